@@ -1,0 +1,4 @@
+// The runner's process entry.
+int main() {
+    return 0;
+}
