@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 
 // The expected outputs below were computed apart from this code, by a separate script that
 // follows the generator's description step by step (seeding through the 214013 / 2531011
@@ -92,4 +93,17 @@ TEST_F(SupportRandom, Real) {
     EXPECT_LE(negative, 0.0);
     EXPECT_GT(negative, -4.0);
     EXPECT_EQ(negative, 0x41457DF1 / 4294967296.0 * -4.0);
+}
+
+TEST(SupportRandomStart, ProcessStartsSeededWithZero) {
+    // A "threadsafe" death test runs in a freshly started copy of this program, so the
+    // generator there is untouched by other tests.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool fresh = Random_GetSeed() == 0 && Random_GetMask() == kRandomMask &&
+                               Random_Next() == 0xCDC05DCFu && Random_Next() == 0xF6780AEFu;
+            std::exit(fresh ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
