@@ -2,6 +2,7 @@
 // (Memory_Log.cpp). Not for use elsewhere.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 #include <sys/single_threaded.h>
@@ -33,7 +34,7 @@ private:
 // Set on the thread that keeps context labels (the main thread).
 extern constinit thread_local bool t_threadSlot;
 // A log is open; the log is writing a record (its own allocations are not logged).
-extern bool g_logActive;
+extern std::atomic<bool> g_logActive; // read without the lock on the fast paths
 extern bool g_logBusy;
 
 // Record writers, called with the lock held, when the log is active and not busy.

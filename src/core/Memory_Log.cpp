@@ -18,7 +18,7 @@
 #include <cstring>
 
 namespace memory_internal {
-bool g_logActive = false;
+constinit std::atomic<bool> g_logActive = false;
 bool g_logBusy = false;
 } // namespace memory_internal
 

@@ -4,6 +4,14 @@
 // Every pool page is entered in a page map keyed by 128 KiB granules of the address space:
 // pages are larger than a granule, so at most two pages meet in one granule and finding the
 // pool of an address costs three loads and two range tests, whatever the number of pages.
+// Entries are only ever added, so the map is read without the lock.
+//
+// Each thread keeps a small cache of free pooled blocks per class (up to 64), refilled from and
+// returned to the pools 32 blocks at a time under the lock. Most small allocations and frees
+// therefore take no lock at all: with other threads alive a lock costs several times a whole
+// malloc/free. The cache is bypassed while the allocation log is open, so that every block
+// is logged in order, and returned to the pools when its thread ends (or on
+// MemoryManager::ReleaseThreadCache). A pool's in-use count includes the blocks in caches.
 #include "core/Memory_Manager.h"
 
 #include "core/Console_Output.h"
@@ -87,11 +95,11 @@ inline int FindPoolClass(const void* address) {
     const uintptr_t granule = a >> kGranuleShift;
     const uintptr_t top = granule >> kLeafBits;
     if (top >= kTopEntries) return -1;
-    const uintptr_t* leaf = s_pageMap[top];
+    const uintptr_t* leaf = __atomic_load_n(&s_pageMap[top], __ATOMIC_ACQUIRE);
     if (leaf == nullptr) return -1;
     const uintptr_t* entry = leaf + 2 * (granule & (kLeafEntries - 1));
     for (int k = 0; k < 2; ++k) {
-        const uintptr_t word = entry[k];
+        const uintptr_t word = __atomic_load_n(&entry[k], __ATOMIC_ACQUIRE);
         if (word == 0) break;
         const int index = static_cast<int>(word & 15);
         if (a - (word & ~uintptr_t(15)) < kPageBytes[index]) return index;
@@ -103,16 +111,20 @@ bool MapPage(uintptr_t start, int index) {
     const uintptr_t last = start + kPageBytes[index] - 1;
     if ((last >> kGranuleShift) >> kLeafBits >= kTopEntries) return false;
     for (uintptr_t granule = start >> kGranuleShift; granule <= last >> kGranuleShift; ++granule) {
-        uintptr_t*& leaf = s_pageMap[granule >> kLeafBits];
+        uintptr_t* leaf = s_pageMap[granule >> kLeafBits];
         if (leaf == nullptr) {
             leaf = static_cast<uintptr_t*>(std::calloc(2 * kLeafEntries, sizeof(uintptr_t)));
             if (leaf == nullptr) return false;
+            __atomic_store_n(&s_pageMap[granule >> kLeafBits], leaf, __ATOMIC_RELEASE);
         }
         uintptr_t* entry = leaf + 2 * (granule & (kLeafEntries - 1));
-        (entry[0] == 0 ? entry[0] : entry[1]) = start | uintptr_t(index);
+        __atomic_store_n(entry[0] == 0 ? &entry[0] : &entry[1], start | uintptr_t(index), __ATOMIC_RELEASE);
     }
     return true;
 }
+
+inline void* LoadLink(void* block);
+inline void StoreLink(void* block, void* next);
 
 // Makes a page for the class and pushes all its blocks; false when memory runs out.
 bool AddPage(int index) {
@@ -135,20 +147,37 @@ bool AddPage(int index) {
     // Pushed from the last block down, so blocks are handed out in address order.
     for (size_t i = kBlocksPerPage[index]; i-- > 0;) {
         void* block = reinterpret_cast<void*>(first + i * classBytes);
-        std::memcpy(block, &pool.freeList, sizeof(void*));
         POOL_POISON(block, classBytes);
+        StoreLink(block, pool.freeList);
         pool.freeList = block;
     }
     pool.freeCount += kBlocksPerPage[index];
     return true;
 }
 
+// Free-list links: the first word of a free block. Under the sanitizer free blocks are poisoned,
+// so the link is unpoisoned just for the access.
+inline void* LoadLink(void* block) {
+    POOL_UNPOISON(block, sizeof(void*));
+    void* next;
+    std::memcpy(&next, block, sizeof(void*));
+    POOL_POISON(block, sizeof(void*));
+    return next;
+}
+
+inline void StoreLink(void* block, void* next) {
+    POOL_UNPOISON(block, sizeof(void*));
+    std::memcpy(block, &next, sizeof(void*));
+    POOL_POISON(block, sizeof(void*));
+}
+
+// Locked pool operations.
 inline void* PoolAlloc(int index) {
     Pool& pool = s_pools[index];
     if (pool.freeList == nullptr && !AddPage(index)) return nullptr;
     void* block = pool.freeList;
+    pool.freeList = LoadLink(block);
     POOL_UNPOISON(block, kClassBytes[index]);
-    std::memcpy(&pool.freeList, block, sizeof(void*));
     ++pool.inUse;
     --pool.freeCount;
     return block;
@@ -156,11 +185,117 @@ inline void* PoolAlloc(int index) {
 
 inline void PoolFree(int index, void* block) {
     Pool& pool = s_pools[index];
-    std::memcpy(block, &pool.freeList, sizeof(void*));
     POOL_POISON(block, kClassBytes[index]);
+    StoreLink(block, pool.freeList);
     pool.freeList = block;
     --pool.inUse;
     ++pool.freeCount;
+}
+
+// ---- thread caches ---------------------------------------------------------------------
+
+constexpr uint32_t kCacheLimit = 64;
+constexpr uint32_t kCacheBatch = 32;
+
+enum CacheState : uint8_t {
+    kCacheUnregistered, // the exit-time release is not registered yet
+    kCacheInUse,
+    kCacheReleased,     // the thread is ending: blocks go straight to the pools
+};
+
+struct ThreadCache {
+    void* head[kClassCount];
+    uint32_t count[kClassCount];
+    CacheState state;
+};
+constinit thread_local ThreadCache t_cache = {};
+
+void ReleaseCache(ThreadCache& cache, int index, uint32_t keep);
+
+// Returns the thread's cached blocks to the pools when the thread ends.
+struct CacheReleaser {
+    ~CacheReleaser() {
+        ManagerGuard guard;
+        for (int i = 0; i < kClassCount; ++i) ReleaseCache(t_cache, i, 0);
+        t_cache.state = kCacheReleased;
+    }
+};
+thread_local CacheReleaser t_cacheReleaser;
+
+// Moves up to a batch of free blocks from the pool to the cache (making a page when the pool is
+// empty); false when not even one block can be had.
+// False once the thread's exit-time release has run.
+bool CacheUsable(ThreadCache& cache) {
+    if (cache.state == kCacheUnregistered) {
+        cache.state = kCacheInUse;
+        [[maybe_unused]] CacheReleaser& releaser = t_cacheReleaser; // registers its destructor
+    }
+    return cache.state == kCacheInUse;
+}
+
+bool RefillCache(ThreadCache& cache, int index) {
+    ManagerGuard guard;
+    Pool& pool = s_pools[index];
+    uint32_t moved = 0;
+    while (moved < kCacheBatch) {
+        if (pool.freeList == nullptr && (moved > 0 || !AddPage(index))) break;
+        void* block = pool.freeList;
+        pool.freeList = LoadLink(block);
+        StoreLink(block, cache.head[index]);
+        cache.head[index] = block;
+        ++moved;
+    }
+    pool.inUse += moved;
+    pool.freeCount -= moved;
+    cache.count[index] += moved;
+    return moved > 0;
+}
+
+// Moves cached blocks back to the pool until `keep` remain. Called with the lock held.
+void ReleaseCache(ThreadCache& cache, int index, uint32_t keep) {
+    Pool& pool = s_pools[index];
+    while (cache.count[index] > keep) {
+        void* block = cache.head[index];
+        cache.head[index] = LoadLink(block);
+        StoreLink(block, pool.freeList);
+        pool.freeList = block;
+        --cache.count[index];
+        --pool.inUse;
+        ++pool.freeCount;
+    }
+}
+
+inline void* CacheAlloc(int index) {
+    ThreadCache& cache = t_cache;
+    if (cache.head[index] == nullptr) {
+        if (!CacheUsable(cache)) {
+            ManagerGuard guard;
+            return PoolAlloc(index);
+        }
+        if (!RefillCache(cache, index)) return nullptr;
+    }
+    void* block = cache.head[index];
+    cache.head[index] = LoadLink(block);
+    --cache.count[index];
+    POOL_UNPOISON(block, kClassBytes[index]);
+    return block;
+}
+
+inline void CacheFree(int index, void* block) {
+    ThreadCache& cache = t_cache;
+    if (cache.state != kCacheInUse && !CacheUsable(cache)) {
+        ManagerGuard guard;
+        PoolFree(index, block);
+        return;
+    }
+    if (cache.count[index] >= kCacheLimit) {
+        ManagerGuard guard;
+        ReleaseCache(cache, index, kCacheLimit - kCacheBatch);
+    }
+    POOL_POISON(block, kClassBytes[index]);
+    StoreLink(block, cache.head[index]);
+    cache.head[index] = block;
+    ++cache.count[index];
 }
 
 // ---- large blocks ----------------------------------------------------------------------
@@ -221,7 +356,13 @@ void LargeFree(void* block) {
 // ---- public operations -----------------------------------------------------------------
 
 void* MemoryManager::Alloc(size_t size, const char*, int, bool clear) {
-    if (size == 0 || size >= 0xFFFFFFF0u) return nullptr;
+    if (size - 1 >= 0xFFFFFFEFu) return nullptr; // 0 and 0xFFFFFFF0 or more
+    if (size <= kLargestPooled && !g_logActive.load(std::memory_order_relaxed)) {
+        const int index = ClassIndex(size);
+        void* block = CacheAlloc(index);
+        if (block != nullptr && clear) std::memset(block, 0, kClassBytes[index]);
+        return block;
+    }
     ManagerGuard guard;
     void* block;
     size_t clearBytes = size;
@@ -241,9 +382,13 @@ void* MemoryManager::Alloc(size_t size, const char*, int, bool clear) {
 
 void MemoryManager::Free(void* block) {
     if (block == nullptr) return;
+    const int index = FindPoolClass(block);
+    if (index >= 0 && !g_logActive.load(std::memory_order_relaxed)) {
+        CacheFree(index, block);
+        return;
+    }
     ManagerGuard guard;
     if (g_logActive && !g_logBusy) Log_Free(block);
-    const int index = FindPoolClass(block);
     if (index >= 0) {
         PoolFree(index, block);
     } else if (HasMarks(block)) {
@@ -251,6 +396,11 @@ void MemoryManager::Free(void* block) {
     } else {
         std::free(block);
     }
+}
+
+void MemoryManager::ReleaseThreadCache() {
+    ManagerGuard guard;
+    for (int i = 0; i < kClassCount; ++i) ReleaseCache(t_cache, i, 0);
 }
 
 void* MemoryManager::ReAlloc(void* block, size_t size, const char* file, int line, bool clear) {

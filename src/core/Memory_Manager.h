@@ -5,7 +5,8 @@
 // carved out of large pages that are never returned; a pooled block has no header and is
 // recognised by its address (a page map finds its page in constant time). Larger blocks
 // come from malloc with a 16-byte header {size, 0xDEADC0DE, 0xBAADB00B, 0}. One recursive
-// lock, "MemoryManagerMutex", makes every operation usable from any thread.
+// lock, "MemoryManagerMutex", makes every operation usable from any thread; each thread also
+// keeps a small cache of free pooled blocks so that most small requests need no lock.
 //
 // With "-memlog <file>" every allocation and free is written to a binary log together with
 // the innermost context label of the main thread (see MemoryManager::OpenLog).
@@ -65,6 +66,10 @@ public:
     static void SetFixedLabel(const char* label);
     static void SetCallStackProvider(CallStackProvider provider);
 
+    // Returns the calling thread's cache of free pooled blocks to the pools (done by itself when
+    // the thread ends). Counts of GetTotals are exact for a thread after this call.
+    static void ReleaseThreadCache();
+
     // The class size (8..256) of a pooled block, 0 for anything else.
     static size_t PooledClassSize(const void* block);
 
@@ -73,7 +78,7 @@ public:
         size_t largeBytesSecond;   // the second byte counter (kept equal to the first)
         size_t largeBlocks;        // live large blocks
         size_t largeBytesTotal;    // cumulative bytes of all large blocks ever allocated
-        size_t pooledInUse[6];     // blocks in use per class
+        size_t pooledInUse[6];     // blocks out of the pool per class (threads' caches included)
         size_t pooledFree[6];      // free blocks per class
         size_t pages[6];           // pages made per class
     };

@@ -90,6 +90,7 @@ TEST_P(MemoryManagerPage, NewPageHoldsTheTableCountOfBlocks) {
     const int index = ClassIndexOf(c.classBytes);
     std::vector<void*> blocks;
     // Drain the class until a page is made, then the rest of the page's blocks are free.
+    MemoryManager::ReleaseThreadCache();
     const size_t pagesBefore = MemoryManager::GetTotals().pages[index];
     const size_t freeBefore = MemoryManager::GetTotals().pooledFree[index];
     void* fresh = nullptr;
@@ -100,6 +101,7 @@ TEST_P(MemoryManagerPage, NewPageHoldsTheTableCountOfBlocks) {
         if (MemoryManager::GetTotals().pages[index] != pagesBefore) fresh = block;
         ASSERT_LE(blocks.size(), freeBefore + 1);
     }
+    MemoryManager::ReleaseThreadCache(); // the rest of the refill batch goes back to the pool
     const MemoryManager::Totals totals = MemoryManager::GetTotals();
     EXPECT_EQ(totals.pages[index], pagesBefore + 1);
     EXPECT_EQ(totals.pooledFree[index], c.blocksPerPage - 1);
@@ -107,6 +109,7 @@ TEST_P(MemoryManagerPage, NewPageHoldsTheTableCountOfBlocks) {
     const auto* bytes = static_cast<const unsigned char*>(fresh);
     for (size_t i = sizeof(void*); i < c.classBytes; ++i) ASSERT_EQ(bytes[i], 0x78) << i;
     for (void* block : blocks) MEM_FREE(block);
+    MemoryManager::ReleaseThreadCache();
     EXPECT_EQ(MemoryManager::GetTotals().pooledFree[index], totals.pooledFree[index] + blocks.size());
 }
 
@@ -269,10 +272,57 @@ TEST(MemoryManager, ManyThreadsAllocateAndFreeUnderTheLock) {
             }
         });
     }
-    for (std::thread& thread : threads) thread.join();
+    for (std::thread& thread : threads) thread.join(); // their caches go back to the pools
     EXPECT_EQ(corrupted.load(), 0);
     const MemoryManager::Totals after = MemoryManager::GetTotals();
     EXPECT_EQ(after.largeBlocks, before.largeBlocks);
     EXPECT_EQ(after.largeBytesInUse, before.largeBytesInUse);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(after.pooledInUse[i], before.pooledInUse[i]) << i;
+}
+
+TEST(MemoryManager, ThreadCacheIsBoundedAndReleased) {
+    MemoryManager::ReleaseThreadCache();
+    const size_t inUseBefore = MemoryManager::GetTotals().pooledInUse[2];
+    std::vector<void*> blocks;
+    for (int i = 0; i < 500; ++i) blocks.push_back(MEM_ALLOC(32));
+    MemoryManager::ReleaseThreadCache();
+    EXPECT_EQ(MemoryManager::GetTotals().pooledInUse[2], inUseBefore + 500);
+    for (void* block : blocks) MEM_FREE(block);
+    // Frees past the cache limit went back to the pool; at most 64 stay with the thread.
+    const size_t held = MemoryManager::GetTotals().pooledInUse[2] - inUseBefore;
+    EXPECT_LE(held, 64u);
+    MemoryManager::ReleaseThreadCache();
+    EXPECT_EQ(MemoryManager::GetTotals().pooledInUse[2], inUseBefore);
+}
+
+TEST(MemoryManager, BlocksMayBeFreedOnAnotherThread) {
+    MemoryManager::ReleaseThreadCache();
+    const MemoryManager::Totals before = MemoryManager::GetTotals();
+    std::vector<void*> blocks;
+    for (int i = 0; i < 300; ++i) blocks.push_back(MEM_ALLOC(1 + i % 256));
+    std::thread([&] {
+        for (void* block : blocks) MEM_FREE(block);
+    }).join(); // the freeing thread's cache goes back to the pools when it ends
+    MemoryManager::ReleaseThreadCache();
+    const MemoryManager::Totals after = MemoryManager::GetTotals();
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(after.pooledInUse[i], before.pooledInUse[i]) << i;
+}
+
+namespace {
+// Frees its block when its thread ends, after the thread's cache was released.
+struct LateFree {
+    void* block = nullptr;
+    ~LateFree() { MEM_FREE(block); }
+};
+thread_local LateFree t_lateFree;
+} // namespace
+
+TEST(MemoryManager, FreeDuringThreadExitGoesBackToThePool) {
+    MemoryManager::ReleaseThreadCache();
+    const size_t before = MemoryManager::GetTotals().pooledInUse[3];
+    std::thread([] {
+        LateFree& late = t_lateFree; // built first, so destroyed after the cache's release
+        late.block = MEM_ALLOC(64);
+    }).join();
+    EXPECT_EQ(MemoryManager::GetTotals().pooledInUse[3], before);
 }
