@@ -225,3 +225,26 @@ TEST(ConsoleInterface, QueryAnswersTrue) {
     DummyConsole dummy;
     EXPECT_TRUE(dummy.Query());
 }
+
+namespace {
+// Built after the consoles' row of the start-up order, so destroyed before they are silenced.
+struct WritesAtExit {
+    ~WritesAtExit() { g_ErrorConsole->Output("from a destructor at exit, code %d\n", 1); }
+};
+} // namespace
+
+TEST(ConsoleExit, StaticDestructorsCanStillWriteAtExit) {
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child shares the parent's file name
+    const std::string path = testing::TempDir() + "console_exit_" + std::to_string(getpid()) + ".txt";
+    std::remove(path.c_str());
+    EXPECT_EXIT(
+        {
+            Console_SetOutputFile(path.c_str());
+            Console_SetHeadless(true);
+            static WritesAtExit writer;
+            std::exit(1);
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_EQ(ReadText(path), "from a destructor at exit, code 1\n");
+    std::remove(path.c_str());
+}

@@ -358,3 +358,22 @@ TEST(MemoryLogStartup, MemlogOnTheCommandLineOpensTheLogBeforeMain) {
     EXPECT_EQ(std::string(bytes.begin() + 83, bytes.begin() + 87), "FREE");
     EXPECT_EQ(std::string(bytes.begin() + 99, bytes.begin() + 103), "FREE");
 }
+
+TEST(MemoryLogExit, ExitWithCode1StillFlushesTheLog) {
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child shares the parent's file name
+    const std::string path = TempPath("exit1");
+    EXPECT_EXIT(
+        {
+            MemoryManager::OpenLog(path.c_str());
+            MEM_ALLOC(30); // pooled: a large block would be reported as leaked
+            std::exit(1); // as after a load error: no explicit flush
+        },
+        testing::ExitedWithCode(1), "");
+    const std::vector<uint8_t> bytes = ReadFile(path);
+    std::remove(path.c_str());
+    ASSERT_EQ(bytes.size(), 32u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "ALLC");
+    uint32_t size;
+    std::memcpy(&size, bytes.data() + 16, 4);
+    EXPECT_EQ(size, 30u);
+}
