@@ -50,7 +50,8 @@ void BM_Batch(benchmark::State& state) {
             blocks[i] = Allocator::Alloc(kSizes[i & 15]);
             benchmark::DoNotOptimize(blocks[i]);
         }
-        for (int i = 0; i < kBatch; ++i) Allocator::Free(blocks[i]);
+        for (int i = 0; i < kBatch; ++i)
+            Allocator::Free(blocks[i]);
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
@@ -103,7 +104,8 @@ int main(int argc, char** argv) {
 
     std::atomic<bool> stop{false};
     std::thread idle([&stop] {
-        while (!stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!stop.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
     reporter.SetPhase("2: with other threads, ");
     benchmark::RunSpecifiedBenchmarks(&reporter, ".");

@@ -42,8 +42,10 @@ constinit OutputSettings s_settings = {};
 
 void SetPath(char (&target)[kPathBytes], bool& flag, const char* path) {
     flag = path != nullptr && path[0] != '\0' && std::strlen(path) < kPathBytes;
-    if (flag) std::strcpy(target, path);
-    else target[0] = '\0';
+    if (flag)
+        std::strcpy(target, path);
+    else
+        target[0] = '\0';
 }
 
 // A file that cannot be opened is skipped for this line.
@@ -145,8 +147,8 @@ void Console_SetOutputFile(const char* path) {
 
 void Console_SetDebugOutputFile(const char* path) {
     SetPath(s_settings.debugOutputFile, s_settings.debugOutput, path);
-    g_StartupConsole = s_settings.debugOutput ? static_cast<tagIConsole*>(&s_startupAsLog.value)
-                                              : &s_startupDummy.value;
+    g_StartupConsole =
+        s_settings.debugOutput ? static_cast<tagIConsole*>(&s_startupAsLog.value) : &s_startupDummy.value;
 }
 
 void Console_SetHeadless(bool headless) {

@@ -78,8 +78,8 @@ void Names_Place(NameEntry* table, size_t capacity, NameEntry carried) {
 
 bool Names_Reset(size_t capacity) {
     MemoryManager::Free(s_names);
-    s_names = static_cast<NameEntry*>(
-        MemoryManager::Alloc(capacity * sizeof(NameEntry), __FILE__, __LINE__, true));
+    s_names =
+        static_cast<NameEntry*>(MemoryManager::Alloc(capacity * sizeof(NameEntry), __FILE__, __LINE__, true));
     s_nameCapacity = s_names != nullptr ? capacity : 0;
     s_nameCount = 0;
     return s_names != nullptr;
@@ -87,8 +87,8 @@ bool Names_Reset(size_t capacity) {
 
 void Names_Grow() {
     const size_t capacity = s_nameCapacity * 2;
-    auto* table = static_cast<NameEntry*>(
-        MemoryManager::Alloc(capacity * sizeof(NameEntry), __FILE__, __LINE__, true));
+    auto* table =
+        static_cast<NameEntry*>(MemoryManager::Alloc(capacity * sizeof(NameEntry), __FILE__, __LINE__, true));
     if (table == nullptr) return; // stays fuller than wanted, still correct
     for (size_t i = 0; i < s_nameCapacity; ++i)
         if (s_names[i].text != nullptr) Names_Place(table, capacity, s_names[i]);

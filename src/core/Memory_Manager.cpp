@@ -63,8 +63,8 @@ static_assert([] {
 }());
 
 struct Pool {
-    void* freeList;   // each free block's first word links the next
-    void* lastPage;   // each page's first word links the previous page
+    void* freeList; // each free block's first word links the next
+    void* lastPage; // each page's first word links the previous page
     size_t inUse;
     size_t freeCount;
     size_t pages;
@@ -142,8 +142,8 @@ bool AddPage(int index) {
     pool.lastPage = page;
     ++pool.pages;
 
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(page) + classBytes + 4 + classBytes - 1) &
-                            ~uintptr_t(classBytes - 1);
+    const uintptr_t first =
+        (reinterpret_cast<uintptr_t>(page) + classBytes + 4 + classBytes - 1) & ~uintptr_t(classBytes - 1);
     // Pushed from the last block down, so blocks are handed out in address order.
     for (size_t i = kBlocksPerPage[index]; i-- > 0;) {
         void* block = reinterpret_cast<void*>(first + i * classBytes);
@@ -200,7 +200,7 @@ constexpr uint32_t kCacheBatch = 32;
 enum CacheState : uint8_t {
     kCacheUnregistered, // the exit-time release is not registered yet
     kCacheInUse,
-    kCacheReleased,     // the thread is ending: blocks go straight to the pools
+    kCacheReleased, // the thread is ending: blocks go straight to the pools
 };
 
 struct ThreadCache {
@@ -216,15 +216,14 @@ void ReleaseCache(ThreadCache& cache, int index, uint32_t keep);
 struct CacheReleaser {
     ~CacheReleaser() {
         ManagerGuard guard;
-        for (int i = 0; i < kClassCount; ++i) ReleaseCache(t_cache, i, 0);
+        for (int i = 0; i < kClassCount; ++i)
+            ReleaseCache(t_cache, i, 0);
         t_cache.state = kCacheReleased;
     }
 };
 thread_local CacheReleaser t_cacheReleaser;
 
-// Moves up to a batch of free blocks from the pool to the cache (making a page when the pool is
-// empty); false when not even one block can be had.
-// False once the thread's exit-time release has run.
+// Registers the exit-time release on first use; false once that release has run.
 bool CacheUsable(ThreadCache& cache) {
     if (cache.state == kCacheUnregistered) {
         cache.state = kCacheInUse;
@@ -233,6 +232,8 @@ bool CacheUsable(ThreadCache& cache) {
     return cache.state == kCacheInUse;
 }
 
+// Moves up to a batch of free blocks from the pool to the cache (making a page when the pool is
+// empty); false when not even one block can be had.
 bool RefillCache(ThreadCache& cache, int index) {
     ManagerGuard guard;
     Pool& pool = s_pools[index];
@@ -400,7 +401,8 @@ void MemoryManager::Free(void* block) {
 
 void MemoryManager::ReleaseThreadCache() {
     ManagerGuard guard;
-    for (int i = 0; i < kClassCount; ++i) ReleaseCache(t_cache, i, 0);
+    for (int i = 0; i < kClassCount; ++i)
+        ReleaseCache(t_cache, i, 0);
 }
 
 void* MemoryManager::ReAlloc(void* block, size_t size, const char* file, int line, bool clear) {

@@ -74,13 +74,13 @@ public:
     static size_t PooledClassSize(const void* block);
 
     struct Totals {
-        size_t largeBytesInUse;    // bytes of live large blocks (requested sizes)
-        size_t largeBytesSecond;   // the second byte counter (kept equal to the first)
-        size_t largeBlocks;        // live large blocks
-        size_t largeBytesTotal;    // cumulative bytes of all large blocks ever allocated
-        size_t pooledInUse[6];     // blocks out of the pool per class (threads' caches included)
-        size_t pooledFree[6];      // free blocks per class
-        size_t pages[6];           // pages made per class
+        size_t largeBytesInUse;  // bytes of live large blocks (requested sizes)
+        size_t largeBytesSecond; // the second byte counter (kept equal to the first)
+        size_t largeBlocks;      // live large blocks
+        size_t largeBytesTotal;  // cumulative bytes of all large blocks ever allocated
+        size_t pooledInUse[6];   // blocks out of the pool per class (threads' caches included)
+        size_t pooledFree[6];    // free blocks per class
+        size_t pages[6];         // pages made per class
     };
     static Totals GetTotals();
 };

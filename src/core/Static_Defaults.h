@@ -20,12 +20,12 @@ namespace static_order {
 constexpr int kMemoryManager = 101; // Static_Defaults.cpp: MemoryManager::Init, exit flush of the log
 constexpr int kConsoles = 102;      // Static_Defaults.cpp: the three consoles, silenced at exit
 // Rows for later owners, in table order.
-constexpr int kInstances = 110;     // instance id hash (512 buckets), object registry (128)
-constexpr int kVariables = 111;     // global-name and instance-name arrays (8 slots each)
-constexpr int kFrameStep = 112;     // pending activation, object-change and depth-change lists
-constexpr int kMainLoop = 113;      // carried-instance list, running room table
-constexpr int kSurfaces = 114;      // surface id hash (128 buckets)
-constexpr int kGpuState = 115;      // render-state record
+constexpr int kInstances = 110; // instance id hash (512 buckets), object registry (128)
+constexpr int kVariables = 111; // global-name and instance-name arrays (8 slots each)
+constexpr int kFrameStep = 112; // pending activation, object-change and depth-change lists
+constexpr int kMainLoop = 113;  // carried-instance list, running room table
+constexpr int kSurfaces = 114;  // surface id hash (128 buckets)
+constexpr int kGpuState = 115;  // render-state record
 constexpr int kGameSpeedTimer = 116;
 constexpr int kRandom = 117;        // generator seeded with 0
 constexpr int kCameras = 118;       // camera table with one slot

@@ -45,7 +45,8 @@ TEST_F(ArrayClass, AddGrowsByTheStepAndReusesEmptySlots) {
     EXPECT_EQ(array.Add(refill), 2) << "the first empty slot below the used length";
     EXPECT_EQ(array.Length(), 6);
     EXPECT_EQ(array.GetItem(2), refill);
-    for (int i = 6; i < 8; ++i) EXPECT_EQ(array.GetItem(i), nullptr) << "new slots are null";
+    for (int i = 6; i < 8; ++i)
+        EXPECT_EQ(array.GetItem(i), nullptr) << "new slots are null";
     EXPECT_EQ(array.GetItem(8), nullptr) << "beyond the capacity";
 }
 
@@ -92,7 +93,8 @@ TEST_P(ArrayClassSetLength, ResizesAndKeepsEntries) {
     cARRAY_CLASS_NO_DELETE<int> array;
     static int values[64];
     array.SetLength(c.first);
-    for (int i = 0; i < c.first; ++i) array.SetItem(i, &values[i]);
+    for (int i = 0; i < c.first; ++i)
+        array.SetItem(i, &values[i]);
     array.SetLength(c.second);
     EXPECT_EQ(array.Capacity(), c.capacity);
     EXPECT_EQ(array.Length(), c.length);
@@ -101,24 +103,27 @@ TEST_P(ArrayClassSetLength, ResizesAndKeepsEntries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ArrayClassSetLength,
-                         testing::Values(SetLengthCase{4, 4, 4, 4},      // same capacity: nothing
-                                         SetLengthCase{4, 40, 40, 4},    // grows, new entries null
-                                         SetLengthCase{40, 10, 10, 10},  // shrinks the capacity
-                                         SetLengthCase{4, 0, 0, 0}));    // frees
+                         testing::Values(SetLengthCase{4, 4, 4, 4},     // same capacity: nothing
+                                         SetLengthCase{4, 40, 40, 4},   // grows, new entries null
+                                         SetLengthCase{40, 10, 10, 10}, // shrinks the capacity
+                                         SetLengthCase{4, 0, 0, 0}));   // frees
 
 TEST_F(ArrayClass, ShrinkThenGrowFindsNullEntries) {
     cARRAY_CLASS_NO_DELETE<int> array;
     static int values[8];
     array.SetLength(8);
-    for (int i = 0; i < 8; ++i) array.SetItem(i, &values[i]);
+    for (int i = 0; i < 8; ++i)
+        array.SetItem(i, &values[i]);
     array.SetLength(2);
     array.SetLength(8);
-    for (int i = 2; i < 8; ++i) EXPECT_EQ(array.GetItem(i), nullptr) << i;
+    for (int i = 2; i < 8; ++i)
+        EXPECT_EQ(array.GetItem(i), nullptr) << i;
 }
 
 TEST_F(ArrayClass, LengthZeroDeletesOwnedElements) {
     cARRAY_CLASS<Element> array;
-    for (int i = 0; i < 5; ++i) array.Add(new Element(i));
+    for (int i = 0; i < 5; ++i)
+        array.Add(new Element(i));
     array.SetItem(7, new Element(7));
     array.SetLength(0);
     EXPECT_EQ(Element::s_destroyed, 6);

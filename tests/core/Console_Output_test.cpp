@@ -93,9 +93,7 @@ TEST_F(ConsoleOutput, PercentIsWrittenExactlyAsFormatted) {
 }
 
 TEST_F(ConsoleOutput, FilesAreAppendedNotReplaced) {
-    {
-        std::ofstream(output_) << "earlier run\n";
-    }
+    { std::ofstream(output_) << "earlier run\n"; }
     Console_SetOutputFile(output_.c_str());
     Console_SetHeadless(true);
     g_ErrorConsole->Output("this run\n");
@@ -131,9 +129,11 @@ TEST_P(ConsoleVersion2, EchoDropsTheLastCharacterAndJoinsLineEndPairs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConsoleVersion2,
-                         testing::Values(Version2Case{"plain\n", "plain\n"}, Version2Case{"a\r\nb\n", "a\nb\n"},
-                                         Version2Case{"a\n\rb\n", "a\nb\n"}, Version2Case{"no end", "no en\n"},
-                                         Version2Case{"", "\n"}, Version2Case{"x\r\n", "x\r\n"}));
+                         testing::Values(Version2Case{"plain\n", "plain\n"},
+                                         Version2Case{"a\r\nb\n", "a\nb\n"},
+                                         Version2Case{"a\n\rb\n", "a\nb\n"},
+                                         Version2Case{"no end", "no en\n"}, Version2Case{"", "\n"},
+                                         Version2Case{"x\r\n", "x\r\n"}));
 
 TEST_F(ConsoleOutput, Version2HeadlessWritesNothingOnStandardOutput) {
     Console_SetVersion2Mode(true);
