@@ -2,7 +2,7 @@
 #include "core/Memory_Manager.h"
 
 int main() {
-    // The main thread keeps the memory manager's context labels (Part 2.101).
+    // The main thread keeps the memory manager's context labels.
     MemoryManager::SetThreadSlot(true);
     return 0;
 }

@@ -62,7 +62,7 @@ void Console_SetOutputFile(const char* path);      // "-output <file>"
 void Console_SetDebugOutputFile(const char* path); // "-debugoutput <file>"
 void Console_SetHeadless(bool headless);           // "-headless": nothing on standard output
 void Console_SetVersion2Mode(bool on);             // version-2 game header: line-wise echo
-// The debugger link's capture (Part 0.19): when set, every formatted line is handed to it.
+// The debugger link's capture: when set, every formatted line is handed to it.
 void Console_SetCapture(void (*capture)(const char* text));
 // Restores the defaults above and the three console pointers (for tests and restarts).
 void Console_ResetSettings();

@@ -59,7 +59,7 @@ public:
     static void CloseLog();
     static bool LogOpen();
 
-    // Hooks for the interpreter (Part 1.111): a fixed label that takes precedence over the
+    // Hooks for the interpreter: a fixed label that takes precedence over the
     // pushed ones, and a call-stack provider that fills at most `max` {script name, line}
     // frames and returns their count. Both apply to the marked thread only.
     using CallStackProvider = int (*)(const char** names, int* lines, int max);
