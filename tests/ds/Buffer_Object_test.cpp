@@ -102,6 +102,15 @@ TEST(BufferObject, WrapKeepsAlignmentAcrossTheEnd) {
     EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{0x11, 0x11, 0x33, 0x33, 0x33, 0x33}));
     EXPECT_EQ(buffer.GetPosition(), 0);
     EXPECT_EQ(buffer.GetAlignOrigin(), 0);
+
+    // Reading the same sequence back follows the same alignment phase.
+    BufferValueOut out;
+    buffer.Seek(0, 0);
+    ASSERT_EQ(buffer.Read(eBuffer_U32, out), kBufferOk);
+    ASSERT_EQ(buffer.Read(eBuffer_U16, out), kBufferOk);
+    EXPECT_EQ(buffer.GetAlignOrigin(), 2);
+    ASSERT_EQ(buffer.Read(eBuffer_U32, out), kBufferOk);
+    EXPECT_EQ(out.number, 0x33333333);
 }
 
 TEST(BufferObject, WrapWritesAndReadsAroundTheEnd) {
