@@ -1,0 +1,27 @@
+// The save-area and game-folder file rules, as the byte stream and buffers need them.
+// The platform layer installs its implementation at start-up; until then (and in tests that
+// install nothing) every file is missing and every write fails.
+#pragma once
+
+struct DsFileAccess {
+    // Whether the name, mapped into the save area, opens for reading.
+    bool (*SaveFileExists)(const char* name);
+    // The whole save-area file in a new memory-manager block (caller frees), or null.
+    void* (*ReadSaveFile)(const char* name, int* size);
+    // Whether the name, mapped into the game folder, opens for reading.
+    bool (*BundleFileExists)(const char* name);
+    // The whole game-folder file in a new memory-manager block (caller frees), or null.
+    void* (*ReadBundleFile)(const char* name, int* size);
+    // Writes the bytes to the save-area file of the name, creating missing folders.
+    bool (*WriteSaveFile)(const char* name, const void* bytes, int length);
+};
+
+// Null restores the "no files" behaviour. The table must outlive its use.
+void DsFiles_Install(const DsFileAccess* access);
+
+// Reads a file the way every loader here does: from the save area when it exists there,
+// otherwise from the game folder. Null when neither gives bytes; *size is then 0.
+void* DsFiles_ReadSaveOrBundle(const char* name, int* size);
+
+// False when no file layer is installed or the write fails.
+bool DsFiles_WriteSave(const char* name, const void* bytes, int length);
