@@ -1,6 +1,6 @@
 // Build and run (five minutes, AddressSanitizer and UndefinedBehaviorSanitizer over the
 // libraries too, with coverage of them):
-//   cmake --preset fuzz -DRUNNER_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link && cmake --build --preset fuzz --target fuzz_buffer_inflate && build/fuzz/fuzz/fuzz_buffer_inflate -max_total_time=300
+//   cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_buffer_inflate && build/fuzz/fuzz/fuzz_buffer_inflate -max_total_time=300
 //
 // Feeds arbitrary bytes to zlib inflation (raw, length-prefixed and through buffers), to
 // buffers loaded from those bytes and read back as every data type, and to the byte
