@@ -21,7 +21,7 @@ bool IsMovable(const std::string& path, const char* name) {
 }
 
 // Every part between at-signs must be a real folder or file name.
-bool HasSoundParts(const std::string& name) {
+bool HasValidParts(const std::string& name) {
     size_t start = 0;
     for (;;) {
         size_t end = name.find('@', start);
@@ -70,7 +70,7 @@ int Main_MoveAtSignFiles(const char* folder) {
         const std::string name = entry->d_name;
         if (name.find('@') == std::string::npos) continue;
         if (!IsMovable(base + "/" + name, entry->d_name)) continue;
-        if (!HasSoundParts(name)) continue;
+        if (!HasValidParts(name)) continue;
         names.push_back(name);
     }
     closedir(directory);
