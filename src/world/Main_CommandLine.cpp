@@ -215,6 +215,7 @@ void Main_ParseOptions(const char* text, MainSettings& settings, MainParameters&
     settings.newExecution = true;
     settings.noAudio = false;
     settings.inAWindow = false;
+    settings.physicsFailureHook = false;
     if (text == nullptr) return;
     parameters = MainParameters{};
 

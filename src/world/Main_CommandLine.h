@@ -35,10 +35,10 @@ struct MainSettings {
     bool newExecution = true;
     bool noAudio = false;
     bool inAWindow = false;
+    bool physicsFailureHook = false; // "-debug" asks for the physics failure hook
 
     bool trace = false;
     bool showErrors = true;
-    bool physicsFailureHook = false; // installed by "-debug"
 
     bool hasGameFile = false; // a game file name is known (it may be empty)
     std::string gameFile;
