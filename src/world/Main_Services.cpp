@@ -18,22 +18,46 @@
 namespace {
 
 const char* const kInitStepNames[MAIN_INIT_STEP_COUNT] = {
-    "GR_InitBuiltInImages", "Timing_Init",     "CRC32_InitTable",      "Platform_InitServices",
-    "IO_InitTempDirectory", "GR_SetCirclePrecision", "Code_Constant_Init", "GR_ViewPort_Init",
-    "Particle_Init",        "Run_InitCaptions", "Sound_InitHook",      "Variable_BuiltIn_Init",
-    "Path_Reset",           "HighScore_Init",  "Step_ClearChangeLists", "Camera_InitFunctions",
+    "GR_InitBuiltInImages", "Timing_Init",           "CRC32_InitTable",       "Platform_InitServices",
+    "IO_InitTempDirectory", "GR_SetCirclePrecision", "Code_Constant_Init",    "GR_ViewPort_Init",
+    "Particle_Init",        "Run_InitCaptions",      "Sound_InitHook",        "Variable_BuiltIn_Init",
+    "Path_Reset",           "HighScore_Init",        "Step_ClearChangeLists", "Camera_InitFunctions",
     "Main_PumpMessages",
 };
 
 const char* const kShutdownStepNames[MAIN_SHUTDOWN_STEP_COUNT] = {
-    "Platform_FreeBuiltIns", "Socket_FreeAll",     "Steam_Shutdown",     "HighScore_Save",
-    "Code_Constant_Free",    "Function_Free",      "Code_Free",          "Variable_Free",
-    "MotionPlanning_Free",   "Room_Free",          "Instance_FreeAll",   "Run_FreeCarried",
-    "EventLists_Free",       "Object_Free",        "Particle_Free",      "Sprite_Free",
-    "IO_FreeTempDirectory",  "VertexFormat_Free",  "FrameRateLog_Free",  "Background_Free",
-    "Texture_Free",          "Script_Free",        "Variable_BuiltIn_Free", "Font_Free",
-    "Text_Free",             "StringTables_Free",  "BinaryFile_CloseAll", "TimeLine_Free",
-    "GameData_Free",         "Sound_Free",         "Profiler_Free",      "GR_D3D_Finish",
+    "Platform_FreeBuiltIns",
+    "Socket_FreeAll",
+    "Steam_Shutdown",
+    "HighScore_Save",
+    "Code_Constant_Free",
+    "Function_Free",
+    "Code_Free",
+    "Variable_Free",
+    "MotionPlanning_Free",
+    "Room_Free",
+    "Instance_FreeAll",
+    "Run_FreeCarried",
+    "EventLists_Free",
+    "Object_Free",
+    "Particle_Free",
+    "Sprite_Free",
+    "IO_FreeTempDirectory",
+    "VertexFormat_Free",
+    "FrameRateLog_Free",
+    "Background_Free",
+    "Texture_Free",
+    "Script_Free",
+    "Variable_BuiltIn_Free",
+    "Font_Free",
+    "Text_Free",
+    "StringTables_Free",
+    "BinaryFile_CloseAll",
+    "TimeLine_Free",
+    "GameData_Free",
+    "Sound_Free",
+    "Profiler_Free",
+    "GR_D3D_Finish",
     "Window_Destroy",
 };
 
@@ -122,9 +146,9 @@ bool StandIn_RunnerLoadGame() {
 bool StandIn_LoadGameData() {
     g_StartupConsole->Output("LoadGameData()\n");
     if (s_standInImage.size() < 8 || std::memcmp(s_standInImage.data(), "FORM", 4) != 0) return false;
-    const uint32_t length = static_cast<uint32_t>(s_standInImage[4]) | (static_cast<uint32_t>(s_standInImage[5]) << 8) |
-                            (static_cast<uint32_t>(s_standInImage[6]) << 16) |
-                            (static_cast<uint32_t>(s_standInImage[7]) << 24);
+    const uint32_t length =
+        static_cast<uint32_t>(s_standInImage[4]) | (static_cast<uint32_t>(s_standInImage[5]) << 8) |
+        (static_cast<uint32_t>(s_standInImage[6]) << 16) | (static_cast<uint32_t>(s_standInImage[7]) << 24);
     return length == s_standInImage.size() - 8;
 }
 
@@ -198,7 +222,8 @@ RunnerServices Main_StandInServices() {
     RunnerServices services{};
     services.recordCall = nullptr;
     FillSteps<kInitStepNames>(services.init, std::make_integer_sequence<int, MAIN_INIT_STEP_COUNT>{});
-    FillSteps<kShutdownStepNames>(services.shutdown, std::make_integer_sequence<int, MAIN_SHUTDOWN_STEP_COUNT>{});
+    FillSteps<kShutdownStepNames>(services.shutdown,
+                                  std::make_integer_sequence<int, MAIN_SHUTDOWN_STEP_COUNT>{});
     services.init[static_cast<int>(MainInitStep::Clock)] = StandIn_Clock;
     services.init[static_cast<int>(MainInitStep::Crc32Table)] = StandIn_Crc32Table;
 

@@ -132,10 +132,10 @@ struct RunnerServices {
     void (*Sleep)(int64_t microseconds);
 
     // Settings that other subsystems act on.
-    MainHook Main_InstallHeadlessHooks;      // "-headless": crash texts and exit code 1
-    MainHook Physics_InstallFailureHook;     // "-debug"
+    MainHook Main_InstallHeadlessHooks;          // "-headless": crash texts and exit code 1
+    MainHook Physics_InstallFailureHook;         // "-debug"
     void (*Main_ApplyReleaseMode)(bool checked); // checked or unchecked grid and vertex built-ins
-    const char* (*Header_GetGameName)();     // the game header's name, "" before loading
+    const char* (*Header_GetGameName)();         // the game header's name, "" before loading
 };
 
 // The table the program runs with: stand-ins until owners replace their entries.

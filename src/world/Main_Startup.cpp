@@ -86,8 +86,8 @@ MainProgramState& Main_ProgramState() {
 
 std::string Main_Banner() {
     char line[128];
-    std::snprintf(line, sizeof line, "Ruvo Works Runner v%d.%d(%d)[r%d]\n", RUNNER_VERSION_MAJOR, RUNNER_VERSION_MINOR,
-                  RUNNER_VERSION_BUILD, RUNNER_VERSION_REVISION);
+    std::snprintf(line, sizeof line, "Ruvo Works Runner v%d.%d(%d)[r%d]\n", RUNNER_VERSION_MAJOR,
+                  RUNNER_VERSION_MINOR, RUNNER_VERSION_BUILD, RUNNER_VERSION_REVISION);
     return std::string(kStarLine) + line + kStarLine;
 }
 
@@ -195,13 +195,15 @@ MainSplashQuad Main_SplashQuad(int backWidth, int backHeight, int imageWidth, in
     return quad;
 }
 
-bool Main_ShowSplash(const RunnerServices& services, const MainSettings& settings, const std::string& gameDirectory) {
+bool Main_ShowSplash(const RunnerServices& services, const MainSettings& settings,
+                     const std::string& gameDirectory) {
     if (settings.headless) return false;
     const std::string path = gameDirectory + "splash.png";
     if (!FileExists(path)) return false;
     int imageWidth = 0;
     int imageHeight = 0;
-    if (services.Splash_Load == nullptr || !services.Splash_Load(path.c_str(), &imageWidth, &imageHeight)) return false;
+    if (services.Splash_Load == nullptr || !services.Splash_Load(path.c_str(), &imageWidth, &imageHeight))
+        return false;
 
     const bool interpolation = services.GR_GetInterpolation ? services.GR_GetInterpolation() : false;
     if (services.GR_SetInterpolation) services.GR_SetInterpolation(true);
@@ -211,7 +213,8 @@ bool Main_ShowSplash(const RunnerServices& services, const MainSettings& setting
         int backWidth = 0;
         int backHeight = 0;
         if (services.GR_GetBackBufferSize) services.GR_GetBackBufferSize(&backWidth, &backHeight);
-        if (services.Splash_Draw) services.Splash_Draw(Main_SplashQuad(backWidth, backHeight, imageWidth, imageHeight));
+        if (services.Splash_Draw)
+            services.Splash_Draw(Main_SplashQuad(backWidth, backHeight, imageWidth, imageHeight));
         // The first splash frame of the process shows at once, the others half a second apart.
         if (s_program.splashShownBefore && services.Sleep) services.Sleep(kSplashFrameWait);
         s_program.splashShownBefore = true;
@@ -239,9 +242,9 @@ bool Main_SwitchGame(MainProgramState& program, MainSettings& settings, const Ru
         program.pendingGame.clear();
         program.pendingSaveFolder.clear();
         const bool withReturn = !program.firstGameFile.empty();
-        const int length = withReturn ? std::snprintf(line, sizeof line, "-game \"%s\" -exit \"%s\"", game.c_str(),
-                                                      program.firstGameFile.c_str())
-                                       : std::snprintf(line, sizeof line, "-game \"%s\"", game.c_str());
+        const int length = withReturn ? std::snprintf(line, sizeof line, "-game \"%s\" -exit \"%s\"",
+                                                      game.c_str(), program.firstGameFile.c_str())
+                                      : std::snprintf(line, sizeof line, "-game \"%s\"", game.c_str());
         // A quote inside a name would end the quoted token early.
         if (length < 0 || static_cast<size_t>(length) >= sizeof line || game.find('"') != std::string::npos ||
             program.firstGameFile.find('"') != std::string::npos) {
@@ -374,7 +377,8 @@ void Main_InstallHeadlessHooks() {
     struct sigaction action {};
     action.sa_handler = CrashHandler;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(signal, &action, nullptr);
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        sigaction(signal, &action, nullptr);
 #else
     (void)CrashHandler;
 #endif

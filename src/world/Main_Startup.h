@@ -28,12 +28,12 @@ constexpr size_t MAIN_SWITCH_COMMAND_LINE_SIZE = 4096;
 
 // How a pass's start-up ended.
 enum class MainStartResult {
-    Started,         // PrepareGame ran Run_Start
-    LoadFailed,      // no game file could be read
-    WindowFailed,    // the main window could not be created
-    GraphicsFailed,  // Main_InitGraphics failed
-    GameDataFailed,  // LoadGameData failed ("Failed to load the game")
-    PrepareFailed,   // a prepare step failed
+    Started,        // PrepareGame ran Run_Start
+    LoadFailed,     // no game file could be read
+    WindowFailed,   // the main window could not be created
+    GraphicsFailed, // Main_InitGraphics failed
+    GameDataFailed, // LoadGameData failed ("Failed to load the game")
+    PrepareFailed,  // a prepare step failed
 };
 
 // Process-wide state of the main program (main thread only).
@@ -84,7 +84,8 @@ std::string Main_Banner();
 
 // Shows "splash.png" of `gameDirectory` for five frames unless headless or absent. Returns
 // true when it was shown.
-bool Main_ShowSplash(const RunnerServices& services, const MainSettings& settings, const std::string& gameDirectory);
+bool Main_ShowSplash(const RunnerServices& services, const MainSettings& settings,
+                     const std::string& gameDirectory);
 // The splash quad in a back buffer of the given size, keeping the image's aspect.
 MainSplashQuad Main_SplashQuad(int backWidth, int backHeight, int imageWidth, int imageHeight);
 

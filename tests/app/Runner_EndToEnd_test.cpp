@@ -24,7 +24,8 @@ std::string FindRunner() {
         folder.resize(slash);
         const std::string candidate = folder + "/runner";
         struct stat info;
-        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }
     }
@@ -37,7 +38,8 @@ struct RunResult {
 };
 
 // Runs the runner in `folder` with `arguments`; a run that hangs is killed after a minute.
-RunResult RunRunner(const std::string& runner, const std::string& folder, const std::vector<std::string>& arguments) {
+RunResult RunRunner(const std::string& runner, const std::string& folder,
+                    const std::vector<std::string>& arguments) {
     RunResult result;
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return result;
@@ -49,7 +51,8 @@ RunResult RunRunner(const std::string& runner, const std::string& folder, const 
         if (chdir(folder.c_str()) != 0) _exit(127);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(runner.c_str()));
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
         alarm(60);
         execv(runner.c_str(), argv.data());
@@ -58,10 +61,12 @@ RunResult RunRunner(const std::string& runner, const std::string& folder, const 
     close(pipeEnds[1]);
     char block[4096];
     ssize_t got;
-    while ((got = read(pipeEnds[0], block, sizeof block)) > 0) result.output.append(block, static_cast<size_t>(got));
+    while ((got = read(pipeEnds[0], block, sizeof block)) > 0)
+        result.output.append(block, static_cast<size_t>(got));
     close(pipeEnds[0]);
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
     return result;
 }
 
@@ -114,9 +119,11 @@ TEST_F(RunnerEndToEnd, BadOrMissingGameFilesEndWithAnErrorCodeAndMessage) {
 TEST_F(RunnerEndToEnd, DebugOutputShowsTheStartUpLog) {
     const RunResult quiet = RunRunner(runner, folder, {"-headless", "-game", "missing.win"});
     EXPECT_EQ(quiet.output.find("Ruvo Works Runner"), std::string::npos) << quiet.output;
-    const RunResult logged = RunRunner(runner, folder, {"-headless", "-debugoutput", "log.txt", "-game", "missing.win"});
+    const RunResult logged =
+        RunRunner(runner, folder, {"-headless", "-debugoutput", "log.txt", "-game", "missing.win"});
     EXPECT_EQ(logged.exitCode, 1);
-    EXPECT_NE(logged.output.find("**********************************.\nRuvo Works Runner v"), std::string::npos)
+    EXPECT_NE(logged.output.find("**********************************.\nRuvo Works Runner v"),
+              std::string::npos)
         << logged.output;
 }
 

@@ -38,7 +38,9 @@ TEST(MainCommandLineTokens, SplitOnControlBytesAndBlanksOutsideQuotes) {
         {"x\"a b\"y z", {"xa by", "z"}},
         {"\"\" next", {"", "next"}},
         {"\"unterminated quote keeps blanks", {"unterminated quote keeps blanks"}},
-        {"a\x01" "b", {"a", "b"}},
+        {"a\x01"
+         "b",
+         {"a", "b"}},
         {"caf\xc3\xa9 \xe2\x82\xac", {"caf\xc3\xa9", "\xe2\x82\xac"}},
         {"-game \"/my games/x.win\" -trace", {"-game", "/my games/x.win", "-trace"}},
     };
@@ -82,34 +84,41 @@ TEST(MainCommandLineOptions, EveryOptionSetsItsSetting) {
         {"p -oldexec", [](const MainSettings& s) { return !s.newExecution; }},
         {"p -noaudio", [](const MainSettings& s) { return s.noAudio; }},
         {"p -inawindow", [](const MainSettings& s) { return s.inAWindow; }},
-        {"p -game \"a b.win\"", [](const MainSettings& s) { return s.hasGameFile && s.gameFile == "a b.win"; }},
-        {"p -exit back.win", [](const MainSettings& s) { return s.hasReturnGame && s.returnGame == "back.win"; }},
+        {"p -game \"a b.win\"",
+         [](const MainSettings& s) { return s.hasGameFile && s.gameFile == "a b.win"; }},
+        {"p -exit back.win",
+         [](const MainSettings& s) { return s.hasReturnGame && s.returnGame == "back.win"; }},
         {"p -dir /some/folder", [](const MainSettings& s) { return s.directory == "/some/folder"; }},
         {"p -record in.rec",
          [](const MainSettings& s) { return s.record && !s.playback && s.inputFile == "in.rec"; }},
         {"p -steam", [](const MainSettings& s) { return s.steam; }},
         {"p -software", [](const MainSettings& s) { return s.softwareVertexProcessing; }},
-        {"p -intel", [](const MainSettings& s) { return s.deviceDriverWorkaround && s.batchDriverWorkaround; }},
+        {"p -intel",
+         [](const MainSettings& s) { return s.deviceDriverWorkaround && s.batchDriverWorkaround; }},
         {"p -audiodebug", [](const MainSettings& s) { return s.debugDisplay == 0x10; }},
         {"p -networkdebug", [](const MainSettings& s) { return s.networkDebug; }},
         {"p -playback out.rec",
          [](const MainSettings& s) { return s.playback && !s.record && s.inputFile == "out.rec"; }},
-        {"p -output log.txt", [](const MainSettings& s) { return s.outputToFile && s.outputFile == "log.txt"; }},
+        {"p -output log.txt",
+         [](const MainSettings& s) { return s.outputToFile && s.outputFile == "log.txt"; }},
         {"p -debugoutput dbg.txt",
          [](const MainSettings& s) { return s.debugOutputToFile && s.debugOutputFile == "dbg.txt"; }},
         {"p -headless", [](const MainSettings& s) { return s.headless; }},
         {"p -profiledump prof.txt 120",
          [](const MainSettings& s) { return s.profileDumpFile == "prof.txt" && s.profileDumpFrames == 120; }},
-        {"p vtplayer://launch/args/", [](const MainSettings& s) { return s.launchArguments == "launch/args"; }},
+        {"p vtplayer://launch/args/",
+         [](const MainSettings& s) { return s.launchArguments == "launch/args"; }},
         {"p -sleepmargin 3",
          [](const MainSettings& s) { return s.sleepMargin == 3 && s.sleepMarginFromCommandLine; }},
         {"p -multivb",
          [](const MainSettings& s) {
-             return s.vertexBufferMethod == VertexBufferMethod::MultipleBuffers && s.vertexBufferMethodFromCommandLine;
+             return s.vertexBufferMethod == VertexBufferMethod::MultipleBuffers &&
+                    s.vertexBufferMethodFromCommandLine;
          }},
         {"p -novb",
          [](const MainSettings& s) {
-             return s.vertexBufferMethod == VertexBufferMethod::NoBuffers && s.vertexBufferMethodFromCommandLine;
+             return s.vertexBufferMethod == VertexBufferMethod::NoBuffers &&
+                    s.vertexBufferMethodFromCommandLine;
          }},
         {"p -compresstextures", [](const MainSettings& s) { return s.compressTextures; }},
         {"p -manualvsync", [](const MainSettings& s) { return s.manualVsync; }},
@@ -142,7 +151,8 @@ TEST(MainCommandLineOptions, ArgumentsComeFromTheNextTokenAndLaterOptionsWin) {
         {"p -record", [](const MainSettings& s) { return s.record && s.inputFile.empty(); }},
         {"p -profiledump dump.txt",
          [](const MainSettings& s) { return s.profileDumpFile == "dump.txt" && s.profileDumpFrames == 0; }},
-        {"p -sleepmargin", [](const MainSettings& s) { return s.sleepMargin == 0 && s.sleepMarginFromCommandLine; }},
+        {"p -sleepmargin",
+         [](const MainSettings& s) { return s.sleepMargin == 0 && s.sleepMarginFromCommandLine; }},
         {"p -sleepmargin abc", [](const MainSettings& s) { return s.sleepMargin == 0; }},
         {"p -sleepmargin 25ms", [](const MainSettings& s) { return s.sleepMargin == 25; }},
         {"p -sleepmargin -5", [](const MainSettings& s) { return s.sleepMargin == 0; }},
@@ -191,7 +201,8 @@ TEST(MainCommandLineOptions, EveryTokenIsAParameterOptionsAndArgumentsAlike) {
     MainSettings settings;
     MainParameters parameters;
     Main_ParseOptions("runner -game \"g.win\" -profiledump d 5 free", settings, parameters);
-    EXPECT_EQ(parameters.tokens, (std::vector<std::string>{"runner", "-game", "g.win", "-profiledump", "d", "5", "free"}));
+    EXPECT_EQ(parameters.tokens,
+              (std::vector<std::string>{"runner", "-game", "g.win", "-profiledump", "d", "5", "free"}));
 }
 
 TEST(MainCommandLineOptions, LaunchArgumentForms) {
@@ -200,9 +211,9 @@ TEST(MainCommandLineOptions, LaunchArgumentForms) {
         const char* arguments;
     };
     const Case cases[] = {
-        {"vtplayer://abc/", "abc"},   {"vtplayer://abc", "abc"},   {"vtplayer:abc/", "abc"},
-        {"vtplayer:abc", "abc"},       {"vtplayer://", ""},         {"vtplayer:", ""},
-        {"vtplayer:/", ""},            {"vtplayer://a//", "a/"},    {"\"vtplayer://x y/\"", "x y"},
+        {"vtplayer://abc/", "abc"}, {"vtplayer://abc", "abc"}, {"vtplayer:abc/", "abc"},
+        {"vtplayer:abc", "abc"},    {"vtplayer://", ""},       {"vtplayer:", ""},
+        {"vtplayer:/", ""},         {"vtplayer://a//", "a/"},  {"\"vtplayer://x y/\"", "x y"},
     };
     for (const Case& c : cases) {
         std::string line = std::string("p ") + c.token;
@@ -216,7 +227,8 @@ TEST(MainCommandLineOptions, LaunchArgumentForms) {
 TEST(MainCommandLineOptions, EachParseResetsOnlyTheFlagsItOwns) {
     MainSettings settings;
     MainParameters parameters;
-    Main_ParseOptions("p -debug -ext -record r -oldexec -noaudio -inawindow -trace -steam", settings, parameters);
+    Main_ParseOptions("p -debug -ext -record r -oldexec -noaudio -inawindow -trace -steam", settings,
+                      parameters);
     Main_ParseOptions("p2", settings, parameters);
     EXPECT_EQ(settings.debugDisplay, 0);
     EXPECT_FALSE(settings.extensionLogging);
@@ -265,7 +277,8 @@ TEST(MainCommandLineBounds, LongTokensAreCutToTheBufferOnACharacterBoundary) {
 
 TEST(MainCommandLineBounds, TheParameterListKeepsTheFirstHundredTokensAndOptionsStillApply) {
     std::string line = "runner";
-    for (int i = 1; i < 150; ++i) line += " t" + std::to_string(i);
+    for (int i = 1; i < 150; ++i)
+        line += " t" + std::to_string(i);
     line += " -trace -game late.win";
     MainSettings settings;
     MainParameters parameters;
@@ -284,11 +297,20 @@ TEST(MainCommandLineNumbers, DecimalReading) {
         int32_t value;
     };
     const Case cases[] = {
-        {"", 0},       {"0", 0},          {"12", 12},           {"007", 7},
-        {"12abc", 12}, {"abc", 0},        {"-5", 0},            {" 5", 0},
-        {"2147483647", INT32_MAX},        {"2147483648", INT32_MAX}, {"99999999999999999999999", INT32_MAX},
+        {"", 0},
+        {"0", 0},
+        {"12", 12},
+        {"007", 7},
+        {"12abc", 12},
+        {"abc", 0},
+        {"-5", 0},
+        {" 5", 0},
+        {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MAX},
+        {"99999999999999999999999", INT32_MAX},
     };
-    for (const Case& c : cases) EXPECT_EQ(Main_ParseDecimal(c.text), c.value) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(Main_ParseDecimal(c.text), c.value) << c.text;
     EXPECT_EQ(Main_ParseDecimal(nullptr), 0);
 }
 

@@ -15,10 +15,11 @@ TEST(MainPaths, GameDirectory) {
         const char* directory;
     };
     const Case cases[] = {
-        {"/a/b/c.win", "/a/b/"}, {"/c.win", "/"}, {"c.win", "./"}, {"", "./"},
+        {"/a/b/c.win", "/a/b/"},  {"/c.win", "/"},           {"c.win", "./"}, {"", "./"},
         {"a\\b\\c.win", "a\\b/"}, {"/x\\y/z.win", "/x\\y/"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Main_GetGameDirectory(c.path), c.directory) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(Main_GetGameDirectory(c.path), c.directory) << c.path;
 }
 
 TEST(MainPaths, AbsolutePath) {
@@ -46,8 +47,14 @@ protected:
         if (const char* data = std::getenv("XDG_DATA_HOME")) hadData = true, savedData = data;
     }
     void TearDown() override {
-        if (hadHome) setenv("HOME", savedHome.c_str(), 1); else unsetenv("HOME");
-        if (hadData) setenv("XDG_DATA_HOME", savedData.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+        if (hadHome)
+            setenv("HOME", savedHome.c_str(), 1);
+        else
+            unsetenv("HOME");
+        if (hadData)
+            setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
         MainProgramTest::TearDown();
     }
 };

@@ -51,9 +51,9 @@ TEST_F(MainProgram, TheMainLoopRunsFramesWhileRunningThenTearsDownInOrder) {
     };
     EXPECT_EQ(Main_Program("runner -game /games/g.win", services), MAIN_EXIT_SUCCESS);
     EXPECT_EQ(g_frames, 3);
-    std::vector<std::string> expected = {"Window_Focus", "Run_Frame",   "Main_PumpMessages", "Run_Frame",
-                                         "Main_PumpMessages", "Run_Frame", "Main_PumpMessages", "Run_EndGame",
-                                         "Run_Finish",   "Main_SendQuit"};
+    std::vector<std::string> expected = {
+        "Window_Focus", "Run_Frame",         "Main_PumpMessages", "Run_Frame",  "Main_PumpMessages",
+        "Run_Frame",    "Main_PumpMessages", "Run_EndGame",       "Run_Finish", "Main_SendQuit"};
     expected.insert(expected.end(), kShutdownOrder.begin(), kShutdownOrder.end());
     expected.push_back("Run_FinalCleanup");
     EXPECT_EQ(CallsBetween("Window_Focus", "Run_FinalCleanup"), expected);

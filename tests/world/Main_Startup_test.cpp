@@ -2,6 +2,8 @@
 
 #include "core/Support_Random.h"
 
+#include <unistd.h>
+
 namespace {
 
 using namespace main_test;
@@ -11,10 +13,10 @@ class MainStartup : public MainProgramTest {};
 TEST_F(MainStartup, InitSubsystemsRunsEveryStepInOrder) {
     EXPECT_TRUE(Main_InitSubsystems(services));
     const std::vector<std::string> expected = {
-        "GR_InitBuiltInImages", "Timing_Init",      "CRC32_InitTable",       "Platform_InitServices",
-        "IO_InitTempDirectory", "GR_SetCirclePrecision", "Code_Constant_Init", "GR_ViewPort_Init",
-        "Particle_Init",        "Run_InitCaptions", "Sound_InitHook",        "Variable_BuiltIn_Init",
-        "Path_Reset",           "HighScore_Init",   "Step_ClearChangeLists", "Camera_InitFunctions",
+        "GR_InitBuiltInImages", "Timing_Init",           "CRC32_InitTable",       "Platform_InitServices",
+        "IO_InitTempDirectory", "GR_SetCirclePrecision", "Code_Constant_Init",    "GR_ViewPort_Init",
+        "Particle_Init",        "Run_InitCaptions",      "Sound_InitHook",        "Variable_BuiltIn_Init",
+        "Path_Reset",           "HighScore_Init",        "Step_ClearChangeLists", "Camera_InitFunctions",
         "Main_PumpMessages",
     };
     EXPECT_EQ(Calls(), expected);
@@ -36,10 +38,9 @@ TEST_F(MainStartup, ThePointerEventTableIsClearedWithThePlatformServices) {
 }
 
 TEST_F(MainStartup, BannerText) {
-    EXPECT_EQ(Main_Banner(),
-              "**********************************.\n"
-              "Ruvo Works Runner v1.0(0)[r1]\n"
-              "**********************************.\n");
+    EXPECT_EQ(Main_Banner(), "**********************************.\n"
+                             "Ruvo Works Runner v1.0(0)[r1]\n"
+                             "**********************************.\n");
 }
 
 TEST_F(MainStartup, EveryStepIsLoggedByNameBeforeItRuns) {
@@ -92,17 +93,17 @@ struct FailureCase {
     const char* name;
     void (*inject)(RunnerServices&);
     MainStartResult result;
-    const char* lastCall;      // the failing hook: nothing after it runs
-    const char* notCalled;     // the step that would have come next
-    const char* debugMessage;  // expected on the debug console ("" for none)
+    const char* lastCall;     // the failing hook: nothing after it runs
+    const char* notCalled;    // the step that would have come next
+    const char* debugMessage; // expected on the debug console ("" for none)
 };
 
 TEST_F(MainStartup, AFailingStepStopsTheSequence) {
     const FailureCase cases[] = {
-        {"load", [](RunnerServices& s) { s.RunnerLoadGame = Fail; }, MainStartResult::LoadFailed, "RunnerLoadGame",
-         "Code_Load", ""},
-        {"window", [](RunnerServices& s) { s.Window_Create = Fail; }, MainStartResult::WindowFailed, "Window_Create",
-         "Main_InitGraphics", ""},
+        {"load", [](RunnerServices& s) { s.RunnerLoadGame = Fail; }, MainStartResult::LoadFailed,
+         "RunnerLoadGame", "Code_Load", ""},
+        {"window", [](RunnerServices& s) { s.Window_Create = Fail; }, MainStartResult::WindowFailed,
+         "Window_Create", "Main_InitGraphics", ""},
         {"graphics", [](RunnerServices& s) { s.Main_InitGraphics = Fail; }, MainStartResult::GraphicsFailed,
          "Main_InitGraphics", "IO_Init", ""},
         {"game data", [](RunnerServices& s) { s.LoadGameData = Fail; }, MainStartResult::GameDataFailed,
@@ -154,6 +155,20 @@ TEST_F(MainStartup, ReleaseModeIsStoredAndHandedOn) {
     EXPECT_TRUE(Main_ProgramState().checked);
     EXPECT_TRUE(s_applied);
     global = saved;
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainHeadless, ARuntimeErrorPrintsItsPlaceAndExitsWithOne) {
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            Main_HeadlessRuntimeError(3, "stage.cpp", 12, "gml_Script_fire");
+        },
+        ::testing::ExitedWithCode(MAIN_EXIT_FAILURE),
+        "Error type 3 at stage\\.cpp line 12 in gml_Script_fire");
 }
 
 } // namespace
