@@ -1,8 +1,6 @@
-// The runner's process entry.
-#include "core/Memory_Manager.h"
+// The runner's process entry: the main program does the rest.
+#include "world/Main_Startup.h"
 
-int main() {
-    // The main thread keeps the memory manager's context labels.
-    MemoryManager::SetThreadSlot(true);
-    return 0;
+int main(int argc, char** argv) {
+    return Main_Entry(argc, argv);
 }

@@ -147,8 +147,13 @@ void Console_SetOutputFile(const char* path) {
 
 void Console_SetDebugOutputFile(const char* path) {
     SetPath(s_settings.debugOutputFile, s_settings.debugOutput, path);
-    g_StartupConsole =
-        s_settings.debugOutput ? static_cast<tagIConsole*>(&s_startupAsLog.value) : &s_startupDummy.value;
+    // Only the console's own objects are switched: a console installed by someone else (a
+    // capturing console in a test, say) stays where it is.
+    if (s_settings.debugOutput) {
+        if (g_StartupConsole == &s_startupDummy.value) g_StartupConsole = &s_startupAsLog.value;
+    } else if (g_StartupConsole == &s_startupAsLog.value) {
+        g_StartupConsole = &s_startupDummy.value;
+    }
 }
 
 void Console_SetHeadless(bool headless) {

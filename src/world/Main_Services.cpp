@@ -1,0 +1,283 @@
+// Stand-ins for the subsystems the main program calls. Each one is small on purpose: it logs
+// its name on the start-up console and succeeds, except for the game-file stand-ins, which
+// read and check the file just enough for a missing or malformed game to fail the way the
+// real loader fails.
+#include "world/Main_Services.h"
+
+#include "core/Console_Output.h"
+#include "core/Memory_Manager.h"
+#include "core/Support_Crc32.h"
+#include "core/Support_Timer.h"
+#include "world/Main_CommandLine.h"
+#include "world/Main_Startup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char* const kInitStepNames[MAIN_INIT_STEP_COUNT] = {
+    "GR_InitBuiltInImages", "Timing_Init",           "CRC32_InitTable",       "Platform_InitServices",
+    "IO_InitTempDirectory", "GR_SetCirclePrecision", "Code_Constant_Init",    "GR_ViewPort_Init",
+    "Particle_Init",        "Run_InitCaptions",      "Sound_InitHook",        "Variable_BuiltIn_Init",
+    "Path_Reset",           "HighScore_Init",        "Step_ClearChangeLists", "Camera_InitFunctions",
+    "Main_PumpMessages",
+};
+
+const char* const kShutdownStepNames[MAIN_SHUTDOWN_STEP_COUNT] = {
+    "Platform_FreeBuiltIns",
+    "Socket_FreeAll",
+    "Steam_Shutdown",
+    "HighScore_Save",
+    "Code_Constant_Free",
+    "Function_Free",
+    "Code_Free",
+    "Variable_Free",
+    "MotionPlanning_Free",
+    "Room_Free",
+    "Instance_FreeAll",
+    "Run_FreeCarried",
+    "EventLists_Free",
+    "Object_Free",
+    "Particle_Free",
+    "Sprite_Free",
+    "IO_FreeTempDirectory",
+    "VertexFormat_Free",
+    "FrameRateLog_Free",
+    "Background_Free",
+    "Texture_Free",
+    "Script_Free",
+    "Variable_BuiltIn_Free",
+    "Font_Free",
+    "Text_Free",
+    "StringTables_Free",
+    "BinaryFile_CloseAll",
+    "TimeLine_Free",
+    "GameData_Free",
+    "Sound_Free",
+    "Profiler_Free",
+    "GR_D3D_Finish",
+    "Window_Destroy",
+};
+
+int s_standInRunning = 0;
+std::vector<unsigned char> s_standInImage;
+
+void StandInLog(const char* name) {
+    g_StartupConsole->Output("stand-in %s\n", name);
+}
+
+// Every stand-in without a result is one of these, instantiated per name.
+template <const char* const* Names, int Index>
+void StandInStep() {
+    StandInLog(Names[Index]);
+}
+
+template <const char* const* Names, int... Index>
+void FillSteps(MainHook* table, std::integer_sequence<int, Index...>) {
+    ((table[Index] = &StandInStep<Names, Index>), ...);
+}
+
+void StandIn_Clock() {
+    Timing_Init();
+}
+
+void StandIn_Crc32Table() {
+    CRC32_InitTable();
+}
+
+// The main thread keeps the memory manager's context labels.
+void MemoryManager_InitMainThread() {
+    MemoryManager::SetThreadSlot(true);
+}
+
+#define MAIN_STAND_IN(name)                                                                                  \
+    void StandIn_##name() {                                                                                  \
+        StandInLog(#name);                                                                                   \
+    }
+MAIN_STAND_IN(Code_Load)
+MAIN_STAND_IN(IO_Init)
+MAIN_STAND_IN(Main_PumpMessages)
+MAIN_STAND_IN(GR_BeginFrame)
+MAIN_STAND_IN(Particle_CreateTextures)
+MAIN_STAND_IN(Debug_InitRemoteInterface)
+MAIN_STAND_IN(VM_Init)
+MAIN_STAND_IN(CreateScoreForm)
+MAIN_STAND_IN(CreateLoadForm)
+MAIN_STAND_IN(CreateErrorForm)
+MAIN_STAND_IN(Window_Focus)
+MAIN_STAND_IN(Run_EndGame)
+MAIN_STAND_IN(Run_Finish)
+MAIN_STAND_IN(Main_SendQuit)
+MAIN_STAND_IN(Run_FinalCleanup)
+MAIN_STAND_IN(Error_ClearLatch)
+MAIN_STAND_IN(Splash_Free)
+MAIN_STAND_IN(Physics_InstallFailureHook)
+#undef MAIN_STAND_IN
+
+bool StandIn_Succeeds() {
+    return true;
+}
+
+// Reads the game file named on the command line whole; no name or an unreadable file is the
+// loader's "Unable to find game!!" failure.
+bool StandIn_RunnerLoadGame() {
+    const MainSettings& settings = Main_Settings();
+    g_StartupConsole->Output("RunnerLoadGame: %s\n", settings.gameFile.c_str());
+    s_standInImage.clear();
+    bool read = false;
+    if (!settings.gameFile.empty()) {
+        if (FILE* file = std::fopen(settings.gameFile.c_str(), "rb")) {
+            unsigned char block[65536];
+            size_t got;
+            while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
+                s_standInImage.insert(s_standInImage.end(), block, block + got);
+            }
+            read = std::ferror(file) == 0;
+            std::fclose(file);
+        }
+    }
+    if (!read || s_standInImage.empty()) {
+        g_ErrorConsole->Output("Unable to find game!!: %s\n", settings.gameFile.c_str());
+        return false;
+    }
+    Main_RememberFirstGame(settings.gameFile.c_str());
+    return true;
+}
+
+// Accepts only a "FORM" image whose length field matches its size.
+bool StandIn_LoadGameData() {
+    g_StartupConsole->Output("LoadGameData()\n");
+    if (s_standInImage.size() < 8 || std::memcmp(s_standInImage.data(), "FORM", 4) != 0) return false;
+    const uint32_t length =
+        static_cast<uint32_t>(s_standInImage[4]) | (static_cast<uint32_t>(s_standInImage[5]) << 8) |
+        (static_cast<uint32_t>(s_standInImage[6]) << 16) | (static_cast<uint32_t>(s_standInImage[7]) << 24);
+    return length == s_standInImage.size() - 8;
+}
+
+void StandIn_Run_Start() {
+    StandInLog("Run_Start");
+    s_standInRunning = 1;
+}
+
+int StandIn_Run_GetRunning() {
+    return s_standInRunning;
+}
+
+void StandIn_Run_Frame() {
+    StandInLog("Run_Frame");
+    s_standInRunning = 0;
+}
+
+void StandIn_GetBackBufferSize(int* width, int* height) {
+    if (width) *width = 1024;
+    if (height) *height = 768;
+}
+
+bool s_standInInterpolation = false;
+bool StandIn_GetInterpolation() {
+    return s_standInInterpolation;
+}
+void StandIn_SetInterpolation(bool on) {
+    s_standInInterpolation = on;
+}
+void StandIn_Clear(uint32_t) {
+    StandInLog("GR_Clear");
+}
+void StandIn_EndFrame(bool) {
+    StandInLog("GR_EndFrame");
+}
+// Without a graphics layer there is no image to show: the splash is skipped.
+bool StandIn_SplashLoad(const char*, int*, int*) {
+    StandInLog("Splash_Load");
+    return false;
+}
+void StandIn_SplashDraw(const MainSplashQuad&) {
+    StandInLog("Splash_Draw");
+}
+void StandIn_Sleep(int64_t microseconds) {
+    Timing_Sleep(microseconds);
+}
+void StandIn_ApplyReleaseMode(bool) {
+    StandInLog("Main_ApplyReleaseMode");
+}
+const char* StandIn_GameName() {
+    return "";
+}
+
+} // namespace
+
+const char* Main_InitStepName(MainInitStep step) {
+    const int index = static_cast<int>(step);
+    return index >= 0 && index < MAIN_INIT_STEP_COUNT ? kInitStepNames[index] : "";
+}
+
+const char* Main_ShutdownStepName(MainShutdownStep step) {
+    const int index = static_cast<int>(step);
+    return index >= 0 && index < MAIN_SHUTDOWN_STEP_COUNT ? kShutdownStepNames[index] : "";
+}
+
+void StandIn_SetRunning(int running) {
+    s_standInRunning = running;
+}
+
+RunnerServices Main_StandInServices() {
+    RunnerServices services{};
+    services.recordCall = nullptr;
+    FillSteps<kInitStepNames>(services.init, std::make_integer_sequence<int, MAIN_INIT_STEP_COUNT>{});
+    FillSteps<kShutdownStepNames>(services.shutdown,
+                                  std::make_integer_sequence<int, MAIN_SHUTDOWN_STEP_COUNT>{});
+    services.init[static_cast<int>(MainInitStep::Clock)] = StandIn_Clock;
+    services.init[static_cast<int>(MainInitStep::Crc32Table)] = StandIn_Crc32Table;
+
+    services.MemoryManager_InitThread = MemoryManager_InitMainThread;
+    services.RunnerLoadGame = StandIn_RunnerLoadGame;
+    services.Code_Load = StandIn_Code_Load;
+    services.Window_Create = StandIn_Succeeds;
+    services.Main_InitGraphics = StandIn_Succeeds;
+    services.IO_Init = StandIn_IO_Init;
+    services.Main_PumpMessages = StandIn_Main_PumpMessages;
+    services.GR_BeginFrame = StandIn_GR_BeginFrame;
+    services.Particle_CreateTextures = StandIn_Particle_CreateTextures;
+    services.Debug_InitRemoteInterface = StandIn_Debug_InitRemoteInterface;
+    services.VM_Init = StandIn_VM_Init;
+    services.CreateScoreForm = StandIn_CreateScoreForm;
+    services.CreateLoadForm = StandIn_CreateLoadForm;
+    services.CreateErrorForm = StandIn_CreateErrorForm;
+
+    services.LoadGameData = StandIn_LoadGameData;
+    services.PrepareGame_Steps = StandIn_Succeeds;
+    services.Run_Start = StandIn_Run_Start;
+
+    services.Window_Focus = StandIn_Window_Focus;
+    services.Run_GetRunning = StandIn_Run_GetRunning;
+    services.Run_Frame = StandIn_Run_Frame;
+    services.Run_EndGame = StandIn_Run_EndGame;
+    services.Run_Finish = StandIn_Run_Finish;
+    services.Main_SendQuit = StandIn_Main_SendQuit;
+    services.Run_FinalCleanup = StandIn_Run_FinalCleanup;
+    services.Error_ClearLatch = StandIn_Error_ClearLatch;
+
+    services.GR_GetBackBufferSize = StandIn_GetBackBufferSize;
+    services.GR_GetInterpolation = StandIn_GetInterpolation;
+    services.GR_SetInterpolation = StandIn_SetInterpolation;
+    services.GR_Clear = StandIn_Clear;
+    services.GR_EndFrame = StandIn_EndFrame;
+    services.Splash_Load = StandIn_SplashLoad;
+    services.Splash_Draw = StandIn_SplashDraw;
+    services.Splash_Free = StandIn_Splash_Free;
+    services.Sleep = StandIn_Sleep;
+
+    services.Main_InstallHeadlessHooks = Main_InstallHeadlessHooks;
+    services.Physics_InstallFailureHook = StandIn_Physics_InstallFailureHook;
+    services.Main_ApplyReleaseMode = StandIn_ApplyReleaseMode;
+    services.Header_GetGameName = StandIn_GameName;
+    return services;
+}
+
+RunnerServices& Main_Services() {
+    static RunnerServices services = Main_StandInServices();
+    return services;
+}

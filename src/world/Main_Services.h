@@ -1,0 +1,148 @@
+// What the main program calls of the other subsystems, as one table of hooks. The program
+// only sequences: every subsystem step it starts goes through this table, so the order can be
+// watched (through `recordCall`) and any step made to fail in tests. The process-wide table
+// starts filled with small stand-ins that log their name on the start-up console and succeed;
+// each owning subsystem puts its real entry point in place of its stand-in.
+#pragma once
+
+#include <cstdint>
+
+// Subsystem start-up of every pass, in the order it runs.
+enum class MainInitStep : int {
+    BuiltInImages,    // built-in images of the graphics layer
+    Clock,            // the microsecond clock
+    Crc32Table,       // the CRC-32 table
+    PlatformServices, // platform services; the pointer-event table is cleared by the program
+    TempDirectory,    // the temp-directory hook
+    CirclePrecision,  // circle precision 24
+    Constants,        // built-in constants
+    ViewPort,         // GR_ViewPort_Init
+    Particles,        // particles
+    Captions,         // Run_InitCaptions
+    SoundHook,        // the sound layer's hook
+    BuiltInVariables, // the built-in variable table
+    PathTable,        // the path table reset
+    HighScores,       // high scores
+    StepChangeLists,  // the frame step's object-change and depth-change lists emptied
+    CameraFunctions,  // the camera built-ins
+    PumpMessages,     // pump messages
+    Count,
+};
+
+// Pass teardown of `Main_Shutdown`, in the order it runs.
+enum class MainShutdownStep : int {
+    PlatformBuiltIns,
+    Sockets,
+    Steam,
+    HighScoresSaved,
+    Constants,
+    FunctionTable,
+    CodeObjects,
+    Variables,
+    MotionPlanningGrids,
+    Rooms,
+    Instances,
+    CarriedList,
+    EventListsAndCollisionPairs,
+    Objects,
+    Particles,
+    Sprites,
+    TempDirectory,
+    VertexFormats,
+    FrameRateLog,
+    Backgrounds,
+    Textures,
+    Scripts,
+    BuiltInVariables,
+    Fonts,
+    TextDrawing,
+    GlobalStringTables,
+    BinaryFiles,
+    Timelines,
+    GameData,
+    LegacySounds,
+    Profiler,
+    GraphicsDevice,
+    MainWindow,
+    Count,
+};
+
+constexpr int MAIN_INIT_STEP_COUNT = static_cast<int>(MainInitStep::Count);
+constexpr int MAIN_SHUTDOWN_STEP_COUNT = static_cast<int>(MainShutdownStep::Count);
+
+// Names reported to `recordCall` for the table steps.
+const char* Main_InitStepName(MainInitStep step);
+const char* Main_ShutdownStepName(MainShutdownStep step);
+
+// The splash image's quad in back-buffer pixels.
+struct MainSplashQuad {
+    float left, top, right, bottom;
+};
+
+using MainHook = void (*)();
+using MainCheck = bool (*)();
+
+struct RunnerServices {
+    // Told the name of every hook just before the program calls it (null: nobody watches).
+    void (*recordCall)(const char* name);
+
+    MainHook init[MAIN_INIT_STEP_COUNT];
+    MainHook shutdown[MAIN_SHUTDOWN_STEP_COUNT];
+
+    // Start-up sequence.
+    MainHook MemoryManager_InitThread; // the main thread's memory-manager slot
+    MainCheck RunnerLoadGame;          // find and read the game file; false when there is none
+    MainHook Code_Load;                // first chunk pass
+    MainCheck Window_Create;           // main window at the header's window size
+    MainCheck Main_InitGraphics;       // device and resource textures
+    MainHook IO_Init;
+    MainHook Main_PumpMessages;
+    MainHook GR_BeginFrame;
+    MainHook Particle_CreateTextures;
+    MainHook Debug_InitRemoteInterface;
+    MainHook VM_Init;
+    MainHook CreateScoreForm;
+    MainHook CreateLoadForm;
+    MainHook CreateErrorForm;
+
+    // PrepareGame.
+    MainCheck LoadGameData;      // second chunk pass
+    MainCheck PrepareGame_Steps; // shows its own message on failure
+    MainHook Run_Start;
+
+    // Main loop and teardown of a pass.
+    MainHook Window_Focus;
+    int (*Run_GetRunning)(); // the running flag: 1 while the main loop runs
+    MainHook Run_Frame;
+    MainHook Run_EndGame;
+    MainHook Run_Finish;
+    MainHook Main_SendQuit;
+    MainHook Run_FinalCleanup; // run state of the other subsystems; the program clears its own
+    MainHook Error_ClearLatch; // the error reports' once-only latch, cleared on a return switch
+
+    // Splash.
+    void (*GR_GetBackBufferSize)(int* width, int* height);
+    bool (*GR_GetInterpolation)();
+    void (*GR_SetInterpolation)(bool on);
+    void (*GR_Clear)(uint32_t colour);
+    void (*GR_EndFrame)(bool present);
+    bool (*Splash_Load)(const char* path, int* width, int* height); // image and texture
+    void (*Splash_Draw)(const MainSplashQuad& quad); // one white textured fan, y down, depth 1..32000
+    MainHook Splash_Free;
+    void (*Sleep)(int64_t microseconds);
+
+    // Settings that other subsystems act on.
+    MainHook Main_InstallHeadlessHooks;          // "-headless": crash texts and exit code 1
+    MainHook Physics_InstallFailureHook;         // "-debug"
+    void (*Main_ApplyReleaseMode)(bool checked); // checked or unchecked grid and vertex built-ins
+    const char* (*Header_GetGameName)();         // the game header's name, "" before loading
+};
+
+// The table the program runs with: stand-ins until owners replace their entries.
+RunnerServices& Main_Services();
+// A fresh table of stand-ins (tests start from one and replace what they watch).
+RunnerServices Main_StandInServices();
+
+// The stand-ins' running flag: set by the Run_Start stand-in, cleared by the Run_Frame
+// stand-in (without a game world a started game ends after one frame).
+void StandIn_SetRunning(int running);

@@ -1,0 +1,208 @@
+#include "Main_TestSupport.h"
+
+#include "core/Console_Output.h"
+#include "core/Support_Random.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace main_test;
+
+class MainStartup : public MainProgramTest {};
+
+TEST_F(MainStartup, InitSubsystemsRunsEveryStepInOrder) {
+    EXPECT_TRUE(Main_InitSubsystems(services));
+    const std::vector<std::string> expected = {
+        "GR_InitBuiltInImages", "Timing_Init",           "CRC32_InitTable",       "Platform_InitServices",
+        "IO_InitTempDirectory", "GR_SetCirclePrecision", "Code_Constant_Init",    "GR_ViewPort_Init",
+        "Particle_Init",        "Run_InitCaptions",      "Sound_InitHook",        "Variable_BuiltIn_Init",
+        "Path_Reset",           "HighScore_Init",        "Step_ClearChangeLists", "Camera_InitFunctions",
+        "Main_PumpMessages",
+    };
+    EXPECT_EQ(Calls(), expected);
+}
+
+uint32_t g_pointerWordSeen[2];
+
+TEST_F(MainStartup, ThePointerEventTableIsClearedWithThePlatformServices) {
+    Main_ProgramState().pointerEvents[3] = 7;
+    services.init[static_cast<int>(MainInitStep::BuiltInImages)] = [] {
+        g_pointerWordSeen[0] = Main_ProgramState().pointerEvents[3];
+    };
+    services.init[static_cast<int>(MainInitStep::PlatformServices)] = [] {
+        g_pointerWordSeen[1] = Main_ProgramState().pointerEvents[3];
+    };
+    Main_InitSubsystems(services);
+    EXPECT_EQ(g_pointerWordSeen[0], 7u);
+    EXPECT_EQ(g_pointerWordSeen[1], 0u);
+}
+
+TEST_F(MainStartup, BannerText) {
+    EXPECT_EQ(Main_Banner(), "**********************************.\n"
+                             "Ruvo Works Runner v1.0(0)[r1]\n"
+                             "**********************************.\n");
+}
+
+TEST_F(MainStartup, EveryStepIsLoggedByNameBeforeItRuns) {
+    Random_SetSeed(5);
+    EXPECT_EQ(Main_StartUp(services, Main_Settings()), MainStartResult::Started);
+    const std::vector<std::string> expected = {
+        "log:" + Main_Banner(),
+        "MemoryManager_InitThread",
+        "RunnerLoadGame",
+        "log:Get Resolution\n",
+        "Code_Load",
+        "log:Create Window\n",
+        "Window_Create",
+        "log:Init Graphics\n",
+        "Main_InitGraphics",
+        "log:IO Init\n",
+        "IO_Init",
+        "log:Process Messages\n",
+        "Main_PumpMessages",
+        "log:Splash!\n",
+        "Main_ShowSplash",
+        "log:Start Frame\n",
+        "GR_BeginFrame",
+        "log:Part Create Textures\n",
+        "Particle_CreateTextures",
+        "log:Debug Init Remote Interface\n",
+        "Debug_InitRemoteInterface",
+        "log:VM Init\n",
+        "VM_Init",
+        "log:Create Score Form\n",
+        "CreateScoreForm",
+        "log:Create Load Form\n",
+        "CreateLoadForm",
+        "log:Create Error Form\n",
+        "CreateErrorForm",
+        "log:Do The Work\n",
+        "Random_SetSeed",
+        "LoadGameData",
+        "Step_ClearChangeLists",
+        "log:PrepareGame()\n",
+        "PrepareGame_Steps",
+        "log:Run_Start\n",
+        "Run_Start",
+    };
+    EXPECT_EQ(g_events, expected);
+    EXPECT_EQ(Random_GetSeed(), MAIN_GAME_RANDOM_SEED);
+}
+
+struct FailureCase {
+    const char* name;
+    void (*inject)(RunnerServices&);
+    MainStartResult result;
+    const char* lastCall;     // the failing hook: nothing after it runs
+    const char* notCalled;    // the step that would have come next
+    const char* debugMessage; // expected on the debug console ("" for none)
+};
+
+TEST_F(MainStartup, AFailingStepStopsTheSequence) {
+    const FailureCase cases[] = {
+        {"load", [](RunnerServices& s) { s.RunnerLoadGame = Fail; }, MainStartResult::LoadFailed,
+         "RunnerLoadGame", "Code_Load", ""},
+        {"window", [](RunnerServices& s) { s.Window_Create = Fail; }, MainStartResult::WindowFailed,
+         "Window_Create", "Main_InitGraphics", ""},
+        {"graphics", [](RunnerServices& s) { s.Main_InitGraphics = Fail; }, MainStartResult::GraphicsFailed,
+         "Main_InitGraphics", "IO_Init", ""},
+        {"game data", [](RunnerServices& s) { s.LoadGameData = Fail; }, MainStartResult::GameDataFailed,
+         "LoadGameData", "PrepareGame_Steps", "Failed to load the game\n"},
+        {"prepare", [](RunnerServices& s) { s.PrepareGame_Steps = Fail; }, MainStartResult::PrepareFailed,
+         "PrepareGame_Steps", "Run_Start", ""},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_events.clear();
+        debug.text.clear();
+        RunnerServices failing = services;
+        c.inject(failing);
+        EXPECT_EQ(Main_StartUp(failing, Main_Settings()), c.result);
+        ASSERT_FALSE(Calls().empty());
+        EXPECT_EQ(Calls().back(), c.lastCall);
+        EXPECT_FALSE(Called(c.notCalled));
+        EXPECT_EQ(debug.text, c.debugMessage);
+    }
+}
+
+TEST_F(MainStartup, SettingsReachTheSubsystemsThatReadThem) {
+    MainSettings settings;
+    MainParameters parameters;
+    Main_ParseOptions("p -sleepmargin 3 -debug -headless", settings, parameters);
+    Main_ApplySettings(settings, services);
+    EXPECT_EQ(Timing_GetSleepMargin(), 3);
+    EXPECT_TRUE(Called("Physics_InstallFailureHook"));
+    EXPECT_TRUE(Called("Main_InstallHeadlessHooks"));
+    EXPECT_EQ(g_StartupConsole, &startup);
+
+    g_events.clear();
+    Main_ParseOptions("p -sleepmargin 5", settings, parameters);
+    Main_ApplySettings(settings, services);
+    EXPECT_FALSE(Called("Physics_InstallFailureHook"));
+    EXPECT_EQ(Timing_GetSleepMargin(), 5);
+}
+
+// "-output" takes the error console's lines, "-debugoutput" the debug console's, and the
+// start-up console writes where the debug console's class writes with its flag clear: the
+// "-output" file.
+TEST_F(MainStartup, LogFileOptionsReachTheConsoles) {
+    char pattern[] = "/tmp/runner_console_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    const std::string output = folder + "/out.txt", debugOutput = folder + "/debug.txt";
+    MainSettings settings;
+    MainParameters parameters;
+    Main_ParseOptions(("p -headless -output " + output + " -debugoutput " + debugOutput).c_str(), settings,
+                      parameters);
+    Console_ResetSettings();
+    Main_ApplySettings(settings, services);
+    g_StartupConsole->Output("start-up line\n");
+    g_DebugConsole->Output("debug line\n");
+    g_ErrorConsole->Output("error line %d%%\n", 7);
+    Console_ResetSettings();
+
+    auto read = [](const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(read(output), "start-up line\nerror line 7%\n");
+    EXPECT_EQ(read(debugOutput), "debug line\n");
+    std::remove(output.c_str());
+    std::remove(debugOutput.c_str());
+    rmdir(folder.c_str());
+}
+
+TEST_F(MainStartup, ReleaseModeIsStoredAndHandedOn) {
+    RunnerServices& global = Main_Services();
+    const RunnerServices saved = global;
+    static bool s_applied = true;
+    global.Main_ApplyReleaseMode = [](bool checked) { s_applied = checked; };
+    Main_SetReleaseMode(false);
+    EXPECT_FALSE(Main_ProgramState().checked);
+    EXPECT_FALSE(s_applied);
+    Main_SetReleaseMode(true);
+    EXPECT_TRUE(Main_ProgramState().checked);
+    EXPECT_TRUE(s_applied);
+    global = saved;
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainHeadless, ARuntimeErrorPrintsItsPlaceAndExitsWithOne) {
+    EXPECT_EXIT(
+        {
+            dup2(STDERR_FILENO, STDOUT_FILENO);
+            Main_HeadlessRuntimeError(3, "stage.cpp", 12, "gml_Script_fire");
+        },
+        ::testing::ExitedWithCode(MAIN_EXIT_FAILURE),
+        "Error type 3 at stage\\.cpp line 12 in gml_Script_fire");
+}
+
+} // namespace
