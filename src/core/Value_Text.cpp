@@ -1,10 +1,8 @@
-// Text form. Arrays are printed with visit stamps: every call takes a new stamp, the
-// outermost call's stamp is the limit, a block already stamped at or above the limit
-// prints as "{  }", and the limit is raised before each later element of a row so that
-// a block shared by sibling elements prints in full each time. On top of the stamps,
-// the blocks on the current print path are kept: a block met again inside itself
-// prints as "{  }" wherever it appears, so an array holding itself prints in bounded
-// time, and nesting deeper than the path can hold prints as "{  }" too.
+// Text form. Arrays print every element in full, however often a block is shared
+// among them, except a block met again inside itself (on the current print path),
+// which prints as "{  }": an array holding itself prints in bounded time. Nesting
+// deeper than the path can hold prints as "{  }" too. Each array print takes a new
+// pass stamp and leaves it in the block's visit stamp.
 #include "core/Value_Text.h"
 
 #include "core/Error_Runtime.h"
@@ -19,8 +17,6 @@
 
 namespace {
 uint32_t s_stampCounter = 0;
-uint32_t s_stampLimit = 0;
-int s_depth = 0;
 
 constexpr int kMaxPath = 256;
 const RefArray* s_path[kMaxPath];
@@ -47,21 +43,17 @@ void AppendNumber(TextBuffer& buffer, double number) {
 }
 
 void AppendArray(TextBuffer& buffer, const RValue& value) {
-    uint32_t stamp = ++s_stampCounter;
-    if (s_depth++ == 0) s_stampLimit = stamp;
     TextBuffer_Append(buffer, "{ ");
     RefArray* block = value.arr;
-    if (block != nullptr && block->visitStamp < s_stampLimit && !OnPath(block) && s_pathLength < kMaxPath) {
-        block->visitStamp = stamp;
+    if (block != nullptr && !OnPath(block) && s_pathLength < kMaxPath) {
+        block->visitStamp = ++s_stampCounter;
         s_path[s_pathLength++] = block;
         for (int32_t r = 0; r < block->rowCount; ++r) {
-            TextBuffer_Append(buffer, "{ ");
+            // Rows after the first are set apart by one more blank.
+            TextBuffer_Append(buffer, r > 0 ? " { " : "{ ");
             const ArrayRow& row = block->rows[r];
             for (int32_t c = 0; c < row.length; ++c) {
-                if (c > 0) {
-                    TextBuffer_Append(buffer, ",");
-                    s_stampLimit = s_stampCounter;
-                }
+                if (c > 0) TextBuffer_Append(buffer, ",");
                 RValue_AppendText(buffer, row.values[c]);
             }
             TextBuffer_Append(buffer, " }, ");
@@ -69,7 +61,6 @@ void AppendArray(TextBuffer& buffer, const RValue& value) {
         --s_pathLength;
     }
     TextBuffer_Append(buffer, " }");
-    --s_depth;
 }
 } // namespace
 
