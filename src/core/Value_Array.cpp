@@ -143,7 +143,7 @@ void RefArray_SetValue(RValue& arrayValue, const RValue& value, int32_t index) {
     RValue_Assign(block->rows[row].values[column], value);
 }
 
-void RValue_ArraySet(RValue& target, const RValue& value, int32_t index) {
+void RValue_ArraySetSlow(RValue& target, const RValue& value, int32_t index) {
     if (index == ARRAY_INDEX_NONE) {
         // An ownerless block stored whole goes to the value it comes from.
         if (RValue_Kind(target) == VALUE_ARRAY && RValue_Kind(value) == VALUE_ARRAY && value.arr != nullptr &&
@@ -177,7 +177,7 @@ RValue* RValue_ArrayGetRef(RValue& value, int32_t index) {
     return &block->rows[row].values[column];
 }
 
-bool RValue_ArrayGet(RValue& result, RValue& source, int32_t index) {
+bool RValue_ArrayGetSlow(RValue& result, RValue& source, int32_t index) {
     if (RValue_Kind(source) == VALUE_ARRAY) {
         ClaimOwner(source);
         if (index == ARRAY_INDEX_NONE) {

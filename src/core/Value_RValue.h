@@ -135,6 +135,18 @@ inline bool RValue_HoldsReference(uint32_t kindWord) {
     return kind < 32 && ((RVALUE_RELEASE_MASK >> kind) & 1u) != 0;
 }
 
+// Copies the 16 bytes of a value as two words (one 16-byte move would stall on a
+// value just built by two 8-byte stores).
+inline void RValue_CopyBits(RValue& target, const RValue& source) {
+    uint64_t words[2];
+    __builtin_memcpy(words, &source, sizeof words);
+    uint64_t low = words[0], high = words[1];
+    __asm__("" : "+r"(low), "+r"(high)); // keep the two words apart
+    words[0] = low;
+    words[1] = high;
+    __builtin_memcpy(&target, words, sizeof words);
+}
+
 // ---- construction (values that hold nothing yet) ------------------------------
 
 inline RValue make_real(double number) { RValue v; v.i64 = 0; v.real = number; v.flags = 0; v.kind = VALUE_REAL; return v; }
@@ -168,7 +180,7 @@ inline void RValue_Free(RValue& value) {
 // nothing. A copy of an owning ptr does not own its object.
 inline RValue& RValue_Assign(RValue& target, const RValue& source) {
     if (!RValue_HoldsReference(target.kind) && !RValue_HoldsReference(source.kind)) {
-        target = source;
+        RValue_CopyBits(target, source);
         return target;
     }
     RValue_AssignSlow(target, source);
@@ -211,16 +223,40 @@ RefArray* RefArray_Copy(RefArray* block, const RValue* newOwner);
 // A new empty array value (the caller's variable becomes the owner on first write).
 RValue make_array();
 
+// The element at a first-row index of a block its holder may write in place, when
+// neither it nor the value concerned holds a reference; null otherwise (the general
+// path then decides). The inline array accessors below use it.
+inline RValue* RValue_PlainFirstRowElement(const RValue& array, int32_t index) {
+    if (array.kind != VALUE_ARRAY || static_cast<uint32_t>(index) >= static_cast<uint32_t>(ARRAY_ROW_STRIDE))
+        return nullptr;
+    RefArray* block = array.arr;
+    if (block == nullptr || block->owner != &array || block->rowCount < 1 || index >= block->rows[0].length)
+        return nullptr;
+    RValue* element = &block->rows[0].values[index];
+    return RValue_HoldsReference(element->kind) ? nullptr : element;
+}
+
+void RValue_ArraySetSlow(RValue& target, const RValue& value, int32_t index);
 // target[index] = value, or target = value for ARRAY_INDEX_NONE, with copy-on-write.
-void RValue_ArraySet(RValue& target, const RValue& value, int32_t index);
+inline void RValue_ArraySet(RValue& target, const RValue& value, int32_t index) {
+    RValue* element = RValue_HoldsReference(value.kind) ? nullptr : RValue_PlainFirstRowElement(target, index);
+    if (element != nullptr) RValue_CopyBits(*element, value);
+    else RValue_ArraySetSlow(target, value, index);
+}
 // Stores into the block of an array value, growing it; fills ArrayIndexError on a miss.
 void RefArray_SetValue(RValue& arrayValue, const RValue& value, int32_t index);
 // The element for an in-place update (made an array / copied / grown as needed); null
 // for a negative row or column.
 RValue* RValue_ArrayGetRef(RValue& value, int32_t index);
+bool RValue_ArrayGetSlow(RValue& result, RValue& source, int32_t index);
 // result = source[index] (or the whole source for ARRAY_INDEX_NONE). A miss gives the
 // number 0, false and a filled ArrayIndexError.
-bool RValue_ArrayGet(RValue& result, RValue& source, int32_t index);
+inline bool RValue_ArrayGet(RValue& result, RValue& source, int32_t index) {
+    RValue* element = RValue_HoldsReference(result.kind) ? nullptr : RValue_PlainFirstRowElement(source, index);
+    if (element == nullptr) return RValue_ArrayGetSlow(result, source, index);
+    RValue_CopyBits(result, *element);
+    return true;
+}
 // The element for reading, reporting misses; the value itself when it is not an array.
 RValue* RValue_ArrayElement(RValue& value, int32_t index);
 // The element or null, silently (an unset value reports).
