@@ -33,8 +33,9 @@ int64_t ParseDecimal(const char* text, int64_t low, int64_t high) {
     uint64_t magnitude = 0;
     const uint64_t limit = negative ? static_cast<uint64_t>(-(low + 1)) + 1 : static_cast<uint64_t>(high);
     for (; *text >= '0' && *text <= '9'; ++text) {
-        magnitude = magnitude * 10 + static_cast<uint64_t>(*text - '0');
-        if (magnitude > limit) return negative ? low : high;
+        uint64_t digit = static_cast<uint64_t>(*text - '0');
+        if (magnitude > (limit - digit) / 10) return negative ? low : high;
+        magnitude = magnitude * 10 + digit;
     }
     if (negative) return magnitude == limit ? low : -static_cast<int64_t>(magnitude);
     return static_cast<int64_t>(magnitude);

@@ -181,6 +181,20 @@ void RValue_AssignSlow(RValue& target, const RValue& source) {
         target.arr->owner = &target;
 }
 
+RValue RValue_Copy(const RValue& source) {
+    RValue copy = source;
+    TakeReference(copy);
+    return copy;
+}
+
+RValue RValue_Take(RValue& value) {
+    RValue taken = value;
+    if (RValue_Kind(taken) == VALUE_ARRAY && taken.arr != nullptr && taken.arr->owner == &value)
+        taken.arr->owner = nullptr;
+    value = make_undefined();
+    return taken;
+}
+
 // ---- hash key ---------------------------------------------------------------------
 
 namespace {
@@ -213,8 +227,9 @@ int32_t RValue_HashKey(const RValue& value) {
                    ? static_cast<int32_t>(Crc32Text(value.str->text))
                    : 0;
     case VALUE_ARRAY:
-        // The block identifies the array: keys of two holders of one block agree.
-        return value.arr != nullptr ? static_cast<int32_t>(reinterpret_cast<uintptr_t>(value.arr->rows)) : 0;
+        // The block is the array's identity (arrays compare equal only when they share
+        // it), and unlike its row list it does not move when the array grows.
+        return value.arr != nullptr ? static_cast<int32_t>(reinterpret_cast<uintptr_t>(value.arr)) : 0;
     case VALUE_UNDEFINED:
         return 0;
     case VALUE_UNSET:

@@ -187,12 +187,15 @@ inline RValue& RValue_Assign(RValue& target, const RValue& source) {
     return target;
 }
 
-// A copy for a value that holds nothing yet (the caller releases it).
-inline RValue RValue_Copy(const RValue& source) {
-    RValue copy = make_undefined();
-    RValue_Assign(copy, source);
-    return copy;
-}
+// A copy for a value that holds nothing yet (the caller releases it). The copy does not
+// claim an array block: it is meant to be moved into the variable that keeps it.
+RValue RValue_Copy(const RValue& source);
+
+// Moves the value out, leaving the source undefined. An array block owned by the source
+// loses its owner (the owner is an address, and a moved value has a new one); the
+// variable that receives it claims the block on its next write. Use it to return or
+// move values that may hold arrays.
+RValue RValue_Take(RValue& value);
 
 // ---- strings ------------------------------------------------------------------
 

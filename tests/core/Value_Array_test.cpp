@@ -232,3 +232,31 @@ TEST(RValueArray, WholeAssignmentReplacesTarget) {
     EXPECT_EQ(b->kind, VALUE_REAL);
     EXPECT_EQ(a->arr->refCount, 1);
 }
+
+TEST(RValueArray, MovedValuesHandOverTheBlockSafely) {
+    ScopedValue a;
+    Set(a.v, 0, 1);
+    RefArray* block = a->arr;
+    ScopedValue moved(RValue_Take(a.v));
+    EXPECT_EQ(a->kind, VALUE_UNDEFINED);
+    EXPECT_EQ(block->owner, nullptr) << "the old address no longer owns the block";
+    Set(moved.v, 1, 2);
+    EXPECT_EQ(moved->arr, block) << "the only holder writes in place";
+    EXPECT_EQ(block->owner, &moved.v);
+
+    // A copy made for moving does not claim an ownerless block either.
+    ScopedValue fresh(make_array());
+    ScopedValue copy(RValue_Copy(fresh.v));
+    EXPECT_EQ(fresh->arr->owner, nullptr);
+    Set(copy.v, 0, 3); // shared and not the owner: copies
+    EXPECT_NE(copy->arr, fresh->arr);
+    EXPECT_EQ(RValue_ArrayRowCount(fresh.v), 0);
+}
+
+TEST(RValueArray, HashKeyFollowsTheBlockThroughGrowth) {
+    ScopedValue a;
+    Set(a.v, 0, 1);
+    int32_t before = RValue_HashKey(a.v);
+    Set(a.v, ArrayIndex(40, 100), 1);
+    EXPECT_EQ(RValue_HashKey(a.v), before);
+}

@@ -24,7 +24,7 @@ Maker A(double first) { // a one-element array
     return [first] {
         RValue a = make_undefined();
         RValue_ArraySet(a, make_real(first), 0);
-        return a;
+        return RValue_Take(a);
     };
 }
 Maker K(uint32_t kind) { // a value of a payload-less kind

@@ -98,7 +98,7 @@ RValue EveryKind() {
     RValue_Free(empty);
     RValue_Free(inner);
     RValue_Free(s);
-    return a;
+    return RValue_Take(a);
 }
 
 bool ReadBack(const std::vector<uint8_t>& bytes, RValue& out) {
