@@ -12,11 +12,13 @@ char s_lastMessage[ERROR_MESSAGE_MAX] = "";
 } // namespace
 
 void Error_Runtime(const char* format, ...) {
-    char message[ERROR_MESSAGE_MAX];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(message, sizeof message, format != nullptr ? format : "", args);
-    va_end(args);
+    char message[ERROR_MESSAGE_MAX] = "";
+    if (format != nullptr) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(message, sizeof message, format, args);
+        va_end(args);
+    }
     s_reporter(message);
 }
 
