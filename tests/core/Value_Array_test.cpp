@@ -260,3 +260,17 @@ TEST(RValueArray, HashKeyFollowsTheBlockThroughGrowth) {
     Set(a.v, ArrayIndex(40, 100), 1);
     EXPECT_EQ(RValue_HashKey(a.v), before);
 }
+
+TEST(RValueArray, WholeAssignmentOfAnOwnerlessBlockGivesItToItsSource) {
+    ScopedValue source(make_array()), target;
+    Set(target.v, 0, 1); // the target is an array already
+    ASSERT_EQ(source->arr->owner, nullptr);
+    RValue_ArraySet(target.v, source.v, ARRAY_INDEX_NONE);
+    EXPECT_EQ(source->arr->owner, &source.v);
+    EXPECT_EQ(target->arr, source->arr);
+    Set(source.v, 0, 2); // the owner writes in place
+    EXPECT_EQ(target->arr, source->arr);
+    Set(target.v, 0, 3); // the other holder copies
+    EXPECT_NE(target->arr, source->arr);
+    EXPECT_EQ(ReadNumber(source.v, 0, 0), 2.0);
+}

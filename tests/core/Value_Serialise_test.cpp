@@ -268,3 +268,28 @@ TEST(RValueSerialise, DeepestAcceptedNestingReadsBack) {
     ScopedValue back;
     EXPECT_TRUE(ReadBack(bytes, back.v));
 }
+
+TEST(RValueSerialise, VeryDeepNestingIsWrittenCutAndReadsBack) {
+    RValue inner = make_undefined();
+    RValue_ArraySet(inner, make_real(5), 0);
+    for (int level = 0; level < 300; ++level) {
+        RValue outer = make_undefined();
+        RValue_ArraySet(outer, inner, 0);
+        RValue_Free(inner);
+        inner = RValue_Take(outer);
+    }
+    ScopedValue deep(inner);
+    std::vector<uint8_t> bytes = Bytes(deep.v);
+    // 256 levels of kind, row count and row length, then the cut level: kind and 0 rows.
+    EXPECT_EQ(bytes.size(), 256u * 12u + 8u);
+    ScopedValue back;
+    ASSERT_TRUE(ReadBack(bytes, back.v));
+    const RValue* level = &back.v;
+    int depth = 0;
+    while (RValue_ArrayRowCount(*level) == 1) {
+        level = RefArray_ElementPtr(*level, 0);
+        ++depth;
+    }
+    EXPECT_EQ(depth, VALUE_SERIALISE_MAX_DEPTH);
+    EXPECT_EQ(level->kind, VALUE_ARRAY);
+}

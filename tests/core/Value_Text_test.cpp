@@ -121,3 +121,21 @@ TEST(RValueText, BuilderAppendsValueText) {
     EXPECT_EQ(builder.length, 9u);
     TextBuilder_Free(builder);
 }
+
+TEST(RValueText, VeryDeepNestingIsCut) {
+    RValue inner = make_undefined();
+    RValue_ArraySet(inner, make_real(5), 0);
+    for (int level = 0; level < 300; ++level) {
+        RValue outer = make_undefined();
+        RValue_ArraySet(outer, inner, 0);
+        RValue_Free(inner);
+        inner = RValue_Take(outer);
+    }
+    ScopedValue deep(inner);
+    std::string text = TextOf(deep.v);
+    // 256 levels print with their row; the next prints "{  }" and nothing below it.
+    size_t braces = 0;
+    for (char c : text) braces += c == '{';
+    EXPECT_EQ(braces, 2u * 256u + 1u);
+    EXPECT_EQ(text.find('5'), std::string::npos);
+}
