@@ -65,14 +65,17 @@ bool GrowTo(RefArray* block, int32_t row, int32_t column) {
 }
 
 // The writer's own block: made when missing, copied when shared with a non-owner,
-// claimed when it has no owner.
+// claimed when it has no owner or when the writer is its only holder (an owner address
+// left by a value that moved must not stay, or a later value at that address would
+// write into a shared block).
 RefArray* WritableBlock(RValue& target) {
     if (target.arr == nullptr) {
         target.arr = RefArray_Create(&target);
     } else if (target.arr->owner != &target && target.arr->refCount != 1) {
         target.arr = RefArray_Copy(target.arr, &target);
     }
-    if (target.arr != nullptr && target.arr->owner == nullptr) target.arr->owner = &target;
+    if (target.arr != nullptr && (target.arr->owner == nullptr || target.arr->refCount == 1))
+        target.arr->owner = &target;
     return target.arr;
 }
 

@@ -147,6 +147,11 @@ inline void RValue_CopyBits(RValue& target, const RValue& source) {
     __builtin_memcpy(&target, words, sizeof words);
 }
 
+inline bool is_number(const RValue& value) { return RValue_Kind(value) == VALUE_REAL; }
+inline bool is_string(const RValue& value) { return RValue_Kind(value) == VALUE_STRING; }
+inline bool is_array(const RValue& value) { return RValue_Kind(value) == VALUE_ARRAY; }
+inline bool is_undefined(const RValue& value) { return RValue_Kind(value) == VALUE_UNDEFINED; }
+
 // ---- construction (values that hold nothing yet) ------------------------------
 
 inline RValue make_real(double number) { RValue v; v.i64 = 0; v.real = number; v.flags = 0; v.kind = VALUE_REAL; return v; }
@@ -217,7 +222,12 @@ const char* RValue_GetText(const RValue& value);
 
 // ---- arrays ---------------------------------------------------------------------
 
-inline int32_t ArrayIndex(int32_t row, int32_t column) { return row * ARRAY_ROW_STRIDE + column; }
+// The packed index of row/column (wrapping, never undefined, for rows beyond the range
+// callers keep to).
+inline int32_t ArrayIndex(int32_t row, int32_t column) {
+    return static_cast<int32_t>(static_cast<uint32_t>(row) * static_cast<uint32_t>(ARRAY_ROW_STRIDE) +
+                                static_cast<uint32_t>(column));
+}
 
 RefArray* RefArray_Create(const RValue* owner);
 // A copy owned by newOwner (elements shared by reference); the source block loses one

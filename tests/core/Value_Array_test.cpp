@@ -274,3 +274,18 @@ TEST(RValueArray, WholeAssignmentOfAnOwnerlessBlockGivesItToItsSource) {
     EXPECT_NE(target->arr, source->arr);
     EXPECT_EQ(ReadNumber(source.v, 0, 0), 2.0);
 }
+
+TEST(RValueArray, OnlyHolderReclaimsABlockWhoseOwnerAddressIsStale) {
+    ScopedValue a;
+    Set(a.v, 0, 1);
+    // A bitwise move (not through RValue_Take) leaves the owner address behind.
+    ScopedValue moved(a.v);
+    a.v = make_undefined();
+    Set(moved.v, 0, 2);
+    EXPECT_EQ(moved->arr->owner, &moved.v);
+    // A later holder at the old address is then an ordinary sharer: it copies.
+    RValue_Assign(a.v, moved.v);
+    Set(a.v, 0, 3);
+    EXPECT_NE(a->arr, moved->arr);
+    EXPECT_EQ(ReadNumber(moved.v, 0, 0), 2.0);
+}
