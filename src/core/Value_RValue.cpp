@@ -181,7 +181,7 @@ void RValue_AssignSlow(RValue& target, const RValue& source) {
         target.arr->owner = &target;
 }
 
-RValue RValue_Copy(const RValue& source) {
+RValue RValue_CopySlow(const RValue& source) {
     RValue copy = source;
     TakeReference(copy);
     return copy;

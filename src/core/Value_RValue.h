@@ -192,9 +192,15 @@ inline RValue& RValue_Assign(RValue& target, const RValue& source) {
     return target;
 }
 
+RValue RValue_CopySlow(const RValue& source);
 // A copy for a value that holds nothing yet (the caller releases it). The copy does not
 // claim an array block: it is meant to be moved into the variable that keeps it.
-RValue RValue_Copy(const RValue& source);
+inline RValue RValue_Copy(const RValue& source) {
+    if (RValue_HoldsReference(source.kind)) return RValue_CopySlow(source);
+    RValue copy;
+    RValue_CopyBits(copy, source);
+    return copy;
+}
 
 // Moves the value out, leaving the source undefined. An array block owned by the source
 // loses its owner (the owner is an address, and a moved value has a new one); the
