@@ -33,8 +33,8 @@ private:
     uint8_t* m_block = nullptr; // header made in memory, then the 32-bit rows
     int m_blockSize = 0;
     int m_frameCount = 0;
-    int m_reserved0 = 0;
-    int m_reserved1 = 1;
+    [[maybe_unused]] int m_reserved0 = 0;
+    [[maybe_unused]] int m_reserved1 = 1;
 };
 
 // A loader holding a copy of width x height pixels (32-bit words); null when the size is not

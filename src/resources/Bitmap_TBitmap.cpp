@@ -10,7 +10,6 @@ namespace {
 
 // Header fields of a block, by offset (the BMP file header less its magic, then the
 // information header).
-constexpr int kOffFileSize = 0;
 constexpr int kOffPixelOffset = 8;
 constexpr int kOffInfoSize = 12;
 constexpr int kOffWidth = 16;

@@ -97,7 +97,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     int m_stride = 0;
-    int m_reserved = -1;
+    [[maybe_unused]] int m_reserved = -1;
     int m_changeCounter = -1;
 };
 
