@@ -54,22 +54,7 @@ uint32_t* Image_Decode(const uint8_t* data, size_t size, int* width, int* height
     switch (Image_DetectKind(data, size)) {
     case ImageKind::JPEG: return JPEG_Decode(data, size, width, height);
     case ImageKind::GIF: return GIF_Decode(data, size, width, height);
-    case ImageKind::PNG: {
-        // A record left by someone else's decode would hand back their image: start clean.
-        PNG_Release();
-        int w = -1, h = -1;
-        uint32_t* pixels = PNG_Decode(data, size, &w, &h, false);
-        uint32_t* copy = nullptr;
-        if (pixels != nullptr) {
-            copy = static_cast<uint32_t*>(MEM_ALLOC(size_t(w) * size_t(h) * 4));
-            if (copy != nullptr) std::memcpy(copy, pixels, size_t(w) * size_t(h) * 4);
-        }
-        PNG_Release();
-        if (copy == nullptr) return Fail(width, height);
-        if (width != nullptr) *width = w;
-        if (height != nullptr) *height = h;
-        return copy;
-    }
+    case ImageKind::PNG: return PNG_DecodeToBlock(data, size, width, height);
     case ImageKind::Unknown: break;
     }
     return Fail(width, height);

@@ -30,8 +30,8 @@ enum class ImageKind { Unknown, JPEG, GIF, PNG };
 ImageKind Image_DetectKind(const uint8_t* data, size_t size);
 
 // Decodes JPEG, GIF or PNG data (tried in that order, each only when its magic matches) into a
-// new memory-manager block that the caller frees; null with -1, -1 on failure. PNG goes
-// through the shared record, which is released again before returning.
+// new memory-manager block that the caller frees; null with -1, -1 on failure. A PNG decode
+// here leaves the shared PNG record alone.
 uint32_t* Image_Decode(const uint8_t* data, size_t size, int* width, int* height);
 
 // PNG through one shared decoder record. The pixels belong to the record until PNG_Release; a
@@ -42,6 +42,9 @@ uint32_t* PNG_Decode(const uint8_t* data, size_t size, int* width, int* height, 
 // Reads only the header and reports the size PNG_Decode would give (false with -1, -1 when the
 // header is unreadable). It does not touch a record held by PNG_Decode.
 bool PNG_DecodeTexture(const uint8_t* data, size_t size, int* width, int* height, bool applyScale);
+// Decodes into a new memory-manager block (the caller frees it) without the shared record, so
+// a decode held by someone else stays as it is; null with -1, -1 on failure.
+uint32_t* PNG_DecodeToBlock(const uint8_t* data, size_t size, int* width, int* height);
 // Frees the shared record and its pixels; nothing when there is none.
 void PNG_Release();
 

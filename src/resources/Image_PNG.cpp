@@ -2,6 +2,7 @@
 // the return point set in each driver; the read callback serves bytes only from inside the
 // data block and raises a libpng error at its end, so truncated data fail the decode.
 #include "core/Console_Output.h"
+#include "core/Memory_Manager.h"
 #include "resources/Image_Decode.h"
 
 #include <png.h>
@@ -218,6 +219,26 @@ bool PNG_DecodeTexture(const uint8_t* data, size_t size, int* width, int* height
     if (width != nullptr) *width = w;
     if (height != nullptr) *height = h;
     return true;
+}
+
+uint32_t* PNG_DecodeToBlock(const uint8_t* data, size_t size, int* width, int* height) {
+    if (width != nullptr) *width = -1;
+    if (height != nullptr) *height = -1;
+    auto* record = new PNGRecord();
+    record->data = data;
+    record->size = data != nullptr ? size : 0;
+    uint32_t* block = nullptr;
+    if (ReadPNG(record)) {
+        const size_t bytes = size_t(record->width) * size_t(record->height) * 4;
+        block = static_cast<uint32_t*>(MEM_ALLOC(bytes));
+        if (block != nullptr) {
+            std::memcpy(block, record->pixels, bytes);
+            if (width != nullptr) *width = record->width;
+            if (height != nullptr) *height = record->height;
+        }
+    }
+    FreeRecord(record);
+    return block;
 }
 
 void PNG_Release() {

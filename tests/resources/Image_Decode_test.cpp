@@ -128,3 +128,22 @@ TEST(ImageHalveBox, RefusesSizesItCannotServe) {
     Image_HalveBox(4, 1, pixels.data(), 2, 2, pixels.data()); // growing in place
     EXPECT_EQ(pixels, before);
 }
+
+TEST(ImageDecode, PNGDecodeLeavesAHeldRecordAlone) {
+    image_test::PNGImage heldImage{1, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0x20}, {}, {}};
+    image_test::PNGImage otherImage{2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0x40, 0x60}, {}, {}};
+    Bytes held = image_test::EncodePNG(heldImage);
+    Bytes other = image_test::EncodePNG(otherImage);
+    PNG_Release();
+    int w = 0, h = 0;
+    uint32_t* pixels = PNG_Decode(held.data(), held.size(), &w, &h, false);
+    ASSERT_NE(pixels, nullptr);
+    uint32_t* copy = Image_Decode(other.data(), other.size(), &w, &h);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(w, 2);
+    EXPECT_EQ(copy[1], 0xFF606060u);
+    MEM_FREE(copy);
+    EXPECT_EQ(pixels[0], 0xFF202020u) << "the held pixels are still alive";
+    EXPECT_EQ(PNG_Decode(held.data(), held.size(), &w, &h, false), pixels);
+    PNG_Release();
+}
