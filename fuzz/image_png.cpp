@@ -1,6 +1,8 @@
 // cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_image_png && build/fuzz/fuzz/fuzz_image_png -max_total_time=300
-// Feeds arbitrary bytes to the PNG decoder (full decode, scaled decode and header read).
+// Feeds arbitrary bytes to the PNG decoder (scaled decode through the shared record, header
+// read and decode into a block).
 #include "core/Console_Output.h"
+#include "core/Memory_Manager.h"
 #include "resources/Image_Decode.h"
 
 #include <cstddef>
@@ -27,5 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     PNG_Release();
     PNG_DecodeTexture(data, size, &width, &height, true);
+    MEM_FREE(PNG_DecodeToBlock(data, size, &width, &height));
     return 0;
 }
