@@ -1,6 +1,5 @@
 #include "resources/Image_Decode.h"
 
-#include "core/Memory_Manager.h"
 
 #include <cstring>
 

@@ -1,9 +1,12 @@
+#include "core/Console_Output.h"
 #include "resources/Image_Decode.h"
 
 #include "Image_Encoders_test.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 
 using image_test::Bytes;
@@ -11,6 +14,22 @@ using image_test::EncodePNG;
 using image_test::PNGImage;
 
 namespace {
+
+// Collects the debug console's lines while alive.
+struct CapturedConsole final : tagIConsole {
+    CapturedConsole() : previous(g_DebugConsole) { g_DebugConsole = this; }
+    ~CapturedConsole() override { g_DebugConsole = previous; }
+    void Output(const char* format, ...) override {
+        char line[512];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(line, sizeof(line), format, args);
+        va_end(args);
+        text += line;
+    }
+    tagIConsole* previous;
+    std::string text;
+};
 
 struct ScaleGuard {
     ~ScaleGuard() {
@@ -193,8 +212,31 @@ TEST(ImagePNG, HeaderReadLeavesAHeldDecodeAlone) {
     EXPECT_EQ(PNG_Decode(held.data(), held.size(), &w, &h, false), pixels);
 }
 
+TEST(ImagePNG, FailuresAreLoggedOnTheDebugConsole) {
+    ScaleGuard guard;
+    Bytes good = EncodePNG(RGBA(1, 1, {0u}));
+    Bytes notPNG = {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0};
+    Bytes truncated(good.begin(), good.begin() + 40);
+    struct Case {
+        const Bytes* data;
+        const char* log;
+    } cases[] = {
+        {&notPNG, "Not a PNG\nReadPNG :: a PNG error occured\n"},
+        {&truncated, "ReadPNG :: a PNG error occured\n"},
+        {&good, ""},
+    };
+    for (const Case& c : cases) {
+        CapturedConsole console;
+        int w = 0, h = 0;
+        PNG_Release();
+        PNG_Decode(c.data->data(), c.data->size(), &w, &h, false);
+        EXPECT_EQ(console.text, c.log);
+    }
+}
+
 TEST(ImagePNG, EveryTruncationFailsCleanly) {
     ScaleGuard guard;
+    CapturedConsole console;
     std::vector<uint32_t> argb(64);
     for (size_t i = 0; i < argb.size(); ++i) argb[i] = uint32_t(i * 0x01030507u);
     Bytes data = EncodePNG(RGBA(8, 8, argb));
