@@ -7,8 +7,9 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Keep each run small: an image past a million pixels is refused before decoding.
-    Image_SetMaxPixels(1 << 20);
+    // Keep each run small: a screen or frame past 65536 pixels is refused before decoding (the
+    // screen is allocated and cleared before the frame is read, so large screens dominate).
+    Image_SetMaxPixels(1 << 16);
     int width = 0, height = 0;
     uint32_t* pixels = GIF_Decode(data, size, &width, &height);
     if (pixels != nullptr) {
