@@ -157,7 +157,7 @@ bool ReadSkeletonHeader(RecordCursor* cursor, CSprite* sprite, std::string* erro
 }  // namespace
 
 const char* Sprite_TextAt(std::span<const uint8_t> file, uint32_t offset) {
-    if (offset >= file.size()) return nullptr;
+    if (offset == 0 || offset >= file.size()) return nullptr;
     const void* terminator = std::memchr(file.data() + offset, 0, file.size() - offset);
     return terminator ? reinterpret_cast<const char*>(file.data() + offset) : nullptr;
 }

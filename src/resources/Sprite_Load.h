@@ -31,5 +31,6 @@ struct Sprite_ChunkSource {
 bool Sprite_ReadRecord(CSprite* sprite, const Sprite_ChunkSource& source, size_t record_offset,
                        std::string* error);
 
-// Zero-terminated text at a file offset, or null when it does not end inside the image.
+// Zero-terminated text at a file offset, or null for offset 0 (none) or a text that does not
+// end inside the image.
 const char* Sprite_TextAt(std::span<const uint8_t> file, uint32_t offset);

@@ -109,15 +109,18 @@ bool Sprite_Load(const Sprite_ChunkSource& source, std::string* error) {
     if (error == nullptr) error = &ignored;
     std::span<const uint8_t> file = source.file;
     if (source.chunk_offset > file.size() || source.chunk_size > file.size() - source.chunk_offset) {
+        Sprite_Init();
         *error = ChunkError(-1, nullptr, "runs past the end of the game file");
         return false;
     }
     if (source.chunk_size < 4) {
+        Sprite_Init();
         *error = ChunkError(-1, nullptr, "too short for its record count");
         return false;
     }
     uint32_t count = ReadU32(file, source.chunk_offset);
     if (count > (source.chunk_size - 4) / 4) {
+        Sprite_Init();
         *error = ChunkError(-1, nullptr, "record count " + std::to_string(count) + " runs past the end of the chunk");
         return false;
     }
@@ -132,9 +135,12 @@ bool Sprite_Load(const Sprite_ChunkSource& source, std::string* error) {
         auto sprite = std::make_unique<CSprite>();
         std::string what;
         if (!Sprite_ReadRecord(sprite.get(), source, record_offset, &what)) {
+            // The name is shown only when the record's first word lies inside the chunk.
             const char* name = nullptr;
-            if (record_offset <= file.size() - 4) name = Sprite_TextAt(file, ReadU32(file, record_offset));
+            if (record_offset >= source.chunk_offset && record_offset + 4 <= source.chunk_offset + source.chunk_size)
+                name = Sprite_TextAt(file, ReadU32(file, record_offset));
             *error = ChunkError(static_cast<int32_t>(i), name, what);
+            Sprite_Init();
             return false;
         }
         const char* name = Sprite_TextAt(file, ReadU32(file, record_offset));
