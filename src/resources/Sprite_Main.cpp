@@ -137,7 +137,7 @@ bool Sprite_Load(const Sprite_ChunkSource& source, std::string* error) {
         if (!Sprite_ReadRecord(sprite.get(), source, record_offset, &what)) {
             // The name is shown only when the record's first word lies inside the chunk.
             const char* name = nullptr;
-            if (record_offset >= source.chunk_offset && record_offset + 4 <= source.chunk_offset + source.chunk_size)
+            if (record_offset >= source.chunk_offset && static_cast<size_t>(record_offset) + 4 <= source.chunk_offset + source.chunk_size)
                 name = Sprite_TextAt(file, ReadU32(file, record_offset));
             *error = ChunkError(static_cast<int32_t>(i), name, what);
             Sprite_Init();

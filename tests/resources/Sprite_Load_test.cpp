@@ -295,6 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
                "SPRT chunk: sprite 0 \"\": record offset 8 lies outside the chunk"},
         Damage{"record past chunk", [](auto* i, auto*) { i->Poke32(i->chunk_offset + 4, 0xFFFFFFF0u); },
                "SPRT chunk: sprite 0 \"\": record offset 4294967280 lies outside the chunk"},
+        Damage{"record at the top of the offset range", [](auto* i, auto*) { i->Poke32(i->chunk_offset + 4, 0xFFFFFFFEu); },
+               "SPRT chunk: sprite 0 \"\": record offset 4294967294 lies outside the chunk"},
         Damage{"record cut short", [](auto* i, auto*) {
                    size_t last = i->chunk_offset + i->chunk_size - 8;
                    i->Poke32(last, 0);
