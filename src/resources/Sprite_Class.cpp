@@ -14,9 +14,10 @@ bool Sprite_FrameBitmap::GetOpaqueBounds(Sprite_Rect* bounds) const {
     bool any = false;
     Sprite_Rect box{width, height, -1, -1};
     for (int32_t y = 0; y < height; ++y) {
-        const uint32_t* row = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
         for (int32_t x = 0; x < width; ++x) {
-            if ((row[x] & 0xFF000000u) == 0) continue;
+            // A pixel array shorter than the stated size counts as transparent beyond its end.
+            size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+            if (at >= pixels.size() || (pixels[at] & 0xFF000000u) == 0) continue;
             any = true;
             if (x < box.left) box.left = x;
             if (x > box.right) box.right = x;

@@ -208,6 +208,22 @@ TEST_F(SpriteLoad, ExtendedRecordOutsideVersion2HasNoSpeedFields) {
     EXPECT_FALSE(sprite->separate_masks);
 }
 
+TEST_F(SpriteLoad, ClassicRecordWithoutFramesInVersion2ReadsNoFrameCountWord) {
+    // Only the extended layout has a frame-count word of its own: the word after a classic
+    // record's empty frame list is its mask count.
+    Sprite_Fixture fixture = NoMask();
+    fixture.frames = 0;
+    fixture.masks.push_back(MakeMask(4, 4, [](int x, int y) { return x == y; }));
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(fixture).Add(Bullet()).Build(true);
+    ASSERT_TRUE(Load(&image, true)) << error;
+    CSprite* sprite = Sprite_Data(0);
+    EXPECT_EQ(sprite->frame_count, 0);
+    EXPECT_EQ(sprite->packed_mask_count, 1);
+    sprite->DecodeMasks();
+    ASSERT_EQ(sprite->masks.size(), 1u);
+    EXPECT_EQ(sprite->masks[0], fixture.masks[0]);
+}
+
 TEST_F(SpriteLoad, VectorRecordKeepsItsVectorDataForTheVectorReader) {
     Sprite_Fixture fixture = NoMask();
     fixture.extended = true;

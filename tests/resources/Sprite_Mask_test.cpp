@@ -471,6 +471,15 @@ TEST(SpriteBBox, ComputeFollowsTheMode) {
     EXPECT_EQ(skeleton.bbox, (Sprite_Rect{1, 2, 3, 4}));
 }
 
+TEST(SpriteBBox, ShortPixelArraysCountAsTransparent) {
+    CSprite sprite;
+    sprite.SetBitmapFrames({Sprite_FrameBitmap{4, 4, {0, 0xFF000000u}}});
+    sprite.ComputeBBox();
+    EXPECT_EQ(sprite.bbox, (Sprite_Rect{1, 0, 1, 0}));
+    sprite.BuildMasks();
+    EXPECT_EQ(Rows(sprite, 0), (std::vector<std::string>{".#..", "....", "....", "...."}));
+}
+
 TEST(SpriteBBox, ComputeAlsoRefreshesTheRadius) {
     CSprite sprite;
     TwoFrames(&sprite);
