@@ -46,7 +46,7 @@ struct HeaderDef {
     uint64_t function_mask = ~0ull;      // version 12+
     int32_t steam_id = 0;                // version 13+
     int32_t debugger_port = 6502;        // version 14+
-    std::vector<int32_t> room_order;
+    std::vector<int32_t> room_order{};
     float game_speed = 60.0f;            // version-2 mode, version 14+
 };
 
@@ -62,36 +62,36 @@ struct OptionsDef {
     int32_t sync = 0, priority = 0;
     int load_image = -1;  // TPAG entry index, -1 none
     int32_t load_alpha = 255;
-    std::vector<std::pair<std::string, std::string>> constants;
+    std::vector<std::pair<std::string, std::string>> constants{};
 };
 
 // One variable or function and the places in the bytecode that use it.
 struct Occurrence {
-    int entry;      // code entry index
-    uint32_t byte;  // byte position of the instruction inside that entry's bytecode
+    int entry = 0;      // code entry index
+    uint32_t byte = 0;  // byte position of the instruction inside that entry's bytecode
 };
 struct VariableDef {
-    std::string name;
+    std::string name{};
     int32_t scope = -1;  // new format only
     int32_t id = 0;      // new format only
-    std::vector<Occurrence> uses;
+    std::vector<Occurrence> uses{};
 };
 struct VariablesDef {
     int32_t globals = 0, instances = 0, locals = 0;  // new format only
-    std::vector<VariableDef> variables;
+    std::vector<VariableDef> variables{};
 };
 struct FunctionDef {
-    std::string name;
-    std::vector<Occurrence> uses;
+    std::string name{};
+    std::vector<Occurrence> uses{};
 };
 struct FunctionsDef {
-    std::vector<FunctionDef> functions;
-    std::vector<uint8_t> local_tables;  // new format: raw bytes after the records
+    std::vector<FunctionDef> functions{};
+    std::vector<uint8_t> local_tables{};  // new format: raw bytes after the records
 };
 
 struct CodeDef {
-    std::string name;
-    std::vector<uint8_t> bytecode;  // whole instruction words; operands of occurrences are filled in
+    std::string name{};
+    std::vector<uint8_t> bytecode{};  // whole instruction words; operands of occurrences are filled in
     uint16_t locals = 0, arguments = 0;
     bool present = true;  // false writes a 0 offset for this entry
 };
@@ -101,12 +101,12 @@ struct ActionDef {
     int32_t code_id = -1;
 };
 struct EventDef {
-    int type;
-    int sub;
-    std::vector<int32_t> code_ids;  // one action per id; the handler takes the first
+    int type = 0;
+    int sub = 0;
+    std::vector<int32_t> code_ids{};  // one action per id; the handler takes the first
 };
 struct ObjectDef {
-    std::string name;
+    std::string name{};
     int32_t sprite = -1;
     bool visible = true, solid = false, persistent = false;
     int32_t depth = 0;
@@ -117,9 +117,9 @@ struct ObjectDef {
     float density = 0.5f, restitution = 0.1f, linear_damping = 0.1f, angular_damping = 0.1f;
     float friction = 0.2f;                          // version 9+
     bool awake = true, kinematic = false;           // version 9+
-    std::vector<std::pair<float, float>> points;
+    std::vector<std::pair<float, float>> points{};
     int event_types = 13;
-    std::vector<EventDef> events;
+    std::vector<EventDef> events{};
     bool present = true;
 };
 
@@ -146,8 +146,8 @@ struct RoomTileDef {
     uint32_t colour = 0xFFFFFFFF;
 };
 struct RoomDef {
-    std::string name;
-    std::string caption;
+    std::string name{};
+    std::string caption{};
     int32_t width = 640, height = 480, speed = 60, persistent = 0;
     uint32_t colour = 0;
     int32_t show_colour = 1, creation_code = -1;
@@ -158,16 +158,16 @@ struct RoomDef {
     float gravity_x = 0, gravity_y = 10, pixels_to_metres = 0.1f;
     std::vector<RoomBackgroundDef> backgrounds = std::vector<RoomBackgroundDef>(8);
     std::vector<RoomViewDef> views = std::vector<RoomViewDef>(8);
-    std::vector<RoomInstanceDef> instances;
-    std::vector<RoomTileDef> tiles;
-    std::vector<uint8_t> layers;  // version 2+: raw layer list bytes, pointed at by the record
+    std::vector<RoomInstanceDef> instances{};
+    std::vector<RoomTileDef> tiles{};
+    std::vector<uint8_t> layers{};  // version 2+: raw layer list bytes, pointed at by the record
     bool present = true;
 };
 
 struct TexturePageDef {
     uint32_t flags = 0;
     int32_t extra = 0;  // version-2 mode only
-    std::vector<uint8_t> png;
+    std::vector<uint8_t> png{};
 };
 struct PageEntryDef {
     int16_t x = 0, y = 0, width = 0, height = 0;
@@ -177,13 +177,13 @@ struct PageEntryDef {
 };
 
 struct MomentDef {
-    int32_t time;
+    int32_t time = 0;
     int sub = 0;
-    std::vector<int32_t> code_ids;
+    std::vector<int32_t> code_ids{};
 };
 struct TimelineDef {
-    std::string name;
-    std::vector<MomentDef> moments;
+    std::string name{};
+    std::vector<MomentDef> moments{};
 };
 
 class Writer {
