@@ -80,7 +80,8 @@ TEST_P(GameFileChains, ParsedRecordsFollowTheirChainsAndPatchThem) {
     uint32_t a = writer.BytecodeOffset(0), b = writer.BytecodeOffset(1);
     EXPECT_EQ(ImageU32(image, b + 4), 0xA0ABCDEFu) << "top bits kept, id in the low 28 bits";
     EXPECT_EQ(ImageU32(image, a + 4), 0xA0ABCDEFu);
-    EXPECT_EQ(ImageU32(image, a + 12), 0xB0ABCDEFu);
+    EXPECT_EQ(ImageU32(image, a + 12), new_format ? 0xB0ABCDEFu : 0xA0ABCDEFu)
+        << "bit 28 is a flag in the new format but part of the distance in the old";
     EXPECT_EQ(ImageU32(image, a + 28), 0xC000000Cu) << "score";
     EXPECT_EQ(ImageU32(image, a + 20), 0x12345678u) << "a function operand becomes the id";
     EXPECT_EQ(ImageU32(image, b + 12), 0x12345678u);
