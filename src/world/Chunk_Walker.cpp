@@ -76,6 +76,20 @@ bool LoadOptions(GameData& data, const ChunkRange& chunk) {
     return true;
 }
 
+// Objects, rooms and timelines: read into checked records and kept for the tables that
+// are built from them.
+bool LoadObjects(GameData& data, const ChunkRange& chunk) {
+    return Object_ReadChunk(data, chunk, &data.objects) && Chunk_Keep(data, chunk);
+}
+
+bool LoadRooms(GameData& data, const ChunkRange& chunk) {
+    return Room_ReadChunk(data, chunk, &data.rooms) && Chunk_Keep(data, chunk);
+}
+
+bool LoadTimelines(GameData& data, const ChunkRange& chunk) {
+    return TimeLine_ReadChunk(data, chunk, &data.timelines) && Chunk_Keep(data, chunk);
+}
+
 struct ChunkOwner {
     char tag[5];
     ChunkLoader loader;  // Chunk_Keep: kept for an owner that loads it later
@@ -88,7 +102,7 @@ const ChunkOwner kChunkOwners[] = {
     {"SOND", Chunk_Keep},       {"AGRP", Chunk_Keep},      {"SPRT", Chunk_Keep},
     {"BGND", Chunk_Keep},       {"PATH", Chunk_Keep},      {"FONT", Chunk_Keep},
     {"SCPT", Chunk_Keep},       {"GLOB", Chunk_Keep},      {"SHDR", Chunk_Keep},
-    {"TMLN", Chunk_Keep},       {"OBJT", Chunk_Keep},      {"ROOM", Chunk_Keep},
+    {"TMLN", LoadTimelines},    {"OBJT", LoadObjects},     {"ROOM", LoadRooms},
     {"TPAG", TPAG_Load},        {"TXTR", Texture_LoadPages}, {"AUDO", Chunk_Keep},
     {"EMBI", Chunk_Keep},       {"CODE", Chunk_Keep},      {"FUNC", FUNC_Load},
     {"STRG", Chunk_Nothing},    {"VARI", Chunk_Nothing},   {"DAFL", Chunk_Nothing},
@@ -297,6 +311,9 @@ bool Code_LoadChunks(GameData& data) {
     g_StartupConsole->Output("initialise everything!\n");
     Options_SetDefaults(data.options);
     data.kept.clear();
+    data.objects.clear();
+    data.rooms.clear();
+    data.timelines.clear();
     data.page_entries.clear();
     data.pages.clear();
     data.has_pages = false;

@@ -6,6 +6,7 @@
 // checked against the image; a corrupt chunk ends the load with a message naming it.
 #pragma once
 
+#include "world/Chunk_Records.h"
 #include "world/Game_Data.h"
 
 #include <functional>

@@ -5,6 +5,7 @@
 // owners are not part of the runner yet are kept as ranges for those owners.
 #pragma once
 
+#include "world/Chunk_Records.h"
 #include "world/Game_Image.h"
 #include "world/Game_Options.h"
 
@@ -130,6 +131,11 @@ struct GameData {
     std::vector<uint32_t> page_entries;  // TPAG: offsets of the 22-byte entries, 0 none
     bool has_pages = false;
     std::vector<TexturePageRecord> pages;
+
+    // Checked records of the object, room and timeline chunks, for the tables built from them.
+    std::vector<ObjectRecord> objects;
+    std::vector<RoomRecord> rooms;
+    std::vector<TimelineRecord> timelines;
 
     std::vector<ChunkRange> kept;  // chunks whose owners load them later
     bool unknown_chunk = false;
