@@ -1,8 +1,7 @@
 // Feeds arbitrary bytes to the game-file loader: the container check, both chunk passes, the
 // occurrence-chain patching of every variable and function, and the debug-file reader.
-// The runner libraries must be instrumented too (coverage and AddressSanitizer), hence the two
-// extra settings; new inputs go to the scratch folder, the committed seeds stay as they are:
-// cmake --preset fuzz -DRUNNER_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link && cmake --build --preset fuzz --target fuzz_gamefile_load && mkdir -p build/fuzz/corpus && build/fuzz/fuzz/fuzz_gamefile_load -max_total_time=600 build/fuzz/corpus fuzz/corpus/gamefile
+// New inputs go to the scratch folder, the committed seeds stay as they are:
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_gamefile_load && mkdir -p build/fuzz/corpus && build/fuzz/fuzz/fuzz_gamefile_load -max_total_time=600 build/fuzz/corpus fuzz/corpus/gamefile
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
 #include "world/Chunk_Walker.h"

@@ -1,7 +1,4 @@
-// cmake --preset fuzz -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link,address,undefined && cmake --build --preset fuzz --target fuzz_sprite_chunk && build/fuzz/fuzz/fuzz_sprite_chunk -max_total_time=300
-//
-// (The extra flags instrument the runner libraries as well as this file, so that the fuzzer
-// sees the reader's coverage and the address sanitizer checks the reader's own loads.)
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_sprite_chunk && build/fuzz/fuzz/fuzz_sprite_chunk -max_total_time=300
 //
 // Feeds arbitrary bytes to the "SPRT" chunk reader. The first byte chooses version-2 mode;
 // the rest is both the game file image and the chunk body. Page entries resolve to any
