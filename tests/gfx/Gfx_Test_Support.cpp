@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
+#include <link.h>
 
 // Mesa's and SDL's drivers keep allocations for the life of the process; only those libraries
 // are excused from the leak check.
@@ -14,6 +16,15 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 namespace gfx::test {
+
+namespace {
+// Pins every library loaded so far, so that the drivers stay mapped until the process ends and
+// the leak report can name them (and the suppressions above can match them).
+int PinLibrary(dl_phdr_info* info, size_t, void*) {
+    if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+} // namespace
 
 bool GLFixture::Open(int32_t width, int32_t height) {
     // Tests never need a display: SDL's offscreen driver gives a GL context on an EGL pbuffer.
@@ -32,6 +43,7 @@ bool GLFixture::Open(int32_t width, int32_t height) {
     parameters.backBufferWidth = width;
     parameters.backBufferHeight = height;
     device = GLDevice::Create(window, parameters, &reason);
+    dl_iterate_phdr(PinLibrary, nullptr);
     if (!device) {
         SDL_DestroyWindow(window);
         window = nullptr;
