@@ -26,6 +26,8 @@ int PinLibrary(dl_phdr_info* info, size_t, void*) {
 }
 } // namespace
 
+void PinDriverLibraries() { dl_iterate_phdr(PinLibrary, nullptr); }
+
 bool GLFixture::Open(int32_t width, int32_t height) {
     // Tests never need a display: SDL's offscreen driver gives a GL context on an EGL pbuffer.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -43,7 +45,7 @@ bool GLFixture::Open(int32_t width, int32_t height) {
     parameters.backBufferWidth = width;
     parameters.backBufferHeight = height;
     device = GLDevice::Create(window, parameters, &reason);
-    dl_iterate_phdr(PinLibrary, nullptr);
+    PinDriverLibraries();
     if (!device) {
         SDL_DestroyWindow(window);
         window = nullptr;

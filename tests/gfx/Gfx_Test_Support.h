@@ -21,6 +21,10 @@ struct GLFixture {
     void Close();
 };
 
+// Keeps the graphics driver libraries loaded until the process ends (call after making a GL
+// context), so that the leak check can tell their allocations from ours.
+void PinDriverLibraries();
+
 // Orthographic projection mapping pixel (0,0) to the top-left corner of a width x height
 // target, with the half-pixel correction the drawing code applies.
 DeviceMatrix PixelProjection(int32_t width, int32_t height);
