@@ -1,6 +1,10 @@
 #include "Gfx_Test_Support.h"
 
+#include "gfx/GR_Batch.h"
+#include "gfx/GR_Display.h"
+#include "gfx/GR_Frame.h"
 #include "gfx/device/gl/GL_Device.h"
+#include "gfx/device/recording/Recording_Device.h"
 
 #include <SDL.h>
 
@@ -25,6 +29,18 @@ int PinLibrary(dl_phdr_info* info, size_t, void*) {
     return 0;
 }
 } // namespace
+
+void RecordingGraphics::SetUp() {
+    g_Display = SDisplayState{};
+    GR_Batch_SetMethod(kBatchMethodShared);
+    ASSERT_TRUE(GR_D3D_Init(nullptr, 64, 64, 0, true));
+    m_device = dynamic_cast<RecordingDevice*>(g_Display.device);
+    ASSERT_NE(m_device, nullptr);
+    GR_Batch_ResetStatistics();
+    m_device->ClearRecord();
+}
+
+void RecordingGraphics::TearDown() { GR_Shutdown(); }
 
 void PinDriverLibraries() { dl_iterate_phdr(PinLibrary, nullptr); }
 

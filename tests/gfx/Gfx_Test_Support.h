@@ -3,6 +3,9 @@
 #pragma once
 
 #include "gfx/device/Device_Interface.h"
+#include "gfx/device/recording/Recording_Device.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -19,6 +22,15 @@ struct GLFixture {
     std::string reason;
     bool Open(int32_t width, int32_t height);
     void Close();
+};
+
+// Graphics started headless on the recording device (state record, batch, white texture), and
+// shut down again at the end of the test.
+class RecordingGraphics : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    RecordingDevice* m_device = nullptr;
 };
 
 // Keeps the graphics driver libraries loaded until the process ends (call after making a GL

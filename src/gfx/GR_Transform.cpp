@@ -1,0 +1,3 @@
+#include "gfx/GR_Transform.h"
+
+SGRTransformState g_GRTransform;
