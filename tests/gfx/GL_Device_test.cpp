@@ -202,3 +202,25 @@ TEST_F(GLDeviceTest, VertexBufferStreamDrawsFromItsOffset) {
     m_device->SetStreamSource(nullptr, 0, 0);
     buffer->Release();
 }
+
+TEST_F(GLDeviceTest, LinearFogMixesTowardsTheFogColourByDepth) {
+    m_device->SetRenderState(RenderState::CullMode, uint32_t(CullMode::None));
+    m_device->SetRenderState(RenderState::FogEnable, 1);
+    m_device->SetRenderState(RenderState::FogTableMode, uint32_t(FogMode::Linear));
+    m_device->SetRenderState(RenderState::FogColour, 0xFFFF0000u);
+    const float start = 0.0f, end = 1.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &start, 4);
+    m_device->SetRenderState(RenderState::FogStart, bits);
+    std::memcpy(&bits, &end, 4);
+    m_device->SetRenderState(RenderState::FogEnd, bits);
+    const ColourVertex near[3] = {{0, 0, 0.0f, 0xFFFFFFFFu}, {32, 0, 0.0f, 0xFFFFFFFFu}, {0, 64, 0.0f, 0xFFFFFFFFu}};
+    const ColourVertex middle[3] = {
+        {64, 64, 0.5f, 0xFFFFFFFFu}, {64, 0, 0.5f, 0xFFFFFFFFu}, {32, 64, 0.5f, 0xFFFFFFFFu}};
+    m_device->SetFvf(kFvfPositionColour);
+    ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, near, sizeof(ColourVertex)));
+    ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, middle, sizeof(ColourVertex)));
+    auto pixels = ReadBack();
+    ExpectPixel(pixels, kSize, 4, 8, 255, 255, 255);
+    ExpectPixel(pixels, kSize, 60, 56, 255, 128, 128);
+}

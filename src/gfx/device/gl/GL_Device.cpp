@@ -161,9 +161,8 @@ bool GLDevice::Initialise(std::string* error) {
         if (info[0] > 0) m_videoMemory = int64_t(info[0]) * 1024;
     }
 
-    m_programs[0] = GL_BuildProgram(false, error);
-    m_programs[1] = m_programs[0] ? GL_BuildProgram(true, error) : 0;
-    if (!m_programs[0] || !m_programs[1]) return false;
+    // The plainest variant is built now, so that a driver that cannot compile it fails here.
+    if (!GL_BuildProgram(0, &m_programs[0], error)) return false;
     glGenVertexArrays(1, &m_vertexArray);
     glBindVertexArray(m_vertexArray);
     glGenBuffers(1, &m_streamBuffer);
@@ -197,8 +196,8 @@ GLDevice::~GLDevice() {
     Hold(m_stream, static_cast<GLVertexBuffer*>(nullptr));
     Hold(m_declaration, static_cast<GLVertexDeclaration*>(nullptr));
     if (m_backBuffer) m_backBuffer->Release();
-    if (m_programs[0]) glDeleteProgram(m_programs[0]);
-    if (m_programs[1]) glDeleteProgram(m_programs[1]);
+    for (GLProgram& program : m_programs)
+        if (program.name) glDeleteProgram(program.name);
     if (m_vertexArray) glDeleteVertexArrays(1, &m_vertexArray);
     if (m_streamBuffer) glDeleteBuffers(1, &m_streamBuffer);
     GLuint framebuffers[3] = {m_framebuffer, m_readFramebuffer, m_drawFramebuffer};
@@ -405,7 +404,7 @@ void GLDevice::ApplyRenderState(RenderState state, uint32_t value) {
         glPolygonMode(GL_FRONT_AND_BACK, value == 1 ? GL_POINT : value == 2 ? GL_LINE : GL_FILL);
         break;
     case RenderState::ShadeMode:
-        m_currentProgram = 0; // chosen at the next draw
+        m_currentProgram = nullptr; // chosen at the next draw
         break;
     case RenderState::DepthWriteEnable: glDepthMask(value ? GL_TRUE : GL_FALSE); break;
     case RenderState::SourceBlend:
@@ -657,48 +656,61 @@ void GLDevice::SetStreamSource(DeviceVertexBuffer* buffer, int32_t offset, int32
 
 bool GLDevice::PrepareDraw() {
     if (!BindTargets()) return false;
-    bool flat = ShadeMode(m_renderStates[int32_t(RenderState::ShadeMode)]) == ShadeMode::Flat;
-    GLuint program = m_programs[flat ? 1 : 0];
-    if (program != m_currentProgram) {
-        glUseProgram(program);
-        m_currentProgram = program;
-        m_uniformsDirty = true;
-    }
-    if (!m_uniformsDirty) return true;
-    m_uniformsDirty = false;
     const uint32_t* s = m_renderStates;
-    GLFixedFunction values{};
-    DeviceMatrix product = Multiply(Multiply(m_transforms[int32_t(TransformKind::World)],
-                                             m_transforms[int32_t(TransformKind::View)]),
-                                    m_transforms[int32_t(TransformKind::Projection)]);
-    // Row-vector m[row][column] read column-major is the transpose GL needs for M * v.
-    std::memcpy(values.worldViewProjection, product.m, sizeof values.worldViewProjection);
-    // The old device put pixel centres on whole coordinates: shift by half a pixel to match.
-    values.pixelOffset[0] = m_viewport.width > 0 ? 1.0f / float(m_viewport.width) : 0.0f;
-    values.pixelOffset[1] = m_viewport.height > 0 ? -1.0f / float(m_viewport.height) : 0.0f;
-    values.flipY = m_flipped ? -1.0f : 1.0f;
-    values.hasTexture = m_textures[0] != nullptr;
-    values.combine = int(m_combine);
-    values.alphaTest = s[int32_t(RenderState::AlphaTestEnable)] != 0;
-    values.alphaFunction = int(s[int32_t(RenderState::AlphaFunction)]);
-    values.alphaReference = float(s[int32_t(RenderState::AlphaReference)] & 0xFF);
-    if (s[int32_t(RenderState::FogEnable)]) {
-        uint32_t table = s[int32_t(RenderState::FogTableMode)];
-        uint32_t vertex = s[int32_t(RenderState::FogVertexMode)];
-        uint32_t mode = table != 0 ? table : vertex;
-        values.fogMode = mode <= 3 ? int(mode) : 3;
+    if (m_uniformsDirty) {
+        m_uniformsDirty = false;
+        ++m_uniformVersion;
+        GLFixedFunction& values = m_uniforms;
+        DeviceMatrix product = Multiply(Multiply(m_transforms[int32_t(TransformKind::World)],
+                                                 m_transforms[int32_t(TransformKind::View)]),
+                                        m_transforms[int32_t(TransformKind::Projection)]);
+        // Row-vector m[row][column] read column-major is the transpose GL needs for M * v.
+        std::memcpy(values.worldViewProjection, product.m, sizeof values.worldViewProjection);
+        // The old device put pixel centres on whole coordinates: shift by half a pixel to match.
+        values.pixelOffset[0] = m_viewport.width > 0 ? 1.0f / float(m_viewport.width) : 0.0f;
+        values.pixelOffset[1] = m_viewport.height > 0 ? -1.0f / float(m_viewport.height) : 0.0f;
+        values.flipY = m_flipped ? -1.0f : 1.0f;
+        values.hasTexture = m_textures[0] != nullptr;
+        values.combine = int(m_combine);
+        values.alphaTest = s[int32_t(RenderState::AlphaTestEnable)] != 0;
+        values.alphaFunction = int(s[int32_t(RenderState::AlphaFunction)]);
+        values.alphaReference = float(s[int32_t(RenderState::AlphaReference)] & 0xFF);
+        values.fogMode = 0;
+        if (s[int32_t(RenderState::FogEnable)]) {
+            uint32_t table = s[int32_t(RenderState::FogTableMode)];
+            uint32_t vertex = s[int32_t(RenderState::FogVertexMode)];
+            uint32_t mode = table != 0 ? table : vertex;
+            values.fogMode = mode <= 3 ? int(mode) : 3;
+        }
+        const DeviceMatrix& projection = m_transforms[int32_t(TransformKind::Projection)];
+        values.fogUsesW = projection.m[3][3] != 1.0f;
+        uint32_t fog = s[int32_t(RenderState::FogColour)];
+        values.fogColour[0] = float((fog >> 16) & 0xFF) / 255.0f;
+        values.fogColour[1] = float((fog >> 8) & 0xFF) / 255.0f;
+        values.fogColour[2] = float(fog & 0xFF) / 255.0f;
+        values.fogColour[3] = float(fog >> 24) / 255.0f;
+        values.fogStart = FloatFromBits(s[int32_t(RenderState::FogStart)]);
+        values.fogEnd = FloatFromBits(s[int32_t(RenderState::FogEnd)]);
+        values.fogDensity = FloatFromBits(s[int32_t(RenderState::FogDensity)]);
     }
-    const DeviceMatrix& projection = m_transforms[int32_t(TransformKind::Projection)];
-    values.fogUsesW = projection.m[3][3] != 1.0f;
-    uint32_t fog = s[int32_t(RenderState::FogColour)];
-    values.fogColour[0] = float((fog >> 16) & 0xFF) / 255.0f;
-    values.fogColour[1] = float((fog >> 8) & 0xFF) / 255.0f;
-    values.fogColour[2] = float(fog & 0xFF) / 255.0f;
-    values.fogColour[3] = float(fog >> 24) / 255.0f;
-    values.fogStart = FloatFromBits(s[int32_t(RenderState::FogStart)]);
-    values.fogEnd = FloatFromBits(s[int32_t(RenderState::FogEnd)]);
-    values.fogDensity = FloatFromBits(s[int32_t(RenderState::FogDensity)]);
-    GL_UploadFixedFunction(program, values);
+    uint32_t features = 0;
+    if (ShadeMode(s[int32_t(RenderState::ShadeMode)]) == ShadeMode::Flat) features |= kProgramFlat;
+    if (m_uniforms.hasTexture) {
+        features |= kProgramTexture;
+        if (m_uniforms.combine == int(TextureCombine::SelectTexture)) features |= kProgramSelectTexture;
+    }
+    if (m_uniforms.alphaTest) features |= kProgramAlphaTest;
+    if (m_uniforms.fogMode != 0) features |= kProgramFog;
+    GLProgram* program = &m_programs[features];
+    if (!program->name && !GL_BuildProgram(features, program, nullptr)) return false;
+    if (program != m_currentProgram) {
+        glUseProgram(program->name);
+        m_currentProgram = program;
+    }
+    if (program->uploadedVersion != m_uniformVersion) {
+        GL_UploadFixedFunction(*program, m_uniforms);
+        program->uploadedVersion = m_uniformVersion;
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "gfx/device/Device_Interface.h"
+#include "gfx/device/gl/GL_Program.h"
 #include "gfx/device/gl/GL_Resources.h"
 
 #include <SDL.h>
@@ -123,9 +124,11 @@ private:
     GLuint m_readFramebuffer = 0;
     GLuint m_drawFramebuffer = 0;
     GLuint m_samplers[kSamplerStageCount] = {};
-    GLuint m_programs[2] = {}; // smooth and flat shading
-    GLuint m_currentProgram = 0;
+    GLProgram m_programs[kProgramVariants]; // built on first use
+    GLProgram* m_currentProgram = nullptr;
     bool m_uniformsDirty = true;
+    uint64_t m_uniformVersion = 1;
+    GLFixedFunction m_uniforms{};
     bool m_flipped = false; // drawing into a texture: clip y is mirrored
 };
 

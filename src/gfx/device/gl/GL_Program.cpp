@@ -34,9 +34,6 @@ INTERPOLATION in vec4 vColour;
 in vec2 vTexture;
 in float vFogDepth;
 uniform sampler2D uTexture;
-uniform bool uHasTexture;
-uniform int uCombine;
-uniform bool uAlphaTest;
 uniform int uAlphaFunction;
 uniform float uAlphaReference;
 uniform int uFogMode;
@@ -57,12 +54,18 @@ bool Passes(int function, float value, float reference) {
 }
 void main() {
     vec4 colour = vColour;
-    if (uHasTexture) {
-        vec4 texel = texture(uTexture, vTexture);
-        colour = uCombine == 0 ? texel * vColour : texel;
-    }
-    if (uAlphaTest && !Passes(uAlphaFunction, floor(colour.a * 255.0 + 0.5), uAlphaReference)) discard;
-    if (uFogMode != 0) {
+#ifdef HAS_TEXTURE
+#ifdef SELECT_TEXTURE
+    colour = texture(uTexture, vTexture);
+#else
+    colour = texture(uTexture, vTexture) * vColour;
+#endif
+#endif
+#ifdef ALPHA_TEST
+    if (!Passes(uAlphaFunction, floor(colour.a * 255.0 + 0.5), uAlphaReference)) discard;
+#endif
+#ifdef FOG
+    {
         float d = vFogDepth;
         float f;
         if (uFogMode == 3) f = uFogEnd == uFogStart ? (d < uFogEnd ? 1.0 : 0.0) : (uFogEnd - d) / (uFogEnd - uFogStart);
@@ -71,15 +74,21 @@ void main() {
         f = clamp(f, 0.0, 1.0);
         colour.rgb = mix(uFogColour.rgb, colour.rgb, f);
     }
+#endif
     oColour = colour;
 }
 )";
 
-GLuint Compile(GLenum kind, const char* body, bool flat, std::string* error) {
-    const char* parts[3] = {"#version 330 core\n", flat ? "#define INTERPOLATION flat\n" : "#define INTERPOLATION smooth\n",
-                            body};
+GLuint Compile(GLenum kind, const char* body, uint32_t features, std::string* error) {
+    std::string header = "#version 330 core\n";
+    header += (features & kProgramFlat) ? "#define INTERPOLATION flat\n" : "#define INTERPOLATION smooth\n";
+    if (features & kProgramTexture) header += "#define HAS_TEXTURE\n";
+    if (features & kProgramSelectTexture) header += "#define SELECT_TEXTURE\n";
+    if (features & kProgramAlphaTest) header += "#define ALPHA_TEST\n";
+    if (features & kProgramFog) header += "#define FOG\n";
+    const char* parts[2] = {header.c_str(), body};
     GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 3, parts, nullptr);
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -93,15 +102,20 @@ GLuint Compile(GLenum kind, const char* body, bool flat, std::string* error) {
     return shader;
 }
 
+const char* const kUniformNames[14] = {"uWorldViewProjection", "uPixelOffset", "uFlipY",   "uFogUsesW",
+                                       "uAlphaFunction",       "uAlphaReference", "uFogMode", "uFogColour",
+                                       "uFogStart",            "uFogEnd",         "uFogDensity", "uTexture",
+                                       "",                     ""};
+
 } // namespace
 
-GLuint GL_BuildProgram(bool flat, std::string* error) {
-    GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexSource, flat, error);
-    if (!vertex) return 0;
-    GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentSource, flat, error);
+bool GL_BuildProgram(uint32_t features, GLProgram* out, std::string* error) {
+    GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexSource, features, error);
+    if (!vertex) return false;
+    GLuint fragment = Compile(GL_FRAGMENT_SHADER, kFragmentSource, features, error);
     if (!fragment) {
         glDeleteShader(vertex);
-        return 0;
+        return false;
     }
     GLuint program = glCreateProgram();
     glAttachShader(program, vertex);
@@ -117,29 +131,29 @@ GLuint GL_BuildProgram(bool flat, std::string* error) {
         glGetProgramInfoLog(program, sizeof log - 1, nullptr, log);
         if (error) *error = log;
         glDeleteProgram(program);
-        return 0;
+        return false;
     }
+    out->name = program;
+    for (int i = 0; i < 14; ++i) out->locations[i] = kUniformNames[i][0] ? glGetUniformLocation(program, kUniformNames[i]) : -1;
+    out->uploadedVersion = 0;
     glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
-    return program;
+    glUniform1i(out->locations[11], 0);
+    return true;
 }
 
-void GL_UploadFixedFunction(GLuint program, const GLFixedFunction& v) {
-    // Locations are looked up per upload; uploads happen only when a uniform changed.
-    glUniformMatrix4fv(glGetUniformLocation(program, "uWorldViewProjection"), 1, GL_FALSE, v.worldViewProjection);
-    glUniform2f(glGetUniformLocation(program, "uPixelOffset"), v.pixelOffset[0], v.pixelOffset[1]);
-    glUniform1f(glGetUniformLocation(program, "uFlipY"), v.flipY);
-    glUniform1i(glGetUniformLocation(program, "uFogUsesW"), v.fogUsesW);
-    glUniform1i(glGetUniformLocation(program, "uHasTexture"), v.hasTexture);
-    glUniform1i(glGetUniformLocation(program, "uCombine"), v.combine);
-    glUniform1i(glGetUniformLocation(program, "uAlphaTest"), v.alphaTest);
-    glUniform1i(glGetUniformLocation(program, "uAlphaFunction"), v.alphaFunction);
-    glUniform1f(glGetUniformLocation(program, "uAlphaReference"), v.alphaReference);
-    glUniform1i(glGetUniformLocation(program, "uFogMode"), v.fogMode);
-    glUniform4fv(glGetUniformLocation(program, "uFogColour"), 1, v.fogColour);
-    glUniform1f(glGetUniformLocation(program, "uFogStart"), v.fogStart);
-    glUniform1f(glGetUniformLocation(program, "uFogEnd"), v.fogEnd);
-    glUniform1f(glGetUniformLocation(program, "uFogDensity"), v.fogDensity);
+void GL_UploadFixedFunction(const GLProgram& program, const GLFixedFunction& v) {
+    const GLint* at = program.locations;
+    glUniformMatrix4fv(at[0], 1, GL_FALSE, v.worldViewProjection);
+    glUniform2f(at[1], v.pixelOffset[0], v.pixelOffset[1]);
+    glUniform1f(at[2], v.flipY);
+    glUniform1i(at[3], v.fogUsesW);
+    glUniform1i(at[4], v.alphaFunction);
+    glUniform1f(at[5], v.alphaReference);
+    glUniform1i(at[6], v.fogMode);
+    glUniform4fv(at[7], 1, v.fogColour);
+    glUniform1f(at[8], v.fogStart);
+    glUniform1f(at[9], v.fogEnd);
+    glUniform1f(at[10], v.fogDensity);
 }
 
 } // namespace gfx

@@ -31,9 +31,24 @@ struct GLFixedFunction {
     float fogStart, fogEnd, fogDensity;
 };
 
-// Builds the program; `flat` selects flat shading (first vertex's colour). 0 on failure with
-// the compiler's log in `error`.
-GLuint GL_BuildProgram(bool flat, std::string* error);
-void GL_UploadFixedFunction(GLuint program, const GLFixedFunction& values);
+// Features a program variant is compiled with; features off cost nothing per pixel.
+enum GLProgramFeature : uint32_t {
+    kProgramFlat = 1,          // flat shading: the first vertex's colour
+    kProgramTexture = 2,       // a texture is bound on stage 0
+    kProgramSelectTexture = 4, // the texture alone, not times the colour
+    kProgramAlphaTest = 8,
+    kProgramFog = 16,
+};
+constexpr uint32_t kProgramVariants = 32;
+
+struct GLProgram {
+    GLuint name = 0;
+    GLint locations[14] = {};
+    uint64_t uploadedVersion = 0; // the uniform values this program holds
+};
+
+// Builds one variant; false with the compiler's log in `error`.
+bool GL_BuildProgram(uint32_t features, GLProgram* out, std::string* error);
+void GL_UploadFixedFunction(const GLProgram& program, const GLFixedFunction& values);
 
 } // namespace gfx
