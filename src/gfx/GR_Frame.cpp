@@ -18,6 +18,7 @@ void InstallHooks() {
     g_DisplayHooks.popAllTargets = GR_Target_PopAll;
     g_DisplayHooks.sceneEndTargets = GR_Target_SceneEnd;
     g_DisplayHooks.resetDeviceState = GR_ResetDeviceState;
+    g_DisplayHooks.setScreenSize = GR_SetScreenSize;
 }
 } // namespace
 
@@ -25,15 +26,19 @@ STexture* GR_WhiteTexture() { return g_White; }
 
 bool GR_D3D_Init(SDL_Window* window, int32_t width, int32_t height, uint32_t infoFlags, bool headless) {
     InstallHooks();
+    GR_Transform_ResetState();
     if (g_Display.clientWidth > 0) width = std::min(width, g_Display.clientWidth);
     if (g_Display.clientHeight > 0) height = std::min(height, g_Display.clientHeight);
     bool created = GR_CreateDevice(window, width, height, infoFlags, headless);
     if (!created) return false;
     GR_Batch_SetFrameEndWorkaround(g_Display.frameEndQuirk);
+    g_GRTransform.screenWidth = width;
+    g_GRTransform.screenHeight = height;
+    GR_Matrix_Set(kMatrixWorld, gfx::DeviceMatrix::Identity());
     g_GPUState.Init();
     GR_ResetDeviceState();
-    gfx::Viewport viewport{0, 0, g_Display.backBufferWidth, g_Display.backBufferHeight, 0.0f, 1.0f};
-    g_Display.device->SetViewport(viewport);
+    GR_SetViewport(0, 0, g_Display.backBufferWidth, g_Display.backBufferHeight);
+    GR_SetViewProjection(0.0f, 0.0f, float(g_Display.backBufferWidth), float(g_Display.backBufferHeight), 0.0f);
     if (!g_White) {
         const uint8_t white[4] = {255, 255, 255, 255};
         g_White = GR_Tex_CreateFromPixels(white, 1, 1, nullptr);

@@ -36,6 +36,7 @@ void RecordingGraphics::SetUp() {
     ASSERT_TRUE(GR_D3D_Init(nullptr, 64, 64, 0, true));
     m_device = dynamic_cast<RecordingDevice*>(g_Display.device);
     ASSERT_NE(m_device, nullptr);
+    GR_Batch_Flush(); // states the start-up left pending reach the device now
     GR_Batch_ResetStatistics();
     m_device->ClearRecord();
 }
