@@ -1,7 +1,8 @@
 // Textured, rotated, tinted quads per frame through the vertex batch to the OpenGL device,
 // against a minimal hand-written GL loop drawing the same quads from one streamed buffer.
 // Runs on SDL's offscreen driver (Mesa's software renderer here); each frame ends with a
-// one-pixel read-back so that the GPU work is inside the measured time.
+// one-pixel read-back so that the GPU work is inside the measured time. The "kquads" rate
+// (thousands of quads per second) reads directly as quads per millisecond.
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
@@ -104,7 +105,7 @@ void BM_BatchToGLDevice(benchmark::State& state) {
         FinishFrame();
         frame += 1.0f;
     }
-    state.counters["quads/ms"] = benchmark::Counter(double(quads) * double(state.iterations()) / 1000.0,
+    state.counters["kquads"] = benchmark::Counter(double(quads) * double(state.iterations()) / 1000.0,
                                                     benchmark::Counter::kIsRate);
     state.counters["draws/frame"] = double(GR_Batch_Statistics().drawCalls) / double(state.iterations());
     GR_Batch_ResetStatistics();
@@ -186,7 +187,7 @@ void BM_HandWrittenGL(benchmark::State& state) {
     // Hand the device a clean slate: it re-binds its own program and arrays on the next draw.
     g_Display.device->Reset(g_Display.parameters);
     GR_ResetDeviceState();
-    state.counters["quads/ms"] = benchmark::Counter(double(quads) * double(state.iterations()) / 1000.0,
+    state.counters["kquads"] = benchmark::Counter(double(quads) * double(state.iterations()) / 1000.0,
                                                     benchmark::Counter::kIsRate);
 }
 
