@@ -105,8 +105,8 @@ void BM_BatchToGLDevice(benchmark::State& state) {
         FinishFrame();
         frame += 1.0f;
     }
-    state.counters["kquads"] = benchmark::Counter(double(quads) * double(state.iterations()) / 1000.0,
-                                                    benchmark::Counter::kIsRate);
+    state.counters["kquads"] =
+        benchmark::Counter(double(quads) * double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate);
     state.counters["draws/frame"] = double(GR_Batch_Statistics().drawCalls) / double(state.iterations());
     GR_Batch_ResetStatistics();
 }
@@ -162,16 +162,19 @@ void BM_HandWrittenGL(benchmark::State& state) {
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        for (int32_t i = 0; i < quads; ++i) BuildQuad(&vertices[size_t(i) * 6], i, frame);
+        for (int32_t i = 0; i < quads; ++i)
+            BuildQuad(&vertices[size_t(i) * 6], i, frame);
         glUseProgram(program);
         glUniform2f(glGetUniformLocation(program, "uScale"), 2.0f / kWidth, 2.0f / kHeight);
         glBindVertexArray(vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(),
+                     GL_STREAM_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(12));
+        glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                              reinterpret_cast<void*>(12));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
         g_Display.device->SetTexture(0, nullptr);
@@ -187,8 +190,8 @@ void BM_HandWrittenGL(benchmark::State& state) {
     // Hand the device a clean slate: it re-binds its own program and arrays on the next draw.
     g_Display.device->Reset(g_Display.parameters);
     GR_ResetDeviceState();
-    state.counters["kquads"] = benchmark::Counter(double(quads) * double(state.iterations()) / 1000.0,
-                                                    benchmark::Counter::kIsRate);
+    state.counters["kquads"] =
+        benchmark::Counter(double(quads) * double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_BatchToGLDevice)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -142,14 +142,15 @@ bool StrideOf(int32_t layout, int32_t* stride, gfx::DeviceVertexDeclaration** de
 gfx::DeviceVertexBuffer* CreateDeviceBuffer(int32_t bytes, bool dynamic, uint32_t format) {
     gfx::GfxDevice* device = g_Display.device;
     uint32_t fvf = (format & kUserVertexFormatBit) ? 0 : format;
-    gfx::DeviceVertexBuffer* buffer =
-        device->CreateVertexBuffer(bytes, dynamic, fvf, dynamic ? gfx::MemoryPool::SystemMemory : gfx::MemoryPool::Managed);
+    gfx::DeviceVertexBuffer* buffer = device->CreateVertexBuffer(
+        bytes, dynamic, fvf, dynamic ? gfx::MemoryPool::SystemMemory : gfx::MemoryPool::Managed);
     if (!buffer) buffer = device->CreateVertexBuffer(bytes, false, fvf, gfx::MemoryPool::Default);
     if (!buffer) {
         if (g_ErrorConsole)
-            g_ErrorConsole->Output("Fatal Error: Can not create vertex buffer of size %d bytes\n%d vertex buffers "
-                                   "allocated with total size of %d KB\n",
-                                   bytes, g_Statistics.buffersCreated, int32_t(g_CreatedBytes / 1024));
+            g_ErrorConsole->Output(
+                "Fatal Error: Can not create vertex buffer of size %d bytes\n%d vertex buffers "
+                "allocated with total size of %d KB\n",
+                bytes, g_Statistics.buffersCreated, int32_t(g_CreatedBytes / 1024));
         return nullptr;
     }
     ++g_Statistics.buffersCreated;
@@ -188,19 +189,23 @@ bool EnsureArray(int32_t bytes) {
     if (bytes > g_ArraySize) {
         MEM_FREE(g_Array);
         g_Array = nullptr;
-        while (g_ArraySize < bytes) g_ArraySize *= 2;
+        while (g_ArraySize < bytes)
+            g_ArraySize *= 2;
     }
     if (!g_Array) g_Array = static_cast<uint8_t*>(MEM_ALLOC(size_t(g_ArraySize)));
     return g_Array != nullptr;
 }
 
-bool UsesArray() { return g_Method == kBatchMethodNoBuffer || g_Batch.fallback; }
+bool UsesArray() {
+    return g_Method == kBatchMethodNoBuffer || g_Batch.fallback;
+}
 
 bool HasRoom(int32_t count) {
     if (UsesArray()) return (g_Batch.arrayCount + count) * g_Batch.stride <= g_ArraySize && g_Array;
     SVertexBuffer* current = g_Batch.current;
     if (!current || !(current->flags & kVBLocked)) return false;
-    if (current->flags & kVBByteCounted) return current->position + count * g_Batch.stride <= current->capacity;
+    if (current->flags & kVBByteCounted)
+        return current->position + count * g_Batch.stride <= current->capacity;
     return current->position + count <= current->capacity;
 }
 
@@ -213,7 +218,8 @@ bool OpenBuffer(int32_t count, int32_t bytes) {
             DeleteRecord(g_Shared);
             g_Shared = nullptr;
         }
-        while (g_SharedSize < bytes) g_SharedSize *= 2;
+        while (g_SharedSize < bytes)
+            g_SharedSize *= 2;
         if (!g_Shared) {
             gfx::DeviceVertexBuffer* buffer = CreateDeviceBuffer(g_SharedSize, true, 0);
             if (!buffer) return false;
@@ -237,14 +243,20 @@ bool OpenBuffer(int32_t count, int32_t bytes) {
 
 } // namespace
 
-void GR_Batch_SetUserFormatLookup(UserVertexFormatLookup lookup) { g_UserFormats = lookup; }
+void GR_Batch_SetUserFormatLookup(UserVertexFormatLookup lookup) {
+    g_UserFormats = lookup;
+}
 
 uint32_t GR_FVF_FromVertexSize(int32_t size) {
     switch (size) {
-    case 16: return gfx::kFvfPositionColour;
-    case 24: return gfx::kFvfPositionColourTexture;
-    case 36: return gfx::kFvfPositionNormalColourTexture;
-    default: return uint32_t(size);
+    case 16:
+        return gfx::kFvfPositionColour;
+    case 24:
+        return gfx::kFvfPositionColourTexture;
+    case 36:
+        return gfx::kFvfPositionNormalColourTexture;
+    default:
+        return uint32_t(size);
     }
 }
 
@@ -354,7 +366,8 @@ void GR_Batch_Flush() {
                                    : current->position - current->lockStart;
             GR_Batch_DrawPrims(g_Batch.kind, vertices, nullptr, g_Batch.layout);
             current->Unlock();
-            if (g_FrameEndWorkaround && !(current->flags & kVBByteCounted)) current->position = current->capacity;
+            if (g_FrameEndWorkaround && !(current->flags & kVBByteCounted))
+                current->position = current->capacity;
         }
     }
     g_Batch.kind = -1;
@@ -394,12 +407,24 @@ void GR_Batch_SetMethod(int32_t method) {
     g_Method = method;
 }
 
-int32_t GR_Batch_GetMethod() { return g_Method; }
-void GR_Batch_SetFrameEndWorkaround(bool on) { g_FrameEndWorkaround = on; }
-int32_t GR_Batch_MaxVertices() { return 65536; }
-int32_t GR_Batch_MaxBytes() { return 0x240000; }
-const SBatchStatistics& GR_Batch_Statistics() { return g_Statistics; }
-void GR_Batch_ResetStatistics() { g_Statistics = SBatchStatistics{}; }
+int32_t GR_Batch_GetMethod() {
+    return g_Method;
+}
+void GR_Batch_SetFrameEndWorkaround(bool on) {
+    g_FrameEndWorkaround = on;
+}
+int32_t GR_Batch_MaxVertices() {
+    return 65536;
+}
+int32_t GR_Batch_MaxBytes() {
+    return 0x240000;
+}
+const SBatchStatistics& GR_Batch_Statistics() {
+    return g_Statistics;
+}
+void GR_Batch_ResetStatistics() {
+    g_Statistics = SBatchStatistics{};
+}
 
 void GR_VB_FreeAll() {
     while (g_Head) {

@@ -28,7 +28,9 @@ int64_t MicrosecondsNow() {
         .count();
 }
 
-int32_t BitsOf(uint32_t format) { return SDL_BYTESPERPIXEL(format) * 8; }
+int32_t BitsOf(uint32_t format) {
+    return SDL_BYTESPERPIXEL(format) * 8;
+}
 
 } // namespace
 
@@ -58,8 +60,8 @@ void GR_EnumerateAdapters() {
             int32_t bits = BitsOf(mode.format);
             if (bits != 16 && bits != 32) continue;
             adapter.modes.push_back(SDisplayMode{uint16_t(mode.w), uint16_t(mode.h), uint8_t(bits),
-                                                 uint8_t(std::clamp(mode.refresh_rate, 0, 255)), uint16_t(number),
-                                                 index});
+                                                 uint8_t(std::clamp(mode.refresh_rate, 0, 255)),
+                                                 uint16_t(number), index});
         }
         if (adapter.height > adapter.width) adapter.flags |= 1;
         g_Display.adapters.push_back(adapter);
@@ -122,9 +124,10 @@ bool GR_CreateDevice(SDL_Window* window, int32_t width, int32_t height, uint32_t
     g_Display.device = gfx::CreateGfxDevice(backEnd, window, parameters, &error);
     if (!g_Display.device) {
         if (g_ErrorConsole)
-            g_ErrorConsole->Output("Failed to create the graphics device (%s). Please check that your drivers are "
-                                   "up-to-date and that OpenGL 3.3 is available.\n",
-                                   error.c_str());
+            g_ErrorConsole->Output(
+                "Failed to create the graphics device (%s). Please check that your drivers are "
+                "up-to-date and that OpenGL 3.3 is available.\n",
+                error.c_str());
         return false;
     }
     Log(g_StartupConsole, "Creating screen render target\n");
@@ -224,15 +227,20 @@ bool GR_D3D_Reset() {
     return true;
 }
 
-bool GR_Display_Reset() { return GR_D3D_Reset(); }
+bool GR_Display_Reset() {
+    return GR_D3D_Reset();
+}
 
-void GR_Display_CheckResize() { Display_ApplyWindowSize(); }
+void GR_Display_CheckResize() {
+    Display_ApplyWindowSize();
+}
 
 void Display_ApplyWindowSize() {
     if (g_Display.fullScreen || g_Display.requestWidth == -1 || !g_Display.window) return;
     if (g_Display.requestWidth <= 0 || g_Display.requestHeight <= 0) return;
     SDL_SetWindowSize(g_Display.window, g_Display.requestWidth, g_Display.requestHeight);
-    if (g_DisplayHooks.setScreenSize) g_DisplayHooks.setScreenSize(g_Display.requestWidth, g_Display.requestHeight);
+    if (g_DisplayHooks.setScreenSize)
+        g_DisplayHooks.setScreenSize(g_Display.requestWidth, g_Display.requestHeight);
 }
 
 void Display_LeaveFullscreen() {
@@ -259,7 +267,8 @@ bool GR_BeginScene() {
     if (g_Display.device->TestCooperativeLevel() != gfx::DeviceStatus::Ok) GR_Display_Reset();
     if (!g_Display.device->BeginScene()) return false;
     if (g_DisplayHooks.popAllTargets) g_DisplayHooks.popAllTargets();
-    if (g_Display.window) SDL_GetWindowSize(g_Display.window, &g_Display.clientWidth, &g_Display.clientHeight);
+    if (g_Display.window)
+        SDL_GetWindowSize(g_Display.window, &g_Display.clientWidth, &g_Display.clientHeight);
     g_Display.sceneOpen = true;
     return true;
 }
@@ -289,7 +298,8 @@ void GR_WaitForVBlank() {
     int64_t elapsed = now - g_Display.lastWaitEnd;
     int64_t target = int64_t(1000000.0 / (g_Display.roomSpeed > 0.0 ? g_Display.roomSpeed : 60.0));
     if (elapsed - g_Display.timingError < target) {
-        double sleep = double(target) - 0.9 * double(period) - double(elapsed) + double(g_Display.timingError);
+        double sleep =
+            double(target) - 0.9 * double(period) - double(elapsed) + double(g_Display.timingError);
         sleep = std::clamp(sleep, 0.0, 1000000.0);
         std::this_thread::sleep_for(std::chrono::microseconds(int64_t(sleep)));
         while (g_Display.device && !g_Display.device->InVerticalBlank()) {
@@ -346,7 +356,8 @@ bool Display_TestMode(int32_t width, int32_t height, int32_t frequency, int32_t 
     const SAdapterInfo& adapter = g_Display.adapters[0];
     int32_t w = width > 0 ? width : adapter.width, h = height > 0 ? height : adapter.height;
     int32_t f = frequency > 0 ? frequency : adapter.refreshRate, d = depth > 0 ? depth : adapter.bitsPerPixel;
-    if (w == adapter.width && h == adapter.height && f == adapter.refreshRate && d == adapter.bitsPerPixel) return true;
+    if (w == adapter.width && h == adapter.height && f == adapter.refreshRate && d == adapter.bitsPerPixel)
+        return true;
     for (const SDisplayMode& mode : adapter.modes)
         if (mode.width == w && mode.height == h && (mode.refreshRate == f || mode.refreshRate == 0) &&
             mode.bitsPerPixel == d)
@@ -385,7 +396,9 @@ void Display_SetAntialias(int32_t level) {
     g_Display.multisample = (level == 2 || level == 4 || level == 8 || level == 16) ? level : 0;
 }
 
-void Display_SetVSync(bool on) { g_Display.verticalSync = on; }
+void Display_SetVSync(bool on) {
+    g_Display.verticalSync = on;
+}
 
 bool GR_GetAdapterMemory(int64_t* outBytes) {
     if (outBytes) *outBytes = 0;

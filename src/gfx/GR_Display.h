@@ -56,8 +56,8 @@ struct SDisplayState {
     int32_t multisample = 0;
     uint32_t multisampleMask = 0;
     int32_t renderTargetSlots = 1;
-    bool manualClears = false;   // driver workaround: clears are drawn
-    bool frameEndQuirk = false;  // driver workaround: pooled buffers are not refilled in a frame
+    bool manualClears = false;    // driver workaround: clears are drawn
+    bool frameEndQuirk = false;   // driver workaround: pooled buffers are not refilled in a frame
     bool vanillaGraphics = false; // "-vanillaGFX": no driver workarounds
     int32_t backBufferWidth = 640, backBufferHeight = 480;
     int32_t clientWidth = 0, clientHeight = 0;

@@ -21,11 +21,13 @@ struct RenderDefault {
 };
 // Ids not listed default to 0.
 constexpr RenderDefault kRenderDefaults[] = {
-    {kGPUFillMode, 3},       {kGPUShadeMode, 2},     {kGPUZWriteEnable, 1},      {kGPUSrcBlend, 5},
-    {kGPUDestBlend, 6},      {kGPUZFunc, 4},         {kGPUAlphaTestFunc, 5},     {kGPUBlendEnable, 1},
-    {kGPUFogTableMode, 1},   {kGPUFogEnd, kFloatOne}, {kGPUFogVertexMode, 3},    {kGPUColourWriteEnable, 15},
-    {kGPUStencilFail, 1},    {kGPUStencilDepthFail, 1}, {kGPUStencilPass, 1},    {kGPUStencilFunc, 8},
-    {kGPUStencilReadMask, -1}, {kGPUStencilWriteMask, -1}, {kGPUSrcBlendAlpha, 5}, {kGPUDestBlendAlpha, 6},
+    {kGPUFillMode, 3},       {kGPUShadeMode, 2},        {kGPUZWriteEnable, 1},
+    {kGPUSrcBlend, 5},       {kGPUDestBlend, 6},        {kGPUZFunc, 4},
+    {kGPUAlphaTestFunc, 5},  {kGPUBlendEnable, 1},      {kGPUFogTableMode, 1},
+    {kGPUFogEnd, kFloatOne}, {kGPUFogVertexMode, 3},    {kGPUColourWriteEnable, 15},
+    {kGPUStencilFail, 1},    {kGPUStencilDepthFail, 1}, {kGPUStencilPass, 1},
+    {kGPUStencilFunc, 8},    {kGPUStencilReadMask, -1}, {kGPUStencilWriteMask, -1},
+    {kGPUSrcBlendAlpha, 5},  {kGPUDestBlendAlpha, 6},
 };
 constexpr int32_t kSamplerDefaults[kGPUSamplerSettings] = {1, 1, 0, 0, 1, 0, kFloatSixteen, 0, 16, 2};
 
@@ -44,12 +46,15 @@ int32_t BitsFromFloat(float value) {
 
 void SGPUState::Init() {
     std::memset(this, 0, sizeof *this);
-    for (const RenderDefault& entry : kRenderDefaults) wantedRender[entry.id] = entry.value;
-    for (int32_t i = 0; i < kGPUSamplerValues; ++i) wantedSampler[i] = kSamplerDefaults[i % kGPUSamplerSettings];
+    for (const RenderDefault& entry : kRenderDefaults)
+        wantedRender[entry.id] = entry.value;
+    for (int32_t i = 0; i < kGPUSamplerValues; ++i)
+        wantedSampler[i] = kSamplerDefaults[i % kGPUSamplerSettings];
     std::memcpy(sentRender, wantedRender, sizeof sentRender);
     std::memcpy(sentSampler, wantedSampler, sizeof sentSampler);
     renderDirty = (uint64_t(1) << kGPURenderStates) - 1;
-    for (bool& flag : samplerDirty) flag = true;
+    for (bool& flag : samplerDirty)
+        flag = true;
     anyDirty = true;
     stackCount = 0;
 
@@ -67,7 +72,8 @@ void SGPUState::Init() {
 
 void SGPUState::RecomputeDirty() {
     bool any = renderDirty != 0;
-    for (int32_t i = 0; !any && i < kGPUSamplerValues; ++i) any = samplerDirty[i];
+    for (int32_t i = 0; !any && i < kGPUSamplerValues; ++i)
+        any = samplerDirty[i];
     anyDirty = any;
 }
 
@@ -117,9 +123,11 @@ void SGPUState::Pop() {
         g_DebugConsole->Output("Attempting to drop below bottom of GPU state stack\n");
     }
     const int32_t* frame = stack[stackCount];
-    for (int32_t id = 0; id < kGPURenderStates; ++id) SetRenderState(id, frame[id]);
+    for (int32_t id = 0; id < kGPURenderStates; ++id)
+        SetRenderState(id, frame[id]);
     for (int32_t index = 0; index < kGPUSamplerValues; ++index)
-        SetSamplerState(index / kGPUSamplerSettings, index % kGPUSamplerSettings, frame[kGPURenderStates + index]);
+        SetSamplerState(index / kGPUSamplerSettings, index % kGPUSamplerSettings,
+                        frame[kGPURenderStates + index]);
 }
 
 void SGPUState::Apply() {
@@ -143,13 +151,15 @@ void SGPUState::Apply() {
 void SGPUState::WriteRenderStates(uint8_t* buffer) const {
     for (int32_t id = 1; id < kGPURenderStates; ++id) {
         uint32_t value = uint32_t(wantedRender[id]);
-        for (int32_t byte = 0; byte < 4; ++byte) buffer[(id - 1) * 4 + byte] = uint8_t(value >> (8 * byte));
+        for (int32_t byte = 0; byte < 4; ++byte)
+            buffer[(id - 1) * 4 + byte] = uint8_t(value >> (8 * byte));
     }
 }
 
 void GR_GPUState_ForceApply() {
     g_GPUState.renderDirty = (uint64_t(1) << kGPURenderStates) - 1;
-    for (int32_t index = 0; index < kGPUSamplerSettings; ++index) g_GPUState.samplerDirty[index] = true;
+    for (int32_t index = 0; index < kGPUSamplerSettings; ++index)
+        g_GPUState.samplerDirty[index] = true;
     g_GPUState.anyDirty = true;
     g_GPUState.Apply();
 }
@@ -162,15 +172,19 @@ void GR_ApplyRenderState(int32_t id, int32_t value) {
     auto send = [device](RenderState state, uint32_t sent) { device->SetRenderState(state, sent); };
     auto blend = [](int32_t factor) { return uint32_t(factor >= 1 && factor <= 17 ? factor : 1); };
     auto compare = [](int32_t function) { return uint32_t(function >= 1 && function <= 7 ? function : 8); };
-    auto stencil = [](int32_t operation) { return uint32_t(operation >= 1 && operation <= 8 ? operation : 1); };
+    auto stencil = [](int32_t operation) {
+        return uint32_t(operation >= 1 && operation <= 8 ? operation : 1);
+    };
     auto fogMode = [](int32_t mode) {
-        return uint32_t(mode == 0 ? gfx::FogMode::None
+        return uint32_t(mode == 0   ? gfx::FogMode::None
                         : mode == 1 ? gfx::FogMode::Exponential
                         : mode == 2 ? gfx::FogMode::SquaredExponential
                                     : gfx::FogMode::Linear);
     };
     switch (id) {
-    case kGPUZTestEnable: send(RenderState::DepthEnable, v != 0); break;
+    case kGPUZTestEnable:
+        send(RenderState::DepthEnable, v != 0);
+        break;
     case kGPUFillMode:
         send(RenderState::FillMode, uint32_t(value == 1   ? gfx::FillMode::Point
                                              : value == 2 ? gfx::FillMode::Wireframe
@@ -179,37 +193,88 @@ void GR_ApplyRenderState(int32_t id, int32_t value) {
     case kGPUShadeMode:
         send(RenderState::ShadeMode, uint32_t(value == 1 ? gfx::ShadeMode::Flat : gfx::ShadeMode::Gouraud));
         break;
-    case kGPUZWriteEnable: send(RenderState::DepthWriteEnable, v != 0); break;
-    case kGPUAlphaTestEnable: send(RenderState::AlphaTestEnable, v != 0); break;
-    case kGPUSrcBlend: send(RenderState::SourceBlend, blend(value)); break;
-    case kGPUDestBlend: send(RenderState::DestinationBlend, blend(value)); break;
+    case kGPUZWriteEnable:
+        send(RenderState::DepthWriteEnable, v != 0);
+        break;
+    case kGPUAlphaTestEnable:
+        send(RenderState::AlphaTestEnable, v != 0);
+        break;
+    case kGPUSrcBlend:
+        send(RenderState::SourceBlend, blend(value));
+        break;
+    case kGPUDestBlend:
+        send(RenderState::DestinationBlend, blend(value));
+        break;
     case kGPUCullMode:
         send(RenderState::CullMode, uint32_t(value == 1   ? gfx::CullMode::Clockwise
                                              : value == 2 ? gfx::CullMode::CounterClockwise
                                                           : gfx::CullMode::None));
         break;
-    case kGPUZFunc: send(RenderState::DepthFunction, compare(value)); break;
-    case kGPUAlphaTestRef: send(RenderState::AlphaReference, v); break;
-    case kGPUAlphaTestFunc: send(RenderState::AlphaFunction, compare(value)); break;
-    case kGPUBlendEnable: send(RenderState::AlphaBlendEnable, v != 0); break;
-    case kGPUFogEnable: send(RenderState::FogEnable, v != 0); break;
-    case kGPUFogColour: send(RenderState::FogColour, v); break;
-    case kGPUFogTableMode: send(RenderState::FogTableMode, fogMode(value)); break;
-    case kGPUFogStart: send(RenderState::FogStart, v); break;
-    case kGPUFogEnd: send(RenderState::FogEnd, v); break;
-    case kGPURangeFog: send(RenderState::RangeFogEnable, v != 0); break;
-    case kGPULighting: send(RenderState::Lighting, v != 0); break;
-    case kGPUFogVertexMode: send(RenderState::FogVertexMode, fogMode(value)); break;
-    case kGPUColourWriteEnable: send(RenderState::ColourWriteEnable, v & 15); break;
-    case kGPUStencilEnable: send(RenderState::StencilEnable, v != 0); break;
-    case kGPUStencilFail: send(RenderState::StencilFail, stencil(value)); break;
-    case kGPUStencilDepthFail: send(RenderState::StencilDepthFail, stencil(value)); break;
-    case kGPUStencilPass: send(RenderState::StencilPass, stencil(value)); break;
-    case kGPUStencilFunc: send(RenderState::StencilFunction, compare(value)); break;
-    case kGPUStencilRef: send(RenderState::StencilReference, v); break;
-    case kGPUStencilReadMask: send(RenderState::StencilMask, v); break;
-    case kGPUStencilWriteMask: send(RenderState::StencilWriteMask, v); break;
-    default: break; // unused ids and the separate alpha blend are not sent
+    case kGPUZFunc:
+        send(RenderState::DepthFunction, compare(value));
+        break;
+    case kGPUAlphaTestRef:
+        send(RenderState::AlphaReference, v);
+        break;
+    case kGPUAlphaTestFunc:
+        send(RenderState::AlphaFunction, compare(value));
+        break;
+    case kGPUBlendEnable:
+        send(RenderState::AlphaBlendEnable, v != 0);
+        break;
+    case kGPUFogEnable:
+        send(RenderState::FogEnable, v != 0);
+        break;
+    case kGPUFogColour:
+        send(RenderState::FogColour, v);
+        break;
+    case kGPUFogTableMode:
+        send(RenderState::FogTableMode, fogMode(value));
+        break;
+    case kGPUFogStart:
+        send(RenderState::FogStart, v);
+        break;
+    case kGPUFogEnd:
+        send(RenderState::FogEnd, v);
+        break;
+    case kGPURangeFog:
+        send(RenderState::RangeFogEnable, v != 0);
+        break;
+    case kGPULighting:
+        send(RenderState::Lighting, v != 0);
+        break;
+    case kGPUFogVertexMode:
+        send(RenderState::FogVertexMode, fogMode(value));
+        break;
+    case kGPUColourWriteEnable:
+        send(RenderState::ColourWriteEnable, v & 15);
+        break;
+    case kGPUStencilEnable:
+        send(RenderState::StencilEnable, v != 0);
+        break;
+    case kGPUStencilFail:
+        send(RenderState::StencilFail, stencil(value));
+        break;
+    case kGPUStencilDepthFail:
+        send(RenderState::StencilDepthFail, stencil(value));
+        break;
+    case kGPUStencilPass:
+        send(RenderState::StencilPass, stencil(value));
+        break;
+    case kGPUStencilFunc:
+        send(RenderState::StencilFunction, compare(value));
+        break;
+    case kGPUStencilRef:
+        send(RenderState::StencilReference, v);
+        break;
+    case kGPUStencilReadMask:
+        send(RenderState::StencilMask, v);
+        break;
+    case kGPUStencilWriteMask:
+        send(RenderState::StencilWriteMask, v);
+        break;
+    default:
+        break; // unused ids and the separate alpha blend are not sent
     }
 }
 
@@ -217,14 +282,27 @@ void GR_ApplySamplerState(int32_t stage, int32_t setting, int32_t value) {
     gfx::GfxDevice* device = g_Display.device;
     if (!device || stage < 0 || stage >= kGPUSamplerStages) return;
     using gfx::SamplerState;
-    auto filter = [](int32_t v) { return uint32_t(v == 1 ? gfx::TextureFilter::Linear : gfx::TextureFilter::Point); };
-    auto address = [](int32_t v) { return uint32_t(v == 0 ? gfx::TextureAddress::Wrap : gfx::TextureAddress::Clamp); };
+    auto filter = [](int32_t v) {
+        return uint32_t(v == 1 ? gfx::TextureFilter::Linear : gfx::TextureFilter::Point);
+    };
+    auto address = [](int32_t v) {
+        return uint32_t(v == 0 ? gfx::TextureAddress::Wrap : gfx::TextureAddress::Clamp);
+    };
     switch (setting) {
-    case kGPUMagFilter: device->SetSamplerState(stage, SamplerState::MagFilter, filter(value)); break;
-    case kGPUMinFilter: device->SetSamplerState(stage, SamplerState::MinFilter, filter(value)); break;
-    case kGPUAddressU: device->SetSamplerState(stage, SamplerState::AddressU, address(value)); break;
-    case kGPUAddressV: device->SetSamplerState(stage, SamplerState::AddressV, address(value)); break;
-    default: break;
+    case kGPUMagFilter:
+        device->SetSamplerState(stage, SamplerState::MagFilter, filter(value));
+        break;
+    case kGPUMinFilter:
+        device->SetSamplerState(stage, SamplerState::MinFilter, filter(value));
+        break;
+    case kGPUAddressU:
+        device->SetSamplerState(stage, SamplerState::AddressU, address(value));
+        break;
+    case kGPUAddressV:
+        device->SetSamplerState(stage, SamplerState::AddressV, address(value));
+        break;
+    default:
+        break;
     }
 }
 
@@ -241,31 +319,53 @@ void GR_SetBlendModeExt(int32_t source, int32_t destination) {
 
 void GR_SetBlendMode(int32_t mode) {
     switch (mode) {
-    case 1: GR_SetBlendModeExt(5, 2); break; // add
-    case 2: GR_SetBlendModeExt(5, 4); break; // max
-    case 3: GR_SetBlendModeExt(1, 4); break; // subtract
-    default: GR_SetBlendModeExt(5, 6); break;
+    case 1:
+        GR_SetBlendModeExt(5, 2);
+        break; // add
+    case 2:
+        GR_SetBlendModeExt(5, 4);
+        break; // max
+    case 3:
+        GR_SetBlendModeExt(1, 4);
+        break; // subtract
+    default:
+        GR_SetBlendModeExt(5, 6);
+        break;
     }
 }
 
 void GR_SetColourWriteEnable(bool red, bool green, bool blue, bool alpha) {
-    g_GPUState.SetRenderState(kGPUColourWriteEnable, int32_t(red) + int32_t(green) * 2 + int32_t(blue) * 4 +
-                                                         int32_t(alpha) * 8);
+    g_GPUState.SetRenderState(kGPUColourWriteEnable,
+                              int32_t(red) + int32_t(green) * 2 + int32_t(blue) * 4 + int32_t(alpha) * 8);
 }
 
-void GR_SetCulling(bool on) { g_GPUState.SetRenderState(kGPUCullMode, on ? 2 : 0); }
+void GR_SetCulling(bool on) {
+    g_GPUState.SetRenderState(kGPUCullMode, on ? 2 : 0);
+}
 
 void GR_SetHidden(bool on) {
     g_GPUSetters.hidden = on;
     g_GPUState.SetRenderState(kGPUZTestEnable, g_GRTransform.mode3D && on ? 1 : 0);
 }
 
-void GR_SetLighting(bool on) { g_GPUState.SetRenderState(kGPULighting, on ? 1 : 0); }
-void GR_SetShading(bool smooth) { g_GPUState.SetRenderState(kGPUShadeMode, smooth ? 2 : 1); }
-void GR_SetZWriteEnable(bool on) { g_GPUState.SetRenderState(kGPUZWriteEnable, on ? 1 : 0); }
-void GR_SetAlphaTestRef(int32_t value) { g_GPUState.SetRenderState(kGPUAlphaTestRef, value); }
-int32_t GR_GetAlphaTestRef() { return g_GPUState.GetRenderState(kGPUAlphaTestRef); }
-bool GR_GetAlphaTest() { return g_GPUState.GetRenderState(kGPUAlphaTestEnable) != 0; }
+void GR_SetLighting(bool on) {
+    g_GPUState.SetRenderState(kGPULighting, on ? 1 : 0);
+}
+void GR_SetShading(bool smooth) {
+    g_GPUState.SetRenderState(kGPUShadeMode, smooth ? 2 : 1);
+}
+void GR_SetZWriteEnable(bool on) {
+    g_GPUState.SetRenderState(kGPUZWriteEnable, on ? 1 : 0);
+}
+void GR_SetAlphaTestRef(int32_t value) {
+    g_GPUState.SetRenderState(kGPUAlphaTestRef, value);
+}
+int32_t GR_GetAlphaTestRef() {
+    return g_GPUState.GetRenderState(kGPUAlphaTestRef);
+}
+bool GR_GetAlphaTest() {
+    return g_GPUState.GetRenderState(kGPUAlphaTestEnable) != 0;
+}
 
 void GR_SetAlphaTest(bool on) {
     if (g_Display.device) g_GPUState.SetRenderState(kGPUAlphaTestEnable, on ? 1 : 0);
@@ -279,7 +379,8 @@ int32_t GR_Fog_GetMode() {
 
 void GR_SetFog(bool on, uint32_t colour, double start, double end) {
     g_GPUSetters.fog = on;
-    g_GPUSetters.fogColour = 0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+    g_GPUSetters.fogColour =
+        0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
     g_GPUSetters.fogStart = float(int16_t(int32_t(start)));
     g_GPUSetters.fogEnd = float(int16_t(int32_t(end)));
     if (!on) {
@@ -322,7 +423,8 @@ void GR_Texture_SetInterpolationStage(int32_t stage, bool on) {
 }
 
 void GR_Texture_SetInterpolationAll(bool on) {
-    for (int32_t stage = 0; stage < kGPUSamplerStages; ++stage) GR_Texture_SetInterpolationStage(stage, on);
+    for (int32_t stage = 0; stage < kGPUSamplerStages; ++stage)
+        GR_Texture_SetInterpolationStage(stage, on);
 }
 
 void GR_Texture_SetRepeatStage(int32_t stage, bool on) {
@@ -333,11 +435,16 @@ void GR_Texture_SetRepeatStage(int32_t stage, bool on) {
 }
 
 void GR_Texture_SetRepeatAll(bool on) {
-    for (int32_t stage = 0; stage < kGPUSamplerStages; ++stage) GR_Texture_SetRepeatStage(stage, on);
+    for (int32_t stage = 0; stage < kGPUSamplerStages; ++stage)
+        GR_Texture_SetRepeatStage(stage, on);
 }
 
-bool GR_Texture_GetRepeat() { return g_GPUSetters.repeat[0]; }
-bool GR_Texture_GetInterpolation() { return g_GPUSetters.interpolation[0]; }
+bool GR_Texture_GetRepeat() {
+    return g_GPUSetters.repeat[0];
+}
+bool GR_Texture_GetInterpolation() {
+    return g_GPUSetters.interpolation[0];
+}
 
 void GR_Texture_SetBlending(bool on) {
     GR_Batch_Flush();

@@ -8,8 +8,12 @@
 
 namespace {
 
-uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t ReadU32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t ReadU16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 // ---- PNG ----
 
@@ -26,7 +30,9 @@ void PngRead(png_structp png, png_bytep out, png_size_t count) {
     reader->offset += count;
 }
 
-void PngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void PngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
 void PngWarning(png_structp, png_const_charp) {}
 
 // Decodes into `pixels` (allocated here with malloc, freed by the caller). No object with a
@@ -68,7 +74,8 @@ bool DecodePngRaw(const uint8_t* data, size_t size, bool headerOnly, uint32_t* w
     block = static_cast<uint8_t*>(malloc(size_t(*width) * size_t(*height) * 4u));
     rows = static_cast<png_bytep*>(malloc(sizeof(png_bytep) * *height));
     if (!block || !rows) png_error(png, "out of memory");
-    for (uint32_t y = 0; y < *height; ++y) rows[y] = block + size_t(y) * size_t(*width) * 4u;
+    for (uint32_t y = 0; y < *height; ++y)
+        rows[y] = block + size_t(y) * size_t(*width) * 4u;
     png_read_image(png, rows);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -96,7 +103,8 @@ bool ReadDdsLayout(const uint8_t* data, size_t size, DdsLayout* layout) {
     layout->pixelFlags = ReadU32(data + 80);
     layout->fourCC = ReadU32(data + 84);
     layout->bits = ReadU32(data + 88);
-    for (int i = 0; i < 4; ++i) layout->masks[i] = ReadU32(data + 92 + 4 * i);
+    for (int i = 0; i < 4; ++i)
+        layout->masks[i] = ReadU32(data + 92 + 4 * i);
     return layout->width > 0 && layout->height > 0 && layout->width <= uint32_t(kImageMaxSide) &&
            layout->height <= uint32_t(kImageMaxSide);
 }
@@ -122,12 +130,14 @@ void DecodeColourBlock(const uint8_t* block, bool allowThreeColour, uint8_t* out
         }
         palette[2][3] = palette[3][3] = 255;
     } else {
-        for (int i = 0; i < 3; ++i) palette[2][i] = uint8_t((palette[0][i] + palette[1][i]) / 2);
+        for (int i = 0; i < 3; ++i)
+            palette[2][i] = uint8_t((palette[0][i] + palette[1][i]) / 2);
         palette[2][3] = 255;
         // palette[3] stays transparent black
     }
     uint32_t indices = ReadU32(block + 4);
-    for (int pixel = 0; pixel < 16; ++pixel) std::memcpy(out + pixel * 4, palette[(indices >> (2 * pixel)) & 3], 4);
+    for (int pixel = 0; pixel < 16; ++pixel)
+        std::memcpy(out + pixel * 4, palette[(indices >> (2 * pixel)) & 3], 4);
 }
 
 } // namespace
@@ -137,22 +147,28 @@ void GR_DecodeDXT5Block(const uint8_t* block, uint8_t* out) {
     uint8_t a0 = block[0], a1 = block[1];
     uint8_t alphas[8] = {a0, a1};
     if (a0 > a1) {
-        for (int i = 1; i < 7; ++i) alphas[i + 1] = uint8_t(((7 - i) * a0 + i * a1) / 7);
+        for (int i = 1; i < 7; ++i)
+            alphas[i + 1] = uint8_t(((7 - i) * a0 + i * a1) / 7);
     } else {
-        for (int i = 1; i < 5; ++i) alphas[i + 1] = uint8_t(((5 - i) * a0 + i * a1) / 5);
+        for (int i = 1; i < 5; ++i)
+            alphas[i + 1] = uint8_t(((5 - i) * a0 + i * a1) / 5);
         alphas[6] = 0;
         alphas[7] = 255;
     }
     uint64_t bits = 0;
-    for (int i = 0; i < 6; ++i) bits |= uint64_t(block[2 + i]) << (8 * i);
-    for (int pixel = 0; pixel < 16; ++pixel) out[pixel * 4 + 3] = alphas[(bits >> (3 * pixel)) & 7];
+    for (int i = 0; i < 6; ++i)
+        bits |= uint64_t(block[2 + i]) << (8 * i);
+    for (int pixel = 0; pixel < 16; ++pixel)
+        out[pixel * 4 + 3] = alphas[(bits >> (3 * pixel)) & 7];
 }
 
 bool GR_IsPNG(const uint8_t* data, size_t size) {
     return data && size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0;
 }
 
-bool GR_IsDDS(const uint8_t* data, size_t size) { return data && size >= 4 && std::memcmp(data, "DDS ", 4) == 0; }
+bool GR_IsDDS(const uint8_t* data, size_t size) {
+    return data && size >= 4 && std::memcmp(data, "DDS ", 4) == 0;
+}
 
 bool GR_ReadImageInfo(const uint8_t* data, size_t size, SDecodedImage* info) {
     if (GR_IsPNG(data, size)) {
@@ -237,7 +253,8 @@ bool GR_DecodeDDS(const uint8_t* data, size_t size, SDecodedImage* out) {
         auto extract = [](uint32_t pixel, uint32_t mask) -> uint8_t {
             if (!mask) return 255;
             int shift = 0;
-            while (!((mask >> shift) & 1)) ++shift;
+            while (!((mask >> shift) & 1))
+                ++shift;
             uint32_t max = mask >> shift;
             return uint8_t(((pixel & mask) >> shift) * 255u / max);
         };

@@ -19,7 +19,9 @@ TargetFrame g_Stack[kTargetStackFrames];
 int32_t g_Top = 0;
 STexture* g_Current[kTargetSlots] = {};
 
-int32_t Slots() { return g_Display.renderTargetSlots > 0 ? g_Display.renderTargetSlots : 1; }
+int32_t Slots() {
+    return g_Display.renderTargetSlots > 0 ? g_Display.renderTargetSlots : 1;
+}
 
 void ReleaseFrame(TargetFrame& frame) {
     for (auto*& surface : frame.surfaces) {
@@ -45,7 +47,8 @@ struct ClearVertex {
 void DrawnClear(uint32_t argb, float depth, uint32_t flags) {
     gfx::GfxDevice* device = g_Display.device;
     gfx::DeviceMatrix saved[3];
-    for (int32_t i = 0; i < 3; ++i) saved[i] = device->GetTransform(gfx::TransformKind(i));
+    for (int32_t i = 0; i < 3; ++i)
+        saved[i] = device->GetTransform(gfx::TransformKind(i));
     g_GPUState.Push();
     g_GPUState.SetRenderState(kGPUZTestEnable, 1);
     g_GPUState.SetRenderState(kGPUZFunc, 8);
@@ -57,8 +60,10 @@ void DrawnClear(uint32_t argb, float depth, uint32_t flags) {
     g_GPUState.SetRenderState(kGPUZWriteEnable, (flags & 2) ? 1 : 0);
     g_GPUState.Apply();
     gfx::DeviceMatrix identity = gfx::DeviceMatrix::Identity();
-    for (int32_t i = 0; i < 3; ++i) device->SetTransform(gfx::TransformKind(i), identity);
-    const ClearVertex quad[4] = {{-1, -1, depth, argb}, {-1, 1, depth, argb}, {1, -1, depth, argb}, {1, 1, depth, argb}};
+    for (int32_t i = 0; i < 3; ++i)
+        device->SetTransform(gfx::TransformKind(i), identity);
+    const ClearVertex quad[4] = {
+        {-1, -1, depth, argb}, {-1, 1, depth, argb}, {1, -1, depth, argb}, {1, 1, depth, argb}};
     gfx::DeviceTexture* texture = device->GetTexture(0);
     if (texture) texture->AddRef();
     device->SetTexture(0, nullptr);
@@ -68,7 +73,8 @@ void DrawnClear(uint32_t argb, float depth, uint32_t flags) {
     if (texture) texture->Release();
     g_GPUState.Pop();
     g_GPUState.Apply();
-    for (int32_t i = 0; i < 3; ++i) device->SetTransform(gfx::TransformKind(i), saved[i]);
+    for (int32_t i = 0; i < 3; ++i)
+        device->SetTransform(gfx::TransformKind(i), saved[i]);
 }
 
 } // namespace
@@ -91,7 +97,8 @@ bool GR_Target_Pop() {
     TargetFrame& frame = g_Stack[--g_Top];
     bool ok = true;
     for (int32_t slot = 0; slot < Slots() && slot < kTargetSlots; ++slot) {
-        if (ok && (frame.surfaces[slot] || slot > 0) && !g_Display.device->SetRenderTarget(slot, frame.surfaces[slot]))
+        if (ok && (frame.surfaces[slot] || slot > 0) &&
+            !g_Display.device->SetRenderTarget(slot, frame.surfaces[slot]))
             ok = false;
         STexture* record = frame.records[slot];
         g_Current[slot] = record;
@@ -106,7 +113,8 @@ bool GR_Target_Pop() {
 }
 
 void GR_Target_PopAll() {
-    while (g_Top > 0) GR_Target_Pop();
+    while (g_Top > 0)
+        GR_Target_Pop();
 }
 
 bool GR_Target_Set(int32_t slot, STexture* record) {
@@ -121,8 +129,12 @@ bool GR_Target_Set(int32_t slot, STexture* record) {
     return ok;
 }
 
-STexture* GR_Target_Current(int32_t slot) { return slot >= 0 && slot < kTargetSlots ? g_Current[slot] : nullptr; }
-int32_t GR_Target_Depth() { return g_Top; }
+STexture* GR_Target_Current(int32_t slot) {
+    return slot >= 0 && slot < kTargetSlots ? g_Current[slot] : nullptr;
+}
+int32_t GR_Target_Depth() {
+    return g_Top;
+}
 
 bool GR_Target_IsSaved(const STexture* record) {
     for (int32_t frame = 0; frame < g_Top; ++frame)
@@ -142,7 +154,8 @@ void GR_Target_SceneEnd() {
         return;
     }
     // More than one frame: the stack is emptied without restoring; the saved references go.
-    while (g_Top > 0) ReleaseFrame(g_Stack[--g_Top]);
+    while (g_Top > 0)
+        ReleaseFrame(g_Stack[--g_Top]);
 }
 
 void GR_Clear(uint32_t colour, float depth, uint32_t flags) {

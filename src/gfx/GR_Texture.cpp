@@ -24,16 +24,24 @@ void LogError(const char* format, uint32_t code) {
 
 gfx::PixelFormat FormatForKind(int32_t kind) {
     switch (kind) {
-    case kTexKindARGB16: return gfx::PixelFormat::A4R4G4B4;
-    case kTexKindR16F: return gfx::PixelFormat::R16F;
-    case kTexKindR32F: return gfx::PixelFormat::R32F;
-    case kTexKindD32: return gfx::PixelFormat::D32;
-    case kTexKindD24S8: return gfx::PixelFormat::D24S8;
-    default: return gfx::PixelFormat::A8R8G8B8; // compressed kinds are decoded to 32-bit here
+    case kTexKindARGB16:
+        return gfx::PixelFormat::A4R4G4B4;
+    case kTexKindR16F:
+        return gfx::PixelFormat::R16F;
+    case kTexKindR32F:
+        return gfx::PixelFormat::R32F;
+    case kTexKindD32:
+        return gfx::PixelFormat::D32;
+    case kTexKindD24S8:
+        return gfx::PixelFormat::D24S8;
+    default:
+        return gfx::PixelFormat::A8R8G8B8; // compressed kinds are decoded to 32-bit here
     }
 }
 
-int32_t BytesForKind(int32_t kind) { return kind == kTexKindARGB16 ? 2 : 4; }
+int32_t BytesForKind(int32_t kind) {
+    return kind == kTexKindARGB16 ? 2 : 4;
+}
 
 gfx::MemoryPool PoolOf(const STexture* record) {
     return (record->flags & kTexPoolManaged) ? gfx::MemoryPool::Managed : gfx::MemoryPool::Default;
@@ -69,8 +77,8 @@ bool AllocateSystemCopy(STexture* record) {
 }
 
 // Copies packed rows of `bytesPerRow` into a locked level.
-bool FillLevel(gfx::DeviceTexture* texture, int32_t level, const uint8_t* pixels, int32_t rowBytes, int32_t rows,
-               int32_t sourcePitch) {
+bool FillLevel(gfx::DeviceTexture* texture, int32_t level, const uint8_t* pixels, int32_t rowBytes,
+               int32_t rows, int32_t sourcePitch) {
     gfx::LockedRect locked;
     if (!texture->Lock(level, nullptr, &locked, gfx::kLockNone)) return false;
     int32_t copyBytes = std::min(rowBytes, locked.pitch);
@@ -91,14 +99,19 @@ void STexture::Init(int32_t w, int32_t h, int32_t mipLevels) {
     g_TextureList = this;
 }
 
-void STexture::InitWrap(gfx::DeviceTexture* deviceTexture, int32_t w, int32_t h, int32_t mipLevels, int32_t k) {
+void STexture::InitWrap(gfx::DeviceTexture* deviceTexture, int32_t w, int32_t h, int32_t mipLevels,
+                        int32_t k) {
     Init(w, h, mipLevels);
     texture = deviceTexture;
     kind = k;
 }
 
-STexture* GR_Tex_ListHead() { return g_TextureList; }
-int32_t GR_Tex_ChangeCount() { return g_TextureChanges; }
+STexture* GR_Tex_ListHead() {
+    return g_TextureList;
+}
+int32_t GR_Tex_ChangeCount() {
+    return g_TextureChanges;
+}
 
 int32_t GR_Tex_MaxSize() {
     if (!g_Display.device) return 8192;
@@ -110,7 +123,8 @@ int32_t GR_Tex_MaxSize() {
 int32_t GR_Tex_RoundSize(int32_t size) {
     int32_t limit = GR_Tex_MaxSize();
     int32_t rounded = 1;
-    while (rounded < size && rounded < limit) rounded <<= 1;
+    while (rounded < size && rounded < limit)
+        rounded <<= 1;
     return std::min(rounded, limit);
 }
 
@@ -124,7 +138,8 @@ bool SetupD3DTexture(STexture* record) {
     gfx::GfxDevice* device = g_Display.device;
     if (!record || !device) return false;
     gfx::DeviceTexture* texture = nullptr;
-    bool rawSource = record->source && record->sourceSize >= 16 && std::memcmp(record->source, "RAW ", 4) == 0;
+    bool rawSource =
+        record->source && record->sourceSize >= 16 && std::memcmp(record->source, "RAW ", 4) == 0;
     if (!record->source && !record->systemPixels) {
         // A render target: its texture, a drawing surface and a depth-stencil surface.
         texture = device->CreateTexture(record->width, record->height, 1, true, FormatForKind(record->kind),
@@ -132,7 +147,8 @@ bool SetupD3DTexture(STexture* record) {
         gfx::DeviceSurface* surface = texture ? texture->GetSurfaceLevel(0) : nullptr;
         gfx::DeviceSurface* depth =
             texture ? device->CreateDepthStencilSurface(record->width, record->height,
-                                                       g_Display.parameters.depthStencilFormat, g_Display.multisample)
+                                                        g_Display.parameters.depthStencilFormat,
+                                                        g_Display.multisample)
                     : nullptr;
         if (!texture || !surface || !depth) {
             LogError("SetupD3DTexture failed - %08x\n", 0x8876017Cu);
@@ -151,7 +167,8 @@ bool SetupD3DTexture(STexture* record) {
         if (!GR_DecodeImage(record->source, record->sourceSize, &image)) return false;
         texture = device->CreateTexture(image.width, image.height, 1, false, gfx::PixelFormat::A8R8G8B8,
                                         PoolOf(record));
-        if (!texture || !FillLevel(texture, 0, image.bgra.data(), image.width * 4, image.height, image.width * 4)) {
+        if (!texture ||
+            !FillLevel(texture, 0, image.bgra.data(), image.width * 4, image.height, image.width * 4)) {
             if (texture) texture->Release();
             return false;
         }
@@ -210,12 +227,14 @@ bool GR_Tex_ConvertRawBlock(uint8_t* data, size_t size, int32_t* width, int32_t*
                uint32_t(data[offset + 3]) << 24;
     };
     uint32_t w = read(4), h = read(8), kind = read(12);
-    if (kind > 1 || w == 0 || h == 0 || w > uint32_t(kImageMaxSide) || h > uint32_t(kImageMaxSide)) return false;
+    if (kind > 1 || w == 0 || h == 0 || w > uint32_t(kImageMaxSide) || h > uint32_t(kImageMaxSide))
+        return false;
     size_t bytes = size_t(w) * size_t(h) * (kind == 0 ? 4u : 2u);
     if (bytes > size - 16) return false;
     uint8_t* pixels = data + 16;
     if (kind == 0) {
-        for (size_t i = 0; i < bytes; i += 4) std::swap(pixels[i], pixels[i + 2]);
+        for (size_t i = 0; i < bytes; i += 4)
+            std::swap(pixels[i], pixels[i + 2]);
     } else {
         for (size_t i = 0; i < bytes; i += 2) {
             uint16_t v = uint16_t(pixels[i] | pixels[i + 1] << 8);
@@ -322,11 +341,13 @@ void GR_Tex_ReadImageSize(STexture* record) {
     record->kind = kTexKindARGB32;
 }
 
-bool GR_Tex_UploadPixels(STexture* record, int32_t level, int32_t width, int32_t height, const uint8_t* pixels) {
+bool GR_Tex_UploadPixels(STexture* record, int32_t level, int32_t width, int32_t height,
+                         const uint8_t* pixels) {
     if (!record || !pixels || width <= 0 || height <= 0) return false;
     if (record->systemPixels) {
         if (record->kind == kTexKindARGB16) {
-            size_t bytes = std::min(size_t(width) * size_t(height) * 2u, size_t(record->width) * size_t(record->height) * 4u);
+            size_t bytes = std::min(size_t(width) * size_t(height) * 2u,
+                                    size_t(record->width) * size_t(record->height) * 4u);
             std::memcpy(record->systemPixels, pixels, bytes);
         } else {
             int32_t rows = std::min(height, record->height), columns = std::min(width, record->width);
@@ -339,7 +360,8 @@ bool GR_Tex_UploadPixels(STexture* record, int32_t level, int32_t width, int32_t
     if (!record->texture || !record->systemPixels) return false;
     if (level < 0 || level >= record->texture->Levels()) return false;
     int32_t bytes = BytesForKind(record->kind);
-    int32_t levelWidth = std::max(record->width >> level, 1), levelHeight = std::max(record->height >> level, 1);
+    int32_t levelWidth = std::max(record->width >> level, 1),
+            levelHeight = std::max(record->height >> level, 1);
     return FillLevel(record->texture, level, record->systemPixels, levelWidth * bytes, levelHeight,
                      record->width * bytes);
 }
@@ -356,7 +378,8 @@ bool GR_Tex_UpdateRegion(STexture* record, int32_t x, int32_t y, int32_t width, 
     int32_t bytes = BytesForKind(record->kind);
     for (int32_t row = top; row < bottom; ++row)
         std::memcpy(static_cast<uint8_t*>(locked.bits) + size_t(row - top) * size_t(locked.pitch),
-                    record->systemPixels + (size_t(row) * size_t(record->width) + size_t(left)) * size_t(bytes),
+                    record->systemPixels +
+                        (size_t(row) * size_t(record->width) + size_t(left)) * size_t(bytes),
                     size_t(right - left) * size_t(bytes));
     return record->texture->Unlock(0);
 }
@@ -366,7 +389,8 @@ void GR_Tex_ResolveTarget(STexture* record) {
     record->flags &= ~uint32_t(kTexDirtyTarget);
     gfx::DeviceSurface* level = record->texture->GetSurfaceLevel(0);
     // The drawing surface is level 0 of the texture itself: nothing to copy.
-    if (level && record->surface && level != record->surface && record->surface->OwnerTexture() != record->texture)
+    if (level && record->surface && level != record->surface &&
+        record->surface->OwnerTexture() != record->texture)
         g_Display.device->StretchRect(record->surface, level);
     if (level) level->Release();
 }
@@ -388,14 +412,16 @@ void GR_Tex_Bind(int32_t stage, STexture* record) {
 
 void GR_TexStage_SetBlending(bool on) {
     if (g_Display.device)
-        g_Display.device->SetTextureCombine(0, on ? gfx::TextureCombine::Modulate : gfx::TextureCombine::SelectTexture);
+        g_Display.device->SetTextureCombine(0, on ? gfx::TextureCombine::Modulate
+                                                  : gfx::TextureCombine::SelectTexture);
 }
 
 bool GR_Tex_Free(STexture* record) {
     if (!record) return true;
     if (GR_Target_IsSaved(record)) {
         if (g_ErrorConsole)
-            g_ErrorConsole->Output("Cannot free this surface - call surface_reset_target before calling surface_free\n");
+            g_ErrorConsole->Output(
+                "Cannot free this surface - call surface_reset_target before calling surface_free\n");
         return false;
     }
     GR_Batch_ForgetTexture(record);

@@ -17,7 +17,9 @@ using gfx::DeviceMatrix;
 // the shared matrix library lands; they follow the same formulas.
 constexpr double kDegreesToRadians = 0.01745329238474369;
 
-DeviceMatrix Identity() { return DeviceMatrix::Identity(); }
+DeviceMatrix Identity() {
+    return DeviceMatrix::Identity();
+}
 
 DeviceMatrix Multiply(const DeviceMatrix& a, const DeviceMatrix& b) {
     DeviceMatrix r{};
@@ -28,7 +30,9 @@ DeviceMatrix Multiply(const DeviceMatrix& a, const DeviceMatrix& b) {
     return r;
 }
 
-float Radians(float degrees) { return float(double(degrees) * kDegreesToRadians); }
+float Radians(float degrees) {
+    return float(double(degrees) * kDegreesToRadians);
+}
 
 DeviceMatrix RotationX(float degrees) {
     float a = Radians(degrees), c = std::cos(a), s = std::sin(a);
@@ -109,7 +113,9 @@ void Cross(const float a[3], const float b[3], float out[3]) {
     out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+float Dot(const float a[3], const float b[3]) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 
 DeviceMatrix LookAt(const float eye[3], const float target[3], const float up[3]) {
     float zaxis[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
@@ -212,7 +218,8 @@ void PerspectiveSetUp(float x, float y, float width, float height, float angle, 
 
 void GR_Transform_ResetState() {
     g_GRTransform = SGRTransformState{};
-    for (auto& matrix : g_GRTransform.matrices) matrix = Identity();
+    for (auto& matrix : g_GRTransform.matrices)
+        matrix = Identity();
 }
 
 void GR_Matrix_Get(int32_t index, gfx::DeviceMatrix* out) {
@@ -234,7 +241,8 @@ void GR_Matrix_Set(int32_t index, const gfx::DeviceMatrix& matrix) {
         }
     }
     t.matrices[kMatrixWorldView] = Multiply(t.matrices[kMatrixWorld], t.matrices[kMatrixView]);
-    t.matrices[kMatrixWorldViewProjection] = Multiply(t.matrices[kMatrixWorldView], t.matrices[kMatrixProjection]);
+    t.matrices[kMatrixWorldViewProjection] =
+        Multiply(t.matrices[kMatrixWorldView], t.matrices[kMatrixProjection]);
     static constexpr gfx::TransformKind kKinds[3] = {gfx::TransformKind::View, gfx::TransformKind::Projection,
                                                      gfx::TransformKind::World};
     device->SetTransform(kKinds[index], t.matrices[index]);
@@ -280,7 +288,8 @@ bool GR_Matrix_Inverse(gfx::DeviceMatrix* matrix) {
     if (determinant == 0.0f) return false;
     float scale = 1.0f / determinant;
     float* out = &matrix->m[0][0];
-    for (int i = 0; i < 16; ++i) out[i] = inv[i] * scale;
+    for (int i = 0; i < 16; ++i)
+        out[i] = inv[i] * scale;
     return true;
 }
 
@@ -292,7 +301,9 @@ void GR_3D_SetEnabled(bool on) {
     GR_SetHidden(on);
 }
 
-void GR_SetPerspectiveFlag(bool on) { g_GRTransform.perspective = on; }
+void GR_SetPerspectiveFlag(bool on) {
+    g_GRTransform.perspective = on;
+}
 
 void GR_SetDepth(float depth) {
     if (g_GRTransform.version2 || g_GRTransform.mode3D)
@@ -301,17 +312,19 @@ void GR_SetDepth(float depth) {
         g_GRTransform.depth = 0.0f;
 }
 
-void GR_MarkViewChanged() { g_GRTransform.viewChanged = true; }
+void GR_MarkViewChanged() {
+    g_GRTransform.viewChanged = true;
+}
 
-void GR_SetViewLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ, float upX,
-                      float upY, float upZ) {
+void GR_SetViewLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ,
+                      float upX, float upY, float upZ) {
     const float eye[3] = {eyeX, eyeY, eyeZ}, target[3] = {targetX, targetY, targetZ}, up[3] = {upX, upY, upZ};
     GR_Matrix_Set(kMatrixView, LookAt(eye, target, up));
     GR_MarkViewChanged();
 }
 
-void GR_SetProjectionExt(const float eye[3], const float target[3], const float up[3], float angle, float aspect,
-                         float nearPlane, float farPlane) {
+void GR_SetProjectionExt(const float eye[3], const float target[3], const float up[3], float angle,
+                         float aspect, float nearPlane, float farPlane) {
     GR_Matrix_Set(kMatrixView, LookAt(eye, target, up));
     g_GRTransform.nearPlane = nearPlane;
     g_GRTransform.farPlane = farPlane;
@@ -383,19 +396,45 @@ void GR_ComputeViewBounds() {
     t.viewChanged = false;
 }
 
-void GR_Transform_SetIdentity() { SetWorld(Identity()); }
-void GR_Transform_SetTranslation(float x, float y, float z) { SetWorld(Translation(x, y, z)); }
-void GR_Transform_SetScaling(float x, float y, float z) { SetWorld(Scaling(x, y, z)); }
-void GR_Transform_SetRotationX(float angle) { SetWorld(RotationX(angle)); }
-void GR_Transform_SetRotationY(float angle) { SetWorld(RotationY(angle)); }
-void GR_Transform_SetRotationZ(float angle) { SetWorld(RotationZ(angle)); }
-void GR_Transform_SetRotationAxis(float x, float y, float z, float angle) { SetWorld(RotationAxis(x, y, z, -angle)); }
-void GR_Transform_AddTranslation(float x, float y, float z) { AddWorld(Translation(x, y, z)); }
-void GR_Transform_AddScaling(float x, float y, float z) { AddWorld(Scaling(x, y, z)); }
-void GR_Transform_AddRotationX(float angle) { AddWorld(RotationX(angle)); }
-void GR_Transform_AddRotationY(float angle) { AddWorld(RotationY(angle)); }
-void GR_Transform_AddRotationZ(float angle) { AddWorld(RotationZ(angle)); }
-void GR_Transform_AddRotationAxis(float x, float y, float z, float angle) { AddWorld(RotationAxis(x, y, z, -angle)); }
+void GR_Transform_SetIdentity() {
+    SetWorld(Identity());
+}
+void GR_Transform_SetTranslation(float x, float y, float z) {
+    SetWorld(Translation(x, y, z));
+}
+void GR_Transform_SetScaling(float x, float y, float z) {
+    SetWorld(Scaling(x, y, z));
+}
+void GR_Transform_SetRotationX(float angle) {
+    SetWorld(RotationX(angle));
+}
+void GR_Transform_SetRotationY(float angle) {
+    SetWorld(RotationY(angle));
+}
+void GR_Transform_SetRotationZ(float angle) {
+    SetWorld(RotationZ(angle));
+}
+void GR_Transform_SetRotationAxis(float x, float y, float z, float angle) {
+    SetWorld(RotationAxis(x, y, z, -angle));
+}
+void GR_Transform_AddTranslation(float x, float y, float z) {
+    AddWorld(Translation(x, y, z));
+}
+void GR_Transform_AddScaling(float x, float y, float z) {
+    AddWorld(Scaling(x, y, z));
+}
+void GR_Transform_AddRotationX(float angle) {
+    AddWorld(RotationX(angle));
+}
+void GR_Transform_AddRotationY(float angle) {
+    AddWorld(RotationY(angle));
+}
+void GR_Transform_AddRotationZ(float angle) {
+    AddWorld(RotationZ(angle));
+}
+void GR_Transform_AddRotationAxis(float x, float y, float z, float angle) {
+    AddWorld(RotationAxis(x, y, z, -angle));
+}
 
 void GR_Transform_Vertex(float* x, float* y, float* z) {
     const DeviceMatrix& w = g_GRTransform.matrices[kMatrixWorld];
@@ -405,8 +444,12 @@ void GR_Transform_Vertex(float* x, float* y, float* z) {
     *z = px * w.m[0][2] + py * w.m[1][2] + pz * w.m[2][2] + w.m[3][2];
 }
 
-void GR_Transform_StackClear() { g_GRTransform.stackTop = -1; }
-bool GR_Transform_StackEmpty() { return g_GRTransform.stackTop < 0; }
+void GR_Transform_StackClear() {
+    g_GRTransform.stackTop = -1;
+}
+bool GR_Transform_StackEmpty() {
+    return g_GRTransform.stackTop < 0;
+}
 
 bool GR_Transform_StackPush() {
     SGRTransformState& t = g_GRTransform;

@@ -22,9 +22,9 @@ struct SGRTransformState {
     float drawOffsetX = 0.0f, drawOffsetY = 0.0f; // primitive drawing offsets (1.0 while the offset is on)
     bool mode3D = false;
     bool perspective = true;
-    bool orthographic = true;           // read by the fog range
+    bool orthographic = true;             // read by the fog range
     bool projectionIsOrthographic = true; // read by surfaces, views and cameras
-    bool version2 = false;              // the runner's version-2 mode
+    bool version2 = false;                // the runner's version-2 mode
     float nearPlane = 1.0f;
     float farPlane = 32000.0f;
     float depth = 0.0f; // z of 2D drawing
@@ -51,10 +51,10 @@ void GR_3D_SetEnabled(bool on);
 void GR_SetPerspectiveFlag(bool on);
 void GR_SetDepth(float depth);
 
-void GR_SetViewLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ, float upX,
-                      float upY, float upZ);
-void GR_SetProjectionExt(const float eye[3], const float target[3], const float up[3], float angle, float aspect,
-                         float nearPlane, float farPlane);
+void GR_SetViewLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ,
+                      float upX, float upY, float upZ);
+void GR_SetProjectionExt(const float eye[3], const float target[3], const float up[3], float angle,
+                         float aspect, float nearPlane, float farPlane);
 void GR_SetProjectionOrtho(float x, float y, float width, float height, float angle);
 void GR_SetProjectionPerspective(float x, float y, float width, float height, float angle);
 void GR_SetViewProjection(float x, float y, float width, float height, float angle);

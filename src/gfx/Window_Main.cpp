@@ -19,11 +19,14 @@ int32_t g_RightShiftScancode = -1;
 
 // The system cursors, in the order the cursor kinds number them; -1 is "no cursor".
 constexpr int32_t kSystemCursors[15] = {
-    SDL_SYSTEM_CURSOR_ARROW,     -1,                        SDL_SYSTEM_CURSOR_CROSSHAIR,
-    SDL_SYSTEM_CURSOR_IBEAM,     SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZENS,
-    SDL_SYSTEM_CURSOR_SIZENWSE,  SDL_SYSTEM_CURSOR_SIZEWE,   SDL_SYSTEM_CURSOR_ARROW, // up arrow
-    SDL_SYSTEM_CURSOR_WAIT,      SDL_SYSTEM_CURSOR_HAND,     SDL_SYSTEM_CURSOR_NO,
-    SDL_SYSTEM_CURSOR_WAITARROW, SDL_SYSTEM_CURSOR_ARROW, // help
+    SDL_SYSTEM_CURSOR_ARROW,     -1,
+    SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_IBEAM,
+    SDL_SYSTEM_CURSOR_SIZENESW,  SDL_SYSTEM_CURSOR_SIZENS,
+    SDL_SYSTEM_CURSOR_SIZENWSE,  SDL_SYSTEM_CURSOR_SIZEWE,
+    SDL_SYSTEM_CURSOR_ARROW, // up arrow
+    SDL_SYSTEM_CURSOR_WAIT,      SDL_SYSTEM_CURSOR_HAND,
+    SDL_SYSTEM_CURSOR_NO,        SDL_SYSTEM_CURSOR_WAITARROW,
+    SDL_SYSTEM_CURSOR_ARROW, // help
     SDL_SYSTEM_CURSOR_SIZEALL,
 };
 
@@ -32,43 +35,57 @@ struct KeyRun {
     int32_t firstScancode, lastScancode, firstVirtualKey;
 };
 constexpr KeyRun kKeyRuns[] = {
-    {SDL_SCANCODE_A, SDL_SCANCODE_Z, 'A'},       {SDL_SCANCODE_1, SDL_SCANCODE_9, '1'},
-    {SDL_SCANCODE_0, SDL_SCANCODE_0, '0'},       {SDL_SCANCODE_F1, SDL_SCANCODE_F12, 112},
-    {SDL_SCANCODE_F13, SDL_SCANCODE_F24, 124},   {SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_9, 97},
+    {SDL_SCANCODE_A, SDL_SCANCODE_Z, 'A'},      {SDL_SCANCODE_1, SDL_SCANCODE_9, '1'},
+    {SDL_SCANCODE_0, SDL_SCANCODE_0, '0'},      {SDL_SCANCODE_F1, SDL_SCANCODE_F12, 112},
+    {SDL_SCANCODE_F13, SDL_SCANCODE_F24, 124},  {SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_9, 97},
     {SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_0, 96},
 };
 struct KeyPair {
     int32_t scancode, virtualKey;
 };
 constexpr KeyPair kKeyPairs[] = {
-    {SDL_SCANCODE_RETURN, 13},      {SDL_SCANCODE_ESCAPE, 27},       {SDL_SCANCODE_BACKSPACE, 8},
-    {SDL_SCANCODE_TAB, 9},          {SDL_SCANCODE_SPACE, 32},        {SDL_SCANCODE_MINUS, 189},
-    {SDL_SCANCODE_EQUALS, 187},     {SDL_SCANCODE_LEFTBRACKET, 219}, {SDL_SCANCODE_RIGHTBRACKET, 221},
-    {SDL_SCANCODE_BACKSLASH, 220},  {SDL_SCANCODE_SEMICOLON, 186},   {SDL_SCANCODE_APOSTROPHE, 222},
-    {SDL_SCANCODE_GRAVE, 192},      {SDL_SCANCODE_COMMA, 188},       {SDL_SCANCODE_PERIOD, 190},
-    {SDL_SCANCODE_SLASH, 191},      {SDL_SCANCODE_CAPSLOCK, 20},     {SDL_SCANCODE_PRINTSCREEN, 44},
-    {SDL_SCANCODE_SCROLLLOCK, 145}, {SDL_SCANCODE_PAUSE, 19},        {SDL_SCANCODE_INSERT, 45},
-    {SDL_SCANCODE_HOME, 36},        {SDL_SCANCODE_PAGEUP, 33},       {SDL_SCANCODE_DELETE, 46},
-    {SDL_SCANCODE_END, 35},         {SDL_SCANCODE_PAGEDOWN, 34},     {SDL_SCANCODE_RIGHT, 39},
-    {SDL_SCANCODE_LEFT, 37},        {SDL_SCANCODE_DOWN, 40},         {SDL_SCANCODE_UP, 38},
-    {SDL_SCANCODE_NUMLOCKCLEAR, 144}, {SDL_SCANCODE_KP_DIVIDE, 111}, {SDL_SCANCODE_KP_MULTIPLY, 106},
-    {SDL_SCANCODE_KP_MINUS, 109},   {SDL_SCANCODE_KP_PLUS, 107},     {SDL_SCANCODE_KP_ENTER, 13},
-    {SDL_SCANCODE_KP_PERIOD, 110},  {SDL_SCANCODE_APPLICATION, 93},  {SDL_SCANCODE_LGUI, 91},
-    {SDL_SCANCODE_RGUI, 92},        {SDL_SCANCODE_LSHIFT, kVkShift}, {SDL_SCANCODE_RSHIFT, kVkShift},
-    {SDL_SCANCODE_LCTRL, kVkControl}, {SDL_SCANCODE_RCTRL, kVkControl}, {SDL_SCANCODE_LALT, kVkAlt},
-    {SDL_SCANCODE_RALT, kVkAlt},
+    {SDL_SCANCODE_RETURN, 13},        {SDL_SCANCODE_ESCAPE, 27},
+    {SDL_SCANCODE_BACKSPACE, 8},      {SDL_SCANCODE_TAB, 9},
+    {SDL_SCANCODE_SPACE, 32},         {SDL_SCANCODE_MINUS, 189},
+    {SDL_SCANCODE_EQUALS, 187},       {SDL_SCANCODE_LEFTBRACKET, 219},
+    {SDL_SCANCODE_RIGHTBRACKET, 221}, {SDL_SCANCODE_BACKSLASH, 220},
+    {SDL_SCANCODE_SEMICOLON, 186},    {SDL_SCANCODE_APOSTROPHE, 222},
+    {SDL_SCANCODE_GRAVE, 192},        {SDL_SCANCODE_COMMA, 188},
+    {SDL_SCANCODE_PERIOD, 190},       {SDL_SCANCODE_SLASH, 191},
+    {SDL_SCANCODE_CAPSLOCK, 20},      {SDL_SCANCODE_PRINTSCREEN, 44},
+    {SDL_SCANCODE_SCROLLLOCK, 145},   {SDL_SCANCODE_PAUSE, 19},
+    {SDL_SCANCODE_INSERT, 45},        {SDL_SCANCODE_HOME, 36},
+    {SDL_SCANCODE_PAGEUP, 33},        {SDL_SCANCODE_DELETE, 46},
+    {SDL_SCANCODE_END, 35},           {SDL_SCANCODE_PAGEDOWN, 34},
+    {SDL_SCANCODE_RIGHT, 39},         {SDL_SCANCODE_LEFT, 37},
+    {SDL_SCANCODE_DOWN, 40},          {SDL_SCANCODE_UP, 38},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 144}, {SDL_SCANCODE_KP_DIVIDE, 111},
+    {SDL_SCANCODE_KP_MULTIPLY, 106},  {SDL_SCANCODE_KP_MINUS, 109},
+    {SDL_SCANCODE_KP_PLUS, 107},      {SDL_SCANCODE_KP_ENTER, 13},
+    {SDL_SCANCODE_KP_PERIOD, 110},    {SDL_SCANCODE_APPLICATION, 93},
+    {SDL_SCANCODE_LGUI, 91},          {SDL_SCANCODE_RGUI, 92},
+    {SDL_SCANCODE_LSHIFT, kVkShift},  {SDL_SCANCODE_RSHIFT, kVkShift},
+    {SDL_SCANCODE_LCTRL, kVkControl}, {SDL_SCANCODE_RCTRL, kVkControl},
+    {SDL_SCANCODE_LALT, kVkAlt},      {SDL_SCANCODE_RALT, kVkAlt},
 };
 
 // The sided code reported after the generic one for Shift, Control and Alt; 0 for other keys.
 int32_t SidedKey(int32_t scancode) {
     switch (scancode) {
-    case SDL_SCANCODE_LSHIFT: return kVkLeftShift;
-    case SDL_SCANCODE_RSHIFT: return kVkRightShift;
-    case SDL_SCANCODE_LCTRL: return kVkLeftControl;
-    case SDL_SCANCODE_RCTRL: return kVkRightControl;
-    case SDL_SCANCODE_LALT: return kVkLeftAlt;
-    case SDL_SCANCODE_RALT: return kVkRightAlt;
-    default: return 0;
+    case SDL_SCANCODE_LSHIFT:
+        return kVkLeftShift;
+    case SDL_SCANCODE_RSHIFT:
+        return kVkRightShift;
+    case SDL_SCANCODE_LCTRL:
+        return kVkLeftControl;
+    case SDL_SCANCODE_RCTRL:
+        return kVkRightControl;
+    case SDL_SCANCODE_LALT:
+        return kVkLeftAlt;
+    case SDL_SCANCODE_RALT:
+        return kVkRightAlt;
+    default:
+        return 0;
     }
 }
 
@@ -78,8 +95,10 @@ uint32_t ControlCharacter(int32_t virtualKey) {
     case 8:
     case 9:
     case 13:
-    case 27: return uint32_t(virtualKey);
-    default: return 0;
+    case 27:
+        return uint32_t(virtualKey);
+    default:
+        return 0;
     }
 }
 
@@ -129,7 +148,11 @@ void HandleText(const char* text) {
     const unsigned char* end = p + SDL_strlen(text);
     while (p < end) {
         uint32_t code = *p;
-        int32_t extra = code < 0x80 ? 0 : (code >> 5) == 6 ? 1 : (code >> 4) == 14 ? 2 : (code >> 3) == 30 ? 3 : -1;
+        int32_t extra = code < 0x80         ? 0
+                        : (code >> 5) == 6  ? 1
+                        : (code >> 4) == 14 ? 2
+                        : (code >> 3) == 30 ? 3
+                                            : -1;
         if (extra < 0 || end - p <= extra) {
             ++p;
             continue;
@@ -147,10 +170,14 @@ void HandleText(const char* text) {
 
 int32_t ButtonFor(uint8_t sdlButton) {
     switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
-    case SDL_BUTTON_MIDDLE: return 3;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+        return 1;
+    case SDL_BUTTON_RIGHT:
+        return 2;
+    case SDL_BUTTON_MIDDLE:
+        return 3;
+    default:
+        return 0;
     }
 }
 
@@ -178,13 +205,16 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_CLOSE:
         if (g_Input) g_Input->QuitRequested();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 } // namespace
 
-void Window_SetInput(IWindowInput* input) { g_Input = input; }
+void Window_SetInput(IWindowInput* input) {
+    g_Input = input;
+}
 
 int32_t Window_VirtualKeyFor(int32_t scancode) {
     for (const KeyRun& run : kKeyRuns)
@@ -210,7 +240,9 @@ void Window_FitToScreen(int32_t screenWidth, int32_t screenHeight, int32_t capti
     }
 }
 
-bool Window_IsBorderless() { return (g_Window.infoFlags & kInfoBorderless) != 0; }
+bool Window_IsBorderless() {
+    return (g_Window.infoFlags & kInfoBorderless) != 0;
+}
 
 bool Window_Create(int32_t width, int32_t height, uint32_t infoFlags, bool headless) {
     g_Window = SWindowState{};
@@ -241,7 +273,8 @@ bool Window_Create(int32_t width, int32_t height, uint32_t infoFlags, bool headl
     }
     gfx::GLDevice::PrepareWindowAttributes();
     if (g_StartupConsole) g_StartupConsole->Output("CreateWindow\n");
-    g_Window.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    g_Window.window =
+        SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!g_Window.window) {
         if (g_ErrorConsole) g_ErrorConsole->Output("Failed to create mainwindow: %s\n", SDL_GetError());
         return false;
@@ -252,7 +285,8 @@ bool Window_Create(int32_t width, int32_t height, uint32_t infoFlags, bool headl
         g_Display.outerHeight = height + top + bottom;
     }
     for (int32_t i = 0; i < 15; ++i)
-        g_Cursors[i] = kSystemCursors[i] < 0 ? nullptr : SDL_CreateSystemCursor(SDL_SystemCursor(kSystemCursors[i]));
+        g_Cursors[i] =
+            kSystemCursors[i] < 0 ? nullptr : SDL_CreateSystemCursor(SDL_SystemCursor(kSystemCursors[i]));
     Window_SetCursorKind((infoFlags & kInfoShowCursor) && g_Window.showCursorOption ? 0 : -1);
     g_Display.window = g_Window.window;
     return true;
@@ -273,7 +307,8 @@ bool Window_ShowOnce() {
     if (!g_Window.showOnce || !g_Window.window) return false;
     SDL_ShowWindow(g_Window.window);
     int32_t pumps = Window_IsBorderless() ? 1 : 10;
-    for (int32_t i = 0; i < pumps; ++i) Window_PumpEvents();
+    for (int32_t i = 0; i < pumps; ++i)
+        Window_PumpEvents();
     g_Window.showOnce = false;
     return true;
 }
@@ -304,7 +339,8 @@ void Window_SetMinMax(int32_t minWidth, int32_t minHeight, int32_t maxWidth, int
     g_Window.maxHeight = maxHeight;
     if (!g_Window.window) return;
     SDL_SetWindowMinimumSize(g_Window.window, std::max(minWidth, 1), std::max(minHeight, 1));
-    SDL_SetWindowMaximumSize(g_Window.window, maxWidth > 0 ? maxWidth : 16384, maxHeight > 0 ? maxHeight : 16384);
+    SDL_SetWindowMaximumSize(g_Window.window, maxWidth > 0 ? maxWidth : 16384,
+                             maxHeight > 0 ? maxHeight : 16384);
 }
 
 void Window_SetFullscreen(bool on) {
@@ -322,10 +358,16 @@ bool Window_Proc(const SDL_Event& event) {
     case SDL_QUIT:
         if (g_Input) g_Input->QuitRequested();
         return true;
-    case SDL_WINDOWEVENT: HandleWindowEvent(event.window); return true;
+    case SDL_WINDOWEVENT:
+        HandleWindowEvent(event.window);
+        return true;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: HandleKey(event.key, event.type == SDL_KEYDOWN); return true;
-    case SDL_TEXTINPUT: HandleText(event.text.text); return true;
+    case SDL_KEYUP:
+        HandleKey(event.key, event.type == SDL_KEYDOWN);
+        return true;
+    case SDL_TEXTINPUT:
+        HandleText(event.text.text);
+        return true;
     case SDL_MOUSEMOTION:
         if (g_Input) g_Input->MouseMove(int16_t(event.motion.x), int16_t(event.motion.y));
         return true;
@@ -356,12 +398,14 @@ bool Window_Proc(const SDL_Event& event) {
     case SDL_CONTROLLERDEVICEREMOVED:
         if (g_Input) g_Input->DevicesChanged();
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
 void Window_PumpEvents() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) Window_Proc(event);
+    while (SDL_PollEvent(&event))
+        Window_Proc(event);
 }

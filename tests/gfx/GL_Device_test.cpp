@@ -56,7 +56,8 @@ TEST_F(GLDeviceTest, FilledTriangleIsDrawnAndCounterClockwiseOnesAreCulled) {
         {60, 60, 0, 0xFFFF0000u}, {60, 10, 0, 0xFFFF0000u}, {10, 60, 0, 0xFFFF0000u}};
     m_device->SetFvf(kFvfPositionColour);
     ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, clockwise, sizeof(ColourVertex)));
-    ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, counterClockwise, sizeof(ColourVertex)));
+    ASSERT_TRUE(
+        m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, counterClockwise, sizeof(ColourVertex)));
     auto pixels = ReadBack();
     ExpectPixel(pixels, kSize, 10, 10, 0, 255, 0);
     ExpectPixel(pixels, kSize, 6, 50, 0, 255, 0);
@@ -65,13 +66,15 @@ TEST_F(GLDeviceTest, FilledTriangleIsDrawnAndCounterClockwiseOnesAreCulled) {
     ExpectPixel(pixels, kSize, 40, 40, 0, 0, 0);
 
     m_device->SetRenderState(RenderState::CullMode, uint32_t(CullMode::None));
-    ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, counterClockwise, sizeof(ColourVertex)));
+    ASSERT_TRUE(
+        m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, counterClockwise, sizeof(ColourVertex)));
     ExpectPixel(ReadBack(), kSize, 55, 55, 255, 0, 0);
 }
 
 TEST_F(GLDeviceTest, TexturedAlphaBlendedRotatedQuad) {
     // 2 x 2 texture: red, green / blue, half-transparent white (bytes B, G, R, A).
-    DeviceTexture* texture = m_device->CreateTexture(2, 2, 1, false, PixelFormat::A8R8G8B8, MemoryPool::Managed);
+    DeviceTexture* texture =
+        m_device->CreateTexture(2, 2, 1, false, PixelFormat::A8R8G8B8, MemoryPool::Managed);
     ASSERT_NE(texture, nullptr);
     LockedRect locked;
     ASSERT_TRUE(texture->Lock(0, nullptr, &locked, kLockNone));
@@ -105,11 +108,11 @@ TEST_F(GLDeviceTest, TexturedAlphaBlendedRotatedQuad) {
         float x, y;
         int r, g, b;
     } cases[] = {
-        {-8, -8, 255, 0, 0},     // top-left texel
-        {8, -8, 0, 255, 0},      // top-right
-        {-8, 8, 0, 0, 255},      // bottom-left
-        {8, 8, 128, 128, 128},   // half-transparent white over black
-        {-22, 0, 0, 0, 0},       // outside the turned quad
+        {-8, -8, 255, 0, 0},   // top-left texel
+        {8, -8, 0, 255, 0},    // top-right
+        {-8, 8, 0, 0, 255},    // bottom-left
+        {8, 8, 128, 128, 128}, // half-transparent white over black
+        {-22, 0, 0, 0, 0},     // outside the turned quad
     };
     for (const Case& test : cases) {
         auto [x, y] = at(test.x, test.y);
@@ -126,7 +129,8 @@ TEST_F(GLDeviceTest, AlphaTestDiscardsFragmentsBelowTheReference) {
     m_device->SetRenderState(RenderState::AlphaFunction, uint32_t(CompareFunction::Greater));
     m_device->SetRenderState(RenderState::AlphaReference, 100);
     const ColourVertex faint[3] = {{0, 0, 0, 0x40FF0000u}, {64, 0, 0, 0x40FF0000u}, {0, 64, 0, 0x40FF0000u}};
-    const ColourVertex solid[3] = {{64, 64, 0, 0xC000FF00u}, {64, 0, 0, 0xC000FF00u}, {0, 64, 0, 0xC000FF00u}};
+    const ColourVertex solid[3] = {
+        {64, 64, 0, 0xC000FF00u}, {64, 0, 0, 0xC000FF00u}, {0, 64, 0, 0xC000FF00u}};
     m_device->SetFvf(kFvfPositionColour);
     ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, faint, sizeof(ColourVertex)));
     ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, solid, sizeof(ColourVertex)));
@@ -136,7 +140,8 @@ TEST_F(GLDeviceTest, AlphaTestDiscardsFragmentsBelowTheReference) {
 }
 
 TEST_F(GLDeviceTest, RenderTargetIsDrawnIntoThenOntoTheBackBuffer) {
-    DeviceTexture* target = m_device->CreateTexture(32, 32, 1, true, PixelFormat::A8R8G8B8, MemoryPool::Default);
+    DeviceTexture* target =
+        m_device->CreateTexture(32, 32, 1, true, PixelFormat::A8R8G8B8, MemoryPool::Default);
     ASSERT_NE(target, nullptr);
     DeviceSurface* surface = target->GetSurfaceLevel(0);
     DeviceSurface* backBuffer = m_device->GetRenderTarget(0);
@@ -183,11 +188,12 @@ TEST_F(GLDeviceTest, RenderTargetIsDrawnIntoThenOntoTheBackBuffer) {
 }
 
 TEST_F(GLDeviceTest, VertexBufferStreamDrawsFromItsOffset) {
-    DeviceVertexBuffer* buffer = m_device->CreateVertexBuffer(6 * sizeof(ColourVertex), true, 0, MemoryPool::Default);
+    DeviceVertexBuffer* buffer =
+        m_device->CreateVertexBuffer(6 * sizeof(ColourVertex), true, 0, MemoryPool::Default);
     ASSERT_NE(buffer, nullptr);
     auto* vertices = static_cast<ColourVertex*>(buffer->Lock(0, 0, kLockDiscard));
     ASSERT_NE(vertices, nullptr);
-    const ColourVertex data[6] = {{0, 0, 0, 0xFFFF0000u},   {64, 0, 0, 0xFFFF0000u},  {0, 64, 0, 0xFFFF0000u},
+    const ColourVertex data[6] = {{0, 0, 0, 0xFFFF0000u},   {64, 0, 0, 0xFFFF0000u}, {0, 64, 0, 0xFFFF0000u},
                                   {64, 64, 0, 0xFF0000FFu}, {0, 64, 0, 0xFF0000FFu}, {64, 0, 0, 0xFF0000FFu}};
     std::memcpy(vertices, data, sizeof data);
     ASSERT_TRUE(buffer->Unlock());
@@ -214,7 +220,8 @@ TEST_F(GLDeviceTest, LinearFogMixesTowardsTheFogColourByDepth) {
     m_device->SetRenderState(RenderState::FogStart, bits);
     std::memcpy(&bits, &end, 4);
     m_device->SetRenderState(RenderState::FogEnd, bits);
-    const ColourVertex near[3] = {{0, 0, 0.0f, 0xFFFFFFFFu}, {32, 0, 0.0f, 0xFFFFFFFFu}, {0, 64, 0.0f, 0xFFFFFFFFu}};
+    const ColourVertex near[3] = {
+        {0, 0, 0.0f, 0xFFFFFFFFu}, {32, 0, 0.0f, 0xFFFFFFFFu}, {0, 64, 0.0f, 0xFFFFFFFFu}};
     const ColourVertex middle[3] = {
         {64, 64, 0.5f, 0xFFFFFFFFu}, {64, 0, 0.5f, 0xFFFFFFFFu}, {32, 64, 0.5f, 0xFFFFFFFFu}};
     m_device->SetFvf(kFvfPositionColour);

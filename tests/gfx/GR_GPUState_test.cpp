@@ -23,7 +23,8 @@ TEST_F(GPUStateTest, OnlyChangedValuesReachTheDeviceAtApply) {
     g_GPUState.SetRenderState(kGPUAlphaTestRef, 40);
     g_GPUState.SetRenderState(kGPUAlphaTestRef, 0); // back to what the device has
     EXPECT_TRUE(g_GPUState.anyDirty);
-    EXPECT_EQ(m_device->CountCalls(RecordedCallKind::SetRenderState), 0) << "nothing is sent before the flush";
+    EXPECT_EQ(m_device->CountCalls(RecordedCallKind::SetRenderState), 0)
+        << "nothing is sent before the flush";
     GR_Batch_Flush();
     ASSERT_EQ(m_device->CountCalls(RecordedCallKind::SetRenderState), 1);
     EXPECT_EQ(m_device->GetRenderState(RenderState::CullMode), uint32_t(CullMode::CounterClockwise));

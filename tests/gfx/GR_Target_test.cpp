@@ -22,7 +22,8 @@ protected:
 } // namespace
 
 TEST_F(TargetTest, EightFramesAreSavedAndANinthIsRefused) {
-    for (int32_t i = 0; i < kTargetStackFrames; ++i) ASSERT_TRUE(GR_Target_Push()) << i;
+    for (int32_t i = 0; i < kTargetStackFrames; ++i)
+        ASSERT_TRUE(GR_Target_Push()) << i;
     EXPECT_FALSE(GR_Target_Push());
     EXPECT_EQ(GR_Target_Depth(), 8);
     GR_Target_PopAll();

@@ -13,7 +13,8 @@ class TransformTest : public gfx::test::RecordingGraphics {};
 } // namespace
 
 TEST_F(TransformTest, WorldStackHoldsFiftyOneMatrices) {
-    for (int i = 0; i < 51; ++i) ASSERT_TRUE(GR_Transform_StackPush()) << i;
+    for (int i = 0; i < 51; ++i)
+        ASSERT_TRUE(GR_Transform_StackPush()) << i;
     EXPECT_FALSE(GR_Transform_StackPush());
     GR_Transform_StackClear();
     EXPECT_TRUE(GR_Transform_StackEmpty());
@@ -23,7 +24,8 @@ TEST_F(TransformTest, WorldStackHoldsFiftyOneMatrices) {
     GR_Transform_SetIdentity();
     ASSERT_TRUE(GR_Transform_StackTop());
     EXPECT_EQ(g_GRTransform.matrices[kMatrixWorld].m[3][1], 6.0f);
-    EXPECT_EQ(m_device->GetTransform(TransformKind::World).m[3][2], 7.0f) << "the device has the world matrix";
+    EXPECT_EQ(m_device->GetTransform(TransformKind::World).m[3][2], 7.0f)
+        << "the device has the world matrix";
     ASSERT_TRUE(GR_Transform_StackDiscard());
     EXPECT_TRUE(GR_Transform_StackEmpty());
 }

@@ -25,7 +25,8 @@ namespace {
 // Pins every library loaded so far, so that the drivers stay mapped until the process ends and
 // the leak report can name them (and the suppressions above can match them).
 int PinLibrary(dl_phdr_info* info, size_t, void*) {
-    if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    if (info->dlpi_name && info->dlpi_name[0])
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     return 0;
 }
 } // namespace
@@ -41,9 +42,13 @@ void RecordingGraphics::SetUp() {
     m_device->ClearRecord();
 }
 
-void RecordingGraphics::TearDown() { GR_Shutdown(); }
+void RecordingGraphics::TearDown() {
+    GR_Shutdown();
+}
 
-void PinDriverLibraries() { dl_iterate_phdr(PinLibrary, nullptr); }
+void PinDriverLibraries() {
+    dl_iterate_phdr(PinLibrary, nullptr);
+}
 
 bool GLFixture::Open(int32_t width, int32_t height) {
     // Tests never need a display: SDL's offscreen driver gives a GL context on an EGL pbuffer.

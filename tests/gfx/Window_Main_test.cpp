@@ -21,8 +21,12 @@ public:
     void MouseMove(int32_t x, int32_t y) override {
         events.push_back("move " + std::to_string(x) + "," + std::to_string(y));
     }
-    void MouseDown(int32_t button, int32_t, int32_t) override { events.push_back("press " + std::to_string(button)); }
-    void MouseUp(int32_t button, int32_t, int32_t) override { events.push_back("release " + std::to_string(button)); }
+    void MouseDown(int32_t button, int32_t, int32_t) override {
+        events.push_back("press " + std::to_string(button));
+    }
+    void MouseUp(int32_t button, int32_t, int32_t) override {
+        events.push_back("release " + std::to_string(button));
+    }
     void WheelUp() override { events.push_back("wheel up"); }
     void WheelDown() override { events.push_back("wheel down"); }
     void ClearInput() override { events.push_back("clear"); }
@@ -69,9 +73,9 @@ TEST_F(WindowProcTest, ModifierKeysReportGenericThenSidedCodes) {
     Window_Proc(Key(true, SDL_SCANCODE_LALT));
     Window_Proc(Key(true, SDL_SCANCODE_A, 0, 1));
     Window_Proc(Key(true, SDL_SCANCODE_BACKSPACE));
-    std::vector<std::string> expected = {"down 16", "down 161", "up 16",   "up 161",        "down 16",
-                                         "down 160", "down 17", "down 163", "down 18",      "down 164",
-                                         "down 65 repeat",      "down 8",  "char 8"};
+    std::vector<std::string> expected = {"down 16",        "down 161", "up 16",    "up 161",  "down 16",
+                                         "down 160",       "down 17",  "down 163", "down 18", "down 164",
+                                         "down 65 repeat", "down 8",   "char 8"};
     EXPECT_EQ(m_log.events, expected);
 }
 
@@ -79,11 +83,12 @@ TEST_F(WindowProcTest, KeyTableCoversTheMainKeys) {
     struct Case {
         SDL_Scancode scancode;
         int32_t virtualKey;
-    } cases[] = {{SDL_SCANCODE_Z, 'Z'}, {SDL_SCANCODE_0, '0'},        {SDL_SCANCODE_9, '9'},
-                 {SDL_SCANCODE_F1, 112}, {SDL_SCANCODE_F12, 123},     {SDL_SCANCODE_LEFT, 37},
-                 {SDL_SCANCODE_SPACE, 32}, {SDL_SCANCODE_KP_0, 96},   {SDL_SCANCODE_ESCAPE, 27},
+    } cases[] = {{SDL_SCANCODE_Z, 'Z'},    {SDL_SCANCODE_0, '0'},   {SDL_SCANCODE_9, '9'},
+                 {SDL_SCANCODE_F1, 112},   {SDL_SCANCODE_F12, 123}, {SDL_SCANCODE_LEFT, 37},
+                 {SDL_SCANCODE_SPACE, 32}, {SDL_SCANCODE_KP_0, 96}, {SDL_SCANCODE_ESCAPE, 27},
                  {SDL_SCANCODE_UNKNOWN, 0}};
-    for (const Case& test : cases) EXPECT_EQ(Window_VirtualKeyFor(test.scancode), test.virtualKey) << test.scancode;
+    for (const Case& test : cases)
+        EXPECT_EQ(Window_VirtualKeyFor(test.scancode), test.virtualKey) << test.scancode;
 }
 
 TEST_F(WindowProcTest, AltEnterTogglesFullScreenOnlyWhenAllowedAndAltF4Quits) {
@@ -137,8 +142,8 @@ TEST_F(WindowProcTest, FocusWheelMouseAndText) {
     text.type = SDL_TEXTINPUT;
     std::snprintf(text.text.text, sizeof text.text.text, "a\xC3\xA9\xFF");
     Window_Proc(text);
-    std::vector<std::string> expected = {"clear", "pause", "clear", "wheel down", "press 2",
-                                         "release 2", "char 97", "char 233"};
+    std::vector<std::string> expected = {"clear",   "pause",     "clear",   "wheel down",
+                                         "press 2", "release 2", "char 97", "char 233"};
     EXPECT_EQ(m_log.events, expected);
     EXPECT_EQ(g_Window.heldButtons, 0);
 }

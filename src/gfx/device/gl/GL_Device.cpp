@@ -20,59 +20,97 @@ float FloatFromBits(uint32_t bits) {
 
 GLenum CompareToGL(uint32_t value) {
     switch (CompareFunction(value)) {
-    case CompareFunction::Never: return GL_NEVER;
-    case CompareFunction::Less: return GL_LESS;
-    case CompareFunction::Equal: return GL_EQUAL;
-    case CompareFunction::LessEqual: return GL_LEQUAL;
-    case CompareFunction::Greater: return GL_GREATER;
-    case CompareFunction::NotEqual: return GL_NOTEQUAL;
-    case CompareFunction::GreaterEqual: return GL_GEQUAL;
-    default: return GL_ALWAYS;
+    case CompareFunction::Never:
+        return GL_NEVER;
+    case CompareFunction::Less:
+        return GL_LESS;
+    case CompareFunction::Equal:
+        return GL_EQUAL;
+    case CompareFunction::LessEqual:
+        return GL_LEQUAL;
+    case CompareFunction::Greater:
+        return GL_GREATER;
+    case CompareFunction::NotEqual:
+        return GL_NOTEQUAL;
+    case CompareFunction::GreaterEqual:
+        return GL_GEQUAL;
+    default:
+        return GL_ALWAYS;
     }
 }
 
 GLenum StencilToGL(uint32_t value) {
     switch (StencilOperation(value)) {
-    case StencilOperation::Zero: return GL_ZERO;
-    case StencilOperation::Replace: return GL_REPLACE;
-    case StencilOperation::IncrementClamp: return GL_INCR;
-    case StencilOperation::DecrementClamp: return GL_DECR;
-    case StencilOperation::Invert: return GL_INVERT;
-    case StencilOperation::Increment: return GL_INCR_WRAP;
-    case StencilOperation::Decrement: return GL_DECR_WRAP;
-    default: return GL_KEEP;
+    case StencilOperation::Zero:
+        return GL_ZERO;
+    case StencilOperation::Replace:
+        return GL_REPLACE;
+    case StencilOperation::IncrementClamp:
+        return GL_INCR;
+    case StencilOperation::DecrementClamp:
+        return GL_DECR;
+    case StencilOperation::Invert:
+        return GL_INVERT;
+    case StencilOperation::Increment:
+        return GL_INCR_WRAP;
+    case StencilOperation::Decrement:
+        return GL_DECR_WRAP;
+    default:
+        return GL_KEEP;
     }
 }
 
 GLenum BlendToGL(uint32_t value) {
     switch (BlendFactor(value)) {
-    case BlendFactor::Zero: return GL_ZERO;
-    case BlendFactor::One: return GL_ONE;
-    case BlendFactor::SourceColour: return GL_SRC_COLOR;
-    case BlendFactor::InverseSourceColour: return GL_ONE_MINUS_SRC_COLOR;
-    case BlendFactor::SourceAlpha: return GL_SRC_ALPHA;
-    case BlendFactor::InverseSourceAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case BlendFactor::DestinationAlpha: return GL_DST_ALPHA;
-    case BlendFactor::InverseDestinationAlpha: return GL_ONE_MINUS_DST_ALPHA;
-    case BlendFactor::DestinationColour: return GL_DST_COLOR;
-    case BlendFactor::InverseDestinationColour: return GL_ONE_MINUS_DST_COLOR;
-    case BlendFactor::SourceAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
-    case BlendFactor::BlendFactorColour: return GL_CONSTANT_COLOR;
-    case BlendFactor::InverseBlendFactorColour: return GL_ONE_MINUS_CONSTANT_COLOR;
-    case BlendFactor::SourceColour2: return GL_SRC1_COLOR;
-    case BlendFactor::InverseSourceColour2: return GL_ONE_MINUS_SRC1_COLOR;
-    default: return GL_ZERO;
+    case BlendFactor::Zero:
+        return GL_ZERO;
+    case BlendFactor::One:
+        return GL_ONE;
+    case BlendFactor::SourceColour:
+        return GL_SRC_COLOR;
+    case BlendFactor::InverseSourceColour:
+        return GL_ONE_MINUS_SRC_COLOR;
+    case BlendFactor::SourceAlpha:
+        return GL_SRC_ALPHA;
+    case BlendFactor::InverseSourceAlpha:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case BlendFactor::DestinationAlpha:
+        return GL_DST_ALPHA;
+    case BlendFactor::InverseDestinationAlpha:
+        return GL_ONE_MINUS_DST_ALPHA;
+    case BlendFactor::DestinationColour:
+        return GL_DST_COLOR;
+    case BlendFactor::InverseDestinationColour:
+        return GL_ONE_MINUS_DST_COLOR;
+    case BlendFactor::SourceAlphaSaturate:
+        return GL_SRC_ALPHA_SATURATE;
+    case BlendFactor::BlendFactorColour:
+        return GL_CONSTANT_COLOR;
+    case BlendFactor::InverseBlendFactorColour:
+        return GL_ONE_MINUS_CONSTANT_COLOR;
+    case BlendFactor::SourceColour2:
+        return GL_SRC1_COLOR;
+    case BlendFactor::InverseSourceColour2:
+        return GL_ONE_MINUS_SRC1_COLOR;
+    default:
+        return GL_ZERO;
     }
 }
 
 GLenum PrimitiveToGL(PrimitiveKind kind) {
     switch (kind) {
-    case PrimitiveKind::PointList: return GL_POINTS;
-    case PrimitiveKind::LineList: return GL_LINES;
-    case PrimitiveKind::LineStrip: return GL_LINE_STRIP;
-    case PrimitiveKind::TriangleList: return GL_TRIANGLES;
-    case PrimitiveKind::TriangleStrip: return GL_TRIANGLE_STRIP;
-    case PrimitiveKind::TriangleFan: return GL_TRIANGLE_FAN;
+    case PrimitiveKind::PointList:
+        return GL_POINTS;
+    case PrimitiveKind::LineList:
+        return GL_LINES;
+    case PrimitiveKind::LineStrip:
+        return GL_LINE_STRIP;
+    case PrimitiveKind::TriangleList:
+        return GL_TRIANGLES;
+    case PrimitiveKind::TriangleStrip:
+        return GL_TRIANGLE_STRIP;
+    case PrimitiveKind::TriangleFan:
+        return GL_TRIANGLE_FAN;
     }
     return GL_POINTS;
 }
@@ -82,7 +120,8 @@ DeviceMatrix Multiply(const DeviceMatrix& a, const DeviceMatrix& b) {
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column) {
             float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += a.m[row][k] * b.m[k][column];
+            for (int k = 0; k < 4; ++k)
+                sum += a.m[row][k] * b.m[k][column];
             r.m[row][column] = sum;
         }
     return r;
@@ -173,7 +212,8 @@ bool GLDevice::Initialise(std::string* error) {
     glGenFramebuffers(1, &m_readFramebuffer);
     glGenFramebuffers(1, &m_drawFramebuffer);
     glGenSamplers(kSamplerStageCount, m_samplers);
-    for (int32_t stage = 0; stage < kSamplerStageCount; ++stage) glBindSampler(GLuint(stage), m_samplers[stage]);
+    for (int32_t stage = 0; stage < kSamplerStageCount; ++stage)
+        glBindSampler(GLuint(stage), m_samplers[stage]);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
 
     int width = 0, height = 0;
@@ -190,7 +230,8 @@ bool GLDevice::Initialise(std::string* error) {
 
 GLDevice::~GLDevice() {
     SDL_GL_MakeCurrent(m_window, m_context);
-    for (auto*& texture : m_textures) Hold(texture, static_cast<GLTexture*>(nullptr));
+    for (auto*& texture : m_textures)
+        Hold(texture, static_cast<GLTexture*>(nullptr));
     Hold(m_target, static_cast<GLSurface*>(nullptr));
     Hold(m_depth, static_cast<GLSurface*>(nullptr));
     Hold(m_stream, static_cast<GLVertexBuffer*>(nullptr));
@@ -255,7 +296,8 @@ void GLDevice::ApplyDefaultStates() {
         SetTexture(stage, nullptr);
     }
     m_combine = TextureCombine::Modulate;
-    for (auto& transform : m_transforms) transform = DeviceMatrix::Identity();
+    for (auto& transform : m_transforms)
+        transform = DeviceMatrix::Identity();
     Hold(m_target, m_backBuffer);
     Hold(m_depth, static_cast<GLSurface*>(nullptr));
     m_targetsChanged = true;
@@ -317,8 +359,8 @@ bool GLDevice::BindTargets() {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_target->Texture()->Name(),
-                               m_target->Level());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               m_target->Texture()->Name(), m_target->Level());
         GLuint depth = m_depth && m_depth->Valid() && m_depth->Width() >= m_target->Width() &&
                                m_depth->Height() >= m_target->Height()
                            ? m_depth->Renderbuffer()
@@ -399,14 +441,18 @@ void GLDevice::ApplyCulling() {
 void GLDevice::ApplyRenderState(RenderState state, uint32_t value) {
     const uint32_t* s = m_renderStates;
     switch (state) {
-    case RenderState::DepthEnable: value ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST); break;
+    case RenderState::DepthEnable:
+        value ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+        break;
     case RenderState::FillMode:
         glPolygonMode(GL_FRONT_AND_BACK, value == 1 ? GL_POINT : value == 2 ? GL_LINE : GL_FILL);
         break;
     case RenderState::ShadeMode:
         m_currentProgram = nullptr; // chosen at the next draw
         break;
-    case RenderState::DepthWriteEnable: glDepthMask(value ? GL_TRUE : GL_FALSE); break;
+    case RenderState::DepthWriteEnable:
+        glDepthMask(value ? GL_TRUE : GL_FALSE);
+        break;
     case RenderState::SourceBlend:
     case RenderState::DestinationBlend: {
         uint32_t source = s[int32_t(RenderState::SourceBlend)];
@@ -423,13 +469,21 @@ void GLDevice::ApplyRenderState(RenderState state, uint32_t value) {
         glBlendFunc(src, dst);
         break;
     }
-    case RenderState::CullMode: ApplyCulling(); break;
-    case RenderState::DepthFunction: glDepthFunc(CompareToGL(value)); break;
-    case RenderState::AlphaBlendEnable: value ? glEnable(GL_BLEND) : glDisable(GL_BLEND); break;
+    case RenderState::CullMode:
+        ApplyCulling();
+        break;
+    case RenderState::DepthFunction:
+        glDepthFunc(CompareToGL(value));
+        break;
+    case RenderState::AlphaBlendEnable:
+        value ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+        break;
     case RenderState::ColourWriteEnable:
         glColorMask((value & 1) != 0, (value & 2) != 0, (value & 4) != 0, (value & 8) != 0);
         break;
-    case RenderState::StencilEnable: value ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST); break;
+    case RenderState::StencilEnable:
+        value ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST);
+        break;
     case RenderState::StencilFail:
     case RenderState::StencilDepthFail:
     case RenderState::StencilPass:
@@ -443,7 +497,9 @@ void GLDevice::ApplyRenderState(RenderState state, uint32_t value) {
         glStencilFunc(CompareToGL(s[int32_t(RenderState::StencilFunction)]),
                       GLint(s[int32_t(RenderState::StencilReference)]), s[int32_t(RenderState::StencilMask)]);
         break;
-    case RenderState::StencilWriteMask: glStencilMask(value); break;
+    case RenderState::StencilWriteMask:
+        glStencilMask(value);
+        break;
     default:
         // Alpha test, fog and the rest live in the program's uniforms.
         m_uniformsDirty = true;
@@ -525,7 +581,8 @@ DeviceTexture* GLDevice::CreateTexture(int32_t width, int32_t height, int32_t le
     return GLTexture::Create(this, width, height, levels, renderTarget, format);
 }
 
-DeviceSurface* GLDevice::CreateRenderTargetSurface(int32_t width, int32_t height, PixelFormat format, int32_t) {
+DeviceSurface* GLDevice::CreateRenderTargetSurface(int32_t width, int32_t height, PixelFormat format,
+                                                   int32_t) {
     GLTexture* texture = GLTexture::Create(this, width, height, 1, true, format);
     if (!texture) return nullptr;
     auto* surface = new GLSurface(this, GLSurface::Kind::TextureLevel, width, height, format);
@@ -533,7 +590,8 @@ DeviceSurface* GLDevice::CreateRenderTargetSurface(int32_t width, int32_t height
     return surface;
 }
 
-DeviceSurface* GLDevice::CreateDepthStencilSurface(int32_t width, int32_t height, PixelFormat format, int32_t) {
+DeviceSurface* GLDevice::CreateDepthStencilSurface(int32_t width, int32_t height, PixelFormat format,
+                                                   int32_t) {
     if (width <= 0 || height <= 0) return nullptr;
     auto* surface = new GLSurface(this, GLSurface::Kind::DepthStencil, width, height, format);
     if (!surface->Valid()) {
@@ -606,7 +664,8 @@ bool GLDevice::StretchRect(DeviceSurface* source, DeviceSurface* destination) {
     BindFramebufferFor(GL_READ_FRAMEBUFFER, from, m_readFramebuffer);
     BindFramebufferFor(GL_DRAW_FRAMEBUFFER, to, m_drawFramebuffer);
     // Texture images are stored top row first, the back buffer bottom row first.
-    bool flip = (from->SurfaceKind() == GLSurface::Kind::BackBuffer) != (to->SurfaceKind() == GLSurface::Kind::BackBuffer);
+    bool flip = (from->SurfaceKind() == GLSurface::Kind::BackBuffer) !=
+                (to->SurfaceKind() == GLSurface::Kind::BackBuffer);
     glBlitFramebuffer(0, 0, from->Width(), from->Height(), 0, flip ? to->Height() : 0, to->Width(),
                       flip ? 0 : to->Height(), GL_COLOR_BUFFER_BIT, GL_LINEAR);
     m_targetsChanged = true; // the framebuffer bindings were disturbed
@@ -617,7 +676,8 @@ bool GLDevice::ReadPixels(DeviceSurface* surface, int32_t x, int32_t y, int32_t 
                           uint8_t* outBgra) {
     auto* from = static_cast<GLSurface*>(surface);
     if (!from || !outBgra || from->IsDepthStencil() || !from->Valid()) return false;
-    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > from->Width() - width || y > from->Height() - height)
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > from->Width() - width ||
+        y > from->Height() - height)
         return false;
     BindFramebufferFor(GL_READ_FRAMEBUFFER, from, m_readFramebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -661,9 +721,9 @@ bool GLDevice::PrepareDraw() {
         m_uniformsDirty = false;
         ++m_uniformVersion;
         GLFixedFunction& values = m_uniforms;
-        DeviceMatrix product = Multiply(Multiply(m_transforms[int32_t(TransformKind::World)],
-                                                 m_transforms[int32_t(TransformKind::View)]),
-                                        m_transforms[int32_t(TransformKind::Projection)]);
+        DeviceMatrix product = Multiply(
+            Multiply(m_transforms[int32_t(TransformKind::World)], m_transforms[int32_t(TransformKind::View)]),
+            m_transforms[int32_t(TransformKind::Projection)]);
         // Row-vector m[row][column] read column-major is the transpose GL needs for M * v.
         std::memcpy(values.worldViewProjection, product.m, sizeof values.worldViewProjection);
         // The old device put pixel centres on whole coordinates: shift by half a pixel to match.
@@ -726,8 +786,8 @@ void GLDevice::SetupAttributes(intptr_t base) {
     if (m_declaration) {
         for (int32_t i = 0; i < m_declaration->ElementCount(); ++i) {
             const VertexElement& element = m_declaration->Element(i);
-            GLint size = element.type == VertexElementType::Colour ? GL_BGRA
-                                                                   : VertexElementSize(element.type) / 4;
+            GLint size =
+                element.type == VertexElementType::Colour ? GL_BGRA : VertexElementSize(element.type) / 4;
             GLenum type = element.type == VertexElementType::Colour ? GL_UNSIGNED_BYTE : GL_FLOAT;
             GLboolean normalised = element.type == VertexElementType::Colour ? GL_TRUE : GL_FALSE;
             if (element.usageIndex != 0) continue;
@@ -744,7 +804,8 @@ void GLDevice::SetupAttributes(intptr_t base) {
                 attribute(kAttributeTexture, std::min(size, 2), type, normalised, element.offset);
                 texture = true;
                 break;
-            case VertexUsage::Normal: break;
+            case VertexUsage::Normal:
+                break;
             }
         }
     } else {
@@ -796,13 +857,15 @@ bool GLDevice::DrawPrimitive(PrimitiveKind kind, int32_t firstVertex, int32_t pr
     return DrawArrays(kind, firstVertex, primitiveCount);
 }
 
-bool GLDevice::DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount, const void* vertices, int32_t stride) {
+bool GLDevice::DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount, const void* vertices,
+                               int32_t stride) {
     if (!vertices || primitiveCount <= 0 || stride <= 0) return false;
     if (!PrepareDraw()) return false;
     int32_t bytes = VertexCountFor(kind, primitiveCount) * stride;
     glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
     if (bytes > m_streamBufferSize) {
-        while (m_streamBufferSize < bytes) m_streamBufferSize *= 2;
+        while (m_streamBufferSize < bytes)
+            m_streamBufferSize *= 2;
         m_streamBufferUsed = m_streamBufferSize;
     }
     GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;

@@ -102,10 +102,10 @@ GLuint Compile(GLenum kind, const char* body, uint32_t features, std::string* er
     return shader;
 }
 
-const char* const kUniformNames[14] = {"uWorldViewProjection", "uPixelOffset", "uFlipY",   "uFogUsesW",
-                                       "uAlphaFunction",       "uAlphaReference", "uFogMode", "uFogColour",
-                                       "uFogStart",            "uFogEnd",         "uFogDensity", "uTexture",
-                                       "",                     ""};
+const char* const kUniformNames[14] = {
+    "uWorldViewProjection", "uPixelOffset", "uFlipY",     "uFogUsesW", "uAlphaFunction",
+    "uAlphaReference",      "uFogMode",     "uFogColour", "uFogStart", "uFogEnd",
+    "uFogDensity",          "uTexture",     "",           ""};
 
 } // namespace
 
@@ -134,7 +134,8 @@ bool GL_BuildProgram(uint32_t features, GLProgram* out, std::string* error) {
         return false;
     }
     out->name = program;
-    for (int i = 0; i < 14; ++i) out->locations[i] = kUniformNames[i][0] ? glGetUniformLocation(program, kUniformNames[i]) : -1;
+    for (int i = 0; i < 14; ++i)
+        out->locations[i] = kUniformNames[i][0] ? glGetUniformLocation(program, kUniformNames[i]) : -1;
     out->uploadedVersion = 0;
     glUseProgram(program);
     glUniform1i(out->locations[11], 0);

@@ -19,14 +19,29 @@ void ClearErrors() {
 
 bool GLFormatFor(PixelFormat format, GLFormat* out) {
     switch (format) {
-    case PixelFormat::A8R8G8B8: *out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV}; return true;
-    case PixelFormat::A4R4G4B4: *out = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV}; return true;
-    case PixelFormat::R16F: *out = {GL_R16F, GL_RED, GL_HALF_FLOAT}; return true;
-    case PixelFormat::R32F: *out = {GL_R32F, GL_RED, GL_FLOAT}; return true;
-    case PixelFormat::D24S8: *out = {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8}; return true;
-    case PixelFormat::D16: *out = {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT}; return true;
-    case PixelFormat::D32: *out = {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT}; return true;
-    default: return false;
+    case PixelFormat::A8R8G8B8:
+        *out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
+        return true;
+    case PixelFormat::A4R4G4B4:
+        *out = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
+        return true;
+    case PixelFormat::R16F:
+        *out = {GL_R16F, GL_RED, GL_HALF_FLOAT};
+        return true;
+    case PixelFormat::R32F:
+        *out = {GL_R32F, GL_RED, GL_FLOAT};
+        return true;
+    case PixelFormat::D24S8:
+        *out = {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8};
+        return true;
+    case PixelFormat::D16:
+        *out = {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT};
+        return true;
+    case PixelFormat::D32:
+        *out = {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -37,14 +52,16 @@ GLTexture::GLTexture(GLDevice* device, int32_t width, int32_t height, int32_t le
     : m_device(device), m_width(width), m_height(height), m_levels(levels), m_renderTarget(renderTarget),
       m_format(format), m_glFormat(glFormat), m_name(name), m_locks(size_t(levels)) {}
 
-GLTexture* GLTexture::Create(GLDevice* device, int32_t width, int32_t height, int32_t levels, bool renderTarget,
-                             PixelFormat format) {
+GLTexture* GLTexture::Create(GLDevice* device, int32_t width, int32_t height, int32_t levels,
+                             bool renderTarget, PixelFormat format) {
     GLFormat glFormat;
     if (width <= 0 || height <= 0 || !GLFormatFor(format, &glFormat)) return nullptr;
-    if (format == PixelFormat::D24S8 || format == PixelFormat::D16 || format == PixelFormat::D32) return nullptr;
+    if (format == PixelFormat::D24S8 || format == PixelFormat::D16 || format == PixelFormat::D32)
+        return nullptr;
     if (renderTarget || levels <= 0) {
         int32_t full = 1;
-        for (int32_t w = width, h = height; w > 1 || h > 1; w >>= 1, h >>= 1) ++full;
+        for (int32_t w = width, h = height; w > 1 || h > 1; w >>= 1, h >>= 1)
+            ++full;
         levels = renderTarget ? 1 : full;
     }
     ClearErrors();
@@ -88,7 +105,8 @@ bool GLTexture::Lock(int32_t level, const Rect* area, LockedRect* out, uint32_t 
     lock.readOnly = (flags & kLockReadOnly) != 0;
     lock.area = whole;
     out->pitch = width * bytes;
-    out->bits = lock.shadow.data() + size_t(whole.top) * size_t(out->pitch) + size_t(whole.left) * size_t(bytes);
+    out->bits =
+        lock.shadow.data() + size_t(whole.top) * size_t(out->pitch) + size_t(whole.left) * size_t(bytes);
     return true;
 }
 
@@ -104,8 +122,8 @@ bool GLTexture::Unlock(int32_t level) {
     glBindTexture(GL_TEXTURE_2D, m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, LevelWidth(level));
-    glTexSubImage2D(GL_TEXTURE_2D, level, r.left, r.top, r.right - r.left, r.bottom - r.top, m_glFormat.format,
-                    m_glFormat.type,
+    glTexSubImage2D(GL_TEXTURE_2D, level, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                    m_glFormat.format, m_glFormat.type,
                     lock.shadow.data() + size_t(r.top) * size_t(LevelWidth(level)) * size_t(bytes) +
                         size_t(r.left) * size_t(bytes));
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -152,9 +170,12 @@ GLSurface::~GLSurface() {
 
 bool GLSurface::Valid() const {
     switch (m_kind) {
-    case Kind::BackBuffer: return true;
-    case Kind::TextureLevel: return m_texture != nullptr;
-    case Kind::DepthStencil: return m_renderbuffer != 0;
+    case Kind::BackBuffer:
+        return true;
+    case Kind::TextureLevel:
+        return m_texture != nullptr;
+    case Kind::DepthStencil:
+        return m_renderbuffer != 0;
     }
     return false;
 }

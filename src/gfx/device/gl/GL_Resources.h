@@ -29,8 +29,8 @@ bool GLFormatFor(PixelFormat format, GLFormat* out);
 class GLTexture final : public DeviceTexture {
 public:
     // Null when the GL texture cannot be made (size, format or out of memory).
-    static GLTexture* Create(GLDevice* device, int32_t width, int32_t height, int32_t levels, bool renderTarget,
-                             PixelFormat format);
+    static GLTexture* Create(GLDevice* device, int32_t width, int32_t height, int32_t levels,
+                             bool renderTarget, PixelFormat format);
     ~GLTexture() override;
 
     int32_t Width() const override { return m_width; }
@@ -129,7 +129,8 @@ private:
 
 class GLVertexDeclaration final : public DeviceVertexDeclaration {
 public:
-    GLVertexDeclaration(const VertexElement* elements, int32_t count) : m_elements(elements, elements + count) {}
+    GLVertexDeclaration(const VertexElement* elements, int32_t count)
+        : m_elements(elements, elements + count) {}
     int32_t ElementCount() const override { return int32_t(m_elements.size()); }
     const VertexElement& Element(int32_t index) const override { return m_elements[size_t(index)]; }
 

@@ -45,7 +45,8 @@ public:
         : m_device(device), m_width(width), m_height(height), m_target(target), m_format(format) {
         if (levels <= 0) {
             levels = 1;
-            for (int32_t w = width, h = height; w > 1 || h > 1; w >>= 1, h >>= 1) ++levels;
+            for (int32_t w = width, h = height; w > 1 || h > 1; w >>= 1, h >>= 1)
+                ++levels;
         }
         m_levels.resize(size_t(levels));
         for (int32_t level = 0; level < levels; ++level)
@@ -113,9 +114,13 @@ RecordingSurface::~RecordingSurface() {
     m_device->ObjectDeleted();
 }
 
-DeviceTexture* RecordingSurface::OwnerTexture() const { return m_texture; }
+DeviceTexture* RecordingSurface::OwnerTexture() const {
+    return m_texture;
+}
 
-uint8_t* RecordingSurface::Bits() { return m_texture ? m_texture->LevelBits(m_level) : m_own.data(); }
+uint8_t* RecordingSurface::Bits() {
+    return m_texture ? m_texture->LevelBits(m_level) : m_own.data();
+}
 
 class RecordingVertexBuffer final : public DeviceVertexBuffer {
 public:
@@ -197,8 +202,10 @@ RecordingDevice::RecordingDevice(const PresentParameters& parameters, const Devi
 }
 
 RecordingDevice::~RecordingDevice() {
-    for (auto*& texture : m_textures) Hold(texture, static_cast<DeviceTexture*>(nullptr));
-    for (auto*& target : m_targets) Hold(target, static_cast<DeviceSurface*>(nullptr));
+    for (auto*& texture : m_textures)
+        Hold(texture, static_cast<DeviceTexture*>(nullptr));
+    for (auto*& target : m_targets)
+        Hold(target, static_cast<DeviceSurface*>(nullptr));
     Hold(m_depth, static_cast<DeviceSurface*>(nullptr));
     Hold(m_stream, static_cast<DeviceVertexBuffer*>(nullptr));
     Hold(m_declaration, static_cast<DeviceVertexDeclaration*>(nullptr));
@@ -234,8 +241,10 @@ void RecordingDevice::SetDefaultStates() {
         stage[int32_t(SamplerState::AddressU)] = uint32_t(TextureAddress::Wrap);
         stage[int32_t(SamplerState::AddressV)] = uint32_t(TextureAddress::Wrap);
     }
-    for (auto& combine : m_combine) combine = TextureCombine::Modulate;
-    for (auto& transform : m_transforms) transform = DeviceMatrix::Identity();
+    for (auto& combine : m_combine)
+        combine = TextureCombine::Modulate;
+    for (auto& transform : m_transforms)
+        transform = DeviceMatrix::Identity();
     m_viewport = Viewport{0, 0, m_parameters.backBufferWidth, m_parameters.backBufferHeight, 0.0f, 1.0f};
 }
 
@@ -257,7 +266,8 @@ void RecordingDevice::ClearRecord() {
 bool RecordingDevice::Reset(const PresentParameters& parameters) {
     Record(RecordedCallKind::Reset, parameters.backBufferWidth, uint32_t(parameters.backBufferHeight));
     m_parameters = parameters;
-    for (auto*& target : m_targets) Hold(target, static_cast<DeviceSurface*>(nullptr));
+    for (auto*& target : m_targets)
+        Hold(target, static_cast<DeviceSurface*>(nullptr));
     Hold(m_depth, static_cast<DeviceSurface*>(nullptr));
     m_backBuffer->Release();
     m_defaultDepth->Release();
@@ -267,7 +277,8 @@ bool RecordingDevice::Reset(const PresentParameters& parameters) {
                                           parameters.depthStencilFormat, true);
     Hold(m_targets[0], m_backBuffer);
     Hold(m_depth, m_defaultDepth);
-    for (auto*& texture : m_textures) Hold(texture, static_cast<DeviceTexture*>(nullptr));
+    for (auto*& texture : m_textures)
+        Hold(texture, static_cast<DeviceTexture*>(nullptr));
     SetDefaultStates();
     m_status = DeviceStatus::Ok;
     m_sceneOpen = false;
@@ -368,8 +379,8 @@ void RecordingDevice::SetViewport(const Viewport& viewport) {
     m_viewport = viewport;
 }
 
-DeviceTexture* RecordingDevice::CreateTexture(int32_t width, int32_t height, int32_t levels, bool renderTarget,
-                                              PixelFormat format, MemoryPool) {
+DeviceTexture* RecordingDevice::CreateTexture(int32_t width, int32_t height, int32_t levels,
+                                              bool renderTarget, PixelFormat format, MemoryPool) {
     if (m_failTextures > 0) {
         --m_failTextures;
         return nullptr;
@@ -392,7 +403,8 @@ DeviceSurface* RecordingDevice::CreateDepthStencilSurface(int32_t width, int32_t
     return new RecordingSurface(this, width, height, format, true);
 }
 
-DeviceVertexBuffer* RecordingDevice::CreateVertexBuffer(int32_t bytes, bool dynamic, uint32_t fvf, MemoryPool) {
+DeviceVertexBuffer* RecordingDevice::CreateVertexBuffer(int32_t bytes, bool dynamic, uint32_t fvf,
+                                                        MemoryPool) {
     if (m_failVertexBuffers > 0) {
         --m_failVertexBuffers;
         return nullptr;
@@ -401,7 +413,8 @@ DeviceVertexBuffer* RecordingDevice::CreateVertexBuffer(int32_t bytes, bool dyna
     return new RecordingVertexBuffer(this, bytes, dynamic, fvf);
 }
 
-DeviceVertexDeclaration* RecordingDevice::CreateVertexDeclaration(const VertexElement* elements, int32_t count) {
+DeviceVertexDeclaration* RecordingDevice::CreateVertexDeclaration(const VertexElement* elements,
+                                                                  int32_t count) {
     if (!elements || count <= 0) return nullptr;
     return new RecordingDeclaration(this, elements, count);
 }
@@ -412,8 +425,7 @@ bool RecordingDevice::SetRenderTarget(int32_t slot, DeviceSurface* surface) {
     if (surface && surface->IsDepthStencil()) return false;
     Record(RecordedCallKind::SetRenderTarget, slot, 0, 0.0f, surface);
     Hold(m_targets[slot], surface);
-    if (slot == 0 && surface)
-        m_viewport = Viewport{0, 0, surface->Width(), surface->Height(), 0.0f, 1.0f};
+    if (slot == 0 && surface) m_viewport = Viewport{0, 0, surface->Width(), surface->Height(), 0.0f, 1.0f};
     return true;
 }
 
@@ -468,7 +480,8 @@ bool RecordingDevice::ReadPixels(DeviceSurface* surface, int32_t x, int32_t y, i
     auto* from = static_cast<RecordingSurface*>(surface);
     for (int32_t row = 0; row < height; ++row)
         std::memcpy(outBgra + size_t(row) * size_t(width) * 4u,
-                    from->Bits() + size_t(y + row) * size_t(from->Pitch()) + size_t(x) * 4u, size_t(width) * 4u);
+                    from->Bits() + size_t(y + row) * size_t(from->Pitch()) + size_t(x) * 4u,
+                    size_t(width) * 4u);
     return true;
 }
 
@@ -521,7 +534,8 @@ bool RecordingDevice::DrawPrimitive(PrimitiveKind kind, int32_t firstVertex, int
     if (end > stream->Length()) return false;
     Record(RecordedCallKind::DrawPrimitive, int32_t(kind), uint32_t(primitiveCount));
     RecordDraw(kind, primitiveCount, firstVertex,
-               stream->Bytes() + m_streamOffset + int64_t(firstVertex) * m_streamStride, m_streamStride, false);
+               stream->Bytes() + m_streamOffset + int64_t(firstVertex) * m_streamStride, m_streamStride,
+               false);
     return true;
 }
 

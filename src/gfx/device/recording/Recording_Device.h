@@ -111,7 +111,8 @@ public:
                                              int32_t multisample) override;
     DeviceSurface* CreateDepthStencilSurface(int32_t width, int32_t height, PixelFormat format,
                                              int32_t multisample) override;
-    DeviceVertexBuffer* CreateVertexBuffer(int32_t bytes, bool dynamic, uint32_t fvf, MemoryPool pool) override;
+    DeviceVertexBuffer* CreateVertexBuffer(int32_t bytes, bool dynamic, uint32_t fvf,
+                                           MemoryPool pool) override;
     DeviceVertexDeclaration* CreateVertexDeclaration(const VertexElement* elements, int32_t count) override;
     bool SetRenderTarget(int32_t slot, DeviceSurface* surface) override;
     DeviceSurface* GetRenderTarget(int32_t slot) override;
