@@ -58,6 +58,9 @@ bool DecodePngRaw(const uint8_t* data, size_t size, bool headerOnly, uint32_t* w
     png_read_info(png, info);
     *width = png_get_image_width(png, info);
     *height = png_get_image_height(png, info);
+    // Deflate expands at most about 1032 times: a header promising more pixels than the data
+    // could hold fails before anything is allocated for it.
+    if (uint64_t(*width) * uint64_t(*height) > uint64_t(size) * 1032u + 4096u) png_error(png, "too large");
     if (headerOnly) {
         png_destroy_read_struct(&png, &info, nullptr);
         return true;
@@ -212,6 +215,15 @@ bool GR_DecodeDDS(const uint8_t* data, size_t size, SDecodedImage* out) {
     const uint8_t* body = data + kDdsHeaderSize;
     size_t available = size - kDdsHeaderSize;
     uint32_t width = layout.width, height = layout.height;
+    // The data must hold what the header promises before anything is allocated for it.
+    size_t needed;
+    if (layout.pixelFlags & kPixelFourCC) {
+        size_t blockBytes = layout.fourCC == kFourCCDXT1 ? 8 : 16;
+        needed = ((size_t(width) + 3) / 4) * ((size_t(height) + 3) / 4) * blockBytes;
+    } else {
+        needed = size_t(width) * size_t(height) * 4u;
+    }
+    if (needed > available) return false;
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4u);
     if (layout.pixelFlags & kPixelFourCC) {
         size_t blockBytes;

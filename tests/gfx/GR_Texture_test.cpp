@@ -207,3 +207,37 @@ TEST_F(TextureTest, DrawingIntoATargetMarksItAndBindingResolvesOnce) {
     EXPECT_TRUE(GR_Tex_Free(surface));
     EXPECT_EQ(m_device->GetTexture(0), nullptr);
 }
+
+TEST(ImageDecode, MutatedFilesNeverReadPastTheirData) {
+    // Deterministic byte flips and cuts of a valid PNG and a valid DDS: every result is either a
+    // clean failure or an image of the size its header claims (the sanitizers watch the reads).
+    std::vector<uint8_t> png = SmallPng();
+    std::vector<uint8_t> dds(128 + 16, 0x5A);
+    std::memset(dds.data(), 0, 128);
+    std::memcpy(dds.data(), "DDS ", 4);
+    dds[4] = 124;
+    dds[12] = 4;
+    dds[16] = 4;
+    dds[76] = 32;
+    dds[80] = 0x4;
+    std::memcpy(dds.data() + 84, "DXT5", 4);
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (const std::vector<uint8_t>* original : {&png, &dds}) {
+        for (int round = 0; round < 300; ++round) {
+            std::vector<uint8_t> data = *original;
+            for (int flips = 1 + int(next() % 4); flips > 0; --flips)
+                data[next() % data.size()] ^= uint8_t(1 + next() % 255);
+            // A copy cut short and sized exactly, so that any read past the end is caught.
+            size_t keep = data.size() - next() % (data.size() / 2);
+            std::vector<uint8_t> exact(data.begin(), data.begin() + std::ptrdiff_t(keep));
+            SDecodedImage image;
+            if (GR_DecodeImage(exact.data(), exact.size(), &image)) {
+                EXPECT_EQ(image.bgra.size(), size_t(image.width) * size_t(image.height) * 4u);
+            }
+        }
+    }
+}
