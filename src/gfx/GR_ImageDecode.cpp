@@ -58,9 +58,9 @@ bool DecodePngRaw(const uint8_t* data, size_t size, bool headerOnly, uint32_t* w
     png_read_info(png, info);
     *width = png_get_image_width(png, info);
     *height = png_get_image_height(png, info);
-    // Deflate expands at most about 1032 times: a header promising more pixels than the data
-    // could hold fails before anything is allocated for it.
-    if (uint64_t(*width) * uint64_t(*height) > uint64_t(size) * 1032u + 4096u) png_error(png, "too large");
+    // Deflate expands at most about 1032 times and a pixel takes at least one bit: a header
+    // promising more pixels than the data could hold fails before anything is allocated.
+    if (uint64_t(*width) * uint64_t(*height) > uint64_t(size) * 1032u * 8u + 4096u) png_error(png, "too large");
     if (headerOnly) {
         png_destroy_read_struct(&png, &info, nullptr);
         return true;
