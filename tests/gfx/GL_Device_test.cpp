@@ -1,6 +1,7 @@
 // Pixels drawn by the OpenGL device on Mesa's software renderer, read back and compared.
 #include "Gfx_Test_Support.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -230,4 +231,24 @@ TEST_F(GLDeviceTest, LinearFogMixesTowardsTheFogColourByDepth) {
     auto pixels = ReadBack();
     ExpectPixel(pixels, kSize, 4, 8, 255, 255, 255);
     ExpectPixel(pixels, kSize, 60, 56, 255, 128, 128);
+}
+
+TEST_F(GLDeviceTest, ResetAfterAWindowResizeTakesTheNewBackBufferSize) {
+    SDL_SetWindowSize(m_gl.window, 96, 48);
+    PresentParameters parameters;
+    parameters.backBufferWidth = 96;
+    parameters.backBufferHeight = 48;
+    ASSERT_TRUE(m_device->Reset(parameters));
+    DeviceSurface* backBuffer = m_device->GetBackBuffer();
+    EXPECT_EQ(backBuffer->Width(), 96);
+    EXPECT_EQ(backBuffer->Height(), 48);
+    EXPECT_EQ(m_device->GetViewport().width, 96);
+    EXPECT_EQ(m_device->GetRenderState(RenderState::CullMode), uint32_t(CullMode::CounterClockwise))
+        << "a reset puts every state back to its default";
+    ASSERT_TRUE(m_device->Clear(kClearTarget, 0xFF00FF00u, 1.0f, 0));
+    std::vector<uint8_t> pixels(96 * 48 * 4);
+    ASSERT_TRUE(m_device->ReadPixels(backBuffer, 0, 0, 96, 48, pixels.data()));
+    // The offscreen driver keeps its first surface size, so only the part both sizes share is read.
+    ExpectPixel(pixels, 96, 60, 40, 0, 255, 0);
+    backBuffer->Release();
 }
