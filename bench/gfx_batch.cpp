@@ -46,15 +46,7 @@ bool StartGraphics() {
         pixels[i + 3] = 255;
     }
     g_Texture = GR_Tex_CreateFromPixels(pixels.data(), 32, 32, nullptr);
-    // A pixel projection for the device, with the half-pixel correction.
-    gfx::DeviceMatrix projection{};
-    projection.m[0][0] = 2.0f / kWidth;
-    projection.m[1][1] = -2.0f / kHeight;
-    projection.m[2][2] = 1.0f;
-    projection.m[3][0] = -1.0f - 1.0f / kWidth;
-    projection.m[3][1] = 1.0f + 1.0f / kHeight;
-    projection.m[3][3] = 1.0f;
-    g_Display.device->SetTransform(gfx::TransformKind::Projection, projection);
+    // Start-up already set the view and projection of the whole screen in pixels.
     g_GPUState.SetRenderState(kGPUCullMode, 0);
     GR_SetBlendMode(0);
     g_Ready = g_Texture != nullptr;
@@ -87,6 +79,18 @@ void FinishFrame() {
     benchmark::DoNotOptimize(pixel);
 }
 
+// Share of the screen's pixels that are not black: shows the frame was really drawn.
+double LitFraction() {
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 4);
+    gfx::DeviceSurface* backBuffer = g_Display.device->GetBackBuffer();
+    g_Display.device->ReadPixels(backBuffer, 0, 0, kWidth, kHeight, pixels.data());
+    backBuffer->Release();
+    size_t lit = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
+    return double(lit) / double(kWidth * kHeight);
+}
+
 void BM_BatchToGLDevice(benchmark::State& state) {
     if (!StartGraphics()) {
         state.SkipWithError("no OpenGL 3.3 context");
@@ -107,6 +111,7 @@ void BM_BatchToGLDevice(benchmark::State& state) {
     }
     state.counters["kquads"] =
         benchmark::Counter(double(quads) * double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate);
+    state.counters["lit"] = LitFraction();
     state.counters["draws/frame"] = double(GR_Batch_Statistics().drawCalls) / double(state.iterations());
     GR_Batch_ResetStatistics();
 }
@@ -184,6 +189,7 @@ void BM_HandWrittenGL(benchmark::State& state) {
         FinishFrame();
         frame += 1.0f;
     }
+    state.counters["lit"] = LitFraction();
     glDeleteBuffers(1, &buffer);
     glDeleteVertexArrays(1, &vertexArray);
     glDeleteProgram(program);
@@ -202,7 +208,10 @@ BENCHMARK(BM_HandWrittenGL)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilliseco
 int main(int argc, char** argv) {
     // Mesa's software renderer allocates and frees large blocks every frame: without a high trim
     // threshold glibc returns them to the kernel and faults them in again each time.
+    // Setting the trim threshold also freezes the mmap threshold at 128 KiB, which would send
+    // every orphaned vertex buffer through mmap and munmap: raise that one too.
     mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
