@@ -1,0 +1,65 @@
+// The vertex batch every 2D and 3D drawing operation writes into. Consecutive primitives of the
+// same kind, texture and vertex layout with no state change between them become one draw call;
+// a change of any of these, a full buffer, or the frame end draws what was collected. Strips
+// and fans are never extended. Vertices reach the device through one shared dynamic buffer
+// (filled front to back, restarted with a discard when full), a pool of buffers per layout, or
+// system memory, chosen at start-up.
+#pragma once
+
+#include "gfx/device/Device_Interface.h"
+
+#include <cstdint>
+
+struct STexture;
+
+enum BatchMethod : int32_t {
+    kBatchMethodShared = 0,
+    kBatchMethodPool = 1,
+    kBatchMethodNoBuffer = 2,
+};
+
+// A user vertex format id carries this bit; its stride and declaration come from the vertex
+// formats the scripts define.
+constexpr uint32_t kUserVertexFormatBit = 0x1000000;
+struct SUserVertexFormat {
+    int32_t stride = 0;
+    gfx::DeviceVertexDeclaration* declaration = nullptr;
+};
+using UserVertexFormatLookup = bool (*)(uint32_t formatId, SUserVertexFormat* out);
+void GR_Batch_SetUserFormatLookup(UserVertexFormatLookup lookup);
+
+uint32_t GR_FVF_FromVertexSize(int32_t size);
+int32_t GR_FVF_GetStride(uint32_t format);
+
+// Reserves `count` vertices of a primitive kind drawn with a texture record and a layout (16, 24,
+// 36, or a user format id); returns where to write them. Null only for a count below 1 or a
+// layout without a stride. The caller writes exactly `count` vertices.
+void* GR_Batch_Alloc(int32_t kind, STexture* texture, int32_t layout, int32_t count);
+void GR_Batch_Unreserve(int32_t count);
+void GR_Batch_Flush();
+void GR_Batch_DrawPrims(int32_t kind, int32_t count, const uint8_t* base, int32_t layout);
+void GR_Batch_EndFrame();
+// The batch forgets a record that is being freed or evicted (it is drawn first if pending).
+void GR_Batch_ForgetTexture(const STexture* record);
+
+void GR_Batch_SetMethod(int32_t method);
+int32_t GR_Batch_GetMethod();
+// With the frame-end driver workaround, pooled buffers are not refilled within a frame.
+void GR_Batch_SetFrameEndWorkaround(bool on);
+int32_t GR_Batch_MaxVertices();
+int32_t GR_Batch_MaxBytes();
+
+struct SBatchStatistics {
+    int32_t drawCalls = 0;
+    int32_t triangles = 0;
+    int32_t lockFailures = 0;
+    int32_t sharedBufferBytes = 0;
+    int32_t buffersCreated = 0;
+};
+const SBatchStatistics& GR_Batch_Statistics();
+void GR_Batch_ResetStatistics();
+
+void GR_VB_FreeAll();
+
+// Script colour 0x00BBGGRR and alpha 0..1 to the device colour 0xAARRGGBB.
+uint32_t GR_Colour_ToARGBf(uint32_t colour, double alpha);

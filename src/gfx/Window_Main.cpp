@@ -1,0 +1,411 @@
+#include "gfx/Window_Main.h"
+
+#include "core/Console_Output.h"
+#include "gfx/GR_Display.h"
+#include "gfx/device/gl/GL_Device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+SWindowState g_Window;
+
+namespace {
+
+IWindowInput* g_Input = nullptr;
+SDL_Cursor* g_Cursors[15] = {};
+// Scan code of the Shift key whose press was last reported as the right one.
+int32_t g_RightShiftScancode = -1;
+
+// The system cursors, in the order the cursor kinds number them; -1 is "no cursor".
+constexpr int32_t kSystemCursors[15] = {
+    SDL_SYSTEM_CURSOR_ARROW,     -1,
+    SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_IBEAM,
+    SDL_SYSTEM_CURSOR_SIZENESW,  SDL_SYSTEM_CURSOR_SIZENS,
+    SDL_SYSTEM_CURSOR_SIZENWSE,  SDL_SYSTEM_CURSOR_SIZEWE,
+    SDL_SYSTEM_CURSOR_ARROW, // up arrow
+    SDL_SYSTEM_CURSOR_WAIT,      SDL_SYSTEM_CURSOR_HAND,
+    SDL_SYSTEM_CURSOR_NO,        SDL_SYSTEM_CURSOR_WAITARROW,
+    SDL_SYSTEM_CURSOR_ARROW, // help
+    SDL_SYSTEM_CURSOR_SIZEALL,
+};
+
+// Scan codes in runs that map to consecutive virtual keys.
+struct KeyRun {
+    int32_t firstScancode, lastScancode, firstVirtualKey;
+};
+constexpr KeyRun kKeyRuns[] = {
+    {SDL_SCANCODE_A, SDL_SCANCODE_Z, 'A'},      {SDL_SCANCODE_1, SDL_SCANCODE_9, '1'},
+    {SDL_SCANCODE_0, SDL_SCANCODE_0, '0'},      {SDL_SCANCODE_F1, SDL_SCANCODE_F12, 112},
+    {SDL_SCANCODE_F13, SDL_SCANCODE_F24, 124},  {SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_9, 97},
+    {SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_0, 96},
+};
+struct KeyPair {
+    int32_t scancode, virtualKey;
+};
+constexpr KeyPair kKeyPairs[] = {
+    {SDL_SCANCODE_RETURN, 13},        {SDL_SCANCODE_ESCAPE, 27},
+    {SDL_SCANCODE_BACKSPACE, 8},      {SDL_SCANCODE_TAB, 9},
+    {SDL_SCANCODE_SPACE, 32},         {SDL_SCANCODE_MINUS, 189},
+    {SDL_SCANCODE_EQUALS, 187},       {SDL_SCANCODE_LEFTBRACKET, 219},
+    {SDL_SCANCODE_RIGHTBRACKET, 221}, {SDL_SCANCODE_BACKSLASH, 220},
+    {SDL_SCANCODE_SEMICOLON, 186},    {SDL_SCANCODE_APOSTROPHE, 222},
+    {SDL_SCANCODE_GRAVE, 192},        {SDL_SCANCODE_COMMA, 188},
+    {SDL_SCANCODE_PERIOD, 190},       {SDL_SCANCODE_SLASH, 191},
+    {SDL_SCANCODE_CAPSLOCK, 20},      {SDL_SCANCODE_PRINTSCREEN, 44},
+    {SDL_SCANCODE_SCROLLLOCK, 145},   {SDL_SCANCODE_PAUSE, 19},
+    {SDL_SCANCODE_INSERT, 45},        {SDL_SCANCODE_HOME, 36},
+    {SDL_SCANCODE_PAGEUP, 33},        {SDL_SCANCODE_DELETE, 46},
+    {SDL_SCANCODE_END, 35},           {SDL_SCANCODE_PAGEDOWN, 34},
+    {SDL_SCANCODE_RIGHT, 39},         {SDL_SCANCODE_LEFT, 37},
+    {SDL_SCANCODE_DOWN, 40},          {SDL_SCANCODE_UP, 38},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 144}, {SDL_SCANCODE_KP_DIVIDE, 111},
+    {SDL_SCANCODE_KP_MULTIPLY, 106},  {SDL_SCANCODE_KP_MINUS, 109},
+    {SDL_SCANCODE_KP_PLUS, 107},      {SDL_SCANCODE_KP_ENTER, 13},
+    {SDL_SCANCODE_KP_PERIOD, 110},    {SDL_SCANCODE_APPLICATION, 93},
+    {SDL_SCANCODE_LGUI, 91},          {SDL_SCANCODE_RGUI, 92},
+    {SDL_SCANCODE_LSHIFT, kVkShift},  {SDL_SCANCODE_RSHIFT, kVkShift},
+    {SDL_SCANCODE_LCTRL, kVkControl}, {SDL_SCANCODE_RCTRL, kVkControl},
+    {SDL_SCANCODE_LALT, kVkAlt},      {SDL_SCANCODE_RALT, kVkAlt},
+};
+
+// The sided code reported after the generic one for Shift, Control and Alt; 0 for other keys.
+int32_t SidedKey(int32_t scancode) {
+    switch (scancode) {
+    case SDL_SCANCODE_LSHIFT:
+        return kVkLeftShift;
+    case SDL_SCANCODE_RSHIFT:
+        return kVkRightShift;
+    case SDL_SCANCODE_LCTRL:
+        return kVkLeftControl;
+    case SDL_SCANCODE_RCTRL:
+        return kVkRightControl;
+    case SDL_SCANCODE_LALT:
+        return kVkLeftAlt;
+    case SDL_SCANCODE_RALT:
+        return kVkRightAlt;
+    default:
+        return 0;
+    }
+}
+
+// Keys whose press also types a control character.
+uint32_t ControlCharacter(int32_t virtualKey) {
+    switch (virtualKey) {
+    case 8:
+    case 9:
+    case 13:
+    case 27:
+        return uint32_t(virtualKey);
+    default:
+        return 0;
+    }
+}
+
+void RequestClientSize(int32_t width, int32_t height) {
+    g_Display.userResized = true;
+    if (width <= 0 || height <= 0) {
+        g_Display.requestWidth = g_Display.requestHeight = -1;
+    } else {
+        g_Display.requestWidth = width;
+        g_Display.requestHeight = height;
+    }
+    g_Display.resizeCountdown = 10;
+}
+
+void HandleKey(const SDL_KeyboardEvent& key, bool down) {
+    int32_t scancode = key.keysym.scancode;
+    int32_t virtualKey = Window_VirtualKeyFor(scancode);
+    if (virtualKey == 0) return;
+    bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    if (down && alt && virtualKey == kVkF4) {
+        // Alt+F4 closes the window as the system would.
+        if (g_Input) g_Input->QuitRequested();
+        return;
+    }
+    if (down && alt && (virtualKey == kVkReturn) && !key.repeat) {
+        if (g_Window.allowFullscreenToggle) Window_SetFullscreen(!g_Display.fullScreen);
+        return;
+    }
+    if (!g_Input) return;
+    int32_t sided = SidedKey(scancode);
+    if (down) {
+        g_Input->KeyDown(virtualKey, key.repeat != 0);
+        if (sided == kVkRightShift) g_RightShiftScancode = scancode;
+        if (sided) g_Input->KeyDown(sided, key.repeat != 0);
+        if (uint32_t character = ControlCharacter(virtualKey)) g_Input->Character(character);
+    } else {
+        g_Input->KeyUp(virtualKey);
+        if (sided == kVkRightShift || sided == kVkLeftShift)
+            sided = scancode == g_RightShiftScancode ? kVkRightShift : kVkLeftShift;
+        if (sided) g_Input->KeyUp(sided);
+    }
+}
+
+// Decodes UTF-8 text input into code points; malformed bytes are skipped.
+void HandleText(const char* text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* end = p + SDL_strlen(text);
+    while (p < end) {
+        uint32_t code = *p;
+        int32_t extra = code < 0x80         ? 0
+                        : (code >> 5) == 6  ? 1
+                        : (code >> 4) == 14 ? 2
+                        : (code >> 3) == 30 ? 3
+                                            : -1;
+        if (extra < 0 || end - p <= extra) {
+            ++p;
+            continue;
+        }
+        code &= extra == 0 ? 0x7F : extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07;
+        bool valid = true;
+        for (int32_t i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80) valid = false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        p += valid ? extra + 1 : 1;
+        if (valid && g_Input) g_Input->Character(code);
+    }
+}
+
+int32_t ButtonFor(uint8_t sdlButton) {
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+        return 1;
+    case SDL_BUTTON_RIGHT:
+        return 2;
+    case SDL_BUTTON_MIDDLE:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& event) {
+    switch (event.event) {
+    case SDL_WINDOWEVENT_RESIZED:
+        if (g_Window.sizing || g_Display.fullScreen) break;
+        if (g_Window.ignoreNextSize) {
+            g_Window.ignoreNextSize = false;
+            break;
+        }
+        RequestClientSize(event.data1, event.data2);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        g_Display.windowActive = true;
+        if (g_Input) g_Input->ClearInput();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        g_Display.windowActive = false;
+        if (g_Input) {
+            g_Input->ClearInput();
+            g_Input->PauseEvent();
+        }
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        if (g_Input) g_Input->QuitRequested();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void Window_SetInput(IWindowInput* input) {
+    g_Input = input;
+}
+
+int32_t Window_VirtualKeyFor(int32_t scancode) {
+    for (const KeyRun& run : kKeyRuns)
+        if (scancode >= run.firstScancode && scancode <= run.lastScancode)
+            return run.firstVirtualKey + (scancode - run.firstScancode);
+    for (const KeyPair& pair : kKeyPairs)
+        if (pair.scancode == scancode) return pair.virtualKey;
+    return 0;
+}
+
+void Window_FitToScreen(int32_t screenWidth, int32_t screenHeight, int32_t captionHeight, int32_t frameHeight,
+                        uint32_t infoFlags, int32_t* width, int32_t* height) {
+    bool keepAspect = (infoFlags & kInfoKeepAspect) != 0;
+    if (screenWidth < *width) {
+        if (keepAspect) *height = int32_t(float(*height) * (float(screenWidth) / float(*width)));
+        *width = screenWidth;
+    }
+    int32_t usable = screenHeight;
+    if (!(infoFlags & kInfoBorderless)) usable -= captionHeight + 2 * frameHeight;
+    if (*height > usable) {
+        if (keepAspect) *width = int32_t(float(*width) * (float(usable) / float(*height)));
+        *height = usable;
+    }
+}
+
+bool Window_IsBorderless() {
+    return (g_Window.infoFlags & kInfoBorderless) != 0;
+}
+
+bool Window_Create(int32_t width, int32_t height, uint32_t infoFlags, bool headless) {
+    g_Window = SWindowState{};
+    g_Window.infoFlags = infoFlags;
+    g_Display.gameWidth = width;
+    g_Display.gameHeight = height;
+    g_Display.clientWidth = g_Display.outerWidth = width;
+    g_Display.clientHeight = g_Display.outerHeight = height;
+    g_Display.windowActive = true;
+    if (headless) return true;
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (g_ErrorConsole) g_ErrorConsole->Output("Failed to create mainwindow: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_Rect screen{0, 0, width, height};
+    if (SDL_GetDisplayBounds(0, &screen) == 0)
+        Window_FitToScreen(screen.w, screen.h, 23, 4, infoFlags, &width, &height);
+    g_Display.clientWidth = g_Display.outerWidth = width;
+    g_Display.clientHeight = g_Display.outerHeight = height;
+
+    uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (infoFlags & kInfoBorderless) flags |= SDL_WINDOW_BORDERLESS;
+    if (infoFlags & kInfoResizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (infoFlags & kInfoFullScreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        g_Display.savedWidth = g_Display.gameWidth;
+        g_Display.savedHeight = g_Display.gameHeight;
+    }
+    gfx::GLDevice::PrepareWindowAttributes();
+    if (g_StartupConsole) g_StartupConsole->Output("CreateWindow\n");
+    g_Window.window =
+        SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (!g_Window.window) {
+        if (g_ErrorConsole) g_ErrorConsole->Output("Failed to create mainwindow: %s\n", SDL_GetError());
+        return false;
+    }
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(g_Window.window, &top, &left, &bottom, &right) == 0) {
+        g_Display.outerWidth = width + left + right;
+        g_Display.outerHeight = height + top + bottom;
+    }
+    for (int32_t i = 0; i < 15; ++i)
+        g_Cursors[i] =
+            kSystemCursors[i] < 0 ? nullptr : SDL_CreateSystemCursor(SDL_SystemCursor(kSystemCursors[i]));
+    Window_SetCursorKind((infoFlags & kInfoShowCursor) && g_Window.showCursorOption ? 0 : -1);
+    g_Display.window = g_Window.window;
+    return true;
+}
+
+void Window_Destroy() {
+    for (auto*& cursor : g_Cursors) {
+        if (cursor) SDL_FreeCursor(cursor);
+        cursor = nullptr;
+    }
+    if (g_Window.window) SDL_DestroyWindow(g_Window.window);
+    if (g_Display.window == g_Window.window) g_Display.window = nullptr;
+    g_Window.window = nullptr;
+    g_Window.showOnce = true;
+}
+
+bool Window_ShowOnce() {
+    if (!g_Window.showOnce || !g_Window.window) return false;
+    SDL_ShowWindow(g_Window.window);
+    int32_t pumps = Window_IsBorderless() ? 1 : 10;
+    for (int32_t i = 0; i < pumps; ++i)
+        Window_PumpEvents();
+    g_Window.showOnce = false;
+    return true;
+}
+
+void Window_BringToFront() {
+    if (!g_Window.window) return;
+    SDL_ShowWindow(g_Window.window);
+    SDL_RaiseWindow(g_Window.window);
+    SDL_SetWindowAlwaysOnTop(g_Window.window, SDL_TRUE);
+    SDL_SetWindowAlwaysOnTop(g_Window.window, SDL_FALSE);
+}
+
+void Window_SetCursorKind(int32_t kind) {
+    g_Window.cursorKind = kind;
+    if (!g_Window.window) return;
+    if (kind < 0 || kind >= 15 || !g_Cursors[kind] || !g_Window.showCursorOption) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    SDL_SetCursor(g_Cursors[kind]);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+void Window_SetMinMax(int32_t minWidth, int32_t minHeight, int32_t maxWidth, int32_t maxHeight) {
+    g_Window.minWidth = minWidth;
+    g_Window.minHeight = minHeight;
+    g_Window.maxWidth = maxWidth;
+    g_Window.maxHeight = maxHeight;
+    if (!g_Window.window) return;
+    SDL_SetWindowMinimumSize(g_Window.window, std::max(minWidth, 1), std::max(minHeight, 1));
+    SDL_SetWindowMaximumSize(g_Window.window, maxWidth > 0 ? maxWidth : 16384,
+                             maxHeight > 0 ? maxHeight : 16384);
+}
+
+void Window_SetFullscreen(bool on) {
+    if (on == g_Display.fullScreen) return;
+    if (on) {
+        g_Display.savedWidth = g_Display.clientWidth;
+        g_Display.savedHeight = g_Display.clientHeight;
+    }
+    g_Display.fullScreen = on;
+    g_Display.resizeCountdown = 1;
+}
+
+bool Window_Proc(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        if (g_Input) g_Input->QuitRequested();
+        return true;
+    case SDL_WINDOWEVENT:
+        HandleWindowEvent(event.window);
+        return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        HandleKey(event.key, event.type == SDL_KEYDOWN);
+        return true;
+    case SDL_TEXTINPUT:
+        HandleText(event.text.text);
+        return true;
+    case SDL_MOUSEMOTION:
+        if (g_Input) g_Input->MouseMove(int16_t(event.motion.x), int16_t(event.motion.y));
+        return true;
+    case SDL_MOUSEBUTTONDOWN: {
+        int32_t button = ButtonFor(event.button.button);
+        if (!button) return false;
+        if (g_Window.heldButtons++ == 0) SDL_CaptureMouse(SDL_TRUE);
+        if (g_Input) g_Input->MouseDown(button, event.button.x, event.button.y);
+        return true;
+    }
+    case SDL_MOUSEBUTTONUP: {
+        int32_t button = ButtonFor(event.button.button);
+        if (!button) return false;
+        if (--g_Window.heldButtons <= 0) {
+            g_Window.heldButtons = 0;
+            SDL_CaptureMouse(SDL_FALSE);
+        }
+        if (g_Input) g_Input->MouseUp(button, event.button.x, event.button.y);
+        return true;
+    }
+    case SDL_MOUSEWHEEL:
+        if (g_Input && event.wheel.y > 0) g_Input->WheelUp();
+        if (g_Input && event.wheel.y < 0) g_Input->WheelDown();
+        return true;
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (g_Input) g_Input->DevicesChanged();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Window_PumpEvents() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        Window_Proc(event);
+}

@@ -1,0 +1,136 @@
+// The OpenGL 3.3 core device, drawn in an SDL2 window. The fixed-function pipeline the graphics
+// code relies on is emulated by one shader program: colour times texture (or texture alone),
+// alpha test with every comparison, fog (linear, exponential, squared), and the old device's
+// pixel-centre convention; blending, depth, stencil, culling and colour masks map to GL state.
+// Vertices reach GL through one streaming buffer for caller memory and through the callers'
+// own vertex buffers otherwise.
+#pragma once
+
+#include "gfx/device/Device_Interface.h"
+#include "gfx/device/gl/GL_Program.h"
+#include "gfx/device/gl/GL_Resources.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <string>
+
+namespace gfx {
+
+class GLDevice final : public GfxDevice {
+public:
+    // Sets the SDL attributes a window needs for this device; call before creating the window.
+    static void PrepareWindowAttributes();
+    // Makes a GL 3.3 core context on the window; null with a reason in `error` on failure.
+    static GLDevice* Create(SDL_Window* window, const PresentParameters& parameters, std::string* error);
+    ~GLDevice() override;
+
+    const char* Description() const override { return m_description.c_str(); }
+    const DeviceCaps& Caps() const override { return m_caps; }
+    int64_t VideoMemoryBytes() const override { return m_videoMemory; }
+    DeviceStatus TestCooperativeLevel() override;
+    bool Reset(const PresentParameters& parameters) override;
+    const PresentParameters& Parameters() const override { return m_parameters; }
+    bool BeginScene() override;
+    bool EndScene() override;
+    bool Present() override;
+    bool InVerticalBlank() override { return true; }
+    bool Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stencil) override;
+    void SetRenderState(RenderState state, uint32_t value) override;
+    uint32_t GetRenderState(RenderState state) const override;
+    void SetSamplerState(int32_t stage, SamplerState state, uint32_t value) override;
+    uint32_t GetSamplerState(int32_t stage, SamplerState state) const override;
+    void SetTextureCombine(int32_t stage, TextureCombine combine) override;
+    void SetTexture(int32_t stage, DeviceTexture* texture) override;
+    DeviceTexture* GetTexture(int32_t stage) const override;
+    void SetTransform(TransformKind kind, const DeviceMatrix& matrix) override;
+    const DeviceMatrix& GetTransform(TransformKind kind) const override;
+    void SetViewport(const Viewport& viewport) override;
+    const Viewport& GetViewport() const override { return m_viewport; }
+    DeviceTexture* CreateTexture(int32_t width, int32_t height, int32_t levels, bool renderTarget,
+                                 PixelFormat format, MemoryPool pool) override;
+    DeviceSurface* CreateRenderTargetSurface(int32_t width, int32_t height, PixelFormat format,
+                                             int32_t multisample) override;
+    DeviceSurface* CreateDepthStencilSurface(int32_t width, int32_t height, PixelFormat format,
+                                             int32_t multisample) override;
+    DeviceVertexBuffer* CreateVertexBuffer(int32_t bytes, bool dynamic, uint32_t fvf,
+                                           MemoryPool pool) override;
+    DeviceVertexDeclaration* CreateVertexDeclaration(const VertexElement* elements, int32_t count) override;
+    bool SetRenderTarget(int32_t slot, DeviceSurface* surface) override;
+    DeviceSurface* GetRenderTarget(int32_t slot) override;
+    bool SetDepthStencilSurface(DeviceSurface* surface) override;
+    DeviceSurface* GetDepthStencilSurface() override;
+    DeviceSurface* GetBackBuffer() override;
+    bool StretchRect(DeviceSurface* source, DeviceSurface* destination) override;
+    bool ReadPixels(DeviceSurface* surface, int32_t x, int32_t y, int32_t width, int32_t height,
+                    uint8_t* outBgra) override;
+    void SetFvf(uint32_t fvf) override;
+    void SetVertexDeclaration(DeviceVertexDeclaration* declaration) override;
+    void SetStreamSource(DeviceVertexBuffer* buffer, int32_t offset, int32_t stride) override;
+    bool DrawPrimitive(PrimitiveKind kind, int32_t firstVertex, int32_t primitiveCount) override;
+    bool DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount, const void* vertices,
+                         int32_t stride) override;
+
+    // Resources tell the device when they go, so that it forgets them.
+    void TextureDeleted(GLTexture* texture);
+    void SurfaceDeleted(GLSurface* surface);
+
+private:
+    GLDevice(SDL_Window* window, SDL_GLContext context, const PresentParameters& parameters);
+    bool Initialise(std::string* error);
+    void ApplyDefaultStates();
+    void ApplyRenderState(RenderState state, uint32_t value);
+    void ApplyCulling();
+    void ApplySampler(int32_t stage);
+    void ApplyViewport();
+    // Binds the framebuffer of the current targets; false when it cannot be drawn to.
+    bool BindTargets();
+    bool PrepareDraw();
+    void SetupAttributes(intptr_t base);
+    bool DrawArrays(PrimitiveKind kind, int32_t firstVertex, int32_t primitiveCount);
+    bool TargetIsFramebufferObject() const;
+    void BindFramebufferFor(GLenum target, GLSurface* surface, GLuint scratch);
+
+    SDL_Window* m_window;
+    SDL_GLContext m_context;
+    PresentParameters m_parameters;
+    std::string m_description;
+    DeviceCaps m_caps;
+    int64_t m_videoMemory = -1;
+    bool m_sceneOpen = false;
+
+    uint32_t m_renderStates[kRenderStateCount] = {};
+    uint32_t m_samplerStates[kSamplerStageCount][kSamplerStateCount] = {};
+    TextureCombine m_combine = TextureCombine::Modulate;
+    GLTexture* m_textures[kSamplerStageCount] = {};
+    DeviceMatrix m_transforms[3];
+    Viewport m_viewport;
+
+    GLSurface* m_backBuffer = nullptr;
+    GLSurface* m_target = nullptr; // slot 0, referenced
+    GLSurface* m_depth = nullptr;  // referenced, null for none
+    bool m_targetsChanged = true;
+
+    uint32_t m_fvf = 0;
+    GLVertexDeclaration* m_declaration = nullptr;
+    GLVertexBuffer* m_stream = nullptr;
+    int32_t m_streamOffset = 0;
+    int32_t m_streamStride = 0;
+
+    GLuint m_vertexArray = 0;
+    GLuint m_streamBuffer = 0; // caller-memory draws stream through this buffer
+    int32_t m_streamBufferSize = 0;
+    int32_t m_streamBufferUsed = 0;
+    GLuint m_framebuffer = 0; // the framebuffer object for texture targets
+    GLuint m_readFramebuffer = 0;
+    GLuint m_drawFramebuffer = 0;
+    GLuint m_samplers[kSamplerStageCount] = {};
+    GLProgram m_programs[kProgramVariants]; // built on first use
+    GLProgram* m_currentProgram = nullptr;
+    bool m_uniformsDirty = true;
+    uint64_t m_uniformVersion = 1;
+    GLFixedFunction m_uniforms{};
+    bool m_flipped = false; // drawing into a texture: clip y is mirrored
+};
+
+} // namespace gfx

@@ -1,0 +1,254 @@
+// Pixels drawn by the OpenGL device on Mesa's software renderer, read back and compared.
+#include "Gfx_Test_Support.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace gfx;
+using namespace gfx::test;
+
+namespace {
+
+constexpr int32_t kSize = 64;
+
+class GLDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!m_gl.Open(kSize, kSize)) GTEST_SKIP() << "no OpenGL 3.3 context: " << m_gl.reason;
+        m_device = m_gl.device;
+        m_device->SetTransform(TransformKind::Projection, PixelProjection(kSize, kSize));
+        m_device->SetRenderState(RenderState::DepthEnable, 0);
+        m_device->SetRenderState(RenderState::Lighting, 0);
+        ASSERT_TRUE(m_device->BeginScene());
+        ASSERT_TRUE(m_device->Clear(kClearTarget | kClearDepth, 0xFF000000u, 1.0f, 0));
+    }
+    void TearDown() override { m_gl.Close(); }
+
+    std::vector<uint8_t> ReadBack(DeviceSurface* surface = nullptr) {
+        DeviceSurface* from = surface ? surface : m_device->GetBackBuffer();
+        std::vector<uint8_t> pixels(size_t(from->Width()) * size_t(from->Height()) * 4u);
+        EXPECT_TRUE(m_device->ReadPixels(from, 0, 0, from->Width(), from->Height(), pixels.data()));
+        if (!surface) from->Release();
+        return pixels;
+    }
+
+    GLFixture m_gl;
+    GfxDevice* m_device = nullptr;
+};
+
+void ExpectPixel(const std::vector<uint8_t>& pixels, int32_t width, int32_t x, int32_t y, int r, int g, int b,
+                 int tolerance = 3) {
+    Pixel p = PixelAt(pixels.data(), width, x, y);
+    EXPECT_NEAR(p.r, r, tolerance) << "red at " << x << "," << y;
+    EXPECT_NEAR(p.g, g, tolerance) << "green at " << x << "," << y;
+    EXPECT_NEAR(p.b, b, tolerance) << "blue at " << x << "," << y;
+}
+
+} // namespace
+
+TEST_F(GLDeviceTest, FilledTriangleIsDrawnAndCounterClockwiseOnesAreCulled) {
+    const ColourVertex clockwise[3] = {
+        {4, 4, 0, 0xFF00FF00u}, {60, 4, 0, 0xFF00FF00u}, {4, 60, 0, 0xFF00FF00u}};
+    const ColourVertex counterClockwise[3] = {
+        {60, 60, 0, 0xFFFF0000u}, {60, 10, 0, 0xFFFF0000u}, {10, 60, 0, 0xFFFF0000u}};
+    m_device->SetFvf(kFvfPositionColour);
+    ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, clockwise, sizeof(ColourVertex)));
+    ASSERT_TRUE(
+        m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, counterClockwise, sizeof(ColourVertex)));
+    auto pixels = ReadBack();
+    ExpectPixel(pixels, kSize, 10, 10, 0, 255, 0);
+    ExpectPixel(pixels, kSize, 6, 50, 0, 255, 0);
+    ExpectPixel(pixels, kSize, 50, 6, 0, 255, 0);
+    ExpectPixel(pixels, kSize, 55, 55, 0, 0, 0); // the culled triangle left the background
+    ExpectPixel(pixels, kSize, 40, 40, 0, 0, 0);
+
+    m_device->SetRenderState(RenderState::CullMode, uint32_t(CullMode::None));
+    ASSERT_TRUE(
+        m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, counterClockwise, sizeof(ColourVertex)));
+    ExpectPixel(ReadBack(), kSize, 55, 55, 255, 0, 0);
+}
+
+TEST_F(GLDeviceTest, TexturedAlphaBlendedRotatedQuad) {
+    // 2 x 2 texture: red, green / blue, half-transparent white (bytes B, G, R, A).
+    DeviceTexture* texture =
+        m_device->CreateTexture(2, 2, 1, false, PixelFormat::A8R8G8B8, MemoryPool::Managed);
+    ASSERT_NE(texture, nullptr);
+    LockedRect locked;
+    ASSERT_TRUE(texture->Lock(0, nullptr, &locked, kLockNone));
+    const uint8_t rows[2][8] = {{0, 0, 255, 255, 0, 255, 0, 255}, {255, 0, 0, 255, 255, 255, 255, 128}};
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, rows[y], 8);
+    ASSERT_TRUE(texture->Unlock(0));
+
+    m_device->SetTexture(0, texture);
+    m_device->SetTextureCombine(0, TextureCombine::Modulate);
+    m_device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    m_device->SetRenderState(RenderState::SourceBlend, uint32_t(BlendFactor::SourceAlpha));
+    m_device->SetRenderState(RenderState::DestinationBlend, uint32_t(BlendFactor::InverseSourceAlpha));
+    m_device->SetRenderState(RenderState::CullMode, uint32_t(CullMode::None));
+
+    // A 32 x 32 quad centred at (32, 32), turned by 30 degrees, as a strip.
+    const float angle = 30.0f * 3.14159265f / 180.0f, c = std::cos(angle), s = std::sin(angle);
+    auto place = [&](float x, float y, float u, float v) {
+        return TexturedVertex{32.0f + x * c - y * s, 32.0f + x * s + y * c, 0.0f, 0xFFFFFFFFu, u, v};
+    };
+    const TexturedVertex quad[4] = {place(-16, -16, 0, 0), place(16, -16, 1, 0), place(-16, 16, 0, 1),
+                                    place(16, 16, 1, 1)};
+    m_device->SetFvf(kFvfPositionColourTexture);
+    ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleStrip, 2, quad, sizeof(TexturedVertex)));
+    auto pixels = ReadBack();
+
+    auto at = [&](float x, float y) {
+        return std::pair<int32_t, int32_t>{int32_t(32.0f + x * c - y * s), int32_t(32.0f + x * s + y * c)};
+    };
+    struct Case {
+        float x, y;
+        int r, g, b;
+    } cases[] = {
+        {-8, -8, 255, 0, 0},   // top-left texel
+        {8, -8, 0, 255, 0},    // top-right
+        {-8, 8, 0, 0, 255},    // bottom-left
+        {8, 8, 128, 128, 128}, // half-transparent white over black
+        {-22, 0, 0, 0, 0},     // outside the turned quad
+    };
+    for (const Case& test : cases) {
+        auto [x, y] = at(test.x, test.y);
+        ExpectPixel(pixels, kSize, x, y, test.r, test.g, test.b);
+    }
+    ExpectPixel(pixels, kSize, 2, 2, 0, 0, 0);
+    m_device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
+TEST_F(GLDeviceTest, AlphaTestDiscardsFragmentsBelowTheReference) {
+    m_device->SetRenderState(RenderState::CullMode, uint32_t(CullMode::None));
+    m_device->SetRenderState(RenderState::AlphaTestEnable, 1);
+    m_device->SetRenderState(RenderState::AlphaFunction, uint32_t(CompareFunction::Greater));
+    m_device->SetRenderState(RenderState::AlphaReference, 100);
+    const ColourVertex faint[3] = {{0, 0, 0, 0x40FF0000u}, {64, 0, 0, 0x40FF0000u}, {0, 64, 0, 0x40FF0000u}};
+    const ColourVertex solid[3] = {
+        {64, 64, 0, 0xC000FF00u}, {64, 0, 0, 0xC000FF00u}, {0, 64, 0, 0xC000FF00u}};
+    m_device->SetFvf(kFvfPositionColour);
+    ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, faint, sizeof(ColourVertex)));
+    ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, solid, sizeof(ColourVertex)));
+    auto pixels = ReadBack();
+    ExpectPixel(pixels, kSize, 8, 8, 0, 0, 0);
+    ExpectPixel(pixels, kSize, 56, 56, 0, 255, 0);
+}
+
+TEST_F(GLDeviceTest, RenderTargetIsDrawnIntoThenOntoTheBackBuffer) {
+    DeviceTexture* target =
+        m_device->CreateTexture(32, 32, 1, true, PixelFormat::A8R8G8B8, MemoryPool::Default);
+    ASSERT_NE(target, nullptr);
+    DeviceSurface* surface = target->GetSurfaceLevel(0);
+    DeviceSurface* backBuffer = m_device->GetRenderTarget(0);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_NE(backBuffer, nullptr);
+
+    // Into the target: red, with a blue triangle over its top-left half.
+    ASSERT_TRUE(m_device->SetRenderTarget(0, surface));
+    m_device->SetTransform(TransformKind::Projection, PixelProjection(32, 32));
+    ASSERT_TRUE(m_device->Clear(kClearTarget, 0xFFFF0000u, 1.0f, 0));
+    const ColourVertex corner[3] = {{0, 0, 0, 0xFF0000FFu}, {32, 0, 0, 0xFF0000FFu}, {0, 32, 0, 0xFF0000FFu}};
+    m_device->SetFvf(kFvfPositionColour);
+    ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, corner, sizeof(ColourVertex)));
+    auto inside = ReadBack(surface);
+    ExpectPixel(inside, 32, 4, 4, 0, 0, 255);
+    ExpectPixel(inside, 32, 28, 28, 255, 0, 0);
+
+    // Then the target's texture over the whole back buffer.
+    ASSERT_TRUE(m_device->SetRenderTarget(0, backBuffer));
+    m_device->SetTransform(TransformKind::Projection, PixelProjection(kSize, kSize));
+    m_device->SetTexture(0, target);
+    const TexturedVertex screen[4] = {{0, 0, 0, 0xFFFFFFFFu, 0, 0},
+                                      {64, 0, 0, 0xFFFFFFFFu, 1, 0},
+                                      {0, 64, 0, 0xFFFFFFFFu, 0, 1},
+                                      {64, 64, 0, 0xFFFFFFFFu, 1, 1}};
+    m_device->SetRenderState(RenderState::CullMode, uint32_t(CullMode::None));
+    m_device->SetFvf(kFvfPositionColourTexture);
+    ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleStrip, 2, screen, sizeof(TexturedVertex)));
+    auto pixels = ReadBack();
+    ExpectPixel(pixels, kSize, 8, 8, 0, 0, 255);
+    ExpectPixel(pixels, kSize, 56, 56, 255, 0, 0);
+    ExpectPixel(pixels, kSize, 56, 4, 0, 0, 255);
+
+    // A stretch copy of the back buffer into the target keeps the picture upright.
+    ASSERT_TRUE(m_device->StretchRect(backBuffer, surface));
+    auto copied = ReadBack(surface);
+    ExpectPixel(copied, 32, 2, 2, 0, 0, 255);
+    ExpectPixel(copied, 32, 29, 29, 255, 0, 0);
+
+    m_device->SetTexture(0, nullptr);
+    surface->Release();
+    backBuffer->Release();
+    target->Release();
+}
+
+TEST_F(GLDeviceTest, VertexBufferStreamDrawsFromItsOffset) {
+    DeviceVertexBuffer* buffer =
+        m_device->CreateVertexBuffer(6 * sizeof(ColourVertex), true, 0, MemoryPool::Default);
+    ASSERT_NE(buffer, nullptr);
+    auto* vertices = static_cast<ColourVertex*>(buffer->Lock(0, 0, kLockDiscard));
+    ASSERT_NE(vertices, nullptr);
+    const ColourVertex data[6] = {{0, 0, 0, 0xFFFF0000u},   {64, 0, 0, 0xFFFF0000u}, {0, 64, 0, 0xFFFF0000u},
+                                  {64, 64, 0, 0xFF0000FFu}, {0, 64, 0, 0xFF0000FFu}, {64, 0, 0, 0xFF0000FFu}};
+    std::memcpy(vertices, data, sizeof data);
+    ASSERT_TRUE(buffer->Unlock());
+    m_device->SetRenderState(RenderState::CullMode, uint32_t(CullMode::None));
+    m_device->SetFvf(kFvfPositionColour);
+    m_device->SetStreamSource(buffer, 3 * sizeof(ColourVertex), sizeof(ColourVertex));
+    ASSERT_TRUE(m_device->DrawPrimitive(PrimitiveKind::TriangleList, 0, 1));
+    EXPECT_FALSE(m_device->DrawPrimitive(PrimitiveKind::TriangleList, 1, 1)) << "past the end of the buffer";
+    auto pixels = ReadBack();
+    ExpectPixel(pixels, kSize, 56, 56, 0, 0, 255);
+    ExpectPixel(pixels, kSize, 4, 4, 0, 0, 0);
+    m_device->SetStreamSource(nullptr, 0, 0);
+    buffer->Release();
+}
+
+TEST_F(GLDeviceTest, LinearFogMixesTowardsTheFogColourByDepth) {
+    m_device->SetRenderState(RenderState::CullMode, uint32_t(CullMode::None));
+    m_device->SetRenderState(RenderState::FogEnable, 1);
+    m_device->SetRenderState(RenderState::FogTableMode, uint32_t(FogMode::Linear));
+    m_device->SetRenderState(RenderState::FogColour, 0xFFFF0000u);
+    const float start = 0.0f, end = 1.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &start, 4);
+    m_device->SetRenderState(RenderState::FogStart, bits);
+    std::memcpy(&bits, &end, 4);
+    m_device->SetRenderState(RenderState::FogEnd, bits);
+    const ColourVertex near[3] = {
+        {0, 0, 0.0f, 0xFFFFFFFFu}, {32, 0, 0.0f, 0xFFFFFFFFu}, {0, 64, 0.0f, 0xFFFFFFFFu}};
+    const ColourVertex middle[3] = {
+        {64, 64, 0.5f, 0xFFFFFFFFu}, {64, 0, 0.5f, 0xFFFFFFFFu}, {32, 64, 0.5f, 0xFFFFFFFFu}};
+    m_device->SetFvf(kFvfPositionColour);
+    ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, near, sizeof(ColourVertex)));
+    ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, middle, sizeof(ColourVertex)));
+    auto pixels = ReadBack();
+    ExpectPixel(pixels, kSize, 4, 8, 255, 255, 255);
+    ExpectPixel(pixels, kSize, 60, 56, 255, 128, 128);
+}
+
+TEST_F(GLDeviceTest, ResetAfterAWindowResizeTakesTheNewBackBufferSize) {
+    SDL_SetWindowSize(m_gl.window, 96, 48);
+    PresentParameters parameters;
+    parameters.backBufferWidth = 96;
+    parameters.backBufferHeight = 48;
+    ASSERT_TRUE(m_device->Reset(parameters));
+    DeviceSurface* backBuffer = m_device->GetBackBuffer();
+    EXPECT_EQ(backBuffer->Width(), 96);
+    EXPECT_EQ(backBuffer->Height(), 48);
+    EXPECT_EQ(m_device->GetViewport().width, 96);
+    EXPECT_EQ(m_device->GetRenderState(RenderState::CullMode), uint32_t(CullMode::CounterClockwise))
+        << "a reset puts every state back to its default";
+    ASSERT_TRUE(m_device->Clear(kClearTarget, 0xFF00FF00u, 1.0f, 0));
+    std::vector<uint8_t> pixels(96 * 48 * 4);
+    ASSERT_TRUE(m_device->ReadPixels(backBuffer, 0, 0, 96, 48, pixels.data()));
+    // The offscreen driver keeps its first surface size, so only the part both sizes share is read.
+    ExpectPixel(pixels, 96, 60, 40, 0, 255, 0);
+    backBuffer->Release();
+}

@@ -1,0 +1,108 @@
+// The whole path on real pixels: start-up on a window, the batch, the state record and a
+// render target, drawn by the OpenGL device and read back.
+#include "Gfx_Test_Support.h"
+#include "gfx/GR_Batch.h"
+#include "gfx/GR_Display.h"
+#include "gfx/GR_Frame.h"
+#include "gfx/GR_GPUState.h"
+#include "gfx/GR_Target.h"
+#include "gfx/GR_Texture.h"
+#include "gfx/GR_Transform.h"
+#include "gfx/Window_Main.h"
+
+#include <cstdlib>
+#include <vector>
+
+using namespace gfx;
+using namespace gfx::test;
+
+namespace {
+
+class BatchOnGLTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        g_Display = SDisplayState{};
+        if (!Window_Create(64, 64, 0, false)) GTEST_SKIP() << "no window can be made here";
+        if (!GR_D3D_Init(g_Window.window, 64, 64, 0, false)) {
+            Window_Destroy();
+            GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
+        }
+        PinDriverLibraries();
+        ASSERT_TRUE(GR_BeginFrame());
+        GR_Clear(0, 1.0f, 7);
+    }
+    void TearDown() override {
+        if (!g_Display.device) return;
+        GR_Shutdown();
+        Window_Destroy();
+    }
+    // An axis-aligned quad of the white texture in a device colour.
+    void Rectangle(STexture* texture, float x0, float y0, float x1, float y1, uint32_t colour) {
+        auto* v = static_cast<TexturedVertex*>(GR_Batch_Alloc(4, texture, 24, 6));
+        ASSERT_NE(v, nullptr);
+        v[0] = {x0, y0, 0, colour, 0, 0};
+        v[1] = {x1, y0, 0, colour, 1, 0};
+        v[2] = {x0, y1, 0, colour, 0, 1};
+        v[3] = {x1, y0, 0, colour, 1, 0};
+        v[4] = {x1, y1, 0, colour, 1, 1};
+        v[5] = {x0, y1, 0, colour, 0, 1};
+    }
+    std::vector<uint8_t> ReadBack() {
+        GR_Batch_Flush();
+        std::vector<uint8_t> pixels(64 * 64 * 4);
+        DeviceSurface* backBuffer = g_Display.device->GetBackBuffer();
+        EXPECT_TRUE(g_Display.device->ReadPixels(backBuffer, 0, 0, 64, 64, pixels.data()));
+        backBuffer->Release();
+        return pixels;
+    }
+};
+
+void Expect(const std::vector<uint8_t>& pixels, int32_t x, int32_t y, int r, int g, int b) {
+    Pixel p = PixelAt(pixels.data(), 64, x, y);
+    EXPECT_NEAR(p.r, r, 3) << x << "," << y;
+    EXPECT_NEAR(p.g, g, 3) << x << "," << y;
+    EXPECT_NEAR(p.b, b, 3) << x << "," << y;
+}
+
+} // namespace
+
+TEST_F(BatchOnGLTest, TintedQuadsThroughTheBatchLandOnTheirPixels) {
+    STexture* white = GR_WhiteTexture();
+    ASSERT_NE(white, nullptr);
+    Rectangle(white, 0, 0, 32, 32, GR_Colour_ToARGBf(0x0000FF, 1.0));   // red
+    Rectangle(white, 32, 32, 64, 64, GR_Colour_ToARGBf(0x00FF00, 1.0)); // green
+    GR_SetBlendMode(1);                                                 // additive from here
+    Rectangle(white, 16, 16, 48, 48, GR_Colour_ToARGBf(0xFF0000, 0.5)); // half blue, added
+    auto pixels = ReadBack();
+    Expect(pixels, 4, 4, 255, 0, 0);
+    Expect(pixels, 60, 60, 0, 255, 0);
+    Expect(pixels, 20, 20, 255, 0, 128);
+    Expect(pixels, 40, 40, 0, 255, 128);
+    Expect(pixels, 60, 4, 0, 0, 0);
+    // Exactly the pixels of each rectangle: the half-pixel convention puts edges on pixel borders.
+    Expect(pixels, 31, 4, 255, 0, 0);
+    Expect(pixels, 32, 4, 0, 0, 0);
+    EXPECT_EQ(GR_Batch_Statistics().drawCalls, 2) << "the blend change split the batch once";
+}
+
+TEST_F(BatchOnGLTest, ASurfaceDrawnIntoIsDrawnOnTheScreen) {
+    STexture* surface = GR_Tex_Create(32, 32, kTexOptionRenderTarget, kTexKindARGB32);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_TRUE(GR_Target_Push());
+    ASSERT_TRUE(GR_Target_Set(0, surface));
+    GR_SetViewport(0, 0, 32, 32);
+    GR_SetViewProjection(0, 0, 32, 32, 0);
+    GR_Clear(0x00FFFF00u | 0xFF000000u, 1.0f, 1); // cyan
+    Rectangle(GR_WhiteTexture(), 0, 0, 16, 32, GR_Colour_ToARGBf(0x0000FF, 1.0));
+    ASSERT_TRUE(GR_Target_Pop());
+    GR_SetViewport(0, 0, 64, 64);
+    GR_SetViewProjection(0, 0, 64, 64, 0);
+    GR_SetBlendMode(0);
+    Rectangle(surface, 0, 0, 64, 64, 0xFFFFFFFFu);
+    auto pixels = ReadBack();
+    Expect(pixels, 8, 30, 255, 0, 0);
+    Expect(pixels, 56, 30, 0, 255, 255);
+    EXPECT_FALSE(surface->flags & kTexDirtyTarget);
+    GR_Tex_Free(surface);
+}
