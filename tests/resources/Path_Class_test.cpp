@@ -160,6 +160,11 @@ TEST(PathClass, SmoothOpenPathsWithTwoPointsOrNoPrecisionAreStraight) {
     Fill(&path, {{0, 0, 100}, {100, 0, 100}, {100, 100, 100}});
     path.SetPrecision(0);
     ExpectPoints(ComputedXYS(path), {{0, 0, 100}, {100, 100, 100}});
+
+    // One point: the first and the last point are the same.
+    Fill(&path, {{3, 4, 60}});
+    ExpectPoints(ComputedXYS(path), {{3, 4, 60}, {3, 4, 60}});
+    EXPECT_EQ(path.GetLength(), 0.0f);
 }
 
 // The corner (100, 0) between (0, 0) and (100, 100) becomes the quadratic curve from (50, 0)
