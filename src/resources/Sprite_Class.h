@@ -1,0 +1,168 @@
+// A sprite resource: frames of one common size, an origin, a bounding box, collision masks
+// and a few flags. Frames of a sprite read from the game file live on texture pages and are
+// reached through page entries that point into the game file image; sprites made at run time
+// hold frame bitmaps of their own.
+//
+// Collision masks are one byte per frame pixel (1 solid). Masks read from the game file stay
+// packed (one bit per pixel) inside the game file image until a precise test first needs them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Texture-page entry (a 22-byte record cut out of a texture page), owned by the texture-page
+// code. Sprites only hold pointers to entries.
+struct TPageEntry;
+
+// Skeleton data of a skeleton sprite, owned by the skeletal-animation code.
+class CSkeletonSprite;
+
+// Inclusive box {left, top, right, bottom}, in frame pixels or room pixels.
+struct Sprite_Rect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    bool operator==(const Sprite_Rect&) const = default;
+};
+
+// A frame image held in memory: 32-bit words 0xAARRGGBB, rows top-down without padding.
+struct Sprite_FrameBitmap {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+
+    // The box of pixels with non-zero alpha; false (box untouched) when there are none.
+    bool GetOpaqueBounds(Sprite_Rect* bounds) const;
+};
+
+// What a frame is drawn from: a page entry, or a texture id when the sprite has no page
+// entries. Both empty ({null, -1}) when there is nothing to draw.
+struct Sprite_TextureRef {
+    TPageEntry* entry = nullptr;
+    int32_t texture_id = -1;
+};
+
+enum Sprite_Kind : int32_t { SPRITE_KIND_BITMAP = 0, SPRITE_KIND_VECTOR = 1, SPRITE_KIND_SKELETON = 2 };
+enum Sprite_BBoxMode : int32_t { SPRITE_BBOX_AUTOMATIC = 0, SPRITE_BBOX_FULL_IMAGE = 1, SPRITE_BBOX_MANUAL = 2 };
+// Shapes of masks built from frame images.
+enum Sprite_MaskShape : int32_t {
+    SPRITE_MASK_PRECISE = 0,
+    SPRITE_MASK_RECTANGLE = 1,
+    SPRITE_MASK_ELLIPSE = 2,
+    SPRITE_MASK_DIAMOND = 3,
+};
+
+// Frame count that marks a skeleton sprite (its frames are the skeleton's animation).
+constexpr int32_t SPRITE_SKELETON_FRAME_COUNT = 0x7FFFFFFF;
+
+// Wraps a frame index into 0 .. count-1 (count > 0): -1 is the last frame, count the first.
+int32_t Sprite_WrapFrame(int32_t frame, int32_t count);
+
+class CSprite {
+public:
+    CSprite();
+    virtual ~CSprite();
+    CSprite(const CSprite&) = delete;
+    CSprite& operator=(const CSprite&) = delete;
+
+    // Frees everything the sprite owns and resets every field to its default.
+    void Clear();
+
+    // --- frames -------------------------------------------------------------------------
+    // Frame i's page entry (shared) or texture id; {null, -1} for a vector or skeleton sprite
+    // or one without frames. The index is wrapped.
+    Sprite_TextureRef GetTexture(int32_t frame) const;
+    // Makes the sprite a bitmap sprite whose frames are the given images; width and height
+    // come from the first image. Textures are left to the graphics start-up (ids -1).
+    void SetBitmapFrames(std::vector<Sprite_FrameBitmap> frames);
+    // Makes this sprite a copy of a bitmap sprite: size, box, flags, origin, frames (shared
+    // page entries are shared, bitmaps copied), then automatic masks. Nothing for a vector or
+    // skeleton source. Speed, masks and the separate-masks flag are not copied.
+    void Assign(const CSprite& source);
+    // Largest distance from the origin to a frame corner, each distance rounded up.
+    int32_t ComputeBoundingRadius() const;
+    bool HasSharedPageEntries() const { return !page_entries.empty() && !page_entries_owned; }
+
+    // --- masks and boxes ------------------------------------------------------------------
+    void DecodeMasks(int32_t frame = 0);
+    void FreeMasks();
+    void BuildMasks();
+    // Masks from run-length data: per mask a byte count and bytes; each byte is one run,
+    // bit 7 the value and the low 7 bits the run length minus 1.
+    void SetMasks(const uint8_t* const* data, const int32_t* byte_counts, int32_t mask_count);
+    // Fills `target` (width x height bytes) from a frame image with the given shape, using
+    // the current bounding box. A source mask adds its solid pixels.
+    void BuildMaskFromBitmap(const std::vector<uint8_t>* source, std::vector<uint8_t>* target,
+                             const Sprite_FrameBitmap& bitmap, int32_t shape, uint32_t tolerance) const;
+    void SetCollisionMask(bool separate, int32_t mode, const Sprite_Rect& manual_box, int32_t shape,
+                          uint32_t tolerance);
+    void ComputeBBox();
+    void SetBBox(const Sprite_Rect& box);
+    void SetBBoxMode(int32_t mode);
+    void SetPrecise(bool flag);
+
+    // --- precise tests (x, y the instance position, angle in degrees) --------------------
+    bool CollidePoint(int32_t frame, const Sprite_Rect* box, int32_t x, int32_t y, float xscale, float yscale,
+                      float angle, int32_t px, int32_t py);
+    bool CollideRectangle(int32_t frame, const Sprite_Rect& box, int32_t x, int32_t y, float xscale,
+                          float yscale, float angle, const Sprite_Rect& rect);
+    bool CollideEllipse(int32_t frame, const Sprite_Rect& box, int32_t x, int32_t y, float xscale,
+                        float yscale, float angle, const Sprite_Rect& rect);
+    // The caller passes the end points with x1 <= x2.
+    bool CollideLine(int32_t frame, const Sprite_Rect& box, int32_t x, int32_t y, float xscale, float yscale,
+                     float angle, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    bool CollideSprites(int32_t frame1, const Sprite_Rect& box1, int32_t x1, int32_t y1, float xscale1,
+                        float yscale1, float angle1, CSprite* other, int32_t frame2, const Sprite_Rect& box2,
+                        int32_t x2, int32_t y2, float xscale2, float yscale2, float angle2);
+
+    // --- fields -----------------------------------------------------------------------------
+    int32_t bbox_mode = SPRITE_BBOX_AUTOMATIC;
+    Sprite_Rect bbox;
+    int32_t frame_count = 0;
+    int32_t width = 1;
+    int32_t height = 1;
+    int32_t origin_x = 0;
+    int32_t origin_y = 0;
+    int32_t bounding_radius = 0;
+    bool precise = true;
+    bool masks_ready = false;
+    bool transparent = true;
+    bool smooth = false;
+    bool preload = true;
+    bool separate_masks = true;
+    bool page_entries_owned = false;
+    // Unpacked masks, width x height bytes each.
+    std::vector<std::vector<uint8_t>> masks;
+    // Frame images of run-time sprites, and the texture id made for each (-1 when none).
+    std::vector<Sprite_FrameBitmap> bitmaps;
+    std::vector<int32_t> textures;
+    // One per frame; into the game file image when shared.
+    std::vector<TPageEntry*> page_entries;
+    CSkeletonSprite* skeleton = nullptr;
+    // The table's name text of this sprite (not owned).
+    const char* name = nullptr;
+    int32_t index = 0;
+    // Packed masks inside the game file image; the size was checked when the record was read.
+    int32_t packed_mask_count = 0;
+    const uint8_t* packed_masks = nullptr;
+    size_t packed_mask_bytes = 0;
+    float playback_speed = 30.0f;
+    int32_t speed_type = 0;
+    int32_t kind = SPRITE_KIND_BITMAP;
+    bool vector_from_game_file = false;
+    // Vector data of a vector sprite (inside the game file image), for the vector-data reader.
+    const uint8_t* vector_data = nullptr;
+    size_t vector_data_bytes = 0;
+    // Data block of a skeleton record (skeleton text, atlas text, page image) and its five
+    // describing words, kept for the skeletal-animation code that builds `skeleton` from them.
+    const uint8_t* skeleton_data = nullptr;
+    size_t skeleton_data_bytes = 0;
+    int32_t skeleton_values[5] = {0, 0, 0, 0, 0};
+
+private:
+    const std::vector<uint8_t>* FrameMask(int32_t frame) const;
+    bool MaskSolid(const std::vector<uint8_t>& mask, float u, float v) const;
+};

@@ -1,0 +1,191 @@
+// The sprite table. Names are held by the table (each in its own block, so a sprite's name
+// pointer stays valid while the table grows); the name index maps a name to the first slot
+// that took it.
+#include "resources/Sprite_Main.h"
+
+#include "resources/Sprite_Load.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct SpriteTable {
+    std::vector<std::unique_ptr<CSprite>> sprites;
+    std::vector<std::unique_ptr<std::string>> names;  // null for a slot without a name
+    std::unordered_map<std::string, int32_t> name_index;
+};
+
+SpriteTable& Table() {
+    static SpriteTable table;
+    return table;
+}
+
+bool InRange(int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < Table().sprites.size();
+}
+
+void PlaceSprite(int32_t index, std::unique_ptr<CSprite> sprite) {
+    SpriteTable& table = Table();
+    sprite->index = index;
+    sprite->name = table.names[index] ? table.names[index]->c_str() : nullptr;
+    table.sprites[index] = std::move(sprite);
+}
+
+// Appends a slot named "__newsprite<index>" with an empty sprite.
+int32_t AddSlot() {
+    SpriteTable& table = Table();
+    int32_t index = static_cast<int32_t>(table.sprites.size());
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "__newsprite%d", index);
+    table.sprites.emplace_back();
+    table.names.push_back(std::make_unique<std::string>(buffer));
+    table.name_index.emplace(buffer, index);
+    PlaceSprite(index, std::make_unique<CSprite>());
+    return index;
+}
+
+std::string ChunkError(int32_t index, const char* name, const std::string& what) {
+    char buffer[384];
+    if (index < 0)
+        std::snprintf(buffer, sizeof buffer, "SPRT chunk: %s", what.c_str());
+    else
+        std::snprintf(buffer, sizeof buffer, "SPRT chunk: sprite %d \"%s\": %s", index, name ? name : "",
+                      what.c_str());
+    return buffer;
+}
+
+uint32_t ReadU32(std::span<const uint8_t> file, size_t offset) {
+    const uint8_t* p = file.data() + offset;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+}  // namespace
+
+int32_t Sprite_Count() { return static_cast<int32_t>(Table().sprites.size()); }
+
+bool Sprite_Exists(int32_t index) { return InRange(index) && Table().sprites[index] != nullptr; }
+
+CSprite* Sprite_Data(int32_t index) { return InRange(index) ? Table().sprites[index].get() : nullptr; }
+
+const char* Sprite_GetName(int32_t index) {
+    if (!Sprite_Exists(index) || !Table().names[index]) return "<undefined>";
+    return Table().names[index]->c_str();
+}
+
+int32_t Sprite_Find(const char* name) {
+    if (name == nullptr) return -1;
+    auto found = Table().name_index.find(name);
+    return found == Table().name_index.end() ? -1 : found->second;
+}
+
+void Sprite_FreeAll() {
+    SpriteTable& table = Table();
+    table.sprites.clear();
+    table.names.resize(0);
+}
+
+void Sprite_Init() {
+    Sprite_FreeAll();
+    Table().name_index.clear();
+}
+
+void Sprite_Shutdown() {
+    // Names go first; the sprites that point at them are deleted right after.
+    for (auto& sprite : Table().sprites)
+        if (sprite) sprite->name = nullptr;
+    Table().names.clear();
+    Table().name_index.clear();
+    Sprite_FreeAll();
+}
+
+bool Sprite_Load(const Sprite_ChunkSource& source, std::string* error) {
+    std::string ignored;
+    if (error == nullptr) error = &ignored;
+    std::span<const uint8_t> file = source.file;
+    if (source.chunk_offset > file.size() || source.chunk_size > file.size() - source.chunk_offset) {
+        Sprite_Init();
+        *error = ChunkError(-1, nullptr, "runs past the end of the game file");
+        return false;
+    }
+    if (source.chunk_size < 4) {
+        Sprite_Init();
+        *error = ChunkError(-1, nullptr, "too short for its record count");
+        return false;
+    }
+    uint32_t count = ReadU32(file, source.chunk_offset);
+    if (count > (source.chunk_size - 4) / 4) {
+        Sprite_Init();
+        *error = ChunkError(-1, nullptr, "record count " + std::to_string(count) + " runs past the end of the chunk");
+        return false;
+    }
+
+    // The table is built aside and only takes the records once every one of them has been read.
+    SpriteTable loaded;
+    loaded.sprites.resize(count);
+    loaded.names.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t record_offset = ReadU32(file, source.chunk_offset + 4 + static_cast<size_t>(i) * 4);
+        if (record_offset == 0) continue;
+        auto sprite = std::make_unique<CSprite>();
+        std::string what;
+        if (!Sprite_ReadRecord(sprite.get(), source, record_offset, &what)) {
+            // The name is shown only when the record's first word lies inside the chunk.
+            const char* name = nullptr;
+            if (record_offset >= source.chunk_offset && static_cast<size_t>(record_offset) + 4 <= source.chunk_offset + source.chunk_size)
+                name = Sprite_TextAt(file, ReadU32(file, record_offset));
+            *error = ChunkError(static_cast<int32_t>(i), name, what);
+            Sprite_Init();
+            return false;
+        }
+        const char* name = Sprite_TextAt(file, ReadU32(file, record_offset));
+        loaded.names[i] = std::make_unique<std::string>(name ? name : "");
+        if (name != nullptr) loaded.name_index.emplace(name, static_cast<int32_t>(i));
+        sprite->index = static_cast<int32_t>(i);
+        sprite->name = loaded.names[i]->c_str();
+        loaded.sprites[i] = std::move(sprite);
+    }
+    Table() = std::move(loaded);
+    return true;
+}
+
+bool Sprite_Delete(int32_t index) {
+    if (!Sprite_Exists(index)) return false;
+    SpriteTable& table = Table();
+    table.sprites[index].reset();
+    if (table.names[index]) {
+        auto found = table.name_index.find(*table.names[index]);
+        if (found != table.name_index.end() && found->second == index) table.name_index.erase(found);
+        table.names[index].reset();
+    }
+    return true;
+}
+
+int32_t Sprite_AddEmpty() { return AddSlot(); }
+
+int32_t Sprite_Duplicate(int32_t index) {
+    if (!Sprite_Exists(index)) return -1;
+    int32_t copy = AddSlot();
+    CSprite* sprite = Table().sprites[copy].get();
+    sprite->Assign(*Table().sprites[index]);
+    sprite->index = copy;
+    sprite->name = Table().names[copy]->c_str();
+    return copy;
+}
+
+bool Sprite_Assign(int32_t destination, int32_t source) {
+    if (!Sprite_Exists(source) || !InRange(destination)) return false;
+    if (destination == source) return true;
+    SpriteTable& table = Table();
+    if (!table.sprites[destination]) PlaceSprite(destination, std::make_unique<CSprite>());
+    CSprite* sprite = table.sprites[destination].get();
+    sprite->Assign(*table.sprites[source]);
+    sprite->index = destination;
+    sprite->name = table.names[destination] ? table.names[destination]->c_str() : nullptr;
+    return true;
+}

@@ -1,0 +1,38 @@
+// Finding and reading the game file, and the entry points of the two chunk passes.
+//
+// With a compiled game half linked in, the game file is embedded in the executable and handed
+// over through the link record; otherwise the file named on the command line is read whole.
+// Every failure returns false with a message on the error console, so that the caller ends the
+// process with a non-zero exit code.
+#pragma once
+
+#include "world/Game_Data.h"
+
+#include <string>
+
+struct GameLoadSettings {
+    std::string game_file_name{};  // "-game" or "data.win" beside the executable; empty when none
+    bool headless = false;
+    bool in_a_window = false;
+};
+
+// Installed by the compiled game half: fills the link record (the embedded image and the
+// variable and function references).
+extern void (*g_GameCodeFillLink)(CodeLinkRecord* link);
+
+// Finds and reads the game file (and its debug-information file) into `data`.
+bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings);
+
+// The second chunk pass, logged as "LoadGameData()".
+bool LoadGameData(GameData& data);
+
+// "game.win" -> "game.zodebug": the extension of the file name (not of a folder) is replaced,
+// and a name without one gets ".zodebug" appended.
+std::string Game_DebugFileName(const std::string& game_file_name);
+
+// The options.ini beside the game file.
+std::string Game_OptionsIniName(const std::string& game_file_name);
+
+// Reads a debug-information image (a FORM of "DBGI", "SCPT" and "INST" chunks) that `data`
+// takes over; an image whose length field does not match is ignored.
+bool DebugFile_Load(GameData& data, uint8_t* image, size_t size);

@@ -1,0 +1,64 @@
+// Game options: the state of the options chunk ("OPTN"), read in either of its two layouts.
+//
+// On/off options live in one word of flags numbered as in the chunk's second layout; the
+// named bits below are the ones other parts of the runner read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class GameImage;
+
+enum GameOptionFlag : uint32_t {
+    OPTION_FULL_SCREEN = 0x1,
+    OPTION_NEW_AUDIO = 0x4,
+    OPTION_SHOW_CURSOR = 0x10,
+    OPTION_CHANGE_DISPLAY_MODE = 0x80,
+    OPTION_ALT_ENTER = 0x200,
+    OPTION_FREEZE_WHILE_INACTIVE = 0x8000,
+    OPTION_ABORT_ON_ALL_ERRORS = 0x200000,
+    OPTION_MISSING_VARIABLES_ARE_ERRORS = 0x400000,
+    OPTION_VERSION5_FLAG = 0x800000,
+    OPTION_SPATIAL_INDEX = 0x4000000,
+};
+
+struct GameOptionConstant {
+    std::string name;
+    std::string value;
+};
+
+struct GameOptions {
+    uint32_t flags = 0;
+    bool show_errors = true;
+    int32_t scale = 100;
+    uint32_t window_colour = 0xFFFFFF;
+    int32_t colour_depth = 0;
+    int32_t resolution = 0;
+    int32_t refresh = 0;
+    int32_t sync = 0;
+    int32_t priority = 0;
+    uint32_t load_image = 0;  // offset of a texture-page entry in the image; 0 none
+    int32_t load_alpha = 255;
+    int32_t version_major = 0;
+    int32_t version_minor = 0;
+    // "@@SleepMargin" and "@@DrawColour" are applied by their owners; they are not constants.
+    bool sleep_margin_given = false;
+    int32_t sleep_margin = 0;
+    bool draw_colour_given = false;
+    uint32_t draw_colour = 0;
+    std::vector<GameOptionConstant> constants;
+
+    bool Has(uint32_t flag) const { return (flags & flag) != 0; }
+};
+
+// Defaults of every option, except the ones the chunk leaves unchanged when absent (new audio,
+// the spatial index and the high flags), which keep their current value.
+void Options_SetDefaults(GameOptions& options);
+
+// Reads an options chunk body at `offset` of `length` bytes. `version` is the header's bytecode
+// version; `in_a_window` forces full screen off. Returns 1 when read, 0 when the layout version
+// is unknown (the chunk is ignored and the options stay as they were), -1 when the chunk is
+// corrupt (`error` says how).
+int Options_Load(GameOptions& options, const GameImage& image, uint32_t offset, uint32_t length, int version,
+                 bool in_a_window, std::string* error);

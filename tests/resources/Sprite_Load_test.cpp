@@ -1,0 +1,393 @@
+// Reading the "SPRT" chunk: fields, frames, masks, layouts, and malformed chunks.
+#include "resources/Sprite_Load.h"
+#include "resources/Sprite_Main.h"
+#include "support/Sprite_Chunk_Builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A width x height mask whose solid pixels are those for which `solid(x, y)` holds.
+std::vector<uint8_t> MakeMask(int32_t width, int32_t height, const std::function<bool(int, int)>& solid) {
+    std::vector<uint8_t> mask(static_cast<size_t>(width) * height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) mask[y * width + x] = solid(x, y) ? 1 : 0;
+    return mask;
+}
+
+Sprite_Fixture Player() {
+    Sprite_Fixture s;
+    s.name = "spr_player";
+    s.width = 16;
+    s.height = 16;
+    s.bbox_left = 2, s.bbox_right = 13, s.bbox_bottom = 14, s.bbox_top = 1;
+    s.origin_x = 8, s.origin_y = 8;
+    s.frames = 4;
+    for (int f = 0; f < 4; ++f) s.masks.push_back(MakeMask(16, 16, [f](int x, int y) { return x == f && y == 15 - f; }));
+    return s;
+}
+
+// 10 pixels wide, so each packed row takes two bytes.
+Sprite_Fixture Bullet() {
+    Sprite_Fixture s;
+    s.name = "spr_bullet";
+    s.width = 10;
+    s.height = 3;
+    s.bbox_left = 1, s.bbox_right = 8, s.bbox_bottom = 2, s.bbox_top = 0;
+    s.transparent = 0, s.smooth = 1, s.preload = 0, s.bbox_mode = 2, s.precise = 0;
+    s.origin_x = 5, s.origin_y = 1;
+    s.frames = 3;
+    s.masks.push_back(MakeMask(10, 3, [](int x, int y) { return (x + y) % 3 == 0 || x == 9; }));
+    return s;
+}
+
+Sprite_Fixture NoMask() {
+    Sprite_Fixture s;
+    s.name = "spr_plain";
+    s.width = 4;
+    s.height = 4;
+    s.frames = 2;
+    return s;
+}
+
+class SpriteLoad : public ::testing::Test {
+protected:
+    void SetUp() override { Sprite_Init(); }
+    void TearDown() override { Sprite_Shutdown(); }
+
+    bool Load(Sprite_Chunk_Image* image, bool version2 = false) {
+        error.clear();
+        return Sprite_Load(image->Source(version2), &error);
+    }
+    std::string error;
+};
+
+TEST_F(SpriteLoad, TableTakesEveryRecordAndLeavesEmptySlotsEmpty) {
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(Player()).AddEmptySlot().Add(Bullet()).Add(NoMask()).Build();
+    ASSERT_TRUE(Load(&image)) << error;
+    ASSERT_EQ(Sprite_Count(), 4);
+    EXPECT_TRUE(Sprite_Exists(0));
+    EXPECT_FALSE(Sprite_Exists(1));
+    EXPECT_EQ(Sprite_Data(1), nullptr);
+    EXPECT_STREQ(Sprite_GetName(1), "<undefined>");
+    EXPECT_STREQ(Sprite_GetName(2), "spr_bullet");
+    EXPECT_EQ(Sprite_Find("spr_player"), 0);
+    EXPECT_EQ(Sprite_Find("spr_bullet"), 2);
+    EXPECT_EQ(Sprite_Find("spr_plain"), 3);
+    EXPECT_EQ(Sprite_Find("spr_missing"), -1);
+    for (int32_t i : {0, 2, 3}) {
+        EXPECT_EQ(Sprite_Data(i)->index, i);
+        EXPECT_EQ(Sprite_Data(i)->name, Sprite_GetName(i));
+    }
+}
+
+TEST_F(SpriteLoad, RecordFieldsLandInTheirPlaces) {
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(Player()).Add(Bullet()).Build();
+    ASSERT_TRUE(Load(&image)) << error;
+    const CSprite* player = Sprite_Data(0);
+    EXPECT_EQ(player->width, 16);
+    EXPECT_EQ(player->height, 16);
+    EXPECT_EQ(player->bbox, (Sprite_Rect{2, 1, 13, 14}));
+    EXPECT_EQ(player->origin_x, 8);
+    EXPECT_EQ(player->origin_y, 8);
+    EXPECT_EQ(player->frame_count, 4);
+    EXPECT_EQ(player->kind, SPRITE_KIND_BITMAP);
+    EXPECT_TRUE(player->transparent && player->preload && player->precise);
+    EXPECT_FALSE(player->smooth);
+    EXPECT_EQ(player->bbox_mode, 0);
+    // 16 x 16 with the origin in the middle: sqrt(128) = 11.31, rounded up.
+    EXPECT_EQ(player->bounding_radius, 12);
+
+    const CSprite* bullet = Sprite_Data(1);
+    EXPECT_EQ(bullet->bbox, (Sprite_Rect{1, 0, 8, 2}));
+    EXPECT_FALSE(bullet->transparent);
+    EXPECT_TRUE(bullet->smooth);
+    EXPECT_FALSE(bullet->preload);
+    EXPECT_FALSE(bullet->precise);
+    EXPECT_EQ(bullet->bbox_mode, 2);
+    EXPECT_EQ(bullet->origin_x, 5);
+    EXPECT_EQ(bullet->origin_y, 1);
+    // Corners at (5, 1), (5, 2): ceil(sqrt(29)) = 6.
+    EXPECT_EQ(bullet->bounding_radius, 6);
+    EXPECT_EQ(bullet->playback_speed, 30.0f);
+}
+
+TEST_F(SpriteLoad, FramesReferToTheirOwnPageEntries) {
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(Bullet()).Add(Player()).Build();
+    ASSERT_TRUE(Load(&image)) << error;
+    const CSprite* player = Sprite_Data(1);
+    ASSERT_EQ(player->page_entries.size(), 4u);
+    EXPECT_TRUE(player->HasSharedPageEntries());
+    for (int f = 0; f < 4; ++f) {
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(player->page_entries[f]), image.bytes.data() + image.frame_entries[1][f]);
+        EXPECT_EQ(Sprite_Fixture_EntrySlot(player->page_entries[f]), 1);
+        EXPECT_EQ(Sprite_Fixture_EntryFrame(player->page_entries[f]), f);
+    }
+    EXPECT_TRUE(player->bitmaps.empty());
+    EXPECT_TRUE(player->textures.empty());
+}
+
+TEST_F(SpriteLoad, ZeroPageEntryOffsetGivesNoEntry) {
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(Player()).Build();
+    image.Poke32(image.record_offsets[0] + 60 + 4, 0);
+    ASSERT_TRUE(Load(&image)) << error;
+    EXPECT_NE(Sprite_Data(0)->page_entries[0], nullptr);
+    EXPECT_EQ(Sprite_Data(0)->page_entries[1], nullptr);
+}
+
+TEST_F(SpriteLoad, PerFrameMasksUnpackToTheWrittenPixels) {
+    Sprite_Fixture fixture = Player();
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(fixture).Build();
+    ASSERT_TRUE(Load(&image)) << error;
+    CSprite* sprite = Sprite_Data(0);
+    EXPECT_EQ(sprite->packed_mask_count, 4);
+    EXPECT_TRUE(sprite->separate_masks);
+    // Packed masks stay packed until a test needs them.
+    EXPECT_FALSE(sprite->masks_ready);
+    sprite->DecodeMasks();
+    ASSERT_TRUE(sprite->masks_ready);
+    ASSERT_EQ(sprite->masks.size(), 4u);
+    for (int f = 0; f < 4; ++f) EXPECT_EQ(sprite->masks[f], fixture.masks[f]) << "frame " << f;
+}
+
+TEST_F(SpriteLoad, OneSharedMaskServesEveryFrame) {
+    Sprite_Fixture fixture = Bullet();
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(fixture).Build();
+    ASSERT_TRUE(Load(&image)) << error;
+    CSprite* sprite = Sprite_Data(0);
+    EXPECT_FALSE(sprite->separate_masks);
+    sprite->DecodeMasks();
+    ASSERT_EQ(sprite->masks.size(), 1u);
+    EXPECT_EQ(sprite->masks[0], fixture.masks[0]);
+}
+
+TEST_F(SpriteLoad, NoMasksLeavesSeparateMasksSetAndNothingToDecode) {
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(NoMask()).Build();
+    ASSERT_TRUE(Load(&image)) << error;
+    CSprite* sprite = Sprite_Data(0);
+    EXPECT_TRUE(sprite->separate_masks);
+    EXPECT_EQ(sprite->packed_mask_count, 0);
+    sprite->DecodeMasks();
+    EXPECT_FALSE(sprite->masks_ready);
+}
+
+TEST_F(SpriteLoad, ExtendedBitmapRecordOfVersion2CarriesSpeedAndFrameCount) {
+    Sprite_Fixture fixture = Player();
+    fixture.extended = true;
+    fixture.playback_speed = 12.5f;
+    fixture.speed_type = 1;
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(fixture).Build(true);
+    ASSERT_TRUE(Load(&image, true)) << error;
+    CSprite* sprite = Sprite_Data(0);
+    EXPECT_EQ(sprite->kind, SPRITE_KIND_BITMAP);
+    EXPECT_EQ(sprite->frame_count, 4);
+    EXPECT_EQ(sprite->page_entries.size(), 4u);
+    EXPECT_EQ(sprite->playback_speed, 12.5f);
+    EXPECT_EQ(sprite->speed_type, 1);
+    sprite->DecodeMasks();
+    ASSERT_EQ(sprite->masks.size(), 4u);
+    EXPECT_EQ(sprite->masks[3], fixture.masks[3]);
+}
+
+TEST_F(SpriteLoad, ExtendedRecordOutsideVersion2HasNoSpeedFields) {
+    // Kind 0 then straight on to the (empty) frame list and the mask count.
+    Sprite_Fixture fixture = NoMask();
+    fixture.extended = true;
+    fixture.masks.push_back(MakeMask(4, 4, [](int x, int) { return x == 1; }));
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(fixture).Build(false);
+    ASSERT_TRUE(Load(&image, false)) << error;
+    CSprite* sprite = Sprite_Data(0);
+    EXPECT_EQ(sprite->frame_count, 0);
+    EXPECT_EQ(sprite->playback_speed, 30.0f);
+    EXPECT_EQ(sprite->packed_mask_count, 1);
+    EXPECT_FALSE(sprite->separate_masks);
+}
+
+TEST_F(SpriteLoad, ClassicRecordWithoutFramesInVersion2ReadsNoFrameCountWord) {
+    // Only the extended layout has a frame-count word of its own: the word after a classic
+    // record's empty frame list is its mask count.
+    Sprite_Fixture fixture = NoMask();
+    fixture.frames = 0;
+    fixture.masks.push_back(MakeMask(4, 4, [](int x, int y) { return x == y; }));
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(fixture).Add(Bullet()).Build(true);
+    ASSERT_TRUE(Load(&image, true)) << error;
+    CSprite* sprite = Sprite_Data(0);
+    EXPECT_EQ(sprite->frame_count, 0);
+    EXPECT_EQ(sprite->packed_mask_count, 1);
+    sprite->DecodeMasks();
+    ASSERT_EQ(sprite->masks.size(), 1u);
+    EXPECT_EQ(sprite->masks[0], fixture.masks[0]);
+}
+
+TEST_F(SpriteLoad, VectorRecordKeepsItsVectorDataForTheVectorReader) {
+    Sprite_Fixture fixture = NoMask();
+    fixture.extended = true;
+    fixture.kind = SPRITE_KIND_VECTOR;
+    fixture.kind_data = {7, 0, 0, 0, 0xAB, 0xCD, 0xEF, 0x01};  // version 7: no page entries
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(fixture).Build();
+    ASSERT_TRUE(Load(&image)) << error;
+    CSprite* sprite = Sprite_Data(0);
+    EXPECT_EQ(sprite->kind, SPRITE_KIND_VECTOR);
+    EXPECT_TRUE(sprite->vector_from_game_file);
+    EXPECT_TRUE(sprite->page_entries.empty());
+    ASSERT_GE(sprite->vector_data_bytes, 4u);
+    EXPECT_EQ(sprite->vector_data[0], 0xAB);
+    EXPECT_EQ(sprite->GetTexture(0).entry, nullptr);
+    EXPECT_EQ(sprite->GetTexture(0).texture_id, -1);
+}
+
+TEST_F(SpriteLoad, VectorRecordOfVersion8ListsPageEntries) {
+    Sprite_Fixture vector = NoMask();
+    vector.extended = true;
+    vector.kind = SPRITE_KIND_VECTOR;
+    vector.kind_data = {8, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};  // version 8, one entry, offset patched below
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(NoMask()).Add(vector).Build();
+    image.Poke32(image.record_offsets[1] + 60 + 8 + 8, image.frame_entries[0][1]);
+    ASSERT_TRUE(Load(&image)) << error;
+    ASSERT_EQ(Sprite_Data(1)->page_entries.size(), 1u);
+    EXPECT_EQ(Sprite_Fixture_EntryFrame(Sprite_Data(1)->page_entries[0]), 1);
+}
+
+TEST_F(SpriteLoad, SkeletonRecordKeepsItsDataBlock) {
+    Sprite_Fixture fixture = NoMask();
+    fixture.extended = true;
+    fixture.kind = SPRITE_KIND_SKELETON;
+    fixture.kind_data = {1, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 64, 0, 0, 0, 32, 0, 0, 0, 9, 0, 0, 0,
+                         '{', '}', '\n', 'a', 't'};
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(fixture).Build();
+    ASSERT_TRUE(Load(&image)) << error;
+    CSprite* sprite = Sprite_Data(0);
+    EXPECT_EQ(sprite->kind, SPRITE_KIND_SKELETON);
+    EXPECT_EQ(sprite->frame_count, SPRITE_SKELETON_FRAME_COUNT);
+    EXPECT_EQ(sprite->skeleton_values[0], 3);
+    EXPECT_EQ(sprite->skeleton_values[1], 2);
+    EXPECT_EQ(sprite->skeleton_values[4], 9);
+    ASSERT_GE(sprite->skeleton_data_bytes, 5u);
+    EXPECT_EQ(std::memcmp(sprite->skeleton_data, "{}\nat", 5), 0);
+    EXPECT_TRUE(sprite->page_entries.empty());
+}
+
+// --- malformed chunks ------------------------------------------------------------------------
+
+struct Damage {
+    const char* what;
+    std::function<void(Sprite_Chunk_Image*, Sprite_ChunkSource*)> apply;
+    const char* message;
+};
+
+class SpriteLoadDamaged : public SpriteLoad, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(SpriteLoadDamaged, FailsWithItsMessageAndLeavesTheTableEmpty) {
+    // A table from an earlier load must not survive a failed one.
+    Sprite_Chunk_Image good = Sprite_Chunk_Builder().Add(NoMask()).Build();
+    ASSERT_TRUE(Load(&good));
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(Player()).Build();
+    Sprite_ChunkSource source = image.Source();
+    GetParam().apply(&image, &source);
+    std::string message;
+    EXPECT_FALSE(Sprite_Load(source, &message));
+    EXPECT_EQ(message, GetParam().message);
+    EXPECT_EQ(Sprite_Count(), 0);
+    EXPECT_EQ(Sprite_Find("spr_plain"), -1);
+}
+
+uint32_t Record(const Sprite_Chunk_Image* image) { return image->record_offsets[0]; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpriteLoadDamaged,
+    ::testing::Values(
+        Damage{"chunk past file", [](auto*, auto* s) { s->chunk_size += 1; },
+               "SPRT chunk: runs past the end of the game file"},
+        Damage{"chunk too short", [](auto*, auto* s) { s->chunk_size = 3; },
+               "SPRT chunk: too short for its record count"},
+        Damage{"record count", [](auto* i, auto*) { i->Poke32(i->chunk_offset, 1000); },
+               "SPRT chunk: record count 1000 runs past the end of the chunk"},
+        Damage{"record before chunk", [](auto* i, auto*) { i->Poke32(i->chunk_offset + 4, 8); },
+               "SPRT chunk: sprite 0 \"\": record offset 8 lies outside the chunk"},
+        Damage{"record past chunk", [](auto* i, auto*) { i->Poke32(i->chunk_offset + 4, 0xFFFFFFF0u); },
+               "SPRT chunk: sprite 0 \"\": record offset 4294967280 lies outside the chunk"},
+        Damage{"record at the top of the offset range", [](auto* i, auto*) { i->Poke32(i->chunk_offset + 4, 0xFFFFFFFEu); },
+               "SPRT chunk: sprite 0 \"\": record offset 4294967294 lies outside the chunk"},
+        Damage{"record cut short", [](auto* i, auto*) {
+                   size_t last = i->chunk_offset + i->chunk_size - 8;
+                   i->Poke32(last, 0);
+                   i->Poke32(i->chunk_offset + 4, static_cast<uint32_t>(last));
+               },
+               "SPRT chunk: sprite 0 \"\": record runs past the end of the chunk"},
+        Damage{"name offset", [](auto* i, auto*) { i->Poke32(Record(i), 0x7FFFFFF0u); },
+               "SPRT chunk: sprite 0 \"\": name offset 2147483632 does not name a text in the game file"},
+        Damage{"negative width", [](auto* i, auto*) { i->Poke32(Record(i) + 4, static_cast<uint32_t>(-3)); },
+               "SPRT chunk: sprite 0 \"spr_player\": bad size -3 x 16"},
+        Damage{"frame count -2", [](auto* i, auto*) { i->Poke32(Record(i) + 56, static_cast<uint32_t>(-2)); },
+               "SPRT chunk: sprite 0 \"spr_player\": bad frame count -2"},
+        Damage{"frame count huge", [](auto* i, auto*) { i->Poke32(Record(i) + 56, 100000); },
+               "SPRT chunk: sprite 0 \"spr_player\": 100000 frame page entries run past the end of the chunk"},
+        Damage{"page entry offset", [](auto* i, auto*) { i->Poke32(Record(i) + 60 + 8, 12345); },
+               "SPRT chunk: sprite 0 \"spr_player\": frame 2: offset 12345 is not a texture page entry"},
+        Damage{"mask count above frames", [](auto* i, auto*) { i->Poke32(Record(i) + 60 + 16, 5); },
+               "SPRT chunk: sprite 0 \"spr_player\": mask count 5 does not fit frame count 4"},
+        Damage{"mask size", [](auto* i, auto*) { i->Poke32(Record(i) + 8, 1000); },
+               "SPRT chunk: sprite 0 \"spr_player\": 4 masks of 16 x 1000 pixels run past the end of the chunk"},
+        Damage{"mask row size", [](auto* i, auto*) { i->Poke32(Record(i) + 4, 0x7FFFFFFF); },
+               "SPRT chunk: sprite 0 \"spr_player\": 4 masks of 2147483647 x 16 pixels run past the end of the chunk"},
+        Damage{"mask count missing", [](auto* i, auto* s) { s->chunk_size = Record(i) + 60 + 16 - i->chunk_offset; },
+               "SPRT chunk: sprite 0 \"spr_player\": mask count runs past the end of the chunk"},
+        Damage{"unknown kind",
+               [](auto* i, auto*) {
+                   i->Poke32(Record(i) + 56, static_cast<uint32_t>(-1));
+                   i->Poke32(Record(i) + 64, 7);
+               },
+               "SPRT chunk: sprite 0 \"spr_player\": unknown sprite kind 7"},
+        Damage{"skeleton texts",
+               [](auto* i, auto*) {
+                   i->Poke32(Record(i) + 56, static_cast<uint32_t>(-1));
+                   i->Poke32(Record(i) + 64, 2);
+                   i->Poke32(Record(i) + 72, 0x10000);
+                   i->Poke32(Record(i) + 76, 0);
+               },
+               "SPRT chunk: sprite 0 \"spr_player\": skeleton texts of 65536 and 0 bytes run past the end of the chunk"}),
+    [](const ::testing::TestParamInfo<Damage>& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
+
+TEST_F(SpriteLoad, PageEntriesWithoutAResolverFail) {
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(Player()).Build();
+    Sprite_ChunkSource source = image.Source();
+    source.resolve_page_entry = nullptr;
+    std::string message;
+    EXPECT_FALSE(Sprite_Load(source, &message));
+    EXPECT_EQ(message, "SPRT chunk: sprite 0 \"spr_player\": frame 0: offset " + std::to_string(image.frame_entries[0][0]) +
+                           " is not a texture page entry");
+}
+
+TEST_F(SpriteLoad, EveryTruncationOfAChunkLoadsOrFailsCleanly) {
+    Sprite_Fixture extended = Player();
+    extended.extended = true;
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(Player()).AddEmptySlot().Add(Bullet()).Add(extended).Build(true);
+    size_t full = image.chunk_size;
+    // Truncated copies in buffers of their own size, so that a read past the chunk is a read
+    // past the buffer that the address sanitizer reports.
+    for (size_t size = 0; size < full; ++size) {
+        std::vector<uint8_t> cut(image.bytes.begin(), image.bytes.begin() + image.chunk_offset + size);
+        Sprite_ChunkSource source = image.Source(true);
+        source.file = cut;
+        source.chunk_size = size;
+        std::string message;
+        bool loaded = Sprite_Load(source, &message);
+        EXPECT_FALSE(loaded) << "size " << size;
+        EXPECT_EQ(message.rfind("SPRT chunk: ", 0), 0u) << message;
+    }
+    Sprite_ChunkSource source = image.Source(true);
+    EXPECT_TRUE(Sprite_Load(source, &error)) << error;
+    EXPECT_EQ(Sprite_Count(), 4);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// Swaps the three process-wide consoles for ones that keep their text, for the lifetime of the
+// object, so that tests can compare exact log output.
+#pragma once
+
+#include "core/Console_Output.h"
+
+#include <string>
+
+class CapturingConsole final : public tagIConsole {
+public:
+    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+    std::string text;
+};
+
+class ConsoleCapture {
+public:
+    ConsoleCapture();
+    ~ConsoleCapture();
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+    CapturingConsole startup, debug, error;
+
+private:
+    tagIConsole* saved_startup_;
+    tagIConsole* saved_debug_;
+    tagIConsole* saved_error_;
+};

@@ -1,0 +1,162 @@
+#include "support/Sprite_Chunk_Builder.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+void Put32(std::vector<uint8_t>* out, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<uint8_t>(value >> shift));
+}
+void PutI32(std::vector<uint8_t>* out, int32_t value) { Put32(out, static_cast<uint32_t>(value)); }
+void PutTag(std::vector<uint8_t>* out, const char* tag) { out->insert(out->end(), tag, tag + 4); }
+void Pad4(std::vector<uint8_t>* out) {
+    while (out->size() % 4 != 0) out->push_back(0);
+}
+
+}  // namespace
+
+void Sprite_Chunk_Image::Poke32(size_t offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
+}
+
+Sprite_ChunkSource Sprite_Chunk_Image::Source(bool version2) {
+    Sprite_ChunkSource source;
+    source.file = bytes;
+    source.chunk_offset = chunk_offset;
+    source.chunk_size = chunk_size;
+    source.version2 = version2;
+    source.resolve_page_entry = [this](uint32_t offset) -> TPageEntry* {
+        if (std::find(page_entry_offsets.begin(), page_entry_offsets.end(), offset) == page_entry_offsets.end())
+            return nullptr;
+        return reinterpret_cast<TPageEntry*>(bytes.data() + offset);
+    };
+    return source;
+}
+
+static int32_t EntryField(const TPageEntry* entry, int field) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(entry) + 2 * field;
+    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
+}
+int32_t Sprite_Fixture_EntrySlot(const TPageEntry* entry) { return EntryField(entry, 0); }
+int32_t Sprite_Fixture_EntryFrame(const TPageEntry* entry) { return EntryField(entry, 1); }
+
+Sprite_Chunk_Builder& Sprite_Chunk_Builder::Add(const Sprite_Fixture& sprite) {
+    slots_.emplace_back(sprite);
+    return *this;
+}
+
+Sprite_Chunk_Builder& Sprite_Chunk_Builder::AddEmptySlot() {
+    slots_.emplace_back(std::nullopt);
+    return *this;
+}
+
+std::vector<uint8_t> Sprite_Chunk_Builder::PackMask(const std::vector<uint8_t>& mask, int32_t width,
+                                                    int32_t height) {
+    size_t row_bytes = (static_cast<size_t>(width) + 7) / 8;
+    std::vector<uint8_t> packed(row_bytes * static_cast<size_t>(height), 0);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            size_t at = static_cast<size_t>(y) * width + x;
+            if (at < mask.size() && mask[at] != 0) packed[y * row_bytes + x / 8] |= 0x80 >> (x % 8);
+        }
+    return packed;
+}
+
+std::vector<uint8_t> Sprite_Chunk_Builder::EncodeRecord(const Sprite_Fixture& sprite, uint32_t name_offset,
+                                                        const std::vector<uint32_t>& page_entries,
+                                                        bool version2) {
+    std::vector<uint8_t> out;
+    Put32(&out, name_offset);
+    for (int32_t word : {sprite.width, sprite.height, sprite.bbox_left, sprite.bbox_right, sprite.bbox_bottom,
+                         sprite.bbox_top, sprite.transparent, sprite.smooth, sprite.preload, sprite.bbox_mode,
+                         sprite.precise, sprite.origin_x, sprite.origin_y})
+        PutI32(&out, word);
+    bool bitmap = !sprite.extended || sprite.kind == 0;
+    if (sprite.extended) {
+        PutI32(&out, -1);
+        PutI32(&out, 1);  // layout version
+        PutI32(&out, sprite.kind);
+        if (version2) {
+            uint32_t speed;
+            std::memcpy(&speed, &sprite.playback_speed, sizeof speed);
+            Put32(&out, speed);
+            PutI32(&out, sprite.speed_type);
+        }
+        if (bitmap && version2) PutI32(&out, static_cast<int32_t>(page_entries.size()));
+    } else {
+        PutI32(&out, static_cast<int32_t>(page_entries.size()));
+    }
+    if (bitmap && (!sprite.extended || version2)) {
+        for (uint32_t entry : page_entries) Put32(&out, entry);
+    }
+    if (bitmap) {
+        PutI32(&out, static_cast<int32_t>(sprite.masks.size()));
+        for (const auto& mask : sprite.masks) {
+            std::vector<uint8_t> packed = PackMask(mask, sprite.width, sprite.height);
+            out.insert(out.end(), packed.begin(), packed.end());
+        }
+    }
+    out.insert(out.end(), sprite.kind_data.begin(), sprite.kind_data.end());
+    Pad4(&out);
+    return out;
+}
+
+Sprite_Chunk_Image Sprite_Chunk_Builder::Build(bool version2) const {
+    Sprite_Chunk_Image image;
+    std::vector<uint8_t>& out = image.bytes;
+    PutTag(&out, "FORM");
+    Put32(&out, 0);
+
+    std::vector<uint32_t> name_offsets(slots_.size(), 0);
+    PutTag(&out, "STRG");
+    Put32(&out, 0);
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        if (!slots_[i]) continue;
+        name_offsets[i] = static_cast<uint32_t>(out.size());
+        out.insert(out.end(), slots_[i]->name.begin(), slots_[i]->name.end());
+        out.push_back(0);
+    }
+    Pad4(&out);
+
+    PutTag(&out, "TPAG");
+    Put32(&out, 0);
+    image.frame_entries.resize(slots_.size());
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        if (!slots_[i]) continue;
+        // An extended record of version-1 files has no frame list to refer to its entries.
+        bool listed = !slots_[i]->extended || (slots_[i]->kind == 0 && version2);
+        for (int32_t f = 0; listed && f < slots_[i]->frames; ++f) {
+            uint32_t offset = static_cast<uint32_t>(out.size());
+            image.frame_entries[i].push_back(offset);
+            image.page_entry_offsets.push_back(offset);
+            const int16_t fields[11] = {static_cast<int16_t>(i), static_cast<int16_t>(f), 1, 1, 0, 0, 1, 1, 1, 1, 0};
+            for (int16_t field : fields) {
+                out.push_back(static_cast<uint8_t>(field));
+                out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(field) >> 8));
+            }
+        }
+    }
+    Pad4(&out);
+
+    PutTag(&out, "SPRT");
+    size_t size_at = out.size();
+    Put32(&out, 0);
+    image.chunk_offset = out.size();
+    Put32(&out, static_cast<uint32_t>(slots_.size()));
+    size_t table_at = out.size();
+    out.resize(out.size() + 4 * slots_.size(), 0);
+    image.record_offsets.assign(slots_.size(), 0);
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        if (!slots_[i]) continue;
+        uint32_t offset = static_cast<uint32_t>(out.size());
+        image.record_offsets[i] = offset;
+        std::vector<uint8_t> record = EncodeRecord(*slots_[i], name_offsets[i], image.frame_entries[i], version2);
+        out.insert(out.end(), record.begin(), record.end());
+        for (int b = 0; b < 4; ++b) out[table_at + 4 * i + b] = static_cast<uint8_t>(offset >> (8 * b));
+    }
+    image.chunk_size = out.size() - image.chunk_offset;
+    image.Poke32(size_at, static_cast<uint32_t>(image.chunk_size));
+    image.Poke32(4, static_cast<uint32_t>(out.size() - 8));
+    return image;
+}

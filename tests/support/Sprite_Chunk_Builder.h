@@ -1,0 +1,75 @@
+// Builds small game file images holding a "SPRT" chunk, for tests of the sprite reader.
+//
+// The image is laid out as: "FORM" and its size, a string area with the sprite names, a
+// "TPAG" area of 22-byte page entries (one per frame, its source x and y holding the sprite
+// and frame number so tests can tell them apart), then the "SPRT" chunk header and body.
+// Offsets inside the body are measured from the start of the image, as in a real game file.
+#pragma once
+
+#include "resources/Sprite_Load.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Sprite_Fixture {
+    std::string name = "spr_fixture";
+    int32_t width = 8;
+    int32_t height = 8;
+    int32_t bbox_left = 0, bbox_right = 7, bbox_bottom = 7, bbox_top = 0;
+    int32_t transparent = 1, smooth = 0, preload = 1;
+    int32_t bbox_mode = 0;
+    int32_t precise = 1;
+    int32_t origin_x = 0, origin_y = 0;
+    int32_t frames = 1;
+    // Unpacked masks (width x height bytes, non-zero solid); packed by the builder.
+    std::vector<std::vector<uint8_t>> masks;
+
+    // Extended layout (frame count word -1) with this kind.
+    bool extended = false;
+    int32_t kind = 0;
+    float playback_speed = 30.0f;
+    int32_t speed_type = 0;
+    // Bytes appended after the kind's fields (vector data, skeleton header and data).
+    std::vector<uint8_t> kind_data;
+};
+
+struct Sprite_Chunk_Image {
+    std::vector<uint8_t> bytes;       // the whole image
+    size_t chunk_offset = 0;          // start of the SPRT body
+    size_t chunk_size = 0;            // size of the SPRT body
+    std::vector<uint32_t> record_offsets;  // per slot, 0 for an empty slot
+    std::vector<uint32_t> page_entry_offsets;  // every page entry written, in order
+
+    std::vector<std::vector<uint32_t>> frame_entries;  // per slot, the entries of its frames
+
+    // Writes a little-endian word at an image offset (for damaging a record in a test).
+    void Poke32(size_t offset, uint32_t value);
+    // A chunk source over this image whose page-entry resolver accepts exactly the entries
+    // written; the image must outlive it.
+    Sprite_ChunkSource Source(bool version2 = false);
+};
+
+// The source x and y of a page entry written by the builder: its slot and frame number.
+int32_t Sprite_Fixture_EntrySlot(const TPageEntry* entry);
+int32_t Sprite_Fixture_EntryFrame(const TPageEntry* entry);
+
+class Sprite_Chunk_Builder {
+public:
+    Sprite_Chunk_Builder& Add(const Sprite_Fixture& sprite);
+    Sprite_Chunk_Builder& AddEmptySlot();
+    // Version 2 writes the playback speed and type of extended records, and the frame-count
+    // word of extended bitmap records.
+    Sprite_Chunk_Image Build(bool version2 = false) const;
+
+    // The SPRT record of one sprite, with its name and page entries at the given offsets.
+    static std::vector<uint8_t> EncodeRecord(const Sprite_Fixture& sprite, uint32_t name_offset,
+                                             const std::vector<uint32_t>& page_entries, bool version2);
+    // Packs one mask: rows of (width + 7) / 8 bytes, bit 7 the leftmost pixel.
+    static std::vector<uint8_t> PackMask(const std::vector<uint8_t>& mask, int32_t width, int32_t height);
+
+private:
+    std::vector<std::optional<Sprite_Fixture>> slots_;
+};

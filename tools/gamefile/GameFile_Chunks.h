@@ -1,0 +1,30 @@
+// Builders of the chunk bodies, one per chunk kind. Internal to the writer.
+#pragma once
+
+#include "gamefile/GameFile_Writer.h"
+
+namespace gamefile {
+
+struct ChunkContext {
+    Writer& writer;
+    int section;
+    std::vector<uint32_t>& bytecode_locals;
+    std::vector<uint32_t>& page_locals;
+    std::vector<std::pair<bool, std::vector<Occurrence>>>& chains;
+};
+
+void BuildHeader(Blob& body, ChunkContext& context, const HeaderDef& header);
+void BuildOptions(Blob& body, ChunkContext& context, const OptionsDef& options);
+void BuildVariables(Blob& body, ChunkContext& context, const VariablesDef& variables);
+void BuildFunctions(Blob& body, ChunkContext& context, const FunctionsDef& functions);
+void BuildCode(Blob& body, ChunkContext& context, const std::vector<CodeDef>& entries);
+void BuildObjects(Blob& body, ChunkContext& context, const std::vector<ObjectDef>& objects);
+void BuildRooms(Blob& body, ChunkContext& context, const std::vector<RoomDef>& rooms);
+void BuildTexturePages(Blob& body, ChunkContext& context, const std::vector<TexturePageDef>& pages);
+void BuildPageEntries(Blob& body, ChunkContext& context, const std::vector<PageEntryDef>& entries);
+void BuildTimelines(Blob& body, ChunkContext& context, const std::vector<TimelineDef>& timelines);
+// Strings: a list of records {length, text bytes, NUL}; texts are referred to by their first byte.
+void BuildStrings(Blob& body, int section, const std::vector<std::string>& strings,
+                  std::vector<uint32_t>& text_locals);
+
+}  // namespace gamefile
