@@ -1,0 +1,203 @@
+// The path table: parallel slots of paths and names, each owned by the table.
+#include "resources/Path_Main.h"
+
+#include "core/Error_Runtime.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct PathTable {
+    std::vector<std::unique_ptr<CPath>> paths;
+    std::vector<std::optional<std::string>> names;  // empty for a slot without a name
+};
+
+PathTable& Table() {
+    static PathTable table;
+    return table;
+}
+
+bool InRange(int32_t id) { return id >= 0 && static_cast<size_t>(id) < Table().paths.size(); }
+
+constexpr size_t kRecordHeaderSize = 20;
+constexpr size_t kPointSize = 12;
+
+uint32_t ReadU32(std::span<const uint8_t> file, size_t offset) {
+    const uint8_t* p = file.data() + offset;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+std::string ChunkError(int64_t index, const std::string& what) {
+    if (index < 0) return "PATH chunk: " + what;
+    return "PATH chunk: path " + std::to_string(index) + ": " + what;
+}
+
+// The zero-terminated text at `offset` when it ends inside the image.
+std::optional<std::string> TextAt(std::span<const uint8_t> file, uint32_t offset) {
+    if (offset >= file.size()) return std::nullopt;
+    const void* end = std::memchr(file.data() + offset, 0, file.size() - offset);
+    if (end == nullptr) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(file.data() + offset),
+                       static_cast<const uint8_t*>(end) - (file.data() + offset));
+}
+
+// Reads one record into `path`; on failure says what is wrong with it.
+bool ReadRecord(const Path_ChunkSource& source, uint32_t record_offset, CPath* path,
+                std::optional<std::string>* name, std::string* what) {
+    const size_t chunk_end = source.chunk_offset + source.chunk_size;
+    if (record_offset < source.chunk_offset || record_offset > chunk_end ||
+        chunk_end - record_offset < kRecordHeaderSize) {
+        *what = "record offset " + std::to_string(record_offset) + " lies outside the chunk";
+        return false;
+    }
+    const uint32_t name_offset = ReadU32(source.file, record_offset);
+    const uint32_t kind = ReadU32(source.file, record_offset + 4);
+    const uint32_t closed = ReadU32(source.file, record_offset + 8);
+    const uint32_t precision = ReadU32(source.file, record_offset + 12);
+    const uint32_t count = ReadU32(source.file, record_offset + 16);
+    const size_t points_offset = record_offset + kRecordHeaderSize;
+    if (count > (chunk_end - points_offset) / kPointSize) {
+        *what = "point count " + std::to_string(count) + " runs past the end of the chunk";
+        return false;
+    }
+    if (name_offset != 0) {
+        *name = TextAt(source.file, name_offset);
+        if (!name->has_value()) {
+            *what = "name offset " + std::to_string(name_offset) + " does not hold a text inside the game file";
+            return false;
+        }
+    }
+    const std::span<const uint8_t> points = source.file.subspan(points_offset, static_cast<size_t>(count) * kPointSize);
+    if (!path->LoadFromChunk(kind, closed, precision, points, count)) {
+        *what = "points do not fit the record";
+        return false;
+    }
+    return true;
+}
+
+// Appends an empty slot named "__newpath<id>"; returns its id.
+int32_t AppendNamedSlot(std::unique_ptr<CPath> path) {
+    PathTable& table = Table();
+    const int32_t id = static_cast<int32_t>(table.paths.size());
+    char name[32];
+    std::snprintf(name, sizeof name, "__newpath%d", id);
+    table.paths.push_back(std::move(path));
+    table.names.emplace_back(name);
+    return id;
+}
+
+}  // namespace
+
+void Path_Reset() {
+    PathTable& table = Table();
+    table.paths.clear();
+    table.names.clear();
+}
+
+void Path_Init() { Path_Free(); }
+
+void Path_Free() {
+    PathTable& table = Table();
+    table.paths.clear();
+    table.paths.shrink_to_fit();
+    table.names.clear();
+    table.names.shrink_to_fit();
+}
+
+bool Path_Load(const Path_ChunkSource& source, std::string* error) {
+    std::string ignored;
+    if (error == nullptr) error = &ignored;
+    Path_Free();
+    const std::span<const uint8_t> file = source.file;
+    if (source.chunk_offset > file.size() || source.chunk_size > file.size() - source.chunk_offset) {
+        *error = ChunkError(-1, "runs past the end of the game file");
+        return false;
+    }
+    if (source.chunk_size < 4) {
+        *error = ChunkError(-1, "too short for its path count");
+        return false;
+    }
+    const uint32_t count = ReadU32(file, source.chunk_offset);
+    if (count > (source.chunk_size - 4) / 4) {
+        *error = ChunkError(-1, "path count " + std::to_string(count) + " runs past the end of the chunk");
+        return false;
+    }
+
+    // Built aside; the table takes the paths only once every record has been read.
+    PathTable loaded;
+    loaded.paths.resize(count);
+    loaded.names.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t record_offset = ReadU32(file, source.chunk_offset + 4 + static_cast<size_t>(i) * 4);
+        if (record_offset == 0) continue;
+        auto path = std::make_unique<CPath>();
+        std::string what;
+        if (!ReadRecord(source, record_offset, path.get(), &loaded.names[i], &what)) {
+            *error = ChunkError(i, what);
+            return false;
+        }
+        loaded.paths[i] = std::move(path);
+    }
+    Table() = std::move(loaded);
+    return true;
+}
+
+int32_t Path_Count() { return static_cast<int32_t>(Table().paths.size()); }
+
+bool Path_Exists(int32_t id) { return InRange(id) && Table().paths[static_cast<size_t>(id)] != nullptr; }
+
+CPath* Path_Data(int32_t id) { return InRange(id) ? Table().paths[static_cast<size_t>(id)].get() : nullptr; }
+
+const char* Path_GetName(int32_t id) {
+    if (!Path_Exists(id)) return "<undefined>";
+    const std::optional<std::string>& name = Table().names[static_cast<size_t>(id)];
+    return name.has_value() ? name->c_str() : "";
+}
+
+int32_t Path_Find(const char* name) {
+    if (name == nullptr) return -1;
+    const PathTable& table = Table();
+    for (size_t i = 0; i < table.paths.size(); ++i) {
+        if (table.paths[i] == nullptr || !table.names[i].has_value()) continue;
+        if (*table.names[i] == name) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+int32_t Path_Add() { return AppendNamedSlot(std::make_unique<CPath>()); }
+
+int32_t Path_Duplicate(int32_t id) {
+    const CPath* source = Path_Data(id);
+    if (source == nullptr) return -1;
+    auto copy = std::make_unique<CPath>();
+    copy->Assign(*source);
+    return AppendNamedSlot(std::move(copy));
+}
+
+bool Path_Assign(int32_t target, int32_t source) {
+    if (!Path_Exists(source) || !InRange(target)) return false;
+    if (target == source) {
+        Error_Runtime("ERROR: Can not assign a path to itself!");
+        return false;
+    }
+    PathTable& table = Table();
+    std::unique_ptr<CPath>& slot = table.paths[static_cast<size_t>(target)];
+    if (slot == nullptr) slot = std::make_unique<CPath>();
+    slot->Assign(*table.paths[static_cast<size_t>(source)]);
+    return true;
+}
+
+bool Path_Delete(int32_t id) {
+    if (!Path_Exists(id)) return false;
+    PathTable& table = Table();
+    table.paths[static_cast<size_t>(id)].reset();
+    table.names[static_cast<size_t>(id)].reset();
+    return true;
+}
