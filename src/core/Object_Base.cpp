@@ -202,10 +202,14 @@ ZOObjectBase* ZOObjectBase_Create(int32_t slotCount, uint32_t defaultSlotKind, b
         object->m_defaultSlotKind = defaultSlotKind;
         object->m_objectKind = OBJECT_KIND_PLAIN;
         object->m_flags = OBJECT_FLAG_EXTENSIBLE;
+        if (object->m_slots != nullptr && !withArray) {
+            // Without an array the slot map (and the variable list) serve: the kept array goes.
+            MEM_FREE(object->m_slots);
+            object->m_slots = nullptr;
+        }
         if (object->m_slots == nullptr) {
             object->m_slotCapacity = slotCount;
         } else if (object->m_slotCapacity < slotCount) {
-            // A kept array serves whenever it exists, so it must cover every slot.
             auto* grown = static_cast<RValue*>(MEM_REALLOC(object->m_slots, sizeof(RValue) * size_t(slotCount)));
             if (grown != nullptr) {
                 object->m_slots = grown;
