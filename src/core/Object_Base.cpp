@@ -220,6 +220,8 @@ ZOObjectBase* ZOObjectBase_Create(int32_t slotCount, uint32_t defaultSlotKind, b
         }
         // Released slots hold nothing; they take the requested kind (unused capacity included).
         if (object->m_slots != nullptr) SetSlotKinds(object->m_slots, 0, object->m_slotCapacity, defaultSlotKind);
+        // Pooled before script-object mode was switched on: give it the list it now needs.
+        if (s_scriptObjectMode) object->EnsureVariables();
     } else {
         object = new (std::nothrow) ZOObjectBase(slotCount, defaultSlotKind);
         if (object == nullptr) return nullptr;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "core/Object_Base.h"
+#include "core/Value_Convert.h"
 #include "core/Value_RValue.h"
 #include "core/Variable_Global.h"
 
