@@ -42,7 +42,9 @@ struct World {
 };
 
 // Slots visited in a fixed scattered order, as game code touches several variables.
-int32_t SlotAt(int i) { return (i * 7) & (kSlots - 1); }
+int32_t SlotAt(int i) {
+    return (i * 7) & (kSlots - 1);
+}
 
 // Sum of kChain reads on four independent chains, so that the additions do not set the pace.
 template <typename Read>
@@ -85,7 +87,8 @@ void Instance_ReadBySlot(benchmark::State& state) {
     ZOObjectBase* self = world.instance;
     for (auto _ : state) {
         benchmark::DoNotOptimize(self);
-        benchmark::DoNotOptimize(SumReads([self](int i) { return as_real(Variable_Instance_Get(self, SlotAt(i))); }));
+        benchmark::DoNotOptimize(
+            SumReads([self](int i) { return as_real(Variable_Instance_Get(self, SlotAt(i))); }));
     }
     state.SetItemsProcessed(state.iterations() * kChain);
 }
@@ -112,7 +115,8 @@ void Instance_ReadBySlotMap(benchmark::State& state) {
     ZOObjectBase* self = world.mapped;
     for (auto _ : state) {
         benchmark::DoNotOptimize(self);
-        benchmark::DoNotOptimize(SumReads([self](int i) { return as_real(Variable_Instance_Get(self, SlotAt(i))); }));
+        benchmark::DoNotOptimize(
+            SumReads([self](int i) { return as_real(Variable_Instance_Get(self, SlotAt(i))); }));
     }
     state.SetItemsProcessed(state.iterations() * kChain);
 }
@@ -162,12 +166,15 @@ BENCHMARK(Global_ReadById);
 
 void NameMap_Find(benchmark::State& state) {
     std::vector<std::string> names;
-    for (int i = 0; i < 400; ++i) names.push_back("variable_" + std::to_string(i));
+    for (int i = 0; i < 400; ++i)
+        names.push_back("variable_" + std::to_string(i));
     CNameHashMap map(128);
-    for (int i = 0; i < 400; ++i) map.Insert(names[i].c_str(), i);
+    for (int i = 0; i < 400; ++i)
+        map.Insert(names[i].c_str(), i);
     for (auto _ : state) {
         int64_t total = 0;
-        for (int i = 0; i < kChain; ++i) total += *map.Find(names[(i * 37) % 400].c_str());
+        for (int i = 0; i < kChain; ++i)
+            total += *map.Find(names[(i * 37) % 400].c_str());
         benchmark::DoNotOptimize(total);
     }
     state.SetItemsProcessed(state.iterations() * kChain);

@@ -31,7 +31,8 @@ void FreeSlotMap(SlotMap*& map) {
 }
 
 void FreeSlotValues(RValue* slots, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) RValue_Free(slots[i]);
+    for (int32_t i = 0; i < count; ++i)
+        RValue_Free(slots[i]);
 }
 
 void SetSlotKinds(RValue* slots, int32_t from, int32_t to, uint32_t kind) {
@@ -43,10 +44,18 @@ void SetSlotKinds(RValue* slots, int32_t from, int32_t to, uint32_t kind) {
 }
 } // namespace
 
-void ObjectBase_SetScriptObjectMode(bool on) { s_scriptObjectMode = on; }
-bool ObjectBase_ScriptObjectMode() { return s_scriptObjectMode; }
-void ObjectBase_SetCollectorPass(uint32_t pass) { s_collectorPass = pass; }
-uint32_t ObjectBase_CollectorPass() { return s_collectorPass; }
+void ObjectBase_SetScriptObjectMode(bool on) {
+    s_scriptObjectMode = on;
+}
+bool ObjectBase_ScriptObjectMode() {
+    return s_scriptObjectMode;
+}
+void ObjectBase_SetCollectorPass(uint32_t pass) {
+    s_collectorPass = pass;
+}
+uint32_t ObjectBase_CollectorPass() {
+    return s_collectorPass;
+}
 
 // ---- the object ---------------------------------------------------------------------
 
@@ -89,7 +98,8 @@ CVariableList* ZOObjectBase::EnsureVariables() {
 }
 
 RValue* ZOObjectBase::FindNamedSlot(const char* name) {
-    int32_t slot = this == Variable_GlobalObject() ? Variable_Global_Find(name) : Variable_Instance_Find(name);
+    int32_t slot =
+        this == Variable_GlobalObject() ? Variable_Global_Find(name) : Variable_Instance_Find(name);
     if (slot >= 0 && slot < m_slotCount) return GetSlotRef(slot);
     CVariableList* list = EnsureVariables();
     if (list == nullptr) return nullptr;
@@ -174,7 +184,8 @@ void ZOObjectBase::MarkReachable(uint8_t* marks, int32_t length) {
         }
     }
     if (m_slots != nullptr)
-        for (int32_t i = 0; i < m_slotCount; ++i) RValue_MarkReachable(m_slots[i], marks, length);
+        for (int32_t i = 0; i < m_slotCount; ++i)
+            RValue_MarkReachable(m_slots[i], marks, length);
 }
 
 void ZOObjectBase::ReleaseSlots(bool keepArray) {
@@ -210,7 +221,8 @@ ZOObjectBase* ZOObjectBase_Create(int32_t slotCount, uint32_t defaultSlotKind, b
         if (object->m_slots == nullptr) {
             object->m_slotCapacity = slotCount;
         } else if (object->m_slotCapacity < slotCount) {
-            auto* grown = static_cast<RValue*>(MEM_REALLOC(object->m_slots, sizeof(RValue) * size_t(slotCount)));
+            auto* grown =
+                static_cast<RValue*>(MEM_REALLOC(object->m_slots, sizeof(RValue) * size_t(slotCount)));
             if (grown != nullptr) {
                 object->m_slots = grown;
                 object->m_slotCapacity = slotCount;
@@ -219,7 +231,8 @@ ZOObjectBase* ZOObjectBase_Create(int32_t slotCount, uint32_t defaultSlotKind, b
             }
         }
         // Released slots hold nothing; they take the requested kind (unused capacity included).
-        if (object->m_slots != nullptr) SetSlotKinds(object->m_slots, 0, object->m_slotCapacity, defaultSlotKind);
+        if (object->m_slots != nullptr)
+            SetSlotKinds(object->m_slots, 0, object->m_slotCapacity, defaultSlotKind);
         // Pooled before script-object mode was switched on: give it the list it now needs.
         if (s_scriptObjectMode) object->EnsureVariables();
     } else {
@@ -259,7 +272,9 @@ void ZOObjectBase_FreePool() {
     s_objectPoolCount = 0;
 }
 
-int32_t ZOObjectBase_PoolCount() { return s_objectPoolCount; }
+int32_t ZOObjectBase_PoolCount() {
+    return s_objectPoolCount;
+}
 
 // ---- value pool ---------------------------------------------------------------------------
 //
@@ -288,7 +303,9 @@ RValue* EndCell(uint8_t* page) {
     size_t cells = (end - reinterpret_cast<uintptr_t>(first)) / sizeof(RValue);
     return first + cells;
 }
-RValue*& NextFree(RValue* cell) { return *reinterpret_cast<RValue**>(cell); }
+RValue*& NextFree(RValue* cell) {
+    return *reinterpret_cast<RValue**>(cell);
+}
 
 bool AddPage() {
     auto* page = static_cast<uint8_t*>(MEM_ALLOC(VALUE_POOL_PAGE_BYTES));
@@ -337,7 +354,9 @@ void ValuePool_Free(RValue* cell) {
     ++s_valuePool.free;
 }
 
-ValuePoolStats ValuePool_Stats() { return {s_valuePool.pageCount, s_valuePool.inUse, s_valuePool.free}; }
+ValuePoolStats ValuePool_Stats() {
+    return {s_valuePool.pageCount, s_valuePool.inUse, s_valuePool.free};
+}
 
 // ---- registry -------------------------------------------------------------------------------
 
@@ -353,7 +372,8 @@ constexpr int32_t kRegistryStartCapacity = 128;
 
 bool GrowRegistry() {
     int32_t capacity = s_registry.capacity == 0 ? kRegistryStartCapacity : s_registry.capacity * 3 / 2;
-    auto* items = static_cast<ZOObjectBase**>(MEM_REALLOC(s_registry.items, sizeof(ZOObjectBase*) * size_t(capacity)));
+    auto* items =
+        static_cast<ZOObjectBase**>(MEM_REALLOC(s_registry.items, sizeof(ZOObjectBase*) * size_t(capacity)));
     if (items == nullptr) return false;
     std::memset(static_cast<void*>(items + s_registry.capacity), 0,
                 sizeof(ZOObjectBase*) * size_t(capacity - s_registry.capacity));
@@ -397,5 +417,9 @@ ZOObjectBase* ObjectRegistry_Get(int32_t index) {
     return s_registry.items[index];
 }
 
-int32_t ObjectRegistry_Count() { return s_registry.count; }
-int32_t ObjectRegistry_Capacity() { return s_registry.capacity; }
+int32_t ObjectRegistry_Count() {
+    return s_registry.count;
+}
+int32_t ObjectRegistry_Capacity() {
+    return s_registry.capacity;
+}

@@ -85,20 +85,20 @@ public:
     // Fields, in the order the script-object library and the collector rely on.
     RValue* m_slots;
     ZOObjectBase* m_poolNext;
-    void* m_libraryPointer;     // script-object library; cleared on release
+    void* m_libraryPointer; // script-object library; cleared on release
     ZOObjectBase* m_prototype;
     int32_t m_slotCount;
     uint32_t m_flags;
     int32_t m_slotCapacity;
     CVariableList* m_variables;
-    int32_t m_libraryWord;      // script-object library
-    uint32_t m_collectorStamp;  // last collector pass that reached the object
-    const char* m_className;    // set by the script-object library ("Object", "Error", ...)
-    int32_t m_registryIndex;    // -1 when not registered
+    int32_t m_libraryWord;     // script-object library
+    uint32_t m_collectorStamp; // last collector pass that reached the object
+    const char* m_className;   // set by the script-object library ("Object", "Error", ...)
+    int32_t m_registryIndex;   // -1 when not registered
     int32_t m_objectKind;
-    void* m_libraryHook;        // own-property hook of the script-object library
+    void* m_libraryHook; // own-property hook of the script-object library
     uint32_t m_defaultSlotKind;
-    int32_t m_librarySlotWord;  // script-object library; 0 when the slot map is made
+    int32_t m_librarySlotWord; // script-object library; 0 when the slot map is made
     SlotMap* m_slotMap;
 
 private:

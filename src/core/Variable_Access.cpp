@@ -21,8 +21,8 @@ bool Usable(IInstanceDirectory& directory, ZOObjectBase* instance) {
 struct FirstFound {
     IInstanceDirectory* directory;
     ZOObjectBase* found = nullptr;
-    int32_t objectIndex = -1;  // for the further lists: the object the instance must be of
-    bool exactObject = false;  // exact object, or the object and its descendants
+    int32_t objectIndex = -1; // for the further lists: the object the instance must be of
+    bool exactObject = false; // exact object, or the object and its descendants
 };
 
 bool TakeFirstUsable(ZOObjectBase* instance, void* context) {
@@ -37,7 +37,8 @@ bool TakeFirstOfObject(ZOObjectBase* instance, void* context) {
     IInstanceDirectory& directory = *first.directory;
     if (!Usable(directory, instance)) return true;
     int32_t own = directory.ObjectIndexOf(instance);
-    bool matches = first.exactObject ? own == first.objectIndex : directory.IsObjectOrDescendant(own, first.objectIndex);
+    bool matches =
+        first.exactObject ? own == first.objectIndex : directory.IsObjectOrDescendant(own, first.objectIndex);
     if (!matches) return true;
     first.found = instance;
     return false;
@@ -90,7 +91,8 @@ bool WriteOne(ZOObjectBase* instance, void* context) {
     auto& write = *static_cast<WriteAll*>(context);
     IInstanceDirectory& directory = *write.directory;
     if (!Usable(directory, instance)) return true;
-    if (write.objectIndex >= 0 && !directory.IsObjectOrDescendant(directory.ObjectIndexOf(instance), write.objectIndex))
+    if (write.objectIndex >= 0 &&
+        !directory.IsObjectOrDescendant(directory.ObjectIndexOf(instance), write.objectIndex))
         return true;
     write.result = Variable_SetValue_Direct(instance, write.id, write.index, *write.value);
     ++write.written;
@@ -98,8 +100,12 @@ bool WriteOne(ZOObjectBase* instance, void* context) {
 }
 } // namespace
 
-void Variable_SetInstanceDirectory(IInstanceDirectory* directory) { s_directory = directory; }
-IInstanceDirectory* Variable_InstanceDirectory() { return s_directory; }
+void Variable_SetInstanceDirectory(IInstanceDirectory* directory) {
+    s_directory = directory;
+}
+IInstanceDirectory* Variable_InstanceDirectory() {
+    return s_directory;
+}
 
 bool Variable_GetValue_Direct(ZOObjectBase* instance, int32_t id, int32_t index, RValue& out) {
     if (Variable_IsBuiltInId(id)) {
@@ -162,7 +168,8 @@ bool Variable_GetSlot(int32_t scope, int32_t slot, int32_t index, RValue& out) {
 }
 
 bool Variable_GetSlot_Object(int32_t objectIndex, int32_t slot, int32_t index, RValue& out) {
-    return objectIndex >= 0 && objectIndex < SCOPE_INSTANCE_ID_BASE && Variable_GetSlot(objectIndex, slot, index, out);
+    return objectIndex >= 0 && objectIndex < SCOPE_INSTANCE_ID_BASE &&
+           Variable_GetSlot(objectIndex, slot, index, out);
 }
 
 bool Variable_GetSlot_Instance(int32_t instanceId, int32_t slot, int32_t index, RValue& out) {
@@ -211,8 +218,10 @@ const char* Variable_ScopeObjectName(int32_t scope) {
     const char* name = nullptr;
     if (scope == SCOPE_ALL) {
         ZOObjectBase* first = ReadTarget(SCOPE_ALL, false);
-        if (first == nullptr) g_VariableInstanceNotFound = true;
-        else name = directory->ObjectName(directory->ObjectIndexOf(first));
+        if (first == nullptr)
+            g_VariableInstanceNotFound = true;
+        else
+            name = directory->ObjectName(directory->ObjectIndexOf(first));
     } else if (scope >= SCOPE_INSTANCE_ID_BASE) {
         ZOObjectBase* instance = ReadTarget(scope, false);
         if (instance != nullptr) name = directory->ObjectName(directory->ObjectIndexOf(instance));
@@ -223,10 +232,12 @@ const char* Variable_ScopeObjectName(int32_t scope) {
 }
 
 // The scope a -6 variable stands for: global when its flag byte is 1, else self.
-static int32_t BuiltInScope(int32_t id) { return Variable_GetFlags(id) == 1 ? SCOPE_GLOBAL : SCOPE_SELF; }
+static int32_t BuiltInScope(int32_t id) {
+    return Variable_GetFlags(id) == 1 ? SCOPE_GLOBAL : SCOPE_SELF;
+}
 
-bool Variable_GetValue_Scoped(ZOObjectBase* self, ZOObjectBase* other, int32_t scope, int32_t id, int32_t index,
-                              RValue& out) {
+bool Variable_GetValue_Scoped(ZOObjectBase* self, ZOObjectBase* other, int32_t scope, int32_t id,
+                              int32_t index, RValue& out) {
     if (scope == SCOPE_BUILTIN) scope = BuiltInScope(id);
     switch (scope) {
     case SCOPE_SELF:
@@ -240,8 +251,8 @@ bool Variable_GetValue_Scoped(ZOObjectBase* self, ZOObjectBase* other, int32_t s
     }
 }
 
-bool Variable_SetValue_Scoped(ZOObjectBase* self, ZOObjectBase* other, int32_t scope, int32_t id, int32_t index,
-                              const RValue& value) {
+bool Variable_SetValue_Scoped(ZOObjectBase* self, ZOObjectBase* other, int32_t scope, int32_t id,
+                              int32_t index, const RValue& value) {
     if (scope == SCOPE_BUILTIN) scope = BuiltInScope(id);
     switch (scope) {
     case SCOPE_SELF:

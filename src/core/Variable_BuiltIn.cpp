@@ -16,7 +16,9 @@ CNameHashMap* s_names = nullptr;
 void (*s_instanceRegistrar)() = nullptr;
 void (*s_globalRegistrar)() = nullptr;
 
-void DefaultMessage(const char* message) { g_ErrorConsole->Output("%s\n", message); }
+void DefaultMessage(const char* message) {
+    g_ErrorConsole->Output("%s\n", message);
+}
 VariableMessageHandler s_message = &DefaultMessage;
 
 void ClearTable() {
@@ -79,7 +81,9 @@ const RVariableRoutine* Variable_BuiltIn_Get(int32_t id) {
     return &s_table[id];
 }
 
-int32_t Variable_BuiltIn_Count() { return s_count; }
+int32_t Variable_BuiltIn_Count() {
+    return s_count;
+}
 
 void Variable_BuiltIn_Free() {
     // The map's keys are the table's names: empty it before they go.

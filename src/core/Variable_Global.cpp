@@ -26,7 +26,9 @@ int32_t s_scopeDepth = 0;
 
 constexpr uint32_t kNewGlobalFlags = VALUE_FLAG_ENUMERABLE | VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE;
 
-const char* GlobalName(int32_t id) { return Variable_GetNameAny(nullptr, SCOPE_GLOBAL, id); }
+const char* GlobalName(int32_t id) {
+    return Variable_GetNameAny(nullptr, SCOPE_GLOBAL, id);
+}
 
 // Where an object keeps variable id: its slot, else its variable-list entry (by id, then by
 // name); null when the object has neither.
@@ -39,11 +41,14 @@ RValue* ScopeVariable(ZOObjectBase* scope, int32_t id) {
     return nullptr;
 }
 
-bool IsSet(const RValue* value) { return value != nullptr && value->kind != VALUE_UNSET; }
+bool IsSet(const RValue* value) {
+    return value != nullptr && value->kind != VALUE_UNSET;
+}
 
 // Reads a found value into out, through the accessor's getter for an accessor object.
 bool ReadFound(const RValue& found, int32_t index, RValue& out) {
-    if (RValue_Kind(found) == VALUE_ACCESSOR && s_accessorHooks.Get != nullptr) return s_accessorHooks.Get(found, out);
+    if (RValue_Kind(found) == VALUE_ACCESSOR && s_accessorHooks.Get != nullptr)
+        return s_accessorHooks.Get(found, out);
     RValue& source = const_cast<RValue&>(found);
     return RValue_ArrayGet(out, source, index);
 }
@@ -64,9 +69,15 @@ void Variable_SetGlobalObject(ZOObjectBase* object) {
     g_GlobalObject = object;
     s_scopeDepth = 0;
 }
-int32_t Variable_GlobalCount() { return g_GlobalObject != nullptr ? g_GlobalObject->SlotCount() : 0; }
-void Variable_SetGlobalFunctionHook(GlobalFunctionHook hook) { s_functionHook = hook; }
-void Variable_SetGlobalAccessorHooks(const GlobalAccessorHooks& hooks) { s_accessorHooks = hooks; }
+int32_t Variable_GlobalCount() {
+    return g_GlobalObject != nullptr ? g_GlobalObject->SlotCount() : 0;
+}
+void Variable_SetGlobalFunctionHook(GlobalFunctionHook hook) {
+    s_functionHook = hook;
+}
+void Variable_SetGlobalAccessorHooks(const GlobalAccessorHooks& hooks) {
+    s_accessorHooks = hooks;
+}
 
 bool Variable_Global_GetValue(int32_t id, int32_t index, RValue& out) {
     if (g_GlobalObject == nullptr || !Variable_IsGameId(id)) return false;
@@ -104,7 +115,9 @@ void Variable_Global_PushScope(ZOObjectBase* scope) {
 void Variable_Global_PopScope() {
     if (s_scopeDepth > 0) --s_scopeDepth;
 }
-ZOObjectBase* Variable_Global_ScopeHead() { return s_scopeDepth > 0 ? s_scopes[s_scopeDepth - 1] : g_GlobalObject; }
+ZOObjectBase* Variable_Global_ScopeHead() {
+    return s_scopeDepth > 0 ? s_scopes[s_scopeDepth - 1] : g_GlobalObject;
+}
 
 // Walks the chain from its head: the pushed scopes innermost first, then the global object.
 template <typename Visit>
@@ -189,7 +202,9 @@ static bool ResizeFlags(int32_t count) {
     return true;
 }
 
-void Variable_InitFlags() { ResizeFlags(VARIABLE_FLAG_COUNT); }
+void Variable_InitFlags() {
+    ResizeFlags(VARIABLE_FLAG_COUNT);
+}
 
 void Variable_FreeFlags() {
     MEM_FREE(s_flags);
@@ -207,7 +222,9 @@ void Variable_SetFlags(int32_t id, uint8_t flags) {
     if (slot >= 0 && slot < s_flagCount) s_flags[slot] = flags;
 }
 
-int32_t Variable_FlagCount() { return s_flagCount; }
+int32_t Variable_FlagCount() {
+    return s_flagCount;
+}
 
 // ---- save and load -----------------------------------------------------------------------
 

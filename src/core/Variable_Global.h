@@ -14,7 +14,9 @@ class ZOObjectBase;
 void Variable_SetGlobalObject(ZOObjectBase* object);
 // Read directly by the inline slot accessors of compiled code; set only through the above.
 extern ZOObjectBase* g_GlobalObject;
-inline ZOObjectBase* Variable_GlobalObject() { return g_GlobalObject; }
+inline ZOObjectBase* Variable_GlobalObject() {
+    return g_GlobalObject;
+}
 // Number of globals: the global object's slot count (0 without a global object).
 int32_t Variable_GlobalCount();
 

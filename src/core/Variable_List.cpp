@@ -49,9 +49,15 @@ void ReleaseNode(CVariableListNode* node) {
 }
 } // namespace
 
-void VariableList_SetMissingIsError(bool on) { s_missingIsError = on; }
-bool VariableList_MissingIsError() { return s_missingIsError; }
-int32_t CVariableList_FreeNodeCount() { return s_freeNodeCount; }
+void VariableList_SetMissingIsError(bool on) {
+    s_missingIsError = on;
+}
+bool VariableList_MissingIsError() {
+    return s_missingIsError;
+}
+int32_t CVariableList_FreeNodeCount() {
+    return s_freeNodeCount;
+}
 
 void CVariableList_FreePool() {
     while (s_freeNodes != nullptr) {
@@ -99,7 +105,9 @@ CVariableListNode* CVariableList_CopyNode(const CVariableListNode* source) {
 
 CVariableList::CVariableList() : m_buckets{}, m_head(nullptr), m_count(0) {}
 
-CVariableList::~CVariableList() { Clear(); }
+CVariableList::~CVariableList() {
+    Clear();
+}
 
 void CVariableList::Add(CVariableListNode* node) {
     CVariableListNode*& bucket = m_buckets[node->hash & kBucketMask];
@@ -167,12 +175,15 @@ bool CVariableList::SetValue(int32_t id, int32_t index, const RValue& value) {
 
 void CVariableList::Remove(CVariableListNode* node) {
     CVariableListNode** link = &m_buckets[node->hash & kBucketMask];
-    while (*link != nullptr && *link != node) link = &(*link)->bucketNext;
+    while (*link != nullptr && *link != node)
+        link = &(*link)->bucketNext;
     assert(*link == node && "node is not in this list");
     if (*link != node) return;
     *link = node->bucketNext;
-    if (node->listPrev != nullptr) node->listPrev->listNext = node->listNext;
-    else m_head = node->listNext;
+    if (node->listPrev != nullptr)
+        node->listPrev->listNext = node->listNext;
+    else
+        m_head = node->listNext;
     if (node->listNext != nullptr) node->listNext->listPrev = node->listPrev;
     --m_count;
     ReleaseNode(node);

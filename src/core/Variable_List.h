@@ -80,8 +80,8 @@ private:
 };
 
 // New nodes (from the free list first); null when none can be allocated. The caller adds them.
-CVariableListNode* CVariableList_NewNode(int32_t id);            // key int32 id, value 0
-CVariableListNode* CVariableList_NewNamedNode(const char* name); // key the name, value 0
+CVariableListNode* CVariableList_NewNode(int32_t id);               // key int32 id, value 0
+CVariableListNode* CVariableList_NewNamedNode(const char* name);    // key the name, value 0
 CVariableListNode* CVariableList_NewValueNode(const RValue& value); // key a copy, value undefined
 CVariableListNode* CVariableList_CopyNode(const CVariableListNode* node);
 

@@ -29,7 +29,8 @@ public:
     NameArray& operator=(const NameArray&) = delete;
 
     void Clear() {
-        for (int32_t i = 0; i < m_names.Capacity(); ++i) MEM_FREE(m_names.GetItem(i));
+        for (int32_t i = 0; i < m_names.Capacity(); ++i)
+            MEM_FREE(m_names.GetItem(i));
         m_names.SetLength(0);
     }
     void Size(int32_t n) {
@@ -65,7 +66,8 @@ struct LocalsEntry {
     char** names = nullptr;
     LocalsEntry() = default;
     ~LocalsEntry() {
-        for (int32_t i = 0; i < count; ++i) MEM_FREE(names[i]);
+        for (int32_t i = 0; i < count; ++i)
+            MEM_FREE(names[i]);
         MEM_FREE(names);
         MEM_FREE(codeName);
     }
@@ -132,8 +134,12 @@ bool CopyName(const uint8_t* file, size_t fileSize, uint32_t offset, char*& out)
 }
 } // namespace
 
-void Variable_SetUseGameFileTables(bool on) { s_useGameFileTables = on; }
-bool Variable_UseGameFileTables() { return s_useGameFileTables; }
+void Variable_SetUseGameFileTables(bool on) {
+    s_useGameFileTables = on;
+}
+bool Variable_UseGameFileTables() {
+    return s_useGameFileTables;
+}
 
 void Variable_Names_Clear() {
     if (s_tables.instanceMap != nullptr) s_tables.instanceMap->Clear();
@@ -156,8 +162,10 @@ void Variable_Shutdown() {}
 int32_t Variable_SetName(const char* name, int32_t scope, int32_t slot) {
     if (scope == SCOPE_BUILTIN) return Variable_BuiltIn_Find(name);
     if (slot < 0 || slot >= kMaxSlot) return -1;
-    if (scope == SCOPE_GLOBAL) s_tables.globals.Set(slot, name);
-    else if (scope == SCOPE_SELF) SetInstanceName(slot, name);
+    if (scope == SCOPE_GLOBAL)
+        s_tables.globals.Set(slot, name);
+    else if (scope == SCOPE_SELF)
+        SetInstanceName(slot, name);
     return slot + VARIABLE_SLOT_BASE;
 }
 
@@ -169,13 +177,15 @@ bool Variable_LoadLocals(const uint8_t* file, size_t fileSize, size_t tableOffse
     if (entries > (fileSize - position) / 8) return false;
     for (uint32_t e = 0; e < entries; ++e) {
         uint32_t localCount = 0, codeNameOffset = 0;
-        if (!ReadU32(file, fileSize, position, localCount) || !ReadU32(file, fileSize, position + 4, codeNameOffset))
+        if (!ReadU32(file, fileSize, position, localCount) ||
+            !ReadU32(file, fileSize, position + 4, codeNameOffset))
             return false;
         position += 8;
         if (localCount > (fileSize - position) / 8) return false;
         auto* entry = new (std::nothrow) LocalsEntry;
         if (entry == nullptr) return false;
-        entry->names = static_cast<char**>(MEM_ALLOC_CLEAR(sizeof(char*) * (localCount > 0 ? localCount : 1)));
+        entry->names =
+            static_cast<char**>(MEM_ALLOC_CLEAR(sizeof(char*) * (localCount > 0 ? localCount : 1)));
         bool ok = entry->names != nullptr && CopyName(file, fileSize, codeNameOffset, entry->codeName);
         for (uint32_t i = 0; ok && i < localCount; ++i) {
             uint32_t nameOffset = 0;
@@ -222,7 +232,9 @@ int32_t Variable_FindAny(const char* name) {
     return id >= 0 ? id : Variable_FindAlloc(name);
 }
 
-int32_t Variable_Global_Find(const char* name) { return s_tables.globals.IndexOf(name); }
+int32_t Variable_Global_Find(const char* name) {
+    return s_tables.globals.IndexOf(name);
+}
 
 int32_t Variable_Instance_Find(const char* name) {
     if (name == nullptr || s_tables.instanceMap == nullptr) return -1;
@@ -230,8 +242,12 @@ int32_t Variable_Instance_Find(const char* name) {
     return slot != nullptr ? *slot : -1;
 }
 
-int32_t Variable_GlobalNameCount() { return s_tables.globals.Length(); }
-int32_t Variable_InstanceNameCount() { return s_tables.instances.Length(); }
+int32_t Variable_GlobalNameCount() {
+    return s_tables.globals.Length();
+}
+int32_t Variable_InstanceNameCount() {
+    return s_tables.instances.Length();
+}
 
 static bool UsesGlobalNames(ZOObjectBase* object) {
     return object != nullptr && object == Variable_GlobalObject() && !ObjectBase_ScriptObjectMode();
@@ -251,7 +267,9 @@ int32_t Variable_FindSlotAlloc(ZOObjectBase* object, const char* name) {
     return slot;
 }
 
-void Variable_SetRunningCodeNameProvider(const char* (*provider)()) { s_runningCodeName = provider; }
+void Variable_SetRunningCodeNameProvider(const char* (*provider)()) {
+    s_runningCodeName = provider;
+}
 
 int32_t Variable_FindID(const char* name) {
     if (name == nullptr) return -1;
@@ -264,7 +282,8 @@ int32_t Variable_FindID(const char* name) {
     const char* code = s_runningCodeName != nullptr ? s_runningCodeName() : nullptr;
     if (const LocalsEntry* entry = FindLocals(code)) {
         for (int32_t i = 0; i < entry->count; ++i)
-            if (entry->names[i] != nullptr && std::strcmp(entry->names[i], name) == 0) return i + VARIABLE_SLOT_BASE;
+            if (entry->names[i] != nullptr && std::strcmp(entry->names[i], name) == 0)
+                return i + VARIABLE_SLOT_BASE;
     }
     return -1;
 }

@@ -34,6 +34,12 @@ inline void Variable_Instance_Set(ZOObjectBase* instance, int32_t slot, const RV
 }
 
 // The value of a global slot.
-inline RValue& Variable_Global_Ref(int32_t slot) { return Variable_Instance_Ref(g_GlobalObject, slot); }
-inline const RValue& Variable_Global_Get(int32_t slot) { return Variable_Global_Ref(slot); }
-inline void Variable_Global_Set(int32_t slot, const RValue& value) { RValue_Assign(Variable_Global_Ref(slot), value); }
+inline RValue& Variable_Global_Ref(int32_t slot) {
+    return Variable_Instance_Ref(g_GlobalObject, slot);
+}
+inline const RValue& Variable_Global_Get(int32_t slot) {
+    return Variable_Global_Ref(slot);
+}
+inline void Variable_Global_Set(int32_t slot, const RValue& value) {
+    RValue_Assign(Variable_Global_Ref(slot), value);
+}

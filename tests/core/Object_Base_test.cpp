@@ -2,10 +2,10 @@
 // through the free pool, the registry, named properties and the collector's marking.
 #include "core/Object_Base.h"
 
+#include "core/Value_TestSupport.h"
 #include "core/Variable_Global.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
-#include "core/Value_TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,8 @@ TEST(ObjectBasePool, ReusedObjectsKeepTheirLargerArray) {
     ASSERT_EQ(again, first); // from the pool
     EXPECT_EQ(again->SlotCount(), 3);
     EXPECT_EQ(again->SlotCapacity(), 10);
-    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(again->GetVarRef(i)->kind, VALUE_UNDEFINED);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(again->GetVarRef(i)->kind, VALUE_UNDEFINED);
     EXPECT_EQ(again->GetVarRef(3), nullptr);
     EXPECT_EQ(again->m_prototype, nullptr);
     EXPECT_TRUE(again->Variables() == nullptr || again->Variables()->Count() == 0);
@@ -106,19 +107,23 @@ TEST(ObjectBasePool, ReusedObjectsKeepTheirLargerArray) {
 TEST(ObjectBaseRegistry, IndicesAreReusedAndTheTableGrowsByHalf) {
     int32_t countBefore = ObjectRegistry_Count();
     std::vector<ZOObjectBase*> objects;
-    for (int i = 0; i < 200; ++i) objects.push_back(ZOObjectBase_Create(0, VALUE_UNSET, false));
+    for (int i = 0; i < 200; ++i)
+        objects.push_back(ZOObjectBase_Create(0, VALUE_UNSET, false));
     EXPECT_EQ(ObjectRegistry_Count(), countBefore + 200);
     int32_t capacity = 128; // grows to three halves: 128, 192, 288, ...
-    while (capacity < ObjectRegistry_Count()) capacity = capacity * 3 / 2;
+    while (capacity < ObjectRegistry_Count())
+        capacity = capacity * 3 / 2;
     EXPECT_EQ(ObjectRegistry_Capacity(), capacity);
-    for (ZOObjectBase* object : objects) EXPECT_EQ(ObjectRegistry_Get(object->m_registryIndex), object);
+    for (ZOObjectBase* object : objects)
+        EXPECT_EQ(ObjectRegistry_Get(object->m_registryIndex), object);
     int32_t freed = objects[50]->m_registryIndex;
     ZOObjectBase_Release(objects[50]);
     EXPECT_EQ(ObjectRegistry_Get(freed), nullptr);
     ZOObjectBase* next = ZOObjectBase_Create(0, VALUE_UNSET, false);
     EXPECT_EQ(next->m_registryIndex, freed); // the hint points at the freed entry
     objects[50] = next;
-    for (ZOObjectBase* object : objects) ZOObjectBase_Release(object);
+    for (ZOObjectBase* object : objects)
+        ZOObjectBase_Release(object);
     EXPECT_EQ(ObjectRegistry_Count(), countBefore);
     EXPECT_EQ(ObjectRegistry_Get(-1), nullptr);
     EXPECT_EQ(ObjectRegistry_Get(1 << 30), nullptr);
@@ -184,8 +189,8 @@ TEST_F(ObjectBaseProperties, NonExtensibleObjectsIgnoreSetters) {
 
 TEST_F(ObjectBaseProperties, NamesGoToSlotsOnlyWhenTheSlotExists) {
     PooledObject instance(ZOObjectBase_Create(2, VALUE_UNSET, true));
-    instance->AddRealProperty("hp", 40, 0);   // instance slot 0
-    instance->AddRealProperty("late", 9, 0);  // instance slot 3, beyond the 2 slots: the list
+    instance->AddRealProperty("hp", 40, 0);  // instance slot 0
+    instance->AddRealProperty("late", 9, 0); // instance slot 3, beyond the 2 slots: the list
     EXPECT_EQ(instance->GetVarRef(0)->real, 40);
     ASSERT_NE(instance->Variables(), nullptr);
     ASSERT_NE(instance->Variables()->Find("late"), nullptr);
@@ -232,5 +237,6 @@ TEST(ObjectBaseCollector, MarksEverythingReachableOnce) {
     root->MarkReachable(&none, 0);
     EXPECT_EQ(none, 0);
 
-    for (ZOObjectBase* object : {root, prototype, inSlot, inMap, inList, unreachable}) ZOObjectBase_Release(object);
+    for (ZOObjectBase* object : {root, prototype, inSlot, inMap, inList, unreachable})
+        ZOObjectBase_Release(object);
 }

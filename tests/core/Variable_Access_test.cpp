@@ -4,11 +4,11 @@
 #include "core/Variable_Access.h"
 
 #include "core/Object_Base.h"
+#include "core/Value_TestSupport.h"
 #include "core/Variable_BuiltIn.h"
 #include "core/Variable_Global.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
-#include "core/Value_TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,8 @@ public:
     };
 
     ~FakeDirectory() override {
-        for (Instance& instance : instances) ZOObjectBase_Release(instance.object);
+        for (Instance& instance : instances)
+            ZOObjectBase_Release(instance.object);
     }
 
     Instance& Add(int32_t id, int32_t objectIndex, bool further = false) {
@@ -67,7 +68,8 @@ public:
     }
     void ForEachOfObject(int32_t objectIndex, InstanceVisitor visit, void* context) override {
         for (Instance& instance : instances)
-            if (!instance.further && instance.objectIndex == objectIndex && !visit(instance.object, context)) return;
+            if (!instance.further && instance.objectIndex == objectIndex && !visit(instance.object, context))
+                return;
     }
     void ForEachFurther(InstanceVisitor visit, void* context) override {
         for (Instance& instance : instances)
@@ -85,7 +87,8 @@ public:
 
     std::vector<Instance> instances;
     std::map<int32_t, int32_t> parents{{2, 1}};
-    std::map<int32_t, std::string> names{{0, "obj_player"}, {1, "obj_enemy"}, {2, "obj_boss"}, {3, "obj_empty"}};
+    std::map<int32_t, std::string> names{
+        {0, "obj_player"}, {1, "obj_enemy"}, {2, "obj_boss"}, {3, "obj_empty"}};
 
 private:
     Instance& Of(ZOObjectBase* object) {
@@ -116,12 +119,12 @@ protected:
         *global_->GetVarRef(0) = make_real(77);
         Variable_SetGlobalObject(global_);
 
-        directory_.Add(100001, 0);                       // player
-        directory_.Add(100002, 1);                       // enemy
-        directory_.Add(100003, 1).deactivated = true;    // enemy, deactivated
-        directory_.Add(100004, 2);                       // boss
-        directory_.Add(100005, 1).marked = true;         // enemy, destroyed
-        directory_.Add(100006, 2, true);                 // boss on a further list
+        directory_.Add(100001, 0);                    // player
+        directory_.Add(100002, 1);                    // enemy
+        directory_.Add(100003, 1).deactivated = true; // enemy, deactivated
+        directory_.Add(100004, 2);                    // boss
+        directory_.Add(100005, 1).marked = true;      // enemy, destroyed
+        directory_.Add(100006, 2, true);              // boss on a further list
         Variable_SetInstanceDirectory(&directory_);
     }
     void TearDown() override {
@@ -135,7 +138,8 @@ protected:
     // hp of every instance, in directory order.
     std::vector<double> AllHp() {
         std::vector<double> hp;
-        for (auto& instance : directory_.instances) hp.push_back(instance.object->GetVarRef(kHp)->real);
+        for (auto& instance : directory_.instances)
+            hp.push_back(instance.object->GetVarRef(kHp)->real);
         return hp;
     }
 
@@ -165,7 +169,7 @@ TEST_F(VariableAccess, ReadsByEveryScope) {
         {100099, kHpId, false, 0}, // no such instance
         {1, kHpId, true, 2},       // first usable enemy
         {2, kHpId, true, 4},
-        {3, kHpId, false, 0},      // an object without instances
+        {3, kHpId, false, 0}, // an object without instances
         {SCOPE_ALL, kHpId, true, 1},
         {SCOPE_NOONE, kHpId, false, 0},
         {SCOPE_LOCAL, kHpId, false, 0},
@@ -225,17 +229,19 @@ TEST_F(VariableAccess, WritesByEveryScope) {
         {SCOPE_SELF, true, {50, 2, 3, 4, 5, 6}, 77},
         {SCOPE_OTHER, true, {1, 50, 3, 4, 5, 6}, 77},
         {SCOPE_GLOBAL, true, {1, 2, 3, 4, 5, 6}, 50},
-        {100003, true, {1, 2, 50, 4, 5, 6}, 77},     // deactivated: written by id
+        {100003, true, {1, 2, 50, 4, 5, 6}, 77},      // deactivated: written by id
         {SCOPE_ALL, true, {50, 50, 3, 50, 5, 6}, 77}, // active, usable instances only
         {1, true, {1, 50, 3, 4, 5, 50}, 77},          // own list, then descendants further on
         {2, true, {1, 2, 3, 50, 5, 50}, 77},
         {SCOPE_NOONE, false, {1, 2, 3, 4, 5, 6}, 77},
     };
     for (const Case& c : cases) {
-        for (auto& instance : directory_.instances) *instance.object->GetVarRef(kHp) = make_real(instance.id - 100000);
+        for (auto& instance : directory_.instances)
+            *instance.object->GetVarRef(kHp) = make_real(instance.id - 100000);
         *global_->GetVarRef(0) = make_real(77);
         int32_t id = c.scope == SCOPE_GLOBAL ? VARIABLE_SLOT_BASE : kHpId;
-        EXPECT_EQ(Variable_SetValue_Scoped(self, other, c.scope, id, ARRAY_INDEX_NONE, make_real(50)), c.result)
+        EXPECT_EQ(Variable_SetValue_Scoped(self, other, c.scope, id, ARRAY_INDEX_NONE, make_real(50)),
+                  c.result)
             << "scope " << c.scope;
         EXPECT_EQ(AllHp(), c.hp) << "scope " << c.scope;
         EXPECT_EQ(global_->GetVarRef(0)->real, c.global) << "scope " << c.scope;
@@ -259,7 +265,8 @@ TEST_F(VariableAccess, WritesThatFindNoInstanceReport) {
         EXPECT_FALSE(Variable_SetValue(c.scope, kTagId, ARRAY_INDEX_NONE, make_real(1))) << c.scope;
         EXPECT_EQ(errors_.Only(), c.message);
     }
-    for (auto& instance : directory_.instances) instance.deactivated = true;
+    for (auto& instance : directory_.instances)
+        instance.deactivated = true;
     errors_.Clear();
     EXPECT_FALSE(Variable_SetValue(SCOPE_ALL, kTagId, ARRAY_INDEX_NONE, make_real(1)));
     EXPECT_EQ(errors_.Only(), "Unable to find any instance for object index '-3'");
@@ -267,12 +274,14 @@ TEST_F(VariableAccess, WritesThatFindNoInstanceReport) {
     errors_.Clear();
     EXPECT_FALSE(Variable_SetValue(100001, kTagId, ARRAY_INDEX_NONE, make_real(1)));
     EXPECT_EQ(errors_.Only(), "Unable to find any instance for object index '100001'");
-    for (auto& instance : directory_.instances) EXPECT_EQ(instance.object->GetVarRef(kTag)->kind, VALUE_UNSET);
+    for (auto& instance : directory_.instances)
+        EXPECT_EQ(instance.object->GetVarRef(kTag)->kind, VALUE_UNSET);
 }
 
 TEST_F(VariableAccess, BadIdsAndSlotsAreRefused) {
     ZOObjectBase* self = directory_.Object(100001);
-    for (int32_t id : {VARIABLE_SLOT_BASE + 2, VARIABLE_SLOT_BASE + 1000000, INT32_MAX, 99999, 10000, 1, -1, INT32_MIN}) {
+    for (int32_t id :
+         {VARIABLE_SLOT_BASE + 2, VARIABLE_SLOT_BASE + 1000000, INT32_MAX, 99999, 10000, 1, -1, INT32_MIN}) {
         ScopedValue out;
         EXPECT_FALSE(Variable_GetValue_Direct(self, id, ARRAY_INDEX_NONE, out.v)) << id;
         EXPECT_FALSE(Variable_SetValue_Direct(self, id, ARRAY_INDEX_NONE, make_real(1))) << id;
@@ -294,10 +303,12 @@ TEST_F(VariableAccess, ElementsAndTheFlagByteScope) {
     EXPECT_EQ(out.v.real, 9);
     EXPECT_FALSE(Variable_GetValue(100002, kTagId, 7, out.v)); // beyond the array
     // Scope -6 means global when the variable's flag byte is 1, else self.
-    EXPECT_TRUE(Variable_GetValue_Scoped(self, nullptr, SCOPE_BUILTIN, VARIABLE_SLOT_BASE, ARRAY_INDEX_NONE, out.v));
+    EXPECT_TRUE(
+        Variable_GetValue_Scoped(self, nullptr, SCOPE_BUILTIN, VARIABLE_SLOT_BASE, ARRAY_INDEX_NONE, out.v));
     EXPECT_EQ(out.v.real, 1); // self's hp
     Variable_SetFlags(VARIABLE_SLOT_BASE, 1);
-    EXPECT_TRUE(Variable_GetValue_Scoped(self, nullptr, SCOPE_BUILTIN, VARIABLE_SLOT_BASE, ARRAY_INDEX_NONE, out.v));
+    EXPECT_TRUE(
+        Variable_GetValue_Scoped(self, nullptr, SCOPE_BUILTIN, VARIABLE_SLOT_BASE, ARRAY_INDEX_NONE, out.v));
     EXPECT_EQ(out.v.real, 77); // the global
 }
 
@@ -320,9 +331,11 @@ TEST_F(VariableAccess, ObjectNamesForMessages) {
         const char* name;
     };
     for (Case c : {Case{SCOPE_ALL, "obj_player"}, Case{2, "obj_boss"}, Case{100002, "obj_enemy"},
-                   Case{100005, "<unknown_object>"}, Case{42, "<unknown_object>"}, Case{SCOPE_NOONE, "<unknown_object>"}})
+                   Case{100005, "<unknown_object>"}, Case{42, "<unknown_object>"},
+                   Case{SCOPE_NOONE, "<unknown_object>"}})
         EXPECT_STREQ(Variable_ScopeObjectName(c.scope), c.name) << c.scope;
-    for (auto& instance : directory_.instances) instance.marked = true;
+    for (auto& instance : directory_.instances)
+        instance.marked = true;
     g_VariableInstanceNotFound = false;
     EXPECT_STREQ(Variable_ScopeObjectName(SCOPE_ALL), "<unknown_object>");
     EXPECT_TRUE(g_VariableInstanceNotFound);

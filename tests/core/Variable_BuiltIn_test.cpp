@@ -2,9 +2,9 @@
 #include "core/Variable_BuiltIn.h"
 
 #include "core/Object_Base.h"
-#include "core/Variable_Access.h"
 #include "core/Value_Convert.h"
 #include "core/Value_TestSupport.h"
+#include "core/Variable_Access.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,9 @@
 
 namespace {
 std::vector<std::string> s_messages;
-void KeepMessage(const char* message) { s_messages.emplace_back(message); }
+void KeepMessage(const char* message) {
+    s_messages.emplace_back(message);
+}
 
 double s_speed = 0;
 int32_t s_lastIndex = 0;
@@ -34,8 +36,12 @@ bool GetConstant(ZOObjectBase*, int32_t, RValue& out) {
     return true;
 }
 
-void RegisterInstanceVariables() { Variable_BuiltIn_Add("speed", &GetSpeed, &SetSpeed); }
-void RegisterGlobalVariables() { Variable_BuiltIn_Add("fps", &GetConstant, nullptr); }
+void RegisterInstanceVariables() {
+    Variable_BuiltIn_Add("speed", &GetSpeed, &SetSpeed);
+}
+void RegisterGlobalVariables() {
+    Variable_BuiltIn_Add("fps", &GetConstant, nullptr);
+}
 
 class VariableBuiltIn : public ::testing::Test {
 protected:
@@ -81,8 +87,10 @@ TEST_F(VariableBuiltIn, UnknownIdsHaveNoName) {
 
 TEST_F(VariableBuiltIn, TheFiveHundredAndFirstIsRefused) {
     std::vector<std::string> names;
-    for (int i = Variable_BuiltIn_Count(); i < VARIABLE_BUILTIN_MAX; ++i) names.push_back("v" + std::to_string(i));
-    for (const std::string& name : names) Variable_BuiltIn_Add(name.c_str(), &GetConstant, nullptr);
+    for (int i = Variable_BuiltIn_Count(); i < VARIABLE_BUILTIN_MAX; ++i)
+        names.push_back("v" + std::to_string(i));
+    for (const std::string& name : names)
+        Variable_BuiltIn_Add(name.c_str(), &GetConstant, nullptr);
     EXPECT_EQ(Variable_BuiltIn_Count(), 500);
     EXPECT_TRUE(s_messages.empty());
     Variable_BuiltIn_Add("one_too_many", &GetConstant, nullptr);

@@ -4,10 +4,10 @@
 
 #include "core/Object_Base.h"
 #include "core/Value_Serialise.h"
+#include "core/Value_TestSupport.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
 #include "core/Variable_Slots.h"
-#include "core/Value_TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,9 @@
 namespace {
 
 enum GlobalSlot : int32_t { kScore = 0, kLives = 1, kName = 2, kTable = 3, kGlobalCount = 4 };
-constexpr int32_t Id(int32_t slot) { return VARIABLE_SLOT_BASE + slot; }
+constexpr int32_t Id(int32_t slot) {
+    return VARIABLE_SLOT_BASE + slot;
+}
 
 class VariableGlobal : public ::testing::Test {
 protected:
@@ -82,7 +84,8 @@ TEST_F(VariableGlobal, ReadAndWriteBySlotAndById) {
 
 TEST_F(VariableGlobal, ANewGlobalGetsTheDefaultPropertyFlags) {
     Variable_Global_SetValue(Id(kScore), ARRAY_INDEX_NONE, make_real(1));
-    EXPECT_EQ(Variable_Global_Ref(kScore).flags, VALUE_FLAG_ENUMERABLE | VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE);
+    EXPECT_EQ(Variable_Global_Ref(kScore).flags,
+              VALUE_FLAG_ENUMERABLE | VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE);
     Variable_Global_Ref(kScore).flags = VALUE_FLAG_WRITABLE;
     Variable_Global_SetValue(Id(kScore), ARRAY_INDEX_NONE, make_real(2));
     EXPECT_EQ(Variable_Global_Ref(kScore).flags, VALUE_FLAG_WRITABLE); // kept
@@ -93,7 +96,8 @@ TEST_F(VariableGlobal, BadSlotsReportAndTouchNothing) {
     for (int32_t slot : {-1, int32_t(kGlobalCount), 1 << 20}) {
         errors_.Clear();
         Variable_Global_Set(slot, make_real(5));
-        EXPECT_EQ(errors_.Only(), "Variable slot " + std::to_string(slot) + " is not one of the 4 slots of the object");
+        EXPECT_EQ(errors_.Only(),
+                  "Variable slot " + std::to_string(slot) + " is not one of the 4 slots of the object");
         EXPECT_EQ(Variable_Global_Get(slot).kind, VALUE_UNDEFINED);
     }
     Variable_SetGlobalObject(nullptr);

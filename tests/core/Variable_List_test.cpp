@@ -5,9 +5,9 @@
 #include "core/Console_Output.h"
 #include "core/Support_Crc32.h"
 #include "core/Value_Serialise.h"
+#include "core/Value_TestSupport.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
-#include "core/Value_TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,8 @@ namespace {
 
 std::vector<int32_t> IdsInAdditionOrder(const CVariableList& list) {
     std::vector<int32_t> ids;
-    for (CVariableListNode* node = list.Head(); node != nullptr; node = node->listNext) ids.push_back(node->key.i32);
+    for (CVariableListNode* node = list.Head(); node != nullptr; node = node->listNext)
+        ids.push_back(node->key.i32);
     return ids;
 }
 
@@ -60,7 +61,8 @@ TEST(VariableListNodes, IdsSharingABucketAreBothFound) {
 
 TEST(VariableListNodes, RemovalUnlinksFromBucketAndAdditionOrder) {
     CVariableList list;
-    for (int32_t id : {100001, 100002, 100065, 100003, 100004}) AddId(list, id, id);
+    for (int32_t id : {100001, 100002, 100065, 100003, 100004})
+        AddId(list, id, id);
     EXPECT_EQ(IdsInAdditionOrder(list), (std::vector<int32_t>{100004, 100003, 100065, 100002, 100001}));
 
     int32_t freeBefore = CVariableList_FreeNodeCount();

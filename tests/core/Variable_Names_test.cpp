@@ -15,10 +15,14 @@
 
 namespace {
 
-bool GetNothing(ZOObjectBase*, int32_t, RValue&) { return true; }
+bool GetNothing(ZOObjectBase*, int32_t, RValue&) {
+    return true;
+}
 
 const char* s_runningCode = nullptr;
-const char* RunningCode() { return s_runningCode; }
+const char* RunningCode() {
+    return s_runningCode;
+}
 
 class VariableNames : public ::testing::Test {
 protected:
@@ -45,7 +49,8 @@ struct LocalsFile {
     std::vector<uint8_t> bytes;
     size_t table = 0;
     void U32(uint32_t n) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(n >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(n >> (8 * i)));
     }
     uint32_t Text(const char* text) {
         uint32_t at = uint32_t(bytes.size());
@@ -93,7 +98,7 @@ TEST_F(VariableNames, NamesOfIdsByScope) {
         {nullptr, SCOPE_SELF, -1, "<unknown variable>"},
         {step, SCOPE_LOCAL, 100001, "angle"},
         {step, SCOPE_STATIC, 100000, "i"},
-        {step, SCOPE_LOCAL, 100002, "<unknown variable>"}, // beyond the entry's count
+        {step, SCOPE_LOCAL, 100002, "<unknown variable>"},              // beyond the entry's count
         {"gml_Script_fire", SCOPE_LOCAL, 100001, "<unknown variable>"}, // no name
         {"gml_Script_missing", SCOPE_LOCAL, 100000, "<unknown variable>"},
         {nullptr, SCOPE_LOCAL, 100000, "<unknown variable>"},
@@ -118,7 +123,7 @@ TEST_F(VariableNames, LocalsTablesThatLeaveTheFileAreRefused) {
 
     LocalsFile badOffset;
     badOffset.bytes.resize(badOffset.table + 4 + 4); // the first entry's count and code name
-    badOffset.bytes[badOffset.table + 4] = 0;         // no locals
+    badOffset.bytes[badOffset.table + 4] = 0;        // no locals
     uint32_t far = 0xFFFFFF00u;
     std::memcpy(&badOffset.bytes[badOffset.table + 8], &far, 4);
     badOffset.U32(0);
@@ -146,7 +151,7 @@ TEST_F(VariableNames, RenamingASlotUpdatesTheInstanceMap) {
     EXPECT_EQ(Variable_Instance_Find("temporary"), -1);
     EXPECT_EQ(Variable_Instance_Find("renamed"), 2);
     EXPECT_EQ(Variable_SetName("bad", SCOPE_SELF, -1), -1);
-    EXPECT_EQ(Variable_SetName("x", SCOPE_BUILTIN, 7), 0); // a built-in: its id
+    EXPECT_EQ(Variable_SetName("x", SCOPE_BUILTIN, 7), 0);        // a built-in: its id
     EXPECT_EQ(Variable_SetName("other", SCOPE_OTHER, 4), 100004); // stored nowhere
     EXPECT_EQ(Variable_Instance_Find("other"), -1);
 }
