@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kUnknownVariable = "<unknown variable>";
 // Far beyond any game's variable count; slots above it are refused rather than allocated.
-constexpr int32_t kMaxSlot = 1 << 24;
+constexpr int32_t kMaxSlot = 1 << 20;
 
 // An array of name copies that frees its names.
 class NameArray {
