@@ -4,6 +4,7 @@
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 #include "core/String_Support.h"
+#include "core/Support_Crc32.h"
 #include "core/Value_Convert.h"
 
 #include <cstring>
@@ -197,34 +198,13 @@ RValue RValue_Take(RValue& value) {
 
 // ---- hash key ---------------------------------------------------------------------
 
-namespace {
-// CRC-32 (polynomial 0xEDB88320, start 0xFFFFFFFF, no final inversion) of a text, the
-// name hash of variable lists.
-uint32_t Crc32Text(const char* text) {
-    static uint32_t table[256];
-    static bool ready = false;
-    if (!ready) {
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
-        }
-        ready = true;
-    }
-    uint32_t crc = 0xFFFFFFFFu;
-    for (const auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p)
-        crc = table[(crc ^ *p) & 0xFF] ^ (crc >> 8);
-    return crc;
-}
-} // namespace
-
 int32_t RValue_HashKey(const RValue& value) {
     switch (value.kind & KIND_MASK) {
     case VALUE_REAL:
         return RValue_TruncateInt32(value.real);
     case VALUE_STRING:
         return value.str != nullptr && value.str->text != nullptr
-                   ? static_cast<int32_t>(Crc32Text(value.str->text))
+                   ? static_cast<int32_t>(CRC32_String(value.str->text))
                    : 0;
     case VALUE_ARRAY:
         // The block is the array's identity (arrays compare equal only when they share

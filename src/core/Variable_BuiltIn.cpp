@@ -1,0 +1,93 @@
+// The built-in variable table and its name map.
+#include "core/Variable_BuiltIn.h"
+
+#include "core/Console_Output.h"
+#include "core/Hash_Map.h"
+#include "core/Memory_Manager.h"
+#include "core/String_Support.h"
+#include "core/Variable_Global.h"
+
+#include <new>
+
+namespace {
+RVariableRoutine s_table[VARIABLE_BUILTIN_MAX];
+int32_t s_count = 0;
+CNameHashMap* s_names = nullptr;
+void (*s_instanceRegistrar)() = nullptr;
+void (*s_globalRegistrar)() = nullptr;
+
+void DefaultMessage(const char* message) {
+    g_ErrorConsole->Output("%s\n", message);
+}
+VariableMessageHandler s_message = &DefaultMessage;
+
+void ClearTable() {
+    for (RVariableRoutine& record : s_table) {
+        MEM_FREE(record.name);
+        record = RVariableRoutine{};
+    }
+    s_count = 0;
+}
+} // namespace
+
+void Variable_SetMessageHandler(VariableMessageHandler handler) {
+    s_message = handler != nullptr ? handler : &DefaultMessage;
+}
+
+void Variable_BuiltIn_SetRegistrars(void (*instanceVariables)(), void (*globalVariables)()) {
+    s_instanceRegistrar = instanceVariables;
+    s_globalRegistrar = globalVariables;
+}
+
+void Variable_BuiltIn_Init() {
+    delete s_names;
+    s_names = new (std::nothrow) CNameHashMap(128);
+    ClearTable();
+    if (s_instanceRegistrar != nullptr) s_instanceRegistrar();
+    if (s_globalRegistrar != nullptr) s_globalRegistrar();
+}
+
+void Variable_BuiltIn_Add(const char* name, BuiltInGetter getter, BuiltInSetter setter) {
+    if (s_count >= VARIABLE_BUILTIN_MAX) {
+        s_message("INTERNAL ERROR: Adding too many variables");
+        return;
+    }
+    if (name == nullptr) return;
+    if (s_names == nullptr) s_names = new (std::nothrow) CNameHashMap(128);
+    RVariableRoutine& record = s_table[s_count];
+    MEM_FREE(record.name);
+    record.name = String_Duplicate(name);
+    record.getter = getter;
+    record.setter = setter;
+    record.canSet = setter != nullptr;
+    // The map keeps the table's own copy, which lives as long as the record.
+    if (s_names != nullptr && record.name != nullptr) s_names->Insert(record.name, s_count);
+    ++s_count;
+}
+
+int32_t Variable_BuiltIn_Find(const char* name) {
+    if (s_names == nullptr || name == nullptr) return -1;
+    const int32_t* id = s_names->Find(name);
+    return id != nullptr ? *id : -1;
+}
+
+const char* Variable_BuiltIn_Name(int32_t id) {
+    if (id < 0 || id >= s_count || s_table[id].name == nullptr) return "<unknown built-in variable>";
+    return s_table[id].name;
+}
+
+const RVariableRoutine* Variable_BuiltIn_Get(int32_t id) {
+    if (id < 0 || id >= s_count) return nullptr;
+    return &s_table[id];
+}
+
+int32_t Variable_BuiltIn_Count() {
+    return s_count;
+}
+
+void Variable_BuiltIn_Free() {
+    // The map's keys are the table's names: empty it before they go.
+    if (s_names != nullptr) s_names->Clear();
+    ClearTable();
+    Variable_FreeFlags();
+}

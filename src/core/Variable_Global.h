@@ -1,0 +1,66 @@
+// Global variables: the global object whose slots hold them, their reads and writes by id, the
+// scope chain of script-object mode, the per-variable flag bytes, and saving and loading them.
+#pragma once
+
+#include "core/Value_RValue.h"
+
+#include <cstdint>
+
+class IValueStream;
+class ZOObjectBase;
+
+// The global object (made by the game-file loader with one slot per global variable). The
+// variable tables do not own it.
+void Variable_SetGlobalObject(ZOObjectBase* object);
+// Read directly by the inline slot accessors of compiled code; set only through the above.
+extern ZOObjectBase* g_GlobalObject;
+inline ZOObjectBase* Variable_GlobalObject() {
+    return g_GlobalObject;
+}
+// Number of globals: the global object's slot count (0 without a global object).
+int32_t Variable_GlobalCount();
+
+// Reads global id (100000 + slot). Without a slot array but with a variable list, the list
+// answers by id. A slot still unset is looked up by name in the variable list, then offered to
+// the function-name hook. False for an id that is not a global slot.
+bool Variable_Global_GetValue(int32_t id, int32_t index, RValue& out);
+// Writes global id; a slot that was unset gets the flags enumerable, configurable, writable.
+bool Variable_Global_SetValue(int32_t id, int32_t index, const RValue& value);
+
+// Turns an unset global named like a built-in function into a callable object (installed by
+// the script-object library); true when it did.
+using GlobalFunctionHook = bool (*)(const char* name, RValue& out);
+void Variable_SetGlobalFunctionHook(GlobalFunctionHook hook);
+
+// Accessor objects met on the scope chain are read and written through these (installed by
+// the script-object library).
+struct GlobalAccessorHooks {
+    bool (*Get)(const RValue& accessor, RValue& out);
+    bool (*Set)(const RValue& accessor, const RValue& value);
+};
+void Variable_SetGlobalAccessorHooks(const GlobalAccessorHooks& hooks);
+
+// The global scope chain (script-object mode): scopes pushed in front of the global object.
+void Variable_Global_PushScope(ZOObjectBase* scope);
+void Variable_Global_PopScope();
+ZOObjectBase* Variable_Global_ScopeHead();
+bool Variable_Global_GetScoped(int32_t id, int32_t index, RValue& out);
+bool Variable_Global_SetScoped(int32_t id, int32_t index, const RValue& value);
+// False when the variable is not configurable; true otherwise (also when nowhere set).
+bool Variable_Global_Delete(int32_t id);
+
+// Flag bytes, one per game-variable slot (a byte of 1 makes a scope -6 variable a global).
+constexpr int32_t VARIABLE_FLAG_COUNT = 10000;
+void Variable_InitFlags();
+void Variable_FreeFlags();
+// The byte of slot id - 100000; 0 outside the flag bytes.
+uint8_t Variable_GetFlags(int32_t id);
+// Sets it; ignored outside the flag bytes.
+void Variable_SetFlags(int32_t id, uint8_t flags);
+int32_t Variable_FlagCount();
+
+// Saves the globals (count, each slot's value) and the flag bytes (length, each byte as s32).
+bool Variable_Global_Serialise(IValueStream& stream);
+// Loads what Variable_Global_Serialise wrote. A different count reports "Save game format has
+// changed" and loads as many globals as both sides have. False on truncated input.
+bool Variable_Global_DeSerialise(IValueStream& stream);

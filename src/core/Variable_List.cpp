@@ -1,0 +1,267 @@
+// The chained variable list and its program-wide node free list.
+#include "core/Variable_List.h"
+
+#include "core/Console_Output.h"
+#include "core/Memory_Manager.h"
+#include "core/Support_Crc32.h"
+#include "core/Value_Convert.h"
+#include "core/Value_Serialise.h"
+#include "core/Variable_Ids.h"
+#include "core/Variable_Names.h"
+
+#include <cassert>
+#include <cstring>
+
+namespace {
+CVariableListNode* s_freeNodes = nullptr;
+int32_t s_freeNodeCount = 0;
+bool s_missingIsError = false;
+
+constexpr uint32_t kBucketMask = VARIABLE_LIST_BUCKETS - 1;
+
+CVariableListNode* TakeNode() {
+    CVariableListNode* node = s_freeNodes;
+    if (node != nullptr) {
+        s_freeNodes = node->listNext;
+        --s_freeNodeCount;
+    } else {
+        node = static_cast<CVariableListNode*>(MEM_ALLOC(sizeof(CVariableListNode)));
+        if (node == nullptr) return nullptr;
+    }
+    node->bucketNext = nullptr;
+    node->listNext = nullptr;
+    node->listPrev = nullptr;
+    node->key = make_undefined();
+    node->value = make_undefined();
+    node->hash = 0;
+    return node;
+}
+
+// Releases what the node holds and puts it on the free list.
+void ReleaseNode(CVariableListNode* node) {
+    RValue_Free(node->key);
+    RValue_Free(node->value);
+    node->bucketNext = nullptr;
+    node->listPrev = nullptr;
+    node->listNext = s_freeNodes;
+    s_freeNodes = node;
+    ++s_freeNodeCount;
+}
+} // namespace
+
+void VariableList_SetMissingIsError(bool on) {
+    s_missingIsError = on;
+}
+bool VariableList_MissingIsError() {
+    return s_missingIsError;
+}
+int32_t CVariableList_FreeNodeCount() {
+    return s_freeNodeCount;
+}
+
+void CVariableList_FreePool() {
+    while (s_freeNodes != nullptr) {
+        CVariableListNode* next = s_freeNodes->listNext;
+        MEM_FREE(s_freeNodes);
+        s_freeNodes = next;
+    }
+    s_freeNodeCount = 0;
+}
+
+CVariableListNode* CVariableList_NewNode(int32_t id) {
+    CVariableListNode* node = TakeNode();
+    if (node == nullptr) return nullptr;
+    node->key = make_int32(id);
+    node->value = make_real(0.0);
+    node->hash = static_cast<uint32_t>(id) & kBucketMask;
+    return node;
+}
+
+CVariableListNode* CVariableList_NewNamedNode(const char* name) {
+    CVariableListNode* node = TakeNode();
+    if (node == nullptr) return nullptr;
+    RValue_InitString(node->key, name);
+    node->value = make_real(0.0);
+    node->hash = CRC32_String(name);
+    return node;
+}
+
+CVariableListNode* CVariableList_NewValueNode(const RValue& value) {
+    CVariableListNode* node = TakeNode();
+    if (node == nullptr) return nullptr;
+    RValue_Assign(node->key, value);
+    node->hash = static_cast<uint32_t>(RValue_HashKey(value));
+    return node;
+}
+
+CVariableListNode* CVariableList_CopyNode(const CVariableListNode* source) {
+    CVariableListNode* node = TakeNode();
+    if (node == nullptr) return nullptr;
+    RValue_Assign(node->key, source->key);
+    RValue_Assign(node->value, source->value);
+    node->hash = source->hash;
+    return node;
+}
+
+CVariableList::CVariableList() : m_buckets{}, m_head(nullptr), m_count(0) {}
+
+CVariableList::~CVariableList() {
+    Clear();
+}
+
+void CVariableList::Add(CVariableListNode* node) {
+    CVariableListNode*& bucket = m_buckets[node->hash & kBucketMask];
+    node->bucketNext = bucket;
+    bucket = node;
+    node->listPrev = nullptr;
+    node->listNext = m_head;
+    if (m_head != nullptr) m_head->listPrev = node;
+    m_head = node;
+    ++m_count;
+}
+
+CVariableListNode* CVariableList::FindNode(int32_t id) const {
+    for (CVariableListNode* node = m_buckets[static_cast<uint32_t>(id) & kBucketMask]; node != nullptr;
+         node = node->bucketNext) {
+        if (node->key.kind == VALUE_INT32 && node->key.i32 == id) return node;
+    }
+    return nullptr;
+}
+
+CVariableListNode* CVariableList::Find(const char* name) const {
+    if (name == nullptr) return nullptr;
+    uint32_t hash = CRC32_String(name);
+    for (CVariableListNode* node = m_buckets[hash & kBucketMask]; node != nullptr; node = node->bucketNext) {
+        if (node->hash != hash || node->key.kind != VALUE_STRING) continue;
+        const char* text = RValue_GetText(node->key);
+        if (text != nullptr && std::strcmp(text, name) == 0) return node;
+    }
+    return nullptr;
+}
+
+CVariableListNode* CVariableList::FindByValue(const RValue& value) const {
+    uint32_t hash = static_cast<uint32_t>(RValue_HashKey(value));
+    for (CVariableListNode* node = m_buckets[hash & kBucketMask]; node != nullptr; node = node->bucketNext) {
+        if (node->hash == hash && RValue_Compare(node->key, value, g_MathEpsilon) == 0) return node;
+    }
+    return nullptr;
+}
+
+bool CVariableList::GetValue(int32_t id, int32_t index, RValue& out) {
+    ArrayIndexError_Clear();
+    g_VariableInstanceNotFound = false;
+    CVariableListNode* node = FindNode(id);
+    if (node != nullptr) return RValue_ArrayGet(out, node->value, index);
+    RValue_Free(out);
+    if (s_missingIsError) {
+        out = make_real(VARIABLE_MISSING_VALUE);
+        return false;
+    }
+    out = make_real(0.0);
+    return true;
+}
+
+bool CVariableList::SetValue(int32_t id, int32_t index, const RValue& value) {
+    ArrayIndexError_Clear();
+    CVariableListNode* node = FindNode(id);
+    if (node == nullptr) {
+        node = CVariableList_NewNode(id);
+        if (node == nullptr) return false;
+        Add(node);
+    }
+    RValue_ArraySet(node->value, value, index);
+    return true;
+}
+
+void CVariableList::Remove(CVariableListNode* node) {
+    CVariableListNode** link = &m_buckets[node->hash & kBucketMask];
+    while (*link != nullptr && *link != node)
+        link = &(*link)->bucketNext;
+    assert(*link == node && "node is not in this list");
+    if (*link != node) return;
+    *link = node->bucketNext;
+    if (node->listPrev != nullptr)
+        node->listPrev->listNext = node->listNext;
+    else
+        m_head = node->listNext;
+    if (node->listNext != nullptr) node->listNext->listPrev = node->listPrev;
+    --m_count;
+    ReleaseNode(node);
+}
+
+void CVariableList::FreeAll() {
+    for (CVariableListNode*& bucket : m_buckets) {
+        CVariableListNode* node = bucket;
+        while (node != nullptr) {
+            CVariableListNode* next = node->bucketNext;
+            ReleaseNode(node);
+            node = next;
+        }
+        bucket = nullptr;
+    }
+}
+
+void CVariableList::Clear() {
+    FreeAll();
+    m_head = nullptr;
+    m_count = 0;
+}
+
+void CVariableList::CopyFrom(const CVariableList& other) {
+    if (&other == this) return;
+    Clear();
+    for (CVariableListNode* bucket : other.m_buckets) {
+        for (CVariableListNode* node = bucket; node != nullptr; node = node->bucketNext) {
+            CVariableListNode* copy = CVariableList_CopyNode(node);
+            if (copy != nullptr) Add(copy);
+        }
+    }
+}
+
+bool CVariableList::Serialise(IValueStream& stream) const {
+    // Only id-keyed variables have a name in the variable tables; the count says how many follow.
+    int32_t written = 0;
+    for (CVariableListNode* bucket : m_buckets)
+        for (CVariableListNode* node = bucket; node != nullptr; node = node->bucketNext)
+            if (node->key.kind == VALUE_INT32) ++written;
+    if (!stream.WriteS32(written)) return false;
+    for (CVariableListNode* bucket : m_buckets) {
+        for (CVariableListNode* node = bucket; node != nullptr; node = node->bucketNext) {
+            if (node->key.kind != VALUE_INT32) continue;
+            const char* name = Variable_GetNameAny(nullptr, SCOPE_SELF, node->key.i32);
+            if (!stream.WriteString(name) || !RValue_Serialise(node->value, stream)) return false;
+        }
+    }
+    return true;
+}
+
+bool CVariableList::DeSerialise(IValueStream& stream) {
+    Clear();
+    int32_t count = 0;
+    if (!stream.ReadS32(count) || count < 0) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        char* name = stream.ReadString();
+        if (name == nullptr) return false;
+        int32_t id = Variable_FindSavedName(name);
+        if (id < 0) {
+            g_DebugConsole->Output("WARNING: Load game failed to find variable \"%s\"\n", name);
+            MEM_FREE(name);
+            RValue skipped = make_undefined();
+            bool ok = RValue_DeSerialise(skipped, stream);
+            RValue_Free(skipped);
+            if (!ok) return false;
+            continue;
+        }
+        MEM_FREE(name);
+        CVariableListNode* node = FindNode(id);
+        if (node == nullptr) {
+            node = TakeNode();
+            if (node == nullptr) return false;
+            node->key = make_int32(id);
+            node->hash = static_cast<uint32_t>(id);
+            Add(node);
+        }
+        if (!RValue_DeSerialise(node->value, stream)) return false;
+    }
+    return true;
+}
