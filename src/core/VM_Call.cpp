@@ -59,6 +59,21 @@ RValue& VM_CallBuiltin(CInstance* self, CInstance* other, RValue& result, int ar
     return result;
 }
 
+bool VM_CallBuiltinFromBytecode(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index,
+                                RValue* args) {
+    RValue_Free(result);
+    result = make_real(0);
+    const RFunction* record = Function_Record(index);
+    if (record == nullptr || record->function == nullptr) {
+        Error_Runtime("call of an unknown built-in function (index %d)", index);
+        return false;
+    }
+    CurrentBuiltinScope running(record);
+    StackTraceScope frame(record->name, -1);
+    record->function(result, self, other, argc, args);
+    return true;
+}
+
 RValue& VM_CallFunctionId(CInstance* self, CInstance* other, RValue& result, int argc, int32_t id, RValue** args) {
     if (id >= 0 && id < FUNCTION_ID_SCRIPT_BASE) return VM_CallBuiltin(self, other, result, argc, id, args);
     if (id >= FUNCTION_ID_SCRIPT_BASE && id < FUNCTION_ID_SCRIPT_EXECUTE &&

@@ -15,6 +15,13 @@ class CInstance;
 // reported and leaves the result undefined.
 RValue& VM_CallBuiltin(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index, RValue** args);
 
+// The interpreter's form of a built-in call: the result starts as the number 0 (a built-in
+// that leaves it alone gives 0 to bytecode, undefined to compiled code) and the call is a
+// frame of the stack-trace chain {the built-in's name, line -1} while it runs. The argument
+// values are passed in place. False (result 0) for an index outside the table.
+bool VM_CallBuiltinFromBytecode(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index,
+                                RValue* args);
+
 // Calls whatever a function id names: a built-in index, a script (100000 + n: the script
 // consumes copies of the arguments, the caller's values stay) or an extension function
 // (500000 + n, through the extension subsystem's caller). Unknown ids are reported.

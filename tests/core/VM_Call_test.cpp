@@ -17,6 +17,9 @@ std::vector<std::string> s_calls;
 
 void Builtin_Untouched(RValue&, CInstance*, CInstance*, int, RValue*) {
     s_calls.push_back(std::string("untouched in ") + (g_pCurrentBuiltin ? g_pCurrentBuiltin->name : "-"));
+    if (g_pStackTraceHead != nullptr)
+        s_calls.push_back(std::string("frame ") + g_pStackTraceHead->name + " line " +
+                          std::to_string(g_pStackTraceHead->line));
 }
 // string_concat: joins its arguments' texts; writes into the argument copies to show they
 // are copies.
@@ -139,4 +142,20 @@ TEST_F(BuiltinCalls, FunctionIdsReachScriptsAndExtensions) {
     EXPECT_EQ(result.real, 31);
     VM_CallFunctionId(nullptr, nullptr, result, 0, 0, nullptr);
     EXPECT_EQ(s_calls, std::vector<std::string>{"untouched in untouched"});
+}
+
+TEST_F(BuiltinCalls, FromBytecodeTheResultStartsAsZeroAndTheCallIsAFrame) {
+    RValue result = make_string("old");
+    EXPECT_TRUE(VM_CallBuiltinFromBytecode(nullptr, nullptr, result, 0, 0, nullptr));
+    EXPECT_TRUE(is_number(result));
+    EXPECT_EQ(result.real, 0);
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"untouched in untouched", "frame untouched line -1"}));
+    EXPECT_EQ(g_pStackTraceHead, nullptr);
+    EXPECT_EQ(g_pCurrentBuiltin, nullptr);
+
+    ErrorCapture errors;
+    result = make_real(3);
+    EXPECT_FALSE(VM_CallBuiltinFromBytecode(nullptr, nullptr, result, 0, 3, nullptr));
+    EXPECT_EQ(result.real, 0);
+    EXPECT_EQ(errors.Only(), "call of an unknown built-in function (index 3)");
 }
