@@ -53,6 +53,20 @@ RValue& VM_CallBuiltin(CInstance* self, CInstance* other, RValue& result, int ar
         Error_Runtime("call of an unknown built-in function (index %d)", index);
         return result;
     }
+    if (argc <= VM_STACK_ARGUMENTS) {
+        // The common case: a shallow copy on the stack, no heap and no reference counts.
+        RValue values[VM_STACK_ARGUMENTS];
+        int count = argc > 0 ? argc : 0;
+        for (int i = 0; i < count; ++i) {
+            if (args[i] != nullptr)
+                RValue_CopyBits(values[i], *args[i]);
+            else
+                values[i] = make_undefined();
+        }
+        CurrentBuiltinScope running(record);
+        record->function(result, self, other, count, values);
+        return result;
+    }
     ArgumentCopy copy(argc, args, false);
     CurrentBuiltinScope running(record);
     record->function(result, self, other, copy.Count(), copy.Values());
