@@ -18,6 +18,16 @@ char s_lastMessage[ERROR_MESSAGE_MAX] = "";
 std::string s_lastText;
 ErrorNameHooks s_names = {};
 ErrorRunHooks s_run = {};
+ErrorInterpreterStop s_interpreterStop = nullptr;
+
+// Step 4 of a fatal error: a child run ends its game, else the process ends.
+void EndRun(int32_t exitCode) {
+    if (g_ErrorState.childRun) {
+        if (s_run.endGame != nullptr) s_run.endGame(ERROR_ROOM_END_GAME);
+    } else if (s_run.exitProcess != nullptr) {
+        s_run.exitProcess(exitCode);
+    }
+}
 
 constexpr const char kHashRule[] =
     "############################################################################################\n";
@@ -81,12 +91,29 @@ void Error_DefaultReporter(const char* message) {
     std::snprintf(s_lastMessage, sizeof s_lastMessage, "%s", message);
     if (g_ErrorState.catchErrors) return; // the catch flag may be set while formatting
     Error_ReportRuntime(message, true);
-    if (g_ErrorState.childRun) {
-        if (s_run.endGame != nullptr) s_run.endGame(ERROR_ROOM_END_GAME);
-    } else if (s_run.exitProcess != nullptr) {
-        s_run.exitProcess(1);
-    }
+    EndRun(1);
 }
+
+void Error_RuntimeVM(void* vm, const char* format, ...) {
+    g_ErrorState.errorOccurred = true;
+    if (g_ErrorState.catchErrors) {
+        if (s_interpreterStop != nullptr) s_interpreterStop(vm);
+        return;
+    }
+    char message[ERROR_MESSAGE_MAX] = "";
+    if (format != nullptr) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(message, sizeof message, format, args);
+        va_end(args);
+    }
+    if (g_ErrorState.catchErrors) return;
+    std::snprintf(s_lastMessage, sizeof s_lastMessage, "%s", message);
+    Error_ReportRuntime(message, true);
+    EndRun(-1);
+}
+
+void Error_SetInterpreterStop(ErrorInterpreterStop stop) { s_interpreterStop = stop; }
 
 const char* Error_LastMessage() { return s_lastMessage; }
 

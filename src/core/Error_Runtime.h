@@ -35,6 +35,15 @@ using ErrorReporter = void (*)(const char* message);
 // the error-occurred flag is raised.
 void Error_Runtime(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Fatal error of the interpreter: raises the error-occurred flag; with the catch flag set
+// the interpreter is told to stop the running code, else the message is reported as by the
+// default reporter and the run ends (a child run's game with -100, else the process with
+// exit code -1).
+void Error_RuntimeVM(void* vm, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Moves the interpreter `vm` to the end of its code (the interpreter installs it).
+using ErrorInterpreterStop = void (*)(void* vm);
+void Error_SetInterpreterStop(ErrorInterpreterStop stop);
+
 // Installs a reporter (null restores the default one); returns the previous reporter.
 ErrorReporter Error_SetReporter(ErrorReporter reporter);
 

@@ -232,3 +232,23 @@ TEST_F(ErrorReport, DialogTextTurnsLineEndsIntoCrLfAndTabsIntoBlanks) {
     Error_ReportRuntime("line one\n\nline two", false);
     EXPECT_NE(s_dialogText.find("line one\r\nline two"), std::string::npos);
 }
+
+TEST_F(ErrorReport, InterpreterErrorsEndWithMinusOneOrStopTheCodeWhenCaught) {
+    Error_RuntimeVM(nullptr, "stack overflow at %d", 3);
+    EXPECT_EQ(s_events.back(), "exit -1");
+    EXPECT_TRUE(g_ErrorState.errorOccurred);
+    EXPECT_NE(console_.text.find("stack overflow at 3\n"), std::string::npos);
+
+    Error_ResetState();
+    s_events.clear();
+    g_ErrorState.catchErrors = true;
+    static void* s_stopped;
+    s_stopped = nullptr;
+    Error_SetInterpreterStop([](void* vm) { s_stopped = vm; });
+    int vm = 0;
+    Error_RuntimeVM(&vm, "caught");
+    Error_SetInterpreterStop(nullptr);
+    EXPECT_EQ(s_stopped, &vm);
+    EXPECT_TRUE(g_ErrorState.errorOccurred);
+    EXPECT_TRUE(s_events.empty());
+}
