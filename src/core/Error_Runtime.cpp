@@ -187,7 +187,8 @@ void Error_Display(const char* text, bool fatal) {
     if (!g_ErrorState.headless) {
         if (s_run.leaveFullScreen != nullptr) s_run.leaveFullScreen();
         if (g_ErrorState.showErrors && s_run.showDialog != nullptr) {
-            std::string dialog(std::strlen(text) * 2 + 64, '\0');
+            // Worst case: every character a tab (seven blanks) plus the rule.
+            std::string dialog(std::strlen(text) * 7 + 64, '\0');
             dialog.resize(Error_BuildDialogText(text, dialog.data(), dialog.size()));
             bool abort = s_run.showDialog(dialog.c_str(), !fatal);
             if (abort) fatal = true;

@@ -231,6 +231,11 @@ TEST_F(ErrorReport, DialogTextTurnsLineEndsIntoCrLfAndTabsIntoBlanks) {
     s_answerAbort = true;
     Error_ReportRuntime("line one\n\nline two", false);
     EXPECT_NE(s_dialogText.find("line one\r\nline two"), std::string::npos);
+
+    Error_ResetState();
+    s_answerAbort = false;
+    Error_Display("\t\t\t\tend", false); // tabs grow the text sevenfold: none of it is lost
+    EXPECT_EQ(s_dialogText, "\r\n" + std::string(43, '_') + "\r\n" + std::string(28, ' ') + "end");
 }
 
 TEST_F(ErrorReport, InterpreterErrorsEndWithMinusOneOrStopTheCodeWhenCaught) {
