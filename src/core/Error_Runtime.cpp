@@ -15,7 +15,12 @@ ErrorState g_ErrorState = {false, false, false, false, true, false, false, false
 namespace {
 ErrorReporter s_reporter = &Error_DefaultReporter;
 char s_lastMessage[ERROR_MESSAGE_MAX] = "";
-std::string s_lastText;
+// Kept for the whole process (never destroyed): a report may still be made while statics
+// are torn down at exit.
+std::string& LastText() {
+    static std::string* text = new std::string();
+    return *text;
+}
 ErrorNameHooks s_names = {};
 ErrorRunHooks s_run = {};
 ErrorInterpreterStop s_interpreterStop = nullptr;
@@ -195,7 +200,7 @@ void Error_Display(const char* text, bool fatal) {
         }
     }
     if (s_run.clearInput != nullptr) s_run.clearInput();
-    s_lastText = text;
+    LastText() = text;
     if (!g_ErrorState.catchErrors) g_ErrorConsole->Output("ERROR!!! :: %s\n", text);
     g_ErrorState.errorShown = true;
     if (fatal) {
@@ -240,8 +245,8 @@ ErrorRunHooks Error_SetRunHooks(const ErrorRunHooks& hooks) {
     return previous;
 }
 
-const char* Error_LastText() { return s_lastText.c_str(); }
-void Error_SetLastText(const char* text) { s_lastText = text != nullptr ? text : ""; }
+const char* Error_LastText() { return LastText().c_str(); }
+void Error_SetLastText(const char* text) { LastText() = text != nullptr ? text : ""; }
 
 void Error_ResetState() {
     g_ErrorState.errorOccurred = false;
