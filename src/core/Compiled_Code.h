@@ -138,6 +138,14 @@ inline const RValue& ScriptArgument(int argc, RValue** args, int i) {
     return *args[i];
 }
 
+// A compiled script calling another compiled script directly: the caller keeps its
+// argument values and its result (the callee opens its own frame).
+template <typename... Args>
+RValue& CallScript(CompiledScript script, CInstance* self, CInstance* other, Local& result, Args&... args) {
+    std::array<RValue*, sizeof...(Args) + 1> pointers{&args.rv()..., nullptr};
+    return script(self, other, result.rv(), static_cast<int>(sizeof...(Args)), pointers.data());
+}
+
 // ---- the call table ------------------------------------------------------------------
 
 // Slots of the compiled code's built-in references, in the order of its reference list.

@@ -84,6 +84,11 @@ void vtl_Object_obj_hud_Draw_0(CInstance* self, CInstance* other) {
     Local hp(3.0), hit(5.0), left;
     Call(self, other, left, CallSlot::scr_damage, hp, hit);
     Call(self, other, ignored, CallSlot::show_debug_message, left);
+
+    frame.SetLine(6);
+    Local again;
+    CallScript(&vtl_Script_scr_damage, self, other, again, hit, hp);
+    Call(self, other, ignored, CallSlot::show_debug_message, again);
 }
 
 // obj_enemy, Step: passes a value never set where a number is needed (an error with a
@@ -170,7 +175,7 @@ TEST_F(CompiledGame, EventsAndScriptsRunThroughTheCodeTable) {
     CCode draw(1, 0);
     RValue result = make_undefined();
     ASSERT_TRUE(Code_Execute(nullptr, nullptr, &draw, result));
-    EXPECT_EQ(s_debugLines, (std::vector<std::string>{"enemies: 3", "0"}));
+    EXPECT_EQ(s_debugLines, (std::vector<std::string>{"enemies: 3", "0", "2"}));
     EXPECT_EQ(g_pStackTraceHead, nullptr);
 
     RValue args[2] = {make_real(10), make_real(4)};
