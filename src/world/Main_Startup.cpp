@@ -1,8 +1,10 @@
 #include "world/Main_Startup.h"
 
 #include "core/Console_Output.h"
+#include "core/Error_Runtime.h"
 #include "core/Support_Random.h"
 #include "core/Support_Timer.h"
+#include "core/VM_StackTrace.h"
 #include "world/Main_AtSignFiles.h"
 #include "world/Main_Paths.h"
 
@@ -381,6 +383,17 @@ void Main_InstallHeadlessHooks() {
 #else
     (void)CrashHandler;
 #endif
+    // A runtime error is logged without a dialog; a fatal one then ends the process here,
+    // naming the innermost compiled function.
+    g_ErrorState.headless = true;
+    ErrorRunHooks hooks = Error_SetRunHooks({});
+    hooks.showDialog = nullptr;
+    hooks.exitProcess = [](int32_t code) {
+        const StackTraceFrame* frame = g_pStackTraceHead;
+        const char* name = frame != nullptr && frame->name != nullptr ? frame->name : "";
+        Main_HeadlessRuntimeError(code, name, frame != nullptr ? frame->line : 0, name);
+    };
+    Error_SetRunHooks(hooks);
 }
 
 void Main_HeadlessRuntimeError(int type, const char* file, int line, const char* function) {

@@ -1,0 +1,140 @@
+// Costs of calling a built-in from compiled code: through the call table (slot -> function
+// id -> record), by table index, and through a fast entry (the routine itself, with the
+// running-built-in record set), against a plain C++ call doing the same work. Also a
+// with-block over 3000 instances of one object.
+#include "core/Compiled_Code.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+constexpr int kChain = 1024; // calls per benchmark iteration
+
+void F_Max(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    double best = argc > 0 ? ZOGetReal(args, 0) : 0;
+    for (int i = 1; i < argc; ++i) best = std::max(best, ZOGetReal(args, i));
+    result = make_real(best);
+}
+void F_Filler(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
+enum class CallSlot : int32_t { max };
+
+// A table the size of the runner's, with the called built-in near its end.
+struct Setup {
+    Setup() {
+        char name[32];
+        for (int i = 0; i < 2600; ++i) {
+            std::snprintf(name, sizeof name, "filler_%d", i);
+            Function_Add(name, &F_Filler, 0, 0);
+        }
+        Function_Add("max", &F_Max, FUNCTION_ANY_ARGS, 0);
+        const char* const names[] = {"max"};
+        Compiled_ResolveCallTable(names, 1);
+        fast = Compiled_FastEntry("max");
+        Function_Find("max", &index);
+    }
+    FastEntry fast{};
+    int32_t index = -1;
+};
+Setup& TheSetup() {
+    static Setup setup;
+    return setup;
+}
+
+__attribute__((noinline)) double PlainMax(double a, double b) { return std::max(a, b); }
+
+void Plain_Call(benchmark::State& state) {
+    double a = 1, b = 2, total = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kChain; ++i) {
+            benchmark::DoNotOptimize(a);
+            total += PlainMax(a, b);
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * kChain);
+}
+BENCHMARK(Plain_Call);
+
+void Builtin_CallTable(benchmark::State& state) {
+    TheSetup();
+    Local a(1.0), b(2.0), result;
+    for (auto _ : state) {
+        for (int i = 0; i < kChain; ++i) {
+            Call(nullptr, nullptr, result, CallSlot::max, a, b);
+            benchmark::DoNotOptimize(result.rv());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kChain);
+}
+BENCHMARK(Builtin_CallTable);
+
+void Builtin_ByIndex(benchmark::State& state) {
+    int32_t index = TheSetup().index;
+    RValue a = make_real(1), b = make_real(2), result = make_undefined();
+    RValue* args[] = {&a, &b};
+    for (auto _ : state) {
+        for (int i = 0; i < kChain; ++i) {
+            VM_CallBuiltin(nullptr, nullptr, result, 2, index, args);
+            benchmark::DoNotOptimize(result);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kChain);
+}
+BENCHMARK(Builtin_ByIndex);
+
+void Builtin_FastEntry(benchmark::State& state) {
+    const FastEntry& fast = TheSetup().fast;
+    Local a(1.0), b(2.0), result;
+    for (auto _ : state) {
+        for (int i = 0; i < kChain; ++i) {
+            CallFast(fast, nullptr, nullptr, result, a, b);
+            benchmark::DoNotOptimize(result.rv());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kChain);
+}
+BENCHMARK(Builtin_FastEntry);
+
+// ---- with-block ----------------------------------------------------------------------
+
+struct Bullet {
+    WithMembership membership{};
+    double x = 0;
+};
+
+class Bullets final : public IInstanceDirectory {
+public:
+    explicit Bullets(size_t n) : items(n) {}
+    std::vector<Bullet> items;
+    CInstance* FindById(int32_t) override { return nullptr; }
+    bool IsRunnable(const CInstance*) override { return true; }
+    bool ObjectExists(int32_t objectIndex) override { return objectIndex == 0; }
+    void ForEachActive(IInstanceVisitor& visitor) override { ForEachOfObject(0, visitor); }
+    void ForEachOfObject(int32_t, IInstanceVisitor& visitor) override {
+        for (Bullet& b : items) visitor.Visit(reinterpret_cast<CInstance*>(&b));
+    }
+    void ForEachPendingOfObject(int32_t, IInstanceVisitor&) override {}
+    void ForEachDeactivatedOfObject(int32_t, IInstanceVisitor&) override {}
+    WithMembership& Membership(CInstance* instance) override { return reinterpret_cast<Bullet*>(instance)->membership; }
+};
+
+void With_3000Instances(benchmark::State& state) {
+    Bullets bullets(3000);
+    VM_SetInstanceDirectory(&bullets);
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    for (auto _ : state) {
+        for (WithBlock with(self, other, 0); with.Running(); with.Next())
+            reinterpret_cast<Bullet*>(self)->x += 1;
+    }
+    VM_SetInstanceDirectory(nullptr);
+    state.SetItemsProcessed(state.iterations() * 3000);
+}
+BENCHMARK(With_3000Instances);
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,112 @@
+#include "core/VM_Call.h"
+
+#include "core/Error_Runtime.h"
+#include "core/Memory_Manager.h"
+#include "core/Script_Table.h"
+#include "core/Value_Model.h"
+
+StackTraceFrame* g_pStackTraceHead = nullptr;
+
+namespace {
+ExtensionCaller s_extensionCaller = nullptr;
+
+// Argument values copied next to the call: on the stack for short lists.
+class ArgumentCopy {
+public:
+    ArgumentCopy(int argc, RValue** args, bool deep) : count_(argc > 0 ? argc : 0), deep_(deep) {
+        values_ = count_ <= VM_STACK_ARGUMENTS
+                      ? local_
+                      : static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * static_cast<size_t>(count_),
+                                                                  __FILE__, __LINE__, false));
+        for (int i = 0; i < count_; ++i) {
+            const RValue& source = args[i] != nullptr ? *args[i] : kUndefined;
+            if (deep_)
+                values_[i] = RValue_Copy(source);
+            else
+                RValue_CopyBits(values_[i], source);
+        }
+    }
+    ~ArgumentCopy() {
+        if (deep_)
+            for (int i = 0; i < count_; ++i) RValue_Free(values_[i]);
+        if (values_ != local_) MemoryManager::Free(values_);
+    }
+    ArgumentCopy(const ArgumentCopy&) = delete;
+    ArgumentCopy& operator=(const ArgumentCopy&) = delete;
+
+    RValue* Values() { return values_; }
+    int Count() const { return count_; }
+
+private:
+    static inline const RValue kUndefined = make_undefined();
+    RValue local_[VM_STACK_ARGUMENTS];
+    RValue* values_;
+    int count_;
+    bool deep_;
+};
+} // namespace
+
+RValue& VM_CallBuiltin(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index, RValue** args) {
+    RValue_Free(result);
+    const RFunction* record = Function_Record(index);
+    if (record == nullptr || record->function == nullptr) {
+        Error_Runtime("call of an unknown built-in function (index %d)", index);
+        return result;
+    }
+    if (argc <= VM_STACK_ARGUMENTS) {
+        // The common case: a shallow copy on the stack, no heap and no reference counts.
+        RValue values[VM_STACK_ARGUMENTS];
+        int count = argc > 0 ? argc : 0;
+        for (int i = 0; i < count; ++i) {
+            if (args[i] != nullptr)
+                RValue_CopyBits(values[i], *args[i]);
+            else
+                values[i] = make_undefined();
+        }
+        CurrentBuiltinScope running(record);
+        record->function(result, self, other, count, values);
+        return result;
+    }
+    ArgumentCopy copy(argc, args, false);
+    CurrentBuiltinScope running(record);
+    record->function(result, self, other, copy.Count(), copy.Values());
+    return result;
+}
+
+bool VM_CallBuiltinFromBytecode(CInstance* self, CInstance* other, RValue& result, int argc, int32_t index,
+                                RValue* args) {
+    RValue_Free(result);
+    result = make_real(0);
+    const RFunction* record = Function_Record(index);
+    if (record == nullptr || record->function == nullptr) {
+        Error_Runtime("call of an unknown built-in function (index %d)", index);
+        return false;
+    }
+    CurrentBuiltinScope running(record);
+    StackTraceScope frame(record->name, -1);
+    record->function(result, self, other, argc, args);
+    return true;
+}
+
+RValue& VM_CallFunctionId(CInstance* self, CInstance* other, RValue& result, int argc, int32_t id, RValue** args) {
+    if (id >= 0 && id < FUNCTION_ID_SCRIPT_BASE) return VM_CallBuiltin(self, other, result, argc, id, args);
+    if (id >= FUNCTION_ID_SCRIPT_BASE && id < FUNCTION_ID_SCRIPT_EXECUTE &&
+        Script_Exists(id - FUNCTION_ID_SCRIPT_BASE)) {
+        // The script consumes its arguments: it gets copies.
+        ArgumentCopy copy(argc, args, true);
+        RValue_Free(result);
+        Script_Perform(id - FUNCTION_ID_SCRIPT_BASE, self, other, copy.Count(), result, copy.Values());
+        return result;
+    }
+    if (id >= FUNCTION_ID_EXTENSION_BASE && s_extensionCaller != nullptr) {
+        ArgumentCopy copy(argc, args, false);
+        RValue_Free(result);
+        s_extensionCaller(id - FUNCTION_ID_EXTENSION_BASE, result, copy.Count(), copy.Values());
+        return result;
+    }
+    RValue_Free(result);
+    Error_Runtime("call of an unknown function (id %d)", id);
+    return result;
+}
+
+void VM_SetExtensionCaller(ExtensionCaller caller) { s_extensionCaller = caller; }
