@@ -106,19 +106,19 @@ struct Bullet {
     double x = 0;
 };
 
-class Bullets final : public IInstanceDirectory {
+class Bullets final : public IWithDirectory {
 public:
     explicit Bullets(size_t n) : items(n) {}
     std::vector<Bullet> items;
     CInstance* FindById(int32_t) override { return nullptr; }
     bool IsRunnable(const CInstance*) override { return true; }
     bool ObjectExists(int32_t objectIndex) override { return objectIndex == 0; }
-    void ForEachActive(IInstanceVisitor& visitor) override { ForEachOfObject(0, visitor); }
-    void ForEachOfObject(int32_t, IInstanceVisitor& visitor) override {
+    void ForEachActive(IWithVisitor& visitor) override { ForEachOfObject(0, visitor); }
+    void ForEachOfObject(int32_t, IWithVisitor& visitor) override {
         for (Bullet& b : items) visitor.Visit(reinterpret_cast<CInstance*>(&b));
     }
-    void ForEachPendingOfObject(int32_t, IInstanceVisitor&) override {}
-    void ForEachDeactivatedOfObject(int32_t, IInstanceVisitor&) override {}
+    void ForEachPendingOfObject(int32_t, IWithVisitor&) override {}
+    void ForEachDeactivatedOfObject(int32_t, IWithVisitor&) override {}
     WithMembership& Membership(CInstance* instance) override { return reinterpret_cast<Bullet*>(instance)->membership; }
 };
 

@@ -5,13 +5,13 @@
 #include <vector>
 
 namespace {
-IInstanceDirectory* s_directory = nullptr;
+IWithDirectory* s_directory = nullptr;
 
 // The collection of one with-block. Appending an instance already in it leaves a hole at
 // its old place; the holes are dropped when the list is made.
-class Collection final : public IInstanceVisitor {
+class Collection final : public IWithVisitor {
 public:
-    explicit Collection(IInstanceDirectory& directory) : directory_(directory) {
+    explicit Collection(IWithDirectory& directory) : directory_(directory) {
         items_.clear();
         ++pass_;
         if (pass_ == 0) pass_ = 1; // 0 marks an instance never appended
@@ -54,7 +54,7 @@ public:
     }
 
 private:
-    IInstanceDirectory& directory_;
+    IWithDirectory& directory_;
     size_t holes_ = 0;
     // Kept between blocks so a with-block does not allocate once the buffer has grown.
     static inline std::vector<CInstance*> items_;
@@ -74,7 +74,7 @@ int32_t SingleInstance(WithIterator& it, CInstance*& self, CInstance*& other, CI
 }
 } // namespace
 
-void VM_SetInstanceDirectory(IInstanceDirectory* directory) { s_directory = directory; }
+void VM_SetInstanceDirectory(IWithDirectory* directory) { s_directory = directory; }
 
 int32_t VM_WithBegin(WithIterator& it, CInstance*& self, CInstance*& other, int32_t target) {
     it = {self, other, nullptr, nullptr};

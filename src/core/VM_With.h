@@ -20,16 +20,18 @@ struct WithMembership {
     uint32_t position; // its position in that pass
 };
 
-class IInstanceVisitor {
+class IWithVisitor {
 public:
     // False stops the walk.
     virtual bool Visit(CInstance* instance) = 0;
 
 protected:
-    ~IInstanceVisitor() = default;
+    ~IWithVisitor() = default;
 };
 
-class IInstanceDirectory {
+// The instance module implements this beside the variable code's IInstanceDirectory: the
+// two ask different things of the same instance lists.
+class IWithDirectory {
 public:
     // The instance of an id, or null when there is none.
     virtual CInstance* FindById(int32_t id) = 0;
@@ -37,21 +39,21 @@ public:
     virtual bool IsRunnable(const CInstance* instance) = 0;
     virtual bool ObjectExists(int32_t objectIndex) = 0;
     // The current room's active instances, in list order.
-    virtual void ForEachActive(IInstanceVisitor& visitor) = 0;
+    virtual void ForEachActive(IWithVisitor& visitor) = 0;
     // The object's instances including its descendants' instances, in list order.
-    virtual void ForEachOfObject(int32_t objectIndex, IInstanceVisitor& visitor) = 0;
+    virtual void ForEachOfObject(int32_t objectIndex, IWithVisitor& visitor) = 0;
     // Instances whose object membership is pending, with exactly this object index.
-    virtual void ForEachPendingOfObject(int32_t objectIndex, IInstanceVisitor& visitor) = 0;
+    virtual void ForEachPendingOfObject(int32_t objectIndex, IWithVisitor& visitor) = 0;
     // Entries of the deactivated list with exactly this object index.
-    virtual void ForEachDeactivatedOfObject(int32_t objectIndex, IInstanceVisitor& visitor) = 0;
+    virtual void ForEachDeactivatedOfObject(int32_t objectIndex, IWithVisitor& visitor) = 0;
     virtual WithMembership& Membership(CInstance* instance) = 0;
 
 protected:
-    ~IInstanceDirectory() = default;
+    ~IWithDirectory() = default;
 };
 
 // Installs the directory (null: every target that needs instances selects nothing).
-void VM_SetInstanceDirectory(IInstanceDirectory* directory);
+void VM_SetInstanceDirectory(IWithDirectory* directory);
 
 // Targets.
 constexpr int32_t WITH_SELF = -1;

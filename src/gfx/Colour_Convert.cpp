@@ -61,8 +61,8 @@ uint32_t GR_Colour_ToARGB(uint32_t colour, uint8_t alpha) {
            Channel(colour, 8) << 8 | Channel(colour, 16);
 }
 
-uint32_t GR_Colour_ToARGBf(uint32_t colour, float alpha) {
-    const double scaled = static_cast<double>(alpha) * 255.0;
+uint32_t GR_Colour_ToARGBf(uint32_t colour, double alpha) {
+    const double scaled = alpha * 255.0;
     // Truncation toward zero then clamping, decided before any conversion so that huge,
     // negative and NaN alphas never reach an out-of-range integer conversion.
     uint8_t alpha_byte;

@@ -23,7 +23,7 @@ uint32_t GR_Colour_ToARGB(uint32_t colour, uint8_t alpha);
 
 // Script colour and alpha 0..1 to a device colour: alpha x 255.0 in double precision,
 // truncated toward zero, then clamped to 0..255 (NaN gives 0).
-uint32_t GR_Colour_ToARGBf(uint32_t colour, float alpha);
+uint32_t GR_Colour_ToARGBf(uint32_t colour, double alpha);
 
 // Device colour with its alpha byte replaced.
 uint32_t GR_Colour_SetAlpha(uint32_t colour, uint8_t alpha);

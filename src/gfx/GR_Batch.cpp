@@ -442,9 +442,3 @@ void GR_VB_FreeAll() {
     g_CreatedBytes = 0;
 }
 
-uint32_t GR_Colour_ToARGBf(uint32_t colour, double alpha) {
-    double scaled = alpha * 255.0;
-    int64_t a = scaled >= 256.0 ? 255 : scaled <= -1.0 ? 0 : int64_t(scaled);
-    a = std::clamp<int64_t>(a, 0, 255);
-    return uint32_t(a) << 24 | (colour & 0xFF) << 16 | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
-}

@@ -6,6 +6,8 @@
 // system memory, chosen at start-up.
 #pragma once
 
+#include "gfx/Colour_Convert.h"
+
 #include "gfx/device/Device_Interface.h"
 
 #include <cstdint>
@@ -61,5 +63,3 @@ void GR_Batch_ResetStatistics();
 
 void GR_VB_FreeAll();
 
-// Script colour 0x00BBGGRR and alpha 0..1 to the device colour 0xAARRGGBB.
-uint32_t GR_Colour_ToARGBf(uint32_t colour, double alpha);

@@ -114,21 +114,21 @@ struct Enemy {
     WithMembership membership{};
 };
 
-class Room final : public IInstanceDirectory {
+class Room final : public IWithDirectory {
 public:
     std::vector<Enemy*> instances;
     CInstance* FindById(int32_t) override { return nullptr; }
     bool IsRunnable(const CInstance*) override { return true; }
     bool ObjectExists(int32_t objectIndex) override { return objectIndex == kObject_obj_enemy; }
-    void ForEachActive(IInstanceVisitor& visitor) override {
+    void ForEachActive(IWithVisitor& visitor) override {
         for (Enemy* e : instances) visitor.Visit(reinterpret_cast<CInstance*>(e));
     }
-    void ForEachOfObject(int32_t objectIndex, IInstanceVisitor& visitor) override {
+    void ForEachOfObject(int32_t objectIndex, IWithVisitor& visitor) override {
         for (Enemy* e : instances)
             if (e->object == objectIndex) visitor.Visit(reinterpret_cast<CInstance*>(e));
     }
-    void ForEachPendingOfObject(int32_t, IInstanceVisitor&) override {}
-    void ForEachDeactivatedOfObject(int32_t, IInstanceVisitor&) override {}
+    void ForEachPendingOfObject(int32_t, IWithVisitor&) override {}
+    void ForEachDeactivatedOfObject(int32_t, IWithVisitor&) override {}
     WithMembership& Membership(CInstance* instance) override {
         return reinterpret_cast<Enemy*>(instance)->membership;
     }

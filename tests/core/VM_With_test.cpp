@@ -21,7 +21,7 @@ CInstance* AsInstance(FakeInstance* fake) { return reinterpret_cast<CInstance*>(
 FakeInstance* AsFake(CInstance* instance) { return reinterpret_cast<FakeInstance*>(instance); }
 
 // Objects: 0 obj_enemy, 1 obj_boss (child of 0), 2 obj_bullet, 3 obj_empty.
-class FakeDirectory final : public IInstanceDirectory {
+class FakeDirectory final : public IWithDirectory {
 public:
     std::vector<FakeInstance*> room;        // the room's active list, in order
     std::vector<FakeInstance*> pending;     // object membership pending
@@ -37,20 +37,20 @@ public:
         return !fake->marked && !fake->deactivated;
     }
     bool ObjectExists(int32_t objectIndex) override { return objectIndex >= 0 && objectIndex <= 3; }
-    void ForEachActive(IInstanceVisitor& visitor) override {
+    void ForEachActive(IWithVisitor& visitor) override {
         for (FakeInstance* i : room)
             if (!visitor.Visit(AsInstance(i))) return;
     }
-    void ForEachOfObject(int32_t objectIndex, IInstanceVisitor& visitor) override {
+    void ForEachOfObject(int32_t objectIndex, IWithVisitor& visitor) override {
         for (FakeInstance* i : room)
             if ((i->object == objectIndex || (objectIndex == 0 && i->object == 1)) && !visitor.Visit(AsInstance(i)))
                 return;
     }
-    void ForEachPendingOfObject(int32_t objectIndex, IInstanceVisitor& visitor) override {
+    void ForEachPendingOfObject(int32_t objectIndex, IWithVisitor& visitor) override {
         for (FakeInstance* i : pending)
             if (i->object == objectIndex && !visitor.Visit(AsInstance(i))) return;
     }
-    void ForEachDeactivatedOfObject(int32_t objectIndex, IInstanceVisitor& visitor) override {
+    void ForEachDeactivatedOfObject(int32_t objectIndex, IWithVisitor& visitor) override {
         for (FakeInstance* i : deactivated)
             if (i->object == objectIndex && !visitor.Visit(AsInstance(i))) return;
     }
