@@ -23,8 +23,14 @@ extern void (*g_GameCodeFillLink)(CodeLinkRecord* link);
 // Finds and reads the game file (and its debug-information file) into `data`.
 bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings);
 
-// The second chunk pass, logged as "LoadGameData()".
+// The second chunk pass, logged as "LoadGameData()". Installs the texture-page hook so that TXTR
+// pages become textures, and ends with Game_LoadPageResources.
 bool LoadGameData(GameData& data);
+
+// After the chunk pass: lists the TPAG entries as page-entry ids, reads the embedded images and
+// builds the sprite table with its frames resolved to those entries. False (with the chunk
+// named in data.error) for a malformed sprite chunk.
+bool Game_LoadPageResources(GameData& data);
 
 // "game.win" -> "game.zodebug": the extension of the file name (not of a folder) is replaced,
 // and a name without one gets ".zodebug" appended.
