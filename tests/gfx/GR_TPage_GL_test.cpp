@@ -7,6 +7,7 @@
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_PageItem.h"
+#include "gfx/GR_Target.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Main.h"

@@ -5,6 +5,7 @@
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_PageItem.h"
 #include "gfx/GR_TPage.h"
+#include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/device/recording/Recording_Device.h"
 #include "resources/Sprite_Class.h"
