@@ -110,6 +110,22 @@ TEST_F(PageItemTest, TextureWidthIsTheCoveredPartOfThePowerOfTwoTexture) {
     EXPECT_FLOAT_EQ(GR_Texture_GetHeight(id), 12.0f / 16.0f);
 }
 
+TEST_F(PageItemTest, CoverageBecomesWhitePixelsWithThatAlpha) {
+    const uint8_t coverage[6] = {0, 64, 128, 192, 255, 7};
+    int32_t id = GR_Texture_CreateFromAlpha(3, 2, coverage);
+    ASSERT_TRUE(GR_Texture_Exists(id));
+    const STexture* texture = GR_Texture_Get(id);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(texture->systemPixels, nullptr);
+    // Rows of the system copy are the device texture's width (4) apart; bytes B, G, R, A.
+    const uint8_t* row1 = texture->systemPixels + size_t(texture->width) * 4u;
+    EXPECT_EQ(row1[0], 255);
+    EXPECT_EQ(row1[3], 192);
+    EXPECT_EQ(texture->systemPixels[4 + 3], 64);
+    EXPECT_EQ(GR_Texture_CreateFromAlpha(0, 2, coverage), -1);
+    EXPECT_EQ(GR_Texture_CreateFromAlpha(3, 2, nullptr), -1);
+}
+
 // --- script texture values ----------------------------------------------------------------------
 
 TEST_F(PageItemTest, ScriptValuesAreTextureIdsOrCheckedPageEntryIds) {
