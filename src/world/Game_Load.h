@@ -20,6 +20,9 @@ struct GameLoadSettings {
 // variable and function references).
 extern void (*g_GameCodeFillLink)(CodeLinkRecord* link);
 
+// The process-wide game data of the running game.
+GameData& Game_Data();
+
 // Finds and reads the game file (and its debug-information file) into `data`.
 bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings);
 

@@ -1,8 +1,10 @@
 // What the main program calls of the other subsystems, as one table of hooks. The program
 // only sequences: every subsystem step it starts goes through this table, so the order can be
 // watched (through `recordCall`) and any step made to fail in tests. The process-wide table
-// starts filled with small stand-ins that log their name on the start-up console and succeed;
-// each owning subsystem puts its real entry point in place of its stand-in.
+// holds the real entry points of the subsystems that exist (the game loader, its prepare steps
+// and the tables built from the game file) and small stand-ins for the others, which log their
+// name on the start-up console and succeed; each owning subsystem puts its real entry point in
+// place of its stand-in.
 #pragma once
 
 #include <cstdint>
@@ -138,9 +140,10 @@ struct RunnerServices {
     const char* (*Header_GetGameName)();         // the game header's name, "" before loading
 };
 
-// The table the program runs with: stand-ins until owners replace their entries.
+// The table the program runs with.
 RunnerServices& Main_Services();
-// A fresh table of stand-ins (tests start from one and replace what they watch).
+// A fresh table: real entries where they exist, stand-ins elsewhere (tests start from one and
+// replace what they watch).
 RunnerServices Main_StandInServices();
 
 // The stand-ins' running flag: set by the Run_Start stand-in, cleared by the Run_Frame
