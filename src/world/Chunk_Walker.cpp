@@ -365,7 +365,6 @@ bool Code_LoadChunks(GameData& data) {
         MemoryManager::PopContext();
         return loaded;
     });
-    if (walked && !data.unknown_chunk) walked = Code_ResolveNames(data);
     return walked && !data.unknown_chunk;
 }
 

@@ -23,8 +23,8 @@ extern void (*g_InitVTLFunctions)(GameData& data);
 // function tables. False (after reporting the missing name) when a name is unknown.
 extern bool (*g_ResolveNames)(GameData& data);
 
-// The last step of the second pass: runs g_ResolveNames, or without it logs that the names are
-// left unresolved and succeeds.
+// Follows the second pass (LoadGameData): runs g_ResolveNames, or without it logs that the
+// names are left unresolved and succeeds.
 bool Code_ResolveNames(GameData& data);
 
 // Creates the texture of one TXTR page from its PNG bytes; returns its texture id. Installed by

@@ -166,7 +166,7 @@ bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings) {
 
 bool LoadGameData(GameData& data) {
     g_StartupConsole->Output("LoadGameData()\n");
-    return Code_LoadChunks(data);
+    return Code_LoadChunks(data) && Code_ResolveNames(data);
 }
 
 const ChunkRange* GameData::FindKept(const char* tag) const {

@@ -1,7 +1,8 @@
-// The services the main program calls: the game loader's real entries (reading the game file,
-// the two chunk passes, the prepare steps, the teardown of the tables built from the file) and
-// stand-ins for the subsystems that are not part of the runner yet. Each stand-in is small on
-// purpose: it logs "stand-in <name>" on the start-up console and succeeds.
+// The services the main program calls. The process-wide table holds the game loader's real
+// entries (reading the game file, the two chunk passes, the prepare steps, the teardown of the
+// tables built from the file) and stand-ins for the subsystems that are not part of the runner
+// yet. Each stand-in is small on purpose: it logs "stand-in <name>" on the start-up console and
+// succeeds (the loader's stand-ins too: tables built from them never read a game).
 #include "world/Main_Services.h"
 
 #include "core/Console_Output.h"
@@ -103,6 +104,7 @@ void MemoryManager_InitMainThread() {
     void StandIn_##name() {                                                                                  \
         StandInLog(#name);                                                                                   \
     }
+MAIN_STAND_IN(Code_Load)
 MAIN_STAND_IN(IO_Init)
 MAIN_STAND_IN(Main_PumpMessages)
 MAIN_STAND_IN(GR_BeginFrame)
@@ -124,6 +126,23 @@ MAIN_STAND_IN(Physics_InstallFailureHook)
 
 bool StandIn_Succeeds() {
     return true;
+}
+
+// The game loader's stand-ins, for tables that run the program without reading a game.
+bool StandIn_RunnerLoadGame() {
+    StandInLog("RunnerLoadGame");
+    return true;
+}
+bool StandIn_LoadGameData() {
+    StandInLog("LoadGameData");
+    return true;
+}
+bool StandIn_PrepareGame_Steps() {
+    StandInLog("PrepareGame_Steps");
+    return true;
+}
+const char* StandIn_GameName() {
+    return "";
 }
 
 // The game loader's entries over the process-wide game data.
@@ -243,15 +262,10 @@ RunnerServices Main_StandInServices() {
                                   std::make_integer_sequence<int, MAIN_SHUTDOWN_STEP_COUNT>{});
     services.init[static_cast<int>(MainInitStep::Clock)] = StandIn_Clock;
     services.init[static_cast<int>(MainInitStep::Crc32Table)] = StandIn_Crc32Table;
-    services.shutdown[static_cast<int>(MainShutdownStep::Rooms)] = Game_FreeRooms;
-    services.shutdown[static_cast<int>(MainShutdownStep::EventListsAndCollisionPairs)] = Game_FreeEventLists;
-    services.shutdown[static_cast<int>(MainShutdownStep::Objects)] = Game_FreeObjects;
-    services.shutdown[static_cast<int>(MainShutdownStep::Timelines)] = Game_FreeTimelines;
-    services.shutdown[static_cast<int>(MainShutdownStep::GameData)] = Game_FreeData;
 
     services.MemoryManager_InitThread = MemoryManager_InitMainThread;
-    services.RunnerLoadGame = Game_RunnerLoadGame;
-    services.Code_Load = Game_CodeLoad;
+    services.RunnerLoadGame = StandIn_RunnerLoadGame;
+    services.Code_Load = StandIn_Code_Load;
     services.Window_Create = StandIn_Succeeds;
     services.Main_InitGraphics = StandIn_Succeeds;
     services.IO_Init = StandIn_IO_Init;
@@ -264,8 +278,8 @@ RunnerServices Main_StandInServices() {
     services.CreateLoadForm = StandIn_CreateLoadForm;
     services.CreateErrorForm = StandIn_CreateErrorForm;
 
-    services.LoadGameData = Game_LoadGameData;
-    services.PrepareGame_Steps = PrepareGame_Steps;
+    services.LoadGameData = StandIn_LoadGameData;
+    services.PrepareGame_Steps = StandIn_PrepareGame_Steps;
     services.Run_Start = StandIn_Run_Start;
 
     services.Window_Focus = StandIn_Window_Focus;
@@ -290,11 +304,28 @@ RunnerServices Main_StandInServices() {
     services.Main_InstallHeadlessHooks = Main_InstallHeadlessHooks;
     services.Physics_InstallFailureHook = StandIn_Physics_InstallFailureHook;
     services.Main_ApplyReleaseMode = StandIn_ApplyReleaseMode;
-    services.Header_GetGameName = Game_HeaderName;
+    services.Header_GetGameName = StandIn_GameName;
     return services;
 }
 
+void Main_InstallGameServices(RunnerServices& services) {
+    services.RunnerLoadGame = Game_RunnerLoadGame;
+    services.Code_Load = Game_CodeLoad;
+    services.LoadGameData = Game_LoadGameData;
+    services.PrepareGame_Steps = PrepareGame_Steps;
+    services.Header_GetGameName = Game_HeaderName;
+    services.shutdown[static_cast<int>(MainShutdownStep::Rooms)] = Game_FreeRooms;
+    services.shutdown[static_cast<int>(MainShutdownStep::EventListsAndCollisionPairs)] = Game_FreeEventLists;
+    services.shutdown[static_cast<int>(MainShutdownStep::Objects)] = Game_FreeObjects;
+    services.shutdown[static_cast<int>(MainShutdownStep::Timelines)] = Game_FreeTimelines;
+    services.shutdown[static_cast<int>(MainShutdownStep::GameData)] = Game_FreeData;
+}
+
 RunnerServices& Main_Services() {
-    static RunnerServices services = Main_StandInServices();
+    static RunnerServices services = [] {
+        RunnerServices table = Main_StandInServices();
+        Main_InstallGameServices(table);
+        return table;
+    }();
     return services;
 }

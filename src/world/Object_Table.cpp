@@ -6,26 +6,26 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::vector<CObject*> s_objects;  // by index; null for an empty slot
+std::vector<std::unique_ptr<CObject>> s_objects;  // by index; null for an empty slot
 int32_t s_count = 0;              // indices handed out
 
 bool InRange(int32_t index) {
     return index >= 0 && index < OBJECT_INDEX_LIMIT;
 }
 
-void Store(int32_t index, CObject* object) {
-    if (static_cast<size_t>(index) >= s_objects.size()) s_objects.resize(static_cast<size_t>(index) + 1, nullptr);
-    delete s_objects[index];
-    s_objects[index] = object;
+void Store(int32_t index, std::unique_ptr<CObject> object) {
+    if (static_cast<size_t>(index) >= s_objects.size()) s_objects.resize(static_cast<size_t>(index) + 1);
+    s_objects[index] = std::move(object);
 }
 
-// Whether following parents from `start` comes back round (or runs longer than any loop-free
-// chain could).
+// Whether following parents from `start` comes back to it. A chain that runs into a loop
+// without `start` on it is left to the objects of that loop.
 bool ChainLoops(const CObject* start) {
     const CObject* object = start;
     for (int32_t steps = 0; steps <= s_count; ++steps) {
@@ -33,7 +33,7 @@ bool ChainLoops(const CObject* start) {
         if (object == nullptr) return false;
         if (object == start) return true;
     }
-    return true;
+    return false;
 }
 
 // Code entries a handler may name: the bytecode entries or the compiled functions.
@@ -57,7 +57,8 @@ bool Object_Load(GameData& data) {
         return Chunk_Fail(data, "OBJT", "more than 100000 objects");
     }
     s_count = static_cast<int32_t>(data.objects.size());
-    s_objects.assign(data.objects.size(), nullptr);
+    s_objects.clear();
+    s_objects.resize(data.objects.size());
     for (size_t i = 0; i < data.objects.size(); ++i) {
         const ObjectRecord& record = data.objects[i];
         if (!record.present) continue;
@@ -73,15 +74,14 @@ bool Object_Load(GameData& data) {
                 }
             }
         }
-        auto* object = new CObject(static_cast<int32_t>(i));
+        auto object = std::make_unique<CObject>(static_cast<int32_t>(i));
         if (!object->LoadFromChunk(record, has_code)) {
-            delete object;
             return Chunk_Fail(data, "OBJT", which + "an event does not fit the event tables");
         }
-        Store(static_cast<int32_t>(i), object);
+        Store(static_cast<int32_t>(i), std::move(object));
     }
-    for (const CObject* object : s_objects) {
-        if (object != nullptr && ChainLoops(object)) {
+    for (const std::unique_ptr<CObject>& object : s_objects) {
+        if (object != nullptr && ChainLoops(object.get())) {
             return Chunk_Fail(data, "OBJT",
                               "object " + std::to_string(object->Index()) + " (" + Object_Name(object->Index()) +
                                   "): its parent chain loops back on itself");
@@ -92,14 +92,14 @@ bool Object_Load(GameData& data) {
 }
 
 void Object_LinkParents() {
-    for (CObject* object : s_objects) {
-        if (object != nullptr) object->parent = Object_ParentOf(object);
+    for (const std::unique_ptr<CObject>& object : s_objects) {
+        if (object != nullptr) object->parent = Object_ParentOf(object.get());
     }
 }
 
 bool Object_Prepare() {
     g_StartupConsole->Output("Preparing %d objects:\n", static_cast<int>(s_count));
-    for (const CObject* object : s_objects) {
+    for (const std::unique_ptr<CObject>& object : s_objects) {
         if (object == nullptr) continue;
         g_StartupConsole->Output("\tObjects %d: %s\n", static_cast<int>(object->Index()), Object_Name(object->Index()));
         if (!object->CheckEvents()) return false;
@@ -110,7 +110,7 @@ bool Object_Prepare() {
 
 CObject* Object_Lookup(int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= s_objects.size()) return nullptr;
-    return s_objects[index];
+    return s_objects[index].get();
 }
 
 bool Object_Exists(int32_t index) {
@@ -124,7 +124,7 @@ const char* Object_Name(int32_t index) {
 
 int32_t Object_Find(const char* name) {
     if (name == nullptr) return -1;
-    for (const CObject* object : s_objects) {
+    for (const std::unique_ptr<CObject>& object : s_objects) {
         if (object != nullptr && object->Name() != nullptr && std::strcmp(object->Name(), name) == 0) {
             return object->Index();
         }
@@ -139,19 +139,18 @@ int32_t Object_Count() {
 int32_t Object_Add() {
     if (s_count >= OBJECT_INDEX_LIMIT) return -1;
     const int32_t index = s_count;
-    auto* object = new CObject(index);
+    auto object = std::make_unique<CObject>(index);
     char name[32];
     std::snprintf(name, sizeof name, "__newobject%d", static_cast<int>(index));
     object->SetName(name);
-    Store(index, object);
+    Store(index, std::move(object));
     ++s_count;
     return index;
 }
 
 bool Object_Delete(int32_t index) {
     if (Object_Lookup(index) == nullptr) return true;
-    delete s_objects[index];
-    s_objects[index] = nullptr;
+    s_objects[index].reset();
     Object_LinkParents();
     return true;
 }
@@ -175,16 +174,12 @@ CObject* Object_ParentOf(const CObject* object) {
 }
 
 void Object_ClearInstanceLists() {
-    for (CObject* object : s_objects) {
+    for (const std::unique_ptr<CObject>& object : s_objects) {
         if (object != nullptr) object->ClearInstanceLists();
     }
 }
 
 void Object_Free() {
-    for (CObject*& object : s_objects) {
-        delete object;
-        object = nullptr;
-    }
     s_objects.clear();
     s_count = 0;
 }

@@ -43,7 +43,9 @@ void Room_InitTables() {
 }
 
 bool Room_LoadChunk(GameData& data) {
-    Room_InitTables();
+    // The room order came with the header; only the rooms are replaced.
+    s_rooms.clear();
+    s_names.clear();
     const bool has_code = data.has_code || (data.link != nullptr && data.link->function_count > 0);
     int64_t entries = static_cast<int64_t>(data.code.size());
     if (data.link != nullptr && data.link->function_count > entries) entries = data.link->function_count;
