@@ -138,7 +138,12 @@ bool LoadChunk(GameData& data, const ChunkRange& chunk) {
         if (data.error.empty()) data.error = std::string("unknown Chunk ") + chunk.tag;
         return true;
     }
-    return owner->loader(data, chunk);
+    // The allocation log names the chunk being loaded; the label must outlive the log's use of
+    // it, so it is the owner table's own copy of the tag.
+    MemoryManager::PushContext(owner->tag);
+    const bool loaded = owner->loader(data, chunk);
+    MemoryManager::PopContext();
+    return loaded;
 }
 
 bool FirstPassChunk(GameData& data, const ChunkRange& chunk) {
@@ -359,11 +364,7 @@ bool Code_LoadChunks(GameData& data) {
     bool walked = WalkChunks(data, [&data](const ChunkRange& chunk) {
         g_StartupConsole->Output("Process Chunk: %s   %d\n", chunk.tag, static_cast<int>(chunk.length));
         if (chunk.length == 0) return true;
-        // The allocation log names the chunk being loaded.
-        MemoryManager::PushContext(chunk.tag);
-        bool loaded = LoadChunk(data, chunk);
-        MemoryManager::PopContext();
-        return loaded;
+        return LoadChunk(data, chunk);
     });
     return walked && !data.unknown_chunk;
 }

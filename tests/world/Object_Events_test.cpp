@@ -227,6 +227,34 @@ TEST(ObjectEvents, InvalidEventArgumentsAreReported) {
     EXPECT_EQ(s_reports, std::vector<std::string>(3, "Invalid event argument"));
 }
 
+struct RunCall {
+    int32_t code;
+    CInstance* self;
+    CInstance* other;
+    bool operator==(const RunCall&) const = default;
+};
+std::vector<RunCall> g_runs;
+
+TEST(ObjectEvents, AHandlerRunsItsCodeEntryThroughTheInstalledRunner) {
+    TableGame game([](Writer& writer) { writer.Objects({{.name = "obj", .events = {{3, 0, {4}}}}, {.name = "obj_kid", .parent = 0}}); });
+    ASSERT_TRUE(game.loaded) << game.Error();
+    int storage[2];
+    CInstance* self = reinterpret_cast<CInstance*>(&storage[0]);
+    CInstance* other = reinterpret_cast<CInstance*>(&storage[1]);
+    const CEvent* handler = Object_Lookup(1)->FindEvent(3, 0);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_FALSE(handler->Execute(self, other)) << "no runner installed";
+    g_runs.clear();
+    EventCodeRunner saved = g_EventCodeRunner;
+    g_EventCodeRunner = [](int32_t code, CInstance* s, CInstance* o) {
+        g_runs.push_back({code, s, o});
+        return true;
+    };
+    EXPECT_TRUE(handler->Execute(self, other));
+    g_EventCodeRunner = saved;
+    EXPECT_EQ(g_runs, (std::vector<RunCall>{{4, self, other}}));
+}
+
 TEST(ObjectEvents, NamesRunTimeObjectsAndDeletion) {
     TableGame game([](Writer& writer) { writer.Objects(Hierarchy()); });
     ASSERT_TRUE(game.loaded) << game.Error();
