@@ -18,6 +18,8 @@ int32_t Truncate(float value) {
 
 }  // namespace
 
+bool (*g_RoomBackgroundSize)(int32_t index, int32_t* width, int32_t* height) = nullptr;
+
 void CRoom::LoadFromChunk(const RoomRecord& record, bool game_has_code) {
     *this = CRoom();
     caption = record.caption != nullptr ? record.caption : "";
@@ -52,6 +54,14 @@ void CRoom::LoadFromChunk(const RoomRecord& record, bool game_has_code) {
         out.tile_y = in.tile_y != 0;
         out.speed_x = static_cast<float>(in.speed_x);
         out.speed_y = static_cast<float>(in.speed_y);
+        int32_t background_width = 0, background_height = 0;
+        if (in.stretch != 0 && g_RoomBackgroundSize != nullptr &&
+            g_RoomBackgroundSize(in.index, &background_width, &background_height)) {
+            if (background_width > 0) out.scale_x = static_cast<float>(static_cast<double>(width) / background_width);
+            if (background_height > 0) {
+                out.scale_y = static_cast<float>(static_cast<double>(height) / background_height);
+            }
+        }
     }
     for (size_t i = 0; i < record.views.size() && i < ROOM_VIEW_COUNT; ++i) {
         const RoomViewRecord& in = record.views[i];

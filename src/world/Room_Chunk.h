@@ -38,15 +38,19 @@ struct RoomView {
     int32_t camera = -1;
 };
 
+// The size of background `index` for stretched room backgrounds; false when there is no such
+// background. Installed by the background table; without it stretched backgrounds keep scale 1.
+extern bool (*g_RoomBackgroundSize)(int32_t index, int32_t* width, int32_t* height);
+
 class CRoom {
 public:
     // A room with the reset values: 640 x 480, speed 30, no caption, eight default backgrounds
     // and views, no definitions.
     CRoom() = default;
 
-    // Fills the room from a checked room record. `game_has_code`: the creation code index is
-    // kept only when the game carries code. `physics_words`: the header's format version reads
-    // the physics settings (6 and above).
+    // Fills the room from a checked room record. `game_has_code`: the creation code indices are
+    // kept only when the game carries code. A stretched background is scaled to the room's size
+    // on each axis where its background has a positive size.
     void LoadFromChunk(const RoomRecord& record, bool game_has_code);
     // A run-time room's record: no definitions (room_add).
     void CreateEmptyRecord();

@@ -103,6 +103,36 @@ TEST(RoomTable, OldHeadersAndGamesWithoutCodeKeepTheDefaults) {
     EXPECT_EQ(room->instances[0].creation_code, -1);
 }
 
+TEST(RoomTable, StretchedBackgroundsAreScaledToTheRoomWhereTheirBackgroundHasASize) {
+    // Background 1 is 200 x 300, background 2 is 0 x 50, background 3 does not exist.
+    auto saved = g_RoomBackgroundSize;
+    g_RoomBackgroundSize = [](int32_t index, int32_t* width, int32_t* height) {
+        if (index == 1) *width = 200, *height = 300;
+        if (index == 2) *width = 0, *height = 50;
+        return index == 1 || index == 2;
+    };
+    TableGame game([](Writer& writer) {
+        RoomDef room{.name = "rm", .width = 800, .height = 600};
+        room.backgrounds[0] = {.index = 1, .stretch = 1};
+        room.backgrounds[1] = {.index = 1, .stretch = 0};
+        room.backgrounds[2] = {.index = 2, .stretch = 1};
+        room.backgrounds[3] = {.index = 3, .stretch = 1};
+        writer.Rooms({room});
+    });
+    g_RoomBackgroundSize = saved;
+    ASSERT_TRUE(game.loaded) << game.Error();
+    const CRoom* room = Room_Data(0);
+    struct Case {
+        int entry;
+        float scale_x, scale_y;
+    };
+    for (Case c : {Case{0, 4.0f, 2.0f}, Case{1, 1, 1}, Case{2, 1, 12.0f}, Case{3, 1, 1}}) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_FLOAT_EQ(room->backgrounds[c.entry].scale_x, c.scale_x);
+        EXPECT_FLOAT_EQ(room->backgrounds[c.entry].scale_y, c.scale_y);
+    }
+}
+
 TEST(RoomTable, ACreationCodeNamingAMissingEntryFailsTheLoad) {
     struct Case {
         const char* what;
