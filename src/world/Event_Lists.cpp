@@ -16,16 +16,17 @@ struct TypeRange {
     int last_sub;
 };
 constexpr TypeRange kBuiltTypes[] = {
-    {EVENT_CREATE, 0},     {EVENT_DESTROY, 0},     {EVENT_ALARM, 12},       {EVENT_STEP, 16},
-    {EVENT_KEYBOARD, 128}, {EVENT_MOUSE, 128},     {EVENT_OTHER, 128},      {EVENT_DRAW, 0},
-    {EVENT_KEYPRESS, 128}, {EVENT_KEYRELEASE, 128}, {EVENT_GESTURE, 128},   {EVENT_PRE_CREATE, 0},
+    {EVENT_CREATE, 0},     {EVENT_DESTROY, 0},      {EVENT_ALARM, 12},    {EVENT_STEP, 16},
+    {EVENT_KEYBOARD, 128}, {EVENT_MOUSE, 128},      {EVENT_OTHER, 128},   {EVENT_DRAW, 0},
+    {EVENT_KEYPRESS, 128}, {EVENT_KEYRELEASE, 128}, {EVENT_GESTURE, 128}, {EVENT_PRE_CREATE, 0},
 };
 
 void ClearType(int type) {
-    for (std::vector<int32_t>& list : s_lists[type]) list.clear();
+    for (std::vector<int32_t>& list : s_lists[type])
+        list.clear();
 }
 
-}  // namespace
+} // namespace
 
 const std::vector<int32_t>& ObjectLists_Get(int type, int sub) {
     if (type < 0 || type >= EVENT_TYPE_COUNT || sub < 0 || sub >= EVENT_SUB_COUNT) return kEmpty;
@@ -44,7 +45,8 @@ void ObjectLists_BuildType(int type, int last_sub) {
     for (int sub = 0; sub <= last_sub; ++sub) {
         for (int32_t index = 0; index < count; ++index) {
             const CObject* object = Object_Lookup(index);
-            if (object != nullptr && object->FindEvent(type, sub) != nullptr) s_lists[type][sub].push_back(index);
+            if (object != nullptr && object->FindEvent(type, sub) != nullptr)
+                s_lists[type][sub].push_back(index);
         }
     }
 }
@@ -77,7 +79,8 @@ void ObjectLists_BuildCollisions(bool spatial_index) {
 }
 
 void ObjectLists_Build(bool spatial_index) {
-    for (const TypeRange& range : kBuiltTypes) ObjectLists_BuildType(range.type, range.last_sub);
+    for (const TypeRange& range : kBuiltTypes)
+        ObjectLists_BuildType(range.type, range.last_sub);
     ClearType(EVENT_COLLISION);
     ObjectLists_BuildCollisions(spatial_index);
 }

@@ -17,7 +17,7 @@ struct CollisionPair {
     int32_t first_index;
     int32_t second_index;
     CObject* first;
-    CObject* second;  // null when the second index names no object
+    CObject* second; // null when the second index names no object
     bool enabled;
 };
 

@@ -47,7 +47,7 @@ const PrepareStep kSteps[] = {
     {"Sound_Prepare() \n", "Failed to prepare the sounds.", StandIn_Sound_Prepare},
 };
 
-}  // namespace
+} // namespace
 
 void (*g_PrepareShowMessage)(const char* text) = ShowOnErrorConsole;
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 
 struct PrepareStep {
-    const char* log;      // start-up log line, written before the step runs
-    const char* failure;  // shown when the step fails; null for a step that cannot fail
+    const char* log;     // start-up log line, written before the step runs
+    const char* failure; // shown when the step fails; null for a step that cannot fail
     bool (*run)();
 };
 

@@ -25,7 +25,7 @@ void RemoveFrom(ObjectInstanceList& list, CInstance* instance) {
     if (at != list.end()) list.erase(at);
 }
 
-}  // namespace
+} // namespace
 
 bool CEvent::LoadFromChunk(int32_t code_id, bool game_has_code) {
     has_code_ = game_has_code;
@@ -60,7 +60,8 @@ void CObject::Clear() {
 
 void CObject::ClearEvents() {
     for (std::vector<CEvent*>& handlers : events_) {
-        for (CEvent* handler : handlers) delete handler;
+        for (CEvent* handler : handlers)
+            delete handler;
         handlers.clear();
         handlers.shrink_to_fit();
     }
@@ -132,7 +133,8 @@ CEvent* CObject::GetEvent(int type, int sub) const {
 CEvent* CObject::FindEvent(int type, int sub) const {
     const int32_t limit = ChainLimit();
     int32_t steps = 0;
-    for (const CObject* object = this; object != nullptr && steps <= limit; object = Object_ParentOf(object), ++steps) {
+    for (const CObject* object = this; object != nullptr && steps <= limit;
+         object = Object_ParentOf(object), ++steps) {
         if (CEvent* handler = object->GetEvent(type, sub)) return handler;
         if (type >= EVENT_TYPE_COUNT || type < 0 || sub < 0) return nullptr;
     }
@@ -155,7 +157,8 @@ CEvent* CObject::FindEvent(int type, int sub) const {
 bool CObject::HasEvent(int type, int sub) const {
     const int32_t limit = ChainLimit();
     int32_t steps = 0;
-    for (const CObject* object = this; object != nullptr && steps <= limit; object = Object_ParentOf(object), ++steps) {
+    for (const CObject* object = this; object != nullptr && steps <= limit;
+         object = Object_ParentOf(object), ++steps) {
         if (object->OwnEvent(type, sub) != nullptr) return true;
     }
     return false;
@@ -175,7 +178,8 @@ void CObject::AddInstance(CInstance* instance) {
     instances_.push_back(instance);
     const int32_t limit = ChainLimit();
     int32_t steps = 0;
-    for (CObject* object = this; object != nullptr && steps <= limit; object = Object_ParentOf(object), ++steps) {
+    for (CObject* object = this; object != nullptr && steps <= limit;
+         object = Object_ParentOf(object), ++steps) {
         object->instances_recursive_.push_back(instance);
     }
 }
@@ -184,7 +188,8 @@ void CObject::RemoveInstance(CInstance* instance) {
     RemoveFrom(instances_, instance);
     const int32_t limit = ChainLimit();
     int32_t steps = 0;
-    for (CObject* object = this; object != nullptr && steps <= limit; object = Object_ParentOf(object), ++steps) {
+    for (CObject* object = this; object != nullptr && steps <= limit;
+         object = Object_ParentOf(object), ++steps) {
         RemoveFrom(object->instances_recursive_, instance);
     }
 }

@@ -41,8 +41,8 @@ constexpr int32_t OBJECT_NO_PARENT = -100;
 constexpr uint32_t OBJECT_SOLID = 0x1;
 constexpr uint32_t OBJECT_VISIBLE = 0x2;
 constexpr uint32_t OBJECT_PERSISTENT = 0x4;
-constexpr uint32_t OBJECT_COLLISION_EVENTS = 0x8;  // set by the collision list build
-constexpr uint32_t OBJECT_COLLISIONS = 0x10;       // filed in the spatial index
+constexpr uint32_t OBJECT_COLLISION_EVENTS = 0x8; // set by the collision list build
+constexpr uint32_t OBJECT_COLLISIONS = 0x10;      // filed in the spatial index
 constexpr uint32_t OBJECT_DEFAULT_FLAGS = OBJECT_VISIBLE | OBJECT_COLLISIONS;
 
 // Runs a code entry for (self, other); installed by the code table. True on success.
@@ -105,8 +105,8 @@ public:
     int32_t group = 0;
     float density = 0, restitution = 0, linear_damping = 0, angular_damping = 0, friction = 0;
     bool awake = false, kinematic = false;
-    std::vector<float> points;  // x, y pairs
-    CObject* parent = nullptr;  // set by Object_LinkParents
+    std::vector<float> points; // x, y pairs
+    CObject* parent = nullptr; // set by Object_LinkParents
 
     bool Solid() const { return (flags & OBJECT_SOLID) != 0; }
     bool Visible() const { return (flags & OBJECT_VISIBLE) != 0; }

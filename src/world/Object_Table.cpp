@@ -12,8 +12,8 @@
 
 namespace {
 
-std::vector<std::unique_ptr<CObject>> s_objects;  // by index; null for an empty slot
-int32_t s_count = 0;              // indices handed out
+std::vector<std::unique_ptr<CObject>> s_objects; // by index; null for an empty slot
+int32_t s_count = 0;                             // indices handed out
 
 bool InRange(int32_t index) {
     return index >= 0 && index < OBJECT_INDEX_LIMIT;
@@ -43,7 +43,7 @@ int64_t CodeEntryCount(const GameData& data) {
     return count;
 }
 
-}  // namespace
+} // namespace
 
 void Object_Init() {
     Object_Free();
@@ -62,15 +62,16 @@ bool Object_Load(GameData& data) {
     for (size_t i = 0; i < data.objects.size(); ++i) {
         const ObjectRecord& record = data.objects[i];
         if (!record.present) continue;
-        const std::string which = "object " + std::to_string(i) + " (" + (record.name ? record.name : "") + "): ";
+        const std::string which =
+            "object " + std::to_string(i) + " (" + (record.name ? record.name : "") + "): ";
         if (has_code) {
             for (const EventRecord& event : record.events) {
                 // -1: a handler without actions.
                 if (event.code_id < -1 || event.code_id >= entries) {
                     return Chunk_Fail(data, "OBJT",
-                                      which + "event " + std::to_string(event.type) + "," + std::to_string(event.sub) +
-                                          " names code entry " + std::to_string(event.code_id) +
-                                          ", which does not exist");
+                                      which + "event " + std::to_string(event.type) + "," +
+                                          std::to_string(event.sub) + " names code entry " +
+                                          std::to_string(event.code_id) + ", which does not exist");
                 }
             }
         }
@@ -83,8 +84,8 @@ bool Object_Load(GameData& data) {
     for (const std::unique_ptr<CObject>& object : s_objects) {
         if (object != nullptr && ChainLoops(object.get())) {
             return Chunk_Fail(data, "OBJT",
-                              "object " + std::to_string(object->Index()) + " (" + Object_Name(object->Index()) +
-                                  "): its parent chain loops back on itself");
+                              "object " + std::to_string(object->Index()) + " (" +
+                                  Object_Name(object->Index()) + "): its parent chain loops back on itself");
         }
     }
     Object_LinkParents();
@@ -101,7 +102,8 @@ bool Object_Prepare() {
     g_StartupConsole->Output("Preparing %d objects:\n", static_cast<int>(s_count));
     for (const std::unique_ptr<CObject>& object : s_objects) {
         if (object == nullptr) continue;
-        g_StartupConsole->Output("\tObjects %d: %s\n", static_cast<int>(object->Index()), Object_Name(object->Index()));
+        g_StartupConsole->Output("\tObjects %d: %s\n", static_cast<int>(object->Index()),
+                                 Object_Name(object->Index()));
         if (!object->CheckEvents()) return false;
     }
     Object_LinkParents();

@@ -16,7 +16,7 @@ int32_t Truncate(float value) {
     return static_cast<int32_t>(value);
 }
 
-}  // namespace
+} // namespace
 
 bool (*g_RoomBackgroundSize)(int32_t index, int32_t* width, int32_t* height) = nullptr;
 
@@ -57,7 +57,8 @@ void CRoom::LoadFromChunk(const RoomRecord& record, bool game_has_code) {
         int32_t background_width = 0, background_height = 0;
         if (in.stretch != 0 && g_RoomBackgroundSize != nullptr &&
             g_RoomBackgroundSize(in.index, &background_width, &background_height)) {
-            if (background_width > 0) out.scale_x = static_cast<float>(static_cast<double>(width) / background_width);
+            if (background_width > 0)
+                out.scale_x = static_cast<float>(static_cast<double>(width) / background_width);
             if (background_height > 0) {
                 out.scale_y = static_cast<float>(static_cast<double>(height) / background_height);
             }
@@ -104,5 +105,6 @@ void CRoom::CopyFrom(const CRoom& source) {
     *this = source;
     owns_record = owns;
     // A copy's views have no surfaces of their own.
-    for (RoomView& view : views) view.surface = -1;
+    for (RoomView& view : views)
+        view.surface = -1;
 }

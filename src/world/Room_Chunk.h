@@ -65,19 +65,19 @@ public:
     bool persistent = false;
     uint32_t colour = 0;
     bool show_colour = true;
-    int32_t creation_code = -1;  // code entry index, -1 none
+    int32_t creation_code = -1; // code entry index, -1 none
     bool views_enabled = false;
     bool clear_view_background = false;
     bool clear_display_buffer = true;
     int16_t version = 0;
     bool physics = false;
-    int32_t gravity_x = 0, gravity_y = 0;  // whole numbers, truncated from the file's floats
+    int32_t gravity_x = 0, gravity_y = 0; // whole numbers, truncated from the file's floats
     float pixels_to_metres = 0.1f;
-    uint32_t layers = 0;                   // offset of the layer list in the image (version 2+)
+    uint32_t layers = 0; // offset of the layer list in the image (version 2+)
     RoomBackground backgrounds[ROOM_BACKGROUND_COUNT];
     RoomView views[ROOM_VIEW_COUNT];
-    std::vector<RoomInstanceRecord> instances;  // instance definitions, in file order
-    std::vector<RoomTileRecord> tiles;          // tile definitions
-    bool has_record = false;   // read from the file or given a run-time record
-    bool owns_record = false;  // made by room_duplicate
+    std::vector<RoomInstanceRecord> instances; // instance definitions, in file order
+    std::vector<RoomTileRecord> tiles;         // tile definitions
+    bool has_record = false;                   // read from the file or given a run-time record
+    bool owns_record = false;                  // made by room_duplicate
 };

@@ -10,8 +10,8 @@
 
 namespace {
 
-std::vector<std::unique_ptr<CRoom>> s_rooms;  // null: an empty slot
-std::vector<std::string> s_names;             // same index; empty for an empty slot
+std::vector<std::unique_ptr<CRoom>> s_rooms; // null: an empty slot
+std::vector<std::string> s_names;            // same index; empty for an empty slot
 std::vector<int32_t> s_order;
 int32_t s_last_instance_id = 0;
 int32_t s_last_tile_id = 0;
@@ -34,7 +34,7 @@ bool CodeIndexValid(int32_t code, int64_t entries) {
     return code >= -1 && code < entries;
 }
 
-}  // namespace
+} // namespace
 
 void Room_InitTables() {
     s_rooms.clear();
@@ -57,7 +57,8 @@ bool Room_LoadChunk(GameData& data) {
         if (has_code) {
             const std::string which = "room " + std::to_string(i) + ": ";
             if (!CodeIndexValid(record.creation_code, entries)) {
-                return Chunk_Fail(data, "ROOM", which + "its creation code names a code entry that does not exist");
+                return Chunk_Fail(data, "ROOM",
+                                  which + "its creation code names a code entry that does not exist");
             }
             for (const RoomInstanceRecord& definition : record.instances) {
                 if (!CodeIndexValid(definition.creation_code, entries) ||
@@ -144,7 +145,8 @@ int32_t Room_Previous(int32_t room) {
 int32_t Room_Next(int32_t room) {
     if (s_order.size() < 2) return -1;
     const int64_t at = OrderPosition(room);
-    return at >= 0 && static_cast<size_t>(at) + 1 < s_order.size() ? s_order[static_cast<size_t>(at + 1)] : -1;
+    return at >= 0 && static_cast<size_t>(at) + 1 < s_order.size() ? s_order[static_cast<size_t>(at + 1)]
+                                                                   : -1;
 }
 
 int32_t Room_Add() {

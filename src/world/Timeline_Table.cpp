@@ -9,11 +9,11 @@
 
 namespace {
 
-std::vector<std::unique_ptr<CTimeLine>> s_timelines;  // null: an empty slot
-std::vector<std::string> s_names;                     // same length and index
+std::vector<std::unique_ptr<CTimeLine>> s_timelines; // null: an empty slot
+std::vector<std::string> s_names;                    // same length and index
 int32_t s_current = -1;
 
-}  // namespace
+} // namespace
 
 bool CTimeLine::Prepare() const {
     for (const TimeLineMoment& moment : moments) {

@@ -44,13 +44,13 @@ TEST(ObjectEvents, InheritedHandlersAreFoundThroughTheParentChain) {
     struct Case {
         int32_t object;
         int type, sub;
-        int32_t code;  // -1: no handler
+        int32_t code; // -1: no handler
     };
     const Case cases[] = {
-        {0, 0, 0, 1},  {0, 3, 0, 2},  {1, 3, 0, 4},   // own handlers win over the parent's
-        {1, 0, 0, 1},  {2, 0, 0, 1},  {2, 3, 0, 4},   // inherited from the nearest ancestor
-        {2, 7, 4, 3},  {2, 3, 1, -1}, {2, 8, 0, -1},  // two levels up; nothing anywhere
-        {4, 8, 0, 5},  {4, 0, 0, -1}, {5, 0, 0, -1},  // no parent: nothing inherited
+        {0, 0, 0, 1},  {0, 3, 0, 2},  {1, 3, 0, 4},  // own handlers win over the parent's
+        {1, 0, 0, 1},  {2, 0, 0, 1},  {2, 3, 0, 4},  // inherited from the nearest ancestor
+        {2, 7, 4, 3},  {2, 3, 1, -1}, {2, 8, 0, -1}, // two levels up; nothing anywhere
+        {4, 8, 0, 5},  {4, 0, 0, -1}, {5, 0, 0, -1}, // no parent: nothing inherited
         {6, 0, 0, -1}, {7, 0, 0, -1},
     };
     for (const Case& c : cases) {
@@ -85,8 +85,15 @@ TEST(ObjectEvents, ParentIndicesOutsideTheTableGiveNoParent) {
 
 TEST(ObjectEvents, RecordFieldsReachTheObject) {
     TableGame game([](Writer& writer) {
-        writer.Objects({{.name = "obj_wall", .sprite = 7, .visible = false, .solid = true, .persistent = true,
-                         .depth = -20, .mask = 3, .physics = true, .friction = 0.5f}});
+        writer.Objects({{.name = "obj_wall",
+                         .sprite = 7,
+                         .visible = false,
+                         .solid = true,
+                         .persistent = true,
+                         .depth = -20,
+                         .mask = 3,
+                         .physics = true,
+                         .friction = 0.5f}});
     });
     ASSERT_TRUE(game.loaded) << game.Error();
     const CObject* wall = Object_Lookup(0);
@@ -101,7 +108,9 @@ TEST(ObjectEvents, RecordFieldsReachTheObject) {
 }
 
 TEST(ObjectEvents, ASecondRecordOfTheSameSubEventRefillsTheSameHandler) {
-    TableGame game([](Writer& writer) { writer.Objects({{.name = "obj", .events = {{3, 2, {5}}, {3, 2, {9}}}}}); });
+    TableGame game([](Writer& writer) {
+        writer.Objects({{.name = "obj", .events = {{3, 2, {5}}, {3, 2, {9}}}}});
+    });
     ASSERT_TRUE(game.loaded) << game.Error();
     const CObject* object = Object_Lookup(0);
     EXPECT_EQ(object->EventCount(3), 3) << "the step table grew to hold sub 2";
@@ -119,9 +128,14 @@ TEST(ObjectEvents, WithoutCodeInTheGameHandlersCountAsAbsent) {
 }
 
 TEST(ObjectEvents, AHandlerNamingAMissingCodeEntryFailsTheLoad) {
-    TableGame game([](Writer& writer) { writer.Objects({{.name = "obj_bad", .events = {{3, 0, {16}}}}}); }, 16);
+    TableGame game(
+        [](Writer& writer) {
+            writer.Objects({{.name = "obj_bad", .events = {{3, 0, {16}}}}});
+        },
+        16);
     EXPECT_FALSE(game.loaded);
-    EXPECT_EQ(game.Error(), "OBJT chunk: object 0 (obj_bad): event 3,0 names code entry 16, which does not exist");
+    EXPECT_EQ(game.Error(),
+              "OBJT chunk: object 0 (obj_bad): event 3,0 names code entry 16, which does not exist");
 }
 
 TEST(ObjectEvents, ParentLoopsInTheFileAreRefused) {
@@ -131,7 +145,9 @@ TEST(ObjectEvents, ParentLoopsInTheFileAreRefused) {
         const char* error;
     };
     const Case cases[] = {
-        {"itself", {{.name = "obj_self", .parent = 0}}, "OBJT chunk: object 0 (obj_self): its parent chain loops back on itself"},
+        {"itself",
+         {{.name = "obj_self", .parent = 0}},
+         "OBJT chunk: object 0 (obj_self): its parent chain loops back on itself"},
         {"two objects",
          {{.name = "obj_a", .parent = 1}, {.name = "obj_b", .parent = 0}},
          "OBJT chunk: object 0 (obj_a): its parent chain loops back on itself"},
@@ -236,7 +252,9 @@ struct RunCall {
 std::vector<RunCall> g_runs;
 
 TEST(ObjectEvents, AHandlerRunsItsCodeEntryThroughTheInstalledRunner) {
-    TableGame game([](Writer& writer) { writer.Objects({{.name = "obj", .events = {{3, 0, {4}}}}, {.name = "obj_kid", .parent = 0}}); });
+    TableGame game([](Writer& writer) {
+        writer.Objects({{.name = "obj", .events = {{3, 0, {4}}}}, {.name = "obj_kid", .parent = 0}});
+    });
     ASSERT_TRUE(game.loaded) << game.Error();
     int storage[2];
     CInstance* self = reinterpret_cast<CInstance*>(&storage[0]);
@@ -314,4 +332,4 @@ TEST(ObjectEvents, PrepareLogsEveryObjectInIndexOrder) {
     EXPECT_EQ(game.console.startup.text, "Preparing 3 objects:\n\tObjects 0: obj_a\n\tObjects 2: obj_c\n");
 }
 
-}  // namespace
+} // namespace

@@ -23,7 +23,9 @@ std::vector<ObjectDef> Objects() {
         {.name = "obj_parent",
          .events = {{3, 0, {1}}, {2, 3, {2}}, {7, 10, {3}}, {11, 0, {4}}, {8, 0, {5}}, {9, 200, {6}}}},
         {.name = "obj_child", .parent = 0, .events = {{0, 0, {7}}}},
-        {.name = "obj_plain", .event_types = 15, .events = {{3, 0, {8}}, {3, 17, {9}}, {5, 128, {10}}, {14, 0, {11}}}},
+        {.name = "obj_plain",
+         .event_types = 15,
+         .events = {{3, 0, {8}}, {3, 17, {9}}, {5, 128, {10}}, {14, 0, {11}}}},
         {.present = false},
         {.name = "obj_grandchild", .parent = 1, .events = {{8, 0, {12}}}},
     };
@@ -38,13 +40,12 @@ TEST(ObjectLists, EachEventListsEveryObjectThatHasOrInheritsAHandlerInIndexOrder
         Indices objects;
     };
     const Case cases[] = {
-        {3, 0, {0, 1, 2, 4}},  // inherited by the child and the grandchild
-        {2, 3, {0, 1, 4}},     {7, 10, {0, 1, 4}}, {8, 0, {0, 1, 4}},
-        {0, 0, {1, 4}},        {5, 128, {2}},      {14, 0, {2}},
-        {3, 17, {}},           // step subs stop at 16
-        {11, 0, {}},           // triggers are never listed
-        {9, 200, {}},          // key subs stop at 128
-        {1, 0, {}},            {3, -1, {}},        {15, 0, {}},
+        {3, 0, {0, 1, 2, 4}}, // inherited by the child and the grandchild
+        {2, 3, {0, 1, 4}},    {7, 10, {0, 1, 4}}, {8, 0, {0, 1, 4}}, {0, 0, {1, 4}},
+        {5, 128, {2}},        {14, 0, {2}},       {3, 17, {}}, // step subs stop at 16
+        {11, 0, {}},                                           // triggers are never listed
+        {9, 200, {}},                                          // key subs stop at 128
+        {1, 0, {}},           {3, -1, {}},        {15, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + "," + std::to_string(c.sub));
@@ -110,10 +111,11 @@ TEST(ObjectLists, CollisionPairsComeFromTheLookupAndAreHeldOnce) {
     ASSERT_TRUE(game.loaded) << game.Error();
     ObjectLists_Build(false);
     const std::vector<Pair> expected = {
-        {0, 1, true},   // the player's handler against the bullet's parent serves the bullet
-        {0, 2, true},   {0, 5, true},
-        {3, 3, true},   // a pair with itself is held once
-        {3, 4, false},  // an index without an object
+        {0, 1, true}, // the player's handler against the bullet's parent serves the bullet
+        {0, 2, true},
+        {0, 5, true},
+        {3, 3, true},  // a pair with itself is held once
+        {3, 4, false}, // an index without an object
         // {5, 0} is the pair {0, 5} again; {5, 1} is new.
         {5, 1, true},
     };
@@ -124,7 +126,8 @@ TEST(ObjectLists, CollisionPairsComeFromTheLookupAndAreHeldOnce) {
         const bool takes_part = index != 6;
         EXPECT_EQ((Object_Lookup(index)->flags & OBJECT_COLLISION_EVENTS) != 0, takes_part);
     }
-    for (int sub = 0; sub < EVENT_SUB_COUNT; ++sub) EXPECT_TRUE(ObjectLists_Get(4, sub).empty());
+    for (int sub = 0; sub < EVENT_SUB_COUNT; ++sub)
+        EXPECT_TRUE(ObjectLists_Get(4, sub).empty());
 }
 
 TEST(ObjectLists, WithTheSpatialIndexOnlyTheFlagsAreSetUnlessEveryObjectUsesPhysics) {
@@ -144,4 +147,4 @@ TEST(ObjectLists, WithTheSpatialIndexOnlyTheFlagsAreSetUnlessEveryObjectUsesPhys
     }
 }
 
-}  // namespace
+} // namespace

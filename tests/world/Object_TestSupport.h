@@ -53,4 +53,4 @@ public:
     bool loaded = false;
 };
 
-}  // namespace object_test
+} // namespace object_test

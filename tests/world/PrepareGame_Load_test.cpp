@@ -31,7 +31,8 @@ std::string ReadFile(const std::string& path) {
 std::string NameRecord(const std::string& label) {
     std::string record = "NAME";
     const auto length = static_cast<uint32_t>(label.size());
-    for (int i = 0; i < 4; ++i) record += static_cast<char>((length >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        record += static_cast<char>((length >> (8 * i)) & 0xFF);
     return record + label;
 }
 
@@ -42,8 +43,8 @@ TEST(PrepareGameLoad, TheGameFileAndEachChunkAreNamedInTheAllocationLog) {
     writer.TexturePages({{.png = gamefile::FakePng(4, 4)}});
     const std::vector<uint8_t> bytes = writer.Build();
     const std::string game = TempPath("game.win");
-    std::ofstream(game, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(game, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     const std::string log = TempPath("memlog.bin");
 
     // The texture loader allocates through the memory manager, as the graphics layer's does.
@@ -96,4 +97,4 @@ TEST(PrepareGameLoad, TheSleepMarginConstantSetsTheFrameSleepMargin) {
     Timing_SetSleepMargin(saved);
 }
 
-}  // namespace
+} // namespace

@@ -20,24 +20,23 @@ TEST(PrepareGameSteps, RunInOrderAndLogEachStep) {
     ASSERT_TRUE(game.loaded) << game.Error();
     game.console.startup.text.clear();
     EXPECT_TRUE(PrepareGame_Steps());
-    EXPECT_EQ(game.console.startup.text,
-              "Extension_Prepare() \n"
-              "stand-in Extension_Prepare\n"
-              "Code_Constant_Prepare() \n"
-              "stand-in Code_Constant_Prepare\n"
-              "Script_Prepare() \n"
-              "stand-in Script_Prepare\n"
-              "TimeLine_Prepare() \n"
-              "Object_Prepare() \n"
-              "Preparing 2 objects:\n"
-              "\tObjects 0: obj_a\n"
-              "\tObjects 1: obj_b\n"
-              "Room_Prepare() \n"
-              "Sound_Prepare() \n"
-              "stand-in Sound_Prepare\n"
-              "stand-in AudioGroup_PrepareDefault\n"
-              "InitGraphics() \n"
-              "Finished PrepareGame() \n");
+    EXPECT_EQ(game.console.startup.text, "Extension_Prepare() \n"
+                                         "stand-in Extension_Prepare\n"
+                                         "Code_Constant_Prepare() \n"
+                                         "stand-in Code_Constant_Prepare\n"
+                                         "Script_Prepare() \n"
+                                         "stand-in Script_Prepare\n"
+                                         "TimeLine_Prepare() \n"
+                                         "Object_Prepare() \n"
+                                         "Preparing 2 objects:\n"
+                                         "\tObjects 0: obj_a\n"
+                                         "\tObjects 1: obj_b\n"
+                                         "Room_Prepare() \n"
+                                         "Sound_Prepare() \n"
+                                         "stand-in Sound_Prepare\n"
+                                         "stand-in AudioGroup_PrepareDefault\n"
+                                         "InitGraphics() \n"
+                                         "Finished PrepareGame() \n");
     EXPECT_EQ(game.console.error.text, "");
 }
 
@@ -54,7 +53,7 @@ TEST(PrepareGameSteps, AFailingStepShowsItsMessageAndStopsThePreparation) {
     struct Case {
         size_t step;
         const char* log;
-        const char* message;  // null: the step cannot fail
+        const char* message; // null: the step cannot fail
     };
     const Case cases[] = {
         {0, "Extension_Prepare() \n", "Failed to prepare extension packages."},
@@ -99,4 +98,4 @@ TEST(PrepareGameSteps, WithoutADialogTheMessageGoesToTheErrorConsole) {
     EXPECT_EQ(console.error.text, "Failed to compile the scripts.\n");
 }
 
-}  // namespace
+} // namespace
