@@ -47,6 +47,7 @@ protected:
         Error_ResetState();
     }
 
+public:
     // The result of the built-in (the caller releases it); the argument values are released.
     RValue Call(const char* name, std::vector<RValue> args) {
         int32_t index = -1;
@@ -73,6 +74,7 @@ protected:
         return kept;
     }
 
+protected:
     // The non-fatal reports so far, each the report text that ends in its message.
     std::vector<std::string> Reports() const {
         std::vector<std::string> reports;
