@@ -60,11 +60,10 @@ TEST_F(BufferBuiltinsTest, Base64DecodeMakesOrFillsBuffers) {
     EXPECT_EQ(Bytes(into), (std::vector<uint8_t>{'.', '.', '.', '.', '.', '.', 'M', 'a'}));
     ClearReports();
     // An object gives a null text without a type error: no buffer.
-    const double slots = Buffer_TableLength();
+    const int next = Buffer_AllocIndex();
     EXPECT_EQ(CallNumber("buffer_base64_decode", {make_object_value(VALUE_OBJECT, nullptr)}), -1);
     EXPECT_TRUE(ReportedOnly("Cannot load buffer file"));
-    EXPECT_EQ(Buffer_Get(static_cast<int>(id) + 2), nullptr);
-    EXPECT_EQ(Buffer_TableLength(), slots);
+    EXPECT_EQ(Buffer_Get(next), nullptr) << "no slot taken";
 }
 
 namespace {
