@@ -20,11 +20,15 @@ struct GameLoadSettings {
 // variable and function references).
 extern void (*g_GameCodeFillLink)(CodeLinkRecord* link);
 
+// The process-wide game data of the running game.
+GameData& Game_Data();
+
 // Finds and reads the game file (and its debug-information file) into `data`.
 bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings);
 
-// The second chunk pass, logged as "LoadGameData()". Installs the texture-page hook so that TXTR
-// pages become textures, and ends with Game_LoadPageResources.
+// The second chunk pass, logged as "LoadGameData()", then the resolution of the variable and
+// function names (Code_ResolveNames). Installs the texture-page hook so that TXTR pages become
+// textures, and ends with Game_LoadPageResources.
 bool LoadGameData(GameData& data);
 
 // After the chunk pass: lists the TPAG entries as page-entry ids, reads the embedded images and
