@@ -3,6 +3,8 @@
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
 #include "world/Chunk_Walker.h"
+#include "world/Game_Prepare.h"
+#include "world/Game_Resolve.h"
 
 #include <cstdio>
 #include <cstring>
@@ -166,7 +168,9 @@ bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings) {
 
 bool LoadGameData(GameData& data) {
     g_StartupConsole->Output("LoadGameData()\n");
-    return Code_LoadChunks(data) && Code_ResolveNames(data);
+    PrepareGame_SetGame(&data);
+    Code_PrepareCompiledCode(data);
+    return Code_LoadChunks(data) && Code_ResolveAll(data);
 }
 
 const ChunkRange* GameData::FindKept(const char* tag) const {
@@ -177,6 +181,8 @@ const ChunkRange* GameData::FindKept(const char* tag) const {
 }
 
 void GameData_Free(GameData& data) {
+    GameCode_Free();
+    if (PrepareGame_Game() == &data) PrepareGame_SetGame(nullptr);
     if (data.owns_image) MEM_FREE(data.image);
     MEM_FREE(data.debug_image);
     MEM_FREE(data.link);

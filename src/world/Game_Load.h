@@ -26,8 +26,9 @@ GameData& Game_Data();
 // Finds and reads the game file (and its debug-information file) into `data`.
 bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings);
 
-// The second chunk pass, logged as "LoadGameData()", then the resolution of the variable and
-// function names (Code_ResolveNames).
+// The compiled code's variables and the global-scope instance, the second chunk pass (logged as
+// "LoadGameData()"), then the resolution of every variable and function name (Code_ResolveAll).
+// False when a chunk is corrupt or unknown, or a name cannot be resolved outside a child run.
 bool LoadGameData(GameData& data);
 
 // "game.win" -> "game.zodebug": the extension of the file name (not of a folder) is replaced,

@@ -23,6 +23,7 @@ void BuildRooms(Blob& body, ChunkContext& context, const std::vector<RoomDef>& r
 void BuildTexturePages(Blob& body, ChunkContext& context, const std::vector<TexturePageDef>& pages);
 void BuildPageEntries(Blob& body, ChunkContext& context, const std::vector<PageEntryDef>& entries);
 void BuildTimelines(Blob& body, ChunkContext& context, const std::vector<TimelineDef>& timelines);
+void BuildScripts(Blob& body, ChunkContext& context, const std::vector<ScriptDef>& scripts);
 // Strings: a list of records {length, text bytes, NUL}; texts are referred to by their first byte.
 void BuildStrings(Blob& body, int section, const std::vector<std::string>& strings,
                   std::vector<uint32_t>& text_locals);

@@ -176,6 +176,13 @@ struct PageEntryDef {
     int16_t page = 0;
 };
 
+// A script: its name and the code entry it runs; `present` false writes an empty slot.
+struct ScriptDef {
+    std::string name{};
+    int32_t code_id = -1;
+    bool present = true;
+};
+
 struct MomentDef {
     int32_t time = 0;
     int sub = 0;
@@ -200,6 +207,9 @@ public:
     int TexturePages(const std::vector<TexturePageDef>& pages);
     int PageEntries(const std::vector<PageEntryDef>& entries);
     int Timelines(const std::vector<TimelineDef>& timelines);
+    int Scripts(const std::vector<ScriptDef>& scripts);
+    // The global start-up code list ("GLOB"): a count, then that many code entry indices.
+    int GlobalCode(const std::vector<int32_t>& code_ids);
     int Raw(const std::string& tag, std::vector<uint8_t> body);
 
     // Layout choices that follow from the header, settable without one.
