@@ -169,8 +169,7 @@ bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings) {
 bool LoadGameData(GameData& data) {
     g_StartupConsole->Output("LoadGameData()\n");
     PrepareGame_SetGame(&data);
-    Code_PrepareCompiledCode(data);
-    return Code_LoadChunks(data) && Code_ResolveAll(data);
+    return Code_PrepareCompiledCode(data) && Code_LoadChunks(data) && Code_ResolveAll(data);
 }
 
 const ChunkRange* GameData::FindKept(const char* tag) const {

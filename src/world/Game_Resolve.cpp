@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 void (*g_GlobalInstanceCreated)(ZOObjectBase* global) = nullptr;
@@ -196,16 +197,26 @@ bool Code_ReadGlobalCodeList(GameData& data, const ChunkRange& chunk, std::vecto
     return true;
 }
 
-void Code_PrepareCompiledCode(GameData& data) {
+bool Code_PrepareCompiledCode(GameData& data) {
     CodeLinkRecord* link = data.link;
     if (link != nullptr && link->function_table != nullptr && link->function_count > 0) {
         Code_SetCompiledTable(link->function_table, link->function_count);
     }
-    if (Variable_GlobalObject() != nullptr) return;
+    if (Variable_GlobalObject() != nullptr) return true;
 
     // Slots of the compiled code's variables and of the file's variable chunk share one table.
     const int32_t globals = std::max({link != nullptr ? link->global_count : 0, data.global_count, 0});
     const int32_t instances = std::max({link != nullptr ? link->instance_count : 0, data.instance_count, 0});
+    // The counts come from the file: more slots than a game may have would make the global-scope
+    // instance (and the name tables) allocate whatever the file asks for.
+    for (const auto& [count, what] : {std::pair{globals, "global"}, std::pair{instances, "instance"}}) {
+        if (count > GAME_VARIABLE_SLOT_LIMIT) {
+            return Chunk_Fail(data, "VARI",
+                              std::string(what) + " variable count " + std::to_string(count) +
+                                  " is more than the " + std::to_string(GAME_VARIABLE_SLOT_LIMIT) +
+                                  " slots a game may have");
+        }
+    }
     Variable_SetUseGameFileTables(data.header.NewFormats() || (link != nullptr && link->instance_count > 0));
     Variable_Init(globals, instances);
     if (link != nullptr) {
@@ -231,6 +242,7 @@ void Code_PrepareCompiledCode(GameData& data) {
     s_globalInstance->m_className = nullptr;
     Variable_SetGlobalObject(s_globalInstance);
     if (g_GlobalInstanceCreated != nullptr) g_GlobalInstanceCreated(s_globalInstance);
+    return true;
 }
 
 bool Code_ResolveAll(GameData& data) {

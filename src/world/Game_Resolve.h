@@ -24,10 +24,14 @@ extern void (*g_BytecodeRun)(const VMBuffer& code, CInstance* self, CInstance* o
 // Told about the global-scope instance when the load creates it (null: nobody listens).
 extern void (*g_GlobalInstanceCreated)(ZOObjectBase* global);
 
+// Most variable slots of one scope (global or instance) a game may have.
+constexpr int32_t GAME_VARIABLE_SLOT_LIMIT = 1 << 20;
+
 // Before the walk: hands the link record's compiled function table to the code objects (compiled-
 // code mode), names the compiled code's variable slots, gives every built-in variable reference
-// its built-in id, and creates the global-scope instance with room for every slot.
-void Code_PrepareCompiledCode(GameData& data);
+// its built-in id, and creates the global-scope instance with room for every slot. False (with a
+// chunk failure) when a slot count is above GAME_VARIABLE_SLOT_LIMIT.
+bool Code_PrepareCompiledCode(GameData& data);
 
 // After the walk: describes the file's code table to the code objects (bytecode hooks), loads the
 // script table from the kept script chunk (function names find

@@ -191,6 +191,37 @@ TEST_F(GameResolve, AMissingNameIsFatalWithItsTextAndStopsTheLoad) {
     }
 }
 
+TEST_F(GameResolve, SlotCountsAboveTheLimitFailTheLoadBeforeAnythingIsAllocated) {
+    struct Case {
+        int32_t globals, instances;
+        const char* error; // null: loads
+    };
+    const Case cases[] = {
+        {GAME_VARIABLE_SLOT_LIMIT, 1, nullptr},
+        {GAME_VARIABLE_SLOT_LIMIT + 1, 1,
+         "VARI chunk: global variable count 1048577 is more than the 1048576 slots a game may have"},
+        {1, 0x7FFFFFFF,
+         "VARI chunk: instance variable count 2147483647 is more than the 1048576 slots a game may have"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.globals);
+        Writer writer;
+        writer.Header({.version = 16});
+        writer.Variables({.globals = c.globals, .instances = c.instances});
+        const bool loaded = Load(writer.Build());
+        if (c.error == nullptr) {
+            EXPECT_TRUE(loaded) << data_.error;
+            ASSERT_NE(Variable_GlobalObject(), nullptr);
+            EXPECT_EQ(Variable_GlobalObject()->SlotCount(), GAME_VARIABLE_SLOT_LIMIT);
+        } else {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(data_.error, c.error);
+            EXPECT_EQ(Variable_GlobalObject(), nullptr);
+        }
+        GameData_Free(data_);
+    }
+}
+
 TEST_F(GameResolve, AChildRunEndsTheGameAndGoesOnLoading) {
     g_ErrorState.childRun = true;
     Writer writer;
