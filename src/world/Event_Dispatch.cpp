@@ -163,7 +163,7 @@ void Timeline_PerformMoment(CInstance* self, CInstance* other, int32_t timelineI
     if (entry.kind == MomentKind::None) return;
     WithCurrentEvent({EVENT_TYPE_TIMELINE, timeline->GetMomentTime(momentIndex), timelineIndex}, [&] {
         if (entry.kind == MomentKind::Script) {
-            RValue result;
+            RValue result = make_undefined();
             Script_Perform(entry.index, self, other, 0, result, nullptr);
             RValue_Free(result);
         } else if (IInstanceObjects* objects = Instance_Objects()) {
