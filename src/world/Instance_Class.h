@@ -1,0 +1,282 @@
+// CInstance: the runtime object of one placed or created game object.
+//
+// An instance holds its position and motion, sprite and image state, bounding box, alarms,
+// path and timeline state, flags, and (through its object base) its instance variables in
+// slots. Every instance is filed in the id hash (512 buckets) while it lives in a room and
+// holds a place in the ObjectRegistry from construction to destruction.
+//
+// Structural changes made while events run are deferred: instances whose activation, object
+// or depth changed are appended to three pending lists that the step applies after each
+// stage, in the order activations, object changes, depth changes.
+//
+// Objects are reached through IInstanceObjects (Instance_Objects.h), so this file needs only
+// the object record's name; the room list is an InstanceList {first, last, count} of
+// instances linked through their own next/previous fields, ordered by depth.
+#pragma once
+
+#include "core/Object_Base.h"
+#include "core/VM_With.h"
+
+#include <cstdint>
+
+class CObject;
+class CCode;
+class IBuffer;
+class CInstance;
+
+constexpr int32_t INSTANCE_ALARM_COUNT = 12;
+constexpr int32_t INSTANCE_HASH_BUCKETS = 512;
+constexpr int32_t INSTANCE_ID_FIRST = 100000;
+
+// Membership of one of the intrusive lists of collision handling: unlinked, a node points at
+// itself in both links and has no owner.
+struct InstanceListNode {
+    InstanceListNode* next;
+    InstanceListNode* previous;
+    void* owner;
+    CInstance* instance;
+
+    void Unlink();
+    bool IsLinked() const { return owner != nullptr; }
+    void Reset() {
+        next = this;
+        previous = this;
+        owner = nullptr;
+    }
+};
+
+class CInstance : public ZOObjectBase {
+public:
+    // Builds an instance at (x, y) with `id` of object `objectIndex` (-1 becomes 0); with
+    // `addToLists` it joins the object's instance lists.
+    CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToLists);
+    ~CInstance() override;
+
+    // Files the instance under an object and takes the object's settings.
+    void SetObject(int32_t objectIndex, bool addToLists);
+    // The core of instance_change: takes the new object's settings at once and queues the
+    // instance so that RefileAfterChange moves it between object lists later.
+    void ChangeObject(int32_t objectIndex);
+    // Leaves the remembered previous object's lists, joins the new object's, re-sorts by depth.
+    void RefileAfterChange();
+    void SetDeactivated(bool flag);
+    // Takes the state of `source` (see the copying rule in Instance_Copy.cpp).
+    void CopyFrom(const CInstance* source, bool addToLists);
+    // The saved-game record.
+    void Serialise(IBuffer* buffer);
+    void Deserialise(IBuffer* buffer, bool addToLists);
+
+    // The instance of an id, or null (negative and unknown ids give null).
+    static CInstance* Find(int32_t id);
+
+    // Setters (Instance_Motion.cpp). Position, scale, angle, mask and speed setters do
+    // nothing when the value is unchanged; every change that moves the shape marks moved.
+    void SetSprite(int32_t spriteIndex);
+    int32_t GetImageNumber() const;
+    int32_t SetPosition(float nx, float ny);
+    void SetImageXScale(float value);
+    void SetImageYScale(float value);
+    void SetImageAngle(float value);
+    void SetMaskIndex(int32_t value);
+    void SetHSpeed(float value);
+    void SetVSpeed(float value);
+    void SetSpeed(float value);
+    void SetDirection(float value);
+    void SetPathPosition(float t);
+    void SetPathPositionPrevious(float t);
+    void SetPathSpeed(float v) { path_speed = v; }
+    int32_t GetAlarm(int32_t index) const;
+    void SetAlarm(int32_t index, int32_t value);
+    // Depth setter: stores and queues the instance for re-sorting (at most once).
+    void SetDepth(float value);
+
+    // Motion, in 32-bit floats with 1e-4 snapping of speed, direction and components.
+    void ComputeSpeedFromComponents();
+    void ComputeComponentsFromSpeed();
+    void AddMotion(float directionDegrees, float length);
+    void ApplyFrictionGravity();
+    // Starts following a path (-1 ends it); `relative` keeps the instance where it is.
+    void StartPath(int32_t path, float pathSpeed, float scale, float orientation, bool relative, int32_t endAction);
+    // One step along the path; true when the path's end was reached.
+    bool StepPath();
+    // Sets bbox_dirty and files the instance as moved.
+    void MarkMoved();
+
+    // ---- fields, in declaration order ----
+    uint8_t bbox_dirty;
+    uint8_t visible;
+    uint8_t solid;
+    uint8_t persistent;
+    uint8_t marked;
+    uint8_t deactivated;
+    uint8_t destroy_done;
+    uint8_t carried_over;
+    uint8_t create_done;
+    uint64_t creation_stamp;
+    int32_t id;
+    int32_t object_index;
+    CObject* object;
+    void* physics_object;
+    void* skeleton_state;
+    int32_t sprite_index;
+    float image_index;
+    float image_speed;
+    float image_xscale;
+    float image_yscale;
+    float image_angle;
+    float image_alpha;
+    uint32_t image_blend;
+    int32_t mask_index;
+    uint8_t precise_mask;
+    float x;
+    float y;
+    float xstart;
+    float ystart;
+    float xprevious;
+    float yprevious;
+    float direction;
+    float speed;
+    float friction;
+    float gravity_direction;
+    float gravity;
+    float hspeed;
+    float vspeed;
+    int32_t bbox_left;
+    int32_t bbox_top;
+    int32_t bbox_right;
+    int32_t bbox_bottom;
+    int32_t alarm[INSTANCE_ALARM_COUNT];
+    int32_t path_index;
+    float path_position;
+    float path_positionprevious;
+    float path_speed;
+    float path_scale;
+    float path_orientation;
+    int32_t path_endaction;
+    float path_xstart;
+    float path_ystart;
+    int32_t timeline_index;
+    float timeline_positionprevious;
+    float timeline_position;
+    float timeline_speed;
+    uint8_t timeline_running;
+    uint8_t timeline_loop;
+    uint8_t outside_room;
+    CCode* creation_code;
+    CCode* pre_creation_code;
+    CObject* previous_object;
+    int32_t mouse_state;
+    int32_t layer;
+    uint8_t on_layer;
+    CInstance* next;
+    CInstance* previous;
+    float depth;
+    float sorted_depth;
+    int32_t last_collision_pass;
+    InstanceListNode collision_node;
+    InstanceListNode refresh_node;
+    InstanceListNode with_node;
+
+    // Used only by with-blocks' object collection.
+    WithMembership with_membership;
+    // Object index remembered with `previous_object` (-1 when none).
+    int32_t previous_object_index;
+    // Listed in the pending depth changes (keeps each instance there once without a search).
+    uint8_t depth_change_listed;
+};
+
+// ---- the id hash ----------------------------------------------------------------------
+
+void InstanceHash_Add(int32_t id, CInstance* instance);
+void InstanceHash_Remove(int32_t id);
+void InstanceHash_Clear();
+int32_t InstanceHash_Count();
+// Instances in bucket order, each bucket from head to tail (for tests and shutdown).
+int32_t InstanceHash_BucketLength(int32_t bucket);
+
+// ---- the room's depth-ordered list ----------------------------------------------------
+
+struct InstanceList {
+    CInstance* first = nullptr;
+    CInstance* last = nullptr;
+    int32_t count = 0;
+
+    // Ascending sorted depth from first to last; among equal depths the newest comes last.
+    void InsertByDepth(CInstance* instance);
+    void Remove(CInstance* instance);
+    void RemoveAndDelete(CInstance* instance);
+    bool Contains(const CInstance* instance) const;
+    // Constant-time membership test for an instance known to be in this list or in none.
+    bool Holds(const CInstance* instance) const { return instance->previous != nullptr || first == instance; }
+};
+
+// Appends to the pending depth changes unless already listed there.
+void Instance_QueueDepthChange(CInstance* instance);
+
+// The room lists the instance module uses (installed by the room; null when none).
+struct InstanceRoomLists {
+    InstanceList* active;
+    InstanceList* deactivated;
+};
+void Instance_SetRoomLists(InstanceList* active, InstanceList* deactivated);
+InstanceRoomLists Instance_RoomLists();
+
+// ---- pending lists --------------------------------------------------------------------
+
+struct PendingInstanceList {
+    CInstance** items = nullptr;
+    int32_t capacity = 0;
+    int32_t count = 0;
+
+    void Append(CInstance* instance);
+    bool Contains(const CInstance* instance) const;
+    // Takes every entry of the instance out, keeping the order of the rest.
+    void Remove(const CInstance* instance);
+    void Clear();
+    void Free();
+};
+PendingInstanceList& Instance_PendingActivations();
+PendingInstanceList& Instance_PendingObjectChanges();
+PendingInstanceList& Instance_PendingDepthChanges();
+
+// The room's activation step for the pending activations (installed by the room).
+using ActivationApplier = void (*)(CInstance* instance);
+void Instance_SetActivationApplier(ActivationApplier applier);
+// Applies and empties the three pending lists in the order activations, object changes,
+// depth changes.
+void Instance_ApplyPendingLists();
+void Instance_ApplyObjectChanges();
+void Instance_ApplyDepthChanges();
+
+// ---- creation stamps ------------------------------------------------------------------
+
+uint64_t Instance_StampCounter();
+void Instance_SetStampCounter(uint64_t value);
+// A stage that performs events on many instances calls this first: it returns S (the
+// counter's value) and advances the counter to S + 1.
+uint64_t Instance_BeginStage();
+// True when an instance with this stamp takes part in a stage begun with S.
+inline bool Instance_InStage(const CInstance* instance, uint64_t stage) {
+    return instance->creation_stamp <= stage;
+}
+
+// ---- counters and settings ------------------------------------------------------------
+
+int32_t Instance_DestroyCounter();
+void Instance_SetDestroyCounter(int32_t value);
+// Slot count new instances get (0: the number of instance variable names).
+void Instance_SetSlotCount(int32_t count);
+int32_t Instance_SlotCount();
+// Version-2 mode: depth changes and deactivation act through layers.
+void Instance_SetVersion2Mode(bool on);
+bool Instance_Version2Mode();
+
+// Installs the instance module's directories for variable access and with-blocks (null
+// arguments are not taken: both always exist).
+void Instance_InstallDirectories();
+void Instance_UninstallDirectories();
+
+// Removes every instance in the id hash and deletes it, then empties the hash (shutdown).
+void Instance_DeleteAll();
+// Resets every process-wide instance record (tests, game restart).
+void Instance_ResetGlobals();
