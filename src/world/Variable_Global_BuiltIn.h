@@ -6,7 +6,8 @@
 // subsystems that keep it themselves is reached through hooks those subsystems install:
 // - the running room exposes its settings as a RoomVariableRecord it embeds, and the room
 //   commands take room switches (GlobalVariableHooks room fields);
-// - the event dispatcher performs the no-more-lives and no-more-health events (performAll);
+// - the event dispatcher performs the no-more-lives and no-more-health events for every
+//   instance (Event_PerformAll unless performAll replaces it);
 // - the game-speed timer, views, input and window position, background resources, the clock
 //   and the platform's os_ variables have their own hooks.
 // A hook left null gives the neutral answer stated beside it.
@@ -74,7 +75,7 @@ struct GlobalVariableHooks {
     bool (*gameSpeedActive)();
     double (*gameSpeedGet)();
     void (*gameSpeedSet)(double framesPerSecond);
-    // Performs an event for every instance (null: nothing is performed).
+    // Performs an event for every instance (null: Event_PerformAll).
     void (*performAll)(int32_t type, int32_t number);
     // Size of a background resource; false when it does not exist (null: none exists).
     bool (*backgroundSize)(int32_t index, int32_t* width, int32_t* height);

@@ -4,6 +4,7 @@
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
 #include "core/Support_Timer.h"
+#include "world/Event_Dispatch.h"
 #include "world/Main_Paths.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Global_Tables.h"
@@ -40,7 +41,10 @@ bool SetStateFlag(ZOObjectBase*, int32_t, const RValue& value) {
 
 void PerformForAll(int32_t number) {
     const GlobalVariableHooks& hooks = Variable_Global_Hooks();
-    if (hooks.performAll != nullptr) hooks.performAll(EVENT_OTHER, number);
+    if (hooks.performAll != nullptr)
+        hooks.performAll(EVENT_OTHER, number);
+    else
+        Event_PerformAll(EVENT_OTHER, number);
 }
 
 // Running out of lives (from above 0 to below 1) performs no-more-lives once.
@@ -134,9 +138,15 @@ bool GetCalendar(ZOObjectBase*, int32_t, RValue& out) {
     return true;
 }
 
-template <int32_t ErrorEventContext::*Field>
-bool GetEventContext(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, g_ErrorContext.*Field);
+// The event being performed, as the dispatcher publishes it.
+template <int32_t CurrentEvent::*Field>
+bool GetCurrentEvent(ZOObjectBase*, int32_t, RValue& out) {
+    BuiltIn_SetNumber(out, Event_Current().*Field);
+    return true;
+}
+
+bool GetEventAction(ZOObjectBase*, int32_t, RValue& out) {
+    BuiltIn_SetNumber(out, g_ErrorContext.actionNumber);
     return true;
 }
 
@@ -181,7 +191,7 @@ bool SetFontPageSize(ZOObjectBase*, int32_t, const RValue& value) {
 }
 
 using S = GlobalVariableState;
-using E = ErrorEventContext;
+using E = CurrentEvent;
 
 const BuiltInVariableEntry kEntries[] = {
     {"score", &GetStateInteger<&S::score>, &SetStateInteger<&S::score>},
@@ -212,10 +222,10 @@ const BuiltInVariableEntry kEntries[] = {
     {"current_hour", &GetCalendar<4>, nullptr},
     {"current_minute", &GetCalendar<5>, nullptr},
     {"current_second", &GetCalendar<6>, nullptr},
-    {"event_type", &GetEventContext<&E::eventType>, nullptr},
-    {"event_number", &GetEventContext<&E::eventNumber>, nullptr},
-    {"event_object", &GetEventContext<&E::objectIndex>, nullptr},
-    {"event_action", &GetEventContext<&E::actionNumber>, nullptr},
+    {"event_type", &GetCurrentEvent<&E::type>, nullptr},
+    {"event_number", &GetCurrentEvent<&E::number>, nullptr},
+    {"event_object", &GetCurrentEvent<&E::object>, nullptr},
+    {"event_action", &GetEventAction, nullptr},
     {"secure_mode", &GetZero, nullptr},
     {"error_occurred", &GetErrorOccurred, &SetErrorOccurred},
     {"error_last", &GetErrorLast, &SetErrorLast},
