@@ -22,12 +22,21 @@ TEST_F(GlobalRoom, RoomWritesGoThroughTheRoomCommandRounded) {
 
 TEST_F(GlobalRoom, RoomTransitionKindAndErrorFlagConvertTheirValueByKind) {
     // A string is written by its number, as for every other variable, not by its payload bits.
+    ConsoleCapture capture;
     RValue text = make_string("1");
     EXPECT_TRUE(Set("room", text));
     EXPECT_EQ(log.calls, (std::vector<std::string>{"goto 1"}));
     EXPECT_TRUE(Set("error_occurred", text));
     EXPECT_TRUE(g_ErrorState.errorOccurred);
+    EXPECT_TRUE(Set("transition_kind", text));
+    EXPECT_EQ(GetNumber("transition_kind"), 0.0);
     RValue_Free(text);
+    EXPECT_TRUE(log.errors.empty());
+    // A pointer has no number: the conversion reports it and goes on with 0, never reading
+    // the payload's bits as a double.
+    EXPECT_TRUE(Set("room", make_ptr(reinterpret_cast<void*>(static_cast<intptr_t>(0x4000000000000000)))));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"goto 1", "goto 0"}));
+    EXPECT_EQ(log.errors.size(), 1u);
     EXPECT_TRUE(Set("error_occurred", make_int32(0)));
     EXPECT_FALSE(g_ErrorState.errorOccurred);
 }
