@@ -1,5 +1,6 @@
 // The legacy background variables of the running room: the room colour and, for each of its
 // eight backgrounds (index clamped to 0..7), the background's settings.
+#include "world/Room_Chunk.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Global_Tables.h"
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-RoomVariableRecord* CurrentRoom() {
+CRoom* CurrentRoom() {
     const GlobalVariableHooks& hooks = Variable_Global_Hooks();
     return hooks.currentRoom != nullptr ? hooks.currentRoom() : nullptr;
 }
@@ -15,8 +16,8 @@ RoomVariableRecord* CurrentRoom() {
 // A field's value as a number: flags as 0 or 1, colours unsigned, floats widened.
 template <typename T>
 double FieldNumber(T field) {
-    if constexpr (std::is_same_v<T, uint8_t>)
-        return field != 0 ? 1.0 : 0.0;
+    if constexpr (std::is_same_v<T, bool>)
+        return field ? 1.0 : 0.0;
     else
         return static_cast<double>(field);
 }
@@ -25,8 +26,8 @@ double FieldNumber(T field) {
 // floats narrowed.
 template <typename T>
 void StoreField(T& field, double number) {
-    if constexpr (std::is_same_v<T, uint8_t>)
-        field = BuiltIn_Flag(number) ? 1 : 0;
+    if constexpr (std::is_same_v<T, bool>)
+        field = BuiltIn_Flag(number);
     else if constexpr (std::is_same_v<T, float>)
         field = static_cast<float>(number);
     else
@@ -35,7 +36,7 @@ void StoreField(T& field, double number) {
 
 template <auto Field>
 bool GetRoomField(ZOObjectBase*, int32_t, RValue& out) {
-    RoomVariableRecord* room = CurrentRoom();
+    CRoom* room = CurrentRoom();
     BuiltIn_SetNumber(out, room != nullptr ? FieldNumber(room->*Field) : 0.0);
     return true;
 }
@@ -43,7 +44,7 @@ bool GetRoomField(ZOObjectBase*, int32_t, RValue& out) {
 template <auto Field>
 bool SetRoomField(ZOObjectBase*, int32_t, const RValue& value) {
     double number = BuiltIn_Number(value);
-    RoomVariableRecord* room = CurrentRoom();
+    CRoom* room = CurrentRoom();
     if (room == nullptr) return false;
     StoreField(room->*Field, number);
     return true;
@@ -51,7 +52,7 @@ bool SetRoomField(ZOObjectBase*, int32_t, const RValue& value) {
 
 template <auto Field>
 bool GetBackground(ZOObjectBase*, int32_t index, RValue& out) {
-    RoomVariableRecord* room = CurrentRoom();
+    CRoom* room = CurrentRoom();
     if (room == nullptr) {
         BuiltIn_SetNumber(out, 0);
         return true;
@@ -63,7 +64,7 @@ bool GetBackground(ZOObjectBase*, int32_t index, RValue& out) {
 template <auto Field>
 bool SetBackground(ZOObjectBase*, int32_t index, const RValue& value) {
     double number = BuiltIn_Number(value);
-    RoomVariableRecord* room = CurrentRoom();
+    CRoom* room = CurrentRoom();
     if (room == nullptr) return false;
     StoreField(room->backgrounds[BuiltIn_ClampIndex(index, ROOM_BACKGROUND_COUNT)].*Field, number);
     return true;
@@ -72,11 +73,13 @@ bool SetBackground(ZOObjectBase*, int32_t index, const RValue& value) {
 // The size of the background resource the entry names; 0 when it names none.
 template <bool Height>
 bool GetBackgroundSize(ZOObjectBase*, int32_t index, RValue& out) {
-    RoomVariableRecord* room = CurrentRoom();
+    CRoom* room = CurrentRoom();
     const GlobalVariableHooks& hooks = Variable_Global_Hooks();
     int32_t width = 0, height = 0;
-    if (room == nullptr || hooks.backgroundSize == nullptr ||
-        !hooks.backgroundSize(room->backgrounds[BuiltIn_ClampIndex(index, ROOM_BACKGROUND_COUNT)].index, &width,
+    bool (*size)(int32_t, int32_t*, int32_t*) =
+        hooks.backgroundSize != nullptr ? hooks.backgroundSize : g_RoomBackgroundSize;
+    if (room == nullptr || size == nullptr ||
+        !size(room->backgrounds[BuiltIn_ClampIndex(index, ROOM_BACKGROUND_COUNT)].index, &width,
                               &height)) {
         width = height = 0;
     }
@@ -84,8 +87,8 @@ bool GetBackgroundSize(ZOObjectBase*, int32_t index, RValue& out) {
     return true;
 }
 
-using R = RoomVariableRecord;
-using B = RoomBackgroundVariables;
+using R = CRoom;
+using B = RoomBackground;
 
 const BuiltInVariableEntry kEntries[] = {
     {"background_color", &GetRoomField<&R::colour>, &SetRoomField<&R::colour>},
@@ -99,12 +102,12 @@ const BuiltInVariableEntry kEntries[] = {
     {"background_y", &GetBackground<&B::y>, &SetBackground<&B::y>},
     {"background_width", &GetBackgroundSize<false>, nullptr},
     {"background_height", &GetBackgroundSize<true>, nullptr},
-    {"background_htiled", &GetBackground<&B::htiled>, &SetBackground<&B::htiled>},
-    {"background_vtiled", &GetBackground<&B::vtiled>, &SetBackground<&B::vtiled>},
-    {"background_xscale", &GetBackground<&B::xscale>, &SetBackground<&B::xscale>},
-    {"background_yscale", &GetBackground<&B::yscale>, &SetBackground<&B::yscale>},
-    {"background_hspeed", &GetBackground<&B::hspeed>, &SetBackground<&B::hspeed>},
-    {"background_vspeed", &GetBackground<&B::vspeed>, &SetBackground<&B::vspeed>},
+    {"background_htiled", &GetBackground<&B::tile_x>, &SetBackground<&B::tile_x>},
+    {"background_vtiled", &GetBackground<&B::tile_y>, &SetBackground<&B::tile_y>},
+    {"background_xscale", &GetBackground<&B::scale_x>, &SetBackground<&B::scale_x>},
+    {"background_yscale", &GetBackground<&B::scale_y>, &SetBackground<&B::scale_y>},
+    {"background_hspeed", &GetBackground<&B::speed_x>, &SetBackground<&B::speed_x>},
+    {"background_vspeed", &GetBackground<&B::speed_y>, &SetBackground<&B::speed_y>},
     {"background_blend", &GetBackground<&B::blend>, &SetBackground<&B::blend>},
     {"background_alpha", &GetBackground<&B::alpha>, &SetBackground<&B::alpha>},
 };

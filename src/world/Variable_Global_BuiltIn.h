@@ -4,8 +4,8 @@
 //
 // The state these variables own lives in one record (Variable_GlobalState). What belongs to
 // subsystems that keep it themselves is reached through hooks those subsystems install:
-// - the running room exposes its settings as a RoomVariableRecord it embeds, and the room
-//   commands take room switches (GlobalVariableHooks room fields);
+// - the room runtime hands out the running room (a CRoom whose size, caption, speed,
+//   persistence, colour and backgrounds the variables read and write) and takes room switches;
 // - the event dispatcher performs the no-more-lives and no-more-health events for every
 //   instance (Event_PerformAll unless performAll replaces it);
 // - the game-speed timer, views, input and window position, background resources, the clock
@@ -19,10 +19,10 @@
 #include <ctime>
 #include <string>
 
+class CRoom;
 class ZOObjectBase;
 struct GameHeader;
 
-constexpr int32_t ROOM_BACKGROUND_COUNT = 8;
 constexpr int32_t ARGUMENT_VARIABLE_COUNT = 16;
 constexpr int32_t INSTANCE_ID_NONE = -4;
 
@@ -31,33 +31,6 @@ constexpr int32_t EVENT_OTHER = 7;
 constexpr int32_t EVENT_OTHER_NO_MORE_LIVES = 6;
 constexpr int32_t EVENT_OTHER_NO_MORE_HEALTH = 9;
 
-// One legacy background of a room.
-struct RoomBackgroundVariables {
-    uint8_t visible = 0;
-    uint8_t foreground = 0;
-    int32_t index = -1;
-    float x = 0, y = 0;
-    uint8_t htiled = 0, vtiled = 0;
-    float xscale = 1, yscale = 1;
-    float hspeed = 0, vspeed = 0;
-    uint32_t blend = 0xFFFFFF;
-    float alpha = 1;
-};
-
-// The settings of the running room that the variables read and write. The room embeds one
-// and hands it out through GlobalVariableHooks::currentRoom. The caption is a memory-manager
-// text owned by the record (null: no caption); the variables free and replace it.
-struct RoomVariableRecord {
-    int32_t width = 0;
-    int32_t height = 0;
-    char* caption = nullptr;
-    int32_t speed = 30;
-    uint8_t persistent = 0;
-    uint32_t colour = 0;
-    uint8_t show_colour = 0;
-    RoomBackgroundVariables backgrounds[ROOM_BACKGROUND_COUNT];
-};
-
 // The view variables in registration order; the view code answers for them.
 enum class ViewVariable : int32_t {
     Enabled, Current, Visible, XView, YView, WView, HView, XPort, YPort, WPort, HPort, Angle,
@@ -65,19 +38,19 @@ enum class ViewVariable : int32_t {
 };
 
 struct GlobalVariableHooks {
-    // The running room (null: none; getters give 0, setters refuse).
-    RoomVariableRecord* (*currentRoom)();
+    // The running room (null hook or result: none; getters give 0, setters refuse).
+    CRoom* (*currentRoom)();
     int32_t (*roomIndex)();              // null: -1
     void (*roomGoto)(int32_t index);     // the room command: the switch happens at frame end
-    int32_t (*roomFirst)();              // null: -1
-    int32_t (*roomLast)();               // null: -1
+    int32_t (*roomFirst)();              // null: Room_First of the room table
+    int32_t (*roomLast)();               // null: Room_Last of the room table
     // Version-2 game-speed timer: while gameSpeedActive answers true, room_speed is its rate.
     bool (*gameSpeedActive)();
     double (*gameSpeedGet)();
     void (*gameSpeedSet)(double framesPerSecond);
     // Performs an event for every instance (null: Event_PerformAll).
     void (*performAll)(int32_t type, int32_t number);
-    // Size of a background resource; false when it does not exist (null: none exists).
+    // Size of a background resource; false when it does not exist (null: g_RoomBackgroundSize).
     bool (*backgroundSize)(int32_t index, int32_t* width, int32_t* height);
     // The view variables (null: they read 0 and take writes without effect).
     bool (*viewGet)(ViewVariable which, int32_t index, RValue& out);

@@ -2,15 +2,15 @@
 // instances of its active list, and the transition settings that have no effect.
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
-#include "core/Memory_Manager.h"
-#include "core/String_Support.h"
 #include "world/Instance_Class.h"
+#include "world/Room_Chunk.h"
+#include "world/Room_Table.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Global_Tables.h"
 
 namespace {
 
-RoomVariableRecord* CurrentRoom() {
+CRoom* CurrentRoom() {
     const GlobalVariableHooks& hooks = Variable_Global_Hooks();
     return hooks.currentRoom != nullptr ? hooks.currentRoom() : nullptr;
 }
@@ -33,12 +33,14 @@ bool SetRoom(ZOObjectBase*, int32_t, const RValue& value) {
 }
 
 bool GetRoomFirst(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, HookOr(Variable_Global_Hooks().roomFirst, -1));
+    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    BuiltIn_SetNumber(out, hooks.roomFirst != nullptr ? hooks.roomFirst() : Room_First());
     return true;
 }
 
 bool GetRoomLast(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, HookOr(Variable_Global_Hooks().roomLast, -1));
+    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    BuiltIn_SetNumber(out, hooks.roomLast != nullptr ? hooks.roomLast() : Room_Last());
     return true;
 }
 
@@ -84,35 +86,33 @@ bool GetInstanceId(ZOObjectBase*, int32_t index, RValue& out) {
     return true;
 }
 
-template <int32_t RoomVariableRecord::*Field>
+template <int32_t CRoom::*Field>
 bool GetRoomInteger(ZOObjectBase*, int32_t, RValue& out) {
-    RoomVariableRecord* room = CurrentRoom();
+    CRoom* room = CurrentRoom();
     BuiltIn_SetNumber(out, room != nullptr ? room->*Field : 0);
     return true;
 }
 
-template <int32_t RoomVariableRecord::*Field>
+template <int32_t CRoom::*Field>
 bool SetRoomInteger(ZOObjectBase*, int32_t, const RValue& value) {
     int32_t number = BuiltIn_Round(BuiltIn_Number(value));
-    RoomVariableRecord* room = CurrentRoom();
+    CRoom* room = CurrentRoom();
     if (room == nullptr) return false;
     room->*Field = number;
     return true;
 }
 
 bool GetRoomCaption(ZOObjectBase*, int32_t, RValue& out) {
-    RoomVariableRecord* room = CurrentRoom();
-    RValue_SetString(out, room != nullptr && room->caption != nullptr ? room->caption : "");
+    CRoom* room = CurrentRoom();
+    RValue_SetString(out, room != nullptr ? room->caption.c_str() : "");
     return true;
 }
 
 bool SetRoomCaption(ZOObjectBase*, int32_t, const RValue& value) {
-    RoomVariableRecord* room = CurrentRoom();
+    CRoom* room = CurrentRoom();
     if (room == nullptr) return false;
     const char* text = (value.kind & KIND_MASK) == VALUE_STRING ? RValue_GetText(value) : nullptr;
-    char* copy = text != nullptr ? String_Duplicate(text) : nullptr;
-    MEM_FREE(room->caption);
-    room->caption = copy;
+    room->caption = text != nullptr ? text : "";
     return true;
 }
 
@@ -122,7 +122,7 @@ bool GetRoomSpeed(ZOObjectBase*, int32_t, RValue& out) {
         BuiltIn_SetNumber(out, hooks.gameSpeedGet());
         return true;
     }
-    RoomVariableRecord* room = CurrentRoom();
+    CRoom* room = CurrentRoom();
     BuiltIn_SetNumber(out, room != nullptr ? room->speed : 0);
     return true;
 }
@@ -139,23 +139,23 @@ bool SetRoomSpeed(ZOObjectBase*, int32_t, const RValue& value) {
         if (hooks.gameSpeedSet != nullptr) hooks.gameSpeedSet(number);
         return true;
     }
-    RoomVariableRecord* room = CurrentRoom();
+    CRoom* room = CurrentRoom();
     if (room == nullptr) return false;
     room->speed = rounded;
     return true;
 }
 
 bool GetRoomPersistent(ZOObjectBase*, int32_t, RValue& out) {
-    RoomVariableRecord* room = CurrentRoom();
-    BuiltIn_SetNumber(out, room != nullptr && room->persistent != 0 ? 1.0 : 0.0);
+    CRoom* room = CurrentRoom();
+    BuiltIn_SetNumber(out, room != nullptr && room->persistent ? 1.0 : 0.0);
     return true;
 }
 
 bool SetRoomPersistent(ZOObjectBase*, int32_t, const RValue& value) {
     bool flag = BuiltIn_Flag(BuiltIn_Number(value));
-    RoomVariableRecord* room = CurrentRoom();
+    CRoom* room = CurrentRoom();
     if (room == nullptr) return false;
-    room->persistent = flag ? 1 : 0;
+    room->persistent = flag;
     return true;
 }
 
@@ -167,8 +167,8 @@ const BuiltInVariableEntry kEntries[] = {
     {"transition_steps", &GetTransitionSteps, &SetTransitionSteps},
     {"instance_count", &GetInstanceCount, nullptr},
     {"instance_id", &GetInstanceId, nullptr},
-    {"room_width", &GetRoomInteger<&RoomVariableRecord::width>, &SetRoomInteger<&RoomVariableRecord::width>},
-    {"room_height", &GetRoomInteger<&RoomVariableRecord::height>, &SetRoomInteger<&RoomVariableRecord::height>},
+    {"room_width", &GetRoomInteger<&CRoom::width>, &SetRoomInteger<&CRoom::width>},
+    {"room_height", &GetRoomInteger<&CRoom::height>, &SetRoomInteger<&CRoom::height>},
     {"room_caption", &GetRoomCaption, &SetRoomCaption},
     {"room_speed", &GetRoomSpeed, &SetRoomSpeed},
     {"room_persistent", &GetRoomPersistent, &SetRoomPersistent},

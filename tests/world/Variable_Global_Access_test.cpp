@@ -3,6 +3,7 @@
 #include "core/Support_Timer.h"
 #include "support/Console_Capture.h"
 #include "world/Event_Dispatch.h"
+#include "world/Room_Table.h"
 #include "world/Variable_Global_TestSupport.h"
 
 #include <cstring>
@@ -18,6 +19,18 @@ TEST_F(GlobalRoom, RoomWritesGoThroughTheRoomCommandRounded) {
     EXPECT_EQ(log.calls, (std::vector<std::string>{"goto 2", "goto 4"}));
     EXPECT_EQ(GetNumber("room_first"), 0.0);
     EXPECT_EQ(GetNumber("room_last"), 5.0);
+}
+
+TEST_F(GlobalRoom, FirstAndLastRoomComeFromTheRoomOrderWithoutHooks) {
+    GlobalVariableHooks hooks = Global_TestHooks();
+    hooks.roomFirst = nullptr;
+    hooks.roomLast = nullptr;
+    Variable_Global_SetHooks(hooks);
+    Room_LoadOrder({4, 1, 6});
+    EXPECT_EQ(GetNumber("room_first"), 4.0);
+    EXPECT_EQ(GetNumber("room_last"), 6.0);
+    Room_LoadOrder({});
+    EXPECT_EQ(GetNumber("room_first"), -1.0);
 }
 
 TEST_F(GlobalRoom, RoomTransitionKindAndErrorFlagConvertTheirValueByKind) {
@@ -76,7 +89,7 @@ TEST_F(GlobalRoom, SizePersistenceAndCaption) {
     RValue_Free(caption);
     EXPECT_EQ(GetText("room_caption"), "Stage 1");
     EXPECT_TRUE(Set("room_caption", 12.0));
-    EXPECT_EQ(log.room.caption, nullptr);
+    EXPECT_TRUE(log.room.caption.empty());
     EXPECT_EQ(GetText("room_caption"), "");
 }
 
@@ -117,11 +130,19 @@ TEST_F(GlobalRoom, BackgroundsClampTheirIndexAndConvertByField) {
     EXPECT_TRUE(Set("background_y", 1.0 / 3.0, 7));
     EXPECT_EQ(log.room.backgrounds[7].y, static_cast<float>(1.0 / 3.0));
     Set("background_visible", 0.5, 3);
-    EXPECT_EQ(log.room.backgrounds[3].visible, 0);
+    EXPECT_EQ(log.room.backgrounds[3].visible, false);
     Set("background_visible", -1.0, 3); // the plain flag rule
-    EXPECT_EQ(log.room.backgrounds[3].visible, 0);
+    EXPECT_EQ(log.room.backgrounds[3].visible, false);
+    Set("background_htiled", 0.5, 3);
+    EXPECT_EQ(log.room.backgrounds[3].tile_x, false);
+    Set("background_vtiled", 0.5, 3);
+    EXPECT_EQ(GetNumber("background_vtiled", 3), 0.0);
     Set("background_htiled", 1.5, 3);
-    EXPECT_EQ(log.room.backgrounds[3].htiled, 1);
+    EXPECT_EQ(log.room.backgrounds[3].tile_x, true);
+    Set("background_hspeed", -2.5, 2);
+    EXPECT_EQ(log.room.backgrounds[2].speed_x, -2.5f);
+    Set("background_yscale", 3.0, 2);
+    EXPECT_EQ(GetNumber("background_yscale", 2), 3.0);
     Set("background_blend", 255.5, 1);
     EXPECT_EQ(log.room.backgrounds[1].blend, 256u);
     Set("background_colour", 16711680.0);

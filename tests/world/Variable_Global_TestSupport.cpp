@@ -1,13 +1,12 @@
 // The global-variable fixture's hooks: each records its call in the shared log.
 #include "world/Variable_Global_TestSupport.h"
 
-#include "core/Memory_Manager.h"
 
 namespace {
 
 GlobalHookLog s_log;
 
-RoomVariableRecord* CurrentRoom() { return s_log.roomRunning ? &s_log.room : nullptr; }
+CRoom* CurrentRoom() { return s_log.roomRunning ? &s_log.room : nullptr; }
 int32_t RoomIndex() { return 3; }
 void RoomGoto(int32_t index) { s_log.calls.push_back("goto " + std::to_string(index)); }
 int32_t RoomFirst() { return 0; }
@@ -51,7 +50,6 @@ GlobalVariableHooks Global_TestHooks() {
 void GlobalVariableTest::SetUp() {
     InstanceWorld::SetUp();
     objects.AddObject("obj");
-    MEM_FREE(s_log.room.caption);
     s_log = GlobalHookLog{};
     Variable_GlobalState_Reset();
     Error_ResetState();
@@ -67,8 +65,7 @@ void GlobalVariableTest::TearDown() {
     Variable_BuiltIn_SetRegistrars(nullptr, nullptr);
     Variable_Global_SetHooks(GlobalVariableHooks{});
     Variable_GlobalState_Reset();
-    MEM_FREE(s_log.room.caption);
-    s_log.room.caption = nullptr;
+    s_log.room = CRoom{};
     Error_SetReporter(savedReporter_);
     Error_ResetState();
     Error_SetLastText("");

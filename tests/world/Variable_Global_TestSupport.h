@@ -8,6 +8,7 @@
 #include "world/Instance_TestObjects.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Game_Data.h"
+#include "world/Room_Chunk.h"
 #include "world/Variable_Instance_BuiltIn.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@
 struct GlobalHookLog {
     std::vector<std::string> calls;
     std::vector<std::string> errors;
-    RoomVariableRecord room;
+    CRoom room;
     bool roomRunning = true;
     bool gameSpeed = false;
     double gameSpeedRate = 60;
