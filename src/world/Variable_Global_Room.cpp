@@ -1,0 +1,181 @@
+// The room variables: the current room, its size, caption, speed and persistence, the
+// instances of its active list, and the transition settings that have no effect.
+#include "core/Console_Output.h"
+#include "core/Error_Runtime.h"
+#include "world/Instance_Class.h"
+#include "world/Room_Chunk.h"
+#include "world/Room_Table.h"
+#include "world/Variable_Global_BuiltIn.h"
+#include "world/Variable_Global_Tables.h"
+
+namespace {
+
+CRoom* CurrentRoom() {
+    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    return hooks.currentRoom != nullptr ? hooks.currentRoom() : nullptr;
+}
+
+int32_t HookOr(int32_t (*hook)(), int32_t fallback) {
+    return hook != nullptr ? hook() : fallback;
+}
+
+bool GetRoom(ZOObjectBase*, int32_t, RValue& out) {
+    BuiltIn_SetNumber(out, HookOr(Variable_Global_Hooks().roomIndex, -1));
+    return true;
+}
+
+bool SetRoom(ZOObjectBase*, int32_t, const RValue& value) {
+    int32_t index = BuiltIn_Round(BuiltIn_Number(value));
+    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    if (hooks.roomGoto == nullptr) return false;
+    hooks.roomGoto(index);
+    return true;
+}
+
+bool GetRoomFirst(ZOObjectBase*, int32_t, RValue& out) {
+    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    BuiltIn_SetNumber(out, hooks.roomFirst != nullptr ? hooks.roomFirst() : Room_First());
+    return true;
+}
+
+bool GetRoomLast(ZOObjectBase*, int32_t, RValue& out) {
+    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    BuiltIn_SetNumber(out, hooks.roomLast != nullptr ? hooks.roomLast() : Room_Last());
+    return true;
+}
+
+bool GetTransitionKind(ZOObjectBase*, int32_t, RValue& out) {
+    BuiltIn_SetNumber(out, Variable_GlobalState().transition_kind);
+    return true;
+}
+
+// Room transitions are not drawn: whatever is written, the kind stays 0.
+bool SetTransitionKind(ZOObjectBase*, int32_t, const RValue& value) {
+    (void)BuiltIn_Number(value); // a value with no number is still reported
+    g_DebugConsole->Output(
+        "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn SV_TransitionKind() .\n");
+    Variable_GlobalState().transition_kind = 0;
+    return true;
+}
+
+bool GetTransitionSteps(ZOObjectBase*, int32_t, RValue& out) {
+    BuiltIn_SetNumber(out, 0);
+    return true;
+}
+
+bool SetTransitionSteps(ZOObjectBase*, int32_t, const RValue&) {
+    return true;
+}
+
+bool GetInstanceCount(ZOObjectBase*, int32_t, RValue& out) {
+    const InstanceList* active = Instance_RoomLists().active;
+    BuiltIn_SetNumber(out, active != nullptr ? active->count : 0);
+    return true;
+}
+
+// The i-th instance of the active list from its head; no index or one past the list is none.
+bool GetInstanceId(ZOObjectBase*, int32_t index, RValue& out) {
+    const InstanceList* active = Instance_RoomLists().active;
+    int32_t id = INSTANCE_ID_NONE;
+    if (active != nullptr && index >= 0 && index < active->count) {
+        const CInstance* instance = active->first;
+        for (int32_t i = 0; i < index && instance != nullptr; ++i) instance = instance->next;
+        if (instance != nullptr) id = instance->id;
+    }
+    BuiltIn_SetNumber(out, id);
+    return true;
+}
+
+template <int32_t CRoom::*Field>
+bool GetRoomInteger(ZOObjectBase*, int32_t, RValue& out) {
+    CRoom* room = CurrentRoom();
+    BuiltIn_SetNumber(out, room != nullptr ? room->*Field : 0);
+    return true;
+}
+
+template <int32_t CRoom::*Field>
+bool SetRoomInteger(ZOObjectBase*, int32_t, const RValue& value) {
+    int32_t number = BuiltIn_Round(BuiltIn_Number(value));
+    CRoom* room = CurrentRoom();
+    if (room == nullptr) return false;
+    room->*Field = number;
+    return true;
+}
+
+bool GetRoomCaption(ZOObjectBase*, int32_t, RValue& out) {
+    CRoom* room = CurrentRoom();
+    RValue_SetString(out, room != nullptr ? room->caption.c_str() : "");
+    return true;
+}
+
+bool SetRoomCaption(ZOObjectBase*, int32_t, const RValue& value) {
+    CRoom* room = CurrentRoom();
+    if (room == nullptr) return false;
+    const char* text = (value.kind & KIND_MASK) == VALUE_STRING ? RValue_GetText(value) : nullptr;
+    room->caption = text != nullptr ? text : "";
+    return true;
+}
+
+bool GetRoomSpeed(ZOObjectBase*, int32_t, RValue& out) {
+    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    if (hooks.gameSpeedActive != nullptr && hooks.gameSpeedActive() && hooks.gameSpeedGet != nullptr) {
+        BuiltIn_SetNumber(out, hooks.gameSpeedGet());
+        return true;
+    }
+    CRoom* room = CurrentRoom();
+    BuiltIn_SetNumber(out, room != nullptr ? room->speed : 0);
+    return true;
+}
+
+bool SetRoomSpeed(ZOObjectBase*, int32_t, const RValue& value) {
+    double number = BuiltIn_Number(value);
+    int32_t rounded = BuiltIn_Round(number);
+    if (rounded < 1) {
+        Error_ReportRuntime("Trying to set the room speed to a value <= 0.", false);
+        return false;
+    }
+    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    if (hooks.gameSpeedActive != nullptr && hooks.gameSpeedActive()) {
+        if (hooks.gameSpeedSet != nullptr) hooks.gameSpeedSet(number);
+        return true;
+    }
+    CRoom* room = CurrentRoom();
+    if (room == nullptr) return false;
+    room->speed = rounded;
+    return true;
+}
+
+bool GetRoomPersistent(ZOObjectBase*, int32_t, RValue& out) {
+    CRoom* room = CurrentRoom();
+    BuiltIn_SetNumber(out, room != nullptr && room->persistent ? 1.0 : 0.0);
+    return true;
+}
+
+bool SetRoomPersistent(ZOObjectBase*, int32_t, const RValue& value) {
+    bool flag = BuiltIn_Flag(BuiltIn_Number(value));
+    CRoom* room = CurrentRoom();
+    if (room == nullptr) return false;
+    room->persistent = flag;
+    return true;
+}
+
+const BuiltInVariableEntry kEntries[] = {
+    {"room", &GetRoom, &SetRoom},
+    {"room_first", &GetRoomFirst, nullptr},
+    {"room_last", &GetRoomLast, nullptr},
+    {"transition_kind", &GetTransitionKind, &SetTransitionKind},
+    {"transition_steps", &GetTransitionSteps, &SetTransitionSteps},
+    {"instance_count", &GetInstanceCount, nullptr},
+    {"instance_id", &GetInstanceId, nullptr},
+    {"room_width", &GetRoomInteger<&CRoom::width>, &SetRoomInteger<&CRoom::width>},
+    {"room_height", &GetRoomInteger<&CRoom::height>, &SetRoomInteger<&CRoom::height>},
+    {"room_caption", &GetRoomCaption, &SetRoomCaption},
+    {"room_speed", &GetRoomSpeed, &SetRoomSpeed},
+    {"room_persistent", &GetRoomPersistent, &SetRoomPersistent},
+};
+
+} // namespace
+
+BuiltInVariableTable VariableGlobal_RoomTable() {
+    return BuiltIn_Table(kEntries);
+}
