@@ -1,0 +1,189 @@
+// Rooms: the room resources read from the game file (or added at run time) and the running
+// rooms copied from them when a room starts.
+//
+// A room holds its settings, eight backgrounds and eight views, its legacy tiles, the
+// definitions placed by the room editor (instances and tiles, shared with the room it was
+// copied from unless it owns them) and its active and deactivated instance lists.
+//
+// Instances are linked through their own room-list links (`InstanceList`); the room creates
+// them, files them in the id hash, the object lists and the collision index, and deletes them
+// when they are removed. Main thread only.
+#pragma once
+
+#include "world/Chunk_Records.h"
+#include "world/Instance_Class.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCode;
+
+struct CRoomBackground {
+    bool visible = false;
+    bool foreground = false;
+    int32_t index = -1;
+    float x = 0, y = 0;
+    bool tile_x = true, tile_y = true;
+    float speed_x = 0, speed_y = 0;
+    float xscale = 1, yscale = 1;
+    uint32_t blend = 0xFFFFFF;
+    float alpha = 1;
+};
+
+struct CRoomView {
+    bool visible = false;
+    float view_x = 0, view_y = 0, view_width = 640, view_height = 480;
+    int32_t port_x = 0, port_y = 0, port_width = 640, port_height = 480;
+    float angle = 0;
+    int32_t border_x = 32, border_y = 32;
+    int32_t speed_x = -1, speed_y = -1;
+    int32_t follow = -1;
+    int32_t surface = -1;
+    int32_t camera = -1;
+};
+
+// A legacy tile of a running room.
+struct CRoomTile {
+    float x = 0, y = 0;
+    int32_t background = -1;
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    float depth = 0;
+    int32_t id = 0;
+    float xscale = 1, yscale = 1;
+    uint32_t blend = 0xFFFFFF;  // low 24 bits
+    float alpha = 1;
+    bool visible = true;
+};
+
+// The definitions a room starts from: the placed instances and tiles of its record. Shared
+// between a room resource and the running rooms copied from it; room_duplicate gives the
+// copy a list of its own.
+struct CRoomDefinitions {
+    int32_t speed = 30;
+    bool has_instance_list = false;
+    bool has_tile_list = false;
+    std::vector<RoomInstanceRecord> instances;
+    std::vector<RoomTileRecord> tiles;
+};
+
+// The id counters of instances and tiles, seeded from the game header: a new id is the
+// counter plus one.
+int32_t Room_LastInstanceId();
+void Room_SetLastInstanceId(int32_t id);
+int32_t Room_NextInstanceId();
+int32_t Room_LastTileId();
+void Room_SetLastTileId(int32_t id);
+
+// Performs event (type, sub) on an instance through the installed performer (the event
+// dispatcher installs one; without it, the handler found through the object table runs).
+using Room_EventPerformer = void (*)(CInstance* instance, int32_t type, int32_t sub);
+void Room_SetEventPerformer(Room_EventPerformer performer);
+void Room_PerformEvent(CInstance* instance, int32_t type, int32_t sub);
+
+// A new instance holding the state of `source` (same id), on its object's lists when
+// `add_to_lists` is set; in no room list and not in the id hash.
+CInstance* Room_CopyInstance(const CInstance* source, bool add_to_lists);
+// Links an instance at the end of a room list, regardless of depth.
+void Room_AppendToList(InstanceList& list, CInstance* instance);
+
+class CRoom {
+public:
+    CRoom();
+    ~CRoom();
+    CRoom(const CRoom&) = delete;
+    CRoom& operator=(const CRoom&) = delete;
+
+    // Back to the defaults (640 x 480, speed 30, colour 0xC0C0C0 shown, no caption, no
+    // creation code); deletes every instance of both lists, the creation list and the tiles,
+    // and forgets the definitions.
+    void Reset();
+    // Releases everything before the room is deleted: Clean Up for the live, active instances
+    // that are not persistent (when `perform_clean_up`), then Reset.
+    void Clear(bool perform_clean_up);
+    void SetName(const char* name);
+
+    // Fills a room resource from its checked record. With `game_has_code` the room gets a code
+    // entry for its creation code, and each instance definition's creation and pre-create code
+    // words become positions in the code-entry table (Code_AddEntry).
+    void LoadFromChunk(const RoomRecord& record, bool game_has_code);
+    // Makes this room a copy of `source`; with `create_instances` the placed instances and
+    // tiles of the source's definitions are made (the running room at room start).
+    void CopyFrom(const CRoom* source, bool create_instances);
+
+    // --- instances ----------------------------------------------------------------------------
+    CInstance* CreateInstance(float x, float y, int32_t object_index);
+    CInstance* CreateInstanceDepth(float x, float y, float depth, int32_t object_index);
+    void RemoveInstance(CInstance* instance);
+    void RemoveAllInstances();
+    void RemoveAllDeactivated();
+    // Removes every marked active instance; after more than 250 destroys the collision tree
+    // is thrown away first and rebuilt from the survivors.
+    void RemoveMarkedInstances();
+    // Moves instances whose deactivated flag changed between the two lists.
+    void UpdateActivation();
+    void PerformCleanUpPersistent();
+    void ScrollBackgrounds();
+
+    // --- run-time definitions ---------------------------------------------------------------
+    int32_t AddInstanceDefinition(float x, float y, int32_t object_index);
+    int32_t AddTileDefinition(int32_t background, int32_t left, int32_t top, int32_t width, int32_t height, float x,
+                              float y, float depth, float xscale, float yscale, uint32_t colour);
+    void ClearTileDefinitions();
+
+    // --- tiles ---------------------------------------------------------------------------------
+    int32_t AddTile(const CRoomTile& tile);
+    void DeleteTile(int32_t index);
+    int32_t FindTile(int32_t tile_id);
+    int32_t FindTileAt(float depth, float px, float py) const;
+    void SortTiles();
+    void HideTileLayer(float depth);
+    void ShowTileLayer(float depth);
+    void ShiftTileLayer(float depth, float dx, float dy);
+    void SetTileLayerDepth(float depth, float new_depth);
+    void DeleteTileLayer(float depth);
+    void DeleteTileLayerAt(float depth, float px, float py);
+    int32_t TileCount() const { return static_cast<int32_t>(m_tiles.size()); }
+    int32_t TileCapacity() const { return m_tileCapacity; }
+    const CRoomTile& Tile(int32_t index) const { return m_tiles[static_cast<size_t>(index)]; }
+    CRoomTile* TileAt(int32_t index);
+
+    // --- fields --------------------------------------------------------------------------------
+    std::string caption;
+    bool has_caption = false;
+    int32_t speed = 30, width = 640, height = 480;
+    bool persistent = false;
+    uint32_t colour = 0xC0C0C0;
+    bool show_colour = true;
+    CRoomBackground backgrounds[8];
+    bool views_enabled = false, clear_view_background = false, clear_display_buffer = false;
+    CRoomView views[8];
+    std::string creation_code_text;
+    CCode* creation_code = nullptr;  // shared with the room this one was copied from
+    std::shared_ptr<CCode> creation_code_owner;
+    bool physics_enabled = false;
+    int32_t gravity_x = 0, gravity_y = 0;
+    float pixels_to_metres = 0;
+    InstanceList active;
+    InstanceList deactivated;
+    // Ids of the instances made from the definitions at room start, in creation order, until
+    // the room start has run their creation events.
+    std::vector<int32_t> creation_list;
+    std::shared_ptr<CRoomDefinitions> definitions;
+    bool owns_definitions = false;  // room_duplicate: the copy's definitions are its own
+    std::string name;
+
+private:
+    void ResetSettings();
+    // Puts a new instance into the active list by depth, the id hash and the collision index.
+    void FileNewInstance(CInstance* instance);
+    CRoomDefinitions& EditableDefinitions();
+    void FreeTilesWhenEmpty();
+    void CreateFromDefinitions(const CRoomDefinitions& source);
+    void CopyInstances(const CRoom& source);
+
+    int32_t m_lastFoundTile = -1;
+    int32_t m_tileCapacity = 0;
+    std::vector<CRoomTile> m_tiles;
+};

@@ -1,0 +1,310 @@
+// Instances of a room (creation, removal, activation), the current room and the activation
+// built-ins' core.
+#include "world/Room_Main.h"
+
+#include "world/Collision_Instance.h"
+#include "world/Instance_Objects.h"
+
+namespace {
+
+CRoom* g_current = nullptr;
+int32_t g_lastInstanceId = INSTANCE_ID_FIRST;
+Room_EventPerformer g_performer = nullptr;
+
+void DropFromPending(PendingInstanceList& list, const CInstance* instance) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < list.count; ++i)
+        if (list.items[i] != instance) list.items[kept++] = list.items[i];
+    list.count = kept;
+}
+
+// The pending activation list is applied as one batch: the room's lists are brought in line
+// with every instance's flag once, when the batch's first entry is handed over.
+void ApplyActivation(CInstance* instance) {
+    PendingInstanceList& pending = Instance_PendingActivations();
+    if (g_current == nullptr || pending.count == 0 || pending.items[0] != instance) return;
+    g_current->UpdateActivation();
+}
+
+void Deactivate(CInstance* instance, bool flag) {
+    instance->SetDeactivated(flag);
+    Instance_PendingActivations().Append(instance);
+}
+
+bool Live(const CInstance* instance) { return instance != nullptr && !instance->marked; }
+
+// Walks both room lists; the callback may change flags but not the lists.
+template <typename Visit>
+void ForEachInRoom(CRoom* room, Visit visit) {
+    for (InstanceList* list : {&room->active, &room->deactivated})
+        for (CInstance* i = list->first; i != nullptr; i = i->next) visit(i);
+}
+
+bool MatchesTarget(const CInstance* instance, int32_t target) {
+    if (target == -3) return true;
+    if (target >= INSTANCE_ID_FIRST) return instance->id == target;
+    return Instance_ObjectIsOrDescends(instance->object_index, target);
+}
+
+}  // namespace
+
+// --- ids, events, copies ------------------------------------------------------------------------
+
+int32_t Room_LastInstanceId() { return g_lastInstanceId; }
+void Room_SetLastInstanceId(int32_t id) { g_lastInstanceId = id; }
+int32_t Room_NextInstanceId() { return ++g_lastInstanceId; }
+
+void Room_SetEventPerformer(Room_EventPerformer performer) { g_performer = performer; }
+
+void Room_PerformEvent(CInstance* instance, int32_t type, int32_t sub) {
+    if (g_performer != nullptr) {
+        g_performer(instance, type, sub);
+        return;
+    }
+    IInstanceObjects* objects = Instance_Objects();
+    EventHandlerRef handler{};
+    if (objects != nullptr && objects->FindHandler(instance->object_index, type, sub, handler))
+        objects->RunCode(handler.codeIndex, instance, instance);
+}
+
+CInstance* Room_CopyInstance(const CInstance* s, bool add_to_lists) {
+    auto* c = new CInstance(s->x, s->y, s->id, s->object_index, add_to_lists);
+    c->sprite_index = s->sprite_index;
+    c->image_index = s->image_index;
+    c->image_speed = s->image_speed;
+    c->image_xscale = s->image_xscale;
+    c->image_yscale = s->image_yscale;
+    c->image_angle = s->image_angle;
+    c->image_alpha = s->image_alpha;
+    c->image_blend = s->image_blend;
+    c->mask_index = s->mask_index;
+    c->depth = s->depth;
+    c->precise_mask = s->precise_mask;
+    c->xstart = s->xstart;
+    c->ystart = s->ystart;
+    c->xprevious = s->xprevious;
+    c->yprevious = s->yprevious;
+    c->direction = s->direction;
+    c->speed = s->speed;
+    c->friction = s->friction;
+    c->gravity = s->gravity;
+    c->gravity_direction = s->gravity_direction;
+    c->hspeed = s->hspeed;
+    c->vspeed = s->vspeed;
+    c->bbox_dirty = s->bbox_dirty;
+    c->bbox_left = s->bbox_left;
+    c->bbox_top = s->bbox_top;
+    c->bbox_right = s->bbox_right;
+    c->bbox_bottom = s->bbox_bottom;
+    c->visible = s->visible;
+    c->solid = s->solid;
+    c->persistent = s->persistent;
+    for (int32_t i = 0; i < INSTANCE_ALARM_COUNT; ++i) c->alarm[i] = s->alarm[i];
+    c->marked = s->marked;
+    c->deactivated = s->deactivated;
+    c->path_index = s->path_index;
+    c->path_position = s->path_position;
+    c->path_positionprevious = s->path_positionprevious;
+    c->path_speed = s->path_speed;
+    c->path_scale = s->path_scale;
+    c->path_orientation = s->path_orientation;
+    c->path_endaction = s->path_endaction;
+    c->timeline_index = s->timeline_index;
+    c->timeline_position = s->timeline_position;
+    c->timeline_positionprevious = s->timeline_positionprevious;
+    c->timeline_speed = s->timeline_speed;
+    c->timeline_running = s->timeline_running;
+    c->timeline_loop = s->timeline_loop;
+    c->creation_code = s->creation_code;
+    c->pre_creation_code = s->pre_creation_code;
+    c->outside_room = s->outside_room;
+    c->layer = s->layer;
+    if (c->bbox_dirty) Collision_MarkMoved(c);
+    return c;
+}
+
+void Room_AppendToList(InstanceList& list, CInstance* instance) {
+    instance->next = nullptr;
+    instance->previous = list.last;
+    if (list.last != nullptr) list.last->next = instance;
+    else list.first = instance;
+    list.last = instance;
+    ++list.count;
+}
+
+// --- the room's instances ---------------------------------------------------------------------
+
+void CRoom::FileNewInstance(CInstance* instance) {
+    active.InsertByDepth(instance);
+    InstanceHash_Add(instance->id, instance);
+    Collision_AddInstance(instance);
+}
+
+CInstance* CRoom::CreateInstance(float x, float y, int32_t object_index) {
+    auto* instance = new CInstance(x, y, Room_NextInstanceId(), object_index, true);
+    FileNewInstance(instance);
+    return instance;
+}
+
+CInstance* CRoom::CreateInstanceDepth(float x, float y, float new_depth, int32_t object_index) {
+    auto* instance = new CInstance(x, y, Room_NextInstanceId(), object_index, true);
+    instance->depth = new_depth;
+    FileNewInstance(instance);
+    return instance;
+}
+
+void CRoom::RemoveInstance(CInstance* instance) {
+    InstanceHash_Remove(instance->id);
+    Collision_RemoveInstance(instance);
+    // No pending list may keep a pointer to a deleted instance.
+    DropFromPending(Instance_PendingActivations(), instance);
+    DropFromPending(Instance_PendingObjectChanges(), instance);
+    DropFromPending(Instance_PendingDepthChanges(), instance);
+    if (instance->deactivated && deactivated.Contains(instance))
+        deactivated.RemoveAndDelete(instance);
+    else
+        active.RemoveAndDelete(instance);
+}
+
+void CRoom::RemoveAllInstances() {
+    while (active.first != nullptr) {
+        CInstance* instance = active.first;
+        InstanceHash_Remove(instance->id);
+        Collision_RemoveInstance(instance);
+        DropFromPending(Instance_PendingActivations(), instance);
+        DropFromPending(Instance_PendingObjectChanges(), instance);
+        DropFromPending(Instance_PendingDepthChanges(), instance);
+        active.RemoveAndDelete(instance);
+    }
+}
+
+void CRoom::RemoveAllDeactivated() {
+    while (deactivated.first != nullptr) {
+        CInstance* instance = deactivated.first;
+        InstanceHash_Remove(instance->id);
+        Collision_RemoveInstance(instance);
+        DropFromPending(Instance_PendingActivations(), instance);
+        DropFromPending(Instance_PendingObjectChanges(), instance);
+        DropFromPending(Instance_PendingDepthChanges(), instance);
+        deactivated.RemoveAndDelete(instance);
+    }
+}
+
+void CRoom::RemoveMarkedInstances() {
+    int32_t destroyed = Instance_DestroyCounter();
+    bool rebuild = Collision_TreeMode() && Collision_GetIndex().BeginRemovalPass(destroyed);
+    for (CInstance* instance = active.first; instance != nullptr;) {
+        CInstance* next = instance->next;
+        if (instance->marked) RemoveInstance(instance);
+        instance = next;
+    }
+    if (rebuild) Collision_RebuildTree(active);
+    Instance_SetDestroyCounter(0);
+}
+
+void CRoom::UpdateActivation() {
+    IInstanceObjects* objects = Instance_Objects();
+    for (CInstance* instance = deactivated.first; instance != nullptr;) {
+        CInstance* next = instance->next;
+        if (!instance->deactivated) {
+            deactivated.Remove(instance);
+            active.InsertByDepth(instance);
+            if (objects != nullptr && instance->object != nullptr) objects->AddInstance(instance->object, instance);
+        }
+        instance = next;
+    }
+    for (CInstance* instance = active.first; instance != nullptr;) {
+        CInstance* next = instance->next;
+        if (instance->deactivated) {
+            active.Remove(instance);
+            Room_AppendToList(deactivated, instance);
+            if (objects != nullptr && instance->object != nullptr)
+                objects->RemoveInstance(instance->object, instance);
+        }
+        instance = next;
+    }
+}
+
+void CRoom::PerformCleanUpPersistent() {
+    for (CInstance* instance = active.first; instance != nullptr;) {
+        CInstance* next = instance->next;
+        if (instance->persistent) Room_PerformEvent(instance, 12, 0);
+        instance = next;
+    }
+}
+
+// --- the current room -------------------------------------------------------------------------
+
+CRoom* Room_Current() { return g_current; }
+
+void Room_SetCurrent(CRoom* room) {
+    g_current = room;
+    if (room != nullptr) {
+        Instance_SetRoomLists(&room->active, &room->deactivated);
+        Instance_SetActivationApplier(ApplyActivation);
+    } else {
+        Instance_SetRoomLists(nullptr, nullptr);
+    }
+}
+
+// --- activation -------------------------------------------------------------------------------
+
+Room_Region Room_MakeRegion(float x, float y, float width, float height) {
+    return Room_Region{x, y, x + width, y + height};
+}
+
+bool Room_BoxOutsideRegion(const Room_Region& r, const Sprite_Rect& box) {
+    return r.left > static_cast<float>(box.right) || static_cast<float>(box.left) > r.right ||
+           r.top > static_cast<float>(box.bottom) || static_cast<float>(box.top) > r.bottom;
+}
+
+void Room_DeactivateAll(CRoom* room, CInstance* self, bool not_me) {
+    if (room == nullptr) return;
+    ForEachInRoom(room, [](CInstance* i) {
+        if (Live(i) && !i->deactivated) Deactivate(i, true);
+    });
+    if (not_me && Live(self) && self->deactivated) Deactivate(self, false);
+}
+
+void Room_ActivateAll(CRoom* room) {
+    if (room == nullptr) return;
+    ForEachInRoom(room, [](CInstance* i) {
+        if (Live(i) && i->deactivated) Deactivate(i, false);
+    });
+}
+
+void Room_DeactivateObject(CRoom* room, int32_t target) {
+    if (room == nullptr) return;
+    ForEachInRoom(room, [target](CInstance* i) {
+        if (Live(i) && !i->deactivated && MatchesTarget(i, target)) Deactivate(i, true);
+    });
+}
+
+void Room_ActivateObject(CRoom* room, int32_t target) {
+    if (room == nullptr) return;
+    ForEachInRoom(room, [target](CInstance* i) {
+        if (Live(i) && i->deactivated && MatchesTarget(i, target)) Deactivate(i, false);
+    });
+}
+
+void Room_DeactivateRegion(CRoom* room, const Room_Region& region, bool inside, CInstance* self, bool not_me) {
+    if (room == nullptr) return;
+    ForEachInRoom(room, [&](CInstance* i) {
+        if (!Live(i) || i->deactivated) return;
+        if (Room_BoxOutsideRegion(region, Collision_Box(i)) != inside) Deactivate(i, true);
+    });
+    if (not_me && Live(self) && self->deactivated) Deactivate(self, false);
+}
+
+void Room_ActivateRegion(CRoom* room, const Room_Region& region, bool inside) {
+    if (room == nullptr) return;
+    ForEachInRoom(room, [&](CInstance* i) {
+        if (!Live(i) || !i->deactivated) return;
+        bool outside;
+        if (i->sprite_index >= 0 || i->mask_index >= 0)
+            outside = Room_BoxOutsideRegion(region, Collision_Box(i));
+        else
+            outside = region.left > i->x || i->x > region.right || region.top > i->y || i->y > region.bottom;
+        if (outside != inside) Deactivate(i, false);
+    });
+}
