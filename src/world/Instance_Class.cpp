@@ -123,8 +123,7 @@ CInstance::CInstance(float nx, float ny, int32_t newId, int32_t objectIndex, boo
     previous = nullptr;
     depth = 0.0f;
     sorted_depth = 0.0f;
-    with_pass = 0;
-    with_position = 0;
+    with_membership = WithMembership{0, 0};
     previous_object_index = -1;
 
     SetObject(objectIndex, addToLists);

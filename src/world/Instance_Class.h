@@ -15,6 +15,7 @@
 #pragma once
 
 #include "core/Object_Base.h"
+#include "core/VM_With.h"
 
 #include <cstdint>
 
@@ -176,9 +177,8 @@ public:
     InstanceListNode refresh_node;
     InstanceListNode with_node;
 
-    // Used only by with-blocks' object collection (core/VM_With.h).
-    uint32_t with_pass;
-    uint32_t with_position;
+    // Used only by with-blocks' object collection.
+    WithMembership with_membership;
     // Object index remembered with `previous_object` (-1 when none).
     int32_t previous_object_index;
 };
@@ -261,6 +261,11 @@ int32_t Instance_SlotCount();
 // Version-2 mode: depth changes and deactivation act through layers.
 void Instance_SetVersion2Mode(bool on);
 bool Instance_Version2Mode();
+
+// Installs the instance module's directories for variable access and with-blocks (null
+// arguments are not taken: both always exist).
+void Instance_InstallDirectories();
+void Instance_UninstallDirectories();
 
 // Removes every instance in the id hash and deletes it, then empties the hash (shutdown).
 void Instance_DeleteAll();

@@ -1,0 +1,232 @@
+// The event dispatcher and the walks built on it.
+#include "world/Event_Dispatch.h"
+
+#include "core/Error_Runtime.h"
+#include "core/Script_Table.h"
+#include "resources/Timeline_Class.h"
+#include "world/Instance_Class.h"
+#include "world/Instance_Objects.h"
+
+namespace {
+
+CurrentEvent g_current{0, 0, 0};
+int32_t g_depth = 0;
+int32_t g_newRoom = EVENT_NO_NEW_ROOM;
+bool g_roomPersistent = false;
+bool g_roomExists = false;
+bool g_errorAbort = false;
+CTimeLine* (*g_timelineLookup)(int32_t) = nullptr;
+EventCollisionHooks g_collision{nullptr, nullptr, nullptr};
+int32_t g_pairsHandled = 0;
+
+// Sets the globals and the error-report context together, so that a report made by the
+// running handler names its event.
+void Publish(const CurrentEvent& event) {
+    g_current = event;
+    g_ErrorContext.eventType = event.type;
+    g_ErrorContext.eventNumber = event.number;
+    g_ErrorContext.objectIndex = event.object;
+}
+
+// Runs `body` with the current event set to `event`, restoring the enclosing one after.
+template <typename Body>
+void WithCurrentEvent(const CurrentEvent& event, Body&& body) {
+    CurrentEvent saved = g_current;
+    Publish(event);
+    body();
+    Publish(saved);
+}
+
+bool IsLive(const CInstance* instance) { return !instance->marked && !instance->deactivated; }
+
+bool RoomChangePending() { return g_newRoom != EVENT_NO_NEW_ROOM; }
+
+// The event types a persistent instance (or any instance of a persistent room) still
+// receives while a room change is pending.
+bool PassesRoomChange(int32_t type) {
+    switch (type) {
+    case 0:  // Create
+    case 1:  // Destroy
+    case 2:  // Alarm
+    case 7:  // Other
+    case 14: // Pre-Create
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PutBack(CInstance* instance) {
+    instance->SetPosition(instance->xprevious, instance->yprevious);
+    instance->path_position = instance->path_positionprevious;
+}
+
+} // namespace
+
+CurrentEvent Event_Current() { return g_current; }
+void Event_SetCurrent(const CurrentEvent& event) { Publish(event); }
+int32_t Event_DispatchDepth() { return g_depth; }
+
+void Event_SetNewRoom(int32_t code) { g_newRoom = code; }
+int32_t Event_NewRoom() { return g_newRoom; }
+void Event_SetRoomPersistent(bool persistent) { g_roomPersistent = persistent; }
+void Event_SetRoomExists(bool exists) { g_roomExists = exists; }
+void Event_SetErrorAbort(bool on) { g_errorAbort = on; }
+
+void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub) {
+    IInstanceObjects* objects = Instance_Objects();
+    if (objects == nullptr || objects->Lookup(objectIndex) == nullptr) return;
+    if (type < 0 || type > EVENT_TYPE_LIMIT || sub < 0) {
+        Error_Runtime("Invalid event argument");
+        return;
+    }
+    EventHandlerRef handler{};
+    if (!objects->FindHandler(objectIndex, type, sub, handler)) return;
+
+    if (++g_depth > EVENT_DISPATCH_DEPTH_LIMIT) {
+        Error_Runtime("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
+        --g_depth;
+        return;
+    }
+    WithCurrentEvent({type, sub, handler.ownerIndex},
+                     [&] { objects->RunCode(handler.codeIndex, self, other); });
+    --g_depth;
+}
+
+void Event_PerformObject(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub) {
+    if (type == EVENT_TYPE_CLEAN_UP) {
+        if (g_errorAbort) return;
+    } else if (RoomChangePending()) {
+        bool persistent = (self != nullptr && self->persistent) || g_roomPersistent;
+        if (!persistent || !PassesRoomChange(type)) return;
+    }
+    PerformEvent(self, other, objectIndex, type, sub);
+}
+
+void Event_Perform(CInstance* self, CInstance* other, int32_t type, int32_t sub) {
+    if (self == nullptr) return;
+    Event_PerformObject(self, other, self->object_index, type, sub);
+}
+
+void Event_PerformInherited(CInstance* self, CInstance* other) {
+    IInstanceObjects* objects = Instance_Objects();
+    if (objects == nullptr) return;
+    int32_t parent = objects->ParentOf(g_current.object);
+    if (parent < 0) return;
+    PerformEvent(self, other, parent, g_current.type, g_current.number);
+}
+
+void Event_PerformAll(int32_t type, int32_t sub) {
+    InstanceList* active = Instance_RoomLists().active;
+    if (RoomChangePending() || active == nullptr) return;
+    for (CInstance* instance = active->first; instance != nullptr;) {
+        CInstance* following = instance->next;
+        if (IsLive(instance)) Event_PerformObject(instance, instance, instance->object_index, type, sub);
+        instance = following;
+    }
+}
+
+void Event_PerformStage(int32_t type, int32_t sub) {
+    uint64_t stage = Instance_BeginStage();
+    InstanceList* active = Instance_RoomLists().active;
+    if (active == nullptr) return;
+    for (CInstance* instance = active->first; instance != nullptr;) {
+        CInstance* following = instance->next;
+        if (IsLive(instance) && Instance_InStage(instance, stage)) {
+            Event_PerformObject(instance, instance, instance->object_index, type, sub);
+        }
+        instance = following;
+    }
+}
+
+bool Event_DestroyInstance(CInstance* instance) {
+    if (instance == nullptr || instance->marked || instance->destroy_done) return false;
+    // Set before the events run, so that a Destroy handler destroying its own instance (or a
+    // second destroy of the same id) does not run the events again.
+    instance->destroy_done = 1;
+    Event_Perform(instance, instance, 1, 0);
+    Event_Perform(instance, instance, EVENT_TYPE_CLEAN_UP, 0);
+    instance->marked = 1;
+    Instance_SetDestroyCounter(Instance_DestroyCounter() + 1);
+    return true;
+}
+
+// ---- timelines ------------------------------------------------------------------------
+
+void Event_SetTimelineLookup(CTimeLine* (*lookup)(int32_t index)) { g_timelineLookup = lookup; }
+
+void Timeline_PerformMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex) {
+    if (RoomChangePending() || g_timelineLookup == nullptr) return;
+    CTimeLine* timeline = g_timelineLookup(timelineIndex);
+    if (timeline == nullptr) return;
+    MomentEntry entry = timeline->GetEvent(momentIndex);
+    if (entry.kind == MomentKind::None) return;
+    WithCurrentEvent({EVENT_TYPE_TIMELINE, timeline->GetMomentTime(momentIndex), timelineIndex}, [&] {
+        if (entry.kind == MomentKind::Script) {
+            RValue result = make_undefined();
+            Script_Perform(entry.index, self, other, 0, result, nullptr);
+            RValue_Free(result);
+        } else if (IInstanceObjects* objects = Instance_Objects()) {
+            objects->RunCode(entry.index, self, other);
+        }
+    });
+}
+
+// ---- collisions (list mode) -----------------------------------------------------------
+
+void Event_SetCollisionHooks(const EventCollisionHooks& hooks) { g_collision = hooks; }
+int32_t Event_CollisionPairsHandled() { return g_pairsHandled; }
+
+void Event_CollidePair(CInstance* a, CInstance* b) {
+    bool solid = a->solid || b->solid;
+    if (solid) {
+        PutBack(a);
+        PutBack(b);
+    }
+    int32_t bObject = b->object_index;
+    int32_t aObject = a->object_index;
+    Event_Perform(a, b, 4, bObject);
+    Event_Perform(b, a, 4, aObject);
+    if (solid) {
+        a->StepPath();
+        b->StepPath();
+        a->SetPosition(a->x + a->hspeed, a->y + a->vspeed);
+        b->SetPosition(b->x + b->hspeed, b->y + b->vspeed);
+        if (g_collision.collide != nullptr && g_collision.collide(a, b)) {
+            PutBack(a);
+            PutBack(b);
+        }
+    }
+}
+
+void HandleCollision() {
+    g_pairsHandled = 0;
+    IInstanceObjects* objects = Instance_Objects();
+    if (objects == nullptr || g_collision.pairCount == nullptr || g_collision.pairAt == nullptr ||
+        g_collision.collide == nullptr) {
+        return;
+    }
+    int32_t pairs = g_collision.pairCount();
+    for (int32_t p = 0; p < pairs; ++p) {
+        int32_t first = -1;
+        int32_t second = -1;
+        bool enabled = false;
+        if (!g_collision.pairAt(p, &first, &second, &enabled) || !enabled) continue;
+        if (objects->Lookup(second) == nullptr || objects->InstanceCount(first, false) == 0) continue;
+        uint64_t stage = Instance_BeginStage();
+        // Counts are read on every round: handlers may add instances (their stamps keep them
+        // out of this stage) but never free one while the stage runs.
+        for (int32_t i = 0; i < objects->InstanceCount(first, false); ++i) {
+            CInstance* a = objects->InstanceAt(first, false, i);
+            if (a == nullptr || !IsLive(a) || !Instance_InStage(a, stage)) continue;
+            for (int32_t j = 0; j < objects->InstanceCount(second, false); ++j) {
+                CInstance* b = objects->InstanceAt(second, false, j);
+                if (b == nullptr || b == a || !IsLive(b) || !Instance_InStage(b, stage)) continue;
+                if (!IsLive(a)) break;
+                if (!g_collision.collide(a, b)) continue;
+                ++g_pairsHandled;
+                Event_CollidePair(a, b);
+            }
+        }
+    }
+}
