@@ -67,60 +67,12 @@ void Room_PerformEvent(CInstance* instance, int32_t type, int32_t sub) {
         objects->RunCode(handler.codeIndex, instance, instance);
 }
 
-CInstance* Room_CopyInstance(const CInstance* s, bool add_to_lists) {
-    auto* c = new CInstance(s->x, s->y, s->id, s->object_index, add_to_lists);
-    c->sprite_index = s->sprite_index;
-    c->image_index = s->image_index;
-    c->image_speed = s->image_speed;
-    c->image_xscale = s->image_xscale;
-    c->image_yscale = s->image_yscale;
-    c->image_angle = s->image_angle;
-    c->image_alpha = s->image_alpha;
-    c->image_blend = s->image_blend;
-    c->mask_index = s->mask_index;
-    c->depth = s->depth;
-    c->precise_mask = s->precise_mask;
-    c->xstart = s->xstart;
-    c->ystart = s->ystart;
-    c->xprevious = s->xprevious;
-    c->yprevious = s->yprevious;
-    c->direction = s->direction;
-    c->speed = s->speed;
-    c->friction = s->friction;
-    c->gravity = s->gravity;
-    c->gravity_direction = s->gravity_direction;
-    c->hspeed = s->hspeed;
-    c->vspeed = s->vspeed;
-    c->bbox_dirty = s->bbox_dirty;
-    c->bbox_left = s->bbox_left;
-    c->bbox_top = s->bbox_top;
-    c->bbox_right = s->bbox_right;
-    c->bbox_bottom = s->bbox_bottom;
-    c->visible = s->visible;
-    c->solid = s->solid;
-    c->persistent = s->persistent;
-    for (int32_t i = 0; i < INSTANCE_ALARM_COUNT; ++i) c->alarm[i] = s->alarm[i];
-    c->marked = s->marked;
-    c->deactivated = s->deactivated;
-    c->path_index = s->path_index;
-    c->path_position = s->path_position;
-    c->path_positionprevious = s->path_positionprevious;
-    c->path_speed = s->path_speed;
-    c->path_scale = s->path_scale;
-    c->path_orientation = s->path_orientation;
-    c->path_endaction = s->path_endaction;
-    c->timeline_index = s->timeline_index;
-    c->timeline_position = s->timeline_position;
-    c->timeline_positionprevious = s->timeline_positionprevious;
-    c->timeline_speed = s->timeline_speed;
-    c->timeline_running = s->timeline_running;
-    c->timeline_loop = s->timeline_loop;
-    c->creation_code = s->creation_code;
-    c->pre_creation_code = s->pre_creation_code;
-    c->outside_room = s->outside_room;
-    c->layer = s->layer;
-    if (c->bbox_dirty) Collision_MarkMoved(c);
-    return c;
+CInstance* Room_CopyInstance(const CInstance* source, bool add_to_lists) {
+    auto* copy = new CInstance(source->x, source->y, source->id, source->object_index, false);
+    copy->CopyFrom(source, add_to_lists);
+    // The copy's box may be dirty; the collision lists learn of it here.
+    if (copy->bbox_dirty) Collision_MarkMoved(copy);
+    return copy;
 }
 
 void Room_AppendToList(InstanceList& list, CInstance* instance) {
