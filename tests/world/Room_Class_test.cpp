@@ -2,6 +2,8 @@
 // run-time definitions, tiles, instance removal and activation.
 #include "Collision_TestWorld.h"
 
+#include "core/Code_Entry.h"
+
 #include <cmath>
 
 namespace {
@@ -117,6 +119,41 @@ TEST_F(RoomCopy, RunningRoomTakesSettingsAndMakesPlacedInstancesInOrder) {
     EXPECT_FLOAT_EQ(t.alpha, 64.0f / 255.0f);
     EXPECT_FLOAT_EQ(t.yscale, 2.0f);
     EXPECT_TRUE(t.visible);
+}
+
+void NoCode(CInstance*, CInstance*) {}
+const CompiledCodeEntry kRoomCode[] = {{"room_code", NoCode, nullptr}, {"create_a", NoCode, nullptr},
+                                       {"create_b", NoCode, nullptr}, {"pre_b", NoCode, nullptr}};
+
+TEST_F(RoomCopy, CreationCodesFollowTheirDefinitions) {
+    Code_SetCompiledTable(kRoomCode, 4);
+    int32_t a = table.Add(-1);
+    RoomRecord r;
+    r.creation_code = 0;
+    r.instances = {InstanceDef(0, 0, a, 100020), InstanceDef(0, 0, a, 100021), InstanceDef(0, 0, a, 100022)};
+    r.instances[0].creation_code = 2;
+    r.instances[1].creation_code = 1;
+    r.instances[1].pre_create_code = 3;
+    CRoom* resource = NewRoom();
+    resource->LoadFromChunk(r, true);
+    CRoom* running = NewRoom();
+    running->CopyFrom(resource, true);
+    ASSERT_NE(resource->creation_code, nullptr);
+    EXPECT_EQ(resource->creation_code->m_index, 0);
+    EXPECT_EQ(running->creation_code, resource->creation_code);  // shared
+    EXPECT_EQ(running->creation_list, (std::vector<int32_t>{100020, 100021, 100022}));
+    struct Expect {
+        int32_t id, create, pre;
+    };
+    for (Expect e : {Expect{100020, 2, -1}, Expect{100021, 1, 3}, Expect{100022, -1, -1}}) {
+        CInstance* i = CInstance::Find(e.id);
+        ASSERT_NE(i, nullptr);
+        EXPECT_EQ(i->creation_code != nullptr ? i->creation_code->m_index : -1, e.create) << e.id;
+        EXPECT_EQ(i->pre_creation_code != nullptr ? i->pre_creation_code->m_index : -1, e.pre) << e.id;
+    }
+    rooms.clear();
+    Code_FreeEntries();
+    Code_SetCompiledTable(nullptr, 0);
 }
 
 TEST_F(RoomCopy, CopyWithoutCreationTakesTilesAndInstancesOfTheSource) {
