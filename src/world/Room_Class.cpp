@@ -442,3 +442,38 @@ void CRoom::DeleteTileLayerAt(float depth, float px, float py) {
                   [=](const CRoomTile& t) { return t.depth == depth && Contains(ExtentOf(t), px, py); });
     FreeTilesWhenEmpty();
 }
+
+// --- layer animation ----------------------------------------------------------------------------
+
+void Room_AnimateLayerElements(Room_LayerElementStep* elements, int32_t count, double game_speed) {
+    for (int32_t k = 0; k < count; ++k) {
+        Room_LayerElementStep& e = elements[k];
+        if (e.frame == nullptr) continue;
+        switch (e.kind) {
+            case 1:
+            case 4: {
+                if (e.speed_type == 1)
+                    *e.frame += e.speed;
+                else if (game_speed != 0)
+                    *e.frame = static_cast<float>(*e.frame + e.speed / game_speed);
+                float n = static_cast<float>(e.frame_count);
+                if (*e.frame >= n)
+                    *e.frame -= n;
+                else if (*e.frame < 0)
+                    *e.frame += n;
+                break;
+            }
+            case 5:
+                // Without a background, a frame time, frames or a game speed there is no rate.
+                if (e.frame_time_us <= 0 || e.frame_count <= 0 || game_speed == 0) break;
+                *e.frame = static_cast<float>(
+                    std::fmod(*e.frame + (1000000.0 / static_cast<double>(e.frame_time_us)) / game_speed,
+                              static_cast<double>(e.frame_count)));
+                break;
+            default:
+                // Instance elements are drawn with their instance and are not animated here;
+                // the pass goes on to the rest of the layer.
+                break;
+        }
+    }
+}

@@ -88,6 +88,23 @@ CInstance* Room_CopyInstance(const CInstance* source, bool add_to_lists);
 // Links an instance at the end of a room list, regardless of depth.
 void Room_AppendToList(InstanceList& list, CInstance* instance);
 
+// The per-step animation of one layer element, as the layer code hands it over: kind 1
+// (background) and 4 (sprite) advance `frame` by `speed` (per step for speed type 1, else per
+// second at the game speed) and wrap it once into 0 .. frame_count; kind 5 (tilemap) moves its
+// animation position by the background's frames per second over the game speed, modulo the
+// tile-animation frame count; other kinds stay as they are.
+struct Room_LayerElementStep {
+    int32_t kind = 0;
+    float* frame = nullptr;  // frame (kinds 1 and 4) or animation position (kind 5)
+    float speed = 0;
+    int32_t speed_type = 0;
+    int32_t frame_count = 0;     // sprite frames (1 for a skeleton, 0 when missing); tilemap frames
+    int64_t frame_time_us = 0;   // tilemap: the background's frame time; 0 when it does not exist
+};
+// Animates every element of one layer. An instance element never ends the pass: the elements
+// after it, deactivated instance or not, are animated too.
+void Room_AnimateLayerElements(Room_LayerElementStep* elements, int32_t count, double game_speed);
+
 class CRoom {
 public:
     CRoom();

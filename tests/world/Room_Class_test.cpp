@@ -338,6 +338,31 @@ TEST(RoomTiles, LayerOperationsActOnOneDepth) {
     EXPECT_EQ(room.TileCapacity(), 0);
 }
 
+// --- layer animation ---------------------------------------------------------------------------
+
+TEST(RoomLayerAnimation, InstanceElementsDoNotEndThePass) {
+    float f[5] = {0, 3.5f, 0, 9, 0.5f};
+    std::vector<Room_LayerElementStep> layer(6);
+    layer[0] = {4, &f[0], 1, 1, 4, 0};       // per step
+    layer[1] = {2, nullptr, 0, 0, 0, 0};     // an instance element (deactivated or not)
+    layer[2] = {1, &f[1], 1, 1, 4, 0};       // 4.5 wraps to 0.5
+    layer[3] = {4, &f[2], 15, 0, 4, 0};      // per second at 30: +0.5
+    layer[4] = {4, &f[3], -1, 1, 0, 0};      // a missing sprite (n = 0): moves, never wraps
+    layer[5] = {5, &f[4], 0, 0, 3, 100000};  // 10 frames a second at 30: +1/3, modulo 3
+    Room_AnimateLayerElements(layer.data(), static_cast<int32_t>(layer.size()), 30.0);
+    EXPECT_FLOAT_EQ(f[0], 1.0f);
+    EXPECT_FLOAT_EQ(f[1], 0.5f);
+    EXPECT_FLOAT_EQ(f[2], 0.5f);
+    EXPECT_FLOAT_EQ(f[3], 8.0f);
+    EXPECT_FLOAT_EQ(f[4], static_cast<float>(std::fmod(0.5 + 10.0 / 30.0, 3.0)));
+    // Backwards past 0 wraps once; no game speed leaves per-second elements and tilemaps still.
+    float g[2] = {0.25f, 1};
+    Room_LayerElementStep back[2] = {{4, &g[0], -1, 1, 4, 0}, {5, &g[1], 0, 0, 3, 100000}};
+    Room_AnimateLayerElements(back, 2, 0.0);
+    EXPECT_FLOAT_EQ(g[0], 3.25f);
+    EXPECT_FLOAT_EQ(g[1], 1.0f);
+}
+
 // --- instances and activation ------------------------------------------------------------------
 
 using RoomInstances = CollisionWorld;
