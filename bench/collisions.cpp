@@ -67,7 +67,8 @@ void Run(benchmark::State& state, bool precise, bool dirty) {
     }
     benchmark::DoNotOptimize(hits);
     state.SetItemsProcessed(state.iterations() * kInstances);
-    // A rate inverted is seconds per item; counting items in billions makes it nanoseconds.
+    // A rate inverted is seconds per item; counting items in billions makes it nanoseconds
+    // (the library still prints the value with an "s" suffix).
     state.counters["ns_per_instance"] =
         benchmark::Counter(static_cast<double>(state.iterations() * kInstances) * 1e-9,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

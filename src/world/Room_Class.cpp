@@ -149,7 +149,8 @@ void CRoom::LoadFromChunk(const RoomRecord& record, bool game_has_code) {
     }
     definitions = std::make_shared<CRoomDefinitions>();
     definitions->speed = record.speed;
-    definitions->has_instance_list = true;
+    // An empty instance list is kept as none; the tile list is kept either way.
+    definitions->has_instance_list = !record.instances.empty();
     definitions->has_tile_list = true;
     definitions->instances = record.instances;
     definitions->tiles = record.tiles;
