@@ -241,6 +241,7 @@ void CRoom::CopyInstances(const CRoom& source) {
         CInstance* copy = Room_CopyInstance(s, true);
         active.InsertByDepth(copy);
         InstanceHash_Add(copy->id, copy);
+        Collision_AddInstance(copy);
     }
     for (CInstance* s = source.deactivated.first; s != nullptr; s = s->next) {
         CInstance* copy = Room_CopyInstance(s, false);

@@ -191,6 +191,27 @@ TEST_F(CollisionTree, DestroyedInstancesLeaveTheTree) {
     EXPECT_EQ(Collision_ListLength(Collision_TestList()), 7);
 }
 
+TEST_F(CollisionTree, CopiedRoomFilesItsCopiesAndDeletedRoomsLeaveNoEntries) {
+    for (int k = 0; k < 3; ++k) room->CreateInstance(static_cast<float>(k * 30), 0, object);
+    CRoom* copy = NewRoom();
+    copy->CopyFrom(room, false);
+    EXPECT_EQ(TreeEntryCount(), 6);
+    std::set<CInstance*> filed;
+    Collision_GetIndex().GetTree()->Search(
+        Spatial_Rect{-1000, -1000, 1000, 1000},
+        [](CInstance* i, void* ctx) {
+            static_cast<std::set<CInstance*>*>(ctx)->insert(i);
+            return true;
+        },
+        &filed);
+    for (CInstance* i = copy->active.first; i != nullptr; i = i->next) EXPECT_EQ(filed.count(i), 1u);
+    room->Reset();
+    EXPECT_EQ(TreeEntryCount(), 3);
+    copy->Reset();
+    EXPECT_EQ(TreeEntryCount(), 0);
+    EXPECT_EQ(Collision_ListLength(Collision_TestList()), 0);
+}
+
 TEST_F(CollisionTree, RemovalPassRebuildsAfterMoreThan250Destroys) {
     struct Case {
         int destroys;
