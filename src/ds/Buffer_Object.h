@@ -73,6 +73,9 @@ public:
     // Decodes into (length * 3) / 4 + 4 bytes and puts them all in with CopyIn. False for a
     // null text or when no codec is installed.
     virtual bool Base64Decode(const char* text, int destinationOffset, int count);
+    // 32 lower-case hex digits of the MD5 of the region (wrapping past the end); leaves
+    // `out` as it is for an empty buffer.
+    virtual void MD5(BufferValueOut& out, int offset, int size);
     // 40 lower-case hex digits of the SHA-1 of the region (wrapping past the end).
     virtual void SHA1(BufferValueOut& out, int offset, int size);
     virtual void Resize(int newSize);
@@ -80,6 +83,12 @@ public:
     // Stride above 0 places values every stride bytes; otherwise on alignment multiples.
     virtual void Fill(int offset, int size, int type, const BufferValueIn& value, int stride,
                       bool zeroGaps);
+    // Rows of the surface's pixels (4 bytes each) into the buffer from the offset, each row
+    // followed by `rowGap` skipped bytes; nothing unless the buffer holds every row.
+    virtual void GetSurface(int surface, int ignored, int offset, int rowGap);
+    // Packed rows of pixels from the offset into the surface; nothing unless they all lie in
+    // the buffer.
+    virtual void SetSurface(int surface, int offset, int ignored);
 
     // Buffer over memory the caller supplies (not aligned); freed only when `ownsMemory`.
     void InitOverMemory(void* data, int size, int type, int alignment, bool ownsMemory);
@@ -191,6 +200,8 @@ struct BufferCodecs {
     void (*Base64Decode)(const char* text, int capacity, uint8_t* bytes, bool terminate);
 };
 void Buffer_InstallCodecs(const BufferCodecs* codecs);
+// The runtime core's base64 routines in the codec form.
+const BufferCodecs* Buffer_RuntimeCodecs();
 
 // zlib compression of a buffer region (clamped as CopyRegion): a new grow buffer holding
 // the zlib stream, position 0; null when the region is empty or compression fails.

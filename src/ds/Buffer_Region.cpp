@@ -2,6 +2,8 @@
 #include "ds/Buffer_Object.h"
 
 #include "core/Memory_Manager.h"
+#include "core/Support_Base64.h"
+#include "core/Support_Md5.h"
 #include "ds/Digest_Sha1.h"
 #include "ds/Stream_Compress.h"
 #include "ds/Stream_FileAccess.h"
@@ -17,10 +19,28 @@ const BufferCodecs* s_codecs = nullptr;
 void FeedSha1(void* context, const uint8_t* bytes, int count) {
     SHA1_Update(static_cast<SHA1Context*>(context), bytes, static_cast<size_t>(count));
 }
+
+void FeedMd5(void* context, const uint8_t* bytes, int count) {
+    MD5_Update(static_cast<MD5Context*>(context), bytes, static_cast<size_t>(count));
+}
+
+void RuntimeEncode(const uint8_t* bytes, int count, char* text) {
+    Base64_Encode(bytes, count > 0 ? static_cast<size_t>(count) : 0, text);
+}
+
+void RuntimeDecode(const char* text, int capacity, uint8_t* bytes, bool terminate) {
+    Base64_Decode(text, capacity, bytes, terminate);
+}
+
+const BufferCodecs kRuntimeCodecs = {RuntimeEncode, RuntimeDecode};
 } // namespace
 
 void Buffer_InstallCodecs(const BufferCodecs* codecs) {
     s_codecs = codecs;
+}
+
+const BufferCodecs* Buffer_RuntimeCodecs() {
+    return &kRuntimeCodecs;
 }
 
 bool IBuffer::ForEachRegionPiece(int offset, int size, RegionFeed feed, void* context) const {
@@ -53,6 +73,22 @@ void IBuffer::SHA1(BufferValueOut& out, int offset, int size) {
     char text[kSHA1TextSize];
     SHA1_ToText(&context, text);
     out.SetString(text, std::strlen(text));
+}
+
+void IBuffer::MD5(BufferValueOut& out, int offset, int size) {
+    if (m_Size <= 0) return;
+    MD5Context context;
+    MD5_Init(&context);
+    ForEachRegionPiece(offset, size, FeedMd5, &context);
+    MD5_Final(&context);
+    static const char kHex[] = "0123456789abcdef";
+    char text[33];
+    for (int i = 0; i < 16; ++i) {
+        text[i * 2] = kHex[context.digest[i] >> 4];
+        text[i * 2 + 1] = kHex[context.digest[i] & 15];
+    }
+    text[32] = '\0';
+    out.SetString(text, 32);
 }
 
 void IBuffer::Base64Encode(BufferValueOut& out, int offset, int size) {

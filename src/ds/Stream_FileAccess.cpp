@@ -2,6 +2,7 @@
 
 namespace {
 const DsFileAccess* s_access = nullptr;
+DsAcceptSavePrefix s_acceptPrefix = nullptr;
 } // namespace
 
 void DsFiles_Install(const DsFileAccess* access) {
@@ -28,4 +29,17 @@ void* DsFiles_ReadSaveOrBundle(const char* name, int* size) {
 bool DsFiles_WriteSave(const char* name, const void* bytes, int length) {
     if (s_access == nullptr || s_access->WriteSaveFile == nullptr || name == nullptr) return false;
     return s_access->WriteSaveFile(name, bytes, length);
+}
+
+bool DsFiles_BundleFileExists(const char* name) {
+    if (s_access == nullptr || s_access->BundleFileExists == nullptr || name == nullptr) return false;
+    return s_access->BundleFileExists(name);
+}
+
+void DsFiles_InstallSavePrefixHook(DsAcceptSavePrefix accept) {
+    s_acceptPrefix = accept;
+}
+
+void DsFiles_AcceptSavePrefix(const char* prefix) {
+    if (s_acceptPrefix != nullptr && prefix != nullptr) s_acceptPrefix(prefix);
 }

@@ -25,3 +25,13 @@ void* DsFiles_ReadSaveOrBundle(const char* name, int* size);
 
 // False when no file layer is installed or the write fails.
 bool DsFiles_WriteSave(const char* name, const void* bytes, int length);
+
+// Whether the name opens for reading in the game folder (false with no file layer).
+bool DsFiles_BundleFileExists(const char* name);
+
+// Paths the player picked (a save dialog's folder) are accepted for saving even outside the
+// save area: every path that begins with an accepted prefix. The file layer installs the
+// routine that keeps them; without it the prefix is dropped.
+using DsAcceptSavePrefix = void (*)(const char* prefix);
+void DsFiles_InstallSavePrefixHook(DsAcceptSavePrefix accept);
+void DsFiles_AcceptSavePrefix(const char* prefix);

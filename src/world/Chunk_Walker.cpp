@@ -1,11 +1,16 @@
 #include "world/Chunk_Walker.h"
 
 #include "core/Console_Output.h"
+#include "core/Memory_Manager.h"
+#include "world/Object_Table.h"
+#include "world/Room_Table.h"
+#include "world/Timeline_Table.h"
 
 #include <algorithm>
 #include <cstring>
 
 void (*g_InitVTLFunctions)(GameData& data) = nullptr;
+bool (*g_ResolveNames)(GameData& data) = nullptr;
 
 namespace {
 
@@ -61,33 +66,37 @@ bool LoadHeader(GameData& data, const ChunkRange& chunk) {
     return true;
 }
 
-// Second pass: the header again, and the format number of the header's tag.
+// Second pass: the header again, the format number of the header's tag, and what the room
+// tables take from it (the id counters and the room order).
 bool Code_LoadHeader(GameData& data, const ChunkRange& chunk) {
     data.format_number = IsTag(chunk, "GEN8") ? 800 : 700;
-    return LoadHeader(data, chunk);
+    if (!LoadHeader(data, chunk)) return false;
+    Room_SetLastInstanceID(data.header.last_instance_id);
+    Room_SetLastTileID(data.header.last_tile_id);
+    Room_LoadOrder(data.header.room_order);
+    return true;
 }
 
 bool LoadOptions(GameData& data, const ChunkRange& chunk) {
     std::string error;
     int version = data.has_header ? data.header.version : 0;
-    if (Options_Load(data.options, data.Image(), chunk.offset, chunk.length, version, data.in_a_window, &error) < 0) {
-        return Chunk_Fail(data, chunk.tag, error);
-    }
+    const int read = Options_Load(data.options, data.Image(), chunk.offset, chunk.length, version, data.in_a_window, &error);
+    if (read < 0) return Chunk_Fail(data, chunk.tag, error);
+    if (read > 0) Options_Apply(data.options);
     return true;
 }
 
-// Objects, rooms and timelines: read into checked records and kept for the tables that
-// are built from them.
+// Objects, rooms and timelines: read into checked records, which their tables are built from.
 bool LoadObjects(GameData& data, const ChunkRange& chunk) {
-    return Object_ReadChunk(data, chunk, &data.objects) && Chunk_Keep(data, chunk);
+    return Object_ReadChunk(data, chunk, &data.objects) && Chunk_Keep(data, chunk) && Object_Load(data);
 }
 
 bool LoadRooms(GameData& data, const ChunkRange& chunk) {
-    return Room_ReadChunk(data, chunk, &data.rooms) && Chunk_Keep(data, chunk);
+    return Room_ReadChunk(data, chunk, &data.rooms) && Chunk_Keep(data, chunk) && Room_LoadChunk(data);
 }
 
 bool LoadTimelines(GameData& data, const ChunkRange& chunk) {
-    return TimeLine_ReadChunk(data, chunk, &data.timelines) && Chunk_Keep(data, chunk);
+    return TimeLine_ReadChunk(data, chunk, &data.timelines) && Chunk_Keep(data, chunk) && TimeLine_Load(data);
 }
 
 struct ChunkOwner {
@@ -115,6 +124,26 @@ const ChunkOwner* FindOwner(const ChunkRange& chunk) {
         if (IsTag(chunk, owner.tag)) return &owner;
     }
     return nullptr;
+}
+
+// Second pass: hands one chunk to its owner; an unknown tag is logged and fails the pass once
+// the walk is over.
+bool LoadChunk(GameData& data, const ChunkRange& chunk) {
+    const ChunkOwner* owner = FindOwner(chunk);
+    if (owner == nullptr) {
+        int32_t value;
+        data.Image().I32(chunk.offset - 8ull, &value);
+        g_DebugConsole->Output("unknown Chunk %s:%d\n", chunk.tag, value);
+        data.unknown_chunk = true;
+        if (data.error.empty()) data.error = std::string("unknown Chunk ") + chunk.tag;
+        return true;
+    }
+    // The allocation log names the chunk being loaded; the label must outlive the log's use of
+    // it, so it is the owner table's own copy of the tag.
+    MemoryManager::PushContext(owner->tag);
+    const bool loaded = owner->loader(data, chunk);
+    MemoryManager::PopContext();
+    return loaded;
 }
 
 bool FirstPassChunk(GameData& data, const ChunkRange& chunk) {
@@ -307,8 +336,17 @@ bool Code_Load(GameData& data, uint8_t* image, size_t size) {
     return WalkChunks(data, [&data](const ChunkRange& chunk) { return FirstPassChunk(data, chunk); });
 }
 
+bool Code_ResolveNames(GameData& data) {
+    if (g_ResolveNames != nullptr) return g_ResolveNames(data);
+    g_StartupConsole->Output("stand-in Code_ResolveNames: variable and function names are left unresolved\n");
+    return true;
+}
+
 bool Code_LoadChunks(GameData& data) {
     g_StartupConsole->Output("initialise everything!\n");
+    TimeLine_Init();
+    Object_Init();
+    Room_InitTables();
     Options_SetDefaults(data.options);
     data.kept.clear();
     data.objects.clear();
@@ -326,16 +364,8 @@ bool Code_LoadChunks(GameData& data) {
     bool walked = WalkChunks(data, [&data](const ChunkRange& chunk) {
         g_StartupConsole->Output("Process Chunk: %s   %d\n", chunk.tag, static_cast<int>(chunk.length));
         if (chunk.length == 0) return true;
-        const ChunkOwner* owner = FindOwner(chunk);
-        if (owner == nullptr) {
-            int32_t value;
-            data.Image().I32(chunk.offset - 8ull, &value);
-            g_DebugConsole->Output("unknown Chunk %s:%d\n", chunk.tag, value);
-            data.unknown_chunk = true;
-            if (data.error.empty()) data.error = std::string("unknown Chunk ") + chunk.tag;
-            return true;
-        }
-        return owner->loader(data, chunk);
+        return LoadChunk(data, chunk);
     });
     return walked && !data.unknown_chunk;
 }
+

@@ -10,6 +10,11 @@
 
 void (*g_GameCodeFillLink)(CodeLinkRecord* link) = nullptr;
 
+GameData& Game_Data() {
+    static GameData data;
+    return data;
+}
+
 namespace {
 
 // Reads a whole file into a memory-manager block. False when it cannot be opened or read.
@@ -135,10 +140,16 @@ bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings) {
         size = data.link->image_size;
         image = static_cast<uint8_t*>(MEM_ALLOC(size));
         std::memcpy(image, data.link->image, size);
-    } else if (ReadWholeFile(data.file_name, &image, &size)) {
-        g_StartupConsole->Output("Loaded File %s(%d)\n", data.file_name.c_str(), static_cast<int>(size));
     } else {
-        g_ErrorConsole->Output("FAILED to load File %s\n", data.file_name.c_str());
+        // The allocation log names the game file's block.
+        MemoryManager::PushContext("WAD file");
+        const bool read = ReadWholeFile(data.file_name, &image, &size);
+        MemoryManager::PopContext();
+        if (read) {
+            g_StartupConsole->Output("Loaded File %s(%d)\n", data.file_name.c_str(), static_cast<int>(size));
+        } else {
+            g_ErrorConsole->Output("FAILED to load File %s\n", data.file_name.c_str());
+        }
     }
     if (image == nullptr) {
         g_ErrorConsole->Output("Unable to find game!!: %s\n", data.file_name.c_str());
@@ -155,7 +166,7 @@ bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings) {
 
 bool LoadGameData(GameData& data) {
     g_StartupConsole->Output("LoadGameData()\n");
-    return Code_LoadChunks(data);
+    return Code_LoadChunks(data) && Code_ResolveNames(data);
 }
 
 const ChunkRange* GameData::FindKept(const char* tag) const {

@@ -20,10 +20,14 @@ struct GameLoadSettings {
 // variable and function references).
 extern void (*g_GameCodeFillLink)(CodeLinkRecord* link);
 
+// The process-wide game data of the running game.
+GameData& Game_Data();
+
 // Finds and reads the game file (and its debug-information file) into `data`.
 bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings);
 
-// The second chunk pass, logged as "LoadGameData()".
+// The second chunk pass, logged as "LoadGameData()", then the resolution of the variable and
+// function names (Code_ResolveNames).
 bool LoadGameData(GameData& data);
 
 // "game.win" -> "game.zodebug": the extension of the file name (not of a folder) is replaced,

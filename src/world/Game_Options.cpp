@@ -1,5 +1,6 @@
 #include "world/Game_Options.h"
 
+#include "core/Support_Timer.h"
 #include "world/Game_Image.h"
 
 #include <cstdlib>
@@ -158,4 +159,8 @@ int Options_Load(GameOptions& options, const GameImage& image, uint32_t offset, 
         options.constants.push_back({name, value});
     }
     return 1;
+}
+
+void Options_Apply(const GameOptions& options) {
+    if (options.sleep_margin_given) Timing_SetSleepMargin(options.sleep_margin);
 }

@@ -62,3 +62,8 @@ void Options_SetDefaults(GameOptions& options);
 // corrupt (`error` says how).
 int Options_Load(GameOptions& options, const GameImage& image, uint32_t offset, uint32_t length, int version,
                  bool in_a_window, std::string* error);
+
+// Hands the options that set runner-wide state to their owners: "@@SleepMargin" sets the frame
+// sleep margin (after options.ini and the command line, so it wins over both). The other
+// options are read where they are used, from the game data.
+void Options_Apply(const GameOptions& options);

@@ -1,15 +1,23 @@
-// Stand-ins for the subsystems the main program calls. Each one is small on purpose: it logs
-// its name on the start-up console and succeeds, except for the game-file stand-ins, which
-// read and check the file just enough for a missing or malformed game to fail the way the
-// real loader fails.
+// The services the main program calls. The process-wide table holds the game loader's real
+// entries (reading the game file, the two chunk passes, the prepare steps, the teardown of the
+// tables built from the file) and stand-ins for the subsystems that are not part of the runner
+// yet. Each stand-in is small on purpose: it logs "stand-in <name>" on the start-up console and
+// succeeds (the loader's stand-ins too: tables built from them never read a game).
 #include "world/Main_Services.h"
 
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
 #include "core/Support_Crc32.h"
 #include "core/Support_Timer.h"
+#include "world/Chunk_Walker.h"
+#include "world/Event_Lists.h"
+#include "world/Game_Load.h"
+#include "world/Game_Prepare.h"
 #include "world/Main_CommandLine.h"
 #include "world/Main_Startup.h"
+#include "world/Object_Table.h"
+#include "world/Room_Table.h"
+#include "world/Timeline_Table.h"
 
 #include <cstdio>
 #include <cstring>
@@ -63,7 +71,6 @@ const char* const kShutdownStepNames[MAIN_SHUTDOWN_STEP_COUNT] = {
 };
 
 int s_standInRunning = 0;
-std::vector<unsigned char> s_standInImage;
 
 void StandInLog(const char* name) {
     g_StartupConsole->Output("stand-in %s\n", name);
@@ -121,40 +128,67 @@ bool StandIn_Succeeds() {
     return true;
 }
 
-// Reads the game file named on the command line whole; no name or an unreadable file is the
-// loader's "Unable to find game!!" failure.
+// The game loader's stand-ins, for tables that run the program without reading a game.
 bool StandIn_RunnerLoadGame() {
+    StandInLog("RunnerLoadGame");
+    return true;
+}
+bool StandIn_LoadGameData() {
+    StandInLog("LoadGameData");
+    return true;
+}
+bool StandIn_PrepareGame_Steps() {
+    StandInLog("PrepareGame_Steps");
+    return true;
+}
+const char* StandIn_GameName() {
+    return "";
+}
+
+// The game loader's entries over the process-wide game data.
+bool Game_RunnerLoadGame() {
     const MainSettings& settings = Main_Settings();
-    g_StartupConsole->Output("RunnerLoadGame: %s\n", settings.gameFile.c_str());
-    s_standInImage.clear();
-    bool read = false;
-    if (!settings.gameFile.empty()) {
-        if (FILE* file = std::fopen(settings.gameFile.c_str(), "rb")) {
-            unsigned char block[65536];
-            size_t got;
-            while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
-                s_standInImage.insert(s_standInImage.end(), block, block + got);
-            }
-            read = std::ferror(file) == 0;
-            std::fclose(file);
-        }
-    }
-    if (!read || s_standInImage.empty()) {
-        g_ErrorConsole->Output("Unable to find game!!: %s\n", settings.gameFile.c_str());
-        return false;
-    }
-    Main_RememberFirstGame(settings.gameFile.c_str());
+    GameData& data = Game_Data();
+    GameData_Free(data);
+    GameLoadSettings load;
+    load.game_file_name = settings.gameFile;
+    load.headless = settings.headless;
+    load.in_a_window = settings.inAWindow;
+    if (!RunnerLoadGame(data, load)) return false;
+    Main_RememberFirstGame(data.file_name.c_str());
     return true;
 }
 
-// Accepts only a "FORM" image whose length field matches its size.
-bool StandIn_LoadGameData() {
-    g_StartupConsole->Output("LoadGameData()\n");
-    if (s_standInImage.size() < 8 || std::memcmp(s_standInImage.data(), "FORM", 4) != 0) return false;
-    const uint32_t length =
-        static_cast<uint32_t>(s_standInImage[4]) | (static_cast<uint32_t>(s_standInImage[5]) << 8) |
-        (static_cast<uint32_t>(s_standInImage[6]) << 16) | (static_cast<uint32_t>(s_standInImage[7]) << 24);
-    return length == s_standInImage.size() - 8;
+// A file that is not a game file is reported here and fails the second pass.
+void Game_CodeLoad() {
+    GameData& data = Game_Data();
+    Code_Load(data, data.image, data.size);
+}
+
+bool Game_LoadGameData() {
+    return LoadGameData(Game_Data());
+}
+
+const char* Game_HeaderName() {
+    const GameData& data = Game_Data();
+    return data.has_header && data.header.game_name != nullptr ? data.header.game_name : "";
+}
+
+// Teardown of the tables built from the game file.
+void Game_FreeRooms() {
+    Room_FreeAll();
+}
+void Game_FreeEventLists() {
+    ObjectLists_Free();
+}
+void Game_FreeObjects() {
+    Object_Free();
+}
+void Game_FreeTimelines() {
+    TimeLine_Free();
+}
+void Game_FreeData() {
+    GameData_Free(Game_Data());
 }
 
 void StandIn_Run_Start() {
@@ -203,9 +237,6 @@ void StandIn_Sleep(int64_t microseconds) {
 void StandIn_ApplyReleaseMode(bool) {
     StandInLog("Main_ApplyReleaseMode");
 }
-const char* StandIn_GameName() {
-    return "";
-}
 
 } // namespace
 
@@ -248,7 +279,7 @@ RunnerServices Main_StandInServices() {
     services.CreateErrorForm = StandIn_CreateErrorForm;
 
     services.LoadGameData = StandIn_LoadGameData;
-    services.PrepareGame_Steps = StandIn_Succeeds;
+    services.PrepareGame_Steps = StandIn_PrepareGame_Steps;
     services.Run_Start = StandIn_Run_Start;
 
     services.Window_Focus = StandIn_Window_Focus;
@@ -277,7 +308,24 @@ RunnerServices Main_StandInServices() {
     return services;
 }
 
+void Main_InstallGameServices(RunnerServices& services) {
+    services.RunnerLoadGame = Game_RunnerLoadGame;
+    services.Code_Load = Game_CodeLoad;
+    services.LoadGameData = Game_LoadGameData;
+    services.PrepareGame_Steps = PrepareGame_Steps;
+    services.Header_GetGameName = Game_HeaderName;
+    services.shutdown[static_cast<int>(MainShutdownStep::Rooms)] = Game_FreeRooms;
+    services.shutdown[static_cast<int>(MainShutdownStep::EventListsAndCollisionPairs)] = Game_FreeEventLists;
+    services.shutdown[static_cast<int>(MainShutdownStep::Objects)] = Game_FreeObjects;
+    services.shutdown[static_cast<int>(MainShutdownStep::Timelines)] = Game_FreeTimelines;
+    services.shutdown[static_cast<int>(MainShutdownStep::GameData)] = Game_FreeData;
+}
+
 RunnerServices& Main_Services() {
-    static RunnerServices services = Main_StandInServices();
+    static RunnerServices services = [] {
+        RunnerServices table = Main_StandInServices();
+        Main_InstallGameServices(table);
+        return table;
+    }();
     return services;
 }

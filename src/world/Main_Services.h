@@ -1,8 +1,9 @@
 // What the main program calls of the other subsystems, as one table of hooks. The program
 // only sequences: every subsystem step it starts goes through this table, so the order can be
-// watched (through `recordCall`) and any step made to fail in tests. The process-wide table
-// starts filled with small stand-ins that log their name on the start-up console and succeed;
-// each owning subsystem puts its real entry point in place of its stand-in.
+// watched (through `recordCall`) and any step made to fail in tests. A table starts filled with
+// small stand-ins that log their name on the start-up console and succeed; each owning subsystem
+// puts its real entry point in place of its stand-in (the game loader's through
+// Main_InstallGameServices, which the process-wide table gets).
 #pragma once
 
 #include <cstdint>
@@ -138,10 +139,15 @@ struct RunnerServices {
     const char* (*Header_GetGameName)();         // the game header's name, "" before loading
 };
 
-// The table the program runs with: stand-ins until owners replace their entries.
+// The table the program runs with: the stand-ins with the game loader's entries installed.
 RunnerServices& Main_Services();
-// A fresh table of stand-ins (tests start from one and replace what they watch).
+// A fresh table of stand-ins, the game loader's included (tests start from one and replace
+// what they watch).
 RunnerServices Main_StandInServices();
+// Puts the game loader's real entries into `services`: RunnerLoadGame, Code_Load,
+// LoadGameData, PrepareGame_Steps, the header's game name, and the teardown of the rooms, event
+// lists, objects, timelines and game data.
+void Main_InstallGameServices(RunnerServices& services);
 
 // The stand-ins' running flag: set by the Run_Start stand-in, cleared by the Run_Frame
 // stand-in (without a game world a started game ends after one frame).

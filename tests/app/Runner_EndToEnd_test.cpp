@@ -1,5 +1,7 @@
 // Runs the built runner executable as a separate process, in a temporary folder, and checks
 // its exit code and what it prints.
+#include "gamefile/GameFile_Writer.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -131,6 +133,114 @@ TEST_F(RunnerEndToEnd, BadOrMissingGameFilesEndWithAnErrorCodeAndMessage) {
     // The game file is named by its absolute path.
     const std::string missing = RunLogged("missing.win");
     EXPECT_NE(missing.find("Unable to find game!!: " + folder + "/missing.win"), std::string::npos) << missing;
+}
+
+std::string Bytes(const std::vector<uint8_t>& image) {
+    return std::string(image.begin(), image.end());
+}
+
+// A small game: two objects (one inheriting from the other), a room placing both, a timeline,
+// and code entries for their handlers.
+gamefile::Writer SmallGame() {
+    gamefile::Writer writer;
+    writer.Header({.version = 16, .game_name = "e2e_game", .room_order = {0}});
+    writer.Options({});
+    writer.Code({{.name = "create", .bytecode = {0, 0, 0, 0}}, {.name = "step", .bytecode = {0, 0, 0, 0}}});
+    writer.Objects({{.name = "obj_base", .events = {{0, 0, {0}}, {3, 0, {1}}}}, {.name = "obj_child", .parent = 0}});
+    writer.Rooms({{.name = "rm_first", .instances = {{.x = 8, .y = 8, .object = 1, .id = 100001}}}});
+    writer.Timelines({{.name = "tl_first", .moments = {{.time = 30, .code_ids = {1}}}}});
+    return writer;
+}
+
+// The positions of `lines` in `text`, each searched after the previous one; npos from the
+// first one missing.
+::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+        const size_t found = text.find(line, at);
+        if (found == std::string::npos) {
+            return ::testing::AssertionFailure() << "\"" << line << "\" missing or out of order in:\n" << text;
+        }
+        at = found + line.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(RunnerEndToEnd, AWriterBuiltGameLogsItsWholeStartUpAndPrepareSteps) {
+    gamefile::Writer writer = SmallGame();
+    Write("game.win", Bytes(writer.Build()));
+    const std::string logged = RunLogged("game.win");
+    EXPECT_EQ(lastExitCode, 0) << logged;
+    EXPECT_TRUE(InOrder(logged, {
+                                    "Ruvo Works Runner v",
+                                    "RunnerLoadGame: " + folder + "/game.win\n",
+                                    "Reading File " + folder + "/game.win\n",
+                                    "IFF wad found\n",
+                                    "Get Resolution\n",
+                                    "Get Header Information\n",
+                                    "Code_Load()\n",
+                                    "Create Window\n",
+                                    "Init Graphics\n",
+                                    "Do The Work\n",
+                                    "LoadGameData()\n",
+                                    "initialise everything!\n",
+                                    "Process Chunk: GEN8   ",
+                                    "Process Chunk: OBJT   ",
+                                    "Process Chunk: ROOM   ",
+                                    "Process Chunk: TMLN   ",
+                                    "stand-in Code_ResolveNames",
+                                    "PrepareGame()\n",
+                                    "Extension_Prepare() \n",
+                                    "Code_Constant_Prepare() \n",
+                                    "Script_Prepare() \n",
+                                    "TimeLine_Prepare() \n",
+                                    "Object_Prepare() \n",
+                                    "Preparing 2 objects:\n\tObjects 0: obj_base\n\tObjects 1: obj_child\n",
+                                    "Room_Prepare() \n",
+                                    "Sound_Prepare() \n",
+                                    "InitGraphics() \n",
+                                    "Finished PrepareGame() \n",
+                                    "Run_Start\n",
+                                }));
+    EXPECT_EQ(logged.find("Game file error"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("Failed"), std::string::npos) << logged;
+}
+
+TEST_F(RunnerEndToEnd, ABadGameFileEndsWithTheLoadersTextAndExitCodeOne) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> image;
+        const char* message;
+    };
+    gamefile::Writer loop;
+    loop.Header({.room_order = {0}});
+    loop.Objects({{.name = "obj_a", .parent = 1}, {.name = "obj_b", .parent = 0}});
+    gamefile::Writer room;
+    room.Header({});
+    room.Raw("ROOM", {0xFF, 0xFF, 0, 0});
+    gamefile::Writer unknown = SmallGame();
+    unknown.Raw("ZZZZ", {1, 2, 3, 4});
+    gamefile::Writer code;
+    code.Header({});
+    code.Code({{.name = "only", .bytecode = {0, 0, 0, 0}}});
+    code.Objects({{.name = "obj_a", .events = {{3, 0, {5}}}}});
+    const Case cases[] = {
+        {"parent loop", loop.Build(),
+         "Game file error in chunk OBJT: object 0 (obj_a): its parent chain loops back on itself\n"},
+        {"room count", room.Build(), "Game file error in chunk ROOM: room count runs past the chunk\n"},
+        {"unknown chunk", unknown.Build(), "unknown Chunk ZZZZ:"},
+        {"missing code entry", code.Build(),
+         "Game file error in chunk OBJT: object 0 (obj_a): event 3,0 names code entry 5, which does not exist\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("bad.win", Bytes(c.image));
+        const std::string logged = RunLogged("bad.win");
+        EXPECT_EQ(lastExitCode, 1) << logged;
+        EXPECT_NE(logged.find(c.message), std::string::npos) << logged;
+        EXPECT_NE(logged.find("Failed to load the game\n"), std::string::npos) << logged;
+        EXPECT_EQ(logged.find("PrepareGame()"), std::string::npos) << logged;
+    }
 }
 
 TEST_F(RunnerEndToEnd, HeadlessRunsWriteNothingOnStandardOutput) {

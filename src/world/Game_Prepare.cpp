@@ -1,0 +1,77 @@
+#include "world/Game_Prepare.h"
+
+#include "core/Console_Output.h"
+#include "world/Object_Table.h"
+#include "world/Room_Table.h"
+#include "world/Timeline_Table.h"
+
+namespace {
+
+void ShowOnErrorConsole(const char* text) {
+    g_ErrorConsole->Output("%s\n", text);
+}
+
+// Steps of families that are not part of the runner yet: they say so and succeed.
+bool StandIn_Extension_Prepare() {
+    g_StartupConsole->Output("stand-in Extension_Prepare\n");
+    return true;
+}
+bool StandIn_Code_Constant_Prepare() {
+    g_StartupConsole->Output("stand-in Code_Constant_Prepare\n");
+    return true;
+}
+bool StandIn_Script_Prepare() {
+    g_StartupConsole->Output("stand-in Script_Prepare\n");
+    return true;
+}
+bool StandIn_Sound_Prepare() {
+    g_StartupConsole->Output("stand-in Sound_Prepare\n");
+    return true;
+}
+void StandIn_AudioGroups_Prepare() {
+    g_StartupConsole->Output("stand-in AudioGroup_PrepareDefault\n");
+}
+
+// Rooms need nothing further once loaded.
+bool Room_Prepare() {
+    return true;
+}
+
+const PrepareStep kSteps[] = {
+    {"Extension_Prepare() \n", "Failed to prepare extension packages.", StandIn_Extension_Prepare},
+    {"Code_Constant_Prepare() \n", "Failed to define the constants.", StandIn_Code_Constant_Prepare},
+    {"Script_Prepare() \n", "Failed to compile the scripts.", StandIn_Script_Prepare},
+    {"TimeLine_Prepare() \n", "Failed to compile the actions in the time lines.", TimeLine_Prepare},
+    {"Object_Prepare() \n", "Failed to compile the actions in the objects.", Object_Prepare},
+    {"Room_Prepare() \n", nullptr, Room_Prepare},
+    {"Sound_Prepare() \n", "Failed to prepare the sounds.", StandIn_Sound_Prepare},
+};
+
+} // namespace
+
+void (*g_PrepareShowMessage)(const char* text) = ShowOnErrorConsole;
+
+const PrepareStep* PrepareGame_StepTable(size_t* count) {
+    *count = sizeof kSteps / sizeof kSteps[0];
+    return kSteps;
+}
+
+bool PrepareGame_RunSteps(const PrepareStep* steps, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const PrepareStep& step = steps[i];
+        g_StartupConsole->Output("%s", step.log);
+        if (step.run() || step.failure == nullptr) continue;
+        (g_PrepareShowMessage != nullptr ? g_PrepareShowMessage : ShowOnErrorConsole)(step.failure);
+        return false;
+    }
+    StandIn_AudioGroups_Prepare();
+    g_StartupConsole->Output("InitGraphics() \n");
+    g_StartupConsole->Output("Finished PrepareGame() \n");
+    return true;
+}
+
+bool PrepareGame_Steps() {
+    size_t count;
+    const PrepareStep* steps = PrepareGame_StepTable(&count);
+    return PrepareGame_RunSteps(steps, count);
+}

@@ -1,0 +1,27 @@
+// The prepare steps that follow the second chunk pass: each resource family checks and readies
+// what was loaded, in a fixed order, each step logged and, on failure, its message shown.
+#pragma once
+
+#include <cstddef>
+
+struct PrepareStep {
+    const char* log;     // start-up log line, written before the step runs
+    const char* failure; // shown when the step fails; null for a step that cannot fail
+    bool (*run)();
+};
+
+// Shows a prepare failure to the player; installed by the dialogs layer. Without one the text
+// goes to the error console.
+extern void (*g_PrepareShowMessage)(const char* text);
+
+// The game's prepare steps in their order: extensions, constants, scripts, timelines, objects,
+// rooms, sounds. Steps whose owners are not part of the runner yet are stand-ins that log
+// "stand-in <name>" and succeed.
+const PrepareStep* PrepareGame_StepTable(size_t* count);
+
+// Runs `steps` in order; stops with false at the first failure after showing its message.
+// After the last step: audio groups, then "InitGraphics() " and "Finished PrepareGame() ".
+bool PrepareGame_RunSteps(const PrepareStep* steps, size_t count);
+
+// Runs the game's own table.
+bool PrepareGame_Steps();

@@ -1,0 +1,209 @@
+#include "world/Object_Class.h"
+
+#include "core/Error_Runtime.h"
+#include "world/Chunk_Records.h"
+#include "world/Object_Table.h"
+
+#include <algorithm>
+
+EventCodeRunner g_EventCodeRunner = nullptr;
+
+namespace {
+
+// Longest parent chain a walk follows: one step per index handed out is enough for any chain
+// without a loop, so a longer walk can only be going round one.
+int32_t ChainLimit() {
+    return Object_Count() + 1;
+}
+
+bool ValidSub(int sub) {
+    return sub >= 0 && sub < OBJECT_INDEX_LIMIT;
+}
+
+void RemoveFrom(ObjectInstanceList& list, CInstance* instance) {
+    auto at = std::find(list.begin(), list.end(), instance);
+    if (at != list.end()) list.erase(at);
+}
+
+} // namespace
+
+bool CEvent::LoadFromChunk(int32_t code_id, bool game_has_code) {
+    has_code_ = game_has_code;
+    code_index_ = game_has_code ? code_id : -1;
+    return true;
+}
+
+bool CEvent::Execute(CInstance* self, CInstance* other) const {
+    if (!has_code_ || g_EventCodeRunner == nullptr) return false;
+    return g_EventCodeRunner(code_index_, self, other);
+}
+
+CObject::CObject(int32_t index) : index_(index) {
+    Clear();
+}
+
+CObject::~CObject() {
+    Clear();
+}
+
+void CObject::Clear() {
+    sprite = -1;
+    parent_index = -1;
+    mask = -1;
+    flags = OBJECT_DEFAULT_FLAGS;
+    depth = 0;
+    parent = nullptr;
+    name_.clear();
+    ClearEvents();
+    ClearInstanceLists();
+}
+
+void CObject::ClearEvents() {
+    for (std::vector<CEvent*>& handlers : events_) {
+        for (CEvent* handler : handlers)
+            delete handler;
+        handlers.clear();
+        handlers.shrink_to_fit();
+    }
+}
+
+void CObject::SetName(const char* name) {
+    name_ = name != nullptr ? name : "";
+}
+
+bool CObject::LoadFromChunk(const ObjectRecord& record, bool game_has_code) {
+    Clear();
+    SetName(record.name);
+    sprite = record.sprite;
+    flags = (record.visible ? OBJECT_VISIBLE : 0) | (record.solid ? OBJECT_SOLID : 0) |
+            (record.persistent ? OBJECT_PERSISTENT : 0) | OBJECT_COLLISIONS;
+    depth = record.depth;
+    parent_index = record.parent;
+    mask = record.mask;
+    uses_physics = record.physics;
+    sensor = record.sensor;
+    shape = record.shape;
+    group = record.group;
+    density = record.density;
+    restitution = record.restitution;
+    linear_damping = record.linear_damping;
+    angular_damping = record.angular_damping;
+    friction = record.friction;
+    awake = record.awake;
+    kinematic = record.kinematic;
+    points = record.points;
+    for (const EventRecord& event : record.events) {
+        // A second record of the same sub-event refills the same handler.
+        CEvent* handler = AddEvent(event.type, event.sub);
+        if (handler == nullptr) return false;
+        handler->LoadFromChunk(event.code_id, game_has_code);
+    }
+    return true;
+}
+
+CEvent* CObject::AddEvent(int type, int sub) {
+    if (type < 0 || type >= EVENT_TYPE_COUNT || !ValidSub(sub)) return nullptr;
+    std::vector<CEvent*>& handlers = events_[type];
+    if (static_cast<size_t>(sub) >= handlers.size()) handlers.resize(static_cast<size_t>(sub) + 1, nullptr);
+    if (handlers[sub] == nullptr) handlers[sub] = new CEvent();
+    return handlers[sub];
+}
+
+int CObject::EventCount(int type) const {
+    if (type < 0 || type >= EVENT_TYPE_COUNT) return 0;
+    return static_cast<int>(events_[type].size());
+}
+
+CEvent* CObject::OwnEvent(int type, int sub) const {
+    if (type < 0 || type >= EVENT_TYPE_COUNT || sub < 0) return nullptr;
+    const std::vector<CEvent*>& handlers = events_[type];
+    if (static_cast<size_t>(sub) >= handlers.size()) return nullptr;
+    CEvent* handler = handlers[sub];
+    return handler != nullptr && handler->HasCode() ? handler : nullptr;
+}
+
+CEvent* CObject::GetEvent(int type, int sub) const {
+    if (type >= EVENT_TYPE_COUNT || type < 0 || sub < 0) {
+        Error_Runtime("Invalid event argument");
+        return nullptr;
+    }
+    return OwnEvent(type, sub);
+}
+
+CEvent* CObject::FindEvent(int type, int sub) const {
+    const int32_t limit = ChainLimit();
+    int32_t steps = 0;
+    for (const CObject* object = this; object != nullptr && steps <= limit;
+         object = Object_ParentOf(object), ++steps) {
+        if (CEvent* handler = object->GetEvent(type, sub)) return handler;
+        if (type >= EVENT_TYPE_COUNT || type < 0 || sub < 0) return nullptr;
+    }
+    if (type != EVENT_COLLISION) return nullptr;
+    const CObject* other = Object_Lookup(sub);
+    if (other == nullptr) return nullptr;
+    // A handler written against an ancestor of the other object serves its descendants too.
+    int32_t other_steps = 0;
+    for (const CObject* ancestor = Object_ParentOf(other); ancestor != nullptr && other_steps <= limit;
+         ancestor = Object_ParentOf(ancestor), ++other_steps) {
+        steps = 0;
+        for (const CObject* object = this; object != nullptr && steps <= limit;
+             object = Object_ParentOf(object), ++steps) {
+            if (CEvent* handler = object->OwnEvent(type, ancestor->Index())) return handler;
+        }
+    }
+    return nullptr;
+}
+
+bool CObject::HasEvent(int type, int sub) const {
+    const int32_t limit = ChainLimit();
+    int32_t steps = 0;
+    for (const CObject* object = this; object != nullptr && steps <= limit;
+         object = Object_ParentOf(object), ++steps) {
+        if (object->OwnEvent(type, sub) != nullptr) return true;
+    }
+    return false;
+}
+
+bool CObject::HasAncestor(int32_t index) const {
+    const int32_t limit = ChainLimit();
+    int32_t steps = 0;
+    for (const CObject* object = Object_ParentOf(this); object != nullptr && steps <= limit;
+         object = Object_ParentOf(object), ++steps) {
+        if (object->Index() == index) return true;
+    }
+    return false;
+}
+
+void CObject::AddInstance(CInstance* instance) {
+    instances_.push_back(instance);
+    const int32_t limit = ChainLimit();
+    int32_t steps = 0;
+    for (CObject* object = this; object != nullptr && steps <= limit;
+         object = Object_ParentOf(object), ++steps) {
+        object->instances_recursive_.push_back(instance);
+    }
+}
+
+void CObject::RemoveInstance(CInstance* instance) {
+    RemoveFrom(instances_, instance);
+    const int32_t limit = ChainLimit();
+    int32_t steps = 0;
+    for (CObject* object = this; object != nullptr && steps <= limit;
+         object = Object_ParentOf(object), ++steps) {
+        RemoveFrom(object->instances_recursive_, instance);
+    }
+}
+
+void CObject::ClearInstanceLists() {
+    instances_.clear();
+    instances_recursive_.clear();
+}
+
+bool CObject::CheckEvents() const {
+    for (const std::vector<CEvent*>& handlers : events_) {
+        for (const CEvent* handler : handlers) {
+            if (handler != nullptr && !handler->Check()) return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,187 @@
+#include "world/Object_Table.h"
+
+#include "core/Console_Output.h"
+#include "world/Chunk_Walker.h"
+#include "world/Game_Data.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::unique_ptr<CObject>> s_objects; // by index; null for an empty slot
+int32_t s_count = 0;                             // indices handed out
+
+bool InRange(int32_t index) {
+    return index >= 0 && index < OBJECT_INDEX_LIMIT;
+}
+
+void Store(int32_t index, std::unique_ptr<CObject> object) {
+    if (static_cast<size_t>(index) >= s_objects.size()) s_objects.resize(static_cast<size_t>(index) + 1);
+    s_objects[index] = std::move(object);
+}
+
+// Whether following parents from `start` comes back to it. A chain that runs into a loop
+// without `start` on it is left to the objects of that loop.
+bool ChainLoops(const CObject* start) {
+    const CObject* object = start;
+    for (int32_t steps = 0; steps <= s_count; ++steps) {
+        object = Object_ParentOf(object);
+        if (object == nullptr) return false;
+        if (object == start) return true;
+    }
+    return false;
+}
+
+// Code entries a handler may name: the bytecode entries or the compiled functions.
+int64_t CodeEntryCount(const GameData& data) {
+    int64_t count = static_cast<int64_t>(data.code.size());
+    if (data.link != nullptr && data.link->function_count > count) count = data.link->function_count;
+    return count;
+}
+
+} // namespace
+
+void Object_Init() {
+    Object_Free();
+}
+
+bool Object_Load(GameData& data) {
+    Object_Init();
+    const bool has_code = data.has_code || (data.link != nullptr && data.link->function_count > 0);
+    const int64_t entries = CodeEntryCount(data);
+    if (data.objects.size() > static_cast<size_t>(OBJECT_INDEX_LIMIT)) {
+        return Chunk_Fail(data, "OBJT", "more than 100000 objects");
+    }
+    s_count = static_cast<int32_t>(data.objects.size());
+    s_objects.clear();
+    s_objects.resize(data.objects.size());
+    for (size_t i = 0; i < data.objects.size(); ++i) {
+        const ObjectRecord& record = data.objects[i];
+        if (!record.present) continue;
+        const std::string which =
+            "object " + std::to_string(i) + " (" + (record.name ? record.name : "") + "): ";
+        if (has_code) {
+            for (const EventRecord& event : record.events) {
+                // -1: a handler without actions.
+                if (event.code_id < -1 || event.code_id >= entries) {
+                    return Chunk_Fail(data, "OBJT",
+                                      which + "event " + std::to_string(event.type) + "," +
+                                          std::to_string(event.sub) + " names code entry " +
+                                          std::to_string(event.code_id) + ", which does not exist");
+                }
+            }
+        }
+        auto object = std::make_unique<CObject>(static_cast<int32_t>(i));
+        if (!object->LoadFromChunk(record, has_code)) {
+            return Chunk_Fail(data, "OBJT", which + "an event does not fit the event tables");
+        }
+        Store(static_cast<int32_t>(i), std::move(object));
+    }
+    for (const std::unique_ptr<CObject>& object : s_objects) {
+        if (object != nullptr && ChainLoops(object.get())) {
+            return Chunk_Fail(data, "OBJT",
+                              "object " + std::to_string(object->Index()) + " (" +
+                                  Object_Name(object->Index()) + "): its parent chain loops back on itself");
+        }
+    }
+    Object_LinkParents();
+    return true;
+}
+
+void Object_LinkParents() {
+    for (const std::unique_ptr<CObject>& object : s_objects) {
+        if (object != nullptr) object->parent = Object_ParentOf(object.get());
+    }
+}
+
+bool Object_Prepare() {
+    g_StartupConsole->Output("Preparing %d objects:\n", static_cast<int>(s_count));
+    for (const std::unique_ptr<CObject>& object : s_objects) {
+        if (object == nullptr) continue;
+        g_StartupConsole->Output("\tObjects %d: %s\n", static_cast<int>(object->Index()),
+                                 Object_Name(object->Index()));
+        if (!object->CheckEvents()) return false;
+    }
+    Object_LinkParents();
+    return true;
+}
+
+CObject* Object_Lookup(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= s_objects.size()) return nullptr;
+    return s_objects[index].get();
+}
+
+bool Object_Exists(int32_t index) {
+    return Object_Lookup(index) != nullptr;
+}
+
+const char* Object_Name(int32_t index) {
+    const CObject* object = Object_Lookup(index);
+    return object != nullptr && object->Name() != nullptr ? object->Name() : "<undefined>";
+}
+
+int32_t Object_Find(const char* name) {
+    if (name == nullptr) return -1;
+    for (const std::unique_ptr<CObject>& object : s_objects) {
+        if (object != nullptr && object->Name() != nullptr && std::strcmp(object->Name(), name) == 0) {
+            return object->Index();
+        }
+    }
+    return -1;
+}
+
+int32_t Object_Count() {
+    return s_count;
+}
+
+int32_t Object_Add() {
+    if (s_count >= OBJECT_INDEX_LIMIT) return -1;
+    const int32_t index = s_count;
+    auto object = std::make_unique<CObject>(index);
+    char name[32];
+    std::snprintf(name, sizeof name, "__newobject%d", static_cast<int>(index));
+    object->SetName(name);
+    Store(index, std::move(object));
+    ++s_count;
+    return index;
+}
+
+bool Object_Delete(int32_t index) {
+    if (Object_Lookup(index) == nullptr) return true;
+    s_objects[index].reset();
+    Object_LinkParents();
+    return true;
+}
+
+bool Object_SetParent(int32_t index, int32_t parent) {
+    CObject* object = Object_Lookup(index);
+    if (object == nullptr) return false;
+    if (InRange(parent)) {
+        if (parent == index) return false;
+        const CObject* candidate = Object_Lookup(parent);
+        if (candidate != nullptr && (candidate->HasAncestor(index))) return false;
+    }
+    object->parent_index = parent;
+    object->parent = Object_ParentOf(object);
+    return true;
+}
+
+CObject* Object_ParentOf(const CObject* object) {
+    if (object == nullptr || !InRange(object->parent_index)) return nullptr;
+    return Object_Lookup(object->parent_index);
+}
+
+void Object_ClearInstanceLists() {
+    for (const std::unique_ptr<CObject>& object : s_objects) {
+        if (object != nullptr) object->ClearInstanceLists();
+    }
+}
+
+void Object_Free() {
+    s_objects.clear();
+    s_count = 0;
+}

@@ -1,0 +1,188 @@
+#include "world/Room_Table.h"
+
+#include "world/Chunk_Walker.h"
+#include "world/Game_Data.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::vector<std::unique_ptr<CRoom>> s_rooms; // null: an empty slot
+std::vector<std::string> s_names;            // same index; empty for an empty slot
+std::vector<int32_t> s_order;
+int32_t s_last_instance_id = 0;
+int32_t s_last_tile_id = 0;
+
+// The position of `room` in the room order, or -1.
+int64_t OrderPosition(int32_t room) {
+    for (size_t i = 0; i < s_order.size(); ++i) {
+        if (s_order[i] == room) return static_cast<int64_t>(i);
+    }
+    return -1;
+}
+
+std::string NewRoomName(size_t index) {
+    char name[128];
+    std::snprintf(name, sizeof name, "__newroom%d", static_cast<int>(index));
+    return name;
+}
+
+bool CodeIndexValid(int32_t code, int64_t entries) {
+    return code >= -1 && code < entries;
+}
+
+} // namespace
+
+void Room_InitTables() {
+    s_rooms.clear();
+    s_names.clear();
+    s_order.clear();
+}
+
+bool Room_LoadChunk(GameData& data) {
+    // The room order came with the header; only the rooms are replaced.
+    s_rooms.clear();
+    s_names.clear();
+    const bool has_code = data.has_code || (data.link != nullptr && data.link->function_count > 0);
+    int64_t entries = static_cast<int64_t>(data.code.size());
+    if (data.link != nullptr && data.link->function_count > entries) entries = data.link->function_count;
+    s_rooms.resize(data.rooms.size());
+    s_names.resize(data.rooms.size());
+    for (size_t i = 0; i < data.rooms.size(); ++i) {
+        const RoomRecord& record = data.rooms[i];
+        if (!record.present) continue;
+        if (has_code) {
+            const std::string which = "room " + std::to_string(i) + ": ";
+            if (!CodeIndexValid(record.creation_code, entries)) {
+                return Chunk_Fail(data, "ROOM",
+                                  which + "its creation code names a code entry that does not exist");
+            }
+            for (const RoomInstanceRecord& definition : record.instances) {
+                if (!CodeIndexValid(definition.creation_code, entries) ||
+                    !CodeIndexValid(definition.pre_create_code, entries)) {
+                    return Chunk_Fail(data, "ROOM",
+                                      which + "instance " + std::to_string(definition.id) +
+                                          " names a code entry that does not exist");
+                }
+            }
+        }
+        auto room = std::make_unique<CRoom>();
+        room->LoadFromChunk(record, has_code);
+        s_rooms[i] = std::move(room);
+        s_names[i] = record.name != nullptr ? record.name : "";
+    }
+    return true;
+}
+
+void Room_LoadOrder(const std::vector<int32_t>& order) {
+    s_order = order;
+}
+
+const std::vector<int32_t>& Room_Order() {
+    return s_order;
+}
+
+void Room_SetLastInstanceID(int32_t id) {
+    s_last_instance_id = id;
+}
+void Room_SetLastTileID(int32_t id) {
+    s_last_tile_id = id;
+}
+int32_t Room_LastInstanceID() {
+    return s_last_instance_id;
+}
+int32_t Room_LastTileID() {
+    return s_last_tile_id;
+}
+int32_t Room_NextInstanceID() {
+    return ++s_last_instance_id;
+}
+int32_t Room_NextTileID() {
+    return ++s_last_tile_id;
+}
+
+int32_t Room_Count() {
+    return static_cast<int32_t>(s_rooms.size());
+}
+
+bool Room_Exists(int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < s_rooms.size() && s_rooms[index] != nullptr;
+}
+
+CRoom* Room_Data(int32_t index) {
+    return Room_Exists(index) ? s_rooms[index].get() : nullptr;
+}
+
+const char* Room_GetName(int32_t index) {
+    return Room_Exists(index) ? s_names[index].c_str() : "<undefined>";
+}
+
+int32_t Room_Find(const char* name) {
+    if (name == nullptr) return -1;
+    for (size_t i = 0; i < s_rooms.size(); ++i) {
+        if (s_rooms[i] != nullptr && s_names[i] == name) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+int32_t Room_First() {
+    return s_order.empty() ? -1 : s_order.front();
+}
+
+int32_t Room_Last() {
+    return s_order.empty() ? -1 : s_order.back();
+}
+
+int32_t Room_Previous(int32_t room) {
+    if (s_order.size() < 2) return -1;
+    const int64_t at = OrderPosition(room);
+    return at > 0 ? s_order[static_cast<size_t>(at - 1)] : -1;
+}
+
+int32_t Room_Next(int32_t room) {
+    if (s_order.size() < 2) return -1;
+    const int64_t at = OrderPosition(room);
+    return at >= 0 && static_cast<size_t>(at) + 1 < s_order.size() ? s_order[static_cast<size_t>(at + 1)]
+                                                                   : -1;
+}
+
+int32_t Room_Add() {
+    const size_t index = s_names.size();
+    auto room = std::make_unique<CRoom>();
+    room->CreateEmptyRecord();
+    s_rooms.resize(index + 1);
+    s_names.resize(index + 1);
+    s_rooms[index] = std::move(room);
+    s_names[index] = NewRoomName(index);
+    return static_cast<int32_t>(index);
+}
+
+int32_t Room_Duplicate(int32_t index) {
+    if (!Room_Exists(index)) return -1;
+    const size_t added = s_names.size();
+    auto room = std::make_unique<CRoom>();
+    room->owns_record = true;
+    room->CopyFrom(*s_rooms[index]);
+    s_rooms.resize(added + 1);
+    s_names.resize(added + 1);
+    s_rooms[added] = std::move(room);
+    s_names[added] = NewRoomName(added);
+    return static_cast<int32_t>(added);
+}
+
+bool Room_Assign(int32_t index, int32_t source) {
+    if (!Room_Exists(index) || !Room_Exists(source)) return false;
+    // The copy is made before the slot is replaced, so that a room assigned to itself is
+    // copied from what it held rather than from the new, empty room.
+    auto room = std::make_unique<CRoom>();
+    room->CopyFrom(*s_rooms[source]);
+    s_rooms[index] = std::move(room);
+    return true;
+}
+
+void Room_FreeAll() {
+    Room_InitTables();
+}

@@ -1,0 +1,115 @@
+#include "world/Timeline_Table.h"
+
+#include "world/Chunk_Walker.h"
+#include "world/Game_Data.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::vector<std::unique_ptr<CTimeLine>> s_timelines; // null: an empty slot
+std::vector<std::string> s_names;                    // same length and index
+int32_t s_current = -1;
+
+} // namespace
+
+bool CTimeLine::Prepare() const {
+    for (const TimeLineMoment& moment : moments) {
+        if (!moment.event.Check()) return false;
+    }
+    return true;
+}
+
+void TimeLine_Init() {
+    s_timelines.clear();
+    s_names.clear();
+    s_current = -1;
+}
+
+bool TimeLine_Load(GameData& data) {
+    TimeLine_Init();
+    const bool has_code = data.has_code || (data.link != nullptr && data.link->function_count > 0);
+    int64_t entries = static_cast<int64_t>(data.code.size());
+    if (data.link != nullptr && data.link->function_count > entries) entries = data.link->function_count;
+    s_timelines.resize(data.timelines.size());
+    s_names.resize(data.timelines.size());
+    for (size_t i = 0; i < data.timelines.size(); ++i) {
+        const TimelineRecord& record = data.timelines[i];
+        if (!record.present) continue;
+        auto timeline = std::make_unique<CTimeLine>();
+        timeline->moments.resize(record.moments.size());
+        for (size_t m = 0; m < record.moments.size(); ++m) {
+            const int32_t code = record.moments[m].event.code_id;
+            if (has_code && (code < -1 || code >= entries)) {
+                return Chunk_Fail(data, "TMLN",
+                                  "timeline " + std::to_string(i) + ": moment " + std::to_string(m) +
+                                      " names a code entry that does not exist");
+            }
+            timeline->moments[m].time = record.moments[m].time;
+            timeline->moments[m].event.LoadFromChunk(code, has_code);
+        }
+        s_timelines[i] = std::move(timeline);
+        s_names[i] = record.name != nullptr ? record.name : "";
+    }
+    return true;
+}
+
+bool TimeLine_Prepare() {
+    for (size_t i = 0; i < s_timelines.size(); ++i) {
+        if (s_timelines[i] == nullptr) continue;
+        s_current = static_cast<int32_t>(i);
+        if (!s_timelines[i]->Prepare()) return false;
+    }
+    s_current = -1;
+    return true;
+}
+
+int32_t TimeLine_Current() {
+    return s_current;
+}
+
+int32_t TimeLine_Count() {
+    return static_cast<int32_t>(s_timelines.size());
+}
+
+bool TimeLine_Exists(int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < s_timelines.size() && s_timelines[index] != nullptr;
+}
+
+const char* TimeLine_GetName(int32_t index) {
+    return TimeLine_Exists(index) ? s_names[index].c_str() : "<undefined>";
+}
+
+int32_t TimeLine_Find(const char* name) {
+    if (name == nullptr) return -1;
+    for (size_t i = 0; i < s_timelines.size(); ++i) {
+        if (s_timelines[i] != nullptr && s_names[i] == name) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+CTimeLine* TimeLine_Data(int32_t index) {
+    return TimeLine_Exists(index) ? s_timelines[index].get() : nullptr;
+}
+
+int32_t TimeLine_Add() {
+    const size_t index = s_timelines.size();
+    char name[64];
+    std::snprintf(name, sizeof name, "__newtimeline%d", static_cast<int>(index));
+    s_timelines.push_back(std::make_unique<CTimeLine>());
+    s_names.emplace_back(name);
+    return static_cast<int32_t>(index);
+}
+
+bool TimeLine_Delete(int32_t index) {
+    if (!TimeLine_Exists(index)) return false;
+    s_timelines[index].reset();
+    s_names[index].clear();
+    return true;
+}
+
+void TimeLine_Free() {
+    TimeLine_Init();
+}

@@ -1,0 +1,118 @@
+// Calls buffer built-ins by name through the function table, as the interpreter does, and
+// collects the non-fatal reports they make (from the error console) and the fatal errors
+// (from the runtime-error reporter).
+#pragma once
+
+#include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
+#include "core/VM_Call.h"
+#include "core/Value_TestSupport.h"
+#include "ds/Buffer_Async.h"
+#include "ds/Buffer_Builtins.h"
+#include "ds/Buffer_Table.h"
+#include "support/Console_Capture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+inline RValue Num(double number) { return make_real(number); }
+inline RValue Str(const char* text) { return make_string(text); }
+
+class BufferBuiltinsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Function_Free();
+        ASSERT_TRUE(InitBufferFunctions());
+    }
+    static void TearDownTestSuite() {
+        Function_Free();
+        Buffer_InstallCodecs(nullptr);
+    }
+    void SetUp() override {
+        Buffer_FreeTable();
+        BufferAsync_Reset();
+        Error_ResetState();
+        g_ErrorState.headless = true;
+        console_ = std::make_unique<ConsoleCapture>();
+        errors_ = std::make_unique<ErrorCapture>();
+    }
+    void TearDown() override {
+        errors_.reset();
+        console_.reset();
+        BufferAsync_Reset();
+        Buffer_FreeTable();
+        Error_ResetState();
+    }
+
+public:
+    // The result of the built-in (the caller releases it); the argument values are released.
+    RValue Call(const char* name, std::vector<RValue> args) {
+        int32_t index = -1;
+        EXPECT_TRUE(Function_Find(name, &index)) << name;
+        RValue result = make_undefined();
+        VM_CallBuiltinFromBytecode(nullptr, nullptr, result, static_cast<int>(args.size()), index,
+                                   args.empty() ? nullptr : args.data());
+        for (RValue& arg : args) RValue_Free(arg);
+        return result;
+    }
+    // A number result (NaN when the result is not a number).
+    double CallNumber(const char* name, std::vector<RValue> args) {
+        RValue result = Call(name, std::move(args));
+        const double number = RValue_Kind(result) == VALUE_REAL ? result.real : __builtin_nan("");
+        RValue_Free(result);
+        return number;
+    }
+    // A string result ("<not a string>" otherwise).
+    std::string CallText(const char* name, std::vector<RValue> args) {
+        RValue result = Call(name, std::move(args));
+        const char* text = RValue_GetText(result);
+        std::string kept = is_string(result) && text != nullptr ? text : "<not a string>";
+        RValue_Free(result);
+        return kept;
+    }
+
+protected:
+    // The non-fatal reports so far, each the report text that ends in its message.
+    std::vector<std::string> Reports() const {
+        std::vector<std::string> reports;
+        const std::string& text = console_->error.text;
+        const std::string marker = "ERROR!!! :: ";
+        size_t at = text.find(marker);
+        while (at != std::string::npos) {
+            const size_t next = text.find(marker, at + marker.size());
+            reports.push_back(text.substr(at + marker.size(), next == std::string::npos ? std::string::npos
+                                                                                      : next - at - marker.size()));
+            at = next;
+        }
+        return reports;
+    }
+    // True when exactly one report was made and it carries the message.
+    bool ReportedOnly(const std::string& message) const {
+        const std::vector<std::string> reports = Reports();
+        return reports.size() == 1 && reports[0].find(message) != std::string::npos;
+    }
+    void ClearReports() {
+        console_->error.text.clear();
+        errors_->Clear();
+    }
+    const ErrorCapture& Fatal() const { return *errors_; }
+
+    std::vector<uint8_t> Bytes(int id) const {
+        IBuffer* buffer = Buffer_Get(id);
+        if (buffer == nullptr) return {};
+        return std::vector<uint8_t>(buffer->GetData(), buffer->GetData() + buffer->GetSize());
+    }
+    // A fixed buffer holding the bytes.
+    int FixedBuffer(const std::string& bytes, int kind = eBuffer_Fixed) {
+        const int id = Buffer_Create(static_cast<int>(bytes.size()), kind, 1);
+        std::copy(bytes.begin(), bytes.end(), Buffer_Get(id)->GetData());
+        return id;
+    }
+
+private:
+    std::unique_ptr<ConsoleCapture> console_;
+    std::unique_ptr<ErrorCapture> errors_;
+};
