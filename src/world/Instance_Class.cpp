@@ -125,6 +125,7 @@ CInstance::CInstance(float nx, float ny, int32_t newId, int32_t objectIndex, boo
     sorted_depth = 0.0f;
     with_membership = WithMembership{0, 0};
     previous_object_index = -1;
+    depth_change_listed = 0;
 
     SetObject(objectIndex, addToLists);
     // The object base registered itself already when the registry had room; an instance
@@ -135,13 +136,22 @@ CInstance::CInstance(float nx, float ny, int32_t newId, int32_t objectIndex, boo
 
 CInstance::~CInstance() {
     physics_object = nullptr;
-    if (object != nullptr && g_objects != nullptr) g_objects->RemoveInstance(object, this);
+    if (g_objects != nullptr) {
+        // Changed but not yet refiled: the instance is still on its previous object's lists.
+        if (previous_object != nullptr) g_objects->RemoveInstance(previous_object, this);
+        if (object != nullptr) g_objects->RemoveInstance(object, this);
+    }
     object = nullptr;
+    previous_object = nullptr;
     skeleton_state = nullptr;
     if (m_registryIndex >= 0) ObjectRegistry_Remove(this);
     if (collision_node.IsLinked()) collision_node.Unlink();
     if (refresh_node.IsLinked()) refresh_node.Unlink();
     if (with_node.IsLinked()) with_node.Unlink();
+    // A deleted instance must not be applied later from a pending list.
+    Instance_PendingActivations().Remove(this);
+    Instance_PendingObjectChanges().Remove(this);
+    if (depth_change_listed) Instance_PendingDepthChanges().Remove(this);
 }
 
 void CInstance::SetObject(int32_t objectIndex, bool addToLists) {
@@ -174,10 +184,7 @@ void CInstance::ChangeObject(int32_t objectIndex) {
     g_objects->Settings(found, settings);
     ApplySettings(this, settings, !g_version2);
     SetSprite(settings.sprite);
-    if (!g_version2) {
-        PendingInstanceList& depths = Instance_PendingDepthChanges();
-        if (!depths.Contains(this)) depths.Append(this);
-    }
+    if (!g_version2) Instance_QueueDepthChange(this);
     // The physics body belongs to the physics world, which rebuilds it for the new object.
     physics_object = nullptr;
     MarkMoved();
@@ -192,7 +199,7 @@ void CInstance::RefileAfterChange() {
     previous_object_index = -1;
     if (deactivated) return;
     InstanceList* active = Instance_RoomLists().active;
-    if (active != nullptr && active->Contains(this)) {
+    if (active != nullptr && active->Holds(this)) {
         active->Remove(this);
         active->InsertByDepth(this);
     }
@@ -202,8 +209,7 @@ void CInstance::SetDeactivated(bool flag) { deactivated = flag ? 1 : 0; }
 
 void CInstance::SetDepth(float value) {
     depth = value;
-    PendingInstanceList& depths = Instance_PendingDepthChanges();
-    if (!depths.Contains(this)) depths.Append(this);
+    Instance_QueueDepthChange(this);
 }
 
 void CInstance::MarkMoved() { bbox_dirty = 1; }

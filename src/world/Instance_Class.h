@@ -181,6 +181,8 @@ public:
     WithMembership with_membership;
     // Object index remembered with `previous_object` (-1 when none).
     int32_t previous_object_index;
+    // Listed in the pending depth changes (keeps each instance there once without a search).
+    uint8_t depth_change_listed;
 };
 
 // ---- the id hash ----------------------------------------------------------------------
@@ -204,7 +206,12 @@ struct InstanceList {
     void Remove(CInstance* instance);
     void RemoveAndDelete(CInstance* instance);
     bool Contains(const CInstance* instance) const;
+    // Constant-time membership test for an instance known to be in this list or in none.
+    bool Holds(const CInstance* instance) const { return instance->previous != nullptr || first == instance; }
 };
+
+// Appends to the pending depth changes unless already listed there.
+void Instance_QueueDepthChange(CInstance* instance);
 
 // The room lists the instance module uses (installed by the room; null when none).
 struct InstanceRoomLists {
@@ -223,6 +230,8 @@ struct PendingInstanceList {
 
     void Append(CInstance* instance);
     bool Contains(const CInstance* instance) const;
+    // Takes every entry of the instance out, keeping the order of the rest.
+    void Remove(const CInstance* instance);
     void Clear();
     void Free();
 };

@@ -175,6 +175,14 @@ bool PendingInstanceList::Contains(const CInstance* instance) const {
     return false;
 }
 
+void PendingInstanceList::Remove(const CInstance* instance) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (items[i] != instance) items[kept++] = items[i];
+    }
+    count = kept;
+}
+
 void PendingInstanceList::Clear() { count = 0; }
 
 void PendingInstanceList::Free() {
@@ -197,12 +205,19 @@ void Instance_ApplyObjectChanges() {
     g_pendingObjectChanges.Clear();
 }
 
+void Instance_QueueDepthChange(CInstance* instance) {
+    if (instance->depth_change_listed) return;
+    instance->depth_change_listed = 1;
+    g_pendingDepthChanges.Append(instance);
+}
+
 void Instance_ApplyDepthChanges() {
     PendingInstanceList& list = g_pendingDepthChanges;
+    for (int32_t i = 0; i < list.count; ++i) list.items[i]->depth_change_listed = 0;
     if (g_activeList != nullptr) {
         for (int32_t i = 0; i < list.count; ++i) {
             CInstance* instance = list.items[i];
-            if (!instance->deactivated && g_activeList->Contains(instance)) g_activeList->Remove(instance);
+            if (!instance->deactivated && g_activeList->Holds(instance)) g_activeList->Remove(instance);
             else list.items[i] = nullptr; // not in the active list: nothing to re-sort
         }
         for (int32_t i = 0; i < list.count; ++i) {

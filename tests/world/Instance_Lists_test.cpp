@@ -158,3 +158,29 @@ TEST_F(InstanceLists, InstanceCreatedDuringStepGetsEndStepNotStep) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(InstanceLists, DeletedInstanceLeavesThePendingLists) {
+    int32_t a = objects.AddObject("obj_a");
+    int32_t b = objects.AddObject("obj_b");
+    CInstance* kept = Spawn(a);
+    auto* doomed = new CInstance(0.0f, 0.0f, 5, a, true);
+    doomed->ChangeObject(b);
+    doomed->SetDepth(3.0f);
+    Instance_PendingActivations().Append(doomed);
+    kept->SetDepth(-2.0f);
+    delete doomed;
+    EXPECT_EQ(objects.objects[static_cast<size_t>(a)].instances, std::vector<CInstance*>{kept});
+    EXPECT_EQ(Instance_PendingObjectChanges().count, 0);
+    EXPECT_EQ(Instance_PendingActivations().count, 0);
+    ASSERT_EQ(Instance_PendingDepthChanges().count, 1);
+    EXPECT_EQ(Instance_PendingDepthChanges().items[0], kept);
+    Instance_ApplyPendingLists();
+    EXPECT_EQ(kept->sorted_depth, -2.0f);
+    // Listed again after the application.
+    kept->SetDepth(1.0f);
+    EXPECT_EQ(Instance_PendingDepthChanges().count, 1);
+}
+
+} // namespace
