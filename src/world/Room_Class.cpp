@@ -5,13 +5,13 @@
 
 #include "core/Code_Entry.h"
 #include "world/Collision_Instance.h"
+#include "world/Room_Table.h"
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
-
-int32_t g_lastTileId = 10000000;
 
 // Colour words of placed instances and tiles: blend in the low 24 bits, alpha in the top 8.
 uint32_t BlendOf(uint32_t colour) { return colour & 0xFFFFFFu; }
@@ -38,187 +38,81 @@ CRoomTile TileFromDefinition(const RoomTileRecord& d) {
 
 }  // namespace
 
-int32_t Room_LastTileId() { return g_lastTileId; }
-void Room_SetLastTileId(int32_t id) { g_lastTileId = id; }
+namespace {
 
-CRoom::CRoom() { Reset(); }
+// Code entries by game code index: positions in the code-entry table.
+std::unordered_map<int32_t, int32_t> g_codePositions;
 
-CRoom::~CRoom() { Reset(); }
+}  // namespace
 
-void CRoom::ResetSettings() {
-    caption.clear();
-    has_caption = false;
-    speed = 30;
-    width = 640;
-    height = 480;
-    persistent = false;
-    colour = 0xC0C0C0;
-    show_colour = true;
-    for (CRoomBackground& b : backgrounds) b = CRoomBackground{};
-    views_enabled = clear_view_background = clear_display_buffer = false;
-    for (CRoomView& v : views) {
-        int32_t surface = v.surface;
-        v = CRoomView{};
-        v.surface = surface;
+CCode* Room_CodeEntry(int32_t code_index) {
+    if (code_index < 0) return nullptr;
+    auto found = g_codePositions.find(code_index);
+    if (found != g_codePositions.end()) {
+        // The table may have been freed and refilled since (game restart): check the entry.
+        CCode* entry = Code_GetEntry(found->second);
+        if (entry != nullptr && entry->m_index == code_index) return entry;
     }
-    creation_code_text.clear();
-    creation_code = nullptr;
-    creation_code_owner.reset();
-    physics_enabled = false;
-    gravity_x = gravity_y = 0;
-    pixels_to_metres = 0;
+    int32_t position = Code_AddEntry(code_index, 0);
+    CCode* entry = Code_GetEntry(position);
+    if (entry != nullptr) g_codePositions[code_index] = position;
+    return entry;
 }
 
-void CRoom::Reset() {
-    ResetSettings();
+CRunningRoom::CRunningRoom() { Reset(); }
+
+CRunningRoom::~CRunningRoom() { Reset(); }
+
+void CRunningRoom::Reset() {
     RemoveAllInstances();
     RemoveAllDeactivated();
+    static_cast<CRoom&>(*this) = CRoom();
+    colour = 0xC0C0C0;
+    creation_code_entry = nullptr;
     creation_list.clear();
     creation_list.shrink_to_fit();
     m_tiles = std::vector<CRoomTile>();
     m_tileCapacity = 0;
     m_lastFoundTile = -1;
-    definitions.reset();
-    owns_definitions = false;
 }
 
-void CRoom::Clear(bool perform_clean_up) {
+void CRunningRoom::Clear(bool perform_clean_up) {
     if (perform_clean_up) {
         for (CInstance* i = active.first; i != nullptr; i = i->next)
             if (!i->marked && !i->deactivated && !i->persistent) Room_PerformEvent(i, 12, 0);
     }
     Reset();
-    name.clear();
 }
 
-void CRoom::SetName(const char* text) { name = text != nullptr ? text : ""; }
-
-void CRoom::LoadFromChunk(const RoomRecord& record, bool game_has_code) {
+void CRunningRoom::CopyFrom(const CRoom* source, bool create_instances) {
+    bool own = owns_record;
     Reset();
-    SetName(record.name);
-    has_caption = record.caption != nullptr;
-    caption = has_caption ? record.caption : "";
-    width = record.width;
-    height = record.height;
-    speed = record.speed;
-    persistent = record.persistent;
-    colour = record.colour;
-    show_colour = record.show_colour;
-    creation_code_text.clear();
-    if (game_has_code && record.creation_code != -1) {
-        creation_code_owner = std::make_shared<CCode>(record.creation_code, 0);
-        creation_code = creation_code_owner.get();
-    }
-    views_enabled = (record.flags & 1) != 0;
-    clear_view_background = (record.flags & 2) != 0;
-    clear_display_buffer = (record.flags & 4) == 0;
-    physics_enabled = record.physics;
-    gravity_x = static_cast<int32_t>(record.gravity_x);
-    gravity_y = static_cast<int32_t>(record.gravity_y);
-    pixels_to_metres = record.pixels_to_metres;
-    for (size_t i = 0; i < record.backgrounds.size() && i < 8; ++i) {
-        const RoomBackgroundRecord& r = record.backgrounds[i];
-        CRoomBackground& b = backgrounds[i];
-        b.visible = r.visible != 0;
-        b.foreground = r.foreground != 0;
-        b.index = r.index;
-        b.x = static_cast<float>(r.x);
-        b.y = static_cast<float>(r.y);
-        b.tile_x = r.tile_x != 0;
-        b.tile_y = r.tile_y != 0;
-        b.speed_x = static_cast<float>(r.speed_x);
-        b.speed_y = static_cast<float>(r.speed_y);
-    }
-    for (size_t i = 0; i < record.views.size() && i < 8; ++i) {
-        const RoomViewRecord& r = record.views[i];
-        CRoomView& v = views[i];
-        v.visible = r.visible != 0;
-        v.view_x = static_cast<float>(r.x);
-        v.view_y = static_cast<float>(r.y);
-        v.view_width = static_cast<float>(r.width);
-        v.view_height = static_cast<float>(r.height);
-        v.port_x = r.port_x;
-        v.port_y = r.port_y;
-        v.port_width = r.port_width;
-        v.port_height = r.port_height;
-        v.border_x = r.border_x;
-        v.border_y = r.border_y;
-        v.speed_x = r.speed_x;
-        v.speed_y = r.speed_y;
-        v.follow = r.follow;
-    }
-    definitions = std::make_shared<CRoomDefinitions>();
-    definitions->speed = record.speed;
-    // An empty instance list is kept as none; the tile list is kept either way.
-    definitions->has_instance_list = !record.instances.empty();
-    definitions->has_tile_list = true;
-    definitions->instances = record.instances;
-    definitions->tiles = record.tiles;
-    // The definitions' code words become positions in the code-entry table.
-    for (RoomInstanceRecord& d : definitions->instances) {
-        d.creation_code = Code_AddEntry(d.creation_code, 0);
-        d.pre_create_code = Code_AddEntry(d.pre_create_code, 0);
-    }
-}
-
-void CRoom::CopyFrom(const CRoom* source, bool create_instances) {
-    bool own = owns_definitions;
-    Reset();
+    owns_record = own;
     if (source == nullptr) return;
-    has_caption = source->has_caption;
-    caption = source->caption;
-    width = source->width;
-    height = source->height;
-    speed = source->speed;
-    persistent = source->persistent;
-    colour = source->colour;
-    show_colour = source->show_colour;
-    creation_code_text = source->creation_code_text;
-    creation_code = source->creation_code;
-    creation_code_owner = source->creation_code_owner;
-    physics_enabled = source->physics_enabled;
-    gravity_x = source->gravity_x;
-    gravity_y = source->gravity_y;
-    pixels_to_metres = source->pixels_to_metres;
-    for (int i = 0; i < 8; ++i) backgrounds[i] = source->backgrounds[i];
-    views_enabled = source->views_enabled;
-    clear_view_background = source->clear_view_background;
-    clear_display_buffer = source->clear_display_buffer;
-    for (int i = 0; i < 8; ++i) {
-        int32_t surface = views[i].surface;
-        views[i] = source->views[i];
-        views[i].surface = surface;  // a surface belongs to the room that made it
-    }
+    // Settings, backgrounds, views (without their surfaces) and the definitions.
+    CRoom::CopyFrom(*source);
+    creation_code_entry = Room_CodeEntry(creation_code);
+    if (create_instances && source->has_record) CreateFromDefinitions();
+}
 
-    // A duplicated room gets definition lists of its own; a running room shares the
-    // resource's.
-    owns_definitions = own;
-    if (source->definitions != nullptr) {
-        if (own) {
-            definitions = std::make_shared<CRoomDefinitions>(*source->definitions);
-            definitions->has_instance_list = definitions->has_tile_list = true;
-        } else {
-            definitions = source->definitions;
-        }
-    }
-
-    if (create_instances && source->definitions != nullptr) {
-        CreateFromDefinitions(*source->definitions);
-    } else if (!own) {
+void CRunningRoom::CopyFrom(const CRunningRoom* source, bool create_instances) {
+    CopyFrom(static_cast<const CRoom*>(source), create_instances);
+    if (source == nullptr) return;
+    if (!(create_instances && source->has_record) && !owns_record) {
         m_tiles = source->m_tiles;
         m_tileCapacity = source->m_tileCapacity;
     }
     CopyInstances(*source);
 }
 
-void CRoom::CreateFromDefinitions(const CRoomDefinitions& source) {
-    if (source.has_instance_list && !source.instances.empty()) {
-        creation_list.reserve(source.instances.size());
-        for (const RoomInstanceRecord& d : source.instances) {
+void CRunningRoom::CreateFromDefinitions() {
+    if (!instances.empty()) {
+        creation_list.reserve(instances.size());
+        for (const RoomInstanceRecord& d : instances) {
             if (d.object < 0) continue;
             auto* instance = new CInstance(static_cast<float>(d.x), static_cast<float>(d.y), d.id, d.object, true);
-            instance->creation_code = Code_GetEntry(d.creation_code);
-            instance->pre_creation_code = Code_GetEntry(d.pre_create_code);
+            instance->creation_code = Room_CodeEntry(d.creation_code);
+            instance->pre_creation_code = Room_CodeEntry(d.pre_create_code);
             instance->SetImageXScale(d.scale_x);
             instance->SetImageYScale(d.scale_y);
             instance->image_blend = BlendOf(d.colour);
@@ -228,15 +122,15 @@ void CRoom::CreateFromDefinitions(const CRoomDefinitions& source) {
             creation_list.push_back(instance->id);
         }
     }
-    if (source.has_tile_list && !source.tiles.empty()) {
+    if (!tiles.empty()) {
         m_tiles.clear();
-        m_tiles.reserve(source.tiles.size());
-        for (const RoomTileRecord& d : source.tiles) m_tiles.push_back(TileFromDefinition(d));
+        m_tiles.reserve(tiles.size());
+        for (const RoomTileRecord& d : tiles) m_tiles.push_back(TileFromDefinition(d));
         m_tileCapacity = static_cast<int32_t>(m_tiles.size());
     }
 }
 
-void CRoom::CopyInstances(const CRoom& source) {
+void CRunningRoom::CopyInstances(const CRunningRoom& source) {
     for (CInstance* s = source.active.first; s != nullptr; s = s->next) {
         CInstance* copy = Room_CopyInstance(s, true);
         active.InsertByDepth(copy);
@@ -252,33 +146,26 @@ void CRoom::CopyInstances(const CRoom& source) {
 
 // --- run-time definitions -----------------------------------------------------------------------
 
-CRoomDefinitions& CRoom::EditableDefinitions() {
-    if (definitions == nullptr) definitions = std::make_shared<CRoomDefinitions>();
-    return *definitions;
-}
-
-int32_t CRoom::AddInstanceDefinition(float x, float y, int32_t object_index) {
-    CRoomDefinitions& defs = EditableDefinitions();
+int32_t Room_AddInstanceDefinition(CRoom& room, float x, float y, int32_t object_index) {
     RoomInstanceRecord d{};
     d.offset = 0;
     d.x = Collision_Truncate(x);
     d.y = Collision_Truncate(y);
     d.object = object_index;
-    d.id = Room_NextInstanceId();
+    d.id = Room_NextInstanceID();
     d.creation_code = -1;
     d.scale_x = d.scale_y = 1.0f;
     d.colour = 0xFFFFFFFFu;
     d.angle = 0.0f;
     d.pre_create_code = -1;
-    defs.instances.push_back(d);
-    defs.has_instance_list = true;
+    room.instances.push_back(d);
+    room.has_record = true;
     return d.id;
 }
 
-int32_t CRoom::AddTileDefinition(int32_t background, int32_t left, int32_t top, int32_t tile_width,
-                                 int32_t tile_height, float x, float y, float depth, float xscale, float yscale,
-                                 uint32_t tile_colour) {
-    CRoomDefinitions& defs = EditableDefinitions();
+int32_t Room_AddTileDefinition(CRoom& room, int32_t background, int32_t left, int32_t top, int32_t tile_width,
+                               int32_t tile_height, float x, float y, float depth, float xscale, float yscale,
+                               uint32_t tile_colour) {
     RoomTileRecord d{};
     d.x = Collision_Truncate(x);
     d.y = Collision_Truncate(y);
@@ -288,27 +175,27 @@ int32_t CRoom::AddTileDefinition(int32_t background, int32_t left, int32_t top, 
     d.width = tile_width;
     d.height = tile_height;
     d.depth = Collision_Truncate(depth);
-    d.id = ++g_lastTileId;
+    d.id = Room_NextTileID();
     d.scale_x = xscale;
     d.scale_y = yscale;
     d.colour = tile_colour;
-    defs.tiles.push_back(d);
-    defs.has_tile_list = true;
+    room.tiles.push_back(d);
+    room.has_record = true;
     return d.id;
 }
 
-void CRoom::ClearTileDefinitions() {
-    CRoomDefinitions& defs = EditableDefinitions();
-    defs.tiles.clear();
-    defs.has_tile_list = true;
+void Room_ClearTileDefinitions(CRoom& room) {
+    room.tiles.clear();
+    room.has_record = true;
 }
 
-void CRoom::ScrollBackgrounds() {
-    for (CRoomBackground& b : backgrounds) {
+void CRunningRoom::ScrollBackgrounds() {
+    for (RoomBackground& b : backgrounds) {
         b.x += b.speed_x;
         b.y += b.speed_y;
     }
 }
+
 // --- tiles ------------------------------------------------------------------------------------
 
 namespace {
@@ -332,35 +219,35 @@ bool Contains(const TileExtent& e, float px, float py) {
 }  // namespace
 
 
-int32_t CRoom::AddTile(const CRoomTile& tile) {
+int32_t CRunningRoom::AddTile(const CRoomTile& tile) {
     if (static_cast<int32_t>(m_tiles.size()) >= m_tileCapacity) {
         m_tileCapacity = static_cast<int32_t>(m_tiles.size()) + 10;
         m_tiles.reserve(static_cast<size_t>(m_tileCapacity));
     }
     m_tiles.push_back(tile);
-    m_tiles.back().id = ++g_lastTileId;
+    m_tiles.back().id = Room_NextTileID();
     m_lastFoundTile = static_cast<int32_t>(m_tiles.size()) - 1;
     return m_lastFoundTile;
 }
 
-CRoomTile* CRoom::TileAt(int32_t index) {
+CRoomTile* CRunningRoom::TileAt(int32_t index) {
     if (index < 0 || index >= TileCount()) return nullptr;
     return &m_tiles[static_cast<size_t>(index)];
 }
 
-void CRoom::FreeTilesWhenEmpty() {
+void CRunningRoom::FreeTilesWhenEmpty() {
     if (!m_tiles.empty()) return;
     m_tiles = std::vector<CRoomTile>();
     m_tileCapacity = 0;
 }
 
-void CRoom::DeleteTile(int32_t index) {
+void CRunningRoom::DeleteTile(int32_t index) {
     if (index < 0 || index >= TileCount()) return;
     m_tiles.erase(m_tiles.begin() + index);
     FreeTilesWhenEmpty();
 }
 
-int32_t CRoom::FindTile(int32_t tile_id) {
+int32_t CRunningRoom::FindTile(int32_t tile_id) {
     if (m_lastFoundTile >= 0 && m_lastFoundTile < TileCount() &&
         m_tiles[static_cast<size_t>(m_lastFoundTile)].id == tile_id)
         return m_lastFoundTile;
@@ -373,7 +260,7 @@ int32_t CRoom::FindTile(int32_t tile_id) {
     return -1;
 }
 
-int32_t CRoom::FindTileAt(float depth, float px, float py) const {
+int32_t CRunningRoom::FindTileAt(float depth, float px, float py) const {
     int32_t best = -1;
     float best_distance = 0;
     for (int32_t i = 0; i < TileCount(); ++i) {
@@ -392,7 +279,7 @@ int32_t CRoom::FindTileAt(float depth, float px, float py) const {
     return best;
 }
 
-void CRoom::SortTiles() {
+void CRunningRoom::SortTiles() {
     size_t n = m_tiles.size();
     if (n < 2) return;
     bool ordered = true;
@@ -411,17 +298,17 @@ void CRoom::SortTiles() {
     }
 }
 
-void CRoom::HideTileLayer(float depth) {
+void CRunningRoom::HideTileLayer(float depth) {
     for (CRoomTile& t : m_tiles)
         if (t.depth == depth) t.visible = false;
 }
 
-void CRoom::ShowTileLayer(float depth) {
+void CRunningRoom::ShowTileLayer(float depth) {
     for (CRoomTile& t : m_tiles)
         if (t.depth == depth) t.visible = true;
 }
 
-void CRoom::ShiftTileLayer(float depth, float dx, float dy) {
+void CRunningRoom::ShiftTileLayer(float depth, float dx, float dy) {
     for (CRoomTile& t : m_tiles) {
         if (t.depth != depth) continue;
         t.x += dx;
@@ -429,17 +316,17 @@ void CRoom::ShiftTileLayer(float depth, float dx, float dy) {
     }
 }
 
-void CRoom::SetTileLayerDepth(float depth, float new_depth) {
+void CRunningRoom::SetTileLayerDepth(float depth, float new_depth) {
     for (CRoomTile& t : m_tiles)
         if (t.depth == depth) t.depth = new_depth;
 }
 
-void CRoom::DeleteTileLayer(float depth) {
+void CRunningRoom::DeleteTileLayer(float depth) {
     std::erase_if(m_tiles, [depth](const CRoomTile& t) { return t.depth == depth; });
     FreeTilesWhenEmpty();
 }
 
-void CRoom::DeleteTileLayerAt(float depth, float px, float py) {
+void CRunningRoom::DeleteTileLayerAt(float depth, float px, float py) {
     std::erase_if(m_tiles,
                   [=](const CRoomTile& t) { return t.depth == depth && Contains(ExtentOf(t), px, py); });
     FreeTilesWhenEmpty();

@@ -1,17 +1,16 @@
-// Rooms: the room resources read from the game file (or added at run time) and the running
-// rooms copied from them when a room starts.
+// Running rooms: the copy of a room resource (`CRoom`, Room_Chunk.h) that is made when the
+// room starts, with its instances and legacy tiles.
 //
-// A room holds its settings, eight backgrounds and eight views, its legacy tiles, the
-// definitions placed by the room editor (instances and tiles, shared with the room it was
-// copied from unless it owns them) and its active and deactivated instance lists.
-//
-// Instances are linked through their own room-list links (`InstanceList`); the room creates
-// them, files them in the id hash, the object lists and the collision index, and deletes them
-// when they are removed. Main thread only.
+// A running room takes the resource's settings, backgrounds, views and definitions, makes the
+// placed instances and tiles from the definitions, and keeps the active and deactivated
+// instance lists. Instances are linked through their own room-list links (`InstanceList`); the
+// room creates them, files them in the id hash, the object lists and the collision index, and
+// deletes them when they are removed. Main thread only.
 #pragma once
 
 #include "world/Chunk_Records.h"
 #include "world/Instance_Class.h"
+#include "world/Room_Chunk.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,29 +19,6 @@
 
 class CCode;
 
-struct CRoomBackground {
-    bool visible = false;
-    bool foreground = false;
-    int32_t index = -1;
-    float x = 0, y = 0;
-    bool tile_x = true, tile_y = true;
-    float speed_x = 0, speed_y = 0;
-    float xscale = 1, yscale = 1;
-    uint32_t blend = 0xFFFFFF;
-    float alpha = 1;
-};
-
-struct CRoomView {
-    bool visible = false;
-    float view_x = 0, view_y = 0, view_width = 640, view_height = 480;
-    int32_t port_x = 0, port_y = 0, port_width = 640, port_height = 480;
-    float angle = 0;
-    int32_t border_x = 32, border_y = 32;
-    int32_t speed_x = -1, speed_y = -1;
-    int32_t follow = -1;
-    int32_t surface = -1;
-    int32_t camera = -1;
-};
 
 // A legacy tile of a running room.
 struct CRoomTile {
@@ -57,24 +33,17 @@ struct CRoomTile {
     bool visible = true;
 };
 
-// The definitions a room starts from: the placed instances and tiles of its record. Shared
-// between a room resource and the running rooms copied from it; room_duplicate gives the
-// copy a list of its own.
-struct CRoomDefinitions {
-    int32_t speed = 30;
-    bool has_instance_list = false;
-    bool has_tile_list = false;
-    std::vector<RoomInstanceRecord> instances;
-    std::vector<RoomTileRecord> tiles;
-};
+// The code entry of a game code index, made on first use and shared by every room and
+// instance that names the index; null for -1 or when the game carries no code.
+CCode* Room_CodeEntry(int32_t code_index);
 
-// The id counters of instances and tiles, seeded from the game header: a new id is the
-// counter plus one.
-int32_t Room_LastInstanceId();
-void Room_SetLastInstanceId(int32_t id);
-int32_t Room_NextInstanceId();
-int32_t Room_LastTileId();
-void Room_SetLastTileId(int32_t id);
+// Run-time definitions of a room resource (room_instance_add, room_tile_add, room_tile_clear):
+// the new definition takes the next instance (tile) id, which is returned.
+int32_t Room_AddInstanceDefinition(CRoom& room, float x, float y, int32_t object_index);
+int32_t Room_AddTileDefinition(CRoom& room, int32_t background, int32_t left, int32_t top, int32_t width,
+                               int32_t height, float x, float y, float depth, float xscale, float yscale,
+                               uint32_t colour);
+void Room_ClearTileDefinitions(CRoom& room);
 
 // Performs event (type, sub) on an instance through the installed performer (the event
 // dispatcher installs one; without it, the handler found through the object table runs).
@@ -105,12 +74,12 @@ struct Room_LayerElementStep {
 // after it, deactivated instance or not, are animated too.
 void Room_AnimateLayerElements(Room_LayerElementStep* elements, int32_t count, double game_speed);
 
-class CRoom {
+class CRunningRoom : public CRoom {
 public:
-    CRoom();
-    ~CRoom();
-    CRoom(const CRoom&) = delete;
-    CRoom& operator=(const CRoom&) = delete;
+    CRunningRoom();
+    ~CRunningRoom();
+    CRunningRoom(const CRunningRoom&) = delete;
+    CRunningRoom& operator=(const CRunningRoom&) = delete;
 
     // Back to the defaults (640 x 480, speed 30, colour 0xC0C0C0 shown, no caption, no
     // creation code); deletes every instance of both lists, the creation list and the tiles,
@@ -119,15 +88,13 @@ public:
     // Releases everything before the room is deleted: Clean Up for the live, active instances
     // that are not persistent (when `perform_clean_up`), then Reset.
     void Clear(bool perform_clean_up);
-    void SetName(const char* name);
 
-    // Fills a room resource from its checked record. With `game_has_code` the room gets a code
-    // entry for its creation code, and each instance definition's creation and pre-create code
-    // words become positions in the code-entry table (Code_AddEntry).
-    void LoadFromChunk(const RoomRecord& record, bool game_has_code);
-    // Makes this room a copy of `source`; with `create_instances` the placed instances and
-    // tiles of the source's definitions are made (the running room at room start).
+    // Makes this room a copy of a room resource; with `create_instances` the placed instances
+    // and tiles of its definitions are made (room start).
     void CopyFrom(const CRoom* source, bool create_instances);
+    // The same from a running room, whose instances are copied too (and, without
+    // `create_instances`, its tiles).
+    void CopyFrom(const CRunningRoom* source, bool create_instances);
 
     // --- instances ----------------------------------------------------------------------------
     CInstance* CreateInstance(float x, float y, int32_t object_index);
@@ -142,12 +109,6 @@ public:
     void UpdateActivation();
     void PerformCleanUpPersistent();
     void ScrollBackgrounds();
-
-    // --- run-time definitions ---------------------------------------------------------------
-    int32_t AddInstanceDefinition(float x, float y, int32_t object_index);
-    int32_t AddTileDefinition(int32_t background, int32_t left, int32_t top, int32_t width, int32_t height, float x,
-                              float y, float depth, float xscale, float yscale, uint32_t colour);
-    void ClearTileDefinitions();
 
     // --- tiles ---------------------------------------------------------------------------------
     int32_t AddTile(const CRoomTile& tile);
@@ -166,39 +127,20 @@ public:
     const CRoomTile& Tile(int32_t index) const { return m_tiles[static_cast<size_t>(index)]; }
     CRoomTile* TileAt(int32_t index);
 
-    // --- fields --------------------------------------------------------------------------------
-    std::string caption;
-    bool has_caption = false;
-    int32_t speed = 30, width = 640, height = 480;
-    bool persistent = false;
-    uint32_t colour = 0xC0C0C0;
-    bool show_colour = true;
-    CRoomBackground backgrounds[8];
-    bool views_enabled = false, clear_view_background = false, clear_display_buffer = false;
-    CRoomView views[8];
-    std::string creation_code_text;
-    CCode* creation_code = nullptr;  // shared with the room this one was copied from
-    std::shared_ptr<CCode> creation_code_owner;
-    bool physics_enabled = false;
-    int32_t gravity_x = 0, gravity_y = 0;
-    float pixels_to_metres = 0;
+    // --- fields (the settings and definitions are the resource's) -----------------------------
+    CCode* creation_code_entry = nullptr;
     InstanceList active;
     InstanceList deactivated;
     // Ids of the instances made from the definitions at room start, in creation order, until
     // the room start has run their creation events.
     std::vector<int32_t> creation_list;
-    std::shared_ptr<CRoomDefinitions> definitions;
-    bool owns_definitions = false;  // room_duplicate: the copy's definitions are its own
-    std::string name;
 
 private:
-    void ResetSettings();
     // Puts a new instance into the active list by depth, the id hash and the collision index.
     void FileNewInstance(CInstance* instance);
-    CRoomDefinitions& EditableDefinitions();
     void FreeTilesWhenEmpty();
-    void CreateFromDefinitions(const CRoomDefinitions& source);
-    void CopyInstances(const CRoom& source);
+    void CreateFromDefinitions();
+    void CopyInstances(const CRunningRoom& source);
 
     int32_t m_lastFoundTile = -1;
     int32_t m_tileCapacity = 0;

@@ -4,11 +4,11 @@
 
 #include "world/Collision_Instance.h"
 #include "world/Instance_Objects.h"
+#include "world/Room_Table.h"
 
 namespace {
 
-CRoom* g_current = nullptr;
-int32_t g_lastInstanceId = INSTANCE_ID_FIRST;
+CRunningRoom* g_current = nullptr;
 Room_EventPerformer g_performer = nullptr;
 
 void DropFromPending(PendingInstanceList& list, const CInstance* instance) {
@@ -35,7 +35,7 @@ bool Live(const CInstance* instance) { return instance != nullptr && !instance->
 
 // Walks both room lists; the callback may change flags but not the lists.
 template <typename Visit>
-void ForEachInRoom(CRoom* room, Visit visit) {
+void ForEachInRoom(CRunningRoom* room, Visit visit) {
     for (InstanceList* list : {&room->active, &room->deactivated})
         for (CInstance* i = list->first; i != nullptr; i = i->next) visit(i);
 }
@@ -49,10 +49,6 @@ bool MatchesTarget(const CInstance* instance, int32_t target) {
 }  // namespace
 
 // --- ids, events, copies ------------------------------------------------------------------------
-
-int32_t Room_LastInstanceId() { return g_lastInstanceId; }
-void Room_SetLastInstanceId(int32_t id) { g_lastInstanceId = id; }
-int32_t Room_NextInstanceId() { return ++g_lastInstanceId; }
 
 void Room_SetEventPerformer(Room_EventPerformer performer) { g_performer = performer; }
 
@@ -86,26 +82,26 @@ void Room_AppendToList(InstanceList& list, CInstance* instance) {
 
 // --- the room's instances ---------------------------------------------------------------------
 
-void CRoom::FileNewInstance(CInstance* instance) {
+void CRunningRoom::FileNewInstance(CInstance* instance) {
     active.InsertByDepth(instance);
     InstanceHash_Add(instance->id, instance);
     Collision_AddInstance(instance);
 }
 
-CInstance* CRoom::CreateInstance(float x, float y, int32_t object_index) {
-    auto* instance = new CInstance(x, y, Room_NextInstanceId(), object_index, true);
+CInstance* CRunningRoom::CreateInstance(float x, float y, int32_t object_index) {
+    auto* instance = new CInstance(x, y, Room_NextInstanceID(), object_index, true);
     FileNewInstance(instance);
     return instance;
 }
 
-CInstance* CRoom::CreateInstanceDepth(float x, float y, float new_depth, int32_t object_index) {
-    auto* instance = new CInstance(x, y, Room_NextInstanceId(), object_index, true);
+CInstance* CRunningRoom::CreateInstanceDepth(float x, float y, float new_depth, int32_t object_index) {
+    auto* instance = new CInstance(x, y, Room_NextInstanceID(), object_index, true);
     instance->depth = new_depth;
     FileNewInstance(instance);
     return instance;
 }
 
-void CRoom::RemoveInstance(CInstance* instance) {
+void CRunningRoom::RemoveInstance(CInstance* instance) {
     InstanceHash_Remove(instance->id);
     Collision_RemoveInstance(instance);
     // No pending list may keep a pointer to a deleted instance.
@@ -118,7 +114,7 @@ void CRoom::RemoveInstance(CInstance* instance) {
         active.RemoveAndDelete(instance);
 }
 
-void CRoom::RemoveAllInstances() {
+void CRunningRoom::RemoveAllInstances() {
     while (active.first != nullptr) {
         CInstance* instance = active.first;
         InstanceHash_Remove(instance->id);
@@ -130,7 +126,7 @@ void CRoom::RemoveAllInstances() {
     }
 }
 
-void CRoom::RemoveAllDeactivated() {
+void CRunningRoom::RemoveAllDeactivated() {
     while (deactivated.first != nullptr) {
         CInstance* instance = deactivated.first;
         InstanceHash_Remove(instance->id);
@@ -142,7 +138,7 @@ void CRoom::RemoveAllDeactivated() {
     }
 }
 
-void CRoom::RemoveMarkedInstances() {
+void CRunningRoom::RemoveMarkedInstances() {
     int32_t destroyed = Instance_DestroyCounter();
     bool rebuild = Collision_TreeMode() && Collision_GetIndex().BeginRemovalPass(destroyed);
     for (CInstance* instance = active.first; instance != nullptr;) {
@@ -154,7 +150,7 @@ void CRoom::RemoveMarkedInstances() {
     Instance_SetDestroyCounter(0);
 }
 
-void CRoom::UpdateActivation() {
+void CRunningRoom::UpdateActivation() {
     IInstanceObjects* objects = Instance_Objects();
     for (CInstance* instance = deactivated.first; instance != nullptr;) {
         CInstance* next = instance->next;
@@ -177,7 +173,7 @@ void CRoom::UpdateActivation() {
     }
 }
 
-void CRoom::PerformCleanUpPersistent() {
+void CRunningRoom::PerformCleanUpPersistent() {
     for (CInstance* instance = active.first; instance != nullptr;) {
         CInstance* next = instance->next;
         if (instance->persistent) Room_PerformEvent(instance, 12, 0);
@@ -187,9 +183,9 @@ void CRoom::PerformCleanUpPersistent() {
 
 // --- the current room -------------------------------------------------------------------------
 
-CRoom* Room_Current() { return g_current; }
+CRunningRoom* Room_Current() { return g_current; }
 
-void Room_SetCurrent(CRoom* room) {
+void Room_SetCurrent(CRunningRoom* room) {
     g_current = room;
     if (room != nullptr) {
         Instance_SetRoomLists(&room->active, &room->deactivated);
@@ -210,7 +206,7 @@ bool Room_BoxOutsideRegion(const Room_Region& r, const Sprite_Rect& box) {
            r.top > static_cast<float>(box.bottom) || static_cast<float>(box.top) > r.bottom;
 }
 
-void Room_DeactivateAll(CRoom* room, CInstance* self, bool not_me) {
+void Room_DeactivateAll(CRunningRoom* room, CInstance* self, bool not_me) {
     if (room == nullptr) return;
     ForEachInRoom(room, [](CInstance* i) {
         if (Live(i) && !i->deactivated) Deactivate(i, true);
@@ -218,28 +214,28 @@ void Room_DeactivateAll(CRoom* room, CInstance* self, bool not_me) {
     if (not_me && Live(self) && self->deactivated) Deactivate(self, false);
 }
 
-void Room_ActivateAll(CRoom* room) {
+void Room_ActivateAll(CRunningRoom* room) {
     if (room == nullptr) return;
     ForEachInRoom(room, [](CInstance* i) {
         if (Live(i) && i->deactivated) Deactivate(i, false);
     });
 }
 
-void Room_DeactivateObject(CRoom* room, int32_t target) {
+void Room_DeactivateObject(CRunningRoom* room, int32_t target) {
     if (room == nullptr) return;
     ForEachInRoom(room, [target](CInstance* i) {
         if (Live(i) && !i->deactivated && MatchesTarget(i, target)) Deactivate(i, true);
     });
 }
 
-void Room_ActivateObject(CRoom* room, int32_t target) {
+void Room_ActivateObject(CRunningRoom* room, int32_t target) {
     if (room == nullptr) return;
     ForEachInRoom(room, [target](CInstance* i) {
         if (Live(i) && i->deactivated && MatchesTarget(i, target)) Deactivate(i, false);
     });
 }
 
-void Room_DeactivateRegion(CRoom* room, const Room_Region& region, bool inside, CInstance* self, bool not_me) {
+void Room_DeactivateRegion(CRunningRoom* room, const Room_Region& region, bool inside, CInstance* self, bool not_me) {
     if (room == nullptr) return;
     ForEachInRoom(room, [&](CInstance* i) {
         if (!Live(i) || i->deactivated) return;
@@ -248,7 +244,7 @@ void Room_DeactivateRegion(CRoom* room, const Room_Region& region, bool inside, 
     if (not_me && Live(self) && self->deactivated) Deactivate(self, false);
 }
 
-void Room_ActivateRegion(CRoom* room, const Room_Region& region, bool inside) {
+void Room_ActivateRegion(CRunningRoom* room, const Room_Region& region, bool inside) {
     if (room == nullptr) return;
     ForEachInRoom(room, [&](CInstance* i) {
         if (!Live(i) || !i->deactivated) return;

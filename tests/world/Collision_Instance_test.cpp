@@ -11,7 +11,7 @@ TEST_F(CollisionInstance, BoxFollowsMaskOriginScaleAndAngle) {
     int32_t wide = AddSprite(32, 16, 0, 0);
     int32_t plain = table.Add(square);
     int32_t masked = table.Add(square, 0, wide);  // drawn with the square, tested with the wide mask
-    CRoom* room = NewRoom();
+    CRunningRoom* room = NewRoom();
     struct Case {
         const char* name;
         int32_t object;
@@ -35,7 +35,7 @@ TEST_F(CollisionInstance, BoxFollowsMaskOriginScaleAndAngle) {
 
 TEST_F(CollisionInstance, InstanceWithoutSpriteOrMask) {
     int32_t nothing = table.Add(-1);
-    CRoom* room = NewRoom();
+    CRunningRoom* room = NewRoom();
     CInstance* i = room->CreateInstance(40.8f, 12.2f, nothing);
     EXPECT_EQ(Collision_Box(i), (Sprite_Rect{40, 12, 40, 12}));
     EXPECT_FALSE(Collision_Point(i, 40, 12, false));
@@ -45,7 +45,7 @@ TEST_F(CollisionInstance, InstanceWithoutSpriteOrMask) {
 TEST_F(CollisionInstance, InstancePairsWithPreciseMasks) {
     int32_t half = AddSprite(16, 16, 8, 8, true);
     int32_t object = table.Add(half);
-    CRoom* room = NewRoom();
+    CRunningRoom* room = NewRoom();
     CInstance* a = room->CreateInstance(100, 100, object);
     CInstance* b = room->CreateInstance(112, 100, object);  // solid halves 92..99 and 104..111
     EXPECT_FALSE(Collision_Instance(a, b, true));
@@ -68,7 +68,7 @@ TEST_F(CollisionInstance, InstancePairsWithPreciseMasks) {
 TEST_F(CollisionInstance, TreeModeTruncatesBoxesUnlessTheRoundingFlagIsSet) {
     int32_t dot = AddSprite(1, 1, 0, 0);
     int32_t object = table.Add(dot);
-    CRoom* room = NewRoom();
+    CRunningRoom* room = NewRoom();
     struct Case {
         bool tree, rounding;
         int32_t left;
@@ -107,7 +107,7 @@ protected:
         return ids;
     }
     int32_t object = 0;
-    CRoom* room = nullptr;
+    CRunningRoom* room = nullptr;
 };
 
 TEST_F(CollisionTree, CreatedInstancesAreFiledUnderTheirBoxes) {
@@ -193,7 +193,7 @@ TEST_F(CollisionTree, DestroyedInstancesLeaveTheTree) {
 
 TEST_F(CollisionTree, CopiedRoomFilesItsCopiesAndDeletedRoomsLeaveNoEntries) {
     for (int k = 0; k < 3; ++k) room->CreateInstance(static_cast<float>(k * 30), 0, object);
-    CRoom* copy = NewRoom();
+    CRunningRoom* copy = NewRoom();
     copy->CopyFrom(room, false);
     EXPECT_EQ(TreeEntryCount(), 6);
     std::set<CInstance*> filed;

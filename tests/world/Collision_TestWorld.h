@@ -7,8 +7,11 @@
 #include "world/Collision_Instance.h"
 #include "world/Instance_Objects.h"
 #include "world/Room_Main.h"
+#include "world/Room_Table.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <algorithm>
 #include <deque>
@@ -93,7 +96,8 @@ protected:
         });
         Collision_ResetIndex();
         Collision_SetTreeMode(false, false);
-        Room_SetLastInstanceId(INSTANCE_ID_FIRST);
+        Room_SetLastInstanceID(INSTANCE_ID_FIRST);
+        Room_SetLastTileID(10000000);
     }
     void TearDown() override {
         if (Room_Current() != nullptr) Room_SetCurrent(nullptr);
@@ -126,8 +130,8 @@ protected:
         return index;
     }
 
-    CRoom* NewRoom() {
-        rooms.push_back(std::make_unique<CRoom>());
+    CRunningRoom* NewRoom() {
+        rooms.push_back(std::make_unique<CRunningRoom>());
         return rooms.back().get();
     }
 
@@ -159,7 +163,7 @@ protected:
     }
 
     TestObjectTable table;
-    std::vector<std::unique_ptr<CRoom>> rooms;
+    std::vector<std::unique_ptr<CRunningRoom>> rooms;
 };
 
 inline TestObjectTable* CollisionWorld::s_table = nullptr;

@@ -44,7 +44,7 @@ RoomTileRecord TileDef(int32_t x, int32_t y, int32_t depth, int32_t id, uint32_t
 }
 
 // A room resource as the room chunk reader makes it.
-CRoom* MakeResource(CRoom* room, int32_t object_a, int32_t object_b) {
+void MakeResource(CRoom* room, int32_t object_a, int32_t object_b) {
     RoomRecord r;
     r.name = "room_first";
     r.caption = "The first room";
@@ -68,15 +68,16 @@ CRoom* MakeResource(CRoom* room, int32_t object_a, int32_t object_b) {
                    InstanceDef(70, 80, object_b, 100013)};
     r.tiles = {TileDef(0, 0, 100, 10000001, 0x40123456), TileDef(16, 0, 50, 10000002)};
     room->LoadFromChunk(r, false);
-    return room;
 }
 
 TEST_F(RoomCopy, RunningRoomTakesSettingsAndMakesPlacedInstancesInOrder) {
     int32_t sprite = AddSprite(8, 8, 4, 4);
     int32_t a = table.Add(sprite, -5);
     int32_t b = table.Add(sprite, 10);
-    CRoom* resource = MakeResource(NewRoom(), a, b);
-    CRoom* running = NewRoom();
+    CRoom resource_room;
+    MakeResource(&resource_room, a, b);
+    CRoom* resource = &resource_room;
+    CRunningRoom* running = NewRoom();
     running->CopyFrom(resource, true);
 
     EXPECT_EQ(running->caption, "The first room");
@@ -91,12 +92,12 @@ TEST_F(RoomCopy, RunningRoomTakesSettingsAndMakesPlacedInstancesInOrder) {
     EXPECT_FALSE(running->clear_display_buffer);
     EXPECT_EQ(running->gravity_x, 2);
     EXPECT_EQ(running->gravity_y, -9);
-    EXPECT_TRUE(running->physics_enabled);
+    EXPECT_TRUE(running->physics);
     EXPECT_EQ(running->backgrounds[7].index, 4);
     EXPECT_FLOAT_EQ(running->backgrounds[7].speed_y, 3.0f);
-    EXPECT_FLOAT_EQ(running->views[3].view_width, 320.0f);
+    EXPECT_FLOAT_EQ(running->views[3].width, 320.0f);
     EXPECT_EQ(running->views[3].border_x, 16);
-    EXPECT_EQ(running->definitions, resource->definitions);  // shared, not copied
+    EXPECT_EQ(running->instances.size(), 4u);
 
     EXPECT_EQ(running->creation_list, (std::vector<int32_t>{100010, 100012, 100013}));
     EXPECT_EQ(Ids(running->active), (std::vector<int32_t>{100012, 100010, 100013}));  // by depth
@@ -109,7 +110,6 @@ TEST_F(RoomCopy, RunningRoomTakesSettingsAndMakesPlacedInstancesInOrder) {
     EXPECT_EQ(first->image_blend, 0xFF0000u);
     EXPECT_FLOAT_EQ(first->image_alpha, 128.0f / 255.0f);
     EXPECT_EQ(table.objects[static_cast<size_t>(b)].instances.size(), 2u);
-    EXPECT_EQ(resource->active.count, 0);
 
     ASSERT_EQ(running->TileCount(), 2);
     const CRoomTile& t = running->Tile(0);
@@ -134,13 +134,17 @@ TEST_F(RoomCopy, CreationCodesFollowTheirDefinitions) {
     r.instances[0].creation_code = 2;
     r.instances[1].creation_code = 1;
     r.instances[1].pre_create_code = 3;
-    CRoom* resource = NewRoom();
-    resource->LoadFromChunk(r, true);
-    CRoom* running = NewRoom();
-    running->CopyFrom(resource, true);
-    ASSERT_NE(resource->creation_code, nullptr);
-    EXPECT_EQ(resource->creation_code->m_index, 0);
-    EXPECT_EQ(running->creation_code, resource->creation_code);  // shared
+    CRoom resource;
+    resource.has_record = true;
+    resource.LoadFromChunk(r, true);
+    CRunningRoom* running = NewRoom();
+    running->CopyFrom(&resource, true);
+    CRunningRoom* again = NewRoom();
+    again->CopyFrom(&resource, false);
+    ASSERT_NE(running->creation_code_entry, nullptr);
+    EXPECT_EQ(running->creation_code_entry->m_index, 0);
+    EXPECT_EQ(again->creation_code_entry, running->creation_code_entry);  // one entry, shared
+    EXPECT_TRUE(again->creation_list.empty());
     EXPECT_EQ(running->creation_list, (std::vector<int32_t>{100020, 100021, 100022}));
     struct Expect {
         int32_t id, create, pre;
@@ -159,7 +163,7 @@ TEST_F(RoomCopy, CreationCodesFollowTheirDefinitions) {
 TEST_F(RoomCopy, CopyWithoutCreationTakesTilesAndInstancesOfTheSource) {
     int32_t sprite = AddSprite(8, 8, 0, 0);
     int32_t a = table.Add(sprite, 0);
-    CRoom* source = NewRoom();
+    CRunningRoom* source = NewRoom();
     CRoomTile tile;
     tile.depth = 7;
     source->AddTile(tile);
@@ -170,7 +174,7 @@ TEST_F(RoomCopy, CopyWithoutCreationTakesTilesAndInstancesOfTheSource) {
     ASSERT_EQ(Ids(source->deactivated), (std::vector<int32_t>{sleeping->id}));
 
     int32_t live_id = live->id, sleeping_id = sleeping->id;
-    CRoom* copy = NewRoom();
+    CRunningRoom* copy = NewRoom();
     copy->CopyFrom(source, false);
     EXPECT_EQ(copy->TileCount(), 1);
     EXPECT_FLOAT_EQ(copy->Tile(0).depth, 7.0f);
@@ -181,27 +185,28 @@ TEST_F(RoomCopy, CopyWithoutCreationTakesTilesAndInstancesOfTheSource) {
     EXPECT_TRUE(copy->creation_list.empty());
 }
 
-TEST_F(RoomCopy, DuplicatedRoomOwnsItsDefinitions) {
+TEST_F(RoomCopy, DuplicatedRoomKeepsItsOwnershipAndMakesNothing) {
     int32_t a = table.Add(-1);
-    CRoom* resource = MakeResource(NewRoom(), a, a);
-    CRoom* duplicate = NewRoom();
-    duplicate->owns_definitions = true;
-    duplicate->CopyFrom(resource, false);
-    ASSERT_NE(duplicate->definitions, nullptr);
-    EXPECT_NE(duplicate->definitions, resource->definitions);
-    duplicate->AddInstanceDefinition(1, 1, a);
-    duplicate->ClearTileDefinitions();
-    EXPECT_EQ(duplicate->definitions->instances.size(), 5u);
-    EXPECT_EQ(resource->definitions->instances.size(), 4u);
-    EXPECT_EQ(resource->definitions->tiles.size(), 2u);
+    CRoom resource;
+    MakeResource(&resource, a, a);
+    CRunningRoom* duplicate = NewRoom();
+    duplicate->owns_record = true;
+    duplicate->CopyFrom(&resource, false);
+    EXPECT_TRUE(duplicate->owns_record);
+    EXPECT_EQ(duplicate->instances.size(), 4u);
+    Room_AddInstanceDefinition(*duplicate, 1, 1, a);
+    Room_ClearTileDefinitions(*duplicate);
+    EXPECT_EQ(duplicate->instances.size(), 5u);
+    EXPECT_EQ(resource.instances.size(), 4u);
+    EXPECT_EQ(resource.tiles.size(), 2u);
     EXPECT_EQ(duplicate->TileCount(), 0);
     EXPECT_EQ(duplicate->active.count, 0);
 }
 
 TEST_F(RoomCopy, CopyFromNothingLeavesTheDefaults) {
-    CRoom* room = NewRoom();
+    CRunningRoom* room = NewRoom();
     room->width = 10;
-    room->CopyFrom(nullptr, true);
+    room->CopyFrom(static_cast<const CRoom*>(nullptr), true);
     EXPECT_EQ(room->width, 640);
     EXPECT_EQ(room->height, 480);
     EXPECT_EQ(room->speed, 30);
@@ -214,21 +219,21 @@ TEST_F(RoomCopy, CopyFromNothingLeavesTheDefaults) {
 }
 
 TEST_F(RoomCopy, RunTimeDefinitions) {
-    CRoom* room = NewRoom();
-    Room_SetLastInstanceId(100500);
-    Room_SetLastTileId(10000100);
-    EXPECT_EQ(room->AddInstanceDefinition(10.9f, -3.5f, 2), 100501);
-    EXPECT_EQ(room->AddInstanceDefinition(0, 0, 2), 100502);
-    const RoomInstanceRecord& d = room->definitions->instances[0];
+    CRoom room;
+    Room_SetLastInstanceID(100500);
+    Room_SetLastTileID(10000100);
+    EXPECT_EQ(Room_AddInstanceDefinition(room, 10.9f, -3.5f, 2), 100501);
+    EXPECT_EQ(Room_AddInstanceDefinition(room, 0, 0, 2), 100502);
+    const RoomInstanceRecord& d = room.instances[0];
     EXPECT_EQ(d.x, 10);
     EXPECT_EQ(d.y, -3);
     EXPECT_EQ(d.colour, 0xFFFFFFFFu);
     EXPECT_FLOAT_EQ(d.scale_x, 1.0f);
     EXPECT_EQ(d.creation_code, -1);
-    EXPECT_EQ(room->AddTileDefinition(1, 0, 0, 16, 16, 32, 48, 1000, 1, 1, 0xFFFFFFFF), 10000101);
-    EXPECT_EQ(room->definitions->tiles.size(), 1u);
-    room->ClearTileDefinitions();
-    EXPECT_TRUE(room->definitions->tiles.empty());
+    EXPECT_EQ(Room_AddTileDefinition(room, 1, 0, 0, 16, 16, 32, 48, 1000, 1, 1, 0xFFFFFFFF), 10000101);
+    EXPECT_EQ(room.tiles.size(), 1u);
+    Room_ClearTileDefinitions(room);
+    EXPECT_TRUE(room.tiles.empty());
 }
 
 // --- tiles ------------------------------------------------------------------------------------
@@ -246,8 +251,8 @@ CRoomTile Tile(float x, float y, float depth, int32_t w = 10, int32_t h = 10, fl
 }
 
 TEST(RoomTiles, ArrayGrowsByTenAndIsFreedWhenEmpty) {
-    CRoom room;
-    Room_SetLastTileId(10000000);
+    CRunningRoom room;
+    Room_SetLastTileID(10000000);
     for (int k = 0; k < 10; ++k) room.AddTile(Tile(0, 0, 0));
     EXPECT_EQ(room.TileCapacity(), 10);
     EXPECT_EQ(room.AddTile(Tile(0, 0, 0)), 10);
@@ -264,8 +269,8 @@ TEST(RoomTiles, ArrayGrowsByTenAndIsFreedWhenEmpty) {
 }
 
 TEST(RoomTiles, FindTileByIdUsesAndSetsTheCache) {
-    CRoom room;
-    Room_SetLastTileId(500);
+    CRunningRoom room;
+    Room_SetLastTileID(500);
     room.AddTile(Tile(0, 0, 0));
     room.AddTile(Tile(0, 0, 0));
     room.AddTile(Tile(0, 0, 0));
@@ -278,7 +283,7 @@ TEST(RoomTiles, FindTileByIdUsesAndSetsTheCache) {
 }
 
 TEST(RoomTiles, FindTileAtPoint) {
-    CRoom room;
+    CRunningRoom room;
     room.AddTile(Tile(0, 0, 5));                  // 0: [0, 10) x [0, 10)
     room.AddTile(Tile(4, 4, 5));                  // 1: [4, 14) x [4, 14)
     room.AddTile(Tile(0, 0, 6));                  // 2: other depth
@@ -298,7 +303,7 @@ TEST(RoomTiles, FindTileAtPoint) {
 }
 
 TEST(RoomTiles, SortIsByDepthGreatestFirstAndStable) {
-    CRoom room;
+    CRunningRoom room;
     const float depths[] = {1, 5, 3, 5, 1, 9};
     for (float d : depths) room.AddTile(Tile(0, 0, d));
     std::vector<int32_t> ids;
@@ -315,7 +320,7 @@ TEST(RoomTiles, SortIsByDepthGreatestFirstAndStable) {
 }
 
 TEST(RoomTiles, LayerOperationsActOnOneDepth) {
-    CRoom room;
+    CRunningRoom room;
     room.AddTile(Tile(0, 0, 5));
     room.AddTile(Tile(20, 0, 5));
     room.AddTile(Tile(0, 0, 6));
@@ -369,7 +374,7 @@ using RoomInstances = CollisionWorld;
 
 TEST_F(RoomInstances, RemovalPassTakesMarkedInstancesOutOfPendingLists) {
     int32_t a = table.Add(-1);
-    CRoom* room = NewRoom();
+    CRunningRoom* room = NewRoom();
     Room_SetCurrent(room);
     CInstance* x = room->CreateInstance(0, 0, a);
     CInstance* y = room->CreateInstance(0, 0, a);
@@ -388,7 +393,7 @@ TEST_F(RoomInstances, RemovalPassTakesMarkedInstancesOutOfPendingLists) {
 TEST_F(RoomInstances, CleanUpRunsForPersistentOrForLiveInstances) {
     int32_t a = table.Add(-1);
     table.objects[static_cast<size_t>(a)].handlers.push_back({12, 0});
-    CRoom* room = NewRoom();
+    CRunningRoom* room = NewRoom();
     CInstance* p = room->CreateInstance(0, 0, a);
     p->persistent = 1;
     CInstance* q = room->CreateInstance(0, 0, a);
@@ -419,7 +424,7 @@ protected:
     int32_t Id(int k) { return made[static_cast<size_t>(k)]->id; }
 
     int32_t object = 0, child = 0;
-    CRoom* room = nullptr;
+    CRunningRoom* room = nullptr;
     std::vector<CInstance*> made;
 };
 
