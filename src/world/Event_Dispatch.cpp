@@ -3,7 +3,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Script_Table.h"
-#include "resources/Timeline_Class.h"
+#include "world/Timeline_Table.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Objects.h"
 
@@ -15,7 +15,7 @@ int32_t g_newRoom = EVENT_NO_NEW_ROOM;
 bool g_roomPersistent = false;
 bool g_roomExists = false;
 bool g_errorAbort = false;
-CTimeLine* (*g_timelineLookup)(int32_t) = nullptr;
+CTimeLine* (*g_timelineLookup)(int32_t) = &TimeLine_Data;
 EventCollisionHooks g_collision{nullptr, nullptr, nullptr};
 int32_t g_pairsHandled = 0;
 
@@ -153,7 +153,9 @@ bool Event_DestroyInstance(CInstance* instance) {
 
 // ---- timelines ------------------------------------------------------------------------
 
-void Event_SetTimelineLookup(CTimeLine* (*lookup)(int32_t index)) { g_timelineLookup = lookup; }
+void Event_SetTimelineLookup(CTimeLine* (*lookup)(int32_t index)) {
+    g_timelineLookup = lookup != nullptr ? lookup : &TimeLine_Data;
+}
 
 void Timeline_PerformMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex) {
     if (RoomChangePending() || g_timelineLookup == nullptr) return;

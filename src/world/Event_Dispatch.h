@@ -60,7 +60,7 @@ bool Event_DestroyInstance(CInstance* instance);
 
 // ---- timelines ------------------------------------------------------------------------
 
-// The timeline table's look-up (installed by the table; null: no timelines).
+// The timeline look-up (null restores the timeline table's TimeLine_Data).
 void Event_SetTimelineLookup(CTimeLine* (*lookup)(int32_t index));
 void Timeline_PerformMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex);
 

@@ -11,7 +11,7 @@ uint64_t g_stampCounter = 0;
 int32_t g_destroyCounter = 0;
 int32_t g_slotCount = 0;
 bool g_version2 = false;
-IInstanceObjects* g_objects = nullptr;
+IInstanceObjects* g_objects = Instance_ObjectTableView();
 
 // Objects are looked up through the installed table only; none installed means none exist.
 CObject* LookupObject(int32_t index) { return g_objects != nullptr ? g_objects->Lookup(index) : nullptr; }
@@ -32,7 +32,9 @@ void InstanceListNode::Unlink() {
     Reset();
 }
 
-void Instance_SetObjects(IInstanceObjects* objects) { g_objects = objects; }
+void Instance_SetObjects(IInstanceObjects* objects) {
+    g_objects = objects != nullptr ? objects : Instance_ObjectTableView();
+}
 IInstanceObjects* Instance_Objects() { return g_objects; }
 
 bool Instance_ObjectIsOrDescends(int32_t objectIndex, int32_t ancestorIndex) {

@@ -1,6 +1,7 @@
 // What instances and event dispatch need of objects, behind one small interface.
 //
-// The object table installs an implementation; tests install a table of their own. An
+// The default implementation is a view over the object table (CObject); tests install a
+// table of their own. An
 // object record is handled as an opaque CObject pointer; every look-up by index is checked
 // by the implementation and gives null for an index that names no object.
 #pragma once
@@ -51,8 +52,11 @@ protected:
     ~IInstanceObjects() = default;
 };
 
+// Installs the table instances and dispatch use (null: the object table, CObject).
 void Instance_SetObjects(IInstanceObjects* objects);
 IInstanceObjects* Instance_Objects();
+// The view over the object table (Object_Table.h).
+IInstanceObjects* Instance_ObjectTableView();
 
 // True when `objectIndex` is `ancestorIndex` or descends from it (cycles stop the walk).
 bool Instance_ObjectIsOrDescends(int32_t objectIndex, int32_t ancestorIndex);

@@ -22,6 +22,76 @@ bool CTimeLine::Prepare() const {
     return true;
 }
 
+MomentEntry CTimeLine::GetEvent(int32_t i) const {
+    if (i < 0 || i >= GetMomentCount()) return {};
+    const TimeLineMoment& moment = moments[static_cast<size_t>(i)];
+    if (moment.script >= 0) return {MomentKind::Script, moment.script};
+    if (moment.event.HasCode()) return {MomentKind::Event, moment.event.CodeIndex()};
+    return {};
+}
+
+int32_t CTimeLine::GetMomentTime(int32_t i) const {
+    if (i < 0 || i >= GetMomentCount()) return 0;
+    return moments[static_cast<size_t>(i)].time;
+}
+
+int32_t CTimeLine::FindMoment(int32_t time) const {
+    for (int32_t i = 0; i < GetMomentCount(); ++i) {
+        if (moments[static_cast<size_t>(i)].time == time) return i;
+    }
+    return -1;
+}
+
+int32_t CTimeLine::FirstMomentFrom(double x) const {
+    int32_t count = GetMomentCount();
+    if (count == 0) return 0;
+    if (x > static_cast<double>(moments.back().time)) return count;
+    for (int32_t i = 0; i < count; ++i) {
+        if (x <= static_cast<double>(moments[static_cast<size_t>(i)].time)) return i;
+    }
+    return count;
+}
+
+int32_t CTimeLine::LastMomentUpTo(double x) const {
+    int32_t count = GetMomentCount();
+    if (count == 0 || x < static_cast<double>(moments.front().time)) return -1;
+    for (int32_t i = count - 1; i >= 0; --i) {
+        if (static_cast<double>(moments[static_cast<size_t>(i)].time) <= x) return i;
+    }
+    return -1;
+}
+
+void CTimeLine::AddScript(int32_t time, int32_t script) {
+    // Moments are usually added in ascending order, so the search runs from the end. With no
+    // earlier moment (d = -1) the new one goes first: there is no time at d to compare.
+    int32_t d = GetMomentCount() - 1;
+    while (d >= 0 && moments[static_cast<size_t>(d)].time > time) --d;
+    if (d >= 0 && moments[static_cast<size_t>(d)].time == time) return;
+    TimeLineMoment moment;
+    moment.time = time;
+    moment.script = script;
+    moments.insert(moments.begin() + (d + 1), moment);
+}
+
+void CTimeLine::SetMomentScript(int32_t time, int32_t script) {
+    int32_t i = FindMoment(time);
+    if (i >= 0) moments[static_cast<size_t>(i)].script = script;
+}
+
+void CTimeLine::DeleteMoment(int32_t time) {
+    int32_t count = GetMomentCount();
+    if (count == 0) return;
+    int32_t i = 0;
+    while (i < count - 1 && moments[static_cast<size_t>(i)].time < time) ++i;
+    if (moments[static_cast<size_t>(i)].time != time) return;
+    moments.erase(moments.begin() + i);
+}
+
+void CTimeLine::Clear() {
+    moments.clear();
+    moments.shrink_to_fit();
+}
+
 void TimeLine_Init() {
     s_timelines.clear();
     s_names.clear();

@@ -11,18 +11,52 @@
 
 struct GameData;
 
-// A moment of a timeline: its time and the event run then (a code entry index).
+// A moment of a timeline: its time and what runs then: the event loaded from the game file,
+// or a script added at run time (script index >= 0, which takes the place of the event).
 struct TimeLineMoment {
     int32_t time = 0;
     CEvent event;
+    int32_t script = -1;
 };
 
-// What the table keeps of a timeline: its moments in file order.
+// What a moment runs, as the dispatcher sees it. A script entry can never be taken for an
+// event: the kind tells them apart.
+enum class MomentKind : int32_t {
+    None = 0,   // performs nothing
+    Event = 1,  // `index` is a code-entry index
+    Script = 2, // `index` is a script index
+};
+struct MomentEntry {
+    MomentKind kind = MomentKind::None;
+    int32_t index = -1;
+};
+
+// What the table keeps of a timeline: its moments, in file order as loaded; every run-time
+// insertion keeps the times ascending and never adds a second moment with an existing time.
 class CTimeLine {
 public:
     std::vector<TimeLineMoment> moments;
     // Checks every moment's event; always true.
     bool Prepare() const;
+
+    int32_t GetMomentCount() const { return static_cast<int32_t>(moments.size()); }
+    // Entry i, or an empty entry outside 0..count-1.
+    MomentEntry GetEvent(int32_t i) const;
+    // Time i, or 0 outside 0..count-1.
+    int32_t GetMomentTime(int32_t i) const;
+    // The first index whose time equals `time`, or -1.
+    int32_t FindMoment(int32_t time) const;
+    // 0 when empty; count when x is above the last time; else the first i with x <= time[i].
+    int32_t FirstMomentFrom(double x) const;
+    // -1 when empty or x is below the first time; else the last i with time[i] <= x.
+    int32_t LastMomentUpTo(double x) const;
+    // Inserts a script moment at its sorted place; nothing when the time already has a moment.
+    void AddScript(int32_t time, int32_t script);
+    // The moment at exactly `time` gets the script entry; nothing when there is none.
+    void SetMomentScript(int32_t time, int32_t script);
+    // Removes the moment at exactly `time`; nothing when there is none.
+    void DeleteMoment(int32_t time);
+    void Clear();
 };
 
 // Empties both tables (start of the second chunk pass).

@@ -5,7 +5,7 @@
 #include "core/Code_Entry.h"
 #include "core/Error_Runtime.h"
 #include "core/Script_Table.h"
-#include "resources/Timeline_Class.h"
+#include "world/Timeline_Table.h"
 
 #include <cmath>
 #include <string>
@@ -234,9 +234,10 @@ TEST_F(EventDispatch, TimelineMomentsRunEventsAndScripts) {
         ran.push_back("event " + std::to_string(e.type) + "/" + std::to_string(e.number) + " object " + std::to_string(e.object));
     });
     CTimeLine timeline;
-    const int32_t times[] = {5, 9};
-    const int32_t codes[] = {code, -1};
-    timeline.LoadFromMoments(times, codes, 2);
+    timeline.moments.resize(2);
+    timeline.moments[0].time = 5;
+    timeline.moments[0].event.SetCode(code);
+    timeline.moments[1].time = 9; // no code: performs nothing
     timeline.AddScript(12, 0);
     s_timeline = &timeline;
     Event_SetTimelineLookup(&LookupTimeline);

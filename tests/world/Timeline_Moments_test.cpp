@@ -1,11 +1,9 @@
-// Timeline moments: sorted insertion, look-ups by time and position, removal and loading.
-#include "resources/Timeline_Class.h"
-
-#include "world/Chunk_Records.h"
+// Timeline moments: sorted insertion, look-ups by time and position, removal, and the entry
+// a moment gives the dispatcher.
+#include "world/Timeline_Table.h"
 
 #include <gtest/gtest.h>
 
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -90,41 +88,31 @@ TEST(TimelineMoments, MomentSelectionByPosition) {
     EXPECT_EQ(emptyTimeline.LastMomentUpTo(3), -1);
 }
 
-TEST(TimelineMoments, LoadsRecordsInFileOrder) {
-    TimelineRecord record;
-    record.present = true;
-    record.name = "tl_wave";
-    for (auto [time, code, actions] : {std::tuple{40, 7, 1u}, std::tuple{5, 3, 2u}, std::tuple{12, -1, 0u}}) {
-        TimelineMomentRecord moment;
-        moment.time = time;
-        moment.event.code_id = code;
-        moment.event.action_count = actions;
-        record.moments.push_back(moment);
+TEST(TimelineMoments, EntriesTellEventsScriptsAndNothingApart) {
+    CTimeLine t;
+    t.moments.resize(3);
+    t.moments[0].time = 40;
+    t.moments[0].event.SetCode(7);
+    t.moments[1].time = 5; // loaded moments keep the file order
+    t.moments[2].time = 12;
+    t.moments[2].event.SetCode(0);
+    EXPECT_EQ(Times(t), (std::vector<int32_t>{40, 5, 12}));
+    struct Case {
+        int32_t index;
+        MomentKind kind;
+        int32_t entry;
+    };
+    const Case before[] = {{0, MomentKind::Event, 7}, {1, MomentKind::None, -1}, {2, MomentKind::Event, 0}};
+    for (const Case& c : before) {
+        EXPECT_EQ(t.GetEvent(c.index).kind, c.kind) << c.index;
+        EXPECT_EQ(t.GetEvent(c.index).index, c.entry) << c.index;
     }
-    CTimeLine t;
-    t.AddScript(1, 1);
-    ASSERT_TRUE(t.LoadFromRecord(record));
-    EXPECT_EQ(Times(t), (std::vector<int32_t>{40, 5, 12})); // not sorted
-    EXPECT_EQ(t.GetEvent(0).kind, MomentKind::Event);
-    EXPECT_EQ(t.GetEvent(0).index, 7);
-    EXPECT_EQ(t.GetEvent(1).index, 3);
-    EXPECT_EQ(t.GetEvent(2).kind, MomentKind::None); // no actions: performs nothing
-}
-
-TEST(TimelineMoments, PrepareChecksEveryMomentAsATimelineEvent) {
-    static std::vector<int32_t> seen;
-    seen.clear();
-    TimeLine_SetMomentCheck([](int32_t type, int32_t number, const MomentEntry&) {
-        seen.push_back(type);
-        seen.push_back(number);
-        return number != 20;
-    });
-    CTimeLine t;
-    for (int32_t time : {10, 20, 30}) t.AddScript(time, 0);
-    EXPECT_FALSE(t.Prepare());
-    EXPECT_EQ(seen, (std::vector<int32_t>{100000, 10, 100000, 20}));
-    TimeLine_SetMomentCheck(nullptr);
-    EXPECT_TRUE(t.Prepare());
+    t.SetMomentScript(40, 3); // a script takes the place of the event
+    EXPECT_EQ(t.GetEvent(0).kind, MomentKind::Script);
+    EXPECT_EQ(t.GetEvent(0).index, 3);
+    t.SetMomentScript(5, 0); // script 0 is a script, not "no entry"
+    EXPECT_EQ(t.GetEvent(1).kind, MomentKind::Script);
+    EXPECT_EQ(t.GetEvent(1).index, 0);
 }
 
 } // namespace

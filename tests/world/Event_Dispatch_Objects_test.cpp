@@ -1,0 +1,96 @@
+// Dispatch and instance filing over the real object table: settings and instance lists of
+// CObject, inherited handlers with the ancestor as event object, and collision handlers
+// written against the other object's parent.
+#include "world/Event_Dispatch.h"
+#include "world/Instance_Class.h"
+#include "world/Instance_Objects.h"
+#include "world/Object_Class.h"
+#include "world/Object_Table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> s_runs;
+
+bool RecordRun(int32_t code, CInstance* self, CInstance* other) {
+    CurrentEvent e = Event_Current();
+    s_runs.push_back("code " + std::to_string(code) + " self " + std::to_string(self->id) + " other " +
+                     std::to_string(other->id) + " event " + std::to_string(e.type) + "/" + std::to_string(e.number) +
+                     " object " + std::to_string(e.object));
+    return true;
+}
+
+class DispatchOverObjects : public ::testing::Test {
+protected:
+    EventCodeRunner savedRunner = nullptr;
+    InstanceList active;
+    InstanceList deactivated;
+    int32_t base = -1, wall = -1, player = -1;
+
+    void SetUp() override {
+        Instance_ResetGlobals();
+        Instance_SetObjects(nullptr); // the object table
+        Instance_SetSlotCount(4);
+        Instance_SetRoomLists(&active, &deactivated);
+        Event_SetNewRoom(EVENT_NO_NEW_ROOM);
+        Object_Init();
+        base = Object_Add();
+        wall = Object_Add();
+        player = Object_Add();
+        ASSERT_TRUE(Object_SetParent(wall, base));
+        CObject* w = Object_Lookup(wall);
+        w->depth = 20;
+        w->flags = OBJECT_SOLID | OBJECT_VISIBLE | OBJECT_COLLISIONS;
+        w->mask = 3;
+        Object_Lookup(base)->AddEvent(EVENT_STEP, 0)->SetCode(11);
+        Object_Lookup(player)->AddEvent(EVENT_COLLISION, base)->SetCode(12);
+        savedRunner = g_EventCodeRunner;
+        g_EventCodeRunner = &RecordRun;
+        s_runs.clear();
+    }
+    void TearDown() override {
+        while (active.first != nullptr) active.RemoveAndDelete(active.first);
+        g_EventCodeRunner = savedRunner;
+        Object_Free();
+        Instance_ResetGlobals();
+        Instance_SetSlotCount(0);
+    }
+    CInstance* Spawn(int32_t object, int32_t id) {
+        auto* i = new CInstance(0.0f, 0.0f, id, object, true);
+        active.InsertByDepth(i);
+        return i;
+    }
+};
+
+TEST_F(DispatchOverObjects, InstancesTakeSettingsAndJoinTheObjectsLists) {
+    CInstance* w = Spawn(wall, 100000);
+    EXPECT_EQ(w->object, Object_Lookup(wall));
+    EXPECT_EQ(w->depth, 20.0f);
+    EXPECT_EQ(w->solid, 1);
+    EXPECT_EQ(w->visible, 1);
+    EXPECT_EQ(w->persistent, 0);
+    EXPECT_EQ(w->mask_index, 3);
+    EXPECT_EQ(Object_Lookup(wall)->Instances(), ObjectInstanceList{w});
+    EXPECT_EQ(Object_Lookup(base)->InstancesWithDescendants(), ObjectInstanceList{w});
+    w->ChangeObject(player);
+    Instance_ApplyPendingLists();
+    EXPECT_TRUE(Object_Lookup(wall)->Instances().empty());
+    EXPECT_EQ(Object_Lookup(player)->Instances(), ObjectInstanceList{w});
+}
+
+TEST_F(DispatchOverObjects, InheritedAndParentCollisionHandlers) {
+    CInstance* w = Spawn(wall, 100000);
+    CInstance* p = Spawn(player, 100001);
+    Event_Perform(w, w, EVENT_STEP, 0);
+    Event_Perform(p, p, EVENT_STEP, 0); // no handler anywhere in its chain
+    Event_Perform(p, w, EVENT_COLLISION, wall);
+    Event_Perform(w, p, EVENT_COLLISION, player); // the wall has none against the player
+    EXPECT_EQ(s_runs, (std::vector<std::string>{"code 11 self 100000 other 100000 event 3/0 object 0",
+                                                "code 12 self 100001 other 100000 event 4/1 object 2"}));
+}
+
+} // namespace
