@@ -2,6 +2,8 @@
 #include "world/Collision_Instance.h"
 
 #include "resources/Sprite_Main.h"
+#include "world/Instance_Objects.h"
+#include "world/Object_Class.h"
 
 namespace {
 
@@ -131,7 +133,10 @@ Collision_Index& Collision_GetIndex() { return g_index; }
 bool Collision_MayBeFiled(const CInstance* instance) {
     if (instance->marked || instance->deactivated) return false;
     if (instance->object == nullptr) return false;
-    return g_enabledTest == nullptr || g_enabledTest(instance);
+    if (g_enabledTest != nullptr) return g_enabledTest(instance);
+    // With the object table's own view installed, the object record carries the flag.
+    if (Instance_Objects() == Instance_ObjectTableView()) return (instance->object->flags & OBJECT_COLLISIONS) != 0;
+    return true;
 }
 
 void Collision_AddInstance(CInstance* instance) {

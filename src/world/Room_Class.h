@@ -45,8 +45,8 @@ int32_t Room_AddTileDefinition(CRoom& room, int32_t background, int32_t left, in
                                uint32_t colour);
 void Room_ClearTileDefinitions(CRoom& room);
 
-// Performs event (type, sub) on an instance through the installed performer (the event
-// dispatcher installs one; without it, the handler found through the object table runs).
+// Performs event (type, sub) on an instance (self and other) through the installed performer,
+// by default through the event dispatcher.
 using Room_EventPerformer = void (*)(CInstance* instance, int32_t type, int32_t sub);
 void Room_SetEventPerformer(Room_EventPerformer performer);
 void Room_PerformEvent(CInstance* instance, int32_t type, int32_t sub);

@@ -3,6 +3,7 @@
 #include "world/Room_Main.h"
 
 #include "world/Collision_Instance.h"
+#include "world/Event_Dispatch.h"
 #include "world/Instance_Objects.h"
 #include "world/Room_Table.h"
 
@@ -57,10 +58,7 @@ void Room_PerformEvent(CInstance* instance, int32_t type, int32_t sub) {
         g_performer(instance, type, sub);
         return;
     }
-    IInstanceObjects* objects = Instance_Objects();
-    EventHandlerRef handler{};
-    if (objects != nullptr && objects->FindHandler(instance->object_index, type, sub, handler))
-        objects->RunCode(handler.codeIndex, instance, instance);
+    Event_Perform(instance, instance, type, sub);
 }
 
 CInstance* Room_CopyInstance(const CInstance* source, bool add_to_lists) {
