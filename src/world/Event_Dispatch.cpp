@@ -13,7 +13,6 @@ CurrentEvent g_current{0, 0, 0};
 int32_t g_depth = 0;
 int32_t g_newRoom = EVENT_NO_NEW_ROOM;
 bool g_roomPersistent = false;
-bool g_roomExists = false;
 bool g_errorAbort = false;
 CTimeLine* (*g_timelineLookup)(int32_t) = &TimeLine_Data;
 EventCollisionHooks g_collision{nullptr, nullptr, nullptr};
@@ -70,7 +69,6 @@ int32_t Event_DispatchDepth() { return g_depth; }
 void Event_SetNewRoom(int32_t code) { g_newRoom = code; }
 int32_t Event_NewRoom() { return g_newRoom; }
 void Event_SetRoomPersistent(bool persistent) { g_roomPersistent = persistent; }
-void Event_SetRoomExists(bool exists) { g_roomExists = exists; }
 void Event_SetErrorAbort(bool on) { g_errorAbort = on; }
 
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub) {

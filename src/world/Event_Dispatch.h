@@ -31,12 +31,11 @@ CurrentEvent Event_Current();
 void Event_SetCurrent(const CurrentEvent& event);
 int32_t Event_DispatchDepth();
 
-// Room state the filter consults: the pending new-room code (-1: no change pending), the
-// current room's persistent flag and whether a room is running.
+// Room state the filter consults: the pending new-room code (-1: no change pending) and the
+// current room's persistent flag. Without room lists (Instance_SetRoomLists) there is no room.
 void Event_SetNewRoom(int32_t code);
 int32_t Event_NewRoom();
 void Event_SetRoomPersistent(bool persistent);
-void Event_SetRoomExists(bool exists);
 // Set while a runtime error ends a run started in player mode: Clean Up is skipped.
 void Event_SetErrorAbort(bool on);
 

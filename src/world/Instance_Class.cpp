@@ -130,8 +130,7 @@ CInstance::CInstance(float nx, float ny, int32_t newId, int32_t objectIndex, boo
     depth_change_listed = 0;
 
     SetObject(objectIndex, addToLists);
-    // The object base registered itself already when the registry had room; an instance
-    // keeps its one slot for life.
+    // An instance keeps its one registry slot from here until it is deleted.
     if (m_registryIndex < 0) ObjectRegistry_Add(this);
     m_objectKind = OBJECT_KIND_INSTANCE;
 }

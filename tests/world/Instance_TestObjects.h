@@ -142,7 +142,6 @@ protected:
         Instance_InstallDirectories();
         Event_SetNewRoom(EVENT_NO_NEW_ROOM);
         Event_SetRoomPersistent(false);
-        Event_SetRoomExists(true);
         Event_SetErrorAbort(false);
         Event_SetCurrent({0, 0, 0});
     }
