@@ -19,11 +19,11 @@ function(runner_link_all target)
   target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${libs}>")
 endfunction()
 
-# runner_test_suite(<name> [LIBS <libs>...])
+# runner_test_suite(<name> [LIBS <libs>...] [ENVIRONMENT <VAR=value>...])
 # Builds every .cpp below tests/<name>/ into one GoogleTest executable <name>_tests,
 # linked with every subsystem library and the shared test support (tests/support/).
 function(runner_test_suite name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT sources)
     return()
@@ -35,6 +35,12 @@ function(runner_test_suite name)
   if(TARGET runner_test_support)
     target_link_libraries(${name}_tests PRIVATE runner_test_support)
   endif()
-  gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-                       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(ARG_ENVIRONMENT)
+    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+                         PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  else()
+    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
 endfunction()

@@ -3,7 +3,9 @@
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_GPUState.h"
+#include "gfx/Math_Matrix.h"
 
+#include <bit>
 #include <cmath>
 
 SGRTransformState g_GRTransform;
@@ -12,166 +14,92 @@ namespace {
 
 using gfx::DeviceMatrix;
 
-// Matrix builders with the project's conventions (row vectors, m[row][column], left-handed,
-// depth 0..1, degrees converted by 0.01745329238474369). These are private stand-ins until
-// the shared matrix library lands; they follow the same formulas.
-constexpr double kDegreesToRadians = 0.01745329238474369;
+// The device and the matrix library share one layout (16 floats, m[row][column], row vectors),
+// so a matrix crosses between them as a plain bit copy.
+static_assert(sizeof(DeviceMatrix) == sizeof(GR_Matrix), "device and library matrices share one layout");
+
+DeviceMatrix ToDevice(const GR_Matrix& matrix) {
+    return std::bit_cast<DeviceMatrix>(matrix);
+}
+
+GR_Matrix ToLibrary(const DeviceMatrix& matrix) {
+    return std::bit_cast<GR_Matrix>(matrix);
+}
 
 DeviceMatrix Identity() {
     return DeviceMatrix::Identity();
 }
 
 DeviceMatrix Multiply(const DeviceMatrix& a, const DeviceMatrix& b) {
-    DeviceMatrix r{};
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            r.m[row][column] = a.m[row][0] * b.m[0][column] + a.m[row][1] * b.m[1][column] +
-                               a.m[row][2] * b.m[2][column] + a.m[row][3] * b.m[3][column];
-    return r;
+    GR_Matrix product;
+    GR_Matrix_Multiply(&product, ToLibrary(a), ToLibrary(b));
+    return ToDevice(product);
 }
 
 float Radians(float degrees) {
-    return float(double(degrees) * kDegreesToRadians);
+    return GR_Degrees_ToRadians(degrees);
 }
 
 DeviceMatrix RotationX(float degrees) {
-    float a = Radians(degrees), c = std::cos(a), s = std::sin(a);
-    DeviceMatrix m = Identity();
-    m.m[1][1] = c;
-    m.m[1][2] = -s;
-    m.m[2][1] = s;
-    m.m[2][2] = c;
-    return m;
+    GR_Matrix m;
+    GR_Matrix_RotationX(&m, degrees);
+    return ToDevice(m);
 }
 
 DeviceMatrix RotationY(float degrees) {
-    float a = Radians(degrees), c = std::cos(a), s = std::sin(a);
-    DeviceMatrix m = Identity();
-    m.m[0][0] = c;
-    m.m[0][2] = s;
-    m.m[2][0] = -s;
-    m.m[2][2] = c;
-    return m;
+    GR_Matrix m;
+    GR_Matrix_RotationY(&m, degrees);
+    return ToDevice(m);
 }
 
 DeviceMatrix RotationZ(float degrees) {
-    float a = Radians(degrees), c = std::cos(a), s = std::sin(a);
-    DeviceMatrix m = Identity();
-    m.m[0][0] = c;
-    m.m[0][1] = -s;
-    m.m[1][0] = s;
-    m.m[1][1] = c;
-    return m;
-}
-
-void Normalise(float v[3]) {
-    float scale = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    v[0] *= scale;
-    v[1] *= scale;
-    v[2] *= scale;
+    GR_Matrix m;
+    GR_Matrix_RotationZ(&m, degrees);
+    return ToDevice(m);
 }
 
 DeviceMatrix RotationAxis(float x, float y, float z, float degrees) {
-    float axis[3] = {x, y, z};
-    Normalise(axis);
-    float a = Radians(degrees), c = std::cos(a), s = std::sin(a), e = 1.0f - c;
-    x = axis[0];
-    y = axis[1];
-    z = axis[2];
-    DeviceMatrix m = Identity();
-    m.m[0][0] = c + e * x * x;
-    m.m[0][1] = e * x * y + s * z;
-    m.m[0][2] = e * x * z - s * y;
-    m.m[1][0] = e * x * y - s * z;
-    m.m[1][1] = c + e * y * y;
-    m.m[1][2] = e * y * z + s * x;
-    m.m[2][0] = e * x * z + s * y;
-    m.m[2][1] = e * y * z - s * x;
-    m.m[2][2] = c + e * z * z;
-    return m;
+    GR_Vec3 axis{x, y, z};
+    GR_Matrix m;
+    GR_Matrix_RotationAxis(&m, &axis, degrees);
+    return ToDevice(m);
 }
 
 DeviceMatrix Translation(float x, float y, float z) {
-    DeviceMatrix m = Identity();
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
-    return m;
+    GR_Matrix m;
+    GR_Matrix_Translation(&m, x, y, z);
+    return ToDevice(m);
 }
 
 DeviceMatrix Scaling(float x, float y, float z) {
-    DeviceMatrix m = Identity();
-    m.m[0][0] = x;
-    m.m[1][1] = y;
-    m.m[2][2] = z;
-    return m;
-}
-
-void Cross(const float a[3], const float b[3], float out[3]) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-float Dot(const float a[3], const float b[3]) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    GR_Matrix m;
+    GR_Matrix_Scaling(&m, x, y, z);
+    return ToDevice(m);
 }
 
 DeviceMatrix LookAt(const float eye[3], const float target[3], const float up[3]) {
-    float zaxis[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
-    Normalise(zaxis);
-    float upn[3] = {up[0], up[1], up[2]};
-    Normalise(upn);
-    float xaxis[3], yaxis[3];
-    Cross(upn, zaxis, xaxis);
-    Normalise(xaxis);
-    Cross(zaxis, xaxis, yaxis);
-    Normalise(yaxis);
-    DeviceMatrix m{};
-    for (int i = 0; i < 3; ++i) {
-        m.m[i][0] = xaxis[i];
-        m.m[i][1] = yaxis[i];
-        m.m[i][2] = zaxis[i];
-    }
-    m.m[3][0] = -Dot(xaxis, eye);
-    m.m[3][1] = -Dot(yaxis, eye);
-    m.m[3][2] = -Dot(zaxis, eye);
-    m.m[3][3] = 1.0f;
-    return m;
+    GR_Matrix m;
+    GR_Matrix_LookAt(&m, GR_Vec3{eye[0], eye[1], eye[2]}, GR_Vec3{target[0], target[1], target[2]},
+                     GR_Vec3{up[0], up[1], up[2]});
+    return ToDevice(m);
 }
 
 DeviceMatrix PerspectiveFov(float fov, float aspect, float nearPlane, float farPlane) {
-    if (fov == 0.0f || aspect == 0.0f || nearPlane == farPlane) return Identity();
-    float cot = 1.0f / std::tan(fov * 0.5f);
-    DeviceMatrix m{};
-    m.m[0][0] = cot / aspect;
-    m.m[1][1] = cot;
-    m.m[2][2] = farPlane / (farPlane - nearPlane);
-    m.m[2][3] = 1.0f;
-    m.m[3][2] = -nearPlane * farPlane / (farPlane - nearPlane);
-    return m;
+    GR_Matrix m;
+    GR_Matrix_PerspectiveFov(&m, fov, aspect, nearPlane, farPlane);
+    return ToDevice(m);
 }
 
 DeviceMatrix Perspective(float width, float height, float nearPlane, float farPlane) {
-    if (width == 0.0f || height == 0.0f || nearPlane == farPlane) return Identity();
-    DeviceMatrix m{};
-    m.m[0][0] = 2.0f * nearPlane / width;
-    m.m[1][1] = 2.0f * nearPlane / height;
-    m.m[2][2] = farPlane / (farPlane - nearPlane);
-    m.m[2][3] = 1.0f;
-    m.m[3][2] = -nearPlane * farPlane / (farPlane - nearPlane);
-    return m;
+    GR_Matrix m;
+    GR_Matrix_Perspective(&m, width, height, nearPlane, farPlane);
+    return ToDevice(m);
 }
 
 DeviceMatrix Ortho(float width, float height, float nearPlane, float farPlane) {
-    if (width == 0.0f || height == 0.0f || nearPlane == farPlane) return Identity();
-    DeviceMatrix m{};
-    m.m[0][0] = 2.0f / width;
-    m.m[1][1] = 2.0f / height;
-    m.m[2][2] = 1.0f / (farPlane - nearPlane);
-    m.m[3][2] = nearPlane / (nearPlane - farPlane);
-    m.m[3][3] = 1.0f;
-    return m;
+    GR_Matrix m;
+    GR_Matrix_Ortho(&m, width, height, nearPlane, farPlane);
+    return ToDevice(m);
 }
 
 void SetWorld(const DeviceMatrix& world) {
@@ -250,46 +178,9 @@ void GR_Matrix_Set(int32_t index, const gfx::DeviceMatrix& matrix) {
 }
 
 bool GR_Matrix_Inverse(gfx::DeviceMatrix* matrix) {
-    const float* m = &matrix->m[0][0];
-    float inv[16];
-    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
-             m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
-    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
-             m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
-    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
-             m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
-    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
-              m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
-    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
-             m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
-    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
-             m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
-    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
-             m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
-    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
-              m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
-    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
-             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
-    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
-             m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
-    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
-              m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
-    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
-              m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
-    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
-             m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
-    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
-             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
-    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
-              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
-              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
-    float determinant = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
-    if (determinant == 0.0f) return false;
-    float scale = 1.0f / determinant;
-    float* out = &matrix->m[0][0];
-    for (int i = 0; i < 16; ++i)
-        out[i] = inv[i] * scale;
+    GR_Matrix inverse = ToLibrary(*matrix);
+    if (!GR_Matrix_Inverse(&inverse)) return false;
+    *matrix = ToDevice(inverse);
     return true;
 }
 

@@ -49,7 +49,9 @@ void CSprite::Clear() {
 
     page_entries_owned = false;
     page_entries.clear();
+    owned_entries.clear();
     bitmaps.clear();
+    FreeTextures();
     textures.clear();
     frame_count = 0;
 
@@ -87,7 +89,9 @@ Sprite_TextureRef CSprite::GetTexture(int32_t frame) const {
 void CSprite::SetBitmapFrames(std::vector<Sprite_FrameBitmap> frames) {
     kind = SPRITE_KIND_BITMAP;
     page_entries.clear();
+    owned_entries.clear();
     page_entries_owned = false;
+    FreeTextures();
     bitmaps = std::move(frames);
     frame_count = static_cast<int32_t>(bitmaps.size());
     textures.assign(bitmaps.size(), -1);

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-// Texture-page entry (a 22-byte record cut out of a texture page), owned by the texture-page
-// code. Sprites only hold pointers to entries.
-struct TPageEntry;
+// Texture-page entries (22-byte records cut out of a texture page) come from the texture-page
+// code; sprites point at the game file's entries or own entries made for their bitmaps.
+#include "gfx/GR_TPage.h"
 
 // Skeleton data of a skeleton sprite, owned by the skeletal-animation code.
 class CSkeletonSprite;
@@ -86,6 +86,33 @@ public:
     int32_t ComputeBoundingRadius() const;
     bool HasSharedPageEntries() const { return !page_entries.empty() && !page_entries_owned; }
 
+    // --- textures (Sprite_Draw.cpp) -----------------------------------------------------------
+    // Frees the sprite's own textures, then (without shared page entries) makes one texture per
+    // frame bitmap.
+    void CreateTextures();
+    // Frees every texture id the sprite made and sets it to -1.
+    void FreeTextures();
+    // Without shared page entries: one owned page entry per frame bitmap, covering the whole
+    // bitmap on its frame's texture.
+    void MakePageEntries();
+
+    // --- drawing (Sprite_Draw.cpp); angles in degrees, colours 0x00BBGGRR, alpha 0..1 -------
+    void Draw(int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+              float alpha);
+    void DrawSimple(int32_t frame, float x, float y);
+    void DrawStretched(int32_t frame, float x, float y, float width, float height, uint32_t colour, float alpha);
+    void DrawPart(int32_t frame, float left, float top, float width, float height, float x, float y, float xscale,
+                  float yscale, uint32_t colour, float alpha);
+    // Corner colours top-left, top-right, bottom-right, bottom-left.
+    void DrawGeneral(int32_t frame, float left, float top, float width, float height, float x, float y,
+                     float xscale, float yscale, float angle, uint32_t colour1, uint32_t colour2,
+                     uint32_t colour3, uint32_t colour4, float alpha);
+    void DrawTiled(int32_t frame, float x, float y, float xscale, float yscale, bool tile_x, bool tile_y,
+                   float area_left, float area_top, float area_width, float area_height, uint32_t colour,
+                   float alpha);
+    void DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                 uint32_t colour, float alpha);
+
     // --- masks and boxes ------------------------------------------------------------------
     void DecodeMasks(int32_t frame = 0);
     void FreeMasks();
@@ -139,8 +166,9 @@ public:
     // Frame images of run-time sprites, and the texture id made for each (-1 when none).
     std::vector<Sprite_FrameBitmap> bitmaps;
     std::vector<int32_t> textures;
-    // One per frame; into the game file image when shared.
+    // One per frame; into the game file image when shared, into `owned_entries` when owned.
     std::vector<TPageEntry*> page_entries;
+    std::vector<TPageEntry> owned_entries;
     CSkeletonSprite* skeleton = nullptr;
     // The table's name text of this sprite (not owned).
     const char* name = nullptr;

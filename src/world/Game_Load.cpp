@@ -2,6 +2,9 @@
 
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
+#include "gfx/GR_TPage.h"
+#include "resources/Sprite_Load.h"
+#include "resources/Sprite_Main.h"
 #include "world/Chunk_Walker.h"
 
 #include <cstdio>
@@ -164,9 +167,43 @@ bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings) {
     return true;
 }
 
+namespace {
+
+// TXTR pages become textures of the texture table. The game image is the loader's own memory,
+// so a "RAW " page may be converted in place.
+int32_t CreateTexturePage(const uint8_t* data, uint32_t limit, const TexturePageRecord&) {
+    return GR_Texture_CreateFromPage(const_cast<uint8_t*>(data), limit);
+}
+
+}  // namespace
+
+bool Game_LoadPageResources(GameData& data) {
+    GR_PageEntry_SetTable(data.image, data.size, data.page_entries);
+    if (const ChunkRange* embedded = data.FindKept("EMBI")) {
+        EmbeddedImage_Load(data.image, data.size, embedded->offset, embedded->length);
+    }
+    if (const ChunkRange* sprites = data.FindKept("SPRT")) {
+        Sprite_ChunkSource source;
+        source.file = std::span<const uint8_t>(data.image, data.size);
+        source.chunk_offset = sprites->offset;
+        source.chunk_size = sprites->length;
+        source.version2 = data.header.Version2Mode();
+        source.resolve_page_entry = GR_PageEntry_AtOffset;
+        std::string error;
+        if (!Sprite_Load(source, &error)) {
+            // The sprite reader's message already names the chunk.
+            const std::string prefix = "SPRT chunk: ";
+            if (error.compare(0, prefix.size(), prefix) == 0) error.erase(0, prefix.size());
+            return Chunk_Fail(data, "SPRT", error);
+        }
+    }
+    return true;
+}
+
 bool LoadGameData(GameData& data) {
     g_StartupConsole->Output("LoadGameData()\n");
-    return Code_LoadChunks(data) && Code_ResolveNames(data);
+    if (g_CreateTexturePage == nullptr) g_CreateTexturePage = CreateTexturePage;
+    return Code_LoadChunks(data) && Code_ResolveNames(data) && Game_LoadPageResources(data);
 }
 
 const ChunkRange* GameData::FindKept(const char* tag) const {

@@ -27,8 +27,14 @@ GameData& Game_Data();
 bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings);
 
 // The second chunk pass, logged as "LoadGameData()", then the resolution of the variable and
-// function names (Code_ResolveNames).
+// function names (Code_ResolveNames). Installs the texture-page hook so that TXTR pages become
+// textures, and ends with Game_LoadPageResources.
 bool LoadGameData(GameData& data);
+
+// After the chunk pass: lists the TPAG entries as page-entry ids, reads the embedded images and
+// builds the sprite table with its frames resolved to those entries. False (with the chunk
+// named in data.error) for a malformed sprite chunk.
+bool Game_LoadPageResources(GameData& data);
 
 // "game.win" -> "game.zodebug": the extension of the file name (not of a folder) is replaced,
 // and a name without one gets ".zodebug" appended.

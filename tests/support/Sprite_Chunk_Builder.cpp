@@ -8,7 +8,6 @@ namespace {
 void Put32(std::vector<uint8_t>* out, uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<uint8_t>(value >> shift));
 }
-void PutI32(std::vector<uint8_t>* out, int32_t value) { Put32(out, static_cast<uint32_t>(value)); }
 void PutTag(std::vector<uint8_t>* out, const char* tag) { out->insert(out->end(), tag, tag + 4); }
 void Pad4(std::vector<uint8_t>* out) {
     while (out->size() % 4 != 0) out->push_back(0);
@@ -53,53 +52,22 @@ Sprite_Chunk_Builder& Sprite_Chunk_Builder::AddEmptySlot() {
 
 std::vector<uint8_t> Sprite_Chunk_Builder::PackMask(const std::vector<uint8_t>& mask, int32_t width,
                                                     int32_t height) {
-    size_t row_bytes = (static_cast<size_t>(width) + 7) / 8;
-    std::vector<uint8_t> packed(row_bytes * static_cast<size_t>(height), 0);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            size_t at = static_cast<size_t>(y) * width + x;
-            if (at < mask.size() && mask[at] != 0) packed[y * row_bytes + x / 8] |= 0x80 >> (x % 8);
-        }
-    return packed;
+    return gamefile::PackSpriteMask(mask, width, height);
 }
 
+// The records are placed at known image offsets, so every pointer word is written as the offset
+// it was given: each reference is local to a section starting at image offset 0.
 std::vector<uint8_t> Sprite_Chunk_Builder::EncodeRecord(const Sprite_Fixture& sprite, uint32_t name_offset,
                                                         const std::vector<uint32_t>& page_entries,
                                                         bool version2) {
-    std::vector<uint8_t> out;
-    Put32(&out, name_offset);
-    for (int32_t word : {sprite.width, sprite.height, sprite.bbox_left, sprite.bbox_right, sprite.bbox_bottom,
-                         sprite.bbox_top, sprite.transparent, sprite.smooth, sprite.preload, sprite.bbox_mode,
-                         sprite.precise, sprite.origin_x, sprite.origin_y})
-        PutI32(&out, word);
-    bool bitmap = !sprite.extended || sprite.kind == 0;
-    if (sprite.extended) {
-        PutI32(&out, -1);
-        PutI32(&out, 1);  // layout version
-        PutI32(&out, sprite.kind);
-        if (version2) {
-            uint32_t speed;
-            std::memcpy(&speed, &sprite.playback_speed, sizeof speed);
-            Put32(&out, speed);
-            PutI32(&out, sprite.speed_type);
-        }
-        if (bitmap && version2) PutI32(&out, static_cast<int32_t>(page_entries.size()));
-    } else {
-        PutI32(&out, static_cast<int32_t>(page_entries.size()));
-    }
-    if (bitmap && (!sprite.extended || version2)) {
-        for (uint32_t entry : page_entries) Put32(&out, entry);
-    }
-    if (bitmap) {
-        PutI32(&out, static_cast<int32_t>(sprite.masks.size()));
-        for (const auto& mask : sprite.masks) {
-            std::vector<uint8_t> packed = PackMask(mask, sprite.width, sprite.height);
-            out.insert(out.end(), packed.begin(), packed.end());
-        }
-    }
-    out.insert(out.end(), sprite.kind_data.begin(), sprite.kind_data.end());
-    Pad4(&out);
-    return out;
+    using gamefile::Ref;
+    gamefile::Blob record;
+    std::vector<Ref> frames;
+    for (uint32_t entry : page_entries) frames.push_back(entry == 0 ? Ref::Null() : Ref::Local(0, entry));
+    gamefile::EncodeSpriteRecord(record, sprite, name_offset == 0 ? Ref::Null() : Ref::Local(0, name_offset), frames,
+                                 version2);
+    for (const gamefile::Blob::Fixup& fixup : record.Fixups()) record.SetU32(fixup.at, fixup.target.offset);
+    return record.Bytes();
 }
 
 Sprite_Chunk_Image Sprite_Chunk_Builder::Build(bool version2) const {
@@ -125,7 +93,7 @@ Sprite_Chunk_Image Sprite_Chunk_Builder::Build(bool version2) const {
     for (size_t i = 0; i < slots_.size(); ++i) {
         if (!slots_[i]) continue;
         // An extended record of version-1 files has no frame list to refer to its entries.
-        bool listed = !slots_[i]->extended || (slots_[i]->kind == 0 && version2);
+        bool listed = gamefile::SpriteHasFrameList(*slots_[i], version2);
         for (int32_t f = 0; listed && f < slots_[i]->frames; ++f) {
             uint32_t offset = static_cast<uint32_t>(out.size());
             image.frame_entries[i].push_back(offset);

@@ -6,6 +6,7 @@
 // Offsets inside the body are measured from the start of the image, as in a real game file.
 #pragma once
 
+#include "gamefile/GameFile_Sprites.h"
 #include "resources/Sprite_Load.h"
 
 #include <cstddef>
@@ -14,27 +15,8 @@
 #include <string>
 #include <vector>
 
-struct Sprite_Fixture {
-    std::string name = "spr_fixture";
-    int32_t width = 8;
-    int32_t height = 8;
-    int32_t bbox_left = 0, bbox_right = 7, bbox_bottom = 7, bbox_top = 0;
-    int32_t transparent = 1, smooth = 0, preload = 1;
-    int32_t bbox_mode = 0;
-    int32_t precise = 1;
-    int32_t origin_x = 0, origin_y = 0;
-    int32_t frames = 1;
-    // Unpacked masks (width x height bytes, non-zero solid); packed by the builder.
-    std::vector<std::vector<uint8_t>> masks;
-
-    // Extended layout (frame count word -1) with this kind.
-    bool extended = false;
-    int32_t kind = 0;
-    float playback_speed = 30.0f;
-    int32_t speed_type = 0;
-    // Bytes appended after the kind's fields (vector data, skeleton header and data).
-    std::vector<uint8_t> kind_data;
-};
+// A sprite record as the shared encoder takes it; `frames` entries are made per sprite.
+using Sprite_Fixture = gamefile::SpriteDef;
 
 struct Sprite_Chunk_Image {
     std::vector<uint8_t> bytes;       // the whole image

@@ -409,6 +409,27 @@ void BuildPageEntries(Blob& body, ChunkContext& context, const std::vector<PageE
     }
 }
 
+void BuildSprites(Blob& body, ChunkContext& context, const std::vector<SpriteDef>& sprites) {
+    Writer& writer = context.writer;
+    size_t slots = BeginList(body, sprites.size());
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        PointListSlot(body, context, slots, i);
+        std::vector<Ref> frames;
+        for (int entry : sprites[i].entries) frames.push_back(entry < 0 ? Ref::Null() : Ref::PageEntry(entry));
+        EncodeSpriteRecord(body, sprites[i], writer.Text(sprites[i].name), frames, writer.Version2Mode());
+    }
+}
+
+void BuildEmbeddedImages(Blob& body, ChunkContext& context, const std::vector<EmbeddedImageDef>& images,
+                         uint32_t version) {
+    body.U32(version);
+    body.U32(static_cast<uint32_t>(images.size()));
+    for (const EmbeddedImageDef& image : images) {
+        body.Pointer(context.writer.Text(image.name));
+        body.Pointer(image.entry < 0 ? Ref::Null() : Ref::PageEntry(image.entry));
+    }
+}
+
 void BuildTimelines(Blob& body, ChunkContext& context, const std::vector<TimelineDef>& timelines) {
     Writer& writer = context.writer;
     size_t slots = BeginList(body, timelines.size());

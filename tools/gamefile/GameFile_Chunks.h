@@ -22,6 +22,9 @@ void BuildObjects(Blob& body, ChunkContext& context, const std::vector<ObjectDef
 void BuildRooms(Blob& body, ChunkContext& context, const std::vector<RoomDef>& rooms);
 void BuildTexturePages(Blob& body, ChunkContext& context, const std::vector<TexturePageDef>& pages);
 void BuildPageEntries(Blob& body, ChunkContext& context, const std::vector<PageEntryDef>& entries);
+void BuildSprites(Blob& body, ChunkContext& context, const std::vector<SpriteDef>& sprites);
+void BuildEmbeddedImages(Blob& body, ChunkContext& context, const std::vector<EmbeddedImageDef>& images,
+                         uint32_t version);
 void BuildTimelines(Blob& body, ChunkContext& context, const std::vector<TimelineDef>& timelines);
 // Strings: a list of records {length, text bytes, NUL}; texts are referred to by their first byte.
 void BuildStrings(Blob& body, int section, const std::vector<std::string>& strings,

@@ -74,6 +74,15 @@ int Writer::Timelines(const std::vector<TimelineDef>& timelines) {
     return AddSection("TMLN", [timelines](Blob& body, ChunkContext& c) { BuildTimelines(body, c, timelines); });
 }
 
+int Writer::Sprites(const std::vector<SpriteDef>& sprites) {
+    return AddSection("SPRT", [sprites](Blob& body, ChunkContext& c) { BuildSprites(body, c, sprites); });
+}
+
+int Writer::EmbeddedImages(const std::vector<EmbeddedImageDef>& images, uint32_t version) {
+    return AddSection("EMBI",
+                      [images, version](Blob& body, ChunkContext& c) { BuildEmbeddedImages(body, c, images, version); });
+}
+
 int Writer::Raw(const std::string& tag, std::vector<uint8_t> body) {
     return AddSection(tag, [body = std::move(body)](Blob& out, ChunkContext&) { out.Raw(body); });
 }
@@ -196,6 +205,26 @@ std::vector<uint8_t> FakePng(uint32_t width, uint32_t height) {
     png.Raw(rest, sizeof rest);
     big_endian(0);  // checksum left out: callers only keep the bytes
     return png.Bytes();
+}
+
+}  // namespace gamefile
+
+namespace gamefile {
+
+std::vector<uint8_t> RawTexturePage(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb) {
+    Blob page;
+    page.Raw("RAW ", 4);
+    page.U32(width);
+    page.U32(height);
+    page.U32(0);
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+        const uint32_t pixel = i < argb.size() ? argb[i] : 0u;
+        page.U8(static_cast<uint8_t>(pixel >> 16));
+        page.U8(static_cast<uint8_t>(pixel >> 8));
+        page.U8(static_cast<uint8_t>(pixel));
+        page.U8(static_cast<uint8_t>(pixel >> 24));
+    }
+    return page.Bytes();
 }
 
 }  // namespace gamefile

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "gamefile/GameFile_Blob.h"
+#include "gamefile/GameFile_Sprites.h"
 
 #include <cstdint>
 #include <functional>
@@ -176,6 +177,12 @@ struct PageEntryDef {
     int16_t page = 0;
 };
 
+// An embedded image: a name and the TPAG entry it uses (-1 none).
+struct EmbeddedImageDef {
+    std::string name{};
+    int entry = -1;
+};
+
 struct MomentDef {
     int32_t time = 0;
     int sub = 0;
@@ -200,6 +207,9 @@ public:
     int TexturePages(const std::vector<TexturePageDef>& pages);
     int PageEntries(const std::vector<PageEntryDef>& entries);
     int Timelines(const std::vector<TimelineDef>& timelines);
+    // Sprite frames name TPAG entries by index (SpriteDef::entries).
+    int Sprites(const std::vector<SpriteDef>& sprites);
+    int EmbeddedImages(const std::vector<EmbeddedImageDef>& images, uint32_t version = 1);
     int Raw(const std::string& tag, std::vector<uint8_t> body);
 
     // Layout choices that follow from the header, settable without one.
@@ -253,5 +263,9 @@ private:
 // A texture page stand-in: a PNG signature and an IHDR-shaped header of the given size. Enough
 // for loaders that only keep the bytes; not a decodable image.
 std::vector<uint8_t> FakePng(uint32_t width, uint32_t height);
+
+// A texture page as a "RAW " block the texture loader reads: the tag, width, height, pixel kind 0,
+// then per pixel the bytes red, green, blue, alpha of each 0xAARRGGBB word, rows top-down.
+std::vector<uint8_t> RawTexturePage(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb);
 
 }  // namespace gamefile

@@ -1,0 +1,52 @@
+#include "gamefile/GameFile_Sprites.h"
+
+namespace gamefile {
+
+bool SpriteHasFrameList(const SpriteDef& sprite, bool version2) {
+    bool bitmap = !sprite.extended || sprite.kind == 0;
+    return bitmap && (!sprite.extended || version2);
+}
+
+std::vector<uint8_t> PackSpriteMask(const std::vector<uint8_t>& mask, int32_t width, int32_t height) {
+    size_t row_bytes = (static_cast<size_t>(width) + 7) / 8;
+    std::vector<uint8_t> packed(row_bytes * static_cast<size_t>(height), 0);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+            if (at < mask.size() && mask[at] != 0) packed[static_cast<size_t>(y) * row_bytes + x / 8] |= 0x80 >> (x % 8);
+        }
+    return packed;
+}
+
+void EncodeSpriteRecord(Blob& out, const SpriteDef& sprite, const Ref& name, const std::vector<Ref>& frames,
+                        bool version2) {
+    out.Pointer(name);
+    for (int32_t word : {sprite.width, sprite.height, sprite.bbox_left, sprite.bbox_right, sprite.bbox_bottom,
+                         sprite.bbox_top, sprite.transparent, sprite.smooth, sprite.preload, sprite.bbox_mode,
+                         sprite.precise, sprite.origin_x, sprite.origin_y})
+        out.I32(word);
+    const bool bitmap = !sprite.extended || sprite.kind == 0;
+    if (sprite.extended) {
+        out.I32(-1);
+        out.I32(1);  // layout version
+        out.I32(sprite.kind);
+        if (version2) {
+            out.F32(sprite.playback_speed);
+            out.I32(sprite.speed_type);
+        }
+        if (bitmap && version2) out.I32(static_cast<int32_t>(frames.size()));
+    } else {
+        out.I32(static_cast<int32_t>(frames.size()));
+    }
+    if (SpriteHasFrameList(sprite, version2)) {
+        for (const Ref& frame : frames) out.Pointer(frame);
+    }
+    if (bitmap) {
+        out.I32(static_cast<int32_t>(sprite.masks.size()));
+        for (const auto& mask : sprite.masks) out.Raw(PackSpriteMask(mask, sprite.width, sprite.height));
+    }
+    out.Raw(sprite.kind_data);
+    out.Align(4);
+}
+
+}  // namespace gamefile
