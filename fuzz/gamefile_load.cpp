@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes to the game-file loader: the container check, both chunk passes, the
+// name resolution (variable and function records, scripts and the global code list), the
 // occurrence-chain patching of every variable and function, and the debug-file reader.
 // New inputs go to the scratch folder, the committed seeds stay as they are:
 // cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_gamefile_load && mkdir -p build/fuzz/corpus && build/fuzz/fuzz/fuzz_gamefile_load -max_total_time=600 build/fuzz/corpus fuzz/corpus/gamefile
 #include "core/Console_Output.h"
+#include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 #include "world/Chunk_Walker.h"
 #include "world/Game_Load.h"
@@ -27,7 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     std::vector<uint8_t> image(bytes, bytes + size);
     GameData data;
     data.in_a_window = size > 0 && (bytes[size - 1] & 1) != 0;
-    if (Code_Load(data, image.data(), image.size()) && Code_LoadChunks(data)) {
+    // A name the file's records give but nothing knows is a fatal load error; each input starts
+    // with a clear error state.
+    Error_ResetState();
+    g_ErrorState.headless = true;
+    if (Code_Load(data, image.data(), image.size()) && LoadGameData(data)) {
         int32_t next = 0;
         VARI_PatchChains(data, [&next](const VariableRecord&, int32_t* id) {
             *id = next++;

@@ -10,7 +10,6 @@
 #include <cstring>
 
 void (*g_InitVTLFunctions)(GameData& data) = nullptr;
-bool (*g_ResolveNames)(GameData& data) = nullptr;
 
 namespace {
 
@@ -334,12 +333,6 @@ bool Code_Load(GameData& data, uint8_t* image, size_t size) {
     std::string error;
     if (!Game_CheckContainer(image, size, &error)) return Chunk_Fail(data, "FORM", error + "; nothing was loaded");
     return WalkChunks(data, [&data](const ChunkRange& chunk) { return FirstPassChunk(data, chunk); });
-}
-
-bool Code_ResolveNames(GameData& data) {
-    if (g_ResolveNames != nullptr) return g_ResolveNames(data);
-    g_StartupConsole->Output("stand-in Code_ResolveNames: variable and function names are left unresolved\n");
-    return true;
 }
 
 bool Code_LoadChunks(GameData& data) {

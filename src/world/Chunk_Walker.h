@@ -18,15 +18,6 @@ using ChunkLoader = bool (*)(GameData& data, const ChunkRange& chunk);
 // (the version-2 flag is known by then). Installed by the built-in function table.
 extern void (*g_InitVTLFunctions)(GameData& data);
 
-// Resolves the names of the variable and function records and of the link record to variable
-// ids and function indices, patching the occurrence chains; installed by the variable and
-// function tables. False (after reporting the missing name) when a name is unknown.
-extern bool (*g_ResolveNames)(GameData& data);
-
-// Follows the second pass (LoadGameData): runs g_ResolveNames, or without it logs that the
-// names are left unresolved and succeeds.
-bool Code_ResolveNames(GameData& data);
-
 // Creates the texture of one TXTR page from its PNG bytes; returns its texture id. Installed by
 // the graphics layer; without it each page's texture id is its page index.
 extern int32_t (*g_CreateTexturePage)(const uint8_t* png, uint32_t limit, const TexturePageRecord& page);

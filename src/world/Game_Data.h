@@ -5,6 +5,7 @@
 // owners are not part of the runner yet are kept as ranges for those owners.
 #pragma once
 
+#include "core/Code_Entry.h"
 #include "world/Chunk_Records.h"
 #include "world/Game_Image.h"
 #include "world/Game_Options.h"
@@ -23,10 +24,6 @@ struct FunctionRef {
     const char* name;
     int32_t id;
 };
-struct CompiledFunctionEntry {
-    const char* name;
-    void (*function)();
-};
 struct CodeLinkRecord {
     const uint8_t* image = nullptr;  // embedded game file, null when none
     uint32_t image_size = 0;
@@ -35,7 +32,7 @@ struct CodeLinkRecord {
     int32_t function_count = 0;
     VariableRef** variables = nullptr;  // null-ended
     FunctionRef** functions = nullptr;  // null-ended
-    const CompiledFunctionEntry* function_table = nullptr;
+    const CompiledCodeEntry* function_table = nullptr;  // in code-entry order
     void* stack_trace_head = nullptr;
 };
 

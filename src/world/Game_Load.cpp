@@ -6,6 +6,8 @@
 #include "resources/Sprite_Load.h"
 #include "resources/Sprite_Main.h"
 #include "world/Chunk_Walker.h"
+#include "world/Game_Prepare.h"
+#include "world/Game_Resolve.h"
 
 #include <cstdio>
 #include <cstring>
@@ -203,7 +205,9 @@ bool Game_LoadPageResources(GameData& data) {
 bool LoadGameData(GameData& data) {
     g_StartupConsole->Output("LoadGameData()\n");
     if (g_CreateTexturePage == nullptr) g_CreateTexturePage = CreateTexturePage;
-    return Code_LoadChunks(data) && Code_ResolveNames(data) && Game_LoadPageResources(data);
+    PrepareGame_SetGame(&data);
+    return Code_PrepareCompiledCode(data) && Code_LoadChunks(data) && Code_ResolveAll(data) &&
+           Game_LoadPageResources(data);
 }
 
 const ChunkRange* GameData::FindKept(const char* tag) const {
@@ -214,6 +218,8 @@ const ChunkRange* GameData::FindKept(const char* tag) const {
 }
 
 void GameData_Free(GameData& data) {
+    GameCode_Free();
+    if (PrepareGame_Game() == &data) PrepareGame_SetGame(nullptr);
     if (data.owns_image) MEM_FREE(data.image);
     MEM_FREE(data.debug_image);
     MEM_FREE(data.link);

@@ -26,9 +26,10 @@ GameData& Game_Data();
 // Finds and reads the game file (and its debug-information file) into `data`.
 bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings);
 
-// The second chunk pass, logged as "LoadGameData()", then the resolution of the variable and
-// function names (Code_ResolveNames). Installs the texture-page hook so that TXTR pages become
-// textures, and ends with Game_LoadPageResources.
+// The compiled code's variables and the global-scope instance, the second chunk pass (logged as
+// "LoadGameData()"), the resolution of every variable and function name (Code_ResolveAll), then
+// Game_LoadPageResources. Installs the texture-page hook so that TXTR pages become textures.
+// False when a chunk is corrupt or unknown, or a name cannot be resolved outside a child run.
 bool LoadGameData(GameData& data);
 
 // After the chunk pass: lists the TPAG entries as page-entry ids, reads the embedded images and

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+struct GameData;
+
 struct PrepareStep {
     const char* log;     // start-up log line, written before the step runs
     const char* failure; // shown when the step fails; null for a step that cannot fail
@@ -14,9 +16,14 @@ struct PrepareStep {
 // goes to the error console.
 extern void (*g_PrepareShowMessage)(const char* text);
 
+// The game the steps prepare (its constants); set by LoadGameData, cleared when the game data is
+// freed. Without one the constants step defines nothing.
+void PrepareGame_SetGame(const GameData* data);
+const GameData* PrepareGame_Game();
+
 // The game's prepare steps in their order: extensions, constants, scripts, timelines, objects,
-// rooms, sounds. Steps whose owners are not part of the runner yet are stand-ins that log
-// "stand-in <name>" and succeed.
+// rooms, sounds. The extension and sound steps (and the audio groups after them) are stand-ins
+// that log "stand-in <name>" and succeed until their owners exist.
 const PrepareStep* PrepareGame_StepTable(size_t* count);
 
 // Runs `steps` in order; stops with false at the first failure after showing its message.

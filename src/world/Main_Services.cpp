@@ -13,8 +13,10 @@
 #include "world/Event_Lists.h"
 #include "world/Game_Load.h"
 #include "world/Game_Prepare.h"
+#include "world/Game_Resolve.h"
 #include "world/Main_CommandLine.h"
 #include "world/Main_Startup.h"
+#include "world/Object_Class.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Timeline_Table.h"
@@ -309,6 +311,8 @@ RunnerServices Main_StandInServices() {
 }
 
 void Main_InstallGameServices(RunnerServices& services) {
+    // Object event handlers run their code through the code objects of the loaded game.
+    g_EventCodeRunner = GameCode_RunEvent;
     services.RunnerLoadGame = Game_RunnerLoadGame;
     services.Code_Load = Game_CodeLoad;
     services.LoadGameData = Game_LoadGameData;

@@ -5,6 +5,7 @@
 #include "core/Support_Random.h"
 #include "core/Support_Timer.h"
 #include "core/VM_StackTrace.h"
+#include "gfx/Window_Dialog.h"
 #include "world/Main_AtSignFiles.h"
 #include "world/Main_Paths.h"
 
@@ -343,6 +344,14 @@ int Main_Entry(int argc, const char* const* argv) {
     // The software renderer's per-frame allocations would otherwise make the C library hand
     // memory back to the kernel and fault it in again every frame.
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    // Setting the trim threshold alone freezes the mmap threshold at 128 KiB, so every discarded
+    // vertex buffer would go through mmap and munmap; large blocks stay on the heap instead.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // the largest value glibc accepts on 64-bit
+    // Runtime errors ask the player through a message box (text on stderr without a display);
+    // a "-headless" run replaces the dialog with its own hooks when the settings are applied.
+    ErrorRunHooks hooks = Error_SetRunHooks({});
+    hooks.showDialog = Window_ShowErrorDialog;
+    Error_SetRunHooks(hooks);
     Main_MoveAtSignFiles(".");
     const std::string commandLine = Main_JoinArguments(argc, argv);
     return Main_Program(commandLine.c_str(), Main_Services());

@@ -188,7 +188,6 @@ TEST_F(RunnerEndToEnd, AWriterBuiltGameLogsItsWholeStartUpAndPrepareSteps) {
                                     "Process Chunk: OBJT   ",
                                     "Process Chunk: ROOM   ",
                                     "Process Chunk: TMLN   ",
-                                    "stand-in Code_ResolveNames",
                                     "PrepareGame()\n",
                                     "Extension_Prepare() \n",
                                     "Code_Constant_Prepare() \n",
@@ -204,6 +203,41 @@ TEST_F(RunnerEndToEnd, AWriterBuiltGameLogsItsWholeStartUpAndPrepareSteps) {
                                 }));
     EXPECT_EQ(logged.find("Game file error"), std::string::npos) << logged;
     EXPECT_EQ(logged.find("Failed"), std::string::npos) << logged;
+}
+
+// A game whose bytecode names a variable and a script: both resolve and the game starts; a
+// name that nothing knows ends the load with its fatal text and exit code 1.
+TEST_F(RunnerEndToEnd, NamesResolveOrEndTheRunWithTheFatalLoadError) {
+    struct Case {
+        const char* what;
+        const char* function;
+        int exitCode;
+        const char* message; // null: no error at all
+    };
+    const Case cases[] = {
+        {"resolving", "scr_go", 0, nullptr},
+        {"missing function", "no_such_function", 1,
+         "ERROR!!! :: Error on load\nUnable to find function no_such_function\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gamefile::Writer writer = SmallGame();
+        writer.Variables({.globals = 1, .instances = 1,
+                          .variables = {{.name = "lives", .scope = -5, .id = 0, .uses = {{0, 0}}}}});
+        writer.Functions({.functions = {{.name = c.function, .uses = {{1, 0}}}}});
+        writer.Scripts({{.name = "scr_go", .code_id = 1}});
+        Write("names.win", Bytes(writer.Build()));
+        const std::string logged = RunLogged("names.win");
+        EXPECT_EQ(lastExitCode, c.exitCode) << logged;
+        if (c.message == nullptr) {
+            EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
+            EXPECT_NE(logged.find("Run_Start\n"), std::string::npos) << logged;
+        } else {
+            EXPECT_NE(logged.find(c.message), std::string::npos) << logged;
+            EXPECT_NE(logged.find("Failed to load the game\n"), std::string::npos) << logged;
+            EXPECT_EQ(logged.find("Run_Start\n"), std::string::npos) << logged;
+        }
+    }
 }
 
 TEST_F(RunnerEndToEnd, ABadGameFileEndsWithTheLoadersTextAndExitCodeOne) {

@@ -18,6 +18,8 @@ std::vector<uint8_t> SmallGame() {
     writer.Header({.room_order = {0}});
     writer.Code({{.name = "main", .bytecode = Bytecode({0xD9020000, 0})}});
     writer.Functions({.functions = {{.name = "f", .uses = {{0, 0}}}}});
+    // "f" is a script, so that the function name resolves.
+    writer.Scripts({{.name = "f", .code_id = 0}});
     return writer.Build();
 }
 

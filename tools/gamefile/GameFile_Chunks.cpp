@@ -450,6 +450,17 @@ void BuildTimelines(Blob& body, ChunkContext& context, const std::vector<Timelin
     }
 }
 
+void BuildScripts(Blob& body, ChunkContext& context, const std::vector<ScriptDef>& scripts) {
+    Writer& writer = context.writer;
+    size_t slots = BeginList(body, scripts.size());
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        if (!scripts[i].present) continue;
+        PointListSlot(body, context, slots, i);
+        body.Pointer(writer.Text(scripts[i].name));
+        body.I32(scripts[i].code_id);
+    }
+}
+
 void BuildStrings(Blob& body, int section, const std::vector<std::string>& strings,
                   std::vector<uint32_t>& text_locals) {
     body.U32(static_cast<uint32_t>(strings.size()));

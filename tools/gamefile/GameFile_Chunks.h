@@ -26,6 +26,7 @@ void BuildSprites(Blob& body, ChunkContext& context, const std::vector<SpriteDef
 void BuildEmbeddedImages(Blob& body, ChunkContext& context, const std::vector<EmbeddedImageDef>& images,
                          uint32_t version);
 void BuildTimelines(Blob& body, ChunkContext& context, const std::vector<TimelineDef>& timelines);
+void BuildScripts(Blob& body, ChunkContext& context, const std::vector<ScriptDef>& scripts);
 // Strings: a list of records {length, text bytes, NUL}; texts are referred to by their first byte.
 void BuildStrings(Blob& body, int section, const std::vector<std::string>& strings,
                   std::vector<uint32_t>& text_locals);

@@ -83,6 +83,17 @@ int Writer::EmbeddedImages(const std::vector<EmbeddedImageDef>& images, uint32_t
                       [images, version](Blob& body, ChunkContext& c) { BuildEmbeddedImages(body, c, images, version); });
 }
 
+int Writer::Scripts(const std::vector<ScriptDef>& scripts) {
+    return AddSection("SCPT", [scripts](Blob& body, ChunkContext& c) { BuildScripts(body, c, scripts); });
+}
+
+int Writer::GlobalCode(const std::vector<int32_t>& code_ids) {
+    return AddSection("GLOB", [code_ids](Blob& body, ChunkContext&) {
+        body.U32(static_cast<uint32_t>(code_ids.size()));
+        for (int32_t id : code_ids) body.I32(id);
+    });
+}
+
 int Writer::Raw(const std::string& tag, std::vector<uint8_t> body) {
     return AddSection(tag, [body = std::move(body)](Blob& out, ChunkContext&) { out.Raw(body); });
 }

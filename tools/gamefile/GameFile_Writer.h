@@ -183,6 +183,13 @@ struct EmbeddedImageDef {
     int entry = -1;
 };
 
+// A script: its name and the code entry it runs; `present` false writes an empty slot.
+struct ScriptDef {
+    std::string name{};
+    int32_t code_id = -1;
+    bool present = true;
+};
+
 struct MomentDef {
     int32_t time = 0;
     int sub = 0;
@@ -210,6 +217,9 @@ public:
     // Sprite frames name TPAG entries by index (SpriteDef::entries).
     int Sprites(const std::vector<SpriteDef>& sprites);
     int EmbeddedImages(const std::vector<EmbeddedImageDef>& images, uint32_t version = 1);
+    int Scripts(const std::vector<ScriptDef>& scripts);
+    // The global start-up code list ("GLOB"): a count, then that many code entry indices.
+    int GlobalCode(const std::vector<int32_t>& code_ids);
     int Raw(const std::string& tag, std::vector<uint8_t> body);
 
     // Layout choices that follow from the header, settable without one.
