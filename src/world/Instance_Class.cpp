@@ -2,6 +2,8 @@
 // process-wide instance records (stamp counter, destroy counter, settings).
 #include "world/Instance_Class.h"
 
+#include "world/Collision_Instance.h"
+
 #include "core/Variable_Names.h"
 #include "world/Instance_Objects.h"
 
@@ -146,8 +148,7 @@ CInstance::~CInstance() {
     previous_object = nullptr;
     skeleton_state = nullptr;
     if (m_registryIndex >= 0) ObjectRegistry_Remove(this);
-    if (collision_node.IsLinked()) collision_node.Unlink();
-    if (refresh_node.IsLinked()) refresh_node.Unlink();
+    Collision_RemoveInstance(this); // its tree entry (tree mode) and both list nodes
     if (with_node.IsLinked()) with_node.Unlink();
     // A deleted instance must not be applied later from a pending list.
     Instance_PendingActivations().Remove(this);
@@ -213,7 +214,10 @@ void CInstance::SetDepth(float value) {
     Instance_QueueDepthChange(this);
 }
 
-void CInstance::MarkMoved() { bbox_dirty = 1; }
+void CInstance::MarkMoved() {
+    bbox_dirty = 1;
+    Collision_MarkMoved(this); // tree mode files it for the refresh and collision-test lists
+}
 
 // ---- process-wide records --------------------------------------------------------------
 

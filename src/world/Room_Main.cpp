@@ -1,0 +1,256 @@
+// Instances of a room (creation, removal, activation), the current room and the activation
+// built-ins' core.
+#include "world/Room_Main.h"
+
+#include "world/Collision_Instance.h"
+#include "world/Event_Dispatch.h"
+#include "world/Instance_Objects.h"
+#include "world/Room_Table.h"
+
+namespace {
+
+CRunningRoom* g_current = nullptr;
+Room_EventPerformer g_performer = nullptr;
+
+void DropFromPending(PendingInstanceList& list, const CInstance* instance) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < list.count; ++i)
+        if (list.items[i] != instance) list.items[kept++] = list.items[i];
+    list.count = kept;
+}
+
+// The pending activation list is applied as one batch: the room's lists are brought in line
+// with every instance's flag once, when the batch's first entry is handed over.
+void ApplyActivation(CInstance* instance) {
+    PendingInstanceList& pending = Instance_PendingActivations();
+    if (g_current == nullptr || pending.count == 0 || pending.items[0] != instance) return;
+    g_current->UpdateActivation();
+}
+
+void Deactivate(CInstance* instance, bool flag) {
+    instance->SetDeactivated(flag);
+    Instance_PendingActivations().Append(instance);
+}
+
+bool Live(const CInstance* instance) { return instance != nullptr && !instance->marked; }
+
+// Walks both room lists; the callback may change flags but not the lists.
+template <typename Visit>
+void ForEachInRoom(CRunningRoom* room, Visit visit) {
+    for (InstanceList* list : {&room->active, &room->deactivated})
+        for (CInstance* i = list->first; i != nullptr; i = i->next) visit(i);
+}
+
+bool MatchesTarget(const CInstance* instance, int32_t target) {
+    if (target == -3) return true;
+    if (target >= INSTANCE_ID_FIRST) return instance->id == target;
+    return Instance_ObjectIsOrDescends(instance->object_index, target);
+}
+
+}  // namespace
+
+// --- ids, events, copies ------------------------------------------------------------------------
+
+void Room_SetEventPerformer(Room_EventPerformer performer) { g_performer = performer; }
+
+void Room_PerformEvent(CInstance* instance, int32_t type, int32_t sub) {
+    if (g_performer != nullptr) {
+        g_performer(instance, type, sub);
+        return;
+    }
+    Event_Perform(instance, instance, type, sub);
+}
+
+CInstance* Room_CopyInstance(const CInstance* source, bool add_to_lists) {
+    auto* copy = new CInstance(source->x, source->y, source->id, source->object_index, false);
+    copy->CopyFrom(source, add_to_lists);
+    // The copy's box may be dirty; the collision lists learn of it here.
+    if (copy->bbox_dirty) Collision_MarkMoved(copy);
+    return copy;
+}
+
+void Room_AppendToList(InstanceList& list, CInstance* instance) {
+    instance->next = nullptr;
+    instance->previous = list.last;
+    if (list.last != nullptr) list.last->next = instance;
+    else list.first = instance;
+    list.last = instance;
+    ++list.count;
+}
+
+// --- the room's instances ---------------------------------------------------------------------
+
+void CRunningRoom::FileNewInstance(CInstance* instance) {
+    active.InsertByDepth(instance);
+    InstanceHash_Add(instance->id, instance);
+    Collision_AddInstance(instance);
+}
+
+CInstance* CRunningRoom::CreateInstance(float x, float y, int32_t object_index) {
+    auto* instance = new CInstance(x, y, Room_NextInstanceID(), object_index, true);
+    FileNewInstance(instance);
+    return instance;
+}
+
+CInstance* CRunningRoom::CreateInstanceDepth(float x, float y, float new_depth, int32_t object_index) {
+    auto* instance = new CInstance(x, y, Room_NextInstanceID(), object_index, true);
+    instance->depth = new_depth;
+    FileNewInstance(instance);
+    return instance;
+}
+
+void CRunningRoom::RemoveInstance(CInstance* instance) {
+    InstanceHash_Remove(instance->id);
+    Collision_RemoveInstance(instance);
+    // No pending list may keep a pointer to a deleted instance.
+    DropFromPending(Instance_PendingActivations(), instance);
+    DropFromPending(Instance_PendingObjectChanges(), instance);
+    DropFromPending(Instance_PendingDepthChanges(), instance);
+    if (instance->deactivated && deactivated.Contains(instance))
+        deactivated.RemoveAndDelete(instance);
+    else
+        active.RemoveAndDelete(instance);
+}
+
+void CRunningRoom::RemoveAllInstances() {
+    while (active.first != nullptr) {
+        CInstance* instance = active.first;
+        InstanceHash_Remove(instance->id);
+        Collision_RemoveInstance(instance);
+        DropFromPending(Instance_PendingActivations(), instance);
+        DropFromPending(Instance_PendingObjectChanges(), instance);
+        DropFromPending(Instance_PendingDepthChanges(), instance);
+        active.RemoveAndDelete(instance);
+    }
+}
+
+void CRunningRoom::RemoveAllDeactivated() {
+    while (deactivated.first != nullptr) {
+        CInstance* instance = deactivated.first;
+        InstanceHash_Remove(instance->id);
+        Collision_RemoveInstance(instance);
+        DropFromPending(Instance_PendingActivations(), instance);
+        DropFromPending(Instance_PendingObjectChanges(), instance);
+        DropFromPending(Instance_PendingDepthChanges(), instance);
+        deactivated.RemoveAndDelete(instance);
+    }
+}
+
+void CRunningRoom::RemoveMarkedInstances() {
+    int32_t destroyed = Instance_DestroyCounter();
+    bool rebuild = Collision_TreeMode() && Collision_GetIndex().BeginRemovalPass(destroyed);
+    for (CInstance* instance = active.first; instance != nullptr;) {
+        CInstance* next = instance->next;
+        if (instance->marked) RemoveInstance(instance);
+        instance = next;
+    }
+    if (rebuild) Collision_RebuildTree(active);
+    Instance_SetDestroyCounter(0);
+}
+
+void CRunningRoom::UpdateActivation() {
+    IInstanceObjects* objects = Instance_Objects();
+    for (CInstance* instance = deactivated.first; instance != nullptr;) {
+        CInstance* next = instance->next;
+        if (!instance->deactivated) {
+            deactivated.Remove(instance);
+            active.InsertByDepth(instance);
+            if (objects != nullptr && instance->object != nullptr) objects->AddInstance(instance->object, instance);
+        }
+        instance = next;
+    }
+    for (CInstance* instance = active.first; instance != nullptr;) {
+        CInstance* next = instance->next;
+        if (instance->deactivated) {
+            active.Remove(instance);
+            Room_AppendToList(deactivated, instance);
+            if (objects != nullptr && instance->object != nullptr)
+                objects->RemoveInstance(instance->object, instance);
+        }
+        instance = next;
+    }
+}
+
+void CRunningRoom::PerformCleanUpPersistent() {
+    for (CInstance* instance = active.first; instance != nullptr;) {
+        CInstance* next = instance->next;
+        if (instance->persistent) Room_PerformEvent(instance, 12, 0);
+        instance = next;
+    }
+}
+
+// --- the current room -------------------------------------------------------------------------
+
+CRunningRoom* Room_Current() { return g_current; }
+
+void Room_SetCurrent(CRunningRoom* room) {
+    g_current = room;
+    if (room != nullptr) {
+        Instance_SetRoomLists(&room->active, &room->deactivated);
+        Instance_SetActivationApplier(ApplyActivation);
+    } else {
+        Instance_SetRoomLists(nullptr, nullptr);
+    }
+}
+
+// --- activation -------------------------------------------------------------------------------
+
+Room_Region Room_MakeRegion(float x, float y, float width, float height) {
+    return Room_Region{x, y, x + width, y + height};
+}
+
+bool Room_BoxOutsideRegion(const Room_Region& r, const Sprite_Rect& box) {
+    return r.left > static_cast<float>(box.right) || static_cast<float>(box.left) > r.right ||
+           r.top > static_cast<float>(box.bottom) || static_cast<float>(box.top) > r.bottom;
+}
+
+void Room_DeactivateAll(CRunningRoom* room, CInstance* self, bool not_me) {
+    if (room == nullptr) return;
+    ForEachInRoom(room, [](CInstance* i) {
+        if (Live(i) && !i->deactivated) Deactivate(i, true);
+    });
+    if (not_me && Live(self) && self->deactivated) Deactivate(self, false);
+}
+
+void Room_ActivateAll(CRunningRoom* room) {
+    if (room == nullptr) return;
+    ForEachInRoom(room, [](CInstance* i) {
+        if (Live(i) && i->deactivated) Deactivate(i, false);
+    });
+}
+
+void Room_DeactivateObject(CRunningRoom* room, int32_t target) {
+    if (room == nullptr) return;
+    ForEachInRoom(room, [target](CInstance* i) {
+        if (Live(i) && !i->deactivated && MatchesTarget(i, target)) Deactivate(i, true);
+    });
+}
+
+void Room_ActivateObject(CRunningRoom* room, int32_t target) {
+    if (room == nullptr) return;
+    ForEachInRoom(room, [target](CInstance* i) {
+        if (Live(i) && i->deactivated && MatchesTarget(i, target)) Deactivate(i, false);
+    });
+}
+
+void Room_DeactivateRegion(CRunningRoom* room, const Room_Region& region, bool inside, CInstance* self, bool not_me) {
+    if (room == nullptr) return;
+    ForEachInRoom(room, [&](CInstance* i) {
+        if (!Live(i) || i->deactivated) return;
+        if (Room_BoxOutsideRegion(region, Collision_Box(i)) != inside) Deactivate(i, true);
+    });
+    if (not_me && Live(self) && self->deactivated) Deactivate(self, false);
+}
+
+void Room_ActivateRegion(CRunningRoom* room, const Room_Region& region, bool inside) {
+    if (room == nullptr) return;
+    ForEachInRoom(room, [&](CInstance* i) {
+        if (!Live(i) || !i->deactivated) return;
+        bool outside;
+        if (i->sprite_index >= 0 || i->mask_index >= 0)
+            outside = Room_BoxOutsideRegion(region, Collision_Box(i));
+        else
+            outside = region.left > i->x || i->x > region.right || region.top > i->y || i->y > region.bottom;
+        if (outside != inside) Deactivate(i, false);
+    });
+}
