@@ -15,6 +15,7 @@
 #include "world/Game_Prepare.h"
 #include "world/Game_Resolve.h"
 #include "world/Main_CommandLine.h"
+#include "world/Main_Graphics.h"
 #include "world/Main_Startup.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
@@ -323,6 +324,7 @@ void Main_InstallGameServices(RunnerServices& services) {
     services.shutdown[static_cast<int>(MainShutdownStep::Objects)] = Game_FreeObjects;
     services.shutdown[static_cast<int>(MainShutdownStep::Timelines)] = Game_FreeTimelines;
     services.shutdown[static_cast<int>(MainShutdownStep::GameData)] = Game_FreeData;
+    Main_InstallGraphicsServices(services);
 }
 
 RunnerServices& Main_Services() {
