@@ -6,8 +6,10 @@
 #include "resources/Sprite_Load.h"
 #include "resources/Sprite_Main.h"
 #include "world/Chunk_Walker.h"
+#include "world/Game_OptionsIni.h"
 #include "world/Game_Prepare.h"
 #include "world/Game_Resolve.h"
+#include "world/Main_CommandLine.h"
 
 #include <cstdio>
 #include <cstring>
@@ -129,6 +131,8 @@ bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings) {
         return false;
     }
     if (!embedded) g_StartupConsole->Output("RunnerLoadGame() - %s\n", data.file_name.c_str());
+
+    Options_LoadBeside(data.file_name, Main_Settings());
 
     std::string debug_name = Game_DebugFileName(data.file_name);
     if (FileExists(debug_name)) {
