@@ -252,6 +252,21 @@ TEST_F(RunFrame, FramesAtSixtyStartSixteenThousandSixHundredSixtySevenMicrosecon
     EXPECT_EQ(fake_clock.sleeps.back(), 13000);
 }
 
+TEST_F(RunFrame, AnInstanceMadeDuringBeginStepWaitsForTheNextStage) {
+    Run_Start();
+    int32_t made_id = -1;
+    g_actions[kBeginStep] = [&made_id](CInstance*) {
+        if (made_id < 0) made_id = Room_Current()->CreateInstance(50, 50, 0)->id;
+    };
+    const size_t before = g_log.size();
+    Run_Frame();
+    ASSERT_GE(made_id, 0);
+    const std::string made = std::to_string(made_id);
+    EXPECT_EQ(LogFrom(before), (std::vector<std::string>{"BeginStep 100001", "Step 100001", "Step " + made,
+                                                         "KeeperStep 100002", "EndStep 100001", "EndStep " + made,
+                                                         "Draw 100001", "Draw " + made}));
+}
+
 TEST_F(RunFrame, WithoutARoomTheFrameDoesNotStepAndTheRunEnds) {
     // A game started with no room (here: never started) has nothing to step.
     Run_SetRunning(1);
