@@ -12,6 +12,7 @@
 #include "resources/Sprite_Draw.h"
 #include "world/Game_Load.h"
 #include "world/Main_CommandLine.h"
+#include "world/Run_Main.h"
 
 namespace {
 
@@ -76,4 +77,5 @@ void Main_InstallGraphicsServices(RunnerServices& services) {
     services.shutdown[static_cast<int>(MainShutdownStep::Textures)] = FreeTextures;
     services.shutdown[static_cast<int>(MainShutdownStep::GraphicsDevice)] = FinishDevice;
     services.shutdown[static_cast<int>(MainShutdownStep::MainWindow)] = Window_Destroy;
+    Run_SetFrameHooks(BeginFrame, EndFrame);
 }

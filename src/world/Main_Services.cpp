@@ -20,6 +20,10 @@
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
+#include "world/Run_Main.h"
+#include "world/Instance_Class.h"
+#include "world/Variable_Instance_BuiltIn.h"
+#include "core/Variable_BuiltIn.h"
 #include "world/Timeline_Table.h"
 
 #include <cstdio>
@@ -194,6 +198,24 @@ void Game_FreeData() {
     GameData_Free(Game_Data());
 }
 
+// The built-in variables: the instance directories and the instance variables' registrars
+// must be in place before the table is built.
+void Game_InitBuiltInVariables() {
+    Instance_InstallDirectories();
+    BuiltinVars_InstallRegistrars();
+    Variable_BuiltIn_Init();
+}
+
+// The run takes the program's settings when the game starts.
+void Game_RunStart() {
+    const MainSettings& settings = Main_Settings();
+    Run_SetHeadless(settings.headless);
+    Run_Start();
+}
+void Game_RunFrame() {
+    Run_Frame();
+}
+
 void StandIn_Run_Start() {
     StandInLog("Run_Start");
     s_standInRunning = 1;
@@ -324,6 +346,12 @@ void Main_InstallGameServices(RunnerServices& services) {
     services.shutdown[static_cast<int>(MainShutdownStep::Objects)] = Game_FreeObjects;
     services.shutdown[static_cast<int>(MainShutdownStep::Timelines)] = Game_FreeTimelines;
     services.shutdown[static_cast<int>(MainShutdownStep::GameData)] = Game_FreeData;
+    services.shutdown[static_cast<int>(MainShutdownStep::CarriedList)] = Run_FreeCarried;
+    services.init[static_cast<int>(MainInitStep::BuiltInVariables)] = Game_InitBuiltInVariables;
+    services.Run_Start = Game_RunStart;
+    services.Run_GetRunning = Run_GetRunning;
+    services.Run_Frame = Game_RunFrame;
+    services.Run_EndGame = Run_EndGame;
     Main_InstallGraphicsServices(services);
 }
 

@@ -138,7 +138,10 @@ MainStartResult PrepareGame(const RunnerServices& services) {
 MainStartResult Main_StartUp(const RunnerServices& services, const MainSettings& settings) {
     Log(Main_Banner().c_str());
     MAIN_CALL(MemoryManager_InitThread);
+    const bool hookBeforeLoad = settings.physicsFailureHook;
     if (!MAIN_CHECK(RunnerLoadGame)) return MainStartResult::LoadFailed;
+    // options.ini beside the game file may ask for "-debug" ("Debug" in its DEFAULT section).
+    if (settings.physicsFailureHook && !hookBeforeLoad) MAIN_CALL(Physics_InstallFailureHook);
     s_program.startTime = static_cast<int64_t>(std::time(nullptr));
 
     Log("Get Resolution\n");

@@ -205,6 +205,19 @@ TEST_F(RunnerEndToEnd, AWriterBuiltGameLogsItsWholeStartUpAndPrepareSteps) {
     EXPECT_EQ(logged.find("Failed"), std::string::npos) << logged;
 }
 
+// The real main loop starts the game: a headless run sets up the first room, enters the main
+// loop and ends with exit code 0 without running a frame.
+TEST_F(RunnerEndToEnd, AHeadlessRunEndsOnceItsFirstRoomIsSetUp) {
+    gamefile::Writer writer = SmallGame();
+    Write("game.win", Bytes(writer.Build()));
+    const std::string logged = RunLogged("game.win");
+    EXPECT_EQ(lastExitCode, 0) << logged;
+    EXPECT_TRUE(InOrder(logged, {"Run_Start\n", "Entering main loop.\n"}));
+    EXPECT_EQ(logged.find("stand-in Run_Start"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("stand-in Run_Frame"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("stand-in Run_EndGame"), std::string::npos) << logged;
+}
+
 // A game whose bytecode names a variable and a script: both resolve and the game starts; a
 // name that nothing knows ends the load with its fatal text and exit code 1.
 TEST_F(RunnerEndToEnd, NamesResolveOrEndTheRunWithTheFatalLoadError) {

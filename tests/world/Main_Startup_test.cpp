@@ -103,6 +103,27 @@ struct FailureCase {
     const char* debugMessage; // expected on the debug console ("" for none)
 };
 
+// options.ini beside the game file is read while the game loads; its "Debug" key acts as
+// "-debug", so the physics failure hook is installed after the load when it was not before.
+TEST_F(MainStartup, DebugFromTheOptionsFileInstallsTheFailureHookAfterTheLoad) {
+    MainSettings settings;
+    static MainSettings* s_settings = nullptr;
+    s_settings = &settings;
+    services.RunnerLoadGame = [] {
+        s_settings->physicsFailureHook = true;
+        return true;
+    };
+    Main_StartUp(services, settings);
+    EXPECT_TRUE(Called("Physics_InstallFailureHook"));
+
+    g_events.clear();
+    settings = MainSettings{};
+    settings.physicsFailureHook = true; // given on the command line: installed with the settings
+    services.RunnerLoadGame = [] { return true; };
+    Main_StartUp(services, settings);
+    EXPECT_FALSE(Called("Physics_InstallFailureHook"));
+}
+
 TEST_F(MainStartup, AFailingStepStopsTheSequence) {
     const FailureCase cases[] = {
         {"load", [](RunnerServices& s) { s.RunnerLoadGame = Fail; }, MainStartResult::LoadFailed,
