@@ -128,6 +128,14 @@ void Command_InstanceChange(CInstance* instance, int32_t object, bool perform) {
     }
 }
 
+void Command_InstanceSetSprite(CInstance* instance, int32_t sprite) {
+    if (!Sprite_Exists(sprite)) {
+        ReportWithIndex("Setting instance to non-existing sprite: ", sprite, false);
+        return;
+    }
+    if (instance != nullptr) instance->SetSprite(sprite);
+}
+
 // ---- rooms -----------------------------------------------------------------------------
 
 void Command_RoomGoto(int32_t room) {

@@ -22,6 +22,8 @@ void Command_InstanceDestroy(CInstance* instance);
 // Changes the instance into `object`; with `perform` its Destroy and Clean Up events run
 // before (unless it is already destroyed) and Pre-Create and Create after.
 void Command_InstanceChange(CInstance* instance, int32_t object, bool perform);
+// Gives the instance a sprite; a missing sprite is a non-fatal report and changes nothing.
+void Command_InstanceSetSprite(CInstance* instance, int32_t sprite);
 
 // ---- rooms -----------------------------------------------------------------------------
 

@@ -144,6 +144,16 @@ TEST_F(InstanceCommands, ChangeObjectWithAndWithoutEvents) {
     EXPECT_TRUE(LastErrorHas("Asking to change into non-existing object: 99")) << Error_LastText();
 }
 
+TEST_F(InstanceCommands, SetSpriteChecksTheSprite) {
+    CInstance* i = room->CreateInstance(0, 0, table.Add(-1));
+    Command_InstanceSetSprite(i, block);
+    EXPECT_EQ(i->sprite_index, block);
+    Command_InstanceSetSprite(i, block + 40);
+    EXPECT_EQ(i->sprite_index, block);
+    EXPECT_TRUE(LastErrorHas("Setting instance to non-existing sprite: " + std::to_string(block + 40)))
+        << Error_LastText();
+}
+
 // ---- rooms -----------------------------------------------------------------------------------
 
 TEST_F(InstanceCommands, RoomGotoThroughTheRoomOrder) {
