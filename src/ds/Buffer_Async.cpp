@@ -264,29 +264,48 @@ void F_BUFFER_Async_Group_Option(RValue& result, CInstance*, CInstance*, int arg
     }
 }
 
-void F_BUFFER_Save_Async(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+namespace {
+
+// The arguments shared by the asynchronous save and load built-ins (buffer, file name, offset,
+// size), read in position order. False (result left at -1) when the call cannot be queued: too
+// few arguments, saves and loads mixed in one group, a bad buffer id or a name that is no string.
+struct AsyncFileArguments {
+    IBuffer* buffer = nullptr;
+    const char* name = nullptr;
+    int offset = 0;
+    int size = 0;
+};
+
+bool ReadAsyncFileArguments(RValue& result, int argc, RValue* args, bool save, AsyncFileArguments& out) {
     SetReal(result, -1);
-    if (!HaveArguments(argc, 4)) return;
-    if (!S().loads.empty()) {
+    if (!HaveArguments(argc, 4)) return false;
+    if (save ? !S().loads.empty() : !S().saves.empty()) {
         Error_Runtime("mixing async save and loads in the same group");
-        return;
+        return false;
     }
-    IBuffer* buffer = Buffer_Get(ZOGetInt32(args, 0));
-    const char* name = ZOGetString(args, 1);
-    const int offset = ZOGetInt32(args, 2);
-    const int size = ZOGetInt32(args, 3);
-    if (buffer == nullptr) {
+    out.buffer = Buffer_Get(ZOGetInt32(args, 0));
+    out.name = ZOGetString(args, 1);
+    out.offset = ZOGetInt32(args, 2);
+    out.size = ZOGetInt32(args, 3);
+    if (out.buffer == nullptr) {
         Buffer_ReportError("Illegal Buffer Index");
-        return;
+        return false;
     }
-    if (name == nullptr) return;
+    return out.name != nullptr;
+}
+
+} // namespace
+
+void F_BUFFER_Save_Async(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    AsyncFileArguments call;
+    if (!ReadAsyncFileArguments(result, argc, args, true, call)) return;
     FileEntry entry;
-    entry.name = name;
-    entry.offset = offset;
+    entry.name = call.name;
+    entry.offset = call.offset;
     // The region is clamped to the buffer as every region copy is.
     uint8_t* block = nullptr;
     int length = 0;
-    buffer->CopyRegion(&block, &length, offset, size);
+    call.buffer->CopyRegion(&block, &length, call.offset, call.size);
     if (block != nullptr) entry.data.assign(block, block + length);
     entry.size = static_cast<int>(entry.data.size());
     MEM_FREE(block);
@@ -294,26 +313,13 @@ void F_BUFFER_Save_Async(RValue& result, CInstance*, CInstance*, int argc, RValu
 }
 
 void F_BUFFER_Load_Async(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, -1);
-    if (!HaveArguments(argc, 4)) return;
-    if (!S().saves.empty()) {
-        Error_Runtime("mixing async save and loads in the same group");
-        return;
-    }
-    IBuffer* buffer = Buffer_Get(ZOGetInt32(args, 0));
-    const char* name = ZOGetString(args, 1);
-    const int offset = ZOGetInt32(args, 2);
-    const int size = ZOGetInt32(args, 3);
-    if (buffer == nullptr) {
-        Buffer_ReportError("Illegal Buffer Index");
-        return;
-    }
-    if (name == nullptr) return;
+    AsyncFileArguments call;
+    if (!ReadAsyncFileArguments(result, argc, args, false, call)) return;
     FileEntry entry;
-    entry.name = name;
-    entry.buffer = buffer;
-    entry.offset = offset;
-    entry.size = size;
+    entry.name = call.name;
+    entry.buffer = call.buffer;
+    entry.offset = call.offset;
+    entry.size = call.size;
     QueueEntry(result, std::move(entry), false);
 }
 
