@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -134,12 +135,17 @@ TEST(IniWrite, WriteStringDeleteAndTheirResults) {
 class IniFiles : public testing::Test {
 protected:
     void SetUp() override {
-        root_ = testing::TempDir() + "ini_files";
+        // One folder per test process: ctest runs the tests of this fixture in parallel processes.
+        root_ = testing::TempDir() + "ini_files_" + std::to_string(getpid());
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ + "/game");
         SaveArea_SetFolders((root_ + "/save").c_str(), (root_ + "/game").c_str());
     }
-    void TearDown() override { SaveArea_SetFolders(nullptr, nullptr); }
+    void TearDown() override {
+        SaveArea_SetFolders(nullptr, nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
     std::string root_;
 };
 
