@@ -51,6 +51,8 @@ int32_t s_framesCounted = 0;
 int32_t s_frameRate = 0;
 time_t s_wallClock = 0;
 void (*s_loadGameHook)() = nullptr;
+GameTimer s_gameSpeed;
+bool s_hasGameSpeed = false;
 
 void RemoveMarked() {
     if (CRunningRoom* room = Room_Current()) room->RemoveMarkedInstances();
@@ -410,4 +412,14 @@ double Run_Frame() {
         Event_SetNewRoom(EVENT_NO_NEW_ROOM);
     }
     return s_targetRate;
+}
+
+GameTimer& Run_GameSpeedTimer() {
+    return s_gameSpeed;
+}
+bool Run_HasGameSpeed() {
+    return s_hasGameSpeed;
+}
+void Run_SetHasGameSpeed(bool set) {
+    s_hasGameSpeed = set;
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class GameTimer;
+
 class CInstance;
 class CRunningRoom;
 
@@ -54,6 +56,12 @@ int32_t Run_CurrentRoomIndex();
 int32_t Run_RoomTableSize();
 CRunningRoom* Run_RoomSlot(int32_t index);
 int32_t Run_CarriedCount();
+
+// The game-speed timer (version-2 games): its rate is the game speed in frames per second when
+// the game sets one; frames and animations read it.
+GameTimer& Run_GameSpeedTimer();
+bool Run_HasGameSpeed();
+void Run_SetHasGameSpeed(bool set);
 
 // Forgets the whole run state (tests; the program starts with it empty).
 void Run_Reset();
