@@ -1,6 +1,7 @@
 #include "resources/Bitmap_Bitmap32.h"
 
 #include "core/Memory_Manager.h"
+#include "gfx/Colour_Convert.h"
 #include "resources/Bitmap_TBitmap.h"
 #include "resources/Image_Decode.h"
 
@@ -50,17 +51,6 @@ void WriteBGR(uint8_t* p, uint32_t scriptColour) {
 }
 
 } // namespace
-
-uint32_t Bitmap_MergeColour(uint32_t colour1, uint32_t colour2, double t) {
-    uint32_t result = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const double a = (colour1 >> shift) & 0xFFu, b = (colour2 >> shift) & 0xFFu;
-        long channel = std::lround(a * (1.0 - t) + b * t);
-        channel = std::clamp(channel, 0L, 255L);
-        result |= uint32_t(channel) << shift;
-    }
-    return result;
-}
 
 CBitmap32::CBitmap32(const CBitmap32& other) { CopyFrom(other); }
 
@@ -296,7 +286,7 @@ void CBitmap32::CreateGradient(int w, int h, uint32_t colour1, uint32_t colour2,
         const double r = std::min(w, h) * 0.5;
         const int rings = int(std::ceil(r));
         std::vector<uint32_t> colours(static_cast<size_t>(rings));
-        for (int i = 0; i < rings; ++i) colours[size_t(i)] = Bitmap_MergeColour(colour1, colour2, i / r);
+        for (int i = 0; i < rings; ++i) colours[size_t(i)] = GR_Colour_MergeRGB(colour1, colour2, static_cast<float>(i / r));
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 uint32_t colour = colour1;
@@ -316,7 +306,7 @@ void CBitmap32::CreateGradient(int w, int h, uint32_t colour1, uint32_t colour2,
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 WriteBGR(rows + int64_t(y) * stride + x * 3,
-                         Bitmap_MergeColour(colour1, colour2, GradientT(kind, x, y, w, h)));
+                         GR_Colour_MergeRGB(colour1, colour2, static_cast<float>(GradientT(kind, x, y, w, h))));
     }
     bitmap.Unlock(rows);
     CBitmap32 result(&bitmap, false, false);

@@ -86,5 +86,3 @@ private:
     uint32_t* m_pixels = nullptr;
 };
 
-// Per channel colour1 x (1 - t) + colour2 x t, rounded to nearest (script colours).
-uint32_t Bitmap_MergeColour(uint32_t colour1, uint32_t colour2, double t);

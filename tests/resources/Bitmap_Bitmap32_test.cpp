@@ -1,4 +1,5 @@
 #include "core/Memory_Manager.h"
+#include "gfx/Colour_Convert.h"
 #include "resources/Bitmap_Bitmap32.h"
 #include "resources/Bitmap_TBitmap.h"
 
@@ -234,7 +235,7 @@ Pixels EllipseByRings(int w, int h, uint32_t c1, uint32_t c2) {
     Pixels out(size_t(w * h), c1);
     const double r = std::min(w, h) * 0.5;
     for (int i = 0; i < r; ++i) {
-        const uint32_t colour = Bitmap_MergeColour(c1, c2, i / r);
+        const uint32_t colour = GR_Colour_MergeRGB(c1, c2, static_cast<float>(i / r));
         for (int y = i; y < h - i; ++y)
             for (int x = i; x < w - i; ++x) {
                 const double ax = (w - 2.0 * i) / 2.0, ay = (h - 2.0 * i) / 2.0;
@@ -274,7 +275,8 @@ TEST(CBitmap32, GradientsFollowTheirKinds) {
     EXPECT_EQ(bitmap.GetHeight(), 7);
     EXPECT_EQ(Of(bitmap), Pixels(7, 0xFF000000u)) << "a size <= 0 paints nothing";
     // Rounding to nearest: 200 x 1/3 = 66.67.
-    EXPECT_EQ(Bitmap_MergeColour(0, 0xC8, 1.0 / 3.0), 67u);
+    bitmap.CreateGradient(3, 1, from, to, 0); // t = 0, 1/3, 2/3
+    EXPECT_EQ(reds(bitmap), std::vector<int>({0, 67, 133}));
 }
 
 TEST(CBitmap32, EllipseGradientMatchesRingByRingPainting) {
