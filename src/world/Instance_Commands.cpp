@@ -1,6 +1,7 @@
 // The instance and room commands (see Instance_Commands.h).
 #include "world/Instance_Commands.h"
 
+#include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "resources/Sprite_Main.h"
 #include "world/Collision_Instance.h"
@@ -139,6 +140,41 @@ CInstance* Command_InstanceCreateDepth(int32_t object, float x, float y, float d
     CRunningRoom* room = Room_Current();
     if (room == nullptr) return nullptr;
     CInstance* instance = room->CreateInstanceDepth(x, y, depth, object);
+    if (instance != nullptr) RunCreateEvents(instance);
+    return instance;
+}
+
+CInstance* Command_InstanceCreateLayer(int32_t object, float x, float y, int32_t layer_id) {
+    if (!ObjectExists(object)) {
+        ReportWithIndex("Creating instance for non-existing object: ", object, false);
+        return nullptr;
+    }
+    CRunningRoom* room = Room_Current();
+    RoomLayerRef layer;
+    if (!Room_FindLayerById(room, layer_id, &layer)) {
+        g_DebugConsole->Output("Specified layer does not exist\n");
+        return nullptr;
+    }
+    CInstance* instance = Room_CreateInstanceOnLayer(room, x, y, layer, object);
+    if (instance != nullptr) RunCreateEvents(instance);
+    return instance;
+}
+
+CInstance* Command_InstanceCreateLayerName(int32_t object, float x, float y, const char* name) {
+    if (!ObjectExists(object)) {
+        ReportWithIndex("Creating instance for non-existing object: ", object, false);
+        return nullptr;
+    }
+    CRunningRoom* room = Room_Current();
+    RoomLayerRef layer;
+    if (!Room_FindLayerByName(room, name, &layer)) {
+        char message[ERROR_MESSAGE_MAX];
+        std::snprintf(message, sizeof message, "instance_create_layer :: specified layer \"%s\" does not exist",
+                      name != nullptr ? name : "");
+        Error_ReportRuntime(message, true);
+        return nullptr;
+    }
+    CInstance* instance = Room_CreateInstanceOnLayer(room, x, y, layer, object);
     if (instance != nullptr) RunCreateEvents(instance);
     return instance;
 }
