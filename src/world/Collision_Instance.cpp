@@ -5,6 +5,9 @@
 #include "world/Instance_Objects.h"
 #include "world/Object_Class.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace {
 
 bool g_treeMode = false;
@@ -80,6 +83,12 @@ void Collision_EnsureBox(CInstance* instance) {
 Sprite_Rect Collision_Box(CInstance* instance) {
     Collision_EnsureBox(instance);
     return BoxOf(instance);
+}
+
+Sprite_Rect Collision_BoxAt(const CInstance* instance, float x, float y) {
+    bool precise = false;
+    return Collision_ComputeBox(Collision_MaskSprite(instance), x, y, instance->image_xscale, instance->image_yscale,
+                                instance->image_angle, Collision_BoxRounding(), &precise);
 }
 
 Collision_Body Collision_BodyOf(CInstance* instance) {
@@ -202,24 +211,54 @@ int32_t Collision_ListLength(const InstanceListNode* head) {
     return n;
 }
 
+namespace {
+
+struct LiveFilter {
+    Collision_Visit visit;
+    void* context;
+};
+
+// Entries of instances destroyed or deactivated since they were filed are passed over.
+bool VisitLive(CInstance* instance, void* context) {
+    if (instance->marked || instance->deactivated) return true;
+    auto* filter = static_cast<LiveFilter*>(context);
+    return filter->visit(instance, filter->context);
+}
+
+// floor(value) held in the int range; NaN gives 0 (it meets no box anyway).
+int32_t FloorToInt(float value) {
+    if (std::isnan(value)) return 0;
+    double floored = std::floor(static_cast<double>(value));
+    if (floored <= -2147483648.0) return INT32_MIN;
+    if (floored >= 2147483647.0) return INT32_MAX;
+    return static_cast<int32_t>(floored);
+}
+
+}  // namespace
+
 bool Collision_QueryTree(const Sprite_Rect& box, Collision_Visit visit, void* context) {
     Collision_FlushMoved();
     Collision_Index::Tree* tree = g_index.GetTree();
     if (tree == nullptr) return false;
-    struct Filter {
-        Collision_Visit visit;
-        void* context;
-    } filter{visit, context};
+    LiveFilter filter{visit, context};
     Spatial_Rect query = Spatial_RectNormalised(box.left, box.top, box.right, box.bottom);
-    tree->Search(
-        query,
-        [](CInstance* instance, void* ctx) {
-            if (instance->marked || instance->deactivated) return true;
-            auto* f = static_cast<Filter*>(ctx);
-            return f->visit(instance, f->context);
-        },
-        &filter);
+    tree->Search(query, VisitLive, &filter);
     return true;
+}
+
+bool Collision_QueryTreeLine(float x1, float y1, float x2, float y2, Collision_Visit visit, void* context) {
+    Collision_FlushMoved();
+    Collision_Index::Tree* tree = g_index.GetTree();
+    if (tree == nullptr) return false;
+    LiveFilter filter{visit, context};
+    Sprite_Rect box = Collision_QueryBox(x1, y1, x2, y2);
+    tree->Search(Spatial_Rect{box.left, box.top, box.right, box.bottom}, VisitLive, &filter);
+    return true;
+}
+
+Sprite_Rect Collision_QueryBox(float x1, float y1, float x2, float y2) {
+    Spatial_Rect r = Spatial_RectNormalised(FloorToInt(x1), FloorToInt(y1), FloorToInt(x2), FloorToInt(y2));
+    return Sprite_Rect{r.min_x, r.min_y, r.max_x, r.max_y};
 }
 
 void Collision_ResetIndex() {

@@ -38,6 +38,9 @@ void Collision_ComputeBoundingBox(CInstance* instance, bool update_tree);
 // Brings a dirty box up to date (moving its tree entry).
 void Collision_EnsureBox(CInstance* instance);
 Sprite_Rect Collision_Box(CInstance* instance);
+// The box the instance would have at (x, y), computed from its mask, scales and angle; the
+// instance, its box and its tree entry are left as they are.
+Sprite_Rect Collision_BoxAt(const CInstance* instance, float x, float y);
 // What the shape tests read of an instance, with its box brought up to date.
 Collision_Body Collision_BodyOf(CInstance* instance);
 
@@ -84,6 +87,16 @@ int32_t Collision_ListLength(const InstanceListNode* head);
 // deactivated instances are filtered out here. Returns false when there is no tree.
 using Collision_Visit = bool (*)(CInstance* instance, void* context);
 bool Collision_QueryTree(const Sprite_Rect& box, Collision_Visit visit, void* context);
+// The same for the instances whose boxes the segment from (x1, y1) to (x2, y2) may cross: every
+// entry whose box meets the segment's extents, which holds every box the exact line test can
+// accept. (The tree's own segment search clips at the last column rather than one past it and
+// so misses segments that cross a box's rows only within its last column.) Callers make the
+// exact test on each instance visited.
+bool Collision_QueryTreeLine(float x1, float y1, float x2, float y2, Collision_Visit visit, void* context);
+// The tree query box of a shape with corners (x1, y1) and (x2, y2) in any order: [floor(min),
+// floor(max)] per axis, held in the int range. It meets exactly the integer boxes that the
+// shape tests' first rejection (right + 1 > min and left <= max) lets through.
+Sprite_Rect Collision_QueryBox(float x1, float y1, float x2, float y2);
 
 // Throws the tree away and empties both lists (room end, game restart, tests).
 void Collision_ResetIndex();

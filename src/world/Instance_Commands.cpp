@@ -1,6 +1,7 @@
 // The instance and room commands (see Instance_Commands.h).
 #include "world/Instance_Commands.h"
 
+#include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "resources/Sprite_Main.h"
 #include "world/Collision_Instance.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -50,11 +52,46 @@ bool Live(const CInstance* instance) {
     return !instance->marked && !instance->deactivated;
 }
 
+struct PlaceHits {
+    int32_t self_id;
+    bool solid_only;
+    std::vector<CInstance*> hits;
+};
+
+// Tree mode: the caller's box and tree entry are brought to (x, y), the tree gives the
+// instances near it, and the exact test runs on those once the search is over (it may move
+// entries of instances whose boxes were dirty).
+bool PlaceClearInTree(CInstance* self, float x, float y, bool solid_only) {
+    float old_x = self->x, old_y = self->y;
+    self->SetPosition(x, y);
+    Collision_FlushMoved();
+    PlaceHits query{self->id, solid_only, {}};
+    Collision_QueryTree(
+        Collision_Box(self),
+        [](CInstance* hit, void* context) {
+            auto* q = static_cast<PlaceHits*>(context);
+            if (hit->id != q->self_id && (!q->solid_only || hit->solid)) q->hits.push_back(hit);
+            return true;
+        },
+        &query);
+    bool clear = true;
+    for (CInstance* hit : query.hits) {
+        if (Live(hit) && Collision_Instance(hit, self, true)) {
+            clear = false;
+            break;
+        }
+    }
+    self->SetPosition(old_x, old_y);
+    return clear;
+}
+
 // Whether the caller, placed at (x, y), meets no live, active instance of the room (only
 // solid ones when `solid_only`); it is put back afterwards.
 bool PlaceClear(CInstance* self, float x, float y, bool solid_only) {
+    if (self == nullptr) return true;
+    if (Collision_TreeMode()) return PlaceClearInTree(self, x, y, solid_only);
     CRunningRoom* room = Room_Current();
-    if (self == nullptr || room == nullptr) return true;
+    if (room == nullptr) return true;
     float old_x = self->x, old_y = self->y;
     self->SetPosition(x, y);
     bool clear = true;
@@ -103,6 +140,41 @@ CInstance* Command_InstanceCreateDepth(int32_t object, float x, float y, float d
     CRunningRoom* room = Room_Current();
     if (room == nullptr) return nullptr;
     CInstance* instance = room->CreateInstanceDepth(x, y, depth, object);
+    if (instance != nullptr) RunCreateEvents(instance);
+    return instance;
+}
+
+CInstance* Command_InstanceCreateLayer(int32_t object, float x, float y, int32_t layer_id) {
+    if (!ObjectExists(object)) {
+        ReportWithIndex("Creating instance for non-existing object: ", object, false);
+        return nullptr;
+    }
+    CRunningRoom* room = Room_Current();
+    RoomLayerRef layer;
+    if (!Room_FindLayerById(room, layer_id, &layer)) {
+        g_DebugConsole->Output("Specified layer does not exist\n");
+        return nullptr;
+    }
+    CInstance* instance = Room_CreateInstanceOnLayer(room, x, y, layer, object);
+    if (instance != nullptr) RunCreateEvents(instance);
+    return instance;
+}
+
+CInstance* Command_InstanceCreateLayerName(int32_t object, float x, float y, const char* name) {
+    if (!ObjectExists(object)) {
+        ReportWithIndex("Creating instance for non-existing object: ", object, false);
+        return nullptr;
+    }
+    CRunningRoom* room = Room_Current();
+    RoomLayerRef layer;
+    if (!Room_FindLayerByName(room, name, &layer)) {
+        char message[ERROR_MESSAGE_MAX];
+        std::snprintf(message, sizeof message, "instance_create_layer :: specified layer \"%s\" does not exist",
+                      name != nullptr ? name : "");
+        Error_ReportRuntime(message, true);
+        return nullptr;
+    }
+    CInstance* instance = Room_CreateInstanceOnLayer(room, x, y, layer, object);
     if (instance != nullptr) RunCreateEvents(instance);
     return instance;
 }

@@ -17,6 +17,11 @@ class CInstance;
 // events; null (with a non-fatal report for a missing object) when none can be made.
 CInstance* Command_InstanceCreate(int32_t object, float x, float y);
 CInstance* Command_InstanceCreateDepth(int32_t object, float x, float y, float depth);
+// The same on a layer of the current room, at the layer's depth: by id (a missing layer writes
+// "Specified layer does not exist" on the debug console and gives null) or by name, ignoring
+// case (a missing layer is a fatal report naming it, and null).
+CInstance* Command_InstanceCreateLayer(int32_t object, float x, float y, int32_t layer_id);
+CInstance* Command_InstanceCreateLayerName(int32_t object, float x, float y, const char* name);
 // Destroy and Clean Up run once per instance, however often it is destroyed.
 void Command_InstanceDestroy(CInstance* instance);
 // Changes the instance into `object`; with `perform` its Destroy and Clean Up events run

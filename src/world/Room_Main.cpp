@@ -6,11 +6,14 @@
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Objects.h"
 #include "world/Room_Table.h"
+#include "world/Run_Main.h"
 
 namespace {
 
 CRunningRoom* g_current = nullptr;
 Room_EventPerformer g_performer = nullptr;
+RoomLayerLookup g_layerLookup;
+int32_t g_targetRoom = -1;
 
 void DropFromPending(PendingInstanceList& list, const CInstance* instance) {
     int32_t kept = 0;
@@ -253,4 +256,39 @@ void Room_ActivateRegion(CRunningRoom* room, const Room_Region& region, bool ins
             outside = region.left > i->x || i->x > region.right || region.top > i->y || i->y > region.bottom;
         if (outside != inside) Deactivate(i, false);
     });
+}
+
+// --- layers -------------------------------------------------------------------------------------
+
+void Room_SetLayerLookup(const RoomLayerLookup& lookup) { g_layerLookup = lookup; }
+
+bool Room_FindLayerById(CRunningRoom* room, int32_t id, RoomLayerRef* out) {
+    if (room == nullptr || out == nullptr || g_layerLookup.find_by_id == nullptr) return false;
+    return g_layerLookup.find_by_id(room, id, out);
+}
+
+bool Room_FindLayerByName(CRunningRoom* room, const char* name, RoomLayerRef* out) {
+    if (room == nullptr || name == nullptr || out == nullptr || g_layerLookup.find_by_name == nullptr) return false;
+    return g_layerLookup.find_by_name(room, name, out);
+}
+
+CInstance* Room_CreateInstanceOnLayer(CRunningRoom* room, float x, float y, const RoomLayerRef& layer,
+                                      int32_t object_index) {
+    if (room == nullptr) return nullptr;
+    CInstance* instance = room->CreateInstanceDepth(x, y, layer.depth, object_index);
+    if (instance != nullptr) instance->layer = layer.id;
+    return instance;
+}
+
+// --- the target room of the layer functions -----------------------------------------------------
+
+void Room_SetTargetRoom(int32_t room) { g_targetRoom = room; }
+int32_t Room_TargetRoom() { return g_targetRoom; }
+
+CRunningRoom* Room_GetTargetRoom() {
+    if (g_targetRoom != -1) {
+        // Run_RoomSlot checks the index against the table.
+        if (CRunningRoom* target = Run_RoomSlot(g_targetRoom)) return target;
+    }
+    return g_current;
 }

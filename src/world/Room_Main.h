@@ -37,3 +37,39 @@ void Room_DeactivateRegion(CRunningRoom* room, const Room_Region& region, bool i
 // Activates deactivated instances by the same rule; an instance without sprite and mask is
 // tested by its position.
 void Room_ActivateRegion(CRunningRoom* room, const Room_Region& region, bool inside);
+
+// --- layers -------------------------------------------------------------------------------------
+
+// A layer as the room's instance creation sees it: an opaque handle that only the layer system
+// reads, the layer's id and its depth.
+struct RoomLayerRef {
+    void* handle = nullptr;
+    int32_t id = -1;
+    float depth = 0;
+};
+// The look-up the layer system installs: a room's layer by id, and its first layer whose name
+// equals the text ignoring case. Each fills `out` and answers true when the layer exists.
+struct RoomLayerLookup {
+    bool (*find_by_id)(CRunningRoom* room, int32_t id, RoomLayerRef* out) = nullptr;
+    bool (*find_by_name)(CRunningRoom* room, const char* name, RoomLayerRef* out) = nullptr;
+};
+// Installs the look-up (a default-made one removes it). Until one is installed no room has any
+// layer: every look-up answers false.
+void Room_SetLayerLookup(const RoomLayerLookup& lookup);
+bool Room_FindLayerById(CRunningRoom* room, int32_t id, RoomLayerRef* out);
+// A null name or room names no layer.
+bool Room_FindLayerByName(CRunningRoom* room, const char* name, RoomLayerRef* out);
+// A new instance of `object_index` created at the layer's depth through the room's depth
+// creation path, with the layer's id recorded as the layer it belongs on (putting it on the
+// layer's element list is the layer system's part); no events are run.
+CInstance* Room_CreateInstanceOnLayer(CRunningRoom* room, float x, float y, const RoomLayerRef& layer,
+                                      int32_t object_index);
+
+// --- the target room of the layer functions -----------------------------------------------------
+
+// The room index set by layer_set_target_room; -1 (the default) for none.
+void Room_SetTargetRoom(int32_t room);
+int32_t Room_TargetRoom();
+// The running copy of the target room when one is set and the room table holds a running copy
+// for it, else the current room (null when there is none).
+CRunningRoom* Room_GetTargetRoom();

@@ -4,10 +4,13 @@
 #include "Collision_TestWorld.h"
 
 #include "core/Error_Runtime.h"
+#include "support/Console_Capture.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Commands.h"
 #include "world/Run_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
+
+#include <strings.h>
 
 #include <cmath>
 #include <string>
@@ -152,6 +155,75 @@ TEST_F(InstanceCommands, SetSpriteChecksTheSprite) {
     EXPECT_EQ(i->sprite_index, block);
     EXPECT_TRUE(LastErrorHas("Setting instance to non-existing sprite: " + std::to_string(block + 40)))
         << Error_LastText();
+}
+
+// ---- creation on a layer ------------------------------------------------------------------------
+
+// A layer system with one layer, id 5, named "Foreground", at depth -100.
+bool FindTestLayer(CRunningRoom*, int32_t id, RoomLayerRef* out) {
+    if (id != 5) return false;
+    *out = RoomLayerRef{nullptr, 5, -100.0f};
+    return true;
+}
+bool FindTestLayerByName(CRunningRoom*, const char* name, RoomLayerRef* out) {
+    if (strcasecmp(name, "Foreground") != 0) return false;
+    *out = RoomLayerRef{nullptr, 5, -100.0f};
+    return true;
+}
+
+TEST_F(InstanceCommands, CreateOnALayerWithoutLayersGivesTheMessages) {
+    int32_t o = ObjectWith({0, 14});
+    Room_SetLayerLookup(RoomLayerLookup{});
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(Command_InstanceCreateLayer(o, 1, 2, 5), nullptr);
+        EXPECT_EQ(console.debug.text, "Specified layer does not exist\n");
+    }
+    EXPECT_EQ(Command_InstanceCreateLayerName(o, 1, 2, "Foreground"), nullptr);
+    EXPECT_TRUE(LastErrorHas("instance_create_layer :: specified layer \"Foreground\" does not exist"))
+        << Error_LastText();
+    Error_ResetState();
+    EXPECT_EQ(Command_InstanceCreateLayerName(o, 1, 2, nullptr), nullptr);
+    EXPECT_TRUE(LastErrorHas("instance_create_layer :: specified layer \"\" does not exist")) << Error_LastText();
+    EXPECT_EQ(room->active.count, 0);
+    EXPECT_TRUE(table.runs.empty());
+}
+
+TEST_F(InstanceCommands, CreateOnALayerTakesItsDepthAndRunsTheCreationEvents) {
+    int32_t o = ObjectWith({0, 14}, -1, 7);
+    Room_SetLayerLookup(RoomLayerLookup{FindTestLayer, FindTestLayerByName});
+    CInstance* front = Command_InstanceCreateDepth(o, 0, 0, -50);
+    table.runs.clear();
+    CInstance* by_id = Command_InstanceCreateLayer(o, 1, 2, 5);
+    CInstance* by_name = Command_InstanceCreateLayerName(o, 3, 4, "FOREGROUND");
+    ASSERT_NE(by_id, nullptr);
+    ASSERT_NE(by_name, nullptr);
+    EXPECT_EQ(table.runs, (std::vector<std::string>{Run(o, 14, by_id), Run(o, 0, by_id), Run(o, 14, by_name),
+                                                    Run(o, 0, by_name)}));
+    for (CInstance* i : {by_id, by_name}) {
+        EXPECT_EQ(i->depth, -100.0f);
+        EXPECT_EQ(i->layer, 5);
+        EXPECT_EQ(i->create_done, 1);
+    }
+    EXPECT_EQ(by_name->x, 3.0f);
+    EXPECT_EQ(Ids(room->active), (std::vector<int32_t>{by_id->id, by_name->id, front->id}));
+
+    // Missing layers and objects, with the look-up installed.
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(Command_InstanceCreateLayer(o, 0, 0, 6), nullptr);
+        EXPECT_EQ(console.debug.text, "Specified layer does not exist\n");
+    }
+    EXPECT_EQ(Command_InstanceCreateLayerName(o, 0, 0, "Background"), nullptr);
+    EXPECT_TRUE(LastErrorHas("specified layer \"Background\" does not exist")) << Error_LastText();
+    Error_ResetState();
+    EXPECT_EQ(Command_InstanceCreateLayer(o + 30, 0, 0, 5), nullptr);
+    EXPECT_TRUE(LastErrorHas("Creating instance for non-existing object: " + std::to_string(o + 30)));
+    Error_ResetState();
+    EXPECT_EQ(Command_InstanceCreateLayerName(-2, 0, 0, "Foreground"), nullptr);
+    EXPECT_TRUE(LastErrorHas("Creating instance for non-existing object: -2"));
+    EXPECT_EQ(room->active.count, 3);
+    Room_SetLayerLookup(RoomLayerLookup{});
 }
 
 // ---- rooms -----------------------------------------------------------------------------------
@@ -439,6 +511,39 @@ TEST_F(InstanceCommands, IteratorReachesDeactivatedInstancesOnlyWhenAsked) {
     EXPECT_EQ(Walk(it), (std::vector<int32_t>{a->id}));
     it.Init(o, nullptr, nullptr, true);
     EXPECT_EQ(Walk(it), (std::vector<int32_t>{a->id, b->id}));
+}
+
+// ---- the target room of the layer functions ---------------------------------------------------
+
+TEST_F(InstanceCommands, TargetRoomIsTheSetRoomWhileItRuns) {
+    for (int32_t r = 0; r < 3; ++r) ASSERT_EQ(Room_Add(), r);
+    Run_Reset();
+    Room_SetCurrent(room);
+    Room_SetTargetRoom(-1);
+    EXPECT_EQ(Room_GetTargetRoom(), room);
+    Room_SetTargetRoom(1);  // no running copy yet
+    EXPECT_EQ(Room_GetTargetRoom(), room);
+    // Rooms 1 and 2 get running copies; room 2 is current.
+    Run_StartRoom(1, true);
+    CRunningRoom* one = Run_RoomSlot(1);
+    Run_StartRoom(2, false);
+    CRunningRoom* two = Run_RoomSlot(2);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    ASSERT_EQ(Room_Current(), two);
+    struct Case {
+        int32_t target;
+        CRunningRoom* expected;
+    };
+    const Case cases[] = {{-1, two}, {1, one}, {2, two}, {0, two}, {3, two}, {-7, two}, {1000000, two}};
+    for (const Case& c : cases) {
+        Room_SetTargetRoom(c.target);
+        EXPECT_EQ(Room_TargetRoom(), c.target);
+        EXPECT_EQ(Room_GetTargetRoom(), c.expected) << c.target;
+    }
+    Room_SetTargetRoom(-1);
+    Run_Reset();
+    Room_SetCurrent(room);
 }
 
 }  // namespace
