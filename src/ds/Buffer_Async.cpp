@@ -4,6 +4,7 @@
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
 #include "core/Memory_Manager.h"
+#include "ds/Async_Requests.h"
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Table.h"
 #include "ds/Stream_FileAccess.h"
@@ -45,7 +46,6 @@ struct State {
     // Newest first, as requests are linked at the head of the pending list.
     std::list<std::unique_ptr<Request>> pending;
     unsigned pass = 0;
-    int nextId = 0;
     AsyncRequestIdSource idSource = nullptr;
     std::optional<std::string> subtitle;
     std::optional<std::string> slotTitle;
@@ -70,7 +70,7 @@ bool IsGroupNameBreak(char c) {
 
 int NextRequestId() {
     State& s = S();
-    return s.idSource != nullptr ? s.idSource() : s.nextId++;
+    return s.idSource != nullptr ? s.idSource() : Async_TakeRequestId();
 }
 
 // Takes the group's entries into a new pending request; -1 (no request) when a load group

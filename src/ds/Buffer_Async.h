@@ -52,8 +52,8 @@ int BufferAsync_PendingCount();
 // status 0).
 void BufferAsync_ForgetBuffer(IBuffer* buffer);
 
-// Request ids come from the counter shared with the other pending requests (HTTP, dialogs).
-// The networking layer installs its counter; until then a counter of this file from 0 is used.
+// Request ids come from the counter shared with the other pending requests (HTTP, dialogs,
+// posted events): Async_TakeRequestId (Async_Requests.h), unless another source is installed.
 using AsyncRequestIdSource = int (*)();
 void BufferAsync_SetRequestIdSource(AsyncRequestIdSource source);
 

@@ -155,6 +155,10 @@ void Event_SetTimelineLookup(CTimeLine* (*lookup)(int32_t index)) {
     g_timelineLookup = lookup != nullptr ? lookup : &TimeLine_Data;
 }
 
+CTimeLine* Event_TimelineLookup(int32_t index) {
+    return g_timelineLookup != nullptr ? g_timelineLookup(index) : nullptr;
+}
+
 void Timeline_PerformMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex) {
     if (RoomChangePending() || g_timelineLookup == nullptr) return;
     CTimeLine* timeline = g_timelineLookup(timelineIndex);

@@ -61,6 +61,8 @@ bool Event_DestroyInstance(CInstance* instance);
 
 // The timeline look-up (null restores the timeline table's TimeLine_Data).
 void Event_SetTimelineLookup(CTimeLine* (*lookup)(int32_t index));
+// The timeline of an index through the installed look-up (null when there is none).
+CTimeLine* Event_TimelineLookup(int32_t index);
 void Timeline_PerformMoment(CInstance* self, CInstance* other, int32_t timelineIndex, int32_t momentIndex);
 
 // ---- collisions (list mode) -----------------------------------------------------------

@@ -1,13 +1,15 @@
 #include "world/Step_Main.h"
 
 #include "core/Support_Timer.h"
+#include "resources/Sprite_Main.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
-#include "world/Event_Lists.h"
-#include "world/Instance_Class.h"
-#include "world/Object_Class.h"
-#include "world/Object_Table.h"
+#include "world/Game_Load.h"
+#include "world/Game_Options.h"
 #include "world/Room_Main.h"
+#include "world/Run_Main.h"
+#include "world/Step_Internal.h"
+#include "world/Variable_Instance_BuiltIn.h"
 
 #include <cmath>
 
@@ -17,53 +19,80 @@ int32_t s_stepCount = 0;
 int64_t s_previousStepTime = 0;
 int64_t s_stepDelta = 0;
 bool s_automaticDraw = true;
+bool s_mainWindowActive = true;
+StepHooks s_hooks{};
 
-bool Live(const CInstance* instance) {
-    return !instance->marked && !instance->deactivated;
-}
+const char* const kProfilerMarkerNames[STEP_PROFILER_MARKER_COUNT] = {
+    "HandleCollision", "Collision_Instance", "Compute_BoundingBox", "PreciseCollision", "HandleStep",
+    "HandleInstanceMovement", "PhysicsWorldUpdate", "UpdateActiveLists", "HandleAlarm", "HandleMouse",
+    "HandleOther", "ParticleSystem_UpdateAll", "DrawRoom", "DrawTheRoom", "GraphicsFlush", "SpriteDraw",
+    "SpriteDrawSimple", "SoundTick", "ProcessMessages", "Mainloop_Process", "RoomSpeedSync", "DoAStep",
+    "RoundTrip", "ProfileCode", "TickDebugger", "Start_Frame", "End_Frame",
+};
 
 bool RoomChangeRequested() {
     return Event_NewRoom() != EVENT_NO_NEW_ROOM;
 }
 
-// Performs (type, sub) on the live instances of every object listed for the event, skipping
-// instances created during this stage. The object's list is read by index because handlers
-// may create instances (which join it) while it is walked.
-template <typename Visit>
-void ForListedInstances(int32_t type, int32_t sub, uint64_t stage, Visit&& visit) {
-    for (int32_t object_index : ObjectLists_Get(type, sub)) {
-        CObject* object = Object_Lookup(object_index);
-        if (object == nullptr) continue;
-        const ObjectInstanceList& list = object->Instances();
-        for (size_t i = 0; i < list.size(); ++i) {
-            CInstance* instance = list[i];
-            if (instance == nullptr || !Live(instance) || !Instance_InStage(instance, stage)) continue;
-            visit(instance);
-        }
-    }
+// Applies the pending lists, then tells whether the step must stop for a room change.
+bool ApplyAndStopOnChange() {
+    UpdateActiveLists();
+    return RoomChangeRequested();
+}
+
+void Call(void (*hook)()) {
+    if (hook != nullptr) hook();
+}
+
+void BarBegin(const StepBar& bar) {
+    if (s_hooks.barBegin != nullptr) s_hooks.barBegin(bar.colour, bar.name);
+}
+void BarEnd() {
+    Call(s_hooks.barEnd);
 }
 
 bool HasShape(const CInstance* instance) {
     return instance->sprite_index >= 0 || instance->mask_index >= 0;
 }
 
-// Performs the draw events of the room; the room drawing pass belongs to the graphics layer.
-void DrawRoomEvents() {
-    Event_PerformStage(8, 0);
+bool FreezesWhileInactive() {
+    return Game_Data().options.Has(OPTION_FREEZE_WHILE_INACTIVE);
+}
+
+// The drawing stage: the graphics layer's room drawing when installed, else the draw events.
+void DrawRoom() {
+    if (s_hooks.drawRoom != nullptr) {
+        s_hooks.drawRoom();
+    } else {
+        Event_PerformStage(8, 0);
+    }
+}
+
+// The image speed of one step: in version-2 mode a sprite's playback speed scales it, per game
+// frame (speed type 1) or per second at the game speed.
+double AnimationStep(const CInstance* instance) {
+    if (!Instance_Version2Mode()) return instance->image_speed;
+    const CSprite* sprite = Sprite_Data(instance->sprite_index);
+    if (sprite == nullptr) return instance->image_speed;
+    if (sprite->speed_type == 1) return instance->image_speed * sprite->playback_speed;
+    const double fps = Run_GameSpeedTimer().GetFPS();
+    if (fps == 0.0) return 0.0;
+    return static_cast<double>(instance->image_speed) * static_cast<double>(sprite->playback_speed) / fps;
 }
 
 } // namespace
 
-void Step_HookGarbagePass() {}
-void Step_HookInput() {}
-void Step_HookNetwork() {}
-void Step_HookTimelines() {}
-void Step_HookKeyboard() {}
-void Step_HookJoystick() {}
-void Step_HookMouse() {}
-void Step_HookAsync() {}
-void Step_HookParticles() {}
-void Step_HookViewsAndScrolling() {}
+void Step_SetHooks(const StepHooks& hooks) {
+    s_hooks = hooks;
+}
+const StepHooks& Step_Hooks() {
+    return s_hooks;
+}
+
+const char* Step_ProfilerMarkerName(int32_t index) {
+    if (index < 0 || index >= STEP_PROFILER_MARKER_COUNT) return nullptr;
+    return kProfilerMarkerNames[index];
+}
 
 int32_t Step_Count() {
     return s_stepCount;
@@ -80,13 +109,20 @@ void Step_SetAutomaticDraw(bool on) {
 bool Step_AutomaticDraw() {
     return s_automaticDraw;
 }
+void Step_SetMainWindowActive(bool active) {
+    s_mainWindowActive = active;
+}
+bool Step_MainWindowActive() {
+    return s_mainWindowActive;
+}
 
 void UpdateActiveLists() {
+    StepProfileScope profile(PROFILE_UPDATE_ACTIVE_LISTS);
     Instance_ApplyPendingLists();
 }
 
 void Run_AdvanceAnimation(CInstance* instance) {
-    instance->image_index += instance->image_speed;
+    instance->image_index = static_cast<float>(instance->image_index + AnimationStep(instance));
     const int32_t count = instance->GetImageNumber();
     // Without images there is no animation to end.
     if (count <= 0) return;
@@ -100,14 +136,16 @@ void Run_AdvanceAnimation(CInstance* instance) {
 }
 
 void HandleStep(int32_t sub) {
+    StepProfileScope profile(PROFILE_HANDLE_STEP);
     const uint64_t stage = Instance_BeginStage();
-    ForListedInstances(3, sub, stage, [sub](CInstance* instance) { Event_Perform(instance, instance, 3, sub); });
+    Step_ForListedInstances(3, sub, stage, [sub](CInstance* instance) { Event_Perform(instance, instance, 3, sub); });
 }
 
 void HandleAlarm() {
+    StepProfileScope profile(PROFILE_HANDLE_ALARM);
     const uint64_t stage = Instance_BeginStage();
     for (int32_t alarm = 0; alarm < INSTANCE_ALARM_COUNT; ++alarm) {
-        ForListedInstances(2, alarm, stage, [alarm](CInstance* instance) {
+        Step_ForListedInstances(2, alarm, stage, [alarm](CInstance* instance) {
             if (instance->alarm[alarm] < 0) return;
             --instance->alarm[alarm];
             if (instance->alarm[alarm] == 0) Event_Perform(instance, instance, 2, alarm);
@@ -115,14 +153,19 @@ void HandleAlarm() {
     }
 }
 
-bool HandleInstanceMovement(bool) {
-    // No physics world exists yet, so instances always move themselves.
+bool HandleInstanceMovement(bool any_path) {
+    StepProfileScope profile(PROFILE_HANDLE_INSTANCE_MOVEMENT);
+    CRunningRoom* room = Room_Current();
+    if (room != nullptr && s_hooks.physicsStep != nullptr) {
+        const double speed = Instance_Version2Mode() ? Run_GameSpeedTimer().GetFPS() : room->speed;
+        if (s_hooks.physicsStep(room, speed, any_path)) return true;
+    }
     const uint64_t stage = Instance_BeginStage();
     InstanceList* active = Instance_RoomLists().active;
     if (active == nullptr) return false;
     for (CInstance* instance = active->first; instance != nullptr;) {
         CInstance* following = instance->next;
-        if (Live(instance)) {
+        if (Step_Live(instance)) {
             instance->ApplyFrictionGravity();
             if (instance->StepPath() && Instance_InStage(instance, stage)) {
                 Event_Perform(instance, instance, 7, 8);
@@ -135,6 +178,7 @@ bool HandleInstanceMovement(bool) {
 }
 
 void HandleOther() {
+    StepProfileScope profile(PROFILE_HANDLE_OTHER);
     CRunningRoom* room = Room_Current();
     if (room == nullptr) return;
     const float width = static_cast<float>(room->width);
@@ -142,7 +186,7 @@ void HandleOther() {
 
     // Outside Room: once per exit.
     uint64_t stage = Instance_BeginStage();
-    ForListedInstances(7, 0, stage, [&](CInstance* instance) {
+    Step_ForListedInstances(7, 0, stage, [&](CInstance* instance) {
         bool inside;
         if (HasShape(instance)) {
             Collision_EnsureBox(instance);
@@ -161,7 +205,7 @@ void HandleOther() {
 
     // Intersect Boundary: every step the shape is not wholly inside.
     stage = Instance_BeginStage();
-    ForListedInstances(7, 1, stage, [&](CInstance* instance) {
+    Step_ForListedInstances(7, 1, stage, [&](CInstance* instance) {
         bool crossing;
         if (HasShape(instance)) {
             Collision_EnsureBox(instance);
@@ -172,7 +216,8 @@ void HandleOther() {
         }
         if (crossing) Event_Perform(instance, instance, 7, 1);
     });
-    // The view events belong to the views, which are not part of the runner yet.
+
+    Step_HandleViewEvents(room);
 }
 
 void DoAStep() {
@@ -182,81 +227,105 @@ void DoAStep() {
     const int64_t now = Timing_Time();
     s_stepDelta = now - s_previousStepTime;
     s_previousStepTime = now;
+    Variable_InstanceState().delta_time = s_stepDelta;
 
-    Step_HookGarbagePass();
-    Step_HookInput();
+    BarBegin(STEP_BAR_GARBAGE);
+    Call(s_hooks.garbagePass);
+    BarEnd();
 
-    // Remember the previous position and image, then animate.
+    Call(s_hooks.reapplyGraphicsState);
+    Call(s_hooks.loadQueuedGame);
+
+    BarBegin(STEP_BAR_INPUT);
+    Call(s_hooks.input);
+    BarEnd();
+
+    // A frozen game still polls input above; nothing else of the step runs.
+    if (!s_mainWindowActive && FreezesWhileInactive()) return;
+
+    // The draw-request pass (draw event 65 on request) has no trigger in this program and is
+    // not part of the step.
+    BarBegin(STEP_BAR_UPDATE);
+
+    // Remember the previous position and image, then animate; note the timelines and paths.
+    bool any_timeline = false;
+    bool any_path = false;
     for (CInstance* instance = room->active.first; instance != nullptr;) {
         CInstance* following = instance->next;
         instance->xprevious = instance->x;
         instance->yprevious = instance->y;
         Run_AdvanceAnimation(instance);
+        if (instance->timeline_running && instance->timeline_index >= 0) any_timeline = true;
+        if (instance->path_index >= 0) any_path = true;
         instance = following;
     }
 
+    // Every early return below closes the "Update" bar first.
+    auto stop = [] {
+        if (!ApplyAndStopOnChange()) return false;
+        BarEnd();
+        return true;
+    };
+
     room->RemoveMarkedInstances();
     HandleStep(1);
-    UpdateActiveLists();
-    if (RoomChangeRequested()) return;
+    if (stop()) return;
 
-    Step_HookNetwork();
-    UpdateActiveLists();
-    if (RoomChangeRequested()) return;
+    Call(s_hooks.network);
+    if (stop()) return;
 
-    Step_HookTimelines();
-    UpdateActiveLists();
-    if (RoomChangeRequested()) return;
+    if (any_timeline) Run_StepTimelines();
+    if (stop()) return;
 
     HandleAlarm();
-    UpdateActiveLists();
-    if (RoomChangeRequested()) return;
+    if (stop()) return;
 
-    Step_HookKeyboard();
-    UpdateActiveLists();
-    if (RoomChangeRequested()) return;
-    Step_HookJoystick();
-    UpdateActiveLists();
-    if (RoomChangeRequested()) return;
-    Step_HookMouse();
-    UpdateActiveLists();
-    if (RoomChangeRequested()) return;
+    Call(s_hooks.keyboard);
+    if (stop()) return;
+    Call(s_hooks.joystick);
+    if (stop()) return;
+    Call(s_hooks.mouse);
+    if (stop()) return;
 
     HandleStep(0);
-    UpdateActiveLists();
-    if (RoomChangeRequested()) return;
+    if (stop()) return;
 
-    const bool physics_stepped = HandleInstanceMovement(false);
-    UpdateActiveLists();
-    if (RoomChangeRequested()) return;
+    const bool physics_stepped = HandleInstanceMovement(any_path);
+    if (stop()) return;
 
     HandleOther();
-    UpdateActiveLists();
-    if (RoomChangeRequested()) return;
+    if (stop()) return;
 
-    Step_HookAsync();
-    UpdateActiveLists();
-    if (RoomChangeRequested()) return;
+    Run_AsyncStage();
+    if (stop()) return;
 
     if (!physics_stepped) {
-        HandleCollision();
-        UpdateActiveLists();
-        if (RoomChangeRequested()) return;
+        {
+            StepProfileScope profile(PROFILE_HANDLE_COLLISION);
+            HandleCollision();
+        }
+        if (stop()) return;
     }
 
     HandleStep(2);
-    UpdateActiveLists();
-    if (RoomChangeRequested()) return;
+    if (stop()) return;
 
-    Step_HookParticles();
+    Call(s_hooks.particles);
+    BarEnd();
 
+    BarBegin(STEP_BAR_DRAW);
     room->RemoveMarkedInstances();
     if (s_automaticDraw) {
-        DrawRoomEvents();
+        DrawRoom();
         UpdateActiveLists();
     }
+    BarEnd();
 
-    Step_HookViewsAndScrolling();
+    BarBegin(STEP_BAR_SCROLL);
+    Call(s_hooks.updateViews);
+    room->ScrollBackgrounds();
+    Call(s_hooks.animateLayers);
     UpdateActiveLists();
     ++s_stepCount;
+    BarEnd();
 }

@@ -3,13 +3,18 @@
 // Every stage that performs events on many instances takes a new creation stamp, so instances
 // created during a stage wait for the next one. The pending instance lists (activations,
 // object changes, depth changes) are applied after every stage, and the step stops after the
-// stage in which a room change was requested. Stages whose owning subsystem is not part of the
-// runner yet are named empty hooks (Step_Hook*), kept in their place in the order.
+// stage in which a room change was requested.
+//
+// Stages owned by other subsystems (input, network, particles, views, the garbage pass,
+// physics, the debug overlay's timing bars and the profiler's markers) are reached through one
+// table of hooks (StepHooks) that those subsystems install; an empty entry does nothing, and
+// every call keeps its place in the order.
 #pragma once
 
 #include <cstdint>
 
 class CInstance;
+class CRunningRoom;
 
 // One step of the current room; does nothing without a current room.
 void DoAStep();
@@ -21,6 +26,15 @@ void HandleAlarm();
 bool HandleInstanceMovement(bool any_path); // true when a physics world stepped
 void HandleOther();
 void Run_AdvanceAnimation(CInstance* instance);
+// Moves every running timeline of the active instances and fires the moments it passes.
+void Run_StepTimelines();
+// The asynchronous stage: cross-thread calls, the HTTP check, finished buffer saves and loads,
+// then the pending request list (Async_Requests.h); see Step_Async.cpp.
+void Run_AsyncStage();
+// Performs asynchronous event (7, sub) on the live instances listed for it, with async_load
+// reading `map_id` while it runs. Only the asynchronous event numbers the runner raises
+// (60-64, 67, 69-75) are performed; any other number does nothing.
+void Step_PerformAsyncEvent(int32_t sub, int32_t map_id);
 
 // Completed steps since the game started, and the microseconds between the last two steps.
 int32_t Step_Count();
@@ -29,15 +43,72 @@ int64_t Step_Delta();
 // Automatic drawing (on by default): the drawing stage runs only while it is on.
 void Step_SetAutomaticDraw(bool on);
 bool Step_AutomaticDraw();
+// Whether the main window is the active window (the window layer keeps it; true until told
+// otherwise). While it is not and the game freezes while inactive, a step only polls input.
+void Step_SetMainWindowActive(bool active);
+bool Step_MainWindowActive();
 
-// Hooks of the stages whose owners are not part of the runner yet: each is an empty function.
-void Step_HookGarbagePass();
-void Step_HookInput();
-void Step_HookNetwork();
-void Step_HookTimelines();
-void Step_HookKeyboard();
-void Step_HookJoystick();
-void Step_HookMouse();
-void Step_HookAsync();
-void Step_HookParticles();
-void Step_HookViewsAndScrolling();
+// The timing bars of the debug overlay that the step opens (name and colour).
+struct StepBar {
+    const char* name;
+    uint32_t colour;
+};
+constexpr StepBar STEP_BAR_GARBAGE{"Garbage Collector", 0xFF808080u};
+constexpr StepBar STEP_BAR_INPUT{"IO&Ruvo", 0xFF00FF00u};
+constexpr StepBar STEP_BAR_UPDATE{"Update", 0xFF0000FFu};
+constexpr StepBar STEP_BAR_DRAW{"Draw", 0xFF00FFFFu};
+constexpr StepBar STEP_BAR_SCROLL{"Scroll", 0xFF008080u};
+
+// The runner's own profiler markers (kind 6) and their names in the profiler's dump.
+enum StepProfilerMarker : int32_t {
+    PROFILE_HANDLE_COLLISION = 0,
+    PROFILE_HANDLE_STEP = 4,
+    PROFILE_HANDLE_INSTANCE_MOVEMENT = 5,
+    PROFILE_PHYSICS_WORLD_UPDATE = 6,
+    PROFILE_UPDATE_ACTIVE_LISTS = 7,
+    PROFILE_HANDLE_ALARM = 8,
+    PROFILE_HANDLE_OTHER = 10,
+    PROFILE_DO_A_STEP = 21,
+};
+constexpr int32_t STEP_PROFILER_MARKER_COUNT = 27;
+// The name of marker `index`, or null outside 0..26.
+const char* Step_ProfilerMarkerName(int32_t index);
+
+// The corners of a view's region in room coordinates, in order around the region.
+struct StepViewCorners {
+    float x[4];
+    float y[4];
+};
+
+// The hooks of the stages owned by other subsystems. Every entry may be null (nothing runs).
+struct StepHooks {
+    void (*garbagePass)();          // the garbage pass, inside the "Garbage Collector" bar
+    void (*reapplyGraphicsState)(); // re-applies the whole GPU state
+    void (*loadQueuedGame)();       // applies a saved game queued for loading
+    void (*input)();                // input update and the platform services' tick
+    void (*network)();              // network processing and the Steam tick
+    void (*keyboard)();             // keyboard events
+    void (*joystick)();             // joystick events
+    void (*mouse)();                // mouse events
+    // Steps the room's physics world with `speed` steps per second and the path flag; false
+    // when the room has no physics world (the instances then move themselves).
+    bool (*physicsStep)(CRunningRoom* room, double speed, bool any_path);
+    void (*crossThreadCalls)();     // queued cross-thread script calls (asynchronous stage)
+    void (*httpTick)();             // reaps finished HTTP threads (asynchronous stage)
+    void (*particles)();            // particle systems
+    // Draws the room; when null, the drawing stage performs the draw events alone.
+    void (*drawRoom)();
+    void (*updateViews)();          // views follow their targets (before background scrolling)
+    void (*animateLayers)();        // the room's layer elements (after background scrolling)
+    // Version-2 mode: the region of view `view` from its camera; false when the view has no
+    // camera (the region then comes from the view's own rectangle).
+    bool (*cameraViewRegion)(int32_t view, StepViewCorners* corners);
+    void (*barBegin)(uint32_t colour, const char* name);
+    void (*barEnd)();
+    void (*profilerBegin)(int32_t marker); // only called while profilerActive answers true
+    void (*profilerEnd)();
+    bool (*profilerActive)();
+};
+// Installs the hooks (a copy is kept); Step_SetHooks({}) removes them all.
+void Step_SetHooks(const StepHooks& hooks);
+const StepHooks& Step_Hooks();

@@ -1,0 +1,219 @@
+// The order of one step: the stages of the runner and the hooks other subsystems install,
+// with the debug overlay's bars around them; stopping on a room change; freezing while the
+// window is inactive; the scrolling stage and the profiler markers.
+#include "Step_TestGame.h"
+
+#include "ds/Async_Requests.h"
+#include "world/Game_Load.h"
+#include "world/Game_Options.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using namespace step_test;
+
+void Note(const char* what) {
+    Log().push_back(what);
+}
+
+bool g_physicsSteps = false;
+double g_physicsSpeed = 0;
+bool g_physicsAnyPath = false;
+
+StepHooks LoggingHooks() {
+    StepHooks hooks{};
+    hooks.garbagePass = [] { Note("garbagePass"); };
+    hooks.reapplyGraphicsState = [] { Note("reapplyGraphicsState"); };
+    hooks.loadQueuedGame = [] { Note("loadQueuedGame"); };
+    hooks.input = [] { Note("input"); };
+    hooks.network = [] { Note("network"); };
+    hooks.keyboard = [] { Note("keyboard"); };
+    hooks.joystick = [] { Note("joystick"); };
+    hooks.mouse = [] { Note("mouse"); };
+    hooks.physicsStep = [](CRunningRoom*, double speed, bool any_path) {
+        Note("physicsStep");
+        g_physicsSpeed = speed;
+        g_physicsAnyPath = any_path;
+        return g_physicsSteps;
+    };
+    hooks.crossThreadCalls = [] { Note("crossThreadCalls"); };
+    hooks.httpTick = [] { Note("httpTick"); };
+    hooks.particles = [] { Note("particles"); };
+    hooks.drawRoom = [] { Note("drawRoom"); };
+    hooks.updateViews = [] { Note("updateViews"); };
+    hooks.animateLayers = [] { Note("animateLayers"); };
+    hooks.barBegin = [](uint32_t colour, const char* name) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "bar %s %08X", name, colour);
+        Log().push_back(text);
+    };
+    hooks.barEnd = [] { Note("bar end"); };
+    return hooks;
+}
+
+// The collision stage announces itself through the pair table it reads first.
+const EventCollisionHooks kCollisionHooks = {
+    [] {
+        Note("collisions");
+        return 0;
+    },
+    [](int32_t, int32_t*, int32_t*, bool*) { return false; },
+    [](CInstance*, CInstance*) { return false; },
+};
+
+class StepOrder : public StepGame {
+protected:
+    void SetUp() override {
+        StepGame::SetUp();
+        g_physicsSteps = false;
+        Step_SetHooks(LoggingHooks());
+        Event_SetCollisionHooks(kCollisionHooks);
+    }
+    void TearDown() override {
+        Event_SetCollisionHooks({nullptr, nullptr, nullptr});
+        Async_ResetRequests();
+        StepGame::TearDown();
+    }
+};
+
+TEST_F(StepOrder, EveryStageAndHookRunsInItsPlaceInsideItsBar) {
+    // A timeline moment, an alarm and a posted asynchronous event, so that each of those
+    // stages shows in the log.
+    static CTimeLine timeline;
+    timeline.moments.assign(1, {});
+    timeline.moments[0].event.SetCode(kMoment0);
+    Event_SetTimelineLookup([](int32_t index) { return index == 0 ? &timeline : nullptr; });
+    self->timeline_index = 0;
+    self->timeline_running = 1;
+    self->timeline_speed = 1;
+    self->alarm[0] = 1;
+    Async_PostEvent(-1, 63);
+
+    DoAStep();
+    EXPECT_EQ(Log(), (std::vector<std::string>{
+                         "bar Garbage Collector FF808080", "garbagePass", "bar end",
+                         "reapplyGraphicsState", "loadQueuedGame",
+                         "bar IO&Ruvo FF00FF00", "input", "bar end",
+                         "bar Update FF0000FF", "BeginStep 100001", "network", "Moment0 100001", "Alarm0 100001",
+                         "keyboard", "joystick", "mouse", "Step 100001", "physicsStep", "crossThreadCalls", "httpTick",
+                         "Async63 100001 map -1", "collisions", "EndStep 100001", "particles", "bar end",
+                         "bar Draw FF00FFFF", "drawRoom", "bar end",
+                         "bar Scroll FF008080", "updateViews", "animateLayers", "bar end"}));
+    EXPECT_EQ(Step_Count(), 1);
+    EXPECT_EQ(g_physicsSpeed, 60.0);
+    EXPECT_FALSE(g_physicsAnyPath);
+    EXPECT_EQ(Variable_InstanceState().async_load, -1);
+}
+
+TEST_F(StepOrder, APhysicsWorldThatSteppedReplacesMovementAndCollisions) {
+    g_physicsSteps = true;
+    self->hspeed = 5;
+    self->path_index = 0; // noted in the animation pass and handed to the physics world
+    DoAStep();
+    EXPECT_FLOAT_EQ(self->x, 10.0f);
+    EXPECT_TRUE(g_physicsAnyPath);
+    for (const std::string& line : Log()) EXPECT_NE(line, "collisions");
+}
+
+TEST_F(StepOrder, WithoutAPhysicsWorldInstancesMoveThemselves) {
+    self->hspeed = 5;
+    DoAStep();
+    EXPECT_FLOAT_EQ(self->x, 15.0f);
+    EXPECT_FLOAT_EQ(self->xprevious, 10.0f);
+}
+
+TEST_F(StepOrder, ARoomChangeStopsTheStepAndClosesTheUpdateBar) {
+    Actions()[kBeginStep] = [](CInstance*) { Event_SetNewRoom(0); };
+    DoAStep();
+    ASSERT_GE(Log().size(), 2u);
+    EXPECT_EQ(Log()[Log().size() - 2], "BeginStep 100001");
+    EXPECT_EQ(Log().back(), "bar end");
+    EXPECT_EQ(Step_Count(), 0);
+    Event_SetNewRoom(EVENT_NO_NEW_ROOM);
+}
+
+TEST_F(StepOrder, AFrozenGamePollsInputAndNothingElseWhileAnotherWindowIsActive) {
+    GameOptions& options = Game_Data().options;
+    const uint32_t saved = options.flags;
+    self->hspeed = 3;
+    struct Case {
+        bool freeze, active, runs;
+    };
+    for (const Case c : {Case{true, false, false}, Case{true, true, true}, Case{false, false, true}}) {
+        options.flags = c.freeze ? (saved | OPTION_FREEZE_WHILE_INACTIVE) : (saved & ~OPTION_FREEZE_WHILE_INACTIVE);
+        Step_SetMainWindowActive(c.active);
+        Log().clear();
+        const int32_t steps = Step_Count();
+        const float x = self->x;
+        DoAStep();
+        const bool polled = std::find(Log().begin(), Log().end(), "input") != Log().end();
+        EXPECT_TRUE(polled) << c.freeze << c.active;
+        EXPECT_EQ(Step_Count() != steps, c.runs) << c.freeze << c.active;
+        EXPECT_EQ(self->x != x, c.runs) << c.freeze << c.active;
+        if (!c.runs) {
+            EXPECT_EQ(Log().back(), "bar end");
+        }
+    }
+    options.flags = saved;
+    Step_SetMainWindowActive(true);
+}
+
+TEST_F(StepOrder, WithoutADrawingHookTheDrawEventsRunAndBackgroundsScrollOncePerStep) {
+    StepHooks hooks = LoggingHooks();
+    hooks.drawRoom = nullptr;
+    Step_SetHooks(hooks);
+    Room_Current()->backgrounds[2].speed_x = 1.5f;
+    Room_Current()->backgrounds[2].speed_y = -2.0f;
+    DoAStep();
+    DoAStep();
+    EXPECT_FLOAT_EQ(Room_Current()->backgrounds[2].x, 3.0f);
+    EXPECT_FLOAT_EQ(Room_Current()->backgrounds[2].y, -4.0f);
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), "Draw 100001"), 2);
+}
+
+TEST_F(StepOrder, AStepWithNoHooksInstalledStillRunsTheRunnersStages) {
+    Step_SetHooks({});
+    self->alarm[0] = 1;
+    DoAStep();
+    // The collision stage belongs to the dispatcher and still runs.
+    EXPECT_EQ(Log(), (std::vector<std::string>{"BeginStep 100001", "Alarm0 100001", "Step 100001", "collisions",
+                                               "EndStep 100001", "Draw 100001"}));
+    EXPECT_EQ(Step_Count(), 1);
+}
+
+std::vector<std::string> g_markers;
+
+TEST_F(StepOrder, ProfilerMarkersOpenAndCloseAroundTheirStagesOnlyWhileProfiling) {
+    static bool s_profiling = false;
+    StepHooks hooks{};
+    hooks.profilerActive = [] { return s_profiling; };
+    hooks.profilerBegin = [](int32_t marker) { g_markers.push_back(std::string("+") + Step_ProfilerMarkerName(marker)); };
+    hooks.profilerEnd = [] { g_markers.push_back("-"); };
+    Step_SetHooks(hooks);
+    g_markers.clear();
+    DoAStep();
+    EXPECT_TRUE(g_markers.empty());
+
+    s_profiling = true;
+    HandleStep(0);
+    HandleOther();
+    EXPECT_EQ(g_markers, (std::vector<std::string>{"+HandleStep", "-", "+HandleOther", "-"}));
+    g_markers.clear();
+    DoAStep();
+    s_profiling = false;
+    // Every marker opened is closed, and the stages appear in step order.
+    EXPECT_EQ(std::count(g_markers.begin(), g_markers.end(), "-") * 2, static_cast<std::ptrdiff_t>(g_markers.size()));
+    std::vector<std::string> opened;
+    for (const std::string& m : g_markers) {
+        if (m != "-" && m != "+UpdateActiveLists") opened.push_back(m);
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"+HandleStep", "+HandleAlarm", "+HandleStep", "+HandleInstanceMovement",
+                                                "+HandleOther", "+HandleCollision", "+HandleStep"}));
+    EXPECT_EQ(Step_ProfilerMarkerName(26), std::string("End_Frame"));
+    EXPECT_EQ(Step_ProfilerMarkerName(27), nullptr);
+    EXPECT_EQ(Step_ProfilerMarkerName(-1), nullptr);
+}
+
+} // namespace
