@@ -78,4 +78,7 @@ void Main_InstallGraphicsServices(RunnerServices& services) {
     services.shutdown[static_cast<int>(MainShutdownStep::GraphicsDevice)] = FinishDevice;
     services.shutdown[static_cast<int>(MainShutdownStep::MainWindow)] = Window_Destroy;
     Run_SetFrameHooks(BeginFrame, EndFrame);
+    RunServices run = Run_Services();
+    run.pumpMessages = Window_PumpEvents;
+    Run_SetServices(run);
 }

@@ -8,6 +8,7 @@
 #include "gfx/Window_Dialog.h"
 #include "world/Main_AtSignFiles.h"
 #include "world/Main_Paths.h"
+#include "world/Run_Main.h"
 
 #include <csignal>
 #include <cstdio>
@@ -355,9 +356,16 @@ int Main_Entry(int argc, const char* const* argv) {
     ErrorRunHooks hooks = Error_SetRunHooks({});
     hooks.showDialog = Window_ShowErrorDialog;
     Error_SetRunHooks(hooks);
+    Main_InstallRunErrorHooks();
     Main_MoveAtSignFiles(".");
     const std::string commandLine = Main_JoinArguments(argc, argv);
     return Main_Program(commandLine.c_str(), Main_Services());
+}
+
+void Main_InstallRunErrorHooks() {
+    ErrorRunHooks hooks = Error_SetRunHooks({});
+    hooks.endGame = Run_EndGameRequest;
+    Error_SetRunHooks(hooks);
 }
 
 void Main_RequestGameSwitch(const char* game, const char* saveFolder) {
