@@ -10,3 +10,7 @@ void Run_ResetGameGlobals() {
     globals.cursor_sprite = -1;
     globals.transition_kind = 0;
 }
+
+void Run_PublishFrameRate(int32_t framesPerSecond) {
+    Variable_GlobalState().fps = framesPerSecond;
+}

@@ -171,6 +171,9 @@ void Run_SetFramePacing(bool on) {
 void Run_SetManualVSync(bool on) {
     s_manualVSync = on;
 }
+bool Run_ManualVSync() {
+    return s_manualVSync;
+}
 void Run_SetHeadless(bool on) {
     s_headless = on;
 }
@@ -489,6 +492,7 @@ void WaitForFrame(double wait) {
 void CountFrame(int64_t now) {
     if (now / 1000000 > s_rateWindowSecond) {
         s_frameRate = s_framesCounted;
+        Run_PublishFrameRate(s_frameRate);
         s_framesCounted = 0;
         s_rateWindowSecond = now / 1000000;
     }

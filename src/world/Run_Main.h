@@ -111,6 +111,8 @@ void Run_SetFrameHooks(void (*begin)(), void (*end)(bool present));
 void Run_Start();
 // A game start's score 0, lives -1, no cursor sprite and room transition kind 0.
 void Run_ResetGameGlobals();
+// Hands the frame rate of the last whole second to the fps variable.
+void Run_PublishFrameRate(int32_t framesPerSecond);
 void Run_StartGame();
 void Run_StartRoom(int32_t room, bool first);
 void SwitchRoom(int32_t room);
@@ -128,6 +130,7 @@ void Run_FreeCarried();
 // Frame pacing (on by default) and "-manualvsync" (no wait at all).
 void Run_SetFramePacing(bool on);
 void Run_SetManualVSync(bool on);
+bool Run_ManualVSync();
 // "-profiledump": the profiler's dump file and frame count (none and 0 by default).
 void Run_SetProfileDump(const char* file, int32_t frames);
 // The debugger link holds the game: frames skip the step while it is set.
