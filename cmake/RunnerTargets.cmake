@@ -25,6 +25,8 @@ endfunction()
 function(runner_test_suite name)
   cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  # A programs/ folder holds stand-alone executables the tests run, each built on its own.
+  list(FILTER sources EXCLUDE REGEX "/programs/")
   if(NOT sources)
     return()
   endif()

@@ -8,6 +8,7 @@
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Objects.h"
+#include "world/Object_Class.h"
 #include "world/Room_Main.h"
 #include "world/Room_Table.h"
 #include "world/Run_Main.h"
@@ -19,9 +20,6 @@
 
 namespace {
 
-constexpr int32_t EVENT_CREATE = 0;
-constexpr int32_t EVENT_DESTROY = 1;
-constexpr int32_t EVENT_PRE_CREATE = 14;
 constexpr int32_t TARGET_SELF = -1;
 constexpr int32_t TARGET_OTHER = -2;
 constexpr int32_t TARGET_ALL = -3;

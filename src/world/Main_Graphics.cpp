@@ -13,6 +13,7 @@
 #include "world/Game_Load.h"
 #include "world/Main_CommandLine.h"
 #include "world/Run_Main.h"
+#include "world/Step_Main.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ bool InitGraphics() {
 }
 
 void BeginFrame() {
+    // A game that freezes while inactive asks the step whether the window has the focus.
+    Step_SetMainWindowActive(g_Display.windowActive);
     GR_BeginFrame();
 }
 
@@ -78,4 +81,7 @@ void Main_InstallGraphicsServices(RunnerServices& services) {
     services.shutdown[static_cast<int>(MainShutdownStep::GraphicsDevice)] = FinishDevice;
     services.shutdown[static_cast<int>(MainShutdownStep::MainWindow)] = Window_Destroy;
     Run_SetFrameHooks(BeginFrame, EndFrame);
+    RunServices run = Run_Services();
+    run.pumpMessages = Window_PumpEvents;
+    Run_SetServices(run);
 }

@@ -206,10 +206,14 @@ void Game_InitBuiltInVariables() {
     Variable_BuiltIn_Init();
 }
 
-// The run takes the program's settings when the game starts.
+// The run takes the program's settings and what it reads of the loaded game when the game
+// starts.
 void Game_RunStart() {
     const MainSettings& settings = Main_Settings();
     Run_SetHeadless(settings.headless);
+    Run_SetManualVSync(settings.manualVsync);
+    Run_SetProfileDump(settings.profileDumpFile.c_str(), settings.profileDumpFrames);
+    Run_SetGameInfo(Main_RunGameInfo(Game_Data()));
     Run_Start();
 }
 void Game_RunFrame() {
@@ -353,6 +357,17 @@ void Main_InstallGameServices(RunnerServices& services) {
     services.Run_Frame = Game_RunFrame;
     services.Run_EndGame = Run_EndGame;
     Main_InstallGraphicsServices(services);
+}
+
+RunGameInfo Main_RunGameInfo(const GameData& data) {
+    RunGameInfo info;
+    info.version2 = data.header.Version2Mode();
+    info.debug = data.header.debug;
+    info.hasGameSpeed = data.header.has_game_speed;
+    info.gameSpeed = data.header.game_speed;
+    info.drawColour = data.options.draw_colour_given ? data.options.draw_colour : 0;
+    info.showCursor = data.options.Has(OPTION_SHOW_CURSOR);
+    return info;
 }
 
 RunnerServices& Main_Services() {

@@ -149,6 +149,12 @@ RunnerServices Main_StandInServices();
 // lists, objects, timelines and game data.
 void Main_InstallGameServices(RunnerServices& services);
 
+// What the run reads of the loaded game: version-2 mode, debug byte, game speed, start draw
+// colour and whether the cursor shows.
+struct GameData;
+struct RunGameInfo;
+RunGameInfo Main_RunGameInfo(const GameData& data);
+
 // The stand-ins' running flag: set by the Run_Start stand-in, cleared by the Run_Frame
 // stand-in (without a game world a started game ends after one frame).
 void StandIn_SetRunning(int running);

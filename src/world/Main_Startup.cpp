@@ -6,8 +6,12 @@
 #include "core/Support_Timer.h"
 #include "core/VM_StackTrace.h"
 #include "gfx/Window_Dialog.h"
+#include "world/Event_Names.h"
 #include "world/Main_AtSignFiles.h"
 #include "world/Main_Paths.h"
+#include "world/Object_Table.h"
+#include "world/Run_Main.h"
+#include "world/Timeline_Table.h"
 
 #include <csignal>
 #include <cstdio>
@@ -355,9 +359,27 @@ int Main_Entry(int argc, const char* const* argv) {
     ErrorRunHooks hooks = Error_SetRunHooks({});
     hooks.showDialog = Window_ShowErrorDialog;
     Error_SetRunHooks(hooks);
+    Main_InstallRunErrorHooks();
     Main_MoveAtSignFiles(".");
     const std::string commandLine = Main_JoinArguments(argc, argv);
     return Main_Program(commandLine.c_str(), Main_Services());
+}
+
+void Main_InstallRunErrorHooks() {
+    ErrorRunHooks hooks = Error_SetRunHooks({});
+    hooks.endGame = Run_EndGameRequest;
+    Error_SetRunHooks(hooks);
+
+    // Reports name the event, object and timeline that were running.
+    ErrorNameHooks names{};
+    names.eventName = [](int32_t type, int32_t sub) {
+        static EventName s_name;
+        s_name = Event_GetName(type, sub);
+        return s_name.c_str();
+    };
+    names.objectName = Object_Name;
+    names.timelineName = TimeLine_GetName;
+    Error_SetNameHooks(names);
 }
 
 void Main_RequestGameSwitch(const char* game, const char* saveFolder) {

@@ -99,6 +99,11 @@ bool Main_IsRestarted();
 // vtl_release_mode: true keeps the checked built-ins.
 void Main_SetReleaseMode(bool checked);
 
+// A fatal runtime error ends the game through the frame: the error reports' end-of-game hook
+// sets the new-room code (-400), which the frame acts on after its step. Reports name the
+// running event, object and timeline through the event-name and resource-name tables.
+void Main_InstallRunErrorHooks();
+
 // Headless runs: a crash prints this text and exits with MAIN_EXIT_FAILURE.
 void Main_InstallHeadlessHooks();
 // The error reports' hook in headless runs: prints the error and exits with MAIN_EXIT_FAILURE.

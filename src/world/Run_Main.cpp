@@ -2,12 +2,14 @@
 
 #include "core/Code_Entry.h"
 #include "core/Console_Output.h"
+#include "core/Memory_Manager.h"
 #include "core/Support_Random.h"
 #include "core/Support_Timer.h"
 #include "core/Value_RValue.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Event_Lists.h"
+#include "world/Frame_Diagnostics.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Objects.h"
 #include "world/Main_Startup.h"
@@ -15,9 +17,12 @@
 #include "world/Room_Main.h"
 #include "world/Room_Table.h"
 #include "world/Step_Main.h"
+#include "world/Variable_Global_BuiltIn.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,6 +41,20 @@ void Run_SetFrameHooks(void (*begin)(), void (*end)(bool present)) {
 
 namespace {
 
+// A game start's score 0, lives -1, no cursor sprite and room transition kind 0.
+void Run_ResetGameGlobals() {
+    GlobalVariableState& globals = Variable_GlobalState();
+    globals.score = 0;
+    globals.lives = -1;
+    globals.cursor_sprite = -1;
+    globals.transition_kind = 0;
+}
+
+// Hands the frame rate of the last whole second to the fps variable.
+void Run_PublishFrameRate(int32_t framesPerSecond) {
+    Variable_GlobalState().fps = framesPerSecond;
+}
+
 int s_running = 0;
 std::vector<CRunningRoom*> s_rooms;
 int32_t s_currentIndex = -1;
@@ -53,6 +72,17 @@ time_t s_wallClock = 0;
 void (*s_loadGameHook)() = nullptr;
 GameTimer s_gameSpeed;
 bool s_hasGameSpeed = false;
+RunServices s_services{};
+RunGameInfo s_gameInfo;
+std::string s_profileDumpFile;
+int32_t s_profileDumpFrames = 0;
+int32_t s_deviceResetCountdown = 0;
+
+// A null service entry is a step with nothing to do.
+template <typename... Params, typename... Args>
+void Call(void (*hook)(Params...), Args... args) {
+    if (hook != nullptr) hook(args...);
+}
 
 void RemoveMarked() {
     if (CRunningRoom* room = Room_Current()) room->RemoveMarkedInstances();
@@ -107,6 +137,40 @@ void DeleteRunningRooms() {
 
 } // namespace
 
+RunServices Run_SetServices(const RunServices& services) {
+    const RunServices previous = s_services;
+    s_services = services;
+    return previous;
+}
+const RunServices& Run_Services() {
+    return s_services;
+}
+void Run_SetGameInfo(const RunGameInfo& info) {
+    s_gameInfo = info;
+}
+const RunGameInfo& Run_GameInfo() {
+    return s_gameInfo;
+}
+void Run_SetProfileDump(const char* file, int32_t frames) {
+    s_profileDumpFile = file != nullptr ? file : "";
+    s_profileDumpFrames = frames;
+}
+void Run_SetDebuggerPaused(bool paused) {
+    s_debuggerPaused = paused;
+}
+bool Run_DebuggerPaused() {
+    return s_debuggerPaused;
+}
+void Run_SetDeviceResetCountdown(int32_t frames) {
+    s_deviceResetCountdown = frames > 0 ? frames : 0;
+}
+int32_t Run_DeviceResetCountdown() {
+    return s_deviceResetCountdown;
+}
+void Run_EndGameRequest(int32_t newRoomCode) {
+    Event_SetNewRoom(newRoomCode);
+}
+
 int Run_GetRunning() {
     return s_running;
 }
@@ -118,6 +182,9 @@ void Run_SetFramePacing(bool on) {
 }
 void Run_SetManualVSync(bool on) {
     s_manualVSync = on;
+}
+bool Run_ManualVSync() {
+    return s_manualVSync;
 }
 void Run_SetHeadless(bool on) {
     s_headless = on;
@@ -171,6 +238,13 @@ void Run_Reset() {
     s_framesCounted = 0;
     s_frameRate = 0;
     s_loadGameHook = nullptr;
+    s_gameSpeed = GameTimer();
+    s_hasGameSpeed = false;
+    s_services = RunServices{};
+    s_gameInfo = RunGameInfo{};
+    s_profileDumpFile.clear();
+    s_profileDumpFrames = 0;
+    s_deviceResetCountdown = 0;
     Step_SetCount(0);
     Event_SetNewRoom(EVENT_NO_NEW_ROOM);
 }
@@ -188,33 +262,64 @@ void Run_Start() {
     s_frameStart = Timing_Time();
     s_rateWindowSecond = s_frameStart / 1000000;
     s_framesCounted = 0;
+    Call(s_services.pumpMessages);
     g_StartupConsole->Output("**********************************.\n");
     g_StartupConsole->Output("Entering main loop.\n");
     g_StartupConsole->Output("**********************************.\n");
+
+    if (s_gameInfo.debug == 0) {
+        Call(Frame_Diagnostics().profilerInit, s_profileDumpFile.empty() ? static_cast<const char*>(nullptr)
+                                                                : s_profileDumpFile.c_str(),
+             s_profileDumpFrames);
+    }
+    if (s_services.debuggerAwaited != nullptr && s_services.debuggerAwaited()) {
+        s_debuggerPaused = true;
+        g_ErrorConsole->Output("...Waiting for debugger to connect...\n");
+    }
 }
 
 void Run_StartGame() {
+    if (s_gameInfo.version2) Call(s_services.setDrawColour, s_gameInfo.drawColour);
     ObjectLists_Build(false);
+    Run_ResetGameGlobals();
     Step_SetCount(0);
-    // The extensions' initialisation would run here; none exist yet, so it cannot fail.
+    // The frames' target rate in version-2 mode follows the game speed of the header.
+    s_hasGameSpeed = s_gameInfo.version2 && s_gameInfo.hasGameSpeed && s_gameInfo.gameSpeed > 0.0;
+    s_gameSpeed.SetFPS(s_hasGameSpeed ? s_gameInfo.gameSpeed : 0.0);
+
+    if (s_services.extensionsInitialise != nullptr && !s_services.extensionsInitialise()) {
+        // The game has no room: the frame ends the run.
+        DeleteRunningRooms();
+        Event_SetNewRoom(EVENT_NO_NEW_ROOM);
+        return;
+    }
+    Call(s_services.setCursor, s_gameInfo.showCursor ? RUN_CURSOR_ARROW : RUN_CURSOR_NONE);
+    Call(s_services.textureApplyInterpolation);
+
     DeleteRunningRooms();
     s_rooms.assign(static_cast<size_t>(Room_Count() > 0 ? Room_Count() : 0), nullptr);
     Run_FreeCarried();
 
-    const int32_t first = Room_First();
-    if (!Room_Exists(first)) {
-        // Without a first room the game cannot run: the main loop ends after this frame.
-        Event_SetNewRoom(EVENT_NO_NEW_ROOM);
-        return;
+    const bool awaited = s_services.debuggerAwaited != nullptr && s_services.debuggerAwaited();
+    if (!awaited) {
+        const int32_t first = Room_First();
+        if (!Room_Exists(first)) {
+            // Without a first room the game cannot run: the main loop ends after this frame.
+            Event_SetNewRoom(EVENT_NO_NEW_ROOM);
+        } else {
+            Event_SetNewRoom(first);
+            Run_StartRoom(first, true);
+            if (s_headless && s_running == 0) return;
+            if (Event_NewRoom() >= 0) SwitchRoom(Event_NewRoom());
+        }
     }
-    Event_SetNewRoom(first);
-    Run_StartRoom(first, true);
-    if (s_headless && s_running == 0) return;
-    if (Event_NewRoom() >= 0) SwitchRoom(Event_NewRoom());
+    MemoryManager::DumpMemory();
 }
 
 void Run_StartRoom(int32_t n, bool first) {
     Event_SetNewRoom(EVENT_NO_NEW_ROOM);
+    if (first) Call(s_services.inputClear);
+    Call(s_services.effectParticlesClear);
     if (n < 0) return;
     if (static_cast<size_t>(n) >= s_rooms.size()) s_rooms.resize(static_cast<size_t>(n) + 1, nullptr);
     s_currentIndex = n;
@@ -243,6 +348,11 @@ void Run_StartRoom(int32_t n, bool first) {
         room->CopyFrom(Room_Data(n), true);
         Event_SetRoomPersistent(room->persistent);
     }
+
+    if (s_gameInfo.version2) Call(s_services.cameraCreateScriptInstance);
+    Call(s_services.layersPrepare);
+    Call(s_services.particlesAttachToLayers);
+    Call(s_services.windowSizeToRoom);
 
     PlaceCarried(room);
 
@@ -289,6 +399,8 @@ void Run_StartRoom(int32_t n, bool first) {
 }
 
 void Run_EndRoom(bool game_end) {
+    Call(s_services.layersResetElements);
+    if (s_gameInfo.version2) Call(s_services.cameraFreeScriptInstance);
     CRunningRoom* room = Room_Current();
     if (room == nullptr) return;
 
@@ -303,6 +415,8 @@ void Run_EndRoom(bool game_end) {
         RemoveMarked();
     }
     Event_SetNewRoom(saved);
+    Call(s_services.particlesDetachFromLayers);
+    Call(s_services.virtualButtonsClearAll);
 
     Run_FreeCarried();
     s_carried.reserve(10);
@@ -334,6 +448,12 @@ void Run_EndRoom(bool game_end) {
 }
 
 void SwitchRoom(int32_t n) {
+    if (s_gameInfo.version2 && s_gameInfo.debug == 0 && s_services.debuggerAddTag != nullptr) {
+        char tag[512];
+        std::snprintf(tag, sizeof tag, "Room switch from %s to %s", Room_GetName(s_currentIndex), Room_GetName(n));
+        s_services.debuggerAddTag(RUN_DEBUG_TAG_ROOM_SWITCH, tag);
+    }
+    MemoryManager::LogEvent("SwitchRoom to %s", Room_GetName(n));
     Run_EndRoom(false);
     Run_StartRoom(n, false);
 }
@@ -341,76 +461,133 @@ void SwitchRoom(int32_t n) {
 void Run_EndGame() {
     Run_EndRoom(true);
     DeleteRunningRooms();
-    // The extensions' finalisation, sounds, text and GPU state resets belong to subsystems
-    // that are not part of the runner yet.
+    if (s_services.extensionsFinalise != nullptr && !s_services.extensionsFinalise()) return;
+    Call(s_services.setCursor, RUN_CURSOR_DEFAULT);
+    Call(s_services.soundStopAll);
+    Call(s_services.textReset);
+    Call(s_services.gpuReset);
+    Call(Step_Hooks().garbagePass);
 }
 
 void Run_LoadGameRequest() {
     Event_SetNewRoom(EVENT_NO_NEW_ROOM);
+    Call(s_services.inputClear);
     if (s_loadGameHook != nullptr) s_loadGameHook();
 }
 
-double Run_Frame() {
-    int64_t now = Timing_Time();
-    if (s_frameStart > now) s_frameStart = now;
+namespace {
 
+// The frame's target rate: the game speed in version-2 mode (60 without one), else the
+// current room's speed (60 without a room).
+double TargetRate() {
+    if (s_gameInfo.version2) {
+        s_gameSpeed.Tick();
+        return s_hasGameSpeed ? s_gameSpeed.GetFPS() : 60.0;
+    }
     CRunningRoom* room = Room_Current();
-    if (room != nullptr) {
-        if (room->speed <= 0) room->speed = 1;
-        s_targetRate = room->speed;
-    } else {
-        s_targetRate = 60.0;
-    }
-    s_wallClock = std::time(nullptr);
+    if (room == nullptr) return 60.0;
+    if (room->speed <= 0) room->speed = 1;
+    return room->speed;
+}
 
-    double wait = 1000000.0 / s_targetRate - static_cast<double>(now - s_frameStart);
-    if (wait < 0) wait = 0;
-    if (wait > 1000000.0) wait = 1000000.0;
-    if (s_framePacing) {
-        if (s_manualVSync) wait = 0;
-        // Rounded to the nearest microsecond: frames at 60 per second start 16,667 us apart.
-        Timing_Wait(std::llround(wait));
-    }
-    if (s_running == 0) return s_targetRate;
+void WaitForFrame(double wait) {
+    if (s_manualVSync) wait = 0;
+    FrameBarScope bar(RUN_TIMING_WAIT_BAR_COLOUR, RUN_TIMING_WAIT_BAR_NAME);
+    FrameProfileScope marker(RUN_PROFILER_ROOM_SPEED_SYNC);
+    // Rounded to the nearest microsecond: frames at 60 per second start 16,667 us apart.
+    Timing_Wait(std::llround(wait));
+}
 
-    now = Timing_Time();
-    s_frameStart = now;
+void CountFrame(int64_t now) {
     if (now / 1000000 > s_rateWindowSecond) {
         s_frameRate = s_framesCounted;
+        Run_PublishFrameRate(s_frameRate);
         s_framesCounted = 0;
         s_rateWindowSecond = now / 1000000;
     }
     ++s_framesCounted;
+}
 
-    if (s_debuggerPaused) return s_targetRate;
+void DeviceResetCountdown() {
+    if (s_deviceResetCountdown > 1) {
+        Call(s_services.displayCheckResize);
+        --s_deviceResetCountdown;
+    } else if (s_deviceResetCountdown == 1) {
+        Call(s_services.displayReset);
+        s_deviceResetCountdown = 0;
+    }
+}
 
-    if (Room_Current() == nullptr) {
-        // No room to step (the game has none, or it was never started): the run ends.
-        s_running = 0;
+} // namespace
+
+double Run_Frame() {
+    const FrameDiagnostics& diagnostics = Frame_Diagnostics();
+    Call(diagnostics.profilerBeginFrame);
+    int64_t now = Timing_Time();
+    if (s_frameStart > now) s_frameStart = now;
+
+    s_targetRate = TargetRate();
+    s_wallClock = std::time(nullptr);
+
+    double elapsed = static_cast<double>(now - s_frameStart);
+    if (diagnostics.profilerOwnTime != nullptr && Frame_Profiling()) {
+        elapsed -= static_cast<double>(diagnostics.profilerOwnTime());
+    }
+    double wait = 1000000.0 / s_targetRate - elapsed;
+    if (wait < 0) wait = 0;
+    if (wait > 1000000.0) wait = 1000000.0;
+    if (s_gameInfo.version2 && !s_hasGameSpeed) wait = 0;
+    if (s_framePacing) WaitForFrame(wait);
+    if (s_running == 0) {
+        Call(diagnostics.profilerEndFrame);
         return s_targetRate;
     }
-    if (s_frameHooks.begin != nullptr) s_frameHooks.begin();
-    DoAStep();
-    // End scene, wait for the vertical blank and present.
-    if (s_frameHooks.end != nullptr) s_frameHooks.end(true);
 
-    const int32_t code = Event_NewRoom();
-    if (code == RUN_CODE_END_GAME || code == RUN_CODE_END_FATAL) {
-        s_running = 0;
-        return s_targetRate;
+    now = Timing_Time();
+    s_frameStart = now;
+    CountFrame(now);
+    Call(s_services.soundTick);
+
+    if (!s_debuggerPaused) {
+        if (Room_Current() == nullptr) {
+            // No room to step (the game has none, or its extensions failed): the run ends.
+            s_running = 0;
+            Call(diagnostics.profilerEndFrame);
+            return s_targetRate;
+        }
+        DeviceResetCountdown();
+        if (s_frameHooks.begin != nullptr) s_frameHooks.begin();
+        Call(diagnostics.profilerBeginStep);
+        DoAStep();
+        Call(diagnostics.profilerEndStep);
+        Call(s_services.virtualButtonsDraw);
+        // A pending room change shows nothing of the ending room; neither does a game that
+        // draws for itself.
+        const bool present = Event_NewRoom() < 0 && Step_AutomaticDraw();
+        if (s_frameHooks.end != nullptr) s_frameHooks.end(present);
+        if (Main_IsSwitchPending()) Event_SetNewRoom(RUN_CODE_END_FATAL);
+
+        const int32_t code = Event_NewRoom();
+        if (code == RUN_CODE_END_GAME || code == RUN_CODE_END_FATAL) {
+            s_running = 0;
+            return s_targetRate;
+        }
+        if (code == RUN_CODE_LOAD_GAME) {
+            Run_LoadGameRequest();
+        } else if (code == RUN_CODE_RESTART_GAME) {
+            Run_EndGame();
+            Call(s_services.gamepadPostDiscovered);
+            Run_StartGame();
+            Random_SetSeed(MAIN_GAME_RANDOM_SEED);
+        } else if (code >= 0) {
+            SwitchRoom(code);
+        } else if (code != EVENT_NO_NEW_ROOM) {
+            // An unknown code: nothing to act on.
+            Event_SetNewRoom(EVENT_NO_NEW_ROOM);
+        }
     }
-    if (code == RUN_CODE_LOAD_GAME) {
-        Run_LoadGameRequest();
-    } else if (code == RUN_CODE_RESTART_GAME) {
-        Run_EndGame();
-        Run_StartGame();
-        Random_SetSeed(MAIN_GAME_RANDOM_SEED);
-    } else if (code >= 0) {
-        SwitchRoom(code);
-    } else if (code != EVENT_NO_NEW_ROOM) {
-        // An unknown code: nothing to act on.
-        Event_SetNewRoom(EVENT_NO_NEW_ROOM);
-    }
+    Call(diagnostics.profilerEndFrame);
+    Call(s_services.debuggerTick);
     return s_targetRate;
 }
 

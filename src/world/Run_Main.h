@@ -18,6 +18,76 @@ constexpr int32_t RUN_CODE_RESTART_GAME = -200;
 constexpr int32_t RUN_CODE_LOAD_GAME = -300;
 constexpr int32_t RUN_CODE_END_FATAL = -400;
 
+// Window cursors the run asks for (the cursor built-ins' values).
+constexpr int32_t RUN_CURSOR_DEFAULT = 0;
+constexpr int32_t RUN_CURSOR_NONE = -1;
+constexpr int32_t RUN_CURSOR_ARROW = -2;
+
+// The frame wait's debug timing bar and profiler marker (the runner's own marker group).
+constexpr uint32_t RUN_TIMING_WAIT_BAR_COLOUR = 0xFF804040;
+constexpr const char RUN_TIMING_WAIT_BAR_NAME[] = "TimingWait";
+constexpr int32_t RUN_PROFILER_ROOM_SPEED_SYNC = 20;
+constexpr const char RUN_PROFILER_ROOM_SPEED_SYNC_NAME[] = "RoomSpeedSync";
+// Debugger tag kind of a room switch.
+constexpr int32_t RUN_DEBUG_TAG_ROOM_SWITCH = 2;
+
+// What the run calls of the subsystems around it (the profiler and the overlay's timing bars
+// are reached through Frame_Diagnostics.h): the debugger link, sound,
+// input, display and extensions, and the room's layers, particles and camera. The run only
+// sequences these calls; each owner installs its entries. A null entry does nothing (a check
+// answers its neutral value), so the table starts empty and tests install a recording one.
+struct RunServices {
+    // The window's message pump (entering the main loop).
+    void (*pumpMessages)();
+    // Debugger link.
+    bool (*debuggerAwaited)(); // null: no connection is awaited
+    void (*debuggerTick)();
+    void (*debuggerAddTag)(int32_t kind, const char* text);
+    // Sound.
+    void (*soundTick)();
+    void (*soundStopAll)();
+    // Display and drawing state.
+    void (*displayCheckResize)(); // a frame of the device-reset countdown
+    void (*displayReset)();       // reset the device for the new display mode
+    void (*windowSizeToRoom)();
+    void (*setCursor)(int32_t cursor);
+    void (*textureApplyInterpolation)();
+    void (*setDrawColour)(uint32_t colour);
+    void (*textReset)();
+    void (*gpuReset)();
+    // Input.
+    void (*inputClear)();
+    void (*virtualButtonsDraw)();
+    void (*virtualButtonsClearAll)();
+    void (*gamepadPostDiscovered)();
+    // Extensions: false when a function is missing.
+    bool (*extensionsInitialise)();
+    bool (*extensionsFinalise)();
+    // The room's parts.
+    void (*effectParticlesClear)();
+    void (*cameraCreateScriptInstance)();
+    void (*cameraFreeScriptInstance)();
+    void (*layersPrepare)();
+    void (*layersResetElements)();
+    void (*particlesAttachToLayers)();
+    void (*particlesDetachFromLayers)();
+};
+// Installs the table (copied); gives the previous one.
+RunServices Run_SetServices(const RunServices& services);
+const RunServices& Run_Services();
+
+// What the run reads of the loaded game; the program sets it before Run_Start.
+struct RunGameInfo {
+    bool version2 = false;       // version-2 mode of the header
+    uint8_t debug = 0;           // the header's debug byte
+    bool hasGameSpeed = false;   // the header sets a game speed
+    double gameSpeed = 0.0;      // frames per second
+    uint32_t drawColour = 0;     // the game's start draw colour
+    bool showCursor = true;      // the options show the window cursor
+};
+void Run_SetGameInfo(const RunGameInfo& info);
+const RunGameInfo& Run_GameInfo();
+
 // The running flag: 1 while the main loop runs.
 int Run_GetRunning();
 void Run_SetRunning(int running);
@@ -42,6 +112,17 @@ void Run_FreeCarried();
 // Frame pacing (on by default) and "-manualvsync" (no wait at all).
 void Run_SetFramePacing(bool on);
 void Run_SetManualVSync(bool on);
+bool Run_ManualVSync();
+// "-profiledump": the profiler's dump file and frame count (none and 0 by default).
+void Run_SetProfileDump(const char* file, int32_t frames);
+// The debugger link holds the game: frames skip the step while it is set.
+void Run_SetDebuggerPaused(bool paused);
+bool Run_DebuggerPaused();
+// Frames left before the device is reset after a window resize (0: none pending).
+void Run_SetDeviceResetCountdown(int32_t frames);
+int32_t Run_DeviceResetCountdown();
+// A fatal report's end of the game: sets the new-room code the frame acts on.
+void Run_EndGameRequest(int32_t newRoomCode);
 // The target rate of the last frame and the frame rate of the last whole second.
 double Run_TargetRate();
 int32_t Run_FrameRate();
@@ -63,5 +144,6 @@ GameTimer& Run_GameSpeedTimer();
 bool Run_HasGameSpeed();
 void Run_SetHasGameSpeed(bool set);
 
-// Forgets the whole run state (tests; the program starts with it empty).
+// Forgets the whole run state, the services and game info included (tests; the program starts
+// with it empty).
 void Run_Reset();

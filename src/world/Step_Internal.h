@@ -1,8 +1,9 @@
-// Shared by the step's source files: the walk over the instances listed for an event, the
-// profiler scope, and the stages split into files of their own.
+// Shared by the step's source files: the walk over the instances listed for an event and the
+// stages split into files of their own.
 #pragma once
 
 #include "world/Event_Lists.h"
+#include "world/Frame_Diagnostics.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
@@ -32,25 +33,6 @@ void Step_ForListedInstances(int32_t type, int32_t sub, uint64_t stage, Visit&& 
         }
     }
 }
-
-// Opens profiler marker `marker` for the scope while the profiler is on.
-class StepProfileScope {
-public:
-    explicit StepProfileScope(int32_t marker) {
-        const StepHooks& hooks = Step_Hooks();
-        open_ = hooks.profilerActive != nullptr && hooks.profilerActive() && hooks.profilerBegin != nullptr;
-        if (open_) hooks.profilerBegin(marker);
-    }
-    ~StepProfileScope() {
-        const StepHooks& hooks = Step_Hooks();
-        if (open_ && hooks.profilerEnd != nullptr) hooks.profilerEnd();
-    }
-    StepProfileScope(const StepProfileScope&) = delete;
-    StepProfileScope& operator=(const StepProfileScope&) = delete;
-
-private:
-    bool open_ = false;
-};
 
 // The view part of HandleOther (Step_Views.cpp).
 void Step_HandleViewEvents(CRunningRoom* room);

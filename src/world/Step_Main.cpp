@@ -45,10 +45,11 @@ void Call(void (*hook)()) {
 }
 
 void BarBegin(const StepBar& bar) {
-    if (s_hooks.barBegin != nullptr) s_hooks.barBegin(bar.colour, bar.name);
+    const FrameDiagnostics& diagnostics = Frame_Diagnostics();
+    if (diagnostics.barBegin != nullptr) diagnostics.barBegin(bar.colour, bar.name);
 }
 void BarEnd() {
-    Call(s_hooks.barEnd);
+    Call(Frame_Diagnostics().barEnd);
 }
 
 bool HasShape(const CInstance* instance) {
@@ -117,7 +118,7 @@ bool Step_MainWindowActive() {
 }
 
 void UpdateActiveLists() {
-    StepProfileScope profile(PROFILE_UPDATE_ACTIVE_LISTS);
+    FrameProfileScope profile(PROFILE_UPDATE_ACTIVE_LISTS);
     Instance_ApplyPendingLists();
 }
 
@@ -136,13 +137,13 @@ void Run_AdvanceAnimation(CInstance* instance) {
 }
 
 void HandleStep(int32_t sub) {
-    StepProfileScope profile(PROFILE_HANDLE_STEP);
+    FrameProfileScope profile(PROFILE_HANDLE_STEP);
     const uint64_t stage = Instance_BeginStage();
     Step_ForListedInstances(3, sub, stage, [sub](CInstance* instance) { Event_Perform(instance, instance, 3, sub); });
 }
 
 void HandleAlarm() {
-    StepProfileScope profile(PROFILE_HANDLE_ALARM);
+    FrameProfileScope profile(PROFILE_HANDLE_ALARM);
     const uint64_t stage = Instance_BeginStage();
     for (int32_t alarm = 0; alarm < INSTANCE_ALARM_COUNT; ++alarm) {
         Step_ForListedInstances(2, alarm, stage, [alarm](CInstance* instance) {
@@ -154,7 +155,7 @@ void HandleAlarm() {
 }
 
 bool HandleInstanceMovement(bool any_path) {
-    StepProfileScope profile(PROFILE_HANDLE_INSTANCE_MOVEMENT);
+    FrameProfileScope profile(PROFILE_HANDLE_INSTANCE_MOVEMENT);
     CRunningRoom* room = Room_Current();
     if (room != nullptr && s_hooks.physicsStep != nullptr) {
         const double speed = Instance_Version2Mode() ? Run_GameSpeedTimer().GetFPS() : room->speed;
@@ -178,7 +179,7 @@ bool HandleInstanceMovement(bool any_path) {
 }
 
 void HandleOther() {
-    StepProfileScope profile(PROFILE_HANDLE_OTHER);
+    FrameProfileScope profile(PROFILE_HANDLE_OTHER);
     CRunningRoom* room = Room_Current();
     if (room == nullptr) return;
     const float width = static_cast<float>(room->width);
@@ -301,7 +302,7 @@ void DoAStep() {
 
     if (!physics_stepped) {
         {
-            StepProfileScope profile(PROFILE_HANDLE_COLLISION);
+            FrameProfileScope profile(PROFILE_HANDLE_COLLISION);
             HandleCollision();
         }
         if (stop()) return;

@@ -103,11 +103,6 @@ struct StepHooks {
     // Version-2 mode: the region of view `view` from its camera; false when the view has no
     // camera (the region then comes from the view's own rectangle).
     bool (*cameraViewRegion)(int32_t view, StepViewCorners* corners);
-    void (*barBegin)(uint32_t colour, const char* name);
-    void (*barEnd)();
-    void (*profilerBegin)(int32_t marker); // only called while profilerActive answers true
-    void (*profilerEnd)();
-    bool (*profilerActive)();
 };
 // Installs the hooks (a copy is kept); Step_SetHooks({}) removes them all.
 void Step_SetHooks(const StepHooks& hooks);

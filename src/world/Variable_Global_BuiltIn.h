@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/Value_RValue.h"
+#include "world/Object_Class.h"
 
 #include <cstdint>
 #include <ctime>
@@ -26,8 +27,7 @@ struct GameHeader;
 constexpr int32_t ARGUMENT_VARIABLE_COUNT = 16;
 constexpr int32_t INSTANCE_ID_NONE = -4;
 
-// Other events performed for every instance when lives or health run out.
-constexpr int32_t EVENT_OTHER = 7;
+// Other events (type EVENT_OTHER) performed for every instance when lives or health run out.
 constexpr int32_t EVENT_OTHER_NO_MORE_LIVES = 6;
 constexpr int32_t EVENT_OTHER_NO_MORE_HEALTH = 9;
 

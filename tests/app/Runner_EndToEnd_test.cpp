@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,8 +17,9 @@
 
 namespace {
 
-// The runner is built into the build folder's root, above the test executables.
-std::string FindRunner() {
+// The runner (and the runner with the end-to-end game) are built into the build folder's root,
+// above the test executables.
+std::string FindProgram(const char* name) {
     char buffer[4096];
     const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (length <= 0) return std::string();
@@ -26,7 +28,7 @@ std::string FindRunner() {
         const size_t slash = folder.rfind('/');
         if (slash == std::string::npos) break;
         folder.resize(slash);
-        const std::string candidate = folder + "/runner";
+        const std::string candidate = folder + "/" + name;
         struct stat info;
         if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
             access(candidate.c_str(), X_OK) == 0) {
@@ -36,14 +38,20 @@ std::string FindRunner() {
     return std::string();
 }
 
+std::string FindRunner() {
+    return FindProgram("runner");
+}
+
 struct RunResult {
     int exitCode = -1;
     std::string output; // standard output and error together
 };
 
-// Runs the runner in `folder` with `arguments`; a run that hangs is killed after a minute.
+// Runs the runner in `folder` with `arguments` and the extra `environment` ("NAME=value"); a
+// run that hangs is killed after a minute.
 RunResult RunRunner(const std::string& runner, const std::string& folder,
-                    const std::vector<std::string>& arguments) {
+                    const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment = {}) {
     RunResult result;
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return result;
@@ -53,6 +61,7 @@ RunResult RunRunner(const std::string& runner, const std::string& folder,
         dup2(pipeEnds[1], STDOUT_FILENO);
         dup2(pipeEnds[1], STDERR_FILENO);
         if (chdir(folder.c_str()) != 0) _exit(127);
+        for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(runner.c_str()));
         for (const std::string& argument : arguments)
@@ -312,6 +321,99 @@ TEST_F(RunnerEndToEnd, AtSignFilesOfTheWorkingFolderAreMovedAtStart) {
     moved >> contents;
     EXPECT_EQ(contents, "ogg");
     EXPECT_NE(access((folder + "/music@stage@one.ogg").c_str(), F_OK), 0);
+}
+
+// ---- the runner with a compiled game: frames until the game ends itself -----------------
+
+// One room with one instance of obj_counter, whose Step event is the compiled function of
+// code entry 0 in the runner_e2e_game program.
+gamefile::Writer CounterGame() {
+    gamefile::Writer writer;
+    writer.Header({.version = 16, .game_name = "e2e_counter", .room_order = {0}});
+    writer.Options({});
+    writer.Code({{.name = "gml_Object_obj_counter_Step_0", .bytecode = {0, 0, 0, 0}}});
+    writer.Objects({{.name = "obj_counter", .events = {{3, 0, {0}}}}});
+    writer.Rooms({{.name = "rm_counter", .speed = 60, .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}});
+    return writer;
+}
+
+// An X server of our own on a free display; stopped when the object goes.
+class XvfbServer {
+public:
+    XvfbServer() {
+        if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(pipeEnds[0]);
+            const std::string fd = std::to_string(pipeEnds[1]);
+            // The server may not outlive a test that hangs.
+            alarm(120);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+                  "800x600x24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        // The server writes its display number once it accepts clients; a server that fails
+        // closes the pipe.
+        std::string number;
+        char c;
+        while (pid_ > 0 && read(pipeEnds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(pipeEnds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~XvfbServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    static bool Installed() { return access("/usr/bin/Xvfb", X_OK) == 0; }
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+class CompiledGameEndToEnd : public RunnerEndToEnd {
+protected:
+    void SetUp() override {
+        RunnerEndToEnd::SetUp();
+        game = FindProgram("runner_e2e_game");
+        ASSERT_FALSE(game.empty()) << "runner_e2e_game was not found beside the tests";
+        Write("counter.win", Bytes(CounterGame().Build()));
+    }
+    std::string game;
+};
+
+TEST_F(CompiledGameEndToEnd, UnderAnXServerTheGameRunsFramesUntilItEndsItself) {
+    if (!XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (tools/packages.txt lists it)";
+    XvfbServer server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not report a display";
+    const RunResult result = RunRunner(game, folder,
+                                       {"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "counter.win"},
+                                       {"DISPLAY=" + server.Display(), "E2E_GAME_STEPS=20", "SDL_AUDIODRIVER=dummy",
+                                        // The desktop libraries under the window (D-Bus, the GL driver) keep
+                                        // blocks until exit; leak checks stay with the headless runs.
+                                        "ASAN_OPTIONS=detect_leaks=0"});
+    const std::string logged = result.output + Read("out.txt") + Read("debug.txt");
+    EXPECT_EQ(result.exitCode, 0) << logged;
+    // A window and the OpenGL device, not the headless recording device.
+    EXPECT_NE(logged.find("Creating device - ARGB=32bit, D24S8, OpenGL 3.3 core\n"), std::string::npos) << logged;
+    // The Step event ran 20 times, once a frame, and its last step ended the game.
+    EXPECT_NE(result.output.find("e2e steps 20\n"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
+}
+
+TEST_F(CompiledGameEndToEnd, AHeadlessRunEndsBeforeTheFirstFrame) {
+    const RunResult result = RunRunner(game, folder, {"-headless", "-game", "counter.win"}, {"E2E_GAME_STEPS=1"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output.find("e2e steps"), std::string::npos) << result.output;
 }
 
 } // namespace

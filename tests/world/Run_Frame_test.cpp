@@ -4,17 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Code_Entry.h"
+#include "core/Error_Runtime.h"
 #include "core/Support_Random.h"
 #include "core/Support_Timer.h"
 #include "world/Event_Dispatch.h"
+#include "world/Frame_Diagnostics.h"
 #include "world/Instance_Class.h"
 #include "world/Main_Startup.h"
 #include "world/Object_Class.h"
+#include "world/Object_Table.h"
 #include "world/Room_Main.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -41,11 +48,11 @@ void PumpOneMicrosecond() {
 // Code indices of the handlers, and their names in the log.
 enum Code : int32_t {
     kCreate, kBeginStep, kAlarm0, kAlarm1, kStep, kEndStep, kDraw, kGameStart, kRoomStart, kRoomEnd,
-    kGameEnd, kKeeperCreate, kKeeperStep, kCodeCount
+    kGameEnd, kKeeperCreate, kKeeperStep, kKeeperCleanUp, kRoomCreation, kCodeCount
 };
 const char* const kCodeNames[kCodeCount] = {"Create", "BeginStep", "Alarm0", "Alarm1", "Step", "EndStep", "Draw",
                                             "GameStart", "RoomStart", "RoomEnd", "GameEnd", "KeeperCreate",
-                                            "KeeperStep"};
+                                            "KeeperStep", "KeeperCleanUp", "RoomCreation"};
 
 std::vector<std::string> g_log;
 // Extra work of a handler, by code index (a test sets what it needs).
@@ -59,23 +66,41 @@ bool LogEvent(int32_t code, CInstance* self, CInstance*) {
     return true;
 }
 
+// Room creation code runs as compiled code of its code entry: every entry logs like a handler.
+template <int32_t Index>
+void CompiledLog(CInstance* self, CInstance* other) {
+    LogEvent(Index, self, other);
+}
+template <int32_t... Index>
+constexpr std::array<CompiledCodeEntry, sizeof...(Index)> CompiledTable(std::integer_sequence<int32_t, Index...>) {
+    return {{{kCodeNames[Index], &CompiledLog<Index>, nullptr}...}};
+}
+const std::array<CompiledCodeEntry, kCodeCount> kCompiled = CompiledTable(std::make_integer_sequence<int32_t, kCodeCount>{});
+
+// Compiled-code mode for the life of the fixture's game (set before the game loads, so the
+// rooms' creation code binds to the table).
+struct CompiledMode {
+    CompiledMode() { Code_SetCompiledTable(kCompiled.data(), kCodeCount); }
+    ~CompiledMode() { Code_SetCompiledTable(nullptr, 0); }
+};
+
 gamefile::EventDef Ev(int type, int sub, int32_t code) {
     return {.type = type, .sub = sub, .code_ids = {code}};
 }
 
 // Room 0 (speed 60): a logging instance 100001 and a persistent keeper 100002; room 1
-// (speed 30): a logging instance 100003.
+// (speed 30, persistent, with creation code): a logging instance 100003.
 void FillGame(gamefile::Writer& writer) {
     gamefile::ObjectDef logger{.name = "obj_log"};
     logger.events = {Ev(0, 0, kCreate),    Ev(3, 1, kBeginStep), Ev(2, 0, kAlarm0),    Ev(2, 1, kAlarm1),
                      Ev(3, 0, kStep),      Ev(3, 2, kEndStep),   Ev(8, 0, kDraw),      Ev(7, 2, kGameStart),
                      Ev(7, 4, kRoomStart), Ev(7, 5, kRoomEnd),   Ev(7, 3, kGameEnd)};
     gamefile::ObjectDef keeper{.name = "obj_keeper", .persistent = true};
-    keeper.events = {Ev(0, 0, kKeeperCreate), Ev(3, 0, kKeeperStep)};
+    keeper.events = {Ev(0, 0, kKeeperCreate), Ev(3, 0, kKeeperStep), Ev(12, 0, kKeeperCleanUp)};
     writer.Objects({logger, keeper});
     gamefile::RoomDef first{.name = "room_first", .speed = 60};
     first.instances = {{.x = 10, .y = 10, .object = 0, .id = 100001}, {.x = 20, .y = 20, .object = 1, .id = 100002}};
-    gamefile::RoomDef second{.name = "room_second", .speed = 30};
+    gamefile::RoomDef second{.name = "room_second", .speed = 30, .persistent = 1, .creation_code = kRoomCreation};
     second.instances = {{.x = 30, .y = 30, .object = 0, .id = 100003}};
     writer.Rooms({first, second});
 }
@@ -115,6 +140,7 @@ protected:
         return std::vector<std::string>(g_log.begin() + static_cast<std::ptrdiff_t>(from), g_log.end());
     }
 
+    CompiledMode compiled;
     object_test::TableGame game;
     FakeClock fake_clock;
     EventCodeRunner saved_runner = nullptr;
@@ -142,7 +168,7 @@ TEST_F(RunFrame, ARoomChangeInBeginStepStopsTheStepAndSwitchesAfterIt) {
     // No alarm, Step, End Step or Draw ran; the room ended and the next one started, the
     // keeper carried over without a second Create.
     EXPECT_EQ(LogFrom(before), (std::vector<std::string>{"BeginStep 100001", "RoomEnd 100001", "Create 100003",
-                                                         "RoomStart 100003"}));
+                                                         "RoomCreation 0", "RoomStart 100003"}));
     EXPECT_EQ(Run_CurrentRoomIndex(), 1);
     EXPECT_EQ(Event_NewRoom(), EVENT_NO_NEW_ROOM);
     EXPECT_EQ(Step_Count(), 0);
@@ -209,7 +235,7 @@ TEST_F(RunFrame, RestartReRunsGameStartAndReseedsTheRandomGenerator) {
     EXPECT_EQ(Run_GetRunning(), 1);
     EXPECT_EQ(Run_CurrentRoomIndex(), 0);
     const std::vector<std::string> log = LogFrom(before);
-    const std::vector<std::string> want = {"RoomEnd 100001", "GameEnd 100001", "Create 100001",
+    const std::vector<std::string> want = {"RoomEnd 100001", "KeeperCleanUp 100002", "GameEnd 100001", "Create 100001",
                                            "KeeperCreate 100002", "GameStart 100001", "RoomStart 100001"};
     EXPECT_NE(std::search(log.begin(), log.end(), want.begin(), want.end()), log.end()) << ::testing::PrintToString(log);
 }
@@ -273,6 +299,433 @@ TEST_F(RunFrame, WithoutARoomTheFrameDoesNotStepAndTheRunEnds) {
     Run_Frame();
     EXPECT_EQ(Run_GetRunning(), 0);
     EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(RunFrame, ReturningToAPersistentRoomRestoresItsInstancesWithoutCreateOrCreationCode) {
+    Run_Start();
+    g_actions[kStep] = [](CInstance*) { Event_SetNewRoom(1); };
+    Run_Frame();
+    g_actions.clear();
+    ASSERT_EQ(Run_CurrentRoomIndex(), 1);
+    const std::vector<std::string> first_visit = g_log;
+    EXPECT_EQ(std::count(first_visit.begin(), first_visit.end(), "Create 100003"), 1);
+    EXPECT_EQ(std::count(first_visit.begin(), first_visit.end(), "RoomCreation 0"), 1);
+    CInstance::Find(100003)->x = 77.0f;
+
+    // Leaving keeps the room's copy, its instance out of the id hash.
+    g_actions[kStep] = [](CInstance* self) {
+        if (self->id == 100003) Event_SetNewRoom(0);
+    };
+    Run_Frame();
+    g_actions.clear();
+    ASSERT_EQ(Run_CurrentRoomIndex(), 0);
+    EXPECT_NE(Run_RoomSlot(1), nullptr);
+    EXPECT_EQ(CInstance::Find(100003), nullptr);
+
+    const size_t before = g_log.size();
+    g_actions[kStep] = [](CInstance* self) {
+        if (self->id == 100001) Event_SetNewRoom(1);
+    };
+    Run_Frame();
+    g_actions.clear();
+    ASSERT_EQ(Run_CurrentRoomIndex(), 1);
+    const std::vector<std::string> return_visit = LogFrom(before);
+    EXPECT_EQ(std::count(return_visit.begin(), return_visit.end(), "Create 100003"), 0);
+    EXPECT_EQ(std::count(return_visit.begin(), return_visit.end(), "RoomCreation 0"), 0);
+    EXPECT_EQ(std::count(return_visit.begin(), return_visit.end(), "RoomStart 100003"), 1);
+    CInstance* kept = CInstance::Find(100003);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FLOAT_EQ(kept->x, 77.0f);
+    EXPECT_TRUE(Room_Current()->active.Contains(kept));
+    // The carried keeper is in the room too, still without a second Create.
+    ASSERT_NE(CInstance::Find(100002), nullptr);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "KeeperCreate 100002"), 1);
+}
+
+TEST_F(RunFrame, EndingTheGameRunsRoomEndThenCleanUpOfPersistentInstancesThenGameEnd) {
+    Run_Start();
+    g_actions[kStep] = [](CInstance*) { Event_SetNewRoom(RUN_CODE_END_GAME); };
+    Run_Frame();
+    g_actions.clear();
+    EXPECT_EQ(Run_GetRunning(), 0);
+    // The frame only stops the run; the program then ends the game.
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "RoomEnd 100001"), 0);
+    const size_t before = g_log.size();
+    Run_EndGame();
+    // Only the persistent keeper gets Clean Up, between the room's end and the game's end.
+    EXPECT_EQ(LogFrom(before), (std::vector<std::string>{"RoomEnd 100001", "KeeperCleanUp 100002", "GameEnd 100001"}));
+    EXPECT_EQ(Room_Current(), nullptr);
+    EXPECT_EQ(Run_RoomTableSize(), 0);
+    EXPECT_EQ(CInstance::Find(100001), nullptr);
+}
+
+// ---- the run's calls into the subsystems around it -------------------------------------
+
+// Every service entry logs its name (and arguments) into the same log as the event handlers,
+// so the order of calls and events shows in one list.
+void Svc(const std::string& line) {
+    g_log.push_back("svc " + line);
+}
+bool g_profiling = false;
+bool g_awaitDebugger = false;
+bool g_extensionsInitialise = true;
+bool g_extensionsFinalise = true;
+
+RunServices RecordingServices() {
+    RunServices s{};
+    s.pumpMessages = [] { Svc("pumpMessages"); };
+    s.debuggerAwaited = [] { return g_awaitDebugger; };
+    s.debuggerTick = [] { Svc("debuggerTick"); };
+    s.debuggerAddTag = [](int32_t kind, const char* text) { Svc("debuggerAddTag " + std::to_string(kind) + " " + text); };
+    s.soundTick = [] { Svc("soundTick"); };
+    s.soundStopAll = [] { Svc("soundStopAll"); };
+    s.displayCheckResize = [] { Svc("displayCheckResize"); };
+    s.displayReset = [] { Svc("displayReset"); };
+    s.windowSizeToRoom = [] { Svc("windowSizeToRoom"); };
+    s.setCursor = [](int32_t cursor) { Svc("setCursor " + std::to_string(cursor)); };
+    s.textureApplyInterpolation = [] { Svc("textureApplyInterpolation"); };
+    s.setDrawColour = [](uint32_t colour) { Svc("setDrawColour " + std::to_string(colour)); };
+    s.textReset = [] { Svc("textReset"); };
+    s.gpuReset = [] { Svc("gpuReset"); };
+    s.inputClear = [] { Svc("inputClear"); };
+    s.virtualButtonsDraw = [] { Svc("virtualButtonsDraw"); };
+    s.virtualButtonsClearAll = [] { Svc("virtualButtonsClearAll"); };
+    s.gamepadPostDiscovered = [] { Svc("gamepadPostDiscovered"); };
+    s.extensionsInitialise = [] {
+        Svc("extensionsInitialise");
+        return g_extensionsInitialise;
+    };
+    s.extensionsFinalise = [] {
+        Svc("extensionsFinalise");
+        return g_extensionsFinalise;
+    };
+    s.effectParticlesClear = [] { Svc("effectParticlesClear"); };
+    s.cameraCreateScriptInstance = [] { Svc("cameraCreateScriptInstance"); };
+    s.cameraFreeScriptInstance = [] { Svc("cameraFreeScriptInstance"); };
+    s.layersPrepare = [] { Svc("layersPrepare"); };
+    s.layersResetElements = [] { Svc("layersResetElements"); };
+    s.particlesAttachToLayers = [] { Svc("particlesAttachToLayers"); };
+    s.particlesDetachFromLayers = [] { Svc("particlesDetachFromLayers"); };
+    return s;
+}
+
+FrameDiagnostics RecordingDiagnostics() {
+    FrameDiagnostics d{};
+    d.profilerInit = [](const char* file, int32_t frames) {
+        Svc(std::string("profilerInit ") + (file != nullptr ? file : "(none)") + " " + std::to_string(frames));
+    };
+    d.profilerActive = [] { return g_profiling; };
+    d.profilerOwnTime = [] { return int64_t{1000}; };
+    d.profilerBeginFrame = [] { Svc("profilerBeginFrame"); };
+    d.profilerEndFrame = [] { Svc("profilerEndFrame"); };
+    d.profilerBeginStep = [] { Svc("profilerBeginStep"); };
+    d.profilerEndStep = [] { Svc("profilerEndStep"); };
+    d.profilerBegin = [](int32_t group, int32_t marker) {
+        Svc("profilerBegin " + std::to_string(group) + " " + std::to_string(marker));
+    };
+    d.profilerEnd = [] { Svc("profilerEnd"); };
+    d.barBegin = [](uint32_t colour, const char* name) {
+        char line[64];
+        std::snprintf(line, sizeof line, "debugBarBegin %08X %s", colour, name);
+        Svc(line);
+    };
+    d.barEnd = [] { Svc("debugBarEnd"); };
+    return d;
+}
+
+// Installs the recording run services and diagnostics.
+void InstallRecording() {
+    Run_SetServices(RecordingServices());
+    Frame_SetDiagnostics(RecordingDiagnostics());
+}
+
+class RunServicesTest : public RunFrame {
+protected:
+    void SetUp() override {
+        RunFrame::SetUp();
+        g_profiling = false;
+        g_awaitDebugger = false;
+        g_extensionsInitialise = true;
+        g_extensionsFinalise = true;
+        InstallRecording();
+        Run_SetFrameHooks([] { g_log.push_back("frameBegin"); },
+                          [](bool present) { g_log.push_back(std::string("frameEnd present=") + (present ? "1" : "0")); });
+    }
+    void TearDown() override {
+        Run_SetFrameHooks(nullptr, nullptr);
+        Frame_SetDiagnostics({});
+        Step_SetHooks({});
+        Step_SetAutomaticDraw(true);
+        Main_ProgramState().switchPending = false;
+        RunFrame::TearDown();
+    }
+    // Starts the game with `info` and forgets what the start logged.
+    void Start(const RunGameInfo& info = {}) {
+        Run_SetGameInfo(info);
+        Run_Start();
+        from = g_log.size();
+    }
+    std::vector<std::string> Logged() const { return LogFrom(from); }
+    size_t from = 0;
+};
+
+TEST_F(RunServicesTest, AFrameCallsItsServicesAroundTheStepInOrder) {
+    g_profiling = true;
+    Start();
+    Run_Frame();
+    // The step's own bars and markers go to the same profiler and overlay; the step's tests
+    // check those, so only the frame's calls are compared here.
+    std::vector<std::string> frame;
+    bool inStep = false;
+    for (const std::string& line : Logged()) {
+        if (line == "svc profilerEndStep") inStep = false;
+        const bool diagnostic = line.rfind("svc debugBar", 0) == 0 || line.rfind("svc profiler", 0) == 0;
+        if (!(inStep && diagnostic)) frame.push_back(line);
+        if (line == "svc profilerBeginStep") inStep = true;
+    }
+    EXPECT_NE(frame.size(), Logged().size()) << "the step's markers reach the frame's profiler";
+    EXPECT_EQ(frame, (std::vector<std::string>{
+                            "svc profilerBeginFrame", "svc debugBarBegin FF804040 TimingWait", "svc profilerBegin 6 20",
+                            "svc profilerEnd", "svc debugBarEnd", "svc soundTick", "frameBegin", "svc profilerBeginStep",
+                            "BeginStep 100001", "Step 100001", "KeeperStep 100002", "EndStep 100001", "Draw 100001",
+                            "svc profilerEndStep", "svc virtualButtonsDraw", "frameEnd present=1",
+                            "svc profilerEndFrame", "svc debuggerTick"}));
+}
+
+TEST_F(RunServicesTest, ARoomSwitchEndsAndStartsTheRoomsPartsAroundTheRoomEvents) {
+    Start({.version2 = true, .debug = 0});
+    g_actions[kStep] = [](CInstance*) { Event_SetNewRoom(1); };
+    Run_Frame();
+    const std::vector<std::string> log = Logged();
+    const std::vector<std::string> want = {
+        "frameEnd present=0", "svc debuggerAddTag 2 Room switch from room_first to room_second",
+        "svc layersResetElements", "svc cameraFreeScriptInstance", "RoomEnd 100001", "svc particlesDetachFromLayers",
+        "svc virtualButtonsClearAll", "svc effectParticlesClear", "svc cameraCreateScriptInstance",
+        "svc layersPrepare", "svc particlesAttachToLayers", "svc windowSizeToRoom", "Create 100003",
+        "RoomCreation 0", "RoomStart 100003", "svc profilerEndFrame", "svc debuggerTick"};
+    EXPECT_NE(std::search(log.begin(), log.end(), want.begin(), want.end()), log.end()) << ::testing::PrintToString(log);
+    // Only the game's first room clears the input.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "svc inputClear"), 0);
+}
+
+TEST_F(RunServicesTest, VersionOneGamesAndDebugBuildsTagNoRoomSwitchAndMakeNoCamera) {
+    for (const RunGameInfo& info : {RunGameInfo{.version2 = false}, RunGameInfo{.version2 = true, .debug = 1}}) {
+        Run_Reset();
+        InstallRecording();
+        Start(info);
+        g_actions[kStep] = [](CInstance*) { Event_SetNewRoom(1); };
+        Run_Frame();
+        g_actions.clear();
+        const std::vector<std::string> log = Logged();
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("debuggerAddTag") != std::string::npos; }), 0);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "svc cameraCreateScriptInstance"), info.version2 ? 1 : 0);
+        EXPECT_EQ(Run_CurrentRoomIndex(), 1);
+    }
+}
+
+TEST_F(RunServicesTest, TheFramePresentsOnlyWithoutAPendingRoomChangeAndWithAutomaticDrawing) {
+    struct Case {
+        const char* what;
+        int32_t code; // set in the Step event (-1: none)
+        bool automaticDraw;
+        const char* end;
+    };
+    const Case cases[] = {
+        {"plain frame", EVENT_NO_NEW_ROOM, true, "frameEnd present=1"},
+        {"room change", 1, true, "frameEnd present=0"},
+        {"restart (a negative code)", RUN_CODE_RESTART_GAME, true, "frameEnd present=1"},
+        {"automatic drawing off", EVENT_NO_NEW_ROOM, false, "frameEnd present=0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Run_Reset();
+        InstallRecording();
+        Start();
+        Step_SetAutomaticDraw(c.automaticDraw);
+        const int32_t code = c.code;
+        g_actions[kStep] = [code](CInstance*) {
+            if (code != EVENT_NO_NEW_ROOM) Event_SetNewRoom(code);
+        };
+        Run_Frame();
+        g_actions.clear();
+        const std::vector<std::string> log = Logged();
+        EXPECT_EQ(std::count(log.begin(), log.end(), std::string(c.end)), 1) << ::testing::PrintToString(log);
+        Step_SetAutomaticDraw(true);
+    }
+}
+
+TEST_F(RunServicesTest, APendingGameSwitchEndsTheRunWithTheFatalCode) {
+    Start();
+    Main_RequestGameSwitch("other.win", "saves");
+    Run_Frame();
+    EXPECT_EQ(Event_NewRoom(), RUN_CODE_END_FATAL);
+    EXPECT_EQ(Run_GetRunning(), 0);
+    // The run ends at once: no profiler frame end, no debugger tick after the step.
+    const std::vector<std::string> log = Logged();
+    EXPECT_EQ(log.back(), "frameEnd present=1");
+}
+
+TEST_F(RunServicesTest, AFatalRuntimeErrorInAStepEndsTheRunAtTheEndOfThatFrame) {
+    // No dialog and no process exit: only the program's end-of-game hook.
+    const ErrorRunHooks saved = Error_SetRunHooks({});
+    Main_InstallRunErrorHooks();
+    Error_ResetState();
+    Start();
+    g_actions[kStep] = [](CInstance*) { Error_Runtime("%s", "the bullet pool ran dry"); };
+    Run_Frame();
+    EXPECT_EQ(Event_NewRoom(), RUN_CODE_END_FATAL);
+    EXPECT_EQ(Run_GetRunning(), 0);
+    const std::vector<std::string> log = Logged();
+    // The step stopped after the stage of the error; the frame still ended, then the run.
+    EXPECT_EQ(std::count(log.begin(), log.end(), "EndStep 100001"), 0) << ::testing::PrintToString(log);
+    EXPECT_EQ(log.back(), "frameEnd present=1");
+    EXPECT_NE(game.console.error.text.find("the bullet pool ran dry"), std::string::npos);
+    // The report names the running event and its object.
+    const std::string report = Error_LastText();
+    EXPECT_NE(report.find("of  Step Event0\nfor object " + std::string(Object_Name(0)) + ":"), std::string::npos)
+        << report;
+    Error_SetNameHooks({});
+    Error_SetRunHooks(saved);
+    Error_ResetState();
+}
+
+TEST_F(RunServicesTest, ManualVSyncRunsFramesWithoutWaiting) {
+    Run_SetManualVSync(true);
+    Start();
+    const int64_t before = Run_FrameStart();
+    for (int frame = 0; frame < 3; ++frame) Run_Frame();
+    EXPECT_TRUE(fake_clock.sleeps.empty());
+    // Only the clock ticks of the message pump pass between frames, far less than a frame.
+    EXPECT_LT(Run_FrameStart() - before, 100);
+    EXPECT_EQ(Step_Count(), 3);
+}
+
+TEST_F(RunServicesTest, VersionTwoFramesFollowTheGameSpeedNotTheRoomSpeed) {
+    struct Case {
+        const char* what;
+        RunGameInfo info;
+        double rate;
+        int64_t apart; // microseconds between frame starts
+    };
+    const Case cases[] = {
+        {"game speed 50", {.version2 = true, .hasGameSpeed = true, .gameSpeed = 50.0}, 50.0, 20000},
+        {"no game speed", {.version2 = true, .hasGameSpeed = false}, 60.0, 0},
+        {"version 1: the room speed", {.version2 = false, .hasGameSpeed = true, .gameSpeed = 50.0}, 60.0, 16667},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Run_Reset();
+        InstallRecording();
+        Start(c.info);
+        EXPECT_EQ(Run_HasGameSpeed(), c.info.version2 && c.info.hasGameSpeed);
+        Run_Frame();
+        const int64_t first = Run_FrameStart();
+        Run_Frame();
+        EXPECT_DOUBLE_EQ(Run_TargetRate(), c.rate);
+        // Without a wait only the pump's microsecond ticks pass.
+        if (c.apart == 0) {
+            EXPECT_LT(Run_FrameStart() - first, 100);
+        } else {
+            EXPECT_EQ(Run_FrameStart() - first, c.apart);
+        }
+    }
+}
+
+TEST_F(RunServicesTest, TheWaitLeavesOutTheProfilersOwnTime) {
+    g_profiling = true;
+    Start();
+    const int64_t before = Run_FrameStart();
+    Run_Frame();
+    // 1,000 us of the profiler's own work count as not spent on the frame.
+    EXPECT_EQ(Run_FrameStart() - before, 17667);
+}
+
+TEST_F(RunServicesTest, StartingTheGameSetsUpTheWindowBeforeTheFirstRoom) {
+    Run_SetProfileDump("dump.txt", 120);
+    Run_SetGameInfo({.version2 = true, .drawColour = 255, .showCursor = false});
+    Run_Start();
+    const std::vector<std::string> want = {
+        "svc setDrawColour 255", "svc extensionsInitialise", "svc setCursor -1", "svc textureApplyInterpolation",
+        "svc inputClear", "svc effectParticlesClear", "svc cameraCreateScriptInstance", "svc layersPrepare",
+        "svc particlesAttachToLayers", "svc windowSizeToRoom", "Create 100001"};
+    EXPECT_NE(std::search(g_log.begin(), g_log.end(), want.begin(), want.end()), g_log.end())
+        << ::testing::PrintToString(g_log);
+    // Entering the main loop pumps the messages, then the profiler starts with the dump asked for.
+    ASSERT_GE(g_log.size(), 2u);
+    EXPECT_EQ(g_log[g_log.size() - 2], "svc pumpMessages");
+    EXPECT_EQ(g_log.back(), "svc profilerInit dump.txt 120");
+    EXPECT_NE(game.console.startup.text.find("Entering main loop.\n"), std::string::npos);
+    EXPECT_NE(game.console.debug.text.find("Total memory used"), std::string::npos) << game.console.debug.text;
+}
+
+TEST_F(RunServicesTest, ADebugGameStartsNoProfilerAndShowsTheArrowCursor) {
+    Run_SetGameInfo({.debug = 1, .showCursor = true});
+    Run_Start();
+    EXPECT_EQ(std::count_if(g_log.begin(), g_log.end(), [](const std::string& l) { return l.find("profilerInit") != std::string::npos; }), 0);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "svc setCursor -2"), 1);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "svc setDrawColour 0"), 0); // version 1
+}
+
+TEST_F(RunServicesTest, FailedExtensionsLeaveTheGameWithoutARoomAndTheFrameEndsTheRun) {
+    g_extensionsInitialise = false;
+    Start();
+    EXPECT_EQ(Room_Current(), nullptr);
+    EXPECT_EQ(Run_GetRunning(), 1);
+    Run_Frame();
+    EXPECT_EQ(Run_GetRunning(), 0);
+    const std::vector<std::string> log = Logged();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "frameBegin"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "BeginStep 100001"), 0);
+}
+
+TEST_F(RunServicesTest, AnAwaitedDebuggerHoldsTheGameBeforeItsFirstRoom) {
+    g_awaitDebugger = true;
+    Start();
+    EXPECT_TRUE(Run_DebuggerPaused());
+    EXPECT_EQ(Room_Current(), nullptr);
+    EXPECT_NE(game.console.error.text.find("...Waiting for debugger to connect...\n"), std::string::npos);
+    Run_Frame();
+    // The held game keeps running frames that only serve the debugger.
+    EXPECT_EQ(Run_GetRunning(), 1);
+    EXPECT_EQ(Logged(), (std::vector<std::string>{"svc profilerBeginFrame", "svc debugBarBegin FF804040 TimingWait",
+                                                  "svc debugBarEnd", "svc soundTick", "svc profilerEndFrame",
+                                                  "svc debuggerTick"}));
+}
+
+TEST_F(RunServicesTest, TheDeviceIsResetWhenTheCountdownReachesOne) {
+    Start();
+    Run_SetDeviceResetCountdown(3);
+    std::vector<int32_t> left;
+    for (int frame = 0; frame < 4; ++frame) {
+        Run_Frame();
+        left.push_back(Run_DeviceResetCountdown());
+    }
+    EXPECT_EQ(left, (std::vector<int32_t>{2, 1, 0, 0}));
+    const std::vector<std::string> log = Logged();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "svc displayCheckResize"), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "svc displayReset"), 1);
+}
+
+TEST_F(RunServicesTest, RestartPostsTheGamepadsBetweenEndingAndStartingTheGame) {
+    StepHooks hooks{};
+    hooks.garbagePass = [] { Svc("garbagePass"); };
+    Step_SetHooks(hooks);
+    Start();
+    g_actions[kStep] = [](CInstance*) { Event_SetNewRoom(RUN_CODE_RESTART_GAME); };
+    Run_Frame();
+    const std::vector<std::string> log = Logged();
+    const std::vector<std::string> want = {"svc extensionsFinalise", "svc setCursor 0",
+                                           "svc soundStopAll", "svc textReset", "svc gpuReset", "svc garbagePass",
+                                           "svc gamepadPostDiscovered", "svc extensionsInitialise"};
+    EXPECT_NE(std::search(log.begin(), log.end(), want.begin(), want.end()), log.end()) << ::testing::PrintToString(log);
+}
+
+TEST_F(RunServicesTest, EndingTheGameSkipsTheResetsWhenTheExtensionsFailToFinalise) {
+    Start();
+    g_extensionsFinalise = false;
+    Run_EndGame();
+    EXPECT_EQ(Logged().back(), "svc extensionsFinalise");
+    EXPECT_EQ(Room_Current(), nullptr);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Step_TestGame.h"
 
 #include "ds/Async_Requests.h"
+#include "world/Frame_Diagnostics.h"
 #include "world/Game_Load.h"
 #include "world/Game_Options.h"
 
@@ -44,13 +45,18 @@ StepHooks LoggingHooks() {
     hooks.drawRoom = [] { Note("drawRoom"); };
     hooks.updateViews = [] { Note("updateViews"); };
     hooks.animateLayers = [] { Note("animateLayers"); };
-    hooks.barBegin = [](uint32_t colour, const char* name) {
+    return hooks;
+}
+
+FrameDiagnostics LoggingBars() {
+    FrameDiagnostics diagnostics{};
+    diagnostics.barBegin = [](uint32_t colour, const char* name) {
         char text[64];
         std::snprintf(text, sizeof(text), "bar %s %08X", name, colour);
         Log().push_back(text);
     };
-    hooks.barEnd = [] { Note("bar end"); };
-    return hooks;
+    diagnostics.barEnd = [] { Note("bar end"); };
+    return diagnostics;
 }
 
 // The collision stage announces itself through the pair table it reads first.
@@ -69,9 +75,11 @@ protected:
         StepGame::SetUp();
         g_physicsSteps = false;
         Step_SetHooks(LoggingHooks());
+        Frame_SetDiagnostics(LoggingBars());
         Event_SetCollisionHooks(kCollisionHooks);
     }
     void TearDown() override {
+        Frame_SetDiagnostics({});
         Event_SetCollisionHooks({nullptr, nullptr, nullptr});
         Async_ResetRequests();
         StepGame::TearDown();
@@ -175,6 +183,7 @@ TEST_F(StepOrder, WithoutADrawingHookTheDrawEventsRunAndBackgroundsScrollOncePer
 
 TEST_F(StepOrder, AStepWithNoHooksInstalledStillRunsTheRunnersStages) {
     Step_SetHooks({});
+    Frame_SetDiagnostics({});
     self->alarm[0] = 1;
     DoAStep();
     // The collision stage belongs to the dispatcher and still runs.
@@ -187,11 +196,15 @@ std::vector<std::string> g_markers;
 
 TEST_F(StepOrder, ProfilerMarkersOpenAndCloseAroundTheirStagesOnlyWhileProfiling) {
     static bool s_profiling = false;
-    StepHooks hooks{};
-    hooks.profilerActive = [] { return s_profiling; };
-    hooks.profilerBegin = [](int32_t marker) { g_markers.push_back(std::string("+") + Step_ProfilerMarkerName(marker)); };
-    hooks.profilerEnd = [] { g_markers.push_back("-"); };
-    Step_SetHooks(hooks);
+    FrameDiagnostics diagnostics{};
+    diagnostics.profilerActive = [] { return s_profiling; };
+    diagnostics.profilerBegin = [](int32_t group, int32_t marker) {
+        EXPECT_EQ(group, PROFILER_RUNNER_GROUP);
+        g_markers.push_back(std::string("+") + Step_ProfilerMarkerName(marker));
+    };
+    diagnostics.profilerEnd = [] { g_markers.push_back("-"); };
+    Step_SetHooks({});
+    Frame_SetDiagnostics(diagnostics);
     g_markers.clear();
     DoAStep();
     EXPECT_TRUE(g_markers.empty());

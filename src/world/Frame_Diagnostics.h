@@ -1,0 +1,52 @@
+// The profiler's and the debug overlay's calls made by the frame loop and its step: frame and
+// step brackets, the runner's own timing markers and the overlay's timing bars. The profiler
+// and the overlay install them; every entry may be null (nothing happens), and markers are only
+// opened while the profiler says it is active.
+#pragma once
+
+#include <cstdint>
+
+// The marker group of the runner's own markers (their names: Step_ProfilerMarkerName).
+constexpr int32_t PROFILER_RUNNER_GROUP = 6;
+
+struct FrameDiagnostics {
+    // Set up once the game runs (dump file or null, frames to dump).
+    void (*profilerInit)(const char* dumpFile, int32_t frames);
+    bool (*profilerActive)();     // null: not profiling (no markers, no own time)
+    int64_t (*profilerOwnTime)(); // microseconds the profiler spent on itself this frame
+    void (*profilerBeginFrame)();
+    void (*profilerEndFrame)();
+    void (*profilerBeginStep)();
+    void (*profilerEndStep)();
+    void (*profilerBegin)(int32_t group, int32_t marker); // only called while profiling
+    void (*profilerEnd)();
+    // The debug overlay's timing bars.
+    void (*barBegin)(uint32_t colour, const char* name);
+    void (*barEnd)();
+};
+
+// Installs the calls (a copy is kept); Frame_SetDiagnostics({}) removes them all.
+void Frame_SetDiagnostics(const FrameDiagnostics& diagnostics);
+const FrameDiagnostics& Frame_Diagnostics();
+bool Frame_Profiling();
+
+// Opens runner marker `marker` for the scope while the profiler is active.
+class FrameProfileScope {
+public:
+    explicit FrameProfileScope(int32_t marker);
+    ~FrameProfileScope();
+    FrameProfileScope(const FrameProfileScope&) = delete;
+    FrameProfileScope& operator=(const FrameProfileScope&) = delete;
+
+private:
+    bool open_ = false;
+};
+
+// Opens a timing bar of the debug overlay for the scope.
+class FrameBarScope {
+public:
+    FrameBarScope(uint32_t colour, const char* name);
+    ~FrameBarScope();
+    FrameBarScope(const FrameBarScope&) = delete;
+    FrameBarScope& operator=(const FrameBarScope&) = delete;
+};

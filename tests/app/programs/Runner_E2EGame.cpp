@@ -1,0 +1,41 @@
+// The runner with a tiny compiled game linked in, for the end-to-end tests: code entry 0 is a
+// Step event that counts the steps of its instance and, at the step count given by the
+// environment variable E2E_GAME_STEPS (30 when unset or invalid), prints "e2e steps <n>" on
+// standard output and ends the game with the new-room code game_end uses.
+#include "core/Code_Entry.h"
+#include "world/Event_Dispatch.h"
+#include "world/Main_Startup.h"
+#include "world/Run_Main.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kDefaultSteps = 30;
+int g_stepsWanted = kDefaultSteps;
+int g_steps = 0;
+
+void CounterStep(CInstance*, CInstance*) {
+    ++g_steps;
+    if (g_steps == g_stepsWanted) {
+        std::printf("e2e steps %d\n", g_steps);
+        std::fflush(stdout);
+        Event_SetNewRoom(RUN_CODE_END_GAME);
+    }
+}
+
+const CompiledCodeEntry kCompiledTable[] = {
+    {"gml_Object_obj_counter_Step_0", CounterStep, nullptr},
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (const char* wanted = std::getenv("E2E_GAME_STEPS")) {
+        const int steps = std::atoi(wanted);
+        if (steps > 0 && steps <= 100000) g_stepsWanted = steps;
+    }
+    Code_SetCompiledTable(kCompiledTable, static_cast<int32_t>(sizeof kCompiledTable / sizeof kCompiledTable[0]));
+    return Main_Entry(argc, argv);
+}
