@@ -38,9 +38,9 @@ void DrawHandler(CInstance* self, CInstance*) {
 }
 
 const CompiledCodeEntry kCode[] = {
-    {"gml_Object_obj_bullet_Step_0", &StepHandler, nullptr},
-    {"gml_Object_obj_bullet_Step_2", &EndStepHandler, nullptr},
-    {"gml_Object_obj_bullet_Draw_0", &DrawHandler, nullptr},
+    {"vtl_Object_obj_bullet_Step_0", &StepHandler, nullptr},
+    {"vtl_Object_obj_bullet_Step_2", &EndStepHandler, nullptr},
+    {"vtl_Object_obj_bullet_Draw_0", &DrawHandler, nullptr},
 };
 
 std::vector<uint8_t> BulletGame() {

@@ -331,7 +331,7 @@ gamefile::Writer CounterGame() {
     gamefile::Writer writer;
     writer.Header({.version = 16, .game_name = "e2e_counter", .room_order = {0}});
     writer.Options({});
-    writer.Code({{.name = "gml_Object_obj_counter_Step_0", .bytecode = {0, 0, 0, 0}}});
+    writer.Code({{.name = "vtl_Object_obj_counter_Step_0", .bytecode = {0, 0, 0, 0}}});
     writer.Objects({{.name = "obj_counter", .events = {{3, 0, {0}}}}});
     writer.Rooms({{.name = "rm_counter", .speed = 60, .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}});
     return writer;

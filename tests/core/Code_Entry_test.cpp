@@ -279,7 +279,7 @@ TEST_F(CodeEntries, BytecodeEntriesRunThroughTheInterpreterHook) {
         [] { return int32_t{2}; },
         [](int32_t index, CodeRecordInfo* out) {
             if (index != 1) return false;
-            *out = {"gml_Script_scr", kCode, 8, 2, 1, 0, "return 1;", nullptr, 0};
+            *out = {"vtl_Script_scr", kCode, 8, 2, 1, 0, "return 1;", nullptr, 0};
             return true;
         },
         [](const VMBuffer& code, CInstance*, CInstance*, RValue& result) {
@@ -289,7 +289,7 @@ TEST_F(CodeEntries, BytecodeEntriesRunThroughTheInterpreterHook) {
         },
     });
     CCode code(1, 0);
-    EXPECT_STREQ(code.m_name, "gml_Script_scr");
+    EXPECT_STREQ(code.m_name, "vtl_Script_scr");
     EXPECT_STREQ(code.m_text, "return 1;");
     EXPECT_EQ(code.m_localCount, 2);
     RValue result = make_undefined();

@@ -215,8 +215,8 @@ TEST_F(MemoryLog, LabelsBeyondDepth31AreCountedNotStored) {
 
 namespace {
 int TwoFrames(const char** names, int* lines, int max) {
-    static const char kScript[] = "gml_Script_fire";
-    static const char kEvent[] = "gml_Object_player_Step_0";
+    static const char kScript[] = "vtl_Script_fire";
+    static const char kEvent[] = "vtl_Object_player_Step_0";
     if (max < 2) return 0;
     names[0] = kScript;
     lines[0] = 12;
@@ -239,8 +239,8 @@ TEST_F(MemoryLog, CallStackFramesAndFixedLabel) {
 
     Expected expected;
     expected.Text("NAME", kFixed);
-    expected.Text("NAME", "gml_Script_fire");
-    expected.Text("NAME", "gml_Object_player_Step_0");
+    expected.Text("NAME", "vtl_Script_fire");
+    expected.Text("NAME", "vtl_Object_player_Step_0");
     expected.Alloc(block, 48, 0, {{1, 12}, {2, 3}});
     expected.Text("NAME", kPushed);
     expected.Alloc(second, 48, 3, {{1, 12}, {2, 3}});

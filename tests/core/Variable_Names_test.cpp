@@ -59,7 +59,7 @@ struct LocalsFile {
     }
     LocalsFile() {
         bytes.assign(8, 0); // offset 0 never names anything
-        uint32_t step = Text("gml_Object_enemy_Step_0"), script = Text("gml_Script_fire");
+        uint32_t step = Text("vtl_Object_enemy_Step_0"), script = Text("vtl_Script_fire");
         uint32_t i = Text("i"), angle = Text("angle"), count = Text("count");
         table = bytes.size();
         U32(2);
@@ -77,7 +77,7 @@ struct LocalsFile {
 TEST_F(VariableNames, NamesOfIdsByScope) {
     LocalsFile file;
     ASSERT_TRUE(Variable_LoadLocals(file.bytes.data(), file.bytes.size(), file.table));
-    const char* step = "gml_Object_enemy_Step_0";
+    const char* step = "vtl_Object_enemy_Step_0";
     struct Case {
         const char* code;
         int32_t scope;
@@ -99,8 +99,8 @@ TEST_F(VariableNames, NamesOfIdsByScope) {
         {step, SCOPE_LOCAL, 100001, "angle"},
         {step, SCOPE_STATIC, 100000, "i"},
         {step, SCOPE_LOCAL, 100002, "<unknown variable>"},              // beyond the entry's count
-        {"gml_Script_fire", SCOPE_LOCAL, 100001, "<unknown variable>"}, // no name
-        {"gml_Script_missing", SCOPE_LOCAL, 100000, "<unknown variable>"},
+        {"vtl_Script_fire", SCOPE_LOCAL, 100001, "<unknown variable>"}, // no name
+        {"vtl_Script_missing", SCOPE_LOCAL, 100000, "<unknown variable>"},
         {nullptr, SCOPE_LOCAL, 100000, "<unknown variable>"},
     };
     for (const Case& c : cases)
@@ -109,7 +109,7 @@ TEST_F(VariableNames, NamesOfIdsByScope) {
     EXPECT_STREQ(Variable_GetNameAny(nullptr, SCOPE_SELF, 5), "<unknown built-in variable>");
     EXPECT_STREQ(Variable_GetNameAny(nullptr, SCOPE_SELF, 100000), "hp");
     EXPECT_EQ(Variable_LocalCount(step), 2);
-    EXPECT_EQ(Variable_LocalCount("gml_Script_missing"), -1);
+    EXPECT_EQ(Variable_LocalCount("vtl_Script_missing"), -1);
 }
 
 TEST_F(VariableNames, LocalsTablesThatLeaveTheFileAreRefused) {
@@ -185,7 +185,7 @@ TEST_F(VariableNames, DebuggerLookUpOrder) {
     EXPECT_EQ(Variable_FindID("target"), 100001);
     EXPECT_EQ(Variable_FindID("lives"), 100002);
     EXPECT_EQ(Variable_FindID("angle"), -1); // no code running
-    s_runningCode = "gml_Object_enemy_Step_0";
+    s_runningCode = "vtl_Object_enemy_Step_0";
     EXPECT_EQ(Variable_FindID("angle"), 100001);
     EXPECT_EQ(Variable_FindID("nothing"), -1);
 }

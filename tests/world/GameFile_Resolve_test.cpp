@@ -251,8 +251,8 @@ RValue& ScriptReturningSeven(CInstance*, CInstance*, RValue& result, int, RValue
 }
 
 const CompiledCodeEntry kCompiledTable[] = {
-    {"gml_Script_scr_seven", nullptr, ScriptReturningSeven},
-    {"gml_Object_obj_a_Create_0", CountingEvent, nullptr},
+    {"vtl_Script_scr_seven", nullptr, ScriptReturningSeven},
+    {"vtl_Object_obj_a_Create_0", CountingEvent, nullptr},
 };
 
 VariableRef g_varLives{"lives", 0};

@@ -220,10 +220,10 @@ TEST(MainHeadless, ARuntimeErrorPrintsItsPlaceAndExitsWithOne) {
     EXPECT_EXIT(
         {
             dup2(STDERR_FILENO, STDOUT_FILENO);
-            Main_HeadlessRuntimeError(3, "stage.cpp", 12, "gml_Script_fire");
+            Main_HeadlessRuntimeError(3, "stage.cpp", 12, "vtl_Script_fire");
         },
         ::testing::ExitedWithCode(MAIN_EXIT_FAILURE),
-        "Error type 3 at stage\\.cpp line 12 in gml_Script_fire");
+        "Error type 3 at stage\\.cpp line 12 in vtl_Script_fire");
 }
 
 } // namespace

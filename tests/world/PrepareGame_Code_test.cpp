@@ -39,8 +39,8 @@ RValue& ScriptReturningSeven(CInstance*, CInstance*, RValue& result, int, RValue
     return result;
 }
 const CompiledCodeEntry kCompiledTable[] = {
-    {"gml_Script_scr_seven", nullptr, ScriptReturningSeven},
-    {"gml_GlobalScript_init", CountingEvent, nullptr},
+    {"vtl_Script_scr_seven", nullptr, ScriptReturningSeven},
+    {"vtl_GlobalScript_init", CountingEvent, nullptr},
 };
 
 std::vector<uint8_t> g_embedded;

@@ -22,9 +22,9 @@ std::vector<uint8_t> FullGame(uint8_t version, int32_t major, int options_layout
     Writer writer;
     writer.Header({.version = version, .major = major, .room_order = {0, 1}});
     writer.Options({.layout = options_layout, .load_image = 0, .constants = {{"@@SleepMargin", "5"}, {"K", "1"}}});
-    writer.Code({{.name = "gml_Object_obj_a_Create_0",
+    writer.Code({{.name = "vtl_Object_obj_a_Create_0",
                   .bytecode = Words({0xC0050000, 0xA0000000, 0xD9020001, 0, 0xC0050000, 0xA0000000, 0x9D000000})},
-                 {.name = "gml_Script_s", .bytecode = Words({0xD9020000, 0, 0x9D000000})}});
+                 {.name = "vtl_Script_s", .bytecode = Words({0xD9020000, 0, 0x9D000000})}});
     writer.Variables({.globals = 1, .instances = 1, .locals = 0,
                       .variables = {{.name = "hp", .scope = -1, .id = 0, .uses = {{0, 0}, {0, 16}}}}});
     writer.Functions({.functions = {{.name = "instance_create", .uses = {{0, 8}, {1, 0}}}}});

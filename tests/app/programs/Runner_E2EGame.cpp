@@ -26,7 +26,7 @@ void CounterStep(CInstance*, CInstance*) {
 }
 
 const CompiledCodeEntry kCompiledTable[] = {
-    {"gml_Object_obj_counter_Step_0", CounterStep, nullptr},
+    {"vtl_Object_obj_counter_Step_0", CounterStep, nullptr},
 };
 
 } // namespace
