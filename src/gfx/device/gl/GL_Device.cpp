@@ -602,7 +602,7 @@ DeviceSurface* GLDevice::CreateDepthStencilSurface(int32_t width, int32_t height
 }
 
 DeviceVertexBuffer* GLDevice::CreateVertexBuffer(int32_t bytes, bool dynamic, uint32_t fvf, MemoryPool) {
-    return GLVertexBuffer::Create(this, bytes, dynamic, fvf);
+    return GLVertexBuffer::Create(bytes, dynamic, fvf);
 }
 
 DeviceVertexDeclaration* GLDevice::CreateVertexDeclaration(const VertexElement* elements, int32_t count) {

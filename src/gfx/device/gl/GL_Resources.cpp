@@ -182,7 +182,7 @@ bool GLSurface::Valid() const {
 
 // ---- vertex buffers ----
 
-GLVertexBuffer* GLVertexBuffer::Create(GLDevice* device, int32_t bytes, bool dynamic, uint32_t fvf) {
+GLVertexBuffer* GLVertexBuffer::Create(int32_t bytes, bool dynamic, uint32_t fvf) {
     if (bytes <= 0) return nullptr;
     ClearErrors();
     GLuint name = 0;
@@ -194,7 +194,7 @@ GLVertexBuffer* GLVertexBuffer::Create(GLDevice* device, int32_t bytes, bool dyn
         glDeleteBuffers(1, &name);
         return nullptr;
     }
-    return new GLVertexBuffer(device, bytes, dynamic, fvf, name);
+    return new GLVertexBuffer(bytes, dynamic, fvf, name);
 }
 
 GLVertexBuffer::~GLVertexBuffer() {

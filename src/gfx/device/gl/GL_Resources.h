@@ -106,7 +106,7 @@ private:
 
 class GLVertexBuffer final : public DeviceVertexBuffer {
 public:
-    static GLVertexBuffer* Create(GLDevice* device, int32_t bytes, bool dynamic, uint32_t fvf);
+    static GLVertexBuffer* Create(int32_t bytes, bool dynamic, uint32_t fvf);
     ~GLVertexBuffer() override;
     int32_t Length() const override { return m_bytes; }
     bool IsDynamic() const override { return m_dynamic; }
@@ -117,9 +117,8 @@ public:
     bool Locked() const { return m_locked; }
 
 private:
-    GLVertexBuffer(GLDevice* device, int32_t bytes, bool dynamic, uint32_t fvf, GLuint name)
-        : m_device(device), m_bytes(bytes), m_dynamic(dynamic), m_fvf(fvf), m_name(name) {}
-    GLDevice* m_device;
+    GLVertexBuffer(int32_t bytes, bool dynamic, uint32_t fvf, GLuint name)
+        : m_bytes(bytes), m_dynamic(dynamic), m_fvf(fvf), m_name(name) {}
     int32_t m_bytes;
     bool m_dynamic;
     uint32_t m_fvf;
