@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -133,21 +132,13 @@ TEST_F(MapTest, BucketCountsAreRoundedToPowersOfTwo) {
 }
 
 TEST_F(MapTest, DeleteRemovesOnlyTheEqualKeyWhenHashesCollide) {
-    // Two different strings with the same hash.
-    std::unordered_map<uint32_t, std::string> seen;
-    std::string first, second;
-    for (int n = 0; first.empty(); ++n) {
-        std::string text = "key" + std::to_string(n);
-        ScopedKey key(make_string(text.c_str()));
-        auto [at, fresh] = seen.emplace(DS_MapHash(key.value), text);
-        if (!fresh) {
-            first = at->second;
-            second = text;
-        }
-    }
+    // Two different strings with the same hash (found by a search over "key<n>").
+    const std::string first = "key5408826";
+    const std::string second = "key10004200";
     CDS_Map map;
     ScopedKey a(make_string(first.c_str()));
     ScopedKey b(make_string(second.c_str()));
+    ASSERT_EQ(DS_MapHash(a.value), DS_MapHash(b.value));
     map.Add(a.value, make_real(1));
     map.Add(b.value, make_real(2));
     EXPECT_EQ(map.Size(), 2);
