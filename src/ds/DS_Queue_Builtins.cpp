@@ -1,0 +1,111 @@
+// The ds_queue_ built-ins: each reads the queue id (and its other arguments) through the
+// argument getters, looks the queue up and calls one container operation. An id that names no
+// queue is the non-fatal look-up report, after which the built-in changes nothing. A call with
+// fewer arguments than a built-in reads changes nothing either and never reads past the
+// argument array.
+#include "core/Function_Args.h"
+#include "core/Function_Table.h"
+#include "ds/DS_Queue.h"
+#include "ds/DS_SlotArray.h"
+
+#include <iterator>
+
+namespace {
+// The queue named by the first argument, or null after the look-up report.
+CDS_Queue* QueueArg(const RValue* args) {
+    CDS_Queue* queue = DS_QueueTable().Get(ZOGetInt32(args, 0));
+    if (queue == nullptr) DS_ReportMissing();
+    return queue;
+}
+
+void F_DsQueueCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    DS_SetResultNumber(result, DS_QueueTable().Add(new CDS_Queue()));
+}
+
+void F_DsQueueDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1 || QueueArg(args) == nullptr) return;
+    DS_QueueTable().Destroy(ZOGetInt32(args, 0));
+}
+
+void F_DsQueueClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Queue* queue = QueueArg(args)) queue->Clear();
+}
+
+void F_DsQueueCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    CDS_Queue* destination = QueueArg(args);
+    if (destination == nullptr) return;
+    CDS_Queue* source = QueueArg(args + 1);
+    if (source != nullptr) destination->Copy(source);
+}
+
+void F_DsQueueSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Queue* queue = QueueArg(args)) DS_SetResultNumber(result, queue->Size());
+}
+
+void F_DsQueueEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Queue* queue = QueueArg(args)) DS_SetResultNumber(result, queue->Empty() ? 1 : 0);
+}
+
+// Adds every argument after the id at the tail, left to right; the id alone adds nothing and is
+// no error.
+void F_DsQueueEnqueue(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    CDS_Queue* queue = QueueArg(args);
+    if (queue == nullptr) return;
+    for (int i = 1; i < argc; ++i) queue->Enqueue(args[i]);
+}
+
+void F_DsQueueDequeue(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Queue* queue = QueueArg(args)) DS_SetResultFromSlot(result, queue->Dequeue());
+}
+
+void F_DsQueueHead(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Queue* queue = QueueArg(args)) DS_SetResultFromSlot(result, queue->Head());
+}
+
+void F_DsQueueTail(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Queue* queue = QueueArg(args)) DS_SetResultFromSlot(result, queue->Tail());
+}
+
+void F_DsQueueWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Queue* queue = QueueArg(args)) DS_SetResultText(result, queue->WriteText());
+}
+
+// A third argument above 0 selects the legacy value records. A text argument that holds no text
+// leaves the queue as it is.
+void F_DsQueueRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    CDS_Queue* queue = QueueArg(args);
+    if (queue == nullptr) return;
+    const char* text = ZOGetString(args, 1);
+    const bool legacy = argc == 3 && ZOGetInt32(args, 2) > 0;
+    if (text != nullptr) queue->ReadText(text, legacy);
+}
+
+const FunctionFamilyEntry kQueueFunctions[] = {
+    {"ds_queue_create", &F_DsQueueCreate, 0, 1},
+    {"ds_queue_destroy", &F_DsQueueDestroy, 1, 1},
+    {"ds_queue_clear", &F_DsQueueClear, 1, 1},
+    {"ds_queue_copy", &F_DsQueueCopy, 2, 1},
+    {"ds_queue_size", &F_DsQueueSize, 1, 1},
+    {"ds_queue_empty", &F_DsQueueEmpty, 1, 1},
+    {"ds_queue_enqueue", &F_DsQueueEnqueue, FUNCTION_ANY_ARGS, 1},
+    {"ds_queue_dequeue", &F_DsQueueDequeue, 1, 1},
+    {"ds_queue_head", &F_DsQueueHead, 1, 1},
+    {"ds_queue_tail", &F_DsQueueTail, 1, 1},
+    {"ds_queue_write", &F_DsQueueWrite, 1, 1},
+    {"ds_queue_read", &F_DsQueueRead, 2, 1},
+};
+} // namespace
+
+FunctionFamily DS_QueueFamily() {
+    return {"Queues", kQueueFunctions, std::size(kQueueFunctions)};
+}
