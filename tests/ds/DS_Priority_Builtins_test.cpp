@@ -104,3 +104,33 @@ TEST_F(DsPriorityBuiltins, CallsWithTooFewArgumentsChangeNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DsPriorityBuiltins, WriteAndReadCarryTheEntries) {
+    const double source = Number("ds_priority_create", {});
+    Call("ds_priority_add", {DsNumber(source), DsString("late"), DsNumber(9)});
+    Call("ds_priority_add", {DsNumber(source), DsString("soon"), DsNumber(1)});
+    const std::string text = Text("ds_priority_write", {DsNumber(source)});
+    EXPECT_EQ(text.substr(0, 16), "F601000002000000");
+
+    const double copy = Number("ds_priority_create", {});
+    Call("ds_priority_read", {DsNumber(copy), DsString(text.c_str())});
+    EXPECT_EQ(Text("ds_priority_delete_min", {DsNumber(copy)}), "soon");
+    EXPECT_EQ(Text("ds_priority_find_max", {DsNumber(copy)}), "late");
+}
+
+// ds_priority_read reads its legacy flag as a bool: 0.7 is above 0.5 and selects it, where the
+// stack and queue readers truncate 0.7 to 0.
+TEST_F(DsPriorityBuiltins, ReadTakesTheLegacyFlagAsABool) {
+    const double id = Number("ds_priority_create", {});
+    LegacyText legacy;
+    legacy.Int(502).Int(1).Value(VALUE_REAL, 3, "").Value(VALUE_STRING, 0, "l");
+    Call("ds_priority_read", {DsNumber(id), legacy.Text(), DsNumber(0.7)});
+    EXPECT_EQ(Text("ds_priority_find_max", {DsNumber(id)}), "l");
+    EXPECT_EQ(Number("ds_priority_find_priority", {DsNumber(id), DsString("l")}), 3);
+    Call("ds_priority_read", {DsNumber(id), legacy.Text(), DsNumber(0.3)});
+    EXPECT_NE(Text("ds_priority_find_max", {DsNumber(id)}), "l");
+}
+
+} // namespace

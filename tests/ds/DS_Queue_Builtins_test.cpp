@@ -88,3 +88,31 @@ TEST_F(DsQueueBuiltins, CallsWithoutArgumentsChangeNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DsQueueBuiltins, WriteAndReadCarryHeadTailAndSlots) {
+    const double source = Number("ds_queue_create", {});
+    Call("ds_queue_enqueue", {DsNumber(source), DsNumber(1), DsString("two"), DsNumber(3)});
+    Call("ds_queue_dequeue", {DsNumber(source)});
+    const std::string text = Text("ds_queue_write", {DsNumber(source)});
+    EXPECT_EQ(text.substr(0, 32), "CA000000030000000100000010000000"); // tag, tail 3, head 1, 16 slots
+
+    const double copy = Number("ds_queue_create", {});
+    Call("ds_queue_read", {DsNumber(copy), DsString(text.c_str())});
+    EXPECT_EQ(Number("ds_queue_size", {DsNumber(copy)}), 2);
+    EXPECT_EQ(Text("ds_queue_dequeue", {DsNumber(copy)}), "two");
+    EXPECT_EQ(Text("ds_queue_write", {DsNumber(source)}), text);
+}
+
+TEST_F(DsQueueBuiltins, ReadWithTheLegacyFlag) {
+    const double id = Number("ds_queue_create", {});
+    LegacyText legacy;
+    legacy.Int(202).Int(1).Int(0).Int(1).Value(VALUE_STRING, 0, "q");
+    Call("ds_queue_read", {DsNumber(id), legacy.Text(), DsNumber(2)});
+    EXPECT_EQ(Text("ds_queue_head", {DsNumber(id)}), "q");
+    Call("ds_queue_read", {DsNumber(id), legacy.Text(), DsNumber(0.7)});
+    EXPECT_NE(Text("ds_queue_head", {DsNumber(id)}), "q");
+}
+
+} // namespace

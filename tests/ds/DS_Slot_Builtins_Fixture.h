@@ -4,10 +4,12 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
+#include "core/Memory_Manager.h"
 #include "core/Value_TestSupport.h"
 #include "ds/DS_Priority.h"
 #include "ds/DS_Queue.h"
 #include "ds/DS_Stack.h"
+#include "ds/Stream_Byte.h"
 #include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
@@ -117,3 +119,27 @@ private:
 
 inline RValue DsNumber(double number) { return make_real(number); }
 inline RValue DsString(const char* text) { return make_string(text); }
+
+// The hex text of a record of int32 fields and legacy value records (kind, double, text).
+class LegacyText {
+public:
+    LegacyText& Int(int32_t value) {
+        stream_.WriteInt32(value);
+        return *this;
+    }
+    LegacyText& Value(int32_t kind, double number, const char* text) {
+        stream_.WriteInt32(kind);
+        stream_.WriteDouble(number);
+        stream_.WriteString(text);
+        return *this;
+    }
+    RValue Text() const {
+        char* hex = stream_.ToHex();
+        RValue value = make_string(hex);
+        MEM_FREE(hex);
+        return value;
+    }
+
+private:
+    CStream stream_;
+};

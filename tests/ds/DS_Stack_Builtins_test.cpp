@@ -121,3 +121,39 @@ TEST_F(DsStackBuiltins, CallsWithoutArgumentsChangeNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DsStackBuiltins, WriteAndReadCarryTheContents) {
+    const double source = Number("ds_stack_create", {});
+    EXPECT_EQ(Text("ds_stack_write", {DsNumber(source)}), "6600000000000000");
+    Call("ds_stack_push", {DsNumber(source), DsNumber(1), DsString("ab")});
+    const std::string text = Text("ds_stack_write", {DsNumber(source)});
+    EXPECT_EQ(text, "660000000200000000000000000000000000F03F01000000020000006162");
+
+    const double copy = Number("ds_stack_create", {});
+    Call("ds_stack_read", {DsNumber(copy), DsString(text.c_str())});
+    EXPECT_EQ(Text("ds_stack_pop", {DsNumber(copy)}), "ab");
+    EXPECT_EQ(Number("ds_stack_pop", {DsNumber(copy)}), 1);
+
+    // A text argument that holds no text leaves the stack alone.
+    Call("ds_stack_push", {DsNumber(copy), DsNumber(3)});
+    Call("ds_stack_read", {DsNumber(copy), make_undefined()});
+    EXPECT_EQ(Number("ds_stack_size", {DsNumber(copy)}), 1);
+}
+
+// The legacy flag of ds_stack_read is an integer above 0: 0.7 truncates to 0.
+TEST_F(DsStackBuiltins, ReadTakesTheLegacyFlagAsAnInteger) {
+    const double id = Number("ds_stack_create", {});
+    LegacyText legacy;
+    legacy.Int(102).Int(1).Value(VALUE_STRING, 0, "s");
+    Call("ds_stack_read", {DsNumber(id), legacy.Text(), DsNumber(1)});
+    EXPECT_EQ(Text("ds_stack_top", {DsNumber(id)}), "s");
+    Call("ds_stack_read", {DsNumber(id), legacy.Text(), DsNumber(0.7)});
+    EXPECT_NE(Text("ds_stack_top", {DsNumber(id)}), "s");
+    // A fourth argument means the flag is not read at all.
+    Call("ds_stack_read", {DsNumber(id), legacy.Text(), DsNumber(1), DsNumber(1)});
+    EXPECT_NE(Text("ds_stack_top", {DsNumber(id)}), "s");
+}
+
+} // namespace
