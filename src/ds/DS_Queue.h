@@ -64,3 +64,16 @@ DsTable<CDS_Queue>& DS_QueueTable();
 
 // The ds_queue_ built-ins in registration order.
 FunctionFamily DS_QueueFamily();
+
+// Host operations on a queue by id, for callers inside the runner. They run the ds_queue_
+// built-ins, so an id that names no queue gets the same look-up report; a negative id does
+// nothing (and DS_QueueSize gives 0).
+// ds_queue_create: the new queue's id.
+int32_t DS_QueueCreate();
+// Enqueues `count` entries given as {double number, void* pointer} pairs after the count: a
+// pointer value when the pointer is not null, else the number. Nothing for count < 1.
+void DS_QueueEnqueueEntries(int32_t id, int32_t count, ...);
+// ds_queue_dequeue into `out` (released first; undefined when the queue is empty).
+void DS_QueueDequeue(int32_t id, RValue& out);
+int32_t DS_QueueSize(int32_t id);
+void DS_QueueClear(int32_t id);

@@ -8,6 +8,8 @@
 #include "ds/DS_Queue.h"
 #include "ds/DS_SlotArray.h"
 
+#include <cmath>
+#include <cstdarg>
 #include <iterator>
 
 namespace {
@@ -108,4 +110,58 @@ const FunctionFamilyEntry kQueueFunctions[] = {
 
 FunctionFamily DS_QueueFamily() {
     return {"Queues", kQueueFunctions, std::size(kQueueFunctions)};
+}
+
+namespace {
+// Runs a queue built-in on the id and up to one more argument.
+void CallQueueBuiltin(TRoutine routine, RValue& result, int32_t id, const RValue* extra = nullptr) {
+    RValue args[2] = {make_real(id), extra != nullptr ? *extra : make_undefined()};
+    routine(result, nullptr, nullptr, extra != nullptr ? 2 : 1, args);
+}
+} // namespace
+
+int32_t DS_QueueCreate() {
+    RValue result = make_real(0);
+    F_DsQueueCreate(result, nullptr, nullptr, 0, nullptr);
+    const int32_t id = static_cast<int32_t>(std::lround(result.real));
+    RValue_Free(result);
+    return id;
+}
+
+void DS_QueueEnqueueEntries(int32_t id, int32_t count, ...) {
+    if (id < 0 || count < 1) return;
+    va_list entries;
+    va_start(entries, count);
+    for (int32_t i = 0; i < count; ++i) {
+        const double number = va_arg(entries, double);
+        void* pointer = va_arg(entries, void*);
+        const RValue value = pointer != nullptr ? make_ptr(pointer) : make_real(number);
+        RValue result = make_real(0);
+        CallQueueBuiltin(&F_DsQueueEnqueue, result, id, &value);
+        RValue_Free(result);
+    }
+    va_end(entries);
+}
+
+void DS_QueueDequeue(int32_t id, RValue& out) {
+    if (id < 0) return;
+    RValue_Free(out);
+    out = make_real(0);
+    CallQueueBuiltin(&F_DsQueueDequeue, out, id);
+}
+
+int32_t DS_QueueSize(int32_t id) {
+    if (id < 0) return 0;
+    RValue result = make_real(0);
+    CallQueueBuiltin(&F_DsQueueSize, result, id);
+    const int32_t size = static_cast<int32_t>(std::lround(result.real));
+    RValue_Free(result);
+    return size;
+}
+
+void DS_QueueClear(int32_t id) {
+    if (id < 0) return;
+    RValue result = make_real(0);
+    CallQueueBuiltin(&F_DsQueueClear, result, id);
+    RValue_Free(result);
 }

@@ -116,3 +116,47 @@ TEST_F(DsQueueBuiltins, ReadWithTheLegacyFlag) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DsQueueBuiltins, HostOperationsReachAQueueById) {
+    const int32_t id = DS_QueueCreate();
+    EXPECT_EQ(id, 0);
+    int target = 0;
+    DS_QueueEnqueueEntries(id, 2, 3.5, static_cast<void*>(nullptr), 0.0, static_cast<void*>(&target));
+    EXPECT_EQ(DS_QueueSize(id), 2);
+
+    RValue out = make_string("before");
+    DS_QueueDequeue(id, out);
+    EXPECT_EQ(out.kind, VALUE_REAL);
+    EXPECT_EQ(out.real, 3.5);
+    DS_QueueDequeue(id, out);
+    EXPECT_EQ(out.kind, VALUE_PTR);
+    EXPECT_EQ(out.ptr, &target);
+    DS_QueueDequeue(id, out);
+    EXPECT_EQ(out.kind, VALUE_UNDEFINED);
+    RValue_Free(out);
+
+    DS_QueueEnqueueEntries(id, 1, 1.0, static_cast<void*>(nullptr));
+    DS_QueueClear(id);
+    EXPECT_EQ(DS_QueueSize(id), 0);
+    EXPECT_EQ(TakeMissingReports(), 0);
+}
+
+TEST_F(DsQueueBuiltins, HostOperationsIgnoreNegativeIdsAndReportMissingOnes) {
+    const int32_t id = DS_QueueCreate();
+    DS_QueueEnqueueEntries(-1, 1, 1.0, static_cast<void*>(nullptr));
+    DS_QueueEnqueueEntries(id, 0, 1.0, static_cast<void*>(nullptr));
+    DS_QueueClear(-1);
+    EXPECT_EQ(DS_QueueSize(-1), 0);
+    RValue out = make_real(5);
+    DS_QueueDequeue(-1, out);
+    EXPECT_EQ(out.real, 5);
+    EXPECT_EQ(TakeMissingReports(), 0);
+    EXPECT_EQ(DS_QueueSize(id), 0);
+
+    EXPECT_EQ(DS_QueueSize(id + 3), 0);
+    EXPECT_EQ(TakeMissingReports(), 1);
+}
+
+} // namespace
