@@ -12,9 +12,9 @@
 #include <iterator>
 
 namespace {
-// The priority queue named by the first argument, or null after the look-up report.
-CDS_Priority* PriorityArg(const RValue* args) {
-    CDS_Priority* priority = DS_PriorityTable().Get(ZOGetInt32(args, 0));
+// The priority queue named by argument `index`, or null after the look-up report.
+CDS_Priority* PriorityArg(const RValue* args, int index = 0) {
+    CDS_Priority* priority = DS_PriorityTable().Get(ZOGetInt32(args, index));
     if (priority == nullptr) DS_ReportMissing();
     return priority;
 }
@@ -24,8 +24,13 @@ void F_DsPriorityCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 
 void F_DsPriorityDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc < 1 || PriorityArg(args) == nullptr) return;
-    DS_PriorityTable().Destroy(ZOGetInt32(args, 0));
+    if (argc < 1) return;
+    const int32_t id = ZOGetInt32(args, 0);
+    if (DS_PriorityTable().Get(id) == nullptr) {
+        DS_ReportMissing();
+        return;
+    }
+    DS_PriorityTable().Destroy(id);
 }
 
 void F_DsPriorityClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -37,7 +42,7 @@ void F_DsPriorityCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 2) return;
     CDS_Priority* destination = PriorityArg(args);
     if (destination == nullptr) return;
-    CDS_Priority* source = PriorityArg(args + 1);
+    CDS_Priority* source = PriorityArg(args, 1);
     if (source != nullptr) destination->Copy(source);
 }
 

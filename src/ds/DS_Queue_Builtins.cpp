@@ -13,9 +13,9 @@
 #include <iterator>
 
 namespace {
-// The queue named by the first argument, or null after the look-up report.
-CDS_Queue* QueueArg(const RValue* args) {
-    CDS_Queue* queue = DS_QueueTable().Get(ZOGetInt32(args, 0));
+// The queue named by argument `index`, or null after the look-up report.
+CDS_Queue* QueueArg(const RValue* args, int index = 0) {
+    CDS_Queue* queue = DS_QueueTable().Get(ZOGetInt32(args, index));
     if (queue == nullptr) DS_ReportMissing();
     return queue;
 }
@@ -25,8 +25,13 @@ void F_DsQueueCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 
 void F_DsQueueDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc < 1 || QueueArg(args) == nullptr) return;
-    DS_QueueTable().Destroy(ZOGetInt32(args, 0));
+    if (argc < 1) return;
+    const int32_t id = ZOGetInt32(args, 0);
+    if (DS_QueueTable().Get(id) == nullptr) {
+        DS_ReportMissing();
+        return;
+    }
+    DS_QueueTable().Destroy(id);
 }
 
 void F_DsQueueClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -38,7 +43,7 @@ void F_DsQueueCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 2) return;
     CDS_Queue* destination = QueueArg(args);
     if (destination == nullptr) return;
-    CDS_Queue* source = QueueArg(args + 1);
+    CDS_Queue* source = QueueArg(args, 1);
     if (source != nullptr) destination->Copy(source);
 }
 

@@ -11,9 +11,9 @@
 #include <iterator>
 
 namespace {
-// The stack named by the first argument, or null after the look-up report.
-CDS_Stack* StackArg(const RValue* args) {
-    CDS_Stack* stack = DS_StackTable().Get(ZOGetInt32(args, 0));
+// The stack named by argument `index`, or null after the look-up report.
+CDS_Stack* StackArg(const RValue* args, int index = 0) {
+    CDS_Stack* stack = DS_StackTable().Get(ZOGetInt32(args, index));
     if (stack == nullptr) DS_ReportMissing();
     return stack;
 }
@@ -23,8 +23,13 @@ void F_DsStackCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 
 void F_DsStackDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc < 1 || StackArg(args) == nullptr) return;
-    DS_StackTable().Destroy(ZOGetInt32(args, 0));
+    if (argc < 1) return;
+    const int32_t id = ZOGetInt32(args, 0);
+    if (DS_StackTable().Get(id) == nullptr) {
+        DS_ReportMissing();
+        return;
+    }
+    DS_StackTable().Destroy(id);
 }
 
 void F_DsStackClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -36,7 +41,7 @@ void F_DsStackCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 2) return;
     CDS_Stack* destination = StackArg(args);
     if (destination == nullptr) return;
-    CDS_Stack* source = StackArg(args + 1);
+    CDS_Stack* source = StackArg(args, 1);
     if (source != nullptr) destination->Copy(source);
 }
 
