@@ -1,0 +1,139 @@
+// The ds_priority_ built-ins: each reads the priority queue's id (and its other arguments)
+// through the argument getters, looks the queue up and calls one container operation. Values
+// and priorities are the argument values themselves. An id that names no priority queue is the
+// non-fatal look-up report, after which the built-in changes nothing. A call with fewer
+// arguments than a built-in reads changes nothing either and never reads past the argument
+// array.
+#include "core/Function_Args.h"
+#include "core/Function_Table.h"
+#include "ds/DS_Priority.h"
+#include "ds/DS_SlotArray.h"
+
+#include <iterator>
+
+namespace {
+// The priority queue named by argument `index`, or null after the look-up report.
+CDS_Priority* PriorityArg(const RValue* args, int index = 0) {
+    CDS_Priority* priority = DS_PriorityTable().Get(ZOGetInt32(args, index));
+    if (priority == nullptr) DS_ReportMissing();
+    return priority;
+}
+
+void F_DsPriorityCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    DS_SetResultNumber(result, DS_PriorityTable().Add(new CDS_Priority()));
+}
+
+void F_DsPriorityDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    const int32_t id = ZOGetInt32(args, 0);
+    if (DS_PriorityTable().Get(id) == nullptr) {
+        DS_ReportMissing();
+        return;
+    }
+    DS_PriorityTable().Destroy(id);
+}
+
+void F_DsPriorityClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Priority* priority = PriorityArg(args)) priority->Clear();
+}
+
+void F_DsPriorityCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    CDS_Priority* destination = PriorityArg(args);
+    if (destination == nullptr) return;
+    CDS_Priority* source = PriorityArg(args, 1);
+    if (source != nullptr) destination->Copy(source);
+}
+
+void F_DsPrioritySize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Priority* priority = PriorityArg(args)) DS_SetResultNumber(result, priority->Size());
+}
+
+void F_DsPriorityEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Priority* priority = PriorityArg(args)) DS_SetResultNumber(result, priority->Empty() ? 1 : 0);
+}
+
+void F_DsPriorityAdd(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 3) return;
+    if (CDS_Priority* priority = PriorityArg(args)) priority->Add(args[1], args[2]);
+}
+
+void F_DsPriorityChangePriority(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 3) return;
+    if (CDS_Priority* priority = PriorityArg(args)) priority->ChangePriority(args[1], args[2]);
+}
+
+void F_DsPriorityFindPriority(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    if (CDS_Priority* priority = PriorityArg(args)) DS_SetResultFromSlot(result, priority->FindPriority(args[1]));
+}
+
+void F_DsPriorityDeleteValue(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    if (CDS_Priority* priority = PriorityArg(args)) priority->DeleteValue(args[1]);
+}
+
+// The delete built-ins give the number 0 for an empty queue, where the find built-ins give
+// undefined.
+void F_DsPriorityDeleteMin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Priority* priority = PriorityArg(args)) priority->DeleteMin(result);
+}
+
+void F_DsPriorityFindMin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Priority* priority = PriorityArg(args)) DS_SetResultFromSlot(result, priority->FindMin());
+}
+
+void F_DsPriorityDeleteMax(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Priority* priority = PriorityArg(args)) priority->DeleteMax(result);
+}
+
+void F_DsPriorityFindMax(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Priority* priority = PriorityArg(args)) DS_SetResultFromSlot(result, priority->FindMax());
+}
+
+void F_DsPriorityWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Priority* priority = PriorityArg(args)) DS_SetResultText(result, priority->WriteText());
+}
+
+// A third argument read as a bool (above 0.5) selects the legacy value records. A text argument
+// that holds no text leaves the queue as it is.
+void F_DsPriorityRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    CDS_Priority* priority = PriorityArg(args);
+    if (priority == nullptr) return;
+    const char* text = ZOGetString(args, 1);
+    const bool legacy = argc == 3 && ZOGetBool(args, 2);
+    if (text != nullptr) priority->ReadText(text, legacy);
+}
+
+const FunctionFamilyEntry kPriorityFunctions[] = {
+    {"ds_priority_create", &F_DsPriorityCreate, 0, 1},
+    {"ds_priority_destroy", &F_DsPriorityDestroy, 1, 1},
+    {"ds_priority_clear", &F_DsPriorityClear, 1, 1},
+    {"ds_priority_copy", &F_DsPriorityCopy, 2, 1},
+    {"ds_priority_size", &F_DsPrioritySize, 1, 1},
+    {"ds_priority_empty", &F_DsPriorityEmpty, 1, 1},
+    {"ds_priority_add", &F_DsPriorityAdd, 3, 1},
+    {"ds_priority_change_priority", &F_DsPriorityChangePriority, 3, 1},
+    {"ds_priority_find_priority", &F_DsPriorityFindPriority, 2, 1},
+    {"ds_priority_delete_value", &F_DsPriorityDeleteValue, 2, 1},
+    {"ds_priority_delete_min", &F_DsPriorityDeleteMin, 1, 1},
+    {"ds_priority_find_min", &F_DsPriorityFindMin, 1, 1},
+    {"ds_priority_delete_max", &F_DsPriorityDeleteMax, 1, 1},
+    {"ds_priority_find_max", &F_DsPriorityFindMax, 1, 1},
+    {"ds_priority_write", &F_DsPriorityWrite, 1, 1},
+    {"ds_priority_read", &F_DsPriorityRead, 2, 1},
+};
+} // namespace
+
+FunctionFamily DS_PriorityFamily() {
+    return {"Priority queues", kPriorityFunctions, std::size(kPriorityFunctions)};
+}

@@ -1,0 +1,112 @@
+// The ds_stack_ built-ins: each reads the stack id (and its other arguments) through the
+// argument getters, looks the stack up and calls one container operation. An id that names no
+// stack is the non-fatal look-up report, after which the built-in changes nothing. A call with
+// fewer arguments than a built-in reads changes nothing either and never reads past the
+// argument array.
+#include "core/Function_Args.h"
+#include "core/Function_Table.h"
+#include "ds/DS_SlotArray.h"
+#include "ds/DS_Stack.h"
+
+#include <iterator>
+
+namespace {
+// The stack named by argument `index`, or null after the look-up report.
+CDS_Stack* StackArg(const RValue* args, int index = 0) {
+    CDS_Stack* stack = DS_StackTable().Get(ZOGetInt32(args, index));
+    if (stack == nullptr) DS_ReportMissing();
+    return stack;
+}
+
+void F_DsStackCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    DS_SetResultNumber(result, DS_StackCreate());
+}
+
+void F_DsStackDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    const int32_t id = ZOGetInt32(args, 0);
+    if (DS_StackTable().Get(id) == nullptr) {
+        DS_ReportMissing();
+        return;
+    }
+    DS_StackTable().Destroy(id);
+}
+
+void F_DsStackClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Stack* stack = StackArg(args)) stack->Clear();
+}
+
+void F_DsStackCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    CDS_Stack* destination = StackArg(args);
+    if (destination == nullptr) return;
+    CDS_Stack* source = StackArg(args, 1);
+    if (source != nullptr) destination->Copy(source);
+}
+
+void F_DsStackSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Stack* stack = StackArg(args)) DS_SetResultNumber(result, stack->Size());
+}
+
+void F_DsStackEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Stack* stack = StackArg(args)) DS_SetResultNumber(result, stack->Empty() ? 1 : 0);
+}
+
+// Pushes every argument after the id, left to right, so the last one ends on top.
+void F_DsStackPush(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) {
+        DS_ReportMissing();
+        return;
+    }
+    CDS_Stack* stack = StackArg(args);
+    if (stack == nullptr) return;
+    for (int i = 1; i < argc; ++i) stack->Push(args[i]);
+}
+
+void F_DsStackPop(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Stack* stack = StackArg(args)) DS_SetResultFromSlot(result, stack->Pop());
+}
+
+void F_DsStackTop(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Stack* stack = StackArg(args)) DS_SetResultFromSlot(result, stack->Top());
+}
+
+void F_DsStackWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_Stack* stack = StackArg(args)) DS_SetResultText(result, stack->WriteText());
+}
+
+// A third argument above 0 selects the legacy value records. A text argument that holds no text
+// leaves the stack as it is.
+void F_DsStackRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    CDS_Stack* stack = StackArg(args);
+    if (stack == nullptr) return;
+    const char* text = ZOGetString(args, 1);
+    const bool legacy = argc == 3 && ZOGetInt32(args, 2) > 0;
+    if (text != nullptr) stack->ReadText(text, legacy);
+}
+
+const FunctionFamilyEntry kStackFunctions[] = {
+    {"ds_stack_create", &F_DsStackCreate, 0, 1},
+    {"ds_stack_destroy", &F_DsStackDestroy, 1, 1},
+    {"ds_stack_clear", &F_DsStackClear, 1, 1},
+    {"ds_stack_copy", &F_DsStackCopy, 2, 1},
+    {"ds_stack_size", &F_DsStackSize, 1, 1},
+    {"ds_stack_empty", &F_DsStackEmpty, 1, 1},
+    {"ds_stack_push", &F_DsStackPush, FUNCTION_ANY_ARGS, 1},
+    {"ds_stack_pop", &F_DsStackPop, 1, 1},
+    {"ds_stack_top", &F_DsStackTop, 1, 1},
+    {"ds_stack_write", &F_DsStackWrite, 1, 1},
+    {"ds_stack_read", &F_DsStackRead, 2, 1},
+};
+} // namespace
+
+FunctionFamily DS_StackFamily() {
+    return {"Stacks", kStackFunctions, std::size(kStackFunctions)};
+}

@@ -1,0 +1,145 @@
+// Calls the stack, queue and priority built-ins by name through the function table, as the
+// interpreter does, and counts the look-up reports they make on the error console.
+#pragma once
+
+#include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
+#include "core/Memory_Manager.h"
+#include "core/Value_TestSupport.h"
+#include "ds/DS_Priority.h"
+#include "ds/DS_Queue.h"
+#include "ds/DS_Stack.h"
+#include "ds/Stream_Byte.h"
+#include "support/Console_Capture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class DsSlotBuiltinsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Function_Free();
+        const FunctionFamily families[] = {DS_StackFamily(), DS_QueueFamily(), DS_PriorityFamily()};
+        ASSERT_TRUE(Function_RegisterFamilies(families, 3));
+    }
+    static void TearDownTestSuite() { Function_Free(); }
+    void SetUp() override {
+        ResetTables();
+        Error_ResetState();
+        g_ErrorState.headless = true;
+        console_ = std::make_unique<ConsoleCapture>();
+        errors_ = std::make_unique<ErrorCapture>();
+    }
+    void TearDown() override {
+        errors_.reset();
+        console_.reset();
+        ResetTables();
+        Error_ResetState();
+    }
+    static void ResetTables() {
+        DS_StackTable().Reset();
+        DS_QueueTable().Reset();
+        DS_PriorityTable().Reset();
+    }
+
+    // The result of the built-in (the caller releases it); the argument values are released.
+    // `initial` is the result value the built-in receives (the call paths preset it; here it is
+    // passed as it is, so that a built-in that leaves it alone can be seen to do so).
+    RValue Call(const char* name, std::vector<RValue> args, RValue initial = make_undefined()) {
+        int32_t index = -1;
+        EXPECT_TRUE(Function_Find(name, &index)) << name;
+        RValue result = initial;
+        const RFunction* record = Function_Record(index);
+        if (record != nullptr) {
+            CurrentBuiltinScope running(record);
+            record->function(result, nullptr, nullptr, static_cast<int>(args.size()),
+                             args.empty() ? nullptr : args.data());
+        }
+        for (RValue& arg : args) RValue_Free(arg);
+        return result;
+    }
+    // A number result (NaN when the result is not a number).
+    double Number(const char* name, std::vector<RValue> args) {
+        RValue result = Call(name, std::move(args));
+        const double number = result.kind == VALUE_REAL ? result.real : __builtin_nan("");
+        RValue_Free(result);
+        return number;
+    }
+    // A string result ("<not a string>" otherwise).
+    std::string Text(const char* name, std::vector<RValue> args) {
+        RValue result = Call(name, std::move(args));
+        const char* text = RValue_GetText(result);
+        std::string kept = is_string(result) && text != nullptr ? text : "<not a string>";
+        RValue_Free(result);
+        return kept;
+    }
+    // The kind of the result (its whole kind word).
+    uint32_t Kind(const char* name, std::vector<RValue> args) {
+        RValue result = Call(name, std::move(args));
+        const uint32_t kind = result.kind;
+        RValue_Free(result);
+        return kind;
+    }
+
+    // How many look-up reports were made so far; clears them.
+    int TakeMissingReports() {
+        std::string& text = console_->error.text;
+        int count = 0;
+        for (size_t at = text.find(DS_MISSING_MESSAGE); at != std::string::npos;
+             at = text.find(DS_MISSING_MESSAGE, at + 1))
+            ++count;
+        text.clear();
+        return count;
+    }
+    // Calls each built-in with an id that names nothing (and its other arguments): every call
+    // makes exactly one look-up report and leaves the result as it was.
+    struct MissingCase {
+        const char* name;
+        std::vector<RValue> args; // the id first; released by the check
+    };
+    void ExpectEachReportsMissing(std::vector<MissingCase> cases) {
+        for (MissingCase& c : cases) {
+            RValue result = Call(c.name, std::move(c.args), make_real(77));
+            EXPECT_EQ(TakeMissingReports(), 1) << c.name;
+            EXPECT_EQ(result.kind, VALUE_REAL) << c.name;
+            EXPECT_EQ(result.real, 77) << c.name;
+            RValue_Free(result);
+        }
+    }
+    // Everything on the error console so far.
+    const std::string& ErrorConsole() const { return console_->error.text; }
+
+private:
+    std::unique_ptr<ConsoleCapture> console_;
+    std::unique_ptr<ErrorCapture> errors_;
+};
+
+inline RValue DsNumber(double number) { return make_real(number); }
+inline RValue DsString(const char* text) { return make_string(text); }
+
+// The hex text of a record of int32 fields and legacy value records (kind, double, text).
+class LegacyText {
+public:
+    LegacyText& Int(int32_t value) {
+        stream_.WriteInt32(value);
+        return *this;
+    }
+    LegacyText& Value(int32_t kind, double number, const char* text) {
+        stream_.WriteInt32(kind);
+        stream_.WriteDouble(number);
+        stream_.WriteString(text);
+        return *this;
+    }
+    RValue Text() const {
+        char* hex = stream_.ToHex();
+        RValue value = make_string(hex);
+        MEM_FREE(hex);
+        return value;
+    }
+
+private:
+    CStream stream_;
+};
