@@ -228,6 +228,7 @@ bool CDS_Grid::Resize(int32_t width, int32_t height) {
 }
 
 void CDS_Grid::Clear(const RValue& value) {
+    if (m_pCells == nullptr) return; // no cells, however long the other side is
     for (int32_t x = 0; x < m_Width; ++x)
         for (int32_t y = 0; y < m_Height; ++y) SetCell(x, y, value);
 }

@@ -20,8 +20,10 @@ void CDS_Grid::WriteText(char** out) const {
     stream.WriteInt32(kGridTag);
     stream.WriteInt32(m_Width);
     stream.WriteInt32(m_Height);
-    for (int32_t x = 0; x < m_Width; ++x)
-        for (int32_t y = 0; y < m_Height; ++y) DS_WriteValue(&stream, Cell(x, y));
+    // A grid with one side 0 has no cells, however long the other side is.
+    if (m_pCells != nullptr)
+        for (int32_t x = 0; x < m_Width; ++x)
+            for (int32_t y = 0; y < m_Height; ++y) DS_WriteValue(&stream, Cell(x, y));
     *out = stream.ToHex();
 }
 
@@ -41,7 +43,8 @@ bool CDS_Grid::ReadText(const char* text, bool legacy) {
     const int64_t remaining = static_cast<int64_t>(stream.GetSize()) - stream.GetPosition();
     if (cells > remaining / kSmallestRecord) return false;
     if (!SetSize(width, height)) return false;
-    for (int32_t x = 0; x < m_Width; ++x)
-        for (int32_t y = 0; y < m_Height; ++y) DS_ReadValue(Cell(x, y), &stream, encoding);
+    if (m_pCells != nullptr)
+        for (int32_t x = 0; x < m_Width; ++x)
+            for (int32_t y = 0; y < m_Height; ++y) DS_ReadValue(Cell(x, y), &stream, encoding);
     return true;
 }

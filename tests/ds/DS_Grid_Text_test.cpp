@@ -163,4 +163,15 @@ TEST_F(GridTextTest, AnEmptyDimensionNeedsNoCells) {
     EXPECT_EQ(grid.Height(), 2000000000);
     EXPECT_FALSE(grid.Contains(0, 0));
     EXPECT_EQ(WriteText(grid), "5A0200000000000000943577");
+
+    // The long side first: nothing walks its two billion columns.
+    const std::string wide = Record([](CStream& s) {
+        s.WriteInt32(602);
+        s.WriteInt32(2000000000);
+        s.WriteInt32(0);
+    });
+    ASSERT_TRUE(grid.ReadText(wide.c_str(), false));
+    EXPECT_EQ(grid.Width(), 2000000000);
+    grid.Clear(Num(1));
+    EXPECT_EQ(WriteText(grid), "5A0200000094357700000000");
 }
