@@ -101,3 +101,11 @@ TEST_F(GridCsvTest, GridsTakeTheLowestFreeIds) {
     DS_GridTable().Destroy(0);
     EXPECT_EQ(Support_LoadCSV("x.csv"), 0);
 }
+
+TEST_F(GridCsvTest, AGridTooLargeForMemoryGivesMinusOneAndFreesItsId) {
+    // 70000 columns by 70001 lines: far beyond what the memory manager hands out.
+    g_saveFiles["wide.csv"] = std::string(69999, ',') + std::string(70001, '\n');
+    EXPECT_EQ(Load("wide.csv"), "<-1>");
+    EXPECT_EQ(DS_GridTable().Get(0), nullptr);
+    EXPECT_EQ(DS_GridCreate(1, 1), 0);
+}
