@@ -6,6 +6,7 @@
 #include "world/Main_Services.h"
 
 #include "core/Console_Output.h"
+#include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "core/Support_Crc32.h"
 #include "core/Support_Timer.h"
@@ -15,6 +16,7 @@
 #include "world/Game_Prepare.h"
 #include "world/Game_Resolve.h"
 #include "world/Main_CommandLine.h"
+#include "world/Main_Functions.h"
 #include "world/Main_Graphics.h"
 #include "world/Main_Startup.h"
 #include "world/Object_Class.h"
@@ -356,6 +358,8 @@ void Main_InstallGameServices(RunnerServices& services) {
     services.Run_GetRunning = Run_GetRunning;
     services.Run_Frame = Game_RunFrame;
     services.Run_EndGame = Run_EndGame;
+    services.shutdown[static_cast<int>(MainShutdownStep::FunctionTable)] = Function_Free;
+    services.Main_ApplyReleaseMode = Main_ApplyReleaseModeToBuiltins;
     Main_InstallGraphicsServices(services);
 }
 

@@ -8,6 +8,7 @@
 #include "gfx/Window_Dialog.h"
 #include "world/Event_Names.h"
 #include "world/Main_AtSignFiles.h"
+#include "world/Main_Functions.h"
 #include "world/Main_Paths.h"
 #include "world/Object_Table.h"
 #include "world/Run_Main.h"
@@ -360,6 +361,7 @@ int Main_Entry(int argc, const char* const* argv) {
     hooks.showDialog = Window_ShowErrorDialog;
     Error_SetRunHooks(hooks);
     Main_InstallRunErrorHooks();
+    Main_InstallBuiltins();
     Main_MoveAtSignFiles(".");
     const std::string commandLine = Main_JoinArguments(argc, argv);
     return Main_Program(commandLine.c_str(), Main_Services());

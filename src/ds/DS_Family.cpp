@@ -1,0 +1,80 @@
+#include "ds/DS_Family.h"
+
+#include "core/Function_Args.h"
+#include "ds/DS_Core.h"
+#include "ds/DS_Grid.h"
+#include "ds/DS_Grid_Builtins.h"
+#include "ds/DS_List.h"
+#include "ds/DS_Map.h"
+#include "ds/DS_Priority.h"
+#include "ds/DS_Queue.h"
+#include "ds/DS_Stack.h"
+
+#include <iterator>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+void SetReal(RValue& result, double value) {
+    RValue_Free(result);
+    result = make_real(value);
+}
+
+// ds_set_precision (precision): the precision becomes the argument's absolute value; the
+// result is left as it is.
+void F_DsSetPrecision(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    DS_SetPrecision(ZOGetReal(args, 0));
+}
+
+template <typename T>
+bool Holds(const DsTable<T>& table, int32_t id) {
+    return table.Get(id) != nullptr;
+}
+
+// ds_exists (id, kind): whether the table of that kind holds a structure under that id. An
+// unknown kind or id answers 0 without a report.
+void F_DsExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    std::lock_guard<std::recursive_mutex> lock(DsMutex());
+    SetReal(result, 1);
+    bool exists = false;
+    if (argc >= 2) {
+        const int32_t id = ZOGetInt32(args, 0);
+        switch (ZOGetInt32(args, 1)) {
+        case DS_TYPE_MAP: exists = Holds(DS_MapTable(), id); break;
+        case DS_TYPE_LIST: exists = Holds(DS_ListTable(), id); break;
+        case DS_TYPE_STACK: exists = Holds(DS_StackTable(), id); break;
+        case DS_TYPE_QUEUE: exists = Holds(DS_QueueTable(), id); break;
+        case DS_TYPE_GRID: exists = Holds(DS_GridTable(), id); break;
+        case DS_TYPE_PRIORITY: exists = Holds(DS_PriorityTable(), id); break;
+        default: break;
+        }
+    }
+    if (!exists) SetReal(result, 0);
+}
+
+const FunctionFamilyEntry kShared[] = {
+    {"ds_set_precision", F_DsSetPrecision, 1, 1},
+    {"ds_exists", F_DsExists, 2, 1},
+};
+
+std::vector<FunctionFamilyEntry> BuildEntries() {
+    std::vector<FunctionFamilyEntry> entries(std::begin(kShared), std::end(kShared));
+    const FunctionFamily parts[] = {DS_StackFamily(), DS_QueueFamily(),    DS_ListFamily(),
+                                    DS_MapFamily(),   DS_PriorityFamily(), DS_GridFamily()};
+    for (const FunctionFamily& part : parts) entries.insert(entries.end(), part.entries, part.entries + part.count);
+    return entries;
+}
+
+} // namespace
+
+FunctionFamily DS_BuiltinFamily() {
+    static const std::vector<FunctionFamilyEntry> entries = BuildEntries();
+    return FunctionFamily{"data structures", entries.data(), entries.size()};
+}
+
+bool InitDSFunctions() {
+    const FunctionFamily family = DS_BuiltinFamily();
+    return Function_RegisterFamilies(&family, 1);
+}

@@ -1,0 +1,26 @@
+#include "world/Main_Functions.h"
+
+#include "core/Function_Table.h"
+#include "ds/Buffer_Builtins.h"
+#include "ds/DS_Family.h"
+#include "ds/DS_Grid_Builtins.h"
+#include "ds/DS_Map.h"
+#include "world/Chunk_Walker.h"
+
+#include <iterator>
+
+void Main_InitVTLFunctions(GameData&) {
+    // Families of subsystems the runner does not have yet keep their places empty.
+    const FunctionFamily families[] = {DS_BuiltinFamily(), Buffer_BuiltinFamily()};
+    Function_RegisterFamilies(families, std::size(families));
+    Buffer_InstallRuntimeServices();
+}
+
+void Main_ApplyReleaseModeToBuiltins(bool checked) {
+    DS_BindGridAccessors(checked);
+}
+
+void Main_InstallBuiltins() {
+    g_InitVTLFunctions = Main_InitVTLFunctions;
+    DS_InstallAsyncMapService();
+}
