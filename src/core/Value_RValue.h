@@ -180,6 +180,12 @@ inline void RValue_Free(RValue& value) {
     value.kind = VALUE_UNDEFINED;
 }
 
+// Releases what the value holds and makes it the number (how built-ins set a number result).
+inline void RValue_SetReal(RValue& value, double number) {
+    RValue_Free(value);
+    value = make_real(number);
+}
+
 // target = source: the target's old contents are released, references are shared
 // (an array block without owner takes the target as owner). Self-assignment does
 // nothing. A copy of an owning ptr does not own its object.

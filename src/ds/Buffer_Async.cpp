@@ -59,11 +59,6 @@ State& S() {
     return state;
 }
 
-void SetReal(RValue& result, double value) {
-    RValue_Free(result);
-    result = make_real(value);
-}
-
 bool IsGroupNameBreak(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\\' || c == '/';
 }
@@ -143,10 +138,10 @@ void QueueEntry(RValue& result, FileEntry&& entry, bool isSave) {
     State& s = S();
     (isSave ? s.saves : s.loads).push_back(std::move(entry));
     if (s.group) {
-        SetReal(result, -1);
+        RValue_SetReal(result, -1);
         return;
     }
-    SetReal(result, StartRequest(isSave, "default", false));
+    RValue_SetReal(result, StartRequest(isSave, "default", false));
 }
 
 bool HaveArguments(int argc, int needed) { return argc >= needed; }
@@ -220,7 +215,7 @@ void BufferAsync_Reset() {
 }
 
 void F_BUFFER_Async_Group_Begin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (!HaveArguments(argc, 1)) return;
     State& s = S();
     if (s.group) {
@@ -239,7 +234,7 @@ void F_BUFFER_Async_Group_Begin(RValue& result, CInstance*, CInstance*, int argc
 }
 
 void F_BUFFER_Async_Group_Option(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (!HaveArguments(argc, 2)) return;
     const char* option = ZOGetString(args, 0);
     if (option == nullptr) return;
@@ -249,10 +244,10 @@ void F_BUFFER_Async_Group_Option(RValue& result, CInstance*, CInstance*, int arg
         std::optional<std::string>& kept = option[1] == 'u' ? s.subtitle : s.slotTitle;
         if (text != nullptr) kept = text;
         else kept.reset();
-        SetReal(result, 1);
+        RValue_SetReal(result, 1);
     } else if (std::strcmp(option, "showdialog") == 0) {
         s.showDialog = ZOGetBool(args, 1);
-        SetReal(result, 1);
+        RValue_SetReal(result, 1);
     } else if (std::strcmp(option, "temprloc") == 0) {
         DsFiles_AcceptSavePrefix(ZOGetString(args, 1));
     } else if (std::strcmp(option, "savepadindex") == 0) {
@@ -277,7 +272,7 @@ struct AsyncFileArguments {
 };
 
 bool ReadAsyncFileArguments(RValue& result, int argc, RValue* args, bool save, AsyncFileArguments& out) {
-    SetReal(result, -1);
+    RValue_SetReal(result, -1);
     if (!HaveArguments(argc, 4)) return false;
     if (save ? !S().loads.empty() : !S().saves.empty()) {
         Error_Runtime("mixing async save and loads in the same group");
@@ -324,7 +319,7 @@ void F_BUFFER_Load_Async(RValue& result, CInstance*, CInstance*, int argc, RValu
 }
 
 void F_BUFFER_Async_Group_End(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, -1);
+    RValue_SetReal(result, -1);
     State& s = S();
     if (!s.group) {
         Error_Runtime("no matching buffer_group_begin");
@@ -332,9 +327,9 @@ void F_BUFFER_Async_Group_End(RValue& result, CInstance*, CInstance*, int, RValu
     }
     const std::string name = *s.group;
     if (!s.loads.empty()) {
-        SetReal(result, StartRequest(false, name, true));
+        RValue_SetReal(result, StartRequest(false, name, true));
     } else if (!s.saves.empty()) {
-        SetReal(result, StartRequest(true, name, true));
+        RValue_SetReal(result, StartRequest(true, name, true));
     } else {
         Error_Runtime("no content in group to save");
     }

@@ -9,11 +9,6 @@
 
 #include <iterator>
 
-void Buffer_SetReal(RValue& result, double value) {
-    RValue_Free(result);
-    result = make_real(value);
-}
-
 namespace {
 const char kIllegalIndex[] = "Illegal Buffer Index";
 
@@ -45,7 +40,7 @@ IBuffer* QuietBufferArg(const RValue* args, int index) {
 }
 
 void F_BUFFER_Create(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, -1);
+    RValue_SetReal(result, -1);
     if (!Enough(argc, 3)) return;
     const int size = ZOGetInt32(args, 0);
     const int kind = ZOGetInt32(args, 1);
@@ -58,11 +53,11 @@ void F_BUFFER_Create(RValue& result, CInstance*, CInstance*, int argc, RValue* a
         Buffer_ReportError("buffer_create: Illegal alignment size");
         return;
     }
-    Buffer_SetReal(result, Buffer_Create(size, kind, alignment));
+    RValue_SetReal(result, Buffer_Create(size, kind, alignment));
 }
 
 void F_BUFFER_Delete(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (!Enough(argc, 1)) return;
     const int id = ZOGetInt32(args, 0);
     IBuffer* buffer = Buffer_Get(id);
@@ -75,15 +70,15 @@ void F_BUFFER_Delete(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 }
 
 void F_BUFFER_Write(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, -1);
+    RValue_SetReal(result, -1);
     if (!Enough(argc, 3)) return;
     const int id = ZOGetInt32(args, 0);
     const int type = ZOGetInt32(args, 1);
-    Buffer_SetReal(result, Buffer_WriteValue(id, type, BufferArgument(args, 2)));
+    RValue_SetReal(result, Buffer_WriteValue(id, type, BufferArgument(args, 2)));
 }
 
 void F_BUFFER_Read(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (!Enough(argc, 2)) return;
     IBuffer* buffer = BufferArg(args, 0);
     if (buffer == nullptr) return;
@@ -96,7 +91,7 @@ void F_BUFFER_Read(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 }
 
 void F_BUFFER_Peek(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (!Enough(argc, 3)) return;
     IBuffer* buffer = BufferArg(args, 0);
     if (buffer == nullptr) return;
@@ -108,7 +103,7 @@ void F_BUFFER_Peek(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 }
 
 void F_BUFFER_Poke(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (!Enough(argc, 4)) return;
     IBuffer* buffer = BufferArg(args, 0);
     if (buffer == nullptr) return;
@@ -118,38 +113,38 @@ void F_BUFFER_Poke(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 }
 
 void F_BUFFER_Seek(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, -1);
+    RValue_SetReal(result, -1);
     if (!Enough(argc, 3)) return;
     IBuffer* buffer = BufferArg(args, 0);
     if (buffer == nullptr) return;
     const int base = ZOGetInt32(args, 1);
     const int offset = ZOGetInt32(args, 2);
-    Buffer_SetReal(result, buffer->Seek(base, offset));
+    RValue_SetReal(result, buffer->Seek(base, offset));
 }
 
 void F_BUFFER_Tell(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, -1);
+    RValue_SetReal(result, -1);
     if (!Enough(argc, 1)) return;
     IBuffer* buffer = BufferArg(args, 0);
-    if (buffer != nullptr) Buffer_SetReal(result, buffer->GetPosition());
+    if (buffer != nullptr) RValue_SetReal(result, buffer->GetPosition());
 }
 
 void F_BUFFER_Get_Size(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, -1);
+    RValue_SetReal(result, -1);
     if (!Enough(argc, 1)) return;
     IBuffer* buffer = BufferArg(args, 0);
-    if (buffer != nullptr) Buffer_SetReal(result, buffer->GetSize());
+    if (buffer != nullptr) RValue_SetReal(result, buffer->GetSize());
 }
 
 void F_BUFFER_Resize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (!Enough(argc, 2)) return;
     IBuffer* buffer = BufferArg(args, 0);
     if (buffer != nullptr) buffer->Resize(ZOGetInt32(args, 1));
 }
 
 void F_BUFFER_Fill(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (!Enough(argc, 5)) return;
     IBuffer* buffer = BufferArg(args, 0);
     if (buffer == nullptr) return;
@@ -160,7 +155,7 @@ void F_BUFFER_Fill(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 }
 
 void F_BUFFER_Copy(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (!Enough(argc, 5)) return;
     IBuffer* source = Buffer_Get(ZOGetInt32(args, 0));
     IBuffer* destination = Buffer_Get(ZOGetInt32(args, 3));
@@ -179,14 +174,14 @@ void F_BUFFER_Copy(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 }
 
 void F_BUFFER_Save(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (!Enough(argc, 2)) return;
     IBuffer* buffer = BufferArg(args, 0);
     if (buffer != nullptr) buffer->Save(ZOGetString(args, 1), 0, -1);
 }
 
 void F_BUFFER_Save_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (!Enough(argc, 4)) return;
     IBuffer* buffer = BufferArg(args, 0);
     if (buffer == nullptr) return;
@@ -197,7 +192,7 @@ void F_BUFFER_Save_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue*
 }
 
 void F_BUFFER_Load(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, -1);
+    RValue_SetReal(result, -1);
     if (!Enough(argc, 1)) return;
     auto* buffer = new Buffer_Standard();
     if (!buffer->Load(ZOGetString(args, 0), 0, -1, 0)) {
@@ -205,11 +200,11 @@ void F_BUFFER_Load(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
         Buffer_ReportError("Cannot load buffer file");
         return;
     }
-    Buffer_SetReal(result, Buffer_Adopt(buffer));
+    RValue_SetReal(result, Buffer_Adopt(buffer));
 }
 
 void F_BUFFER_Load_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (!Enough(argc, 3)) return;
     IBuffer* buffer = BufferArg(args, 0);
     if (buffer == nullptr) return;
@@ -218,7 +213,7 @@ void F_BUFFER_Load_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue*
 }
 
 void F_BUFFER_Load_Partial(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (!Enough(argc, 5)) return;
     IBuffer* buffer = BufferArg(args, 0);
     if (buffer == nullptr) return;
@@ -232,7 +227,7 @@ void F_BUFFER_Load_Partial(RValue& result, CInstance*, CInstance*, int argc, RVa
 // The three region digests and encodings share their arguments: id, offset, size.
 using RegionText = void (IBuffer::*)(BufferValueOut& out, int offset, int size);
 void RegionTextBuiltin(RValue& result, int argc, RValue* args, RegionText operation) {
-    Buffer_SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (!Enough(argc, 3)) return;
     IBuffer* buffer = BufferArg(args, 0);
     if (buffer == nullptr) return;
@@ -256,7 +251,7 @@ void F_BUFFER_Base64_Encode(RValue& result, CInstance*, CInstance*, int argc, RV
 }
 
 void F_BUFFER_Base64_Decode(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, -1);
+    RValue_SetReal(result, -1);
     if (!Enough(argc, 1)) return;
     auto* buffer = new Buffer_Standard();
     if (!buffer->Base64Decode(ZOGetString(args, 0), 0, -1)) {
@@ -264,11 +259,11 @@ void F_BUFFER_Base64_Decode(RValue& result, CInstance*, CInstance*, int argc, RV
         Buffer_ReportError("Cannot load buffer file");
         return;
     }
-    Buffer_SetReal(result, Buffer_Adopt(buffer));
+    RValue_SetReal(result, Buffer_Adopt(buffer));
 }
 
 void F_BUFFER_Base64_Decode_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (!Enough(argc, 3)) return;
     IBuffer* buffer = BufferArg(args, 0);
     if (buffer == nullptr) return;
@@ -277,9 +272,9 @@ void F_BUFFER_Base64_Decode_Ext(RValue& result, CInstance*, CInstance*, int argc
 }
 
 void F_BUFFER_Sizeof(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (!Enough(argc, 1)) return;
-    Buffer_SetReal(result, Buffer_SizeOfType(ZOGetInt32(args, 0)));
+    RValue_SetReal(result, Buffer_SizeOfType(ZOGetInt32(args, 0)));
 }
 
 void F_BUFFER_Exists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -288,15 +283,15 @@ void F_BUFFER_Exists(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 }
 
 void F_BUFFER_Get_Type(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, -1);
+    RValue_SetReal(result, -1);
     if (!Enough(argc, 1)) return;
-    if (IBuffer* buffer = QuietBufferArg(args, 0)) Buffer_SetReal(result, buffer->GetType());
+    if (IBuffer* buffer = QuietBufferArg(args, 0)) RValue_SetReal(result, buffer->GetType());
 }
 
 void F_BUFFER_Get_Alignment(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, -1);
+    RValue_SetReal(result, -1);
     if (!Enough(argc, 1)) return;
-    if (IBuffer* buffer = QuietBufferArg(args, 0)) Buffer_SetReal(result, buffer->GetAlignment());
+    if (IBuffer* buffer = QuietBufferArg(args, 0)) RValue_SetReal(result, buffer->GetAlignment());
 }
 
 void F_BUFFER_Get_Address(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -310,7 +305,7 @@ void F_BUFFER_Get_Address(RValue& result, CInstance*, CInstance*, int argc, RVal
 }
 
 void F_BUFFER_Get_Surface(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (!Enough(argc, 5)) return;
     IBuffer* buffer = BufferArg(args, 0, "Error in buffer_get_surface(): Illegal Buffer Index");
     if (buffer == nullptr) return;
@@ -326,7 +321,7 @@ void F_BUFFER_Get_Surface(RValue& result, CInstance*, CInstance*, int argc, RVal
 }
 
 void F_BUFFER_Set_Surface(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (!Enough(argc, 5)) return;
     IBuffer* buffer = BufferArg(args, 0, "Error in buffer_set_surface(): Illegal Buffer Index");
     if (buffer == nullptr) return;

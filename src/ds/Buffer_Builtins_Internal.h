@@ -5,9 +5,6 @@
 
 class CInstance;
 
-// Releases the result and makes it the number.
-void Buffer_SetReal(RValue& result, double value);
-
 // The vertex-buffer built-ins.
 void F_BUFFER_Create_From_Vertex_Buffer(RValue& result, CInstance* self, CInstance* other, int argc,
                                         RValue* args);

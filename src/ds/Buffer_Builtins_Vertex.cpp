@@ -97,7 +97,7 @@ int CreateFromVertices(const VertexSource& source, int kind, int alignment, int 
 } // namespace
 
 void F_BUFFER_Create_From_Vertex_Buffer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, -1);
+    RValue_SetReal(result, -1);
     if (argc < 3) return;
     VertexSource source{};
     if (!CheckVertexBuffer(ZOGetInt32(args, 0), kCreate, &source)) return;
@@ -109,11 +109,11 @@ void F_BUFFER_Create_From_Vertex_Buffer(RValue& result, CInstance*, CInstance*, 
     }
     // The format may have gone since the vertices were written: nothing can be copied then.
     if (!CheckFormat(kCreate, &source)) return;
-    Buffer_SetReal(result, CreateFromVertices(source, kind, alignment, 0, source.buffer.vertexCount));
+    RValue_SetReal(result, CreateFromVertices(source, kind, alignment, 0, source.buffer.vertexCount));
 }
 
 void F_BUFFER_Create_From_Vertex_Buffer_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, -1);
+    RValue_SetReal(result, -1);
     if (argc < 5) return;
     VertexSource source{};
     if (!CheckVertexBuffer(ZOGetInt32(args, 0), kCreateExt, &source)) return;
@@ -127,11 +127,11 @@ void F_BUFFER_Create_From_Vertex_Buffer_Ext(RValue& result, CInstance*, CInstanc
     int count = ZOGetInt32(args, 4);
     if (!CheckRange(kCreateExt, source, start, &count)) return;
     if (!CheckFormat(kCreateExt, &source)) return;
-    Buffer_SetReal(result, CreateFromVertices(source, kind, alignment, start, count));
+    RValue_SetReal(result, CreateFromVertices(source, kind, alignment, start, count));
 }
 
 void F_BUFFER_Copy_From_Vertex_Buffer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Buffer_SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (argc < 5) return;
     VertexSource source{};
     if (!CheckVertexBuffer(ZOGetInt32(args, 0), kCopy, &source)) return;

@@ -16,11 +16,6 @@
 
 namespace {
 
-void SetReal(RValue& result, double value) {
-    RValue_Free(result);
-    result = make_real(value);
-}
-
 // ds_set_precision (precision): the precision becomes the argument's absolute value; the
 // result is left as it is.
 void F_DsSetPrecision(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -37,7 +32,7 @@ bool Holds(const DsTable<T>& table, int32_t id) {
 // unknown kind or id answers 0 without a report.
 void F_DsExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     std::lock_guard<std::recursive_mutex> lock(DsMutex());
-    SetReal(result, 1);
+    RValue_SetReal(result, 1);
     bool exists = false;
     if (argc >= 2) {
         const int32_t id = ZOGetInt32(args, 0);
@@ -51,7 +46,7 @@ void F_DsExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
         default: break;
         }
     }
-    if (!exists) SetReal(result, 0);
+    if (!exists) RValue_SetReal(result, 0);
 }
 
 const FunctionFamilyEntry kShared[] = {

@@ -14,11 +14,6 @@ const char kResizeError[] = "Error: Can not resize a grid with a dimension of <=
 // built-in reads does nothing (its result stays as preset) instead of reading past the array.
 bool Enough(int argc, int needed) { return argc >= needed; }
 
-void SetNumber(RValue& result, double number) {
-    RValue_Free(result);
-    result = make_real(number);
-}
-
 // The grid under `id`, or null after the look-up report.
 CDS_Grid* FindGrid(int32_t id) {
     CDS_Grid* grid = DS_GridTable().Get(id);
@@ -32,7 +27,7 @@ void F_DsGridCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     if (!Enough(argc, 2)) return;
     const int32_t width = ZOGetInt32(args, 0);
     const int32_t height = ZOGetInt32(args, 1);
-    SetNumber(result, DS_GridCreate(width, height));
+    RValue_SetReal(result, DS_GridCreate(width, height));
 }
 
 void F_DsGridDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -66,17 +61,17 @@ void F_DsGridResize(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 void F_DsGridWidth(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetNumber(result, 0);
+    RValue_SetReal(result, 0);
     if (!Enough(argc, 1)) return;
     const CDS_Grid* grid = FindGrid(ZOGetInt32(args, 0));
-    if (grid != nullptr) SetNumber(result, grid->Width());
+    if (grid != nullptr) RValue_SetReal(result, grid->Width());
 }
 
 void F_DsGridHeight(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetNumber(result, 0);
+    RValue_SetReal(result, 0);
     if (!Enough(argc, 1)) return;
     const CDS_Grid* grid = FindGrid(ZOGetInt32(args, 0));
-    if (grid != nullptr) SetNumber(result, grid->Height());
+    if (grid != nullptr) RValue_SetReal(result, grid->Height());
 }
 
 void F_DsGridClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {

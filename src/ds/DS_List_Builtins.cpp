@@ -12,11 +12,6 @@
 
 namespace {
 
-void SetReal(RValue& result, double number) {
-    RValue_Free(result);
-    result = make_real(number);
-}
-
 // A copy of a stored value with both marks cleared.
 void SetUnmarkedCopy(RValue& result, const RValue& value) {
     RValue_Assign(result, value);
@@ -31,7 +26,7 @@ CDS_List* ListArg(const RValue* args, int index) {
 }
 
 void F_DsListCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, DS_ListCreate());
+    RValue_SetReal(result, DS_ListCreate());
 }
 
 void F_DsListDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -60,12 +55,12 @@ void F_DsListCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_DsListSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) return;
-    if (CDS_List* list = ListArg(args, 0)) SetReal(result, list->Size());
+    if (CDS_List* list = ListArg(args, 0)) RValue_SetReal(result, list->Size());
 }
 
 void F_DsListEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) return;
-    if (CDS_List* list = ListArg(args, 0)) SetReal(result, list->Empty() ? 1 : 0);
+    if (CDS_List* list = ListArg(args, 0)) RValue_SetReal(result, list->Empty() ? 1 : 0);
 }
 
 void F_DsListAdd(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -95,7 +90,7 @@ void F_DsListDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_DsListFindIndex(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 2) return;
-    if (CDS_List* list = ListArg(args, 0)) SetReal(result, list->FindIndex(args[1]));
+    if (CDS_List* list = ListArg(args, 0)) RValue_SetReal(result, list->FindIndex(args[1]));
 }
 
 void F_DsListFindValue(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

@@ -20,11 +20,6 @@ constexpr const char kInvalidList[] = "Invalid list index for value";
 constexpr const char kInvalidMap[] = "Invalid map index for value";
 constexpr const char kSameMap[] = "Unable to use same map for replace";
 
-void SetReal(RValue& result, double number) {
-    RValue_Free(result);
-    result = make_real(number);
-}
-
 void SetUnmarkedCopy(RValue& result, const RValue& value) {
     RValue_Assign(result, value);
     result.kind &= KIND_MASK;
@@ -43,7 +38,7 @@ void F_DsMapCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     if (buckets < 1) buckets = CDS_Map::DEFAULT_BUCKETS;
     const int32_t id = DS_AllocMapIndex();
     DS_MapTable().Set(id, new CDS_Map(buckets));
-    SetReal(result, id);
+    RValue_SetReal(result, id);
 }
 
 void F_DsMapDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -76,20 +71,20 @@ void F_DsMapCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 void F_DsMapSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     Lock lock(DsMutex());
     if (argc < 1) return;
-    if (CDS_Map* map = MapArg(args, 0)) SetReal(result, map->Size());
+    if (CDS_Map* map = MapArg(args, 0)) RValue_SetReal(result, map->Size());
 }
 
 void F_DsMapEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     Lock lock(DsMutex());
     if (argc < 1) return;
-    if (CDS_Map* map = MapArg(args, 0)) SetReal(result, map->Empty() ? 1 : 0);
+    if (CDS_Map* map = MapArg(args, 0)) RValue_SetReal(result, map->Empty() ? 1 : 0);
 }
 
 void F_DsMapAdd(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     Lock lock(DsMutex());
-    SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (argc < 3) return;
-    if (CDS_Map* map = MapArg(args, 0)) SetReal(result, map->Add(args[1], args[2]) ? 1 : 0);
+    if (CDS_Map* map = MapArg(args, 0)) RValue_SetReal(result, map->Add(args[1], args[2]) ? 1 : 0);
 }
 
 void F_DsMapSet(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -120,7 +115,7 @@ bool NestedExists(int32_t id, bool list) {
 // container; it is stored with the mark alone as its kind word.
 void AddNested(RValue& result, int argc, RValue* args, bool list) {
     Lock lock(DsMutex());
-    SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (argc < 3) return;
     CDS_Map* map = MapArg(args, 0);
     if (map == nullptr) return;
@@ -131,7 +126,7 @@ void AddNested(RValue& result, int argc, RValue* args, bool list) {
     }
     RValue marked = argument;
     marked.kind = list ? KIND_MARK_DS_LIST : KIND_MARK_DS_MAP;
-    SetReal(result, map->Add(args[1], marked) ? 1 : 0);
+    RValue_SetReal(result, map->Add(args[1], marked) ? 1 : 0);
 }
 
 void F_DsMapAddList(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -144,16 +139,16 @@ void F_DsMapAddMap(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 
 void F_DsMapReplace(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     Lock lock(DsMutex());
-    SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (argc < 3) return;
-    if (CDS_Map* map = MapArg(args, 0)) SetReal(result, map->Replace(args[1], args[2]) ? 1 : 0);
+    if (CDS_Map* map = MapArg(args, 0)) RValue_SetReal(result, map->Replace(args[1], args[2]) ? 1 : 0);
 }
 
 // ds_map_replace_list / ds_map_replace_map: any value that converts to an id is taken; it is
 // stored as the number of that id carrying the mark.
 void ReplaceNested(RValue& result, int argc, RValue* args, bool list) {
     Lock lock(DsMutex());
-    SetReal(result, 0);
+    RValue_SetReal(result, 0);
     if (argc < 3) return;
     const int32_t mapId = ZOGetInt32(args, 0);
     CDS_Map* map = MapArg(args, 0);
@@ -171,7 +166,7 @@ void ReplaceNested(RValue& result, int argc, RValue* args, bool list) {
     // marked value is always a number the clear can read an id from.
     RValue marked = make_real(nested);
     marked.kind |= list ? KIND_MARK_DS_LIST : KIND_MARK_DS_MAP;
-    SetReal(result, map->Replace(args[1], marked) ? 1 : 0);
+    RValue_SetReal(result, map->Replace(args[1], marked) ? 1 : 0);
 }
 
 void F_DsMapReplaceList(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -191,7 +186,7 @@ void F_DsMapDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 void F_DsMapExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     Lock lock(DsMutex());
     if (argc < 2) return;
-    if (CDS_Map* map = MapArg(args, 0)) SetReal(result, map->Exists(args[1]) ? 1 : 0);
+    if (CDS_Map* map = MapArg(args, 0)) RValue_SetReal(result, map->Exists(args[1]) ? 1 : 0);
 }
 
 // Sets the result to an unmarked copy of the entry's key or value, or undefined without one.

@@ -20,7 +20,7 @@ CDS_Priority* PriorityArg(const RValue* args, int index = 0) {
 }
 
 void F_DsPriorityCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    DS_SetResultNumber(result, DS_PriorityTable().Add(new CDS_Priority()));
+    RValue_SetReal(result, DS_PriorityTable().Add(new CDS_Priority()));
 }
 
 void F_DsPriorityDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -48,12 +48,12 @@ void F_DsPriorityCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_DsPrioritySize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) return;
-    if (CDS_Priority* priority = PriorityArg(args)) DS_SetResultNumber(result, priority->Size());
+    if (CDS_Priority* priority = PriorityArg(args)) RValue_SetReal(result, priority->Size());
 }
 
 void F_DsPriorityEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) return;
-    if (CDS_Priority* priority = PriorityArg(args)) DS_SetResultNumber(result, priority->Empty() ? 1 : 0);
+    if (CDS_Priority* priority = PriorityArg(args)) RValue_SetReal(result, priority->Empty() ? 1 : 0);
 }
 
 void F_DsPriorityAdd(RValue&, CInstance*, CInstance*, int argc, RValue* args) {

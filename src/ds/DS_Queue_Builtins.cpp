@@ -21,7 +21,7 @@ CDS_Queue* QueueArg(const RValue* args, int index = 0) {
 }
 
 void F_DsQueueCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    DS_SetResultNumber(result, DS_QueueTable().Add(new CDS_Queue()));
+    RValue_SetReal(result, DS_QueueTable().Add(new CDS_Queue()));
 }
 
 void F_DsQueueDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -49,12 +49,12 @@ void F_DsQueueCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_DsQueueSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) return;
-    if (CDS_Queue* queue = QueueArg(args)) DS_SetResultNumber(result, queue->Size());
+    if (CDS_Queue* queue = QueueArg(args)) RValue_SetReal(result, queue->Size());
 }
 
 void F_DsQueueEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) return;
-    if (CDS_Queue* queue = QueueArg(args)) DS_SetResultNumber(result, queue->Empty() ? 1 : 0);
+    if (CDS_Queue* queue = QueueArg(args)) RValue_SetReal(result, queue->Empty() ? 1 : 0);
 }
 
 // Adds every argument after the id at the tail, left to right; the id alone adds nothing and is

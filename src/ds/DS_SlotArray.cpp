@@ -76,11 +76,6 @@ void DS_SetResultFromSlot(RValue& result, const RValue* slot) {
     RValue_Assign(result, *slot);
 }
 
-void DS_SetResultNumber(RValue& result, double number) {
-    RValue_Free(result);
-    result = make_real(number);
-}
-
 void DS_SetResultText(RValue& result, char* text) {
     if (text == nullptr) {
         RValue_SetString(result, "");

@@ -35,8 +35,6 @@ void DS_CopySlots(RValue*& slots, int32_t liveCount, const RValue* source, int32
 // Sets a built-in's result to a copy of `slot` (as RValue_Assign copies: the kind word whole, so
 // data-structure marks are kept), or to undefined when `slot` is null.
 void DS_SetResultFromSlot(RValue& result, const RValue* slot);
-// Sets a built-in's result to the number.
-void DS_SetResultNumber(RValue& result, double number);
 // Sets a built-in's result to a text made by a container's WriteText (taken over and freed); a
 // null text gives the empty string.
 void DS_SetResultText(RValue& result, char* text);

@@ -19,7 +19,7 @@ CDS_Stack* StackArg(const RValue* args, int index = 0) {
 }
 
 void F_DsStackCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    DS_SetResultNumber(result, DS_StackCreate());
+    RValue_SetReal(result, DS_StackCreate());
 }
 
 void F_DsStackDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -47,12 +47,12 @@ void F_DsStackCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_DsStackSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) return;
-    if (CDS_Stack* stack = StackArg(args)) DS_SetResultNumber(result, stack->Size());
+    if (CDS_Stack* stack = StackArg(args)) RValue_SetReal(result, stack->Size());
 }
 
 void F_DsStackEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) return;
-    if (CDS_Stack* stack = StackArg(args)) DS_SetResultNumber(result, stack->Empty() ? 1 : 0);
+    if (CDS_Stack* stack = StackArg(args)) RValue_SetReal(result, stack->Empty() ? 1 : 0);
 }
 
 // Pushes every argument after the id, left to right, so the last one ends on top.

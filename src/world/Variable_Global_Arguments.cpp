@@ -20,7 +20,7 @@ RValue* ArgumentSlot(int32_t n) {
 
 bool GetArgumentRelative(ZOObjectBase*, int32_t, RValue& out) {
     const GlobalVariableHooks& hooks = Variable_Global_Hooks();
-    BuiltIn_SetNumber(out, hooks.argumentRelative != nullptr && hooks.argumentRelative() ? 1.0 : 0.0);
+    RValue_SetReal(out, hooks.argumentRelative != nullptr && hooks.argumentRelative() ? 1.0 : 0.0);
     return true;
 }
 
@@ -74,12 +74,12 @@ bool SetArgumentN(ZOObjectBase*, int32_t index, const RValue& value) {
 }
 
 bool GetArgumentCount(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, g_pArgumentValues != nullptr ? g_ArgumentCount : 0);
+    RValue_SetReal(out, g_pArgumentValues != nullptr ? g_ArgumentCount : 0);
     return true;
 }
 
 bool GetDebugMode(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, Variable_GlobalState().debug_mode);
+    RValue_SetReal(out, Variable_GlobalState().debug_mode);
     return true;
 }
 

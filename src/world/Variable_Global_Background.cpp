@@ -37,7 +37,7 @@ void StoreField(T& field, double number) {
 template <auto Field>
 bool GetRoomField(ZOObjectBase*, int32_t, RValue& out) {
     CRoom* room = CurrentRoom();
-    BuiltIn_SetNumber(out, room != nullptr ? FieldNumber(room->*Field) : 0.0);
+    RValue_SetReal(out, room != nullptr ? FieldNumber(room->*Field) : 0.0);
     return true;
 }
 
@@ -54,10 +54,10 @@ template <auto Field>
 bool GetBackground(ZOObjectBase*, int32_t index, RValue& out) {
     CRoom* room = CurrentRoom();
     if (room == nullptr) {
-        BuiltIn_SetNumber(out, 0);
+        RValue_SetReal(out, 0);
         return true;
     }
-    BuiltIn_SetNumber(out, FieldNumber(room->backgrounds[BuiltIn_ClampIndex(index, ROOM_BACKGROUND_COUNT)].*Field));
+    RValue_SetReal(out, FieldNumber(room->backgrounds[BuiltIn_ClampIndex(index, ROOM_BACKGROUND_COUNT)].*Field));
     return true;
 }
 
@@ -83,7 +83,7 @@ bool GetBackgroundSize(ZOObjectBase*, int32_t index, RValue& out) {
                               &height)) {
         width = height = 0;
     }
-    BuiltIn_SetNumber(out, Height ? height : width);
+    RValue_SetReal(out, Height ? height : width);
     return true;
 }
 

@@ -17,7 +17,7 @@ GlobalVariableState& State() { return Variable_GlobalState(); }
 
 template <int32_t GlobalVariableState::*Field>
 bool GetStateInteger(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, State().*Field);
+    RValue_SetReal(out, State().*Field);
     return true;
 }
 
@@ -29,7 +29,7 @@ bool SetStateInteger(ZOObjectBase*, int32_t, const RValue& value) {
 
 template <uint8_t GlobalVariableState::*Field>
 bool GetStateFlag(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, State().*Field != 0 ? 1.0 : 0.0);
+    RValue_SetReal(out, State().*Field != 0 ? 1.0 : 0.0);
     return true;
 }
 
@@ -56,7 +56,7 @@ bool SetLives(ZOObjectBase*, int32_t, const RValue& value) {
 }
 
 bool GetHealth(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, State().health);
+    RValue_SetReal(out, State().health);
     return true;
 }
 
@@ -107,12 +107,12 @@ bool GetProgramDirectory(ZOObjectBase*, int32_t, RValue& out) {
 }
 
 bool GetFpsReal(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, State().fps_real);
+    RValue_SetReal(out, State().fps_real);
     return true;
 }
 
 bool GetCurrentTime(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, static_cast<double>(Timing_Time() / 1000));
+    RValue_SetReal(out, static_cast<double>(Timing_Time() / 1000));
     return true;
 }
 
@@ -134,31 +134,31 @@ bool GetCalendar(ZOObjectBase*, int32_t, RValue& out) {
     std::tm now = CalendarNow();
     const int values[] = {now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_wday,
                           now.tm_hour,        now.tm_min,     now.tm_sec};
-    BuiltIn_SetNumber(out, values[Field]);
+    RValue_SetReal(out, values[Field]);
     return true;
 }
 
 // The event being performed, as the dispatcher publishes it.
 template <int32_t CurrentEvent::*Field>
 bool GetCurrentEvent(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, Event_Current().*Field);
+    RValue_SetReal(out, Event_Current().*Field);
     return true;
 }
 
 bool GetEventAction(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, g_ErrorContext.actionNumber);
+    RValue_SetReal(out, g_ErrorContext.actionNumber);
     return true;
 }
 
 bool GetZero(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, 0);
+    RValue_SetReal(out, 0);
     return true;
 }
 
 // The error flag is the one the error routines raise and the code runner clears: compared as
 // it stands, not rounded.
 bool GetErrorOccurred(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, g_ErrorState.errorOccurred ? 1.0 : 0.0);
+    RValue_SetReal(out, g_ErrorState.errorOccurred ? 1.0 : 0.0);
     return true;
 }
 

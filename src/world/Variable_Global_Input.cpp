@@ -11,7 +11,7 @@ const GlobalVariableHooks& Hooks() { return Variable_Global_Hooks(); }
 template <ViewVariable Which>
 bool GetView(ZOObjectBase*, int32_t index, RValue& out) {
     if (Hooks().viewGet != nullptr) return Hooks().viewGet(Which, index, out);
-    BuiltIn_SetNumber(out, 0);
+    RValue_SetReal(out, 0);
     return true;
 }
 
@@ -23,13 +23,13 @@ bool SetView(ZOObjectBase*, int32_t index, const RValue& value) {
 
 template <double (*GlobalVariableHooks::*Hook)()>
 bool GetPosition(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, Hooks().*Hook != nullptr ? (Hooks().*Hook)() : 0.0);
+    RValue_SetReal(out, Hooks().*Hook != nullptr ? (Hooks().*Hook)() : 0.0);
     return true;
 }
 
 template <int32_t (*GlobalVariableHooks::*Hook)()>
 bool GetInput(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, Hooks().*Hook != nullptr ? (Hooks().*Hook)() : 0);
+    RValue_SetReal(out, Hooks().*Hook != nullptr ? (Hooks().*Hook)() : 0);
     return true;
 }
 

@@ -20,7 +20,7 @@ int32_t HookOr(int32_t (*hook)(), int32_t fallback) {
 }
 
 bool GetRoom(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, HookOr(Variable_Global_Hooks().roomIndex, -1));
+    RValue_SetReal(out, HookOr(Variable_Global_Hooks().roomIndex, -1));
     return true;
 }
 
@@ -34,18 +34,18 @@ bool SetRoom(ZOObjectBase*, int32_t, const RValue& value) {
 
 bool GetRoomFirst(ZOObjectBase*, int32_t, RValue& out) {
     const GlobalVariableHooks& hooks = Variable_Global_Hooks();
-    BuiltIn_SetNumber(out, hooks.roomFirst != nullptr ? hooks.roomFirst() : Room_First());
+    RValue_SetReal(out, hooks.roomFirst != nullptr ? hooks.roomFirst() : Room_First());
     return true;
 }
 
 bool GetRoomLast(ZOObjectBase*, int32_t, RValue& out) {
     const GlobalVariableHooks& hooks = Variable_Global_Hooks();
-    BuiltIn_SetNumber(out, hooks.roomLast != nullptr ? hooks.roomLast() : Room_Last());
+    RValue_SetReal(out, hooks.roomLast != nullptr ? hooks.roomLast() : Room_Last());
     return true;
 }
 
 bool GetTransitionKind(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, Variable_GlobalState().transition_kind);
+    RValue_SetReal(out, Variable_GlobalState().transition_kind);
     return true;
 }
 
@@ -59,7 +59,7 @@ bool SetTransitionKind(ZOObjectBase*, int32_t, const RValue& value) {
 }
 
 bool GetTransitionSteps(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, 0);
+    RValue_SetReal(out, 0);
     return true;
 }
 
@@ -69,7 +69,7 @@ bool SetTransitionSteps(ZOObjectBase*, int32_t, const RValue&) {
 
 bool GetInstanceCount(ZOObjectBase*, int32_t, RValue& out) {
     const InstanceList* active = Instance_RoomLists().active;
-    BuiltIn_SetNumber(out, active != nullptr ? active->count : 0);
+    RValue_SetReal(out, active != nullptr ? active->count : 0);
     return true;
 }
 
@@ -82,14 +82,14 @@ bool GetInstanceId(ZOObjectBase*, int32_t index, RValue& out) {
         for (int32_t i = 0; i < index && instance != nullptr; ++i) instance = instance->next;
         if (instance != nullptr) id = instance->id;
     }
-    BuiltIn_SetNumber(out, id);
+    RValue_SetReal(out, id);
     return true;
 }
 
 template <int32_t CRoom::*Field>
 bool GetRoomInteger(ZOObjectBase*, int32_t, RValue& out) {
     CRoom* room = CurrentRoom();
-    BuiltIn_SetNumber(out, room != nullptr ? room->*Field : 0);
+    RValue_SetReal(out, room != nullptr ? room->*Field : 0);
     return true;
 }
 
@@ -119,11 +119,11 @@ bool SetRoomCaption(ZOObjectBase*, int32_t, const RValue& value) {
 bool GetRoomSpeed(ZOObjectBase*, int32_t, RValue& out) {
     const GlobalVariableHooks& hooks = Variable_Global_Hooks();
     if (hooks.gameSpeedActive != nullptr && hooks.gameSpeedActive() && hooks.gameSpeedGet != nullptr) {
-        BuiltIn_SetNumber(out, hooks.gameSpeedGet());
+        RValue_SetReal(out, hooks.gameSpeedGet());
         return true;
     }
     CRoom* room = CurrentRoom();
-    BuiltIn_SetNumber(out, room != nullptr ? room->speed : 0);
+    RValue_SetReal(out, room != nullptr ? room->speed : 0);
     return true;
 }
 
@@ -147,7 +147,7 @@ bool SetRoomSpeed(ZOObjectBase*, int32_t, const RValue& value) {
 
 bool GetRoomPersistent(ZOObjectBase*, int32_t, RValue& out) {
     CRoom* room = CurrentRoom();
-    BuiltIn_SetNumber(out, room != nullptr && room->persistent ? 1.0 : 0.0);
+    RValue_SetReal(out, room != nullptr && room->persistent ? 1.0 : 0.0);
     return true;
 }
 

@@ -45,12 +45,6 @@ inline int32_t BuiltIn_ClampIndex(int32_t index, int32_t count) {
     return index >= 0 && index < count ? index : 0;
 }
 
-// Getters start from an empty result: whatever it held is released first.
-inline void BuiltIn_SetNumber(RValue& out, double number) {
-    RValue_Free(out);
-    out = make_real(number);
-}
-
 // ---- registration ---------------------------------------------------------------------
 
 #include "core/Variable_BuiltIn.h"

@@ -33,7 +33,7 @@ bool SetY(ZOObjectBase* object, int32_t, const RValue& value) {
 bool GetAlarm(ZOObjectBase* object, int32_t index, RValue& out) {
     CInstance* instance = Variable_AsInstance(object);
     if (instance == nullptr) return BuiltIn_NoInstance(out);
-    BuiltIn_SetNumber(out, instance->GetAlarm(BuiltIn_ClampIndex(index, INSTANCE_ALARM_COUNT)));
+    RValue_SetReal(out, instance->GetAlarm(BuiltIn_ClampIndex(index, INSTANCE_ALARM_COUNT)));
     return true;
 }
 

@@ -14,17 +14,17 @@ bool SetThrough(ZOObjectBase* object, int32_t, const RValue& value) {
 
 template <int32_t InstanceVariableState::*Field>
 bool GetStateInteger(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, Variable_InstanceState().*Field);
+    RValue_SetReal(out, Variable_InstanceState().*Field);
     return true;
 }
 
 bool GetDeltaTime(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, static_cast<double>(Variable_InstanceState().delta_time));
+    RValue_SetReal(out, static_cast<double>(Variable_InstanceState().delta_time));
     return true;
 }
 
 bool GetWebGLEnabled(ZOObjectBase*, int32_t, RValue& out) {
-    BuiltIn_SetNumber(out, 1);
+    RValue_SetReal(out, 1);
     return true;
 }
 
@@ -35,7 +35,7 @@ bool GetLayer(ZOObjectBase* object, int32_t, RValue& out) {
     if (instance == nullptr) return BuiltIn_NoInstance(out);
     const InstanceVariableHooks& hooks = Variable_Instance_Hooks();
     bool seen = instance->on_layer != 0 && hooks.layerSeen != nullptr && hooks.layerSeen(instance->layer);
-    BuiltIn_SetNumber(out, seen ? instance->layer : -1);
+    RValue_SetReal(out, seen ? instance->layer : -1);
     return true;
 }
 

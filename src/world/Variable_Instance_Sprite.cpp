@@ -12,7 +12,7 @@ bool GetBoundingBox(ZOObjectBase* object, int32_t, RValue& out) {
     if (instance == nullptr) return BuiltIn_NoInstance(out);
     const InstanceVariableHooks& hooks = Variable_Instance_Hooks();
     if (instance->bbox_dirty != 0 && hooks.computeBoundingBox != nullptr) hooks.computeBoundingBox(instance);
-    BuiltIn_SetNumber(out, instance->*Edge);
+    RValue_SetReal(out, instance->*Edge);
     return true;
 }
 
@@ -27,7 +27,7 @@ bool SetSpriteIndex(ZOObjectBase* object, int32_t, const RValue& value) {
 bool GetImageSingle(ZOObjectBase* object, int32_t, RValue& out) {
     CInstance* instance = Variable_AsInstance(object);
     if (instance == nullptr) return BuiltIn_NoInstance(out);
-    BuiltIn_SetNumber(out, instance->image_speed != 0.0f ? -1.0 : static_cast<double>(instance->image_index));
+    RValue_SetReal(out, instance->image_speed != 0.0f ? -1.0 : static_cast<double>(instance->image_index));
     return true;
 }
 
@@ -48,7 +48,7 @@ bool SetImageSingle(ZOObjectBase* object, int32_t, const RValue& value) {
 bool GetImageNumber(ZOObjectBase* object, int32_t, RValue& out) {
     CInstance* instance = Variable_AsInstance(object);
     if (instance == nullptr) return BuiltIn_NoInstance(out);
-    BuiltIn_SetNumber(out, instance->GetImageNumber());
+    RValue_SetReal(out, instance->GetImageNumber());
     return true;
 }
 
@@ -59,7 +59,7 @@ bool GetSpriteMeasure(ZOObjectBase* object, int32_t, RValue& out) {
     if (instance == nullptr) return BuiltIn_NoInstance(out);
     const CSprite* sprite = Sprite_Data(instance->sprite_index);
     float measure = sprite != nullptr ? static_cast<float>(sprite->*Measure) * (instance->*Scale) : 0.0f;
-    BuiltIn_SetNumber(out, measure);
+    RValue_SetReal(out, measure);
     return true;
 }
 

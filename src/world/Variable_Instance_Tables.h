@@ -25,9 +25,9 @@ bool BuiltIn_GetField(ZOObjectBase* object, int32_t, RValue& out) {
     if (instance == nullptr) return BuiltIn_NoInstance(out);
     using T = std::remove_reference_t<decltype(instance->*Field)>;
     if constexpr (std::is_same_v<T, uint8_t>)
-        BuiltIn_SetNumber(out, instance->*Field != 0 ? 1.0 : 0.0);
+        RValue_SetReal(out, instance->*Field != 0 ? 1.0 : 0.0);
     else
-        BuiltIn_SetNumber(out, static_cast<double>(instance->*Field));
+        RValue_SetReal(out, static_cast<double>(instance->*Field));
     return true;
 }
 
