@@ -100,6 +100,10 @@ enum class DsValueEncoding : int32_t {
     Previous = 2,
 };
 
+// Deepest array nesting the value records follow: a deeper array is written without rows, and
+// reading one ends the record (the rest of the stream reads as if the text had ended).
+constexpr int DS_VALUE_MAX_DEPTH = 256;
+
 // Appends one value record in the current encoding: the kind word (marks included), then the
 // payload of its kind. Kinds without a payload of their own are written as the bare kind word
 // with a message on the debug console.

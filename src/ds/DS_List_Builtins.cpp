@@ -1,0 +1,210 @@
+// The ds_list built-ins: read the arguments, look the list up by id, call the container and
+// set the result. A call with fewer arguments than a built-in reads leaves its result as it
+// is and never reads past the argument array. No lock: lists live on the main thread (the
+// clear takes DsMutex itself, as it may destroy maps).
+#include "ds/DS_List.h"
+
+#include "core/Function_Args.h"
+#include "core/Memory_Manager.h"
+#include "ds/DS_Map.h"
+
+#include <iterator>
+
+namespace {
+
+void SetReal(RValue& result, double number) {
+    RValue_Free(result);
+    result = make_real(number);
+}
+
+// A copy of a stored value with both marks cleared.
+void SetUnmarkedCopy(RValue& result, const RValue& value) {
+    RValue_Assign(result, value);
+    result.kind &= KIND_MASK;
+}
+
+// The list named by argument `index`, or null after the id error.
+CDS_List* ListArg(const RValue* args, int index) {
+    CDS_List* list = DS_ListTable().Get(ZOGetInt32(args, index));
+    if (list == nullptr) DS_ReportMissing();
+    return list;
+}
+
+void F_DsListCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    SetReal(result, DS_ListCreate());
+}
+
+void F_DsListDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    const int32_t id = ZOGetInt32(args, 0);
+    if (!DS_ListTable().InRange(id)) {
+        DS_ReportMissing();
+        return;
+    }
+    DS_ListTable().Destroy(id);
+}
+
+void F_DsListClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_List* list = ListArg(args, 0)) list->Clear();
+}
+
+void F_DsListCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    CDS_List* destination = ListArg(args, 0);
+    if (destination == nullptr) return;
+    const CDS_List* source = ListArg(args, 1);
+    if (source == nullptr) return;
+    destination->Copy(source);
+}
+
+void F_DsListSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_List* list = ListArg(args, 0)) SetReal(result, list->Size());
+}
+
+void F_DsListEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_List* list = ListArg(args, 0)) SetReal(result, list->Empty() ? 1 : 0);
+}
+
+void F_DsListAdd(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) {
+        DS_ReportMissing();
+        return;
+    }
+    CDS_List* list = ListArg(args, 0);
+    if (list == nullptr) return;
+    for (int i = 1; i < argc; ++i) list->Add(args[i]);
+}
+
+void F_DsListInsert(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 3) return;
+    if (CDS_List* list = ListArg(args, 0)) list->Insert(ZOGetInt32(args, 1), args[2]);
+}
+
+void F_DsListReplace(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 3) return;
+    if (CDS_List* list = ListArg(args, 0)) list->Replace(ZOGetInt32(args, 1), args[2]);
+}
+
+void F_DsListDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    if (CDS_List* list = ListArg(args, 0)) list->Delete(ZOGetInt32(args, 1));
+}
+
+void F_DsListFindIndex(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    if (CDS_List* list = ListArg(args, 0)) SetReal(result, list->FindIndex(args[1]));
+}
+
+void F_DsListFindValue(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    CDS_List* list = ListArg(args, 0);
+    if (list == nullptr) return;
+    const RValue* value = list->GetItem(ZOGetInt32(args, 1));
+    if (value != nullptr) SetUnmarkedCopy(result, *value);
+    else RValue_Free(result);
+}
+
+void MarkAs(RValue& result, int argc, RValue* args, uint32_t mark) {
+    if (argc < 2) return;
+    CDS_List* list = ListArg(args, 0);
+    if (list == nullptr) return;
+    RValue* value = list->GetItem(ZOGetInt32(args, 1));
+    if (value == nullptr) {
+        RValue_Free(result);
+        return;
+    }
+    value->kind |= mark;
+    SetUnmarkedCopy(result, *value);
+}
+
+void F_DsListMarkAsList(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    MarkAs(result, argc, args, KIND_MARK_DS_LIST);
+}
+
+void F_DsListMarkAsMap(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    MarkAs(result, argc, args, KIND_MARK_DS_MAP);
+}
+
+void F_DsListSort(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    if (CDS_List* list = ListArg(args, 0)) list->Sort(ZOGetBool(args, 1));
+}
+
+void F_DsListShuffle(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    if (CDS_List* list = ListArg(args, 0)) list->Shuffle();
+}
+
+void F_DsListWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    CDS_List* list = ListArg(args, 0);
+    if (list == nullptr) return;
+    char* text = nullptr;
+    list->WriteText(&text);
+    if (text != nullptr) RValue_AdoptText(result, text);
+    else RValue_SetString(result, "");
+}
+
+void F_DsListRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    CDS_List* list = ListArg(args, 0);
+    if (list == nullptr) return;
+    const char* text = ZOGetString(args, 1);
+    const bool legacy = argc == 3 && ZOGetInt32(args, 2) > 0;
+    if (text != nullptr) list->ReadText(text, legacy);
+}
+
+enum class SetResult { None, Pre, Post };
+
+void SetAt(RValue& result, int argc, RValue* args, SetResult form) {
+    if (argc < 3) return;
+    CDS_List* list = ListArg(args, 0);
+    if (list == nullptr) return;
+    list->Set(ZOGetInt32(args, 1), args[2], form == SetResult::Post ? &result : nullptr);
+    if (form == SetResult::Pre) RValue_Assign(result, args[2]);
+}
+
+void F_DsListSet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    SetAt(result, argc, args, SetResult::None);
+}
+
+void F_DsListSetPre(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    SetAt(result, argc, args, SetResult::Pre);
+}
+
+void F_DsListSetPost(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    SetAt(result, argc, args, SetResult::Post);
+}
+
+const FunctionFamilyEntry kListFunctions[] = {
+    {"ds_list_create", &F_DsListCreate, 0, 1},
+    {"ds_list_destroy", &F_DsListDestroy, 1, 1},
+    {"ds_list_clear", &F_DsListClear, 1, 1},
+    {"ds_list_copy", &F_DsListCopy, 2, 1},
+    {"ds_list_size", &F_DsListSize, 1, 1},
+    {"ds_list_empty", &F_DsListEmpty, 1, 1},
+    {"ds_list_add", &F_DsListAdd, FUNCTION_ANY_ARGS, 1},
+    {"ds_list_insert", &F_DsListInsert, 3, 1},
+    {"ds_list_replace", &F_DsListReplace, 3, 1},
+    {"ds_list_delete", &F_DsListDelete, 2, 1},
+    {"ds_list_find_index", &F_DsListFindIndex, 2, 1},
+    {"ds_list_find_value", &F_DsListFindValue, 2, 1},
+    {"ds_list_mark_as_list", &F_DsListMarkAsList, 2, 1},
+    {"ds_list_mark_as_map", &F_DsListMarkAsMap, 2, 1},
+    {"ds_list_sort", &F_DsListSort, 2, 1},
+    {"ds_list_shuffle", &F_DsListShuffle, 1, 1},
+    {"ds_list_write", &F_DsListWrite, 1, 1},
+    {"ds_list_read", &F_DsListRead, 2, 1},
+    {"ds_list_set", &F_DsListSet, 3, 1},
+    {"ds_list_set_pre", &F_DsListSetPre, 3, 1},
+    {"ds_list_set_post", &F_DsListSetPost, 3, 1},
+};
+
+} // namespace
+
+FunctionFamily DS_ListFamily() {
+    return {"ds_list", kListFunctions, std::size(kListFunctions)};
+}

@@ -1,0 +1,359 @@
+// The ds_map built-ins. Maps are filled from other threads too, so every one of them holds
+// DsMutex for its whole call. A call with fewer arguments than a built-in reads leaves its
+// result as it is (after any preset) and never reads past the argument array.
+#include "ds/DS_Map.h"
+
+#include "core/Error_Runtime.h"
+#include "core/Function_Args.h"
+#include "core/Value_Convert.h"
+#include "ds/Async_Requests.h"
+#include "ds/DS_List.h"
+
+#include <iterator>
+#include <mutex>
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+constexpr const char kInvalidList[] = "Invalid list index for value";
+constexpr const char kInvalidMap[] = "Invalid map index for value";
+constexpr const char kSameMap[] = "Unable to use same map for replace";
+
+void SetReal(RValue& result, double number) {
+    RValue_Free(result);
+    result = make_real(number);
+}
+
+void SetUnmarkedCopy(RValue& result, const RValue& value) {
+    RValue_Assign(result, value);
+    result.kind &= KIND_MASK;
+}
+
+CDS_Map* MapArg(const RValue* args, int index) {
+    CDS_Map* map = DS_MapTable().Get(ZOGetInt32(args, index));
+    if (map == nullptr) DS_ReportMissing();
+    return map;
+}
+
+void F_DsMapCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    // A bucket count below 1 gives the default map.
+    int32_t buckets = argc == 1 ? ZOGetInt32(args, 0) : CDS_Map::DEFAULT_BUCKETS;
+    if (buckets < 1) buckets = CDS_Map::DEFAULT_BUCKETS;
+    const int32_t id = DS_AllocMapIndex();
+    DS_MapTable().Set(id, new CDS_Map(buckets));
+    SetReal(result, id);
+}
+
+void F_DsMapDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    if (argc < 1) return;
+    const int32_t id = ZOGetInt32(args, 0);
+    if (!DS_MapTable().InRange(id)) {
+        DS_ReportMissing();
+        return;
+    }
+    DS_MapTable().Destroy(id);
+}
+
+void F_DsMapClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    if (argc < 1) return;
+    if (CDS_Map* map = MapArg(args, 0)) map->Clear();
+}
+
+void F_DsMapCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    if (argc < 2) return;
+    CDS_Map* destination = MapArg(args, 0);
+    if (destination == nullptr) return;
+    const CDS_Map* source = MapArg(args, 1);
+    if (source == nullptr) return;
+    destination->Copy(source);
+}
+
+void F_DsMapSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    if (argc < 1) return;
+    if (CDS_Map* map = MapArg(args, 0)) SetReal(result, map->Size());
+}
+
+void F_DsMapEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    if (argc < 1) return;
+    if (CDS_Map* map = MapArg(args, 0)) SetReal(result, map->Empty() ? 1 : 0);
+}
+
+void F_DsMapAdd(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    SetReal(result, 0);
+    if (argc < 3) return;
+    if (CDS_Map* map = MapArg(args, 0)) SetReal(result, map->Add(args[1], args[2]) ? 1 : 0);
+}
+
+void F_DsMapSet(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    if (argc < 3) return;
+    if (CDS_Map* map = MapArg(args, 0)) map->Set(args[1], args[2], nullptr);
+}
+
+void F_DsMapSetPre(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    if (argc < 3) return;
+    RValue_Assign(result, args[2]);
+    if (CDS_Map* map = MapArg(args, 0)) map->Set(args[1], args[2], nullptr);
+}
+
+void F_DsMapSetPost(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    if (argc < 3) return;
+    if (CDS_Map* map = MapArg(args, 0)) map->Set(args[1], args[2], &result);
+}
+
+// Whether the nested id names an existing list (or map).
+bool NestedExists(int32_t id, bool list) {
+    return list ? DS_ListTable().Get(id) != nullptr : DS_MapTable().Get(id) != nullptr;
+}
+
+// ds_map_add_list / ds_map_add_map: the value must be a plain number naming an existing
+// container; it is stored with the mark alone as its kind word.
+void AddNested(RValue& result, int argc, RValue* args, bool list) {
+    Lock lock(DsMutex());
+    SetReal(result, 0);
+    if (argc < 3) return;
+    CDS_Map* map = MapArg(args, 0);
+    if (map == nullptr) return;
+    const RValue& argument = args[2];
+    if (argument.kind != VALUE_REAL || !NestedExists(RValue_TruncateInt32(argument.real), list)) {
+        Error_ReportRuntime(list ? kInvalidList : kInvalidMap, false);
+        return;
+    }
+    RValue marked = argument;
+    marked.kind = list ? KIND_MARK_DS_LIST : KIND_MARK_DS_MAP;
+    SetReal(result, map->Add(args[1], marked) ? 1 : 0);
+}
+
+void F_DsMapAddList(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    AddNested(result, argc, args, true);
+}
+
+void F_DsMapAddMap(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    AddNested(result, argc, args, false);
+}
+
+void F_DsMapReplace(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    SetReal(result, 0);
+    if (argc < 3) return;
+    if (CDS_Map* map = MapArg(args, 0)) SetReal(result, map->Replace(args[1], args[2]) ? 1 : 0);
+}
+
+// ds_map_replace_list / ds_map_replace_map: any value that converts to an id is taken; it is
+// stored as the number of that id carrying the mark.
+void ReplaceNested(RValue& result, int argc, RValue* args, bool list) {
+    Lock lock(DsMutex());
+    SetReal(result, 0);
+    if (argc < 3) return;
+    const int32_t mapId = ZOGetInt32(args, 0);
+    CDS_Map* map = MapArg(args, 0);
+    if (map == nullptr) return;
+    const int32_t nested = ZOGetInt32(args, 2);
+    if (!list && nested == mapId) {
+        Error_ReportRuntime(kSameMap, false);
+        return;
+    }
+    if (!NestedExists(nested, list)) {
+        Error_ReportRuntime(list ? kInvalidList : kInvalidMap, false);
+        return;
+    }
+    // The stored value is the id as a number: a string or int64 argument converted, so the
+    // marked value is always a number the clear can read an id from.
+    RValue marked = make_real(nested);
+    marked.kind |= list ? KIND_MARK_DS_LIST : KIND_MARK_DS_MAP;
+    SetReal(result, map->Replace(args[1], marked) ? 1 : 0);
+}
+
+void F_DsMapReplaceList(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    ReplaceNested(result, argc, args, true);
+}
+
+void F_DsMapReplaceMap(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    ReplaceNested(result, argc, args, false);
+}
+
+void F_DsMapDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    if (argc < 2) return;
+    if (CDS_Map* map = MapArg(args, 0)) map->Delete(args[1]);
+}
+
+void F_DsMapExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    if (argc < 2) return;
+    if (CDS_Map* map = MapArg(args, 0)) SetReal(result, map->Exists(args[1]) ? 1 : 0);
+}
+
+// Sets the result to an unmarked copy of the entry's key or value, or undefined without one.
+void SetFromEntry(RValue& result, const CDS_MapEntry* entry, bool key) {
+    if (entry == nullptr) RValue_Free(result);
+    else SetUnmarkedCopy(result, key ? entry->key : entry->value);
+}
+
+void F_DsMapFindValue(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    if (argc < 2) return;
+    if (CDS_Map* map = MapArg(args, 0)) SetFromEntry(result, map->Find(args[1]), false);
+}
+
+void F_DsMapFindPrevious(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    if (argc < 2) return;
+    if (CDS_Map* map = MapArg(args, 0)) SetFromEntry(result, map->FindPrevious(args[1]), true);
+}
+
+void F_DsMapFindNext(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    if (argc < 2) return;
+    if (CDS_Map* map = MapArg(args, 0)) SetFromEntry(result, map->FindNext(args[1]), true);
+}
+
+void F_DsMapFindFirst(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    if (argc < 1) return;
+    if (CDS_Map* map = MapArg(args, 0)) SetFromEntry(result, map->FindFirst(), true);
+}
+
+void F_DsMapFindLast(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    if (argc < 1) return;
+    if (CDS_Map* map = MapArg(args, 0)) SetFromEntry(result, map->FindLast(), true);
+}
+
+void F_DsMapWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    if (argc < 1) return;
+    CDS_Map* map = MapArg(args, 0);
+    if (map == nullptr) return;
+    char* text = nullptr;
+    map->WriteText(&text);
+    if (text != nullptr) RValue_AdoptText(result, text);
+    else RValue_SetString(result, "");
+}
+
+void F_DsMapRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    Lock lock(DsMutex());
+    if (argc < 2) return;
+    CDS_Map* map = MapArg(args, 0);
+    if (map == nullptr) return;
+    const bool legacy = argc == 3 && ZOGetInt32(args, 2) > 0;
+    map->ReadText(ZOGetString(args, 1), legacy);
+}
+
+const FunctionFamilyEntry kMapFunctions[] = {
+    {"ds_map_create", &F_DsMapCreate, 0, 1},
+    {"ds_map_destroy", &F_DsMapDestroy, 1, 1},
+    {"ds_map_clear", &F_DsMapClear, 1, 1},
+    {"ds_map_copy", &F_DsMapCopy, 2, 1},
+    {"ds_map_size", &F_DsMapSize, 1, 1},
+    {"ds_map_empty", &F_DsMapEmpty, 1, 1},
+    {"ds_map_add", &F_DsMapAdd, 3, 1},
+    {"ds_map_set", &F_DsMapSet, 3, 1},
+    {"ds_map_set_pre", &F_DsMapSetPre, 3, 1},
+    {"ds_map_set_post", &F_DsMapSetPost, 3, 1},
+    {"ds_map_add_list", &F_DsMapAddList, 3, 1},
+    {"ds_map_add_map", &F_DsMapAddMap, 3, 1},
+    {"ds_map_replace", &F_DsMapReplace, 3, 1},
+    {"ds_map_replace_list", &F_DsMapReplaceList, 3, 1},
+    {"ds_map_replace_map", &F_DsMapReplaceMap, 3, 1},
+    {"ds_map_delete", &F_DsMapDelete, 2, 1},
+    {"ds_map_exists", &F_DsMapExists, 2, 1},
+    {"ds_map_find_value", &F_DsMapFindValue, 2, 1},
+    {"ds_map_find_previous", &F_DsMapFindPrevious, 2, 1},
+    {"ds_map_find_next", &F_DsMapFindNext, 2, 1},
+    {"ds_map_find_first", &F_DsMapFindFirst, 1, 1},
+    {"ds_map_find_last", &F_DsMapFindLast, 1, 1},
+    {"ds_map_write", &F_DsMapWrite, 1, 1},
+    {"ds_map_read", &F_DsMapRead, 2, 1},
+};
+
+// Calls a built-in of the family with the given arguments; the result is released.
+void CallBuiltin(TRoutine routine, int argc, RValue* args) {
+    RValue result = make_undefined();
+    routine(result, nullptr, nullptr, argc, args);
+    RValue_Free(result);
+}
+
+void AddThroughBuiltin(int32_t id, const char* key, const RValue& value) {
+    RValue args[3] = {make_real(id), make_string(key != nullptr ? key : ""), value};
+    CallBuiltin(&F_DsMapAdd, 3, args);
+    RValue_Free(args[1]);
+}
+
+} // namespace
+
+FunctionFamily DS_MapFamily() {
+    return {"ds_map", kMapFunctions, std::size(kMapFunctions)};
+}
+
+// ---- host operations through the built-ins ----------------------------------------------
+
+int32_t DS_MapCreate() {
+    RValue result = make_undefined();
+    F_DsMapCreate(result, nullptr, nullptr, 0, nullptr);
+    const int32_t id = RValue_TruncateInt32(result.real);
+    RValue_Free(result);
+    return id;
+}
+
+void DS_MapDestroy(int32_t id) {
+    RValue args[1] = {make_real(id)};
+    CallBuiltin(&F_DsMapDestroy, 1, args);
+}
+
+void DS_MapClear(int32_t id) {
+    RValue args[1] = {make_real(id)};
+    CallBuiltin(&F_DsMapClear, 1, args);
+}
+
+void DS_MapAddInt(int32_t id, const char* key, int32_t value) {
+    AddThroughBuiltin(id, key, make_real(value));
+}
+
+void DS_MapAddReal(int32_t id, const char* key, double value) {
+    AddThroughBuiltin(id, key, make_real(value));
+}
+
+void DS_MapAddInt64(int32_t id, const char* key, int64_t value) {
+    AddThroughBuiltin(id, key, make_int64(value));
+}
+
+void DS_MapAddString(int32_t id, const char* key, const char* value) {
+    RValue text = make_string(value != nullptr ? value : "");
+    AddThroughBuiltin(id, key, text);
+    RValue_Free(text);
+}
+
+void DS_MapAddList(int32_t id, const char* key, int32_t listId) {
+    RValue args[3] = {make_real(id), make_string(key != nullptr ? key : ""), make_real(listId)};
+    CallBuiltin(&F_DsMapAddList, 3, args);
+    RValue_Free(args[1]);
+}
+
+// ---- the asynchronous result maps ---------------------------------------------------------
+
+namespace {
+const AsyncMapService kAsyncMapService = {
+    &DS_MapCreate,
+    [](int32_t id) {
+        if (DS_MapFromIndex(id) != nullptr) DS_MapDestroy(id);
+    },
+    [](int32_t id) { return DS_MapFromIndex(id) != nullptr; },
+    &DS_MapAddRealLocked,
+    &DS_MapAddStringLocked,
+};
+} // namespace
+
+void DS_InstallAsyncMapService() {
+    Async_SetMapService(&kAsyncMapService);
+}
