@@ -8,6 +8,8 @@
 // terminator; the header is D1 word 0, D2 word 0, D1 word 1, ... D2 word 4, each "%08x".
 #pragma once
 
+#include "core/Function_Table.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -29,3 +31,7 @@ std::string DS_SecureEncode(std::string_view jsonText);
 // stops at the first '=' or character outside the base64 alphabet; the text ends at the
 // first NUL byte decoded.
 bool DS_SecureDecode(std::string_view secureText, std::string* jsonText);
+
+// ds_map_secure_save, ds_map_secure_load, ds_map_secure_save_buffer and
+// ds_map_secure_load_buffer, in registration order (flag 1).
+FunctionFamily DS_MapSecureFamily();
