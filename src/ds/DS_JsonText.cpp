@@ -10,6 +10,8 @@
 
 // ---- nodes --------------------------------------------------------------------------
 
+JsonNode JsonNode::Null() { return JsonNode{}; }
+
 JsonNode JsonNode::Bool(bool value) {
     JsonNode node;
     node.kind = JsonKind::Bool;

@@ -37,7 +37,7 @@ struct JsonNode {
     std::vector<JsonNode> elements;  // Array
     std::vector<JsonMember> members; // Object, in order, names unique
 
-    static JsonNode Null() { return JsonNode{}; }
+    static JsonNode Null();
     static JsonNode Bool(bool value);
     static JsonNode Double(double value);
     static JsonNode Int(int32_t value);
