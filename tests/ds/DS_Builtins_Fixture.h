@@ -18,6 +18,13 @@
 
 inline RValue Num(double number) { return make_real(number); }
 inline RValue Str(const char* text) { return make_string(text); }
+// A string value without text.
+inline RValue NoText() {
+    RValue value = make_undefined();
+    value.kind = VALUE_STRING;
+    value.str = nullptr;
+    return value;
+}
 
 class DsBuiltinsTest : public ::testing::Test {
 protected:
@@ -53,6 +60,11 @@ protected:
             routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.empty() ? nullptr : args.data());
         for (RValue& arg : args) RValue_Free(arg);
         return result;
+    }
+    // Runs the built-in for its effect only.
+    void Run(const char* name, std::vector<RValue> args) {
+        RValue result = Call(name, std::move(args));
+        RValue_Free(result);
     }
     // A number result (NaN when the result is not a number; marks must be clear).
     double Number(const char* name, std::vector<RValue> args) {
