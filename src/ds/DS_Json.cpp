@@ -6,6 +6,7 @@
 #include "ds/DS_Map.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -61,18 +62,38 @@ RValue MarkedId(int32_t id, uint32_t mark) {
     return value;
 }
 
+// Hands the node to the container; json-c keeps it only when the add succeeds.
+void AddMember(json_object* object, const std::string& name, json_object* value) {
+    if (json_object_object_add(object, name.c_str(), value) != 0) json_object_put(value);
+}
+
+void AddElement(json_object* array, json_object* value) {
+    if (json_object_array_add(array, value) != 0) json_object_put(value);
+}
+
 } // namespace
 
 void JSON_SetObjectConverter(JsonObjectConverter converter) { g_ObjectConverter = converter; }
 
 // ---- values to JSON ------------------------------------------------------------------------
 
-bool JSON_FromValue(const RValue& value, JsonNode* out, int depth) {
+json_object* JSON_NewDouble(double value) {
+    // json-c writes non-finite doubles as NaN, Infinity and -Infinity whatever their format.
+    if (!std::isfinite(value)) return json_object_new_double(value);
+    // "%lf" of the largest double needs 316 characters; json-c's own double writer would cut
+    // it, so the node carries its text.
+    char buffer[400];
+    const int length = std::snprintf(buffer, sizeof buffer, "%lf", value);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return json_object_new_double(value);
+    return json_object_new_double_s(value, buffer);
+}
+
+bool JSON_FromValue(const RValue& value, json_object** out, int depth) {
     std::lock_guard<std::recursive_mutex> lock(DsMutex());
-    *out = JsonNode::Null();
+    *out = nullptr;
     if ((value.kind & (KIND_MARK_DS_MAP | KIND_MARK_DS_LIST)) != 0 && RValue_Kind(value) == VALUE_REAL) {
         const int32_t id = RValue_TruncateInt32(value.real);
-        if (depth + 1 > kJsonMaxDepth) return false;
+        if (depth + 1 >= kJsonMaxDepth) return false;
         if ((value.kind & KIND_MARK_DS_MAP) != 0) {
             const CDS_Map* map = DS_MapTable().Get(id);
             if (map == nullptr || OnPath(map)) return false;
@@ -86,87 +107,88 @@ bool JSON_FromValue(const RValue& value, JsonNode* out, int depth) {
     }
     switch (value.kind) {
     case VALUE_REAL:
-        *out = JsonNode::Double(value.real);
+        *out = JSON_NewDouble(value.real);
         return true;
     case VALUE_STRING: {
         const char* text = RValue_GetText(value);
-        *out = JsonNode::String(text != nullptr ? text : "");
+        *out = json_object_new_string(text != nullptr ? text : "");
         return true;
     }
     case VALUE_ARRAY:
-        if (depth + 1 > kJsonMaxDepth || (value.arr != nullptr && OnPath(value.arr))) return false;
+        if (depth + 1 >= kJsonMaxDepth || (value.arr != nullptr && OnPath(value.arr))) return false;
         *out = JSON_FromArray(value, depth);
         return true;
     case VALUE_PTR: {
         char text[16];
         std::snprintf(text, sizeof text, "%p", value.ptr);
-        *out = JsonNode::String(text);
+        *out = json_object_new_string(text);
         return true;
     }
     case VALUE_UNDEFINED:
         return true; // JSON null
     case VALUE_OBJECT:
-        if (g_ObjectConverter == nullptr || depth + 1 > kJsonMaxDepth) return false;
+        if (g_ObjectConverter == nullptr || depth + 1 >= kJsonMaxDepth) return false;
         if (!g_ObjectConverter(value, out, depth)) {
-            *out = JsonNode::Null();
+            json_object_put(*out);
+            *out = nullptr;
             return false;
         }
         return true;
     case VALUE_INT32:
-        *out = JsonNode::Int(value.i32);
+        *out = json_object_new_int(value.i32);
         return true;
     case VALUE_INT64:
-        *out = JsonNode::Int(static_cast<int32_t>(static_cast<uint32_t>(value.i64)));
+        *out = json_object_new_int(static_cast<int32_t>(static_cast<uint32_t>(value.i64)));
         return true;
     case VALUE_BOOL:
-        *out = JsonNode::Bool(value.real != 0.0);
+        *out = json_object_new_boolean(value.real != 0.0 ? 1 : 0);
         return true;
     default:
         return false;
     }
 }
 
-JsonNode JSON_FromMap(const CDS_Map& map, int depth) {
+json_object* JSON_FromMap(const CDS_Map& map, int depth) {
     std::lock_guard<std::recursive_mutex> lock(DsMutex());
     PathEntry entry(&map);
-    JsonObjectBuilder object;
+    json_object* object = json_object_new_object();
     std::string name;
     map.ForEach([&](const CDS_MapEntry& item) {
         if (!KeyName(item.key, &name)) return;
-        JsonNode value;
+        json_object* value = nullptr;
         JSON_FromValue(item.value, &value, depth + 1);
-        object.Add(name, std::move(value));
+        // A name already present has its value replaced where it stands.
+        AddMember(object, name, value);
     });
-    return object.Take();
+    return object;
 }
 
-JsonNode JSON_FromList(const CDS_List& list, int depth) {
+json_object* JSON_FromList(const CDS_List& list, int depth) {
     std::lock_guard<std::recursive_mutex> lock(DsMutex());
     PathEntry entry(&list);
-    JsonNode array = JsonNode::Array();
+    json_object* array = json_object_new_array();
     // GetItem is not const; the list is only read.
     CDS_List& items = const_cast<CDS_List&>(list);
-    array.elements.reserve(static_cast<size_t>(items.Size()));
     for (int i = 0; i < items.Size(); ++i) {
-        JsonNode element;
+        json_object* element = nullptr;
         JSON_FromValue(*items.GetItem(i), &element, depth + 1);
-        array.elements.push_back(std::move(element));
+        AddElement(array, element);
     }
     return array;
 }
 
-JsonNode JSON_FromArray(const RValue& array, int depth) {
+json_object* JSON_FromArray(const RValue& array, int depth) {
     std::lock_guard<std::recursive_mutex> lock(DsMutex());
-    JsonNode node = JsonNode::Array();
+    json_object* node = json_object_new_array();
     if (RValue_Kind(array) != VALUE_ARRAY || array.arr == nullptr) return node;
     const RefArray* block = array.arr;
     PathEntry entry(block);
     for (int32_t row = 0; row < block->rowCount; ++row) {
         const ArrayRow& values = block->rows[row];
         for (int32_t column = 0; column < values.length; ++column) {
-            JsonNode element;
+            json_object* element = nullptr;
             JSON_FromValue(values.values[column], &element, depth + 1);
-            node.elements.push_back(std::move(element));
+            AddElement(node, element);
         }
     }
     return node;
@@ -176,38 +198,34 @@ bool JSON_MapToText(int32_t id, std::string* text) {
     std::lock_guard<std::recursive_mutex> lock(DsMutex());
     const CDS_Map* map = DS_MapTable().Get(id);
     if (map == nullptr) return false;
-    *text = Json_ToText(JSON_FromMap(*map));
+    const JsonTree tree(JSON_FromMap(*map));
+    const char* written = json_object_to_json_string(tree.get());
+    text->assign(written != nullptr ? written : "");
     return true;
 }
 
 // ---- JSON to values ------------------------------------------------------------------------
 
-void JSON_ScalarToValue(const JsonNode* node, RValue& out) {
-    if (node == nullptr) {
-        RValue_Free(out);
-        return;
-    }
-    switch (node->kind) {
-    case JsonKind::Null:
+void JSON_ScalarToValue(json_object* node, RValue& out) {
+    switch (json_object_get_type(node)) {
+    case json_type_null:
         RValue_Free(out);
         break;
-    case JsonKind::Bool:
+    case json_type_boolean:
         RValue_Free(out);
-        out = make_real(node->boolean ? 1.0 : 0.0);
+        out = make_real(json_object_get_boolean(node) ? 1.0 : 0.0);
         break;
-    case JsonKind::Double:
+    case json_type_double:
+    case json_type_int:
+        // Integers come as json-c keeps them (64 bits), so large ones are not cut to 32 bits.
         RValue_Free(out);
-        out = make_real(node->number);
+        out = make_real(json_object_get_double(node));
         break;
-    case JsonKind::Int:
-        RValue_Free(out);
-        out = make_real(node->integer);
+    case json_type_string:
+        RValue_SetString(out, json_object_get_string(node));
         break;
-    case JsonKind::String:
-        RValue_SetString(out, node->text.c_str());
-        break;
-    case JsonKind::Array:
-    case JsonKind::Object:
+    case json_type_array:
+    case json_type_object:
         break;
     }
 }
@@ -216,23 +234,27 @@ namespace {
 
 // The value a JSON node stands for inside a map or list: nested objects and arrays become new
 // containers, named by marked ids.
-RValue NodeToValue(const JsonNode& node) {
-    if (node.kind == JsonKind::Object) return MarkedId(JSON_ObjectToNewMap(node), KIND_MARK_DS_MAP);
-    if (node.kind == JsonKind::Array) return MarkedId(JSON_ArrayToNewList(node, nullptr), KIND_MARK_DS_LIST);
+RValue NodeToValue(json_object* node) {
+    if (json_object_is_type(node, json_type_object)) return MarkedId(JSON_ObjectToNewMap(node), KIND_MARK_DS_MAP);
+    if (json_object_is_type(node, json_type_array))
+        return MarkedId(JSON_ArrayToNewList(node, nullptr), KIND_MARK_DS_LIST);
     RValue value = make_undefined();
-    JSON_ScalarToValue(&node, value);
+    JSON_ScalarToValue(node, value);
     return value;
 }
 
 } // namespace
 
-void JSON_ObjectToMap(const JsonNode& object, CDS_Map* map) {
-    if (object.kind != JsonKind::Object || map == nullptr) return;
+void JSON_ObjectToMap(json_object* object, CDS_Map* map) {
+    if (!json_object_is_type(object, json_type_object) || map == nullptr) return;
     std::lock_guard<std::recursive_mutex> lock(DsMutex());
-    for (const JsonMember& member : object.members) {
-        if (member.value.kind == JsonKind::Null) continue;
-        RValue key = make_string(member.name.c_str());
-        RValue value = NodeToValue(member.value);
+    json_object_iterator member = json_object_iter_begin(object);
+    const json_object_iterator end = json_object_iter_end(object);
+    for (; !json_object_iter_equal(&member, &end); json_object_iter_next(&member)) {
+        json_object* node = json_object_iter_peek_value(&member);
+        if (node == nullptr) continue;
+        RValue key = make_string(json_object_iter_peek_name(&member));
+        RValue value = NodeToValue(node);
         // A key the map already holds keeps its value; a container made for the refused value
         // would have no holder, so it goes again.
         if (!map->Add(key, value)) DS_DestroyNamedContainer(value);
@@ -241,25 +263,28 @@ void JSON_ObjectToMap(const JsonNode& object, CDS_Map* map) {
     }
 }
 
-int32_t JSON_ObjectToNewMap(const JsonNode& object) {
+int32_t JSON_ObjectToNewMap(json_object* object) {
     std::lock_guard<std::recursive_mutex> lock(DsMutex());
     auto* map = new CDS_Map();
     JSON_ObjectToMap(object, map);
     return DS_MapTable().Add(map);
 }
 
-void JSON_ArrayToList(const JsonNode& node, const char* name, CDS_List* list) {
-    const JsonNode* array = name != nullptr ? node.Member(name) : &node;
-    if (array == nullptr || array->kind != JsonKind::Array || list == nullptr) return;
+void JSON_ArrayToList(json_object* node, const char* name, CDS_List* list) {
+    json_object* array = node;
+    if (name != nullptr && !json_object_object_get_ex(node, name, &array)) return;
+    if (!json_object_is_type(array, json_type_array) || list == nullptr) return;
     std::lock_guard<std::recursive_mutex> lock(DsMutex());
-    for (const JsonNode& element : array->elements) {
-        RValue value = element.kind == JsonKind::Null ? make_real(0) : NodeToValue(element);
+    const size_t length = json_object_array_length(array);
+    for (size_t i = 0; i < length; ++i) {
+        json_object* element = json_object_array_get_idx(array, i);
+        RValue value = element == nullptr ? make_real(0) : NodeToValue(element);
         list->Add(value);
         RValue_Free(value);
     }
 }
 
-int32_t JSON_ArrayToNewList(const JsonNode& node, const char* name) {
+int32_t JSON_ArrayToNewList(json_object* node, const char* name) {
     std::lock_guard<std::recursive_mutex> lock(DsMutex());
     auto* list = new CDS_List();
     JSON_ArrayToList(node, name, list);
@@ -268,16 +293,59 @@ int32_t JSON_ArrayToNewList(const JsonNode& node, const char* name) {
 
 int32_t JSON_TextToMap(const char* text, int32_t id) {
     if (text == nullptr) return -1;
-    JsonNode object;
-    if (!Json_Parse(text, &object) || object.kind != JsonKind::Object) return -1;
+    const JsonTree object(json_tokener_parse(text));
+    if (!json_object_is_type(object.get(), json_type_object)) return -1;
     std::lock_guard<std::recursive_mutex> lock(DsMutex());
-    if (id < 0) return JSON_ObjectToNewMap(object);
-    JSON_ObjectToMap(object, DS_MapTable().Get(id));
+    if (id < 0) return JSON_ObjectToNewMap(object.get());
+    JSON_ObjectToMap(object.get(), DS_MapTable().Get(id));
     return -1;
 }
 
+const char* Text_SkipSpace(const char* position, int step, ptrdiff_t count) {
+    while (count > 0 && std::isspace(static_cast<unsigned char>(*position)) != 0) {
+        position += step;
+        --count;
+    }
+    return position;
+}
+
+namespace {
+
+// Parses the text with json-c's tokener; only an object counts.
+JsonTree ParseObject(const std::string& text) {
+    JsonTree tree(json_tokener_parse(text.c_str()));
+    if (!json_object_is_type(tree.get(), json_type_object)) tree.reset();
+    return tree;
+}
+
+std::string WrapAsString(const std::string& text) { return "{ \"default\" : \"" + text + "\" }"; }
+
+} // namespace
+
+JsonTree JSON_ParseForDecode(const char* text) {
+    const std::string whole = text != nullptr ? text : "";
+    const auto length = static_cast<ptrdiff_t>(whole.size());
+    char first = '\0';
+    char last = '\0';
+    if (length > 0) {
+        const char* begin = whole.c_str();
+        const char* firstAt = Text_SkipSpace(begin, +1, length);
+        if (firstAt != begin + length) {
+            first = *firstAt;
+            last = *Text_SkipSpace(begin + length - 1, -1, length);
+        }
+    }
+    std::string tried;
+    if (first == '{' && last == '}') tried = whole;
+    else if (first == '[' && last == ']') tried = "{ \"default\" : " + whole + " }";
+    else tried = WrapAsString(whole);
+    JsonTree tree = ParseObject(tried);
+    if (tree == nullptr) tree = ParseObject(WrapAsString(tried));
+    return tree;
+}
+
 int32_t JSON_DecodeToNewMap(const char* text) {
-    JsonNode object;
-    if (!Json_ParseForDecode(text != nullptr ? text : "", &object)) return -1;
-    return JSON_ObjectToNewMap(object);
+    const JsonTree object = JSON_ParseForDecode(text);
+    if (object == nullptr) return -1;
+    return JSON_ObjectToNewMap(object.get());
 }

@@ -2,6 +2,7 @@
 
 #include "ds/DS_Builtins_Fixture.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -127,10 +128,45 @@ TEST_F(JsonTest, ValueKinds) {
         Put(map, Str("v"), c.value);
         EXPECT_EQ(Encode(map), std::string("{ \"v\": ") + c.text + " }") << c.text;
     }
-    JsonNode node;
+    json_object* node = nullptr;
     RValue pointer = make_ptr(reinterpret_cast<void*>(0x1234));
     ASSERT_TRUE(JSON_FromValue(pointer, &node));
-    EXPECT_EQ(node.text, "0x1234");
+    const JsonTree owned(node);
+    EXPECT_STREQ(json_object_get_string(node), "0x1234");
+    // Undefined has a JSON form (null); a kind without one has none.
+    json_object* none = nullptr;
+    EXPECT_TRUE(JSON_FromValue(make_undefined(), &none));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_FALSE(JSON_FromValue(make_null(), &none));
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(JsonTest, DoublesHaveSixDecimalsAtAnySize) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, "1.000000"},         {-2.5, "-2.500000"},     {0.1234567, "0.123457"}, {1e-9, "0.000000"},
+        {1e20, "100000000000000000000.000000"},           {NAN, "NaN"},            {INFINITY, "Infinity"},
+        {-INFINITY, "-Infinity"},
+    };
+    for (const Case& c : cases) {
+        const JsonTree node(JSON_NewDouble(c.value));
+        EXPECT_STREQ(json_object_to_json_string(node.get()), c.text) << c.value;
+    }
+    // Every digit of the largest double is kept, not cut at json-c's own buffer size.
+    const JsonTree largest(JSON_NewDouble(1.7976931348623157e308));
+    const std::string text = json_object_to_json_string(largest.get());
+    EXPECT_EQ(text.size(), 316u);
+    EXPECT_EQ(text.substr(0, 6), "179769");
+    EXPECT_EQ(json_object_get_double(largest.get()), 1.7976931348623157e308);
+}
+
+TEST_F(JsonTest, StringsAndNamesAreEscaped) {
+    const int32_t map = NewMap();
+    Put(map, Str("a\"b/"), Str("\b\t\n\r\"/\\\x01\x1f\f\x7f\xC3\xA9"));
+    EXPECT_EQ(Encode(map), "{ \"a\\\"b\\/\": \"\\b\\t\\n\\r\\\"\\/\\\\\\u0001\\u001f\\f\x7f\xC3\xA9\" }");
 }
 
 TEST_F(JsonTest, MarkedIdsNestAndUnmarkedOnesStayNumbers) {
@@ -186,23 +222,28 @@ TEST_F(JsonTest, ContainersThatNameThemselvesEndAsNull) {
 }
 
 TEST_F(JsonTest, NestingPastTheLimitIsCutAndTheTextStillReads) {
-    // A map holding a chain of 40 lists: levels past the limit become null.
-    int32_t inner = NewList();
-    Append(inner, Num(1));
-    for (int i = 0; i < 39; ++i) {
-        const int32_t next = NewList();
-        Append(next, Marked(inner, KIND_MARK_DS_LIST));
-        inner = next;
+    // A map holding a chain of 40 lists, or of 40 maps, each innermost holding a number: the
+    // levels past the limit become null, and json-c's tokener reads the text back.
+    for (const bool lists : {true, false}) {
+        int32_t inner = lists ? NewList() : NewMap();
+        if (lists) Append(inner, Num(1));
+        else Put(inner, Str("n"), Num(1));
+        for (int i = 0; i < 39; ++i) {
+            const int32_t next = lists ? NewList() : NewMap();
+            if (lists) Append(next, Marked(inner, KIND_MARK_DS_LIST));
+            else Put(next, Str("m"), Marked(inner, KIND_MARK_DS_MAP));
+            inner = next;
+        }
+        const int32_t map = NewMap();
+        Put(map, Str("deep"), Marked(inner, lists ? KIND_MARK_DS_LIST : KIND_MARK_DS_MAP));
+        const std::string text = Encode(map);
+        size_t opened = 0;
+        for (char c : text) opened += c == '[' || c == '{';
+        EXPECT_EQ(opened, static_cast<size_t>(kJsonMaxDepth - 1)) << lists;
+        EXPECT_NE(text.find(lists ? "[ null ]" : R"({ "m": null })"), std::string::npos) << text;
+        const JsonTree reread(json_tokener_parse(text.c_str()));
+        EXPECT_TRUE(json_object_is_type(reread.get(), json_type_object)) << text;
     }
-    const int32_t map = NewMap();
-    Put(map, Str("deep"), Marked(inner, KIND_MARK_DS_LIST));
-    const std::string text = Encode(map);
-    size_t opened = 0;
-    for (char c : text) opened += c == '[' || c == '{';
-    EXPECT_EQ(opened, static_cast<size_t>(kJsonMaxDepth));
-    EXPECT_NE(text.find("[ null ]"), std::string::npos);
-    JsonNode node;
-    EXPECT_TRUE(Json_Parse(text, &node));
 }
 
 TEST_F(JsonTest, RepeatedMemberNamesKeepOneMember) {
@@ -234,6 +275,75 @@ TEST_F(JsonTest, DecodeWrapsArraysTextsAndNumbers) {
     EXPECT_EQ(TextOf(Value(Decode(Str("{ hello }")), "default")), "{ hello }");
     EXPECT_EQ(Decode(Str("[1,,2]")), -1);
     EXPECT_TRUE(NoReports());
+}
+
+TEST_F(JsonTest, DecodeWrappingRules) {
+    struct Case {
+        const char* text;
+        const char* parsed; // the object's text, or null when nothing parses
+    };
+    const Case cases[] = {
+        {R"({"a":1})", R"({ "a": 1 })"},
+        {" \t\n{ \"a\" : true }\r\n ", R"({ "a": true })"},
+        {"[1,2]", R"({ "default": [ 1, 2 ] })"},
+        {"  [ ]  ", R"({ "default": [ ] })"},
+        {"hello", R"({ "default": "hello" })"},
+        {"12", R"({ "default": "12" })"},
+        {"", R"({ "default": "" })"},
+        {"   ", R"({ "default": "   " })"},
+        {"two\nlines", "{ \"default\": \"two\\nlines\" }"},
+        {"{ hello }", R"({ "default": "{ hello }" })"},        // object-shaped but not JSON
+        {"[1,,2]", nullptr},                                   // fails as array and as string
+        {"say \"hi\"", nullptr},                               // quotes break the string wrap
+        {"[1] [2]", nullptr},                                  // the second wrap holds quotes too
+    };
+    for (const Case& c : cases) {
+        const JsonTree tree = JSON_ParseForDecode(c.text);
+        EXPECT_EQ(tree != nullptr, c.parsed != nullptr) << c.text;
+        if (tree != nullptr && c.parsed != nullptr) {
+            EXPECT_STREQ(json_object_to_json_string(tree.get()), c.parsed) << c.text;
+        }
+    }
+    EXPECT_NE(JSON_ParseForDecode(nullptr).get(), nullptr); // no text: the empty string
+}
+
+TEST_F(JsonTest, DecodedNumbersKeepTheirValue) {
+    const int32_t map = Decode(Str(R"({ "min": -2147483648, "big": 5000000000, "neg": -0.25e2, "small": 1E-2,)"
+                                   R"( "inf": 1e999, "nan": NaN, "minf": -Infinity, "huge": 99999999999999999999 })"));
+    ASSERT_GE(map, 0);
+    EXPECT_EQ(Value(map, "min")->real, -2147483648.0);
+    EXPECT_EQ(Value(map, "big")->real, 5000000000.0);
+    EXPECT_EQ(Value(map, "neg")->real, -25.0);
+    EXPECT_EQ(Value(map, "small")->real, 0.01);
+    EXPECT_EQ(Value(map, "inf")->real, INFINITY);
+    EXPECT_TRUE(std::isnan(Value(map, "nan")->real));
+    EXPECT_EQ(Value(map, "minf")->real, -INFINITY);
+    // Past 64 bits json-c keeps the largest unsigned 64-bit integer.
+    EXPECT_EQ(Value(map, "huge")->real, 18446744073709551615.0);
+    // Non-finite numbers survive a round trip through the text.
+    const std::string text = Encode(map);
+    EXPECT_NE(text.find(R"("minf": -Infinity)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("nan": NaN)"), std::string::npos) << text;
+    const int32_t again = Decode(Str(text.c_str()));
+    EXPECT_EQ(Value(again, "minf")->real, -INFINITY);
+}
+
+TEST_F(JsonTest, ScalarToValue) {
+    RValue value = make_string("old");
+    JSON_ScalarToValue(nullptr, value);
+    EXPECT_EQ(value.kind, VALUE_UNDEFINED);
+    const JsonTree array(json_object_new_array());
+    value = make_real(4);
+    JSON_ScalarToValue(array.get(), value);
+    EXPECT_EQ(value.real, 4.0); // containers leave the value as it is
+    const JsonTree text(json_object_new_string("t"));
+    JSON_ScalarToValue(text.get(), value);
+    EXPECT_EQ(TextOf(&value), "t");
+    const JsonTree flag(json_object_new_boolean(1));
+    JSON_ScalarToValue(flag.get(), value);
+    EXPECT_EQ(value.kind, VALUE_REAL);
+    EXPECT_EQ(value.real, 1.0);
+    RValue_Free(value);
 }
 
 TEST_F(JsonTest, DecodeMembersAndElements) {
@@ -284,12 +394,18 @@ TEST_F(JsonTest, NestedContainersTakeTheirIdsFirst) {
 TEST_F(JsonTest, DecodeRefusesTextsNestedTooDeeply) {
     const std::string deep = std::string(200000, '[') + std::string(200000, ']');
     EXPECT_EQ(Decode(Str(deep.c_str())), -1);
-    std::string atLimit;
-    for (int i = 0; i < kJsonMaxDepth; ++i) atLimit += "{\"a\":";
-    atLimit += "1";
-    atLimit.append(static_cast<size_t>(kJsonMaxDepth), '}');
-    EXPECT_EQ(Decode(Str(atLimit.c_str())), kJsonMaxDepth - 1);
-    EXPECT_EQ(DS_MapTable().Used(), kJsonMaxDepth);
+    // Objects nested so that the innermost number is at the last level json-c reads.
+    const auto nested = [](int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) text += "{\"a\":";
+        text += "1";
+        text.append(static_cast<size_t>(levels), '}');
+        return text;
+    };
+    EXPECT_EQ(Decode(Str(nested(kJsonMaxDepth).c_str())), -1);
+    EXPECT_EQ(DS_MapTable().Used(), 0);
+    EXPECT_EQ(Decode(Str(nested(kJsonMaxDepth - 1).c_str())), kJsonMaxDepth - 2);
+    EXPECT_EQ(DS_MapTable().Used(), kJsonMaxDepth - 1);
 }
 
 TEST_F(JsonTest, EncodeDecodeRoundTrip) {
