@@ -1,10 +1,10 @@
 // cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_json_parse && mkdir -p build/fuzz/corpus_json && build/fuzz/fuzz/fuzz_json_parse -max_total_time=120 build/fuzz/corpus_json fuzz/corpus/json_parse
 //
-// Feeds arbitrary bytes to the JSON reader. A text that parses is written, parsed again and
-// written again: the two written texts must be equal. Then the bytes go through json_decode's
-// wrapping into maps and lists, whose JSON text must parse, and the containers are dropped.
+// Feeds arbitrary bytes to json_decode's conversion: the text is wrapped and parsed by json-c,
+// and the object becomes maps and lists. A map that comes out is encoded; its text must parse
+// back into an object with a member for every key and read into a new map again.
+// The bytes are also read as a plain object into a new map (the secure map files' path).
 #include "ds/DS_Json.h"
-#include "ds/DS_JsonText.h"
 #include "ds/DS_List.h"
 #include "ds/DS_Map.h"
 
@@ -12,33 +12,23 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // An exact-size copy, so that any read past the input is a read past the allocation.
-    const std::vector<char> bytes(data, data + size);
-    const std::string_view text(bytes.data(), bytes.size());
+    // The conversions read terminated texts.
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::string text(bytes.c_str());
 
-    JsonNode tree;
-    JsonParseError error;
-    if (Json_Parse(text, &tree, &error)) {
-        const std::string once = Json_ToText(tree);
-        JsonNode again;
-        if (!Json_Parse(once, &again)) std::abort();
-        if (Json_ToText(again) != once) std::abort();
-    } else if (error.offset > size) {
-        std::abort();
-    }
-
-    // json_decode reads a terminated text.
-    const std::string terminated(text.substr(0, text.find('\0')));
-    const int32_t id = JSON_DecodeToNewMap(terminated.c_str());
+    const int32_t id = JSON_DecodeToNewMap(text.c_str());
     if (id >= 0) {
-        std::string encoded;
-        if (!JSON_MapToText(id, &encoded)) std::abort();
-        JsonNode reread;
-        if (!Json_Parse(encoded, &reread) || reread.kind != JsonKind::Object) std::abort();
+        std::string once;
+        if (!JSON_MapToText(id, &once)) std::abort();
+        // Every key of a decoded map is a string, so each one is a member of the text.
+        const JsonTree reread(json_tokener_parse(once.c_str()));
+        if (!json_object_is_type(reread.get(), json_type_object)) std::abort();
+        if (static_cast<int>(json_object_object_length(reread.get())) != DS_MapTable().Get(id)->Size()) std::abort();
+        if (JSON_TextToMap(once.c_str(), -1) < 0) std::abort();
     }
+    JSON_TextToMap(text.c_str(), -1);
     DS_MapTable().Reset();
     DS_ListTable().Reset();
     return 0;
