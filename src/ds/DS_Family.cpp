@@ -6,6 +6,7 @@
 #include "ds/DS_Grid_Builtins.h"
 #include "ds/DS_List.h"
 #include "ds/DS_Map.h"
+#include "ds/DS_MapSecure.h"
 #include "ds/DS_Priority.h"
 #include "ds/DS_Queue.h"
 #include "ds/DS_Stack.h"
@@ -56,8 +57,8 @@ const FunctionFamilyEntry kShared[] = {
 
 std::vector<FunctionFamilyEntry> BuildEntries() {
     std::vector<FunctionFamilyEntry> entries(std::begin(kShared), std::end(kShared));
-    const FunctionFamily parts[] = {DS_StackFamily(), DS_QueueFamily(),    DS_ListFamily(),
-                                    DS_MapFamily(),   DS_PriorityFamily(), DS_GridFamily()};
+    const FunctionFamily parts[] = {DS_StackFamily(),     DS_QueueFamily(),    DS_ListFamily(), DS_MapFamily(),
+                                    DS_MapSecureFamily(), DS_PriorityFamily(), DS_GridFamily()};
     for (const FunctionFamily& part : parts) entries.insert(entries.end(), part.entries, part.entries + part.count);
     return entries;
 }

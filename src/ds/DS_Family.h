@@ -1,5 +1,5 @@
-// The data-structure built-ins as one family: ds_set_precision and ds_exists, then the stack,
-// queue, list, map (with the secure-file names), priority and grid names, in that order.
+// The data-structure built-ins as one family (130 names): ds_set_precision and ds_exists, then
+// the stack, queue, list, map (with the secure-file names after them), priority and grid names.
 #pragma once
 
 #include "core/Function_Table.h"

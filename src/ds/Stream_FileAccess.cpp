@@ -26,6 +26,16 @@ void* DsFiles_ReadSaveOrBundle(const char* name, int* size) {
     return block;
 }
 
+void* DsFiles_ReadSave(const char* name, int* size) {
+    *size = 0;
+    if (s_access == nullptr || name == nullptr || s_access->ReadSaveFile == nullptr) return nullptr;
+    int length = 0;
+    void* block = s_access->ReadSaveFile(name, &length);
+    if (block == nullptr) return nullptr;
+    *size = length < 0 ? 0 : length;
+    return block;
+}
+
 bool DsFiles_WriteSave(const char* name, const void* bytes, int length) {
     if (s_access == nullptr || s_access->WriteSaveFile == nullptr || name == nullptr) return false;
     return s_access->WriteSaveFile(name, bytes, length);

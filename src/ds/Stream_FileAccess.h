@@ -23,6 +23,9 @@ void DsFiles_Install(const DsFileAccess* access);
 // otherwise from the game folder. Null when neither gives bytes; *size is then 0.
 void* DsFiles_ReadSaveOrBundle(const char* name, int* size);
 
+// Reads a file from the save area only. Null when it gives no bytes; *size is then 0.
+void* DsFiles_ReadSave(const char* name, int* size);
+
 // False when no file layer is installed or the write fails.
 bool DsFiles_WriteSave(const char* name, const void* bytes, int length);
 

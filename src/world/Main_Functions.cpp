@@ -4,6 +4,7 @@
 #include "ds/Buffer_Builtins.h"
 #include "ds/DS_Family.h"
 #include "ds/DS_Grid_Builtins.h"
+#include "ds/DS_Json.h"
 #include "ds/DS_Map.h"
 #include "world/Chunk_Walker.h"
 
@@ -11,7 +12,8 @@
 
 void Main_InitVTLFunctions(GameData&) {
     // Families of subsystems the runner does not have yet keep their places empty.
-    const FunctionFamily families[] = {DS_BuiltinFamily(), Buffer_BuiltinFamily()};
+    // json_encode and json_decode stand in the file family, which comes before the data structures.
+    const FunctionFamily families[] = {DS_JsonFamily(), DS_BuiltinFamily(), Buffer_BuiltinFamily()};
     Function_RegisterFamilies(families, std::size(families));
     Buffer_InstallRuntimeServices();
 }

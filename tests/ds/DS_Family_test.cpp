@@ -71,6 +71,7 @@ TEST_F(DsFamily, RegistersTheSharedNamesThenEachKindInItsOrder) {
     EXPECT_EQ(names[0], "ds_set_precision");
     EXPECT_EQ(names[1], "ds_exists");
     // Each kind's names come as one run, in the family order.
+    EXPECT_EQ(names.size(), 130u);
     const char* const prefixes[] = {"ds_stack_", "ds_queue_", "ds_list_", "ds_map_", "ds_priority_", "ds_grid_"};
     size_t at = 2;
     for (const char* prefix : prefixes) {

@@ -1,0 +1,40 @@
+#include "core/Function_Args.h"
+#include "ds/DS_Json.h"
+
+#include <cstdio>
+#include <iterator>
+#include <string>
+
+namespace {
+
+// json_encode(map id): the map's JSON text, or the empty string when the id names no map.
+void F_JsonEncode(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    std::string text;
+    if (argc >= 1) JSON_MapToText(ZOGetInt32(args, 0), &text);
+    RValue_SetString(result, text.c_str());
+}
+
+// json_decode(text): the id of a new map, or -1. A number stands for the string member
+// "default" holding it with two decimals.
+void F_JsonDecode(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    RValue_SetReal(result, -1);
+    if (argc < 1) return;
+    const char* text = is_string(args[0]) ? RValue_GetText(args[0]) : nullptr;
+    if (text != nullptr) {
+        RValue_SetReal(result, JSON_DecodeToNewMap(text));
+        return;
+    }
+    char wrapped[400];
+    const int length = std::snprintf(wrapped, sizeof wrapped, "{ \"default\" : \"%.2f\" }", ZOGetReal(args, 0));
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof wrapped) return;
+    RValue_SetReal(result, JSON_DecodeToNewMap(wrapped));
+}
+
+const FunctionFamilyEntry kJsonEntries[] = {
+    {"json_encode", &F_JsonEncode, 1, 0},
+    {"json_decode", &F_JsonDecode, 1, 0},
+};
+
+} // namespace
+
+FunctionFamily DS_JsonFamily() { return FunctionFamily{"json", kJsonEntries, std::size(kJsonEntries)}; }
