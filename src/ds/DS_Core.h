@@ -90,6 +90,12 @@ void DS_SetPrecision(double precision); // stores the absolute value
 // Reports DS_MISSING_MESSAGE as a non-fatal runtime error.
 void DS_ReportMissing();
 
+// Sets a built-in's result to a copy of a stored value with both container marks cleared.
+inline void DS_SetUnmarkedCopy(RValue& result, const RValue& value) {
+    RValue_Assign(result, value);
+    result.kind &= KIND_MASK;
+}
+
 // ---- value records of the text form -------------------------------------------------------
 
 // The three encodings a reader accepts: the current one, the legacy one (kind word, double and

@@ -12,12 +12,6 @@
 
 namespace {
 
-// A copy of a stored value with both marks cleared.
-void SetUnmarkedCopy(RValue& result, const RValue& value) {
-    RValue_Assign(result, value);
-    result.kind &= KIND_MASK;
-}
-
 // The list named by argument `index`, or null after the id error.
 CDS_List* ListArg(const RValue* args, int index) {
     CDS_List* list = DS_ListTable().Get(ZOGetInt32(args, index));
@@ -98,7 +92,7 @@ void F_DsListFindValue(RValue& result, CInstance*, CInstance*, int argc, RValue*
     CDS_List* list = ListArg(args, 0);
     if (list == nullptr) return;
     const RValue* value = list->GetItem(ZOGetInt32(args, 1));
-    if (value != nullptr) SetUnmarkedCopy(result, *value);
+    if (value != nullptr) DS_SetUnmarkedCopy(result, *value);
     else RValue_Free(result);
 }
 
@@ -112,7 +106,7 @@ void MarkAs(RValue& result, int argc, RValue* args, uint32_t mark) {
         return;
     }
     value->kind |= mark;
-    SetUnmarkedCopy(result, *value);
+    DS_SetUnmarkedCopy(result, *value);
 }
 
 void F_DsListMarkAsList(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

@@ -20,11 +20,6 @@ constexpr const char kInvalidList[] = "Invalid list index for value";
 constexpr const char kInvalidMap[] = "Invalid map index for value";
 constexpr const char kSameMap[] = "Unable to use same map for replace";
 
-void SetUnmarkedCopy(RValue& result, const RValue& value) {
-    RValue_Assign(result, value);
-    result.kind &= KIND_MASK;
-}
-
 CDS_Map* MapArg(const RValue* args, int index) {
     CDS_Map* map = DS_MapTable().Get(ZOGetInt32(args, index));
     if (map == nullptr) DS_ReportMissing();
@@ -192,7 +187,7 @@ void F_DsMapExists(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 // Sets the result to an unmarked copy of the entry's key or value, or undefined without one.
 void SetFromEntry(RValue& result, const CDS_MapEntry* entry, bool key) {
     if (entry == nullptr) RValue_Free(result);
-    else SetUnmarkedCopy(result, key ? entry->key : entry->value);
+    else DS_SetUnmarkedCopy(result, key ? entry->key : entry->value);
 }
 
 void F_DsMapFindValue(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
