@@ -1,10 +1,14 @@
 # Helpers shared by the subsystem folders.
 
-# runner_library(<name> [DEPS <libs>...])
-# Builds every .cpp below the calling folder into the static library runner_<name>.
+# runner_library(<name> [DEPS <libs>...] [EXCLUDE <files>...])
+# Builds every .cpp below the calling folder, except the EXCLUDE files (relative to the folder),
+# into the static library runner_<name>.
 function(runner_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  foreach(excluded ${ARG_EXCLUDE})
+    list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
+  endforeach()
   add_library(runner_${name} STATIC ${sources})
   target_include_directories(runner_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(runner_${name} PUBLIC ${ARG_DEPS} Threads::Threads)

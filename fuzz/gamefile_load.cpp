@@ -6,8 +6,8 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
-#include "world/Chunk_Walker.h"
-#include "world/Game_Load.h"
+#include "gamefile/Chunk_Walker.h"
+#include "gamefile/Game_Load.h"
 
 #include <cstring>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "world/Object_Class.h"
 
 #include "core/Error_Runtime.h"
-#include "world/Chunk_Records.h"
+#include "gamefile/Chunk_Records.h"
 #include "world/Object_Table.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "world/Object_Table.h"
 
 #include "core/Console_Output.h"
-#include "world/Chunk_Walker.h"
-#include "world/Game_Data.h"
+#include "gamefile/Chunk_Walker.h"
+#include "gamefile/Game_Data.h"
 
 #include <cstdio>
 #include <cstring>

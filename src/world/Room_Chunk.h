@@ -6,7 +6,7 @@
 // tiles belong to the room runtime; this is the resource it copies from.
 #pragma once
 
-#include "world/Chunk_Records.h"
+#include "gamefile/Chunk_Records.h"
 
 #include <cstdint>
 #include <string>

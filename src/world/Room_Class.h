@@ -8,7 +8,7 @@
 // deletes them when they are removed. Main thread only.
 #pragma once
 
-#include "world/Chunk_Records.h"
+#include "gamefile/Chunk_Records.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Chunk.h"
 

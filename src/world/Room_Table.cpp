@@ -1,7 +1,7 @@
 #include "world/Room_Table.h"
 
-#include "world/Chunk_Walker.h"
-#include "world/Game_Data.h"
+#include "gamefile/Chunk_Walker.h"
+#include "gamefile/Game_Data.h"
 
 #include <cstdio>
 #include <cstring>

@@ -12,7 +12,7 @@
 #include "world/Frame_Diagnostics.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Objects.h"
-#include "world/Main_Startup.h"
+#include "app/Main_Startup.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
 #include "world/Room_Table.h"

@@ -2,7 +2,7 @@
 #include "world/Variable_Global_BuiltIn.h"
 
 #include "core/Console_Output.h"
-#include "world/Game_Data.h"
+#include "gamefile/Game_Data.h"
 #include "world/Variable_Global_Tables.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 #include "core/Function_Args.h"
 #include "core/Support_Timer.h"
 #include "world/Event_Dispatch.h"
-#include "world/Main_Paths.h"
+#include "app/Main_Paths.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Global_Tables.h"
 

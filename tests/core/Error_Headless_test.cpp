@@ -2,7 +2,7 @@
 // through the main program's headless hook, naming the innermost compiled function.
 #include "core/Error_Runtime.h"
 #include "core/VM_StackTrace.h"
-#include "world/Main_Startup.h"
+#include "app/Main_Startup.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // record of which maps were destroyed.
 #pragma once
 
-#include "ds/Async_Requests.h"
+#include "net/Async_Requests.h"
 
 #include <cstdio>
 #include <map>

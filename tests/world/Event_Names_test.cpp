@@ -1,6 +1,6 @@
 // Event names for reports: a table over every event type and the key, mouse, other and
 // asynchronous name tables at their edges.
-#include "Object_TestSupport.h"
+#include "support/Object_TestSupport.h"
 
 #include <gtest/gtest.h>
 

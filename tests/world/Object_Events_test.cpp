@@ -1,7 +1,7 @@
 // Objects built from the object chunk: parents, handler lookup through the parent chain (and
 // through the other object's ancestors for collisions), refused parent loops, names, run-time
 // objects and instance lists.
-#include "Object_TestSupport.h"
+#include "support/Object_TestSupport.h"
 
 #include "core/Error_Runtime.h"
 

@@ -1,5 +1,5 @@
 // The per-event object lists and the collision pairs derived from the handler lookup.
-#include "Object_TestSupport.h"
+#include "support/Object_TestSupport.h"
 
 #include <gtest/gtest.h>
 

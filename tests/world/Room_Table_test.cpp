@@ -1,6 +1,6 @@
 // The room tables built from the room chunk and the game header: rooms, names, the room order
 // and its neighbours, the id counters, and rooms added, duplicated and assigned at run time.
-#include "Object_TestSupport.h"
+#include "support/Object_TestSupport.h"
 
 #include <gtest/gtest.h>
 

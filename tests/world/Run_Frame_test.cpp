@@ -1,6 +1,6 @@
 // The game's run frame by frame: a writer-built game whose event handlers are test functions
 // that log what ran, driven through Run_Start and Run_Frame with a fake clock.
-#include "Object_TestSupport.h"
+#include "support/Object_TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "world/Event_Dispatch.h"
 #include "world/Frame_Diagnostics.h"
 #include "world/Instance_Class.h"
-#include "world/Main_Startup.h"
+#include "app/Main_Startup.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
 #include "world/Room_Main.h"

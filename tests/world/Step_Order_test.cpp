@@ -3,10 +3,10 @@
 // window is inactive; the scrolling stage and the profiler markers.
 #include "Step_TestGame.h"
 
-#include "ds/Async_Requests.h"
+#include "net/Async_Requests.h"
 #include "world/Frame_Diagnostics.h"
-#include "world/Game_Load.h"
-#include "world/Game_Options.h"
+#include "gamefile/Game_Load.h"
+#include "gamefile/Game_Options.h"
 
 #include <algorithm>
 #include <cstdio>

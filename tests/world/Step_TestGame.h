@@ -3,7 +3,7 @@
 // started through Run_Start with a fake clock. Tests then call DoAStep or a single stage.
 #pragma once
 
-#include "Object_TestSupport.h"
+#include "support/Object_TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The timeline table and its parallel name table: loading, lookups, and adding and deleting
 // timelines at run time with both tables kept in step.
-#include "Object_TestSupport.h"
+#include "support/Object_TestSupport.h"
 
 #include <gtest/gtest.h>
 

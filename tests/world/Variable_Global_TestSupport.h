@@ -7,7 +7,7 @@
 #include "core/Variable_BuiltIn.h"
 #include "world/Instance_TestObjects.h"
 #include "world/Variable_Global_BuiltIn.h"
-#include "world/Game_Data.h"
+#include "gamefile/Game_Data.h"
 #include "world/Room_Chunk.h"
 #include "world/Variable_Instance_BuiltIn.h"
 

@@ -4,7 +4,7 @@
 // standard output and ends the game with the new-room code game_end uses.
 #include "core/Code_Entry.h"
 #include "world/Event_Dispatch.h"
-#include "world/Main_Startup.h"
+#include "app/Main_Startup.h"
 #include "world/Run_Main.h"
 
 #include <cstdio>

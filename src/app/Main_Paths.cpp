@@ -1,0 +1,61 @@
+#include "app/Main_Paths.h"
+
+#include "core/Console_Output.h"
+#include "app/Main_Services.h"
+#include "app/Main_Startup.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+std::string Main_GetExecutablePath() {
+    char buffer[4096];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return std::string();
+    return std::string(buffer, static_cast<size_t>(length));
+}
+
+std::string Main_GetGameDirectory(const std::string& path) {
+    size_t separator = path.rfind('/');
+    if (separator == std::string::npos) separator = path.rfind('\\');
+    if (separator == std::string::npos) return "./";
+    return path.substr(0, separator) + "/";
+}
+
+std::string Main_AbsolutePath(const std::string& path) {
+    if (path.empty()) return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) return path;
+    return absolute.lexically_normal().string();
+}
+
+std::string Main_SaveAreaFor(const char* gameName) {
+    if (gameName == nullptr || gameName[0] == '\0') return std::string();
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (dataHome != nullptr && dataHome[0] == '/') {
+        base = dataHome;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+        base = std::string(home) + "/.local/share";
+    } else {
+        return std::string();
+    }
+    if (base.back() != '/') base.push_back('/');
+    return base + gameName + "/";
+}
+
+std::string Main_GetSavePrefix() {
+    MainProgramState& program = Main_ProgramState();
+    if (program.savePrefix.empty()) {
+        const RunnerServices& services = Main_Services();
+        const char* name = services.Header_GetGameName ? services.Header_GetGameName() : "";
+        std::string prefix = Main_SaveAreaFor(name);
+        if (!prefix.empty()) {
+            program.savePrefix = prefix;
+            g_StartupConsole->Output("SavePrePend = %s\n", prefix.c_str());
+        }
+    }
+    return program.savePrefix;
+}

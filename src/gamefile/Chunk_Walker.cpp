@@ -1,0 +1,364 @@
+#include "gamefile/Chunk_Walker.h"
+
+#include "core/Console_Output.h"
+#include "core/Memory_Manager.h"
+#include "world/Object_Table.h"
+#include "world/Room_Table.h"
+#include "world/Timeline_Table.h"
+
+#include <algorithm>
+#include <cstring>
+
+void (*g_InitVTLFunctions)(GameData& data) = nullptr;
+
+namespace {
+
+// A chunk's tag as a printable C string (tags of a corrupt file may hold any bytes).
+void CopyTag(char (&tag)[5], const uint8_t* bytes) {
+    std::memcpy(tag, bytes, 4);
+    tag[4] = '\0';
+}
+
+bool IsTag(const ChunkRange& chunk, const char* tag) {
+    return std::memcmp(chunk.tag, tag, 4) == 0;
+}
+
+// Walks the chunks after the container header, calling visit(chunk) for each; stops at the
+// first chunk whose header or body does not fit the image, or when visit returns false.
+template <typename Visit>
+bool WalkChunks(GameData& data, Visit&& visit) {
+    GameImage image = data.Image();
+    uint64_t at = 8;
+    while (at < data.size) {
+        if (!image.Contains(at, 8)) {
+            return Chunk_Fail(data, "FORM", "chunk header at " + std::to_string(at) + " is cut short");
+        }
+        ChunkRange chunk;
+        CopyTag(chunk.tag, data.image + at);
+        image.U32(at + 4, &chunk.length);
+        if (!image.Contains(at + 8, chunk.length)) {
+            return Chunk_Fail(data, chunk.tag,
+                              "length " + std::to_string(chunk.length) + " runs past the end of the file");
+        }
+        chunk.offset = static_cast<uint32_t>(at + 8);
+        if (!visit(chunk)) return false;
+        at += 8ull + chunk.length;
+    }
+    return true;
+}
+
+bool Chunk_Keep(GameData& data, const ChunkRange& chunk) {
+    data.kept.push_back(chunk);
+    return true;
+}
+
+bool Chunk_Nothing(GameData&, const ChunkRange&) {
+    return true;
+}
+
+bool LoadHeader(GameData& data, const ChunkRange& chunk) {
+    std::string error;
+    if (!Code_ReadHeader(data.Image(), chunk, data.in_a_window, &data.header, &error)) {
+        return Chunk_Fail(data, chunk.tag, error);
+    }
+    data.has_header = true;
+    return true;
+}
+
+// Second pass: the header again, the format number of the header's tag, and what the room
+// tables take from it (the id counters and the room order).
+bool Code_LoadHeader(GameData& data, const ChunkRange& chunk) {
+    data.format_number = IsTag(chunk, "GEN8") ? 800 : 700;
+    if (!LoadHeader(data, chunk)) return false;
+    Room_SetLastInstanceID(data.header.last_instance_id);
+    Room_SetLastTileID(data.header.last_tile_id);
+    Room_LoadOrder(data.header.room_order);
+    return true;
+}
+
+bool LoadOptions(GameData& data, const ChunkRange& chunk) {
+    std::string error;
+    int version = data.has_header ? data.header.version : 0;
+    const int read = Options_Load(data.options, data.Image(), chunk.offset, chunk.length, version, data.in_a_window, &error);
+    if (read < 0) return Chunk_Fail(data, chunk.tag, error);
+    if (read > 0) Options_Apply(data.options);
+    return true;
+}
+
+// Objects, rooms and timelines: read into checked records, which their tables are built from.
+bool LoadObjects(GameData& data, const ChunkRange& chunk) {
+    return Object_ReadChunk(data, chunk, &data.objects) && Chunk_Keep(data, chunk) && Object_Load(data);
+}
+
+bool LoadRooms(GameData& data, const ChunkRange& chunk) {
+    return Room_ReadChunk(data, chunk, &data.rooms) && Chunk_Keep(data, chunk) && Room_LoadChunk(data);
+}
+
+bool LoadTimelines(GameData& data, const ChunkRange& chunk) {
+    return TimeLine_ReadChunk(data, chunk, &data.timelines) && Chunk_Keep(data, chunk) && TimeLine_Load(data);
+}
+
+struct ChunkOwner {
+    char tag[5];
+    ChunkLoader loader;  // Chunk_Keep: kept for an owner that loads it later
+};
+
+// Owners of the chunks of the second pass.
+const ChunkOwner kChunkOwners[] = {
+    {"GEN8", Code_LoadHeader},  {"GEN7", Code_LoadHeader}, {"GENL", Code_LoadHeader},
+    {"OPTN", LoadOptions},      {"LANG", Chunk_Keep},      {"EXTN", Chunk_Keep},
+    {"SOND", Chunk_Keep},       {"AGRP", Chunk_Keep},      {"SPRT", Chunk_Keep},
+    {"BGND", Chunk_Keep},       {"PATH", Chunk_Keep},      {"FONT", Chunk_Keep},
+    {"SCPT", Chunk_Keep},       {"GLOB", Chunk_Keep},      {"SHDR", Chunk_Keep},
+    {"TMLN", LoadTimelines},    {"OBJT", LoadObjects},     {"ROOM", LoadRooms},
+    {"TPAG", TPAG_Load},        {"TXTR", Texture_LoadPages}, {"AUDO", Chunk_Keep},
+    {"EMBI", Chunk_Keep},       {"CODE", Chunk_Keep},      {"FUNC", FUNC_Load},
+    {"STRG", Chunk_Nothing},    {"VARI", Chunk_Nothing},   {"DAFL", Chunk_Nothing},
+    {"HELP", Chunk_Nothing},    {"RASP", Chunk_Nothing},   {"PSPS", Chunk_Nothing},
+    {"STAT", Chunk_Nothing},
+};
+
+const ChunkOwner* FindOwner(const ChunkRange& chunk) {
+    for (const ChunkOwner& owner : kChunkOwners) {
+        if (IsTag(chunk, owner.tag)) return &owner;
+    }
+    return nullptr;
+}
+
+// Second pass: hands one chunk to its owner; an unknown tag is logged and fails the pass once
+// the walk is over.
+bool LoadChunk(GameData& data, const ChunkRange& chunk) {
+    const ChunkOwner* owner = FindOwner(chunk);
+    if (owner == nullptr) {
+        int32_t value;
+        data.Image().I32(chunk.offset - 8ull, &value);
+        g_DebugConsole->Output("unknown Chunk %s:%d\n", chunk.tag, value);
+        data.unknown_chunk = true;
+        if (data.error.empty()) data.error = std::string("unknown Chunk ") + chunk.tag;
+        return true;
+    }
+    // The allocation log names the chunk being loaded; the label must outlive the log's use of
+    // it, so it is the owner table's own copy of the tag.
+    MemoryManager::PushContext(owner->tag);
+    const bool loaded = owner->loader(data, chunk);
+    MemoryManager::PopContext();
+    return loaded;
+}
+
+bool FirstPassChunk(GameData& data, const ChunkRange& chunk) {
+    if (chunk.length == 0) return true;
+    if (IsTag(chunk, "GEN7") || IsTag(chunk, "GEN8") || IsTag(chunk, "GENL")) {
+        g_StartupConsole->Output("Get Header Information\n");
+        if (!LoadHeader(data, chunk)) return false;
+        data.format_number = 800;
+        g_StartupConsole->Output("InitVTLFunctions\n");
+        if (g_InitVTLFunctions != nullptr) g_InitVTLFunctions(data);
+        return true;
+    }
+    if (IsTag(chunk, "CODE")) {
+        g_StartupConsole->Output("Code_Load()\n");
+        return CODE_Load(data, chunk);
+    }
+    if (IsTag(chunk, "STRG")) {
+        g_StartupConsole->Output("ID_STRG\n");
+        return STRG_Load(data, chunk);
+    }
+    if (IsTag(chunk, "VARI")) {
+        g_StartupConsole->Output("VARI_Load()\n");
+        return VARI_Load(data, chunk);
+    }
+    return true;
+}
+
+// Offsets of a list chunk {count, count offsets}, the count checked against the chunk.
+bool ReadList(GameData& data, const ChunkRange& chunk, std::vector<uint32_t>* offsets) {
+    GameImage image = data.Image();
+    uint32_t count;
+    if (chunk.length < 4 || !image.U32(chunk.offset, &count)) return Chunk_Fail(data, chunk.tag, "too short for its count");
+    if (count > (chunk.length - 4) / 4) {
+        return Chunk_Fail(data, chunk.tag, "count " + std::to_string(count) + " runs past the chunk");
+    }
+    offsets->resize(count);
+    for (uint32_t i = 0; i < count; ++i) image.U32(chunk.offset + 4ull + 4ull * i, &(*offsets)[i]);
+    return true;
+}
+
+}  // namespace
+
+bool Chunk_Fail(GameData& data, const char* tag, const std::string& detail) {
+    if (data.error.empty()) data.error = std::string(tag) + " chunk: " + detail;
+    g_ErrorConsole->Output("Game file error in chunk %s: %s\n", tag, detail.c_str());
+    return false;
+}
+
+bool Game_CheckContainer(const uint8_t* image, size_t size, std::string* error) {
+    if (image == nullptr || size < 8) {
+        *error = "the file is too short to be a game file";
+        return false;
+    }
+    if (std::memcmp(image, "FORM", 4) != 0 && std::memcmp(image, "MROF", 4) != 0) {
+        *error = "the file does not begin with FORM";
+        return false;
+    }
+    uint32_t length;
+    GameImage(const_cast<uint8_t*>(image), size).U32(4, &length);
+    if (length != size - 8) {
+        *error = "its length field " + std::to_string(length) + " does not match the file size " +
+                 std::to_string(size);
+        return false;
+    }
+    return true;
+}
+
+bool STRG_Load(GameData& data, const ChunkRange& chunk) {
+    std::vector<uint32_t> records;
+    if (!ReadList(data, chunk, &records)) return false;
+    GameImage image = data.Image();
+    data.strings.assign(records.size(), nullptr);
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i] == 0) continue;
+        uint32_t length;
+        uint64_t text = records[i] + 4ull;
+        if (!image.U32(records[i], &length) || !image.Contains(text, length + 1ull) ||
+            data.image[text + length] != 0) {
+            return Chunk_Fail(data, chunk.tag, "string " + std::to_string(i) + " lies outside the image");
+        }
+        data.strings[i] = reinterpret_cast<const char*>(data.image + text);
+    }
+    return true;
+}
+
+bool CODE_Load(GameData& data, const ChunkRange& chunk) {
+    std::vector<uint32_t> records;
+    if (!ReadList(data, chunk, &records)) return false;
+    GameImage image = data.Image();
+    const bool new_format = data.header.NewFormats();
+    data.code.assign(records.size(), CodeEntry());
+    for (size_t i = 0; i < records.size(); ++i) {
+        uint32_t at = records[i];
+        if (at == 0) continue;
+        CodeEntry& entry = data.code[i];
+        entry.record = at;
+        uint32_t name;
+        std::string which = "code entry " + std::to_string(i);
+        if (!image.Contains(at, new_format ? 20 : 8)) return Chunk_Fail(data, chunk.tag, which + " lies outside the image");
+        image.U32(at, &name);
+        image.U32(at + 4ull, &entry.length);
+        if (!image.Text(name, &entry.name)) return Chunk_Fail(data, chunk.tag, which + " has a name outside the image");
+        uint64_t bytecode = at + 8ull;
+        if (new_format) {
+            int32_t relative;
+            image.U16(at + 8ull, &entry.locals);
+            image.U16(at + 10ull, &entry.arguments);
+            image.I32(at + 12ull, &relative);
+            image.U32(at + 16ull, &entry.block_offset);
+            int64_t start = static_cast<int64_t>(at) + 12 + relative;
+            if (start < 0) return Chunk_Fail(data, chunk.tag, which + " has its bytecode before the image");
+            bytecode = static_cast<uint64_t>(start);
+            if (entry.block_offset > entry.length) {
+                return Chunk_Fail(data, chunk.tag, which + " starts past the end of its block");
+            }
+        }
+        if (!image.Contains(bytecode, entry.length)) {
+            return Chunk_Fail(data, chunk.tag, which + " has bytecode outside the image");
+        }
+        entry.bytecode = static_cast<uint32_t>(bytecode);
+    }
+    data.has_code = true;
+    return true;
+}
+
+bool TPAG_Load(GameData& data, const ChunkRange& chunk) {
+    std::vector<uint32_t> entries;
+    if (!ReadList(data, chunk, &entries)) return false;
+    GameImage image = data.Image();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i] != 0 && !image.Contains(entries[i], 22)) {
+            return Chunk_Fail(data, chunk.tag, "entry " + std::to_string(i) + " lies outside the image");
+        }
+    }
+    data.page_entries = std::move(entries);
+    Chunk_Keep(data, chunk);
+    if (data.has_pages) Texture_RewritePageEntries(data);
+    return true;
+}
+
+bool Texture_LoadPages(GameData& data, const ChunkRange& chunk) {
+    std::vector<uint32_t> records;
+    if (!ReadList(data, chunk, &records)) return false;
+    GameImage image = data.Image();
+    const bool version2 = data.header.Version2Mode();
+    data.pages.assign(records.size(), TexturePageRecord());
+    for (size_t i = 0; i < records.size(); ++i) {
+        TexturePageRecord& page = data.pages[i];
+        uint32_t at = records[i];
+        std::string which = "page " + std::to_string(i);
+        if (at == 0) continue;
+        if (!image.Contains(at, version2 ? 12 : 8)) return Chunk_Fail(data, chunk.tag, which + " lies outside the image");
+        image.U32(at, &page.flags);
+        if (version2) image.I32(at + 4ull, &page.extra);
+        image.U32(at + (version2 ? 8ull : 4ull), &page.data);
+        if (page.data == 0 || page.data >= data.size) {
+            return Chunk_Fail(data, chunk.tag, which + " has its image data outside the file");
+        }
+        // A decoder may read at most the chunk's length, and never past the image.
+        page.limit = static_cast<uint32_t>(std::min<uint64_t>(chunk.length, data.size - page.data));
+        page.texture = g_CreateTexturePage != nullptr ? g_CreateTexturePage(data.image + page.data, page.limit, page)
+                                                      : static_cast<int32_t>(i);
+    }
+    data.has_pages = true;
+    if (!data.page_entries.empty()) Texture_RewritePageEntries(data);
+    return true;
+}
+
+int32_t (*g_CreateTexturePage)(const uint8_t* png, uint32_t limit, const TexturePageRecord& page) = nullptr;
+
+void Texture_RewritePageEntries(GameData& data) {
+    GameImage image = data.Image();
+    for (uint32_t entry : data.page_entries) {
+        if (entry == 0) continue;
+        int16_t page;
+        image.I16(entry + 20ull, &page);
+        if (page < 0 || static_cast<size_t>(page) >= data.pages.size()) {
+            g_DebugConsole->Output("what!!!!\n");
+            continue;
+        }
+        image.SetI16(entry + 20ull, static_cast<int16_t>(data.pages[page].texture & 0xFFFF));
+    }
+}
+
+bool Code_Load(GameData& data, uint8_t* image, size_t size) {
+    data.image = image;
+    data.size = size;
+    std::string error;
+    if (!Game_CheckContainer(image, size, &error)) return Chunk_Fail(data, "FORM", error + "; nothing was loaded");
+    return WalkChunks(data, [&data](const ChunkRange& chunk) { return FirstPassChunk(data, chunk); });
+}
+
+bool Code_LoadChunks(GameData& data) {
+    g_StartupConsole->Output("initialise everything!\n");
+    TimeLine_Init();
+    Object_Init();
+    Room_InitTables();
+    Options_SetDefaults(data.options);
+    data.kept.clear();
+    data.objects.clear();
+    data.rooms.clear();
+    data.timelines.clear();
+    data.page_entries.clear();
+    data.pages.clear();
+    data.has_pages = false;
+    data.unknown_chunk = false;
+    if (data.image == nullptr) return Chunk_Fail(data, "FORM", "there is no game file image");
+    std::string error;
+    if (!Game_CheckContainer(data.image, data.size, &error)) {
+        return Chunk_Fail(data, "FORM", error + "; nothing was loaded");
+    }
+    bool walked = WalkChunks(data, [&data](const ChunkRange& chunk) {
+        g_StartupConsole->Output("Process Chunk: %s   %d\n", chunk.tag, static_cast<int>(chunk.length));
+        if (chunk.length == 0) return true;
+        return LoadChunk(data, chunk);
+    });
+    return walked && !data.unknown_chunk;
+}
+

@@ -1,0 +1,110 @@
+// The header chunk ("GEN8", "GEN7", "GENL"): which fields exist depends on the bytecode
+// version, and the room order follows the last field present.
+#include "gamefile/Chunk_Walker.h"
+
+#include <cstring>
+
+namespace {
+
+// Word at which the room order's count lies, by bytecode version.
+uint32_t RoomOrderWord(int version) {
+    struct Step {
+        int from_version;
+        uint32_t word;
+    };
+    static const Step kSteps[] = {{14, 32}, {13, 31}, {12, 30}, {11, 28}, {10, 26}, {8, 25}};
+    for (const Step& step : kSteps) {
+        if (version >= step.from_version) return step.word;
+    }
+    return 15;  // before version 8 the header ends after word 14
+}
+
+class HeaderReader {
+public:
+    HeaderReader(const GameImage& image, const ChunkRange& chunk) : image_(image), chunk_(chunk) {}
+
+    bool Word(uint32_t index, uint32_t* out) const {
+        if (4ull * index + 4 > chunk_.length) return false;
+        return image_.U32(chunk_.offset + 4ull * index, out);
+    }
+    bool Int(uint32_t index, int32_t* out) const {
+        uint32_t value;
+        if (!Word(index, &value)) return false;
+        *out = static_cast<int32_t>(value);
+        return true;
+    }
+    bool Long(uint32_t index, uint64_t* out) const {
+        uint32_t low, high;
+        if (!Word(index, &low) || !Word(index + 1, &high)) return false;
+        *out = static_cast<uint64_t>(high) << 32 | low;
+        return true;
+    }
+    bool Text(uint32_t index, const char** out) const {
+        uint32_t offset;
+        return Word(index, &offset) && image_.Text(offset, out);
+    }
+
+private:
+    const GameImage& image_;
+    const ChunkRange& chunk_;
+};
+
+}  // namespace
+
+bool Code_ReadHeader(const GameImage& image, const ChunkRange& chunk, bool in_a_window, GameHeader* header,
+                     std::string* error) {
+    HeaderReader read(image, chunk);
+    GameHeader h;
+    std::memcpy(h.tag, chunk.tag, sizeof h.tag);
+    uint32_t word0;
+    if (!read.Word(0, &word0)) {
+        *error = "too short for its version";
+        return false;
+    }
+    h.debug = static_cast<uint8_t>(word0);
+    h.version = static_cast<uint8_t>(word0 >> 8);
+    const int v = h.version;
+
+    bool ok = read.Text(2, &h.config) && read.Int(3, &h.last_instance_id) && read.Int(4, &h.last_tile_id) &&
+              read.Int(5, &h.game_id) && read.Long(6, &h.value1) && read.Long(8, &h.value2) &&
+              read.Text(10, &h.game_name) && read.Int(11, &h.major);
+    if (ok && v >= 8) {
+        ok = read.Int(15, &h.width) && read.Int(16, &h.height) && read.Word(17, &h.info_flags);
+        if (in_a_window) h.info_flags &= ~1u;
+    }
+    if (ok && v >= 10) ok = read.Text(25, &h.display_name);
+    if (ok && v >= 11) ok = read.Long(26, &h.value3);
+    if (ok && v >= 12) ok = read.Long(28, &h.function_mask);
+    if (ok && v >= 13) ok = read.Int(30, &h.steam_id);
+    if (ok && v >= 14) ok = read.Int(31, &h.debugger_port);
+    if (!ok) {
+        *error = "too short for version " + std::to_string(v) + ", or a name outside the image";
+        return false;
+    }
+
+    uint32_t order_word = RoomOrderWord(v);
+    uint32_t count;
+    if (!read.Word(order_word, &count)) {
+        *error = "room order missing";
+        return false;
+    }
+    if (count > chunk.length / 4 - order_word - 1) {
+        *error = "room order count " + std::to_string(count) + " runs past the chunk";
+        return false;
+    }
+    h.room_order.resize(count);
+    for (uint32_t i = 0; i < count; ++i) read.Int(order_word + 1 + i, &h.room_order[i]);
+
+    if (h.Version2Mode() && v >= 14) {
+        uint32_t speed_word = order_word + 1 + count + 10;
+        uint32_t bits;
+        if (!read.Word(speed_word, &bits)) {
+            *error = "game speed missing";
+            return false;
+        }
+        std::memcpy(&h.game_speed, &bits, sizeof bits);
+        h.has_game_speed = true;
+    }
+    *header = std::move(h);
+    return true;
+}
