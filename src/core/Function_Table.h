@@ -83,6 +83,27 @@ struct FunctionFamily {
 // registered. True when everything was registered.
 bool Function_RegisterFamilies(const FunctionFamily* families, size_t familyCount);
 
+// ---- implementation lists ----------------------------------------------------------
+
+// A file of built-ins ends in one table of {name, function} rows and hands it out as a
+// BuiltinImplList. The family order tables (src/builtins) give each name its place, count
+// and flag, and take the function from these lists by name; a name that no list provides is
+// registered with the not-implemented stub.
+struct BuiltinImpl {
+    const char* name;
+    TRoutine function;
+};
+
+struct BuiltinImplList {
+    const BuiltinImpl* rows;
+    size_t count;
+};
+
+template <size_t N>
+constexpr BuiltinImplList MakeBuiltinImplList(const BuiltinImpl (&rows)[N]) {
+    return {rows, N};
+}
+
 // ---- the running built-in ----------------------------------------------------------
 
 // The record of the built-in that is running (null outside built-in calls); the argument
