@@ -41,11 +41,7 @@ struct EffectCall {
 
 // n steps at 30 per second as steps at the game's speed: n / e rounded, halves to even.
 int32_t Steps(float n, float e) {
-    const float steps = std::nearbyint(n / e);
-    if (!(steps == steps)) return 0;
-    if (steps >= 2147483647.0f) return INT32_MAX;
-    if (steps <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(steps);
+    return Particle_TruncateToInt(std::nearbyint(n / e));
 }
 
 void SetLife(int32_t type, float min, float max, float e) {

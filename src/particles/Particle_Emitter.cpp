@@ -43,13 +43,19 @@ float Particle_RandomRange(float min, float max, int32_t distribution) {
     const float range = max - min;
     if (!(range > 0)) return min;
     constexpr float kSixth = 1.0f / 6.0f;
-    if (distribution == PS_DISTR_GAUSSIAN) return min + range * (GaussianOffset() + 3) * kSixth;
-    if (distribution == PS_DISTR_INVGAUSSIAN) {
+    float value;
+    if (distribution == PS_DISTR_GAUSSIAN) {
+        value = min + range * (GaussianOffset() + 3) * kSixth;
+    } else if (distribution == PS_DISTR_INVGAUSSIAN) {
         float x = GaussianOffset();
         if (x < 0) x += 6;
-        return min + range * x * kSixth;
+        value = min + range * x * kSixth;
+    } else {
+        value = static_cast<float>(min + Particle_RandomReal(1.0) * range);
     }
-    return static_cast<float>(min + Particle_RandomReal(1.0) * range);
+    // A draw just below 1 can round up to the maximum in single precision; the range never
+    // gives its maximum (a life range of 30 to 40 gives 30 to 39).
+    return value < max ? value : std::nextafter(max, min);
 }
 
 int32_t ParticleEmitter_Create(int32_t systemIndex) {

@@ -10,16 +10,9 @@ namespace {
 
 ParticleLayerElements g_elements;
 
-// A depth truncated toward zero, saturating where it does not fit an int32.
-int32_t LayerDepth(float depth) {
-    if (!(depth == depth)) return 0;
-    if (depth >= 2147483647.0f) return INT32_MAX;
-    if (depth <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(depth);
-}
-
+// Layers sit at whole depths: the depth is truncated toward zero.
 int32_t AddAtDepth(CRunningRoom* room, float depth, int32_t system) {
-    return room != nullptr ? g_elements.addAtDepth(room, LayerDepth(depth), system) : -1;
+    return room != nullptr ? g_elements.addAtDepth(room, Particle_TruncateToInt(depth), system) : -1;
 }
 
 } // namespace

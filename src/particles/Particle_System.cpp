@@ -18,14 +18,6 @@ ParticleSlotTable<ParticleSystem>& Systems() {
     return table;
 }
 
-// A float truncated toward zero to an int32, saturating where the value does not fit.
-int32_t TruncateToInt(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483647.0f) return INT32_MAX;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 // A random colour channel: a value between two bounds read as unsigned numbers, truncated,
 // its low 8 bits.
 uint8_t RandomChannel(int32_t low, int32_t high) {
@@ -186,7 +178,7 @@ void Particle_Setup(Particle& particle, float x, float y, int32_t typeIndex, con
     particle.speed = Particle_RandomRange(type.speedMin, type.speedMax, PS_DISTR_LINEAR);
     particle.direction = Particle_RandomRange(type.directionMin, type.directionMax, PS_DISTR_LINEAR);
     particle.angle = Particle_RandomRange(type.orientationMin, type.orientationMax, PS_DISTR_LINEAR);
-    particle.life = TruncateToInt(Particle_RandomRange(static_cast<float>(type.lifeMin),
+    particle.life = Particle_TruncateToInt(Particle_RandomRange(static_cast<float>(type.lifeMin),
                                                        static_cast<float>(type.lifeMax), PS_DISTR_LINEAR));
     particle.age = 0;
     Particle_SetColorFromType(particle, type);
@@ -238,6 +230,13 @@ void Particle_SetColorFromType(Particle& particle, const ParticleType& type) {
     default:
         break;
     }
+}
+
+int32_t Particle_TruncateToInt(float value) {
+    if (!(value == value)) return 0;
+    if (value >= 2147483647.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(value);
 }
 
 float Particle_Triangle(int64_t k, int32_t n) {

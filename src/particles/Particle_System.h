@@ -127,5 +127,7 @@ float Particle_RandomRange(float min, float max, int32_t distribution);
 void Particle_Setup(Particle& particle, float x, float y, int32_t typeIndex, const ParticleType& type);
 // The colour for the particle's age (fading modes), or its birth colour when it has not aged.
 void Particle_SetColorFromType(Particle& particle, const ParticleType& type);
+// A float truncated toward zero to an int32, saturating where it does not fit (NaN gives 0).
+int32_t Particle_TruncateToInt(float value);
 // The triangle wave of the wiggles: k in 0 .. n-1 gives -1 .. +1 and back over n steps.
 float Particle_Triangle(int64_t k, int32_t n);

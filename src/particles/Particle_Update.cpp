@@ -72,17 +72,33 @@ void AgeParticles(int32_t systemIndex, ParticleSystem& system) {
     particles.resize(kept);
 }
 
+// The unit vector of a type's gravity direction, worked out once for a run of particles of the
+// same type.
+struct GravityVector {
+    const ParticleType* type = nullptr;
+    float direction = 0;
+    double c = 0, s = 0;
+    void For(const ParticleType& t) {
+        if (type == &t && direction == t.gravityDirection) return;
+        type = &t;
+        direction = t.gravityDirection;
+        const double radians = direction * kRadiansPerDegree;
+        c = std::cos(radians);
+        s = std::sin(radians);
+    }
+};
+
 // Pass 2: speed, direction and angle increases, gravity, then the wiggled move.
-void MoveParticle(Particle& p, const ParticleType& t) {
+void MoveParticle(Particle& p, const ParticleType& t, GravityVector& gravity) {
     p.speed += t.speedIncrease;
     if (p.speed < 0) p.speed = 0;
     p.direction += t.directionIncrease;
     p.angle += t.orientationIncrease;
     if (t.gravityAmount != 0) {
         const double direction = p.direction * kRadiansPerDegree;
-        const double gravity = t.gravityDirection * kRadiansPerDegree;
-        const double vx = p.speed * std::cos(direction) + t.gravityAmount * std::cos(gravity);
-        const double vy = -p.speed * std::sin(direction) - t.gravityAmount * std::sin(gravity);
+        gravity.For(t);
+        const double vx = p.speed * std::cos(direction) + t.gravityAmount * gravity.c;
+        const double vy = -p.speed * std::sin(direction) - t.gravityAmount * gravity.s;
         p.speed = static_cast<float>(std::sqrt(vx * vx + vy * vy));
         if (vx != 0) {
             const double a = std::atan2(vy, vx) / kRadiansPerDegree;
@@ -119,11 +135,14 @@ void ParticleSystem_Update(int32_t systemIndex) {
     ParticleSystem* system = ParticleSystem_Get(systemIndex);
     if (system == nullptr) return;
     AgeParticles(systemIndex, *system);
+    // Motion and appearance draw no random numbers and each particle's depend only on itself, so
+    // the two passes are made together, particle by particle.
+    GravityVector gravity;
     for (Particle& particle : system->particles) {
-        if (const ParticleType* type = ParticleType_Get(particle.type)) MoveParticle(particle, *type);
-    }
-    for (Particle& particle : system->particles) {
-        if (const ParticleType* type = ParticleType_Get(particle.type)) UpdateAppearance(particle, *type);
+        const ParticleType* type = ParticleType_Get(particle.type);
+        if (type == nullptr) continue;
+        MoveParticle(particle, *type, gravity);
+        UpdateAppearance(particle, *type);
     }
     // Streams: the emitter array does not change while bursts create particles.
     for (size_t e = 0; e < system->emitters.size(); ++e) {

@@ -4,6 +4,8 @@
 
 #include "gfx/Colour_Convert.h"
 
+#include <cmath>
+
 namespace {
 
 using BirthTest = ParticleTest;
@@ -83,11 +85,17 @@ TEST_F(BirthTest, RandomRangeFollowsItsDistribution) {
         // x = -1.5 moves to 4.5: values near the ends are the frequent ones.
         {"inverse gaussian below the middle", 2, 6, PS_DISTR_INVGAUSSIAN, {0.25, 0.2}, 5, 2},
         {"unknown distribution is linear", 0, 10, 7, {0.5}, 5, 1},
+        // 30 + 10 x (1 - 1e-12) rounds to 40 in single precision; the maximum is never given.
+        {"never the maximum", 30, 40, PS_DISTR_LINEAR, {1 - 1e-12}, std::nextafter(40.0f, 30.0f), 1},
     };
     for (const RangeCase& c : cases) {
         random.Reset();
         for (double f : c.fractions) random.Reals({f});
-        EXPECT_FLOAT_EQ(Particle_RandomRange(c.min, c.max, c.distribution), c.expected) << c.name;
+        const float value = Particle_RandomRange(c.min, c.max, c.distribution);
+        EXPECT_FLOAT_EQ(value, c.expected) << c.name;
+        if (c.max > c.min) {
+            EXPECT_LT(value, c.max) << c.name;
+        }
         EXPECT_EQ(random.log.size(), c.draws) << c.name;
     }
 }
