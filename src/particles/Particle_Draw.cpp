@@ -32,8 +32,10 @@ int32_t SpriteFrame(const Particle& p, const ParticleType& t, int32_t frames) {
 
 // Six vertices of a triangle list about (x, y), each coordinate truncated first, the corners
 // turned anticlockwise on the screen by `angle` degrees.
-void DrawShapeQuad(STexture* texture, float x, float y, float xscale, float yscale, float angle, uint32_t colour) {
-    auto* v = static_cast<GR_QuadVertex*>(GR_Batch_Alloc(kPrimTriangleList, texture, sizeof(GR_QuadVertex), 6));
+void DrawShapeQuad(STexture* texture, float x, float y, float xscale, float yscale, float angle,
+                   uint32_t colour) {
+    auto* v =
+        static_cast<GR_QuadVertex*>(GR_Batch_Alloc(kPrimTriangleList, texture, sizeof(GR_QuadVertex), 6));
     if (v == nullptr) return;
     const float ix = std::trunc(x), iy = std::trunc(y);
     const float left = -kShapeHalfSize * xscale, right = kShapeHalfSize * xscale;
@@ -63,23 +65,25 @@ void DrawShapeQuad(STexture* texture, float x, float y, float xscale, float ysca
     }
 }
 
-// Draws one particle at the system's offset; false when it cannot be drawn.
-bool DrawParticle(const ParticleSystem& system, const Particle& p, const ParticleType& t, bool* additive) {
+// Draws one particle at the system's offset; one that cannot be drawn is passed over.
+void DrawParticle(const ParticleSystem& system, const Particle& p, const ParticleType& t, bool* additive) {
     CSprite* sprite = Sprite_Exists(t.sprite) ? Sprite_Data(t.sprite) : nullptr;
     TPageEntry* image = nullptr;
     STexture* texture = nullptr;
     if (sprite != nullptr) {
-        if (sprite->frame_count <= 0) return false;
+        if (sprite->frame_count <= 0) return;
     } else {
-        if (t.shape < 0 || t.shape >= PARTICLE_SHAPE_COUNT) return false;
+        if (t.shape < 0 || t.shape >= PARTICLE_SHAPE_COUNT) return;
         image = ParticleShapes_Image(t.shape);
         texture = ParticleShapes_Texture(t.shape);
-        if (image == nullptr && texture == nullptr) return false;
+        if (image == nullptr && texture == nullptr) return;
     }
     const float direction = t.orientationRelative ? p.direction : 0.0f;
-    const float angle = p.angle + direction +
-                        t.orientationWiggle * Particle_Triangle((p.age + 2 * static_cast<int64_t>(p.seed)) % 16, 16);
-    const float size = p.size + t.sizeWiggle * Particle_Triangle((p.seed + static_cast<int64_t>(p.age)) % 16, 16);
+    const float angle =
+        p.angle + direction +
+        t.orientationWiggle * Particle_Triangle((p.age + 2 * static_cast<int64_t>(p.seed)) % 16, 16);
+    const float size =
+        p.size + t.sizeWiggle * Particle_Triangle((p.seed + static_cast<int64_t>(p.age)) % 16, 16);
     const float xscale = t.xscale * size, yscale = t.yscale * size;
     if (t.additive != *additive) {
         *additive = t.additive;
@@ -95,7 +99,6 @@ bool DrawParticle(const ParticleSystem& system, const Particle& p, const Particl
     } else {
         DrawShapeQuad(texture, x, y, xscale, yscale, angle, GR_Colour_ToARGBf(colour, p.alpha));
     }
-    return true;
 }
 
 // The depths the queries consider.
@@ -171,9 +174,11 @@ void ParticleDepthMerge::DrawNext() {
 }
 
 void ParticleDepthMerge::DrawDeeperThan(float depth) {
-    while (!Exhausted() && depth_ > depth) DrawNext();
+    while (!Exhausted() && depth_ > depth)
+        DrawNext();
 }
 
 void ParticleDepthMerge::DrawRest() {
-    while (!Exhausted()) DrawNext();
+    while (!Exhausted())
+        DrawNext();
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 struct ParticleRandomSource {
-    double (*real)(double x) = nullptr;     // a real in [0, x)
+    double (*real)(double x) = nullptr;       // a real in [0, x)
     uint32_t (*integer)(int32_t n) = nullptr; // an integer in [0, |n|); 0 for n = 0
 };
 

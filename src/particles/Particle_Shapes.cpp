@@ -12,9 +12,9 @@ namespace {
 
 // The shapes' constant names: an embedded image whose name contains one stands for that shape.
 const char* const kShapeNames[14] = {
-    "pt_shape_pixel",  "pt_shape_disk",  "pt_shape_square",    "pt_shape_line",  "pt_shape_star",
-    "pt_shape_circle", "pt_shape_ring",  "pt_shape_sphere",    "pt_shape_flare", "pt_shape_spark",
-    "pt_shape_explosion", "pt_shape_cloud", "pt_shape_smoke", "pt_shape_snow",
+    "pt_shape_pixel",     "pt_shape_disk",  "pt_shape_square", "pt_shape_line",  "pt_shape_star",
+    "pt_shape_circle",    "pt_shape_ring",  "pt_shape_sphere", "pt_shape_flare", "pt_shape_spark",
+    "pt_shape_explosion", "pt_shape_cloud", "pt_shape_smoke",  "pt_shape_snow",
 };
 
 TPageEntry* g_images[14] = {};
@@ -56,7 +56,8 @@ void ParticleShapes_Load() {
 
 void ParticleShapes_CreateTextures() {
     FreeTextures();
-    for (uint32_t k = 0; k < 14; ++k) g_textures[k] = CreateBuiltinTexture(k + GR_BUILTIN_IMAGE_FIRST_SHAPE);
+    for (uint32_t k = 0; k < 14; ++k)
+        g_textures[k] = CreateBuiltinTexture(k + GR_BUILTIN_IMAGE_FIRST_SHAPE);
 }
 
 TPageEntry* ParticleShapes_Image(int32_t shape) {
@@ -80,5 +81,6 @@ void Particle_FreeAll() {
     ParticleType_FreeAll();
     ParticleSystem_FreeAll();
     FreeTextures();
-    for (TPageEntry*& image : g_images) image = nullptr;
+    for (TPageEntry*& image : g_images)
+        image = nullptr;
 }

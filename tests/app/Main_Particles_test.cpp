@@ -26,14 +26,16 @@ void FillDepthGame(gamefile::Writer& writer) {
     shallow.events = {Ev(8, 0, kDraw)};
     writer.Objects({deep, shallow});
     gamefile::RoomDef room{.name = "room_depths", .speed = 30};
-    room.instances = {{.x = 0, .y = 0, .object = 1, .id = 100001}, {.x = 0, .y = 0, .object = 0, .id = 100002}};
+    room.instances = {{.x = 0, .y = 0, .object = 1, .id = 100001},
+                      {.x = 0, .y = 0, .object = 0, .id = 100002}};
     writer.Rooms({room});
 }
 
 class DrawStageTest : public ::testing::Test {
 protected:
     DrawStageTest()
-        : game(FillDepthGame, 24, gamefile::HeaderDef{.version = 16, .last_instance_id = 100010, .room_order = {0}}) {}
+        : game(FillDepthGame, 24,
+               gamefile::HeaderDef{.version = 16, .last_instance_id = 100010, .room_order = {0}}) {}
     void SetUp() override {
         ASSERT_TRUE(game.loaded) << game.Error();
         g_Display = SDisplayState{};
@@ -54,7 +56,8 @@ protected:
         Actions()[kDraw] = [this](CInstance*) {
             GR_Batch_Flush();
             int32_t vertices = 0;
-            for (const gfx::RecordedDraw& draw : device->Draws()) vertices += draw.vertexCount;
+            for (const gfx::RecordedDraw& draw : device->Draws())
+                vertices += draw.vertexCount;
             Log().push_back("quads " + std::to_string(vertices / 6));
         };
     }
@@ -69,7 +72,8 @@ protected:
     int32_t QuadsDrawn() {
         GR_Batch_Flush();
         int32_t vertices = 0;
-        for (const gfx::RecordedDraw& draw : device->Draws()) vertices += draw.vertexCount;
+        for (const gfx::RecordedDraw& draw : device->Draws())
+            vertices += draw.vertexCount;
         return vertices / 6;
     }
     object_test::TableGame game;

@@ -23,24 +23,70 @@ struct Registration {
 
 // Every name in registration order, the layer-only three in their place.
 const Registration kRegistrations[] = {
-    {"part_type_create", 0}, {"part_type_destroy", 1}, {"part_type_exists", 1}, {"part_type_clear", 1},
-    {"part_type_shape", 2}, {"part_type_sprite", 5}, {"part_type_size", 5}, {"part_type_scale", 3},
-    {"part_type_life", 3}, {"part_type_step", 3}, {"part_type_death", 3}, {"part_type_speed", 5},
-    {"part_type_direction", 5}, {"part_type_orientation", 6}, {"part_type_gravity", 3},
-    {"part_type_color_mix", 3}, {"part_type_color_rgb", 7}, {"part_type_color_hsv", 7}, {"part_type_color1", 2},
-    {"part_type_color2", 3}, {"part_type_color3", 4}, {"part_type_color", 4}, {"part_type_colour_mix", 3},
-    {"part_type_colour_rgb", 7}, {"part_type_colour_hsv", 7}, {"part_type_colour1", 2}, {"part_type_colour2", 3},
-    {"part_type_colour3", 4}, {"part_type_colour", 4}, {"part_type_alpha1", 2}, {"part_type_alpha2", 3},
-    {"part_type_alpha3", 4}, {"part_type_alpha", 4}, {"part_type_blend", 2}, {"part_system_create", 0},
-    {"part_system_destroy", 1}, {"part_system_exists", 1}, {"part_system_clear", 1}, {"part_system_draw_order", 2},
-    {"part_system_depth", 2}, {"part_system_position", 3}, {"part_system_automatic_update", 2},
-    {"part_system_automatic_draw", 2}, {"part_system_update", 1}, {"part_system_drawit", 1},
-    {"part_system_create_layer", 2}, {"part_system_get_layer", 1}, {"part_system_layer", 2},
-    {"part_particles_create", 5}, {"part_particles_create_color", 6}, {"part_particles_create_colour", 6},
-    {"part_particles_clear", 1}, {"part_particles_count", 1}, {"part_emitter_create", 1},
-    {"part_emitter_destroy", 2}, {"part_emitter_destroy_all", 1}, {"part_emitter_exists", 2},
-    {"part_emitter_clear", 2}, {"part_emitter_region", 8}, {"part_emitter_burst", 4}, {"part_emitter_stream", 4},
-    {"effect_create_below", 5}, {"effect_create_above", 5}, {"effect_clear", 0},
+    {"part_type_create", 0},
+    {"part_type_destroy", 1},
+    {"part_type_exists", 1},
+    {"part_type_clear", 1},
+    {"part_type_shape", 2},
+    {"part_type_sprite", 5},
+    {"part_type_size", 5},
+    {"part_type_scale", 3},
+    {"part_type_life", 3},
+    {"part_type_step", 3},
+    {"part_type_death", 3},
+    {"part_type_speed", 5},
+    {"part_type_direction", 5},
+    {"part_type_orientation", 6},
+    {"part_type_gravity", 3},
+    {"part_type_color_mix", 3},
+    {"part_type_color_rgb", 7},
+    {"part_type_color_hsv", 7},
+    {"part_type_color1", 2},
+    {"part_type_color2", 3},
+    {"part_type_color3", 4},
+    {"part_type_color", 4},
+    {"part_type_colour_mix", 3},
+    {"part_type_colour_rgb", 7},
+    {"part_type_colour_hsv", 7},
+    {"part_type_colour1", 2},
+    {"part_type_colour2", 3},
+    {"part_type_colour3", 4},
+    {"part_type_colour", 4},
+    {"part_type_alpha1", 2},
+    {"part_type_alpha2", 3},
+    {"part_type_alpha3", 4},
+    {"part_type_alpha", 4},
+    {"part_type_blend", 2},
+    {"part_system_create", 0},
+    {"part_system_destroy", 1},
+    {"part_system_exists", 1},
+    {"part_system_clear", 1},
+    {"part_system_draw_order", 2},
+    {"part_system_depth", 2},
+    {"part_system_position", 3},
+    {"part_system_automatic_update", 2},
+    {"part_system_automatic_draw", 2},
+    {"part_system_update", 1},
+    {"part_system_drawit", 1},
+    {"part_system_create_layer", 2},
+    {"part_system_get_layer", 1},
+    {"part_system_layer", 2},
+    {"part_particles_create", 5},
+    {"part_particles_create_color", 6},
+    {"part_particles_create_colour", 6},
+    {"part_particles_clear", 1},
+    {"part_particles_count", 1},
+    {"part_emitter_create", 1},
+    {"part_emitter_destroy", 2},
+    {"part_emitter_destroy_all", 1},
+    {"part_emitter_exists", 2},
+    {"part_emitter_clear", 2},
+    {"part_emitter_region", 8},
+    {"part_emitter_burst", 4},
+    {"part_emitter_stream", 4},
+    {"effect_create_below", 5},
+    {"effect_create_above", 5},
+    {"effect_clear", 0},
 };
 
 TRoutine ListedFunction(const char* name) {
@@ -58,7 +104,8 @@ class BuiltinsTest : public ParticleTest {
 protected:
     static void SetUpTestSuite() {
         Function_Free();
-        for (const Registration& r : kRegistrations) ASSERT_TRUE(Function_Add(r.name, ListedFunction(r.name), r.argc, 1));
+        for (const Registration& r : kRegistrations)
+            ASSERT_TRUE(Function_Add(r.name, ListedFunction(r.name), r.argc, 1));
     }
     static void TearDownTestSuite() { Function_Free(); }
     void SetUp() override {
@@ -76,7 +123,8 @@ protected:
         RValue result = make_undefined();
         VM_CallBuiltinFromBytecode(nullptr, nullptr, result, static_cast<int>(args.size()), index,
                                    args.empty() ? nullptr : args.data());
-        for (RValue& arg : args) RValue_Free(arg);
+        for (RValue& arg : args)
+            RValue_Free(arg);
         const double number = RValue_Kind(result) == VALUE_REAL ? result.real : __builtin_nan("");
         RValue_Free(result);
         return number;
@@ -207,11 +255,13 @@ TEST_F(BuiltinsTest, WrongArgumentKindsAreReportedByTheGettersAndReadAsZero) {
     const double type = Call("part_type_create", {});
     Call("part_type_shape", {Num(type), make_array()});
     ASSERT_EQ(errors_->Messages().size(), 1u);
-    EXPECT_EQ(errors_->Messages()[0], "part_type_shape argument 2 incorrect type (array) expecting a Number (ZOGI32)");
+    EXPECT_EQ(errors_->Messages()[0],
+              "part_type_shape argument 2 incorrect type (array) expecting a Number (ZOGI32)");
     EXPECT_EQ(ParticleType_Get(static_cast<int32_t>(type))->shape, 0);
     Call("part_type_size", {Num(type), Num(1), Num(2), make_string("3"), Num(4)});
     ASSERT_EQ(errors_->Messages().size(), 2u);
-    EXPECT_EQ(errors_->Messages()[1], "part_type_size argument 4 incorrect type (string) expecting a Number (ZOGF)");
+    EXPECT_EQ(errors_->Messages()[1],
+              "part_type_size argument 4 incorrect type (string) expecting a Number (ZOGF)");
     EXPECT_EQ(ParticleType_Get(static_cast<int32_t>(type))->sizeIncrease, 0.0f);
 }
 
@@ -240,27 +290,26 @@ protected:
         info.version2 = true;
         Run_SetGameInfo(info);
         g_placed.clear();
-        Room_SetLayerLookup(RoomLayerLookup{
-            [](CRunningRoom*, int32_t id, RoomLayerRef* out) {
-                if (id != 4) return false;
-                *out = RoomLayerRef{nullptr, 4, 25};
-                return true;
-            },
-            [](CRunningRoom*, const char* name, RoomLayerRef* out) {
-                if (strcasecmp(name, "Sparks") != 0) return false;
-                *out = RoomLayerRef{nullptr, 4, 25};
-                return true;
-            }});
-        Particle_SetLayerElements(ParticleLayerElements{
-            [](CRunningRoom*, const RoomLayerRef& layer, int32_t) {
-                g_placed.push_back("layer " + std::to_string(layer.id));
-                return static_cast<int32_t>(g_placed.size());
-            },
-            [](CRunningRoom*, int32_t depth, int32_t) {
-                g_placed.push_back("depth " + std::to_string(depth));
-                return static_cast<int32_t>(g_placed.size());
-            },
-            [](CRunningRoom*, int32_t) {}});
+        Room_SetLayerLookup(RoomLayerLookup{[](CRunningRoom*, int32_t id, RoomLayerRef* out) {
+                                                if (id != 4) return false;
+                                                *out = RoomLayerRef{nullptr, 4, 25};
+                                                return true;
+                                            },
+                                            [](CRunningRoom*, const char* name, RoomLayerRef* out) {
+                                                if (strcasecmp(name, "Sparks") != 0) return false;
+                                                *out = RoomLayerRef{nullptr, 4, 25};
+                                                return true;
+                                            }});
+        Particle_SetLayerElements(
+            ParticleLayerElements{[](CRunningRoom*, const RoomLayerRef& layer, int32_t) {
+                                      g_placed.push_back("layer " + std::to_string(layer.id));
+                                      return static_cast<int32_t>(g_placed.size());
+                                  },
+                                  [](CRunningRoom*, int32_t depth, int32_t) {
+                                      g_placed.push_back("depth " + std::to_string(depth));
+                                      return static_cast<int32_t>(g_placed.size());
+                                  },
+                                  [](CRunningRoom*, int32_t) {}});
     }
     void TearDown() override {
         Particle_Init();

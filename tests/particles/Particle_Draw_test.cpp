@@ -33,7 +33,8 @@ protected:
         ASSERT_NE(device_, nullptr);
         ASSERT_TRUE(GR_BuiltinImages_Set(GR_BuiltinImages_Table, GR_BuiltinImages_TableSize));
         ParticleShapes_CreateTextures();
-        for (int32_t shape = 0; shape < PARTICLE_SHAPE_COUNT; ++shape) ASSERT_NE(ParticleShapes_Texture(shape), nullptr);
+        for (int32_t shape = 0; shape < PARTICLE_SHAPE_COUNT; ++shape)
+            ASSERT_NE(ParticleShapes_Texture(shape), nullptr);
         g_GRTransform.depth = 0;
         GR_Batch_Flush();
         device_->ClearRecord();
@@ -103,14 +104,26 @@ TEST_F(DrawTest, ShapeParticlesBecomeQuadsOfSixVertices) {
     const std::vector<GR_QuadVertex> v = Drawn();
     ASSERT_EQ(v.size(), 18u);
     const GR_QuadVertex expected[18] = {
-        {-22, -12, 7, 0xFFFF0000u, 0, 0}, {42, -12, 7, 0xFFFF0000u, 1, 0}, {42, 52, 7, 0xFFFF0000u, 1, 1},
-        {42, 52, 7, 0xFFFF0000u, 1, 1},   {-22, 52, 7, 0xFFFF0000u, 0, 1}, {-22, -12, 7, 0xFFFF0000u, 0, 0},
+        {-22, -12, 7, 0xFFFF0000u, 0, 0},
+        {42, -12, 7, 0xFFFF0000u, 1, 0},
+        {42, 52, 7, 0xFFFF0000u, 1, 1},
+        {42, 52, 7, 0xFFFF0000u, 1, 1},
+        {-22, 52, 7, 0xFFFF0000u, 0, 1},
+        {-22, -12, 7, 0xFFFF0000u, 0, 0},
         // Half-sized and stretched to 64 x 32, turned a quarter anticlockwise: top-left (-32, -16)
         // goes to (-16, +32) about the centre.
-        {-21, 35, 7, 0x7F00FF00u, 0, 0}, {-21, -29, 7, 0x7F00FF00u, 1, 0}, {11, -29, 7, 0x7F00FF00u, 1, 1},
-        {11, -29, 7, 0x7F00FF00u, 1, 1}, {11, 35, 7, 0x7F00FF00u, 0, 1},  {-21, 35, 7, 0x7F00FF00u, 0, 0},
-        {18, -82, 7, 0xFFFFFFFFu, 0, 0}, {82, -82, 7, 0xFFFFFFFFu, 1, 0}, {82, -18, 7, 0xFFFFFFFFu, 1, 1},
-        {82, -18, 7, 0xFFFFFFFFu, 1, 1}, {18, -18, 7, 0xFFFFFFFFu, 0, 1}, {18, -82, 7, 0xFFFFFFFFu, 0, 0},
+        {-21, 35, 7, 0x7F00FF00u, 0, 0},
+        {-21, -29, 7, 0x7F00FF00u, 1, 0},
+        {11, -29, 7, 0x7F00FF00u, 1, 1},
+        {11, -29, 7, 0x7F00FF00u, 1, 1},
+        {11, 35, 7, 0x7F00FF00u, 0, 1},
+        {-21, 35, 7, 0x7F00FF00u, 0, 0},
+        {18, -82, 7, 0xFFFFFFFFu, 0, 0},
+        {82, -82, 7, 0xFFFFFFFFu, 1, 0},
+        {82, -18, 7, 0xFFFFFFFFu, 1, 1},
+        {82, -18, 7, 0xFFFFFFFFu, 1, 1},
+        {18, -18, 7, 0xFFFFFFFFu, 0, 1},
+        {18, -82, 7, 0xFFFFFFFFu, 0, 0},
     };
     for (size_t i = 0; i < 18; ++i) {
         EXPECT_NEAR(v[i].x, expected[i].x, 1e-4) << i;
@@ -159,14 +172,16 @@ TEST_F(DrawTest, BlendingSwitchesBetweenNeighboursAndEndsNormal) {
     const int32_t system = NewSystem();
     const int32_t normal = ShapeType(PT_SHAPE_PIXEL), additive = ShapeType(PT_SHAPE_PIXEL);
     ParticleType_SetBlend(additive, true);
-    for (int32_t type : {normal, additive, additive, normal}) Add(system, type, 0, 0);
+    for (int32_t type : {normal, additive, additive, normal})
+        Add(system, type, 0, 0);
     ParticleSystem_Draw(system);
     const std::vector<gfx::RecordedDraw>& draws = Draws();
     ASSERT_EQ(draws.size(), 3u);
     EXPECT_EQ(draws[0].vertexCount, 6);
     EXPECT_EQ(draws[1].vertexCount, 12);
-    EXPECT_EQ(draws[0].renderStates[static_cast<int>(gfx::RenderState::DestinationBlend)], 6u); // 1 - source alpha
-    EXPECT_EQ(DestinationBlend(draws[1]), 2u);                                                 // one
+    EXPECT_EQ(draws[0].renderStates[static_cast<int>(gfx::RenderState::DestinationBlend)],
+              6u);                             // 1 - source alpha
+    EXPECT_EQ(DestinationBlend(draws[1]), 2u); // one
     EXPECT_EQ(DestinationBlend(draws[2]), 6u);
     // An additive last particle still leaves normal blending behind.
     ParticleSystem_ClearParticles(system);
@@ -258,7 +273,8 @@ protected:
     void SetUp() override {
         DrawTest::SetUp();
         std::vector<uint32_t> pixels(64 * 64, 0xFFFFFFFFu);
-        page_ = GR_Texture_CreateFromPixels(64, 64, reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * 4);
+        page_ = GR_Texture_CreateFromPixels(64, 64, reinterpret_cast<const uint8_t*>(pixels.data()),
+                                            pixels.size() * 4);
         ASSERT_TRUE(GR_Texture_Exists(page_));
         // Five 8 x 8 frames side by side at the top of the page.
         for (int16_t i = 0; i < 5; ++i)
@@ -296,7 +312,8 @@ TEST_F(SpriteParticleTest, FramesFollowTheAgeWithOrWithoutStretching) {
     ParticleType_SetSprite(type, sprite_, true, true, false);
     ParticleSystem_CreateParticles(system, 20, 20, type, 1);
     const int32_t stretched[5] = {0, 0, 1, 1, 2};
-    for (int32_t age = 0; age < 5; ++age) EXPECT_EQ(FrameShown(system, age), stretched[age]) << age;
+    for (int32_t age = 0; age < 5; ++age)
+        EXPECT_EQ(FrameShown(system, age), stretched[age]) << age;
 
     ParticleType_SetSprite(type, sprite_, true, false, false);
     EXPECT_EQ(FrameShown(system, 7), 2); // frame offset + age, modulo 5
@@ -311,8 +328,8 @@ TEST_F(SpriteParticleTest, FramesFollowTheAgeWithOrWithoutStretching) {
 // A game file's embedded image whose name contains a shape's name replaces that shape.
 TEST_F(DrawTest, AnEmbeddedImageReplacesItsShape) {
     std::vector<uint32_t> pixels(64 * 64, 0xFFFFFFFFu);
-    const int32_t page =
-        GR_Texture_CreateFromPixels(64, 64, reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * 4);
+    const int32_t page = GR_Texture_CreateFromPixels(64, 64, reinterpret_cast<const uint8_t*>(pixels.data()),
+                                                     pixels.size() * 4);
     // Chunk: version 1, one image {name offset 16, entry offset 40}; the name; the entry.
     std::vector<uint8_t> image(64, 0);
     const uint32_t header[4] = {1, 1, 16, 40};
@@ -355,7 +372,7 @@ TEST_F(DrawTest, DepthQueriesSeeOnlyAutomaticallyDrawnSystems) {
     EXPECT_EQ(ParticleSystem_MaxDepth(), 10.005f);
     EXPECT_EQ(ParticleSystem_NextDepthBelow(10.005f), 10.0f);
     EXPECT_EQ(ParticleSystem_NextDepthBelow(10), PARTICLE_NO_DEPTH); // 10.005 is not below 10
-    ParticleSystem_DrawAtDepth(10);                                   // within 0.01: both
+    ParticleSystem_DrawAtDepth(10);                                  // within 0.01: both
     EXPECT_EQ(Drawn().size(), 12u);
     device_->ClearRecord();
     SystemAt(9.995f, 200, type);
@@ -375,7 +392,8 @@ TEST_F(DrawTest, TheDepthMergeDrawsSystemsBeforeShallowerInstances) {
     std::vector<float> drawn;
     auto collect = [&] { // the centre of every quad drawn
         const std::vector<GR_QuadVertex> v = Drawn();
-        for (size_t i = 0; i < v.size(); i += 6) drawn.push_back(v[i].x + 32);
+        for (size_t i = 0; i < v.size(); i += 6)
+            drawn.push_back(v[i].x + 32);
         device_->ClearRecord();
     };
     std::vector<std::vector<float>> afterInstance;

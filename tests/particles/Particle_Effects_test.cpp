@@ -2,8 +2,8 @@
 // placement draws, and clearing.
 #include "particles/Particle_TestSupport.h"
 
-#include "particles/Particle_Effects.h"
 #include "core/Support_Timer.h"
+#include "particles/Particle_Effects.h"
 #include "world/Room_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
 
@@ -29,12 +29,15 @@ protected:
         Variable_GlobalState().fps = measured;
     }
     static const ParticleType& EffectType(int32_t n) { return *ParticleType_Get(Effect_Type(n)); }
-    static const std::vector<Particle>& Above() { return ParticleSystem_Get(Effect_AboveSystem())->particles; }
+    static const std::vector<Particle>& Above() {
+        return ParticleSystem_Get(Effect_AboveSystem())->particles;
+    }
     CRunningRoom room_;
 };
 
 TEST_F(EffectTest, TheFirstEffectMakesTwoSystemsAndThirtyFiveTypesAfterTheScriptsOnes) {
-    for (int i = 0; i < 3; ++i) ParticleType_Create();
+    for (int i = 0; i < 3; ++i)
+        ParticleType_Create();
     Effect_Create(false, EF_RING, 0, 0, 1, 0xFFFFFF);
     EXPECT_EQ(ParticleSystem_TableLength(), 2);
     EXPECT_EQ(ParticleSystem_Get(Effect_BelowSystem())->depth, EFFECT_BELOW_DEPTH);
@@ -61,9 +64,15 @@ TEST_F(EffectTest, TheScaleFollowsTheRoomSpeedAndTheMeasuredRate) {
         int32_t speed, measured;
         float e;
     } cases[] = {
-        {30, 30, 1}, {60, 60, 0.5f}, {60, 55, 0.5f}, {60, 45, 30.0f / 45}, {60, 25, 1}, {25, 60, 1},
+        {30, 30, 1},
+        {60, 60, 0.5f},
+        {60, 55, 0.5f},
+        {60, 45, 30.0f / 45},
+        {60, 25, 1},
+        {25, 60, 1},
         // 1.2 times the measured rate or more: the measured rate decides.
-        {120, 101, 0.25f}, {120, 100, 0.3f},
+        {120, 101, 0.25f},
+        {120, 100, 0.3f},
     };
     for (const auto& c : cases) {
         Rates(c.speed, c.measured);
@@ -151,7 +160,8 @@ TEST_F(EffectTest, AnExplosionIsTwentyParticlesInTheColourThenOneBlack) {
     Rates(60, 60);
     Effect_Create(false, EF_EXPLOSION, 50, 60, 2, 0x3366CC);
     ASSERT_EQ(Above().size(), 21u);
-    for (size_t i = 0; i < 20; ++i) EXPECT_EQ(Above()[i].colour, 0x3366CC) << i;
+    for (size_t i = 0; i < 20; ++i)
+        EXPECT_EQ(Above()[i].colour, 0x3366CC) << i;
     EXPECT_EQ(Above()[20].colour, 0);
     EXPECT_EQ(Above()[20].type, Effect_Type(5));
     const ParticleType& first = EffectType(4);
@@ -188,8 +198,8 @@ TEST_F(EffectTest, RainAndSnowCoverTheRoomWhateverThePoint) {
     Effect_Create(true, EF_RAIN, 5, 5, 0, 0);
     const std::vector<Particle>& below = ParticleSystem_Get(Effect_BelowSystem())->particles;
     ASSERT_EQ(below.size(), 2u);
-    EXPECT_FLOAT_EQ(below[0].x, 192.0f); // 0.25 x 1.2 x 640
-    EXPECT_FLOAT_EQ(below[0].y, -20.0f); // 10 - 30
+    EXPECT_FLOAT_EQ(below[0].x, 192.0f);    // 0.25 x 1.2 x 640
+    EXPECT_FLOAT_EQ(below[0].y, -20.0f);    // 10 - 30
     EXPECT_EQ(EffectType(33).lifeMin, 192); // 480 x 0.2 / 0.5
     EXPECT_TRUE(EffectType(33).orientationRelative);
     random.Reset();

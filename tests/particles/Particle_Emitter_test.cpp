@@ -81,14 +81,31 @@ TEST_F(EmitterTest, BurstsPlaceParticlesByShapeAndDistribution) {
         {"diamond refuses a corner", PS_SHAPE_DIAMOND, PS_DISTR_LINEAR, {0.9, 0.9, 0.6, 0.7}, 60, 140},
         {"line takes u for both", PS_SHAPE_LINE, PS_DISTR_LINEAR, {0.25, 0.9}, 25, 50},
         // u from x = 1.5 (0.25), v from x = -1.5 moved to 4.5 (0.75); the coin 0.3 redraws u.
-        {"inverse gaussian redraws u", PS_SHAPE_RECTANGLE, PS_DISTR_INVGAUSSIAN, {0.75, 0.2, 0.25, 0.2, 0.3, 0.6},
-         60, 150},
-        {"inverse gaussian redraws v", PS_SHAPE_RECTANGLE, PS_DISTR_INVGAUSSIAN, {0.75, 0.2, 0.25, 0.2, 0.5, 0.1},
-         25, 20},
-        {"inverse gaussian line draws no coin", PS_SHAPE_LINE, PS_DISTR_INVGAUSSIAN, {0.75, 0.2, 0.25, 0.2}, 25, 50},
+        {"inverse gaussian redraws u",
+         PS_SHAPE_RECTANGLE,
+         PS_DISTR_INVGAUSSIAN,
+         {0.75, 0.2, 0.25, 0.2, 0.3, 0.6},
+         60,
+         150},
+        {"inverse gaussian redraws v",
+         PS_SHAPE_RECTANGLE,
+         PS_DISTR_INVGAUSSIAN,
+         {0.75, 0.2, 0.25, 0.2, 0.5, 0.1},
+         25,
+         20},
+        {"inverse gaussian line draws no coin",
+         PS_SHAPE_LINE,
+         PS_DISTR_INVGAUSSIAN,
+         {0.75, 0.2, 0.25, 0.2},
+         25,
+         50},
         // The first point (0, 0.25) after its coin lies outside the ellipse and is drawn again.
-        {"inverse gaussian ellipse still refuses", PS_SHAPE_ELLIPSE, PS_DISTR_INVGAUSSIAN,
-         {0.75, 0.2, 0.75, 0.2, 0.3, 0.0, 0.75, 0.2, 0.25, 0.2, 0.7, 0.5}, 25, 100},
+        {"inverse gaussian ellipse still refuses",
+         PS_SHAPE_ELLIPSE,
+         PS_DISTR_INVGAUSSIAN,
+         {0.75, 0.2, 0.75, 0.2, 0.3, 0.0, 0.75, 0.2, 0.25, 0.2, 0.7, 0.5},
+         25,
+         100},
         // x = (0.5 - 0.5) x 6 = 0 is accepted at once: the middle of the region.
         {"gaussian", PS_SHAPE_RECTANGLE, PS_DISTR_GAUSSIAN, {0.5, 0.1, 0.5, 0.1}, 50, 100},
         {"unknown shape covers the rectangle", 9, PS_DISTR_LINEAR, {0.1, 0.2}, 10, 40},
@@ -99,7 +116,8 @@ TEST_F(EmitterTest, BurstsPlaceParticlesByShapeAndDistribution) {
         const int32_t system = NewSystem(), type = NewType();
         const int32_t emitter = ParticleEmitter_Create(system);
         ParticleEmitter_SetRegion(system, emitter, 0, 100, 0, 200, c.shape, c.distribution);
-        for (double f : c.fractions) random.Reals({f});
+        for (double f : c.fractions)
+            random.Reals({f});
         ParticleEmitter_Burst(system, emitter, type, 1);
         ASSERT_EQ(ParticleSystem_Count(system), 1) << c.name;
         EXPECT_FLOAT_EQ(ParticleAt(system, 0).x, c.x) << c.name;

@@ -52,7 +52,8 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba) {
     png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int32_t y = 0; y < kHeight; ++y) png_write_row(png, rgba.data() + size_t(y) * kWidth * 4);
+    for (int32_t y = 0; y < kHeight; ++y)
+        png_write_row(png, rgba.data() + size_t(y) * kWidth * 4);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
@@ -96,7 +97,8 @@ void BuildDemo() {
         const float y = kind < 6 ? 140.0f : 200.0f;
         Effect_Create(kind % 2 == 0, kind, x, y, 1, kEffectColours[kind % 4]);
     }
-    for (int step = 0; step < 6; ++step) ParticleSystem_UpdateAll();
+    for (int step = 0; step < 6; ++step)
+        ParticleSystem_UpdateAll();
 }
 
 // The child's work: 0 when the drawing matches the golden image, kSkipped without OpenGL.
@@ -151,8 +153,8 @@ int RenderAndCompare() {
     }
     if (different > kWidth * kHeight / 500) {
         WritePng("particle_demo_actual.png", rgba);
-        std::fprintf(stderr, "%d pixels differ from %s; the drawing is in particle_demo_actual.png\n", different,
-                     kGolden.c_str());
+        std::fprintf(stderr, "%d pixels differ from %s; the drawing is in particle_demo_actual.png\n",
+                     different, kGolden.c_str());
         return 1;
     }
     return 0;

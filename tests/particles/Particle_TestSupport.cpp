@@ -1,6 +1,5 @@
 #include "particles/Particle_TestSupport.h"
 
-
 #include "particles/Particle_Effects.h"
 
 #include <cstdlib>
@@ -77,6 +76,7 @@ void ParticleTest::TearDown() {
 
 int ParticleTest::Occurrences(const std::string& text, const std::string& part) {
     int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
     return count;
 }

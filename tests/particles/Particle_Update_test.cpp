@@ -19,7 +19,8 @@ int32_t TypeWithLife(int32_t life) {
 }
 
 void UpdateTimes(int32_t system, int times) {
-    for (int i = 0; i < times; ++i) ParticleSystem_Update(system);
+    for (int i = 0; i < times; ++i)
+        ParticleSystem_Update(system);
 }
 
 TEST_F(UpdateTest, AParticleOfLifeOneDiesAndItsDeathSpawnsAreAgedAndMovedInTheSameUpdate) {
@@ -53,7 +54,8 @@ TEST_F(UpdateTest, SurvivorsKeepTheirOrderAndTheArrayItsCapacity) {
     const int32_t system = NewSystem();
     const int32_t shortLived = TypeWithLife(1), longLived = TypeWithLife(5);
     const int32_t order[5] = {shortLived, longLived, shortLived, longLived, longLived};
-    for (int i = 0; i < 5; ++i) ParticleSystem_CreateParticles(system, static_cast<float>(i), 0, order[i], 1);
+    for (int i = 0; i < 5; ++i)
+        ParticleSystem_CreateParticles(system, static_cast<float>(i), 0, order[i], 1);
     ParticleSystem_Update(system);
     ASSERT_EQ(ParticleSystem_Count(system), 3);
     EXPECT_EQ(ParticleAt(system, 0).x, 1.0f);
@@ -123,7 +125,8 @@ TEST_F(UpdateTest, SpawnChainsWithinOneUpdateEnd) {
     ParticleSystem_CreateParticles(system, 0, 0, a, 1);
     ParticleSystem_Update(system);
     EXPECT_EQ(ParticleSystem_Count(system), 1 + PARTICLE_SPAWN_GENERATIONS);
-    EXPECT_EQ(ParticleAt(system, PARTICLE_SPAWN_GENERATIONS).type, PARTICLE_SPAWN_GENERATIONS % 2 == 0 ? a : b);
+    EXPECT_EQ(ParticleAt(system, PARTICLE_SPAWN_GENERATIONS).type,
+              PARTICLE_SPAWN_GENERATIONS % 2 == 0 ? a : b);
 
     const int32_t instant = TypeWithLife(1);
     ParticleType_SetDeath(instant, 1, instant);
@@ -182,7 +185,8 @@ TEST_F(UpdateTest, GravityGivesTheCombinedSpeedAndDirection) {
     ParticleSystem_CreateParticles(system, 0, 0, type, 1);
     ParticleType_SetGravity(type, 4, 270); // (2, 0) + (0, +4 down): 297 degrees or so
     ParticleSystem_Update(system);
-    EXPECT_NEAR(ParticleAt(system, 0).direction, 360.0f - std::atan2(4.0f, 2.0f) * 180.0f / 3.14159265f, 1e-3);
+    EXPECT_NEAR(ParticleAt(system, 0).direction, 360.0f - std::atan2(4.0f, 2.0f) * 180.0f / 3.14159265f,
+                1e-3);
 }
 
 TEST_F(UpdateTest, IncreasesAddToDirectionAngleAndSize) {
@@ -322,12 +326,15 @@ TEST_F(UpdateTest, TheFrameStageIsTimedUnderItsProfilerMarker) {
     g_markers.clear();
     FrameDiagnostics diagnostics{};
     diagnostics.profilerActive = [] { return true; };
-    diagnostics.profilerBegin = [](int32_t group, int32_t marker) { g_markers.push_back(group * 100 + marker); };
+    diagnostics.profilerBegin = [](int32_t group, int32_t marker) {
+        g_markers.push_back(group * 100 + marker);
+    };
     diagnostics.profilerEnd = [] { g_markers.push_back(-1); };
     Frame_SetDiagnostics(diagnostics);
     ParticleSystem_UpdateAll();
     Frame_SetDiagnostics({});
-    EXPECT_EQ(g_markers, (std::vector<int32_t>{PROFILER_RUNNER_GROUP * 100 + PROFILE_PARTICLE_SYSTEM_UPDATE_ALL, -1}));
+    EXPECT_EQ(g_markers,
+              (std::vector<int32_t>{PROFILER_RUNNER_GROUP * 100 + PROFILE_PARTICLE_SYSTEM_UPDATE_ALL, -1}));
     EXPECT_STREQ(Step_ProfilerMarkerName(PROFILE_PARTICLE_SYSTEM_UPDATE_ALL), "ParticleSystem_UpdateAll");
 }
 
