@@ -8,6 +8,7 @@
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Target.h"
+#include "gfx/Image_Table.h"
 #include "gfx/Window_Main.h"
 #include "resources/Sprite_Draw.h"
 #include "gamefile/Game_Load.h"
@@ -59,6 +60,11 @@ void BackBufferSize(int* width, int* height) {
     *height = g_Display.backBufferHeight;
 }
 
+// The compiled-in images (particle shapes, debug font) the texture steps read.
+void InitBuiltInImages() {
+    GR_BuiltinImages_Set(GR_BuiltinImages_Table, GR_BuiltinImages_TableSize);
+}
+
 void FreeTextures() {
     GR_Texture_Shutdown();
 }
@@ -70,6 +76,7 @@ void FinishDevice() {
 } // namespace
 
 void Main_InstallGraphicsServices(RunnerServices& services) {
+    services.init[static_cast<int>(MainInitStep::BuiltInImages)] = InitBuiltInImages;
     services.Window_Create = CreateMainWindow;
     services.Main_InitGraphics = InitGraphics;
     services.Main_PumpMessages = Window_PumpEvents;

@@ -15,9 +15,11 @@
 #include "gamefile/Game_Load.h"
 #include "gamefile/Game_Prepare.h"
 #include "gamefile/Game_Resolve.h"
+#include "particles/Particle_Shapes.h"
 #include "app/Main_CommandLine.h"
 #include "app/Main_Functions.h"
 #include "app/Main_Graphics.h"
+#include "app/Main_Particles.h"
 #include "app/Main_Startup.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
@@ -174,8 +176,12 @@ void Game_CodeLoad() {
     Code_Load(data, data.image, data.size);
 }
 
+// A game file with embedded images may replace the particle shapes with its own.
 bool Game_LoadGameData() {
-    return LoadGameData(Game_Data());
+    GameData& data = Game_Data();
+    if (!LoadGameData(data)) return false;
+    if (data.FindKept("EMBI") != nullptr) ParticleShapes_Load();
+    return true;
 }
 
 const char* Game_HeaderName() {
@@ -361,6 +367,7 @@ void Main_InstallGameServices(RunnerServices& services) {
     services.shutdown[static_cast<int>(MainShutdownStep::FunctionTable)] = Function_Free;
     services.Main_ApplyReleaseMode = Main_ApplyReleaseModeToBuiltins;
     Main_InstallGraphicsServices(services);
+    Main_InstallParticleServices(services);
 }
 
 RunGameInfo Main_RunGameInfo(const GameData& data) {

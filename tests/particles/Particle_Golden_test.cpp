@@ -1,0 +1,175 @@
+// The particles on real pixels: a demo of the 14 shapes and the 12 built-in effects drawn by the
+// OpenGL device on Mesa's software renderer (SDL's offscreen driver), compared with a golden
+// image within a small tolerance.
+//
+// The demo runs in a child process that leaves with _exit: Mesa's worker threads would make the
+// leak checker's tracer crash at the end of the process, and this way the rest of the particle
+// tests keep their leak checks. Without a golden image (or with RUNNER_UPDATE_GOLDEN set) the
+// child writes one and the test fails, asking for it to be looked at.
+#include "core/Support_Random.h"
+#include "gfx/GR_Batch.h"
+#include "gfx/GR_Display.h"
+#include "gfx/GR_Frame.h"
+#include "gfx/GR_Target.h"
+#include "gfx/Image_Table.h"
+#include "gfx/Window_Main.h"
+#include "particles/Particle_Draw.h"
+#include "particles/Particle_Effects.h"
+#include "particles/Particle_Shapes.h"
+#include "particles/Particle_System.h"
+#include "particles/Particle_Type.h"
+#include "world/Room_Main.h"
+#include "world/Variable_Global_BuiltIn.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kWidth = 320, kHeight = 240;
+constexpr int kSkipped = 77;
+const std::string kGolden = std::string(RUNNER_SOURCE_DIR) + "/tests/particles/golden/particle_demo.png";
+
+// Rows of RGBA pixels to a PNG file.
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int32_t y = 0; y < kHeight; ++y)
+        png_write_row(png, rgba.data() + size_t(y) * kWidth * 4);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+// A PNG file of the demo's size to RGBA; empty when it cannot be read.
+std::vector<uint8_t> ReadPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    if (image.width != kWidth || image.height != kHeight) {
+        png_image_free(&image);
+        return {};
+    }
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return {};
+    return rgba;
+}
+
+// Fourteen shapes in two rows, each its own colour, some turned; then every effect once in
+// the lower half, given six steps to spread.
+void BuildDemo() {
+    Random_SetSeed(2101988);
+    const int32_t shapes = ParticleSystem_Create(-1, true);
+    static const int32_t kColours[7] = {0xFFFFFF, 0x4040FF, 0x40FF40, 0xFF8040, 0x40FFFF, 0xFF40FF, 0xFFFF40};
+    for (int32_t shape = 0; shape < PARTICLE_SHAPE_COUNT; ++shape) {
+        const int32_t type = ParticleType_Create();
+        ParticleType_SetShape(type, shape);
+        ParticleType_SetSize(type, 0.6f, 0.6f, 0, 0);
+        ParticleType_SetOrientation(type, shape * 15.0f, shape * 15.0f, 0, 0, false);
+        ParticleType_SetColor1(type, kColours[shape % 7]);
+        ParticleType_SetLife(type, 1000, 1000);
+        const float x = 24.0f + static_cast<float>(shape % 7) * 45.0f;
+        const float y = shape < 7 ? 26.0f : 74.0f;
+        ParticleSystem_CreateParticles(shapes, x, y, type, 1);
+    }
+    static const int32_t kEffectColours[4] = {0x2080FF, 0xFFC040, 0x80FF80, 0xFF60C0};
+    for (int32_t kind = 0; kind < EFFECT_KIND_COUNT; ++kind) {
+        const float x = 30.0f + static_cast<float>(kind % 6) * 52.0f;
+        const float y = kind < 6 ? 140.0f : 200.0f;
+        Effect_Create(kind % 2 == 0, kind, x, y, 1, kEffectColours[kind % 4]);
+    }
+    for (int step = 0; step < 6; ++step)
+        ParticleSystem_UpdateAll();
+}
+
+// The child's work: 0 when the drawing matches the golden image, kSkipped without OpenGL.
+int RenderAndCompare() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!Window_Create(kWidth, kHeight, 0, false)) return kSkipped;
+    if (!GR_D3D_Init(g_Window.window, kWidth, kHeight, 0, false)) return kSkipped;
+    if (!GR_BuiltinImages_Set(GR_BuiltinImages_Table, GR_BuiltinImages_TableSize)) return 3;
+    CRunningRoom room;
+    room.width = kWidth;
+    room.height = kHeight;
+    room.speed = 30;
+    Room_SetCurrent(&room);
+    Variable_GlobalState().fps = 30;
+    Particle_Init();
+    ParticleShapes_CreateTextures();
+    if (!GR_BeginFrame()) return 3;
+    GR_Clear(0xFF182030u, 1.0f, 7);
+    BuildDemo();
+    ParticleDepthMerge merge;
+    merge.DrawRest();
+    GR_Batch_Flush();
+
+    std::vector<uint8_t> bgra(size_t(kWidth) * kHeight * 4);
+    gfx::DeviceSurface* back = g_Display.device->GetBackBuffer();
+    const bool read = g_Display.device->ReadPixels(back, 0, 0, kWidth, kHeight, bgra.data());
+    back->Release();
+    if (!read) return 3;
+    std::vector<uint8_t> rgba(bgra.size());
+    for (size_t i = 0; i < bgra.size(); i += 4) {
+        rgba[i] = bgra[i + 2];
+        rgba[i + 1] = bgra[i + 1];
+        rgba[i + 2] = bgra[i];
+        rgba[i + 3] = 255;
+    }
+    const std::vector<uint8_t> golden = ReadPng(kGolden);
+    if (golden.empty() || std::getenv("RUNNER_UPDATE_GOLDEN") != nullptr) {
+        const bool written = WritePng(kGolden, rgba);
+        std::fprintf(stderr, "%s %s: look at it before committing\n", written ? "wrote" : "could not write",
+                     kGolden.c_str());
+        return 4;
+    }
+    // Another build of the software renderer may round a few edges differently.
+    int32_t different = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        for (int c = 0; c < 3; ++c) {
+            if (std::abs(int(rgba[i + c]) - int(golden[i + c])) > 24) {
+                ++different;
+                break;
+            }
+        }
+    }
+    if (different > kWidth * kHeight / 500) {
+        WritePng("particle_demo_actual.png", rgba);
+        std::fprintf(stderr, "%d pixels differ from %s; the drawing is in particle_demo_actual.png\n",
+                     different, kGolden.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+TEST(ParticleGolden, TheShapesAndEffectsDrawAsTheGoldenImage) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(RenderAndCompare());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the drawing process ended abnormally";
+    if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the drawing process's message above";
+}
+
+} // namespace
