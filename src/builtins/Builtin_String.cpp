@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -43,12 +44,10 @@ void F_StringFormat(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     const int64_t decimals = ZOGetInt32(args, 2);
     const int width = static_cast<int>(std::clamp<int64_t>(total + decimals, -kMaxFormatField, kMaxFormatField));
     const int precision = static_cast<int>(std::clamp<int64_t>(decimals, 0, kMaxFormatField));
-    const int length = std::snprintf(nullptr, 0, "%*.*f", width, precision, value);
-    if (length < 0) return;
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    std::snprintf(text.data(), text.size(), "%*.*f", width, precision, value);
-    text.resize(static_cast<size_t>(length));
-    String_SetResult(result, text);
+    char* text = nullptr;
+    if (asprintf(&text, "%*.*f", width, precision, value) < 0) return;
+    RValue_SetString(result, text);
+    std::free(text);
 }
 
 // One character: below 0 one byte (code & 0x7F), 0 the empty string, else UTF-8 (codes from
