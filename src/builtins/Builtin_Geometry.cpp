@@ -3,6 +3,7 @@
 // float and every intermediate result is rounded to float. The rectangle tests answer 0 (no
 // contact), 1 (entirely inside) or 2 (partly inside, overlapping or touching).
 #include "builtins/Builtin_Geometry.h"
+#include "builtins/Builtin_Float_Args.h"
 #include "builtins/Builtin_Math.h"
 
 #include "core/Function_Args.h"
@@ -12,13 +13,6 @@
 
 namespace {
 float F(double x) { return static_cast<float>(x); }
-
-// Reads `count` float arguments; false (nothing read) when the call has fewer.
-bool ReadFloats(int argc, const RValue* args, int count, float* out) {
-    if (argc < count) return false;
-    for (int i = 0; i < count; ++i) out[i] = ZOGetFloat(args, i);
-    return true;
-}
 
 // The squared distance of (x, y) from (cx, cy), rounded to float.
 float SquaredDistance(float x, float y, float cx, float cy) {
@@ -50,7 +44,7 @@ template <int Count, double (*Test)(const float*)>
 void F_Geometry(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
     float v[Count];
-    if (ReadFloats(argc, args, Count, v)) result.real = Test(v);
+    if (ReadFloatArgs(argc, args, Count, v)) result.real = Test(v);
 }
 
 // The rectangle is taken as given: with x1 > x2 (or y1 > y2) no point is inside.

@@ -66,22 +66,16 @@ void F_Binary(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     result.real = Op(a, b);
 }
 
-void F_Clamp(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue_SetReal(result, 0.0);
-    if (argc < 3) return;
-    const double value = ZOGetReal(args, 0);
-    const double low = ZOGetReal(args, 1);
-    const double high = ZOGetReal(args, 2);
-    result.real = Clamp(value, low, high);
-}
+double Lerp(double a, double b, double t) { return a + t * (b - a); }
 
-void F_Lerp(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+template <double (*Op)(double, double, double)>
+void F_Ternary(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
     if (argc < 3) return;
     const double a = ZOGetReal(args, 0);
     const double b = ZOGetReal(args, 1);
-    const double t = ZOGetReal(args, 2);
-    result.real = a + t * (b - a);
+    const double c = ZOGetReal(args, 2);
+    result.real = Op(a, b, c);
 }
 
 // ---- averages and selection ----------------------------------------------------------------
@@ -192,8 +186,8 @@ const BuiltinImpl kMathNumbersBuiltins[] = {
     {"max3", F_Extreme<false>},
     {"mean", F_Mean},
     {"median", F_Median},
-    {"clamp", F_Clamp},
-    {"lerp", F_Lerp},
+    {"clamp", F_Ternary<Clamp>},
+    {"lerp", F_Ternary<Lerp>},
     {"real", F_Real},
     {"int64", F_Int64},
     {"ptr", F_Ptr},

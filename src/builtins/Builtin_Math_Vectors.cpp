@@ -4,6 +4,7 @@
 // rounded to float as noted, and tiny trigonometric results snap to 0. The plain dot products
 // and the degree/radian conversions work in double.
 #include "builtins/Builtin_Direct_Math.h"
+#include "builtins/Builtin_Float_Args.h"
 #include "builtins/Builtin_Math.h"
 
 #include "core/Error_Runtime.h"
@@ -90,13 +91,6 @@ void F_Radtodeg(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
 
 // ---- distances, directions, lengths -----------------------------------------------------------
 
-// Reads `count` float arguments into `out`; false (nothing read) when the call has fewer.
-bool ReadFloats(int argc, const RValue* args, int count, float* out) {
-    if (argc < count) return false;
-    for (int i = 0; i < count; ++i) out[i] = ZOGetFloat(args, i);
-    return true;
-}
-
 // The length of a vector of float components: the squares summed in double, rounded to
 // float, and the root rounded to float.
 float Length(const float* components, int count) {
@@ -116,27 +110,27 @@ template <int Dimensions>
 void F_PointDistance(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
     float v[2 * Dimensions];
-    if (ReadFloats(argc, args, 2 * Dimensions, v)) result.real = Distance(v, v + Dimensions, Dimensions);
+    if (ReadFloatArgs(argc, args, 2 * Dimensions, v)) result.real = Distance(v, v + Dimensions, Dimensions);
 }
 
 void F_PointDirection(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
     float v[4];
-    if (ReadFloats(argc, args, 4, v)) result.real = Direct_point_direction(v[0], v[1], v[2], v[3]);
+    if (ReadFloatArgs(argc, args, 4, v)) result.real = Direct_point_direction(v[0], v[1], v[2], v[3]);
 }
 
 template <float (*Component)(float, float)>
 void F_Lengthdir(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
     float v[2];
-    if (ReadFloats(argc, args, 2, v)) result.real = Component(v[0], v[1]);
+    if (ReadFloatArgs(argc, args, 2, v)) result.real = Component(v[0], v[1]);
 }
 
 // The signed difference a - b in [-180, 180): a difference of exactly 180 gives -180.
 void F_AngleDifference(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
     float v[2];
-    if (!ReadFloats(argc, args, 2, v)) return;
+    if (!ReadFloatArgs(argc, args, 2, v)) return;
     float d = F(static_cast<double>(v[0]) - v[1]);
     d = F(std::fmod(static_cast<double>(d), 360.0));
     d = F(d + 540.0);
@@ -163,7 +157,7 @@ template <int Dimensions>
 void F_DotProductNormalised(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
     float v[2 * Dimensions];
-    if (!ReadFloats(argc, args, 2 * Dimensions, v)) return;
+    if (!ReadFloatArgs(argc, args, 2 * Dimensions, v)) return;
     double dot = 0;
     for (int i = 0; i < Dimensions; ++i) dot += static_cast<double>(v[i]) * v[Dimensions + i];
     const double lengths = static_cast<double>(Length(v, Dimensions)) * Length(v + Dimensions, Dimensions);

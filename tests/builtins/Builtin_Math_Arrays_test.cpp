@@ -23,23 +23,7 @@ std::vector<double> Row0(const RValue& array) {
     return out;
 }
 
-// Calls with shallow copies of the caller's values, as the call table passes them.
-void CallShallow(RValue& result, const char* name, std::initializer_list<const RValue*> values) {
-    std::vector<RValue> args;
-    for (const RValue* v : values) {
-        RValue copy;
-        RValue_CopyBits(copy, *v);
-        args.push_back(copy);
-    }
-    CallInto(result, name, static_cast<int>(args.size()), args.data());
-}
-
-class MathArrays : public ::testing::Test {
-protected:
-    void SetUp() override { Error_ResetState(); }
-    ErrorCapture errors;
-    BuiltinCaller call;
-};
+using MathArrays = BuiltinTest;
 } // namespace
 
 TEST_F(MathArrays, TypeTestsCompareTheWholeKindWord) {

@@ -10,26 +10,14 @@
 #include <limits>
 
 namespace {
-class MathNumbers : public ::testing::Test {
+class MathNumbers : public BuiltinTest {
 protected:
-    void SetUp() override {
-        Error_ResetState();
-        Error_SetLastText("");
-    }
     void TearDown() override { g_MathEpsilon = 1e-10; }
-    ErrorCapture errors;
-    BuiltinCaller call;
-};
-
-struct NumberCase {
-    const char* name;
-    std::vector<double> args;
-    double expected;
 };
 } // namespace
 
 TEST_F(MathNumbers, Table) {
-    const NumberCase cases[] = {
+    ExpectNumbers(call, {
         {"round", {2.5}, 2}, {"round", {3.5}, 4}, {"round", {-2.5}, -2}, {"round", {3e9}, -2147483648.0},
         {"round", {-3e9}, -2147483648.0}, {"round", {0.49999999999999994}, 0},
         {"sign", {0}, 0}, {"sign", {-0.0}, 0}, {"sign", {-3}, -1}, {"sign", {0.1}, 1},
@@ -42,14 +30,8 @@ TEST_F(MathNumbers, Table) {
         {"max", {1, 3, 2}, 3}, {"min", {4, -1, 7}, -1}, {"min3", {4, -1, 7}, -1}, {"max3", {4, -1, 7}, 7},
         // Too few arguments: the default result, nothing read past the call's own.
         {"abs", {}, 0}, {"clamp", {1, 2}, 0}, {"power", {2}, 0}, {"lerp", {}, 0},
-    };
-    for (const NumberCase& c : cases) {
-        std::vector<RValue> args;
-        for (double a : c.args) args.push_back(N(a));
-        const double got = call.Number(c.name, args);
-        EXPECT_EQ(got, c.expected) << c.name << " of " << c.args.size() << " arguments";
-        EXPECT_FALSE(std::signbit(got) && c.expected == 0 && !std::signbit(c.expected)) << c.name;
-    }
+    });
+    EXPECT_FALSE(std::signbit(call.Number("round", {N(-0.4)})));
     EXPECT_TRUE(errors.Messages().empty());
 }
 

@@ -7,27 +7,13 @@
 #include <cmath>
 
 namespace {
-class MathVectors : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Error_ResetState();
-        Error_SetLastText("");
-    }
-    ErrorCapture errors;
-    BuiltinCaller call;
-};
-
-struct NumberCase {
-    const char* name;
-    std::vector<double> args;
-    double expected;
-};
+using MathVectors = BuiltinTest;
 
 constexpr double kFloatPi = 3.1415927410125732;
 } // namespace
 
 TEST_F(MathVectors, Table) {
-    const NumberCase cases[] = {
+    ExpectNumbers(call, {
         // The trigonometric snap: below 0.00001 is 0.
         {"sin", {M_PI}, 0}, {"dcos", {90}, 0}, {"dsin", {30}, 0.5}, {"cos", {0}, 1}, {"dsin", {180}, 0},
         {"sin", {0.5}, 0.4794255495071411}, // the float of sin 0.5
@@ -52,12 +38,7 @@ TEST_F(MathVectors, Table) {
         {"dot_product_normalised", {1, 0, 0, 1}, 0}, {"dot_product_normalized", {3, 4, 3, 4}, 1},
         {"dot_product_3d_normalised", {2, 0, 0, -3, 0, 0}, -1},
         {"sin", {}, 0}, {"point_direction", {1, 2, 3}, 0}, {"angle_difference", {5}, 0},
-    };
-    for (const NumberCase& c : cases) {
-        std::vector<RValue> args;
-        for (double a : c.args) args.push_back(N(a));
-        EXPECT_EQ(call.Number(c.name, args), c.expected) << c.name << "(" << (c.args.empty() ? 0 : c.args[0]) << ", ...)";
-    }
+    });
     EXPECT_TRUE(errors.Messages().empty());
 }
 

@@ -42,13 +42,9 @@ TEST_F(RandomBuiltins, FirstDrawsAfterSeedOne) {
 TEST_F(RandomBuiltins, ChoosePicksAndSharesTheArgument) {
     // 0x176C4976 mod 3 = 1, 0x67312AE8 mod 3 = 0, 0xE23C7AB9 mod 3 = 2.
     ScopedValue a(make_string("a")), b(make_string("b")), c(make_string("c")), result;
-    RValue args[3];
-    RValue_CopyBits(args[0], a.v);
-    RValue_CopyBits(args[1], b.v);
-    RValue_CopyBits(args[2], c.v);
     const RefString* expected[] = {b.v.str, a.v.str, c.v.str};
     for (const RefString* block : expected) {
-        CallInto(result.v, "choose", 3, args);
+        CallShallow(result.v, "choose", {&a.v, &b.v, &c.v});
         ASSERT_EQ(result.v.kind, VALUE_STRING);
         EXPECT_EQ(result.v.str, block);
     }

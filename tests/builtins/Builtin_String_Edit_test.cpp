@@ -6,21 +6,7 @@
 #include <cstdlib>
 
 namespace {
-class StringEdits : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Error_ResetState();
-        Error_SetLastText("");
-    }
-    ErrorCapture errors;
-    BuiltinCaller call;
-};
-
-struct TextCase {
-    const char* name;
-    std::vector<RValue> args;
-    std::string expected;
-};
+using StringEdits = BuiltinTest;
 
 const char* const kMixed = "a\xC3\xA9" "b\xE2\x82\xAC"; // a é b €
 
@@ -83,16 +69,11 @@ TEST_F(StringEdits, CaseMappingFollowsTheUserLocale) {
 }
 
 TEST_F(StringEdits, SetByteAtOutsideReportsAndKeepsTheText) {
-    ScopedValue text(make_string("abc")), result;
-    RValue args[3];
-    RValue_CopyBits(args[0], text.v);
-    args[1] = make_real(0);
-    args[2] = make_real(65);
-    CallInto(result.v, "string_set_byte_at", 3, args);
+    ScopedValue text(make_string("abc")), zero(make_real(0)), one(make_real(1)), byte(make_real(65)), result;
+    CallShallow(result.v, "string_set_byte_at", {&text.v, &zero.v, &byte.v});
     EXPECT_EQ(std::string(RValue_GetText(result.v)), "abc");
     EXPECT_TRUE(LastReportHas("string_set_byte_at : index beyond end of string")) << Error_LastText();
-    args[1] = make_real(1);
-    CallInto(result.v, "string_set_byte_at", 3, args);
+    CallShallow(result.v, "string_set_byte_at", {&text.v, &one.v, &byte.v});
     EXPECT_EQ(std::string(RValue_GetText(result.v)), "Abc");
     EXPECT_STREQ(RValue_GetText(text.v), "abc"); // the argument's block never changes
 }

@@ -9,24 +9,7 @@
 #include <cmath>
 
 namespace {
-class Strings : public ::testing::Test {
-protected:
-    void SetUp() override { Error_ResetState(); }
-    ErrorCapture errors;
-    BuiltinCaller call;
-};
-
-struct TextCase {
-    const char* name;
-    std::vector<RValue> args;
-    std::string expected;
-};
-
-struct NumberCase {
-    const char* name;
-    std::vector<RValue> args;
-    double expected;
-};
+using Strings = BuiltinTest;
 
 // "aéb€": a, U+00E9 (two bytes), b, U+20AC (three bytes).
 const char* const kMixed = "a\xC3\xA9" "b\xE2\x82\xAC";
@@ -60,7 +43,7 @@ TEST_F(Strings, TextResults) {
 }
 
 TEST_F(Strings, NumberResults) {
-    const NumberCase cases[] = {
+    const ValueCase cases[] = {
         {"ord", {S("\xC3\xA9" "x")}, 233}, {"ord", {S("\xE2\x82\xAC")}, 8364}, {"ord", {S("")}, 0},
         {"string_length", {S("\xC3\xA9" "ab")}, 3}, {"string_byte_length", {S("\xC3\xA9" "ab")}, 4},
         {"string_length", {S(kMixed)}, 4}, {"string_byte_length", {S(kMixed)}, 7},
@@ -77,7 +60,7 @@ TEST_F(Strings, NumberResults) {
         {"string_length", {make_object_value(VALUE_OBJECT, nullptr)}, 0}, // a null text reads as ""
         {"string_length", {}, 0}, {"string_byte_at", {S("abc")}, 0},
     };
-    for (const NumberCase& c : cases) EXPECT_EQ(call.Number(c.name, c.args), c.expected) << c.name;
+    for (const ValueCase& c : cases) EXPECT_EQ(call.Number(c.name, c.args), c.expected) << c.name;
     EXPECT_TRUE(errors.Messages().empty());
 }
 
@@ -94,12 +77,8 @@ TEST_F(Strings, FormatBeyondTwoHundredFiftyFiveBytes) {
 }
 
 TEST_F(Strings, StringOfAStringSharesItsBlock) {
-    ScopedValue text(make_string("same")), result;
-    RValue args[3];
-    RValue_CopyBits(args[0], text.v);
-    args[1] = make_real(1);
-    args[2] = make_real(1);
-    CallInto(result.v, "string_format", 3, args);
+    ScopedValue text(make_string("same")), one(make_real(1)), result;
+    CallShallow(result.v, "string_format", {&text.v, &one.v, &one.v});
     EXPECT_EQ(result.v.str, text.v.str);
 }
 

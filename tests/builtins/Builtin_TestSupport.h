@@ -38,6 +38,18 @@ inline void CallInto(RValue& result, const char* name, int argc, RValue* args) {
     routine(result, nullptr, nullptr, argc, args);
 }
 
+// Calls with shallow copies of values the test keeps, as the call table passes them (no
+// references taken, nothing released).
+inline void CallShallow(RValue& result, const char* name, std::initializer_list<const RValue*> values) {
+    std::vector<RValue> args;
+    for (const RValue* v : values) {
+        RValue copy;
+        RValue_CopyBits(copy, *v);
+        args.push_back(copy);
+    }
+    CallInto(result, name, static_cast<int>(args.size()), args.data());
+}
+
 // Owns the argument values and the result of one call at a time.
 class BuiltinCaller {
 public:
@@ -77,6 +89,48 @@ private:
 
 inline RValue S(const char* text) { return make_string(text); }
 inline RValue N(double number) { return make_real(number); }
+
+// Cleared error state, fatal errors collected, one caller.
+class BuiltinTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Error_ResetState();
+        Error_SetLastText("");
+    }
+    ErrorCapture errors;
+    BuiltinCaller call;
+};
+
+// A built-in of numbers giving a number.
+struct NumberCase {
+    const char* name;
+    std::vector<double> args;
+    double expected;
+};
+
+inline void ExpectNumbers(BuiltinCaller& call, std::initializer_list<NumberCase> cases) {
+    for (const NumberCase& c : cases) {
+        std::vector<RValue> args;
+        std::string shown;
+        for (double a : c.args) {
+            args.push_back(make_real(a));
+            shown += (shown.empty() ? "" : ", ") + std::to_string(a);
+        }
+        EXPECT_EQ(call.Number(c.name, args), c.expected) << c.name << "(" << shown << ")";
+    }
+}
+
+// A built-in of any values giving a text or a number.
+struct TextCase {
+    const char* name;
+    std::vector<RValue> args;
+    std::string expected;
+};
+struct ValueCase {
+    const char* name;
+    std::vector<RValue> args;
+    double expected;
+};
 
 // The last non-fatal report contains the text.
 inline bool LastReportHas(const char* text) { return std::string(Error_LastText()).find(text) != std::string::npos; }
