@@ -18,6 +18,7 @@
 #include "app/Main_CommandLine.h"
 #include "app/Main_Functions.h"
 #include "app/Main_Graphics.h"
+#include "app/Main_Input.h"
 #include "app/Main_Startup.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
@@ -361,6 +362,7 @@ void Main_InstallGameServices(RunnerServices& services) {
     services.shutdown[static_cast<int>(MainShutdownStep::FunctionTable)] = Function_Free;
     services.Main_ApplyReleaseMode = Main_ApplyReleaseModeToBuiltins;
     Main_InstallGraphicsServices(services);
+    Main_InstallInputServices(services);
 }
 
 RunGameInfo Main_RunGameInfo(const GameData& data) {
