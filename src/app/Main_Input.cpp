@@ -2,6 +2,7 @@
 
 #include "app/Main_CommandLine.h"
 #include "app/Main_Startup.h"
+#include "gamefile/Game_Load.h"
 #include "gamefile/Game_OptionsIni.h"
 #include "platform/Gamepad_Main.h"
 #include "platform/Gesture_Main.h"
@@ -31,7 +32,8 @@ void InitInput() {
     const MainSettings& settings = Main_Settings();
     MainProgramState& program = Main_ProgramState();
     IO_SetPointerTables(program.pointerEvents, program.pointerEventsFrame);
-    Gamepad_Start(settings.noDirectInput);
+    // Bit 2 of the header's feature mask lets the game read controllers.
+    Gamepad_Start(settings.noDirectInput, (Game_Data().header.function_mask & 4u) != 0);
     IO_SetJoystickStageEnabled(!settings.noDirectInput);
     IO_ResetEventStages();
     Gesture_Reset();
