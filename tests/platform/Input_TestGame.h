@@ -1,8 +1,9 @@
 // A writer-built game for the input stages: obj_keys (instance 100001) listens for the
 // keyboard, key press and key release events of Z, A, vk_nokey and vk_anykey; obj_mouse
 // (instances 100002 at (100, 100) and 100003 at (108, 100), each a 16 x 16 box) for the mouse
-// sub-events; obj_joy (instance 100004, only with joystick listeners) for joystick 1's left and
-// buttons 2 and 5. Handlers log "<name> <id>"; the step runs with the input hooks installed.
+// sub-events; obj_touch (100005 at (200, 200), a 16 x 16 box) for the tap, double-tap, drag and
+// flick gestures and the global tap; obj_joy (instance 100004, only with joystick listeners) for
+// joystick 1's left and buttons 2 and 5. Handlers log "<name> <id>"; the step runs with the input hooks installed.
 #pragma once
 
 #include "Input_TestSupport.h"
@@ -29,13 +30,14 @@ enum Code : int32_t {
     kKbdZ, kKbdA, kKbdNone, kKbdAny, kPressZ, kPressNone, kPressAny, kReleaseZ, kReleaseNone, kReleaseAny,
     kLeftButton, kNoButton, kLeftPress, kLeftRelease, kEnter, kLeave, kGlobalPress, kGlobalRelease,
     kGlobalLeftButton, kGlobalLeftPress, kGlobalLeftRelease, kWheelUp, kWheelDown, kJoyLeft, kJoyButton2,
-    kJoyButton5, kCodeCount
+    kJoyButton5, kTap, kDoubleTap, kDragStart, kDragging, kDragEnd, kFlick, kGlobalTap, kCodeCount
 };
 inline const char* const kCodeNames[kCodeCount] = {
     "kbd Z", "kbd A", "kbd none", "kbd any", "press Z", "press none", "press any", "release Z", "release none",
     "release any", "left button", "no button", "left press", "left release", "enter", "leave", "global press",
     "global release", "global left button", "global left press", "global left release", "wheel up",
-    "wheel down", "joy left", "joy button2", "joy button5"};
+    "wheel down", "joy left", "joy button2", "joy button5", "tap", "double tap", "drag start", "dragging",
+    "drag end", "flick", "global tap"};
 
 inline std::vector<std::string>& EventLog() {
     static std::vector<std::string> log;
@@ -69,16 +71,20 @@ inline void FillInputGame(gamefile::Writer& writer, bool joystick) {
                     On(6, 12, kGlobalPress),      On(6, 13, kGlobalRelease),   On(6, 50, kGlobalLeftButton),
                     On(6, 53, kGlobalLeftPress),  On(6, 56, kGlobalLeftRelease), On(6, 60, kWheelUp),
                     On(6, 61, kWheelDown)};
-    std::vector<gamefile::ObjectDef> objects = {keys, mouse};
+    gamefile::ObjectDef touch{.name = "obj_touch", .event_types = 14};
+    touch.events = {On(13, 0, kTap),      On(13, 1, kDoubleTap), On(13, 2, kDragStart), On(13, 3, kDragging),
+                    On(13, 4, kDragEnd),  On(13, 5, kFlick),     On(13, 64, kGlobalTap)};
+    std::vector<gamefile::ObjectDef> objects = {keys, mouse, touch};
     gamefile::RoomDef room{.name = "room_input", .speed = 60};
     room.instances = {{.x = 0, .y = 0, .object = 0, .id = 100001},
                       {.x = 100, .y = 100, .object = 1, .id = 100002},
-                      {.x = 108, .y = 100, .object = 1, .id = 100003}};
+                      {.x = 108, .y = 100, .object = 1, .id = 100003},
+                      {.x = 200, .y = 200, .object = 2, .id = 100005}};
     if (joystick) {
         gamefile::ObjectDef joy{.name = "obj_joy"};
         joy.events = {On(6, 16, kJoyLeft), On(6, 22, kJoyButton2), On(6, 25, kJoyButton5)};
         objects.push_back(joy);
-        room.instances.push_back({.x = 0, .y = 0, .object = 2, .id = 100004});
+        room.instances.push_back({.x = 0, .y = 0, .object = 3, .id = 100004});
     }
     writer.Objects(objects);
     writer.Rooms({room});
@@ -118,7 +124,7 @@ protected:
         Run_Start();
         Sprite_Init();
         const int32_t box = AddBoxSprite(16, 16);
-        for (int32_t id : {100002, 100003}) {
+        for (int32_t id : {100002, 100003, 100005}) {
             CInstance* instance = CInstance::Find(id);
             ASSERT_NE(instance, nullptr);
             instance->SetSprite(box);
