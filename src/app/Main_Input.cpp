@@ -63,21 +63,18 @@ void SetDeviceZeroButton(int32_t button) {
 void SetDeviceZeroLastButton(int32_t button) {
     IO_SetMouseLastButton(button, 0);
 }
-double RoomMouseX() {
+// mouse_x and mouse_y: device 0 through the views.
+template <bool Y>
+double RoomMouse() {
     float x = 0.0f, y = 0.0f;
     Input_WindowToRoom(IO_GetMouseRawX(0), IO_GetMouseRawY(0), &x, &y);
-    return x;
-}
-double RoomMouseY() {
-    float x = 0.0f, y = 0.0f;
-    Input_WindowToRoom(IO_GetMouseRawX(0), IO_GetMouseRawY(0), &x, &y);
-    return y;
+    return Y ? y : x;
 }
 
 void InstallVariableHooks() {
     GlobalVariableHooks hooks = Variable_Global_Hooks();
-    if (hooks.mouseX == nullptr) hooks.mouseX = RoomMouseX;
-    if (hooks.mouseY == nullptr) hooks.mouseY = RoomMouseY;
+    if (hooks.mouseX == nullptr) hooks.mouseX = RoomMouse<false>;
+    if (hooks.mouseY == nullptr) hooks.mouseY = RoomMouse<true>;
     hooks.mouseButton = DeviceZeroButton;
     hooks.mouseLastButton = DeviceZeroLastButton;
     hooks.setMouseButton = SetDeviceZeroButton;

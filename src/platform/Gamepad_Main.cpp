@@ -2,6 +2,7 @@
 
 #include "core/Console_Output.h"
 #include "net/Async_Requests.h"
+#include "platform/Joystick_System.h"
 
 #include <SDL.h>
 
@@ -157,21 +158,6 @@ float PoolAxis(int16_t raw) {
     return static_cast<float>(clamped * 1000 / 32767) / 1000.0f;
 }
 
-// A hat's direction in hundredths of degrees clockwise from up; -1 when centred.
-int32_t HatAngle(uint8_t hat) {
-    switch (hat) {
-    case SDL_HAT_UP: return 0;
-    case SDL_HAT_RIGHTUP: return 4500;
-    case SDL_HAT_RIGHT: return 9000;
-    case SDL_HAT_RIGHTDOWN: return 13500;
-    case SDL_HAT_DOWN: return 18000;
-    case SDL_HAT_LEFTDOWN: return 22500;
-    case SDL_HAT_LEFT: return 27000;
-    case SDL_HAT_LEFTUP: return 31500;
-    default: return -1;
-    }
-}
-
 void ReadJoystick(JoystickNode& node) {
     SDL_Joystick* j = node.joystick;
     float buttons[GAMEPAD_POOL_BUTTONS] = {};
@@ -182,7 +168,7 @@ void ReadJoystick(JoystickNode& node) {
     for (int32_t a = 0; a < axisCount; ++a) axes[a] = PoolAxis(SDL_JoystickGetAxis(j, a));
     const int32_t hatCount = std::min<int32_t>(SDL_JoystickNumHats(j), 4);
     for (int32_t k = 0; k < hatCount; ++k) {
-        const int32_t angle = HatAngle(SDL_JoystickGetHat(j, k));
+        const int32_t angle = Joystick_HatAngle(SDL_JoystickGetHat(j, k));
         if (angle < 0) continue;
         const double a = angle * 3.141592 / 18000.0;
         axes[32 + 2 * k] = static_cast<float>(std::sin(a));

@@ -4,6 +4,7 @@
 
 #include "platform/Gesture_Main.h"
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -129,6 +130,8 @@ public:
 class CTwoTouchGesture : public CGesture {
 public:
     CTwoTouchGesture(int32_t kind, int32_t touch1, int32_t touch2, int64_t now);
+    // The first update starts the gesture; later ones follow the touches until one of them ends.
+    void Update(int64_t now) final;
     bool UsesDevice(int32_t device) const override;
     bool UsesTouch(int32_t touchId) const override { return touchId == touch1 || touchId == touch2; }
     int32_t TouchCount() const override { return 2; }
@@ -136,34 +139,52 @@ public:
 protected:
     // Both trackers, or false when one is missing or has ended.
     bool Trackers(const TouchTracker** first, const TouchTracker** second) const;
-    // The map of the two touches' positions (15 entries) with the gesture's view.
-    int32_t MakeTouchMap(const TouchTracker& first, const TouchTracker& second) const;
+    // The start: the centre between the touches, the view under it and the instances there that
+    // listen for the first sub-event, then (appended) for the others.
+    void Begin(const TouchTracker& first, const TouchTracker& second, std::initializer_list<int32_t> subs);
+    // The end: the end event with the trackers' last positions (no map when one is gone).
+    void Finish(int32_t endKind);
+    virtual void Start(const TouchTracker& first, const TouchTracker& second) = 0;
+    virtual void Follow(const TouchTracker& first, const TouchTracker& second) = 0;
+    virtual int32_t EndKind() const = 0;
+    virtual void QueueEnd(int32_t endKind, const TouchTracker& first, const TouchTracker& second) = 0;
+    // The map of the two touches' positions (15 entries) and the centre's six, named `centre`.
+    int32_t MakeTouchMap(const TouchTracker& first, const TouchTracker& second, const char* centre) const;
     void Queue(int32_t eventKind, int32_t map);
 
     int32_t touch1, touch2;
     int32_t view = -1;
+    float centreX = 0, centreY = 0; // window pixels, fixed at the start
 };
 
 class CGesturePinch final : public CTwoTouchGesture {
 public:
     CGesturePinch(int32_t touch1, int32_t touch2, int64_t now);
-    void Update(int64_t now) override;
 
 private:
+    void Start(const TouchTracker& first, const TouchTracker& second) override;
+    void Follow(const TouchTracker& first, const TouchTracker& second) override;
+    int32_t EndKind() const override { return GESTURE_PINCH_END; }
     void QueuePinch(int32_t eventKind, const TouchTracker& first, const TouchTracker& second, float relative,
                     float absolute);
-    float midX = 0, midY = 0;
+    void QueueEnd(int32_t endKind, const TouchTracker& first, const TouchTracker& second) override {
+        QueuePinch(endKind, first, second, 1.0f, 1.0f);
+    }
     float startDistance = 0, previousDistance = 0;
 };
 
 class CGestureRotate final : public CTwoTouchGesture {
 public:
     CGestureRotate(int32_t touch1, int32_t touch2, int64_t now);
-    void Update(int64_t now) override;
 
 private:
+    void Start(const TouchTracker& first, const TouchTracker& second) override;
+    void Follow(const TouchTracker& first, const TouchTracker& second) override;
+    int32_t EndKind() const override { return GESTURE_ROTATE_END; }
     void QueueRotate(int32_t eventKind, const TouchTracker& first, const TouchTracker& second, float relative);
-    float pivotX = 0, pivotY = 0;
+    void QueueEnd(int32_t endKind, const TouchTracker& first, const TouchTracker& second) override {
+        QueueRotate(endKind, first, second, 0.0f);
+    }
     float startAngle = 0, previousAngle = 0, totalAngle = 0;
 };
 

@@ -289,13 +289,15 @@ bool CTwoTouchGesture::Trackers(const TouchTracker** first, const TouchTracker**
            (*second)->count > 0;
 }
 
-int32_t CTwoTouchGesture::MakeTouchMap(const TouchTracker& first, const TouchTracker& second) const {
+int32_t CTwoTouchGesture::MakeTouchMap(const TouchTracker& first, const TouchTracker& second,
+                                       const char* centre) const {
     const int32_t map = Async_MapCreate();
     Gesture_MapAdd(map, "gesture", id);
     Gesture_MapAdd(map, "touch1", first.device);
     Gesture_MapAdd(map, "touch2", second.device);
     AddPosition(map, "1", static_cast<float>(first.Newest().x), static_cast<float>(first.Newest().y), view);
     AddPosition(map, "2", static_cast<float>(second.Newest().x), static_cast<float>(second.Newest().y), view);
+    AddCentre(map, centre, centreX, centreY, view);
     return map;
 }
 
@@ -303,19 +305,22 @@ void CTwoTouchGesture::Queue(int32_t eventKind, int32_t map) {
     Gesture_QueueEvent(eventKind, map, instances);
 }
 
-CGesturePinch::CGesturePinch(int32_t first, int32_t second, int64_t now)
-    : CTwoTouchGesture(GESTURE_KIND_PINCH, first, second, now) {}
-
-void CGesturePinch::QueuePinch(int32_t eventKind, const TouchTracker& first, const TouchTracker& second,
-                               float relative, float absolute) {
-    const int32_t map = MakeTouchMap(first, second);
-    AddCentre(map, "midpoint", midX, midY, view);
-    Gesture_MapAdd(map, "relativescale", relative);
-    Gesture_MapAdd(map, "absolutescale", absolute);
-    Queue(eventKind, map);
+void CTwoTouchGesture::Begin(const TouchTracker& first, const TouchTracker& second,
+                             std::initializer_list<int32_t> subs) {
+    const TouchSample& a = first.Newest();
+    const TouchSample& b = second.Newest();
+    centreX = (static_cast<float>(a.x) + static_cast<float>(b.x)) / 2.0f;
+    centreY = (static_cast<float>(a.y) + static_cast<float>(b.y)) / 2.0f;
+    const int32_t x = static_cast<int32_t>(centreX), y = static_cast<int32_t>(centreY);
+    bool append = false;
+    for (int32_t sub : subs) {
+        Gesture_CollectInstances(sub, x, y, *instances, append);
+        append = true;
+    }
+    view = Input_ViewUnder(x, y);
 }
 
-void CGesturePinch::Update(int64_t) {
+void CTwoTouchGesture::Update(int64_t) {
     const TouchTracker* first = nullptr;
     const TouchTracker* second = nullptr;
     const bool running = Trackers(&first, &second);
@@ -324,44 +329,59 @@ void CGesturePinch::Update(int64_t) {
             state = GESTURE_STATE_FINISHED;
             return;
         }
-        const TouchSample& a = first->Newest();
-        const TouchSample& b = second->Newest();
-        midX = (static_cast<float>(a.x) + static_cast<float>(b.x)) / 2.0f;
-        midY = (static_cast<float>(a.y) + static_cast<float>(b.y)) / 2.0f;
-        const int32_t mx = static_cast<int32_t>(midX), my = static_cast<int32_t>(midY);
-        std::vector<int32_t>& list = *instances;
-        Gesture_CollectInstances(GESTURE_PINCH_IN, mx, my, list, false);
-        for (int32_t sub : {GESTURE_PINCH_OUT, GESTURE_PINCH_START, GESTURE_PINCH_END})
-            Gesture_CollectInstances(sub, mx, my, list, true);
-        startDistance = previousDistance = Length(a.inchX - b.inchX, a.inchY - b.inchY);
-        view = Input_ViewUnder(mx, my);
-        QueuePinch(GESTURE_PINCH_START, *first, *second, 1.0f, 1.0f);
+        Start(*first, *second);
         state = 1;
         return;
     }
     if (!running) {
-        // The last known positions of whichever trackers remain.
-        const TouchTracker* a = Gesture_FindTracker(touch1);
-        const TouchTracker* b = Gesture_FindTracker(touch2);
-        if (a != nullptr && b != nullptr && a->count > 0 && b->count > 0) {
-            QueuePinch(GESTURE_PINCH_END, *a, *b, 1.0f, 1.0f);
-        } else {
-            Queue(GESTURE_PINCH_END, -1);
-        }
-        state = GESTURE_STATE_FINISHED;
+        Finish(EndKind());
         return;
     }
+    Follow(*first, *second);
+}
+
+void CTwoTouchGesture::Finish(int32_t endKind) {
+    const TouchTracker* a = Gesture_FindTracker(touch1);
+    const TouchTracker* b = Gesture_FindTracker(touch2);
+    if (a != nullptr && b != nullptr && a->count > 0 && b->count > 0) {
+        QueueEnd(endKind, *a, *b);
+    } else {
+        Queue(endKind, -1);
+    }
+    state = GESTURE_STATE_FINISHED;
+}
+
+CGesturePinch::CGesturePinch(int32_t first, int32_t second, int64_t now)
+    : CTwoTouchGesture(GESTURE_KIND_PINCH, first, second, now) {}
+
+void CGesturePinch::QueuePinch(int32_t eventKind, const TouchTracker& first, const TouchTracker& second,
+                               float relative, float absolute) {
+    const int32_t map = MakeTouchMap(first, second, "midpoint");
+    Gesture_MapAdd(map, "relativescale", relative);
+    Gesture_MapAdd(map, "absolutescale", absolute);
+    Queue(eventKind, map);
+}
+
+void CGesturePinch::Start(const TouchTracker& first, const TouchTracker& second) {
+    Begin(first, second, {GESTURE_PINCH_IN, GESTURE_PINCH_OUT, GESTURE_PINCH_START, GESTURE_PINCH_END});
+    const TouchSample& a = first.Newest();
+    const TouchSample& b = second.Newest();
+    startDistance = previousDistance = Length(a.inchX - b.inchX, a.inchY - b.inchY);
+    QueuePinch(GESTURE_PINCH_START, first, second, 1.0f, 1.0f);
+}
+
+void CGesturePinch::Follow(const TouchTracker& first, const TouchTracker& second) {
     auto moved = [](const TouchTracker& t) { return t.count > 1 && !(t.Back(0).x == t.Back(1).x && t.Back(0).y == t.Back(1).y); };
-    if (!moved(*first) && !moved(*second)) return;
-    const TouchSample& a = first->Newest();
-    const TouchSample& b = second->Newest();
+    if (!moved(first) && !moved(second)) return;
+    const TouchSample& a = first.Newest();
+    const TouchSample& b = second.Newest();
     const float d = Length(a.inchX - b.inchX, a.inchY - b.inchY);
     const float absolute = startDistance != 0.0f ? d / startDistance : 1.0f;
     if (!(previousDistance > 0.0f)) return;
     const float relative = d / previousDistance;
     previousDistance = d;
-    if (relative > 1.0f) QueuePinch(GESTURE_PINCH_OUT, *first, *second, relative, absolute);
-    if (relative < 1.0f) QueuePinch(GESTURE_PINCH_IN, *first, *second, relative, absolute);
+    if (relative > 1.0f) QueuePinch(GESTURE_PINCH_OUT, first, second, relative, absolute);
+    if (relative < 1.0f) QueuePinch(GESTURE_PINCH_IN, first, second, relative, absolute);
 }
 
 CGestureRotate::CGestureRotate(int32_t first, int32_t second, int64_t now)
@@ -369,50 +389,24 @@ CGestureRotate::CGestureRotate(int32_t first, int32_t second, int64_t now)
 
 void CGestureRotate::QueueRotate(int32_t eventKind, const TouchTracker& first, const TouchTracker& second,
                                  float relative) {
-    const int32_t map = MakeTouchMap(first, second);
-    AddCentre(map, "pivot", pivotX, pivotY, view);
+    const int32_t map = MakeTouchMap(first, second, "pivot");
     Gesture_MapAdd(map, "relativeangle", relative * kDegreesPerRadian);
     Gesture_MapAdd(map, "absoluteangle", totalAngle * kDegreesPerRadian);
     Queue(eventKind, map);
 }
 
-void CGestureRotate::Update(int64_t) {
-    const TouchTracker* first = nullptr;
-    const TouchTracker* second = nullptr;
-    const bool running = Trackers(&first, &second);
-    if (state == GESTURE_STATE_STARTED) {
-        if (!running) {
-            state = GESTURE_STATE_FINISHED;
-            return;
-        }
-        const TouchSample& a = first->Newest();
-        const TouchSample& b = second->Newest();
-        pivotX = (static_cast<float>(a.x) + static_cast<float>(b.x)) / 2.0f;
-        pivotY = (static_cast<float>(a.y) + static_cast<float>(b.y)) / 2.0f;
-        const int32_t px = static_cast<int32_t>(pivotX), py = static_cast<int32_t>(pivotY);
-        std::vector<int32_t>& list = *instances;
-        Gesture_CollectInstances(GESTURE_ROTATING, px, py, list, false);
-        for (int32_t sub : {GESTURE_ROTATE_START, GESTURE_ROTATE_END}) Gesture_CollectInstances(sub, px, py, list, true);
-        const float dx = b.inchX - a.inchX, dy = b.inchY - a.inchY;
-        startAngle = previousAngle = Length(dx, dy) > 0.0f ? VectorAngle(dx, dy) : 0.0f;
-        view = Input_ViewUnder(px, py);
-        QueueRotate(GESTURE_ROTATE_START, *first, *second, 0.0f);
-        state = 1;
-        return;
-    }
-    if (!running) {
-        const TouchTracker* a = Gesture_FindTracker(touch1);
-        const TouchTracker* b = Gesture_FindTracker(touch2);
-        if (a != nullptr && b != nullptr && a->count > 0 && b->count > 0) {
-            QueueRotate(GESTURE_ROTATE_END, *a, *b, 0.0f);
-        } else {
-            Queue(GESTURE_ROTATE_END, -1);
-        }
-        state = GESTURE_STATE_FINISHED;
-        return;
-    }
-    const TouchSample& a = first->Newest();
-    const TouchSample& b = second->Newest();
+void CGestureRotate::Start(const TouchTracker& first, const TouchTracker& second) {
+    Begin(first, second, {GESTURE_ROTATING, GESTURE_ROTATE_START, GESTURE_ROTATE_END});
+    const TouchSample& a = first.Newest();
+    const TouchSample& b = second.Newest();
+    const float dx = b.inchX - a.inchX, dy = b.inchY - a.inchY;
+    startAngle = previousAngle = Length(dx, dy) > 0.0f ? VectorAngle(dx, dy) : 0.0f;
+    QueueRotate(GESTURE_ROTATE_START, first, second, 0.0f);
+}
+
+void CGestureRotate::Follow(const TouchTracker& first, const TouchTracker& second) {
+    const TouchSample& a = first.Newest();
+    const TouchSample& b = second.Newest();
     const float dx = b.inchX - a.inchX, dy = b.inchY - a.inchY;
     if (Length(dx, dy) == 0.0f) return;
     const float angle = VectorAngle(dx, dy);
@@ -420,7 +414,7 @@ void CGestureRotate::Update(int64_t) {
     const float delta = static_cast<float>(Wrap(static_cast<double>(angle) - previousAngle));
     totalAngle += delta;
     previousAngle = angle;
-    QueueRotate(GESTURE_ROTATING, *first, *second, delta);
+    QueueRotate(GESTURE_ROTATING, first, second, delta);
 }
 
 // ---- starters -------------------------------------------------------------------------------------

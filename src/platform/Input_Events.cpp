@@ -88,20 +88,16 @@ void Event_PerformMouseAtCursor(int32_t sub) {
 }
 
 void Event_PerformMouseEnterLeave() {
-    // The test pass: every listening instance once, even when listed for both sub-events.
+    // The test pass: every listening instance made before it, once even when listed for both
+    // sub-events (its stamp is set to the pass's, which the walk's "made before" test then refuses).
     const uint64_t old = Instance_BeginStage();
-    for (int32_t sub : {EV_MOUSE_ENTER, EV_MOUSE_LEAVE}) {
-        for (int32_t objectIndex : ObjectLists_Get(EVENT_TYPE_MOUSE, sub)) {
-            CObject* object = Object_Lookup(objectIndex);
-            if (object == nullptr) continue;
-            const ObjectInstanceList& list = object->Instances();
-            for (size_t i = 0; i < list.size(); ++i) {
-                CInstance* instance = list[i];
-                if (instance == nullptr || !Step_Live(instance) || instance->creation_stamp >= old) continue;
+    if (old > 0) {
+        for (int32_t sub : {EV_MOUSE_ENTER, EV_MOUSE_LEAVE}) {
+            Step_ForListedInstances(EVENT_TYPE_MOUSE, sub, old - 1, [old](CInstance* instance) {
                 instance->creation_stamp = old;
                 const int32_t now = Inside(instance) ? 1 : 2;
                 instance->mouse_state = ((now ^ (instance->mouse_state & 3)) << 2) | now;
-            }
+            });
         }
     }
     const uint64_t enter = Instance_BeginStage();

@@ -44,17 +44,8 @@ uint32_t Position(SDL_Joystick* j, int axis) {
 
 uint32_t Pov(SDL_Joystick* j) {
     if (SDL_JoystickNumHats(j) < 1) return kPovCentred;
-    switch (SDL_JoystickGetHat(j, 0)) {
-    case SDL_HAT_UP: return 0;
-    case SDL_HAT_RIGHTUP: return 4500;
-    case SDL_HAT_RIGHT: return 9000;
-    case SDL_HAT_RIGHTDOWN: return 13500;
-    case SDL_HAT_DOWN: return 18000;
-    case SDL_HAT_LEFTDOWN: return 22500;
-    case SDL_HAT_LEFT: return 27000;
-    case SDL_HAT_LEFTUP: return 31500;
-    default: return kPovCentred;
-    }
+    const int32_t angle = Joystick_HatAngle(SDL_JoystickGetHat(j, 0));
+    return angle < 0 ? kPovCentred : static_cast<uint32_t>(angle);
 }
 
 // ---- built-ins --------------------------------------------------------------------------------
@@ -139,6 +130,20 @@ const BuiltinImpl kJoystickBuiltins[] = {
 };
 
 } // namespace
+
+int32_t Joystick_HatAngle(uint8_t hat) {
+    struct Direction {
+        uint8_t hat;
+        int32_t angle;
+    };
+    static constexpr Direction kDirections[] = {
+        {SDL_HAT_UP, 0},        {SDL_HAT_RIGHTUP, 4500},  {SDL_HAT_RIGHT, 9000}, {SDL_HAT_RIGHTDOWN, 13500},
+        {SDL_HAT_DOWN, 18000},  {SDL_HAT_LEFTDOWN, 22500}, {SDL_HAT_LEFT, 27000}, {SDL_HAT_LEFTUP, 31500},
+    };
+    for (const Direction& d : kDirections)
+        if (d.hat == hat) return d.angle;
+    return -1;
+}
 
 int32_t Joystick_Index(int32_t scriptId) {
     return scriptId == 2 ? 1 : 0;

@@ -22,6 +22,9 @@ struct JoystickCaps {
     bool optional = false; // has axes beyond x and y, or a hat
 };
 
+// A hat's direction (SDL's hat bits) in hundredths of degrees clockwise from up; -1 centred.
+int32_t Joystick_HatAngle(uint8_t hat);
+
 // The joystick index (0 or 1) of a script joystick number.
 int32_t Joystick_Index(int32_t scriptId);
 // False when there is no such joystick.
