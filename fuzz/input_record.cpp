@@ -1,4 +1,4 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_input_record && build/fuzz/fuzz/fuzz_input_record -max_total_time=120
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_input_record && mkdir -p build/fuzz/corpus_input && build/fuzz/fuzz/fuzz_input_record -max_total_time=120 -max_len=8000 build/fuzz/corpus_input fuzz/corpus/input_record
 //
 // Feeds arbitrary bytes to the two readers of saved input: each whole 3034-byte piece as an
 // input record (an accepted record must encode back to the same bytes, a refused one must leave
