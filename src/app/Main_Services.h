@@ -146,7 +146,7 @@ RunnerServices& Main_Services();
 RunnerServices Main_StandInServices();
 // Puts the game loader's real entries into `services`: RunnerLoadGame, Code_Load,
 // LoadGameData, PrepareGame_Steps, the header's game name, and the teardown of the rooms, event
-// lists, objects, timelines and game data.
+// lists, objects, timelines and game data; then the graphics and input services.
 void Main_InstallGameServices(RunnerServices& services);
 
 // What the run reads of the loaded game: version-2 mode, debug byte, game speed, start draw
