@@ -5,7 +5,7 @@
 
 #include "ds/Buffer_Graphics.h"
 #include "ds/Stream_FileAccess.h"
-#include "platform/Platform_SaveArea.h"
+#include "platform/File_SaveArea.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -75,13 +75,13 @@ public:
         root_ = ::mkdtemp(pattern);
         std::filesystem::create_directories(root_ + "/save");
         std::filesystem::create_directories(root_ + "/game");
-        SaveArea_SetFolders((root_ + "/save").c_str(), (root_ + "/game").c_str());
-        SaveArea_InstallDsFiles();
+        LoadSave_SetFolders((root_ + "/save").c_str(), (root_ + "/game").c_str(), nullptr);
+        LoadSave_InstallDsFiles();
     }
     ~TempFolders() {
         DsFiles_Install(nullptr);
         DsFiles_InstallSavePrefixHook(nullptr);
-        SaveArea_SetFolders(nullptr, nullptr);
+        LoadSave_SetFolders(nullptr, nullptr, nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
     }
