@@ -28,7 +28,9 @@ int AttributesOf(const char* path, const char* name) {
     if (S_ISDIR(info.st_mode)) bits |= FILE_ATTR_DIRECTORY;
     else bits |= FILE_ATTR_ARCHIVE;
     if (name[0] == '.' && !Path_IsDotEntry(name)) bits |= FILE_ATTR_HIDDEN;
-    if (::access(path, W_OK) != 0) bits |= FILE_ATTR_READONLY;
+    // The owner's write bit stands for the read-only attribute (access() would ask for the
+    // running user, who may be allowed everything).
+    if ((info.st_mode & S_IWUSR) == 0) bits |= FILE_ATTR_READONLY;
     return bits & FILE_ATTR_MASK;
 }
 
