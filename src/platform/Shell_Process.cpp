@@ -1,5 +1,6 @@
 #include "platform/Shell_Process.h"
 
+#include "platform/Platform_Hooks.h"
 #include "platform/Thread_Main.h"
 
 #include <cerrno>
@@ -11,8 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-void (*s_pump)() = nullptr;
 
 constexpr int kWaitPollMilliseconds = 50;
 
@@ -48,7 +47,7 @@ int WaitFor(pid_t child, bool pump) {
         if (done == child) break;
         if (done < 0 && errno != EINTR) return -1;
         if (done == 0) {
-            if (s_pump != nullptr) s_pump();
+            Platform_PumpMessages();
             Thread_Sleep(kWaitPollMilliseconds);
         }
     }
@@ -144,8 +143,4 @@ bool Shell_Open(const char* file, const char* parameters, const char* folder) {
         return Process_Start(argv, folder, false);
     }
     return Process_Start({"xdg-open", file}, folder, false);
-}
-
-void Shell_SetMessagePump(void (*pump)()) {
-    s_pump = pump;
 }

@@ -25,6 +25,3 @@ bool Shell_RunProgram(const char* program, const char* arguments, const char* fo
 // Opens a file, folder or URL the way the desktop opens it (xdg-open); a plain file that may be
 // executed is started itself with the parameters. True when the opener started.
 bool Shell_Open(const char* file, const char* parameters, const char* folder);
-
-// The window's message pump, called while Shell_RunProgram waits (null: nothing to pump).
-void Shell_SetMessagePump(void (*pump)());

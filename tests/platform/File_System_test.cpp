@@ -2,6 +2,7 @@
 #include "platform/File_System.h"
 #include "platform/File_TempDirectory.h"
 #include "platform/File_TestFolders.h"
+#include "platform/Platform_Hooks.h"
 #include "platform/Shell_Process.h"
 #include "world/Variable_Global_BuiltIn.h"
 
@@ -163,11 +164,10 @@ TEST(ShellCommandLines, SplitLikeWindowsPrograms) {
     for (const Case& c : cases) EXPECT_EQ(Shell_SplitCommandLine(c.line), c.parts) << c.line;
 }
 
+int s_pumps = 0;
+std::string s_goFifo;
+
 TEST_F(Folders, ProgramsStartWithTheirArgumentsInTheirFolder) {
-    int pumps = 0;
-    static int* s_pumps = nullptr;
-    s_pumps = &pumps;
-    Shell_SetMessagePump([] { ++*s_pumps; });
     // Waiting: the exit code comes back and the program ran in the given folder.
     int code = -1;
     EXPECT_TRUE(Process_Start({"/bin/sh", "-c", "pwd > where.txt; exit 3"}, Save("").c_str(), true, &code));
@@ -175,7 +175,20 @@ TEST_F(Folders, ProgramsStartWithTheirArgumentsInTheirFolder) {
     EXPECT_EQ(Get(Save("where.txt")), Save("").substr(0, Save("").size() - 1) + "\n");
     EXPECT_TRUE(Shell_RunProgram("/bin/sh", "-c \"echo 'a b' > args.txt\"", Save("").c_str(), true));
     EXPECT_EQ(Get(Save("args.txt")), "a b\n");
-    Shell_SetMessagePump(nullptr);
+
+    // The window's messages are pumped while waiting: this program ends only once the pump has
+    // run, since the pump writes the line it waits for.
+    s_goFifo = Save("go.fifo");
+    ASSERT_EQ(::mkfifo(s_goFifo.c_str(), 0600), 0);
+    s_pumps = 0;
+    PlatformHooks hooks{};
+    hooks.pumpMessages = [] {
+        if (s_pumps++ == 0) std::ofstream(s_goFifo) << "go\n";
+    };
+    const PlatformHooks previous = Platform_SetHooks(hooks);
+    EXPECT_TRUE(Shell_RunProgram("/bin/sh", "-c \"read line < go.fifo; exit 5\"", Save("").c_str(), true));
+    Platform_SetHooks(previous);
+    EXPECT_GE(s_pumps, 1);
 
     // Not waiting: the call returns once the program has started; a FIFO tells when it ran.
     const std::string fifo = Save("ran.fifo");
