@@ -5,7 +5,7 @@
 #include "core/Support_Random.h"
 #include "core/Support_Timer.h"
 #include "core/VM_StackTrace.h"
-#include "gfx/Window_Dialog.h"
+#include "platform/Dialog_Error.h"
 #include "world/Event_Names.h"
 #include "app/Main_AtSignFiles.h"
 #include "app/Main_Functions.h"
@@ -358,7 +358,7 @@ int Main_Entry(int argc, const char* const* argv) {
     // Runtime errors ask the player through a message box (text on stderr without a display);
     // a "-headless" run replaces the dialog with its own hooks when the settings are applied.
     ErrorRunHooks hooks = Error_SetRunHooks({});
-    hooks.showDialog = Window_ShowErrorDialog;
+    hooks.showDialog = ErrorDialog_ShowReport;
     Error_SetRunHooks(hooks);
     Main_InstallRunErrorHooks();
     Main_InstallBuiltins();

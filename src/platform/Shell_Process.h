@@ -19,6 +19,14 @@ std::vector<std::string> Shell_SplitCommandLine(const std::string& line);
 // and stores its exit code (-1 when it did not exit normally). False when it could not start.
 bool Process_Start(const std::vector<std::string>& argv, const char* folder, bool wait, int* exitCode = nullptr);
 
+// Starts argv[0] (searched in PATH), waits for it and gives its standard output (at most
+// `limit` bytes are kept) and exit code (-1 when it did not exit normally). False when it could
+// not start.
+bool Process_Capture(const std::vector<std::string>& argv, std::string* output, int* exitCode,
+                     size_t limit = 1 << 20);
+// Whether a program of that name is found in PATH.
+bool Process_IsInPath(const char* program);
+
 // The command line "program arguments" started in `folder` (the current folder when null or
 // empty). False for a null program or when it could not start.
 bool Shell_RunProgram(const char* program, const char* arguments, const char* folder, bool wait);
