@@ -53,29 +53,36 @@ protected:
     }
 
 public:
-    // The result of the built-in, which starts as undefined (the caller releases it); the
-    // arguments are released.
-    RValue Call(const char* name, std::vector<RValue> args = {}) {
+    // The result of the built-in called as compiled code calls it, so it starts as undefined
+    // (the caller releases it); the arguments are released.
+    RValue CallValue(const char* name, std::vector<RValue> args = {}) {
         int32_t index = -1;
         EXPECT_TRUE(Function_Find(name, &index)) << name;
         RValue result = make_undefined();
+        std::vector<RValue*> pointers;
+        for (RValue& arg : args) pointers.push_back(&arg);
         if (index >= 0) {
-            VM_CallBuiltinFromBytecode(nullptr, nullptr, result, static_cast<int>(args.size()), index,
-                                       args.empty() ? nullptr : args.data());
+            VM_CallBuiltin(nullptr, nullptr, result, static_cast<int>(args.size()), index,
+                           pointers.empty() ? nullptr : pointers.data());
         }
         for (RValue& arg : args) RValue_Free(arg);
         return result;
     }
+    // Calls for the effect; the result is released.
+    void Call(const char* name, std::vector<RValue> args = {}) {
+        RValue result = CallValue(name, std::move(args));
+        RValue_Free(result);
+    }
     // A number result (NaN when the result is not a number).
     double Number(const char* name, std::vector<RValue> args = {}) {
-        RValue result = Call(name, std::move(args));
+        RValue result = CallValue(name, std::move(args));
         const double number = RValue_Kind(result) == VALUE_REAL ? result.real : std::nan("");
         RValue_Free(result);
         return number;
     }
     // A string result ("<not a string>" otherwise).
     std::string Text(const char* name, std::vector<RValue> args = {}) {
-        RValue result = Call(name, std::move(args));
+        RValue result = CallValue(name, std::move(args));
         const char* text = RValue_GetText(result);
         std::string kept = is_string(result) && text != nullptr ? text : "<not a string>";
         RValue_Free(result);
@@ -83,7 +90,7 @@ public:
     }
     // Whether the built-in left its result undefined.
     bool NoResult(const char* name, std::vector<RValue> args = {}) {
-        RValue result = Call(name, std::move(args));
+        RValue result = CallValue(name, std::move(args));
         const bool none = is_undefined(result);
         RValue_Free(result);
         return none;

@@ -80,6 +80,7 @@ struct StopState {
 
 int WorkUntilStopped(CThread* thread) {
     auto* state = static_cast<StopState*>(thread->Data());
+    ++state->units; // the first unit, done before the owner is told the worker runs
     const char byte = 'r';
     if (::write(state->ready[1], &byte, 1) != 1) return -1;
     while (!thread->StopRequested()) ++state->units;
