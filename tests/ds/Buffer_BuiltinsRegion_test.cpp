@@ -108,8 +108,9 @@ TEST_F(BufferBuiltinsTest, SaveAndLoadThroughTheSaveArea) {
     EXPECT_EQ(CallNumber("buffer_save_ext", {Num(id), Str("sub\\part.bin"), Num(7), Num(100)}), 0);
     EXPECT_EQ(TempFolders::Read(folders.Save("all.bin")), "0123456789");
     EXPECT_EQ(TempFolders::Read(folders.Save("sub/part.bin")), "789");
-    // The success flag is not returned.
-    EXPECT_EQ(CallNumber("buffer_save", {Num(id), Str("../escape.bin")}), 0);
+    // A save that could not be written answers -1.
+    EXPECT_EQ(CallNumber("buffer_save", {Num(id), Str("../escape.bin")}), -1);
+    EXPECT_EQ(CallNumber("buffer_save_ext", {Num(id), Str("../escape.bin"), Num(0), Num(2)}), -1);
     EXPECT_FALSE(std::filesystem::exists(folders.Save("../escape.bin")));
 
     const double loaded = CallNumber("buffer_load", {Str("all.bin")});
