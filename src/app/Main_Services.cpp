@@ -18,6 +18,7 @@
 #include "app/Main_CommandLine.h"
 #include "app/Main_Functions.h"
 #include "app/Main_Graphics.h"
+#include "app/Main_Platform.h"
 #include "app/Main_Startup.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
@@ -172,6 +173,8 @@ bool Game_RunnerLoadGame() {
 void Game_CodeLoad() {
     GameData& data = Game_Data();
     Code_Load(data, data.image, data.size);
+    // The header names the game: its save area and high scores can be set up now.
+    Main_StartFiles(data.file_name);
 }
 
 bool Game_LoadGameData() {
@@ -361,6 +364,7 @@ void Main_InstallGameServices(RunnerServices& services) {
     services.shutdown[static_cast<int>(MainShutdownStep::FunctionTable)] = Function_Free;
     services.Main_ApplyReleaseMode = Main_ApplyReleaseModeToBuiltins;
     Main_InstallGraphicsServices(services);
+    Main_InstallPlatformServices(services);
 }
 
 RunGameInfo Main_RunGameInfo(const GameData& data) {

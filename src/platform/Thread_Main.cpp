@@ -1,6 +1,9 @@
 #include "platform/Thread_Main.h"
 
 #include "core/Memory_Manager.h"
+#include "platform/Platform_Hooks.h"
+
+#include <SDL.h>
 
 #include <cerrno>
 #include <chrono>
@@ -14,8 +17,11 @@ namespace {
 std::atomic<int> s_tlsSlots{0};
 thread_local void* t_tlsValues[THREAD_TLS_SLOTS] = {};
 
-bool s_outOfMemoryHeadless = false;
-void (*s_outOfMemoryBox)(const char*, const char*) = nullptr;
+void SdlOutOfMemoryBox(const char* text, const char* caption) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption, text, nullptr);
+}
+
+void (*s_outOfMemoryBox)(const char*, const char*) = &SdlOutOfMemoryBox;
 
 // A failing object allocation does not tell the handler its size.
 void OutOfMemoryNewHandler() {
@@ -89,8 +95,7 @@ void* Tls_Get(int index) {
     return index >= 0 && index < THREAD_TLS_SLOTS ? t_tlsValues[index] : nullptr;
 }
 
-void Thread_InstallOutOfMemoryHandler(bool headless) {
-    s_outOfMemoryHeadless = headless;
+void Thread_InstallOutOfMemoryHandler() {
     std::set_new_handler(&OutOfMemoryNewHandler);
 }
 
@@ -99,7 +104,7 @@ void Thread_SetOutOfMemoryBox(void (*show)(const char* text, const char* caption
 }
 
 void Thread_OutOfMemory(size_t size) {
-    if (!s_outOfMemoryHeadless && s_outOfMemoryBox != nullptr) s_outOfMemoryBox("Out of Memory!", "Fatal Memory Error");
+    if (!Platform_Hooks().headless && s_outOfMemoryBox != nullptr) s_outOfMemoryBox("Out of Memory!", "Fatal Memory Error");
     std::printf("Out of Memory allocating %zu bytes\n", size);
     std::fflush(stdout);
     std::_Exit(-1);

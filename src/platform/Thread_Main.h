@@ -89,10 +89,11 @@ int Tls_Alloc();
 void Tls_Set(int index, void* value);
 void* Tls_Get(int index);
 
-// Running out of memory ends the program: unless headless, a message box "Out of Memory!"
-// titled "Fatal Memory Error"; then "Out of Memory allocating %zu bytes\n" on standard output
-// and exit code -1. Installed as the handler of failing object allocations at start-up.
-void Thread_InstallOutOfMemoryHandler(bool headless);
+// Running out of memory ends the program: unless the run is headless (Platform_Hooks), a
+// message box "Out of Memory!" titled "Fatal Memory Error"; then "Out of Memory allocating %zu
+// bytes\n" on standard output and exit code -1. Installed as the handler of failing object
+// allocations first thing at start-up; such a failure does not tell its size, which reads 0.
+void Thread_InstallOutOfMemoryHandler();
 [[noreturn]] void Thread_OutOfMemory(size_t size);
-// The message box of the handler (null in tests and headless runs).
+// The message box of the handler (an SDL message box unless replaced; null shows none).
 void Thread_SetOutOfMemoryBox(void (*show)(const char* text, const char* caption));

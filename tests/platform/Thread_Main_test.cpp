@@ -2,6 +2,8 @@
 // also run under ThreadSanitizer (the tsan preset).
 #include "platform/Thread_Main.h"
 
+#include "platform/Platform_Hooks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -159,7 +161,10 @@ std::pair<int, std::string> RunInChild(void (*body)()) {
 }
 
 TEST(ThreadOutOfMemory, TheProgramEndsWithItsMessageAndExitCodeMinusOne) {
-    const auto [code, output] = RunInChild([] { Thread_OutOfMemory(123456); });
+    const auto [code, output] = RunInChild([] {
+        Thread_SetOutOfMemoryBox(nullptr);
+        Thread_OutOfMemory(123456);
+    });
     EXPECT_EQ(code, 255);
     EXPECT_EQ(output, "Out of Memory allocating 123456 bytes\n");
 
@@ -168,14 +173,17 @@ TEST(ThreadOutOfMemory, TheProgramEndsWithItsMessageAndExitCodeMinusOne) {
         Thread_SetOutOfMemoryBox([](const char* text, const char* caption) {
             std::printf("box %s|%s\n", text, caption);
         });
-        Thread_InstallOutOfMemoryHandler(false);
+        Thread_InstallOutOfMemoryHandler();
         std::get_new_handler()();
     });
     EXPECT_EQ(boxCode, 255);
     EXPECT_EQ(boxOutput, "box Out of Memory!|Fatal Memory Error\nOut of Memory allocating 0 bytes\n");
     const auto [headlessCode, headlessOutput] = RunInChild([] {
         Thread_SetOutOfMemoryBox([](const char*, const char*) { std::printf("box\n"); });
-        Thread_InstallOutOfMemoryHandler(true);
+        PlatformHooks hooks{};
+        hooks.headless = true;
+        Platform_SetHooks(hooks);
+        Thread_InstallOutOfMemoryHandler();
         std::get_new_handler()();
     });
     EXPECT_EQ(headlessCode, 255);
