@@ -84,12 +84,20 @@ int OpenSlot(int id, const std::string& path, const char* mode, int state, const
     return id;
 }
 
-void F_FileTextOpenFromString(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+// The start of the four opens: the result -1, the name (argument 0) read, a free slot taken.
+// False when there is no argument or no free slot.
+bool BeginOpen(RValue& result, int argc, const RValue* args, const char** name, int* id) {
     RValue_SetReal(result, -1);
-    if (argc < 1) return;
-    const char* text = ZOGetString(args, 0);
-    const int id = FreeSlot();
-    if (id < 0) return;
+    if (argc < 1) return false;
+    *name = ZOGetString(args, 0);
+    *id = FreeSlot();
+    return *id >= 0;
+}
+
+void F_FileTextOpenFromString(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    const char* text = nullptr;
+    int id = -1;
+    if (!BeginOpen(result, argc, args, &text, &id)) return;
     if (RValue_Kind(args[0]) != VALUE_STRING) {
         g_DebugConsole->Output("ERROR!!! :: wrong type for filename\n");
         return;
@@ -104,11 +112,9 @@ void F_FileTextOpenFromString(RValue& result, CInstance*, CInstance*, int argc, 
 }
 
 void F_FileTextOpenRead(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue_SetReal(result, -1);
-    if (argc < 1) return;
-    const char* name = ZOGetString(args, 0);
-    const int id = FreeSlot();
-    if (id < 0) return;
+    const char* name = nullptr;
+    int id = -1;
+    if (!BeginOpen(result, argc, args, &name, &id)) return;
     const std::string path = LoadSave_ResolveExisting(name);
     if (path.empty()) {
         FailedToOpen(name);
@@ -118,22 +124,18 @@ void F_FileTextOpenRead(RValue& result, CInstance*, CInstance*, int argc, RValue
 }
 
 void F_FileTextOpenWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue_SetReal(result, -1);
-    if (argc < 1) return;
-    const char* name = ZOGetString(args, 0);
-    const int id = FreeSlot();
-    if (id < 0) return;
+    const char* name = nullptr;
+    int id = -1;
+    if (!BeginOpen(result, argc, args, &name, &id)) return;
     const std::string path = LoadSave_SavePath(name);
     if (!path.empty()) File_CreateParentFolders(path.c_str());
     RValue_SetReal(result, OpenSlot(id, path, "w", kWriting, name));
 }
 
 void F_FileTextOpenAppend(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue_SetReal(result, -1);
-    if (argc < 1) return;
-    const char* name = ZOGetString(args, 0);
-    const int id = FreeSlot();
-    if (id < 0) return;
+    const char* name = nullptr;
+    int id = -1;
+    if (!BeginOpen(result, argc, args, &name, &id)) return;
     const std::string path = LoadSave_SavePath(name);
     if (!path.empty()) {
         File_CreateParentFolders(path.c_str());
