@@ -6,6 +6,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +49,9 @@ bool File_WriteReplacing(const char* path, const void* bytes, size_t size) {
         if (descriptor < 0 && errno != EEXIST) return false;
     }
     if (descriptor < 0) return false;
+    // A file that is replaced keeps its permissions.
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(descriptor, old.st_mode & 07777);
     bool written = WriteAll(descriptor, static_cast<const unsigned char*>(bytes), size);
     // The bytes must be on the disk before the name points at them.
     written = ::fsync(descriptor) == 0 && written;

@@ -5,6 +5,7 @@
 #include "platform/Platform_Ini.h"
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -21,6 +22,12 @@ TEST_F(FileReplace, NewAndReplacedFilesHoldExactlyTheBytes) {
     EXPECT_EQ(Get(path), "2");
     ASSERT_TRUE(File_WriteReplacing(path.c_str(), nullptr, 0));
     EXPECT_EQ(Get(path), "");
+    // A replaced file keeps its permissions.
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    ASSERT_TRUE(File_WriteReplacing(path.c_str(), "p", 1));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Save("")), {}), 1) << "no temporary file is left";
 }
 
