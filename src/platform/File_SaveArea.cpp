@@ -105,6 +105,19 @@ std::string Reroot(const std::string& path, const std::string& from, const std::
     return to + (rest == "/" ? "" : rest);
 }
 
+// `full` when it lies in `area` itself, else re-rooted into the area from the current folder or
+// the working directory; "" when it lies in none of them. A path already in the area is taken
+// first: the area may lie under the current folder (a home folder), and re-rooting it again
+// would nest it in itself.
+std::string IntoArea(const std::string& full, const std::string& area) {
+    if (area.empty()) return "";
+    if (InsideOrEqual(full, area)) return full;
+    const std::string current = CurrentFolder();
+    if (InsideOrEqual(full, current)) return Reroot(full, current, area);
+    if (InsideOrEqual(full, A().working)) return Reroot(full, A().working, area);
+    return "";
+}
+
 std::string Parent(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
@@ -214,19 +227,7 @@ std::string LoadSave_SavePath(const char* name) {
     }
     const bool picked = PickedPaths_Contains(PickedPathList::Save, full.c_str());
     const Areas& areas = A();
-    std::string result;
-    if (!areas.save.empty()) {
-        // A path already in the save area is taken first: the area may lie under the current
-        // folder (a home folder), and re-rooting it again would nest it in itself.
-        const std::string current = CurrentFolder();
-        if (InsideOrEqual(full, areas.save)) {
-            result = full;
-        } else if (InsideOrEqual(full, current)) {
-            result = Reroot(full, current, areas.save);
-        } else if (InsideOrEqual(full, areas.working)) {
-            result = Reroot(full, areas.working, areas.save);
-        }
-    }
+    const std::string result = IntoArea(full, areas.save);
     if (!result.empty()) {
         if (result.size() > LOADSAVE_PATH_MAX || !StaysInside(result, areas.save)) {
             RefuseSave(full);
@@ -244,17 +245,7 @@ std::string LoadSave_BundlePath(const char* name) {
     std::string full;
     if (name == nullptr || !FullPath(name, &full)) return "";
     const Areas& areas = A();
-    std::string result;
-    if (!areas.game.empty()) {
-        const std::string current = CurrentFolder();
-        if (InsideOrEqual(full, areas.game)) {
-            result = full;
-        } else if (InsideOrEqual(full, current)) {
-            result = Reroot(full, current, areas.game);
-        } else if (InsideOrEqual(full, areas.working)) {
-            result = Reroot(full, areas.working, areas.game);
-        }
-    }
+    const std::string result = IntoArea(full, areas.game);
     if (!result.empty()) {
         if (result.size() > LOADSAVE_PATH_MAX || !StaysInside(result, areas.game)) return "";
         return result;
