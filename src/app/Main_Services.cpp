@@ -21,6 +21,7 @@
 #include "app/Main_Graphics.h"
 #include "app/Main_Particles.h"
 #include "app/Main_Input.h"
+#include "app/Main_Platform.h"
 #include "app/Main_Startup.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
@@ -175,6 +176,8 @@ bool Game_RunnerLoadGame() {
 void Game_CodeLoad() {
     GameData& data = Game_Data();
     Code_Load(data, data.image, data.size);
+    // The header names the game: its save area and high scores can be set up now.
+    Main_StartFiles(data.file_name);
 }
 
 // A game file with embedded images may replace the particle shapes with its own.
@@ -370,6 +373,7 @@ void Main_InstallGameServices(RunnerServices& services) {
     Main_InstallGraphicsServices(services);
     Main_InstallParticleServices(services);
     Main_InstallInputServices(services);
+    Main_InstallPlatformServices(services);
 }
 
 RunGameInfo Main_RunGameInfo(const GameData& data) {

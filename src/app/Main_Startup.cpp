@@ -5,7 +5,8 @@
 #include "core/Support_Random.h"
 #include "core/Support_Timer.h"
 #include "core/VM_StackTrace.h"
-#include "gfx/Window_Dialog.h"
+#include "platform/Dialog_Error.h"
+#include "platform/Thread_Main.h"
 #include "world/Event_Names.h"
 #include "app/Main_AtSignFiles.h"
 #include "app/Main_Functions.h"
@@ -355,10 +356,11 @@ int Main_Entry(int argc, const char* const* argv) {
     // Setting the trim threshold alone freezes the mmap threshold at 128 KiB, so every discarded
     // vertex buffer would go through mmap and munmap; large blocks stay on the heap instead.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // the largest value glibc accepts on 64-bit
+    Thread_InstallOutOfMemoryHandler();
     // Runtime errors ask the player through a message box (text on stderr without a display);
     // a "-headless" run replaces the dialog with its own hooks when the settings are applied.
     ErrorRunHooks hooks = Error_SetRunHooks({});
-    hooks.showDialog = Window_ShowErrorDialog;
+    hooks.showDialog = ErrorDialog_ShowReport;
     Error_SetRunHooks(hooks);
     Main_InstallRunErrorHooks();
     Main_InstallBuiltins();

@@ -114,7 +114,8 @@ protected:
         std::vector<std::string> arguments = {"-headless", "-output", "out.txt"};
         if (startupLog) arguments.insert(arguments.end(), {"-debugoutput", "debug.txt"});
         arguments.insert(arguments.end(), {"-game", game});
-        lastExitCode = RunRunner(runner, folder, arguments).exitCode;
+        // The save area of the game lies in the test's folder.
+        lastExitCode = RunRunner(runner, folder, arguments, {"XDG_DATA_HOME=" + folder + "/data"}).exitCode;
         return Read("out.txt") + Read("debug.txt");
     }
     int lastExitCode = -1;
@@ -398,6 +399,7 @@ TEST_F(CompiledGameEndToEnd, UnderAnXServerTheGameRunsFramesUntilItEndsItself) {
     const RunResult result = RunRunner(game, folder,
                                        {"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "counter.win"},
                                        {"DISPLAY=" + server.Display(), "E2E_GAME_STEPS=20", "SDL_AUDIODRIVER=dummy",
+                                        "XDG_DATA_HOME=" + folder + "/data",
                                         // The desktop libraries under the window (D-Bus, the GL driver) keep
                                         // blocks until exit; leak checks stay with the headless runs.
                                         "ASAN_OPTIONS=detect_leaks=0"});
@@ -411,9 +413,37 @@ TEST_F(CompiledGameEndToEnd, UnderAnXServerTheGameRunsFramesUntilItEndsItself) {
 }
 
 TEST_F(CompiledGameEndToEnd, AHeadlessRunEndsBeforeTheFirstFrame) {
-    const RunResult result = RunRunner(game, folder, {"-headless", "-game", "counter.win"}, {"E2E_GAME_STEPS=1"});
+    const RunResult result = RunRunner(game, folder, {"-headless", "-game", "counter.win"},
+                                       {"E2E_GAME_STEPS=1", "XDG_DATA_HOME=" + folder + "/data"});
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(result.output.find("e2e steps"), std::string::npos) << result.output;
+}
+
+// One room with one instance of obj_files, whose Game Start event is the compiled function of
+// code entry 1 in the runner_e2e_game program.
+gamefile::Writer FilesGame() {
+    gamefile::Writer writer;
+    writer.Header({.version = 16, .game_name = "e2e_files", .room_order = {0}});
+    writer.Options({});
+    writer.Code({{.name = "vtl_Object_obj_counter_Step_0", .bytecode = {0, 0, 0, 0}},
+                 {.name = "vtl_Object_obj_files_Other_2", .bytecode = {0, 0, 0, 0}}});
+    writer.Objects({{.name = "obj_files", .events = {{7, 2, {1}}}}});
+    writer.Rooms({{.name = "rm_files", .instances = {{.x = 0, .y = 0, .object = 0, .id = 100001}}}});
+    return writer;
+}
+
+TEST_F(CompiledGameEndToEnd, AGameStartEventWritesAndReadsAFileInTheSaveAreaOfTheGame) {
+    Write("files.win", Bytes(FilesGame().Build()));
+    const RunResult result = RunRunner(game, folder, {"-headless", "-game", "files.win"},
+                                       {"XDG_DATA_HOME=" + folder + "/data", "HOME=" + folder + "/home"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("e2e file read: written at game start\n"), std::string::npos) << result.output;
+    EXPECT_EQ(Read("data/e2e_files/e2e/notes.txt"), "written at game start");
+    // The ini file left open with a change is written when the program ends.
+    EXPECT_EQ(Read("data/e2e_files/config.ini"), "[Settings]\r\nvolume=\"0.500000\"\r\n");
+    struct stat info;
+    EXPECT_NE(stat((folder + "/e2e").c_str(), &info), 0) << "nothing is written beside the game";
+    EXPECT_NE(stat((folder + "/home").c_str(), &info), 0) << "XDG_DATA_HOME wins over the home folder";
 }
 
 } // namespace

@@ -1,14 +1,23 @@
-// The runner with a tiny compiled game linked in, for the end-to-end tests: code entry 0 is a
-// Step event that counts the steps of its instance and, at the step count given by the
-// environment variable E2E_GAME_STEPS (30 when unset or invalid), prints "e2e steps <n>" on
-// standard output and ends the game with the new-room code game_end uses.
+// The runner with a tiny compiled game linked in, for the end-to-end tests:
+// - code entry 0 is a Step event that counts the steps of its instance and, at the step count
+//   given by the environment variable E2E_GAME_STEPS (30 when unset or invalid), prints
+//   "e2e steps <n>" on standard output and ends the game with the new-room code game_end uses;
+// - code entry 1 is a Game Start event that writes a text file through the file built-ins,
+//   reads it back and prints "e2e file read: <text>", and leaves config.ini open with a change,
+//   which the program writes when it ends.
 #include "core/Code_Entry.h"
+#include "core/Function_Table.h"
+#include "core/VM_Call.h"
 #include "world/Event_Dispatch.h"
 #include "app/Main_Startup.h"
+#include "platform/File_Builtins.h"
 #include "world/Run_Main.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,8 +34,52 @@ void CounterStep(CInstance*, CInstance*) {
     }
 }
 
+// The File family's order table is the registration's; until it lists these names, the game
+// adds the ones it calls.
+void RegisterFileBuiltins() {
+    for (const BuiltinImplList list : {FileText_Builtins(), FileSystem_Builtins()}) {
+        for (size_t i = 0; i < list.count; ++i) {
+            int32_t id = -1;
+            if (!Function_Find(list.rows[i].name, &id)) Function_Add(list.rows[i].name, list.rows[i].function, -1, 0);
+        }
+    }
+}
+
+// Calls a built-in by name as compiled code does; the result is the caller's to release.
+RValue Call(const char* name, std::vector<RValue> args) {
+    int32_t id = -1;
+    RValue result = make_undefined();
+    if (!Function_Find(name, &id)) return result;
+    std::vector<RValue*> pointers;
+    for (RValue& arg : args) pointers.push_back(&arg);
+    VM_CallBuiltin(nullptr, nullptr, result, static_cast<int>(pointers.size()), id, pointers.data());
+    for (RValue& arg : args) RValue_Free(arg);
+    return result;
+}
+
+void CallForEffect(const char* name, std::vector<RValue> args) {
+    RValue result = Call(name, std::move(args));
+    RValue_Free(result);
+}
+
+void FilesGameStart(CInstance*, CInstance*) {
+    RegisterFileBuiltins();
+    RValue writer = Call("file_text_open_write", {make_string("e2e/notes.txt")});
+    CallForEffect("file_text_write_string", {writer, make_string("written at game start")});
+    CallForEffect("file_text_close", {writer});
+    RValue reader = Call("file_text_open_read", {make_string("e2e/notes.txt")});
+    RValue text = Call("file_text_read_string", {reader});
+    CallForEffect("file_text_close", {reader});
+    std::printf("e2e file read: %s\n", is_string(text) && RValue_GetText(text) != nullptr ? RValue_GetText(text) : "");
+    std::fflush(stdout);
+    RValue_Free(text);
+    Direct_ini_open("config.ini");
+    Direct_ini_write_real("Settings", "volume", 0.5);
+}
+
 const CompiledCodeEntry kCompiledTable[] = {
     {"vtl_Object_obj_counter_Step_0", CounterStep, nullptr},
+    {"vtl_Object_obj_files_Other_2", FilesGameStart, nullptr},
 };
 
 } // namespace
