@@ -16,6 +16,7 @@
 #include "platform/File_SaveArea.h"
 #include "platform/File_TempDirectory.h"
 #include "platform/HighScore_Table.h"
+#include "platform/Input_State.h"
 #include "platform/Platform_Hooks.h"
 #include "world/Variable_Global_BuiltIn.h"
 
@@ -53,6 +54,7 @@ void Main_StartFiles(const std::string& gameFile) {
     PlatformHooks hooks = Platform_Hooks();
     hooks.headless = Main_Settings().headless;
     hooks.pumpMessages = Window_PumpEvents;
+    hooks.clearInput = IO_Clear;
     hooks.parameters = CommandLineTokens;
     Platform_SetHooks(hooks);
 
