@@ -1,4 +1,5 @@
-# runner_add_game(<name> DESCRIPTION <sources>... MAIN <source> [CODE <sources>...] [SIDE_DIR <dir>])
+# runner_add_game(<name> DESCRIPTION <sources>... MAIN <source> [CODE <sources>...] [OUTPUT_DIR <dir>]
+#                 [SIDE_DIR <dir>])
 #
 # A game made by the game builder from its description:
 #   <name>_builder  the builder linked with the DESCRIPTION sources (they define Game_Description);
@@ -7,12 +8,16 @@
 #                   the compiled function table and the link record filler);
 #   <name>_code     an object library of the game's compiled code (CODE) and Game_Link.cpp, so
 #                   that tests can link the same code;
-#   <name>          the executable: MAIN, <name>_code and the runner, in the build folder's root.
+#   <name>          the executable: MAIN, <name>_code and the runner, in OUTPUT_DIR (by default the
+#                   build folder's root).
 # The side files (audio group files, music) go to SIDE_DIR, by default beside the executable.
 function(runner_add_game name)
-  cmake_parse_arguments(ARG "" "MAIN;SIDE_DIR" "DESCRIPTION;CODE" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAIN;OUTPUT_DIR;SIDE_DIR" "DESCRIPTION;CODE" ${ARGN})
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR ${CMAKE_BINARY_DIR})
+  endif()
   if(NOT ARG_SIDE_DIR)
-    set(ARG_SIDE_DIR ${CMAKE_BINARY_DIR})
+    set(ARG_SIDE_DIR ${ARG_OUTPUT_DIR})
   endif()
   set(generated ${CMAKE_CURRENT_BINARY_DIR}/generated)
   set(game_file ${generated}/${name}.win)
@@ -37,5 +42,5 @@ function(runner_add_game name)
   add_executable(${name} ${ARG_MAIN})
   target_link_libraries(${name} PRIVATE ${name}_code)
   runner_link_all(${name})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR})
 endfunction()
