@@ -12,6 +12,8 @@ namespace barrage::art {
 using gamebuild::Canvas;
 using gamebuild::Rgba;
 
+constexpr double kPi = 3.14159265358979323846;
+
 // Fonts of the Debian font packages the game's text is drawn with.
 inline const std::string kFontSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline const std::string kFontSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";

@@ -11,8 +11,6 @@ using gamebuild::Mix;
 using gamebuild::Point;
 using gamebuild::WithAlpha;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // The body colour of a frame and its core (near white; for black bullets a dark grey).
 struct BulletInk {
     Rgba body, core, rim;

@@ -12,8 +12,6 @@ namespace {
 using gamebuild::Mix;
 using gamebuild::WithAlpha;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // The play field: the HUD is fully transparent over (95, 15) to (544, 464) inclusive.
 constexpr int kFieldLeft = 95, kFieldTop = 15, kFieldRight = 544, kFieldBottom = 464;
 

@@ -11,8 +11,6 @@ using gamebuild::Mix;
 using gamebuild::Point;
 using gamebuild::WithAlpha;
 
-constexpr double kPi = 3.14159265358979323846;
-
 struct Palette {
     Rgba robe, trim, hair, skin, hat;
 };

@@ -16,8 +16,6 @@ using gamebuild::Mix;
 using gamebuild::Utf32;
 using gamebuild::WithAlpha;
 
-constexpr double kPi = 3.14159265358979323846;
-
 // Text with a dark outline: the text drawn around itself, then on top.
 void OutlinedText(Canvas& c, const FontFace& face, double x, double baseline, const std::string& text, Rgba fill,
                   Rgba outline) {
