@@ -4,8 +4,8 @@
 //
 // Object order is the order of each event stage: the controller (0) begins every step, so its
 // Begin Step times the step's start; the bullets' End Step does the scene's step after the
-// runner's motion has moved them; the timer (3) ends the End Step stage and, at the lowest depth,
-// draws last.
+// runner's motion has moved them; the timer (3) ends the End Step stage. The player stands above
+// the bullets (depth -1), so it is drawn over them.
 #include "Build_Canvas.h"
 #include "Build_Description.h"
 #include "Scene.h"
@@ -76,7 +76,7 @@ GameDescription Game_Description() {
     game.objects = {
         {.index = 0, .name = "obj_scene", .events = {{kEventCreate, 0}, {kEventStep, 1}}},
         {.index = 1, .name = "obj_bullet", .sprite = "spr_circle16", .events = {{kEventStep, 2}, {kEventDraw, 0}}},
-        {.index = 2, .name = "obj_player", .sprite = "spr_player", .events = {{kEventDraw, 0}}},
+        {.index = 2, .name = "obj_player", .sprite = "spr_player", .depth = -1, .events = {{kEventDraw, 0}}},
         {.index = 3, .name = "obj_scene_timer", .depth = -1000, .events = {{kEventStep, 2}, {kEventDraw, 0}}},
     };
     game.rooms = {{.index = 0,

@@ -5,8 +5,10 @@
 //
 // Times come from get_timer: the step from the controller's Begin Step (the first event of a
 // frame) to the timer's End Step (the last of the End Step stage), the drawing from there to the
-// timer's Draw event (drawn last), and the frame from one Begin Step to the next; "present" is
-// the rest of the frame (the batch's last flush, the present itself and the frame's own work).
+// last Draw event of the frame, and the frame from one Begin Step to the next; "present" is the
+// rest of the frame (the batch's last flush, the present itself and the frame's own work). Which
+// Draw event runs last depends on how the drawing stage orders them, so the last bullet drawn, the
+// player and the timer all note the time, and the last of them wins.
 #include "Game_Assets.h"
 #include "Scene.h"
 
@@ -48,6 +50,7 @@ void Count(int32_t slot) {
 // Times of the recorded frames, in microseconds.
 struct Timings {
     int frame = 0;  // frames begun so far
+    int drawn = 0;  // bullets drawn in this frame
     double begin = 0, step_end = 0, draw_end = 0;
     std::vector<double> step, draw, present, whole;
 };
@@ -135,6 +138,7 @@ void vtl_Object_obj_scene_Step_1(CInstance* self, CInstance* other) {
         g_times.whole.push_back(now - g_times.begin);
     }
     g_times.begin = now;
+    g_times.drawn = 0;
     if (g_times.frame == scene::kFrames) {
         Report(self, other);
         return;
@@ -171,11 +175,13 @@ void vtl_Object_obj_bullet_Draw_0(CInstance* self, CInstance* other) {
     Local sprite(self->sprite_index), image(0.0), x(self->x), y(self->y), xscale(self->image_xscale),
         yscale(self->image_yscale), angle(self->image_angle), colour(self->image_blend), alpha(self->image_alpha), ignored;
     Call(self, other, ignored, CallSlot::draw_sprite_ext, sprite, image, x, y, xscale, yscale, angle, colour, alpha);
+    if (++g_times.drawn == scene::BulletCount()) g_times.draw_end = Now(self, other);
 }
 
 void vtl_Object_obj_player_Draw_0(CInstance* self, CInstance* other) {
     Local sprite(kSprite_spr_player), image(0.0), x(self->x), y(self->y), one(1.0), angle(0.0), white(0xFFFFFF), ignored;
     Call(self, other, ignored, CallSlot::draw_sprite_ext, sprite, image, x, y, one, one, angle, white, one);
+    g_times.draw_end = Now(self, other);
 }
 
 void vtl_Object_obj_scene_timer_Step_2(CInstance* self, CInstance* other) {

@@ -355,25 +355,44 @@ TEST_F(GameInventory, TheLinkRecordNamesEverySlotAndTheScripts) {
     std::vector<std::string> slots;
     for (int i = 0; link.variables[i] != nullptr; ++i) slots.emplace_back(link.variables[i]->name);
     ASSERT_EQ(slots.size(), 276u);
+    // Every global slot (0-92) and every instance slot whose number the game's code fixes.
+    const char* const globals[] = {
+        "partEnemyExplode1", "partEnemyExplode2", "partEnemyTick", "partExplosionLight", "partExplosionMed",
+        "partExplosionBit", "p_bullet", "p_system", "pwr", "mode", "control", "repCurrent", "graze",
+        "multTimer", "value", "partGraze", "vol_sfx", "gameMode", "stage", "replayCurrent", "instcount",
+        "extendFlag", "pause", "multiplier", "controller", "replay", "replayTimer", "repSave", "highScore",
+        "version", "bombs", "difficulty", "playerChoice", "bossHealth", "bossLifeType", "bossLives",
+        "lifePiece", "bombPiece", "bonus", "bonusPt", "bonusPw", "bonusPiece", "bonusNext", "seed",
+        "replayEnd", "vol_mus", "screenShake", "resoH", "resoW", "fs", "readCurrent", "repName", "header",
+        "bonusTimer", "comboNo", "playerDead", "debugM", "lifePieceNum", "bombPieceNum", "scriptEnd",
+        "vsync", "musicOption", "repSpeedUp", "repNameByte", "lang", "extend", "counter", "musicFlag",
+        "partAmu", "partMissile", "partBuster", "partArrow", "partBombA", "partEnd", "partRain",
+        "partRainEmit", "partLightning", "partLifeBonus", "partBombBonus", "partSeal", "partCharge",
+        "partLeaf", "partRing", "partFlame", "partDot", "partRingEnemy", "partFlameEnemy", "partDotEnemy",
+        "partNeedle", "partRocket", "hitboxShow", "pauseMenu", "menuPause",
+    };
+    ASSERT_EQ(std::size(globals), 93u);
+    for (size_t slot = 0; slot < std::size(globals); ++slot) EXPECT_EQ(slots[slot], globals[slot]) << "slot " << slot;
     const struct {
         int slot;
         const char* name;
-    } stated[] = {
-        {0, "partEnemyExplode1"}, {8, "pwr"},          {9, "mode"},          {10, "control"},
-        {20, "instcount"},        {22, "pause"},       {23, "multiplier"},   {32, "playerChoice"},
-        {46, "screenShake"},      {64, "lang"},        {65, "extend"},       {90, "hitboxShow"},
-        {91, "pauseMenu"},        {92, "menuPause"},   {94, "angle"},        {95, "i"},
-        {96, "invincible"},       {99, "j"},           {100, "obj"},         {101, "Speed"},
-        {111, "maxAngle"},        {112, "laserTime"},  {116, "yScale"},      {117, "timer"},
-        {120, "pausable"},        {126, "prev_image_speed"}, {131, "prev_timeline_speed"},
-        {132, "amounty1"},        {133, "amountx1"},   {136, "shot"},        {149, "firedelay"},
-        {150, "orbPosUF"},        {151, "orbPosF"},    {152, "orbPos"},      {154, "angle2"},
-        {155, "color"},           {197, "val"},        {198, "homing"},      {199, "fire_x"},
-        {208, "fire2_y"},         {211, "grazed"},     {212, "delRate"},     {213, "enemy_health"},
-        {217, "bomModifier"},     {218, "angle3"},     {219, "bul1"},        {221, "bul3"},
-        {222, "idfam"},           {223, "phase"},      {229, "spawn"},
+    } fixed[] = {
+        {94, "angle"}, {95, "i"}, {96, "invincible"}, {99, "j"}, {100, "obj"}, {101, "Speed"},
+        {102, "HSpeed"}, {103, "VSpeed"}, {104, "accel"}, {105, "maxSpeed"}, {106, "accelX"},
+        {107, "maxSpeedX"}, {108, "accelY"}, {109, "maxSpeedY"}, {110, "accelAng"}, {111, "maxAngle"},
+        {112, "laserTime"}, {113, "deleteTime"}, {114, "width"}, {115, "length"}, {116, "yScale"},
+        {117, "timer"}, {120, "pausable"}, {126, "prev_image_speed"}, {127, "prev_vspeed"},
+        {128, "prev_hspeed"}, {129, "prev_gravity"}, {130, "prev_path_speed"}, {131, "prev_timeline_speed"},
+        {132, "amounty1"}, {133, "amountx1"}, {136, "shot"}, {149, "firedelay"}, {150, "orbPosUF"},
+        {151, "orbPosF"}, {152, "orbPos"}, {154, "angle2"}, {155, "color"}, {197, "val"}, {198, "homing"},
+        {199, "fire_x"}, {200, "fire_y"}, {201, "start1_x"}, {202, "start1_y"}, {203, "start2_x"},
+        {204, "start2_y"}, {205, "fire1_x"}, {206, "fire1_y"}, {207, "fire2_x"}, {208, "fire2_y"},
+        {211, "grazed"}, {212, "delRate"}, {213, "enemy_health"}, {214, "startHP"}, {215, "endHP"},
+        {216, "dmgModifier"}, {217, "bomModifier"}, {218, "angle3"}, {219, "bul1"}, {220, "bul2"},
+        {221, "bul3"}, {222, "idfam"}, {223, "phase"}, {229, "spawn"},
     };
-    for (const auto& s : stated) EXPECT_EQ(slots[static_cast<size_t>(s.slot)], s.name) << "slot " << s.slot;
+    ASSERT_EQ(std::size(fixed), 64u);
+    for (const auto& s : fixed) EXPECT_EQ(slots[static_cast<size_t>(s.slot)], s.name) << "slot " << s.slot;
     // The generated constants agree with the list.
     EXPECT_EQ(slots[kGlobal_pwr], "pwr");
     EXPECT_EQ(slots[kSelf_pausable], "pausable");
