@@ -373,7 +373,8 @@ TEST(MemoryLogExit, ExitWithCode1StillFlushesTheLog) {
     EXPECT_EXIT(
         {
             MemoryManager::OpenLog(path.c_str());
-            MEM_ALLOC(30); // pooled: a large block would be reported as leaked
+            static void* kept;
+            kept = MEM_ALLOC(30); // kept reachable, so the leak check at exit has nothing to report
             std::exit(1);  // as after a load error: no explicit flush
         },
         testing::ExitedWithCode(1), "");
