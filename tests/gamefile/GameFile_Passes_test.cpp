@@ -182,6 +182,7 @@ TEST(GameFileHeader, FirstPassRegistersBuiltInsOnceTheHeaderIsKnown) {
     g_InitVTLFunctions = [](GameData& data) {
         ++calls;
         version2 = data.header.Version2Mode();
+        return true;
     };
     Writer writer;
     writer.Header({.major = 2});
@@ -192,6 +193,18 @@ TEST(GameFileHeader, FirstPassRegistersBuiltInsOnceTheHeaderIsKnown) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(calls, 1) << "only the first pass registers the built-in families";
     EXPECT_TRUE(version2);
+}
+
+TEST(GameFileHeader, AFailedRegistrationFailsTheFirstPassNamingTheHeader) {
+    g_InitVTLFunctions = [](GameData&) { return false; };
+    Writer writer;
+    writer.Header({});
+    LoadedGame game(writer.Build());
+    ConsoleCapture console;
+    const bool loaded = game.Load();
+    g_InitVTLFunctions = nullptr;
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(game.data.error.find("GEN8 chunk"), std::string::npos) << game.data.error;
 }
 
 TEST(GameFilePasses, FormMagicInEitherByteOrder) {

@@ -1,14 +1,20 @@
 // The runner with a tiny compiled game linked in, for the end-to-end tests: code entry 0 is a
 // Step event that counts the steps of its instance and, at the step count given by the
 // environment variable E2E_GAME_STEPS (30 when unset or invalid), prints "e2e steps <n>" on
-// standard output and ends the game with the new-room code game_end uses.
+// standard output and ends the game with the new-room code game_end uses. Code entry 1 is a
+// Create event that calls, through the call table, each built-in named in the comma-separated
+// list E2E_GAME_CALLS with the one argument 0.
 #include "core/Code_Entry.h"
+#include "core/Function_Table.h"
+#include "core/VM_Call.h"
 #include "world/Event_Dispatch.h"
 #include "app/Main_Startup.h"
 #include "world/Run_Main.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -25,8 +31,29 @@ void CounterStep(CInstance*, CInstance*) {
     }
 }
 
+void CallerCreate(CInstance* self, CInstance* other) {
+    const char* calls = std::getenv("E2E_GAME_CALLS");
+    std::stringstream names(calls != nullptr ? calls : "");
+    std::string name;
+    while (std::getline(names, name, ',')) {
+        int32_t id = -1;
+        if (!Function_Find(name.c_str(), &id)) {
+            std::printf("e2e no built-in %s\n", name.c_str());
+            continue;
+        }
+        RValue argument = make_real(0);
+        RValue* arguments[] = {&argument};
+        RValue result = make_undefined();
+        VM_CallBuiltin(self, other, result, 1, id, arguments);
+        RValue_Free(result);
+        std::printf("e2e called %s\n", name.c_str());
+    }
+    std::fflush(stdout);
+}
+
 const CompiledCodeEntry kCompiledTable[] = {
     {"vtl_Object_obj_counter_Step_0", CounterStep, nullptr},
+    {"vtl_Object_obj_caller_Create_0", CallerCreate, nullptr},
 };
 
 } // namespace
