@@ -143,12 +143,7 @@ STAND_IN_NAME(Physics_InstallFailureHook)
 #define STAND_IN(name) (&StandInNamedHook<kStandIn_##name>)
 #define STAND_IN_CHECK(name) (&StandInNamedCheck<kStandIn_##name>)
 #define STAND_IN_INIT(step) (&StandInCheck<kInitStepNames, static_cast<int>(MainInitStep::step)>)
-#define STAND_IN_SHUTDOWN(step) (&StandInHook<kShutdownStepNames, static_cast<int>(MainShutdownStep::step)>)
 
-template <int... Index>
-void FillInitStandIns(MainCheck* table, std::integer_sequence<int, Index...>) {
-    ((table[Index] = &StandInCheck<kInitStepNames, Index>), ...);
-}
 template <int... Index>
 void FillShutdownStandIns(MainHook* table, std::integer_sequence<int, Index...>) {
     ((table[Index] = &StandInHook<kShutdownStepNames, Index>), ...);
@@ -301,7 +296,13 @@ void StandIn_SetRunning(int running) {
     s_standInRunning = running;
 }
 
-RunnerServices Main_RunnerServices() {
+namespace {
+
+// The table, entry by entry in the order the program reaches them. With `subsystems` every
+// step whose subsystem exists takes its real entry; without, every step is a stand-in (the
+// tests' table). Steps written STAND_IN here are stand-ins in both.
+RunnerServices BuildServices(bool subsystems) {
+    auto pick = [subsystems](auto real, auto standIn) { return subsystems ? real : standIn; };
     RunnerServices s{};
     s.recordCall = nullptr;
 
@@ -318,22 +319,24 @@ RunnerServices Main_RunnerServices() {
     init[static_cast<int>(MainInitStep::Particles)] = STAND_IN_INIT(Particles);
     init[static_cast<int>(MainInitStep::Captions)] = STAND_IN_INIT(Captions);
     init[static_cast<int>(MainInitStep::SoundHook)] = STAND_IN_INIT(SoundHook);
-    init[static_cast<int>(MainInitStep::BuiltInVariables)] = BuiltInVariables_Init;
+    init[static_cast<int>(MainInitStep::BuiltInVariables)] =
+        pick(BuiltInVariables_Init, STAND_IN_INIT(BuiltInVariables));
     init[static_cast<int>(MainInitStep::PathTable)] = STAND_IN_INIT(PathTable);
     init[static_cast<int>(MainInitStep::HighScores)] = STAND_IN_INIT(HighScores);
     init[static_cast<int>(MainInitStep::StepChangeLists)] = STAND_IN_INIT(StepChangeLists);
-    init[static_cast<int>(MainInitStep::CameraFunctions)] = Camera_InitFunctions;
+    init[static_cast<int>(MainInitStep::CameraFunctions)] =
+        pick(Camera_InitFunctions, STAND_IN_INIT(CameraFunctions));
     init[static_cast<int>(MainInitStep::PumpMessages)] = STAND_IN_INIT(PumpMessages);
 
     // Main_StartUp, in order (the first chunk pass registers the built-in families).
     s.MemoryManager_InitThread = MemoryManager_InitMainThread;
-    s.RunnerLoadGame = Game_RunnerLoadGame;
-    s.Code_Load = Game_CodeLoad;
-    s.Window_Create = Graphics_CreateMainWindow;
-    s.Main_InitGraphics = Graphics_Init;
+    s.RunnerLoadGame = pick(Game_RunnerLoadGame, STAND_IN_CHECK(RunnerLoadGame));
+    s.Code_Load = pick(Game_CodeLoad, STAND_IN_CHECK(Code_Load));
+    s.Window_Create = pick(Graphics_CreateMainWindow, STAND_IN_CHECK(Window_Create));
+    s.Main_InitGraphics = pick(Graphics_Init, STAND_IN_CHECK(Main_InitGraphics));
     s.IO_Init = STAND_IN(IO_Init);
-    s.Main_PumpMessages = Window_PumpEvents;
-    s.GR_BeginFrame = Graphics_BeginFrame;
+    s.Main_PumpMessages = pick(Window_PumpEvents, STAND_IN(Main_PumpMessages));
+    s.GR_BeginFrame = pick(Graphics_BeginFrame, STAND_IN(GR_BeginFrame));
     s.Particle_CreateTextures = STAND_IN(Particle_CreateTextures);
     s.Debug_InitRemoteInterface = STAND_IN(Debug_InitRemoteInterface);
     s.VM_Init = STAND_IN(VM_Init);
@@ -342,26 +345,26 @@ RunnerServices Main_RunnerServices() {
     s.CreateErrorForm = STAND_IN(CreateErrorForm);
 
     // PrepareGame.
-    s.LoadGameData = Game_LoadGameData;
-    s.PrepareGame_Steps = PrepareGame_Steps;
-    s.Run_Start = Game_RunStart;
+    s.LoadGameData = pick(Game_LoadGameData, STAND_IN_CHECK(LoadGameData));
+    s.PrepareGame_Steps = pick(PrepareGame_Steps, STAND_IN_CHECK(PrepareGame_Steps));
+    s.Run_Start = pick(Game_RunStart, StandIn_Run_Start);
 
     // The main loop and the end of a pass.
     s.Window_Focus = STAND_IN(Window_Focus);
-    s.Run_GetRunning = Run_GetRunning;
-    s.Run_Frame = Game_RunFrame;
-    s.Run_EndGame = Run_EndGame;
+    s.Run_GetRunning = pick(Run_GetRunning, StandIn_Run_GetRunning);
+    s.Run_Frame = pick(Game_RunFrame, StandIn_Run_Frame);
+    s.Run_EndGame = pick(Run_EndGame, STAND_IN(Run_EndGame));
     s.Run_Finish = STAND_IN(Run_Finish);
     s.Main_SendQuit = STAND_IN(Main_SendQuit);
     s.Run_FinalCleanup = STAND_IN(Run_FinalCleanup);
     s.Error_ClearLatch = STAND_IN(Error_ClearLatch);
 
     // The splash.
-    s.GR_GetBackBufferSize = Graphics_BackBufferSize;
+    s.GR_GetBackBufferSize = pick(Graphics_BackBufferSize, StandIn_GetBackBufferSize);
     s.GR_GetInterpolation = StandIn_GetInterpolation;
     s.GR_SetInterpolation = StandIn_SetInterpolation;
-    s.GR_Clear = Graphics_Clear;
-    s.GR_EndFrame = Graphics_EndFrame;
+    s.GR_Clear = pick(Graphics_Clear, StandIn_Clear);
+    s.GR_EndFrame = pick(Graphics_EndFrame, StandIn_EndFrame);
     s.Splash_Load = StandIn_SplashLoad;
     s.Splash_Draw = StandIn_SplashDraw;
     s.Splash_Free = STAND_IN(Splash_Free);
@@ -370,45 +373,36 @@ RunnerServices Main_RunnerServices() {
     // Settings other subsystems act on.
     s.Main_InstallHeadlessHooks = Main_InstallHeadlessHooks;
     s.Physics_InstallFailureHook = STAND_IN(Physics_InstallFailureHook);
-    s.Main_ApplyReleaseMode = Main_ApplyReleaseModeToBuiltins;
-    s.Header_GetGameName = Game_HeaderName;
+    s.Main_ApplyReleaseMode = pick(Main_ApplyReleaseModeToBuiltins, StandIn_ApplyReleaseMode);
+    s.Header_GetGameName = pick(Game_HeaderName, StandIn_GameName);
 
     // Main_Shutdown, in order.
-    MainHook* shutdown = s.shutdown;
-    shutdown[static_cast<int>(MainShutdownStep::PlatformBuiltIns)] = STAND_IN_SHUTDOWN(PlatformBuiltIns);
-    shutdown[static_cast<int>(MainShutdownStep::Sockets)] = STAND_IN_SHUTDOWN(Sockets);
-    shutdown[static_cast<int>(MainShutdownStep::Steam)] = STAND_IN_SHUTDOWN(Steam);
-    shutdown[static_cast<int>(MainShutdownStep::HighScoresSaved)] = STAND_IN_SHUTDOWN(HighScoresSaved);
-    shutdown[static_cast<int>(MainShutdownStep::Constants)] = STAND_IN_SHUTDOWN(Constants);
-    shutdown[static_cast<int>(MainShutdownStep::FunctionTable)] = Function_Free;
-    shutdown[static_cast<int>(MainShutdownStep::CodeObjects)] = STAND_IN_SHUTDOWN(CodeObjects);
-    shutdown[static_cast<int>(MainShutdownStep::Variables)] = STAND_IN_SHUTDOWN(Variables);
-    shutdown[static_cast<int>(MainShutdownStep::MotionPlanningGrids)] = STAND_IN_SHUTDOWN(MotionPlanningGrids);
-    shutdown[static_cast<int>(MainShutdownStep::Rooms)] = Game_FreeRooms;
-    shutdown[static_cast<int>(MainShutdownStep::Instances)] = STAND_IN_SHUTDOWN(Instances);
-    shutdown[static_cast<int>(MainShutdownStep::CarriedList)] = Run_FreeCarried;
-    shutdown[static_cast<int>(MainShutdownStep::EventListsAndCollisionPairs)] = Game_FreeEventLists;
-    shutdown[static_cast<int>(MainShutdownStep::Objects)] = Game_FreeObjects;
-    shutdown[static_cast<int>(MainShutdownStep::Particles)] = STAND_IN_SHUTDOWN(Particles);
-    shutdown[static_cast<int>(MainShutdownStep::Sprites)] = STAND_IN_SHUTDOWN(Sprites);
-    shutdown[static_cast<int>(MainShutdownStep::TempDirectory)] = STAND_IN_SHUTDOWN(TempDirectory);
-    shutdown[static_cast<int>(MainShutdownStep::VertexFormats)] = STAND_IN_SHUTDOWN(VertexFormats);
-    shutdown[static_cast<int>(MainShutdownStep::FrameRateLog)] = STAND_IN_SHUTDOWN(FrameRateLog);
-    shutdown[static_cast<int>(MainShutdownStep::Backgrounds)] = STAND_IN_SHUTDOWN(Backgrounds);
-    shutdown[static_cast<int>(MainShutdownStep::Textures)] = Graphics_FreeTextures;
-    shutdown[static_cast<int>(MainShutdownStep::Scripts)] = STAND_IN_SHUTDOWN(Scripts);
-    shutdown[static_cast<int>(MainShutdownStep::BuiltInVariables)] = STAND_IN_SHUTDOWN(BuiltInVariables);
-    shutdown[static_cast<int>(MainShutdownStep::Fonts)] = STAND_IN_SHUTDOWN(Fonts);
-    shutdown[static_cast<int>(MainShutdownStep::TextDrawing)] = STAND_IN_SHUTDOWN(TextDrawing);
-    shutdown[static_cast<int>(MainShutdownStep::GlobalStringTables)] = STAND_IN_SHUTDOWN(GlobalStringTables);
-    shutdown[static_cast<int>(MainShutdownStep::BinaryFiles)] = STAND_IN_SHUTDOWN(BinaryFiles);
-    shutdown[static_cast<int>(MainShutdownStep::Timelines)] = Game_FreeTimelines;
-    shutdown[static_cast<int>(MainShutdownStep::GameData)] = Game_FreeData;
-    shutdown[static_cast<int>(MainShutdownStep::LegacySounds)] = STAND_IN_SHUTDOWN(LegacySounds);
-    shutdown[static_cast<int>(MainShutdownStep::Profiler)] = STAND_IN_SHUTDOWN(Profiler);
-    shutdown[static_cast<int>(MainShutdownStep::GraphicsDevice)] = Graphics_FinishDevice;
-    shutdown[static_cast<int>(MainShutdownStep::MainWindow)] = Window_Destroy;
+    FillShutdownStandIns(s.shutdown, std::make_integer_sequence<int, MAIN_SHUTDOWN_STEP_COUNT>{});
+    if (subsystems) {
+        MainHook* shutdown = s.shutdown;
+        shutdown[static_cast<int>(MainShutdownStep::FunctionTable)] = Function_Free;
+        shutdown[static_cast<int>(MainShutdownStep::Rooms)] = Game_FreeRooms;
+        shutdown[static_cast<int>(MainShutdownStep::CarriedList)] = Run_FreeCarried;
+        shutdown[static_cast<int>(MainShutdownStep::EventListsAndCollisionPairs)] = Game_FreeEventLists;
+        shutdown[static_cast<int>(MainShutdownStep::Objects)] = Game_FreeObjects;
+        shutdown[static_cast<int>(MainShutdownStep::Textures)] = Graphics_FreeTextures;
+        shutdown[static_cast<int>(MainShutdownStep::Timelines)] = Game_FreeTimelines;
+        shutdown[static_cast<int>(MainShutdownStep::GameData)] = Game_FreeData;
+        shutdown[static_cast<int>(MainShutdownStep::GraphicsDevice)] = Graphics_FinishDevice;
+        shutdown[static_cast<int>(MainShutdownStep::MainWindow)] = Window_Destroy;
+        // Every other shutdown step is a stand-in.
+    }
     return s;
+}
+
+} // namespace
+
+RunnerServices Main_RunnerServices() {
+    return BuildServices(true);
+}
+
+RunnerServices Main_StandInServices() {
+    return BuildServices(false);
 }
 
 void Main_InstallProcessWiring() {
@@ -428,59 +422,6 @@ void Main_InstallProcessWiring() {
     GlobalVariableHooks globals = Variable_Global_Hooks();
     globals.currentTime = Date_GetCurrentTm;
     Variable_Global_SetHooks(globals);
-}
-
-RunnerServices Main_StandInServices() {
-    RunnerServices s{};
-    s.recordCall = nullptr;
-    FillInitStandIns(s.init, std::make_integer_sequence<int, MAIN_INIT_STEP_COUNT>{});
-    FillShutdownStandIns(s.shutdown, std::make_integer_sequence<int, MAIN_SHUTDOWN_STEP_COUNT>{});
-    s.init[static_cast<int>(MainInitStep::Clock)] = Clock_Init;
-    s.init[static_cast<int>(MainInitStep::Crc32Table)] = Crc32_Init;
-
-    s.MemoryManager_InitThread = MemoryManager_InitMainThread;
-    s.RunnerLoadGame = STAND_IN_CHECK(RunnerLoadGame);
-    s.Code_Load = STAND_IN_CHECK(Code_Load);
-    s.Window_Create = STAND_IN_CHECK(Window_Create);
-    s.Main_InitGraphics = STAND_IN_CHECK(Main_InitGraphics);
-    s.IO_Init = STAND_IN(IO_Init);
-    s.Main_PumpMessages = STAND_IN(Main_PumpMessages);
-    s.GR_BeginFrame = STAND_IN(GR_BeginFrame);
-    s.Particle_CreateTextures = STAND_IN(Particle_CreateTextures);
-    s.Debug_InitRemoteInterface = STAND_IN(Debug_InitRemoteInterface);
-    s.VM_Init = STAND_IN(VM_Init);
-    s.CreateScoreForm = STAND_IN(CreateScoreForm);
-    s.CreateLoadForm = STAND_IN(CreateLoadForm);
-    s.CreateErrorForm = STAND_IN(CreateErrorForm);
-
-    s.LoadGameData = STAND_IN_CHECK(LoadGameData);
-    s.PrepareGame_Steps = STAND_IN_CHECK(PrepareGame_Steps);
-    s.Run_Start = StandIn_Run_Start;
-
-    s.Window_Focus = STAND_IN(Window_Focus);
-    s.Run_GetRunning = StandIn_Run_GetRunning;
-    s.Run_Frame = StandIn_Run_Frame;
-    s.Run_EndGame = STAND_IN(Run_EndGame);
-    s.Run_Finish = STAND_IN(Run_Finish);
-    s.Main_SendQuit = STAND_IN(Main_SendQuit);
-    s.Run_FinalCleanup = STAND_IN(Run_FinalCleanup);
-    s.Error_ClearLatch = STAND_IN(Error_ClearLatch);
-
-    s.GR_GetBackBufferSize = StandIn_GetBackBufferSize;
-    s.GR_GetInterpolation = StandIn_GetInterpolation;
-    s.GR_SetInterpolation = StandIn_SetInterpolation;
-    s.GR_Clear = StandIn_Clear;
-    s.GR_EndFrame = StandIn_EndFrame;
-    s.Splash_Load = StandIn_SplashLoad;
-    s.Splash_Draw = StandIn_SplashDraw;
-    s.Splash_Free = STAND_IN(Splash_Free);
-    s.Sleep = Timing_Sleep;
-
-    s.Main_InstallHeadlessHooks = Main_InstallHeadlessHooks;
-    s.Physics_InstallFailureHook = STAND_IN(Physics_InstallFailureHook);
-    s.Main_ApplyReleaseMode = StandIn_ApplyReleaseMode;
-    s.Header_GetGameName = StandIn_GameName;
-    return s;
 }
 
 RunGameInfo Main_RunGameInfo(const GameData& data) {

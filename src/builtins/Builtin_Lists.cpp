@@ -13,15 +13,15 @@
 
 std::span<const BuiltinImplList> Builtin_ImplementationLists() {
     static const BuiltinImplList lists[] = {
-        Sleep_Builtins(),    // Game
-        Json_Builtins(),     // File
-        Event_Builtins(),    // Misc
-        Variable_Builtins(), // Misc
-        Date_Builtins(),     // Misc
-        Debug_Builtins(),    // Misc
+        Sleep_Builtins(),     // Game
+        Json_Builtins(),      // File
+        Event_Builtins(),     // Misc
+        Variable_Builtins(),  // Misc
+        Date_Builtins(),      // Misc
+        Debug_Builtins(),     // Misc
         CallStack_Builtins(), // Misc
-        Push_Builtins(),     // Push
-        Win8_Builtins(),     // Win8
+        Push_Builtins(),      // Push
+        Win8_Builtins(),      // Win8
     };
     return lists;
 }

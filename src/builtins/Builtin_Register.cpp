@@ -5,11 +5,16 @@
 
 bool Family_RowApplies(const FamilyRow& row, const BuiltinContext& context) {
     switch (row.mode) {
-    case FamilyMode::Always: return true;
-    case FamilyMode::Version1: return !context.version2;
-    case FamilyMode::Version2: return context.version2;
-    case FamilyMode::Format800: return context.formatLevel >= 800;
-    case FamilyMode::Format700: return context.formatLevel < 800;
+    case FamilyMode::Always:
+        return true;
+    case FamilyMode::Version1:
+        return !context.version2;
+    case FamilyMode::Version2:
+        return context.version2;
+    case FamilyMode::Format800:
+        return context.formatLevel >= 800;
+    case FamilyMode::Format700:
+        return context.formatLevel < 800;
     }
     return false;
 }
@@ -39,7 +44,8 @@ TRoutine BuiltinBinder::Find(const char* name) const {
     return found != m_functions.end() ? found->second : nullptr;
 }
 
-bool Builtin_RegisterTable(const FamilyTable& table, const BuiltinContext& context, const BuiltinBinder& binder) {
+bool Builtin_RegisterTable(const FamilyTable& table, const BuiltinContext& context,
+                           const BuiltinBinder& binder) {
     for (size_t i = 0; i < table.count; ++i) {
         const FamilyRow& row = table.rows[i];
         if (!Family_RowApplies(row, context) || Function_IsRegistered(row.name)) continue;

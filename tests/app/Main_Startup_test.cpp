@@ -45,6 +45,14 @@ TEST_F(MainStartup, ThePointerEventTableIsClearedWithThePlatformServices) {
     EXPECT_EQ(g_pointerWordSeen[1], 0u);
 }
 
+TEST_F(MainStartup, AFailingInitialisationStepEndsTheInitialisationNamingIt) {
+    services.init[static_cast<int>(MainInitStep::CameraFunctions)] = Fail;
+    EXPECT_FALSE(Main_InitSubsystems(services));
+    EXPECT_EQ(Calls().back(), "Camera_InitFunctions");
+    EXPECT_FALSE(Called("Main_PumpMessages"));
+    EXPECT_NE(error.text.find("Start-up step Camera_InitFunctions failed\n"), std::string::npos) << error.text;
+}
+
 TEST_F(MainStartup, BannerText) {
     EXPECT_EQ(Main_Banner(), "**********************************.\n"
                              "Ruvo Works Runner v1.0(0)[r1]\n"
@@ -140,6 +148,8 @@ TEST_F(MainStartup, AFailingStepStopsTheSequence) {
     const FailureCase cases[] = {
         {"load", [](RunnerServices& s) { s.RunnerLoadGame = Fail; }, MainStartResult::LoadFailed,
          "RunnerLoadGame", "Code_Load", ""},
+        {"first pass", [](RunnerServices& s) { s.Code_Load = Fail; }, MainStartResult::LoadFailed, "Code_Load",
+         "Window_Create", "Failed to load the game\n"},
         {"window", [](RunnerServices& s) { s.Window_Create = Fail; }, MainStartResult::WindowFailed,
          "Window_Create", "Main_InitGraphics", ""},
         {"graphics", [](RunnerServices& s) { s.Main_InitGraphics = Fail; }, MainStartResult::GraphicsFailed,

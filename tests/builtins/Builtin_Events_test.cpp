@@ -64,7 +64,8 @@ TEST_F(EventBuiltins, InheritedRunsTheNearestAncestorsHandlerOfTheRunningEvent) 
     // Without a parent, or outside any event, nothing runs.
     ran.clear();
     const int32_t alone = objects.AddObject("obj_alone");
-    objects.AddHandler(alone, 3, 0, [this](CInstance* self, CInstance*) { Call("event_inherited", {}, self); });
+    objects.AddHandler(alone, 3, 0,
+                       [this](CInstance* self, CInstance*) { Call("event_inherited", {}, self); });
     Event_Perform(Spawn(alone), nullptr, 3, 0);
     Event_SetCurrent({3, 0, 99});
     Call("event_inherited", {}, self);
@@ -158,8 +159,8 @@ TEST_F(VariableBuiltins, GlobalVariablesByName) {
         const char* get;
         const char* exists;
     } cases[] = {
-        {"g_a", "4", "true"},          {"g_new", "6", "true"},     {"g_b", "undefined", "false"},
-        {"score", "12", "true"},       {"x", "undefined", "true"}, {"nothing", "undefined", "false"},
+        {"g_a", "4", "true"},    {"g_new", "6", "true"},     {"g_b", "undefined", "false"},
+        {"score", "12", "true"}, {"x", "undefined", "true"}, {"nothing", "undefined", "false"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Shape("variable_global_get", {Text(c.name)}), c.get) << c.name;
@@ -182,15 +183,17 @@ TEST_F(VariableBuiltins, InstanceVariablesByName) {
     EXPECT_EQ(Number("variable_instance_get", {make_real(id), Text("x")}), 10);
     EXPECT_EQ(Shape("variable_instance_get", {make_real(SCOPE_SELF), Text("x")}), "undefined");
     EXPECT_EQ(Shape("variable_instance_get", {make_real(id), Text("mana")}), "undefined");
-    EXPECT_EQ(Shape("variable_instance_get", {make_real(object), Text("hp")}), "undefined") << "an object index";
+    EXPECT_EQ(Shape("variable_instance_get", {make_real(object), Text("hp")}), "undefined")
+        << "an object index";
 
     struct Case {
         double target;
         const char* name;
         const char* exists;
     };
-    const Case cases[] = {{id, "hp", "true"},          {double(object), "hp", "true"}, {SCOPE_SELF, "hp", "true"},
-                          {double(object), "mana", "false"}, {SCOPE_OTHER, "x", "true"},     {99999, "hp", "false"}};
+    const Case cases[] = {{id, "hp", "true"},         {double(object), "hp", "true"},
+                          {SCOPE_SELF, "hp", "true"}, {double(object), "mana", "false"},
+                          {SCOPE_OTHER, "x", "true"}, {99999, "hp", "false"}};
     for (const Case& c : cases)
         EXPECT_EQ(Shape("variable_instance_exists", {make_real(c.target), Text(c.name)}), c.exists)
             << c.target << " " << c.name;
@@ -203,10 +206,12 @@ TEST_F(VariableBuiltins, InstanceVariablesByName) {
 TEST_F(VariableBuiltins, NamesOfTheVariablesKeptOutsideTheSlotArray) {
     // Eight slots, so the ninth name lives in the instance's variable list.
     const char* names[] = {"v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8"};
-    for (const char* name : names) Set("variable_instance_set", {make_real(self->id), Text(name), make_real(1)});
+    for (const char* name : names)
+        Set("variable_instance_set", {make_real(self->id), Text(name), make_real(1)});
     RValue list = Get("variable_instance_get_names", {make_real(self->id)});
     std::set<std::string> got;
-    for (int32_t i = 0; i < RValue_ArrayRowLength(list, 0); ++i) got.insert(RValue_GetText(*RefArray_ElementPtr(list, i)));
+    for (int32_t i = 0; i < RValue_ArrayRowLength(list, 0); ++i)
+        got.insert(RValue_GetText(*RefArray_ElementPtr(list, i)));
     RValue_Free(list);
     EXPECT_EQ(got, std::set<std::string>(std::begin(names), std::end(names)));
     EXPECT_EQ(Shape("variable_instance_get", {make_real(self->id), Text("v8")}), "1");

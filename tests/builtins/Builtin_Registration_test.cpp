@@ -104,9 +104,9 @@ TEST_F(BuiltinRegistration, TheWholeTableFollowsThePartsInEveryMode) {
             const bool same = want.name == record->name && want.argCount == record->argCount &&
                               want.flag == record->flag && record->reserved == -1;
             if (!same) ++mismatches;
-            EXPECT_TRUE(same) << "id " << i << " of family " << want.family << ": expected " << want.name << " "
-                              << want.argCount << " flag " << int(want.flag) << ", registered " << record->name
-                              << " " << record->argCount << " flag " << int(record->flag);
+            EXPECT_TRUE(same) << "id " << i << " of family " << want.family << ": expected " << want.name
+                              << " " << want.argCount << " flag " << int(want.flag) << ", registered "
+                              << record->name << " " << record->argCount << " flag " << int(record->flag);
         }
     }
 }
@@ -133,15 +133,20 @@ TEST_F(BuiltinRegistration, EachFamilyHasTheCountItsPartStates) {
     };
     for (const CountCase& c : cases) {
         size_t count = 0;
-        for (const Entry& entry : Expected(c.context)) count += entry.family == c.family;
+        for (const Entry& entry : Expected(c.context))
+            count += entry.family == c.family;
         EXPECT_EQ(count, c.count) << c.family << (c.context.version2 ? " in version-2 mode" : "");
     }
 }
 
 TEST_F(BuiltinRegistration, TheStartUpLogNamesEachFamilyInOrder) {
-    const std::string log = Register({false, 800, 0});
-    EXPECT_EQ(log, "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS.."
-                   "Sound..Physics..Gamepad..Buffers..Networking..Shaders..Ruvo..Fini\n");
+    ConsoleCapture console;
+    EXPECT_TRUE(InitVTLFunctions({false, 800, 0}));
+    EXPECT_EQ(console.startup.text,
+              "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D.."
+              "Particle..Misc..DS..Sound..Physics..Gamepad..Buffers..Networking..Shaders.."
+              "Ruvo..Fini\n");
+    EXPECT_EQ(console.debug.text, "InitPushFunctions...");
 }
 
 TEST_F(BuiltinRegistration, ANameIsFoundByItsFirstRecordAndASecondRegistrationAddsNothing) {
@@ -161,10 +166,12 @@ TEST_F(BuiltinRegistration, ANameIsFoundByItsFirstRecordAndASecondRegistrationAd
 TEST_F(BuiltinRegistration, EveryImplementationListNameHasAPlaceInAnOrderTable) {
     std::set<std::string> ordered;
     for (size_t f = 0; f < kExpectedFamilyCount; ++f)
-        for (const Entry& entry : ParseFamily(kExpectedFamilies[f])) ordered.insert(entry.name);
+        for (const Entry& entry : ParseFamily(kExpectedFamilies[f]))
+            ordered.insert(entry.name);
     const BuiltinBinder& binder = Builtin_RunnerBinder();
     EXPECT_TRUE(binder.Duplicates().empty()) << "first duplicate: " << binder.Duplicates().front();
-    for (const char* name : binder.Names()) EXPECT_TRUE(ordered.count(name) != 0) << name << " has no family";
+    for (const char* name : binder.Names())
+        EXPECT_TRUE(ordered.count(name) != 0) << name << " has no family";
     // And the registered record of each carries that function.
     Register({false, 800, 0});
     for (const char* name : binder.Names()) {
@@ -228,8 +235,8 @@ TEST(BuiltinFamilyMode, RowsApplyByModeAndFormatLevel) {
         bool v1_800, v2_800, v1_700;
     };
     const Case cases[] = {
-        {FamilyMode::Always, true, true, true},     {FamilyMode::Version1, true, false, true},
-        {FamilyMode::Version2, false, true, false}, {FamilyMode::Format800, true, true, false},
+        {FamilyMode::Always, true, true, true},      {FamilyMode::Version1, true, false, true},
+        {FamilyMode::Version2, false, true, false},  {FamilyMode::Format800, true, true, false},
         {FamilyMode::Format700, false, false, true},
     };
     for (const Case& c : cases) {

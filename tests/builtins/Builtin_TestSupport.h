@@ -32,7 +32,8 @@ inline RValue CallBuiltin(const BuiltinImplList& list, const char* name, std::ve
         record.function = routine;
         routine(result, self, other, static_cast<int>(args.size()), args.data());
     }
-    for (RValue& arg : args) RValue_Free(arg);
+    for (RValue& arg : args)
+        RValue_Free(arg);
     return result;
 }
 
