@@ -2,7 +2,8 @@
 // code's call table (slot -> function id -> record, arguments copied, result prepared) and
 // through its fast entry Direct_abs (a plain function on a double). The Math implementations
 // live in their own lists: while abs has no function yet the call-table run reports that it was
-// skipped, and while Direct_abs is not linked in the fast-entry run does the same.
+// skipped, and while Direct_abs is not linked in the fast-entry run does the same. For
+// comparison, date_time_of (one number in, one number out, like abs) through the call table.
 #include "builtins/Builtin_Families.h"
 #include "builtins/Builtin_Register.h"
 #include "core/Compiled_Code.h"
@@ -17,18 +18,20 @@ namespace {
 
 constexpr int kChain = 1024; // calls per benchmark iteration
 
-enum class MathSlot : int32_t { abs };
+enum class MathSlot : int32_t { abs, date_time_of };
 
 struct Setup {
     Setup() {
         DummyConsole quiet;
-        tagIConsole* saved = g_StartupConsole;
-        g_StartupConsole = &quiet;
+        tagIConsole* savedStartup = g_StartupConsole;
+        tagIConsole* savedDebug = g_DebugConsole;
+        g_StartupConsole = g_DebugConsole = &quiet;
         Camera_InitFunctions();
         InitVTLFunctions(BuiltinContext{});
-        g_StartupConsole = saved;
-        const char* const names[] = {"abs"};
-        Compiled_ResolveCallTable(names, 1);
+        g_StartupConsole = savedStartup;
+        g_DebugConsole = savedDebug;
+        const char* const names[] = {"abs", "date_time_of"};
+        Compiled_ResolveCallTable(names, 2);
         int32_t id = -1;
         implemented = Function_Find("abs", &id) && Function_Record(id)->function != &Builtin_NotImplemented;
     }
@@ -55,6 +58,19 @@ void MathAbs_CallTable(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kChain);
 }
 BENCHMARK(MathAbs_CallTable);
+
+void DateTimeOf_CallTable(benchmark::State& state) {
+    TheSetup();
+    Local value(42000.25), result;
+    for (auto _ : state) {
+        for (int i = 0; i < kChain; ++i) {
+            Call(nullptr, nullptr, result, MathSlot::date_time_of, value);
+            benchmark::DoNotOptimize(result.rv());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kChain);
+}
+BENCHMARK(DateTimeOf_CallTable);
 
 void MathAbs_FastEntry(benchmark::State& state) {
     if (Direct_abs == nullptr) {
