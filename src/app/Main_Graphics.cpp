@@ -1,14 +1,11 @@
-// The main window and the graphics device as the start-up sequence uses them: the window takes
-// the game header's size and info flags; a headless run (or one without a display) gets no window
-// and draws on the recording device.
 #include "app/Main_Graphics.h"
 
 #include "core/Console_Output.h"
 #include "gfx/GR_Display.h"
+#include "gfx/Image_Table.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Target.h"
-#include "gfx/Image_Table.h"
 #include "gfx/Window_Main.h"
 #include "resources/Sprite_Draw.h"
 #include "gamefile/Game_Load.h"
@@ -22,12 +19,14 @@ bool Headless() {
     return Main_Settings().headless;
 }
 
-bool CreateMainWindow() {
+} // namespace
+
+bool Graphics_CreateMainWindow() {
     const GameData& game = Game_Data();
     return Window_Create(game.header.width, game.header.height, game.header.info_flags, Headless());
 }
 
-bool InitGraphics() {
+bool Graphics_Init() {
     const GameData& game = Game_Data();
     g_StartupConsole->Output("GR_D3D_Init()\n");
     if (!GR_D3D_Init(g_Window.window, game.header.width, game.header.height, game.header.info_flags,
@@ -41,53 +40,41 @@ bool InitGraphics() {
     return true;
 }
 
-void BeginFrame() {
+void Graphics_BeginFrame() {
     // A game that freezes while inactive asks the step whether the window has the focus.
     Step_SetMainWindowActive(g_Display.windowActive);
     GR_BeginFrame();
 }
 
-void EndFrame(bool present) {
+void Graphics_EndFrame(bool present) {
     GR_EndFrame(present);
 }
 
-void ClearBackBuffer(uint32_t colour) {
+void Graphics_Clear(uint32_t colour) {
     GR_Clear(colour, 1.0f, gfx::kClearTarget);
 }
 
-void BackBufferSize(int* width, int* height) {
+void Graphics_BackBufferSize(int* width, int* height) {
     *width = g_Display.backBufferWidth;
     *height = g_Display.backBufferHeight;
 }
 
 // The compiled-in images (particle shapes, debug font) the texture steps read.
-void InitBuiltInImages() {
+bool Graphics_InitBuiltInImages() {
     GR_BuiltinImages_Set(GR_BuiltinImages_Table, GR_BuiltinImages_TableSize);
+    return true;
 }
 
-void FreeTextures() {
+void Graphics_FreeTextures() {
     GR_Texture_Shutdown();
 }
 
-void FinishDevice() {
+void Graphics_FinishDevice() {
     GR_Shutdown();
 }
 
-} // namespace
-
-void Main_InstallGraphicsServices(RunnerServices& services) {
-    services.init[static_cast<int>(MainInitStep::BuiltInImages)] = InitBuiltInImages;
-    services.Window_Create = CreateMainWindow;
-    services.Main_InitGraphics = InitGraphics;
-    services.Main_PumpMessages = Window_PumpEvents;
-    services.GR_BeginFrame = BeginFrame;
-    services.GR_EndFrame = EndFrame;
-    services.GR_Clear = ClearBackBuffer;
-    services.GR_GetBackBufferSize = BackBufferSize;
-    services.shutdown[static_cast<int>(MainShutdownStep::Textures)] = FreeTextures;
-    services.shutdown[static_cast<int>(MainShutdownStep::GraphicsDevice)] = FinishDevice;
-    services.shutdown[static_cast<int>(MainShutdownStep::MainWindow)] = Window_Destroy;
-    Run_SetFrameHooks(BeginFrame, EndFrame);
+void Main_InstallGraphicsRunHooks() {
+    Run_SetFrameHooks(Graphics_BeginFrame, Graphics_EndFrame);
     RunServices run = Run_Services();
     run.pumpMessages = Window_PumpEvents;
     Run_SetServices(run);

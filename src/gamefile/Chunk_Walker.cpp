@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-void (*g_InitVTLFunctions)(GameData& data) = nullptr;
+bool (*g_InitVTLFunctions)(GameData& data) = nullptr;
 
 namespace {
 
@@ -47,6 +47,11 @@ bool WalkChunks(GameData& data, Visit&& visit) {
     return true;
 }
 
+// The format level of a header chunk: 800 for "GEN8", 700 for the older tags.
+int HeaderFormatNumber(const ChunkRange& chunk) {
+    return IsTag(chunk, "GEN8") ? 800 : 700;
+}
+
 bool Chunk_Keep(GameData& data, const ChunkRange& chunk) {
     data.kept.push_back(chunk);
     return true;
@@ -68,7 +73,7 @@ bool LoadHeader(GameData& data, const ChunkRange& chunk) {
 // Second pass: the header again, the format number of the header's tag, and what the room
 // tables take from it (the id counters and the room order).
 bool Code_LoadHeader(GameData& data, const ChunkRange& chunk) {
-    data.format_number = IsTag(chunk, "GEN8") ? 800 : 700;
+    data.format_number = HeaderFormatNumber(chunk);
     if (!LoadHeader(data, chunk)) return false;
     Room_SetLastInstanceID(data.header.last_instance_id);
     Room_SetLastTileID(data.header.last_tile_id);
@@ -150,9 +155,13 @@ bool FirstPassChunk(GameData& data, const ChunkRange& chunk) {
     if (IsTag(chunk, "GEN7") || IsTag(chunk, "GEN8") || IsTag(chunk, "GENL")) {
         g_StartupConsole->Output("Get Header Information\n");
         if (!LoadHeader(data, chunk)) return false;
-        data.format_number = 800;
+        // The families read the format level as they register (some members exist at one
+        // level only), so it follows the header's tag here as in the second pass.
+        data.format_number = HeaderFormatNumber(chunk);
         g_StartupConsole->Output("InitVTLFunctions\n");
-        if (g_InitVTLFunctions != nullptr) g_InitVTLFunctions(data);
+        if (g_InitVTLFunctions != nullptr && !g_InitVTLFunctions(data)) {
+            return Chunk_Fail(data, chunk.tag, "the built-in functions could not be registered");
+        }
         return true;
     }
     if (IsTag(chunk, "CODE")) {

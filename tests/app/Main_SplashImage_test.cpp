@@ -33,8 +33,13 @@ protected:
         ASSERT_TRUE(GR_D3D_Init(nullptr, 800, 600, 0, true));
         device = dynamic_cast<gfx::RecordingDevice*>(g_Display.device);
         ASSERT_NE(device, nullptr);
-        Main_InstallGraphicsServices(services);
-        Main_InstallPlatformServices(services);
+        services.GR_BeginFrame = Graphics_BeginFrame;
+        services.GR_EndFrame = Graphics_EndFrame;
+        services.GR_Clear = Graphics_Clear;
+        services.GR_GetBackBufferSize = Graphics_BackBufferSize;
+        services.Splash_Load = Main_SplashLoad;
+        services.Splash_Draw = Main_SplashDraw;
+        services.Splash_Free = Main_SplashFree;
         services.Sleep = [](int64_t) {};
         GR_Batch_Flush();
         device->ClearRecord();

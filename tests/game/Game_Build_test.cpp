@@ -144,7 +144,9 @@ TEST(GameBuild, TheGameStartsItsEmbeddedFileHeadlessAndIgnoresGame) {
     EXPECT_EQ(logged.find("Unable to find game"), std::string::npos) << logged;
     EXPECT_NE(logged.find("Reading File " + std::string(BARRAGE_EXECUTABLE)), std::string::npos) << logged;
     EXPECT_NE(logged.find("Preparing 163 objects:"), std::string::npos) << logged;
-    EXPECT_NE(logged.find("Entering main loop."), std::string::npos) << logged;
+    // A headless run ends once its first room is set up, before the main loop.
+    EXPECT_NE(logged.find("Finished PrepareGame() \nRun_Start\n"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("Entering main loop."), std::string::npos) << logged;
     RemoveFolder(folder);
 }
 
