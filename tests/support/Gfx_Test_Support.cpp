@@ -1,4 +1,4 @@
-#include "Gfx_Test_Support.h"
+#include "support/Gfx_Test_Support.h"
 
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
