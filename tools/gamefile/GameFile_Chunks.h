@@ -23,6 +23,9 @@ void BuildRooms(Blob& body, ChunkContext& context, const std::vector<RoomDef>& r
 void BuildTexturePages(Blob& body, ChunkContext& context, const std::vector<TexturePageDef>& pages);
 void BuildPageEntries(Blob& body, ChunkContext& context, const std::vector<PageEntryDef>& entries);
 void BuildSprites(Blob& body, ChunkContext& context, const std::vector<SpriteDef>& sprites);
+void BuildBackgrounds(Blob& body, ChunkContext& context, const std::vector<BackgroundDef>& backgrounds);
+void BuildFonts(Blob& body, ChunkContext& context, const std::vector<FontDef>& fonts,
+                const std::vector<uint16_t>& character_table);
 void BuildEmbeddedImages(Blob& body, ChunkContext& context, const std::vector<EmbeddedImageDef>& images,
                          uint32_t version);
 void BuildTimelines(Blob& body, ChunkContext& context, const std::vector<TimelineDef>& timelines);

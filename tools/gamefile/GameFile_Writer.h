@@ -13,6 +13,7 @@
 #pragma once
 
 #include "gamefile/GameFile_Blob.h"
+#include "gamefile/GameFile_Resources.h"
 #include "gamefile/GameFile_Sprites.h"
 
 #include <cstdint>
@@ -216,6 +217,10 @@ public:
     int Timelines(const std::vector<TimelineDef>& timelines);
     // Sprite frames name TPAG entries by index (SpriteDef::entries).
     int Sprites(const std::vector<SpriteDef>& sprites);
+    // Backgrounds and fonts name their TPAG entries by index; the font chunk ends with the
+    // 256-entry character table (the identity when none is given).
+    int Backgrounds(const std::vector<BackgroundDef>& backgrounds);
+    int Fonts(const std::vector<FontDef>& fonts, std::vector<uint16_t> character_table = {});
     int EmbeddedImages(const std::vector<EmbeddedImageDef>& images, uint32_t version = 1);
     int Scripts(const std::vector<ScriptDef>& scripts);
     // The global start-up code list ("GLOB"): a count, then that many code entry indices.
