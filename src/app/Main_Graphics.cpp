@@ -4,11 +4,19 @@
 #include "app/Main_Graphics.h"
 
 #include "core/Console_Output.h"
+#include "core/Memory_Manager.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
+#include "gfx/GR_Primitive.h"
+#include "gfx/GR_Screen.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Target.h"
+#include "gfx/GR_Text.h"
 #include "gfx/Window_Main.h"
+#include "platform/Platform_SaveArea.h"
+#include "resources/Background_Main.h"
+#include "resources/Font_Main.h"
+#include "resources/Resource_Files.h"
 #include "resources/Sprite_Draw.h"
 #include "gamefile/Game_Load.h"
 #include "app/Main_CommandLine.h"
@@ -34,9 +42,11 @@ bool InitGraphics() {
         return false;
     }
     g_StartupConsole->Output("Background_InitTextures()\n");
+    Background_InitTextures();
     g_StartupConsole->Output("Sprite_InitTextures()\n");
     Sprite_InitTextures();
     g_StartupConsole->Output("Font_InitTextures()\n");
+    Font_InitTextures();
     return true;
 }
 
@@ -67,6 +77,16 @@ void FinishDevice() {
     GR_Shutdown();
 }
 
+// Files game code names: the save area first, then the game's folder.
+bool ReadResourceFile(const char* name, std::vector<uint8_t>* data) {
+    int size = 0;
+    void* bytes = SaveArea_FileExists(name) ? SaveArea_ReadFile(name, &size) : SaveArea_ReadGameFile(name, &size);
+    if (!bytes) return false;
+    data->assign(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size);
+    MEM_FREE(bytes);
+    return true;
+}
+
 } // namespace
 
 void Main_InstallGraphicsServices(RunnerServices& services) {
@@ -77,9 +97,16 @@ void Main_InstallGraphicsServices(RunnerServices& services) {
     services.GR_EndFrame = EndFrame;
     services.GR_Clear = ClearBackBuffer;
     services.GR_GetBackBufferSize = BackBufferSize;
+    services.init[static_cast<int>(MainInitStep::CirclePrecision)] = GR_Draw_InitCirclePrecision;
+    services.init[static_cast<int>(MainInitStep::ViewPort)] = GR_ViewPort_Init;
+    services.shutdown[static_cast<int>(MainShutdownStep::Backgrounds)] = Background_Shutdown;
+    services.shutdown[static_cast<int>(MainShutdownStep::Fonts)] = Font_Shutdown;
+    services.shutdown[static_cast<int>(MainShutdownStep::TextDrawing)] = Text_Shutdown;
     services.shutdown[static_cast<int>(MainShutdownStep::Textures)] = FreeTextures;
     services.shutdown[static_cast<int>(MainShutdownStep::GraphicsDevice)] = FinishDevice;
     services.shutdown[static_cast<int>(MainShutdownStep::MainWindow)] = Window_Destroy;
+    Resource_SetFileReader(ReadResourceFile);
+    GR_SetSavePathMapper(SaveArea_MapName);
     Run_SetFrameHooks(BeginFrame, EndFrame);
     RunServices run = Run_Services();
     run.pumpMessages = Window_PumpEvents;
