@@ -43,9 +43,11 @@ int32_t Separation(GR_TextFont* font, int32_t separation) {
     return separation < 0 && font ? font->TextHeight(reinterpret_cast<const uint16_t*>(kM)) : separation;
 }
 
-// The horizontal shift alignment gives a line of a width.
-int32_t AlignShift(int32_t width) {
-    return g_HAlign == 1 ? -(width / 2) : g_HAlign == 2 ? -width : 0;
+// The horizontal shift alignment gives a line; a left-aligned line is not measured.
+int32_t AlignShift(GR_TextFont* font, const uint16_t* line) {
+    if (g_HAlign == 0) return 0;
+    const int32_t width = font->TextWidth(line);
+    return g_HAlign == 1 ? -(width / 2) : -width;
 }
 
 // Places the lines of a text top to bottom, calling `draw` for each non-empty one.
@@ -60,7 +62,7 @@ void PlaceLines(float x, float y, const char* text, int32_t separation, int32_t 
     if (g_VAlign == 1) y -= float(total / 2);
     if (g_VAlign == 2) y -= float(total);
     for (const std::u16string& line : list.lines) {
-        if (!line.empty()) draw(font, x + float(AlignShift(font->TextWidth(Units(line)))), y, Units(line));
+        if (!line.empty()) draw(font, x + float(AlignShift(font, Units(line))), y, Units(line));
         y += float(separation);
     }
 }
@@ -87,7 +89,7 @@ void PlaceTransformedLines(float x, float y, const char* text, int32_t separatio
     }
     for (const std::u16string& line : list.lines) {
         if (!line.empty()) {
-            const float width = float(font->TextWidth(Units(line))) * xscale;
+            const float width = g_HAlign == 0 ? 0.0f : float(font->TextWidth(Units(line))) * xscale;
             const float shift = g_HAlign == 1 ? -width / 2.0f : g_HAlign == 2 ? -width : 0.0f;
             draw(font, x + shift * c, y - shift * s, Units(line));
         }

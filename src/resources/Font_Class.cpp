@@ -69,6 +69,7 @@ void CFontVT::ClearFont() {
     FontFreeType_ReleaseFace(&m_face);
     m_fileData.clear();
     m_glyphs.clear();
+    IndexGlyphs();
     m_glyphCells.clear();
     m_metricsLoaded.clear();
     m_mapCharacters.clear();
@@ -97,6 +98,7 @@ void CFontVT::LoadFromChunk(const SFontRecord& record) {
     SortByCharacter(&m_glyphs);
     for (const SGlyph& glyph : m_glyphs)
         m_tallest = std::max<int32_t>(m_tallest, glyph.height);
+    IndexGlyphs();
     m_name = record.fontName ? record.fontName : "";
 }
 
@@ -134,6 +136,7 @@ void CFontVT::CreateFromSprite(int32_t sprite, const char* text, bool proportion
     // The added space is as wide as the widest glyph (when there is one).
     if (addedSpace && widest != -999) m_glyphs.back().shift = Clamp16(widest);
     SortByCharacter(&m_glyphs);
+    IndexGlyphs();
     m_tallest = source->height;
     m_first = m_glyphs.front().character;
     m_last = m_first + count;
@@ -155,33 +158,46 @@ void CFontVT::CreateDefault(const uint8_t (*table)[4], int32_t first, int32_t la
     }
     m_ownEntry = TPageEntry{0, 0, 256, 128, 0, 0, 256, 128, 256, 128, int16_t(texture)};
     m_entry = &m_ownEntry;
+    IndexGlyphs();
 }
 
 // --- lookup ---------------------------------------------------------------------------------------
 
-const SGlyph* CFontVT::Lookup(uint16_t character) {
+void CFontVT::IndexGlyphs() {
+    std::fill(std::begin(m_direct), std::end(m_direct), -1);
+    for (size_t i = m_glyphs.size(); i-- > 0;)
+        if (m_glyphs[i].character < 256) m_direct[m_glyphs[i].character] = int32_t(i);
+}
+
+int32_t CFontVT::Position(uint16_t character) const {
+    if (character < 256) return m_direct[character];
     int32_t low = 0, high = int32_t(m_glyphs.size()) - 1;
     while (low <= high) {
         const int32_t middle = low + (high - low) / 2;
-        SGlyph& glyph = m_glyphs[size_t(middle)];
-        if (glyph.character == character) {
-            if (!m_metricsLoaded.empty() && !m_metricsLoaded[size_t(middle)]) LoadGlyphMetrics(middle);
-            if (m_cache) {
-                const int32_t frame = GR_FrameNumber();
-                if (glyph.x == -1 && glyph.y == -1) {
-                    // A face too large for its texture has no cells: its glyphs have no image.
-                    if (m_cache->Take(m_glyphs, m_glyphCells, middle, frame) < 0) return nullptr;
-                }
-                if (m_glyphCells[size_t(middle)] >= 0) m_cache->Stamp(m_glyphCells[size_t(middle)], frame);
-            }
-            return &glyph;
-        }
-        if (character < glyph.character)
+        const uint16_t found = m_glyphs[size_t(middle)].character;
+        if (found == character) return middle;
+        if (character < found)
             high = middle - 1;
         else
             low = middle + 1;
     }
-    return nullptr;
+    return -1;
+}
+
+const SGlyph* CFontVT::Lookup(uint16_t character) {
+    const int32_t position = Position(character);
+    if (position < 0) return nullptr;
+    SGlyph& glyph = m_glyphs[size_t(position)];
+    if (!m_metricsLoaded.empty() && !m_metricsLoaded[size_t(position)]) LoadGlyphMetrics(position);
+    if (m_cache) {
+        const int32_t frame = GR_FrameNumber();
+        if (glyph.x == -1 && glyph.y == -1) {
+            // A face too large for its texture has no cells: its glyphs have no image.
+            if (m_cache->Take(m_glyphs, m_glyphCells, position, frame) < 0) return nullptr;
+        }
+        if (m_glyphCells[size_t(position)] >= 0) m_cache->Stamp(m_glyphCells[size_t(position)], frame);
+    }
+    return &glyph;
 }
 
 const SGlyph* CFontVT::FindGlyph(uint16_t character) {

@@ -118,6 +118,10 @@ private:
     void LoadFreeType();
     // Dynamic fonts read a glyph's measures from the face when it is first looked up.
     void LoadGlyphMetrics(int32_t position);
+    // Fills the direct index of the first 256 characters once the glyph table is final.
+    void IndexGlyphs();
+    // The table position of a character's glyph, or -1: direct below 256, else a binary search.
+    int32_t Position(uint16_t character) const;
     const SGlyph* Lookup(uint16_t character);
     // Texture entry of a bitmap or dynamic font, null when it has none.
     const STextureEntry* DrawTexture() const;
@@ -138,6 +142,7 @@ private:
     TPageEntry* m_entry = nullptr;
     TPageEntry m_ownEntry{}; // the built-in font's page entry
     std::vector<SGlyph> m_glyphs; // sorted by character
+    int32_t m_direct[256];        // table position of characters 0..255, -1 for none
     float m_scaleX = 1.0f, m_scaleY = 1.0f;
     float m_pad = 0.0f;
     // Dynamic fonts.

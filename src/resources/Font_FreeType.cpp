@@ -114,6 +114,7 @@ void CFontVT::LoadFreeType() {
     }
     std::stable_sort(m_glyphs.begin(), m_glyphs.end(),
                      [](const SGlyph& a, const SGlyph& b) { return a.character < b.character; });
+    IndexGlyphs();
     m_metricsLoaded.assign(m_glyphs.size(), 0);
     for (size_t i = 0; i < m_glyphs.size(); ++i)
         if (m_glyphs[i].x == 0) m_metricsLoaded[i] = 1; // the extra space record
