@@ -212,6 +212,97 @@ TEST_F(DynamicFontTest, AFileThatCannotBeOpenedGivesAnEmptyFontAndALogLine) {
     std::filesystem::remove(garbage);
 }
 
+// A bitmap font of 8 x 8 cells (ascent 7, descent 1) whose 'B' is a solid block 20 pixels high
+// that reaches 7 rows above the ascent line and 5 below the cell.
+constexpr char kTallBdf[] = R"(STARTFONT 2.1
+FONT -fixture-tall-medium-r-normal--8-60-96-96-c-80-iso10646-1
+SIZE 6 96 96
+FONTBOUNDINGBOX 8 8 0 -1
+STARTPROPERTIES 5
+PIXEL_SIZE 8
+FONT_ASCENT 7
+FONT_DESCENT 1
+CHARSET_REGISTRY "ISO10646"
+CHARSET_ENCODING "1"
+ENDPROPERTIES
+CHARS 2
+STARTCHAR A
+ENCODING 65
+SWIDTH 500 0
+DWIDTH 8 0
+BBX 4 4 0 0
+BITMAP
+F0
+90
+90
+F0
+ENDCHAR
+STARTCHAR B
+ENCODING 66
+SWIDTH 500 0
+DWIDTH 8 0
+BBX 8 20 0 -6
+BITMAP
+FF
+FF
+FF
+FF
+FF
+FF
+FF
+FF
+FF
+FF
+FF
+FF
+FF
+FF
+FF
+FF
+FF
+FF
+FF
+FF
+ENDCHAR
+ENDFONT
+)";
+
+TEST_F(DynamicFontTest, AGlyphLargerThanItsCellIsCutToTheCell) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "runner_tall_glyph.bdf";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs(kTallBdf, file);
+    std::fclose(file);
+    Font_SetDynamicTextureSize(64);
+    CFontVT font;
+    font.CreateFreeType(path.c_str(), 6, false, false, 32, 128);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(font.IsDynamic());
+    ASSERT_EQ(font.Cache()->CellWidth(), 8);
+    ASSERT_EQ(font.Cache()->CellHeight(), 8);
+    // 'A' first, so that 'B' lands in a cell with neighbours on both sides.
+    ASSERT_NE(font.FindGlyph('A'), nullptr);
+    const SGlyph* tall = font.FindGlyph('B');
+    ASSERT_NE(tall, nullptr);
+    STexture* texture = GR_Texture_Get(font.GetTextureId());
+    ASSERT_NE(texture, nullptr);
+    auto alpha = [&](int32_t x, int32_t y) {
+        return texture->systemPixels[(size_t(y) * size_t(texture->width) + size_t(x)) * 4u + 3];
+    };
+    int32_t inside = 0, outside = 0;
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 64; ++x) {
+            const bool inCell = x >= tall->x && x < tall->x + 8 && y >= tall->y && y < tall->y + 8;
+            if (inCell) inside += alpha(x, y) == 255; // one-bit pixels: fully covered
+            if (!inCell && alpha(x, y) == 255) {
+                // Only 'A' (4 x 4, one row below the top of its own cell) may show elsewhere.
+                ++outside;
+            }
+        }
+    EXPECT_EQ(inside, 64);
+    EXPECT_EQ(outside, 12);
+}
+
 TEST_F(DynamicFontTest, KerningPairsAreReadOnRequest) {
     CFontVT font;
     font.CreateFreeType(kDejaVu, 24, false, false, 32, 128);
