@@ -35,6 +35,18 @@ float NudgeWhole(float value) {
     return std::floor(value) == value ? value + 0.01f : value;
 }
 
+// A bounding box moved by the primitive offset: its centre and its absolute width and height.
+struct Box {
+    float cx, cy, width, height;
+};
+Box OffsetBox(float x1, float y1, float x2, float y2) {
+    x1 += g_GRTransform.drawOffsetX;
+    x2 += g_GRTransform.drawOffsetX;
+    y1 += g_GRTransform.drawOffsetY;
+    y2 += g_GRTransform.drawOffsetY;
+    return Box{(x1 + x2) / 2.0f, (y1 + y2) / 2.0f, std::fabs(x2 - x1), std::fabs(y2 - y1)};
+}
+
 } // namespace
 
 void GR_Draw_SetCirclePrecision(int32_t count) {
@@ -65,12 +77,8 @@ float GR_Draw_CircleSin(int32_t i) {
 
 void GR_Draw_EllipseARGB(float x1, float y1, float x2, float y2, uint32_t centre, uint32_t edge, uint8_t outline) {
     const int32_t precision = Precision();
-    x1 += g_GRTransform.drawOffsetX;
-    x2 += g_GRTransform.drawOffsetX;
-    y1 += g_GRTransform.drawOffsetY;
-    y2 += g_GRTransform.drawOffsetY;
-    const float cx = (x1 + x2) / 2.0f, cy = (y1 + y2) / 2.0f;
-    const float rx = std::fabs(x2 - x1) / 2.0f, ry = std::fabs(y2 - y1) / 2.0f;
+    const Box box = OffsetBox(x1, y1, x2, y2);
+    const float cx = box.cx, cy = box.cy, rx = box.width / 2.0f, ry = box.height / 2.0f;
     const float z = g_GRTransform.depth;
     auto point = [&](int32_t i) { return GR_ColourVertex{cx + g_Cos[i] * rx, cy + g_Sin[i] * ry, z, edge}; };
     if (outline == 1) {
@@ -116,12 +124,8 @@ void GR_Draw_EllipseColour(float x1, float y1, float x2, float y2, uint32_t cent
 void GR_Draw_RoundRectARGB(float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight,
                            uint32_t centre, uint32_t edge, uint8_t outline) {
     const int32_t precision = Precision();
-    x1 += g_GRTransform.drawOffsetX;
-    x2 += g_GRTransform.drawOffsetX;
-    y1 += g_GRTransform.drawOffsetY;
-    y2 += g_GRTransform.drawOffsetY;
-    const float cx = (x1 + x2) / 2.0f, cy = (y1 + y2) / 2.0f;
-    const float width = std::fabs(x2 - x1), height = std::fabs(y2 - y1);
+    const Box box = OffsetBox(x1, y1, x2, y2);
+    const float cx = box.cx, cy = box.cy, width = box.width, height = box.height;
     const float a = std::fmin(cornerWidth, width) / 2.0f, b = std::fmin(cornerHeight, height) / 2.0f;
     const float right = cx + (width / 2.0f - a), left = cx - (width / 2.0f - a);
     const float bottom = cy + (height / 2.0f - b), top = cy - (height / 2.0f - b);

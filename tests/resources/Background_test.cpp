@@ -70,18 +70,7 @@ protected:
         GR_Texture_FreeAll();
         RecordingGraphics::TearDown();
     }
-    std::vector<GR_QuadVertex> Drawn() {
-        GR_Batch_Flush();
-        std::vector<GR_QuadVertex> out;
-        for (const gfx::RecordedDraw& draw : m_device->Draws()) {
-            const size_t count = draw.vertices.size() / sizeof(GR_QuadVertex);
-            const size_t first = out.size();
-            out.resize(first + count);
-            std::memcpy(out.data() + first, draw.vertices.data(), count * sizeof(GR_QuadVertex));
-        }
-        m_device->ClearRecord();
-        return out;
-    }
+    std::vector<GR_QuadVertex> Drawn() { return gfx::test::TakeDrawnQuads(m_device); }
 };
 
 // --- the chunk ------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <link.h>
 
@@ -44,6 +45,19 @@ void RecordingGraphics::SetUp() {
 
 void RecordingGraphics::TearDown() {
     GR_Shutdown();
+}
+
+std::vector<GR_QuadVertex> TakeDrawnQuads(RecordingDevice* device) {
+    GR_Batch_Flush();
+    std::vector<GR_QuadVertex> out;
+    for (const RecordedDraw& draw : device->Draws()) {
+        const size_t count = draw.vertices.size() / sizeof(GR_QuadVertex);
+        const size_t first = out.size();
+        out.resize(first + count);
+        std::memcpy(out.data() + first, draw.vertices.data(), count * sizeof(GR_QuadVertex));
+    }
+    device->ClearRecord();
+    return out;
 }
 
 void PinDriverLibraries() {
