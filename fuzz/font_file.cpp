@@ -8,6 +8,7 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Batch.h"
+#include "gfx/GR_TPage.h"
 #include "gfx/device/recording/Recording_Device.h"
 #include "resources/Font_FreeType.h"
 #include "resources/Font_Main.h"
@@ -58,5 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (auto* device = dynamic_cast<gfx::RecordingDevice*>(g_Display.device)) device->ClearRecord();
     }
     Font_DeleteAll();
+    // The fonts freed their textures; the texture table's entries go too.
+    GR_Texture_DeleteAll();
     return 0;
 }

@@ -119,6 +119,8 @@ void GlyphCache::RenderInto(const Cell& cell, uint16_t character) {
     if (FT_Load_Glyph(face, FT_Get_Char_Index(face, character), FT_LOAD_DEFAULT) != 0) return;
     if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return;
     const FT_Bitmap& bitmap = face->glyph->bitmap;
+    // A glyph without an image (a broken or empty bitmap) leaves its cell clear.
+    if (!bitmap.buffer) return;
     const int32_t top = cell.y + Pixels(face->size->metrics.ascender - face->glyph->metrics.horiBearingY);
     const size_t stride = size_t(m_texture->width) * 4u;
     const int32_t pitch = bitmap.pitch;
