@@ -77,6 +77,12 @@ void FinishDevice() {
     GR_Shutdown();
 }
 
+// The game's end also puts the text state and the draw colour back to their start.
+void EndGame() {
+    Run_EndGame();
+    Text_ResetDrawState();
+}
+
 // Files game code names: the save area first, then the game's folder.
 bool ReadResourceFile(const char* name, std::vector<uint8_t>* data) {
     int size = 0;
@@ -97,6 +103,7 @@ void Main_InstallGraphicsServices(RunnerServices& services) {
     services.GR_EndFrame = EndFrame;
     services.GR_Clear = ClearBackBuffer;
     services.GR_GetBackBufferSize = BackBufferSize;
+    services.Run_EndGame = EndGame;
     services.init[static_cast<int>(MainInitStep::CirclePrecision)] = GR_Draw_InitCirclePrecision;
     services.init[static_cast<int>(MainInitStep::ViewPort)] = GR_ViewPort_Init;
     services.shutdown[static_cast<int>(MainShutdownStep::Backgrounds)] = Background_Shutdown;

@@ -3,6 +3,7 @@
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
+#include "gfx/GR_TPage.h"
 #include "gfx/device/gl/GL_Device.h"
 #include "gfx/device/recording/Recording_Device.h"
 
@@ -44,6 +45,8 @@ void RecordingGraphics::SetUp() {
 }
 
 void RecordingGraphics::TearDown() {
+    // Textures a test left behind go with their entries, before the device.
+    GR_Texture_FreeAll();
     GR_Shutdown();
 }
 

@@ -27,7 +27,7 @@ struct GLFixture {
 };
 
 // Graphics started headless on the recording device (state record, batch, white texture), and
-// shut down again at the end of the test.
+// shut down again at the end of the test, texture table included.
 class RecordingGraphics : public ::testing::Test {
 protected:
     void SetUp() override;
