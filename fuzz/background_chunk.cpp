@@ -26,9 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!background) continue;
             (void)Background_GetName(i);
             const SBackgroundRecord& set = background->TileSet();
+            // Every entry of the table, whose size was checked against the chunk (a count with no
+            // frames per tile has no entries at all).
             uint64_t sum = 0;
-            for (int32_t tile = 0; tile < set.tileCount; ++tile)
-                for (int32_t frame = 0; frame < set.framesPerTile; ++frame) sum += background->TileFrame(tile, frame);
+            if (set.framesPerTile > 0)
+                for (int32_t tile = 0; tile < set.tileCount; ++tile)
+                    for (int32_t frame = 0; frame < set.framesPerTile; ++frame) sum += background->TileFrame(tile, frame);
+            sum += background->TileFrame(set.tileCount, 0) + background->TileFrame(0, set.framesPerTile);
             (void)sum;
             (void)background->GetTexture();
         }

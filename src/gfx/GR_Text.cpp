@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace {
 
@@ -75,7 +74,7 @@ void PlaceTransformedLines(float x, float y, const char* text, int32_t separatio
     if (!font) return;
     TStringList list;
     Text_SplitLines(text, widthLimit, &list);
-    const float radians = float(double(angle) * std::numbers::pi / 180.0);
+    const float radians = float(double(angle) * 0.01745329238474369);
     const float s = std::sin(radians), c = std::cos(radians);
     separation = Separation(font, separation);
     const float stepX = s * yscale * float(separation), stepY = c * yscale * float(separation);
