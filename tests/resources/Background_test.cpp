@@ -58,6 +58,42 @@ bool Load(BuiltBackgrounds& built, std::string* error) {
     return Background_LoadChunk(source, error);
 }
 
+void PutWord(std::vector<uint8_t>& bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(value >> (8 * i)));
+}
+
+// A version-2 chunk at the start of its own image: a tile set of 3 tiles of 2 frames each
+// (frames 0..5) and a record of tile-set data version 1, then a page entry and the names.
+BuiltBackgrounds Version2Chunk() {
+    std::vector<uint8_t> b;
+    PutWord(b, 2);
+    PutWord(b, 12);
+    PutWord(b, 12 + 88);
+    const uint32_t entry = 12 + 88 + 24, names = entry + 24;
+    // Record 0: name, flags, entry, data version 2, the set, an unread word, the frame length.
+    for (uint32_t word : {names, 0u, 0u, 1u, entry, 2u, 16u, 8u, 2u, 1u, 4u, 2u, 3u, 0u}) PutWord(b, word);
+    const uint64_t length = 123456789012ull;
+    PutWord(b, uint32_t(length));
+    PutWord(b, uint32_t(length >> 32));
+    for (uint32_t frame = 0; frame < 6; ++frame) PutWord(b, frame);
+    // Record 1: data version 1, no set.
+    for (uint32_t word : {names + 3, 0u, 0u, 0u, 0u, 1u}) PutWord(b, word);
+    const int16_t fields[11] = {0, 0, 64, 16, 0, 0, 64, 16, 64, 16, 0};
+    for (int16_t field : fields) {
+        b.push_back(uint8_t(field));
+        b.push_back(uint8_t(uint16_t(field) >> 8));
+    }
+    b.resize(names, 0);
+    for (char c : std::string("ts\0old", 6)) b.push_back(uint8_t(c));
+    b.push_back(0);
+    BuiltBackgrounds built;
+    built.image = b;
+    built.body = 0;
+    built.length = uint32_t(b.size());
+    built.version2 = true;
+    return built;
+}
+
 class BackgroundTest : public gfx::test::RecordingGraphics {
 protected:
     void SetUp() override {
@@ -76,10 +112,12 @@ protected:
 // --- the chunk ------------------------------------------------------------------------------------------
 
 TEST_F(BackgroundTest, Version1RecordsHaveNoTileSet) {
-    gamefile::BackgroundDef sky{.name = "bg_sky", .transparent = 1, .smooth = 0, .preload = 1, .entry = 0};
-    gamefile::BackgroundDef gap{.present = false};
+    gamefile::BackgroundDef sky{.name = "bg_sky", .transparent = true, .smooth = false, .preload = true, .entry = 0};
+    gamefile::BackgroundDef gap{.name = "bg_gap"};
     gamefile::BackgroundDef bare{.name = "bg_bare"};
     BuiltBackgrounds built = Build({sky, gap, bare}, false);
+    const uint32_t empty = 0;
+    std::memcpy(built.image.data() + built.body + 8, &empty, 4); // slot 1 is empty
     std::string error;
     ASSERT_TRUE(Load(built, &error)) << error;
     ASSERT_EQ(Background_Count(), 3);
@@ -98,11 +136,7 @@ TEST_F(BackgroundTest, Version1RecordsHaveNoTileSet) {
 }
 
 TEST_F(BackgroundTest, Version2RecordsCarryTheirTileSet) {
-    gamefile::BackgroundDef tiles{.name = "ts", .entry = 0, .tile_width = 16, .tile_height = 8, .border_x = 2,
-                                  .border_y = 1, .tile_columns = 4, .frames_per_tile = 2, .tile_count = 3,
-                                  .frame_length = 123456789012ll, .tile_frames = {0, 1, 2, 3, 4, 5}};
-    gamefile::BackgroundDef old{.name = "old", .tile_data_version = 1};
-    BuiltBackgrounds built = Build({tiles, old}, true);
+    BuiltBackgrounds built = Version2Chunk();
     std::string error;
     ASSERT_TRUE(Load(built, &error)) << error;
     const SBackgroundRecord& set = Background_Data(0)->TileSet();
@@ -113,11 +147,12 @@ TEST_F(BackgroundTest, Version2RecordsCarryTheirTileSet) {
     EXPECT_EQ(Background_Data(0)->TileFrame(2, 1), 5u);
     EXPECT_EQ(Background_Data(0)->TileFrame(3, 0), 0u); // out of range
     EXPECT_EQ(Background_Data(1)->TileSet().tileCount, 0);
+    EXPECT_EQ(Background_Find("old"), 1);
+    EXPECT_EQ(Background_Data(0)->GetWidth(), 64);
 }
 
 TEST_F(BackgroundTest, ChunksThatLieAreRefused) {
-    gamefile::BackgroundDef tiles{.name = "ts", .entry = 0, .frames_per_tile = 2, .tile_count = 2,
-                                  .tile_frames = {1, 2, 3, 4}};
+    gamefile::BackgroundDef plain{.name = "bg", .entry = 0};
     struct Fault {
         const char* name;
         bool version2;
@@ -141,7 +176,7 @@ TEST_F(BackgroundTest, ChunksThatLieAreRefused) {
          "tile-frame table"},
     };
     for (const Fault& fault : faults) {
-        BuiltBackgrounds built = Build({tiles}, fault.version2);
+        BuiltBackgrounds built = fault.version2 ? Version2Chunk() : Build({plain}, false);
         fault.damage(built);
         std::string error;
         EXPECT_FALSE(Load(built, &error)) << fault.name;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -18,10 +19,11 @@ struct BuiltFonts {
     uint32_t entry = 0; // image offset of TPAG entry 0
 };
 
-BuiltFonts Build(const std::vector<gamefile::FontDef>& fonts, std::vector<uint16_t> table = {}) {
+BuiltFonts Build(const std::vector<gamefile::FontDef>& fonts,
+                 const std::array<uint16_t, 256>& table = gamefile::DefaultCharacterTable()) {
     gamefile::Writer writer;
     writer.Header({});
-    const int section = writer.Fonts(fonts, std::move(table));
+    const int section = writer.Fonts(fonts, table);
     writer.PageEntries({{.x = 4, .y = 6, .width = 32, .height = 16, .target_width = 32, .target_height = 16,
                          .full_width = 32, .full_height = 16, .page = 0}});
     writer.Strings();
@@ -41,6 +43,15 @@ bool Load(BuiltFonts& built, std::string* error) {
     return Font_LoadChunk(source, error);
 }
 
+uint32_t Word(const BuiltFonts& built, size_t at) {
+    uint32_t value;
+    std::memcpy(&value, built.image.data() + at, 4);
+    return value;
+}
+void SetWord(BuiltFonts& built, size_t at, uint32_t value) {
+    std::memcpy(built.image.data() + at, &value, 4);
+}
+
 class FontChunkTest : public ::testing::Test {
 protected:
     void SetUp() override { Font_Init(); }
@@ -50,19 +61,20 @@ protected:
 TEST_F(FontChunkTest, RecordsBecomeFontsWithTheirGlyphsAndTable) {
     gamefile::FontDef font;
     font.name = "fnt_main";
-    font.font_name = "DejaVu Sans";
+    font.face = "DejaVu Sans";
     font.size = 14;
-    font.bold = 1;
-    font.range = 32 | (1u << 16) | (3u << 24);
+    font.bold = true;
+    font.first = 32;
+    font.charset = 1;
+    font.antialias = 2;
     font.last = 127;
     font.entry = 0;
     font.scale_x = 2.0f;
     font.glyphs = {{'A', 0, 0, 7, 9, 8, 0, 0}, {'B', 8, 0, 7, 11, 8, 1, 0}};
-    gamefile::FontDef empty;
-    empty.present = false;
-    std::vector<uint16_t> table(256);
-    for (int i = 0; i < 256; ++i) table[size_t(i)] = uint16_t(i < 128 ? i : '?');
-    BuiltFonts built = Build({font, empty}, table);
+    gamefile::FontDef second = font;
+    second.name = "fnt_gone";
+    BuiltFonts built = Build({font, second});
+    SetWord(built, built.body + 8, 0); // the second slot is empty
     std::string error;
     ASSERT_TRUE(Load(built, &error)) << error;
     ASSERT_EQ(Font_Count(), 2);
@@ -85,7 +97,12 @@ TEST_F(FontChunkTest, RecordsBecomeFontsWithTheirGlyphsAndTable) {
     // The page entry is used in place in the image.
     EXPECT_EQ(reinterpret_cast<uint8_t*>(loaded->GetPageEntry()), built.image.data() + built.entry);
     EXPECT_EQ(Font_TableCharacter(65), 65);
-    EXPECT_EQ(Font_TableCharacter(200), '?');
+    EXPECT_EQ(Font_TableCharacter(200), '?'); // the writer's default table
+    std::array<uint16_t, 256> shifted = gamefile::DefaultCharacterTable();
+    shifted[65] = 0x3B1;
+    BuiltFonts greek = Build({font}, shifted);
+    ASSERT_TRUE(Load(greek, &error)) << error;
+    EXPECT_EQ(Font_TableCharacter(65), 0x3B1);
     EXPECT_EQ(Font_TableCharacter(300), 300);
 }
 
@@ -94,15 +111,6 @@ struct Fault {
     std::function<void(BuiltFonts&)> damage;
     const char* message;
 };
-
-uint32_t Word(const BuiltFonts& built, size_t at) {
-    uint32_t value;
-    std::memcpy(&value, built.image.data() + at, 4);
-    return value;
-}
-void SetWord(BuiltFonts& built, size_t at, uint32_t value) {
-    std::memcpy(built.image.data() + at, &value, 4);
-}
 
 TEST_F(FontChunkTest, ChunksThatLieAreRefusedAndLeaveNoFonts) {
     gamefile::FontDef font;

@@ -4,10 +4,7 @@
 #include <cstdlib>
 
 namespace gamefile {
-namespace {
 
-// A list {count, count offsets}; returns the position of the first offset word so that each
-// record can be pointed at once it is written.
 size_t BeginList(Blob& body, size_t count) {
     body.U32(static_cast<uint32_t>(count));
     size_t first = body.Size();
@@ -18,6 +15,8 @@ size_t BeginList(Blob& body, size_t count) {
 void PointListSlot(Blob& body, ChunkContext& context, size_t first, size_t index) {
     body.PointerAt(first + 4 * index, Ref::Local(context.section, static_cast<uint32_t>(body.Size())));
 }
+
+namespace {
 
 // Event record shared by objects and timelines: {sub-event, action count, action offsets}.
 void WriteEventRecord(Blob& body, ChunkContext& context, int sub, const std::vector<int32_t>& code_ids) {
@@ -418,59 +417,6 @@ void BuildSprites(Blob& body, ChunkContext& context, const std::vector<SpriteDef
         for (int entry : sprites[i].entries) frames.push_back(entry < 0 ? Ref::Null() : Ref::PageEntry(entry));
         EncodeSpriteRecord(body, sprites[i], writer.Text(sprites[i].name), frames, writer.Version2Mode());
     }
-}
-
-void BuildBackgrounds(Blob& body, ChunkContext& context, const std::vector<BackgroundDef>& backgrounds) {
-    Writer& writer = context.writer;
-    size_t slots = BeginList(body, backgrounds.size());
-    for (size_t i = 0; i < backgrounds.size(); ++i) {
-        const BackgroundDef& background = backgrounds[i];
-        if (!background.present) continue;
-        PointListSlot(body, context, slots, i);
-        body.Pointer(writer.Text(background.name));
-        body.I32(background.transparent);
-        body.I32(background.smooth);
-        body.I32(background.preload);
-        body.Pointer(background.entry < 0 ? Ref::Null() : Ref::PageEntry(background.entry));
-        if (!writer.Version2Mode()) continue;
-        body.I32(background.tile_data_version);
-        if (background.tile_data_version < 2) continue;
-        for (int32_t word : {background.tile_width, background.tile_height, background.border_x, background.border_y,
-                             background.tile_columns, background.frames_per_tile, background.tile_count, 0})
-            body.I32(word);
-        body.U64(static_cast<uint64_t>(background.frame_length));
-        for (uint32_t frame : background.tile_frames) body.U32(frame);
-    }
-}
-
-void BuildFonts(Blob& body, ChunkContext& context, const std::vector<FontDef>& fonts,
-                const std::vector<uint16_t>& character_table) {
-    Writer& writer = context.writer;
-    size_t slots = BeginList(body, fonts.size());
-    for (size_t i = 0; i < fonts.size(); ++i) {
-        const FontDef& font = fonts[i];
-        if (!font.present) continue;
-        PointListSlot(body, context, slots, i);
-        body.Pointer(writer.Text(font.name));
-        body.Pointer(writer.Text(font.font_name));
-        body.I32(font.size);
-        body.I32(font.bold);
-        body.I32(font.italic);
-        body.U32(font.range);
-        body.U32(font.last);
-        body.Pointer(font.entry < 0 ? Ref::Null() : Ref::PageEntry(font.entry));
-        body.F32(font.scale_x);
-        body.F32(font.scale_y);
-        size_t glyphs = BeginList(body, font.glyphs.size());
-        for (size_t g = 0; g < font.glyphs.size(); ++g) {
-            PointListSlot(body, context, glyphs, g);
-            const GlyphDef& glyph = font.glyphs[g];
-            body.U16(glyph.character);
-            for (int16_t field : {glyph.x, glyph.y, glyph.width, glyph.height, glyph.shift, glyph.offset, glyph.kerning})
-                body.U16(static_cast<uint16_t>(field));
-        }
-    }
-    for (uint32_t c = 0; c < 256; ++c) body.U16(c < character_table.size() ? character_table[c] : static_cast<uint16_t>(c));
 }
 
 void BuildEmbeddedImages(Blob& body, ChunkContext& context, const std::vector<EmbeddedImageDef>& images,

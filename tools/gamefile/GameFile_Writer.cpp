@@ -78,16 +78,6 @@ int Writer::Sprites(const std::vector<SpriteDef>& sprites) {
     return AddSection("SPRT", [sprites](Blob& body, ChunkContext& c) { BuildSprites(body, c, sprites); });
 }
 
-int Writer::Backgrounds(const std::vector<BackgroundDef>& backgrounds) {
-    return AddSection("BGND", [backgrounds](Blob& body, ChunkContext& c) { BuildBackgrounds(body, c, backgrounds); });
-}
-
-int Writer::Fonts(const std::vector<FontDef>& fonts, std::vector<uint16_t> character_table) {
-    return AddSection("FONT", [fonts, table = std::move(character_table)](Blob& body, ChunkContext& c) {
-        BuildFonts(body, c, fonts, table);
-    });
-}
-
 int Writer::EmbeddedImages(const std::vector<EmbeddedImageDef>& images, uint32_t version) {
     return AddSection("EMBI",
                       [images, version](Blob& body, ChunkContext& c) { BuildEmbeddedImages(body, c, images, version); });
