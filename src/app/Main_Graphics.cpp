@@ -1,6 +1,7 @@
 #include "app/Main_Graphics.h"
 
 #include "core/Console_Output.h"
+#include "core/Memory_Manager.h"
 #include "gfx/GR_Display.h"
 #include "gfx/Image_Table.h"
 #include "gfx/GR_Frame.h"
@@ -12,6 +13,14 @@
 #include "app/Main_CommandLine.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
+// The drawing back ends, backgrounds and fonts the start-up and shutdown steps run.
+#include "gfx/GR_Primitive.h"
+#include "gfx/GR_Screen.h"
+#include "gfx/GR_Text.h"
+#include "platform/File_SaveArea.h"
+#include "resources/Background_Main.h"
+#include "resources/Font_Main.h"
+#include "resources/Resource_Files.h"
 
 namespace {
 
@@ -34,9 +43,11 @@ bool Graphics_Init() {
         return false;
     }
     g_StartupConsole->Output("Background_InitTextures()\n");
+    Background_InitTextures();
     g_StartupConsole->Output("Sprite_InitTextures()\n");
     Sprite_InitTextures();
     g_StartupConsole->Output("Font_InitTextures()\n");
+    Font_InitTextures();
     return true;
 }
 
@@ -73,7 +84,45 @@ void Graphics_FinishDevice() {
     GR_Shutdown();
 }
 
+// The game's end also puts the text state and the draw colour back to their start.
+void Graphics_EndGame() {
+    Run_EndGame();
+    Text_ResetDrawState();
+}
+
+bool Graphics_InitCirclePrecision() {
+    GR_Draw_InitCirclePrecision();
+    return true;
+}
+
+bool Graphics_InitViewPort() {
+    GR_ViewPort_Init();
+    return true;
+}
+
+namespace {
+
+// Files game code names: the save area first, then the game's folder.
+bool ReadResourceFile(const char* name, std::vector<uint8_t>* data) {
+    int size = 0;
+    void* bytes = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &size) : LoadSave_ReadBundleFile(name, &size);
+    if (!bytes) return false;
+    data->assign(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size);
+    MEM_FREE(bytes);
+    return true;
+}
+
+// Files written by drawing code (write_png_file, surface_save) go to the save area only.
+bool MapSavePath(const char* name, std::string* path) {
+    *path = LoadSave_SavePath(name);
+    return !path->empty();
+}
+
+} // namespace
+
 void Main_InstallGraphicsRunHooks() {
+    Resource_SetFileReader(ReadResourceFile);
+    GR_SetSavePathMapper(MapSavePath);
     Run_SetFrameHooks(Graphics_BeginFrame, Graphics_EndFrame);
     RunServices run = Run_Services();
     run.pumpMessages = Window_PumpEvents;

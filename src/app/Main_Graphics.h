@@ -14,6 +14,10 @@ void Graphics_EndFrame(bool present);
 void Graphics_Clear(uint32_t colour);
 void Graphics_BackBufferSize(int* width, int* height);
 void Graphics_FreeTextures();
+// Run_EndGame, then the text state and draw colour back to their start.
+void Graphics_EndGame();
+bool Graphics_InitCirclePrecision();
+bool Graphics_InitViewPort();
 void Graphics_FinishDevice();
 // The frame loop's begin and end hooks and its message pump.
 void Main_InstallGraphicsRunHooks();

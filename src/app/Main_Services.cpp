@@ -25,6 +25,9 @@
 #include "gamefile/Game_Load.h"
 #include "gamefile/Game_Prepare.h"
 #include "gamefile/Game_Resolve.h"
+#include "gfx/GR_Text.h"
+#include "resources/Background_Main.h"
+#include "resources/Font_Main.h"
 #include "particles/Particle_Effects.h"
 #include "particles/Particle_Shapes.h"
 #include "particles/Particle_System.h"
@@ -340,9 +343,10 @@ RunnerServices BuildServices(bool subsystems) {
     init[static_cast<int>(MainInitStep::Crc32Table)] = Crc32_Init;
     init[static_cast<int>(MainInitStep::PlatformServices)] = STAND_IN_INIT(PlatformServices);
     init[static_cast<int>(MainInitStep::TempDirectory)] = pick(Succeeding<TempDirectory_Init>, STAND_IN_INIT(TempDirectory));
-    init[static_cast<int>(MainInitStep::CirclePrecision)] = STAND_IN_INIT(CirclePrecision);
+    init[static_cast<int>(MainInitStep::CirclePrecision)] =
+        pick(Graphics_InitCirclePrecision, STAND_IN_INIT(CirclePrecision));
     init[static_cast<int>(MainInitStep::Constants)] = STAND_IN_INIT(Constants);
-    init[static_cast<int>(MainInitStep::ViewPort)] = STAND_IN_INIT(ViewPort);
+    init[static_cast<int>(MainInitStep::ViewPort)] = pick(Graphics_InitViewPort, STAND_IN_INIT(ViewPort));
     init[static_cast<int>(MainInitStep::Particles)] = pick(Succeeding<Particle_Init>, STAND_IN_INIT(Particles));
     init[static_cast<int>(MainInitStep::Captions)] = STAND_IN_INIT(Captions);
     init[static_cast<int>(MainInitStep::SoundHook)] = STAND_IN_INIT(SoundHook);
@@ -380,7 +384,7 @@ RunnerServices BuildServices(bool subsystems) {
     s.Window_Focus = STAND_IN(Window_Focus);
     s.Run_GetRunning = pick(Run_GetRunning, StandIn_Run_GetRunning);
     s.Run_Frame = pick(Game_RunFrame, StandIn_Run_Frame);
-    s.Run_EndGame = pick(Run_EndGame, STAND_IN(Run_EndGame));
+    s.Run_EndGame = pick(Graphics_EndGame, STAND_IN(Run_EndGame));
     s.Run_Finish = pick(Main_InputFinishRun, STAND_IN(Run_Finish));
     s.Main_SendQuit = STAND_IN(Main_SendQuit);
     s.Run_FinalCleanup = STAND_IN(Run_FinalCleanup);
@@ -418,6 +422,9 @@ RunnerServices BuildServices(bool subsystems) {
         shutdown[static_cast<int>(MainShutdownStep::GraphicsDevice)] = Graphics_FinishDevice;
         shutdown[static_cast<int>(MainShutdownStep::MainWindow)] = Window_Destroy;
         shutdown[static_cast<int>(MainShutdownStep::Particles)] = Particle_FreeAll;
+        shutdown[static_cast<int>(MainShutdownStep::Backgrounds)] = Background_Shutdown;
+        shutdown[static_cast<int>(MainShutdownStep::Fonts)] = Font_Shutdown;
+        shutdown[static_cast<int>(MainShutdownStep::TextDrawing)] = Text_Shutdown;
         shutdown[static_cast<int>(MainShutdownStep::HighScoresSaved)] = HighScore_Save;
         shutdown[static_cast<int>(MainShutdownStep::TempDirectory)] = TempDirectory_Delete;
         shutdown[static_cast<int>(MainShutdownStep::BinaryFiles)] = File_CloseAll;

@@ -2,12 +2,16 @@
 
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
+#include "resources/Background_Main.h"
+#include "resources/Font_Main.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Timeline_Table.h"
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <string>
 
 bool (*g_InitVTLFunctions)(GameData& data) = nullptr;
 
@@ -103,6 +107,29 @@ bool LoadTimelines(GameData& data, const ChunkRange& chunk) {
     return TimeLine_ReadChunk(data, chunk, &data.timelines) && Chunk_Keep(data, chunk) && TimeLine_Load(data);
 }
 
+// Backgrounds and fonts: their records are read at once; the page entries they name are used in
+// place in the image (the entry table comes later in the file).
+bool LoadBackgrounds(GameData& data, const ChunkRange& chunk) {
+    Background_ChunkSource source;
+    source.file = std::span<uint8_t>(data.image, data.size);
+    source.chunk_offset = chunk.offset;
+    source.chunk_size = chunk.length;
+    source.version2 = data.header.Version2Mode();
+    std::string error;
+    if (!Background_LoadChunk(source, &error)) return Chunk_Fail(data, chunk.tag, error.substr(std::strlen("BGND chunk: ")));
+    return true;
+}
+
+bool LoadFonts(GameData& data, const ChunkRange& chunk) {
+    Font_ChunkSource source;
+    source.file = std::span<uint8_t>(data.image, data.size);
+    source.chunk_offset = chunk.offset;
+    source.chunk_size = chunk.length;
+    std::string error;
+    if (!Font_LoadChunk(source, &error)) return Chunk_Fail(data, chunk.tag, error.substr(std::strlen("FONT chunk: ")));
+    return true;
+}
+
 struct ChunkOwner {
     char tag[5];
     ChunkLoader loader;  // Chunk_Keep: kept for an owner that loads it later
@@ -113,7 +140,7 @@ const ChunkOwner kChunkOwners[] = {
     {"GEN8", Code_LoadHeader},  {"GEN7", Code_LoadHeader}, {"GENL", Code_LoadHeader},
     {"OPTN", LoadOptions},      {"LANG", Chunk_Keep},      {"EXTN", Chunk_Keep},
     {"SOND", Chunk_Keep},       {"AGRP", Chunk_Keep},      {"SPRT", Chunk_Keep},
-    {"BGND", Chunk_Keep},       {"PATH", Chunk_Keep},      {"FONT", Chunk_Keep},
+    {"BGND", LoadBackgrounds},  {"PATH", Chunk_Keep},      {"FONT", LoadFonts},
     {"SCPT", Chunk_Keep},       {"GLOB", Chunk_Keep},      {"SHDR", Chunk_Keep},
     {"TMLN", LoadTimelines},    {"OBJT", LoadObjects},     {"ROOM", LoadRooms},
     {"TPAG", TPAG_Load},        {"TXTR", Texture_LoadPages}, {"AUDO", Chunk_Keep},
@@ -349,6 +376,8 @@ bool Code_LoadChunks(GameData& data) {
     TimeLine_Init();
     Object_Init();
     Room_InitTables();
+    Background_Reset();
+    Font_Init();
     Options_SetDefaults(data.options);
     data.kept.clear();
     data.objects.clear();
