@@ -23,6 +23,9 @@ protected:
     static void SetUpTestSuite() {
         file_ = new std::vector<uint8_t>(ReadFile(BARRAGE_GAME_FILE));
         game_ = new LoadedGame(*file_);
+        // The objects' events name code entries of the compiled function table.
+        GameCode_FillLink(&link_);
+        game_->data.link = &link_;
         loaded_ = game_->Load() && Game_LoadPageResources(game_->data);
     }
     static void TearDownTestSuite() {
@@ -41,10 +44,12 @@ protected:
     static std::vector<uint8_t>* file_;
     static LoadedGame* game_;
     static bool loaded_;
+    static CodeLinkRecord link_;
 };
 std::vector<uint8_t>* GameInventory::file_ = nullptr;
 LoadedGame* GameInventory::game_ = nullptr;
 bool GameInventory::loaded_ = false;
+CodeLinkRecord GameInventory::link_{};
 
 TEST_F(GameInventory, TheHeaderNamesTheGameAndItsWindow) {
     const GameHeader& header = Data().header;
@@ -349,7 +354,7 @@ TEST_F(GameInventory, TheLinkRecordNamesEverySlotAndTheScripts) {
     GameCode_FillLink(&link);
     EXPECT_EQ(link.global_count, 276);
     EXPECT_EQ(link.instance_count, 276);
-    EXPECT_EQ(link.function_count, 39) << "the scripts; events come with the game's code";
+    EXPECT_EQ(link.function_count, 39 + 22) << "the scripts, then the events of the objects written so far";
     // The embedded image is the built file.
     EXPECT_EQ(std::vector<uint8_t>(link.image, link.image + link.image_size), File());
     std::vector<std::string> slots;
