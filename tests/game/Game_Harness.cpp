@@ -21,6 +21,7 @@
 #include "platform/Input_Builtins.h"
 #include "platform/Input_State.h"
 #include "world/Instance_Class.h"
+#include "world/Instance_Commands.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
 #include "world/Run_Main.h"
@@ -358,6 +359,10 @@ std::vector<CInstance*> GameHarness::Instances(int32_t object) const {
     return instances;
 }
 
+CInstance* GameHarness::Create(int32_t object, float x, float y) {
+    return Command_InstanceCreate(object, x, y);
+}
+
 const RValue& GameHarness::Variable(CInstance* instance, InstanceSlot slot) {
     return Variable_Instance_Get(instance, slot);
 }
@@ -412,7 +417,7 @@ std::string Harness_ValueText(const RValue& value) {
     if (is_string(value)) return std::string("\"") + (RValue_GetText(value) ? RValue_GetText(value) : "") + "\"";
     if (is_undefined(value)) return "undefined";
     char text[64];
-    std::snprintf(text, sizeof text, "%.6g", as_real(value));
+    std::snprintf(text, sizeof text, "%.10g", as_real(value));
     return text;
 }
 
@@ -430,4 +435,38 @@ std::vector<BuiltinImpl> Harness_Recording(std::initializer_list<const char*> na
     std::vector<BuiltinImpl> rows;
     for (const char* name : names) rows.push_back({name, Harness_RecordCall});
     return rows;
+}
+
+namespace {
+
+void InstanceCreateDouble(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    CInstance* made = argc >= 3 ? Command_InstanceCreate(as_int32(args[2]), static_cast<float>(as_real(args[0])),
+                                                         static_cast<float>(as_real(args[1])))
+                                : nullptr;
+    result = make_real(made != nullptr ? made->id : -1);
+}
+
+void InstanceExistsDouble(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    bool found = false;
+    IInstanceDirectory* directory = Variable_InstanceDirectory();
+    if (argc >= 1 && s_running != nullptr && directory != nullptr) {
+        const int32_t target = as_int32(args[0]);
+        for (CInstance* instance : s_running->AllInstances()) {
+            found |= instance->id == target || directory->IsObjectOrDescendant(instance->object_index, target);
+        }
+    }
+    result = make_real(found ? 1 : 0);
+}
+
+void InstanceDestroyDouble(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+    if (self != nullptr) Command_InstanceDestroy(self);
+    result = make_real(0);
+}
+
+}  // namespace
+
+std::vector<BuiltinImpl> Harness_InstanceDoubles() {
+    return {{"instance_create", InstanceCreateDouble},
+            {"instance_exists", InstanceExistsDouble},
+            {"instance_destroy", InstanceDestroyDouble}};
 }

@@ -77,6 +77,8 @@ public:
     std::vector<CInstance*> Instances(int32_t object) const;
     std::vector<CInstance*> AllInstances() const;
     static const RValue& Variable(CInstance* instance, InstanceSlot slot);
+    // Creates an instance in the current room (its Create event runs).
+    CInstance* Create(int32_t object, float x, float y);
 
     // A hash of the world's state: every active instance in list order (id, object, position,
     // speeds, direction, sprite, image, alarms), every global's value (texts by their bytes,
@@ -115,5 +117,8 @@ private:
 void Harness_RecordCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 std::vector<BuiltinImpl> Harness_Recording(std::initializer_list<const char*> names);
 std::vector<std::string>& Harness_CallLog();
-// The call log's text form of a value: numbers with up to 6 decimals, texts in quotes.
+// Stand-ins for instance_create, instance_exists and instance_destroy over the world's own
+// instance commands, for tests that need instances before those built-ins are registered.
+std::vector<BuiltinImpl> Harness_InstanceDoubles();
+// The call log's text form of a value: numbers with up to 10 significant digits, texts in quotes.
 std::string Harness_ValueText(const RValue& value);
