@@ -5,6 +5,7 @@
 #include "Game_TestSupport.h"
 
 #include "Game_Assets.h"
+#include "core/Memory_Manager.h"
 #include "gamefile/Game_Data.h"
 #include "gamefile/Game_Load.h"
 #include "resources/Sprite_Class.h"
@@ -24,8 +25,9 @@ protected:
         file_ = new std::vector<uint8_t>(ReadFile(BARRAGE_GAME_FILE));
         game_ = new LoadedGame(*file_);
         // The objects' events name code entries of the compiled function table.
-        GameCode_FillLink(&link_);
-        game_->data.link = &link_;
+        // (The game data owns its link record, as when the runner loads the game.)
+        game_->data.link = static_cast<CodeLinkRecord*>(MEM_ALLOC_CLEAR(sizeof(CodeLinkRecord)));
+        GameCode_FillLink(game_->data.link);
         loaded_ = game_->Load() && Game_LoadPageResources(game_->data);
     }
     static void TearDownTestSuite() {
@@ -44,12 +46,10 @@ protected:
     static std::vector<uint8_t>* file_;
     static LoadedGame* game_;
     static bool loaded_;
-    static CodeLinkRecord link_;
 };
 std::vector<uint8_t>* GameInventory::file_ = nullptr;
 LoadedGame* GameInventory::game_ = nullptr;
 bool GameInventory::loaded_ = false;
-CodeLinkRecord GameInventory::link_{};
 
 TEST_F(GameInventory, TheHeaderNamesTheGameAndItsWindow) {
     const GameHeader& header = Data().header;
