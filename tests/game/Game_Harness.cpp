@@ -40,6 +40,14 @@ namespace {
 GameHarness* s_running = nullptr;
 std::vector<std::string>* s_errors = nullptr;
 std::vector<BuiltinImpl> s_extraBuiltins;
+uint32_t s_randomizeSeed = 0;
+
+// randomize and randomise with the harness's seed in place of the clock's.
+void RandomizeWithTheHarnessSeed(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    Random_SetSeed(s_randomizeSeed);
+    RValue_Free(result);
+    result = make_real(s_randomizeSeed);
+}
 void (*s_runnerRegistration)(GameData&) = nullptr;
 
 // Keeps what the run writes on its consoles.
@@ -84,6 +92,7 @@ void RegisterWithDoubles(GameData& data) {
             AddIfMissing(data.link->functions[i]->name, Harness_RecordCall);
         }
     }
+    for (const char* name : {"randomize", "randomise"}) Function_Replace(name, RandomizeWithTheHarnessSeed);
 }
 
 // The program's Run_Start without the headless end: frames run back to back.
@@ -210,6 +219,7 @@ bool GameHarness::Start() {
     Main_InstallBuiltins();
     s_runnerRegistration = g_InitVTLFunctions;
     s_extraBuiltins = options_.builtins;
+    s_randomizeSeed = options_.randomizeSeed;
     g_InitVTLFunctions = RegisterWithDoubles;
     Harness_CallLog().clear();
 

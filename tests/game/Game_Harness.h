@@ -32,6 +32,8 @@ struct HarnessOptions {
     // a family is still missing (test doubles). Every other name of the game's call table that
     // nothing registers gets a recording double (Harness_RecordCall).
     std::vector<BuiltinImpl> builtins;
+    // The seed randomize() gives (it reads the clock in the real program), so that runs repeat.
+    uint32_t randomizeSeed = 12345;
     // Files put into the save area before the game starts: {name, contents}.
     std::vector<std::pair<std::string, std::string>> saveFiles;
 };
