@@ -4,6 +4,7 @@
 // creates an intro controller on every step (one per step is what the intro's instance ids
 // follow).
 #include "Game_Code.h"
+#include "control/Run_Globals.h"
 #include "control/Game_Particles.h"
 #include "control/Game_Settings.h"
 
@@ -29,14 +30,7 @@ void SetDefaults(CInstance* self, CInstance* other) {
     SetGlobal(kGlobal_pwr, 128);
     SetGlobal(kGlobal_playerChoice, 0);
     SetBuiltinVariable(self, "lives", Local(4.0));
-    SetGlobal(kGlobal_value, 10000);
-    SetGlobal(kGlobal_bossHealth, 100);
-    SetGlobal(kGlobal_bossLifeType, 0);
-    SetGlobal(kGlobal_bossLives, 1);
-    for (GlobalSlot zero : {kGlobal_lifePiece, kGlobal_bombPiece, kGlobal_graze, kGlobal_bonus, kGlobal_bonusPt,
-                            kGlobal_bonusPw, kGlobal_bonusPiece, kGlobal_pause, kGlobal_bonusNext}) {
-        SetGlobal(zero, 0);
-    }
+    RunGlobals_ResetScoring();
     SetGlobal(kGlobal_seed, Builtin(self, other, CallSlot::random_get_seed));
     SetGlobal(kGlobal_replayEnd, 0);
     SetGlobal(kGlobal_replayCurrent, "test.rpy");
@@ -47,9 +41,7 @@ void SetDefaults(CInstance* self, CInstance* other) {
     for (SetSelf(self, kSelf_j, 0); Below(Self(self, kSelf_j), 61); SetSelf(self, kSelf_j, SelfNumber(self, kSelf_j) + 1)) {
         SetGlobalAt(kGlobal_header, RValue_TruncateInt32(SelfNumber(self, kSelf_j)), 0);
     }
-    for (GlobalSlot zero : {kGlobal_bonusTimer, kGlobal_comboNo, kGlobal_playerDead}) SetGlobal(zero, 0);
-    SetGlobal(kGlobal_lifePieceNum, 3);
-    SetGlobal(kGlobal_bombPieceNum, 3);
+    RunGlobals_ResetPieces();
     SetGlobal(kGlobal_scriptEnd, 0);
     SetGlobal(kGlobal_instcount, 0);
     SetGlobal(kGlobal_multiplier, 1);

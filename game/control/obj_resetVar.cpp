@@ -2,6 +2,7 @@
 // the room (a new game, a retry, a replay), after the room's Create events. `debugM` is set to 1
 // whatever the settings hold, and the high score is read from a key nothing writes.
 #include "Game_Code.h"
+#include "control/Run_Globals.h"
 #include "platform/File_Builtins.h"
 
 using namespace game;
@@ -12,19 +13,10 @@ void vtl_Object_obj_resetVar_Other_4(CInstance* self, CInstance* other) {
     SetGlobal(kGlobal_pwr, 128);
     SetBuiltinVariable(self, "lives", Local(10.0));
     SetBuiltinVariable(self, "score", Local(0.0));
-    SetGlobal(kGlobal_value, 10000);
-    SetGlobal(kGlobal_bossHealth, 100);
-    SetGlobal(kGlobal_bossLifeType, 0);
-    SetGlobal(kGlobal_bossLives, 1);
-    for (GlobalSlot zero : {kGlobal_lifePiece, kGlobal_bombPiece, kGlobal_graze, kGlobal_bonus, kGlobal_bonusPt,
-                            kGlobal_bonusPw, kGlobal_bonusPiece, kGlobal_pause, kGlobal_bonusNext}) {
-        SetGlobal(zero, 0);
-    }
+    RunGlobals_ResetScoring();
     // The seed the replay controller's Create set up for this run.
     SetGlobal(kGlobal_seed, Builtin(self, other, CallSlot::random_get_seed));
-    for (GlobalSlot zero : {kGlobal_bonusTimer, kGlobal_comboNo, kGlobal_playerDead}) SetGlobal(zero, 0);
-    SetGlobal(kGlobal_lifePieceNum, 3);
-    SetGlobal(kGlobal_bombPieceNum, 3);
+    RunGlobals_ResetPieces();
     SetSelf(self, kSelf_pausable, 0);
     frame.SetLine(15);
     Direct_ini_open("config.ini");

@@ -6,7 +6,6 @@
 #include "app/Main_Startup.h"
 #include "builtins/Builtin_Math.h"
 #include "core/Code_Entry.h"
-#include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Support_Random.h"
 #include "core/Value_Convert.h"
@@ -25,9 +24,9 @@
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
 #include "world/Run_Main.h"
+#include "support/Console_Capture.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,22 +48,6 @@ void RandomizeWithTheHarnessSeed(RValue& result, CInstance*, CInstance*, int, RV
     result = make_real(s_randomizeSeed);
 }
 void (*s_runnerRegistration)(GameData&) = nullptr;
-
-// Keeps what the run writes on its consoles.
-class LogConsole final : public tagIConsole {
-public:
-    std::string text;
-    void Output(const char* format, ...) override {
-        char buffer[8192];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(buffer, sizeof buffer, format, args);
-        va_end(args);
-        text += buffer;
-    }
-};
-LogConsole s_log;
-tagIConsole* s_savedConsoles[3] = {};
 
 void CollectError(const char* message) {
     if (s_errors != nullptr) s_errors->emplace_back(message != nullptr ? message : "");
@@ -207,11 +190,7 @@ bool GameHarness::Start() {
 
     s_running = this;
     s_errors = &errors_;
-    s_log.text.clear();
-    s_savedConsoles[0] = g_StartupConsole;
-    s_savedConsoles[1] = g_DebugConsole;
-    s_savedConsoles[2] = g_ErrorConsole;
-    g_StartupConsole = g_DebugConsole = g_ErrorConsole = &s_log;
+    consoles_ = std::make_unique<ConsoleCapture>();
     Error_ResetState();
     Error_SetReporter(CollectError);
 
@@ -257,9 +236,8 @@ void GameHarness::Stop() {
     s_extraBuiltins.clear();
     Error_SetReporter(nullptr);
     Error_ResetState();
-    g_StartupConsole = s_savedConsoles[0];
-    g_DebugConsole = s_savedConsoles[1];
-    g_ErrorConsole = s_savedConsoles[2];
+    log_ = Log();
+    consoles_.reset();
     if (hadDataHome_) {
         setenv("XDG_DATA_HOME", savedDataHome_.c_str(), 1);
     } else {
@@ -399,7 +377,9 @@ uint64_t GameHarness::WorldHash() const {
 }
 
 std::string GameHarness::Log() const {
-    std::string text = s_log.text;
+    std::string text = consoles_ != nullptr
+                           ? consoles_->startup.text + consoles_->debug.text + consoles_->error.text
+                           : log_;
     for (const std::string& error : errors_) text += "runtime error: " + error + "\n";
     return text;
 }

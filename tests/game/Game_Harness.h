@@ -22,10 +22,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CInstance;
+class ConsoleCapture;
 
 struct HarnessOptions {
     // Built-ins registered for names the runner leaves unregistered, so that the game runs where
@@ -112,6 +114,8 @@ private:
     };
     std::vector<KeyEvent> script_;
     std::vector<std::string> errors_;
+    std::unique_ptr<ConsoleCapture> consoles_;  // the run's consoles while it runs
+    std::string log_;                           // what they held when it stopped
 };
 
 // A test double for a built-in that is not there yet: records "name(arg, ...)" into the call

@@ -4,6 +4,7 @@
 #include "game/Game_Harness.h"
 
 #include "Game_Assets.h"
+#include "control/Game_Particles.h"
 #include "particles/Particle_System.h"
 #include "particles/Particle_Type.h"
 
@@ -27,22 +28,14 @@ int32_t LiveSystems() {
     return live;
 }
 
-const GlobalSlot kTypeGlobals[27] = {
-    kGlobal_partExplosionLight, kGlobal_partExplosionMed, kGlobal_partExplosionBit, kGlobal_partAmu,
-    kGlobal_partMissile,        kGlobal_partBuster,       kGlobal_partArrow,        kGlobal_partBombA,
-    kGlobal_partEnemyExplode1,  kGlobal_partEnemyExplode2, kGlobal_partGraze,       kGlobal_partEnd,
-    kGlobal_partRain,           kGlobal_partLightning,    kGlobal_partLifeBonus,    kGlobal_partBombBonus,
-    kGlobal_partSeal,           kGlobal_partCharge,       kGlobal_partLeaf,         kGlobal_partRing,
-    kGlobal_partFlame,          kGlobal_partDot,          kGlobal_partRingEnemy,    kGlobal_partFlameEnemy,
-    kGlobal_partDotEnemy,       kGlobal_partNeedle,       kGlobal_partRocket,
-};
+using game::kGameParticleTypes;
 
 TEST(GameParticles, TwoSystemsTwentySevenTypesInTableOrderAndTheRainEmitter) {
     GameHarness game;
     ASSERT_TRUE(game.Start()) << game.Log();
     EXPECT_EQ(LiveSystems(), 2);
     EXPECT_EQ(LiveTypes(), 27);
-    for (int i = 0; i < 27; ++i) EXPECT_EQ(game.GlobalNumber(kTypeGlobals[i]), i) << "type " << i << " in order";
+    for (int i = 0; i < 27; ++i) EXPECT_EQ(game.GlobalNumber(kGameParticleTypes[i]), i) << "type " << i << " in order";
 
     const ParticleSystem* main = ParticleSystem_Get(static_cast<int32_t>(game.GlobalNumber(kGlobal_p_system)));
     const ParticleSystem* bullets = ParticleSystem_Get(static_cast<int32_t>(game.GlobalNumber(kGlobal_p_bullet)));
@@ -140,7 +133,7 @@ TEST(GameParticles, TypesCarryTheSettingsOfTheirRows) {
     EXPECT_EQ(rain->shape, PT_SHAPE_PIXEL);
     EXPECT_EQ(rain->lifeMin, 200);
     EXPECT_EQ(rain->directionMin, 225);
-    for (GlobalSlot global : kTypeGlobals) {
+    for (GlobalSlot global : kGameParticleTypes) {
         const ParticleType* type = TypeOf(game, global);
         ASSERT_NE(type, nullptr);
         EXPECT_EQ(type->xscale, 1);
@@ -169,7 +162,7 @@ TEST(GameParticles, RestartsFreeAndRebuildTheSetUpWithFlatTables) {
     }
     EXPECT_EQ(ParticleType_TableLength(), 27);
     EXPECT_EQ(ParticleSystem_TableLength(), 2);
-    for (int i = 0; i < 27; ++i) EXPECT_EQ(game.GlobalNumber(kTypeGlobals[i]), i) << "the same slots again";
+    for (int i = 0; i < 27; ++i) EXPECT_EQ(game.GlobalNumber(kGameParticleTypes[i]), i) << "the same slots again";
     EXPECT_NE(game.WorldHash(), first) << "the generator moved on";
     EXPECT_TRUE(game.Errors().empty()) << game.Log();
 }

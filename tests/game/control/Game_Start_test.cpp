@@ -3,6 +3,7 @@
 #include "game/Game_Harness.h"
 
 #include "Game_Assets.h"
+#include "core/Value_NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,18 @@ TEST(GameStart, AFirstRunWritesTheSettingsFileByteForByte) {
     GameHarness game(OnAFullHdDisplay());
     ASSERT_TRUE(game.Start()) << game.Log();
     EXPECT_EQ(game.ReadSaveFile("config.ini"), kNewConfig) << game.Log();
+}
+
+// The numbers of the file are "%f" texts; given to a built-in that wants a number, such a text
+// goes through the runtime's numeric grammar, which reads each as the number written.
+TEST(GameStart, TheFilesNumberTextsReadBackThroughTheNumericGrammar) {
+    const struct {
+        const char* text;
+        double number;
+    } cases[] = {{"480.000000", 480}, {"0.800000", 0.8}, {"27.000000", 27}, {" 240.000000 ", 240},
+                 {"-1.000000", -1}, {"7", 7}};
+    for (const auto& c : cases) EXPECT_EQ(JS_TextToNumber(c.text), c.number) << c.text;
+    EXPECT_TRUE(std::isnan(JS_TextToNumber("No Name")));
 }
 
 TEST(GameStart, AnExistingSettingsFileIsReadAndLeftAsItIs) {
