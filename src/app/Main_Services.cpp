@@ -16,6 +16,7 @@
 #include "gamefile/Game_Prepare.h"
 #include "gamefile/Game_Resolve.h"
 #include "particles/Particle_Shapes.h"
+#include "app/Main_Audio.h"
 #include "app/Main_CommandLine.h"
 #include "app/Main_Functions.h"
 #include "app/Main_Graphics.h"
@@ -368,6 +369,7 @@ void Main_InstallGameServices(RunnerServices& services) {
     services.Main_ApplyReleaseMode = Main_ApplyReleaseModeToBuiltins;
     Main_InstallGraphicsServices(services);
     Main_InstallParticleServices(services);
+    Main_InstallAudioServices(services);
 }
 
 RunGameInfo Main_RunGameInfo(const GameData& data) {

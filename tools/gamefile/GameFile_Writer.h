@@ -12,6 +12,7 @@
 //     std::vector<uint8_t> image = writer.Build();
 #pragma once
 
+#include "gamefile/GameFile_Audio.h"
 #include "gamefile/GameFile_Blob.h"
 #include "gamefile/GameFile_Sprites.h"
 
@@ -218,6 +219,11 @@ public:
     int Sprites(const std::vector<SpriteDef>& sprites);
     int EmbeddedImages(const std::vector<EmbeddedImageDef>& images, uint32_t version = 1);
     int Scripts(const std::vector<ScriptDef>& scripts);
+    // Sounds ("SOND"), audio groups ("AGRP", names in group order) and audio data ("AUDO"):
+    // GameFile_Audio.h.
+    int Sounds(const std::vector<SoundDef>& sounds);
+    int AudioGroups(const std::vector<std::string>& names);
+    int AudioData(const std::vector<AudioEntryDef>& entries);
     // The global start-up code list ("GLOB"): a count, then that many code entry indices.
     int GlobalCode(const std::vector<int32_t>& code_ids);
     int Raw(const std::string& tag, std::vector<uint8_t> body);

@@ -1,0 +1,13 @@
+// The sound service in the program: the "Sound_Prepare()" step (the back end, the audio system
+// and the legacy preload), the default audio group after the prepare steps, the frame's sound
+// tick, the game end's stop of every voice, the run's end and the legacy table's teardown.
+#pragma once
+
+#include "app/Main_Services.h"
+
+void Main_InstallAudioServices(RunnerServices& services);
+
+// The "Sound_Prepare()" step: the switches from the command line and the game's options, the
+// game folder (where audio-group files and streamed music lie) when the file layer has none,
+// then the back end and the legacy preload.
+bool Main_SoundPrepare();
