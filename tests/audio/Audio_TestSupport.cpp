@@ -221,3 +221,29 @@ double Rms(const std::vector<float>& frames, int channel) {
 }
 
 } // namespace audio_test
+
+namespace audio_test {
+
+namespace {
+const RValue* MapValue(int32_t map, const char* key) {
+    CDS_Map* found = DS_MapFromIndex(map);
+    if (found == nullptr) return nullptr;
+    RValue name = make_string(key);
+    const CDS_MapEntry* entry = found->Find(name);
+    RValue_Free(name);
+    return entry != nullptr ? &entry->value : nullptr;
+}
+} // namespace
+
+double MapNumber(int32_t map, const char* key) {
+    const RValue* value = MapValue(map, key);
+    return value != nullptr && RValue_Kind(*value) == VALUE_REAL ? value->real : __builtin_nan("");
+}
+
+std::string MapText(int32_t map, const char* key) {
+    const RValue* value = MapValue(map, key);
+    const char* text = value != nullptr && RValue_Kind(*value) == VALUE_STRING ? RValue_GetText(*value) : nullptr;
+    return text != nullptr ? text : "";
+}
+
+} // namespace audio_test

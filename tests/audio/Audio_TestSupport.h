@@ -92,3 +92,9 @@ protected:
 double Rms(const std::vector<float>& frames, int channel);
 
 } // namespace audio_test
+
+namespace audio_test {
+// A value of a ds_map by string key: its number (NaN when missing or not a number) or its text.
+double MapNumber(int32_t map, const char* key);
+std::string MapText(int32_t map, const char* key);
+} // namespace audio_test
