@@ -3,6 +3,8 @@
 // and the listener's state.
 #include "audio/Audio_TestSupport.h"
 
+#include "ds/DS_Map.h"
+
 #include <AL/al.h>
 
 #include <cmath>
@@ -131,11 +133,13 @@ TEST_F(Emitters, TheListenerIsSentEachFrameAndReadBackAsAMap) {
     EXPECT_EQ(MapNumber(map, "vz"), 6.0);
     EXPECT_EQ(MapNumber(map, "lookat_z"), -1.0);
     EXPECT_EQ(MapNumber(map, "up_y"), 1.0);
+    DS_MapDestroy(map);
     EXPECT_EQ(Audio_ListenerGetData(1), -1);
     const int32_t info = Audio_GetListenerInfo(0);
     EXPECT_EQ(MapText(info, "name"), "default");
     EXPECT_EQ(MapNumber(info, "mask"), 1.0);
     EXPECT_EQ(MapNumber(info, "index"), 0.0);
+    DS_MapDestroy(info);
     EXPECT_EQ(Audio_GetListenerInfo(1), -1);
     EXPECT_EQ(Audio_GetListenerCount(), 1);
 }
