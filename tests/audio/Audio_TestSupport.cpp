@@ -100,9 +100,11 @@ std::vector<uint8_t> OggTone(int channels, long frames, int rate, double base) {
     auto found = made.find(key);
     if (found != made.end()) return found->second;
     const std::string path = TempFolder() + "/" + key;
+    // The encoder library keeps a setup block of some channel layouts (5.1) until exit, which a
+    // sanitizer build of the tool would report as a leak: the tool runs without leak checks.
     char command[1024];
-    std::snprintf(command, sizeof command, "'%s' '%s' %d %d %ld %g", RUNNER_OGG_TONE, path.c_str(), channels, rate,
-                  frames, base);
+    std::snprintf(command, sizeof command, "ASAN_OPTIONS=detect_leaks=0 '%s' '%s' %d %d %ld %g", RUNNER_OGG_TONE,
+                  path.c_str(), channels, rate, frames, base);
     EXPECT_EQ(std::system(command), 0) << command;
     std::vector<uint8_t> bytes = ReadWhole(path);
     EXPECT_FALSE(bytes.empty()) << command;

@@ -41,12 +41,6 @@ bool Drain(vorbis_dsp_state* dsp, vorbis_block* block, ogg_stream_state* stream,
 
 } // namespace
 
-// The encoder library keeps a setup block for some channel layouts (5.1) until exit; that is not
-// this program's to free, so sanitizer builds of it do not look for leaks.
-extern "C" const char* __asan_default_options() {
-    return "detect_leaks=0";
-}
-
 int main(int argc, char** argv) {
     if (argc < 5) {
         std::fprintf(stderr, "usage: %s out.ogg channels rate frames [base-hz]\n", argv[0]);
