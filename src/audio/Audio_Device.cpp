@@ -29,6 +29,18 @@ struct DeviceState {
     std::mutex mixerLock;
     std::condition_variable mixerWake;
     bool mixerQuit = false;
+
+    // A program that ends without closing the device still stops the silent device's mixer.
+    ~DeviceState() { StopMixer(); }
+    void StopMixer() {
+        if (!mixer.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mixerLock);
+            mixerQuit = true;
+        }
+        mixerWake.notify_all();
+        mixer.join();
+    }
 };
 
 DeviceState& State() {
@@ -140,14 +152,7 @@ void AudioDevice_Render(float* out, int32_t frames) {
 void AudioDevice_Close() {
     DeviceState& state = State();
     if (state.kind == AudioDeviceKind::None) return;
-    if (state.mixer.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(state.mixerLock);
-            state.mixerQuit = true;
-        }
-        state.mixerWake.notify_all();
-        state.mixer.join();
-    }
+    state.StopMixer();
     std::lock_guard<std::mutex> alut(AudioDevice_AlutLock());
     if (state.kind != AudioDeviceKind::Default) {
         alcMakeContextCurrent(nullptr);

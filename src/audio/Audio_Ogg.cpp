@@ -186,16 +186,20 @@ void SOggChannel::Start(COggThread& thread, bool loop, int32_t startMilliseconds
     error = alGetError();
     if (error != AL_NO_ERROR) thread.Log("AL Error %x set looping to false", error);
     if (startMilliseconds > 0) ov_time_seek(&decoder, startMilliseconds);
+    if (QueueFirstBuffers(thread, loop) && paused) alSourcePause(source);
+}
+
+bool SOggChannel::QueueFirstBuffers(COggThread& thread, bool loop) {
     halfIndex = 0;
     if (FillBuffer(thread, buffers[0], loop) == 0) {
         StopSource();
         thread.ClearActive(*this);
-        return;
+        return false;
     }
     const ALsizei queued = FillBuffer(thread, buffers[1], loop) > 0 ? 2 : 1;
     alSourceQueueBuffers(source, queued, buffers);
     alSourcePlay(source);
-    if (paused) alSourcePause(source);
+    return true;
 }
 
 uint32_t SOggChannel::FillBuffer(COggThread& thread, uint32_t buffer, bool loop) {
@@ -265,16 +269,7 @@ void SOggChannel::Seek(COggThread& thread, int32_t milliseconds) {
     UnqueueAll(source);
     finishedBuffers = 0;
     ov_time_seek(&decoder, milliseconds);
-    halfIndex = 0;
-    const bool loop = streamState == OGG_STREAM_LOOPING;
-    if (FillBuffer(thread, buffers[0], loop) == 0) {
-        StopSource();
-        thread.ClearActive(*this);
-        return;
-    }
-    const ALsizei queued = FillBuffer(thread, buffers[1], loop) > 0 ? 2 : 1;
-    alSourceQueueBuffers(source, queued, buffers);
-    alSourcePlay(source);
+    if (!QueueFirstBuffers(thread, streamState == OGG_STREAM_LOOPING)) return;
     alSourcei(source, AL_SAMPLE_OFFSET, 0);
     if (wasPaused) alSourcePause(source);
 }

@@ -79,6 +79,9 @@ struct SOggChannel {
     void Refill(COggThread& thread, bool loop);
     void Seek(COggThread& thread, int32_t milliseconds);
     void StopSource();
+    // Fills both halves from the decoder's position, queues them and plays; without data the
+    // channel stops and is no longer active (false).
+    bool QueueFirstBuffers(COggThread& thread, bool loop);
 };
 
 // The OpenAL format of a 16-bit stream of `channels` (0 for channel counts that do not play).

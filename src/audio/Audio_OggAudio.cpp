@@ -93,30 +93,28 @@ void COggAudio::SeekChannel(int32_t sourceIndex, float seconds) {
     if (COggThread* thread = GetThread(sourceIndex, &channel)) thread->Seek(channel, seconds);
 }
 
-void COggAudio::PauseChannel(int32_t sourceIndex) {
+// A sounding source is paused or played at once; a play still pending gets its pause bit set
+// or cleared instead.
+void COggAudio::SetChannelPaused(int32_t sourceIndex, bool paused) {
     const ALuint source = Audio_SourceName(sourceIndex);
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
-    if (state == AL_PLAYING) {
-        alSourcePause(source);
+    if (state == (paused ? AL_PLAYING : AL_PAUSED)) {
+        if (paused) alSourcePause(source);
+        else alSourcePlay(source);
         return;
     }
-    if (state == AL_PAUSED) return;
+    if (state == AL_PLAYING || state == AL_PAUSED) return;
     int32_t channel = 0;
-    if (COggThread* thread = GetThread(sourceIndex, &channel)) thread->SetPaused(channel, true);
+    if (COggThread* thread = GetThread(sourceIndex, &channel)) thread->SetPaused(channel, paused);
+}
+
+void COggAudio::PauseChannel(int32_t sourceIndex) {
+    SetChannelPaused(sourceIndex, true);
 }
 
 void COggAudio::ResumeChannel(int32_t sourceIndex) {
-    const ALuint source = Audio_SourceName(sourceIndex);
-    ALint state = AL_INITIAL;
-    alGetSourcei(source, AL_SOURCE_STATE, &state);
-    if (state == AL_PAUSED) {
-        alSourcePlay(source);
-        return;
-    }
-    if (state == AL_PLAYING) return;
-    int32_t channel = 0;
-    if (COggThread* thread = GetThread(sourceIndex, &channel)) thread->SetPaused(channel, false);
+    SetChannelPaused(sourceIndex, false);
 }
 
 SOggChannel* COggAudio::FindChannel(int32_t sourceIndex, int32_t syncGroup) {

@@ -51,6 +51,8 @@ public:
     void RunPeriods();
 
 private:
+    void SetChannelPaused(int32_t sourceIndex, bool paused);
+
     std::vector<std::unique_ptr<COggThread>> threads_;
     int32_t threadCount_ = 0;
     int32_t channelTotal_ = 0;

@@ -170,26 +170,23 @@ void SoundHardware::SetVolume(HardwareSound* record, float volume, int32_t milli
 }
 
 void SoundHardware::PlayMP3(const char* fileName, bool loop) {
-    if (Audio_NoAudio() || fileName == nullptr) return;
-    if (!musicFile.empty()) StopMusic();
-    if (std::strlen(fileName) > kMostMusicName) {
-        g_DebugConsole->Output("The music file name %s is too long to play\n", fileName);
-        return;
-    }
-    musicFile = fileName;
-    MP3_Play(musicFile.c_str(), loop);
+    StartMusic(fileName, loop, false);
 }
 
 void SoundHardware::PlayMIDI(const char* fileName, bool loop) {
+    StartMusic(fileName, loop, true);
+}
+
+void SoundHardware::StartMusic(const char* fileName, bool loop, bool midi) {
     if (Audio_NoAudio() || fileName == nullptr) return;
     if (!musicFile.empty()) StopMusic();
     if (std::strlen(fileName) > kMostMusicName) {
         g_DebugConsole->Output("The music file name %s is too long to play\n", fileName);
         return;
     }
-    // A MIDI file plays as the MP3 file of the same name.
     musicFile = fileName;
-    if (musicFile.size() >= 3) musicFile.replace(musicFile.size() - 3, 3, "mp3");
+    // A MIDI file plays as the MP3 file of the same name: its last three characters become "mp3".
+    if (midi && musicFile.size() >= 3) musicFile.replace(musicFile.size() - 3, 3, "mp3");
     MP3_Play(musicFile.c_str(), loop);
 }
 

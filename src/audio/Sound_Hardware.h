@@ -45,6 +45,10 @@ public:
     bool PlayingMP3() const;
     void Tick();
 
+private:
+    void StartMusic(const char* fileName, bool loop, bool midi);
+
+public:
     bool initialised = false;
     std::string musicFile; // empty when no music plays
     float musicVolume = 1.0f;

@@ -8,18 +8,6 @@
 namespace gamefile {
 namespace {
 
-// A list {count, count offsets}; each record is pointed at as it is written.
-size_t BeginAudioList(Blob& body, size_t count) {
-    body.U32(static_cast<uint32_t>(count));
-    const size_t first = body.Size();
-    for (size_t i = 0; i < count; ++i) body.U32(0);
-    return first;
-}
-
-void PointAt(Blob& body, ChunkContext& context, size_t first, size_t index) {
-    body.PointerAt(first + 4 * index, Ref::Local(context.section, static_cast<uint32_t>(body.Size())));
-}
-
 void SetU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
     std::memcpy(bytes.data() + at, &value, 4);
 }
@@ -28,11 +16,11 @@ void SetU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
 
 void BuildSounds(Blob& body, ChunkContext& context, const std::vector<SoundDef>& sounds) {
     Writer& writer = context.writer;
-    const size_t slots = BeginAudioList(body, sounds.size());
+    const size_t slots = BeginList(body, sounds.size());
     for (size_t i = 0; i < sounds.size(); ++i) {
         const SoundDef& sound = sounds[i];
         if (!sound.present) continue;
-        PointAt(body, context, slots, i);
+        PointListSlot(body, context, slots, i);
         body.Pointer(writer.Text(sound.name));
         body.I32(sound.kind);
         body.Pointer(writer.Text(sound.file_type));
@@ -46,19 +34,19 @@ void BuildSounds(Blob& body, ChunkContext& context, const std::vector<SoundDef>&
 }
 
 void BuildAudioGroups(Blob& body, ChunkContext& context, const std::vector<std::string>& names) {
-    const size_t slots = BeginAudioList(body, names.size());
+    const size_t slots = BeginList(body, names.size());
     for (size_t i = 0; i < names.size(); ++i) {
-        PointAt(body, context, slots, i);
+        PointListSlot(body, context, slots, i);
         body.Pointer(context.writer.Text(names[i]));
     }
 }
 
 void BuildAudioData(Blob& body, ChunkContext& context, const std::vector<AudioEntryDef>& entries) {
-    const size_t slots = BeginAudioList(body, entries.size());
+    const size_t slots = BeginList(body, entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i].present) continue;
         body.Align(4);
-        PointAt(body, context, slots, i);
+        PointListSlot(body, context, slots, i);
         body.U32(static_cast<uint32_t>(entries[i].bytes.size()));
         body.Raw(entries[i].bytes);
     }

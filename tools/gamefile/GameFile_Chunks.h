@@ -13,6 +13,11 @@ struct ChunkContext {
     std::vector<std::pair<bool, std::vector<Occurrence>>>& chains;
 };
 
+// A list {count, count offsets}; returns the position of the first offset word so that each
+// record can be pointed at once it is written (PointListSlot, just before writing it).
+size_t BeginList(Blob& body, size_t count);
+void PointListSlot(Blob& body, ChunkContext& context, size_t first, size_t index);
+
 void BuildHeader(Blob& body, ChunkContext& context, const HeaderDef& header);
 void BuildOptions(Blob& body, ChunkContext& context, const OptionsDef& options);
 void BuildVariables(Blob& body, ChunkContext& context, const VariablesDef& variables);
