@@ -20,6 +20,7 @@
 #include "app/Main_Functions.h"
 #include "app/Main_Graphics.h"
 #include "app/Main_Particles.h"
+#include "app/Main_World.h"
 #include "app/Main_Startup.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
@@ -368,6 +369,7 @@ void Main_InstallGameServices(RunnerServices& services) {
     services.Main_ApplyReleaseMode = Main_ApplyReleaseModeToBuiltins;
     Main_InstallGraphicsServices(services);
     Main_InstallParticleServices(services);
+    Main_InstallWorldServices(services);
 }
 
 RunGameInfo Main_RunGameInfo(const GameData& data) {

@@ -107,6 +107,10 @@ inline void FillWorld(gamefile::Writer& writer) {
     writer.Rooms({first, middle, last});
 }
 
+// Instance variable slots of every instance, and global variables.
+constexpr int32_t kSlots = 3;
+constexpr int32_t kGlobals = 2;
+
 inline int32_t CodeEntryCount() { return static_cast<int32_t>(kObjectCount) * static_cast<int32_t>(kKinds); }
 
 class WorldGame : public ::testing::Test {
@@ -186,9 +190,6 @@ protected:
     static RValue S(const char* text) { return make_string(text); }
     // The last non-fatal or fatal report's text contains `text`.
     static bool Reported(const char* text) { return std::string(Error_LastText()).find(text) != std::string::npos; }
-
-    static constexpr int32_t kSlots = 3;
-    static constexpr int32_t kGlobals = 2;
 
     object_test::TableGame game;
     std::vector<BuiltinImplList> lists{Motion_Builtins(), MotionPlanning_Builtins(), Collision_Builtins(),
