@@ -15,12 +15,19 @@ namespace {
 
 void LoadQueuedGame() { GameLoad_ProcessQueued(); }
 
+// The shutdown step of the timeline table frees the paths too.
+void FreeTimelinesAndPaths() {
+    TimeLine_Free();
+    Path_Free();
+}
+
 } // namespace
 
 void Main_InstallWorldServices(RunnerServices& services) {
     services.init[static_cast<int>(MainInitStep::PathTable)] = Path_Reset;
     services.shutdown[static_cast<int>(MainShutdownStep::MotionPlanningGrids)] = MotionGrid_FreeAll;
     services.shutdown[static_cast<int>(MainShutdownStep::Sprites)] = Sprite_Shutdown;
+    services.shutdown[static_cast<int>(MainShutdownStep::Timelines)] = FreeTimelinesAndPaths;
 
     StepHooks hooks = Step_Hooks();
     hooks.loadQueuedGame = LoadQueuedGame;

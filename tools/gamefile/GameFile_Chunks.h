@@ -27,6 +27,8 @@ void BuildEmbeddedImages(Blob& body, ChunkContext& context, const std::vector<Em
                          uint32_t version);
 void BuildTimelines(Blob& body, ChunkContext& context, const std::vector<TimelineDef>& timelines);
 void BuildScripts(Blob& body, ChunkContext& context, const std::vector<ScriptDef>& scripts);
+void BuildPaths(Blob& body, ChunkContext& context, const std::vector<PathDef>& paths);
+void BuildLanguages(Blob& body, ChunkContext& context, const LanguagesDef& languages);
 // Strings: a list of records {length, text bytes, NUL}; texts are referred to by their first byte.
 void BuildStrings(Blob& body, int section, const std::vector<std::string>& strings,
                   std::vector<uint32_t>& text_locals);
