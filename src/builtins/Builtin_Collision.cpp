@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr double SNAP_TOLERANCE = 0.001;
-
 void SetTruth(RValue& result, bool value) { RValue_SetReal(result, value ? 1.0 : 0.0); }
 
 template <bool (*Place)(CInstance*, float, float)>
@@ -40,19 +38,10 @@ void F_InstancePlace(RValue& result, CInstance* self, CInstance*, int argc, RVal
     Builtin_SetInstanceResult(result, Command_InstancePlace(self, x, y, ZOGetInt32(args, 2)));
 }
 
-// Whether the position lies within 0.001 of the grid on every axis whose snap is positive.
-bool OnGrid(float position, double snap) {
-    if (!(snap > 0.0)) return true;
-    const double cells = std::nearbyint(position / snap);
-    // The cell count is a 32-bit integer; positions beyond it fall back to the double itself.
-    const double whole = std::fabs(cells) < 2147483648.0 ? static_cast<double>(static_cast<int32_t>(cells)) : cells;
-    return std::fabs(position - whole * snap) < SNAP_TOLERANCE;
-}
-
 void F_PlaceSnapped(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
     if (argc < 2 || self == nullptr) return;
-    SetTruth(result, OnGrid(self->x, ZOGetReal(args, 0)) && OnGrid(self->y, ZOGetReal(args, 1)));
+    SetTruth(result, Builtin_OnGrid(self->x, ZOGetReal(args, 0)) && Builtin_OnGrid(self->y, ZOGetReal(args, 1)));
 }
 
 void F_CollisionPoint(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {

@@ -8,6 +8,7 @@
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
 
+#include <cmath>
 #include <cstdint>
 
 constexpr int32_t TARGET_SELF = -1;
@@ -30,6 +31,16 @@ inline int32_t Builtin_ResolveSelfOther(int32_t target, const CInstance* self, c
 
 inline bool Builtin_Live(const CInstance* instance) {
     return instance != nullptr && !instance->marked && !instance->deactivated;
+}
+
+// Whether a position lies within 0.001 of the nearest multiple of `snap` (halves rounding to
+// even, the count taken as a 32-bit integer); a snap of 0 or less accepts every position.
+inline bool Builtin_OnGrid(float position, double snap) {
+    if (!(snap > 0.0)) return true;
+    const double cells = std::nearbyint(position / snap);
+    // Counts beyond 32 bits keep their double value.
+    const double whole = std::fabs(cells) < 2147483648.0 ? static_cast<double>(static_cast<int32_t>(cells)) : cells;
+    return std::fabs(position - whole * snap) < 0.001;
 }
 
 // Calls visit(instance) for every live, active instance the target selects (self, other, all,

@@ -44,8 +44,9 @@ enum Sprite : int32_t { kBlock, kHalf };
 enum Room : int32_t { kRoom0, kRoom1, kRoom2 };
 
 // Event codes: object * 10 + kind.
-enum EventKind : int32_t { kCreate, kPreCreate, kDestroy, kCleanUp, kStep, kUser0, kKinds = 10 };
-inline const char* const kKindNames[] = {"Create", "PreCreate", "Destroy", "CleanUp", "Step", "User0"};
+enum EventKind : int32_t { kCreate, kPreCreate, kDestroy, kCleanUp, kStep, kUser0, kNoLives, kNoHealth, kKinds = 10 };
+inline const char* const kKindNames[] = {"Create", "PreCreate", "Destroy", "CleanUp", "Step", "User0", "NoLives",
+                                         "NoHealth"};
 inline const char* const kObjectNames[kObjectCount] = {"parent", "child", "wall", "precise", "bare", "other"};
 
 inline std::vector<std::string>& Log() {
@@ -61,7 +62,7 @@ inline int32_t Code(int32_t object, EventKind kind) { return object * kKinds + k
 
 inline bool RunEvent(int32_t code, CInstance* self, CInstance* other) {
     const int32_t object = code / kKinds, kind = code % kKinds;
-    if (object < 0 || object >= kObjectCount || kind > kUser0) return false;
+    if (object < 0 || object >= kObjectCount || kind > kNoHealth) return false;
     Log().push_back(std::string(kKindNames[kind]) + " " + kObjectNames[object] + " " + std::to_string(self->id));
     auto action = Actions().find(code);
     if (action != Actions().end()) action->second(self, other);
@@ -89,6 +90,8 @@ inline void FillWorld(gamefile::Writer& writer) {
                                                {.type = 1, .sub = 0, .code_ids = {Code(object, kDestroy)}},
                                                {.type = 12, .sub = 0, .code_ids = {Code(object, kCleanUp)}},
                                                {.type = 3, .sub = 0, .code_ids = {Code(object, kStep)}},
+                                               {.type = 7, .sub = 6, .code_ids = {Code(object, kNoLives)}},
+                                               {.type = 7, .sub = 9, .code_ids = {Code(object, kNoHealth)}},
                                                {.type = 7, .sub = 10, .code_ids = {Code(object, kUser0)}}};
     };
     writer.Objects({
