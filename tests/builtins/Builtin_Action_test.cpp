@@ -135,6 +135,22 @@ TEST_F(ActionBuiltins, MotionActions) {
     EXPECT_EQ(self->path_index, -1);
 }
 
+TEST_F(ActionBuiltins, MoveRandomWithAnAxisExactlyAsWideAsTheBoxTakesItsLowBoundWithoutADraw) {
+    Room_Current()->width = 15;  // self's box is 16 wide: the x range is empty
+    Random_SetSeed(5);
+    Random_Next();  // the y draw
+    const uint32_t after_one_draw = Random_Next();
+    Random_SetSeed(5);
+    Call("action_move_random", {N(0), N(0)});
+    EXPECT_EQ(self->x, 0.0f);
+    EXPECT_EQ(Random_Next(), after_one_draw);
+    // A box wider than the room: the low bound too.
+    Room_Current()->width = 4;
+    self->SetPosition(50, 50);
+    Call("action_move_random", {N(0), N(0)});
+    EXPECT_EQ(self->x, 0.0f);
+}
+
 TEST_F(ActionBuiltins, AlarmsTimelinesAndSprites) {
     Call("action_set_relative", {N(1)});
     Call("action_set_alarm", {N(10), N(0)});
