@@ -1,5 +1,8 @@
 #include "app/Main_Graphics.h"
 
+#include "builtins/Builtin_Screen.h"
+#include "core/Memory_Manager.h"
+
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
 #include "gfx/GR_Display.h"
@@ -122,6 +125,13 @@ bool MapSavePath(const char* name, std::string* path) {
 
 void Main_InstallGraphicsRunHooks() {
     Resource_SetFileReader(ReadResourceFile);
+    // screen_save and action_snapshot read the render target back and write it as PNG.
+    ScreenSaveBackEnd screenSave;
+    screenSave.targetSize = [](int32_t* width, int32_t* height) { Graphics_BackBufferSize(width, height); };
+    screenSave.readPixels = GR_ReadBackBuffer;
+    screenSave.freePixels = [](uint8_t* pixels) { MEM_FREE(pixels); };
+    screenSave.writePng = write_png_file;
+    ScreenSave_SetBackEnd(screenSave);
     GR_SetSavePathMapper(MapSavePath);
     Run_SetFrameHooks(Graphics_BeginFrame, Graphics_EndFrame);
     RunServices run = Run_Services();

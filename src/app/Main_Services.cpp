@@ -6,6 +6,7 @@
 #include "app/Main_Services.h"
 
 #include "app/Main_Audio.h"
+#include "app/Main_World.h"
 #include "app/Main_CommandLine.h"
 #include "app/Main_Functions.h"
 #include "app/Main_Graphics.h"
@@ -26,6 +27,9 @@
 #include "audio/Sound_Hardware.h"
 #include "audio/Sound_Legacy.h"
 #include "gamefile/Game_Load.h"
+#include "physics/MotionPlanning_Grid.h"
+#include "resources/Path_Main.h"
+#include "resources/Sprite_Main.h"
 #include "gamefile/Game_Prepare.h"
 #include "gamefile/Game_Resolve.h"
 #include "gfx/GR_Text.h"
@@ -305,9 +309,6 @@ void Game_FreeEventLists() {
 void Game_FreeObjects() {
     Object_Free();
 }
-void Game_FreeTimelines() {
-    TimeLine_Free();
-}
 void Game_FreeData() {
     GameData_Free(Game_Data());
 }
@@ -362,7 +363,7 @@ RunnerServices BuildServices(bool subsystems) {
     init[static_cast<int>(MainInitStep::SoundHook)] = pick(Succeeding<Sound_InitHook>, STAND_IN_INIT(SoundHook));
     init[static_cast<int>(MainInitStep::BuiltInVariables)] =
         pick(BuiltInVariables_Init, STAND_IN_INIT(BuiltInVariables));
-    init[static_cast<int>(MainInitStep::PathTable)] = STAND_IN_INIT(PathTable);
+    init[static_cast<int>(MainInitStep::PathTable)] = pick(Succeeding<Path_Reset>, STAND_IN_INIT(PathTable));
     init[static_cast<int>(MainInitStep::HighScores)] = pick(Succeeding<HighScore_Init>, STAND_IN_INIT(HighScores));
     init[static_cast<int>(MainInitStep::StepChangeLists)] = STAND_IN_INIT(StepChangeLists);
     init[static_cast<int>(MainInitStep::CameraFunctions)] =
@@ -427,7 +428,9 @@ RunnerServices BuildServices(bool subsystems) {
         shutdown[static_cast<int>(MainShutdownStep::EventListsAndCollisionPairs)] = Game_FreeEventLists;
         shutdown[static_cast<int>(MainShutdownStep::Objects)] = Game_FreeObjects;
         shutdown[static_cast<int>(MainShutdownStep::Textures)] = Graphics_FreeTextures;
-        shutdown[static_cast<int>(MainShutdownStep::Timelines)] = Game_FreeTimelines;
+        shutdown[static_cast<int>(MainShutdownStep::Timelines)] = Main_FreeTimelinesAndPaths;
+        shutdown[static_cast<int>(MainShutdownStep::MotionPlanningGrids)] = MotionGrid_FreeAll;
+        shutdown[static_cast<int>(MainShutdownStep::Sprites)] = Sprite_Shutdown;
         shutdown[static_cast<int>(MainShutdownStep::GameData)] = Game_FreeData;
         shutdown[static_cast<int>(MainShutdownStep::GraphicsDevice)] = Graphics_FinishDevice;
         shutdown[static_cast<int>(MainShutdownStep::MainWindow)] = Window_Destroy;
@@ -471,6 +474,7 @@ void Main_InstallProcessWiring() {
     Main_InstallParticleHooks();
     Main_InstallInputHooks();
     Main_InstallAudioHooks();
+    Main_InstallWorldHooks();
     // The current_* variables read the calendar in the date built-ins' time zone.
     GlobalVariableHooks globals = Variable_Global_Hooks();
     globals.currentTime = Date_GetCurrentTm;

@@ -4,6 +4,7 @@
 // table with the functions the implementation lists give.
 #include "builtins/Builtin_Families.h"
 
+#include "builtins/Builtin_Action.h"
 #include "builtins/Builtin_Lists.h"
 #include "core/Console_Output.h"
 #include "ds/Buffer_Builtins.h"
@@ -33,6 +34,8 @@ bool InitGraphicFunctions(const BuiltinContext& context) {
     return Register(Family_Graphic, context);
 }
 bool InitActionFunctions(const BuiltinContext& context) {
+    // A new registration starts with no action particle system, types or emitters.
+    Action_ResetParticles();
     return Register(Family_Action, context);
 }
 bool InitFileFunctions(const BuiltinContext& context) {

@@ -4,12 +4,16 @@
 #include "builtins/Builtin_Lists.h"
 
 #include "audio/Audio_Builtins.h"
+#include "builtins/Builtin_Action.h"
 #include "builtins/Builtin_Dates.h"
 #include "builtins/Builtin_Debug.h"
 #include "builtins/Builtin_Events.h"
 #include "builtins/Builtin_Math.h"
 #include "builtins/Builtin_Stubs.h"
+#include "builtins/Builtin_Resource.h"
+#include "builtins/Builtin_Screen.h"
 #include "builtins/Builtin_Variables.h"
+#include "builtins/Builtin_World.h"
 #include "core/VM_CallStack.h"
 #include "ds/DS_Json.h"
 #include "particles/Particle_Builtins.h"
@@ -25,6 +29,20 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
     static const BuiltinImplList lists[] = {
         Sleep_Builtins(),         // Game
         Geometry_Builtins(),      // Game
+        Motion_Builtins(),        // Game
+        MotionPlanning_Builtins(),// Game
+        Collision_Builtins(),     // Game
+        Instance_Builtins(),      // Game
+        Room_Builtins(),          // Game
+        ScreenSave_Builtins(),    // Graphic
+        ActionMotion_Builtins(),  // Action
+        ActionInstance_Builtins(),// Action
+        ActionScore_Builtins(),   // Action
+        ActionEffect_Builtins(),  // Action
+        PathResource_Builtins(),  // Resource
+        TimelineResource_Builtins(), // Resource
+        ScriptResource_Builtins(),   // Resource
+        AssetResource_Builtins(),    // Resource
         MathArrays_Builtins(),    // Math
         Random_Builtins(),        // Math
         MathNumbers_Builtins(),   // Math

@@ -40,8 +40,7 @@ std::string Trimmed(const char* text) {
 
 int32_t FindAsset(const char* name) {
     for (int kind = 0; kind < ASSET_KIND_COUNT; ++kind) {
-        AssetFinder finder = s_finders[kind];
-        if (finder == nullptr && kind == static_cast<int>(AssetKind::Script)) finder = &Script_Find;
+        AssetFinder finder = Code_Constant_AssetFinder(static_cast<AssetKind>(kind));
         if (finder == nullptr) continue;
         int32_t index = finder(name);
         if (index >= 0) return index;
@@ -76,6 +75,13 @@ bool ParseNumber(const std::string& text, double* out) {
     return true;
 }
 } // namespace
+
+AssetFinder Code_Constant_AssetFinder(AssetKind kind) {
+    const int index = static_cast<int>(kind);
+    if (index < 0 || index >= ASSET_KIND_COUNT) return nullptr;
+    if (s_finders[index] == nullptr && kind == AssetKind::Script) return &Script_Find;
+    return s_finders[index];
+}
 
 void Code_Constant_SetAssetFinder(AssetKind kind, AssetFinder finder) {
     int index = static_cast<int>(kind);

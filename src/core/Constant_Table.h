@@ -33,6 +33,9 @@ using AssetFinder = int32_t (*)(const char* name);
 // Installs the finder of a kind (null: that kind has no names). Scripts are found through
 // the script table unless another finder is installed.
 void Code_Constant_SetAssetFinder(AssetKind kind, AssetFinder finder);
+// The finder in use for a kind (the script table's for scripts when none is installed); null
+// when the kind has no names.
+AssetFinder Code_Constant_AssetFinder(AssetKind kind);
 
 // Registers the built-in constants in their fixed order. The version-2 rows are added only
 // in version-2 mode, "dll_cdecl" and "dll_stdcall" only without the Steam flag; then the

@@ -243,26 +243,63 @@ bool Variable_Global_Serialise(IValueStream& stream) {
 }
 
 bool Variable_Global_DeSerialise(IValueStream& stream) {
-    int32_t saved = 0;
-    if (!stream.ReadS32(saved) || saved < 0) return false;
-    int32_t current = Variable_GlobalCount();
-    if (saved != current) Error_Runtime("Save game format has changed");
-    // The save holds `saved` values: load those the game still has, read past the others.
-    for (int32_t slot = 0; slot < saved; ++slot) {
-        RValue* target = slot < current ? g_GlobalObject->GetSlotRef(slot) : nullptr;
-        RValue skipped = make_undefined();
-        bool ok = RValue_DeSerialise(target != nullptr ? *target : skipped, stream);
-        RValue_Free(skipped);
-        if (!ok) return false;
+    GlobalVariablesSaved saved;
+    if (!Variable_Global_ReadSaved(stream, saved)) return false;
+    Variable_Global_ApplySaved(saved);
+    return true;
+}
+
+bool Variable_Global_ReadSaved(IValueStream& stream, GlobalVariablesSaved& saved) {
+    Variable_Global_FreeSaved(saved);
+    int32_t count = 0;
+    if (!stream.ReadS32(count) || count < 0) return false;
+    // Every value takes at least its four-byte kind word.
+    if (static_cast<size_t>(count) > stream.BytesLeft() / 4) return false;
+    if (count != Variable_GlobalCount()) Error_Runtime("Save game format has changed");
+    saved.values.reserve(static_cast<size_t>(count));
+    for (int32_t slot = 0; slot < count; ++slot) {
+        RValue value = make_undefined();
+        if (!RValue_DeSerialise(value, stream)) {
+            RValue_Free(value);
+            Variable_Global_FreeSaved(saved);
+            return false;
+        }
+        saved.values.push_back(value);
     }
     int32_t flagCount = 0;
-    if (!stream.ReadS32(flagCount) || flagCount < 0) return false;
-    if (static_cast<size_t>(flagCount) > stream.BytesLeft() / 4) return false;
-    if (flagCount != s_flagCount && !ResizeFlags(flagCount)) return false;
+    if (!stream.ReadS32(flagCount) || flagCount < 0 || static_cast<size_t>(flagCount) > stream.BytesLeft() / 4) {
+        Variable_Global_FreeSaved(saved);
+        return false;
+    }
+    saved.flags.resize(static_cast<size_t>(flagCount));
     for (int32_t i = 0; i < flagCount; ++i) {
         int32_t flag = 0;
-        if (!stream.ReadS32(flag)) return false;
-        s_flags[i] = flag != 0 ? 1 : 0;
+        if (!stream.ReadS32(flag)) {
+            Variable_Global_FreeSaved(saved);
+            return false;
+        }
+        saved.flags[static_cast<size_t>(i)] = flag != 0 ? 1 : 0;
     }
     return true;
+}
+
+void Variable_Global_ApplySaved(GlobalVariablesSaved& saved) {
+    // The save's values go to the slots the game still has; the others are dropped.
+    const int32_t current = Variable_GlobalCount();
+    for (size_t slot = 0; slot < saved.values.size(); ++slot) {
+        RValue* target = static_cast<int32_t>(slot) < current ? g_GlobalObject->GetSlotRef(static_cast<int32_t>(slot))
+                                                              : nullptr;
+        if (target != nullptr) RValue_Assign(*target, saved.values[slot]);
+    }
+    const int32_t flagCount = static_cast<int32_t>(saved.flags.size());
+    if (flagCount == s_flagCount || ResizeFlags(flagCount)) {
+        for (int32_t i = 0; i < flagCount; ++i) s_flags[i] = saved.flags[static_cast<size_t>(i)];
+    }
+    Variable_Global_FreeSaved(saved);
+}
+
+void Variable_Global_FreeSaved(GlobalVariablesSaved& saved) {
+    for (RValue& value : saved.values) RValue_Free(value);
+    saved.values.clear();
+    saved.flags.clear();
 }

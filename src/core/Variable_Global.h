@@ -5,6 +5,7 @@
 #include "core/Value_RValue.h"
 
 #include <cstdint>
+#include <vector>
 
 class IValueStream;
 class ZOObjectBase;
@@ -64,3 +65,14 @@ bool Variable_Global_Serialise(IValueStream& stream);
 // Loads what Variable_Global_Serialise wrote. A different count reports "Save game format has
 // changed" and loads as many globals as both sides have. False on truncated input.
 bool Variable_Global_DeSerialise(IValueStream& stream);
+
+// The same in two steps, so that a saved game can be read whole before anything changes: the
+// read keeps the values and flag bytes aside (false, with nothing changed, for damaged input;
+// a different count is reported as above), the apply puts them in place and empties the record.
+struct GlobalVariablesSaved {
+    std::vector<RValue> values; // owned until applied or freed
+    std::vector<uint8_t> flags;
+};
+bool Variable_Global_ReadSaved(IValueStream& stream, GlobalVariablesSaved& saved);
+void Variable_Global_ApplySaved(GlobalVariablesSaved& saved);
+void Variable_Global_FreeSaved(GlobalVariablesSaved& saved);

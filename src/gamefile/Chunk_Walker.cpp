@@ -7,6 +7,8 @@
 #include "core/Memory_Manager.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
+#include "resources/Language_Table.h"
+#include "resources/Path_Main.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Timeline_Table.h"
@@ -154,6 +156,32 @@ bool LoadAudioData(GameData& data, const ChunkRange& chunk) {
                             ? Audio_WAVs(data.Image(), chunk.offset, chunk.length, 0, &error)
                             : Wave_Init(data.Image(), chunk.offset, chunk.length, &error);
     return loaded || Chunk_Fail(data, chunk.tag, error);
+// A reader's own message already names the chunk ("PATH chunk: ..."); the failure names it once.
+bool FailWithReaderMessage(GameData& data, const ChunkRange& chunk, std::string error) {
+    const std::string prefix = std::string(chunk.tag) + " chunk: ";
+    if (error.compare(0, prefix.size(), prefix) == 0) error.erase(0, prefix.size());
+    return Chunk_Fail(data, chunk.tag, error);
+}
+
+// Paths and the language table: read from the image through their checked readers.
+bool LoadPaths(GameData& data, const ChunkRange& chunk) {
+    Path_ChunkSource source;
+    source.file = std::span<const uint8_t>(data.image, data.size);
+    source.chunk_offset = chunk.offset;
+    source.chunk_size = chunk.length;
+    std::string error;
+    if (!Path_Load(source, &error)) return FailWithReaderMessage(data, chunk, error);
+    return true;
+}
+
+bool LoadLanguages(GameData& data, const ChunkRange& chunk) {
+    Language_ChunkSource source;
+    source.file = std::span<const uint8_t>(data.image, data.size);
+    source.chunk_offset = chunk.offset;
+    source.chunk_size = chunk.length;
+    std::string error;
+    if (!Language_Load(source, &error)) return FailWithReaderMessage(data, chunk, error);
+    return true;
 }
 
 struct ChunkOwner {
@@ -164,9 +192,9 @@ struct ChunkOwner {
 // Owners of the chunks of the second pass.
 const ChunkOwner kChunkOwners[] = {
     {"GEN8", Code_LoadHeader},  {"GEN7", Code_LoadHeader}, {"GENL", Code_LoadHeader},
-    {"OPTN", LoadOptions},      {"LANG", Chunk_Keep},      {"EXTN", Chunk_Keep},
+    {"OPTN", LoadOptions},      {"LANG", LoadLanguages},   {"EXTN", Chunk_Keep},
     {"SOND", LoadSounds},       {"AGRP", LoadAudioGroups}, {"SPRT", Chunk_Keep},
-    {"BGND", LoadBackgrounds},  {"PATH", Chunk_Keep},      {"FONT", LoadFonts},
+    {"BGND", LoadBackgrounds},  {"PATH", LoadPaths},       {"FONT", LoadFonts},
     {"SCPT", Chunk_Keep},       {"GLOB", Chunk_Keep},      {"SHDR", Chunk_Keep},
     {"TMLN", LoadTimelines},    {"OBJT", LoadObjects},     {"ROOM", LoadRooms},
     {"TPAG", TPAG_Load},        {"TXTR", Texture_LoadPages}, {"AUDO", LoadAudioData},
@@ -400,6 +428,8 @@ bool Code_Load(GameData& data, uint8_t* image, size_t size) {
 bool Code_LoadChunks(GameData& data) {
     g_StartupConsole->Output("initialise everything!\n");
     TimeLine_Init();
+    Path_Init();
+    Language_Reset();
     Object_Init();
     Room_InitTables();
     Background_Reset();

@@ -14,6 +14,7 @@ int32_t g_depth = 0;
 int32_t g_newRoom = EVENT_NO_NEW_ROOM;
 bool g_roomPersistent = false;
 bool g_errorAbort = false;
+bool g_actionRelative = false;
 CTimeLine* (*g_timelineLookup)(int32_t) = &TimeLine_Data;
 EventCollisionHooks g_collision{nullptr, nullptr, nullptr};
 int32_t g_pairsHandled = 0;
@@ -27,13 +28,17 @@ void Publish(const CurrentEvent& event) {
     g_ErrorContext.objectIndex = event.object;
 }
 
-// Runs `body` with the current event set to `event`, restoring the enclosing one after.
+// Runs `body` with the current event set to `event` and the relative flag cleared, restoring
+// the enclosing event and flag after.
 template <typename Body>
 void WithCurrentEvent(const CurrentEvent& event, Body&& body) {
     CurrentEvent saved = g_current;
+    const bool relative = g_actionRelative;
+    g_actionRelative = false;
     Publish(event);
     body();
     Publish(saved);
+    g_actionRelative = relative;
 }
 
 bool IsLive(const CInstance* instance) { return !instance->marked && !instance->deactivated; }
@@ -61,6 +66,9 @@ void PutBack(CInstance* instance) {
 }
 
 } // namespace
+
+bool Event_ActionRelative() { return g_actionRelative; }
+void Event_SetActionRelative(bool relative) { g_actionRelative = relative; }
 
 CurrentEvent Event_Current() { return g_current; }
 void Event_SetCurrent(const CurrentEvent& event) { Publish(event); }

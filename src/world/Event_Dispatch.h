@@ -31,6 +31,11 @@ CurrentEvent Event_Current();
 void Event_SetCurrent(const CurrentEvent& event);
 int32_t Event_DispatchDepth();
 
+// The action library's relative flag. Every event's code (and every timeline moment) runs with
+// it cleared, and the value it had is put back afterwards.
+bool Event_ActionRelative();
+void Event_SetActionRelative(bool relative);
+
 // Room state the filter consults: the pending new-room code (-1: no change pending) and the
 // current room's persistent flag. Without room lists (Instance_SetRoomLists) there is no room.
 void Event_SetNewRoom(int32_t code);

@@ -173,8 +173,10 @@ void CInstance::SetObject(int32_t objectIndex, bool addToLists) {
 }
 
 void CInstance::ChangeObject(int32_t objectIndex) {
-    Instance_PendingObjectChanges().Append(this);
+    // Listed once per stage however often it changes: the one refiling moves it from the object
+    // it had before the first change to the last one.
     if (previous_object == nullptr && previous_object_index < 0) {
+        Instance_PendingObjectChanges().Append(this);
         previous_object = object;
         previous_object_index = object_index;
     }

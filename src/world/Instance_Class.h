@@ -62,9 +62,11 @@ public:
     void SetDeactivated(bool flag);
     // Takes the state of `source` (see the copying rule in Instance_Copy.cpp).
     void CopyFrom(const CInstance* source, bool addToLists);
-    // The saved-game record.
+    // The saved-game record. Deserialise answers false for a record that is cut short, names
+    // an object that does not exist or holds a value that cannot be read; the instance then
+    // holds what was read so far and must not be used.
     void Serialise(IBuffer* buffer);
-    void Deserialise(IBuffer* buffer, bool addToLists);
+    bool Deserialise(IBuffer* buffer, bool addToLists);
 
     // The instance of an id, or null (negative and unknown ids give null).
     static CInstance* Find(int32_t id);
@@ -188,7 +190,9 @@ public:
 // ---- the id hash ----------------------------------------------------------------------
 
 void InstanceHash_Add(int32_t id, CInstance* instance);
-void InstanceHash_Remove(int32_t id);
+// Takes the id's entry out; given an instance, only an entry holding that very instance (a room
+// that is not current may hold instances whose ids another instance has in the hash).
+void InstanceHash_Remove(int32_t id, const CInstance* instance = nullptr);
 void InstanceHash_Clear();
 int32_t InstanceHash_Count();
 // Instances in bucket order, each bucket from head to tail (for tests and shutdown).

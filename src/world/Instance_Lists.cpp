@@ -56,10 +56,10 @@ void InstanceHash_Add(int32_t id, CInstance* instance) {
     ++g_hashCount;
 }
 
-void InstanceHash_Remove(int32_t id) {
+void InstanceHash_Remove(int32_t id, const CInstance* instance) {
     HashBucket& bucket = BucketOf(id);
     for (HashNode* node = bucket.first; node != nullptr; node = node->next) {
-        if (node->id == id) {
+        if (node->id == id && (instance == nullptr || node->instance == instance)) {
             Unchain(bucket, node);
             return;
         }

@@ -227,17 +227,27 @@ CInstance* Command_InstanceFurthest(float x, float y, int32_t target) {
 int32_t Command_InstanceNumber(int32_t target) {
     if (target == TARGET_ALL) {
         CRunningRoom* room = Room_Current();
-        return room != nullptr ? room->active.count : 0;
+        if (room == nullptr) return 0;
+        int32_t count = 0;
+        for (const CInstance* i = room->active.first; i != nullptr; i = i->next)
+            if (Live(i)) ++count;
+        return count;
     }
     if (target >= INSTANCE_ID_FIRST) {
         CInstance* i = CInstance::Find(target);
         return i != nullptr && Live(i) ? 1 : 0;
     }
     if (!ObjectExists(target)) return 0;
-    int32_t count = Instance_Objects()->InstanceCount(target, true);
+    IInstanceObjects* objects = Instance_Objects();
+    int32_t count = 0;
+    const int32_t listed = objects->InstanceCount(target, true);
+    for (int32_t n = 0; n < listed; ++n) {
+        const CInstance* i = objects->InstanceAt(target, true, n);
+        if (i != nullptr && Live(i)) ++count;
+    }
     const PendingInstanceList& changes = Instance_PendingObjectChanges();
     for (int32_t n = 0; n < changes.count; ++n)
-        if (changes.items[n]->object_index == target) ++count;
+        if (changes.items[n]->object_index == target && Live(changes.items[n])) ++count;
     return count;
 }
 

@@ -60,9 +60,10 @@ bool Command_PositionOccupied(float x, float y, int32_t target);
 CInstance* Command_InstanceNearest(float x, float y, int32_t target);
 // The same with the greatest distance.
 CInstance* Command_InstanceFurthest(float x, float y, int32_t target);
-// -3: the room's active instances; an id: 1 when it exists, live and active, else 0; an object:
-// its instances with descendants plus the instances changed into exactly that object during the
-// current stage (still waiting on the pending object changes).
+// The live, active instances a target names: -3 those of the room's active list; an id 1 or 0;
+// an object its instances with descendants plus the instances changed into exactly that object
+// during the current stage (still waiting on the pending object changes). Instances destroyed
+// or deactivated earlier in the stage are not counted.
 int32_t Command_InstanceNumber(int32_t target);
 
 // ---- placed instances --------------------------------------------------------------------

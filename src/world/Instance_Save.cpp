@@ -1,99 +1,15 @@
 // The saved-game record of an instance: its fields as typed buffer values in a fixed order
 // (flags as s32 0 or 1), then its variable list and its slot values in the value
 // serialisation. Reading takes the same sequence; every read is checked, so a short or
-// damaged record stops with the fields read so far.
+// damaged record stops with the fields read so far and answers false.
 #include "world/Instance_Class.h"
 
 #include "core/Console_Output.h"
-#include "core/Value_Serialise.h"
-#include "ds/Buffer_Object.h"
-#include "ds/Buffer_Value.h"
+#include "world/Game_Save_Stream.h"
+#include "world/Instance_Objects.h"
 
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-// The value serialisation over a buffer's typed writes and reads.
-class BufferValueStream final : public IValueStream {
-public:
-    explicit BufferValueStream(IBuffer* buffer) : m_buffer(buffer) {}
-    bool WriteS32(int32_t n) override { return m_buffer->Write(eBuffer_S32, BufferNumber(n)) == kBufferOk; }
-    bool WriteF64(double n) override { return m_buffer->Write(eBuffer_F64, BufferNumber(n)) == kBufferOk; }
-    bool WriteU64(uint64_t n) override {
-        return m_buffer->Write(eBuffer_U64, BufferInteger64(static_cast<int64_t>(n))) == kBufferOk;
-    }
-    bool WriteString(const char* text) override {
-        return m_buffer->Write(eBuffer_String, BufferText(text != nullptr ? text : "\x04")) == kBufferOk;
-    }
-    bool ReadS32(int32_t& n) override {
-        BufferValueOut out;
-        if (m_buffer->Read(eBuffer_S32, out) != kBufferOk) return false;
-        n = static_cast<int32_t>(out.number);
-        return true;
-    }
-    bool ReadF64(double& n) override {
-        BufferValueOut out;
-        if (m_buffer->Read(eBuffer_F64, out) != kBufferOk) return false;
-        n = out.number;
-        return true;
-    }
-    bool ReadU64(uint64_t& n) override {
-        BufferValueOut out;
-        if (m_buffer->Read(eBuffer_U64, out) != kBufferOk) return false;
-        n = out.kind == BufferValueOut::Kind::Int64 ? static_cast<uint64_t>(out.integer) : static_cast<uint64_t>(out.number);
-        return true;
-    }
-    char* ReadString() override { return m_buffer->ReadString(); }
-    size_t BytesLeft() const override {
-        int left = m_buffer->GetUsedSize() - m_buffer->GetPosition();
-        return left > 0 ? static_cast<size_t>(left) : 0;
-    }
-
-private:
-    IBuffer* m_buffer;
-};
-
-class RecordWriter {
-public:
-    explicit RecordWriter(IBuffer* buffer) : m_buffer(buffer) {}
-    void S32(int32_t v) { m_buffer->Write(eBuffer_S32, BufferNumber(v)); }
-    void U32(uint32_t v) { m_buffer->Write(eBuffer_U32, BufferInteger64(v)); }
-    void F32(float v) { m_buffer->Write(eBuffer_F32, BufferNumber(v)); }
-    void Flag(uint8_t v) { S32(v != 0 ? 1 : 0); }
-
-private:
-    IBuffer* m_buffer;
-};
-
-class RecordReader {
-public:
-    explicit RecordReader(IBuffer* buffer) : m_buffer(buffer) {}
-    bool ok = true;
-    int32_t S32() { return static_cast<int32_t>(Number(eBuffer_S32)); }
-    uint32_t U32() {
-        BufferValueOut out;
-        if (!Read(eBuffer_U32, out)) return 0;
-        return out.kind == BufferValueOut::Kind::Int64 ? static_cast<uint32_t>(out.integer)
-                                                       : static_cast<uint32_t>(out.number);
-    }
-    float F32() { return static_cast<float>(Number(eBuffer_F32)); }
-    uint8_t Flag() { return S32() != 0 ? 1 : 0; }
-
-private:
-    bool Read(int type, BufferValueOut& out) {
-        if (!ok) return false;
-        ok = m_buffer->Read(type, out) == kBufferOk;
-        return ok;
-    }
-    double Number(int type) {
-        BufferValueOut out;
-        return Read(type, out) ? out.number : 0.0;
-    }
-    IBuffer* m_buffer;
-};
-
-} // namespace
 
 void CInstance::Serialise(IBuffer* buffer) {
     if (buffer == nullptr) return;
@@ -140,13 +56,16 @@ void CInstance::Serialise(IBuffer* buffer) {
     }
 }
 
-void CInstance::Deserialise(IBuffer* buffer, bool addToLists) {
-    if (buffer == nullptr) return;
+bool CInstance::Deserialise(IBuffer* buffer, bool addToLists) {
+    if (buffer == nullptr) return false;
     RecordReader r(buffer);
     id = r.S32();
     deactivated = r.Flag();
     int32_t objectIndex = r.S32();
-    if (!r.ok) return;
+    if (!r.ok) return false;
+    // A record naming an object the game does not have is damaged.
+    IInstanceObjects* objects = Instance_Objects();
+    if (objects == nullptr || objects->Lookup(objectIndex) == nullptr) return false;
     SetObject(objectIndex, addToLists && !deactivated);
     sprite_index = r.S32();
     image_index = r.F32();
@@ -183,22 +102,23 @@ void CInstance::Deserialise(IBuffer* buffer, bool addToLists) {
     outside_room = r.Flag();
     layer = r.S32();
     bbox_dirty = 1;
-    if (!r.ok) return;
+    if (!r.ok) return false;
 
     BufferValueStream stream(buffer);
-    if (m_variables != nullptr && !m_variables->DeSerialise(stream)) return;
-    if (m_slotCount <= 0) return;
+    if (m_variables != nullptr && !m_variables->DeSerialise(stream)) return false;
+    if (m_slotCount <= 0) return true;
     int32_t stored = r.S32();
-    if (!r.ok || stored < 0) return;
+    if (!r.ok || stored < 0) return false;
     if (stored != m_slotCount) g_DebugConsole->Output("WARNING! game_load variable mismatch - unpredictable results!\n");
     for (int32_t slot = 0; slot < stored; ++slot) {
         RValue value = make_undefined();
         if (!RValue_DeSerialise(value, stream)) {
             RValue_Free(value);
-            return;
+            return false;
         }
         RValue* target = GetSlotRef(slot);
         if (target != nullptr) RValue_Assign(*target, value);
         RValue_Free(value);
     }
+    return true;
 }

@@ -103,7 +103,7 @@ CInstance* CRunningRoom::CreateInstanceDepth(float x, float y, float new_depth, 
 }
 
 void CRunningRoom::RemoveInstance(CInstance* instance) {
-    InstanceHash_Remove(instance->id);
+    InstanceHash_Remove(instance->id, instance);
     Collision_RemoveInstance(instance);
     // No pending list may keep a pointer to a deleted instance.
     DropFromPending(Instance_PendingActivations(), instance);
@@ -118,7 +118,7 @@ void CRunningRoom::RemoveInstance(CInstance* instance) {
 void CRunningRoom::RemoveAllInstances() {
     while (active.first != nullptr) {
         CInstance* instance = active.first;
-        InstanceHash_Remove(instance->id);
+        InstanceHash_Remove(instance->id, instance);
         Collision_RemoveInstance(instance);
         DropFromPending(Instance_PendingActivations(), instance);
         DropFromPending(Instance_PendingObjectChanges(), instance);
@@ -130,7 +130,7 @@ void CRunningRoom::RemoveAllInstances() {
 void CRunningRoom::RemoveAllDeactivated() {
     while (deactivated.first != nullptr) {
         CInstance* instance = deactivated.first;
-        InstanceHash_Remove(instance->id);
+        InstanceHash_Remove(instance->id, instance);
         Collision_RemoveInstance(instance);
         DropFromPending(Instance_PendingActivations(), instance);
         DropFromPending(Instance_PendingObjectChanges(), instance);

@@ -219,6 +219,12 @@ void Run_SetCurrentRoom(int32_t index) {
     MakeCurrent(Run_RoomSlot(index));
 }
 
+void Run_ReplaceRooms(std::vector<CRunningRoom*> rooms, int32_t current) {
+    DeleteRunningRooms();
+    s_rooms = std::move(rooms);
+    Run_SetCurrentRoom(current);
+}
+
 void Run_FreeCarried() {
     for (CInstance* carried : s_carried) delete carried;
     s_carried.clear();
@@ -438,7 +444,7 @@ void Run_EndRoom(bool game_end) {
             if (IInstanceObjects* objects = Instance_Objects(); objects != nullptr && instance->object != nullptr) {
                 objects->RemoveInstance(instance->object, instance);
             }
-            InstanceHash_Remove(instance->id);
+            InstanceHash_Remove(instance->id, instance);
         }
     } else {
         MakeCurrent(nullptr);

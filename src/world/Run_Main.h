@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class GameTimer;
 
@@ -107,6 +108,9 @@ void Run_LoadGameRequest();
 void Run_SetLoadGameHook(void (*load)());
 // Makes the running copy of table slot `index` current (null when the slot is empty).
 void Run_SetCurrentRoom(int32_t index);
+// A loaded game's rooms: every running room held now is cleared and deleted, the table takes
+// `rooms` (owned from now on; null slots stay empty) and slot `current` becomes current.
+void Run_ReplaceRooms(std::vector<CRunningRoom*> rooms, int32_t current);
 void Run_FreeCarried();
 
 // Frame pacing (on by default) and "-manualvsync" (no wait at all).

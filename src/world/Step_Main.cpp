@@ -236,6 +236,9 @@ void DoAStep() {
 
     Call(s_hooks.reapplyGraphicsState);
     Call(s_hooks.loadQueuedGame);
+    // A loaded game replaces the rooms: the step goes on in the loaded current room.
+    room = Room_Current();
+    if (room == nullptr) return;
 
     BarBegin(STEP_BAR_INPUT);
     Call(s_hooks.input);

@@ -5,6 +5,7 @@
 // end are refused with the same report, since the frame has no slot for them.
 #include "core/Error_Runtime.h"
 #include "core/Script_Table.h"
+#include "world/Event_Dispatch.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Global_Tables.h"
 
@@ -20,7 +21,8 @@ RValue* ArgumentSlot(int32_t n) {
 
 bool GetArgumentRelative(ZOObjectBase*, int32_t, RValue& out) {
     const GlobalVariableHooks& hooks = Variable_Global_Hooks();
-    RValue_SetReal(out, hooks.argumentRelative != nullptr && hooks.argumentRelative() ? 1.0 : 0.0);
+    const bool relative = hooks.argumentRelative != nullptr ? hooks.argumentRelative() : Event_ActionRelative();
+    RValue_SetReal(out, relative ? 1.0 : 0.0);
     return true;
 }
 

@@ -73,7 +73,7 @@ struct GlobalVariableHooks {
     void (*setKeyboardString)(const char* text); // null text: no text
     // The calendar time the current_ variables read (null: the local time of the system clock).
     void (*currentTime)(std::tm* out);
-    // The relative flag of the action being performed (null: 0).
+    // The relative flag of the action being performed (null: the dispatcher's flag).
     bool (*argumentRelative)();
     // Registers the platform's os_ and browser_ variables after the globals (null: none).
     void (*registerPlatform)();

@@ -130,7 +130,7 @@ TEST_F(InstanceClass, ChangingTwiceRemembersTheFirstObjectUntilRefiled) {
     EXPECT_EQ(i->previous_object, objects.Lookup(a));
     EXPECT_EQ(i->solid, 1);     // settings at once
     EXPECT_EQ(i->depth, 40.0f); // depth at once, re-sorted later
-    EXPECT_EQ(Instance_PendingObjectChanges().count, 2);
+    EXPECT_EQ(Instance_PendingObjectChanges().count, 1); // listed once
     EXPECT_EQ(Instance_PendingDepthChanges().count, 1); // listed once
     EXPECT_TRUE(objects.log.empty());                   // lists untouched until applied
 

@@ -521,10 +521,10 @@ TEST_F(InstanceQueries, InstanceNumber) {
         int32_t count;
     };
     const Case cases[] = {
-        {"all: the active list", -3, 5},
+        {"all: the live instances of the active list", -3, 4},
         {"parent with descendants", parent, 3},
         {"child with its pending change", child, 3},
-        {"other (still listing the changed one)", other, 2},
+        {"other (still listing the changed one, not the destroyed one)", other, 1},
         {"no instances", none, 0},
         {"live id", p->id, 1},
         {"deactivated id", off->id, 0},
@@ -536,7 +536,7 @@ TEST_F(InstanceQueries, InstanceNumber) {
     for (const Case& c : cases) EXPECT_EQ(Command_InstanceNumber(c.target), c.count) << c.name;
     Instance_ApplyObjectChanges();
     EXPECT_EQ(Command_InstanceNumber(child), 3);
-    EXPECT_EQ(Command_InstanceNumber(other), 1);
+    EXPECT_EQ(Command_InstanceNumber(other), 0);
 }
 
 // ---- position commands -------------------------------------------------------------------------

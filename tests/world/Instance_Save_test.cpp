@@ -65,7 +65,7 @@ TEST_F(InstanceSave, RoundTripKeepsFieldsAndSlots) {
 
     auto loaded = std::make_unique<CInstance>(0.0f, 0.0f, 1, a, true);
     buffer->Seek(0, 0);
-    loaded->Deserialise(buffer.get(), true);
+    EXPECT_TRUE(loaded->Deserialise(buffer.get(), true));
     EXPECT_EQ(loaded->id, source->id);
     EXPECT_EQ(loaded->object_index, b);
     EXPECT_EQ(loaded->x, 10.0f);
@@ -119,9 +119,20 @@ TEST_F(InstanceSave, ShortRecordStopsWithoutReadingPastTheEnd) {
         auto shortBuffer = std::make_unique<Buffer_Standard>(cut > 0 ? cut : 1, eBuffer_Fixed, 1);
         if (cut > 0) buffer->CopyTo(0, cut, shortBuffer.get(), 0);
         auto loaded = std::make_unique<CInstance>(0.0f, 0.0f, 1, obj, false);
-        loaded->Deserialise(shortBuffer.get(), false);
+        EXPECT_FALSE(loaded->Deserialise(shortBuffer.get(), false)) << cut;
         EXPECT_LE(shortBuffer->GetPosition(), cut > 0 ? cut : 1) << cut;
     }
+}
+
+TEST_F(InstanceSave, RecordNamingAMissingObjectIsRefused) {
+    int32_t obj = objects.AddObject("obj");
+    CInstance* source = Spawn(obj);
+    source->Serialise(buffer.get());
+    buffer->Poke(8, eBuffer_S32, BufferNumber(57));  // the object index follows id and flag
+    auto loaded = std::make_unique<CInstance>(0.0f, 0.0f, 1, obj, false);
+    buffer->Seek(0, 0);
+    EXPECT_FALSE(loaded->Deserialise(buffer.get(), true));
+    EXPECT_EQ(objects.objects[0].instances, std::vector<CInstance*>{source});
 }
 
 } // namespace

@@ -460,6 +460,39 @@ void BuildScripts(Blob& body, ChunkContext& context, const std::vector<ScriptDef
     }
 }
 
+void BuildPaths(Blob& body, ChunkContext& context, const std::vector<PathDef>& paths) {
+    Writer& writer = context.writer;
+    size_t slots = BeginList(body, paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const PathDef& path = paths[i];
+        if (!path.present) continue;
+        PointListSlot(body, context, slots, i);
+        body.Pointer(writer.Text(path.name));
+        body.U32(path.kind);
+        body.U32(path.closed);
+        body.U32(path.precision);
+        body.U32(static_cast<uint32_t>(path.points.size()));
+        for (const std::array<float, 3>& point : path.points)
+            for (float v : point) body.F32(v);
+    }
+}
+
+void BuildLanguages(Blob& body, ChunkContext& context, const LanguagesDef& languages) {
+    Writer& writer = context.writer;
+    body.U32(languages.version);
+    body.U32(static_cast<uint32_t>(languages.languages.size()));
+    body.U32(static_cast<uint32_t>(languages.entries.size()));
+    for (const std::string& entry : languages.entries) body.Pointer(writer.Text(entry));
+    for (const LanguageDef& language : languages.languages) {
+        body.Pointer(writer.Text(language.name));
+        body.Pointer(writer.Text(language.region));
+        for (size_t e = 0; e < languages.entries.size(); ++e) {
+            if (e < language.texts.size()) body.Pointer(writer.Text(language.texts[e]));
+            else body.U32(0);
+        }
+    }
+}
+
 void BuildStrings(Blob& body, int section, const std::vector<std::string>& strings,
                   std::vector<uint32_t>& text_locals) {
     body.U32(static_cast<uint32_t>(strings.size()));

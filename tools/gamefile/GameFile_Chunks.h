@@ -39,6 +39,8 @@ void BuildFonts(Blob& body, ChunkContext& context, const std::vector<FontDef>& f
 void BuildSounds(Blob& body, ChunkContext& context, const std::vector<SoundDef>& sounds);
 void BuildAudioGroups(Blob& body, ChunkContext& context, const std::vector<std::string>& names);
 void BuildAudioData(Blob& body, ChunkContext& context, const std::vector<AudioEntryDef>& entries);
+void BuildPaths(Blob& body, ChunkContext& context, const std::vector<PathDef>& paths);
+void BuildLanguages(Blob& body, ChunkContext& context, const LanguagesDef& languages);
 // Strings: a list of records {length, text bytes, NUL}; texts are referred to by their first byte.
 void BuildStrings(Blob& body, int section, const std::vector<std::string>& strings,
                   std::vector<uint32_t>& text_locals);

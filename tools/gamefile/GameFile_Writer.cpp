@@ -87,6 +87,14 @@ int Writer::Scripts(const std::vector<ScriptDef>& scripts) {
     return AddSection("SCPT", [scripts](Blob& body, ChunkContext& c) { BuildScripts(body, c, scripts); });
 }
 
+int Writer::Paths(const std::vector<PathDef>& paths) {
+    return AddSection("PATH", [paths](Blob& body, ChunkContext& c) { BuildPaths(body, c, paths); });
+}
+
+int Writer::Languages(const LanguagesDef& languages) {
+    return AddSection("LANG", [languages](Blob& body, ChunkContext& c) { BuildLanguages(body, c, languages); });
+}
+
 int Writer::GlobalCode(const std::vector<int32_t>& code_ids) {
     return AddSection("GLOB", [code_ids](Blob& body, ChunkContext&) {
         body.U32(static_cast<uint32_t>(code_ids.size()));

@@ -17,6 +17,7 @@
 #include "gamefile/GameFile_Media.h"
 #include "gamefile/GameFile_Sprites.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -202,6 +203,25 @@ struct TimelineDef {
     std::vector<MomentDef> moments{};
 };
 
+// A path: its control points {x, y, speed}; `present` false writes an empty slot.
+struct PathDef {
+    std::string name{};
+    uint32_t kind = 0, closed = 1, precision = 4;
+    std::vector<std::array<float, 3>> points{};
+    bool present = true;
+};
+
+// The language table: entry names, and per language its name, region and one text per entry.
+struct LanguageDef {
+    std::string name{}, region{};
+    std::vector<std::string> texts{};
+};
+struct LanguagesDef {
+    uint32_t version = 1;
+    std::vector<std::string> entries{};
+    std::vector<LanguageDef> languages{};
+};
+
 class Writer {
 public:
     // Chunks appear in the file in the order these are called. Each returns the chunk's number.
@@ -229,6 +249,8 @@ public:
     int Sounds(const std::vector<SoundDef>& sounds);
     int AudioGroups(const std::vector<std::string>& names);
     int AudioData(const std::vector<AudioEntryDef>& entries);
+    int Paths(const std::vector<PathDef>& paths);
+    int Languages(const LanguagesDef& languages);
     // The global start-up code list ("GLOB"): a count, then that many code entry indices.
     int GlobalCode(const std::vector<int32_t>& code_ids);
     int Raw(const std::string& tag, std::vector<uint8_t> body);
