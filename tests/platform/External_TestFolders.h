@@ -1,0 +1,75 @@
+// A temporary save area and game folder, and copies of the project's test library placed in them
+// (tests/platform/programs/External_TestLibrary.c). The copy renames the placeholder export
+// "_Sub1a16" to the decorated name "_Sub2@16", which the toolchain cannot produce itself; both
+// names have the same GNU hash, so the library's symbol table stays valid.
+#pragma once
+
+#include "platform/External_Library.h"
+#include "platform/Platform_SaveArea.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#ifndef RUNNER_EXTERNAL_TEST_LIBRARY
+#error "RUNNER_EXTERNAL_TEST_LIBRARY names the built test library"
+#endif
+
+// The file name scripts use for the test library.
+inline constexpr const char* kTestLibrary = "libexternal_test.so";
+
+// Writes the test library to `path` with the decorated export renamed; false when the built
+// library cannot be read or does not hold the placeholder.
+inline bool External_CopyTestLibrary(const std::string& path) {
+    std::ifstream in(RUNNER_EXTERNAL_TEST_LIBRARY, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static const std::string kPlaceholder("_Sub1a16\0", 9), kDecorated("_Sub2@16\0", 9);
+    int replaced = 0;
+    for (auto at = std::search(bytes.begin(), bytes.end(), kPlaceholder.begin(), kPlaceholder.end());
+         at != bytes.end(); at = std::search(at + 1, bytes.end(), kPlaceholder.begin(), kPlaceholder.end())) {
+        std::copy(kDecorated.begin(), kDecorated.end(), at);
+        ++replaced;
+    }
+    // The dynamic symbol table holds the name; the static one and debug data may hold it again.
+    if (bytes.empty() || replaced < 1) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+class ExternalFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/external_XXXXXX";
+        root_ = ::mkdtemp(pattern);
+        std::filesystem::create_directories(SaveFolder());
+        std::filesystem::create_directories(GameFolder());
+        SaveArea_SetFolders(SaveFolder().c_str(), GameFolder().c_str());
+        External_SetCallsDisabled(false);
+    }
+    void TearDown() override {
+        External_FreeAll();
+        External_SetCallsDisabled(false);
+        SaveArea_SetFolders(nullptr, nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+
+    std::string SaveFolder() const { return root_ + "/save"; }
+    std::string GameFolder() const { return root_ + "/game"; }
+    // Copies the test library into the game folder (or the save area) under `name`.
+    void InstallInGame(const char* name = kTestLibrary) {
+        ASSERT_TRUE(External_CopyTestLibrary(GameFolder() + "/" + name));
+    }
+    void InstallInSave(const char* name = kTestLibrary) {
+        ASSERT_TRUE(External_CopyTestLibrary(SaveFolder() + "/" + name));
+    }
+
+    std::string root_;
+};
