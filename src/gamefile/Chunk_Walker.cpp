@@ -2,6 +2,7 @@
 
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
+#include "platform/Extension_Package.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Timeline_Table.h"
@@ -98,6 +99,11 @@ bool LoadTimelines(GameData& data, const ChunkRange& chunk) {
     return TimeLine_ReadChunk(data, chunk, &data.timelines) && Chunk_Keep(data, chunk) && TimeLine_Load(data);
 }
 
+bool LoadExtensions(GameData& data, const ChunkRange& chunk) {
+    std::string error;
+    return Extension_Load(data.Image(), chunk, &error) || Chunk_Fail(data, chunk.tag, error);
+}
+
 struct ChunkOwner {
     char tag[5];
     ChunkLoader loader;  // Chunk_Keep: kept for an owner that loads it later
@@ -106,7 +112,7 @@ struct ChunkOwner {
 // Owners of the chunks of the second pass.
 const ChunkOwner kChunkOwners[] = {
     {"GEN8", Code_LoadHeader},  {"GEN7", Code_LoadHeader}, {"GENL", Code_LoadHeader},
-    {"OPTN", LoadOptions},      {"LANG", Chunk_Keep},      {"EXTN", Chunk_Keep},
+    {"OPTN", LoadOptions},      {"LANG", Chunk_Keep},      {"EXTN", LoadExtensions},
     {"SOND", Chunk_Keep},       {"AGRP", Chunk_Keep},      {"SPRT", Chunk_Keep},
     {"BGND", Chunk_Keep},       {"PATH", Chunk_Keep},      {"FONT", Chunk_Keep},
     {"SCPT", Chunk_Keep},       {"GLOB", Chunk_Keep},      {"SHDR", Chunk_Keep},
@@ -340,6 +346,7 @@ bool Code_LoadChunks(GameData& data) {
     TimeLine_Init();
     Object_Init();
     Room_InitTables();
+    Extension_FreeAll();
     Options_SetDefaults(data.options);
     data.kept.clear();
     data.objects.clear();

@@ -15,6 +15,9 @@ struct PrepareStep {
 // Shows a prepare failure to the player; installed by the dialogs layer. Without one the text
 // goes to the error console.
 extern void (*g_PrepareShowMessage)(const char* text);
+// The extension packages' step, installed by the program (it knows the game folder); without it
+// the step is a stand-in that succeeds.
+extern bool (*g_ExtensionPrepare)();
 
 // The game the steps prepare (its constants); set by LoadGameData, cleared when the game data is
 // freed. Without one the constants step defines nothing.
@@ -22,8 +25,9 @@ void PrepareGame_SetGame(const GameData* data);
 const GameData* PrepareGame_Game();
 
 // The game's prepare steps in their order: extensions, constants, scripts, timelines, objects,
-// rooms, sounds. The extension and sound steps (and the audio groups after them) are stand-ins
-// that log "stand-in <name>" and succeed until their owners exist.
+// rooms, sounds. The sound step (and the audio groups after it) is a stand-in that logs
+// "stand-in <name>" and succeeds until its owner exists; so is the extension step until the
+// program installs g_ExtensionPrepare.
 const PrepareStep* PrepareGame_StepTable(size_t* count);
 
 // Runs `steps` in order; stops with false at the first failure after showing its message.

@@ -27,6 +27,7 @@ void BuildEmbeddedImages(Blob& body, ChunkContext& context, const std::vector<Em
                          uint32_t version);
 void BuildTimelines(Blob& body, ChunkContext& context, const std::vector<TimelineDef>& timelines);
 void BuildScripts(Blob& body, ChunkContext& context, const std::vector<ScriptDef>& scripts);
+void BuildExtensions(Blob& body, ChunkContext& context, const std::vector<ExtensionPackageDef>& packages);
 // Strings: a list of records {length, text bytes, NUL}; texts are referred to by their first byte.
 void BuildStrings(Blob& body, int section, const std::vector<std::string>& strings,
                   std::vector<uint32_t>& text_locals);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "gamefile/GameFile_Blob.h"
+#include "gamefile/GameFile_Extensions.h"
 #include "gamefile/GameFile_Sprites.h"
 
 #include <cstdint>
@@ -218,6 +219,8 @@ public:
     int Sprites(const std::vector<SpriteDef>& sprites);
     int EmbeddedImages(const std::vector<EmbeddedImageDef>& images, uint32_t version = 1);
     int Scripts(const std::vector<ScriptDef>& scripts);
+    // Extension packages ("EXTN"): GameFile_Extensions.h.
+    int Extensions(const std::vector<ExtensionPackageDef>& packages);
     // The global start-up code list ("GLOB"): a count, then that many code entry indices.
     int GlobalCode(const std::vector<int32_t>& code_ids);
     int Raw(const std::string& tag, std::vector<uint8_t> body);
