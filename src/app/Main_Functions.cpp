@@ -7,10 +7,13 @@
 #include "ds/DS_Json.h"
 #include "ds/DS_Map.h"
 #include "gamefile/Chunk_Walker.h"
+#include "platform/Platform_Functions.h"
 
 #include <iterator>
 
 void Main_InitVTLFunctions(GameData&) {
+    // The platform family's cache and locks are ready before its names are registered.
+    Ruvo_Functions_Init();
     // Families of subsystems the runner does not have yet keep their places empty.
     // json_encode and json_decode stand in the file family, which comes before the data structures.
     const FunctionFamily families[] = {DS_JsonFamily(), DS_BuiltinFamily(), Buffer_BuiltinFamily()};

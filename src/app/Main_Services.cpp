@@ -21,6 +21,7 @@
 #include "app/Main_Graphics.h"
 #include "app/Main_Particles.h"
 #include "app/Main_Input.h"
+#include "app/Main_PlatformFamily.h"
 #include "app/Main_Startup.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
@@ -370,6 +371,7 @@ void Main_InstallGameServices(RunnerServices& services) {
     Main_InstallGraphicsServices(services);
     Main_InstallParticleServices(services);
     Main_InstallInputServices(services);
+    Main_InstallPlatformFamily(services);
 }
 
 RunGameInfo Main_RunGameInfo(const GameData& data) {
