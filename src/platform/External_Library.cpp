@@ -177,9 +177,10 @@ void External_Call(int32_t index, int32_t argc, const RValue* args, RValue& resu
     if (entry == nullptr || argc != entry->argCount || entry->module == nullptr) return;
     if (argc > 0 && args == nullptr) return;
 
-    double numbers[EXTERNAL_MAX_ARGUMENTS] = {};
-    void* pointers[EXTERNAL_MAX_ARGUMENTS] = {};
-    void* slots[EXTERNAL_MAX_ARGUMENTS] = {};
+    // Only the first argc slots are filled and passed: the call reads no others.
+    double numbers[EXTERNAL_MAX_ARGUMENTS];
+    void* pointers[EXTERNAL_MAX_ARGUMENTS];
+    void* slots[EXTERNAL_MAX_ARGUMENTS];
     for (int32_t i = 0; i < argc; ++i) {
         numbers[i] = NumberArgument(args[i]);
         pointers[i] = PointerArgument(args[i]);
