@@ -11,13 +11,6 @@ protected:
     void SetUp() override {
         ExternalFolders::SetUp();
         InstallInGame();
-        Error_ResetState();
-        g_ErrorState.headless = true;
-    }
-    void TearDown() override {
-        Error_ResetState();
-        g_ErrorState.headless = false;
-        ExternalFolders::TearDown();
     }
     // external_define(library, name, call type 0, result kind, n, kinds...)
     double Define(const char* name, int32_t resultKind, std::vector<int32_t> kinds, int32_t count) {

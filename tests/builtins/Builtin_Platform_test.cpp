@@ -16,6 +16,7 @@
 #include "platform/Input_State.h"
 #include "platform/Platform_QueryDisplay.h"
 #include "platform/VirtualButton_Table.h"
+#include "support/Scoped_Env.h"
 
 #include <set>
 
@@ -530,10 +531,9 @@ TEST_F(PlatformBuiltins, QueriesOfTheClockTheConfigAndTheLocale) {
     Game_Data().header.config = nullptr;
     EXPECT_EQ(CallText("Ruvo_GetConfig"), "");
 
-    ::setenv("LC_ALL", "da_DK.UTF-8", 1);
+    ScopedEnv locale("LC_ALL", "da_DK.UTF-8");
     EXPECT_EQ(CallText("os_get_language"), "da");
     EXPECT_EQ(CallText("os_get_region"), "DK");
-    ::unsetenv("LC_ALL");
 }
 
 } // namespace

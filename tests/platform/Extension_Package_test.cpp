@@ -46,13 +46,9 @@ protected:
     void SetUp() override {
         ExternalFolders::SetUp();
         InstallInGame();
-        Error_ResetState();
-        g_ErrorState.headless = true;
     }
     void TearDown() override {
         Extension_FreeAll();
-        Error_ResetState();
-        g_ErrorState.headless = false;
         ExternalFolders::TearDown();
     }
 

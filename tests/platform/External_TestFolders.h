@@ -1,9 +1,10 @@
-// A temporary save area and game folder, and copies of the project's test library placed in them
+// A temporary save area and game folder (with error reports logged, not shown), and copies of the project's test library placed in them
 // (tests/platform/programs/External_TestLibrary.c). The copy renames the placeholder export
 // "_Sub1a16" to the decorated name "_Sub2@16", which the toolchain cannot produce itself; both
 // names have the same GNU hash, so the library's symbol table stays valid.
 #pragma once
 
+#include "core/Error_Runtime.h"
 #include "platform/External_Library.h"
 #include "platform/Platform_SaveArea.h"
 
@@ -52,8 +53,13 @@ protected:
         std::filesystem::create_directories(GameFolder());
         SaveArea_SetFolders(SaveFolder().c_str(), GameFolder().c_str());
         External_SetCallsDisabled(false);
+        // Reports are kept and logged, never shown in a dialog.
+        Error_ResetState();
+        g_ErrorState.headless = true;
     }
     void TearDown() override {
+        Error_ResetState();
+        g_ErrorState.headless = false;
         External_FreeAll();
         External_SetCallsDisabled(false);
         SaveArea_SetFolders(nullptr, nullptr);
