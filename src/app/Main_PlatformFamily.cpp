@@ -68,6 +68,13 @@ void GuiSize(int32_t* width, int32_t* height) {
     *height = GUI_Settings().height;
 }
 
+float DpiX() {
+    return static_cast<float>(Display_GetDpiX());
+}
+float DpiY() {
+    return static_cast<float>(Display_GetDpiY());
+}
+
 const char* LaunchArguments() {
     return Main_Settings().launchArguments.c_str();
 }
@@ -102,6 +109,8 @@ void Main_InstallPlatformFamily(RunnerServices& services) {
     InputServices input = Input_Services();
     input.pauseEvent = Platform_FlagPauseEvent;
     input.guiSize = GuiSize;
+    input.dpiX = DpiX;
+    input.dpiY = DpiY;
     Input_SetServices(input);
 
     GlobalVariableHooks variables = Variable_Global_Hooks();
