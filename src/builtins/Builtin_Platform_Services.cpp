@@ -82,6 +82,8 @@ constexpr char kTTIIT[] = "ttiit";
 constexpr char kTII[] = "tii";
 constexpr char kTTI[] = "tti";
 constexpr char kTTTTI[] = "tttti";
+constexpr char kTI[] = "ti";
+constexpr char kTF[] = "tf";
 
 // ---- achievements -------------------------------------------------------------------------
 
@@ -89,7 +91,8 @@ void F_AchievementsAvailable(RValue& result, CInstance*, CInstance*, int, RValue
     RValue_SetReal(result, Achievements_Enabled() ? 1 : 0);
 }
 
-// achievement_post and its kin: exactly a name and a number.
+// achievement_post and its kin: exactly a name and a number. No achievement service takes the
+// post here; the arguments are read as it would read them.
 template <bool AsInt>
 void F_AchievementPost(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0);
@@ -101,11 +104,7 @@ void F_AchievementPost(RValue& result, CInstance*, CInstance*, int argc, RValue*
         Error_ReportRuntime("Illegal argument type", false);
         return;
     }
-    const char* name = ZOGetString(args, 0);
-    const double value = AsInt ? ZOGetInt32(args, 1) : ZOGetFloat(args, 1);
-    // The platform's service would take the post here; there is none.
-    static_cast<void>(name);
-    static_cast<void>(value);
+    ReadArguments(AsInt ? kTI : kTF, argc, args);
 }
 
 void F_AchievementEvent(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
