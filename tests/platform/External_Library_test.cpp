@@ -171,6 +171,11 @@ TEST_F(ExternalCalls, AnExportFoundOnlyUnderItsDecoratedNameIsAStdcallEntry) {
     EXPECT_FALSE(info.stdcall);
     // Both conventions call alike here.
     EXPECT_EQ(Number(sub, {make_real(5), make_real(2)}), 3);
+    // Under both names the plain one is looked up first.
+    const int32_t both = Define({"Both", {false, false}});
+    ASSERT_TRUE(External_GetInfo(both, &info));
+    EXPECT_FALSE(info.stdcall);
+    EXPECT_EQ(Number(both, {make_real(5), make_real(2)}), 7);
     // The decoration counts 8 bytes per number: one more argument changes the name.
     EXPECT_EQ(Define({"Sub2", {false, false, false}}), -1);
 }

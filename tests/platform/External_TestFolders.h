@@ -1,7 +1,7 @@
 // A temporary save area and game folder (with error reports logged, not shown), and copies of the project's test library placed in them
-// (tests/platform/programs/External_TestLibrary.c). The copy renames the placeholder export
-// "_Sub1a16" to the decorated name "_Sub2@16", which the toolchain cannot produce itself; both
-// names have the same GNU hash, so the library's symbol table stays valid.
+// (tests/platform/programs/External_TestLibrary.c). The copy renames the placeholder exports
+// "_Sub1a16" and "_Botga16" to the decorated names "_Sub2@16" and "_Both@16", which the toolchain
+// cannot produce itself; each pair has the same GNU hash, so the library's symbol table stays valid.
 #pragma once
 
 #include "core/Error_Runtime.h"
@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef RUNNER_EXTERNAL_TEST_LIBRARY
@@ -25,20 +26,26 @@
 // The file name scripts use for the test library.
 inline constexpr const char* kTestLibrary = "libexternal_test.so";
 
-// Writes the test library to `path` with the decorated export renamed; false when the built
-// library cannot be read or does not hold the placeholder.
+// Writes the test library to `path` with the decorated exports renamed; false when the built
+// library cannot be read or does not hold a placeholder.
 inline bool External_CopyTestLibrary(const std::string& path) {
     std::ifstream in(RUNNER_EXTERNAL_TEST_LIBRARY, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    static const std::string kPlaceholder("_Sub1a16\0", 9), kDecorated("_Sub2@16\0", 9);
-    int replaced = 0;
-    for (auto at = std::search(bytes.begin(), bytes.end(), kPlaceholder.begin(), kPlaceholder.end());
-         at != bytes.end(); at = std::search(at + 1, bytes.end(), kPlaceholder.begin(), kPlaceholder.end())) {
-        std::copy(kDecorated.begin(), kDecorated.end(), at);
-        ++replaced;
+    // Each placeholder differs from its name in two characters whose GNU hash contributions cancel.
+    static const std::pair<std::string, std::string> kRenames[] = {
+        {std::string("_Sub1a16\0", 9), std::string("_Sub2@16\0", 9)},
+        {std::string("_Botga16\0", 9), std::string("_Both@16\0", 9)},
+    };
+    for (const auto& [placeholder, decorated] : kRenames) {
+        int replaced = 0;
+        for (auto at = std::search(bytes.begin(), bytes.end(), placeholder.begin(), placeholder.end());
+             at != bytes.end(); at = std::search(at + 1, bytes.end(), placeholder.begin(), placeholder.end())) {
+            std::copy(decorated.begin(), decorated.end(), at);
+            ++replaced;
+        }
+        // The dynamic symbol table holds the name; the static one and debug data may hold it again.
+        if (replaced < 1) return false;
     }
-    // The dynamic symbol table holds the name; the static one and debug data may hold it again.
-    if (bytes.empty() || replaced < 1) return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);

@@ -6,9 +6,9 @@
  * RegisterCallbacks, which keeps the four host functions and lets a test post asynchronous events
  * with ds_maps from a thread of the library's own.
  *
- * The decorated export "_Sub2@16" cannot be named by the toolchain (the linker reads '@' as a
- * symbol version), so it is built as "_Sub1a16", whose GNU hash is the same, and the tests rename
- * it in their copy of the library. */
+ * The decorated exports "_Sub2@16" and "_Both@16" cannot be named by the toolchain (the linker
+ * reads '@' as a symbol version), so they are built as "_Sub1a16" and "_Botga16", whose GNU hashes
+ * are the same, and the tests rename them in their copy of the library. */
 #include <pthread.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -39,6 +39,15 @@ double Sum16(double a0, double a1, double a2, double a3, double a4, double a5, d
 double Sub2(double a, double b) __asm__("_Sub1a16");
 double Sub2(double a, double b) {
     return a - b;
+}
+
+/* Under both names: the plain one is found first. */
+double Both(double a, double b) {
+    return a + b;
+}
+double BothDecorated(double a, double b) __asm__("_Botga16");
+double BothDecorated(double a, double b) {
+    return a * b;
 }
 
 double Length(const char* text) {
