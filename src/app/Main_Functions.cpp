@@ -4,8 +4,11 @@
 #include "ds/DS_Grid_Builtins.h"
 #include "ds/DS_Map.h"
 #include "gamefile/Chunk_Walker.h"
+#include "platform/Platform_Functions.h"
 
 bool Main_InitVTLFunctions(GameData& data) {
+    // The platform family's cache and locks are ready before its names are registered.
+    Ruvo_Functions_Init();
     BuiltinContext context;
     context.version2 = data.header.Version2Mode();
     context.formatLevel = data.format_number;

@@ -12,6 +12,7 @@
 #include "app/Main_Graphics.h"
 #include "app/Main_Input.h"
 #include "app/Main_Particles.h"
+#include "app/Main_PlatformFamily.h"
 #include "app/Main_Platform.h"
 #include "app/Main_Startup.h"
 #include "builtins/Builtin_Dates.h"
@@ -443,6 +444,7 @@ RunnerServices BuildServices(bool subsystems) {
         shutdown[static_cast<int>(MainShutdownStep::TempDirectory)] = TempDirectory_Delete;
         shutdown[static_cast<int>(MainShutdownStep::BinaryFiles)] = File_CloseAll;
         // Every other shutdown step is a stand-in.
+        Main_InstallPlatformServices(s);
     }
     return s;
 }
@@ -473,6 +475,7 @@ void Main_InstallProcessWiring() {
     Main_InstallGraphicsRunHooks();
     Main_InstallParticleHooks();
     Main_InstallInputHooks();
+    Main_InstallPlatformHooks();
     Main_InstallAudioHooks();
     Main_InstallWorldHooks();
     // The current_* variables read the calendar in the date built-ins' time zone.

@@ -9,6 +9,7 @@
 #include "builtins/Builtin_Debug.h"
 #include "builtins/Builtin_Events.h"
 #include "builtins/Builtin_Math.h"
+#include "builtins/Builtin_Platform.h"
 #include "builtins/Builtin_Stubs.h"
 #include "builtins/Builtin_Resource.h"
 #include "builtins/Builtin_Screen.h"
@@ -65,6 +66,11 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         Audio_Builtins(),         // Sound
         Gamepad_Builtins(),       // Gamepad
         Url_Builtins(),           // Ruvo
+        PlatformDevice_Builtins(),  // Ruvo
+        PlatformService_Builtins(), // Ruvo
+        PlatformApp_Builtins(),     // Ruvo
+        Window_Builtins(),          // Misc
+        External_Builtins(),        // Misc
         Event_Builtins(),     // Misc
         Variable_Builtins(),  // Misc
         Date_Builtins(),      // Misc

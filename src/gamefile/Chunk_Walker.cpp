@@ -9,6 +9,7 @@
 #include "resources/Font_Main.h"
 #include "resources/Language_Table.h"
 #include "resources/Path_Main.h"
+#include "platform/Extension_Package.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Timeline_Table.h"
@@ -184,6 +185,11 @@ bool LoadLanguages(GameData& data, const ChunkRange& chunk) {
     return true;
 }
 
+bool LoadExtensions(GameData& data, const ChunkRange& chunk) {
+    std::string error;
+    return Extension_Load(data.Image(), chunk, &error) || Chunk_Fail(data, chunk.tag, error);
+}
+
 struct ChunkOwner {
     char tag[5];
     ChunkLoader loader;  // Chunk_Keep: kept for an owner that loads it later
@@ -192,7 +198,7 @@ struct ChunkOwner {
 // Owners of the chunks of the second pass.
 const ChunkOwner kChunkOwners[] = {
     {"GEN8", Code_LoadHeader},  {"GEN7", Code_LoadHeader}, {"GENL", Code_LoadHeader},
-    {"OPTN", LoadOptions},      {"LANG", LoadLanguages},   {"EXTN", Chunk_Keep},
+    {"OPTN", LoadOptions},      {"LANG", LoadLanguages},   {"EXTN", LoadExtensions},
     {"SOND", LoadSounds},       {"AGRP", LoadAudioGroups}, {"SPRT", Chunk_Keep},
     {"BGND", LoadBackgrounds},  {"PATH", LoadPaths},       {"FONT", LoadFonts},
     {"SCPT", Chunk_Keep},       {"GLOB", Chunk_Keep},      {"SHDR", Chunk_Keep},
@@ -435,6 +441,7 @@ bool Code_LoadChunks(GameData& data) {
     Background_Reset();
     Font_Init();
     SoundTable_Reset();
+    Extension_FreeAll();
     Options_SetDefaults(data.options);
     data.kept.clear();
     data.objects.clear();

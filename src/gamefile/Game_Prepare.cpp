@@ -25,6 +25,9 @@ bool StandIn_Extension_Prepare() {
     g_StartupConsole->Output("stand-in Extension_Prepare\n");
     return true;
 }
+bool Extension_PrepareStep() {
+    return g_ExtensionPrepare != nullptr ? g_ExtensionPrepare() : StandIn_Extension_Prepare();
+}
 
 // The game's constants of the options chunk, in file order; the first invalid name fails.
 bool Game_Constant_Prepare() {
@@ -53,7 +56,7 @@ bool Room_Prepare() {
 }
 
 const PrepareStep kSteps[] = {
-    {"Extension_Prepare() \n", "Failed to prepare extension packages.", StandIn_Extension_Prepare},
+    {"Extension_Prepare() \n", "Failed to prepare extension packages.", Extension_PrepareStep},
     {"Code_Constant_Prepare() \n", "Failed to define the constants.", Game_Constant_Prepare},
     {"Script_Prepare() \n", "Failed to compile the scripts.", Script_Prepare},
     {"TimeLine_Prepare() \n", "Failed to compile the actions in the time lines.", TimeLine_Prepare},
@@ -67,6 +70,7 @@ const PrepareStep kSteps[] = {
 void (*g_PrepareShowMessage)(const char* text) = ShowOnErrorConsole;
 bool (*g_SoundPrepare)() = nullptr;
 void (*g_AudioGroupsPrepareDefault)() = nullptr;
+bool (*g_ExtensionPrepare)() = nullptr;
 
 void PrepareGame_SetGame(const GameData* data) {
     s_game = data;

@@ -15,6 +15,9 @@ struct PrepareStep {
 // Shows a prepare failure to the player; installed by the dialogs layer. Without one the text
 // goes to the error console.
 extern void (*g_PrepareShowMessage)(const char* text);
+// The extension packages' step, installed by the program (it knows the game folder); without it
+// the step is a stand-in that succeeds.
+extern bool (*g_ExtensionPrepare)();
 
 // The sound step (the back end, the audio system, the legacy preload) and, after the last step,
 // the audio groups' assignment with the preparation of the default group. Installed by the
@@ -29,8 +32,8 @@ void PrepareGame_SetGame(const GameData* data);
 const GameData* PrepareGame_Game();
 
 // The game's prepare steps in their order: extensions, constants, scripts, timelines, objects,
-// rooms, sounds. The extension step is a stand-in that logs "stand-in <name>" and succeeds until
-// its owner exists; the sound step runs g_SoundPrepare.
+// rooms, sounds. The extension step runs g_ExtensionPrepare (a stand-in that logs "stand-in
+// <name>" and succeeds until the program installs it); the sound step runs g_SoundPrepare.
 const PrepareStep* PrepareGame_StepTable(size_t* count);
 
 // Runs `steps` in order; stops with false at the first failure after showing its message.

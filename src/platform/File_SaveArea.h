@@ -47,6 +47,15 @@ std::string LoadSave_WorkingDirectory();
 std::string LoadSave_SavePath(const char* name);
 // The game-folder path of a name for reading, or "" when reading there is not allowed.
 std::string LoadSave_BundlePath(const char* name);
+// The same as a yes/no answer with the path written out ("" when refused).
+inline bool LoadSave_MapSave(const char* name, std::string* path) {
+    *path = LoadSave_SavePath(name);
+    return !path->empty();
+}
+inline bool LoadSave_MapBundle(const char* name, std::string* path) {
+    *path = LoadSave_BundlePath(name);
+    return !path->empty();
+}
 // The path every reader uses: the save-area path when the name opens there (a file in the save
 // area hides the game folder's file of the same name), else the game-folder path when it
 // opens there, else "".

@@ -41,6 +41,7 @@ void BuildAudioGroups(Blob& body, ChunkContext& context, const std::vector<std::
 void BuildAudioData(Blob& body, ChunkContext& context, const std::vector<AudioEntryDef>& entries);
 void BuildPaths(Blob& body, ChunkContext& context, const std::vector<PathDef>& paths);
 void BuildLanguages(Blob& body, ChunkContext& context, const LanguagesDef& languages);
+void BuildExtensions(Blob& body, ChunkContext& context, const std::vector<ExtensionPackageDef>& packages);
 // Strings: a list of records {length, text bytes, NUL}; texts are referred to by their first byte.
 void BuildStrings(Blob& body, int section, const std::vector<std::string>& strings,
                   std::vector<uint32_t>& text_locals);

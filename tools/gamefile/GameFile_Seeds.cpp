@@ -34,6 +34,13 @@ std::vector<uint8_t> FullGame(uint8_t version, int32_t major, int options_layout
     writer.Timelines({{.name = "tl", .moments = {{.time = 5, .code_ids = {1}}}}});
     writer.PageEntries({{.width = 4, .height = 4, .page = 0}, {.page = 3}});
     writer.TexturePages({{.png = FakePng(4, 4)}});
+    writer.Extensions({{.name = "pkg",
+                        .files = {{.file_name = "ext.so", .init_function = "ext_init",
+                                   .functions = {{.name = "ext_init", .id = 0, .external_name = "Init"},
+                                                 {.name = "ext_text", .id = 2, .result_type = 1,
+                                                  .external_name = "Text", .argument_types = {1, 2}}}},
+                                  {.present = false}}},
+                       {.present = false}});
     writer.Raw("GLOB", Words({1, 1}));
     writer.Raw("SPRT", {});
     writer.Strings();

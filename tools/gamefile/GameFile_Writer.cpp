@@ -74,6 +74,10 @@ int Writer::Timelines(const std::vector<TimelineDef>& timelines) {
     return AddSection("TMLN", [timelines](Blob& body, ChunkContext& c) { BuildTimelines(body, c, timelines); });
 }
 
+int Writer::Extensions(const std::vector<ExtensionPackageDef>& packages) {
+    return AddSection("EXTN", [packages](Blob& body, ChunkContext& c) { BuildExtensions(body, c, packages); });
+}
+
 int Writer::Sprites(const std::vector<SpriteDef>& sprites) {
     return AddSection("SPRT", [sprites](Blob& body, ChunkContext& c) { BuildSprites(body, c, sprites); });
 }

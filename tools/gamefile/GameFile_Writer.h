@@ -15,6 +15,7 @@
 #include "gamefile/GameFile_Audio.h"
 #include "gamefile/GameFile_Blob.h"
 #include "gamefile/GameFile_Media.h"
+#include "gamefile/GameFile_Extensions.h"
 #include "gamefile/GameFile_Sprites.h"
 
 #include <array>
@@ -251,6 +252,8 @@ public:
     int AudioData(const std::vector<AudioEntryDef>& entries);
     int Paths(const std::vector<PathDef>& paths);
     int Languages(const LanguagesDef& languages);
+    // Extension packages ("EXTN"): GameFile_Extensions.h.
+    int Extensions(const std::vector<ExtensionPackageDef>& packages);
     // The global start-up code list ("GLOB"): a count, then that many code entry indices.
     int GlobalCode(const std::vector<int32_t>& code_ids);
     int Raw(const std::string& tag, std::vector<uint8_t> body);

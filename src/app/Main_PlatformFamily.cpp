@@ -1,0 +1,133 @@
+#include "app/Main_PlatformFamily.h"
+
+#include "app/Main_CommandLine.h"
+#include "app/Main_Paths.h"
+#include "app/Main_Startup.h"
+#include "builtins/Builtin_Platform.h"
+#include "core/Constant_Table.h"
+#include "core/Function_Table.h"
+#include "core/VM_Call.h"
+#include "gamefile/Game_Load.h"
+#include "gamefile/Game_Prepare.h"
+#include "platform/Achievement_Cache.h"
+#include "platform/Extension_Package.h"
+#include "platform/External_Library.h"
+#include "platform/Input_Services.h"
+#include "platform/Platform_Functions.h"
+#include "platform/Platform_Query.h"
+#include "platform/Platform_QueryDisplay.h"
+#include "world/Run_Main.h"
+#include "world/Step_Main.h"
+#include "world/Variable_Global_BuiltIn.h"
+
+namespace {
+
+MainHook s_inputStage = nullptr;
+MainCheck s_loadGameData = nullptr;
+MainHook s_freeGameData = nullptr;
+
+// The input update, then the platform family's per-step service.
+void InputThenPlatform() {
+    if (s_inputStage != nullptr) s_inputStage();
+    Ruvo_Functions_Tick();
+}
+
+// The walk of a game file starts the GUI settings afresh; the application surface takes the
+// header's window size.
+bool LoadGameDataAfresh() {
+    GUI_ResetSettings();
+    if (s_loadGameData == nullptr || !s_loadGameData()) return false;
+    AppSurfaceState& surface = AppSurface_State();
+    surface.width = Game_Data().header.width;
+    surface.height = Game_Data().header.height;
+    return true;
+}
+
+void FreeGameData() {
+    Extension_FreeAll();
+    if (s_freeGameData != nullptr) s_freeGameData();
+}
+
+// Libraries are found in the game file's folder; "-ext" turns every call off.
+bool PrepareExtensions() {
+    const MainSettings& settings = Main_Settings();
+    External_SetCallsDisabled(settings.extensionLogging);
+    return Extension_Prepare(Main_GetGameDirectory(settings.gameFile));
+}
+
+void CallExtension(int32_t index, RValue& result, int argc, RValue* args) {
+    if (!Extension_CallFunction(index, argc, args, result)) RValue_SetReal(result, 0);
+}
+
+void DefineConstants() {
+    Platform_DefineOSConstants(Run_GameInfo().version2);
+}
+
+void GuiSize(int32_t* width, int32_t* height) {
+    *width = GUI_Settings().width;
+    *height = GUI_Settings().height;
+}
+
+float DpiX() {
+    return static_cast<float>(Display_GetDpiX());
+}
+float DpiY() {
+    return static_cast<float>(Display_GetDpiY());
+}
+
+const char* LaunchArguments() {
+    return Main_Settings().launchArguments.c_str();
+}
+
+} // namespace
+
+void Main_InstallPlatformServices(RunnerServices& services) {
+    if (services.LoadGameData != LoadGameDataAfresh) {
+        s_loadGameData = services.LoadGameData;
+        services.LoadGameData = LoadGameDataAfresh;
+    }
+    MainHook& freeData = services.shutdown[static_cast<int>(MainShutdownStep::GameData)];
+    if (freeData != FreeGameData) {
+        s_freeGameData = freeData;
+        freeData = FreeGameData;
+    }
+    services.shutdown[static_cast<int>(MainShutdownStep::PlatformBuiltIns)] = Ruvo_Functions_Shutdown;
+}
+
+void Main_InstallPlatformHooks() {
+    StepHooks step = Step_Hooks();
+    if (step.input != InputThenPlatform) {
+        s_inputStage = step.input;
+        step.input = InputThenPlatform;
+    }
+    step.crossThreadCalls = ScriptCallbackQueue_Run;
+    Step_SetHooks(step);
+
+    RunServices run = Run_Services();
+    run.extensionsInitialise = Extension_Initialise;
+    run.extensionsFinalise = Extension_Finalise;
+    Run_SetServices(run);
+
+    InputServices input = Input_Services();
+    input.pauseEvent = Platform_FlagPauseEvent;
+    input.guiSize = GuiSize;
+    input.dpiX = DpiX;
+    input.dpiY = DpiY;
+    Input_SetServices(input);
+
+    GlobalVariableHooks variables = Variable_Global_Hooks();
+    variables.registerPlatform = Platform_DefineOSVariables;
+    Variable_Global_SetHooks(variables);
+    Code_Constant_SetPlatformHook(DefineConstants);
+
+    g_ExtensionPrepare = PrepareExtensions;
+    Function_SetExtensionFinder(Extension_FindFunction);
+    VM_SetExtensionCaller(CallExtension);
+
+    PlatformProgramServices program{};
+    program.requestGameSwitch = Main_RequestGameSwitch;
+    program.isRestarted = Main_IsRestarted;
+    program.setReleaseMode = Main_SetReleaseMode;
+    program.launchArguments = LaunchArguments;
+    Platform_SetProgramServices(program);
+}

@@ -1,0 +1,15 @@
+// The platform family and the extensions in the program: the platform's constants and os_
+// variables, its per-step service after the input update, the script-call queue at the start of
+// the asynchronous stage, the pause notice, GUI size and screen density for the input layer, the
+// extension packages' prepare step, init and final functions, look-up and calls, "-ext", what the
+// platform built-ins reach of the program, and the achievement cache written at shutdown.
+#pragma once
+
+#include "app/Main_Services.h"
+
+// The table's entries: the game data's load and free with the GUI settings, the application
+// surface's size and the extensions; the platform built-ins' shutdown step.
+void Main_InstallPlatformServices(RunnerServices& services);
+// The step, run, input, variable, constant, extension and program hooks, installed once for the
+// process (after the input layer's own hooks).
+void Main_InstallPlatformHooks();

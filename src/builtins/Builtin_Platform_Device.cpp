@@ -1,0 +1,252 @@
+// The platform family's device and query built-ins: virtual keys, the per-device mouse, tilt
+// and keypad, the display density and GUI size, the OS queries, focus and the pause notice.
+#include "builtins/Builtin_Platform.h"
+
+#include "core/Error_Runtime.h"
+#include "core/Function_Args.h"
+#include "core/Support_Timer.h"
+#include "gamefile/Game_Load.h"
+#include "platform/Input_Services.h"
+#include "platform/Input_State.h"
+#include "platform/Platform_Query.h"
+#include "platform/Platform_QueryDisplay.h"
+#include "platform/Platform_QueryWindow.h"
+#include "platform/VirtualButton_Table.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kMouseDevices = 10;
+
+bool IsMouseDevice(int32_t device) {
+    return device >= 0 && device < kMouseDevices;
+}
+
+void SetText(RValue& result, const std::string& text) {
+    RValue_SetString(result, text.c_str());
+}
+
+// ---- virtual keys ----------------------------------------------------------------------------
+
+void F_VirtualKeyAdd(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    RValue_SetReal(result, -1);
+    if (argc < 5) return;
+    const int32_t slot = VirtualButton_FindFree();
+    VirtualButton* button = VirtualButton_Get(slot);
+    if (button == nullptr) return;
+    button->x = ZOGetInt32(args, 0);
+    button->y = ZOGetInt32(args, 1);
+    button->width = ZOGetInt32(args, 2);
+    button->height = ZOGetInt32(args, 3);
+    button->key = ZOGetInt32(args, 4);
+    button->right = button->x + button->width;
+    button->bottom = button->y + button->height;
+    button->u = button->v = 0;
+    button->mouseButton = 0;
+    button->flags = VIRTUAL_BUTTON_IN_USE;
+    RValue_SetReal(result, slot + 1);
+}
+
+// The slot of a script's handle, or null after the report for a handle outside 1 .. slot count.
+VirtualButton* HandleSlot(int argc, RValue* args) {
+    if (argc < 1) return nullptr;
+    const int32_t handle = ZOGetInt32(args, 0);
+    if (handle < 1 || handle > VirtualButton_Count()) {
+        Error_ReportRuntime("Illegal virtual key handle", false);
+        return nullptr;
+    }
+    return VirtualButton_Get(handle - 1);
+}
+
+void F_VirtualKeyDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (VirtualButton* button = HandleSlot(argc, args)) VirtualButton_Delete(button->slot);
+}
+
+template <bool Visible>
+void F_VirtualKeyVisible(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    VirtualButton* button = HandleSlot(argc, args);
+    if (button == nullptr) return;
+    if (Visible) button->flags = static_cast<int16_t>(button->flags | VIRTUAL_BUTTON_VISIBLE);
+    else button->flags = static_cast<int16_t>(button->flags & ~VIRTUAL_BUTTON_VISIBLE);
+}
+
+// ---- the per-device mouse -------------------------------------------------------------------
+
+template <int32_t (*Check)(int32_t, int32_t)>
+void F_DeviceMouseCheck(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    RValue_SetReal(result, Check(ZOGetInt32(args, 1), ZOGetInt32(args, 0)));
+}
+
+int32_t RawPosition(int32_t device, bool vertical) {
+    if (!IsMouseDevice(device)) return 0;
+    return vertical ? IO_GetMouseRawY(device) : IO_GetMouseRawX(device);
+}
+
+template <bool Vertical>
+void F_DeviceMouseRoom(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    const int32_t device = ZOGetInt32(args, 0);
+    float x = 0.0f, y = 0.0f;
+    Input_WindowToRoom(RawPosition(device, false), RawPosition(device, true), &x, &y);
+    RValue_SetReal(result, static_cast<int32_t>(Vertical ? y : x));
+}
+
+template <bool Vertical>
+void F_DeviceMouseRaw(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    RValue_SetReal(result, RawPosition(ZOGetInt32(args, 0), Vertical));
+}
+
+// The GUI point of the device's window position: the sum is formed in double precision from the
+// single-precision matrix entries, rounded to single precision, then floored.
+template <bool Vertical>
+void F_DeviceMouseToGui(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1) return;
+    const int32_t device = ZOGetInt32(args, 0);
+    if (!IsMouseDevice(device)) return;
+    float m[16];
+    Input_GuiInverseMatrix(m);
+    const double x = static_cast<float>(IO_GetMouseRawX(device));
+    const double y = static_cast<float>(IO_GetMouseRawY(device));
+    const int column = Vertical ? 1 : 0;
+    const float gui = static_cast<float>(x * m[column] + y * m[4 + column] + m[12 + column]);
+    RValue_SetReal(result, std::floor(gui));
+}
+
+template <int Value>
+void F_Number(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_SetReal(result, Value);
+}
+
+// ---- display and GUI ----------------------------------------------------------------------
+
+template <double (*Dpi)()>
+void F_DisplayDpi(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_SetReal(result, Dpi());
+}
+
+void F_DisplaySetGuiSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 2) return;
+    GUI_SetSize(ZOGetInt32(args, 0), ZOGetInt32(args, 1));
+    RValue_SetReal(result, 0);
+}
+
+void F_DisplaySetGuiMaximise(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    float values[4] = {};
+    const int count = argc < 4 ? (argc > 0 ? argc : 0) : 4;
+    for (int i = 0; i < count; ++i) values[i] = ZOGetFloat(args, i);
+    GUI_SetMaximise(values, count);
+}
+
+template <int32_t (*Size)()>
+void F_DisplayGuiSize(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_SetReal(result, Size());
+}
+
+// ---- OS queries -----------------------------------------------------------------------------
+
+void F_GetTimer(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_SetReal(result, static_cast<double>(Timing_Time()));
+}
+
+void F_GetConfig(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    const char* config = Game_Data().header.config;
+    RValue_SetString(result, config != nullptr ? config : "");
+}
+
+void F_OsGetInfo(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_SetReal(result, Platform_GetInfoMap());
+}
+
+void F_OsGetLanguage(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    SetText(result, Platform_GetLanguage());
+}
+
+void F_OsGetRegion(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    SetText(result, Platform_GetRegion());
+}
+
+void F_OsIsNetworkConnected(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_SetReal(result, Platform_IsNetworkConnected() ? 1 : 0);
+}
+
+void F_OsIsPaused(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_SetReal(result, Platform_IsPaused() ? 1 : 0);
+}
+
+void F_WindowHasFocus(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_SetReal(result, Window_HasFocus() ? 1 : 0);
+}
+
+// Reads its flag; power saving is the system's business here.
+void F_OsPowersaveEnable(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc >= 1) ZOGetBool(args, 0);
+}
+
+const BuiltinImpl kPlatformDeviceBuiltins[] = {
+    {"Ruvo_AddVirtualKey", F_VirtualKeyAdd},
+    {"Ruvo_DeleteVirtualKey", F_VirtualKeyDelete},
+    {"Ruvo_ShowVirtualKey", F_VirtualKeyVisible<true>},
+    {"Ruvo_HideVirtualKey", F_VirtualKeyVisible<false>},
+    {"virtual_key_add", F_VirtualKeyAdd},
+    {"virtual_key_delete", F_VirtualKeyDelete},
+    {"virtual_key_show", F_VirtualKeyVisible<true>},
+    {"virtual_key_hide", F_VirtualKeyVisible<false>},
+    {"Ruvo_GetTimer", F_GetTimer},
+    {"Ruvo_GetPlatform", F_Number<0>},
+    {"Ruvo_GetDevice", F_Number<-1>},
+    {"Ruvo_GetCPUDetails", F_Number<0>},
+    {"Ruvo_GetConfig", F_GetConfig},
+    {"get_timer", F_GetTimer},
+    {"os_get_config", F_GetConfig},
+    {"os_get_info", F_OsGetInfo},
+    {"os_get_language", F_OsGetLanguage},
+    {"os_get_region", F_OsGetRegion},
+    {"os_request_permission", F_Number<0>},
+    {"os_check_permission", F_Number<0>},
+    {"code_is_compiled", F_Number<1>},
+    {"display_get_dpi_x", F_DisplayDpi<Display_GetDpiX>},
+    {"display_get_dpi_y", F_DisplayDpi<Display_GetDpiY>},
+    {"display_set_gui_size", F_DisplaySetGuiSize},
+    {"display_get_gui_width", F_DisplayGuiSize<GUI_GetWidth>},
+    {"display_get_gui_height", F_DisplayGuiSize<GUI_GetHeight>},
+    {"display_set_gui_maximise", F_DisplaySetGuiMaximise},
+    {"Ruvo_MouseCheckButton", F_DeviceMouseCheck<IO_CheckMouseButton>},
+    {"Ruvo_MouseCheckButtonPressed", F_DeviceMouseCheck<IO_CheckMouseButtonPressed>},
+    {"Ruvo_MouseCheckButtonReleased", F_DeviceMouseCheck<IO_CheckMouseButtonReleased>},
+    {"Ruvo_MouseX", F_DeviceMouseRoom<false>},
+    {"Ruvo_MouseY", F_DeviceMouseRoom<true>},
+    {"Ruvo_MouseXRaw", F_DeviceMouseRaw<false>},
+    {"Ruvo_MouseYRaw", F_DeviceMouseRaw<true>},
+    {"Ruvo_GetTiltX", F_Number<0>},
+    {"Ruvo_GetTiltY", F_Number<0>},
+    {"Ruvo_GetTiltZ", F_Number<0>},
+    {"Ruvo_IsKeypadOpen", F_Number<0>},
+    {"device_mouse_check_button", F_DeviceMouseCheck<IO_CheckMouseButton>},
+    {"device_mouse_check_button_pressed", F_DeviceMouseCheck<IO_CheckMouseButtonPressed>},
+    {"device_mouse_check_button_released", F_DeviceMouseCheck<IO_CheckMouseButtonReleased>},
+    {"device_mouse_x", F_DeviceMouseRoom<false>},
+    {"device_mouse_y", F_DeviceMouseRoom<true>},
+    {"device_mouse_raw_x", F_DeviceMouseRaw<false>},
+    {"device_mouse_raw_y", F_DeviceMouseRaw<true>},
+    {"device_mouse_x_to_gui", F_DeviceMouseToGui<false>},
+    {"device_mouse_y_to_gui", F_DeviceMouseToGui<true>},
+    {"device_get_tilt_x", F_Number<0>},
+    {"device_get_tilt_y", F_Number<0>},
+    {"device_get_tilt_z", F_Number<0>},
+    {"device_is_keypad_open", F_Number<0>},
+    {"Ruvo_OSPauseEvent", F_OsIsPaused},
+    {"os_is_paused", F_OsIsPaused},
+    {"window_has_focus", F_WindowHasFocus},
+    {"os_is_network_connected", F_OsIsNetworkConnected},
+    {"os_powersave_enable", F_OsPowersaveEnable},
+    {"os_lock_orientation", F_Number<0>},
+};
+
+} // namespace
+
+BuiltinImplList PlatformDevice_Builtins() {
+    return MakeBuiltinImplList(kPlatformDeviceBuiltins);
+}

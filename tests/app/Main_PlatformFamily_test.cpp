@@ -1,0 +1,188 @@
+// The platform family and the extensions in the program: the platform's tick after the input
+// stage, the pause notice from the window, the constants and variables hooks, and a writer-built
+// game's extension packages bound by the prepare step, called by name, initialised when the game
+// starts and finalised when it ends.
+#include "app/Main_CommandLine.h"
+#include "app/Main_PlatformFamily.h"
+#include "app/Main_Services.h"
+#include "core/Constant_Table.h"
+#include "core/Function_Table.h"
+#include "core/VM_Call.h"
+#include "core/Value_TestSupport.h"
+#include "core/Variable_BuiltIn.h"
+#include "gamefile/Game_Prepare.h"
+#include "platform/Achievement_Cache.h"
+#include "platform/Extension_Package.h"
+#include "platform/External_TestFolders.h"
+#include "platform/Input_Services.h"
+#include "platform/Platform_Query.h"
+#include "support/GameFile_Fixture.h"
+#include "world/Run_Main.h"
+#include "world/Step_Main.h"
+#include "world/Variable_Global_BuiltIn.h"
+#include "world/Variable_Instance_BuiltIn.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class PlatformFamilyWiring : public ExternalFolders {
+protected:
+    void SetUp() override {
+        ExternalFolders::SetUp();
+        InstallInGame();
+        Run_Reset();
+        Step_SetHooks({});
+        StepHooks step{};
+        step.input = [] { g_log.push_back("input"); };
+        Step_SetHooks(step);
+        g_log.clear();
+        PauseEvent_Reset();
+        services = Main_StandInServices();
+        Main_InstallPlatformServices(services);
+        Main_InstallPlatformHooks();
+    }
+    void TearDown() override {
+        Run_Reset();
+        Step_SetHooks({});
+        Run_SetServices({});
+        Input_SetServices({});
+        Variable_Global_SetHooks({});
+        Code_Constant_SetPlatformHook(nullptr);
+        Code_Constant_FreeAll();
+        g_ExtensionPrepare = nullptr;
+        Function_SetExtensionFinder(nullptr);
+        VM_SetExtensionCaller(nullptr);
+        Extension_FreeAll();
+        AchievementCache_Reset();
+        Main_Settings() = MainSettings{};
+        PauseEvent_Reset();
+        ExternalFolders::TearDown();
+    }
+
+    // A game file in the game folder whose one package calls the test library.
+    void WriteGame() {
+        using gamefile::ExtensionFunctionDef;
+        auto fn = [](const char* name, int32_t id, const char* external, std::vector<int32_t> types = {},
+                     int32_t result = 2) {
+            return ExtensionFunctionDef{.name = name, .id = id, .result_type = result, .external_name = external,
+                                        .argument_types = types};
+        };
+        gamefile::ExtensionPackageDef package{.name = "pkg"};
+        package.files = {{.file_name = kTestLibrary, .final_function = "FinalA", .init_function = "InitA",
+                          .functions = {fn("ext_add4", 4, "Add4", {2, 2, 2, 2}), fn("InitA", 1, "InitA"),
+                                        fn("FinalA", 2, "FinalA"), fn("ext_log", 3, "CallLog", {}, 1),
+                                        fn("ext_clear", 0, "ClearLog")}},
+                         {.file_name = kTestLibrary, .final_function = "FinalB", .init_function = "InitB",
+                          .functions = {fn("InitB", 5, "InitB"), fn("FinalB", 6, "FinalB")}}};
+        gamefile::Writer writer;
+        writer.Header({.version = 16});
+        writer.Extensions({package});
+        game_ = std::make_unique<LoadedGame>(writer.Build());
+        Main_Settings().gameFile = GameFolder() + "/game.win";
+    }
+    // Calls a function by name as compiled code does: its id from the function table, then the
+    // call by id.
+    RValue CallByName(const char* name, std::vector<RValue> args = {}) {
+        int32_t id = -1;
+        EXPECT_TRUE(Function_Find(name, &id)) << name;
+        std::vector<RValue*> pointers;
+        for (RValue& arg : args) pointers.push_back(&arg);
+        RValue result = make_undefined();
+        VM_CallFunctionId(nullptr, nullptr, result, static_cast<int>(args.size()), id, pointers.data());
+        for (RValue& arg : args) RValue_Free(arg);
+        return result;
+    }
+    std::string Log() {
+        ScopedValue log(CallByName("ext_log"));
+        const char* text = RValue_GetText(log.v);
+        return text != nullptr ? text : "<none>";
+    }
+
+    RunnerServices services{};
+    std::unique_ptr<LoadedGame> game_;
+};
+
+TEST_F(PlatformFamilyWiring, ThePlatformsTickFollowsTheInputStageAndTheWindowsNoticePausesOneStep) {
+    ASSERT_NE(Input_Services().pauseEvent, nullptr);
+    Input_Services().pauseEvent();
+    EXPECT_FALSE(Platform_IsPaused());
+    Step_Hooks().input();
+    EXPECT_EQ(g_log, std::vector<std::string>{"input"});
+    EXPECT_TRUE(Platform_IsPaused());
+    Step_Hooks().input();
+    EXPECT_FALSE(Platform_IsPaused());
+    EXPECT_EQ(Step_Hooks().crossThreadCalls, &ScriptCallbackQueue_Run);
+    // Installing again keeps one input stage.
+    Main_InstallPlatformServices(services);
+    Main_InstallPlatformHooks();
+    g_log.clear();
+    Step_Hooks().input();
+    EXPECT_EQ(g_log, std::vector<std::string>{"input"});
+}
+
+TEST_F(PlatformFamilyWiring, ThePlatformsConstantsAndVariablesJoinTheirTables) {
+    Code_Constant_FreeAll();
+    Code_Constant_Init(false, false);
+    ASSERT_NE(Code_Constant_Lookup("os_linux"), nullptr);
+    EXPECT_EQ(Code_Constant_Lookup("os_linux")->real, 6);
+    EXPECT_NE(Code_Constant_Lookup("os_psp"), nullptr);
+    RunGameInfo info;
+    info.version2 = true;
+    Run_SetGameInfo(info);
+    Code_Constant_FreeAll();
+    Code_Constant_Init(true, false);
+    EXPECT_EQ(Code_Constant_Lookup("os_psp"), nullptr);
+    Run_SetGameInfo(RunGameInfo{});
+
+    BuiltinVars_InstallRegistrars();
+    Variable_BuiltIn_Init();
+    EXPECT_EQ(Variable_BuiltIn_Find("os_type"), Variable_BuiltIn_Count() - 6);
+    Variable_BuiltIn_Free();
+    Variable_BuiltIn_SetRegistrars(nullptr, nullptr);
+}
+
+TEST_F(PlatformFamilyWiring, AGamesPackagesAreBoundInitialisedInOrderCalledByNameAndFinalisedAtGameEnd) {
+    WriteGame();
+    ASSERT_TRUE(game_->Load()) << game_->data.error;
+    ASSERT_NE(g_ExtensionPrepare, nullptr);
+    ASSERT_TRUE(g_ExtensionPrepare());
+    CallByName("ext_clear");
+
+    Run_StartGame();
+    EXPECT_EQ(Log(), "InitA;InitB;");
+    ScopedValue sum(CallByName("ext_add4", {make_real(1), make_real(2), make_real(3), make_real(4)}));
+    EXPECT_EQ(sum.v.real, 10);
+    Run_EndGame();
+    EXPECT_EQ(Log(), "InitA;InitB;FinalA;FinalB;");
+
+    // The game data's teardown drops the packages.
+    services.shutdown[static_cast<int>(MainShutdownStep::GameData)]();
+    EXPECT_TRUE(Extension_Packages().empty());
+    int32_t id = -1;
+    EXPECT_FALSE(Function_Find("ext_add4", &id));
+}
+
+TEST_F(PlatformFamilyWiring, WithExtTheCallsOfAGamesPackagesGiveZero) {
+    WriteGame();
+    ASSERT_TRUE(game_->Load()) << game_->data.error;
+    Main_Settings().extensionLogging = true;
+    ASSERT_TRUE(g_ExtensionPrepare());
+    ScopedValue sum(CallByName("ext_add4", {make_real(1), make_real(2), make_real(3), make_real(4)}));
+    EXPECT_EQ(sum.v.kind, VALUE_REAL);
+    EXPECT_EQ(sum.v.real, 0);
+    EXPECT_TRUE(External_CallsDisabled());
+}
+
+TEST_F(PlatformFamilyWiring, TheAchievementCacheIsWrittenAtShutdown) {
+    AchievementCache_Add(1, "a", 5);
+    std::filesystem::remove(SaveFolder() + "/playerachievementcache.dat");
+    services.shutdown[static_cast<int>(MainShutdownStep::PlatformBuiltIns)]();
+    EXPECT_EQ(std::filesystem::file_size(SaveFolder() + "/playerachievementcache.dat"), 10u);
+}
+
+} // namespace
