@@ -22,7 +22,6 @@
 #include <vector>
 
 void (*g_GlobalInstanceCreated)(ZOObjectBase* global) = nullptr;
-void (*g_BytecodeRun)(const VMBuffer& code, CInstance* self, CInstance* other, RValue& result) = nullptr;
 
 namespace {
 
@@ -67,7 +66,9 @@ void InstallBytecodeHooks(const GameData* data) {
     if (data != nullptr) {
         hooks.codeCount = LoadedCodeCount;
         hooks.describe = DescribeLoadedCode;
-        hooks.run = g_BytecodeRun;
+        hooks.strings = data->strings.empty() ? nullptr : data->strings.data();
+        hooks.stringCount = static_cast<int32_t>(data->strings.size());
+        hooks.localCount = data->local_count > 0 ? data->local_count : 0;
     }
     Code_SetBytecodeHooks(hooks);
 }

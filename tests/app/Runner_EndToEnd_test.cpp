@@ -154,7 +154,8 @@ gamefile::Writer SmallGame() {
     gamefile::Writer writer;
     writer.Header({.version = 16, .game_name = "e2e_game", .room_order = {0}});
     writer.Options({});
-    writer.Code({{.name = "create", .bytecode = {0, 0, 0, 0}}, {.name = "step", .bytecode = {0, 0, 0, 0}}});
+    // Each handler's bytecode is one "exit" word.
+    writer.Code({{.name = "create", .bytecode = {0, 0, 0, 0x9D}}, {.name = "step", .bytecode = {0, 0, 0, 0x9D}}});
     writer.Objects({{.name = "obj_base", .events = {{0, 0, {0}}, {3, 0, {1}}}}, {.name = "obj_child", .parent = 0}});
     writer.Rooms({{.name = "rm_first", .instances = {{.x = 8, .y = 8, .object = 1, .id = 100001}}}});
     writer.Timelines({{.name = "tl_first", .moments = {{.time = 30, .code_ids = {1}}}}});
