@@ -10,6 +10,7 @@
 #include "core/Memory_Manager.h"
 #include "core/Support_Crc32.h"
 #include "core/Support_Timer.h"
+#include "core/vm/VM_Exec.h"
 #include "gamefile/Chunk_Walker.h"
 #include "world/Event_Lists.h"
 #include "gamefile/Game_Load.h"
@@ -17,6 +18,7 @@
 #include "gamefile/Game_Resolve.h"
 #include "app/Main_CommandLine.h"
 #include "app/Main_Functions.h"
+#include "app/Main_Garbage.h"
 #include "app/Main_Graphics.h"
 #include "app/Main_Startup.h"
 #include "world/Object_Class.h"
@@ -172,6 +174,18 @@ bool Game_RunnerLoadGame() {
 void Game_CodeLoad() {
     GameData& data = Game_Data();
     Code_Load(data, data.image, data.size);
+}
+
+// "VM Init": the interpreter starts with the trace switch of the command line or options.ini
+// and pumps the window messages through the program's pump during long loops.
+void Game_VMInit() {
+    VM_Init();
+    Main_InstallGarbagePass();
+    VM_SetTrace(Main_Settings().trace);
+    VM_SetMessagePump([] {
+        const RunnerServices& services = Main_Services();
+        if (services.Main_PumpMessages != nullptr) services.Main_PumpMessages();
+    });
 }
 
 bool Game_LoadGameData() {
@@ -344,6 +358,7 @@ void Main_InstallGameServices(RunnerServices& services) {
     g_EventCodeRunner = GameCode_RunEvent;
     services.RunnerLoadGame = Game_RunnerLoadGame;
     services.Code_Load = Game_CodeLoad;
+    services.VM_Init = Game_VMInit;
     services.LoadGameData = Game_LoadGameData;
     services.PrepareGame_Steps = PrepareGame_Steps;
     services.Header_GetGameName = Game_HeaderName;
