@@ -737,10 +737,9 @@ void VM::Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, ZO
         f.ip = static_cast<uint32_t>(start);
         Execute(f);
     }
-    if (!f.halted || f.overflow) {
-        while (f.depth > 0 && !f.halted) PopCallFrame(f);
-        TakeResult(f, result);
-    }
+    // A run that ends unwinding a script exception leaves no result.
+    const bool unwinding = VM_ScriptObjects_ExceptionPending();
+    if ((!f.halted && !unwinding) || f.overflow) TakeResult(f, result);
     FinishRun(f);
 
     --s_nativeDepth;

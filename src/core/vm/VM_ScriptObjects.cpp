@@ -3,6 +3,7 @@
 #include "core/vm/VM_ScriptObjects.h"
 
 #include "core/Object_Base.h"
+#include "core/Value_Convert.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
 #include "core/vm/VM_Frame.h"
@@ -60,8 +61,10 @@ bool Convert(VMFrame& f, int (*conversion)(RValue&, const RValue&), RValue& out,
 }
 
 double NumberOf(const RValue& value) { return RValue_Kind(value) == VALUE_REAL ? value.real : 0.0; }
+// The 32-bit integer a ToInt32 or ToUint32 result holds (wrapped into 32 bits).
 int32_t IntOf(const RValue& value) {
-    return RValue_Kind(value) == VALUE_INT32 ? value.i32 : static_cast<int32_t>(NumberOf(value));
+    if (RValue_Kind(value) == VALUE_INT32) return value.i32;
+    return static_cast<int32_t>(static_cast<uint32_t>(RValue_TruncateInt64(NumberOf(value))));
 }
 
 // Replaces the two operands (or one, for the unary members) by the result.
@@ -242,8 +245,7 @@ void BitwiseBinary(VMFrame& f, uint8_t index, const VMInstruction& in) {
         result = static_cast<int32_t>(ua << (b & 31));
         break;
     default:
-        result = logicalShift ? static_cast<double>(static_cast<uint32_t>(NumberOf(left)) >> (b & 31))
-                              : static_cast<double>(a >> (b & 31));
+        result = logicalShift ? static_cast<double>(ua >> (b & 31)) : static_cast<double>(a >> (b & 31));
         break;
     }
     RValue_Free(left);
