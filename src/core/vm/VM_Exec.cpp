@@ -428,18 +428,6 @@ void InvalidInstruction(VMFrame& f, const VMInstruction& in) {
     }
 }
 
-// Numbers of both operands for the inline arithmetic: two number values, or two doubles.
-inline bool NumberPair(const VMFrame& f, uint8_t* itemType) {
-    const uint8_t right = f.types[f.sp];
-    const uint8_t left = f.types[f.sp + 1];
-    if (right == VM_TYPE_VAR && left == VM_TYPE_VAR) {
-        *itemType = VM_TYPE_VAR;
-        return f.stack[f.sp].kind == VALUE_REAL && f.stack[f.sp + 1].kind == VALUE_REAL;
-    }
-    *itemType = VM_TYPE_DOUBLE;
-    return right == VM_TYPE_DOUBLE && left == VM_TYPE_DOUBLE;
-}
-
 void Execute(VMFrame& f) {
     for (;;) {
         if (f.ip >= f.count) {
@@ -512,34 +500,29 @@ void Execute(VMFrame& f) {
             f.types[f.sp] = VM_TYPE_VAR;
             break;
         case VMH_ARITH: {
+            double left, right;
             uint8_t itemType;
-            if (VM_Available(f) >= 2 && NumberPair(f, &itemType)) {
-                const double right = f.stack[f.sp].real;
-                double& left = f.stack[f.sp + 1].real;
-                bool done = true;
+            if (in.extra <= VM_SUB && in.extra != VM_REM && in.extra != VM_MOD &&
+                VM_FastPair(f, in, &left, &right, &itemType)) {
+                double result;
                 switch (in.extra) {
                 case VM_ADD:
-                    left += right;
+                    result = left + right;
                     break;
                 case VM_SUB:
-                    left -= right;
+                    result = left - right;
                     break;
                 case VM_MUL:
-                    left *= right;
-                    break;
-                case VM_DIV:
-                    left /= right;
+                    result = left * right;
                     break;
                 default:
-                    done = false;
+                    result = left / right;
                     break;
                 }
-                if (done) {
-                    f.stack[f.sp + 1].flags = 0;
-                    f.types[f.sp + 1] = itemType;
-                    ++f.sp;
-                    break;
-                }
+                ++f.sp;
+                f.stack[f.sp] = make_real(result);
+                f.types[f.sp] = itemType;
+                break;
             }
             VM_DoArith(f, in);
             break;

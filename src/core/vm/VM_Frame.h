@@ -142,6 +142,37 @@ inline void VM_PushReal(VMFrame& f, double number, uint8_t type) { VM_PushValue(
 inline void VM_PushInt(VMFrame& f, int32_t number, uint8_t type) { VM_PushValue(f, make_int32(number), type); }
 inline void VM_PushLong(VMFrame& f, int64_t number, uint8_t type) { VM_PushValue(f, make_int64(number), type); }
 
+// The number of a stack item for the inline arithmetic and comparisons: a number value, a double
+// or an int item, pushed as the type the instruction names. False for anything else.
+inline bool VM_FastNumber(const VMFrame& f, int32_t at, uint8_t declared, double* number) {
+    const uint8_t type = f.types[at];
+    if (type != declared) return false;
+    const RValue& item = f.stack[at];
+    switch (type) {
+    case 5: // a variable
+        if (item.kind != VALUE_REAL) return false;
+        *number = item.real;
+        return true;
+    case 0: // a double
+        *number = item.real;
+        return true;
+    case 2: // an int
+        *number = item.i32;
+        return true;
+    default:
+        return false;
+    }
+}
+// Both operands of a binary instruction as numbers, when at least one of them is a double or a
+// number value (two ints keep their integer arithmetic), and the item type of the result.
+inline bool VM_FastPair(const VMFrame& f, const VMInstruction& in, double* left, double* right,
+                        uint8_t* resultType) {
+    if (f.floor - f.sp < 2 || (in.type1 == 2 && in.type2 == 2)) return false;
+    if (!VM_FastNumber(f, f.sp, in.type1, right) || !VM_FastNumber(f, f.sp + 1, in.type2, left)) return false;
+    *resultType = in.type1 == 5 || in.type2 == 5 ? 5 : 0;
+    return true;
+}
+
 // Releases what the top `n` items hold and pops them (with-environment items end their
 // environment).
 void VM_Drop(VMFrame& f, int32_t n);

@@ -671,11 +671,10 @@ void VM_DoSet(VMFrame& f, const VMInstruction& in) {
     const uint8_t kind = in.extra;
     if (!VM_ExpectCount(f, 2)) return;
     // Two numbers: the hot case.
-    if (f.types[f.sp] == f.types[f.sp + 1] &&
-        ((f.types[f.sp] == VM_TYPE_VAR && f.stack[f.sp].kind == VALUE_REAL && f.stack[f.sp + 1].kind == VALUE_REAL) ||
-         f.types[f.sp] == VM_TYPE_DOUBLE) &&
-        in.type1 == f.types[f.sp] && in.type2 == f.types[f.sp]) {
-        const bool truth = Test(kind, f.stack[f.sp + 1].real - f.stack[f.sp].real, g_MathEpsilon);
+    double leftNumber, rightNumber;
+    uint8_t itemType;
+    if (VM_FastPair(f, in, &leftNumber, &rightNumber, &itemType)) {
+        const bool truth = Test(kind, leftNumber - rightNumber, g_MathEpsilon);
         f.sp += 2;
         VM_PushInt(f, truth ? 1 : 0, VM_TYPE_BOOL);
         return;
