@@ -423,7 +423,8 @@ TEST_F(CompiledGameEndToEnd, AHeadlessRunEndsBeforeTheFirstFrame) {
 
 // obj_calc's Create event sums the squares of 1 to 10 through the script scr_square, in
 // bytecode, into the global total and hands it to the function `report` (none when empty).
-// `create` replaces the Create event's code when given.
+// `create` replaces the Create event's code when given. The room and its instance have creation
+// code too (each a single exit).
 std::vector<uint8_t> BytecodeGame(const std::string& report, const std::string& create = "") {
     const std::string sum = R"(
         push.e 0
@@ -460,8 +461,11 @@ std::vector<uint8_t> BytecodeGame(const std::string& report, const std::string& 
     gamefile::Writer writer;
     writer.Header({.version = 16, .game_name = "e2e_bytecode", .room_order = {0}});
     writer.Options({});
+    const std::vector<uint8_t> exit = gamefile::Assemble("exit.i").bytes;
     writer.Code({{.name = "gml_Object_obj_calc_Create_0", .bytecode = event.bytes},
-                  {.name = "gml_Script_scr_square", .bytecode = square.bytes}});
+                  {.name = "gml_Script_scr_square", .bytecode = square.bytes},
+                  {.name = "gml_Room_rm_calc_Create", .bytecode = exit},
+                  {.name = "gml_RoomCC_rm_calc_0_Create", .bytecode = exit}});
     // The names the code uses, with the places that use them.
     const std::map<std::string, std::pair<int32_t, int32_t>> variables = {
         {"total", {-5, 0}}, {"i", {-5, 1}}, {"argument0", {-6, -6}}};
@@ -487,7 +491,9 @@ std::vector<uint8_t> BytecodeGame(const std::string& report, const std::string& 
     writer.Functions(func);
     writer.Scripts({{.name = "scr_square", .code_id = 1}});
     writer.Objects({{.name = "obj_calc", .events = {{0, 0, {0}}}}});
-    writer.Rooms({{.name = "rm_calc", .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}});
+    writer.Rooms({{.name = "rm_calc",
+                   .creation_code = 2,
+                   .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001, .creation_code = 3}}}});
     return writer.Build();
 }
 
@@ -499,8 +505,11 @@ TEST_F(RunnerEndToEnd, TheRunnerRunsACreateEventWrittenInBytecode) {
     const std::string logged = Read("out.txt") + Read("debug.txt");
     EXPECT_EQ(result.exitCode, 0) << logged;
     EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
-    // The Create event ran, and called its script once for each number.
-    EXPECT_TRUE(InOrder(logged, {"Entering main loop.\n", "script = gml_Object_obj_calc_Create_0\n"})) << logged;
+    // The Create event ran, and called its script once for each number; the instance's and the
+    // room's creation code ran after it.
+    EXPECT_TRUE(InOrder(logged, {"Entering main loop.\n", "script = gml_Object_obj_calc_Create_0\n",
+                                 "script = gml_RoomCC_rm_calc_0_Create\n", "script = gml_Room_rm_calc_Create\n"}))
+        << logged;
     size_t calls = 0;
     for (size_t at = logged.find("script call = scr_square\n"); at != std::string::npos;
          at = logged.find("script call = scr_square\n", at + 1))

@@ -1,5 +1,6 @@
 // The execution loop: branches and loops, script and built-in calls, returns and exit, the
 // argument variables, tracing and the message pump.
+#include "core/VM_Call.h"
 #include "core/VM_StackTrace.h"
 #include "core/Value_Model.h"
 #include "core/vm/VM_TestSupport.h"
@@ -275,6 +276,30 @@ TEST_F(Exec, ACompiledScriptCalledFromBytecodeConsumesItsArguments) {
     Held result(RunText("push.d 21\nconv.d.v\ncall.i scr_twice 1\nret.v"));
     EXPECT_EQ(Error(), "");
     EXPECT_EQ(result.v.real, 42);
+}
+
+TEST_F(Exec, CompiledCodeCallsABytecodeScriptThroughItsFunctionId) {
+    AddScript("scr_pair", AddCode("scr_pair", R"(
+        push.e 1
+        conv.i.v
+        call.i argument 1
+        push.e 0
+        conv.i.v
+        call.i argument 1
+        push.d 10
+        mul.d.v
+        add.v.v
+        ret.v
+    )"));
+    RValue a = make_real(4);
+    RValue b = make_real(2);
+    RValue* args[] = {&a, &b};
+    RValue result = make_undefined();
+    VM_CallFunctionId(nullptr, nullptr, result, 2, FUNCTION_ID_SCRIPT_BASE, args);
+    EXPECT_EQ(result.real, 42);
+    EXPECT_EQ(a.real, 4) << "the caller's values stay";
+    EXPECT_EQ(g_pArgumentValues, nullptr);
+    RValue_Free(result);
 }
 
 TEST_F(Exec, TracingLogsRunsAndScriptCalls) {
