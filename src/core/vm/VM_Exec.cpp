@@ -16,6 +16,7 @@
 #include "core/Script_Table.h"
 #include "core/VM_Call.h"
 #include "core/Value_Convert.h"
+#include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
 #include "core/vm/VM_Debug.h"
 #include "core/vm/VM_Frame.h"
@@ -467,9 +468,17 @@ void Execute(VMFrame& f) {
         case VMH_PUSH_VAR:
             VM_DoPushVariable(f, in);
             break;
-        case VMH_PUSH_LOCAL:
+        case VMH_PUSH_LOCAL: {
+            // A local holding a plain value: copied straight onto the stack.
+            const int32_t slot = static_cast<int32_t>(in.operand.u & VM_REF_ID_MASK) - VARIABLE_SLOT_BASE;
+            const RValue* value = f.locals != nullptr ? f.locals->GetSlotRef(slot) : nullptr;
+            if (value != nullptr && !RValue_HoldsReference(value->kind) && value->kind != VALUE_UNSET) {
+                VM_PushValue(f, *value, VM_TYPE_VAR);
+                break;
+            }
             VM_DoPushLocal(f, in);
             break;
+        }
         case VMH_PUSH_GLOBAL:
             VM_DoPushGlobal(f, in);
             break;
@@ -479,9 +488,22 @@ void Execute(VMFrame& f) {
         case VMH_POP:
             VM_DoPop(f, in);
             break;
-        case VMH_POP_LOCAL:
+        case VMH_POP_LOCAL: {
+            // A plain value into a local that holds none: stored straight from the stack.
+            const uint32_t bits = VM_REF_NO_INDEX | VM_REF_WORD_SCOPE;
+            if ((in.operand.u & bits) == bits && f.floor - f.sp >= 1 && f.types[f.sp] == VM_TYPE_VAR &&
+                !RValue_HoldsReference(f.stack[f.sp].kind) && f.locals != nullptr) {
+                const int32_t slot = static_cast<int32_t>(in.operand.u & VM_REF_ID_MASK) - VARIABLE_SLOT_BASE;
+                RValue* value = f.locals->GetSlotRef(slot);
+                if (value != nullptr && !RValue_HoldsReference(value->kind)) {
+                    RValue_CopyBits(*value, f.stack[f.sp]);
+                    ++f.sp;
+                    break;
+                }
+            }
             VM_DoPopLocal(f, in);
             break;
+        }
         case VMH_POP_EXCHANGE:
             VM_DoPopExchange(f, in);
             break;
@@ -533,9 +555,17 @@ void Execute(VMFrame& f) {
         case VMH_NOT:
             VM_DoNot(f, in);
             break;
-        case VMH_SET:
+        case VMH_SET: {
+            double left, right;
+            uint8_t itemType;
+            if (VM_FastPair(f, in, &left, &right, &itemType)) {
+                f.sp += 2;
+                VM_PushInt(f, VM_CompareNumbers(in.extra, left - right) ? 1 : 0, VM_TYPE_BOOL);
+                break;
+            }
             VM_DoSet(f, in);
             break;
+        }
         case VMH_SCRIPT_OBJECT_OP:
             VM_DoScriptObjectOp(f, in);
             break;
@@ -642,24 +672,22 @@ bool VM_Reserve(VMFrame& f, int32_t n) {
     return GrowStack(f, n);
 }
 
-bool VM_ExpectCount(VMFrame& f, int32_t n) {
-    if (n >= 0 && VM_Available(f) >= n) return true;
+bool VM_ReportUnderflow(VMFrame& f, int32_t n) {
     VM_Fail(f, "%s :: stack underflow: %d items needed, %d on the stack",
             VM_OpcodeName(VM_WordOpcode(f.instructions[f.current].word)), n, VM_Available(f));
     return false;
 }
 
-bool VM_Expect(VMFrame& f, int32_t n, uint8_t itemType) {
-    if (!VM_ExpectCount(f, n)) return false;
+bool VM_ReportItemType(VMFrame& f, int32_t n, uint8_t itemType) {
     for (int32_t i = 0; i < n; ++i) {
         const uint8_t type = f.types[f.sp + i];
         if (type == itemType) continue;
         VM_Fail(f, "%s :: stack item %d is a %s item where a %s item is expected",
                 VM_OpcodeName(VM_WordOpcode(f.instructions[f.current].word)), i,
                 type == VM_ITEM_ENV ? "with-environment" : VM_TypeName(type), VM_TypeName(itemType));
-        return false;
+        break;
     }
-    return true;
+    return false;
 }
 
 // ---- the run ------------------------------------------------------------------------------

@@ -173,15 +173,48 @@ inline bool VM_FastPair(const VMFrame& f, const VMInstruction& in, double* left,
     return true;
 }
 
+// A comparison kind (1 less .. 6 greater) applied to the difference left - right of two numbers
+// with the comparison epsilon `e`.
+inline bool VM_CompareDifference(uint8_t kind, double d, double e) {
+    switch (kind) {
+    case 1:
+        return d < -e;
+    case 2:
+        return d <= e;
+    case 3:
+        return -e <= d && d <= e;
+    case 4:
+        return d < -e || d > e;
+    case 5:
+        return d >= -e;
+    case 6:
+        return d > e;
+    default:
+        return false;
+    }
+}
+// The same with the program-wide comparison epsilon.
+bool VM_CompareNumbers(uint8_t kind, double d);
+
 // Releases what the top `n` items hold and pops them (with-environment items end their
 // environment).
 void VM_Drop(VMFrame& f, int32_t n);
 // Makes room for `n` more items; false (and a stack overflow) when the stack cannot grow.
 bool VM_Reserve(VMFrame& f, int32_t n);
-// Checks that `n` items of the given item type lie on top; reports and gives false otherwise.
-bool VM_Expect(VMFrame& f, int32_t n, uint8_t itemType);
+// Report a stack that holds too few items, or an item of the wrong type; both give false.
+bool VM_ReportUnderflow(VMFrame& f, int32_t n);
+bool VM_ReportItemType(VMFrame& f, int32_t n, uint8_t itemType);
 // Checks that `n` items (of any type) lie above the floor.
-bool VM_ExpectCount(VMFrame& f, int32_t n);
+inline bool VM_ExpectCount(VMFrame& f, int32_t n) {
+    return (n >= 0 && f.floor - f.sp >= n) || VM_ReportUnderflow(f, n);
+}
+// Checks that `n` items of the given item type lie on top; reports and gives false otherwise.
+inline bool VM_Expect(VMFrame& f, int32_t n, uint8_t itemType) {
+    if (!VM_ExpectCount(f, n)) return false;
+    for (int32_t i = 0; i < n; ++i)
+        if (f.types[f.sp + i] != itemType) return VM_ReportItemType(f, n, itemType);
+    return true;
+}
 
 // The instance pointer of a ZOObjectBase (instances are object bases at offset 0) and back.
 inline ZOObjectBase* VM_Object(CInstance* instance) { return reinterpret_cast<ZOObjectBase*>(instance); }

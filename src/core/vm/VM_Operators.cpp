@@ -480,6 +480,8 @@ Outcome Shift(uint8_t index, const Operand& left, const Operand& right, bool cle
 
 } // namespace
 
+bool VM_CompareNumbers(uint8_t kind, double d) { return VM_CompareDifference(kind, d, g_MathEpsilon); }
+
 void VM_DoArith(VMFrame& f, const VMInstruction& in) {
     const OperatorInfo& info = InfoOf(in.extra);
     if (!VM_ExpectCount(f, 2)) return;
@@ -621,24 +623,7 @@ bool CompareOperand(VMFrame& f, int32_t at, uint8_t type, int side, Operand* out
     }
 }
 
-bool Test(uint8_t kind, double d, double e) {
-    switch (kind) {
-    case VM_CMP_LT:
-        return d < -e;
-    case VM_CMP_LE:
-        return d <= e;
-    case VM_CMP_EQ:
-        return -e <= d && d <= e;
-    case VM_CMP_NE:
-        return d < -e || d > e;
-    case VM_CMP_GE:
-        return d >= -e;
-    case VM_CMP_GT:
-        return d > e;
-    default:
-        return false;
-    }
-}
+bool Test(uint8_t kind, double d, double e) { return VM_CompareDifference(kind, d, e); }
 
 // The difference of two numbers as the comparison sees it. Integers are subtracted exactly
 // (wider than their width), so that a large difference never wraps into the wrong sign.

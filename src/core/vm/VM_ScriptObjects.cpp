@@ -13,14 +13,15 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+const VMScriptObjectLibrary* g_pVMScriptObjectLibrary = nullptr;
 
-const VMScriptObjectLibrary* s_library = nullptr;
+
+namespace {
 
 const char* const kNoLibrary = "%s :: script objects are not available in this runner";
 
 bool NeedLibrary(VMFrame& f, const VMInstruction& in) {
-    if (s_library != nullptr) return true;
+    if (g_pVMScriptObjectLibrary != nullptr) return true;
     VM_Fail(f, kNoLibrary, VM_OpcodeName(VM_WordOpcode(in.word)));
     return false;
 }
@@ -131,7 +132,7 @@ void NumericBinary(VMFrame& f, uint8_t index, const VMInstruction& in) {
                                : index == VM_MOD ? kMod
                                                  : kAdd2;
     RValue left, right;
-    if (!ConvertBoth(f, s_library->toNumber, texts, &left, &right)) return;
+    if (!ConvertBoth(f, g_pVMScriptObjectLibrary->toNumber, texts, &left, &right)) return;
     const double l = NumberOf(left), r = NumberOf(right);
     double result = 0;
     switch (index) {
@@ -164,12 +165,12 @@ void AddPrimitive(VMFrame& f) {
                                      "Could not convert left-hand-side of add operator to a primitive",
                                      "Could not convert right-hand-side of add operator to a primitive"};
     RValue left, right;
-    if (!ConvertBoth(f, s_library->toPrimitive, kAdd, &left, &right)) return;
+    if (!ConvertBoth(f, g_pVMScriptObjectLibrary->toPrimitive, kAdd, &left, &right)) return;
     RValue result = make_undefined();
     if (RValue_Kind(left) == VALUE_STRING || RValue_Kind(right) == VALUE_STRING) {
         RValue l, r;
-        if (Convert(f, s_library->toString, l, left, "Could not convert left-hand-side of add operator to a string")) {
-            if (Convert(f, s_library->toString, r, right,
+        if (Convert(f, g_pVMScriptObjectLibrary->toString, l, left, "Could not convert left-hand-side of add operator to a string")) {
+            if (Convert(f, g_pVMScriptObjectLibrary->toString, r, right,
                         "Could not convert right-hand-side of add operator to a string")) {
                 const char* a = RValue_GetText(l);
                 const char* b = RValue_GetText(r);
@@ -181,8 +182,8 @@ void AddPrimitive(VMFrame& f) {
         }
     } else {
         RValue l, r;
-        if (Convert(f, s_library->toNumber, l, left, "Could not convert left-hand-side of add operator to a number")) {
-            if (Convert(f, s_library->toNumber, r, right,
+        if (Convert(f, g_pVMScriptObjectLibrary->toNumber, l, left, "Could not convert left-hand-side of add operator to a number")) {
+            if (Convert(f, g_pVMScriptObjectLibrary->toNumber, r, right,
                         "Could not convert right-hand-side of add operator to a number")) {
                 result = make_real(NumberOf(l) + NumberOf(r));
                 RValue_Free(r);
@@ -223,8 +224,8 @@ void BitwiseBinary(VMFrame& f, uint8_t index, const VMInstruction& in) {
     RValue l, r;
     if (!LoadBoth(f, *texts, &l, &r)) return;
     RValue left, right;
-    if (!Convert(f, logicalShift ? s_library->toUint32 : s_library->toInt32, left, l, texts->convertLeft)) return;
-    if (!Convert(f, s_library->toInt32, right, r, texts->convertRight)) {
+    if (!Convert(f, logicalShift ? g_pVMScriptObjectLibrary->toUint32 : g_pVMScriptObjectLibrary->toInt32, left, l, texts->convertLeft)) return;
+    if (!Convert(f, g_pVMScriptObjectLibrary->toInt32, right, r, texts->convertRight)) {
         RValue_Free(left);
         return;
     }
@@ -274,19 +275,19 @@ void Unary(VMFrame& f, uint8_t index, const VMInstruction& in) {
     }
     const bool toBoolean = (index == VM_NOT && bits == 1) || (index == VM_CONV && (bits & 1) != 0);
     if (toBoolean) {
-        const bool truth = s_library->toBoolean(operand);
+        const bool truth = g_pVMScriptObjectLibrary->toBoolean(operand);
         Replace(f, 1, make_int32(index == VM_NOT ? !truth : truth), VM_TYPE_BOOL);
         return;
     }
     RValue converted;
     if (index == VM_NOT) {
-        if (!Convert(f, s_library->toInt32, converted, operand, texts.convert)) return;
+        if (!Convert(f, g_pVMScriptObjectLibrary->toInt32, converted, operand, texts.convert)) return;
         const int32_t value = IntOf(converted);
         RValue_Free(converted);
         Replace(f, 1, make_real(~value), VM_TYPE_VAR);
         return;
     }
-    if (!Convert(f, s_library->toNumber, converted, operand, texts.convert)) return;
+    if (!Convert(f, g_pVMScriptObjectLibrary->toNumber, converted, operand, texts.convert)) return;
     double number = NumberOf(converted);
     RValue_Free(converted);
     if (index == VM_NEG && bits == 1) number = -number;
@@ -324,8 +325,8 @@ void Compare(VMFrame& f, const VMInstruction& in) {
         // a < b and a >= b ask (a < b); a > b and a <= b ask (b < a). An undefined answer (a
         // NaN took part) makes every one of them false.
         const bool leftFirst = kind == VM_CMP_JS_LT || kind == VM_CMP_JS_GE;
-        status = leftFirst ? s_library->relationalCompare(out, left, right, true)
-                           : s_library->relationalCompare(out, right, left, false);
+        status = leftFirst ? g_pVMScriptObjectLibrary->relationalCompare(out, left, right, true)
+                           : g_pVMScriptObjectLibrary->relationalCompare(out, right, left, false);
         const bool answered = RValue_Kind(out) == VALUE_BOOL;
         const bool less = answered && out.real != 0;
         truth = answered && (kind == VM_CMP_JS_LT || kind == VM_CMP_JS_GT ? less : !less);
@@ -337,20 +338,20 @@ void Compare(VMFrame& f, const VMInstruction& in) {
             return;
         }
         RValue name;
-        if (!Convert(f, s_library->toString, name, left, "could not convert left-hand side of in operator to a string"))
+        if (!Convert(f, g_pVMScriptObjectLibrary->toString, name, left, "could not convert left-hand side of in operator to a string"))
             return;
         const char* text = RValue_GetText(name);
-        truth = s_library->hasProperty(right, text != nullptr ? text : "");
+        truth = g_pVMScriptObjectLibrary->hasProperty(right, text != nullptr ? text : "");
         RValue_Free(name);
         break;
     }
     case VM_CMP_EQUALS:
     case VM_CMP_NOT_EQUALS:
-        status = s_library->abstractEquality(out, left, right);
+        status = g_pVMScriptObjectLibrary->abstractEquality(out, left, right);
         truth = (out.real != 0) == (kind == VM_CMP_EQUALS);
         break;
     default:
-        truth = s_library->sameValue(left, right) == (kind == VM_CMP_STRICT_EQUALS);
+        truth = g_pVMScriptObjectLibrary->sameValue(left, right) == (kind == VM_CMP_STRICT_EQUALS);
         break;
     }
     RValue_Free(out);
@@ -363,16 +364,12 @@ void Compare(VMFrame& f, const VMInstruction& in) {
 
 } // namespace
 
-void VM_SetScriptObjectLibrary(const VMScriptObjectLibrary* library) { s_library = library; }
-
-bool VM_ScriptObjects_ExceptionPending() {
-    return s_library != nullptr && s_library->exceptionPending != nullptr && s_library->exceptionPending();
-}
+void VM_SetScriptObjectLibrary(const VMScriptObjectLibrary* library) { g_pVMScriptObjectLibrary = library; }
 
 bool VM_ScriptObjects_Catch(VMFrame& f) {
     int32_t position = 0;
     RValue exception = make_undefined();
-    if (s_library->catchException == nullptr || !s_library->catchException(f, &position, &exception)) return false;
+    if (g_pVMScriptObjectLibrary->catchException == nullptr || !g_pVMScriptObjectLibrary->catchException(f, &position, &exception)) return false;
     // The catch position lies between the top and the floor of the catching call.
     if (position < f.sp || position > f.floor) {
         RValue_Free(exception);
@@ -385,21 +382,21 @@ bool VM_ScriptObjects_Catch(VMFrame& f) {
 }
 
 void VM_ScriptObjects_TypeError(VMFrame& f, const char* message) {
-    if (s_library == nullptr || s_library->throwTypeError == nullptr) {
+    if (g_pVMScriptObjectLibrary == nullptr || g_pVMScriptObjectLibrary->throwTypeError == nullptr) {
         VM_Fail(f, "%s", message);
         return;
     }
-    s_library->throwTypeError(message);
+    g_pVMScriptObjectLibrary->throwTypeError(message);
 }
 
 void VM_ScriptObjects_ReferenceError(VMFrame& f, const char* format, const char* name) {
     char message[512];
     std::snprintf(message, sizeof message, format, name != nullptr ? name : "");
-    if (s_library == nullptr || s_library->throwReferenceError == nullptr) {
+    if (g_pVMScriptObjectLibrary == nullptr || g_pVMScriptObjectLibrary->throwReferenceError == nullptr) {
         VM_Fail(f, "%s", message);
         return;
     }
-    s_library->throwReferenceError(message);
+    g_pVMScriptObjectLibrary->throwReferenceError(message);
 }
 
 void VM_DoScriptObjectOp(VMFrame& f, const VMInstruction& in) {
@@ -437,7 +434,7 @@ void VM_DoScriptObjectOp(VMFrame& f, const VMInstruction& in) {
 
 bool VM_ScriptObjects_ReadScope(VMFrame& f, int32_t scope, int32_t id, int32_t index, const RValue& object,
                                 const RValue& key, RValue& out) {
-    if (s_library == nullptr) {
+    if (g_pVMScriptObjectLibrary == nullptr) {
         VM_Fail(f, "Push :: Execution Error - scope %d needs script objects, which are not available", scope);
         return false;
     }
@@ -453,7 +450,7 @@ bool VM_ScriptObjects_ReadScope(VMFrame& f, int32_t scope, int32_t id, int32_t i
                 VM_ScriptObjects_TypeError(f, message);
             return false;
         }
-        const int status = s_library->getMember(object, key, out);
+        const int status = g_pVMScriptObjectLibrary->getMember(object, key, out);
         if (status == VM_CONVERSION_FAILED) VM_ScriptObjects_TypeError(f, "unable to convert to object");
         if (status != VM_CONVERTED) return false;
         if (IsUnset(out)) out = make_undefined();
@@ -464,19 +461,19 @@ bool VM_ScriptObjects_ReadScope(VMFrame& f, int32_t scope, int32_t id, int32_t i
         out = make_undefined();
         return true;
     }
-    const int status = s_library->getProperty(object, id, index, out);
+    const int status = g_pVMScriptObjectLibrary->getProperty(object, id, index, out);
     if (status == VM_CONVERSION_FAILED) VM_ScriptObjects_TypeError(f, "unable to convert to object");
     return status == VM_CONVERTED;
 }
 
 bool VM_ScriptObjects_WriteScope(VMFrame& f, int32_t scope, int32_t id, int32_t index, const RValue& object,
                                  const RValue& key, const RValue& value) {
-    if (s_library == nullptr) {
+    if (g_pVMScriptObjectLibrary == nullptr) {
         VM_Fail(f, "Pop :: Execution Error - scope %d needs script objects, which are not available", scope);
         return false;
     }
     const int status =
-        scope == -10 ? s_library->putMember(object, key, value) : s_library->putProperty(object, id, index, value);
+        scope == -10 ? g_pVMScriptObjectLibrary->putMember(object, key, value) : g_pVMScriptObjectLibrary->putProperty(object, id, index, value);
     if (status == VM_CONVERSION_FAILED) VM_ScriptObjects_TypeError(f, "unable to convert to object");
     return status == VM_CONVERTED;
 }
@@ -487,13 +484,13 @@ bool VM_ScriptObjects_Delete(VMFrame& f, int32_t scope, int32_t id, const RValue
         VM_PushInt(f, 0, VM_TYPE_BOOL);
         return true;
     }
-    if (s_library == nullptr) {
+    if (g_pVMScriptObjectLibrary == nullptr) {
         VM_Fail(f, "Pop :: Execution Error - delete needs script objects, which are not available");
         return false;
     }
     bool deleted = false;
     (void)key;
-    const int status = s_library->deleteProperty(object, id, &deleted);
+    const int status = g_pVMScriptObjectLibrary->deleteProperty(object, id, &deleted);
     if (status == VM_CONVERSION_FAILED || (status == VM_CONVERTED && !deleted)) {
         VM_ScriptObjects_ReferenceError(f, "%s", "Cannot find variable to delete");
         return false;
@@ -510,7 +507,7 @@ void VM_ScriptObjects_CallValue(VMFrame& f, const VMInstruction& in) {
         VM_ScriptObjects_ReferenceError(f, "%s", "Invalid callv target");
         return;
     }
-    const VMCallable target = s_library->resolveCallable(callee);
+    const VMCallable target = g_pVMScriptObjectLibrary->resolveCallable(callee);
     if (target.kind == VMCallable::NotCallable) {
         VM_ScriptObjects_TypeError(f, "Invalid callv target #1");
         return;
@@ -519,7 +516,7 @@ void VM_ScriptObjects_CallValue(VMFrame& f, const VMInstruction& in) {
     const RValue& thisItem = f.stack[f.sp + 1];
     if (RValue_Kind(thisItem) == VALUE_OBJECT) {
         thisValue = RValue_Copy(thisItem);
-    } else if (s_library->toObject(thisValue, thisItem) != VM_CONVERTED) {
+    } else if (g_pVMScriptObjectLibrary->toObject(thisValue, thisItem) != VM_CONVERTED) {
         RValue_Free(thisValue);
         VM_Fail(f, "could not convert rvalue of kind=%d to object", static_cast<int>(RValue_Kind(thisItem)));
         return;

@@ -66,8 +66,13 @@ struct VMScriptObjectLibrary {
 
 // Installs the library (null: none).
 void VM_SetScriptObjectLibrary(const VMScriptObjectLibrary* library);
+extern const VMScriptObjectLibrary* g_pVMScriptObjectLibrary;
 
-bool VM_ScriptObjects_ExceptionPending();
+// Asked after every instruction, so inline: false at once without a library.
+inline bool VM_ScriptObjects_ExceptionPending() {
+    return g_pVMScriptObjectLibrary != nullptr && g_pVMScriptObjectLibrary->exceptionPending != nullptr &&
+           g_pVMScriptObjectLibrary->exceptionPending();
+}
 // The frame catches a pending exception when the library says so: false to unwind.
 bool VM_ScriptObjects_Catch(VMFrame& f);
 
