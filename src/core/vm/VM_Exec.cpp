@@ -155,10 +155,12 @@ int32_t StartInstruction(CCode* code, VMBuffer* buffer) {
     return buffer->InstructionAt(code != nullptr ? code->m_startOffset : 0);
 }
 
+// Script-object mode: local slot 0 holds the this-object of the run or call (when there is one).
 void GiveThisObject(ZOObjectBase* locals, ZOObjectBase* thisObject) {
-    if (!ObjectBase_ScriptObjectMode() || locals == nullptr || !locals->HasSlotArray() || locals->SlotCount() < 1)
+    if (!ObjectBase_ScriptObjectMode() || thisObject == nullptr || locals == nullptr || !locals->HasSlotArray() ||
+        locals->SlotCount() < 1)
         return;
-    RValue value = thisObject != nullptr ? make_object_value(VALUE_OBJECT, thisObject) : make_undefined();
+    RValue value = make_object_value(VALUE_OBJECT, thisObject);
     value.flags = VALUE_FLAG_ENUMERABLE | VALUE_FLAG_WRITABLE;
     RValue_Assign(locals->Slots()[0], value);
     RValue_Free(value);

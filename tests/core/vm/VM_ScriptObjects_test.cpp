@@ -232,3 +232,15 @@ TEST_F(ScriptObjects, WithoutTheLibraryTheVariantsStop) {
     Held result(RunText("push.d 1\npush.d 2\nsub.d.d bits8=1\nret.v"));
     EXPECT_EQ(Error(), "sub :: script objects are not available in this runner");
 }
+
+TEST_F(ScriptObjects, TheThisObjectIsLocalSlotZero) {
+    ZOObjectBase* object = ZOObjectBase_Create(0, VALUE_UNDEFINED, false);
+    CCode code(AddCode("vtl_this", "push.l.v 100000\nret.v"), 0);
+    RValue result = make_undefined();
+    VM::Exec(&code, nullptr, nullptr, &result, nullptr, 0, nullptr, object);
+    EXPECT_EQ(RValue_Kind(result), VALUE_OBJECT);
+    EXPECT_EQ(result.ptr, object);
+    EXPECT_EQ(result.flags, VALUE_FLAG_ENUMERABLE | VALUE_FLAG_WRITABLE);
+    RValue_Free(result);
+    ZOObjectBase_Release(object);
+}
