@@ -208,7 +208,7 @@ bool TakeArguments(VMFrame& f, int32_t argc) {
     return VM_Expect(f, argc, VM_TYPE_VAR);
 }
 
-void CallBuiltin(VMFrame& f, const VMInstruction& in, int32_t index, int32_t argc) {
+void CallBuiltin(VMFrame& f, int32_t index, int32_t argc) {
     const RFunction* record = Function_Record(index);
     if (record == nullptr || record->function == nullptr) {
         VM_Fail(f, "DoCallBuiltin :: function index %d out of range max is %d", index, Function_Count());
@@ -219,11 +219,10 @@ void CallBuiltin(VMFrame& f, const VMInstruction& in, int32_t index, int32_t arg
         return;
     }
     if (!TakeArguments(f, argc)) return;
-    (void)in;
     RValue result = make_real(0);
-    VMFrame* self = &f;
     VM_CallBuiltinFromBytecode(f.self, f.other, result, argc, index, f.stack + f.sp);
-    g_pCurrentVMFrame = self;
+    // A built-in that ran code made (and ended) runs of its own: this run is the current one.
+    g_pCurrentVMFrame = &f;
     if (VM_ScriptObjects_ExceptionPending()) {
         RValue_Free(result);
         return;
@@ -582,7 +581,7 @@ void Execute(VMFrame& f) {
             break;
         }
         case VMH_CALL_BUILTIN:
-            CallBuiltin(f, in, in.operand.i, in.word & 0xFFFF);
+            CallBuiltin(f, in.operand.i, in.word & 0xFFFF);
             break;
         case VMH_CALL_SCRIPT:
             if (CountStep(f)) VM_CallScript(f, in.operand.i - FUNCTION_ID_SCRIPT_BASE, in.word & 0xFFFF, nullptr, nullptr);

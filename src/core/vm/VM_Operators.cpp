@@ -556,7 +556,6 @@ void VM_DoNeg(VMFrame& f, const VMInstruction& in) {
 }
 
 void VM_DoNot(VMFrame& f, const VMInstruction& in) {
-    const OperatorInfo& info = InfoOf(VM_NOT);
     if (!VM_ExpectCount(f, 1)) return;
     Operand operand;
     if (!Load(f, f.sp, in.type1, &operand)) return;
@@ -573,7 +572,6 @@ void VM_DoNot(VMFrame& f, const VMInstruction& in) {
         VM_Fail(f, "DoNot :: Malformed variable");
         return;
     }
-    (void)info;
     RValue& item = f.stack[f.sp];
     switch (operand.eff) {
     case Eff::Bool:

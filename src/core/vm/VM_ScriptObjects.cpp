@@ -110,7 +110,7 @@ bool ConvertBoth(VMFrame& f, int (*conversion)(RValue&, const RValue&), const Bi
     return true;
 }
 
-void NumericBinary(VMFrame& f, uint8_t index, const VMInstruction& in) {
+void NumericBinary(VMFrame& f, uint8_t index) {
     static const BinaryTexts kSub = {"could not find variable before '-'", "could not find variable after '-'",
                                      "Could not convert left-hand-side of subtraction operator to a number",
                                      "Could not convert right-hand-side of subtraction operator to a number"};
@@ -154,7 +154,6 @@ void NumericBinary(VMFrame& f, uint8_t index, const VMInstruction& in) {
     }
     RValue_Free(left);
     RValue_Free(right);
-    (void)in;
     Replace(f, 2, make_real(result), VM_TYPE_VAR);
 }
 
@@ -406,13 +405,13 @@ void VM_DoScriptObjectOp(VMFrame& f, const VMInstruction& in) {
         if (((in.word >> 8) & 0xF) == 1)
             AddPrimitive(f);
         else
-            NumericBinary(f, VM_ADD, in);
+            NumericBinary(f, VM_ADD);
         return;
     case VM_SUB:
     case VM_MUL:
     case VM_DIV:
     case VM_MOD:
-        NumericBinary(f, in.extra, in);
+        NumericBinary(f, in.extra);
         return;
     case VM_AND:
     case VM_OR:
@@ -489,8 +488,7 @@ bool VM_ScriptObjects_Delete(VMFrame& f, int32_t scope, int32_t id, const RValue
         return false;
     }
     bool deleted = false;
-    (void)key;
-    const int status = g_pVMScriptObjectLibrary->deleteProperty(object, id, &deleted);
+    const int status = g_pVMScriptObjectLibrary->deleteProperty(object, id, scope == -10 ? &key : nullptr, &deleted);
     if (status == VM_CONVERSION_FAILED || (status == VM_CONVERTED && !deleted)) {
         VM_ScriptObjects_ReferenceError(f, "%s", "Cannot find variable to delete");
         return false;

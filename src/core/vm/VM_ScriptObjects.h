@@ -53,7 +53,8 @@ struct VMScriptObjectLibrary {
     int (*putProperty)(const RValue& object, int32_t id, int32_t index, const RValue& value);
     int (*getMember)(const RValue& container, const RValue& key, RValue& out);
     int (*putMember)(const RValue& container, const RValue& key, const RValue& value);
-    int (*deleteProperty)(const RValue& object, int32_t id, bool* deleted);
+    // Deletes variable `id` of the object (scope -9), or the member `key` names (scope -10).
+    int (*deleteProperty)(const RValue& object, int32_t id, const RValue* key, bool* deleted);
     VMCallable (*resolveCallable)(const RValue& callee);
     void (*throwTypeError)(const char* message);
     void (*throwReferenceError)(const char* message);

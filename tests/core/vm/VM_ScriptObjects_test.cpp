@@ -244,3 +244,25 @@ TEST_F(ScriptObjects, TheThisObjectIsLocalSlotZero) {
     RValue_Free(result);
     ZOObjectBase_Release(object);
 }
+
+TEST_F(ScriptObjects, PopDeclaresALocalOrDeletes) {
+    // pop with source type 9 and scope -12 declares local 100001 (undefined); source type 8 on a
+    // local pushes false (locals cannot be deleted).
+    Held declared(RunText(R"(
+        .word 0x4595FFF4
+        .word 0xA00186A1
+        push.l.v 100001
+        ret.v
+    )"));
+    EXPECT_EQ(Error(), "");
+    EXPECT_EQ(RValue_Kind(declared.v), VALUE_UNDEFINED);
+    Held deleted(RunText(R"(
+        .word 0x4585FFF9
+        .word 0xA00186A1
+        conv.b.v
+        ret.v
+    )"));
+    EXPECT_EQ(Error(), "");
+    EXPECT_EQ(RValue_Kind(deleted.v), VALUE_BOOL);
+    EXPECT_EQ(deleted.v.real, 0);
+}
