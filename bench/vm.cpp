@@ -11,6 +11,7 @@
 #include "core/Variable_Global.h"
 #include "core/vm/VM_Exec.h"
 #include "gamefile/GameFile_Bytecode.h"
+#include "gamefile/GameFile_BytecodeSamples.h"
 #include "world/Variable_Instance_BuiltIn.h"
 
 #include <benchmark/benchmark.h>
@@ -18,55 +19,10 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
-
-const char* const kSum = R"(
-        push.e 0
-        conv.i.v
-        pop.v.v local.sum
-        push.e 1
-        conv.i.v
-        pop.v.v local.i
-    loop:
-        push.l.v i
-        push.i 10000000
-        set.i.v le
-        bf done
-        push.l.v sum
-        push.l.v i
-        add.v.v
-        pop.v.v local.sum
-        push.l.v i
-        push.e 1
-        add.i.v
-        pop.v.v local.i
-        b loop
-    done:
-        push.l.v sum
-        ret.v
-)";
-
-const char* const kFib = R"(
-        push.v builtin.argument0
-        push.e 2
-        set.i.v lt
-        bf recurse
-        push.v builtin.argument0
-        ret.v
-    recurse:
-        push.v builtin.argument0
-        push.e 1
-        sub.i.v
-        call.i scr_fib 1
-        push.v builtin.argument0
-        push.e 2
-        sub.i.v
-        call.i scr_fib 1
-        add.v.v
-        ret.v
-)";
 
 const char* const kCallFib = R"(
         push.e 27
@@ -100,9 +56,11 @@ struct Setup {
         gamefile::BytecodeSymbols symbols;
         symbols.variables = {{"sum", 100000}, {"i", 100001}, {"argument0", Variable_BuiltIn_Find("argument0")}};
         symbols.functions = {{"scr_fib", 100000}};
-        for (const auto& [name, text] : {std::pair{"vtl_sum", kSum}, std::pair{"vtl_Script_scr_fib", kFib},
-                                         std::pair{"vtl_call_fib", kCallFib}})
-            s_programs.push_back({name, gamefile::Assemble(text, symbols).bytes});
+        const std::pair<const char*, std::string> programs[] = {
+            {"vtl_sum", gamefile::SampleSumLoop(10000000)},
+            {"vtl_Script_scr_fib", gamefile::SampleFibScript("scr_fib")},
+            {"vtl_call_fib", kCallFib}};
+        for (const auto& [name, text] : programs) s_programs.push_back({name, gamefile::Assemble(text, symbols).bytes});
         Code_SetBytecodeHooks({&CodeCount, &Describe, nullptr, 0, 0});
         Variable_SetGlobalObject(ZOObjectBase_Create(4, VALUE_UNSET, true));
         const ScriptRecord fib{"scr_fib", 1};

@@ -2,12 +2,12 @@
 
 #include "core/Console_Output.h"
 #include "core/Function_Table.h"
+#include "core/String_Support.h"
 #include "core/Variable_Names.h"
 #include "core/vm/VM_Buffer.h"
 #include "core/vm/VM_Opcodes.h"
 #include "core/vm/VM_Strings.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,16 +34,6 @@ bool ReadMarker(const char* marker, std::string* word, int32_t* number) {
 
 void PadTo(std::string& line, size_t column) {
     if (line.size() < column) line.append(column - line.size(), ' ');
-}
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
 }
 
 } // namespace
@@ -120,9 +110,9 @@ uint32_t VM_DumpInstruction(const char* codeName, const VMBuffer& buffer, uint32
     const uint32_t operandSize = VM_WordHasOperand(word) ? static_cast<uint32_t>(VM_OperandSize(type1)) : 0u;
     const bool complete = operandSize <= length - offset - 4;
 
-    std::string line = Printf("%08x : ", offset);
+    std::string line = String_Format("%08x : ", offset);
     const uint32_t shown = 4 + (complete ? operandSize : length - offset - 4);
-    for (uint32_t i = 0; i < shown; ++i) line += Printf("%02x", code[offset + i]);
+    for (uint32_t i = 0; i < shown; ++i) line += String_Format("%02x", code[offset + i]);
     PadTo(line, kBytesColumn);
     const uint8_t opcode = VM_WordOpcode(word);
     line += VM_OpcodeName(opcode);
@@ -142,13 +132,13 @@ uint32_t VM_DumpInstruction(const char* codeName, const VMBuffer& buffer, uint32
         case 0: {
             double number;
             std::memcpy(&number, &wide, sizeof number);
-            line += Printf("%f", number);
+            line += String_Format("%f", number);
             break;
         }
         case 1: {
             float number;
             std::memcpy(&number, &low, sizeof number);
-            line += Printf("%f", static_cast<double>(number));
+            line += String_Format("%f", static_cast<double>(number));
             break;
         }
         case 2: {
@@ -156,18 +146,18 @@ uint32_t VM_DumpInstruction(const char* codeName, const VMBuffer& buffer, uint32
             const RFunction* record = opcode == OP_CALL && value >= 0 && value < FUNCTION_ID_SCRIPT_BASE
                                           ? Function_Record(value)
                                           : nullptr;
-            line += record != nullptr ? Printf("%s", record->name) : Printf("%d", value);
+            line += record != nullptr ? String_Format("%s", record->name) : String_Format("%d", value);
             break;
         }
         case 3:
-            line += Printf("%lld", static_cast<long long>(wide));
+            line += String_Format("%lld", static_cast<long long>(wide));
             break;
         case 4:
             line += low != 0 ? "true" : "false";
             break;
         case 5:
             if ((low & VM_REF_WORD_SCOPE) != 0)
-                line += Printf("$%s$", Variable_GetNameAny(codeName, VM_WordImmediate(word),
+                line += String_Format("$%s$", Variable_GetNameAny(codeName, VM_WordImmediate(word),
                                                             static_cast<int32_t>(low & VM_REF_ID_MASK)));
             else
                 line += "$unknown$";
@@ -176,7 +166,7 @@ uint32_t VM_DumpInstruction(const char* codeName, const VMBuffer& buffer, uint32
             RValue text = make_undefined();
             const bool found = VM_String(static_cast<int32_t>(low), text);
             const char* chars = found ? RValue_GetText(text) : nullptr;
-            line += Printf("\"%s\"", chars != nullptr ? chars : "");
+            line += String_Format("\"%s\"", chars != nullptr ? chars : "");
             RValue_Free(text);
             break;
         }
@@ -184,13 +174,13 @@ uint32_t VM_DumpInstruction(const char* codeName, const VMBuffer& buffer, uint32
             line += "\"\"";
             break;
         case 15:
-            line += Printf("%d", VM_WordImmediate(word));
+            line += String_Format("%d", VM_WordImmediate(word));
             break;
         default:
             break;
         }
     } else if (VM_WordIsBranch(word)) {
-        line += Printf("0x%08x", static_cast<uint32_t>(offset + 4u * static_cast<uint32_t>(VM_WordBranchOffset(word))));
+        line += String_Format("0x%08x", static_cast<uint32_t>(offset + 4u * static_cast<uint32_t>(VM_WordBranchOffset(word))));
     }
     line += "\n";
     if (console != nullptr) console->Output("%s", line.c_str());

@@ -13,11 +13,11 @@
 #include "core/vm/VM_Opcodes.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -228,13 +228,6 @@ void Store(VMFrame& f, int32_t operands, Result& result, bool asValue) {
 
 bool IsNumber(Eff eff) { return eff == Eff::Double || eff == Eff::Int || eff == Eff::Long; }
 
-int32_t WrapAdd32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-int32_t WrapSub32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-int32_t WrapMul32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
-int64_t WrapAdd64(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
-int64_t WrapSub64(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); }
-int64_t WrapMul64(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
-
 int64_t AsLong(const Operand& o) { return o.eff == Eff::Long ? o.l : o.i; }
 double AsDouble(const Operand& o) {
     switch (o.eff) {
@@ -248,11 +241,41 @@ double AsDouble(const Operand& o) {
     }
 }
 
-// Truncating integer division and remainder that never trap.
-int32_t Quotient32(int32_t a, int32_t b) { return b == -1 ? WrapSub32(0, a) : a / b; }
-int64_t Quotient64(int64_t a, int64_t b) { return b == -1 ? WrapSub64(0, a) : a / b; }
-int32_t Remainder32(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
-int64_t Remainder64(int64_t a, int64_t b) { return b == -1 ? 0 : a % b; }
+// add, sub, mul or div in one width. Integers wrap (the work is done in unsigned words), and
+// INT_MIN / -1 gives INT_MIN; the caller refuses a zero integer divisor.
+template <typename T>
+T Combine(uint8_t index, T a, T b) {
+    if constexpr (std::is_floating_point_v<T>) {
+        switch (index) {
+        case VM_ADD:
+            return a + b;
+        case VM_SUB:
+            return a - b;
+        case VM_MUL:
+            return a * b;
+        default:
+            return a / b;
+        }
+    } else {
+        using U = std::make_unsigned_t<T>;
+        switch (index) {
+        case VM_ADD:
+            return static_cast<T>(static_cast<U>(a) + static_cast<U>(b));
+        case VM_SUB:
+            return static_cast<T>(static_cast<U>(a) - static_cast<U>(b));
+        case VM_MUL:
+            return static_cast<T>(static_cast<U>(a) * static_cast<U>(b));
+        default:
+            return b == -1 ? static_cast<T>(U{0} - static_cast<U>(a)) : a / b;
+        }
+    }
+}
+
+// The remainder in an integer width, that never traps (x % -1 is 0).
+template <typename T>
+T Remainder(T a, T b) {
+    return b == -1 ? T{0} : a % b;
+}
 
 enum class Outcome { Done, Unsupported, Failed };
 
@@ -261,64 +284,18 @@ enum class Outcome { Done, Unsupported, Failed };
 Outcome Numeric(VMFrame& f, uint8_t index, const Operand& left, const Operand& right, Result* out) {
     if (!IsNumber(left.eff) || !IsNumber(right.eff)) return Outcome::Unsupported;
     if (left.eff == Eff::Double || right.eff == Eff::Double) {
-        const double a = AsDouble(left), b = AsDouble(right);
-        switch (index) {
-        case VM_ADD:
-            *out = Real(a + b);
-            break;
-        case VM_SUB:
-            *out = Real(a - b);
-            break;
-        case VM_MUL:
-            *out = Real(a * b);
-            break;
-        default:
-            *out = Real(a / b);
-            break;
-        }
+        *out = Real(Combine<double>(index, AsDouble(left), AsDouble(right)));
         return Outcome::Done;
     }
-    if (left.eff == Eff::Int && right.eff == Eff::Int) {
-        const int32_t a = left.i, b = right.i;
-        switch (index) {
-        case VM_ADD:
-            *out = Int(WrapAdd32(a, b));
-            break;
-        case VM_SUB:
-            *out = Int(WrapSub32(a, b));
-            break;
-        case VM_MUL:
-            *out = Int(WrapMul32(a, b));
-            break;
-        default:
-            if (b == 0) {
-                VM_Fail(f, "DoDiv :: Divide by zero");
-                return Outcome::Failed;
-            }
-            *out = Int(Quotient32(a, b));
-            break;
-        }
-        return Outcome::Done;
+    const bool ints = left.eff == Eff::Int && right.eff == Eff::Int;
+    if (index == VM_DIV && AsLong(right) == 0) {
+        VM_Fail(f, "DoDiv :: Divide by zero");
+        return Outcome::Failed;
     }
-    const int64_t a = AsLong(left), b = AsLong(right);
-    switch (index) {
-    case VM_ADD:
-        *out = Long(WrapAdd64(a, b));
-        break;
-    case VM_SUB:
-        *out = Long(WrapSub64(a, b));
-        break;
-    case VM_MUL:
-        *out = Long(WrapMul64(a, b));
-        break;
-    default:
-        if (b == 0) {
-            VM_Fail(f, "DoDiv :: Divide by zero");
-            return Outcome::Failed;
-        }
-        *out = Long(Quotient64(a, b));
-        break;
-    }
+    if (ints)
+        *out = Int(Combine<int32_t>(index, left.i, right.i));
+    else
+        *out = Long(Combine<int64_t>(index, AsLong(left), AsLong(right)));
     return Outcome::Done;
 }
 
@@ -379,11 +356,11 @@ Outcome Rem(VMFrame& f, const Operand& left, const Operand& right, Result* out) 
                 VM_Fail(f, "DoRem :: Divide by zero");
                 return Outcome::Failed;
             }
-            *out = Real(Quotient32(left.i, divisor));
+            *out = Real(Combine<int32_t>(VM_DIV, left.i, divisor));
             return Outcome::Done;
         }
         const int64_t a = left.eff == Eff::Double ? RValue_TruncateInt64(left.d) : AsLong(left);
-        *out = Real(static_cast<double>(Quotient64(a, b)));
+        *out = Real(static_cast<double>(Combine<int64_t>(VM_DIV, a, b)));
         return Outcome::Done;
     }
     if (AsLong(right) == 0) {
@@ -391,11 +368,11 @@ Outcome Rem(VMFrame& f, const Operand& left, const Operand& right, Result* out) 
         return Outcome::Failed;
     }
     if (left.eff == Eff::Int && right.eff == Eff::Int) {
-        *out = Int(Quotient32(left.i, right.i));
+        *out = Int(Combine<int32_t>(VM_DIV, left.i, right.i));
     } else if (left.eff == Eff::Long && right.eff == Eff::Int) {
-        *out = Int(static_cast<int32_t>(Quotient64(left.l, right.i)));
+        *out = Int(static_cast<int32_t>(Combine<int64_t>(VM_DIV, left.l, right.i)));
     } else {
-        *out = Long(Quotient64(AsLong(left), AsLong(right)));
+        *out = Long(Combine<int64_t>(VM_DIV, AsLong(left), AsLong(right)));
     }
     return Outcome::Done;
 }
@@ -417,9 +394,9 @@ Outcome Mod(VMFrame& f, const Operand& left, const Operand& right, Result* out) 
         return Outcome::Failed;
     }
     if (left.eff == Eff::Int && right.eff == Eff::Int)
-        *out = Int(Remainder32(left.i, right.i));
+        *out = Int(Remainder<int32_t>(left.i, right.i));
     else
-        *out = Long(Remainder64(AsLong(left), AsLong(right)));
+        *out = Long(Remainder<int64_t>(AsLong(left), AsLong(right)));
     return Outcome::Done;
 }
 
@@ -544,10 +521,10 @@ void VM_DoNeg(VMFrame& f, const VMInstruction& in) {
         break;
     case Eff::Int:
     case Eff::Bool:
-        item.i32 = WrapSub32(0, item.i32);
+        item.i32 = Combine<int32_t>(VM_SUB, 0, item.i32);
         break;
     case Eff::Long:
-        item.i64 = WrapSub64(0, item.i64);
+        item.i64 = Combine<int64_t>(VM_SUB, 0, item.i64);
         break;
     default:
         VM_Fail(f, "%s", info.executionError);
@@ -716,16 +693,6 @@ struct Source {
     bool isValue;       // the source was a variable item
 };
 
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    char buffer[64];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
 // The leading decimal integer of a text (32-bit, as atoi reads it, without overflow).
 int32_t LeadingInt(const char* text) {
     if (text == nullptr) return 0;
@@ -871,25 +838,28 @@ void VM_DoConv(VMFrame& f, const VMInstruction& in) {
             break;
         }
         break;
-    default: // string
+    default: { // string: a new text ("%g", "%d", "%lld", "true" or "false"), or the same block
+        char text[64];
         switch (source.eff) {
         case Eff::Double:
-            result = make_string(Format("%g", source.d).c_str());
+            std::snprintf(text, sizeof text, "%g", source.d);
             break;
         case Eff::Int:
-            result = make_string(Format("%d", source.i).c_str());
+            std::snprintf(text, sizeof text, "%d", source.i);
             break;
         case Eff::Long:
-            result = make_string(Format("%lld", static_cast<long long>(source.l)).c_str());
+            std::snprintf(text, sizeof text, "%lld", static_cast<long long>(source.l));
             break;
         case Eff::Bool:
-            result = make_string(source.i != 0 ? "true" : "false");
+            std::snprintf(text, sizeof text, "%s", source.i != 0 ? "true" : "false");
             break;
         default:
-            result = RValue_Copy(*source.text);
+            text[0] = '\0';
             break;
         }
+        result = source.eff == Eff::String ? RValue_Copy(*source.text) : make_string(text);
         break;
+    }
     }
     VM_Drop(f, 1);
     VM_PushValue(f, result, type);

@@ -110,27 +110,48 @@ bool ConvertBoth(VMFrame& f, int (*conversion)(RValue&, const RValue&), const Bi
     return true;
 }
 
+// The messages of each operator's script-object variant: unset left, unset right, left and
+// right not convertible.
+struct OperatorTexts {
+    uint8_t index;
+    BinaryTexts texts;
+};
+constexpr OperatorTexts kOperatorTexts[] = {
+    {VM_SUB, {"could not find variable before '-'", "could not find variable after '-'",
+              "Could not convert left-hand-side of subtraction operator to a number",
+              "Could not convert right-hand-side of subtraction operator to a number"}},
+    {VM_MUL, {"could not find lhs variable on multiply", "could not find rhs variable on multiply",
+              "Could not convert left-hand-side of '*' operator to a number",
+              "Could not convert right-hand-side of '*' operator to a number"}},
+    {VM_DIV, {"could not find lhs variable on div", "could not find rhs variable on div",
+              "DoDiv - could not convert lhs expr to a number", "DoDiv - could not convert rhs expr to a number"}},
+    {VM_MOD, {"could not find lhs variable on mod", "could not find rhs variable on mod",
+              "Could not convert left-hand-side of '%' operator to a number",
+              "Could not convert right-hand-side of '%' operator to a number"}},
+    {VM_ADD, {"could not find variable before '+'", "could not find variable after '+'",
+              "Could not convert left-hand-side of add operator to a number # 2",
+              "Could not convert right-hand-side of add operator to a number # 2"}},
+    {VM_AND, {"could not find variable before '&'", "could not find variable after '&'",
+              "DoAnd - could not convert lhs expr to a number", "DoAnd - could not convert rhs expr to a number"}},
+    {VM_OR, {"could not find variable before '|'", "could not find variable after '|'",
+             "DoOr - could not convert lhs expr to a number", "DoOr - could not convert rhs expr to a number"}},
+    {VM_XOR, {"could not find variable before '^'", "could not find variable after '^'",
+              "DoXor - could not convert lhs expr to a number", "DoXor - could not convert rhs expr to a number"}},
+    {VM_SHL, {"could not find variable before '<<'", "could not find variable after '<<'",
+              "DoShl - could not convert lhs expr to a number", "DoShl - could not convert rhs expr to a number"}},
+    {VM_SHR, {"could not find variable before '>>'", "could not find variable after '>>'",
+              "DoShr - could not convert lhs expr to a number", "DoShr - could not convert rhs expr to a number"}},
+};
+
+const BinaryTexts& TextsOf(uint8_t index) {
+    for (const OperatorTexts& entry : kOperatorTexts)
+        if (entry.index == index) return entry.texts;
+    return kOperatorTexts[0].texts;
+}
+
+// sub, mul, div, mod and add with bits 8-11 = 2: both operands through ToNumber.
 void NumericBinary(VMFrame& f, uint8_t index) {
-    static const BinaryTexts kSub = {"could not find variable before '-'", "could not find variable after '-'",
-                                     "Could not convert left-hand-side of subtraction operator to a number",
-                                     "Could not convert right-hand-side of subtraction operator to a number"};
-    static const BinaryTexts kMul = {"could not find lhs variable on multiply", "could not find rhs variable on multiply",
-                                     "Could not convert left-hand-side of '*' operator to a number",
-                                     "Could not convert right-hand-side of '*' operator to a number"};
-    static const BinaryTexts kDiv = {"could not find lhs variable on div", "could not find rhs variable on div",
-                                     "DoDiv - could not convert lhs expr to a number",
-                                     "DoDiv - could not convert rhs expr to a number"};
-    static const BinaryTexts kMod = {"could not find lhs variable on mod", "could not find rhs variable on mod",
-                                     "Could not convert left-hand-side of '%' operator to a number",
-                                     "Could not convert right-hand-side of '%' operator to a number"};
-    static const BinaryTexts kAdd2 = {"could not find variable before '+'", "could not find variable after '+'",
-                                      "Could not convert left-hand-side of add operator to a number # 2",
-                                      "Could not convert right-hand-side of add operator to a number # 2"};
-    const BinaryTexts& texts = index == VM_SUB ? kSub
-                               : index == VM_MUL ? kMul
-                               : index == VM_DIV ? kDiv
-                               : index == VM_MOD ? kMod
-                                                 : kAdd2;
+    const BinaryTexts& texts = TextsOf(index);
     RValue left, right;
     if (!ConvertBoth(f, g_pVMScriptObjectLibrary->toNumber, texts, &left, &right)) return;
     const double l = NumberOf(left), r = NumberOf(right);
@@ -200,25 +221,7 @@ void AddPrimitive(VMFrame& f) {
 }
 
 void BitwiseBinary(VMFrame& f, uint8_t index, const VMInstruction& in) {
-    struct Texts {
-        uint8_t index;
-        BinaryTexts texts;
-    };
-    static const Texts kTexts[] = {
-        {VM_AND, {"could not find variable before '&'", "could not find variable after '&'",
-                  "DoAnd - could not convert lhs expr to a number", "DoAnd - could not convert rhs expr to a number"}},
-        {VM_OR, {"could not find variable before '|'", "could not find variable after '|'",
-                 "DoOr - could not convert lhs expr to a number", "DoOr - could not convert rhs expr to a number"}},
-        {VM_XOR, {"could not find variable before '^'", "could not find variable after '^'",
-                  "DoXor - could not convert lhs expr to a number", "DoXor - could not convert rhs expr to a number"}},
-        {VM_SHL, {"could not find variable before '<<'", "could not find variable after '<<'",
-                  "DoShl - could not convert lhs expr to a number", "DoShl - could not convert rhs expr to a number"}},
-        {VM_SHR, {"could not find variable before '>>'", "could not find variable after '>>'",
-                  "DoShr - could not convert lhs expr to a number", "DoShr - could not convert rhs expr to a number"}},
-    };
-    const BinaryTexts* texts = &kTexts[0].texts;
-    for (const Texts& entry : kTexts)
-        if (entry.index == index) texts = &entry.texts;
+    const BinaryTexts* texts = &TextsOf(index);
     const bool logicalShift = index == VM_SHR && (in.word & 0x8000u) != 0;
     RValue l, r;
     if (!LoadBoth(f, *texts, &l, &r)) return;

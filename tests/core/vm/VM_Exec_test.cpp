@@ -4,6 +4,7 @@
 #include "core/VM_StackTrace.h"
 #include "core/Value_Model.h"
 #include "core/vm/VM_TestSupport.h"
+#include "gamefile/GameFile_BytecodeSamples.h"
 
 #include <gtest/gtest.h>
 
@@ -63,31 +64,9 @@ protected:
 } // namespace
 
 TEST_F(Exec, ALoopSumsOneToTen) {
-    Held result(RunText(R"(
-        push.e 0
-        conv.i.v
-        pop.v.v local.total
-        push.e 1
-        conv.i.v
-        pop.v.v local.i
-    loop:
-        push.l.v i
-        push.d 10
-        set.d.v le
-        bf done
-        push.l.v total
-        push.l.v i
-        add.v.v
-        pop.v.v local.total
-        push.l.v i
-        push.e 1
-        add.i.v
-        pop.v.v local.i
-        b loop
-    done:
-        push.l.v total
-        ret.v
-    )"));
+    // The benchmark's loop, over 1 to 10.
+    symbols.variables["sum"] = kSlot0 + 3;
+    Held result(RunText(gamefile::SampleSumLoop(10)));
     EXPECT_EQ(Error(), "");
     EXPECT_EQ(RValue_Kind(result.v), VALUE_REAL);
     EXPECT_EQ(result.v.real, 55);
