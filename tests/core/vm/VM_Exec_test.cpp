@@ -57,7 +57,20 @@ protected:
         AddBuiltin("argument_count", &Builtin_ArgumentCount, 0);
         AddBuiltin("argument", &Builtin_Argument, 1);
         AddBuiltin("trace", &Builtin_Trace, 0);
-        symbols.variables = {{"i", kSlot0}, {"total", kSlot0 + 1}, {"n", kSlot0 + 2}};
+        symbols.variables = {{"i", kSlot0}, {"total", kSlot0 + 1}, {"n", kSlot0 + 2}, {"sum", kSlot0 + 3}};
+    }
+    // scr_sub(a, b) = a - b, reading its arguments through the argument built-in.
+    void AddSubtract() {
+        AddScript("scr_sub", AddCode("scr_sub", R"(
+            push.e 0
+            conv.i.v
+            call.i argument 1
+            push.e 1
+            conv.i.v
+            call.i argument 1
+            sub.v.v
+            ret.v
+        )"));
     }
 };
 
@@ -65,7 +78,6 @@ protected:
 
 TEST_F(Exec, ALoopSumsOneToTen) {
     // The benchmark's loop, over 1 to 10.
-    symbols.variables["sum"] = kSlot0 + 3;
     Held result(RunText(gamefile::SampleSumLoop(10)));
     EXPECT_EQ(Error(), "");
     EXPECT_EQ(RValue_Kind(result.v), VALUE_REAL);
@@ -73,17 +85,7 @@ TEST_F(Exec, ALoopSumsOneToTen) {
 }
 
 TEST_F(Exec, ScriptsTakeArgumentsAndReturnResults) {
-    // scr_sub(a, b) = a - b, read through the argument built-in.
-    AddScript("scr_sub", AddCode("scr_sub", R"(
-        push.e 0
-        conv.i.v
-        call.i argument 1
-        push.e 1
-        conv.i.v
-        call.i argument 1
-        sub.v.v
-        ret.v
-    )"));
+    AddSubtract();
     Held result(RunText(R"(
         push.d 3
         conv.d.v
@@ -258,25 +260,14 @@ TEST_F(Exec, ACompiledScriptCalledFromBytecodeConsumesItsArguments) {
 }
 
 TEST_F(Exec, CompiledCodeCallsABytecodeScriptThroughItsFunctionId) {
-    AddScript("scr_pair", AddCode("scr_pair", R"(
-        push.e 1
-        conv.i.v
-        call.i argument 1
-        push.e 0
-        conv.i.v
-        call.i argument 1
-        push.d 10
-        mul.d.v
-        add.v.v
-        ret.v
-    )"));
-    RValue a = make_real(4);
+    AddSubtract();
+    RValue a = make_real(44);
     RValue b = make_real(2);
     RValue* args[] = {&a, &b};
     RValue result = make_undefined();
     VM_CallFunctionId(nullptr, nullptr, result, 2, FUNCTION_ID_SCRIPT_BASE, args);
     EXPECT_EQ(result.real, 42);
-    EXPECT_EQ(a.real, 4) << "the caller's values stay";
+    EXPECT_EQ(a.real, 44) << "the caller's values stay";
     EXPECT_EQ(g_pArgumentValues, nullptr);
     RValue_Free(result);
 }
@@ -294,26 +285,9 @@ TEST_F(Exec, EveryFourThousandNinetySixthBranchPumpsMessages) {
     s_pumps = 0;
     VM_SetMessagePump([] { ++s_pumps; });
     const uint64_t before = VM_BranchCount();
-    Held result(RunText(R"(
-        push.e 0
-        conv.i.v
-        pop.v.v local.i
-    loop:
-        push.l.v i
-        push.d 10000
-        set.d.v lt
-        bf done
-        push.l.v i
-        push.e 1
-        add.i.v
-        pop.v.v local.i
-        b loop
-    done:
-        push.l.v i
-        ret.v
-    )"));
+    Held result(RunText(gamefile::SampleSumLoop(10000)));
     VM_SetMessagePump(nullptr);
-    EXPECT_EQ(result.v.real, 10000);
+    EXPECT_EQ(result.v.real, 50005000);
     const uint64_t branches = VM_BranchCount() - before;
     // Every branch instruction counts, taken or not: bf and b per round, and the last bf.
     EXPECT_EQ(branches, 20001u);

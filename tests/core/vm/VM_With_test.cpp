@@ -41,8 +41,9 @@ protected:
         TestWorld::Slot(instance, 0) = make_real(a);
         return instance;
     }
-    // with (target) seen(self.a, other.a); then the caller's self.a + 10 * other.a.
-    RValue RunWith(const std::string& target, CInstance* self, CInstance* other) {
+    // with (target) { seen(self.a, other.a); <leave> }; then the caller's self.a + 10 * other.a.
+    // `leave` is what the body ends with (a way out of the block, or nothing).
+    RValue RunWith(const std::string& target, CInstance* self, CInstance* other, const std::string& leave = "") {
         return RunText(target + R"(
             pushenv end
         body:
@@ -50,8 +51,10 @@ protected:
             push.v self.a
             call.i seen 2
             popz.v
+        )" + leave + R"(
         end:
             popenv body
+        after:
             push.v other.a
             push.d 10
             mul.d.v
@@ -136,27 +139,7 @@ TEST_F(With, LeavingEarlyRestoresSelfAndOther) {
     CInstance* other = Make(1, 8);
     for (int i = 1; i <= 4; ++i) Make(0, i);
     // with (obj 0) { seen(a, other.a); break }; the list of four is dropped at once.
-    Held result(RunText(R"(
-        push.e 0
-        pushenv end
-    body:
-        push.v other.a
-        push.v self.a
-        call.i seen 2
-        popz.v
-        popenv exit
-        b after
-    end:
-        popenv body
-    after:
-        push.v other.a
-        push.d 10
-        mul.d.v
-        push.v self.a
-        add.v.v
-        ret.v
-    )",
-                        self, other));
+    Held result(RunWith("push.e 0", self, other, "popenv exit\nb after"));
     EXPECT_EQ(Error(), "");
     EXPECT_EQ(s_seen, (std::vector<std::string>{"4/7"}));
     EXPECT_EQ(result.v.real, 87);
