@@ -9,6 +9,7 @@
 #include "app/Main_World.h"
 #include "app/Main_CommandLine.h"
 #include "app/Main_Functions.h"
+#include "app/Main_Garbage.h"
 #include "app/Main_Graphics.h"
 #include "app/Main_Input.h"
 #include "app/Main_Particles.h"
@@ -24,6 +25,7 @@
 #include "core/Support_Crc32.h"
 #include "core/Support_Timer.h"
 #include "core/Variable_BuiltIn.h"
+#include "core/vm/VM_Exec.h"
 #include "gamefile/Chunk_Walker.h"
 #include "audio/Sound_Hardware.h"
 #include "audio/Sound_Legacy.h"
@@ -339,6 +341,18 @@ void FinishRun() {
     Main_AudioFinishRun();
 }
 
+// "VM Init": the interpreter starts with the trace switch of the command line or options.ini
+// and pumps the window messages through the program's pump during long loops.
+void Game_VMInit() {
+    VM_Init();
+    Main_InstallGarbagePass();
+    VM_SetTrace(Main_Settings().trace);
+    VM_SetMessagePump([] {
+        const RunnerServices& services = Main_Services();
+        if (services.Main_PumpMessages != nullptr) services.Main_PumpMessages();
+    });
+}
+
 // The table, entry by entry in the order the program reaches them. With `subsystems` every
 // step whose subsystem exists takes its real entry; without, every step is a stand-in (the
 // tests' table). Steps written STAND_IN here are stand-ins in both.
@@ -382,7 +396,7 @@ RunnerServices BuildServices(bool subsystems) {
     s.GR_BeginFrame = pick(Graphics_BeginFrame, STAND_IN(GR_BeginFrame));
     s.Particle_CreateTextures = pick(ParticleShapes_CreateTextures, STAND_IN(Particle_CreateTextures));
     s.Debug_InitRemoteInterface = STAND_IN(Debug_InitRemoteInterface);
-    s.VM_Init = STAND_IN(VM_Init);
+    s.VM_Init = pick(Game_VMInit, STAND_IN(VM_Init));
     s.CreateScoreForm = STAND_IN(CreateScoreForm);
     s.CreateLoadForm = STAND_IN(CreateLoadForm);
     s.CreateErrorForm = STAND_IN(CreateErrorForm);

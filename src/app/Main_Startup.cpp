@@ -1,10 +1,13 @@
 #include "app/Main_Startup.h"
 
+#include "core/Code_Entry.h"
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Support_RuntimeRandom.h"
 #include "core/Support_Timer.h"
 #include "core/VM_StackTrace.h"
+#include "core/vm/VM_Exec.h"
+#include "gfx/Window_Dialog.h"
 #include "world/Event_Names.h"
 #include "app/Main_AtSignFiles.h"
 #include "app/Main_Paths.h"
@@ -108,6 +111,8 @@ void Main_ApplyConsoleSettings(const MainSettings& settings) {
 void Main_ApplySettings(const MainSettings& settings, const RunnerServices& services) {
     Main_ApplyConsoleSettings(settings);
     Timing_SetSleepMargin(settings.sleepMargin);
+    // "-oldexec": no code runs at all.
+    Code_SetExecution(settings.newExecution);
     if (settings.physicsFailureHook) MAIN_CALL(Physics_InstallFailureHook);
     if (settings.headless) MAIN_CALL(Main_InstallHeadlessHooks);
 }
@@ -381,6 +386,7 @@ void Main_InstallRunErrorHooks() {
     };
     names.objectName = Object_Name;
     names.timelineName = TimeLine_GetName;
+    names.interpretedPosition = VM_InterpretedPosition;
     Error_SetNameHooks(names);
 }
 

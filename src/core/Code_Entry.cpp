@@ -3,6 +3,7 @@
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 #include "core/Value_Model.h"
+#include "core/vm/VM_Exec.h"
 
 #include <cstring>
 
@@ -42,7 +43,11 @@ int32_t Code_CompiledCount() { return s_compiledCount; }
 void Code_SetExecution(bool on) { s_execute = on; }
 bool Code_ExecutionOn() { return s_execute; }
 
-void Code_SetBytecodeHooks(const BytecodeHooks& hooks) { s_bytecode = hooks; }
+void Code_SetBytecodeHooks(const BytecodeHooks& hooks) {
+    s_bytecode = hooks;
+    VM_ResetStringCache();
+}
+const BytecodeHooks& Code_BytecodeHooks() { return s_bytecode; }
 bool Code_HasBytecode() { return s_bytecode.codeCount != nullptr && s_bytecode.codeCount() > 0; }
 
 CCode::CCode(int32_t index, int32_t flag) : m_value(make_undefined()), m_index(index) {
@@ -54,12 +59,12 @@ CCode::CCode(int32_t index, int32_t flag) : m_value(make_undefined()), m_index(i
         if (index >= 0 && s_bytecode.describe != nullptr && s_bytecode.describe(index, &info)) {
             m_name = info.name;
             if (info.sourceText != nullptr) m_text = info.sourceText;
-            m_pCode = new VMBuffer{info.code, info.length, info.localCount, info.argCount};
+            m_pCode = new VMBuffer(info.code, info.length, info.localCount, info.argCount);
             m_startOffset = info.startOffset;
             m_localCount = info.localCount;
             m_argCount = info.argCount;
             if (info.debugTable != nullptr)
-                m_pDebug = new VMBuffer{info.debugTable, info.debugWords * 4, 0, 0};
+                m_pDebug = new VMBuffer(info.debugTable, info.debugWords * 4, 0, 0);
         }
     }
     m_textAgain = m_text;
@@ -109,8 +114,8 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue& result
         } else if (code->m_pCompiled->script != nullptr) {
             code->m_pCompiled->script(self, other, result, 0, nullptr);
         }
-    } else if (code->m_pCode != nullptr && code->m_pCode->length > 0 && s_bytecode.run != nullptr) {
-        s_bytecode.run(*code->m_pCode, self, other, result);
+    } else if (code->m_pCode != nullptr && code->m_pCode->m_length > 0) {
+        VM::Exec(code, self, other, &result, nullptr, 0, nullptr, nullptr);
     }
     // Errors are only flagged (not reported) while the debugger catches them.
     return !g_ErrorState.errorOccurred;

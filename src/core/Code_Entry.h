@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/Value_RValue.h"
+#include "core/vm/VM_Buffer.h"
 
 #include <cstdint>
 
@@ -38,14 +39,6 @@ int32_t Code_CompiledCount();
 void Code_SetExecution(bool on);
 bool Code_ExecutionOn();
 
-// Bytecode of one code entry, as the interpreter takes it.
-struct VMBuffer {
-    const uint8_t* code;
-    int32_t length;
-    int32_t localCount;
-    int32_t argCount;
-};
-
 // What the game file's code table says of one entry.
 struct CodeRecordInfo {
     const char* name;
@@ -59,13 +52,17 @@ struct CodeRecordInfo {
     int32_t debugWords;
 };
 
-// The bytecode side, installed by the game-file loader and the interpreter.
+// The bytecode side of the loaded game file, installed by the game-file loader; bytecode
+// entries run through the interpreter (VM::Exec).
 struct BytecodeHooks {
     int32_t (*codeCount)();                                  // entries in the code table
     bool (*describe)(int32_t index, CodeRecordInfo* out);    // false: no such entry
-    void (*run)(const VMBuffer& code, CInstance* self, CInstance* other, RValue& result);
+    const char* const* strings;                              // the string table push.s reads
+    int32_t stringCount;
+    int32_t localCount;                                      // locals of the variable chunk
 };
 void Code_SetBytecodeHooks(const BytecodeHooks& hooks);
+const BytecodeHooks& Code_BytecodeHooks();
 // True when the game file carries bytecode (a code table with entries).
 bool Code_HasBytecode();
 

@@ -184,7 +184,7 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int argc, 
     if (!Script_Exists(index)) return false;
     CScript* script = s_scripts[index];
     CCode* code = script->m_pCode;
-    if (code != nullptr && (code->m_pCompiled != nullptr || code->m_pCode == nullptr || code->m_pCode->length == 0))
+    if (code != nullptr && (code->m_pCompiled != nullptr || code->m_pCode == nullptr || code->m_pCode->m_length == 0))
         return true;
     if (argc < 0 || (argc > 0 && args == nullptr)) argc = 0;
 

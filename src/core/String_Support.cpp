@@ -3,6 +3,7 @@
 #include "core/Memory_Manager.h"
 
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +26,15 @@ char* String_Concat(const char* a, const char* b) {
     std::memcpy(joined, a, lengthA);
     std::memcpy(joined + lengthA, b, lengthB + 1);
     return joined;
+}
+
+std::string String_Format(const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
 }
 
 size_t String_LengthBounded(const char* bytes, size_t n) {

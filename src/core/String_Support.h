@@ -4,12 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // A new memory-manager copy of the text; null gives null.
 char* String_Duplicate(const char* text);
 // A new block holding a followed by b; a copy of the other when one is null; null when
 // both are.
 char* String_Concat(const char* a, const char* b);
+// A printf-style text as a std::string (cut at 511 bytes).
+std::string String_Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Position of the first zero byte, or n when none lies within n bytes.
 size_t String_LengthBounded(const char* bytes, size_t n);
 // Frees a memory-manager block.

@@ -110,3 +110,9 @@ RValue& VM_CallFunctionId(CInstance* self, CInstance* other, RValue& result, int
 }
 
 void VM_SetExtensionCaller(ExtensionCaller caller) { s_extensionCaller = caller; }
+
+bool VM_CallExtensionFunction(int32_t extensionIndex, RValue& result, int argc, RValue* args) {
+    if (s_extensionCaller == nullptr) return false;
+    s_extensionCaller(extensionIndex, result, argc, args);
+    return true;
+}

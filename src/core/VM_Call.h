@@ -29,6 +29,9 @@ RValue& VM_CallFunctionId(CInstance* self, CInstance* other, RValue& result, int
 
 using ExtensionCaller = void (*)(int32_t extensionIndex, RValue& result, int argc, RValue* args);
 void VM_SetExtensionCaller(ExtensionCaller caller);
+// Calls extension function `extensionIndex` with the argument values in place; false (result
+// untouched) when no extension caller is installed.
+bool VM_CallExtensionFunction(int32_t extensionIndex, RValue& result, int argc, RValue* args);
 
 // Most arguments a call copies to the native stack; longer lists use one heap block.
 constexpr int VM_STACK_ARGUMENTS = 32;

@@ -10,6 +10,7 @@
 #include "resources/Language_Table.h"
 #include "resources/Path_Main.h"
 #include "platform/Extension_Package.h"
+#include "core/vm/VM_Opcodes.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Timeline_Table.h"
@@ -359,6 +360,8 @@ bool CODE_Load(GameData& data, const ChunkRange& chunk) {
             return Chunk_Fail(data, chunk.tag, which + " has bytecode outside the image");
         }
         entry.bytecode = static_cast<uint32_t>(bytecode);
+        // Code of the older opcode numbering is converted to the runner's in place, once.
+        if (!new_format) Code_RemapOpcodes(data.image + entry.bytecode, entry.length);
     }
     data.has_code = true;
     return true;

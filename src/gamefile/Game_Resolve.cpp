@@ -22,7 +22,6 @@
 #include <vector>
 
 void (*g_GlobalInstanceCreated)(ZOObjectBase* global) = nullptr;
-void (*g_BytecodeRun)(const VMBuffer& code, CInstance* self, CInstance* other, RValue& result) = nullptr;
 
 namespace {
 
@@ -45,6 +44,27 @@ int32_t LoadedCodeCount() {
     return s_codeGame != nullptr ? static_cast<int32_t>(s_codeGame->code.size()) : 0;
 }
 
+// The debug-information file's parts for a code entry: its debug table ("DBGI": per entry the
+// position of {word count, pairs}) and its source text ("SCPT": per entry the position of a word
+// holding the text's position). Anything that does not lie inside the file is left out.
+void DescribeDebugInfo(const GameData& data, int32_t index, CodeRecordInfo* out) {
+    if (data.debug_image == nullptr) return;
+    const GameImage debug(data.debug_image, data.debug_size);
+    const uint64_t slot = 4ull * static_cast<uint64_t>(index);
+    uint32_t at = 0, words = 0;
+    if (slot + 4 <= data.debug_info.length && debug.U32(data.debug_info.offset + slot, &at) && at != 0 &&
+        debug.U32(at, &words) && words <= (data.debug_size - at - 4) / 4) {
+        out->debugTable = data.debug_image + at + 4;
+        out->debugWords = static_cast<int32_t>(words);
+    }
+    uint32_t holder = 0, text = 0;
+    const char* source = nullptr;
+    if (slot + 4 <= data.debug_scripts.length && debug.U32(data.debug_scripts.offset + slot, &holder) &&
+        holder != 0 && debug.U32(holder, &text) && debug.Text(text, &source)) {
+        out->sourceText = source;
+    }
+}
+
 bool DescribeLoadedCode(int32_t index, CodeRecordInfo* out) {
     if (s_codeGame == nullptr || index < 0 || static_cast<size_t>(index) >= s_codeGame->code.size())
         return false;
@@ -57,6 +77,7 @@ bool DescribeLoadedCode(int32_t index, CodeRecordInfo* out) {
     out->localCount = entry.locals;
     out->argCount = entry.arguments;
     out->startOffset = static_cast<int32_t>(entry.block_offset);
+    DescribeDebugInfo(*s_codeGame, index, out);
     return true;
 }
 
@@ -67,7 +88,9 @@ void InstallBytecodeHooks(const GameData* data) {
     if (data != nullptr) {
         hooks.codeCount = LoadedCodeCount;
         hooks.describe = DescribeLoadedCode;
-        hooks.run = g_BytecodeRun;
+        hooks.strings = data->strings.empty() ? nullptr : data->strings.data();
+        hooks.stringCount = static_cast<int32_t>(data->strings.size());
+        hooks.localCount = data->local_count > 0 ? data->local_count : 0;
     }
     Code_SetBytecodeHooks(hooks);
 }

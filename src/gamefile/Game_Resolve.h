@@ -17,10 +17,6 @@
 class CInstance;
 class ZOObjectBase;
 
-// Runs bytecode for the code objects of a bytecode game; installed by the interpreter. The
-// loader hands it on with the code table it describes (null: bytecode entries do nothing).
-extern void (*g_BytecodeRun)(const VMBuffer& code, CInstance* self, CInstance* other, RValue& result);
-
 // Told about the global-scope instance when the load creates it (null: nobody listens).
 extern void (*g_GlobalInstanceCreated)(ZOObjectBase* global);
 

@@ -1,5 +1,6 @@
 // Runs the built runner executable as a separate process, in a temporary folder, and checks
 // its exit code and what it prints.
+#include "gamefile/GameFile_Bytecode.h"
 #include "gamefile/GameFile_Writer.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -155,7 +157,8 @@ gamefile::Writer SmallGame() {
     gamefile::Writer writer;
     writer.Header({.version = 16, .game_name = "e2e_game", .room_order = {0}});
     writer.Options({});
-    writer.Code({{.name = "create", .bytecode = {0, 0, 0, 0}}, {.name = "step", .bytecode = {0, 0, 0, 0}}});
+    // Each handler's bytecode is one "exit" word.
+    writer.Code({{.name = "create", .bytecode = {0, 0, 0, 0x9D}}, {.name = "step", .bytecode = {0, 0, 0, 0x9D}}});
     writer.Objects({{.name = "obj_base", .events = {{0, 0, {0}}, {3, 0, {1}}}}, {.name = "obj_child", .parent = 0}});
     writer.Rooms({{.name = "rm_first", .instances = {{.x = 8, .y = 8, .object = 1, .id = 100001}}}});
     writer.Timelines({{.name = "tl_first", .moments = {{.time = 30, .code_ids = {1}}}}});
@@ -507,6 +510,122 @@ TEST_F(CompiledGameEndToEnd, AGameStartEventWritesAndReadsAFileInTheSaveAreaOfTh
     struct stat info;
     EXPECT_NE(stat((folder + "/e2e").c_str(), &info), 0) << "nothing is written beside the game";
     EXPECT_NE(stat((folder + "/home").c_str(), &info), 0) << "XDG_DATA_HOME wins over the home folder";
+
+// ---- a game whose code is bytecode ---------------------------------------------------------
+
+// obj_calc's Create event sums the squares of 1 to 10 through the script scr_square, in
+// bytecode, into the global total and hands it to the function `report` (none when empty).
+// `create` replaces the Create event's code when given. The room and its instance have creation
+// code too (each a single exit).
+std::vector<uint8_t> BytecodeGame(const std::string& report, const std::string& create = "") {
+    const std::string sum = R"(
+        push.e 0
+        conv.i.v
+        pop.v.v global.total
+        push.e 1
+        conv.i.v
+        pop.v.v global.i
+    loop:
+        push.v global.i
+        push.d 10
+        set.d.v le
+        bf done
+        push.v global.total
+        push.v global.i
+        call.i scr_square 1
+        add.v.v
+        pop.v.v global.total
+        push.v global.i
+        push.e 1
+        add.i.v
+        pop.v.v global.i
+        b loop
+    done:
+    )";
+    const std::string reporting = report.empty() ? "" : "push.v global.total\ncall.i " + report + " 1\npopz.v\n";
+    const gamefile::Bytecode event = gamefile::Assemble(create.empty() ? sum + reporting : create);
+    const gamefile::Bytecode square = gamefile::Assemble(R"(
+        push.v builtin.argument0
+        push.v builtin.argument0
+        mul.v.v
+        ret.v
+    )");
+    gamefile::Writer writer;
+    writer.Header({.version = 16, .game_name = "e2e_bytecode", .room_order = {0}});
+    writer.Options({});
+    const std::vector<uint8_t> exit = gamefile::Assemble("exit.i").bytes;
+    writer.Code({{.name = "gml_Object_obj_calc_Create_0", .bytecode = event.bytes},
+                  {.name = "gml_Script_scr_square", .bytecode = square.bytes},
+                  {.name = "gml_Room_rm_calc_Create", .bytecode = exit},
+                  {.name = "gml_RoomCC_rm_calc_0_Create", .bytecode = exit}});
+    // The names the code uses, with the places that use them.
+    const std::map<std::string, std::pair<int32_t, int32_t>> variables = {
+        {"total", {-5, 0}}, {"i", {-5, 1}}, {"argument0", {-6, -6}}};
+    gamefile::VariablesDef vari{.globals = 2, .instances = 1, .locals = 0};
+    for (const auto& [name, scopeAndId] : variables) {
+        gamefile::VariableDef def{.name = name, .scope = scopeAndId.first, .id = scopeAndId.second};
+        int entry = 0;
+        for (const gamefile::Bytecode* code : {&event, &square}) {
+            auto uses = code->variableUses.find(name);
+            if (uses != code->variableUses.end())
+                for (uint32_t at : uses->second) def.uses.push_back({entry, at});
+            ++entry;
+        }
+        vari.variables.push_back(def);
+    }
+    writer.Variables(vari);
+    gamefile::FunctionsDef func;
+    for (const auto& [name, uses] : event.functionUses) {
+        gamefile::FunctionDef def{.name = name};
+        for (uint32_t at : uses) def.uses.push_back({0, at});
+        func.functions.push_back(def);
+    }
+    writer.Functions(func);
+    writer.Scripts({{.name = "scr_square", .code_id = 1}});
+    writer.Objects({{.name = "obj_calc", .events = {{0, 0, {0}}}}});
+    writer.Rooms({{.name = "rm_calc",
+                   .creation_code = 2,
+                   .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001, .creation_code = 3}}}});
+    return writer.Build();
+}
+
+TEST_F(RunnerEndToEnd, TheRunnerRunsACreateEventWrittenInBytecode) {
+    Write("bytecode.win", Bytes(BytecodeGame("")));
+    std::remove((folder + "/debug.txt").c_str());
+    const RunResult result = RunRunner(
+        runner, folder, {"-headless", "-trace", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "bytecode.win"});
+    const std::string logged = Read("out.txt") + Read("debug.txt");
+    EXPECT_EQ(result.exitCode, 0) << logged;
+    EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
+    // The Create event ran, and called its script once for each number; the instance's and the
+    // room's creation code ran after it.
+    EXPECT_TRUE(InOrder(logged, {"Entering main loop.\n", "script = gml_Object_obj_calc_Create_0\n",
+                                 "script = gml_RoomCC_rm_calc_0_Create\n", "script = gml_Room_rm_calc_Create\n"}))
+        << logged;
+    size_t calls = 0;
+    for (size_t at = logged.find("script call = scr_square\n"); at != std::string::npos;
+         at = logged.find("script call = scr_square\n", at + 1))
+        ++calls;
+    EXPECT_EQ(calls, 10u) << logged;
+}
+
+TEST_F(RunnerEndToEnd, AnErrorInBytecodeIsAFatalReportNamingTheEventAndTheCode) {
+    Write("broken.win", Bytes(BytecodeGame("", "push.v global.total\npopz.v\n")));
+    const std::string logged = RunLogged("broken.win");
+    EXPECT_NE(lastExitCode, 0) << logged;
+    EXPECT_TRUE(InOrder(logged, {"FATAL ERROR in\naction number 1\nof Create Event\nfor object obj_calc:\n\n\n",
+                                 "Variable global.total(100000, -2147483648) not set before reading it.\n",
+                                 "at gml_Object_obj_calc_Create_0\n"}))
+        << logged;
+}
+
+TEST_F(CompiledGameEndToEnd, ABytecodeCreateEventComputesAndReportsItsValue) {
+    Write("bytecode.win", Bytes(BytecodeGame("e2e_print")));
+    const RunResult result = RunRunner(game, folder, {"-headless", "-output", "out.txt", "-game", "bytecode.win"},
+                                       {"E2E_GAME_BYTECODE=1"});
+    EXPECT_EQ(result.exitCode, 0) << result.output << Read("out.txt");
+    // 1 + 4 + 9 + ... + 100
+    EXPECT_EQ(result.output, "e2e value 385\n") << Read("out.txt");
 }
 
 } // namespace

@@ -270,34 +270,31 @@ TEST_F(CodeEntries, ScriptsWithoutACodeTableFailPreparationWithTheCompilationMes
     Error_ResetState();
 }
 
-TEST_F(CodeEntries, BytecodeEntriesRunThroughTheInterpreterHook) {
+TEST_F(CodeEntries, BytecodeEntriesRunThroughTheInterpreter) {
     Code_SetCompiledTable(nullptr, 0);
-    static const uint8_t kCode[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    static int s_runs;
-    s_runs = 0;
+    // push.d 8; conv.d.v; ret.v
+    static const uint8_t kCode[] = {0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x20, 0x40,
+                                    0, 0, 0x50, 0x07, 0, 0, 0x05, 0x9C};
     Code_SetBytecodeHooks({
         [] { return int32_t{2}; },
         [](int32_t index, CodeRecordInfo* out) {
             if (index != 1) return false;
-            *out = {"vtl_Script_scr", kCode, 8, 2, 1, 0, "return 1;", nullptr, 0};
+            *out = {"vtl_Script_scr", kCode, sizeof kCode, 2, 1, 0, "return 8;", nullptr, 0};
             return true;
         },
-        [](const VMBuffer& code, CInstance*, CInstance*, RValue& result) {
-            ++s_runs;
-            RValue_Free(result);
-            result = make_real(code.length);
-        },
+        nullptr, 0, 0,
     });
     CCode code(1, 0);
     EXPECT_STREQ(code.m_name, "vtl_Script_scr");
-    EXPECT_STREQ(code.m_text, "return 1;");
+    EXPECT_STREQ(code.m_text, "return 8;");
     EXPECT_EQ(code.m_localCount, 2);
     RValue result = make_undefined();
     EXPECT_TRUE(Code_Execute(kSelf, kOther, &code, result));
-    EXPECT_EQ(s_runs, 1);
+    EXPECT_EQ(RValue_Kind(result), VALUE_REAL);
     EXPECT_EQ(result.real, 8);
     CCode missing(0, 0);
     EXPECT_EQ(missing.m_pCode, nullptr);
-    EXPECT_TRUE(Code_Execute(kSelf, kOther, &missing, result));
-    EXPECT_EQ(s_runs, 1);
+    RValue untouched = make_real(-1);
+    EXPECT_TRUE(Code_Execute(kSelf, kOther, &missing, untouched));
+    EXPECT_EQ(untouched.real, -1);
 }

@@ -85,7 +85,9 @@ TEST_P(GameFileChains, ParsedRecordsFollowTheirChainsAndPatchThem) {
     EXPECT_EQ(ImageU32(image, a + 28), 0xC000000Cu) << "score";
     EXPECT_EQ(ImageU32(image, a + 20), 0x12345678u) << "a function operand becomes the id";
     EXPECT_EQ(ImageU32(image, b + 12), 0x12345678u);
-    EXPECT_EQ(ImageU32(image, a + 16), 0xD9020000u) << "instruction words are left alone";
+    // Chains leave instruction words alone; an old-format file's words are converted to the
+    // runner's numbering when it loads (its 0xD9 is the older numbering's bf).
+    EXPECT_EQ(ImageU32(image, a + 16), new_format ? 0xD9020000u : 0xD8020000u) << "instruction words are left alone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, GameFileChains, testing::Values(ChainCase{14}, ChainCase{16}),

@@ -7,9 +7,14 @@
 // - code entry 2 is a Game Start event that writes a text file through the file built-ins,
 //   reads it back and prints "e2e file read: <text>", and leaves config.ini open with a change,
 //   which the program writes when it ends.
+//
+// With E2E_GAME_BYTECODE set the compiled table stays out (the game file's bytecode runs) and
+// the built-in e2e_print(value) prints "e2e value <text form of value>" on standard output.
 #include "core/Code_Entry.h"
 #include "core/Function_Table.h"
+#include "core/String_Support.h"
 #include "core/VM_Call.h"
+#include "core/Value_Text.h"
 #include "world/Event_Dispatch.h"
 #include "app/Main_Startup.h"
 #include "platform/File_Builtins.h"
@@ -86,6 +91,14 @@ void FilesGameStart(CInstance*, CInstance*) {
     RValue_Free(text);
     Direct_ini_open("config.ini");
     Direct_ini_write_real("Settings", "volume", 0.5);
+
+void F_E2EPrint(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    TextBuilder text;
+    if (argc > 0) TextBuilder_AppendValue(text, args[0]);
+    std::printf("e2e value %s\n", TextBuilder_Text(text));
+    std::fflush(stdout);
+    TextBuilder_Free(text);
+    RValue_SetReal(result, 0);
 }
 
 const CompiledCodeEntry kCompiledTable[] = {
@@ -101,6 +114,9 @@ int main(int argc, char** argv) {
         const int steps = std::atoi(wanted);
         if (steps > 0 && steps <= 100000) g_stepsWanted = steps;
     }
-    Code_SetCompiledTable(kCompiledTable, static_cast<int32_t>(sizeof kCompiledTable / sizeof kCompiledTable[0]));
+    if (std::getenv("E2E_GAME_BYTECODE") != nullptr)
+        Function_Add("e2e_print", F_E2EPrint, 1, 0);
+    else
+        Code_SetCompiledTable(kCompiledTable, static_cast<int32_t>(sizeof kCompiledTable / sizeof kCompiledTable[0]));
     return Main_Entry(argc, argv);
 }

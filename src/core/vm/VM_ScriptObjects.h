@@ -1,0 +1,96 @@
+// The interpreter's side of script-object mode: the operator variants that follow the
+// conversion rules of the script-object library, the comparison kinds 7-15, the object scopes
+// -9 and -10, calls of function values, and the library's pending exceptions.
+//
+// The library installs its operations here. Without a library, an instruction that needs one
+// stops with a fatal interpreter error saying so, and the type and reference errors the
+// instructions raise are fatal interpreter errors with their messages (nothing could catch
+// them).
+#pragma once
+
+#include "core/Function_Table.h"
+#include "core/Value_RValue.h"
+
+#include <cstdint>
+
+class CInstance;
+class ZOObjectBase;
+struct VMFrame;
+struct VMInstruction;
+
+// Status of the library's conversions.
+enum VMConversion : int {
+    VM_CONVERTED = 0,
+    VM_CONVERSION_FAILED = 1, // a type error is due
+    VM_EXCEPTION_PENDING = 2,
+};
+
+// What a function value calls.
+struct VMCallable {
+    enum Kind { NotCallable, Script, Native } kind = NotCallable;
+    int32_t scriptIndex = -1;      // Script: the script it runs
+    ZOObjectBase* scope = nullptr; // Script: the prototype of its locals
+    TRoutine native = nullptr;     // Native: the built-in it calls
+};
+
+struct VMScriptObjectLibrary {
+    int (*toNumber)(RValue& out, const RValue& value);
+    int (*toPrimitive)(RValue& out, const RValue& value);
+    int (*toString)(RValue& out, const RValue& value);
+    int (*toObject)(RValue& out, const RValue& value);
+    int (*toInt32)(RValue& out, const RValue& value);
+    int (*toUint32)(RValue& out, const RValue& value);
+    bool (*toBoolean)(const RValue& value);
+    // out: a value whose payload, read as a number, is not 0 when the operands are equal.
+    int (*abstractEquality)(RValue& out, const RValue& left, const RValue& right);
+    bool (*sameValue)(const RValue& left, const RValue& right);
+    // out: a bool, or undefined when a NaN takes part.
+    int (*relationalCompare)(RValue& out, const RValue& left, const RValue& right, bool leftFirst);
+    bool (*hasProperty)(const RValue& object, const char* name);
+    // Scope -9: variable `id` of the object value (name, then slot, then prototypes; accessors
+    // resolved); scope -10: the member of a container by key.
+    int (*getProperty)(const RValue& object, int32_t id, int32_t index, RValue& out);
+    int (*putProperty)(const RValue& object, int32_t id, int32_t index, const RValue& value);
+    int (*getMember)(const RValue& container, const RValue& key, RValue& out);
+    int (*putMember)(const RValue& container, const RValue& key, const RValue& value);
+    // Deletes variable `id` of the object (scope -9), or the member `key` names (scope -10).
+    int (*deleteProperty)(const RValue& object, int32_t id, const RValue* key, bool* deleted);
+    VMCallable (*resolveCallable)(const RValue& callee);
+    void (*throwTypeError)(const char* message);
+    void (*throwReferenceError)(const char* message);
+    bool (*exceptionPending)();
+    // After an instruction left an exception pending: true when the frame (at its call depth)
+    // catches it; the library then gives the stack position to reset to and the exception
+    // value (which the interpreter pushes), and clears the pending state.
+    bool (*catchException)(const VMFrame& frame, int32_t* stackPosition, RValue* exception);
+};
+
+// Installs the library (null: none).
+void VM_SetScriptObjectLibrary(const VMScriptObjectLibrary* library);
+extern const VMScriptObjectLibrary* g_pVMScriptObjectLibrary;
+
+// Asked after every instruction, so inline: false at once without a library.
+inline bool VM_ScriptObjects_ExceptionPending() {
+    return g_pVMScriptObjectLibrary != nullptr && g_pVMScriptObjectLibrary->exceptionPending != nullptr &&
+           g_pVMScriptObjectLibrary->exceptionPending();
+}
+// The frame catches a pending exception when the library says so: false to unwind.
+bool VM_ScriptObjects_Catch(VMFrame& f);
+
+// Raises the library's type or reference error (message formatted with `name`); without a
+// library the run stops with the message.
+void VM_ScriptObjects_TypeError(VMFrame& f, const char* message);
+void VM_ScriptObjects_ReferenceError(VMFrame& f, const char* format, const char* name);
+
+// Scopes -9 (variable `id` of `object`) and -10 (member `key` of the container `object`): false
+// when the instruction stopped (an error was raised).
+bool VM_ScriptObjects_ReadScope(VMFrame& f, int32_t scope, int32_t id, int32_t index, const RValue& object,
+                                const RValue& key, RValue& out);
+bool VM_ScriptObjects_WriteScope(VMFrame& f, int32_t scope, int32_t id, int32_t index, const RValue& object,
+                                 const RValue& key, const RValue& value);
+// Pop with source type 8: deletes the variable (scopes -9 and -10) or, for local scopes,
+// pushes a bool; false when the instruction stopped.
+bool VM_ScriptObjects_Delete(VMFrame& f, int32_t scope, int32_t id, const RValue& object, const RValue& key);
+
+// call.v: calls the function value on the stack (callee on top, then this, then arguments).
+void VM_ScriptObjects_CallValue(VMFrame& f, const VMInstruction& in);
