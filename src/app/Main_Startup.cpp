@@ -7,7 +7,6 @@
 #include "core/Support_Timer.h"
 #include "core/VM_StackTrace.h"
 #include "core/vm/VM_Exec.h"
-#include "gfx/Window_Dialog.h"
 #include "world/Event_Names.h"
 #include "app/Main_AtSignFiles.h"
 #include "app/Main_Paths.h"

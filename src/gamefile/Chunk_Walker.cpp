@@ -114,6 +114,13 @@ bool LoadTimelines(GameData& data, const ChunkRange& chunk) {
     return TimeLine_ReadChunk(data, chunk, &data.timelines) && Chunk_Keep(data, chunk) && TimeLine_Load(data);
 }
 
+// A reader's own message already names the chunk ("PATH chunk: ..."); the failure names it once.
+bool FailWithReaderMessage(GameData& data, const ChunkRange& chunk, std::string error) {
+    const std::string prefix = std::string(chunk.tag) + " chunk: ";
+    if (error.compare(0, prefix.size(), prefix) == 0) error.erase(0, prefix.size());
+    return Chunk_Fail(data, chunk.tag, error);
+}
+
 // Backgrounds and fonts: their records are read at once; the page entries they name are used in
 // place in the image (the entry table comes later in the file).
 bool LoadBackgrounds(GameData& data, const ChunkRange& chunk) {
@@ -123,7 +130,7 @@ bool LoadBackgrounds(GameData& data, const ChunkRange& chunk) {
     source.chunk_size = chunk.length;
     source.version2 = data.header.Version2Mode();
     std::string error;
-    if (!Background_LoadChunk(source, &error)) return Chunk_Fail(data, chunk.tag, error.substr(std::strlen("BGND chunk: ")));
+    if (!Background_LoadChunk(source, &error)) return FailWithReaderMessage(data, chunk, error);
     return true;
 }
 
@@ -133,7 +140,7 @@ bool LoadFonts(GameData& data, const ChunkRange& chunk) {
     source.chunk_offset = chunk.offset;
     source.chunk_size = chunk.length;
     std::string error;
-    if (!Font_LoadChunk(source, &error)) return Chunk_Fail(data, chunk.tag, error.substr(std::strlen("FONT chunk: ")));
+    if (!Font_LoadChunk(source, &error)) return FailWithReaderMessage(data, chunk, error);
     return true;
 }
 
@@ -158,11 +165,6 @@ bool LoadAudioData(GameData& data, const ChunkRange& chunk) {
                             ? Audio_WAVs(data.Image(), chunk.offset, chunk.length, 0, &error)
                             : Wave_Init(data.Image(), chunk.offset, chunk.length, &error);
     return loaded || Chunk_Fail(data, chunk.tag, error);
-// A reader's own message already names the chunk ("PATH chunk: ..."); the failure names it once.
-bool FailWithReaderMessage(GameData& data, const ChunkRange& chunk, std::string error) {
-    const std::string prefix = std::string(chunk.tag) + " chunk: ";
-    if (error.compare(0, prefix.size(), prefix) == 0) error.erase(0, prefix.size());
-    return Chunk_Fail(data, chunk.tag, error);
 }
 
 // Paths and the language table: read from the image through their checked readers.

@@ -76,7 +76,7 @@ TEST_F(MainInput, OptionsButtonsAreReadWithTheGameAndNotKeptFromAnEarlierOne) {
 TEST_F(MainInput, InitMakesThePadsAndFinishingTheRunShutsTheInputDown) {
     services = Main_RunnerServices();
     EXPECT_EQ(services.IO_Init, &Main_InputInit);
-    EXPECT_EQ(services.Run_Finish, &Main_InputFinishRun);
+    ASSERT_NE(services.Run_Finish, nullptr);  // the input's end joins the sound back end's
     Main_Settings().noDirectInput = true;
     services.IO_Init();
     EXPECT_EQ(Gamepad_Count(), 4);

@@ -86,16 +86,16 @@ TEST(VMGlobalBuiltIns, NamesOfTheGameNotOfAnInstance) {
 }
 
 TEST_F(Garbage, CallstackListsFramesInnermostFirst) {
+    const BuiltinImplList list = CallStack_Builtins();
+    ASSERT_EQ(list.count, 1u);
+    ASSERT_STREQ(list.rows[0].name, "debug_get_callstack");
     // Without frames: a row holding the number 0.
     RValue result = make_undefined();
-    F_DebugGetCallstack(result, nullptr, nullptr, 0, nullptr);
+    list.rows[0].function(result, nullptr, nullptr, 0, nullptr);
     ASSERT_EQ(RValue_ArrayRowLength(result, 0), 1);
     EXPECT_EQ(RValue_Kind(*RefArray_ElementPtr(result, 0)), VALUE_REAL);
     RValue_Free(result);
 
-    const BuiltinImplList list = CallStack_Builtins();
-    ASSERT_EQ(list.count, 1u);
-    ASSERT_STREQ(list.rows[0].name, "debug_get_callstack");
     AddBuiltin("debug_get_callstack", list.rows[0].function, 0);
     StackTraceScope outer("vtl_Script_scr_outer", 4);
     StackTraceScope inner("vtl_Script_scr_inner", -1);
