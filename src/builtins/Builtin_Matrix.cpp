@@ -229,11 +229,14 @@ void F_FrustumBuild(RValue& result, CInstance*, CInstance*, int, RValue*) {
     const Plane planes[6] = {add(column(0), column(3)),      subtract(column(3), column(0)),
                              subtract(column(3), column(1)), add(column(1), column(3)),
                              column(2),                      subtract(column(3), column(2))};
+    // Each plane is scaled to a unit normal, its d with it, so that the sphere test measures true
+    // distances (a d left unscaled puts the far plane wherever the projection's scale puts it).
     for (int i = 0; i < 6; ++i) {
         Plane p = planes[i];
         float scale = 1.0f / std::sqrt(p.a * p.a + p.b * p.b + p.c * p.c);
-        if (!std::isfinite(scale)) scale = 0.0f; // a plane without a normal tests only its d
-        g_Frustum[i] = Plane{p.a * scale, p.b * scale, p.c * scale, p.d};
+        if (!std::isfinite(scale)) scale = 0.0f; // a plane without a normal accepts everything
+        g_Frustum[i] = scale != 0.0f ? Plane{p.a * scale, p.b * scale, p.c * scale, p.d * scale}
+                                     : Plane{0.0f, 0.0f, 0.0f, 0.0f};
     }
     RValue_SetReal(result, 0.0);
 }

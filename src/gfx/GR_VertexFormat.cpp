@@ -31,6 +31,19 @@ gfx::VertexElementType DeclarationType(int32_t type) {
     return kTypes[std::clamp(type, 1, 6) - 1];
 }
 
+// Usages 1..14 in the device's terms.
+gfx::VertexUsage DeclarationUsage(int32_t usage) {
+    static constexpr gfx::VertexUsage kUsages[] = {
+        gfx::VertexUsage::Position,   gfx::VertexUsage::Colour,
+        gfx::VertexUsage::Normal,     gfx::VertexUsage::TextureCoordinate,
+        gfx::VertexUsage::BlendWeight, gfx::VertexUsage::BlendIndices,
+        gfx::VertexUsage::PointSize,  gfx::VertexUsage::Tangent,
+        gfx::VertexUsage::Binormal,   gfx::VertexUsage::TessellationFactor,
+        gfx::VertexUsage::TransformedPosition, gfx::VertexUsage::Fog,
+        gfx::VertexUsage::Depth,      gfx::VertexUsage::Sample};
+    return kUsages[std::clamp(usage, 1, 14) - 1];
+}
+
 bool LookupForBatch(uint32_t formatId, SUserVertexFormat* out) {
     const SVertexFormat* format = VertexFormat_Find(int32_t(formatId));
     if (!format) return false;
@@ -74,8 +87,7 @@ void SVertexFormat::CreateNative() {
         for (size_t j = 0; j < i; ++j)
             if (elements[j].usage == element.usage) ++usageIndex;
         declaration.push_back(gfx::VertexElement{element.offset, DeclarationType(element.type),
-                                                 gfx::VertexUsage(std::clamp(element.usage, 1, 14) - 1),
-                                                 usageIndex});
+                                                 DeclarationUsage(element.usage), usageIndex});
     }
     native = device && !declaration.empty()
                  ? device->CreateVertexDeclaration(declaration.data(), int32_t(declaration.size()))
