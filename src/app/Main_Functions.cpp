@@ -1,5 +1,6 @@
 #include "app/Main_Functions.h"
 
+#include "builtins/Builtin_Vertex.h"
 #include "core/Function_Table.h"
 #include "ds/Buffer_Builtins.h"
 #include "ds/DS_Family.h"
@@ -20,6 +21,7 @@ void Main_InitVTLFunctions(GameData&) {
 
 void Main_ApplyReleaseModeToBuiltins(bool checked) {
     DS_BindGridAccessors(checked);
+    Vertex_SetChecked(checked);
 }
 
 void Main_InstallBuiltins() {

@@ -4,10 +4,13 @@
 #include "app/Main_Graphics.h"
 
 #include "core/Console_Output.h"
+#include "ds/Buffer_Graphics.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Target.h"
+#include "gfx/GR_VertexBuffer.h"
+#include "gfx/GR_VertexFormat.h"
 #include "gfx/Image_Table.h"
 #include "gfx/Window_Main.h"
 #include "resources/Sprite_Draw.h"
@@ -73,6 +76,24 @@ void FinishDevice() {
     GR_Shutdown();
 }
 
+// The buffer built-ins read scripts' vertex buffers and formats through these.
+bool VertexBufferForBuffers(int id, BufferVertexSource* out) {
+    const SUserVertexBuffer* buffer = VertexBuffer_Get(id);
+    if (!buffer) return false;
+    out->data = buffer->data;
+    out->vertexCount = int(buffer->vertexCount);
+    out->frozen = buffer->frozen;
+    out->formatId = buffer->format;
+    return true;
+}
+
+int VertexSizeForBuffers(int formatId) {
+    const SVertexFormat* format = VertexFormat_Find(formatId);
+    return format ? format->stride : -1;
+}
+
+const BufferVertexAccess kVertexAccess = {VertexBufferForBuffers, VertexSizeForBuffers};
+
 } // namespace
 
 void Main_InstallGraphicsServices(RunnerServices& services) {
@@ -84,9 +105,11 @@ void Main_InstallGraphicsServices(RunnerServices& services) {
     services.GR_EndFrame = EndFrame;
     services.GR_Clear = ClearBackBuffer;
     services.GR_GetBackBufferSize = BackBufferSize;
+    services.shutdown[static_cast<int>(MainShutdownStep::VertexFormats)] = VertexFormat_DeleteAll;
     services.shutdown[static_cast<int>(MainShutdownStep::Textures)] = FreeTextures;
     services.shutdown[static_cast<int>(MainShutdownStep::GraphicsDevice)] = FinishDevice;
     services.shutdown[static_cast<int>(MainShutdownStep::MainWindow)] = Window_Destroy;
+    Buffer_InstallVertexAccess(&kVertexAccess);
     Run_SetFrameHooks(BeginFrame, EndFrame);
     RunServices run = Run_Services();
     run.pumpMessages = Window_PumpEvents;

@@ -11,15 +11,15 @@
 
 #include <cstdint>
 
-BuiltinImplList GPUSetter_Builtins();   // gpu_set_*
-BuiltinImplList GPUGetter_Builtins();   // gpu_get_* (the state map aside)
-BuiltinImplList GPUState_Builtins();    // gpu_push_state .. gpu_set_state, draw_flush, draw_texture_flush,
-                                        // Ruvo_EnableAlphaBlend, draw_enable_alphablend
-BuiltinImplList D3D_Builtins();         // d3d_start .. d3d_transform_vertex
-BuiltinImplList D3DLight_Builtins();    // d3d_light_*, d3d_set_lighting, draw_light_*, draw_set_lighting,
-                                        // draw_get_lighting
-BuiltinImplList D3DModel_Builtins();    // d3d_model_*
-BuiltinImplList Matrix_Builtins();      // matrix_*, frustum_*, matrix_stack_*
+BuiltinImplList GPUSetter_Builtins(); // gpu_set_*
+BuiltinImplList GPUGetter_Builtins(); // gpu_get_* (the state map aside)
+BuiltinImplList GPUState_Builtins();  // gpu_push_state .. gpu_set_state, draw_flush, draw_texture_flush,
+                                      // Ruvo_EnableAlphaBlend, draw_enable_alphablend
+BuiltinImplList D3D_Builtins();       // d3d_start .. d3d_transform_vertex
+BuiltinImplList D3DLight_Builtins();  // d3d_light_*, d3d_set_lighting, draw_light_*, draw_set_lighting,
+                                      // draw_get_lighting
+BuiltinImplList D3DModel_Builtins();  // d3d_model_*
+BuiltinImplList Matrix_Builtins();    // matrix_*, frustum_*, matrix_stack_*
 
 // What registering the version-2 set does besides adding names: the draw colour becomes opaque
 // white and the matrix stack's base the identity.

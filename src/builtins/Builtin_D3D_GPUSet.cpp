@@ -1,7 +1,7 @@
 // The gpu_set_* built-ins: each writes render or sampler values into the GPU state record,
 // which the batch sends at its next flush. Every setter's result is -1; a wrong argument count
 // is a non-fatal report that changes nothing.
-#include "builtins/Builtin_ArrayArgs.h"
+#include "builtins/Builtin_D3D_Args.h"
 #include "builtins/Builtin_D3D.h"
 
 #include "core/Console_Output.h"
@@ -96,8 +96,8 @@ void F_SetBlendMode(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 
 // The values of a setter that takes `count` arguments or one array whose first row holds exactly
 // `count` values (at least `count` when `atLeast`); null after the report otherwise.
-const RValue* SetterValues(int argc, const RValue* args, int32_t count, bool atLeast, const char* countMessage,
-                           const char* arrayMessage) {
+const RValue* SetterValues(int argc, const RValue* args, int32_t count, bool atLeast,
+                           const char* countMessage, const char* arrayMessage) {
     if (argc == count) return args;
     if (argc != 1) {
         Report(countMessage);
@@ -114,9 +114,10 @@ const RValue* SetterValues(int argc, const RValue* args, int32_t count, bool atL
 
 void F_SetFog(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, -1.0);
-    const RValue* v = SetterValues(argc, args, 4, false,
-                                   "gpu_set_fog() - wrong number of parameters (parameters are (enable, color, start, end))",
-                                   "gpu_set_fog() - invalid array (must be 4 values)");
+    const RValue* v = SetterValues(
+        argc, args, 4, false,
+        "gpu_set_fog() - wrong number of parameters (parameters are (enable, color, start, end))",
+        "gpu_set_fog() - invalid array (must be 4 values)");
     if (!v) return;
     int32_t enable = ZOGetInt32(v, 0);
     int32_t colour = ZOGetInt32(v, 1);
@@ -140,8 +141,9 @@ void SetBlendFactors(int32_t source, int32_t destination, int32_t sourceAlpha, i
 
 void F_SetBlendModeExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, -1.0);
-    const RValue* v = SetterValues(argc, args, 2, true, "gpu_set_blendmode_ext() - should be passed two parameters",
-                                   "gpu_set_blendmode_ext() - invalid array (must be 2 values)");
+    const RValue* v =
+        SetterValues(argc, args, 2, true, "gpu_set_blendmode_ext() - should be passed two parameters",
+                     "gpu_set_blendmode_ext() - invalid array (must be 2 values)");
     if (!v) return;
     int32_t source = ZOGetInt32(v, 0), destination = ZOGetInt32(v, 1);
     SetBlendFactors(source, destination, source, destination, 0);
@@ -160,8 +162,9 @@ void F_SetBlendModeExtSepAlpha(RValue& result, CInstance*, CInstance*, int argc,
 
 void F_SetColourWriteEnable(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, -1.0);
-    const RValue* v = SetterValues(argc, args, 4, false, "gpu_set_colourwriteenable() - should be passed four parameters",
-                                   "gpu_set_colourwriteenable() - invalid array (must be 4 values)");
+    const RValue* v =
+        SetterValues(argc, args, 4, false, "gpu_set_colourwriteenable() - should be passed four parameters",
+                     "gpu_set_colourwriteenable() - invalid array (must be 4 values)");
     if (!v) return;
     int32_t mask = 0;
     for (int i = 0; i < 4; ++i)
@@ -174,26 +177,42 @@ void F_SetColourWriteEnable(RValue& result, CInstance*, CInstance*, int argc, RV
 enum class SamplerValue { Filter, Repeat, Int32, Float, Anisotropy };
 struct SamplerSetter {
     SamplerValue value;
-    int32_t settings[2]; // the second -1 when one setting
+    int32_t settings[2];    // the second -1 when one setting
     const char* message;    // wrong count of the form for every stage
     const char* extMessage; // wrong count of the _ext form
 };
 constexpr SamplerSetter kSamplerSetters[] = {
-    {SamplerValue::Filter, {kGPUMagFilter, kGPUMinFilter}, "gpu_set_texfilter() - should be passed a single parameter",
+    {SamplerValue::Filter,
+     {kGPUMagFilter, kGPUMinFilter},
+     "gpu_set_texfilter() - should be passed a single parameter",
      "gpu_set_texfilter_ext() - incorrect number of parameters, should be (stage,linear)"},
-    {SamplerValue::Repeat, {kGPUAddressU, kGPUAddressV}, "gpu_set_texrepeat() - should be passed a single parameter",
+    {SamplerValue::Repeat,
+     {kGPUAddressU, kGPUAddressV},
+     "gpu_set_texrepeat() - should be passed a single parameter",
      "gpu_set_texrepeat_ext() - incorrect number of parameters, should be (stage,repeat)"},
-    {SamplerValue::Int32, {kGPUMipFilter, -1}, "gpu_set_texmipfilter() - should be passed a single parameter",
+    {SamplerValue::Int32,
+     {kGPUMipFilter, -1},
+     "gpu_set_texmipfilter() - should be passed a single parameter",
      "gpu_set_texmipfilter_ext() - incorrect number of parameters, should be (stage,filter)"},
-    {SamplerValue::Float, {kGPUMipBias, -1}, "gpu_set_texmipbias() - should be passed a single parameter",
+    {SamplerValue::Float,
+     {kGPUMipBias, -1},
+     "gpu_set_texmipbias() - should be passed a single parameter",
      "gpu_set_texmipbias_ext() - incorrect number of parameters, should be (stage,bias)"},
-    {SamplerValue::Float, {kGPUMinMip, -1}, "gpu_set_texminmip() - should be passed a single parameter",
+    {SamplerValue::Float,
+     {kGPUMinMip, -1},
+     "gpu_set_texminmip() - should be passed a single parameter",
      "gpu_set_texminmip_ext() - incorrect number of parameters, should be (stage,minmip)"},
-    {SamplerValue::Float, {kGPUMaxMip, -1}, "gpu_set_texmaxmip() - should be passed a single parameter",
+    {SamplerValue::Float,
+     {kGPUMaxMip, -1},
+     "gpu_set_texmaxmip() - should be passed a single parameter",
      "gpu_set_texmaxmip_ext() - incorrect number of parameters, should be (stage,maxmip)"},
-    {SamplerValue::Anisotropy, {kGPUMaxAniso, -1}, "gpu_set_texmaxaniso() - should be passed a single parameter",
+    {SamplerValue::Anisotropy,
+     {kGPUMaxAniso, -1},
+     "gpu_set_texmaxaniso() - should be passed a single parameter",
      "gpu_set_texmaxaniso_ext() - incorrect number of parameters, should be (stage,maxaniso)"},
-    {SamplerValue::Int32, {kGPUMipEnable, -1}, "gpu_set_texmipenable() - should be passed a single parameter",
+    {SamplerValue::Int32,
+     {kGPUMipEnable, -1},
+     "gpu_set_texmipenable() - should be passed a single parameter",
      "gpu_set_texmipenable_ext() - incorrect number of parameters, should be (stage,enable)"},
 };
 enum SamplerSetterIndex { kFilter, kRepeat, kMipFilter, kMipBias, kMinMip, kMaxMip, kMaxAniso, kMipEnable };
@@ -216,7 +235,8 @@ bool SamplerSetterValue(const SamplerSetter& setter, const RValue* args, int ind
     case SamplerValue::Anisotropy:
         *out = ZOGetInt32(args, index);
         if (*out >= 1 && *out <= 16) return true;
-        if (g_DebugConsole) g_DebugConsole->Output("gpu_set_tex_max_aniso() - value must be between 1 and 16\n");
+        if (g_DebugConsole)
+            g_DebugConsole->Output("gpu_set_tex_max_aniso() - value must be between 1 and 16\n");
         return false;
     }
     return false;

@@ -9,6 +9,7 @@
 #include "ds/DS_Map.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_GPUState.h"
+#include "gfx/GR_Primitive.h"
 #include "gfx/GR_TPage.h"
 
 #include <cstdio>
@@ -37,10 +38,11 @@ const GPUStateKey kGPURenderKeys[kGPURenderKeyCount] = {
 };
 
 const GPUStateKey kGPUSamplerKeys[kGPUSamplerKeyCount] = {
-    {"magfilter", kGPUMagFilter, false}, {"minfilter", kGPUMinFilter, false}, {"mipfilter", kGPUMipFilter, false},
-    {"addressu", kGPUAddressU, false},   {"addressv", kGPUAddressV, false},   {"mipmip", kGPUMinMip, true},
-    {"maxmip", kGPUMaxMip, true},       {"mipbias", kGPUMipBias, true},      {"maxaniso", kGPUMaxAniso, false},
-    {"mipenable", kGPUMipEnable, false},
+    {"magfilter", kGPUMagFilter, false}, {"minfilter", kGPUMinFilter, false},
+    {"mipfilter", kGPUMipFilter, false}, {"addressu", kGPUAddressU, false},
+    {"addressv", kGPUAddressV, false},   {"mipmip", kGPUMinMip, true},
+    {"maxmip", kGPUMaxMip, true},        {"mipbias", kGPUMipBias, true},
+    {"maxaniso", kGPUMaxAniso, false},   {"mipenable", kGPUMipEnable, false},
 };
 
 namespace {
@@ -101,13 +103,14 @@ void F_GetState(RValue& result, CInstance*, CInstance*, int, RValue*) {
     CDS_Map* map = DS_MapFromIndex(id);
     if (!map) return;
     for (const GPUStateKey& render : kGPURenderKeys)
-        map->AddNamedValue(render.name, StateNumber(g_GPUState.GetRenderState(render.id), render.isFloat), nullptr);
+        map->AddNamedValue(render.name, StateNumber(g_GPUState.GetRenderState(render.id), render.isFloat),
+                           nullptr);
     char key[32];
     for (const GPUStateKey& sampler : kGPUSamplerKeys)
         for (int32_t stage = 0; stage < kGPUSamplerStages; ++stage) {
             std::snprintf(key, sizeof key, "%s%d", sampler.name, stage);
-            map->AddNamedValue(key, StateNumber(g_GPUState.GetSamplerState(stage, sampler.id), sampler.isFloat),
-                               nullptr);
+            map->AddNamedValue(
+                key, StateNumber(g_GPUState.GetSamplerState(stage, sampler.id), sampler.isFloat), nullptr);
         }
     result.real = id;
 }
@@ -161,4 +164,10 @@ const BuiltinImpl kGPUStateBuiltins[] = {
 
 BuiltinImplList GPUState_Builtins() {
     return MakeBuiltinImplList(kGPUStateBuiltins);
+}
+
+void D3D_PrepareVersion2() {
+    GR_Draw_SetColour(0xFFFFFF);
+    GR_Draw_SetAlpha(1.0f);
+    Matrix_StackReset();
 }

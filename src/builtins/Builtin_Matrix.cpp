@@ -4,7 +4,7 @@
 //
 // A script matrix is an array whose first row holds 16 numbers m[0][0], m[0][1] .. m[3][3];
 // elements that are not numbers are converted, then every element is rounded to a float.
-#include "builtins/Builtin_ArrayArgs.h"
+#include "builtins/Builtin_D3D_Args.h"
 #include "builtins/Builtin_D3D.h"
 
 #include "core/Error_Runtime.h"
@@ -68,11 +68,6 @@ GR_Matrix FromDevice(const gfx::DeviceMatrix& matrix) {
     return std::bit_cast<GR_Matrix>(matrix);
 }
 
-// Argument `index` as a float; an argument the caller did not pass reads as 0.
-float FloatArg(int argc, RValue* args, int index) {
-    return index < argc ? ZOGetFloat(args, index) : 0.0f;
-}
-
 float Radians(float degrees) {
     return float(double(degrees) * kDegreesToRadians);
 }
@@ -127,15 +122,15 @@ void F_MatrixBuild(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     for (int i = 0; i < 9; ++i)
         v[i] = ZOGetFloat(args, i);
     GR_Matrix matrix;
-    GR_Matrix_BuildTransform(&matrix, v[0], v[1], v[2], -Radians(v[3]), -Radians(v[4]), -Radians(v[5]), v[6], v[7],
-                             v[8]);
+    GR_Matrix_BuildTransform(&matrix, v[0], v[1], v[2], -Radians(v[3]), -Radians(v[4]), -Radians(v[5]), v[6],
+                             v[7], v[8]);
     SetMatrixResult(result, matrix);
 }
 
 void F_MatrixBuildLookAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     float v[9];
     for (int i = 0; i < 9; ++i)
-        v[i] = FloatArg(argc, args, i);
+        v[i] = D3D_FloatArg(argc, args, i);
     GR_Matrix matrix;
     GR_Matrix_LookAt(&matrix, {v[0], v[1], v[2]}, {v[3], v[4], v[5]}, {v[6], v[7], v[8]});
     SetMatrixResult(result, matrix);
@@ -143,30 +138,30 @@ void F_MatrixBuildLookAt(RValue& result, CInstance*, CInstance*, int argc, RValu
 
 void F_MatrixBuildOrtho(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     GR_Matrix matrix;
-    GR_Matrix_Ortho(&matrix, FloatArg(argc, args, 0), FloatArg(argc, args, 1), FloatArg(argc, args, 2),
-                    FloatArg(argc, args, 3));
+    GR_Matrix_Ortho(&matrix, D3D_FloatArg(argc, args, 0), D3D_FloatArg(argc, args, 1), D3D_FloatArg(argc, args, 2),
+                    D3D_FloatArg(argc, args, 3));
     SetMatrixResult(result, matrix);
 }
 
 void F_MatrixBuildPerspective(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    float width = FloatArg(argc, args, 0), height = FloatArg(argc, args, 1);
+    float width = D3D_FloatArg(argc, args, 0), height = D3D_FloatArg(argc, args, 1);
     if (width == 0.0f || height == 0.0f) {
         Error_Runtime("matrix_build_projection_perspective() - can't have width or height of zero");
         return;
     }
     GR_Matrix matrix;
-    GR_Matrix_Perspective(&matrix, width, height, FloatArg(argc, args, 2), FloatArg(argc, args, 3));
+    GR_Matrix_Perspective(&matrix, width, height, D3D_FloatArg(argc, args, 2), D3D_FloatArg(argc, args, 3));
     SetMatrixResult(result, matrix);
 }
 
 void F_MatrixBuildPerspectiveFov(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    float fov = FloatArg(argc, args, 0), aspect = FloatArg(argc, args, 1);
+    float fov = D3D_FloatArg(argc, args, 0), aspect = D3D_FloatArg(argc, args, 1);
     if (fov == 0.0f || aspect == 0.0f) {
         Error_Runtime("matrix_build_projection_perspective_fov() - can't have fov or aspect of zero");
         return;
     }
     GR_Matrix matrix;
-    GR_Matrix_PerspectiveFov(&matrix, Radians(fov), aspect, FloatArg(argc, args, 2), FloatArg(argc, args, 3));
+    GR_Matrix_PerspectiveFov(&matrix, Radians(fov), aspect, D3D_FloatArg(argc, args, 2), D3D_FloatArg(argc, args, 3));
     SetMatrixResult(result, matrix);
 }
 
@@ -203,7 +198,7 @@ void F_MatrixTransformVertex(RValue& result, CInstance*, CInstance*, int argc, R
         Error_Runtime("Illegal matrix");
         return;
     }
-    double x = FloatArg(argc, args, 1), y = FloatArg(argc, args, 2), z = FloatArg(argc, args, 3);
+    double x = D3D_FloatArg(argc, args, 1), y = D3D_FloatArg(argc, args, 2), z = D3D_FloatArg(argc, args, 3);
     double m[16];
     for (int i = 0; i < 16; ++i)
         m[i] = ElementOf(row[i]);
@@ -226,9 +221,12 @@ void F_FrustumBuild(RValue& result, CInstance*, CInstance*, int, RValue*) {
     auto column = [&](int j) { return Plane{m.m[0][j], m.m[1][j], m.m[2][j], m.m[3][j]}; };
     auto add = [](Plane p, Plane q) { return Plane{p.a + q.a, p.b + q.b, p.c + q.c, p.d + q.d}; };
     auto subtract = [](Plane p, Plane q) { return Plane{p.a - q.a, p.b - q.b, p.c - q.c, p.d - q.d}; };
-    const Plane planes[6] = {add(column(0), column(3)),      subtract(column(3), column(0)),
-                             subtract(column(3), column(1)), add(column(1), column(3)),
-                             column(2),                      subtract(column(3), column(2))};
+    const Plane planes[6] = {add(column(0), column(3)),
+                             subtract(column(3), column(0)),
+                             subtract(column(3), column(1)),
+                             add(column(1), column(3)),
+                             column(2),
+                             subtract(column(3), column(2))};
     // Each plane is scaled to a unit normal, its d with it, so that the sphere test measures true
     // distances (a d left unscaled puts the far plane wherever the projection's scale puts it).
     for (int i = 0; i < 6; ++i) {
@@ -242,8 +240,8 @@ void F_FrustumBuild(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 
 void F_FrustumTestSphere(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    double x = FloatArg(argc, args, 0), y = FloatArg(argc, args, 1), z = FloatArg(argc, args, 2);
-    float radius = FloatArg(argc, args, 3);
+    double x = D3D_FloatArg(argc, args, 0), y = D3D_FloatArg(argc, args, 1), z = D3D_FloatArg(argc, args, 2);
+    float radius = D3D_FloatArg(argc, args, 3);
     RValue_SetReal(result, 1.0);
     for (const Plane& p : g_Frustum) {
         float t = float(p.b * y + p.a * x + p.c * z);

@@ -126,9 +126,9 @@ void F_WriteUnchecked(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < writer.argc) return;
     SUserVertexBuffer* buffer = VertexBuffer_Get(ZOGetInt32(args, 0));
     if (!buffer || buffer->frozen || !buffer->Building()) return;
-    if (uint8_t* at = VertexBuffer_NextElement(buffer, VertexElement_Size(writer.type))) Store(writer, at, args);
+    if (uint8_t* at = VertexBuffer_NextElement(buffer, VertexElement_Size(writer.type)))
+        Store(writer, at, args);
 }
-
 
 // --- buffers ------------------------------------------------------------------------------------------
 
@@ -297,7 +297,8 @@ void F_GetBufferSize(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 
 // Vertex buffers from binary buffers: the checks of both forms, then the copy.
 void CreateFromBuffer(RValue& result, int argc, RValue* args, bool ext) {
-    const std::string prefix = ext ? "vertex_create_buffer_from_buffer_ext: " : "vertex_create_buffer_from_buffer: ";
+    const std::string prefix =
+        ext ? "vertex_create_buffer_from_buffer_ext: " : "vertex_create_buffer_from_buffer: ";
     RValue_SetReal(result, -1.0);
     if (argc != (ext ? 4 : 2)) {
         Error_Runtime("%sIllegal argument count", prefix.c_str());
@@ -331,8 +332,8 @@ void CreateFromBuffer(RValue& result, int argc, RValue* args, bool ext) {
         if (id >= 0 && bytes > 0 && source->GetSize() > 0) {
             const bool wraps = source->GetType() == eBuffer_Wrap;
             const int32_t start = wraps ? offset : std::clamp(offset, 0, source->GetSize() - 1);
-            Memory_CopyWrapped(VertexBuffer_Get(id)->data, int32_t(bytes), source->GetData(), source->GetSize(),
-                               start, int32_t(bytes), 0, false, wraps);
+            Memory_CopyWrapped(VertexBuffer_Get(id)->data, int32_t(bytes), source->GetData(),
+                               source->GetSize(), start, int32_t(bytes), 0, false, wraps);
         }
     }
     if (id < 0) {

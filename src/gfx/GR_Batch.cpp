@@ -1,11 +1,11 @@
 #include "gfx/GR_Batch.h"
 
 #include "core/Console_Output.h"
+#include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_Texture.h"
-#include "core/Error_Runtime.h"
 
 #include <algorithm>
 #include <cstring>

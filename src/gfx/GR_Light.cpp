@@ -53,7 +53,8 @@ void GR_Light_DefineAmbient(uint32_t colour) {
     material.emissive = gfx::ColourValue{0.0f, 0.0f, 0.0f, 0.0f};
     material.power = 1.0f;
     device->SetMaterial(material);
-    uint32_t argb = (colour & 0xFF000000u) | (colour & 0xFF) << 16 | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+    uint32_t argb =
+        (colour & 0xFF000000u) | (colour & 0xFF) << 16 | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
     device->SetRenderState(gfx::RenderState::Ambient, argb);
 }
 

@@ -18,16 +18,16 @@ enum LightKind : int32_t {
 // One light as the built-ins keep it; colours are 0..1, an unset light is all zero.
 struct SLightEntry {
     int32_t type = kLightDirectional;
-    float enabled = 0.0f;      // 1 or 0
-    float colour[4] = {};      // red, green, blue, alpha
-    float position[4] = {};    // x, y, z, range of a point light
-    float direction[4] = {};   // towards a directional light (the negated unit direction) and 1
+    float enabled = 0.0f;    // 1 or 0
+    float colour[4] = {};    // red, green, blue, alpha
+    float position[4] = {};  // x, y, z, range of a point light
+    float direction[4] = {}; // towards a directional light (the negated unit direction) and 1
 };
 
 struct SLightState {
     SLightEntry lights[kLightCount];
-    int32_t ambient = -1;   // script colour as given
-    bool lighting = false;  // the lighting switch of the built-ins
+    int32_t ambient = -1;  // script colour as given
+    bool lighting = false; // the lighting switch of the built-ins
 };
 extern SLightState g_Lights;
 

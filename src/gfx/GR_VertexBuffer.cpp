@@ -126,7 +126,8 @@ bool VertexBuffer_EnsureVertexRoom(SUserVertexBuffer* buffer, int32_t stride) {
     return true;
 }
 
-uint8_t* VertexBuffer_LocateElement(SUserVertexBuffer* buffer, int32_t type, int32_t usage, VertexWriteError* error) {
+uint8_t* VertexBuffer_LocateElement(SUserVertexBuffer* buffer, int32_t type, int32_t usage,
+                                    VertexWriteError* error) {
     *error = VertexWriteError::None;
     const SVertexFormat* format = VertexFormat_Find(buffer->formatBuilding);
     if (!format) {

@@ -16,17 +16,17 @@ struct SVertexBuffer;
 struct STexture;
 
 struct SUserVertexBuffer {
-    uint8_t* data = nullptr;   // system bytes; none once frozen
-    uint32_t capacity = 0;     // bytes allocated
-    uint32_t writeOffset = 0;  // bytes written: the buffer's length
+    uint8_t* data = nullptr;     // system bytes; none once frozen
+    uint32_t capacity = 0;       // bytes allocated
+    uint32_t writeOffset = 0;    // bytes written: the buffer's length
     uint32_t elementCounter = 0; // elements of the current vertex written by the unchecked writers
     uint32_t elementsPerVertex = 0;
-    uint32_t writtenMask = 0;  // elements of the current vertex written by the checked writers
+    uint32_t writtenMask = 0; // elements of the current vertex written by the checked writers
     uint32_t vertexCount = 0;
     bool frozen = false;
-    int32_t formatBuilding = -1; // between begin and end
-    int32_t format = -1;         // set by the last end
-    int32_t buildingStride = 0;  // the stride of the format being built
+    int32_t formatBuilding = -1;     // between begin and end
+    int32_t format = -1;             // set by the last end
+    int32_t buildingStride = 0;      // the stride of the format being built
     SVertexBuffer* device = nullptr; // when frozen
 
     bool Building() const { return formatBuilding != -1; }
@@ -62,7 +62,8 @@ bool VertexBuffer_EnsureVertexRoom(SUserVertexBuffer* buffer, int32_t stride);
 // being written; null with the reason when it cannot. Writing the last missing element completes
 // the vertex.
 enum class VertexWriteError { None, FormatInvalid, AlreadyWritten, NotInFormat, NoMemory };
-uint8_t* VertexBuffer_LocateElement(SUserVertexBuffer* buffer, int32_t type, int32_t usage, VertexWriteError* error);
+uint8_t* VertexBuffer_LocateElement(SUserVertexBuffer* buffer, int32_t type, int32_t usage,
+                                    VertexWriteError* error);
 // Where an unchecked writer stores the next element of `size` bytes: at the write offset, which
 // then moves on; a vertex completes after its format's element count.
 uint8_t* VertexBuffer_NextElement(SUserVertexBuffer* buffer, int32_t size);

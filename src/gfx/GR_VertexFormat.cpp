@@ -33,14 +33,20 @@ gfx::VertexElementType DeclarationType(int32_t type) {
 
 // Usages 1..14 in the device's terms.
 gfx::VertexUsage DeclarationUsage(int32_t usage) {
-    static constexpr gfx::VertexUsage kUsages[] = {
-        gfx::VertexUsage::Position,   gfx::VertexUsage::Colour,
-        gfx::VertexUsage::Normal,     gfx::VertexUsage::TextureCoordinate,
-        gfx::VertexUsage::BlendWeight, gfx::VertexUsage::BlendIndices,
-        gfx::VertexUsage::PointSize,  gfx::VertexUsage::Tangent,
-        gfx::VertexUsage::Binormal,   gfx::VertexUsage::TessellationFactor,
-        gfx::VertexUsage::TransformedPosition, gfx::VertexUsage::Fog,
-        gfx::VertexUsage::Depth,      gfx::VertexUsage::Sample};
+    static constexpr gfx::VertexUsage kUsages[] = {gfx::VertexUsage::Position,
+                                                   gfx::VertexUsage::Colour,
+                                                   gfx::VertexUsage::Normal,
+                                                   gfx::VertexUsage::TextureCoordinate,
+                                                   gfx::VertexUsage::BlendWeight,
+                                                   gfx::VertexUsage::BlendIndices,
+                                                   gfx::VertexUsage::PointSize,
+                                                   gfx::VertexUsage::Tangent,
+                                                   gfx::VertexUsage::Binormal,
+                                                   gfx::VertexUsage::TessellationFactor,
+                                                   gfx::VertexUsage::TransformedPosition,
+                                                   gfx::VertexUsage::Fog,
+                                                   gfx::VertexUsage::Depth,
+                                                   gfx::VertexUsage::Sample};
     return kUsages[std::clamp(usage, 1, 14) - 1];
 }
 
@@ -177,7 +183,8 @@ int32_t VertexFormat_End() {
 void VertexFormat_Delete(int32_t id) {
     GR_Batch_Flush();
     std::vector<SVertexFormat*>& bucket = BucketOf(id);
-    auto found = std::find_if(bucket.begin(), bucket.end(), [id](const SVertexFormat* f) { return f->id == id; });
+    auto found =
+        std::find_if(bucket.begin(), bucket.end(), [id](const SVertexFormat* f) { return f->id == id; });
     if (found == bucket.end()) return;
     if (g_Formats.cached == *found || g_Formats.cachedId == id) {
         g_Formats.cached = nullptr;
