@@ -17,18 +17,18 @@
 
 namespace {
 
-MainCheck s_loadGame = nullptr;
+} // namespace
 
-// Reading the game also reads options.ini, whose virtual buttons join the table made for them.
-bool LoadGameWithButtons() {
+void Main_ClearOptionsIni() {
     Options_IniFile().Clear();
-    if (s_loadGame == nullptr || !s_loadGame()) return false;
-    VirtualButton_CreateTable();
-    VirtualButton_ReadIni(Options_IniFile());
-    return true;
 }
 
-void InitInput() {
+void Main_ReadVirtualButtons() {
+    VirtualButton_CreateTable();
+    VirtualButton_ReadIni(Options_IniFile());
+}
+
+void Main_InputInit() {
     const MainSettings& settings = Main_Settings();
     MainProgramState& program = Main_ProgramState();
     IO_SetPointerTables(program.pointerEvents, program.pointerEventsFrame);
@@ -46,10 +46,12 @@ void InitInput() {
     IO_InstallWindowInput();
 }
 
-void FinishRun() {
+void Main_InputFinishRun() {
     IO_RemoveWindowInput();
     IO_Shutdown();
 }
+
+namespace {
 
 int32_t DeviceZeroButton() {
     return IO_GetMouseButton(0);
@@ -92,14 +94,7 @@ void InstallVariableHooks() {
 
 } // namespace
 
-void Main_InstallInputServices(RunnerServices& services) {
-    if (services.RunnerLoadGame != LoadGameWithButtons) {
-        s_loadGame = services.RunnerLoadGame;
-        services.RunnerLoadGame = LoadGameWithButtons;
-    }
-    services.IO_Init = InitInput;
-    services.Run_Finish = FinishRun;
-
+void Main_InstallInputHooks() {
     StepHooks step = Step_Hooks();
     step.input = IO_Update;
     step.keyboard = IO_PerformKeyboardEvents;

@@ -6,4 +6,13 @@
 
 #include "app/Main_Services.h"
 
-void Main_InstallInputServices(RunnerServices& services);
+// Reading the game also reads options.ini: it is cleared before (a restart never rereads an
+// old one) and its virtual buttons are read into a new table after.
+void Main_ClearOptionsIni();
+void Main_ReadVirtualButtons();
+// IO_Init: the pointer tables, the gamepads (once the window exists), the event stages and the
+// window's input reports; the end of a run removes them again.
+void Main_InputInit();
+void Main_InputFinishRun();
+// The step's input stages, the frame's input services and the keyboard and mouse variables.
+void Main_InstallInputHooks();

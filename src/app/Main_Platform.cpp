@@ -16,6 +16,7 @@
 #include "platform/File_SaveArea.h"
 #include "platform/File_TempDirectory.h"
 #include "platform/HighScore_Table.h"
+#include "platform/Input_State.h"
 #include "platform/Platform_Hooks.h"
 #include "world/Variable_Global_BuiltIn.h"
 
@@ -38,21 +39,11 @@ const std::vector<std::string>* CommandLineTokens() {
 
 } // namespace
 
-void Main_InstallPlatformServices(RunnerServices& services) {
-    services.init[static_cast<int>(MainInitStep::TempDirectory)] = TempDirectory_Init;
-    services.init[static_cast<int>(MainInitStep::HighScores)] = HighScore_Init;
-    services.shutdown[static_cast<int>(MainShutdownStep::HighScoresSaved)] = HighScore_Save;
-    services.shutdown[static_cast<int>(MainShutdownStep::TempDirectory)] = TempDirectory_Delete;
-    services.shutdown[static_cast<int>(MainShutdownStep::BinaryFiles)] = File_CloseAll;
-    services.Splash_Load = Main_SplashLoad;
-    services.Splash_Draw = Main_SplashDraw;
-    services.Splash_Free = Main_SplashFree;
-}
-
 void Main_StartFiles(const std::string& gameFile) {
     PlatformHooks hooks = Platform_Hooks();
     hooks.headless = Main_Settings().headless;
     hooks.pumpMessages = Window_PumpEvents;
+    hooks.clearInput = IO_Clear;
     hooks.parameters = CommandLineTokens;
     Platform_SetHooks(hooks);
 

@@ -5,9 +5,6 @@
 
 #include <string>
 
-// Puts the real temporary folder, high scores, file write-back at shutdown and splash into
-// the table.
-void Main_InstallPlatformServices(RunnerServices& services);
 // Once the game's header is read: the platform hooks, the working directory, the save area
 // ($XDG_DATA_HOME/<game name>/, made when missing), the file access of the data structures and
 // the high scores.

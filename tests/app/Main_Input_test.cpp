@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(MainInput, TheStepAndTheFrameReachTheInput) {
-    Main_InstallInputServices(services);
+    Main_InstallInputHooks();
     EXPECT_EQ(Step_Hooks().input, &IO_Update);
     EXPECT_EQ(Step_Hooks().keyboard, &IO_PerformKeyboardEvents);
     EXPECT_EQ(Step_Hooks().joystick, &IO_PerformJoystickEvents);
@@ -59,27 +59,24 @@ TEST_F(MainInput, TheStepAndTheFrameReachTheInput) {
 }
 
 TEST_F(MainInput, OptionsButtonsAreReadWithTheGameAndNotKeptFromAnEarlierOne) {
-    static bool s_withButtons = true;
-    services.RunnerLoadGame = [] {
-        if (s_withButtons)
-            Options_IniFile().OpenFromString("[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=1\n[IO_BUTTON_0]\nW=9\nKEY=VK_LEFT\n");
-        return true;
-    };
-    Main_InstallInputServices(services);
-    Main_InstallInputServices(services); // installing twice keeps one wrapper
-    ASSERT_TRUE(services.RunnerLoadGame());
+    // What loading a game does around reading it: options.ini cleared, then its buttons read.
+    Main_ClearOptionsIni();
+    Options_IniFile().OpenFromString("[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=1\n[IO_BUTTON_0]\nW=9\nKEY=VK_LEFT\n");
+    Main_ReadVirtualButtons();
     ASSERT_NE(VirtualButton_Get(0), nullptr);
     EXPECT_EQ(VirtualButton_Get(0)->flags, VIRTUAL_BUTTON_IN_USE);
     EXPECT_EQ(VirtualButton_Get(0)->right, 9);
     // The next game of the restart loop has no options.ini.
     VirtualButton_FreeTable();
-    s_withButtons = false;
-    ASSERT_TRUE(services.RunnerLoadGame());
+    Main_ClearOptionsIni();
+    Main_ReadVirtualButtons();
     EXPECT_EQ(VirtualButton_Get(0)->flags, 0);
 }
 
 TEST_F(MainInput, InitMakesThePadsAndFinishingTheRunShutsTheInputDown) {
-    Main_InstallInputServices(services);
+    services = Main_RunnerServices();
+    EXPECT_EQ(services.IO_Init, &Main_InputInit);
+    EXPECT_EQ(services.Run_Finish, &Main_InputFinishRun);
     Main_Settings().noDirectInput = true;
     services.IO_Init();
     EXPECT_EQ(Gamepad_Count(), 4);

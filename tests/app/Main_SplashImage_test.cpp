@@ -10,7 +10,7 @@
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_PageItem.h"
 #include "gfx/device/recording/Recording_Device.h"
-#include "resources/Image_Encoders_test.h"
+#include "imageseeds/ImageSeeds_Encoders.h"
 
 #include <cstring>
 #include <fstream>
@@ -33,8 +33,13 @@ protected:
         ASSERT_TRUE(GR_D3D_Init(nullptr, 800, 600, 0, true));
         device = dynamic_cast<gfx::RecordingDevice*>(g_Display.device);
         ASSERT_NE(device, nullptr);
-        Main_InstallGraphicsServices(services);
-        Main_InstallPlatformServices(services);
+        services.GR_BeginFrame = Graphics_BeginFrame;
+        services.GR_EndFrame = Graphics_EndFrame;
+        services.GR_Clear = Graphics_Clear;
+        services.GR_GetBackBufferSize = Graphics_BackBufferSize;
+        services.Splash_Load = Main_SplashLoad;
+        services.Splash_Draw = Main_SplashDraw;
+        services.Splash_Free = Main_SplashFree;
         services.Sleep = [](int64_t) {};
         GR_Batch_Flush();
         device->ClearRecord();
@@ -48,11 +53,11 @@ protected:
     }
     // A 40 x 60 opaque red image.
     void WriteSplash() const {
-        image_test::PNGImage image;
+        image_encoders::PNGImage image;
         image.width = 40;
         image.height = 60;
         for (int i = 0; i < image.width * image.height; ++i) image.rows.insert(image.rows.end(), {255, 0, 0, 255});
-        const image_test::Bytes bytes = image_test::EncodePNG(image);
+        const image_encoders::Bytes bytes = image_encoders::EncodePNG(image);
         std::ofstream(folder + "splash.png", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }

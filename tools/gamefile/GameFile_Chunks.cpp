@@ -4,10 +4,7 @@
 #include <cstdlib>
 
 namespace gamefile {
-namespace {
 
-// A list {count, count offsets}; returns the position of the first offset word so that each
-// record can be pointed at once it is written.
 size_t BeginList(Blob& body, size_t count) {
     body.U32(static_cast<uint32_t>(count));
     size_t first = body.Size();
@@ -18,6 +15,8 @@ size_t BeginList(Blob& body, size_t count) {
 void PointListSlot(Blob& body, ChunkContext& context, size_t first, size_t index) {
     body.PointerAt(first + 4 * index, Ref::Local(context.section, static_cast<uint32_t>(body.Size())));
 }
+
+namespace {
 
 // Event record shared by objects and timelines: {sub-event, action count, action offsets}.
 void WriteEventRecord(Blob& body, ChunkContext& context, int sub, const std::vector<int32_t>& code_ids) {

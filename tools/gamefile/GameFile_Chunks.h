@@ -13,6 +13,12 @@ struct ChunkContext {
     std::vector<std::pair<bool, std::vector<Occurrence>>>& chains;
 };
 
+// A list {count, count offsets}; returns the position of the first offset word so that each
+// record can be pointed at once it is written.
+size_t BeginList(Blob& body, size_t count);
+// Points slot `index` of the list whose first offset word is at `first` at the body's end.
+void PointListSlot(Blob& body, ChunkContext& context, size_t first, size_t index);
+
 void BuildHeader(Blob& body, ChunkContext& context, const HeaderDef& header);
 void BuildOptions(Blob& body, ChunkContext& context, const OptionsDef& options);
 void BuildVariables(Blob& body, ChunkContext& context, const VariablesDef& variables);
@@ -27,6 +33,12 @@ void BuildEmbeddedImages(Blob& body, ChunkContext& context, const std::vector<Em
                          uint32_t version);
 void BuildTimelines(Blob& body, ChunkContext& context, const std::vector<TimelineDef>& timelines);
 void BuildScripts(Blob& body, ChunkContext& context, const std::vector<ScriptDef>& scripts);
+void BuildBackgrounds(Blob& body, ChunkContext& context, const std::vector<BackgroundDef>& backgrounds);
+void BuildFonts(Blob& body, ChunkContext& context, const std::vector<FontDef>& fonts,
+                const std::array<uint16_t, 256>& characters);
+void BuildSounds(Blob& body, ChunkContext& context, const std::vector<SoundDef>& sounds);
+void BuildAudioGroups(Blob& body, ChunkContext& context, const std::vector<std::string>& names);
+void BuildAudioData(Blob& body, ChunkContext& context, const std::vector<std::vector<uint8_t>>& entries);
 // Strings: a list of records {length, text bytes, NUL}; texts are referred to by their first byte.
 void BuildStrings(Blob& body, int section, const std::vector<std::string>& strings,
                   std::vector<uint32_t>& text_locals);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "gamefile/GameFile_Blob.h"
+#include "gamefile/GameFile_Media.h"
 #include "gamefile/GameFile_Sprites.h"
 
 #include <cstdint>
@@ -218,6 +219,15 @@ public:
     int Sprites(const std::vector<SpriteDef>& sprites);
     int EmbeddedImages(const std::vector<EmbeddedImageDef>& images, uint32_t version = 1);
     int Scripts(const std::vector<ScriptDef>& scripts);
+    // Backgrounds and fonts name their images by TPAG entry index.
+    int Backgrounds(const std::vector<BackgroundDef>& backgrounds);
+    int Fonts(const std::vector<FontDef>& fonts,
+              const std::array<uint16_t, 256>& characters = DefaultCharacterTable());
+    int Sounds(const std::vector<SoundDef>& sounds);
+    // Audio groups by name; entry 0 is the default group.
+    int AudioGroups(const std::vector<std::string>& names);
+    // The audio data list ("AUDO"): one entry per WAV or Ogg file image, in index order.
+    int AudioData(const std::vector<std::vector<uint8_t>>& entries);
     // The global start-up code list ("GLOB"): a count, then that many code entry indices.
     int GlobalCode(const std::vector<int32_t>& code_ids);
     int Raw(const std::string& tag, std::vector<uint8_t> body);

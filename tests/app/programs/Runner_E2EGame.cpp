@@ -2,7 +2,9 @@
 // - code entry 0 is a Step event that counts the steps of its instance and, at the step count
 //   given by the environment variable E2E_GAME_STEPS (30 when unset or invalid), prints
 //   "e2e steps <n>" on standard output and ends the game with the new-room code game_end uses;
-// - code entry 1 is a Game Start event that writes a text file through the file built-ins,
+// - code entry 1 is a Create event that calls, through the call table, each built-in named in
+//   the comma-separated list E2E_GAME_CALLS with the one argument 0;
+// - code entry 2 is a Game Start event that writes a text file through the file built-ins,
 //   reads it back and prints "e2e file read: <text>", and leaves config.ini open with a change,
 //   which the program writes when it ends.
 #include "core/Code_Entry.h"
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,15 +37,24 @@ void CounterStep(CInstance*, CInstance*) {
     }
 }
 
-// The File family's order table is the registration's; until it lists these names, the game
-// adds the ones it calls.
-void RegisterFileBuiltins() {
-    for (const BuiltinImplList list : {FileText_Builtins(), FileSystem_Builtins()}) {
-        for (size_t i = 0; i < list.count; ++i) {
-            int32_t id = -1;
-            if (!Function_Find(list.rows[i].name, &id)) Function_Add(list.rows[i].name, list.rows[i].function, -1, 0);
+void CallerCreate(CInstance* self, CInstance* other) {
+    const char* calls = std::getenv("E2E_GAME_CALLS");
+    std::stringstream names(calls != nullptr ? calls : "");
+    std::string name;
+    while (std::getline(names, name, ',')) {
+        int32_t id = -1;
+        if (!Function_Find(name.c_str(), &id)) {
+            std::printf("e2e no built-in %s\n", name.c_str());
+            continue;
         }
+        RValue argument = make_real(0);
+        RValue* arguments[] = {&argument};
+        RValue result = make_undefined();
+        VM_CallBuiltin(self, other, result, 1, id, arguments);
+        RValue_Free(result);
+        std::printf("e2e called %s\n", name.c_str());
     }
+    std::fflush(stdout);
 }
 
 // Calls a built-in by name as compiled code does; the result is the caller's to release.
@@ -63,7 +75,6 @@ void CallForEffect(const char* name, std::vector<RValue> args) {
 }
 
 void FilesGameStart(CInstance*, CInstance*) {
-    RegisterFileBuiltins();
     RValue writer = Call("file_text_open_write", {make_string("e2e/notes.txt")});
     CallForEffect("file_text_write_string", {writer, make_string("written at game start")});
     CallForEffect("file_text_close", {writer});
@@ -79,6 +90,7 @@ void FilesGameStart(CInstance*, CInstance*) {
 
 const CompiledCodeEntry kCompiledTable[] = {
     {"vtl_Object_obj_counter_Step_0", CounterStep, nullptr},
+    {"vtl_Object_obj_caller_Create_0", CallerCreate, nullptr},
     {"vtl_Object_obj_files_Other_2", FilesGameStart, nullptr},
 };
 

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "gfx/device/Device_Interface.h"
+#include "gfx/GR_PageItem.h"
 #include "gfx/device/recording/Recording_Device.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -25,13 +27,17 @@ struct GLFixture {
 };
 
 // Graphics started headless on the recording device (state record, batch, white texture), and
-// shut down again at the end of the test.
+// shut down again at the end of the test, texture table included.
 class RecordingGraphics : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     RecordingDevice* m_device = nullptr;
 };
+
+// Draws what the batch holds, then hands back every textured (24-byte) vertex the device drew,
+// in order, and empties the device's record.
+std::vector<GR_QuadVertex> TakeDrawnQuads(RecordingDevice* device);
 
 // Keeps the graphics driver libraries loaded until the process ends (call after making a GL
 // context), so that the leak check can tell their allocations from ours.

@@ -1,14 +1,16 @@
-#include "Gfx_Test_Support.h"
+#include "support/Gfx_Test_Support.h"
 
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
+#include "gfx/GR_TPage.h"
 #include "gfx/device/gl/GL_Device.h"
 #include "gfx/device/recording/Recording_Device.h"
 
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <link.h>
 
@@ -43,7 +45,22 @@ void RecordingGraphics::SetUp() {
 }
 
 void RecordingGraphics::TearDown() {
+    // Textures a test left behind go with their entries, before the device.
+    GR_Texture_FreeAll();
     GR_Shutdown();
+}
+
+std::vector<GR_QuadVertex> TakeDrawnQuads(RecordingDevice* device) {
+    GR_Batch_Flush();
+    std::vector<GR_QuadVertex> out;
+    for (const RecordedDraw& draw : device->Draws()) {
+        const size_t count = draw.vertices.size() / sizeof(GR_QuadVertex);
+        const size_t first = out.size();
+        out.resize(first + count);
+        std::memcpy(out.data() + first, draw.vertices.data(), count * sizeof(GR_QuadVertex));
+    }
+    device->ClearRecord();
+    return out;
 }
 
 void PinDriverLibraries() {

@@ -1,5 +1,6 @@
-// Small encoders for decoder tests: PNG through libpng, JPEG through libjpeg's compressor and
-// GIF through giflib's encoder, all into memory, so the tests make their own fixtures.
+// Small image encoders into memory: PNG through libpng, JPEG through libjpeg's compressor, GIF
+// through giflib's encoder and BMP by hand. The decoder tests make their fixtures with them, and
+// the seed program of this folder makes the fuzz targets' seed corpora.
 #pragma once
 
 #include <png.h>
@@ -12,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-namespace image_test {
+namespace image_encoders {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -142,4 +143,49 @@ inline Bytes EncodeGIF(const GIFImage& image) {
     return ok ? out : Bytes{};
 }
 
-} // namespace image_test
+// A BMP file: the 14-byte file header, an information header of `infoSize` bytes (the first 40
+// filled in), the colour table and the rows exactly as given.
+struct BMPImage {
+    int width = 0;
+    int height = 0; // negative: rows stored top-down
+    int bits = 24;
+    uint32_t compression = 0;
+    uint32_t infoSize = 40;
+    uint32_t coloursUsed = 0;
+    Bytes table; // colour table entries, blue, green, red, reserved
+    Bytes rows;  // as stored in the file (bottom-up unless height < 0, padded to 4 bytes)
+    int64_t pixelOffsetAdjust = 0;
+};
+
+inline void PutU32(Bytes& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+}
+inline void PutU16(Bytes& b, uint16_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+
+inline Bytes EncodeBMP(const BMPImage& bmp) {
+    Bytes b = {'B', 'M'};
+    const uint32_t offset = uint32_t(14 + bmp.infoSize + bmp.table.size() + bmp.pixelOffsetAdjust);
+    PutU32(b, uint32_t(14 + bmp.infoSize + bmp.table.size() + bmp.rows.size()));
+    PutU32(b, 0);
+    PutU32(b, offset);
+    PutU32(b, bmp.infoSize);
+    PutU32(b, uint32_t(bmp.width));
+    PutU32(b, uint32_t(bmp.height));
+    PutU16(b, 1);
+    PutU16(b, uint16_t(bmp.bits));
+    PutU32(b, bmp.compression);
+    PutU32(b, uint32_t(bmp.rows.size()));
+    PutU32(b, 0);
+    PutU32(b, 0);
+    PutU32(b, bmp.coloursUsed);
+    PutU32(b, 0);
+    b.resize(14 + bmp.infoSize, 0);
+    b.insert(b.end(), bmp.table.begin(), bmp.table.end());
+    b.insert(b.end(), bmp.rows.begin(), bmp.rows.end());
+    return b;
+}
+
+} // namespace image_encoders
