@@ -3,12 +3,14 @@
 // Xxx_Builtins() function; adding that function here binds its names in every family.
 #include "builtins/Builtin_Lists.h"
 
+#include "builtins/Builtin_D3D.h"
 #include "builtins/Builtin_Dates.h"
 #include "builtins/Builtin_Debug.h"
 #include "builtins/Builtin_Events.h"
 #include "builtins/Builtin_Math.h"
 #include "builtins/Builtin_Stubs.h"
 #include "builtins/Builtin_Variables.h"
+#include "builtins/Builtin_Vertex.h"
 #include "core/VM_CallStack.h"
 #include "ds/DS_Json.h"
 #include "particles/Particle_Builtins.h"
@@ -52,6 +54,15 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         CallStack_Builtins(), // Misc
         Push_Builtins(),      // Push
         Win8_Builtins(),      // Win8
+        D3D_Builtins(),       // 3D
+        D3DLight_Builtins(),  // 3D
+        D3DModel_Builtins(),  // 3D
+        Matrix_Builtins(),    // 3D
+        GPUSetter_Builtins(), // 3D
+        GPUGetter_Builtins(), // 3D
+        GPUState_Builtins(),  // 3D
+        Vertex_Builtins(),    // Vertex
+        VertexFormat_Builtins(), // VertexFormat
     };
     return lists;
 }

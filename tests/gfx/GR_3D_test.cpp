@@ -1,7 +1,7 @@
 // 3D primitives and shapes on the recording device: long primitives cut into seamless pieces,
 // the colour marking of draw-colour and own-colour vertices, texture coordinates mapped into a
 // page, illegal texture values, and the geometry of the shapes with their repeat frame.
-#include "Gfx_Test_Support.h"
+#include "support/Gfx_Test_Support.h"
 #include "core/Value_TestSupport.h"
 #include "gfx/GR_3D.h"
 #include "gfx/GR_Batch.h"

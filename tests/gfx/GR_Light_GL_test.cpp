@@ -1,7 +1,7 @@
 // The fixed-function lights as the OpenGL device's shaders emulate them, on real pixels: quads of
 // known normals lit by directional and point lights, the ambient term, lights switched off, and
 // lighting off. Each colour is worked out from the lighting formula and read back.
-#include "Gfx_Test_Support.h"
+#include "support/Gfx_Test_Support.h"
 #include "gfx/GR_3D.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"

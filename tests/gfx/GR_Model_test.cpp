@@ -2,7 +2,7 @@
 // into lists, drawing from device buffers made once per colouring, the offset applied before the
 // world matrix, recolouring, recorders per texture, the model table, and the text format read
 // from untrusted bytes.
-#include "Gfx_Test_Support.h"
+#include "support/Gfx_Test_Support.h"
 #include "core/Value_TestSupport.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_GPUState.h"
