@@ -66,20 +66,8 @@ int32_t CheckerTexture(int32_t size, int32_t cells, uint32_t colourA, uint32_t c
 class D3DOnGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        g_Display = SDisplayState{};
-        if (!Window_Create(kWidth, kHeight, 0, false)) GTEST_SKIP() << "no window can be made here";
-        if (!GR_D3D_Init(g_Window.window, kWidth, kHeight, 0, false)) {
-            Window_Destroy();
-            GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
-        }
-        PinDriverLibraries();
-        GR_Texture_DeleteAll();
-        ASSERT_TRUE(GR_BeginFrame());
-        GR_SetViewport(0, 0, kWidth, kHeight);
-        GR_SetViewProjection(0, 0, kWidth, kHeight, 0);
-        GR_SetBlendMode(0);
-        GR_Draw_Clear(0xFF202020u);
+        const std::string reason = OpenDrawingOnGL(kWidth, kHeight);
+        if (!reason.empty()) GTEST_SKIP() << reason;
     }
     void TearDown() override {
         if (!g_Display.device) return;
@@ -87,10 +75,7 @@ protected:
         D3D("d3d_set_fog", {0, 0, 0, 0});
         for (int i = 0; i < kLightCount; ++i) D3D("d3d_light_enable", {double(i), 0});
         D3D("d3d_end", {});
-        GR_EndFrame(false);
-        GR_Texture_FreeAll();
-        GR_Shutdown();
-        Window_Destroy();
+        CloseDrawingOnGL();
     }
 
     void ExpectGolden(const std::string& name, const GoldenCheck& check = {}) {

@@ -41,32 +41,17 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
 class DrawOnGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        g_Display = SDisplayState{};
-        if (!Window_Create(kWidth, kHeight, 0, false)) GTEST_SKIP() << "no window can be made here";
-        if (!GR_D3D_Init(g_Window.window, kWidth, kHeight, 0, false)) {
-            Window_Destroy();
-            GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
-        }
-        PinDriverLibraries();
-        GR_Texture_DeleteAll();
+        const std::string reason = OpenDrawingOnGL(kWidth, kHeight);
+        if (!reason.empty()) GTEST_SKIP() << reason;
         Font_Init();
         Text_ResetDrawState();
         GR_Draw_SetCirclePrecision(24);
-        ASSERT_TRUE(GR_BeginFrame());
-        GR_SetViewport(0, 0, kWidth, kHeight);
-        GR_SetViewProjection(0, 0, kWidth, kHeight, 0);
-        GR_SetBlendMode(0);
-        GR_Draw_Clear(0xFF202020u);
     }
     void TearDown() override {
         if (!g_Display.device) return;
-        GR_EndFrame(false);
         Text_Shutdown();
         Font_DeleteAll();
-        GR_Texture_FreeAll();
-        GR_Shutdown();
-        Window_Destroy();
+        CloseDrawingOnGL();
     }
 
     std::vector<uint8_t> BackBuffer() { return ReadBackBufferRGBA(kWidth, kHeight); }

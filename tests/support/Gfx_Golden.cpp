@@ -2,6 +2,14 @@
 
 #include "core/Memory_Manager.h"
 #include "gfx/Colour_Pixels.h"
+#include "gfx/GR_Display.h"
+#include "gfx/GR_Frame.h"
+#include "gfx/GR_GPUState.h"
+#include "gfx/GR_Primitive.h"
+#include "gfx/GR_TPage.h"
+#include "gfx/GR_Transform.h"
+#include "gfx/Window_Main.h"
+#include "support/Gfx_Test_Support.h"
 #include "gfx/GR_ImageDecode.h"
 #include "gfx/GR_Screen.h"
 
@@ -28,6 +36,32 @@ std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
 }
 
 } // namespace
+
+std::string OpenDrawingOnGL(int32_t width, int32_t height) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    g_Display = SDisplayState{};
+    if (!Window_Create(width, height, 0, false)) return "no window can be made here";
+    if (!GR_D3D_Init(g_Window.window, width, height, 0, false)) {
+        Window_Destroy();
+        return "no OpenGL 3.3 context can be made here";
+    }
+    PinDriverLibraries();
+    GR_Texture_DeleteAll();
+    if (!GR_BeginFrame()) return "no frame can be begun";
+    GR_SetViewport(0, 0, width, height);
+    GR_SetViewProjection(0, 0, float(width), float(height), 0);
+    GR_SetBlendMode(0);
+    GR_Draw_Clear(0xFF202020u);
+    return "";
+}
+
+void CloseDrawingOnGL() {
+    if (!g_Display.device) return;
+    GR_EndFrame(false);
+    GR_Texture_FreeAll();
+    GR_Shutdown();
+    Window_Destroy();
+}
 
 std::vector<uint8_t> ReadBackBufferRGBA(int32_t width, int32_t height) {
     int32_t readWidth = width, readHeight = height;

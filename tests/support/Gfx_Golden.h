@@ -8,9 +8,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace gfx::test {
+
+// The main window on SDL's offscreen driver with the OpenGL device, the texture table emptied and
+// a frame begun whose view port and 2D projection cover width x height, blending normal and the
+// target cleared to 0x202020. "" when ready, else why the test is skipped.
+std::string OpenDrawingOnGL(int32_t width, int32_t height);
+// Ends the frame, frees the textures and shuts the device and the window down (after a skip too).
+void CloseDrawingOnGL();
 
 // The back buffer's top-left width x height pixels as opaque R, G, B, A bytes.
 std::vector<uint8_t> ReadBackBufferRGBA(int32_t width, int32_t height);
