@@ -2,8 +2,9 @@
 // clear, 3D mode on, a perspective projection, two walls of 40 texture repeats and a floor, 3D
 // mode off, and the surface drawn to the screen; the d3d built-ins are called with their
 // arguments as values, as game code calls them. The camera glides along the corridor as the
-// stage's does. Time per frame in microseconds.
+// stage's does. Time per frame in microseconds, and of the 3D part alone.
 #include "builtins/Builtin_D3D.h"
+#include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Primitive.h"
@@ -45,12 +46,9 @@ struct Corridor {
         routine(result, nullptr, nullptr, argc, args);
     }
 
-    // The stage's Draw event: camera at (0, y, 512) heading along +y, tilted 35 degrees down.
-    void Frame() {
-        GR_BeginFrame();
-        GR_Surface_SetTarget(0, surface);
-        GR_Draw_ClearAlpha(0, 1);
-        GR_Draw_SetColour(0xFFFFFF);
+    // The 3D part of the stage's Draw event: camera at (0, y, 512) heading along +y, tilted 35
+    // degrees down.
+    void Scene() {
         Call(start, {});
         const double radians = 35 * 3.141592653589793 / 180;
         const double look = 180 * std::cos(radians);
@@ -60,6 +58,15 @@ struct Corridor {
         Call(wall, {512, 0, 512, 512, 20480, 0, double(texture), 40, 1});
         Call(floor, {-1024, 0, -25, 1024, 20480, -25, double(texture), 1, 20});
         Call(end, {});
+    }
+
+    // The whole Draw event in a frame of its own.
+    void Frame() {
+        GR_BeginFrame();
+        GR_Surface_SetTarget(0, surface);
+        GR_Draw_ClearAlpha(0, 1);
+        GR_Draw_SetColour(0xFFFFFF);
+        Scene();
         GR_Surface_ResetTarget();
         GR_Surface_Draw(surface, 0, 0);
         GR_EndFrame(true);
@@ -67,29 +74,65 @@ struct Corridor {
     }
 };
 
-void BM_CorridorFrame(benchmark::State& state) {
-    g_Display = SDisplayState{};
-    if (!GR_D3D_Init(nullptr, kWidth, kHeight, 0, true)) {
-        state.SkipWithError("no recording device");
-        return;
+// Graphics on the recording device with the corridor's texture and surface, for one benchmark.
+class CorridorBench {
+public:
+    explicit CorridorBench(benchmark::State& state) {
+        g_Display = SDisplayState{};
+        if (!GR_D3D_Init(nullptr, kWidth, kHeight, 0, true)) {
+            state.SkipWithError("no recording device");
+            return;
+        }
+        device = dynamic_cast<gfx::RecordingDevice*>(g_Display.device);
+        std::vector<uint8_t> pixels(64 * 64 * 4, 0x80);
+        corridor.texture = GR_Texture_CreateFromPixels(64, 64, pixels.data(), pixels.size());
+        corridor.surface = GR_Surface_Create(kWidth, kHeight, -1);
     }
-    auto* device = dynamic_cast<gfx::RecordingDevice*>(g_Display.device);
-    std::vector<uint8_t> pixels(64 * 64 * 4, 0x80);
+    ~CorridorBench() {
+        if (!g_Display.device) return;
+        GR_Surface_FreeAll();
+        GR_Texture_FreeAll();
+        GR_Shutdown();
+    }
+    bool Ready() const { return g_Display.device != nullptr; }
+    // The recording device keeps every call; forget them now and then.
+    void Forget(int64_t frames) {
+        if (frames % 256 == 0 && device) device->ClearRecord();
+    }
+
     Corridor corridor;
-    corridor.texture = GR_Texture_CreateFromPixels(64, 64, pixels.data(), pixels.size());
-    corridor.surface = GR_Surface_Create(kWidth, kHeight, -1);
+    gfx::RecordingDevice* device = nullptr;
+};
+
+// A whole frame: the surface cleared (the recording device clears its 640 x 480 pixels in
+// memory), the scene, the surface drawn to the screen, the frame presented.
+void BM_CorridorFrame(benchmark::State& state) {
+    CorridorBench bench(state);
+    if (!bench.Ready()) return;
     int64_t frames = 0;
     for (auto _ : state) {
-        corridor.Frame();
-        // The recording device keeps every call; forget them now and then.
-        if (++frames % 256 == 0 && device) device->ClearRecord();
+        bench.corridor.Frame();
+        bench.Forget(++frames);
     }
     state.SetItemsProcessed(frames);
-    GR_Surface_FreeAll();
-    GR_Texture_FreeAll();
-    GR_Shutdown();
 }
 BENCHMARK(BM_CorridorFrame)->Unit(benchmark::kMicrosecond);
+
+// The 3D part alone: mode switches, projection, two walls and a floor, and the batch flushed.
+void BM_CorridorScene(benchmark::State& state) {
+    CorridorBench bench(state);
+    if (!bench.Ready()) return;
+    GR_BeginFrame();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        bench.corridor.Scene();
+        GR_Batch_Flush();
+        bench.Forget(++frames);
+    }
+    GR_EndFrame(false);
+    state.SetItemsProcessed(frames);
+}
+BENCHMARK(BM_CorridorScene)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
