@@ -41,7 +41,8 @@ struct Corridor {
     void Call(TRoutine routine, std::initializer_list<double> numbers) {
         RValue args[16];
         int argc = 0;
-        for (double n : numbers) args[argc++] = make_real(n);
+        for (double n : numbers)
+            args[argc++] = make_real(n);
         RValue result = make_undefined();
         routine(result, nullptr, nullptr, argc, args);
     }

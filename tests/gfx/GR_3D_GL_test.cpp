@@ -39,7 +39,8 @@ double D3D(const char* name, std::vector<double> numbers) {
         for (size_t i = 0; i < list.count; ++i) {
             if (std::string(list.rows[i].name) != name) continue;
             std::vector<RValue> args;
-            for (double number : numbers) args.push_back(make_real(number));
+            for (double number : numbers)
+                args.push_back(make_real(number));
             return CallReal(list, name, std::move(args));
         }
     }
@@ -57,7 +58,8 @@ int32_t CheckerTexture(int32_t size, int32_t cells, uint32_t colourA, uint32_t c
             const bool frame = x == 0 || y == 0 || x == size - 1 || y == size - 1;
             const uint32_t argb = frame ? 0xFFFFFFFFu : (((x / cell) + (y / cell)) % 2 ? colourA : colourB);
             uint8_t* p = pixels.data() + (size_t(y) * size_t(size) + size_t(x)) * 4u;
-            p[0] = uint8_t(argb), p[1] = uint8_t(argb >> 8), p[2] = uint8_t(argb >> 16), p[3] = uint8_t(argb >> 24);
+            p[0] = uint8_t(argb), p[1] = uint8_t(argb >> 8), p[2] = uint8_t(argb >> 16),
+            p[3] = uint8_t(argb >> 24);
         }
     }
     return GR_Texture_CreateFromPixels(size, size, pixels.data(), pixels.size());
@@ -73,7 +75,8 @@ protected:
         if (!g_Display.device) return;
         D3D("d3d_set_lighting", {0});
         D3D("d3d_set_fog", {0, 0, 0, 0});
-        for (int i = 0; i < kLightCount; ++i) D3D("d3d_light_enable", {double(i), 0});
+        for (int i = 0; i < kLightCount; ++i)
+            D3D("d3d_light_enable", {double(i), 0});
         D3D("d3d_end", {});
         CloseDrawingOnGL();
     }
@@ -123,7 +126,8 @@ TEST_F(D3DOnGLTest, PerspectiveCorridorIntoASurfaceThenToTheScreen) {
 TEST_F(D3DOnGLTest, BlockLitByADirectionalAndAPointLight) {
     GR_Draw_SetColour(0xFFFFFF);
     D3D("d3d_start", {});
-    D3D("d3d_set_projection_ext", {-140, -180, 160, 0, 0, 0, 0, 0, 1, 45, double(kWidth) / double(kHeight), 1, 2000});
+    D3D("d3d_set_projection_ext",
+        {-140, -180, 160, 0, 0, 0, 0, 0, 1, 45, double(kWidth) / double(kHeight), 1, 2000});
     D3D("d3d_light_define_ambient", {0x401010});
     D3D("d3d_light_define_direction", {0, 1, 0.5, -1, 0xC0C0C0});
     D3D("d3d_light_define_point", {1, -20, -120, 20, 160, 0x2020FF});
@@ -161,11 +165,10 @@ TEST_F(D3DOnGLTest, VertexBufferOfAUserFormatWithATexture) {
         D3D("vertex_end", {buffer});
         return buffer;
     };
-    const double strip = fill({{0, 0, 8, 8, 0xFFFFFF},
-                               {2, 0, 72, 8, 0x8080FF},
-                               {0, 2, 8, 88, 0xFF8080},
-                               {2, 2, 72, 88, 0xFFFFFF}});
-    const double list = fill({{0, 0, 84, 16, 0x80FF80}, {1, 0, 120, 16, 0x80FF80}, {0.5, 1, 102, 80, 0xFFFFFF}});
+    const double strip = fill(
+        {{0, 0, 8, 8, 0xFFFFFF}, {2, 0, 72, 8, 0x8080FF}, {0, 2, 8, 88, 0xFF8080}, {2, 2, 72, 88, 0xFFFFFF}});
+    const double list =
+        fill({{0, 0, 84, 16, 0x80FF80}, {1, 0, 120, 16, 0x80FF80}, {0.5, 1, 102, 80, 0xFFFFFF}});
     EXPECT_EQ(D3D("vertex_get_number", {strip}), 4.0);
     D3D("vertex_freeze", {list});
     D3D("vertex_submit", {strip, 5, double(texture)});

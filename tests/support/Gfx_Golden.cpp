@@ -5,13 +5,13 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_GPUState.h"
+#include "gfx/GR_ImageDecode.h"
 #include "gfx/GR_Primitive.h"
+#include "gfx/GR_Screen.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Main.h"
 #include "support/Gfx_Test_Support.h"
-#include "gfx/GR_ImageDecode.h"
-#include "gfx/GR_Screen.h"
 
 #include <gtest/gtest.h>
 

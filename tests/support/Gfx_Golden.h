@@ -24,10 +24,10 @@ void CloseDrawingOnGL();
 std::vector<uint8_t> ReadBackBufferRGBA(int32_t width, int32_t height);
 
 struct GoldenCheck {
-    int tolerance = 24;          // channel difference a pixel may have
-    double outlierShare = 0.01;  // share of pixels allowed beyond it
+    int tolerance = 24;             // channel difference a pixel may have
+    double outlierShare = 0.01;     // share of pixels allowed beyond it
     uint32_t background = 0x202020; // 0xRRGGBB the scene was cleared to
-    int64_t minimumPainted = 50; // pixels of the golden image that must differ from the background
+    int64_t minimumPainted = 50;    // pixels of the golden image that must differ from the background
 };
 
 // Compares the pixels with the golden PNG at `path` (or writes it).
