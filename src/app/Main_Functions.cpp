@@ -1,6 +1,7 @@
 #include "app/Main_Functions.h"
 
 #include "builtins/Builtin_Families.h"
+#include "builtins/Builtin_Vertex.h"
 #include "ds/DS_Grid_Builtins.h"
 #include "ds/DS_Map.h"
 #include "gamefile/Chunk_Walker.h"
@@ -18,6 +19,7 @@ bool Main_InitVTLFunctions(GameData& data) {
 
 void Main_ApplyReleaseModeToBuiltins(bool checked) {
     DS_BindGridAccessors(checked);
+    Vertex_SetChecked(checked);
 }
 
 void Main_InstallBuiltins() {

@@ -8,7 +8,8 @@ struct GameData;
 // Registers every family in its order for the header just read (version-2 mode, format level);
 // false when a registration failed (the first pass then fails the load).
 bool Main_InitVTLFunctions(GameData& data);
-// Checked mode keeps the guarded grid accessors, release mode takes the unchecked ones.
+// Checked mode keeps the guarded grid accessors and vertex writers, release mode takes the
+// unchecked ones.
 void Main_ApplyReleaseModeToBuiltins(bool checked);
 // Installs both for the running program, and the asynchronous result maps on the map table.
 void Main_InstallBuiltins();

@@ -5,11 +5,14 @@
 
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
+#include "ds/Buffer_Graphics.h"
 #include "gfx/GR_Display.h"
 #include "gfx/Image_Table.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Target.h"
+#include "gfx/GR_VertexBuffer.h"
+#include "gfx/GR_VertexFormat.h"
 #include "gfx/Window_Main.h"
 #include "resources/Sprite_Draw.h"
 #include "gamefile/Game_Load.h"
@@ -121,6 +124,24 @@ bool MapSavePath(const char* name, std::string* path) {
     return !path->empty();
 }
 
+// The buffer built-ins read scripts' vertex buffers and formats through these.
+bool VertexBufferForBuffers(int id, BufferVertexSource* out) {
+    const SUserVertexBuffer* buffer = VertexBuffer_Get(id);
+    if (!buffer) return false;
+    out->data = buffer->data;
+    out->vertexCount = int(buffer->vertexCount);
+    out->frozen = buffer->frozen;
+    out->formatId = buffer->format;
+    return true;
+}
+
+int VertexSizeForBuffers(int formatId) {
+    const SVertexFormat* format = VertexFormat_Find(formatId);
+    return format ? format->stride : -1;
+}
+
+const BufferVertexAccess kVertexAccess = {VertexBufferForBuffers, VertexSizeForBuffers};
+
 } // namespace
 
 void Main_InstallGraphicsRunHooks() {
@@ -133,6 +154,7 @@ void Main_InstallGraphicsRunHooks() {
     screenSave.writePng = write_png_file;
     ScreenSave_SetBackEnd(screenSave);
     GR_SetSavePathMapper(MapSavePath);
+    Buffer_InstallVertexAccess(&kVertexAccess);
     Run_SetFrameHooks(Graphics_BeginFrame, Graphics_EndFrame);
     RunServices run = Run_Services();
     run.pumpMessages = Window_PumpEvents;

@@ -36,6 +36,7 @@
 #include "gamefile/Game_Prepare.h"
 #include "gamefile/Game_Resolve.h"
 #include "gfx/GR_Text.h"
+#include "gfx/GR_VertexFormat.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "particles/Particle_Effects.h"
@@ -442,6 +443,7 @@ RunnerServices BuildServices(bool subsystems) {
         shutdown[static_cast<int>(MainShutdownStep::CarriedList)] = Run_FreeCarried;
         shutdown[static_cast<int>(MainShutdownStep::EventListsAndCollisionPairs)] = Game_FreeEventLists;
         shutdown[static_cast<int>(MainShutdownStep::Objects)] = Game_FreeObjects;
+        shutdown[static_cast<int>(MainShutdownStep::VertexFormats)] = VertexFormat_DeleteAll;
         shutdown[static_cast<int>(MainShutdownStep::Textures)] = Graphics_FreeTextures;
         shutdown[static_cast<int>(MainShutdownStep::Timelines)] = Main_FreeTimelinesAndPaths;
         shutdown[static_cast<int>(MainShutdownStep::MotionPlanningGrids)] = MotionGrid_FreeAll;

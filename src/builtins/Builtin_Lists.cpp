@@ -5,6 +5,7 @@
 
 #include "audio/Audio_Builtins.h"
 #include "builtins/Builtin_Action.h"
+#include "builtins/Builtin_D3D.h"
 #include "builtins/Builtin_Dates.h"
 #include "builtins/Builtin_Debug.h"
 #include "builtins/Builtin_Events.h"
@@ -15,6 +16,7 @@
 #include "builtins/Builtin_Screen.h"
 #include "builtins/Builtin_Variables.h"
 #include "builtins/Builtin_World.h"
+#include "builtins/Builtin_Vertex.h"
 #include "core/VM_CallStack.h"
 #include "ds/DS_Json.h"
 #include "particles/Particle_Builtins.h"
@@ -78,6 +80,15 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         CallStack_Builtins(), // Misc
         Push_Builtins(),      // Push
         Win8_Builtins(),      // Win8
+        D3D_Builtins(),       // 3D
+        D3DLight_Builtins(),  // 3D
+        D3DModel_Builtins(),  // 3D
+        Matrix_Builtins(),    // 3D
+        GPUSetter_Builtins(), // 3D
+        GPUGetter_Builtins(), // 3D
+        GPUState_Builtins(),  // 3D
+        Vertex_Builtins(),    // Vertex
+        VertexFormat_Builtins(), // VertexFormat
     };
     return lists;
 }

@@ -1,21 +1,23 @@
 #include "gfx/GR_Batch.h"
 
 #include "core/Console_Output.h"
+#include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_Texture.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
-
 enum VertexBufferFlags : uint32_t {
     kVBLocked = 1,
     kVBDynamic = 2,
     kVBWrittenThisFrame = 4,
     kVBByteCounted = 8,
 };
+} // namespace
 
 // One device vertex buffer; positions and capacity in vertices, or bytes for the shared buffer.
 struct SVertexBuffer {
@@ -35,6 +37,35 @@ struct SVertexBuffer {
     bool Lock();
     void Unlock();
 };
+
+bool SVertexBuffer::Lock() {
+    if (flags & kVBLocked) return locked != nullptr;
+    lockStart = position;
+    uint32_t lockFlags = gfx::kLockNone;
+    bool shared = (flags & kVBByteCounted) != 0;
+    if (!shared && !(flags & kVBWrittenThisFrame)) {
+        flags |= kVBWrittenThisFrame;
+        if (flags & kVBDynamic) lockFlags = gfx::kLockDiscard;
+    } else if (flags & kVBDynamic) {
+        lockFlags = position == 0 ? gfx::kLockDiscard : gfx::kLockNoOverwrite;
+    }
+    int32_t offset = ByteOffset(position);
+    int32_t size = ByteOffset(capacity) - offset;
+    void* pointer = size > 0 ? buffer->Lock(offset, size, lockFlags) : nullptr;
+    if (!pointer) return false;
+    locked = static_cast<uint8_t*>(pointer);
+    flags |= kVBLocked;
+    return true;
+}
+
+void SVertexBuffer::Unlock() {
+    if (!(flags & kVBLocked)) return;
+    buffer->Unlock();
+    flags &= ~uint32_t(kVBLocked);
+    locked = nullptr;
+}
+
+namespace {
 
 constexpr int32_t kInitialSharedBytes = 294912;
 constexpr int32_t kInitialArrayBytes = 294912;
@@ -94,33 +125,6 @@ void DeleteRecord(SVertexBuffer* record) {
     if (record->flags & kVBLocked) record->Unlock();
     if (record->buffer) record->buffer->Release();
     delete record;
-}
-
-bool SVertexBuffer::Lock() {
-    if (flags & kVBLocked) return locked != nullptr;
-    lockStart = position;
-    uint32_t lockFlags = gfx::kLockNone;
-    bool shared = (flags & kVBByteCounted) != 0;
-    if (!shared && !(flags & kVBWrittenThisFrame)) {
-        flags |= kVBWrittenThisFrame;
-        if (flags & kVBDynamic) lockFlags = gfx::kLockDiscard;
-    } else if (flags & kVBDynamic) {
-        lockFlags = position == 0 ? gfx::kLockDiscard : gfx::kLockNoOverwrite;
-    }
-    int32_t offset = ByteOffset(position);
-    int32_t size = ByteOffset(capacity) - offset;
-    void* pointer = size > 0 ? buffer->Lock(offset, size, lockFlags) : nullptr;
-    if (!pointer) return false;
-    locked = static_cast<uint8_t*>(pointer);
-    flags |= kVBLocked;
-    return true;
-}
-
-void SVertexBuffer::Unlock() {
-    if (!(flags & kVBLocked)) return;
-    buffer->Unlock();
-    flags &= ~uint32_t(kVBLocked);
-    locked = nullptr;
 }
 
 bool StrideOf(int32_t layout, int32_t* stride, gfx::DeviceVertexDeclaration** declaration) {
@@ -442,3 +446,66 @@ void GR_VB_FreeAll() {
     g_CreatedBytes = 0;
 }
 
+
+// --- whole vertex buffers of scripts --------------------------------------------------------------
+
+SVertexBuffer* GR_VB_Create(uint32_t format, int32_t capacity, uint32_t options) {
+    bool byteCounted = (options & kVBOptionByteCounted) != 0;
+    int32_t stride = byteCounted ? 1 : GR_FVF_GetStride(format);
+    if (!g_Display.device || capacity <= 0 || stride <= 0 || capacity > INT32_MAX / stride) return nullptr;
+    bool dynamic = (options & kVBOptionDynamic) != 0;
+    gfx::DeviceVertexBuffer* buffer = CreateDeviceBuffer(capacity * stride, dynamic, format);
+    if (!buffer) return nullptr;
+    auto* record = new SVertexBuffer;
+    record->flags = (buffer->IsDynamic() ? uint32_t(kVBDynamic) : 0u) | (byteCounted ? uint32_t(kVBByteCounted) : 0u);
+    record->buffer = buffer;
+    record->format = format;
+    record->stride = stride;
+    record->capacity = capacity;
+    record->lastUsedFrame = g_FrameCounter - 7;
+    return record;
+}
+
+bool GR_VB_Upload(SVertexBuffer* record, const void* data, int32_t bytes) {
+    if (!record || !data || (record->flags & kVBLocked)) return false;
+    int32_t size = std::min(bytes, record->ByteOffset(record->capacity));
+    if (size <= 0) return true;
+    void* target = record->buffer->Lock(0, size, (record->flags & kVBDynamic) ? gfx::kLockDiscard : gfx::kLockNone);
+    if (!target) {
+        Error_Runtime("Error: Could not update vertex buffer");
+        return false;
+    }
+    std::memcpy(target, data, size_t(size));
+    if (!record->buffer->Unlock()) {
+        Error_Runtime("Error: Could not unlock vertex buffer");
+        return false;
+    }
+    return true;
+}
+
+void GR_VB_Release(SVertexBuffer* record) {
+    if (record) DeleteRecord(record);
+}
+
+void GR_VB_Submit(int32_t kind, int32_t vertexCount, uint32_t format, STexture* texture, SVertexBuffer* record) {
+    gfx::GfxDevice* device = g_Display.device;
+    if (!record || vertexCount < 1 || !device) return;
+    GR_Batch_Flush();
+    GR_Tex_Bind(0, texture);
+    auto primitive = gfx::PrimitiveKind(kind);
+    int32_t primitives = gfx::PrimitiveCountFor(primitive, vertexCount);
+    if (kind == 4) g_Statistics.triangles += vertexCount / 3;
+    if (kind == 5 || kind == 6) g_Statistics.triangles += vertexCount - 2;
+    if (primitives <= 0) return;
+    int32_t stride = 0;
+    gfx::DeviceVertexDeclaration* declaration = nullptr;
+    if (!StrideOf(int32_t(format), &stride, &declaration)) return;
+    record->Unlock();
+    if (declaration)
+        device->SetVertexDeclaration(declaration);
+    else
+        device->SetFvf(GR_FVF_FromVertexSize(int32_t(format)));
+    device->SetStreamSource(record->buffer, stride * record->lockStart, stride);
+    ++g_Statistics.drawCalls;
+    device->DrawPrimitive(primitive, 0, primitives);
+}

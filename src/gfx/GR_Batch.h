@@ -63,3 +63,22 @@ void GR_Batch_ResetStatistics();
 
 void GR_VB_FreeAll();
 
+// Device vertex-buffer records kept outside the batch (frozen script vertex buffers): made,
+// filled and released by their owner, drawn whole.
+struct SVertexBuffer;
+enum VertexBufferOptions : uint32_t {
+    kVBOptionDynamic = 2,     // dynamic usage in system memory (else write-only)
+    kVBOptionByteCounted = 8, // positions and capacity in bytes
+};
+// A record with a device buffer of `capacity` vertices of a layout (16, 24, 36 or a user format
+// id); null when the device gives no buffer.
+SVertexBuffer* GR_VB_Create(uint32_t format, int32_t capacity, uint32_t options);
+// Copies up to the buffer's size from `data` into it from offset 0; false (with the runtime
+// error) when it cannot be locked or unlocked.
+bool GR_VB_Upload(SVertexBuffer* record, const void* data, int32_t bytes);
+// Releases the device buffer and deletes the record.
+void GR_VB_Release(SVertexBuffer* record);
+// Flushes, binds the texture record on stage 0 and draws `vertexCount` vertices of the buffer as
+// one primitive kind in its format; nothing for a missing buffer or a count below 1.
+void GR_VB_Submit(int32_t kind, int32_t vertexCount, uint32_t format, STexture* texture, SVertexBuffer* record);
+

@@ -3,10 +3,13 @@
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_GPUState.h"
+#include "gfx/GR_Model.h"
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
+#include "gfx/GR_VertexBuffer.h"
+#include "gfx/GR_VertexFormat.h"
 
 #include <algorithm>
 
@@ -92,6 +95,10 @@ void GR_Shutdown() {
     if (g_White) GR_Tex_Free(g_White);
     g_White = nullptr;
     GR_Batch_Flush();
+    // Device objects of scripts' vertex buffers, formats and model recorders go before the device.
+    VertexBuffer_ReleaseDeviceAll();
+    Model3D_ReleaseDeviceAll();
+    VertexFormat_DeleteAll();
     GR_VB_FreeAll();
     GR_Target_PopAll();
     // Records that still exist lose their device objects before the device goes.

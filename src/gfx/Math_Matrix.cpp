@@ -90,6 +90,11 @@ void GR_Matrix_RotationZ(GR_Matrix* output, float degrees) {
 
 void GR_Matrix_RotationAxis(GR_Matrix* output, GR_Vec3* axis, float degrees) {
     GR_Vec3_Normalise(axis);
+    if (axis->x == 0.0f && axis->y == 0.0f && axis->z == 0.0f) {
+        // No axis, no rotation.
+        GR_Matrix_Identity(output);
+        return;
+    }
     const float angle = GR_Degrees_ToRadians(degrees);
     const float c = std::cos(angle);
     const float s = std::sin(angle);

@@ -6,8 +6,9 @@
 // Projections and look-at are left-handed (the camera looks along +z, depth maps to 0..1).
 //
 // Every builder writes the whole output matrix; none allocates, touches global state or
-// fails. Degenerate projection inputs give the identity; other degenerate inputs give
-// whatever the float arithmetic gives. All arithmetic is single precision in the order
+// fails. Degenerate projection inputs and a zero rotation axis give the identity; a zero
+// vector normalises to zero, so a look-at whose eye is its target gives a finite (degenerate)
+// matrix; other inputs give whatever the float arithmetic gives. All arithmetic is single precision in the order
 // written, because replays compare results bit for bit.
 #pragma once
 
@@ -43,7 +44,7 @@ void GR_Matrix_RotationY(GR_Matrix* output, float degrees);
 void GR_Matrix_RotationZ(GR_Matrix* output, float degrees);
 
 // Rotation about an arbitrary axis, angle in degrees. The axis is normalised in place: the
-// caller's vector changes.
+// caller's vector changes. An axis without a direction gives the identity.
 void GR_Matrix_RotationAxis(GR_Matrix* output, GR_Vec3* axis, float degrees);
 
 // Left-handed view matrix from the eye towards the target with the given up direction.

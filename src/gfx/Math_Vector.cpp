@@ -6,6 +6,12 @@ void GR_Vec3_Normalised(const GR_Vec3& v, GR_Vec3* output) {
     // Multiplying by one reciprocal (rather than dividing three times) is part of the
     // rounding that view and rotation matrices depend on.
     const float inverse_length = 1.0f / std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (!std::isfinite(inverse_length)) {
+        // No direction (a zero vector, or one too short for its squared length to be a float):
+        // the zero vector, so that nothing built from it turns non-finite.
+        *output = GR_Vec3{0.0f, 0.0f, 0.0f};
+        return;
+    }
     output->x = v.x * inverse_length;
     output->y = v.y * inverse_length;
     output->z = v.z * inverse_length;

@@ -7,7 +7,8 @@ struct GR_Vec3 {
 };
 
 // output = v scaled by 1 / sqrt(x² + y² + z²), the reciprocal taken in single precision.
-// A zero vector has no direction: its components come out non-finite.
+// A vector without a direction (zero, or too short for its squared length to be a float)
+// gives the zero vector.
 void GR_Vec3_Normalised(const GR_Vec3& v, GR_Vec3* output);
 
 // The same normalisation applied in place.

@@ -21,11 +21,25 @@ inline std::vector<BuiltinImplList> MathFamilyLists() {
             String_Builtins(),     StringEdit_Builtins(), Geometry_Builtins()};
 }
 
+// The Math family's lists first, then whatever the test registered in the function table.
 inline TRoutine FindMathBuiltin(const char* name) {
     for (const BuiltinImplList& list : MathFamilyLists())
         for (size_t i = 0; i < list.count; ++i)
             if (std::strcmp(list.rows[i].name, name) == 0) return list.rows[i].function;
+    int32_t id = -1;
+    TRoutine routine = nullptr;
+    if (Function_Find(name, &id) && Function_GetInfo(id, nullptr, &routine, nullptr, nullptr)) return routine;
     return nullptr;
+}
+
+// Adds the rows of implementation lists to the function table (any argument count, flag 1),
+// once per name, so that the callers here find them.
+inline void RegisterBuiltinLists(std::initializer_list<BuiltinImplList> lists) {
+    for (const BuiltinImplList& list : lists)
+        for (size_t i = 0; i < list.count; ++i) {
+            int32_t id = -1;
+            if (!Function_Find(list.rows[i].name, &id)) Function_Add(list.rows[i].name, list.rows[i].function, -1, 1);
+        }
 }
 
 // Runs one built-in on the given values; the values stay the caller's.

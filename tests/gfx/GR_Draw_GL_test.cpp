@@ -1,10 +1,5 @@
 // Shapes, text and surfaces drawn by the OpenGL device (SDL's offscreen driver on Mesa) and read
-// back, compared with golden PNG images in tests/gfx/golden. A pixel matches when each channel is
-// within a small tolerance; a few pixels on edges may differ more, since rasterisers may round
-// edges differently.
-//
-// Run with RUNNER_WRITE_GOLDEN=1 to write the golden images from what is drawn (then look at
-// each one before committing it).
+// back, compared with golden PNG images in tests/gfx/golden (support/Gfx_Golden.h).
 #include "core/Memory_Manager.h"
 #include "gfx/Colour_Pixels.h"
 #include "gfx/GR_Batch.h"
@@ -20,6 +15,7 @@
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Main.h"
 #include "resources/Font_Main.h"
+#include "support/Gfx_Golden.h"
 #include "support/Gfx_Test_Support.h"
 
 #include <cstdlib>
@@ -36,14 +32,6 @@ namespace {
 
 constexpr int32_t kWidth = 128, kHeight = 96;
 constexpr char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-// Channel difference a pixel may have, and the share of pixels allowed beyond it.
-constexpr int kTolerance = 24;
-constexpr double kOutlierShare = 0.01;
-
-bool WritingGoldens() {
-    const char* value = std::getenv("RUNNER_WRITE_GOLDEN");
-    return value && *value && std::string(value) != "0";
-}
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -53,76 +41,23 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
 class DrawOnGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        g_Display = SDisplayState{};
-        if (!Window_Create(kWidth, kHeight, 0, false)) GTEST_SKIP() << "no window can be made here";
-        if (!GR_D3D_Init(g_Window.window, kWidth, kHeight, 0, false)) {
-            Window_Destroy();
-            GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
-        }
-        PinDriverLibraries();
-        GR_Texture_DeleteAll();
+        const std::string reason = OpenDrawingOnGL(kWidth, kHeight);
+        if (!reason.empty()) GTEST_SKIP() << reason;
         Font_Init();
         Text_ResetDrawState();
         GR_Draw_SetCirclePrecision(24);
-        ASSERT_TRUE(GR_BeginFrame());
-        GR_SetViewport(0, 0, kWidth, kHeight);
-        GR_SetViewProjection(0, 0, kWidth, kHeight, 0);
-        GR_SetBlendMode(0);
-        GR_Draw_Clear(0xFF202020u);
     }
     void TearDown() override {
         if (!g_Display.device) return;
-        GR_EndFrame(false);
         Text_Shutdown();
         Font_DeleteAll();
-        GR_Texture_FreeAll();
-        GR_Shutdown();
-        Window_Destroy();
+        CloseDrawingOnGL();
     }
 
-    // The back buffer as opaque R, G, B, A bytes.
-    std::vector<uint8_t> BackBuffer() {
-        int32_t width = kWidth, height = kHeight;
-        uint8_t* pixels = GR_ReadBackBuffer(kWidth, kHeight, 0, 0, &width, &height);
-        EXPECT_NE(pixels, nullptr);
-        if (!pixels) return {};
-        std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * size_t(height) * 4u);
-        MEM_FREE(pixels);
-        Pixels_SwapRedBlue(rgba.data(), width, height);
-        Pixels_SetOpaque(rgba.data(), width, height);
-        return rgba;
-    }
+    std::vector<uint8_t> BackBuffer() { return ReadBackBufferRGBA(kWidth, kHeight); }
 
-    // Compares R, G, B, A bytes with the golden image of that name (or writes it).
     void ExpectGolden(const std::string& name, const std::vector<uint8_t>& rgba) {
-        ASSERT_EQ(rgba.size(), size_t(kWidth) * kHeight * 4u);
-        const std::filesystem::path path = std::filesystem::path(RUNNER_GOLDEN_DIR) / (name + ".png");
-        if (WritingGoldens()) {
-            std::filesystem::create_directories(path.parent_path());
-            ASSERT_TRUE(write_png_file(path.c_str(), rgba.data(), kWidth, kHeight));
-            return;
-        }
-        const std::vector<uint8_t> file = ReadFile(path);
-        ASSERT_FALSE(file.empty()) << "no golden image " << path;
-        int32_t width = 0, height = 0;
-        uint8_t* golden = nullptr;
-        ASSERT_TRUE(GR_PNG_Read(file.data(), file.size(), false, &width, &height, &golden));
-        ASSERT_EQ(width, kWidth);
-        ASSERT_EQ(height, kHeight);
-        // The golden decodes as B, G, R, A.
-        int64_t outliers = 0, painted = 0;
-        for (size_t i = 0; i < size_t(kWidth) * kHeight; ++i) {
-            const uint8_t* drawn = rgba.data() + i * 4;
-            const uint8_t* expected = golden + i * 4;
-            const int difference = std::max({std::abs(drawn[0] - expected[2]), std::abs(drawn[1] - expected[1]),
-                                             std::abs(drawn[2] - expected[0])});
-            outliers += difference > kTolerance;
-            painted += expected[0] != 0x20 || expected[1] != 0x20 || expected[2] != 0x20;
-        }
-        std::free(golden);
-        EXPECT_GT(painted, 50) << name << ": the golden image shows almost nothing";
-        EXPECT_LE(double(outliers), kOutlierShare * kWidth * kHeight) << name << ": " << outliers << " pixels differ";
+        ExpectGoldenImage(std::filesystem::path(RUNNER_GOLDEN_DIR) / (name + ".png"), rgba, kWidth, kHeight);
     }
 };
 

@@ -186,6 +186,20 @@ TEST(MathMatrix, LookAtPutsTheTargetOnThePositiveZAxis) {
     }
 }
 
+TEST(MathMatrix, BuildersFedVectorsWithoutADirectionStayFinite) {
+    GR_Vec3 zero{0, 0, 0};
+    GR_Matrix rotation;
+    GR_Matrix_RotationAxis(&rotation, &zero, 40);
+    ExpectMatrixEq(rotation, Identity(), "zero axis");
+    // An eye on its target and an up along the line of sight have no view direction.
+    const GR_Vec3 degenerate[][3] = {{{1, 2, 3}, {1, 2, 3}, {0, 1, 0}}, {{0, 0, 0}, {0, 0, 5}, {0, 0, 1}}};
+    for (const auto& c : degenerate) {
+        GR_Matrix view;
+        GR_Matrix_LookAt(&view, c[0], c[1], c[2]);
+        for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(view.Data()[i])) << i;
+    }
+}
+
 TEST(MathMatrix, ProjectionsMapKnownPointsToClipSpace) {
     GR_Matrix fov, rect, ortho;
     GR_Matrix_PerspectiveFov(&fov, 1.57079637f, 2.0f, 1.0f, 101.0f);

@@ -37,12 +37,17 @@ TEST(MathVector, NormalisationMultipliesByTheReciprocalLength) {
     EXPECT_EQ(in_place.x, 0x1.1a96c6p-1f);
 }
 
-TEST(MathVector, ZeroVectorNormalisesToNonFinite) {
-    GR_Vec3 v{0, 0, 0};
-    GR_Vec3_Normalise(&v);
-    EXPECT_FALSE(std::isfinite(v.x));
-    EXPECT_FALSE(std::isfinite(v.y));
-    EXPECT_FALSE(std::isfinite(v.z));
+TEST(MathVector, VectorsWithoutADirectionNormaliseToZero) {
+    // Zero, and a vector whose squared length underflows to 0 although it is not zero.
+    for (GR_Vec3 v : {GR_Vec3{0, 0, 0}, GR_Vec3{1e-30f, 0, -1e-30f}}) {
+        GR_Vec3_Normalise(&v);
+        EXPECT_EQ(v.x, 0.0f);
+        EXPECT_EQ(v.y, 0.0f);
+        EXPECT_EQ(v.z, 0.0f);
+    }
+    GR_Vec3 tiny{3e-20f, 4e-20f, 0};  // squared length is a (small) float: still normalised
+    GR_Vec3_Normalise(&tiny);
+    EXPECT_NEAR(tiny.x, 0.6f, 1e-4f);
 }
 
 TEST(MathVector, CrossIsLeftToRightAndDotSumsProducts) {

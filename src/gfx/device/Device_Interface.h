@@ -120,6 +120,12 @@ public:
     virtual void SetViewport(const Viewport& viewport) = 0;
     virtual const Viewport& GetViewport() const = 0;
 
+    // Fixed-function lighting (used while the Lighting state is on); indices 0..kDeviceLights-1,
+    // others are ignored.
+    virtual void SetLight(int32_t index, const DeviceLight& light) = 0;
+    virtual void LightEnable(int32_t index, bool on) = 0;
+    virtual void SetMaterial(const DeviceMaterial& material) = 0;
+
     // Resources; null on failure.
     virtual DeviceTexture* CreateTexture(int32_t width, int32_t height, int32_t levels, bool renderTarget,
                                          PixelFormat format, MemoryPool pool) = 0;

@@ -70,6 +70,7 @@ int32_t VertexElementSize(VertexElementType type) {
     case VertexElementType::Float4:
         return 16;
     case VertexElementType::Colour:
+    case VertexElementType::UByte4:
         return 4;
     }
     return 0;

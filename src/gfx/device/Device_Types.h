@@ -55,8 +55,9 @@ enum class RenderState : int32_t {
     StencilWriteMask = 32,
     NormalizeNormals = 36,
     FogDensity = 37, // float bits
+    Ambient = 38,    // device colour 0xAARRGGBB of the ambient light
 };
-constexpr int32_t kRenderStateCount = 38;
+constexpr int32_t kRenderStateCount = 39;
 
 enum class FillMode : int32_t { Point = 1, Wireframe = 2, Solid = 3 };
 enum class ShadeMode : int32_t { Flat = 1, Gouraud = 2 };
@@ -170,8 +171,30 @@ constexpr uint32_t kFvfPositionNormalColourTexture = kFvfXyz | kFvfNormal | kFvf
 int32_t FvfStride(uint32_t fvf);
 
 // One element of a user vertex declaration.
-enum class VertexElementType : int32_t { Float1, Float2, Float3, Float4, Colour /* u32 0xAARRGGBB */ };
-enum class VertexUsage : int32_t { Position, Normal, Colour, TextureCoordinate };
+enum class VertexElementType : int32_t {
+    Float1,
+    Float2,
+    Float3,
+    Float4,
+    Colour, // u32 0xAARRGGBB
+    UByte4, // four bytes read as the numbers 0..255
+};
+enum class VertexUsage : int32_t {
+    Position,
+    Normal,
+    Colour,
+    TextureCoordinate,
+    BlendWeight,
+    BlendIndices,
+    PointSize,
+    Tangent,
+    Binormal,
+    TessellationFactor,
+    TransformedPosition,
+    Fog,
+    Depth,
+    Sample,
+};
 struct VertexElement {
     int32_t offset;
     VertexElementType type;
@@ -179,6 +202,30 @@ struct VertexElement {
     int32_t usageIndex;
 };
 int32_t VertexElementSize(VertexElementType type);
+
+// Fixed-function lighting: up to eight lights, one material, and the ambient render state.
+constexpr int32_t kDeviceLights = 8;
+enum class LightType : int32_t { Point = 1, Directional = 3 };
+struct ColourValue {
+    float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
+};
+// Positions and directions are in world space; a directional light shines along `direction`.
+// A point light reaches `range` units and fades by 1 / (attenuation0 + attenuation1 d +
+// attenuation2 d^2) over the distance d.
+struct DeviceLight {
+    LightType type = LightType::Directional;
+    ColourValue diffuse, specular, ambient;
+    float position[3] = {};
+    float direction[3] = {0.0f, 0.0f, 1.0f};
+    float range = 0.0f;
+    float attenuation0 = 0.0f, attenuation1 = 0.0f, attenuation2 = 0.0f;
+};
+// The lit colour is emissive + ambient x the ambient state + the lights' terms on the diffuse
+// colour, which is the vertex colour when the vertex has one.
+struct DeviceMaterial {
+    ColourValue diffuse, ambient, specular, emissive;
+    float power = 0.0f;
+};
 
 // Row-vector matrix, m[row][column], translation in row 3.
 struct DeviceMatrix {

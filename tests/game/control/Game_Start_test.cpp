@@ -161,13 +161,14 @@ TEST(GameStart, TheWindowIsSizedCentredAndTheDisplayResetInOrder) {
     GameHarness game(OnAFullHdDisplay());
     ASSERT_TRUE(game.Start()) << game.Log();
     const std::string surface = Harness_ValueText(make_real(game.BuiltinGlobal("application_surface")));
+    // draw_texture_flush, called last, is the runner's own and so is not in the call log.
     const std::vector<std::string> expected = {
         "surface_resize(" + surface + ", 640, 480)",   "window_set_size(640, 480)", "window_set_fullscreen(0)",
         "room_restart()",                "window_set_position(640, 300)", "display_reset(0, 0)",
-        "audio_group_load(1)",           "draw_texture_flush()",
+        "audio_group_load(1)",
     };
     EXPECT_EQ(CallsNamed({"surface_resize", "window_set_size", "window_set_fullscreen", "room_restart",
-                          "window_set_position", "display_reset", "audio_group_load", "draw_texture_flush"}),
+                          "window_set_position", "display_reset", "audio_group_load"}),
               expected);
 }
 

@@ -288,6 +288,7 @@ void GLDevice::ApplyDefaultStates() {
     set(RenderState::StencilReference, 0);
     set(RenderState::StencilMask, 0xFFFFFFFFu);
     set(RenderState::StencilWriteMask, 0xFFFFFFFFu);
+    set(RenderState::Ambient, 0);
     for (int32_t stage = 0; stage < kSamplerStageCount; ++stage) {
         SetSamplerState(stage, SamplerState::MagFilter, uint32_t(TextureFilter::Point));
         SetSamplerState(stage, SamplerState::MinFilter, uint32_t(TextureFilter::Point));
@@ -298,6 +299,11 @@ void GLDevice::ApplyDefaultStates() {
     m_combine = TextureCombine::Modulate;
     for (auto& transform : m_transforms)
         transform = DeviceMatrix::Identity();
+    for (int32_t i = 0; i < kDeviceLights; ++i) {
+        m_lights[i] = DeviceLight{};
+        m_lightEnabled[i] = false;
+    }
+    m_material = DeviceMaterial{};
     Hold(m_target, m_backBuffer);
     Hold(m_depth, static_cast<GLSurface*>(nullptr));
     m_targetsChanged = true;
@@ -575,6 +581,23 @@ void GLDevice::SetViewport(const Viewport& viewport) {
     if (!m_targetsChanged) ApplyViewport();
 }
 
+void GLDevice::SetLight(int32_t index, const DeviceLight& light) {
+    if (index < 0 || index >= kDeviceLights) return;
+    m_lights[index] = light;
+    m_uniformsDirty = true;
+}
+
+void GLDevice::LightEnable(int32_t index, bool on) {
+    if (index < 0 || index >= kDeviceLights) return;
+    m_lightEnabled[index] = on;
+    m_uniformsDirty = true;
+}
+
+void GLDevice::SetMaterial(const DeviceMaterial& material) {
+    m_material = material;
+    m_uniformsDirty = true;
+}
+
 DeviceTexture* GLDevice::CreateTexture(int32_t width, int32_t height, int32_t levels, bool renderTarget,
                                        PixelFormat format, MemoryPool) {
     if (width > m_caps.maxTextureWidth || height > m_caps.maxTextureHeight) return nullptr;
@@ -770,6 +793,7 @@ bool GLDevice::PrepareDraw() {
         values.fogStart = FloatFromBits(s[int32_t(RenderState::FogStart)]);
         values.fogEnd = FloatFromBits(s[int32_t(RenderState::FogEnd)]);
         values.fogDensity = FloatFromBits(s[int32_t(RenderState::FogDensity)]);
+        if (s[int32_t(RenderState::Lighting)]) ComputeLightingUniforms();
     }
     uint32_t features = 0;
     if (ShadeMode(s[int32_t(RenderState::ShadeMode)]) == ShadeMode::Flat) features |= kProgramFlat;
@@ -779,6 +803,7 @@ bool GLDevice::PrepareDraw() {
     }
     if (m_uniforms.alphaTest) features |= kProgramAlphaTest;
     if (m_uniforms.fogMode != 0) features |= kProgramFog;
+    if (s[int32_t(RenderState::Lighting)]) features |= kProgramLighting;
     GLProgram* program = &m_programs[features];
     if (!program->name && !GL_BuildProgram(features, program, nullptr)) return false;
     if (program != m_currentProgram) {
@@ -792,10 +817,66 @@ bool GLDevice::PrepareDraw() {
     return true;
 }
 
+void GLDevice::ComputeLightingUniforms() {
+    GLFixedFunction& values = m_uniforms;
+    const DeviceMatrix& world = m_transforms[int32_t(TransformKind::World)];
+    std::memcpy(values.world, world.m, sizeof values.world);
+    // Normals go through the inverse of the world's 3x3 part, applied on the normal's right as a
+    // row vector (the inverse transpose on the left). A singular world leaves normals as they are.
+    const float(*w)[4] = world.m;
+    float cofactor[3][3] = {
+        {w[1][1] * w[2][2] - w[1][2] * w[2][1], w[1][2] * w[2][0] - w[1][0] * w[2][2],
+         w[1][0] * w[2][1] - w[1][1] * w[2][0]},
+        {w[0][2] * w[2][1] - w[0][1] * w[2][2], w[0][0] * w[2][2] - w[0][2] * w[2][0],
+         w[0][1] * w[2][0] - w[0][0] * w[2][1]},
+        {w[0][1] * w[1][2] - w[0][2] * w[1][1], w[0][2] * w[1][0] - w[0][0] * w[1][2],
+         w[0][0] * w[1][1] - w[0][1] * w[1][0]},
+    };
+    float determinant = w[0][0] * cofactor[0][0] + w[0][1] * cofactor[0][1] + w[0][2] * cofactor[0][2];
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            // inverse[row][column] = cofactor[column][row] / determinant; GL reads the array by
+            // columns, so element (row, column) of the shader's matrix sits at column * 3 + row.
+            float inverse = determinant != 0.0f ? cofactor[column][row] / determinant : (row == column ? 1.0f : 0.0f);
+            values.normalMatrix[column * 3 + row] = inverse;
+        }
+    uint32_t ambient = m_renderStates[int32_t(RenderState::Ambient)];
+    const float ambientState[3] = {float((ambient >> 16) & 0xFF) / 255.0f, float((ambient >> 8) & 0xFF) / 255.0f,
+                                   float(ambient & 0xFF) / 255.0f};
+    const ColourValue& materialAmbient = m_material.ambient;
+    const ColourValue& emissive = m_material.emissive;
+    values.ambient[0] = emissive.r + materialAmbient.r * ambientState[0];
+    values.ambient[1] = emissive.g + materialAmbient.g * ambientState[1];
+    values.ambient[2] = emissive.b + materialAmbient.b * ambientState[2];
+    for (int32_t i = 0; i < kGLLights; ++i) {
+        const DeviceLight& light = m_lights[i];
+        values.lightKind[i] = !m_lightEnabled[i] ? 0 : light.type == LightType::Point ? 2 : 1;
+        values.lightDiffuse[i][0] = light.diffuse.r;
+        values.lightDiffuse[i][1] = light.diffuse.g;
+        values.lightDiffuse[i][2] = light.diffuse.b;
+        values.lightDiffuse[i][3] = light.diffuse.a;
+        if (light.type == LightType::Point) {
+            std::memcpy(values.lightVector[i], light.position, sizeof values.lightVector[i]);
+        } else {
+            // Towards the light: against the direction it shines in.
+            float x = light.direction[0], y = light.direction[1], z = light.direction[2];
+            float length = std::sqrt(x * x + y * y + z * z);
+            float scale = length > 0.0f ? -1.0f / length : 0.0f;
+            values.lightVector[i][0] = x * scale;
+            values.lightVector[i][1] = y * scale;
+            values.lightVector[i][2] = z * scale;
+        }
+        values.lightRange[i] = light.range;
+        values.lightAttenuation[i][0] = light.attenuation0;
+        values.lightAttenuation[i][1] = light.attenuation1;
+        values.lightAttenuation[i][2] = light.attenuation2;
+    }
+}
+
 void GLDevice::SetupAttributes(intptr_t base) {
     // `base` is a byte offset into the bound GL_ARRAY_BUFFER.
     int32_t stride = m_streamStride;
-    bool position = false, colour = false, texture = false;
+    bool position = false, normal = false, colour = false, texture = false;
     auto attribute = [&](GLuint location, GLint size, GLenum type, GLboolean normalised, int32_t offset) {
         glEnableVertexAttribArray(location);
         glVertexAttribPointer(location, size, type, normalised, stride,
@@ -804,26 +885,37 @@ void GLDevice::SetupAttributes(intptr_t base) {
     if (m_declaration) {
         for (int32_t i = 0; i < m_declaration->ElementCount(); ++i) {
             const VertexElement& element = m_declaration->Element(i);
-            GLint size =
-                element.type == VertexElementType::Colour ? GL_BGRA : VertexElementSize(element.type) / 4;
-            GLenum type = element.type == VertexElementType::Colour ? GL_UNSIGNED_BYTE : GL_FLOAT;
+            // Colours are bytes B, G, R, A scaled to 0..1; four bytes are read as 0..255.
+            bool bytes = element.type == VertexElementType::Colour || element.type == VertexElementType::UByte4;
+            GLint size = element.type == VertexElementType::Colour ? GL_BGRA
+                         : bytes                                    ? 4
+                                                                    : VertexElementSize(element.type) / 4;
+            GLenum type = bytes ? GL_UNSIGNED_BYTE : GL_FLOAT;
             GLboolean normalised = element.type == VertexElementType::Colour ? GL_TRUE : GL_FALSE;
+            GLint components = size == GL_BGRA ? 4 : size;
             if (element.usageIndex != 0) continue;
             switch (element.usage) {
             case VertexUsage::Position:
-                attribute(kAttributePosition, std::min(size, 3), type, normalised, element.offset);
+                if (size == GL_BGRA) break;
+                attribute(kAttributePosition, std::min(components, 3), type, normalised, element.offset);
                 position = true;
+                break;
+            case VertexUsage::Normal:
+                if (size == GL_BGRA) break;
+                attribute(kAttributeNormal, std::min(components, 3), type, normalised, element.offset);
+                normal = true;
                 break;
             case VertexUsage::Colour:
                 attribute(kAttributeColour, size, type, normalised, element.offset);
                 colour = true;
                 break;
             case VertexUsage::TextureCoordinate:
-                attribute(kAttributeTexture, std::min(size, 2), type, normalised, element.offset);
+                if (size == GL_BGRA) break;
+                attribute(kAttributeTexture, std::min(components, 2), type, normalised, element.offset);
                 texture = true;
                 break;
-            case VertexUsage::Normal:
-                break;
+            default:
+                break; // the emulated pipeline reads no other usage
             }
         }
     } else {
@@ -833,7 +925,11 @@ void GLDevice::SetupAttributes(intptr_t base) {
             position = true;
             offset += 12;
         }
-        if (m_fvf & kFvfNormal) offset += 12;
+        if (m_fvf & kFvfNormal) {
+            attribute(kAttributeNormal, 3, GL_FLOAT, GL_FALSE, offset);
+            normal = true;
+            offset += 12;
+        }
         if (m_fvf & kFvfDiffuse) {
             attribute(kAttributeColour, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, offset);
             colour = true;
@@ -847,6 +943,10 @@ void GLDevice::SetupAttributes(intptr_t base) {
     if (!position) {
         glDisableVertexAttribArray(kAttributePosition);
         glVertexAttrib3f(kAttributePosition, 0.0f, 0.0f, 0.0f);
+    }
+    if (!normal) {
+        glDisableVertexAttribArray(kAttributeNormal);
+        glVertexAttrib3f(kAttributeNormal, 0.0f, 0.0f, 0.0f);
     }
     if (!colour) {
         glDisableVertexAttribArray(kAttributeColour);

@@ -1,7 +1,8 @@
 // The OpenGL 3.3 core device, drawn in an SDL2 window. The fixed-function pipeline the graphics
 // code relies on is emulated by one shader program: colour times texture (or texture alone),
-// alpha test with every comparison, fog (linear, exponential, squared), and the old device's
-// pixel-centre convention; blending, depth, stencil, culling and colour masks map to GL state.
+// alpha test with every comparison, fog (linear, exponential, squared), per-vertex lighting by up
+// to eight directional and point lights, and the old device's pixel-centre convention; blending,
+// depth, stencil, culling and colour masks map to GL state.
 // Vertices reach GL through one streaming buffer for caller memory and through the callers'
 // own vertex buffers otherwise.
 #pragma once
@@ -47,6 +48,9 @@ public:
     const DeviceMatrix& GetTransform(TransformKind kind) const override;
     void SetViewport(const Viewport& viewport) override;
     const Viewport& GetViewport() const override { return m_viewport; }
+    void SetLight(int32_t index, const DeviceLight& light) override;
+    void LightEnable(int32_t index, bool on) override;
+    void SetMaterial(const DeviceMaterial& material) override;
     DeviceTexture* CreateTexture(int32_t width, int32_t height, int32_t levels, bool renderTarget,
                                  PixelFormat format, MemoryPool pool) override;
     DeviceSurface* CreateRenderTargetSurface(int32_t width, int32_t height, PixelFormat format,
@@ -88,6 +92,7 @@ private:
     // Binds the framebuffer of the current targets; false when it cannot be drawn to.
     bool BindTargets();
     bool PrepareDraw();
+    void ComputeLightingUniforms();
     void SetupAttributes(intptr_t base);
     bool DrawArrays(PrimitiveKind kind, int32_t firstVertex, int32_t primitiveCount);
     bool TargetIsFramebufferObject() const;
@@ -107,6 +112,9 @@ private:
     GLTexture* m_textures[kSamplerStageCount] = {};
     DeviceMatrix m_transforms[3];
     Viewport m_viewport;
+    DeviceLight m_lights[kDeviceLights];
+    bool m_lightEnabled[kDeviceLights] = {};
+    DeviceMaterial m_material;
 
     GLSurface* m_backBuffer = nullptr;
     GLSurface* m_target = nullptr; // slot 0, referenced

@@ -15,6 +15,8 @@ enum GLAttribute : GLuint {
     kAttributeTexture = 3,
 };
 
+constexpr int kGLLights = 8;
+
 // Uniform values the program reads; uploaded before a draw when changed.
 struct GLFixedFunction {
     float worldViewProjection[16]; // column-major for GL
@@ -29,6 +31,18 @@ struct GLFixedFunction {
     int fogUsesW;
     float fogColour[4];
     float fogStart, fogEnd, fogDensity;
+    // Lighting, in world space: the world matrix, the normal matrix (the inverse transpose of
+    // the world's 3x3 part, column-major), emissive + material ambient x ambient state, and per
+    // light its kind (0 off, 1 directional, 2 point), diffuse colour, the unit vector towards a
+    // directional light or a point light's position, range and attenuation factors.
+    float world[16];
+    float normalMatrix[9];
+    float ambient[3];
+    int lightKind[kGLLights];
+    float lightDiffuse[kGLLights][4];
+    float lightVector[kGLLights][3];
+    float lightRange[kGLLights];
+    float lightAttenuation[kGLLights][3];
 };
 
 // Features a program variant is compiled with; features off cost nothing per pixel.
@@ -38,12 +52,14 @@ enum GLProgramFeature : uint32_t {
     kProgramSelectTexture = 4, // the texture alone, not times the colour
     kProgramAlphaTest = 8,
     kProgramFog = 16,
+    kProgramLighting = 32, // vertex colours lit by the fixed-function lights
 };
-constexpr uint32_t kProgramVariants = 32;
+constexpr uint32_t kProgramVariants = 64;
+constexpr int kGLUniformCount = 22;
 
 struct GLProgram {
     GLuint name = 0;
-    GLint locations[14] = {};
+    GLint locations[kGLUniformCount] = {};
     uint64_t uploadedVersion = 0; // the uniform values this program holds
 };
 

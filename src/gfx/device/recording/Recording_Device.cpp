@@ -245,6 +245,11 @@ void RecordingDevice::SetDefaultStates() {
         combine = TextureCombine::Modulate;
     for (auto& transform : m_transforms)
         transform = DeviceMatrix::Identity();
+    for (int32_t i = 0; i < kDeviceLights; ++i) {
+        m_lights[i] = DeviceLight{};
+        m_lightEnabled[i] = false;
+    }
+    m_material = DeviceMaterial{};
     m_viewport = Viewport{0, 0, m_parameters.backBufferWidth, m_parameters.backBufferHeight, 0.0f, 1.0f};
 }
 
@@ -377,6 +382,23 @@ const DeviceMatrix& RecordingDevice::GetTransform(TransformKind kind) const {
 void RecordingDevice::SetViewport(const Viewport& viewport) {
     Record(RecordedCallKind::SetViewport, viewport.width, uint32_t(viewport.height));
     m_viewport = viewport;
+}
+
+void RecordingDevice::SetLight(int32_t index, const DeviceLight& light) {
+    if (index < 0 || index >= kDeviceLights) return;
+    Record(RecordedCallKind::SetLight, index, uint32_t(light.type));
+    m_lights[index] = light;
+}
+
+void RecordingDevice::LightEnable(int32_t index, bool on) {
+    if (index < 0 || index >= kDeviceLights) return;
+    Record(RecordedCallKind::LightEnable, index, on ? 1u : 0u);
+    m_lightEnabled[index] = on;
+}
+
+void RecordingDevice::SetMaterial(const DeviceMaterial& material) {
+    Record(RecordedCallKind::SetMaterial);
+    m_material = material;
 }
 
 DeviceTexture* RecordingDevice::CreateTexture(int32_t width, int32_t height, int32_t levels,

@@ -32,6 +32,9 @@ enum class RecordedCallKind : int32_t {
     SetStreamSource,
     DrawPrimitive,
     DrawPrimitiveUp,
+    SetLight,
+    LightEnable,
+    SetMaterial,
 };
 
 // One call: what it was and its arguments (their meaning depends on the kind: a state id and
@@ -82,6 +85,10 @@ public:
     void FailVertexBufferLocks(bool fail) { m_failVertexBufferLocks = fail; }
     void SetStatus(DeviceStatus status) { m_status = status; }
     bool SceneOpen() const { return m_sceneOpen; }
+    // The lighting the device holds (index 0..kDeviceLights-1).
+    const DeviceLight& Light(int32_t index) const { return m_lights[index]; }
+    bool LightEnabled(int32_t index) const { return m_lightEnabled[index]; }
+    const DeviceMaterial& Material() const { return m_material; }
 
     // GfxDevice.
     const char* Description() const override { return m_description.c_str(); }
@@ -105,6 +112,9 @@ public:
     const DeviceMatrix& GetTransform(TransformKind kind) const override;
     void SetViewport(const Viewport& viewport) override;
     const Viewport& GetViewport() const override { return m_viewport; }
+    void SetLight(int32_t index, const DeviceLight& light) override;
+    void LightEnable(int32_t index, bool on) override;
+    void SetMaterial(const DeviceMaterial& material) override;
     DeviceTexture* CreateTexture(int32_t width, int32_t height, int32_t levels, bool renderTarget,
                                  PixelFormat format, MemoryPool pool) override;
     DeviceSurface* CreateRenderTargetSurface(int32_t width, int32_t height, PixelFormat format,
@@ -156,6 +166,9 @@ private:
     DeviceTexture* m_textures[kSamplerStageCount] = {};
     DeviceMatrix m_transforms[3];
     Viewport m_viewport;
+    DeviceLight m_lights[kDeviceLights];
+    bool m_lightEnabled[kDeviceLights] = {};
+    DeviceMaterial m_material;
     DeviceSurface* m_backBuffer = nullptr;
     DeviceSurface* m_defaultDepth = nullptr;
     DeviceSurface* m_targets[4] = {};

@@ -1,0 +1,237 @@
+// The legacy d3d_* built-ins of version-1 games: 3D mode and state switches, primitives built
+// vertex by vertex, ready-made shapes, projections, and the world transform with its stack. Each
+// reads its arguments and calls one operation of the graphics back end with them in order.
+// Results are left alone unless a built-in gives one.
+#include "builtins/Builtin_D3D_Args.h"
+#include "builtins/Builtin_D3D.h"
+
+#include "core/Function_Args.h"
+#include "gfx/GR_3D.h"
+#include "gfx/GR_GPUState.h"
+#include "gfx/GR_Transform.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr auto F = D3D_FloatArg;
+constexpr auto I = D3D_IntArg;
+constexpr auto B = D3D_BoolArg;
+constexpr auto T = D3D_TextureArg;
+
+// --- mode and state switches ------------------------------------------------------------------------
+
+void F_Start(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    GR_3D_SetEnabled(true);
+    RValue_SetReal(result, 1.0);
+}
+void F_End(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    GR_3D_SetEnabled(false);
+    RValue_SetReal(result, 1.0);
+}
+void F_SetPerspective(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    GR_SetPerspectiveFlag(B(argc, args, 0));
+}
+void F_SetHidden(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    GR_SetHidden(B(argc, args, 0));
+}
+void F_SetDepth(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    GR_SetDepth(F(argc, args, 0));
+}
+void F_SetShading(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    GR_SetShading(B(argc, args, 0));
+}
+void F_SetFog(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    // The colour is read as a real and rounded to the nearest integer.
+    double colour = argc > 1 ? ZOGetReal(args, 1) : 0.0;
+    GR_SetFog(B(argc, args, 0), uint32_t(int64_t(std::nearbyint(colour))), I(argc, args, 2),
+              I(argc, args, 3));
+}
+void F_SetCulling(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    GR_SetCulling(B(argc, args, 0));
+}
+void F_SetZWriteEnable(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    GR_SetZWriteEnable(B(argc, args, 0));
+}
+
+// --- primitives ---------------------------------------------------------------------------------------
+
+void F_PrimitiveBegin(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    GR_3D_PrimBegin(I(argc, args, 0), -1);
+}
+void F_PrimitiveBeginTexture(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    GR_3D_PrimBegin(I(argc, args, 0), T(argc, args, 1));
+}
+void F_PrimitiveEnd(RValue&, CInstance*, CInstance*, int, RValue*) {
+    GR_3D_PrimEnd();
+}
+void F_Vertex(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    GR_3D_Vertex(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2));
+}
+void F_VertexColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    GR_3D_VertexColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), uint32_t(I(argc, args, 3)),
+                       F(argc, args, 4));
+}
+void F_VertexTexture(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    GR_3D_VertexTexture(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3),
+                        F(argc, args, 4));
+}
+void F_VertexTextureColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    GR_3D_VertexTextureColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3),
+                              F(argc, args, 4), uint32_t(I(argc, args, 5)), F(argc, args, 6));
+}
+void F_VertexNormal(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    GR_3D_VertexNormal(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3),
+                       F(argc, args, 4), F(argc, args, 5));
+}
+void F_VertexNormalColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    GR_3D_VertexNormalColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3),
+                             F(argc, args, 4), F(argc, args, 5), uint32_t(I(argc, args, 6)),
+                             F(argc, args, 7));
+}
+void F_VertexNormalTexture(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    GR_3D_VertexNormalTexture(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3),
+                              F(argc, args, 4), F(argc, args, 5), F(argc, args, 6), F(argc, args, 7));
+}
+void F_VertexNormalTextureColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    GR_3D_VertexNormalTextureColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3),
+                                    F(argc, args, 4), F(argc, args, 5), F(argc, args, 6), F(argc, args, 7),
+                                    uint32_t(I(argc, args, 8)), F(argc, args, 9));
+}
+
+// --- shapes: two corners, a texture and the repeats, then what the shape adds ------------------------
+
+template <void (*Shape)(float, float, float, float, float, float, int64_t, float, float)>
+void F_Shape(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    Shape(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
+          F(argc, args, 5), T(argc, args, 6), F(argc, args, 7), F(argc, args, 8));
+}
+
+template <void (*Shape)(float, float, float, float, float, float, int64_t, float, float, bool, int32_t)>
+void F_RoundShape(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    Shape(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
+          F(argc, args, 5), T(argc, args, 6), F(argc, args, 7), F(argc, args, 8), B(argc, args, 9),
+          I(argc, args, 10));
+}
+
+void F_Ellipsoid(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    GR_3D_DrawEllipsoid(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3),
+                        F(argc, args, 4), F(argc, args, 5), T(argc, args, 6), F(argc, args, 7),
+                        F(argc, args, 8), I(argc, args, 9));
+}
+
+// --- projections and the world transform ---------------------------------------------------------------
+
+void F_SetProjection(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    GR_SetViewLookAt(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
+                     F(argc, args, 5), F(argc, args, 6), F(argc, args, 7), F(argc, args, 8));
+}
+void F_SetProjectionExt(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    const float eye[3] = {F(argc, args, 0), F(argc, args, 1), F(argc, args, 2)};
+    const float target[3] = {F(argc, args, 3), F(argc, args, 4), F(argc, args, 5)};
+    const float up[3] = {F(argc, args, 6), F(argc, args, 7), F(argc, args, 8)};
+    GR_SetProjectionExt(eye, target, up, F(argc, args, 9), F(argc, args, 10), F(argc, args, 11),
+                        F(argc, args, 12));
+}
+
+template <void (*Setter)(float, float, float, float, float)>
+void F_Area(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    Setter(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4));
+}
+
+template <void (*Operation)(float, float, float)>
+void F_Three(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    Operation(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2));
+}
+
+template <void (*Operation)(float)>
+void F_Angle(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    Operation(F(argc, args, 0));
+}
+
+template <void (*Operation)(float, float, float, float)>
+void F_Axis(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    Operation(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3));
+}
+
+void F_SetIdentity(RValue&, CInstance*, CInstance*, int, RValue*) {
+    GR_Transform_SetIdentity();
+}
+void F_StackClear(RValue&, CInstance*, CInstance*, int, RValue*) {
+    GR_Transform_StackClear();
+}
+
+template <bool (*Operation)()>
+void F_Stack(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_SetReal(result, Operation() ? 1.0 : 0.0);
+}
+
+void F_TransformVertex(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    float x = F(argc, args, 0), y = F(argc, args, 1), z = F(argc, args, 2);
+    GR_Transform_Vertex(&x, &y, &z);
+    const double values[3] = {x, y, z};
+    RValue_SetRealArray(result, 3, values);
+}
+
+const BuiltinImpl kD3DBuiltins[] = {
+    {"d3d_start", F_Start},
+    {"d3d_end", F_End},
+    {"d3d_set_perspective", F_SetPerspective},
+    {"d3d_set_hidden", F_SetHidden},
+    {"d3d_set_depth", F_SetDepth},
+    {"d3d_set_shading", F_SetShading},
+    {"d3d_set_fog", F_SetFog},
+    {"d3d_set_culling", F_SetCulling},
+    {"d3d_set_zwriteenable", F_SetZWriteEnable},
+    {"d3d_primitive_begin", F_PrimitiveBegin},
+    {"d3d_primitive_begin_texture", F_PrimitiveBeginTexture},
+    {"d3d_primitive_end", F_PrimitiveEnd},
+    {"d3d_vertex", F_Vertex},
+    {"d3d_vertex_color", F_VertexColour},
+    {"d3d_vertex_colour", F_VertexColour},
+    {"d3d_vertex_texture", F_VertexTexture},
+    {"d3d_vertex_texture_color", F_VertexTextureColour},
+    {"d3d_vertex_texture_colour", F_VertexTextureColour},
+    {"d3d_vertex_normal", F_VertexNormal},
+    {"d3d_vertex_normal_color", F_VertexNormalColour},
+    {"d3d_vertex_normal_colour", F_VertexNormalColour},
+    {"d3d_vertex_normal_texture", F_VertexNormalTexture},
+    {"d3d_vertex_normal_texture_color", F_VertexNormalTextureColour},
+    {"d3d_vertex_normal_texture_colour", F_VertexNormalTextureColour},
+    {"d3d_draw_block", F_Shape<GR_3D_DrawBlock>},
+    {"d3d_draw_cylinder", F_RoundShape<GR_3D_DrawCylinder>},
+    {"d3d_draw_cone", F_RoundShape<GR_3D_DrawCone>},
+    {"d3d_draw_ellipsoid", F_Ellipsoid},
+    {"d3d_draw_wall", F_Shape<GR_3D_DrawWall>},
+    {"d3d_draw_floor", F_Shape<GR_3D_DrawFloor>},
+    {"d3d_set_projection", F_SetProjection},
+    {"d3d_set_projection_ext", F_SetProjectionExt},
+    {"d3d_set_projection_ortho", F_Area<GR_SetProjectionOrtho>},
+    {"d3d_set_projection_perspective", F_Area<GR_SetProjectionPerspective>},
+    {"d3d_transform_set_identity", F_SetIdentity},
+    {"d3d_transform_set_translation", F_Three<GR_Transform_SetTranslation>},
+    {"d3d_transform_set_scaling", F_Three<GR_Transform_SetScaling>},
+    {"d3d_transform_set_rotation_x", F_Angle<GR_Transform_SetRotationX>},
+    {"d3d_transform_set_rotation_y", F_Angle<GR_Transform_SetRotationY>},
+    {"d3d_transform_set_rotation_z", F_Angle<GR_Transform_SetRotationZ>},
+    {"d3d_transform_set_rotation_axis", F_Axis<GR_Transform_SetRotationAxis>},
+    {"d3d_transform_add_translation", F_Three<GR_Transform_AddTranslation>},
+    {"d3d_transform_add_scaling", F_Three<GR_Transform_AddScaling>},
+    {"d3d_transform_add_rotation_x", F_Angle<GR_Transform_AddRotationX>},
+    {"d3d_transform_add_rotation_y", F_Angle<GR_Transform_AddRotationY>},
+    {"d3d_transform_add_rotation_z", F_Angle<GR_Transform_AddRotationZ>},
+    {"d3d_transform_add_rotation_axis", F_Axis<GR_Transform_AddRotationAxis>},
+    {"d3d_transform_stack_clear", F_StackClear},
+    {"d3d_transform_stack_empty", F_Stack<GR_Transform_StackEmpty>},
+    {"d3d_transform_stack_push", F_Stack<GR_Transform_StackPush>},
+    {"d3d_transform_stack_pop", F_Stack<GR_Transform_StackPop>},
+    {"d3d_transform_stack_top", F_Stack<GR_Transform_StackTop>},
+    {"d3d_transform_stack_discard", F_Stack<GR_Transform_StackDiscard>},
+    {"d3d_transform_vertex", F_TransformVertex},
+};
+
+} // namespace
+
+BuiltinImplList D3D_Builtins() {
+    return MakeBuiltinImplList(kD3DBuiltins);
+}
