@@ -5,6 +5,7 @@
 
 #include "builtins/Builtin_Dates.h"
 #include "builtins/Builtin_Debug.h"
+#include "builtins/Builtin_Draw.h"
 #include "builtins/Builtin_Events.h"
 #include "builtins/Builtin_Math.h"
 #include "builtins/Builtin_Stubs.h"
@@ -28,6 +29,12 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         Random_Builtins(),        // Math
         MathNumbers_Builtins(),   // Math
         MathVectors_Builtins(),   // Math
+        DrawShapes_Builtins(),    // Graphic
+        Texture_Builtins(),       // Graphic
+        Text_Builtins(),          // Graphic
+        SpriteDraw_Builtins(),    // Graphic
+        Tile_Builtins(),          // Graphic
+        Surface_Builtins(),       // Graphic
         String_Builtins(),        // Math
         StringEdit_Builtins(),    // Math
         FileBin_Builtins(),       // File
