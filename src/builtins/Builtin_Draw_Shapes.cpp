@@ -8,6 +8,7 @@
 #include "core/Error_Runtime.h"
 #include "gfx/Colour_Convert.h"
 #include "gfx/GR_Primitive.h"
+#include "gfx/GR_TPage.h"
 #include "resources/Path_Class.h"
 #include "resources/Path_Main.h"
 #include "resources/Sprite_Main.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr float kRoundRectRadius = 10.0f;
 constexpr int32_t kLineStrip = 3;
+constexpr int32_t kNoPrimitive = 0;
 
 uint8_t Outline(bool on) { return on ? 1 : 0; }
 
@@ -141,9 +143,17 @@ DRAW_BUILTIN(F_DrawSetCirclePrecision) {
 DRAW_BUILTIN(F_DrawPrimitiveBegin) {
     GR_Prim_Begin(DrawArgs(argc, args).Int(0), -1);
 }
+// A texture value that names neither a texture nor a listed page entry is refused with the
+// error, and the primitive then has no kind: its vertices draw nothing.
 DRAW_BUILTIN(F_DrawPrimitiveBeginTexture) {
     const DrawArgs a(argc, args);
-    GR_Prim_Begin(a.Int(0), a.Texture(1));
+    const int64_t texture = a.Texture(1);
+    if (GR_TextureValue_Resolve(texture).kind == TextureValueKind::Illegal) {
+        GR_TextureValue_ResolveOrError(texture);
+        GR_Prim_Begin(kNoPrimitive, -1);
+        return;
+    }
+    GR_Prim_Begin(a.Int(0), texture);
 }
 DRAW_BUILTIN(F_DrawVertex) {
     const DrawArgs a(argc, args);
