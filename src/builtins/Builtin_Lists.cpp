@@ -35,6 +35,9 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         SpriteDraw_Builtins(),    // Graphic
         Tile_Builtins(),          // Graphic
         Surface_Builtins(),       // Graphic
+        ResourceSprite_Builtins(),     // Resource
+        ResourceBackground_Builtins(), // Resource
+        ResourceMembers_Builtins(),    // Resource
         String_Builtins(),        // Math
         StringEdit_Builtins(),    // Math
         FileBin_Builtins(),       // File
