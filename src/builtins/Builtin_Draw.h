@@ -23,3 +23,7 @@ BuiltinImplList ResourceMembers_Builtins();
 // The sub-image a negative sub-image argument stands for: the instance's image_index floored
 // (through double, back to float, then truncated), 0 without an instance.
 int32_t Draw_InstanceFrame(const CInstance* self);
+
+// The region the tiled drawing built-ins pass: the current room's width and height (0 without a
+// room).
+void Draw_RoomArea(float* width, float* height);

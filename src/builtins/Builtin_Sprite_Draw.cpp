@@ -62,13 +62,6 @@ bool RefusesKind(const CSprite& sprite, const char* name) {
     return true;
 }
 
-// The tiling region of the tiled variants: the current room's area.
-void RoomArea(float* width, float* height) {
-    const CRunningRoom* room = Room_Current();
-    *width = room != nullptr ? float(room->width) : 0.0f;
-    *height = room != nullptr ? float(room->height) : 0.0f;
-}
-
 #define DRAW_BUILTIN(name) void name(RValue&, CInstance* self, CInstance*, int argc, RValue* args)
 
 DRAW_BUILTIN(F_DrawSelf) {
@@ -151,7 +144,7 @@ DRAW_BUILTIN(F_DrawSpriteTiled) {
     CSprite* sprite = Graphics_GetSpriteArgs(self, a, &frame);
     if (sprite == nullptr) return;
     float width, height;
-    RoomArea(&width, &height);
+    Draw_RoomArea(&width, &height);
     sprite->DrawTiled(frame, a.Float(2), a.Float(3), 1.0f, 1.0f, true, true, 0.0f, 0.0f, width, height, kWhite,
                       GR_Draw_GetAlpha());
 }
@@ -162,7 +155,7 @@ DRAW_BUILTIN(F_DrawSpriteTiledExt) {
     CSprite* sprite = Graphics_GetSpriteArgs(self, a, &frame);
     if (sprite == nullptr) return;
     float width, height;
-    RoomArea(&width, &height);
+    Draw_RoomArea(&width, &height);
     sprite->DrawTiled(frame, a.Float(2), a.Float(3), a.Float(4), a.Float(5), true, true, 0.0f, 0.0f, width, height,
                       a.Colour(6), a.Float(7));
 }
@@ -258,7 +251,7 @@ DRAW_BUILTIN(F_DrawBackgroundGeneral) {
 void DrawBackgroundTiled(const DrawArgs& a, float xscale, float yscale, uint32_t colour, float alpha) {
     const BackgroundTarget t = FindBackground(a);
     float width, height;
-    RoomArea(&width, &height);
+    Draw_RoomArea(&width, &height);
     if (t.sprite != nullptr)
         t.sprite->DrawTiled(0, a.Float(1), a.Float(2), xscale, yscale, true, true, 0.0f, 0.0f, width, height, colour,
                             alpha);
@@ -349,6 +342,12 @@ int32_t Draw_InstanceFrame(const CInstance* self) {
     if (self == nullptr) return 0;
     const float floored = static_cast<float>(std::floor(static_cast<double>(self->image_index)));
     return std::isfinite(floored) && std::fabs(floored) < 2147483648.0f ? static_cast<int32_t>(floored) : 0;
+}
+
+void Draw_RoomArea(float* width, float* height) {
+    const CRunningRoom* room = Room_Current();
+    *width = room != nullptr ? float(room->width) : 0.0f;
+    *height = room != nullptr ? float(room->height) : 0.0f;
 }
 
 CInstance* Draw_DrawingInstance() {

@@ -14,7 +14,6 @@
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_TPage.h"
-#include "world/Room_Main.h"
 
 #include <utility>
 #include <vector>
@@ -110,7 +109,8 @@ SURFACE_BUILTIN(F_SurfaceSetTarget) {
 
 SURFACE_BUILTIN(F_SurfaceSetTargetExt) {
     const DrawArgs a(argc, args);
-    RValue_SetReal(result, GR_Surface_SetTarget(a.Int(0), a.Int(1)) ? 1.0 : 0.0);
+    const int32_t id = a.Int(1);
+    RValue_SetReal(result, GR_Surface_Exists(id) && GR_Surface_SetTarget(a.Int(0), id) ? 1.0 : 0.0);
 }
 
 SURFACE_BUILTIN(F_SurfaceResetTarget) {
@@ -120,12 +120,6 @@ SURFACE_BUILTIN(F_SurfaceResetTarget) {
 }
 
 // --- drawing ---------------------------------------------------------------------------------------
-
-void RoomArea(float* width, float* height) {
-    const CRunningRoom* room = Room_Current();
-    *width = room != nullptr ? float(room->width) : 0.0f;
-    *height = room != nullptr ? float(room->height) : 0.0f;
-}
 
 SURFACE_BUILTIN(F_DrawSurface) {
     (void)result;
@@ -177,7 +171,7 @@ SURFACE_BUILTIN(F_DrawSurfaceTiled) {
     (void)result;
     const DrawArgs a(argc, args);
     float width, height;
-    RoomArea(&width, &height);
+    Draw_RoomArea(&width, &height);
     GR_Surface_DrawTiled(a.Int(0), a.Float(1), a.Float(2), 1.0f, 1.0f, true, true, 0.0f, 0.0f, width, height, kWhite,
                          GR_Draw_GetAlpha());
 }
@@ -186,7 +180,7 @@ SURFACE_BUILTIN(F_DrawSurfaceTiledExt) {
     (void)result;
     const DrawArgs a(argc, args);
     float width, height;
-    RoomArea(&width, &height);
+    Draw_RoomArea(&width, &height);
     GR_Surface_DrawTiled(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), true, true, 0.0f, 0.0f, width,
                          height, a.Colour(5), a.Float(6));
 }
@@ -325,8 +319,9 @@ const BuiltinImpl kSurfaceBuiltins[] = {
 
 } // namespace
 
+// A surface that does not exist is refused quietly (false), as the built-in does.
 bool Direct_surface_set_target(int32_t id) {
-    return GR_Surface_SetTarget(0, id);
+    return GR_Surface_Exists(id) && GR_Surface_SetTarget(0, id);
 }
 
 bool Surface_TakeAppSurfaceResize(int32_t* width, int32_t* height) {

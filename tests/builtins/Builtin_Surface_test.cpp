@@ -117,7 +117,10 @@ TEST_F(SurfaceBuiltins, TargetsNestEightDeep) {
     EXPECT_TRUE(Direct_surface_set_target(int32_t(id)));
     EXPECT_EQ(GR_Surface_TargetId(0), int32_t(id));
     EXPECT_EQ(Number("surface_reset_target", {}), 1);
+    // A missing surface is refused without a report.
     EXPECT_FALSE(Direct_surface_set_target(int32_t(id) + 9));
+    EXPECT_EQ(Number("surface_set_target_ext", {1, id + 9}), 0);
+    EXPECT_EQ(Reports().size(), 1u); // the full stack's report only
 }
 
 TEST_F(SurfaceBuiltins, PixelsReadBackInScriptOrder) {

@@ -11,17 +11,14 @@
 #include "builtins/Builtin_Direct_Draw.h"
 #include "builtins/Builtin_Families.h"
 #include "core/Function_Table.h"
-#include "core/Memory_Manager.h"
 #include "core/VM_Call.h"
 #include "gamefile/Chunk_Walker.h"
 #include "gamefile/GameFile_Writer.h"
 #include "gamefile/Game_Load.h"
-#include "gfx/Colour_Pixels.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_GPUState.h"
-#include "gfx/GR_ImageDecode.h"
 #include "gfx/GR_PageItem.h"
 #include "gfx/GR_Primitive.h"
 #include "gfx/GR_Screen.h"
@@ -35,13 +32,11 @@
 #include "resources/Sprite_Main.h"
 #include "support/Console_Capture.h"
 #include "support/Gfx_Test_Support.h"
+#include "support/Golden_Image.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,14 +44,6 @@ namespace {
 
 constexpr int32_t kWidth = 128, kHeight = 96;
 constexpr char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr int kTolerance = 24;
-constexpr double kOutlierShare = 0.01;
-
-bool WritingGoldens() {
-    const char* value = std::getenv("RUNNER_WRITE_GOLDEN");
-    return value && *value && std::string(value) != "0";
-}
-
 // One argument of a built-in call: a number or a text.
 struct Arg {
     Arg(double number) : value(make_real(number)) {}
@@ -163,47 +150,11 @@ protected:
         return m_sprite >= 0;
     }
 
-    std::vector<uint8_t> BackBuffer() {
-        GR_Batch_Flush();
-        int32_t width = kWidth, height = kHeight;
-        uint8_t* pixels = GR_ReadBackBuffer(kWidth, kHeight, 0, 0, &width, &height);
-        EXPECT_NE(pixels, nullptr);
-        if (!pixels) return {};
-        std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * size_t(height) * 4u);
-        MEM_FREE(pixels);
-        Pixels_SwapRedBlue(rgba.data(), width, height);
-        Pixels_SetOpaque(rgba.data(), width, height);
-        return rgba;
-    }
-
+    std::vector<uint8_t> BackBuffer() { return gfx::test::BackBufferRGBA(kWidth, kHeight); }
     // Compares with the golden image; with `mayWrite` and RUNNER_WRITE_GOLDEN set, writes it.
     void ExpectGolden(const std::string& name, const std::vector<uint8_t>& rgba, bool mayWrite = false) {
-        ASSERT_EQ(rgba.size(), size_t(kWidth) * kHeight * 4u);
-        const std::filesystem::path path = std::filesystem::path(RUNNER_GOLDEN_DIR) / (name + ".png");
-        if (mayWrite && WritingGoldens()) {
-            ASSERT_TRUE(write_png_file(path.c_str(), rgba.data(), kWidth, kHeight));
-            return;
-        }
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_FALSE(file.empty()) << "no golden image " << path;
-        int32_t width = 0, height = 0;
-        uint8_t* golden = nullptr;
-        ASSERT_TRUE(GR_PNG_Read(file.data(), file.size(), false, &width, &height, &golden));
-        ASSERT_EQ(width, kWidth);
-        ASSERT_EQ(height, kHeight);
-        int64_t outliers = 0, painted = 0;
-        for (size_t i = 0; i < size_t(kWidth) * kHeight; ++i) {
-            const uint8_t* drawn = rgba.data() + i * 4;
-            const uint8_t* expected = golden + i * 4;
-            const int difference = std::max({std::abs(drawn[0] - expected[2]), std::abs(drawn[1] - expected[1]),
-                                             std::abs(drawn[2] - expected[0])});
-            outliers += difference > kTolerance;
-            painted += expected[0] != 0x20 || expected[1] != 0x20 || expected[2] != 0x20;
-        }
-        std::free(golden);
-        EXPECT_GT(painted, 50) << name << ": the golden image shows almost nothing";
-        EXPECT_LE(double(outliers), kOutlierShare * kWidth * kHeight) << name << ": " << outliers << " pixels differ";
+        gfx::test::ExpectGoldenImage(std::filesystem::path(RUNNER_GOLDEN_DIR) / (name + ".png"), rgba, kWidth, kHeight,
+                                     mayWrite);
     }
 
     std::vector<uint8_t> m_image;

@@ -21,6 +21,7 @@
 #include "gfx/Window_Main.h"
 #include "resources/Font_Main.h"
 #include "support/Gfx_Test_Support.h"
+#include "support/Golden_Image.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,15 +37,6 @@ namespace {
 
 constexpr int32_t kWidth = 128, kHeight = 96;
 constexpr char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-// Channel difference a pixel may have, and the share of pixels allowed beyond it.
-constexpr int kTolerance = 24;
-constexpr double kOutlierShare = 0.01;
-
-bool WritingGoldens() {
-    const char* value = std::getenv("RUNNER_WRITE_GOLDEN");
-    return value && *value && std::string(value) != "0";
-}
-
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -81,48 +73,11 @@ protected:
         Window_Destroy();
     }
 
-    // The back buffer as opaque R, G, B, A bytes.
-    std::vector<uint8_t> BackBuffer() {
-        int32_t width = kWidth, height = kHeight;
-        uint8_t* pixels = GR_ReadBackBuffer(kWidth, kHeight, 0, 0, &width, &height);
-        EXPECT_NE(pixels, nullptr);
-        if (!pixels) return {};
-        std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * size_t(height) * 4u);
-        MEM_FREE(pixels);
-        Pixels_SwapRedBlue(rgba.data(), width, height);
-        Pixels_SetOpaque(rgba.data(), width, height);
-        return rgba;
-    }
+    std::vector<uint8_t> BackBuffer() { return BackBufferRGBA(kWidth, kHeight); }
 
     // Compares R, G, B, A bytes with the golden image of that name (or writes it).
     void ExpectGolden(const std::string& name, const std::vector<uint8_t>& rgba) {
-        ASSERT_EQ(rgba.size(), size_t(kWidth) * kHeight * 4u);
-        const std::filesystem::path path = std::filesystem::path(RUNNER_GOLDEN_DIR) / (name + ".png");
-        if (WritingGoldens()) {
-            std::filesystem::create_directories(path.parent_path());
-            ASSERT_TRUE(write_png_file(path.c_str(), rgba.data(), kWidth, kHeight));
-            return;
-        }
-        const std::vector<uint8_t> file = ReadFile(path);
-        ASSERT_FALSE(file.empty()) << "no golden image " << path;
-        int32_t width = 0, height = 0;
-        uint8_t* golden = nullptr;
-        ASSERT_TRUE(GR_PNG_Read(file.data(), file.size(), false, &width, &height, &golden));
-        ASSERT_EQ(width, kWidth);
-        ASSERT_EQ(height, kHeight);
-        // The golden decodes as B, G, R, A.
-        int64_t outliers = 0, painted = 0;
-        for (size_t i = 0; i < size_t(kWidth) * kHeight; ++i) {
-            const uint8_t* drawn = rgba.data() + i * 4;
-            const uint8_t* expected = golden + i * 4;
-            const int difference = std::max({std::abs(drawn[0] - expected[2]), std::abs(drawn[1] - expected[1]),
-                                             std::abs(drawn[2] - expected[0])});
-            outliers += difference > kTolerance;
-            painted += expected[0] != 0x20 || expected[1] != 0x20 || expected[2] != 0x20;
-        }
-        std::free(golden);
-        EXPECT_GT(painted, 50) << name << ": the golden image shows almost nothing";
-        EXPECT_LE(double(outliers), kOutlierShare * kWidth * kHeight) << name << ": " << outliers << " pixels differ";
+        ExpectGoldenImage(std::filesystem::path(RUNNER_GOLDEN_DIR) / (name + ".png"), rgba, kWidth, kHeight, true);
     }
 };
 
