@@ -5,6 +5,8 @@
 
 #include "gfx/Colour_Convert.h"
 #include "gfx/GR_PageItem.h"
+#include "resources/Path_Class.h"
+#include "resources/Path_Main.h"
 
 #include <functional>
 
@@ -198,6 +200,37 @@ TEST_F(DrawShapes, TextureValuesOfPrimitivesAreCheckedIds) {
         EXPECT_EQ(m_fatal.Only(), "Illegal texture supplied.") << bad;
         EXPECT_TRUE(Take().empty()) << bad;
     }
+}
+
+TEST_F(DrawShapes, PathsAreLineStripsInTheDrawColourMovedOrAbsolute) {
+    Path_Init();
+    const int32_t id = Path_Add();
+    CPath* path = Path_Data(id);
+    path->SetClosed(false);
+    path->AddPoint(10, 10, 100);
+    path->AddPoint(50, 10, 100);
+    path->AddPoint(50, 30, 100);
+    const struct {
+        bool absolute;
+        float x, y;
+    } cases[] = {{false, 100, 200}, {true, 7, 9}};
+    for (const auto& c : cases) {
+        Run(m_list, "draw_path", {double(id), c.x, c.y, c.absolute ? 1.0 : 0.0});
+        const std::vector<Drawn> drawn = Take();
+        GR_Prim_Begin(3, -1);
+        for (const PathPosition& p : c.absolute ? path->DrawVertices(0, 0, true) : path->DrawVertices(c.x, c.y, false))
+            GR_Prim_Vertex(p.x, p.y);
+        GR_Prim_End();
+        const std::vector<Drawn> wanted = Take();
+        ASSERT_EQ(wanted.size(), 1u);
+        EXPECT_EQ(wanted[0].primitives, 15) << "60 pixels long: 15 segments";
+        EXPECT_TRUE(drawn == wanted) << (c.absolute ? "absolute" : "relative");
+    }
+    // A relative path starts at the given point.
+    const std::vector<PathPosition> moved = path->DrawVertices(100, 200, false);
+    EXPECT_FLOAT_EQ(moved.front().x, 100);
+    EXPECT_FLOAT_EQ(moved.front().y, 200);
+    Path_Init();
 }
 
 TEST_F(DrawShapes, MissingPathOrShapeSpriteIsReported) {

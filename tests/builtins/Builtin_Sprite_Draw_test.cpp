@@ -4,6 +4,8 @@
 #include "Draw_TestSupport.h"
 
 #include "builtins/Builtin_Direct_Draw.h"
+#include "builtins/Builtin_Families.h"
+#include "core/Function_Table.h"
 #include "gfx/GR_Transform.h"
 #include "resources/Background_Class.h"
 #include "resources/Sprite_Draw.h"
@@ -123,6 +125,39 @@ TEST_F(SpriteDrawBuiltins, EachBackgroundVariantDrawsWhatTheBackgroundDraws) {
     ExpectSame("draw_background_tiled_ext", {bg, 3, 4, 2, 2, 0x0000FF, 0.3},
                [b] { b->DrawTiled(3, 4, 2, 2, true, true, 0, 0, 0, 0, 0xFF, 0.3f); });
     EXPECT_TRUE(Reports().empty());
+}
+
+// Registers the families for a header of that mode (which the built-ins then read), and drops
+// the function table again afterwards.
+class HeaderMode {
+public:
+    explicit HeaderMode(bool version2) {
+        Function_Free();
+        BuiltinContext context;
+        context.version2 = version2;
+        ok = InitVTLFunctions(context);
+    }
+    ~HeaderMode() {
+        Function_Free();
+        InitVTLFunctions(BuiltinContext{});
+        Function_Free();
+    }
+    bool ok = false;
+};
+
+TEST_F(SpriteDrawBuiltins, Version2BackgroundsAreSpritesDrawnAtFrameZero) {
+    HeaderMode mode(true);
+    ASSERT_TRUE(mode.ok);
+    CSprite* s = m_sprite;
+    ExpectSame("draw_background", {double(m_index), 30, 40}, [s] { s->DrawSimple(0, 30, 40); });
+    ExpectSame("draw_background_ext", {double(m_index), 30, 40, 2, 2, 10, 0xFF, 0.5},
+               [s] { s->Draw(0, 30, 40, 2, 2, 10, 0xFF, 0.5f); });
+    ExpectSame("draw_background_part_ext", {double(m_index), 1, 1, 8, 8, 30, 40, 2, 2, 0xFF, 0.5},
+               [s] { s->DrawPart(0, 1, 1, 8, 8, 30, 40, 2, 2, 0xFF, 0.5f); });
+    // The background of the same index is not what is drawn; a missing sprite is reported.
+    Run(m_list, "draw_background", {double(m_background + 7), 1, 1});
+    EXPECT_TRUE(Reported("Trying to draw non-existing background."));
+    EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(SpriteDrawBuiltins, NegativeSubImageIsFlooredByBuiltinsAndTruncatedByFastEntries) {
