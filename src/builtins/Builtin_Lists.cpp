@@ -8,6 +8,7 @@
 #include "builtins/Builtin_D3D.h"
 #include "builtins/Builtin_Dates.h"
 #include "builtins/Builtin_Debug.h"
+#include "builtins/Builtin_Draw.h"
 #include "builtins/Builtin_Events.h"
 #include "builtins/Builtin_Math.h"
 #include "builtins/Builtin_Platform.h"
@@ -50,6 +51,15 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         Random_Builtins(),        // Math
         MathNumbers_Builtins(),   // Math
         MathVectors_Builtins(),   // Math
+        DrawShapes_Builtins(),    // Graphic
+        Texture_Builtins(),       // Graphic
+        Text_Builtins(),          // Graphic
+        SpriteDraw_Builtins(),    // Graphic
+        Tile_Builtins(),          // Graphic
+        Surface_Builtins(),       // Graphic
+        ResourceSprite_Builtins(),     // Resource
+        ResourceBackground_Builtins(), // Resource
+        ResourceMembers_Builtins(),    // Resource
         String_Builtins(),        // Math
         StringEdit_Builtins(),    // Math
         FileBin_Builtins(),       // File

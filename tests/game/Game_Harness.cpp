@@ -35,6 +35,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -70,11 +72,45 @@ void AddIfMissing(const char* name, TRoutine function) {
     }
 }
 
+// Built-ins the game's tests follow through the call log although the runner implements them:
+// each call is recorded, then run. surface_resize is only recorded: a headless run has no
+// application surface yet, and the game resizes it at its start.
+const char* const kObservedBuiltins[] = {"draw_set_font", "draw_set_halign", "draw_set_valign", "draw_text",
+                                         "draw_text_colour"};
+const char* const kRecordedInPlace[] = {"surface_resize"};
+std::unordered_map<std::string, TRoutine> s_observed;
+
+void ObserveCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    Harness_RecordCall(result, self, other, argc, args);
+    const auto found = s_observed.find(g_pCurrentBuiltin != nullptr ? g_pCurrentBuiltin->name : "");
+    if (found != s_observed.end()) found->second(result, self, other, argc, args);
+}
+
+// The function registered under a name when it is a real one (not the not-implemented stub).
+TRoutine Implemented(const char* name) {
+    int32_t id = -1;
+    TRoutine current = nullptr;
+    if (!Function_Find(name, &id) || !Function_GetInfo(id, nullptr, &current, nullptr, nullptr)) return nullptr;
+    return current != Builtin_NotImplemented ? current : nullptr;
+}
+
+void ObserveBuiltins() {
+    for (const char* name : kObservedBuiltins) {
+        if (TRoutine real = Implemented(name)) {
+            s_observed[name] = real;
+            Function_Replace(name, ObserveCall);
+        }
+    }
+    for (const char* name : kRecordedInPlace)
+        if (Implemented(name) != nullptr) Function_Replace(name, Harness_RecordCall);
+}
+
 // The runner's families first; for the names they leave out, the test's own doubles, then the
 // runner's implementation lists that no family registers yet, then a recording double for every
 // other built-in the game's code calls.
 bool RegisterWithDoubles(GameData& data) {
     if (s_runnerRegistration != nullptr && !s_runnerRegistration(data)) return false;
+    ObserveBuiltins();
     for (const BuiltinImpl& row : s_extraBuiltins) AddIfMissing(row.name, row.function);
     const BuiltinImplList lists[] = {Particle_Builtins(),    Ini_Builtins(),         FileSystem_Builtins(),
                                      String_Builtins(),      StringEdit_Builtins(),  Random_Builtins(),

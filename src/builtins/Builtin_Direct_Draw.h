@@ -1,0 +1,30 @@
+// Fast entries of the drawing built-ins: plain functions that compiled draw events call directly,
+// without the call table or argument values. Numbers arrive converted (integers as 32-bit
+// integers, the rest as 32-bit floats); each behaves as its built-in except where noted.
+#pragma once
+
+#include <cstdint>
+
+class CInstance;
+
+// The instance's own sprite at floor(image_index), its position, scales, angle, blend and alpha.
+void Direct_draw_self(CInstance* self);
+// A negative sub-image stands for the instance's image_index truncated toward zero (the
+// built-ins floor it).
+void Direct_draw_sprite(CInstance* self, int32_t sprite, int32_t subimg, float x, float y);
+void Direct_draw_sprite_ext(CInstance* self, int32_t sprite, int32_t subimg, float x, float y, float xscale,
+                            float yscale, float rot, int32_t colour, float alpha);
+// Scale 1, white, the current draw alpha.
+void Direct_draw_sprite_part(CInstance* self, int32_t sprite, int32_t subimg, float left, float top, float width,
+                             float height, float x, float y);
+
+void Direct_draw_set_font(int32_t font);
+void Direct_draw_set_halign(int32_t align);
+void Direct_draw_set_valign(int32_t align);
+
+// True when the surface became the render target of slot 0.
+bool Direct_surface_set_target(int32_t id);
+
+// The instance whose own sprite is being drawn by draw_self (skeleton sprites find their
+// instance's state through it); null outside such a draw.
+CInstance* Draw_DrawingInstance();
