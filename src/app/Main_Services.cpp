@@ -10,6 +10,7 @@
 #include "app/Main_Graphics.h"
 #include "app/Main_Input.h"
 #include "app/Main_Particles.h"
+#include "app/Main_Views.h"
 #include "app/Main_Platform.h"
 #include "app/Main_Startup.h"
 #include "builtins/Builtin_Dates.h"
@@ -458,6 +459,7 @@ void Main_InstallProcessWiring() {
     g_EventCodeRunner = GameCode_RunEvent;
     Main_InstallGraphicsRunHooks();
     Main_InstallParticleHooks();
+    Main_InstallViewHooks();
     Main_InstallInputHooks();
     // The current_* variables read the calendar in the date built-ins' time zone.
     GlobalVariableHooks globals = Variable_Global_Hooks();

@@ -3,7 +3,9 @@
 // Xxx_Builtins() function; adding that function here binds its names in every family.
 #include "builtins/Builtin_Lists.h"
 
+#include "builtins/Builtin_Colour.h"
 #include "builtins/Builtin_Dates.h"
+#include "builtins/Builtin_Display.h"
 #include "builtins/Builtin_Debug.h"
 #include "builtins/Builtin_Events.h"
 #include "builtins/Builtin_Math.h"
@@ -19,6 +21,7 @@
 #include "platform/HighScore_Builtins.h"
 #include "platform/Input_Builtins.h"
 #include "platform/Joystick_System.h"
+#include "resources/Camera_Builtins.h"
 
 std::span<const BuiltinImplList> Builtin_ImplementationLists() {
     static const BuiltinImplList lists[] = {
@@ -30,6 +33,8 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         MathVectors_Builtins(),   // Math
         String_Builtins(),        // Math
         StringEdit_Builtins(),    // Math
+        Display_Builtins(),       // Graphic
+        Colour_Builtins(),        // Graphic
         FileBin_Builtins(),       // File
         FileText_Builtins(),      // File
         FileSystem_Builtins(),    // File
@@ -44,6 +49,7 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         Gesture_Builtins(),       // Gesture
         Particle_Builtins(),      // Particle
         Gamepad_Builtins(),       // Gamepad
+        Camera_Builtins(),        // Camera
         Url_Builtins(),           // Ruvo
         Event_Builtins(),     // Misc
         Variable_Builtins(),  // Misc
