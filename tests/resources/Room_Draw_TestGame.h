@@ -4,7 +4,7 @@
 //   checker below; sprites spr_red, spr_green, spr_blue (origin at their centre) cut from the
 //   blocks, background bg_checker (the checker) and bg_tiles (the top row);
 // - objects obj_red (depth 10), obj_green (0), obj_blue (-10) with their sprites and no events,
-//   and obj_gui (no sprite) whose Draw, Draw GUI and Pre-draw events run test code;
+//   and obj_gui (no sprite) whose Draw, Draw GUI, Draw GUI End and Pre-draw events run test code;
 // - room_draw, 320 x 240, cleared to dark blue, the checker tiled as background 0, a yellow tile
 //   at depth 5 and a red tile at depth 0 (the depth of obj_green), view 0 showing 160 x 120 of the
 //   room in a 320 x 240 port and following obj_green with a border of 40.
@@ -37,7 +37,10 @@
 
 namespace room_draw_test {
 
-enum Code : int32_t { kGuiDraw, kDraw, kPreDraw, kCodeCount };
+enum Code : int32_t { kGuiDraw, kDraw, kPreDraw, kGuiEnd, kCodeCount };
+// The code entries' names, as a program with the game's compiled functions names them.
+inline const char* const kCodeNames[kCodeCount] = {"vtl_Object_obj_gui_Draw_64", "vtl_Object_obj_gui_Draw_0",
+                                                   "vtl_Object_obj_gui_Draw_76", "vtl_Object_obj_gui_Draw_75"};
 
 constexpr int32_t kRoomWidth = 320, kRoomHeight = 240;
 constexpr uint32_t kRoomColour = 0x402000; // dark blue (script colour order)
@@ -53,7 +56,7 @@ inline std::vector<std::string>& Log() {
 
 inline bool RunCode(int32_t code, CInstance* self, CInstance*) {
     if (code < 0 || code >= kCodeCount) return false;
-    static const char* const names[kCodeCount] = {"DrawGUI", "Draw", "PreDraw"};
+    static const char* const names[kCodeCount] = {"DrawGUI", "Draw", "PreDraw", "DrawGUIEnd"};
     Log().push_back(names[code]);
     auto action = Actions().find(code);
     if (action != Actions().end()) action->second(self);
@@ -93,7 +96,10 @@ inline std::vector<uint8_t> BuildGame() {
                    .width = kRoomWidth,
                    .height = kRoomHeight,
                    .room_order = {0}});
-    writer.Code(object_test::CodeEntries(kCodeCount));
+    writer.Options({});
+    std::vector<gamefile::CodeDef> code = object_test::CodeEntries(kCodeCount);
+    for (int i = 0; i < kCodeCount; ++i) code[size_t(i)].name = kCodeNames[i];
+    writer.Code(code);
     writer.TexturePages({{.png = gamefile::RawTexturePage(64, 32, PagePixels())}});
     auto entry = [](int16_t x, int16_t y, int16_t w, int16_t h) {
         return gamefile::PageEntryDef{.x = x, .y = y, .width = w, .height = h, .target_width = w, .target_height = h,
@@ -106,7 +112,8 @@ inline std::vector<uint8_t> BuildGame() {
     gamefile::ObjectDef gui{.name = "obj_gui"};
     gui.events = {{.type = 8, .sub = 64, .code_ids = {kGuiDraw}},
                   {.type = 8, .sub = 0, .code_ids = {kDraw}},
-                  {.type = 8, .sub = 76, .code_ids = {kPreDraw}}};
+                  {.type = 8, .sub = 76, .code_ids = {kPreDraw}},
+                  {.type = 8, .sub = 75, .code_ids = {kGuiEnd}}};
     writer.Objects({{.name = "obj_red", .sprite = 0, .depth = 10},
                     {.name = "obj_green", .sprite = 1, .depth = 0},
                     {.name = "obj_blue", .sprite = 2, .depth = -10},

@@ -89,7 +89,7 @@ TEST_F(RoomDrawTest, BackgroundsThenInstancesAndTilesFromTheGreatestDepthThenThe
     // Red 10, tile 5, green 0 before the tile at 0 (an instance comes first at a tie), blue -10.
     EXPECT_EQ(DrawnThings(), (std::vector<std::string>{"checker", "red", "tile depth 5", "green", "tile depth 0",
                                                        "blue", "surface"}));
-    EXPECT_EQ(Log(), (std::vector<std::string>{"PreDraw", "Draw", "DrawGUI"}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"PreDraw", "Draw", "DrawGUI", "DrawGUIEnd"}));
 }
 
 TEST_F(RoomDrawTest, TheViewFollowsItsObjectBeforeItIsDrawnAndFillsTheSurface) {
