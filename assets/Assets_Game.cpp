@@ -20,8 +20,33 @@ std::vector<std::string> Scripts() {
 }
 
 std::vector<std::string> BuiltinCalls() {
-    // The built-ins the compiled code calls through the call table, in slot order.
-    return {};
+    // The built-ins the compiled code calls through the call table, in slot order (at most 125;
+    // the built-ins with a fast entry are called through it instead and are not listed).
+    return {
+        // instances and rooms
+        "instance_create", "instance_destroy", "instance_exists", "instance_number", "instance_find",
+        "collision_rectangle", "room_restart",
+        // random numbers and texts
+        "random_get_seed", "randomize", "string", "string_length", "string_insert", "string_byte_length",
+        // files and settings
+        "file_exists", "ini_read_string", "ini_write_string", "ini_close",
+        // window and display
+        "surface_resize", "window_set_size", "window_set_fullscreen", "window_set_position", "display_get_width",
+        "display_get_height", "display_reset", "draw_texture_flush",
+        // drawing
+        "draw_get_colour", "draw_set_colour", "draw_set_font", "draw_set_halign", "draw_set_valign", "draw_text",
+        "draw_text_colour",
+        // sound
+        "audio_group_load", "audio_group_is_loaded", "audio_group_unload", "audio_is_playing", "audio_stop_sound",
+        "audio_play_sound", "audio_sound_gain",
+        // particles
+        "part_system_create", "part_system_depth", "part_system_exists", "part_system_destroy",
+        "part_type_create", "part_type_exists", "part_type_destroy", "part_type_shape", "part_type_sprite",
+        "part_type_size", "part_type_scale", "part_type_orientation", "part_type_colour1", "part_type_colour2",
+        "part_type_colour3", "part_type_alpha1", "part_type_alpha2", "part_type_alpha3", "part_type_blend",
+        "part_type_life", "part_type_speed", "part_type_direction", "part_type_gravity", "part_emitter_create",
+        "part_emitter_region", "part_emitter_destroy_all", "part_particles_create",
+    };
 }
 
 }  // namespace barrage

@@ -5,20 +5,26 @@
 
 namespace barrage {
 
+using gamebuild::kEventCreate;
+using gamebuild::kEventDraw;
+using gamebuild::kEventOther;
+using gamebuild::kEventStep;
 using gamebuild::ObjectAsset;
 
 std::vector<ObjectAsset> Objects() {
     return {
         // Floating score texts
-        {.index = 0, .name = "obj_text_bonus"},
-        {.index = 1, .name = "obj_text_combo"},
-        {.index = 2, .name = "obj_text_point"},
-        {.index = 3, .name = "obj_text_piv"},
-        {.index = 4, .name = "obj_text_spell", .depth = -50},
+        {.index = 0, .name = "obj_text_bonus", .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
+        {.index = 1, .name = "obj_text_combo", .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
+        {.index = 2, .name = "obj_text_point", .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
+        {.index = 3, .name = "obj_text_piv", .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
+        {.index = 4, .name = "obj_text_spell", .depth = -50, .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
         // Start-up, run reset and sound-group keeper
-        {.index = 5, .name = "obj_globalize"},
-        {.index = 6, .name = "obj_resetVar"},
-        {.index = 7, .name = "obj_control_part"},
+        {.index = 5, .name = "obj_globalize", .events = {{kEventStep, 2}, {kEventOther, 2}}},
+        {.index = 6, .name = "obj_resetVar", .events = {{kEventOther, 4}}},
+        {.index = 7,
+         .name = "obj_control_part",
+         .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventOther, 3}, {kEventOther, 5}}},
         // Parent objects (index 11 is a placeholder nothing names)
         {.index = 8, .name = "bomb_parent"},
         {.index = 9, .name = "boss_parent", .parent = "enemy_parent"},

@@ -5,6 +5,7 @@
 #include "Game_TestSupport.h"
 
 #include "Game_Assets.h"
+#include "core/Memory_Manager.h"
 #include "gamefile/Game_Data.h"
 #include "gamefile/Game_Load.h"
 #include "resources/Sprite_Class.h"
@@ -23,6 +24,10 @@ protected:
     static void SetUpTestSuite() {
         file_ = new std::vector<uint8_t>(ReadFile(BARRAGE_GAME_FILE));
         game_ = new LoadedGame(*file_);
+        // The objects' events name code entries of the compiled function table.
+        // (The game data owns its link record, as when the runner loads the game.)
+        game_->data.link = static_cast<CodeLinkRecord*>(MEM_ALLOC_CLEAR(sizeof(CodeLinkRecord)));
+        GameCode_FillLink(game_->data.link);
         loaded_ = game_->Load() && Game_LoadPageResources(game_->data);
     }
     static void TearDownTestSuite() {
@@ -349,7 +354,7 @@ TEST_F(GameInventory, TheLinkRecordNamesEverySlotAndTheScripts) {
     GameCode_FillLink(&link);
     EXPECT_EQ(link.global_count, 276);
     EXPECT_EQ(link.instance_count, 276);
-    EXPECT_EQ(link.function_count, 39) << "the scripts; events come with the game's code";
+    EXPECT_EQ(link.function_count, 39 + 22) << "the scripts, then the events of the objects written so far";
     // The embedded image is the built file.
     EXPECT_EQ(std::vector<uint8_t>(link.image, link.image + link.image_size), File());
     std::vector<std::string> slots;
