@@ -166,3 +166,39 @@ TEST_F(RoomDrawTest, TheGuiEventsRunInGuiSpaceWithTheirFlagSet) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace room_draw_test;
+
+TEST_F(RoomDrawTest, ViewCurrentNamesTheViewBeingDrawnAndTheLastIndexAfterTheLoop) {
+    int32_t inDraw = -1, inGui = -1;
+    Actions()[kDraw] = [&](CInstance*) { inDraw = View_Current(); };
+    Actions()[kGuiDraw] = [&](CInstance*) { inGui = View_Current(); };
+    room->views[0].visible = false;
+    room->views[3] = room->views[0];
+    room->views[3].visible = true;
+    DrawRoom();
+    EXPECT_EQ(inDraw, 3);
+    EXPECT_EQ(inGui, 7);
+    EXPECT_EQ(View_Current(), 0);
+}
+
+TEST_F(RoomDrawTest, AViewWhoseSurfaceWasFreedIsDrawnIntoItsPort) {
+    const int32_t surface = GR_Surface_Create(64, 64, -1);
+    room->views[0].surface = surface;
+    room->views[0].port_x = 10;
+    room->views[0].port_width = 300;
+    gfx::Viewport during{};
+    Actions()[kDraw] = [&](CInstance*) { during = g_GRTransform.viewport; };
+    DrawRoom();
+    EXPECT_EQ(during.width, 64); // into its own surface
+    GR_Surface_Free(surface, false);
+    DrawRoom();
+    // The port (10, 300 wide) is the only one, stretched by 320 / 300 over the surface.
+    EXPECT_EQ(during.x, 10);
+    EXPECT_EQ(during.width, 320);
+    EXPECT_FLOAT_EQ(g_Screen.portScaleX, 320.0f / 300.0f);
+}
+
+} // namespace
