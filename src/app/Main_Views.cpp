@@ -6,6 +6,7 @@
 #include "resources/Camera_Class.h"
 #include "resources/Room_Draw.h"
 #include "resources/View_Main.h"
+#include "world/Room_Class.h"
 #include "world/Room_Main.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
@@ -38,11 +39,22 @@ bool CameraViewProjection(int32_t camera, bool inverse, gfx::DeviceMatrix* out) 
     return true;
 }
 
+// Version-2 mode: the region of a view is what its camera shows.
+bool CameraViewRegion(int32_t view, StepViewCorners* corners) {
+    const CRunningRoom* room = Room_Current();
+    if (room == nullptr || view < 0 || view >= ROOM_VIEW_COUNT) return false;
+    const CCamera* camera = Camera_Manager().Get(room->views[view].camera);
+    if (camera == nullptr) return false;
+    camera->Corners(corners->x, corners->y);
+    return true;
+}
+
 } // namespace
 
 void Main_InstallViewHooks() {
     StepHooks step = Step_Hooks();
     step.drawRoom = DrawRoom;
+    step.cameraViewRegion = CameraViewRegion;
     Step_SetHooks(step);
 
     GlobalVariableHooks globals = Variable_Global_Hooks();

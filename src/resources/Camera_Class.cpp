@@ -225,6 +225,15 @@ void CCamera::RunScript(int32_t script) {
     Event_SetCurrent(saved);
 }
 
+void CCamera::Corners(float x[4], float y[4]) const {
+    const float clip[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        const GR_Vec4 p = GR_Matrix_TransformRow(inverse_view_projection, {clip[i][0], clip[i][1], 0, 1});
+        x[i] = p.w != 0.0f ? p.x / p.w : p.x;
+        y[i] = p.w != 0.0f ? p.y / p.w : p.y;
+    }
+}
+
 void CCamera::RunBeginScript() {
     RunScript(begin_script);
 }

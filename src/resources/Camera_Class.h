@@ -33,6 +33,9 @@ public:
     void Update();
     void RunBeginScript();
     void RunEndScript();
+    // The corners of what the camera shows, in room units, from the top-left corner round:
+    // the corners of clip space through the inverse view-projection.
+    void Corners(float x[4], float y[4]) const;
     // Rebuilds the matrices around the area's centre, perspective when the projection is one.
     void RebuildFromArea();
     bool IsPerspective() const { return projection.m[2][3] != 0.0f; }

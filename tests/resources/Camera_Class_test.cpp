@@ -116,6 +116,14 @@ TEST_F(CameraTest, AnOrthographicCameraShowsItsAreaWhenApplied) {
     EXPECT_NEAR(g_GRTransform.viewWidth, 160.0f, 1e-3);
     EXPECT_NEAR(g_GRTransform.viewHeight, 120.0f, 1e-3);
     EXPECT_NEAR(g_GRTransform.viewAngle, 0.0f, 1e-3);
+    // Its corners, from the top left round, are the area's.
+    float x[4], y[4];
+    camera->Corners(x, y);
+    const float ex[4] = {40, 200, 200, 40}, ey[4] = {30, 30, 150, 150};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(x[i], ex[i], 1e-2) << i;
+        EXPECT_NEAR(y[i], ey[i], 1e-2) << i;
+    }
 }
 
 TEST_F(CameraTest, AFollowingCameraKeepsBordersStaysInTheRoomAndMovesAtItsSpeed) {
