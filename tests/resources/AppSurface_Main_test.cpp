@@ -6,6 +6,7 @@
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
+#include "gfx/GR_TPage.h"
 #include "gfx/GR_Transform.h"
 #include "resources/AppSurface_Main.h"
 
@@ -55,6 +56,8 @@ protected:
     }
     void TearDown() override {
         Gui_Settings() = GuiSettings{};
+        GR_Surface_FreeAll();
+        GR_Texture_FreeAll();
         GR_Shutdown();
     }
     // The GUI point of a window pixel, to a thousandth.
