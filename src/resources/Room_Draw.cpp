@@ -129,8 +129,9 @@ void DrawDepthMerge(CRunningRoom* room, const int32_t box[4]) {
     GR_Batch_Flush();
 }
 
+// The window colour is kept opaque; its getter gives the script colour alone.
 void ClearWithWindowColour() {
-    GR_Draw_Clear(Window_GetColour());
+    GR_Draw_Clear(0xFF000000u | Window_GetColour());
 }
 
 void SetViewport(int32_t x, int32_t y, int32_t w, int32_t h) {

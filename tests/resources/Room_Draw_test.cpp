@@ -10,6 +10,7 @@
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_Transform.h"
+#include "gfx/Window_Helpers.h"
 #include "resources/AppSurface_Main.h"
 #include "resources/Room_Draw.h"
 #include "resources/View_Main.h"
@@ -199,6 +200,40 @@ TEST_F(RoomDrawTest, AViewWhoseSurfaceWasFreedIsDrawnIntoItsPort) {
     EXPECT_EQ(during.x, 10);
     EXPECT_EQ(during.width, 320);
     EXPECT_FLOAT_EQ(g_Screen.portScaleX, 320.0f / 300.0f);
+}
+
+} // namespace
+
+namespace {
+
+using namespace room_draw_test;
+
+// The colours of the clears the device saw, in order.
+std::vector<uint32_t> Clears(const gfx::RecordingDevice* device) {
+    std::vector<uint32_t> colours;
+    for (const gfx::RecordedCall& call : device->Calls())
+        if (call.kind == gfx::RecordedCallKind::Clear) colours.push_back(call.second);
+    return colours;
+}
+
+TEST_F(RoomDrawTest, TheBackBufferIsClearedBeforeTheFirstPreDrawEventOrElseBeforePostDraw) {
+    constexpr uint32_t kWindowGreen = 0xFF00FF00u, kRoomBlue = 0xFF002040u;
+    Window_SetColour(0x00FF00);
+    DrawRoom();
+    EXPECT_EQ(Clears(device), (std::vector<uint32_t>{kWindowGreen, kRoomBlue}));
+
+    // Without an instance that has a pre-draw event the clear comes late, after the views.
+    CInstance::Find(100004)->visible = 0;
+    device->ClearRecord();
+    DrawRoom();
+    EXPECT_EQ(Clears(device), (std::vector<uint32_t>{kRoomBlue, kWindowGreen}));
+
+    // Not at all when the room keeps the display buffer.
+    room->clear_display_buffer = false;
+    device->ClearRecord();
+    DrawRoom();
+    EXPECT_EQ(Clears(device), (std::vector<uint32_t>{kRoomBlue}));
+    Window_SetColour(0);
 }
 
 } // namespace
