@@ -24,6 +24,7 @@
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Text.h"
 #include "platform/File_SaveArea.h"
+#include "resources/AppSurface_Main.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Resource_Files.h"
@@ -48,6 +49,8 @@ bool Graphics_Init() {
                      Headless() || g_Window.window == nullptr)) {
         return false;
     }
+    // The application surface takes the game's size; GUI space starts over.
+    AppSurface_ResetForGame(game.header.width, game.header.height);
     g_StartupConsole->Output("Background_InitTextures()\n");
     Background_InitTextures();
     g_StartupConsole->Output("Sprite_InitTextures()\n");

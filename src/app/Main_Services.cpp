@@ -14,6 +14,7 @@
 #include "app/Main_Input.h"
 #include "app/Main_Particles.h"
 #include "app/Main_PlatformFamily.h"
+#include "app/Main_Views.h"
 #include "app/Main_Platform.h"
 #include "app/Main_Startup.h"
 #include "builtins/Builtin_Dates.h"
@@ -490,6 +491,7 @@ void Main_InstallProcessWiring() {
     g_EventCodeRunner = GameCode_RunEvent;
     Main_InstallGraphicsRunHooks();
     Main_InstallParticleHooks();
+    Main_InstallViewHooks();
     Main_InstallInputHooks();
     Main_InstallPlatformHooks();
     Main_InstallAudioHooks();

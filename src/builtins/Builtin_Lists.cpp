@@ -6,7 +6,9 @@
 #include "audio/Audio_Builtins.h"
 #include "builtins/Builtin_Action.h"
 #include "builtins/Builtin_D3D.h"
+#include "builtins/Builtin_Colour.h"
 #include "builtins/Builtin_Dates.h"
+#include "builtins/Builtin_Display.h"
 #include "builtins/Builtin_Debug.h"
 #include "builtins/Builtin_Draw.h"
 #include "builtins/Builtin_Events.h"
@@ -28,6 +30,7 @@
 #include "platform/HighScore_Builtins.h"
 #include "platform/Input_Builtins.h"
 #include "platform/Joystick_System.h"
+#include "resources/Camera_Builtins.h"
 
 std::span<const BuiltinImplList> Builtin_ImplementationLists() {
     static const BuiltinImplList lists[] = {
@@ -62,6 +65,8 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         ResourceMembers_Builtins(),    // Resource
         String_Builtins(),        // Math
         StringEdit_Builtins(),    // Math
+        Display_Builtins(),       // Graphic
+        Colour_Builtins(),        // Graphic
         FileBin_Builtins(),       // File
         FileText_Builtins(),      // File
         FileSystem_Builtins(),    // File
@@ -77,6 +82,7 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         Particle_Builtins(),      // Particle
         Audio_Builtins(),         // Sound
         Gamepad_Builtins(),       // Gamepad
+        Camera_Builtins(),        // Camera
         Url_Builtins(),           // Ruvo
         PlatformDevice_Builtins(),  // Ruvo
         PlatformService_Builtins(), // Ruvo

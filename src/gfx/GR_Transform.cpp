@@ -268,7 +268,10 @@ void GR_SetViewArea(float x, float y, float width, float height, float angle) {
 void GR_ComputeViewBounds() {
     SGRTransformState& t = g_GRTransform;
     if (!t.viewChanged) return;
-    DeviceMatrix inverse = t.matrices[kMatrixWorldView];
+    // The view box is in room coordinates already: only the world transform lies between it and
+    // the coordinates drawing culls in (through the view matrix as well, a view away from the
+    // room's origin would shift the bounds by its centre and cull what it shows).
+    DeviceMatrix inverse = t.matrices[kMatrixWorld];
     GR_Matrix_Inverse(&inverse); // a singular matrix is used as it is
     const int32_t* box = t.viewBox;
     const float corners[4][2] = {{float(box[0]), float(box[1])},

@@ -105,13 +105,17 @@ void ObserveBuiltins() {
         if (Implemented(name) != nullptr) Function_Replace(name, Harness_RecordCall);
 }
 
-// The runner's families first; for the names they leave out, the test's own doubles, then the
-// runner's implementation lists that no family registers yet, then a recording double for every
-// other built-in the game's code calls.
+// The runner's families first; then the test's own doubles in place of the built-ins of their
+// names; for the names still left out, the runner's implementation lists that no family registers
+// yet, then a recording double for every other built-in the game's code calls.
 bool RegisterWithDoubles(GameData& data) {
     if (s_runnerRegistration != nullptr && !s_runnerRegistration(data)) return false;
     ObserveBuiltins();
-    for (const BuiltinImpl& row : s_extraBuiltins) AddIfMissing(row.name, row.function);
+    // The test's own doubles take the place of whatever the runner registered under their names.
+    for (const BuiltinImpl& row : s_extraBuiltins) {
+        if (row.name != nullptr && !Function_Replace(row.name, row.function))
+            Function_Add(row.name, row.function, FUNCTION_ANY_ARGS, 0);
+    }
     const BuiltinImplList lists[] = {Particle_Builtins(),    Ini_Builtins(),         FileSystem_Builtins(),
                                      String_Builtins(),      StringEdit_Builtins(),  Random_Builtins(),
                                      MathNumbers_Builtins(), MathArrays_Builtins(), Input_Builtins()};

@@ -30,9 +30,10 @@ class CInstance;
 class ConsoleCapture;
 
 struct HarnessOptions {
-    // Built-ins registered for names the runner leaves unregistered, so that the game runs where
-    // a family is still missing (test doubles). Every other name of the game's call table that
-    // nothing registers gets a recording double (Harness_RecordCall).
+    // Test doubles: each takes the place of the runner's built-in of its name (or is added when
+    // the runner has none), so that the game runs where a family is still missing and tests see
+    // the calls they watch. Every other name of the game's call table that nothing registers gets
+    // a recording double (Harness_RecordCall).
     std::vector<BuiltinImpl> builtins;
     // The seed randomize() gives (it reads the clock in the real program), so that runs repeat.
     uint32_t randomizeSeed = 12345;

@@ -17,7 +17,6 @@
 #include "resources/Font_Main.h"
 #include "support/Gfx_Golden.h"
 #include "support/Gfx_Test_Support.h"
-#include "support/Golden_Image.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -85,7 +85,7 @@ TEST_F(TransformTest, ViewAreaOfATurnedViewSwapsItsSides) {
     EXPECT_EQ(g_GRTransform.viewBox[3], 250);
 }
 
-TEST_F(TransformTest, ViewBoundsFollowTheInverseWorldView) {
+TEST_F(TransformTest, ViewBoundsFollowTheInverseWorldTransform) {
     GR_SetViewArea(0, 0, 100, 50, 0);
     GR_Transform_SetTranslation(10, 20, 0);
     g_GRTransform.matrices[kMatrixView] = DeviceMatrix::Identity();
@@ -97,6 +97,14 @@ TEST_F(TransformTest, ViewBoundsFollowTheInverseWorldView) {
     EXPECT_EQ(g_GRTransform.viewBounds[3], 30);
     DeviceMatrix singular{};
     EXPECT_FALSE(GR_Matrix_Inverse(&singular));
+    // A view away from the room's origin does not move the bounds: the box is in room units.
+    GR_Transform_SetIdentity();
+    GR_SetViewProjection(200, 100, 160, 120, 0);
+    GR_ComputeViewBounds();
+    EXPECT_EQ(g_GRTransform.viewBounds[0], 199);
+    EXPECT_EQ(g_GRTransform.viewBounds[1], 99);
+    EXPECT_EQ(g_GRTransform.viewBounds[2], 360);
+    EXPECT_EQ(g_GRTransform.viewBounds[3], 220);
 }
 
 TEST_F(TransformTest, ScreenSizeRepeatedDoesNothing) {

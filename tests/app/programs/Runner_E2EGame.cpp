@@ -91,6 +91,7 @@ void FilesGameStart(CInstance*, CInstance*) {
     RValue_Free(text);
     Direct_ini_open("config.ini");
     Direct_ini_write_real("Settings", "volume", 0.5);
+}
 
 void F_E2EPrint(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     TextBuilder text;

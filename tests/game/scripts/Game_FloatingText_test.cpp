@@ -35,6 +35,7 @@ protected:
     void SetUp() override {
         HarnessOptions options;
         options.builtins = Harness_InstanceDoubles();
+        options.builtins.push_back({"draw_set_colour", Harness_RecordCall});
         game = std::make_unique<GameHarness>(options);
         ASSERT_TRUE(game->Start()) << game->Log();
     }

@@ -42,6 +42,7 @@ protected:
         HarnessOptions options;
         options.builtins = Harness_InstanceDoubles();
         options.builtins.push_back({"draw_get_colour", Red});
+        options.builtins.push_back({"draw_set_colour", Harness_RecordCall});
         options.builtins.push_back({"audio_is_playing", Playing});
         options.builtins.push_back({"audio_play_sound", Voice});
         game_ = new GameHarness(options);

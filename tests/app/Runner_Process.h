@@ -1,0 +1,126 @@
+// Running the built runner programs as separate processes in the tests: finding them beside the
+// test executables, running one in a folder with arguments and environment, and an X server of
+// the test's own for runs that open a window.
+#pragma once
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace runner_process {
+
+// The runner (and the runner with the end-to-end game) are built into the build folder's root,
+// above the test executables.
+inline std::string FindProgram(const char* name) {
+    char buffer[4096];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return std::string();
+    std::string folder(buffer, static_cast<size_t>(length));
+    for (int up = 0; up < 4; ++up) {
+        const size_t slash = folder.rfind('/');
+        if (slash == std::string::npos) break;
+        folder.resize(slash);
+        const std::string candidate = folder + "/" + name;
+        struct stat info;
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return std::string();
+}
+
+inline std::string FindRunner() {
+    return FindProgram("runner");
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output; // standard output and error together
+};
+
+// Runs the runner in `folder` with `arguments` and the extra `environment` ("NAME=value"); a
+// run that hangs is killed after a minute.
+inline RunResult RunRunner(const std::string& runner, const std::string& folder,
+                    const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment = {}) {
+    RunResult result;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return result;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        dup2(pipeEnds[1], STDERR_FILENO);
+        if (chdir(folder.c_str()) != 0) _exit(127);
+        for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(runner.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        alarm(60);
+        execv(runner.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    char block[4096];
+    ssize_t got;
+    while ((got = read(pipeEnds[0], block, sizeof block)) > 0)
+        result.output.append(block, static_cast<size_t>(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    return result;
+}
+
+// An X server of our own on a free display; stopped when the object goes.
+class XvfbServer {
+public:
+    XvfbServer() {
+        if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(pipeEnds[0]);
+            const std::string fd = std::to_string(pipeEnds[1]);
+            // The server may not outlive a test that hangs.
+            alarm(120);
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
+                  "800x600x24", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        // The server writes its display number once it accepts clients; a server that fails
+        // closes the pipe.
+        std::string number;
+        char c;
+        while (pid_ > 0 && read(pipeEnds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(pipeEnds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~XvfbServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    static bool Installed() { return access("/usr/bin/Xvfb", X_OK) == 0; }
+    const std::string& Display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+} // namespace runner_process

@@ -1,0 +1,77 @@
+// The room on the screen end to end: the runner with the test room's compiled functions runs the
+// room in its window under an X server of its own, saves the window through screen_save after
+// ten frames and ends; the saved image equals the golden image that the OpenGL device drew
+// offscreen for the same room (tests/resources/golden/room_draw.png).
+#include "Runner_Process.h"
+
+#include "resources/Room_Draw_TestGame.h"
+#include "support/Golden_Compare.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using namespace runner_process;
+
+const std::string kGolden = std::string(RUNNER_SOURCE_DIR) + "/tests/resources/golden/room_draw.png";
+
+class RoomDrawEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program = FindProgram("runner_room_draw_game");
+        ASSERT_FALSE(program.empty()) << "runner_room_draw_game was not found beside the tests";
+        char pattern[] = "/tmp/runner_room_draw_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        const std::vector<uint8_t> game = room_draw_test::BuildGame();
+        std::ofstream(folder + "/room.win", std::ios::binary)
+            .write(reinterpret_cast<const char*>(game.data()), static_cast<std::streamsize>(game.size()));
+    }
+    void TearDown() override {
+        const std::string command = "rm -rf '" + folder + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    std::string Read(const std::string& path) const {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    // The one file of that name below the folder (the save area lies there), or "".
+    std::string FindBelow(const std::string& name) const {
+        const std::string command = "find '" + folder + "' -name '" + name + "' > '" + folder + "/found.txt'";
+        if (std::system(command.c_str()) != 0) return {};
+        std::string found = Read(folder + "/found.txt");
+        while (!found.empty() && found.back() == '\n') found.pop_back();
+        return found.find('\n') == std::string::npos ? found : std::string();
+    }
+    std::string program;
+    std::string folder;
+};
+
+TEST_F(RoomDrawEndToEnd, TheWindowShowsTheRoomThroughItsViewWithTheGui) {
+    if (!XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (tools/packages.txt lists it)";
+    XvfbServer server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not report a display";
+    const RunResult result = RunRunner(program, folder,
+                                       {"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "room.win"},
+                                       {"DISPLAY=" + server.Display(), "SDL_AUDIODRIVER=dummy",
+                                        "XDG_DATA_HOME=" + folder + "/data",
+                                        // The desktop libraries under the window keep blocks until exit.
+                                        "ASAN_OPTIONS=detect_leaks=0"});
+    const std::string logged = result.output + Read(folder + "/out.txt") + Read(folder + "/debug.txt");
+    ASSERT_EQ(result.exitCode, 0) << logged;
+    EXPECT_NE(logged.find("OpenGL 3.3 core"), std::string::npos) << logged;
+    ASSERT_NE(result.output.find("room draw saved\n"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
+
+    const std::string shot = FindBelow("room_draw_shot.png");
+    ASSERT_FALSE(shot.empty()) << "screen_save wrote no room_draw_shot.png below " << folder;
+    const GoldenPixels pixels = Golden_ReadPng(shot);
+    ASSERT_EQ(pixels.width, room_draw_test::kRoomWidth);
+    ASSERT_EQ(pixels.height, room_draw_test::kRoomHeight);
+    EXPECT_EQ(Golden_Compare(kGolden, pixels), "");
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+// The drawing pass on real pixels: the test room (tiled checker background, tiles at two depths,
+// three sprites at three depths, view 0 following obj_green at twice the size) and a GUI-layer
+// rectangle, drawn by the OpenGL device on Mesa's software renderer (SDL's offscreen driver) and
+// compared with the golden image tests/resources/golden/room_draw.png.
+//
+// The drawing runs in a child process that leaves with _exit, so that the driver's threads do not
+// meet the leak checker at the end of the test process.
+#include "Room_Draw_TestGame.h"
+
+#include "gfx/GR_Display.h"
+#include "gfx/GR_Frame.h"
+#include "gfx/GR_Primitive.h"
+#include "gfx/GR_Screen.h"
+#include "gfx/Window_Main.h"
+#include "resources/AppSurface_Main.h"
+#include "resources/Room_Draw.h"
+#include "support/Golden_Compare.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace room_draw_test;
+
+constexpr int kSkipped = 77;
+const std::string kGolden = std::string(RUNNER_SOURCE_DIR) + "/tests/resources/golden/room_draw.png";
+
+// A yellow bar with a white frame at the top left of GUI space.
+void DrawGuiBar(CInstance*) {
+    GR_Draw_SetColour(0x00FFFF);
+    GR_Draw_Rectangle(8, 8, 120, 24, 0);
+    GR_Draw_SetColour(0xFFFFFF);
+    GR_Draw_Rectangle(6, 6, 122, 26, 1);
+}
+
+int RenderAndCompare() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!Window_Create(kRoomWidth, kRoomHeight, 0, false)) return kSkipped;
+    if (!GR_D3D_Init(g_Window.window, kRoomWidth, kRoomHeight, 0, false)) return kSkipped;
+    GR_ViewPort_Init();
+    AppSurface_ResetForGame(kRoomWidth, kRoomHeight);
+    DrawGame game;
+    if (!game.Start()) {
+        std::fprintf(stderr, "the game did not load: %s\n", game.data.error.c_str());
+        return 3;
+    }
+    Actions()[kGuiDraw] = DrawGuiBar;
+    if (!GR_BeginFrame()) return 3;
+    DrawRoom();
+    std::vector<uint8_t> bgra(size_t(kRoomWidth) * kRoomHeight * 4);
+    gfx::DeviceSurface* back = g_Display.device->GetBackBuffer();
+    const bool read = g_Display.device->ReadPixels(back, 0, 0, kRoomWidth, kRoomHeight, bgra.data());
+    back->Release();
+    if (!read) return 3;
+    const std::string problem = Golden_Compare(kGolden, Golden_FromBGRA(bgra.data(), kRoomWidth, kRoomHeight));
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+TEST(RoomDrawGolden, TheRoomThroughItsViewAndTheGuiDrawAsTheGoldenImage) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(RenderAndCompare());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the drawing process ended abnormally";
+    if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the drawing process's message above";
+}
+
+} // namespace
