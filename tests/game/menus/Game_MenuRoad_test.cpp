@@ -1,0 +1,67 @@
+// From the title to the game room by keys alone: "Game Start", LUNATIC, the player, the
+// transition; the game room then runs with the set-up the menus promise. Two runs of the same
+// keys hash alike step by step.
+#include "game/menus/Menu_TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kUp = 38, kZ = 90;
+
+// The keys of the road; each step's world hash when `hashes` is given.
+void DriveTheRoad(GameHarness& game, std::vector<uint64_t>* hashes) {
+    auto run = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            game.Run(1);
+            if (hashes != nullptr) hashes->push_back(game.WorldHash());
+        }
+    };
+    const int start = game.StepCount();
+    game.Press(kZ, start + 5, start + 6);     // "Game Start"
+    game.Press(kUp, start + 10, start + 11);  // EASY -> LUNATIC, one swing
+    game.Press(kZ, start + 45, start + 46);   // LUNATIC
+    game.Press(kZ, start + 50, start + 51);   // the player
+    run(60);
+}
+
+TEST(MenuRoad, KeysFromTheTitleReachTheGameRoomWithTheMenusSetUp) {
+    std::unique_ptr<GameHarness> game = StartInRoom(kRoom_rm_menu);
+    ASSERT_EQ(game->Room(), kRoom_rm_menu) << game->Log();
+    DriveTheRoad(*game, nullptr);
+    EXPECT_EQ(game->GlobalNumber(kGlobal_difficulty), 3);
+    EXPECT_EQ(game->GlobalNumber(kGlobal_playerChoice), 2);
+    EXPECT_EQ(game->GlobalNumber(kGlobal_stage), 0);
+    EXPECT_EQ(game->GlobalNumber(kGlobal_gameMode), 1);
+    EXPECT_EQ(game->GlobalText(kGlobal_mode), "write");
+    ASSERT_EQ(game->Room(), kRoom_rm_menu2);
+    ASSERT_EQ(game->Instances(kObject_obj_transition_next).size(), 1u) << "the menus hand over to one transition";
+    EXPECT_TRUE(game->Instances(kObject_obj_menu_player_new).empty());
+    EXPECT_TRUE(game->Instances(kObject_obj_menu_difficulty_new).empty());
+    // The transition leads into the game room; its fade belongs to the controllers.
+    game->RequestRoom(kRoom_rm_game);
+    game->Run(2);
+    EXPECT_EQ(game->Room(), kRoom_rm_game);
+    EXPECT_EQ(game->GlobalNumber(kGlobal_difficulty), 3);
+    EXPECT_EQ(game->GlobalNumber(kGlobal_playerChoice), 2);
+    EXPECT_EQ(game->GlobalNumber(kGlobal_stage), 0);
+    EXPECT_EQ(game->GlobalNumber(kGlobal_gameMode), 1);
+    EXPECT_TRUE(game->Errors().empty()) << game->Log();
+}
+
+TEST(MenuRoad, TwoRunsOfTheSameKeysHashAlike) {
+    std::vector<uint64_t> first, second;
+    {
+        std::unique_ptr<GameHarness> game = StartInRoom(kRoom_rm_menu);
+        DriveTheRoad(*game, &first);
+    }
+    {
+        std::unique_ptr<GameHarness> game = StartInRoom(kRoom_rm_menu);
+        DriveTheRoad(*game, &second);
+    }
+    ASSERT_EQ(first.size(), 60u);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first.front(), first.back()) << "the road changes the world";
+}
+
+}  // namespace
