@@ -48,7 +48,8 @@ void MenuMove(CInstance* self, CInstance* other, InstanceSlot slot, double count
 }
 
 bool TransitionRunning(CInstance* self, CInstance* other) {
-    return IsTrue(Builtin(self, other, CallSlot::instance_exists, kObject_transition_parent));
+    return IsTrue(Builtin(self, other, CallSlot::instance_exists, kObject_obj_transition_next)) ||
+           IsTrue(Builtin(self, other, CallSlot::instance_exists, kObject_obj_transition_menu));
 }
 
 Local CreateAt(CInstance* self, CInstance* other, double x, double y, int32_t object) {

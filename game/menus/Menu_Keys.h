@@ -30,8 +30,9 @@ void PlayRefused(CInstance* self, CInstance* other);
 void MenuMove(CInstance* self, CInstance* other, InstanceSlot slot, double count, double upKey = kKeyUp,
               double downKey = kKeyDown);
 
-// Whether a screen transition is running: a menu that started one takes no further choice, so
-// keys released together never start two transitions or open a menu beside one.
+// Whether a transition that a menu starts (to the title or into the game room) is running: a
+// menu that started one takes no further choice, so keys released together never start two
+// transitions. The game room's own loading transition does not count.
 bool TransitionRunning(CInstance* self, CInstance* other);
 
 // Creates the object at (x, y) and gives the id of the new instance.

@@ -89,3 +89,14 @@ CInstance* Only(GameHarness& game, int32_t object) {
 int SoundStarts(int sound) {
     return CountCalls("audio_play_sound(" + std::to_string(sound) + ", 10, 0)");
 }
+
+size_t MenuTransitions(GameHarness& game) {
+    return game.Instances(kObject_obj_transition_next).size() + game.Instances(kObject_obj_transition_menu).size();
+}
+
+void RemoveMenuTransitions(GameHarness& game) {
+    for (int32_t object : {kObject_obj_transition_next, kObject_obj_transition_menu}) {
+        for (CInstance* transition : game.Instances(object)) Command_InstanceDestroy(transition);
+    }
+    game.Run(1);
+}

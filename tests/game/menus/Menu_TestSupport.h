@@ -35,5 +35,9 @@ bool Alive(GameHarness& game, CInstance* instance);
 // The only instance of the object; null (and a test failure) when there is not exactly one.
 CInstance* Only(GameHarness& game, int32_t object);
 
+// The transitions the menus start (to the title and into the game room) and removes them.
+size_t MenuTransitions(GameHarness& game);
+void RemoveMenuTransitions(GameHarness& game);
+
 // The sound starts of sfx_play for a sound (audio_play_sound(sound, 10, 0)).
 int SoundStarts(int sound);
