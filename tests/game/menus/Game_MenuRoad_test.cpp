@@ -7,10 +7,11 @@
 
 namespace {
 
-constexpr int kUp = 38, kZ = 90;
+constexpr int kUp = 38, kDown = 40, kZ = 90;
 
-// The keys of the road; each step's world hash when `hashes` is given.
-void DriveTheRoad(GameHarness& game, std::vector<uint64_t>* hashes) {
+// The keys of the road from the title entry `entry` (0 "Game Start", 2 "Practice Start"); each
+// step's world hash when `hashes` is given.
+void DriveTheRoad(GameHarness& game, std::vector<uint64_t>* hashes, int entry = 0) {
     auto run = [&](int steps) {
         for (int i = 0; i < steps; ++i) {
             game.Run(1);
@@ -18,7 +19,8 @@ void DriveTheRoad(GameHarness& game, std::vector<uint64_t>* hashes) {
         }
     };
     const int start = game.StepCount();
-    game.Press(kZ, start + 5, start + 6);     // "Game Start"
+    for (int i = 0; i < entry; ++i) game.Press(kDown, start + 1 + 2 * i, start + 2 + 2 * i);
+    game.Press(kZ, start + 5, start + 6);     // the title entry
     game.Press(kUp, start + 10, start + 11);  // EASY -> LUNATIC, one swing
     game.Press(kZ, start + 45, start + 46);   // LUNATIC
     game.Press(kZ, start + 50, start + 51);   // the player
@@ -42,6 +44,18 @@ TEST(MenuRoad, KeysFromTheTitleReachTheGameRoomWithTheMenusSetUp) {
     game->RequestRoom(kRoom_rm_game);
     game->Run(2);
     EXPECT_EQ(game->Room(), kRoom_rm_game);
+    EXPECT_EQ(game->GlobalNumber(kGlobal_difficulty), 3);
+    EXPECT_EQ(game->GlobalNumber(kGlobal_playerChoice), 2);
+    EXPECT_EQ(game->GlobalNumber(kGlobal_stage), 0);
+    EXPECT_EQ(game->GlobalNumber(kGlobal_gameMode), 1);
+    EXPECT_TRUE(game->Errors().empty()) << game->Log();
+}
+
+TEST(MenuRoad, PracticeStartLeadsIntoTheSameGame) {
+    std::unique_ptr<GameHarness> game = StartInRoom(kRoom_rm_menu);
+    ASSERT_EQ(game->Room(), kRoom_rm_menu) << game->Log();
+    DriveTheRoad(*game, nullptr, 2);
+    EXPECT_EQ(game->Instances(kObject_obj_transition_next).size(), 1u);
     EXPECT_EQ(game->GlobalNumber(kGlobal_difficulty), 3);
     EXPECT_EQ(game->GlobalNumber(kGlobal_playerChoice), 2);
     EXPECT_EQ(game->GlobalNumber(kGlobal_stage), 0);
