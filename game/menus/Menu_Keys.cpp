@@ -24,25 +24,18 @@ void PlayRefused(CInstance* self, CInstance* other) {
 
 void MenuMove(CInstance* self, CInstance* other, InstanceSlot slot, double count, double upKey, double downKey) {
     const double last = count - 1;
-    struct Test {
-        bool up;             // the key tested: up (else down)
-        int edge;            // -1: only at the first entry, 1: only at the last, 0: any inner position
-        double wrapTo;       // the value set at an edge
-    };
-    // Each test reads the key afresh; the released state lasts the whole step.
-    const Test tests[] = {{true, -1, count}, {false, 1, -1.0}, {true, 0, -1.0}, {false, 0, 1.0}};
-    for (const Test& test : tests) {
+    enum class Test { UpAtFirst, DownAtLast, Up, Down };
+    for (Test test : {Test::UpAtFirst, Test::DownAtLast, Test::Up, Test::Down}) {
         const Local pos = Value(Self(self, slot));
-        bool applies = false;
-        if (test.edge == -1) applies = Equals(pos, 0);
-        if (test.edge == 1) applies = Equals(pos, last);
-        if (test.edge == 0) applies = test.up ? Above(pos, 0) : Below(pos, last);
-        if (!applies || !KeyReleased(self, other, test.up ? upKey : downKey)) continue;
-        if (test.edge != 0) {
-            SetSelf(self, slot, test.wrapTo);
-        } else {
-            SetSelf(self, slot, pos + Local(test.up ? -1.0 : 1.0));
-        }
+        const bool up = test == Test::UpAtFirst || test == Test::Up;
+        const bool applies = test == Test::UpAtFirst    ? Equals(pos, 0)
+                             : test == Test::DownAtLast ? Equals(pos, last)
+                             : test == Test::Up         ? Above(pos, 0)
+                                                        : Below(pos, last);
+        if (!applies || !KeyReleased(self, other, up ? upKey : downKey)) continue;
+        if (test == Test::UpAtFirst) SetSelf(self, slot, count);
+        if (test == Test::DownAtLast) SetSelf(self, slot, -1);
+        if (test == Test::Up || test == Test::Down) SetSelf(self, slot, pos + Local(up ? -1.0 : 1.0));
         PlayScroll(self, other);
     }
 }
