@@ -1,9 +1,16 @@
 // From the title to the game room by keys alone: "Game Start", LUNATIC, the player, the
 // transition; the game room then runs with the set-up the menus promise. Two runs of the same
-// keys hash alike step by step.
+// keys hash alike step by step. The title's start and options entries.
 #include "game/menus/Menu_TestSupport.h"
 
+#include "Game_Code.h"
+#include "core/Value_Convert.h"
+#include "core/Variable_Slots.h"
+#include "world/Instance_Class.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -76,6 +83,49 @@ TEST(MenuRoad, TwoRunsOfTheSameKeysHashAlike) {
     ASSERT_EQ(first.size(), 60u);
     EXPECT_EQ(first, second);
     EXPECT_NE(first.front(), first.back()) << "the road changes the world";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TitleEntries, StartEntriesSetTheModeAndOptionsReplacesTheMenu) {
+    struct Case {
+        double entry;
+        int32_t room;      // the room after the confirm
+        double gameMode;   // NaN: unchanged
+    };
+    const Case cases[] = {
+        {0, kRoom_rm_menu2, 0},
+        {2, kRoom_rm_menu2, 1},
+        {5, kRoom_rm_menu, NAN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        std::unique_ptr<GameHarness> game = StartInRoom(kRoom_rm_menu);
+        ASSERT_EQ(game->Room(), kRoom_rm_menu) << game->Log();
+        ::game::SetGlobal(kGlobal_mode, "read");
+        ::game::SetGlobal(kGlobal_gameMode, 3);
+        CInstance* menu = Only(*game, kObject_obj_menu_beta);
+        ASSERT_NE(menu, nullptr);
+        Variable_Instance_Set(menu, kSelf_menuPos, make_real(c.entry));
+        ReleaseKeys(*game, {kZ});
+        game->Run(1);
+        EXPECT_EQ(game->Room(), c.room);
+        if (std::isnan(c.gameMode)) {
+            EXPECT_EQ(game->GlobalNumber(kGlobal_gameMode), 3);
+            EXPECT_EQ(game->GlobalText(kGlobal_mode), "read");
+            CInstance* options = Only(*game, kObject_obj_menu_options);
+            ASSERT_NE(options, nullptr);
+            EXPECT_EQ(options->x, 240);
+            EXPECT_EQ(options->y, 288);
+        } else {
+            EXPECT_EQ(game->GlobalNumber(kGlobal_gameMode), c.gameMode);
+            EXPECT_EQ(game->GlobalText(kGlobal_mode), "write");
+        }
+        EXPECT_TRUE(game->Instances(kObject_obj_menu_beta).empty()) << "left by the room change or removed for the options";
+        EXPECT_TRUE(game->Errors().empty()) << game->Log();
+    }
 }
 
 }  // namespace
