@@ -40,6 +40,9 @@ HarnessOptions MenuHarnessOptions() {
     options.builtins.push_back({"room_goto", RoomGotoDouble});
     options.builtins.push_back({"instance_deactivate_object", DeactivateDouble});
     options.builtins.push_back({"instance_activate_object", ActivateDouble});
+    // The sounds are checked through the call log, also once the audio family is there.
+    options.replaced = Harness_Recording(
+        {"audio_play_sound", "audio_is_playing", "audio_stop_sound", "audio_stop_all", "audio_sound_gain"});
     return options;
 }
 

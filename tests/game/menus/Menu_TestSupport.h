@@ -15,7 +15,8 @@
 class CInstance;
 
 // Harness options with the instance doubles, room_goto through the room command, activation
-// by the instance's flag, and game_end recorded.
+// by the instance's flag (for as long as those families are missing), and recording doubles in
+// place of the sound built-ins the menus call.
 HarnessOptions MenuHarnessOptions();
 
 // The game started and moved to `room` (the intro that would lead there belongs to the
