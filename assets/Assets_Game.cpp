@@ -46,6 +46,9 @@ std::vector<std::string> BuiltinCalls() {
         "part_type_colour3", "part_type_alpha1", "part_type_alpha2", "part_type_alpha3", "part_type_blend",
         "part_type_life", "part_type_speed", "part_type_direction", "part_type_gravity", "part_emitter_create",
         "part_emitter_region", "part_emitter_destroy_all", "part_particles_create",
+        // enemy bullets, lasers and replays
+        "collision_ellipse", "collision_line", "instance_change", "dcos", "dsin", "point_distance",
+        "draw_sprite_ext", "draw_set_blend_mode", "draw_line", "random_set_seed", "string_copy", "room_goto",
     };
 }
 
