@@ -38,4 +38,60 @@ Local BulletCreate_VSpeed(CInstance* self, CInstance* other, const Local& speed,
     return (Local(0.0) - speed) * Builtin(self, other, CallSlot::dsin, direction);
 }
 
+Local BulletCreate_Angled(CInstance* self, CInstance* other, const Arguments& argument, const AngledShot& form) {
+    const int s = form.sprite;
+    const Local id = BulletCreate_Spawn(self, other, argument[0], argument[1], argument[s + 2], argument[s + 1],
+                                        argument[s + 3]);
+    BulletCreate_With(self, other, id, [&](CInstance* bullet) {
+        const Local speed = Value(argument[2]), direction = Value(argument[3]);
+        const Local hspeed = BulletCreate_HSpeed(bullet, other, speed, direction);
+        const Local vspeed = BulletCreate_VSpeed(bullet, other, speed, direction);
+        const Local maxAngle = form.maxAngle >= 0 ? Value(argument[form.maxAngle]) : Local(0.0);
+        BulletCreate_Store(bullet, {.direction = &direction,
+                                    .speed = speed,
+                                    .hspeed = hspeed,
+                                    .vspeed = vspeed,
+                                    .sprite = Value(argument[s]),
+                                    .layer = Value(argument[s + 1]),
+                                    .colour = Value(argument[s + 2]),
+                                    .accel = form.accel >= 0 ? Value(argument[form.accel]) : Local(0.0),
+                                    .maxSpeed = form.maxSpeed >= 0 ? Value(argument[form.maxSpeed]) : speed,
+                                    .accelX = Local(0.0),
+                                    .maxSpeedX = hspeed,
+                                    .accelY = Local(0.0),
+                                    .maxSpeedY = vspeed,
+                                    .accelAng = form.accelAng >= 0 ? Value(argument[form.accelAng]) : Local(0.0),
+                                    .maxAngle = form.maxAngle >= 0 ? &maxAngle : nullptr});
+        if (form.after != nullptr) form.after(bullet, argument);
+    });
+    return id;
+}
+
+Local BulletCreate_Components(CInstance* self, CInstance* other, const Arguments& argument, bool limits) {
+    const int s = limits ? 8 : 4;
+    const Local id = BulletCreate_Spawn(self, other, argument[0], argument[1], argument[s + 2], argument[s + 1],
+                                        argument[s + 3]);
+    BulletCreate_With(self, other, id, [&](CInstance* bullet) {
+        const Local hspeed = Value(argument[2]), vspeed = Value(argument[3]);
+        const Local speed = Script(vtl_Script_hypotenuse, bullet, other, hspeed, vspeed);
+        BulletCreate_Store(
+            bullet, {.direction = nullptr,
+                     .speed = speed,
+                     .hspeed = hspeed,
+                     .vspeed = vspeed,
+                     .sprite = Value(argument[s]),
+                     .layer = Value(argument[s + 1]),
+                     .colour = Value(argument[s + 2]),
+                     .accel = Local(0.0),
+                     .maxSpeed = limits ? Script(vtl_Script_hypotenuse, bullet, other, argument[6], argument[7]) : speed,
+                     .accelX = limits ? Value(argument[4]) : Local(0.0),
+                     .maxSpeedX = limits ? Value(argument[6]) : hspeed,
+                     .accelY = limits ? Value(argument[5]) : Local(0.0),
+                     .maxSpeedY = limits ? Value(argument[7]) : vspeed,
+                     .accelAng = Local(0.0),
+                     .maxAngle = nullptr});
+    });
+    return id;
+}
+
 }  // namespace game

@@ -33,6 +33,20 @@ void BulletCreate_Store(CInstance* bullet, const BulletFields& fields);
 Local BulletCreate_HSpeed(CInstance* self, CInstance* other, const Local& speed, const Local& direction);
 Local BulletCreate_VSpeed(CInstance* self, CInstance* other, const Local& speed, const Local& direction);
 
+// The A and C forms (speed and direction, optionally turning and accelerating): where each takes
+// its arguments. The sprite, layer, colour and object follow each other from `sprite` on; -1
+// marks an argument the form does not take (accel 0, maxSpeed = speed, accelAng 0, maxAngle =
+// the direction read back).
+struct AngledShot {
+    int accelAng = -1, maxAngle = -1, accel = -1, maxSpeed = -1;
+    int sprite = 4;
+    // Run last, acting as the new bullet (the loose laser's stretch).
+    void (*after)(CInstance* bullet, const Arguments& argument) = nullptr;
+};
+Local BulletCreate_Angled(CInstance* self, CInstance* other, const Arguments& argument, const AngledShot& form);
+// The B forms (hspeed, vspeed; with `limits` also accelX, accelY, maxSpeedX, maxSpeedY).
+Local BulletCreate_Components(CInstance* self, CInstance* other, const Arguments& argument, bool limits);
+
 // Runs `fill` acting as the new bullet `id` (a with-block on it) when it is an instance.
 template <typename Fill>
 void BulletCreate_With(CInstance* self, CInstance* other, const Local& id, Fill fill) {
