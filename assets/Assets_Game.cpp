@@ -46,6 +46,12 @@ std::vector<std::string> BuiltinCalls() {
         "part_type_colour3", "part_type_alpha1", "part_type_alpha2", "part_type_alpha3", "part_type_blend",
         "part_type_life", "part_type_speed", "part_type_direction", "part_type_gravity", "part_emitter_create",
         "part_emitter_region", "part_emitter_destroy_all", "part_particles_create",
+        // control and items: pause, death ring, HUD, transitions, spell timer, screen shake
+        "keyboard_check_pressed", "gamepad_button_check_pressed", "round", "string_format", "room_goto",
+        "audio_stop_all", "draw_set_alpha", "draw_set_blend_mode", "draw_set_blend_mode_ext",
+        "draw_primitive_begin", "draw_vertex", "draw_primitive_end", "draw_rectangle", "draw_sprite",
+        "draw_sprite_part", "draw_self", "surface_create", "surface_exists", "surface_free", "surface_set_target",
+        "surface_reset_target", "draw_clear_alpha", "draw_surface",
     };
 }
 

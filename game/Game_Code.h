@@ -218,5 +218,8 @@ Local ScopeVariable(int32_t scope, const char* builtinName);
 // application_surface) by name, read or written through its getter and setter.
 Local BuiltinVariable(CInstance* self, const char* name);
 void SetBuiltinVariable(CInstance* self, const char* name, const Local& value);
+// Element `index` of a built-in array variable (view_xview[0]).
+Local BuiltinVariableAt(CInstance* self, const char* name, int32_t index);
+void SetBuiltinVariableAt(CInstance* self, const char* name, int32_t index, const Local& value);
 
 }  // namespace game

@@ -1,0 +1,91 @@
+#include "game/Game_WorldDoubles.h"
+
+#include "core/Value_Convert.h"
+#include "world/Instance_Class.h"
+#include "world/Instance_Commands.h"
+#include "world/Instance_Queries.h"
+
+#include <set>
+
+namespace {
+
+GameHarness* s_game = nullptr;
+std::set<int> s_surfaces;
+int s_nextSurface = 1;
+
+void SetNumber(RValue& result, double number) {
+    RValue_Free(result);
+    result = make_real(number);
+}
+
+void InstanceNumber(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    SetNumber(result, argc >= 1 ? Command_InstanceNumber(as_int32(args[0])) : 0);
+}
+
+void InstanceFind(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    double found = -4;
+    if (argc >= 2 && s_game != nullptr) {
+        const std::vector<CInstance*> instances = s_game->Instances(as_int32(args[0]));
+        const int n = as_int32(args[1]);
+        if (n >= 0 && n < static_cast<int>(instances.size())) found = instances[n]->id;
+    }
+    SetNumber(result, found);
+}
+
+void CollisionRectangle(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+    CInstance* hit = nullptr;
+    if (argc >= 7) {
+        hit = Command_CollisionRectangle(self, static_cast<float>(as_real(args[0])), static_cast<float>(as_real(args[1])),
+                                         static_cast<float>(as_real(args[2])), static_cast<float>(as_real(args[3])),
+                                         as_int32(args[4]), as_real(args[5]) > 0.5, as_real(args[6]) > 0.5);
+    }
+    SetNumber(result, hit != nullptr ? hit->id : -4);
+}
+
+void RoomGoto(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc >= 1) Command_RoomGoto(as_int32(args[0]));
+    SetNumber(result, 0);
+}
+
+void SurfaceCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    Harness_RecordCall(result, self, other, argc, args);
+    s_surfaces.insert(s_nextSurface);
+    SetNumber(result, s_nextSurface++);
+}
+
+void SurfaceExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    SetNumber(result, argc >= 1 && s_surfaces.count(as_int32(args[0])) > 0 ? 1 : 0);
+}
+
+void SurfaceFree(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    Harness_RecordCall(result, self, other, argc, args);
+    if (argc >= 1) s_surfaces.erase(as_int32(args[0]));
+}
+
+}  // namespace
+
+void WorldDoubles_Attach(GameHarness* game) {
+    s_game = game;
+}
+
+std::vector<BuiltinImpl> WorldDoubles() {
+    s_surfaces.clear();
+    s_nextSurface = 1;
+    std::vector<BuiltinImpl> doubles = Harness_InstanceDoubles();
+    doubles.insert(doubles.end(), {{"instance_number", InstanceNumber},
+                                   {"instance_find", InstanceFind},
+                                   {"collision_rectangle", CollisionRectangle},
+                                   {"room_goto", RoomGoto},
+                                   {"surface_create", SurfaceCreate},
+                                   {"surface_exists", SurfaceExists},
+                                   {"surface_free", SurfaceFree}});
+    return doubles;
+}
+
+void WorldDoubles_LoseSurfaces() {
+    s_surfaces.clear();
+}
+
+int WorldDoubles_LiveSurfaces() {
+    return static_cast<int>(s_surfaces.size());
+}

@@ -1,0 +1,20 @@
+// Stand-ins for the world and drawing built-ins the control and item code calls, for as long as
+// their families leave them unregistered (a registered built-in takes their place). The instance
+// ones answer from the running world through its own commands; the surface ones keep a small
+// table of made surfaces and record every call into Harness_CallLog() as the recording doubles
+// do, so that a test sees the order of the drawing calls around them.
+#pragma once
+
+#include "game/Game_Harness.h"
+
+#include <vector>
+
+// instance_number, instance_find, instance_create, instance_exists, instance_destroy,
+// collision_rectangle, room_goto, and the surface built-ins.
+// instance_find answers from the attached harness.
+std::vector<BuiltinImpl> WorldDoubles();
+void WorldDoubles_Attach(GameHarness* game);
+// Every surface made so far is lost (as a graphics device may lose them).
+void WorldDoubles_LoseSurfaces();
+// How many surfaces exist now.
+int WorldDoubles_LiveSurfaces();
