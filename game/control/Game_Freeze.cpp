@@ -37,7 +37,7 @@ void Freeze_Restore(CInstance* self, CInstance* other) {
         if (!Pausable(self)) continue;
         for (const Parked& parked : kParked) {
             const RValue& saved = Self(self, parked.saved);
-            if (is_undefined(saved)) {
+            if (IsUndefined(saved)) {
                 // Made while the game was paused: it has no motion to go back to.
                 Builtin(self, other, CallSlot::instance_destroy);
                 continue;
