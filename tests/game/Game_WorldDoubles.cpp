@@ -1,6 +1,8 @@
 #include "game/Game_WorldDoubles.h"
 
 #include "core/Value_Convert.h"
+#include "world/Collision_Instance.h"
+#include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
 #include "world/Instance_Queries.h"
@@ -62,7 +64,35 @@ void SurfaceFree(RValue& result, CInstance* self, CInstance* other, int argc, RV
     if (argc >= 1) s_surfaces.erase(as_int32(args[0]));
 }
 
+constexpr int32_t kFirstItem = 91;
+constexpr int32_t kItems = 8;
+constexpr int32_t kCollectionBox = 35;
+
+int32_t ItemPairCount() {
+    return kItems;
+}
+
+bool ItemPairAt(int32_t index, int32_t* first, int32_t* second, bool* enabled) {
+    if (index < 0 || index >= kItems) return false;
+    *first = kFirstItem + index;
+    *second = kCollectionBox;
+    *enabled = true;
+    return true;
+}
+
+bool Overlap(CInstance* a, CInstance* b) {
+    return Collision_Instance(a, b, true);
+}
+
 }  // namespace
+
+void WorldDoubles_InstallItemCollisions() {
+    Event_SetCollisionHooks({ItemPairCount, ItemPairAt, Overlap});
+}
+
+void WorldDoubles_UninstallCollisions() {
+    Event_SetCollisionHooks({nullptr, nullptr, nullptr});
+}
 
 void WorldDoubles_Attach(GameHarness* game) {
     s_game = game;

@@ -14,6 +14,10 @@
 // instance_find answers from the attached harness.
 std::vector<BuiltinImpl> WorldDoubles();
 void WorldDoubles_Attach(GameHarness* game);
+// The collision stage's pair table while the world leaves it unset: each item object with the
+// collection box (object 35), by the instances' masks. Uninstall puts the empty table back.
+void WorldDoubles_InstallItemCollisions();
+void WorldDoubles_UninstallCollisions();
 // Every surface made so far is lost (as a graphics device may lose them).
 void WorldDoubles_LoseSurfaces();
 // How many surfaces exist now.
