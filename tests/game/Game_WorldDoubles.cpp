@@ -6,6 +6,7 @@
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
 #include "world/Instance_Queries.h"
+#include "world/Variable_Global_BuiltIn.h"
 
 #include <set>
 
@@ -84,7 +85,50 @@ bool Overlap(CInstance* a, CInstance* b) {
     return Collision_Instance(a, b, true);
 }
 
+ViewDouble s_view;
+GlobalVariableHooks s_savedHooks{};
+
+double* ViewField(ViewVariable which) {
+    switch (which) {
+        case ViewVariable::XView: return &s_view.x;
+        case ViewVariable::YView: return &s_view.y;
+        case ViewVariable::WView: return &s_view.w;
+        case ViewVariable::HView: return &s_view.h;
+        case ViewVariable::Current: return &s_view.current;
+        default: return nullptr;
+    }
+}
+
+bool ViewGet(ViewVariable which, int32_t index, RValue& out) {
+    const double* field = index == 0 || which == ViewVariable::Current ? ViewField(which) : nullptr;
+    RValue_SetReal(out, field != nullptr ? *field : 0);
+    return true;
+}
+
+bool ViewSet(ViewVariable which, int32_t index, const RValue& value) {
+    double* field = index == 0 && which != ViewVariable::Current ? ViewField(which) : nullptr;
+    if (field != nullptr) *field = as_real(value);
+    return true;
+}
+
 }  // namespace
+
+ViewDouble& WorldDoubles_View() {
+    return s_view;
+}
+
+void WorldDoubles_InstallViews() {
+    s_view = ViewDouble{};
+    s_savedHooks = Variable_Global_Hooks();
+    GlobalVariableHooks hooks = s_savedHooks;
+    hooks.viewGet = ViewGet;
+    hooks.viewSet = ViewSet;
+    Variable_Global_SetHooks(hooks);
+}
+
+void WorldDoubles_UninstallViews() {
+    Variable_Global_SetHooks(s_savedHooks);
+}
 
 void WorldDoubles_InstallItemCollisions() {
     Event_SetCollisionHooks({ItemPairCount, ItemPairAt, Overlap});

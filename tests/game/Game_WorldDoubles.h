@@ -18,6 +18,17 @@ void WorldDoubles_Attach(GameHarness* game);
 // collection box (object 35), by the instances' masks. Uninstall puts the empty table back.
 void WorldDoubles_InstallItemCollisions();
 void WorldDoubles_UninstallCollisions();
+// View 0's region and the view being drawn, answered through the global variable hooks while
+// the views family leaves them unanswered (installed over the running game's hooks; Uninstall
+// puts those back).
+struct ViewDouble {
+    double x = 0, y = 0, w = 640, h = 480;
+    double current = 0;
+    bool operator==(const ViewDouble&) const = default;
+};
+ViewDouble& WorldDoubles_View();
+void WorldDoubles_InstallViews();
+void WorldDoubles_UninstallViews();
 // Every surface made so far is lost (as a graphics device may lose them).
 void WorldDoubles_LoseSurfaces();
 // How many surfaces exist now.

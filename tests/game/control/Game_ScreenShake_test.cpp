@@ -8,43 +8,17 @@
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
 #include "world/Instance_Queries.h"
-#include "world/Variable_Global_BuiltIn.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 namespace {
 
-// View 0's region, kept here for as long as the views family does not answer the variables.
-struct View {
-    double x = 0, y = 0, w = 640, h = 480;
-    bool operator==(const View&) const = default;
-};
-View s_view;
-
-double* ViewField(ViewVariable which) {
-    switch (which) {
-        case ViewVariable::XView: return &s_view.x;
-        case ViewVariable::YView: return &s_view.y;
-        case ViewVariable::WView: return &s_view.w;
-        case ViewVariable::HView: return &s_view.h;
-        default: return nullptr;
-    }
-}
-
-bool ViewGet(ViewVariable which, int32_t index, RValue& out) {
-    double* field = index == 0 ? ViewField(which) : nullptr;
-    RValue_SetReal(out, field != nullptr ? *field : 0);
-    return true;
-}
-
-bool ViewSet(ViewVariable which, int32_t index, const RValue& value) {
-    double* field = index == 0 ? ViewField(which) : nullptr;
-    if (field != nullptr) *field = as_real(value);
-    return true;
-}
+using View = ViewDouble;
+ViewDouble& s_view = WorldDoubles_View();
 
 std::ostream& operator<<(std::ostream& out, const View& view) {
     return out << "(" << view.x << ", " << view.y << ") " << view.w << " x " << view.h;
@@ -60,23 +34,17 @@ protected:
         ASSERT_TRUE(game_->Start()) << game_->Log();
         game_->RequestRoom(kRoom_rm_game);
         game_->Run(151);
-        saved_ = Variable_Global_Hooks();
-        GlobalVariableHooks hooks = saved_;
-        hooks.viewGet = ViewGet;
-        hooks.viewSet = ViewSet;
-        Variable_Global_SetHooks(hooks);
+        WorldDoubles_InstallViews();
     }
     static void TearDownTestSuite() {
-        Variable_Global_SetHooks(saved_);
+        WorldDoubles_UninstallViews();
         delete game_;
         game_ = nullptr;
     }
     void SetUp() override { s_view = View{}; }
     static GameHarness* game_;
-    static GlobalVariableHooks saved_;
 };
 GameHarness* GameScreenShake::game_ = nullptr;
-GlobalVariableHooks GameScreenShake::saved_{};
 
 TEST_F(GameScreenShake, AJoltMovesCornerAndSizeTogetherAndSettlesAPixelAStep) {
     CInstance* shaker = game_->Instances(kObject_obj_screenShake).front();

@@ -227,6 +227,24 @@ TEST_F(GameLoadingScreen, ThePictureIsErasedByARectangleGrowingFromTheCorner) {
     EXPECT_TRUE(Has(At(149), "draw_surface(1, 0, 0)"));
 }
 
+TEST(GameTransitionsStages, TransitionsDrawOnlyInViewZero) {
+    GameHarness game(Options());
+    WorldDoubles_Attach(&game);
+    ASSERT_TRUE(game.Start()) << game.Log();
+    game.RequestRoom(kRoom_rm_menu);
+    game.Run(1);
+    WorldDoubles_InstallViews();
+    CInstance* wipe = game.Create(kObject_obj_transition_next, 0, 0);
+    const std::string draw = "draw_surface(" + std::to_string(static_cast<int>(Number(wipe, kSelf_surf))) + ", 0, 0)";
+    for (double view : {1.0, 0.0}) {
+        WorldDoubles_View().current = view;
+        Harness_CallLog().clear();
+        game.Run(1);
+        EXPECT_EQ(Logged(draw), view == 0) << "view " << view;
+    }
+    WorldDoubles_UninstallViews();
+}
+
 TEST(GameTransitionsStages, LaterStagesLoadTheirAudioGroupAndCreateNoStageObjects) {
     GameHarness game(Options());
     WorldDoubles_Attach(&game);
