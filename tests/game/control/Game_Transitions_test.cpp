@@ -95,6 +95,27 @@ TEST(GameTransitions, TheIntroFadesToTheTitleAndTheWipeLeadsIntoTheGameRoom) {
     EXPECT_TRUE(game.Errors().empty()) << game.Log();
 }
 
+TEST(GameTransitions, HoldingTheFourMusicKeysTogetherSwitchesTheBossMusic) {
+    GameHarness game(Options());
+    WorldDoubles_Attach(&game);
+    ASSERT_TRUE(game.Start()) << game.Log();
+    // Three of the four together, then all four one after another: no switch.
+    for (int key : {'M', 'U', 'S'}) game.Press(key, 2, 4);
+    int step = 5;
+    for (int key : {'M', 'U', 'S', 'I'}) {
+        game.Press(key, step, step + 1);
+        ++step;
+    }
+    game.Run(12);
+    EXPECT_EQ(game.GlobalNumber(kGlobal_musicFlag), 0);
+    // All four in one step.
+    for (int key : {'M', 'U', 'S', 'I'}) game.Press(key, 14, 15);
+    game.Run(3);
+    EXPECT_EQ(game.GlobalNumber(kGlobal_musicFlag), 1);
+    game.Run(10);
+    EXPECT_EQ(game.GlobalNumber(kGlobal_musicFlag), 1) << "for the rest of the run";
+}
+
 // The game room's loading screen, step by step, for a new game of the third player.
 class GameLoadingScreen : public ::testing::Test {
 protected:

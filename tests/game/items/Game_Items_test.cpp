@@ -380,4 +380,39 @@ TEST_F(GameItems, AnItemTouchedWhilePausedIsCollectedOnTheFirstRunningStep) {
     EXPECT_TRUE(game_->Errors().empty()) << game_->Log();
 }
 
+// A run of the game room with items, a pause and a screen shake, hashed step by step.
+std::vector<uint64_t> HashesOfAGameRoomRun() {
+    HarnessOptions options;
+    options.builtins = WorldDoubles();
+    GameHarness game(options);
+    WorldDoubles_Attach(&game);
+    std::vector<uint64_t> hashes;
+    if (!game.Start()) return hashes;
+    WorldDoubles_InstallItemCollisions();
+    game.RequestRoom(kRoom_rm_game);
+    game.Run(150);
+    for (int n = 0; n < 4; ++n) game.Create(kObject_obj_item_piv, 100 + 50 * n, 200);
+    game.Create(kObject_obj_item_cancel, 300, 300);
+    game.Create(kObject_obj_item_point, 320, 380);
+    game.Press(27, 170, 171);
+    for (int step = 0; step < 60; ++step) {
+        if (step == 30) {
+            Variable_Global_Set(kGlobal_menuPause, make_real(0));
+            for (CInstance* menu : game.Instances(kObject_obj_menu_pause)) Command_InstanceDestroy(menu);
+            Variable_Global_Set(kGlobal_screenShake, make_real(1));
+        }
+        game.Run(1);
+        hashes.push_back(game.WorldHash());
+    }
+    WorldDoubles_UninstallCollisions();
+    return hashes;
+}
+
+TEST(GameItemsRuns, TwoRunsOfTheGameRoomHashAlikeStepByStep) {
+    const std::vector<uint64_t> first = HashesOfAGameRoomRun();
+    ASSERT_EQ(first.size(), 60u);
+    EXPECT_EQ(HashesOfAGameRoomRun(), first);
+    EXPECT_NE(first.front(), first.back());
+}
+
 }  // namespace
