@@ -1,10 +1,8 @@
 // The death sequence: the ring, the respawn 110 unpaused steps after the hit with the bombs reset
 // and the multiplier cut, the wait at game over and the return after a Continue.
-#include "game/Game_Harness.h"
-#include "game/Game_WorldDoubles.h"
+#include "game/Game_RoomFixture.h"
 
 #include "Game_Assets.h"
-#include "Game_Code.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
 #include "world/Instance_Class.h"
@@ -20,44 +18,18 @@ namespace {
 
 constexpr int kEscape = 27;
 
-double Number(CInstance* instance, InstanceSlot slot) {
-    return as_real(GameHarness::Variable(instance, slot));
-}
-
-void SetGlobalNumber(GlobalSlot slot, double value) {
-    Variable_Global_Set(slot, make_real(value));
-}
-
-void SetLives(double lives) {
-    game::SetBuiltinVariable(nullptr, "lives", Local(lives));
-}
-
 size_t Count(const std::string& prefix) {
-    const std::vector<std::string>& log = Harness_CallLog();
-    return std::count_if(log.begin(), log.end(), [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
+    return CallsStarting(prefix).size();
 }
 
-class GameDeath : public ::testing::Test {
+class GameDeath : public GameRoomSuite {
 protected:
-    static void SetUpTestSuite() {
-        HarnessOptions options;
-        options.builtins = WorldDoubles();
-        game_ = new GameHarness(options);
-        WorldDoubles_Attach(game_);
-        ASSERT_TRUE(game_->Start()) << game_->Log();
-        game_->RequestRoom(kRoom_rm_game);
-        game_->Run(151);
-    }
-    static void TearDownTestSuite() {
-        delete game_;
-        game_ = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(game_->Instances(kObject_obj_transition).empty());
         for (CInstance* instance : game_->Instances(kObject_player_parent)) Command_InstanceDestroy(instance);
         SetGlobalNumber(kGlobal_playerChoice, 0);
         SetGlobalNumber(kGlobal_multTimer, 300);
-        SetLives(10);
+        SetBuiltinGlobal("lives", 10);
         game_->Run(1);
     }
     // The chosen player, hit where it stands.
@@ -66,21 +38,19 @@ protected:
         Command_InstanceChange(player, kObject_obj_death_control, true);
         return player;
     }
-    static GameHarness* game_;
 };
-GameHarness* GameDeath::game_ = nullptr;
 
 TEST_F(GameDeath, AHitPlayerComesBack110StepsLaterWithThreeBombsAndTheMultiplierCut) {
     GameHarness& game = *game_;
     CInstance* death = HitPlayer(300, 200);
     ASSERT_EQ(death->object_index, kObject_obj_death_control);
-    EXPECT_EQ(Number(death, kSelf_pausable), 0);
+    EXPECT_EQ(InstanceNumber(death, kSelf_pausable), 0);
     EXPECT_EQ(death->depth, -999);
     SetGlobalNumber(kGlobal_bombs, 1);
     SetGlobalNumber(kGlobal_multiplier, 2.5);
     game.Run(109);
     ASSERT_EQ(game.Instances(kObject_obj_death_control).size(), 1u);
-    EXPECT_EQ(Number(death, kSelf_timer), 109);
+    EXPECT_EQ(InstanceNumber(death, kSelf_timer), 109);
     EXPECT_EQ(game.GlobalNumber(kGlobal_bombs), 1);
     EXPECT_TRUE(game.Instances(kObject_obj_player_velkaA).empty());
     game.Run(1);
@@ -101,7 +71,7 @@ TEST_F(GameDeath, TheRingIsThreeInvertingBandsGrowingForSixtySteps) {
     game.Run(9);
     Harness_CallLog().clear();
     game.Run(1);
-    ASSERT_EQ(Number(death, kSelf_timer), 10);
+    ASSERT_EQ(InstanceNumber(death, kSelf_timer), 10);
     EXPECT_EQ(Count("draw_set_blend_mode_ext(10, 1)"), 1u);
     EXPECT_EQ(Count("draw_primitive_begin(5)"), 3u);
     EXPECT_EQ(Count("draw_primitive_end()"), 3u);
@@ -127,12 +97,11 @@ TEST_F(GameDeath, TheRingIsThreeInvertingBandsGrowingForSixtySteps) {
     game.Press(kEscape, game.StepCount(), game.StepCount() + 1);
     Harness_CallLog().clear();
     game.Run(5);
-    EXPECT_EQ(Number(death, kSelf_timer), 10);
+    EXPECT_EQ(InstanceNumber(death, kSelf_timer), 10);
     EXPECT_EQ(Count("draw_vertex(480, 416)"), 5u * 4);
-    Variable_Global_Set(kGlobal_menuPause, make_real(0));
-    for (CInstance* menu : game.Instances(kObject_obj_menu_pause)) Command_InstanceDestroy(menu);
+    CloseMenus(game);
     game.Run(49);
-    EXPECT_EQ(Number(death, kSelf_timer), 59);
+    EXPECT_EQ(InstanceNumber(death, kSelf_timer), 59);
     Harness_CallLog().clear();
     game.Run(1);
     EXPECT_EQ(Count("draw_primitive_begin("), 0u) << "nothing drawn from 60 on";
@@ -173,7 +142,7 @@ TEST_F(GameDeath, TheChosenPlayerComesBackAtItsPlace) {
         ASSERT_EQ(players.size(), 1u) << label;
         if (c.player < 0) {
             EXPECT_EQ(players[0], death) << label << ": nothing made, the sequence stays";
-            EXPECT_EQ(Number(death, kSelf_timer), 110) << label;
+            EXPECT_EQ(InstanceNumber(death, kSelf_timer), 110) << label;
         } else {
             EXPECT_EQ(players[0]->object_index, c.player) << label;
             EXPECT_EQ(players[0]->x, c.x) << label;
@@ -187,17 +156,17 @@ TEST_F(GameDeath, AtGameOverTheSequenceWaitsForTheContinue) {
     // Without the game-over controller, which would freeze the game first.
     for (CInstance* controller : game.Instances(kObject_obj_gameOverControl)) Command_InstanceDestroy(controller);
     CInstance* death = HitPlayer(200, 150);
-    SetLives(-1);
+    SetBuiltinGlobal("lives", -1);
     SetGlobalNumber(kGlobal_bombs, 0);
     SetGlobalNumber(kGlobal_multiplier, 5);
     game.Run(112);
     ASSERT_EQ(game.Instances(kObject_player_parent).size(), 1u);
     EXPECT_EQ(game.Instances(kObject_player_parent)[0], death);
-    EXPECT_EQ(Number(death, kSelf_timer), 112) << "the timer runs on";
+    EXPECT_EQ(InstanceNumber(death, kSelf_timer), 112) << "the timer runs on";
     EXPECT_EQ(game.GlobalNumber(kGlobal_bombs), 3);
     EXPECT_DOUBLE_EQ(game.GlobalNumber(kGlobal_multiplier), 4);
     // The game-over menu's Continue.
-    SetLives(8);
+    SetBuiltinGlobal("lives", 8);
     SetGlobalNumber(kGlobal_bombs, 3);
     SetGlobalNumber(kGlobal_multiplier, 1);
     death->visible = false;

@@ -1,9 +1,7 @@
 // What the HUD, the boss HUD and the spell timer draw, read from the draw calls of a frame.
-#include "game/Game_Harness.h"
-#include "game/Game_WorldDoubles.h"
+#include "game/Game_RoomFixture.h"
 
 #include "Game_Assets.h"
-#include "Game_Code.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
 #include "world/Instance_Class.h"
@@ -18,48 +16,14 @@
 
 namespace {
 
-void SetGlobalNumber(GlobalSlot slot, double value) {
-    Variable_Global_Set(slot, make_real(value));
-}
-
-void SetBuiltinGlobal(const char* name, double value) {
-    game::SetBuiltinVariable(nullptr, name, Local(value));
-}
-
-bool Logged(const std::string& call) {
-    const std::vector<std::string>& log = Harness_CallLog();
-    return std::find(log.begin(), log.end(), call) != log.end();
-}
-
-std::vector<std::string> Starting(const std::string& prefix) {
-    std::vector<std::string> calls;
-    for (const std::string& call : Harness_CallLog()) {
-        if (call.rfind(prefix, 0) == 0) calls.push_back(call);
-    }
-    return calls;
-}
-
 std::string Sprite(int sprite, double x, double y) {
     char text[96];
     std::snprintf(text, sizeof text, "draw_sprite(%d, 0, %.10g, %.10g)", sprite, x, y);
     return text;
 }
 
-class GameHud : public ::testing::Test {
+class GameHud : public GameRoomSuite {
 protected:
-    static void SetUpTestSuite() {
-        HarnessOptions options;
-        options.builtins = WorldDoubles();
-        game_ = new GameHarness(options);
-        WorldDoubles_Attach(game_);
-        ASSERT_TRUE(game_->Start()) << game_->Log();
-        game_->RequestRoom(kRoom_rm_game);
-        game_->Run(151);
-    }
-    static void TearDownTestSuite() {
-        delete game_;
-        game_ = nullptr;
-    }
     void SetUp() override {
         for (int32_t object : {kObject_boss_parent, kObject_obj_boss_drawhud, kObject_obj_timer_boss}) {
             for (CInstance* instance : game_->Instances(object)) Command_InstanceDestroy(instance);
@@ -74,9 +38,7 @@ protected:
         Harness_CallLog().clear();
         game_->Run(1);
     }
-    static GameHarness* game_;
 };
-GameHarness* GameHud::game_ = nullptr;
 
 TEST_F(GameHud, LivesAndBombsFillTheirSlotsAndThePiecesTheNextOne) {
     struct Case {
@@ -103,15 +65,14 @@ TEST_F(GameHud, LivesAndBombsFillTheirSlotsAndThePiecesTheNextOne) {
         std::vector<std::string> empty, full;
         for (int i = 0; i < 10; ++i) empty.push_back(Sprite(kSprite_spr_hud_life_empty, 560, 136 + 16 * i));
         for (int i = 0; i < c.lives; ++i) full.push_back(Sprite(kSprite_spr_hud_life, 560, 136 + 16 * i));
-        EXPECT_EQ(Starting("draw_sprite(52,"), empty) << label;
-        EXPECT_EQ(Starting("draw_sprite(54,"), full) << label;
-        EXPECT_EQ(Starting("draw_sprite_part(53,"), std::vector<std::string>{c.lifePart}) << label;
-        EXPECT_EQ(Starting("draw_sprite(47,").size(), 10u) << label;
-        EXPECT_EQ(Starting("draw_sprite(46,").size(), static_cast<size_t>(c.bombs)) << label;
-        EXPECT_EQ(Starting("draw_sprite_part(48,"), std::vector<std::string>{c.bombPart}) << label;
+        EXPECT_EQ(CallsStarting("draw_sprite(52,"), empty) << label;
+        EXPECT_EQ(CallsStarting("draw_sprite(54,"), full) << label;
+        EXPECT_EQ(CallsStarting("draw_sprite_part(53,"), std::vector<std::string>{c.lifePart}) << label;
+        EXPECT_EQ(CallsStarting("draw_sprite(47,").size(), 10u) << label;
+        EXPECT_EQ(CallsStarting("draw_sprite(46,").size(), static_cast<size_t>(c.bombs)) << label;
+        EXPECT_EQ(CallsStarting("draw_sprite_part(48,"), std::vector<std::string>{c.bombPart}) << label;
         SetBuiltinGlobal("lives", 10);
-        Variable_Global_Set(kGlobal_menuPause, make_real(0));
-        for (CInstance* menu : game_->Instances(kObject_obj_menu_gameOver)) Command_InstanceDestroy(menu);
+        CloseMenus(*game_);
         game_->Run(1);
     }
 }
@@ -152,18 +113,18 @@ TEST_F(GameHud, TheTopLineGroupsScoreAndGrazeButNotTheValue) {
         EXPECT_TRUE(Logged(std::string("draw_text(96, 0, \"") + c.scoreText + "\")")) << c.scoreText;
         EXPECT_TRUE(Logged(std::string("draw_text(300, 0, \"") + c.grazeText + "\")")) << c.grazeText;
         EXPECT_TRUE(Logged(std::string("draw_text(440, 0, \"") + c.valueText + "\")")) << c.valueText;
-        EXPECT_EQ(Starting("draw_text(616, 460, ").size(), 1u) << "the frame rate, without an outline";
+        EXPECT_EQ(CallsStarting("draw_text(616, 460, ").size(), 1u) << "the frame rate, without an outline";
     }
     EXPECT_EQ(Harness_CallLog().back(), "draw_set_halign(0)") << "the HUD draws last and leaves left alignment";
 }
 
 TEST_F(GameHud, AMarkerUnderEachBoss) {
     Frame();
-    EXPECT_TRUE(Starting("draw_sprite(59,").empty());
+    EXPECT_TRUE(CallsStarting("draw_sprite(59,").empty());
     game_->Create(kObject_obj_test_sorro, 200, 100);
     game_->Create(kObject_obj_test_sorro_last, 412.5f, 50);
     Frame();
-    EXPECT_EQ(Starting("draw_sprite(59,"), (std::vector<std::string>{Sprite(kSprite_spr_boss_marker, 200, 468),
+    EXPECT_EQ(CallsStarting("draw_sprite(59,"), (std::vector<std::string>{Sprite(kSprite_spr_boss_marker, 200, 468),
                                                                      Sprite(kSprite_spr_boss_marker, 412.5, 468)}));
 }
 
@@ -183,8 +144,8 @@ TEST_F(GameHud, TheBossBarIsFourPixelsAPointInItsColours) {
         SetGlobalNumber(kGlobal_bossLifeType, c.lifeType);
         SetGlobalNumber(kGlobal_bossLives, 0);
         Frame();
-        const std::vector<std::string> spell = Starting("draw_sprite(49,");
-        const std::vector<std::string> normal = Starting("draw_sprite(50,");
+        const std::vector<std::string> spell = CallsStarting("draw_sprite(49,");
+        const std::vector<std::string> normal = CallsStarting("draw_sprite(50,");
         const std::string label = std::to_string(c.health) + " type " + std::to_string(c.lifeType);
         EXPECT_EQ(spell.size(), static_cast<size_t>(c.spell)) << label;
         EXPECT_EQ(normal.size(), static_cast<size_t>(c.normal)) << label;
@@ -200,8 +161,8 @@ TEST_F(GameHud, TheBossBarIsFourPixelsAPointInItsColours) {
     SetGlobalNumber(kGlobal_bossHealth, 30);
     SetGlobalNumber(kGlobal_bossLifeType, 0);
     Frame();
-    EXPECT_EQ(Starting("draw_sprite(50,"), std::vector<std::string>{Sprite(kSprite_spr_hud_bossHP, 256, 18)});
-    EXPECT_EQ(Starting("draw_sprite(49,").front(), Sprite(kSprite_spr_hud_bossHP_spell, 255, 18));
+    EXPECT_EQ(CallsStarting("draw_sprite(50,"), std::vector<std::string>{Sprite(kSprite_spr_hud_bossHP, 256, 18)});
+    EXPECT_EQ(CallsStarting("draw_sprite(49,").front(), Sprite(kSprite_spr_hud_bossHP_spell, 255, 18));
 }
 
 TEST_F(GameHud, BossLivesInRowsOfSixAndHalfAlphaNearTheTop) {
@@ -214,7 +175,7 @@ TEST_F(GameHud, BossLivesInRowsOfSixAndHalfAlphaNearTheTop) {
     std::vector<std::string> squares;
     for (int i = 0; i < 6; ++i) squares.push_back(Sprite(kSprite_spr_hud_bosslife, 96 + 5 * i, 16));
     squares.push_back(Sprite(kSprite_spr_hud_bosslife, 96, 21));
-    EXPECT_EQ(Starting("draw_sprite(51,"), squares);
+    EXPECT_EQ(CallsStarting("draw_sprite(51,"), squares);
     struct Case {
         float y;
         const char* alpha;
@@ -222,7 +183,7 @@ TEST_F(GameHud, BossLivesInRowsOfSixAndHalfAlphaNearTheTop) {
     for (const Case& c : {Case{63.9f, "draw_set_alpha(0.5)"}, Case{64, "draw_set_alpha(1)"}, Case{300, "draw_set_alpha(1)"}}) {
         player->y = c.y;
         Frame();
-        const std::vector<std::string> alphas = Starting("draw_set_alpha(");
+        const std::vector<std::string> alphas = CallsStarting("draw_set_alpha(");
         ASSERT_EQ(alphas.size(), 2u) << c.y;
         EXPECT_EQ(alphas.front(), c.alpha) << c.y;
         EXPECT_EQ(alphas.back(), "draw_set_alpha(1)") << c.y;
@@ -236,7 +197,7 @@ TEST_F(GameHud, TheSpellTimerShowsSecondsAndHundredths) {
     Frame();
     EXPECT_TRUE(Logged("draw_text(516, 24, \"120.\")"));
     EXPECT_TRUE(Logged("draw_text(516, 28, \"98\")"));
-    EXPECT_EQ(Starting("draw_set_alpha(").front(), "draw_set_alpha(1)") << "the player is far below";
+    EXPECT_EQ(CallsStarting("draw_set_alpha(").front(), "draw_set_alpha(1)") << "the player is far below";
     struct Case {
         double timerBefore;
         const char* seconds;
@@ -254,7 +215,7 @@ TEST_F(GameHud, TheSpellTimerShowsSecondsAndHundredths) {
     CInstance* player = game_->Instances(kObject_player_parent).front();
     player->SetPosition(520, 50);
     Frame();
-    EXPECT_EQ(Starting("draw_set_alpha(").front(), "draw_set_alpha(0.5)");
+    EXPECT_EQ(CallsStarting("draw_set_alpha(").front(), "draw_set_alpha(0.5)");
     player->SetPosition(320, 416);
 }
 
@@ -268,11 +229,9 @@ TEST_F(GameHud, TheTimeRunsOutAfterItsSecondsPlusOneAndPausingDelaysIt) {
         return std::any_of(timers.begin(), timers.end(), [&](CInstance* t) { return t->id == id; });
     };
     game_->Run(50);
-    game_->Press(27, game_->StepCount(), game_->StepCount() + 1);
-    game_->Run(10);
-    ASSERT_EQ(game_->GlobalNumber(kGlobal_pause), 1);
-    Variable_Global_Set(kGlobal_menuPause, make_real(0));
-    for (CInstance* menu : game_->Instances(kObject_obj_menu_pause)) Command_InstanceDestroy(menu);
+    PauseWithKey(*game_);
+    game_->Run(9);
+    CloseMenus(*game_);
     // 50 counted, 10 paused (the resume step counts again): 70 more make 120.
     game_->Run(69);
     EXPECT_TRUE(alive());
@@ -295,7 +254,7 @@ TEST_F(GameHud, AnAttacksTwoMinutesRunOutAtStep7260WithTheTicksOfTheLastTenSecon
         Harness_CallLog().clear();
         game_->Run(1);
         ++step;
-        for (const std::string& call : Starting("audio_play_sound(")) {
+        for (const std::string& call : CallsStarting("audio_play_sound(")) {
             for (const char* sound : {"(30,", "(31,", "(32,"}) {
                 if (call.find(sound) != std::string::npos) sounds.push_back(std::to_string(step) + call.substr(16, 3));
             }

@@ -1,9 +1,7 @@
 // The value controller (multiplier timer, decay, bounds, extends) and the bullet counter.
-#include "game/Game_Harness.h"
-#include "game/Game_WorldDoubles.h"
+#include "game/Game_RoomFixture.h"
 
 #include "Game_Assets.h"
-#include "Game_Code.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
 #include "world/Instance_Class.h"
@@ -16,12 +14,8 @@
 
 namespace {
 
-void SetGlobalNumber(GlobalSlot slot, double value) {
-    Variable_Global_Set(slot, make_real(value));
-}
-
 void SetScore(double score) {
-    game::SetBuiltinVariable(nullptr, "score", Local(score));
+    SetBuiltinGlobal("score", score);
 }
 
 void SetFlags(std::initializer_list<int> paid) {
@@ -35,34 +29,8 @@ void SetFlags(std::initializer_list<int> paid) {
     }
 }
 
-// Through the pause key and the menu's closing, as the game pauses and resumes.
-void Pause(GameHarness& game) {
-    game.Press(27, game.StepCount(), game.StepCount() + 1);
-    game.Run(1);
-    ASSERT_EQ(game.GlobalNumber(kGlobal_pause), 1);
-}
-
-void Resume(GameHarness& game) {
-    SetGlobalNumber(kGlobal_menuPause, 0);
-    for (CInstance* menu : game.Instances(kObject_obj_menu_pause)) Command_InstanceDestroy(menu);
-    game.Run(1);
-}
-
-class GameMultiplier : public ::testing::Test {
+class GameMultiplier : public GameRoomSuite {
 protected:
-    static void SetUpTestSuite() {
-        HarnessOptions options;
-        options.builtins = WorldDoubles();
-        game_ = new GameHarness(options);
-        WorldDoubles_Attach(game_);
-        ASSERT_TRUE(game_->Start()) << game_->Log();
-        game_->RequestRoom(kRoom_rm_game);
-        game_->Run(151);
-    }
-    static void TearDownTestSuite() {
-        delete game_;
-        game_ = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(game_->Instances(kObject_transition_parent).empty());
         for (int32_t object : {kObject_boss_parent, kObject_dialogue_parent, kObject_bullet_parent,
@@ -73,9 +41,7 @@ protected:
         SetFlags({});
         game_->Run(1);
     }
-    static GameHarness* game_;
 };
-GameHarness* GameMultiplier::game_ = nullptr;
 
 TEST_F(GameMultiplier, TheTimerRunsDownThenTheMultiplierSinksWithinItsBounds) {
     GameHarness& game = *game_;
@@ -151,11 +117,12 @@ TEST_F(GameMultiplier, EachScoreThresholdPaysOneBombOncePerStep) {
     SetGlobalNumber(kGlobal_bombs, 2);
     SetFlags({});
     SetGlobalNumber(kGlobal_multiplier, 11);
-    Pause(game);
+    PauseWithKey(game);
     game.Run(2);
     EXPECT_EQ(game.GlobalNumber(kGlobal_bombs), 2);
     EXPECT_EQ(game.GlobalNumber(kGlobal_multiplier), 11) << "nothing changes while paused";
-    Resume(game);
+    CloseMenus(game);
+    game.Run(1);
     EXPECT_EQ(game.GlobalNumber(kGlobal_pause), 0);
     EXPECT_EQ(game.GlobalNumber(kGlobal_bombs), 3);
     EXPECT_EQ(game.GlobalNumber(kGlobal_multiplier), 10);
@@ -172,11 +139,12 @@ TEST_F(GameMultiplier, TheBulletCounterCountsBulletsAndFamiliarsAtTheStartOfTheS
     game.Run(1);
     EXPECT_EQ(game.GlobalNumber(kGlobal_instcount), 9) << "items are not counted";
     // Paused, it still follows the live instances.
-    Pause(game);
+    PauseWithKey(game);
     for (CInstance* bullet : game.Instances(kObject_obj_bullet_basic)) Command_InstanceDestroy(bullet);
     game.Run(1);
     EXPECT_EQ(game.GlobalNumber(kGlobal_instcount), 4);
-    Resume(game);
+    CloseMenus(game);
+    game.Run(1);
 }
 
 TEST_F(GameMultiplier, TheBulletCounterSetsTheDebugDrawStateOnlyInDebugMode) {

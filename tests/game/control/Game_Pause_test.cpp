@@ -1,7 +1,6 @@
 // Pause and game-over freeze: what the two controllers open, what they park and give back, and
 // what they refuse.
-#include "game/Game_Harness.h"
-#include "game/Game_WorldDoubles.h"
+#include "game/Game_RoomFixture.h"
 
 #include "Game_Assets.h"
 #include "core/Value_Convert.h"
@@ -19,10 +18,6 @@ namespace {
 
 constexpr int kEscape = 27;
 
-double Number(CInstance* instance, InstanceSlot slot) {
-    return as_real(GameHarness::Variable(instance, slot));
-}
-
 // The motion the freeze parks, as the instance holds it.
 struct Motion {
     float image_speed, vspeed, hspeed, gravity, path_speed, timeline_speed;
@@ -33,17 +28,11 @@ Motion MotionOf(CInstance* instance) {
             instance->gravity,     instance->path_speed, instance->timeline_speed};
 }
 
-void Destroy(GameHarness& game, int32_t object) {
-    for (CInstance* instance : game.Instances(object)) Command_InstanceDestroy(instance);
-}
-
 // The game room with its loading screen over, and a pausable item in motion.
 class GamePause : public ::testing::Test {
 protected:
     void SetUp() override {
-        HarnessOptions options;
-        options.builtins = WorldDoubles();
-        game_ = std::make_unique<GameHarness>(options);
+        game_ = std::make_unique<GameHarness>(GameRoom_Options());
         WorldDoubles_Attach(game_.get());
         ASSERT_TRUE(game_->Start()) << game_->Log();
         game_->RequestRoom(kRoom_rm_game);
@@ -87,7 +76,7 @@ TEST_F(GamePause, ThePauseKeyFreezesPausableInstancesAndTheMenuRestoresThemExact
     const InstanceSlot parked[] = {kSelf_prev_image_speed, kSelf_prev_vspeed,    kSelf_prev_hspeed,
                                    kSelf_prev_gravity,     kSelf_prev_path_speed, kSelf_prev_timeline_speed};
     const double expected[] = {0.25, -2, 3, 0, 1.5, 2};
-    for (int n = 0; n < 6; ++n) EXPECT_EQ(Number(item_, parked[n]), expected[n]) << n;
+    for (int n = 0; n < 6; ++n) EXPECT_EQ(InstanceNumber(item_, parked[n]), expected[n]) << n;
     EXPECT_EQ(item_->x, itemX);
     EXPECT_EQ(item_->y, itemY);
     EXPECT_EQ(RValue_Kind(GameHarness::Variable(fixture_, kSelf_prev_hspeed)), VALUE_UNSET) << "left alone";
@@ -99,20 +88,19 @@ TEST_F(GamePause, ThePauseKeyFreezesPausableInstancesAndTheMenuRestoresThemExact
     EXPECT_EQ(item_->x, itemX);
     EXPECT_EQ(item_->y, itemY);
     EXPECT_EQ(fixture_->x, fixtureX + 11);
-    const double itemTimer = Number(item_, kSelf_timer);
+    const double itemTimer = InstanceNumber(item_, kSelf_timer);
 
     // A pausable instance made while paused has nothing parked: resuming removes it.
     CInstance* late = game.Create(kObject_obj_item_point, 100, 100);
     const int32_t lateId = late->id;
     // The menu closes; the next Begin Step resumes.
-    Variable_Global_Set(kGlobal_menuPause, make_real(0));
-    Destroy(game, kObject_obj_menu_pause);
+    CloseMenus(game);
     game.Run(1);
     EXPECT_EQ(game.GlobalNumber(kGlobal_pause), 0);
     EXPECT_EQ(MotionOf(item_), moving);
     EXPECT_EQ(item_->x, itemX + 3) << "moving again in the step of the resume";
     EXPECT_EQ(item_->y, itemY - 2);
-    EXPECT_EQ(Number(item_, kSelf_timer), itemTimer + 1);
+    EXPECT_EQ(InstanceNumber(item_, kSelf_timer), itemTimer + 1);
     const std::vector<CInstance*> points = game.Instances(kObject_obj_item_point);
     EXPECT_TRUE(std::none_of(points.begin(), points.end(), [&](CInstance* i) { return i->id == lateId; }));
     EXPECT_TRUE(game.Errors().empty()) << game.Log();
@@ -127,7 +115,7 @@ TEST_F(GamePause, NoPauseWhileATransitionRuns) {
     EXPECT_TRUE(game.Instances(kObject_obj_menu_pause).empty());
     EXPECT_NE(item_->speed, 0);
     Command_InstanceDestroy(transition);
-    Destroy(game, kObject_obj_transition);
+    DestroyAll(game, kObject_obj_transition);
     game.Run(1);
     game.Press(kEscape, game.StepCount(), game.StepCount() + 1);
     game.Run(1);
@@ -147,18 +135,16 @@ TEST_F(GamePause, GameOverOpensItsMenuAgainAsLongAsTheRunIsOver) {
     EXPECT_EQ(MotionOf(item_), (Motion{0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(game.Instances(kObject_obj_menu_pause).empty());
     // The menu closes but the stage has still ended: restored and frozen again in one step.
-    Variable_Global_Set(kGlobal_menuPause, make_real(0));
-    Destroy(game, kObject_obj_menu_gameOver);
+    CloseMenus(game);
     const float itemX = item_->x;
     game.Run(1);
     EXPECT_EQ(game.GlobalNumber(kGlobal_pause), 1);
     EXPECT_EQ(game.Instances(kObject_obj_menu_gameOver).size(), 1u);
     EXPECT_EQ(item_->x, itemX);
-    EXPECT_EQ(Number(item_, kSelf_prev_hspeed), 3) << "parked again from the restored values";
+    EXPECT_EQ(InstanceNumber(item_, kSelf_prev_hspeed), 3) << "parked again from the restored values";
     // A Continue: the run goes on.
     Variable_Global_Set(kGlobal_scriptEnd, make_real(0));
-    Variable_Global_Set(kGlobal_menuPause, make_real(0));
-    Destroy(game, kObject_obj_menu_gameOver);
+    CloseMenus(game);
     game.Run(1);
     EXPECT_EQ(game.GlobalNumber(kGlobal_pause), 0);
     EXPECT_EQ(MotionOf(item_), moving);
@@ -173,8 +159,7 @@ TEST_F(GamePause, ThePauseKeyInTheFirstStepOfGameOverOpensThePauseMenuFirst) {
     game.Run(1);
     EXPECT_EQ(game.Instances(kObject_obj_menu_pause).size(), 1u);
     EXPECT_TRUE(game.Instances(kObject_obj_menu_gameOver).empty());
-    Variable_Global_Set(kGlobal_menuPause, make_real(0));
-    Destroy(game, kObject_obj_menu_pause);
+    CloseMenus(game);
     game.Run(1);
     EXPECT_EQ(game.GlobalNumber(kGlobal_pause), 1);
     EXPECT_EQ(game.Instances(kObject_obj_menu_gameOver).size(), 1u) << "opened in the step of the resume";

@@ -1,6 +1,5 @@
 // The screen shake's jolt and settling of view 0, and the four border walls around the field.
-#include "game/Game_Harness.h"
-#include "game/Game_WorldDoubles.h"
+#include "game/Game_RoomFixture.h"
 
 #include "Game_Assets.h"
 #include "core/Value_Convert.h"
@@ -24,39 +23,30 @@ std::ostream& operator<<(std::ostream& out, const View& view) {
     return out << "(" << view.x << ", " << view.y << ") " << view.w << " x " << view.h;
 }
 
-class GameScreenShake : public ::testing::Test {
+class GameScreenShake : public GameRoomSuite {
 protected:
     static void SetUpTestSuite() {
-        HarnessOptions options;
-        options.builtins = WorldDoubles();
-        game_ = new GameHarness(options);
-        WorldDoubles_Attach(game_);
-        ASSERT_TRUE(game_->Start()) << game_->Log();
-        game_->RequestRoom(kRoom_rm_game);
-        game_->Run(151);
+        GameRoomSuite::SetUpTestSuite();
         WorldDoubles_InstallViews();
     }
     static void TearDownTestSuite() {
         WorldDoubles_UninstallViews();
-        delete game_;
-        game_ = nullptr;
+        GameRoomSuite::TearDownTestSuite();
     }
     void SetUp() override { s_view = View{}; }
-    static GameHarness* game_;
 };
-GameHarness* GameScreenShake::game_ = nullptr;
 
 TEST_F(GameScreenShake, AJoltMovesCornerAndSizeTogetherAndSettlesAPixelAStep) {
     CInstance* shaker = game_->Instances(kObject_obj_screenShake).front();
-    EXPECT_EQ(as_real(GameHarness::Variable(shaker, kSelf_pausable)), 0);
+    EXPECT_EQ(InstanceNumber(shaker, kSelf_pausable), 0);
     int moved = 0;
     for (int request = 0; request < 12; ++request) {
         s_view = View{};
         Variable_Global_Set(kGlobal_screenShake, make_real(1));
         game_->Run(1);
         EXPECT_EQ(game_->GlobalNumber(kGlobal_screenShake), 0) << "served";
-        const double jy = as_real(GameHarness::Variable(shaker, kSelf_amounty1));
-        const double jx = as_real(GameHarness::Variable(shaker, kSelf_amountx1));
+        const double jy = InstanceNumber(shaker, kSelf_amounty1);
+        const double jx = InstanceNumber(shaker, kSelf_amountx1);
         EXPECT_EQ(jy, std::round(jy));
         EXPECT_EQ(jx, std::round(jx));
         EXPECT_LE(std::fabs(jy), 5);
@@ -82,17 +72,14 @@ TEST_F(GameScreenShake, TheViewSettlesFromWhereverItStands) {
 }
 
 TEST_F(GameScreenShake, AJoltIsServedWhilePaused) {
-    game_->Press(27, game_->StepCount(), game_->StepCount() + 1);
-    game_->Run(1);
-    ASSERT_EQ(game_->GlobalNumber(kGlobal_pause), 1);
+    PauseWithKey(*game_);
     s_view = View{4, -4, 644, 476};
     Variable_Global_Set(kGlobal_screenShake, make_real(1));
     game_->Run(1);
     EXPECT_EQ(game_->GlobalNumber(kGlobal_screenShake), 0);
     game_->Run(10);
     EXPECT_EQ(s_view, View{}) << "the view settles while paused";
-    Variable_Global_Set(kGlobal_menuPause, make_real(0));
-    for (CInstance* menu : game_->Instances(kObject_obj_menu_pause)) Command_InstanceDestroy(menu);
+    CloseMenus(*game_);
     game_->Run(1);
 }
 
@@ -101,7 +88,7 @@ TEST_F(GameScreenShake, FourWallsCloseTheFieldOnEverySide) {
     ASSERT_EQ(walls.size(), 4u);
     for (CInstance* wall : walls) {
         EXPECT_FALSE(wall->visible);
-        EXPECT_EQ(as_real(GameHarness::Variable(wall, kSelf_pausable)), 0);
+        EXPECT_EQ(InstanceNumber(wall, kSelf_pausable), 0);
     }
     struct Case {
         float x, y;

@@ -1,7 +1,6 @@
 // The way through the game's rooms: the intro's fade to the title, the wipe into the game room,
 // and the game room's loading screen with its step table; the stage-to-stage transition.
-#include "game/Game_Harness.h"
-#include "game/Game_WorldDoubles.h"
+#include "game/Game_RoomFixture.h"
 
 #include "Game_Assets.h"
 #include "core/Value_Convert.h"
@@ -15,21 +14,6 @@
 #include <vector>
 
 namespace {
-
-HarnessOptions Options() {
-    HarnessOptions options;
-    options.builtins = WorldDoubles();
-    return options;
-}
-
-double Number(CInstance* instance, InstanceSlot slot) {
-    return as_real(GameHarness::Variable(instance, slot));
-}
-
-bool Logged(const std::string& call) {
-    const std::vector<std::string>& log = Harness_CallLog();
-    return std::find(log.begin(), log.end(), call) != log.end();
-}
 
 // The calls from the first that starts with `first` to the end of the log.
 std::vector<std::string> From(const std::string& first) {
@@ -50,7 +34,7 @@ int RunUntilRoomChanges(GameHarness& game, int limit) {
 }
 
 TEST(GameTransitions, TheIntroFadesToTheTitleAndTheWipeLeadsIntoTheGameRoom) {
-    GameHarness game(Options());
+    GameHarness game(GameRoom_Options());
     WorldDoubles_Attach(&game);
     ASSERT_TRUE(game.Start()) << game.Log();
     ASSERT_EQ(game.Room(), kRoom_rm_intro);
@@ -63,11 +47,11 @@ TEST(GameTransitions, TheIntroFadesToTheTitleAndTheWipeLeadsIntoTheGameRoom) {
     }
     const std::vector<CInstance*> clocks = game.Instances(kObject_obj_intro);
     ASSERT_FALSE(clocks.empty());
-    EXPECT_EQ(Number(clocks.front(), kSelf_timer), 90);
-    EXPECT_EQ(Number(clocks[1], kSelf_timer), 89) << "each clock counts for itself";
+    EXPECT_EQ(InstanceNumber(clocks.front(), kSelf_timer), 90);
+    EXPECT_EQ(InstanceNumber(clocks[1], kSelf_timer), 89) << "each clock counts for itself";
     CInstance* fade = game.Instances(kObject_obj_transition_menu).front();
     EXPECT_EQ(fade->image_alpha, 0);
-    EXPECT_EQ(Number(fade, kSelf_pausable), 0);
+    EXPECT_EQ(InstanceNumber(fade, kSelf_pausable), 0);
     // A fade of 15 steps, then the title room at the fade's 16th step.
     for (int n = 1; n <= 15; ++n) {
         game.Run(1);
@@ -80,7 +64,7 @@ TEST(GameTransitions, TheIntroFadesToTheTitleAndTheWipeLeadsIntoTheGameRoom) {
 
     // The menus' new game: the loading picture wipes in, 24 x 16 pixels more each step.
     CInstance* wipe = game.Create(kObject_obj_transition_next, 0, 0);
-    const std::string surface = std::to_string(static_cast<int>(Number(wipe, kSelf_surf)));
+    const std::string surface = std::to_string(static_cast<int>(InstanceNumber(wipe, kSelf_surf)));
     Harness_CallLog().clear();
     game.Run(1);
     EXPECT_TRUE(Logged("draw_sprite_part(132, 0, 0, 0, 24, 16, 0, 0)"));
@@ -96,7 +80,7 @@ TEST(GameTransitions, TheIntroFadesToTheTitleAndTheWipeLeadsIntoTheGameRoom) {
 }
 
 TEST(GameTransitions, HoldingTheFourMusicKeysTogetherSwitchesTheBossMusic) {
-    GameHarness game(Options());
+    GameHarness game(GameRoom_Options());
     WorldDoubles_Attach(&game);
     ASSERT_TRUE(game.Start()) << game.Log();
     // Three of the four together, then all four one after another: no switch.
@@ -121,7 +105,7 @@ class GameLoadingScreen : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         Harness_CallLog().clear();
-        game_ = new GameHarness(Options());
+        game_ = new GameHarness(GameRoom_Options());
         WorldDoubles_Attach(game_);
         ASSERT_TRUE(game_->Start()) << game_->Log();
         Variable_Global_Set(kGlobal_playerChoice, make_real(2));
@@ -137,8 +121,8 @@ protected:
             Step step;
             step.calls = Harness_CallLog();
             step.alive = !game_->Instances(kObject_obj_transition).empty();
-            step.timer = step.alive ? Number(loading, kSelf_timer) : -1;
-            step.logoPos = step.alive ? Number(loading, kSelf_logoPos) : -1;
+            step.timer = step.alive ? InstanceNumber(loading, kSelf_timer) : -1;
+            step.logoPos = step.alive ? InstanceNumber(loading, kSelf_logoPos) : -1;
             step.background = game_->Instances(kObject_obj_stage0_background).size();
             step.control = game_->Instances(kObject_obj_stage0_control).size();
             steps_.push_back(step);
@@ -249,14 +233,14 @@ TEST_F(GameLoadingScreen, ThePictureIsErasedByARectangleGrowingFromTheCorner) {
 }
 
 TEST(GameTransitionsStages, TransitionsDrawOnlyInViewZero) {
-    GameHarness game(Options());
+    GameHarness game(GameRoom_Options());
     WorldDoubles_Attach(&game);
     ASSERT_TRUE(game.Start()) << game.Log();
     game.RequestRoom(kRoom_rm_menu);
     game.Run(1);
     WorldDoubles_InstallViews();
     CInstance* wipe = game.Create(kObject_obj_transition_next, 0, 0);
-    const std::string draw = "draw_surface(" + std::to_string(static_cast<int>(Number(wipe, kSelf_surf))) + ", 0, 0)";
+    const std::string draw = "draw_surface(" + std::to_string(static_cast<int>(InstanceNumber(wipe, kSelf_surf))) + ", 0, 0)";
     for (double view : {1.0, 0.0}) {
         WorldDoubles_View().current = view;
         Harness_CallLog().clear();
@@ -267,7 +251,7 @@ TEST(GameTransitionsStages, TransitionsDrawOnlyInViewZero) {
 }
 
 TEST(GameTransitionsStages, LaterStagesLoadTheirAudioGroupAndCreateNoStageObjects) {
-    GameHarness game(Options());
+    GameHarness game(GameRoom_Options());
     WorldDoubles_Attach(&game);
     ASSERT_TRUE(game.Start()) << game.Log();
     game.RequestRoom(kRoom_rm_game);
@@ -302,7 +286,7 @@ TEST(GameTransitionsStages, LaterStagesLoadTheirAudioGroupAndCreateNoStageObject
 }
 
 TEST(GameTransitionsStages, TheNextStageTransitionClearsTheStageAndStartsALoadingScreen) {
-    GameHarness game(Options());
+    GameHarness game(GameRoom_Options());
     WorldDoubles_Attach(&game);
     ASSERT_TRUE(game.Start()) << game.Log();
     game.RequestRoom(kRoom_rm_game);

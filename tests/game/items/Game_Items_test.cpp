@@ -1,11 +1,9 @@
 // The collectible items: their motion (thrown up, falling at most 2.5 a step, flying to the
 // player from the collection line or after a delay, removed below y 640) and what collecting each
 // of the eight gives.
-#include "game/Game_Harness.h"
-#include "game/Game_WorldDoubles.h"
+#include "game/Game_RoomFixture.h"
 
 #include "Game_Assets.h"
-#include "Game_Code.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
 #include "world/Instance_Class.h"
@@ -19,23 +17,6 @@
 #include <vector>
 
 namespace {
-
-void SetGlobalNumber(GlobalSlot slot, double value) {
-    Variable_Global_Set(slot, make_real(value));
-}
-
-void SetBuiltinGlobal(const char* name, double value) {
-    game::SetBuiltinVariable(nullptr, name, Local(value));
-}
-
-double Number(CInstance* instance, InstanceSlot slot) {
-    return as_real(GameHarness::Variable(instance, slot));
-}
-
-bool Alive(GameHarness& game, int32_t id) {
-    const std::vector<CInstance*> all = game.AllInstances();
-    return std::any_of(all.begin(), all.end(), [&](CInstance* i) { return i->id == id; });
-}
 
 // The sounds started in the log, by sound index.
 std::vector<int> SoundsPlayed() {
@@ -59,24 +40,17 @@ const Fall kFalls[] = {
     {kObject_obj_item_1up, -1.5, 0.02, kSound_sfx_bonus_life},
 };
 
-class GameItems : public ::testing::Test {
+class GameItems : public GameRoomSuite {
 protected:
     static void SetUpTestSuite() {
-        HarnessOptions options;
-        options.builtins = WorldDoubles();
-        game_ = new GameHarness(options);
-        WorldDoubles_Attach(game_);
-        ASSERT_TRUE(game_->Start()) << game_->Log();
-        game_->RequestRoom(kRoom_rm_game);
-        game_->Run(151);
+        GameRoomSuite::SetUpTestSuite();
         WorldDoubles_InstallItemCollisions();
         // The collection values are read exactly: no multiplier decay or bounds in between.
         for (CInstance* control : game_->Instances(kObject_obj_value_control)) Command_InstanceDestroy(control);
     }
     static void TearDownTestSuite() {
         WorldDoubles_UninstallCollisions();
-        delete game_;
-        game_ = nullptr;
+        GameRoomSuite::TearDownTestSuite();
     }
     void SetUp() override {
         for (int32_t object : {kObject_player_parent, kObject_obj_graze_hitbox, kObject_obj_text_point,
@@ -89,9 +63,7 @@ protected:
         game_->Run(1);
     }
     static CInstance* Player(float x, float y) { return game_->Create(kObject_obj_player_velkaA, x, y); }
-    static GameHarness* game_;
 };
-GameHarness* GameItems::game_ = nullptr;
 
 TEST_F(GameItems, ItemsAreThrownUpAndFallAtMostTwoAndAHalf) {
     // No player: nothing homes, not even the cancel item after its delay.
@@ -100,9 +72,9 @@ TEST_F(GameItems, ItemsAreThrownUpAndFallAtMostTwoAndAHalf) {
         // High above the room, where it may fall for 300 steps without leaving the field's bottom.
         CInstance* item = game_->Create(fall.object, 300, -1000);
         EXPECT_FLOAT_EQ(item->vspeed, fall.launch) << fall.object;
-        EXPECT_EQ(Number(item, kSelf_pausable), 1);
-        EXPECT_EQ(Number(item, kSelf_homing), 0);
-        EXPECT_EQ(Number(item, kSelf_val), 0);
+        EXPECT_EQ(InstanceNumber(item, kSelf_pausable), 1);
+        EXPECT_EQ(InstanceNumber(item, kSelf_homing), 0);
+        EXPECT_EQ(InstanceNumber(item, kSelf_val), 0);
         EXPECT_EQ(SoundsPlayed(), fall.sound < 0 ? std::vector<int>{} : std::vector<int>{fall.sound}) << fall.object;
         item->SetHSpeed(4);  // a bullet's sideways speed is dropped in the first step
         const float y = item->y;
@@ -128,10 +100,10 @@ TEST_F(GameItems, FromTheCollectionLineEveryItemFliesToThePlayer) {
     CInstance* player = Player(400, 160.5f);
     CInstance* item = game_->Create(kObject_obj_item_point, 100, 300);
     game_->Run(1);
-    EXPECT_EQ(Number(item, kSelf_homing), 0) << "below the line";
+    EXPECT_EQ(InstanceNumber(item, kSelf_homing), 0) << "below the line";
     player->SetPosition(400, 160);
     game_->Run(1);
-    EXPECT_EQ(Number(item, kSelf_homing), 1);
+    EXPECT_EQ(InstanceNumber(item, kSelf_homing), 1);
     EXPECT_FLOAT_EQ(item->speed, 10);
     // Straight at the player: direction and 10 pixels a step.
     const double dx = 400 - item->xprevious, dy = 160 - item->yprevious;
@@ -140,7 +112,7 @@ TEST_F(GameItems, FromTheCollectionLineEveryItemFliesToThePlayer) {
     // Once homing, it follows the player down again.
     player->SetPosition(50, 400);
     game_->Run(1);
-    EXPECT_EQ(Number(item, kSelf_homing), 1);
+    EXPECT_EQ(InstanceNumber(item, kSelf_homing), 1);
     EXPECT_NEAR(item->direction, std::atan2(-(400 - item->yprevious), 50 - item->xprevious) * 180 / M_PI + 360, 1e-3);
     game_->Run(60);
     EXPECT_NEAR(item->x, 50, 10);
@@ -162,20 +134,18 @@ TEST_F(GameItems, CancelAndValueItemsHomeFromTheirFifteenthUnpausedStep) {
     EXPECT_FLOAT_EQ(piv->speed, 0.5f);
     const float pivDirection = piv->direction;
     game_->Run(10);
-    game_->Press(27, game_->StepCount(), game_->StepCount() + 1);
-    game_->Run(5);
-    ASSERT_EQ(game_->GlobalNumber(kGlobal_pause), 1);
-    EXPECT_EQ(Number(cancel, kSelf_timer), 10);
-    Variable_Global_Set(kGlobal_menuPause, make_real(0));
-    for (CInstance* menu : game_->Instances(kObject_obj_menu_pause)) Command_InstanceDestroy(menu);
+    PauseWithKey(*game_);
     game_->Run(4);
-    EXPECT_EQ(Number(cancel, kSelf_timer), 14);
-    EXPECT_EQ(Number(cancel, kSelf_homing), 0);
+    EXPECT_EQ(InstanceNumber(cancel, kSelf_timer), 10);
+    CloseMenus(*game_);
+    game_->Run(4);
+    EXPECT_EQ(InstanceNumber(cancel, kSelf_timer), 14);
+    EXPECT_EQ(InstanceNumber(cancel, kSelf_homing), 0);
     EXPECT_FLOAT_EQ(piv->speed, 0.5f) << "drifting, never falling";
     EXPECT_FLOAT_EQ(piv->direction, pivDirection);
     game_->Run(1);
-    EXPECT_EQ(Number(cancel, kSelf_homing), 1) << "wherever the player is";
-    EXPECT_EQ(Number(piv, kSelf_homing), 1);
+    EXPECT_EQ(InstanceNumber(cancel, kSelf_homing), 1) << "wherever the player is";
+    EXPECT_EQ(InstanceNumber(piv, kSelf_homing), 1);
     EXPECT_FLOAT_EQ(cancel->speed, 10);
     EXPECT_FLOAT_EQ(piv->speed, 10);
 }
@@ -367,13 +337,11 @@ TEST_F(GameItems, AnItemTouchedWhilePausedIsCollectedOnTheFirstRunningStep) {
     CInstance* item = game_->Create(kObject_obj_item_point, 200, 100);
     item->SetVSpeed(0);
     const int32_t id = item->id;
-    game_->Press(27, game_->StepCount(), game_->StepCount() + 1);
-    game_->Run(3);
-    ASSERT_EQ(game_->GlobalNumber(kGlobal_pause), 1);
+    PauseWithKey(*game_);
+    game_->Run(2);
     EXPECT_TRUE(Alive(*game_, id));
     EXPECT_EQ(game_->BuiltinGlobal("score"), 0);
-    Variable_Global_Set(kGlobal_menuPause, make_real(0));
-    for (CInstance* menu : game_->Instances(kObject_obj_menu_pause)) Command_InstanceDestroy(menu);
+    CloseMenus(*game_);
     game_->Run(1);
     EXPECT_FALSE(Alive(*game_, id));
     EXPECT_EQ(game_->BuiltinGlobal("score"), 10000);
@@ -382,9 +350,7 @@ TEST_F(GameItems, AnItemTouchedWhilePausedIsCollectedOnTheFirstRunningStep) {
 
 // A run of the game room with items, a pause and a screen shake, hashed step by step.
 std::vector<uint64_t> HashesOfAGameRoomRun() {
-    HarnessOptions options;
-    options.builtins = WorldDoubles();
-    GameHarness game(options);
+    GameHarness game(GameRoom_Options());
     WorldDoubles_Attach(&game);
     std::vector<uint64_t> hashes;
     if (!game.Start()) return hashes;
@@ -397,8 +363,7 @@ std::vector<uint64_t> HashesOfAGameRoomRun() {
     game.Press(27, 170, 171);
     for (int step = 0; step < 60; ++step) {
         if (step == 30) {
-            Variable_Global_Set(kGlobal_menuPause, make_real(0));
-            for (CInstance* menu : game.Instances(kObject_obj_menu_pause)) Command_InstanceDestroy(menu);
+            CloseMenus(game);
             Variable_Global_Set(kGlobal_screenShake, make_real(1));
         }
         game.Run(1);
