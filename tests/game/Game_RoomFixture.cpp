@@ -20,6 +20,7 @@ void GameRoomSuite::SetUpTestSuite() {
     game_ = new GameHarness(GameRoom_Options());
     WorldDoubles_Attach(game_);
     ASSERT_TRUE(game_->Start()) << game_->Log();
+    WorldDoubles_RecordSounds();
     game_->RequestRoom(kRoom_rm_game);
     game_->Run(151);
     ASSERT_TRUE(game_->Instances(kObject_obj_transition).empty());

@@ -1,5 +1,6 @@
 #include "game/Game_WorldDoubles.h"
 
+#include "core/Function_Table.h"
 #include "core/Value_Convert.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
@@ -111,7 +112,24 @@ bool ViewSet(ViewVariable which, int32_t index, const RValue& value) {
     return true;
 }
 
+TRoutine s_playSound = nullptr;
+
+void RecordedPlaySound(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    // The recording double logs the call itself.
+    if (s_playSound != Harness_RecordCall) Harness_RecordCall(result, self, other, argc, args);
+    if (s_playSound != nullptr) s_playSound(result, self, other, argc, args);
+}
+
 }  // namespace
+
+void WorldDoubles_RecordSounds() {
+    int32_t id = -1;
+    TRoutine current = nullptr;
+    if (!Function_Find("audio_play_sound", &id) || !Function_GetInfo(id, nullptr, &current, nullptr, nullptr)) return;
+    if (current == RecordedPlaySound) return;
+    s_playSound = current;
+    Function_Replace("audio_play_sound", RecordedPlaySound);
+}
 
 ViewDouble& WorldDoubles_View() {
     return s_view;

@@ -29,6 +29,10 @@ struct ViewDouble {
 ViewDouble& WorldDoubles_View();
 void WorldDoubles_InstallViews();
 void WorldDoubles_UninstallViews();
+// Every audio_play_sound call of the running game goes into the call log as
+// "audio_play_sound(sound, priority, loop)", whether or not the audio family answers it (its
+// answer is kept). Call after Start().
+void WorldDoubles_RecordSounds();
 // Every surface made so far is lost (as a graphics device may lose them).
 void WorldDoubles_LoseSurfaces();
 // How many surfaces exist now.

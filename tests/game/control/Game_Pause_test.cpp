@@ -35,6 +35,7 @@ protected:
         game_ = std::make_unique<GameHarness>(GameRoom_Options());
         WorldDoubles_Attach(game_.get());
         ASSERT_TRUE(game_->Start()) << game_->Log();
+        WorldDoubles_RecordSounds();
         game_->RequestRoom(kRoom_rm_game);
         game_->Run(151);
         ASSERT_TRUE(game_->Instances(kObject_obj_transition).empty());
@@ -63,9 +64,12 @@ TEST_F(GamePause, ThePauseKeyFreezesPausableInstancesAndTheMenuRestoresThemExact
     const float itemX = item_->x, itemY = item_->y;
     const float fixtureX = fixture_->x;
     game.Press(kEscape, game.StepCount(), game.StepCount() + 1);
+    Harness_CallLog().clear();
     game.Run(1);
     EXPECT_EQ(game.GlobalNumber(kGlobal_pause), 1);
     EXPECT_EQ(game.GlobalNumber(kGlobal_menuPause), 1);
+    EXPECT_EQ(CallsStarting("audio_play_sound("), std::vector<std::string>{"audio_play_sound(16, 10, 0)"})
+        << "the pause sound";
     const std::vector<CInstance*> menus = game.Instances(kObject_obj_menu_pause);
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(menus[0]->x, 196);
@@ -132,6 +136,7 @@ TEST_F(GamePause, GameOverOpensItsMenuAgainAsLongAsTheRunIsOver) {
     EXPECT_EQ(game.GlobalNumber(kGlobal_pause), 1);
     EXPECT_EQ(game.GlobalNumber(kGlobal_menuPause), 1);
     ASSERT_EQ(game.Instances(kObject_obj_menu_gameOver).size(), 1u);
+    EXPECT_TRUE(CallsStarting("audio_play_sound(").empty()) << "game over opens silently";
     EXPECT_EQ(MotionOf(item_), (Motion{0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(game.Instances(kObject_obj_menu_pause).empty());
     // The menu closes but the stage has still ended: restored and frozen again in one step.

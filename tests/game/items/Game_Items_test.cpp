@@ -354,6 +354,7 @@ std::vector<uint64_t> HashesOfAGameRoomRun() {
     WorldDoubles_Attach(&game);
     std::vector<uint64_t> hashes;
     if (!game.Start()) return hashes;
+    WorldDoubles_RecordSounds();
     WorldDoubles_InstallItemCollisions();
     game.RequestRoom(kRoom_rm_game);
     game.Run(150);
