@@ -9,7 +9,9 @@
 #include "world/Instance_Queries.h"
 #include "world/Variable_Global_BuiltIn.h"
 
+#include <map>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -112,23 +114,33 @@ bool ViewSet(ViewVariable which, int32_t index, const RValue& value) {
     return true;
 }
 
-TRoutine s_playSound = nullptr;
+// The audio family's own routines behind the recorded names.
+std::map<std::string, TRoutine> s_recorded;
 
-void RecordedPlaySound(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+void RecordedCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    const char* name = g_pCurrentBuiltin != nullptr ? g_pCurrentBuiltin->name : "";
+    auto found = s_recorded.find(name);
+    const TRoutine original = found != s_recorded.end() ? found->second : nullptr;
     // The recording double logs the call itself.
-    if (s_playSound != Harness_RecordCall) Harness_RecordCall(result, self, other, argc, args);
-    if (s_playSound != nullptr) s_playSound(result, self, other, argc, args);
+    if (original != Harness_RecordCall) Harness_RecordCall(result, self, other, argc, args);
+    if (original != nullptr) original(result, self, other, argc, args);
 }
 
 }  // namespace
 
 void WorldDoubles_RecordSounds() {
-    int32_t id = -1;
-    TRoutine current = nullptr;
-    if (!Function_Find("audio_play_sound", &id) || !Function_GetInfo(id, nullptr, &current, nullptr, nullptr)) return;
-    if (current == RecordedPlaySound) return;
-    s_playSound = current;
-    Function_Replace("audio_play_sound", RecordedPlaySound);
+    WorldDoubles_Record({"audio_play_sound", "audio_stop_all", "audio_group_load"});
+}
+
+void WorldDoubles_Record(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        int32_t id = -1;
+        TRoutine current = nullptr;
+        if (!Function_Find(name, &id) || !Function_GetInfo(id, nullptr, &current, nullptr, nullptr)) continue;
+        if (current == RecordedCall) continue;
+        s_recorded[name] = current;
+        Function_Replace(name, RecordedCall);
+    }
 }
 
 ViewDouble& WorldDoubles_View() {

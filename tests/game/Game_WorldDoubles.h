@@ -7,6 +7,7 @@
 
 #include "game/Game_Harness.h"
 
+#include <initializer_list>
 #include <vector>
 
 // instance_number, instance_find, instance_create, instance_exists, instance_destroy,
@@ -29,10 +30,12 @@ struct ViewDouble {
 ViewDouble& WorldDoubles_View();
 void WorldDoubles_InstallViews();
 void WorldDoubles_UninstallViews();
-// Every audio_play_sound call of the running game goes into the call log as
-// "audio_play_sound(sound, priority, loop)", whether or not the audio family answers it (its
-// answer is kept). Call after Start().
+// The sound calls the control code makes (audio_play_sound, audio_stop_all, audio_group_load)
+// go into the call log as the recording doubles write them, whether or not the audio family
+// answers them (its answer is kept). Call after Start().
 void WorldDoubles_RecordSounds();
+// The same for any built-ins by name.
+void WorldDoubles_Record(std::initializer_list<const char*> names);
 // Every surface made so far is lost (as a graphics device may lose them).
 void WorldDoubles_LoseSurfaces();
 // How many surfaces exist now.

@@ -37,6 +37,7 @@ TEST(GameTransitions, TheIntroFadesToTheTitleAndTheWipeLeadsIntoTheGameRoom) {
     GameHarness game(GameRoom_Options());
     WorldDoubles_Attach(&game);
     ASSERT_TRUE(game.Start()) << game.Log();
+    WorldDoubles_RecordSounds();
     ASSERT_EQ(game.Room(), kRoom_rm_intro);
 
     // One intro clock joins every step; the oldest one starts the fade at its 90th step.
@@ -83,6 +84,7 @@ TEST(GameTransitions, HoldingTheFourMusicKeysTogetherSwitchesTheBossMusic) {
     GameHarness game(GameRoom_Options());
     WorldDoubles_Attach(&game);
     ASSERT_TRUE(game.Start()) << game.Log();
+    WorldDoubles_RecordSounds();
     // Three of the four together, then all four one after another: no switch.
     for (int key : {'M', 'U', 'S'}) game.Press(key, 2, 4);
     int step = 5;
@@ -108,6 +110,7 @@ protected:
         game_ = new GameHarness(GameRoom_Options());
         WorldDoubles_Attach(game_);
         ASSERT_TRUE(game_->Start()) << game_->Log();
+        WorldDoubles_RecordSounds();
         Variable_Global_Set(kGlobal_playerChoice, make_real(2));
         Variable_Global_Set(kGlobal_stage, make_real(0));
         game_->RequestRoom(kRoom_rm_game);
@@ -236,6 +239,7 @@ TEST(GameTransitionsStages, TransitionsDrawOnlyInViewZero) {
     GameHarness game(GameRoom_Options());
     WorldDoubles_Attach(&game);
     ASSERT_TRUE(game.Start()) << game.Log();
+    WorldDoubles_RecordSounds();
     game.RequestRoom(kRoom_rm_menu);
     game.Run(1);
     WorldDoubles_InstallViews();
@@ -254,6 +258,7 @@ TEST(GameTransitionsStages, LaterStagesLoadTheirAudioGroupAndCreateNoStageObject
     GameHarness game(GameRoom_Options());
     WorldDoubles_Attach(&game);
     ASSERT_TRUE(game.Start()) << game.Log();
+    WorldDoubles_RecordSounds();
     game.RequestRoom(kRoom_rm_game);
     game.Run(151);
     ASSERT_TRUE(game.Instances(kObject_obj_transition).empty());
@@ -289,6 +294,7 @@ TEST(GameTransitionsStages, TheNextStageTransitionClearsTheStageAndStartsALoadin
     GameHarness game(GameRoom_Options());
     WorldDoubles_Attach(&game);
     ASSERT_TRUE(game.Start()) << game.Log();
+    WorldDoubles_RecordSounds();
     game.RequestRoom(kRoom_rm_game);
     game.Run(151);
     ASSERT_EQ(game.Instances(kObject_stage_parent).size(), 2u) << "background and control";
