@@ -46,6 +46,9 @@ std::vector<std::string> BuiltinCalls() {
         "part_type_colour3", "part_type_alpha1", "part_type_alpha2", "part_type_alpha3", "part_type_blend",
         "part_type_life", "part_type_speed", "part_type_direction", "part_type_gravity", "part_emitter_create",
         "part_emitter_region", "part_emitter_destroy_all", "part_particles_create",
+        // the main player: controls, contact, death, snapshot and drawing
+        "keyboard_check_released", "gamepad_button_check", "gamepad_button_check_pressed", "gamepad_axis_value",
+        "place_meeting", "instance_change", "action_snapshot", "draw_sprite_ext", "draw_healthbar",
     };
 }
 
