@@ -3,6 +3,8 @@
 #include "core/Function_Table.h"
 #include "world/Instance_Commands.h"
 
+#include <set>
+
 namespace {
 
 constexpr int kKeys[] = {kKeyLeft, kKeyUp, kKeyRight, kKeyDown, kKeyShift, kKeyZ, kKeyX, kKeyP, kKeyR};
@@ -15,6 +17,7 @@ constexpr int32_t kCleared[] = {kObject_obj_text_bonus,   kObject_player_parent,
 }  // namespace
 
 void PlayerFixture::SetUpTestSuite() {
+    heldKeys.clear();
     game = new GameHarness(Player_Options());
     started = game->Start();
     if (!started) return;
@@ -67,14 +70,13 @@ CInstance* PlayerFixture::Spawn(int32_t object, float x, float y, bool settle) {
 }
 
 void PlayerFixture::Hold(std::initializer_list<int> keys) {
+    // Only keys that are down go up (a key report of a key never pressed would count as a release).
+    std::set<int>& down = heldKeys;
     for (int key : kKeys) {
-        bool held = false;
-        for (int wanted : keys) held |= wanted == key;
-        if (held) {
-            game->KeyDown(key);
-        } else {
-            game->KeyUp(key);
-        }
+        bool wanted = false;
+        for (int held : keys) wanted |= held == key;
+        if (wanted && down.insert(key).second) game->KeyDown(key);
+        if (!wanted && down.erase(key) > 0) game->KeyUp(key);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <set>
 #include <vector>
 
 // Virtual-key codes the tests hold.
@@ -37,4 +38,5 @@ protected:
 
     static inline GameHarness* game = nullptr;
     static inline bool started = false;
+    static inline std::set<int> heldKeys;
 };
