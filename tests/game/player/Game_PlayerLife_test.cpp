@@ -220,4 +220,20 @@ TEST_F(PlayerLife, APauseStopsTheStepButNotTheShieldTest) {
     Player_SetGlobal(kGlobal_pause, 0);
 }
 
+TEST_F(PlayerLife, ReleasingF1WritesTheSnapshotAlsoWhilePaused) {
+    constexpr int kF1 = 112;
+    for (int32_t object : {kObject_obj_player_velkaA, kObject_obj_player_velkaB, kObject_obj_player_velkaC}) {
+        Spawn(object);
+        Player_SetGlobal(kGlobal_pause, 1);
+        game->KeyDown(kF1);
+        Steps(1);
+        EXPECT_TRUE(Player_Calls({"action_snapshot("}).empty()) << "not on the press";
+        game->KeyUp(kF1);
+        Steps(1);
+        EXPECT_EQ(Player_Calls({"action_snapshot("}), std::vector<std::string>{"action_snapshot(\"snapshot.png\")"})
+            << object;
+        Player_SetGlobal(kGlobal_pause, 0);
+    }
+}
+
 }  // namespace
