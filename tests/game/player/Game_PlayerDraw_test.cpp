@@ -9,10 +9,10 @@ namespace {
 
 const std::string kWhite = "16777215";
 
-std::string Sprite(int sprite, int frame, const std::string& x, const std::string& y, const std::string& scale,
-                   const std::string& angle, const std::string& alpha) {
-    return "draw_sprite_ext(" + std::to_string(sprite) + ", " + std::to_string(frame) + ", " + x + ", " + y + ", " +
-           scale + ", " + scale + ", " + angle + ", " + kWhite + ", " + alpha + ")";
+std::string Sprite(int sprite, int frame, const std::string& x, const std::string& y,
+                   const std::string& scale, const std::string& angle, const std::string& alpha) {
+    return "draw_sprite_ext(" + std::to_string(sprite) + ", " + std::to_string(frame) + ", " + x + ", " + y +
+           ", " + scale + ", " + scale + ", " + angle + ", " + kWhite + ", " + alpha + ")";
 }
 
 class PlayerDraw : public PlayerFixture {
@@ -40,13 +40,17 @@ TEST_F(PlayerDraw, GoldenFramesAtFullPowerFocused) {
     };
     auto orbs = [](int frame, std::vector<std::pair<const char*, const char*>> at) {
         std::vector<std::string> lines;
-        for (const auto& [x, y] : at) lines.push_back(Sprite(kSprite_spr_velka_orb, frame, x, y, "1", "30", "1"));
+        for (const auto& [x, y] : at)
+            lines.push_back(Sprite(kSprite_spr_velka_orb, frame, x, y, "1", "30", "1"));
         return lines;
     };
     std::vector<Golden> goldens = {
-        {kObject_obj_player_velkaA, orbs(2, {{"296", "416"}, {"344", "416"}, {"304", "440"}, {"336", "440"}})},
-        {kObject_obj_player_velkaB, orbs(3, {{"296", "416"}, {"344", "416"}, {"320", "440"}, {"320", "392"}})},
-        {kObject_obj_player_velkaC, orbs(0, {{"304", "392"}, {"336", "392"}, {"328", "384"}, {"312", "384"}})},
+        {kObject_obj_player_velkaA,
+         orbs(2, {{"296", "416"}, {"344", "416"}, {"304", "440"}, {"336", "440"}})},
+        {kObject_obj_player_velkaB,
+         orbs(3, {{"296", "416"}, {"344", "416"}, {"320", "440"}, {"320", "392"}})},
+        {kObject_obj_player_velkaC,
+         orbs(0, {{"304", "392"}, {"336", "392"}, {"328", "384"}, {"312", "384"}})},
     };
     for (Golden& golden : goldens) {
         golden.frame.insert(golden.frame.begin(), indicator.begin(), indicator.end());
@@ -62,9 +66,9 @@ TEST_F(PlayerDraw, TheDeathFlashFadesOverTheCountdownUnderTheBody) {
     Player_SetGlobal(kGlobal_pwr, 0);
     Player_SetGlobal(kGlobal_playerDead, 1);
     EXPECT_EQ(Frame().size(), 1u) << "count 1: the body alone";
-    const char* alphas[] = {"0.4615384615", "0.4230769231", "0.3846153846", "0.3461538462", "0.3076923077",
-                            "0.2692307692", "0.2307692308", "0.1923076923", "0.1538461538", "0.1153846154",
-                            "0.07692307692", "0.03846153846"};
+    const char* alphas[] = {"0.4615384615", "0.4230769231", "0.3846153846",  "0.3461538462",
+                            "0.3076923077", "0.2692307692", "0.2307692308",  "0.1923076923",
+                            "0.1538461538", "0.1153846154", "0.07692307692", "0.03846153846"};
     for (int count = 2; count <= 13; ++count) {
         const std::vector<std::string> frame = Frame();
         ASSERT_EQ(frame.size(), 2u) << count;
@@ -78,7 +82,7 @@ TEST_F(PlayerDraw, TheFocusIndicatorRampsThroughSevenStagesBothWays) {
         const char *ring, *scale, *alpha;
     };
     const Stage stages[7] = {{"0.035", "0.5", "0.25"}, {"0.075", "0.75", "0.25"}, {"0.15", "1", "0.5"},
-                             {"0.15", "1.25", "0.75"}, {"0.15", "1.5", "0.75"},  {"0.15", "1.25", "1"},
+                             {"0.15", "1.25", "0.75"}, {"0.15", "1.5", "0.75"},   {"0.15", "1.25", "1"},
                              {"0.15", "1", "1"}};
     CInstance* player = Spawn(kObject_obj_player_velkaA);
     Player_SetGlobal(kGlobal_pwr, 0);
@@ -89,15 +93,19 @@ TEST_F(PlayerDraw, TheFocusIndicatorRampsThroughSevenStagesBothWays) {
         const std::string angle = std::to_string(static_cast<int>(player->image_angle));
         const Stage& s = stages[stage - 1];
         EXPECT_EQ(frame[1], Sprite(kSprite_spr_velka_graze, 0, "320", "416", "1", angle, s.ring)) << stage;
-        EXPECT_EQ(frame[2], Sprite(kSprite_spr_velka_graze, 0, "320", "416", "1", "-" + angle, s.ring)) << stage;
-        EXPECT_EQ(frame[3], Sprite(kSprite_spr_velka_hitbox, 0, "320", "416", s.scale, "0", s.alpha)) << stage;
+        EXPECT_EQ(frame[2], Sprite(kSprite_spr_velka_graze, 0, "320", "416", "1", "-" + angle, s.ring))
+            << stage;
+        EXPECT_EQ(frame[3], Sprite(kSprite_spr_velka_hitbox, 0, "320", "416", s.scale, "0", s.alpha))
+            << stage;
     };
     Hold({kKeyShift});
-    for (int stage = 1; stage <= 7; ++stage) check(stage);
+    for (int stage = 1; stage <= 7; ++stage)
+        check(stage);
     check(7);
     check(7);
     Hold({});
-    for (int stage = 7; stage >= 1; --stage) check(stage);
+    for (int stage = 7; stage >= 1; --stage)
+        check(stage);
     EXPECT_EQ(Frame().size(), 1u);
 
     Player_SetGlobal(kGlobal_hitboxShow, 0);
@@ -145,10 +153,10 @@ TEST_F(PlayerDraw, OrbsDrawnByPowerWithTheFramesOfEachShotType) {
         int frame;
     };
     const Case cases[] = {
-        {kObject_obj_player_velkaA, 31.9, 0, 0}, {kObject_obj_player_velkaA, 32, 1, 1},
-        {kObject_obj_player_velkaA, 96, 3, 1},   {kObject_obj_player_velkaA, 128, 4, 2},
+        {kObject_obj_player_velkaA, 31.9, 0, 0},  {kObject_obj_player_velkaA, 32, 1, 1},
+        {kObject_obj_player_velkaA, 96, 3, 1},    {kObject_obj_player_velkaA, 128, 4, 2},
         {kObject_obj_player_velkaB, 127.9, 3, 3}, {kObject_obj_player_velkaB, 128, 4, 3},
-        {kObject_obj_player_velkaC, 32, 1, 0},   {kObject_obj_player_velkaC, 128, 4, 0},
+        {kObject_obj_player_velkaC, 32, 1, 0},    {kObject_obj_player_velkaC, 128, 4, 0},
     };
     const std::string orb = "draw_sprite_ext(" + std::to_string(kSprite_spr_velka_orb) + ", ";
     for (const Case& c : cases) {
@@ -159,10 +167,11 @@ TEST_F(PlayerDraw, OrbsDrawnByPowerWithTheFramesOfEachShotType) {
         for (const std::string& call : frame) {
             if (call.rfind(orb, 0) != 0) continue;
             ++drawn;
-            EXPECT_EQ(call.substr(orb.size(), 2), std::to_string(c.frame) + ",") << c.object << " at " << c.pwr;
+            EXPECT_EQ(call.substr(orb.size(), 2), std::to_string(c.frame) + ",")
+                << c.object << " at " << c.pwr;
         }
         EXPECT_EQ(drawn, c.orbs) << c.object << " at " << c.pwr;
     }
 }
 
-}  // namespace
+} // namespace

@@ -29,7 +29,7 @@ TEST_F(PlayerGamepad, TheStandardLayoutMovesAndTheArrowKeysDoNot) {
     Steps(2);
     EXPECT_FLOAT_EQ(player->x, 320 - 2 * 4.7);
     Player_Pad().held = {kPadShoulderR};
-    Player_Pad().axisV = -0.9;  // the left stick up
+    Player_Pad().axisV = -0.9; // the left stick up
     Hold({});
     Steps(3);
     // Focused by the right shoulder; on the first step up is normalised with the old leftward
@@ -79,7 +79,7 @@ TEST_F(PlayerGamepad, InKeyboardModeThePadIsAskedWithTheKeyCodeAndReadsNothing) 
     Steps(2);
     EXPECT_EQ(player->x, 320);
     EXPECT_EQ(Player_Number(player, kSelf_firedelay), 0);
-    Player_Pad().held = {90};  // a pad whose button 90 reads held answers the shot control
+    Player_Pad().held = {90}; // a pad whose button 90 reads held answers the shot control
     Steps(1);
     EXPECT_EQ(Player_Number(player, kSelf_firedelay), 19);
 }
@@ -112,4 +112,4 @@ TEST_F(PlayerGamepad, TheLeanAndTheShotFocusFollowThePad) {
     EXPECT_EQ(Of(kObject_obj_velka_shot_laser).size(), 1u);
 }
 
-}  // namespace
+} // namespace

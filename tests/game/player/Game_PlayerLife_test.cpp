@@ -17,14 +17,15 @@ protected:
         return game->GlobalElement(kGlobal_replay, ArrayIndex(row, control));
     }
     static void ClearRow(int row) {
-        for (int k = 0; k < 8; ++k) Player_SetGlobalAt(kGlobal_replay, ArrayIndex(row, k), 0);
+        for (int k = 0; k < 8; ++k)
+            Player_SetGlobalAt(kGlobal_replay, ArrayIndex(row, k), 0);
         Player_SetGlobal(kGlobal_replayTimer, row);
     }
 };
 
 TEST_F(PlayerLife, TheFireTimerRunsTwentyCallsAfterOneHeldStepAndTheCounterRestartsOnlyFromRest) {
     CInstance* player = Spawn(kObject_obj_player_velkaA);
-    Player_SetGlobal(kGlobal_pwr, 0);  // two shots per main volley, on counts 0, 6, 12, 18
+    Player_SetGlobal(kGlobal_pwr, 0); // two shots per main volley, on counts 0, 6, 12, 18
     Hold({kKeyZ});
     Steps(1);
     EXPECT_EQ(Player_Number(player, kSelf_shot), 0) << "a new burst starts at 0";
@@ -59,7 +60,8 @@ TEST_F(PlayerLife, LivePlayRecordsTheControlsThatActedIntoTheFramesRow) {
     Hold({kKeyLeft, kKeyDown, kKeyShift, kKeyZ, kKeyX});
     Steps(1);
     const double expected[8] = {1, 0, 0, 1, 1, 1, 1, 0};
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(Flag(7, k), expected[k]) << "control " << k;
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(Flag(7, k), expected[k]) << "control " << k;
 
     // A bomb held while one runs is not a bomb started: no flag.
     ClearRow(8);
@@ -71,7 +73,8 @@ TEST_F(PlayerLife, LivePlayRecordsTheControlsThatActedIntoTheFramesRow) {
     SetMode("read");
     ClearRow(9);
     Steps(1);
-    for (int k = 0; k < 8; ++k) EXPECT_EQ(Flag(9, k), 0) << "control " << k;
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(Flag(9, k), 0) << "control " << k;
     SetMode("write");
 }
 
@@ -156,7 +159,8 @@ TEST_F(PlayerLife, ABombStartMakesTheShieldAndTheShotTypesBombAndCostsOne) {
             EXPECT_EQ(made->x, player->x) << "made where the player moved to";
             EXPECT_EQ(made->y, player->y);
         }
-        EXPECT_TRUE(Of(kObject_obj_velkaA_bomb_control).size() == (c.bomb == kObject_obj_velkaA_bomb_control ? 1u : 0u));
+        EXPECT_TRUE(Of(kObject_obj_velkaA_bomb_control).size() ==
+                    (c.bomb == kObject_obj_velkaA_bomb_control ? 1u : 0u));
         EXPECT_EQ(game->GlobalNumber(kGlobal_bombs), 2);
         EXPECT_EQ(Count("audio_play_sound(0, 10, 0)"), 1u);
         EXPECT_EQ(Player_Number(player, kSelf_invincible), 1);
@@ -199,8 +203,9 @@ TEST_F(PlayerLife, InvincibleFollowsTheShieldsAndTheSecondTestOfBAndCSeesTheEndA
         CInstance* player = Spawn(object, 320, 416, false);
         Steps(119);
         EXPECT_EQ(Player_Number(player, kSelf_invincible), 1);
-        Steps(1);  // the start shield ends in its Step, before the player's
-        EXPECT_EQ(Player_Number(player, kSelf_invincible), object == kObject_obj_player_velkaA ? 1 : 0) << object;
+        Steps(1); // the start shield ends in its Step, before the player's
+        EXPECT_EQ(Player_Number(player, kSelf_invincible), object == kObject_obj_player_velkaA ? 1 : 0)
+            << object;
         Steps(1);
         EXPECT_EQ(Player_Number(player, kSelf_invincible), 0) << object;
     }
@@ -230,10 +235,11 @@ TEST_F(PlayerLife, ReleasingF1WritesTheSnapshotAlsoWhilePaused) {
         EXPECT_TRUE(Player_Calls({"action_snapshot("}).empty()) << "not on the press";
         game->KeyUp(kF1);
         Steps(1);
-        EXPECT_EQ(Player_Calls({"action_snapshot("}), std::vector<std::string>{"action_snapshot(\"snapshot.png\")"})
+        EXPECT_EQ(Player_Calls({"action_snapshot("}),
+                  std::vector<std::string>{"action_snapshot(\"snapshot.png\")"})
             << object;
         Player_SetGlobal(kGlobal_pause, 0);
     }
 }
 
-}  // namespace
+} // namespace

@@ -106,10 +106,14 @@ TEST_F(PlayerMove, ThePositionStaysInsideTheRectangleOfItsShotType) {
         float boundX, boundY;
     };
     const Case cases[] = {
-        {kObject_obj_player_velkaA, 40, 300, kKeyLeft, 31, 300},  {kObject_obj_player_velkaA, 435, 300, kKeyRight, 443, 300},
-        {kObject_obj_player_velkaA, 320, 25, kKeyUp, 320, 18},    {kObject_obj_player_velkaA, 320, 455, kKeyDown, 320, 462},
-        {kObject_obj_player_velkaB, 40, 300, kKeyLeft, 31, 300},  {kObject_obj_player_velkaC, 110, 300, kKeyLeft, 100, 300},
-        {kObject_obj_player_velkaC, 530, 300, kKeyRight, 540, 300}, {kObject_obj_player_velkaC, 320, 30, kKeyUp, 320, 20},
+        {kObject_obj_player_velkaA, 40, 300, kKeyLeft, 31, 300},
+        {kObject_obj_player_velkaA, 435, 300, kKeyRight, 443, 300},
+        {kObject_obj_player_velkaA, 320, 25, kKeyUp, 320, 18},
+        {kObject_obj_player_velkaA, 320, 455, kKeyDown, 320, 462},
+        {kObject_obj_player_velkaB, 40, 300, kKeyLeft, 31, 300},
+        {kObject_obj_player_velkaC, 110, 300, kKeyLeft, 100, 300},
+        {kObject_obj_player_velkaC, 530, 300, kKeyRight, 540, 300},
+        {kObject_obj_player_velkaC, 320, 30, kKeyUp, 320, 20},
         {kObject_obj_player_velkaC, 320, 450, kKeyDown, 320, 460},
     };
     for (const Case& c : cases) {
@@ -119,7 +123,8 @@ TEST_F(PlayerMove, ThePositionStaysInsideTheRectangleOfItsShotType) {
         EXPECT_EQ(player->x, c.boundX) << "object " << c.object << " key " << c.key;
         EXPECT_EQ(player->y, c.boundY) << "object " << c.object << " key " << c.key;
         const InstanceSlot axis = c.key == kKeyLeft || c.key == kKeyRight ? kSelf_hori : kSelf_vert;
-        EXPECT_NEAR(std::fabs(Player_Number(player, axis)), c.object == kObject_obj_player_velkaA ? 4.7 : 4.2, 1e-9)
+        EXPECT_NEAR(std::fabs(Player_Number(player, axis)), c.object == kObject_obj_player_velkaA ? 4.7 : 4.2,
+                    1e-9)
             << "the displacement is kept at the bound";
     }
 }
@@ -141,7 +146,7 @@ struct OrbCase {
     int32_t object;
     double pwr;
     bool focus;
-    std::vector<std::pair<double, double>> orbs;  // the rows in use, at rest
+    std::vector<std::pair<double, double>> orbs; // the rows in use, at rest
 };
 
 TEST_F(PlayerMove, OrbsSettleOnTheFormationOfThePowerBandAndFocus) {
@@ -149,16 +154,28 @@ TEST_F(PlayerMove, OrbsSettleOnTheFormationOfThePowerBandAndFocus) {
         {"A one orb", kObject_obj_player_velkaA, 32, false, {{0, 24}}},
         {"A two orbs", kObject_obj_player_velkaA, 64, true, {{-24, 0}, {24, 0}}},
         {"A three orbs", kObject_obj_player_velkaA, 96, false, {{-24, 0}, {24, 0}, {0, 24}}},
-        {"A four orbs, focused", kObject_obj_player_velkaA, 128, true, {{-24, 0}, {24, 0}, {-16, 24}, {16, 24}}},
+        {"A four orbs, focused",
+         kObject_obj_player_velkaA,
+         128,
+         true,
+         {{-24, 0}, {24, 0}, {-16, 24}, {16, 24}}},
         {"B three orbs, focused", kObject_obj_player_velkaB, 127.5, true, {{-24, 0}, {24, 0}, {0, 24}}},
         {"B four orbs", kObject_obj_player_velkaB, 128, false, {{-24, 0}, {24, 0}, {-16, 24}, {16, 24}}},
-        {"B four orbs, focused", kObject_obj_player_velkaB, 128, true, {{-24, 0}, {24, 0}, {0, 24}, {0, -24}}},
+        {"B four orbs, focused",
+         kObject_obj_player_velkaB,
+         128,
+         true,
+         {{-24, 0}, {24, 0}, {0, 24}, {0, -24}}},
         {"C one orb, focused", kObject_obj_player_velkaC, 32, true, {{0, -24}}},
         {"C two orbs", kObject_obj_player_velkaC, 64, false, {{-24, 0}, {24, 0}}},
         {"C two orbs, focused", kObject_obj_player_velkaC, 64, true, {{-8, -24}, {8, -24}}},
         {"C three orbs, focused", kObject_obj_player_velkaC, 96, true, {{-16, -24}, {16, -24}, {0, -32}}},
         {"C four orbs", kObject_obj_player_velkaC, 128, false, {{-24, 0}, {24, 0}, {-16, -24}, {16, -24}}},
-        {"C four orbs, focused", kObject_obj_player_velkaC, 128, true, {{-16, -24}, {16, -24}, {8, -32}, {-8, -32}}},
+        {"C four orbs, focused",
+         kObject_obj_player_velkaC,
+         128,
+         true,
+         {{-16, -24}, {16, -24}, {8, -32}, {-8, -32}}},
     };
     for (const OrbCase& c : cases) {
         CInstance* player = Spawn(c.object);
@@ -166,15 +183,18 @@ TEST_F(PlayerMove, OrbsSettleOnTheFormationOfThePowerBandAndFocus) {
         if (c.focus) Hold({kKeyShift});
         Steps(12);
         for (size_t k = 0; k < c.orbs.size(); ++k) {
-            EXPECT_EQ(Player_Element(player, kSelf_orbPos, ArrayIndex(k, 0)), c.orbs[k].first) << c.name << " orb " << k;
-            EXPECT_EQ(Player_Element(player, kSelf_orbPos, ArrayIndex(k, 1)), c.orbs[k].second) << c.name << " orb " << k;
+            EXPECT_EQ(Player_Element(player, kSelf_orbPos, ArrayIndex(k, 0)), c.orbs[k].first)
+                << c.name << " orb " << k;
+            EXPECT_EQ(Player_Element(player, kSelf_orbPos, ArrayIndex(k, 1)), c.orbs[k].second)
+                << c.name << " orb " << k;
         }
     }
 }
 
 TEST_F(PlayerMove, OrbsFlyStraightAtEightPixelsAStepAndUnusedOrbsStay) {
     CInstance* player = Spawn(kObject_obj_player_velkaA, 320, 416, false);
-    EXPECT_EQ(Player_Element(player, kSelf_orbPos, ArrayIndex(3, 0)), 16) << "created in the four-orb formation";
+    EXPECT_EQ(Player_Element(player, kSelf_orbPos, ArrayIndex(3, 0)), 16)
+        << "created in the four-orb formation";
     Player_SetGlobal(kGlobal_pwr, 32);
     Steps(8);
     ASSERT_EQ(Player_Element(player, kSelf_orbPos, ArrayIndex(0, 0)), 0);
@@ -207,8 +227,8 @@ TEST_F(PlayerMove, OrbsFlyStraightAtEightPixelsAStepAndUnusedOrbsStay) {
 TEST_F(PlayerMove, DuringAReplayTheRecordedFlagsMoveAndFocusTheKeysDoNot) {
     CInstance* player = Spawn(kObject_obj_player_velkaC, 320, 300);
     SetMode("read");
-    Player_SetGlobalAt(kGlobal_repCurrent, 0, 1);  // left
-    Player_SetGlobalAt(kGlobal_repCurrent, 6, 1);  // focus
+    Player_SetGlobalAt(kGlobal_repCurrent, 0, 1); // left
+    Player_SetGlobalAt(kGlobal_repCurrent, 6, 1); // focus
     Hold({kKeyRight});
     Steps(6);
     EXPECT_FLOAT_EQ(player->x, 320 - 6 * 2.25);
@@ -218,4 +238,4 @@ TEST_F(PlayerMove, DuringAReplayTheRecordedFlagsMoveAndFocusTheKeysDoNot) {
     SetMode("write");
 }
 
-}  // namespace
+} // namespace

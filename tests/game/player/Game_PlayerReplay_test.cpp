@@ -1,9 +1,9 @@
 // A replay of the main player: 1,000 steps of scripted live keys (shot type C; 300 for A and B,
 // which share all of its code) are recorded row by row into the replay, then a fresh game plays
 // the rows back through repCurrent. The player's position and the world's hash must match at
-// every step (C's rectangle is one for the keyboard and the replay). The replay owner is stood in for by the test: it sets the frame
-// number and clears the row before each recorded step, and fills repCurrent before each played
-// one. The hash is taken with the replay's own globals (mode, replay, replayTimer, repCurrent)
+// every step (C's rectangle is one for the keyboard and the replay). The replay owner is stood in for by the
+// test: it sets the frame number and clears the row before each recorded step, and fills repCurrent before
+// each played one. The hash is taken with the replay's own globals (mode, replay, replayTimer, repCurrent)
 // set aside, since those differ between recording and playing by design.
 #include "game/player/Player_TestSupport.h"
 
@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kLongest = 1000;
-constexpr int kKeys[7] = {37, 39, 38, 40, 90, 88, 16};  // left, right, up, down, shot, bomb, focus
+constexpr int kKeys[7] = {37, 39, 38, 40, 90, 88, 16}; // left, right, up, down, shot, bomb, focus
 
 struct Step {
     uint8_t flags;
@@ -49,8 +49,8 @@ std::vector<std::set<int>> Schedule() {
             if (next() % 4 == 0) now.insert(16);
             if (next() % 29 == 0) now.insert(88);
         }
-        if (step >= 200 && step < 260) now = {37, 90};  // into the left edge, firing
-        if (step >= 260 && step < 263) now = {88};      // a bomb once the start shield is gone
+        if (step >= 200 && step < 260) now = {37, 90}; // into the left edge, firing
+        if (step >= 260 && step < 263) now = {88};     // a bomb once the start shield is gone
         held[step] = now;
     }
     return held;
@@ -64,7 +64,8 @@ uint64_t ComparableHash(const GameHarness& game) {
         Player_SetGlobal(slot, 0);
     }
     const uint64_t hash = game.WorldHash();
-    for (int i = 0; i < 4; ++i) Variable_Global_Set(own[i], kept[i].rv());
+    for (int i = 0; i < 4; ++i)
+        Variable_Global_Set(own[i], kept[i].rv());
     return hash;
 }
 
@@ -98,7 +99,8 @@ std::vector<Step> Record(int32_t object, int count, float& leftmost) {
             if (!wanted && down.erase(key) > 0) game.KeyUp(key);
         }
         Player_SetGlobal(kGlobal_replayTimer, step);
-        for (int k = 0; k < 8; ++k) Player_SetGlobalAt(kGlobal_replay, ArrayIndex(step, k), 0);
+        for (int k = 0; k < 8; ++k)
+            Player_SetGlobalAt(kGlobal_replay, ArrayIndex(step, k), 0);
         game.Run(1);
         RemoveShotsAbove(game);
         uint8_t flags = 0;
@@ -120,7 +122,8 @@ void PlayBack(int32_t object, const std::vector<Step>& recorded) {
     Variable_Global_Set(kGlobal_mode, read.rv());
     for (int step = 0; step < static_cast<int>(recorded.size()); ++step) {
         Player_SetGlobal(kGlobal_replayTimer, step);
-        for (int k = 0; k < 8; ++k) Player_SetGlobalAt(kGlobal_repCurrent, k, (recorded[step].flags >> k) & 1);
+        for (int k = 0; k < 8; ++k)
+            Player_SetGlobalAt(kGlobal_repCurrent, k, (recorded[step].flags >> k) & 1);
         game.Run(1);
         RemoveShotsAbove(game);
         ASSERT_EQ(player->x, recorded[step].x) << "step " << step;
@@ -144,7 +147,8 @@ TEST_P(PlayerReplay, RecordedStepsPlayBackToTheSameWorld) {
     ASSERT_EQ(recorded.size(), static_cast<size_t>(GetParam().steps));
     // The recording is worth playing: every control acted, and the player met its left bound.
     uint8_t seen = 0;
-    for (const Step& step : recorded) seen |= step.flags;
+    for (const Step& step : recorded)
+        seen |= step.flags;
     EXPECT_EQ(seen, 0x7f) << "left, right, up, down, shot, bomb and focus all recorded";
     EXPECT_EQ(leftmost, object == kObject_obj_player_velkaC ? 100 : 31);
     PlayBack(object, recorded);
@@ -155,4 +159,4 @@ INSTANTIATE_TEST_SUITE_P(ShotTypes, PlayerReplay,
                                          ReplayCase{kObject_obj_player_velkaA, 300},
                                          ReplayCase{kObject_obj_player_velkaB, 300}));
 
-}  // namespace
+} // namespace

@@ -23,9 +23,9 @@ struct ShotCase {
     const char* name;
     double pwr;
     double counter;
-    bool keyFocus;     // the keyboard's focus key held
+    bool keyFocus; // the keyboard's focus key held
     Mode mode;
-    double repFocus;   // repCurrent[6] while a replay plays
+    double repFocus; // repCurrent[6] while a replay plays
     std::vector<std::string> made;
 };
 
@@ -67,7 +67,9 @@ protected:
         game->Run(1);
         Player_SetGlobal(kGlobal_pwr, c.pwr);
         Player_SetGlobalAt(kGlobal_repCurrent, 6, c.repFocus);
-        Local mode = c.mode == Mode::Live ? Local("write") : c.mode == Mode::Replay ? Local("read") : Local(5.0);
+        Local mode = c.mode == Mode::Live     ? Local("write")
+                     : c.mode == Mode::Replay ? Local("read")
+                                              : Local(5.0);
         Variable_Global_Set(kGlobal_mode, mode.rv());
 
         const std::vector<int32_t> before = Player_Ids();
@@ -101,7 +103,8 @@ protected:
     }
 
     static void Check(CompiledScript script, const std::vector<ShotCase>& cases) {
-        for (const ShotCase& c : cases) EXPECT_EQ(Fire(script, c), c.made) << c.name;
+        for (const ShotCase& c : cases)
+            EXPECT_EQ(Fire(script, c), c.made) << c.name;
     }
 
     static inline GameHarness* game = nullptr;
@@ -113,7 +116,8 @@ const std::string kSound = "audio_play_sound(21, 10, 0)";
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 
@@ -148,7 +152,8 @@ TEST_F(PlayerShots, ShotTypeAMainVolleyByLevelAndOrbFanByFocusAndMode) {
               {"full power, focused: main then orb volley", 128, 0, true, Mode::Live, 0,
                Join({{kSound}, main8, fanIn})},
               {"full power, counter 8: orb volley alone, no sound", 128, 8, false, Mode::Live, 0, fanOut},
-              {"full power, counter 6: main volley alone", 128, 6, true, Mode::Live, 0, Join({{kSound}, main8})},
+              {"full power, counter 6: main volley alone", 128, 6, true, Mode::Live, 0,
+               Join({{kSound}, main8})},
               {"replay: the recorded focus, not the key", 128, 24, false, Mode::Replay, 1,
                Join({{kSound}, main8, fanIn})},
               {"replay: a held key does not focus", 128, 8, true, Mode::Replay, 0, fanOut},
@@ -172,48 +177,54 @@ TEST_F(PlayerShots, ShotTypeBVolleysByLevelCounterAndFocus) {
         }
         return lines;
     };
-    Check(vtl_Script_player_shot_velkaB,
-          {
-              {"level 0 pair", 31.5, 0, false, Mode::Live, 0, {kSound, "34 (190, 300) 90", "34 (210, 300) 90"}},
-              {"level 1 counter 0: main and homing",
-               32,
-               0,
-               false,
-               Mode::Live,
-               0,
-               {kSound, "34 (200, 300) 90", "34 (200, 300) 85", "34 (200, 300) 95", "46 (180, 304) still hspeed 0"}},
-              {"level 1 counter 8: homing alone", 32, 8, false, Mode::Live, 0, {"46 (180, 304) still hspeed 0"}},
-              {"level 1 counter 12: main alone",
-               32,
-               12,
-               false,
-               Mode::Live,
-               0,
-               {kSound, "34 (200, 300) 90", "34 (200, 300) 85", "34 (200, 300) 95"}},
-              {"level 2 counter 20: two upright busters",
-               64,
-               20,
-               true,
-               Mode::Live,
-               0,
-               {"47 (180, 304) still hspeed 0", "47 (220, 306) still hspeed 0"}},
-              {"level 2 counter 40: homing and busters",
-               64,
-               40,
-               false,
-               Mode::Live,
-               0,
-               Join({homing2, {"47 (180, 304) still hspeed 0", "47 (220, 306) still hspeed 0"}})},
-              {"level 3 counter 4: two homing", 96, 4, false, Mode::Live, 0, homing2},
-              {"level 3 counter 60, not focused", 127.5, 60, false, Mode::Live, 0,
-               Join({{kSound}, fan, homing2, busters(2, {-3, -1, 1, 3})})},
-              {"full power, focused", 128, 0, true, Mode::Live, 0,
-               Join({{kSound}, fan, homing2, busters(2, {-0.75, -0.4, 0.4, 0.75}),
-                     busters(3, {-0.75, -0.4, 0.4, 0.75})})},
-              {"replay focus flag, key up", 128, 20, false, Mode::Replay, 1,
-               Join({homing2, busters(2, {-0.75, -0.4, 0.4, 0.75}), busters(3, {-0.75, -0.4, 0.4, 0.75})})},
-              {"power 130 fires nothing", 130, 0, true, Mode::Live, 0, {}},
-          });
+    Check(
+        vtl_Script_player_shot_velkaB,
+        {
+            {"level 0 pair", 31.5, 0, false, Mode::Live, 0, {kSound, "34 (190, 300) 90", "34 (210, 300) 90"}},
+            {"level 1 counter 0: main and homing",
+             32,
+             0,
+             false,
+             Mode::Live,
+             0,
+             {kSound, "34 (200, 300) 90", "34 (200, 300) 85", "34 (200, 300) 95",
+              "46 (180, 304) still hspeed 0"}},
+            {"level 1 counter 8: homing alone",
+             32,
+             8,
+             false,
+             Mode::Live,
+             0,
+             {"46 (180, 304) still hspeed 0"}},
+            {"level 1 counter 12: main alone",
+             32,
+             12,
+             false,
+             Mode::Live,
+             0,
+             {kSound, "34 (200, 300) 90", "34 (200, 300) 85", "34 (200, 300) 95"}},
+            {"level 2 counter 20: two upright busters",
+             64,
+             20,
+             true,
+             Mode::Live,
+             0,
+             {"47 (180, 304) still hspeed 0", "47 (220, 306) still hspeed 0"}},
+            {"level 2 counter 40: homing and busters", 64, 40, false, Mode::Live, 0,
+             Join({homing2, {"47 (180, 304) still hspeed 0", "47 (220, 306) still hspeed 0"}})},
+            {"level 3 counter 4: two homing", 96, 4, false, Mode::Live, 0, homing2},
+            {"level 3 counter 60, not focused", 127.5, 60, false, Mode::Live, 0,
+             Join({{kSound}, fan, homing2, busters(2, {-3, -1, 1, 3})})},
+            {"full power, focused", 128, 0, true, Mode::Live, 0,
+             Join({{kSound},
+                   fan,
+                   homing2,
+                   busters(2, {-0.75, -0.4, 0.4, 0.75}),
+                   busters(3, {-0.75, -0.4, 0.4, 0.75})})},
+            {"replay focus flag, key up", 128, 20, false, Mode::Replay, 1,
+             Join({homing2, busters(2, {-0.75, -0.4, 0.4, 0.75}), busters(3, {-0.75, -0.4, 0.4, 0.75})})},
+            {"power 130 fires nothing", 130, 0, true, Mode::Live, 0, {}},
+        });
     EXPECT_EQ(Player_Number(shooter, kSelf_angle), 115) << "the fan leaves the player's angle";
     EXPECT_EQ(Player_Number(shooter, kSelf_i), 4);
 }
@@ -238,14 +249,22 @@ TEST_F(PlayerShots, ShotTypeCPairsLasersAndNeedlesByLevelCounterAndFocus) {
               {"level 1 counter 0: sound, pair, needles", 32, 0, false, Mode::Live, 0,
                Join({{kSound}, pair, needles({90, 90})})},
               {"level 2 counter 6: the sound alone", 64, 6, false, Mode::Live, 0, {kSound}},
-              {"level 2 counter 30: sound and one laser", 64, 30, false, Mode::Live, 0, {kSound, "51 (200, 300) 90"}},
+              {"level 2 counter 30: sound and one laser",
+               64,
+               30,
+               false,
+               Mode::Live,
+               0,
+               {kSound, "51 (200, 300) 90"}},
               {"level 2 counter 0, not focused", 64, 0, false, Mode::Live, 0,
                Join({{kSound, "51 (200, 300) 90"}, needles({93, 90, 90, 87})})},
-              {"level 3 counter 4, not focused", 127.5, 4, false, Mode::Live, 0, needles({93, 90, 90, 87, 93, 87})},
+              {"level 3 counter 4, not focused", 127.5, 4, false, Mode::Live, 0,
+               needles({93, 90, 90, 87, 93, 87})},
               {"full power focused", 128, 0, true, Mode::Live, 0,
                Join({{kSound, "51 (200, 300) 90"}, needles({90, 90, 90, 90, 90, 90, 90, 90})})},
               {"full power not focused", 128, 0, false, Mode::Live, 0,
-               Join({{kSound, "51 (196, 300) 90", "51 (204, 300) 90"}, needles({95, 93, 87, 85, 90, 90, 90, 90})})},
+               Join({{kSound, "51 (196, 300) 90", "51 (204, 300) 90"},
+                     needles({95, 93, 87, 85, 90, 90, 90, 90})})},
               {"replay focus flag with the key up", 128, 60, false, Mode::Replay, 1,
                Join({{kSound, "51 (200, 300) 90"}, needles({90, 90, 90, 90, 90, 90, 90, 90})})},
               {"replay without the flag, key held", 128, 4, true, Mode::Replay, 0,
@@ -254,4 +273,4 @@ TEST_F(PlayerShots, ShotTypeCPairsLasersAndNeedlesByLevelCounterAndFocus) {
           });
 }
 
-}  // namespace
+} // namespace
