@@ -112,9 +112,11 @@ TEST_F(PlayerLife, AHitCountsFourteenStepsWithOneSoundThenTheDeathSequenceTakesO
         ASSERT_EQ(player->object_index, kObject_obj_player_velkaA) << "count " << count;
         EXPECT_EQ(Player_Number(player, kSelf_deathTimer), count);
     }
-    EXPECT_EQ(Player_Calls({"audio_play_sound(17", "audio_sound_gain("}),
-              (std::vector<std::string>{"audio_play_sound(17, 10, 0)", "audio_sound_gain(0, 0.8, 0)"}))
-        << "the hit sound at the options' volume, once";
+    // The hit sound once, at the options' volume itself (the voice is whatever the sound gave).
+    const std::vector<std::string> sound = Player_Calls({"audio_play_sound(17", "audio_sound_gain("});
+    ASSERT_EQ(sound.size(), 2u);
+    EXPECT_EQ(sound[0], "audio_play_sound(17, 10, 0)");
+    EXPECT_EQ(sound[1].substr(sound[1].size() - 9), ", 0.8, 0)") << sound[1];
     Steps(1);
     EXPECT_EQ(player->object_index, kObject_obj_death_control);
     EXPECT_EQ(Player_Number(player, kSelf_invincible), 1);
