@@ -227,6 +227,23 @@ TEST_F(PlayerLife, APauseStopsTheStepButNotTheShieldTest) {
     Player_SetGlobal(kGlobal_pause, 0);
 }
 
+TEST_F(PlayerLife, ADialogueHoldsFireAndBombsButNotTheBurstUnderWay) {
+    CInstance* player = Spawn(kObject_obj_player_velkaA);
+    DropShields();
+    Hold({kKeyZ});
+    Steps(1);
+    ASSERT_EQ(Player_Number(player, kSelf_firedelay), 19);
+    game->Create(kObject_dialogue_parent, 0, 0);
+    ClearRow(3);
+    Hold({kKeyZ, kKeyX});
+    Steps(5);
+    EXPECT_EQ(Player_Number(player, kSelf_firedelay), 14) << "not refreshed, still running";
+    EXPECT_EQ(Flag(3, 4), 0);
+    EXPECT_EQ(Flag(3, 5), 0);
+    EXPECT_EQ(game->GlobalNumber(kGlobal_bombs), 3);
+    EXPECT_TRUE(Of(kObject_obj_velkaA_bomb_control).empty());
+}
+
 TEST_F(PlayerLife, ReleasingF1WritesTheSnapshotAlsoWhilePaused) {
     constexpr int kF1 = 112;
     for (int32_t object : {kObject_obj_player_velkaA, kObject_obj_player_velkaB, kObject_obj_player_velkaC}) {

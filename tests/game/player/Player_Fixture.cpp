@@ -17,7 +17,8 @@ constexpr int32_t kCleared[] = {kObject_obj_text_bonus,
                                 kObject_obj_graze_hitbox,
                                 kObject_obj_velkaA_bomb_control,
                                 kObject_obj_velkaB_bomb_control,
-                                kObject_enemy_parent};
+                                kObject_enemy_parent,
+                                kObject_dialogue_parent};
 
 } // namespace
 
