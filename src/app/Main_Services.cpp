@@ -5,6 +5,7 @@
 // lists what is installed once for the whole process.
 #include "app/Main_Services.h"
 
+#include "app/Main_Audio.h"
 #include "app/Main_CommandLine.h"
 #include "app/Main_Functions.h"
 #include "app/Main_Graphics.h"
@@ -22,6 +23,8 @@
 #include "core/Support_Timer.h"
 #include "core/Variable_BuiltIn.h"
 #include "gamefile/Chunk_Walker.h"
+#include "audio/Sound_Hardware.h"
+#include "audio/Sound_Legacy.h"
 #include "gamefile/Game_Load.h"
 #include "gamefile/Game_Prepare.h"
 #include "gamefile/Game_Resolve.h"
@@ -327,6 +330,13 @@ void StandIn_SetRunning(int running) {
 
 namespace {
 
+// Finishing the run ends input and quits the sound back end (the profiler dump joins when it
+// exists).
+void FinishRun() {
+    Main_InputFinishRun();
+    Main_AudioFinishRun();
+}
+
 // The table, entry by entry in the order the program reaches them. With `subsystems` every
 // step whose subsystem exists takes its real entry; without, every step is a stand-in (the
 // tests' table). Steps written STAND_IN here are stand-ins in both.
@@ -349,7 +359,7 @@ RunnerServices BuildServices(bool subsystems) {
     init[static_cast<int>(MainInitStep::ViewPort)] = pick(Graphics_InitViewPort, STAND_IN_INIT(ViewPort));
     init[static_cast<int>(MainInitStep::Particles)] = pick(Succeeding<Particle_Init>, STAND_IN_INIT(Particles));
     init[static_cast<int>(MainInitStep::Captions)] = STAND_IN_INIT(Captions);
-    init[static_cast<int>(MainInitStep::SoundHook)] = STAND_IN_INIT(SoundHook);
+    init[static_cast<int>(MainInitStep::SoundHook)] = pick(Succeeding<Sound_InitHook>, STAND_IN_INIT(SoundHook));
     init[static_cast<int>(MainInitStep::BuiltInVariables)] =
         pick(BuiltInVariables_Init, STAND_IN_INIT(BuiltInVariables));
     init[static_cast<int>(MainInitStep::PathTable)] = STAND_IN_INIT(PathTable);
@@ -385,7 +395,7 @@ RunnerServices BuildServices(bool subsystems) {
     s.Run_GetRunning = pick(Run_GetRunning, StandIn_Run_GetRunning);
     s.Run_Frame = pick(Game_RunFrame, StandIn_Run_Frame);
     s.Run_EndGame = pick(Graphics_EndGame, STAND_IN(Run_EndGame));
-    s.Run_Finish = pick(Main_InputFinishRun, STAND_IN(Run_Finish));
+    s.Run_Finish = pick(FinishRun, STAND_IN(Run_Finish));
     s.Main_SendQuit = STAND_IN(Main_SendQuit);
     s.Run_FinalCleanup = STAND_IN(Run_FinalCleanup);
     s.Error_ClearLatch = STAND_IN(Error_ClearLatch);
@@ -422,6 +432,7 @@ RunnerServices BuildServices(bool subsystems) {
         shutdown[static_cast<int>(MainShutdownStep::GraphicsDevice)] = Graphics_FinishDevice;
         shutdown[static_cast<int>(MainShutdownStep::MainWindow)] = Window_Destroy;
         shutdown[static_cast<int>(MainShutdownStep::Particles)] = Particle_FreeAll;
+        shutdown[static_cast<int>(MainShutdownStep::LegacySounds)] = Sound_FreeAll;
         shutdown[static_cast<int>(MainShutdownStep::Backgrounds)] = Background_Shutdown;
         shutdown[static_cast<int>(MainShutdownStep::Fonts)] = Font_Shutdown;
         shutdown[static_cast<int>(MainShutdownStep::TextDrawing)] = Text_Shutdown;
@@ -459,6 +470,7 @@ void Main_InstallProcessWiring() {
     Main_InstallGraphicsRunHooks();
     Main_InstallParticleHooks();
     Main_InstallInputHooks();
+    Main_InstallAudioHooks();
     // The current_* variables read the calendar in the date built-ins' time zone.
     GlobalVariableHooks globals = Variable_Global_Hooks();
     globals.currentTime = Date_GetCurrentTm;

@@ -3,6 +3,7 @@
 // Xxx_Builtins() function; adding that function here binds its names in every family.
 #include "builtins/Builtin_Lists.h"
 
+#include "audio/Audio_Builtins.h"
 #include "builtins/Builtin_Dates.h"
 #include "builtins/Builtin_Debug.h"
 #include "builtins/Builtin_Events.h"
@@ -43,6 +44,7 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         Splash_Builtins(),        // Interaction
         Gesture_Builtins(),       // Gesture
         Particle_Builtins(),      // Particle
+        Audio_Builtins(),         // Sound
         Gamepad_Builtins(),       // Gamepad
         Url_Builtins(),           // Ruvo
         Event_Builtins(),     // Misc

@@ -1,5 +1,8 @@
 #include "gamefile/Chunk_Walker.h"
 
+#include "audio/Audio_Group.h"
+#include "audio/Audio_Sound.h"
+#include "audio/Sound_Legacy.h"
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
 #include "resources/Background_Main.h"
@@ -130,6 +133,29 @@ bool LoadFonts(GameData& data, const ChunkRange& chunk) {
     return true;
 }
 
+// Sounds, audio groups and audio data go to the audio system with the new-audio option, else to
+// the legacy sound table (which has no audio groups).
+bool LoadSounds(GameData& data, const ChunkRange& chunk) {
+    std::string error;
+    const bool loaded = data.options.Has(OPTION_NEW_AUDIO) ? Audio_Load(data.Image(), chunk.offset, chunk.length, &error)
+                                                           : Sound_Init(data.Image(), chunk.offset, chunk.length, &error);
+    return loaded || Chunk_Fail(data, chunk.tag, error);
+}
+
+bool LoadAudioGroups(GameData& data, const ChunkRange& chunk) {
+    std::string error;
+    if (!data.options.Has(OPTION_NEW_AUDIO)) return true;
+    return AudioGroup_Load(data.Image(), chunk.offset, chunk.length, &error) || Chunk_Fail(data, chunk.tag, error);
+}
+
+bool LoadAudioData(GameData& data, const ChunkRange& chunk) {
+    std::string error;
+    const bool loaded = data.options.Has(OPTION_NEW_AUDIO)
+                            ? Audio_WAVs(data.Image(), chunk.offset, chunk.length, 0, &error)
+                            : Wave_Init(data.Image(), chunk.offset, chunk.length, &error);
+    return loaded || Chunk_Fail(data, chunk.tag, error);
+}
+
 struct ChunkOwner {
     char tag[5];
     ChunkLoader loader;  // Chunk_Keep: kept for an owner that loads it later
@@ -139,11 +165,11 @@ struct ChunkOwner {
 const ChunkOwner kChunkOwners[] = {
     {"GEN8", Code_LoadHeader},  {"GEN7", Code_LoadHeader}, {"GENL", Code_LoadHeader},
     {"OPTN", LoadOptions},      {"LANG", Chunk_Keep},      {"EXTN", Chunk_Keep},
-    {"SOND", Chunk_Keep},       {"AGRP", Chunk_Keep},      {"SPRT", Chunk_Keep},
+    {"SOND", LoadSounds},       {"AGRP", LoadAudioGroups}, {"SPRT", Chunk_Keep},
     {"BGND", LoadBackgrounds},  {"PATH", Chunk_Keep},      {"FONT", LoadFonts},
     {"SCPT", Chunk_Keep},       {"GLOB", Chunk_Keep},      {"SHDR", Chunk_Keep},
     {"TMLN", LoadTimelines},    {"OBJT", LoadObjects},     {"ROOM", LoadRooms},
-    {"TPAG", TPAG_Load},        {"TXTR", Texture_LoadPages}, {"AUDO", Chunk_Keep},
+    {"TPAG", TPAG_Load},        {"TXTR", Texture_LoadPages}, {"AUDO", LoadAudioData},
     {"EMBI", Chunk_Keep},       {"CODE", Chunk_Keep},      {"FUNC", FUNC_Load},
     {"STRG", Chunk_Nothing},    {"VARI", Chunk_Nothing},   {"DAFL", Chunk_Nothing},
     {"HELP", Chunk_Nothing},    {"RASP", Chunk_Nothing},   {"PSPS", Chunk_Nothing},
@@ -378,6 +404,7 @@ bool Code_LoadChunks(GameData& data) {
     Room_InitTables();
     Background_Reset();
     Font_Init();
+    SoundTable_Reset();
     Options_SetDefaults(data.options);
     data.kept.clear();
     data.objects.clear();

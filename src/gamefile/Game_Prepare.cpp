@@ -43,6 +43,9 @@ bool StandIn_Sound_Prepare() {
 void StandIn_AudioGroups_Prepare() {
     g_StartupConsole->Output("stand-in AudioGroup_PrepareDefault\n");
 }
+bool Sound_PrepareStep() {
+    return g_SoundPrepare != nullptr ? g_SoundPrepare() : StandIn_Sound_Prepare();
+}
 
 // Rooms need nothing further once loaded.
 bool Room_Prepare() {
@@ -56,12 +59,14 @@ const PrepareStep kSteps[] = {
     {"TimeLine_Prepare() \n", "Failed to compile the actions in the time lines.", TimeLine_Prepare},
     {"Object_Prepare() \n", "Failed to compile the actions in the objects.", Object_Prepare},
     {"Room_Prepare() \n", nullptr, Room_Prepare},
-    {"Sound_Prepare() \n", "Failed to prepare the sounds.", StandIn_Sound_Prepare},
+    {"Sound_Prepare() \n", "Failed to prepare the sounds.", Sound_PrepareStep},
 };
 
 } // namespace
 
 void (*g_PrepareShowMessage)(const char* text) = ShowOnErrorConsole;
+bool (*g_SoundPrepare)() = nullptr;
+void (*g_AudioGroupsPrepareDefault)() = nullptr;
 
 void PrepareGame_SetGame(const GameData* data) {
     s_game = data;
@@ -84,7 +89,8 @@ bool PrepareGame_RunSteps(const PrepareStep* steps, size_t count) {
         (g_PrepareShowMessage != nullptr ? g_PrepareShowMessage : ShowOnErrorConsole)(step.failure);
         return false;
     }
-    StandIn_AudioGroups_Prepare();
+    if (g_AudioGroupsPrepareDefault != nullptr) g_AudioGroupsPrepareDefault();
+    else StandIn_AudioGroups_Prepare();
     g_StartupConsole->Output("InitGraphics() \n");
     g_StartupConsole->Output("Finished PrepareGame() \n");
     return true;

@@ -16,14 +16,21 @@ struct PrepareStep {
 // goes to the error console.
 extern void (*g_PrepareShowMessage)(const char* text);
 
+// The sound step (the back end, the audio system, the legacy preload) and, after the last step,
+// the audio groups' assignment with the preparation of the default group. Installed by the
+// program; without them stand-ins log "stand-in Sound_Prepare" and
+// "stand-in AudioGroup_PrepareDefault" and succeed.
+extern bool (*g_SoundPrepare)();
+extern void (*g_AudioGroupsPrepareDefault)();
+
 // The game the steps prepare (its constants); set by LoadGameData, cleared when the game data is
 // freed. Without one the constants step defines nothing.
 void PrepareGame_SetGame(const GameData* data);
 const GameData* PrepareGame_Game();
 
 // The game's prepare steps in their order: extensions, constants, scripts, timelines, objects,
-// rooms, sounds. The extension and sound steps (and the audio groups after them) are stand-ins
-// that log "stand-in <name>" and succeed until their owners exist.
+// rooms, sounds. The extension step is a stand-in that logs "stand-in <name>" and succeeds until
+// its owner exists; the sound step runs g_SoundPrepare.
 const PrepareStep* PrepareGame_StepTable(size_t* count);
 
 // Runs `steps` in order; stops with false at the first failure after showing its message.

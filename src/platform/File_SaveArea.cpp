@@ -218,6 +218,10 @@ std::string LoadSave_GameFolder() {
     return WithSlash(A().game);
 }
 
+std::string LoadSave_WorkingDirectory() {
+    return WithSlash(A().working);
+}
+
 std::string LoadSave_SavePath(const char* name) {
     if (name == nullptr) return "";
     std::string full;

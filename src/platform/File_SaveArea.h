@@ -40,6 +40,7 @@ bool LoadSave_SetUp(const char* savePrefix, const char* gameFolder, const char* 
 // The areas with a trailing "/", or "" when unset.
 std::string LoadSave_SavePrefix();
 std::string LoadSave_GameFolder();
+std::string LoadSave_WorkingDirectory();
 
 // The save-area path of a name for writing, or "" when writing there is refused (logged on
 // the debug console as "Error! not allowing save with filename '%s'\n").

@@ -19,7 +19,14 @@ TEST(PrepareGameSteps, RunInOrderAndLogEachStep) {
     });
     ASSERT_TRUE(game.loaded) << game.Error();
     game.console.startup.text.clear();
+    // Without the program's sound service the sound steps are the stand-ins.
+    auto* const soundPrepare = g_SoundPrepare;
+    auto* const groupsPrepare = g_AudioGroupsPrepareDefault;
+    g_SoundPrepare = nullptr;
+    g_AudioGroupsPrepareDefault = nullptr;
     EXPECT_TRUE(PrepareGame_Steps());
+    g_SoundPrepare = soundPrepare;
+    g_AudioGroupsPrepareDefault = groupsPrepare;
     EXPECT_EQ(game.console.startup.text, "Extension_Prepare() \n"
                                          "stand-in Extension_Prepare\n"
                                          "Code_Constant_Prepare() \n"

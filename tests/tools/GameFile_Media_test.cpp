@@ -130,7 +130,7 @@ TEST(GameFileMedia, AudioGroupsAreNamedRecordsAndAudioEntriesLengthPrefixed) {
     writer.Header({});
     const int groups = writer.AudioGroups({"audiogroup_default", "SFX"});
     const std::vector<uint8_t> wave = {'R', 'I', 'F', 'F', 1, 2, 3};
-    const int audio = writer.AudioData({wave, {}});
+    const int audio = writer.AudioData({{wave}, {}});
     const Image image{writer.Build()};
     const uint32_t g = writer.BodyOffset(groups);
     ASSERT_EQ(image.U32(g), 2u);
@@ -145,7 +145,7 @@ TEST(GameFileMedia, AudioGroupsAreNamedRecordsAndAudioEntriesLengthPrefixed) {
 
 TEST(GameFileMedia, AnAudioGroupFileIsAFormWhoseOnlyChunkIsAudo) {
     const std::vector<uint8_t> first = {1, 2, 3, 4, 5}, second = {9, 9};
-    const Image file{AudioGroupFile({first, second})};
+    const Image file{AudioGroupFile({{first}, {second}})};
     ASSERT_GE(file.bytes.size(), 28u);
     EXPECT_EQ(std::string(file.bytes.begin(), file.bytes.begin() + 4), "FORM");
     EXPECT_EQ(file.U32(4), file.bytes.size() - 8);

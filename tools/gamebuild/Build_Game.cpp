@@ -260,7 +260,7 @@ BuildResult BuildGame(const GameDescription& game) {
     for (const Canvas& page : packer.Pages()) pages.push_back({0, 0, EncodePng(page)});
 
     // ---- sounds ---------------------------------------------------------------------------
-    std::map<int, std::vector<std::vector<uint8_t>>> audio_lists;  // group -> AUDO entries
+    std::map<int, std::vector<gamefile::AudioEntryDef>> audio_lists;  // group -> AUDO entries
     std::vector<gamefile::SoundDef> sounds;
     for (const SoundAsset& sound : game.sounds) {
         if (sound.group < 0 || sound.group >= static_cast<int>(std::max<size_t>(game.audio_groups.size(), 1))) {
@@ -281,9 +281,9 @@ BuildResult BuildGame(const GameDescription& game) {
         } else {
             def.file_type = ".wav";
             def.file_name = sound.name + ".wav";
-            std::vector<std::vector<uint8_t>>& list = audio_lists[sound.group];
+            std::vector<gamefile::AudioEntryDef>& list = audio_lists[sound.group];
             def.audo_index = static_cast<int32_t>(list.size());
-            list.push_back(EncodeWav(samples));
+            list.push_back({EncodeWav(samples)});
         }
         sounds.push_back(def);
     }

@@ -38,7 +38,7 @@ void BuildFonts(Blob& body, ChunkContext& context, const std::vector<FontDef>& f
                 const std::array<uint16_t, 256>& characters);
 void BuildSounds(Blob& body, ChunkContext& context, const std::vector<SoundDef>& sounds);
 void BuildAudioGroups(Blob& body, ChunkContext& context, const std::vector<std::string>& names);
-void BuildAudioData(Blob& body, ChunkContext& context, const std::vector<std::vector<uint8_t>>& entries);
+void BuildAudioData(Blob& body, ChunkContext& context, const std::vector<AudioEntryDef>& entries);
 // Strings: a list of records {length, text bytes, NUL}; texts are referred to by their first byte.
 void BuildStrings(Blob& body, int section, const std::vector<std::string>& strings,
                   std::vector<uint32_t>& text_locals);

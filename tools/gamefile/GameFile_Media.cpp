@@ -9,12 +9,6 @@ std::array<uint16_t, 256> DefaultCharacterTable() {
     return table;
 }
 
-std::vector<uint8_t> AudioGroupFile(const std::vector<std::vector<uint8_t>>& entries) {
-    Writer writer;
-    writer.AudioData(entries);
-    return writer.Build();
-}
-
 void BuildBackgrounds(Blob& body, ChunkContext& context, const std::vector<BackgroundDef>& backgrounds) {
     Writer& writer = context.writer;
     size_t slots = BeginList(body, backgrounds.size());
@@ -63,43 +57,6 @@ void BuildFonts(Blob& body, ChunkContext& context, const std::vector<FontDef>& f
     for (uint16_t character : characters) body.U16(character);
 }
 
-void BuildSounds(Blob& body, ChunkContext& context, const std::vector<SoundDef>& sounds) {
-    Writer& writer = context.writer;
-    size_t slots = BeginList(body, sounds.size());
-    for (size_t i = 0; i < sounds.size(); ++i) {
-        const SoundDef& sound = sounds[i];
-        PointListSlot(body, context, slots, i);
-        body.Pointer(writer.Text(sound.name));
-        body.I32(sound.kind);
-        body.Pointer(writer.Text(sound.file_type));
-        body.Pointer(writer.Text(sound.file_name));
-        body.U32(sound.effects);
-        body.F32(sound.volume);
-        body.F32(sound.pitch);
-        body.I32(sound.group);
-        body.I32(sound.audo_index);
-    }
-}
-
-void BuildAudioGroups(Blob& body, ChunkContext& context, const std::vector<std::string>& names) {
-    size_t slots = BeginList(body, names.size());
-    for (size_t i = 0; i < names.size(); ++i) {
-        PointListSlot(body, context, slots, i);
-        body.Pointer(context.writer.Text(names[i]));
-    }
-}
-
-void BuildAudioData(Blob& body, ChunkContext& context, const std::vector<std::vector<uint8_t>>& entries) {
-    size_t slots = BeginList(body, entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        body.Align(4);
-        PointListSlot(body, context, slots, i);
-        body.U32(static_cast<uint32_t>(entries[i].size()));
-        body.Raw(entries[i]);
-    }
-    body.Align(4);
-}
-
 int Writer::Backgrounds(const std::vector<BackgroundDef>& backgrounds) {
     return AddSection("BGND",
                       [backgrounds](Blob& body, ChunkContext& c) { BuildBackgrounds(body, c, backgrounds); });
@@ -108,18 +65,6 @@ int Writer::Backgrounds(const std::vector<BackgroundDef>& backgrounds) {
 int Writer::Fonts(const std::vector<FontDef>& fonts, const std::array<uint16_t, 256>& characters) {
     return AddSection("FONT",
                       [fonts, characters](Blob& body, ChunkContext& c) { BuildFonts(body, c, fonts, characters); });
-}
-
-int Writer::Sounds(const std::vector<SoundDef>& sounds) {
-    return AddSection("SOND", [sounds](Blob& body, ChunkContext& c) { BuildSounds(body, c, sounds); });
-}
-
-int Writer::AudioGroups(const std::vector<std::string>& names) {
-    return AddSection("AGRP", [names](Blob& body, ChunkContext& c) { BuildAudioGroups(body, c, names); });
-}
-
-int Writer::AudioData(const std::vector<std::vector<uint8_t>>& entries) {
-    return AddSection("AUDO", [entries](Blob& body, ChunkContext& c) { BuildAudioData(body, c, entries); });
 }
 
 }  // namespace gamefile

@@ -47,21 +47,4 @@ struct FontDef {
 // 128-255 unless a game says otherwise.
 std::array<uint16_t, 256> DefaultCharacterTable();
 
-// A sound record. Kind 100 streams an Ogg file named by `file_name` from the game's folder; kind
-// 101 plays a WAV image found through `audo_index` in its group's AUDO list.
-struct SoundDef {
-    std::string name{};
-    int32_t kind = 101;
-    std::string file_type = ".wav";
-    std::string file_name{};
-    uint32_t effects = 0;
-    float volume = 1.0f, pitch = 1.0f;
-    int32_t group = 0;
-    int32_t audo_index = -1;
-};
-
-// An audio group file ("audiogroup<n>.dat"): a FORM container whose only chunk is an AUDO list of
-// the given entries (each a complete WAV or Ogg file image).
-std::vector<uint8_t> AudioGroupFile(const std::vector<std::vector<uint8_t>>& entries);
-
 }  // namespace gamefile

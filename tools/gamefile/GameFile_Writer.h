@@ -12,6 +12,7 @@
 //     std::vector<uint8_t> image = writer.Build();
 #pragma once
 
+#include "gamefile/GameFile_Audio.h"
 #include "gamefile/GameFile_Blob.h"
 #include "gamefile/GameFile_Media.h"
 #include "gamefile/GameFile_Sprites.h"
@@ -223,11 +224,11 @@ public:
     int Backgrounds(const std::vector<BackgroundDef>& backgrounds);
     int Fonts(const std::vector<FontDef>& fonts,
               const std::array<uint16_t, 256>& characters = DefaultCharacterTable());
+    // Sounds ("SOND"), audio groups ("AGRP", names in group order) and audio data ("AUDO"):
+    // GameFile_Audio.h.
     int Sounds(const std::vector<SoundDef>& sounds);
-    // Audio groups by name; entry 0 is the default group.
     int AudioGroups(const std::vector<std::string>& names);
-    // The audio data list ("AUDO"): one entry per WAV or Ogg file image, in index order.
-    int AudioData(const std::vector<std::vector<uint8_t>>& entries);
+    int AudioData(const std::vector<AudioEntryDef>& entries);
     // The global start-up code list ("GLOB"): a count, then that many code entry indices.
     int GlobalCode(const std::vector<int32_t>& code_ids);
     int Raw(const std::string& tag, std::vector<uint8_t> body);

@@ -1,0 +1,43 @@
+#include "app/Main_Audio.h"
+
+#include "app/Main_CommandLine.h"
+#include "app/Main_Paths.h"
+#include "audio/Audio_Main.h"
+#include "audio/Sound_Hardware.h"
+#include "audio/Sound_Legacy.h"
+#include "gamefile/Game_Load.h"
+#include "gamefile/Game_Prepare.h"
+#include "platform/File_SaveArea.h"
+#include "world/Run_Main.h"
+
+namespace {
+
+void StopEveryVoice() {
+    Audio_StopAll(true);
+}
+
+} // namespace
+
+bool Main_SoundPrepare() {
+    const GameData& game = Game_Data();
+    Audio_SetNoAudio(Main_Settings().noAudio);
+    Audio_SetNewAudio(game.options.Has(OPTION_NEW_AUDIO));
+    if (LoadSave_GameFolder().empty() && !game.file_name.empty())
+        LoadSave_SetFolders(LoadSave_SavePrefix().c_str(), Main_GetGameDirectory(game.file_name).c_str(),
+                            LoadSave_WorkingDirectory().c_str());
+    Sound_CreateBackend();
+    return Sound_PreloadAll();
+}
+
+void Main_AudioFinishRun() {
+    Sound_Quit();
+}
+
+void Main_InstallAudioHooks() {
+    g_SoundPrepare = Main_SoundPrepare;
+    g_AudioGroupsPrepareDefault = Audio_PrepareAll;
+    RunServices run = Run_Services();
+    run.soundTick = Sound_Tick;
+    run.soundStopAll = StopEveryVoice;
+    Run_SetServices(run);
+}

@@ -1,0 +1,10 @@
+// The sound built-ins of the audio system, the voices, emitters and listener, and the audio
+// groups: one {name, function} list in registration order. Under "-noaudio" each returns at
+// once without touching its result. A built-in reads only the arguments it was given; one that
+// is given fewer than it uses leaves its result as it is (audio_get_listener_info, registered
+// without arguments, takes listener 0 when it has none).
+#pragma once
+
+#include "core/Function_Table.h"
+
+BuiltinImplList Audio_Builtins();

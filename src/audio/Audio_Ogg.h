@@ -1,0 +1,93 @@
+// Ogg Vorbis data, decoded with Tremor: whole into one OpenAL buffer (DecompressOgg), read for
+// its header (Ogg_ReadInfo), or streamed through a channel (`SOggChannel`) that keeps two
+// OpenAL buffers queued on one pool source, refilling each from a 0x4000-byte half of its own
+// block as the source finishes it.
+//
+// Ogg data is outside data. The memory callbacks never read past the sound's data, a stream
+// that yields nothing after a rewind stops looping instead of rewinding for ever, a read never
+// asks for less than a whole frame, and only mono and stereo streams play (others fail with a
+// line, as their frames do not fit the two 16-bit formats).
+#pragma once
+
+#include <tremor/ivorbisfile.h>
+
+#include <atomic>
+#include <cstdint>
+
+struct CAudioSound;
+class COggThread;
+
+constexpr uint32_t OGG_BLOCK_SIZE = 0x8000;
+constexpr uint32_t OGG_HALF_SIZE = 0x4000;
+
+// Command bits of a channel (COggThread carries them out).
+constexpr uint8_t OGG_COMMAND_PLAY = 1;
+constexpr uint8_t OGG_COMMAND_LOOP = 2;
+constexpr uint8_t OGG_COMMAND_PAUSE = 4;
+constexpr uint8_t OGG_COMMAND_STOP = 8;
+constexpr uint8_t OGG_COMMAND_SEEK = 0x10;
+
+enum OggStreamState : int32_t {
+    OGG_STREAM_CLOSED = 0,
+    OGG_STREAM_ONCE = 1,
+    OGG_STREAM_LOOPING = 2,
+    OGG_STREAM_RAN_OUT = 3,
+};
+
+struct SOggChannel {
+    SOggChannel();
+    // Deletes the buffers, frees the block and closes the decoder.
+    ~SOggChannel();
+    SOggChannel(const SOggChannel&) = delete;
+    SOggChannel& operator=(const SOggChannel&) = delete;
+
+    OggVorbis_File decoder;
+    bool decoderOpen = false;
+    vorbis_info* info = nullptr;
+    uint8_t* block = nullptr;
+    uint8_t* halves[2] = {nullptr, nullptr};
+    int32_t halfIndex = 0;
+    uint32_t buffers[2] = {0, 0};
+    uint32_t source = 0;
+    int32_t sourceIndex = -1;
+    CAudioSound* currentSound = nullptr;
+    uint32_t memoryPosition = 0;
+    int32_t streamState = OGG_STREAM_CLOSED;
+    bool buffersMade = false;
+    // Under the owning thread's lock: set when a play is asked for, cleared when the channel
+    // stops or has played out; the manager's tick releases the voice once it is clear.
+    bool active = false;
+    uint8_t command = 0;
+    CAudioSound* pendingSound = nullptr;
+    uint32_t listenerValue = 0;
+    // Read by the main thread without the lock (track positions), hence atomic.
+    std::atomic<int32_t> finishedBuffers{0};
+    std::atomic<float> seekSeconds{0.0f};
+    int32_t seekMilliseconds = 0;
+
+    // Makes the two buffers and the block for pool source `source`.
+    void CreateBuffers(uint32_t sourceName, COggThread* thread);
+    // Opens the current sound's file, or its data in memory; false (logged to `thread` when
+    // given) when the decoder refuses it.
+    bool OpenFile(const char* path, COggThread* thread);
+    bool OpenMemory(COggThread* thread);
+    void CloseDecoder();
+
+    // Stream-thread operations.
+    void Start(COggThread& thread, bool loop, int32_t startMilliseconds, bool paused);
+    uint32_t FillBuffer(COggThread& thread, uint32_t buffer, bool loop);
+    void Refill(COggThread& thread, bool loop);
+    void Seek(COggThread& thread, int32_t milliseconds);
+    void StopSource();
+    // Fills both halves from the decoder's position, queues them and plays; without data the
+    // channel stops and is no longer active (false).
+    bool QueueFirstBuffers(COggThread& thread, bool loop);
+};
+
+// The OpenAL format of a 16-bit stream of `channels` (0 for channel counts that do not play).
+int32_t Ogg_Format(int32_t channels);
+
+// Decodes a sound's Ogg data whole into one new OpenAL buffer; 0 on failure.
+uint32_t DecompressOgg(CAudioSound* sound);
+// Reads the sound's length, sample rate, channel count and sample frames from its header.
+void Ogg_ReadInfo(CAudioSound* sound);

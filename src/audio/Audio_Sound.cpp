@@ -1,0 +1,304 @@
+#include "audio/Audio_Sound.h"
+
+#include "audio/Audio_Device.h"
+#include "audio/Audio_Group.h"
+#include "audio/Audio_Main.h"
+#include "audio/Audio_Ogg.h"
+#include "audio/Audio_OggAudio.h"
+#include "audio/Audio_Wav.h"
+#include "core/Console_Output.h"
+#include "gamefile/Game_Image.h"
+
+#include <AL/al.h>
+#include <AL/alut.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kSondRecordSize = 36;
+
+// The flags of a SOND kind: {streamed, compressed, decompress on load}.
+struct KindFlags {
+    bool streamed, compressed, decompressOnLoad;
+};
+KindFlags FlagsOfKind(int32_t kind) {
+    if (kind == AUDIO_KIND_STREAMED_FILE || (kind >= 1 && kind <= 99)) return {true, true, false};
+    if (kind == AUDIO_KIND_COMPRESSED) return {false, true, false};
+    if (kind == AUDIO_KIND_DECOMPRESS_ON_LOAD) return {false, false, true};
+    return {false, false, false};
+}
+
+// A list {count, count offsets} at the start of a chunk body; false when it runs past the body.
+bool ReadListCount(const GameImage& image, uint32_t body, uint32_t length, uint32_t* count, std::string* error) {
+    if (length < 4 || !image.Contains(body, length) || !image.U32(body, count)) {
+        *error = "too short for its count";
+        return false;
+    }
+    if (*count > (length - 4) / 4) {
+        *error = "count " + std::to_string(*count) + " runs past the chunk";
+        return false;
+    }
+    return true;
+}
+
+const char* NameOf(int32_t index) {
+    const char* name = Audio_GetNameAt(index);
+    return name != nullptr ? name : "";
+}
+
+// A WAV image into a new OpenAL buffer; the sound keeps its buffer value when this fails.
+void PrepareWav(CAudioSound* sound) {
+    WavInfo info;
+    std::string error;
+    if (!Wav_Read(sound->audioData, sound->audioLength, &info, &error)) {
+        g_DebugConsole->Output("Sound %s cannot be decoded: %s\n", sound->fileName.c_str(), error.c_str());
+        return;
+    }
+    std::lock_guard<std::mutex> lock(AudioDevice_AlutLock());
+    const ALuint buffer = alutCreateBufferFromFileImage(sound->audioData, static_cast<ALsizei>(sound->audioLength));
+    const ALenum alutError = alutGetError();
+    const ALenum alError = alGetError();
+    if (alutError == ALUT_ERROR_NO_ERROR && alError == AL_NO_ERROR) {
+        sound->alBuffer = static_cast<int32_t>(buffer);
+        return;
+    }
+    g_DebugConsole->Output("Sound %s cannot be decoded: %s\n", sound->fileName.c_str(),
+                           alutError != ALUT_ERROR_NO_ERROR ? alutGetErrorString(alutError) : "OpenAL refused it");
+}
+
+// The sound at an asset id (no buffer sounds, queues or streams), or null.
+CAudioSound* Asset(int32_t id) {
+    AudioSystem& audio = Audio_State();
+    return id >= 0 && id < static_cast<int32_t>(audio.assets.size()) ? audio.assets[static_cast<size_t>(id)].get()
+                                                                       : nullptr;
+}
+
+// An instance id stands for its voice's sound (-1 when no voice is found).
+int32_t SoundIdOf(int32_t id) {
+    if (id < AUDIO_INSTANCE_BASE) return id;
+    const CAudioVoice* voice = Audio_FindVoice(id);
+    return voice != nullptr ? voice->soundId : -1;
+}
+
+} // namespace
+
+void CAudioSound::Load(const char* name, int32_t kind, float volume, int32_t groupId, int32_t index) {
+    fileName = name != nullptr ? name : "";
+    gain = volume;
+    pitch = 1.0f;
+    audoIndex = index;
+    group = groupId;
+    fadeStep = 0.0f;
+    fadeFrames = 0;
+    audioData = nullptr;
+    audioLength = 0;
+    alBuffer = 0;
+    length = -1.0f;
+    sampleRate = 0;
+    sampleFrames = 0;
+    channels = 1;
+    startOffset = 0.0f;
+    const KindFlags flags = FlagsOfKind(kind);
+    streamed = flags.streamed;
+    compressed = flags.compressed;
+    decompressOnLoad = flags.decompressOnLoad;
+    oggData = nullptr;
+    oggLength = 0;
+    streamPath.clear();
+}
+
+void CAudioSound::Free() {
+    fileName.clear();
+    streamPath.clear();
+    if (alBuffer > 0 && AudioDevice_Kind() != AudioDeviceKind::None && alIsBuffer(static_cast<ALuint>(alBuffer))) {
+        const ALuint buffer = static_cast<ALuint>(alBuffer);
+        alDeleteBuffers(1, &buffer);
+        alBuffer = AUDIO_NO_BUFFER;
+    }
+    queueVoice = nullptr;
+}
+
+void CAudioSound::OnGroupUnloaded() {
+    if (alBuffer > 0 && AudioDevice_Kind() != AudioDeviceKind::None && alIsBuffer(static_cast<ALuint>(alBuffer))) {
+        const ALuint buffer = static_cast<ALuint>(alBuffer);
+        alDeleteBuffers(1, &buffer);
+        alBuffer = AUDIO_NO_BUFFER;
+    }
+    audioData = nullptr;
+    audioLength = 0;
+    oggData = nullptr;
+    oggLength = 0;
+}
+
+bool Audio_Load(const GameImage& image, uint32_t body, uint32_t length, std::string* error) {
+    g_StartupConsole->Output("Audio_Load()\n");
+    uint32_t count;
+    if (!ReadListCount(image, body, length, &count, error)) return false;
+    AudioSystem& audio = Audio_State();
+    for (auto& sound : audio.assets)
+        if (sound) sound->Free();
+    audio.assets.clear();
+    audio.names.clear();
+    audio.assets.resize(count);
+    audio.names.resize(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t at;
+        image.U32(body + 4ull + 4ull * i, &at);
+        if (at == 0) continue;
+        uint32_t nameAt, fileAt;
+        int32_t kind, group, audoIndex;
+        float volume;
+        const char* name = nullptr;
+        const char* file = nullptr;
+        if (!image.Contains(at, kSondRecordSize) || !image.U32(at, &nameAt) || !image.I32(at + 4ull, &kind) ||
+            !image.U32(at + 12ull, &fileAt) || !image.F32(at + 20ull, &volume) || !image.I32(at + 28ull, &group) ||
+            !image.I32(at + 32ull, &audoIndex) || !image.Text(nameAt, &name) || !image.Text(fileAt, &file)) {
+            *error = "sound " + std::to_string(i) + " lies outside the file";
+            return false;
+        }
+        auto sound = std::make_unique<CAudioSound>();
+        sound->Load(file, kind, volume, group, audoIndex);
+        audio.assets[i] = std::move(sound);
+        audio.names[i] = name != nullptr ? std::optional<std::string>(name) : std::optional<std::string>("");
+    }
+    return true;
+}
+
+bool Audio_WAVs(const GameImage& image, uint32_t body, uint32_t length, int32_t group, std::string* error) {
+    g_StartupConsole->Output("Audio_WAVs()\n");
+    uint32_t count;
+    if (!ReadListCount(image, body, length, &count, error)) return false;
+    AudioSystem& audio = Audio_State();
+    const bool groups = AudioGroups_Count() > 0;
+    for (size_t i = 0; i < audio.assets.size(); ++i) {
+        CAudioSound* sound = audio.assets[i].get();
+        if (sound == nullptr) continue;
+        if (!groups) sound->group = 0;
+        if (sound->group != group) continue;
+        sound->audioData = nullptr;
+        sound->audioLength = 0;
+        if (sound->audoIndex < 0 || static_cast<uint32_t>(sound->audoIndex) >= count) {
+            g_DebugConsole->Output("Sound %s has no audio data: its entry %d lies outside the %u entries\n",
+                                   NameOf(static_cast<int32_t>(i)), sound->audoIndex, count);
+            continue;
+        }
+        uint32_t at, bytes;
+        image.U32(body + 4ull + 4ull * static_cast<uint32_t>(sound->audoIndex), &at);
+        if (at == 0) continue;
+        if (!image.U32(at, &bytes) || !image.Contains(at + 4ull, bytes)) {
+            g_DebugConsole->Output("Sound %s has no audio data: its entry lies outside the file\n",
+                                   NameOf(static_cast<int32_t>(i)));
+            continue;
+        }
+        sound->audioData = image.Data() + at + 4;
+        sound->audioLength = bytes;
+    }
+    return true;
+}
+
+void Audio_PrepareSound(CAudioSound* sound, int32_t group) {
+    if (Audio_NoAudio() || sound == nullptr || sound->audioData == nullptr) return;
+    if (AudioGroups_Count() > 0) {
+        if (sound->group != group) return;
+    } else {
+        sound->group = 0;
+    }
+    if (sound->streamed) {
+        sound->streamPath.clear();
+        return;
+    }
+    if (sound->decompressOnLoad) {
+        sound->oggData = sound->audioData;
+        sound->oggLength = sound->audioLength;
+        sound->alBuffer = static_cast<int32_t>(DecompressOgg(sound));
+    } else if (sound->compressed) {
+        sound->oggData = sound->audioData;
+        sound->oggLength = sound->audioLength;
+    } else {
+        PrepareWav(sound);
+    }
+}
+
+void Audio_PrepareAll() {
+    if (Audio_NoAudio() || !Audio_IsAvailable()) return;
+    AudioGroups_AssignSounds();
+    for (auto& sound : Audio_State().assets)
+        Audio_PrepareSound(sound.get(), 0);
+}
+
+void Audio_PrepareGroup(int32_t group) {
+    CAudioGroup* owner = AudioGroups_Get(group);
+    for (auto& sound : Audio_State().assets) {
+        if (!sound || sound->group != group) continue;
+        Audio_PrepareSound(sound.get(), group);
+        if (owner != nullptr) owner->CountLoaded();
+    }
+}
+
+int32_t Audio_FindByName(const char* name) {
+    if (name == nullptr) return -1;
+    const auto& names = Audio_State().names;
+    for (size_t i = names.size(); i-- > 0;)
+        if (names[i] && *names[i] == name) return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t Audio_GetNameCount() {
+    return static_cast<int32_t>(Audio_State().names.size());
+}
+
+const char* Audio_GetNameAt(int32_t index) {
+    const auto& names = Audio_State().names;
+    if (index < 0 || index >= static_cast<int32_t>(names.size())) return nullptr;
+    const auto& name = names[static_cast<size_t>(index)];
+    return name ? name->c_str() : nullptr;
+}
+
+std::string Audio_GetName(int32_t id) {
+    if (!Audio_IsAvailable()) return "<undefined>";
+    id = SoundIdOf(id);
+    if (id < 0 || id >= Audio_GetNameCount()) return "<undefined>";
+    const char* name = Audio_GetNameAt(id);
+    return name != nullptr ? name : "";
+}
+
+int32_t Audio_GetType(int32_t id) {
+    if (Audio_NoAudio()) return -1;
+    const CAudioSound* sound = Audio_GetSound(id);
+    if (sound == nullptr) return -1;
+    return sound->streamed ? 1 : 0;
+}
+
+float Audio_GetLength(int32_t id) {
+    if (Audio_NoAudio() || !Audio_IsAvailable()) return -1.0f;
+    CAudioSound* sound = Audio_GetSound(SoundIdOf(id));
+    if (sound == nullptr || !Audio_SoundGroupLoaded(sound)) return -1.0f;
+    if (sound->length >= 0.0f) return sound->length;
+    if (sound->IsStreamed()) {
+        Audio_Ogg().ResolveSound(sound);
+        return sound->length >= 0.0f ? sound->length : -1.0f;
+    }
+    if (sound->alBuffer == AUDIO_NO_BUFFER) return -1.0f;
+    const ALuint buffer = static_cast<ALuint>(sound->alBuffer);
+    ALint size = 0, bits = 0, channels = 0, frequency = 0;
+    alGetError();
+    alGetBufferi(buffer, AL_SIZE, &size);
+    alGetBufferi(buffer, AL_BITS, &bits);
+    alGetBufferi(buffer, AL_CHANNELS, &channels);
+    alGetBufferi(buffer, AL_FREQUENCY, &frequency);
+    if (alGetError() != AL_NO_ERROR || channels <= 0 || bits < 8 || frequency <= 0) return -1.0f;
+    const uint32_t frames = static_cast<uint32_t>(size) / static_cast<uint32_t>(channels) / static_cast<uint32_t>(bits / 8);
+    sound->length = static_cast<float>(frames) / static_cast<float>(frequency);
+    return sound->length;
+}
+
+bool Audio_Exists(int32_t id) {
+    if (Audio_NoAudio()) return false;
+    if (id >= AUDIO_INSTANCE_BASE) return Audio_VoiceIsPlaying(Audio_FindVoice(id));
+    return Asset(id) != nullptr;
+}
+
+bool Audio_SoundGroupLoaded(const CAudioSound* sound) {
+    return sound != nullptr && (sound->group == 0 || AudioGroups_IsLoaded(sound->group));
+}

@@ -1,0 +1,193 @@
+// The device: OpenAL Soft's wave writer captures an effect the audio system plays, and the
+// captured samples are the effect's own; and a machine without a sound device runs on silently,
+// with one line, its sounds still playing out in time.
+//
+// OpenAL Soft takes its back end from the environment once per process, so each test runs its
+// device half in a fresh copy of this program (the same test, told its role by
+// RUNNER_AUDIO_CHILD) and checks the outcome here.
+#include "audio/Audio_TestSupport.h"
+
+#include "audio/Audio_Device.h"
+
+#include <AL/al.h>
+
+#include <chrono>
+#include <algorithm>
+#include <cmath>
+#include <fcntl.h>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace audio_test;
+
+constexpr int kEffectFrames = 4410;
+constexpr double kEffectHz = 1000.0;
+
+const char* Role() {
+    return std::getenv("RUNNER_AUDIO_CHILD");
+}
+
+// Runs the current test again in a new process with extra environment; its output goes to
+// `log`. Returns the exit status (-1 when it did not exit normally).
+int RunChild(const std::vector<std::string>& extra, const std::string& log) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    std::vector<std::string> variables = extra;
+    for (char** entry = environ; *entry != nullptr; ++entry) variables.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    char program[] = "/proc/self/exe";
+    std::string argument = filter;
+    char* argv[] = {program, argument.data(), nullptr};
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        execve(program, argv, envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Waits until a source stops by itself (the device mixes in real time), at most `limit`.
+bool WaitForStop(uint32_t source, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    ALint state = AL_PLAYING;
+    while (std::chrono::steady_clock::now() < end) {
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        if (state == AL_STOPPED) return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+// The float stereo frames of a WAV file the wave writer made.
+std::vector<float> ReadCapture(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> frames;
+    size_t at = 12;
+    uint16_t channels = 0, bits = 0;
+    while (at + 8 <= bytes.size()) {
+        uint32_t size;
+        std::memcpy(&size, bytes.data() + at + 4, 4);
+        if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0) {
+            std::memcpy(&channels, bytes.data() + at + 10, 2);
+            std::memcpy(&bits, bytes.data() + at + 22, 2);
+        } else if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
+            const size_t count = std::min<size_t>(size, bytes.size() - at - 8) / 4;
+            frames.resize(count);
+            std::memcpy(frames.data(), bytes.data() + at + 8, count * 4);
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    EXPECT_EQ(channels, 2);
+    EXPECT_EQ(bits, 32);
+    return frames;
+}
+
+class AudioDevice : public AudioTest {
+protected:
+    void SetUp() override {
+        AudioTest::SetUp();
+        // The effect: a cosine, so its first sample is its loudest and easy to find.
+        game_.audo[kShort] = {WavImage(1, kRate, Tone(kEffectFrames, kEffectHz, 0.5, std::acos(0.0)))};
+    }
+};
+
+TEST_F(AudioDevice, TheWaveWriterCapturesAPlayedEffectSampleForSample) {
+    const std::string capture = TempFolder() + "/capture.wav";
+    if (Role() != nullptr) {
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(AudioDevice_Kind(), AudioDeviceKind::Default);
+        const int32_t id = Audio_PlaySimpleSound(kShort, 1, 0);
+        ASSERT_TRUE(WaitForStop(Source(id), std::chrono::seconds(10)));
+        return; // the teardown closes the device, which finishes the file
+    }
+    const std::string folder = TempFolder();
+    const std::string config = folder + "/alsoft.conf";
+    std::ofstream(config) << "[general]\nfrequency=44100\nchannels=stereo\nsample-type=float32\n"
+                             "[wave]\nfile="
+                          << capture << "\n";
+    const std::string log = folder + "/wave-child.log";
+    ASSERT_EQ(RunChild({"RUNNER_AUDIO_CHILD=wave", "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + config}, log), 0)
+        << ReadText(log);
+    const std::vector<float> frames = ReadCapture(capture);
+    ASSERT_GT(frames.size(), static_cast<size_t>(kEffectFrames) * 2);
+    // The effect starts where the capture first rises; the comparison skips OpenAL's start ramp.
+    size_t start = 0;
+    while (start < frames.size() / 2 && std::fabs(frames[start * 2]) < 0.02f) ++start;
+    ASSERT_LT(start + kEffectFrames, frames.size() / 2);
+    const std::vector<int16_t> source = Tone(kEffectFrames, kEffectHz, 0.5, std::acos(0.0));
+    double best = -1;
+    size_t at = start;
+    for (size_t lag = start > 8 ? start - 8 : 0; lag <= start + 8; ++lag) {
+        double dot = 0;
+        for (int i = 256; i < kEffectFrames; ++i) dot += frames[(lag + i) * 2] * source[static_cast<size_t>(i)];
+        if (dot > best) {
+            best = dot;
+            at = lag;
+        }
+    }
+    double cross = 0, power = 0;
+    for (int i = 256; i < kEffectFrames; ++i) {
+        const double x = source[static_cast<size_t>(i)] / 32768.0;
+        cross += frames[(at + i) * 2] * x;
+        power += x * x;
+    }
+    const double scale = cross / power;
+    EXPECT_GT(scale, 0.5);
+    EXPECT_LT(scale, 1.01);
+    double error = 0;
+    for (int i = 256; i < kEffectFrames; ++i) {
+        const double expected = scale * source[static_cast<size_t>(i)] / 32768.0;
+        const float left = frames[(at + i) * 2], right = frames[(at + i) * 2 + 1];
+        error = std::max({error, std::fabs(left - expected), std::fabs(right - expected)});
+    }
+    EXPECT_LT(error, 1e-3) << "scale " << scale;
+    // After the effect the capture is silent again.
+    for (size_t i = at + kEffectFrames + 64; i < std::min(frames.size() / 2, at + kEffectFrames + 2000); ++i)
+        ASSERT_LT(std::fabs(frames[i * 2]), 1e-6f) << i;
+}
+
+TEST_F(AudioDevice, WithoutASoundDeviceTheGameRunsOnSilentlyWithOneLine) {
+    if (Role() != nullptr) {
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(AudioDevice_Kind(), AudioDeviceKind::Silent);
+        const std::string line = "No sound device could be opened";
+        EXPECT_NE(DebugText().find(line), std::string::npos) << DebugText();
+        EXPECT_EQ(DebugText().find(line), DebugText().rfind(line));
+        // The silent device keeps time: a short effect plays out.
+        const int32_t id = Audio_PlaySimpleSound(kShort, 1, 0);
+        EXPECT_TRUE(Audio_IsPlaying(id));
+        EXPECT_TRUE(WaitForStop(Source(id), std::chrono::seconds(10)));
+        EXPECT_FALSE(Audio_IsPlaying(id));
+        EXPECT_EQ(DebugText().find("OpenAL error"), std::string::npos) << DebugText();
+        return;
+    }
+    const std::string log = TempFolder() + "/silent-child.log";
+    EXPECT_EQ(RunChild({"RUNNER_AUDIO_CHILD=silent", "ALSOFT_DRIVERS=no-such-driver"}, log), 0) << ReadText(log);
+}
+
+} // namespace
