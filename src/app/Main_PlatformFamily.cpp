@@ -15,7 +15,7 @@
 #include "platform/Input_Services.h"
 #include "platform/Platform_Functions.h"
 #include "platform/Platform_Query.h"
-#include "platform/Platform_QueryDisplay.h"
+#include "resources/AppSurface_Main.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
@@ -23,24 +23,12 @@
 namespace {
 
 MainHook s_inputStage = nullptr;
-MainCheck s_loadGameData = nullptr;
 MainHook s_freeGameData = nullptr;
 
 // The input update, then the platform family's per-step service.
 void InputThenPlatform() {
     if (s_inputStage != nullptr) s_inputStage();
     Ruvo_Functions_Tick();
-}
-
-// The walk of a game file starts the GUI settings afresh; the application surface takes the
-// header's window size.
-bool LoadGameDataAfresh() {
-    GUI_ResetSettings();
-    if (s_loadGameData == nullptr || !s_loadGameData()) return false;
-    AppSurfaceState& surface = AppSurface_State();
-    surface.width = Game_Data().header.width;
-    surface.height = Game_Data().header.height;
-    return true;
 }
 
 void FreeGameData() {
@@ -64,8 +52,8 @@ void DefineConstants() {
 }
 
 void GuiSize(int32_t* width, int32_t* height) {
-    *width = GUI_Settings().width;
-    *height = GUI_Settings().height;
+    *width = Gui_GetWidth();
+    *height = Gui_GetHeight();
 }
 
 float DpiX() {
@@ -82,10 +70,6 @@ const char* LaunchArguments() {
 } // namespace
 
 void Main_InstallPlatformServices(RunnerServices& services) {
-    if (services.LoadGameData != LoadGameDataAfresh) {
-        s_loadGameData = services.LoadGameData;
-        services.LoadGameData = LoadGameDataAfresh;
-    }
     MainHook& freeData = services.shutdown[static_cast<int>(MainShutdownStep::GameData)];
     if (freeData != FreeGameData) {
         s_freeGameData = freeData;

@@ -7,8 +7,8 @@
 
 #include "app/Main_Services.h"
 
-// The table's entries: the game data's load and free with the GUI settings, the application
-// surface's size and the extensions; the platform built-ins' shutdown step.
+// The table's entries: the game data's free with the extensions; the platform built-ins'
+// shutdown step.
 void Main_InstallPlatformServices(RunnerServices& services);
 // The step, run, input, variable, constant, extension and program hooks, installed once for the
 // process (after the input layer's own hooks).

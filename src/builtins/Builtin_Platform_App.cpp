@@ -11,7 +11,8 @@
 #include "core/Support_Utf8.h"
 #include "ds/Digest_Sha1.h"
 #include "gfx/GR_Display.h"
-#include "platform/Platform_QueryDisplay.h"
+#include "gfx/GR_Surface.h"
+#include "resources/AppSurface_Main.h"
 #include "platform/File_SaveArea.h"
 
 #include <cstdio>
@@ -123,26 +124,28 @@ void F_ApplicationSurfaceEnable(RValue&, CInstance*, CInstance*, int argc, RValu
 }
 
 void F_ApplicationSurfaceDrawEnable(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc >= 1) AppSurface_State().drawEnabled = ZOGetReal(args, 0) > 0.5;
+    if (argc >= 1) AppSurface_DrawEnable(ZOGetReal(args, 0) > 0.5);
 }
 
 void F_ApplicationSurfaceIsEnabled(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    RValue_SetReal(result, AppSurface_State().enabled ? 1 : 0);
+    RValue_SetReal(result, AppSurface_Enabled() ? 1 : 0);
 }
 
 // [left, top, right, bottom] of where the surface is drawn in the window.
 void F_ApplicationGetPosition(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    const AppSurfaceState& surface = AppSurface_State();
     const int32_t windowWidth = g_Display.backBufferWidth, windowHeight = g_Display.backBufferHeight;
-    const bool sized = surface.enabled && surface.width > 0 && surface.height > 0;
-    const ShownRect shown = AppSurface_ShownRect(sized ? surface.width : windowWidth,
-                                                 sized ? surface.height : windowHeight, windowWidth, windowHeight,
-                                                 g_Display.keepAspect);
+    const bool sized = AppSurface_Enabled() && g_ApplicationSurface.width > 0 && g_ApplicationSurface.height > 0;
+    const AppSurfaceRect shown =
+        AppSurface_Placement(sized ? g_ApplicationSurface.width : windowWidth,
+                             sized ? g_ApplicationSurface.height : windowHeight, 0, 0, static_cast<float>(windowWidth),
+                             static_cast<float>(windowHeight), g_Display.keepAspect);
     RValue_Free(result);
     result = make_array();
     if (result.arr == nullptr) return;
     result.arr->owner = &result;
-    const int32_t corners[4] = {shown.left, shown.top, shown.right, shown.bottom};
+    const int32_t corners[4] = {static_cast<int32_t>(shown.x), static_cast<int32_t>(shown.y),
+                                static_cast<int32_t>(shown.x + shown.width),
+                                static_cast<int32_t>(shown.y + shown.height)};
     for (int32_t i = 3; i >= 0; --i) RefArray_SetValue(result, make_real(corners[i]), i);
 }
 

@@ -9,7 +9,7 @@
 #include "platform/Input_Services.h"
 #include "platform/Input_State.h"
 #include "platform/Platform_Query.h"
-#include "platform/Platform_QueryDisplay.h"
+#include "resources/AppSurface_Main.h"
 #include "platform/Platform_QueryWindow.h"
 #include "platform/VirtualButton_Table.h"
 
@@ -129,7 +129,7 @@ void F_DisplayDpi(RValue& result, CInstance*, CInstance*, int, RValue*) {
 
 void F_DisplaySetGuiSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 2) return;
-    GUI_SetSize(ZOGetInt32(args, 0), ZOGetInt32(args, 1));
+    Gui_SetSize(ZOGetInt32(args, 0), ZOGetInt32(args, 1));
     RValue_SetReal(result, 0);
 }
 
@@ -137,7 +137,7 @@ void F_DisplaySetGuiMaximise(RValue&, CInstance*, CInstance*, int argc, RValue* 
     float values[4] = {};
     const int count = argc < 4 ? (argc > 0 ? argc : 0) : 4;
     for (int i = 0; i < count; ++i) values[i] = ZOGetFloat(args, i);
-    GUI_SetMaximise(values, count);
+    Gui_SetMaximise(count, values);
 }
 
 template <int32_t (*Size)()>
@@ -210,8 +210,8 @@ const BuiltinImpl kPlatformDeviceBuiltins[] = {
     {"display_get_dpi_x", F_DisplayDpi<Display_GetDpiX>},
     {"display_get_dpi_y", F_DisplayDpi<Display_GetDpiY>},
     {"display_set_gui_size", F_DisplaySetGuiSize},
-    {"display_get_gui_width", F_DisplayGuiSize<GUI_GetWidth>},
-    {"display_get_gui_height", F_DisplayGuiSize<GUI_GetHeight>},
+    {"display_get_gui_width", F_DisplayGuiSize<Gui_GetWidth>},
+    {"display_get_gui_height", F_DisplayGuiSize<Gui_GetHeight>},
     {"display_set_gui_maximise", F_DisplaySetGuiMaximise},
     {"Ruvo_MouseCheckButton", F_DeviceMouseCheck<IO_CheckMouseButton>},
     {"Ruvo_MouseCheckButtonPressed", F_DeviceMouseCheck<IO_CheckMouseButtonPressed>},

@@ -405,6 +405,7 @@ TEST_F(CompiledGameEndToEnd, AGameStartEventWritesAndReadsAFileInTheSaveAreaOfTh
     struct stat info;
     EXPECT_NE(stat((folder + "/e2e").c_str(), &info), 0) << "nothing is written beside the game";
     EXPECT_NE(stat((folder + "/home").c_str(), &info), 0) << "XDG_DATA_HOME wins over the home folder";
+}
 
 // ---- a game whose code is bytecode ---------------------------------------------------------
 

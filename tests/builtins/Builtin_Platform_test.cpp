@@ -14,7 +14,8 @@
 #include "platform/External_TestFolders.h"
 #include "platform/Input_Services.h"
 #include "platform/Input_State.h"
-#include "platform/Platform_QueryDisplay.h"
+#include "gfx/GR_Surface.h"
+#include "resources/AppSurface_Main.h"
 #include "platform/VirtualButton_Table.h"
 #include "support/Scoped_Env.h"
 
@@ -404,13 +405,12 @@ TEST_F(PlatformBuiltins, TheReleaseModeAndTheRestartAndLaunchQueriesGoToTheProgr
 }
 
 TEST_F(PlatformBuiltins, TheApplicationSurfaceFlagsAndItsPlaceInTheWindow) {
-    AppSurface_Reset();
+    AppSurface_ResetForGame(640, 480);
+    AppSurface_Enable(true);
     g_Display = SDisplayState{};
     g_Display.backBufferWidth = 1280;
     g_Display.backBufferHeight = 720;
     g_Display.keepAspect = true;
-    AppSurface_State().width = 640;
-    AppSurface_State().height = 480;
     EXPECT_EQ(CallNumber("application_surface_is_enabled"), 1);
     ScopedValue position(CallPlatform("application_get_position"));
     ASSERT_TRUE(is_array(position.v));
@@ -420,16 +420,17 @@ TEST_F(PlatformBuiltins, TheApplicationSurfaceFlagsAndItsPlaceInTheWindow) {
 
     EXPECT_EQ(CallNumber("application_surface_enable", {N(0.4)}), 0);
     EXPECT_EQ(CallNumber("application_surface_is_enabled"), 0);
-    EXPECT_EQ(AppSurface_State().rememberedWidth, 640);
+    EXPECT_EQ(AppSurface_Settings().remembered_width, 640);
     // Disabled, the views draw into the whole window.
     ScopedValue whole(CallPlatform("application_get_position"));
     EXPECT_EQ(RefArray_ElementPtr(whole.v, 0)->real, 0);
     EXPECT_EQ(RefArray_ElementPtr(whole.v, 2)->real, 1280);
     CallPlatform("application_surface_draw_enable", {N(0.5)});
-    EXPECT_FALSE(AppSurface_State().drawEnabled);
+    EXPECT_FALSE(AppSurface_Settings().draw_enabled);
     CallPlatform("application_surface_draw_enable", {N(0.6)});
-    EXPECT_TRUE(AppSurface_State().drawEnabled);
-    AppSurface_Reset();
+    EXPECT_TRUE(AppSurface_Settings().draw_enabled);
+    AppSurface_Settings() = AppSurfaceSettings{};
+    AppSurface_ResetForGame(0, 0);
     g_Display = SDisplayState{};
 }
 
@@ -492,7 +493,7 @@ TEST_F(PlatformBuiltins, TheDeviceMouseIsReadPerDeviceAndMappedToGuiSpace) {
 }
 
 TEST_F(PlatformBuiltins, TheGuiSizeFollowsTheWindowUntilSet) {
-    GUI_ResetSettings();
+    Gui_Settings() = GuiSettings{};
     g_Display = SDisplayState{};
     g_Display.backBufferWidth = 1024;
     g_Display.backBufferHeight = 768;
@@ -503,10 +504,10 @@ TEST_F(PlatformBuiltins, TheGuiSizeFollowsTheWindowUntilSet) {
     CallPlatform("display_set_gui_maximise");
     EXPECT_EQ(CallNumber("display_get_gui_width"), 1024);
     CallPlatform("display_set_gui_maximise", {N(2), N(2)});
-    EXPECT_EQ(GUI_Settings().scaleX, 2.0f);
-    EXPECT_EQ(GUI_Settings().offsetX, GUI_OFFSET_UNSET);
+    EXPECT_EQ(Gui_Settings().scale_x, 2.0f);
+    EXPECT_EQ(Gui_Settings().offset_x, kGuiOffsetUnset);
     EXPECT_EQ(CallNumber("display_get_dpi_x"), 96);
-    GUI_ResetSettings();
+    Gui_Settings() = GuiSettings{};
     g_Display = SDisplayState{};
 }
 

@@ -7,7 +7,6 @@
 #include "ds/DS_Map.h"
 #include "gfx/GR_Display.h"
 #include "platform/Platform_Query.h"
-#include "platform/Platform_QueryDisplay.h"
 #include "support/Console_Capture.h"
 #include "support/Scoped_Env.h"
 
@@ -235,83 +234,6 @@ TEST(PlatformQuery, TheInfoMapDescribesEachAdapter) {
 TEST(PlatformQuery, WithoutADisplayTheDensityIs96) {
     EXPECT_EQ(Display_GetDpiX(), 96);
     EXPECT_EQ(Display_GetDpiY(), 96);
-}
-
-int g_mappings = 0;
-
-TEST(PlatformDisplay, GuiSettingsFollowTheTwoSettersAndTheWindowWhereUnset) {
-    GUI_ResetSettings();
-    g_Display = SDisplayState{};
-    g_Display.backBufferWidth = 1280;
-    g_Display.backBufferHeight = 720;
-    EXPECT_EQ(GUI_GetWidth(), 1280);
-    EXPECT_EQ(GUI_GetHeight(), 720);
-    GUI_SetSize(0, 0);
-    EXPECT_EQ(GUI_GetWidth(), 0);
-    EXPECT_EQ(GUI_GetHeight(), 0);
-    const float values[] = {2.0f, 3.0f, 10.0f};
-    GUI_SetMaximise(values, 3);
-    const GUISettings& gui = GUI_Settings();
-    EXPECT_TRUE(gui.maximise);
-    EXPECT_EQ(gui.scaleX, 2.0f);
-    EXPECT_EQ(gui.scaleY, 3.0f);
-    EXPECT_EQ(gui.offsetX, 10.0f);
-    EXPECT_EQ(gui.offsetY, GUI_OFFSET_UNSET);
-    EXPECT_EQ(GUI_GetWidth(), 1280);
-    GUI_SetSize(320, 240);
-    EXPECT_FALSE(gui.maximise);
-    EXPECT_EQ(gui.scaleX, 1.0f);
-    EXPECT_EQ(gui.offsetX, GUI_OFFSET_UNSET);
-
-    // The mapping is recomputed at once only while the GUI events run.
-    g_mappings = 0;
-    GUI_SetMappingHook([] { ++g_mappings; });
-    GUI_SetSize(1, 1);
-    EXPECT_EQ(g_mappings, 0);
-    GUI_Settings().inGui = true;
-    GUI_SetSize(2, 2);
-    GUI_SetMaximise(nullptr, 0);
-    EXPECT_EQ(g_mappings, 2);
-    GUI_SetMappingHook(nullptr);
-    GUI_ResetSettings();
-    g_Display = SDisplayState{};
-}
-
-TEST(PlatformDisplay, TheSurfaceIsShownLetterboxedOnlyWhenItsAspectIsKept) {
-    struct Case {
-        int32_t sw, sh, w, h;
-        bool keep;
-        ShownRect shown;
-    } cases[] = {
-        {640, 480, 1280, 720, true, {160, 0, 1120, 720}},
-        {640, 480, 1280, 720, false, {0, 0, 1280, 720}},
-        {640, 480, 640, 960, true, {0, 240, 640, 720}},
-        {640, 480, 1280, 960, true, {0, 0, 1280, 960}},
-        {640, 480, 0, 0, true, {0, 0, 0, 0}}, // a minimised window: nothing to divide by
-        {0, 0, 800, 600, true, {0, 0, 800, 600}},
-    };
-    for (const Case& c : cases) {
-        const ShownRect shown = AppSurface_ShownRect(c.sw, c.sh, c.w, c.h, c.keep);
-        EXPECT_EQ(shown.left, c.shown.left) << c.w << "x" << c.h;
-        EXPECT_EQ(shown.top, c.shown.top) << c.w << "x" << c.h;
-        EXPECT_EQ(shown.right, c.shown.right) << c.w << "x" << c.h;
-        EXPECT_EQ(shown.bottom, c.shown.bottom) << c.w << "x" << c.h;
-    }
-}
-
-TEST(PlatformDisplay, EnablingRemembersTheSizeOnlyWhenTheSurfaceWasEnabled) {
-    AppSurface_Reset();
-    AppSurfaceState& surface = AppSurface_State();
-    surface.width = 640;
-    surface.height = 480;
-    AppSurface_Enable(false);
-    EXPECT_FALSE(surface.enabled);
-    EXPECT_EQ(surface.rememberedWidth, 640);
-    surface.width = 1024;
-    AppSurface_Enable(true);
-    EXPECT_TRUE(surface.enabled);
-    EXPECT_EQ(surface.rememberedWidth, 640);
-    AppSurface_Reset();
 }
 
 } // namespace
