@@ -13,6 +13,7 @@
 #include "gfx/GR_Target.h"
 #include "gfx/GR_VertexBuffer.h"
 #include "gfx/GR_VertexFormat.h"
+#include "gfx/Window_Helpers.h"
 #include "gfx/Window_Main.h"
 #include "resources/Sprite_Draw.h"
 #include "gamefile/Game_Load.h"
@@ -151,7 +152,10 @@ void Main_InstallGraphicsRunHooks() {
     Resource_SetFileReader(ReadResourceFile);
     // screen_save and action_snapshot read the render target back and write it as PNG.
     ScreenSaveBackEnd screenSave;
-    screenSave.targetSize = [](int32_t* width, int32_t* height) { Graphics_BackBufferSize(width, height); };
+    screenSave.targetSize = [](int32_t* width, int32_t* height) {
+        *width = Window_GetWidth();
+        *height = Window_GetHeight();
+    };
     screenSave.readPixels = GR_ReadBackBuffer;
     screenSave.freePixels = [](uint8_t* pixels) { MEM_FREE(pixels); };
     screenSave.writePng = write_png_file;

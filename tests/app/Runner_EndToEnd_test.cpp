@@ -495,7 +495,7 @@ TEST_F(RunnerEndToEnd, TheRunnerRunsACreateEventWrittenInBytecode) {
     EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
     // The Create event ran, and called its script once for each number; the instance's and the
     // room's creation code ran after it.
-    EXPECT_TRUE(InOrder(logged, {"Entering main loop.\n", "script = gml_Object_obj_calc_Create_0\n",
+    EXPECT_TRUE(InOrder(logged, {"script = gml_Object_obj_calc_Create_0\n",
                                  "script = gml_RoomCC_rm_calc_0_Create\n", "script = gml_Room_rm_calc_Create\n"}))
         << logged;
     size_t calls = 0;

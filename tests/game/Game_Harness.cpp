@@ -251,6 +251,8 @@ bool GameHarness::Start() {
     Error_ResetState();
     Error_SetReporter(CollectError);
 
+    // Sound goes to OpenAL Soft's null device: the tests need no sound card.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     g_GameCodeFillLink = GameCode_FillLink;
     Main_InstallProcessWiring();
     s_runnerRegistration = g_InitVTLFunctions;

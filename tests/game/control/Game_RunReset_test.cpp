@@ -53,7 +53,10 @@ TEST(GameRunReset, TheGameRoomStartsEveryRunFromTheStartValues) {
 }
 
 TEST(GameRunReset, TheKeeperAsksForTheEffectsGroupInEveryStepItIsNotLoaded) {
-    GameHarness game;
+    // The audio-group calls are recorded, not made: the group never reads as loaded.
+    HarnessOptions options;
+    options.builtins = Harness_Recording({"audio_group_is_loaded", "audio_group_load", "audio_group_unload"});
+    GameHarness game(options);
     ASSERT_TRUE(game.Start()) << game.Log();
     game.RequestRoom(kRoom_rm_menu);
     game.Run(1);

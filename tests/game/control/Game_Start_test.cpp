@@ -38,8 +38,10 @@ void DisplayHeight(RValue& result, CInstance*, CInstance*, int, RValue*) {
 HarnessOptions OnAFullHdDisplay(std::vector<std::pair<std::string, std::string>> files = {}) {
     HarnessOptions options;
     options.builtins = {{"display_get_width", DisplayWidth}, {"display_get_height", DisplayHeight}};
-    // The window and display calls the tests watch are recorded, not made.
-    for (const char* name : {"window_set_size", "window_set_fullscreen", "window_set_position", "display_reset"})
+    // The window, display, room, instance and audio-group calls the tests watch are recorded, not
+    // made.
+    for (const char* name : {"window_set_size", "window_set_fullscreen", "window_set_position", "display_reset",
+                             "room_restart", "instance_create", "audio_group_load"})
         options.builtins.push_back({name, Harness_RecordCall});
     options.saveFiles = std::move(files);
     return options;

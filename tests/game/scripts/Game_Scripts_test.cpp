@@ -45,6 +45,8 @@ protected:
         options.builtins.push_back({"draw_set_colour", Harness_RecordCall});
         options.builtins.push_back({"audio_is_playing", Playing});
         options.builtins.push_back({"audio_play_sound", Voice});
+        options.builtins.push_back({"audio_stop_sound", Harness_RecordCall});
+        options.builtins.push_back({"audio_sound_gain", Harness_RecordCall});
         game_ = new GameHarness(options);
         started_ = game_->Start();
     }
