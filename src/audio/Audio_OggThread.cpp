@@ -21,9 +21,7 @@ bool COggThread::Start(int32_t firstSource, int32_t stride, int32_t count, int32
         channels_.push_back(std::move(channel));
     }
     snapshot_.assign(static_cast<size_t>(count), 0);
-    logLength_ = 0;
-    log_[0] = '\0';
-    logHasText_ = false;
+    ResetLog();
     quit_ = false;
     firstSource_ = firstSource;
     manual_ = manual;
@@ -99,11 +97,6 @@ void COggThread::Shutdown() {
     quit_ = false;
 }
 
-void COggThread::ClearActive(SOggChannel& channel) {
-    std::lock_guard<std::mutex> lock(lock_);
-    channel.active = false;
-}
-
 void COggThread::StopAll() {
     for (auto& channel : channels_) {
         if (channel->streamState == OGG_STREAM_CLOSED && !channel->decoderOpen) continue;
@@ -168,31 +161,9 @@ void COggThread::Procedure(AudioThread& thread) {
     }
 }
 
-void COggThread::Log(const char* format, ...) {
-    char line[256];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof line, format, arguments);
-    va_end(arguments);
-    std::lock_guard<std::mutex> lock(lock_);
-    logHasText_ = true;
-    const size_t room = OGG_LOG_SIZE - 1 - logLength_;
-    const size_t length = std::min(std::strlen(line), room);
-    std::memcpy(log_ + logLength_, line, length);
-    logLength_ += length;
-    log_[logLength_] = '\0';
-}
-
 void COggThread::FlushLog() {
     char text[OGG_LOG_SIZE];
-    {
-        std::lock_guard<std::mutex> lock(lock_);
-        if (!logHasText_) return;
-        std::memcpy(text, log_, logLength_ + 1);
-        logLength_ = 0;
-        log_[0] = '\0';
-        logHasText_ = false;
-    }
+    if (!TakeLog(text)) return;
     g_DebugConsole->Output("(%d): ", firstSource_);
     g_DebugConsole->Output("%s", text);
 }
