@@ -1,8 +1,11 @@
 #include "audio/Audio_Main.h"
 
+#include "audio/Audio_Buffer.h"
 #include "audio/Audio_Device.h"
 #include "audio/Audio_Group.h"
 #include "audio/Audio_OggAudio.h"
+#include "audio/Audio_Queue.h"
+#include "audio/Audio_Record.h"
 #include "core/Console_Output.h"
 
 #include <AL/al.h>
@@ -166,6 +169,8 @@ void Audio_Tick() {
         if (voice.inUse) TickVoice(voice);
     }
     Audio_UpdateEmitters();
+    Audio_RecordTick();
+    Audio_QueueTick();
     Audio_CheckError("Audio_Tick End");
 }
 
@@ -180,7 +185,7 @@ void Audio_Shutdown() {
     FreeTable(audio.assets);
     audio.voices.clear();
     audio.names.clear();
-    FreeTable(audio.bufferSounds);
+    Audio_FreeAllBufferSounds();
     FreeTable(audio.queues);
     FreeTable(audio.streams);
     // The next pass starts with the pool of a first start.
