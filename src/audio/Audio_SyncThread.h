@@ -69,6 +69,7 @@ public:
     bool RunPeriod(bool* again = nullptr);
 
     bool Started() const { return started_; }
+    bool ThreadRunning() const { return thread_.Running(); }
     bool Playing();
     int32_t SoundsAdded() const { return soundsAdded_; }
     int32_t Restarts() const { return restarts_.load(); }
