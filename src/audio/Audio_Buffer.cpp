@@ -19,21 +19,6 @@ constexpr int32_t kHighestRate = 48000;
 constexpr size_t kBufferSoundGrowth = 16;
 constexpr size_t kMostPathBytes = 2047;
 
-using SoundTable = std::vector<std::unique_ptr<CAudioSound>>;
-
-// The first empty slot of a table, else `growth` new slots and the first of them.
-size_t TakeSlot(SoundTable& table, size_t growth) {
-    for (size_t i = 0; i < table.size(); ++i)
-        if (!table[i]) return i;
-    const size_t slot = table.size();
-    table.resize(table.size() + growth);
-    return slot;
-}
-
-CAudioSound* SlotOf(SoundTable& table, int64_t index) {
-    return index >= 0 && index < static_cast<int64_t>(table.size()) ? table[static_cast<size_t>(index)].get() : nullptr;
-}
-
 // OpenAL formats by sample type and channel kind; 0 for the types that do not play.
 int32_t BufferFormat(int32_t dataType, int32_t channelKind) {
     const bool stereo = channelKind == AUDIO_STEREO;
@@ -94,8 +79,8 @@ int32_t Audio_CreateBufferSound(int32_t bufferId, int32_t dataType, int32_t samp
         g_DebugConsole->Output("audio_create_buffer_sound: not queueing data, buffer %d is empty\n", bufferId);
         return -1;
     }
-    SoundTable& table = Audio_State().bufferSounds;
-    const size_t slot = TakeSlot(table, kBufferSoundGrowth);
+    AudioSoundTable& table = Audio_State().bufferSounds;
+    const size_t slot = Audio_TakeSlot(table, kBufferSoundGrowth);
     table[slot] = std::make_unique<CAudioSound>();
     CAudioSound& sound = *table[slot];
     ALuint alBuffer = 0;
@@ -113,8 +98,8 @@ int32_t Audio_CreateBufferSound(int32_t bufferId, int32_t dataType, int32_t samp
 }
 
 bool Audio_FreeBufferSound(int32_t id) {
-    SoundTable& table = Audio_State().bufferSounds;
-    CAudioSound* sound = SlotOf(table, static_cast<int64_t>(id) - AUDIO_BUFFER_SOUND_BASE);
+    AudioSoundTable& table = Audio_State().bufferSounds;
+    CAudioSound* sound = Audio_TableSlot(table, static_cast<int64_t>(id) - AUDIO_BUFFER_SOUND_BASE);
     if (sound == nullptr) return false;
     StopVoicesOf(id);
     ReleaseSourceBuffer(*sound);
@@ -124,7 +109,7 @@ bool Audio_FreeBufferSound(int32_t id) {
 }
 
 int32_t Audio_FindBufferSound(uint32_t alBuffer) {
-    const SoundTable& table = Audio_State().bufferSounds;
+    const AudioSoundTable& table = Audio_State().bufferSounds;
     for (size_t i = 0; i < table.size(); ++i)
         if (table[i] && table[i]->alBuffer == static_cast<int32_t>(alBuffer))
             return AUDIO_BUFFER_SOUND_BASE + static_cast<int32_t>(i);
@@ -151,8 +136,8 @@ int32_t Audio_CreateStream(const char* fileName) {
         g_DebugConsole->Output("audio_create_stream : could not file file '%s'\n", name);
         return -1;
     }
-    SoundTable& table = Audio_State().streams;
-    const size_t slot = TakeSlot(table, 1);
+    AudioSoundTable& table = Audio_State().streams;
+    const size_t slot = Audio_TakeSlot(table, 1);
     table[slot] = std::make_unique<CAudioSound>();
     CAudioSound& sound = *table[slot];
     sound.alBuffer = 0;
@@ -170,7 +155,7 @@ int32_t Audio_DestroyStream(int32_t id) {
         g_DebugConsole->Output("audio_destroy_stream : Invalid stream id: %d\n", id);
         return -1;
     }
-    CAudioSound* stream = SlotOf(Audio_State().streams, static_cast<int64_t>(id) - AUDIO_STREAM_BASE);
+    CAudioSound* stream = Audio_TableSlot(Audio_State().streams, static_cast<int64_t>(id) - AUDIO_STREAM_BASE);
     if (stream == nullptr) return -1;
     StopVoicesOf(id);
     stream->destroyed = true;

@@ -86,16 +86,23 @@ void TickVoice(CAudioVoice& voice) {
     alSourcef(Audio_SourceName(voice.sourceIndex), AL_GAIN, gain);
 }
 
-template <typename Table>
-CAudioSound* Slot(Table& table, int64_t index) {
-    return index >= 0 && index < static_cast<int64_t>(table.size()) ? table[static_cast<size_t>(index)].get() : nullptr;
-}
-
 } // namespace
 
 AudioSystem& Audio_State() {
     static AudioSystem state;
     return state;
+}
+
+CAudioSound* Audio_TableSlot(const AudioSoundTable& table, int64_t index) {
+    return index >= 0 && index < static_cast<int64_t>(table.size()) ? table[static_cast<size_t>(index)].get() : nullptr;
+}
+
+size_t Audio_TakeSlot(AudioSoundTable& table, size_t growth) {
+    for (size_t i = 0; i < table.size(); ++i)
+        if (!table[i]) return i;
+    const size_t slot = table.size();
+    table.resize(table.size() + growth);
+    return slot;
 }
 
 void Audio_SetNewAudio(bool on) {
@@ -204,10 +211,10 @@ int32_t Audio_CheckError(const char* context) {
 CAudioSound* Audio_GetSound(int32_t id) {
     AudioSystem& audio = Audio_State();
     const int64_t assets = static_cast<int64_t>(audio.assets.size());
-    if (id >= 0 && id <= assets) return Slot(audio.assets, id);
-    if (CAudioSound* sound = Slot(audio.bufferSounds, static_cast<int64_t>(id) - AUDIO_BUFFER_SOUND_BASE)) return sound;
-    if (CAudioSound* sound = Slot(audio.queues, static_cast<int64_t>(id) - AUDIO_QUEUE_BASE)) return sound;
-    if (CAudioSound* sound = Slot(audio.streams, static_cast<int64_t>(id) - AUDIO_STREAM_BASE))
+    if (id >= 0 && id <= assets) return Audio_TableSlot(audio.assets, id);
+    if (CAudioSound* sound = Audio_TableSlot(audio.bufferSounds, static_cast<int64_t>(id) - AUDIO_BUFFER_SOUND_BASE)) return sound;
+    if (CAudioSound* sound = Audio_TableSlot(audio.queues, static_cast<int64_t>(id) - AUDIO_QUEUE_BASE)) return sound;
+    if (CAudioSound* sound = Audio_TableSlot(audio.streams, static_cast<int64_t>(id) - AUDIO_STREAM_BASE))
         return sound->destroyed ? nullptr : sound;
     return nullptr;
 }

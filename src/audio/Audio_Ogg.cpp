@@ -9,6 +9,7 @@
 #include <AL/al.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -85,7 +86,10 @@ int32_t FrameBytes(const vorbis_info* info) {
     return info != nullptr && info->channels > 0 ? info->channels * 2 : 2;
 }
 
-void UnqueueAll(ALuint source) {
+} // namespace
+
+void Ogg_UnqueueAll(uint32_t source) {
+    alSourceStop(source);
     ALint queued = 0;
     alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
     while (queued-- > 0) {
@@ -93,8 +97,6 @@ void UnqueueAll(ALuint source) {
         alSourceUnqueueBuffers(source, 1, &buffer);
     }
 }
-
-} // namespace
 
 int32_t Ogg_Format(int32_t channels) {
     return channels == 1 ? AL_FORMAT_MONO16 : channels == 2 ? AL_FORMAT_STEREO16 : 0;
@@ -130,6 +132,20 @@ bool COggChannelOwner::TakeLog(char* text) {
 void COggChannelOwner::ClearActive(SOggChannel& channel) {
     std::lock_guard<std::mutex> lock(lock_);
     channel.active = false;
+}
+
+void COggChannelOwner::RunPeriodically(const std::function<bool(bool* again)>& period, const bool& quit) {
+    for (;;) {
+        const auto begin = std::chrono::steady_clock::now();
+        bool again = false;
+        if (!period(&again)) return;
+        if (again) continue;
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+        const auto wait = std::chrono::milliseconds(OGG_PERIOD_MILLISECONDS) - spent;
+        if (wait.count() <= 0) continue;
+        std::unique_lock<std::mutex> lock(lock_);
+        wake_.wait_for(lock, wait, [&quit] { return quit; });
+    }
 }
 
 void COggChannelOwner::ResetLog() {
@@ -313,8 +329,7 @@ void SOggChannel::Seek(COggChannelOwner& owner, int32_t milliseconds) {
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     const bool wasPaused = state == AL_PAUSED;
-    alSourceStop(source);
-    UnqueueAll(source);
+    Ogg_UnqueueAll(source);
     finishedBuffers = 0;
     ov_time_seek(&decoder, milliseconds);
     if (!QueueFirstBuffers(owner, streamState == OGG_STREAM_LOOPING)) return;
@@ -324,8 +339,7 @@ void SOggChannel::Seek(COggChannelOwner& owner, int32_t milliseconds) {
 
 void SOggChannel::StopSource() {
     if (streamState == OGG_STREAM_CLOSED && !decoderOpen) return;
-    alSourceStop(source);
-    UnqueueAll(source);
+    Ogg_UnqueueAll(source);
     CloseDecoder();
     streamState = OGG_STREAM_CLOSED;
     finishedBuffers = 0;

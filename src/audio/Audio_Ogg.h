@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 
 struct CAudioSound;
@@ -23,6 +25,8 @@ struct SOggChannel;
 constexpr uint32_t OGG_BLOCK_SIZE = 0x8000;
 constexpr uint32_t OGG_HALF_SIZE = 0x4000;
 constexpr size_t OGG_LOG_SIZE = 2048;
+// The period of the stream and sync-group threads.
+constexpr int32_t OGG_PERIOD_MILLISECONDS = 16;
 
 // Command bits of a channel (COggThread carries them out).
 constexpr uint8_t OGG_COMMAND_PLAY = 1;
@@ -54,8 +58,13 @@ public:
 
 protected:
     void ResetLog();
+    // The worker's loop: runs `period` once every OGG_PERIOD_MILLISECONDS until it returns
+    // false; a period that sets `again` is followed at once. The wait ends early once `quit`
+    // (read under the lock) is set and wake_ is notified.
+    void RunPeriodically(const std::function<bool(bool* again)>& period, const bool& quit);
 
     std::mutex lock_;
+    std::condition_variable wake_;
 
 private:
     char log_[OGG_LOG_SIZE] = {};
@@ -118,6 +127,9 @@ struct SOggChannel {
 
 // The OpenAL format of a 16-bit stream of `channels` (0 for channel counts that do not play).
 int32_t Ogg_Format(int32_t channels);
+
+// Stops a source and takes every buffer off its queue.
+void Ogg_UnqueueAll(uint32_t source);
 
 // Decodes a sound's Ogg data whole into one new OpenAL buffer; 0 on failure.
 uint32_t DecompressOgg(CAudioSound* sound);

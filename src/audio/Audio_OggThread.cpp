@@ -149,16 +149,7 @@ bool COggThread::RunPeriod() {
 
 void COggThread::Procedure(AudioThread& thread) {
     auto* self = static_cast<COggThread*>(thread.UserData());
-    for (;;) {
-        const auto begin = std::chrono::steady_clock::now();
-        if (!self->RunPeriod()) return;
-        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
-        const auto wait = std::chrono::milliseconds(OGG_PERIOD_MILLISECONDS) - spent;
-        if (wait.count() <= 0) continue;
-        // The wait ends early when shutdown asks the thread to quit.
-        std::unique_lock<std::mutex> lock(self->lock_);
-        self->wake_.wait_for(lock, wait, [self] { return self->quit_; });
-    }
+    self->RunPeriodically([self](bool*) { return self->RunPeriod(); }, self->quit_);
 }
 
 void COggThread::FlushLog() {

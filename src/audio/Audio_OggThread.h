@@ -19,8 +19,6 @@
 
 struct CAudioSound;
 
-constexpr int32_t OGG_PERIOD_MILLISECONDS = 16;
-
 class COggThread : public COggChannelOwner {
 public:
     COggThread() = default;
@@ -65,7 +63,6 @@ private:
     std::vector<std::unique_ptr<SOggChannel>> channels_;
     std::vector<uint8_t> snapshot_;
     int32_t firstSource_ = -1;
-    std::condition_variable wake_;
     AudioThread thread_;
     std::mutex periodLock_;
     std::condition_variable periodDone_;

@@ -19,9 +19,7 @@ constexpr int32_t kHighestRate = 48000;
 constexpr float kQueuePriority = 10.0f;
 
 CAudioSound* QueueOf(int32_t id) {
-    auto& table = Audio_State().queues;
-    const int64_t slot = static_cast<int64_t>(id) - AUDIO_QUEUE_BASE;
-    return slot >= 0 && slot < static_cast<int64_t>(table.size()) ? table[static_cast<size_t>(slot)].get() : nullptr;
+    return Audio_TableSlot(Audio_State().queues, static_cast<int64_t>(id) - AUDIO_QUEUE_BASE);
 }
 
 // The queue's voice while it still plays the queue (a voice taken by another sound is not).
@@ -72,10 +70,12 @@ int32_t Audio_CreatePlayQueue(int32_t dataType, int32_t sampleRate, int32_t chan
         return -1;
     }
     auto& table = Audio_State().queues;
-    size_t slot = 0;
-    while (slot < table.size() && table[slot]) ++slot;
-    if (static_cast<int64_t>(slot) > AUDIO_QUEUE_LAST - AUDIO_QUEUE_BASE) return -1;
-    if (slot == table.size()) table.emplace_back();
+    const size_t slot = Audio_TakeSlot(table, 1);
+    // Queue ids end at 299999.
+    if (static_cast<int64_t>(slot) > AUDIO_QUEUE_LAST - AUDIO_QUEUE_BASE) {
+        table.resize(slot);
+        return -1;
+    }
     table[slot] = std::make_unique<CAudioSound>();
     CAudioSound& queue = *table[slot];
     queue.alBuffer = AUDIO_NO_BUFFER;

@@ -6,7 +6,6 @@
 #include <AL/al.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -14,15 +13,6 @@ namespace {
 constexpr float kAudibleGain = 0.01f;
 constexpr int32_t kMixLimit = 32767;
 constexpr size_t kSamplesPerBlock = OGG_HALF_SIZE / 2;
-
-void UnqueueAll(ALuint source) {
-    ALint queued = 0;
-    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
-    while (queued-- > 0) {
-        ALuint buffer;
-        alSourceUnqueueBuffers(source, 1, &buffer);
-    }
-}
 
 const char* NameOf(const CAudioSound* sound) {
     return sound != nullptr ? sound->fileName.c_str() : "NULL";
@@ -198,8 +188,7 @@ void OggSyncThread::CloseAll() {
 
 void OggSyncThread::StopSource() {
     if (!sourceMade_) return;
-    alSourceStop(source_);
-    UnqueueAll(source_);
+    Ogg_UnqueueAll(source_);
 }
 
 bool OggSyncThread::Open(int32_t count) {
@@ -396,15 +385,5 @@ bool OggSyncThread::RunPeriod(bool* again) {
 
 void OggSyncThread::Procedure(AudioThread& thread) {
     auto* self = static_cast<OggSyncThread*>(thread.UserData());
-    for (;;) {
-        const auto begin = std::chrono::steady_clock::now();
-        bool again = false;
-        if (!self->RunPeriod(&again)) return;
-        if (again) continue;
-        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
-        const auto wait = std::chrono::milliseconds(16) - spent;
-        if (wait.count() <= 0) continue;
-        std::unique_lock<std::mutex> lock(self->lock_);
-        self->wake_.wait_for(lock, wait, [self] { return self->quit_; });
-    }
+    self->RunPeriodically([self](bool* again) { return self->RunPeriod(again); }, self->quit_);
 }

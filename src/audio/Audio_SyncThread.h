@@ -122,6 +122,5 @@ private:
     uint32_t source_ = 0;
     bool sourceMade_ = false;
     BlockObserver observer_;
-    std::condition_variable wake_;
     AudioThread thread_;
 };
