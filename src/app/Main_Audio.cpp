@@ -3,6 +3,7 @@
 #include "app/Main_CommandLine.h"
 #include "app/Main_Paths.h"
 #include "audio/Audio_Main.h"
+#include "audio/Audio_Record.h"
 #include "audio/Sound_Hardware.h"
 #include "audio/Sound_Legacy.h"
 #include "gamefile/Game_Load.h"
@@ -16,9 +17,11 @@ void StopEveryVoice() {
     Audio_StopAll(true);
 }
 
-// Finishing the run quits the sound back end (input and the profiler dump join when they exist).
+// Finishing the run quits the sound back end and closes any capture device a recorder still
+// holds (input and the profiler dump join when they exist).
 void Main_RunFinish() {
     Sound_Quit();
+    Audio_FreeRecorders();
 }
 
 } // namespace
