@@ -8,7 +8,7 @@
 #include "audio/Sound_Legacy.h"
 #include "gamefile/Game_Load.h"
 #include "gamefile/Game_Prepare.h"
-#include "platform/Platform_SaveArea.h"
+#include "platform/File_SaveArea.h"
 #include "world/Run_Main.h"
 
 namespace {
@@ -17,32 +17,29 @@ void StopEveryVoice() {
     Audio_StopAll(true);
 }
 
-// Finishing the run quits the sound back end and closes any capture device a recorder still
-// holds (input and the profiler dump join when they exist).
-void Main_RunFinish() {
-    Sound_Quit();
-    Audio_FreeRecorders();
-}
-
 } // namespace
 
 bool Main_SoundPrepare() {
     const GameData& game = Game_Data();
     Audio_SetNoAudio(Main_Settings().noAudio);
     Audio_SetNewAudio(game.options.Has(OPTION_NEW_AUDIO));
-    if (SaveArea_GameFolder().empty() && !game.file_name.empty())
-        SaveArea_SetFolders(SaveArea_Folder().c_str(), Main_GetGameDirectory(game.file_name).c_str());
+    if (LoadSave_GameFolder().empty() && !game.file_name.empty())
+        LoadSave_SetFolders(LoadSave_SavePrefix().c_str(), Main_GetGameDirectory(game.file_name).c_str(),
+                            LoadSave_WorkingDirectory().c_str());
     Sound_CreateBackend();
     return Sound_PreloadAll();
 }
 
-void Main_InstallAudioServices(RunnerServices& services) {
+// Finishing the run quits the sound back end and closes any capture device a recorder still
+// holds.
+void Main_AudioFinishRun() {
+    Sound_Quit();
+    Audio_FreeRecorders();
+}
+
+void Main_InstallAudioHooks() {
     g_SoundPrepare = Main_SoundPrepare;
     g_AudioGroupsPrepareDefault = Audio_PrepareAll;
-    services.init[static_cast<int>(MainInitStep::SoundHook)] = Sound_InitHook;
-    services.shutdown[static_cast<int>(MainShutdownStep::LegacySounds)] = Sound_FreeAll;
-    services.Run_Finish = Main_RunFinish;
-
     RunServices run = Run_Services();
     run.soundTick = Sound_Tick;
     run.soundStopAll = StopEveryVoice;

@@ -5,7 +5,11 @@
 
 #include "app/Main_Services.h"
 
-void Main_InstallAudioServices(RunnerServices& services);
+// The sound prepare step, the default audio group's preparation and the frame's sound tick and
+// stop of every voice, installed once for the process.
+void Main_InstallAudioHooks();
+// The run's end: quits the sound back end.
+void Main_AudioFinishRun();
 
 // The "Sound_Prepare()" step: the switches from the command line and the game's options, the
 // game folder (where audio-group files and streamed music lie) when the file layer has none,

@@ -1,13 +1,13 @@
-// The built-in families the runner registers while the game file's header is read (the
-// InitVTLFunctions step of the first chunk pass), in their fixed order, and the release-mode
-// switch of the built-ins that have a checked and an unchecked form.
+// The start-up's side of the built-in families: registering them while the first chunk pass
+// reads the game file's header, and the release-mode switch of the built-ins that have a
+// checked and an unchecked form.
 #pragma once
 
 struct GameData;
 
-// Registers every family the runner has, in order; a name already taken is reported and
-// nothing is registered (the table is emptied at the end of each pass).
-void Main_InitVTLFunctions(GameData& data);
+// Registers every family in its order for the header just read (version-2 mode, format level);
+// false when a registration failed (the first pass then fails the load).
+bool Main_InitVTLFunctions(GameData& data);
 // Checked mode keeps the guarded grid accessors, release mode takes the unchecked ones.
 void Main_ApplyReleaseModeToBuiltins(bool checked);
 // Installs both for the running program, and the asynchronous result maps on the map table.

@@ -1,7 +1,23 @@
-// The start-up's window and graphics steps, on the window and device layers.
+// The start-up's window and graphics steps, on the window and device layers: the main window
+// takes the game header's size and info flags; a headless run (or one without a display) gets no
+// window and draws on the recording device.
 #pragma once
 
-#include "app/Main_Services.h"
+#include <cstdint>
 
-// Puts the real main window, device, frame and pump entries into the services table.
-void Main_InstallGraphicsServices(RunnerServices& services);
+bool Graphics_InitBuiltInImages();
+bool Graphics_CreateMainWindow();
+// The device and the resource textures.
+bool Graphics_Init();
+void Graphics_BeginFrame();
+void Graphics_EndFrame(bool present);
+void Graphics_Clear(uint32_t colour);
+void Graphics_BackBufferSize(int* width, int* height);
+void Graphics_FreeTextures();
+// Run_EndGame, then the text state and draw colour back to their start.
+void Graphics_EndGame();
+bool Graphics_InitCirclePrecision();
+bool Graphics_InitViewPort();
+void Graphics_FinishDevice();
+// The frame loop's begin and end hooks and its message pump.
+void Main_InstallGraphicsRunHooks();

@@ -28,11 +28,7 @@ void Main_DrawEventsAndParticles() {
     merge.DrawRest();
 }
 
-void Main_InstallParticleServices(RunnerServices& services) {
-    services.init[static_cast<int>(MainInitStep::Particles)] = Particle_Init;
-    services.shutdown[static_cast<int>(MainShutdownStep::Particles)] = Particle_FreeAll;
-    services.Particle_CreateTextures = ParticleShapes_CreateTextures;
-
+void Main_InstallParticleHooks() {
     StepHooks hooks = Step_Hooks();
     hooks.particles = ParticleSystem_UpdateAll;
     hooks.drawRoom = Main_DrawEventsAndParticles;

@@ -6,7 +6,8 @@
 
 #include "app/Main_Services.h"
 
-void Main_InstallParticleServices(RunnerServices& services);
+// The frame's particle stage, the drawing stage and the room start and end calls.
+void Main_InstallParticleHooks();
 
 // The drawing stage until the room drawing pass exists: the Draw events of the room's live
 // instances, greatest depth first, each preceded by the particle systems deeper than it, then

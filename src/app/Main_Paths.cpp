@@ -3,6 +3,7 @@
 #include "core/Console_Output.h"
 #include "app/Main_Services.h"
 #include "app/Main_Startup.h"
+#include "platform/File_SaveArea.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,18 +33,7 @@ std::string Main_AbsolutePath(const std::string& path) {
 }
 
 std::string Main_SaveAreaFor(const char* gameName) {
-    if (gameName == nullptr || gameName[0] == '\0') return std::string();
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    std::string base;
-    if (dataHome != nullptr && dataHome[0] == '/') {
-        base = dataHome;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-        base = std::string(home) + "/.local/share";
-    } else {
-        return std::string();
-    }
-    if (base.back() != '/') base.push_back('/');
-    return base + gameName + "/";
+    return LoadSave_SaveFolderFor(gameName);
 }
 
 std::string Main_GetSavePrefix() {

@@ -12,7 +12,7 @@ std::string Main_GetGameDirectory(const std::string& path);
 // `path` made absolute against the current folder, without requiring it to exist.
 std::string Main_AbsolutePath(const std::string& path);
 // The save area of a game: $XDG_DATA_HOME/<game>/, else $HOME/.local/share/<game>/; "" when
-// the game has no name or neither variable is set.
+// the game's name is no plain folder name or neither variable gives a folder.
 std::string Main_SaveAreaFor(const char* gameName);
 // The running game's save area, computed once per game and logged as "SavePrePend = %s".
 std::string Main_GetSavePrefix();

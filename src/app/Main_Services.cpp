@@ -1,40 +1,57 @@
-// The services the main program calls. The process-wide table holds the game loader's real
-// entries (reading the game file, the two chunk passes, the prepare steps, the teardown of the
-// tables built from the file) and stand-ins for the subsystems that are not part of the runner
-// yet. Each stand-in is small on purpose: it logs "stand-in <name>" on the start-up console and
-// succeeds (the loader's stand-ins too: tables built from them never read a game).
+// What the program runs at start-up, in one place: Main_RunnerServices lists every entry of
+// the services table in the order the start-up reaches it, each either the real entry of its
+// subsystem or a stand-in (STAND_IN), which logs "stand-in <name>" on the start-up console and
+// succeeds, where the owning subsystem is not part of the runner yet. Main_InstallProcessWiring
+// lists what is installed once for the whole process.
 #include "app/Main_Services.h"
 
-#include "core/Console_Output.h"
-#include "core/Function_Table.h"
-#include "core/Memory_Manager.h"
-#include "core/Support_Crc32.h"
-#include "core/Support_Timer.h"
-#include "gamefile/Chunk_Walker.h"
-#include "world/Event_Lists.h"
-#include "gamefile/Game_Load.h"
-#include "gamefile/Game_Prepare.h"
-#include "gamefile/Game_Resolve.h"
-#include "particles/Particle_Shapes.h"
 #include "app/Main_Audio.h"
 #include "app/Main_CommandLine.h"
 #include "app/Main_Functions.h"
 #include "app/Main_Graphics.h"
+#include "app/Main_Input.h"
 #include "app/Main_Particles.h"
+#include "app/Main_Platform.h"
 #include "app/Main_Startup.h"
+#include "builtins/Builtin_Dates.h"
+#include "builtins/Builtin_Families.h"
+#include "core/Console_Output.h"
+#include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
+#include "core/Memory_Manager.h"
+#include "core/Support_Crc32.h"
+#include "core/Support_Timer.h"
+#include "core/Variable_BuiltIn.h"
+#include "gamefile/Chunk_Walker.h"
+#include "audio/Sound_Hardware.h"
+#include "audio/Sound_Legacy.h"
+#include "gamefile/Game_Load.h"
+#include "gamefile/Game_Prepare.h"
+#include "gamefile/Game_Resolve.h"
+#include "gfx/GR_Text.h"
+#include "resources/Background_Main.h"
+#include "resources/Font_Main.h"
+#include "particles/Particle_Effects.h"
+#include "particles/Particle_Shapes.h"
+#include "particles/Particle_System.h"
+#include "platform/Dialog_Error.h"
+#include "platform/File_TempDirectory.h"
+#include "platform/File_Builtins.h"
+#include "platform/HighScore_Table.h"
+#include "platform/Thread_Main.h"
+#include "gfx/Window_Main.h"
+#include "world/Event_Lists.h"
+#include "world/Frame_Diagnostics.h"
+#include "world/Instance_Class.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Run_Main.h"
-#include "world/Instance_Class.h"
-#include "world/Variable_Instance_BuiltIn.h"
-#include "core/Variable_BuiltIn.h"
 #include "world/Timeline_Table.h"
+#include "world/Variable_Global_BuiltIn.h"
+#include "world/Variable_Instance_BuiltIn.h"
 
-#include <cstdio>
-#include <cstring>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -82,172 +99,88 @@ const char* const kShutdownStepNames[MAIN_SHUTDOWN_STEP_COUNT] = {
     "Window_Destroy",
 };
 
+// ---- stand-ins -----------------------------------------------------------------------------
+
 int s_standInRunning = 0;
 
 void StandInLog(const char* name) {
     g_StartupConsole->Output("stand-in %s\n", name);
 }
 
-// Every stand-in without a result is one of these, instantiated per name.
+// A stand-in for a step of a table of names (the init and shutdown steps).
 template <const char* const* Names, int Index>
-void StandInStep() {
+bool StandInCheck() {
+    StandInLog(Names[Index]);
+    return true;
+}
+template <const char* const* Names, int Index>
+void StandInHook() {
     StandInLog(Names[Index]);
 }
 
-template <const char* const* Names, int... Index>
-void FillSteps(MainHook* table, std::integer_sequence<int, Index...>) {
-    ((table[Index] = &StandInStep<Names, Index>), ...);
+// A stand-in for a named entry; `Text` is the entry's name.
+template <const char* Text>
+void StandInNamedHook() {
+    StandInLog(Text);
 }
-
-void StandIn_Clock() {
-    Timing_Init();
-}
-
-void StandIn_Crc32Table() {
-    CRC32_InitTable();
-}
-
-// The main thread keeps the memory manager's context labels.
-void MemoryManager_InitMainThread() {
-    MemoryManager::SetThreadSlot(true);
-}
-
-#define MAIN_STAND_IN(name)                                                                                  \
-    void StandIn_##name() {                                                                                  \
-        StandInLog(#name);                                                                                   \
-    }
-MAIN_STAND_IN(Code_Load)
-MAIN_STAND_IN(IO_Init)
-MAIN_STAND_IN(Main_PumpMessages)
-MAIN_STAND_IN(GR_BeginFrame)
-MAIN_STAND_IN(Particle_CreateTextures)
-MAIN_STAND_IN(Debug_InitRemoteInterface)
-MAIN_STAND_IN(VM_Init)
-MAIN_STAND_IN(CreateScoreForm)
-MAIN_STAND_IN(CreateLoadForm)
-MAIN_STAND_IN(CreateErrorForm)
-MAIN_STAND_IN(Window_Focus)
-MAIN_STAND_IN(Run_EndGame)
-MAIN_STAND_IN(Run_Finish)
-MAIN_STAND_IN(Main_SendQuit)
-MAIN_STAND_IN(Run_FinalCleanup)
-MAIN_STAND_IN(Error_ClearLatch)
-MAIN_STAND_IN(Splash_Free)
-MAIN_STAND_IN(Physics_InstallFailureHook)
-#undef MAIN_STAND_IN
-
-bool StandIn_Succeeds() {
+template <const char* Text>
+bool StandInNamedCheck() {
+    StandInLog(Text);
     return true;
 }
 
-// The game loader's stand-ins, for tables that run the program without reading a game.
-bool StandIn_RunnerLoadGame() {
-    StandInLog("RunnerLoadGame");
-    return true;
-}
-bool StandIn_LoadGameData() {
-    StandInLog("LoadGameData");
-    return true;
-}
-bool StandIn_PrepareGame_Steps() {
-    StandInLog("PrepareGame_Steps");
-    return true;
-}
-const char* StandIn_GameName() {
-    return "";
+#define STAND_IN_NAME(name) constexpr char kStandIn_##name[] = #name;
+STAND_IN_NAME(RunnerLoadGame)
+STAND_IN_NAME(Code_Load)
+STAND_IN_NAME(Window_Create)
+STAND_IN_NAME(Main_InitGraphics)
+STAND_IN_NAME(IO_Init)
+STAND_IN_NAME(Main_PumpMessages)
+STAND_IN_NAME(GR_BeginFrame)
+STAND_IN_NAME(Particle_CreateTextures)
+STAND_IN_NAME(Debug_InitRemoteInterface)
+STAND_IN_NAME(VM_Init)
+STAND_IN_NAME(CreateScoreForm)
+STAND_IN_NAME(CreateLoadForm)
+STAND_IN_NAME(CreateErrorForm)
+STAND_IN_NAME(LoadGameData)
+STAND_IN_NAME(PrepareGame_Steps)
+STAND_IN_NAME(Window_Focus)
+STAND_IN_NAME(Run_EndGame)
+STAND_IN_NAME(Run_Finish)
+STAND_IN_NAME(Main_SendQuit)
+STAND_IN_NAME(Run_FinalCleanup)
+STAND_IN_NAME(Error_ClearLatch)
+STAND_IN_NAME(Splash_Free)
+STAND_IN_NAME(Physics_InstallFailureHook)
+#undef STAND_IN_NAME
+
+// A stand-in entry: STAND_IN(hook) for a plain step, STAND_IN_CHECK(check) for one that answers.
+#define STAND_IN(name) (&StandInNamedHook<kStandIn_##name>)
+#define STAND_IN_CHECK(name) (&StandInNamedCheck<kStandIn_##name>)
+#define STAND_IN_INIT(step) (&StandInCheck<kInitStepNames, static_cast<int>(MainInitStep::step)>)
+
+template <int... Index>
+void FillShutdownStandIns(MainHook* table, std::integer_sequence<int, Index...>) {
+    ((table[Index] = &StandInHook<kShutdownStepNames, Index>), ...);
 }
 
-// The game loader's entries over the process-wide game data.
-bool Game_RunnerLoadGame() {
-    const MainSettings& settings = Main_Settings();
-    GameData& data = Game_Data();
-    GameData_Free(data);
-    GameLoadSettings load;
-    load.game_file_name = settings.gameFile;
-    load.headless = settings.headless;
-    load.in_a_window = settings.inAWindow;
-    if (!RunnerLoadGame(data, load)) return false;
-    Main_RememberFirstGame(data.file_name.c_str());
-    return true;
-}
-
-// A file that is not a game file is reported here and fails the second pass.
-void Game_CodeLoad() {
-    GameData& data = Game_Data();
-    Code_Load(data, data.image, data.size);
-}
-
-// A game file with embedded images may replace the particle shapes with its own.
-bool Game_LoadGameData() {
-    GameData& data = Game_Data();
-    if (!LoadGameData(data)) return false;
-    if (data.FindKept("EMBI") != nullptr) ParticleShapes_Load();
-    return true;
-}
-
-const char* Game_HeaderName() {
-    const GameData& data = Game_Data();
-    return data.has_header && data.header.game_name != nullptr ? data.header.game_name : "";
-}
-
-// Teardown of the tables built from the game file.
-void Game_FreeRooms() {
-    Room_FreeAll();
-}
-void Game_FreeEventLists() {
-    ObjectLists_Free();
-}
-void Game_FreeObjects() {
-    Object_Free();
-}
-void Game_FreeTimelines() {
-    TimeLine_Free();
-}
-void Game_FreeData() {
-    GameData_Free(Game_Data());
-}
-
-// The built-in variables: the instance directories and the instance variables' registrars
-// must be in place before the table is built.
-void Game_InitBuiltInVariables() {
-    Instance_InstallDirectories();
-    BuiltinVars_InstallRegistrars();
-    Variable_BuiltIn_Init();
-}
-
-// The run takes the program's settings and what it reads of the loaded game when the game
-// starts.
-void Game_RunStart() {
-    const MainSettings& settings = Main_Settings();
-    Run_SetHeadless(settings.headless);
-    Run_SetManualVSync(settings.manualVsync);
-    Run_SetProfileDump(settings.profileDumpFile.c_str(), settings.profileDumpFrames);
-    Run_SetGameInfo(Main_RunGameInfo(Game_Data()));
-    Run_Start();
-}
-void Game_RunFrame() {
-    Run_Frame();
-}
-
+// Without a game world a started game ends after one frame.
 void StandIn_Run_Start() {
     StandInLog("Run_Start");
     s_standInRunning = 1;
 }
-
 int StandIn_Run_GetRunning() {
     return s_standInRunning;
 }
-
 void StandIn_Run_Frame() {
     StandInLog("Run_Frame");
     s_standInRunning = 0;
 }
-
 void StandIn_GetBackBufferSize(int* width, int* height) {
     if (width) *width = 1024;
     if (height) *height = 768;
 }
-
 bool s_standInInterpolation = false;
 bool StandIn_GetInterpolation() {
     return s_standInInterpolation;
@@ -269,11 +202,114 @@ bool StandIn_SplashLoad(const char*, int*, int*) {
 void StandIn_SplashDraw(const MainSplashQuad&) {
     StandInLog("Splash_Draw");
 }
-void StandIn_Sleep(int64_t microseconds) {
-    Timing_Sleep(microseconds);
-}
 void StandIn_ApplyReleaseMode(bool) {
     StandInLog("Main_ApplyReleaseMode");
+}
+const char* StandIn_GameName() {
+    return "";
+}
+
+// ---- real entries --------------------------------------------------------------------------
+
+bool Clock_Init() {
+    Timing_Init();
+    return true;
+}
+
+bool Crc32_Init() {
+    CRC32_InitTable();
+    return true;
+}
+
+// The main thread keeps the memory manager's context labels.
+void MemoryManager_InitMainThread() {
+    MemoryManager::SetThreadSlot(true);
+}
+
+// The built-in variables: the instance directories and the instance variables' registrars
+// must be in place before the table is built.
+// Start-up steps of subsystems that cannot fail.
+template <void (*Step)()>
+bool Succeeding() {
+    Step();
+    return true;
+}
+
+bool BuiltInVariables_Init() {
+    Instance_InstallDirectories();
+    BuiltinVars_InstallRegistrars();
+    Variable_BuiltIn_Init();
+    return true;
+}
+
+// The game loader's entries over the process-wide game data.
+bool Game_RunnerLoadGame() {
+    const MainSettings& settings = Main_Settings();
+    GameData& data = Game_Data();
+    GameData_Free(data);
+    GameLoadSettings load;
+    load.game_file_name = settings.gameFile;
+    load.headless = settings.headless;
+    load.in_a_window = settings.inAWindow;
+    Main_ClearOptionsIni();
+    if (!RunnerLoadGame(data, load)) return false;
+    Main_RememberFirstGame(data.file_name.c_str());
+    Main_ReadVirtualButtons();
+    return true;
+}
+
+// The first pass: a file that is not a game file, a damaged chunk or a failed built-in
+// registration ends the start-up (the message names the chunk).
+bool Game_CodeLoad() {
+    GameData& data = Game_Data();
+    if (!Code_Load(data, data.image, data.size)) return false;
+    // The header names the game: its save area and high scores can be set up now.
+    Main_StartFiles(data.file_name);
+    return true;
+}
+
+// A game file with embedded images may replace the particle shapes with its own.
+bool Game_LoadGameData() {
+    GameData& data = Game_Data();
+    if (!LoadGameData(data)) return false;
+    if (data.FindKept("EMBI") != nullptr) ParticleShapes_Load();
+    return true;
+}
+
+const char* Game_HeaderName() {
+    const GameData& data = Game_Data();
+    return data.has_header && data.header.game_name != nullptr ? data.header.game_name : "";
+}
+
+// The run takes the program's settings and what it reads of the loaded game when it starts.
+void Game_RunStart() {
+    const MainSettings& settings = Main_Settings();
+    Run_SetHeadless(settings.headless);
+    Run_SetManualVSync(settings.manualVsync);
+    Run_SetProfileDump(settings.profileDumpFile.c_str(), settings.profileDumpFrames);
+    Frame_SetDebugDisplay(settings.debugDisplay);
+    Run_SetGameInfo(Main_RunGameInfo(Game_Data()));
+    Run_Start();
+}
+void Game_RunFrame() {
+    Run_Frame();
+}
+
+// Teardown of the tables built from the game file.
+void Game_FreeRooms() {
+    Room_FreeAll();
+}
+void Game_FreeEventLists() {
+    ObjectLists_Free();
+}
+void Game_FreeObjects() {
+    Object_Free();
+}
+void Game_FreeTimelines() {
+    TimeLine_Free();
+}
+void Game_FreeData() {
+    GameData_Free(Game_Data());
 }
 
 } // namespace
@@ -292,84 +328,153 @@ void StandIn_SetRunning(int running) {
     s_standInRunning = running;
 }
 
-RunnerServices Main_StandInServices() {
-    RunnerServices services{};
-    services.recordCall = nullptr;
-    FillSteps<kInitStepNames>(services.init, std::make_integer_sequence<int, MAIN_INIT_STEP_COUNT>{});
-    FillSteps<kShutdownStepNames>(services.shutdown,
-                                  std::make_integer_sequence<int, MAIN_SHUTDOWN_STEP_COUNT>{});
-    services.init[static_cast<int>(MainInitStep::Clock)] = StandIn_Clock;
-    services.init[static_cast<int>(MainInitStep::Crc32Table)] = StandIn_Crc32Table;
+namespace {
 
-    services.MemoryManager_InitThread = MemoryManager_InitMainThread;
-    services.RunnerLoadGame = StandIn_RunnerLoadGame;
-    services.Code_Load = StandIn_Code_Load;
-    services.Window_Create = StandIn_Succeeds;
-    services.Main_InitGraphics = StandIn_Succeeds;
-    services.IO_Init = StandIn_IO_Init;
-    services.Main_PumpMessages = StandIn_Main_PumpMessages;
-    services.GR_BeginFrame = StandIn_GR_BeginFrame;
-    services.Particle_CreateTextures = StandIn_Particle_CreateTextures;
-    services.Debug_InitRemoteInterface = StandIn_Debug_InitRemoteInterface;
-    services.VM_Init = StandIn_VM_Init;
-    services.CreateScoreForm = StandIn_CreateScoreForm;
-    services.CreateLoadForm = StandIn_CreateLoadForm;
-    services.CreateErrorForm = StandIn_CreateErrorForm;
-
-    services.LoadGameData = StandIn_LoadGameData;
-    services.PrepareGame_Steps = StandIn_PrepareGame_Steps;
-    services.Run_Start = StandIn_Run_Start;
-
-    services.Window_Focus = StandIn_Window_Focus;
-    services.Run_GetRunning = StandIn_Run_GetRunning;
-    services.Run_Frame = StandIn_Run_Frame;
-    services.Run_EndGame = StandIn_Run_EndGame;
-    services.Run_Finish = StandIn_Run_Finish;
-    services.Main_SendQuit = StandIn_Main_SendQuit;
-    services.Run_FinalCleanup = StandIn_Run_FinalCleanup;
-    services.Error_ClearLatch = StandIn_Error_ClearLatch;
-
-    services.GR_GetBackBufferSize = StandIn_GetBackBufferSize;
-    services.GR_GetInterpolation = StandIn_GetInterpolation;
-    services.GR_SetInterpolation = StandIn_SetInterpolation;
-    services.GR_Clear = StandIn_Clear;
-    services.GR_EndFrame = StandIn_EndFrame;
-    services.Splash_Load = StandIn_SplashLoad;
-    services.Splash_Draw = StandIn_SplashDraw;
-    services.Splash_Free = StandIn_Splash_Free;
-    services.Sleep = StandIn_Sleep;
-
-    services.Main_InstallHeadlessHooks = Main_InstallHeadlessHooks;
-    services.Physics_InstallFailureHook = StandIn_Physics_InstallFailureHook;
-    services.Main_ApplyReleaseMode = StandIn_ApplyReleaseMode;
-    services.Header_GetGameName = StandIn_GameName;
-    return services;
+// Finishing the run ends input and quits the sound back end (the profiler dump joins when it
+// exists).
+void FinishRun() {
+    Main_InputFinishRun();
+    Main_AudioFinishRun();
 }
 
-void Main_InstallGameServices(RunnerServices& services) {
+// The table, entry by entry in the order the program reaches them. With `subsystems` every
+// step whose subsystem exists takes its real entry; without, every step is a stand-in (the
+// tests' table). Steps written STAND_IN here are stand-ins in both.
+RunnerServices BuildServices(bool subsystems) {
+    auto pick = [subsystems](auto real, auto standIn) { return subsystems ? real : standIn; };
+    RunnerServices s{};
+    s.recordCall = nullptr;
+
+    // Main_InitSubsystems, in order.
+    MainCheck* init = s.init;
+    init[static_cast<int>(MainInitStep::BuiltInImages)] =
+        pick(Graphics_InitBuiltInImages, STAND_IN_INIT(BuiltInImages));
+    init[static_cast<int>(MainInitStep::Clock)] = Clock_Init;
+    init[static_cast<int>(MainInitStep::Crc32Table)] = Crc32_Init;
+    init[static_cast<int>(MainInitStep::PlatformServices)] = STAND_IN_INIT(PlatformServices);
+    init[static_cast<int>(MainInitStep::TempDirectory)] = pick(Succeeding<TempDirectory_Init>, STAND_IN_INIT(TempDirectory));
+    init[static_cast<int>(MainInitStep::CirclePrecision)] =
+        pick(Graphics_InitCirclePrecision, STAND_IN_INIT(CirclePrecision));
+    init[static_cast<int>(MainInitStep::Constants)] = STAND_IN_INIT(Constants);
+    init[static_cast<int>(MainInitStep::ViewPort)] = pick(Graphics_InitViewPort, STAND_IN_INIT(ViewPort));
+    init[static_cast<int>(MainInitStep::Particles)] = pick(Succeeding<Particle_Init>, STAND_IN_INIT(Particles));
+    init[static_cast<int>(MainInitStep::Captions)] = STAND_IN_INIT(Captions);
+    init[static_cast<int>(MainInitStep::SoundHook)] = pick(Succeeding<Sound_InitHook>, STAND_IN_INIT(SoundHook));
+    init[static_cast<int>(MainInitStep::BuiltInVariables)] =
+        pick(BuiltInVariables_Init, STAND_IN_INIT(BuiltInVariables));
+    init[static_cast<int>(MainInitStep::PathTable)] = STAND_IN_INIT(PathTable);
+    init[static_cast<int>(MainInitStep::HighScores)] = pick(Succeeding<HighScore_Init>, STAND_IN_INIT(HighScores));
+    init[static_cast<int>(MainInitStep::StepChangeLists)] = STAND_IN_INIT(StepChangeLists);
+    init[static_cast<int>(MainInitStep::CameraFunctions)] =
+        pick(Camera_InitFunctions, STAND_IN_INIT(CameraFunctions));
+    init[static_cast<int>(MainInitStep::PumpMessages)] = STAND_IN_INIT(PumpMessages);
+
+    // Main_StartUp, in order (the first chunk pass registers the built-in families).
+    s.MemoryManager_InitThread = MemoryManager_InitMainThread;
+    s.RunnerLoadGame = pick(Game_RunnerLoadGame, STAND_IN_CHECK(RunnerLoadGame));
+    s.Code_Load = pick(Game_CodeLoad, STAND_IN_CHECK(Code_Load));
+    s.Window_Create = pick(Graphics_CreateMainWindow, STAND_IN_CHECK(Window_Create));
+    s.Main_InitGraphics = pick(Graphics_Init, STAND_IN_CHECK(Main_InitGraphics));
+    s.IO_Init = pick(Main_InputInit, STAND_IN(IO_Init));
+    s.Main_PumpMessages = pick(Window_PumpEvents, STAND_IN(Main_PumpMessages));
+    s.GR_BeginFrame = pick(Graphics_BeginFrame, STAND_IN(GR_BeginFrame));
+    s.Particle_CreateTextures = pick(ParticleShapes_CreateTextures, STAND_IN(Particle_CreateTextures));
+    s.Debug_InitRemoteInterface = STAND_IN(Debug_InitRemoteInterface);
+    s.VM_Init = STAND_IN(VM_Init);
+    s.CreateScoreForm = STAND_IN(CreateScoreForm);
+    s.CreateLoadForm = STAND_IN(CreateLoadForm);
+    s.CreateErrorForm = STAND_IN(CreateErrorForm);
+
+    // PrepareGame.
+    s.LoadGameData = pick(Game_LoadGameData, STAND_IN_CHECK(LoadGameData));
+    s.PrepareGame_Steps = pick(PrepareGame_Steps, STAND_IN_CHECK(PrepareGame_Steps));
+    s.Run_Start = pick(Game_RunStart, StandIn_Run_Start);
+
+    // The main loop and the end of a pass.
+    s.Window_Focus = STAND_IN(Window_Focus);
+    s.Run_GetRunning = pick(Run_GetRunning, StandIn_Run_GetRunning);
+    s.Run_Frame = pick(Game_RunFrame, StandIn_Run_Frame);
+    s.Run_EndGame = pick(Graphics_EndGame, STAND_IN(Run_EndGame));
+    s.Run_Finish = pick(FinishRun, STAND_IN(Run_Finish));
+    s.Main_SendQuit = STAND_IN(Main_SendQuit);
+    s.Run_FinalCleanup = STAND_IN(Run_FinalCleanup);
+    s.Error_ClearLatch = STAND_IN(Error_ClearLatch);
+
+    // The splash.
+    s.GR_GetBackBufferSize = pick(Graphics_BackBufferSize, StandIn_GetBackBufferSize);
+    s.GR_GetInterpolation = StandIn_GetInterpolation;
+    s.GR_SetInterpolation = StandIn_SetInterpolation;
+    s.GR_Clear = pick(Graphics_Clear, StandIn_Clear);
+    s.GR_EndFrame = pick(Graphics_EndFrame, StandIn_EndFrame);
+    s.Splash_Load = pick(Main_SplashLoad, StandIn_SplashLoad);
+    s.Splash_Draw = pick(Main_SplashDraw, StandIn_SplashDraw);
+    s.Splash_Free = pick(Main_SplashFree, STAND_IN(Splash_Free));
+    s.Sleep = Timing_Sleep;
+
+    // Settings other subsystems act on.
+    s.Main_InstallHeadlessHooks = Main_InstallHeadlessHooks;
+    s.Physics_InstallFailureHook = STAND_IN(Physics_InstallFailureHook);
+    s.Main_ApplyReleaseMode = pick(Main_ApplyReleaseModeToBuiltins, StandIn_ApplyReleaseMode);
+    s.Header_GetGameName = pick(Game_HeaderName, StandIn_GameName);
+
+    // Main_Shutdown, in order.
+    FillShutdownStandIns(s.shutdown, std::make_integer_sequence<int, MAIN_SHUTDOWN_STEP_COUNT>{});
+    if (subsystems) {
+        MainHook* shutdown = s.shutdown;
+        shutdown[static_cast<int>(MainShutdownStep::FunctionTable)] = Function_Free;
+        shutdown[static_cast<int>(MainShutdownStep::Rooms)] = Game_FreeRooms;
+        shutdown[static_cast<int>(MainShutdownStep::CarriedList)] = Run_FreeCarried;
+        shutdown[static_cast<int>(MainShutdownStep::EventListsAndCollisionPairs)] = Game_FreeEventLists;
+        shutdown[static_cast<int>(MainShutdownStep::Objects)] = Game_FreeObjects;
+        shutdown[static_cast<int>(MainShutdownStep::Textures)] = Graphics_FreeTextures;
+        shutdown[static_cast<int>(MainShutdownStep::Timelines)] = Game_FreeTimelines;
+        shutdown[static_cast<int>(MainShutdownStep::GameData)] = Game_FreeData;
+        shutdown[static_cast<int>(MainShutdownStep::GraphicsDevice)] = Graphics_FinishDevice;
+        shutdown[static_cast<int>(MainShutdownStep::MainWindow)] = Window_Destroy;
+        shutdown[static_cast<int>(MainShutdownStep::Particles)] = Particle_FreeAll;
+        shutdown[static_cast<int>(MainShutdownStep::LegacySounds)] = Sound_FreeAll;
+        shutdown[static_cast<int>(MainShutdownStep::Backgrounds)] = Background_Shutdown;
+        shutdown[static_cast<int>(MainShutdownStep::Fonts)] = Font_Shutdown;
+        shutdown[static_cast<int>(MainShutdownStep::TextDrawing)] = Text_Shutdown;
+        shutdown[static_cast<int>(MainShutdownStep::HighScoresSaved)] = HighScore_Save;
+        shutdown[static_cast<int>(MainShutdownStep::TempDirectory)] = TempDirectory_Delete;
+        shutdown[static_cast<int>(MainShutdownStep::BinaryFiles)] = File_CloseAll;
+        // Every other shutdown step is a stand-in.
+    }
+    return s;
+}
+
+} // namespace
+
+RunnerServices Main_RunnerServices() {
+    return BuildServices(true);
+}
+
+RunnerServices Main_StandInServices() {
+    return BuildServices(false);
+}
+
+void Main_InstallProcessWiring() {
+    Thread_InstallOutOfMemoryHandler();
+    // Runtime errors ask the player through a message box (text on stderr without a display);
+    // a "-headless" run replaces the dialog with its own hooks when the settings are applied.
+    ErrorRunHooks hooks = Error_SetRunHooks({});
+    hooks.showDialog = ErrorDialog_ShowReport;
+    Error_SetRunHooks(hooks);
+    Main_InstallRunErrorHooks();
+    // The first chunk pass registers the built-in families; the asynchronous result maps live
+    // on the map table.
+    Main_InstallBuiltins();
     // Object event handlers run their code through the code objects of the loaded game.
     g_EventCodeRunner = GameCode_RunEvent;
-    services.RunnerLoadGame = Game_RunnerLoadGame;
-    services.Code_Load = Game_CodeLoad;
-    services.LoadGameData = Game_LoadGameData;
-    services.PrepareGame_Steps = PrepareGame_Steps;
-    services.Header_GetGameName = Game_HeaderName;
-    services.shutdown[static_cast<int>(MainShutdownStep::Rooms)] = Game_FreeRooms;
-    services.shutdown[static_cast<int>(MainShutdownStep::EventListsAndCollisionPairs)] = Game_FreeEventLists;
-    services.shutdown[static_cast<int>(MainShutdownStep::Objects)] = Game_FreeObjects;
-    services.shutdown[static_cast<int>(MainShutdownStep::Timelines)] = Game_FreeTimelines;
-    services.shutdown[static_cast<int>(MainShutdownStep::GameData)] = Game_FreeData;
-    services.shutdown[static_cast<int>(MainShutdownStep::CarriedList)] = Run_FreeCarried;
-    services.init[static_cast<int>(MainInitStep::BuiltInVariables)] = Game_InitBuiltInVariables;
-    services.Run_Start = Game_RunStart;
-    services.Run_GetRunning = Run_GetRunning;
-    services.Run_Frame = Game_RunFrame;
-    services.Run_EndGame = Run_EndGame;
-    services.shutdown[static_cast<int>(MainShutdownStep::FunctionTable)] = Function_Free;
-    services.Main_ApplyReleaseMode = Main_ApplyReleaseModeToBuiltins;
-    Main_InstallGraphicsServices(services);
-    Main_InstallParticleServices(services);
-    Main_InstallAudioServices(services);
+    Main_InstallGraphicsRunHooks();
+    Main_InstallParticleHooks();
+    Main_InstallInputHooks();
+    Main_InstallAudioHooks();
+    // The current_* variables read the calendar in the date built-ins' time zone.
+    GlobalVariableHooks globals = Variable_Global_Hooks();
+    globals.currentTime = Date_GetCurrentTm;
+    Variable_Global_SetHooks(globals);
 }
 
 RunGameInfo Main_RunGameInfo(const GameData& data) {
@@ -384,10 +489,6 @@ RunGameInfo Main_RunGameInfo(const GameData& data) {
 }
 
 RunnerServices& Main_Services() {
-    static RunnerServices services = [] {
-        RunnerServices table = Main_StandInServices();
-        Main_InstallGameServices(table);
-        return table;
-    }();
+    static RunnerServices services = Main_RunnerServices();
     return services;
 }

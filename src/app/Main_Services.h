@@ -1,9 +1,10 @@
 // What the main program calls of the other subsystems, as one table of hooks. The program
 // only sequences: every subsystem step it starts goes through this table, so the order can be
-// watched (through `recordCall`) and any step made to fail in tests. A table starts filled with
-// small stand-ins that log their name on the start-up console and succeed; each owning subsystem
-// puts its real entry point in place of its stand-in (the game loader's through
-// Main_InstallGameServices, which the process-wide table gets).
+// watched (through `recordCall`) and any step made to fail in tests.
+//
+// Main_Services.cpp lists the process-wide table entry by entry in start-up order: the real
+// entry of each step, or a stand-in (it logs "stand-in <name>" on the start-up console and
+// succeeds) where the owning subsystem is not part of the runner yet.
 #pragma once
 
 #include <cstdint>
@@ -87,13 +88,13 @@ struct RunnerServices {
     // Told the name of every hook just before the program calls it (null: nobody watches).
     void (*recordCall)(const char* name);
 
-    MainHook init[MAIN_INIT_STEP_COUNT];
+    MainCheck init[MAIN_INIT_STEP_COUNT]; // a step that fails ends the start-up
     MainHook shutdown[MAIN_SHUTDOWN_STEP_COUNT];
 
     // Start-up sequence.
     MainHook MemoryManager_InitThread; // the main thread's memory-manager slot
     MainCheck RunnerLoadGame;          // find and read the game file; false when there is none
-    MainHook Code_Load;                // first chunk pass
+    MainCheck Code_Load;               // first chunk pass; false for a damaged game file
     MainCheck Window_Create;           // main window at the header's window size
     MainCheck Main_InitGraphics;       // device and resource textures
     MainHook IO_Init;
@@ -139,15 +140,15 @@ struct RunnerServices {
     const char* (*Header_GetGameName)();         // the game header's name, "" before loading
 };
 
-// The table the program runs with: the stand-ins with the game loader's entries installed.
+// The table the program runs with (Main_RunnerServices, made once).
 RunnerServices& Main_Services();
-// A fresh table of stand-ins, the game loader's included (tests start from one and replace
-// what they watch).
+// Every entry the program runs: the real ones and the stand-ins still in place.
+RunnerServices Main_RunnerServices();
+// A fresh table of stand-ins only (tests start from one and replace what they watch).
 RunnerServices Main_StandInServices();
-// Puts the game loader's real entries into `services`: RunnerLoadGame, Code_Load,
-// LoadGameData, PrepareGame_Steps, the header's game name, and the teardown of the rooms, event
-// lists, objects, timelines and game data.
-void Main_InstallGameServices(RunnerServices& services);
+// The process-wide wiring the program installs once before its first pass: the error dialog
+// and run hooks, the built-in registration, the event code runner and the frame hooks.
+void Main_InstallProcessWiring();
 
 // What the run reads of the loaded game: version-2 mode, debug byte, game speed, start draw
 // colour and whether the cursor shows.

@@ -2,13 +2,11 @@
 
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
-#include "core/Support_Random.h"
+#include "core/Support_RuntimeRandom.h"
 #include "core/Support_Timer.h"
 #include "core/VM_StackTrace.h"
-#include "gfx/Window_Dialog.h"
 #include "world/Event_Names.h"
 #include "app/Main_AtSignFiles.h"
-#include "app/Main_Functions.h"
 #include "app/Main_Paths.h"
 #include "world/Object_Table.h"
 #include "world/Run_Main.h"
@@ -55,8 +53,8 @@ void Log(const char* text) {
     g_StartupConsole->Output("%s", text);
 }
 
-void RunInitStep(const RunnerServices& services, MainInitStep step) {
-    Call(services, services.init[static_cast<int>(step)], Main_InitStepName(step));
+bool RunInitStep(const RunnerServices& services, MainInitStep step) {
+    return Check(services, services.init[static_cast<int>(step)], Main_InitStepName(step));
 }
 
 bool FileExists(const std::string& path) {
@@ -120,14 +118,18 @@ bool Main_InitSubsystems(const RunnerServices& services) {
         if (step == MainInitStep::PlatformServices) {
             std::memset(s_program.pointerEvents, 0, sizeof s_program.pointerEvents);
         }
-        RunInitStep(services, step);
+        if (!RunInitStep(services, step)) {
+            g_ErrorConsole->Output("Start-up step %s failed\n", Main_InitStepName(step));
+            return false;
+        }
     }
     return true;
 }
 
 MainStartResult PrepareGame(const RunnerServices& services) {
-    Record(services, "Random_SetSeed");
-    Random_SetSeed(MAIN_GAME_RANDOM_SEED);
+    // The run-time library's generator; the runner's own generator keeps its seed.
+    Record(services, "RuntimeRandom_Seed");
+    RuntimeRandom_Seed(RUNTIME_RANDOM_GAME_SEED);
     if (!MAIN_CHECK(LoadGameData)) {
         g_DebugConsole->Output("Failed to load the game\n");
         return MainStartResult::GameDataFailed;
@@ -150,7 +152,11 @@ MainStartResult Main_StartUp(const RunnerServices& services, const MainSettings&
     s_program.startTime = static_cast<int64_t>(std::time(nullptr));
 
     Log("Get Resolution\n");
-    MAIN_CALL(Code_Load);
+    // A damaged game file or a failed built-in registration ends the start-up here.
+    if (!MAIN_CHECK(Code_Load)) {
+        g_DebugConsole->Output("Failed to load the game\n");
+        return MainStartResult::LoadFailed;
+    }
     Log("Create Window\n");
     if (!MAIN_CHECK(Window_Create)) {
         g_ErrorConsole->Output("Unable to create the main window\n");
@@ -314,8 +320,8 @@ int Main_Program(const char* commandLine, const RunnerServices& services) {
         Main_ApplySettings(settings, services);
         if (settings.hasGameFile) settings.gameFile = Main_AbsolutePath(settings.gameFile);
 
-        Main_InitSubsystems(services);
-        const MainStartResult result = Main_StartUp(services, settings);
+        const MainStartResult result = Main_InitSubsystems(services) ? Main_StartUp(services, settings)
+                                                                     : MainStartResult::InitFailed;
         MAIN_CALL(Window_Focus);
 
         // The main loop: only a started game sets the running flag.
@@ -355,13 +361,7 @@ int Main_Entry(int argc, const char* const* argv) {
     // Setting the trim threshold alone freezes the mmap threshold at 128 KiB, so every discarded
     // vertex buffer would go through mmap and munmap; large blocks stay on the heap instead.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // the largest value glibc accepts on 64-bit
-    // Runtime errors ask the player through a message box (text on stderr without a display);
-    // a "-headless" run replaces the dialog with its own hooks when the settings are applied.
-    ErrorRunHooks hooks = Error_SetRunHooks({});
-    hooks.showDialog = Window_ShowErrorDialog;
-    Error_SetRunHooks(hooks);
-    Main_InstallRunErrorHooks();
-    Main_InstallBuiltins();
+    Main_InstallProcessWiring();
     Main_MoveAtSignFiles(".");
     const std::string commandLine = Main_JoinArguments(argc, argv);
     return Main_Program(commandLine.c_str(), Main_Services());

@@ -19,9 +19,6 @@ constexpr int RUNNER_VERSION_REVISION = 1;
 constexpr int MAIN_EXIT_SUCCESS = 0;
 constexpr int MAIN_EXIT_FAILURE = 1;
 
-// Seed of the run-time library's generator before every game start.
-constexpr uint32_t MAIN_GAME_RANDOM_SEED = 2101988;
-
 constexpr int MAIN_POINTER_EVENT_WORDS = 640;
 // Capacity of a switch's command line, terminator included.
 constexpr size_t MAIN_SWITCH_COMMAND_LINE_SIZE = 4096;
@@ -29,7 +26,8 @@ constexpr size_t MAIN_SWITCH_COMMAND_LINE_SIZE = 4096;
 // How a pass's start-up ended.
 enum class MainStartResult {
     Started,        // PrepareGame ran Run_Start
-    LoadFailed,     // no game file could be read
+    InitFailed,     // a step of the start-up initialisation failed
+    LoadFailed,     // no game file could be read, or its first pass failed
     WindowFailed,   // the main window could not be created
     GraphicsFailed, // Main_InitGraphics failed
     GameDataFailed, // LoadGameData failed ("Failed to load the game")
@@ -71,6 +69,8 @@ void Main_ApplySettings(const MainSettings& settings, const RunnerServices& serv
 // Console routing of "-debugoutput", "-output" and "-headless".
 void Main_ApplyConsoleSettings(const MainSettings& settings);
 
+// The start-up initialisation's steps in order; false (with the step named on the error
+// console) when one fails.
 bool Main_InitSubsystems(const RunnerServices& services);
 MainStartResult Main_StartUp(const RunnerServices& services, const MainSettings& settings);
 MainStartResult PrepareGame(const RunnerServices& services);

@@ -4,7 +4,7 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "ds/Buffer_Table.h"
-#include "platform/Platform_SaveArea.h"
+#include "platform/File_SaveArea.h"
 
 #include <AL/al.h>
 
@@ -128,11 +128,11 @@ void Audio_FreeAllBufferSounds() {
 // ---- streams -----------------------------------------------------------------------------
 
 int32_t Audio_CreateStream(const char* fileName) {
-    std::string path;
     const char* name = fileName != nullptr ? fileName : "";
-    const bool found = (SaveArea_FileExists(name) && SaveArea_MapName(name, &path)) ||
-                       (SaveArea_GameFileExists(name) && SaveArea_MapGameName(name, &path));
-    if (!found || path.size() > kMostPathBytes) {
+    std::string path;
+    if (LoadSave_SaveFileExists(name)) path = LoadSave_SavePath(name);
+    else if (LoadSave_BundleFileExists(name)) path = LoadSave_BundlePath(name);
+    if (path.empty() || path.size() > kMostPathBytes) {
         g_DebugConsole->Output("audio_create_stream : could not file file '%s'\n", name);
         return -1;
     }

@@ -6,7 +6,7 @@
 #include "ds/DS_Map.h"
 #include "gamefile/Game_Image.h"
 #include "net/Async_Requests.h"
-#include "platform/Platform_SaveArea.h"
+#include "platform/File_SaveArea.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,7 +20,7 @@ std::vector<std::unique_ptr<CAudioGroup>>& Groups() {
     return groups;
 }
 
-AudioGroupFileReader s_reader = SaveArea_ReadGameFile;
+AudioGroupFileReader s_reader = LoadSave_ReadBundleFile;
 
 // A group that the operations by index may act on (group 0 included), or null.
 CAudioGroup* Group(int32_t index) {
@@ -235,7 +235,7 @@ void AudioGroups_WaitForLoader(int32_t index) {
 }
 
 void AudioGroups_SetFileReader(AudioGroupFileReader reader) {
-    s_reader = reader != nullptr ? reader : SaveArea_ReadGameFile;
+    s_reader = reader != nullptr ? reader : LoadSave_ReadBundleFile;
 }
 
 // ---- the group's voices ------------------------------------------------------------------

@@ -2,7 +2,7 @@
 
 #include "audio/Audio_Main.h"
 #include "core/Console_Output.h"
-#include "platform/Platform_SaveArea.h"
+#include "platform/File_SaveArea.h"
 
 #include <AL/al.h>
 
@@ -21,9 +21,10 @@ COggAudio& Audio_Ogg() {
 bool Audio_ResolveStreamPath(CAudioSound* sound, std::string* tried) {
     if (!sound->streamPath.empty()) return true;
     std::string path;
-    if (!SaveArea_MapGameName(sound->fileName.c_str(), &path) || path.size() > kMostPathBytes) path.clear();
+    path = LoadSave_BundlePath(sound->fileName.c_str());
+    if (path.size() > kMostPathBytes) path.clear();
     if (tried != nullptr) *tried = path;
-    if (path.empty() || !SaveArea_GameFileExists(sound->fileName.c_str())) return false;
+    if (path.empty() || !LoadSave_BundleFileExists(sound->fileName.c_str())) return false;
     sound->streamPath = path;
     return true;
 }

@@ -3,7 +3,7 @@
 #include "audio/Audio_CD.h"
 #include "audio/Sound_Hardware.h"
 #include "core/Console_Output.h"
-#include "platform/Platform_SaveArea.h"
+#include "platform/File_SaveArea.h"
 
 #include <cstdio>
 #include <string>
@@ -57,7 +57,7 @@ int32_t MP3_AliasNumber() {
 void MP3_Play(const char* fileName, bool loop) {
     if (fileName == nullptr) return;
     std::string path = fileName;
-    if (path.empty() || (path[0] != '\\' && path[0] != '/')) path = SaveArea_GameFolder() + "/" + path;
+    if (path.empty() || (path[0] != '\\' && path[0] != '/')) path = LoadSave_GameFolder() + path;
     // The open command with its quotes and alias must fit the command buffer.
     if (path.size() > kCommandSize - 64) {
         g_DebugConsole->Output("error opening mp3 file %s - %s\n", fileName, "the file name is too long");

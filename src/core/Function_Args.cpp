@@ -3,10 +3,9 @@
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Value_Convert.h"
+#include "core/Value_NumberText.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 
 namespace {
 ArgumentToNumber s_toNumber = &Function_DefaultToNumber;
@@ -19,8 +18,6 @@ void ReportKind(const RValue& value, int index, const char* expecting) {
 }
 
 double Finite(double number) { return std::isfinite(number) ? number : 0.0; }
-
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The numeric kinds every integer getter takes: the result in `out`, false for other kinds.
 // Strings and objects go through ToNumber; numbers and bools lose NaN and infinities.
@@ -47,17 +44,8 @@ bool ReadInteger(const RValue& value, int64_t* out) {
 } // namespace
 
 double Function_DefaultToNumber(const RValue& value) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    if (RValue_Kind(value) != VALUE_STRING) return nan;
-    const char* text = RValue_GetText(value);
-    if (text == nullptr) return nan;
-    while (IsBlank(*text)) ++text;
-    if (*text == '\0') return 0.0;
-    char* end = nullptr;
-    double number = std::strtod(text, &end);
-    if (end == text) return nan;
-    while (IsBlank(*end)) ++end;
-    return *end == '\0' ? number : nan;
+    if (RValue_Kind(value) != VALUE_STRING) return JS_NaN();
+    return JS_TextToNumber(RValue_GetText(value));
 }
 
 void Function_SetToNumber(ArgumentToNumber convert) {

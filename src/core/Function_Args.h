@@ -32,8 +32,9 @@ float ZOGetFloat(const RValue* args, int index);
 const char* ZOGetString(const RValue* args, int index);
 
 // The script-object library's ToNumber for strings and objects (kinds 1 and 6). The
-// default reads a whole decimal or "0x" hexadecimal text (blanks around it allowed) and
-// gives NaN for anything else and for objects.
+// default reads a string by the numeric text grammar (JS_TextToNumber, Value_NumberText.h:
+// a string without a block is +0) and gives NaN for objects until that library installs
+// its own conversion.
 using ArgumentToNumber = double (*)(const RValue& value);
 void Function_SetToNumber(ArgumentToNumber convert);
 double Function_DefaultToNumber(const RValue& value);

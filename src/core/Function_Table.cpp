@@ -6,7 +6,7 @@
 #include "core/Script_Table.h"
 
 #include <cstring>
-#include <string_view>
+#include <string>
 #include <unordered_map>
 
 const RFunction* g_pCurrentBuiltin = nullptr;
@@ -16,6 +16,14 @@ RFunction* s_records = nullptr;
 int32_t s_count = 0;
 int32_t s_capacity = 0;
 ExtensionFinder s_extensionFinder = nullptr;
+// Name -> index of its first record, so that look-ups at load time and the registration's
+// test for a name already taken cost one hash each.
+std::unordered_map<std::string, int32_t>* s_index = nullptr;
+
+std::unordered_map<std::string, int32_t>& Index() {
+    if (s_index == nullptr) s_index = new std::unordered_map<std::string, int32_t>();
+    return *s_index;
+}
 
 // Length of a name that fits a record (1..63 bytes), else 0.
 size_t FittingLength(const char* name) {
@@ -25,9 +33,9 @@ size_t FittingLength(const char* name) {
 }
 
 int32_t FindBuiltin(const char* name) {
-    for (int32_t i = 0; i < s_count; ++i)
-        if (std::strcmp(s_records[i].name, name) == 0) return i;
-    return FUNCTION_ID_NONE;
+    if (s_index == nullptr) return FUNCTION_ID_NONE;
+    const auto found = s_index->find(name);
+    return found != s_index->end() ? found->second : FUNCTION_ID_NONE;
 }
 } // namespace
 
@@ -53,8 +61,13 @@ bool Function_Add(const char* name, TRoutine function, int argCount, uint8_t fla
     record.argCount = argCount;
     record.flag = flag;
     record.reserved = -1;
+    Index().emplace(record.name, s_count); // a later record of the name is never found by name
     ++s_count;
     return true;
+}
+
+bool Function_IsRegistered(const char* name) {
+    return name != nullptr && FindBuiltin(name) != FUNCTION_ID_NONE;
 }
 
 bool Function_Replace(const char* name, TRoutine function) {
@@ -109,39 +122,25 @@ void Function_Free() {
     s_records = nullptr;
     s_count = 0;
     s_capacity = 0;
+    delete s_index;
+    s_index = nullptr;
     g_pCurrentBuiltin = nullptr;
 }
 
 void Function_SetExtensionFinder(ExtensionFinder finder) { s_extensionFinder = finder; }
 
 bool Function_RegisterFamilies(const FunctionFamily* families, size_t familyCount) {
-    // name -> family that registers it ("" for a record already in the table).
-    std::unordered_map<std::string_view, const char*> seen;
-    for (int32_t i = 0; i < s_count; ++i) seen.emplace(s_records[i].name, "");
-    bool fit = true;
     for (size_t f = 0; f < familyCount; ++f) {
         const FunctionFamily& family = families[f];
-        const char* familyName = family.name != nullptr ? family.name : "";
         for (size_t e = 0; e < family.count; ++e) {
-            const char* name = family.entries[e].name;
-            if (FittingLength(name) == 0) {
-                g_ErrorConsole->Output("Built-in family %s: entry %zu has an unfit name\n", familyName, e);
-                fit = false;
-                continue;
-            }
-            auto [where, added] = seen.emplace(name, familyName);
-            if (!added) {
-                g_ErrorConsole->Output("Built-in %s registered twice (families %s and %s)\n", name,
-                                       where->second[0] != '\0' ? where->second : "(table)", familyName);
-                fit = false;
+            const FunctionFamilyEntry& entry = family.entries[e];
+            if (Function_IsRegistered(entry.name)) continue;
+            if (!Function_Add(entry.name, entry.function, entry.argCount, entry.flag)) {
+                g_ErrorConsole->Output("Built-in family %s: entry %zu could not be registered\n",
+                                       family.name != nullptr ? family.name : "", e);
+                return false;
             }
         }
     }
-    if (!fit) return false;
-    for (size_t f = 0; f < familyCount; ++f)
-        for (size_t e = 0; e < families[f].count; ++e) {
-            const FunctionFamilyEntry& entry = families[f].entries[e];
-            if (!Function_Add(entry.name, entry.function, entry.argCount, entry.flag)) return false;
-        }
     return true;
 }

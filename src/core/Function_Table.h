@@ -7,9 +7,9 @@
 // own "script_execute" and 500000 + n for extension function n. Ids come from outside the
 // table's own code, so every look-up by id checks its range.
 //
-// Families of built-ins register through one {name, function, argCount, flag} table per
-// family and a master list in the fixed family order; the start-up check refuses the whole
-// list when one name occurs twice, so a table order is always a function-id order.
+// Families of built-ins register in a fixed family order (src/builtins), so the table order is
+// the function-id order. A name is found by its first record: a family that names a built-in
+// already registered passes it over.
 #pragma once
 
 #include "core/Value_RValue.h"
@@ -42,6 +42,8 @@ struct RFunction {
 // Appends a record. A name of 64 bytes or more (or a null/empty name) does not fit the
 // record: it is refused with a line on the error console and the answer is false.
 bool Function_Add(const char* name, TRoutine function, int argCount, uint8_t flag);
+// True when a built-in record of that exact name exists (scripts and extensions not counted).
+bool Function_IsRegistered(const char* name);
 // Replaces the function of the first record of that exact name; false when there is none.
 bool Function_Replace(const char* name, TRoutine function);
 // Name to function id: scripts, then extension functions, then (bytecode only)
@@ -77,10 +79,10 @@ struct FunctionFamily {
     size_t count;
 };
 
-// Registers every family of the list, in list order, entries in table order. Before
-// anything is added the whole list is checked (also against the records already in the
-// table): a duplicate or unfit name is reported on the error console and nothing is
-// registered. True when everything was registered.
+// Registers every family of the list, in list order, entries in table order. A name already in
+// the table (registered earlier, or earlier in the list) keeps its first record and the entry is
+// passed over. False, after a line on the error console, at the first entry that Function_Add
+// refuses (an unfit name, or no memory for the table); the entries before it stay registered.
 bool Function_RegisterFamilies(const FunctionFamily* families, size_t familyCount);
 
 // ---- implementation lists ----------------------------------------------------------

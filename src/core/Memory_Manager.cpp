@@ -18,6 +18,7 @@
 #include "core/Memory_Internal.h"
 #include "core/Static_Defaults.h"
 
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,12 @@
 #define POOL_UNPOISON(block, bytes) ((void)(block), (void)(bytes))
 #endif
 
+#if defined(RUNNER_MEMORY_POOLS_OFF)
+constexpr bool kPoolsByDefault = false;
+#else
+constexpr bool kPoolsByDefault = true;
+#endif
+
 namespace memory_internal {
 constinit std::recursive_mutex g_lock; // "MemoryManagerMutex"
 constinit thread_local bool t_threadSlot = false;
@@ -41,6 +48,8 @@ constinit thread_local bool t_threadSlot = false;
 using namespace memory_internal;
 
 namespace {
+
+constinit std::atomic<bool> s_poolsEnabled{kPoolsByDefault};
 
 // Pulls the start-up objects of Static_Defaults.cpp into every program that uses the manager.
 [[gnu::used]] void (*const s_staticDefaultsAnchor)() = &StaticDefaults_Anchor;
@@ -358,7 +367,8 @@ void LargeFree(void* block) {
 
 void* MemoryManager::Alloc(size_t size, const char*, int, bool clear) {
     if (size - 1 >= 0xFFFFFFEFu) return nullptr; // 0 and 0xFFFFFFF0 or more
-    if (size <= kLargestPooled && !g_logActive.load(std::memory_order_relaxed)) {
+    const bool pooled = size <= kLargestPooled && s_poolsEnabled.load(std::memory_order_relaxed);
+    if (pooled && !g_logActive.load(std::memory_order_relaxed)) {
         const int index = ClassIndex(size);
         void* block = CacheAlloc(index);
         if (block != nullptr && clear) std::memset(block, 0, kClassBytes[index]);
@@ -367,7 +377,7 @@ void* MemoryManager::Alloc(size_t size, const char*, int, bool clear) {
     ManagerGuard guard;
     void* block;
     size_t clearBytes = size;
-    if (size <= kLargestPooled) {
+    if (pooled) {
         const int index = ClassIndex(size);
         block = PoolAlloc(index);
         clearBytes = kClassBytes[index];
@@ -397,6 +407,14 @@ void MemoryManager::Free(void* block) {
     } else {
         std::free(block);
     }
+}
+
+bool MemoryManager::PoolsEnabled() {
+    return s_poolsEnabled.load(std::memory_order_relaxed);
+}
+
+void MemoryManager::SetPoolsEnabled(bool on) {
+    s_poolsEnabled.store(on, std::memory_order_relaxed);
 }
 
 void MemoryManager::ReleaseThreadCache() {

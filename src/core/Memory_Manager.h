@@ -10,6 +10,11 @@
 //
 // With "-memlog <file>" every allocation and free is written to a binary log together with
 // the innermost context label of the main thread (see MemoryManager::OpenLog).
+//
+// The sanitizer build (RUNNER_SANITIZE) starts with the pools switched off: every block, small
+// ones included, is then a block of its own from malloc with the large-block header, so that
+// AddressSanitizer sees its exact bounds and LeakSanitizer its leaks. Blocks are freed by what
+// they are (pool page or header), so the switch may change while blocks are alive.
 #pragma once
 
 #include <cstddef>
@@ -72,6 +77,11 @@ public:
 
     // The class size (8..256) of a pooled block, 0 for anything else.
     static size_t PooledClassSize(const void* block);
+
+    // Whether small blocks come from the pools (off by default in the sanitizer build). The
+    // value pool of ZOObjectBase follows the same switch.
+    static bool PoolsEnabled();
+    static void SetPoolsEnabled(bool on);
 
     struct Totals {
         size_t largeBytesInUse;  // bytes of live large blocks (requested sizes)

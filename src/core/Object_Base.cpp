@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 namespace {
 bool s_scriptObjectMode = false;
@@ -280,7 +281,8 @@ int32_t ZOObjectBase_PoolCount() {
 //
 // Pages of VALUE_POOL_PAGE_BYTES from the memory manager, filled with 0x78; a page starts with
 // the link to the previous page, and its cells run from the first 16-byte boundary after the
-// link to the end of the page. Free cells are chained through their first word.
+// link to the end of the page. Free cells are chained through their first word. While the
+// memory manager's pools are off (the sanitizer build) every cell is a block of its own.
 
 namespace {
 struct ValuePool {
@@ -323,6 +325,10 @@ bool AddPage() {
     return true;
 }
 
+// Cells made one by one while the memory manager's pools are off (the sanitizer build), so that
+// a cell this pool did not make is still told apart.
+std::unordered_set<const RValue*>* s_directCells = nullptr;
+
 bool InsidePool(const RValue* cell) {
     for (uint8_t* page = s_valuePool.pages; page != nullptr;) {
         if (cell >= FirstCell(page) && cell < EndCell(page)) return true;
@@ -335,10 +341,18 @@ bool InsidePool(const RValue* cell) {
 } // namespace
 
 RValue* ValuePool_Alloc(uint32_t kind) {
-    if (s_valuePool.freeCells == nullptr && !AddPage()) return nullptr;
-    RValue* cell = s_valuePool.freeCells;
-    s_valuePool.freeCells = NextFree(cell);
-    --s_valuePool.free;
+    RValue* cell;
+    if (!MemoryManager::PoolsEnabled()) {
+        cell = static_cast<RValue*>(MEM_ALLOC(sizeof(RValue)));
+        if (cell == nullptr) return nullptr;
+        if (s_directCells == nullptr) s_directCells = new std::unordered_set<const RValue*>();
+        s_directCells->insert(cell);
+    } else {
+        if (s_valuePool.freeCells == nullptr && !AddPage()) return nullptr;
+        cell = s_valuePool.freeCells;
+        s_valuePool.freeCells = NextFree(cell);
+        --s_valuePool.free;
+    }
     ++s_valuePool.inUse;
     cell->i64 = 0;
     cell->flags = 0;
@@ -347,7 +361,13 @@ RValue* ValuePool_Alloc(uint32_t kind) {
 }
 
 void ValuePool_Free(RValue* cell) {
-    if (cell == nullptr || !InsidePool(cell)) return;
+    if (cell == nullptr) return;
+    if (s_directCells != nullptr && s_directCells->erase(cell) != 0) {
+        MEM_FREE(cell);
+        --s_valuePool.inUse;
+        return;
+    }
+    if (!InsidePool(cell)) return;
     NextFree(cell) = s_valuePool.freeCells;
     s_valuePool.freeCells = cell;
     --s_valuePool.inUse;

@@ -132,7 +132,8 @@ void RValue_MarkReachable(const RValue& value, uint8_t* marks, int32_t length);
 
 // ---- property cells ----------------------------------------------------------------
 
-// A cell from the value pool: kind `kind`, flags 0, payload 0.
+// A cell from the value pool (a block of its own while MemoryManager::PoolsEnabled() is false):
+// kind `kind`, flags 0, payload 0.
 RValue* ValuePool_Alloc(uint32_t kind);
 // Returns a cell to the pool (its value must be released); cells from elsewhere are ignored.
 void ValuePool_Free(RValue* cell);

@@ -36,6 +36,15 @@ void Random_SetSeed(uint32_t seed) { FillState(g_Random, seed); }
 
 uint32_t Random_GetSeed() { return g_Random.seed; }
 
+RandomStateView Random_GetState() {
+    RandomStateView view{};
+    for (int i = 0; i < 16; ++i) view.words[i] = g_Random.state[i];
+    view.index = g_Random.index;
+    view.seed = g_Random.seed;
+    view.mask = g_Random.mask;
+    return view;
+}
+
 void Random_UseOldVersion(bool useOld) { g_Random.mask = useOld ? kRandomMaskOld : kRandomMask; }
 
 uint32_t Random_GetMask() { return g_Random.mask; }

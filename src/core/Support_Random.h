@@ -15,6 +15,15 @@ uint32_t Random_GetSeed();
 // Mask 0xDA442D20 when `useOld`, else 0xDA442D24 (the initial mask).
 void Random_UseOldVersion(bool useOld);
 uint32_t Random_GetMask();
+// The whole generator state (for hashes of the world's state): the 16 words, the index of the
+// next word, the seed and the mask.
+struct RandomStateView {
+    uint32_t words[16];
+    uint32_t index;
+    uint32_t seed;
+    uint32_t mask;
+};
+RandomStateView Random_GetState();
 
 // The next output.
 uint32_t Random_Next();

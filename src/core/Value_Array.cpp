@@ -11,6 +11,7 @@
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 
+#include <algorithm>
 #include <cstring>
 
 ArrayIndexErrorRecord ArrayIndexError = {false, 0, 0, 0, -1};
@@ -18,6 +19,10 @@ ArrayIndexErrorRecord ArrayIndexError = {false, 0, 0, 0, -1};
 void ArrayIndexError_Clear() { ArrayIndexError = {false, 0, 0, 0, -1}; }
 
 namespace {
+
+// Past this many entries a row or the row list grows by what is asked only, not by doubling.
+constexpr size_t ARRAY_GROW_LIMIT = 1u << 20;
+
 void FillIndexError(const RefArray* block, int32_t row, int32_t column) {
     ArrayIndexError.flag = true;
     ArrayIndexError.row = row;
@@ -41,24 +46,41 @@ RValue* ElementInside(RefArray* block, int32_t row, int32_t column) {
 
 // Grows the block so that row/column exist (both must be 0 or more); false when memory
 // ran out. New rows are empty, new elements read as the number 0.
+// The next allocation for an index past `held` entries: at least index + 1, doubling so that an
+// array grown one element at a time costs amortised constant time per element.
+size_t GrownCount(int32_t held, int32_t index) {
+    const size_t wanted = static_cast<size_t>(index) + 1;
+    const size_t doubled = static_cast<size_t>(held) * 2;
+    return std::min<size_t>(std::max(wanted, doubled), std::max<size_t>(wanted, ARRAY_GROW_LIMIT));
+}
+
 bool GrowTo(RefArray* block, int32_t row, int32_t column) {
     if (row >= block->rowCount) {
-        auto* rows = static_cast<ArrayRow*>(
-            MEM_REALLOC(block->rows, sizeof(ArrayRow) * (static_cast<size_t>(row) + 1)));
-        if (rows == nullptr) return false;
-        // Zero the new rows here: a resize from nothing is a plain allocation.
-        std::memset(rows + block->rowCount, 0, sizeof(ArrayRow) * static_cast<size_t>(row + 1 - block->rowCount));
-        block->rows = rows;
+        const int32_t held = std::max(block->rowCapacity, block->rowCount);
+        if (row >= held) {
+            const size_t count = GrownCount(held, row);
+            auto* rows = static_cast<ArrayRow*>(MEM_REALLOC(block->rows, sizeof(ArrayRow) * count));
+            if (rows == nullptr) return false;
+            block->rows = rows;
+            block->rowCapacity = static_cast<int32_t>(count);
+        }
+        // New rows are empty (all bytes zero).
+        std::memset(block->rows + block->rowCount, 0,
+                    sizeof(ArrayRow) * static_cast<size_t>(row + 1 - block->rowCount));
         block->rowCount = row + 1;
     }
     ArrayRow& line = block->rows[row];
     if (column >= line.length) {
-        auto* values = static_cast<RValue*>(
-            MEM_REALLOC(line.values, sizeof(RValue) * (static_cast<size_t>(column) + 1)));
-        if (values == nullptr) return false;
+        const int32_t held = std::max(line.capacity, line.length);
+        if (column >= held) {
+            const size_t count = GrownCount(held, column);
+            auto* values = static_cast<RValue*>(MEM_REALLOC(line.values, sizeof(RValue) * count));
+            if (values == nullptr) return false;
+            line.values = values;
+            line.capacity = static_cast<int32_t>(count);
+        }
         // New elements are the number 0 (all bytes zero).
-        std::memset(values + line.length, 0, sizeof(RValue) * static_cast<size_t>(column + 1 - line.length));
-        line.values = values;
+        std::memset(line.values + line.length, 0, sizeof(RValue) * static_cast<size_t>(column + 1 - line.length));
         line.length = column + 1;
     }
     return true;

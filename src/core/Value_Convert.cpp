@@ -182,6 +182,7 @@ bool RValue_AsBool(RValue& value) { return RValue_AsInt32(value) > 0; }
 double RValue_ReadReal(const RValue& value) { return ToReal(value, false, 0); }
 int64_t RValue_ReadInt64(const RValue& value) { return ToInt64(value, false, 0); }
 int32_t RValue_ReadInt32(const RValue& value) { return ToInt32(value, false, 0); }
+intptr_t RValue_ReadPtr(const RValue& value) { return ToPtr(value, false, 0); }
 
 const char* RValue_KindName(uint32_t kindWord) {
     static const char* const kNames[] = {"number", "string",  "array", "ptr",      "vec3",

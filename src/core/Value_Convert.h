@@ -35,6 +35,7 @@ bool RValue_AsBool(RValue& value);
 double RValue_ReadReal(const RValue& value);
 int64_t RValue_ReadInt64(const RValue& value);
 int32_t RValue_ReadInt32(const RValue& value);
+intptr_t RValue_ReadPtr(const RValue& value);
 
 // "number", "string", ... "iterator" for kinds 0 to 14; "unknown" otherwise.
 const char* RValue_KindName(const RValue& value);

@@ -90,6 +90,8 @@ struct RefString {
 struct ArrayRow {
     int32_t length;
     RValue* values;
+    // Elements allocated; rows made elsewhere leave it 0, which stands for `length`.
+    int32_t capacity;
 };
 
 struct RefArray {
@@ -98,6 +100,7 @@ struct RefArray {
     const RValue* owner;   // the value allowed to write in place; null when none
     uint32_t visitStamp;   // last text-form pass that entered the block
     int32_t rowCount;
+    int32_t rowCapacity;   // rows allocated; 0 stands for rowCount
 };
 
 // Filled when an array read or write misses; cleared by the variable readers.

@@ -27,7 +27,8 @@ public:
     virtual int32_t ObjectIndexOf(ZOObjectBase* instance) = 0;
     // Walks the current room's active instance list in order.
     virtual void ForEachActive(InstanceVisitor visit, void* context) = 0;
-    // Walks the object's own instance list (nothing for an object that does not exist).
+    // Walks the object's instances and its descendants' in creation order (nothing for an
+    // object that does not exist): `parent.x` reads the first of them.
     virtual void ForEachOfObject(int32_t objectIndex, InstanceVisitor visit, void* context) = 0;
     // Walks the instance module's two further instance lists.
     virtual void ForEachFurther(InstanceVisitor visit, void* context) = 0;

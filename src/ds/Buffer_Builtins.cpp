@@ -173,11 +173,13 @@ void F_BUFFER_Copy(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     source->CopyTo(sourceOffset, size, destination, destinationOffset);
 }
 
+// buffer_save and buffer_save_ext: 0 when the file was written, -1 when it was not (a refused
+// name, a full disk), so that a failed save does not look like one that worked.
 void F_BUFFER_Save(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0);
     if (!Enough(argc, 2)) return;
     IBuffer* buffer = BufferArg(args, 0);
-    if (buffer != nullptr) buffer->Save(ZOGetString(args, 1), 0, -1);
+    if (buffer != nullptr && !buffer->Save(ZOGetString(args, 1), 0, -1)) RValue_SetReal(result, -1);
 }
 
 void F_BUFFER_Save_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -188,7 +190,7 @@ void F_BUFFER_Save_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue*
     const char* name = ZOGetString(args, 1);
     const int offset = ZOGetInt32(args, 2);
     const int size = ZOGetInt32(args, 3);
-    buffer->Save(name, offset, size);
+    if (!buffer->Save(name, offset, size)) RValue_SetReal(result, -1);
 }
 
 void F_BUFFER_Load(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

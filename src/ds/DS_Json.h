@@ -99,5 +99,5 @@ int32_t JSON_DecodeToNewMap(const char* text);
 
 // ---- built-ins -----------------------------------------------------------------------------
 
-// json_encode and json_decode, in registration order (flag 0).
-FunctionFamily DS_JsonFamily();
+// json_encode and json_decode; the File family registers them.
+BuiltinImplList Json_Builtins();

@@ -30,11 +30,13 @@ void F_JsonDecode(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     RValue_SetReal(result, JSON_DecodeToNewMap(wrapped));
 }
 
-const FunctionFamilyEntry kJsonEntries[] = {
-    {"json_encode", &F_JsonEncode, 1, 0},
-    {"json_decode", &F_JsonDecode, 1, 0},
+const BuiltinImpl kJsonBuiltins[] = {
+    {"json_encode", F_JsonEncode},
+    {"json_decode", F_JsonDecode},
 };
 
 } // namespace
 
-FunctionFamily DS_JsonFamily() { return FunctionFamily{"json", kJsonEntries, std::size(kJsonEntries)}; }
+BuiltinImplList Json_Builtins() {
+    return MakeBuiltinImplList(kJsonBuiltins);
+}

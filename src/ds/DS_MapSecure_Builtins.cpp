@@ -27,15 +27,17 @@ int32_t MapFromSecureText(std::string_view secureText) {
     return JSON_TextToMap(json.c_str(), -1);
 }
 
-// ds_map_secure_save(map id, file name): 0, whether the file could be written or not.
+// ds_map_secure_save(map id, file name): 0 when the file was written, -1 when it was not (a
+// refused name, a full disk): a save that failed must not look like one that worked.
 void F_DsMapSecureSave(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0);
     if (argc < 2) return;
     const int32_t id = ZOGetInt32(args, 0);
     const char* name = ZOGetString(args, 1);
     const std::string text = SecureTextOfMap(id);
-    if (text.size() > static_cast<size_t>(INT_MAX)) return;
-    DsFiles_WriteSave(name, text.data(), static_cast<int>(text.size()));
+    if (text.size() > static_cast<size_t>(INT_MAX) || !DsFiles_WriteSave(name, text.data(), static_cast<int>(text.size()))) {
+        RValue_SetReal(result, -1);
+    }
 }
 
 // ds_map_secure_load(file name): the id of a new map, or -1.

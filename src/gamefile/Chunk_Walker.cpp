@@ -5,14 +5,18 @@
 #include "audio/Sound_Legacy.h"
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
+#include "resources/Background_Main.h"
+#include "resources/Font_Main.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Timeline_Table.h"
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <string>
 
-void (*g_InitVTLFunctions)(GameData& data) = nullptr;
+bool (*g_InitVTLFunctions)(GameData& data) = nullptr;
 
 namespace {
 
@@ -50,6 +54,11 @@ bool WalkChunks(GameData& data, Visit&& visit) {
     return true;
 }
 
+// The format level of a header chunk: 800 for "GEN8", 700 for the older tags.
+int HeaderFormatNumber(const ChunkRange& chunk) {
+    return IsTag(chunk, "GEN8") ? 800 : 700;
+}
+
 bool Chunk_Keep(GameData& data, const ChunkRange& chunk) {
     data.kept.push_back(chunk);
     return true;
@@ -71,7 +80,7 @@ bool LoadHeader(GameData& data, const ChunkRange& chunk) {
 // Second pass: the header again, the format number of the header's tag, and what the room
 // tables take from it (the id counters and the room order).
 bool Code_LoadHeader(GameData& data, const ChunkRange& chunk) {
-    data.format_number = IsTag(chunk, "GEN8") ? 800 : 700;
+    data.format_number = HeaderFormatNumber(chunk);
     if (!LoadHeader(data, chunk)) return false;
     Room_SetLastInstanceID(data.header.last_instance_id);
     Room_SetLastTileID(data.header.last_tile_id);
@@ -99,6 +108,29 @@ bool LoadRooms(GameData& data, const ChunkRange& chunk) {
 
 bool LoadTimelines(GameData& data, const ChunkRange& chunk) {
     return TimeLine_ReadChunk(data, chunk, &data.timelines) && Chunk_Keep(data, chunk) && TimeLine_Load(data);
+}
+
+// Backgrounds and fonts: their records are read at once; the page entries they name are used in
+// place in the image (the entry table comes later in the file).
+bool LoadBackgrounds(GameData& data, const ChunkRange& chunk) {
+    Background_ChunkSource source;
+    source.file = std::span<uint8_t>(data.image, data.size);
+    source.chunk_offset = chunk.offset;
+    source.chunk_size = chunk.length;
+    source.version2 = data.header.Version2Mode();
+    std::string error;
+    if (!Background_LoadChunk(source, &error)) return Chunk_Fail(data, chunk.tag, error.substr(std::strlen("BGND chunk: ")));
+    return true;
+}
+
+bool LoadFonts(GameData& data, const ChunkRange& chunk) {
+    Font_ChunkSource source;
+    source.file = std::span<uint8_t>(data.image, data.size);
+    source.chunk_offset = chunk.offset;
+    source.chunk_size = chunk.length;
+    std::string error;
+    if (!Font_LoadChunk(source, &error)) return Chunk_Fail(data, chunk.tag, error.substr(std::strlen("FONT chunk: ")));
+    return true;
 }
 
 // Sounds, audio groups and audio data go to the audio system with the new-audio option, else to
@@ -133,8 +165,8 @@ struct ChunkOwner {
 const ChunkOwner kChunkOwners[] = {
     {"GEN8", Code_LoadHeader},  {"GEN7", Code_LoadHeader}, {"GENL", Code_LoadHeader},
     {"OPTN", LoadOptions},      {"LANG", Chunk_Keep},      {"EXTN", Chunk_Keep},
-    {"SOND", LoadSounds},       {"AGRP", LoadAudioGroups},      {"SPRT", Chunk_Keep},
-    {"BGND", Chunk_Keep},       {"PATH", Chunk_Keep},      {"FONT", Chunk_Keep},
+    {"SOND", LoadSounds},       {"AGRP", LoadAudioGroups}, {"SPRT", Chunk_Keep},
+    {"BGND", LoadBackgrounds},  {"PATH", Chunk_Keep},      {"FONT", LoadFonts},
     {"SCPT", Chunk_Keep},       {"GLOB", Chunk_Keep},      {"SHDR", Chunk_Keep},
     {"TMLN", LoadTimelines},    {"OBJT", LoadObjects},     {"ROOM", LoadRooms},
     {"TPAG", TPAG_Load},        {"TXTR", Texture_LoadPages}, {"AUDO", LoadAudioData},
@@ -176,9 +208,13 @@ bool FirstPassChunk(GameData& data, const ChunkRange& chunk) {
     if (IsTag(chunk, "GEN7") || IsTag(chunk, "GEN8") || IsTag(chunk, "GENL")) {
         g_StartupConsole->Output("Get Header Information\n");
         if (!LoadHeader(data, chunk)) return false;
-        data.format_number = 800;
+        // The families read the format level as they register (some members exist at one
+        // level only), so it follows the header's tag here as in the second pass.
+        data.format_number = HeaderFormatNumber(chunk);
         g_StartupConsole->Output("InitVTLFunctions\n");
-        if (g_InitVTLFunctions != nullptr) g_InitVTLFunctions(data);
+        if (g_InitVTLFunctions != nullptr && !g_InitVTLFunctions(data)) {
+            return Chunk_Fail(data, chunk.tag, "the built-in functions could not be registered");
+        }
         return true;
     }
     if (IsTag(chunk, "CODE")) {
@@ -366,6 +402,8 @@ bool Code_LoadChunks(GameData& data) {
     TimeLine_Init();
     Object_Init();
     Room_InitTables();
+    Background_Reset();
+    Font_Init();
     SoundTable_Reset();
     Options_SetDefaults(data.options);
     data.kept.clear();

@@ -15,8 +15,9 @@
 using ChunkLoader = bool (*)(GameData& data, const ChunkRange& chunk);
 
 // Called by the first pass after the header is read, to register the built-in function families
-// (the version-2 flag is known by then). Installed by the built-in function table.
-extern void (*g_InitVTLFunctions)(GameData& data);
+// (the version-2 flag is known by then); false when they could not be registered, which fails
+// the pass. Installed by the start-up.
+extern bool (*g_InitVTLFunctions)(GameData& data);
 
 // Creates the texture of one TXTR page from its PNG bytes; returns its texture id. Installed by
 // the graphics layer; without it each page's texture id is its page index.
@@ -33,7 +34,14 @@ bool Code_Load(GameData& data, uint8_t* image, size_t size);
 // Second pass. False for a corrupt chunk or an unknown tag.
 bool Code_LoadChunks(GameData& data);
 
-// Reads a header chunk body into `header`; `in_a_window` clears the full-screen info flag.
+// The largest window side a header may ask for: what a graphics device can make a back buffer
+// and a render target of.
+constexpr int32_t GAME_HEADER_MAX_WINDOW_SIDE = 16384;
+// True for a window size of 1..GAME_HEADER_MAX_WINDOW_SIDE on both sides.
+bool GameHeader_WindowSizeFits(int32_t width, int32_t height);
+
+// Reads a header chunk body into `header`; `in_a_window` clears the full-screen info flag. A
+// header of version 8 or later whose window size does not fit is refused.
 bool Code_ReadHeader(const GameImage& image, const ChunkRange& chunk, bool in_a_window, GameHeader* header,
                      std::string* error);
 

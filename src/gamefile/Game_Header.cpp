@@ -51,6 +51,10 @@ private:
 
 }  // namespace
 
+bool GameHeader_WindowSizeFits(int32_t width, int32_t height) {
+    return width >= 1 && height >= 1 && width <= GAME_HEADER_MAX_WINDOW_SIDE && height <= GAME_HEADER_MAX_WINDOW_SIDE;
+}
+
 bool Code_ReadHeader(const GameImage& image, const ChunkRange& chunk, bool in_a_window, GameHeader* header,
                      std::string* error) {
     HeaderReader read(image, chunk);
@@ -71,6 +75,13 @@ bool Code_ReadHeader(const GameImage& image, const ChunkRange& chunk, bool in_a_
     if (ok && v >= 8) {
         ok = read.Int(15, &h.width) && read.Int(16, &h.height) && read.Word(17, &h.info_flags);
         if (in_a_window) h.info_flags &= ~1u;
+        // The window and its back buffer are made at this size before anything else can
+        // check it: a size no device can make is refused here.
+        if (ok && !GameHeader_WindowSizeFits(h.width, h.height)) {
+            *error = "window size " + std::to_string(h.width) + " x " + std::to_string(h.height) +
+                     " is outside 1.." + std::to_string(GAME_HEADER_MAX_WINDOW_SIDE);
+            return false;
+        }
     }
     if (ok && v >= 10) ok = read.Text(25, &h.display_name);
     if (ok && v >= 11) ok = read.Long(26, &h.value3);

@@ -228,6 +228,8 @@ bool GR_D3D_Reset() {
 }
 
 bool GR_Display_Reset() {
+    if (g_DisplayHooks.popAllTargets) g_DisplayHooks.popAllTargets();
+    if (g_DisplayHooks.loseSurfaces) g_DisplayHooks.loseSurfaces();
     return GR_D3D_Reset();
 }
 

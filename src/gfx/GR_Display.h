@@ -119,5 +119,7 @@ struct SDisplayHooks {
     void (*sceneEndTargets)() = nullptr;
     void (*resetDeviceState)() = nullptr;
     void (*setScreenSize)(int32_t width, int32_t height) = nullptr;
+    // A display reset loses the images of the render targets the surfaces hold.
+    void (*loseSurfaces)() = nullptr;
 };
 extern SDisplayHooks g_DisplayHooks;

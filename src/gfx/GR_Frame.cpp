@@ -3,6 +3,7 @@
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_GPUState.h"
+#include "gfx/GR_Surface.h"
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
@@ -11,6 +12,7 @@
 
 namespace {
 STexture* g_White = nullptr;
+int32_t g_FrameNumber = 0;
 
 void InstallHooks() {
     g_DisplayHooks.flushBatch = GR_Batch_Flush;
@@ -19,11 +21,20 @@ void InstallHooks() {
     g_DisplayHooks.sceneEndTargets = GR_Target_SceneEnd;
     g_DisplayHooks.resetDeviceState = GR_ResetDeviceState;
     g_DisplayHooks.setScreenSize = GR_SetScreenSize;
+    g_DisplayHooks.loseSurfaces = GR_Surface_LoseAll;
 }
 } // namespace
 
 STexture* GR_WhiteTexture() {
     return g_White;
+}
+
+int32_t GR_FrameNumber() {
+    return g_FrameNumber;
+}
+
+void GR_AdvanceFrameNumber() {
+    ++g_FrameNumber;
 }
 
 bool GR_D3D_Init(SDL_Window* window, int32_t width, int32_t height, uint32_t infoFlags, bool headless) {
@@ -72,10 +83,12 @@ bool GR_EndFrame(bool present) {
     GR_EndScene();
     GR_WaitForVBlank();
     if (present) GR_Present();
+    GR_AdvanceFrameNumber();
     return true;
 }
 
 void GR_Shutdown() {
+    GR_Surface_FreeAll();
     if (g_White) GR_Tex_Free(g_White);
     g_White = nullptr;
     GR_Batch_Flush();

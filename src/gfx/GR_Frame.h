@@ -16,3 +16,7 @@ bool GR_EndFrame(bool present);
 void GR_Shutdown();
 // The 1 x 1 opaque white texture untextured drawing uses.
 STexture* GR_WhiteTexture();
+// The number of frames ended so far; glyph caches stamp their cells with it.
+int32_t GR_FrameNumber();
+// Moves the frame number on by one, as the end of a frame does.
+void GR_AdvanceFrameNumber();

@@ -35,11 +35,14 @@ void PngError(png_structp png, png_const_charp) {
 }
 void PngWarning(png_structp, png_const_charp) {}
 
+int64_t s_MaxPixels = kImageDefaultMaxPixels;
+
 // Decodes into `pixels` (allocated here with malloc, freed by the caller). No object with a
 // destructor lives in this frame, because a libpng error returns here through longjmp.
 bool DecodePngRaw(const uint8_t* data, size_t size, bool headerOnly, uint32_t* width, uint32_t* height,
                   uint8_t** pixels) {
     *pixels = nullptr;
+    if (!GR_IsPNG(data, size)) return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -55,9 +58,12 @@ bool DecodePngRaw(const uint8_t* data, size_t size, bool headerOnly, uint32_t* w
     }
     png_set_read_fn(png, &reader, PngRead);
     png_set_user_limits(png, kImageMaxSide, kImageMaxSide);
+    // Ancillary chunks (texts, profiles) may not make libpng take more than this.
+    png_set_chunk_malloc_max(png, png_alloc_size_t(1) << 22);
     png_read_info(png, info);
     *width = png_get_image_width(png, info);
     *height = png_get_image_height(png, info);
+    if (!Image_SizeAllowed(*width, *height)) png_error(png, "size not allowed");
     // Deflate expands at most about 1032 times and a pixel takes at least one bit: a header
     // promising more pixels than the data could hold fails before anything is allocated.
     if (uint64_t(*width) * uint64_t(*height) > uint64_t(size) * 1032u * 8u + 4096u) png_error(png, "too large");
@@ -144,6 +150,35 @@ void DecodeColourBlock(const uint8_t* block, bool allowThreeColour, uint8_t* out
 }
 
 } // namespace
+
+int64_t Image_SetMaxPixels(int64_t maxPixels) {
+    int64_t old = s_MaxPixels;
+    s_MaxPixels = maxPixels < 1 ? kImageDefaultMaxPixels : maxPixels;
+    return old;
+}
+
+int64_t Image_GetMaxPixels() {
+    return s_MaxPixels;
+}
+
+bool Image_SizeAllowed(int64_t width, int64_t height) {
+    return width >= 1 && height >= 1 && width <= kImageMaxSide && height <= kImageMaxSide &&
+           width * height <= s_MaxPixels;
+}
+
+bool GR_PNG_Read(const uint8_t* data, size_t size, bool headerOnly, int32_t* width, int32_t* height,
+                 uint8_t** pixels) {
+    uint32_t w = 0, h = 0;
+    uint8_t* block = nullptr;
+    if (!DecodePngRaw(data, size, headerOnly, &w, &h, &block)) return false;
+    *width = int32_t(w);
+    *height = int32_t(h);
+    if (pixels)
+        *pixels = block;
+    else
+        free(block);
+    return true;
+}
 
 void GR_DecodeDXT5Block(const uint8_t* block, uint8_t* out) {
     DecodeColourBlock(block + 8, false, out);

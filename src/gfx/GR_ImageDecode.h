@@ -1,6 +1,9 @@
 // Decoders for the image files textures are made from: PNG (through libpng) and DDS (DXT1,
 // DXT3, DXT5 and uncompressed 32-bit, decoded here). Both give rows of B, G, R, A bytes, top row
 // first. Every size and offset is checked against the data: bad or short input fails cleanly.
+//
+// This is the program's one PNG decoder and the home of the image size limits: the resource
+// decoders (sprites and backgrounds added at run time) read PNG data through GR_PNG_Read too.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +18,24 @@ struct SDecodedImage {
     std::vector<uint8_t> bgra;
 };
 
+// Largest width or height any decoder or bitmap accepts.
 constexpr int32_t kImageMaxSide = 16384;
+// Default largest pixel count (width x height) of one image.
+constexpr int64_t kImageDefaultMaxPixels = int64_t(8192) * 8192;
+
+// Sets the largest pixel count accepted (values below 1 restore the default); returns the old one.
+int64_t Image_SetMaxPixels(int64_t maxPixels);
+int64_t Image_GetMaxPixels();
+// True when 1 <= width, height <= kImageMaxSide and width x height is within the pixel limit.
+bool Image_SizeAllowed(int64_t width, int64_t height);
+
+// Reads PNG data: with `headerOnly` just the size (pixels stay null), otherwise the image as
+// 8-bit B, G, R, A rows in a new block of the general heap that the caller frees with free().
+// Every stored format (grey, palette, RGB, with or without alpha or a transparency chunk, 1 to
+// 16 bits) comes out that way; 16-bit channels are reduced to 8. False for data that are not a
+// whole, sound PNG or whose size the limits refuse; nothing is logged.
+bool GR_PNG_Read(const uint8_t* data, size_t size, bool headerOnly, int32_t* width, int32_t* height,
+                 uint8_t** pixels);
 
 bool GR_IsPNG(const uint8_t* data, size_t size);
 bool GR_IsDDS(const uint8_t* data, size_t size);

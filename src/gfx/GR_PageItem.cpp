@@ -12,7 +12,6 @@
 namespace {
 
 bool g_CornerIds = false;
-float g_DrawAlpha = 1.0f;
 
 constexpr int32_t kVertexLayout = 24;
 
@@ -146,14 +145,6 @@ bool GR_GetCornerIds() {
     return g_CornerIds;
 }
 
-void GR_Draw_SetAlpha(float alpha) {
-    g_DrawAlpha = alpha;
-}
-
-float GR_Draw_GetAlpha() {
-    return g_DrawAlpha;
-}
-
 void GR_Batch_AddQuad(STexture* texture, const float xs[4], const float ys[4], float left, float top, float right,
                       float bottom, const uint32_t colours[4], bool corner_codes) {
     auto* out = static_cast<GR_QuadVertex*>(GR_Batch_Alloc(kPrimTriangleList, texture, kVertexLayout, 6));
@@ -177,7 +168,7 @@ bool GR_Texture_Draw(int32_t id, float x, float y) {
     float xs[4], ys[4];
     RectCorners(x, y, x + float(texture->width), y + float(texture->height), xs, ys);
     return Quad(texture, xs, ys, 0.0f, 0.0f, float(texture->width) * texture->texel_width,
-                float(texture->height) * texture->texel_height, GR_Colour_ToARGBf(0xFFFFFF, g_DrawAlpha), true);
+                float(texture->height) * texture->texel_height, GR_Colour_ToARGB(0xFFFFFF, GR_Draw_GetAlphaByte()), true);
 }
 
 bool GR_Texture_DrawExt(int32_t id, float x_origin, float y_origin, float x, float y, float x_scale, float y_scale,
@@ -280,7 +271,7 @@ bool GR_TPE_Draw(TPageEntry* entry, float x, float y) {
     RectCorners(left, top, left + float(entry->target_width), top + float(entry->target_height), xs, ys);
     float u0, v0, u1, v1;
     SourceCoordinates(*entry, *texture, &u0, &v0, &u1, &v1);
-    return Quad(texture, xs, ys, u0, v0, u1, v1, GR_Colour_ToARGBf(0xFFFFFF, g_DrawAlpha), true);
+    return Quad(texture, xs, ys, u0, v0, u1, v1, GR_Colour_ToARGB(0xFFFFFF, GR_Draw_GetAlphaByte()), true);
 }
 
 bool GR_TPE_DrawPos(TPageEntry* entry, float x1, float y1, float x2, float y2, float x3, float y3, float x4,

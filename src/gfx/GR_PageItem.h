@@ -11,6 +11,7 @@
 // bottom-right 2, bottom-left 3.
 #pragma once
 
+#include "gfx/GR_Primitive.h" // the draw alpha of the plain (white) draws
 #include "gfx/GR_TPage.h"
 
 #include <cstdint>
@@ -28,9 +29,6 @@ constexpr int32_t kPrimTriangleFan = 6;
 
 void GR_SetCornerIds(bool on);
 bool GR_GetCornerIds();
-// The alpha of the plain (white) draws.
-void GR_Draw_SetAlpha(float alpha);
-float GR_Draw_GetAlpha();
 
 // Six vertices of a quad with corners top-left, top-right, bottom-right, bottom-left; (left, top)
 // texture coordinates at the top-left corner, (right, bottom) at the bottom-right.

@@ -248,6 +248,10 @@ TPageEntry* GR_PageEntry_AtOffset(uint32_t offset) {
     return g_PageEntries[size_t(found->second)];
 }
 
+TPageEntry* GR_PageEntry_InImage(uint8_t* image, size_t size, uint32_t offset) {
+    return image ? EntryAt(image, size, offset) : nullptr;
+}
+
 TextureValue GR_TextureValue_Resolve(int64_t value) {
     TextureValue result;
     if (value == -1) return result;

@@ -73,6 +73,9 @@ TPageEntry* GR_PageEntry_Get(int32_t id);
 int32_t GR_PageEntry_IdOf(const TPageEntry* entry);
 // The listed entry at an image offset, or null (the sprite loader's resolver).
 TPageEntry* GR_PageEntry_AtOffset(uint32_t offset);
+// The entry at an image offset, used in place, for readers of chunks that come before the entry
+// table: null unless the 22 bytes lie wholly inside the image at an even offset other than 0.
+TPageEntry* GR_PageEntry_InImage(uint8_t* image, size_t size, uint32_t offset);
 
 // What a script texture value names.
 enum class TextureValueKind { None, Texture, PageEntry, Illegal };

@@ -30,65 +30,6 @@ constexpr int32_t kSystemCursors[15] = {
     SDL_SYSTEM_CURSOR_SIZEALL,
 };
 
-// Scan codes in runs that map to consecutive virtual keys.
-struct KeyRun {
-    int32_t firstScancode, lastScancode, firstVirtualKey;
-};
-constexpr KeyRun kKeyRuns[] = {
-    {SDL_SCANCODE_A, SDL_SCANCODE_Z, 'A'},      {SDL_SCANCODE_1, SDL_SCANCODE_9, '1'},
-    {SDL_SCANCODE_0, SDL_SCANCODE_0, '0'},      {SDL_SCANCODE_F1, SDL_SCANCODE_F12, 112},
-    {SDL_SCANCODE_F13, SDL_SCANCODE_F24, 124},  {SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_9, 97},
-    {SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_0, 96},
-};
-struct KeyPair {
-    int32_t scancode, virtualKey;
-};
-constexpr KeyPair kKeyPairs[] = {
-    {SDL_SCANCODE_RETURN, 13},        {SDL_SCANCODE_ESCAPE, 27},
-    {SDL_SCANCODE_BACKSPACE, 8},      {SDL_SCANCODE_TAB, 9},
-    {SDL_SCANCODE_SPACE, 32},         {SDL_SCANCODE_MINUS, 189},
-    {SDL_SCANCODE_EQUALS, 187},       {SDL_SCANCODE_LEFTBRACKET, 219},
-    {SDL_SCANCODE_RIGHTBRACKET, 221}, {SDL_SCANCODE_BACKSLASH, 220},
-    {SDL_SCANCODE_SEMICOLON, 186},    {SDL_SCANCODE_APOSTROPHE, 222},
-    {SDL_SCANCODE_GRAVE, 192},        {SDL_SCANCODE_COMMA, 188},
-    {SDL_SCANCODE_PERIOD, 190},       {SDL_SCANCODE_SLASH, 191},
-    {SDL_SCANCODE_CAPSLOCK, 20},      {SDL_SCANCODE_PRINTSCREEN, 44},
-    {SDL_SCANCODE_SCROLLLOCK, 145},   {SDL_SCANCODE_PAUSE, 19},
-    {SDL_SCANCODE_INSERT, 45},        {SDL_SCANCODE_HOME, 36},
-    {SDL_SCANCODE_PAGEUP, 33},        {SDL_SCANCODE_DELETE, 46},
-    {SDL_SCANCODE_END, 35},           {SDL_SCANCODE_PAGEDOWN, 34},
-    {SDL_SCANCODE_RIGHT, 39},         {SDL_SCANCODE_LEFT, 37},
-    {SDL_SCANCODE_DOWN, 40},          {SDL_SCANCODE_UP, 38},
-    {SDL_SCANCODE_NUMLOCKCLEAR, 144}, {SDL_SCANCODE_KP_DIVIDE, 111},
-    {SDL_SCANCODE_KP_MULTIPLY, 106},  {SDL_SCANCODE_KP_MINUS, 109},
-    {SDL_SCANCODE_KP_PLUS, 107},      {SDL_SCANCODE_KP_ENTER, 13},
-    {SDL_SCANCODE_KP_PERIOD, 110},    {SDL_SCANCODE_APPLICATION, 93},
-    {SDL_SCANCODE_LGUI, 91},          {SDL_SCANCODE_RGUI, 92},
-    {SDL_SCANCODE_LSHIFT, kVkShift},  {SDL_SCANCODE_RSHIFT, kVkShift},
-    {SDL_SCANCODE_LCTRL, kVkControl}, {SDL_SCANCODE_RCTRL, kVkControl},
-    {SDL_SCANCODE_LALT, kVkAlt},      {SDL_SCANCODE_RALT, kVkAlt},
-};
-
-// The sided code reported after the generic one for Shift, Control and Alt; 0 for other keys.
-int32_t SidedKey(int32_t scancode) {
-    switch (scancode) {
-    case SDL_SCANCODE_LSHIFT:
-        return kVkLeftShift;
-    case SDL_SCANCODE_RSHIFT:
-        return kVkRightShift;
-    case SDL_SCANCODE_LCTRL:
-        return kVkLeftControl;
-    case SDL_SCANCODE_RCTRL:
-        return kVkRightControl;
-    case SDL_SCANCODE_LALT:
-        return kVkLeftAlt;
-    case SDL_SCANCODE_RALT:
-        return kVkRightAlt;
-    default:
-        return 0;
-    }
-}
-
 // Keys whose press also types a control character.
 uint32_t ControlCharacter(int32_t virtualKey) {
     switch (virtualKey) {
@@ -115,7 +56,7 @@ void RequestClientSize(int32_t width, int32_t height) {
 
 void HandleKey(const SDL_KeyboardEvent& key, bool down) {
     int32_t scancode = key.keysym.scancode;
-    int32_t virtualKey = Window_VirtualKeyFor(scancode);
+    int32_t virtualKey = Window_VirtualKeyFor(scancode, key.keysym.sym);
     if (virtualKey == 0) return;
     bool alt = (key.keysym.mod & KMOD_ALT) != 0;
     if (down && alt && virtualKey == kVkF4) {
@@ -128,7 +69,7 @@ void HandleKey(const SDL_KeyboardEvent& key, bool down) {
         return;
     }
     if (!g_Input) return;
-    int32_t sided = SidedKey(scancode);
+    int32_t sided = Window_SidedKeyFor(scancode);
     if (down) {
         g_Input->KeyDown(virtualKey, key.repeat != 0);
         if (sided == kVkRightShift) g_RightShiftScancode = scancode;
@@ -214,15 +155,6 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
 
 void Window_SetInput(IWindowInput* input) {
     g_Input = input;
-}
-
-int32_t Window_VirtualKeyFor(int32_t scancode) {
-    for (const KeyRun& run : kKeyRuns)
-        if (scancode >= run.firstScancode && scancode <= run.lastScancode)
-            return run.firstVirtualKey + (scancode - run.firstScancode);
-    for (const KeyPair& pair : kKeyPairs)
-        if (pair.scancode == scancode) return pair.virtualKey;
-    return 0;
 }
 
 void Window_FitToScreen(int32_t screenWidth, int32_t screenHeight, int32_t captionHeight, int32_t frameHeight,

@@ -44,8 +44,14 @@ enum WindowVirtualKey : int32_t {
     kVkRightAlt = 165,
 };
 
-// The virtual-key code for an SDL scancode, or 0 for keys without one.
-int32_t Window_VirtualKeyFor(int32_t scancode);
+// The virtual-key code of a key from its SDL scan code and key code (Window_KeyTable.cpp), or 0
+// for keys without one. Letters follow the key code (the layout), other keys the scan code.
+int32_t Window_VirtualKeyFor(int32_t scancode, int32_t keycode = 0);
+// The sided code (160..165) of a Shift, Control or Alt scan code; 0 for other keys.
+int32_t Window_SidedKeyFor(int32_t scancode);
+// The scan codes whose key gives `virtualKey` (generic or sided), at most `capacity`; gives how
+// many were written.
+int32_t Window_ScancodesFor(int32_t virtualKey, int32_t* scancodes, int32_t capacity);
 
 struct SWindowState {
     SDL_Window* window = nullptr;

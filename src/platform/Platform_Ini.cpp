@@ -1,7 +1,7 @@
 #include "platform/Platform_Ini.h"
 
 #include "core/Memory_Manager.h"
-#include "platform/Platform_SaveArea.h"
+#include "platform/File_SaveArea.h"
 
 #include <climits>
 #include <cstring>
@@ -169,7 +169,7 @@ void IniFile::Open(const char* name) {
     name_ = name;
     has_name_ = true;
     int size = 0;
-    void* bytes = SaveArea_FileExists(name) ? SaveArea_ReadFile(name, &size) : SaveArea_ReadGameFile(name, &size);
+    void* bytes = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &size) : LoadSave_ReadBundleFile(name, &size);
     if (bytes == nullptr) return;
     Parse(std::string_view(static_cast<const char*>(bytes), size > 0 ? static_cast<size_t>(size) : 0));
     MEM_FREE(bytes);
@@ -290,7 +290,7 @@ std::string IniFile::Write() {
     }
     if (dirty_ && has_name_) {
         // A refused or failed write is silent; the change flag is cleared all the same.
-        (void)SaveArea_WriteFile(name_.c_str(), text.data(), static_cast<int>(text.size()));
+        (void)LoadSave_WriteSaveFile(name_.c_str(), text.data(), static_cast<int>(text.size()));
         dirty_ = false;
     }
     return text;

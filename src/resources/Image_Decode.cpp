@@ -4,7 +4,6 @@
 #include <cstring>
 
 namespace {
-int64_t s_maxPixels = kImageDefaultMaxPixels;
 int s_textureGlobalScale = 1;
 
 uint32_t* Fail(int* width, int* height) {
@@ -23,19 +22,6 @@ inline uint32_t Average4(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
     return high + low;
 }
 } // namespace
-
-int64_t Image_SetMaxPixels(int64_t maxPixels) {
-    int64_t old = s_maxPixels;
-    s_maxPixels = maxPixels < 1 ? kImageDefaultMaxPixels : maxPixels;
-    return old;
-}
-
-int64_t Image_GetMaxPixels() { return s_maxPixels; }
-
-bool Image_SizeAllowed(int64_t width, int64_t height) {
-    return width >= 1 && height >= 1 && width <= kImageMaxSide && height <= kImageMaxSide &&
-           width * height <= s_maxPixels;
-}
 
 void Image_SetTextureGlobalScale(int scale) { s_textureGlobalScale = scale < 1 ? 1 : scale; }
 int Image_GetTextureGlobalScale() { return s_textureGlobalScale; }

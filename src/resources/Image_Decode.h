@@ -8,16 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Largest width or height any decoder or bitmap accepts.
-constexpr int kImageMaxSide = 16384;
-// Default largest pixel count (width x height) of one image.
-constexpr int64_t kImageDefaultMaxPixels = int64_t(8192) * 8192;
-
-// Sets the largest pixel count accepted (values below 1 restore the default); returns the old one.
-int64_t Image_SetMaxPixels(int64_t maxPixels);
-int64_t Image_GetMaxPixels();
-// True when 1 <= width, height <= kImageMaxSide and width x height is within the pixel limit.
-bool Image_SizeAllowed(int64_t width, int64_t height);
+// The size limits (kImageMaxSide, Image_SetMaxPixels, Image_SizeAllowed) and the PNG reader
+// are the graphics layer's.
+#include "gfx/GR_ImageDecode.h"
 
 // The texture global scale (1 by default), which the graphics layer's texture_global_scale
 // built-in sets; PNG decodes asked to apply it halve the image accordingly.

@@ -108,10 +108,10 @@ void Event_Perform(CInstance* self, CInstance* other, int32_t type, int32_t sub)
 
 void Event_PerformInherited(CInstance* self, CInstance* other) {
     IInstanceObjects* objects = Instance_Objects();
-    if (objects == nullptr) return;
-    int32_t parent = objects->ParentOf(g_current.object);
-    if (parent < 0) return;
-    PerformEvent(self, other, parent, g_current.type, g_current.number);
+    if (objects == nullptr || objects->Lookup(g_current.object) == nullptr) return;
+    const int32_t parent = objects->ParentOf(g_current.object);
+    if (parent < 0 || objects->Lookup(parent) == nullptr) return;
+    Event_PerformObject(self, other, parent, g_current.type, g_current.number);
 }
 
 void Event_PerformAll(int32_t type, int32_t sub) {

@@ -2,6 +2,7 @@
 
 namespace {
 FrameDiagnostics s_diagnostics{};
+int32_t s_debugDisplay = 0;
 } // namespace
 
 void Frame_SetDiagnostics(const FrameDiagnostics& diagnostics) {
@@ -10,6 +11,14 @@ void Frame_SetDiagnostics(const FrameDiagnostics& diagnostics) {
 
 const FrameDiagnostics& Frame_Diagnostics() {
     return s_diagnostics;
+}
+
+int32_t Frame_DebugDisplay() {
+    return s_debugDisplay;
+}
+
+void Frame_SetDebugDisplay(int32_t word) {
+    s_debugDisplay = word;
 }
 
 bool Frame_Profiling() {

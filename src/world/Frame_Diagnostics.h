@@ -23,12 +23,20 @@ struct FrameDiagnostics {
     // The debug overlay's timing bars.
     void (*barBegin)(uint32_t colour, const char* name);
     void (*barEnd)();
+    // The debugger link's per-frame list of tagged texts.
+    void (*addTag)(const char* text, int32_t kind);
 };
 
 // Installs the calls (a copy is kept); Frame_SetDiagnostics({}) removes them all.
 void Frame_SetDiagnostics(const FrameDiagnostics& diagnostics);
 const FrameDiagnostics& Frame_Diagnostics();
 bool Frame_Profiling();
+
+// The debug-display word: bit 2 shows the debug overlay ("-debug", show_debug_overlay), bit 0x10
+// the audio debug display ("-audiodebug").
+constexpr int32_t FRAME_DEBUG_OVERLAY = 2;
+int32_t Frame_DebugDisplay();
+void Frame_SetDebugDisplay(int32_t word);
 
 // Opens runner marker `marker` for the scope while the profiler is active.
 class FrameProfileScope {

@@ -64,7 +64,7 @@ public:
         WalkList(Instance_RoomLists().active, [&](CInstance* instance) { return visit(instance, context); });
     }
     void ForEachOfObject(int32_t objectIndex, InstanceVisitor visit, void* context) override {
-        WalkObject(objectIndex, false, [&](CInstance* instance) { return visit(instance, context); });
+        WalkObject(objectIndex, true, [&](CInstance* instance) { return visit(instance, context); });
     }
     void ForEachFurther(InstanceVisitor visit, void* context) override {
         auto each = [&](CInstance* instance) { return visit(instance, context); };

@@ -3,7 +3,7 @@
 #include "core/Code_Entry.h"
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
-#include "core/Support_Random.h"
+#include "core/Support_RuntimeRandom.h"
 #include "core/Support_Timer.h"
 #include "core/Value_RValue.h"
 #include "world/Collision_Instance.h"
@@ -254,8 +254,10 @@ void Run_Start() {
         s_running = 1;
         Run_StartGame();
     }
-    // A headless run that set up its first room has ended already.
-    if (!(s_headless && s_running == 0 && Room_Current() != nullptr)) s_running = 1;
+    // A headless run that set up its first room has ended already: it never enters the main
+    // loop, so it does not announce it.
+    if (s_headless && s_running == 0 && Room_Current() != nullptr) return;
+    s_running = 1;
     s_debuggerPaused = false;
 
     // Enter the main loop.
@@ -578,7 +580,7 @@ double Run_Frame() {
             Run_EndGame();
             Call(s_services.gamepadPostDiscovered);
             Run_StartGame();
-            Random_SetSeed(MAIN_GAME_RANDOM_SEED);
+            RuntimeRandom_Seed(RUNTIME_RANDOM_GAME_SEED);
         } else if (code >= 0) {
             SwitchRoom(code);
         } else if (code != EVENT_NO_NEW_ROOM) {

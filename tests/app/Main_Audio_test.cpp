@@ -10,7 +10,7 @@
 #include "audio/Audio_Main.h"
 #include "gamefile/Game_Load.h"
 #include "gamefile/Game_Prepare.h"
-#include "platform/Platform_SaveArea.h"
+#include "platform/File_SaveArea.h"
 #include "world/Run_Main.h"
 
 #include <gtest/gtest.h>
@@ -38,10 +38,11 @@ protected:
     }
     void SetUp() override {
         saved_ = Main_Settings();
-        SaveArea_SetFolders("", "");
+        LoadSave_SetFolders("", "", nullptr);
         Run_Reset();
         services_ = Main_StandInServices();
-        Main_InstallAudioServices(services_);
+        Main_InstallAudioHooks();
+        services_.Run_Finish = Main_AudioFinishRun;
     }
     void TearDown() override {
         services_.Run_Finish();
@@ -66,7 +67,7 @@ TEST_F(MainAudio, TheSoundStepStartsTheAudioSystemOfANewAudioGame) {
     EXPECT_EQ(AudioDevice_Kind(), AudioDeviceKind::Default);
     EXPECT_TRUE(Audio_IsAvailable());
     EXPECT_EQ(Audio_SourceCount(), 128);
-    EXPECT_EQ(SaveArea_GameFolder(), "/tmp/runner_main_audio");
+    EXPECT_EQ(LoadSave_GameFolder(), "/tmp/runner_main_audio/");
     const RunServices& run = Run_Services();
     ASSERT_NE(run.soundTick, nullptr);
     run.soundTick();

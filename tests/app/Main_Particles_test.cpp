@@ -98,9 +98,8 @@ TEST_F(DrawStageTest, SystemsAreDrawnAmongTheDrawEventsByDepth) {
 }
 
 TEST_F(DrawStageTest, TheInstalledHooksUpdateAndDrawTheSystemsEveryStep) {
-    RunnerServices services = Main_StandInServices();
-    Main_InstallParticleServices(services);
-    EXPECT_EQ(services.init[static_cast<int>(MainInitStep::Particles)], &Particle_Init);
+    RunnerServices services = Main_RunnerServices();
+    Main_InstallParticleHooks();
     EXPECT_EQ(services.shutdown[static_cast<int>(MainShutdownStep::Particles)], &Particle_FreeAll);
     EXPECT_EQ(services.Particle_CreateTextures, &ParticleShapes_CreateTextures);
     EXPECT_EQ(Run_Services().effectParticlesClear, &Effect_Clear);

@@ -18,6 +18,10 @@ TEST_F(MainProgram, ExitCodes) {
     const ExitCase cases[] = {
         {"game runs", [](RunnerServices&) {}, MAIN_EXIT_SUCCESS},
         {"no game file", [](RunnerServices& s) { s.RunnerLoadGame = Fail; }, MAIN_EXIT_FAILURE},
+        {"a damaged first pass", [](RunnerServices& s) { s.Code_Load = Fail; }, MAIN_EXIT_FAILURE},
+        {"a start-up step fails",
+         [](RunnerServices& s) { s.init[static_cast<int>(MainInitStep::CameraFunctions)] = Fail; },
+         MAIN_EXIT_FAILURE},
         {"no window", [](RunnerServices& s) { s.Window_Create = Fail; }, MAIN_EXIT_FAILURE},
         {"no graphics", [](RunnerServices& s) { s.Main_InitGraphics = Fail; }, MAIN_EXIT_FAILURE},
         {"game data fails to load", [](RunnerServices& s) { s.LoadGameData = Fail; }, MAIN_EXIT_FAILURE},

@@ -2,6 +2,7 @@
 
 #include "core/Console_Output.h"
 #include "core/Support_Random.h"
+#include "core/Support_RuntimeRandom.h"
 
 #include <cstdio>
 #include <fstream>
@@ -33,13 +34,23 @@ TEST_F(MainStartup, ThePointerEventTableIsClearedWithThePlatformServices) {
     Main_ProgramState().pointerEvents[3] = 7;
     services.init[static_cast<int>(MainInitStep::BuiltInImages)] = [] {
         g_pointerWordSeen[0] = Main_ProgramState().pointerEvents[3];
+        return true;
     };
     services.init[static_cast<int>(MainInitStep::PlatformServices)] = [] {
         g_pointerWordSeen[1] = Main_ProgramState().pointerEvents[3];
+        return true;
     };
     Main_InitSubsystems(services);
     EXPECT_EQ(g_pointerWordSeen[0], 7u);
     EXPECT_EQ(g_pointerWordSeen[1], 0u);
+}
+
+TEST_F(MainStartup, AFailingInitialisationStepEndsTheInitialisationNamingIt) {
+    services.init[static_cast<int>(MainInitStep::CameraFunctions)] = Fail;
+    EXPECT_FALSE(Main_InitSubsystems(services));
+    EXPECT_EQ(Calls().back(), "Camera_InitFunctions");
+    EXPECT_FALSE(Called("Main_PumpMessages"));
+    EXPECT_NE(error.text.find("Start-up step Camera_InitFunctions failed\n"), std::string::npos) << error.text;
 }
 
 TEST_F(MainStartup, BannerText) {
@@ -82,7 +93,7 @@ TEST_F(MainStartup, EveryStepIsLoggedByNameBeforeItRuns) {
         "log:Create Error Form\n",
         "CreateErrorForm",
         "log:Do The Work\n",
-        "Random_SetSeed",
+        "RuntimeRandom_Seed",
         "LoadGameData",
         "Step_ClearChangeLists",
         "log:PrepareGame()\n",
@@ -91,7 +102,16 @@ TEST_F(MainStartup, EveryStepIsLoggedByNameBeforeItRuns) {
         "Run_Start",
     };
     EXPECT_EQ(g_events, expected);
-    EXPECT_EQ(Random_GetSeed(), MAIN_GAME_RANDOM_SEED);
+    // Preparing the game seeds the run-time library's generator; the runner's own generator keeps
+    // the seed it had (the random built-ins alone change it).
+    EXPECT_EQ(Random_GetSeed(), 5u);
+    RuntimeRandom_Seed(1);
+    const int32_t unseeded = RuntimeRandom_Next();
+    RuntimeRandom_Seed(RUNTIME_RANDOM_GAME_SEED);
+    const int32_t first = RuntimeRandom_Next();
+    Main_StartUp(services, Main_Settings());
+    EXPECT_EQ(RuntimeRandom_Next(), first);
+    EXPECT_NE(first, unseeded);
 }
 
 struct FailureCase {
@@ -128,6 +148,8 @@ TEST_F(MainStartup, AFailingStepStopsTheSequence) {
     const FailureCase cases[] = {
         {"load", [](RunnerServices& s) { s.RunnerLoadGame = Fail; }, MainStartResult::LoadFailed,
          "RunnerLoadGame", "Code_Load", ""},
+        {"first pass", [](RunnerServices& s) { s.Code_Load = Fail; }, MainStartResult::LoadFailed, "Code_Load",
+         "Window_Create", "Failed to load the game\n"},
         {"window", [](RunnerServices& s) { s.Window_Create = Fail; }, MainStartResult::WindowFailed,
          "Window_Create", "Main_InitGraphics", ""},
         {"graphics", [](RunnerServices& s) { s.Main_InitGraphics = Fail; }, MainStartResult::GraphicsFailed,

@@ -114,7 +114,8 @@ protected:
         std::vector<std::string> arguments = {"-headless", "-output", "out.txt"};
         if (startupLog) arguments.insert(arguments.end(), {"-debugoutput", "debug.txt"});
         arguments.insert(arguments.end(), {"-game", game});
-        lastExitCode = RunRunner(runner, folder, arguments).exitCode;
+        // The save area of the game lies in the test's folder.
+        lastExitCode = RunRunner(runner, folder, arguments, {"XDG_DATA_HOME=" + folder + "/data"}).exitCode;
         return Read("out.txt") + Read("debug.txt");
     }
     int lastExitCode = -1;
@@ -214,14 +215,15 @@ TEST_F(RunnerEndToEnd, AWriterBuiltGameLogsItsWholeStartUpAndPrepareSteps) {
     EXPECT_EQ(logged.find("Failed"), std::string::npos) << logged;
 }
 
-// The real main loop starts the game: a headless run sets up the first room, enters the main
-// loop and ends with exit code 0 without running a frame.
+// The real main loop starts the game: a headless run sets up the first room and ends with exit
+// code 0 without running a frame, so it never announces the main loop.
 TEST_F(RunnerEndToEnd, AHeadlessRunEndsOnceItsFirstRoomIsSetUp) {
     gamefile::Writer writer = SmallGame();
     Write("game.win", Bytes(writer.Build()));
     const std::string logged = RunLogged("game.win");
     EXPECT_EQ(lastExitCode, 0) << logged;
-    EXPECT_TRUE(InOrder(logged, {"Run_Start\n", "Entering main loop.\n"}));
+    EXPECT_TRUE(InOrder(logged, {"Run_Start\n"}));
+    EXPECT_EQ(logged.find("Entering main loop."), std::string::npos) << logged;
     EXPECT_EQ(logged.find("stand-in Run_Start"), std::string::npos) << logged;
     EXPECT_EQ(logged.find("stand-in Run_Frame"), std::string::npos) << logged;
     EXPECT_EQ(logged.find("stand-in Run_EndGame"), std::string::npos) << logged;
@@ -280,7 +282,18 @@ TEST_F(RunnerEndToEnd, ABadGameFileEndsWithTheLoadersTextAndExitCodeOne) {
     code.Header({});
     code.Code({{.name = "only", .bytecode = {0, 0, 0, 0}}});
     code.Objects({{.name = "obj_a", .events = {{3, 0, {5}}}}});
+    // Damage the first pass reads: a string list whose count runs past its chunk.
+    gamefile::Writer strings;
+    strings.Header({});
+    strings.Raw("STRG", {0xFF, 0, 0, 0});
+    gamefile::Writer huge;
+    huge.Header({.width = 100000, .height = 80000});
+    gamefile::Writer empty;
+    empty.Header({.width = 0, .height = 480});
     const Case cases[] = {
+        {"string list", strings.Build(), "Game file error in chunk STRG: count 255 runs past the chunk\n"},
+        {"huge window", huge.Build(), "Game file error in chunk GEN8: window size 100000 x 80000 is outside 1..16384\n"},
+        {"empty window", empty.Build(), "Game file error in chunk GEN8: window size 0 x 480 is outside 1..16384\n"},
         {"parent loop", loop.Build(),
          "Game file error in chunk OBJT: object 0 (obj_a): its parent chain loops back on itself\n"},
         {"room count", room.Build(), "Game file error in chunk ROOM: room count runs past the chunk\n"},
@@ -398,6 +411,7 @@ TEST_F(CompiledGameEndToEnd, UnderAnXServerTheGameRunsFramesUntilItEndsItself) {
     const RunResult result = RunRunner(game, folder,
                                        {"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "counter.win"},
                                        {"DISPLAY=" + server.Display(), "E2E_GAME_STEPS=20", "SDL_AUDIODRIVER=dummy",
+                                        "XDG_DATA_HOME=" + folder + "/data",
                                         // The desktop libraries under the window (D-Bus, the GL driver) keep
                                         // blocks until exit; leak checks stay with the headless runs.
                                         "ASAN_OPTIONS=detect_leaks=0"});
@@ -410,10 +424,89 @@ TEST_F(CompiledGameEndToEnd, UnderAnXServerTheGameRunsFramesUntilItEndsItself) {
     EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
 }
 
+// A game whose code references one name of every family loads (every name resolves), and its
+// Create event calls built-ins through the call table before the headless run ends.
+gamefile::Writer CallerGame() {
+    gamefile::Writer writer;
+    writer.Header({.version = 16, .game_name = "e2e_caller", .room_order = {0}});
+    writer.Options({});
+    writer.Code({{.name = "vtl_Object_obj_counter_Step_0", .bytecode = {0, 0, 0, 0}},
+                 {.name = "vtl_Object_obj_caller_Create_0", .bytecode = {0, 0, 0, 0}}});
+    const char* oneOfEachFamily[] = {
+        "view_get_camera", "instance_create", "abs", "draw_circle", "action_move", "json_decode",
+        "sprite_get_width", "keyboard_check", "d3d_start", "part_system_create", "date_current_datetime",
+        "ds_list_create", "audio_play_sound", "physics_world_create", "gamepad_is_connected", "buffer_create",
+        "vertex_begin", "network_create_socket", "shader_set", "vertex_format_begin", "steam_initialised",
+        "push_local_notification", "achievement_login", "@@This@@", "win8_search_enable", "layer_get_id"};
+    gamefile::FunctionsDef functions;
+    for (const char* name : oneOfEachFamily) functions.functions.push_back({.name = name});
+    writer.Functions(functions);
+    writer.Objects({{.name = "obj_caller", .events = {{0, 0, {1}}}}});
+    writer.Rooms({{.name = "rm_caller", .speed = 60, .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}});
+    return writer;
+}
+
+TEST_F(CompiledGameEndToEnd, AGameNamingEveryFamilyLoadsAndItsCodeCallsBuiltIns) {
+    Write("caller.win", Bytes(CallerGame().Build()));
+    const RunResult result =
+        RunRunner(game, folder, {"-headless", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "caller.win"},
+                  {"E2E_GAME_CALLS=show_debug_message,date_current_datetime,ds_exists,win8_search_enable,"
+                   "push_get_first_local_notification,game_get_speed"});
+    const std::string logged = result.output + Read("out.txt") + Read("debug.txt");
+    EXPECT_EQ(result.exitCode, 0) << logged;
+    EXPECT_TRUE(InOrder(result.output, {"e2e called show_debug_message\n", "e2e called date_current_datetime\n",
+                                        "e2e called ds_exists\n", "e2e called win8_search_enable\n",
+                                        "e2e called push_get_first_local_notification\n",
+                                        "e2e called game_get_speed\n"}));
+    // show_debug_message(0) on the output console, which the start-up log shares with "-debugoutput".
+    EXPECT_TRUE(InOrder(Read("out.txt"), {"Run_Start\n", "0\n"}));
+    EXPECT_NE(logged.find("Windows8 functionality not supported\n"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
+}
+
+TEST_F(CompiledGameEndToEnd, CallingANameWithoutAFunctionIsARuntimeError) {
+    Write("caller.win", Bytes(CallerGame().Build()));
+    const RunResult result = RunRunner(game, folder, {"-headless", "-output", "out.txt", "-game", "caller.win"},
+                                       {"E2E_GAME_CALLS=draw_circle"});
+    const std::string logged = result.output + Read("out.txt");
+    EXPECT_EQ(result.exitCode, 1) << logged;
+    EXPECT_NE(logged.find("draw_circle: not implemented"), std::string::npos) << logged;
+    EXPECT_EQ(result.output.find("e2e called"), std::string::npos) << logged;
+}
+
 TEST_F(CompiledGameEndToEnd, AHeadlessRunEndsBeforeTheFirstFrame) {
-    const RunResult result = RunRunner(game, folder, {"-headless", "-game", "counter.win"}, {"E2E_GAME_STEPS=1"});
+    const RunResult result = RunRunner(game, folder, {"-headless", "-game", "counter.win"},
+                                       {"E2E_GAME_STEPS=1", "XDG_DATA_HOME=" + folder + "/data"});
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(result.output.find("e2e steps"), std::string::npos) << result.output;
+}
+
+// One room with one instance of obj_files, whose Game Start event is the compiled function of
+// code entry 2 in the runner_e2e_game program.
+gamefile::Writer FilesGame() {
+    gamefile::Writer writer;
+    writer.Header({.version = 16, .game_name = "e2e_files", .room_order = {0}});
+    writer.Options({});
+    writer.Code({{.name = "vtl_Object_obj_counter_Step_0", .bytecode = {0, 0, 0, 0}},
+                 {.name = "vtl_Object_obj_caller_Create_0", .bytecode = {0, 0, 0, 0}},
+                 {.name = "vtl_Object_obj_files_Other_2", .bytecode = {0, 0, 0, 0}}});
+    writer.Objects({{.name = "obj_files", .events = {{7, 2, {2}}}}});
+    writer.Rooms({{.name = "rm_files", .instances = {{.x = 0, .y = 0, .object = 0, .id = 100001}}}});
+    return writer;
+}
+
+TEST_F(CompiledGameEndToEnd, AGameStartEventWritesAndReadsAFileInTheSaveAreaOfTheGame) {
+    Write("files.win", Bytes(FilesGame().Build()));
+    const RunResult result = RunRunner(game, folder, {"-headless", "-game", "files.win"},
+                                       {"XDG_DATA_HOME=" + folder + "/data", "HOME=" + folder + "/home"});
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("e2e file read: written at game start\n"), std::string::npos) << result.output;
+    EXPECT_EQ(Read("data/e2e_files/e2e/notes.txt"), "written at game start");
+    // The ini file left open with a change is written when the program ends.
+    EXPECT_EQ(Read("data/e2e_files/config.ini"), "[Settings]\r\nvolume=\"0.500000\"\r\n");
+    struct stat info;
+    EXPECT_NE(stat((folder + "/e2e").c_str(), &info), 0) << "nothing is written beside the game";
+    EXPECT_NE(stat((folder + "/home").c_str(), &info), 0) << "XDG_DATA_HOME wins over the home folder";
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "audio/Audio_CD.h"
 #include "audio/Sound_Hardware.h"
 #include "audio/Sound_Legacy.h"
-#include "platform/Platform_SaveArea.h"
+#include "platform/File_SaveArea.h"
 
 #include <AL/al.h>
 
@@ -20,7 +20,7 @@ class LegacySounds : public AudioLoopbackTest {
 protected:
     void SetUp() override {
         AudioTest::SetUp();
-        SaveArea_InstallDsFiles();
+        LoadSave_InstallDsFiles();
         game_.newAudio = false;
         // The legacy table reads the group word as the preload flag.
         game_.sounds[kLoop].group = 1;

@@ -7,7 +7,7 @@
 #include "audio/Sound_Legacy.h"
 #include "ds/DS_Map.h"
 #include "net/Async_Requests.h"
-#include "platform/Platform_SaveArea.h"
+#include "platform/File_SaveArea.h"
 
 #include <AL/al.h>
 
@@ -149,7 +149,7 @@ std::vector<uint8_t> AudioGame::Build() const {
 
 void AudioTest::SetUp() {
     DS_InstallAsyncMapService();
-    SaveArea_SetFolders((TempFolder() + "/save").c_str(), TempFolder().c_str());
+    LoadSave_SetFolders((TempFolder() + "/save").c_str(), TempFolder().c_str(), nullptr);
 }
 
 bool AudioTest::Start() {

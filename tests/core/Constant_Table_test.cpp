@@ -149,6 +149,8 @@ TEST_F(ConstantTable, GameConstantsAreTrimmedAndTakeTheirValues) {
         {"  MAX_LIVES \t", "5"},     {"SPEED", " 2.5 "},     {"MASK", "$ff"},
         {"HEXED", "0x10"},           {"ON", "true"},         {"TITLE", "\"Star Run\""},
         {"RED_TOO", "c_red"},        {"LATER", "MAX_LIVES"}, {"WORDS", "hello there"},
+        // Bytes of UTF-8 characters (0x80 and up) are text, not blanks: the trim keeps them.
+        {"CAFE", " caf\xC3\xA9 "},
     };
     ASSERT_TRUE(Code_Constant_Prepare(constants, sizeof constants / sizeof constants[0]));
     EXPECT_EQ(Resolve("MAX_LIVES"), 5);
@@ -165,6 +167,9 @@ TEST_F(ConstantTable, GameConstantsAreTrimmedAndTakeTheirValues) {
     ASSERT_TRUE(Code_Constant_Find("WORDS", value));
     ASSERT_TRUE(is_string(value));
     EXPECT_STREQ(RValue_GetText(value), "hello there");
+    ASSERT_TRUE(Code_Constant_Find("CAFE", value));
+    ASSERT_TRUE(is_string(value));
+    EXPECT_STREQ(RValue_GetText(value), "caf\xC3\xA9");
     RValue_Free(value);
     EXPECT_TRUE(s_boxes.empty());
 }

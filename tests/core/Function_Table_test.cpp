@@ -214,32 +214,49 @@ TEST_F(FunctionTable, FamiliesRegisterInListOrderSoTheListGivesTheIds) {
     EXPECT_EQ(Function_Record(2)->function, &RoutineB);
 }
 
-TEST_F(FunctionTable, ADuplicateNameRefusesTheWholeListAndNamesBothFamilies) {
+TEST_F(FunctionTable, TheFirstRecordOfANameWinsAndLaterOnesArePassedOver) {
     struct Case {
         const char* what;
         std::vector<FunctionFamily> families;
-        const char* message;
+        std::vector<const char*> names; // the table afterwards, in order
     };
     const Case cases[] = {
         {"across families",
          {{"maths", kMaths, 2}, {"strings", kStrings, 3}, {"characters", kClashing, 2}},
-         "Built-in sign registered twice (families maths and characters)"},
-        {"inside one family", {{"maths", kMaths, 2}, {"xs", kSelfClashing, 2}},
-         "Built-in x_a registered twice (families xs and xs)"},
+         {"abs", "sign", "string", "string_length", "chr", "ord"}},
+        {"inside one family", {{"maths", kMaths, 2}, {"xs", kSelfClashing, 2}}, {"abs", "sign", "x_a"}},
     };
     for (const Case& c : cases) {
         Function_Free();
-        console_.text.clear();
-        EXPECT_FALSE(Function_RegisterFamilies(c.families.data(), c.families.size())) << c.what;
-        EXPECT_EQ(Function_Count(), 0) << c.what;
-        EXPECT_NE(console_.text.find(c.message), std::string::npos) << c.what << ": " << console_.text;
+        EXPECT_TRUE(Function_RegisterFamilies(c.families.data(), c.families.size())) << c.what;
+        ASSERT_EQ(Function_Count(), static_cast<int32_t>(c.names.size())) << c.what;
+        for (size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_STREQ(Function_Record(static_cast<int32_t>(i))->name, c.names[i]) << c.what;
     }
+    // "sign" keeps the maths family's function, not the clashing one.
+    EXPECT_EQ(Function_Record(IdOf("sign"))->function, kMaths[1].function);
 }
 
-TEST_F(FunctionTable, AFamilyNameAlreadyInTheTableIsADuplicate) {
+TEST_F(FunctionTable, ANameAlreadyInTheTableKeepsItsRecord) {
     ASSERT_TRUE(Function_Add("chr", &RoutineA, 1, 0));
     const FunctionFamily families[] = {{"strings", kStrings, 3}};
+    EXPECT_TRUE(Function_RegisterFamilies(families, 1));
+    EXPECT_EQ(Function_Count(), 3);
+    EXPECT_EQ(IdOf("chr"), 0);
+    EXPECT_EQ(Function_Record(0)->function, &RoutineA);
+    EXPECT_TRUE(Function_IsRegistered("string_length"));
+    EXPECT_FALSE(Function_IsRegistered("String_Length")) << "names compare exactly";
+}
+
+TEST_F(FunctionTable, AnEntryTheTableRefusesEndsTheRegistrationWithAMessage) {
+    const FunctionFamilyEntry unfit[] = {
+        {"fits", &RoutineA, 0, 0},
+        {"a_name_of_sixty_four_bytes_is_one_byte_too_long_for_the_record_!", &RoutineA, 0, 0},
+        {"after", &RoutineA, 0, 0},
+    };
+    const FunctionFamily families[] = {{"unfit", unfit, 3}};
     EXPECT_FALSE(Function_RegisterFamilies(families, 1));
     EXPECT_EQ(Function_Count(), 1);
-    EXPECT_NE(console_.text.find("Built-in chr registered twice"), std::string::npos);
+    EXPECT_NE(console_.text.find("Built-in family unfit: entry 1 could not be registered"), std::string::npos)
+        << console_.text;
 }

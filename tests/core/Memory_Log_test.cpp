@@ -373,7 +373,10 @@ TEST(MemoryLogExit, ExitWithCode1StillFlushesTheLog) {
     EXPECT_EXIT(
         {
             MemoryManager::OpenLog(path.c_str());
-            MEM_ALLOC(30); // pooled: a large block would be reported as leaked
+            // Kept reachable (a volatile store the compiler keeps), so the leak check at exit has
+            // nothing to report.
+            static void* volatile kept;
+            kept = MEM_ALLOC(30);
             std::exit(1);  // as after a load error: no explicit flush
         },
         testing::ExitedWithCode(1), "");

@@ -11,6 +11,14 @@
 
 namespace {
 
+// The pools are off by default in the sanitizer build; the tests of the pools turn them on for
+// their own length.
+struct PoolsOn {
+    bool saved = MemoryManager::PoolsEnabled();
+    PoolsOn() { MemoryManager::SetPoolsEnabled(true); }
+    ~PoolsOn() { MemoryManager::SetPoolsEnabled(saved); }
+};
+
 int ClassIndexOf(size_t classBytes) {
     int index = 0;
     for (size_t bytes = 8; bytes < classBytes; bytes *= 2)
@@ -43,6 +51,7 @@ struct SizeCase {
 class MemoryManagerSizeClass : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(MemoryManagerSizeClass, RequestTakesSmallestClassThatFits) {
+    PoolsOn pools;
     const SizeCase c = GetParam();
     void* block = MEM_ALLOC(c.request);
     ASSERT_NE(block, nullptr);
@@ -66,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Boundaries, MemoryManagerSizeClass,
                                          SizeCase{257, 0}, SizeCase{4096, 0}, SizeCase{1 << 20, 0}));
 
 TEST(MemoryManager, ClearZeroesTheWholeClass) {
+    PoolsOn pools;
     // Dirty a block, free it, and get it back cleared.
     auto* dirty = static_cast<unsigned char*>(MEM_ALLOC(100));
     std::memset(dirty, 0xEE, 128);
@@ -90,6 +100,7 @@ struct PageCase {
 class MemoryManagerPage : public testing::TestWithParam<PageCase> {};
 
 TEST_P(MemoryManagerPage, NewPageHoldsTheTableCountOfBlocks) {
+    PoolsOn pools;
     const PageCase c = GetParam();
     const int index = ClassIndexOf(c.classBytes);
     std::vector<void*> blocks;
@@ -153,6 +164,7 @@ TEST(MemoryManager, ReAllocKeepsContentsAndZeroFillsGrowth) {
 }
 
 TEST(MemoryManager, ReAllocWithinTheClassKeepsTheBlock) {
+    PoolsOn pools;
     auto* block = static_cast<unsigned char*>(MEM_ALLOC(20)); // a 32-byte block
     std::memset(block, 0xC3, 32);
     EXPECT_EQ(MEM_REALLOC(block, 30), block);
@@ -170,6 +182,7 @@ TEST(MemoryManager, ReAllocWithinTheClassKeepsTheBlock) {
 }
 
 TEST(MemoryManager, ReAllocOfNullAllocates) {
+    PoolsOn pools;
     EXPECT_EQ(MEM_REALLOC(nullptr, 0), nullptr);
     auto* block = static_cast<unsigned char*>(MemoryManager::ReAlloc(nullptr, 24, __FILE__, __LINE__, true));
     ASSERT_NE(block, nullptr);
@@ -179,6 +192,7 @@ TEST(MemoryManager, ReAllocOfNullAllocates) {
 }
 
 TEST(MemoryManager, ReAllocFromPoolToLargeBlock) {
+    PoolsOn pools;
     auto* block = static_cast<unsigned char*>(MEM_ALLOC(200));
     for (int i = 0; i < 256; ++i)
         block[i] = static_cast<unsigned char>(i);
@@ -227,9 +241,12 @@ TEST(MemoryManager, IsAllocatedCases) {
     EXPECT_FALSE(MemoryManager::IsAllocated(static_cast<char*>(large) + 64)) << "inside a large block";
     MEM_FREE(large);
 
-    void* pooled = MEM_ALLOC(16);
-    EXPECT_FALSE(MemoryManager::IsAllocated(pooled));
-    MEM_FREE(pooled);
+    {
+        PoolsOn pools;
+        void* pooled = MEM_ALLOC(16);
+        EXPECT_FALSE(MemoryManager::IsAllocated(pooled));
+        MEM_FREE(pooled);
+    }
 
     alignas(16) uint32_t plain[8] = {};
     EXPECT_FALSE(MemoryManager::IsAllocated(plain + 4)) << "memory without the marks";
@@ -261,6 +278,7 @@ TEST(MemoryManager, ContextLabelsOnlyOnTheMarkedThread) {
 }
 
 TEST(MemoryManager, ManyThreadsAllocateAndFreeUnderTheLock) {
+    PoolsOn pools;
     constexpr int kThreads = 4;
     constexpr int kRounds = 200;
     constexpr int kLive = 64;
@@ -300,6 +318,7 @@ TEST(MemoryManager, ManyThreadsAllocateAndFreeUnderTheLock) {
 }
 
 TEST(MemoryManager, ThreadCacheIsBoundedAndReleased) {
+    PoolsOn pools;
     MemoryManager::ReleaseThreadCache();
     const size_t inUseBefore = MemoryManager::GetTotals().pooledInUse[2];
     std::vector<void*> blocks;
@@ -317,6 +336,7 @@ TEST(MemoryManager, ThreadCacheIsBoundedAndReleased) {
 }
 
 TEST(MemoryManager, BlocksMayBeFreedOnAnotherThread) {
+    PoolsOn pools;
     MemoryManager::ReleaseThreadCache();
     const MemoryManager::Totals before = MemoryManager::GetTotals();
     std::vector<void*> blocks;
@@ -342,6 +362,7 @@ thread_local LateFree t_lateFree;
 } // namespace
 
 TEST(MemoryManager, FreeDuringThreadExitGoesBackToThePool) {
+    PoolsOn pools;
     MemoryManager::ReleaseThreadCache();
     const size_t before = MemoryManager::GetTotals().pooledInUse[3];
     std::thread([] {
@@ -350,3 +371,38 @@ TEST(MemoryManager, FreeDuringThreadExitGoesBackToThePool) {
     }).join();
     EXPECT_EQ(MemoryManager::GetTotals().pooledInUse[3], before);
 }
+
+// With the pools off every block is a header block of its own, whatever its size; blocks made
+// under either setting are freed by what they are.
+TEST(MemoryManager, WithThePoolsOffSmallBlocksAreBlocksOfTheirOwn) {
+    const bool saved = MemoryManager::PoolsEnabled();
+    MemoryManager::SetPoolsEnabled(true);
+    void* pooled = MEM_ALLOC(24);
+    MemoryManager::SetPoolsEnabled(false);
+    void* own = MEM_ALLOC(24);
+    EXPECT_EQ(MemoryManager::PooledClassSize(own), 0u);
+    EXPECT_TRUE(MemoryManager::IsAllocated(own));
+    EXPECT_EQ(MemoryManager::PooledClassSize(pooled), 32u);
+    auto* grown = static_cast<unsigned char*>(MEM_REALLOC(own, 40));
+    ASSERT_NE(grown, nullptr);
+    MEM_FREE(grown);
+    MEM_FREE(pooled);
+    MemoryManager::SetPoolsEnabled(saved);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST(MemoryManager, TheSanitizerBuildStartsWithThePoolsOff) {
+    EXPECT_FALSE(MemoryManager::PoolsEnabled());
+}
+
+// AddressSanitizer sees the exact end of a small block.
+TEST(MemoryManagerDeathTest, AnOverflowOfASmallBlockIsReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto* block = static_cast<volatile unsigned char*>(MEM_ALLOC(24));
+            block[24] = 1;
+        },
+        "heap-buffer-overflow");
+}
+#endif

@@ -2,6 +2,8 @@
 // through the free pool, the registry, named properties and the collector's marking.
 #include "core/Object_Base.h"
 
+#include "core/Memory_Manager.h"
+
 #include "core/Value_TestSupport.h"
 #include "core/Variable_Global.h"
 #include "core/Variable_Ids.h"
@@ -58,16 +60,27 @@ TEST(ObjectBaseSlots, TheSlotMapTakesCellsFromTheValuePoolAndReturnsThem) {
 }
 
 TEST(ObjectBaseSlots, ValuePoolIgnoresCellsItDidNotMake) {
-    RValue outside = make_real(1);
-    ValuePoolStats before = ValuePool_Stats();
-    ValuePool_Free(&outside);
-    EXPECT_EQ(ValuePool_Stats().free, before.free);
-    RValue* cell = ValuePool_Alloc(VALUE_REAL);
-    ASSERT_NE(cell, nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(cell) % 16, 0u);
-    ValuePool_Free(cell);
-    EXPECT_EQ(ValuePool_Alloc(VALUE_REAL), cell); // last freed, first handed out
-    ValuePool_Free(cell);
+    // Pages of cells with the memory manager's pools on, a block per cell with them off.
+    const bool saved = MemoryManager::PoolsEnabled();
+    for (bool pools : {true, false}) {
+        MemoryManager::SetPoolsEnabled(pools);
+        RValue outside = make_real(1);
+        ValuePoolStats before = ValuePool_Stats();
+        ValuePool_Free(&outside);
+        EXPECT_EQ(ValuePool_Stats().free, before.free);
+        EXPECT_EQ(ValuePool_Stats().inUse, before.inUse);
+        RValue* cell = ValuePool_Alloc(VALUE_REAL);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(cell) % 16, 0u);
+        EXPECT_EQ(ValuePool_Stats().inUse, before.inUse + 1);
+        ValuePool_Free(cell);
+        if (pools) {
+            EXPECT_EQ(ValuePool_Alloc(VALUE_REAL), cell); // last freed, first handed out
+            ValuePool_Free(cell);
+        }
+        EXPECT_EQ(ValuePool_Stats().inUse, before.inUse);
+    }
+    MemoryManager::SetPoolsEnabled(saved);
 }
 
 TEST(ObjectBasePool, ReusedObjectsKeepTheirLargerArray) {

@@ -5,7 +5,7 @@
 
 #include "ds/Buffer_Graphics.h"
 #include "ds/Stream_FileAccess.h"
-#include "platform/Platform_SaveArea.h"
+#include "platform/File_SaveArea.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -75,13 +75,13 @@ public:
         root_ = ::mkdtemp(pattern);
         std::filesystem::create_directories(root_ + "/save");
         std::filesystem::create_directories(root_ + "/game");
-        SaveArea_SetFolders((root_ + "/save").c_str(), (root_ + "/game").c_str());
-        SaveArea_InstallDsFiles();
+        LoadSave_SetFolders((root_ + "/save").c_str(), (root_ + "/game").c_str(), nullptr);
+        LoadSave_InstallDsFiles();
     }
     ~TempFolders() {
         DsFiles_Install(nullptr);
         DsFiles_InstallSavePrefixHook(nullptr);
-        SaveArea_SetFolders(nullptr, nullptr);
+        LoadSave_SetFolders(nullptr, nullptr, nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
     }
@@ -108,8 +108,9 @@ TEST_F(BufferBuiltinsTest, SaveAndLoadThroughTheSaveArea) {
     EXPECT_EQ(CallNumber("buffer_save_ext", {Num(id), Str("sub\\part.bin"), Num(7), Num(100)}), 0);
     EXPECT_EQ(TempFolders::Read(folders.Save("all.bin")), "0123456789");
     EXPECT_EQ(TempFolders::Read(folders.Save("sub/part.bin")), "789");
-    // The success flag is not returned.
-    EXPECT_EQ(CallNumber("buffer_save", {Num(id), Str("../escape.bin")}), 0);
+    // A save that could not be written answers -1.
+    EXPECT_EQ(CallNumber("buffer_save", {Num(id), Str("../escape.bin")}), -1);
+    EXPECT_EQ(CallNumber("buffer_save_ext", {Num(id), Str("../escape.bin"), Num(0), Num(2)}), -1);
     EXPECT_FALSE(std::filesystem::exists(folders.Save("../escape.bin")));
 
     const double loaded = CallNumber("buffer_load", {Str("all.bin")});

@@ -76,19 +76,7 @@ public:
 
 protected:
     // The non-fatal reports so far, each the report text that ends in its message.
-    std::vector<std::string> Reports() const {
-        std::vector<std::string> reports;
-        const std::string& text = console_->error.text;
-        const std::string marker = "ERROR!!! :: ";
-        size_t at = text.find(marker);
-        while (at != std::string::npos) {
-            const size_t next = text.find(marker, at + marker.size());
-            reports.push_back(text.substr(at + marker.size(), next == std::string::npos ? std::string::npos
-                                                                                      : next - at - marker.size()));
-            at = next;
-        }
-        return reports;
-    }
+    std::vector<std::string> Reports() const { return ConsoleErrorReports(console_->error.text); }
     // True when exactly one report was made and it carries the message.
     bool ReportedOnly(const std::string& message) const {
         const std::vector<std::string> reports = Reports();

@@ -84,7 +84,8 @@ TEST_F(DsFamily, RegistersTheSharedNamesThenEachKindInItsOrder) {
     Function_Free();
     EXPECT_TRUE(InitDSFunctions());
     EXPECT_EQ(Function_Count(), static_cast<int32_t>(family.count));
-    EXPECT_FALSE(InitDSFunctions()) << "the names are taken";
+    EXPECT_TRUE(InitDSFunctions()) << "names already taken keep their records";
+    EXPECT_EQ(Function_Count(), static_cast<int32_t>(family.count));
 }
 
 TEST_F(DsFamily, ExistsLooksInTheTableOfTheKindAndReportsNothing) {

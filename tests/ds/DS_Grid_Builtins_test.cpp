@@ -76,14 +76,7 @@ protected:
     CDS_Grid& Grid(int32_t id) { return *DS_GridTable().Get(id); }
 
     // The error reports so far (each the text after "ERROR!!! :: ") and the other console lines.
-    std::vector<std::string> Reports() const {
-        std::vector<std::string> reports;
-        const std::string& text = console_->error.text;
-        const std::string marker = "ERROR!!! :: ";
-        for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1))
-            reports.push_back(text.substr(at + marker.size()));
-        return reports;
-    }
+    std::vector<std::string> Reports() const { return ConsoleErrorReports(console_->error.text); }
     bool ReportedOnly(const std::string& message) const {
         const std::vector<std::string> reports = Reports();
         return reports.size() == 1 && reports[0].find(message) != std::string::npos;

@@ -17,9 +17,9 @@ RValue Marked(double id, uint32_t mark) {
 class JsonTest : public DsBuiltinsTest {
 protected:
     static TRoutine JsonBuiltin(const char* name) {
-        const FunctionFamily family = DS_JsonFamily();
-        for (size_t i = 0; i < family.count; ++i)
-            if (std::strcmp(family.entries[i].name, name) == 0) return family.entries[i].function;
+        const BuiltinImplList list = Json_Builtins();
+        for (size_t i = 0; i < list.count; ++i)
+            if (std::strcmp(list.rows[i].name, name) == 0) return list.rows[i].function;
         ADD_FAILURE() << "no built-in " << name;
         return nullptr;
     }
@@ -449,15 +449,11 @@ TEST_F(JsonTest, MissingArgumentsGiveTheDefaults) {
     EXPECT_EQ(DS_MapTable().Used(), 0);
 }
 
-TEST_F(JsonTest, FamilyTable) {
-    const FunctionFamily family = DS_JsonFamily();
-    ASSERT_EQ(family.count, 2u);
-    EXPECT_STREQ(family.entries[0].name, "json_encode");
-    EXPECT_STREQ(family.entries[1].name, "json_decode");
-    for (size_t i = 0; i < family.count; ++i) {
-        EXPECT_EQ(family.entries[i].argCount, 1);
-        EXPECT_EQ(family.entries[i].flag, 0);
-    }
+TEST_F(JsonTest, ImplementationList) {
+    const BuiltinImplList list = Json_Builtins();
+    ASSERT_EQ(list.count, 2u);
+    EXPECT_STREQ(list.rows[0].name, "json_encode");
+    EXPECT_STREQ(list.rows[1].name, "json_decode");
 }
 
 } // namespace

@@ -153,9 +153,9 @@ TEST_F(SecureMapTest, AMissingMapIsSavedAsAnEmptyObject) {
     const double loaded = CallSecure("ds_map_secure_load", {Str("none.sav")});
     ASSERT_EQ(loaded, 0.0);
     EXPECT_EQ(DS_MapTable().Get(0)->Size(), 0);
-    // A file that cannot be written still answers 0.
+    // A file that cannot be written answers -1.
     DsFiles_Install(nullptr);
-    EXPECT_EQ(CallSecure("ds_map_secure_save", {Num(0), Str("x.sav")}), 0.0);
+    EXPECT_EQ(CallSecure("ds_map_secure_save", {Num(0), Str("x.sav")}), -1.0);
     EXPECT_TRUE(NoReports());
 }
 

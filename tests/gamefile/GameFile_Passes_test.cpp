@@ -182,6 +182,7 @@ TEST(GameFileHeader, FirstPassRegistersBuiltInsOnceTheHeaderIsKnown) {
     g_InitVTLFunctions = [](GameData& data) {
         ++calls;
         version2 = data.header.Version2Mode();
+        return true;
     };
     Writer writer;
     writer.Header({.major = 2});
@@ -192,6 +193,46 @@ TEST(GameFileHeader, FirstPassRegistersBuiltInsOnceTheHeaderIsKnown) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(calls, 1) << "only the first pass registers the built-in families";
     EXPECT_TRUE(version2);
+}
+
+TEST(GameFileHeader, AFailedRegistrationFailsTheFirstPassNamingTheHeader) {
+    g_InitVTLFunctions = [](GameData&) { return false; };
+    Writer writer;
+    writer.Header({});
+    LoadedGame game(writer.Build());
+    ConsoleCapture console;
+    const bool loaded = game.Load();
+    g_InitVTLFunctions = nullptr;
+    EXPECT_FALSE(loaded);
+    EXPECT_NE(game.data.error.find("GEN8 chunk"), std::string::npos) << game.data.error;
+}
+
+// The window and back buffer are made at the header's size: a size no device can make fails the
+// load instead of asking for gigabytes.
+TEST(GameFileHeader, WindowSizesADeviceCannotMakeFailTheLoadNamingTheHeader) {
+    struct Case {
+        int32_t width, height;
+        bool loads;
+    };
+    const Case cases[] = {{640, 480, true},      {1, 1, true},         {16384, 16384, true}, {0, 480, false},
+                          {640, 0, false},       {-5, 480, false},     {16385, 480, false},  {100000, 80000, false}};
+    for (const Case& c : cases) {
+        Writer writer;
+        writer.Header({.width = c.width, .height = c.height});
+        LoadedGame game(writer.Build());
+        ConsoleCapture console;
+        EXPECT_EQ(game.Load(), c.loads) << c.width << " x " << c.height;
+        if (!c.loads) {
+            EXPECT_EQ(game.data.error, "GEN8 chunk: window size " + std::to_string(c.width) + " x " +
+                                           std::to_string(c.height) + " is outside 1..16384");
+        }
+    }
+    // Headers before version 8 carry no window size.
+    Writer old;
+    old.Header({.version = 7, .width = 0, .height = 0});
+    LoadedGame game(old.Build());
+    ConsoleCapture console;
+    EXPECT_TRUE(game.Load()) << game.data.error;
 }
 
 TEST(GameFilePasses, FormMagicInEitherByteOrder) {

@@ -332,8 +332,7 @@ TEST_F(GameResolve, AnObjectEventRunsItsCompiledFunctionThroughTheLoadersWiring)
     g_linkFunctions = g_functionRefs;
     g_GameCodeFillLink = FillTestLink;
     EventCodeRunner saved = g_EventCodeRunner;
-    RunnerServices services = Main_StandInServices();
-    Main_InstallGameServices(services);
+    g_EventCodeRunner = GameCode_RunEvent;
     ASSERT_TRUE(RunnerLoadGame(data_, {}));
     ASSERT_TRUE(Code_Load(data_, data_.image, data_.size)) << data_.error;
     ASSERT_TRUE(LoadGameData(data_)) << data_.error;

@@ -1,5 +1,5 @@
 // Pixels drawn by the OpenGL device on Mesa's software renderer, read back and compared.
-#include "Gfx_Test_Support.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

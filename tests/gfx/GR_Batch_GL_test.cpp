@@ -1,6 +1,6 @@
 // The whole path on real pixels: start-up on a window, the batch, the state record and a
 // render target, drawn by the OpenGL device and read back.
-#include "Gfx_Test_Support.h"
+#include "support/Gfx_Test_Support.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"

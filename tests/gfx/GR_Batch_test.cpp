@@ -1,5 +1,5 @@
 // Batching on the recording device: what merges into one draw call and what splits it.
-#include "Gfx_Test_Support.h"
+#include "support/Gfx_Test_Support.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"

@@ -1,5 +1,5 @@
 // The state record: dirty tracking, translation to device values, the state stack, setters.
-#include "Gfx_Test_Support.h"
+#include "support/Gfx_Test_Support.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_GPUState.h"

@@ -1,7 +1,7 @@
 // Sprites drawn by the OpenGL device and read back: scale, rotation, colour and alpha, part
 // and tiled forms, compared with the expected colour at probe points inside each drawn region
 // (away from edges, so filtering and rasterisation rules do not matter).
-#include "Gfx_Test_Support.h"
+#include "support/Gfx_Test_Support.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"

@@ -1,6 +1,6 @@
 // Texture ids, page-entry ids and the page-item quads, checked vertex by vertex on the
 // recording device.
-#include "Gfx_Test_Support.h"
+#include "support/Gfx_Test_Support.h"
 #include "core/Error_Runtime.h"
 #include "gamefile/GameFile_Writer.h"
 #include "gfx/GR_Batch.h"

@@ -1,5 +1,5 @@
 // The render-target stack and clears on the recording device.
-#include "Gfx_Test_Support.h"
+#include "support/Gfx_Test_Support.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Texture.h"

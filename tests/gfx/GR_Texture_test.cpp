@@ -1,5 +1,5 @@
 // Texture records: sizes, pixel blocks, image files, failures, render-target bookkeeping.
-#include "Gfx_Test_Support.h"
+#include "support/Gfx_Test_Support.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_ImageDecode.h"

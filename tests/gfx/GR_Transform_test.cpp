@@ -1,5 +1,5 @@
 // Transform state, projections, the world-matrix stack and the frame steps.
-#include "Gfx_Test_Support.h"
+#include "support/Gfx_Test_Support.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Transform.h"

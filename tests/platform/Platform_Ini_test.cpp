@@ -1,6 +1,6 @@
 // Parsing ini text into sections and keys, reading, writing and saving.
 #include "platform/Platform_Ini.h"
-#include "platform/Platform_SaveArea.h"
+#include "platform/File_SaveArea.h"
 
 #include <gtest/gtest.h>
 
@@ -139,10 +139,10 @@ protected:
         root_ = testing::TempDir() + "ini_files_" + std::to_string(getpid());
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ + "/game");
-        SaveArea_SetFolders((root_ + "/save").c_str(), (root_ + "/game").c_str());
+        LoadSave_SetFolders((root_ + "/save").c_str(), (root_ + "/game").c_str(), nullptr);
     }
     void TearDown() override {
-        SaveArea_SetFolders(nullptr, nullptr);
+        LoadSave_SetFolders(nullptr, nullptr, nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
     }

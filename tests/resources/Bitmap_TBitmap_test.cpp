@@ -4,6 +4,8 @@
 #include "resources/Bitmap_TBitmap.h"
 #include "resources/Image_Decode.h"
 
+#include "imageseeds/ImageSeeds_Encoders.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,48 +16,10 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-struct BMP {
-    int width = 0;
-    int height = 0; // negative: rows stored top-down
-    int bits = 24;
-    uint32_t compression = 0;
-    uint32_t infoSize = 40;
-    uint32_t coloursUsed = 0;
-    Bytes table; // colour table entries, blue, green, red, reserved
-    Bytes rows;  // as stored in the file (bottom-up unless height < 0, padded to 4 bytes)
-    int64_t pixelOffsetAdjust = 0;
-};
-
-void PutU32(Bytes& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
-void PutU16(Bytes& b, uint16_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
+using BMP = image_encoders::BMPImage;
 
 Bytes MakeBMP(const BMP& bmp) {
-    Bytes b = {'B', 'M'};
-    const uint32_t offset = uint32_t(14 + bmp.infoSize + bmp.table.size() + bmp.pixelOffsetAdjust);
-    PutU32(b, uint32_t(14 + bmp.infoSize + bmp.table.size() + bmp.rows.size()));
-    PutU32(b, 0);
-    PutU32(b, offset);
-    PutU32(b, bmp.infoSize);
-    PutU32(b, uint32_t(bmp.width));
-    PutU32(b, uint32_t(bmp.height));
-    PutU16(b, 1);
-    PutU16(b, uint16_t(bmp.bits));
-    PutU32(b, bmp.compression);
-    PutU32(b, uint32_t(bmp.rows.size()));
-    PutU32(b, 0);
-    PutU32(b, 0);
-    PutU32(b, bmp.coloursUsed);
-    PutU32(b, 0);
-    b.resize(14 + bmp.infoSize, 0);
-    b.insert(b.end(), bmp.table.begin(), bmp.table.end());
-    b.insert(b.end(), bmp.rows.begin(), bmp.rows.end());
-    return b;
+    return image_encoders::EncodeBMP(bmp);
 }
 
 // Reads the BMP into a TBitmap and converts it to 32-bit pixels (opaque, or keeping alpha).

@@ -1,13 +1,13 @@
 #include "core/Memory_Manager.h"
 #include "resources/Image_Decode.h"
 
-#include "Image_Encoders_test.h"
+#include "imageseeds/ImageSeeds_Encoders.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-using image_test::Bytes;
+using image_encoders::Bytes;
 
 TEST(ImageDecode, KindIsToldByMagicBytes) {
     struct Case {
@@ -32,8 +32,8 @@ TEST(ImageDecode, KindIsToldByMagicBytes) {
 }
 
 TEST(ImageDecode, DecodeChoosesTheDecoderAndHandsBackAnOwnedBlock) {
-    image_test::PNGImage png{1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {0x11, 0x22, 0x33, 0x44}, {}, {}};
-    image_test::GIFImage gif;
+    image_encoders::PNGImage png{1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {0x11, 0x22, 0x33, 0x44}, {}, {}};
+    image_encoders::GIFImage gif;
     gif.screenWidth = gif.width = 1;
     gif.screenHeight = gif.height = 1;
     gif.globalColours = {{0x11, 0x22, 0x33}, {0, 0, 0}};
@@ -42,9 +42,9 @@ TEST(ImageDecode, DecodeChoosesTheDecoderAndHandsBackAnOwnedBlock) {
         Bytes data;
         uint32_t pixel;
     } cases[] = {
-        {image_test::EncodePNG(png), 0x44112233u},
-        {image_test::EncodeGIF(gif), 0xFF112233u},
-        {image_test::EncodeJPEG(8, 8, 1, Bytes(64, 0x80)), 0xFF808080u},
+        {image_encoders::EncodePNG(png), 0x44112233u},
+        {image_encoders::EncodeGIF(gif), 0xFF112233u},
+        {image_encoders::EncodeJPEG(8, 8, 1, Bytes(64, 0x80)), 0xFF808080u},
     };
     for (const Case& c : cases) {
         int w = 0, h = 0;
@@ -59,9 +59,9 @@ TEST(ImageDecode, DecodeChoosesTheDecoderAndHandsBackAnOwnedBlock) {
 
 TEST(ImageDecode, JPEGMagicThatFailsIsNotTriedAsAnythingElse) {
     // JPEG magic followed by a whole PNG: it fails as JPEG and is not retried.
-    image_test::PNGImage png{1, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0x10}, {}, {}};
+    image_encoders::PNGImage png{1, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0x10}, {}, {}};
     Bytes data = {0xFF, 0xD8, 0xFF};
-    Bytes encoded = image_test::EncodePNG(png);
+    Bytes encoded = image_encoders::EncodePNG(png);
     data.insert(data.end(), encoded.begin(), encoded.end());
     int w = 0, h = 0;
     EXPECT_EQ(Image_Decode(data.data(), data.size(), &w, &h), nullptr);
@@ -130,10 +130,10 @@ TEST(ImageHalveBox, RefusesSizesItCannotServe) {
 }
 
 TEST(ImageDecode, PNGDecodeLeavesAHeldRecordAlone) {
-    image_test::PNGImage heldImage{1, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0x20}, {}, {}};
-    image_test::PNGImage otherImage{2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0x40, 0x60}, {}, {}};
-    Bytes held = image_test::EncodePNG(heldImage);
-    Bytes other = image_test::EncodePNG(otherImage);
+    image_encoders::PNGImage heldImage{1, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0x20}, {}, {}};
+    image_encoders::PNGImage otherImage{2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0x40, 0x60}, {}, {}};
+    Bytes held = image_encoders::EncodePNG(heldImage);
+    Bytes other = image_encoders::EncodePNG(otherImage);
     PNG_Release();
     int w = 0, h = 0;
     uint32_t* pixels = PNG_Decode(held.data(), held.size(), &w, &h, false);

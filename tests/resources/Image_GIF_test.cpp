@@ -1,15 +1,15 @@
 #include "core/Memory_Manager.h"
 #include "resources/Image_Decode.h"
 
-#include "Image_Encoders_test.h"
+#include "imageseeds/ImageSeeds_Encoders.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using image_test::Bytes;
-using image_test::EncodeGIF;
-using image_test::GIFImage;
+using image_encoders::Bytes;
+using image_encoders::EncodeGIF;
+using image_encoders::GIFImage;
 
 namespace {
 

@@ -1,14 +1,14 @@
 #include "core/Memory_Manager.h"
 #include "resources/Image_Decode.h"
 
-#include "Image_Encoders_test.h"
+#include "imageseeds/ImageSeeds_Encoders.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-using image_test::Bytes;
-using image_test::EncodeJPEG;
+using image_encoders::Bytes;
+using image_encoders::EncodeJPEG;
 
 namespace {
 

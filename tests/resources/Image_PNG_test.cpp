@@ -1,7 +1,7 @@
 #include "core/Console_Output.h"
 #include "resources/Image_Decode.h"
 
-#include "Image_Encoders_test.h"
+#include "imageseeds/ImageSeeds_Encoders.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
-using image_test::Bytes;
-using image_test::EncodePNG;
-using image_test::PNGImage;
+using image_encoders::Bytes;
+using image_encoders::EncodePNG;
+using image_encoders::PNGImage;
 
 namespace {
 

@@ -31,3 +31,16 @@ ConsoleCapture::~ConsoleCapture() {
     g_DebugConsole = saved_debug_;
     g_ErrorConsole = saved_error_;
 }
+
+std::vector<std::string> ConsoleErrorReports(const std::string& text) {
+    std::vector<std::string> reports;
+    const std::string marker = "ERROR!!! :: ";
+    size_t at = text.find(marker);
+    while (at != std::string::npos) {
+        const size_t next = text.find(marker, at + marker.size());
+        const size_t start = at + marker.size();
+        reports.push_back(text.substr(start, next == std::string::npos ? std::string::npos : next - start));
+        at = next;
+    }
+    return reports;
+}

@@ -5,6 +5,7 @@
 #include "core/Console_Output.h"
 
 #include <string>
+#include <vector>
 
 class CapturingConsole final : public tagIConsole {
 public:
@@ -26,3 +27,7 @@ private:
     tagIConsole* saved_debug_;
     tagIConsole* saved_error_;
 };
+
+// The error reports in an error console's text: each the text after an "ERROR!!! :: " marker,
+// up to the next marker.
+std::vector<std::string> ConsoleErrorReports(const std::string& errorConsoleText);

@@ -7,6 +7,7 @@
 #include "core/Code_Entry.h"
 #include "core/Error_Runtime.h"
 #include "core/Support_Random.h"
+#include "core/Support_RuntimeRandom.h"
 #include "core/Support_Timer.h"
 #include "world/Event_Dispatch.h"
 #include "world/Frame_Diagnostics.h"
@@ -228,10 +229,16 @@ TEST_F(RunFrame, APersistentInstanceKeepsItsStateAcrossRoomsWithoutASecondCreate
 TEST_F(RunFrame, RestartReRunsGameStartAndReseedsTheRandomGenerator) {
     Run_Start();
     Random_SetSeed(7);
+    RuntimeRandom_Seed(99);
+    RuntimeRandom_Next();
     g_actions[kStep] = [](CInstance*) { Event_SetNewRoom(RUN_CODE_RESTART_GAME); };
     const size_t before = g_log.size();
     Run_Frame();
-    EXPECT_EQ(Random_GetSeed(), MAIN_GAME_RANDOM_SEED);
+    // The restart re-seeds the run-time library's generator only.
+    EXPECT_EQ(Random_GetSeed(), 7u);
+    const int32_t drawn = RuntimeRandom_Next();
+    RuntimeRandom_Seed(RUNTIME_RANDOM_GAME_SEED);
+    EXPECT_EQ(drawn, RuntimeRandom_Next());
     EXPECT_EQ(Run_GetRunning(), 1);
     EXPECT_EQ(Run_CurrentRoomIndex(), 0);
     const std::vector<std::string> log = LogFrom(before);

@@ -14,8 +14,9 @@ struct ChunkContext {
 };
 
 // A list {count, count offsets}; returns the position of the first offset word so that each
-// record can be pointed at once it is written (PointListSlot, just before writing it).
+// record can be pointed at once it is written.
 size_t BeginList(Blob& body, size_t count);
+// Points slot `index` of the list whose first offset word is at `first` at the body's end.
 void PointListSlot(Blob& body, ChunkContext& context, size_t first, size_t index);
 
 void BuildHeader(Blob& body, ChunkContext& context, const HeaderDef& header);
@@ -32,6 +33,9 @@ void BuildEmbeddedImages(Blob& body, ChunkContext& context, const std::vector<Em
                          uint32_t version);
 void BuildTimelines(Blob& body, ChunkContext& context, const std::vector<TimelineDef>& timelines);
 void BuildScripts(Blob& body, ChunkContext& context, const std::vector<ScriptDef>& scripts);
+void BuildBackgrounds(Blob& body, ChunkContext& context, const std::vector<BackgroundDef>& backgrounds);
+void BuildFonts(Blob& body, ChunkContext& context, const std::vector<FontDef>& fonts,
+                const std::array<uint16_t, 256>& characters);
 void BuildSounds(Blob& body, ChunkContext& context, const std::vector<SoundDef>& sounds);
 void BuildAudioGroups(Blob& body, ChunkContext& context, const std::vector<std::string>& names);
 void BuildAudioData(Blob& body, ChunkContext& context, const std::vector<AudioEntryDef>& entries);

@@ -14,6 +14,7 @@
 
 #include "gamefile/GameFile_Audio.h"
 #include "gamefile/GameFile_Blob.h"
+#include "gamefile/GameFile_Media.h"
 #include "gamefile/GameFile_Sprites.h"
 
 #include <cstdint>
@@ -219,6 +220,10 @@ public:
     int Sprites(const std::vector<SpriteDef>& sprites);
     int EmbeddedImages(const std::vector<EmbeddedImageDef>& images, uint32_t version = 1);
     int Scripts(const std::vector<ScriptDef>& scripts);
+    // Backgrounds and fonts name their images by TPAG entry index.
+    int Backgrounds(const std::vector<BackgroundDef>& backgrounds);
+    int Fonts(const std::vector<FontDef>& fonts,
+              const std::array<uint16_t, 256>& characters = DefaultCharacterTable());
     // Sounds ("SOND"), audio groups ("AGRP", names in group order) and audio data ("AUDO"):
     // GameFile_Audio.h.
     int Sounds(const std::vector<SoundDef>& sounds);

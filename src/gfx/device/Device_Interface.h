@@ -138,8 +138,14 @@ public:
     virtual bool SetDepthStencilSurface(DeviceSurface* surface) = 0;
     virtual DeviceSurface* GetDepthStencilSurface() = 0; // referenced, null when none
     virtual DeviceSurface* GetBackBuffer() = 0;          // referenced
-    // Copies (stretching, linear filter) the whole source over the whole destination.
-    virtual bool StretchRect(DeviceSurface* source, DeviceSurface* destination) = 0;
+    // Copies (stretching, linear filter) a rectangle of the source over a rectangle of the
+    // destination; a null rectangle stands for the whole surface. False when a rectangle is empty
+    // or leaves its surface.
+    virtual bool StretchRect(DeviceSurface* source, const Rect* sourceArea, DeviceSurface* destination,
+                             const Rect* destinationArea) = 0;
+    bool StretchRect(DeviceSurface* source, DeviceSurface* destination) {
+        return StretchRect(source, nullptr, destination, nullptr);
+    }
     // Reads a rectangle of a colour surface as rows of B, G, R, A bytes, top row first.
     virtual bool ReadPixels(DeviceSurface* surface, int32_t x, int32_t y, int32_t width, int32_t height,
                             uint8_t* outBgra) = 0;

@@ -656,18 +656,36 @@ void GLDevice::BindFramebufferFor(GLenum target, GLSurface* surface, GLuint scra
                            surface->Level());
 }
 
-bool GLDevice::StretchRect(DeviceSurface* source, DeviceSurface* destination) {
+bool GLDevice::StretchRect(DeviceSurface* source, const Rect* sourceArea, DeviceSurface* destination,
+                           const Rect* destinationArea) {
     auto* from = static_cast<GLSurface*>(source);
     auto* to = static_cast<GLSurface*>(destination);
     if (!from || !to || from->IsDepthStencil() || to->IsDepthStencil() || !from->Valid() || !to->Valid())
         return false;
+    const Rect in = sourceArea ? *sourceArea : Rect{0, 0, from->Width(), from->Height()};
+    const Rect out = destinationArea ? *destinationArea : Rect{0, 0, to->Width(), to->Height()};
+    auto inside = [](const GLSurface* surface, const Rect& r) {
+        return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= surface->Width() &&
+               r.bottom <= surface->Height();
+    };
+    if (!inside(from, in) || !inside(to, out)) return false;
     BindFramebufferFor(GL_READ_FRAMEBUFFER, from, m_readFramebuffer);
     BindFramebufferFor(GL_DRAW_FRAMEBUFFER, to, m_drawFramebuffer);
-    // Texture images are stored top row first, the back buffer bottom row first.
-    bool flip = (from->SurfaceKind() == GLSurface::Kind::BackBuffer) !=
-                (to->SurfaceKind() == GLSurface::Kind::BackBuffer);
-    glBlitFramebuffer(0, 0, from->Width(), from->Height(), 0, flip ? to->Height() : 0, to->Width(),
-                      flip ? 0 : to->Height(), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // Texture images are stored top row first, the back buffer bottom row first: rows of the back
+    // buffer are counted from its bottom.
+    auto rows = [](const GLSurface* surface, const Rect& r, GLint* y0, GLint* y1) {
+        if (surface->SurfaceKind() == GLSurface::Kind::BackBuffer) {
+            *y0 = surface->Height() - r.top;
+            *y1 = surface->Height() - r.bottom;
+        } else {
+            *y0 = r.top;
+            *y1 = r.bottom;
+        }
+    };
+    GLint sy0, sy1, dy0, dy1;
+    rows(from, in, &sy0, &sy1);
+    rows(to, out, &dy0, &dy1);
+    glBlitFramebuffer(in.left, sy0, in.right, sy1, out.left, dy0, out.right, dy1, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     m_targetsChanged = true; // the framebuffer bindings were disturbed
     return glGetError() == GL_NO_ERROR;
 }

@@ -61,7 +61,9 @@ public:
     bool SetDepthStencilSurface(DeviceSurface* surface) override;
     DeviceSurface* GetDepthStencilSurface() override;
     DeviceSurface* GetBackBuffer() override;
-    bool StretchRect(DeviceSurface* source, DeviceSurface* destination) override;
+    using GfxDevice::StretchRect;
+    bool StretchRect(DeviceSurface* source, const Rect* sourceArea, DeviceSurface* destination,
+                     const Rect* destinationArea) override;
     bool ReadPixels(DeviceSurface* surface, int32_t x, int32_t y, int32_t width, int32_t height,
                     uint8_t* outBgra) override;
     void SetFvf(uint32_t fvf) override;

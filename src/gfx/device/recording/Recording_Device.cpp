@@ -453,21 +453,41 @@ DeviceSurface* RecordingDevice::GetBackBuffer() {
     return m_backBuffer;
 }
 
-bool RecordingDevice::StretchRect(DeviceSurface* source, DeviceSurface* destination) {
+namespace {
+// The rectangle a null area stands for, and whether an area lies inside its surface.
+Rect AreaOf(const DeviceSurface* surface, const Rect* area) {
+    return area ? *area : Rect{0, 0, surface->Width(), surface->Height()};
+}
+bool Inside(const DeviceSurface* surface, const Rect& r) {
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= surface->Width() &&
+           r.bottom <= surface->Height();
+}
+} // namespace
+
+bool RecordingDevice::StretchRect(DeviceSurface* source, const Rect* sourceArea, DeviceSurface* destination,
+                                  const Rect* destinationArea) {
     if (!source || !destination || source->IsDepthStencil() || destination->IsDepthStencil()) return false;
+    const Rect from = AreaOf(source, sourceArea), to = AreaOf(destination, destinationArea);
+    if (!Inside(source, from) || !Inside(destination, to)) return false;
     Record(RecordedCallKind::StretchRect, 0, 0, 0.0f, destination);
-    auto* from = static_cast<RecordingSurface*>(source);
-    auto* to = static_cast<RecordingSurface*>(destination);
-    if (from->Format() != PixelFormat::A8R8G8B8 || to->Format() != PixelFormat::A8R8G8B8) return true;
-    // Nearest-neighbour stretch of the whole surface.
-    for (int32_t y = 0; y < to->Height(); ++y) {
-        int32_t sy = int32_t(int64_t(y) * from->Height() / to->Height());
-        for (int32_t x = 0; x < to->Width(); ++x) {
-            int32_t sx = int32_t(int64_t(x) * from->Width() / to->Width());
-            std::memcpy(to->Bits() + size_t(y) * size_t(to->Pitch()) + size_t(x) * 4u,
-                        from->Bits() + size_t(sy) * size_t(from->Pitch()) + size_t(sx) * 4u, 4);
+    auto* in = static_cast<RecordingSurface*>(source);
+    auto* out = static_cast<RecordingSurface*>(destination);
+    if (in->Format() != PixelFormat::A8R8G8B8 || out->Format() != PixelFormat::A8R8G8B8) return true;
+    // Nearest-neighbour stretch of the rectangle, through a copy in case both are one surface.
+    const int32_t fromWidth = from.right - from.left, fromHeight = from.bottom - from.top;
+    const int32_t toWidth = to.right - to.left, toHeight = to.bottom - to.top;
+    std::vector<uint8_t> pixels(size_t(toWidth) * size_t(toHeight) * 4u);
+    for (int32_t y = 0; y < toHeight; ++y) {
+        int32_t sy = from.top + int32_t(int64_t(y) * fromHeight / toHeight);
+        for (int32_t x = 0; x < toWidth; ++x) {
+            int32_t sx = from.left + int32_t(int64_t(x) * fromWidth / toWidth);
+            std::memcpy(&pixels[(size_t(y) * size_t(toWidth) + size_t(x)) * 4u],
+                        in->Bits() + size_t(sy) * size_t(in->Pitch()) + size_t(sx) * 4u, 4);
         }
     }
+    for (int32_t y = 0; y < toHeight; ++y)
+        std::memcpy(out->Bits() + size_t(to.top + y) * size_t(out->Pitch()) + size_t(to.left) * 4u,
+                    &pixels[size_t(y) * size_t(toWidth) * 4u], size_t(toWidth) * 4u);
     return true;
 }
 

@@ -1,0 +1,113 @@
+#include "app/Main_Input.h"
+
+#include "app/Main_CommandLine.h"
+#include "app/Main_Startup.h"
+#include "gamefile/Game_Load.h"
+#include "gamefile/Game_OptionsIni.h"
+#include "platform/Gamepad_Main.h"
+#include "platform/Gesture_Main.h"
+#include "platform/Input_Events.h"
+#include "platform/Input_Main.h"
+#include "platform/Input_Services.h"
+#include "platform/Input_State.h"
+#include "platform/VirtualButton_Table.h"
+#include "world/Run_Main.h"
+#include "world/Step_Main.h"
+#include "world/Variable_Global_BuiltIn.h"
+
+namespace {
+
+} // namespace
+
+void Main_ClearOptionsIni() {
+    Options_IniFile().Clear();
+}
+
+void Main_ReadVirtualButtons() {
+    VirtualButton_CreateTable();
+    VirtualButton_ReadIni(Options_IniFile());
+}
+
+void Main_InputInit() {
+    const MainSettings& settings = Main_Settings();
+    MainProgramState& program = Main_ProgramState();
+    IO_SetPointerTables(program.pointerEvents, program.pointerEventsFrame);
+    // Bit 2 of the header's feature mask lets the game read controllers.
+    Gamepad_Start(settings.noDirectInput, (Game_Data().header.function_mask & 4u) != 0);
+    IO_SetJoystickStageEnabled(!settings.noDirectInput);
+    IO_ResetEventStages();
+    Gesture_Reset();
+    IOSettings io;
+    io.record = settings.record;
+    io.playback = settings.playback;
+    io.inputFile = settings.inputFile;
+    io.noDirectInput = settings.noDirectInput;
+    IO_Init(io);
+    IO_InstallWindowInput();
+}
+
+void Main_InputFinishRun() {
+    IO_RemoveWindowInput();
+    IO_Shutdown();
+}
+
+namespace {
+
+int32_t DeviceZeroButton() {
+    return IO_GetMouseButton(0);
+}
+int32_t DeviceZeroLastButton() {
+    return IO_GetMouseLastButton(0);
+}
+void SetDeviceZeroButton(int32_t button) {
+    IO_SetMouseButton(button, 0);
+}
+void SetDeviceZeroLastButton(int32_t button) {
+    IO_SetMouseLastButton(button, 0);
+}
+// mouse_x and mouse_y: device 0 through the views.
+template <bool Y>
+double RoomMouse() {
+    float x = 0.0f, y = 0.0f;
+    Input_WindowToRoom(IO_GetMouseRawX(0), IO_GetMouseRawY(0), &x, &y);
+    return Y ? y : x;
+}
+
+void InstallVariableHooks() {
+    GlobalVariableHooks hooks = Variable_Global_Hooks();
+    if (hooks.mouseX == nullptr) hooks.mouseX = RoomMouse<false>;
+    if (hooks.mouseY == nullptr) hooks.mouseY = RoomMouse<true>;
+    hooks.mouseButton = DeviceZeroButton;
+    hooks.mouseLastButton = DeviceZeroLastButton;
+    hooks.setMouseButton = SetDeviceZeroButton;
+    hooks.setMouseLastButton = SetDeviceZeroLastButton;
+    hooks.key = IO_GetKey;
+    hooks.lastKey = IO_GetLastKey;
+    hooks.setKey = IO_SetKey;
+    hooks.setLastKey = IO_SetLastKey;
+    hooks.lastChar = IO_GetLastChar;
+    hooks.setLastChar = IO_SetLastChar;
+    hooks.keyboardString = IO_GetKeyboardString;
+    hooks.setKeyboardString = IO_SetKeyboardString;
+    Variable_Global_SetHooks(hooks);
+}
+
+} // namespace
+
+void Main_InstallInputHooks() {
+    StepHooks step = Step_Hooks();
+    step.input = IO_Update;
+    step.keyboard = IO_PerformKeyboardEvents;
+    step.joystick = IO_PerformJoystickEvents;
+    step.mouse = IO_PerformMouseEvents;
+    Step_SetHooks(step);
+
+    RunServices run = Run_Services();
+    run.inputClear = IO_Clear;
+    run.virtualButtonsDraw = VirtualButton_Draw;
+    run.virtualButtonsClearAll = VirtualButton_ClearAll;
+    run.gamepadPostDiscovered = Gamepad_PostDiscovered;
+    Run_SetServices(run);
+
+    InstallVariableHooks();
+}

@@ -1,0 +1,71 @@
+#include "platform/Dialog_Error.h"
+
+#include "platform/Dialog_Backend.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+int SdlBox(const char* title, const char* text, const int* ids, const char* const* labels, int count) {
+    if (!Dialog_HasDisplay()) return -1;
+    SDL_MessageBoxButtonData buttons[4];
+    for (int i = 0; i < count && i < 4; ++i) buttons[i] = {0, ids[i], labels[i]};
+    buttons[0].flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_ERROR;
+    box.title = title;
+    box.message = text;
+    box.numbuttons = count;
+    box.buttons = buttons;
+    int chosen = -1;
+    return SDL_ShowMessageBox(&box, &chosen) == 0 ? chosen : -1;
+}
+
+void SdlClipboard(const char* text) {
+    SDL_SetClipboardText(text);
+}
+
+ErrorDialogBox s_box = &SdlBox;
+void (*s_clipboard)(const char*) = &SdlClipboard;
+
+} // namespace
+
+int ErrorDialog_Show(const char* text, bool canIgnore) {
+    std::string shown = text != nullptr ? text : "";
+    bool cleared = false;
+    const int allIds[] = {ERROR_DIALOG_ABORT, ERROR_DIALOG_IGNORE, ERROR_DIALOG_COPY, ERROR_DIALOG_CLEAR};
+    const char* const allLabels[] = {"Abort", "Ignore", "Copy", "Clear"};
+    const int withoutIgnoreIds[] = {ERROR_DIALOG_ABORT, ERROR_DIALOG_COPY, ERROR_DIALOG_CLEAR};
+    const char* const withoutIgnoreLabels[] = {"Abort", "Copy", "Clear"};
+    for (;;) {
+        const int chosen = canIgnore ? s_box("Code Error", shown.c_str(), allIds, allLabels, 4)
+                                     : s_box("Code Error", shown.c_str(), withoutIgnoreIds, withoutIgnoreLabels, 3);
+        if (chosen == ERROR_DIALOG_COPY) {
+            if (!cleared && s_clipboard != nullptr) s_clipboard(shown.c_str());
+        } else if (chosen == ERROR_DIALOG_CLEAR) {
+            shown = " ";
+            cleared = true;
+        } else if (chosen == ERROR_DIALOG_ABORT) {
+            return 1;
+        } else if (chosen == ERROR_DIALOG_IGNORE) {
+            return 0;
+        } else {
+            // No box: the text goes where it can be read.
+            std::fprintf(stderr, "%s\n", shown.c_str());
+            std::fflush(stderr);
+            return 0;
+        }
+    }
+}
+
+bool ErrorDialog_ShowReport(const char* dialogText, bool ignoreAllowed) {
+    return ErrorDialog_Show(dialogText, ignoreAllowed) == 1;
+}
+
+void ErrorDialog_SetBox(ErrorDialogBox box, void (*clipboard)(const char* text)) {
+    s_box = box != nullptr ? box : &SdlBox;
+    s_clipboard = box != nullptr ? clipboard : &SdlClipboard;
+}

@@ -1,0 +1,437 @@
+#include "platform/Input_State.h"
+
+#include "core/Support_Utf8.h"
+#include "gfx/Window_Main.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+IOCurrentState s_current{};
+IOPendingState s_pending{};
+int32_t s_textLength = 0;
+int32_t s_keyMap[IO_KEY_COUNT];
+bool s_keyMapReady = false;
+bool s_windowMergeDone = false;
+uint32_t s_mouseDownMessages = 0;
+void (*s_cursorSource)(int32_t* x, int32_t* y) = nullptr;
+
+uint32_t s_ownWindowTable[IO_POINTER_RECORDS * IO_POINTER_WORDS];
+uint32_t s_ownStepTable[IO_POINTER_RECORDS * IO_POINTER_WORDS];
+uint32_t* s_pointerWindow = s_ownWindowTable;
+uint32_t* s_pointerStep = s_ownStepTable;
+
+// Room for 1024 characters of three UTF-8 bytes each and a terminator.
+char s_textUtf8[IO_TEXT_MAX * 3 + 1];
+
+bool KeyInRange(int32_t key) {
+    return static_cast<uint32_t>(key) < static_cast<uint32_t>(IO_KEY_COUNT);
+}
+bool ButtonInRange(int32_t button) {
+    return button >= 1 && button <= IO_MOUSE_BUTTONS;
+}
+bool DeviceInRange(int32_t device) {
+    return static_cast<uint32_t>(device) < static_cast<uint32_t>(IO_MOUSE_DEVICES);
+}
+
+void EnsureKeyMap() {
+    if (s_keyMapReady) return;
+    for (int32_t k = 0; k < IO_KEY_COUNT; ++k) s_keyMap[k] = k;
+    s_keyMapReady = true;
+}
+
+// Writes pointer record 0 of the window table: the left button's state and the position.
+void WritePointerZero(uint32_t state, int32_t x, int32_t y) {
+    s_pointerWindow[0] = state;
+    s_pointerWindow[1] = static_cast<uint32_t>(x);
+    s_pointerWindow[2] = static_cast<uint32_t>(y);
+    s_pointerWindow[4] = 0;
+}
+
+void SetFlags(uint8_t* into, const uint8_t* from, int32_t count) {
+    for (int32_t i = 0; i < count; ++i)
+        if (from[i]) into[i] = 1;
+}
+
+void ClearKeyTables(IOKeyTables& tables) {
+    std::memset(&tables, 0, sizeof tables);
+}
+
+// The screen position of the cursor: the window's position plus the cursor in the window.
+void ReadCursorFromWindow(int32_t* x, int32_t* y) {
+    if (g_Window.window == nullptr) return;
+    int windowX = 0, windowY = 0, mouseX = 0, mouseY = 0;
+    SDL_GetWindowPosition(g_Window.window, &windowX, &windowY);
+    SDL_GetMouseState(&mouseX, &mouseY);
+    *x = windowX + mouseX;
+    *y = windowY + mouseY;
+}
+
+int32_t Check(const uint8_t (*table)[IO_MOUSE_BUTTONS], int32_t button, int32_t device) {
+    if (!DeviceInRange(device)) return 0;
+    const uint8_t* entries = table[device];
+    if (ButtonInRange(button)) return entries[button - 1] ? 1 : 0;
+    const bool any = entries[0] || entries[1] || entries[2];
+    if (button == IO_MB_NONE) return any ? 0 : 1;
+    if (button == IO_MB_ANY) return any ? 1 : 0;
+    return 0;
+}
+
+} // namespace
+
+IOCurrentState& IO_Current() {
+    return s_current;
+}
+IOPendingState& IO_Pending() {
+    return s_pending;
+}
+int32_t& IO_TextLength() {
+    return s_textLength;
+}
+
+void IO_ResetState() {
+    std::memset(&s_current, 0, sizeof s_current);
+    std::memset(&s_pending, 0, sizeof s_pending);
+    s_textLength = 0;
+    s_keyMapReady = false;
+    EnsureKeyMap();
+    s_windowMergeDone = false;
+}
+
+// ---- window handlers ----------------------------------------------------------------------
+
+void IO_Win32_KeyDown(int32_t key, int32_t, bool repeat) {
+    const int32_t code = IO_GetKeyMap(key);
+    if (!KeyInRange(code)) return;
+    IOPendingState& p = s_pending;
+    if (p.key != p.previousKey) p.previousKey = p.key;
+    p.lastKey = code;
+    p.key = code;
+    if (p.keys.down[code] != 1 && !repeat) p.keys.pressed[code] = 1;
+    p.keys.down[code] = 1;
+}
+
+void IO_Win32_KeyUp(int32_t key, int32_t) {
+    const int32_t code = IO_GetKeyMap(key);
+    if (!KeyInRange(code)) return;
+    IOPendingState& p = s_pending;
+    if (code == p.key) {
+        const bool previousHeld = KeyInRange(p.previousKey) && p.keys.down[p.previousKey] == 1;
+        p.key = previousHeld && p.previousKey != code ? p.previousKey : 0;
+    }
+    p.keys.down[code] = 0;
+    p.keys.released[code] = 1;
+}
+
+void IO_Win32_Char(uint32_t code) {
+    IOPendingState& p = s_pending;
+    const uint16_t unit = static_cast<uint16_t>(code);
+    p.lastChar = unit;
+    int32_t& length = s_textLength;
+    if (length >= IO_TEXT_MAX - 1) {
+        // The text restarts with only its last character.
+        p.text[0] = length > 0 ? p.text[length - 1] : 0;
+        length = 1;
+        p.text[1] = 0;
+    }
+    if (unit == 8 && length > 0) {
+        --length;
+        p.text[length] = 0;
+        return;
+    }
+    if (unit < 32) return;
+    p.text[length] = unit;
+    ++length;
+    p.text[length] = 0;
+}
+
+void IO_Win32_MouseDown(int32_t button, int32_t x, int32_t y) {
+    if (!ButtonInRange(button)) return;
+    ++s_mouseDownMessages;
+    IOPendingState& p = s_pending;
+    p.mouseLastButton = button;
+    p.mouseButton = button;
+    if (p.mouseDown[button - 1] == 0) p.mousePressed[button - 1] = 1;
+    p.mouseDown[button - 1] = 1;
+    if (button == 1) WritePointerZero(IO_POINTER_LEFT_DOWN, x, y);
+}
+
+void IO_Win32_MouseUp(int32_t button, int32_t x, int32_t y) {
+    if (!ButtonInRange(button)) return;
+    IOPendingState& p = s_pending;
+    p.mouseButton = 0;
+    p.mouseDown[button - 1] = 0;
+    p.mousePressed[button - 1] = 0;
+    p.mouseReleased[button - 1] = 1;
+    if (button == 1) WritePointerZero(0, x, y);
+}
+
+void IO_Win32_WheelUp(int32_t, int32_t, int32_t, bool* handled) {
+    s_pending.wheelUp = 1;
+    if (handled != nullptr) *handled = true;
+}
+
+void IO_Win32_WheelDown(int32_t, int32_t, int32_t, bool* handled) {
+    s_pending.wheelDown = 1;
+    if (handled != nullptr) *handled = true;
+}
+
+uint32_t IO_MouseDownMessages() {
+    return s_mouseDownMessages;
+}
+
+void IO_Win32_MouseMove(int32_t x, int32_t y) {
+    s_pending.mouseX = x;
+    s_pending.mouseY = y;
+}
+
+// ---- accessors ------------------------------------------------------------------------------
+
+bool IO_KeyDown(int32_t key) {
+    return KeyInRange(key) && s_current.keys.down[key] != 0;
+}
+bool IO_KeyPressed(int32_t key) {
+    return KeyInRange(key) && s_current.keys.pressed[key] != 0;
+}
+bool IO_KeyReleased(int32_t key) {
+    return KeyInRange(key) && s_current.keys.released[key] != 0;
+}
+
+int32_t IO_GetKey() {
+    return s_current.key;
+}
+void IO_SetKey(int32_t key) {
+    if (key < IO_KEY_COUNT) s_current.key = key;
+}
+int32_t IO_GetLastKey() {
+    return s_current.lastKey;
+}
+void IO_SetLastKey(int32_t key) {
+    s_current.lastKey = key;
+    s_pending.lastKey = key;
+    s_pending.key = 0;
+}
+uint16_t IO_GetLastChar() {
+    return s_current.lastChar;
+}
+void IO_SetLastChar(int32_t byte) {
+    const uint16_t code = static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(byte)));
+    s_current.lastChar = code;
+    s_pending.lastChar = code;
+}
+
+const char* IO_GetKeyboardString() {
+    char* cursor = s_textUtf8;
+    for (int32_t i = 0; i < IO_TEXT_MAX && s_current.text[i] != 0; ++i) UTF8_Encode(&cursor, s_current.text[i]);
+    *cursor = '\0';
+    return s_textUtf8;
+}
+
+void IO_SetKeyboardString(const char* text) {
+    int32_t count = 0;
+    if (text != nullptr) {
+        const char* cursor = text;
+        while (count < IO_TEXT_MAX && *cursor != '\0') {
+            const uint16_t unit = UTF8_DecodeNext(&cursor);
+            if (unit == 0) break;
+            s_current.text[count++] = unit;
+        }
+    }
+    s_current.text[count] = 0;
+    s_textLength = count;
+    std::memcpy(s_pending.text, s_current.text, sizeof s_pending.text);
+}
+
+void IO_ClearKey(int32_t key) {
+    if (!KeyInRange(key)) return;
+    for (IOKeyTables* tables : {&s_current.keys, &s_pending.keys}) {
+        tables->down[key] = 0;
+        tables->pressed[key] = 0;
+        tables->released[key] = 0;
+    }
+}
+
+void IO_ClearKeys() {
+    s_current.key = s_current.lastKey = 0;
+    s_current.lastChar = 0;
+    s_pending.key = s_pending.lastKey = 0;
+    s_pending.lastChar = 0;
+    ClearKeyTables(s_current.keys);
+    ClearKeyTables(s_pending.keys);
+}
+
+int32_t IO_GetMouseButton(int32_t device) {
+    return DeviceInRange(device) ? s_current.mouseButton[device] : 0;
+}
+int32_t IO_GetMouseLastButton(int32_t device) {
+    return DeviceInRange(device) ? s_current.mouseLastButton[device] : 0;
+}
+void IO_SetMouseButton(int32_t button, int32_t device) {
+    if (ButtonInRange(button) && DeviceInRange(device)) s_current.mouseButton[device] = button;
+}
+void IO_SetMouseLastButton(int32_t button, int32_t device) {
+    if (ButtonInRange(button) && DeviceInRange(device)) s_current.mouseLastButton[device] = button;
+}
+
+bool IO_MouseDown(int32_t button, int32_t device) {
+    return ButtonInRange(button) && DeviceInRange(device) && s_current.mouseDown[device][button - 1] != 0;
+}
+bool IO_MousePressed(int32_t button, int32_t device) {
+    return ButtonInRange(button) && DeviceInRange(device) && s_current.mousePressed[device][button - 1] != 0;
+}
+bool IO_MouseReleased(int32_t button, int32_t device) {
+    return ButtonInRange(button) && DeviceInRange(device) && s_current.mouseReleased[device][button - 1] != 0;
+}
+bool IO_WheelUp(int32_t device) {
+    return DeviceInRange(device) && s_current.wheelUp[device] != 0;
+}
+bool IO_WheelDown(int32_t device) {
+    return DeviceInRange(device) && s_current.wheelDown[device] != 0;
+}
+
+void IO_ClearMouseButton(int32_t button, int32_t device) {
+    if (!ButtonInRange(button) || !DeviceInRange(device)) return;
+    const int32_t b = button - 1;
+    s_current.mouseDown[device][b] = 0;
+    s_current.mousePressed[device][b] = 0;
+    s_current.mouseReleased[device][b] = 0;
+    if (device != 0) return;
+    s_pending.mouseDown[b] = 0;
+    s_pending.mousePressed[b] = 0;
+    s_pending.mouseReleased[b] = 0;
+}
+
+int32_t IO_GetKeyMap(int32_t key) {
+    if (!KeyInRange(key)) return key;
+    EnsureKeyMap();
+    return s_keyMap[key];
+}
+void IO_SetKeyMap(int32_t key, int32_t code) {
+    if (!KeyInRange(key)) return;
+    EnsureKeyMap();
+    s_keyMap[key] = code;
+}
+void IO_ResetKeyMap() {
+    s_keyMapReady = false;
+    EnsureKeyMap();
+}
+
+int32_t IO_GetMouseRawX(int32_t device) {
+    return DeviceInRange(device) ? s_current.mouseX[device] : 0;
+}
+int32_t IO_GetMouseRawY(int32_t device) {
+    return DeviceInRange(device) ? s_current.mouseY[device] : 0;
+}
+
+int32_t IO_CheckMouseButton(int32_t button, int32_t device) {
+    return Check(s_current.mouseDown, button, device);
+}
+int32_t IO_CheckMouseButtonPressed(int32_t button, int32_t device) {
+    return Check(s_current.mousePressed, button, device);
+}
+int32_t IO_CheckMouseButtonReleased(int32_t button, int32_t device) {
+    return Check(s_current.mouseReleased, button, device);
+}
+
+void IO_Clear() {
+    std::memset(s_current.text, 0, sizeof s_current.text);
+    std::memset(s_pending.text, 0, sizeof s_pending.text);
+    s_textLength = 0;
+    IO_ClearKeys();
+    s_current.mouseButton[0] = s_current.mouseLastButton[0] = 0;
+    s_current.wheelUp[0] = s_current.wheelDown[0] = 0;
+    std::memset(s_current.mouseDown[0], 0, IO_MOUSE_BUTTONS);
+    std::memset(s_current.mousePressed[0], 0, IO_MOUSE_BUTTONS);
+    std::memset(s_current.mouseReleased[0], 0, IO_MOUSE_BUTTONS);
+    s_pending.mouseButton = s_pending.mouseLastButton = 0;
+    s_pending.wheelUp = s_pending.wheelDown = 0;
+    std::memset(s_pending.mouseDown, 0, IO_MOUSE_BUTTONS);
+    std::memset(s_pending.mousePressed, 0, IO_MOUSE_BUTTONS);
+    std::memset(s_pending.mouseReleased, 0, IO_MOUSE_BUTTONS);
+}
+
+// ---- pointer tables ---------------------------------------------------------------------------
+
+void IO_SetPointerTables(uint32_t* windowWords, uint32_t* stepWords) {
+    s_pointerWindow = windowWords != nullptr ? windowWords : s_ownWindowTable;
+    s_pointerStep = stepWords != nullptr ? stepWords : s_ownStepTable;
+}
+uint32_t* IO_PointerWindowTable() {
+    return s_pointerWindow;
+}
+uint32_t* IO_PointerStepTable() {
+    return s_pointerStep;
+}
+void IO_CopyPointerTable() {
+    std::memcpy(s_pointerStep, s_pointerWindow, sizeof s_ownWindowTable);
+}
+
+// ---- the per-step merge ---------------------------------------------------------------------------
+
+void IO_ClearStepFlags() {
+    std::memset(s_current.keys.pressed, 0, sizeof s_current.keys.pressed);
+    std::memset(s_current.keys.released, 0, sizeof s_current.keys.released);
+    std::memset(s_current.wheelUp, 0, sizeof s_current.wheelUp);
+    std::memset(s_current.wheelDown, 0, sizeof s_current.wheelDown);
+    std::memset(s_current.mousePressed, 0, sizeof s_current.mousePressed);
+    std::memset(s_current.mouseReleased, 0, sizeof s_current.mouseReleased);
+}
+
+void IO_ResetWindowMerge() {
+    s_windowMergeDone = false;
+}
+
+void IO_SetCursorSource(void (*read)(int32_t* x, int32_t* y)) {
+    s_cursorSource = read;
+}
+
+void IO_Win32_Update() {
+    IOCurrentState& c = s_current;
+    IOPendingState& p = s_pending;
+    if (!s_windowMergeDone) {
+        // The first merge of a run starts from what the current copy holds.
+        std::memcpy(p.text, c.text, sizeof p.text);
+        p.lastChar = c.lastChar;
+        p.lastKey = c.lastKey;
+        p.key = c.key;
+        p.keys = c.keys;
+        p.mouseButton = c.mouseButton[0];
+        p.mouseLastButton = c.mouseLastButton[0];
+        std::memcpy(p.mouseDown, c.mouseDown[0], IO_MOUSE_BUTTONS);
+        std::memcpy(p.mousePressed, c.mousePressed[0], IO_MOUSE_BUTTONS);
+        std::memcpy(p.mouseReleased, c.mouseReleased[0], IO_MOUSE_BUTTONS);
+        p.wheelUp = c.wheelUp[0];
+        p.wheelDown = c.wheelDown[0];
+        s_windowMergeDone = true;
+    }
+    (s_cursorSource != nullptr ? s_cursorSource : ReadCursorFromWindow)(&c.cursorScreenX, &c.cursorScreenY);
+
+    c.mouseX[0] = c.overlayX = p.mouseX;
+    c.mouseY[0] = c.overlayY = p.mouseY;
+    s_pointerWindow[1] = static_cast<uint32_t>(p.mouseX);
+    s_pointerWindow[2] = static_cast<uint32_t>(p.mouseY);
+    s_pointerWindow[4] = 0;
+    c.lastChar = p.lastChar;
+    std::memcpy(c.text, p.text, sizeof c.text);
+    c.key = p.key;
+    std::memcpy(c.keys.down, p.keys.down, sizeof c.keys.down);
+    c.lastKey = p.lastKey;
+    c.mouseButton[0] = p.mouseButton;
+    c.mouseLastButton[0] = p.mouseLastButton;
+    std::memcpy(c.mouseDown[0], p.mouseDown, IO_MOUSE_BUTTONS);
+    c.wheelUp[0] = p.wheelUp;
+    c.wheelDown[0] = p.wheelDown;
+    SetFlags(c.keys.pressed, p.keys.pressed, IO_KEY_COUNT);
+    SetFlags(c.keys.released, p.keys.released, IO_KEY_COUNT);
+    SetFlags(c.mousePressed[0], p.mousePressed, IO_MOUSE_BUTTONS);
+    SetFlags(c.mouseReleased[0], p.mouseReleased, IO_MOUSE_BUTTONS);
+
+    std::memset(p.keys.pressed, 0, sizeof p.keys.pressed);
+    std::memset(p.keys.released, 0, sizeof p.keys.released);
+    p.wheelUp = p.wheelDown = 0;
+    std::memset(p.mousePressed, 0, IO_MOUSE_BUTTONS);
+    std::memset(p.mouseReleased, 0, IO_MOUSE_BUTTONS);
+}

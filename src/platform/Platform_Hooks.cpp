@@ -1,0 +1,27 @@
+#include "platform/Platform_Hooks.h"
+
+namespace {
+PlatformHooks s_hooks{};
+} // namespace
+
+PlatformHooks Platform_SetHooks(const PlatformHooks& hooks) {
+    const PlatformHooks previous = s_hooks;
+    s_hooks = hooks;
+    return previous;
+}
+
+const PlatformHooks& Platform_Hooks() {
+    return s_hooks;
+}
+
+void Platform_ClearInput() {
+    if (s_hooks.clearInput != nullptr) s_hooks.clearInput();
+}
+
+void Platform_LeaveFullScreen() {
+    if (s_hooks.leaveFullScreen != nullptr) s_hooks.leaveFullScreen();
+}
+
+void Platform_PumpMessages() {
+    if (s_hooks.pumpMessages != nullptr) s_hooks.pumpMessages();
+}

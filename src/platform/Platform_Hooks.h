@@ -1,0 +1,27 @@
+// What the platform services call of the window, input and drawing layers, as one table of
+// hooks the start-up fills in. Empty hooks do nothing, so the services run headless and in
+// tests without a window.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct PlatformHooks {
+    void (*clearInput)();      // after a modal dialog: keys pressed meanwhile do not reach the game
+    void (*leaveFullScreen)(); // before a dialog
+    void (*pumpMessages)();    // while waiting for a started program or a dialog
+    // Text in the current draw font, colour, alpha and alignment (draw_highscore).
+    void (*drawText)(float x, float y, const char* text);
+    float (*textWidth)(const char* text);
+    // The command-line tokens, program name first (parameter_count, parameter_string).
+    const std::vector<std::string>* (*parameters)();
+    bool headless; // no dialog, message box or browser is shown
+};
+
+// Replaces the table; gives the previous one.
+PlatformHooks Platform_SetHooks(const PlatformHooks& hooks);
+const PlatformHooks& Platform_Hooks();
+
+void Platform_ClearInput();
+void Platform_LeaveFullScreen();
+void Platform_PumpMessages();

@@ -1,0 +1,198 @@
+// Calling built-ins in tests as the call table would: by name from their {name, function}
+// lists, with the record of the built-in running (so argument errors name it), a result that
+// starts undefined as through compiled code, and the real argument getters.
+#pragma once
+
+#include "builtins/Builtin_Math.h"
+#include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
+#include "core/Value_RValue.h"
+#include "core/Value_TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+inline std::vector<BuiltinImplList> MathFamilyLists() {
+    return {MathArrays_Builtins(), Random_Builtins(),   MathNumbers_Builtins(), MathVectors_Builtins(),
+            String_Builtins(),     StringEdit_Builtins(), Geometry_Builtins()};
+}
+
+inline TRoutine FindMathBuiltin(const char* name) {
+    for (const BuiltinImplList& list : MathFamilyLists())
+        for (size_t i = 0; i < list.count; ++i)
+            if (std::strcmp(list.rows[i].name, name) == 0) return list.rows[i].function;
+    return nullptr;
+}
+
+// Runs one built-in on the given values; the values stay the caller's.
+inline void CallInto(RValue& result, const char* name, int argc, RValue* args) {
+    TRoutine routine = FindMathBuiltin(name);
+    ASSERT_NE(routine, nullptr) << name;
+    RFunction record{};
+    std::snprintf(record.name, sizeof record.name, "%s", name);
+    CurrentBuiltinScope running(&record);
+    routine(result, nullptr, nullptr, argc, args);
+}
+
+// Calls with shallow copies of values the test keeps, as the call table passes them (no
+// references taken, nothing released).
+inline void CallShallow(RValue& result, const char* name, std::initializer_list<const RValue*> values) {
+    std::vector<RValue> args;
+    for (const RValue* v : values) {
+        RValue copy;
+        RValue_CopyBits(copy, *v);
+        args.push_back(copy);
+    }
+    CallInto(result, name, static_cast<int>(args.size()), args.data());
+}
+
+// Owns the argument values and the result of one call at a time.
+class BuiltinCaller {
+public:
+    ~BuiltinCaller() {
+        Clear();
+        RValue_Free(result_);
+    }
+    // Calls `name` with the values (taken over by the caller object) and gives the result.
+    RValue& operator()(const char* name, std::vector<RValue> args = {}) {
+        Clear();
+        args_ = std::move(args);
+        RValue_Free(result_);
+        CallInto(result_, name, static_cast<int>(args_.size()), args_.data());
+        return result_;
+    }
+    double Number(const char* name, std::vector<RValue> args = {}) {
+        const RValue& r = (*this)(name, std::move(args));
+        EXPECT_EQ(r.kind, VALUE_REAL) << name;
+        return r.real;
+    }
+    std::string Text(const char* name, std::vector<RValue> args = {}) {
+        const RValue& r = (*this)(name, std::move(args));
+        EXPECT_EQ(r.kind, VALUE_STRING) << name;
+        const char* text = RValue_GetText(r);
+        return text != nullptr ? text : "<null>";
+    }
+    RValue& Result() { return result_; }
+
+private:
+    void Clear() {
+        for (RValue& v : args_) RValue_Free(v);
+        args_.clear();
+    }
+    std::vector<RValue> args_;
+    RValue result_ = make_undefined();
+};
+
+inline RValue S(const char* text) { return make_string(text); }
+inline RValue N(double number) { return make_real(number); }
+
+// Cleared error state, fatal errors collected, one caller.
+class BuiltinTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Error_ResetState();
+        Error_SetLastText("");
+    }
+    ErrorCapture errors;
+    BuiltinCaller call;
+};
+
+// A built-in of numbers giving a number.
+struct NumberCase {
+    const char* name;
+    std::vector<double> args;
+    double expected;
+};
+
+inline void ExpectNumbers(BuiltinCaller& call, std::initializer_list<NumberCase> cases) {
+    for (const NumberCase& c : cases) {
+        std::vector<RValue> args;
+        std::string shown;
+        for (double a : c.args) {
+            args.push_back(make_real(a));
+            shown += (shown.empty() ? "" : ", ") + std::to_string(a);
+        }
+        EXPECT_EQ(call.Number(c.name, args), c.expected) << c.name << "(" << shown << ")";
+    }
+}
+
+// A built-in of any values giving a text or a number.
+struct TextCase {
+    const char* name;
+    std::vector<RValue> args;
+    std::string expected;
+};
+struct ValueCase {
+    const char* name;
+    std::vector<RValue> args;
+    double expected;
+};
+
+// The last non-fatal report contains the text.
+inline bool LastReportHas(const char* text) { return std::string(Error_LastText()).find(text) != std::string::npos; }
+
+// The function of `name` in the list, or null (the test then fails).
+inline TRoutine FindIn(const BuiltinImplList& list, const char* name) {
+    for (size_t i = 0; i < list.count; ++i)
+        if (std::strcmp(list.rows[i].name, name) == 0) return list.rows[i].function;
+    ADD_FAILURE() << "no built-in " << name;
+    return nullptr;
+}
+
+// Calls `name` of `list` with the arguments (which it frees afterwards) on `self`; the result.
+inline RValue CallBuiltin(const BuiltinImplList& list, const char* name, std::vector<RValue> args,
+                          CInstance* self = nullptr, CInstance* other = nullptr) {
+    RFunction record{};
+    std::strncpy(record.name, name, sizeof record.name - 1);
+    record.reserved = -1;
+    RValue result = make_undefined();
+    if (TRoutine routine = FindIn(list, name)) {
+        CurrentBuiltinScope scope(&record);
+        record.function = routine;
+        routine(result, self, other, static_cast<int>(args.size()), args.data());
+    }
+    for (RValue& arg : args)
+        RValue_Free(arg);
+    return result;
+}
+
+inline double CallReal(const BuiltinImplList& list, const char* name, std::vector<RValue> args,
+                       CInstance* self = nullptr, CInstance* other = nullptr) {
+    RValue result = CallBuiltin(list, name, std::move(args), self, other);
+    const double number = result.kind == VALUE_REAL ? result.real : -9999.5;
+    RValue_Free(result);
+    return number;
+}
+
+inline std::string CallText(const BuiltinImplList& list, const char* name, std::vector<RValue> args) {
+    RValue result = CallBuiltin(list, name, std::move(args));
+    const char* text = RValue_GetText(result);
+    std::string copy = text != nullptr ? text : "(not a string)";
+    RValue_Free(result);
+    return copy;
+}
+
+inline RValue Text(const char* text) {
+    RValue value = make_undefined();
+    RValue_SetString(value, text);
+    return value;
+}
+
+// Collects the runtime errors raised while it lives.
+class ErrorCollector {
+public:
+    ErrorCollector() : previous_(Error_SetReporter(&Collect)) { Messages().clear(); }
+    ~ErrorCollector() { Error_SetReporter(previous_); }
+    static std::vector<std::string>& Messages() {
+        static std::vector<std::string> messages;
+        return messages;
+    }
+
+private:
+    static void Collect(const char* message) { Messages().emplace_back(message); }
+    ErrorReporter previous_;
+};

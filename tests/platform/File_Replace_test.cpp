@@ -1,0 +1,89 @@
+// Replacing a file: the bytes arrive whole, failures leave the old file, and a process killed in
+// the middle of writing config.ini leaves either the old or the new file, never a cut one.
+#include "platform/File_Replace.h"
+#include "platform/File_TestFolders.h"
+#include "platform/Platform_Ini.h"
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace {
+
+using FileReplace = FileFolders;
+
+TEST_F(FileReplace, NewAndReplacedFilesHoldExactlyTheBytes) {
+    const std::string path = Save("a.bin");
+    std::filesystem::create_directories(Save(""));
+    const std::string first("one\0two", 7);
+    ASSERT_TRUE(File_WriteReplacing(path.c_str(), first.data(), first.size()));
+    EXPECT_EQ(Get(path), first);
+    ASSERT_TRUE(File_WriteReplacing(path.c_str(), "2", 1));
+    EXPECT_EQ(Get(path), "2");
+    ASSERT_TRUE(File_WriteReplacing(path.c_str(), nullptr, 0));
+    EXPECT_EQ(Get(path), "");
+    // A replaced file keeps its permissions.
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    ASSERT_TRUE(File_WriteReplacing(path.c_str(), "p", 1));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Save("")), {}), 1) << "no temporary file is left";
+}
+
+TEST_F(FileReplace, FailuresLeaveTheOldFileAndNoTemporaryFile) {
+    std::filesystem::create_directories(Save("folder"));
+    EXPECT_FALSE(File_WriteReplacing(Save("folder").c_str(), "x", 1)) << "a folder is not replaced";
+    EXPECT_TRUE(std::filesystem::is_directory(Save("folder")));
+    EXPECT_FALSE(File_WriteReplacing(Save("missing/x.bin").c_str(), "x", 1));
+    EXPECT_FALSE(File_WriteReplacing(nullptr, "x", 1));
+    EXPECT_FALSE(File_WriteReplacing(Save("null.bin").c_str(), nullptr, 1));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Save("")), {}), 1);
+}
+
+// The child writes config.ini over and over, alternating two versions of a large file, and
+// tells the parent through a pipe each time it begins a write after the first; the parent kills
+// it at once, so the kill lands during a write.
+TEST_F(FileReplace, AKillDuringAConfigWriteLeavesTheOldOrTheNewFileWhole) {
+    const std::string older(2 << 20, 'o');
+    const std::string newer(3 << 20, 'n');
+    const std::string olderText = "[Config]\r\nvalue=\"" + older + "\"\r\n";
+    const std::string newerText = "[Config]\r\nvalue=\"" + newer + "\"\r\n";
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        int pipeEnds[2];
+        ASSERT_EQ(::pipe(pipeEnds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(pipeEnds[0]);
+            IniFile ini;
+            ini.Open("config.ini");
+            for (int write = 0;; ++write) {
+                if (write > 0) {
+                    const char signal = 's';
+                    if (::write(pipeEnds[1], &signal, 1) != 1) ::_exit(2);
+                }
+                ini.WriteString("Config", "value", (write % 2 == 0 ? older : newer).c_str());
+                ini.Write();
+            }
+        }
+        ::close(pipeEnds[1]);
+        char signal = 0;
+        ASSERT_EQ(::read(pipeEnds[0], &signal, 1), 1);
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(pipeEnds[0]);
+        EXPECT_TRUE(WIFSIGNALED(status));
+        const std::string left = Get(Save("config.ini"));
+        EXPECT_TRUE(left == olderText || left == newerText) << "a config.ini of " << left.size() << " bytes";
+        // The next start reads it as a whole ini file.
+        IniFile ini;
+        ini.Open("config.ini");
+        const std::string value = ini.ReadString("Config", "value", "");
+        EXPECT_TRUE(value == older || value == newer);
+    }
+}
+
+} // namespace
