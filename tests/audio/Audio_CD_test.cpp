@@ -7,6 +7,7 @@
 #include "audio/Sound_Hardware.h"
 #include "audio/Sound_Legacy.h"
 #include "audio/Sound_Music.h"
+#include "platform/File_SaveArea.h"
 
 #include <cstring>
 #include <functional>
@@ -51,6 +52,7 @@ protected:
             {"status cdaudio length track 4", "215000"},
         };
         Mci_SetCalls(&kFakeMci);
+        LoadSave_SetFolders(nullptr, "/games/barrage", nullptr);
     }
     void TearDown() override { Mci_SetCalls(nullptr); }
     // Closes whatever file an earlier playing left open, so that aliases count from 1.
@@ -172,7 +174,7 @@ TEST_F(CdAudio, TheMusicPlayerOpensEachFileUnderTheNextAliasAndClosesItWhenStopp
     const Commands opened = Sent([] { MP3_Play("music/theme.mp3", true); });
     ASSERT_EQ(opened.size(), 5u);
     EXPECT_NE(opened[0].find("type mpegvideo alias MediaFile1"), std::string::npos);
-    EXPECT_NE(opened[0].find("/music/theme.mp3\""), std::string::npos) << opened[0];
+    EXPECT_EQ(opened[0], "open \"/games/barrage/music/theme.mp3\" type mpegvideo alias MediaFile1");
     EXPECT_EQ(opened[1], "set MediaFile1 time format milliseconds");
     EXPECT_EQ(opened[2], "set MediaFile1 seek exactly on");
     EXPECT_EQ(opened[3], "play MediaFile1 repeat");
