@@ -2,10 +2,13 @@
 // emitter that moves every frame) and 2 Ogg streams fed by their stream threads, on OpenAL
 // Soft's null back end, which mixes in real time as a device would; and the heap one playing
 // Ogg stream takes (its decode block, the decoder's state and its two OpenAL buffers), measured
-// as the growth of the process heap when two streams start.
+// as the growth of the process heap when two streams start; and one block of a sync group with
+// 2, 8 and 32 layers of the same stereo music (decoded, gain-ramped and summed by the group's
+// period, run by hand on a loopback device that plays exactly the block the group gave).
 #include "audio/Audio_Device.h"
 #include "audio/Audio_Main.h"
 #include "audio/Audio_OggAudio.h"
+#include "audio/Audio_Sync.h"
 #include "audio/Sound_Hardware.h"
 
 #include <benchmark/benchmark.h>
@@ -61,8 +64,9 @@ struct AudioBench {
     std::vector<uint8_t> wav = WavTone(kRate, 440);
     std::vector<uint8_t> ogg = OggMusic();
 
-    bool Start() {
+    bool Start(bool loopback = false) {
         setenv("ALSOFT_DRIVERS", "null", 0);
+        if (loopback && !AudioDevice_OpenLoopback(kRate)) return false;
         Audio_SetNoAudio(false);
         Audio_SetNewAudio(true);
         Sound_CreateBackend();
@@ -139,6 +143,30 @@ void BM_StreamMemory(benchmark::State& state) {
     bench.Stop();
 }
 BENCHMARK(BM_StreamMemory)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SyncGroupBlock(benchmark::State& state) {
+    AudioBench bench;
+    if (!bench.Start(true)) {
+        state.SkipWithError("no sounds");
+        return;
+    }
+    Audio_Ogg().SetManualThreads(true);
+    const int32_t group = Audio_CreateSyncGroup(true);
+    for (int64_t i = 0; i < state.range(0); ++i)
+        if (Audio_PlayInSyncGroup(group, 1) < 0) state.SkipWithError("a layer was refused");
+    Audio_StartSyncGroup(group);
+    Audio_Ogg().RunPeriods();
+    constexpr int kStereoBlockFrames = 4096;
+    for (auto _ : state) {
+        AudioDevice_Render(nullptr, kStereoBlockFrames);
+        Audio_Ogg().RunPeriods();
+    }
+    state.counters["blocks_per_second_of_sound"] = static_cast<double>(kRate) / kStereoBlockFrames;
+    if (!Audio_SyncGroupIsPlaying(group)) state.SkipWithError("the group stopped");
+    bench.Stop();
+    Audio_Ogg().SetManualThreads(false);
+}
+BENCHMARK(BM_SyncGroupBlock)->Arg(2)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "app/Main_CommandLine.h"
 #include "app/Main_Paths.h"
 #include "audio/Audio_Main.h"
+#include "audio/Audio_Record.h"
 #include "audio/Sound_Hardware.h"
 #include "audio/Sound_Legacy.h"
 #include "gamefile/Game_Load.h"
@@ -29,8 +30,11 @@ bool Main_SoundPrepare() {
     return Sound_PreloadAll();
 }
 
+// Finishing the run quits the sound back end and closes any capture device a recorder still
+// holds.
 void Main_AudioFinishRun() {
     Sound_Quit();
+    Audio_FreeRecorders();
 }
 
 void Main_InstallAudioHooks() {

@@ -1,35 +1,13 @@
 #include "audio/Audio_Builtins.h"
 
+#include "audio/Audio_BuiltinArgs.h"
 #include "audio/Audio_Group.h"
 #include "audio/Audio_Main.h"
 #include "core/Console_Output.h"
-#include "core/Function_Args.h"
 
 namespace {
 
-int32_t I(const RValue* args, int i) {
-    return ZOGetInt32(args, i);
-}
-double D(const RValue* args, int i) {
-    return ZOGetReal(args, i);
-}
-float F(const RValue* args, int i) {
-    return ZOGetFloat(args, i);
-}
-void SetNumber(RValue& result, double value) {
-    RValue_SetReal(result, value);
-}
-void SetBool(RValue& result, bool value) {
-    RValue_SetReal(result, value ? 1 : 0);
-}
-
-// Every built-in of the list runs through this: nothing at all under "-noaudio".
-template <TRoutine Routine>
-void Guarded(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    if (!Audio_NoAudio()) Routine(result, self, other, argc, args);
-}
-
-#define AUDIO_BUILTIN(name) void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
+using namespace audio_builtins;
 
 // ---- system ------------------------------------------------------------------------------
 

@@ -8,3 +8,9 @@
 #include "core/Function_Table.h"
 
 BuiltinImplList Audio_Builtins();
+// Buffer sounds, play queues, streams, recording and sync groups, in the same manner;
+// audio_stop_recording runs under "-noaudio" too.
+BuiltinImplList AudioBuffer_Builtins();
+// The legacy sound_* built-ins (inert while the new audio system is on, and under "-noaudio"),
+// the CD built-ins and MCI_command (never switched off).
+BuiltinImplList Sound_Builtins();

@@ -1,8 +1,11 @@
 #include "audio/Audio_Main.h"
 
+#include "audio/Audio_Buffer.h"
 #include "audio/Audio_Device.h"
 #include "audio/Audio_Group.h"
 #include "audio/Audio_OggAudio.h"
+#include "audio/Audio_Queue.h"
+#include "audio/Audio_Record.h"
 #include "core/Console_Output.h"
 
 #include <AL/al.h>
@@ -83,16 +86,23 @@ void TickVoice(CAudioVoice& voice) {
     alSourcef(Audio_SourceName(voice.sourceIndex), AL_GAIN, gain);
 }
 
-template <typename Table>
-CAudioSound* Slot(Table& table, int64_t index) {
-    return index >= 0 && index < static_cast<int64_t>(table.size()) ? table[static_cast<size_t>(index)].get() : nullptr;
-}
-
 } // namespace
 
 AudioSystem& Audio_State() {
     static AudioSystem state;
     return state;
+}
+
+CAudioSound* Audio_TableSlot(const AudioSoundTable& table, int64_t index) {
+    return index >= 0 && index < static_cast<int64_t>(table.size()) ? table[static_cast<size_t>(index)].get() : nullptr;
+}
+
+size_t Audio_TakeSlot(AudioSoundTable& table, size_t growth) {
+    for (size_t i = 0; i < table.size(); ++i)
+        if (!table[i]) return i;
+    const size_t slot = table.size();
+    table.resize(table.size() + growth);
+    return slot;
 }
 
 void Audio_SetNewAudio(bool on) {
@@ -166,6 +176,8 @@ void Audio_Tick() {
         if (voice.inUse) TickVoice(voice);
     }
     Audio_UpdateEmitters();
+    Audio_RecordTick();
+    Audio_QueueTick();
     Audio_CheckError("Audio_Tick End");
 }
 
@@ -180,7 +192,7 @@ void Audio_Shutdown() {
     FreeTable(audio.assets);
     audio.voices.clear();
     audio.names.clear();
-    FreeTable(audio.bufferSounds);
+    Audio_FreeAllBufferSounds();
     FreeTable(audio.queues);
     FreeTable(audio.streams);
     // The next pass starts with the pool of a first start.
@@ -199,10 +211,10 @@ int32_t Audio_CheckError(const char* context) {
 CAudioSound* Audio_GetSound(int32_t id) {
     AudioSystem& audio = Audio_State();
     const int64_t assets = static_cast<int64_t>(audio.assets.size());
-    if (id >= 0 && id <= assets) return Slot(audio.assets, id);
-    if (CAudioSound* sound = Slot(audio.bufferSounds, static_cast<int64_t>(id) - AUDIO_BUFFER_SOUND_BASE)) return sound;
-    if (CAudioSound* sound = Slot(audio.queues, static_cast<int64_t>(id) - AUDIO_QUEUE_BASE)) return sound;
-    if (CAudioSound* sound = Slot(audio.streams, static_cast<int64_t>(id) - AUDIO_STREAM_BASE))
+    if (id >= 0 && id <= assets) return Audio_TableSlot(audio.assets, id);
+    if (CAudioSound* sound = Audio_TableSlot(audio.bufferSounds, static_cast<int64_t>(id) - AUDIO_BUFFER_SOUND_BASE)) return sound;
+    if (CAudioSound* sound = Audio_TableSlot(audio.queues, static_cast<int64_t>(id) - AUDIO_QUEUE_BASE)) return sound;
+    if (CAudioSound* sound = Audio_TableSlot(audio.streams, static_cast<int64_t>(id) - AUDIO_STREAM_BASE))
         return sound->destroyed ? nullptr : sound;
     return nullptr;
 }

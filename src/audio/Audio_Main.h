@@ -47,6 +47,13 @@ struct AudioSystem {
 };
 AudioSystem& Audio_State();
 
+using AudioSoundTable = std::vector<std::unique_ptr<CAudioSound>>;
+// The record in slot `index` of a table; null outside it and for an empty slot.
+CAudioSound* Audio_TableSlot(const AudioSoundTable& table, int64_t index);
+// The first empty slot of a table; when there is none the table grows by `growth` slots and
+// the first new one is given.
+size_t Audio_TakeSlot(AudioSoundTable& table, size_t growth);
+
 // The switches. The program sets them in the "Sound_Prepare()" step, before Audio_Init.
 void Audio_SetNewAudio(bool on);
 void Audio_SetNoAudio(bool on);

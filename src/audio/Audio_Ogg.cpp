@@ -9,7 +9,9 @@
 #include <AL/al.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,8 +73,8 @@ long OggMem_Tell(void* source) {
 
 const ov_callbacks kMemoryCallbacks = {OggMem_Read, OggMem_Seek, OggMem_Close, OggMem_Tell};
 
-void Log(COggThread* thread, const char* format, int value) {
-    if (thread != nullptr) thread->Log(format, value);
+void Log(COggChannelOwner* owner, const char* format, int value) {
+    if (owner != nullptr) owner->Log(format, value);
 }
 
 const char* SoundName(const CAudioSound* sound) {
@@ -84,7 +86,10 @@ int32_t FrameBytes(const vorbis_info* info) {
     return info != nullptr && info->channels > 0 ? info->channels * 2 : 2;
 }
 
-void UnqueueAll(ALuint source) {
+} // namespace
+
+void Ogg_UnqueueAll(uint32_t source) {
+    alSourceStop(source);
     ALint queued = 0;
     alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
     while (queued-- > 0) {
@@ -93,10 +98,61 @@ void UnqueueAll(ALuint source) {
     }
 }
 
-} // namespace
-
 int32_t Ogg_Format(int32_t channels) {
     return channels == 1 ? AL_FORMAT_MONO16 : channels == 2 ? AL_FORMAT_STEREO16 : 0;
+}
+
+// ---- COggChannelOwner ---------------------------------------------------------------------
+
+void COggChannelOwner::Log(const char* format, ...) {
+    char line[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    std::lock_guard<std::mutex> lock(lock_);
+    logHasText_ = true;
+    const size_t room = OGG_LOG_SIZE - 1 - logLength_;
+    const size_t length = std::min(std::strlen(line), room);
+    std::memcpy(log_ + logLength_, line, length);
+    logLength_ += length;
+    log_[logLength_] = '\0';
+}
+
+bool COggChannelOwner::TakeLog(char* text) {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (!logHasText_) return false;
+    std::memcpy(text, log_, logLength_ + 1);
+    logLength_ = 0;
+    log_[0] = '\0';
+    logHasText_ = false;
+    return true;
+}
+
+void COggChannelOwner::ClearActive(SOggChannel& channel) {
+    std::lock_guard<std::mutex> lock(lock_);
+    channel.active = false;
+}
+
+void COggChannelOwner::RunPeriodically(const std::function<bool(bool* again)>& period, const bool& quit) {
+    for (;;) {
+        const auto begin = std::chrono::steady_clock::now();
+        bool again = false;
+        if (!period(&again)) return;
+        if (again) continue;
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+        const auto wait = std::chrono::milliseconds(OGG_PERIOD_MILLISECONDS) - spent;
+        if (wait.count() <= 0) continue;
+        std::unique_lock<std::mutex> lock(lock_);
+        wake_.wait_for(lock, wait, [&quit] { return quit; });
+    }
+}
+
+void COggChannelOwner::ResetLog() {
+    std::lock_guard<std::mutex> lock(lock_);
+    logLength_ = 0;
+    log_[0] = '\0';
+    logHasText_ = false;
 }
 
 // ---- SOggChannel -------------------------------------------------------------------------
@@ -111,7 +167,7 @@ SOggChannel::~SOggChannel() {
     CloseDecoder();
 }
 
-void SOggChannel::CreateBuffers(uint32_t sourceName, COggThread*) {
+void SOggChannel::CreateBuffers(uint32_t sourceName, COggChannelOwner*) {
     source = sourceName;
     Audio_CheckError("SOggChannel before alGenBuffers");
     alGenBuffers(2, buffers);
@@ -122,31 +178,31 @@ void SOggChannel::CreateBuffers(uint32_t sourceName, COggThread*) {
     halves[1] = block != nullptr ? block + OGG_HALF_SIZE : nullptr;
 }
 
-bool SOggChannel::OpenFile(const char* path, COggThread* thread) {
+bool SOggChannel::OpenFile(const char* path, COggChannelOwner* owner) {
     CloseDecoder();
     FILE* file = path != nullptr ? std::fopen(path, "rb") : nullptr;
     if (file == nullptr) {
-        if (thread != nullptr) thread->Log("Could not open Ogg file %s\n", path != nullptr ? path : "");
+        if (owner != nullptr) owner->Log("Could not open Ogg file %s\n", path != nullptr ? path : "");
         return false;
     }
     const int result = ov_open(file, &decoder, nullptr, 0);
     if (result < 0) {
         std::fclose(file);
         std::memset(&decoder, 0, sizeof decoder);
-        Log(thread, "ov_open error %d\n", result);
+        Log(owner, "ov_open error %d\n", result);
         return false;
     }
     decoderOpen = true;
     return true;
 }
 
-bool SOggChannel::OpenMemory(COggThread* thread) {
+bool SOggChannel::OpenMemory(COggChannelOwner* owner) {
     CloseDecoder();
     memoryPosition = 0;
     const int result = ov_open_callbacks(this, &decoder, nullptr, 0, kMemoryCallbacks);
     if (result < 0) {
         std::memset(&decoder, 0, sizeof decoder);
-        Log(thread, "ov_open_callbacks error %d\n", result);
+        Log(owner, "ov_open_callbacks error %d\n", result);
         return false;
     }
     decoderOpen = true;
@@ -160,49 +216,50 @@ void SOggChannel::CloseDecoder() {
     info = nullptr;
 }
 
-void SOggChannel::Start(COggThread& thread, bool loop, int32_t startMilliseconds, bool paused) {
+void SOggChannel::Start(COggChannelOwner& owner, bool loop, int32_t startMilliseconds, bool paused) {
     CAudioSound* sound = currentSound;
     const bool opened = sound != nullptr && block != nullptr &&
-                        (sound->streamed ? OpenFile(sound->streamPath.c_str(), &thread) : OpenMemory(&thread));
+                        (sound->streamed ? OpenFile(sound->streamPath.c_str(), &owner) : OpenMemory(&owner));
     // A stream that does not open has ended before it began: its voice is released.
     if (!opened) {
-        thread.ClearActive(*this);
+        owner.ClearActive(*this);
         return;
     }
     info = ov_info(&decoder, -1);
     if (info == nullptr || Ogg_Format(info->channels) == 0) {
-        thread.Log("Ogg %s has %d channels: only mono and stereo play\n", SoundName(sound),
+        owner.Log("Ogg %s has %d channels: only mono and stereo play\n", SoundName(sound),
                    info != nullptr ? info->channels : 0);
         CloseDecoder();
-        thread.ClearActive(*this);
+        owner.ClearActive(*this);
         return;
     }
     streamState = loop ? OGG_STREAM_LOOPING : OGG_STREAM_ONCE;
     finishedBuffers = 0;
     alSourcei(source, AL_BUFFER, 0);
     ALenum error = alGetError();
-    if (error != AL_NO_ERROR) thread.Log("AL Error %x detaching buffer", error);
+    if (error != AL_NO_ERROR) owner.Log("AL Error %x detaching buffer", error);
     alSourcei(source, AL_LOOPING, AL_FALSE);
     error = alGetError();
-    if (error != AL_NO_ERROR) thread.Log("AL Error %x set looping to false", error);
+    if (error != AL_NO_ERROR) owner.Log("AL Error %x set looping to false", error);
     if (startMilliseconds > 0) ov_time_seek(&decoder, startMilliseconds);
-    if (QueueFirstBuffers(thread, loop) && paused) alSourcePause(source);
+    if (QueueFirstBuffers(owner, loop) && paused) alSourcePause(source);
 }
 
-bool SOggChannel::QueueFirstBuffers(COggThread& thread, bool loop) {
+bool SOggChannel::QueueFirstBuffers(COggChannelOwner& owner, bool loop) {
     halfIndex = 0;
-    if (FillBuffer(thread, buffers[0], loop) == 0) {
+    if (FillBuffer(owner, buffers[0], loop) == 0) {
         StopSource();
-        thread.ClearActive(*this);
+        owner.ClearActive(*this);
         return false;
     }
-    const ALsizei queued = FillBuffer(thread, buffers[1], loop) > 0 ? 2 : 1;
+    const ALsizei queued = FillBuffer(owner, buffers[1], loop) > 0 ? 2 : 1;
     alSourceQueueBuffers(source, queued, buffers);
     alSourcePlay(source);
     return true;
 }
 
-uint32_t SOggChannel::FillBuffer(COggThread& thread, uint32_t buffer, bool loop) {
+uint32_t SOggChannel::Decode(COggChannelOwner& owner, bool loop, bool* failed) {
+    *failed = false;
     uint8_t* half = halves[halfIndex];
     const uint32_t frameBytes = static_cast<uint32_t>(FrameBytes(info));
     uint32_t filled = 0;
@@ -215,8 +272,8 @@ uint32_t SOggChannel::FillBuffer(COggThread& thread, uint32_t buffer, bool loop)
         int bitstream = 0;
         const long got = ov_read(&decoder, reinterpret_cast<char*>(half + filled), static_cast<int>(room), &bitstream);
         if (got < 0) {
-            thread.Log("ov_read error: %d\n", static_cast<int>(got));
-            halfIndex ^= 1;
+            owner.Log("ov_read error: %d\n", static_cast<int>(got));
+            *failed = true;
             return 0;
         }
         if (got == 0) {
@@ -225,7 +282,7 @@ uint32_t SOggChannel::FillBuffer(COggThread& thread, uint32_t buffer, bool loop)
             if (rewound && filled == filledAtRewind) break;
             const int result = ov_raw_seek(&decoder, 0);
             if (result != 0) {
-                thread.Log("ov_raw_seek error %d\n", result);
+                owner.Log("ov_raw_seek error %d\n", result);
                 break;
             }
             rewound = true;
@@ -234,19 +291,26 @@ uint32_t SOggChannel::FillBuffer(COggThread& thread, uint32_t buffer, bool loop)
         }
         filled += static_cast<uint32_t>(got);
     }
-    if (filled > 0) alBufferData(buffer, Ogg_Format(info->channels), half, static_cast<ALsizei>(filled), info->rate);
+    return filled;
+}
+
+uint32_t SOggChannel::FillBuffer(COggChannelOwner& owner, uint32_t buffer, bool loop) {
+    bool failed;
+    const uint32_t filled = Decode(owner, loop, &failed);
+    if (filled > 0)
+        alBufferData(buffer, Ogg_Format(info->channels), halves[halfIndex], static_cast<ALsizei>(filled), info->rate);
     halfIndex ^= 1;
     return filled;
 }
 
-void SOggChannel::Refill(COggThread& thread, bool loop) {
+void SOggChannel::Refill(COggChannelOwner& owner, bool loop) {
     ALint processed = 0;
     alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
     while (processed-- > 0) {
         ALuint buffer = 0;
         alSourceUnqueueBuffers(source, 1, &buffer);
         ++finishedBuffers;
-        if (FillBuffer(thread, buffer, loop) == 0) streamState = OGG_STREAM_RAN_OUT;
+        if (FillBuffer(owner, buffer, loop) == 0) streamState = OGG_STREAM_RAN_OUT;
         else alSourceQueueBuffers(source, 1, &buffer);
     }
     ALint state = AL_INITIAL;
@@ -254,30 +318,28 @@ void SOggChannel::Refill(COggThread& thread, bool loop) {
     if (state != AL_STOPPED) return;
     if (streamState == OGG_STREAM_RAN_OUT) {
         StopSource();
-        thread.ClearActive(*this);
+        owner.ClearActive(*this);
     } else {
         alSourcePlay(source);
     }
 }
 
-void SOggChannel::Seek(COggThread& thread, int32_t milliseconds) {
+void SOggChannel::Seek(COggChannelOwner& owner, int32_t milliseconds) {
     if (streamState == OGG_STREAM_CLOSED) return;
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     const bool wasPaused = state == AL_PAUSED;
-    alSourceStop(source);
-    UnqueueAll(source);
+    Ogg_UnqueueAll(source);
     finishedBuffers = 0;
     ov_time_seek(&decoder, milliseconds);
-    if (!QueueFirstBuffers(thread, streamState == OGG_STREAM_LOOPING)) return;
+    if (!QueueFirstBuffers(owner, streamState == OGG_STREAM_LOOPING)) return;
     alSourcei(source, AL_SAMPLE_OFFSET, 0);
     if (wasPaused) alSourcePause(source);
 }
 
 void SOggChannel::StopSource() {
     if (streamState == OGG_STREAM_CLOSED && !decoderOpen) return;
-    alSourceStop(source);
-    UnqueueAll(source);
+    Ogg_UnqueueAll(source);
     CloseDecoder();
     streamState = OGG_STREAM_CLOSED;
     finishedBuffers = 0;

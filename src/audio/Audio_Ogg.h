@@ -12,13 +12,21 @@
 #include <tremor/ivorbisfile.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
 struct CAudioSound;
-class COggThread;
+struct SOggChannel;
 
 constexpr uint32_t OGG_BLOCK_SIZE = 0x8000;
 constexpr uint32_t OGG_HALF_SIZE = 0x4000;
+constexpr size_t OGG_LOG_SIZE = 2048;
+// The period of the stream and sync-group threads.
+constexpr int32_t OGG_PERIOD_MILLISECONDS = 16;
 
 // Command bits of a channel (COggThread carries them out).
 constexpr uint8_t OGG_COMMAND_PLAY = 1;
@@ -32,6 +40,36 @@ enum OggStreamState : int32_t {
     OGG_STREAM_ONCE = 1,
     OGG_STREAM_LOOPING = 2,
     OGG_STREAM_RAN_OUT = 3,
+};
+
+// What owns a set of channels: a stream thread or a sync group. It holds their lock
+// ("OggMutex") and a log of 2048 bytes that its worker fills and the main thread flushes;
+// a message that does not fit loses its end.
+class COggChannelOwner {
+public:
+    // Appends a message (any thread).
+    void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Under the lock: copies the log's text into `text` (OGG_LOG_SIZE bytes) and empties it;
+    // false when nothing was added since the last take.
+    bool TakeLog(char* text);
+    // Clears a channel's active flag under the lock.
+    void ClearActive(SOggChannel& channel);
+    std::mutex& Lock() { return lock_; }
+
+protected:
+    void ResetLog();
+    // The worker's loop: runs `period` once every OGG_PERIOD_MILLISECONDS until it returns
+    // false; a period that sets `again` is followed at once. The wait ends early once `quit`
+    // (read under the lock) is set and wake_ is notified.
+    void RunPeriodically(const std::function<bool(bool* again)>& period, const bool& quit);
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+
+private:
+    char log_[OGG_LOG_SIZE] = {};
+    size_t logLength_ = 0;
+    bool logHasText_ = false;
 };
 
 struct SOggChannel {
@@ -66,26 +104,32 @@ struct SOggChannel {
     int32_t seekMilliseconds = 0;
 
     // Makes the two buffers and the block for pool source `source`.
-    void CreateBuffers(uint32_t sourceName, COggThread* thread);
+    void CreateBuffers(uint32_t sourceName, COggChannelOwner* owner);
     // Opens the current sound's file, or its data in memory; false (logged to `thread` when
     // given) when the decoder refuses it.
-    bool OpenFile(const char* path, COggThread* thread);
-    bool OpenMemory(COggThread* thread);
+    bool OpenFile(const char* path, COggChannelOwner* owner);
+    bool OpenMemory(COggChannelOwner* owner);
     void CloseDecoder();
 
     // Stream-thread operations.
-    void Start(COggThread& thread, bool loop, int32_t startMilliseconds, bool paused);
-    uint32_t FillBuffer(COggThread& thread, uint32_t buffer, bool loop);
-    void Refill(COggThread& thread, bool loop);
-    void Seek(COggThread& thread, int32_t milliseconds);
+    void Start(COggChannelOwner& owner, bool loop, int32_t startMilliseconds, bool paused);
+    uint32_t FillBuffer(COggChannelOwner& owner, uint32_t buffer, bool loop);
+    // Decodes up to one half (0x4000 bytes, whole frames) into the current half, rewinding a
+    // looping stream at its end; the byte count, 0 at the end or on a decoder error (`failed`).
+    uint32_t Decode(COggChannelOwner& owner, bool loop, bool* failed);
+    void Refill(COggChannelOwner& owner, bool loop);
+    void Seek(COggChannelOwner& owner, int32_t milliseconds);
     void StopSource();
     // Fills both halves from the decoder's position, queues them and plays; without data the
     // channel stops and is no longer active (false).
-    bool QueueFirstBuffers(COggThread& thread, bool loop);
+    bool QueueFirstBuffers(COggChannelOwner& owner, bool loop);
 };
 
 // The OpenAL format of a 16-bit stream of `channels` (0 for channel counts that do not play).
 int32_t Ogg_Format(int32_t channels);
+
+// Stops a source and takes every buffer off its queue.
+void Ogg_UnqueueAll(uint32_t source);
 
 // Decodes a sound's Ogg data whole into one new OpenAL buffer; 0 on failure.
 uint32_t DecompressOgg(CAudioSound* sound);

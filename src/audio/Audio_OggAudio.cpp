@@ -45,6 +45,7 @@ void COggAudio::Shutdown() {
     threadCount_ = 0;
     channelTotal_ = 0;
     poolSize_ = 0;
+    ShutdownSyncGroups();
 }
 
 COggThread* COggAudio::Thread(int32_t index) {
@@ -74,8 +75,10 @@ int32_t COggAudio::PlaySound(int32_t sourceIndex, CAudioSound* sound, bool loop,
                                sound->fileName.c_str());
         return -1;
     }
-    // Sync groups come with their own Part; until then no index names one.
-    if (syncGroup != -1) return 0;
+    if (syncGroup != -1) {
+        OggSyncThread* group = SyncGroup(syncGroup);
+        return group != nullptr ? group->AddSound(sound, sound->gain) : 0;
+    }
     int32_t channel = 0;
     COggThread* thread = GetThread(sourceIndex, &channel);
     // Without a thread nothing would ever carry the play out, nor release its voice.
@@ -119,7 +122,13 @@ void COggAudio::ResumeChannel(int32_t sourceIndex) {
 }
 
 SOggChannel* COggAudio::FindChannel(int32_t sourceIndex, int32_t syncGroup) {
-    if (syncGroup != -1 || threads_.empty() || sourceIndex < 0 || sourceIndex >= poolSize_) return nullptr;
+    if (syncGroup != -1) {
+        OggSyncThread* group = SyncGroup(syncGroup);
+        for (int32_t slot = 0; group != nullptr && slot < group->SoundsAdded(); ++slot)
+            if (group->Layer(slot)->channel.sourceIndex == sourceIndex) return &group->Layer(slot)->channel;
+        return nullptr;
+    }
+    if (threads_.empty() || sourceIndex < 0 || sourceIndex >= poolSize_) return nullptr;
     COggThread* thread = threads_[static_cast<size_t>(sourceIndex % threadCount_)].get();
     return thread->Started() ? thread->Channel(sourceIndex / threadCount_) : nullptr;
 }
@@ -159,6 +168,16 @@ void COggAudio::Tick(const std::vector<std::unique_ptr<CAudioVoice>>& voices) {
         stream->Free();
         streams[i].reset();
     }
+    // Sync groups whose thread gave up are destroyed; the others get their layers' gains.
+    for (auto& group : syncGroups_) {
+        if (!group) continue;
+        if (group->FlushLog()) {
+            group->Shutdown();
+            group.reset();
+        } else {
+            group->UpdateGains();
+        }
+    }
 }
 
 void COggAudio::ResolveSound(CAudioSound* sound) {
@@ -169,4 +188,6 @@ void COggAudio::ResolveSound(CAudioSound* sound) {
 void COggAudio::RunPeriods() {
     for (auto& thread : threads_)
         if (thread->Started()) thread->RunPeriod();
+    for (auto& group : syncGroups_)
+        if (group && group->Started()) group->RunPeriod();
 }

@@ -21,9 +21,7 @@ bool COggThread::Start(int32_t firstSource, int32_t stride, int32_t count, int32
         channels_.push_back(std::move(channel));
     }
     snapshot_.assign(static_cast<size_t>(count), 0);
-    logLength_ = 0;
-    log_[0] = '\0';
-    logHasText_ = false;
+    ResetLog();
     quit_ = false;
     firstSource_ = firstSource;
     manual_ = manual;
@@ -99,11 +97,6 @@ void COggThread::Shutdown() {
     quit_ = false;
 }
 
-void COggThread::ClearActive(SOggChannel& channel) {
-    std::lock_guard<std::mutex> lock(lock_);
-    channel.active = false;
-}
-
 void COggThread::StopAll() {
     for (auto& channel : channels_) {
         if (channel->streamState == OGG_STREAM_CLOSED && !channel->decoderOpen) continue;
@@ -156,43 +149,12 @@ bool COggThread::RunPeriod() {
 
 void COggThread::Procedure(AudioThread& thread) {
     auto* self = static_cast<COggThread*>(thread.UserData());
-    for (;;) {
-        const auto begin = std::chrono::steady_clock::now();
-        if (!self->RunPeriod()) return;
-        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
-        const auto wait = std::chrono::milliseconds(OGG_PERIOD_MILLISECONDS) - spent;
-        if (wait.count() <= 0) continue;
-        // The wait ends early when shutdown asks the thread to quit.
-        std::unique_lock<std::mutex> lock(self->lock_);
-        self->wake_.wait_for(lock, wait, [self] { return self->quit_; });
-    }
-}
-
-void COggThread::Log(const char* format, ...) {
-    char line[256];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(line, sizeof line, format, arguments);
-    va_end(arguments);
-    std::lock_guard<std::mutex> lock(lock_);
-    logHasText_ = true;
-    const size_t room = OGG_LOG_SIZE - 1 - logLength_;
-    const size_t length = std::min(std::strlen(line), room);
-    std::memcpy(log_ + logLength_, line, length);
-    logLength_ += length;
-    log_[logLength_] = '\0';
+    self->RunPeriodically([self](bool*) { return self->RunPeriod(); }, self->quit_);
 }
 
 void COggThread::FlushLog() {
     char text[OGG_LOG_SIZE];
-    {
-        std::lock_guard<std::mutex> lock(lock_);
-        if (!logHasText_) return;
-        std::memcpy(text, log_, logLength_ + 1);
-        logLength_ = 0;
-        log_[0] = '\0';
-        logHasText_ = false;
-    }
+    if (!TakeLog(text)) return;
     g_DebugConsole->Output("(%d): ", firstSource_);
     g_DebugConsole->Output("%s", text);
 }

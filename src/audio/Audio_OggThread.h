@@ -19,10 +19,7 @@
 
 struct CAudioSound;
 
-constexpr int32_t OGG_PERIOD_MILLISECONDS = 16;
-constexpr size_t OGG_LOG_SIZE = 2048;
-
-class COggThread {
+class COggThread : public COggChannelOwner {
 public:
     COggThread() = default;
     ~COggThread() { Shutdown(); }
@@ -45,15 +42,12 @@ public:
     // channels are then stopped).
     bool RunPeriod();
 
-    // Appends a message to the thread's log (any thread); the main thread flushes it to the
-    // debug console with the prefix "(<first source>): ".
-    void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Writes the thread's log to the debug console with the prefix "(<first source>): ".
     void FlushLog();
 
     bool Started() const { return started_; }
     int32_t ChannelCount() const { return static_cast<int32_t>(channels_.size()); }
     SOggChannel* Channel(int32_t index);
-    std::mutex& Lock() { return lock_; }
     int32_t FirstSource() const { return firstSource_; }
 
     // Tests of a real thread: blocks until `count` more periods have run.
@@ -62,23 +56,15 @@ public:
 private:
     static void Procedure(AudioThread& thread);
     void StopAll();
-    void ClearActive(SOggChannel& channel);
 
-    char log_[OGG_LOG_SIZE] = {};
-    size_t logLength_ = 0;
-    bool logHasText_ = false;
     bool quit_ = false;
     bool started_ = false;
     bool manual_ = false;
     std::vector<std::unique_ptr<SOggChannel>> channels_;
     std::vector<uint8_t> snapshot_;
     int32_t firstSource_ = -1;
-    std::mutex lock_;
-    std::condition_variable wake_;
     AudioThread thread_;
     std::mutex periodLock_;
     std::condition_variable periodDone_;
     uint64_t periods_ = 0;
-
-    friend struct SOggChannel;
 };

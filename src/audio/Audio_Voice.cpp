@@ -3,6 +3,7 @@
 #include "audio/Audio_Group.h"
 #include "audio/Audio_Main.h"
 #include "audio/Audio_OggAudio.h"
+#include "audio/Audio_Queue.h"
 #include "core/Console_Output.h"
 #include "core/Support_Timer.h"
 #include "world/Room_Main.h"
@@ -271,6 +272,7 @@ void Audio_VoiceRelease(CAudioVoice* voice) {
     voice->softStop = 0;
     voice->stopRequested = false;
     if (voice->emitter != nullptr) voice->emitter->RemoveVoice(voice);
+    Audio_QueueNotify(voice, voice->soundId, true);
     alSourcei(SourceOf(voice), AL_BUFFER, 0);
 }
 

@@ -4,6 +4,7 @@
 #include "audio/Audio_Main.h"
 #include "audio/Audio_Wav.h"
 #include "audio/Sound_Legacy.h"
+#include "audio/Sound_Music.h"
 #include "core/Console_Output.h"
 
 #include <AL/al.h>
@@ -18,46 +19,8 @@ namespace {
 constexpr size_t kMostMusicName = 255;
 
 std::unique_ptr<SoundHardware> s_backend;
-const LegacyMusicPlayer* s_music = nullptr;
-bool s_musicNoticeGiven = false;
 
 } // namespace
-
-// ---- music player hooks ------------------------------------------------------------------
-
-void Sound_SetMusicPlayer(const LegacyMusicPlayer* player) {
-    s_music = player;
-    s_musicNoticeGiven = false;
-}
-
-void MP3_Init() {}
-
-void MP3_Shutdown() {
-    MP3_Stop();
-}
-
-void MP3_Play(const char* fileName, bool loop) {
-    if (s_music != nullptr) {
-        s_music->play(fileName, loop);
-    } else if (!s_musicNoticeGiven) {
-        s_musicNoticeGiven = true;
-        g_DebugConsole->Output("MP3 and MIDI music are not implemented yet: %s does not play\n", fileName);
-    }
-}
-
-void MP3_Stop() {
-    if (s_music != nullptr) s_music->stop();
-}
-
-bool MP3_IsPlaying() {
-    return s_music != nullptr && s_music->isPlaying();
-}
-
-void MP3_SetVolume(float volume) {
-    if (s_music != nullptr) s_music->setVolume(volume);
-}
-
-void MP3_Tick() {}
 
 // ---- records -----------------------------------------------------------------------------
 
@@ -185,8 +148,12 @@ void SoundHardware::StartMusic(const char* fileName, bool loop, bool midi) {
         return;
     }
     musicFile = fileName;
-    // A MIDI file plays as the MP3 file of the same name: its last three characters become "mp3".
-    if (midi && musicFile.size() >= 3) musicFile.replace(musicFile.size() - 3, 3, "mp3");
+    // A MIDI file plays as the MP3 file of the same name: its extension (".mid" or ".midi")
+    // becomes ".mp3".
+    if (midi) {
+        const size_t dot = musicFile.find_last_of('.');
+        if (dot != std::string::npos) musicFile.replace(dot, std::string::npos, ".mp3");
+    }
     MP3_Play(musicFile.c_str(), loop);
 }
 

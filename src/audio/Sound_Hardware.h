@@ -1,7 +1,7 @@
 // The sound back end of both sound paths (`SoundHardware`): it opens and closes the OpenAL
 // device, starts and stops the audio system, and plays the legacy sounds' WAV data, each on
 // four sources of its own so that up to four copies of a sound overlap. MP3 and MIDI names go
-// to the music player, whose volume it fades.
+// to the music player (Sound_Music.h), whose volume it fades.
 //
 // `Sound_CreateBackend`, `Sound_Tick` and `Sound_Quit` are what the program calls: in the
 // "Sound_Prepare()" step, once per frame, and when the run finishes.
@@ -65,23 +65,3 @@ void Sound_Tick();
 void Sound_Quit();
 // The start-up hook (nothing to do on this platform).
 void Sound_InitHook();
-
-// The music player of the legacy path: MP3 files (and MIDI requests, played as the MP3 file of
-// the same name). It comes with the CD and music built-ins; until it is installed, playing
-// music says once on the debug console that it is not implemented and nothing sounds.
-struct LegacyMusicPlayer {
-    void (*play)(const char* fileName, bool loop);
-    void (*stop)();
-    bool (*isPlaying)();
-    void (*setVolume)(float volume);
-};
-void Sound_SetMusicPlayer(const LegacyMusicPlayer* player);
-// OpenAL Soft starts and ends its own library state on first use and at unload; the music
-// player's start and end around the device do nothing more here.
-void MP3_Init();
-void MP3_Shutdown();
-void MP3_Play(const char* fileName, bool loop);
-void MP3_Stop();
-bool MP3_IsPlaying();
-void MP3_SetVolume(float volume);
-void MP3_Tick();

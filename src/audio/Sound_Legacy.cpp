@@ -7,6 +7,7 @@
 #include "gamefile/Game_Image.h"
 
 #include <cstring>
+#include <strings.h>
 #include <optional>
 #include <vector>
 
@@ -49,9 +50,10 @@ std::string ExtensionPart(const std::string& path) {
     return dot == std::string::npos ? "" : name.substr(dot);
 }
 
+// Music endings are compared without regard to case: "THEME.MP3" is music too.
 bool EndsWith(const char* text, const char* ending) {
     const size_t length = std::strlen(text), tail = std::strlen(ending);
-    return length >= tail && std::memcmp(text + length - tail, ending, tail) == 0;
+    return length >= tail && strcasecmp(text + length - tail, ending) == 0;
 }
 
 bool ListCount(const GameImage& image, uint32_t body, uint32_t length, uint32_t* count, std::string* error) {
@@ -210,6 +212,12 @@ bool Wave_Init(const GameImage& image, uint32_t body, uint32_t length, std::stri
 void SoundTable_Reset() {
     T().sounds.clear();
     T().names.clear();
+}
+
+void SoundTable_SetLength(int32_t length) {
+    const size_t count = length > 0 ? static_cast<size_t>(length) : 0;
+    T().sounds.resize(count);
+    T().names.resize(count);
 }
 
 bool Sound_PreloadAll() {

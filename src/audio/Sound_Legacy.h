@@ -62,6 +62,8 @@ bool Sound_Init(const GameImage& image, uint32_t body, uint32_t length, std::str
 bool Wave_Init(const GameImage& image, uint32_t body, uint32_t length, std::string* error);
 // Empties the table (each sound destroyed, each name freed).
 void SoundTable_Reset();
+// Sets the table's length: shrinking destroys the sounds past it, growing adds empty entries.
+void SoundTable_SetLength(int32_t length);
 bool Sound_PreloadAll();
 // At shutdown: the table and the slots.
 void Sound_FreeAll();

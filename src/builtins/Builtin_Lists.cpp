@@ -80,7 +80,9 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         Splash_Builtins(),        // Interaction
         Gesture_Builtins(),       // Gesture
         Particle_Builtins(),      // Particle
+        Sound_Builtins(),         // Sound
         Audio_Builtins(),         // Sound
+        AudioBuffer_Builtins(),   // Sound
         Gamepad_Builtins(),       // Gamepad
         Camera_Builtins(),        // Camera
         Url_Builtins(),           // Ruvo

@@ -7,7 +7,9 @@
 // RUNNER_AUDIO_CHILD) and checks the outcome here.
 #include "audio/Audio_TestSupport.h"
 
+#include "audio/Audio_Buffer.h"
 #include "audio/Audio_Device.h"
+#include "ds/Buffer_Table.h"
 
 #include <AL/al.h>
 
@@ -107,39 +109,42 @@ std::vector<float> ReadCapture(const std::string& path) {
     return frames;
 }
 
+// The effect: a cosine, so its first sample is its loudest and easy to find.
+std::vector<int16_t> Effect() {
+    return Tone(kEffectFrames, kEffectHz, 0.5, std::acos(0.0));
+}
+
 class AudioDevice : public AudioTest {
 protected:
     void SetUp() override {
         AudioTest::SetUp();
-        // The effect: a cosine, so its first sample is its loudest and easy to find.
-        game_.audo[kShort] = {WavImage(1, kRate, Tone(kEffectFrames, kEffectHz, 0.5, std::acos(0.0)))};
+        game_.audo[kShort] = {WavImage(1, kRate, Effect())};
+    }
+    // Runs this test again in a child whose OpenAL writes its mix to a WAV file; its frames.
+    std::vector<float> CaptureInChild(const char* role) {
+        const std::string folder = TempFolder();
+        const std::string capture = folder + "/" + role + "-capture.wav";
+        const std::string config = folder + "/" + role + "-alsoft.conf";
+        std::ofstream(config) << "[general]\nfrequency=44100\nchannels=stereo\nsample-type=float32\n"
+                                 "[wave]\nfile="
+                              << capture << "\n";
+        const std::string log = folder + "/" + role + "-child.log";
+        EXPECT_EQ(RunChild({std::string("RUNNER_AUDIO_CHILD=") + role, "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + config},
+                           log),
+                  0)
+            << ReadText(log);
+        return ReadCapture(capture);
     }
 };
 
-TEST_F(AudioDevice, TheWaveWriterCapturesAPlayedEffectSampleForSample) {
-    const std::string capture = TempFolder() + "/capture.wav";
-    if (Role() != nullptr) {
-        ASSERT_TRUE(Start());
-        ASSERT_EQ(AudioDevice_Kind(), AudioDeviceKind::Default);
-        const int32_t id = Audio_PlaySimpleSound(kShort, 1, 0);
-        ASSERT_TRUE(WaitForStop(Source(id), std::chrono::seconds(10)));
-        return; // the teardown closes the device, which finishes the file
-    }
-    const std::string folder = TempFolder();
-    const std::string config = folder + "/alsoft.conf";
-    std::ofstream(config) << "[general]\nfrequency=44100\nchannels=stereo\nsample-type=float32\n"
-                             "[wave]\nfile="
-                          << capture << "\n";
-    const std::string log = folder + "/wave-child.log";
-    ASSERT_EQ(RunChild({"RUNNER_AUDIO_CHILD=wave", "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + config}, log), 0)
-        << ReadText(log);
-    const std::vector<float> frames = ReadCapture(capture);
+// The captured frames hold the effect, sample for sample up to one gain, and silence after it.
+void ExpectEffectCaptured(const std::vector<float>& frames) {
     ASSERT_GT(frames.size(), static_cast<size_t>(kEffectFrames) * 2);
     // The effect starts where the capture first rises; the comparison skips OpenAL's start ramp.
     size_t start = 0;
     while (start < frames.size() / 2 && std::fabs(frames[start * 2]) < 0.02f) ++start;
     ASSERT_LT(start + kEffectFrames, frames.size() / 2);
-    const std::vector<int16_t> source = Tone(kEffectFrames, kEffectHz, 0.5, std::acos(0.0));
+    const std::vector<int16_t> source = Effect();
     double best = -1;
     size_t at = start;
     for (size_t lag = start > 8 ? start - 8 : 0; lag <= start + 8; ++lag) {
@@ -169,6 +174,38 @@ TEST_F(AudioDevice, TheWaveWriterCapturesAPlayedEffectSampleForSample) {
     // After the effect the capture is silent again.
     for (size_t i = at + kEffectFrames + 64; i < std::min(frames.size() / 2, at + kEffectFrames + 2000); ++i)
         ASSERT_LT(std::fabs(frames[i * 2]), 1e-6f) << i;
+}
+
+TEST_F(AudioDevice, TheWaveWriterCapturesAPlayedEffectSampleForSample) {
+    if (Role() != nullptr) {
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(AudioDevice_Kind(), AudioDeviceKind::Default);
+        const int32_t id = Audio_PlaySimpleSound(kShort, 1, 0);
+        ASSERT_TRUE(WaitForStop(Source(id), std::chrono::seconds(10)));
+        return; // the teardown closes the device, which finishes the file
+    }
+    ExpectEffectCaptured(CaptureInChild("wave"));
+}
+
+// A buffer sound made from the middle of a binary buffer sounds as its region's samples.
+TEST_F(AudioDevice, TheWaveWriterCapturesABufferSoundsRegionSampleForSample) {
+    if (Role() != nullptr) {
+        ASSERT_TRUE(Start());
+        std::vector<int16_t> samples(500, 12345); // before the region: never heard
+        const std::vector<int16_t> effect = Effect();
+        samples.insert(samples.end(), effect.begin(), effect.end());
+        const int bytes = static_cast<int>(samples.size() * 2);
+        const int32_t buffer = Buffer_Create(bytes, eBuffer_Fixed, 1);
+        Buffer_Get(buffer)->CopyIn(samples.data(), bytes, 0, bytes, 0);
+        const int32_t sound = Audio_CreateBufferSound(buffer, eBuffer_S16, kRate, 1000, kEffectFrames * 2, AUDIO_MONO);
+        ASSERT_GE(sound, AUDIO_BUFFER_SOUND_BASE);
+        const int32_t id = Audio_PlaySimpleSound(sound, 1, 0);
+        ASSERT_TRUE(WaitForStop(Source(id), std::chrono::seconds(10)));
+        Audio_FreeBufferSound(sound);
+        Buffer_FreeTable();
+        return;
+    }
+    ExpectEffectCaptured(CaptureInChild("buffer"));
 }
 
 TEST_F(AudioDevice, WithoutASoundDeviceTheGameRunsOnSilentlyWithOneLine) {

@@ -2,11 +2,15 @@
 // option is off, the sound slots, the back end's four sources per sound, music names and fades.
 #include "audio/Audio_TestSupport.h"
 
+#include "audio/Audio_CD.h"
 #include "audio/Sound_Hardware.h"
 #include "audio/Sound_Legacy.h"
 #include "platform/File_SaveArea.h"
 
 #include <AL/al.h>
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -25,7 +29,7 @@ protected:
         game_.sounds[kGroupSound].group = 0;
     }
     void TearDown() override {
-        Sound_SetMusicPlayer(nullptr);
+        Mci_SetCalls(nullptr);
         AudioTest::TearDown();
     }
     CSound* Legacy(int32_t index) { return Sound_Get(index); }
@@ -76,36 +80,54 @@ TEST_F(LegacySounds, AFifthPlayOfASoundRestartsItsOldestCopy) {
     EXPECT_FALSE(Sound_IsPlaying("sfx_loop.wav", slot));
 }
 
-TEST_F(LegacySounds, MusicNamesAreLowerCaseEndingsOnlyAndGoToTheMusicPlayer) {
+// Music names in any case go to the music player; a MIDI name plays the MP3 file of the same
+// name. The player's commands reach a stand-in that records them.
+std::vector<std::string> g_sent;
+const MciCalls kRecordingMci = {
+    [](const char* command, char* reply, size_t size) -> uint32_t {
+        g_sent.emplace_back(command);
+        std::snprintf(reply, size, "%s", std::strncmp(command, "status", 6) == 0 ? "playing" : "");
+        return 0;
+    },
+    [](uint32_t) { return std::string(); },
+};
+
+// The file each "open" command names, and "<stop>" for each close.
+std::vector<std::string> MusicPlayed() {
+    std::vector<std::string> played;
+    for (const std::string& command : g_sent) {
+        if (command.rfind("open", 0) == 0) {
+            const size_t slash = command.rfind('/');
+            played.push_back(command.substr(slash + 1, command.find('"', slash) - slash - 1));
+        } else if (command.rfind("close", 0) == 0) {
+            played.emplace_back("<stop>");
+        }
+    }
+    return played;
+}
+
+TEST_F(LegacySounds, MusicNamesInAnyCaseGoToTheMusicPlayerAndMidiPlaysAsMp3) {
     ASSERT_TRUE(Start());
+    g_sent.clear();
+    Mci_SetCalls(&kRecordingMci);
     const int32_t slot = Legacy(kLoop)->slot;
     Sound_Play("THEME.MP3", slot, false);
     EXPECT_TRUE(Sound_IsPlaying("THEME.MP3", slot));
-    static std::vector<std::string> played;
-    static const LegacyMusicPlayer player = {
-        [](const char* name, bool) { played.emplace_back(name); },
-        [] { played.emplace_back("<stop>"); },
-        [] { return !played.empty() && played.back() != "<stop>"; },
-        [](float) {},
-    };
-    played.clear();
-    Sound_SetMusicPlayer(&player);
-    Sound_Play("theme.mp3", slot, true);
+    EXPECT_FALSE(Sound_Backend()->Playing(Sound_SlotRecord(slot)));
     Sound_Play("boss.mid", slot, true);
-    EXPECT_TRUE(Sound_IsPlaying("boss.mid", slot));
-    Sound_Stop("boss.mid", slot);
-    const std::vector<std::string> expected = {"theme.mp3", "<stop>", "boss.mp3", "<stop>"};
-    EXPECT_EQ(played, expected);
+    Sound_Play("stage.MIDI", slot, true);
+    Sound_Stop("stage.MIDI", slot);
+    const std::vector<std::string> expected = {"THEME.MP3", "<stop>", "boss.mp3", "<stop>", "stage.mp3", "<stop>"};
+    EXPECT_EQ(MusicPlayed(), expected);
+    Mci_SetCalls(nullptr);
 }
 
-TEST_F(LegacySounds, WithoutAMusicPlayerMusicSaysOnceThatItDoesNotPlay) {
+TEST_F(LegacySounds, WithoutAMultimediaDeviceMusicFailsWithItsLines) {
     ASSERT_TRUE(Start());
     Sound_Play("a.mp3", -1, false);
-    Sound_Play("b.mp3", -1, false);
-    EXPECT_EQ(DebugText().find("MP3 and MIDI music are not implemented yet: a.mp3 does not play\n"),
-              DebugText().rfind("MP3 and MIDI music are not implemented yet"));
-    EXPECT_NE(DebugText().find("a.mp3 does not play"), std::string::npos);
-    EXPECT_FALSE(Sound_IsPlaying("b.mp3", -1));
+    EXPECT_NE(DebugText().find("error opening mp3 file "), std::string::npos) << DebugText();
+    EXPECT_NE(DebugText().find("/a.mp3 - The multimedia device is not available on this system.\n"), std::string::npos);
+    EXPECT_FALSE(Sound_IsPlaying("a.mp3", -1));
 }
 
 TEST_F(LegacySounds, AFadeOfASecondAtThirtyFramesASecondTakesThirtyTicks) {
