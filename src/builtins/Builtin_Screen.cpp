@@ -18,8 +18,11 @@ bool Ready() {
 // `opaque` every alpha byte becomes 255.
 void SaveRectangle(const char* name, int32_t x, int32_t y, int32_t width, int32_t height, bool opaque) {
     if (!Ready()) return;
-    int32_t read_width = 0, read_height = 0;
-    uint8_t* pixels = g_backEnd.readPixels(width, height, x, y, &read_width, &read_height);
+    // The rectangle goes in as the size asked for and comes back cut to the target.
+    int32_t limit_width = 0, limit_height = 0;
+    g_backEnd.targetSize(&limit_width, &limit_height);
+    int32_t read_width = width, read_height = height;
+    uint8_t* pixels = g_backEnd.readPixels(limit_width, limit_height, x, y, &read_width, &read_height);
     if (pixels == nullptr) return;
     Pixels_SwapRedBlue(pixels, read_width, read_height);
     if (opaque) Pixels_SetOpaque(pixels, read_width, read_height);

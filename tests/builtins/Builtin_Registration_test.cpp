@@ -177,7 +177,10 @@ TEST_F(BuiltinRegistration, EveryImplementationListNameHasAPlaceInAnOrderTable) 
     for (const char* name : binder.Names()) {
         int32_t id = -1;
         if (!Function_Find(name, &id)) continue; // a name of another mode
-        EXPECT_EQ(Function_Record(id)->function, binder.Find(name)) << name;
+        if (id == FUNCTION_ID_SCRIPT_EXECUTE) continue; // the interpreter's own, outside compiled mode
+        const RFunction* record = Function_Record(id);
+        ASSERT_NE(record, nullptr) << name << " is found but has no record";
+        EXPECT_EQ(record->function, binder.Find(name)) << name;
     }
 }
 

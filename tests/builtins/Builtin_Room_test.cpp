@@ -4,6 +4,7 @@
 #include "Builtin_WorldGame.h"
 
 #include "core/Support_Random.h"
+#include "core/Support_RuntimeRandom.h"
 
 namespace world_test {
 namespace {
@@ -71,12 +72,18 @@ TEST_F(RoomBuiltins, RestartStartsTheGameAgainFromTheFirstRoom) {
     ASSERT_EQ(Run_CurrentRoomIndex(), kRoom1);
     EXPECT_EQ(CInstance::Find(100001), nullptr);
     Random_SetSeed(77);
+    RuntimeRandom_Seed(1);
     Log().clear();
     Call("game_restart");
     Run_Frame();
     EXPECT_EQ(Run_CurrentRoomIndex(), kRoom0);
     EXPECT_EQ(Variable_GlobalState().score, 0);
-    EXPECT_EQ(Random_GetSeed(), 2101988u);
+    // The restart seeds the run-time library's generator with 2101988; the program's own
+    // generator keeps the seed the random built-ins gave it.
+    EXPECT_EQ(Random_GetSeed(), 77u);
+    const int32_t first = RuntimeRandom_Next();
+    RuntimeRandom_Seed(RUNTIME_RANDOM_GAME_SEED);
+    EXPECT_EQ(first, RuntimeRandom_Next());
     CInstance* again = CInstance::Find(100001);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->create_done, 1);

@@ -11,7 +11,9 @@
 #include <png.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -38,7 +40,9 @@ struct FakeBackBuffer {
         *h = kHeight;
     }
     static uint8_t* Read(int32_t limit_w, int32_t limit_h, int32_t x, int32_t y, int32_t* w, int32_t* h) {
-        const int32_t cw = std::min(limit_w, kWidth - x), ch = std::min(limit_h, kHeight - y);
+        // As the graphics read-back: the size asked for comes in through w and h and is cut to the
+        // target's limits.
+        const int32_t cw = std::min({*w, limit_w - x, kWidth - x}), ch = std::min({*h, limit_h - y, kHeight - y});
         if (cw <= 0 || ch <= 0) return nullptr;
         auto* out = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(cw * ch * 4)));
         for (int32_t r = 0; r < ch; ++r)
