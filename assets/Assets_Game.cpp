@@ -46,6 +46,11 @@ std::vector<std::string> BuiltinCalls() {
         "part_type_colour3", "part_type_alpha1", "part_type_alpha2", "part_type_alpha3", "part_type_blend",
         "part_type_life", "part_type_speed", "part_type_direction", "part_type_gravity", "part_emitter_create",
         "part_emitter_region", "part_emitter_destroy_all", "part_particles_create",
+        // menus: title, difficulty and player panels, pause, retry, game over, music, replay page
+        "keyboard_check_released", "gamepad_button_check", "room_goto", "game_end", "instance_deactivate_object",
+        "instance_activate_object", "audio_stop_all", "dcos", "dsin", "merge_colour", "string_width", "draw_sprite",
+        "draw_sprite_ext", "draw_rectangle", "draw_rectangle_colour", "draw_set_alpha", "file_bin_open",
+        "file_bin_seek", "file_bin_read_byte", "file_bin_size", "file_bin_close", "string_set_byte_at", "string_copy",
     };
 }
 

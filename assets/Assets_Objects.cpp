@@ -6,6 +6,7 @@
 namespace barrage {
 
 using gamebuild::kEventCreate;
+using gamebuild::kEventDestroy;
 using gamebuild::kEventDraw;
 using gamebuild::kEventOther;
 using gamebuild::kEventStep;
@@ -83,12 +84,16 @@ std::vector<ObjectAsset> Objects() {
         {.index = 59, .name = "obj_boss_drawhud", .depth = -999},
         {.index = 60, .name = "obj_timer_boss"},
         // Menus, popups, replay page, title
-        {.index = 61, .name = "obj_menu_beta"},
-        {.index = 62, .name = "obj_menu_difficulty_new"},
-        {.index = 63, .name = "obj_menu_player_new"},
-        {.index = 64, .name = "obj_menu_music", .depth = -99},
-        {.index = 65, .name = "obj_menu_musicmenu"},
-        {.index = 66, .name = "obj_menu_musicroom", .parent = "music_parent", .depth = -99},
+        {.index = 61, .name = "obj_menu_beta", .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
+        {.index = 62, .name = "obj_menu_difficulty_new", .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
+        {.index = 63, .name = "obj_menu_player_new", .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
+        {.index = 64, .name = "obj_menu_music", .depth = -99, .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
+        {.index = 65, .name = "obj_menu_musicmenu", .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
+        {.index = 66,
+         .name = "obj_menu_musicroom",
+         .parent = "music_parent",
+         .depth = -99,
+         .events = {{kEventCreate, 0}, {kEventDestroy, 0}, {kEventStep, 0}}},
         {.index = 67, .name = "obj_menu_lang"},
         {.index = 68, .name = "obj_menu_hitbox"},
         {.index = 69, .name = "obj_menu_keyConfig"},
@@ -97,18 +102,18 @@ std::vector<ObjectAsset> Objects() {
         {.index = 72, .name = "obj_menu_resol"},
         {.index = 73, .name = "obj_menu_volume"},
         {.index = 74, .name = "obj_menu_options"},
-        {.index = 75, .name = "obj_menu_pause", .depth = -999},
-        {.index = 76, .name = "obj_menu_gameOver", .depth = -999},
+        {.index = 75, .name = "obj_menu_pause", .depth = -999, .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
+        {.index = 76, .name = "obj_menu_gameOver", .depth = -999, .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
         {.index = 77, .name = "obj_popup_replay", .depth = -99},
         {.index = 78, .name = "obj_popup_replaySave", .depth = -99},
         {.index = 79, .name = "obj_popup_replayName", .depth = -99},
         {.index = 80, .name = "obj_popup_keyConfig", .depth = -99},
-        {.index = 81, .name = "obj_popup_retry", .depth = -99},
+        {.index = 81, .name = "obj_popup_retry", .depth = -99, .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
         {.index = 82, .name = "obj_popup_stageprac", .depth = -99},
-        {.index = 83, .name = "obj_menu2_control"},
-        {.index = 84, .name = "obj_replay_show"},
-        {.index = 85, .name = "obj_title_logo", .depth = 1},
-        {.index = 86, .name = "obj_menu_test"},
+        {.index = 83, .name = "obj_menu2_control", .events = {{kEventCreate, 0}}},
+        {.index = 84, .name = "obj_replay_show", .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
+        {.index = 85, .name = "obj_title_logo", .depth = 1, .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
+        {.index = 86, .name = "obj_menu_test", .events = {{kEventCreate, 0}, {kEventStep, 0}}},
         // Screen transitions
         {.index = 87, .name = "obj_transition", .parent = "transition_parent", .sprite = "spr_loading", .depth = -10000},
         {.index = 88, .name = "obj_transition_menu", .parent = "transition_parent", .sprite = "spr_whitescreen", .depth = -10000},

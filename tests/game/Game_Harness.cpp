@@ -43,6 +43,7 @@ namespace {
 GameHarness* s_running = nullptr;
 std::vector<std::string>* s_errors = nullptr;
 std::vector<BuiltinImpl> s_extraBuiltins;
+std::vector<BuiltinImpl> s_replacedBuiltins;
 uint32_t s_randomizeSeed = 0;
 
 // randomize and randomise with the harness's seed in place of the clock's.
@@ -128,6 +129,9 @@ bool RegisterWithDoubles(GameData& data) {
         }
     }
     for (const char* name : {"randomize", "randomise"}) Function_Replace(name, RandomizeWithTheHarnessSeed);
+    for (const BuiltinImpl& row : s_replacedBuiltins) {
+        if (!Function_Replace(row.name, row.function)) Function_Add(row.name, row.function, FUNCTION_ANY_ARGS, 0);
+    }
     return true;
 }
 
@@ -253,6 +257,7 @@ bool GameHarness::Start() {
     Main_InstallProcessWiring();
     s_runnerRegistration = g_InitVTLFunctions;
     s_extraBuiltins = options_.builtins;
+    s_replacedBuiltins = options_.replaced;
     s_randomizeSeed = options_.randomizeSeed;
     Random_SetSeed(0);  // as a new process starts, whatever an earlier run in this one left
     g_InitVTLFunctions = RegisterWithDoubles;
@@ -290,6 +295,7 @@ void GameHarness::Stop() {
     started_ = false;
     g_InitVTLFunctions = s_runnerRegistration;
     s_extraBuiltins.clear();
+    s_replacedBuiltins.clear();
     Error_SetReporter(nullptr);
     Error_ResetState();
     log_ = Log();

@@ -35,6 +35,9 @@ struct HarnessOptions {
     // the calls they watch. Every other name of the game's call table that nothing registers gets
     // a recording double (Harness_RecordCall).
     std::vector<BuiltinImpl> builtins;
+    // Built-ins put in place of the registered ones, whether implemented or not (for instance
+    // recording doubles, so that a test sees the calls the game makes to a family that is there).
+    std::vector<BuiltinImpl> replaced;
     // The seed randomize() gives (it reads the clock in the real program), so that runs repeat.
     uint32_t randomizeSeed = 12345;
     // Files put into the save area before the game starts: {name, contents}.

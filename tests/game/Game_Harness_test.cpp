@@ -3,6 +3,7 @@
 #include "game/Game_Harness.h"
 
 #include "Game_Assets.h"
+#include "core/Function_Table.h"
 #include "core/Support_Random.h"
 #include "core/Variable_Slots.h"
 #include "platform/Input_State.h"
@@ -69,6 +70,25 @@ TEST(GameHarness, TheWorldHashSeesGlobalsInstancesAndTheGenerator) {
 
     Random_Next();
     EXPECT_NE(game.WorldHash(), alarmed) << "a draw of the generator";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameHarness, ReplacedBuiltinsTakeThePlaceOfImplementedOnes) {
+    HarnessOptions options;
+    options.replaced = Harness_Recording({"string_length"});
+    GameHarness game(options);
+    ASSERT_TRUE(game.Start()) << game.Log();
+    int32_t id = -1;
+    ASSERT_TRUE(Function_Find("string_length", &id));
+    TRoutine routine = nullptr;
+    ASSERT_TRUE(Function_GetInfo(id, nullptr, &routine, nullptr, nullptr));
+    EXPECT_EQ(routine, Harness_RecordCall);
+    ASSERT_TRUE(Function_Find("string_copy", &id));
+    ASSERT_TRUE(Function_GetInfo(id, nullptr, &routine, nullptr, nullptr));
+    EXPECT_NE(routine, Harness_RecordCall) << "only the names asked for";
 }
 
 }  // namespace
