@@ -51,6 +51,9 @@ std::vector<std::string> BuiltinCalls() {
         "instance_activate_object", "audio_stop_all", "dcos", "dsin", "merge_colour", "string_width", "draw_sprite",
         "draw_sprite_ext", "draw_rectangle", "draw_rectangle_colour", "draw_set_alpha", "file_bin_open",
         "file_bin_seek", "file_bin_read_byte", "file_bin_size", "file_bin_close", "string_set_byte_at", "string_copy",
+        // enemy bullets, lasers and replays
+        "collision_ellipse", "collision_line", "instance_change", "point_distance", "draw_set_blend_mode",
+        "draw_line", "random_set_seed",
     };
 }
 
