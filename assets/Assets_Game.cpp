@@ -54,6 +54,11 @@ std::vector<std::string> BuiltinCalls() {
         // enemy bullets, lasers and replays
         "collision_ellipse", "collision_line", "instance_change", "point_distance", "draw_set_blend_mode",
         "draw_line", "random_set_seed",
+        // control and items: pause, death ring, HUD, transitions, spell timer, screen shake
+        "keyboard_check_pressed", "gamepad_button_check_pressed", "round", "string_format",
+        "draw_set_blend_mode_ext", "draw_primitive_begin", "draw_vertex", "draw_primitive_end", "draw_sprite_part",
+        "draw_self", "surface_create", "surface_exists", "surface_free", "surface_set_target",
+        "surface_reset_target", "draw_clear_alpha", "draw_surface",
     };
 }
 

@@ -11,6 +11,12 @@ using gamebuild::kEventDraw;
 using gamebuild::kEventOther;
 using gamebuild::kEventStep;
 using gamebuild::ObjectAsset;
+using gamebuild::kEventCollision;
+
+// Every collectible item: Create, Step, the collision with the collection box (object 35) and
+// Outside Room.
+const std::vector<gamebuild::EventAsset> kItemEvents = {
+    {kEventCreate, 0}, {kEventStep, 0}, {kEventCollision, 35}, {kEventOther, 0}};
 
 std::vector<ObjectAsset> Objects() {
     return {
@@ -44,17 +50,21 @@ std::vector<ObjectAsset> Objects() {
         {.index = 22, .name = "player_parent"},
         {.index = 23, .name = "shot_parent"},
         // Controllers and the field border
-        {.index = 24, .name = "obj_death_control", .parent = "player_parent", .depth = -999},
-        {.index = 25, .name = "obj_bullet_control"},
+        {.index = 24,
+         .name = "obj_death_control",
+         .parent = "player_parent",
+         .depth = -999,
+         .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
+        {.index = 25, .name = "obj_bullet_control", .events = {{kEventCreate, 0}, {kEventStep, 1}, {kEventDraw, 0}}},
         {.index = 26, .name = "obj_control_replay", .depth = -999,
          .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventStep, 1}, {kEventStep, 2}, {kEventDraw, 0}}},
-        {.index = 27, .name = "obj_pauseControl", .parent = "control_parent"},
-        {.index = 28, .name = "obj_value_control"},
-        {.index = 29, .name = "obj_intro"},
+        {.index = 27, .name = "obj_pauseControl", .parent = "control_parent", .events = {{kEventCreate, 0}, {kEventStep, 1}}},
+        {.index = 28, .name = "obj_value_control", .events = {{kEventCreate, 0}, {kEventStep, 2}}},
+        {.index = 29, .name = "obj_intro", .events = {{kEventCreate, 0}, {kEventStep, 0}}},
         {.index = 30, .name = "obj_spellcard"},
-        {.index = 31, .name = "obj_gameOverControl"},
-        {.index = 32, .name = "obj_screenShake"},
-        {.index = 33, .name = "obj_border_bullet", .sprite = "spr_border", .visible = false},
+        {.index = 31, .name = "obj_gameOverControl", .events = {{kEventCreate, 0}, {kEventStep, 1}}},
+        {.index = 32, .name = "obj_screenShake", .events = {{kEventCreate, 0}, {kEventStep, 0}}},
+        {.index = 33, .name = "obj_border_bullet", .sprite = "spr_border", .visible = false, .events = {{kEventCreate, 0}}},
         // Player side: players, shots, bombs, shields, the second character
         {.index = 34, .name = "obj_velka_shot", .parent = "shot_parent", .sprite = "spr_velka_shot"},
         {.index = 35, .name = "obj_graze_hitbox", .sprite = "spr_velka_graze", .depth = -3},
@@ -81,9 +91,9 @@ std::vector<ObjectAsset> Objects() {
         {.index = 56, .name = "obj_torvi_laser_hitbox", .visible = false},
         {.index = 57, .name = "obj_torvi_shot", .sprite = "spr_torvi_shot"},
         // HUD, boss HUD, spell timer
-        {.index = 58, .name = "obj_hud", .sprite = "spr_hud", .depth = -997},
-        {.index = 59, .name = "obj_boss_drawhud", .depth = -999},
-        {.index = 60, .name = "obj_timer_boss"},
+        {.index = 58, .name = "obj_hud", .sprite = "spr_hud", .depth = -997, .events = {{kEventCreate, 0}, {kEventDraw, 0}}},
+        {.index = 59, .name = "obj_boss_drawhud", .depth = -999, .events = {{kEventCreate, 0}, {kEventDraw, 0}}},
+        {.index = 60, .name = "obj_timer_boss", .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
         // Menus, popups, replay page, title
         {.index = 61, .name = "obj_menu_beta", .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
         {.index = 62, .name = "obj_menu_difficulty_new", .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
@@ -116,19 +126,39 @@ std::vector<ObjectAsset> Objects() {
         {.index = 85, .name = "obj_title_logo", .depth = 1, .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
         {.index = 86, .name = "obj_menu_test", .events = {{kEventCreate, 0}, {kEventStep, 0}}},
         // Screen transitions
-        {.index = 87, .name = "obj_transition", .parent = "transition_parent", .sprite = "spr_loading", .depth = -10000},
-        {.index = 88, .name = "obj_transition_menu", .parent = "transition_parent", .sprite = "spr_whitescreen", .depth = -10000},
-        {.index = 89, .name = "obj_transition_next", .parent = "transition_parent", .sprite = "spr_loading", .depth = -10000},
-        {.index = 90, .name = "obj_transition_nextStage", .parent = "transition_parent", .sprite = "spr_loading", .depth = -10000},
+        {.index = 87,
+         .name = "obj_transition",
+         .parent = "transition_parent",
+         .sprite = "spr_loading",
+         .depth = -10000,
+         .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventOther, 5}, {kEventDraw, 0}}},
+        {.index = 88,
+         .name = "obj_transition_menu",
+         .parent = "transition_parent",
+         .sprite = "spr_whitescreen",
+         .depth = -10000,
+         .events = {{kEventCreate, 0}, {kEventStep, 0}}},
+        {.index = 89,
+         .name = "obj_transition_next",
+         .parent = "transition_parent",
+         .sprite = "spr_loading",
+         .depth = -10000,
+         .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventOther, 5}, {kEventDraw, 0}}},
+        {.index = 90,
+         .name = "obj_transition_nextStage",
+         .parent = "transition_parent",
+         .sprite = "spr_loading",
+         .depth = -10000,
+         .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventOther, 5}, {kEventDraw, 0}}},
         // Items
-        {.index = 91, .name = "obj_item_bombPiece", .sprite = "spr_bomb_piece"},
-        {.index = 92, .name = "obj_item_bomb", .sprite = "spr_item_bomb"},
-        {.index = 93, .name = "obj_item_cancel", .sprite = "spr_item_cancel"},
-        {.index = 94, .name = "obj_item_piv", .sprite = "spr_item_valueinc"},
-        {.index = 95, .name = "obj_item_lifePiece", .sprite = "spr_life_piece"},
-        {.index = 96, .name = "obj_item_1up", .sprite = "spr_item_1up"},
-        {.index = 97, .name = "obj_item_point", .sprite = "spr_item_point"},
-        {.index = 98, .name = "obj_item_power", .sprite = "spr_item_power"},
+        {.index = 91, .name = "obj_item_bombPiece", .sprite = "spr_bomb_piece", .events = kItemEvents},
+        {.index = 92, .name = "obj_item_bomb", .sprite = "spr_item_bomb", .events = kItemEvents},
+        {.index = 93, .name = "obj_item_cancel", .sprite = "spr_item_cancel", .events = kItemEvents},
+        {.index = 94, .name = "obj_item_piv", .sprite = "spr_item_valueinc", .events = kItemEvents},
+        {.index = 95, .name = "obj_item_lifePiece", .sprite = "spr_life_piece", .events = kItemEvents},
+        {.index = 96, .name = "obj_item_1up", .sprite = "spr_item_1up", .events = kItemEvents},
+        {.index = 97, .name = "obj_item_point", .sprite = "spr_item_point", .events = kItemEvents},
+        {.index = 98, .name = "obj_item_power", .sprite = "spr_item_power", .events = kItemEvents},
         // Bullets and lasers
         {.index = 99, .name = "obj_bullet_laser", .parent = "bullet_parent", .sprite = "spr_bullet_laser", .depth = -2,
          .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},

@@ -34,15 +34,23 @@ Local ScopeVariable(int32_t scope, const char* builtinName) {
 }
 
 Local BuiltinVariable(CInstance* self, const char* name) {
-    Local value;
-    const int32_t id = Variable_BuiltIn_Find(name);
-    if (id >= 0) Variable_GetValue_Direct(self, id, ARRAY_INDEX_NONE, value.rv());
-    return value;
+    return BuiltinVariableAt(self, name, ARRAY_INDEX_NONE);
 }
 
 void SetBuiltinVariable(CInstance* self, const char* name, const Local& value) {
+    SetBuiltinVariableAt(self, name, ARRAY_INDEX_NONE, value);
+}
+
+Local BuiltinVariableAt(CInstance* self, const char* name, int32_t index) {
+    Local value;
     const int32_t id = Variable_BuiltIn_Find(name);
-    if (id >= 0) Variable_SetValue_Direct(self, id, ARRAY_INDEX_NONE, value.rv());
+    if (id >= 0) Variable_GetValue_Direct(self, id, index, value.rv());
+    return value;
+}
+
+void SetBuiltinVariableAt(CInstance* self, const char* name, int32_t index, const Local& value) {
+    const int32_t id = Variable_BuiltIn_Find(name);
+    if (id >= 0) Variable_SetValue_Direct(self, id, index, value.rv());
 }
 
 }  // namespace game

@@ -52,9 +52,9 @@ Local Value(const T& value) {
 }
 
 // A value read as a number: numbers as they are, a text by its numeric reading, a value never
-// assigned 0.
+// assigned 0 (quietly: an unassigned `pausable` is a plain 0 to the game).
 inline double Number(const RValue& value) {
-    return as_real(value);
+    return RValue_Kind(value) == VALUE_UNSET ? 0.0 : as_real(value);
 }
 inline double Number(const Local& value) {
     return value.real();
@@ -105,6 +105,13 @@ bool AtMost(const T& value, double number) {
     return Number(value) - number <= g_MathEpsilon;
 }
 
+// A variable that holds no value: undefined, or never assigned (what is_undefined tells apart
+// from every value a script can hold).
+inline bool IsUndefined(const RValue& value) {
+    const uint32_t kind = RValue_Kind(value);
+    return kind == VALUE_UNDEFINED || kind == VALUE_UNSET;
+}
+
 // Equality of a value with a text: only a text with exactly those bytes.
 bool EqualsText(const RValue& value, const char* text);
 
@@ -114,7 +121,7 @@ inline const RValue& Global(GlobalSlot slot) {
     return Variable_Global_Get(slot);
 }
 inline double GlobalNumber(GlobalSlot slot) {
-    return as_real(Variable_Global_Get(slot));
+    return Number(Variable_Global_Get(slot));
 }
 template <typename T>
 void SetGlobal(GlobalSlot slot, const T& value) {
@@ -125,7 +132,7 @@ inline const RValue& Self(CInstance* self, InstanceSlot slot) {
     return Variable_Instance_Get(self, slot);
 }
 inline double SelfNumber(CInstance* self, InstanceSlot slot) {
-    return as_real(Self(self, slot));
+    return Number(Self(self, slot));
 }
 template <typename T>
 void SetSelf(CInstance* self, InstanceSlot slot, const T& value) {
@@ -218,5 +225,8 @@ Local ScopeVariable(int32_t scope, const char* builtinName);
 // application_surface) by name, read or written through its getter and setter.
 Local BuiltinVariable(CInstance* self, const char* name);
 void SetBuiltinVariable(CInstance* self, const char* name, const Local& value);
+// Element `index` of a built-in array variable (view_xview[0]).
+Local BuiltinVariableAt(CInstance* self, const char* name, int32_t index);
+void SetBuiltinVariableAt(CInstance* self, const char* name, int32_t index, const Local& value);
 
 }  // namespace game

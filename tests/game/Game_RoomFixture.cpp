@@ -1,0 +1,78 @@
+#include "game/Game_RoomFixture.h"
+
+#include "Game_Code.h"
+#include "core/Value_Convert.h"
+#include "core/Variable_Slots.h"
+#include "world/Instance_Class.h"
+#include "world/Instance_Commands.h"
+
+#include <algorithm>
+
+GameHarness* GameRoomSuite::game_ = nullptr;
+
+HarnessOptions GameRoom_Options() {
+    HarnessOptions options;
+    options.builtins = WorldDoubles();
+    return options;
+}
+
+void GameRoomSuite::SetUpTestSuite() {
+    game_ = new GameHarness(GameRoom_Options());
+    WorldDoubles_Attach(game_);
+    ASSERT_TRUE(game_->Start()) << game_->Log();
+    WorldDoubles_RecordSounds();
+    game_->RequestRoom(kRoom_rm_game);
+    game_->Run(151);
+    ASSERT_TRUE(game_->Instances(kObject_obj_transition).empty());
+}
+
+void GameRoomSuite::TearDownTestSuite() {
+    delete game_;
+    game_ = nullptr;
+}
+
+double InstanceNumber(CInstance* instance, InstanceSlot slot) {
+    return as_real(GameHarness::Variable(instance, slot));
+}
+
+void SetGlobalNumber(GlobalSlot slot, double value) {
+    Variable_Global_Set(slot, make_real(value));
+}
+
+void SetBuiltinGlobal(const char* name, double value) {
+    game::SetBuiltinVariable(nullptr, name, Local(value));
+}
+
+bool Alive(GameHarness& game, int32_t id) {
+    const std::vector<CInstance*> all = game.AllInstances();
+    return std::any_of(all.begin(), all.end(), [&](CInstance* i) { return i->id == id; });
+}
+
+void DestroyAll(GameHarness& game, int32_t object) {
+    for (CInstance* instance : game.Instances(object)) Command_InstanceDestroy(instance);
+}
+
+bool Logged(const std::string& call) {
+    const std::vector<std::string>& log = Harness_CallLog();
+    return std::find(log.begin(), log.end(), call) != log.end();
+}
+
+std::vector<std::string> CallsStarting(const std::string& prefix) {
+    std::vector<std::string> calls;
+    for (const std::string& call : Harness_CallLog()) {
+        if (call.rfind(prefix, 0) == 0) calls.push_back(call);
+    }
+    return calls;
+}
+
+void PauseWithKey(GameHarness& game) {
+    game.Press(27, game.StepCount(), game.StepCount() + 1);
+    game.Run(1);
+    ASSERT_EQ(game.GlobalNumber(kGlobal_pause), 1);
+}
+
+void CloseMenus(GameHarness& game) {
+    SetGlobalNumber(kGlobal_menuPause, 0);
+    DestroyAll(game, kObject_obj_menu_pause);
+    DestroyAll(game, kObject_obj_menu_gameOver);
+}
