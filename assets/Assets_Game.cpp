@@ -59,6 +59,8 @@ std::vector<std::string> BuiltinCalls() {
         "draw_set_blend_mode_ext", "draw_primitive_begin", "draw_vertex", "draw_primitive_end", "draw_sprite_part",
         "draw_self", "surface_create", "surface_exists", "surface_free", "surface_set_target",
         "surface_reset_target", "draw_clear_alpha", "draw_surface",
+        // the main player: controls, contact, death, snapshot and drawing
+        "gamepad_axis_value", "place_meeting", "action_snapshot", "draw_healthbar",
     };
 }
 
