@@ -27,13 +27,7 @@ void PlayerFixture::SetUpTestSuite() {
     game = new GameHarness(Player_Options());
     started = game->Start();
     if (!started) return;
-    // The first room stays for the whole suite: its start-up controller would add an intro clock
-    // every step, and each clock fades to the title (a room change that removes the players).
-    for (int32_t object : {kObject_obj_globalize, kObject_obj_intro}) {
-        for (CInstance* instance : game->Instances(object))
-            Command_InstanceDestroy(instance);
-    }
-    game->Run(1);
+    Player_KeepFirstRoom(*game);
     Player_Spy({"instance_create", "audio_play_sound", "audio_sound_gain", "draw_sprite_ext",
                 "draw_healthbar", "draw_text", "action_snapshot"});
     // The room restart of the debug key R is logged, not carried out.
