@@ -12,7 +12,8 @@ namespace {
 
 TEST(GameAchievementCache, TheStartUpReadsTheCacheOfTheSaveArea) {
     // One record: kind 1, "a", value 5.
-    const std::string record("\x01\x00\x00\x00" "a\x00" "\x05\x00\x00\x00", 10);
+    const char bytes[] = {1, 0, 0, 0, 'a', 0, 5, 0, 0, 0};
+    const std::string record(bytes, sizeof bytes);
     HarnessOptions options;
     options.saveFiles = {{"playerachievementcache.dat", record}};
     GameHarness game(options);
@@ -25,4 +26,4 @@ TEST(GameAchievementCache, TheStartUpReadsTheCacheOfTheSaveArea) {
     AchievementCache_Reset();
 }
 
-}  // namespace
+} // namespace

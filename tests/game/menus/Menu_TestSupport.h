@@ -23,8 +23,8 @@ HarnessOptions MenuHarnessOptions();
 // run (the drawing family is real, so its calls leave no other trace the tests can read).
 void FollowMenuDrawing();
 
-// The game started (drawing followed, FollowMenuDrawing) and moved to `room` (the intro that would lead there belongs to the
-// controllers); null when it did not start.
+// The game started (its drawing followed, FollowMenuDrawing) and moved to `room` (the intro that
+// would lead there belongs to the controllers); null when it did not start.
 std::unique_ptr<GameHarness> StartInRoom(int32_t room, HarnessOptions options = MenuHarnessOptions());
 
 // Sets `mode`. For "read" the game is also given what a replay under way holds: a loaded input of
