@@ -10,8 +10,8 @@
 #include "builtins/Builtin_Action.h"
 #include "core/Error_Runtime.h"
 #include "platform/File_SaveArea.h"
+#include "support/Builtin_ListCaller.h"
 
-#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -30,17 +30,7 @@ protected:
         AudioTest::TearDown();
     }
     RValue Call(const char* name, std::vector<RValue> args = {}) {
-        const BuiltinImplList list = ActionInstance_Builtins();
-        RValue result = make_undefined();
-        bool found = false;
-        for (size_t i = 0; i < list.count; ++i) {
-            if (std::strcmp(list.rows[i].name, name) != 0) continue;
-            found = true;
-            list.rows[i].function(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        }
-        EXPECT_TRUE(found) << name;
-        for (RValue& arg : args) RValue_Free(arg);
-        return result;
+        return CallFromList(ActionInstance_Builtins(), name, std::move(args));
     }
     void Act(const char* name, std::vector<RValue> args) {
         RValue result = Call(name, std::move(args));
