@@ -497,6 +497,7 @@ void Main_InstallProcessWiring() {
     Main_InstallPlatformHooks();
     Main_InstallAudioHooks();
     Main_InstallWorldHooks();
+    // The action_* built-ins draw, play sounds, show dialogs and replace resources through these.
     Main_InstallActionServices();
     // The current_* variables read the calendar in the date built-ins' time zone.
     GlobalVariableHooks globals = Variable_Global_Hooks();
