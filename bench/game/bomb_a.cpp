@@ -86,9 +86,9 @@ void BM_ABombPeak(benchmark::State& state) {
     }
     const size_t threshold = peak - peak / 20;
     int frame = 0;
-    state.PauseTiming();
     for (auto _ : state) {
         // Untimed frames up to the next one near the peak.
+        state.PauseTiming();
         while (true) {
             if (frame % kCourse == 0) game->Create(kObject_obj_velkaA_bomb_control, 320, 240);
             if (Explosions(*game) >= threshold) break;
@@ -101,8 +101,8 @@ void BM_ABombPeak(benchmark::State& state) {
         state.PauseTiming();
         KeepPlayerAlive();
         ++frame;
+        state.ResumeTiming();
     }
-    state.ResumeTiming();
     state.counters["peak_explosions"] = static_cast<double>(peak);
 }
 BENCHMARK(BM_ABombPeak)->Unit(benchmark::kMillisecond)->Iterations(200);

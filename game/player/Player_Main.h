@@ -52,6 +52,11 @@ void Player_DrawSprite(CInstance* self, CInstance* other, int32_t sprite, double
 void Player_DrawLean(CInstance* self, CInstance* other, InstanceSlot counter, int32_t start, int32_t loop);
 void Player_DrawFocus(CInstance* self, CInstance* other);
 
+// Adds `amount` to an instance variable (by the value model).
+void Player_Increment(CInstance* self, InstanceSlot slot, double amount);
+// An instance of the object or one of its children exists.
+bool Player_Exists(CInstance* self, CInstance* other, int32_t object);
+
 // 1 while an obj_shield_bomb or obj_shield_start exists, else 0.
 double Player_ShieldsUp(CInstance* self, CInstance* other);
 

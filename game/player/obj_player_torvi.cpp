@@ -27,18 +27,6 @@ constexpr double kDeathCount = 14;
 
 enum Control : int32_t { kLeft = 0, kRight = 1, kUp = 2, kDown = 3, kShot = 4, kFocus = 6 };
 
-Local Add(const RValue& value, double amount) {
-    return Value(value) + Local(amount);
-}
-
-void Increment(CInstance* self, InstanceSlot slot, double amount) {
-    SetSelf(self, slot, Add(Self(self, slot), amount));
-}
-
-bool Exists(CInstance* self, CInstance* other, int32_t object) {
-    return IsTrue(Builtin(self, other, CallSlot::instance_exists, object));
-}
-
 Local ControlCode(int32_t control) {
     return GlobalAt(kGlobal_control, control);
 }
@@ -89,10 +77,10 @@ void Move(CInstance* self, CInstance* other, const Controls& controls) {
 
     if (controls.Held(self, other, kFocus)) {
         SetSelf(self, kSelf_focus, 1);
-        Increment(self, kSelf_focusTime, 1);
+        Player_Increment(self, kSelf_focusTime, 1);
     } else {
         SetSelf(self, kSelf_focus, 0);
-        Increment(self, kSelf_focusTime, -1);
+        Player_Increment(self, kSelf_focusTime, -1);
         if (Above(Self(self, kSelf_focusTime), 7)) SetSelf(self, kSelf_focusTime, 7);
         if (Below(Self(self, kSelf_focusTime), 0)) SetSelf(self, kSelf_focusTime, 0);
     }
@@ -101,7 +89,7 @@ void Move(CInstance* self, CInstance* other, const Controls& controls) {
     for (const Direction& direction : kDirections) {
         if (!held[direction.control]) continue;
         SetSelf(self, direction.axis, direction.sign * speed);
-        Increment(self, direction.counter, 1);
+        Player_Increment(self, direction.counter, 1);
     }
     if ((held[kUp] != held[kDown]) && (held[kLeft] != held[kRight])) {
         const Local diagonal(std::sqrt(0.5));
@@ -123,7 +111,7 @@ void Move(CInstance* self, CInstance* other, const Controls& controls) {
         SetSelf(self, direction.axis, 0);
         SetSelf(self, direction.counter, -1);
     }
-    if (!held[kLeft] && !held[kRight]) Increment(self, kSelf_nheld, 1);
+    if (!held[kLeft] && !held[kRight]) Player_Increment(self, kSelf_nheld, 1);
 
     if (held[kRight] && Wall(self, other, kWallReach, 0)) SetSelf(self, kSelf_hori, 0);
     if (held[kLeft] && Wall(self, other, -kWallReach, 0)) SetSelf(self, kSelf_hori, 0);
@@ -184,8 +172,8 @@ void SteerBeams(CInstance* self, CInstance* other) {
 }
 
 void Shoot(CInstance* self, CInstance* other) {
-    if (!ShotKeyHeld() || Exists(self, other, kObject_dialogue_parent)) return;
-    Increment(self, kSelf_shot, 1);
+    if (!ShotKeyHeld() || Player_Exists(self, other, kObject_dialogue_parent)) return;
+    Player_Increment(self, kSelf_shot, 1);
     const RValue& pwr = Global(kGlobal_pwr);
     const bool volley = Shot_Every(Self(self, kSelf_shot), 6);
     if (AtLeast(pwr, 0) && Below(pwr, kFullPower)) {
@@ -211,7 +199,7 @@ void HitTest(CInstance* self, CInstance* other) {
 
 // The death sequence; true when the character has turned into obj_death_control.
 bool DeathSequence(CInstance* self, CInstance* other) {
-    if (Equals(Global(kGlobal_playerDead), 1)) Increment(self, kSelf_deathTimer, 1);
+    if (Equals(Global(kGlobal_playerDead), 1)) Player_Increment(self, kSelf_deathTimer, 1);
     if (Equals(Self(self, kSelf_deathTimer), 1)) {
         const Local voice = Builtin(self, other, CallSlot::audio_play_sound, kSound_sfx_pichun, 10, 0);
         Builtin(self, other, CallSlot::audio_sound_gain, voice, Global(kGlobal_vol_sfx), 0);
@@ -225,13 +213,13 @@ bool DeathSequence(CInstance* self, CInstance* other) {
 }
 
 void Bomb(CInstance* self, CInstance* other) {
-    if (!KeyHeld(Local(static_cast<double>(kKeyX))) || Exists(self, other, kObject_bomb_parent) ||
-        !Above(Global(kGlobal_bombs), 0) || Exists(self, other, kObject_dialogue_parent) ||
+    if (!KeyHeld(Local(static_cast<double>(kKeyX))) || Player_Exists(self, other, kObject_bomb_parent) ||
+        !Above(Global(kGlobal_bombs), 0) || Player_Exists(self, other, kObject_dialogue_parent) ||
         !Equals(Self(self, kSelf_invincible), 0)) {
         return;
     }
     Builtin(self, other, CallSlot::instance_create, self->x, self->y, kObject_obj_shield_bomb);
-    SetGlobal(kGlobal_bombs, Add(Global(kGlobal_bombs), -1));
+    SetGlobal(kGlobal_bombs, Value(Global(kGlobal_bombs)) - Local(1.0));
     SetSelf(self, kSelf_invincible, 1);
     SetGlobal(kGlobal_playerDead, 0);
     SetSelf(self, kSelf_deathTimer, 0);
@@ -287,7 +275,7 @@ void vtl_Object_obj_player_torvi_Create_0(CInstance* self, CInstance* other) {
 void vtl_Object_obj_player_torvi_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_player_torvi_Step_0", 1);
     if (GamePaused()) return;
-    SetSelf(self, kSelf_invincible, Exists(self, other, kObject_obj_shield_bomb) ? 1 : 0);
+    SetSelf(self, kSelf_invincible, Player_Exists(self, other, kObject_obj_shield_bomb) ? 1 : 0);
     self->SetImageAngle(static_cast<float>(static_cast<double>(self->image_angle) + 3));
     if (Above(Self(self, kSelf_deathTimer), 0)) {
         DeathSequence(self, other);

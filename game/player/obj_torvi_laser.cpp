@@ -3,6 +3,7 @@
 // enemy or a hittable familiar, leaving a marker on one of each. Once the shot key is up, the
 // character is gone, a dialogue runs or it has started fading, it fades by 0.05 a step and ends.
 #include "Game_Colours.h"
+#include "player/Player_Main.h"
 #include "player/Player_ShotHit.h"
 
 #include "builtins/Builtin_Direct_Math.h"
@@ -21,13 +22,9 @@ constexpr float kAlphaTouching = 0.5f;
 constexpr double kFade = 0.05;
 constexpr int32_t kShotControl = 4;
 
-bool Exists(CInstance* self, CInstance* other, int32_t object) {
-    return IsTrue(Builtin(self, other, CallSlot::instance_exists, object));
-}
-
 bool Live(CInstance* self, CInstance* other) {
     return Direct_keyboard_check(GlobalAt(kGlobal_control, kShotControl).int32()) != 0 &&
-           Exists(self, other, kObject_obj_player_torvi) && !Exists(self, other, kObject_dialogue_parent) &&
+           Player_Exists(self, other, kObject_obj_player_torvi) && !Player_Exists(self, other, kObject_dialogue_parent) &&
            Equals(Self(self, kSelf_death), 0);
 }
 
