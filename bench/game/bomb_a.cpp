@@ -4,6 +4,7 @@
 // per frame:
 // - ABombCourse: every frame of whole bombs, one after another (a bomb lasts about 360 frames);
 // - ABombPeak: only the frames with the most explosions alive at once (within 5% of the peak);
+// - GameRoomAlone: the same room and player without a bomb, the base the others add to;
 // - ThirteenTwentyExplosions: all 1,320 explosions of one bomb alive in the same frame, the bound
 //   no bomb reaches (each lives 60 frames).
 // By default the recording graphics device draws; with BARRAGE_BENCH_WINDOW=1 the program's own
@@ -44,6 +45,21 @@ size_t Explosions(GameHarness& game) {
 void KeepPlayerAlive() {
     Variable_Global_Set(kGlobal_playerDead, make_real(0));
 }
+
+void BM_GameRoomAlone(benchmark::State& state) {
+    std::unique_ptr<GameHarness> game = StartGame();
+    if (game == nullptr) {
+        state.SkipWithError("the game did not start in its room");
+        return;
+    }
+    for (auto _ : state) {
+        game->Run(1);
+        state.PauseTiming();
+        KeepPlayerAlive();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_GameRoomAlone)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 void BM_ABombCourse(benchmark::State& state) {
     std::unique_ptr<GameHarness> game = StartGame();
