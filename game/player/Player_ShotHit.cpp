@@ -44,6 +44,17 @@ bool Shot_HitRule(CInstance* self, CInstance* other, GlobalSlot type) {
     return true;
 }
 
+void Shot_EndStep(CInstance* self, CInstance* other, GlobalSlot type) {
+    if (GamePaused()) return;
+    Shot_HitRule(self, other, type);
+}
+
+void Shot_PassThroughStep(CInstance* self, CInstance* other) {
+    if (GamePaused()) return;
+    self->SetImageAngle(self->direction);
+    if (Shot_TouchesTarget(self, other)) Shot_Score(self, 10);
+}
+
 void Shot_OutsideRoom(CInstance* self, CInstance* other) {
     if (GamePaused()) return;
     Shot_End(self, other);

@@ -29,6 +29,14 @@ void Shot_Particles(CInstance* self, CInstance* other, GlobalSlot type, double c
 // ends. True when it hit.
 bool Shot_HitRule(CInstance* self, CInstance* other, GlobalSlot type);
 
+// The End Step of the shots that end on a target: the hit rule, unless the game is paused.
+void Shot_EndStep(CInstance* self, CInstance* other, GlobalSlot type);
+
+// The Step of the shots that pass through their targets: the picture turned along the direction,
+// then 10 points when the shot starts the step over a target (no particle, no removal); nothing
+// while the game is paused.
+void Shot_PassThroughStep(CInstance* self, CInstance* other);
+
 // Destroys the caller.
 void Shot_End(CInstance* self, CInstance* other);
 

@@ -19,8 +19,7 @@ void vtl_Object_obj_velkaA_shot2_Step_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_velkaA_shot2_Step_2(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_velkaA_shot2_Step_2", 1);
-    if (GamePaused()) return;
-    Shot_HitRule(self, other, kGlobal_partArrow);
+    Shot_EndStep(self, other, kGlobal_partArrow);
 }
 
 void vtl_Object_obj_velkaA_shot2_Other_0(CInstance* self, CInstance* other) {

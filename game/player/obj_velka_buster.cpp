@@ -33,8 +33,7 @@ void vtl_Object_obj_velka_buster_Step_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_velka_buster_Step_2(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_velka_buster_Step_2", 1);
-    if (GamePaused()) return;
-    Shot_HitRule(self, other, kGlobal_partBuster);
+    Shot_EndStep(self, other, kGlobal_partBuster);
 }
 
 void vtl_Object_obj_velka_buster_Other_0(CInstance* self, CInstance* other) {

@@ -26,8 +26,7 @@ void vtl_Object_obj_velka_shot_homing_Step_0(CInstance* self, CInstance* other) 
 
 void vtl_Object_obj_velka_shot_homing_Step_2(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_velka_shot_homing_Step_2", 1);
-    if (GamePaused()) return;
-    Shot_HitRule(self, other, kGlobal_partAmu);
+    Shot_EndStep(self, other, kGlobal_partAmu);
 }
 
 void vtl_Object_obj_velka_shot_homing_Other_0(CInstance* self, CInstance* other) {

@@ -12,9 +12,7 @@ void vtl_Object_obj_velka_shot_orb_Create_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_velka_shot_orb_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_velka_shot_orb_Step_0", 1);
-    if (GamePaused()) return;
-    self->SetImageAngle(self->direction);
-    if (Shot_TouchesTarget(self, other)) Shot_Score(self, 10);
+    Shot_PassThroughStep(self, other);
 }
 
 void vtl_Object_obj_velka_shot_orb_Other_0(CInstance* self, CInstance* other) {
