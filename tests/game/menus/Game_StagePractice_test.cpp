@@ -17,13 +17,8 @@ namespace {
 
 constexpr int kUp = 38, kDown = 40, kLeft = 37, kRight = 39, kX = 88, kZ = 90;
 
-class StagePractice : public testing::Test {
+class StagePractice : public TitleRoomSuite {
 protected:
-    static void SetUpTestSuite() { game = StartInRoom(kRoom_rm_menu).release(); }
-    static void TearDownTestSuite() {
-        delete game;
-        game = nullptr;
-    }
     void SetUp() override {
         ASSERT_NE(game, nullptr);
         ASSERT_EQ(game->Room(), kRoom_rm_menu) << game->Log();
@@ -39,11 +34,9 @@ protected:
         RemoveMenuTransitions(*game);
         EXPECT_TRUE(game->Errors().empty()) << game->Log();
     }
-    static GameHarness* game;
     CInstance* opener = nullptr;
     CInstance* popup = nullptr;
 };
-GameHarness* StagePractice::game = nullptr;
 
 TEST_F(StagePractice, KeysAreReadOnlyWhenOpenAndTheCursorWraps) {
     game->Run(1);

@@ -25,13 +25,8 @@ std::string Text(CInstance* instance, InstanceSlot slot) {
 }
 
 // The title room with the options menu in the title menu's place.
-class NamePopup : public testing::Test {
+class NamePopup : public TitleRoomSuite {
 protected:
-    static void SetUpTestSuite() { game = StartInRoom(kRoom_rm_menu).release(); }
-    static void TearDownTestSuite() {
-        delete game;
-        game = nullptr;
-    }
     void SetUp() override {
         ASSERT_NE(game, nullptr);
         ASSERT_EQ(game->Room(), kRoom_rm_menu) << game->Log();
@@ -57,10 +52,8 @@ protected:
         return popup;
     }
 
-    static GameHarness* game;
     CInstance* options = nullptr;
 };
-GameHarness* NamePopup::game = nullptr;
 
 TEST_F(NamePopup, TextEntryTable) {
     const std::string kThirty(30, 'i');

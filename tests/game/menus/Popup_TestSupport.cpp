@@ -21,3 +21,14 @@ bool RunUntilOpen(GameHarness& game, CInstance* popup) {
     for (int i = 0; i < 12 && Number(popup, kSelf_timer) < 10; ++i) game.Run(1);
     return Number(popup, kSelf_timer) == 10;
 }
+
+GameHarness* TitleRoomSuite::game = nullptr;
+
+void TitleRoomSuite::SetUpTestSuite() {
+    game = StartInRoom(kRoom_rm_menu).release();
+}
+
+void TitleRoomSuite::TearDownTestSuite() {
+    delete game;
+    game = nullptr;
+}

@@ -4,6 +4,8 @@
 
 #include "game/Game_Harness.h"
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 
 class CInstance;
@@ -16,3 +18,11 @@ void TypeKeys(GameHarness& game, std::initializer_list<int> keys);
 void TypeKeysHolding(GameHarness& game, int modifier, std::initializer_list<int> keys);
 // Runs until the popup's `timer` reads 10; false when it does not within 12 steps.
 bool RunUntilOpen(GameHarness& game, CInstance* popup);
+
+// A started game in the title room, shared by the tests of a suite.
+class TitleRoomSuite : public testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    static GameHarness* game;
+};
