@@ -346,6 +346,73 @@ TEST_F(OptionsMenu, KeyCaptureTable) {
     }
 }
 
+TEST_F(OptionsMenu, CaptureIgnoresKeysWhileGrowingAndDrawsItsQuestion) {
+    CInstance* keys = OpenEntry(6, kObject_obj_menu_keyConfig);
+    ASSERT_NE(keys, nullptr);
+    Release({kZ});
+    CInstance* popup = Only(*game, kObject_obj_popup_keyConfig);
+    ASSERT_NE(popup, nullptr);
+    Release({kJ});
+    EXPECT_LT(Number(popup, kSelf_timer), 10);
+    ASSERT_TRUE(RunUntilOpen(*game, popup));
+    EXPECT_EQ(Number(popup, kSelf_confirmFlag), 0) << "the J released while growing was not captured";
+    Harness_CallLog().clear();
+    game->Run(1);
+    EXPECT_EQ(CallsStartingWith("draw_text("),
+              (std::vector<std::string>{"draw_text(200, 120, \"Key Config Entry\")",
+                                        "draw_text(200, 140, \"Please enter the key that#you would like to use#for "
+                                        "the button selected.\")"}));
+    Release({kA});
+    Harness_CallLog().clear();
+    game->Run(1);
+    EXPECT_EQ(CountCalls("draw_text(200, 280, \"Error: Invalid key\")"), 1);
+    Release({kJ});
+    Harness_CallLog().clear();
+    game->Run(1);
+    EXPECT_EQ(CallsStartingWith("draw_text("),
+              (std::vector<std::string>{"draw_text(200, 120, \"Key Config Entry\")", "draw_text(320, 140, \"J\")",
+                                        "draw_text(200, 160, \"Is this OK?##Press SHOT for Yes#Press BOMB for No\")"}));
+    Command_InstanceDestroy(popup);
+    keys->SetDeactivated(false);
+}
+
+TEST_F(OptionsMenu, ListsAreDrawnTwentyPixelsApart) {
+    struct Case {
+        int entry;  // of the options menu; -1: the options menu itself
+        int32_t object;
+        double y;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {-1, kObject_obj_menu_options, 288,
+         {"Resolution", "Fullscreen", "Volume", "Language", "Hitbox Visible", "Vsync", "Key Config", "Replay Name",
+          "Exit"}},
+        {6, kObject_obj_menu_keyConfig, 268,
+         {"Left", "Right", "Up", "Down", "Shot", "Bomb", "Focus", "Skip Dialogue", "Pause", "Exit"}},
+        {3, kObject_obj_menu_lang, 288, {"English", "\u65e5\u672c\u8a9e", "Portugu\u00eas Brasileiro"}},
+        {0, kObject_obj_menu_resol, 288, {"640x480", "800x600", "960x720", "1280x960"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        if (c.entry >= 0) ASSERT_NE(OpenEntry(c.entry, c.object), nullptr);
+        Harness_CallLog().clear();
+        game->Run(1);
+        std::vector<std::string> expected;
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            expected.push_back("draw_text(248, " + std::to_string(static_cast<int>(c.y) + 20 * static_cast<int>(i)) +
+                               ", \"" + c.texts[i] + "\")");
+        }
+        EXPECT_EQ(CallsStartingWith("draw_text("), expected);
+        if (c.entry >= 0) {
+            CInstance* menu = Only(*game, c.object);
+            ASSERT_NE(menu, nullptr);
+            Command_InstanceDestroy(menu);
+            game->Create(kObject_obj_menu_options, 240, 288);
+            game->Run(1);
+        }
+    }
+}
+
 TEST_F(OptionsMenu, AReboundKeyMovesThePlayer) {
     CInstance* popup = OpenCapture(0);
     ASSERT_NE(popup, nullptr);
