@@ -21,6 +21,26 @@ void SetActive(CInstance* self, CInstance* other, bool active) {
             Self(self, kSelf_menuId));
 }
 
+// Digits, letters, the space and 91 ("[").
+bool IsCharacterKey(double key) {
+    return (AtLeast(key, 48) && Below(key, 58)) || (AtLeast(key, 65) && Below(key, 92)) || Equals(key, 32);
+}
+
+// The text a character key appends: its upper-case character with Shift, a space while Space
+// is held, else its lower-case character ("[" for 91).
+const char* CharacterOf(double key, bool shift, bool space, char buffer[2]) {
+    const auto code = static_cast<unsigned char>(static_cast<int>(key));
+    if (shift) {
+        buffer[0] = static_cast<char>(std::toupper(code));
+    } else if (space) {
+        buffer[0] = ' ';
+    } else {
+        buffer[0] = static_cast<char>(std::tolower(code));
+    }
+    buffer[1] = '\0';
+    return buffer;
+}
+
 }  // namespace
 
 void Popup_Opening(CInstance* self, CInstance* other) {
@@ -74,23 +94,6 @@ void Popup_DrawTextBox(CInstance* self, CInstance* other, const char* title, con
     Builtin(self, other, CallSlot::draw_text, 201, 301, Self(self, kSelf_str));
 }
 
-bool TextEntry_IsCharacterKey(double key) {
-    return (AtLeast(key, 48) && Below(key, 58)) || (AtLeast(key, 65) && Below(key, 92)) || Equals(key, 32);
-}
-
-const char* TextEntry_Character(double key, bool shift, bool space, char buffer[2]) {
-    const auto code = static_cast<unsigned char>(static_cast<int>(key));
-    if (shift) {
-        buffer[0] = static_cast<char>(std::toupper(code));
-    } else if (space) {
-        buffer[0] = ' ';
-    } else {
-        buffer[0] = static_cast<char>(std::tolower(code));
-    }
-    buffer[1] = '\0';
-    return buffer;
-}
-
 double TextEntry_Step(CInstance* self, CInstance* other, double maxLength) {
     if (Direct_keyboard_check(kAnyKey) == 0) {
         SetSelf(self, kSelf_lastKey, 0);
@@ -107,12 +110,12 @@ double TextEntry_Step(CInstance* self, CInstance* other, double maxLength) {
             SetSelf(self, kSelf_str, "");
         }
     }
-    if (TextEntry_IsCharacterKey(k) &&
+    if (IsCharacterKey(k) &&
         Below(Builtin(self, other, CallSlot::string_width, Self(self, kSelf_str)), kFieldWidth) &&
         (maxLength <= 0 || Below(Builtin(self, other, CallSlot::string_length, Self(self, kSelf_str)), maxLength))) {
         char buffer[2];
         const char* character =
-            TextEntry_Character(k, Direct_keyboard_check(kKeyShift) != 0, Direct_keyboard_check(kKeySpace) != 0, buffer);
+            CharacterOf(k, Direct_keyboard_check(kKeyShift) != 0, Direct_keyboard_check(kKeySpace) != 0, buffer);
         SetSelf(self, kSelf_str, Value(Self(self, kSelf_str)) + Local(character));
     }
     SetSelf(self, kSelf_lastKey, k);

@@ -43,10 +43,5 @@ void Popup_DrawTextBox(CInstance* self, CInstance* other, const char* title, con
 // none was: no key held, or the last key is still the one taken before. `maxLength` limits the
 // characters appended (0: only the 218-pixel width does).
 double TextEntry_Step(CInstance* self, CInstance* other, double maxLength);
-// The text a character key appends: its upper-case character with Shift, a space while Space
-// is held, else its lower-case character ("[" for 91).
-const char* TextEntry_Character(double key, bool shift, bool space, char buffer[2]);
-// Digits, letters, the space and 91 ("[").
-bool TextEntry_IsCharacterKey(double key);
 
 }  // namespace game

@@ -90,6 +90,8 @@ TEST_F(SavePopup, EscapeGivesThePauseMenuBackStillRecording) {
     game->Run(9);
     EXPECT_FALSE(Alive(*game, popup));
     EXPECT_EQ(game->GlobalText(kGlobal_mode), "write");
+    EXPECT_EQ(game->GlobalNumber(kGlobal_pause), 1) << "the game stays paused under its menu";
+    EXPECT_EQ(game->GlobalNumber(kGlobal_menuPause), 1);
     EXPECT_EQ(SavedFile(LoadSave_WorkingDirectory() + "r.rpy"), "");
     EXPECT_EQ(MenuTransitions(*game), 0u);
 }
