@@ -91,7 +91,9 @@ void vtl_Object_obj_popup_keyConfig_Draw_0(CInstance* self, CInstance* other) {
     if (Equals(Self(self, kSelf_confirmFlag), 0)) {
         Builtin(self, other, CallSlot::draw_text, 200, 140,
                 "Please enter the key that#you would like to use#for the button selected.");
-        if (Equals(Self(self, kSelf_errorFlag), 1)) Builtin(self, other, CallSlot::draw_text, 200, 280, "Error: Invalid key");
+        if (Equals(Self(self, kSelf_errorFlag), 1)) {
+            Builtin(self, other, CallSlot::draw_text, 200, 280, "Error: Invalid key");
+        }
         return;
     }
     Builtin(self, other, CallSlot::draw_set_halign, 1);
