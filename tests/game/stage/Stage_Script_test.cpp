@@ -127,7 +127,10 @@ TEST_F(StageScript, TheCardDrawsBothLinesCentredAndLeavesTheAlignmentLeft) {
     std::vector<std::string> own;
     for (const std::string& call : Harness_CallLog()) {
         if (call == "draw_set_font(" + std::to_string(kFont_ft_pause) + ")") own.clear();
-        own.push_back(call);
+        // The calls the card's layout is made of (the colours are its texts' own).
+        for (const char* kind : {"draw_set_font(", "draw_set_halign(", "draw_text_colour("}) {
+            if (call.rfind(kind, 0) == 0) own.push_back(call);
+        }
     }
     ASSERT_GE(own.size(), 6u);
     EXPECT_EQ(own[1], "draw_set_halign(1)");
