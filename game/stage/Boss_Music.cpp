@@ -10,7 +10,7 @@ constexpr double kPausedShare = 0.25;
 constexpr double kFadeStep = 0.01;
 constexpr double kFadeSteps = 100;
 
-}  // namespace
+} // namespace
 
 bool BossMusic_AlreadyPlaying(CInstance* self, CInstance* other, int32_t object) {
     if (!AtLeast(Builtin(self, other, CallSlot::instance_number, object), 2)) return false;
@@ -46,4 +46,4 @@ void BossMusic_Gain(CInstance* self, CInstance* other, const RValue& sound, cons
     Builtin(self, other, CallSlot::audio_sound_gain, sound, gain, 0);
 }
 
-}  // namespace game
+} // namespace game

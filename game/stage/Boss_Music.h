@@ -20,4 +20,4 @@ bool BossMusic_Fade(CInstance* self, CInstance* other);
 // Sets a playing instance's gain at once.
 void BossMusic_Gain(CInstance* self, CInstance* other, const RValue& sound, const Local& gain);
 
-}  // namespace game
+} // namespace game

@@ -14,12 +14,12 @@ struct BossPhase {
     int32_t object;
     double bossHealth;
     double bossLives;
-    double bossLifeType;  // < 0: left as the last attack set it
-    bool flyHome;         // friction 0 and a flight home at speed 4
-    bool frictionOnly;    // friction 0 without a flight (the last phase)
-    int32_t declaration;  // the spell card's declaration object, or -1
-    bool arrives;         // the arrival test and snap onto the home point
-    int32_t next;         // the attack it changes into
+    double bossLifeType; // < 0: left as the last attack set it
+    bool flyHome;        // friction 0 and a flight home at speed 4
+    bool frictionOnly;   // friction 0 without a flight (the last phase)
+    int32_t declaration; // the spell card's declaration object, or -1
+    bool arrives;        // the arrival test and snap onto the home point
+    int32_t next;        // the attack it changes into
 };
 
 // The phase row of an in-between object.
@@ -34,4 +34,4 @@ void BossPhase_Draw(CInstance* self, CInstance* other);
 // Stopped within 4 pixels of the home point on both axes (a square tolerance).
 bool BossPhase_AtHome(CInstance* self);
 
-}  // namespace game
+} // namespace game

@@ -25,7 +25,7 @@ bool Exists(CInstance* self, CInstance* other, int32_t object) {
     return IsTrue(Builtin(self, other, CallSlot::instance_exists, object));
 }
 
-}  // namespace
+} // namespace
 
 const SpellDeclaration& SpellDeclaration_Of(int32_t object) {
     for (const SpellDeclaration& card : kCards) {
@@ -81,4 +81,4 @@ void SpellDeclaration_Draw(CInstance* self, CInstance* other, const SpellDeclara
     Builtin(self, other, CallSlot::draw_set_valign, 0);
 }
 
-}  // namespace game
+} // namespace game

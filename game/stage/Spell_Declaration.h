@@ -13,9 +13,9 @@ namespace game {
 
 struct SpellDeclaration {
     int32_t object;
-    int32_t attack;     // the attack object whose existence means the card runs
-    int32_t nameImage;  // the card's name, drawn over the strip
-    bool runsDown;      // the bonus falls while the card runs
+    int32_t attack;    // the attack object whose existence means the card runs
+    int32_t nameImage; // the card's name, drawn over the strip
+    bool runsDown;     // the bonus falls while the card runs
 };
 
 const SpellDeclaration& SpellDeclaration_Of(int32_t object);
@@ -25,4 +25,4 @@ void SpellDeclaration_Step(CInstance* self, CInstance* other, const SpellDeclara
 void SpellDeclaration_Destroy(CInstance* self, CInstance* other);
 void SpellDeclaration_Draw(CInstance* self, CInstance* other, const SpellDeclaration& card);
 
-}  // namespace game
+} // namespace game

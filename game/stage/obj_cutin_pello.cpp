@@ -28,7 +28,7 @@ double Get(CInstance* self, const char* name) {
     return BuiltinVariable(self, name).real();
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_cutin_pello_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_cutin_pello_Create_0", 1);

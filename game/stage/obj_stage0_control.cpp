@@ -10,7 +10,7 @@ namespace {
 constexpr double kTitleStep = 0;
 constexpr double kDialogueStep = 180;
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_stage0_control_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_stage0_control_Create_0", 1);

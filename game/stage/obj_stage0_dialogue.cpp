@@ -27,16 +27,13 @@ constexpr const char* kBossName = "Pello";
 struct Message {
     const char* speaker;
     const char* emotion;
-    const char* text;  // its length sets the reveal time
+    const char* text; // its length sets the reveal time
 };
 
 // Speakers, emotions and lengths (10, 3, 10, 3, 5) are fixed by the fight's timing.
 constexpr Message kMessages[] = {
-    {"pello", "happy", "Who goes?!"},
-    {"velka", "happy", "Me."},
-    {"pello", "happy", "Turn back."},
-    {"velka", "sad", "No."},
-    {"velka", "mad", "Move!"},
+    {"pello", "happy", "Who goes?!"}, {"velka", "happy", "Me."}, {"pello", "happy", "Turn back."},
+    {"velka", "sad", "No."},          {"velka", "mad", "Move!"},
 };
 constexpr int32_t kLastMessage = 4;
 
@@ -88,8 +85,9 @@ Local MessageText(CInstance* self, const RValue& index) {
 
 void NextMessage(CInstance* self, CInstance* other) {
     SetSelf(self, kSelf_message_current, SelfNumber(self, kSelf_message_current) + 1);
-    SetSelf(self, kSelf_message_length,
-            Builtin(self, other, CallSlot::string_length, MessageText(self, Self(self, kSelf_message_current))));
+    SetSelf(
+        self, kSelf_message_length,
+        Builtin(self, other, CallSlot::string_length, MessageText(self, Self(self, kSelf_message_current))));
     SetSelf(self, kSelf_characters, 0);
     SetSelf(self, kSelf_message_draw, "");
     SetSelf(self, kSelf_advance, 1);
@@ -118,7 +116,7 @@ void ApplySpeaker(CInstance* self, CInstance* other) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_stage0_dialogue_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_stage0_dialogue_Create_0", 1);
@@ -144,7 +142,8 @@ void vtl_Object_obj_stage0_dialogue_Create_0(CInstance* self, CInstance* other) 
     SetSelf(self, kSelf_charString, kPlayerName);
     SetSelf(self, kSelf_advance, 1);
     frame.SetLine(20);
-    SetSelf(self, kSelf_message_length, Builtin(self, other, CallSlot::string_length, MessageText(self, Local(0.0).rv())));
+    SetSelf(self, kSelf_message_length,
+            Builtin(self, other, CallSlot::string_length, MessageText(self, Local(0.0).rv())));
 }
 
 void vtl_Object_obj_stage0_dialogue_Step_0(CInstance* self, CInstance* other) {
@@ -172,7 +171,8 @@ void vtl_Object_obj_stage0_dialogue_Step_0(CInstance* self, CInstance* other) {
                 Value(Self(self, kSelf_characters)) +
                     Value(Self(self, kSelf_increase)) * (Local(3.0) + Value(Self(self, kSelf_hold))));
         SetSelf(self, kSelf_message_draw,
-                Builtin(self, other, CallSlot::string_copy, MessageText(self, Self(self, kSelf_message_current)), 0,
+                Builtin(self, other, CallSlot::string_copy,
+                        MessageText(self, Self(self, kSelf_message_current)), 0,
                         Self(self, kSelf_characters)));
     }
     frame.SetLine(6);
@@ -206,15 +206,15 @@ void vtl_Object_obj_stage0_dialogue_Draw_0(CInstance* self, CInstance* other) {
     frame.SetLine(3);
     const double timer = SelfNumber(self, kSelf_timer);
     if (Below(timer, kOpeningSteps)) {
-        Builtin(self, other, CallSlot::draw_sprite_part, kSprite_spr_dialog_box, 0, 0, 0, 640, timer * kBoxRowsPerStep,
-                0, 360);
+        Builtin(self, other, CallSlot::draw_sprite_part, kSprite_spr_dialog_box, 0, 0, 0, 640,
+                timer * kBoxRowsPerStep, 0, 360);
         return;
     }
     frame.SetLine(4);
-    Builtin(self, other, CallSlot::draw_sprite_ext, Self(self, kSelf_spritePro), Self(self, kSelf_indexPro), 0, 0, 1, 1,
-            0, Self(self, kSelf_blendPro), 1);
-    Builtin(self, other, CallSlot::draw_sprite_ext, Self(self, kSelf_spriteAnt), Self(self, kSelf_indexAnt), 640, 0, 1,
-            1, 0, Self(self, kSelf_blendAnt), 1);
+    Builtin(self, other, CallSlot::draw_sprite_ext, Self(self, kSelf_spritePro), Self(self, kSelf_indexPro),
+            0, 0, 1, 1, 0, Self(self, kSelf_blendPro), 1);
+    Builtin(self, other, CallSlot::draw_sprite_ext, Self(self, kSelf_spriteAnt), Self(self, kSelf_indexAnt),
+            640, 0, 1, 1, 0, Self(self, kSelf_blendAnt), 1);
     Builtin(self, other, CallSlot::draw_sprite, kSprite_spr_dialog_box, 0, 0, 360);
     Builtin(self, other, CallSlot::draw_text, 8, 368, Self(self, kSelf_charString));
     Builtin(self, other, CallSlot::draw_set_colour, kColourWhite);

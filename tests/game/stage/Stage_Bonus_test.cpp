@@ -32,7 +32,7 @@ TEST_F(StageBonus, TheBonusIsAwardedOnceByTheFormula) {
     };
     const Case cases[] = {
         {1, 1, 2, 1, 250, 1650000, "\"1,650,000\""},
-        {0, 3, 5, 3, 999, 0, "\"0\""},  // every game of this program plays stage 0
+        {0, 3, 5, 3, 999, 0, "\"0\""}, // every game of this program plays stage 0
         {2, 0, 1, 0, 0, 600000, "\"600,000\""},
     };
     for (const Case& c : cases) {
@@ -60,13 +60,13 @@ TEST_F(StageBonus, TheBannerFadesInHoldsFadesOutAndTheLastPhaseComesAtStep250) {
     const int32_t id = bonus->id;
     Game().Run(29);
     EXPECT_NEAR(bonus->image_alpha, 0.9666666666666662, 1e-6);
-    Game().Run(181);  // step 210
+    Game().Run(181); // step 210
     EXPECT_NEAR(bonus->image_alpha, 0.9666666666666662, 1e-6);
     Stage_SetPaused(true);
     Game().Run(5);
     Stage_SetPaused(false);
     EXPECT_EQ(InstanceNumber(bonus, kSelf_timer), 210);
-    Game().Run(29);  // step 239
+    Game().Run(29); // step 239
     EXPECT_NEAR(bonus->image_alpha, 0, 1e-6);
     Game().Run(10);
     EXPECT_EQ(Count(kObject_obj_sorro_inbetw_last), 0);
@@ -85,19 +85,17 @@ TEST_F(StageBonus, TheBannerIsTheClearSpriteUpToStage4AndAt7) {
         double stage;
         int32_t sprite;
     };
-    const Case cases[] = {{0, kSprite_spr_stage_clear},
-                          {4, kSprite_spr_stage_clear},
-                          {5, kSprite_spr_all_clear},
-                          {6, kSprite_spr_all_clear},
-                          {7, kSprite_spr_stage_clear},
-                          {8, kSprite_spr_all_clear}};
+    const Case cases[] = {{0, kSprite_spr_stage_clear}, {4, kSprite_spr_stage_clear},
+                          {5, kSprite_spr_all_clear},   {6, kSprite_spr_all_clear},
+                          {7, kSprite_spr_stage_clear}, {8, kSprite_spr_all_clear}};
     Game().Create(kObject_obj_stage_bonus, 320, 128);
     Game().Run(10);
     for (const Case& c : cases) {
         SetGlobalNumber(kGlobal_stage, c.stage);
         Harness_CallLog().clear();
         Game().Run(1);
-        EXPECT_EQ(Stage_CallCount("draw_sprite_ext(" + std::to_string(c.sprite) + ", 0, 320, 128, 0.75, 0.75, 0, 16777215, "),
+        EXPECT_EQ(Stage_CallCount("draw_sprite_ext(" + std::to_string(c.sprite) +
+                                  ", 0, 320, 128, 0.75, 0.75, 0, 16777215, "),
                   1)
             << "stage " << c.stage;
     }
@@ -110,4 +108,4 @@ TEST_F(StageBonus, TheBonusAsksTheBossMusicToFade) {
     EXPECT_EQ(InstanceNumber(music, kSelf_fade), 1);
 }
 
-}  // namespace
+} // namespace

@@ -77,7 +77,8 @@ TEST_F(StageDialogue, AMessageRevealsThreeCharactersAStepAndFourWithShotHeld) {
         Game().Run(1);
         EXPECT_EQ(Characters(), expected);
     }
-    EXPECT_TRUE(game::EqualsText(GameHarness::Variable(CInstance::Find(id_), kSelf_message_draw), "Who goes?!"));
+    EXPECT_TRUE(
+        game::EqualsText(GameHarness::Variable(CInstance::Find(id_), kSelf_message_draw), "Who goes?!"));
     Game().Run(30);
     EXPECT_EQ(Message(), 0) << "a complete message waits for shot";
     Hold(kShotKey, 1);
@@ -109,7 +110,7 @@ TEST_F(StageDialogue, ShotHeldFromBeforeTheDialogueDoesNotAdvanceTheFirstMessage
     Game().Run(40);
     EXPECT_EQ(Message(), 0);
     EXPECT_GE(Characters(), 10);
-    Game().Run(1);  // released for a step
+    Game().Run(1); // released for a step
     EXPECT_EQ(Message(), 0);
     Hold(kShotKey, 1);
     Game().Run(1);
@@ -118,7 +119,7 @@ TEST_F(StageDialogue, ShotHeldFromBeforeTheDialogueDoesNotAdvanceTheFirstMessage
 
 TEST_F(StageDialogue, AReleaseDuringTheRevealLetsAPressAdvanceOnTheStepItCompletes) {
     Open();
-    Game().Run(11);  // 3 characters, shot not held: the latch opens
+    Game().Run(11); // 3 characters, shot not held: the latch opens
     Hold(kShotKey, 2);
     Game().Run(1);
     EXPECT_EQ(Characters(), 7);
@@ -188,7 +189,8 @@ protected:
         game::SetGlobal(kGlobal_mode, "read");
     }
     static void Frame(double shot, double skip) {
-        for (int column = 0; column < 9; ++column) game::SetGlobalAt(kGlobal_repCurrent, column, 0);
+        for (int column = 0; column < 9; ++column)
+            game::SetGlobalAt(kGlobal_repCurrent, column, 0);
         game::SetGlobalAt(kGlobal_repCurrent, 4, shot);
         game::SetGlobalAt(kGlobal_repCurrent, 7, skip);
     }
@@ -213,4 +215,4 @@ TEST_F(StageDialogueReplay, TheRecordedColumnsDriveTheDialogue) {
     EXPECT_FALSE(IsOpen());
 }
 
-}  // namespace
+} // namespace

@@ -87,11 +87,12 @@ protected:
     }
     void TearDown() override {
         StageSuite::TearDown();
-        for (const BuiltinImpl& original : saved_) Function_Replace(original.name, original.function);
+        for (const BuiltinImpl& original : saved_)
+            Function_Replace(original.name, original.function);
     }
     static std::string Gain(double sound, double gain) {
-        return "audio_sound_gain(" + Harness_ValueText(make_real(sound)) + ", " + Harness_ValueText(make_real(gain)) +
-               ", 0)";
+        return "audio_sound_gain(" + Harness_ValueText(make_real(sound)) + ", " +
+               Harness_ValueText(make_real(gain)) + ", 0)";
     }
 
     std::vector<BuiltinImpl> saved_;
@@ -223,4 +224,4 @@ TEST_F(StageMusic, TheLastSpellTrackPlaysOnceAtTheVolume) {
     EXPECT_NEAR(StandInGain(static_cast<int32_t>(bg)), 0.125, 1e-6);
 }
 
-}  // namespace
+} // namespace

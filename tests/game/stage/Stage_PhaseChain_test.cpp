@@ -16,12 +16,12 @@
 
 namespace {
 
-constexpr double kNotSet = -7;  // a bar value no phase writes
+constexpr double kNotSet = -7; // a bar value no phase writes
 
 struct Phase {
     int32_t object;
     double health, lives, lifeType;
-    int32_t declaration;  // -1 for none
+    int32_t declaration; // -1 for none
 };
 
 // Each phase's bar (a life type the phase leaves alone shows the value before) and card.
@@ -40,14 +40,14 @@ const Phase kPhases[] = {
 };
 
 const int32_t kFightOrder[] = {
-    kObject_obj_ninae_prefight,     kObject_obj_ninae_inbetw_pre,    kObject_obj_test_sorro,
-    kObject_obj_ninae_inbetw_n1,    kObject_obj_test_sorro2,         kObject_obj_sorro_inbetw_sp1,
-    kObject_obj_test_sorro3,        kObject_obj_ninae_inbetw_n2,     kObject_obj_test_sorro_sp1,
-    kObject_obj_sorro_inbetw_sp2,   kObject_obj_test_sorro_sp2,      kObject_obj_sorro_inbetw_sp3,
-    kObject_obj_test_sorro7,        kObject_obj_ninae_inbetw_n3,     kObject_obj_test_sorro_sp3,
-    kObject_obj_sorro_inbetw_sp4,   kObject_obj_test_sorro_sp4,      kObject_obj_sorro_inbetw_sp5,
-    kObject_obj_test_sorro9,        kObject_obj_ninae_inbetw_n4,     kObject_obj_test_sorro_survival,
-    kObject_obj_main_boss_explosion, kObject_obj_stage_bonus,        kObject_obj_sorro_inbetw_last,
+    kObject_obj_ninae_prefight,      kObject_obj_ninae_inbetw_pre, kObject_obj_test_sorro,
+    kObject_obj_ninae_inbetw_n1,     kObject_obj_test_sorro2,      kObject_obj_sorro_inbetw_sp1,
+    kObject_obj_test_sorro3,         kObject_obj_ninae_inbetw_n2,  kObject_obj_test_sorro_sp1,
+    kObject_obj_sorro_inbetw_sp2,    kObject_obj_test_sorro_sp2,   kObject_obj_sorro_inbetw_sp3,
+    kObject_obj_test_sorro7,         kObject_obj_ninae_inbetw_n3,  kObject_obj_test_sorro_sp3,
+    kObject_obj_sorro_inbetw_sp4,    kObject_obj_test_sorro_sp4,   kObject_obj_sorro_inbetw_sp5,
+    kObject_obj_test_sorro9,         kObject_obj_ninae_inbetw_n4,  kObject_obj_test_sorro_survival,
+    kObject_obj_main_boss_explosion, kObject_obj_stage_bonus,      kObject_obj_sorro_inbetw_last,
     kObject_obj_test_sorro_last,
 };
 
@@ -76,10 +76,14 @@ protected:
 TEST_F(StagePhaseChain, StandInAttacksThatEndAtOnceVisitAll25LinksInOrder) {
     SetGlobalNumber(kGlobal_bossLifeType, kNotSet);
     const std::map<int32_t, int32_t> after = {
-        {kObject_obj_test_sorro, kObject_obj_ninae_inbetw_n1},   {kObject_obj_test_sorro2, kObject_obj_sorro_inbetw_sp1},
-        {kObject_obj_test_sorro3, kObject_obj_ninae_inbetw_n2},  {kObject_obj_test_sorro_sp1, kObject_obj_sorro_inbetw_sp2},
-        {kObject_obj_test_sorro_sp2, kObject_obj_sorro_inbetw_sp3}, {kObject_obj_test_sorro7, kObject_obj_ninae_inbetw_n3},
-        {kObject_obj_test_sorro_sp3, kObject_obj_sorro_inbetw_sp4}, {kObject_obj_test_sorro_sp4, kObject_obj_sorro_inbetw_sp5},
+        {kObject_obj_test_sorro, kObject_obj_ninae_inbetw_n1},
+        {kObject_obj_test_sorro2, kObject_obj_sorro_inbetw_sp1},
+        {kObject_obj_test_sorro3, kObject_obj_ninae_inbetw_n2},
+        {kObject_obj_test_sorro_sp1, kObject_obj_sorro_inbetw_sp2},
+        {kObject_obj_test_sorro_sp2, kObject_obj_sorro_inbetw_sp3},
+        {kObject_obj_test_sorro7, kObject_obj_ninae_inbetw_n3},
+        {kObject_obj_test_sorro_sp3, kObject_obj_sorro_inbetw_sp4},
+        {kObject_obj_test_sorro_sp4, kObject_obj_sorro_inbetw_sp5},
         {kObject_obj_test_sorro9, kObject_obj_ninae_inbetw_n4},
     };
     std::vector<int32_t> visited;
@@ -140,7 +144,8 @@ TEST_F(StagePhaseChain, StandInAttacksThatEndAtOnceVisitAll25LinksInOrder) {
     }
     EXPECT_EQ(visited, std::vector<int32_t>(std::begin(kFightOrder), std::end(kFightOrder)));
     EXPECT_EQ(phaseSteps.size(), 11u);
-    for (size_t i = 1; i < phaseSteps.size(); ++i) EXPECT_EQ(phaseSteps[i], 180) << "phase " << i;
+    for (size_t i = 1; i < phaseSteps.size(); ++i)
+        EXPECT_EQ(phaseSteps[i], 180) << "phase " << i;
     EXPECT_EQ(Count(kObject_obj_lastspell_music), 1) << "the last phase starts the last spell's music";
     EXPECT_EQ(Count(kObject_obj_stg0_card7), 1);
     EXPECT_TRUE(Game().Errors().empty()) << Game().Log();
@@ -247,4 +252,4 @@ TEST_F(StagePhaseChain, PlayerShotsOnlyPlinkEvenWhilePaused) {
     EXPECT_EQ(InstanceNumber(boss, kSelf_enemy_health), 0);
 }
 
-}  // namespace
+} // namespace

@@ -77,7 +77,7 @@ TEST_F(StageScript, TheCardFadesInHoldsAndFadesOut) {
         double alpha;
         double alphax;
     };
-    const Case cases[] = {{14, 0, 0}, {15, 1.0 / 30, 0}, {44, 1, 0}, {45, 1, 1.0 / 30}, {74, 1, 1},
+    const Case cases[] = {{14, 0, 0},  {15, 1.0 / 30, 0},           {44, 1, 0}, {45, 1, 1.0 / 30}, {74, 1, 1},
                           {299, 1, 1}, {300, 29.0 / 30, 29.0 / 30}, {329, 0, 0}};
     int at = 0;
     for (const Case& c : cases) {
@@ -106,8 +106,8 @@ TEST_F(StageScript, FlaresSparkleEveryTenStepsFrom80UntilTheCardGoesAt330) {
     ASSERT_EQ(flares.size(), 26u) << "the last flare comes in the step the card goes";
     for (const std::string& flare : flares) {
         double kind = 0, x = 0, y = 0, size = -1, colour = 0;
-        ASSERT_EQ(std::sscanf(flare.c_str(), "effect_create_above(%lf, %lf, %lf, %lf, %lf)", &kind, &x, &y, &size,
-                              &colour),
+        ASSERT_EQ(std::sscanf(flare.c_str(), "effect_create_above(%lf, %lf, %lf, %lf, %lf)", &kind, &x, &y,
+                              &size, &colour),
                   5)
             << flare;
         EXPECT_EQ(kind, 8);
@@ -141,4 +141,4 @@ TEST_F(StageScript, TheCardDrawsBothLinesCentredAndLeavesTheAlignmentLeft) {
     EXPECT_EQ(own[5], "draw_set_halign(0)");
 }
 
-}  // namespace
+} // namespace

@@ -50,8 +50,8 @@ TEST_F(StageSpellCard, EachCardWatchesItsOwnAttackAndRunsDownWhileItExists) {
         Game().Run(30);
         EXPECT_EQ(InstanceNumber(declaration, kSelf_bonusSc), kFullBonus) << "declared, not yet running";
         // Another card's attack does not start this one.
-        const int32_t otherAttack = card.attack == kObject_obj_test_sorro2 ? kObject_obj_test_sorro_last
-                                                                           : kObject_obj_test_sorro2;
+        const int32_t otherAttack =
+            card.attack == kObject_obj_test_sorro2 ? kObject_obj_test_sorro_last : kObject_obj_test_sorro2;
         Game().Create(otherAttack, 320, 96);
         Game().Run(5);
         EXPECT_EQ(InstanceNumber(declaration, kSelf_bonusSc), kFullBonus);
@@ -103,7 +103,8 @@ TEST_F(StageSpellCard, ABombBeforeTheAttackOrDuringAPauseCostsNothing) {
     Command_InstanceDestroy(bomb);
     Stage_SetPaused(false);
     EXPECT_EQ(InstanceNumber(declaration, kSelf_fail), 0);
-    EXPECT_EQ(InstanceNumber(declaration, kSelf_bonusSc), kFullBonus - 2 * 1110) << "paused steps do not count";
+    EXPECT_EQ(InstanceNumber(declaration, kSelf_bonusSc), kFullBonus - 2 * 1110)
+        << "paused steps do not count";
 }
 
 TEST_F(StageSpellCard, TheRunDownStopsAtZeroAndACardWorthNothingShowsAFailure) {
@@ -148,7 +149,7 @@ TEST_F(StageSpellCard, TheCutInJoltsThenSweepsLeftAndGoesAfter120Steps) {
         int step;
         double x, y;
     };
-    const Case path[] = {{6, 400, 150}, {11, 475, 240}, {14, 400, 285}, {19, 361, 240},
+    const Case path[] = {{6, 400, 150},  {11, 475, 240}, {14, 400, 285},  {19, 361, 240},
                          {99, 121, 240}, {104, 70, 240}, {119, -155, 240}};
     int at = 0;
     for (const Case& c : path) {
@@ -169,7 +170,7 @@ TEST_F(StageSpellCard, APausedCutInResumesOnTheSamePath) {
     PauseWithKey(Game());
     Game().Run(30);
     CloseMenus(Game());
-    Game().Run(1);  // the controller resumes and thaws in its Begin Step: a counted step
+    Game().Run(1); // the controller resumes and thaws in its Begin Step: a counted step
     ASSERT_EQ(Game().GlobalNumber(kGlobal_pause), 0);
     EXPECT_EQ(InstanceNumber(cutin, kSelf_timer), 18);
     Game().Run(81);
@@ -178,4 +179,4 @@ TEST_F(StageSpellCard, APausedCutInResumesOnTheSamePath) {
     EXPECT_NEAR(cutin->y, 240, 1e-3);
 }
 
-}  // namespace
+} // namespace

@@ -7,7 +7,8 @@
 void Stage_Clear(GameHarness& game) {
     // The stage objects are 103-162 but for the player's and the bullets' own; the bullets and
     // the spell timer go too, so that no leftover changes what a test sees.
-    for (int32_t object = 103; object <= 162; ++object) DestroyAll(game, object);
+    for (int32_t object = 103; object <= 162; ++object)
+        DestroyAll(game, object);
     DestroyAll(game, kObject_bullet_parent);
     DestroyAll(game, kObject_obj_timer_boss);
     DestroyAll(game, kObject_obj_text_spell);
