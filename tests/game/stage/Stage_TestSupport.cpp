@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 void Stage_Clear(GameHarness& game) {
-    // The stage objects are 103-162 but for the player's and the bullets' own; the bullets and
-    // the spell timer go too, so that no leftover changes what a test sees.
+    // Objects 103-162 are the stage's: explosions, boss attacks and phases, their bullets, the
+    // declarations, familiars, the stage script, music, background, bonus and cut-in. The
+    // bullets, the spell timer, results, bombs, deaths and menus go too, so that no leftover
+    // changes what a test sees.
     for (int32_t object = 103; object <= 162; ++object)
         DestroyAll(game, object);
     DestroyAll(game, kObject_bullet_parent);
