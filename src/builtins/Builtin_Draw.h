@@ -17,6 +17,7 @@ BuiltinImplList SpriteDraw_Builtins();
 BuiltinImplList Tile_Builtins();
 BuiltinImplList Surface_Builtins();
 BuiltinImplList ResourceSprite_Builtins();
+BuiltinImplList ResourceSpriteMake_Builtins();
 BuiltinImplList ResourceBackground_Builtins();
 BuiltinImplList ResourceMembers_Builtins();
 
@@ -27,3 +28,7 @@ int32_t Draw_InstanceFrame(const CInstance* self);
 // The region the tiled drawing built-ins pass: the current room's width and height (0 without a
 // room).
 void Draw_RoomArea(float* width, float* height);
+
+// Writes 32-bit pixels (words 0xAARRGGBB, rows top-down) as a PNG file through the save area;
+// false for a null name, no pixels or a file that cannot be written.
+bool Draw_SavePixelsPNG(const char* name, const uint32_t* pixels, int32_t width, int32_t height);

@@ -61,6 +61,7 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         Tile_Builtins(),          // Graphic
         Surface_Builtins(),       // Graphic
         ResourceSprite_Builtins(),     // Resource
+        ResourceSpriteMake_Builtins(), // Resource
         ResourceBackground_Builtins(), // Resource
         ResourceMembers_Builtins(),    // Resource
         String_Builtins(),        // Math
