@@ -71,6 +71,8 @@ public:
 
     // Frees everything the sprite owns and resets every field to its default.
     void Clear();
+    // Clear, keeping the name and index, which belong to the table slot, not to the contents.
+    void ClearContents();
 
     // --- frames -------------------------------------------------------------------------
     // Frame i's page entry (shared) or texture id; {null, -1} for a vector or skeleton sprite

@@ -290,12 +290,7 @@ void Sprite_SetHttpGet(SpriteHttpGet get) { g_HttpGet = get; }
 int32_t Sprite_HttpDone(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapId) {
     const auto* details = static_cast<const SpriteRequest*>(userData);
     const int32_t size = request->received.load();
-    const int32_t map = Async_MapCreate();
-    Async_MapAddString(map, "filename", request->url ? request->url : "");
-    Async_MapAddReal(map, "id", details->index);
-    Async_MapAddReal(map, "http_status", request->httpStatus);
-    Async_MapAddReal(map, "status", size <= 0 ? -1 : 0);
-    *mapId = map;
+    *mapId = Async_ImageLoadedMap(request, details->index);
     CSprite* sprite = Sprite_Data(details->index);
     if (request->httpStatus != 200 || size <= 0 || request->buffer == nullptr || size > request->bufferSize ||
         sprite == nullptr)

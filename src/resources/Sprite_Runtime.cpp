@@ -84,12 +84,7 @@ bool CSprite::LoadData(const uint8_t* data, size_t size, int32_t frames, bool pr
     MEM_FREE(pixels);
     std::unique_ptr<TBitmap> image(loader != nullptr ? loader->GetFrame(0) : nullptr);
 
-    // Clear resets the name and index, which belong to the table slot, not to the contents.
-    const char* own_name = name;
-    const int32_t own_index = index;
-    Clear();
-    name = own_name;
-    index = own_index;
+    ClearContents();
     transparent = transparent_flag;
     smooth = smooth_flag;
     if (image == nullptr) {
@@ -125,11 +120,7 @@ bool CSprite::LoadFromName(const char* file_name, int32_t frames, bool precise_f
 
 void CSprite::CreateFromBitmap(IBitmap* bitmap, bool precise_flag, bool transparent_flag, bool smooth_flag,
                                bool preload_flag, int32_t x_origin, int32_t y_origin, bool keep_alpha) {
-    const char* own_name = name;
-    const int32_t own_index = index;
-    Clear();
-    name = own_name;
-    index = own_index;
+    ClearContents();
     transparent = transparent_flag;
     smooth = smooth_flag;
     preload = preload_flag;
