@@ -1,6 +1,6 @@
 // The drawing built-ins of the Graphic family: shapes and user primitives, textures and UVs,
 // text, sprites and backgrounds, legacy tiles and surfaces; and the sprite, background, font,
-// object and room members of the Resource family. Each file of them hands out its
+// object, room and sound members of the Resource family. Each file of them hands out its
 // {name, function} list here; the fast entries compiled code calls are in Builtin_Direct_Draw.h.
 #pragma once
 
@@ -20,6 +20,7 @@ BuiltinImplList ResourceSprite_Builtins();
 BuiltinImplList ResourceSpriteMake_Builtins();
 BuiltinImplList ResourceBackground_Builtins();
 BuiltinImplList ResourceMembers_Builtins();
+BuiltinImplList ResourceSound_Builtins();
 
 // The sub-image a negative sub-image argument stands for: the instance's image_index floored
 // (through double, back to float, then truncated), 0 without an instance.

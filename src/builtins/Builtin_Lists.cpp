@@ -64,6 +64,7 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         ResourceSpriteMake_Builtins(), // Resource
         ResourceBackground_Builtins(), // Resource
         ResourceMembers_Builtins(),    // Resource
+        ResourceSound_Builtins(),      // Resource
         String_Builtins(),        // Math
         StringEdit_Builtins(),    // Math
         Display_Builtins(),       // Graphic
