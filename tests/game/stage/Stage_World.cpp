@@ -2,6 +2,7 @@
 
 #include "game/bullets/Bullet_World.h"
 
+#include "core/Support_Random.h"
 #include "core/Variable_Slots.h"
 #include "world/Instance_Class.h"
 #include "world/Collision_Instance.h"
@@ -72,6 +73,9 @@ bool StageWorld::Start() {
     options.replaced = Harness_Recording({"audio_play_sound", "audio_sound_pitch", "part_particles_create"});
     game_ = new GameHarness(options);
     if (!game_->Start()) return false;
+    // The title room stays until a key is pressed (the first room moves on by itself).
+    game_->RequestRoom(kRoom_rm_menu);
+    game_->Run(2);
     MakePairs();
     Event_SetCollisionHooks({PairCount, PairAt, Overlap});
     Clear();
@@ -88,6 +92,8 @@ void StageWorld::Clear() {
     SetBuiltinGlobal("room_speed", 60);
     game_->Run(1);
     Harness_CallLog().clear();
+    // Every test draws the same random numbers, whichever ran before it.
+    Random_SetSeed(12345);
 }
 
 CInstance* StageWorld::Place(int32_t object, float x, float y) {

@@ -1,4 +1,4 @@
-// A started game held in its first room (its intro controller removed, so the room stays), for the
+// A started game held in the title room (which stays while no key is pressed), for the
 // familiar, explosion and background tests: the bullet tests' stand-ins, recording doubles for the
 // sound and particle calls the effects make (the call log shows them), and a trace of the bullets
 // made step by step. The collision stage pairs the familiars with the player's shots and the
@@ -24,7 +24,7 @@ public:
     bool Start();
     GameHarness& Game() { return *game_; }
     // Destroys what the tests made, runs one step so that it is gone, resets pause, instcount,
-    // bossHealth and room_speed and empties the call log.
+    // bossHealth and room_speed, empties the call log and seeds the random generator.
     void Clear();
     CInstance* Place(int32_t object, float x, float y);
     // The player, out of harm's way for the familiar tests (`invincible` held high).
