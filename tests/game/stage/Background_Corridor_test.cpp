@@ -52,25 +52,13 @@ void Project(const RecordedDraw& draw, const float point[3], double* x, double* 
     *y = v[1] / v[3];
 }
 
-class BackgroundCorridor : public ::testing::Test {
+class BackgroundCorridor : public StageSuite {
 protected:
-    static void SetUpTestSuite() {
-        world_ = new StageWorld();
-        started_ = world_->Start();
-    }
-    static void TearDownTestSuite() {
-        delete world_;
-        world_ = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(started_) << world_->Game().Log();
-        world_->Clear();
+        StageSuite::SetUp();
         device_ = dynamic_cast<RecordingDevice*>(g_Display.device);
         ASSERT_NE(device_, nullptr) << "the harness draws on the recording device";
     }
-    void TearDown() override { EXPECT_TRUE(world_->Game().Errors().empty()) << world_->Game().Errors().front(); }
-
-    GameHarness& Game() { return world_->Game(); }
     // The 3D draws and the other draws of one frame.
     void Frame(std::vector<RecordedDraw>* corridor, std::vector<RecordedDraw>* flat) {
         device_->ClearRecord();
@@ -78,12 +66,8 @@ protected:
         for (const RecordedDraw& draw : device_->Draws()) (draw.stride == kVertex3D ? corridor : flat)->push_back(draw);
     }
 
-    static StageWorld* world_;
-    static bool started_;
     RecordingDevice* device_ = nullptr;
 };
-StageWorld* BackgroundCorridor::world_ = nullptr;
-bool BackgroundCorridor::started_ = false;
 
 TEST_F(BackgroundCorridor, TheCameraGlidesTwoUnitsAStepAndJumpsBackByTwoThousandFortyEight) {
     CInstance* background = world_->Place(kObject_obj_stage0_background, 0, 0);

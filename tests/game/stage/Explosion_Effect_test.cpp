@@ -13,33 +13,15 @@
 
 namespace {
 
-class ExplosionEffect : public ::testing::Test {
+class ExplosionEffect : public StageSuite {
 protected:
-    static void SetUpTestSuite() {
-        world_ = new StageWorld();
-        started_ = world_->Start();
-    }
-    static void TearDownTestSuite() {
-        delete world_;
-        world_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(started_) << world_->Game().Log();
-        world_->Clear();
-    }
+    // The room speed goes back to 60 for the suites that follow.
     void TearDown() override {
         world_->Clear();
-        EXPECT_TRUE(world_->Game().Errors().empty()) << world_->Game().Errors().front();
+        StageSuite::TearDown();
     }
-
-    GameHarness& Game() { return world_->Game(); }
     double RoomSpeed() { return Game().BuiltinGlobal("room_speed"); }
-
-    static StageWorld* world_;
-    static bool started_;
 };
-StageWorld* ExplosionEffect::world_ = nullptr;
-bool ExplosionEffect::started_ = false;
 
 TEST_F(ExplosionEffect, TheBigOnesSlowTheRoomForFourteenStepsAndEndTheirWayAtStepSeventyFive) {
     for (int32_t object : {kObject_obj_main_boss_explosion, kObject_obj_last_boss_explosion}) {

@@ -11,32 +11,12 @@
 
 namespace {
 
-class FamiliarHealth : public ::testing::Test {
+class FamiliarHealth : public StageSuite {
 protected:
-    static void SetUpTestSuite() {
-        world_ = new StageWorld();
-        started_ = world_->Start();
-    }
-    static void TearDownTestSuite() {
-        delete world_;
-        world_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(started_) << world_->Game().Log();
-        world_->Clear();
-    }
-    void TearDown() override { EXPECT_TRUE(world_->Game().Errors().empty()) << world_->Game().Errors().front(); }
-
-    GameHarness& Game() { return world_->Game(); }
     // A shot of the object, far from everything (only its object matters to the hit).
     CInstance* Shot(int32_t object) { return world_->Place(object, -200, -200); }
     static std::string Sound(int32_t sound) { return "audio_play_sound(" + std::to_string(sound) + ", 10, 0)"; }
-
-    static StageWorld* world_;
-    static bool started_;
 };
-StageWorld* FamiliarHealth::world_ = nullptr;
-bool FamiliarHealth::started_ = false;
 
 using HitEvent = void (*)(CInstance*, CInstance*);
 

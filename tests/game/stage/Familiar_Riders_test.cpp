@@ -14,24 +14,8 @@
 
 namespace {
 
-class FamiliarRiders : public ::testing::Test {
+class FamiliarRiders : public StageSuite {
 protected:
-    static void SetUpTestSuite() {
-        world_ = new StageWorld();
-        started_ = world_->Start();
-    }
-    static void TearDownTestSuite() {
-        delete world_;
-        world_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(started_) << world_->Game().Log();
-        world_->Clear();
-    }
-    void TearDown() override { EXPECT_TRUE(world_->Game().Errors().empty()) << world_->Game().Errors().front(); }
-
-    GameHarness& Game() { return world_->Game(); }
-
     // A bullet made by the creation script as an attack makes it (the caller stands for the attack).
     CInstance* Shot(CInstance* caller, float x, float y, double speed, double direction, int32_t object) {
         std::vector<Local> args = {Local(x), Local(y), Local(speed), Local(direction), Local(double(kSprite_spr_bullet_dot)),
@@ -56,12 +40,7 @@ protected:
         familiar->SetAlarm(0, trio->front()->id);
         return familiar;
     }
-
-    static StageWorld* world_;
-    static bool started_;
 };
-StageWorld* FamiliarRiders::world_ = nullptr;
-bool FamiliarRiders::started_ = false;
 
 TEST_F(FamiliarRiders, ARiderFollowsItsLeaderThenDriftsWithItsTrioKeepingStationAroundIt) {
     std::vector<CInstance*> trio;

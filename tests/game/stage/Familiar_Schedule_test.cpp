@@ -12,23 +12,8 @@
 
 namespace {
 
-class FamiliarSchedule : public ::testing::Test {
+class FamiliarSchedule : public StageSuite {
 protected:
-    static void SetUpTestSuite() {
-        world_ = new StageWorld();
-        started_ = world_->Start();
-    }
-    static void TearDownTestSuite() {
-        delete world_;
-        world_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(started_) << world_->Game().Log();
-        world_->Clear();
-    }
-    void TearDown() override { EXPECT_TRUE(world_->Game().Errors().empty()) << world_->Game().Errors().front(); }
-
-    GameHarness& Game() { return world_->Game(); }
     // The steps from the rule "every `every` steps from `from` while below `to`", each with `count`.
     static std::string Every(int from, int to, int every, int count, int offset = 0) {
         std::string text;
@@ -38,12 +23,7 @@ protected:
         }
         return text;
     }
-
-    static StageWorld* world_;
-    static bool started_;
 };
-StageWorld* FamiliarSchedule::world_ = nullptr;
-bool FamiliarSchedule::started_ = false;
 
 TEST_F(FamiliarSchedule, TheSpellOrbFiresFourRingsEveryThingStepsAndResumesAfterAPause) {
     CInstance* orb = world_->Place(kObject_obj_fam_sorro_sp2, 320, 120);

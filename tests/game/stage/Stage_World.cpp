@@ -112,6 +112,28 @@ std::vector<std::string> StageWorld::TakeCalls(const std::string& prefix) {
     return calls;
 }
 
+StageWorld* StageSuite::world_ = nullptr;
+bool StageSuite::started_ = false;
+
+void StageSuite::SetUpTestSuite() {
+    world_ = new StageWorld();
+    started_ = world_->Start();
+}
+
+void StageSuite::TearDownTestSuite() {
+    delete world_;
+    world_ = nullptr;
+}
+
+void StageSuite::SetUp() {
+    ASSERT_TRUE(started_) << world_->Game().Log();
+    world_->Clear();
+}
+
+void StageSuite::TearDown() {
+    EXPECT_TRUE(world_->Game().Errors().empty()) << world_->Game().Errors().front();
+}
+
 std::vector<TracedBullet> TraceBullets(GameHarness& game, int steps) {
     std::vector<TracedBullet> bullets;
     std::map<int32_t, bool> seen;

@@ -10,6 +10,8 @@
 
 #include "Game_Assets.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +37,20 @@ public:
 
 private:
     GameHarness* game_ = nullptr;
+};
+
+// A suite whose tests share one started world: each test starts cleared and ends without runtime
+// errors.
+class StageSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+    static GameHarness& Game() { return world_->Game(); }
+
+    static StageWorld* world_;
+    static bool started_;
 };
 
 // One bullet as first seen after the step that made it.
