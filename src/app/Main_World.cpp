@@ -2,6 +2,8 @@
 
 #include "core/Constant_Table.h"
 #include "physics/MotionPlanning_Grid.h"
+#include "platform/VirtualButton_Table.h"
+#include "resources/Camera_Class.h"
 #include "resources/Path_Main.h"
 #include "resources/Sprite_Main.h"
 #include "world/Game_Save.h"
@@ -18,10 +20,43 @@ namespace {
 
 void LoadQueuedGame() { GameLoad_ProcessQueued(); }
 
+// ---- the saved game's sections of other subsystems --------------------------------------------
+
+void WriteCameras(IBuffer* buffer) { Camera_Manager().Write(buffer); }
+
+// The camera block goes into a table of its own; the running cameras change only when the
+// whole saved game was read.
+void* ReadCameras(IBuffer* buffer, bool* ok) {
+    auto* staged = new CCameraManager();
+    *ok = staged->Read(buffer);
+    return staged;
+}
+
+void DiscardCameras(void* staged) {
+    auto* cameras = static_cast<CCameraManager*>(staged);
+    cameras->Free();
+    delete cameras;
+}
+
+void ApplyCameras(void* staged) {
+    Camera_Manager().Adopt(*static_cast<CCameraManager*>(staged));
+    DiscardCameras(staged);
+}
+
+void WriteVirtualButtons(IBuffer* buffer) { VirtualButton_Save(buffer); }
+
 // room_speed, room_width, room_height and the other room variables read and write the running room.
 CRoom* RunningRoom() { return Room_Current(); }
 
 } // namespace
+
+void Main_InstallGameSaveHooks() {
+    GameSaveHooks hooks = GameSave_Hooks();
+    hooks.cameras = {WriteCameras, ReadCameras, ApplyCameras, DiscardCameras};
+    hooks.virtualButtons = {WriteVirtualButtons, VirtualButton_ReadSaved, VirtualButton_ApplySaved,
+                            VirtualButton_DiscardSaved};
+    GameSave_SetHooks(hooks);
+}
 
 void Main_FreeTimelinesAndPaths() {
     TimeLine_Free();
@@ -33,6 +68,7 @@ void Main_InstallWorldHooks() {
     hooks.loadQueuedGame = LoadQueuedGame;
     Step_SetHooks(hooks);
     Run_SetLoadGameHook(LoadQueuedGame);
+    Main_InstallGameSaveHooks();
 
     GlobalVariableHooks globals = Variable_Global_Hooks();
     globals.currentRoom = RunningRoom;
