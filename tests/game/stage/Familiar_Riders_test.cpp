@@ -166,7 +166,7 @@ TEST_F(FamiliarRiders, TheMoonGrowsWaitsFliesAndRainsThirtyBulletsOnItsFlightsFi
         EXPECT_LE(b.x, 592);
         EXPECT_NEAR(b.y, 16, 1e-3);
     }
-    EXPECT_EQ(TraceHash(bullets), 14632016830446083449ull) << "golden trace";
+    EXPECT_EQ(TraceHash(bullets), 11512670270222243346ull) << "golden trace";
     EXPECT_EQ(moon->speed, 0);
     EXPECT_EQ(InstanceNumber(moon, kSelf_collide), 1);
     EXPECT_GT(InstanceNumber(moon, kSelf_timer), 0) << "waiting again";

@@ -88,7 +88,7 @@ TEST_F(FamiliarSchedule, TheNinthAttacksOrbCirclesTheBossFiresSixRingsAndGoesAtS
     const int32_t id = orb->id;
     const std::vector<TracedBullet> bullets = TraceBullets(Game(), 240);
     EXPECT_EQ(VolleySteps(bullets), Every(119, 239, 20, 24));
-    EXPECT_EQ(TraceHash(bullets), 11512670270222243346ull) << "golden trace";
+    EXPECT_EQ(TraceHash(bullets), 14632016830446083449ull) << "golden trace";
     EXPECT_FALSE(Alive(Game(), id));
     (void)boss;
 }
