@@ -86,7 +86,7 @@ TEST_F(FamiliarHealth, ExactlyZeroLivesAndTheNextHitDefeatsAtTheNextStepWithTenP
     EXPECT_EQ(InstanceNumber(target, kSelf_enemy_health), 0.0);
     Game().Run(1);
     ASSERT_TRUE(Alive(Game(), id)) << "health equal to endHP does not defeat";
-    vtl_Object_obj_fam_sorro_sp2_Collision_23(target, laser);
+    vtl_Object_obj_fam_sorro_sp2_Collision_23(target, Shot(kObject_obj_velka_shot_laser));
     EXPECT_DOUBLE_EQ(InstanceNumber(target, kSelf_enemy_health), -0.5);
     ASSERT_TRUE(Alive(Game(), id)) << "the defeat waits for the Step";
     world_->TakeCalls("");
