@@ -76,7 +76,7 @@ void vtl_Object_obj_stage0_background_Create_0(CInstance* self, CInstance* other
     SetSelf(self, kSelf_layer1, Builtin(self, other, CallSlot::background_get_texture, kBackground_bg_tex_test));
 }
 
-void vtl_Object_obj_stage0_background_Step_0(CInstance* self, CInstance* other) {
+void vtl_Object_obj_stage0_background_Step_0(CInstance* self, CInstance*) {
     FunctionFrame frame("vtl_Object_obj_stage0_background_Step_0", 1);
     if (GamePaused()) return;
     double y = self->y + 2;
