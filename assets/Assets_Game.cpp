@@ -65,6 +65,8 @@ std::vector<std::string> BuiltinCalls() {
         "instance_nearest",
         // the stage: title card flares, boss music
         "effect_create_above", "audio_sound_get_gain",
+        // explosions and the stage background
+        "audio_sound_pitch", "background_get_texture",
     };
 }
 

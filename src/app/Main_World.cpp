@@ -8,10 +8,13 @@
 #include "resources/Sprite_Main.h"
 #include "world/Game_Save.h"
 #include "world/Object_Table.h"
+#include "world/Room_Class.h"
+#include "world/Room_Main.h"
 #include "world/Room_Table.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Timeline_Table.h"
+#include "world/Variable_Global_BuiltIn.h"
 
 namespace {
 
@@ -42,6 +45,9 @@ void ApplyCameras(void* staged) {
 
 void WriteVirtualButtons(IBuffer* buffer) { VirtualButton_Save(buffer); }
 
+// room_speed, room_width, room_height and the other room variables read and write the running room.
+CRoom* RunningRoom() { return Room_Current(); }
+
 } // namespace
 
 void Main_InstallGameSaveHooks() {
@@ -63,6 +69,10 @@ void Main_InstallWorldHooks() {
     Step_SetHooks(hooks);
     Run_SetLoadGameHook(LoadQueuedGame);
     Main_InstallGameSaveHooks();
+
+    GlobalVariableHooks globals = Variable_Global_Hooks();
+    globals.currentRoom = RunningRoom;
+    Variable_Global_SetHooks(globals);
 
     Code_Constant_SetAssetFinder(AssetKind::Sprite, Sprite_Find);
     Code_Constant_SetAssetFinder(AssetKind::Object, Object_Find);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/Function_Table.h"
+#include "core/Value_RValue.h"
 
 #include <cstdint>
 
@@ -41,3 +42,18 @@ extern const GPUStateKey kGPUSamplerKeys[kGPUSamplerKeyCount];
 // identity at the base with nothing above.
 int32_t Matrix_StackTop();
 void Matrix_StackReset();
+
+// Fast entries of the legacy 3D built-ins for compiled code: each does what its built-in does with
+// the same arguments, read as 32-bit floats (the texture as the built-ins read a texture value).
+struct D3DProjection {
+    float from[3], to[3], up[3];
+    float angle, aspect, znear, zfar;
+};
+struct D3DBox {
+    float x1, y1, z1, x2, y2, z2;
+};
+void Direct_d3d_start();
+void Direct_d3d_end();
+void Direct_d3d_set_projection_ext(const D3DProjection& projection);
+void Direct_d3d_draw_wall(const D3DBox& box, const RValue& texture, float hrepeat, float vrepeat);
+void Direct_d3d_draw_floor(const D3DBox& box, const RValue& texture, float hrepeat, float vrepeat);

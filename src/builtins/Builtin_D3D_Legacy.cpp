@@ -235,3 +235,28 @@ const BuiltinImpl kD3DBuiltins[] = {
 BuiltinImplList D3D_Builtins() {
     return MakeBuiltinImplList(kD3DBuiltins);
 }
+
+// --- fast entries for compiled code ---------------------------------------------------------------------
+
+void Direct_d3d_start() {
+    GR_3D_SetEnabled(true);
+}
+
+void Direct_d3d_end() {
+    GR_3D_SetEnabled(false);
+}
+
+void Direct_d3d_set_projection_ext(const D3DProjection& projection) {
+    GR_SetProjectionExt(projection.from, projection.to, projection.up, projection.angle, projection.aspect,
+                        projection.znear, projection.zfar);
+}
+
+void Direct_d3d_draw_wall(const D3DBox& box, const RValue& texture, float hrepeat, float vrepeat) {
+    GR_3D_DrawWall(box.x1, box.y1, box.z1, box.x2, box.y2, box.z2, int64_t(ZOGetPtrOrInt(&texture, 0)), hrepeat,
+                   vrepeat);
+}
+
+void Direct_d3d_draw_floor(const D3DBox& box, const RValue& texture, float hrepeat, float vrepeat) {
+    GR_3D_DrawFloor(box.x1, box.y1, box.z1, box.x2, box.y2, box.z2, int64_t(ZOGetPtrOrInt(&texture, 0)), hrepeat,
+                    vrepeat);
+}

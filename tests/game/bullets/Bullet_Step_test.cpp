@@ -235,7 +235,8 @@ TEST_F(BulletStep, StageBulletsUpscaleAndWobble) {
 }
 
 TEST_F(BulletStep, TurningBulletsKeepStationAroundTheirAnchorAndGoWithIt) {
-    CInstance* anchor = world_->Place(kObject_obj_fam_sorro_non, 320, 200);
+    // An anchor that stands still (the riders of the attacks move by rules of their own).
+    CInstance* anchor = world_->Place(kObject_familiar_parent, 320, 200);
     std::vector<CInstance*> group;
     for (int32_t object : {kObject_obj_bullet_sorro_1, kObject_obj_bullet_sorro_2, kObject_obj_bullet_sorro_3}) {
         CInstance* bullet = ShotA1(320, 200, 1, 270, kSprite_spr_bullet_ball, 0, object);

@@ -151,10 +151,11 @@ TEST_F(GameMultiplier, TheBulletCounterSetsTheDebugDrawStateOnlyInDebugMode) {
     GameHarness& game = *game_;
     for (double debug : {1.0, 0.0}) {
         SetGlobalNumber(kGlobal_debugM, debug);
-        // Without the HUD, and with the player's graze box hidden, the counter is the room's only
-        // drawing of text.
+        // Without the HUD, and with the player's graze box and the stage's background hidden, the
+        // counter is the room's only drawing.
         for (CInstance* hud : game.Instances(kObject_obj_hud)) Command_InstanceDestroy(hud);
         for (CInstance* box : game.Instances(kObject_obj_graze_hitbox)) box->visible = 0;
+        for (CInstance* background : game.Instances(kObject_obj_stage0_background)) background->visible = 0;
         Harness_CallLog().clear();
         game.Run(1);
         std::vector<std::string> draws;
@@ -167,6 +168,7 @@ TEST_F(GameMultiplier, TheBulletCounterSetsTheDebugDrawStateOnlyInDebugMode) {
         EXPECT_EQ(draws, expected) << "debugM " << debug;
     }
     for (CInstance* box : game.Instances(kObject_obj_graze_hitbox)) box->visible = 1;
+    for (CInstance* background : game.Instances(kObject_obj_stage0_background)) background->visible = 1;
     game.Create(kObject_obj_hud, 0, 0);
 }
 
