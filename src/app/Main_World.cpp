@@ -6,6 +6,9 @@
 #include "resources/Camera_Class.h"
 #include "resources/Path_Main.h"
 #include "resources/Sprite_Main.h"
+#include "world/Collision_Instance.h"
+#include "world/Event_Dispatch.h"
+#include "world/Event_Lists.h"
 #include "world/Game_Save.h"
 #include "world/Object_Table.h"
 #include "world/Room_Class.h"
@@ -48,6 +51,26 @@ void WriteVirtualButtons(IBuffer* buffer) { VirtualButton_Save(buffer); }
 // room_speed, room_width, room_height and the other room variables read and write the running room.
 CRoom* RunningRoom() { return Room_Current(); }
 
+// The collision stage walks the pair table that the per-event lists derive from the objects'
+// collision handlers (inherited ones included), testing masks precisely where they ask for it.
+int32_t CollisionPairCount() {
+    return static_cast<int32_t>(ObjectLists_CollisionPairs().size());
+}
+
+bool CollisionPairAt(int32_t index, int32_t* first, int32_t* second, bool* enabled) {
+    const std::vector<CollisionPair>& pairs = ObjectLists_CollisionPairs();
+    if (index < 0 || static_cast<size_t>(index) >= pairs.size()) return false;
+    const CollisionPair& pair = pairs[static_cast<size_t>(index)];
+    *first = pair.first_index;
+    *second = pair.second_index;
+    *enabled = pair.enabled;
+    return true;
+}
+
+bool CollideInstances(CInstance* a, CInstance* b) {
+    return Collision_Instance(a, b, true);
+}
+
 } // namespace
 
 void Main_InstallGameSaveHooks() {
@@ -69,6 +92,7 @@ void Main_InstallWorldHooks() {
     Step_SetHooks(hooks);
     Run_SetLoadGameHook(LoadQueuedGame);
     Main_InstallGameSaveHooks();
+    Event_SetCollisionHooks({CollisionPairCount, CollisionPairAt, CollideInstances});
 
     GlobalVariableHooks globals = Variable_Global_Hooks();
     globals.currentRoom = RunningRoom;

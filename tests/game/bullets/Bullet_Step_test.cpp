@@ -121,6 +121,9 @@ struct CollisionCase {
     bool bulletLeft;
     double playerDead, graze;
     size_t cancelItems;
+    // The points scored in the steps: 1000 for the graze, 100 for a cancel item collected by the
+    // graze box; -1: not read.
+    double points = -1;
 };
 
 TEST_F(BulletStep, CollisionsGrazeOnceHitTheUnprotectedPlayerAndCancelOnBombs) {
@@ -129,32 +132,34 @@ TEST_F(BulletStep, CollisionsGrazeOnceHitTheUnprotectedPlayerAndCancelOnBombs) {
         {"graze box only, ten steps", kObject_obj_bullet_basic, kSprite_spr_bullet_dot, player, 335, 300, 10, true, 0,
          1, 0},
         {"on the player", kObject_obj_bullet_basic, kSprite_spr_bullet_dot, player, 320, 300, 1, false, 1, 1, 0},
-        // A player is invincible while a shield is up; the shield around it cancels the bullet.
+        // A player is invincible while a shield is up; the shield around it cancels the bullet, and
+        // the cancel item, made on the player, is collected by its graze box in the same step.
         {"on a player behind its spawn shield", kObject_obj_bullet_basic, kSprite_spr_bullet_dot,
-         [](BulletWorld& w) { w.PlacePlayer(320, 300, true); }, 320, 300, 3, false, 0, 1, 1},
+         [](BulletWorld& w) { w.PlacePlayer(320, 300, true); }, 320, 300, 1, false, 0, 1, 0, 1100},
         {"on a bomb shield, off the player's hitbox", kObject_obj_bullet_basic, kSprite_spr_bullet_dot,
          [](BulletWorld& w) {
              w.PlacePlayer(320, 300);
              w.Place(kObject_obj_shield_bomb, 320, 300);
          },
-         335, 300, 1, false, 0, 1, 1},
+         // The cancel item, made on the graze ring, is collected in the same step.
+         335, 300, 1, false, 0, 1, 0, 1100},
         {"on the spawn shield", kObject_obj_bullet_sorro_sp3, kSprite_spr_bullet_bubble,
-         [](BulletWorld& w) { w.PlacePlayer(100, 100, true); }, 100, 100, 1, false, 0, 1, 1},
+         [](BulletWorld& w) { w.PlacePlayer(100, 100, true); }, 100, 100, 1, false, 0, 1, 0, 1100},
         {"curvy laser on a bomb leaves no item", kObject_obj_bullet_curvyLaser, kSprite_spr_bullet_dot,
          [](BulletWorld& w) {
              w.PlacePlayer(100, 100);
              w.Place(kObject_obj_shield_bomb, 100, 100);
          },
-         115, 100, 1, false, 0, 1, 0},
+         115, 100, 1, false, 0, 1, 0, 1000},
         {"on the border", kObject_obj_bullet_basic, kSprite_spr_bullet_dot,
          [](BulletWorld& w) { w.Place(kObject_obj_border_bullet, 84, 84); }, 100, 100, 1, false, 0, 0, 0},
-        // The bomb's shield makes the player invincible: no hit, the bullet turns into an item.
+        // The bomb's shield makes the player invincible: no hit; the bullet's item is collected at once.
         {"on the player and a bomb", kObject_obj_bullet_basic, kSprite_spr_bullet_dot,
          [](BulletWorld& w) {
              w.PlacePlayer(320, 300);
              w.Place(kObject_obj_shield_bomb, 320, 300);
          },
-         320, 300, 1, false, 0, 1, 1},
+         320, 300, 1, false, 0, 1, 0, 1100},
         {"a sprite without a hit shape touches nothing", kObject_obj_bullet_basic, kSprite_spr_bullet_laser,
          [](BulletWorld& w) {
              w.PlacePlayer(320, 300);
@@ -170,12 +175,14 @@ TEST_F(BulletStep, CollisionsGrazeOnceHitTheUnprotectedPlayerAndCancelOnBombs) {
         CInstance* bullet = ShotA1(c.bulletX, c.bulletY, 0, 0, c.sprite, 0, c.object);
         ASSERT_NE(bullet, nullptr);
         const int32_t id = bullet->id;
+        const double scoreBefore = Game().BuiltinGlobal("score");
         Game().Run(c.steps);
         EXPECT_EQ(Alive(id), c.bulletLeft);
         EXPECT_EQ(Game().GlobalNumber(kGlobal_playerDead), c.playerDead);
         EXPECT_EQ(Game().GlobalNumber(kGlobal_graze), c.graze);
         const std::vector<CInstance*> items = Game().Instances(kObject_obj_item_cancel);
         ASSERT_EQ(items.size(), c.cancelItems);
+        if (c.points >= 0) EXPECT_EQ(Game().BuiltinGlobal("score") - scoreBefore, c.points);
         if (!items.empty()) {
             // Where the bullet was, moved by at most its first steps' rise.
             EXPECT_FLOAT_EQ(items[0]->x, c.bulletX);

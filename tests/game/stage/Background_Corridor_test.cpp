@@ -52,10 +52,10 @@ void Project(const RecordedDraw& draw, const float point[3], double* x, double* 
     *y = v[1] / v[3];
 }
 
-class BackgroundCorridor : public StageSuite {
+class BackgroundCorridor : public StageWorldSuite {
 protected:
     void SetUp() override {
-        StageSuite::SetUp();
+        StageWorldSuite::SetUp();
         device_ = dynamic_cast<RecordingDevice*>(g_Display.device);
         ASSERT_NE(device_, nullptr) << "the harness draws on the recording device";
     }

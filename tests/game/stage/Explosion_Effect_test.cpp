@@ -13,12 +13,12 @@
 
 namespace {
 
-class ExplosionEffect : public StageSuite {
+class ExplosionEffect : public StageWorldSuite {
 protected:
     // The room speed goes back to 60 for the suites that follow.
     void TearDown() override {
         world_->Clear();
-        StageSuite::TearDown();
+        StageWorldSuite::TearDown();
     }
     double RoomSpeed() { return Game().BuiltinGlobal("room_speed"); }
 };

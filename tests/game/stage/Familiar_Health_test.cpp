@@ -11,7 +11,7 @@
 
 namespace {
 
-class FamiliarHealth : public StageSuite {
+class FamiliarHealth : public StageWorldSuite {
 protected:
     // A shot of the object, far from everything (only its object matters to the hit).
     CInstance* Shot(int32_t object) { return world_->Place(object, -200, -200); }

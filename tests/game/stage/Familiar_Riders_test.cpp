@@ -14,7 +14,7 @@
 
 namespace {
 
-class FamiliarRiders : public StageSuite {
+class FamiliarRiders : public StageWorldSuite {
 protected:
     // A bullet made by the creation script as an attack makes it (the caller stands for the attack).
     CInstance* Shot(CInstance* caller, float x, float y, double speed, double direction, int32_t object) {

@@ -12,7 +12,7 @@
 
 namespace {
 
-class FamiliarSchedule : public StageSuite {
+class FamiliarSchedule : public StageWorldSuite {
 protected:
     // The steps from the rule "every `every` steps from `from` while below `to`", each with `count`.
     static std::string Every(int from, int to, int every, int count, int offset = 0) {

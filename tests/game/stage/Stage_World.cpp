@@ -112,25 +112,25 @@ std::vector<std::string> StageWorld::TakeCalls(const std::string& prefix) {
     return calls;
 }
 
-StageWorld* StageSuite::world_ = nullptr;
-bool StageSuite::started_ = false;
+StageWorld* StageWorldSuite::world_ = nullptr;
+bool StageWorldSuite::started_ = false;
 
-void StageSuite::SetUpTestSuite() {
+void StageWorldSuite::SetUpTestSuite() {
     world_ = new StageWorld();
     started_ = world_->Start();
 }
 
-void StageSuite::TearDownTestSuite() {
+void StageWorldSuite::TearDownTestSuite() {
     delete world_;
     world_ = nullptr;
 }
 
-void StageSuite::SetUp() {
+void StageWorldSuite::SetUp() {
     ASSERT_TRUE(started_) << world_->Game().Log();
     world_->Clear();
 }
 
-void StageSuite::TearDown() {
+void StageWorldSuite::TearDown() {
     EXPECT_TRUE(world_->Game().Errors().empty()) << world_->Game().Errors().front();
 }
 

@@ -41,7 +41,7 @@ private:
 
 // A suite whose tests share one started world: each test starts cleared and ends without runtime
 // errors.
-class StageSuite : public ::testing::Test {
+class StageWorldSuite : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
