@@ -6,7 +6,6 @@
 #include "builtins/Builtin_Direct_Draw.h"
 #include "builtins/Builtin_Draw.h"
 #include "builtins/Builtin_Draw_Args.h"
-#include "builtins/Builtin_Surface.h"
 
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
@@ -14,6 +13,8 @@
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_TPage.h"
+#include "resources/AppSurface_Main.h"
+#include "world/Variable_Global_BuiltIn.h"
 
 #include <utility>
 #include <vector>
@@ -24,11 +25,12 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int32_t kMaxSurfaceSide = 8192;
 constexpr char kNoSurface[] = "Trying to use non-existing surface.";
 
-struct PendingResize {
-    bool pending = false;
-    int32_t width = 0, height = 0;
-};
-PendingResize s_appSurfaceResize;
+// The application surface: the one the room drawing pass made, or, before it has made one, the
+// id the `application_surface` variable reads then (a game may resize it in its Game Start).
+bool IsApplicationSurface(int32_t id) {
+    if (g_ApplicationSurface.id == kNoApplicationSurface) return id == Variable_GlobalState().application_surface;
+    return id == g_ApplicationSurface.id;
+}
 
 bool SurfaceReady(int32_t id) {
     if (GR_Surface_Exists(id)) return true;
@@ -65,8 +67,9 @@ SURFACE_BUILTIN(F_SurfaceResize) {
         Error_ReportRuntime("Invalid surface dimensions", false);
         return;
     }
-    if (id == g_ApplicationSurface.id) {
-        s_appSurfaceResize = {true, width, height};
+    if (IsApplicationSurface(id)) {
+        // Only requested: the room drawing pass resizes it before its next frame.
+        AppSurface_RequestResize(width, height);
         result.real = 1.0;
         return;
     }
@@ -322,19 +325,6 @@ const BuiltinImpl kSurfaceBuiltins[] = {
 // A surface that does not exist is refused quietly (false), as the built-in does.
 bool Direct_surface_set_target(int32_t id) {
     return GR_Surface_Exists(id) && GR_Surface_SetTarget(0, id);
-}
-
-bool Surface_TakeAppSurfaceResize(int32_t* width, int32_t* height) {
-    if (!Surface_PendingAppSurfaceResize(width, height)) return false;
-    s_appSurfaceResize = PendingResize{};
-    return true;
-}
-
-bool Surface_PendingAppSurfaceResize(int32_t* width, int32_t* height) {
-    if (!s_appSurfaceResize.pending) return false;
-    if (width != nullptr) *width = s_appSurfaceResize.width;
-    if (height != nullptr) *height = s_appSurfaceResize.height;
-    return true;
 }
 
 BuiltinImplList Surface_Builtins() {

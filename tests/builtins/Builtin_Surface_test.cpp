@@ -3,7 +3,8 @@
 #include "Draw_TestSupport.h"
 
 #include "builtins/Builtin_Direct_Draw.h"
-#include "builtins/Builtin_Surface.h"
+#include "resources/AppSurface_Main.h"
+#include "world/Variable_Global_BuiltIn.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_Texture.h"
@@ -27,8 +28,8 @@ protected:
     void TearDown() override {
         while (GR_Surface_ResetTarget()) {
         }
-        int32_t w, h;
-        Surface_TakeAppSurfaceResize(&w, &h);
+        AppSurface_Settings().resize_pending = false;
+        Variable_GlobalState().application_surface = -1;
         g_ApplicationSurface = m_savedApp;
         GR_Surface_FreeAll();
         DrawBuiltinTest::TearDown();
@@ -97,13 +98,24 @@ TEST_F(SurfaceBuiltins, ApplicationSurfaceResizeIsOnlyRequested) {
     g_ApplicationSurface = {int32_t(id), 640, 480};
     EXPECT_EQ(Number("surface_resize", {id, 800, 600}), 1);
     EXPECT_EQ(Number("surface_get_width", {id}), 640);
-    int32_t width = 0, height = 0;
-    ASSERT_TRUE(Surface_TakeAppSurfaceResize(&width, &height));
-    EXPECT_EQ(width, 800);
-    EXPECT_EQ(height, 600);
-    EXPECT_FALSE(Surface_TakeAppSurfaceResize(&width, &height));
+    ASSERT_TRUE(AppSurface_Settings().resize_pending);
+    EXPECT_EQ(AppSurface_Settings().requested_width, 800);
+    EXPECT_EQ(AppSurface_Settings().requested_height, 600);
     Run(m_list, "surface_free", {id}); // never freed here
     EXPECT_EQ(Number("surface_exists", {id}), 1);
+}
+
+TEST_F(SurfaceBuiltins, TheApplicationSurfaceCanBeResizedBeforeTheRoomPassMadeIt) {
+    // At Game Start the pass has made no surface yet and `application_surface` reads -1.
+    g_ApplicationSurface.id = kNoApplicationSurface;
+    Variable_GlobalState().application_surface = -1;
+    EXPECT_EQ(Number("surface_resize", {-1, 1280, 960}), 1);
+    EXPECT_TRUE(Reports().empty());
+    ASSERT_TRUE(AppSurface_Settings().resize_pending);
+    EXPECT_EQ(AppSurface_Settings().requested_width, 1280);
+    // Another id that names no surface is still an error.
+    EXPECT_EQ(Number("surface_resize", {7, 64, 64}), 0);
+    EXPECT_TRUE(Reported("Surface does not exist"));
 }
 
 TEST_F(SurfaceBuiltins, TargetsNestEightDeep) {
