@@ -103,41 +103,14 @@ protected:
     // the test's folder.
     runner_process::RunResult Play(const Script& script, const std::string& hashFile) {
         std::ofstream(folder_ + "/script.txt") << script.Text();
-        return Run(BARRAGE_EXECUTABLE, {"-output", "out.txt", "-debugoutput", "debug.txt"},
-                   {"DISPLAY=" + server_->Display(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder_ + "/data",
-                    "RUNNER_INPUT_SCRIPT=" + folder_ + "/script.txt", "RUNNER_FRAME_HASHES=" + folder_ + "/" + hashFile,
-                    // The desktop libraries under the window keep blocks until exit.
-                    "ASAN_OPTIONS=detect_leaks=0"});
-    }
-
-    // Like the runner helper, with room for the slower sanitizer builds: killed after 5 minutes.
-    runner_process::RunResult Run(const std::string& program, const std::vector<std::string>& arguments,
-                                  const std::vector<std::string>& environment) {
-        runner_process::RunResult result;
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) return result;
-        const pid_t child = fork();
-        if (child == 0) {
-            close(pipeEnds[0]);
-            dup2(pipeEnds[1], STDOUT_FILENO);
-            dup2(pipeEnds[1], STDERR_FILENO);
-            if (chdir(folder_.c_str()) != 0) _exit(127);
-            for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
-            std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            alarm(300);
-            execv(program.c_str(), argv.data());
-            _exit(127);
-        }
-        close(pipeEnds[1]);
-        char block[4096];
-        ssize_t got;
-        while ((got = read(pipeEnds[0], block, sizeof block)) > 0) result.output.append(block, static_cast<size_t>(got));
-        close(pipeEnds[0]);
-        int status = 0;
-        if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-        return result;
+        const std::vector<std::string> environment = {
+            "DISPLAY=" + server_->Display(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder_ + "/data",
+            "RUNNER_INPUT_SCRIPT=" + folder_ + "/script.txt", "RUNNER_FRAME_HASHES=" + folder_ + "/" + hashFile,
+            // The desktop libraries under the window keep blocks until exit.
+            "ASAN_OPTIONS=detect_leaks=0"};
+        // Five minutes leave room for the slower sanitizer builds.
+        return runner_process::RunRunner(BARRAGE_EXECUTABLE, folder_,
+                                         {"-output", "out.txt", "-debugoutput", "debug.txt"}, environment, 300);
     }
 
     std::string Read(const std::string& path) const {
