@@ -33,8 +33,9 @@ while [ ! -s "$work/display" ] && [ $tries -lt 100 ]; do sleep 0.1; tries=$((tri
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 display=":$(head -n 1 "$work/display")"
 
-# The title (shown from frame 107), "Game Start", LUNATIC, the first player, the game room from
-# about frame 373; play with shots, focus and moves; a bomb; the pause menu.
+# The title (shown from frame 107), "Game Start", LUNATIC, the player, the game room from about
+# frame 373; play with shots, focus and moves; skip held through the stage's dialogue; the boss;
+# a bomb; the pause menu.
 cat > "$work/script.txt" << 'SCRIPT'
 180 screenshot title.png
 200 tap Z
@@ -45,13 +46,14 @@ cat > "$work/script.txt" << 'SCRIPT'
 500 hold 300 Left Shift
 520 hold 50 Left
 600 hold 80 Right
-700 hold 40 Up
-742 screenshot playing.png
-760 tap X
-900 up Z
-910 tap Escape
-940 screenshot paused.png
-960 quit
+700 hold 150 Left Ctrl
+1100 hold 30 Left
+1200 screenshot playing.png
+1220 tap X
+1260 up Z
+1270 tap Escape
+1300 screenshot paused.png
+1320 quit
 SCRIPT
 
 (cd "$work" && DISPLAY="$display" SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/data" \

@@ -58,7 +58,7 @@ struct FrameHash {
 };
 
 // The road from the program's start into the game room: "Game Start" on the title (shown from
-// frame 107), LUNATIC (one step up from EASY), the first player. The game room starts near frame
+// frame 107), LUNATIC (one step up from EASY), the player. The game room starts near frame
 // 373; the run plays from kPlayStart to kPause, then pauses.
 constexpr int kPlayStart = 440;
 constexpr int kPause = 1040;
@@ -66,12 +66,14 @@ constexpr int kPause = 1040;
 Script RoadAndPlay() {
     Script script;
     script.Tap(200, "Z").Tap(240, "Up").Tap(300, "Z").Tap(340, "Z");
-    // Shots all along; focus, moves in four directions and one bomb on the way.
+    // Shots all along; focus and moves in four directions; skip held through the stage's
+    // dialogue (from about frame 700), which brings the boss in; one bomb.
     script.Down(kPlayStart, "Z");
     script.Hold(kPlayStart + 60, 200, "Left Shift");
     script.Hold(kPlayStart + 80, 60, "Left").Hold(kPlayStart + 160, 90, "Right");
-    script.Hold(kPlayStart + 260, 40, "Up").Hold(kPlayStart + 320, 40, "Down");
-    script.Tap(kPlayStart + 400, "X");
+    script.Hold(kPlayStart + 260, 150, "Left Ctrl");
+    script.Hold(kPlayStart + 420, 40, "Up").Hold(kPlayStart + 480, 40, "Down");
+    script.Tap(kPlayStart + 540, "X");
     script.Up(kPause - 10, "Z");
     script.Tap(kPause, "Escape");
     return script;
@@ -212,17 +214,7 @@ TEST_F(GameEndToEnd, APlayedRunReachesTheGameRoomPausesAndReturnsToTheTitle) {
     EXPECT_GT(red, 200) << "no red \"Unpause\" entry in the paused screenshot";
 }
 
-// The save and load popups name the replay file; a game without their events cannot save or pick
-// a replay through its menus.
-bool ReplayPopupsBuilt() {
-    std::ifstream file(std::string(BARRAGE_SIDE_DIR) + "/game/generated/Game_Assets.h");
-    const std::string assets((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return assets.find("vtl_Object_obj_popup_replaySave_Step_0") != std::string::npos &&
-           assets.find("vtl_Object_obj_popup_replay_Step_0") != std::string::npos;
-}
-
 TEST_F(GameEndToEnd, TheSavedReplayPlaysBackWithTheRecordedWorldFrameByFrame) {
-    if (!ReplayPopupsBuilt()) GTEST_SKIP() << "the replay popups (obj_popup_replaySave, obj_popup_replay) have no events yet";
     Script script = RoadAndPlay();
     // "Save to Replay", the name "run", Enter: the file is written and the game fades to the title.
     script.Tap(kPause + 60, "Down").Tap(kPause + 70, "Down").Tap(kPause + 80, "Down").Tap(kPause + 90, "Z");
