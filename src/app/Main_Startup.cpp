@@ -10,6 +10,7 @@
 #include "world/Event_Names.h"
 #include "app/Main_AtSignFiles.h"
 #include "app/Main_Paths.h"
+#include "platform/Input_Script.h"
 #include "world/Object_Table.h"
 #include "world/Run_Main.h"
 #include "world/Timeline_Table.h"
@@ -366,6 +367,8 @@ int Main_Entry(int argc, const char* const* argv) {
     // vertex buffer would go through mmap and munmap; large blocks stay on the heap instead.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // the largest value glibc accepts on 64-bit
     Main_InstallProcessWiring();
+    // A test or a screenshot tool drives the program through an input script (inert unless named).
+    if (!InputScript_Install()) return MAIN_EXIT_FAILURE;
     Main_MoveAtSignFiles(".");
     const std::string commandLine = Main_JoinArguments(argc, argv);
     return Main_Program(commandLine.c_str(), Main_Services());

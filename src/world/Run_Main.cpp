@@ -39,6 +39,13 @@ void Run_SetFrameHooks(void (*begin)(), void (*end)(bool present)) {
     s_frameHooks.end = end;
 }
 
+RunFrameBegin Run_FrameBeginHook() {
+    return s_frameHooks.begin;
+}
+RunFrameEnd Run_FrameEndHook() {
+    return s_frameHooks.end;
+}
+
 namespace {
 
 // A game start's score 0, lives -1, no cursor sprite and room transition kind 0.

@@ -94,6 +94,11 @@ int Run_GetRunning();
 void Run_SetRunning(int running);
 // Frame begin and end around each step (the graphics layer installs them).
 void Run_SetFrameHooks(void (*begin)(), void (*end)(bool present));
+// The installed frame begin and end (null when none), for a layer that wraps them.
+using RunFrameBegin = void (*)();
+using RunFrameEnd = void (*)(bool present);
+RunFrameBegin Run_FrameBeginHook();
+RunFrameEnd Run_FrameEndHook();
 
 void Run_Start();
 void Run_StartGame();

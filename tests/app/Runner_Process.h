@@ -45,10 +45,10 @@ struct RunResult {
 };
 
 // Runs the runner in `folder` with `arguments` and the extra `environment` ("NAME=value"); a
-// run that hangs is killed after a minute.
+// run that hangs is killed after `timeoutSeconds` (a minute unless given).
 inline RunResult RunRunner(const std::string& runner, const std::string& folder,
                     const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment = {}) {
+                    const std::vector<std::string>& environment = {}, unsigned timeoutSeconds = 60) {
     RunResult result;
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return result;
@@ -64,7 +64,7 @@ inline RunResult RunRunner(const std::string& runner, const std::string& folder,
         for (const std::string& argument : arguments)
             argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
-        alarm(60);
+        alarm(timeoutSeconds);
         execv(runner.c_str(), argv.data());
         _exit(127);
     }

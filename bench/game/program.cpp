@@ -1,0 +1,103 @@
+// The real `barrage` program as a player starts it, in a window under an X server (the one of
+// DISPLAY, or one of its own), driven by an input script:
+// - StartUpToFirstFrame: from the process start to the end of rm_intro's first frame; the script
+//   quits in that frame, so the time also holds the program's shutdown (an upper bound).
+// - PlayedRun: the intro, the menus into the game room and 1,200 frames of play with shots held,
+//   focus, moves and a bomb; the frames run unpaced. Reported: the run's time per frame and the
+//   program's peak resident memory.
+// Every run's peak resident memory is the counter peak_rss_MB.
+#include "app/Runner_Process.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Outcome {
+    bool ok = false;
+    double seconds = 0;
+    double peakResidentMB = 0;
+};
+
+std::unique_ptr<runner_process::XvfbServer> s_server;
+
+std::string Display() {
+    const char* display = std::getenv("DISPLAY");
+    if (display != nullptr && *display != '\0') return display;
+    if (!s_server) s_server = std::make_unique<runner_process::XvfbServer>();
+    return s_server->Display();
+}
+
+// Runs the program in a fresh folder with `script`; its output is dropped.
+Outcome RunScript(const std::string& script) {
+    Outcome outcome;
+    char pattern[] = "/tmp/barrage_bench_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return outcome;
+    const std::string folder = pattern;
+    std::ofstream(folder + "/script.txt") << script;
+    const std::vector<std::string> environment = {"DISPLAY=" + Display(), "SDL_AUDIODRIVER=dummy",
+                                                  "XDG_DATA_HOME=" + folder + "/data",
+                                                  "RUNNER_INPUT_SCRIPT=" + folder + "/script.txt"};
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0) _exit(127);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
+        execl(BARRAGE_EXECUTABLE, BARRAGE_EXECUTABLE, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage{};
+    const bool waited = child > 0 && wait4(child, &status, 0, &usage) == child;
+    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    outcome.ok = waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    outcome.peakResidentMB = static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    const std::string command = "rm -rf '" + folder + "'";
+    if (std::system(command.c_str()) != 0) outcome.ok = false;
+    return outcome;
+}
+
+void Report(benchmark::State& state, const std::string& script, double frames) {
+    double peak = 0;
+    for (auto _ : state) {
+        const Outcome outcome = RunScript(script);
+        if (!outcome.ok) {
+            state.SkipWithError("the program did not run to its scripted end");
+            return;
+        }
+        state.SetIterationTime(outcome.seconds / frames);
+        if (outcome.peakResidentMB > peak) peak = outcome.peakResidentMB;
+    }
+    state.counters["peak_rss_MB"] = peak;
+}
+
+void BM_StartUpToFirstFrame(benchmark::State& state) {
+    Report(state, "0 quit\n", 1);
+}
+
+void BM_PlayedRun(benchmark::State& state) {
+    // The road as the end-to-end test drives it, then 1,200 frames of play from frame 440.
+    const std::string script = "200 tap Z\n240 tap Up\n300 tap Z\n340 tap Z\n"
+                               "440 down Z\n500 hold 600 Left Shift\n520 hold 60 Left\n600 hold 90 Right\n"
+                               "700 hold 40 Up\n760 hold 40 Down\n840 tap X\n1640 quit\n";
+    Report(state, script, 1641);
+}
+
+BENCHMARK(BM_StartUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PlayedRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();

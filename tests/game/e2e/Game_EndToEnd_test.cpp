@@ -1,0 +1,258 @@
+// The whole game as a player uses it: the real `barrage` program in a window under an X server of
+// the test's own, driven by an input script (keys at frame numbers), writing the world's hash
+// after every frame. A played run goes from the intro through the title, the difficulty and the
+// player into the game room, shoots, focuses, moves and bombs, pauses (a screenshot of the paused
+// game) and returns to the title. A second run saves its replay from the pause menu and plays it
+// back from the title's replay entry: the playback's world equals the recorded run's frame by frame.
+#include "app/Runner_Process.h"
+#include "support/Gfx_Golden.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using runner_process::XvfbServer;
+
+constexpr int kIntro = 0, kTitle = 1, kMenu2 = 2, kGameRoom = 3;
+
+// An input script in the program's format, built by frame.
+class Script {
+public:
+    Script& Tap(int frame, const char* key) { return Line(frame, std::string("tap ") + key); }
+    Script& Hold(int frame, int frames, const char* key) {
+        return Line(frame, "hold " + std::to_string(frames) + " " + key);
+    }
+    Script& Down(int frame, const char* key) { return Line(frame, std::string("down ") + key); }
+    Script& Up(int frame, const char* key) { return Line(frame, std::string("up ") + key); }
+    Script& Screenshot(int frame, const char* file) { return Line(frame, std::string("screenshot ") + file); }
+    Script& Quit(int frame) { return Line(frame, "quit"); }
+    // Letters and digits as keys, one every few frames so that each is released before the next.
+    Script& Type(int frame, const std::string& text) {
+        for (size_t i = 0; i < text.size(); ++i) Tap(frame + 6 * static_cast<int>(i), std::string(1, text[i]).c_str());
+        return *this;
+    }
+    const std::string& Text() const { return text_; }
+
+private:
+    Script& Line(int frame, const std::string& action) {
+        text_ += std::to_string(frame) + " " + action + "\n";
+        return *this;
+    }
+    std::string text_;
+};
+
+struct FrameHash {
+    int64_t frame = 0;
+    int room = -1;
+    uint64_t hash = 0;
+};
+
+// The road from the program's start into the game room: "Game Start" on the title (shown from
+// frame 107), LUNATIC (one step up from EASY), the player. The game room starts near frame
+// 373; the run plays from kPlayStart to kPause, then pauses.
+constexpr int kPlayStart = 440;
+constexpr int kPause = 1040;
+
+Script RoadAndPlay() {
+    Script script;
+    script.Tap(200, "Z").Tap(240, "Up").Tap(300, "Z").Tap(340, "Z");
+    // Shots all along; focus and moves in four directions; skip held through the stage's
+    // dialogue (from about frame 700), which brings the boss in; one bomb.
+    script.Down(kPlayStart, "Z");
+    script.Hold(kPlayStart + 60, 200, "Left Shift");
+    script.Hold(kPlayStart + 80, 60, "Left").Hold(kPlayStart + 160, 90, "Right");
+    script.Hold(kPlayStart + 260, 150, "Left Ctrl");
+    script.Hold(kPlayStart + 420, 40, "Up").Hold(kPlayStart + 480, 40, "Down");
+    script.Tap(kPlayStart + 540, "X");
+    script.Up(kPause - 10, "Z");
+    script.Tap(kPause, "Escape");
+    return script;
+}
+
+class GameEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (XvfbServer::Installed()) server_ = new XvfbServer();
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override {
+        if (!XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (tools/packages.txt lists it)";
+        ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not report a display";
+        char pattern[] = "/tmp/barrage_e2e_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override {
+        if (folder_.empty()) return;
+        const std::string command = "rm -rf '" + folder_ + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+
+    // Runs the program with the script; its frame hashes go to `hashFile`. The save area lies in
+    // the test's folder.
+    runner_process::RunResult Play(const Script& script, const std::string& hashFile) {
+        std::ofstream(folder_ + "/script.txt") << script.Text();
+        const std::vector<std::string> environment = {
+            "DISPLAY=" + server_->Display(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder_ + "/data",
+            "RUNNER_INPUT_SCRIPT=" + folder_ + "/script.txt", "RUNNER_FRAME_HASHES=" + folder_ + "/" + hashFile,
+            // The desktop libraries under the window keep blocks until exit.
+            "ASAN_OPTIONS=detect_leaks=0"};
+        // Five minutes leave room for the slower sanitizer builds.
+        return runner_process::RunRunner(BARRAGE_EXECUTABLE, folder_,
+                                         {"-output", "out.txt", "-debugoutput", "debug.txt"}, environment, 300);
+    }
+
+    std::string Read(const std::string& path) const {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    std::string Logs() const { return Read(folder_ + "/out.txt") + Read(folder_ + "/debug.txt"); }
+    std::string SaveArea() const { return folder_ + "/data/Barrage/"; }
+
+    std::vector<FrameHash> Hashes(const std::string& hashFile) const {
+        std::vector<FrameHash> hashes;
+        std::istringstream lines(Read(folder_ + "/" + hashFile));
+        FrameHash entry;
+        std::string hex;
+        while (lines >> entry.frame >> entry.room >> hex) {
+            entry.hash = std::stoull(hex, nullptr, 16);
+            hashes.push_back(entry);
+        }
+        return hashes;
+    }
+
+    // The rooms in the order the run went through them, each stay once.
+    static std::vector<int> Rooms(const std::vector<FrameHash>& hashes) {
+        std::vector<int> rooms;
+        for (const FrameHash& entry : hashes) {
+            if (rooms.empty() || rooms.back() != entry.room) rooms.push_back(entry.room);
+        }
+        return rooms;
+    }
+    // The frame at which the n-th stay (from 0) in `room` starts; -1 when there is none.
+    static int64_t StayStart(const std::vector<FrameHash>& hashes, int room, int n) {
+        int seen = -1;
+        for (size_t i = 0; i < hashes.size(); ++i) {
+            if (hashes[i].room == room && (i == 0 || hashes[i - 1].room != room) && ++seen == n) return hashes[i].frame;
+        }
+        return -1;
+    }
+
+    // Runtime errors in the logs other than the start-up one every run has: the game resizes the
+    // application surface in its Game Start event, before the program has made that surface.
+    static std::vector<std::string> RuntimeErrors(const std::string& logs) {
+        std::vector<std::string> errors;
+        for (size_t at = logs.find("ERROR in"); at != std::string::npos; at = logs.find("ERROR in", at + 1)) {
+            const std::string report = logs.substr(at, logs.find("####", at) - at);
+            const bool startUpResize = report.find("Game Start") != std::string::npos &&
+                                       report.find("Surface does not exist") != std::string::npos;
+            if (!startUpResize) errors.push_back(report);
+        }
+        return errors;
+    }
+
+    static XvfbServer* server_;
+    std::string folder_;
+};
+
+XvfbServer* GameEndToEnd::server_ = nullptr;
+
+TEST_F(GameEndToEnd, APlayedRunReachesTheGameRoomPausesAndReturnsToTheTitle) {
+    Script script = RoadAndPlay();
+    script.Screenshot(kPause + 30, "paused.png");
+    // "Unpause", "Retry", "Return to Title".
+    script.Tap(kPause + 60, "Down").Tap(kPause + 70, "Down").Tap(kPause + 80, "Z");
+    script.Quit(kPause + 320);
+    const runner_process::RunResult result = Play(script, "hashes.txt");
+    const std::string logs = Logs();
+    ASSERT_EQ(result.exitCode, 0) << result.output << logs;
+    const std::vector<std::string> errors = RuntimeErrors(logs);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+
+    const std::vector<FrameHash> hashes = Hashes("hashes.txt");
+    ASSERT_FALSE(hashes.empty());
+    EXPECT_EQ(hashes.back().frame, kPause + 320) << "the run ends at the quit";
+    EXPECT_EQ(hashes.size(), static_cast<size_t>(kPause + 321)) << "one hash per frame, from frame 0";
+    EXPECT_EQ(Rooms(hashes), (std::vector<int>{kIntro, kTitle, kMenu2, kGameRoom, kTitle}));
+    const int64_t gameStart = StayStart(hashes, kGameRoom, 0);
+    ASSERT_GT(gameStart, 0);
+    ASSERT_LT(gameStart, kPlayStart) << "the game room is reached before the play starts";
+    EXPECT_GT(StayStart(hashes, kTitle, 1), kPause + 80) << "back at the title only after Return to Title";
+
+    // The world moves every frame of the play: the shots, the player and the bomb.
+    int changes = 0;
+    for (size_t i = 1; i < hashes.size(); ++i) {
+        if (hashes[i].frame > kPlayStart && hashes[i].frame < kPause && hashes[i].hash != hashes[i - 1].hash) ++changes;
+    }
+    EXPECT_GT(changes, (kPause - kPlayStart) * 9 / 10);
+
+    // The paused game: the pause menu's first entry, "Unpause", in red over the game.
+    int32_t width = 0, height = 0;
+    const std::vector<uint8_t> pixels = gfx::test::ReadPngRGBA(SaveArea() + "paused.png", &width, &height);
+    ASSERT_EQ(width, 640) << "screen_save wrote no paused.png in " << SaveArea();
+    ASSERT_EQ(height, 480);
+    int red = 0;
+    for (int y = 255; y < 290; ++y) {
+        for (int x = 200; x < 330; ++x) {
+            const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+            if (p[0] > 200 && p[1] < 60 && p[2] < 60) ++red;
+        }
+    }
+    EXPECT_GT(red, 200) << "no red \"Unpause\" entry in the paused screenshot";
+}
+
+TEST_F(GameEndToEnd, TheSavedReplayPlaysBackWithTheRecordedWorldFrameByFrame) {
+    Script script = RoadAndPlay();
+    // "Save to Replay", the name "run", Enter: the file is written and the game fades to the title.
+    script.Tap(kPause + 60, "Down").Tap(kPause + 70, "Down").Tap(kPause + 80, "Down").Tap(kPause + 90, "Z");
+    script.Type(kPause + 130, "run").Tap(kPause + 160, "Return");
+    // On the title: "Replay" (the fourth entry), the name, Enter; the replay page; Z plays.
+    constexpr int kTitleAgain = kPause + 400;
+    script.Tap(kTitleAgain, "Down").Tap(kTitleAgain + 10, "Down").Tap(kTitleAgain + 20, "Down");
+    script.Tap(kTitleAgain + 30, "Z");
+    script.Type(kTitleAgain + 70, "run").Tap(kTitleAgain + 100, "Return");
+    constexpr int kPlayback = kTitleAgain + 200;
+    script.Tap(kPlayback, "Z");
+    script.Quit(kPlayback + 200 + (kPause - kPlayStart) + 200);
+    const runner_process::RunResult result = Play(script, "hashes.txt");
+    const std::string logs = Logs();
+    ASSERT_EQ(result.exitCode, 0) << result.output << logs;
+    const std::vector<std::string> errors = RuntimeErrors(logs);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_FALSE(Read(SaveArea() + "run.rpy").empty()) << "no replay file run.rpy in " << SaveArea();
+
+    const std::vector<FrameHash> hashes = Hashes("hashes.txt");
+    ASSERT_FALSE(hashes.empty());
+    ASSERT_EQ(hashes.back().frame + 1, static_cast<int64_t>(hashes.size())) << "one hash per frame, from frame 0";
+    ASSERT_EQ(Rooms(hashes), (std::vector<int>{kIntro, kTitle, kMenu2, kGameRoom, kTitle, kMenu2, kGameRoom}));
+    const int64_t recorded = StayStart(hashes, kGameRoom, 0);
+    const int64_t played = StayStart(hashes, kGameRoom, 1);
+    ASSERT_GT(played, recorded);
+    // Every frame the recording ran before its pause, in the playback's frames from its start.
+    const int64_t frames = kPause - recorded;
+    ASSERT_LT(played + frames, static_cast<int64_t>(hashes.size()));
+    int differ = 0;
+    int64_t first = -1;
+    for (int64_t i = 0; i < frames; ++i) {
+        if (hashes[recorded + i].hash != hashes[played + i].hash) {
+            if (first < 0) first = i;
+            ++differ;
+        }
+    }
+    EXPECT_EQ(differ, 0) << "the playback's world leaves the recording's at game-room frame " << first;
+}
+
+}  // namespace

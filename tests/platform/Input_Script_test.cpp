@@ -1,0 +1,78 @@
+// Reading input scripts: the actions by frame, taps and holds as a down and an up, and the
+// first bad line named.
+#include "platform/Input_Script.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = InputScriptAction::Kind;
+
+struct Expected {
+    int64_t frame;
+    Kind kind;
+    int32_t key;
+    const char* file;
+};
+
+void ExpectActions(const InputScriptParse& parsed, const std::vector<Expected>& expected) {
+    ASSERT_EQ(parsed.problem, "");
+    ASSERT_EQ(parsed.actions.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(parsed.actions[i].frame, expected[i].frame);
+        EXPECT_EQ(parsed.actions[i].kind, expected[i].kind);
+        if (expected[i].kind == Kind::KeyDown || expected[i].kind == Kind::KeyUp)
+            EXPECT_EQ(parsed.actions[i].key, expected[i].key);
+        EXPECT_EQ(parsed.actions[i].file, expected[i].file);
+    }
+}
+
+TEST(InputScript, ActionsComeInFrameOrderWithTapsAndHoldsAsDownAndUp) {
+    const std::string text = "# the road\n"
+                             "\n"
+                             "  200 tap Z\n"
+                             "10 hold 5 Left Shift\r\n"
+                             "12 down Up\n"
+                             "300 up Up\n"
+                             "15 screenshot shots/paused.png\n"
+                             "400 quit\n";
+    ExpectActions(InputScript_Parse(text), {
+                                               {10, Kind::KeyDown, SDLK_LSHIFT, ""},
+                                               {12, Kind::KeyDown, SDLK_UP, ""},
+                                               {15, Kind::KeyUp, SDLK_LSHIFT, ""},
+                                               {15, Kind::Screenshot, 0, "shots/paused.png"},
+                                               {200, Kind::KeyDown, SDLK_z, ""},
+                                               {201, Kind::KeyUp, SDLK_z, ""},
+                                               {300, Kind::KeyUp, SDLK_UP, ""},
+                                               {400, Kind::Quit, 0, ""},
+                                           });
+}
+
+TEST(InputScript, TheFirstBadLineIsNamedAndNothingIsKept) {
+    struct Case {
+        const char* text;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"1 tap Z\nZ tap\n", "line 2: a frame number 0 or above comes first"},
+        {"-4 tap Z\n", "line 1: a frame number 0 or above comes first"},
+        {"5\n", "line 1: an action follows the frame number"},
+        {"5 press Z\n", "line 1: unknown action \"press\""},
+        {"5 tap NoSuchKey\n", "line 1: unknown key \"NoSuchKey\""},
+        {"5 down\n", "line 1: unknown key \"\""},
+        {"5 hold 0 Z\n", "line 1: hold needs a frame count of 1 or more"},
+        {"5 hold Z\n", "line 1: hold needs a frame count of 1 or more"},
+        {"5 screenshot\n", "line 1: screenshot needs a file name"},
+        {"5 quit now\n", "line 1: quit takes nothing more"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const InputScriptParse parsed = InputScript_Parse(c.text);
+        EXPECT_EQ(parsed.problem, c.problem);
+        EXPECT_TRUE(parsed.actions.empty());
+    }
+}
+
+} // namespace
