@@ -151,16 +151,11 @@ protected:
         return -1;
     }
 
-    // Runtime errors in the logs other than the start-up one every run has: the game resizes the
-    // application surface in its Game Start event, before the program has made that surface.
+    // The runtime errors the logs report.
     static std::vector<std::string> RuntimeErrors(const std::string& logs) {
         std::vector<std::string> errors;
-        for (size_t at = logs.find("ERROR in"); at != std::string::npos; at = logs.find("ERROR in", at + 1)) {
-            const std::string report = logs.substr(at, logs.find("####", at) - at);
-            const bool startUpResize = report.find("Game Start") != std::string::npos &&
-                                       report.find("Surface does not exist") != std::string::npos;
-            if (!startUpResize) errors.push_back(report);
-        }
+        for (size_t at = logs.find("ERROR in"); at != std::string::npos; at = logs.find("ERROR in", at + 1))
+            errors.push_back(logs.substr(at, logs.find("####", at) - at));
         return errors;
     }
 
