@@ -5,6 +5,10 @@
 #include "resources/Path_Main.h"
 #include "resources/Sprite_Main.h"
 #include "world/Game_Save.h"
+#include "world/Instance_Commands.h"
+#include "world/Room_Class.h"
+#include "world/Room_Main.h"
+#include "world/Variable_Global_BuiltIn.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Run_Main.h"
@@ -15,6 +19,11 @@ namespace {
 
 void LoadQueuedGame() { GameLoad_ProcessQueued(); }
 
+// The room variables (room, room_speed, room_width, ...) read and write the running room.
+CRoom* RunningRoom() {
+    return Room_Current();
+}
+
 } // namespace
 
 void Main_FreeTimelinesAndPaths() {
@@ -23,6 +32,12 @@ void Main_FreeTimelinesAndPaths() {
 }
 
 void Main_InstallWorldHooks() {
+    GlobalVariableHooks globals = Variable_Global_Hooks();
+    if (globals.currentRoom == nullptr) globals.currentRoom = RunningRoom;
+    if (globals.roomIndex == nullptr) globals.roomIndex = Run_CurrentRoomIndex;
+    if (globals.roomGoto == nullptr) globals.roomGoto = Command_RoomGoto;
+    Variable_Global_SetHooks(globals);
+
     StepHooks hooks = Step_Hooks();
     hooks.loadQueuedGame = LoadQueuedGame;
     Step_SetHooks(hooks);
