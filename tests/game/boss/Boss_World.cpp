@@ -118,6 +118,10 @@ void BossSuite::ClearField() {
     s_endLog.clear();
 }
 
+void BossSuite::ClearFieldOf(std::initializer_list<int32_t> objects) {
+    for (int32_t object : objects) DestroyAll(*game_, object);
+}
+
 CInstance* BossSuite::PlacePlayer(float x, float y) {
     return game_->Create(kObject_player_parent, x, y);
 }

@@ -10,6 +10,7 @@
 #include "Game_Assets.h"
 #include "world/Instance_Class.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ protected:
     // Clears every bullet, familiar, item, boss object, countdown and bar display; pause off,
     // room_speed 60, the call log empty.
     static void ClearField();
+    // Destroys every instance of these objects (and their children) and runs no step.
+    static void ClearFieldOf(std::initializer_list<int32_t> objects);
     static CInstance* PlacePlayer(float x, float y);
     // A new instance of the attack (its Create event run), as the boss.
     static CInstance* StartAttack(int32_t attack, float x = 320, float y = 96);
