@@ -149,24 +149,32 @@ TEST_F(BulletStep, CollisionsGrazeOnceHitTheUnprotectedPlayerAndCancelOnBombs) {
         {"graze box only, ten steps", kObject_obj_bullet_basic, kSprite_spr_bullet_dot, player, 335, 300, 10, true, 0,
          1, 0},
         {"on the player", kObject_obj_bullet_basic, kSprite_spr_bullet_dot, player, 320, 300, 1, false, 1, 1, 0},
-        {"on an invincible player", kObject_obj_bullet_basic, kSprite_spr_bullet_dot,
-         [](BulletWorld& w) { Variable_Instance_Set(w.PlacePlayer(320, 300), kSelf_invincible, make_real(1)); }, 320,
-         300, 3, true, 0, 1, 0},
-        {"on a bomb shield", kObject_obj_bullet_basic, kSprite_spr_bullet_dot,
-         [](BulletWorld& w) { w.Place(kObject_obj_shield_bomb, 100, 100); }, 100, 100, 1, false, 0, 0, 1},
+        // A player is invincible while a shield is up; the shield around it cancels the bullet.
+        {"on a player behind its spawn shield", kObject_obj_bullet_basic, kSprite_spr_bullet_dot,
+         [](BulletWorld& w) { w.PlacePlayer(320, 300, true); }, 320, 300, 3, false, 0, 1, 1},
+        {"on a bomb shield, off the player's hitbox", kObject_obj_bullet_basic, kSprite_spr_bullet_dot,
+         [](BulletWorld& w) {
+             w.PlacePlayer(320, 300);
+             w.Place(kObject_obj_shield_bomb, 320, 300);
+         },
+         335, 300, 1, false, 0, 1, 1},
         {"on the spawn shield", kObject_obj_bullet_sorro_sp3, kSprite_spr_bullet_bubble,
-         [](BulletWorld& w) { w.Place(kObject_obj_shield_start, 100, 100); }, 100, 100, 1, false, 0, 0, 1},
+         [](BulletWorld& w) { w.PlacePlayer(100, 100, true); }, 100, 100, 1, false, 0, 1, 1},
         {"curvy laser on a bomb leaves no item", kObject_obj_bullet_curvyLaser, kSprite_spr_bullet_dot,
-         [](BulletWorld& w) { w.Place(kObject_obj_shield_bomb, 100, 100); }, 100, 100, 1, false, 0, 0, 0},
+         [](BulletWorld& w) {
+             w.PlacePlayer(100, 100);
+             w.Place(kObject_obj_shield_bomb, 100, 100);
+         },
+         115, 100, 1, false, 0, 1, 0},
         {"on the border", kObject_obj_bullet_basic, kSprite_spr_bullet_dot,
          [](BulletWorld& w) { w.Place(kObject_obj_border_bullet, 84, 84); }, 100, 100, 1, false, 0, 0, 0},
-        // Destroyed by the player hit, the bullet is no longer read by the bomb test: no item.
+        // The bomb's shield makes the player invincible: no hit, the bullet turns into an item.
         {"on the player and a bomb", kObject_obj_bullet_basic, kSprite_spr_bullet_dot,
          [](BulletWorld& w) {
              w.PlacePlayer(320, 300);
              w.Place(kObject_obj_shield_bomb, 320, 300);
          },
-         320, 300, 1, false, 1, 1, 0},
+         320, 300, 1, false, 0, 1, 1},
         {"a sprite without a hit shape touches nothing", kObject_obj_bullet_basic, kSprite_spr_bullet_laser,
          [](BulletWorld& w) {
              w.PlacePlayer(320, 300);
@@ -189,8 +197,9 @@ TEST_F(BulletStep, CollisionsGrazeOnceHitTheUnprotectedPlayerAndCancelOnBombs) {
         const std::vector<CInstance*> items = Game().Instances(kObject_obj_item_cancel);
         ASSERT_EQ(items.size(), c.cancelItems);
         if (!items.empty()) {
+            // Where the bullet was, moved by at most its first steps' rise.
             EXPECT_FLOAT_EQ(items[0]->x, c.bulletX);
-            EXPECT_FLOAT_EQ(items[0]->y, c.bulletY);
+            EXPECT_NEAR(items[0]->y, c.bulletY, 2.0);
         }
     }
 }

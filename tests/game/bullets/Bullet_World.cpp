@@ -47,12 +47,18 @@ std::vector<BuiltinImpl> BulletWorld_Doubles() {
     doubles.push_back({"collision_ellipse", CollisionEllipseDouble});
     doubles.push_back({"collision_line", CollisionLineDouble});
     doubles.push_back({"instance_change", InstanceChangeDouble});
+    // The world stays in its first room: the intro's fade to the title would clear it.
+    doubles.push_back({"room_goto", Harness_RecordCall});
     return doubles;
 }
 
 bool BulletWorld::Start() {
     HarnessOptions options;
     options.builtins = BulletWorld_Doubles();
+    // The draws the tests check are recorded in place of the real ones.
+    for (const BuiltinImpl& row :
+         Harness_Recording({"draw_line", "draw_sprite_ext", "draw_set_blend_mode", "draw_set_colour"}))
+        options.builtins.push_back(row);
     game_ = new GameHarness(options);
     return game_->Start();
 }
@@ -69,10 +75,13 @@ void BulletWorld::Clear() {
     Harness_CallLog().clear();
 }
 
-CInstance* BulletWorld::PlacePlayer(float x, float y) {
+CInstance* BulletWorld::PlacePlayer(float x, float y, bool shielded) {
+    // The player comes with its spawn shield and its graze box; unless asked, the shield goes.
     CInstance* player = game_->Create(kObject_obj_player_velkaA, x, y);
+    if (!shielded)
+        for (CInstance* shield : game_->Instances(kObject_obj_shield_start)) Command_InstanceDestroy(shield);
     Variable_Instance_Set(player, kSelf_invincible, make_real(0));
-    game_->Create(kObject_obj_graze_hitbox, x, y);
+    if (game_->Instances(kObject_obj_graze_hitbox).empty()) game_->Create(kObject_obj_graze_hitbox, x, y);
     return player;
 }
 

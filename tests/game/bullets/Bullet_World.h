@@ -26,7 +26,8 @@ public:
     // step so that they are gone; resets pause, instcount, playerDead, graze and score.
     void Clear();
     // The player (obj_player_velkaA, `invincible` 0) with its graze box at (x, y).
-    CInstance* PlacePlayer(float x, float y);
+    // The player (obj_player_velkaA with its graze box), without its spawn shield unless `shielded`.
+    CInstance* PlacePlayer(float x, float y, bool shielded = false);
     CInstance* Place(int32_t object, float x, float y);
     // A script called with self = other = the start-up controller.
     Local Call(CompiledScript script, std::vector<Local> args);

@@ -93,7 +93,10 @@ TEST_F(LaserAndCancel, LasersWarnHitGrazeEveryThirdStepFadeAndGoForBothCreators)
             EXPECT_EQ(graze - grazeBefore, grazed ? 1 : 0) << "step " << step;
             grazeBefore = graze;
             EXPECT_EQ(Count("draw_line("), laserTime > 0 ? 1u : 0u) << "step " << step;
-            EXPECT_EQ(Count("draw_sprite_ext("), laserTime <= 0 ? 1u : 0u) << "step " << step;
+            // The beam is the laser's own sprite (the player draws its sprites too).
+            const std::string beam =
+                "draw_sprite_ext(" + std::to_string(static_cast<int>(CInstance::Find(id)->sprite_index)) + ", ";
+            EXPECT_EQ(Count(beam), laserTime <= 0 ? 1u : 0u) << "step " << step;
         }
     }
 }

@@ -62,7 +62,9 @@ protected:
         }
         game_->Run(1);
     }
-    static CInstance* Player(float x, float y) { return game_->Create(kObject_obj_player_velkaA, x, y); }
+    // A bare player (the players' parent, without the events of a character): the items home on
+    // it, and nothing collects them unless a test puts a graze box there.
+    static CInstance* Player(float x, float y) { return game_->Create(kObject_player_parent, x, y); }
 };
 
 TEST_F(GameItems, ItemsAreThrownUpAndFallAtMostTwoAndAHalf) {
@@ -169,7 +171,10 @@ struct Collected {
     std::vector<int> sounds;
     CInstance* text = nullptr;
 };
-Collected CollectAt(GameHarness& game, int32_t object, float y, double homing) {
+// The graze box follows the player: a bare player holds it at (200, y + playerDy). A player on or
+// above the collection line draws the item to itself (from its own place: 10 pixels to the right).
+Collected CollectAt(GameHarness& game, int32_t object, float y, double homing, float playerDy = 0) {
+    CInstance* player = game.Create(kObject_player_parent, 200, y + playerDy);
     game.Create(kObject_obj_graze_hitbox, 200, y);
     CInstance* item = game.Create(object, 200, y);
     const int32_t id = item->id;
@@ -187,6 +192,7 @@ Collected CollectAt(GameHarness& game, int32_t object, float y, double homing) {
         for (CInstance* shown : game.Instances(text)) result.text = shown;
     }
     for (CInstance* box : game.Instances(kObject_obj_graze_hitbox)) Command_InstanceDestroy(box);
+    Command_InstanceDestroy(player);
     return result;
 }
 
@@ -200,6 +206,7 @@ TEST_F(GameItems, ScoreItemsGivePointsValueMultiplierAndTheChain) {
         double score, valueAfter, multiplierAfter, multTimer, pwrAfter, bonusPtAfter, bonusPwAfter, bonusTimer;
         int32_t text;  // -1: none
         double shown;
+        float playerDy = 0;  // the player's place below the item
     };
     const Case cases[] = {
         {"point above the line", kObject_obj_item_point, 100, 0, 10000, 1, 128, 0, 0,
@@ -224,8 +231,9 @@ TEST_F(GameItems, ScoreItemsGivePointsValueMultiplierAndTheChain) {
          10, 10000, 1, 50, 128.22, 0, 0, 120, kObject_obj_text_point, 10},
         {"power at full power", kObject_obj_item_power, 100, 0, 10000, 1, 128, 0, 0,
          0, 10010, 1, 50, 128, 0, 1, 120, kObject_obj_text_piv, 10},
+        // The player just below the line: the item on the line does not home.
         {"power on the line: strict", kObject_obj_item_power, 160, 0, 10000, 1, 128, 0, 0,
-         0, 10010, 1, 50, 128, 0, 0, 120, kObject_obj_text_piv, 10},
+         0, 10010, 1, 50, 128, 0, 0, 120, kObject_obj_text_piv, 10, 0.5f},
         {"power on the line, chain running", kObject_obj_item_power, 160, 0, 10000, 1, 128, 2, 0,
          0, 10010, 1, 50, 128, 2, 1, 120, kObject_obj_text_piv, 10},
         {"cancel", kObject_obj_item_cancel, 300, 0, 10000, 1, 128, 0, 0,
@@ -252,7 +260,7 @@ TEST_F(GameItems, ScoreItemsGivePointsValueMultiplierAndTheChain) {
         SetGlobalNumber(kGlobal_bonusPw, 0);
         SetGlobalNumber(kGlobal_bonusTimer, 7);
         SetGlobalNumber(kGlobal_counter, c.counter);
-        const Collected got = CollectAt(*game_, c.object, c.y, c.homing);
+        const Collected got = CollectAt(*game_, c.object, c.y, c.homing, c.playerDy);
         EXPECT_EQ(game_->BuiltinGlobal("score"), c.score) << c.what;
         EXPECT_EQ(game_->GlobalNumber(kGlobal_value), c.valueAfter) << c.what;
         EXPECT_DOUBLE_EQ(game_->GlobalNumber(kGlobal_multiplier), c.multiplierAfter) << c.what;
@@ -268,7 +276,7 @@ TEST_F(GameItems, ScoreItemsGivePointsValueMultiplierAndTheChain) {
             ASSERT_NE(got.text, nullptr) << c.what;
             EXPECT_EQ(got.text->object_index, c.text) << c.what;
             EXPECT_EQ(got.text->image_angle, c.shown) << c.what;
-            EXPECT_EQ(got.text->x, 200) << c.what;
+            EXPECT_EQ(got.text->x, c.y + c.playerDy <= 160 || c.homing == 1 ? 210 : 200) << c.what;
             EXPECT_EQ(got.text->y, c.y) << c.what;
             Command_InstanceDestroy(got.text);
         }
@@ -333,6 +341,7 @@ TEST_F(GameItems, AnItemTouchedWhilePausedIsCollectedOnTheFirstRunningStep) {
     SetBuiltinGlobal("score", 0);
     SetGlobalNumber(kGlobal_value, 10000);
     SetGlobalNumber(kGlobal_multiplier, 1);
+    game_->Create(kObject_player_parent, 200, 100);  // holds the graze box where the item is
     game_->Create(kObject_obj_graze_hitbox, 200, 100);
     CInstance* item = game_->Create(kObject_obj_item_point, 200, 100);
     item->SetVSpeed(0);

@@ -36,6 +36,8 @@ protected:
         HarnessOptions options;
         options.builtins = Harness_InstanceDoubles();
         options.builtins.push_back({"draw_set_colour", Harness_RecordCall});
+        // The texts live in the first room: the intro's fade to the title would clear it.
+        options.builtins.push_back({"room_goto", Harness_RecordCall});
         game = std::make_unique<GameHarness>(options);
         ASSERT_TRUE(game->Start()) << game->Log();
     }
