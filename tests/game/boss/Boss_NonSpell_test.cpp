@@ -33,11 +33,6 @@ protected:
     }
 };
 
-double Wrapped(double degrees) {
-    const double d = std::fmod(degrees, 360.0);
-    return d < 0 ? d + 360 : d;
-}
-
 TEST_F(BossNonSpell, FirstNonSpellFiresItsVolleysOnItsScheduleInAlternatingColours) {
     struct Case {
         double timer;   // the step's timer

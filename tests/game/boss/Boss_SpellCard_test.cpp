@@ -31,15 +31,6 @@ protected:
     }
 };
 
-double Wrapped(double degrees) {
-    const double d = std::fmod(degrees, 360.0);
-    return d < 0 ? d + 360 : d;
-}
-
-double Towards(double x1, double y1, double x2, double y2) {
-    return Wrapped(std::atan2(-(y2 - y1), x2 - x1) * 180 / M_PI);
-}
-
 TEST_F(BossSpellCard, CardOneSpraysFiveRandomBulletsEveryStepFromItsFirst) {
     Ready(kObject_obj_test_sorro2, 0);
     for (int step = 1; step <= 3; ++step) {

@@ -28,11 +28,6 @@ protected:
     static std::vector<CInstance*> Basic() { return Exactly(kObject_obj_bullet_basic); }
 };
 
-double Wrapped(double degrees) {
-    const double d = std::fmod(degrees, 360.0);
-    return d < 0 ? d + 360 : d;
-}
-
 double LengthX(double length, double direction) {
     return length * std::cos(direction * M_PI / 180);
 }

@@ -6,6 +6,7 @@
 #include "world/Instance_Commands.h"
 #include "core/Function_Table.h"
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <utility>
@@ -74,6 +75,15 @@ void EndLog_Install() {
 
 std::vector<std::string>& BossSuite::EndLog() {
     return s_endLog;
+}
+
+double Wrapped(double degrees) {
+    const double d = std::fmod(degrees, 360.0);
+    return d < 0 ? d + 360 : d;
+}
+
+double Towards(double x1, double y1, double x2, double y2) {
+    return Wrapped(std::atan2(-(y2 - y1), x2 - x1) * 180 / M_PI);
 }
 
 GameHarness* BossSuite::game_ = nullptr;

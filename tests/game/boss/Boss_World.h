@@ -14,6 +14,11 @@
 #include <string>
 #include <vector>
 
+// An angle in degrees as a direction reads back: within 0 to 360.
+double Wrapped(double degrees);
+// The direction from one point to another, as point_direction gives it.
+double Towards(double x1, double y1, double x2, double y2);
+
 class BossSuite : public ::testing::Test {
 protected:
     // The game in rm_game past its loading screen, on the runner's own built-ins, with the sound
