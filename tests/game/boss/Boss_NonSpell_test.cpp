@@ -18,13 +18,8 @@ namespace {
 
 class BossNonSpell : public BossSuite {
 protected:
-    // The boss as `attack` at (300, 90) (away from the firing position), `timer` set to
-    // `timer`, the field cleared of what it made so far.
-    static CInstance* Ready(int32_t attack, double timer) {
-        CInstance* boss = StartAttack(attack, 300, 90);
-        SetVar(boss, kSelf_timer, timer);
-        return boss;
-    }
+    // The boss as `attack` at (300, 90), away from the firing position.
+    static CInstance* Ready(int32_t attack, double timer) { return StartAttackAt(attack, timer, 300, 90); }
     static std::vector<double> Directions(int32_t object) {
         std::vector<double> directions;
         for (CInstance* bullet : Exactly(object)) directions.push_back(bullet->direction);

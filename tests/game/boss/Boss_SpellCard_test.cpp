@@ -19,12 +19,6 @@ protected:
         BossSuite::SetUp();
         PlacePlayer(320, 400);
     }
-    static CInstance* Ready(int32_t attack, double timer, float x = 320, float y = 96) {
-        CInstance* boss = StartAttack(attack, x, y);
-        SetVar(boss, kSelf_timer, timer);
-        return boss;
-    }
-    static std::vector<CInstance*> Basic() { return Exactly(kObject_obj_bullet_basic); }
     static size_t WithSprite(const std::vector<CInstance*>& bullets, int32_t sprite) {
         return static_cast<size_t>(std::count_if(bullets.begin(), bullets.end(),
                                                  [&](CInstance* b) { return b->sprite_index == sprite; }));
@@ -32,7 +26,7 @@ protected:
 };
 
 TEST_F(BossSpellCard, CardOneSpraysFiveRandomBulletsEveryStepFromItsFirst) {
-    Ready(kObject_obj_test_sorro2, 0);
+    StartAttackAt(kObject_obj_test_sorro2, 0);
     for (int step = 1; step <= 3; ++step) {
         SCOPED_TRACE(step);
         ClearFieldOf({kObject_bullet_parent});
@@ -54,7 +48,7 @@ TEST_F(BossSpellCard, CardOneSpraysFiveRandomBulletsEveryStepFromItsFirst) {
 }
 
 TEST_F(BossSpellCard, CardOneAtTheBulletCapStillSoundsAndDrawsItsNumbers) {
-    CInstance* boss = Ready(kObject_obj_test_sorro2, 0);
+    CInstance* boss = StartAttackAt(kObject_obj_test_sorro2, 0);
     SetGlobalNumber(kGlobal_instcount, 3000);
     const uint64_t before = Game().WorldHash();
     vtl_Object_obj_test_sorro2_Step_0(boss, boss);
@@ -74,7 +68,7 @@ TEST_F(BossSpellCard, CardTwoCallsFamiliarsWhileAtMostFiveExist) {
         SCOPED_TRACE(std::to_string(c.existing) + " at " + std::to_string(c.timer));
         ClearFieldOf({kObject_familiar_parent, kObject_enemy_parent});
         for (int i = 0; i < c.existing; ++i) Game().Create(kObject_obj_fam_sorro_sp2, 10, 10);
-        Ready(kObject_obj_test_sorro_sp3, c.timer - 1);
+        StartAttackAt(kObject_obj_test_sorro_sp3, c.timer - 1);
         Game().Run(1);
         const std::vector<CInstance*> familiars = Exactly(kObject_obj_fam_sorro_sp2);
         ASSERT_EQ(familiars.size(), c.existing + c.made);
@@ -88,7 +82,7 @@ TEST_F(BossSpellCard, CardTwoCallsFamiliarsWhileAtMostFiveExist) {
 }
 
 TEST_F(BossSpellCard, CardTwoBelowSeventyFiveClearsTheFieldAndFiresAtOnceWithTimerZero) {
-    CInstance* boss = Ready(kObject_obj_test_sorro_sp3, 10);
+    CInstance* boss = StartAttackAt(kObject_obj_test_sorro_sp3, 10);
     Game().Create(kObject_obj_bullet_basic, 100, 100);
     Game().Create(kObject_obj_fam_sorro_sp2, 200, 100);
     SetGlobalNumber(kGlobal_bossHealth, 75);
@@ -115,7 +109,7 @@ TEST_F(BossSpellCard, CardTwoBelowSeventyFiveClearsTheFieldAndFiresAtOnceWithTim
 }
 
 TEST_F(BossSpellCard, CardTwoSecondPhaseAimsTurnsFifteenDegreesAVolleyAfterEighteenMovesAndCycles) {
-    CInstance* boss = Ready(kObject_obj_test_sorro_sp3, 0, 200, 96);
+    CInstance* boss = StartAttackAt(kObject_obj_test_sorro_sp3, 0, 200, 96);
     SetVar(boss, kSelf_phase, 1);
     SetGlobalNumber(kGlobal_bossHealth, 60);
     const double aim = Towards(200, 96, 320, 400);
@@ -147,7 +141,7 @@ TEST_F(BossSpellCard, CardTwoSecondPhaseAimsTurnsFifteenDegreesAVolleyAfterEight
 }
 
 TEST_F(BossSpellCard, CardThreeFiresTwoLaserTriadsOnEitherSideOfThePlayer) {
-    CInstance* boss = Ready(kObject_obj_test_sorro_sp1, 0, 320, 96);
+    CInstance* boss = StartAttackAt(kObject_obj_test_sorro_sp1, 0, 320, 96);
     Game().Run(1);
     const std::vector<CInstance*> first = Exactly(kObject_obj_bullet_sorro_sp3_laser);
     const std::vector<CInstance*> second = Exactly(kObject_obj_bullet_sorro_sp3_laser_p);
@@ -171,7 +165,7 @@ TEST_F(BossSpellCard, CardThreeFiresTwoLaserTriadsOnEitherSideOfThePlayer) {
 }
 
 TEST_F(BossSpellCard, CardThreeStreamsBubblesChargesAtHalfSpeedAndBurstsEveryBubbleIntoSeventeen) {
-    CInstance* boss = Ready(kObject_obj_test_sorro_sp1, 14);
+    CInstance* boss = StartAttackAt(kObject_obj_test_sorro_sp1, 14);
     Game().Run(1);
     const std::vector<CInstance*> stream = Exactly(kObject_obj_bullet_sorro_sp3);
     ASSERT_EQ(stream.size(), 2u);
@@ -229,7 +223,7 @@ TEST_F(BossSpellCard, CardThreeStreamsBubblesChargesAtHalfSpeedAndBurstsEveryBub
 }
 
 TEST_F(BossSpellCard, CardFourFiresCounterTurningPelletRingsAndAmuletRings) {
-    CInstance* boss = Ready(kObject_obj_test_sorro_sp2, 0);
+    CInstance* boss = StartAttackAt(kObject_obj_test_sorro_sp2, 0);
     Game().Run(1);
     const double aim = Var(boss, kSelf_angle);
     EXPECT_NEAR(aim, 270, 1e-3);
@@ -271,7 +265,7 @@ TEST_F(BossSpellCard, CardFourFiresCounterTurningPelletRingsAndAmuletRings) {
 }
 
 TEST_F(BossSpellCard, CardFiveCallsItsFamiliarOnceAndFiresOffsetAndSideRings) {
-    CInstance* boss = Ready(kObject_obj_test_sorro_sp4, 0, 300, 100);
+    CInstance* boss = StartAttackAt(kObject_obj_test_sorro_sp4, 0, 300, 100);
     Game().Run(1);
     const std::vector<CInstance*> familiars = Exactly(kObject_obj_fam_sorro_8);
     ASSERT_EQ(familiars.size(), 1u);

@@ -20,12 +20,10 @@ protected:
         PlacePlayer(320, 400);
     }
     static CInstance* Ready(double phase, double timer, float x = 320, float y = 96) {
-        CInstance* boss = StartAttack(kObject_obj_test_sorro_survival, x, y);
+        CInstance* boss = StartAttackAt(kObject_obj_test_sorro_survival, timer, x, y);
         SetVar(boss, kSelf_phase, phase);
-        SetVar(boss, kSelf_timer, timer);
         return boss;
     }
-    static std::vector<CInstance*> Basic() { return Exactly(kObject_obj_bullet_basic); }
 };
 
 double LengthX(double length, double direction) {

@@ -140,6 +140,12 @@ CInstance* BossSuite::StartAttack(int32_t attack, float x, float y) {
     return game_->Create(attack, x, y);
 }
 
+CInstance* BossSuite::StartAttackAt(int32_t attack, double timer, float x, float y) {
+    CInstance* boss = StartAttack(attack, x, y);
+    SetVar(boss, kSelf_timer, timer);
+    return boss;
+}
+
 double BossSuite::Var(CInstance* instance, InstanceSlot slot) {
     return InstanceNumber(instance, slot);
 }

@@ -37,6 +37,9 @@ protected:
     static CInstance* PlacePlayer(float x, float y);
     // A new instance of the attack (its Create event run), as the boss.
     static CInstance* StartAttack(int32_t attack, float x = 320, float y = 96);
+    // The same with `timer` set, so that the next step is step timer + 1.
+    static CInstance* StartAttackAt(int32_t attack, double timer, float x = 320, float y = 96);
+    static std::vector<CInstance*> Basic() { return Exactly(kObject_obj_bullet_basic); }
     static double Var(CInstance* instance, InstanceSlot slot);
     static void SetVar(CInstance* instance, InstanceSlot slot, double value);
     // Instances of exactly this object (not its children).
