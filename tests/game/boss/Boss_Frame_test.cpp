@@ -130,6 +130,7 @@ const ChainRow kFight[] = {
 
 TEST_F(BossFrame, TheFightWalksItsElevenAttacksThroughCountdownTimeOuts) {
     PlacePlayer(320, 400);
+    ASSERT_EQ(Game().BuiltinGlobal("room"), kRoom_rm_game);
     CInstance* boss = Game().Create(kObject_obj_ninae_inbetw_pre, 320, 96);
     for (const ChainRow& row : kFight) {
         SCOPED_TRACE(row.attack);
@@ -139,10 +140,12 @@ TEST_F(BossFrame, TheFightWalksItsElevenAttacksThroughCountdownTimeOuts) {
         if (row.card >= 0) Game().Create(row.card, 0, 0);
         Command_InstanceChange(boss, row.attack, true);
         ASSERT_EQ(Game().Instances(kObject_obj_timer_boss).size(), 1u);
-        // Time out after one second instead of the attack's whole count.
-        Game().Instances(kObject_obj_timer_boss)[0]->SetImageAngle(0);
-        Game().Run(59);
-        ASSERT_EQ(boss->object_index, row.attack) << "still running at step 59";
+        // The countdown's last second, five steps from its end, instead of the attack's whole count.
+        CInstance* countdown = Game().Instances(kObject_obj_timer_boss)[0];
+        countdown->SetImageAngle(0);
+        SetVar(countdown, kSelf_timer, 55);
+        Game().Run(4);
+        ASSERT_EQ(boss->object_index, row.attack) << "still running a step before the time-out";
         SetBuiltinGlobal("room_speed", 30);
         EndLog().clear();
         Game().Run(1);
