@@ -12,6 +12,7 @@
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Main.h"
+#include "platform/Achievement_Cache.h"
 #include "platform/File_Builtins.h"
 #include "platform/File_SaveArea.h"
 #include "platform/File_TempDirectory.h"
@@ -53,6 +54,10 @@ void Main_StartFiles(const std::string& gameFile) {
     if (!LoadSave_SetUp(savePrefix.c_str(), gameFolder.c_str(), Variable_GlobalState().working_directory.c_str())) {
         g_DebugConsole->Output("No save area: files cannot be written\n");
     }
+    // The built-in registration of the first pass came before the save area: the achievement
+    // cache is read now, from the game's own area.
+    AchievementCache_Reset();
+    AchievementCache_Load();
     LoadSave_InstallDsFiles();
     HighScore_Load();
 }

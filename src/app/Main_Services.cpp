@@ -5,6 +5,7 @@
 // lists what is installed once for the whole process.
 #include "app/Main_Services.h"
 
+#include "app/Main_Actions.h"
 #include "app/Main_Audio.h"
 #include "app/Main_World.h"
 #include "app/Main_CommandLine.h"
@@ -496,6 +497,8 @@ void Main_InstallProcessWiring() {
     Main_InstallPlatformHooks();
     Main_InstallAudioHooks();
     Main_InstallWorldHooks();
+    // The action_* built-ins draw, play sounds, show dialogs and replace resources through these.
+    Main_InstallActionServices();
     // The current_* variables read the calendar in the date built-ins' time zone.
     GlobalVariableHooks globals = Variable_Global_Hooks();
     globals.currentTime = Date_GetCurrentTm;

@@ -2,6 +2,8 @@
 
 #include "core/Constant_Table.h"
 #include "physics/MotionPlanning_Grid.h"
+#include "platform/VirtualButton_Table.h"
+#include "resources/Camera_Class.h"
 #include "resources/Path_Main.h"
 #include "resources/Sprite_Main.h"
 #include "world/Game_Save.h"
@@ -24,7 +26,40 @@ CRoom* RunningRoom() {
     return Room_Current();
 }
 
+// ---- the saved game's sections of other subsystems --------------------------------------------
+
+void WriteCameras(IBuffer* buffer) { Camera_Manager().Write(buffer); }
+
+// The camera block goes into a table of its own; the running cameras change only when the
+// whole saved game was read.
+void* ReadCameras(IBuffer* buffer, bool* ok) {
+    auto* staged = new CCameraManager();
+    *ok = staged->Read(buffer);
+    return staged;
+}
+
+void DiscardCameras(void* staged) {
+    auto* cameras = static_cast<CCameraManager*>(staged);
+    cameras->Free();
+    delete cameras;
+}
+
+void ApplyCameras(void* staged) {
+    Camera_Manager().Adopt(*static_cast<CCameraManager*>(staged));
+    DiscardCameras(staged);
+}
+
+void WriteVirtualButtons(IBuffer* buffer) { VirtualButton_Save(buffer); }
+
 } // namespace
+
+void Main_InstallGameSaveHooks() {
+    GameSaveHooks hooks = GameSave_Hooks();
+    hooks.cameras = {WriteCameras, ReadCameras, ApplyCameras, DiscardCameras};
+    hooks.virtualButtons = {WriteVirtualButtons, VirtualButton_ReadSaved, VirtualButton_ApplySaved,
+                            VirtualButton_DiscardSaved};
+    GameSave_SetHooks(hooks);
+}
 
 void Main_FreeTimelinesAndPaths() {
     TimeLine_Free();
@@ -42,6 +77,7 @@ void Main_InstallWorldHooks() {
     hooks.loadQueuedGame = LoadQueuedGame;
     Step_SetHooks(hooks);
     Run_SetLoadGameHook(LoadQueuedGame);
+    Main_InstallGameSaveHooks();
 
     Code_Constant_SetAssetFinder(AssetKind::Sprite, Sprite_Find);
     Code_Constant_SetAssetFinder(AssetKind::Object, Object_Find);

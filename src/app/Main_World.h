@@ -8,5 +8,8 @@
 // The step's queued game load, the run's load hook and the asset finders of the constants,
 // installed once for the process.
 void Main_InstallWorldHooks();
+// The sections of a saved game other subsystems own: the cameras and the virtual buttons. Room
+// layers have no section owner in this runner, so rooms are saved with no layers.
+void Main_InstallGameSaveHooks();
 // The shutdown step of the timeline table: the timelines, then the paths.
 void Main_FreeTimelinesAndPaths();

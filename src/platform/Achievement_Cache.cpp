@@ -72,6 +72,13 @@ void SendHead() {
     }
 }
 
+// The cache file lives in the save area only. Before the game has named its area (the family's
+// registration on the first pass runs before that) there is no file to read or write: a name
+// taken against the current folder would be refused, or land outside the area.
+bool HasSaveArea() {
+    return !LoadSave_SavePrefix().empty();
+}
+
 } // namespace
 
 const char* Platform_GetUserName() {
@@ -102,7 +109,7 @@ void AchievementCache_Reset() {
 }
 
 void AchievementCache_Load() {
-    if (!s_cache.entries.empty() || Platform_GetUserName() == nullptr) return;
+    if (!s_cache.entries.empty() || Platform_GetUserName() == nullptr || !HasSaveArea()) return;
     int size = 0;
     auto* bytes = static_cast<uint8_t*>(LoadSave_ReadSaveFile(AchievementCache_FileName().c_str(), &size));
     if (bytes == nullptr) return;
@@ -132,7 +139,7 @@ void AchievementCache_Add(uint32_t kind, const char* name, uint32_t value) {
 void AchievementCache_Write() {
     size_t total = 0;
     for (const AchievementCacheEntry& entry : s_cache.entries) total += entry.name.size() + kRecordOverhead;
-    if (Platform_GetUserName() == nullptr || total == 0) return;
+    if (Platform_GetUserName() == nullptr || total == 0 || !HasSaveArea()) return;
     std::vector<uint8_t> bytes;
     bytes.reserve(total);
     for (const AchievementCacheEntry& entry : s_cache.entries) {

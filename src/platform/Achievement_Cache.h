@@ -57,11 +57,13 @@ void Platform_InitAchievements();
 void AchievementCache_Reset();
 // Reads the cache file: one record per entry, {u32 kind, name bytes, zero byte, 4 value bytes},
 // little-endian, no header. Does nothing when the cache holds entries; a record cut short by the
-// end of the file is not added. The file is written back once when entries were added.
+// end of the file is not added. The file is written back once when entries were added. Without a
+// save area (not set up yet) nothing is read.
 void AchievementCache_Load();
 // Adds an entry at the tail and writes the file (refused without a word beyond the limit).
 void AchievementCache_Add(uint32_t kind, const char* name, uint32_t value);
-// Writes the file from the list; an empty list writes nothing, so an old file stays.
+// Writes the file from the list; an empty list writes nothing, so an old file stays. Without a
+// save area nothing is written.
 void AchievementCache_Write();
 // The per-step sender (nothing while achievements are disabled or the cache is empty).
 void AchievementCache_Tick();

@@ -44,5 +44,8 @@ struct SplashSettings {
     bool stopMouse = true;
 };
 SplashSettings& Splash_Settings();
+// show_video and action_show_video: the splash settings take the full-screen choice and the
+// back end plays the file; false when it answers that the file could not be shown.
+bool Splash_ShowVideo(const char* file, bool fullScreen, bool loop);
 
 BuiltinImplList Splash_Builtins();

@@ -90,8 +90,7 @@ void F_ShowImage(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 void F_ShowVideo(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0);
     if (argc < 3) return;
-    SetFullScreen(ZOGetBool(args, 1));
-    Finish(Splash_PlayVideo(ZOGetString(args, 0), ZOGetBool(args, 2)), kVideoMissing);
+    Finish(Splash_ShowVideo(ZOGetString(args, 0), ZOGetBool(args, 1), ZOGetBool(args, 2)) ? 1 : 0, kVideoMissing);
 }
 
 void F_ShowText(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -125,6 +124,11 @@ const BuiltinImpl kSplashBuiltins[] = {
 };
 
 } // namespace
+
+bool Splash_ShowVideo(const char* file, bool fullScreen, bool loop) {
+    SetFullScreen(fullScreen);
+    return Splash_PlayVideo(file, loop) == 1;
+}
 
 SplashSettings& Splash_Settings() {
     return s_splash;

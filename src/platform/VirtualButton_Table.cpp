@@ -249,8 +249,9 @@ bool VirtualButton_Save(IBuffer* buffer) {
     return ok;
 }
 
-bool VirtualButton_Load(IBuffer* buffer) {
-    if (buffer == nullptr) return false;
+void* VirtualButton_ReadSaved(IBuffer* buffer, bool* ok) {
+    *ok = false;
+    if (buffer == nullptr) return nullptr;
     auto read = [buffer](int type, int32_t* out) {
         BufferValueOut value;
         if (buffer->Read(type, value) != kBufferOk || value.kind != BufferValueOut::Kind::Number) return false;
@@ -258,23 +259,38 @@ bool VirtualButton_Load(IBuffer* buffer) {
         return true;
     };
     int32_t tag = 0, count = 0;
-    if (!read(eBuffer_S32, &tag) || tag != VIRTUAL_BUTTON_SAVE_TAG) return false;
+    if (!read(eBuffer_S32, &tag) || tag != VIRTUAL_BUTTON_SAVE_TAG) return nullptr;
     // The table has room for 128 slots: a larger (or negative) count is not a button table.
-    if (!read(eBuffer_S32, &count) || count < 0 || count > VIRTUAL_BUTTON_SLOTS) return false;
+    if (!read(eBuffer_S32, &count) || count < 0 || count > VIRTUAL_BUTTON_SLOTS) return nullptr;
     auto loaded = std::make_unique<ButtonTable>();
     NumberSlots(*loaded);
     loaded->count = count;
-    if (s_table) loaded->texture = s_table->texture;
     for (int32_t j = 0; j < count; ++j) {
         VirtualButton& b = loaded->slots[j];
         int32_t flags = 0, number = 0;
         int32_t* fields[] = {&b.x, &b.y, &b.right, &b.bottom, &b.width, &b.height, &b.u, &b.v, &b.key, &b.mouseButton};
-        if (!read(eBuffer_S16, &flags) || !read(eBuffer_S16, &number)) return false;
+        if (!read(eBuffer_S16, &flags) || !read(eBuffer_S16, &number)) return nullptr;
         for (int32_t* field : fields)
-            if (!read(eBuffer_S32, field)) return false;
+            if (!read(eBuffer_S32, field)) return nullptr;
         b.flags = static_cast<int16_t>(flags);
         // A slot keeps its own number whatever the section says: handles are slot + 1.
     }
+    *ok = true;
+    return loaded.release();
+}
+
+void VirtualButton_ApplySaved(void* staged) {
+    if (staged == nullptr) return;
+    std::unique_ptr<ButtonTable> loaded(static_cast<ButtonTable*>(staged));
+    if (s_table) loaded->texture = s_table->texture;
     s_table = std::move(loaded);
-    return true;
+}
+
+void VirtualButton_DiscardSaved(void* staged) { delete static_cast<ButtonTable*>(staged); }
+
+bool VirtualButton_Load(IBuffer* buffer) {
+    bool ok = false;
+    void* staged = VirtualButton_ReadSaved(buffer, &ok);
+    VirtualButton_ApplySaved(staged);
+    return ok;
 }

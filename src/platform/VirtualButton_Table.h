@@ -65,3 +65,9 @@ void VirtualButton_Draw();
 // outside 0..128 or the buffer ends early.
 bool VirtualButton_Save(IBuffer* buffer);
 bool VirtualButton_Load(IBuffer* buffer);
+// The section in two steps, for a saved game that must be read whole before anything changes:
+// the table read aside (null with *ok false where Load refuses), then made the running table
+// (the options.ini texture kept) or thrown away.
+void* VirtualButton_ReadSaved(IBuffer* buffer, bool* ok);
+void VirtualButton_ApplySaved(void* staged);
+void VirtualButton_DiscardSaved(void* staged);

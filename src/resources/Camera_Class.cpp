@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -406,6 +407,16 @@ bool CCameraManager::Read(IBuffer* buffer) {
         m_nextId = std::max(m_nextId, camera.id + 1);
     }
     return true;
+}
+
+void CCameraManager::Adopt(CCameraManager& staged) {
+    for (CCamera* camera : m_cameras) delete camera;
+    m_cameras = std::move(staged.m_cameras);
+    staged.m_cameras.clear();
+    m_nextId = std::max(m_nextId, staged.m_nextId);
+    m_active = nullptr;
+    m_lastFound = 0;
+    staged.Reset();
 }
 
 // --- default camera ----------------------------------------------------------------------------

@@ -85,6 +85,10 @@ public:
     // block was cut short or malformed (the cameras read so far are kept).
     void Write(IBuffer* buffer) const;
     bool Read(IBuffer* buffer);
+    // Replaces every camera by those of `staged` (a table a saved game's block was read into),
+    // which is left empty. The id counter stays above every id either table gave out; no camera
+    // is active afterwards.
+    void Adopt(CCameraManager& staged);
 
 private:
     int32_t m_nextId = 0;

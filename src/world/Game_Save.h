@@ -74,3 +74,4 @@ struct GameSaveHooks {
     void (*addInstanceToLayer)(CInstance* instance) = nullptr;
 };
 void GameSave_SetHooks(const GameSaveHooks& hooks);
+const GameSaveHooks& GameSave_Hooks();

@@ -9,8 +9,6 @@
 class RecordReader;
 class RecordWriter;
 
-const GameSaveHooks& GameSave_Hooks();
-
 // A running room's record: settings, backgrounds, views, tiles, layers, then its active and
 // deactivated instances (each the instance's own saved-game record).
 void GameSave_WriteRoom(CRunningRoom* room, IBuffer* buffer);

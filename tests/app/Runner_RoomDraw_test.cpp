@@ -5,7 +5,7 @@
 #include "Runner_Process.h"
 
 #include "resources/Room_Draw_TestGame.h"
-#include "support/Golden_Compare.h"
+#include "support/Gfx_Golden.h"
 
 #include <gtest/gtest.h>
 
@@ -68,10 +68,12 @@ TEST_F(RoomDrawEndToEnd, TheWindowShowsTheRoomThroughItsViewWithTheGui) {
 
     const std::string shot = FindBelow("room_draw_shot.png");
     ASSERT_FALSE(shot.empty()) << "screen_save wrote no room_draw_shot.png below " << folder;
-    const GoldenPixels pixels = Golden_ReadPng(shot);
-    ASSERT_EQ(pixels.width, room_draw_test::kRoomWidth);
-    ASSERT_EQ(pixels.height, room_draw_test::kRoomHeight);
-    EXPECT_EQ(Golden_Compare(kGolden, pixels), "");
+    int32_t width = 0, height = 0;
+    const std::vector<uint8_t> pixels = gfx::test::ReadPngRGBA(shot, &width, &height);
+    ASSERT_EQ(width, room_draw_test::kRoomWidth);
+    ASSERT_EQ(height, room_draw_test::kRoomHeight);
+    // The golden image is written by the drawing's own test; this one only compares.
+    gfx::test::ExpectGoldenImage(kGolden, pixels, width, height, {}, false);
 }
 
 } // namespace

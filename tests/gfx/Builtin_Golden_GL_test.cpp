@@ -32,7 +32,7 @@
 #include "resources/Sprite_Main.h"
 #include "support/Console_Capture.h"
 #include "support/Gfx_Test_Support.h"
-#include "support/Golden_Image.h"
+#include "support/Gfx_Golden.h"
 
 #include <gtest/gtest.h>
 
@@ -150,11 +150,14 @@ protected:
         return m_sprite >= 0;
     }
 
-    std::vector<uint8_t> BackBuffer() { return gfx::test::BackBufferRGBA(kWidth, kHeight); }
+    std::vector<uint8_t> BackBuffer() {
+        GR_Batch_Flush();
+        return gfx::test::ReadBackBufferRGBA(kWidth, kHeight);
+    }
     // Compares with the golden image; with `mayWrite` and RUNNER_WRITE_GOLDEN set, writes it.
     void ExpectGolden(const std::string& name, const std::vector<uint8_t>& rgba, bool mayWrite = false) {
         gfx::test::ExpectGoldenImage(std::filesystem::path(RUNNER_GOLDEN_DIR) / (name + ".png"), rgba, kWidth, kHeight,
-                                     mayWrite);
+                                     {}, mayWrite);
     }
 
     std::vector<uint8_t> m_image;

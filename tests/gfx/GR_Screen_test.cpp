@@ -18,6 +18,8 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+#include <unistd.h>
+#include <string>
 
 using namespace gfx;
 using namespace gfx::test;
@@ -214,7 +216,7 @@ TEST_F(ScreenPixelTest, WritingIntoARenderTargetLandsWhereAsked) {
 // --- PNG files --------------------------------------------------------------------------------------------
 
 TEST(ScreenPngTest, WritingMakesMissingFoldersAndReadsBackTheSamePixels) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "runner_png_test";
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("runner_png_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     const std::filesystem::path file = folder / "a" / "b" / "shot.png";
     const uint8_t rgba[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40};

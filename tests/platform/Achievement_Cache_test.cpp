@@ -9,6 +9,7 @@
 #include "ds/DS_Queue.h"
 #include "platform/Achievement_Cache.h"
 #include "platform/Platform_Functions.h"
+#include "support/Console_Capture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,40 @@ TEST_F(AchievementCache, AnEmptyOrMissingFileStaysSo) {
     Ruvo_Functions_Shutdown();
     EXPECT_TRUE(CacheExists());
     EXPECT_TRUE(ReadCache().empty());
+}
+
+// The start-up registers the built-ins before the game has named its save area: the cache then
+// reads and writes no file anywhere (a name taken against the current folder would be refused,
+// or written beside the program), and once the area is there its file is the one used.
+TEST_F(AchievementCache, BeforeTheSaveAreaIsSetNoFileIsTouchedAndNoneRefused) {
+    const Bytes stored = Record(1, "kept", 7);
+    WriteCache(stored);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(GameFolder());
+    LoadSave_SetFolders(nullptr, GameFolder().c_str(), GameFolder().c_str());
+    {
+        ConsoleCapture consoles;
+        Ruvo_Functions_Init();
+        EXPECT_TRUE(AchievementCache_Entries().empty()) << "no area, no file to read";
+        AchievementCache_Add(1, "new", 9);
+        Ruvo_Functions_Shutdown();
+        EXPECT_EQ(consoles.debug.text.find("not allowing save"), std::string::npos) << consoles.debug.text;
+    }
+    std::filesystem::current_path(here);
+    EXPECT_FALSE(std::filesystem::exists(GameFolder() + "/playerachievementcache.dat"));
+    EXPECT_EQ(ReadCache(), stored) << "the area's file is left alone";
+
+    // With the area set, the cache reads the area's file and writes back into it.
+    LoadSave_SetFolders(SaveFolder().c_str(), GameFolder().c_str(), GameFolder().c_str());
+    AchievementCache_Reset();
+    AchievementCache_Load();
+    ASSERT_EQ(AchievementCache_Entries().size(), 1u);
+    EXPECT_EQ(AchievementCache_Entries().front().name, "kept");
+    AchievementCache_Add(1, "new", 9);
+    Bytes both = stored;
+    const Bytes added = Record(1, "new", 9);
+    both.insert(both.end(), added.begin(), added.end());
+    EXPECT_EQ(ReadCache(), both);
 }
 
 TEST_F(AchievementCache, ARecordCutShortIsDroppedAndTheFileKeepsTheWholeOnes) {

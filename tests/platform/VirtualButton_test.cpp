@@ -232,6 +232,39 @@ TEST_F(VirtualButtonSave, ButtonsRoundTripWithTheirFlags) {
     EXPECT_EQ(VirtualButton_Get(100)->slot, 100);
 }
 
+// A saved game reads the section aside first: the running table changes only when the read
+// table is applied, and a thrown-away one leaves it as it was.
+TEST_F(VirtualButtonSave, AStagedSectionChangesTheTableOnlyWhenApplied) {
+    Place(7, 1, 2, 3, 4, 'A');
+    ASSERT_TRUE(VirtualButton_Save(buffer.get()));
+    VirtualButton_ClearAll();
+    Place(9, 5, 6, 7, 8, 'B');
+
+    buffer->Seek(0, 0);
+    bool ok = false;
+    void* staged = VirtualButton_ReadSaved(buffer.get(), &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_NE(staged, nullptr);
+    EXPECT_EQ(VirtualButton_Get(9)->key, 'B');
+    EXPECT_EQ(VirtualButton_Get(7)->flags, 0);
+    VirtualButton_DiscardSaved(staged);
+    EXPECT_EQ(VirtualButton_Get(9)->key, 'B');
+
+    buffer->Seek(0, 0);
+    staged = VirtualButton_ReadSaved(buffer.get(), &ok);
+    ASSERT_TRUE(ok);
+    VirtualButton_ApplySaved(staged);
+    EXPECT_EQ(VirtualButton_Get(7)->key, 'A');
+    EXPECT_EQ(VirtualButton_Get(9)->flags, 0);
+
+    // A section cut short gives nothing to apply.
+    auto cut = std::make_unique<Buffer_Standard>(64, eBuffer_Grow, 1);
+    cut->WriteBytes(buffer->GetData(), 1, 100);
+    cut->Seek(0, 0);
+    EXPECT_EQ(VirtualButton_ReadSaved(cut.get(), &ok), nullptr);
+    EXPECT_FALSE(ok);
+}
+
 TEST_F(VirtualButtonSave, SectionsThatAreNotAButtonTableChangeNothing) {
     Place(0, 1, 1, 1, 1, 'S');
     auto s32 = [](IBuffer* b, int32_t v) { b->Write(eBuffer_S32, BufferNumber(v)); };

@@ -23,6 +23,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -259,7 +260,7 @@ class BackgroundFileTest : public BackgroundTest {
 protected:
     void SetUp() override {
         BackgroundTest::SetUp();
-        m_folder = std::filesystem::temp_directory_path() / "runner_background_test";
+        m_folder = std::filesystem::temp_directory_path() / ("runner_background_test_" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_folder);
     }
     void TearDown() override {

@@ -275,4 +275,37 @@ TEST_F(CameraTest, TheSavedBlockRestoresEveryCameraAndNewIdsDoNotRepeatLoadedOne
     EXPECT_FALSE(cameras.Read(&cut));
 }
 
+// A saved game reads the block into a table of its own and adopts it only when the whole
+// game was read: the running table takes the cameras, no camera stays active, and the id
+// counter stays above the ids of both tables.
+TEST_F(CameraTest, AdoptingAStagedTableTakesItsCamerasAndKeepsIdsUnique) {
+    CCameraManager& cameras = Camera_Manager();
+    for (int i = 0; i < 3; ++i) cameras.Create()->x = 5.0f * static_cast<float>(i);
+    cameras.Destroy(1);
+    Buffer_Standard buffer(16, eBuffer_Grow, 1);
+    cameras.Write(&buffer);
+
+    struct Case {
+        int32_t runningCreated;  // cameras the running table made before the load
+        int32_t nextId;          // the first id after the adoption
+    };
+    for (const Case c : {Case{6, 6}, Case{1, 3}}) {
+        cameras.Reset();
+        for (int i = 0; i < c.runningCreated; ++i) cameras.Create();
+        cameras.SetActive(0);
+        CCameraManager staged;
+        buffer.Seek(0, 0);
+        ASSERT_TRUE(staged.Read(&buffer));
+        cameras.Adopt(staged);
+        EXPECT_EQ(staged.Count(), 0);
+        ASSERT_EQ(cameras.Count(), 2);
+        EXPECT_EQ(cameras.Get(1), nullptr);
+        ASSERT_NE(cameras.Get(2), nullptr);
+        EXPECT_EQ(cameras.Get(2)->x, 10.0f);
+        EXPECT_EQ(cameras.GetActive(), nullptr);
+        EXPECT_EQ(cameras.Create()->id, c.nextId) << c.runningCreated;
+        staged.Free();
+    }
+}
+
 } // namespace

@@ -26,6 +26,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -201,7 +202,7 @@ TEST_F(DynamicFontTest, AFileThatCannotBeOpenedGivesAnEmptyFontAndALogLine) {
     EXPECT_EQ(font->TextWidth(U(u"abc")), 0);
     font->DrawText(0, 0, U(u"abc"), 0xFFFFFF, 1);
 
-    const std::filesystem::path garbage = std::filesystem::temp_directory_path() / "runner_not_a_font.ttf";
+    const std::filesystem::path garbage = std::filesystem::temp_directory_path() / ("runner_not_a_font_" + std::to_string(::getpid()) + ".ttf");
     std::FILE* file = std::fopen(garbage.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fputs("this is not a font file at all", file);
@@ -268,7 +269,7 @@ ENDFONT
 )";
 
 TEST_F(DynamicFontTest, AGlyphLargerThanItsCellIsCutToTheCell) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "runner_tall_glyph.bdf";
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("runner_tall_glyph_" + std::to_string(::getpid()) + ".bdf");
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fputs(kTallBdf, file);

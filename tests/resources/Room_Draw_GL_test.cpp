@@ -14,7 +14,7 @@
 #include "gfx/Window_Main.h"
 #include "resources/AppSurface_Main.h"
 #include "resources/Room_Draw.h"
-#include "support/Golden_Compare.h"
+#include "support/Gfx_Golden.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,8 @@ int RenderAndCompare() {
     const bool read = g_Display.device->ReadPixels(back, 0, 0, kRoomWidth, kRoomHeight, bgra.data());
     back->Release();
     if (!read) return 3;
-    const std::string problem = Golden_Compare(kGolden, Golden_FromBGRA(bgra.data(), kRoomWidth, kRoomHeight));
+    const std::string problem = gfx::test::CompareWithGolden(
+        kGolden, gfx::test::RGBAFromBGRA(bgra.data(), kRoomWidth, kRoomHeight), kRoomWidth, kRoomHeight);
     if (!problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;

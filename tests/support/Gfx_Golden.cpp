@@ -68,45 +68,66 @@ std::vector<uint8_t> ReadBackBufferRGBA(int32_t width, int32_t height) {
     uint8_t* pixels = GR_ReadBackBuffer(width, height, 0, 0, &readWidth, &readHeight);
     EXPECT_NE(pixels, nullptr);
     if (!pixels) return {};
-    std::vector<uint8_t> rgba(pixels, pixels + size_t(readWidth) * size_t(readHeight) * 4u);
+    std::vector<uint8_t> rgba = RGBAFromBGRA(pixels, readWidth, readHeight);
     MEM_FREE(pixels);
-    Pixels_SwapRedBlue(rgba.data(), readWidth, readHeight);
-    Pixels_SetOpaque(rgba.data(), readWidth, readHeight);
     return rgba;
 }
 
-void ExpectGoldenImage(const std::filesystem::path& path, const std::vector<uint8_t>& rgba, int32_t width,
-                       int32_t height, const GoldenCheck& check) {
-    const std::string name = path.stem().string();
-    ASSERT_EQ(rgba.size(), size_t(width) * size_t(height) * 4u) << name;
-    if (WritingGoldens()) {
-        std::filesystem::create_directories(path.parent_path());
-        ASSERT_TRUE(write_png_file(path.c_str(), rgba.data(), width, height));
-        return;
-    }
+std::vector<uint8_t> RGBAFromBGRA(const uint8_t* bgra, int32_t width, int32_t height) {
+    std::vector<uint8_t> rgba(bgra, bgra + size_t(width) * size_t(height) * 4u);
+    Pixels_SwapRedBlue(rgba.data(), width, height);
+    Pixels_SetOpaque(rgba.data(), width, height);
+    return rgba;
+}
+
+std::vector<uint8_t> ReadPngRGBA(const std::filesystem::path& path, int32_t* width, int32_t* height) {
+    *width = *height = 0;
     const std::vector<uint8_t> file = ReadWholeFile(path);
-    ASSERT_FALSE(file.empty()) << "no golden image " << path;
+    uint8_t* bgra = nullptr;
+    if (file.empty() || !GR_PNG_Read(file.data(), file.size(), false, width, height, &bgra)) return {};
+    std::vector<uint8_t> rgba = RGBAFromBGRA(bgra, *width, *height);
+    std::free(bgra);
+    return rgba;
+}
+
+std::string CompareWithGolden(const std::filesystem::path& path, const std::vector<uint8_t>& rgba, int32_t width,
+                              int32_t height, const GoldenCheck& check, bool mayWrite) {
+    const std::string name = path.stem().string();
+    if (rgba.size() != size_t(width) * size_t(height) * 4u) return name + ": the drawing has the wrong size";
+    if (mayWrite && WritingGoldens()) {
+        std::filesystem::create_directories(path.parent_path());
+        if (!write_png_file(path.c_str(), rgba.data(), width, height)) return "could not write " + path.string();
+        return "";
+    }
     int32_t goldenWidth = 0, goldenHeight = 0;
-    uint8_t* golden = nullptr;
-    ASSERT_TRUE(GR_PNG_Read(file.data(), file.size(), false, &goldenWidth, &goldenHeight, &golden));
-    ASSERT_EQ(goldenWidth, width);
-    ASSERT_EQ(goldenHeight, height);
+    const std::vector<uint8_t> golden = ReadPngRGBA(path, &goldenWidth, &goldenHeight);
+    if (golden.empty()) return "no golden image " + path.string();
+    if (goldenWidth != width || goldenHeight != height) {
+        return name + ": the golden image is " + std::to_string(goldenWidth) + " x " + std::to_string(goldenHeight) +
+               ", the drawing " + std::to_string(width) + " x " + std::to_string(height);
+    }
     const int backR = int(check.background >> 16 & 0xFF), backG = int(check.background >> 8 & 0xFF),
               backB = int(check.background & 0xFF);
-    // The golden decodes as B, G, R, A.
     int64_t outliers = 0, painted = 0;
     for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
         const uint8_t* drawn = rgba.data() + i * 4;
-        const uint8_t* expected = golden + i * 4;
-        const int difference = std::max({std::abs(drawn[0] - expected[2]), std::abs(drawn[1] - expected[1]),
-                                         std::abs(drawn[2] - expected[0])});
+        const uint8_t* expected = golden.data() + i * 4;
+        const int difference = std::max({std::abs(drawn[0] - expected[0]), std::abs(drawn[1] - expected[1]),
+                                         std::abs(drawn[2] - expected[2])});
         outliers += difference > check.tolerance;
-        painted += expected[2] != backR || expected[1] != backG || expected[0] != backB;
+        painted += expected[0] != backR || expected[1] != backG || expected[2] != backB;
     }
-    std::free(golden);
-    EXPECT_GT(painted, check.minimumPainted) << name << ": the golden image shows almost nothing";
-    EXPECT_LE(double(outliers), check.outlierShare * double(width) * double(height))
-        << name << ": " << outliers << " pixels differ";
+    if (painted <= check.minimumPainted) return name + ": the golden image shows almost nothing";
+    if (double(outliers) <= check.outlierShare * double(width) * double(height)) return "";
+    // Written in the working folder, so that the source tree keeps only golden images.
+    const std::string actual = name + "_actual.png";
+    write_png_file(actual.c_str(), rgba.data(), width, height);
+    return name + ": " + std::to_string(outliers) + " pixels differ; the drawing is in " + actual;
+}
+
+void ExpectGoldenImage(const std::filesystem::path& path, const std::vector<uint8_t>& rgba, int32_t width,
+                       int32_t height, const GoldenCheck& check, bool mayWrite) {
+    EXPECT_EQ(CompareWithGolden(path, rgba, width, height, check, mayWrite), "");
 }
 
 } // namespace gfx::test

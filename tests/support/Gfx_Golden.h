@@ -30,8 +30,18 @@ struct GoldenCheck {
     int64_t minimumPainted = 50;    // pixels of the golden image that must differ from the background
 };
 
-// Compares the pixels with the golden PNG at `path` (or writes it).
+// Compares the pixels with the golden PNG at `path`: "" when they match, else what differs (the
+// drawing is then written as <name>_actual.png in the working folder). A missing golden image is a
+// failure. With RUNNER_WRITE_GOLDEN=1 and `mayWrite`, writes the golden image instead.
+std::string CompareWithGolden(const std::filesystem::path& path, const std::vector<uint8_t>& rgba, int32_t width,
+                              int32_t height, const GoldenCheck& check = {}, bool mayWrite = true);
+// The same as a test expectation.
 void ExpectGoldenImage(const std::filesystem::path& path, const std::vector<uint8_t>& rgba, int32_t width,
-                       int32_t height, const GoldenCheck& check = {});
+                       int32_t height, const GoldenCheck& check = {}, bool mayWrite = true);
+
+// A PNG file's pixels as opaque R, G, B, A bytes; empty when it cannot be read.
+std::vector<uint8_t> ReadPngRGBA(const std::filesystem::path& path, int32_t* width, int32_t* height);
+// B, G, R, A bytes (as the device reads them back) as opaque R, G, B, A bytes.
+std::vector<uint8_t> RGBAFromBGRA(const uint8_t* bgra, int32_t width, int32_t height);
 
 } // namespace gfx::test

@@ -15,23 +15,8 @@
 
 namespace {
 
-class BulletStep : public testing::Test {
+class BulletStep : public BulletWorldSuite {
 protected:
-    static void SetUpTestSuite() {
-        world_ = new BulletWorld();
-        started_ = world_->Start();
-    }
-    static void TearDownTestSuite() {
-        delete world_;
-        world_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(started_) << world_->Game().Log();
-        world_->Clear();
-    }
-    void TearDown() override { EXPECT_TRUE(world_->Game().Errors().empty()) << world_->Game().Log(); }
-
-    static GameHarness& Game() { return world_->Game(); }
     static double Var(CInstance* instance, InstanceSlot slot) { return as_real(GameHarness::Variable(instance, slot)); }
     static bool Alive(int32_t id) {
         CInstance* instance = CInstance::Find(id);
@@ -45,12 +30,7 @@ protected:
                                                                  Local(double(object))});
         return world_->Find(id);
     }
-
-    static BulletWorld* world_;
-    static bool started_;
 };
-BulletWorld* BulletStep::world_ = nullptr;
-bool BulletStep::started_ = false;
 
 TEST_F(BulletStep, WaitsOutItsSpawnDelayInDepthThenLaunchesAndMovesInTheSameFrame) {
     CInstance* bullet = ShotA1(320, 100, 2, 0, kSprite_spr_bullet_ball, 2);

@@ -9,6 +9,8 @@
 #include "Game_Assets.h"
 #include "core/Compiled_Code.h"
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 std::vector<BuiltinImpl> BulletWorld_Doubles();
@@ -25,7 +27,6 @@ public:
     // Destroys every instance the tests made (bullets, items, the player's side) and runs one
     // step so that they are gone; resets pause, instcount, playerDead, graze and score.
     void Clear();
-    // The player (obj_player_velkaA, `invincible` 0) with its graze box at (x, y).
     // The player (obj_player_velkaA with its graze box), without its spawn shield unless `shielded`.
     CInstance* PlacePlayer(float x, float y, bool shielded = false);
     CInstance* Place(int32_t object, float x, float y);
@@ -36,4 +37,28 @@ public:
 
 private:
     GameHarness* game_ = nullptr;
+};
+
+// A suite over one started bullet world, cleared before each test; a test ends without runtime
+// errors.
+class BulletWorldSuite : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        world_ = new BulletWorld();
+        started_ = world_->Start();
+    }
+    static void TearDownTestSuite() {
+        delete world_;
+        world_ = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(started_) << world_->Game().Log();
+        world_->Clear();
+    }
+    void TearDown() override { EXPECT_TRUE(world_->Game().Errors().empty()) << world_->Game().Log(); }
+
+    static GameHarness& Game() { return world_->Game(); }
+
+    static inline BulletWorld* world_ = nullptr;
+    static inline bool started_ = false;
 };

@@ -16,23 +16,8 @@
 
 namespace {
 
-class LaserAndCancel : public testing::Test {
+class LaserAndCancel : public BulletWorldSuite {
 protected:
-    static void SetUpTestSuite() {
-        world_ = new BulletWorld();
-        started_ = world_->Start();
-    }
-    static void TearDownTestSuite() {
-        delete world_;
-        world_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_TRUE(started_) << world_->Game().Log();
-        world_->Clear();
-    }
-    void TearDown() override { EXPECT_TRUE(world_->Game().Errors().empty()) << world_->Game().Log(); }
-
-    static GameHarness& Game() { return world_->Game(); }
     static CInstance* Laser(double direction, double width, double yScale, double activeTime, double colour,
                             double laserTime, int32_t object) {
         return world_->Find(world_->Call(vtl_Script_CreateStraightLaserA1,
@@ -44,12 +29,7 @@ protected:
         return std::count_if(Harness_CallLog().begin(), Harness_CallLog().end(),
                              [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
     }
-
-    static BulletWorld* world_;
-    static bool started_;
 };
-BulletWorld* LaserAndCancel::world_ = nullptr;
-bool LaserAndCancel::started_ = false;
 
 // Per step of a laser pointing straight down over a player at (320, 300): whether it hit,
 // grazed or drew its beam, and when it went.

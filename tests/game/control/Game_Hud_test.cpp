@@ -75,6 +75,10 @@ TEST_F(GameHud, LivesAndBombsFillTheirSlotsAndThePiecesTheNextOne) {
         CloseMenus(*game_);
         game_->Run(1);
     }
+    // The game-over menu of lives -1 took the pause controller away and set `scriptEnd`: the suite's
+    // room gets both back as a new room start would.
+    SetGlobalNumber(kGlobal_scriptEnd, 0);
+    if (game_->Instances(kObject_obj_pauseControl).empty()) game_->Create(kObject_obj_pauseControl, -32, 32);
 }
 
 TEST_F(GameHud, TheMultiplierIsItsWholePartAndTwoFlooredHundredths) {
@@ -212,12 +216,13 @@ TEST_F(GameHud, TheSpellTimerShowsSecondsAndHundredths) {
         EXPECT_TRUE(Logged(std::string("draw_text(516, 24, \"") + c.seconds + "\")")) << c.timerBefore;
         EXPECT_TRUE(Logged(std::string("draw_text(516, 28, \"") + c.hundredths + "\")")) << c.timerBefore;
     }
-    // Over the player the display is half transparent.
-    CInstance* player = game_->Instances(kObject_player_parent).front();
-    player->SetPosition(520, 50);
+    // Over the player the display is half transparent (the player keeps to its field: the
+    // timer is brought over it).
+    const CInstance* player = game_->Instances(kObject_player_parent).front();
+    timer->SetPosition(player->x - 30, player->y - 20);
     Frame();
     EXPECT_EQ(CallsStarting("draw_set_alpha(").front(), "draw_set_alpha(0.5)");
-    player->SetPosition(320, 416);
+    Command_InstanceDestroy(timer);  // the suite's later tests start without a running timer
 }
 
 TEST_F(GameHud, TheTimeRunsOutAfterItsSecondsPlusOneAndPausingDelaysIt) {

@@ -131,7 +131,7 @@ TEST_F(GameMultiplier, EachScoreThresholdPaysOneBombOncePerStep) {
 TEST_F(GameMultiplier, TheBulletCounterCountsBulletsAndFamiliarsAtTheStartOfTheStep) {
     GameHarness& game = *game_;
     for (int n = 0; n < 5; ++n) game.Create(kObject_obj_bullet_basic, 100 + n, 100);
-    for (int n = 0; n < 2; ++n) game.Create(kObject_obj_bullet_laser, 100, 200 + n);
+    for (int n = 0; n < 2; ++n) game.Create(kObject_obj_bullet_stage0, 100, 200 + n);
     game.Create(kObject_obj_fam_sorro_non, 300, 100);
     game.Create(kObject_obj_fam_sorro_sp2, 300, 200);  // through familiar_hitbox_parent
     for (int n = 0; n < 4; ++n) game.Create(kObject_obj_item_point, 200, 100 + n);
@@ -151,8 +151,10 @@ TEST_F(GameMultiplier, TheBulletCounterSetsTheDebugDrawStateOnlyInDebugMode) {
     GameHarness& game = *game_;
     for (double debug : {1.0, 0.0}) {
         SetGlobalNumber(kGlobal_debugM, debug);
-        // Without the HUD, the counter is the room's only drawing.
+        // Without the HUD, and with the player's graze box hidden, the counter is the room's only
+        // drawing of text.
         for (CInstance* hud : game.Instances(kObject_obj_hud)) Command_InstanceDestroy(hud);
+        for (CInstance* box : game.Instances(kObject_obj_graze_hitbox)) box->visible = 0;
         Harness_CallLog().clear();
         game.Run(1);
         std::vector<std::string> draws;
@@ -164,6 +166,7 @@ TEST_F(GameMultiplier, TheBulletCounterSetsTheDebugDrawStateOnlyInDebugMode) {
                        : std::vector<std::string>{};
         EXPECT_EQ(draws, expected) << "debugM " << debug;
     }
+    for (CInstance* box : game.Instances(kObject_obj_graze_hitbox)) box->visible = 1;
     game.Create(kObject_obj_hud, 0, 0);
 }
 

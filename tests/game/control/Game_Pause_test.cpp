@@ -127,7 +127,7 @@ TEST_F(GamePause, NoPauseWhileATransitionRuns) {
     EXPECT_EQ(game.Instances(kObject_obj_menu_pause).size(), 1u);
 }
 
-TEST_F(GamePause, GameOverOpensItsMenuAgainAsLongAsTheRunIsOver) {
+TEST_F(GamePause, GameOverOpensItsMenuOnceInTheRoom) {
     GameHarness& game = *game_;
     const Motion moving = MotionOf(item_);
     Harness_CallLog().clear();
@@ -139,21 +139,21 @@ TEST_F(GamePause, GameOverOpensItsMenuAgainAsLongAsTheRunIsOver) {
     EXPECT_TRUE(CallsStarting("audio_play_sound(").empty()) << "game over opens silently";
     EXPECT_EQ(MotionOf(item_), (Motion{0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(game.Instances(kObject_obj_menu_pause).empty());
-    // The menu closes but the stage has still ended: restored and frozen again in one step.
-    CloseMenus(game);
-    const float itemX = item_->x;
-    game.Run(1);
-    EXPECT_EQ(game.GlobalNumber(kGlobal_pause), 1);
-    EXPECT_EQ(game.Instances(kObject_obj_menu_gameOver).size(), 1u);
-    EXPECT_EQ(item_->x, itemX);
-    EXPECT_EQ(InstanceNumber(item_, kSelf_prev_hspeed), 3) << "parked again from the restored values";
-    // A Continue: the run goes on.
-    Variable_Global_Set(kGlobal_scriptEnd, make_real(0));
+    // The menu took the pause controller away: when it closes, the game-over controller thaws the
+    // game and, with no control_parent left, never opens its menu again in this room, although the
+    // stage has still ended; the pause key does nothing any more.
+    EXPECT_TRUE(game.Instances(kObject_obj_pauseControl).empty());
     CloseMenus(game);
     game.Run(1);
     EXPECT_EQ(game.GlobalNumber(kGlobal_pause), 0);
     EXPECT_EQ(MotionOf(item_), moving);
+    const float itemX = item_->x;
+    game.Press(kEscape, game.StepCount(), game.StepCount() + 1);
+    game.Run(3);
+    EXPECT_EQ(game.GlobalNumber(kGlobal_pause), 0);
     EXPECT_TRUE(game.Instances(kObject_obj_menu_gameOver).empty());
+    EXPECT_TRUE(game.Instances(kObject_obj_menu_pause).empty());
+    EXPECT_FLOAT_EQ(item_->x, itemX + 3 * 3) << "running on";
 }
 
 TEST_F(GamePause, ThePauseKeyInTheFirstStepOfGameOverOpensThePauseMenuFirst) {

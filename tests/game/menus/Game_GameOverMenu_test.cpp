@@ -26,7 +26,7 @@ protected:
 
     // What the game-over controller does at the end of a run.
     CInstance* Open(const char* mode, double gameMode, double score) {
-        ::game::SetGlobal(kGlobal_mode, mode);
+        SetMode(mode);
         Variable_Global_Set(kGlobal_gameMode, make_real(gameMode));
         Variable_Global_Set(kGlobal_pause, make_real(1));
         SetScore(score);

@@ -26,7 +26,7 @@ protected:
 
     // What the pause controller does when the pause key is pressed.
     CInstance* Pause(const char* mode) {
-        ::game::SetGlobal(kGlobal_mode, mode);
+        SetMode(mode);
         Variable_Global_Set(kGlobal_pause, make_real(1));
         return game->Create(kObject_obj_menu_pause, 196, 256);
     }

@@ -50,6 +50,7 @@ protected:
         if (!contents.empty()) options.saveFiles = {{name, contents}};
         game = std::make_unique<GameHarness>(options);
         ASSERT_TRUE(game->Start()) << game->Log();
+        FollowMenuDrawing();
         CInstance* any = game->AllInstances().front();
         const Local folder = ::game::BuiltinVariable(any, "working_directory");
         ::game::SetGlobal(kGlobal_mode, "read");

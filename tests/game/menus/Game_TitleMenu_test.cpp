@@ -1,6 +1,7 @@
 // The title menu in rm_menu: the key model (ordered tests, the two-step wrap, back and confirm
 // in one step), its entries' actions and its drawing.
 #include "game/menus/Menu_TestSupport.h"
+#include "game/player/Player_TestSupport.h"
 
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
@@ -15,7 +16,13 @@ constexpr int kUp = 38, kDown = 40, kX = 88, kZ = 90;
 
 class TitleMenu : public testing::Test {
 protected:
-    static void SetUpTestSuite() { game = StartInRoom(kRoom_rm_menu).release(); }
+    static void SetUpTestSuite() {
+        // The program's end is recorded, not carried out: the suite's game goes on.
+        HarnessOptions options = MenuHarnessOptions();
+        for (const BuiltinImpl& row : Harness_Recording({"game_end"}))
+            options.replaced.push_back(row);
+        game = StartInRoom(kRoom_rm_menu, options).release();
+    }
     static void TearDownTestSuite() {
         delete game;
         game = nullptr;
@@ -102,11 +109,34 @@ TEST_F(TitleMenu, DrawsSpinningCursorsBesideTheSelectedEntry) {
     game->Run(1);
     const std::vector<std::string> cursors = CallsStartingWith("draw_sprite_ext(5, 0, ");
     ASSERT_EQ(cursors.size(), 2u);
-    // The text widths come from string_width, recorded as 0 while the drawing family is missing.
-    EXPECT_EQ(cursors[0], "draw_sprite_ext(5, 0, 317, 350, 1, 1, 60, 16777215, 1)");
-    EXPECT_EQ(cursors[1], "draw_sprite_ext(5, 0, 339, 352, 1, 1, 60, 16777215, 1)");
-    // Seven outlined entries; the grey fill before "Extra Start" and "Music Room".
-    EXPECT_EQ(CallsStartingWith("draw_set_colour(4539717)").size(), 2u);
+    // The cursors stand half the selected entry's width (string_width, kept in textWidth) to
+    // either side of the centre, 3 pixels further out on the left and 19 on the right.
+    const double half = Player_Element(menu, kSelf_textWidth, 2) / 2;
+    EXPECT_GT(half, 0) << "the entry's text has a width";
+    EXPECT_EQ(cursors[0], "draw_sprite_ext(5, 0, " + Harness_ValueText(make_real(317 - half)) +
+                              ", 350, 1, 1, 60, 16777215, 1)");
+    EXPECT_EQ(cursors[1], "draw_sprite_ext(5, 0, " + Harness_ValueText(make_real(339 + half)) +
+                              ", 352, 1, 1, 60, 16777215, 1)");
+    // Seven outlined entries, each text drawn last in the colour then in force: the grey fill is
+    // set before "Extra Start" and "Music Room", white before "Replay" and "Options", and the
+    // entries without a fill of their own keep the colour of the entry above.
+    const char* const texts[] = {"Game Start", "Extra Start", "Practice Start", "Replay",
+                                 "Music Room", "Options",     "Exit Game"};
+    const std::vector<std::string> fills = {"16777215", "4539717",  "4539717", "16777215",
+                                            "4539717",  "16777215", "16777215"};
+    std::vector<std::string> drawnIn(7);
+    std::string colour;
+    for (const std::string& call : Harness_CallLog()) {
+        if (call.rfind("draw_set_colour(", 0) == 0) colour = call.substr(16, call.size() - 17);
+        for (int entry = 0; entry < 7; ++entry) {
+            if (call.rfind("draw_text(", 0) == 0 &&
+                call.find(std::string("\"") + texts[entry] + "\"") != std::string::npos)
+                drawnIn[entry] = colour;
+        }
+    }
+    EXPECT_EQ(drawnIn, fills);
+    EXPECT_EQ(CallsStartingWith("draw_set_colour(4539717)").size(), 5u)
+        << "the 2 fills, and 3 texts putting the grey back after their outline";
     EXPECT_EQ(CallsStartingWith("string_width(").size(), 7u);
 }
 

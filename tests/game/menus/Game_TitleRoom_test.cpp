@@ -21,6 +21,7 @@ protected:
     void SetUp() override {
         game = std::make_unique<GameHarness>(MenuHarnessOptions());
         ASSERT_TRUE(game->Start()) << game->Log();
+        FollowMenuDrawing();
     }
     void TearDown() override { EXPECT_TRUE(game->Errors().empty()) << game->Log(); }
     // Enters the title room; the call log then holds what its start did.

@@ -1,5 +1,9 @@
 #include "game/menus/Menu_TestSupport.h"
 
+#include "Game_Code.h"
+#include "game/player/Player_TestSupport.h"
+#include "replay/Replay_Arrays.h"
+
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
 #include "world/Instance_Class.h"
@@ -46,12 +50,33 @@ HarnessOptions MenuHarnessOptions() {
     return options;
 }
 
+void FollowMenuDrawing() {
+    Player_Spy({"draw_sprite", "draw_sprite_ext", "draw_rectangle_colour", "merge_colour", "draw_set_colour",
+                "string_width"});
+}
+
 std::unique_ptr<GameHarness> StartInRoom(int32_t room, HarnessOptions options) {
     auto game = std::make_unique<GameHarness>(options);
     if (!game->Start()) return game;
+    FollowMenuDrawing();
     game->RequestRoom(room);
     game->Run(1);
     return game;
+}
+
+void SetMode(const char* mode) {
+    ::game::SetGlobal(kGlobal_mode, mode);
+    if (std::string(mode) != "read") return;
+    constexpr int32_t kControls = 9;
+    constexpr int32_t kFramesAhead = 4096;
+    // A playback under way has passed its first frame (the counter starts at -1 before it).
+    const int32_t frame =
+        std::max(0, static_cast<int32_t>(as_real(Variable_Global_Get(kGlobal_replayTimer))));
+    Variable_Global_Set(kGlobal_replayTimer, make_real(frame));
+    ::game::ReplayArrays_Store(Variable_Global_Ref(kGlobal_repSave),
+                               std::vector<uint8_t>(static_cast<size_t>(frame + kFramesAhead), 0));
+    for (int32_t control = 0; control < kControls; ++control)
+        ::game::SetGlobalAt(kGlobal_repCurrent, control, 0);
 }
 
 void ReleaseKeys(GameHarness& game, std::initializer_list<int> keys) {

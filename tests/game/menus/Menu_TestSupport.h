@@ -19,9 +19,18 @@ class CInstance;
 // place of the sound built-ins the menus call.
 HarnessOptions MenuHarnessOptions();
 
-// The game started and moved to `room` (the intro that would lead there belongs to the
-// controllers); null when it did not start.
+// From now on the drawing calls the menu tests check are written into the call log before they
+// run (the drawing family is real, so its calls leave no other trace the tests can read).
+void FollowMenuDrawing();
+
+// The game started (its drawing followed, FollowMenuDrawing) and moved to `room` (the intro that
+// would lead there belongs to the controllers); null when it did not start.
 std::unique_ptr<GameHarness> StartInRoom(int32_t room, HarnessOptions options = MenuHarnessOptions());
+
+// Sets `mode`. For "read" the game is also given what a replay under way holds: a loaded input of
+// empty frames reaching well past the current frame, and the current frame's controls (none held),
+// so that the playback neither runs out of input nor reads controls that were never loaded.
+void SetMode(const char* mode);
 
 // Holds the keys for one step and lets them go in the next, so that they read as released in
 // that second step; the call log is cleared first.

@@ -79,7 +79,8 @@ void RemoveShotsAbove(GameHarness& game) {
 
 CInstance* StartWithPlayer(GameHarness& game, int32_t object) {
     if (!game.Start()) return nullptr;
-    game.Run(2);
+    game.Run(1);
+    Player_KeepFirstRoom(game);
     return game.Create(object, 320, 416);
 }
 

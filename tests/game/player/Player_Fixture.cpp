@@ -27,6 +27,7 @@ void PlayerFixture::SetUpTestSuite() {
     game = new GameHarness(Player_Options());
     started = game->Start();
     if (!started) return;
+    Player_KeepFirstRoom(*game);
     Player_Spy({"instance_create", "audio_play_sound", "audio_sound_gain", "draw_sprite_ext",
                 "draw_healthbar", "draw_text", "action_snapshot"});
     // The room restart of the debug key R is logged, not carried out.

@@ -112,6 +112,14 @@ HarnessOptions Player_Options() {
     return options;
 }
 
+void Player_KeepFirstRoom(GameHarness& game) {
+    for (int32_t object : {kObject_obj_globalize, kObject_obj_intro}) {
+        for (CInstance* instance : game.Instances(object))
+            Command_InstanceDestroy(instance);
+    }
+    game.Run(1);
+}
+
 void Player_Spy(std::initializer_list<const char*> names) {
     for (const char* name : names) {
         int32_t id = -1;

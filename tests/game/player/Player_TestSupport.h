@@ -19,6 +19,11 @@ class CInstance;
 // own commands.
 HarnessOptions Player_Options();
 
+// Keeps a started game in its first room for good: the start-up controller would add an intro
+// clock every step, and each clock fades to the title (a room change that removes the players).
+// Removes them and runs one step.
+void Player_KeepFirstRoom(GameHarness& game);
+
 // From now on every call of these built-ins is written into Harness_CallLog() as
 // "name(arg, ...)" and then runs as before (a recording double is left as it is).
 void Player_Spy(std::initializer_list<const char*> names);

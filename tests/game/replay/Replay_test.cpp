@@ -23,7 +23,11 @@ namespace {
 class Replay : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        game_ = new GameHarness();
+        // The room change of an abandoned playback is recorded, not carried out: the suite's
+        // game stays in its room (a change under way would hold back every later Create event).
+        HarnessOptions options;
+        options.replaced = Harness_Recording({"room_goto"});
+        game_ = new GameHarness(options);
         started_ = game_->Start();
     }
     static void TearDownTestSuite() {
