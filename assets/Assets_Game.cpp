@@ -61,6 +61,8 @@ std::vector<std::string> BuiltinCalls() {
         "surface_reset_target", "draw_clear_alpha", "draw_surface",
         // the main player: controls, contact, death, snapshot and drawing
         "gamepad_axis_value", "place_meeting", "action_snapshot", "draw_healthbar",
+        // the player's shots and bombs
+        "instance_nearest",
         // the boss's attacks
         "path_end", "move_towards_point",
     };

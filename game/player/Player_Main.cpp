@@ -17,14 +17,6 @@ Local Add(const RValue& value, double amount) {
     return Value(value) + Local(amount);
 }
 
-void Increment(CInstance* self, InstanceSlot slot, double amount) {
-    SetSelf(self, slot, Add(Self(self, slot), amount));
-}
-
-bool Exists(CInstance* self, CInstance* other, int32_t object) {
-    return IsTrue(Builtin(self, other, CallSlot::instance_exists, object));
-}
-
 void FillOrbTable(CInstance* self, InstanceSlot slot, const OrbTable& table) {
     for (int32_t row = 0; row < 4; ++row) {
         for (int32_t column = 0; column < 2 * (row + 1); ++column) {
@@ -41,9 +33,9 @@ void MovementBlock(const PlayerKind& kind, CInstance* self, CInstance* other, In
 
     if (held(kControlFocus)) {
         if (live) Input_Record(kControlFocus);
-        Increment(self, kSelf_focusTime, 1);
+        Player_Increment(self, kSelf_focusTime, 1);
     } else {
-        Increment(self, kSelf_focusTime, -1);
+        Player_Increment(self, kSelf_focusTime, -1);
         if (Above(Self(self, kSelf_focusTime), 7)) SetSelf(self, kSelf_focusTime, 7);
         if (Below(Self(self, kSelf_focusTime), 0)) SetSelf(self, kSelf_focusTime, 0);
     }
@@ -61,8 +53,8 @@ void MovementBlock(const PlayerKind& kind, CInstance* self, CInstance* other, In
     for (const Direction& direction : kDirections) {
         if (!held(direction.control)) continue;
         if (live) Input_Record(direction.control);
-        Increment(self, direction.axis, direction.sign);
-        Increment(self, direction.counter, 1);
+        Player_Increment(self, direction.axis, direction.sign);
+        Player_Increment(self, direction.counter, 1);
     }
 
     const double hori = SelfNumber(self, kSelf_hori), vert = SelfNumber(self, kSelf_vert);
@@ -92,7 +84,7 @@ void MovementBlock(const PlayerKind& kind, CInstance* self, CInstance* other, In
         SetSelf(self, direction.axis, 0);
         SetSelf(self, direction.counter, -1);
     }
-    if (!held(kControlLeft) && !held(kControlRight)) Increment(self, kSelf_nheld, 1);
+    if (!held(kControlLeft) && !held(kControlRight)) Player_Increment(self, kSelf_nheld, 1);
 
     const Local speed = Value(Self(self, held(kControlFocus) ? kSelf_fspeed : kSelf_ufspeed));
     SetSelf(self, kSelf_hori, Value(Self(self, kSelf_hori)) * speed);
@@ -123,25 +115,25 @@ bool ActionBlock(const PlayerKind& kind, CInstance* self, CInstance* other, Inpu
     SetSelf(self, kSelf_orbPos,
             Script(vtl_Script_player_orb, self, other, Self(self, kSelf_orbPos), Self(self, kSelf_orbPosF),
                    Self(self, kSelf_orbPosUF), 8));
-    Increment(self, kSelf_shot, 1);
+    Player_Increment(self, kSelf_shot, 1);
     if (Above(Global(kGlobal_pwr), 128)) SetGlobal(kGlobal_pwr, 128);
 
-    if (held(kControlShot) && !Exists(self, other, kObject_dialogue_parent)) {
+    if (held(kControlShot) && !Player_Exists(self, other, kObject_dialogue_parent)) {
         if (live) Input_Record(kControlShot);
         if (Equals(Self(self, kSelf_firedelay), 0)) SetSelf(self, kSelf_shot, 0);
         SetSelf(self, kSelf_firedelay, 20);
     }
     if (Above(Self(self, kSelf_firedelay), 0)) {
-        Increment(self, kSelf_firedelay, -1);
+        Player_Increment(self, kSelf_firedelay, -1);
         Script(kind.shotScript, self, other, Self(self, kSelf_shot), Self(self, kSelf_orbPos));
     }
 
     if (ContactWithEnemy(self, other) && Equals(Self(self, kSelf_invincible), 0))
         SetGlobal(kGlobal_playerDead, 1);
 
-    if (held(kControlBomb) && !Exists(self, other, kObject_bomb_parent) &&
-        !Exists(self, other, kObject_obj_velkaA_bomb_control) && Above(Global(kGlobal_bombs), 0) &&
-        !Exists(self, other, kObject_dialogue_parent) && Equals(Self(self, kSelf_invincible), 0)) {
+    if (held(kControlBomb) && !Player_Exists(self, other, kObject_bomb_parent) &&
+        !Player_Exists(self, other, kObject_obj_velkaA_bomb_control) && Above(Global(kGlobal_bombs), 0) &&
+        !Player_Exists(self, other, kObject_dialogue_parent) && Equals(Self(self, kSelf_invincible), 0)) {
         if (live) Input_Record(kControlBomb);
         Builtin(self, other, CallSlot::instance_create, self->x, self->y, kObject_obj_shield_bomb);
         Builtin(self, other, CallSlot::instance_create, self->x, self->y, kind.bombObject);
@@ -152,7 +144,7 @@ bool ActionBlock(const PlayerKind& kind, CInstance* self, CInstance* other, Inpu
         SetSelf(self, kSelf_deathTimer, 0);
     }
 
-    if (Equals(Global(kGlobal_playerDead), 1)) Increment(self, kSelf_deathTimer, 1);
+    if (Equals(Global(kGlobal_playerDead), 1)) Player_Increment(self, kSelf_deathTimer, 1);
     if (Equals(Self(self, kSelf_deathTimer), 1)) {
         const Local voice = Builtin(self, other, CallSlot::audio_play_sound, kSound_sfx_pichun, 10, 0);
         Builtin(self, other, CallSlot::audio_sound_gain, voice, Global(kGlobal_vol_sfx), 0);
@@ -176,6 +168,14 @@ bool ActionBlock(const PlayerKind& kind, CInstance* self, CInstance* other, Inpu
 
 } // namespace
 
+void Player_Increment(CInstance* self, InstanceSlot slot, double amount) {
+    SetSelf(self, slot, Add(Self(self, slot), amount));
+}
+
+bool Player_Exists(CInstance* self, CInstance* other, int32_t object) {
+    return IsTrue(Builtin(self, other, CallSlot::instance_exists, object));
+}
+
 int32_t Player_OrbCount(const RValue& pwr) {
     if (AtLeast(pwr, 32) && Below(pwr, 64)) return 1;
     if (AtLeast(pwr, 64) && Below(pwr, 96)) return 2;
@@ -185,7 +185,7 @@ int32_t Player_OrbCount(const RValue& pwr) {
 }
 
 double Player_ShieldsUp(CInstance* self, CInstance* other) {
-    return Exists(self, other, kObject_obj_shield_bomb) || Exists(self, other, kObject_obj_shield_start) ? 1
+    return Player_Exists(self, other, kObject_obj_shield_bomb) || Player_Exists(self, other, kObject_obj_shield_start) ? 1
                                                                                                          : 0;
 }
 

@@ -43,6 +43,20 @@ void Player_Step(const PlayerKind& kind, CInstance* self, CInstance* other);
 void Player_Draw(const PlayerKind& kind, CInstance* self, CInstance* other);
 void Player_Snapshot(CInstance* self, CInstance* other);
 
+// Drawing pieces the second character shares: a sprite in white with one scale for both axes; a
+// lean (the start sprite on held counts 0 to 5 of `counter`, then the loop sprite six steps a
+// frame, nothing below 0); the focus indicator (two graze rings and the hitbox marker by the
+// focus ramp, while the hitbox option is on).
+void Player_DrawSprite(CInstance* self, CInstance* other, int32_t sprite, double frame, double x, double y,
+                       double scale, double angle, double alpha);
+void Player_DrawLean(CInstance* self, CInstance* other, InstanceSlot counter, int32_t start, int32_t loop);
+void Player_DrawFocus(CInstance* self, CInstance* other);
+
+// Adds `amount` to an instance variable (by the value model).
+void Player_Increment(CInstance* self, InstanceSlot slot, double amount);
+// An instance of the object or one of its children exists.
+bool Player_Exists(CInstance* self, CInstance* other, int32_t object);
+
 // 1 while an obj_shield_bomb or obj_shield_start exists, else 0.
 double Player_ShieldsUp(CInstance* self, CInstance* other);
 

@@ -10,28 +10,9 @@
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 
-void Main_DrawEventsAndParticles() {
-    ParticleDepthMerge merge;
-    const InstanceList* active = Instance_RoomLists().active;
-    if (active != nullptr) {
-        // The room list runs from the smallest depth to the greatest; drawing starts deepest.
-        const uint64_t stage = Instance_BeginStage();
-        for (CInstance* instance = active->last; instance != nullptr;) {
-            CInstance* previous = instance->previous;
-            if (!instance->marked && !instance->deactivated && Instance_InStage(instance, stage)) {
-                merge.DrawDeeperThan(instance->depth);
-                Event_Perform(instance, instance, 8, 0);
-            }
-            instance = previous;
-        }
-    }
-    merge.DrawRest();
-}
-
 void Main_InstallParticleHooks() {
     StepHooks hooks = Step_Hooks();
     hooks.particles = ParticleSystem_UpdateAll;
-    hooks.drawRoom = Main_DrawEventsAndParticles;
     Step_SetHooks(hooks);
 
     RunServices run = Run_Services();

@@ -12,6 +12,7 @@
 #include "core/Memory_Manager.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstring>
 
 ArrayIndexErrorRecord ArrayIndexError = {false, 0, 0, 0, -1};
@@ -20,7 +21,9 @@ void ArrayIndexError_Clear() { ArrayIndexError = {false, 0, 0, 0, -1}; }
 
 namespace {
 
-// Past this many entries a row or the row list grows by what is asked only, not by doubling.
+// Below this many entries a row or the row list doubles when it grows; past it, it grows by a
+// quarter, so that very long rows still grow in amortised constant time without doubling their
+// memory.
 constexpr size_t ARRAY_GROW_LIMIT = 1u << 20;
 
 void FillIndexError(const RefArray* block, int32_t row, int32_t column) {
@@ -50,8 +53,10 @@ RValue* ElementInside(RefArray* block, int32_t row, int32_t column) {
 // array grown one element at a time costs amortised constant time per element.
 size_t GrownCount(int32_t held, int32_t index) {
     const size_t wanted = static_cast<size_t>(index) + 1;
-    const size_t doubled = static_cast<size_t>(held) * 2;
-    return std::min<size_t>(std::max(wanted, doubled), std::max<size_t>(wanted, ARRAY_GROW_LIMIT));
+    const size_t current = static_cast<size_t>(std::max(held, 0));
+    const size_t step = current < ARRAY_GROW_LIMIT ? current : current / 4;
+    const size_t largest = static_cast<size_t>(std::numeric_limits<int32_t>::max());
+    return std::max(wanted, std::min(current + step, largest));
 }
 
 bool GrowTo(RefArray* block, int32_t row, int32_t column) {

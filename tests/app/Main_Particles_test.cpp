@@ -1,6 +1,11 @@
 // The particle service in the program: the hooks it installs, and the drawing stage that draws
 // the automatically drawn systems among the instances' Draw events by depth.
 #include "app/Main_Particles.h"
+#include "app/Main_Views.h"
+#include "gfx/GR_Surface.h"
+#include "gfx/GR_TPage.h"
+#include "resources/Room_Draw.h"
+#include "world/Room_Main.h"
 #include "app/Main_Services.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
@@ -67,6 +72,8 @@ protected:
         g_EventCodeRunner = saved_runner;
         Actions().clear();
         Particle_FreeAll();
+        GR_Surface_FreeAll();  // the application surface of the room drawing pass
+        GR_Texture_FreeAll();
         GR_Shutdown();
     }
     int32_t QuadsDrawn() {
@@ -92,7 +99,8 @@ TEST_F(DrawStageTest, SystemsAreDrawnAmongTheDrawEventsByDepth) {
         ParticleSystem_CreateParticles(system, 10, 10, type, depth == 0 ? 2 : 1);
     }
     device->ClearRecord();
-    Main_DrawEventsAndParticles();
+    const int32_t box[4] = {0, 0, 64, 64};
+    DrawTheRoom(Room_Current(), box);
     EXPECT_EQ(Log(), (std::vector<std::string>{"Draw 100002", "quads 1", "Draw 100001", "quads 3"}));
     EXPECT_EQ(QuadsDrawn(), 4);
 }
@@ -100,6 +108,7 @@ TEST_F(DrawStageTest, SystemsAreDrawnAmongTheDrawEventsByDepth) {
 TEST_F(DrawStageTest, TheInstalledHooksUpdateAndDrawTheSystemsEveryStep) {
     RunnerServices services = Main_RunnerServices();
     Main_InstallParticleHooks();
+    Main_InstallViewHooks();  // the room drawing pass, which draws the systems among the instances
     EXPECT_EQ(services.shutdown[static_cast<int>(MainShutdownStep::Particles)], &Particle_FreeAll);
     EXPECT_EQ(services.Particle_CreateTextures, &ParticleShapes_CreateTextures);
     EXPECT_EQ(Run_Services().effectParticlesClear, &Effect_Clear);
@@ -111,8 +120,10 @@ TEST_F(DrawStageTest, TheInstalledHooksUpdateAndDrawTheSystemsEveryStep) {
     device->ClearRecord();
     DoAStep();
     EXPECT_EQ(ParticleSystem_Get(system)->particles[0].age, 1);
-    EXPECT_EQ(QuadsDrawn(), 1);
-    EXPECT_EQ(std::count(Log().begin(), Log().end(), "Draw 100001"), 1);
+    // The system (depth 0) is drawn between the deep instance and the shallow one; the pass then
+    // puts the application surface on the screen.
+    EXPECT_EQ(Log(), (std::vector<std::string>{"Draw 100002", "quads 0", "Draw 100001", "quads 1"}));
+    EXPECT_EQ(QuadsDrawn(), 2);
 }
 
 } // namespace

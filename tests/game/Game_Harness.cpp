@@ -266,7 +266,7 @@ bool GameHarness::Start() {
     RunnerServices& services = HarnessServices();
     MainSettings& settings = Main_Settings();
     settings = MainSettings{};
-    settings.headless = true;  // the recording device and no window; the run itself goes on
+    settings.headless = options_.headless;  // normally the recording device and no window
     Main_ProgramState() = MainProgramState{};
     Main_ApplySettings(settings, services);
     Main_InitSubsystems(services);

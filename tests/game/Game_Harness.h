@@ -42,6 +42,9 @@ struct HarnessOptions {
     uint32_t randomizeSeed = 12345;
     // Files put into the save area before the game starts: {name, contents}.
     std::vector<std::pair<std::string, std::string>> saveFiles;
+    // Without a window the recording graphics device draws; with one (a display is needed, such as
+    // Xvfb's) the program's own window and device do, as in a real run (the frame benchmarks).
+    bool headless = true;
 };
 
 class GameHarness {

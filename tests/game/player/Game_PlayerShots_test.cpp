@@ -93,7 +93,9 @@ protected:
             if (m.speed == 16 && m.imageAngle == m.direction) {
                 std::snprintf(text, sizeof text, "%d (%g, %g) %g", m.object, m.x, m.y, m.direction);
             } else {
-                std::snprintf(text, sizeof text, "%d (%g, %g) still hspeed %g", m.object, m.x, m.y, m.hspeed);
+                // A shot that only had its direction set keeps a speed of 0 (sideways -0 reads as 0).
+                std::snprintf(text, sizeof text, "%d (%g, %g) still hspeed %g", m.object, m.x, m.y,
+                              m.hspeed == 0 ? 0.0f : m.hspeed);
             }
             lines.push_back(text);
         }
