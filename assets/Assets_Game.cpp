@@ -63,8 +63,8 @@ std::vector<std::string> BuiltinCalls() {
         "gamepad_axis_value", "place_meeting", "action_snapshot", "draw_healthbar",
         // the player's shots and bombs
         "instance_nearest",
-        // the boss's attacks
-        "path_end", "move_towards_point",
+        // the stage: title card flares, boss music
+        "effect_create_above", "audio_sound_get_gain",
     };
 }
 

@@ -24,6 +24,13 @@ const std::vector<gamebuild::EventAsset> kItemEvents = {
 const std::vector<gamebuild::EventAsset> kBossAttackEvents = {
     {kEventCreate, 0},      {kEventStep, 0},        {kEventCollision, 52}, {kEventCollision, 48},
     {kEventCollision, 41}, {kEventCollision, 23}, {kEventDraw, 0}};
+// The boss's in-between phases: Create, Step, the collision with the player's shots (object 23)
+// and Draw.
+const std::vector<gamebuild::EventAsset> kBossPhaseEvents = {
+    {kEventCreate, 0}, {kEventStep, 0}, {kEventCollision, 23}, {kEventDraw, 0}};
+// The spell-card declarations: Create, Destroy (the award), Step and Draw.
+const std::vector<gamebuild::EventAsset> kDeclarationEvents = {
+    {kEventCreate, 0}, {kEventDestroy, 0}, {kEventStep, 0}, {kEventDraw, 0}};
 
 std::vector<ObjectAsset> Objects() {
     return {
@@ -251,18 +258,30 @@ std::vector<ObjectAsset> Objects() {
         {.index = 117, .name = "obj_test_sorro_last", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1,
          .events = kBossAttackEvents},
         // Boss phases between attacks
-        {.index = 118, .name = "obj_ninae_prefight", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 119, .name = "obj_ninae_inbetw_n1", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 120, .name = "obj_ninae_inbetw_n2", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 121, .name = "obj_ninae_inbetw_n3", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 122, .name = "obj_ninae_inbetw_n4", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 123, .name = "obj_sorro_inbetw_last", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 124, .name = "obj_ninae_inbetw_pre", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 125, .name = "obj_sorro_inbetw_sp1", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 126, .name = "obj_sorro_inbetw_sp4", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 127, .name = "obj_sorro_inbetw_sp2", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 128, .name = "obj_sorro_inbetw_sp5", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 129, .name = "obj_sorro_inbetw_sp3", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1},
+        {.index = 118, .name = "obj_ninae_prefight", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventCollision, 23}}},
+        {.index = 119, .name = "obj_ninae_inbetw_n1", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossPhaseEvents},
+        {.index = 120, .name = "obj_ninae_inbetw_n2", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossPhaseEvents},
+        {.index = 121, .name = "obj_ninae_inbetw_n3", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossPhaseEvents},
+        {.index = 122, .name = "obj_ninae_inbetw_n4", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossPhaseEvents},
+        {.index = 123, .name = "obj_sorro_inbetw_last", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossPhaseEvents},
+        {.index = 124, .name = "obj_ninae_inbetw_pre", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossPhaseEvents},
+        {.index = 125, .name = "obj_sorro_inbetw_sp1", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossPhaseEvents},
+        {.index = 126, .name = "obj_sorro_inbetw_sp4", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossPhaseEvents},
+        {.index = 127, .name = "obj_sorro_inbetw_sp2", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossPhaseEvents},
+        {.index = 128, .name = "obj_sorro_inbetw_sp5", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossPhaseEvents},
+        {.index = 129, .name = "obj_sorro_inbetw_sp3", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossPhaseEvents},
         // Bullets and lasers of the attacks
         {.index = 130, .name = "obj_bullet_sorro_sp3_laser", .parent = "bullet_parent", .sprite = "spr_bullet_laser", .depth = -1,
          .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
@@ -273,13 +292,20 @@ std::vector<ObjectAsset> Objects() {
         {.index = 133, .name = "obj_sorro_laser", .parent = "bullet_parent", .sprite = "spr_bullet_laser",
          .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
         // Spell-card declarations
-        {.index = 134, .name = "obj_stg0_card1", .parent = "obj_spellcard", .sprite = "spr_spellcard_text", .depth = -999},
-        {.index = 135, .name = "obj_stg0_card2", .parent = "obj_spellcard", .sprite = "spr_spellcard_text", .depth = -999},
-        {.index = 136, .name = "obj_stg0_card3", .parent = "obj_spellcard", .sprite = "spr_spellcard_text", .depth = -999},
-        {.index = 137, .name = "obj_stg0_card4", .parent = "obj_spellcard", .sprite = "spr_spellcard_text", .depth = -999},
-        {.index = 138, .name = "obj_stg0_card5", .parent = "obj_spellcard", .sprite = "spr_spellcard_text", .depth = -999},
-        {.index = 139, .name = "obj_stg0_card6", .parent = "obj_spellcard", .sprite = "spr_spellcard_text", .depth = -999},
-        {.index = 140, .name = "obj_stg0_card7", .parent = "obj_spellcard", .sprite = "spr_spellcard_text", .depth = -999},
+        {.index = 134, .name = "obj_stg0_card1", .parent = "obj_spellcard", .sprite = "spr_spellcard_text", .depth = -999,
+         .events = kDeclarationEvents},
+        {.index = 135, .name = "obj_stg0_card2", .parent = "obj_spellcard", .sprite = "spr_spellcard_text", .depth = -999,
+         .events = kDeclarationEvents},
+        {.index = 136, .name = "obj_stg0_card3", .parent = "obj_spellcard", .sprite = "spr_spellcard_text", .depth = -999,
+         .events = kDeclarationEvents},
+        {.index = 137, .name = "obj_stg0_card4", .parent = "obj_spellcard", .sprite = "spr_spellcard_text", .depth = -999,
+         .events = kDeclarationEvents},
+        {.index = 138, .name = "obj_stg0_card5", .parent = "obj_spellcard", .sprite = "spr_spellcard_text", .depth = -999,
+         .events = kDeclarationEvents},
+        {.index = 139, .name = "obj_stg0_card6", .parent = "obj_spellcard", .sprite = "spr_spellcard_text", .depth = -999,
+         .events = kDeclarationEvents},
+        {.index = 140, .name = "obj_stg0_card7", .parent = "obj_spellcard", .sprite = "spr_spellcard_text", .depth = -999,
+         .events = kDeclarationEvents},
         // Turning bullets
         {.index = 141, .name = "obj_bullet_sorro_1", .parent = "bullet_parent", .sprite = "spr_bullet_dot", .depth = -1,
          .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventStep, 1}, {kEventDraw, 0}}},
@@ -298,18 +324,21 @@ std::vector<ObjectAsset> Objects() {
         {.index = 151, .name = "obj_fam_sorro_last2", .parent = "familiar_hitbox_parent", .sprite = "spr_enemy_orb"},
         {.index = 152, .name = "obj_fam_sorro_8", .parent = "familiar_hitbox_parent", .sprite = "spr_moon"},
         // Stage objects, music, stage bullets, stage bonus, cut-in
-        {.index = 153, .name = "obj_stage0_dialogue", .parent = "dialogue_parent", .depth = -998},
-        {.index = 154, .name = "obj_stage0_intro", .depth = -100},
-        {.index = 155, .name = "obj_stage0_control", .parent = "stage_parent"},
-        {.index = 156, .name = "obj_sorro_music", .depth = -99},
-        {.index = 157, .name = "obj_lastspell_music", .depth = -99},
+        {.index = 153, .name = "obj_stage0_dialogue", .parent = "dialogue_parent", .depth = -998,
+         .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
+        {.index = 154, .name = "obj_stage0_intro", .depth = -100, .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
+        {.index = 155, .name = "obj_stage0_control", .parent = "stage_parent", .events = {{kEventCreate, 0}, {kEventStep, 0}}},
+        {.index = 156, .name = "obj_sorro_music", .depth = -99, .events = {{kEventCreate, 0}, {kEventStep, 0}}},
+        {.index = 157, .name = "obj_lastspell_music", .depth = -99, .events = {{kEventCreate, 0}, {kEventStep, 0}}},
         {.index = 158, .name = "obj_stage0_background", .parent = "stage_parent", .depth = 10000},
         {.index = 159, .name = "obj_stage0_upscale", .parent = "bullet_parent", .sprite = "spr_bullet_dot",
          .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventStep, 1}, {kEventDraw, 0}}},
         {.index = 160, .name = "obj_bullet_stage0", .parent = "bullet_parent", .sprite = "spr_bullet_dot",
          .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventStep, 1}, {kEventDraw, 0}}},
-        {.index = 161, .name = "obj_stage_bonus", .sprite = "spr_stage_clear"},
-        {.index = 162, .name = "obj_cutin_pello", .sprite = "spr_cutin_sorro", .depth = -10},
+        {.index = 161, .name = "obj_stage_bonus", .sprite = "spr_stage_clear",
+         .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
+        {.index = 162, .name = "obj_cutin_pello", .sprite = "spr_cutin_sorro", .depth = -10,
+         .events = {{kEventCreate, 0}, {kEventStep, 0}}},
     };
 }
 

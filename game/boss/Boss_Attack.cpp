@@ -133,7 +133,7 @@ void BossAttack_Create(CInstance* self, CInstance* other, int32_t object) {
     SetSelf(self, kSelf_bomModifier, attack.bomModifier);
     SetGlobal(kGlobal_bossLives, attack.lives);
     SetGlobal(kGlobal_bossLifeType, attack.lifeType);
-    Builtin(self, other, CallSlot::path_end);
+    Direct_path_end(self);
     SetSelf(self, kSelf_timer, 0);
     SetSelf(self, kSelf_angle, 0);
     for (InstanceSlot slot : attack.zeroed) SetSelf(self, slot, 0);
@@ -207,8 +207,9 @@ void LinkFamiliar(CInstance* self, CInstance* other, double partner) {
 
 void StopAtFiringPosition(CInstance* self, CInstance* other) {
     if (!Below(std::fabs(self->x - kFiringX), 4) || !Below(std::fabs(self->y - kFiringY), 4)) return;
+    (void)other;
     self->SetSpeed(0);
-    Builtin(self, other, CallSlot::path_end);
+    Direct_path_end(self);
     self->SetPosition(static_cast<float>(kFiringX), static_cast<float>(kFiringY));
 }
 

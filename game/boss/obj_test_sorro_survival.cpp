@@ -7,6 +7,7 @@
 #include "boss/Boss_Attack.h"
 
 #include "builtins/Builtin_Direct_Math.h"
+#include "builtins/Builtin_World.h"
 
 #include <cmath>
 
@@ -134,7 +135,7 @@ void PhaseKnives(CInstance* self, CInstance* other) {
         SetSelf(self, kSelf_phase, 2);
         Script(vtl_Script_DeleteShotAll, self, other, 0);
         SetSelf(self, kSelf_timer, 0);
-        Builtin(self, other, CallSlot::move_towards_point, 320, 240, 4);
+        Direct_move_towards_point(self, 320, 240, 4);
     }
 }
 

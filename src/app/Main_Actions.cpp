@@ -25,6 +25,8 @@
 #include "platform/Shell_Process.h"
 #include "resources/Background_Main.h"
 #include "resources/Room_Draw.h"
+#include "resources/Sprite_Class.h"
+#include "resources/Sprite_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
 
 namespace {
@@ -135,6 +137,13 @@ bool SoundReplace(int32_t index, const char* file) {
     return sound != nullptr && Sound_Replace(index, file, sound->kind, sound->preload);
 }
 
+// The sprite keeps its flags and its origin.
+bool SpriteReplace(int32_t index, const char* file, int32_t frames) {
+    const CSprite* sprite = Sprite_Data(index);
+    return sprite != nullptr && Sprite_Replace(index, file, frames, sprite->precise, sprite->transparent,
+                                               sprite->smooth, sprite->preload, sprite->origin_x, sprite->origin_y);
+}
+
 // The background keeps its transparency, smoothing and preload flags.
 bool BackgroundReplace(int32_t index, const char* file) {
     const CBackground* background = Background_Data(index);
@@ -190,5 +199,6 @@ void Main_InstallActionServices() {
     s.soundReplace = SoundReplace;
     s.backgroundExists = Background_Exists;
     s.backgroundReplace = BackgroundReplace;
+    s.spriteReplace = SpriteReplace;
     Action_SetServices(s);
 }

@@ -109,10 +109,10 @@ AUDIO_BUILTIN(F_AudioSoundGetPitch) {
 }
 AUDIO_BUILTIN(F_AudioSoundSetTrackPosition) {
     (void)result;
-    if (argc >= 2) Audio_SetTrackPosition(I(args, 0), F(args, 1));
+    if (argc >= 2) Direct_audio_sound_set_track_position(I(args, 0), F(args, 1));
 }
 AUDIO_BUILTIN(F_AudioSoundGetTrackPosition) {
-    if (argc >= 1) SetNumber(result, Audio_GetTrackPos(I(args, 0)));
+    if (argc >= 1) SetNumber(result, Direct_audio_sound_get_track_position(I(args, 0)));
 }
 AUDIO_BUILTIN(F_AudioSoundGetListenerMask) {
     if (argc >= 1) SetNumber(result, Audio_GetSoundListenerMask(I(args, 0)));
@@ -353,4 +353,12 @@ const BuiltinImpl kAudioBuiltins[] = {
 
 BuiltinImplList Audio_Builtins() {
     return MakeBuiltinImplList(kAudioBuiltins);
+}
+
+void Direct_audio_sound_set_track_position(int32_t id, float seconds) {
+    if (!Audio_NoAudio()) Audio_SetTrackPosition(id, seconds);
+}
+
+double Direct_audio_sound_get_track_position(int32_t id) {
+    return Audio_NoAudio() ? 0.0 : Audio_GetTrackPos(id);
 }

@@ -7,6 +7,8 @@
 
 #include "core/Function_Table.h"
 
+#include <cstdint>
+
 BuiltinImplList Audio_Builtins();
 // Buffer sounds, play queues, streams, recording and sync groups, in the same manner;
 // audio_stop_recording runs under "-noaudio" too.
@@ -14,3 +16,9 @@ BuiltinImplList AudioBuffer_Builtins();
 // The legacy sound_* built-ins (inert while the new audio system is on, and under "-noaudio"),
 // the CD built-ins and MCI_command (never switched off).
 BuiltinImplList Sound_Builtins();
+
+// ---- fast entries (nothing happens under "-noaudio"; the position then reads 0) -----------
+
+// audio_sound_set_track_position / audio_sound_get_track_position, in seconds.
+void Direct_audio_sound_set_track_position(int32_t id, float seconds);
+double Direct_audio_sound_get_track_position(int32_t id);

@@ -5,6 +5,7 @@
 #include "builtins/Builtin_Draw.h"
 #include "builtins/Builtin_Draw_Args.h"
 
+#include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "gfx/Colour_Convert.h"
 #include "gfx/GR_Primitive.h"
@@ -182,6 +183,31 @@ DRAW_BUILTIN(F_DrawShapeString) {
         Error_ReportRuntime("Trying to draw non-existing sprite.", false);
 }
 
+// The vector shapes of a sprite: the items are the vector sprite's; a bitmap or skeleton sprite
+// has none, so nothing hits and nothing is drawn. Vector display lists are not read by this
+// runner: for a vector sprite the member says so on the log console.
+const CSprite* ShapeSprite(int32_t index, const char* name) {
+    const CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr) {
+        Error_ReportRuntime("Trying to draw non-existing sprite.", false);
+        return nullptr;
+    }
+    if (sprite->kind == SPRITE_KIND_VECTOR) g_DebugConsole->Output("%s: vector shapes are not supported\n", name);
+    return sprite;
+}
+
+// (sprite, item, x, y and five further numbers): false, as no sprite here has shape items.
+void F_CollisionShape(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (ShapeSprite(DrawArgs(argc, args).Int(0), "collision_shape") == nullptr) return;
+    RValue_Free(result);
+    result = make_bool(false);
+}
+
+// (sprite, item, depth, clip depth, x, y, xscale, yscale, angle, colour 1, colour 2, alpha).
+DRAW_BUILTIN(F_DrawShape) {
+    ShapeSprite(DrawArgs(argc, args).Int(0), "draw_shape");
+}
+
 #undef DRAW_BUILTIN
 
 const BuiltinImpl kDrawShapeBuiltins[] = {
@@ -226,6 +252,8 @@ const BuiltinImpl kDrawShapeBuiltins[] = {
     {"draw_vertex_texture_color", F_DrawVertexTextureColour},
     {"draw_vertex_texture_colour", F_DrawVertexTextureColour},
     {"draw_primitive_end", F_DrawPrimitiveEnd},
+    {"collision_shape", F_CollisionShape},
+    {"draw_shape", F_DrawShape},
     {"draw_shape_string", F_DrawShapeString},
 };
 

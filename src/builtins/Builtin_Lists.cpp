@@ -61,8 +61,10 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         Tile_Builtins(),          // Graphic
         Surface_Builtins(),       // Graphic
         ResourceSprite_Builtins(),     // Resource
+        ResourceSpriteMake_Builtins(), // Resource
         ResourceBackground_Builtins(), // Resource
         ResourceMembers_Builtins(),    // Resource
+        ResourceSound_Builtins(),      // Resource
         String_Builtins(),        // Math
         StringEdit_Builtins(),    // Math
         Display_Builtins(),       // Graphic

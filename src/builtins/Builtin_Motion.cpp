@@ -43,7 +43,7 @@ void F_MoveSnap(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
 
 void F_MoveTowardsPoint(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     if (argc < 3) return;
-    Command_MoveTowardsPoint(self, ZOGetFloat(args, 0), ZOGetFloat(args, 1), ZOGetFloat(args, 2));
+    Direct_move_towards_point(self, ZOGetFloat(args, 0), ZOGetFloat(args, 1), ZOGetFloat(args, 2));
 }
 
 template <bool All>
@@ -148,7 +148,7 @@ void F_PathStart(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
 }
 
 void F_PathEnd(RValue&, CInstance* self, CInstance*, int, RValue*) {
-    if (self != nullptr) self->StartPath(-1, 0.0f, 1.0f, 0.0f, false, 0);
+    Direct_path_end(self);
 }
 
 const BuiltinImpl kMotionBuiltins[] = {
@@ -173,6 +173,14 @@ const BuiltinImpl kMotionBuiltins[] = {
 };
 
 } // namespace
+
+void Direct_move_towards_point(CInstance* self, float x, float y, float speed) {
+    Command_MoveTowardsPoint(self, x, y, speed);
+}
+
+void Direct_path_end(CInstance* self) {
+    if (self != nullptr) self->StartPath(-1, 0.0f, 1.0f, 0.0f, false, 0);
+}
 
 void Builtin_MoveRandom(CInstance* self, int32_t hsnap, int32_t vsnap, int32_t attempts) {
     CRunningRoom* room = Room_Current();

@@ -173,16 +173,7 @@ RESOURCE_BUILTIN(F_BackgroundSave) {
         g_DebugConsole->Output("background_save() failed - no bitmap data available\n");
         return;
     }
-    const int32_t width = bitmap->GetWidth(), height = bitmap->GetHeight();
-    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4u);
-    const uint32_t* pixels = bitmap->GetData();
-    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
-        rgba[i * 4 + 0] = uint8_t(pixels[i] >> 16);
-        rgba[i * 4 + 1] = uint8_t(pixels[i] >> 8);
-        rgba[i * 4 + 2] = uint8_t(pixels[i]);
-        rgba[i * 4 + 3] = uint8_t(pixels[i] >> 24);
-    }
-    write_png_file(name, rgba.data(), width, height);
+    Draw_SavePixelsPNG(name, bitmap->GetData(), bitmap->GetWidth(), bitmap->GetHeight());
 }
 
 bool BackgroundTextures(int32_t id, bool* supported, int32_t* textures, int32_t* count, int32_t capacity) {

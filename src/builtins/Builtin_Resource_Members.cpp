@@ -193,6 +193,19 @@ RESOURCE_BUILTIN(F_ObjectDelete) {
     result.real = Object_Delete(index) ? 1 : 0;
 }
 
+// (object, event type, event number): the object's own handler of that event loses its code, then
+// the per-event object lists are built again so that the object leaves that event's list.
+RESOURCE_BUILTIN(F_ObjectEventClear) {
+    const DrawArgs a(argc, args);
+    RValue_SetReal(result, 0.0);
+    const CObject* object = Object_Lookup(a.Int(0));
+    if (object == nullptr) return;
+    CEvent* event = object->GetEvent(a.Int(1), a.Int(2));
+    if (event == nullptr) return;
+    event->Clear();
+    ObjectLists_Build(true);
+}
+
 RESOURCE_BUILTIN(F_ObjectEventAdd) {
     (void)argc;
     (void)args;
@@ -222,6 +235,10 @@ void SetHeight(CRoom& r, const DrawArgs& a) { r.height = a.Int(1); }
 void SetCaption(CRoom& r, const DrawArgs& a) {
     const char* text = a.Text(1);
     r.caption = text != nullptr ? text : "";
+}
+void SetCode(CRoom& r, const DrawArgs& a) {
+    const char* text = a.Text(1);
+    r.creation_code_text = text != nullptr ? text : "";
 }
 void SetPersistent(CRoom& r, const DrawArgs& a) { r.persistent = a.Bool(1); }
 void SetColour(CRoom& r, const DrawArgs& a) {
@@ -402,6 +419,7 @@ const BuiltinImpl kResourceMemberBuiltins[] = {
     {"object_set_collisions", F_ObjectSet<SetFlag<OBJECT_COLLISIONS>>},
     {"object_add", F_ObjectAdd},
     {"object_delete", F_ObjectDelete},
+    {"object_event_clear", F_ObjectEventClear},
     {"object_event_add", F_ObjectEventAdd},
     {"room_name", F_RoomName},
     {"room_exists", F_RoomExists},
@@ -409,6 +427,7 @@ const BuiltinImpl kResourceMemberBuiltins[] = {
     {"room_set_width", F_RoomSet<SetWidth>},
     {"room_set_height", F_RoomSet<SetHeight>},
     {"room_set_caption", F_RoomSet<SetCaption>},
+    {"room_set_code", F_RoomSet<SetCode>},
     {"room_set_persistent", F_RoomSet<SetPersistent>},
     {"room_set_background_color", F_RoomSet<SetColour>},
     {"room_set_background_colour", F_RoomSet<SetColour>},

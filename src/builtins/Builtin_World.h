@@ -36,6 +36,10 @@ int32_t Direct_instance_number(CInstance* self, CInstance* other, int32_t target
 void Direct_instance_change(CInstance* self, int32_t object, bool perform);
 void Direct_game_end();
 void Direct_game_restart();
+// move_towards_point: heads the instance for (x, y) at `speed`.
+void Direct_move_towards_point(CInstance* self, float x, float y, float speed);
+// path_end: the instance leaves its path (its motion stays as it is).
+void Direct_path_end(CInstance* self);
 
 // The random placement of move_random and action_move_random: up to `attempts` positions
 // drawn (x first, then y) inside the room, keeping the bounding box inside when the instance

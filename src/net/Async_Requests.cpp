@@ -97,6 +97,15 @@ int32_t Async_MapCreate() {
     return maps->create();
 }
 
+int32_t Async_ImageLoadedMap(const HTTP_REQ_CONTEXT* request, int32_t resource) {
+    const int32_t map = Async_MapCreate();
+    Async_MapAddString(map, "filename", request->url != nullptr ? request->url : "");
+    Async_MapAddReal(map, "id", resource);
+    Async_MapAddReal(map, "http_status", request->httpStatus);
+    Async_MapAddReal(map, "status", request->received.load() <= 0 ? -1 : 0);
+    return map;
+}
+
 void Async_MapDestroy(int32_t id) {
     const AsyncMapService* maps = g_maps.load();
     if (id < 0 || maps == nullptr || maps->destroy == nullptr) return;

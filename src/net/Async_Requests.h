@@ -91,6 +91,9 @@ int32_t Async_MapCreate();
 void Async_MapDestroy(int32_t id); // only when the map still exists
 void Async_MapAddReal(int32_t id, const char* key, double value);
 void Async_MapAddString(int32_t id, const char* key, const char* value);
+// The result map of an image downloaded for a resource (event 60): "filename" the URL, "id" the
+// resource index, "http_status" the answer's status and "status" 0 with a body, -1 without.
+int32_t Async_ImageLoadedMap(const HTTP_REQ_CONTEXT* request, int32_t resource);
 
 // The request id counter: one process-wide count from 0, never reused.
 int32_t Async_PeekRequestId(); // the id the next record will take

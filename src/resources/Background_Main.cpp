@@ -246,12 +246,7 @@ void Background_SetHttpGet(BackgroundHttpGet get) {
 int32_t Background_HttpDone(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapId) {
     const auto* details = static_cast<const BackgroundRequest*>(userData);
     const int32_t size = request->received.load();
-    const int32_t map = Async_MapCreate();
-    Async_MapAddString(map, "filename", request->url ? request->url : "");
-    Async_MapAddReal(map, "id", details->index);
-    Async_MapAddReal(map, "http_status", request->httpStatus);
-    Async_MapAddReal(map, "status", size <= 0 ? -1 : 0);
-    *mapId = map;
+    *mapId = Async_ImageLoadedMap(request, details->index);
     CBackground* background = g_Backgrounds.Data(details->index);
     if (request->httpStatus == 200 && size > 0 && request->buffer && size <= request->bufferSize && background) {
         const bool removeBack = (details->flags & 1u) != 0;

@@ -74,6 +74,14 @@ void CSprite::Clear() {
     kind = SPRITE_KIND_BITMAP;
 }
 
+void CSprite::ClearContents() {
+    const char* own_name = name;
+    const int32_t own_index = index;
+    Clear();
+    name = own_name;
+    index = own_index;
+}
+
 Sprite_TextureRef CSprite::GetTexture(int32_t frame) const {
     Sprite_TextureRef ref;
     if (kind != SPRITE_KIND_BITMAP || frame_count <= 0) return ref;
@@ -104,12 +112,7 @@ void CSprite::SetBitmapFrames(std::vector<Sprite_FrameBitmap> frames) {
 
 void CSprite::Assign(const CSprite& source) {
     if (source.kind != SPRITE_KIND_BITMAP) return;
-    // Clear resets the name and index, which belong to the table slot, not to the contents.
-    const char* own_name = name;
-    int32_t own_index = index;
-    Clear();
-    name = own_name;
-    index = own_index;
+    ClearContents();
     width = source.width;
     height = source.height;
     bbox = source.bbox;

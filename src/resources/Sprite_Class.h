@@ -18,6 +18,7 @@
 
 // Skeleton data of a skeleton sprite, owned by the skeletal-animation code.
 class CSkeletonSprite;
+class IBitmap;
 
 // Inclusive box {left, top, right, bottom}, in frame pixels or room pixels.
 struct Sprite_Rect {
@@ -70,6 +71,8 @@ public:
 
     // Frees everything the sprite owns and resets every field to its default.
     void Clear();
+    // Clear, keeping the name and index, which belong to the table slot, not to the contents.
+    void ClearContents();
 
     // --- frames -------------------------------------------------------------------------
     // Frame i's page entry (shared) or texture id; {null, -1} for a vector or skeleton sprite
@@ -85,6 +88,33 @@ public:
     // Largest distance from the origin to a frame corner, each distance rounded up.
     int32_t ComputeBoundingRadius() const;
     bool HasSharedPageEntries() const { return !page_entries.empty() && !page_entries_owned; }
+
+    // --- run-time frames (Sprite_Runtime.cpp) ---------------------------------------------------
+    // Loads an image file (JPEG, GIF or PNG, by its magic) read through the resource file reader
+    // and cuts it into `frames` frames side by side (below 1 counts as 1); false when the file
+    // cannot be read or decoded. keep_alpha takes the image's own alpha.
+    bool LoadFromName(const char* file_name, int32_t frames, bool precise, bool transparent, bool smooth,
+                      int32_t x_origin, int32_t y_origin, bool keep_alpha);
+    // Decoded image bytes (JPEG, GIF or PNG) as above; false when they cannot be decoded.
+    bool LoadData(const uint8_t* data, size_t size, int32_t frames, bool precise, bool transparent, bool smooth,
+                  int32_t x_origin, int32_t y_origin, bool keep_alpha);
+    // A one-frame sprite from a grabbed bitmap (screen or surface).
+    void CreateFromBitmap(IBitmap* bitmap, bool precise, bool transparent, bool smooth, bool preload,
+                          int32_t x_origin, int32_t y_origin, bool keep_alpha);
+    // Appends the bitmap as a new frame at the sprite's size (a sprite without frames takes the
+    // bitmap's size). False, changing nothing, when earlier frames have no bitmaps of their own.
+    bool AddBitmap(IBitmap* bitmap, bool transparent, bool smooth, bool keep_alpha);
+    // Appends copies of the source's frames at this sprite's size; reports and changes nothing
+    // when either sprite has no bitmaps of its own.
+    void Merge(const CSprite& source);
+    // Each frame i takes its alpha from source frame i modulo the source's frame count: the
+    // smaller of its own alpha and the source pixel's brightness. Reports and changes nothing
+    // when either sprite's frames live on shared texture pages.
+    void SetAlphaFrom(const CSprite& source);
+    // The bitmap of a frame (index not wrapped); null outside the frames or without bitmaps.
+    const Sprite_FrameBitmap* GetFrameBitmap(int32_t frame) const;
+    // Textures, page entries, bounding box and masks made again from the frame bitmaps.
+    void RebuildFromBitmaps();
 
     // --- textures (Sprite_Draw.cpp) -----------------------------------------------------------
     // Frees the sprite's own textures, then (without shared page entries) makes one texture per

@@ -3,9 +3,12 @@
 // that took it.
 #include "resources/Sprite_Main.h"
 
+#include "core/Console_Output.h"
+#include "net/Async_Requests.h"
 #include "resources/Sprite_Load.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -47,6 +50,52 @@ int32_t AddSlot() {
     table.name_index.emplace(buffer, index);
     PlaceSprite(index, std::make_unique<CSprite>());
     return index;
+}
+
+// Gives back the last slot (an add that failed): its sprite, name and name-index entry go.
+void RemoveLastSlot() {
+    SpriteTable& table = Table();
+    if (table.sprites.empty()) return;
+    const int32_t index = static_cast<int32_t>(table.sprites.size()) - 1;
+    if (table.names[index]) {
+        auto found = table.name_index.find(*table.names[index]);
+        if (found != table.name_index.end() && found->second == index) table.name_index.erase(found);
+    }
+    table.sprites.pop_back();
+    table.names.pop_back();
+}
+
+constexpr int32_t kImageLoadedEvent = 60;
+SpriteHttpGet g_HttpGet = nullptr;
+
+// The request record of a URL load.
+struct SpriteRequest {
+    int32_t index;
+    int32_t frames;
+    int32_t x_origin;
+    int32_t y_origin;
+    uint32_t flags; // bit 0 precise, bit 1 transparent, bit 2 smooth, bit 3 preload
+};
+
+bool IsUrl(const char* name) {
+    return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
+}
+
+void QueueUrl(const char* url, const SpriteRequest& details) {
+    auto* request = new SpriteRequest(details);
+    if (g_HttpGet && g_HttpGet(url, Sprite_HttpDone, Sprite_HttpFree, request)) return;
+    delete request;
+    g_DebugConsole->Output("Sprite: no HTTP client to load %s\n", url);
+}
+
+uint32_t RequestFlags(bool precise, bool transparent, bool smooth, bool preload) {
+    return (precise ? 1u : 0u) | (transparent ? 2u : 0u) | (smooth ? 4u : 0u) | (preload ? 8u : 0u);
+}
+
+// The slot a load fills, made when empty; the sprite keeps the slot's index and name.
+CSprite* SlotForLoad(int32_t index) {
+    if (!Table().sprites[index]) PlaceSprite(index, std::make_unique<CSprite>());
+    return Table().sprites[index].get();
 }
 
 std::string ChunkError(int32_t index, const char* name, const std::string& what) {
@@ -188,4 +237,72 @@ bool Sprite_Assign(int32_t destination, int32_t source) {
     sprite->index = destination;
     sprite->name = table.names[destination] ? table.names[destination]->c_str() : nullptr;
     return true;
+}
+
+int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool transparent, bool smooth, bool preload,
+                   int32_t x_origin, int32_t y_origin) {
+    if (name == nullptr) return -1;
+    const int32_t index = AddSlot();
+    if (IsUrl(name)) {
+        QueueUrl(name, {index, frames, x_origin, y_origin, RequestFlags(precise, transparent, smooth, preload)});
+        return index;
+    }
+    if (!Table().sprites[index]->LoadFromName(name, frames, precise, transparent, smooth, x_origin, y_origin,
+                                              !transparent)) {
+        RemoveLastSlot();
+        return -1;
+    }
+    return index;
+}
+
+bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precise, bool transparent, bool smooth,
+                    bool preload, int32_t x_origin, int32_t y_origin) {
+    if (!InRange(index) || name == nullptr) return false;
+    CSprite* sprite = SlotForLoad(index);
+    if (IsUrl(name)) {
+        QueueUrl(name, {index, frames, x_origin, y_origin, RequestFlags(precise, transparent, smooth, preload)});
+        return false;
+    }
+    return sprite->LoadFromName(name, frames, precise, transparent, smooth, x_origin, y_origin, !transparent);
+}
+
+int32_t Sprite_AddAlpha(const char* name, int32_t frames, bool precise, bool preload, int32_t x_origin,
+                        int32_t y_origin) {
+    (void)preload; // a loaded image is always preloaded
+    if (name == nullptr) return -1;
+    const int32_t index = AddSlot();
+    if (!Table().sprites[index]->LoadFromName(name, frames, precise, true, false, x_origin, y_origin, true)) {
+        RemoveLastSlot();
+        return -1;
+    }
+    return index;
+}
+
+bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t frames, bool precise, bool preload,
+                         int32_t x_origin, int32_t y_origin) {
+    (void)preload;
+    if (!InRange(index) || name == nullptr) return false;
+    return SlotForLoad(index)->LoadFromName(name, frames, precise, true, false, x_origin, y_origin, true);
+}
+
+void Sprite_SetHttpGet(SpriteHttpGet get) { g_HttpGet = get; }
+
+int32_t Sprite_HttpDone(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapId) {
+    const auto* details = static_cast<const SpriteRequest*>(userData);
+    const int32_t size = request->received.load();
+    *mapId = Async_ImageLoadedMap(request, details->index);
+    CSprite* sprite = Sprite_Data(details->index);
+    if (request->httpStatus != 200 || size <= 0 || request->buffer == nullptr || size > request->bufferSize ||
+        sprite == nullptr)
+        return kImageLoadedEvent;
+    const bool transparent = (details->flags & 2u) != 0;
+    if (!sprite->LoadData(request->buffer, size_t(size), details->frames, (details->flags & 1u) != 0, transparent,
+                          (details->flags & 4u) != 0, details->x_origin, details->y_origin, !transparent))
+        g_DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", request->url ? request->url : "");
+    return kImageLoadedEvent;
+}
+
+void Sprite_HttpFree(HTTP_REQ_CONTEXT* request) {
+    delete static_cast<SpriteRequest*>(request->userData);
+    request->userData = nullptr;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 struct Sprite_ChunkSource;
+struct HTTP_REQ_CONTEXT;
 
 int32_t Sprite_Count();
 bool Sprite_Exists(int32_t index);
@@ -39,3 +40,30 @@ int32_t Sprite_Duplicate(int32_t index);
 // Makes the destination a copy of the source; false unless the source names a sprite and the
 // destination lies in the table.
 bool Sprite_Assign(int32_t destination, int32_t source);
+
+// From an image file (save area first, then the game's folder) cut into `frames` frames; the
+// new index, or -1 (slot given back) for a null name or a file that cannot be read or decoded.
+// A name beginning "http://" or "https://" gives a new empty sprite at once; its image arrives
+// with the image-loaded asynchronous event. The image's alpha is kept unless transparent.
+int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool transparent, bool smooth, bool preload,
+                   int32_t x_origin, int32_t y_origin);
+// Loads into an existing slot (an empty slot gets a sprite); true when the file was loaded,
+// false for an index outside the table, a failure or a URL (whose image arrives later).
+bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precise, bool transparent, bool smooth,
+                    bool preload, int32_t x_origin, int32_t y_origin);
+// Loaded keeping the image's alpha, with the bottom-left colour not keyed out.
+int32_t Sprite_AddAlpha(const char* name, int32_t frames, bool precise, bool preload, int32_t x_origin,
+                        int32_t y_origin);
+bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t frames, bool precise, bool preload,
+                         int32_t x_origin, int32_t y_origin);
+
+// How a URL is fetched: queues an HTTP GET whose finished request reaches `done` in the
+// asynchronous stage and `cleanup` afterwards. Installed by the HTTP client; false when no
+// request can be made.
+using SpriteHttpGet = bool (*)(const char* url, int32_t (*done)(HTTP_REQ_CONTEXT*, void*, int32_t*),
+                               void (*cleanup)(HTTP_REQ_CONTEXT*), void* userData);
+void Sprite_SetHttpGet(SpriteHttpGet get);
+// The completion of a URL load: the result map {"filename", "id", "http_status", "status"},
+// the image loaded when the answer is good; returns 60 (image loaded).
+int32_t Sprite_HttpDone(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapId);
+void Sprite_HttpFree(HTTP_REQ_CONTEXT* request);

@@ -66,7 +66,12 @@ public:
     int32_t CodeIndex() const { return code_index_; }
     // Runs the code through the installed runner; false without code or without a runner.
     bool Execute(CInstance* self, CInstance* other) const;
-    void Clear() {}
+    // Takes the code away (object_event_clear): lookups then pass the handler over, so an
+    // instance falls back to an ancestor's handler of the event.
+    void Clear() {
+        code_index_ = -1;
+        has_code_ = false;
+    }
     bool Check() const { return true; }
 
 private:

@@ -66,6 +66,9 @@ public:
     uint32_t colour = 0;
     bool show_colour = true;
     int32_t creation_code = -1; // code entry index, -1 none
+    // Creation code given as text by room_set_code: kept with the room resource (and its copies);
+    // the runner runs compiled code only, so the text is stored, not run.
+    std::string creation_code_text;
     bool views_enabled = false;
     bool clear_view_background = false;
     bool clear_display_buffer = true;

@@ -21,6 +21,8 @@
 #include "resources/Background_Class.h"
 #include "resources/Font_Main.h"
 #include "resources/Resource_Files.h"
+#include "resources/Sprite_Class.h"
+#include "resources/Sprite_Main.h"
 #include "world/Run_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
 
@@ -240,9 +242,8 @@ TEST_F(ActionServicesTest, BackgroundsAreDrawnAndReplacedFromTheSaveArea) {
     EXPECT_FALSE(Reported("not implemented"));
 }
 
-TEST_F(ActionServicesTest, SpriteReplacementIsTheOneServiceWithoutABackEnd) {
+TEST_F(ActionServicesTest, EveryServiceHasABackEnd) {
     const ActionServices& s = Action_Services();
-    EXPECT_EQ(s.spriteReplace, nullptr);
     for (const void* entry :
          {(const void*)s.drawText, (const void*)s.drawBackground, (const void*)s.drawRoom, (const void*)s.endFrame,
           (const void*)s.beginFrame, (const void*)s.soundPlay, (const void*)s.soundStop, (const void*)s.soundIsPlaying,
@@ -251,9 +252,34 @@ TEST_F(ActionServicesTest, SpriteReplacementIsTheOneServiceWithoutABackEnd) {
           (const void*)s.getFullscreen, (const void*)s.drawHighscore, (const void*)s.clearHighscore,
           (const void*)s.mouseDown, (const void*)s.mouseReleased, (const void*)s.mouseButton, (const void*)s.fileExists,
           (const void*)s.soundExists, (const void*)s.soundReplace, (const void*)s.backgroundExists,
-          (const void*)s.backgroundReplace}) {
+          (const void*)s.backgroundReplace, (const void*)s.spriteReplace}) {
         EXPECT_NE(entry, nullptr);
     }
+}
+
+TEST_F(ActionServicesTest, SpritesAreReplacedFromTheSaveAreaKeepingTheirFlagsAndOrigin) {
+    WritePng("red.png", 2, 2, 0xFF0000FFu);
+    WritePng("strip.png", 8, 2, 0x0000FFFFu);
+    const int32_t index = Sprite_Add("red.png", 1, false, false, true, false, 1, 1);
+    ASSERT_GE(index, 0);
+    const bool preload = Sprite_Data(index)->preload;
+    Act("action_replace_sprite", {N(index), S("strip.png"), N(2)});
+    const CSprite* sprite = Sprite_Data(index);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->frame_count, 2);
+    EXPECT_EQ(sprite->width, 4);
+    EXPECT_EQ(sprite->height, 2);
+    EXPECT_EQ(sprite->origin_x, 1);
+    EXPECT_EQ(sprite->origin_y, 1);
+    EXPECT_FALSE(sprite->precise);
+    EXPECT_TRUE(sprite->smooth);
+    EXPECT_EQ(sprite->preload, preload);
+    Act("action_replace_sprite", {N(index), S("none.png"), N(1)});
+    EXPECT_TRUE(Reported("File does not exist."));
+    EXPECT_EQ(Sprite_Data(index)->width, 4);
+    Act("action_replace_sprite", {N(999), S("strip.png"), N(1)});
+    EXPECT_TRUE(Reported("Trying to replace non-existing resource."));
+    EXPECT_FALSE(Reported("not implemented"));
 }
 
 TEST_F(ActionServicesTest, SleepWithRedrawPresentsAFrameAndBeginsTheNext) {

@@ -241,4 +241,24 @@ TEST_F(DrawShapes, MissingPathOrShapeSpriteIsReported) {
     EXPECT_TRUE(Take().empty());
 }
 
+TEST_F(DrawShapes, ShapeItemsOfSpritesWithoutVectorsNeitherHitNorDraw) {
+    for (const char* name : {"collision_shape", "draw_shape"}) {
+        m_consoles.error.text.clear();
+        RValue missing = Call(m_list, name, draw_test::Numbers({3, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1}));
+        EXPECT_TRUE(Reported("Trying to draw non-existing sprite.")) << name;
+        EXPECT_EQ(missing.kind, VALUE_UNDEFINED) << name << ": no result is set";
+        RValue_Free(missing);
+    }
+    const int32_t sprite = Sprite_AddEmpty();
+    Sprite_Data(sprite)->SetBitmapFrames({{2, 2, std::vector<uint32_t>(4, 0xFFFFFFFFu)}});
+    m_consoles.error.text.clear();
+    RValue hit = Call(m_list, "collision_shape", draw_test::Numbers({double(sprite), 1, 0, 0, 0, 1, 1, 1, 1}));
+    EXPECT_EQ(hit.kind, VALUE_BOOL);
+    EXPECT_EQ(hit.real, 0.0);
+    RValue_Free(hit);
+    Run(m_list, "draw_shape", {double(sprite), 1, 0, 0, 5, 5, 1, 1, 0, 0xFFFFFF, 0xFFFFFF, 1});
+    EXPECT_TRUE(Take().empty());
+    EXPECT_TRUE(Reports().empty());
+}
+
 } // namespace

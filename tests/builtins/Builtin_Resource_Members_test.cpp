@@ -256,6 +256,47 @@ TEST_F(ResourceMembers, ObjectParentsNeverLoop) {
     Object_Init();
 }
 
+TEST_F(ResourceMembers, ClearingAnEventLeavesTheAncestorsHandler) {
+    Object_Init();
+    const double parent = Number(m_members, "object_add", {});
+    const double child = Number(m_members, "object_add", {});
+    Number(m_members, "object_set_parent", {child, parent});
+    CObject* p = Object_Lookup(int32_t(parent));
+    CObject* c = Object_Lookup(int32_t(child));
+    p->AddEvent(3, 0)->SetCode(7);
+    c->AddEvent(3, 0)->SetCode(8);
+    c->AddEvent(3, 1)->SetCode(9);
+    ASSERT_EQ(c->FindEvent(3, 0)->CodeIndex(), 8);
+    Number(m_members, "object_event_clear", {child, 3, 0});
+    EXPECT_EQ(c->GetEvent(3, 0), nullptr);
+    ASSERT_NE(c->FindEvent(3, 0), nullptr);
+    EXPECT_EQ(c->FindEvent(3, 0)->CodeIndex(), 7) << "the parent's handler serves the child now";
+    EXPECT_EQ(c->GetEvent(3, 1)->CodeIndex(), 9) << "other events keep their code";
+    // Missing objects and events without an own handler change nothing.
+    Number(m_members, "object_event_clear", {99, 3, 0});
+    Number(m_members, "object_event_clear", {child, 3, 5});
+    EXPECT_EQ(p->GetEvent(3, 0)->CodeIndex(), 7);
+    EXPECT_TRUE(Reports().empty());
+    Object_Init();
+}
+
+TEST_F(ResourceMembers, RoomCodeIsKeptWithTheRoomAndItsCopies) {
+    Room_InitTables();
+    const double room = Number(m_members, "room_add", {});
+    std::vector<RValue> args = draw_test::Numbers({room});
+    args.push_back(Text("score = 10;"));
+    EXPECT_EQ(CallNumber(m_members, "room_set_code", std::move(args)), 0);
+    EXPECT_EQ(Room_Data(int32_t(room))->creation_code_text, "score = 10;");
+    const double copy = Number(m_members, "room_duplicate", {room});
+    EXPECT_EQ(Room_Data(int32_t(copy))->creation_code_text, "score = 10;");
+    args = draw_test::Numbers({room});
+    args.push_back(Text(""));
+    CallNumber(m_members, "room_set_code", std::move(args));
+    EXPECT_EQ(Room_Data(int32_t(room))->creation_code_text, "");
+    EXPECT_EQ(Room_Data(int32_t(copy))->creation_code_text, "score = 10;");
+    Room_InitTables();
+}
+
 TEST_F(ResourceMembers, RoomTileDefinitionsCarryTheirAlphaInTheBlend) {
     Room_InitTables();
     const int32_t background = Background_AddEmpty();

@@ -33,6 +33,10 @@ void GameRoomSuite::SetUpTestSuite() {
     game_->RequestRoom(kRoom_rm_game);
     game_->Run(151);
     ASSERT_TRUE(game_->Instances(kObject_obj_transition).empty());
+    // The stage script would open the dialogue and bring the boss in during the longer tests;
+    // the suites place the stage objects they watch themselves.
+    DestroyAll(*game_, kObject_obj_stage0_control);
+    DestroyAll(*game_, kObject_obj_stage0_intro);
 }
 
 void GameRoomSuite::TearDownTestSuite() {

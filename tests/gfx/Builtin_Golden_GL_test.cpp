@@ -38,6 +38,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -120,14 +121,19 @@ protected:
         Window_Destroy();
     }
 
-    // A 32 x 32 page of four quadrants (red, green, blue, white) and a sprite showing it with
-    // its origin at the centre.
-    bool LoadGame() {
+    // 32 x 32 pixels of four quadrants: red, green, blue, white.
+    static std::vector<uint32_t> Quadrants() {
         std::vector<uint32_t> pixels(32 * 32);
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
                 pixels[size_t(y * 32 + x)] = y < 16 ? (x < 16 ? 0xFFFF0000u : 0xFF00FF00u)
                                                     : (x < 16 ? 0xFF0000FFu : 0xFFFFFFFFu);
+        return pixels;
+    }
+
+    // A page of the quadrants and a sprite showing it with its origin at the centre.
+    bool LoadGame() {
+        const std::vector<uint32_t> pixels = Quadrants();
         gamefile::Writer writer;
         writer.Header({.major = 1});
         writer.TexturePages({{.png = gamefile::RawTexturePage(32, 32, pixels)}});
@@ -297,6 +303,34 @@ TEST_F(BuiltinGoldenTest, SpritesDrawnByTheBackEndMakeTheGolden) {
 
 TEST_F(BuiltinGoldenTest, SpritesDrawnByTheBuiltinsMatchIt) {
     SpritesDraw(m_sprite);
+    ExpectGolden("sprites", BackBuffer());
+}
+
+// The quadrants written as a PNG file and added by sprite_add draw the same scene; so does a
+// sprite grabbed from a surface the added sprite was drawn on.
+TEST_F(BuiltinGoldenTest, SpritesAddedFromAFileAndGrabbedFromASurfaceMatchIt) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("quadrants_" + std::to_string(::getpid()) + ".png");
+    std::vector<uint8_t> rgba;
+    for (uint32_t p : Quadrants()) rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 0xFF});
+    ASSERT_TRUE(write_png_file(file.c_str(), rgba.data(), 32, 32));
+    const double added = CallNumber("sprite_add", {file.c_str(), 1, 0, 0, 16, 16});
+    std::filesystem::remove(file);
+    ASSERT_GE(added, 0);
+    ASSERT_NE(added, m_sprite);
+    SpritesDraw(int32_t(added));
+    ExpectGolden("sprites", BackBuffer());
+
+    const double surface = CallNumber("surface_create", {32, 32});
+    ASSERT_EQ(CallNumber("surface_set_target", {surface}), 1);
+    GR_Draw_Clear(0x00000000u);
+    Call("draw_sprite", {added, 0, 16, 16});
+    ASSERT_EQ(CallNumber("surface_reset_target", {}), 1);
+    const double grabbed = CallNumber("sprite_create_from_surface", {surface, 0, 0, 32, 32, 0, 0, 16, 16});
+    ASSERT_GE(grabbed, 0);
+    ASSERT_EQ(Sprite_Data(int32_t(grabbed))->frame_count, 1);
+    GR_Draw_Clear(0xFF202020u);
+    SpritesDraw(int32_t(grabbed));
     ExpectGolden("sprites", BackBuffer());
 }
 
