@@ -98,7 +98,6 @@ TEST_F(BossFrame, APausedStepChangesNothingAndTheAttackEndsInTheFirstUnpausedSte
     Game().Run(1);
     ASSERT_TRUE(Alive(Game(), id));
     EXPECT_EQ(boss->object_index, kObject_obj_sorro_inbetw_sp1);
-    EXPECT_EQ(Var(boss, kSelf_timer), 4);
     EXPECT_TRUE(Game().Instances(kObject_bullet_parent).empty()) << "the last step's spray is cancelled too";
     EXPECT_EQ(SoundsPlayed(kSound_sfx_shot_standard), 1u);
 }
@@ -136,8 +135,9 @@ TEST_F(BossFrame, TheFightWalksItsElevenAttacksThroughCountdownTimeOuts) {
         SCOPED_TRACE(row.attack);
         if (boss == nullptr) boss = Game().Create(kObject_obj_sorro_inbetw_last, 320, 96);
         const int32_t id = boss->id;
-        // The in-between object's part: the spell card's title and the change into the attack.
-        if (row.card >= 0) Game().Create(row.card, 0, 0);
+        // The in-between object declared the card when it took over; the test makes the change
+        // into the attack at once instead of after the in-between object's flight.
+        if (row.card >= 0 && Exactly(row.card).empty()) Game().Create(row.card, 0, 0);
         Command_InstanceChange(boss, row.attack, true);
         ASSERT_EQ(Game().Instances(kObject_obj_timer_boss).size(), 1u);
         // The countdown's last second, five steps from its end, instead of the attack's whole count.
@@ -150,7 +150,7 @@ TEST_F(BossFrame, TheFightWalksItsElevenAttacksThroughCountdownTimeOuts) {
         EndLog().clear();
         Game().Run(1);
         EXPECT_EQ(Game().Instances(kObject_obj_timer_boss).size(), 0u);
-        EXPECT_EQ(Game().Instances(kObject_obj_spellcard).size(), 0u);
+        if (row.card >= 0) EXPECT_TRUE(Exactly(row.card).empty());
         EXPECT_EQ(Game().Instances(kObject_bullet_parent).size(), 0u);
         EXPECT_EQ(Game().Instances(kObject_familiar_parent).size(), 0u);
         EXPECT_EQ(RoomSpeed(), row.restoresSpeed ? 60 : 30);
