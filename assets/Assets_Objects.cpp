@@ -19,6 +19,11 @@ using gamebuild::kEventCollision;
 const std::vector<gamebuild::EventAsset> kItemEvents = {
     {kEventCreate, 0}, {kEventStep, 0}, {kEventCollision, 35}, {kEventOther, 0}};
 
+// Every boss attack: Create, Step, the Collisions with the three damaging bombs (objects 52, 48
+// and 41) and with the player's shots (shot_parent, object 23), and Draw.
+const std::vector<gamebuild::EventAsset> kBossAttackEvents = {
+    {kEventCreate, 0},      {kEventStep, 0},        {kEventCollision, 52}, {kEventCollision, 48},
+    {kEventCollision, 41}, {kEventCollision, 23}, {kEventDraw, 0}};
 // The boss's in-between phases: Create, Step, the collision with the player's shots (object 23)
 // and Draw.
 const std::vector<gamebuild::EventAsset> kBossPhaseEvents = {
@@ -234,17 +239,28 @@ std::vector<ObjectAsset> Objects() {
         {.index = 106, .name = "obj_last_boss_explosion",
          .events = {{kEventCreate, 0}, {kEventStep, 0}}},
         // Boss attacks and spell cards
-        {.index = 107, .name = "obj_test_sorro", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 108, .name = "obj_test_sorro3", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 109, .name = "obj_test_sorro7", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 110, .name = "obj_test_sorro9", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 111, .name = "obj_test_sorro2", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 112, .name = "obj_test_sorro_sp3", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 113, .name = "obj_test_sorro_sp1", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 114, .name = "obj_test_sorro_sp2", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 115, .name = "obj_test_sorro_sp4", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 116, .name = "obj_test_sorro_survival", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1},
-        {.index = 117, .name = "obj_test_sorro_last", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1},
+        {.index = 107, .name = "obj_test_sorro", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossAttackEvents},
+        {.index = 108, .name = "obj_test_sorro3", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossAttackEvents},
+        {.index = 109, .name = "obj_test_sorro7", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossAttackEvents},
+        {.index = 110, .name = "obj_test_sorro9", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossAttackEvents},
+        {.index = 111, .name = "obj_test_sorro2", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossAttackEvents},
+        {.index = 112, .name = "obj_test_sorro_sp3", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossAttackEvents},
+        {.index = 113, .name = "obj_test_sorro_sp1", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossAttackEvents},
+        {.index = 114, .name = "obj_test_sorro_sp2", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossAttackEvents},
+        {.index = 115, .name = "obj_test_sorro_sp4", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossAttackEvents},
+        {.index = 116, .name = "obj_test_sorro_survival", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossAttackEvents},
+        {.index = 117, .name = "obj_test_sorro_last", .parent = "boss_parent", .sprite = "spr_enemy_pello", .depth = 1,
+         .events = kBossAttackEvents},
         // Boss phases between attacks
         {.index = 118, .name = "obj_ninae_prefight", .parent = "enemy_parent", .sprite = "spr_enemy_pello", .depth = 1,
          .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventCollision, 23}}},

@@ -10,18 +10,24 @@
 #include "world/Event_Dispatch.h"
 #include "world/Event_Lists.h"
 #include "world/Game_Save.h"
-#include "world/Object_Table.h"
+#include "world/Instance_Commands.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
+#include "world/Variable_Global_BuiltIn.h"
+#include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Timeline_Table.h"
-#include "world/Variable_Global_BuiltIn.h"
 
 namespace {
 
 void LoadQueuedGame() { GameLoad_ProcessQueued(); }
+
+// The room variables (room, room_speed, room_width, ...) read and write the running room.
+CRoom* RunningRoom() {
+    return Room_Current();
+}
 
 // ---- the saved game's sections of other subsystems --------------------------------------------
 
@@ -47,9 +53,6 @@ void ApplyCameras(void* staged) {
 }
 
 void WriteVirtualButtons(IBuffer* buffer) { VirtualButton_Save(buffer); }
-
-// room_speed, room_width, room_height and the other room variables read and write the running room.
-CRoom* RunningRoom() { return Room_Current(); }
 
 // The collision stage walks the pair table that the per-event lists derive from the objects'
 // collision handlers (inherited ones included), testing masks precisely where they ask for it.
@@ -87,16 +90,18 @@ void Main_FreeTimelinesAndPaths() {
 }
 
 void Main_InstallWorldHooks() {
+    GlobalVariableHooks globals = Variable_Global_Hooks();
+    if (globals.currentRoom == nullptr) globals.currentRoom = RunningRoom;
+    if (globals.roomIndex == nullptr) globals.roomIndex = Run_CurrentRoomIndex;
+    if (globals.roomGoto == nullptr) globals.roomGoto = Command_RoomGoto;
+    Variable_Global_SetHooks(globals);
+
     StepHooks hooks = Step_Hooks();
     hooks.loadQueuedGame = LoadQueuedGame;
     Step_SetHooks(hooks);
     Run_SetLoadGameHook(LoadQueuedGame);
     Main_InstallGameSaveHooks();
     Event_SetCollisionHooks({CollisionPairCount, CollisionPairAt, CollideInstances});
-
-    GlobalVariableHooks globals = Variable_Global_Hooks();
-    globals.currentRoom = RunningRoom;
-    Variable_Global_SetHooks(globals);
 
     Code_Constant_SetAssetFinder(AssetKind::Sprite, Sprite_Find);
     Code_Constant_SetAssetFinder(AssetKind::Object, Object_Find);

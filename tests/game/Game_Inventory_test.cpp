@@ -354,7 +354,8 @@ TEST_F(GameInventory, TheLinkRecordNamesEverySlotAndTheScripts) {
     GameCode_FillLink(&link);
     EXPECT_EQ(link.global_count, 276);
     EXPECT_EQ(link.instance_count, 276);
-    EXPECT_EQ(link.function_count, 39 + 203 + 57 + 39 + 92 + 43) << "the scripts, then the events of the objects written so far";
+    EXPECT_EQ(link.function_count, 39 + 203 + 57 + 39 + 92 + 43 + 77)
+        << "the scripts, then the events of the objects written so far (the boss attacks: 11 x 7)";
     // The embedded image is the built file.
     EXPECT_EQ(std::vector<uint8_t>(link.image, link.image + link.image_size), File());
     std::vector<std::string> slots;

@@ -125,7 +125,8 @@ TEST_F(GameHud, TheTopLineGroupsScoreAndGrazeButNotTheValue) {
 TEST_F(GameHud, AMarkerUnderEachBoss) {
     Frame();
     EXPECT_TRUE(CallsStarting("draw_sprite(59,").empty());
-    game_->Create(kObject_obj_test_sorro, 200, 100);
+    // Two attacks that do not end at the bar the later one sets up (0.1 against an end of 0).
+    game_->Create(kObject_obj_test_sorro_survival, 200, 100);
     game_->Create(kObject_obj_test_sorro_last, 412.5f, 50);
     Frame();
     EXPECT_EQ(CallsStarting("draw_sprite(59,"), (std::vector<std::string>{Sprite(kSprite_spr_boss_marker, 200, 468),

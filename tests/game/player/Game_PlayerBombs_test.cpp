@@ -206,8 +206,9 @@ TEST_F(PlayerBombs, AnOrbBrakesToRestThenHomesUpToAboutFiveAndBurstsAtStep210) {
 }
 
 TEST_F(PlayerBombs, AnOrbBurstsAtItsThirtiethStepOfEnemyContactEvenWhileBraking) {
-    Make(kBoss, 320, 240);
+    // The in-between phase first: its Create loads a bar of 30, at which the attack would end.
     Make(kInBetween, 330, 240); // two at once still count one a step
+    Make(kBoss, 320, 240);
     CInstance* orb = Make(kObject_obj_velkaB_bomb, 320, 240, 0, 0);
     const int32_t id = orb->id;
     Steps(29);

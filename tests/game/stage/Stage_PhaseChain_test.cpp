@@ -27,7 +27,8 @@ struct Phase {
 // Each phase's bar (a life type the phase leaves alone shows the value before) and card.
 const Phase kPhases[] = {
     {kObject_obj_ninae_inbetw_pre, 100, 0, kNotSet, -1},
-    {kObject_obj_ninae_inbetw_n1, 30, 5, kNotSet, kObject_obj_stg0_card1},
+    // The first attack set its own bar colouring (0), which this phase leaves alone.
+    {kObject_obj_ninae_inbetw_n1, 30, 5, 0, kObject_obj_stg0_card1},
     {kObject_obj_sorro_inbetw_sp1, 100, 4, 1, -1},
     {kObject_obj_ninae_inbetw_n2, 100, 3, 2, kObject_obj_stg0_card3},
     {kObject_obj_sorro_inbetw_sp2, 50, 3, 2, kObject_obj_stg0_card4},
