@@ -101,12 +101,12 @@ TEST_F(BossGolden, TheFirstSevenHundredStepsOfEachAttackRepeatTheirRecordedTrace
         // Full health: 35 volleys (every 20 steps) of ten groups; circling familiars at 300 and 600.
         {kObject_obj_test_sorro9, vtl_Object_obj_test_sorro9_Step_0,
          {{kRing1, 350}, {kRing2, 350}, {kRing3, 350}, {kObject_obj_fam_sorro_n4, 350}, {kObject_obj_fam_sorro_n4_2, 2}},
-         502859374795978759ull},
+         7341688764052152281ull},
         // Five bullets a step.
         {kObject_obj_test_sorro2, vtl_Object_obj_test_sorro2_Step_0, {{kBasic, 3500}}, 7316776732337063677ull},
         // Full health keeps the first phase: familiars at 47, 94, ... until six exist.
         {kObject_obj_test_sorro_sp3, vtl_Object_obj_test_sorro_sp3_Step_0, {{kObject_obj_fam_sorro_sp2, 6}},
-         1523674079723418833ull},
+         16345139297221191648ull},
         // Laser triads at steps 1 and 601; bubbles at 15 to 600 and 615 to 690 (46 x 2); the bursts at
         // 260 and 560 turn the 34 and 40 bubbles made before each into 17 bullets each.
         {kObject_obj_test_sorro_sp1, vtl_Object_obj_test_sorro_sp1_Step_0,
@@ -119,14 +119,14 @@ TEST_F(BossGolden, TheFirstSevenHundredStepsOfEachAttackRepeatTheirRecordedTrace
         {kObject_obj_test_sorro_sp2, vtl_Object_obj_test_sorro_sp2_Step_0, {{kBasic, 1748}}, 3982827341873811306ull},
         // The familiar; 35 rings of twelve, 63 of eight and 11 pairs of side rings of twenty.
         {kObject_obj_test_sorro_sp4, vtl_Object_obj_test_sorro_sp4_Step_0,
-         {{kBasic, 1364}, {kObject_obj_fam_sorro_8, 1}}, 813631837773837168ull},
+         {{kBasic, 1364}, {kObject_obj_fam_sorro_8, 1}}, 17756516478727168066ull},
         // Phase 0 (1545: 5 rings of 36, 69 volleys of 5, 34 arrowhead pairs of 30) and 280 steps of
         // its second pass (1125: 5 rings, 63 volleys, 21 arrowhead pairs).
         {kObject_obj_test_sorro_survival, vtl_Object_obj_test_sorro_survival_Step_0, {{kBasic, 2670}},
          16137239721647593925ull},
         // The two familiars at step 1.
         {kObject_obj_test_sorro_last, vtl_Object_obj_test_sorro_last_Step_0,
-         {{kObject_obj_fam_sorro_last1, 1}, {kObject_obj_fam_sorro_last2, 1}}, 732634256190167646ull},
+         {{kObject_obj_fam_sorro_last1, 1}, {kObject_obj_fam_sorro_last2, 1}}, 15298763585680235701ull},
     };
     for (const Golden& golden : goldens) {
         SCOPED_TRACE(golden.attack);

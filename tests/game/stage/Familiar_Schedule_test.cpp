@@ -76,6 +76,10 @@ TEST_F(FamiliarSchedule, TheLaserOrbsFireTwoWindowsInTheirNineHundredSixtyStepCy
 TEST_F(FamiliarSchedule, TheNinthAttacksOrbCirclesTheBossFiresSixRingsAndGoesAtStepTwoForty) {
     world_->PlacePlayer(320, 440);
     CInstance* boss = world_->Place(kObject_obj_test_sorro9, 320, 160);
+    // The attack's own volleys come every floor(10 x (100 + bossHealth) / 100) steps: with a huge
+    // bar and its clock off the beat it stays silent, so that only the orb's bullets are traced.
+    SetGlobalNumber(kGlobal_bossHealth, 100000);
+    SetNumber(boss, kSelf_timer, 1);
     CInstance* orb = world_->Place(kObject_obj_fam_sorro_n4_2, 320, 160);
     const double start = orb->direction;
     EXPECT_EQ(std::fmod(start, 90), 0);
@@ -103,7 +107,8 @@ TEST_F(FamiliarSchedule, WithoutItsBossAnOrbiterStaysPutAndKeepsFiring) {
 }
 
 TEST_F(FamiliarSchedule, TheLastSpellsPairStaysOppositeAndFiresTogether) {
-    world_->Place(kObject_obj_test_sorro_last, 320, 160);
+    // The attack makes its own pair at its first step: its clock is set past it.
+    SetNumber(world_->Place(kObject_obj_test_sorro_last, 320, 160), kSelf_timer, 5);
     CInstance* cross = world_->Place(kObject_obj_fam_sorro_last1, 320, 160);
     CInstance* ring = world_->Place(kObject_obj_fam_sorro_last2, 320, 160);
     EXPECT_EQ(InstanceNumber(cross, kSelf_angle2), InstanceNumber(cross, kSelf_angle));
