@@ -85,7 +85,9 @@ uint64_t World_Hash(const WorldHashParts& parts) {
             hash.Add(instance->vspeed);
             hash.Add(instance->sprite_index);
             hash.Add(instance->image_index);
-            hash.Add(instance->alarm);
+            // The game keeps instance ids in alarms too (a turning bullet holds its anchor's id in
+            // alarm[0]), so without ids the alarms are left out as well.
+            if (parts.instanceIds) hash.Add(instance->alarm);
         }
     }
     for (int32_t slot = 0; slot < parts.globalSlots; ++slot) hash.Value(Variable_Global_Get(slot));

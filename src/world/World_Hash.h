@@ -8,7 +8,8 @@
 
 struct WorldHashParts {
     // Instance ids depend on how many instances the run made before: a replay reached through
-    // other menus than its recording has other ids for the same world.
+    // other menus than its recording has other ids for the same world. Without ids the alarms
+    // are left out too, as the game keeps instance ids in them.
     bool instanceIds = true;
     // Global slots 0 to globalSlots - 1 are hashed (0: none).
     int32_t globalSlots = 0;

@@ -209,9 +209,7 @@ TEST_F(GameEndToEnd, APlayedRunReachesTheGameRoomPausesAndReturnsToTheTitle) {
     EXPECT_GT(red, 200) << "no red \"Unpause\" entry in the paused screenshot";
 }
 
-// Disabled: since the boss's attacks came in, the playback leaves the recorded world at game-room
-// frame 586, during the first attack; the cause is not found yet (a known fault of replays).
-TEST_F(GameEndToEnd, DISABLED_TheSavedReplayPlaysBackWithTheRecordedWorldFrameByFrame) {
+TEST_F(GameEndToEnd, TheSavedReplayPlaysBackWithTheRecordedWorldFrameByFrame) {
     Script script = RoadAndPlay();
     // "Save to Replay", the name "run", Enter: the file is written and the game fades to the title.
     script.Tap(kPause + 60, "Down").Tap(kPause + 70, "Down").Tap(kPause + 80, "Down").Tap(kPause + 90, "Z");
