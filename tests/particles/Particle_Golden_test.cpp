@@ -18,11 +18,11 @@
 #include "particles/Particle_Shapes.h"
 #include "particles/Particle_System.h"
 #include "particles/Particle_Type.h"
+#include "support/Gfx_Golden.h"
 #include "world/Room_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,43 +36,6 @@ namespace {
 constexpr int32_t kWidth = 320, kHeight = 240;
 constexpr int kSkipped = 77;
 const std::string kGolden = std::string(RUNNER_SOURCE_DIR) + "/tests/particles/golden/particle_demo.png";
-
-// Rows of RGBA pixels to a PNG file.
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int32_t y = 0; y < kHeight; ++y)
-        png_write_row(png, rgba.data() + size_t(y) * kWidth * 4);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
-
-// A PNG file of the demo's size to RGBA; empty when it cannot be read.
-std::vector<uint8_t> ReadPng(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGBA;
-    if (image.width != kWidth || image.height != kHeight) {
-        png_image_free(&image);
-        return {};
-    }
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return {};
-    return rgba;
-}
 
 // Fourteen shapes in two rows, each its own colour, some turned; then every effect once in
 // the lower half, given six steps to spread.
@@ -127,34 +90,15 @@ int RenderAndCompare() {
     const bool read = g_Display.device->ReadPixels(back, 0, 0, kWidth, kHeight, bgra.data());
     back->Release();
     if (!read) return 3;
-    std::vector<uint8_t> rgba(bgra.size());
-    for (size_t i = 0; i < bgra.size(); i += 4) {
-        rgba[i] = bgra[i + 2];
-        rgba[i + 1] = bgra[i + 1];
-        rgba[i + 2] = bgra[i];
-        rgba[i + 3] = 255;
-    }
-    const std::vector<uint8_t> golden = ReadPng(kGolden);
-    if (golden.empty() || std::getenv("RUNNER_UPDATE_GOLDEN") != nullptr) {
-        const bool written = WritePng(kGolden, rgba);
-        std::fprintf(stderr, "%s %s: look at it before committing\n", written ? "wrote" : "could not write",
-                     kGolden.c_str());
-        return 4;
-    }
     // Another build of the software renderer may round a few edges differently.
-    int32_t different = 0;
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-        for (int c = 0; c < 3; ++c) {
-            if (std::abs(int(rgba[i + c]) - int(golden[i + c])) > 24) {
-                ++different;
-                break;
-            }
-        }
-    }
-    if (different > kWidth * kHeight / 500) {
-        WritePng("particle_demo_actual.png", rgba);
-        std::fprintf(stderr, "%d pixels differ from %s; the drawing is in particle_demo_actual.png\n",
-                     different, kGolden.c_str());
+    gfx::test::GoldenCheck check;
+    check.outlierShare = 1.0 / 500;
+    check.background = 0x182030;
+    const std::string problem =
+        gfx::test::CompareWithGolden(kGolden, gfx::test::RGBAFromBGRA(bgra.data(), kWidth, kHeight), kWidth, kHeight,
+                                     check);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }
     return 0;
