@@ -116,10 +116,33 @@ TEST(RecordingDevice, ClearFillsTheTargetWithinTheViewportAndReadsBack) {
     EXPECT_EQ(at(2, 1)[2], 0xFF);
     EXPECT_EQ(at(2, 1)[3], 0x80);
     EXPECT_EQ(at(4, 1)[2], 0x10);
+    EXPECT_EQ(at(3, 2)[2], 0xFF) << "every row of the viewport";
+    EXPECT_EQ(at(2, 3)[2], 0x10) << "no row below it";
+    EXPECT_EQ(at(1, 2)[2], 0x10) << "no column left of it";
     EXPECT_FALSE(device.ReadPixels(backBuffer, 4, 0, 5, 1, pixels)) << "beyond the surface";
     ASSERT_EQ(device.CountCalls(RecordedCallKind::Clear), 2);
     EXPECT_EQ(device.Calls().back().second, 0x80FF0000u);
     backBuffer->Release();
+}
+
+TEST(RecordingDevice, ARecordOfManyFramesStartsAfreshAtASceneOnceItIsLarge) {
+    RecordingDevice device;
+    device.SetFvf(kFvfPositionColour);
+    const Vertex16 line[2] = {{0, 0, 0, 1}, {1, 1, 0, 2}};
+    auto frame = [&](size_t draws) {
+        ASSERT_TRUE(device.BeginScene());
+        for (size_t i = 0; i < draws; ++i)
+            ASSERT_TRUE(device.DrawPrimitiveUp(PrimitiveKind::LineList, 1, line, sizeof(Vertex16)));
+        ASSERT_TRUE(device.EndScene());
+    };
+    frame(3);
+    frame(3);
+    EXPECT_EQ(device.Draws().size(), 6u) << "a few frames are all kept";
+    frame(RecordingDevice::kRecordDrawLimit);
+    EXPECT_EQ(device.Draws().size(), RecordingDevice::kRecordDrawLimit + 6);
+    frame(2);
+    EXPECT_EQ(device.Draws().size(), 2u) << "only the frame begun after the limit was passed";
+    EXPECT_EQ(device.Calls().front().kind, RecordedCallKind::BeginScene);
 }
 
 TEST(RecordingDevice, RenderTargetsAreReferencedWhileSetAndTextureLevelsCopy) {

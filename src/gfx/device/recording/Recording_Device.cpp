@@ -292,6 +292,9 @@ bool RecordingDevice::Reset(const PresentParameters& parameters) {
 
 bool RecordingDevice::BeginScene() {
     if (m_sceneOpen) return false;
+    // A long headless run would otherwise keep every frame it ever drew: once the record is large,
+    // a new scene starts it afresh (a test's record of a few frames is far below the limits).
+    if (m_calls.size() > kRecordCallLimit || m_draws.size() > kRecordDrawLimit) ClearRecord();
     Record(RecordedCallKind::BeginScene);
     m_sceneOpen = true;
     return true;
@@ -316,12 +319,19 @@ bool RecordingDevice::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t
     if ((flags & kClearTarget) && target && target->Format() == PixelFormat::A8R8G8B8) {
         // Clear within the viewport, as the device does.
         uint8_t* bits = target->Bits();
+        const size_t pitch = size_t(target->Pitch());
         int32_t x0 = std::max(m_viewport.x, 0), y0 = std::max(m_viewport.y, 0);
         int32_t x1 = std::min(m_viewport.x + m_viewport.width, target->Width());
         int32_t y1 = std::min(m_viewport.y + m_viewport.height, target->Height());
-        for (int32_t y = y0; y < y1; ++y)
-            for (int32_t x = x0; x < x1; ++x)
-                std::memcpy(bits + size_t(y) * size_t(target->Pitch()) + size_t(x) * 4u, &argb, 4);
+        if (x0 < x1 && y0 < y1) {
+            // One row is filled pixel by pixel, the others are copies of it.
+            uint8_t* first = bits + size_t(y0) * pitch + size_t(x0) * 4u;
+            const size_t rowBytes = size_t(x1 - x0) * 4u;
+            for (size_t at = 0; at < rowBytes; at += 4)
+                std::memcpy(first + at, &argb, 4);
+            for (int32_t y = y0 + 1; y < y1; ++y)
+                std::memcpy(bits + size_t(y) * pitch + size_t(x0) * 4u, first, rowBytes);
+        }
     }
     return true;
 }
