@@ -21,6 +21,7 @@ GuiSettings s_gui;
 constexpr int32_t kRawStatesOff[] = {kGPUCullMode,   kGPUZTestEnable,     kGPULighting,     kGPUFogEnable,
                                      kGPUBlendEnable, kGPUAlphaTestEnable, kGPUStencilEnable};
 
+// The surface's record: a surface lost with the device keeps it, without an image.
 bool SurfacePresent() {
     return g_ApplicationSurface.id >= 0 && GR_Surface_Find(g_ApplicationSurface.id) != nullptr;
 }
@@ -83,14 +84,16 @@ void PrepareApplicationSurface() {
             g_ApplicationSurface.width = s_surface.remembered_width;
             g_ApplicationSurface.height = s_surface.remembered_height;
         }
-        if (!SurfacePresent()) {
+        if (!GR_Surface_Exists(g_ApplicationSurface.id)) {
             // A surface needs a size: before any was known the back buffer's is taken.
             if (g_ApplicationSurface.width <= 0 || g_ApplicationSurface.height <= 0) {
                 g_ApplicationSurface.width = g_Display.backBufferWidth;
                 g_ApplicationSurface.height = g_Display.backBufferHeight;
             }
             const int32_t width = g_ApplicationSurface.width, height = g_ApplicationSurface.height;
-            g_ApplicationSurface.id = GR_Surface_Create(width, height, -1);
+            // One lost with the device (a display reset) is made again under its id.
+            const int32_t lost = SurfacePresent() ? g_ApplicationSurface.id : -1;
+            g_ApplicationSurface.id = GR_Surface_Create(width, height, lost);
             g_ApplicationSurface.width = width;
             g_ApplicationSurface.height = height;
             g_Display.requestWidth = width;
