@@ -1,6 +1,8 @@
 // obj_resetVar: in rm_game, puts the run's globals back to their start values at every start of
 // the room (a new game, a retry, a replay), after the room's Create events. `debugM` is set to 1
-// whatever the settings hold, and the high score is read from a key nothing writes.
+// whatever the settings hold, and the high score is read from a key nothing writes. The count of
+// collected cancel items starts again too: every 20th raises the point value, and a replay, which
+// records only input, would otherwise raise it on other frames than its recording did.
 #include "Game_Code.h"
 #include "control/Run_Globals.h"
 #include "platform/File_Builtins.h"
@@ -30,4 +32,5 @@ void vtl_Object_obj_resetVar_Other_4(CInstance* self, CInstance* other) {
     }
     SetGlobal(kGlobal_multTimer, 0);
     SetGlobal(kGlobal_multiplier, 1);
+    SetGlobal(kGlobal_counter, 0);
 }

@@ -1,6 +1,6 @@
 // obj_item_cancel: what an erased enemy bullet leaves. It flies to the player from its 15th step on;
 // collected, it raises the multiplier and its timer a little and scores 100 at the multiplier;
-// every 20th since the game started also raises the point value.
+// every 20th of the run also raises the point value.
 #include "Game_Code.h"
 #include "items/Item_Motion.h"
 

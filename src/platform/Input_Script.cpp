@@ -1,6 +1,8 @@
 #include "platform/Input_Script.h"
 
 #include "builtins/Builtin_Screen.h"
+#include "core/Variable_Names.h"
+#include "core/Variable_Slots.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/World_Hash.h"
@@ -23,6 +25,7 @@ struct ScriptState {
     std::vector<std::string> shots; // screenshots due at the end of this frame
     bool paced = true;
     FILE* hashes = nullptr;
+    std::vector<std::string> globals; // named globals written beside each hash
     void (*input)() = nullptr;
     RunFrameEnd frameEnd = nullptr;
 };
@@ -81,14 +84,41 @@ void ScriptedFrameEnd(bool present) {
     s_script.shots.clear();
     if (s_script.hashes != nullptr) {
         const uint64_t hash = World_Hash({.instanceIds = false, .globalSlots = 0});
-        std::fprintf(s_script.hashes, "%" PRId64 " %d %016" PRIx64 "\n", s_script.frame,
-                     static_cast<int>(Run_CurrentRoomIndex()), hash);
+        std::fprintf(s_script.hashes, "%" PRId64 " %d %016" PRIx64 "%s\n", s_script.frame,
+                     static_cast<int>(Run_CurrentRoomIndex()), hash,
+                     InputScript_GlobalValues(s_script.globals).c_str());
         std::fflush(s_script.hashes);
     }
     if (s_script.frameEnd != nullptr) s_script.frameEnd(present);
 }
 
 } // namespace
+
+std::vector<std::string> InputScript_GlobalNames(const std::string& list) {
+    std::vector<std::string> names;
+    std::istringstream entries(list);
+    std::string entry;
+    while (std::getline(entries, entry, ',')) {
+        entry = Trim(entry);
+        if (!entry.empty()) names.push_back(entry);
+    }
+    return names;
+}
+
+std::string InputScript_GlobalValues(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        // Looked up every time: the game file that names the globals loads after the script.
+        const int32_t slot = g_GlobalObject != nullptr ? Variable_Global_Find(name.c_str()) : -1;
+        const RValue* value = slot >= 0 && slot < Variable_GlobalCount() ? &Variable_Global_Get(slot) : nullptr;
+        char number[40] = "?";
+        const uint32_t kind = value != nullptr ? RValue_Kind(*value) : VALUE_UNDEFINED;
+        const bool numeric = kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
+        if (numeric) std::snprintf(number, sizeof number, "%.17g", as_real(*value));
+        text += " " + name + "=" + number;
+    }
+    return text;
+}
 
 InputScriptParse InputScript_Parse(const std::string& text) {
     InputScriptParse result;
@@ -170,6 +200,7 @@ bool InputScript_Install() {
         s_script.paced = false;
     }
     if (hashed) {
+        if (const char* globals = std::getenv("RUNNER_FRAME_GLOBALS")) s_script.globals = InputScript_GlobalNames(globals);
         s_script.hashes = std::fopen(hashFile, "w");
         if (s_script.hashes == nullptr) {
             std::fprintf(stderr, "Frame hash file %s cannot be written\n", hashFile);

@@ -16,8 +16,11 @@
 // RUNNER_INPUT_SCRIPT names the script. RUNNER_FRAME_HASHES names a file that gets one line per
 // frame, "<frame> <room> <hash>" (hash in hex), the world's hash after the frame's step without
 // instance ids or globals, so that a replay reached through other menus than its recording
-// compares alike. A script run is not paced to the room speed: frames follow each other at once.
-// With neither variable set nothing is installed.
+// compares alike. RUNNER_FRAME_GLOBALS, a comma-separated list of global variable names, adds
+// their values to each line: "<frame> <room> <hash> graze=12 score=3400" ("name=?" while a name is
+// not a global or holds no number). A script run is not paced to the room speed: frames follow
+// each other at once. With neither RUNNER_INPUT_SCRIPT nor RUNNER_FRAME_HASHES set nothing is
+// installed.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +43,12 @@ struct InputScriptParse {
 };
 InputScriptParse InputScript_Parse(const std::string& text);
 
-// Reads the two variables and wraps the step's input stage and the frame's end. False, with the
+// The names of a RUNNER_FRAME_GLOBALS list (empty entries and spaces dropped), and the text those
+// globals add to a hash line now (" name=value" each, in the list's order).
+std::vector<std::string> InputScript_GlobalNames(const std::string& list);
+std::string InputScript_GlobalValues(const std::vector<std::string>& names);
+
+// Reads the variables and wraps the step's input stage and the frame's end. False, with the
 // reason on standard error, when a script is named but cannot be read or parsed, or the
 // hash file cannot be opened.
 bool InputScript_Install();

@@ -1,6 +1,13 @@
-// Reading input scripts: the actions by frame, taps and holds as a down and an up, and the
-// first bad line named.
+// Reading input scripts: the actions by frame, taps and holds as a down and an up, the first bad
+// line named; and the named globals written beside each frame hash.
 #include "platform/Input_Script.h"
+
+#include "core/Object_Base.h"
+#include "core/Value_RValue.h"
+#include "core/Variable_Global.h"
+#include "core/Variable_Ids.h"
+#include "core/Variable_Names.h"
+#include "core/Variable_Slots.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -73,6 +80,32 @@ TEST(InputScript, TheFirstBadLineIsNamedAndNothingIsKept) {
         EXPECT_EQ(parsed.problem, c.problem);
         EXPECT_TRUE(parsed.actions.empty());
     }
+}
+
+TEST(InputScript, TheNamedGlobalsFollowEachHashWithTheirValues) {
+    EXPECT_EQ(InputScript_GlobalNames(" graze, ,score,,lives "),
+              (std::vector<std::string>{"graze", "score", "lives"}));
+    EXPECT_TRUE(InputScript_GlobalNames("").empty());
+
+    Variable_SetUseGameFileTables(true);
+    Variable_Init(4, 1);
+    Variable_SetName("graze", SCOPE_GLOBAL, 0);
+    Variable_SetName("name", SCOPE_GLOBAL, 1);
+    Variable_SetName("count", SCOPE_GLOBAL, 2);
+    EXPECT_EQ(InputScript_GlobalValues({"graze"}), " graze=?") << "no global object yet";
+    ZOObjectBase* global = ZOObjectBase_Create(4, VALUE_UNSET, true);
+    Variable_SetGlobalObject(global);
+    Variable_Global_Set(0, make_real(12.5));
+    RValue text = make_string("Velka");
+    Variable_Global_Set(1, text);
+    RValue_Free(text);
+    Variable_Global_Set(2, make_int32(7));
+    EXPECT_EQ(InputScript_GlobalValues({"graze", "name", "count", "missing"}),
+              " graze=12.5 name=? count=7 missing=?");
+    EXPECT_EQ(InputScript_GlobalValues({}), "");
+    Variable_SetGlobalObject(nullptr);
+    ZOObjectBase_Release(global);
+    Variable_Names_Clear();
 }
 
 } // namespace

@@ -23,7 +23,7 @@ TEST(GameRunReset, TheGameRoomStartsEveryRunFromTheStartValues) {
     EXPECT_EQ(game.BuiltinGlobal("lives"), 4);
     // A run in progress: values the reset puts back, and ones it leaves.
     for (GlobalSlot slot : {kGlobal_bombs, kGlobal_pwr, kGlobal_graze, kGlobal_pause, kGlobal_multiplier,
-                            kGlobal_scriptEnd, kGlobal_difficulty, kGlobal_playerChoice}) {
+                            kGlobal_scriptEnd, kGlobal_difficulty, kGlobal_playerChoice, kGlobal_counter}) {
         Variable_Global_Set(slot, make_real(7));
     }
     RValue flag = make_real(1);
@@ -39,6 +39,9 @@ TEST(GameRunReset, TheGameRoomStartsEveryRunFromTheStartValues) {
     EXPECT_EQ(game.GlobalNumber(kGlobal_multiplier), 1);
     EXPECT_EQ(game.GlobalNumber(kGlobal_scriptEnd), 0);
     EXPECT_EQ(game.GlobalElement(kGlobal_extendFlag, 3), 0);
+    // The cancel-item count sets when the point value rises: a replay, which records only input,
+    // must start it where its recording did.
+    EXPECT_EQ(game.GlobalNumber(kGlobal_counter), 0);
     EXPECT_EQ(game.BuiltinGlobal("lives"), 10);
     EXPECT_EQ(game.BuiltinGlobal("score"), 0);
     EXPECT_EQ(game.GlobalNumber(kGlobal_debugM), 1) << "debug features are on in every game";

@@ -1,14 +1,18 @@
 // The whole game as a player uses it: the real `barrage` program in a window under an X server of
 // the test's own, driven by an input script (keys at frame numbers), writing the world's hash
-// after every frame. A played run goes from the intro through the title, the difficulty and the
-// player into the game room, shoots, focuses, moves and bombs, pauses (a screenshot of the paused
-// game) and returns to the title. A second run saves its replay from the pause menu and plays it
-// back from the title's replay entry: the playback's world equals the recorded run's frame by frame.
+// (and a few of the run's globals) after every frame. A played run goes from the intro through the
+// title, the difficulty and the player into the game room, shoots, focuses, moves and bombs,
+// pauses (a screenshot of the paused game) and returns to the title. A run of over three minutes
+// against the boss, with grazes and bombs, saves its replay from the pause menu and plays it back
+// from the title's replay entry: the playback's world equals the recorded run's frame by frame,
+// in the same program and in a second one built apart (the optimised build folder).
 #include "app/Runner_Process.h"
 #include "support/Gfx_Golden.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,7 +59,20 @@ struct FrameHash {
     int64_t frame = 0;
     int room = -1;
     uint64_t hash = 0;
+    std::string globals;  // " graze=.. value=.." as the program wrote them
 };
+
+// The globals written beside each hash: the graze count, the point value, the multiplier, the
+// bombs in stock and the boss's health.
+constexpr const char* kFrameGlobals = "graze,value,multiplier,bombs,bossHealth";
+
+// A global's value on a hash line's tail; NaN when the line does not have it.
+double GlobalOf(const FrameHash& entry, const std::string& name) {
+    const size_t at = entry.globals.find(" " + name + "=");
+    if (at == std::string::npos) return std::nan("");
+    const char* value = entry.globals.c_str() + at + name.size() + 2;
+    return *value == '?' ? std::nan("") : std::strtod(value, nullptr);
+}
 
 // The road from the program's start into the game room: "Game Start" on the title (shown from
 // frame 107), LUNATIC (one step up from EASY), the player. The game room starts near frame
@@ -103,16 +120,19 @@ protected:
 
     // Runs the program with the script; its frame hashes go to `hashFile`. The save area lies in
     // the test's folder.
-    runner_process::RunResult Play(const Script& script, const std::string& hashFile) {
+    runner_process::RunResult Play(const Script& script, const std::string& hashFile,
+                                   const std::string& program = BARRAGE_EXECUTABLE) {
         std::ofstream(folder_ + "/script.txt") << script.Text();
         const std::vector<std::string> environment = {
             "DISPLAY=" + server_->Display(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder_ + "/data",
             "RUNNER_INPUT_SCRIPT=" + folder_ + "/script.txt", "RUNNER_FRAME_HASHES=" + folder_ + "/" + hashFile,
+            std::string("RUNNER_FRAME_GLOBALS=") + kFrameGlobals,
             // The desktop libraries under the window keep blocks until exit.
             "ASAN_OPTIONS=detect_leaks=0"};
-        // Five minutes leave room for the slower sanitizer builds.
-        return runner_process::RunRunner(BARRAGE_EXECUTABLE, folder_,
-                                         {"-output", "out.txt", "-debugoutput", "debug.txt"}, environment, 300);
+        // A run of several minutes under the sanitizers on a busy two-core machine may take many
+        // times that; the limit only stops a program that hangs.
+        return runner_process::RunRunner(program, folder_, {"-output", "out.txt", "-debugoutput", "debug.txt"},
+                                         environment, 1800);
     }
 
     std::string Read(const std::string& path) const {
@@ -125,10 +145,14 @@ protected:
     std::vector<FrameHash> Hashes(const std::string& hashFile) const {
         std::vector<FrameHash> hashes;
         std::istringstream lines(Read(folder_ + "/" + hashFile));
-        FrameHash entry;
-        std::string hex;
-        while (lines >> entry.frame >> entry.room >> hex) {
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            FrameHash entry;
+            std::string hex;
+            if (!(words >> entry.frame >> entry.room >> hex)) break;
             entry.hash = std::stoull(hex, nullptr, 16);
+            std::getline(words, entry.globals);
             hashes.push_back(entry);
         }
         return hashes;
@@ -209,45 +233,117 @@ TEST_F(GameEndToEnd, APlayedRunReachesTheGameRoomPausesAndReturnsToTheTitle) {
     EXPECT_GT(red, 200) << "no red \"Unpause\" entry in the paused screenshot";
 }
 
-TEST_F(GameEndToEnd, TheSavedReplayPlaysBackWithTheRecordedWorldFrameByFrame) {
-    Script script = RoadAndPlay();
-    // "Save to Replay", the name "run", Enter: the file is written and the game fades to the title.
-    script.Tap(kPause + 60, "Down").Tap(kPause + 70, "Down").Tap(kPause + 80, "Down").Tap(kPause + 90, "Z");
-    script.Type(kPause + 130, "run").Tap(kPause + 160, "Return");
-    // On the title: "Replay" (the fourth entry), the name, Enter; the replay page; Z plays.
-    constexpr int kTitleAgain = kPause + 400;
-    script.Tap(kTitleAgain, "Down").Tap(kTitleAgain + 10, "Down").Tap(kTitleAgain + 20, "Down");
-    script.Tap(kTitleAgain + 30, "Z");
-    script.Type(kTitleAgain + 70, "run").Tap(kTitleAgain + 100, "Return");
-    constexpr int kPlayback = kTitleAgain + 200;
-    script.Tap(kPlayback, "Z");
-    script.Quit(kPlayback + 200 + (kPause - kPlayStart) + 200);
-    const runner_process::RunResult result = Play(script, "hashes.txt");
-    const std::string logs = Logs();
-    ASSERT_EQ(result.exitCode, 0) << result.output << logs;
-    const std::vector<std::string> errors = RuntimeErrors(logs);
-    EXPECT_TRUE(errors.empty()) << errors.front();
-    EXPECT_FALSE(Read(SaveArea() + "run.rpy").empty()) << "no replay file run.rpy in " << SaveArea();
+// Over three minutes of play from the game room's start: shots held throughout, the dialogue
+// skipped, then the player weaving below the boss (focused every other round) so that bullets pass
+// close, and the bomb key held twice for a while (a bomb goes off once the respawn shield is down).
+constexpr int kLongPause = kPlayStart + 3 * 60 * 60 + 120;
 
-    const std::vector<FrameHash> hashes = Hashes("hashes.txt");
+Script LongPlay() {
+    Script script;
+    script.Tap(200, "Z").Tap(240, "Up").Tap(300, "Z").Tap(340, "Z");
+    script.Down(kPlayStart, "Z");
+    script.Hold(kPlayStart + 260, 150, "Left Ctrl");
+    int round = 0;
+    for (int at = kPlayStart + 600; at + 240 < kLongPause - 20; at += 240, ++round) {
+        script.Hold(at, 50, "Left").Hold(at + 60, 100, "Right").Hold(at + 170, 50, "Left");
+        if (round % 2 == 1) script.Hold(at, 230, "Left Shift");
+        if (round % 5 == 2) script.Hold(at + 100, 40, "Up").Hold(at + 150, 40, "Down");
+    }
+    script.Hold(kPlayStart + 1500, 400, "X").Hold(kPlayStart + 7000, 400, "X");
+    script.Up(kLongPause - 10, "Z");
+    script.Tap(kLongPause, "Escape");
+    return script;
+}
+
+// From the title (shown from frame `title`): "Replay" (the fourth entry), the name, Enter; the
+// replay page; Z plays it. Gives the frame of the Z.
+int WatchReplay(Script& script, int title, const std::string& name) {
+    script.Tap(title, "Down").Tap(title + 10, "Down").Tap(title + 20, "Down").Tap(title + 30, "Z");
+    script.Type(title + 70, name).Tap(title + 70 + 6 * static_cast<int>(name.size()) + 10, "Return");
+    const int play = title + 200;
+    script.Tap(play, "Z");
+    return play;
+}
+
+// The number of frames, from the starts given, whose hash or globals differ; the first in `first`.
+int Differences(const std::vector<FrameHash>& a, int64_t fromA, const std::vector<FrameHash>& b, int64_t fromB,
+                int64_t frames, int64_t* first) {
+    int differ = 0;
+    *first = -1;
+    for (int64_t i = 0; i < frames; ++i) {
+        const FrameHash& x = a[static_cast<size_t>(fromA + i)];
+        const FrameHash& y = b[static_cast<size_t>(fromB + i)];
+        if (x.hash != y.hash || x.globals != y.globals) {
+            if (*first < 0) *first = i;
+            ++differ;
+        }
+    }
+    return differ;
+}
+
+TEST_F(GameEndToEnd, AThreeMinuteRunWithGrazesPlaysBackAlikeInThisProgramAndInOneBuiltApart) {
+    const std::string optimised = BARRAGE_OPTIMISED_EXECUTABLE;
+    if (optimised.empty()) GTEST_SKIP() << "no optimised build folder (RUNNER_OPTIMISED_RUNS is off)";
+
+    // Recorded and played back by the optimised program.
+    Script script = LongPlay();
+    // "Save to Replay", the name "long", Enter: the file is written and the game fades to the title.
+    script.Tap(kLongPause + 60, "Down").Tap(kLongPause + 70, "Down").Tap(kLongPause + 80, "Down");
+    script.Tap(kLongPause + 90, "Z");
+    script.Type(kLongPause + 130, "long").Tap(kLongPause + 170, "Return");
+    const int playback = WatchReplay(script, kLongPause + 400, "long");
+    script.Quit(playback + 200 + (kLongPause - kPlayStart) + 200);
+    runner_process::RunResult result = Play(script, "recorded.txt", optimised);
+    std::string logs = Logs();
+    ASSERT_EQ(result.exitCode, 0) << result.output << logs;
+    std::vector<std::string> errors = RuntimeErrors(logs);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    ASSERT_FALSE(Read(SaveArea() + "long.rpy").empty()) << "no replay file long.rpy in " << SaveArea();
+
+    const std::vector<FrameHash> hashes = Hashes("recorded.txt");
     ASSERT_FALSE(hashes.empty());
     ASSERT_EQ(hashes.back().frame + 1, static_cast<int64_t>(hashes.size())) << "one hash per frame, from frame 0";
     ASSERT_EQ(Rooms(hashes), (std::vector<int>{kIntro, kTitle, kMenu2, kGameRoom, kTitle, kMenu2, kGameRoom}));
     const int64_t recorded = StayStart(hashes, kGameRoom, 0);
     const int64_t played = StayStart(hashes, kGameRoom, 1);
     ASSERT_GT(played, recorded);
-    // Every frame the recording ran before its pause, in the playback's frames from its start.
-    const int64_t frames = kPause - recorded;
+    const int64_t frames = kLongPause - recorded;
+    ASSERT_GE(frames, 3 * 60 * 60) << "over three minutes in the game room";
     ASSERT_LT(played + frames, static_cast<int64_t>(hashes.size()));
-    int differ = 0;
-    int64_t first = -1;
-    for (int64_t i = 0; i < frames; ++i) {
-        if (hashes[recorded + i].hash != hashes[played + i].hash) {
-            if (first < 0) first = i;
-            ++differ;
-        }
+
+    // The run grazed, bombed and fought the boss.
+    const FrameHash& paused = hashes[static_cast<size_t>(kLongPause)];
+    EXPECT_GT(GlobalOf(paused, "graze"), 20) << paused.globals;
+    int bombsUsed = 0;
+    double lowestBossHealth = 1e9;
+    for (int64_t i = recorded + 1; i < kLongPause; ++i) {
+        const double before = GlobalOf(hashes[static_cast<size_t>(i - 1)], "bombs");
+        if (GlobalOf(hashes[static_cast<size_t>(i)], "bombs") < before) ++bombsUsed;
+        lowestBossHealth = std::min(lowestBossHealth, GlobalOf(hashes[static_cast<size_t>(i)], "bossHealth"));
     }
-    EXPECT_EQ(differ, 0) << "the playback's world leaves the recording's at game-room frame " << first;
+    EXPECT_GE(bombsUsed, 2);
+    EXPECT_LT(lowestBossHealth, 100) << "the shots hurt the boss";
+
+    // Every frame the recording ran before its pause, in the playback's frames from its start.
+    int64_t first = -1;
+    EXPECT_EQ(Differences(hashes, recorded, hashes, played, frames, &first), 0)
+        << "the playback's world leaves the recording's at game-room frame " << first;
+
+    // The same file played back by this build's program, built apart with other flags.
+    Script again;
+    const int secondPlayback = WatchReplay(again, 200, "long");
+    again.Quit(secondPlayback + 200 + (kLongPause - kPlayStart) + 200);
+    result = Play(again, "again.txt");
+    logs = Logs();
+    ASSERT_EQ(result.exitCode, 0) << result.output << logs;
+    errors = RuntimeErrors(logs);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    const std::vector<FrameHash> second = Hashes("again.txt");
+    ASSERT_EQ(Rooms(second), (std::vector<int>{kIntro, kTitle, kMenu2, kGameRoom}));
+    const int64_t replayed = StayStart(second, kGameRoom, 0);
+    ASSERT_LT(replayed + frames, static_cast<int64_t>(second.size()));
+    EXPECT_EQ(Differences(hashes, recorded, second, replayed, frames, &first), 0)
+        << "the other program's playback leaves the recording at game-room frame " << first;
 }
 
 }  // namespace
