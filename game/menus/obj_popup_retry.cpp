@@ -6,15 +6,13 @@
 // so the restarted run is recorded (`mode` "write"); a no leaves `mode` as it was, so a replay
 // being watched plays on from where it was paused.
 #include "Game_Code.h"
-#include "Game_Colours.h"
 #include "menus/Menu_Keys.h"
+#include "menus/Menu_Popup.h"
 
 using namespace game;
 
 namespace {
 
-constexpr int32_t kBoxLight = Rgb(255, 227, 0);
-constexpr int32_t kBoxDark = Rgb(255, 138, 0);
 constexpr double kClosingAfterYes = 1;
 constexpr double kClosingAfterNo = 2;
 
@@ -44,14 +42,9 @@ void vtl_Object_obj_popup_retry_Create_0(CInstance* self, CInstance* /*other*/) 
 
 void vtl_Object_obj_popup_retry_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_popup_retry_Step_0", 1);
-    if (Below(Self(self, kSelf_timer), 10) && Equals(Self(self, kSelf_closeFlag), 0)) {
-        SetSelf(self, kSelf_timer, SelfNumber(self, kSelf_timer) + 1);
-        if (Equals(Self(self, kSelf_timer), 1)) {
-            Builtin(self, other, CallSlot::instance_deactivate_object, Self(self, kSelf_menuId));
-        }
-    }
+    Popup_Opening(self, other);
     frame.SetLine(2);
-    if (Equals(Self(self, kSelf_timer), 10) && Equals(Self(self, kSelf_closeFlag), 0)) Answer(self, other);
+    if (Popup_IsOpen(self)) Answer(self, other);
     frame.SetLine(3);
     if (AtLeast(Self(self, kSelf_closeFlag), kClosingAfterYes)) {
         SetSelf(self, kSelf_timer, SelfNumber(self, kSelf_timer) - 1);
@@ -64,20 +57,8 @@ void vtl_Object_obj_popup_retry_Step_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_popup_retry_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_popup_retry_Draw_0", 1);
-    if (Below(Self(self, kSelf_timer), 10)) {
-        const Local v = Value(Self(self, kSelf_timer)) * Local(12.8);
-        Builtin(self, other, CallSlot::draw_rectangle_colour, Local(320.0) - v, Local(240.0) - v, Local(320.0) + v,
-                Local(240.0) + v, kBoxLight, kBoxDark, kBoxLight, kBoxDark, 1);
-        return;
-    }
+    if (!Popup_DrawBox(self, other, "Retry Game?")) return;
     frame.SetLine(2);
-    Builtin(self, other, CallSlot::draw_set_colour, kColourBlack);
-    Builtin(self, other, CallSlot::draw_set_font, kFont_ft_hud);
-    Builtin(self, other, CallSlot::draw_set_halign, 0);
-    Builtin(self, other, CallSlot::draw_rectangle_colour, 192, 112, 448, 368, kBoxLight, kBoxDark, kBoxLight, kBoxDark, 0);
-    Builtin(self, other, CallSlot::draw_rectangle, 192, 112, 448, 368, 1);
-    Builtin(self, other, CallSlot::draw_text, 200, 120, "Retry Game?");
-    Builtin(self, other, CallSlot::draw_set_font, kFont_ft_spell);
     Builtin(self, other, CallSlot::draw_set_halign, 0);
     Builtin(self, other, CallSlot::draw_text, 200, 160, "Are you sure?##Press SHOT for Yes#Press BOMB for No");
 }
