@@ -235,7 +235,7 @@ TEST_F(GameEndToEnd, APlayedRunReachesTheGameRoomPausesAndReturnsToTheTitle) {
 
 // Over three minutes of play from the game room's start: shots held throughout, the dialogue
 // skipped, then the player weaving below the boss (focused every other round) so that bullets pass
-// close, and the bomb key held twice for a while (a bomb goes off once the respawn shield is down).
+// close, and the bomb key held three times for a while (a bomb goes off once the respawn shield is down).
 constexpr int kLongPause = kPlayStart + 3 * 60 * 60 + 120;
 
 Script LongPlay() {
@@ -249,7 +249,7 @@ Script LongPlay() {
         if (round % 2 == 1) script.Hold(at, 230, "Left Shift");
         if (round % 5 == 2) script.Hold(at + 100, 40, "Up").Hold(at + 150, 40, "Down");
     }
-    script.Hold(kPlayStart + 1500, 400, "X").Hold(kPlayStart + 7000, 400, "X");
+    script.Hold(kPlayStart + 1500, 400, "X").Hold(kPlayStart + 4000, 400, "X").Hold(kPlayStart + 7000, 400, "X");
     script.Up(kLongPause - 10, "Z");
     script.Tap(kLongPause, "Escape");
     return script;
