@@ -124,7 +124,7 @@ bool ReadInstances(IBuffer* buffer, RecordReader& r, CRunningRoom* room, bool ac
         if (active) {
             room->active.InsertByDepth(instance);
         } else {
-            Room_AppendToList(room->deactivated, instance);
+            room->deactivated.Append(instance);
         }
     }
     return true;

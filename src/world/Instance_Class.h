@@ -18,6 +18,7 @@
 #include "core/VM_With.h"
 
 #include <cstdint>
+#include <map>
 
 class CObject;
 class CCode;
@@ -204,9 +205,18 @@ struct InstanceList {
     CInstance* first = nullptr;
     CInstance* last = nullptr;
     int32_t count = 0;
+    // The last instance of each sorted depth, so that an insertion finds its place without
+    // walking past every instance of a greater depth (thousands of bullets). Kept while the list
+    // is known to be in ascending order; an unordered depth (NaN) or an append out of depth order
+    // gives it up until the list is empty again, and insertions walk the list as before.
+    std::map<float, CInstance*> depthTails;
+    bool indexed = true;
 
-    // Ascending sorted depth from first to last; among equal depths the newest comes last.
+    // Ascending sorted depth from first to last; among equal depths the newest comes last: the
+    // instance goes after the last one, from the end, whose sorted depth is not greater.
     void InsertByDepth(CInstance* instance);
+    // Appends whatever the depth (the deactivated list keeps its order of arrival).
+    void Append(CInstance* instance);
     void Remove(CInstance* instance);
     void RemoveAndDelete(CInstance* instance);
     bool Contains(const CInstance* instance) const;

@@ -4,7 +4,9 @@
 // goes to the bucket's tail, so among ids that share a bucket the oldest is found first.
 #include "world/Instance_Class.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <initializer_list>
 
 namespace {
@@ -107,8 +109,22 @@ void Instance_DeleteAll() {
 // ---- the room list -------------------------------------------------------------------
 
 void InstanceList::InsertByDepth(CInstance* instance) {
-    CInstance* after = last;
-    while (after != nullptr && after->sorted_depth > instance->depth) after = after->previous;
+    const float depth = instance->depth;
+    if (std::isnan(depth)) {
+        // No order holds for it: from now on the list is walked.
+        indexed = false;
+        depthTails.clear();
+    }
+    CInstance* after = nullptr;
+    if (indexed) {
+        // The list is in ascending order: the last instance not deeper than `depth` ends the run
+        // of the greatest depth at or below it.
+        const auto deeper = depthTails.upper_bound(depth);
+        if (deeper != depthTails.begin()) after = std::prev(deeper)->second;
+    } else {
+        after = last;
+        while (after != nullptr && after->sorted_depth > depth) after = after->previous;
+    }
     if (after == nullptr) {
         instance->previous = nullptr;
         instance->next = first;
@@ -122,11 +138,31 @@ void InstanceList::InsertByDepth(CInstance* instance) {
         else last = instance;
         after->next = instance;
     }
-    instance->sorted_depth = instance->depth;
+    instance->sorted_depth = depth;
+    if (indexed) depthTails[depth] = instance;
+    ++count;
+}
+
+void InstanceList::Append(CInstance* instance) {
+    indexed = false;
+    depthTails.clear();
+    instance->next = nullptr;
+    instance->previous = last;
+    if (last != nullptr) last->next = instance;
+    else first = instance;
+    last = instance;
     ++count;
 }
 
 void InstanceList::Remove(CInstance* instance) {
+    if (indexed) {
+        const auto tail = depthTails.find(instance->sorted_depth);
+        if (tail != depthTails.end() && tail->second == instance) {
+            CInstance* before = instance->previous;
+            if (before != nullptr && before->sorted_depth == instance->sorted_depth) tail->second = before;
+            else depthTails.erase(tail);
+        }
+    }
     if (instance->previous != nullptr) instance->previous->next = instance->next;
     else first = instance->next;
     if (instance->next != nullptr) instance->next->previous = instance->previous;
@@ -134,6 +170,11 @@ void InstanceList::Remove(CInstance* instance) {
     instance->next = nullptr;
     instance->previous = nullptr;
     --count;
+    if (count == 0) {
+        // An empty list is in order again.
+        depthTails.clear();
+        indexed = true;
+    }
 }
 
 void InstanceList::RemoveAndDelete(CInstance* instance) {

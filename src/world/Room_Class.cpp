@@ -139,7 +139,7 @@ void CRunningRoom::CopyInstances(const CRunningRoom& source) {
     }
     for (CInstance* s = source.deactivated.first; s != nullptr; s = s->next) {
         CInstance* copy = Room_CopyInstance(s, false);
-        Room_AppendToList(deactivated, copy);
+        deactivated.Append(copy);
         InstanceHash_Add(copy->id, copy);
     }
 }

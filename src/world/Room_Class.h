@@ -54,8 +54,6 @@ void Room_PerformEvent(CInstance* instance, int32_t type, int32_t sub);
 // A new instance holding the state of `source` (same id), on its object's lists when
 // `add_to_lists` is set; in no room list and not in the id hash.
 CInstance* Room_CopyInstance(const CInstance* source, bool add_to_lists);
-// Links an instance at the end of a room list, regardless of depth.
-void Room_AppendToList(InstanceList& list, CInstance* instance);
 
 // The per-step animation of one layer element, as the layer code hands it over: kind 1
 // (background) and 4 (sprite) advance `frame` by `speed` (per step for speed type 1, else per

@@ -72,15 +72,6 @@ CInstance* Room_CopyInstance(const CInstance* source, bool add_to_lists) {
     return copy;
 }
 
-void Room_AppendToList(InstanceList& list, CInstance* instance) {
-    instance->next = nullptr;
-    instance->previous = list.last;
-    if (list.last != nullptr) list.last->next = instance;
-    else list.first = instance;
-    list.last = instance;
-    ++list.count;
-}
-
 // --- the room's instances ---------------------------------------------------------------------
 
 void CRunningRoom::FileNewInstance(CInstance* instance) {
@@ -166,7 +157,7 @@ void CRunningRoom::UpdateActivation() {
         CInstance* next = instance->next;
         if (instance->deactivated) {
             active.Remove(instance);
-            Room_AppendToList(deactivated, instance);
+            deactivated.Append(instance);
             if (objects != nullptr && instance->object != nullptr)
                 objects->RemoveInstance(instance->object, instance);
         }

@@ -68,8 +68,8 @@ TEST_F(ResourceMembers, OriginChangesRebuildTheBoxesOfInstancesShowingTheSprite)
     auto* other = new CInstance(0, 0, 100002, -1, false);
     shows->sprite_index = m_index;
     other->sprite_index = m_index + 1;
-    Room_AppendToList(room.active, shows);
-    Room_AppendToList(room.active, other);
+    room.active.Append(shows);
+    room.active.Append(other);
     shows->bbox_dirty = other->bbox_dirty = 0;
     Number(m_sprites, "sprite_set_offset", {double(m_index), 11, -3});
     EXPECT_EQ(Number(m_sprites, "sprite_get_xoffset", {double(m_index)}), 11);

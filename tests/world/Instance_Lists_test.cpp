@@ -1,7 +1,12 @@
 // The id hash, depth-ordered insertion, pending lists and creation stamps.
 #include "world/Instance_TestObjects.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -76,6 +81,56 @@ TEST_F(InstanceLists, DepthInsertionOrder) {
         EXPECT_EQ(list.count, 0);
         EXPECT_EQ(list.last, nullptr);
     }
+}
+
+// The list's depth index against the plain rule (from the end, after the last instance whose
+// sorted depth is not greater): thousands of random insertions, removals, appends and emptyings,
+// with many equal depths, both zeros and now and then a NaN, in the same order every time.
+TEST_F(InstanceLists, IndexedInsertionKeepsThePlainOrderThroughAnySequence) {
+    objects.AddObject("obj");
+    const float kDepths[] = {-2.0f, -1.0f, -0.0f, 0.0f, 0.5f, 1.0f, 3.0f, 1000.0f};
+    std::mt19937 random(20261212);
+    std::vector<std::unique_ptr<CInstance>> pool;
+    for (int32_t k = 0; k < 64; ++k) pool.push_back(std::make_unique<CInstance>(0.0f, 0.0f, k, 0, false));
+    InstanceList list;
+    std::vector<CInstance*> expected;  // the plain rule's order
+    std::vector<bool> listed(pool.size(), false);
+    int nanSeen = 0;
+    for (int round = 0; round < 20000; ++round) {
+        CInstance* instance = pool[random() % pool.size()].get();
+        const size_t k = static_cast<size_t>(instance->id);
+        const unsigned action = random() % 100;
+        if (listed[k]) {
+            list.Remove(instance);
+            expected.erase(std::find(expected.begin(), expected.end(), instance));
+            listed[k] = false;
+        } else if (action < 2) {
+            list.Append(instance);
+            expected.push_back(instance);
+            listed[k] = true;
+        } else {
+            const bool unordered = action < 3;
+            nanSeen += unordered;
+            instance->depth = unordered ? std::nanf("") : kDepths[random() % std::size(kDepths)];
+            auto after = expected.end();
+            while (after != expected.begin() && (*std::prev(after))->sorted_depth > instance->depth) --after;
+            list.InsertByDepth(instance);
+            expected.insert(after, instance);
+            listed[k] = true;
+        }
+        if (action >= 99) {  // now and then the room empties
+            while (list.first != nullptr) list.Remove(list.first);
+            expected.clear();
+            std::fill(listed.begin(), listed.end(), false);
+        }
+        std::vector<CInstance*> forward;
+        for (CInstance* i = list.first; i != nullptr; i = i->next) forward.push_back(i);
+        ASSERT_EQ(forward, expected) << "round " << round;
+        ASSERT_EQ(list.count, static_cast<int32_t>(expected.size()));
+        ASSERT_EQ(list.last, expected.empty() ? nullptr : expected.back());
+    }
+    EXPECT_GT(nanSeen, 50) << "the sequence reached unordered depths";
+    while (list.first != nullptr) list.Remove(list.first);
 }
 
 TEST_F(InstanceLists, PendingListsApplyInOrderActivationsObjectChangesDepths) {
