@@ -40,8 +40,8 @@ program=$build/barrage
 [ -x "$program" ] || { echo "no $program: build the target barrage in the release preset" >&2; exit 1; }
 
 # Frames of one cycle, counted from its start (the program's first frame, or the frame after the
-# options' Exit). The game room begins at about 373, the dialogue at about 555; the game-over
-# menu opens at GAME_OVER.
+# options' Exit). The game room begins at 373, the dialogue at about 555; the game-over menu
+# opens between 76,050 and 76,100 (seen in a run's screenshots); a cycle takes 77,261 frames.
 GAME_OVER=${GAME_OVER:-76100}
 CYCLE_MARGIN=${CYCLE_MARGIN:-600}
 
