@@ -1,0 +1,262 @@
+// The game's worst frame: the real game room at the bullet cap, drawn by the program's own window
+// and OpenGL device (an X server is needed: DISPLAY, or an Xvfb of the benchmark's own).
+//
+// The scene is made through the game's own code, as the attacks make it, with the caller standing
+// in for the attack (the room's bullet-cap counter instance, whose variables nothing else reads):
+// - 30 straight lasers: a familiar's fan of 24 (obj_sorro_laser, 15 degrees apart) and the third
+//   spell card's two triads (obj_bullet_sorro_sp3_laser, which throw sparks every step), made by
+//   CreateStraightLaserA1 and kept active for the whole run;
+// - 30 familiars riding trios of linked turning bullets (obj_fam_sorro_non with obj_bullet_sorro_1,
+//   2 and 3), as the second non-spell makes them (CreateShotA1 and LinkFamiliar);
+// - enemy bullets up to 3,000 instances of bullet_parent (lasers included): balls, turning
+//   pellets, additive "sorro" bullets, big pellets and stars, made by CreateShotA1 and
+//   CreateShotC1 in volleys of 30 of one kind (as an attack fires them), each bullet at its own
+//   spot across the field, flying at 1 to 2.5 pixels a step;
+// - the particles that go with them: the spawn clouds, the graze sparks and the lasers' sparks;
+// - the player of the room (shot type A, with its graze box) standing at (320, 400), no input.
+// Between frames, untimed, the player's death flag is cleared and what left the field is made
+// again (the cap's count, taken at the start of each step, includes the lasers and familiars: it
+// is lifted for the refill, which stands in for the volleys the attacks fire in their steps).
+//
+// A frame is the harness's whole step (input, events, collisions, particles, drawing, present).
+// Reported: the mean (the benchmark's time), the median and 95th percentile frame in ms, the mean
+// draw calls a frame and the mean count of each kind of thing alive in the timed frames. The process sets up the C library's
+// heap as the program does at its start (no trimming, large blocks kept on the heap).
+#include "Frame_Times.h"
+#include "Program_Heap.h"
+#include "game/Game_Harness.h"
+
+#include "Game_Code.h"
+#include "app/Runner_Process.h"
+#include "boss/Boss_Attack.h"
+#include "gfx/GR_Batch.h"
+#include "particles/Particle_System.h"
+#include "world/Instance_Commands.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace game;
+
+constexpr size_t kCap = 3000;     // instances of bullet_parent (bullets and lasers)
+constexpr size_t kFamiliars = 30; // riders, each with a trio of linked bullets
+constexpr int kWarmUp = 130;      // past the lasers' 60-step warning, the riders' 120-step ride
+constexpr int kFrames = 600;
+constexpr uint64_t kVolley = 30;  // bullets of one kind made one after another
+
+// A small generator of the bench's own for where the refill puts bullets, so that the game's
+// random generator is drawn only by the game.
+class Spots {
+public:
+    double Next() {  // [0, 1)
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return static_cast<double>(state_ >> 8) / 16777216.0;
+    }
+
+private:
+    uint32_t state_ = 0x12345678u;
+};
+
+struct Census {
+    size_t bullets = 0;  // bullet_parent: bullets and lasers
+    size_t lasers = 0;
+    size_t familiars = 0;
+    size_t particles = 0;
+    size_t instances = 0;
+};
+
+class CapScene {
+public:
+    bool Build(std::string* problem) {
+        HarnessOptions options;
+        options.headless = false;  // the program's window and OpenGL device
+        game_ = std::make_unique<GameHarness>(options);
+        if (!game_->Start()) {
+            *problem = "the game did not start: " + game_->Log();
+            return false;
+        }
+        game_->RequestRoom(kRoom_rm_game);
+        game_->Run(151);
+        if (game_->Room() != kRoom_rm_game) {
+            *problem = "the game did not reach its room: " + game_->Log();
+            return false;
+        }
+        // No title card, dialogue or boss: the scene is all there is.
+        for (CInstance* script : game_->Instances(kObject_obj_stage0_control)) Command_InstanceDestroy(script);
+        const std::vector<CInstance*> counters = game_->Instances(kObject_obj_bullet_control);
+        const std::vector<CInstance*> players = game_->Instances(kObject_player_parent);
+        if (counters.empty() || players.empty()) {
+            *problem = "the game room has no bullet counter or no player";
+            return false;
+        }
+        caller_ = counters.front();
+        players.front()->SetPosition(320, 400);
+        MakeLasers();
+        Refill();
+        for (int i = 0; i < kWarmUp; ++i) Frame();
+        return true;
+    }
+
+    // One frame, timed; then the untimed refill.
+    double Frame() {
+        GR_Batch_ResetStatistics();
+        const auto before = std::chrono::steady_clock::now();
+        game_->Run(1);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+        drawCalls_ = GR_Batch_Statistics().drawCalls;
+        SetGlobal(kGlobal_playerDead, 0);
+        Refill();
+        return seconds;
+    }
+
+    Census Count() const {
+        Census census;
+        census.bullets = game_->Instances(kObject_bullet_parent).size();
+        census.lasers = game_->Instances(kObject_obj_sorro_laser).size() +
+                        game_->Instances(kObject_obj_bullet_sorro_sp3_laser).size();
+        census.familiars = game_->Instances(kObject_familiar_parent).size();
+        census.instances = game_->AllInstances().size();
+        for (int32_t system = 0; system < ParticleSystem_TableLength(); ++system)
+            if (ParticleSystem_Exists(system)) census.particles += static_cast<size_t>(ParticleSystem_Count(system));
+        return census;
+    }
+
+    const GameHarness& Game() const { return *game_; }
+    int32_t DrawCalls() const { return drawCalls_; }
+
+private:
+    // The lasers warn for 60 steps, then stay active for the whole run.
+    void MakeLasers() {
+        constexpr double kActive = 1e6;
+        for (int n = 0; n < 24; ++n) {
+            Script(vtl_Script_CreateStraightLaserA1, caller_, caller_, 96, 64, 180 + 15 * n, 1000, 3, 1, kActive,
+                   kSprite_spr_bullet_laser, 8, 60, kObject_obj_sorro_laser);
+        }
+        for (int n = 0; n < 6; ++n) {
+            Script(vtl_Script_CreateStraightLaserA1, caller_, caller_, 320, 96, 30 + 120 * (n % 3) + 10 * (n / 3), 1000, 5,
+                   2, kActive, kSprite_spr_bullet_laser, 7, 60, kObject_obj_bullet_sorro_sp3_laser);
+        }
+    }
+
+    // A rider and its trio at a spot of the upper field, as the second non-spell makes them.
+    void MakeRider() {
+        const double x = 64 + 512 * spots_.Next(), y = 32 + 160 * spots_.Next();
+        const double angle = 360 * spots_.Next();
+        SetSelf(caller_, kSelf_idfam, MakeInstance(x, y, kObject_obj_fam_sorro_non));
+        const InstanceSlot results[] = {kSelf_bul1, kSelf_bul2, kSelf_bul3};
+        const int32_t objects[] = {kObject_obj_bullet_sorro_1, kObject_obj_bullet_sorro_2, kObject_obj_bullet_sorro_3};
+        for (int k = 0; k < 3; ++k) {
+            SetSelf(caller_, results[k],
+                    ShotA1(caller_, caller_, x, y, 1.1, angle + 120 * k, kSprite_spr_bullet_ball, 10, 8, objects[k]));
+        }
+        LinkFamiliar(caller_, caller_, SelfNumber(caller_, kSelf_bul1));
+    }
+
+    // One bullet of the mix, at a spot anywhere in the field, in any direction.
+    void MakeBullet() {
+        const double x = 32 + 576 * spots_.Next(), y = 32 + 416 * spots_.Next();
+        const double direction = 360 * spots_.Next(), speed = 1 + 1.5 * spots_.Next();
+        const double colour = std::floor(9 * spots_.Next());
+        switch ((made_++ / kVolley) % 5) {
+            case 0:
+                ShotA1(caller_, caller_, x, y, speed, direction, kSprite_spr_bullet_ball, 5, colour,
+                       kObject_obj_bullet_basic);
+                break;
+            case 1:
+                Script(vtl_Script_CreateShotC1, caller_, caller_, x, y, speed, direction, 0.5, direction + 90,
+                       kSprite_spr_bullet_pellet, 5, colour, kObject_obj_bullet_basic);
+                break;
+            case 2:
+                ShotA1(caller_, caller_, x, y, speed, direction, kSprite_spr_bullet_sorro, 5, colour,
+                       kObject_obj_bullet_basic);
+                break;
+            case 3:
+                ShotA1(caller_, caller_, x, y, speed, direction, kSprite_spr_bullet_bigpel, 5, colour,
+                       kObject_obj_bullet_basic);
+                break;
+            default:
+                ShotA1(caller_, caller_, x, y, speed, direction, kSprite_spr_bullet_star, 5, colour,
+                       kObject_obj_bullet_basic);
+                break;
+        }
+    }
+
+    void Refill() {
+        SetGlobal(kGlobal_instcount, 0);
+        for (size_t n = game_->Instances(kObject_obj_fam_sorro_non).size(); n < kFamiliars; ++n) MakeRider();
+        for (size_t n = game_->Instances(kObject_bullet_parent).size(); n < kCap; ++n) MakeBullet();
+    }
+
+    std::unique_ptr<GameHarness> game_;
+    CInstance* caller_ = nullptr;
+    Spots spots_;
+    uint64_t made_ = 0;
+    int32_t drawCalls_ = 0;
+};
+
+void BM_BulletCapFrame(benchmark::State& state) {
+    CapScene scene;
+    std::string problem;
+    if (!scene.Build(&problem)) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    std::vector<double> frames;
+    Census sum;
+    double drawCalls = 0;
+    for (auto _ : state) {
+        const double seconds = scene.Frame();
+        state.SetIterationTime(seconds);
+        frames.push_back(seconds * 1000);
+        drawCalls += scene.DrawCalls();
+        const Census census = scene.Count();
+        sum.bullets += census.bullets;
+        sum.lasers += census.lasers;
+        sum.familiars += census.familiars;
+        sum.particles += census.particles;
+        sum.instances += census.instances;
+    }
+    if (!scene.Game().Errors().empty()) {
+        state.SkipWithError(("runtime error: " + scene.Game().Errors().front()).c_str());
+        return;
+    }
+    const double n = static_cast<double>(frames.size());
+    state.counters["median_ms"] = frame_times::Median(frames);
+    state.counters["p95_ms"] = frame_times::Percentile(frames, 0.95);
+    state.counters["draw_calls"] = drawCalls / n;
+    state.counters["bullet_parent"] = static_cast<double>(sum.bullets) / n;
+    state.counters["lasers"] = static_cast<double>(sum.lasers) / n;
+    state.counters["familiars"] = static_cast<double>(sum.familiars) / n;
+    state.counters["particles"] = static_cast<double>(sum.particles) / n;
+    state.counters["instances"] = static_cast<double>(sum.instances) / n;
+}
+BENCHMARK(BM_BulletCapFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ProgramHeap_SetUp();
+    std::unique_ptr<runner_process::XvfbServer> server;
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        server = std::make_unique<runner_process::XvfbServer>();
+        if (server->Display().empty()) return 1;
+        setenv("DISPLAY", server->Display().c_str(), 1);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
