@@ -3,6 +3,7 @@
 // points, glyphs cached after the first frame), and 3,000 filled circles at the start-up circle
 // precision. The recording device keeps every draw it receives; its record is emptied between
 // frames outside the measured time. Times are per frame.
+#include "app/Main_Startup.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
@@ -12,7 +13,6 @@
 #include "resources/Font_Main.h"
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -90,8 +90,7 @@ BENCHMARK(BM_FilledCircles)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     // The program runs with these settings (start-up sets them): without them glibc hands the
     // large blocks the recording device keeps per draw back to the kernel every frame.
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    Main_SetUpHeap();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -7,6 +7,7 @@
 #include "builtins/Builtin_Families.h"
 #include "core/Function_Table.h"
 #include "core/VM_Call.h"
+#include "app/Main_Startup.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
@@ -17,7 +18,6 @@
 #include "world/Instance_Class.h"
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <memory>
 #include <vector>
@@ -136,8 +136,7 @@ BENCHMARK(BM_DrawSpriteExtFastEntry)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     // The program runs with these settings (start-up sets them): without them glibc hands the
     // large blocks the recording device keeps per draw back to the kernel every frame.
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    Main_SetUpHeap();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

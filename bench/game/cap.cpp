@@ -20,13 +20,13 @@
 //
 // A frame is the harness's whole step (input, events, collisions, particles, drawing, present).
 // Reported: the mean (the benchmark's time), the median and 95th percentile frame in ms, the mean
-// draw calls a frame and the mean count of each kind of thing alive in the timed frames. The process sets up the C library's
-// heap as the program does at its start (no trimming, large blocks kept on the heap).
+// draw calls a frame and the mean count of each kind of thing alive in the timed frames. The
+// process sets up the C library's heap as the program does at its start (Main_SetUpHeap).
 #include "Frame_Times.h"
-#include "Program_Heap.h"
 #include "game/Game_Harness.h"
 
 #include "Game_Code.h"
+#include "app/Main_Startup.h"
 #include "app/Runner_Process.h"
 #include "boss/Boss_Attack.h"
 #include "gfx/GR_Batch.h"
@@ -246,7 +246,7 @@ BENCHMARK(BM_BulletCapFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 }  // namespace
 
 int main(int argc, char** argv) {
-    ProgramHeap_SetUp();
+    Main_SetUpHeap();
     std::unique_ptr<runner_process::XvfbServer> server;
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {

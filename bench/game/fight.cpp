@@ -19,10 +19,10 @@
 // the clock and of CPU time, boss object, bullets alive; --limit is the most frames run before
 // giving up; --seed is the seed randomize gives (the harness's by default).
 #include "Frame_Times.h"
-#include "Program_Heap.h"
 #include "game/Game_Harness.h"
 
 #include "Game_Assets.h"
+#include "app/Main_Startup.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
 #include "world/Object_Table.h"
@@ -102,7 +102,7 @@ void Report(const char* title, const std::vector<Frame>& frames, Of of) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    ProgramHeap_SetUp();
+    Main_SetUpHeap();
     const char* csv = nullptr;
     int limit = 90000;
     HarnessOptions options;

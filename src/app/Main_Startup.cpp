@@ -359,13 +359,15 @@ int Main_Program(const char* commandLine, const RunnerServices& services) {
     return MAIN_EXIT_SUCCESS;
 }
 
-int Main_Entry(int argc, const char* const* argv) {
-    // The software renderer's per-frame allocations would otherwise make the C library hand
-    // memory back to the kernel and fault it in again every frame.
+void Main_SetUpHeap() {
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
     // Setting the trim threshold alone freezes the mmap threshold at 128 KiB, so every discarded
     // vertex buffer would go through mmap and munmap; large blocks stay on the heap instead.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // the largest value glibc accepts on 64-bit
+}
+
+int Main_Entry(int argc, const char* const* argv) {
+    Main_SetUpHeap();
     Main_InstallProcessWiring();
     // A test or a screenshot tool drives the program through an input script (inert unless named).
     if (!InputScript_Install()) return MAIN_EXIT_FAILURE;

@@ -55,6 +55,12 @@ struct MainProgramState {
 
 MainProgramState& Main_ProgramState();
 
+// The C library's heap as the program runs with it: no trimming of the heap's top (the software
+// renderer's per-frame allocations would otherwise make it hand memory back to the kernel and
+// fault it in again every frame) and large blocks kept on the heap. Main_Entry calls it first; a
+// benchmark that wants to run as the program does calls it too.
+void Main_SetUpHeap();
+
 // The process entry: moves the at-sign files of the current folder, joins the arguments into
 // a command line and runs the program with the process-wide services. Returns the exit code.
 int Main_Entry(int argc, const char* const* argv);
