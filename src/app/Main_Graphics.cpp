@@ -71,6 +71,11 @@ void Graphics_EndFrame(bool present) {
     GR_EndFrame(present);
 }
 
+void Graphics_ResetDisplay() {
+    // A reset that fails after its retries has logged why on the error console.
+    GR_Display_Reset();
+}
+
 void Graphics_Clear(uint32_t colour) {
     GR_Clear(colour, 1.0f, gfx::kClearTarget);
 }
@@ -165,5 +170,10 @@ void Main_InstallGraphicsRunHooks() {
     Run_SetFrameHooks(Graphics_BeginFrame, Graphics_EndFrame);
     RunServices run = Run_Services();
     run.pumpMessages = Window_PumpEvents;
+    // Window size requests, full-screen switches and display_reset take effect through the
+    // display's countdown, which each frame counts down before it begins.
+    run.deviceResetCountdown = &g_Display.resizeCountdown;
+    run.displayCheckResize = GR_Display_CheckResize;
+    run.displayReset = Graphics_ResetDisplay;
     Run_SetServices(run);
 }

@@ -11,6 +11,8 @@ bool Graphics_CreateMainWindow();
 bool Graphics_Init();
 void Graphics_BeginFrame();
 void Graphics_EndFrame(bool present);
+// The device reset at the end of the display's countdown (surfaces lost, the new size taken).
+void Graphics_ResetDisplay();
 void Graphics_Clear(uint32_t colour);
 void Graphics_BackBufferSize(int* width, int* height);
 void Graphics_FreeTextures();
@@ -19,5 +21,5 @@ void Graphics_EndGame();
 bool Graphics_InitCirclePrecision();
 bool Graphics_InitViewPort();
 void Graphics_FinishDevice();
-// The frame loop's begin and end hooks and its message pump.
+// The frame loop's begin and end hooks, its message pump and the display's reset countdown.
 void Main_InstallGraphicsRunHooks();

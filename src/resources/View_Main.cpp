@@ -166,6 +166,7 @@ void Room_SetWindowSize(CRunningRoom* room) {
     int32_t w = 0, h = 0;
     Room_WindowSizeFor(room, &w, &h);
     if (w == Window_GetRequestedWidth() && h == Window_GetRequestedHeight()) return;
+    // Only the screen size follows the room: the window keeps the size the game or the player
+    // gave it (a room of the game's start size would otherwise undo a size from its settings).
     GR_SetScreenSize(w, h);
-    Window_SetSize(w, h);
 }

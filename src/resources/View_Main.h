@@ -26,5 +26,6 @@ void Room_UpdateViews(CRunningRoom* room);
 // The window size a room asks for: the union of its visible ports from the origin (at least
 // 8 x 8) with views on, else the room's size; limited to the display.
 void Room_WindowSizeFor(const CRunningRoom* room, int32_t* width, int32_t* height);
-// Resizes the back buffer and the window when that size differs from the current one.
+// Sizes the screen (viewport and projection) to the room when that size differs from the
+// window's requested size; the window itself keeps its size.
 void Room_SetWindowSize(CRunningRoom* room);

@@ -91,6 +91,11 @@ void Call(void (*hook)(Params...), Args... args) {
     if (hook != nullptr) hook(args...);
 }
 
+// The countdown the frame counts down: the display's when the services name it.
+int32_t& ResetCountdown() {
+    return s_services.deviceResetCountdown != nullptr ? *s_services.deviceResetCountdown : s_deviceResetCountdown;
+}
+
 void RemoveMarked() {
     if (CRunningRoom* room = Room_Current()) room->RemoveMarkedInstances();
 }
@@ -169,10 +174,10 @@ bool Run_DebuggerPaused() {
     return s_debuggerPaused;
 }
 void Run_SetDeviceResetCountdown(int32_t frames) {
-    s_deviceResetCountdown = frames > 0 ? frames : 0;
+    ResetCountdown() = frames > 0 ? frames : 0;
 }
 int32_t Run_DeviceResetCountdown() {
-    return s_deviceResetCountdown;
+    return ResetCountdown();
 }
 void Run_EndGameRequest(int32_t newRoomCode) {
     Event_SetNewRoom(newRoomCode);
@@ -523,13 +528,16 @@ void CountFrame(int64_t now) {
     ++s_framesCounted;
 }
 
+// Above 1 the window follows a pending size request while the countdown runs; at 1 the device
+// is reset for the new display mode (before the frame begins, so no scene is open).
 void DeviceResetCountdown() {
-    if (s_deviceResetCountdown > 1) {
+    int32_t& countdown = ResetCountdown();
+    if (countdown > 1) {
         Call(s_services.displayCheckResize);
-        --s_deviceResetCountdown;
-    } else if (s_deviceResetCountdown == 1) {
+        --countdown;
+    } else if (countdown == 1) {
         Call(s_services.displayReset);
-        s_deviceResetCountdown = 0;
+        countdown = 0;
     }
 }
 

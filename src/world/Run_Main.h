@@ -50,6 +50,10 @@ struct RunServices {
     // Display and drawing state.
     void (*displayCheckResize)(); // a frame of the device-reset countdown
     void (*displayReset)();       // reset the device for the new display mode
+    // The display's device-reset countdown, which the window and display built-ins set and each
+    // frame counts down (null: the run counts a countdown of its own, which only
+    // Run_SetDeviceResetCountdown sets).
+    int32_t* deviceResetCountdown;
     void (*windowSizeToRoom)();
     void (*setCursor)(int32_t cursor);
     void (*textureApplyInterpolation)();
@@ -127,7 +131,8 @@ void Run_SetProfileDump(const char* file, int32_t frames);
 // The debugger link holds the game: frames skip the step while it is set.
 void Run_SetDebuggerPaused(bool paused);
 bool Run_DebuggerPaused();
-// Frames left before the device is reset after a window resize (0: none pending).
+// Frames left before the device is reset after a display change (0: none pending): the
+// display's countdown when the services name it, else the run's own.
 void Run_SetDeviceResetCountdown(int32_t frames);
 int32_t Run_DeviceResetCountdown();
 // A fatal report's end of the game: sets the new-room code the frame acts on.

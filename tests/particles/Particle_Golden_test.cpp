@@ -18,6 +18,7 @@
 #include "particles/Particle_Shapes.h"
 #include "particles/Particle_System.h"
 #include "particles/Particle_Type.h"
+#include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
 #include "world/Room_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
@@ -27,14 +28,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int32_t kWidth = 320, kHeight = 240;
-constexpr int kSkipped = 77;
+constexpr int kSkipped = test_support::kChildSkipped;
 const std::string kGolden = std::string(RUNNER_SOURCE_DIR) + "/tests/particles/golden/particle_demo.png";
 
 // Fourteen shapes in two rows, each its own colour, some turned; then every effect once in
@@ -105,15 +104,7 @@ int RenderAndCompare() {
 }
 
 TEST(ParticleGolden, TheShapesAndEffectsDrawAsTheGoldenImage) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) _exit(RenderAndCompare());
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the drawing process ended abnormally";
-    if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the drawing process's message above";
+    test_support::RunInChildProcess(RenderAndCompare, "no OpenGL 3.3 context can be made here", "the drawing process");
 }
 
 } // namespace

@@ -14,19 +14,18 @@
 #include "gfx/Window_Main.h"
 #include "resources/AppSurface_Main.h"
 #include "resources/Room_Draw.h"
+#include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 using namespace room_draw_test;
 
-constexpr int kSkipped = 77;
+constexpr int kSkipped = test_support::kChildSkipped;
 const std::string kGolden = std::string(RUNNER_SOURCE_DIR) + "/tests/resources/golden/room_draw.png";
 
 // A yellow bar with a white frame at the top left of GUI space.
@@ -66,15 +65,7 @@ int RenderAndCompare() {
 }
 
 TEST(RoomDrawGolden, TheRoomThroughItsViewAndTheGuiDrawAsTheGoldenImage) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) _exit(RenderAndCompare());
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the drawing process ended abnormally";
-    if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the drawing process's message above";
+    test_support::RunInChildProcess(RenderAndCompare, "no OpenGL 3.3 context can be made here", "the drawing process");
 }
 
 } // namespace

@@ -713,6 +713,36 @@ TEST_F(RunServicesTest, TheDeviceIsResetWhenTheCountdownReachesOne) {
     EXPECT_EQ(std::count(log.begin(), log.end(), "svc displayReset"), 1);
 }
 
+TEST_F(RunServicesTest, FramesCountDownTheCountdownTheServicesNameInsteadOfTheirOwn) {
+    Start();
+    int32_t display = 0; // the countdown the window and display built-ins set
+    RunServices services = Run_Services();
+    services.deviceResetCountdown = &display;
+    Run_SetServices(services);
+    display = 3;
+    std::vector<int32_t> left;
+    for (int frame = 0; frame < 4; ++frame) {
+        Run_Frame();
+        left.push_back(display);
+        EXPECT_EQ(Run_DeviceResetCountdown(), display);
+    }
+    EXPECT_EQ(left, (std::vector<int32_t>{2, 1, 0, 0}));
+    const std::vector<std::string> log = Logged();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "svc displayCheckResize"), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "svc displayReset"), 1);
+    // The reset comes just before its frame begins, with no scene open.
+    const auto reset = std::find(log.begin(), log.end(), "svc displayReset");
+    ASSERT_NE(reset, log.end());
+    ASSERT_NE(reset + 1, log.end());
+    EXPECT_EQ(*(reset + 1), "frameBegin");
+
+    Run_SetDeviceResetCountdown(5);
+    EXPECT_EQ(display, 5) << "the run sets the one countdown there is";
+    services.deviceResetCountdown = nullptr;
+    Run_SetServices(services);
+    EXPECT_EQ(Run_DeviceResetCountdown(), 0) << "the run's own was never touched";
+}
+
 TEST_F(RunServicesTest, RestartPostsTheGamepadsBetweenEndingAndStartingTheGame) {
     StepHooks hooks{};
     hooks.garbagePass = [] { Svc("garbagePass"); };

@@ -16,6 +16,7 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
+#include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
 #include "support/Gfx_Test_Support.h"
 #include "world/Instance_Class.h"
@@ -28,13 +29,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr int kSkipped = 77;
 constexpr int32_t kWidth = 640, kHeight = 480;
 const std::filesystem::path kGolden = std::filesystem::path(RUNNER_GOLDEN_DIR) / "stage0_corridor.png";
 
@@ -109,14 +107,14 @@ int32_t SurfaceOf(CInstance* background) {
     return static_cast<int32_t>(InstanceNumber(background, kSelf_surf_3d));
 }
 
-// Runs `body` in a child process: 0 when its expectations held, kSkipped when no OpenGL 3.3
+// The child's run of `body`: 0 when its expectations held, kChildSkipped when no OpenGL 3.3
 // context can be made here, else 1.
 int InChild(void (*body)()) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     gfx::test::GLFixture probe;
     if (!probe.Open(64, 64)) {
         std::fprintf(stderr, "%s\n", probe.reason.c_str());
-        return kSkipped;
+        return test_support::kChildSkipped;
     }
     probe.Close();
     body();
@@ -124,19 +122,8 @@ int InChild(void (*body)()) {
 }
 
 void RunInChild(void (*body)()) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int status = InChild(body);
-        std::fflush(nullptr);
-        _exit(status);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the game's process ended abnormally";
-    if (WEXITSTATUS(status) == kSkipped) GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the game process's failures above";
+    test_support::RunInChildProcess([body] { return InChild(body); }, "no OpenGL 3.3 context can be made here",
+                                    "the game's process");
 }
 
 void DrawTheCorridor() {
