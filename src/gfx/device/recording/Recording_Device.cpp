@@ -180,6 +180,10 @@ void Hold(T*& slot, T* object) {
 
 RecordingDevice::RecordingDevice(const PresentParameters& parameters, const DeviceCaps* caps)
     : m_description("Recording device"), m_parameters(parameters) {
+    // Room for the record up to its limits from the start: a long run then never stops for a
+    // copy of the whole record into a larger block (only the pages it uses are ever touched).
+    m_calls.reserve(kRecordCallLimit);
+    m_draws.reserve(kRecordDrawLimit);
     if (caps) {
         m_caps = *caps;
     } else {

@@ -75,8 +75,8 @@ public:
     // Inspection. The record holds what was done since the last ClearRecord; a scene that begins
     // when it holds more than these many calls or draws clears it first, so that a run of many
     // thousand frames keeps only its latest ones.
-    static constexpr size_t kRecordCallLimit = 1u << 20;
-    static constexpr size_t kRecordDrawLimit = 1u << 14;
+    static constexpr size_t kRecordCallLimit = 1u << 18;
+    static constexpr size_t kRecordDrawLimit = 1u << 12;
     const std::vector<RecordedCall>& Calls() const { return m_calls; }
     const std::vector<RecordedDraw>& Draws() const { return m_draws; }
     int32_t CountCalls(RecordedCallKind kind) const;
