@@ -53,7 +53,8 @@ double StatusMegabytes(const std::string& key) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.compare(0, key.size() + 1, key + ":") == 0) return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024.0;
+        if (line.compare(0, key.size() + 1, key + ":") == 0)
+            return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024.0;
     }
     return -1;
 }
@@ -66,7 +67,8 @@ RValue Number(double value) {
 double CallScript(CInstance* self, RValue& (*script)(CInstance*, CInstance*, RValue&, int, RValue**),
                   std::vector<RValue> arguments) {
     std::vector<RValue*> pointers;
-    for (RValue& value : arguments) pointers.push_back(&value);
+    for (RValue& value : arguments)
+        pointers.push_back(&value);
     RValue result = make_real(0);
     script(self, self, result, static_cast<int>(pointers.size()), pointers.data());
     return as_real(result);
@@ -87,8 +89,8 @@ void FillToCap(GameHarness& game, CInstance* boss, int* made) {
         switch (*made % 10) {
         case 0:
             id = CallScript(boss, vtl_Script_CreateStraightLaserA1,
-                            {Number(320), Number(96), Number(angle), Number(480), Number(12), Number(1), Number(120),
-                             Number(kSprite_spr_bullet_laser), Number(*made % 8), Number(30),
+                            {Number(320), Number(96), Number(angle), Number(480), Number(12), Number(1),
+                             Number(120), Number(kSprite_spr_bullet_laser), Number(*made % 8), Number(30),
                              Number(kObject_obj_bullet_laser)});
             break;
         case 5:
@@ -102,13 +104,15 @@ void FillToCap(GameHarness& game, CInstance* boss, int* made) {
         case 7:
         case 9:
             id = CallScript(boss, vtl_Script_CreateShotC1,
-                            {Number(320), Number(200), Number(0.5), Number(angle), Number(0.5), Number(angle + 90),
-                             Number(kSprite_spr_bullet_pellet), Number(0), Number(2), Number(kObject_obj_bullet_basic)});
+                            {Number(320), Number(200), Number(0.5), Number(angle), Number(0.5),
+                             Number(angle + 90), Number(kSprite_spr_bullet_pellet), Number(0), Number(2),
+                             Number(kObject_obj_bullet_basic)});
             break;
         default:
             id = CallScript(boss, vtl_Script_CreateShotA1,
-                            {Number(320), Number(200), Number(0.5), Number(angle), Number(kSprite_spr_bullet_ball),
-                             Number(0), Number(1), Number(kObject_obj_bullet_basic)});
+                            {Number(320), Number(200), Number(0.5), Number(angle),
+                             Number(kSprite_spr_bullet_ball), Number(0), Number(1),
+                             Number(kObject_obj_bullet_basic)});
             break;
         }
         ++*made;
@@ -119,7 +123,8 @@ void FillToCap(GameHarness& game, CInstance* boss, int* made) {
 // The game's own effects: an explosion burst and laser sparks each frame, somewhere in the room.
 void Effects(GameHarness& game, CInstance* boss, int frame) {
     const double x = 64 + (frame * 37) % 320, y = 64 + (frame * 53) % 320;
-    CallScript(boss, vtl_Script_effect_create_explosion, {game.Global(kGlobal_p_system), Number(x), Number(y)});
+    CallScript(boss, vtl_Script_effect_create_explosion,
+               {game.Global(kGlobal_p_system), Number(x), Number(y)});
     CallScript(boss, vtl_Script_effect_laser, {Number(y), Number(x), Number(0xFF8040), Number(30)});
 }
 
@@ -151,7 +156,8 @@ void BM_ResidentAtBulletCap(benchmark::State& state) {
         Effects(*game, boss, frame++);
         Variable_Global_Set(kGlobal_playerDead, make_real(0));
         // The countdown never ends the attack while it runs.
-        for (CInstance* timer : game->Instances(kObject_obj_timer_boss)) timer->SetImageAngle(100);
+        for (CInstance* timer : game->Instances(kObject_obj_timer_boss))
+            timer->SetImageAngle(100);
         game->Run(1);
     }
     state.counters["VmRSS_MB"] = StatusMegabytes("VmRSS");
@@ -171,6 +177,6 @@ void BM_ResidentAtBulletCap(benchmark::State& state) {
 }
 BENCHMARK(BM_ResidentAtBulletCap)->Unit(benchmark::kMillisecond)->Iterations(300);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();
