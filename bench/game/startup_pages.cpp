@@ -98,13 +98,18 @@ const std::vector<Page>& Pages() {
     return pages;
 }
 
-void BM_DecodePage(benchmark::State& state) {
+// The page the benchmark's first argument names; null (the run skipped) when there is none.
+const Page* PageOf(benchmark::State& state) {
     const std::vector<Page>& pages = Pages();
-    if (size_t(state.range(0)) >= pages.size()) {
-        state.SkipWithError("the game has no such page");
-        return;
-    }
-    const Page& page = pages[size_t(state.range(0))];
+    if (size_t(state.range(0)) < pages.size()) return &pages[size_t(state.range(0))];
+    state.SkipWithError("the game has no such page");
+    return nullptr;
+}
+
+void BM_DecodePage(benchmark::State& state) {
+    const Page* found = PageOf(state);
+    if (!found) return;
+    const Page& page = *found;
     const std::vector<uint8_t>& file = state.range(1) == 0 ? page.built : page.adaptive;
     std::vector<uint8_t> rows(size_t(page.width) * size_t(page.height) * 4u);
     for (auto _ : state) {
@@ -122,12 +127,9 @@ void BM_DecodePage(benchmark::State& state) {
 BENCHMARK(BM_DecodePage)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_DecodePageIntoNewMemory(benchmark::State& state) {
-    const std::vector<Page>& pages = Pages();
-    if (size_t(state.range(0)) >= pages.size()) {
-        state.SkipWithError("the game has no such page");
-        return;
-    }
-    const Page& page = pages[size_t(state.range(0))];
+    const Page* found = PageOf(state);
+    if (!found) return;
+    const Page& page = *found;
     const size_t bytes = size_t(page.width) * size_t(page.height) * 4u;
     for (auto _ : state) {
         void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
