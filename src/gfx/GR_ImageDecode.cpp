@@ -37,10 +37,18 @@ void PngWarning(png_structp, png_const_charp) {}
 
 int64_t s_MaxPixels = kImageDefaultMaxPixels;
 
-// Decodes into `pixels` (allocated here with malloc, freed by the caller). No object with a
-// destructor lives in this frame, because a libpng error returns here through longjmp.
+// Where the rows of a decoded image go: a block of `pitch`-byte rows the caller owns, or, with
+// no bits, a new block of the general heap allocated here.
+struct PngTarget {
+    uint8_t* bits = nullptr;
+    size_t pitch = 0;
+    uint32_t width = 0, height = 0; // the size the image must have when bits are given
+};
+
+// Decodes into the target or into `pixels` (allocated here with malloc, freed by the caller). No
+// object with a destructor lives in this frame, because a libpng error returns here through longjmp.
 bool DecodePngRaw(const uint8_t* data, size_t size, bool headerOnly, uint32_t* width, uint32_t* height,
-                  uint8_t** pixels) {
+                  uint8_t** pixels, const PngTarget& target = {}) {
     *pixels = nullptr;
     if (!GR_IsPNG(data, size)) return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
@@ -71,6 +79,8 @@ bool DecodePngRaw(const uint8_t* data, size_t size, bool headerOnly, uint32_t* w
         png_destroy_read_struct(&png, &info, nullptr);
         return true;
     }
+    if (target.bits && (*width != target.width || *height != target.height || target.pitch < size_t(*width) * 4u))
+        png_error(png, "not the size of the target");
     // Whatever the file holds becomes 8-bit B, G, R, A.
     png_set_expand(png);
     png_set_strip_16(png);
@@ -80,11 +90,17 @@ bool DecodePngRaw(const uint8_t* data, size_t size, bool headerOnly, uint32_t* w
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(*width) * 4u) png_error(png, "unexpected layout");
-    block = static_cast<uint8_t*>(malloc(size_t(*width) * size_t(*height) * 4u));
+    uint8_t* bits = target.bits;
+    size_t pitch = target.pitch;
+    if (!bits) {
+        block = static_cast<uint8_t*>(malloc(size_t(*width) * size_t(*height) * 4u));
+        bits = block;
+        pitch = size_t(*width) * 4u;
+    }
     rows = static_cast<png_bytep*>(malloc(sizeof(png_bytep) * *height));
-    if (!block || !rows) png_error(png, "out of memory");
+    if (!bits || !rows) png_error(png, "out of memory");
     for (uint32_t y = 0; y < *height; ++y)
-        rows[y] = block + size_t(y) * size_t(*width) * 4u;
+        rows[y] = bits + size_t(y) * pitch;
     png_read_image(png, rows);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -231,17 +247,21 @@ bool GR_ReadImageInfo(const uint8_t* data, size_t size, SDecodedImage* info) {
 }
 
 bool GR_DecodePNG(const uint8_t* data, size_t size, SDecodedImage* out) {
-    if (!GR_IsPNG(data, size)) return false;
-    uint32_t width = 0, height = 0;
-    uint8_t* pixels = nullptr;
-    if (!DecodePngRaw(data, size, false, &width, &height, &pixels)) return false;
-    out->width = int32_t(width);
-    out->height = int32_t(height);
-    out->mipLevels = 1;
-    out->fileFormat = 3;
-    out->bgra.assign(pixels, pixels + size_t(width) * size_t(height) * 4u);
-    free(pixels);
+    SDecodedImage info;
+    if (!GR_IsPNG(data, size) || !GR_ReadImageInfo(data, size, &info)) return false;
+    std::vector<uint8_t> pixels(size_t(info.width) * size_t(info.height) * 4u);
+    if (!GR_PNG_ReadInto(data, size, info.width, info.height, pixels.data(), size_t(info.width) * 4u)) return false;
+    info.bgra = std::move(pixels);
+    *out = std::move(info);
     return true;
+}
+
+bool GR_PNG_ReadInto(const uint8_t* data, size_t size, int32_t width, int32_t height, uint8_t* pixels,
+                     size_t pitch) {
+    if (!pixels || width <= 0 || height <= 0) return false;
+    uint32_t w = 0, h = 0;
+    uint8_t* block = nullptr;
+    return DecodePngRaw(data, size, false, &w, &h, &block, {pixels, pitch, uint32_t(width), uint32_t(height)});
 }
 
 bool GR_DecodeDDS(const uint8_t* data, size_t size, SDecodedImage* out) {

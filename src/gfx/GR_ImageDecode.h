@@ -42,6 +42,11 @@ bool GR_IsDDS(const uint8_t* data, size_t size);
 // Reads width and height without decoding; false for data that is not a readable image.
 bool GR_ReadImageInfo(const uint8_t* data, size_t size, SDecodedImage* info);
 bool GR_DecodePNG(const uint8_t* data, size_t size, SDecodedImage* out);
+// Decodes PNG data of exactly `width` x `height` pixels into B, G, R, A rows at `pixels`, each
+// `pitch` (at least width x 4) bytes after the one before (a locked device texture, say). False
+// for data that are not a whole, sound PNG of that size; the rows may then hold part of it.
+bool GR_PNG_ReadInto(const uint8_t* data, size_t size, int32_t width, int32_t height, uint8_t* pixels,
+                     size_t pitch);
 bool GR_DecodeDDS(const uint8_t* data, size_t size, SDecodedImage* out);
 // Either of the two, by the file's signature.
 bool GR_DecodeImage(const uint8_t* data, size_t size, SDecodedImage* out);

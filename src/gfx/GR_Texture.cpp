@@ -8,7 +8,9 @@
 #include "gfx/GR_Target.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 STextureOptions g_TextureOptions;
 
@@ -76,16 +78,65 @@ bool AllocateSystemCopy(STexture* record) {
     return true;
 }
 
-// Copies packed rows of `bytesPerRow` into a locked level.
-bool FillLevel(gfx::DeviceTexture* texture, int32_t level, const uint8_t* pixels, int32_t rowBytes,
-               int32_t rows, int32_t sourcePitch) {
-    gfx::LockedRect locked;
-    if (!texture->Lock(level, nullptr, &locked, gfx::kLockNone)) return false;
-    int32_t copyBytes = std::min(rowBytes, locked.pitch);
-    for (int32_t y = 0; y < rows; ++y)
-        std::memcpy(static_cast<uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch),
-                    pixels + size_t(y) * size_t(sourcePitch), size_t(copyBytes));
-    return texture->Unlock(level);
+// Decoded pixels on their way to the device. Blocks of a megabyte or more (texture pages) are
+// mapped from the system, so that they go back to it when freed whatever the C library's
+// thresholds, in large pages where the system offers them (a page is filled with few faults).
+class PixelBlock {
+public:
+    PixelBlock() = default;
+    PixelBlock(const PixelBlock&) = delete;
+    PixelBlock& operator=(const PixelBlock&) = delete;
+    ~PixelBlock() { Free(); }
+
+    uint8_t* Allocate(size_t bytes) {
+        Free();
+        if (bytes >= kMapped) {
+            void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (block == MAP_FAILED) return nullptr;
+            madvise(block, bytes, MADV_HUGEPAGE);
+            m_mapped = true;
+            m_bits = static_cast<uint8_t*>(block);
+        } else {
+            m_bits = static_cast<uint8_t*>(std::malloc(bytes));
+        }
+        m_bytes = bytes;
+        return m_bits;
+    }
+    void Free() {
+        if (m_mapped)
+            munmap(m_bits, m_bytes);
+        else
+            std::free(m_bits);
+        m_bits = nullptr;
+        m_bytes = 0;
+        m_mapped = false;
+    }
+
+private:
+    static constexpr size_t kMapped = size_t(1) << 20;
+    uint8_t* m_bits = nullptr;
+    size_t m_bytes = 0;
+    bool m_mapped = false;
+};
+
+// A PNG image file as a device texture: decoded into a block of its own size, handed to the
+// device from there, and the block given back before this returns. Null when the file does not
+// decode (no device texture is made then) or the device refuses the texture.
+gfx::DeviceTexture* CreatePngTexture(gfx::GfxDevice* device, const uint8_t* data, size_t size,
+                                     gfx::MemoryPool pool) {
+    SDecodedImage info;
+    if (!GR_ReadImageInfo(data, size, &info)) return nullptr;
+    const size_t pitch = size_t(info.width) * 4u;
+    PixelBlock pixels;
+    uint8_t* bits = pixels.Allocate(pitch * size_t(info.height));
+    if (!bits || !GR_PNG_ReadInto(data, size, info.width, info.height, bits, pitch)) return nullptr;
+    gfx::DeviceTexture* texture =
+        device->CreateTexture(info.width, info.height, 1, false, gfx::PixelFormat::A8R8G8B8, pool);
+    if (texture && !texture->Upload(0, bits, int32_t(pitch))) {
+        texture->Release();
+        return nullptr;
+    }
+    return texture;
 }
 
 } // namespace
@@ -162,13 +213,15 @@ bool SetupD3DTexture(STexture* record) {
         record->depthSurface = depth;
         return true;
     }
-    if (record->source && !rawSource) {
+    if (record->source && GR_IsPNG(record->source, record->sourceSize)) {
+        texture = CreatePngTexture(device, record->source, record->sourceSize, PoolOf(record));
+        if (!texture) return false;
+    } else if (record->source && !rawSource) {
         SDecodedImage image;
         if (!GR_DecodeImage(record->source, record->sourceSize, &image)) return false;
         texture = device->CreateTexture(image.width, image.height, 1, false, gfx::PixelFormat::A8R8G8B8,
                                         PoolOf(record));
-        if (!texture ||
-            !FillLevel(texture, 0, image.bgra.data(), image.width * 4, image.height, image.width * 4)) {
+        if (!texture || !texture->Upload(0, image.bgra.data(), image.width * 4)) {
             if (texture) texture->Release();
             return false;
         }
@@ -181,7 +234,7 @@ bool SetupD3DTexture(STexture* record) {
             LogError("SetupD3DTexture failed - %08x\n", 0x8876017Cu);
             return false;
         }
-        if (!FillLevel(texture, 0, pixels, record->width * bytes, record->height, record->width * bytes)) {
+        if (!texture->Upload(0, pixels, record->width * bytes)) {
             texture->Release();
             return false;
         }
@@ -359,11 +412,7 @@ bool GR_Tex_UploadPixels(STexture* record, int32_t level, int32_t width, int32_t
     if (g_TextureOptions.deferred && !record->texture) SetupD3DTexture(record);
     if (!record->texture || !record->systemPixels) return false;
     if (level < 0 || level >= record->texture->Levels()) return false;
-    int32_t bytes = BytesForKind(record->kind);
-    int32_t levelWidth = std::max(record->width >> level, 1),
-            levelHeight = std::max(record->height >> level, 1);
-    return FillLevel(record->texture, level, record->systemPixels, levelWidth * bytes, levelHeight,
-                     record->width * bytes);
+    return record->texture->Upload(level, record->systemPixels, record->width * BytesForKind(record->kind));
 }
 
 bool GR_Tex_UpdateRegion(STexture* record, int32_t x, int32_t y, int32_t width, int32_t height) {

@@ -1,8 +1,18 @@
 // Texture pages and the page-entry bookkeeping of the texture chunk.
 #include "support/GameFile_Fixture.h"
 #include "support/Console_Capture.h"
+#include "gamefile/Game_Load.h"
+#include "gfx/GR_Batch.h"
+#include "gfx/GR_Display.h"
+#include "gfx/GR_Frame.h"
+#include "gfx/GR_ImageDecode.h"
+#include "gfx/GR_Screen.h"
+#include "gfx/GR_TPage.h"
+#include "gfx/GR_Texture.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -66,6 +76,80 @@ TEST(GameFileTexturePages, Version1LayoutAndDefaultIds) {
     EXPECT_LE(game.data.pages[1].data + game.data.pages[1].limit, game.image.size());
     EXPECT_EQ(EntryPage(game.image, writer.PageEntryOffset(0)), 1) << "without a graphics layer, id = page index";
     EXPECT_EQ(console.debug.text, "");
+}
+
+// A width x height PNG of a pattern that differs per seed.
+std::vector<uint8_t> PatternPng(int32_t width, int32_t height, uint8_t seed) {
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4u);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i * 7 + seed + i / 997);
+    std::string png;
+    EXPECT_TRUE(GR_EncodePNG(rgba.data(), width, height, &png));
+    return std::vector<uint8_t>(png.begin(), png.end());
+}
+
+// The pixels of a page's device texture (B, G, R, A rows), read through a lock.
+std::vector<uint8_t> DeviceBytes(const STexture* record) {
+    gfx::LockedRect locked;
+    if (!record->texture || !record->texture->Lock(0, nullptr, &locked, gfx::kLockReadOnly)) return {};
+    std::vector<uint8_t> bytes;
+    for (int32_t y = 0; y < record->texture->Height(); ++y) {
+        const auto* row = static_cast<const uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch);
+        bytes.insert(bytes.end(), row, row + size_t(record->texture->Width()) * 4u);
+    }
+    record->texture->Unlock(0);
+    return bytes;
+}
+
+// The game loaded as the program loads it, with the recording device as its graphics device.
+class PageTextures : public testing::Test {
+protected:
+    void SetUp() override {
+        g_Display = SDisplayState{};
+        ASSERT_TRUE(GR_D3D_Init(nullptr, 64, 64, 0, true));
+        GR_Texture_DeleteAll();
+        g_CreateTexturePage = nullptr;
+    }
+    void TearDown() override {
+        GR_Batch_Flush();
+        GR_PageEntry_ClearTable();
+        g_CreateTexturePage = nullptr;
+        GameData_Free(data);
+        GR_Texture_FreeAll();
+        GR_Shutdown();
+    }
+    bool Load(std::vector<uint8_t>& image) { return Code_Load(data, image.data(), image.size()) && LoadGameData(data); }
+    GameData data;
+};
+
+TEST_F(PageTextures, EveryPageIsOnTheDeviceOnceTheGameHasLoadedAndADamagedOneIsToldThere) {
+    // A small page, a page garbled after its header, and a page of a megabyte.
+    std::vector<std::vector<uint8_t>> pngs = {PatternPng(16, 8, 1), PatternPng(64, 32, 2), PatternPng(512, 512, 3)};
+    for (size_t i = 60; i + 12 < pngs[1].size(); i += 5) pngs[1][i] ^= 0x5A;
+    Writer writer;
+    writer.Header({.major = 1});
+    writer.TexturePages({{.png = pngs[0]}, {.png = pngs[1]}, {.png = pngs[2]}});
+    writer.PageEntries({{.width = 4, .height = 4, .page = 2}, {.width = 4, .height = 4, .page = 1}});
+    std::vector<uint8_t> image = writer.Build();
+    ConsoleCapture console;
+    ASSERT_TRUE(Load(image)) << data.error;
+    EXPECT_EQ(console.error.text, "CreateTexture failed - 8876017c\n") << "told once, while the game loaded";
+    ASSERT_EQ(data.pages.size(), 3u);
+    for (size_t page = 0; page < 3; ++page) {
+        const STexture* record = GR_Texture_Get(data.pages[page].texture);
+        ASSERT_NE(record, nullptr) << "page " << page;
+        if (page == 1) {
+            EXPECT_EQ(record->texture, nullptr) << "the damaged page has no device texture";
+            continue;
+        }
+        SDecodedImage decoded;
+        ASSERT_TRUE(GR_DecodePNG(pngs[page].data(), pngs[page].size(), &decoded));
+        ASSERT_NE(record->texture, nullptr) << "page " << page << " was left for later";
+        EXPECT_EQ(record->source, nullptr) << "page " << page;
+        EXPECT_EQ(DeviceBytes(record), decoded.bgra) << "page " << page;
+    }
+    // The entries name the pages' textures.
+    EXPECT_EQ(EntryPage(image, writer.PageEntryOffset(0)), data.pages[2].texture);
+    EXPECT_EQ(EntryPage(image, writer.PageEntryOffset(1)), data.pages[1].texture);
 }
 
 }  // namespace

@@ -72,6 +72,59 @@ TEST_F(GLDeviceTest, FilledTriangleIsDrawnAndCounterClockwiseOnesAreCulled) {
     ExpectPixel(ReadBack(), kSize, 55, 55, 255, 0, 0);
 }
 
+namespace {
+
+// Texture contents read back through the texture's own level.
+std::vector<uint8_t> TextureBytes(GfxDevice* device, DeviceTexture* texture) {
+    DeviceSurface* level = texture->GetSurfaceLevel(0);
+    std::vector<uint8_t> pixels(size_t(texture->Width()) * size_t(texture->Height()) * 4u);
+    EXPECT_TRUE(device->ReadPixels(level, 0, 0, texture->Width(), texture->Height(), pixels.data()));
+    level->Release();
+    return pixels;
+}
+
+} // namespace
+
+TEST_F(GLDeviceTest, UploadsTakeRowsWithAPitchAndLocksWriteOnlyTheirArea) {
+    // Small textures lock through a kept buffer, a 512 x 512 one (a megabyte) through mapped memory.
+    for (int32_t width : {5, 512}) {
+        const int32_t height = width == 5 ? 3 : 512, pitch = width * 4 + 8;
+        DeviceTexture* texture =
+            m_device->CreateTexture(width, height, 1, false, PixelFormat::A8R8G8B8, MemoryPool::Managed);
+        ASSERT_NE(texture, nullptr);
+        std::vector<uint8_t> rows(size_t(pitch) * size_t(height), 0xEE); // the padding must not be taken
+        std::vector<uint8_t> expected(size_t(width) * size_t(height) * 4u);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width * 4; ++x)
+                expected[size_t(y) * size_t(width) * 4u + size_t(x)] =
+                    rows[size_t(y) * size_t(pitch) + size_t(x)] = uint8_t(x * 7 + y * 13);
+        ASSERT_TRUE(texture->Upload(0, rows.data(), pitch));
+        EXPECT_EQ(TextureBytes(m_device, texture), expected) << width;
+
+        // A lock of a rectangle changes that rectangle only, whatever the lock memory held before.
+        const Rect area{1, 1, 3, 3};
+        LockedRect locked;
+        ASSERT_TRUE(texture->Lock(0, &area, &locked, kLockNone));
+        EXPECT_GE(locked.pitch, 8);
+        for (int32_t y = 0; y < 2; ++y)
+            std::memset(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, 0x40 + y, 8);
+        ASSERT_TRUE(texture->Unlock(0));
+        for (int32_t y = 1; y < 3; ++y)
+            std::memset(&expected[(size_t(y) * size_t(width) + 1) * 4u], 0x40 + y - 1, 8);
+        EXPECT_EQ(TextureBytes(m_device, texture), expected) << width;
+
+        // A whole-level lock hands out memory for the whole level again after the mapped one went back.
+        ASSERT_TRUE(texture->Lock(0, nullptr, &locked, kLockDiscard));
+        EXPECT_EQ(locked.pitch, width * 4);
+        for (int32_t y = 0; y < height; ++y)
+            std::memset(static_cast<uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch), 0x11,
+                        size_t(width) * 4u);
+        ASSERT_TRUE(texture->Unlock(0));
+        EXPECT_EQ(TextureBytes(m_device, texture), std::vector<uint8_t>(expected.size(), 0x11)) << width;
+        texture->Release();
+    }
+}
+
 TEST_F(GLDeviceTest, TexturedAlphaBlendedRotatedQuad) {
     // 2 x 2 texture: red, green / blue, half-transparent white (bytes B, G, R, A).
     DeviceTexture* texture =

@@ -1,14 +1,18 @@
 // Texture records: sizes, pixel blocks, image files, failures, render-target bookkeeping.
+#include "support/Console_Capture.h"
 #include "support/Gfx_Test_Support.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_ImageDecode.h"
+#include "gfx/GR_Screen.h"
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Texture.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace gfx;
@@ -54,6 +58,41 @@ std::vector<uint8_t> SmallPng() {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+// A width x height RGBA PNG whose pixel (x, y) is (x + seed, y * 3 + seed, x ^ y, 255 - seed).
+std::vector<uint8_t> PatternPng(int32_t width, int32_t height, uint8_t seed) {
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4u);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* pixel = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4u];
+            pixel[0] = uint8_t(x + seed);
+            pixel[1] = uint8_t(y * 3 + seed);
+            pixel[2] = uint8_t(x ^ y);
+            pixel[3] = uint8_t(255 - seed);
+        }
+    std::string png;
+    EXPECT_TRUE(GR_EncodePNG(rgba.data(), width, height, &png));
+    return std::vector<uint8_t>(png.begin(), png.end());
+}
+
+// What a device texture holds, read through a lock of the recording device (B, G, R, A rows).
+std::vector<uint8_t> DeviceBytes(STexture* record) {
+    LockedRect locked;
+    if (!record->texture || !record->texture->Lock(0, nullptr, &locked, kLockReadOnly)) return {};
+    const auto* bits = static_cast<const uint8_t*>(locked.bits);
+    std::vector<uint8_t> bytes;
+    for (int32_t y = 0; y < record->texture->Height(); ++y)
+        bytes.insert(bytes.end(), bits + size_t(y) * size_t(locked.pitch),
+                     bits + size_t(y) * size_t(locked.pitch) + size_t(record->texture->Width()) * 4u);
+    record->texture->Unlock(0);
+    return bytes;
+}
+
+std::vector<uint8_t> Decoded(const std::vector<uint8_t>& png) {
+    SDecodedImage image;
+    EXPECT_TRUE(GR_DecodePNG(png.data(), png.size(), &image));
+    return image.bgra;
 }
 
 } // namespace
@@ -148,6 +187,86 @@ TEST_F(TextureTest, PngFilesDecodeAndCorruptOnesFailCleanly) {
         garbled[i] ^= 0x5A;
     EXPECT_FALSE(GR_DecodePNG(garbled.data(), garbled.size(), &image));
     EXPECT_EQ(GR_Tex_CreateFromMemory(garbled.data(), 30, nullptr, 0), nullptr);
+}
+
+TEST(ImageDecode, PngRowsGoWhereTheCallerSaysAtExactlyTheirSize) {
+    const std::vector<uint8_t> png = PatternPng(7, 5, 9);
+    const std::vector<uint8_t> packed = Decoded(png);
+    ASSERT_EQ(packed.size(), 7u * 5u * 4u);
+    EXPECT_EQ(std::vector<uint8_t>(packed.begin(), packed.begin() + 4), (std::vector<uint8_t>{0, 9, 9, 246}));
+    // Rows 36 bytes apart: the 8 bytes past each row stay as they were.
+    const size_t pitch = 36;
+    std::vector<uint8_t> rows(pitch * 5, 0xEE);
+    ASSERT_TRUE(GR_PNG_ReadInto(png.data(), png.size(), 7, 5, rows.data(), pitch));
+    for (size_t y = 0; y < 5; ++y) {
+        EXPECT_EQ(std::memcmp(&rows[y * pitch], &packed[y * 28], 28), 0) << "row " << y;
+        EXPECT_EQ(std::vector<uint8_t>(rows.begin() + std::ptrdiff_t(y * pitch + 28),
+                                       rows.begin() + std::ptrdiff_t(y * pitch + 36)),
+                  std::vector<uint8_t>(8, 0xEE))
+            << "row " << y;
+    }
+    struct Refused {
+        int32_t width, height;
+        size_t pitch, size;
+    };
+    const Refused refused[] = {
+        {7, 4, 28, png.size()},     // another height
+        {8, 5, 32, png.size()},     // another width
+        {7, 5, 27, png.size()},     // rows overlap
+        {7, 5, 28, png.size() - 1}, // cut short
+        {7, 5, 28, 30},             // the header alone
+    };
+    for (const Refused& c : refused) {
+        std::vector<uint8_t> block(c.pitch * 5 + 64, 0);
+        EXPECT_FALSE(GR_PNG_ReadInto(png.data(), c.size, c.width, c.height, block.data(), c.pitch))
+            << c.width << " x " << c.height << " pitch " << c.pitch << " size " << c.size;
+    }
+    EXPECT_FALSE(GR_PNG_ReadInto(png.data(), png.size(), 7, 5, nullptr, 28));
+}
+
+TEST_F(TextureTest, PngImagesAreOnTheDeviceWhenTheirRecordIsMadeOrFailThereAndThen) {
+    // A small image, and one of a megabyte decoded through memory mapped for it alone.
+    for (int32_t side : {7, 512}) {
+        std::vector<uint8_t> png = PatternPng(side, side - 2, uint8_t(side));
+        const std::vector<uint8_t> expected = Decoded(png);
+        ConsoleCapture consoles;
+        STextureInfo info;
+        STexture* record = GR_Tex_CreateFromMemory(png.data(), png.size(), &info, 0);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(info.width, side);
+        EXPECT_EQ(info.height, side - 2);
+        EXPECT_EQ(record->source, nullptr) << "the file is no longer needed";
+        ASSERT_NE(record->texture, nullptr) << side;
+        std::fill(png.begin(), png.end(), 0); // the device holds its own pixels
+        EXPECT_EQ(DeviceBytes(record), expected) << side;
+        EXPECT_EQ(consoles.error.text, "");
+        GR_Tex_Free(record);
+    }
+
+    // Damaged after a sound header, or refused by the device: the record stays without a device
+    // texture, told at once, and no device object is left behind.
+    const std::vector<uint8_t> png = PatternPng(64, 48, 3);
+    std::vector<uint8_t> garbled = png;
+    for (size_t i = 60; i + 12 < garbled.size(); i += 7)
+        garbled[i] ^= 0x5A;
+    struct Failure {
+        const char* what;
+        const std::vector<uint8_t>* file;
+        int32_t refusals;
+    };
+    for (const Failure& failure : {Failure{"garbled", &garbled, 0}, Failure{"refused", &png, 1}}) {
+        std::vector<uint8_t> file = *failure.file;
+        const int32_t objects = m_device->LiveObjects();
+        m_device->FailTextureCreations(failure.refusals);
+        ConsoleCapture consoles;
+        STexture* record = GR_Tex_CreateFromMemory(file.data(), file.size(), nullptr, 0);
+        ASSERT_NE(record, nullptr) << failure.what;
+        EXPECT_EQ(record->texture, nullptr) << failure.what;
+        EXPECT_EQ(record->source, nullptr) << failure.what;
+        EXPECT_EQ(consoles.error.text, "CreateTexture failed - 8876017c\n") << failure.what;
+        EXPECT_EQ(m_device->LiveObjects(), objects) << failure.what;
+        GR_Tex_Free(record);
+    }
 }
 
 TEST(ImageDecode, Dxt5BlocksDecodeColourAndAlphaIndices) {

@@ -9,6 +9,7 @@
 #include "gamefile/Game_Data.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <string>
@@ -205,6 +206,38 @@ TEST(GameBuilder, PackedPicturesNeverOverlapAndAnOwnPagePictureIsAlone) {
     EXPECT_EQ(page.Width(), 16);
     EXPECT_EQ(page.Height(), 16);
     for (const Box& box : boxes) EXPECT_NE(box.page, alone.page);
+}
+
+TEST(GameBuilder, PagesAreUnfilteredPngAtTheStrongestLevelHoldingTheirCanvas) {
+    Canvas canvas(40, 30);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            canvas.At(x, y) = x < 20 ? Rgba{static_cast<uint8_t>(x * 6), static_cast<uint8_t>(y * 8), 7, 255} : Rgba{};
+    const std::vector<uint8_t> png = EncodePng(canvas);
+    ASSERT_GT(png.size(), 33u);
+    ASSERT_EQ(std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+    auto u32 = [&png](size_t at) {
+        return uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
+    };
+    EXPECT_EQ(u32(16), 40u);
+    EXPECT_EQ(u32(20), 30u);
+    EXPECT_EQ(png[24], 8);  // bits per channel
+    EXPECT_EQ(png[25], 6);  // RGBA
+    std::vector<uint8_t> stream;
+    for (size_t at = 8; at + 12 <= png.size(); at += 12 + u32(at)) {
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) stream.insert(stream.end(), &png[at + 8], &png[at + 8] + u32(at));
+    }
+    ASSERT_GE(stream.size(), 2u);
+    EXPECT_EQ(stream[1] >> 6, 3) << "the zlib header names the strongest compression";
+    std::vector<uint8_t> rows(30 * (1 + 40 * 4));
+    uLongf length = rows.size();
+    ASSERT_EQ(uncompress(rows.data(), &length, stream.data(), stream.size()), Z_OK);
+    ASSERT_EQ(length, rows.size());
+    for (int y = 0; y < 30; ++y) {
+        const uint8_t* row = &rows[static_cast<size_t>(y) * (1 + 40 * 4)];
+        EXPECT_EQ(row[0], 0) << "row " << y << " is filtered";
+        EXPECT_EQ(std::memcmp(row + 1, &canvas.Pixels()[static_cast<size_t>(y) * 40], 40 * 4), 0) << "row " << y;
+    }
 }
 
 TEST(GameBuilder, TheGeneratedSourcesNameIndicesSlotsAndCallSlots) {

@@ -36,7 +36,7 @@ private:
     std::vector<Canvas> pages_;
 };
 
-// A canvas as a PNG file image (8-bit RGBA, no time stamp, fixed compression settings).
+// A canvas as a PNG file image (8-bit RGBA, no time stamp, unfiltered rows, deflate level 9).
 std::vector<uint8_t> EncodePng(const Canvas& canvas);
 
 }  // namespace gamebuild

@@ -11,7 +11,9 @@
 
 #include "gfx/device/Device_Types.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace gfx {
 
@@ -61,6 +63,20 @@ public:
     // the texture cannot be locked. Rows of the locked memory are `pitch` bytes apart.
     virtual bool Lock(int32_t level, const Rect* area, LockedRect* out, uint32_t flags) = 0;
     virtual bool Unlock(int32_t level) = 0;
+    // Fills a whole level from the caller's rows, `pitch` bytes apart (at least a row's bytes);
+    // false when the level is out of range or cannot be written. Through a lock unless the back
+    // end can take the rows as they are.
+    virtual bool Upload(int32_t level, const uint8_t* pixels, int32_t pitch) {
+        LockedRect locked;
+        if (!pixels || !Lock(level, nullptr, &locked, kLockDiscard)) return false;
+        const int32_t width = Width() >> level > 0 ? Width() >> level : 1;
+        const int32_t height = Height() >> level > 0 ? Height() >> level : 1;
+        const size_t rowBytes = size_t(width) * size_t(BytesPerPixel(Format()));
+        for (int32_t y = 0; y < height; ++y)
+            std::memcpy(static_cast<uint8_t*>(locked.bits) + size_t(y) * size_t(locked.pitch),
+                        pixels + size_t(y) * size_t(pitch), std::min(rowBytes, size_t(pitch)));
+        return Unlock(level);
+    }
     // A referenced surface for one level; null for a level out of range.
     virtual DeviceSurface* GetSurfaceLevel(int32_t level) = 0;
     // The whole texture needs uploading at the next update (staging copies).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace gfx {
 
@@ -83,8 +84,16 @@ GLTexture* GLTexture::Create(GLDevice* device, int32_t width, int32_t height, in
 }
 
 GLTexture::~GLTexture() {
+    for (LevelLock& lock : m_locks)
+        ReleaseMapped(lock);
     m_device->TextureDeleted(this);
     glDeleteTextures(1, &m_name);
+}
+
+void GLTexture::ReleaseMapped(LevelLock& lock) {
+    if (lock.mapped) munmap(lock.mapped, lock.mappedBytes);
+    lock.mapped = nullptr;
+    lock.mappedBytes = 0;
 }
 
 bool GLTexture::Lock(int32_t level, const Rect* area, LockedRect* out, uint32_t flags) {
@@ -99,14 +108,26 @@ bool GLTexture::Lock(int32_t level, const Rect* area, LockedRect* out, uint32_t 
             return false;
         whole = *area;
     }
-    int32_t bytes = BytesPerPixel(m_format);
-    if (lock.shadow.empty()) lock.shadow.assign(size_t(width) * size_t(height) * size_t(bytes), 0);
+    const size_t pitch = size_t(whole.right - whole.left) * size_t(BytesPerPixel(m_format));
+    const size_t bytes = pitch * size_t(whole.bottom - whole.top);
+    uint8_t* bits = nullptr;
+    if (bytes >= kMappedStaging) {
+        void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) return false;
+        // Large pages where the system offers them: a page is filled with few faults.
+        madvise(block, bytes, MADV_HUGEPAGE);
+        lock.mapped = static_cast<uint8_t*>(block);
+        lock.mappedBytes = bytes;
+        bits = lock.mapped;
+    } else {
+        if (lock.small.size() < bytes) lock.small.resize(bytes);
+        bits = lock.small.data();
+    }
     lock.locked = true;
     lock.readOnly = (flags & kLockReadOnly) != 0;
     lock.area = whole;
-    out->pitch = width * bytes;
-    out->bits =
-        lock.shadow.data() + size_t(whole.top) * size_t(out->pitch) + size_t(whole.left) * size_t(bytes);
+    out->pitch = int32_t(pitch);
+    out->bits = bits;
     return true;
 }
 
@@ -115,17 +136,32 @@ bool GLTexture::Unlock(int32_t level) {
     LevelLock& lock = m_locks[size_t(level)];
     if (!lock.locked) return false;
     lock.locked = false;
-    if (lock.readOnly) return true;
-    int32_t bytes = BytesPerPixel(m_format);
-    const Rect& r = lock.area;
+    if (!lock.readOnly) {
+        const Rect& r = lock.area;
+        glActiveTexture(kScratchUnit);
+        glBindTexture(GL_TEXTURE_2D, m_name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexSubImage2D(GL_TEXTURE_2D, level, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                        m_glFormat.format, m_glFormat.type, lock.mapped ? lock.mapped : lock.small.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    ReleaseMapped(lock);
+    return true;
+}
+
+bool GLTexture::Upload(int32_t level, const uint8_t* pixels, int32_t pitch) {
+    if (!pixels || level < 0 || level >= m_levels || m_renderTarget || m_locks[size_t(level)].locked)
+        return false;
+    const int32_t bytes = BytesPerPixel(m_format);
+    const int32_t width = LevelWidth(level), height = LevelHeight(level);
+    if (bytes <= 0 || pitch < width * bytes || pitch % bytes != 0)
+        return DeviceTexture::Upload(level, pixels, pitch);
     glActiveTexture(kScratchUnit);
     glBindTexture(GL_TEXTURE_2D, m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, LevelWidth(level));
-    glTexSubImage2D(GL_TEXTURE_2D, level, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                    m_glFormat.format, m_glFormat.type,
-                    lock.shadow.data() + size_t(r.top) * size_t(LevelWidth(level)) * size_t(bytes) +
-                        size_t(r.left) * size_t(bytes));
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch / bytes);
+    glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, width, height, m_glFormat.format, m_glFormat.type, pixels);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
     return true;

@@ -1,4 +1,4 @@
-// Resources of the OpenGL back end: textures (with a memory copy for locking), surfaces
+// Resources of the OpenGL back end: textures (locked through write-only staging memory), surfaces
 // (the back buffer, texture levels, render-target and depth-stencil surfaces), vertex buffers
 // and vertex declarations.
 //
@@ -40,6 +40,8 @@ public:
     bool IsRenderTarget() const override { return m_renderTarget; }
     bool Lock(int32_t level, const Rect* area, LockedRect* out, uint32_t flags) override;
     bool Unlock(int32_t level) override;
+    // Straight from the caller's rows, with no staging copy.
+    bool Upload(int32_t level, const uint8_t* pixels, int32_t pitch) override;
     DeviceSurface* GetSurfaceLevel(int32_t level) override;
 
     GLuint Name() const { return m_name; }
@@ -50,12 +52,20 @@ private:
     GLTexture(GLDevice* device, int32_t width, int32_t height, int32_t levels, bool renderTarget,
               PixelFormat format, GLFormat glFormat, GLuint name);
 
+    // A lock hands out staging memory of the locked area's size, whose rows are uploaded at the
+    // unlock: GL holds the pixels, so no copy of a level outlives its lock. Blocks of
+    // kMappedStaging bytes or more (whole texture pages) are mapped from the system and given back
+    // at the unlock; smaller ones come from a buffer the level keeps for its next lock.
+    static constexpr size_t kMappedStaging = size_t(1) << 20;
     struct LevelLock {
-        std::vector<uint8_t> shadow; // the level's memory copy, made at its first lock
+        std::vector<uint8_t> small;
+        uint8_t* mapped = nullptr;
+        size_t mappedBytes = 0;
         bool locked = false;
         bool readOnly = false;
         Rect area;
     };
+    static void ReleaseMapped(LevelLock& lock);
 
     GLDevice* m_device;
     int32_t m_width, m_height, m_levels;
