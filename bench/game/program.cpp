@@ -5,7 +5,8 @@
 // - PlayedRun: the intro, the menus into the game room and 1,200 frames of play with shots held,
 //   focus, moves and a bomb; the frames run unpaced. Reported: the run's time per frame and the
 //   program's peak resident memory.
-// Every run's peak resident memory is the counter peak_rss_MB.
+// Every run's peak resident memory is the counter peak_rss_MB. BARRAGE_PROGRAM names another
+// build of the program to run instead (to set two builds side by side).
 #include "app/Runner_Process.h"
 
 #include <benchmark/benchmark.h>
@@ -37,9 +38,16 @@ std::string Display() {
     return s_server->Display();
 }
 
+// The program to run: BARRAGE_PROGRAM's, else the one built beside this benchmark.
+std::string Program() {
+    const char* program = std::getenv("BARRAGE_PROGRAM");
+    return program != nullptr && *program != '\0' ? program : BARRAGE_EXECUTABLE;
+}
+
 // Runs the program in a fresh folder with `script`; its output is dropped.
 Outcome RunScript(const std::string& script) {
     Outcome outcome;
+    const std::string program = Program();
     char pattern[] = "/tmp/barrage_bench_XXXXXX";
     if (mkdtemp(pattern) == nullptr) return outcome;
     const std::string folder = pattern;
@@ -55,7 +63,7 @@ Outcome RunScript(const std::string& script) {
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
         for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
-        execl(BARRAGE_EXECUTABLE, BARRAGE_EXECUTABLE, static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
