@@ -341,8 +341,9 @@ TEST_F(VertexBuiltinsTest, BufferLifecycleMessages) {
         errors.Clear();
         RValue& result = call(c.name, std::move(c.args));
         EXPECT_EQ(errors.Only(), c.message) << c.name;
-        if (std::string(c.name) == "vertex_get_buffer_size" || std::string(c.name) == "vertex_create_buffer")
+        if (std::string(c.name) == "vertex_get_buffer_size" || std::string(c.name) == "vertex_create_buffer") {
             EXPECT_EQ(result.real, -1.0) << c.name;
+        }
     }
     call("vertex_begin", {N(buffer), N(format)});
     errors.Clear();

@@ -30,8 +30,9 @@ void ExpectActions(const InputScriptParse& parsed, const std::vector<Expected>& 
         SCOPED_TRACE(i);
         EXPECT_EQ(parsed.actions[i].frame, expected[i].frame);
         EXPECT_EQ(parsed.actions[i].kind, expected[i].kind);
-        if (expected[i].kind == Kind::KeyDown || expected[i].kind == Kind::KeyUp)
+        if (expected[i].kind == Kind::KeyDown || expected[i].kind == Kind::KeyUp) {
             EXPECT_EQ(parsed.actions[i].key, expected[i].key);
+        }
         EXPECT_EQ(parsed.actions[i].file, expected[i].file);
     }
 }

@@ -150,7 +150,9 @@ TEST_F(BossFrame, TheFightWalksItsElevenAttacksThroughCountdownTimeOuts) {
         EndLog().clear();
         Game().Run(1);
         EXPECT_EQ(Game().Instances(kObject_obj_timer_boss).size(), 0u);
-        if (row.card >= 0) EXPECT_TRUE(Exactly(row.card).empty());
+        if (row.card >= 0) {
+            EXPECT_TRUE(Exactly(row.card).empty());
+        }
         EXPECT_EQ(Game().Instances(kObject_bullet_parent).size(), 0u);
         EXPECT_EQ(Game().Instances(kObject_familiar_parent).size(), 0u);
         EXPECT_EQ(RoomSpeed(), row.restoresSpeed ? 60 : 30);
@@ -270,7 +272,9 @@ TEST_F(BossFrame, ShotsAndBombsLowerTheBarByTheirFactorsWithTheHitSounds) {
             EXPECT_NEAR(Game().GlobalNumber(kGlobal_bossHealth), expected, 1e-9) << "paused " << paused;
             const size_t sounds = CallsStarting("audio_play_sound(").size();
             EXPECT_EQ(sounds, paused || c.sound < 0 ? 0u : 1u) << "paused " << paused;
-            if (!paused && c.sound >= 0) EXPECT_EQ(SoundsPlayed(c.sound), 1u);
+            if (!paused && c.sound >= 0) {
+                EXPECT_EQ(SoundsPlayed(c.sound), 1u);
+            }
         }
         SetGlobalNumber(kGlobal_pause, 0);
     }

@@ -65,7 +65,9 @@ TEST_F(BossNonSpell, FirstNonSpellFiresItsVolleysOnItsScheduleInAlternatingColou
                 const CInstance* familiar = CInstance::Find(bullets[k]->GetAlarm(0));
                 ASSERT_NE(familiar, nullptr);
                 EXPECT_EQ(familiar->object_index, kObject_obj_fam_sorro_non);
-                if (ring == 0) EXPECT_EQ(familiar->GetAlarm(0), bullets[k]->id) << "the familiar rides ring 1";
+                if (ring == 0) {
+                    EXPECT_EQ(familiar->GetAlarm(0), bullets[k]->id) << "the familiar rides ring 1";
+                }
             }
         }
         EXPECT_EQ(Var(boss, kSelf_i), 30);

@@ -182,7 +182,9 @@ TEST_F(BulletStep, CollisionsGrazeOnceHitTheUnprotectedPlayerAndCancelOnBombs) {
         EXPECT_EQ(Game().GlobalNumber(kGlobal_graze), c.graze);
         const std::vector<CInstance*> items = Game().Instances(kObject_obj_item_cancel);
         ASSERT_EQ(items.size(), c.cancelItems);
-        if (c.points >= 0) EXPECT_EQ(Game().BuiltinGlobal("score") - scoreBefore, c.points);
+        if (c.points >= 0) {
+            EXPECT_EQ(Game().BuiltinGlobal("score") - scoreBefore, c.points);
+        }
         if (!items.empty()) {
             // Where the bullet was, moved by at most its first steps' rise.
             EXPECT_FLOAT_EQ(items[0]->x, c.bulletX);

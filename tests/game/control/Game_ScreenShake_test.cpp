@@ -19,10 +19,6 @@ namespace {
 using View = ViewDouble;
 ViewDouble& s_view = WorldDoubles_View();
 
-std::ostream& operator<<(std::ostream& out, const View& view) {
-    return out << "(" << view.x << ", " << view.y << ") " << view.w << " x " << view.h;
-}
-
 class GameScreenShake : public GameRoomSuite {
 protected:
     static void SetUpTestSuite() {

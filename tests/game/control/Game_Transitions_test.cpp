@@ -15,24 +15,6 @@
 
 namespace {
 
-// The calls from the first that starts with `first` to the end of the log.
-std::vector<std::string> From(const std::string& first) {
-    const std::vector<std::string>& log = Harness_CallLog();
-    auto at = std::find_if(log.begin(), log.end(), [&](const std::string& call) { return call.rfind(first, 0) == 0; });
-    return {at, log.end()};
-}
-
-// Runs until the room changes or `limit` steps have run; the steps run.
-int RunUntilRoomChanges(GameHarness& game, int limit) {
-    const int32_t room = game.Room();
-    int steps = 0;
-    while (game.Room() == room && steps < limit) {
-        game.Run(1);
-        ++steps;
-    }
-    return steps;
-}
-
 TEST(GameTransitions, TheIntroFadesToTheTitleAndTheWipeLeadsIntoTheGameRoom) {
     GameHarness game(GameRoom_Options());
     WorldDoubles_Attach(&game);

@@ -394,7 +394,9 @@ TEST_F(OptionsMenu, ListsAreDrawnTwentyPixelsApart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object);
-        if (c.entry >= 0) ASSERT_NE(OpenEntry(c.entry, c.object), nullptr);
+        if (c.entry >= 0) {
+            ASSERT_NE(OpenEntry(c.entry, c.object), nullptr);
+        }
         Harness_CallLog().clear();
         game->Run(1);
         std::vector<std::string> expected;

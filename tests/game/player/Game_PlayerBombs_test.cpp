@@ -129,7 +129,9 @@ TEST_F(PlayerBombs, AnExplosionIsStoppedAndCountedByEnemiesButNotByFamiliars) {
         Steps(1);
         EXPECT_EQ(Alive(blast), !c.stops) << c.target;
         EXPECT_EQ(Bursts(kGlobal_partBombA), c.stops ? 1 : 0) << c.target;
-        if (c.target == kBoss) EXPECT_EQ(Contacts(id), 1);
+        if (c.target == kBoss) {
+            EXPECT_EQ(Contacts(id), 1);
+        }
         EXPECT_EQ(Score(), 0) << "the bomb scores nothing itself";
     }
     // Dropped wholly outside the room: gone in that very step.

@@ -40,7 +40,9 @@ TEST_F(PlayerShotHits, ShotsEndingOnATargetAreCountedOnceInTheStepTheirEndStepRe
         while (Alive(shot) && steps < 20) {
             Steps(1);
             ++steps;
-            if (Alive(shot)) EXPECT_EQ(Contacts(id), 0) << c.name << ": counted but not removed at step " << steps;
+            if (Alive(shot)) {
+                EXPECT_EQ(Contacts(id), 0) << c.name << ": counted but not removed at step " << steps;
+            }
         }
         EXPECT_FALSE(Alive(shot)) << c.name;
         EXPECT_EQ(Contacts(id), 1) << c.name;
@@ -189,7 +191,9 @@ TEST_F(PlayerShotHits, TheBusterRisesUnderUpwardGravityWithItsSpeedCappedAndItsP
         EXPECT_NEAR(still->hspeed, 0, 1e-5) << step;
         EXPECT_EQ(still->image_angle, 90) << step;
         if (Alive(sideways)) {
-            if (step < 30) EXPECT_NEAR(sideways->hspeed, 3, 1e-5) << "until the cap scales the motion down";
+            if (step < 30) {
+                EXPECT_NEAR(sideways->hspeed, 3, 1e-5) << "until the cap scales the motion down";
+            }
             EXPECT_EQ(sideways->image_angle, lastDirection) << "turned in the Step, before the move";
             lastDirection = sideways->direction;
         }

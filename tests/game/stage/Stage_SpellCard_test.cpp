@@ -157,7 +157,9 @@ TEST_F(StageSpellCard, TheCutInJoltsThenSweepsLeftAndGoesAfter120Steps) {
         at = c.step;
         EXPECT_NEAR(cutin->x, c.x, 1e-3) << "step " << c.step;
         EXPECT_NEAR(cutin->y, c.y, 1e-3) << "step " << c.step;
-        if (c.step == 14) EXPECT_FLOAT_EQ(cutin->image_alpha, 4.5f);
+        if (c.step == 14) {
+            EXPECT_FLOAT_EQ(cutin->image_alpha, 4.5f);
+        }
     }
     EXPECT_TRUE(Alive(Game(), id));
     Game().Run(1);
