@@ -20,8 +20,13 @@
 //
 // A frame is the harness's whole step (input, events, collisions, particles, drawing, present).
 // Reported: the mean (the benchmark's time), the median and 95th percentile frame in ms, the mean
-// draw calls a frame and the mean count of each kind of thing alive in the timed frames. The
-// process sets up the C library's heap as the program does at its start (Main_SetUpHeap).
+// draw calls a frame and the mean count of each kind of thing alive in the timed frames; and, read
+// from the kernel once the frames have run, the resident memory at the cap (VmRSS_MB), the peak of
+// the whole run, start-up included (VmHWM_MB), its anonymous and file-backed parts (RssAnon_MB:
+// the heap and other private memory; RssFile_MB: the program's and the libraries' mapped files,
+// the graphics driver's among them) and the C library's heap in use and kept free for reuse. The
+// process sets up the C library's heap as the program does at its start (Main_SetUpHeap), so that
+// freed memory stays or goes back to the system as it does in the program.
 #include "Frame_Times.h"
 #include "game/Game_Harness.h"
 
@@ -35,12 +40,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -67,6 +76,17 @@ public:
 private:
     uint32_t state_ = 0x12345678u;
 };
+
+// A line of /proc/self/status ("VmRSS", "VmHWM", ...) in megabytes; -1 when missing.
+double StatusMegabytes(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, key.size() + 1, key + ":") == 0)
+            return std::strtod(line.c_str() + key.size() + 1, nullptr) / 1024.0;
+    }
+    return -1;
+}
 
 struct Census {
     size_t bullets = 0;  // bullet_parent: bullets and lasers
@@ -240,6 +260,14 @@ void BM_BulletCapFrame(benchmark::State& state) {
     state.counters["familiars"] = static_cast<double>(sum.familiars) / n;
     state.counters["particles"] = static_cast<double>(sum.particles) / n;
     state.counters["instances"] = static_cast<double>(sum.instances) / n;
+    // Resident memory at the cap, once the frames have run.
+    state.counters["VmRSS_MB"] = StatusMegabytes("VmRSS");
+    state.counters["VmHWM_MB"] = StatusMegabytes("VmHWM");
+    state.counters["RssAnon_MB"] = StatusMegabytes("RssAnon");
+    state.counters["RssFile_MB"] = StatusMegabytes("RssFile");
+    const struct mallinfo2 heap = mallinfo2();
+    state.counters["heap_used_MB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+    state.counters["heap_free_MB"] = static_cast<double>(heap.fordblks) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_BulletCapFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 
@@ -248,12 +276,7 @@ BENCHMARK(BM_BulletCapFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 int main(int argc, char** argv) {
     Main_SetUpHeap();
     std::unique_ptr<runner_process::XvfbServer> server;
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        server = std::make_unique<runner_process::XvfbServer>();
-        if (server->Display().empty()) return 1;
-        setenv("DISPLAY", server->Display().c_str(), 1);
-    }
+    if (!runner_process::EnsureDisplay(&server)) return 1;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

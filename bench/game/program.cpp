@@ -32,10 +32,8 @@ struct Outcome {
 std::unique_ptr<runner_process::XvfbServer> s_server;
 
 std::string Display() {
-    const char* display = std::getenv("DISPLAY");
-    if (display != nullptr && *display != '\0') return display;
-    if (!s_server) s_server = std::make_unique<runner_process::XvfbServer>();
-    return s_server->Display();
+    if (!runner_process::EnsureDisplay(&s_server)) return "";
+    return std::getenv("DISPLAY");
 }
 
 // The program to run: BARRAGE_PROGRAM's, else the one built beside this benchmark.

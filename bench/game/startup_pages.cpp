@@ -3,8 +3,9 @@
 // - DecodePage/<page>/0: the page as the game builder writes it (unfiltered rows, deflate level 9);
 // - DecodePage/<page>/1: the same pixels encoded as the builder wrote them before (libpng's
 //   adaptive row filters, deflate level 6), for comparison;
-// - DecodePageIntoNewMemory/<page>: as the program does it, into a block newly mapped from the
-//   system each time (its first touch is part of the cost), then given back.
+// - DecodePageIntoNewMemory/<page>: as the program does it, into a new block of the program's
+//   own kind each time (mapped from the system from a megabyte on: its first touch is part of
+//   the cost), then given back.
 // The game file is the one embedded in the program, read through the program's own loading (the
 // game harness, headless). Reported per page decode, with the page's PNG size.
 #include "game/Game_Harness.h"
@@ -12,11 +13,11 @@
 #include "gamefile/Game_Data.h"
 #include "gamefile/Game_Load.h"
 #include "gfx/GR_ImageDecode.h"
+#include "gfx/device/Pixel_Block.h"
 
 #include <benchmark/benchmark.h>
 
 #include <png.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstring>
@@ -132,16 +133,14 @@ void BM_DecodePageIntoNewMemory(benchmark::State& state) {
     const Page& page = *found;
     const size_t bytes = size_t(page.width) * size_t(page.height) * 4u;
     for (auto _ : state) {
-        void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED) {
+        gfx::PixelBlock block;
+        uint8_t* bits = block.Allocate(bytes);
+        if (!bits) {
             state.SkipWithError("no memory");
             return;
         }
-        madvise(block, bytes, MADV_HUGEPAGE);
-        const bool decoded = GR_PNG_ReadInto(page.built.data(), page.built.size(), page.width, page.height,
-                                             static_cast<uint8_t*>(block), size_t(page.width) * 4u);
-        munmap(block, bytes);
-        if (!decoded) {
+        if (!GR_PNG_ReadInto(page.built.data(), page.built.size(), page.width, page.height, bits,
+                             size_t(page.width) * 4u)) {
             state.SkipWithError("the page did not decode");
             return;
         }

@@ -6,11 +6,10 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_ImageDecode.h"
 #include "gfx/GR_Target.h"
+#include "gfx/device/Pixel_Block.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
 
 STextureOptions g_TextureOptions;
 
@@ -78,47 +77,6 @@ bool AllocateSystemCopy(STexture* record) {
     return true;
 }
 
-// Decoded pixels on their way to the device. Blocks of a megabyte or more (texture pages) are
-// mapped from the system, so that they go back to it when freed whatever the C library's
-// thresholds, in large pages where the system offers them (a page is filled with few faults).
-class PixelBlock {
-public:
-    PixelBlock() = default;
-    PixelBlock(const PixelBlock&) = delete;
-    PixelBlock& operator=(const PixelBlock&) = delete;
-    ~PixelBlock() { Free(); }
-
-    uint8_t* Allocate(size_t bytes) {
-        Free();
-        if (bytes >= kMapped) {
-            void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (block == MAP_FAILED) return nullptr;
-            madvise(block, bytes, MADV_HUGEPAGE);
-            m_mapped = true;
-            m_bits = static_cast<uint8_t*>(block);
-        } else {
-            m_bits = static_cast<uint8_t*>(std::malloc(bytes));
-        }
-        m_bytes = bytes;
-        return m_bits;
-    }
-    void Free() {
-        if (m_mapped)
-            munmap(m_bits, m_bytes);
-        else
-            std::free(m_bits);
-        m_bits = nullptr;
-        m_bytes = 0;
-        m_mapped = false;
-    }
-
-private:
-    static constexpr size_t kMapped = size_t(1) << 20;
-    uint8_t* m_bits = nullptr;
-    size_t m_bytes = 0;
-    bool m_mapped = false;
-};
-
 // A PNG image file as a device texture: decoded into a block of its own size, handed to the
 // device from there, and the block given back before this returns. Null when the file does not
 // decode (no device texture is made then) or the device refuses the texture.
@@ -127,7 +85,7 @@ gfx::DeviceTexture* CreatePngTexture(gfx::GfxDevice* device, const uint8_t* data
     SDecodedImage info;
     if (!GR_ReadImageInfo(data, size, &info)) return nullptr;
     const size_t pitch = size_t(info.width) * 4u;
-    PixelBlock pixels;
+    gfx::PixelBlock pixels;
     uint8_t* bits = pixels.Allocate(pitch * size_t(info.height));
     if (!bits || !GR_PNG_ReadInto(data, size, info.width, info.height, bits, pitch)) return nullptr;
     gfx::DeviceTexture* texture =

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -122,5 +123,16 @@ private:
     pid_t pid_ = -1;
     std::string display_;
 };
+
+// A display for a program's window: DISPLAY's when it is set, else that of an X server started
+// into `own` (which must outlive its use), DISPLAY then naming it. False when there is neither.
+inline bool EnsureDisplay(std::unique_ptr<XvfbServer>* own) {
+    const char* display = std::getenv("DISPLAY");
+    if (display != nullptr && *display != '\0') return true;
+    *own = std::make_unique<XvfbServer>();
+    if ((*own)->Display().empty()) return false;
+    setenv("DISPLAY", (*own)->Display().c_str(), 1);
+    return true;
+}
 
 } // namespace runner_process

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sys/mman.h>
 
 namespace gfx {
 
@@ -84,16 +83,8 @@ GLTexture* GLTexture::Create(GLDevice* device, int32_t width, int32_t height, in
 }
 
 GLTexture::~GLTexture() {
-    for (LevelLock& lock : m_locks)
-        ReleaseMapped(lock);
     m_device->TextureDeleted(this);
     glDeleteTextures(1, &m_name);
-}
-
-void GLTexture::ReleaseMapped(LevelLock& lock) {
-    if (lock.mapped) munmap(lock.mapped, lock.mappedBytes);
-    lock.mapped = nullptr;
-    lock.mappedBytes = 0;
 }
 
 bool GLTexture::Lock(int32_t level, const Rect* area, LockedRect* out, uint32_t flags) {
@@ -110,19 +101,8 @@ bool GLTexture::Lock(int32_t level, const Rect* area, LockedRect* out, uint32_t 
     }
     const size_t pitch = size_t(whole.right - whole.left) * size_t(BytesPerPixel(m_format));
     const size_t bytes = pitch * size_t(whole.bottom - whole.top);
-    uint8_t* bits = nullptr;
-    if (bytes >= kMappedStaging) {
-        void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED) return false;
-        // Large pages where the system offers them: a page is filled with few faults.
-        madvise(block, bytes, MADV_HUGEPAGE);
-        lock.mapped = static_cast<uint8_t*>(block);
-        lock.mappedBytes = bytes;
-        bits = lock.mapped;
-    } else {
-        if (lock.small.size() < bytes) lock.small.resize(bytes);
-        bits = lock.small.data();
-    }
+    uint8_t* bits = lock.staging.Allocate(bytes);
+    if (!bits) return false;
     lock.locked = true;
     lock.readOnly = (flags & kLockReadOnly) != 0;
     lock.area = whole;
@@ -143,10 +123,10 @@ bool GLTexture::Unlock(int32_t level) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         glTexSubImage2D(GL_TEXTURE_2D, level, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                        m_glFormat.format, m_glFormat.type, lock.mapped ? lock.mapped : lock.small.data());
+                        m_glFormat.format, m_glFormat.type, lock.staging.Bits());
         glBindTexture(GL_TEXTURE_2D, 0);
     }
-    ReleaseMapped(lock);
+    lock.staging.Free();
     return true;
 }
 

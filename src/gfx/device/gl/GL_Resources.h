@@ -9,6 +9,7 @@
 #pragma once
 
 #include "gfx/device/Device_Interface.h"
+#include "gfx/device/Pixel_Block.h"
 
 #include <epoxy/gl.h>
 
@@ -53,19 +54,13 @@ private:
               PixelFormat format, GLFormat glFormat, GLuint name);
 
     // A lock hands out staging memory of the locked area's size, whose rows are uploaded at the
-    // unlock: GL holds the pixels, so no copy of a level outlives its lock. Blocks of
-    // kMappedStaging bytes or more (whole texture pages) are mapped from the system and given back
-    // at the unlock; smaller ones come from a buffer the level keeps for its next lock.
-    static constexpr size_t kMappedStaging = size_t(1) << 20;
+    // unlock and which is freed then: GL holds the pixels, so no copy of a level outlives its lock.
     struct LevelLock {
-        std::vector<uint8_t> small;
-        uint8_t* mapped = nullptr;
-        size_t mappedBytes = 0;
+        PixelBlock staging;
         bool locked = false;
         bool readOnly = false;
         Rect area;
     };
-    static void ReleaseMapped(LevelLock& lock);
 
     GLDevice* m_device;
     int32_t m_width, m_height, m_levels;
