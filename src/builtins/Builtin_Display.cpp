@@ -29,7 +29,8 @@ void F_Number(RValue& result, CInstance*, CInstance*, int, RValue*) {
     SetNumber(result, Query());
 }
 
-template <double Value>
+// A whole-number constant (an int parameter: clang refuses floating-point template arguments).
+template <int Value>
 void F_Constant(RValue& result, CInstance*, CInstance*, int, RValue*) {
     SetNumber(result, Value);
 }
@@ -214,10 +215,10 @@ const BuiltinImpl kDisplayBuiltins[] = {
     {"window_set_showicons", F_Nothing},
     {"window_set_stayontop", F_Nothing},
     {"window_set_sizeable", F_Nothing},
-    {"window_get_showborder", F_Constant<0.0>},
-    {"window_get_showicons", F_Constant<0.0>},
-    {"window_get_stayontop", F_Constant<0.0>},
-    {"window_get_sizeable", F_Constant<0.0>},
+    {"window_get_showborder", F_Constant<0>},
+    {"window_get_showicons", F_Constant<0>},
+    {"window_get_stayontop", F_Constant<0>},
+    {"window_get_sizeable", F_Constant<0>},
     {"window_set_caption", F_SetCaption},
     {"window_get_caption", F_GetCaption},
     {"window_set_cursor", F_SetCursor},
