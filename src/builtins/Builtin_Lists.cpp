@@ -76,6 +76,7 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         Ini_Builtins(),           // File
         FileArchive_Builtins(),   // File
         Json_Builtins(),          // File
+        Http_Builtins(),          // File
         Input_Builtins(),         // Interaction
         Joystick_Builtins(),      // Interaction
         Dialog_Builtins(),        // Interaction
