@@ -5,6 +5,7 @@
 
 void Network_Shutdown() {
     Network_DestroyAllSockets();
+    Net_ReleaseEventMap();
     Http_Shutdown();
 }
 

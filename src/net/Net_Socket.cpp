@@ -331,7 +331,7 @@ bool zoSocket::IsHeaderPrefix(const uint8_t* bytes, int count) {
 // A header may arrive in pieces: while the bytes so far can still start a header they wait for
 // the rest; bytes that cannot are unframed data.
 zoSocket::Header zoSocket::ReadHeader() {
-    if (BytesAvailable() <= 0 || recvBlock.empty()) return Header::None;
+    if (recvBlock.empty()) return Header::None;
     GrowBlock(NET_PACKET_HEADER);
     const ssize_t n =
         recv(handle, recvBlock.data() + receivedSize, static_cast<size_t>(NET_PACKET_HEADER - receivedSize), MSG_DONTWAIT);
@@ -393,16 +393,17 @@ NetReceive zoSocket::ReceivePackets(zoServer* server) {
             }
             GrowBlock(std::min(RecvCapacity() * 2, NET_MAX_FRAME));
         }
+        // Reads go straight to the socket (a read that finds nothing waiting ends the loop), so a
+        // packet costs two reads: its header and its payload.
         const int32_t room = framed ? expectedSize - receivedSize : RecvCapacity() - receivedSize;
-        const int available = BytesAvailable();
-        if (available <= 0) {
-            if (!(framed && receivedSize >= expectedSize)) break;
-        } else if (room > 0) {
-            const ssize_t n = recv(handle, recvBlock.data() + receivedSize, static_cast<size_t>(std::min(room, available)),
-                                   MSG_DONTWAIT);
-            if (n <= 0) break;
-            receivedSize += static_cast<int32_t>(n);
-            anything = true;
+        if (room > 0) {
+            const ssize_t n = recv(handle, recvBlock.data() + receivedSize, static_cast<size_t>(room), MSG_DONTWAIT);
+            if (n > 0) {
+                receivedSize += static_cast<int32_t>(n);
+                anything = true;
+            } else if (!(framed && receivedSize >= expectedSize)) {
+                break;
+            }
         }
         if (framed && receivedSize >= expectedSize) Deliver(server, expectedSize);
     }

@@ -105,11 +105,15 @@ void Net_SetNonBlockingConnect(bool on) {
 
 // ---- the table ----------------------------------------------------------------------------------
 
+void Net_ReleaseEventMap() {
+    Async_MapDestroy(g_eventMap);
+    g_eventMap = -1;
+}
+
 void Net_ResetTable() {
     Network_DestroyAllSockets();
     DeleteRetired();
-    Async_MapDestroy(g_eventMap);
-    g_eventMap = -1;
+    Net_ReleaseEventMap();
     g_connectTimeout = kDefaultConnectTimeout;
     g_nonBlockingConnect = false;
 }

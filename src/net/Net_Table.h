@@ -85,6 +85,8 @@ void Network_Process();
 void Network_DestroySocket(int32_t slot);
 // Every slot (shutdown).
 void Network_DestroyAllSockets();
+// Destroys the kept event map (shutdown).
+void Net_ReleaseEventMap();
 // Used slots (tests and benchmarks).
 int32_t Net_UsedSlotCount();
 
