@@ -83,19 +83,31 @@ private:
     bool m_stop = false;
 };
 
+// A raw server of the program in the socket table and a socket connected to it (outside the
+// table), accepted, with the data events counted.
+struct LoopbackLink {
+    zoSocket sender{NET_KIND_TCP};
+    bool connected = false;
+
+    LoopbackLink() {
+        DS_InstallAsyncMapService();
+        Net_SetEventPerformer(&CountEvent);
+        const int32_t server = Network_CreateServer(0, 0, 4, true);
+        connected = sender.Connect("127.0.0.1", Net_Slot(server)->server->Port()) == 0;
+        Network_Process();
+    }
+    ~LoopbackLink() { Net_ResetTable(); }
+};
+
 void BM_FramedPacketsOverLoopback(benchmark::State& state) {
     const size_t size = static_cast<size_t>(state.range(0));
     const int batch = size <= 64 ? 512 : 32;
-    DS_InstallAsyncMapService();
-    Net_SetEventPerformer(&CountEvent);
-    const int32_t server = Network_CreateServer(0, 0, 4, true);
-    zoSocket sender(NET_KIND_TCP);
-    if (sender.Connect("127.0.0.1", Net_Slot(server)->server->Port()) != 0) {
+    LoopbackLink link;
+    if (!link.connected) {
         state.SkipWithError("no connection");
         return;
     }
-    Network_Process();
-    PacketSender thread(&sender, size);
+    PacketSender thread(&link.sender, size);
     int64_t packets = 0;
     for (auto _ : state) {
         const int64_t wanted = g_events.load() + batch;
@@ -105,7 +117,6 @@ void BM_FramedPacketsOverLoopback(benchmark::State& state) {
     }
     state.SetItemsProcessed(packets);
     state.SetBytesProcessed(packets * static_cast<int64_t>(size));
-    Net_ResetTable();
 }
 BENCHMARK(BM_FramedPacketsOverLoopback)->Arg(64)->Arg(64 * 1024)->UseRealTime();
 
@@ -113,27 +124,22 @@ BENCHMARK(BM_FramedPacketsOverLoopback)->Arg(64)->Arg(64 * 1024)->UseRealTime();
 // reads it.
 void BM_ReceiveWaitingPackets(benchmark::State& state) {
     const int batch = 512;
-    DS_InstallAsyncMapService();
-    Net_SetEventPerformer(&CountEvent);
-    const int32_t server = Network_CreateServer(0, 0, 4, true);
-    zoSocket sender(NET_KIND_TCP);
-    if (sender.Connect("127.0.0.1", Net_Slot(server)->server->Port()) != 0) {
+    LoopbackLink link;
+    if (!link.connected) {
         state.SkipWithError("no connection");
         return;
     }
-    Network_Process();
     const std::vector<uint8_t> payload(64, 'p');
     int64_t packets = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const int64_t wanted = g_events.load() + batch;
-        for (int i = 0; i < batch; ++i) sender.SendPacket(payload.data(), static_cast<int>(payload.size()));
+        for (int i = 0; i < batch; ++i) link.sender.SendPacket(payload.data(), static_cast<int>(payload.size()));
         state.ResumeTiming();
         while (g_events.load() < wanted) Network_Process();
         packets += batch;
     }
     state.SetItemsProcessed(packets);
-    Net_ResetTable();
 }
 BENCHMARK(BM_ReceiveWaitingPackets);
 

@@ -100,6 +100,7 @@ size_t HttpResponseReader::OnHeaderLine(const char* data, size_t size) {
     if (line.compare(0, 5, "HTTP/") == 0) {
         m_block = line;
         m_blockStatus = StatusOf(line);
+        m_blockLines = 0;
         m_blockHasLocation = false;
         return size;
     }
@@ -109,13 +110,14 @@ size_t HttpResponseReader::OnHeaderLine(const char* data, size_t size) {
         if (interim || followed) {
             m_block.clear();
             m_blockStatus = 0;
+            m_blockLines = 0;
             m_blockHasLocation = false;
             return size;
         }
         FinishHeaders();
         return Failed() ? 0 : size;
     }
-    if (m_block.size() + size > HTTP_MAX_HEADER_BLOCK) {
+    if (m_block.size() + size > HTTP_MAX_HEADER_BLOCK || ++m_blockLines > HTTP_MAX_HEADER_LINES) {
         Fail("InternetReadFile", "the answer's headers are too large");
         return 0;
     }

@@ -7,7 +7,9 @@
 // fills its header map, reads its Content-Length (a length above the cap fails the transfer; the
 // data block grows to hold length + 1 bytes) and moves the record to status 3. Body pieces are
 // appended to the data block, which grows by half whenever a piece does not fit; a body that
-// would pass the cap fails the transfer. Header blocks larger than HTTP_MAX_HEADER_BLOCK fail too.
+// would pass the cap fails the transfer. A header block of more than HTTP_MAX_HEADER_BLOCK bytes or
+// HTTP_MAX_HEADER_LINES lines fails too: the header map is filled under DsMutex, which the main
+// thread waits for, so a server must not be able to make that take long.
 #pragma once
 
 #include <cstddef>
@@ -16,7 +18,8 @@
 
 struct HTTP_REQ_CONTEXT_CURL;
 
-constexpr size_t HTTP_MAX_HEADER_BLOCK = 1024 * 1024;
+constexpr size_t HTTP_MAX_HEADER_BLOCK = 64 * 1024;
+constexpr int32_t HTTP_MAX_HEADER_LINES = 256;
 
 class HttpResponseReader {
 public:
@@ -46,6 +49,7 @@ private:
     int64_t m_lastActivity = 0;
     std::string m_block;      // the header lines of the answer being read
     int32_t m_blockStatus = 0;
+    int32_t m_blockLines = 0;
     bool m_blockHasLocation = false;
     bool m_headersDone = false;
 };

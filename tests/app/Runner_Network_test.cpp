@@ -11,6 +11,7 @@
 #include "resources/Background_Main.h"
 #include "resources/Sprite_Main.h"
 #include "support/Http_TestServer.h"
+#include "support/Loopback_Sockets.h"
 #include "world/Step_Main.h"
 
 #include "app/Runner_Process.h"
@@ -60,10 +61,7 @@ TEST_F(NetworkWiring, TheStepsNetworkStageRunsTheSocketTableThenWhatFollowsIt) {
     const int32_t slot = Network_CreateSocketExt(1, 0);
     Net_SetEventPerformer([](int32_t) { g_order.push_back("event"); });
     const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(Net_SlotSocket(slot)->LocalPort()));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const sockaddr_in to = loopback::Address(Net_SlotSocket(slot)->LocalPort());
     sendto(sender, "x", 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     close(sender);
     hooks.network();
@@ -135,14 +133,7 @@ TEST(RunnerNetworkEndToEnd, AGameTalksToTheTestOverASocketAndHttp) {
     page.body = "hello from the test";
     server.Route("/hello", page);
 
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<const sockaddr*>(&at), sizeof at);
-    listen(listener, 1);
-    socklen_t length = sizeof at;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length);
+    const int listener = loopback::Listen(1);
     // The peer: sends one packet and reads what the game sends back.
     std::string echoed;
     std::thread peer([listener, &echoed] {
@@ -165,7 +156,7 @@ TEST(RunnerNetworkEndToEnd, AGameTalksToTheTestOverASocketAndHttp) {
     const runner_process::RunResult result = runner_process::RunRunner(
         program, folder, {"-output", "out.txt", "-game", "net.win"},
         {"DISPLAY=" + display.Display(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder + "/data",
-         "E2E_NET_PORT=" + std::to_string(ntohs(at.sin_port)), "E2E_HTTP_URL=" + server.Url("/hello"),
+         "E2E_NET_PORT=" + std::to_string(loopback::BoundPort(listener)), "E2E_HTTP_URL=" + server.Url("/hello"),
          "ASAN_OPTIONS=detect_leaks=0"});
     peer.join();
     close(listener);

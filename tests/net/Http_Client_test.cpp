@@ -12,10 +12,7 @@
 #include <map>
 #include <set>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "support/Loopback_Sockets.h"
 
 namespace HttpClientTest {
 
@@ -129,15 +126,9 @@ TEST_F(HttpClient, ABodyArrivingOverStepsRaisesProgressEvents) {
 }
 
 TEST_F(HttpClient, FailedTransfersReportStatusMinusOneAndTheirErrorText) {
-    // A port that is bound but not listening refuses connections.
-    const int refusing = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(refusing, reinterpret_cast<const sockaddr*>(&at), sizeof at);
-    socklen_t length = sizeof at;
-    getsockname(refusing, reinterpret_cast<sockaddr*>(&at), &length);
-    const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(ntohs(at.sin_port)) + "/x";
+    loopback::PortHolder refusing;
+    loopback::Refusing(&refusing);
+    const std::string refusedUrl = "http://127.0.0.1:" + std::to_string(refusing.port) + "/x";
 
     HttpTestServer::Response reset = Body(std::string(1000, 'r'));
     reset.pieces = {300};
@@ -160,6 +151,9 @@ TEST_F(HttpClient, FailedTransfersReportStatusMinusOneAndTheirErrorText) {
         redirect.headers = {{"Location", "ftp://127.0.0.1/file"}};
         return redirect;
     }());
+    HttpTestServer::Response crowded = Body("x");
+    for (int i = 0; i < 300; ++i) crowded.headers.emplace_back("X-Header-" + std::to_string(i), "value");
+    server.Route("/crowded", crowded);
     Http_SetBodyCap(1000);
     Http_SetUsed();
 
@@ -174,6 +168,7 @@ TEST_F(HttpClient, FailedTransfersReportStatusMinusOneAndTheirErrorText) {
         {server.Url("/announced"), "200", "InternetReadFile: the answer announces a body larger than 1000 bytes"},
         {server.Url("/chunked"), "200", "InternetReadFile: the answer's body is larger than 1000 bytes"},
         {server.Url("/redirect-ftp"), "0", "InternetCanonicalizeUrl: "},
+        {server.Url("/crowded"), "0", "InternetReadFile: the answer's headers are too large"},
     };
     for (const auto& c : cases) {
         events.clear();
@@ -185,7 +180,6 @@ TEST_F(HttpClient, FailedTransfersReportStatusMinusOneAndTheirErrorText) {
         EXPECT_NE(consoles.debug.text.find(std::string("HttpError:") + c.operation), std::string::npos)
             << c.url << "\n" << consoles.debug.text;
     }
-    close(refusing);
 }
 
 TEST_F(HttpClient, A404IsAnAnswerWithItsBody) {
@@ -237,22 +231,10 @@ TEST_F(HttpClient, SixtySecondsWithoutAByteEndTheTransfer) {
 }
 
 TEST_F(HttpClient, AConnectionThatIsNeverMadeTimesOutAsAConnect) {
-    // A listener whose queue is full leaves a new connection pending.
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<const sockaddr*>(&at), sizeof at);
-    listen(listener, 0);
-    socklen_t length = sizeof at;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length);
-    std::vector<int> fillers;
-    for (int i = 0; i < 3; ++i) {
-        fillers.push_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        connect(fillers.back(), reinterpret_cast<const sockaddr*>(&at), sizeof at);
-    }
+    loopback::PortHolder pending;
+    loopback::Pending(&pending);
     Http_SetUsed();
-    ASSERT_TRUE(Get("http://127.0.0.1:" + std::to_string(ntohs(at.sin_port)) + "/"));
+    ASSERT_TRUE(Get("http://127.0.0.1:" + std::to_string(pending.port) + "/"));
     // The clock moves once the request is under way.
     HTTP_REQ_CONTEXT* record = Async_PendingHead();
     for (int stage = 0; stage < 10000 && record->status.load() != HTTP_STATUS_OPENED; ++stage) poll(nullptr, 0, 1);
@@ -264,8 +246,6 @@ TEST_F(HttpClient, AConnectionThatIsNeverMadeTimesOutAsAConnect) {
     EXPECT_EQ(RunOne().Get("status"), "-1");
     EXPECT_NE(consoles.debug.text.find("HttpError:InternetConnect: Timeout was reached\n"), std::string::npos)
         << consoles.debug.text;
-    for (int handle : fillers) close(handle);
-    close(listener);
 }
 
 TEST_F(HttpClient, AThreadThatCannotStartEndsItsRequestAsAFailedTransfer) {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#include <memory>
 
 namespace NetConnectTest {
 
@@ -24,27 +24,20 @@ protected:
         handles.push_back(handle);
         return handle;
     }
-    // A port on 127.0.0.1 that is bound but not listening: a connect to it is refused.
     int RefusingPort() {
-        const int handle = Keep(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        const sockaddr_in at = Loopback(0);
-        bind(handle, reinterpret_cast<const sockaddr*>(&at), sizeof at);
-        return LocalPort(handle);
+        holders.emplace_back(std::make_unique<loopback::PortHolder>());
+        loopback::Refusing(holders.back().get());
+        return holders.back()->port;
     }
-    // A listening port whose queue is full: a new connect stays in progress.
     int SilentPort() {
-        const int listener = Keep(ListenTcp(0));
-        const int port = LocalPort(listener);
-        for (int i = 0; i < 3; ++i) {
-            const int filler = Keep(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-            const sockaddr_in to = Loopback(port);
-            connect(filler, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-        }
-        return port;
+        holders.emplace_back(std::make_unique<loopback::PortHolder>());
+        loopback::Pending(holders.back().get());
+        return holders.back()->port;
     }
     std::vector<SeenEvent> Results() const { return EventsOfType(NET_EVENT_CONNECT_RESULT); }
 
     std::vector<int> handles;
+    std::vector<std::unique_ptr<loopback::PortHolder>> holders;
 };
 
 TEST_F(NetConnect, ABlockingConnectThatIsRefusedAnswersMinusOne) {

@@ -5,6 +5,7 @@
 
 #include "support/Async_FakeMaps.h"
 #include "support/Console_Capture.h"
+#include "support/Loopback_Sockets.h"
 
 #include "core/Error_Runtime.h"
 #include "ds/Buffer_Table.h"
@@ -142,18 +143,11 @@ protected:
 // ---- plain POSIX peers --------------------------------------------------------------------------
 
 inline sockaddr_in Loopback(int port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
+    return loopback::Address(port);
 }
 
 inline int LocalPort(int handle) {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length);
-    return ntohs(address.sin_port);
+    return loopback::BoundPort(handle);
 }
 
 // A TCP socket of the test connected to 127.0.0.1 at the port (blocking), or -1.
@@ -171,11 +165,7 @@ inline int ConnectTcp(int port) {
 
 // A listening TCP socket of the test on 127.0.0.1 at a port the system picks.
 inline int ListenTcp(int backlog = 8) {
-    const int handle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in at = Loopback(0);
-    bind(handle, reinterpret_cast<const sockaddr*>(&at), sizeof at);
-    listen(handle, backlog);
-    return handle;
+    return loopback::Listen(backlog);
 }
 
 inline int AcceptTcp(int listener) {
@@ -186,10 +176,7 @@ inline int AcceptTcp(int listener) {
 
 // A UDP socket of the test bound to 127.0.0.1 at a port the system picks.
 inline int BindUdp() {
-    const int handle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in at = Loopback(0);
-    bind(handle, reinterpret_cast<const sockaddr*>(&at), sizeof at);
-    return handle;
+    return loopback::Bound(SOCK_DGRAM);
 }
 
 inline void SendBytes(int handle, const std::vector<uint8_t>& bytes) {

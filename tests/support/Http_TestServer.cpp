@@ -1,4 +1,5 @@
 #include "support/Http_TestServer.h"
+#include "support/Loopback_Sockets.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -100,15 +101,8 @@ std::string HttpTestServer::Request::Header(const std::string& name) const {
 }
 
 HttpTestServer::HttpTestServer(bool tls) : m_tls(tls) {
-    m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_listener, reinterpret_cast<const sockaddr*>(&at), sizeof at);
-    listen(m_listener, 64);
-    socklen_t length = sizeof at;
-    getsockname(m_listener, reinterpret_cast<sockaddr*>(&at), &length);
-    m_port = ntohs(at.sin_port);
+    m_listener = loopback::Listen(64);
+    m_port = loopback::BoundPort(m_listener);
     if (pipe2(m_wake, O_CLOEXEC) != 0) m_wake[0] = m_wake[1] = -1;
     if (m_tls) {
         char folder[] = "/tmp/http_test_server_XXXXXX";
