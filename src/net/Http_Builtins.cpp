@@ -64,6 +64,7 @@ void F_HttpGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) return;
     const char* url = ZOGetString(args, 0);
     if (!IsHttpUrl(url)) return;
+    Http_SetUsed();
     const int32_t id = Async_PeekRequestId();
     if (Http_Get(url, -1, &Http_OnTextResult, nullptr, nullptr)) RValue_SetReal(result, id);
 }
@@ -74,6 +75,7 @@ void F_HttpGetFile(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     const char* url = ZOGetString(args, 0);
     const char* name = ZOGetString(args, 1);
     if (!IsHttpUrl(url)) return;
+    Http_SetUsed();
     auto* path = new std::string(LoadSave_SavePath(name != nullptr ? name : ""));
     if (!path->empty()) File_CreateParentFolders(path->c_str());
     const int32_t id = Async_PeekRequestId();
@@ -89,6 +91,7 @@ void F_HttpPostString(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     const char* url = ZOGetString(args, 0);
     const char* body = ZOGetString(args, 1);
     if (!IsHttpUrl(url)) return;
+    Http_SetUsed();
     const int32_t id = Async_PeekRequestId();
     if (Http_Post(url, body != nullptr ? body : "", &Http_OnTextResult, nullptr, nullptr)) RValue_SetReal(result, id);
 }
@@ -104,6 +107,7 @@ void F_HttpRequest(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     int32_t contentLength = -1;
     const std::string headers = Http_HeadersFromMap(headerMap, &contentLength);
     if (!IsHttpUrl(url)) return;
+    Http_SetUsed();
     if (method == nullptr) method = "GET";
     const int32_t id = Async_PeekRequestId();
     bool made = false;

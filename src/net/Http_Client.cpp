@@ -98,7 +98,12 @@ int32_t WaitingStatus(HttpVerb verb) {
 }
 
 void Start(HTTP_REQ_CONTEXT_CURL* record) {
-    Http_SetUsed();
+    // Without libcurl the request still ends, at once, as a failed transfer.
+    if (!Http_Init()) {
+        record->SetError("InternetOpen", "libcurl could not start");
+        record->status = ASYNC_STATUS_DONE;
+        return;
+    }
     if (static_cast<int32_t>(g_threads.size()) >= HTTP_MAX_THREADS) {
         record->status = WaitingStatus(record->verb);
         return;
@@ -178,7 +183,6 @@ bool Http_Init() {
 }
 
 bool Http_Get(const char* url, int32_t, AsyncProcessCallback process, AsyncCleanupCallback cleanup, void* user_data) {
-    if (!Http_Init()) return false;
     auto* record = new HTTP_REQ_CONTEXT_CURL(url, HTTP_BLOCK_SIZE, process, cleanup, user_data, nullptr, 0);
     Start(record);
     return true;
@@ -186,7 +190,6 @@ bool Http_Get(const char* url, int32_t, AsyncProcessCallback process, AsyncClean
 
 bool Http_Post(const char* url, const char* body, AsyncProcessCallback process, AsyncCleanupCallback cleanup,
                void* user_data) {
-    if (!Http_Init()) return false;
     auto* record =
         new HTTP_REQ_CONTEXT_CURL(url, HTTP_BLOCK_SIZE, process, cleanup, user_data, body != nullptr ? body : "", -1);
     record->verb = HttpVerb::Post;
@@ -196,7 +199,6 @@ bool Http_Post(const char* url, const char* body, AsyncProcessCallback process, 
 
 bool Http_Request(const char* url, const char* method, const char* header_text, const void* body,
                   AsyncProcessCallback process, AsyncCleanupCallback cleanup, void* user_data, int32_t body_length) {
-    if (!Http_Init()) return false;
     Start(new HTTP_REQ_CONTEXT_FULL(url, method, header_text, body, body_length, process, cleanup, user_data));
     return true;
 }

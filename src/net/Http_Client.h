@@ -69,12 +69,13 @@ struct HTTP_REQ_CONTEXT_FULL : HTTP_REQ_CONTEXT_CURL {
     char* headerText = nullptr; // own copy of the request header lines ("Name: value\r\n" each)
 };
 
-// libcurl's start-up, once per process (the program calls it at start-up; the creators call it
-// too). False, with "InternetOpen: ..." on the console, when libcurl cannot start.
+// libcurl's start-up, once per process (the program calls it at start-up; the first request does
+// when it has not run). False, with "InternetOpen: ..." on the console, when libcurl cannot start.
 bool Http_Init();
 
-// A GET; the kind tag (-1 for scripts, 5 sprites, 7 backgrounds) is not used. True when the
-// request was made (started, or waiting for a thread); false only when the client cannot start.
+// A GET; the kind tag (-1 for scripts, 5 sprites, 7 backgrounds) is not used. Every request made
+// ends with one completion, so these always answer true (a request that cannot even start, when
+// libcurl does not, ends at once as a failed transfer).
 bool Http_Get(const char* url, int32_t kind, AsyncProcessCallback process, AsyncCleanupCallback cleanup,
               void* user_data);
 // A POST of the text with "Content-Type: application/x-www-form-urlencoded".
