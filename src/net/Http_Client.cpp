@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -245,7 +246,9 @@ int32_t Http_RunningCount() {
 }
 
 void Http_SetBodyCap(int64_t bytes) {
-    g_bodyCap = bytes > 0 ? bytes : HTTP_DEFAULT_BODY_CAP;
+    // The block grows by half past the cap at most, and its size is a 32-bit count.
+    constexpr int64_t kLargestCap = 1024ll * 1024 * 1024;
+    g_bodyCap = bytes > 0 ? std::min(bytes, kLargestCap) : HTTP_DEFAULT_BODY_CAP;
 }
 
 void Http_SetClock(HttpClock clock) {
