@@ -6,6 +6,7 @@
 #include "net/Net_Functions.h"
 #include "net/Net_Server.h"
 #include "net/Net_Socket.h"
+#include "ds/Buffer_Object.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,40 @@ TEST_F(NetServer, KindsThreeAndFourOpenAsTcpAndUdpServers) {
     const int32_t udp = StartServer(4, false);
     EXPECT_GE(udp, 0);
     EXPECT_NE(tcp, udp);
+}
+
+// ---- a server for the debugger link ------------------------------------------------------------
+
+std::vector<std::string> g_debugger;
+
+TEST_F(NetServer, ADebuggerServerOutsideTheTableHandsRequestsToItsHooks) {
+    g_debugger.clear();
+    zoServer server(false);
+    ASSERT_EQ(server.Start(0, 0, 4, true), 0);
+    server.SetDebuggerHooks({
+        [](zoServer*, zoSocket* client) { g_debugger.push_back("connected " + std::to_string(client->id)); },
+        [](zoServer*, zoSocket*) { g_debugger.push_back("disconnected"); },
+        [](zoServer*, zoSocket* client, const uint8_t* data, int length) {
+            g_debugger.push_back("packet " + std::to_string(length) + " " + std::string(reinterpret_cast<const char*>(data) + 16, 4));
+            EXPECT_EQ(std::memcmp(client->packetBuffer->GetData(), data, static_cast<size_t>(length)), 0);
+        },
+    });
+    port = server.Port();
+    const int handle = ConnectTcp(port);
+    peers.push_back(handle);
+    server.Process();
+    EXPECT_EQ(ReadBytes(handle, 18).size(), 18u);
+    SendBytes(handle, Login());
+    server.Process();
+    SendBytes(handle, Join(Words({0xBE11C0DEu, 44, 20, 7}), Bytes("args")));
+    SendBytes(handle, Frame("plain"));
+    server.Process();
+    close(handle);
+    peers.clear();
+    server.Process();
+    EXPECT_EQ(g_debugger, (std::vector<std::string>{"connected -1", "packet 20 args", "disconnected"}));
+    EXPECT_EQ(Net_UsedSlotCount(), 0) << "its clients take no slot";
+    EXPECT_EQ(EventsOfType(NET_EVENT_DATA).size(), 1u) << "other packets are data as usual";
 }
 
 // ---- scripts destroying what is being read ------------------------------------------------------
