@@ -157,7 +157,7 @@ const OptionEntry kOptions[] = {
     {"-profiledump",
      [](MainSettings& s, TokenCursor& c) {
          s.profileDumpFile = c.Next();
-         s.profileDumpFrames = Main_ParseDecimal(c.Next().c_str());
+         s.profileDumpSeconds = Main_ParseDecimal(c.Next().c_str());
      }},
     {"-sleepmargin",
      [](MainSettings& s, TokenCursor& c) {

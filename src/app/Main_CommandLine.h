@@ -60,7 +60,7 @@ struct MainSettings {
     bool headless = false;
 
     std::string profileDumpFile;
-    int profileDumpFrames = 0;
+    int profileDumpSeconds = 0; // "-profiledump <file> <seconds>": seconds between reports
 
     std::string launchArguments; // from a "vtplayer:" token
 

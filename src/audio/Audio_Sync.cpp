@@ -3,6 +3,7 @@
 #include "audio/Audio_Main.h"
 #include "audio/Audio_OggAudio.h"
 #include "core/Console_Output.h"
+#include "world/Frame_Diagnostics.h"
 
 #include <AL/al.h>
 
@@ -149,7 +150,7 @@ int32_t Audio_PlayInSyncGroup(int32_t group, int32_t soundId) {
 }
 
 void Audio_SetSyncDebug(int32_t group) {
-    Audio_State().debugFlags = group != -1 ? AUDIO_DEBUG_SYNC : 0;
+    Frame_SetDebugDisplay(group != -1 ? static_cast<int32_t>(AUDIO_DEBUG_SYNC) : 0);
     Audio_Ogg().SetDebugGroup(group);
 }
 

@@ -13,6 +13,7 @@
 #include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "core/Object_Base.h"
+#include "core/Profiler_Marker.h"
 #include "core/Script_Table.h"
 #include "core/VM_Call.h"
 #include "core/Value_Convert.h"
@@ -199,6 +200,7 @@ void PopCallFrame(VMFrame& f) {
     g_pArgumentValues = call.savedArgs;
     g_ArgumentCount = call.savedArgCount;
     f.argIndex = call.savedArgIndex;
+    Profiler_EndMarker();
 }
 
 // ---- calls -------------------------------------------------------------------------------
@@ -295,6 +297,7 @@ void VM_CallScript(VMFrame& f, int32_t scriptIndex, int32_t argc, ZOObjectBase* 
     f.argIndex = f.sp;
     g_pArgumentValues = f.stack + f.sp;
     g_ArgumentCount = argc;
+    if (Profiler_Active != 0) Profiler_Begin(PROFILER_CATEGORY_CODE, static_cast<uint32_t>(code->m_index));
 }
 
 namespace {
