@@ -32,8 +32,9 @@ const FrameDiagnostics& Frame_Diagnostics();
 // Profiler_Active.
 bool Frame_Profiling();
 
-// The debug-display word: bit 2 shows the debug overlay ("-debug", show_debug_overlay), bit 0x10
-// the audio debug display ("-audiodebug").
+// The debug overlay's mode word (net/Debug_Overlay.h): the value 2 shows the timing bars and the
+// frame rate ("-debug", show_debug_overlay), 1 the panel, 8 the extended panel, 0x10 the audio
+// source display ("-audiodebug", audio_debug), 0x20 the sync-group display.
 constexpr int32_t FRAME_DEBUG_OVERLAY = 2;
 int32_t Frame_DebugDisplay();
 void Frame_SetDebugDisplay(int32_t word);
