@@ -35,13 +35,9 @@ bool ShaderBench_Start() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (!Window_Create(256, 256, 0, false)) return false;
     if (!GR_D3D_Init(g_Window.window, 256, 256, 0, false)) return false;
-    gamefile::Writer writer;
-    const int section = writer.Shaders(
-        {gamefile::ShaderDef::Hlsl("sh_tint", shader_sources::kPassVertex, shader_sources::kTintPixel)});
-    g_ShaderBenchImage = writer.Build();
-    uint32_t length = 0;
-    std::memcpy(&length, g_ShaderBenchImage.data() + writer.ChunkOffset(section) + 4, 4);
-    Shader_Load(g_ShaderBenchImage.data(), g_ShaderBenchImage.size(), writer.BodyOffset(section), length);
+    shader_sources::LoadShaderChunk(
+        {gamefile::ShaderDef::Hlsl("sh_tint", shader_sources::kPassVertex, shader_sources::kTintPixel)},
+        &g_ShaderBenchImage);
     if (!Shader_Exists(0) || Shader_Data(0)->failed) return false;
     g_ShaderBenchTint = Shader_FindUniform(Shader_Data(0), "tint");
     const std::vector<uint32_t> white(16, 0xFFFFFFFFu);

@@ -50,14 +50,11 @@ protected:
         gfx::test::CloseDrawingOnGL();
     }
     void Load(const std::vector<gamefile::ShaderDef>& shaders) {
-        gamefile::Writer writer;
-        const int section = writer.Shaders(shaders);
-        m_image = writer.Build();
-        uint32_t length = 0;
-        std::memcpy(&length, m_image.data() + writer.ChunkOffset(section) + 4, 4);
-        ASSERT_TRUE(Shader_Load(m_image.data(), m_image.size(), writer.BodyOffset(section), length));
+        ASSERT_TRUE(src::LoadShaderChunk(shaders, &m_image));
         for (int32_t i = 0; i < Shader_Count(); ++i)
-            if (Shader_Exists(i)) ASSERT_FALSE(Shader_Data(i)->failed) << Shader_Data(i)->error;
+            if (Shader_Exists(i)) {
+                ASSERT_FALSE(Shader_Data(i)->failed) << Shader_Data(i)->error;
+            }
     }
     double Call(const char* name, std::vector<RValue> args) {
         RValue result = CallFromList(Shader_Builtins(), name, std::move(args));

@@ -71,12 +71,7 @@ protected:
     }
     // Writes the shaders into a game file and reads its SHDR chunk.
     void Load(const std::vector<gamefile::ShaderDef>& shaders) {
-        gamefile::Writer writer;
-        const int section = writer.Shaders(shaders);
-        m_image = writer.Build();
-        uint32_t length = 0;
-        std::memcpy(&length, m_image.data() + writer.ChunkOffset(section) + 4, 4);
-        ASSERT_TRUE(Shader_Load(m_image.data(), m_image.size(), writer.BodyOffset(section), length));
+        ASSERT_TRUE(src::LoadShaderChunk(shaders, &m_image));
     }
     void LoadOne(const std::string& vertex, const std::string& pixel, int32_t kind = 3) {
         gamefile::ShaderDef shader = gamefile::ShaderDef::Hlsl("sh_test", vertex, pixel);

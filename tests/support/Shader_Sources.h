@@ -1,8 +1,26 @@
 // HLSL programs the shader tests share, written as a game's shaders are: DX9 semantics,
-// sampler2D and tex2D, the engine's uniforms by their names.
+// sampler2D and tex2D, the engine's uniforms by their names; and the loading of shaders through a
+// game file's SHDR chunk.
 #pragma once
 
+#include "gamefile/GameFile_Writer.h"
+#include "gfx/GR_Shader.h"
+
+#include <cstring>
+#include <vector>
+
 namespace shader_sources {
+
+// Writes the shaders into a game file `image` (which the records then point into) and reads its
+// SHDR chunk, replacing the shader table.
+inline bool LoadShaderChunk(const std::vector<gamefile::ShaderDef>& shaders, std::vector<uint8_t>* image) {
+    gamefile::Writer writer;
+    const int section = writer.Shaders(shaders);
+    *image = writer.Build();
+    uint32_t length = 0;
+    std::memcpy(&length, image->data() + writer.ChunkOffset(section) + 4, 4);
+    return Shader_Load(image->data(), image->size(), writer.BodyOffset(section), length);
+}
 
 // The engine's matrices carried through; colour and texture coordinates passed on.
 inline constexpr const char* kPassVertex = R"(
