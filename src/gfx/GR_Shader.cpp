@@ -351,6 +351,14 @@ void Shader_ResetCurrent() {
     if (g_Current.changed) Shader_Apply();
 }
 
+void Shader_LayerBegin(int32_t shader) {
+    if (shader != -1) Shader_SetById(shader);
+}
+
+void Shader_LayerEnd(int32_t shader) {
+    if (shader != -1) Shader_ResetCurrent();
+}
+
 // --- uniform look-up -----------------------------------------------------------------------------
 
 int32_t Shader_FindUniform(const SShader* shader, const char* name) {

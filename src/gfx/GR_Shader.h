@@ -116,6 +116,10 @@ void Shader_Resume(SShader* shader);
 // else outside the table raises "Illegal shader handle" and changes nothing), and back to none.
 void Shader_SetById(int32_t id);
 void Shader_ResetCurrent();
+// The room's layer walk: a layer whose shader is not -1 draws through it. Begin before the
+// layer's begin script, end after its end script.
+void Shader_LayerBegin(int32_t shader);
+void Shader_LayerEnd(int32_t shader);
 
 // --- uniforms ------------------------------------------------------------------------------------
 // -1 for a record that never compiled or a name it does not have; the name with a leading

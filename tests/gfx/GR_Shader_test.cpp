@@ -311,6 +311,21 @@ TEST_F(ShaderTest, SetResetAndCurrent) {
     EXPECT_NE(std::string(Error_LastText()).find("Illegal shader handle"), std::string::npos);
 }
 
+TEST_F(ShaderTest, ALayerWithAShaderDrawsThroughItAndOneWithoutLeavesTheShaderAlone) {
+    LoadOne(src::kPassVertex, src::kPassPixel);
+    Shader_LayerBegin(-1);
+    EXPECT_EQ(m_device->GetShader(), nullptr);
+    Shader_LayerBegin(0);
+    EXPECT_NE(m_device->GetShader(), nullptr);
+    EXPECT_EQ(Call("shader_current", {}), 0.0);
+    Shader_LayerEnd(-1);
+    EXPECT_NE(m_device->GetShader(), nullptr);
+    Shader_LayerEnd(0);
+    EXPECT_EQ(m_device->GetShader(), nullptr);
+    Shader_LayerBegin(4);
+    EXPECT_NE(std::string(Error_LastText()).find("Illegal shader handle"), std::string::npos);
+}
+
 TEST_F(ShaderTest, DrawsGoThroughTheShaderAndTheBatchTextureGoesToTheBaseTextureRegister) {
     const char* pixel = R"(
 sampler2D other;
