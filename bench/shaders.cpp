@@ -9,6 +9,7 @@
 #include "gamefile/GameFile_Writer.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
+#include "gfx/GR_Frame.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_PageItem.h"
 #include "gfx/GR_Shader.h"
@@ -47,7 +48,7 @@ bool ShaderBench_Start() {
     return g_ShaderBenchReady;
 }
 
-BuiltinFunction ShaderBench_Function(const char* name) {
+TRoutine ShaderBench_Function(const char* name) {
     const BuiltinImplList list = Shader_Builtins();
     for (size_t i = 0; i < list.count; ++i)
         if (std::strcmp(list.rows[i].name, name) == 0) return list.rows[i].function;
@@ -65,8 +66,8 @@ void BM_SetUniformF1000(benchmark::State& state) {
         state.SkipWithError("no OpenGL 3.3 context here");
         return;
     }
-    const BuiltinFunction set = ShaderBench_Function("shader_set");
-    const BuiltinFunction uniform = ShaderBench_Function("shader_set_uniform_f");
+    const TRoutine set = ShaderBench_Function("shader_set");
+    const TRoutine uniform = ShaderBench_Function("shader_set_uniform_f");
     RValue result = make_real(0);
     RValue shader = make_real(0);
     set(result, nullptr, nullptr, 1, &shader);
@@ -87,8 +88,8 @@ void BM_SetResetAroundDraws(benchmark::State& state) {
         state.SkipWithError("no OpenGL 3.3 context here");
         return;
     }
-    const BuiltinFunction set = ShaderBench_Function("shader_set");
-    const BuiltinFunction reset = ShaderBench_Function("shader_reset");
+    const TRoutine set = ShaderBench_Function("shader_set");
+    const TRoutine reset = ShaderBench_Function("shader_reset");
     RValue result = make_real(0);
     RValue shader = make_real(0);
     for (auto _ : state) {
