@@ -56,6 +56,7 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         MathVectors_Builtins(),   // Math
         DrawShapes_Builtins(),    // Graphic
         Texture_Builtins(),       // Graphic
+        Shader_Builtins(),        // Shaders
         Text_Builtins(),          // Graphic
         SpriteDraw_Builtins(),    // Graphic
         Tile_Builtins(),          // Graphic

@@ -3,6 +3,7 @@
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_GPUState.h"
+#include "gfx/GR_Shader.h"
 #include "gfx/GR_Texture.h"
 
 #include <cstring>
@@ -50,6 +51,7 @@ void DrawnClear(uint32_t argb, float depth, uint32_t flags) {
     for (int32_t i = 0; i < 3; ++i)
         saved[i] = device->GetTransform(gfx::TransformKind(i));
     g_GPUState.Push();
+    SShader* shader = Shader_Suspend();
     g_GPUState.SetRenderState(kGPUZTestEnable, 1);
     g_GPUState.SetRenderState(kGPUZFunc, 8);
     g_GPUState.SetRenderState(kGPUBlendEnable, 0);
@@ -75,6 +77,7 @@ void DrawnClear(uint32_t argb, float depth, uint32_t flags) {
     g_GPUState.Apply();
     for (int32_t i = 0; i < 3; ++i)
         device->SetTransform(gfx::TransformKind(i), saved[i]);
+    Shader_Resume(shader);
 }
 
 } // namespace

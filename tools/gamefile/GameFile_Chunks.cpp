@@ -477,6 +477,45 @@ void BuildPaths(Blob& body, ChunkContext& context, const std::vector<PathDef>& p
     }
 }
 
+void BuildShaders(Blob& body, ChunkContext& context, const std::vector<ShaderDef>& shaders) {
+    Writer& writer = context.writer;
+    auto text = [&](const std::string& value) {
+        if (value.empty()) body.U32(0);
+        else body.Pointer(writer.Text(value));
+    };
+    size_t slots = BeginList(body, shaders.size());
+    for (size_t i = 0; i < shaders.size(); ++i) {
+        const ShaderDef& shader = shaders[i];
+        if (!shader.present) continue;
+        PointListSlot(body, context, slots, i);
+        body.Pointer(writer.Text(shader.name));
+        body.U32(static_cast<uint32_t>(shader.kind) | (shader.extended ? 0x80000000u : 0u));
+        for (const std::string& source : shader.sources) text(source);
+        body.U32(static_cast<uint32_t>(shader.attributes.size()));
+        for (const std::string& attribute : shader.attributes) body.Pointer(writer.Text(attribute));
+        if (!shader.extended) continue;
+        body.U32(shader.blob_version);
+        size_t blob_words[4] = {};
+        if (shader.blob_version >= 1) {
+            for (size_t b = 0; b < 4; ++b) {
+                blob_words[b] = body.Size();
+                body.U32(0);
+                body.U32(static_cast<uint32_t>(shader.blobs[b].size()));
+            }
+        }
+        if (shader.blob_version >= 2)
+            for (int w = 0; w < 4; ++w) body.U32(0);
+        if (shader.blob_version >= 1) {
+            for (size_t b = 0; b < 4; ++b) {
+                if (shader.blobs[b].empty()) continue;
+                body.PointerAt(blob_words[b], Ref::Local(context.section, static_cast<uint32_t>(body.Size())));
+                body.Raw(shader.blobs[b]);
+                body.Align(4);
+            }
+        }
+    }
+}
+
 void BuildLanguages(Blob& body, ChunkContext& context, const LanguagesDef& languages) {
     Writer& writer = context.writer;
     body.U32(languages.version);

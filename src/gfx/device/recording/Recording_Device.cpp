@@ -1,5 +1,7 @@
 #include "gfx/device/recording/Recording_Device.h"
 
+#include "gfx/device/gl/GL_ShaderTranslate.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -176,7 +178,32 @@ void Hold(T*& slot, T* object) {
     slot = object;
 }
 
+// A program as the recording device keeps it: the translator's reflection, no code.
+class RecordingShader final : public DeviceShader {
+public:
+    RecordingShader(RecordingDevice* device, std::vector<ShaderConstant> constants)
+        : m_device(device), m_constants(std::move(constants)) {
+        m_device->ObjectCreated();
+    }
+    ~RecordingShader() override { m_device->ObjectDeleted(); }
+    const std::vector<ShaderConstant>& Constants() const override { return m_constants; }
+
+private:
+    RecordingDevice* m_device;
+    std::vector<ShaderConstant> m_constants;
+};
+
 } // namespace
+
+float RecordedConstants::Float(int32_t index, int32_t component) const {
+    float value;
+    std::memcpy(&value, &words[size_t(index) * 4 + size_t(component)], sizeof value);
+    return value;
+}
+
+int32_t RecordedConstants::Int(int32_t index, int32_t component) const {
+    return int32_t(words[size_t(index) * 4 + size_t(component)]);
+}
 
 RecordingDevice::RecordingDevice(const PresentParameters& parameters, const DeviceCaps* caps)
     : m_description("Recording device"), m_parameters(parameters) {
@@ -213,8 +240,10 @@ RecordingDevice::~RecordingDevice() {
     Hold(m_depth, static_cast<DeviceSurface*>(nullptr));
     Hold(m_stream, static_cast<DeviceVertexBuffer*>(nullptr));
     Hold(m_declaration, static_cast<DeviceVertexDeclaration*>(nullptr));
+    Hold(m_shader, static_cast<DeviceShader*>(nullptr));
     m_backBuffer->Release();
     m_defaultDepth->Release();
+    HLSL_TranslatorRelease();
 }
 
 void RecordingDevice::SetDefaultStates() {
@@ -270,6 +299,7 @@ int32_t RecordingDevice::CountCalls(RecordedCallKind kind) const {
 void RecordingDevice::ClearRecord() {
     m_calls.clear();
     m_draws.clear();
+    m_constantWrites.clear();
 }
 
 bool RecordingDevice::Reset(const PresentParameters& parameters) {
@@ -579,6 +609,8 @@ void RecordingDevice::RecordDraw(PrimitiveKind kind, int32_t primitiveCount, int
     std::copy(std::begin(m_transforms), std::end(m_transforms), std::begin(draw.transforms));
     draw.target = m_targets[0];
     draw.viewport = m_viewport;
+    draw.shader = m_shader;
+    std::copy(std::begin(m_textures), std::end(m_textures), std::begin(draw.textures));
     m_draws.push_back(std::move(draw));
 }
 
@@ -601,6 +633,51 @@ bool RecordingDevice::DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount
     Record(RecordedCallKind::DrawPrimitiveUp, int32_t(kind), uint32_t(primitiveCount));
     RecordDraw(kind, primitiveCount, 0, static_cast<const uint8_t*>(vertices), stride, true);
     return true;
+}
+
+} // namespace gfx
+
+namespace gfx {
+
+DeviceShader* RecordingDevice::CreateShader(std::string_view vertexSource, std::string_view pixelSource,
+                                            ShaderFailure* failure) {
+    if (m_failShaders > 0) {
+        --m_failShaders;
+        if (failure) *failure = ShaderFailure{ShaderStage::Pixel, "creation failed on purpose"};
+        return nullptr;
+    }
+    HLSLTranslation translation;
+    if (!HLSL_Translate(vertexSource, pixelSource, &translation)) {
+        if (failure) *failure = translation.failure;
+        return nullptr;
+    }
+    return new RecordingShader(this, std::move(translation.constants));
+}
+
+void RecordingDevice::SetShader(DeviceShader* shader) {
+    Record(RecordedCallKind::SetShader, 0, 0, 0.0f, shader);
+    Hold(m_shader, shader);
+}
+
+void RecordingDevice::SetShaderConstants(ShaderStage stage, ShaderRegisterSet set, int32_t firstRegister,
+                                         const void* values, int32_t count) {
+    Record(RecordedCallKind::SetShaderConstants, firstRegister, uint32_t(count), 0.0f, nullptr);
+    const int32_t file = int32_t(stage);
+    if ((file != 0 && file != 1) || !values || count <= 0) return;
+    const auto* words = static_cast<const uint32_t*>(values);
+    RecordedConstants write{stage, set, firstRegister, count, std::vector<uint32_t>(words, words + size_t(count) * 4)};
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t reg = int64_t(firstRegister) + i;
+        if (reg >= 0 && reg < kShaderRegisters) std::memcpy(m_shaderRegisters[file][reg], words + size_t(i) * 4, 16);
+    }
+    m_constantWrites.push_back(std::move(write));
+}
+
+const uint32_t* RecordingDevice::ShaderRegister(ShaderStage stage, int32_t index) const {
+    static const uint32_t kZero[4] = {};
+    const int32_t file = int32_t(stage);
+    if ((file != 0 && file != 1) || index < 0 || index >= kShaderRegisters) return kZero;
+    return m_shaderRegisters[file][index];
 }
 
 } // namespace gfx
