@@ -40,6 +40,7 @@ class MainVectorSprites : public draw_test::DrawBuiltinTest {
 protected:
     void SetUp() override {
         DrawBuiltinTest::SetUp();
+        m_hooks = g_SpriteDrawHooks;
         // The program's graphics wiring: the resource file reader and the vector drawing hooks.
         Main_InstallGraphicsRunHooks();
         char pattern[] = "/tmp/main_vector_XXXXXX";
@@ -54,9 +55,10 @@ protected:
     }
     void TearDown() override {
         Do("draw_enable_swf_aa", {0});
+        Do("draw_set_swf_aa_level", {1});
         Sprite_SetNoCulling(false);
         Resource_SetFileReader(nullptr);
-        g_SpriteDrawHooks = Sprite_DrawHooks{};
+        g_SpriteDrawHooks = m_hooks;
         GR_SetSavePathMapper(nullptr);
         Run_SetFrameHooks(nullptr, nullptr);
         LoadSave_SetFolders(nullptr, nullptr, nullptr);
@@ -105,6 +107,7 @@ protected:
     const std::vector<BuiltinImplList> m_lists{ResourceSpriteMake_Builtins(), ResourceSprite_Builtins(),
                                                SpriteDraw_Builtins(), DrawShapes_Builtins(), Display_Builtins()};
     std::string m_root;
+    Sprite_DrawHooks m_hooks;
 };
 
 TEST_F(MainVectorSprites, AZosFileIsAddedFromTheSaveAreaFirstThenTheGameFolder) {

@@ -152,11 +152,10 @@ protected:
     static uint32_t State(const gfx::RecordedDraw* draw, gfx::RenderState state) {
         return draw->renderStates[int32_t(state)];
     }
+    using RS = gfx::RenderState;
     static constexpr Vector_DrawOptions kNoAntialias{};
     static constexpr Vector_DrawOptions kAntialias{true, 1.0f, false};
 };
-
-using RS = gfx::RenderState;
 
 TEST_F(VectorDrawTest, AClipOfDepthFiveClipsDepthsThreeAndFiveAndIsTakenOffBeforeSix) {
     VectorDef vector = VectorDrawTest_Items();
