@@ -35,12 +35,8 @@ bool g_Ready = false;
 std::unique_ptr<CSprite> g_Sprite;
 
 gamefile::VectorFillDef Gradient(int32_t kind) {
-    gamefile::VectorFillDef fill;
-    fill.kind = 2;
-    fill.gradient_kind = kind;
-    fill.stops = {{0, 0xFFFFFFFFu}, {160, 0xFF4080FFu}, {255, 0xFF102040u}};
-    fill.matrix = {20.48f, 0, 0, 0, 20.48f, 0, 0, 0, 1};
-    return fill;
+    return gamefile::VectorGradientFill(kind, {{0, 0xFFFFFFFFu}, {160, 0xFF4080FFu}, {255, 0xFF102040u}},
+                                        {20.48f, 0, 0, 0, 20.48f, 0, 0, 0, 1});
 }
 
 // Three disc items of 200 triangles (radius 40 pixels), placed 100 times over the screen.

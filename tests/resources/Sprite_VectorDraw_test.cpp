@@ -463,10 +463,7 @@ protected:
 constexpr uint32_t kVectorDrawTest_Wrap = 1, kVectorDrawTest_Clamp = 3;
 
 TEST_F(VectorFillDrawTest, AGradientUsesItsLookupTextureOverTheGradientSquare) {
-    VectorFillDef fill;
-    fill.kind = 2;
-    fill.stops = {{0, 0xFF000000u}, {255, 0xFFFFFFFFu}};
-    fill.matrix = GradientSquare();
+    const VectorFillDef fill = gamefile::VectorGradientFill(0, {{0, 0xFF000000u}, {255, 0xFFFFFFFFu}}, GradientSquare());
     CSprite* sprite = LoadFill(fill, 6, false);
     const int32_t lookup = sprite->vector_items[1].subshapes[0].fills[0].texture;
     // 0..200 units map onto 0..1 in both directions.
@@ -475,11 +472,8 @@ TEST_F(VectorFillDrawTest, AGradientUsesItsLookupTextureOverTheGradientSquare) {
 }
 
 TEST_F(VectorFillDrawTest, AGradientOnAPageEntryIsMappedIntoTheEntry) {
-    VectorFillDef fill;
-    fill.kind = 2;
-    fill.page_entry = 0;
-    fill.stops = {{0, 0xFF000000u}, {255, 0xFFFFFFFFu}};
-    fill.matrix = GradientSquare();
+    const VectorFillDef fill =
+        gamefile::VectorGradientFill(0, {{0, 0xFF000000u}, {255, 0xFFFFFFFFu}}, GradientSquare(), 0);
     CSprite* sprite = LoadFill(fill, 8, true);
     // 0..1 becomes source x / 64 .. (source x + width - 1) / 64 on the page.
     const Vector_Matrix uv{15.0f / 64 / 200, 0, 0, 15.0f / 64 / 200, 16.0f / 64, 8.0f / 64};
@@ -567,10 +561,7 @@ struct VectorDrawTest_Wanted {
 
 TEST_F(VectorDrawTest, EveryDrawLeavesTheStatesAsItFoundThem) {
     VectorDef vector = VectorDrawTest_Items();
-    VectorFillDef gradient;
-    gradient.kind = 2;
-    gradient.stops = {{0, 0xFF000000u}};
-    vector.items[2].subshapes[0].fills[0] = gradient;
+    vector.items[2].subshapes[0].fills[0] = gamefile::VectorGradientFill(0, {{0, 0xFF000000u}});
     vector.frames.push_back({{}, {VectorDrawTest_Place(0, 1, 5), VectorDrawTest_Place(2, 3), VectorDrawTest_Place(1, 9)}});
     CSprite* sprite = Load(vector);
     g_GPUState.SetRenderState(kGPUStencilRef, 7);

@@ -233,12 +233,8 @@ TEST(VectorRead, BadIndicesAndLengthsRefuseTheWholeData) {
 // is always refused.
 TEST(VectorRead, EveryCutAndEveryHugeWordIsReadInsideTheData) {
     VectorDef vector = VectorReadTest_OneRectangle(8);
-    VectorFillDef gradient;
-    gradient.kind = 2;
-    gradient.gradient_kind = 1;
-    gradient.page_entry = 0;
-    gradient.stops = {{0, 0xFF000000u}, {255, 0xFFFFFFFFu}};
-    vector.items[0].subshapes[0].fills.push_back(gradient);
+    vector.items[0].subshapes[0].fills.push_back(
+        gamefile::VectorGradientFill(1, {{0, 0xFF000000u}, {255, 0xFFFFFFFFu}}, gamefile::kVectorIdentity, 0));
     VectorItemDef bitmap;
     bitmap.type = 2;
     bitmap.id = 9;
@@ -536,11 +532,7 @@ TEST_F(VectorSpriteLoad, AGameFileSpriteKeepsItsRecordBoxUnlessPrecise) {
 
 TEST_F(VectorSpriteLoad, GradientAndBitmapTexturesAreMadeAtLoadAndFreedWithTheData) {
     VectorDef vector = VectorReadTest_OneRectangle();
-    VectorFillDef gradient;
-    gradient.kind = 2;
-    gradient.gradient_kind = 1;
-    gradient.stops = {{0, 0xFF000000u}, {255, 0xFFFFFFFFu}};
-    vector.items[0].subshapes[0].fills.push_back(gradient);
+    vector.items[0].subshapes[0].fills.push_back(gamefile::VectorGradientFill(1, {{0, 0xFF000000u}, {255, 0xFFFFFFFFu}}));
     VectorItemDef bitmap;
     bitmap.type = 2;
     bitmap.id = 3;

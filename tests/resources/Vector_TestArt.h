@@ -34,18 +34,12 @@ inline std::vector<uint8_t> Data(bool square_frame) {
     vector.items.push_back(
         gamefile::VectorShapeItem(0, gamefile::VectorSolidFill(0xFFE02020u), gamefile::VectorRectangleMesh(0, 0, square, square)));
     // 1: linear gradient, black to white left to right.
-    gamefile::VectorFillDef linear;
-    linear.kind = 2;
-    linear.gradient_kind = 0;
-    linear.stops = {{0, 0xFF000000u}, {255, 0xFFFFFFFFu}};
-    linear.matrix = {to_gradient, 0, -16384, 0, to_gradient, -16384, 0, 0, 1};
+    const gamefile::VectorFillDef linear = gamefile::VectorGradientFill(
+        0, {{0, 0xFF000000u}, {255, 0xFFFFFFFFu}}, {to_gradient, 0, -16384, 0, to_gradient, -16384, 0, 0, 1});
     vector.items.push_back(gamefile::VectorShapeItem(1, linear, gamefile::VectorRectangleMesh(0, 0, square, square)));
     // 2: radial gradient on a disc, white in the middle to blue at the rim.
-    gamefile::VectorFillDef radial;
-    radial.kind = 2;
-    radial.gradient_kind = 1;
-    radial.stops = {{0, 0xFFFFFFFFu}, {255, 0xFF2040FFu}};
-    radial.matrix = {to_gradient, 0, 0, 0, to_gradient, 0, 0, 0, 1};
+    const gamefile::VectorFillDef radial = gamefile::VectorGradientFill(
+        1, {{0, 0xFFFFFFFFu}, {255, 0xFF2040FFu}}, {to_gradient, 0, 0, 0, to_gradient, 0, 0, 0, 1});
     vector.items.push_back(gamefile::VectorShapeItem(2, radial, gamefile::VectorPolygonMesh(0, 0, square / 2, 32)));
     // 3: a 4 x 4 bitmap of red and white 2 x 2 blocks; 4: a square filled with it, repeated, each
     // texel 5 pixels wide.

@@ -3,6 +3,7 @@
 #include "gamefile/GameFile_Blob.h"
 
 #include <cmath>
+#include <utility>
 
 namespace gamefile {
 
@@ -212,6 +213,17 @@ VectorFillDef VectorSolidFill(uint32_t colour) {
     VectorFillDef fill;
     fill.kind = 1;
     fill.colour = colour;
+    return fill;
+}
+
+VectorFillDef VectorGradientFill(int32_t kind, std::vector<VectorStopDef> stops, const VectorMatrix& matrix,
+                                 int32_t page_entry) {
+    VectorFillDef fill;
+    fill.kind = 2;
+    fill.gradient_kind = kind;
+    fill.stops = std::move(stops);
+    fill.matrix = matrix;
+    fill.page_entry = page_entry;
     return fill;
 }
 

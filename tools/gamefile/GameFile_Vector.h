@@ -116,6 +116,10 @@ VectorMeshDef VectorPolygonMesh(float cx, float cy, float radius, int32_t sides)
 VectorItemDef VectorShapeItem(int32_t id, const VectorFillDef& fill, const VectorMeshDef& mesh);
 // A solid fill of 0xAARRGGBB.
 VectorFillDef VectorSolidFill(uint32_t colour);
+// A gradient fill (kind 0 linear, 1 radial) of the stops; `matrix` maps shape units into the
+// gradient square -16384..16384; a page entry is written from version 8 on.
+VectorFillDef VectorGradientFill(int32_t kind, std::vector<VectorStopDef> stops,
+                                 const VectorMatrix& matrix = kVectorIdentity, int32_t page_entry = -1);
 // A matrix translating by (x, y) twentieths.
 VectorMatrix VectorTranslation(float x, float y);
 

@@ -13,13 +13,8 @@
 namespace {
 
 gamefile::VectorFillDef Gradient(int32_t kind, int32_t page_entry) {
-    gamefile::VectorFillDef fill;
-    fill.kind = 2;
-    fill.gradient_kind = kind;
-    fill.page_entry = page_entry;
-    fill.stops = {{0, 0xFF000000u}, {128, 0x80FF0000u}, {255, 0xFFFFFFFFu}};
-    fill.matrix = {54.6f, 0, -8192, 0, 54.6f, -8192, 0, 0, 1};
-    return fill;
+    return gamefile::VectorGradientFill(kind, {{0, 0xFF000000u}, {128, 0x80FF0000u}, {255, 0xFFFFFFFFu}},
+                                        {54.6f, 0, -8192, 0, 54.6f, -8192, 0, 0, 1}, page_entry);
 }
 
 gamefile::VectorDef Seed(int32_t version) {
