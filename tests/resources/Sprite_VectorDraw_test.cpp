@@ -305,6 +305,23 @@ TEST_F(VectorDrawTest, StrokesOverThePointLimitAreCutWithoutAMessage) {
     EXPECT_FLOAT_EQ(vertices[0].x, 0.5f);
 }
 
+TEST_F(VectorDrawTest, LargeMeshesReachTheBatchInPiecesWithNothingLost) {
+    VectorDef vector = VectorDrawTest_Items();
+    // 30,000 triangles and 12,000 fringe edges: more than one batch request each.
+    gamefile::VectorMeshDef& mesh = vector.items[0].subshapes[0].meshes[0];
+    mesh.fill_triangles.assign(30000, {0, 1, 2});
+    mesh.fill_edges.assign(12000, {0, 1});
+    vector.frames.push_back({{}, {VectorDrawTest_Place(0, 1)}});
+    CSprite* sprite = Load(vector);
+    sprite->DrawVector(0, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1, kAntialias);
+    const std::vector<VectorDrawTest_Vertex> vertices = AllVertices();
+    ASSERT_EQ(vertices.size(), 12000u * 6u + 30000u * 3u);
+    // The fringes come first, then the triangles, in order: the last vertex is point 2.
+    EXPECT_FLOAT_EQ(vertices.back().x, 10.0f);
+    EXPECT_FLOAT_EQ(vertices.back().y, 10.0f);
+    EXPECT_EQ(vertices[12000 * 6].colour, VectorDrawTest_Drawn(kVectorDrawTest_Colours[0]));
+}
+
 TEST_F(VectorDrawTest, FrameMinusOneOfFourFramesIsTheLast) {
     VectorDef vector = VectorDrawTest_Items();
     for (int32_t f = 0; f < 4; ++f) vector.frames.push_back({{}, {VectorDrawTest_Place(f, 1)}});
