@@ -264,3 +264,13 @@ bool Display_SwfAntialias() {
 float Display_SwfAntialiasLevel() {
     return s_swfLevel;
 }
+
+Vector_DrawOptions Display_VectorDrawOptions() {
+    Vector_DrawOptions options;
+    options.antialias = s_swfAntialias;
+    options.level = s_swfLevel;
+    // No shader can be in use: shader_set is registered as not implemented, so untextured fills
+    // are always drawn untextured.
+    options.shader = false;
+    return options;
+}

@@ -4,8 +4,8 @@
 // the back end, which draws in the draw colour and alpha where no colour is given.
 #include "builtins/Builtin_Draw.h"
 #include "builtins/Builtin_Draw_Args.h"
+#include "builtins/Builtin_Display.h"
 
-#include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "gfx/Colour_Convert.h"
 #include "gfx/GR_Primitive.h"
@@ -176,36 +176,40 @@ void F_DrawPrimitiveEnd(RValue&, CInstance*, CInstance*, int, RValue*) {
     GR_Prim_End();
 }
 
-// Vector-shape text: vector fonts have no glyphs this runner draws, so after the sprite check
-// nothing is drawn.
-DRAW_BUILTIN(F_DrawShapeString) {
-    if (Sprite_Data(DrawArgs(argc, args).Int(0)) == nullptr)
-        Error_ReportRuntime("Trying to draw non-existing sprite.", false);
-}
-
-// The vector shapes of a sprite: the items are the vector sprite's; a bitmap or skeleton sprite
-// has none, so nothing hits and nothing is drawn. Vector display lists are not read by this
-// runner: for a vector sprite the member says so on the log console.
-const CSprite* ShapeSprite(int32_t index, const char* name) {
-    const CSprite* sprite = Sprite_Data(index);
-    if (sprite == nullptr) {
-        Error_ReportRuntime("Trying to draw non-existing sprite.", false);
-        return nullptr;
-    }
-    if (sprite->kind == SPRITE_KIND_VECTOR) g_DebugConsole->Output("%s: vector shapes are not supported\n", name);
+// The vector shapes of a sprite: a missing sprite is reported and nothing more happens; a
+// sprite without vector data has no shape items, so nothing hits and nothing is drawn.
+CSprite* ShapeSprite(int32_t index) {
+    CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr) Error_ReportRuntime("Trying to draw non-existing sprite.", false);
     return sprite;
 }
 
-// (sprite, item, x, y and five further numbers): false, as no sprite here has shape items.
+// (sprite, item, x, y, angle, xscale, yscale, point x, point y): a bool value.
 void F_CollisionShape(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (ShapeSprite(DrawArgs(argc, args).Int(0), "collision_shape") == nullptr) return;
+    const DrawArgs a(argc, args);
+    const CSprite* sprite = ShapeSprite(a.Int(0));
+    if (sprite == nullptr) return;
+    const bool hit = sprite->CollisionShape(a.Int(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6),
+                                            a.Float(7), a.Float(8));
     RValue_Free(result);
-    result = make_bool(false);
+    result = make_bool(hit);
 }
 
 // (sprite, item, depth, clip depth, x, y, xscale, yscale, angle, colour 1, colour 2, alpha).
 DRAW_BUILTIN(F_DrawShape) {
-    ShapeSprite(DrawArgs(argc, args).Int(0), "draw_shape");
+    const DrawArgs a(argc, args);
+    CSprite* sprite = ShapeSprite(a.Int(0));
+    if (sprite == nullptr) return;
+    sprite->DrawShape(a.Int(1), a.Int(2), a.Int(3), a.Float(4), a.Float(5), a.Float(6), a.Float(7), a.Float(8),
+                      a.Colour(9), a.Colour(10), a.Float(11), Display_VectorDrawOptions());
+}
+
+// (sprite, item, text, five numbers, two integers, alpha): the text is scanned, nothing drawn.
+DRAW_BUILTIN(F_DrawShapeString) {
+    const DrawArgs a(argc, args);
+    const CSprite* sprite = ShapeSprite(a.Int(0));
+    if (sprite == nullptr) return;
+    sprite->DrawShapeString(a.Int(1), a.Text(2), a.Float(10));
 }
 
 #undef DRAW_BUILTIN

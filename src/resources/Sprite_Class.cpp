@@ -37,8 +37,7 @@ CSprite::CSprite() {
 CSprite::~CSprite() { Clear(); }
 
 void CSprite::Clear() {
-    vector_data = nullptr;
-    vector_data_bytes = 0;
+    FreeVector();
     vector_from_game_file = false;
     // The skeleton object belongs to the skeletal-animation code, which frees it through the
     // sprite's owner; here the sprite only lets go of it.

@@ -5,10 +5,12 @@
 
 #include "core/Console_Output.h"
 #include "net/Async_Requests.h"
+#include "platform/File_System.h"
 #include "resources/Sprite_Load.h"
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -79,6 +81,10 @@ struct SpriteRequest {
 
 bool IsUrl(const char* name) {
     return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
+}
+
+bool IsVectorFile(const char* name) {
+    return strcasecmp(Filename_Ext(name).c_str(), ".zos") == 0;
 }
 
 void QueueUrl(const char* url, const SpriteRequest& details) {
@@ -247,11 +253,17 @@ int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool transpar
         QueueUrl(name, {index, frames, x_origin, y_origin, RequestFlags(precise, transparent, smooth, preload)});
         return index;
     }
-    if (!Table().sprites[index]->LoadFromName(name, frames, precise, transparent, smooth, x_origin, y_origin,
-                                              !transparent)) {
+    CSprite* sprite = Table().sprites[index].get();
+    // A ".zos" file (any case) holds vector data; anything else is an image.
+    const bool loaded = IsVectorFile(name) ? sprite->LoadFromFile(name, x_origin, y_origin)
+                                           : sprite->LoadFromName(name, frames, precise, transparent, smooth, x_origin,
+                                                                  y_origin, !transparent);
+    if (!loaded) {
         RemoveLastSlot();
         return -1;
     }
+    sprite->index = index;
+    sprite->name = Table().names[index]->c_str();
     return index;
 }
 

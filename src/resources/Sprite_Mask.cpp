@@ -220,6 +220,12 @@ void CSprite::SetCollisionMask(bool separate, int32_t mode, const Sprite_Rect& m
 void CSprite::ComputeBBox() {
     bounding_radius = ComputeBoundingRadius();
     if (bbox_mode == SPRITE_BBOX_MANUAL || kind == SPRITE_KIND_SKELETON) return;
+    if (kind == SPRITE_KIND_VECTOR && vector_frames) {
+        const Vector_Frames& frames = *vector_frames;
+        bbox = Sprite_Rect{Vector_Truncate(frames.left), Vector_Truncate(frames.top), Vector_Truncate(frames.right),
+                           Vector_Truncate(frames.bottom)};
+        return;
+    }
     if (frame_count <= 0) {
         bbox = Sprite_Rect{};
         return;

@@ -92,8 +92,8 @@ Sprite_Chunk_Image Sprite_Chunk_Builder::Build(bool version2) const {
     image.frame_entries.resize(slots_.size());
     for (size_t i = 0; i < slots_.size(); ++i) {
         if (!slots_[i]) continue;
-        // An extended record of version-1 files has no frame list to refer to its entries.
-        bool listed = gamefile::SpriteHasFrameList(*slots_[i], version2);
+        // Entries are made for the records that list them (frames, or a vector record's page entries).
+        bool listed = gamefile::SpriteListsPageEntries(*slots_[i], version2);
         for (int32_t f = 0; listed && f < slots_[i]->frames; ++f) {
             uint32_t offset = static_cast<uint32_t>(out.size());
             image.frame_entries[i].push_back(offset);

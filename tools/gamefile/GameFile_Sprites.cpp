@@ -7,6 +7,11 @@ bool SpriteHasFrameList(const SpriteDef& sprite, bool version2) {
     return bitmap && (!sprite.extended || version2);
 }
 
+bool SpriteListsPageEntries(const SpriteDef& sprite, bool version2) {
+    return SpriteHasFrameList(sprite, version2) ||
+           (sprite.extended && sprite.kind == 1 && sprite.vector && sprite.vector->version >= 8);
+}
+
 std::vector<uint8_t> PackSpriteMask(const std::vector<uint8_t>& mask, int32_t width, int32_t height) {
     size_t row_bytes = (static_cast<size_t>(width) + 7) / 8;
     std::vector<uint8_t> packed(row_bytes * static_cast<size_t>(height), 0);
@@ -44,6 +49,14 @@ void EncodeSpriteRecord(Blob& out, const SpriteDef& sprite, const Ref& name, con
     if (bitmap) {
         out.I32(static_cast<int32_t>(sprite.masks.size()));
         for (const auto& mask : sprite.masks) out.Raw(PackSpriteMask(mask, sprite.width, sprite.height));
+    }
+    if (sprite.extended && sprite.kind == 1 && sprite.vector) {
+        out.I32(sprite.vector->version);
+        if (sprite.vector->version >= 8) {
+            out.I32(static_cast<int32_t>(frames.size()));
+            for (const Ref& entry : frames) out.Pointer(entry);
+        }
+        out.Raw(EncodeVectorData(*sprite.vector));
     }
     out.Raw(sprite.kind_data);
     out.Align(4);

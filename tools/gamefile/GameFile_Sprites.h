@@ -7,8 +7,10 @@
 #pragma once
 
 #include "gamefile/GameFile_Blob.h"
+#include "gamefile/GameFile_Vector.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,11 +39,18 @@ struct SpriteDef {
     int32_t speed_type = 0;
     // Bytes appended after the kind's fields (vector data, skeleton header and data).
     std::vector<uint8_t> kind_data{};
+    // Kind 1: the vector data, written after its version word (the data's own version) and, from
+    // version 8 on, the list of `entries` as page-entry pointers.
+    std::optional<VectorDef> vector{};
 };
 
 // Whether a record of this definition carries a frame list (bitmap records, and extended
 // bitmap records only in version-2 mode).
 bool SpriteHasFrameList(const SpriteDef& sprite, bool version2);
+
+// Whether the record lists page-entry pointers: a frame list, or a kind-1 record of vector
+// version 8 or more.
+bool SpriteListsPageEntries(const SpriteDef& sprite, bool version2);
 
 // Appends one record; `name` and `frames` become pointer words.
 void EncodeSpriteRecord(Blob& out, const SpriteDef& sprite, const Ref& name, const std::vector<Ref>& frames,
