@@ -2,11 +2,14 @@
 // device at once; display_reset, alternate sync and full screen reset it on the next frame.
 #include "builtins/Builtin_Display.h"
 
+#include "gfx/GR_Shader.h"
+
 #include "core/Console_Output.h"
 #include "core/Function_Args.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Screen.h"
+#include "gfx/GR_Shader.h"
 #include "gfx/Window_Helpers.h"
 #include "gfx/Window_Main.h"
 #include "world/Step_Main.h"
@@ -269,8 +272,7 @@ Vector_DrawOptions Display_VectorDrawOptions() {
     Vector_DrawOptions options;
     options.antialias = s_swfAntialias;
     options.level = s_swfLevel;
-    // No shader can be in use: shader_set is registered as not implemented, so untextured fills
-    // are always drawn untextured.
-    options.shader = false;
+    // Under a game's shader every fill is drawn textured, so the shader always samples a texture.
+    options.shader = Shader_Wanted() != nullptr;
     return options;
 }

@@ -90,7 +90,7 @@ bool GetBackgroundSize(ZOObjectBase*, int32_t index, RValue& out) {
 using R = CRoom;
 using B = RoomBackground;
 
-const BuiltInVariableEntry kEntries[] = {
+const BuiltInVariableEntry kBackgroundEntries[] = {
     {"background_color", &GetRoomField<&R::colour>, &SetRoomField<&R::colour>},
     {"background_showcolor", &GetRoomField<&R::show_colour>, &SetRoomField<&R::show_colour>},
     {"background_colour", &GetRoomField<&R::colour>, &SetRoomField<&R::colour>},
@@ -115,5 +115,5 @@ const BuiltInVariableEntry kEntries[] = {
 } // namespace
 
 BuiltInVariableTable VariableGlobal_BackgroundTable() {
-    return BuiltIn_Table(kEntries);
+    return BuiltIn_Table(kBackgroundEntries);
 }

@@ -159,7 +159,7 @@ bool SetRoomPersistent(ZOObjectBase*, int32_t, const RValue& value) {
     return true;
 }
 
-const BuiltInVariableEntry kEntries[] = {
+const BuiltInVariableEntry kRoomEntries[] = {
     {"room", &GetRoom, &SetRoom},
     {"room_first", &GetRoomFirst, nullptr},
     {"room_last", &GetRoomLast, nullptr},
@@ -177,5 +177,5 @@ const BuiltInVariableEntry kEntries[] = {
 } // namespace
 
 BuiltInVariableTable VariableGlobal_RoomTable() {
-    return BuiltIn_Table(kEntries);
+    return BuiltIn_Table(kRoomEntries);
 }
