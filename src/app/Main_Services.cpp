@@ -13,6 +13,7 @@
 #include "app/Main_Garbage.h"
 #include "app/Main_Graphics.h"
 #include "app/Main_Input.h"
+#include "app/Main_Network.h"
 #include "app/Main_Particles.h"
 #include "app/Main_PlatformFamily.h"
 #include "app/Main_Views.h"
@@ -463,6 +464,7 @@ RunnerServices BuildServices(bool subsystems) {
         shutdown[static_cast<int>(MainShutdownStep::BinaryFiles)] = File_CloseAll;
         // Every other shutdown step is a stand-in.
         Main_InstallPlatformServices(s);
+        Main_InstallNetworkServices(s);
     }
     return s;
 }
@@ -497,6 +499,7 @@ void Main_InstallProcessWiring() {
     Main_InstallPlatformHooks();
     Main_InstallAudioHooks();
     Main_InstallWorldHooks();
+    Main_InstallNetworkHooks();
     // The action_* built-ins draw, play sounds, show dialogs and replace resources through these.
     Main_InstallActionServices();
     // The current_* variables read the calendar in the date built-ins' time zone.

@@ -22,6 +22,7 @@
 #include "builtins/Builtin_Vertex.h"
 #include "core/VM_CallStack.h"
 #include "ds/DS_Json.h"
+#include "net/Net_Builtins.h"
 #include "particles/Particle_Builtins.h"
 #include "platform/Dialog_Builtins.h"
 #include "platform/File_Builtins.h"
@@ -76,6 +77,7 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         Ini_Builtins(),           // File
         FileArchive_Builtins(),   // File
         Json_Builtins(),          // File
+        Http_Builtins(),          // File
         Input_Builtins(),         // Interaction
         Joystick_Builtins(),      // Interaction
         Dialog_Builtins(),        // Interaction
@@ -87,6 +89,7 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         Audio_Builtins(),         // Sound
         AudioBuffer_Builtins(),   // Sound
         Gamepad_Builtins(),       // Gamepad
+        Network_Builtins(),       // Networking
         Camera_Builtins(),        // Camera
         Url_Builtins(),           // Ruvo
         PlatformDevice_Builtins(),  // Ruvo

@@ -113,6 +113,22 @@ void Async_MapDestroy(int32_t id) {
     maps->destroy(id);
 }
 
+bool Async_MapExists(int32_t id) {
+    const AsyncMapService* maps = g_maps.load();
+    if (id < 0 || maps == nullptr || maps->exists == nullptr) return false;
+    return maps->exists(id);
+}
+
+void Async_MapClear(int32_t id) {
+    const AsyncMapService* maps = g_maps.load();
+    if (id < 0 || maps == nullptr) return;
+    if (maps->clear != nullptr) {
+        maps->clear(id);
+    } else if (maps->destroy != nullptr) {
+        maps->destroy(id);
+    }
+}
+
 void Async_MapAddReal(int32_t id, const char* key, double value) {
     const AsyncMapService* maps = g_maps.load();
     if (id < 0 || maps == nullptr || maps->addReal == nullptr) return;
