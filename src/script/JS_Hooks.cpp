@@ -353,7 +353,7 @@ void F_ForInIteratorGetNext(RValue& result, CInstance*, CInstance*, int argc, RV
 
 void F_ForInIteratorDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (!NeedObjects("@@ForInIteratorDelete@@")) return;
-    const RValue value = Argument(argc, args, 0);
+    const RValue value = argc >= 1 ? args[0] : make_undefined();
     if (RValue_Kind(value) == VALUE_UNDEFINED) return;
     JS_PropertyIterator* iterator = IteratorOf(value);
     if (iterator == nullptr) {

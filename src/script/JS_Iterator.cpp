@@ -21,7 +21,18 @@ ZOObjectBase* StoreOf(const ZOObjectBase* object) {
 
 } // namespace
 
-JS_PropertyIterator::~JS_PropertyIterator() { Finish(); }
+namespace {
+int32_t s_live = 0;
+} // namespace
+
+JS_PropertyIterator::JS_PropertyIterator() { ++s_live; }
+
+JS_PropertyIterator::~JS_PropertyIterator() {
+    Finish();
+    --s_live;
+}
+
+int32_t JS_PropertyIterator_LiveCount() { return s_live; }
 
 void JS_PropertyIterator::Init(ZOObjectBase* start, uint32_t mask) {
     Finish();

@@ -19,7 +19,7 @@ class JS_PropertyIterator {
 public:
     enum Phase : uint32_t { SLOTS = 0, ELEMENTS = 1, NAMED = 2, FINISHED = 3 };
 
-    JS_PropertyIterator() = default;
+    JS_PropertyIterator();
     ~JS_PropertyIterator();
     JS_PropertyIterator(const JS_PropertyIterator&) = delete;
     JS_PropertyIterator& operator=(const JS_PropertyIterator&) = delete;
@@ -50,6 +50,9 @@ private:
     size_t m_nameCursor = 0;
     bool m_prototypesDone = false;
 };
+
+// Iterators alive (for the memory report and the tests).
+int32_t JS_PropertyIterator_LiveCount();
 
 // Value hooks of kind-14 values: a copy takes a reference, a release drops one.
 void JS_Iterator_Retain(JS_PropertyIterator* iterator);

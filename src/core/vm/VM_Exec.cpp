@@ -273,7 +273,10 @@ void CallBuiltin(VMFrame& f, int32_t index, int32_t argc) {
     RValue result = make_real(0);
     CInstance* self = f.self;
     CInstance* other = f.other;
-    if (self != nullptr && VM_Object(self)->m_objectKind != OBJECT_KIND_INSTANCE) VM_RunningInstances(f, &self, &other);
+    // A plain script object running as self (a method of script-object mode) never reaches a
+    // built-in as an instance; the compiler's own functions take it as it is.
+    if (self != nullptr && VM_Object(self)->m_objectKind != OBJECT_KIND_INSTANCE && !IsCompilerHook(*record))
+        VM_RunningInstances(f, &self, &other);
     VM_CallBuiltinFromBytecode(self, other, result, argc, index, f.stack + f.sp);
     // A built-in that ran code made (and ended) runs of its own: this run is the current one.
     g_pCurrentVMFrame = &f;
