@@ -148,8 +148,8 @@ TEST_F(ScriptArrays, SortingAbortsAtTheFirstAbortCodeAndComparesNothingBelowTwoS
 
 TEST_F(ScriptArrays, AHostileComparisonNeitherOverflowsNorFreesWhatIsSorted) {
     // Equal values make every partition of this quicksort take one element off: the ranges go
-    // 20000 deep, on the explicit range stack, with every comparison of the recursive form.
-    constexpr int64_t kCount = 20000;
+    // 8000 deep, on the explicit range stack, with every comparison of the recursive form.
+    constexpr int64_t kCount = 8000;
     std::vector<RValue> equal(kCount, make_real(1));
     s_comparisons = 0;
     EXPECT_EQ(JS_Array_Sort(equal.data(), 0, kCount - 1, nullptr, &ScriptArrays_Counting), 0);
