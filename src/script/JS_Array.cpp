@@ -30,12 +30,6 @@ bool IsArray(const ZOObjectBase* object) {
     return object != nullptr && object->m_className != nullptr && std::strcmp(object->m_className, "Array") == 0;
 }
 
-bool IsIndexName(const char* name) {
-    for (const char* p = name; *p != '\0'; ++p)
-        if (*p < '0' || *p > '9') return false;
-    return true;
-}
-
 uint32_t CapacityOf(const ZOObjectBase* store) {
     return store->m_slots != nullptr ? static_cast<uint32_t>(store->m_slotCapacity) : 0;
 }
@@ -126,11 +120,7 @@ void JS_Array_Create(RValue& result, CInstance*, CInstance*, int n, RValue*) {
     result = JS_ObjectValue(array);
 }
 
-ZOObjectBase* JS_Array_Store(const ZOObjectBase* array) {
-    if (!IsArray(array)) return nullptr;
-    const RValue* slot = array->PeekSlotRef(JS_SLOT_ELEMENTS);
-    return slot != nullptr && slot->kind == VALUE_OBJECT ? static_cast<ZOObjectBase*>(slot->ptr) : nullptr;
-}
+ZOObjectBase* JS_Array_Store(const ZOObjectBase* array) { return IsArray(array) ? JS_ElementStoreOf(array) : nullptr; }
 
 bool JS_Array_SetElement(ZOObjectBase* store, uint32_t index, const RValue& value) {
     const uint32_t capacity = CapacityOf(store);
@@ -177,7 +167,7 @@ bool JS_Array_PutIndex(const RValue& objectValue, const RValue& key, const RValu
 }
 
 int32_t JS_Array_DefineOwnProperty(ZOObjectBase* object, const char* name, const RValue& value, bool throwFlag) {
-    if (!IsIndexName(name)) return JS_Object_DefineOwnProperty(object, name, value, throwFlag);
+    if (!JS_IsIndexName(name)) return JS_Object_DefineOwnProperty(object, name, value, throwFlag);
     RValue self = JS_ObjectValue(object);
     JS_Array_PutIndex(self, make_real(IndexNumber(name)), value);
     RValue_Free(self);
@@ -185,7 +175,7 @@ int32_t JS_Array_DefineOwnProperty(ZOObjectBase* object, const char* name, const
 }
 
 void JS_Array_PutByName(ZOObjectBase* array, const RValue& value, const char* name) {
-    if (!IsIndexName(name)) {
+    if (!JS_IsIndexName(name)) {
         JS_DefineOwnProperty(array, name, value, false);
         return;
     }
@@ -197,7 +187,7 @@ void JS_Array_PutByName(ZOObjectBase* array, const RValue& value, const char* na
 // ---- reads and length -------------------------------------------------------------------------------
 
 void JS_Array_GetOwnProperty(ZOObjectBase* object, RValue& out, const char* name) {
-    if (!IsIndexName(name)) {
+    if (!JS_IsIndexName(name)) {
         JS_Object_GetOwnProperty(object, out, name);
         return;
     }

@@ -75,22 +75,12 @@ void CallNative(ZOObjectBase* function, TRoutine native, ZOObjectBase* self, RVa
     for (int i = 0; i < argc; ++i) RValue_CopyBits(args[i], padded[i]);
 }
 
-bool IsIndexName(const char* name) {
-    for (const char* p = name; *p != '\0'; ++p)
-        if (*p < '0' || *p > '9') return false;
-    return true;
-}
-
 // The index of an all-digit name (the empty name is 0); values too large to be an index give -1.
 int64_t IndexOf(const char* name) {
     if (std::strlen(name) > 12) return -1;
     return name[0] == '\0' ? 0 : std::strtoll(name, nullptr, 10);
 }
 
-ZOObjectBase* StoreOf(const ZOObjectBase* object) {
-    const RValue* value = object->PeekSlotRef(JS_SLOT_ELEMENTS);
-    return value != nullptr ? JS_ObjectOf(*value) : nullptr;
-}
 
 } // namespace
 
@@ -218,9 +208,9 @@ void JS_CreateArgumentsObject(RValue& result, ZOObjectBase* function, int argc, 
 }
 
 void JS_Arguments_GetOwnProperty(ZOObjectBase* object, RValue& out, const char* name) {
-    if (IsIndexName(name)) {
+    if (JS_IsIndexName(name)) {
         const int64_t index = IndexOf(name);
-        ZOObjectBase* store = StoreOf(object);
+        ZOObjectBase* store = JS_ElementStoreOf(object);
         if (store != nullptr && index >= 0 && index < store->SlotCount()) {
             const RValue* element = store->GetSlotRef(static_cast<int32_t>(index));
             RValue_Free(out);
@@ -232,9 +222,9 @@ void JS_Arguments_GetOwnProperty(ZOObjectBase* object, RValue& out, const char* 
 }
 
 void JS_Arguments_PutByName(ZOObjectBase* object, const RValue& descriptor, const char* name) {
-    if (IsIndexName(name)) {
+    if (JS_IsIndexName(name)) {
         const int64_t index = IndexOf(name);
-        ZOObjectBase* store = StoreOf(object);
+        ZOObjectBase* store = JS_ElementStoreOf(object);
         if (store != nullptr && index >= 0 && index < store->SlotCount() + kArgumentsIndexLimit) {
             // Elements past the count live in the store's slot map.
             if (index >= store->SlotCount() && !store->HasSlotArray()) store->m_slotCount = static_cast<int32_t>(index) + 1;

@@ -294,10 +294,7 @@ void F_NewObject(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 
 void F_NewProperty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (!NeedObjects("@@NewProperty@@")) return;
-    ZOObjectBase* pair = ZOObjectBase_Create(2, VALUE_UNSET, false);
-    pair->m_objectKind = JS_CLASS_KIND_ACCESSOR;
-    pair->m_className = nullptr;
-    pair->m_libraryHook = nullptr;
+    ZOObjectBase* pair = JS_NewAccessorPair();
     // The getter is the second argument, the setter the first; anything but an object leaves
     // its slot unset.
     const RValue functions[2] = {Argument(argc, args, 1), Argument(argc, args, 0)};

@@ -12,10 +12,9 @@ namespace {
 
 const RValue* PeekSlot(const ZOObjectBase* object, int32_t index) { return object->PeekSlotRef(index); }
 
+// The element store walked in the elements phase: one with at least one slot.
 ZOObjectBase* StoreOf(const ZOObjectBase* object) {
-    if (object->SlotCount() <= 1) return nullptr;
-    const RValue* value = PeekSlot(object, JS_SLOT_ELEMENTS);
-    ZOObjectBase* store = value != nullptr ? JS_ObjectOf(*value) : nullptr;
+    ZOObjectBase* store = JS_ElementStoreOf(object);
     return store != nullptr && store->SlotCount() >= 1 ? store : nullptr;
 }
 

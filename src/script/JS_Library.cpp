@@ -330,6 +330,14 @@ bool GlobalFunction(const char* name, RValue& out) {
 } // namespace
 
 void JS_SetScriptObjectMode(bool on) {
+    if (!on && s_installed) {
+        // The library's objects go while the collector still runs: nothing holds them now but
+        // what is about to be let go.
+        JS_ResetExceptions();
+        JS_ClearRoots();
+        JS_ClearInstanceAccessors();
+        VM_CollectGarbage(nullptr);
+    }
     ObjectBase_SetScriptObjectMode(on);
     if (on == s_installed) return;
     s_installed = on;
@@ -344,9 +352,6 @@ void JS_SetScriptObjectMode(bool on) {
         Variable_SetGlobalFunctionHook(&GlobalFunction);
         return;
     }
-    JS_ResetExceptions();
-    JS_ClearRoots();
-    JS_ClearInstanceAccessors();
     VM_SetScriptObjectLibrary(nullptr);
     Function_SetToNumber(nullptr);
     VM_SetLibraryGarbageRoot(nullptr);

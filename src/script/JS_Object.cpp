@@ -64,12 +64,6 @@ ZOObjectBase* NewAccessorFunction(const void* accessor, int32_t length) {
     return function;
 }
 
-ZOObjectBase* NewAccessorPair() {
-    ZOObjectBase* pair = ZOObjectBase_Create(2, VALUE_UNSET, false);
-    pair->m_objectKind = JS_CLASS_KIND_ACCESSOR;
-    return pair;
-}
-
 void SetAccessorSlot(ZOObjectBase* pair, int32_t slot, ZOObjectBase* function) {
     RValue* cell = pair->GetSlotRef(slot);
     if (cell == nullptr) return;
@@ -78,6 +72,17 @@ void SetAccessorSlot(ZOObjectBase* pair, int32_t slot, ZOObjectBase* function) {
 }
 
 } // namespace
+
+bool JS_IsIndexName(const char* name) {
+    for (const char* p = name; *p != '\0'; ++p)
+        if (*p < '0' || *p > '9') return false;
+    return true;
+}
+
+ZOObjectBase* JS_ElementStoreOf(const ZOObjectBase* object) {
+    const RValue* slot = object != nullptr ? object->PeekSlotRef(JS_SLOT_ELEMENTS) : nullptr;
+    return slot != nullptr && slot->kind == VALUE_OBJECT ? static_cast<ZOObjectBase*>(slot->ptr) : nullptr;
+}
 
 // ---- roots -------------------------------------------------------------------------------------
 
@@ -292,6 +297,16 @@ int32_t JS_HasInstance(ZOObjectBase* function, const RValue* value) {
 
 // ---- accessor pairs -----------------------------------------------------------------------------
 
+ZOObjectBase* JS_NewAccessorPair() {
+    ZOObjectBase* pair = ZOObjectBase_Create(2, VALUE_UNSET, false);
+    pair->m_objectKind = JS_CLASS_KIND_ACCESSOR;
+    pair->m_prototype = nullptr;
+    pair->m_className = nullptr;
+    pair->m_libraryHook = nullptr;
+    pair->m_libraryWord = 0;
+    return pair;
+}
+
 ZOObjectBase* JS_CreateNativeFunction(BuiltInGetter getter, int32_t length) {
     return NewAccessorFunction(FunctionAddress(getter), length);
 }
@@ -301,14 +316,14 @@ ZOObjectBase* JS_CreateNativeFunction(BuiltInSetter setter, int32_t length) {
 }
 
 ZOObjectBase* JS_CreateAccessorObject(BuiltInGetter getter, BuiltInSetter setter) {
-    ZOObjectBase* pair = NewAccessorPair();
+    ZOObjectBase* pair = JS_NewAccessorPair();
     if (getter != nullptr) SetAccessorSlot(pair, 0, JS_CreateNativeFunction(getter, 0));
     if (setter != nullptr) SetAccessorSlot(pair, 1, JS_CreateNativeFunction(setter, 1));
     return pair;
 }
 
 ZOObjectBase* JS_CreateCppAccessorObject(TRoutine getter, TRoutine setter) {
-    ZOObjectBase* pair = NewAccessorPair();
+    ZOObjectBase* pair = JS_NewAccessorPair();
     SetAccessorSlot(pair, 0, JS_NewNativeFunction(getter, 0));
     SetAccessorSlot(pair, 1, JS_NewNativeFunction(setter, 0));
     return pair;

@@ -74,6 +74,11 @@ inline RValue JS_ObjectValue(ZOObjectBase* object) { return make_object_value(VA
 inline CInstance* JS_AsSelf(ZOObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
 inline ZOObjectBase* JS_FromSelf(CInstance* self) { return reinterpret_cast<ZOObjectBase*>(self); }
 
+// Whether a property name is an index name: decimal digits only (the empty name counts, as 0).
+bool JS_IsIndexName(const char* name);
+// The object in slot 1 (the element store of an Array or Arguments object), or null.
+ZOObjectBase* JS_ElementStoreOf(const ZOObjectBase* object);
+
 // ---- shared objects and roots ----------------------------------------------------------------
 
 // Object.prototype, Function.prototype and Array.prototype (null until the standard objects
@@ -167,6 +172,8 @@ int32_t JS_HasInstance(ZOObjectBase* function, const RValue* value);
 // "[[Construct]]" (JS_ConstructObject) and "length".
 ZOObjectBase* JS_CreateNativeFunction(BuiltInGetter getter, int32_t length);
 ZOObjectBase* JS_CreateNativeFunction(BuiltInSetter setter, int32_t length);
+// A new accessor pair: two unset slots in a slot map, class kind 2, no prototype.
+ZOObjectBase* JS_NewAccessorPair();
 // An accessor pair of a built-in variable's getter and setter (either may be null: its slot
 // stays unset).
 ZOObjectBase* JS_CreateAccessorObject(BuiltInGetter getter, BuiltInSetter setter);

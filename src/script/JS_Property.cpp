@@ -47,12 +47,6 @@ JS_OwnPropertyFunction FindOwnPropertyFunction(const ZOObjectBase* object) {
     return nullptr;
 }
 
-bool IsIndexName(const char* name) {
-    for (const char* p = name; *p != '\0'; ++p)
-        if (*p < '0' || *p > '9') return false;
-    return true;
-}
-
 // The raw own property of an ordinary object: its node, else its variable slot (unset: none).
 void OrdinaryDescriptor(ZOObjectBase* object, RValue& out, const char* name) {
     RValue_Free(out);
@@ -76,7 +70,7 @@ void OwnDescriptor(ZOObjectBase* object, RValue& out, const char* name) {
         return;
     }
     const bool elementReader = function == &JS_Array_GetOwnProperty || function == &JS_Arguments_GetOwnProperty;
-    if (function == &JS_Object_GetOwnProperty || (elementReader && !IsIndexName(name))) {
+    if (function == &JS_Object_GetOwnProperty || (elementReader && !JS_IsIndexName(name))) {
         OrdinaryDescriptor(object, out, name);
         return;
     }
@@ -365,11 +359,10 @@ void JS_Object_Delete(ZOObjectBase* object, RValue& out, const char* name, bool 
     RValue_Free(out);
     out = make_bool(false);
     const char* className = object->m_className != nullptr ? object->m_className : "";
-    if (name[0] != '\0' && IsIndexName(name) &&
+    if (name[0] != '\0' && JS_IsIndexName(name) &&
         (std::strcmp(className, "Array") == 0 || std::strcmp(className, "Arguments") == 0)) {
         const long long index = std::strtoll(name, nullptr, 10);
-        const RValue* storeValue = object->PeekSlotRef(JS_SLOT_ELEMENTS);
-        ZOObjectBase* store = storeValue != nullptr ? JS_ObjectOf(*storeValue) : nullptr;
+        ZOObjectBase* store = JS_ElementStoreOf(object);
         if (store == nullptr || index < 0 || index >= store->SlotCount()) return;
         RValue* element = store->GetSlotRef(static_cast<int32_t>(index));
         if (element == nullptr) return;
@@ -437,8 +430,7 @@ int32_t JS_ToPropertyDescriptor(RValue& out, const RValue& descriptorObject) {
             return 1;
         }
         if (pair == nullptr) {
-            pair = ZOObjectBase_Create(2, VALUE_UNSET, false);
-            pair->m_objectKind = JS_CLASS_KIND_ACCESSOR;
+            pair = JS_NewAccessorPair();
             RValue_Free(out);
             out = JS_ObjectValue(pair);
         }
@@ -492,8 +484,7 @@ bool JS_GetMember(const RValue& objectValue, const RValue& key, RValue& out) {
         } else {
             index = ZOGetInt32(&key, 0);
         }
-        const RValue* storeValue = object->PeekSlotRef(JS_SLOT_ELEMENTS);
-        ZOObjectBase* store = storeValue != nullptr ? JS_ObjectOf(*storeValue) : nullptr;
+        ZOObjectBase* store = JS_ElementStoreOf(object);
         if (store == nullptr || static_cast<uint32_t>(index) >= static_cast<uint32_t>(store->SlotCount())) {
             RValue_Free(out);
             out = make_undefined();

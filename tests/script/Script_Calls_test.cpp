@@ -145,6 +145,19 @@ TEST_F(ScriptCalls, CallValueRunsAScriptWithItsThisAsSelf) {
     EXPECT_EQ(Failure(), "Unable to find a handler for exception TypeError: Invalid callv target #1");
 }
 
+TEST_F(ScriptCalls, CallValueGivesAScriptItsArgumentsObject) {
+    // function (x, y) { return arguments[1]; } called as o.f(5, 6): the arguments object is
+    // local slot 0, its element store slot 1.
+    const int32_t id = AddScriptCode("pick", "push.v -13.1\nret.v", 2);
+    Held function(ScriptCalls_ScriptFunction(id));
+    Held object(NewObject());
+    JS_SetProperty(global, "f", function.v, JS_ATTR_ALL);
+    JS_SetProperty(global, "o", object.v, JS_ATTR_ALL);
+    Held result(RunProgram("push.d 6\nconv.d.v\npush.d 5\nconv.d.v\npush.v global.o\npush.v global.f\ncall.v 2\nret.v"));
+    EXPECT_EQ(Failure(), "");
+    EXPECT_EQ(result.v.real, 6);
+}
+
 TEST_F(ScriptCalls, GettersAndSettersOfScriptFunctions) {
     const int32_t getterId = AddScriptCode("getter", "push.d 8\nret.d");
     // The setter stores its argument into global b.

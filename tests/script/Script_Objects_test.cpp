@@ -330,3 +330,23 @@ TEST_F(ScriptObjects, PropertySettersOfTheObjectBaseAddNothingToAnObjectThatIsNo
     EXPECT_EQ(JS_FindNode(o, "zz"), nullptr);
     EXPECT_EQ(JS_PropertyCell(o, "a", false), nullptr);
 }
+
+TEST(ScriptPendingDescriptors, ClearingByModeReleasesWhatTheModeSays) {
+    RValue name = make_string("a");
+    {
+        JS_PendingDescriptorList list;
+        list.Append(name, make_real(1));
+        list.Append(name, make_real(2));
+        EXPECT_EQ(list.count, 2);
+        EXPECT_EQ(list.head->next, list.tail);
+        EXPECT_EQ(list.tail->previous, list.head);
+        EXPECT_EQ(name.str->refCount, 3);
+        list.Clear(3);
+        EXPECT_EQ(list.count, 0);
+        EXPECT_EQ(list.head, nullptr);
+        EXPECT_EQ(name.str->refCount, 1);
+        list.Append(name, make_real(3));
+    }
+    EXPECT_EQ(name.str->refCount, 1) << "the destructor clears with the list's own mode";
+    RValue_Free(name);
+}
