@@ -150,7 +150,8 @@ void F_FinishFinally(RValue& result, CInstance*, CInstance*, int, RValue*) {
 void F_ScriptRef(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (!NeedObjects("@@script_ref@@")) return;
     if (argc < 1) return;
-    const int32_t index = ZOGetInt32(args, 0) - FUNCTION_ID_SCRIPT_BASE;
+    const int64_t id = ZOGetInt32(args, 0);
+    const int32_t index = id >= FUNCTION_ID_SCRIPT_BASE ? static_cast<int32_t>(id - FUNCTION_ID_SCRIPT_BASE) : -1;
     CScript* script = Script_Data(index);
     if (script == nullptr) return;
     ZOObjectBase* function = JS_NewPlainObject();

@@ -6,6 +6,7 @@
 #include "script/JS_Call.h"
 #include "script/JS_Exceptions.h"
 #include "script/JS_Iterator.h"
+#include "core/vm/VM_Exec.h"
 
 #include <gtest/gtest.h>
 
@@ -253,4 +254,20 @@ TEST_F(ScriptExceptions, AValueOfThatThrowsStopsTheComparisonWithTheExceptionPen
         )"));
     EXPECT_EQ(Failure(), "");
     EXPECT_EQ(Text(result.v), "Error: boom");
+}
+
+TEST_F(ScriptExceptions, ACatchBlockThatThrowsForEverCountsItsJumpsAsBranches) {
+    // The handler stays hooked and its block throws again: a loop, stopped by the step limit as
+    // any other loop would be.
+    VM_SetStepLimit(100);
+    Held result(RunProgram(ScriptExceptions_Try("@again", "-1") + R"(
+        again:
+            push.s "again"
+            conv.s.v
+            call.i @@throw@@ 1
+            popz.v
+            ret.v
+        )"));
+    VM_SetStepLimit(0);
+    EXPECT_EQ(Failure(), "Execution stopped after 100 steps");
 }

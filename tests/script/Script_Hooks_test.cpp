@@ -271,3 +271,11 @@ TEST_F(ScriptHooks, EveryHookIsImplemented) {
         EXPECT_NE(record->function, &Builtin_NotImplemented) << record->name;
     }
 }
+
+TEST_F(ScriptHooks, AScriptReferenceOfNoScriptMakesNothing) {
+    for (const char* id : {"-2147483648", "99999", "100000"}) {
+        Held result(RunProgram(std::string("push.i ") + id + "\nconv.i.v\ncall.i @@script_ref@@ 1\nret.v"));
+        EXPECT_EQ(Failure(), "") << id;
+        EXPECT_EQ(RValue_Kind(result.v), VALUE_REAL) << id << ": the result stays the number 0";
+    }
+}

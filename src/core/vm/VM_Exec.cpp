@@ -687,7 +687,12 @@ void Execute(VMFrame& f) {
             InvalidInstruction(f, in);
             break;
         }
-        if (VM_ScriptObjects_ExceptionPending() && !VM_ScriptObjects_Catch(f)) return;
+        if (VM_ScriptObjects_ExceptionPending()) {
+            if (!VM_ScriptObjects_Catch(f)) return;
+            // Going on at a handler is a jump: it counts as a branch (a catch block that throws
+            // again for ever is a loop like any other).
+            CountBranch(f);
+        }
     }
 }
 
