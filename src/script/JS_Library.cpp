@@ -34,30 +34,38 @@ bool s_installed = false;
 
 int ToPrimitive(RValue& out, const RValue& value) { return F_JS_ToPrimitive(out, value, JS_HINT_NONE); }
 
-// The object a scope -9 or -10 operand names: objects as they are, anything else through ToObject.
-int ObjectOperand(const RValue& value, RValue& held, ZOObjectBase** object) {
-    if (RValue_Kind(value) == VALUE_OBJECT && value.ptr != nullptr) {
-        *object = static_cast<ZOObjectBase*>(value.ptr);
-        return VM_CONVERTED;
+// The object a scope -9 or -10 operand names: objects as they are, anything else through
+// ToObject (what the conversion made goes with the operand).
+struct ObjectOperand {
+    RValue held = make_undefined();
+    ZOObjectBase* object = nullptr;
+    int code = VM_CONVERTED;
+
+    explicit ObjectOperand(const RValue& value) {
+        if (RValue_Kind(value) == VALUE_OBJECT && value.ptr != nullptr) {
+            object = static_cast<ZOObjectBase*>(value.ptr);
+            return;
+        }
+        code = F_JS_ToObject(held, value);
+        object = JS_ObjectOf(held);
+        if (code == VM_CONVERTED && object == nullptr) code = VM_CONVERSION_FAILED;
     }
-    const int code = F_JS_ToObject(held, value);
-    if (code != JS_CONVERTED) return code;
-    *object = JS_ObjectOf(held);
-    return *object != nullptr ? VM_CONVERTED : VM_CONVERSION_FAILED;
-}
+    ~ObjectOperand() { RValue_Free(held); }
+    ObjectOperand(const ObjectOperand&) = delete;
+    ObjectOperand& operator=(const ObjectOperand&) = delete;
+};
+
+// The code of an operation that ran library code: a travelling exception wins.
+int Outcome(int code) { return code == VM_CONVERTED && JS_Unwinding ? VM_EXCEPTION_PENDING : code; }
 
 const char* NameOf(int32_t id) { return Variable_GetNameAny(nullptr, SCOPE_STACKTOP, id); }
 
 // Scope -9: by name in the variable list, else the slot of the id, up the prototype chain while
 // unset; an accessor pair is read through its getter.
 int GetProperty(const RValue& objectValue, int32_t id, int32_t index, RValue& out) {
-    RValue held = make_undefined();
-    ZOObjectBase* object = nullptr;
-    const int code = ObjectOperand(objectValue, held, &object);
-    if (code != VM_CONVERTED) {
-        RValue_Free(held);
-        return code;
-    }
+    const ObjectOperand operand(objectValue);
+    if (operand.code != VM_CONVERTED) return operand.code;
+    ZOObjectBase* object = operand.object;
     const char* name = NameOf(id);
     const int32_t slot = Variable_SlotOf(id);
     RValue found = make_unset();
@@ -84,31 +92,24 @@ int GetProperty(const RValue& objectValue, int32_t id, int32_t index, RValue& ou
         RValue_ArrayGet(out, found, index);
         RValue_Free(found);
     }
-    RValue_Free(held);
-    return JS_Unwinding ? VM_EXCEPTION_PENDING : VM_CONVERTED;
+    return Outcome(VM_CONVERTED);
 }
 
 // Scope -9 writes: the library's put (setters called), or an element of the property's array.
 int PutProperty(const RValue& objectValue, int32_t id, int32_t index, const RValue& value) {
-    RValue held = make_undefined();
-    ZOObjectBase* object = nullptr;
-    const int code = ObjectOperand(objectValue, held, &object);
-    if (code != VM_CONVERTED) {
-        RValue_Free(held);
-        return code;
-    }
+    const ObjectOperand operand(objectValue);
+    if (operand.code != VM_CONVERTED) return operand.code;
     const char* name = NameOf(id);
     if (index == ARRAY_INDEX_NONE) {
-        JS_Put(object, value, name, false);
-    } else if (RValue* cell = JS_PropertyCell(object, name, true)) {
+        JS_Put(operand.object, value, name, false);
+    } else if (RValue* cell = JS_PropertyCell(operand.object, name, true)) {
         const bool fresh = RValue_Kind(*cell) == VALUE_UNSET;
         if (fresh) *cell = make_undefined();
         const uint32_t flags = fresh ? JS_ATTR_ALL : cell->flags;
         RValue_ArraySet(*cell, value, index);
         cell->flags = flags;
     }
-    RValue_Free(held);
-    return JS_Unwinding ? VM_EXCEPTION_PENDING : VM_CONVERTED;
+    return Outcome(VM_CONVERTED);
 }
 
 // The text of a key (ToString); false when the conversion ended otherwise.
@@ -127,73 +128,52 @@ bool IsArray(const ZOObjectBase* object) { return JS_Array_Store(object) != null
 
 // Scope -10: Arrays by element, other objects by the key's text with accessors resolved.
 int GetMember(const RValue& container, const RValue& key, RValue& out) {
-    RValue held = make_undefined();
-    ZOObjectBase* object = nullptr;
-    int code = ObjectOperand(container, held, &object);
-    if (code == VM_CONVERTED) {
-        RValue objectValue = JS_ObjectValue(object);
-        if (IsArray(object) && RValue_Kind(key) != VALUE_STRING) {
-            JS_GetMember(objectValue, key, out);
-        } else {
-            std::string name;
-            code = KeyText(key, &name);
-            if (code == JS_CONVERTED) JS_GetValue(object, out, name.c_str());
-        }
-        RValue_Free(objectValue);
+    const ObjectOperand operand(container);
+    if (operand.code != VM_CONVERTED) return operand.code;
+    if (IsArray(operand.object) && RValue_Kind(key) != VALUE_STRING) {
+        const RValue objectValue = JS_ObjectValue(operand.object);
+        JS_GetMember(objectValue, key, out);
+        return Outcome(VM_CONVERTED);
     }
-    RValue_Free(held);
-    if (code == VM_CONVERTED && JS_Unwinding) code = VM_EXCEPTION_PENDING;
-    return code;
+    std::string name;
+    const int code = KeyText(key, &name);
+    if (code == JS_CONVERTED) JS_GetValue(operand.object, out, name.c_str());
+    return Outcome(code);
 }
 
 int PutMember(const RValue& container, const RValue& key, const RValue& value) {
-    RValue held = make_undefined();
-    ZOObjectBase* object = nullptr;
-    int code = ObjectOperand(container, held, &object);
-    if (code == VM_CONVERTED) {
-        RValue objectValue = JS_ObjectValue(object);
-        if (IsArray(object) && RValue_Kind(key) == VALUE_REAL) {
-            JS_Array_PutIndex(objectValue, key, value);
-        } else {
-            std::string name;
-            code = KeyText(key, &name);
-            if (code == JS_CONVERTED) JS_Put(object, value, name.c_str(), false);
-        }
-        RValue_Free(objectValue);
+    const ObjectOperand operand(container);
+    if (operand.code != VM_CONVERTED) return operand.code;
+    if (IsArray(operand.object) && RValue_Kind(key) == VALUE_REAL) {
+        const RValue objectValue = JS_ObjectValue(operand.object);
+        JS_Array_PutIndex(objectValue, key, value);
+        return Outcome(VM_CONVERTED);
     }
-    RValue_Free(held);
-    if (code == VM_CONVERTED && JS_Unwinding) code = VM_EXCEPTION_PENDING;
-    return code;
+    std::string name;
+    const int code = KeyText(key, &name);
+    if (code == JS_CONVERTED) JS_Put(operand.object, value, name.c_str(), false);
+    return Outcome(code);
 }
 
 // The [[Delete]] of the object (the first one up the chain), else the ordinary one.
 int DeleteProperty(const RValue& objectValue, int32_t id, const RValue* key, bool* deleted) {
-    RValue held = make_undefined();
-    ZOObjectBase* object = nullptr;
-    int code = ObjectOperand(objectValue, held, &object);
-    std::string name;
-    if (code == VM_CONVERTED) {
-        if (key != nullptr)
-            code = KeyText(*key, &name);
-        else
-            name = NameOf(id);
-    }
-    if (code == VM_CONVERTED) {
-        JS_DeleteFunction remove = &JS_Object_Delete;
-        for (ZOObjectBase* o = object; o != nullptr; o = o->m_prototype) {
-            if (void* found = JS_InternalPointer(o, JS_INTERNAL_DELETE)) {
-                remove = reinterpret_cast<JS_DeleteFunction>(found);
-                break;
-            }
+    const ObjectOperand operand(objectValue);
+    if (operand.code != VM_CONVERTED) return operand.code;
+    std::string name = key == nullptr ? NameOf(id) : "";
+    const int code = key != nullptr ? KeyText(*key, &name) : VM_CONVERTED;
+    if (code != VM_CONVERTED) return code;
+    JS_DeleteFunction remove = &JS_Object_Delete;
+    for (ZOObjectBase* o = operand.object; o != nullptr; o = o->m_prototype) {
+        if (void* found = JS_InternalPointer(o, JS_INTERNAL_DELETE)) {
+            remove = reinterpret_cast<JS_DeleteFunction>(found);
+            break;
         }
-        RValue answer = make_undefined();
-        remove(object, answer, name.c_str(), false);
-        *deleted = RValue_Kind(answer) == VALUE_BOOL && answer.real != 0;
-        RValue_Free(answer);
-        if (JS_Unwinding) code = VM_EXCEPTION_PENDING;
     }
-    RValue_Free(held);
-    return code;
+    RValue answer = make_undefined();
+    remove(operand.object, answer, name.c_str(), false);
+    *deleted = RValue_Kind(answer) == VALUE_BOOL && answer.real != 0;
+    RValue_Free(answer);
+    return Outcome(VM_CONVERTED);
 }
 
 bool HasProperty(const RValue& objectValue, const char* name) {

@@ -47,6 +47,15 @@ std::string ScriptExceptions_Try(const std::string& catchLabel, const std::strin
 }
 const char* const kScriptExceptions_Unhook = "call.i @@try_unhook@@ 0\npopz.v\n";
 const char* const kScriptExceptions_FinishCatch = "call.i @@finish_catch@@ 0\npopz.v\n";
+// The end of the try body (unhooked, the text "no throw" returned) and the label `name` of a
+// catch block that returns the exception.
+std::string ScriptExceptions_BodyEnd() {
+    return std::string(kScriptExceptions_Unhook) + "push.s \"no throw\"\nconv.s.v\nret.v\n";
+}
+std::string ScriptExceptions_CatchReturning(const std::string& name) {
+    return name + ":\npop.v.v local.e\n" + kScriptExceptions_Unhook + kScriptExceptions_FinishCatch +
+           "push.l.v e\nret.v\n";
+}
 
 // A built-in that calls its first argument (a function value) through JS_Call and records the
 // result code.
@@ -69,16 +78,7 @@ TEST_F(ScriptExceptions, AThrowIsCaughtTwoScriptCallsUp) {
     Held result(RunProgram(ScriptExceptions_Try("@caught", "-1") + R"(
             call.i middle 0
             popz.v
-        )" + kScriptExceptions_Unhook + R"(
-            push.s "no throw"
-            conv.s.v
-            ret.v
-        caught:
-            pop.v.v local.e
-        )" + kScriptExceptions_Unhook + kScriptExceptions_FinishCatch + R"(
-            push.l.v e
-            ret.v
-        )"));
+        )" + ScriptExceptions_BodyEnd() + ScriptExceptions_CatchReturning("caught")));
     EXPECT_EQ(Failure(), "");
     EXPECT_EQ(Text(result.v), "Error: boom");
     EXPECT_FALSE(JS_Unwinding);
@@ -94,15 +94,7 @@ TEST_F(ScriptExceptions, AThrowTravelsThroughANativesJSCall) {
             call.i @@script_ref@@ 1
             call.i call_back 1
             popz.v
-            push.s "no throw"
-            conv.s.v
-            ret.v
-        caught:
-            pop.v.v local.e
-        )" + kScriptExceptions_Unhook + kScriptExceptions_FinishCatch + R"(
-            push.l.v e
-            ret.v
-        )"));
+        )" + ScriptExceptions_BodyEnd() + ScriptExceptions_CatchReturning("caught")));
     EXPECT_EQ(Failure(), "");
     EXPECT_EQ(s_callCode, JS_CALL_UNWINDING);
     EXPECT_EQ(Text(result.v), "Error: boom") << "middle() (script 1) threw inside the native's call";
@@ -125,12 +117,7 @@ TEST_F(ScriptExceptions, AFinallyBlockWithoutCatchRunsAndRethrows) {
             push.s "finally fell through"
             conv.s.v
             ret.v
-        outer:
-            pop.v.v local.e
-        )" + kScriptExceptions_Unhook + kScriptExceptions_FinishCatch + R"(
-            push.l.v e
-            ret.v
-        )"));
+        )" + ScriptExceptions_CatchReturning("outer")));
     EXPECT_EQ(Failure(), "");
     EXPECT_EQ(Text(result.v), "Error: boom");
     EXPECT_EQ(global->Slots()[script_test::IdOf("a") - 100000].real, 1) << "the finally block ran";
@@ -153,12 +140,7 @@ TEST_F(ScriptExceptions, AThrowInsideACatchBlockGoesToTheOuterHandler) {
             push.s "catch fell through"
             conv.s.v
             ret.v
-        outer:
-            pop.v.v local.e
-        )" + kScriptExceptions_Unhook + kScriptExceptions_FinishCatch + R"(
-            push.l.v e
-            ret.v
-        )"));
+        )" + ScriptExceptions_CatchReturning("outer")));
     EXPECT_EQ(Failure(), "");
     EXPECT_EQ(Text(result.v), "second");
 }
@@ -246,12 +228,7 @@ TEST_F(ScriptExceptions, AValueOfThatThrowsStopsTheComparisonWithTheExceptionPen
             push.s "compared"
             conv.s.v
             ret.v
-        caught:
-            pop.v.v local.e
-        )" + kScriptExceptions_Unhook + kScriptExceptions_FinishCatch + R"(
-            push.l.v e
-            ret.v
-        )"));
+        )" + ScriptExceptions_CatchReturning("caught")));
     EXPECT_EQ(Failure(), "");
     EXPECT_EQ(Text(result.v), "Error: boom");
 }
