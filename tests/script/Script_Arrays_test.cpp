@@ -38,23 +38,26 @@ protected:
 };
 
 // A comparison of numbers that empties the array it sorts on its first call.
-ZOObjectBase* s_hostileStore = nullptr;
+ZOObjectBase* s_arraysHostileStore = nullptr;
 int32_t ScriptArrays_Hostile(void*, const RValue& left, const RValue& right) {
-    if (s_hostileStore != nullptr) {
-        for (int32_t i = 0; i < s_hostileStore->SlotCount(); ++i) RValue_Free(s_hostileStore->m_slots[i]);
-        s_hostileStore->m_slotCount = 0;
-        s_hostileStore = nullptr;
+    if (s_arraysHostileStore != nullptr) {
+        for (int32_t i = 0; i < s_arraysHostileStore->SlotCount(); ++i) RValue_Free(s_arraysHostileStore->m_slots[i]);
+        s_arraysHostileStore->m_slotCount = 0;
+        s_arraysHostileStore = nullptr;
     }
     return left.real < right.real ? -1 : (left.real > right.real ? 1 : 0);
 }
 
-int64_t s_comparisons = 0;
+int64_t s_arraysComparisons = 0;
 int32_t ScriptArrays_Counting(void*, const RValue& left, const RValue& right) {
-    ++s_comparisons;
+    ++s_arraysComparisons;
     return left.real < right.real ? -1 : (left.real > right.real ? 1 : 0);
 }
-int32_t ScriptArrays_AbortLate(void*, const RValue&, const RValue&) {
-    return ++s_comparisons == 4 ? JS_SORT_EXCEPTION : -1;
+// Aborts at the ninth comparison: the first partition of eight slots takes seven, so the abort
+// comes from a nested one.
+int32_t ScriptArrays_AbortLate(void*, const RValue& left, const RValue& right) {
+    if (++s_arraysComparisons == 9) return JS_SORT_EXCEPTION;
+    return left.real < right.real ? -1 : (left.real > right.real ? 1 : 0);
 }
 
 } // namespace
@@ -131,17 +134,17 @@ TEST_F(ScriptArrays, TheDefaultComparisonSortsTextsWithUndefinedLast) {
 }
 
 TEST_F(ScriptArrays, SortingAbortsAtTheFirstAbortCodeAndComparesNothingBelowTwoSlots) {
-    s_comparisons = 0;
+    s_arraysComparisons = 0;
     RValue one[1] = {make_real(1)};
     EXPECT_EQ(JS_Array_Sort(one, 0, 0, nullptr, &ScriptArrays_Counting), 0);
     EXPECT_EQ(JS_Array_Sort(one, 0, -1, nullptr, &ScriptArrays_Counting), 0);
-    EXPECT_EQ(s_comparisons, 0);
+    EXPECT_EQ(s_arraysComparisons, 0);
     RValue many[8];
     for (int i = 0; i < 8; ++i) many[i] = make_real(8 - i);
-    s_comparisons = 0;
+    s_arraysComparisons = 0;
     EXPECT_EQ(JS_Array_Sort(many, 0, 7, nullptr, &ScriptArrays_AbortLate), JS_SORT_EXCEPTION);
-    EXPECT_EQ(s_comparisons, 4) << "the sort stops at once";
-    s_comparisons = 0;
+    EXPECT_EQ(s_arraysComparisons, 9) << "the whole sort stops at once";
+    s_arraysComparisons = 0;
     EXPECT_EQ(JS_Array_Sort(many, 0, 7, nullptr, &ScriptArrays_Counting), 0);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(many[i].real, i + 1);
 }
@@ -151,13 +154,13 @@ TEST_F(ScriptArrays, AHostileComparisonNeitherOverflowsNorFreesWhatIsSorted) {
     // 8000 deep, on the explicit range stack, with every comparison of the recursive form.
     constexpr int64_t kCount = 8000;
     std::vector<RValue> equal(kCount, make_real(1));
-    s_comparisons = 0;
+    s_arraysComparisons = 0;
     EXPECT_EQ(JS_Array_Sort(equal.data(), 0, kCount - 1, nullptr, &ScriptArrays_Counting), 0);
-    EXPECT_EQ(s_comparisons, kCount * (kCount - 1) / 2);
+    EXPECT_EQ(s_arraysComparisons, kCount * (kCount - 1) / 2);
     Held text(make_string("kept"));
     Held array(NewArray({}));
     for (uint32_t i = 0; i < 16; ++i) JS_Array_SetElement(Store(array.v), i, i % 2 == 0 ? make_real(16 - i) : text.v);
-    s_hostileStore = Store(array.v);
+    s_arraysHostileStore = Store(array.v);
     JS_Array_SortStore(Store(array.v), 16, nullptr, &ScriptArrays_Hostile);
     EXPECT_EQ(Store(array.v)->SlotCount(), 16) << "the sorted values were put back";
     int32_t texts = 0;
@@ -184,7 +187,7 @@ TEST_F(ScriptArrays, IndexNamesGoToTheStoreAndOtherKeysToNodes) {
 }
 
 TEST_F(ScriptArrays, JsonValuesBecomeObjectsAndArraysAndBack) {
-    json_object* parsed = json_tokener_parse(R"({"b": [1, "x", {"a": true}], "zz": null, "n": 2.5})");
+    json_object* parsed = json_tokener_parse(R"({"b": [1, "x", {"a": true}], "zz": null, "yy": 2.5})");
     ASSERT_NE(parsed, nullptr);
     Held value(make_undefined());
     JS_ValueFromJSON(parsed, value.v);
@@ -195,6 +198,10 @@ TEST_F(ScriptArrays, JsonValuesBecomeObjectsAndArraysAndBack) {
     EXPECT_EQ(Elements(list.v), (std::vector<std::string>{"1", "x", "<code 1>"}))
         << "the nested object has no primitive without Object.prototype's members";
     EXPECT_EQ(Store(list.v)->m_slots[0].flags, JS_ATTR_HIDDEN);
+    std::vector<std::string> order;
+    for (CVariableListNode* node = object->Variables()->Head(); node != nullptr; node = node->listNext)
+        if (node->key.kind == VALUE_STRING && vm_test::TextOf(node->key)[0] != '[') order.insert(order.begin(), vm_test::TextOf(node->key));
+    EXPECT_EQ(order, (std::vector<std::string>{"zz", "yy"})) << "added in the members' order (\"b\" is a slot)";
     const RValue* b = JS_PropertyCell(object, "b", false);
     ASSERT_NE(b, nullptr) << "\"b\" is an instance-variable name: its slot";
     EXPECT_EQ(b->flags, JS_ATTR_ALL);

@@ -17,14 +17,14 @@ using script_test::ScriptTest;
 
 class ScriptCalls : public ScriptTest {};
 
-ZOObjectBase* s_seenSelf = nullptr;
-ZOObjectBase* s_seenOther = nullptr;
-int s_seenCount = -1;
+ZOObjectBase* s_callsSeenSelf = nullptr;
+ZOObjectBase* s_callsSeenOther = nullptr;
+int s_callsSeenCount = -1;
 
 void ScriptCalls_Record(RValue& result, CInstance* self, CInstance* other, int argc, RValue*) {
-    s_seenSelf = JS_FromSelf(self);
-    s_seenOther = JS_FromSelf(other);
-    s_seenCount = argc;
+    s_callsSeenSelf = JS_FromSelf(self);
+    s_callsSeenOther = JS_FromSelf(other);
+    s_callsSeenCount = argc;
     RValue_SetReal(result, 11);
 }
 
@@ -46,9 +46,9 @@ TEST_F(ScriptCalls, NativeFunctionsGetTheThisObjectAsSelfAndOther) {
     RValue args[2] = {make_real(1), make_real(2)};
     EXPECT_EQ(JS_Call(JS_ObjectOf(self.v), result.v, JS_ObjectOf(function.v), 2, args), JS_CALL_DONE);
     EXPECT_EQ(result.v.real, 11);
-    EXPECT_EQ(s_seenSelf, JS_ObjectOf(self.v));
-    EXPECT_EQ(s_seenOther, JS_ObjectOf(self.v));
-    EXPECT_EQ(s_seenCount, 2);
+    EXPECT_EQ(s_callsSeenSelf, JS_ObjectOf(self.v));
+    EXPECT_EQ(s_callsSeenOther, JS_ObjectOf(self.v));
+    EXPECT_EQ(s_callsSeenCount, 2);
     EXPECT_EQ(JS_CallValue(nullptr, result.v, make_real(3), 0, nullptr), JS_CALL_NOT_AN_OBJECT);
 }
 
@@ -56,19 +56,19 @@ TEST_F(ScriptCalls, ATableBuiltinNeverSeesAPlainObjectAsItsInstance) {
     Held function(JS_ObjectValue(JS_NewTableBuiltinFunction(&ScriptCalls_Record, 3)));
     Held self(NewObject());
     Held result(make_undefined());
-    s_seenSelf = JS_ObjectOf(self.v);
+    s_callsSeenSelf = JS_ObjectOf(self.v);
     JS_Call(JS_ObjectOf(self.v), result.v, JS_ObjectOf(function.v), 0, nullptr);
-    EXPECT_EQ(s_seenSelf, nullptr) << "no interpreter runs: no instance";
+    EXPECT_EQ(s_callsSeenSelf, nullptr) << "no interpreter runs: no instance";
     ZOObjectBase* instance = ZOObjectBase_Create(16, VALUE_UNSET, true);
     instance->m_objectKind = OBJECT_KIND_INSTANCE;
     JS_Call(instance, result.v, JS_ObjectOf(function.v), 0, nullptr);
-    EXPECT_EQ(s_seenSelf, instance) << "an instance this-object is the instance";
+    EXPECT_EQ(s_callsSeenSelf, instance) << "an instance this-object is the instance";
     // Through call.v from code that runs for an instance: the running instance.
     JS_SetProperty(global, "f", function.v, JS_ATTR_ALL);
     JS_SetProperty(global, "o", self.v, JS_ATTR_ALL);
     Held viaCall(RunText("push.v global.o\npush.v global.f\ncall.v 0\nret.v", reinterpret_cast<CInstance*>(instance)));
     EXPECT_EQ(Failure(), "");
-    EXPECT_EQ(s_seenSelf, instance);
+    EXPECT_EQ(s_callsSeenSelf, instance);
     EXPECT_EQ(viaCall.v.real, 11);
     ZOObjectBase_Release(instance);
 }

@@ -59,12 +59,12 @@ std::string ScriptExceptions_CatchReturning(const std::string& name) {
 
 // A built-in that calls its first argument (a function value) through JS_Call and records the
 // result code.
-int s_callCode = -1;
+int s_exceptionsCallCode = -1;
 void ScriptExceptions_CallBack(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) return;
     RValue returned = make_undefined();
-    s_callCode = JS_CallValue(nullptr, returned, args[0], 0, nullptr);
-    if (s_callCode == JS_CALL_UNWINDING) {
+    s_exceptionsCallCode = JS_CallValue(nullptr, returned, args[0], 0, nullptr);
+    if (s_exceptionsCallCode == JS_CALL_UNWINDING) {
         RValue_Free(returned);
         return;
     }
@@ -87,7 +87,7 @@ TEST_F(ScriptExceptions, AThrowIsCaughtTwoScriptCallsUp) {
 
 TEST_F(ScriptExceptions, AThrowTravelsThroughANativesJSCall) {
     AddBuiltin("call_back", &ScriptExceptions_CallBack, 1);
-    s_callCode = -1;
+    s_exceptionsCallCode = -1;
     Held result(RunProgram(ScriptExceptions_Try("@caught", "-1") + R"(
             push.i 100001
             conv.i.v
@@ -96,7 +96,7 @@ TEST_F(ScriptExceptions, AThrowTravelsThroughANativesJSCall) {
             popz.v
         )" + ScriptExceptions_BodyEnd() + ScriptExceptions_CatchReturning("caught")));
     EXPECT_EQ(Failure(), "");
-    EXPECT_EQ(s_callCode, JS_CALL_UNWINDING);
+    EXPECT_EQ(s_exceptionsCallCode, JS_CALL_UNWINDING);
     EXPECT_EQ(Text(result.v), "Error: boom") << "middle() (script 1) threw inside the native's call";
 }
 

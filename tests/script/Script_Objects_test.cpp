@@ -23,16 +23,16 @@ using script_test::ScriptTest;
 
 class ScriptObjects : public ScriptTest {};
 
-int s_setterCalls = 0;
-double s_setterValue = 0;
+int s_objectsSetterCalls = 0;
+double s_objectsSetterValue = 0;
 
 void ScriptObjects_Getter(RValue& result, CInstance*, CInstance*, int, RValue*) {
     RValue_Free(result);
     result = make_real(42);
 }
 void ScriptObjects_Setter(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    ++s_setterCalls;
-    s_setterValue = argc >= 1 ? args[0].real : -1;
+    ++s_objectsSetterCalls;
+    s_objectsSetterValue = argc >= 1 ? args[0].real : -1;
 }
 
 // An accessor pair of native functions; a null routine leaves its slot unset.
@@ -124,7 +124,7 @@ TEST_F(ScriptObjects, AWriteThroughTheVariableStoreToAPairWithoutSetterLeavesUnd
 }
 
 TEST_F(ScriptObjects, OwnAccessorsResolveAtTheOwnStepAndPutsReachTheirSetter) {
-    s_setterCalls = 0;
+    s_objectsSetterCalls = 0;
     Held pair(ScriptObjects_Pair(&ScriptObjects_Getter, &ScriptObjects_Setter));
     Held object(NewObject());
     ZOObjectBase* o = JS_ObjectOf(object.v);
@@ -134,15 +134,15 @@ TEST_F(ScriptObjects, OwnAccessorsResolveAtTheOwnStepAndPutsReachTheirSetter) {
     EXPECT_EQ(own.v.real, 42) << "the getter's result, already at the own-property step";
     EXPECT_TRUE(JS_CanPut(o, "b"));
     Put(object.v, "b", make_real(9));
-    EXPECT_EQ(s_setterCalls, 1);
-    EXPECT_EQ(s_setterValue, 9);
+    EXPECT_EQ(s_objectsSetterCalls, 1);
+    EXPECT_EQ(s_objectsSetterValue, 9);
     EXPECT_TRUE(JS_IsAccessorPair(*JS_PropertyCell(o, "b", false))) << "the pair stays the property";
     // Inherited: the child's put calls the prototype's setter instead of defining its own.
     Held child(NewObject());
     JS_ObjectOf(child.v)->m_prototype = o;
     EXPECT_TRUE(JS_CanPut(JS_ObjectOf(child.v), "b")) << "an inherited pair answers with the extensible bit";
     Put(child.v, "b", make_real(3));
-    EXPECT_EQ(s_setterCalls, 2);
+    EXPECT_EQ(s_objectsSetterCalls, 2);
     EXPECT_EQ(JS_PropertyCell(JS_ObjectOf(child.v), "b", false), nullptr);
 }
 
