@@ -32,6 +32,7 @@
 #include "platform/Input_Builtins.h"
 #include "platform/Joystick_System.h"
 #include "resources/Camera_Builtins.h"
+#include "script/JS_Hooks.h"
 
 std::span<const BuiltinImplList> Builtin_ImplementationLists() {
     static const BuiltinImplList lists[] = {
@@ -95,6 +96,7 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         PlatformDevice_Builtins(),  // Ruvo
         PlatformService_Builtins(), // Ruvo
         PlatformApp_Builtins(),     // Ruvo
+        JS_Internals_Builtins(),    // ScriptInternals
         Window_Builtins(),          // Misc
         External_Builtins(),        // Misc
         Event_Builtins(),     // Misc

@@ -22,12 +22,13 @@ int HexDigit(char c) {
     return -1;
 }
 
-// Skips white space; false when something else stands at `*cursor` (left on it). An overlong
-// zero (0xC0 0x80) is code point 0, no white space, so it is never taken for the end.
+// Skips white space; false when something else stands at `*cursor` (left on it). Code points
+// are read whole (four-byte ones too) and never past the terminator; an overlong zero
+// (0xC0 0x80) is code point 0, no white space, so it is never taken for the end.
 bool SkipWhiteSpace(const char** cursor) {
     while (**cursor != '\0') {
         const char* next = *cursor;
-        const uint16_t c = UTF8_DecodeNext(&next);
+        const uint32_t c = UTF8_DecodeNextFull(&next);
         if (!JS_IsWhiteSpace(c)) return false;
         *cursor = next;
     }

@@ -1,5 +1,6 @@
 // Construction, object filing, object change and destruction of instances, and the
 // process-wide instance records (stamp counter, destroy counter, settings).
+#include "script/JS_Object.h"
 #include "world/Instance_Class.h"
 
 #include "world/Collision_Instance.h"
@@ -134,6 +135,9 @@ CInstance::CInstance(float nx, float ny, int32_t newId, int32_t objectIndex, boo
     SetObject(objectIndex, addToLists);
     // An instance keeps its one registry slot from here until it is deleted.
     if (m_registryIndex < 0) ObjectRegistry_Add(this);
+    // Script-object mode: an instance is an ordinary script object whose built-in variables are
+    // accessor properties.
+    if (ObjectBase_ScriptObjectMode()) JS_SetUpInstance(this);
     m_objectKind = OBJECT_KIND_INSTANCE;
 }
 

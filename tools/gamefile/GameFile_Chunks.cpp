@@ -224,7 +224,7 @@ void BuildCode(Blob& body, ChunkContext& context, const std::vector<CodeDef>& en
         body.U16(entries[i].arguments);
         body.RelativeAt(body.Size(), Ref::Local(context.section, context.bytecode_locals[i]));
         body.U32(0);
-        body.U32(0);  // offset inside its block: every entry owns its block
+        body.U32(entries[i].start_offset);  // offset inside its block: every entry owns its block
     }
 }
 

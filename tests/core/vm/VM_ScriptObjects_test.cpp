@@ -93,11 +93,13 @@ void Throw(const char* message) {
     s_thrown = message;
 }
 bool Pending() { return s_pending; }
-bool CatchAtTop(const VMFrame& f, int32_t* position, RValue* exception) {
+// Catches at the top level of the run, going on at the code's last instruction (ret.v).
+bool CatchAtTop(const VMFrame& f, int32_t* position, RValue* exception, int32_t* offset) {
     if (!s_catchAtTop || f.depth != 0) return false;
     s_pending = false;
     *position = f.bottom;
     *exception = make_string(s_thrown.c_str());
+    *offset = static_cast<int32_t>(f.instructions[f.count - 1].offset);
     return true;
 }
 void Answer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -116,7 +118,7 @@ int ToObject(RValue&, const RValue&) { return VM_CONVERSION_FAILED; }
 const VMScriptObjectLibrary kLibrary = {
     ToNumber,  ToPrimitive, ToString, ToObject,  ToInt32, ToInt32, ToBoolean, AbstractEquality,
     SameValue, Relational,  nullptr,  nullptr,   nullptr, nullptr, nullptr,   nullptr,
-    Resolve,   Throw,       Throw,    Pending,   CatchAtTop,
+    Resolve,   Throw,       Throw,    Pending,   CatchAtTop, nullptr,
 };
 
 class ScriptObjects : public VMTest {
