@@ -31,6 +31,7 @@
 #include "platform/Input_Builtins.h"
 #include "platform/Joystick_System.h"
 #include "resources/Camera_Builtins.h"
+#include "skeleton/Skeleton_Builtins.h"
 
 std::span<const BuiltinImplList> Builtin_ImplementationLists() {
     static const BuiltinImplList lists[] = {
@@ -69,6 +70,7 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         StringEdit_Builtins(),    // Math
         Display_Builtins(),       // Graphic
         Colour_Builtins(),        // Graphic
+        Skeleton_Builtins(),      // Graphic
         FileBin_Builtins(),       // File
         FileText_Builtins(),      // File
         FileSystem_Builtins(),    // File

@@ -1,6 +1,7 @@
 // Sprite drawing: picks the frame, culls against the view, and hands the frame's page entry
 // (or texture) to the back end's quad routines. Vector and skeleton sprites go to their hooks.
 #include "resources/Sprite_Draw.h"
+#include "resources/Sprite_Skeleton.h"
 
 #include "core/Console_Output.h"
 #include "gfx/GR_PageItem.h"
@@ -82,6 +83,12 @@ void CSprite::FreeTextures() {
 
 void CSprite::CreateTextures() {
     FreeTextures();
+    if (kind == SPRITE_KIND_SKELETON) {
+        // A game-file skeleton is built once the device exists, so that its pages become textures.
+        const Sprite_SkeletonHooks& hooks = Sprite_GetSkeletonHooks();
+        if (skeleton == nullptr && skeleton_data != nullptr && hooks.fromChunk != nullptr) skeleton = hooks.fromChunk(this);
+        return;
+    }
     if (HasSharedPageEntries()) return;
     textures.assign(size_t(std::max(frame_count, 0)), -1);
     for (size_t i = 0; i < textures.size() && i < bitmaps.size(); ++i) {

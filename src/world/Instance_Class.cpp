@@ -1,6 +1,7 @@
 // Construction, object filing, object change and destruction of instances, and the
 // process-wide instance records (stamp counter, destroy counter, settings).
 #include "world/Instance_Class.h"
+#include "world/Instance_Skeleton.h"
 
 #include "world/Collision_Instance.h"
 
@@ -146,7 +147,7 @@ CInstance::~CInstance() {
     }
     object = nullptr;
     previous_object = nullptr;
-    skeleton_state = nullptr;
+    Instance_FreeSkeleton(this);
     if (m_registryIndex >= 0) ObjectRegistry_Remove(this);
     Collision_RemoveInstance(this); // its tree entry (tree mode) and both list nodes
     if (with_node.IsLinked()) with_node.Unlink();
