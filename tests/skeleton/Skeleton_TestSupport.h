@@ -5,6 +5,8 @@
 
 #include "gfx/GR_Screen.h"
 #include "skeleton/Spine_Atlas.h"
+#include "skeleton/Spine_Attachment.h"
+#include "skeleton/Spine_Skeleton.h"
 #include "skeleton/Spine_Host.h"
 #include "skeleton/Spine_SkeletonData.h"
 #include "skeleton/Spine_SkeletonJson.h"
@@ -195,6 +197,36 @@ struct HeroData {
     spine::Atlas* atlas = nullptr;
     spine::SkeletonJson* json = nullptr;
     spine::SkeletonData* data = nullptr;
+};
+
+// Skeleton data built record by record; disposed with the object.
+struct BuiltData {
+    BuiltData() : data(spine::SkeletonData_Create()) {}
+    ~BuiltData() { spine::SkeletonData_Dispose(data); }
+    BuiltData(const BuiltData&) = delete;
+    BuiltData& operator=(const BuiltData&) = delete;
+    spine::BoneData* Bone(const char* name, const char* parent = nullptr) {
+        spine::BoneData* bone = spine::BoneData_Create(int32_t(data->bones.size()), name,
+                                                       parent != nullptr ? spine::SkeletonData_FindBone(data, parent) : nullptr);
+        data->bones.push_back(bone);
+        return bone;
+    }
+    spine::SlotData* Slot(const char* name, const char* bone) {
+        spine::SlotData* slot =
+            spine::SlotData_Create(int32_t(data->slots.size()), name, spine::SkeletonData_FindBone(data, bone));
+        data->slots.push_back(slot);
+        return slot;
+    }
+    spine::SkeletonData* data;
+};
+
+struct SkeletonOf {
+    explicit SkeletonOf(const spine::SkeletonData* data) : skeleton(spine::Skeleton_Create(data)) {}
+    ~SkeletonOf() { spine::Skeleton_Dispose(skeleton); }
+    SkeletonOf(const SkeletonOf&) = delete;
+    SkeletonOf& operator=(const SkeletonOf&) = delete;
+    spine::Skeleton* operator->() const { return skeleton; }
+    spine::Skeleton* skeleton;
 };
 
 }  // namespace skeleton_test

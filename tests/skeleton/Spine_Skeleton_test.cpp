@@ -16,35 +16,8 @@ namespace {
 
 constexpr float kNear = 1e-4f;
 
-// Skeleton data built record by record; disposed with the object.
-struct BuiltData {
-    BuiltData() : data(spine::SkeletonData_Create()) {}
-    ~BuiltData() { spine::SkeletonData_Dispose(data); }
-    BuiltData(const BuiltData&) = delete;
-    BuiltData& operator=(const BuiltData&) = delete;
-    spine::BoneData* Bone(const char* name, const char* parent = nullptr) {
-        spine::BoneData* bone = spine::BoneData_Create(int32_t(data->bones.size()), name,
-                                                       parent != nullptr ? spine::SkeletonData_FindBone(data, parent) : nullptr);
-        data->bones.push_back(bone);
-        return bone;
-    }
-    spine::SlotData* Slot(const char* name, const char* bone) {
-        spine::SlotData* slot =
-            spine::SlotData_Create(int32_t(data->slots.size()), name, spine::SkeletonData_FindBone(data, bone));
-        data->slots.push_back(slot);
-        return slot;
-    }
-    spine::SkeletonData* data;
-};
-
-struct SkeletonOf {
-    explicit SkeletonOf(const spine::SkeletonData* data) : skeleton(spine::Skeleton_Create(data)) {}
-    ~SkeletonOf() { spine::Skeleton_Dispose(skeleton); }
-    SkeletonOf(const SkeletonOf&) = delete;
-    SkeletonOf& operator=(const SkeletonOf&) = delete;
-    spine::Skeleton* operator->() const { return skeleton; }
-    spine::Skeleton* skeleton;
-};
+using skeleton_test::BuiltData;
+using skeleton_test::SkeletonOf;
 
 // The y-down flag is process-wide: every test leaves it off.
 class SpinePose : public ::testing::Test {
