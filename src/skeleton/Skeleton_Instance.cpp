@@ -66,6 +66,8 @@ CSkeletonInstance::CSkeletonInstance(const std::shared_ptr<SkeletonAsset>& asset
         spine::Skeleton_SetSkinByName(skeleton, skeletonData->defaultSkin->name.c_str());
     spine::Skeleton_ResetSlots(skeleton);
     bounds = spine::SkeletonBounds_Create();
+    // Nothing is posed yet: the first pose is taken whatever its arguments.
+    dirty = true;
 }
 
 CSkeletonInstance::~CSkeletonInstance() {

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "gfx/GR_Screen.h"
+#include "resources/Sprite_Draw.h"
+#include "skeleton/Skeleton_Hooks.h"
+#include "skeleton/Skeleton_Sprite.h"
 #include "skeleton/Spine_Atlas.h"
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_Skeleton.h"
@@ -197,6 +200,31 @@ struct HeroData {
     spine::Atlas* atlas = nullptr;
     spine::SkeletonJson* json = nullptr;
     spine::SkeletonData* data = nullptr;
+};
+
+// The skeleton code installed in the sprite and instance code, as the program installs it, for the
+// lifetime of the object; the hooks that were installed come back at the end.
+class SkeletonHooksScope {
+public:
+    SkeletonHooksScope()
+        : sprite_(Sprite_GetSkeletonHooks()), instance_(Instance_GetSkeletonHooks()),
+          draw_(g_SpriteDrawHooks.draw_skeleton) {
+        Sprite_SetSkeletonHooks(Skeleton_SpriteHooks());
+        Instance_SetSkeletonHooks(Skeleton_InstanceHooks());
+        g_SpriteDrawHooks.draw_skeleton = SkeletonSprite_DrawHook;
+    }
+    ~SkeletonHooksScope() {
+        Sprite_SetSkeletonHooks(sprite_);
+        Instance_SetSkeletonHooks(instance_);
+        g_SpriteDrawHooks.draw_skeleton = draw_;
+    }
+    SkeletonHooksScope(const SkeletonHooksScope&) = delete;
+    SkeletonHooksScope& operator=(const SkeletonHooksScope&) = delete;
+
+private:
+    Sprite_SkeletonHooks sprite_;
+    Instance_SkeletonHooks instance_;
+    decltype(Sprite_DrawHooks::draw_skeleton) draw_;
 };
 
 // Skeleton data built record by record; disposed with the object.
