@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -226,6 +227,17 @@ private:
     Instance_SkeletonHooks instance_;
     decltype(Sprite_DrawHooks::draw_skeleton) draw_;
 };
+
+// A skeleton read from JSON text as a sprite's asset, against an atlas text (none: no atlas, so no
+// regions or meshes); a failed read is a test failure and gives an asset without data.
+inline std::shared_ptr<SkeletonAsset> AssetFromJson(const std::string& text, const std::string& atlasText = "") {
+    auto asset = std::make_shared<SkeletonAsset>();
+    if (!atlasText.empty()) asset->atlas = spine::Atlas_Create(atlasText.data(), atlasText.size(), "", 0);
+    asset->json = spine::SkeletonJson_Create(asset->atlas);
+    asset->data = spine::SkeletonJson_ReadSkeletonData(asset->json, text.data(), text.size());
+    EXPECT_NE(asset->data, nullptr) << (asset->json->error ? *asset->json->error : "");
+    return asset;
+}
 
 // Skeleton data built record by record; disposed with the object.
 struct BuiltData {
