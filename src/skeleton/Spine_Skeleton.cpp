@@ -123,11 +123,15 @@ void Bone_ComputeWorld(Bone* bone, float x, float y, float rotation, float scale
     const bool inheritRotation = bone->data->inheritRotation != 0;
     const bool inheritScale = bone->data->inheritScale != 0;
     if (inheritRotation && inheritScale) {
+        // The parent's matrix carries the flips already: flipping again would mirror the bone.
         bone->a = parent->a * la + parent->b * lc;
         bone->b = parent->a * lb + parent->b * ld;
         bone->c = parent->c * la + parent->d * lc;
         bone->d = parent->c * lb + parent->d * ld;
-    } else if (inheritRotation || inheritScale) {
+        return;
+    }
+    // The other forms rebuild the parent's rotation and scale without its flips: flip the result.
+    if (inheritRotation || inheritScale) {
         float pa = 1, pb = 0, pc = 0, pd = 1;
         for (const Bone* q = parent; q != nullptr; q = q->parent) {
             const float radians = q->appliedAngle * kDegreesToRadians;

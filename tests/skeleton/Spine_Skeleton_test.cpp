@@ -67,6 +67,33 @@ TEST_F(SpinePose, ARootBoneTakesItsLocalMatrixWithTheFlips) {
     EXPECT_EQ(bone.worldSignX, -1.0f);
 }
 
+TEST_F(SpinePose, UnderTheFlipsEveryGenerationTurnsTheSameWay) {
+    BuiltData built;
+    built.Bone("root");
+    spine::BoneData* child = built.Bone("child", "root");
+    child->x = 10;
+    child->y = 5;
+    spine::BoneData* grandchild = built.Bone("grandchild", "child");
+    grandchild->x = 10;
+    grandchild->y = 5;
+    spine::BoneData* unscaled = built.Bone("unscaled", "child");
+    unscaled->x = 10;
+    unscaled->y = 5;
+    unscaled->inheritScale = 0;
+    SkeletonOf skeleton(built.data);
+    // y down: every bone's y goes the other way, its own and its parent's alike.
+    spine::Bone_SetYDown(true);
+    spine::Skeleton_UpdateWorldTransform(skeleton.skeleton);
+    ExpectMatrix(skeleton->bones[1], 1, 0, 0, -1, 10, -5);
+    ExpectMatrix(skeleton->bones[2], 1, 0, 0, -1, 20, -10);
+    ExpectMatrix(skeleton->bones[3], 1, 0, 0, -1, 20, -10);
+    // Mirrored along x as well.
+    skeleton->flipX = true;
+    spine::Skeleton_UpdateWorldTransform(skeleton.skeleton);
+    ExpectMatrix(skeleton->bones[2], -1, 0, 0, -1, -20, -10);
+    ExpectMatrix(skeleton->bones[3], -1, 0, 0, -1, -20, -10);
+}
+
 struct InheritCase {
     int32_t inheritRotation, inheritScale;
     float a, b, c, d;
