@@ -84,9 +84,8 @@ void CSprite::FreeTextures() {
 void CSprite::CreateTextures() {
     FreeTextures();
     if (kind == SPRITE_KIND_SKELETON) {
-        // A game-file skeleton is built once the device exists, so that its pages become textures.
-        const Sprite_SkeletonHooks& hooks = Sprite_GetSkeletonHooks();
-        if (skeleton == nullptr && skeleton_data != nullptr && hooks.fromChunk != nullptr) skeleton = hooks.fromChunk(this);
+        // A game-file skeleton not built when its record was read (no hooks then) is built now.
+        Sprite_BuildSkeleton(this);
         return;
     }
     if (HasSharedPageEntries()) return;

@@ -1,5 +1,7 @@
 #include "resources/Sprite_Skeleton.h"
 
+#include "resources/Sprite_Class.h"
+
 #include <cstring>
 #include <strings.h>
 
@@ -13,6 +15,13 @@ void Sprite_SetSkeletonHooks(const Sprite_SkeletonHooks& hooks) {
 
 const Sprite_SkeletonHooks& Sprite_GetSkeletonHooks() {
     return g_skeletonHooks;
+}
+
+void Sprite_BuildSkeleton(CSprite* sprite) {
+    if (sprite == nullptr || sprite->kind != SPRITE_KIND_SKELETON || sprite->skeleton != nullptr ||
+        sprite->skeleton_data == nullptr || g_skeletonHooks.fromChunk == nullptr)
+        return;
+    sprite->skeleton = g_skeletonHooks.fromChunk(sprite);
 }
 
 bool Sprite_IsSkeletonFileName(const char* name) {

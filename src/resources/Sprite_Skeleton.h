@@ -19,5 +19,9 @@ struct Sprite_SkeletonHooks {
 void Sprite_SetSkeletonHooks(const Sprite_SkeletonHooks& hooks);
 const Sprite_SkeletonHooks& Sprite_GetSkeletonHooks();
 
+// Builds the skeleton of a kind-2 sprite read from the game file, once (nothing when it has one,
+// has no record data, or no hooks are installed).
+void Sprite_BuildSkeleton(CSprite* sprite);
+
 // True for a name of more than 4 characters ending ".json" in any letter case.
 bool Sprite_IsSkeletonFileName(const char* name);
