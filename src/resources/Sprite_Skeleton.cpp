@@ -6,22 +6,22 @@
 #include <strings.h>
 
 namespace {
-Sprite_SkeletonHooks g_skeletonHooks;
+Sprite_SkeletonHooks g_spriteSkeletonHooks;
 }  // namespace
 
 void Sprite_SetSkeletonHooks(const Sprite_SkeletonHooks& hooks) {
-    g_skeletonHooks = hooks;
+    g_spriteSkeletonHooks = hooks;
 }
 
 const Sprite_SkeletonHooks& Sprite_GetSkeletonHooks() {
-    return g_skeletonHooks;
+    return g_spriteSkeletonHooks;
 }
 
 void Sprite_BuildSkeleton(CSprite* sprite) {
     if (sprite == nullptr || sprite->kind != SPRITE_KIND_SKELETON || sprite->skeleton != nullptr ||
-        sprite->skeleton_data == nullptr || g_skeletonHooks.fromChunk == nullptr)
+        sprite->skeleton_data == nullptr || g_spriteSkeletonHooks.fromChunk == nullptr)
         return;
-    sprite->skeleton = g_skeletonHooks.fromChunk(sprite);
+    sprite->skeleton = g_spriteSkeletonHooks.fromChunk(sprite);
 }
 
 bool Sprite_IsSkeletonFileName(const char* name) {

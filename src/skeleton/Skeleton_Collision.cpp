@@ -9,14 +9,13 @@
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_Bounds.h"
 #include "skeleton/Spine_Skeleton.h"
+#include "skeleton/Spine_Math.h"
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 
 namespace {
-
-constexpr float kDegreesToRadians = 0.017453292f;
 
 int32_t Truncate(double value) {
     return SkeletonHost_Truncate(value);
@@ -146,7 +145,7 @@ bool CSkeletonInstance::CollideSprite(const SkeletonPose& pose, CSprite* sprite,
         mask = spriteFrame % maskCount;
         if (mask < 0) mask += maskCount;
     }
-    const float t = -spriteAngle * kDegreesToRadians;
+    const float t = -spriteAngle * spine::kDegreesToRadians;
     const float s = std::sin(t), c = std::cos(t);
     const Area area = Overlap(bounds, rect);
     for (int64_t i = area.left; i <= area.right; ++i) {

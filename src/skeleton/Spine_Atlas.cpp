@@ -275,7 +275,9 @@ AtlasRegionEntry* Atlas_FindRegion(const Atlas* atlas, const char* name) {
     const bool hasShort = slash != std::string_view::npos && slash + 1 < full.size();
     const std::string_view shortName = hasShort ? full.substr(slash + 1) : std::string_view();
     for (AtlasRegionEntry* region = atlas->regions; region != nullptr; region = region->next) {
-        if (region->name == full || (hasShort && region->name == shortName)) return region;
+        // Names compare as C texts: a name with a NUL byte in it is found by the part before it.
+        const std::string_view regionName(region->name.c_str());
+        if (regionName == full || (hasShort && regionName == shortName)) return region;
     }
     return nullptr;
 }

@@ -2,14 +2,11 @@
 
 #include "skeleton/Spine_AttachmentLoader.h"
 #include "skeleton/Spine_Skeleton.h"
+#include "skeleton/Spine_Math.h"
 
 #include <cmath>
 
 namespace spine {
-
-namespace {
-constexpr float kDegreesToRadians = 0.017453292f;
-}  // namespace
 
 Attachment::Attachment(const char* attachmentName, int32_t attachmentKind)
     : name(attachmentName != nullptr ? attachmentName : ""), kind(attachmentKind) {}
@@ -113,8 +110,12 @@ void RegionAttachment_SetUVs(RegionAttachment* self, float u, float v, float u2,
 }
 
 void RegionAttachment_UpdateOffset(RegionAttachment* self) {
-    const float regionScaleX = self->width / float(self->regionOriginalWidth) * self->scaleX;
-    const float regionScaleY = self->height / float(self->regionOriginalHeight) * self->scaleY;
+    // A region without an untrimmed size is taken as untrimmed (its packed size); one
+    // with no size at all has no extent, so the offsets stay finite.
+    const int32_t originalWidth = self->regionOriginalWidth > 0 ? self->regionOriginalWidth : self->regionWidth;
+    const int32_t originalHeight = self->regionOriginalHeight > 0 ? self->regionOriginalHeight : self->regionHeight;
+    const float regionScaleX = originalWidth > 0 ? self->width / float(originalWidth) * self->scaleX : 0.0f;
+    const float regionScaleY = originalHeight > 0 ? self->height / float(originalHeight) * self->scaleY : 0.0f;
     const float localX = -self->width / 2.0f * self->scaleX + float(self->regionOffsetX) * regionScaleX;
     const float localY = -self->height / 2.0f * self->scaleY + float(self->regionOffsetY) * regionScaleY;
     const float localX2 = localX + float(self->regionWidth) * regionScaleX;

@@ -2,6 +2,7 @@
 
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_Constraint.h"
+#include "skeleton/Spine_Math.h"
 
 #include <cmath>
 
@@ -9,8 +10,6 @@ namespace spine {
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kRadiansToDegrees = 57.295776f;
 
 bool g_yDown = false;
 

@@ -34,10 +34,6 @@ void ReadColor(const Json* map, float* r, float* g, float* b, float* a) {
     *a = SkeletonJson_ToColor(text, 3);
 }
 
-const char* OrEmpty(const char* text) {
-    return text != nullptr ? text : "";
-}
-
 // A reading in progress: the data and the tree it is built from, freed on failure.
 class SkeletonRead {
 public:
@@ -68,8 +64,8 @@ private:
     void ReadHeader() {
         const Json* skeleton = Json_GetItem(root_, "skeleton");
         if (skeleton == nullptr) return;
-        data_->hash = OrEmpty(Json_GetString(skeleton, "hash", nullptr));
-        data_->version = OrEmpty(Json_GetString(skeleton, "spine", nullptr));
+        data_->hash = SkeletonJson_OrEmpty(Json_GetString(skeleton, "hash", nullptr));
+        data_->version = SkeletonJson_OrEmpty(Json_GetString(skeleton, "spine", nullptr));
         data_->width = Json_GetFloat(skeleton, "width", 0);
         data_->height = Json_GetFloat(skeleton, "height", 0);
     }
@@ -106,7 +102,7 @@ private:
         for (const Json* map = slots != nullptr ? slots->child : nullptr; map != nullptr; map = map->next) {
             const char* boneName = Json_GetString(map, "bone", nullptr);
             BoneData* bone = SkeletonData_FindBone(data_, boneName);
-            if (bone == nullptr) return Fail("Slot bone not found: ", OrEmpty(boneName));
+            if (bone == nullptr) return Fail("Slot bone not found: ", SkeletonJson_OrEmpty(boneName));
             const char* name = Json_GetString(map, "name", nullptr);
             if (name == nullptr) return Fail("Missing member: ", "slot name");
             SlotData* slot = SlotData_Create(int32_t(data_->slots.size()), name, bone);
@@ -115,7 +111,7 @@ private:
             if (const Json* attachment = Json_GetItem(map, "attachment"))
                 SlotData_SetAttachmentName(slot, attachment->stringValue);
             if (const Json* blend = Json_GetItem(map, "blend")) {
-                const char* text = OrEmpty(blend->stringValue);
+                const char* text = SkeletonJson_OrEmpty(blend->stringValue);
                 if (std::strcmp(text, "additive") == 0) {
                     slot->blend = BLEND_ADDITIVE;
                 } else if (std::strcmp(text, "multiply") == 0) {
@@ -133,7 +129,7 @@ private:
         const Json* names = Json_GetItem(map, "bones");
         for (const Json* name = names != nullptr ? names->child : nullptr; name != nullptr; name = name->next) {
             BoneData* bone = SkeletonData_FindBone(data_, name->stringValue);
-            if (bone == nullptr) return Fail(message, OrEmpty(name->stringValue));
+            if (bone == nullptr) return Fail(message, SkeletonJson_OrEmpty(name->stringValue));
             bones->push_back(bone);
         }
         return true;
@@ -142,7 +138,7 @@ private:
     bool ReadTargetBone(const Json* map, BoneData** target) {
         const char* name = Json_GetString(map, "target", nullptr);
         *target = SkeletonData_FindBone(data_, name);
-        return *target != nullptr || Fail("Target bone not found: ", OrEmpty(name));
+        return *target != nullptr || Fail("Target bone not found: ", SkeletonJson_OrEmpty(name));
     }
 
     bool ReadIk() {
@@ -190,15 +186,15 @@ private:
             if (!ReadConstraintBones(map, &path->bones, "Path bone not found: ")) return false;
             const char* targetName = Json_GetString(map, "target", nullptr);
             path->target = SkeletonData_FindSlot(data_, targetName);
-            if (path->target == nullptr) return Fail("Target slot not found: ", OrEmpty(targetName));
-            const char* positionMode = OrEmpty(Json_GetString(map, "positionMode", "percent"));
+            if (path->target == nullptr) return Fail("Target slot not found: ", SkeletonJson_OrEmpty(targetName));
+            const char* positionMode = SkeletonJson_OrEmpty(Json_GetString(map, "positionMode", "percent"));
             if (std::strcmp(positionMode, "fixed") == 0) path->positionMode = POSITION_FIXED;
             if (std::strcmp(positionMode, "percent") == 0) path->positionMode = POSITION_PERCENT;
-            const char* spacingMode = OrEmpty(Json_GetString(map, "spacingMode", "length"));
+            const char* spacingMode = SkeletonJson_OrEmpty(Json_GetString(map, "spacingMode", "length"));
             if (std::strcmp(spacingMode, "length") == 0) path->spacingMode = SPACING_LENGTH;
             if (std::strcmp(spacingMode, "fixed") == 0) path->spacingMode = SPACING_FIXED;
             if (std::strcmp(spacingMode, "percent") == 0) path->spacingMode = SPACING_PERCENT;
-            const char* rotateMode = OrEmpty(Json_GetString(map, "rotateMode", "tangent"));
+            const char* rotateMode = SkeletonJson_OrEmpty(Json_GetString(map, "rotateMode", "tangent"));
             if (std::strcmp(rotateMode, "tangent") == 0) path->rotateMode = ROTATE_TANGENT;
             if (std::strcmp(rotateMode, "chain") == 0) path->rotateMode = ROTATE_CHAIN;
             if (std::strcmp(rotateMode, "chainScale") == 0) path->rotateMode = ROTATE_CHAIN_SCALE;
@@ -263,7 +259,7 @@ private:
 
     bool ReadRegion(const Json* map, RegionAttachment* region, const char* path) {
         const float scale = json_->scale;
-        region->path = OrEmpty(path);
+        region->path = SkeletonJson_OrEmpty(path);
         region->x = Json_GetFloat(map, "x", 0) * scale;
         region->y = Json_GetFloat(map, "y", 0) * scale;
         region->scaleX = Json_GetFloat(map, "scaleX", 1);
@@ -293,14 +289,14 @@ private:
 
     bool ReadMesh(const Json* map, MeshAttachment* mesh, const char* path, int32_t slotIndex) {
         const float scale = json_->scale;
-        mesh->path = OrEmpty(path);
+        mesh->path = SkeletonJson_OrEmpty(path);
         if (Json_GetItem(map, "color") != nullptr) ReadColor(map, &mesh->r, &mesh->g, &mesh->b, &mesh->a);
         mesh->width = Json_GetFloat(map, "width", 32) * scale;
         mesh->height = Json_GetFloat(map, "height", 32) * scale;
         if (const Json* parent = Json_GetItem(map, "parent")) {
             mesh->inheritDeform = Json_GetInt(map, "deform", 1) != 0;
             LinkedMeshEntry entry;
-            entry.parent = OrEmpty(parent->stringValue);
+            entry.parent = SkeletonJson_OrEmpty(parent->stringValue);
             if (const char* skin = Json_GetString(map, "skin", nullptr)) entry.skin = skin;
             entry.slotIndex = slotIndex;
             entry.mesh = mesh;
@@ -330,7 +326,7 @@ private:
     }
 
     bool ReadAttachment(Skin* skin, int32_t slotIndex, const Json* map) {
-        const char* memberName = OrEmpty(map->name);
+        const char* memberName = SkeletonJson_OrEmpty(map->name);
         const char* name = Json_GetString(map, "name", memberName);
         if (name == nullptr) name = memberName;
         const char* path = Json_GetString(map, "path", name);
@@ -340,7 +336,7 @@ private:
         static const char* const kTypeNames[] = {"region", "boundingbox", "mesh", "linkedmesh", "path"};
         for (int32_t i = 0; i < 5; ++i)
             if (typeText != nullptr && std::strcmp(typeText, kTypeNames[i]) == 0) type = i;
-        if (type < 0) return Fail("Unknown attachment type: ", OrEmpty(typeText));
+        if (type < 0) return Fail("Unknown attachment type: ", SkeletonJson_OrEmpty(typeText));
 
         AttachmentLoader* loader = json_->attachmentLoader;
         std::unique_ptr<Attachment> attachment(AttachmentLoader_CreateAttachment(loader, skin, type, name, path));
@@ -419,7 +415,7 @@ private:
             data_->events.push_back(event);
             event->intValue = Json_GetInt(map, "int", 0);
             event->floatValue = Json_GetFloat(map, "float", 0);
-            event->stringValue = OrEmpty(Json_GetString(map, "string", nullptr));
+            event->stringValue = SkeletonJson_OrEmpty(Json_GetString(map, "string", nullptr));
         }
         return true;
     }
@@ -442,7 +438,7 @@ private:
 }  // namespace
 
 void SkeletonJson_SetError(SkeletonJson* json, const char* message, const char* value) {
-    std::string text = OrEmpty(message);
+    std::string text = SkeletonJson_OrEmpty(message);
     if (value != nullptr) text += value;
     if (text.size() > kMaxErrorLength) text.resize(kMaxErrorLength);
     json->error = text;
@@ -499,7 +495,7 @@ SkeletonData* SkeletonJson_ReadSkeletonDataFile(SkeletonJson* json, const char* 
     if (text == nullptr || length <= 0) {
         Spine_Free(text);
         json->error.reset();
-        SkeletonJson_SetError(json, "Unable to read skeleton file: ", OrEmpty(path));
+        SkeletonJson_SetError(json, "Unable to read skeleton file: ", SkeletonJson_OrEmpty(path));
         return nullptr;
     }
     SkeletonData* data = SkeletonJson_ReadSkeletonData(json, text, size_t(length));

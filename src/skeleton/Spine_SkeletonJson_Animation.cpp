@@ -12,10 +12,6 @@ namespace spine {
 
 namespace {
 
-const char* OrEmpty(const char* text) {
-    return text != nullptr ? text : "";
-}
-
 template <typename T>
 int32_t IndexOf(const T* record, const std::vector<T*>& records) {
     for (size_t i = 0; i < records.size(); ++i)
@@ -78,9 +74,9 @@ private:
         for (const Json* slotMap = slots != nullptr ? slots->child : nullptr; slotMap != nullptr;
              slotMap = slotMap->next) {
             const int32_t slotIndex = SkeletonData_FindSlotIndex(data_, slotMap->name);
-            if (slotIndex == -1) return Fail("Slot not found: ", OrEmpty(slotMap->name));
+            if (slotIndex == -1) return Fail("Slot not found: ", SkeletonJson_OrEmpty(slotMap->name));
             for (const Json* timelineMap = slotMap->child; timelineMap != nullptr; timelineMap = timelineMap->next) {
-                const char* kind = OrEmpty(timelineMap->name);
+                const char* kind = SkeletonJson_OrEmpty(timelineMap->name);
                 if (std::strcmp(kind, "color") == 0) {
                     CurveTimeline* timeline = ColorTimeline_Create(timelineMap->size);
                     timeline->targetIndex = slotIndex;
@@ -115,9 +111,9 @@ private:
         for (const Json* boneMap = bones != nullptr ? bones->child : nullptr; boneMap != nullptr;
              boneMap = boneMap->next) {
             const int32_t boneIndex = SkeletonData_FindBoneIndex(data_, boneMap->name);
-            if (boneIndex == -1) return Fail("Bone not found: ", OrEmpty(boneMap->name));
+            if (boneIndex == -1) return Fail("Bone not found: ", SkeletonJson_OrEmpty(boneMap->name));
             for (const Json* timelineMap = boneMap->child; timelineMap != nullptr; timelineMap = timelineMap->next) {
-                const char* kind = OrEmpty(timelineMap->name);
+                const char* kind = SkeletonJson_OrEmpty(timelineMap->name);
                 CurveTimeline* timeline = nullptr;
                 if (std::strcmp(kind, "rotate") == 0) {
                     timeline = RotateTimeline_Create(timelineMap->size);
@@ -197,11 +193,11 @@ private:
         for (const Json* constraintMap = paths != nullptr ? paths->child : nullptr; constraintMap != nullptr;
              constraintMap = constraintMap->next) {
             const PathConstraintData* constraint = SkeletonData_FindPathConstraint(data_, constraintMap->name);
-            if (constraint == nullptr) return Fail("Path constraint not found: ", OrEmpty(constraintMap->name));
+            if (constraint == nullptr) return Fail("Path constraint not found: ", SkeletonJson_OrEmpty(constraintMap->name));
             const int32_t index = IndexOf(constraint, data_->pathConstraints);
             for (const Json* timelineMap = constraintMap->child; timelineMap != nullptr;
                  timelineMap = timelineMap->next) {
-                const char* kind = OrEmpty(timelineMap->name);
+                const char* kind = SkeletonJson_OrEmpty(timelineMap->name);
                 const bool position = std::strcmp(kind, "position") == 0;
                 const bool spacing = std::strcmp(kind, "spacing") == 0;
                 if (position || spacing) {
@@ -240,7 +236,7 @@ private:
         for (const Json* skinMap = deform != nullptr ? deform->child : nullptr; skinMap != nullptr;
              skinMap = skinMap->next) {
             const Skin* skin = SkeletonData_FindSkin(data_, skinMap->name);
-            if (skin == nullptr) return Fail("Skin not found: ", OrEmpty(skinMap->name));
+            if (skin == nullptr) return Fail("Skin not found: ", SkeletonJson_OrEmpty(skinMap->name));
             for (const Json* slotMap = skinMap->child; slotMap != nullptr; slotMap = slotMap->next) {
                 const int32_t slotIndex = SkeletonData_FindSlotIndex(data_, slotMap->name);
                 for (const Json* timelineMap = slotMap->child; timelineMap != nullptr;
@@ -255,7 +251,7 @@ private:
     bool ReadDeformTimeline(const Skin* skin, int32_t slotIndex, const Json* timelineMap) {
         const Attachment* found = Skin_GetAttachment(skin, slotIndex, timelineMap->name);
         if (found == nullptr || !Attachment_IsVertex(found))
-            return Fail("Attachment not found: ", OrEmpty(timelineMap->name));
+            return Fail("Attachment not found: ", SkeletonJson_OrEmpty(timelineMap->name));
         const auto* attachment = static_cast<const VertexAttachment*>(found);
         const bool weighted = !attachment->bones.empty();
         const std::vector<float>& setup = attachment->vertices;
@@ -310,13 +306,13 @@ private:
             for (const Json* offsetMap = offsets->child; offsetMap != nullptr; offsetMap = offsetMap->next) {
                 const char* slotName = Json_GetString(offsetMap, "slot", nullptr);
                 const int32_t slotIndex = SkeletonData_FindSlotIndex(data_, slotName);
-                if (slotIndex == -1) return Fail("Slot not found: ", OrEmpty(slotName));
-                if (slotIndex < originalIndex) return Fail("Invalid draw order: ", OrEmpty(slotName));
+                if (slotIndex == -1) return Fail("Slot not found: ", SkeletonJson_OrEmpty(slotName));
+                if (slotIndex < originalIndex) return Fail("Invalid draw order: ", SkeletonJson_OrEmpty(slotName));
                 // The slots before this one keep their relative order.
                 while (originalIndex != slotIndex) unchanged[size_t(unchangedIndex++)] = originalIndex++;
                 const int64_t target = int64_t(originalIndex) + Json_GetInt(offsetMap, "offset", 0);
                 if (target < 0 || target >= slotCount || order[size_t(target)] != -1)
-                    return Fail("Invalid draw order: ", OrEmpty(slotName));
+                    return Fail("Invalid draw order: ", SkeletonJson_OrEmpty(slotName));
                 order[size_t(target)] = originalIndex++;
             }
             while (originalIndex < slotCount) unchanged[size_t(unchangedIndex++)] = originalIndex++;
@@ -339,11 +335,11 @@ private:
         for (const Json* key = events->child; key != nullptr; key = key->next, ++frame) {
             const char* name = Json_GetString(key, "name", nullptr);
             const EventData* eventData = SkeletonData_FindEvent(data_, name);
-            if (eventData == nullptr) return Fail("Event not found: ", OrEmpty(name));
+            if (eventData == nullptr) return Fail("Event not found: ", SkeletonJson_OrEmpty(name));
             Event* event = Event_Create(eventData, Json_GetFloat(key, "time", 0));
             event->intValue = Json_GetInt(key, "int", eventData->intValue);
             event->floatValue = Json_GetFloat(key, "float", eventData->floatValue);
-            event->stringValue = OrEmpty(Json_GetString(key, "string", eventData->stringValue.c_str()));
+            event->stringValue = SkeletonJson_OrEmpty(Json_GetString(key, "string", eventData->stringValue.c_str()));
             EventTimeline_SetFrame(timeline, frame, event);
         }
         const float last = timeline->LastFrameTime();

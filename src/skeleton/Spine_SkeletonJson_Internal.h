@@ -13,6 +13,11 @@ struct Animation;
 struct CurveTimeline;
 struct SkeletonData;
 
+// The text, or "" for none.
+inline const char* SkeletonJson_OrEmpty(const char* text) {
+    return text != nullptr ? text : "";
+}
+
 // Records "message + value" (cut to 255 characters) as the reader's error and reports it.
 void SkeletonJson_SetError(SkeletonJson* json, const char* message, const char* value);
 // The frame's "curve": "stepped", or four numbers of a Bezier; anything else leaves it linear.

@@ -159,6 +159,14 @@ TEST(SpineAtlas, FindRegionTriesTheWholeNameThenThePartAfterTheLastSlash) {
     EXPECT_EQ(parse.Region("missing"), nullptr);
 }
 
+TEST(SpineAtlas, ARegionNameWithANulByteIsFoundByThePartBeforeIt) {
+    FakeTextures textures;
+    const std::string region = "\nrotate: false\nxy: 0, 0\nsize: 1, 1\norig: 1, 1\noffset: 0, 0\nindex: 0\n";
+    AtlasParse parse("p.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n" + std::string("arm\0x", 5) + region);
+    ASSERT_NE(parse.atlas, nullptr);
+    EXPECT_EQ(parse.Region("arm"), parse.atlas->regions);
+}
+
 TEST(SpineAtlas, PagePathsJoinTheFolderWithASeparatorOnlyWhenNeeded) {
     struct Case {
         const char* folder;

@@ -14,7 +14,7 @@ namespace {
 using skeleton_test::BuiltData;
 using skeleton_test::SkeletonOf;
 
-constexpr float kNear = 1e-3f;
+constexpr float kConstraintNear = 1e-3f;
 
 class SpineConstraints : public ::testing::Test {
 protected:
@@ -36,11 +36,11 @@ TEST_F(SpineConstraints, OneBoneIkTurnsTheBoneTowardTheTarget) {
     built.data->ikConstraints.push_back(ik);
     SkeletonOf skeleton(built.data);
     spine::Skeleton_UpdateWorldTransform(skeleton.skeleton);
-    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&skeleton->bones[1]), 90.0f, kNear);
+    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&skeleton->bones[1]), 90.0f, kConstraintNear);
     EXPECT_FLOAT_EQ(skeleton->bones[1].rotation, 0.0f);  // local values stay
     skeleton->ikConstraints[0]->mix = 0.5f;
     spine::Skeleton_UpdateWorldTransform(skeleton.skeleton);
-    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&skeleton->bones[1]), 45.0f, kNear);
+    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&skeleton->bones[1]), 45.0f, kConstraintNear);
 }
 
 TEST_F(SpineConstraints, IkOnABoneWithoutAParentWorksInTheWorldsSpace) {
@@ -54,7 +54,7 @@ TEST_F(SpineConstraints, IkOnABoneWithoutAParentWorksInTheWorldsSpace) {
     skeleton->bones[0].rotation = 30;
     spine::Skeleton_UpdateWorldTransform(skeleton.skeleton);
     // The target moved with the root (it is its child): still straight ahead.
-    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&skeleton->bones[0]), 30.0f, kNear);
+    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&skeleton->bones[0]), 30.0f, kConstraintNear);
     EXPECT_TRUE(std::isfinite(skeleton->bones[0].a));
 }
 
@@ -87,8 +87,8 @@ TEST_F(SpineTwoBoneIk, AReachableTargetBringsTheChainsEndOntoIt) {
     spine::Skeleton_UpdateWorldTransform(skeleton->skeleton);
     float x = 0, y = 0;
     Tip(Child(), &x, &y);
-    EXPECT_NEAR(x, 10.0f, kNear);
-    EXPECT_NEAR(y, 10.0f, kNear);
+    EXPECT_NEAR(x, 10.0f, kConstraintNear);
+    EXPECT_NEAR(y, 10.0f, kConstraintNear);
     // With the bend the other way the elbow is mirrored about the line to the target.
     const float elbowY = Child().worldY;
     BuiltData other;
@@ -96,22 +96,22 @@ TEST_F(SpineTwoBoneIk, AReachableTargetBringsTheChainsEndOntoIt) {
     Build(10, 10, -1);
     spine::Skeleton_UpdateWorldTransform(skeleton->skeleton);
     Tip(Child(), &x, &y);
-    EXPECT_NEAR(x, 10.0f, kNear);
-    EXPECT_NEAR(y, 10.0f, kNear);
+    EXPECT_NEAR(x, 10.0f, kConstraintNear);
+    EXPECT_NEAR(y, 10.0f, kConstraintNear);
     // Elbows at (0, 10) and (10, 0): mirrored about the diagonal.
-    EXPECT_NEAR(Child().worldY + elbowY, 10.0f, kNear);
-    EXPECT_NEAR(std::fabs(Child().worldY - elbowY), 10.0f, kNear);
+    EXPECT_NEAR(Child().worldY + elbowY, 10.0f, kConstraintNear);
+    EXPECT_NEAR(std::fabs(Child().worldY - elbowY), 10.0f, kConstraintNear);
 }
 
 TEST_F(SpineTwoBoneIk, AnUnreachableTargetStretchesTheChainStraightTowardIt) {
     Build(0, 100);
     spine::Skeleton_UpdateWorldTransform(skeleton->skeleton);
-    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&Parent()), 90.0f, kNear);
-    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&Child()), 90.0f, kNear);
+    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&Parent()), 90.0f, kConstraintNear);
+    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&Child()), 90.0f, kConstraintNear);
     float x = 0, y = 0;
     Tip(Child(), &x, &y);
-    EXPECT_NEAR(x, 0.0f, kNear);
-    EXPECT_NEAR(y, 20.0f, kNear);
+    EXPECT_NEAR(x, 0.0f, kConstraintNear);
+    EXPECT_NEAR(y, 20.0f, kConstraintNear);
 }
 
 TEST_F(SpineTwoBoneIk, MixZeroLeavesTheParentAndTheParentsShearIsDropped) {
@@ -120,11 +120,11 @@ TEST_F(SpineTwoBoneIk, MixZeroLeavesTheParentAndTheParentsShearIsDropped) {
     skeleton = std::make_unique<SkeletonOf>(built.data);
     spine::Skeleton_UpdateWorldTransform(skeleton->skeleton);
     // Solved: the parent's axes are square again.
-    EXPECT_NEAR(Parent().a * Parent().b + Parent().c * Parent().d, 0.0f, kNear);
+    EXPECT_NEAR(Parent().a * Parent().b + Parent().c * Parent().d, 0.0f, kConstraintNear);
     (*skeleton)->ikConstraints[0]->mix = 0;
     spine::Skeleton_UpdateWorldTransform(skeleton->skeleton);
-    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&Parent()), 20.0f, kNear);  // its own sheared pose
-    EXPECT_NEAR(Child().worldX, Parent().a * 10 + Parent().worldX, kNear);
+    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&Parent()), 20.0f, kConstraintNear);  // its own sheared pose
+    EXPECT_NEAR(Child().worldX, Parent().a * 10 + Parent().worldX, kConstraintNear);
 }
 
 TEST_F(SpineTwoBoneIk, NonUniformParentScaleStillReachesTheTarget) {
@@ -153,9 +153,9 @@ TEST_F(SpineConstraints, TranslateOnlyMovesEachOriginOntoTheTargetsOffsetPoint) 
     SkeletonOf skeleton(built.data);
     spine::Skeleton_UpdateWorldTransform(skeleton.skeleton);
     const spine::Bone& a = skeleton->bones[1];
-    EXPECT_NEAR(a.worldX, 50.0f, kNear);
-    EXPECT_NEAR(a.worldY, 4.0f, kNear);  // 4 along the target's turned x axis
-    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&a), 30.0f, kNear);
+    EXPECT_NEAR(a.worldX, 50.0f, kConstraintNear);
+    EXPECT_NEAR(a.worldY, 4.0f, kConstraintNear);  // 4 along the target's turned x axis
+    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&a), 30.0f, kConstraintNear);
 }
 
 TEST_F(SpineConstraints, RotateAndScaleMixesBlendTowardTheTarget) {
@@ -175,8 +175,8 @@ TEST_F(SpineConstraints, RotateAndScaleMixesBlendTowardTheTarget) {
     SkeletonOf skeleton(built.data);
     spine::Skeleton_UpdateWorldTransform(skeleton.skeleton);
     const spine::Bone& a = skeleton->bones[1];
-    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&a), 45.0f, kNear);
-    EXPECT_NEAR(std::sqrt(a.a * a.a + a.c * a.c), 3.0f, kNear);
+    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&a), 45.0f, kConstraintNear);
+    EXPECT_NEAR(std::sqrt(a.a * a.a + a.c * a.c), 3.0f, kConstraintNear);
     // A bone of zero scale along x collapses that axis.
     const spine::Bone& collapsed = skeleton->bones[2];
     EXPECT_FLOAT_EQ(collapsed.a, 0.0f);
@@ -228,9 +228,9 @@ TEST_F(SpinePathConstraint, FixedPositionsLayTheBonesOneLengthApart) {
     Build(spine::POSITION_FIXED, 5, true);
     // Constant speed spreads positions by estimated arc length: close to, not exactly, the distance.
     EXPECT_NEAR(One().worldX, 5.0f, 0.1f);
-    EXPECT_NEAR(One().worldY, 0.0f, kNear);
+    EXPECT_NEAR(One().worldY, 0.0f, kConstraintNear);
     EXPECT_NEAR(Two().worldX, 15.0f, 0.1f);
-    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&Two()), 0.0f, kNear);
+    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&Two()), 0.0f, kConstraintNear);
 }
 
 TEST_F(SpinePathConstraint, APercentPositionOnAConstantSpeedPathIsThatShareOfItsLength) {
@@ -242,26 +242,26 @@ TEST_F(SpinePathConstraint, APercentPositionOnAConstantSpeedPathIsThatShareOfIts
 TEST_F(SpinePathConstraint, APathGivenByCurveLengthsPlacesTheSameWay) {
     Build(spine::POSITION_FIXED, 5, false);
     // 5 of the first curve's stated length 20: the Bezier at parameter 0.25 (control points 0, 5, 15, 20).
-    EXPECT_NEAR(One().worldX, 4.53125f, kNear);
+    EXPECT_NEAR(One().worldX, 4.53125f, kConstraintNear);
     EXPECT_TRUE(std::isfinite(Two().worldX));
 }
 
 TEST_F(SpinePathConstraint, PositionsOffTheEndsContinueAlongTheEndTangents) {
     Build(spine::POSITION_FIXED, -5, true);
-    EXPECT_NEAR(One().worldX, -5.0f, kNear);
+    EXPECT_NEAR(One().worldX, -5.0f, kConstraintNear);
     EXPECT_NEAR(Two().worldX, 5.0f, 0.1f);
     BuiltData other;
     std::swap(built.data, other.data);
     Build(spine::POSITION_FIXED, 38, true);
     EXPECT_NEAR(One().worldX, 38.0f, 0.1f);
-    EXPECT_NEAR(Two().worldX, 48.0f, kNear);
-    EXPECT_NEAR(Two().worldY, 0.0f, kNear);
+    EXPECT_NEAR(Two().worldX, 48.0f, kConstraintNear);
+    EXPECT_NEAR(Two().worldY, 0.0f, kConstraintNear);
 }
 
 TEST_F(SpinePathConstraint, ASlotShowingARegionLeavesTheBonesAlone) {
     Build(spine::POSITION_FIXED, 5, true, true);
-    EXPECT_NEAR(One().worldX, 0.0f, kNear);
-    EXPECT_NEAR(Two().worldX, 10.0f, kNear);
+    EXPECT_NEAR(One().worldX, 0.0f, kConstraintNear);
+    EXPECT_NEAR(Two().worldX, 10.0f, kConstraintNear);
 }
 
 TEST_F(SpineConstraints, TheFixturesConstraintsPoseToFiniteValues) {

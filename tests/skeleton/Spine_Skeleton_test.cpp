@@ -8,13 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr float kNear = 1e-4f;
+constexpr float kPoseNear = 1e-4f;
 
 using skeleton_test::BuiltData;
 using skeleton_test::SkeletonOf;
@@ -27,12 +28,12 @@ protected:
 };
 
 void ExpectMatrix(const spine::Bone& bone, float a, float b, float c, float d, float x, float y) {
-    EXPECT_NEAR(bone.a, a, kNear);
-    EXPECT_NEAR(bone.b, b, kNear);
-    EXPECT_NEAR(bone.c, c, kNear);
-    EXPECT_NEAR(bone.d, d, kNear);
-    EXPECT_NEAR(bone.worldX, x, kNear);
-    EXPECT_NEAR(bone.worldY, y, kNear);
+    EXPECT_NEAR(bone.a, a, kPoseNear);
+    EXPECT_NEAR(bone.b, b, kPoseNear);
+    EXPECT_NEAR(bone.c, c, kPoseNear);
+    EXPECT_NEAR(bone.d, d, kPoseNear);
+    EXPECT_NEAR(bone.worldX, x, kPoseNear);
+    EXPECT_NEAR(bone.worldY, y, kPoseNear);
 }
 
 TEST_F(SpinePose, ARootBoneTakesItsLocalMatrixWithTheFlips) {
@@ -134,10 +135,10 @@ TEST_F(SpinePose, ShearedAndScaledLocalMatrix) {
     ExpectMatrix(skeleton->bones[0], 0, 0, 1, 2, 0, 0);
     float x = 0, y = 0;
     spine::Bone_LocalToWorld(&skeleton->bones[0], 3, 4, &x, &y);
-    EXPECT_NEAR(x, 0, kNear);
-    EXPECT_NEAR(y, 11, kNear);
-    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&skeleton->bones[0]), 90.0f, kNear);
-    EXPECT_NEAR(spine::Bone_GetWorldAngleY(&skeleton->bones[0]), 90.0f, kNear);
+    EXPECT_NEAR(x, 0, kPoseNear);
+    EXPECT_NEAR(y, 11, kPoseNear);
+    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&skeleton->bones[0]), 90.0f, kPoseNear);
+    EXPECT_NEAR(spine::Bone_GetWorldAngleY(&skeleton->bones[0]), 90.0f, kPoseNear);
 }
 
 // The update order as "bone name" and "ik"/"path"/"transform" items.
@@ -298,13 +299,13 @@ TEST_F(SpinePose, ARegionWithoutTrimHasItsCornersAboutItsPosition) {
     region->regionHeight = region->regionOriginalHeight = 8;
     spine::RegionAttachment_UpdateOffset(region.get());
     const float corners[8] = {0, 5, 0, 9, 10, 9, 10, 5};
-    for (int i = 0; i < 8; ++i) EXPECT_NEAR(region->offset[i], corners[i], kNear) << i;
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(region->offset[i], corners[i], kPoseNear) << i;
     // A trimmed region's offsets move the packed part inside the untrimmed frame.
     region->regionOffsetX = 2;
     region->regionWidth = 10;
     spine::RegionAttachment_UpdateOffset(region.get());
-    EXPECT_NEAR(region->offset[0], 1.0f, kNear);
-    EXPECT_NEAR(region->offset[4], 6.0f, kNear);
+    EXPECT_NEAR(region->offset[0], 1.0f, kPoseNear);
+    EXPECT_NEAR(region->offset[4], 6.0f, kPoseNear);
 
     spine::RegionAttachment_SetUVs(region.get(), 0.25f, 0.5f, 0.75f, 1.0f, false);
     EXPECT_EQ(std::vector<float>(region->uvs, region->uvs + 8),
@@ -312,6 +313,21 @@ TEST_F(SpinePose, ARegionWithoutTrimHasItsCornersAboutItsPosition) {
     spine::RegionAttachment_SetUVs(region.get(), 0.25f, 0.5f, 0.75f, 1.0f, true);
     EXPECT_EQ(std::vector<float>(region->uvs, region->uvs + 8),
               (std::vector<float>{0.75f, 1.0f, 0.25f, 1.0f, 0.25f, 0.5f, 0.75f, 0.5f}));
+}
+
+TEST_F(SpinePose, ARegionWithoutAnUntrimmedSizeIsTakenAsUntrimmed) {
+    std::unique_ptr<spine::RegionAttachment> region(spine::RegionAttachment_Create("r"));
+    region->width = 10;
+    region->height = 4;
+    region->regionWidth = 20;
+    region->regionHeight = 8;
+    spine::RegionAttachment_UpdateOffset(region.get());
+    const float corners[8] = {-5, -2, -5, 2, 5, 2, 5, -2};
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(region->offset[i], corners[i], kPoseNear) << i;
+    // No size at all: every corner is finite.
+    region->regionWidth = region->regionHeight = 0;
+    spine::RegionAttachment_UpdateOffset(region.get());
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(std::isfinite(region->offset[i])) << i;
 }
 
 TEST_F(SpinePose, VertexAttachmentsUseDeformValuesWhenTheSlotHasThem) {

@@ -18,39 +18,39 @@
 
 namespace {
 
-std::string ReadText(const std::filesystem::path& path) {
+std::string SkeletonSeeds_ReadText(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-void Word(std::vector<uint8_t>& out, uint32_t value) {
+void SkeletonSeeds_Word(std::vector<uint8_t>& out, uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 // One chunk body: the record count 1, the record's offset, then the record (no name).
-std::vector<uint8_t> Seed(bool version2, const std::vector<uint8_t>& kindData) {
+std::vector<uint8_t> SkeletonSeeds_Seed(bool version2, const std::vector<uint8_t>& kindData) {
     std::vector<uint8_t> seed{static_cast<uint8_t>(version2 ? 1 : 0)};
     std::vector<uint8_t> body;
-    Word(body, 1);
-    Word(body, 8);
-    Word(body, 0);  // no name
-    for (int32_t word : {64, 64, 0, 63, 63, 0, 1, 0, 1, 0, 1, 32, 60}) Word(body, static_cast<uint32_t>(word));
-    Word(body, static_cast<uint32_t>(-1));  // the extended layout
-    Word(body, 1);
-    Word(body, 2);  // kind 2
+    SkeletonSeeds_Word(body, 1);
+    SkeletonSeeds_Word(body, 8);
+    SkeletonSeeds_Word(body, 0);  // no name
+    for (int32_t word : {64, 64, 0, 63, 63, 0, 1, 0, 1, 0, 1, 32, 60}) SkeletonSeeds_Word(body, static_cast<uint32_t>(word));
+    SkeletonSeeds_Word(body, static_cast<uint32_t>(-1));  // the extended layout
+    SkeletonSeeds_Word(body, 1);
+    SkeletonSeeds_Word(body, 2);  // kind 2
     if (version2) {
         float speed = 30.0f;
         uint32_t bits = 0;
         std::memcpy(&bits, &speed, 4);
-        Word(body, bits);
-        Word(body, 0);
+        SkeletonSeeds_Word(body, bits);
+        SkeletonSeeds_Word(body, 0);
     }
     body.insert(body.end(), kindData.begin(), kindData.end());
     seed.insert(seed.end(), body.begin(), body.end());
     return seed;
 }
 
-bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+bool SkeletonSeeds_Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(file);
@@ -65,15 +65,15 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path folder = std::filesystem::path(argv[1]) / "sprite_chunk";
     std::filesystem::create_directories(folder);
-    const std::string json = ReadText(std::filesystem::path(argv[2]) / "hero.json");
-    const std::string atlas = ReadText(std::filesystem::path(argv[2]) / "hero.atlas");
+    const std::string json = SkeletonSeeds_ReadText(std::filesystem::path(argv[2]) / "hero.json");
+    const std::string atlas = SkeletonSeeds_ReadText(std::filesystem::path(argv[2]) / "hero.atlas");
     const std::vector<uint8_t> page = gamefile::FakePng(64, 64);
     const std::string small = R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root","attachment":"b"}],)"
                               R"("skins":{"default":{"s":{"b":{"type":"boundingbox","vertexCount":3,"vertices":[0,0,9,0,0,9]}}}},)"
                               R"("animations":{"a":{"bones":{"root":{"rotate":[{"time":0},{"time":1,"angle":90}]}}}}})";
-    bool ok = Write(folder / "kind2_fixture_v1", Seed(false, gamefile::SkeletonKindData(json, atlas, page, 64, 64)));
-    ok = Write(folder / "kind2_fixture_v2", Seed(true, gamefile::SkeletonKindData(json, atlas, page, 128, 64))) && ok;
-    ok = Write(folder / "kind2_small", Seed(false, gamefile::SkeletonKindData(small, "", {}, 0, 0))) && ok;
-    ok = Write(folder / "kind2_unhidden", Seed(false, gamefile::SkeletonKindData(small, atlas, page, 64, 64, false))) && ok;
+    bool ok = SkeletonSeeds_Write(folder / "kind2_fixture_v1", SkeletonSeeds_Seed(false, gamefile::SkeletonKindData(json, atlas, page, 64, 64)));
+    ok = SkeletonSeeds_Write(folder / "kind2_fixture_v2", SkeletonSeeds_Seed(true, gamefile::SkeletonKindData(json, atlas, page, 128, 64))) && ok;
+    ok = SkeletonSeeds_Write(folder / "kind2_small", SkeletonSeeds_Seed(false, gamefile::SkeletonKindData(small, "", {}, 0, 0))) && ok;
+    ok = SkeletonSeeds_Write(folder / "kind2_unhidden", SkeletonSeeds_Seed(false, gamefile::SkeletonKindData(small, atlas, page, 64, 64, false))) && ok;
     return ok ? 0 : 1;
 }
