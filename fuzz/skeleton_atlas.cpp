@@ -4,6 +4,7 @@
 // only count (each texture made must be freed once: a failed atlas frees its own, a disposed one
 // frees them under the sprite-release flag). Every region of an atlas that reads is looked up by
 // its name and by a name with a folder in front, and its coordinates are read.
+#include "core/Console_Output.h"
 #include "skeleton/Spine_Atlas.h"
 #include "skeleton/Spine_Host.h"
 
@@ -14,6 +15,12 @@
 #include <vector>
 
 namespace {
+
+// Readers report to the debug console; a run keeps it quiet.
+struct SkeletonAtlasFuzz_QuietConsole final : tagIConsole {
+    void Output(const char*, ...) override {}
+};
+SkeletonAtlasFuzz_QuietConsole g_skeletonAtlasFuzzQuiet;
 
 int64_t g_liveTextures = 0;
 int32_t g_nextTexture = 1;
@@ -37,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
+    g_DebugConsole = &g_skeletonAtlasFuzzQuiet;
     // An exact-size copy, so that any read past the input is a read past the allocation.
     std::vector<char> text(data, data + size);
     spine::Atlas* atlas = spine::Atlas_Create(text.data(), text.size(), (size & 1) ? "folder" : "", 0);
@@ -46,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const spine::AtlasRegionEntry* found = spine::Atlas_FindRegion(atlas, region->name.c_str());
             if (found == nullptr) std::abort();
             (void)spine::Atlas_FindRegion(atlas, ("parts/" + region->name).c_str());
-            sum += region->u + region->v2 + float(region->page->width + region->splits[3] + region->pads[0]);
+            sum += region->u + region->v2 + float(region->page->width) + float(region->splits[3]) + float(region->pads[0]);
         }
         (void)sum;
         spine::SpineHost_SetSpriteRelease(true);
