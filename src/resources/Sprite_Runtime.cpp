@@ -115,18 +115,19 @@ bool CSprite::LoadFromName(const char* file_name, int32_t frames, bool precise_f
                            bool smooth_flag, int32_t x_origin, int32_t y_origin, bool keep_alpha) {
     const Sprite_SkeletonHooks& skeletons = Sprite_GetSkeletonHooks();
     if (Sprite_IsSkeletonFileName(file_name) && skeletons.fromFile != nullptr) {
-        if (CSkeletonSprite* loaded = skeletons.fromFile(file_name)) {
-            ClearContents();
-            kind = SPRITE_KIND_SKELETON;
-            skeleton = loaded;
-            frame_count = SPRITE_SKELETON_FRAME_COUNT;
-            precise = precise_flag;
-            transparent = transparent_flag;
-            smooth = smooth_flag;
-            origin_x = x_origin;
-            origin_y = y_origin;
-            return true;
-        }
+        // A skeleton that does not read has said why; it is not tried as an image.
+        CSkeletonSprite* loaded = skeletons.fromFile(file_name);
+        if (loaded == nullptr) return false;
+        ClearContents();
+        kind = SPRITE_KIND_SKELETON;
+        skeleton = loaded;
+        frame_count = SPRITE_SKELETON_FRAME_COUNT;
+        precise = precise_flag;
+        transparent = transparent_flag;
+        smooth = smooth_flag;
+        origin_x = x_origin;
+        origin_y = y_origin;
+        return true;
     }
     std::vector<uint8_t> data;
     if (file_name == nullptr || !Resource_ReadFile(file_name, &data)) return false;

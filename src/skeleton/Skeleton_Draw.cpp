@@ -52,6 +52,18 @@ void SetFirstAnimation(CSkeletonInstance* instance) {
     instance->SetAnimationName(nullptr);
 }
 
+// The named animation on track 0; the first one without a name; the setup pose for a name the
+// data does not have.
+void SetNamedAnimation(CSkeletonInstance* instance, const char* animation) {
+    if (animation == nullptr) {
+        SetFirstAnimation(instance);
+    } else if (spine::SkeletonData_FindAnimation(instance->Asset()->data, animation) != nullptr) {
+        instance->SetAnimationName(animation);
+    } else {
+        instance->ClearTrack(0);
+    }
+}
+
 // The default skin by name (when there is one) and the setup slots.
 void SetDefaultSkin(CSkeletonInstance* instance) {
     instance->SetSkin(nullptr);
@@ -177,14 +189,7 @@ void CSkeletonSprite::DrawTime(const char* animation, const char* skin, float ti
     if (Data() == nullptr) return;
     spine::Bone_SetYDown(true);
     CSkeletonInstance temporary(asset_);
-    if (animation == nullptr) {
-        SetFirstAnimation(&temporary);
-    } else if (spine::SkeletonData_FindAnimation(Data(), animation) != nullptr) {
-        temporary.SetAnimationName(animation);
-    } else {
-        // No such animation: the setup pose.
-        temporary.ClearTrack(0);
-    }
+    SetNamedAnimation(&temporary, animation);
     if (skin != nullptr) {
         temporary.SetSkin(skin);
     } else {
@@ -233,13 +238,7 @@ void CSkeletonSprite::DrawCollision(const char* animation, int32_t frame, float 
     if (Data() == nullptr) return;
     spine::Bone_SetYDown(true);
     CSkeletonInstance temporary(asset_);
-    if (animation == nullptr) {
-        SetFirstAnimation(&temporary);
-    } else if (spine::SkeletonData_FindAnimation(Data(), animation) != nullptr) {
-        temporary.SetAnimationName(animation);
-    } else {
-        temporary.ClearTrack(0);
-    }
+    SetNamedAnimation(&temporary, animation);
     temporary.Update(SkeletonPose{frame, x, y, xscale, yscale, angle}, nullptr);
     DrawBounds(temporary.bounds);
 }

@@ -49,6 +49,21 @@ void AttachmentLoader_SetUnknownTypeError(AttachmentLoader* loader, int32_t kind
     AttachmentLoader_SetError(loader, "Unknown attachment type: ", std::to_string(kind).c_str());
 }
 
+namespace {
+
+// The packed and untrimmed sizes and the trim offset of an atlas region, as regions and meshes keep them.
+template <typename T>
+void AttachmentLoader_CopyRegionSize(T* attachment, const AtlasRegionEntry* region) {
+    attachment->regionOffsetX = region->offsetX;
+    attachment->regionOffsetY = region->offsetY;
+    attachment->regionWidth = region->width;
+    attachment->regionHeight = region->height;
+    attachment->regionOriginalWidth = region->originalWidth;
+    attachment->regionOriginalHeight = region->originalHeight;
+}
+
+}  // namespace
+
 AtlasAttachmentLoader* AtlasAttachmentLoader_Create(const Atlas* atlas) {
     auto* loader = new AtlasAttachmentLoader;
     AttachmentLoader_Init(loader, AttachmentLoader_Deinit, AtlasAttachmentLoader_CreateAttachment, nullptr, nullptr);
@@ -69,12 +84,7 @@ Attachment* AtlasAttachmentLoader_CreateAttachment(AttachmentLoader* loader, con
             RegionAttachment* attachment = RegionAttachment_Create(name);
             attachment->region = region;
             RegionAttachment_SetUVs(attachment, region->u, region->v, region->u2, region->v2, region->rotate);
-            attachment->regionOffsetX = region->offsetX;
-            attachment->regionOffsetY = region->offsetY;
-            attachment->regionWidth = region->width;
-            attachment->regionHeight = region->height;
-            attachment->regionOriginalWidth = region->originalWidth;
-            attachment->regionOriginalHeight = region->originalHeight;
+            AttachmentLoader_CopyRegionSize(attachment, region);
             return attachment;
         }
         case ATTACHMENT_BOUNDING_BOX:
@@ -93,12 +103,7 @@ Attachment* AtlasAttachmentLoader_CreateAttachment(AttachmentLoader* loader, con
             attachment->regionU2 = region->u2;
             attachment->regionV2 = region->v2;
             attachment->regionRotate = region->rotate;
-            attachment->regionOffsetX = region->offsetX;
-            attachment->regionOffsetY = region->offsetY;
-            attachment->regionWidth = region->width;
-            attachment->regionHeight = region->height;
-            attachment->regionOriginalWidth = region->originalWidth;
-            attachment->regionOriginalHeight = region->originalHeight;
+            AttachmentLoader_CopyRegionSize(attachment, region);
             return attachment;
         }
         case ATTACHMENT_PATH:

@@ -122,7 +122,8 @@ TEST_F(SkeletonSpriteTest, SpriteAddOfAJsonFileMakesASkeletonSprite) {
     console.debug.text.clear();
     EXPECT_EQ(Sprite_Add((folder.path + "/bad.json").c_str(), 1, true, false, false, true, 0, 0), -1);
     EXPECT_EQ(Sprite_Count(), count);
-    EXPECT_NE(console.debug.text.find("Error: Parent bone not found: b\n"), std::string::npos) << console.debug.text;
+    // Said once, and not tried as an image.
+    EXPECT_EQ(console.debug.text, "Spine Error:Parent bone not found: b\nError: Parent bone not found: b\n");
     Sprite_Init();
 }
 
