@@ -160,13 +160,7 @@ namespace {
 bool CollisionSkeleton(CInstance* instance, CInstance* other, bool precise) {
     Collision_Body a = Collision_BodyOf(instance);
     Collision_Body b = Collision_BodyOf(other);
-    const Sprite_Rect& p = a.box;
-    const Sprite_Rect& q = b.box;
-    if (!(static_cast<int64_t>(q.left) < static_cast<int64_t>(p.right) + 1 &&
-          static_cast<int64_t>(p.left) < static_cast<int64_t>(q.right) + 1 &&
-          static_cast<int64_t>(q.top) < static_cast<int64_t>(p.bottom) + 1 &&
-          static_cast<int64_t>(p.top) < static_cast<int64_t>(q.bottom) + 1))
-        return false;
+    if (!Collision_BoxesTouch(a.box, b.box)) return false;
     if (b.mask == nullptr || b.mask->frame_count <= 0) return false;
     const CSprite* own = Sprite_Data(instance->sprite_index);
     if (!precise || ((own == nullptr || !own->precise) && !b.mask->precise)) return true;

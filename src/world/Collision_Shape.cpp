@@ -176,15 +176,16 @@ bool Collision_BodyLine(const Collision_Body& body, float fx1, float fy1, float 
                                   Collision_Round(x2), Collision_Round(y2));
 }
 
+bool Collision_BoxesTouch(const Sprite_Rect& p, const Sprite_Rect& q) {
+    return static_cast<int64_t>(q.left) < static_cast<int64_t>(p.right) + 1 &&
+           static_cast<int64_t>(p.left) < static_cast<int64_t>(q.right) + 1 &&
+           static_cast<int64_t>(q.top) < static_cast<int64_t>(p.bottom) + 1 &&
+           static_cast<int64_t>(p.top) < static_cast<int64_t>(q.bottom) + 1;
+}
+
 bool Collision_BodyPair(const Collision_Body& a, const Collision_Body& b, bool precise, bool truncate_positions) {
     if (&a == &b || a.marked || b.marked) return false;
-    const Sprite_Rect& p = a.box;
-    const Sprite_Rect& q = b.box;
-    if (!(static_cast<int64_t>(q.left) < static_cast<int64_t>(p.right) + 1 &&
-          static_cast<int64_t>(p.left) < static_cast<int64_t>(q.right) + 1 &&
-          static_cast<int64_t>(q.top) < static_cast<int64_t>(p.bottom) + 1 &&
-          static_cast<int64_t>(p.top) < static_cast<int64_t>(q.bottom) + 1))
-        return false;
+    if (!Collision_BoxesTouch(a.box, b.box)) return false;
     if (!HasFrames(a.mask) || !HasFrames(b.mask)) return false;
     if (!precise || (!a.mask->precise && !b.mask->precise)) return true;
     Collision_Rounding r = truncate_positions ? COLLISION_ROUND_TRUNCATE : COLLISION_ROUND_NEAREST;

@@ -56,4 +56,6 @@ bool Collision_BodyEllipse(const Collision_Body& body, float x1, float y1, float
 bool Collision_BodyLine(const Collision_Body& body, float x1, float y1, float x2, float y2, bool precise);
 // Whether two bodies meet; positions handed to the sprite pair test are truncated in tree
 // mode (`truncate_positions`) and rounded otherwise.
+// Whether two bounding boxes touch (edges inclusive).
+bool Collision_BoxesTouch(const Sprite_Rect& p, const Sprite_Rect& q);
 bool Collision_BodyPair(const Collision_Body& a, const Collision_Body& b, bool precise, bool truncate_positions);
