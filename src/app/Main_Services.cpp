@@ -15,6 +15,7 @@
 #include "app/Main_Input.h"
 #include "app/Main_Network.h"
 #include "app/Main_Particles.h"
+#include "app/Main_Skeleton.h"
 #include "app/Main_PlatformFamily.h"
 #include "app/Main_Views.h"
 #include "app/Main_Platform.h"
@@ -494,6 +495,7 @@ void Main_InstallProcessWiring() {
     g_EventCodeRunner = GameCode_RunEvent;
     Main_InstallGraphicsRunHooks();
     Main_InstallParticleHooks();
+    Main_InstallSkeletonHooks();
     Main_InstallViewHooks();
     Main_InstallInputHooks();
     Main_InstallPlatformHooks();

@@ -33,6 +33,7 @@
 #include "platform/Joystick_System.h"
 #include "resources/Camera_Builtins.h"
 #include "script/JS_Hooks.h"
+#include "skeleton/Skeleton_Builtins.h"
 
 std::span<const BuiltinImplList> Builtin_ImplementationLists() {
     static const BuiltinImplList lists[] = {
@@ -72,6 +73,7 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         StringEdit_Builtins(),    // Math
         Display_Builtins(),       // Graphic
         Colour_Builtins(),        // Graphic
+        Skeleton_Builtins(),      // Graphic
         FileBin_Builtins(),       // File
         FileText_Builtins(),      // File
         FileSystem_Builtins(),    // File

@@ -1,6 +1,7 @@
 // Sprite drawing: picks the frame, culls against the view, and hands the frame's page entry
 // (or texture) to the back end's quad routines. Vector and skeleton sprites go to their hooks.
 #include "resources/Sprite_Draw.h"
+#include "resources/Sprite_Skeleton.h"
 
 #include "core/Console_Output.h"
 #include "gfx/GR_PageItem.h"
@@ -82,6 +83,11 @@ void CSprite::FreeTextures() {
 
 void CSprite::CreateTextures() {
     FreeTextures();
+    if (kind == SPRITE_KIND_SKELETON) {
+        // A game-file skeleton not built when its record was read (no hooks then) is built now.
+        Sprite_BuildSkeleton(this);
+        return;
+    }
     if (HasSharedPageEntries()) return;
     textures.assign(size_t(std::max(frame_count, 0)), -1);
     for (size_t i = 0; i < textures.size() && i < bitmaps.size(); ++i) {

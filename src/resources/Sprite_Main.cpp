@@ -3,6 +3,8 @@
 // that took it.
 #include "resources/Sprite_Main.h"
 
+#include "resources/Sprite_Skeleton.h"
+
 #include "core/Console_Output.h"
 #include "net/Async_Requests.h"
 #include "platform/File_System.h"
@@ -206,6 +208,8 @@ bool Sprite_Load(const Sprite_ChunkSource& source, std::string* error) {
         loaded.sprites[i] = std::move(sprite);
     }
     Sprites() = std::move(loaded);
+    // The skeletons of kind-2 records, once every record has been read and named.
+    for (const std::unique_ptr<CSprite>& sprite : Sprites().sprites) Sprite_BuildSkeleton(sprite.get());
     return true;
 }
 

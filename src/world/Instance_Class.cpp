@@ -2,6 +2,7 @@
 // process-wide instance records (stamp counter, destroy counter, settings).
 #include "script/JS_Object.h"
 #include "world/Instance_Class.h"
+#include "world/Instance_Skeleton.h"
 
 #include "world/Collision_Instance.h"
 
@@ -150,7 +151,7 @@ CInstance::~CInstance() {
     }
     object = nullptr;
     previous_object = nullptr;
-    skeleton_state = nullptr;
+    Instance_FreeSkeleton(this);
     if (m_registryIndex >= 0) ObjectRegistry_Remove(this);
     Collision_RemoveInstance(this); // its tree entry (tree mode) and both list nodes
     if (with_node.IsLinked()) with_node.Unlink();

@@ -365,10 +365,10 @@ TEST_F(CompiledGameEndToEnd, AGameNamingEveryFamilyLoadsAndItsCodeCallsBuiltIns)
 TEST_F(CompiledGameEndToEnd, CallingANameWithoutAFunctionIsARuntimeError) {
     Write("caller.win", Bytes(CallerGame().Build()));
     const RunResult result = RunRunner(game, folder, {"-headless", "-output", "out.txt", "-game", "caller.win"},
-                                       {"E2E_GAME_CALLS=skeleton_animation_clear"});
+                                       {"E2E_GAME_CALLS=http_get"});
     const std::string logged = result.output + Read("out.txt");
     EXPECT_EQ(result.exitCode, 1) << logged;
-    EXPECT_NE(logged.find("skeleton_animation_clear: not implemented"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("http_get: not implemented"), std::string::npos) << logged;
     EXPECT_EQ(result.output.find("e2e called"), std::string::npos) << logged;
 }
 
