@@ -36,13 +36,13 @@ struct SteamFakeLeaderboard {
 struct SteamFakeItem {
     PublishedFileId_t id = 0;
     uint32_t state = 0; // STEAM_ITEM_* bits
-    std::string folder; // install folder (a file for a legacy item); none when empty
+    std::string folder{}; // install folder (a file for a legacy item); none when empty
     uint64_t sizeOnDisk = 0;
     uint64_t downloaded = 0;
     uint64_t total = 0;
-    std::string title;
-    std::string description;
-    std::string tags;
+    std::string title{};
+    std::string description{};
+    std::string tags{};
 };
 
 // One queued notice or result.
