@@ -6,6 +6,7 @@
 
 #include "gamefile/GameFile_Bytecode.h"
 #include "gamefile/GameFile_Writer.h"
+#include "support/Text_InOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -56,16 +57,6 @@ std::vector<uint8_t> SteamE2E_CounterGame(int32_t steamId) {
     writer.Objects({{.name = "obj_counter", .events = {{3, 0, {0}}}}});
     writer.Rooms({{.name = "rm_counter", .speed = 60, .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}});
     return writer.Build();
-}
-
-::testing::AssertionResult SteamE2E_InOrder(const std::string& text, const std::vector<std::string>& lines) {
-    size_t at = 0;
-    for (const std::string& line : lines) {
-        const size_t found = text.find(line, at);
-        if (found == std::string::npos) return ::testing::AssertionFailure() << "\"" << line << "\" missing or out of order in:\n" << text;
-        at = found + line.size();
-    }
-    return ::testing::AssertionSuccess();
 }
 
 class SteamEndToEnd : public ::testing::Test {
@@ -136,7 +127,7 @@ TEST_F(SteamEndToEnd, AGameNamingAnApplicationWithoutTheLibraryWritesTheIdAndRun
     EXPECT_EQ(result.exitCode, 0) << result.output << debug;
     EXPECT_EQ(result.output, kSteamE2E_OffOutput) << debug;
     EXPECT_EQ(Read("steam_appid.txt"), "7");
-    EXPECT_TRUE(SteamE2E_InOrder(debug, {"steamfile:" + folder + "/steam_appid.txt\n", "Steam_Init\n",
+    EXPECT_TRUE(TextInOrder(debug, {"steamfile:" + folder + "/steam_appid.txt\n", "Steam_Init\n",
                                          "ERROR: Failed to load libsteam_api.so error ",
                                          "Failed LoadSteamLib() call: Error loading libsteam_api.so\n",
                                          "SteamInit failed: Error loading libsteam_api.so\n"}));
@@ -158,7 +149,7 @@ TEST_F(SteamEndToEnd, WithTheLibraryBesideTheProgramTheBuiltInsAnswerFromIt) {
         << debug;
     EXPECT_EQ(Read("steam_appid.txt"), "480");
     // Started at the header pass; shut down by the program's shutdown.
-    EXPECT_TRUE(SteamE2E_InOrder(debug, {"Steam - SteamAPI_InitSafe\n", "LoadSteamLib and _steamInit both ok\n",
+    EXPECT_TRUE(TextInOrder(debug, {"Steam - SteamAPI_InitSafe\n", "LoadSteamLib and _steamInit both ok\n",
                                          "Steam_Shutdown\n"}));
 }
 
@@ -177,7 +168,7 @@ TEST_F(SteamEndToEnd, TheFrameLoopTicksSteamSoItsCallbacksArrive) {
     EXPECT_EQ(result.exitCode, 0) << result.output << debug;
     EXPECT_NE(result.output.find("e2e steps 5\n"), std::string::npos) << result.output;
     // The stats the start-up asked for are delivered by the tick of a frame.
-    EXPECT_TRUE(SteamE2E_InOrder(debug, {"LoadSteamLib and _steamInit both ok\n",
+    EXPECT_TRUE(TextInOrder(debug, {"LoadSteamLib and _steamInit both ok\n",
                                          "Received stats and achievements from Steam\n", "Steam_Shutdown\n"}));
 }
 

@@ -2,6 +2,7 @@
 // first), starting the API and the modules with their log lines, the fetch of the interfaces,
 // the tick, the shutdown and a restart, and the callback glue.
 #include "Steam_TestSupport.h"
+#include "support/Text_InOrder.h"
 
 #include <algorithm>
 #include <fstream>
@@ -23,16 +24,6 @@ bool SteamBindingTest_Exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
-::testing::AssertionResult SteamBindingTest_InOrder(const std::string& text, const std::vector<std::string>& lines) {
-    size_t at = 0;
-    for (const std::string& line : lines) {
-        const size_t found = text.find(line, at);
-        if (found == std::string::npos) return ::testing::AssertionFailure() << "\"" << line << "\" missing or out of order in:\n" << text;
-        at = found + line.size();
-    }
-    return ::testing::AssertionSuccess();
-}
-
 class SteamWithoutLibrary : public SteamTest {
 protected:
     SteamWithoutLibrary() : SteamTest(nullptr) {}
@@ -51,7 +42,7 @@ TEST_F(SteamWithoutLibrary, ApplicationIdZeroOrLessWritesNothingLoadsNothingAndL
 TEST_F(SteamWithoutLibrary, AMissingLibraryIsLoggedInOrderAndSteamStaysOffForGood) {
     Steam_Init(7);
     EXPECT_EQ(SteamBindingTest_ReadFile(folder + "/steam_appid.txt"), "7");
-    EXPECT_TRUE(SteamBindingTest_InOrder(console.debug.text,
+    EXPECT_TRUE(TextInOrder(console.debug.text,
                                          {"steamfile:" + folder + "/steam_appid.txt\n", "Steam_Init\n",
                                           "ERROR: Failed to load libsteam_api.so error ", "\n", "libsteam_api.so",
                                           "Failed LoadSteamLib() call: Error loading libsteam_api.so\n",
@@ -71,7 +62,7 @@ TEST_F(SteamWithoutLibrary, AMissingLibraryIsLoggedInOrderAndSteamStaysOffForGoo
 TEST_F(SteamWithoutLibrary, AnIdFileThatCannotBeWrittenIsLoggedAndTheStartUpGoesOn) {
     steam_test::ExecutableFolder() = folder + "/missing/folder";
     Steam_Init(9);
-    EXPECT_TRUE(SteamBindingTest_InOrder(console.debug.text, {"Failed to open " + folder + "/missing/folder/steam_appid.txt\n",
+    EXPECT_TRUE(TextInOrder(console.debug.text, {"Failed to open " + folder + "/missing/folder/steam_appid.txt\n",
                                                               "Steam_Init\n", "SteamInit failed: "}));
 }
 
@@ -89,7 +80,7 @@ TEST_F(SteamWithoutAnEntryPoint, EachMissingEntryPointIsOneLineAndTheBindingFail
     Steam_Init(480);
     EXPECT_FALSE(Steam_IsInitialised());
     EXPECT_EQ(Count(console.debug.text, "ERROR: Failed to find function "), 1) << console.debug.text;
-    EXPECT_TRUE(SteamBindingTest_InOrder(console.debug.text,
+    EXPECT_TRUE(TextInOrder(console.debug.text,
                                          {"Steam_Init\n", "ERROR: Failed to find function SteamAPI_RunCallbacks error ",
                                           "Failed LoadSteamLib() call: Failed to find steam api functions\n",
                                           "SteamInit failed: Failed to find steam api functions\n"}));
@@ -104,7 +95,7 @@ protected:
 TEST_F(SteamWithoutOurInterface, ALibraryWithoutTheVersionEntryIsRefusedBeforeAnythingIsCalled) {
     Steam_Init(480);
     EXPECT_FALSE(Steam_IsInitialised());
-    EXPECT_TRUE(SteamBindingTest_InOrder(
+    EXPECT_TRUE(TextInOrder(
         console.debug.text, {"ERROR: Failed to find function SteamAPI_RunnerInterfaceVersion error ",
                              "SteamInit failed: Failed to find steam api functions\n"}));
     // No other entry point was even looked up, and nothing was called.
@@ -117,7 +108,7 @@ TEST_F(SteamTest, ALibraryServingAnotherInterfaceVersionIsRefused) {
     fake->interfaceVersion = "RunnerSteamInterface000";
     Steam_Init(480);
     EXPECT_FALSE(Steam_IsInitialised());
-    EXPECT_TRUE(SteamBindingTest_InOrder(
+    EXPECT_TRUE(TextInOrder(
         console.debug.text, {"ERROR: libsteam_api.so serves interface RunnerSteamInterface000, expected RunnerSteamInterface001\n",
                              "SteamInit failed: Failed to find steam api functions\n"}));
     EXPECT_TRUE(fake->calls.empty());
@@ -127,7 +118,7 @@ TEST_F(SteamTest, ASuccessfulStartLogsEveryStepAndStartsTheModules) {
     Steam_Init(480);
     ASSERT_TRUE(Steam_IsInitialised());
     EXPECT_EQ(SteamBindingTest_ReadFile(folder + "/steam_appid.txt"), "480");
-    EXPECT_TRUE(SteamBindingTest_InOrder(console.debug.text,
+    EXPECT_TRUE(TextInOrder(console.debug.text,
                                          {"steamfile:", "Steam_Init\n", "Steam - SteamAPI_InitSafe\n",
                                           "Steam - SteamClient()->SetWarningMessageHook()\n",
                                           "Steam - Steam_UserStats_Init()\n", "Steam - Steam_RemoteStorage_Init()\n",
@@ -159,7 +150,7 @@ TEST_F(SteamTest, InitSafeFalseMeansNoClientAndSteamStaysOff) {
     EXPECT_FALSE(Steam_IsInitialised());
     EXPECT_TRUE(Steam_StartupFailed());
     const std::string why = "Steam must be running to play this game (SteamAPI_InitSafe() failed)";
-    EXPECT_TRUE(SteamBindingTest_InOrder(console.debug.text, {"Steam - SteamAPI_InitSafe\n", "SteamAPI_InitSafe() failed\n",
+    EXPECT_TRUE(TextInOrder(console.debug.text, {"Steam - SteamAPI_InitSafe\n", "SteamAPI_InitSafe() failed\n",
                                                               "Steam_Init\n", "SteamInit failed: " + why + "\n"}));
     EXPECT_EQ(console.debug.text.find("Steam - Steam_UserStats_Init()"), std::string::npos);
     EXPECT_TRUE(fake->callbacks.empty());

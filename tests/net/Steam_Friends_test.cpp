@@ -18,13 +18,6 @@ double SteamFriendsTest_Number(const char* name, std::vector<RValue> args) {
     return NumberFromList(Steam_Builtins(), name, std::move(args));
 }
 
-std::string SteamFriendsTest_Text(const char* name, std::vector<RValue> args) {
-    RValue result = CallFromList(Steam_Builtins(), name, std::move(args));
-    const std::string text = RValue_GetText(result) != nullptr ? RValue_GetText(result) : "<not a string>";
-    RValue_Free(result);
-    return text;
-}
-
 class SteamFriends : public SteamTest {
 protected:
     void SetUp() override {
@@ -112,18 +105,18 @@ TEST_F(SteamFriends, APersonaNameKnownToSteamComesAsAnEventPerRequest) {
 }
 
 TEST_F(SteamFriends, UserAndApplicationQueries) {
-    EXPECT_EQ(SteamFriendsTest_Text("steam_get_persona_name", {}), "Player");
+    EXPECT_EQ(steam_test::TextFromList(Steam_Builtins(), "steam_get_persona_name", {}), "Player");
     EXPECT_EQ(SteamFriendsTest_Number("steam_is_user_logged_on", {}), 1);
     EXPECT_EQ(SteamFriendsTest_Number("steam_get_user_account_id", {}), 66);
     EXPECT_EQ(SteamFriendsTest_Number("steam_get_app_id", {}), 480);
-    EXPECT_EQ(SteamFriendsTest_Text("steam_current_game_language", {make_real(0)}), "english");
-    EXPECT_EQ(SteamFriendsTest_Text("steam_available_languages", {make_real(0)}), "english,french");
+    EXPECT_EQ(steam_test::TextFromList(Steam_Builtins(), "steam_current_game_language", {make_real(0)}), "english");
+    EXPECT_EQ(steam_test::TextFromList(Steam_Builtins(), "steam_available_languages", {make_real(0)}), "english,french");
     RValue id = CallFromList(Steam_Builtins(), "steam_get_user_steam_id", {});
     EXPECT_EQ(id.kind, VALUE_INT64);
     EXPECT_EQ(static_cast<uint64_t>(id.i64), fake->steamId);
     // A persona name longer than a name can be is cut at 128 bytes.
     fake->personaName = std::string(300, 'n');
-    EXPECT_EQ(SteamFriendsTest_Text("steam_get_persona_name", {}), std::string(128, 'n'));
+    EXPECT_EQ(steam_test::TextFromList(Steam_Builtins(), "steam_get_persona_name", {}), std::string(128, 'n'));
 }
 
 } // namespace

@@ -20,13 +20,6 @@ double SteamCloudTest_Number(const char* name, std::vector<RValue> args) {
     return NumberFromList(Steam_Builtins(), name, std::move(args));
 }
 
-std::string SteamCloudTest_Text(const char* name, std::vector<RValue> args) {
-    RValue result = CallFromList(Steam_Builtins(), name, std::move(args));
-    const std::string text = RValue_GetText(result) != nullptr ? RValue_GetText(result) : "<not a string>";
-    RValue_Free(result);
-    return text;
-}
-
 class SteamCloud : public SteamTest {
 protected:
     void SetUp() override {
@@ -90,10 +83,10 @@ TEST_F(SteamCloud, WritingALocalFilePrefersTheSaveAreaOverTheGameFolder) {
 TEST_F(SteamCloud, ReadingAnswersTheFileOrTheEmptyTextAfterOneLine) {
     fake->files["notes.txt"] = "hello";
     fake->files["empty.txt"] = "";
-    EXPECT_EQ(SteamCloudTest_Text("steam_file_read", {make_string("notes.txt")}), "hello");
-    EXPECT_EQ(SteamCloudTest_Text("steam_file_read", {make_string("empty.txt")}), "");
+    EXPECT_EQ(steam_test::TextFromList(Steam_Builtins(), "steam_file_read", {make_string("notes.txt")}), "hello");
+    EXPECT_EQ(steam_test::TextFromList(Steam_Builtins(), "steam_file_read", {make_string("empty.txt")}), "");
     EXPECT_EQ(console.debug.text, "");
-    EXPECT_EQ(SteamCloudTest_Text("steam_file_read", {make_string("missing.txt")}), "");
+    EXPECT_EQ(steam_test::TextFromList(Steam_Builtins(), "steam_file_read", {make_string("missing.txt")}), "");
     EXPECT_EQ(console.debug.text, "File read failed: file does not exist\n");
 }
 

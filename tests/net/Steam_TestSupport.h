@@ -3,6 +3,7 @@
 // console captured, and the asynchronous events the Steam modules post read back as text.
 #pragma once
 
+#include "support/Builtin_ListCaller.h"
 #include "support/Console_Capture.h"
 #include "support/steam_fake/Steam_FakeControl.h"
 
@@ -168,6 +169,14 @@ private:
     const char* library_;
     void* handle_ = nullptr;
 };
+
+// The text a built-in of `list` answers ("<not a string>" for another kind).
+inline std::string TextFromList(const BuiltinImplList& list, const char* name, std::vector<RValue> args) {
+    RValue result = CallFromList(list, name, std::move(args));
+    const std::string text = RValue_GetText(result) != nullptr ? RValue_GetText(result) : "<not a string>";
+    RValue_Free(result);
+    return text;
+}
 
 // The number of times `text` holds `piece`.
 inline int Count(const std::string& text, const std::string& piece) {
