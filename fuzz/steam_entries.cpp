@@ -50,10 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SteamEntriesFuzz_Reader read{data, size};
     auto block = std::make_unique<LeaderboardDownload>();
     std::vector<std::string> names(LEADERBOARD_MAX_ENTRIES);
+    // Entry i's user is i: the name source answers names[i].
+    for (int32_t i = 0; i < LEADERBOARD_MAX_ENTRIES; ++i) block->entries[i].user = static_cast<CSteamID>(i);
     block->count = read.Int();
     for (int32_t i = 0; i < LEADERBOARD_MAX_ENTRIES && !read.Done(); ++i) {
         LeaderboardEntry_t& entry = block->entries[i];
-        entry.user = static_cast<CSteamID>(i);
         entry.score = read.Int();
         entry.globalRank = read.Int();
         block->details[i].count = read.Int();

@@ -23,92 +23,91 @@ struct SteamBuiltinsTest_Row {
     double real = -1; // the number of a Real answer
 };
 
-using Off = SteamBuiltinsTest_Off;
 
 // Every name of the family, its registered argument count and its off value.
 const SteamBuiltinsTest_Row kSteamBuiltinsTest_Table[] = {
-    {"steam_activate_overlay", 1, Off::Real},
-    {"steam_is_overlay_enabled", 0, Off::Real},
-    {"steam_is_overlay_activated", 0, Off::Real},
-    {"steam_get_persona_name", 0, Off::Text},
-    {"steam_initialised", 0, Off::Real, 0},
-    {"steam_is_cloud_enabled_for_app", 0, Off::Real},
-    {"steam_is_cloud_enabled_for_account", 0, Off::Real},
-    {"steam_file_persisted", 1, Off::Real},
-    {"steam_get_quota_total", 0, Off::Real},
-    {"steam_get_quota_free", 0, Off::Real},
-    {"steam_file_write", 3, Off::Real},
-    {"steam_file_write_file", 2, Off::Real},
-    {"steam_file_read", 1, Off::Text},
-    {"steam_file_delete", 1, Off::Real},
-    {"steam_file_exists", 1, Off::Real},
-    {"steam_file_size", 1, Off::Real},
-    {"steam_file_share", 1, Off::Real},
-    {"steam_publish_workshop_file", 4, Off::Real},
-    {"steam_is_screenshot_requested", 0, Off::Real},
-    {"steam_send_screenshot", 3, Off::Real},
-    {"steam_is_user_logged_on", 0, Off::Real},
-    {"steam_get_user_steam_id", 0, Off::Int64},
-    {"steam_current_game_language", 1, Off::Text},
-    {"steam_available_languages", 1, Off::Text},
-    {"steam_activate_overlay_browser", 1, Off::Real, 0},
-    {"steam_activate_overlay_user", 2, Off::Real, 0},
-    {"steam_activate_overlay_store", 1, Off::Real, 0},
-    {"steam_get_user_persona_name", 1, Off::Real, 0},
-    {"steam_set_achievement", 1, Off::Real},
-    {"steam_get_achievement", 1, Off::Real},
-    {"steam_clear_achievement", 1, Off::Real},
-    {"steam_set_stat_int", 2, Off::Real},
-    {"steam_set_stat_float", 2, Off::Real},
-    {"steam_set_stat_avg_rate", 3, Off::Real},
-    {"steam_get_stat_int", 1, Off::Real},
-    {"steam_get_stat_float", 1, Off::Real},
-    {"steam_get_stat_avg_rate", 1, Off::Real},
-    {"steam_reset_all_stats", 0, Off::Untouched},
-    {"steam_reset_all_stats_achievements", 0, Off::Untouched},
-    {"steam_stats_ready", 0, Off::Real},
-    {"steam_create_leaderboard", 3, Off::Real},
-    {"steam_upload_score", 2, Off::Real},
-    {"steam_download_scores_around_user", 3, Off::Real},
-    {"steam_download_scores", 3, Off::Real},
-    {"steam_download_friends_scores", 1, Off::Real},
-    {"steam_upload_score_buffer", 3, Off::Real},
-    {"steam_upload_score_ext", 3, Off::Real},
-    {"steam_upload_score_buffer_ext", 4, Off::Real},
-    {"steam_get_app_id", 0, Off::Real},
-    {"steam_get_user_account_id", 0, Off::Real},
-    {"steam_ugc_download", 2, Off::Real},
-    {"steam_ugc_create_item", 2, Off::Real},
-    {"steam_ugc_start_item_update", 2, Off::Untouched},
-    {"steam_ugc_set_item_title", 2, Off::Real},
-    {"steam_ugc_set_item_description", 2, Off::Real},
-    {"steam_ugc_set_item_visibility", 2, Off::Real},
-    {"steam_ugc_set_item_tags", 2, Off::Real},
-    {"steam_ugc_set_item_content", 2, Off::Real},
-    {"steam_ugc_set_item_preview", 2, Off::Real},
-    {"steam_ugc_submit_item_update", 2, Off::Real},
-    {"steam_ugc_get_item_update_progress", 2, Off::Real},
-    {"steam_ugc_subscribe_item", 1, Off::Real},
-    {"steam_ugc_unsubscribe_item", 1, Off::Real},
-    {"steam_ugc_num_subscribed_items", 0, Off::Real},
-    {"steam_ugc_get_subscribed_items", 1, Off::Real},
-    {"steam_ugc_get_item_install_info", 2, Off::Real},
-    {"steam_ugc_get_item_update_info", 2, Off::Real},
-    {"steam_ugc_request_item_details", 2, Off::Real},
-    {"steam_ugc_create_query_user", 4, Off::Int64},
-    {"steam_ugc_create_query_user_ex", 7, Off::Int64},
-    {"steam_ugc_create_query_all", 3, Off::Int64},
-    {"steam_ugc_create_query_all_ex", 5, Off::Int64},
-    {"steam_ugc_query_set_cloud_filename_filter", 2, Off::Real},
-    {"steam_ugc_query_set_match_any_tag", 2, Off::Real},
-    {"steam_ugc_query_set_search_text", 2, Off::Real},
-    {"steam_ugc_query_set_ranked_by_trend_days", 2, Off::Real},
-    {"steam_ugc_query_add_required_tag", 2, Off::Real},
-    {"steam_ugc_query_add_excluded_tag", 2, Off::Real},
-    {"steam_ugc_query_set_return_long_description", 2, Off::Real},
-    {"steam_ugc_query_set_return_total_only", 2, Off::Real},
-    {"steam_ugc_query_set_allow_cached_response", 2, Off::Real},
-    {"steam_ugc_send_query", 1, Off::Real},
+    {"steam_activate_overlay", 1, SteamBuiltinsTest_Off::Real},
+    {"steam_is_overlay_enabled", 0, SteamBuiltinsTest_Off::Real},
+    {"steam_is_overlay_activated", 0, SteamBuiltinsTest_Off::Real},
+    {"steam_get_persona_name", 0, SteamBuiltinsTest_Off::Text},
+    {"steam_initialised", 0, SteamBuiltinsTest_Off::Real, 0},
+    {"steam_is_cloud_enabled_for_app", 0, SteamBuiltinsTest_Off::Real},
+    {"steam_is_cloud_enabled_for_account", 0, SteamBuiltinsTest_Off::Real},
+    {"steam_file_persisted", 1, SteamBuiltinsTest_Off::Real},
+    {"steam_get_quota_total", 0, SteamBuiltinsTest_Off::Real},
+    {"steam_get_quota_free", 0, SteamBuiltinsTest_Off::Real},
+    {"steam_file_write", 3, SteamBuiltinsTest_Off::Real},
+    {"steam_file_write_file", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_file_read", 1, SteamBuiltinsTest_Off::Text},
+    {"steam_file_delete", 1, SteamBuiltinsTest_Off::Real},
+    {"steam_file_exists", 1, SteamBuiltinsTest_Off::Real},
+    {"steam_file_size", 1, SteamBuiltinsTest_Off::Real},
+    {"steam_file_share", 1, SteamBuiltinsTest_Off::Real},
+    {"steam_publish_workshop_file", 4, SteamBuiltinsTest_Off::Real},
+    {"steam_is_screenshot_requested", 0, SteamBuiltinsTest_Off::Real},
+    {"steam_send_screenshot", 3, SteamBuiltinsTest_Off::Real},
+    {"steam_is_user_logged_on", 0, SteamBuiltinsTest_Off::Real},
+    {"steam_get_user_steam_id", 0, SteamBuiltinsTest_Off::Int64},
+    {"steam_current_game_language", 1, SteamBuiltinsTest_Off::Text},
+    {"steam_available_languages", 1, SteamBuiltinsTest_Off::Text},
+    {"steam_activate_overlay_browser", 1, SteamBuiltinsTest_Off::Real, 0},
+    {"steam_activate_overlay_user", 2, SteamBuiltinsTest_Off::Real, 0},
+    {"steam_activate_overlay_store", 1, SteamBuiltinsTest_Off::Real, 0},
+    {"steam_get_user_persona_name", 1, SteamBuiltinsTest_Off::Real, 0},
+    {"steam_set_achievement", 1, SteamBuiltinsTest_Off::Real},
+    {"steam_get_achievement", 1, SteamBuiltinsTest_Off::Real},
+    {"steam_clear_achievement", 1, SteamBuiltinsTest_Off::Real},
+    {"steam_set_stat_int", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_set_stat_float", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_set_stat_avg_rate", 3, SteamBuiltinsTest_Off::Real},
+    {"steam_get_stat_int", 1, SteamBuiltinsTest_Off::Real},
+    {"steam_get_stat_float", 1, SteamBuiltinsTest_Off::Real},
+    {"steam_get_stat_avg_rate", 1, SteamBuiltinsTest_Off::Real},
+    {"steam_reset_all_stats", 0, SteamBuiltinsTest_Off::Untouched},
+    {"steam_reset_all_stats_achievements", 0, SteamBuiltinsTest_Off::Untouched},
+    {"steam_stats_ready", 0, SteamBuiltinsTest_Off::Real},
+    {"steam_create_leaderboard", 3, SteamBuiltinsTest_Off::Real},
+    {"steam_upload_score", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_download_scores_around_user", 3, SteamBuiltinsTest_Off::Real},
+    {"steam_download_scores", 3, SteamBuiltinsTest_Off::Real},
+    {"steam_download_friends_scores", 1, SteamBuiltinsTest_Off::Real},
+    {"steam_upload_score_buffer", 3, SteamBuiltinsTest_Off::Real},
+    {"steam_upload_score_ext", 3, SteamBuiltinsTest_Off::Real},
+    {"steam_upload_score_buffer_ext", 4, SteamBuiltinsTest_Off::Real},
+    {"steam_get_app_id", 0, SteamBuiltinsTest_Off::Real},
+    {"steam_get_user_account_id", 0, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_download", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_create_item", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_start_item_update", 2, SteamBuiltinsTest_Off::Untouched},
+    {"steam_ugc_set_item_title", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_set_item_description", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_set_item_visibility", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_set_item_tags", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_set_item_content", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_set_item_preview", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_submit_item_update", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_get_item_update_progress", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_subscribe_item", 1, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_unsubscribe_item", 1, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_num_subscribed_items", 0, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_get_subscribed_items", 1, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_get_item_install_info", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_get_item_update_info", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_request_item_details", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_create_query_user", 4, SteamBuiltinsTest_Off::Int64},
+    {"steam_ugc_create_query_user_ex", 7, SteamBuiltinsTest_Off::Int64},
+    {"steam_ugc_create_query_all", 3, SteamBuiltinsTest_Off::Int64},
+    {"steam_ugc_create_query_all_ex", 5, SteamBuiltinsTest_Off::Int64},
+    {"steam_ugc_query_set_cloud_filename_filter", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_query_set_match_any_tag", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_query_set_search_text", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_query_set_ranked_by_trend_days", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_query_add_required_tag", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_query_add_excluded_tag", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_query_set_return_long_description", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_query_set_return_total_only", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_query_set_allow_cached_response", 2, SteamBuiltinsTest_Off::Real},
+    {"steam_ugc_send_query", 1, SteamBuiltinsTest_Off::Real},
 };
 
 // Calls a built-in as the runner does, with the registered count of arguments (each the
@@ -134,22 +133,22 @@ void SteamBuiltinsTest_ExpectOffValues(const std::string& when) {
     for (const SteamBuiltinsTest_Row& row : kSteamBuiltinsTest_Table) {
         SCOPED_TRACE(when + ": " + row.name);
         // The untouched answers are told apart from a set 0 by starting from another value.
-        const RValue start = row.off == Off::Untouched ? make_real(12345) : make_real(0);
+        const RValue start = row.off == SteamBuiltinsTest_Off::Untouched ? make_real(12345) : make_real(0);
         RValue result = SteamBuiltinsTest_Call(row.name, row.argc, start);
         switch (row.off) {
-        case Off::Real:
+        case SteamBuiltinsTest_Off::Real:
             EXPECT_EQ(result.kind, VALUE_REAL);
             EXPECT_EQ(result.real, row.real);
             break;
-        case Off::Text:
+        case SteamBuiltinsTest_Off::Text:
             ASSERT_EQ(result.kind, VALUE_STRING);
             EXPECT_STREQ(RValue_GetText(result), "");
             break;
-        case Off::Int64:
+        case SteamBuiltinsTest_Off::Int64:
             EXPECT_EQ(result.kind, VALUE_INT64);
             EXPECT_EQ(result.i64, -1);
             break;
-        case Off::Untouched:
+        case SteamBuiltinsTest_Off::Untouched:
             EXPECT_EQ(result.kind, VALUE_REAL);
             EXPECT_EQ(result.real, 12345);
             break;
@@ -210,33 +209,33 @@ TEST_F(SteamBuiltinsOff, BuiltInsWhoseInterfaceIsMissingAnswerTheirOffValue) {
     struct Case {
         const char* name;
         int argc;
-        Off off;
+        SteamBuiltinsTest_Off off;
         double real;
     };
     const Case cases[] = {
-        {"steam_is_user_logged_on", 0, Off::Real, -1},
-        {"steam_get_user_steam_id", 0, Off::Int64, -1},
-        {"steam_get_app_id", 0, Off::Real, -1},
-        {"steam_file_exists", 1, Off::Real, -1},
-        {"steam_file_read", 1, Off::Text, 0},
-        {"steam_upload_score", 2, Off::Real, -1},
-        {"steam_ugc_create_query_all_ex", 5, Off::Int64, -1},
-        {"steam_ugc_start_item_update", 2, Off::Untouched, 0},
-        {"steam_activate_overlay_store", 1, Off::Real, 0},
-        {"steam_get_user_persona_name", 1, Off::Real, 0},
-        {"steam_current_game_language", 1, Off::Text, 0},
+        {"steam_is_user_logged_on", 0, SteamBuiltinsTest_Off::Real, -1},
+        {"steam_get_user_steam_id", 0, SteamBuiltinsTest_Off::Int64, -1},
+        {"steam_get_app_id", 0, SteamBuiltinsTest_Off::Real, -1},
+        {"steam_file_exists", 1, SteamBuiltinsTest_Off::Real, -1},
+        {"steam_file_read", 1, SteamBuiltinsTest_Off::Text, 0},
+        {"steam_upload_score", 2, SteamBuiltinsTest_Off::Real, -1},
+        {"steam_ugc_create_query_all_ex", 5, SteamBuiltinsTest_Off::Int64, -1},
+        {"steam_ugc_start_item_update", 2, SteamBuiltinsTest_Off::Untouched, 0},
+        {"steam_activate_overlay_store", 1, SteamBuiltinsTest_Off::Real, 0},
+        {"steam_get_user_persona_name", 1, SteamBuiltinsTest_Off::Real, 0},
+        {"steam_current_game_language", 1, SteamBuiltinsTest_Off::Text, 0},
         // The overlay and persona built-ins answer for a missing friends interface themselves.
-        {"steam_activate_overlay", 1, Off::Real, 0},
-        {"steam_is_overlay_enabled", 0, Off::Real, 0},
+        {"steam_activate_overlay", 1, SteamBuiltinsTest_Off::Real, 0},
+        {"steam_is_overlay_enabled", 0, SteamBuiltinsTest_Off::Real, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RValue result = SteamBuiltinsTest_Call(c.name, c.argc, make_real(12345));
         switch (c.off) {
-        case Off::Real: EXPECT_EQ(result.real, c.real); break;
-        case Off::Int64: EXPECT_EQ(result.i64, -1); EXPECT_EQ(result.kind, VALUE_INT64); break;
-        case Off::Text: EXPECT_STREQ(RValue_GetText(result), ""); break;
-        case Off::Untouched: EXPECT_EQ(result.real, 12345); break;
+        case SteamBuiltinsTest_Off::Real: EXPECT_EQ(result.real, c.real); break;
+        case SteamBuiltinsTest_Off::Int64: EXPECT_EQ(result.i64, -1); EXPECT_EQ(result.kind, VALUE_INT64); break;
+        case SteamBuiltinsTest_Off::Text: EXPECT_STREQ(RValue_GetText(result), ""); break;
+        case SteamBuiltinsTest_Off::Untouched: EXPECT_EQ(result.real, 12345); break;
         }
         RValue_Free(result);
     }
