@@ -22,10 +22,7 @@ class SteamFriends : public SteamTest {
 protected:
     void SetUp() override {
         SteamTest::SetUp();
-        Start();
-        Step();
-        fake->calls.clear();
-        console.debug.text.clear();
+        StartSettled();
     }
 };
 

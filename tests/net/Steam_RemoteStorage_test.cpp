@@ -24,10 +24,7 @@ class SteamCloud : public SteamTest {
 protected:
     void SetUp() override {
         SteamTest::SetUp();
-        Start();
-        Step();
-        fake->calls.clear();
-        console.debug.text.clear();
+        StartSettled();
     }
     void TearDown() override {
         LoadSave_SetFolders(nullptr, nullptr, nullptr);

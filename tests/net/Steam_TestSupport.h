@@ -145,6 +145,14 @@ protected:
         ASSERT_TRUE(Steam_IsInitialised()) << console.debug.text;
     }
 
+    // Started, with what the start-up queued delivered, and the record and the log emptied.
+    void StartSettled() {
+        Start();
+        Step();
+        fake->calls.clear();
+        console.debug.text.clear();
+    }
+
     // One step's Steam tick, then the asynchronous stage: the events it raised.
     std::vector<EventMap> Step() {
         Steam_Tick();

@@ -61,12 +61,6 @@ protected:
                        {.id = 12, .state = STEAM_ITEM_LEGACY | STEAM_ITEM_NEEDS_UPDATE | STEAM_ITEM_DOWNLOADING,
                         .folder = "/workshop/legacy/12/file.bin", .title = "Second"}};
     }
-    void StartUp() {
-        Start();
-        Step();
-        fake->calls.clear();
-        console.debug.text.clear();
-    }
     // The one event of the next stage (a failure when there is not exactly one).
     EventMap OneEvent() {
         std::vector<EventMap> events = Events();
@@ -91,7 +85,7 @@ TEST_F(SteamUgc, SubscribedItemsAtStartHaveTheirFoldersPermitted) {
 }
 
 TEST_F(SteamUgc, AnInstalledNoticePermitsTheFolderOnceAndBecomesAnEvent) {
-    StartUp();
+    StartSettled();
     fake->QueueNotice(ItemInstalled_t{fake->appId, 11});
     fake->QueueNotice(ItemInstalled_t{fake->appId + 1, 12}); // another game's
     std::vector<EventMap> events = Step();
@@ -116,7 +110,7 @@ TEST_F(SteamUgc, AnInstalledNoticePermitsTheFolderOnceAndBecomesAnEvent) {
 }
 
 TEST_F(SteamUgc, EachRequestAnswersItsIdAndLaterAnEventWithItsKeys) {
-    StartUp();
+    StartSettled();
     mkdir((folder + "/save").c_str(), 0755);
     LoadSave_SetFolders((folder + "/save").c_str(), nullptr, nullptr);
     struct Case {
@@ -179,7 +173,7 @@ TEST_F(SteamUgc, EachRequestAnswersItsIdAndLaterAnEventWithItsKeys) {
 TEST_F(SteamUgc, AQueryListsItsResultsAndReleasesItsHandle) {
     fake->failingQueryIndices = {1};
     fake->items.push_back({.id = 13, .title = "Third"});
-    StartUp();
+    StartSettled();
     const int64_t query = SteamUgcTest_Int64("steam_ugc_create_query_all", {make_real(0), make_real(0), make_real(1)});
     EXPECT_EQ(fake->calls.back(), "CreateQueryAllUGCRequest 0 0 0 480 1");
     EXPECT_EQ(SteamUgcTest_Number("steam_ugc_query_add_required_tag", {make_int64(query), make_string("maps")}), 1);
@@ -206,7 +200,7 @@ TEST_F(SteamUgc, AQueryListsItsResultsAndReleasesItsHandle) {
 
 TEST_F(SteamUgc, AQueryThatFailsHasNoResultListAndIsReleasedAllTheSame) {
     fake->queryResult = 2;
-    StartUp();
+    StartSettled();
     const int64_t query = SteamUgcTest_Int64("steam_ugc_create_query_user", {make_real(1), make_real(2), make_real(3), make_real(4)});
     EXPECT_EQ(fake->calls.back(), "CreateQueryUserUGCRequest 66 1 2 3 0 480 4");
     SteamUgcTest_Number("steam_ugc_send_query", {make_int64(query)});
@@ -226,7 +220,7 @@ TEST_F(SteamUgc, AQueryThatFailsHasNoResultListAndIsReleasedAllTheSame) {
 // A request that cannot go out (no call handle, or a destination the save area refuses) gets
 // its event at once, with result 0; a query is still released.
 TEST_F(SteamUgc, ARequestThatCannotGoOutFailsAtOnce) {
-    StartUp();
+    StartSettled();
     mkdir((folder + "/save").c_str(), 0755);
     LoadSave_SetFolders((folder + "/save").c_str(), nullptr, nullptr);
     const double refused = SteamUgcTest_Number("steam_ugc_download", {make_int64(7), make_string("../outside.dat")});
@@ -254,7 +248,7 @@ TEST_F(SteamUgc, ARequestThatCannotGoOutFailsAtOnce) {
 }
 
 TEST_F(SteamUgc, InstallAndUpdateInformationFillTheScriptsMapsAndPermitTheFolder) {
-    StartUp();
+    StartSettled();
     const int32_t map = DS_MapCreate();
     DS_MapAddReal(map, "stale", 1);
     EXPECT_EQ(SteamUgcTest_Number("steam_ugc_get_item_install_info", {make_int64(11), make_real(map)}), 1);
@@ -295,7 +289,7 @@ TEST_F(SteamUgc, InstallAndUpdateInformationFillTheScriptsMapsAndPermitTheFolder
 
 TEST_F(SteamUgc, SubscribedItemsFillAListOf64BitIds) {
     fake->subscribed = {11, 0x100000000ull};
-    StartUp();
+    StartSettled();
     EXPECT_EQ(SteamUgcTest_Number("steam_ugc_num_subscribed_items", {}), 2);
     const int32_t list = DS_ListCreate();
     EXPECT_EQ(SteamUgcTest_Number("steam_ugc_get_subscribed_items", {make_real(list)}), 2);
@@ -309,7 +303,7 @@ TEST_F(SteamUgc, SubscribedItemsFillAListOf64BitIds) {
 }
 
 TEST_F(SteamUgc, ItemUpdatesPassTheirValuesAndFindTheirFiles) {
-    StartUp();
+    StartSettled();
     mkdir((folder + "/save").c_str(), 0755);
     mkdir((folder + "/save/content").c_str(), 0755);
     mkdir((folder + "/game").c_str(), 0755);

@@ -27,11 +27,8 @@ class SteamStats : public SteamTest {
 protected:
     // Steam up with its stats delivered.
     void StartReady() {
-        Start();
-        Step();
+        StartSettled();
         ASSERT_EQ(SteamStatsTest_Call("steam_stats_ready", {}), 1);
-        fake->calls.clear();
-        console.debug.text.clear();
     }
     size_t CallCount(const std::string& prefix) const { return fake->CallsStartingWith(prefix).size(); }
 };
