@@ -20,6 +20,8 @@
 #include "app/Main_Views.h"
 #include "app/Main_Platform.h"
 #include "app/Main_Startup.h"
+#include "app/Main_Steam.h"
+#include "net/Steam_Binding.h"
 #include "builtins/Builtin_Dates.h"
 #include "builtins/Builtin_Families.h"
 #include "core/Console_Output.h"
@@ -463,6 +465,7 @@ RunnerServices BuildServices(bool subsystems) {
         shutdown[static_cast<int>(MainShutdownStep::HighScoresSaved)] = HighScore_Save;
         shutdown[static_cast<int>(MainShutdownStep::TempDirectory)] = TempDirectory_Delete;
         shutdown[static_cast<int>(MainShutdownStep::BinaryFiles)] = File_CloseAll;
+        shutdown[static_cast<int>(MainShutdownStep::Steam)] = Steam_Shutdown;
         // Every other shutdown step is a stand-in.
         Main_InstallPlatformServices(s);
         Main_InstallNetworkServices(s);
@@ -502,6 +505,7 @@ void Main_InstallProcessWiring() {
     Main_InstallAudioHooks();
     Main_InstallWorldHooks();
     Main_InstallNetworkHooks();
+    Main_InstallSteamHooks();
     // The action_* built-ins draw, play sounds, show dialogs and replace resources through these.
     Main_InstallActionServices();
     // The current_* variables read the calendar in the date built-ins' time zone.

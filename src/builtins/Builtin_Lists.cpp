@@ -21,6 +21,7 @@
 #include "builtins/Builtin_World.h"
 #include "builtins/Builtin_Vertex.h"
 #include "core/VM_CallStack.h"
+#include "net/Steam_Builtins.h"
 #include "ds/DS_Json.h"
 #include "net/Net_Builtins.h"
 #include "particles/Particle_Builtins.h"
@@ -117,6 +118,8 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         GPUState_Builtins(),  // 3D
         Vertex_Builtins(),    // Vertex
         VertexFormat_Builtins(), // VertexFormat
+        Steam_Builtins(),        // Steam
+        SteamUGC_Builtins(),     // Steam
     };
     return lists;
 }
