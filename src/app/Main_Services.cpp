@@ -14,6 +14,7 @@
 #include "app/Main_Graphics.h"
 #include "app/Main_Input.h"
 #include "app/Main_Particles.h"
+#include "app/Main_Physics.h"
 #include "app/Main_PlatformFamily.h"
 #include "app/Main_Views.h"
 #include "app/Main_Platform.h"
@@ -33,6 +34,7 @@
 #include "audio/Sound_Legacy.h"
 #include "gamefile/Game_Load.h"
 #include "physics/MotionPlanning_Grid.h"
+#include "physics/Physics_Failure.h"
 #include "resources/Path_Main.h"
 #include "resources/Sprite_Main.h"
 #include "gamefile/Game_Prepare.h"
@@ -432,7 +434,7 @@ RunnerServices BuildServices(bool subsystems) {
 
     // Settings other subsystems act on.
     s.Main_InstallHeadlessHooks = Main_InstallHeadlessHooks;
-    s.Physics_InstallFailureHook = STAND_IN(Physics_InstallFailureHook);
+    s.Physics_InstallFailureHook = pick(Physics_InstallErrorHandler, STAND_IN(Physics_InstallFailureHook));
     s.Main_ApplyReleaseMode = pick(Main_ApplyReleaseModeToBuiltins, StandIn_ApplyReleaseMode);
     s.Header_GetGameName = pick(Game_HeaderName, StandIn_GameName);
 
@@ -492,6 +494,7 @@ void Main_InstallProcessWiring() {
     g_EventCodeRunner = GameCode_RunEvent;
     Main_InstallGraphicsRunHooks();
     Main_InstallParticleHooks();
+    Main_InstallPhysicsHooks();
     Main_InstallViewHooks();
     Main_InstallInputHooks();
     Main_InstallPlatformHooks();

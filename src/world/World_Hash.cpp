@@ -68,7 +68,13 @@ private:
     uint64_t hash_ = 1469598103934665603ull;
 };
 
+WorldHashExtension s_extension = nullptr;
+
 }  // namespace
+
+void World_SetHashExtension(WorldHashExtension extension) {
+    s_extension = extension;
+}
 
 uint64_t World_Hash(const WorldHashParts& parts) {
     Hasher hash;
@@ -93,5 +99,6 @@ uint64_t World_Hash(const WorldHashParts& parts) {
     for (int32_t slot = 0; slot < parts.globalSlots; ++slot) hash.Value(Variable_Global_Get(slot));
     const RandomStateView random = Random_GetState();
     hash.Add(random);
+    if (s_extension != nullptr) hash.Add(s_extension());
     return hash.Result();
 }
