@@ -43,6 +43,7 @@ void CPhysicsFixture::DropShape() {
     points_.clear();
     points_.shrink_to_fit();
     capacity_ = 0;
+    hasPoints_ = false;
 }
 
 void CPhysicsFixture::SetCircleShape(float radius) {
@@ -66,6 +67,7 @@ void CPhysicsFixture::SetEdgeShape(float x1, float y1, float x2, float y2) {
     DropShape();
     points_ = {b2Vec2(x1, y1), b2Vec2(x2, y2)};
     capacity_ = 2;
+    hasPoints_ = true;
     auto edge = std::make_unique<b2EdgeShape>();
     edge->SetTwoSided(points_[0], points_[1]);
     edge->m_radius = b2_polygonRadius;
@@ -91,6 +93,7 @@ void CPhysicsFixture::SetChainShape(bool closed) {
 
 void CPhysicsFixture::ReservePoints(int32_t capacity) {
     capacity_ = capacity;
+    hasPoints_ = true;
     points_.reserve(static_cast<size_t>(capacity > 0 ? capacity : 0));
 }
 
@@ -134,7 +137,7 @@ bool CPhysicsFixture::CheckConvex() {
 }
 
 bool CPhysicsFixture::ApplyPoints(const CInstance* instance) {
-    if (shape_ == nullptr) return true;
+    if (shape_ == nullptr || !hasPoints_) return true;
     switch (Kind()) {
     case PHYSICS_SHAPE_POLYGON: {
         if (PointCount() <= 2) {

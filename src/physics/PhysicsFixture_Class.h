@@ -69,6 +69,8 @@ private:
 
     int32_t id_;
     int32_t capacity_ = 0;
+    // Polygons, chains and edges keep their points; circles and boxes have none to give.
+    bool hasPoints_ = false;
     std::vector<b2Vec2> points_;
     std::unique_ptr<b2Shape> shape_;
 };
