@@ -173,10 +173,11 @@ protected:
                 if (std::strcmp(list.rows[i].name, name) == 0) return list.rows[i].function;
         return nullptr;
     }
-    // Calls a built-in as the call table does; the result is kept until the next call.
+    // Calls a built-in as the call table does (the result starts as the number 0); the result is
+    // kept until the next call.
     RValue& Call(const char* name, std::vector<RValue> args = {}, CInstance* self = nullptr, CInstance* other = nullptr) {
         RValue_Free(result);
-        result = make_undefined();
+        result = make_real(0);
         TRoutine routine = Find(name);
         EXPECT_NE(routine, nullptr) << name;
         if (routine == nullptr) return result;
