@@ -47,3 +47,5 @@ constexpr float PHYSICS_ELASTIC_STRENGTH = 0.25f;
 // solid, no nearer than the pitch.
 constexpr float PHYSICS_PARTICLE_MIN_SEPARATION = 0.5f;
 constexpr int32_t PHYSICS_SEPARATION_PASSES = 2;
+// Rounds of parting pairs and putting particles back out of fixtures after the fixtures are met.
+constexpr int32_t PHYSICS_CONTACT_PASSES = 3;

@@ -10,6 +10,8 @@
 //      crosses a shape stops at it, a disc that overlaps one is put back out, approach velocity is
 //      taken off, and dynamic bodies get the opposite impulse;
 //   6. rigid groups take the rigid placement that fits their particles best.
+// Speeds are limited to a diameter a step; wall particles, and the particles of solid groups for
+// particles of other groups, are discs that paths stop at.
 // A particle with no neighbour and no fixture near it falls exactly: v += g x scale x dt, x += v x dt.
 #include "physics/PhysicsParticle_System.h"
 
@@ -167,6 +169,7 @@ void CPhysicsParticleSystem::Step(b2World* world, float dt) {
     ApplySprings(dt);
     ApplyElastic(dt);
     MakeRigidVelocities();
+    LimitVelocities(dt);
     const std::vector<b2Vec2> before = positions_;
     for (int32_t i = 0; i < Count(); ++i) {
         if (Wall(flags_[static_cast<size_t>(i)])) continue;
@@ -175,8 +178,16 @@ void CPhysicsParticleSystem::Step(b2World* world, float dt) {
         x.x = x.x + v.x * dt;
         x.y = x.y + v.y * dt;
     }
-    Separate();
-    if (world != nullptr) CollideWithFixtures(world, before, dt);
+    Separate(PHYSICS_SEPARATION_PASSES);
+    CollideWithBarriers(before);
+    if (world != nullptr) {
+        CollideWithFixtures(world, before);
+        // Particles pushed out of fixtures into their neighbours are parted again, and kept out.
+        for (int32_t pass = 0; pass < PHYSICS_CONTACT_PASSES; ++pass) {
+            Separate(1);
+            ProjectFixtureContacts();
+        }
+    }
     MatchRigidShapes(dt);
 }
 
@@ -232,8 +243,9 @@ void CPhysicsParticleSystem::ApplyPairForces(float dt) {
         b2Vec2& va = velocities_[static_cast<size_t>(c.a)];
         b2Vec2& vb = velocities_[static_cast<size_t>(c.b)];
         const uint32_t either = fa | fb;
-        // Pressure (a powder pushes harder when crowded).
-        float push = critical * (weight[static_cast<size_t>(c.a)] + weight[static_cast<size_t>(c.b)]) * c.weight;
+        // Pressure (a powder pushes harder when crowded); each of a pair of movable particles takes
+        // half of the push.
+        float push = 0.5f * critical * (weight[static_cast<size_t>(c.a)] + weight[static_cast<size_t>(c.b)]) * c.weight;
         if ((either & PHYSICS_PARTICLE_POWDER) != 0) {
             const float crowded = c.weight - (1.0f - PHYSICS_PARTICLE_PITCH);
             if (crowded > 0.0f) push += PHYSICS_POWDER_STRENGTH * PHYSICS_PRESSURE_STRENGTH * critical * crowded;
@@ -242,13 +254,11 @@ void CPhysicsParticleSystem::ApplyPairForces(float dt) {
         }
         va -= (2.0f * shareA * push) * c.normal;
         vb += (2.0f * shareB * push) * c.normal;
-        // Damping of the approach.
+        // Damping of the approach, and of half of the parting.
         const float approach = b2Dot(vb - va, c.normal);
-        if (approach < 0.0f) {
-            const float taken = std::min(1.0f, pairDamping * c.weight) * approach;
-            va += (shareA * taken) * c.normal;
-            vb -= (shareB * taken) * c.normal;
-        }
+        const float taken = std::min(1.0f, pairDamping * c.weight) * (approach < 0.0f ? approach : 0.5f * approach);
+        va += (shareA * taken) * c.normal;
+        vb -= (shareB * taken) * c.normal;
         // Viscosity: neighbours share their velocities.
         if ((either & PHYSICS_PARTICLE_VISCOUS) != 0) {
             const b2Vec2 relative = vb - va;
@@ -313,10 +323,89 @@ void CPhysicsParticleSystem::MakeRigidVelocities() {
     }
 }
 
-void CPhysicsParticleSystem::Separate() {
+void CPhysicsParticleSystem::LimitVelocities(float dt) {
+    const float critical = Diameter() / dt;
+    const float limit = critical * critical;
+    for (b2Vec2& v : velocities_) {
+        const float squared = b2Dot(v, v);
+        if (squared > limit) v *= std::sqrt(limit / squared);
+    }
+}
+
+void CPhysicsParticleSystem::CollideWithBarriers(const std::vector<b2Vec2>& before) {
+    // Barriers: wall particles (discs of the radius) and particles of solid groups (discs of the
+    // pitch, for particles of other groups). Their discs overlap along a wall or a group's edge,
+    // so a path through it meets one of them.
+    std::vector<b2Vec2> barriers;
+    std::vector<int32_t> barrierIndex;
+    for (int32_t i = 0; i < Count(); ++i) {
+        if (!Wall(flags_[static_cast<size_t>(i)]) && !Solid(groupOf_[static_cast<size_t>(i)])) continue;
+        barriers.push_back(positions_[static_cast<size_t>(i)]);
+        barrierIndex.push_back(i);
+    }
+    if (barriers.empty()) return;
+    const float r = radius;
+    const float reach = Pitch() + Diameter();
+    ParticleGrid grid;
+    grid.Build(barriers, Diameter());
+    const float inverse = grid.Inverse();
+    for (int32_t i = 0; i < Count(); ++i) {
+        const size_t index = static_cast<size_t>(i);
+        if (Wall(flags_[index])) continue;
+        const PhysicsParticleGroup* own = groupOf_[index];
+        b2Vec2& x = positions_[index];
+        b2Vec2& v = velocities_[index];
+        const b2Vec2 low = b2Min(before[index], x) - b2Vec2(reach, reach);
+        const b2Vec2 high = b2Max(before[index], x) + b2Vec2(reach, reach);
+        const int32_t x0 = CellOf(low.x, inverse), x1 = CellOf(high.x, inverse);
+        for (int32_t y = CellOf(low.y, inverse); y <= CellOf(high.y, inverse); ++y) {
+            grid.VisitRow(x0, x1, y, [&](int32_t k) {
+                const int32_t j = barrierIndex[static_cast<size_t>(k)];
+                if (j == i) return;
+                const size_t other = static_cast<size_t>(j);
+                const bool wall = Wall(flags_[other]);
+                if (!wall && groupOf_[other] == own) return;
+                const float radiusOf = wall ? r : Pitch();
+                // The path relative to the barrier, which may move too.
+                const b2Vec2 start = before[index] - before[other];
+                const b2Vec2 end = x - positions_[other];
+                b2Vec2 relative;
+                if (b2Dot(start, start) >= radiusOf * radiusOf) {
+                    const b2Vec2 d = end - start;
+                    const float a = b2Dot(d, d);
+                    if (!(a > 0.0f)) return;
+                    const float bHalf = b2Dot(start, d);
+                    const float c = b2Dot(start, start) - radiusOf * radiusOf;
+                    const float discriminant = bHalf * bHalf - a * c;
+                    if (discriminant < 0.0f) return;
+                    const float t = (-bHalf - std::sqrt(discriminant)) / a;
+                    if (!(t >= 0.0f && t <= 1.0f)) return;
+                    relative = start + t * d;
+                } else {
+                    if (!(b2Dot(end, end) < radiusOf * radiusOf)) return;
+                    relative = end.LengthSquared() > 0.0f ? end : (start.LengthSquared() > 0.0f ? start : b2Vec2(0, -1));
+                }
+                b2Vec2 normal = relative;
+                normal.Normalize();
+                x = positions_[other] + radiusOf * normal;
+                const float approach = b2Dot(v - velocities_[other], normal);
+                if (approach < 0.0f) {
+                    if (wall) {
+                        v -= approach * normal;
+                    } else {
+                        v -= (0.5f * approach) * normal;
+                        velocities_[other] += (0.5f * approach) * normal;
+                    }
+                }
+            });
+        }
+    }
+}
+
+void CPhysicsParticleSystem::Separate(int32_t passes) {
     const float least = PHYSICS_PARTICLE_MIN_SEPARATION * Diameter();
     const float apart = Pitch();
-    for (int32_t pass = 0; pass < PHYSICS_SEPARATION_PASSES; ++pass) {
+    for (int32_t pass = 0; pass < passes; ++pass) {
         for (const Contact& c : contacts_) {
             const uint32_t fa = flags_[static_cast<size_t>(c.a)], fb = flags_[static_cast<size_t>(c.b)];
             float shareA, shareB;
@@ -333,12 +422,84 @@ void CPhysicsParticleSystem::Separate() {
             const float gap = wanted - length;
             xa -= (shareA * gap) * n;
             xb += (shareB * gap) * n;
+            // A pair held apart stops closing in.
+            b2Vec2& va = velocities_[static_cast<size_t>(c.a)];
+            b2Vec2& vb = velocities_[static_cast<size_t>(c.b)];
+            const float approach = b2Dot(vb - va, n);
+            if (approach < 0.0f) {
+                va += (shareA * approach) * n;
+                vb -= (shareB * approach) * n;
+            }
         }
     }
 }
 
-void CPhysicsParticleSystem::CollideWithFixtures(b2World* world, const std::vector<b2Vec2>& before, float dt) {
-    (void)dt;
+bool CPhysicsParticleSystem::ResolveFixture(int32_t i, b2Fixture* fixture, int32_t child, const b2Vec2& from,
+                                            bool sweep) {
+    const float r = radius;
+    const size_t index = static_cast<size_t>(i);
+    b2Body* body = fixture->GetBody();
+    const b2Shape* shape = fixture->GetShape();
+    const b2Transform& xf = body->GetTransform();
+    b2Vec2& x = positions_[index];
+    b2Vec2& v = velocities_[index];
+    b2Vec2 normal(0.0f, 0.0f);
+    b2Vec2 at(0.0f, 0.0f);
+    bool touched = false;
+    // A path that crosses the shape stops where it meets it, a radius back.
+    if (sweep && (from.x != x.x || from.y != x.y)) {
+        b2RayCastInput ray;
+        ray.p1 = from;
+        ray.p2 = x;
+        ray.maxFraction = 1.0f;
+        b2RayCastOutput hit;
+        if (shape->RayCast(&hit, ray, xf, child)) {
+            at = from + hit.fraction * (x - from);
+            normal = hit.normal;
+            x = at + r * normal;
+            touched = true;
+        }
+    }
+    // A disc that overlaps the shape goes back out of it.
+    b2DistanceProxy shapeProxy;
+    shapeProxy.Set(shape, child);
+    const b2Vec2 origin(0.0f, 0.0f);
+    b2DistanceInput input;
+    input.proxyA = shapeProxy;
+    input.proxyB.Set(&origin, 1, 0.0f);
+    input.transformA = xf;
+    input.transformB = b2Transform(x, b2Rot(0.0f));
+    input.useRadii = true;
+    b2SimplexCache cache;
+    cache.count = 0;
+    b2DistanceOutput output;
+    b2Distance(&output, &cache, &input);
+    const bool near = output.distance < 1.5f * r;
+    if (output.distance < r) {
+        if (output.distance > 1e-4f * r) {
+            normal = (1.0f / output.distance) * (output.pointB - output.pointA);
+            at = output.pointA;
+        } else {
+            float depth = 0.0f;
+            normal = OutwardNormal(shape, child, xf, x, from, &depth);
+            at = x + depth * normal;
+        }
+        x = at + r * normal;
+        touched = true;
+    }
+    if (touched) {
+        const float approach = b2Dot(v - body->GetLinearVelocityFromWorldPoint(at), normal);
+        if (approach < 0.0f) {
+            const b2Vec2 change = -approach * normal;
+            v += change;
+            if (body->GetType() == b2_dynamicBody) body->ApplyLinearImpulse(-(ParticleMass() * change), at, true);
+        }
+    }
+    return near || touched;
+}
+
+void CPhysicsParticleSystem::CollideWithFixtures(b2World* world, const std::vector<b2Vec2>& before) {
+    fixtureContacts_.clear();
     const float r = radius;
     const float diameter = Diameter();
     b2AABB all;
@@ -361,13 +522,9 @@ void CPhysicsParticleSystem::CollideWithFixtures(b2World* world, const std::vect
     const float inverse = grid.Inverse();
     const int32_t lowX = CellOf(all.lowerBound.x, inverse), highX = CellOf(all.upperBound.x, inverse);
     const int32_t lowY = CellOf(all.lowerBound.y, inverse), highY = CellOf(all.upperBound.y, inverse);
-    const float mass = ParticleMass();
-
     for (b2Fixture* fixture : query.found) {
-        b2Body* body = fixture->GetBody();
         const b2Shape* shape = fixture->GetShape();
-        const b2Transform& xf = body->GetTransform();
-        const bool dynamic = body->GetType() == b2_dynamicBody;
+        const b2Transform& xf = fixture->GetBody()->GetTransform();
         for (int32_t child = 0; child < shape->GetChildCount(); ++child) {
             b2AABB box;
             shape->ComputeAABB(&box, xf, child);
@@ -377,68 +534,21 @@ void CPhysicsParticleSystem::CollideWithFixtures(b2World* world, const std::vect
             const int32_t x1 = std::min(highX, CellOf(box.upperBound.x + reach, inverse));
             const int32_t y0 = std::max(lowY, CellOf(box.lowerBound.y - reach, inverse));
             const int32_t y1 = std::min(highY, CellOf(box.upperBound.y + reach, inverse));
-            b2DistanceProxy shapeProxy;
-            shapeProxy.Set(shape, child);
             for (int32_t y = y0; y <= y1; ++y) {
                 grid.VisitRow(x0, x1, y, [&](int32_t i) {
-                    const size_t index = static_cast<size_t>(i);
-                    if (Wall(flags_[index])) return;
-                    b2Vec2& x = positions_[index];
-                    b2Vec2& v = velocities_[index];
-                    const b2Vec2& from = before[index];
-                    b2Vec2 normal(0.0f, 0.0f);
-                    b2Vec2 at(0.0f, 0.0f);
-                    bool touched = false;
-                    // A path that crosses the shape stops where it meets it, a radius back.
-                    if (from.x != x.x || from.y != x.y) {
-                        b2RayCastInput ray;
-                        ray.p1 = from;
-                        ray.p2 = x;
-                        ray.maxFraction = 1.0f;
-                        b2RayCastOutput hit;
-                        if (shape->RayCast(&hit, ray, xf, child)) {
-                            at = from + hit.fraction * (x - from);
-                            normal = hit.normal;
-                            x = at + r * normal;
-                            touched = true;
-                        }
-                    }
-                    // A disc that overlaps the shape goes back out of it.
-                    const b2Vec2 origin(0.0f, 0.0f);
-                    b2DistanceInput input;
-                    input.proxyA = shapeProxy;
-                    input.proxyB.Set(&origin, 1, 0.0f);
-                    input.transformA = xf;
-                    input.transformB = b2Transform(x, b2Rot(0.0f));
-                    input.useRadii = true;
-                    b2SimplexCache cache;
-                    cache.count = 0;
-                    b2DistanceOutput output;
-                    b2Distance(&output, &cache, &input);
-                    if (output.distance < r) {
-                        if (output.distance > 1e-4f * r) {
-                            normal = (1.0f / output.distance) * (output.pointB - output.pointA);
-                            at = output.pointA;
-                            x = at + r * normal;
-                        } else {
-                            float depth = 0.0f;
-                            normal = OutwardNormal(shape, child, xf, x, from, &depth);
-                            at = x + depth * normal;
-                            x = at + r * normal;
-                        }
-                        touched = true;
-                    }
-                    if (!touched) return;
-                    const float approach = b2Dot(v - body->GetLinearVelocityFromWorldPoint(at), normal);
-                    if (approach < 0.0f) {
-                        const b2Vec2 change = -approach * normal;
-                        v += change;
-                        if (dynamic) body->ApplyLinearImpulse(-(mass * change), at, true);
-                    }
+                    if (Wall(flags_[static_cast<size_t>(i)])) return;
+                    if (ResolveFixture(i, fixture, child, before[static_cast<size_t>(i)], true))
+                        fixtureContacts_.push_back({i, fixture, child});
                 });
             }
         }
     }
+}
+
+void CPhysicsParticleSystem::ProjectFixtureContacts() {
+    for (const FixtureContact& contact : fixtureContacts_)
+        ResolveFixture(contact.particle, contact.fixture, contact.child, positions_[static_cast<size_t>(contact.particle)],
+                       false);
 }
 
 void CPhysicsParticleSystem::FitTransform(const PhysicsParticleGroup& group, b2Vec2* position, float* angle) const {

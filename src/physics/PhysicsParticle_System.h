@@ -148,8 +148,25 @@ private:
     void ApplySprings(float dt);
     void ApplyElastic(float dt);
     void MakeRigidVelocities();
-    void Separate();
-    void CollideWithFixtures(b2World* world, const std::vector<b2Vec2>& before, float dt);
+    // Speeds stay below a diameter a step.
+    void LimitVelocities(float dt);
+    void Separate(int32_t passes);
+    // Wall particles are discs of the radius that paths of other particles stop at; particles of a
+    // solid group are discs of the pitch for particles of other groups.
+    void CollideWithBarriers(const std::vector<b2Vec2>& before);
+    // Stops every particle at the fixtures near it (paths that cross them, discs that overlap them)
+    // and notes the particles that touch or nearly touch one.
+    void CollideWithFixtures(b2World* world, const std::vector<b2Vec2>& before);
+    // One particle against one fixture child: true when it touches or nearly touches it.
+    bool ResolveFixture(int32_t i, b2Fixture* fixture, int32_t child, const b2Vec2& from, bool sweep);
+    // The noted particles are put back out of their fixtures.
+    void ProjectFixtureContacts();
+    struct FixtureContact {
+        int32_t particle;
+        b2Fixture* fixture;
+        int32_t child;
+    };
+    std::vector<FixtureContact> fixtureContacts_;
     void MatchRigidShapes(float dt);
     // The transform that best carries a group's local points onto its particles.
     void FitTransform(const PhysicsParticleGroup& group, b2Vec2* position, float* angle) const;
