@@ -156,7 +156,11 @@ bool Physics_StepRoom(CRunningRoom* room, double stepsPerSecond, bool anyPath) {
 
 uint64_t Physics_StateHash() {
     const CPhysicsWorld* world = Physics_CurrentWorld();
-    if (world == nullptr) return 0;
+    return world != nullptr ? Physics_WorldStateHash(*world) : 0;
+}
+
+uint64_t Physics_WorldStateHash(const CPhysicsWorld& physics) {
+    const CPhysicsWorld* world = &physics;
     StateHash hash;
     for (const b2Body* body = world->World()->GetBodyList(); body != nullptr; body = body->GetNext()) {
         hash.Add(body->GetPosition().x);

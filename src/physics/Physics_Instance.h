@@ -31,3 +31,4 @@ bool Physics_StepRoom(CRunningRoom* room, double stepsPerSecond, bool anyPath);
 
 // A digest of every body and particle of the current room's world (0 without one), bit for bit.
 uint64_t Physics_StateHash();
+uint64_t Physics_WorldStateHash(const CPhysicsWorld& world);

@@ -270,3 +270,31 @@ TEST_F(PhysicsWorldRoom, RemovingAFixtureDuringTheEventSilencesItsLaterRecords) 
 }
 
 } // namespace
+
+namespace {
+
+// A room whose scale is no length gets no world; its file says so once on the debug console.
+TEST(PhysicsRoomSettings, ARoomWithAScaleThatIsNoLengthHasNoWorld) {
+    for (const float scale : {0.0f, -0.5f, std::nanf("")}) {
+        object_test::TableGame game(
+            [scale](gamefile::Writer& writer) {
+                gamefile::RoomDef room{.name = "room_bad", .speed = 60, .physics = 1};
+                room.pixels_to_metres = scale;
+                writer.Rooms({room});
+            },
+            1, gamefile::HeaderDef{.version = 16, .room_order = {0}});
+        ASSERT_TRUE(game.loaded) << game.Error();
+        const CRoom* room = Room_Data(0);
+        ASSERT_NE(room, nullptr);
+        EXPECT_FALSE(room->physics) << scale;
+        EXPECT_NE(game.console.debug.text.find("Room room_bad: the physics scale"), std::string::npos) << scale;
+        Physics_InstallRoomHooks();
+        EXPECT_EQ(Physics_CreateRoomWorld(*room), nullptr);
+        CRunningRoom running;
+        running.CopyFrom(room, true);
+        EXPECT_EQ(running.physics_world, nullptr);
+        Room_SetPhysicsHooks({});
+    }
+}
+
+} // namespace
