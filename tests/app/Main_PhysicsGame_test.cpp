@@ -12,6 +12,7 @@
 #include "core/Error_Runtime.h"
 #include "core/Support_Random.h"
 #include "gamefile/Game_Data.h"
+#include "gamefile/Game_Load.h"
 #include "physics/Physics_Instance.h"
 #include "support/Console_Capture.h"
 #include "world/Run_Main.h"

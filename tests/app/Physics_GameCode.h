@@ -66,8 +66,8 @@ inline void ControlCreate(CInstance* self, CInstance*) {
     Call("physics_particle_set_radius", {4}, self);
     // The bob hangs from the anchor's centre (its circle's centre is 8 pixels into its sprite).
     Seen().joint = Call("physics_joint_revolute_create", {kAnchor, kBob, 136, 96, 0, 0, 0, 0, 0, 0, 0}, self);
-    Call("physics_particle_group_begin", {0, 0, 268, 150, 0, 0, 0, 0, 0xFF8040, 1, 1, 0}, self);
-    Call("physics_particle_group_box", {30, 40}, self);
+    Call("physics_particle_group_begin", {0, 0, 272, 170, 0, 0, 0, 0, 0xFF8040, 1, 1, 0}, self);
+    Call("physics_particle_group_box", {26, 30}, self);
     Seen().group = Call("physics_particle_group_end", {}, self);
     Seen().particles = Call("physics_particle_count", {}, self);
     if (Printing()) {
