@@ -107,6 +107,7 @@ inline void FillWorld(gamefile::Writer& writer) {
     physics.pixels_to_metres = 0.1f;
     gamefile::RoomDef plain{.name = "room_plain", .width = 640, .height = 480, .speed = 60};
     writer.Rooms({physics, plain});
+    writer.Paths({{.name = "path_right", .kind = 0, .closed = 0, .points = {{0, 0, 100}, {100, 0, 100}}}});
 }
 
 inline int32_t CodeEntryCount() { return 200; }

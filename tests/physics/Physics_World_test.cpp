@@ -6,6 +6,7 @@
 #include "physics/PhysicsParticle_System.h"
 #include "physics/Physics_Adapter.h"
 #include "physics/Physics_Units.h"
+#include "world/Event_Lists.h"
 #include "world/Room_Table.h"
 
 #include <cmath>
@@ -295,6 +296,35 @@ TEST(PhysicsRoomSettings, ARoomWithAScaleThatIsNoLengthHasNoWorld) {
         EXPECT_EQ(running.physics_world, nullptr);
         Room_SetPhysicsHooks({});
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace physics_test;
+
+// In tree mode the collision stage keeps no pair table; the world's categories still see the pairs.
+TEST_F(PhysicsWorldRoom, CategoriesComeFromThePairsInTreeModeToo) {
+    ObjectLists_Build(true);
+    ASSERT_TRUE(ObjectLists_CollisionPairs().empty());
+    CInstance* ball = Make(kBall, 100, 100);
+    for (int x = 0; x < 10; ++x) Make(kFloor, 40.0f + 16.0f * static_cast<float>(x), 200);
+    EXPECT_GE(BodyOf(ball)->category, 0);
+    Steps(120);
+    EXPECT_NEAR(ball->y + 16.0f, 200.0f, 0.5f) << "the ball still lands";
+    ObjectLists_Build(false);
+}
+
+TEST_F(PhysicsWorldRoom, PathsMoveTheirInstancesAndNonDynamicBodiesEvenWhilePaused) {
+    CInstance* floor = Make(kFloor, 100, 300);
+    CInstance* ball = Make(kBall, 300, 100);
+    floor->StartPath(0, 2, 1, 0, false, 0);
+    World()->SetPaused(true);
+    Steps(10);
+    EXPECT_NEAR(floor->x, 20.0f, 1e-3f) << "the path starts at its first point and moves 2 a step";
+    EXPECT_NEAR(BodyOf(floor)->body->GetPosition().x, floor->x * 0.1f, 1e-4f) << "the static body follows";
+    EXPECT_FLOAT_EQ(ball->y, 100.0f) << "the dynamic body stands still";
 }
 
 } // namespace
