@@ -114,9 +114,6 @@ void SetUpOnce() {
             if (std::strcmp(family.rows[i].name, builtin.name) == 0) count = family.rows[i].argCount;
         s_argCounts.push_back(count);
     }
-    s_buffer = Buffer_Create(64, eBuffer_Grow, 1);
-    s_list = DS_ListCreate();
-    for (double v : {100.0, 100.0, 200.0, 100.0, 200.0, 200.0}) DS_ListTable().Get(s_list)->Add(make_real(v));
 }
 
 class Reader {
@@ -186,6 +183,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Error_ResetState();
     std::vector<CInstance*> instances(4, nullptr);
     std::vector<int32_t> ids(4, -1);
+    // A buffer and a list of six numbers for the data and region built-ins, for this input only.
+    s_buffer = Buffer_Create(64, eBuffer_Grow, 1);
+    s_list = DS_ListCreate();
+    for (double v : {100.0, 100.0, 200.0, 100.0, 200.0, 200.0}) DS_ListTable().Get(s_list)->Add(make_real(v));
     Reader in(data, size);
     RValue result = make_real(0);
     for (int operations = 0; in.More() && operations < 64; ++operations) {
@@ -239,5 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RValue_Free(result);
     for (int frames = 0; frames < 3 && Room_Current() != nullptr; ++frames) DoAStep();
     if (Room_Current() != nullptr) Room_Current()->RemoveMarkedInstances();
+    Buffer_Delete(s_buffer);
+    DS_ListTable().Destroy(s_list);
     return 0;
 }

@@ -12,13 +12,13 @@
 namespace {
 
 // Definitions by id; freed with the process (or by PhysicsFixture_FreeAll).
-std::map<int32_t, std::unique_ptr<CPhysicsFixture>>& Table() {
+std::map<int32_t, std::unique_ptr<CPhysicsFixture>>& FixtureTable() {
     static std::map<int32_t, std::unique_ptr<CPhysicsFixture>> table;
     return table;
 }
-int32_t s_lastId = 0;
+int32_t s_lastFixtureId = 0;
 
-const char* ObjectNameOf(const CInstance* instance) {
+const char* FixtureObjectName(const CInstance* instance) {
     const char* name = instance != nullptr ? Object_Name(instance->object_index) : nullptr;
     return name != nullptr ? name : "<undefined>";
 }
@@ -143,7 +143,7 @@ bool CPhysicsFixture::ApplyPoints(const CInstance* instance) {
         if (PointCount() <= 2) {
             char message[512];
             std::snprintf(message, sizeof message, "Too few vertices in polygon shape fixture for %s",
-                          ObjectNameOf(instance));
+                          FixtureObjectName(instance));
             Error_ReportRuntime(message, true);
             return false;
         }
@@ -177,26 +177,26 @@ bool CPhysicsFixture::ApplyPoints(const CInstance* instance) {
 }
 
 CPhysicsFixture* PhysicsFixture_Create() {
-    const int32_t id = ++s_lastId;
+    const int32_t id = ++s_lastFixtureId;
     auto fixture = std::make_unique<CPhysicsFixture>(id);
     CPhysicsFixture* made = fixture.get();
-    Table()[id] = std::move(fixture);
+    FixtureTable()[id] = std::move(fixture);
     return made;
 }
 
 CPhysicsFixture* PhysicsFixture_Find(int32_t id) {
-    auto found = Table().find(id);
-    return found != Table().end() ? found->second.get() : nullptr;
+    auto found = FixtureTable().find(id);
+    return found != FixtureTable().end() ? found->second.get() : nullptr;
 }
 
 bool PhysicsFixture_Delete(int32_t id) {
-    return Table().erase(id) > 0;
+    return FixtureTable().erase(id) > 0;
 }
 
 void PhysicsFixture_FreeAll() {
-    Table().clear();
+    FixtureTable().clear();
 }
 
 int32_t PhysicsFixture_Count() {
-    return static_cast<int32_t>(Table().size());
+    return static_cast<int32_t>(FixtureTable().size());
 }

@@ -15,18 +15,18 @@
 
 namespace {
 
-struct JointTable {
+struct JointRecords {
     std::map<int32_t, std::unique_ptr<CPhysicsJoint>> byId;
     std::unordered_map<const b2Joint*, int32_t> byJoint;
 };
-JointTable& Table() {
-    static JointTable table;
+JointRecords& JointTable() {
+    static JointRecords table;
     return table;
 }
-int32_t s_lastId = 0;
+int32_t s_lastJointId = 0;
 
 void Drop(int32_t id) {
-    JointTable& table = Table();
+    JointRecords& table = JointTable();
     auto found = table.byId.find(id);
     if (found == table.byId.end()) return;
     table.byJoint.erase(found->second->joint);
@@ -105,22 +105,22 @@ CPhysicsJoint* PhysicsJoint_Create(CPhysicsWorld* world, const b2JointDef& def, 
     auto record = std::make_unique<CPhysicsJoint>();
     record->world = world;
     record->joint = joint;
-    record->id = ++s_lastId;
+    record->id = ++s_lastJointId;
     record->kind = kind;
     CPhysicsJoint* made = record.get();
-    Table().byJoint[joint] = made->id;
-    Table().byId[made->id] = std::move(record);
+    JointTable().byJoint[joint] = made->id;
+    JointTable().byId[made->id] = std::move(record);
     return made;
 }
 
 CPhysicsJoint* PhysicsJoint_Find(int32_t id) {
-    auto found = Table().byId.find(id);
-    return found != Table().byId.end() ? found->second.get() : nullptr;
+    auto found = JointTable().byId.find(id);
+    return found != JointTable().byId.end() ? found->second.get() : nullptr;
 }
 
 CPhysicsJoint* PhysicsJoint_FindByJoint(const b2Joint* joint) {
-    auto found = Table().byJoint.find(joint);
-    return found != Table().byJoint.end() ? PhysicsJoint_Find(found->second) : nullptr;
+    auto found = JointTable().byJoint.find(joint);
+    return found != JointTable().byJoint.end() ? PhysicsJoint_Find(found->second) : nullptr;
 }
 
 bool PhysicsJoint_Delete(CPhysicsWorld* world, int32_t id) {
@@ -136,24 +136,24 @@ bool PhysicsJoint_Delete(CPhysicsWorld* world, int32_t id) {
 }
 
 void PhysicsJoint_Forget(const b2Joint* joint) {
-    auto found = Table().byJoint.find(joint);
-    if (found != Table().byJoint.end()) Drop(found->second);
+    auto found = JointTable().byJoint.find(joint);
+    if (found != JointTable().byJoint.end()) Drop(found->second);
 }
 
 void PhysicsJoint_ForgetWorld(const CPhysicsWorld* world) {
     std::vector<int32_t> ids;
-    for (const auto& [id, record] : Table().byId)
+    for (const auto& [id, record] : JointTable().byId)
         if (record->world == world) ids.push_back(id);
     for (int32_t id : ids) Drop(id);
 }
 
 void PhysicsJointHash_DeleteAll() {
-    Table().byId.clear();
-    Table().byJoint.clear();
+    JointTable().byId.clear();
+    JointTable().byJoint.clear();
 }
 
 int32_t PhysicsJoint_Count() {
-    return static_cast<int32_t>(Table().byId.size());
+    return static_cast<int32_t>(JointTable().byId.size());
 }
 
 // ---- creation ---------------------------------------------------------------------------------------------

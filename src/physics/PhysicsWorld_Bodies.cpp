@@ -18,7 +18,7 @@
 
 namespace {
 
-const char* ObjectNameOf(int32_t index) {
+const char* BodyObjectName(int32_t index) {
     const char* name = Object_Name(index);
     return name != nullptr ? name : "<undefined>";
 }
@@ -77,7 +77,7 @@ int32_t CPhysicsWorld::CreateBody(CPhysicsFixture* definition, CInstance* instan
     if (definition->Shape() == nullptr) {
         char message[512];
         std::snprintf(message, sizeof message, "No fixture shape data present for %s\n",
-                      ObjectNameOf(instance->object_index));
+                      BodyObjectName(instance->object_index));
         Error_Display(message, true);
         return -1;
     }
@@ -239,7 +239,7 @@ int32_t CPhysicsWorld::AssignCollisionCategory(int32_t objectIndex) {
     std::snprintf(message, sizeof message,
                   "Unable to assign a collision category for object %s.\nConsider using parenting to reduce "
                   "collision overheads where possible.",
-                  ObjectNameOf(objectIndex));
+                  BodyObjectName(objectIndex));
     Error_ReportRuntime(message, false);
     return -1;
 }

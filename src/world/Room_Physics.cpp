@@ -1,13 +1,13 @@
 #include "world/Room_Physics.h"
 
 namespace {
-RoomPhysicsHooks s_hooks{};
+RoomPhysicsHooks s_roomPhysicsHooks{};
 } // namespace
 
 void Room_SetPhysicsHooks(const RoomPhysicsHooks& hooks) {
-    s_hooks = hooks;
+    s_roomPhysicsHooks = hooks;
 }
 
 const RoomPhysicsHooks& Room_PhysicsHooks() {
-    return s_hooks;
+    return s_roomPhysicsHooks;
 }

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace main_physics_game_test {
 
 std::vector<std::string>* s_physicsGameErrors = nullptr;
 
@@ -191,4 +191,4 @@ TEST_P(PhysicsGameHeadless, CollisionsArriveAndTheWorldHashRepeatsOverTwoRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Majors, PhysicsGameHeadless, ::testing::Values(2, 1));
 
-} // namespace
+} // namespace main_physics_game_test

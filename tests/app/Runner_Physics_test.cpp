@@ -12,7 +12,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace {
+namespace runner_physics_test {
 
 using namespace runner_process;
 
@@ -79,4 +79,4 @@ TEST_F(PhysicsEndToEnd, TheDebugViewAndTheParticlesMatchTheGoldenImage) {
     gfx::test::ExpectGoldenImage(kPhysicsGolden, pixels, width, height, check);
 }
 
-} // namespace
+} // namespace runner_physics_test

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace physics_adapter_test {
 
 // Collects the texts the check hook hears, and restores the hook the test found.
 class PhysicsAdapterTest : public ::testing::Test {
@@ -215,4 +215,4 @@ TEST_F(PhysicsAdapterTest, SpringsAreStiffnessAndDampingOfTheBodiesMasses) {
     EXPECT_NEAR(damping, 2.0f * mass * 0.5f * omega, 1e-4f);
 }
 
-} // namespace
+} // namespace physics_adapter_test

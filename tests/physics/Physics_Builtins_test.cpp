@@ -13,7 +13,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace physics_builtins_test {
 
 using namespace physics_test;
 
@@ -363,4 +363,4 @@ TEST_F(PhysicsBuiltins, ParticleMembersWorkInPixelsAndAnswerAsTheyShould) {
     EXPECT_TRUE(Reports().empty());
 }
 
-} // namespace
+} // namespace physics_builtins_test

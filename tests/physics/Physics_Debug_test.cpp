@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace physics_debug_test {
 
 struct DrawnVertex {
     gfx::PrimitiveKind kind;
@@ -154,4 +154,4 @@ TEST_F(PhysicsDebugDrawing, AnObjectDrawsItsOutlinesAndARevoluteCross) {
     EXPECT_NEAR(drawn[11].y, 48.0f, 1e-4f);
 }
 
-} // namespace
+} // namespace physics_debug_test

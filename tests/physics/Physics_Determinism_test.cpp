@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace physics_determinism_test {
 
 // Floor, a stack of boxes, a pendulum on a revolute joint and a pool of water, in metres (scale 1).
 struct PhysicsDeterminism_Scene {
@@ -62,4 +62,4 @@ TEST(PhysicsDeterminism, TwoWorldsSideBySideStepAlike) {
     Physics_SetCheckHook(saved);
 }
 
-} // namespace
+} // namespace physics_determinism_test

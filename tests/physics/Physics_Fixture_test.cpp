@@ -2,7 +2,7 @@
 // binding them makes (shapes the library would refuse are refused first).
 #include "Physics_TestWorld.h"
 
-namespace {
+namespace physics_fixture_test {
 
 using namespace physics_test;
 
@@ -206,4 +206,4 @@ TEST_F(PhysicsFixtureBinding, ASecondFixtureJoinsTheBodyWithTheNextNumber) {
     EXPECT_EQ(BindBox(plain, 2, 2, 5), 2) << "numbers are never reused";
 }
 
-} // namespace
+} // namespace physics_fixture_test

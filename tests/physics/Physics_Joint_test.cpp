@@ -9,7 +9,7 @@
 #include <cmath>
 #include <set>
 
-namespace {
+namespace physics_joint_test {
 
 using namespace physics_test;
 
@@ -286,4 +286,4 @@ TEST_F(PhysicsJoints, MotorsAreSwitchedForTheKindsThatHaveThem) {
     EXPECT_TRUE(Reports().empty());
 }
 
-} // namespace
+} // namespace physics_joint_test

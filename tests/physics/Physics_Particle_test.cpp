@@ -21,7 +21,7 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace physics_particle_test {
 
 // A world of its own (scale 1: pixels are metres) with static boxes placed directly in the library.
 class PhysicsParticles : public ::testing::Test {
@@ -405,4 +405,4 @@ TEST_F(PhysicsParticles, SolidGroupsDoNotMix) {
     }
 }
 
-} // namespace
+} // namespace physics_particle_test

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace physics_variables_test {
 
 using namespace physics_test;
 using P = PhysicsVariable;
@@ -151,4 +151,4 @@ TEST_F(PhysicsVariables, ContactVariablesAnswerDuringTheCollisionOnly) {
     EXPECT_NEAR(std::fabs(normalY), 1.0, 1e-4);
 }
 
-} // namespace
+} // namespace physics_variables_test

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-namespace {
+namespace physics_world_test {
 
 using namespace physics_test;
 
@@ -270,9 +270,9 @@ TEST_F(PhysicsWorldRoom, RemovingAFixtureDuringTheEventSilencesItsLaterRecords) 
     EXPECT_GT(ball->y, 200.0f) << "the floor has no fixture left";
 }
 
-} // namespace
+} // namespace physics_world_test
 
-namespace {
+namespace physics_world_test {
 
 // A room whose scale is no length gets no world; its file says so once on the debug console.
 TEST(PhysicsRoomSettings, ARoomWithAScaleThatIsNoLengthHasNoWorld) {
@@ -298,9 +298,9 @@ TEST(PhysicsRoomSettings, ARoomWithAScaleThatIsNoLengthHasNoWorld) {
     }
 }
 
-} // namespace
+} // namespace physics_world_test
 
-namespace {
+namespace physics_world_test {
 
 using namespace physics_test;
 
@@ -327,4 +327,4 @@ TEST_F(PhysicsWorldRoom, PathsMoveTheirInstancesAndNonDynamicBodiesEvenWhilePaus
     EXPECT_FLOAT_EQ(ball->y, 100.0f) << "the dynamic body stands still";
 }
 
-} // namespace
+} // namespace physics_world_test
