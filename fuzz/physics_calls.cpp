@@ -8,6 +8,7 @@
 // instance destroyed or changed), and each argument comes from a byte that picks a small number,
 // an id of the world, a value at the edge (0, negative, huge, not finite) or the next four bytes
 // as a float. Whatever the values, nothing may abort, read or write out of bounds or leak.
+#include "app/Main_Physics.h"
 #include "builtins/Builtin_Families.h"
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
@@ -53,6 +54,7 @@ std::vector<uint8_t> s_image;
 std::vector<BuiltinImpl> s_builtins;
 std::vector<int32_t> s_argCounts;
 int32_t s_buffer = -1, s_list = -1;
+constexpr int32_t kParticleLimit = 4000;
 
 bool CountEvent(int32_t, CInstance*, CInstance*) { return true; }
 
@@ -96,14 +98,8 @@ void SetUpOnce() {
     if (!Code_Load(s_game, s_image.data(), s_image.size()) || !Code_LoadChunks(s_game)) __builtin_trap();
     if (!Game_LoadPageResources(s_game)) __builtin_trap();
     g_EventCodeRunner = CountEvent;
-    Physics_InstallRoomHooks();
-    StepHooks step{};
-    step.physicsStep = Physics_StepRoom;
-    Step_SetHooks(step);
-    InstanceVariableHooks variables = Variable_Instance_Hooks();
-    variables.physicsGet = Physics_GetVariable;
-    variables.physicsSet = Physics_SetVariable;
-    Variable_Instance_SetHooks(variables);
+    Step_SetHooks({});
+    Main_InstallPhysicsHooks();
     Run_Start();
     for (const BuiltinImplList& list : {PhysicsWorld_Builtins(), PhysicsJoint_Builtins(), PhysicsParticle_Builtins()})
         for (size_t i = 0; i < list.count; ++i) s_builtins.push_back(list.rows[i]);
@@ -179,6 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     room->RemoveAllInstances();
     if (room->physics_world != nullptr) Physics_DestroyWorld(room->physics_world);
     room->physics_world = Physics_CreateRoomWorld(*room);
+    room->physics_world->Particles().maxCount = kParticleLimit;
     PhysicsFixture_FreeAll();
     Error_ResetState();
     std::vector<CInstance*> instances(4, nullptr);
@@ -236,6 +233,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         result = make_real(0);
         s_builtins[which].function(result, self, instances[(op + 1) % 4], count, args.data());
         Error_ResetState();
+        // Worlds of a million particles are allowed, but each of their frames takes seconds: the
+        // fuzzer keeps to a few thousand so that it can try more.
+        if (room->physics_world != nullptr) {
+            CPhysicsParticleSystem& particles = room->physics_world->Particles();
+            if (particles.maxCount <= 0 || particles.maxCount > kParticleLimit) particles.maxCount = kParticleLimit;
+        }
     }
     RValue_Free(result);
     for (int frames = 0; frames < 3 && Room_Current() != nullptr; ++frames) DoAStep();

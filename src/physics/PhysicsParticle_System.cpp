@@ -143,7 +143,8 @@ PhysicsParticleGroup* CPhysicsParticleSystem::CreateGroup(const PhysicsParticleG
         const double columns = (static_cast<double>(box.upperBound.x) - startX) / pitch + 1.0;
         const double rows = (static_cast<double>(box.upperBound.y) - startY) / pitch + 1.0;
         if (!(columns * rows < 4.0 * PHYSICS_PARTICLE_CAP)) continue;
-        for (int32_t row = 0; startY + static_cast<float>(row) * pitch <= box.upperBound.y; ++row) {
+        bool full = false;
+        for (int32_t row = 0; !full && startY + static_cast<float>(row) * pitch <= box.upperBound.y; ++row) {
             const float y = startY + static_cast<float>(row) * pitch;
             for (int32_t column = 0; startX + static_cast<float>(column) * pitch <= box.upperBound.x; ++column) {
                 const b2Vec2 local(startX + static_cast<float>(column) * pitch, y);
@@ -154,7 +155,11 @@ PhysicsParticleGroup* CPhysicsParticleSystem::CreateGroup(const PhysicsParticleG
                 particle.velocity = def.linearVelocity + b2Cross(def.angularVelocity, particle.position - def.position);
                 std::copy(def.colour, def.colour + 4, particle.colour);
                 particle.category = def.category;
-                if (AddParticle(particle, group) < 0) break;
+                // A full system takes no more: the filling stops.
+                if (AddParticle(particle, group) < 0) {
+                    full = true;
+                    break;
+                }
                 group->local.push_back(local);
                 ++group->count;
             }

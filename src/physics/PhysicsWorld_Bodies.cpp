@@ -69,6 +69,17 @@ std::unique_ptr<b2ChainShape> ReversedChain(const b2ChainShape& chain, bool loop
     return twin;
 }
 
+// The fixture on the body, and its twin when the shape is a chain.
+b2Fixture* MakeFixture(b2Body* body, const b2FixtureDef& def, const b2ChainShape* twinShape, b2Fixture** twin) {
+    b2Fixture* fixture = body->CreateFixture(&def);
+    if (twinShape != nullptr) {
+        b2FixtureDef twinDef = def;
+        twinDef.shape = twinShape;
+        *twin = body->CreateFixture(&twinDef);
+    }
+    return fixture;
+}
+
 } // namespace
 
 int32_t CPhysicsWorld::CreateBody(CPhysicsFixture* definition, CInstance* instance, float offsetX, float offsetY) {
@@ -102,13 +113,8 @@ int32_t CPhysicsWorld::CreateBody(CPhysicsFixture* definition, CInstance* instan
         std::vector<PhysicsMassPart> parts = PhysicsMass_Parts(body);
         parts.push_back({fixtureDef.shape, fixtureDef.density});
         if (!PhysicsCheck_BodyMass(parts, body->GetType(), body->IsFixedRotation())) return -1;
-        b2Fixture* fixture = body->CreateFixture(&fixtureDef);
         b2Fixture* twin = nullptr;
-        if (twinShape != nullptr) {
-            b2FixtureDef twinDef = fixtureDef;
-            twinDef.shape = twinShape.get();
-            twin = body->CreateFixture(&twinDef);
-        }
+        b2Fixture* fixture = MakeFixture(body, fixtureDef, twinShape.get(), &twin);
         return existing->AddFixture(fixture, twin);
     }
 
@@ -142,13 +148,8 @@ int32_t CPhysicsWorld::CreateBody(CPhysicsFixture* definition, CInstance* instan
     if (!PhysicsCheck_BodyMass({{fixtureDef.shape, fixtureDef.density}}, bodyDef.type, false)) return -1;
 
     b2Body* body = world_->CreateBody(&bodyDef);
-    b2Fixture* fixture = body->CreateFixture(&fixtureDef);
     b2Fixture* twin = nullptr;
-    if (twinShape != nullptr) {
-        b2FixtureDef twinDef = fixtureDef;
-        twinDef.shape = twinShape.get();
-        twin = body->CreateFixture(&twinDef);
-    }
+    b2Fixture* fixture = MakeFixture(body, fixtureDef, twinShape.get(), &twin);
     auto* object = new CPhysicsObject(this, body, category, offsetX, offsetY);
     instance->physics_object = object;
     const int32_t number = object->AddFixture(fixture, twin);
