@@ -53,9 +53,10 @@ void BM_PhysicsWorldUpdate_5000Particles(benchmark::State& state) {
     StaticBox(world->World(), 0, 42, 60, 2);
     StaticBox(world->World(), -42, 20, 2, 25);
     StaticBox(world->World(), 42, 20, 2, 25);
-    // 5,000 particles: 100 columns by 50 rows at the pitch of 0.375 metres.
+    // 5,000 particles: rows of 101 at the pitch of 0.375 metres, the last one short.
+    world->Particles().maxCount = 5000;
     world->BeginParticleGroup(0, 0, 0, 30, 0, 0, 0, 0, 0x4080FF, 1, 1, 0);
-    world->SetParticleGroupBox(18.7f, 9.2f);
+    world->SetParticleGroupBox(18.8f, 9.4f);
     world->EndParticleGroup();
     Settle(*world);
     for (auto _ : state) world->Update(60, false);

@@ -210,18 +210,23 @@ void CPhysicsParticleSystem::FindContacts() {
         const b2Vec2 normal = distance > 0.0f ? (1.0f / distance) * d : b2Vec2(1.0f, 0.0f);
         contacts_.push_back({a, b, 1.0f - distance / diameter, normal});
     };
+    // Keys grow along the sorted proxies, so the first cell of the next row to look at only moves
+    // forward: one cursor finds it for every particle in turn.
+    size_t below = 0;
     for (size_t k = 0; k < proxies.size(); ++k) {
         const Proxy& p = proxies[k];
         const int32_t a = p.index;
         const b2Vec2& x = positions_[static_cast<size_t>(a)];
         const int32_t cx = CellOf(x.x, grid.Inverse()), cy = CellOf(x.y, grid.Inverse());
-        // The rest of this cell, the next cell of the row, and three cells of the next row.
-        for (size_t m = k + 1; m < proxies.size() && proxies[m].key == p.key; ++m) consider(a, proxies[m].index);
-        if (cx < kCellLimit) grid.VisitRow(cx + 1, cx + 1, cy, [&](int32_t b) { consider(a, b); });
-        if (cy < kCellLimit) {
-            grid.VisitRow(cx > -kCellLimit ? cx - 1 : cx, cx < kCellLimit ? cx + 1 : cx, cy + 1,
-                          [&](int32_t b) { consider(a, b); });
-        }
+        // The rest of this cell and the next cell of the row follow it directly.
+        const int64_t rowEnd = CellKey(cx < kCellLimit ? cx + 1 : cx, cy);
+        for (size_t m = k + 1; m < proxies.size() && proxies[m].key <= rowEnd; ++m) consider(a, proxies[m].index);
+        // Three cells of the next row.
+        if (cy >= kCellLimit) continue;
+        const int64_t first = CellKey(cx > -kCellLimit ? cx - 1 : cx, cy + 1);
+        const int64_t last = CellKey(cx < kCellLimit ? cx + 1 : cx, cy + 1);
+        while (below < proxies.size() && proxies[below].key < first) ++below;
+        for (size_t m = below; m < proxies.size() && proxies[m].key <= last; ++m) consider(a, proxies[m].index);
     }
 }
 
@@ -416,8 +421,9 @@ void CPhysicsParticleSystem::Separate(int32_t passes) {
             b2Vec2& xa = positions_[static_cast<size_t>(c.a)];
             b2Vec2& xb = positions_[static_cast<size_t>(c.b)];
             const b2Vec2 d = xb - xa;
-            const float length = d.Length();
-            if (!(length < wanted)) continue;
+            const float squared = b2Dot(d, d);
+            if (!(squared < wanted * wanted)) continue;
+            const float length = std::sqrt(squared);
             const b2Vec2 n = length > b2_epsilon ? (1.0f / length) * d : c.normal;
             const float gap = wanted - length;
             xa -= (shareA * gap) * n;

@@ -11,6 +11,11 @@
 #include "core/Code_Entry.h"
 #include "core/Error_Runtime.h"
 #include "core/Support_Random.h"
+#include "core/Variable_Access.h"
+#include "core/Variable_BuiltIn.h"
+#include "physics/PhysicsObject_Class.h"
+#include "world/Instance_Class.h"
+#include "world/Room_Main.h"
 #include "gamefile/Game_Data.h"
 #include "gamefile/Game_Load.h"
 #include "physics/Physics_Instance.h"
@@ -20,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -141,7 +147,25 @@ private:
     std::unique_ptr<ConsoleCapture> consoles_;
 };
 
+// phy_position_x of the first instance of the bob, read through the program's variable table, and
+// the same from its body; NaN when there is none.
+void PhysicsGame_BobPosition(double* variable, double* body) {
+    *variable = *body = std::nan("");
+    CRunningRoom* room = Room_Current();
+    if (room == nullptr) return;
+    for (CInstance* instance = room->active.first; instance != nullptr; instance = instance->next) {
+        if (instance->object_index != physics_game::kBob || Physics_ObjectOf(instance) == nullptr) continue;
+        RValue value = make_undefined();
+        if (Variable_GetValue_Direct(instance, Variable_BuiltIn_Find("phy_position_x"), ARRAY_INDEX_NONE, value))
+            *variable = RValue_Kind(value) == VALUE_REAL ? value.real : std::nan("");
+        RValue_Free(value);
+        *body = Physics_ObjectOf(instance)->body->GetPosition().x / 0.1f;
+        return;
+    }
+}
+
 struct PhysicsGameResult {
+    double bobVariable = 0, bobBody = 0;
     std::vector<uint64_t> hashes;
     physics_game::Counts seen;
     std::vector<std::string> errors;
@@ -155,6 +179,7 @@ PhysicsGameResult PhysicsGame_Play(int32_t major, int frames) {
     result.started = run.Start();
     if (result.started) result.hashes = run.Run(frames);
     result.seen = physics_game::Seen();
+    PhysicsGame_BobPosition(&result.bobVariable, &result.bobBody);
     run.Stop();
     result.errors = run.errors;
     result.log = run.log;
@@ -179,6 +204,8 @@ TEST_P(PhysicsGameHeadless, CollisionsArriveAndTheWorldHashRepeatsOverTwoRuns) {
     EXPECT_GT(first.seen.sensor, 0) << "the bob passes through the sensor";
     // The world moves: the hash changes from frame to frame while things fall and swing.
     EXPECT_NE(first.hashes[10], first.hashes[11]);
+    // The phy_ variables answer through the program's variable table.
+    EXPECT_FLOAT_EQ(first.bobVariable, first.bobBody);
 
     const PhysicsGameResult second = PhysicsGame_Play(major, kFrames);
     ASSERT_TRUE(second.started) << second.log;
