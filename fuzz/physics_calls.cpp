@@ -42,6 +42,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -55,6 +56,8 @@ std::vector<BuiltinImpl> s_builtins;
 std::vector<int32_t> s_argCounts;
 int32_t s_buffer = -1, s_list = -1;
 constexpr int32_t kParticleLimit = 4000;
+// FUZZ_PHYSICS_TRACE set: every operation is written on standard error (to read a finding).
+const bool s_trace = std::getenv("FUZZ_PHYSICS_TRACE") != nullptr;
 
 bool CountEvent(int32_t, CInstance*, CInstance*) { return true; }
 
@@ -198,6 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t op = in.Byte();
         CInstance* self = instances[op % 4];
         if (op >= 240) {
+            if (s_trace) std::fprintf(stderr, "special %d\n", op % 5);
             // A frame, a phy_ read or write, an instance destroyed or changed.
             switch (op % 5) {
             case 0:
@@ -226,6 +230,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t count = s_argCounts[which];
         std::vector<RValue> args;
         for (int32_t i = 0; i < count; ++i) args.push_back(make_real(Argument(in, instances)));
+        if (s_trace) {
+            std::fprintf(stderr, "%s(", s_builtins[which].name);
+            for (const RValue& a : args) std::fprintf(stderr, "%g, ", a.real);
+            std::fprintf(stderr, ") self %d\n", self->id);
+        }
         RFunction record{};
         std::snprintf(record.name, sizeof record.name, "%s", s_builtins[which].name);
         CurrentBuiltinScope running(&record);

@@ -7,6 +7,7 @@
 #include "physics/Physics_Units.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -33,9 +34,11 @@ void Drop(int32_t id) {
     table.byId.erase(found);
 }
 
-// Both bodies of a new joint are woken; a joint needs two bodies of one world.
-bool Ready(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b) {
+// Both bodies of a new joint are woken; a joint needs two bodies of one world, and anchors in it.
+bool Ready(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, std::initializer_list<b2Vec2> anchors = {}) {
     if (a == nullptr || b == nullptr || a->body == nullptr || b->body == nullptr) return false;
+    for (const b2Vec2& anchor : anchors)
+        if (!PhysicsCheck_Coordinate(anchor)) return false;
     if (a->world != world || b->world != world) return false;
     if (a->body == b->body) {
         Physics_CheckFailed("def->bodyA != def->bodyB");
@@ -55,11 +58,13 @@ bool FiniteLength(float length) {
 }
 
 // A distance joint is rigid at its rest length without a spring, and springy about it with one.
-void ApplyDistanceSpring(CPhysicsJoint* record) {
+// False (nothing changed) for a spring too stiff to be a number.
+bool ApplyDistanceSpring(CPhysicsJoint* record) {
     auto* joint = static_cast<b2DistanceJoint*>(record->joint);
     float stiffness, damping;
-    PhysicsSpring_Linear(record->frequency, record->dampingRatio, joint->GetBodyA(), joint->GetBodyB(), &stiffness,
-                         &damping);
+    if (!PhysicsSpring_Linear(record->frequency, record->dampingRatio, joint->GetBodyA(), joint->GetBodyB(),
+                              &stiffness, &damping))
+        return false;
     joint->SetStiffness(stiffness);
     joint->SetDamping(damping);
     const float length = joint->GetLength();
@@ -70,24 +75,37 @@ void ApplyDistanceSpring(CPhysicsJoint* record) {
         joint->SetMinLength(length);
         joint->SetMaxLength(length);
     }
+    return true;
 }
 
-void ApplyWheelSpring(CPhysicsJoint* record) {
+bool ApplyWheelSpring(CPhysicsJoint* record) {
     auto* joint = static_cast<b2WheelJoint*>(record->joint);
     float stiffness, damping;
-    PhysicsSpring_Linear(record->frequency, record->dampingRatio, joint->GetBodyA(), joint->GetBodyB(), &stiffness,
-                         &damping);
+    if (!PhysicsSpring_Linear(record->frequency, record->dampingRatio, joint->GetBodyA(), joint->GetBodyB(),
+                              &stiffness, &damping))
+        return false;
     joint->SetStiffness(stiffness);
     joint->SetDamping(damping);
+    return true;
 }
 
-void ApplyWeldSpring(CPhysicsJoint* record) {
+bool ApplyWeldSpring(CPhysicsJoint* record) {
     auto* joint = static_cast<b2WeldJoint*>(record->joint);
     float stiffness, damping;
-    PhysicsSpring_Angular(record->frequency, record->dampingRatio, joint->GetBodyA(), joint->GetBodyB(), &stiffness,
-                          &damping);
+    if (!PhysicsSpring_Angular(record->frequency, record->dampingRatio, joint->GetBodyA(), joint->GetBodyB(),
+                               &stiffness, &damping))
+        return false;
     joint->SetStiffness(stiffness);
     joint->SetDamping(damping);
+    return true;
+}
+
+// The spring of a joint that has one, made again from the record's frequency and damping ratio.
+bool ApplySpring(CPhysicsJoint* record) {
+    if (record->kind == PHYSICS_JOINT_DISTANCE) return ApplyDistanceSpring(record);
+    if (record->kind == PHYSICS_JOINT_WHEEL) return ApplyWheelSpring(record);
+    if (record->kind == PHYSICS_JOINT_WELD) return ApplyWeldSpring(record);
+    return true;
 }
 
 float InverseStep(const CPhysicsWorld* world) {
@@ -160,9 +178,10 @@ int32_t PhysicsJoint_Count() {
 
 int32_t CPhysicsWorld::CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float bx,
                                            float by, bool collide) {
-    if (!Ready(this, a, b)) return -1;
+    const b2Vec2 anchorA(ax * scale_, ay * scale_), anchorB(bx * scale_, by * scale_);
+    if (!Ready(this, a, b, {anchorA, anchorB})) return -1;
     b2DistanceJointDef def;
-    def.Initialize(a->body, b->body, b2Vec2(ax * scale_, ay * scale_), b2Vec2(bx * scale_, by * scale_));
+    def.Initialize(a->body, b->body, anchorA, anchorB);
     def.stiffness = 0.0f;
     def.damping = 0.0f;
     def.collideConnected = collide;
@@ -171,12 +190,13 @@ int32_t CPhysicsWorld::CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b,
 
 int32_t CPhysicsWorld::CreateRopeJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float bx, float by,
                                        float maxLength, bool collide) {
-    if (!Ready(this, a, b)) return -1;
+    const b2Vec2 anchorA(ax * scale_, ay * scale_), anchorB(bx * scale_, by * scale_);
+    if (!Ready(this, a, b, {anchorA, anchorB})) return -1;
     b2DistanceJointDef def;
     def.bodyA = a->body;
     def.bodyB = b->body;
-    def.localAnchorA = a->body->GetLocalPoint(b2Vec2(ax * scale_, ay * scale_));
-    def.localAnchorB = b->body->GetLocalPoint(b2Vec2(bx * scale_, by * scale_));
+    def.localAnchorA = a->body->GetLocalPoint(anchorA);
+    def.localAnchorB = b->body->GetLocalPoint(anchorB);
     // A rope: no spring, free up to its maximum length.
     def.maxLength = maxLength * scale_;
     def.minLength = 0.0f;
@@ -190,9 +210,10 @@ int32_t CPhysicsWorld::CreateRopeJoint(CPhysicsObject* a, CPhysicsObject* b, flo
 int32_t CPhysicsWorld::CreateRevoluteJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float lower,
                                            float upper, bool limit, float maxTorque, float speed, bool motor,
                                            bool collide) {
-    if (!Ready(this, a, b)) return -1;
+    const b2Vec2 anchor(x * scale_, y * scale_);
+    if (!Ready(this, a, b, {anchor})) return -1;
     b2RevoluteJointDef def;
-    def.Initialize(a->body, b->body, b2Vec2(x * scale_, y * scale_));
+    def.Initialize(a->body, b->body, anchor);
     // The library wants its limits in order; the script's own stay with the record.
     def.lowerAngle = std::min(lower, upper);
     def.upperAngle = std::max(lower, upper);
@@ -212,9 +233,10 @@ int32_t CPhysicsWorld::CreateRevoluteJoint(CPhysicsObject* a, CPhysicsObject* b,
 int32_t CPhysicsWorld::CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float axisX,
                                             float axisY, float lower, float upper, bool limit, float maxForce,
                                             float speed, bool motor, bool collide) {
-    if (!Ready(this, a, b)) return -1;
+    const b2Vec2 anchor(x * scale_, y * scale_);
+    if (!Ready(this, a, b, {anchor})) return -1;
     b2PrismaticJointDef def;
-    def.Initialize(a->body, b->body, b2Vec2(x * scale_, y * scale_), b2Vec2(axisX, axisY));
+    def.Initialize(a->body, b->body, anchor, b2Vec2(axisX, axisY));
     def.lowerTranslation = std::min(lower, upper) * scale_;
     def.upperTranslation = std::max(lower, upper) * scale_;
     def.enableLimit = limit;
@@ -232,12 +254,16 @@ int32_t CPhysicsWorld::CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, f
         Physics_CheckFailed("ratio > b2_epsilon");
         return -1;
     }
-    if (!Ready(this, a, b)) return -1;
+    const b2Vec2 groundA(groundAx * scale_, groundAy * scale_), groundB(groundBx * scale_, groundBy * scale_);
+    if (a == nullptr || b == nullptr || a->body == nullptr || b->body == nullptr) return -1;
+    const b2Vec2 worldA = a->body->GetWorldPoint(b2Vec2(localAx, localAy));
+    const b2Vec2 worldB = b->body->GetWorldPoint(b2Vec2(localBx, localBy));
+    if (!Ready(this, a, b, {groundA, groundB, worldA, worldB})) return -1;
     b2PulleyJointDef def;
     def.bodyA = a->body;
     def.bodyB = b->body;
-    def.groundAnchorA.Set(groundAx * scale_, groundAy * scale_);
-    def.groundAnchorB.Set(groundBx * scale_, groundBy * scale_);
+    def.groundAnchorA = groundA;
+    def.groundAnchorB = groundB;
     def.localAnchorA.Set(localAx, localAy);
     def.localAnchorB.Set(localBx, localBy);
     def.lengthA = (a->body->GetWorldPoint(def.localAnchorA) - def.groundAnchorA).Length();
@@ -250,9 +276,10 @@ int32_t CPhysicsWorld::CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, f
 int32_t CPhysicsWorld::CreateWheelJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float axisX,
                                         float axisY, bool motor, float maxTorque, float speed, float frequency,
                                         float dampingRatio, bool collide) {
-    if (!Ready(this, a, b)) return -1;
+    const b2Vec2 anchor(x * scale_, y * scale_);
+    if (!Ready(this, a, b, {anchor})) return -1;
     b2WheelJointDef def;
-    def.Initialize(a->body, b->body, b2Vec2(x * scale_, y * scale_), b2Vec2(axisX, axisY));
+    def.Initialize(a->body, b->body, anchor, b2Vec2(axisX, axisY));
     def.enableMotor = motor;
     def.maxMotorTorque = maxTorque;
     def.motorSpeed = speed;
@@ -261,22 +288,29 @@ int32_t CPhysicsWorld::CreateWheelJoint(CPhysicsObject* a, CPhysicsObject* b, fl
     if (record == nullptr) return -1;
     record->frequency = frequency;
     record->dampingRatio = dampingRatio;
-    ApplyWheelSpring(record);
+    if (!ApplyWheelSpring(record)) {
+        PhysicsJoint_Delete(this, record->id);
+        return -1;
+    }
     return record->id;
 }
 
 int32_t CPhysicsWorld::CreateWeldJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y,
                                        float referenceDegrees, float frequency, float dampingRatio, bool collide) {
-    if (!Ready(this, a, b)) return -1;
+    const b2Vec2 anchor(x * scale_, y * scale_);
+    if (!Ready(this, a, b, {anchor})) return -1;
     b2WeldJointDef def;
-    def.Initialize(a->body, b->body, b2Vec2(x * scale_, y * scale_));
+    def.Initialize(a->body, b->body, anchor);
     def.referenceAngle = static_cast<float>(Physics_DegreesToRadians(-static_cast<double>(referenceDegrees)));
     def.collideConnected = collide;
     CPhysicsJoint* record = PhysicsJoint_Create(this, def, PHYSICS_JOINT_WELD);
     if (record == nullptr) return -1;
     record->frequency = frequency;
     record->dampingRatio = dampingRatio;
-    ApplyWeldSpring(record);
+    if (!ApplyWeldSpring(record)) {
+        PhysicsJoint_Delete(this, record->id);
+        return -1;
+    }
     return record->id;
 }
 
@@ -290,9 +324,10 @@ int32_t CPhysicsWorld::CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b,
         Physics_CheckFailed("b2IsValid(torque) && torque >= 0.0f");
         return -1;
     }
-    if (!Ready(this, a, b)) return -1;
+    const b2Vec2 anchor(x * scale_, y * scale_);
+    if (!Ready(this, a, b, {anchor})) return -1;
     b2FrictionJointDef def;
-    def.Initialize(a->body, b->body, b2Vec2(x * scale_, y * scale_));
+    def.Initialize(a->body, b->body, anchor);
     def.maxForce = maxForce;
     def.maxTorque = maxTorque;
     def.collideConnected = collide;
@@ -488,17 +523,21 @@ void PhysicsJoint_SetValue(CPhysicsJoint* record, int32_t code, float value) {
         }
         return;
     case PHYSICS_JOINT_DAMPING_RATIO:
-    case PHYSICS_JOINT_FREQUENCY:
+    case PHYSICS_JOINT_FREQUENCY: {
         if (kind != PHYSICS_JOINT_DISTANCE && kind != PHYSICS_JOINT_WHEEL && kind != PHYSICS_JOINT_WELD) return;
+        const float frequency = record->frequency, ratio = record->dampingRatio;
         if (code == PHYSICS_JOINT_FREQUENCY) {
             record->frequency = value;
         } else {
             record->dampingRatio = value;
         }
-        if (kind == PHYSICS_JOINT_DISTANCE) ApplyDistanceSpring(record);
-        if (kind == PHYSICS_JOINT_WHEEL) ApplyWheelSpring(record);
-        if (kind == PHYSICS_JOINT_WELD) ApplyWeldSpring(record);
+        // A spring too stiff to be a number leaves the joint as it was.
+        if (!ApplySpring(record)) {
+            record->frequency = frequency;
+            record->dampingRatio = ratio;
+        }
         return;
+    }
     case PHYSICS_JOINT_LOWER_ANGLE:
     case PHYSICS_JOINT_UPPER_ANGLE: {
         if (kind != PHYSICS_JOINT_REVOLUTE) return;

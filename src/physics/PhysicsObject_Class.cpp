@@ -24,9 +24,12 @@ CInstance* Physics_InstanceOf(const b2Body* body) {
 
 // ---- placement and motion --------------------------------------------------------------------------
 
-void CPhysicsObject::SetPosition(float x, float y) {
+
+bool CPhysicsObject::SetPosition(float x, float y) {
+    if (!PhysicsCheck_Coordinate(b2Vec2(x, y))) return false;
     body->SetTransform(b2Vec2(x, y), body->GetAngle());
     body->SetAwake(true);
+    return true;
 }
 
 void CPhysicsObject::SetRotation(float degrees) {
@@ -34,7 +37,8 @@ void CPhysicsObject::SetRotation(float degrees) {
     body->SetAwake(true);
 }
 
-void CPhysicsObject::SetLinearVelocity(float vx, float vy) {
+bool CPhysicsObject::SetLinearVelocity(float vx, float vy) {
+    if (!PhysicsCheck_Speed(vx) || !PhysicsCheck_Speed(vy)) return false;
     const bool moving = vx * vx + vy * vy > 0.0f;
     if (moving && body->GetType() == b2_staticBody) body->SetType(b2_kinematicBody);
     if (body->GetType() != b2_staticBody) {
@@ -42,48 +46,75 @@ void CPhysicsObject::SetLinearVelocity(float vx, float vy) {
         body->SetLinearVelocity(b2Vec2(vx, vy));
     }
     body->SetAwake(true);
+    return true;
 }
 
-void CPhysicsObject::SetAngularVelocity(float degreesPerSecond) {
+bool CPhysicsObject::SetAngularVelocity(float degreesPerSecond) {
+    const float w = static_cast<float>(Physics_DegreesToRadians(degreesPerSecond));
+    if (!PhysicsCheck_Speed(w)) return false;
     if (body->GetType() != b2_staticBody) {
-        const float w = static_cast<float>(Physics_DegreesToRadians(degreesPerSecond));
         if (w * w > 0.0f) body->SetAwake(true);
         body->SetAngularVelocity(w);
     }
     body->SetAwake(true);
+    return true;
+}
+
+bool CPhysicsObject::AddForce(const b2Vec2& point, const b2Vec2& force, float torque) {
+    if (body->GetType() != b2_dynamicBody) return false;
+    const float turning = torque + b2Cross(point - body->GetWorldCenter(), force);
+    const b2Vec2 total(forceX + force.x, forceY + force.y);
+    const float totalTorque = torqueSum + turning;
+    if (!PhysicsCheck_VelocityChange(body, PhysicsBody_InverseMass(body) * total, PhysicsBody_InverseInertia(body) * totalTorque))
+        return false;
+    forceX = total.x;
+    forceY = total.y;
+    torqueSum = totalTorque;
+    return true;
 }
 
 void CPhysicsObject::ApplyForce(float x, float y, float fx, float fy) {
-    if (body->GetType() != b2_dynamicBody) return;
+    if (!AddForce(b2Vec2(x, y), b2Vec2(fx, fy), 0.0f)) return;
     body->ApplyForce(b2Vec2(fx, fy), b2Vec2(x, y), true);
-}
-
-void CPhysicsObject::ApplyImpulse(float x, float y, float ix, float iy) {
-    if (body->GetType() != b2_dynamicBody) return;
-    body->ApplyLinearImpulse(b2Vec2(ix, iy), b2Vec2(x, y), true);
 }
 
 void CPhysicsObject::ApplyLocalForce(float x, float y, float fx, float fy) {
     if (body->GetType() != b2_dynamicBody) return;
-    body->ApplyForce(body->GetWorldVector(b2Vec2(fx, fy)), body->GetWorldPoint(b2Vec2(x, y)), true);
-}
-
-void CPhysicsObject::ApplyLocalImpulse(float x, float y, float ix, float iy) {
-    if (body->GetType() != b2_dynamicBody) return;
-    body->ApplyLinearImpulse(body->GetWorldVector(b2Vec2(ix, iy)), body->GetWorldPoint(b2Vec2(x, y)), true);
+    const b2Vec2 force = body->GetWorldVector(b2Vec2(fx, fy));
+    const b2Vec2 point = body->GetWorldPoint(b2Vec2(x, y));
+    if (!AddForce(point, force, 0.0f)) return;
+    body->ApplyForce(force, point, true);
 }
 
 void CPhysicsObject::ApplyTorque(float torque) {
-    if (body->GetType() != b2_dynamicBody) return;
+    if (!AddForce(body->GetWorldCenter(), b2Vec2(0.0f, 0.0f), torque)) return;
     body->ApplyTorque(torque, true);
+}
+
+bool CPhysicsObject::ApplyLinearImpulse(const b2Vec2& point, const b2Vec2& impulse) {
+    return PhysicsBody_ApplyImpulse(body, impulse, point);
+}
+
+void CPhysicsObject::ApplyImpulse(float x, float y, float ix, float iy) {
+    ApplyLinearImpulse(b2Vec2(x, y), b2Vec2(ix, iy));
+}
+
+void CPhysicsObject::ApplyLocalImpulse(float x, float y, float ix, float iy) {
+    ApplyLinearImpulse(body->GetWorldPoint(b2Vec2(x, y)), body->GetWorldVector(b2Vec2(ix, iy)));
 }
 
 void CPhysicsObject::ApplyAngularImpulse(float impulse) {
     if (body->GetType() != b2_dynamicBody) return;
+    if (!PhysicsCheck_VelocityChange(body, b2Vec2(0.0f, 0.0f), PhysicsBody_InverseInertia(body) * impulse)) return;
     body->ApplyAngularImpulse(impulse, true);
 }
 
+void CPhysicsObject::ForgetForces() {
+    forceX = forceY = torqueSum = 0.0f;
+}
+
 bool CPhysicsObject::SetMassProperties(float mass, float centreX, float centreY, float inertia) {
+    if (!PhysicsCheck_Coordinate(b2Vec2(centreX, centreY))) return false;
     b2MassData data;
     data.mass = mass;
     data.center.Set(centreX, centreY);

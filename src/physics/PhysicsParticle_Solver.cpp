@@ -15,6 +15,8 @@
 // A particle with no neighbour and no fixture near it falls exactly: v += g x scale x dt, x += v x dt.
 #include "physics/PhysicsParticle_System.h"
 
+#include "physics/Physics_Adapter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -498,7 +500,7 @@ bool CPhysicsParticleSystem::ResolveFixture(int32_t i, b2Fixture* fixture, int32
         if (approach < 0.0f) {
             const b2Vec2 change = -approach * normal;
             v += change;
-            if (body->GetType() == b2_dynamicBody) body->ApplyLinearImpulse(-(ParticleMass() * change), at, true);
+            if (body->GetType() == b2_dynamicBody) PhysicsBody_ApplyImpulse(body, -(ParticleMass() * change), at);
         }
     }
     return near || touched;

@@ -92,7 +92,7 @@ int32_t CPhysicsWorld::CreateBody(CPhysicsFixture* definition, CInstance* instan
         Error_Display(message, true);
         return -1;
     }
-    if (!ShapeIsFinite(definition->Shape())) return -1;
+    if (!ShapeIsFinite(definition->Shape()) || !PhysicsCheck_ShapeExtent(*definition->Shape())) return -1;
     CPhysicsObject* existing = Physics_ObjectOf(instance);
     // A body belongs to one world; an instance whose body lies in another is left alone.
     if (existing != nullptr && existing->world != this) return -1;

@@ -112,12 +112,30 @@ void CPhysicsWorld::Update(int32_t stepsPerSecond, bool anyPath) {
     for (int32_t steps = 0; remaining > 0.0f && steps < PHYSICS_MAX_SUBSTEPS; ++steps) {
         const float step = remaining > 1.0f ? dt : remaining * dt;
         world_->Step(step, iterations, iterations);
+        RestoreLostBodies();
         particles_.Step(world_.get(), step);
         remaining -= 1.0f;
     }
     world_->ClearForces();
+    for (b2Body* body = world_->GetBodyList(); body != nullptr; body = body->GetNext()) {
+        if (CPhysicsObject* object = Physics_ObjectOf(Physics_InstanceOf(body))) object->ForgetForces();
+    }
     UpdateInstancesFromBodies();
     DispatchCollisionEvents();
+}
+
+void CPhysicsWorld::RestoreLostBodies() {
+    for (b2Body* body = world_->GetBodyList(); body != nullptr; body = body->GetNext()) {
+        const b2Vec2& v = body->GetLinearVelocity();
+        if (body->GetPosition().IsValid() && std::isfinite(body->GetAngle()) && v.IsValid() &&
+            std::isfinite(body->GetAngularVelocity()))
+            continue;
+        const CPhysicsObject* object = Physics_ObjectOf(Physics_InstanceOf(body));
+        const b2Vec2 back = object != nullptr ? b2Vec2(object->previousX, object->previousY) : b2Vec2(0.0f, 0.0f);
+        body->SetTransform(back.IsValid() ? back : b2Vec2(0.0f, 0.0f), 0.0f);
+        body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        body->SetAngularVelocity(0.0f);
+    }
 }
 
 void CPhysicsWorld::StepPaths() {

@@ -71,6 +71,9 @@ public:
     void Update(int32_t stepsPerSecond, bool anyPath);
     void StepPaths();
     void StorePreviousPositions();
+    // A body whose state stopped being numbers (which the limits on what scripts give should never
+    // let happen) goes back to where it was at the start of the frame, at rest.
+    void RestoreLostBodies();
     void UpdateInstancesFromBodies();
     void DispatchCollisionEvents();
 

@@ -133,6 +133,8 @@ int32_t CPhysicsWorld::CreateParticle(uint32_t flags, float x, float y, float vx
     def.flags = flags;
     def.position.Set(x * scale_, y * scale_);
     def.velocity.Set(vx * scale_, vy * scale_);
+    if (!PhysicsCheck_Coordinate(def.position) || !PhysicsCheck_Speed(def.velocity.x) || !PhysicsCheck_Speed(def.velocity.y))
+        return -1;
     ColourBytes(colour, alpha, def.colour);
     def.category = category;
     return particles_.CreateParticle(def);
@@ -240,7 +242,9 @@ int32_t CPhysicsWorld::EndParticleGroup() {
         Physics_CheckFailed("3 <= count && count <= b2_maxPolygonVertices");
         return -1;
     }
-    if (!pending_.position.IsValid() || !std::isfinite(pending_.angle)) return -1;
+    if (!PhysicsCheck_Coordinate(pending_.position) || !std::isfinite(pending_.angle) ||
+        !PhysicsCheck_ShapeExtent(*pending_.shape))
+        return -1;
     PhysicsParticleGroupDef def;
     def.particleFlags = pending_.particleFlags;
     def.groupFlags = pending_.groupFlags;

@@ -72,6 +72,75 @@ float Area(const b2Vec2* hull, int32_t count) {
 
 } // namespace
 
+// ---- limits ----------------------------------------------------------------------------------------------
+
+bool PhysicsCheck_Coordinate(const b2Vec2& point) {
+    if (Finite(point) && std::fabs(point.x) <= PHYSICS_COORDINATE_LIMIT && std::fabs(point.y) <= PHYSICS_COORDINATE_LIMIT)
+        return true;
+    Physics_CheckFailed("the point lies within the world");
+    return false;
+}
+
+bool PhysicsCheck_Speed(float speed) {
+    if (std::isfinite(speed) && std::fabs(speed) <= PHYSICS_SPEED_LIMIT) return true;
+    Physics_CheckFailed("the speed is within the world's limit");
+    return false;
+}
+
+bool PhysicsCheck_ShapeExtent(const b2Shape& shape) {
+    if (!(std::isfinite(shape.m_radius) && std::fabs(shape.m_radius) <= PHYSICS_COORDINATE_LIMIT)) {
+        Physics_CheckFailed("the shape lies within the world");
+        return false;
+    }
+    switch (shape.GetType()) {
+    case b2Shape::e_circle:
+        return PhysicsCheck_Coordinate(static_cast<const b2CircleShape&>(shape).m_p);
+    case b2Shape::e_edge:
+        return PhysicsCheck_Coordinate(static_cast<const b2EdgeShape&>(shape).m_vertex1) &&
+               PhysicsCheck_Coordinate(static_cast<const b2EdgeShape&>(shape).m_vertex2);
+    case b2Shape::e_polygon: {
+        const auto& polygon = static_cast<const b2PolygonShape&>(shape);
+        for (int32_t i = 0; i < polygon.m_count; ++i)
+            if (!PhysicsCheck_Coordinate(polygon.m_vertices[i])) return false;
+        return true;
+    }
+    case b2Shape::e_chain: {
+        const auto& chain = static_cast<const b2ChainShape&>(shape);
+        for (int32_t i = 0; i < chain.m_count; ++i)
+            if (!PhysicsCheck_Coordinate(chain.m_vertices[i])) return false;
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+float PhysicsBody_InverseMass(const b2Body* body) {
+    return body->GetMass() > 0.0f ? 1.0f / body->GetMass() : 0.0f;
+}
+
+float PhysicsBody_InverseInertia(const b2Body* body) {
+    const b2Vec2 c = body->GetLocalCenter();
+    const float about = body->GetInertia() - body->GetMass() * b2Dot(c, c);
+    return about > 0.0f ? 1.0f / about : 0.0f;
+}
+
+bool PhysicsCheck_VelocityChange(const b2Body* body, const b2Vec2& linear, float angular) {
+    const b2Vec2 v = body->GetLinearVelocity() + linear;
+    const float w = body->GetAngularVelocity() + angular;
+    return PhysicsCheck_Speed(v.x) && PhysicsCheck_Speed(v.y) && PhysicsCheck_Speed(w);
+}
+
+bool PhysicsBody_ApplyImpulse(b2Body* body, const b2Vec2& impulse, const b2Vec2& point) {
+    if (body->GetType() != b2_dynamicBody) return false;
+    const float turning = b2Cross(point - body->GetWorldCenter(), impulse);
+    if (!PhysicsCheck_VelocityChange(body, PhysicsBody_InverseMass(body) * impulse,
+                                     PhysicsBody_InverseInertia(body) * turning))
+        return false;
+    body->ApplyLinearImpulse(impulse, point, true);
+    return true;
+}
+
 // ---- 32-bit filtering ----------------------------------------------------------------------------
 
 uintptr_t PhysicsFilter_Pack(const PhysicsFilterBits& bits) {
@@ -217,6 +286,7 @@ bool PhysicsCheck_BodyDef(const b2BodyDef& def) {
         Physics_CheckFailed("bd->position.IsValid()");
         return false;
     }
+    if (!PhysicsCheck_Coordinate(def.position)) return false;
     if (!def.linearVelocity.IsValid()) {
         Physics_CheckFailed("bd->linearVelocity.IsValid()");
         return false;
@@ -242,16 +312,30 @@ bool PhysicsCheck_BodyDef(const b2BodyDef& def) {
 
 // ---- joints -----------------------------------------------------------------------------------------
 
-void PhysicsSpring_Linear(float frequency, float dampingRatio, const b2Body* a, const b2Body* b, float* stiffness,
+namespace {
+
+bool SpringIsFinite(float* stiffness, float* damping) {
+    if (std::isfinite(*stiffness) && std::isfinite(*damping)) return true;
+    *stiffness = 0.0f;
+    *damping = 0.0f;
+    Physics_CheckFailed("b2IsValid(stiffness) && b2IsValid(damping)");
+    return false;
+}
+
+} // namespace
+
+bool PhysicsSpring_Linear(float frequency, float dampingRatio, const b2Body* a, const b2Body* b, float* stiffness,
                           float* damping) {
     *stiffness = 0.0f;
     *damping = 0.0f;
     if (frequency > 0.0f) b2LinearStiffness(*stiffness, *damping, frequency, dampingRatio, a, b);
+    return SpringIsFinite(stiffness, damping);
 }
 
-void PhysicsSpring_Angular(float frequency, float dampingRatio, const b2Body* a, const b2Body* b, float* stiffness,
+bool PhysicsSpring_Angular(float frequency, float dampingRatio, const b2Body* a, const b2Body* b, float* stiffness,
                            float* damping) {
     *stiffness = 0.0f;
     *damping = 0.0f;
     if (frequency > 0.0f) b2AngularStiffness(*stiffness, *damping, frequency, dampingRatio, a, b);
+    return SpringIsFinite(stiffness, damping);
 }

@@ -15,6 +15,33 @@
 #include <cstdint>
 #include <vector>
 
+// ---- limits ------------------------------------------------------------------------------------------
+
+// The library computes in single precision and checks that its sums stay numbers. What scripts
+// give it is held inside these bounds, so that no product or sum of them overflows into a check
+// the library would fail:
+// - any number a physics built-in or phy_ variable takes (flag words, colours and ids included);
+constexpr double PHYSICS_ARGUMENT_LIMIT = 1e10;
+// - a position in the world, and a size of a shape, in metres;
+constexpr float PHYSICS_COORDINATE_LIMIT = 1e7f;
+// - a body's speed (metres or radians per second), and the change of speed a frame's forces or an
+//   impulse may make.
+constexpr float PHYSICS_SPEED_LIMIT = 1e15f;
+
+bool PhysicsCheck_Coordinate(const b2Vec2& point);
+// A speed the library may be given (finite, within the speed limit).
+bool PhysicsCheck_Speed(float speed);
+// A shape whose points and radius lie within the coordinate limit.
+bool PhysicsCheck_ShapeExtent(const b2Shape& shape);
+// The inverse mass of a body, and the inverse of its inertia about its centre of mass, as the
+// library uses them (0 for none).
+float PhysicsBody_InverseMass(const b2Body* body);
+float PhysicsBody_InverseInertia(const b2Body* body);
+// Whether the body's speeds stay within the limit with these changes added.
+bool PhysicsCheck_VelocityChange(const b2Body* body, const b2Vec2& linear, float angular);
+// An impulse at a world point applied to a dynamic body when its speeds stay within the limit.
+bool PhysicsBody_ApplyImpulse(b2Body* body, const b2Vec2& impulse, const b2Vec2& point);
+
 // ---- 32-bit filtering --------------------------------------------------------------------------
 
 struct PhysicsFilterBits {
@@ -66,8 +93,9 @@ bool PhysicsCheck_BodyDef(const b2BodyDef& def);
 // ---- joints -------------------------------------------------------------------------------------
 
 // The library's stiffness and damping of a linear (distance, wheel) or angular (weld) spring of a
-// frequency in hertz and a damping ratio between two bodies; 0 and 0 for a frequency of 0 or less.
-void PhysicsSpring_Linear(float frequency, float dampingRatio, const b2Body* a, const b2Body* b, float* stiffness,
+// frequency in hertz and a damping ratio between two bodies; 0 and 0 for a frequency of 0 or less,
+// and (false) for a spring too stiff to be a number.
+bool PhysicsSpring_Linear(float frequency, float dampingRatio, const b2Body* a, const b2Body* b, float* stiffness,
                           float* damping);
-void PhysicsSpring_Angular(float frequency, float dampingRatio, const b2Body* a, const b2Body* b, float* stiffness,
+bool PhysicsSpring_Angular(float frequency, float dampingRatio, const b2Body* a, const b2Body* b, float* stiffness,
                            float* damping);

@@ -3,6 +3,7 @@
 #include "core/Error_Runtime.h"
 #include "physics/PhysicsObject_Class.h"
 #include "physics/PhysicsWorld_Class.h"
+#include "physics/Physics_Adapter.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -27,11 +28,15 @@ bool Finite(int argc, const RValue* args) {
     for (int i = 0; i < argc; ++i) {
         if (RValue_Kind(args[i]) != VALUE_REAL) continue;
         const double value = args[i].real;
-        if (std::isfinite(value) && std::isfinite(static_cast<float>(value))) continue;
-        const char* name = g_pCurrentBuiltin != nullptr ? g_pCurrentBuiltin->name
-                                                                                              : "physics";
+        const bool finite = std::isfinite(value) && std::isfinite(static_cast<float>(value));
+        if (finite && std::fabs(value) <= PHYSICS_ARGUMENT_LIMIT) continue;
+        const char* name = g_pCurrentBuiltin != nullptr ? g_pCurrentBuiltin->name : "physics";
         char message[256];
-        std::snprintf(message, sizeof message, "%s: argument is not a finite number", name);
+        if (finite) {
+            std::snprintf(message, sizeof message, "%s: argument is out of range", name);
+        } else {
+            std::snprintf(message, sizeof message, "%s: argument is not a finite number", name);
+        }
         Report(message);
         return false;
     }

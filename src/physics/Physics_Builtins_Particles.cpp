@@ -5,6 +5,7 @@
 #include "ds/Buffer_Table.h"
 #include "ds/DS_List.h"
 #include "physics/PhysicsWorld_Class.h"
+#include "physics/Physics_Adapter.h"
 #include "physics/Physics_BuiltinArgs.h"
 #include "physics/Physics_Units.h"
 
@@ -234,7 +235,8 @@ void F_SetRadius(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     Member("physics_particle_set_radius", false, result, argc, args, [&](CPhysicsWorld& w) {
         const float radius = Real(args, argc, 0) * w.Scale();
         // The solver's cells are a diameter wide: a radius must be a length.
-        if (!(radius > 0.0f && std::isfinite(radius))) return Report("physics_particle_set_radius: the radius must be above 0");
+        if (!(radius > 0.0f && radius <= PHYSICS_COORDINATE_LIMIT))
+            return Report("physics_particle_set_radius: the radius must be above 0 and within the world");
         w.Particles().radius = radius;
     });
 }

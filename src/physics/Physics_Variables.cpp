@@ -6,6 +6,7 @@
 #include "core/Value_Convert.h"
 #include "physics/PhysicsObject_Class.h"
 #include "physics/PhysicsWorld_Class.h"
+#include "physics/Physics_Adapter.h"
 #include "physics/Physics_Units.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Main.h"
@@ -120,18 +121,18 @@ bool Physics_SetVariable(CInstance* instance, PhysicsVariable which, const RValu
     if (NeedsWorld(which) && world == nullptr) return false;
     const double number = is_number(value) ? value.real : RValue_ReadReal(value);
     const float v = static_cast<float>(number);
-    if (!std::isfinite(number) || !std::isfinite(v)) return false;
+    if (!std::isfinite(number) || !std::isfinite(v) || std::fabs(number) > PHYSICS_ARGUMENT_LIMIT) return false;
     b2Body* body = object->body;
     const float s = world != nullptr ? world->Scale() : 1.0f;
     switch (which) {
     case P::Rotation: object->SetRotation(v); return true;
-    case P::PositionX: object->SetPosition(v * s, body->GetPosition().y); return true;
-    case P::PositionY: object->SetPosition(body->GetPosition().x, v * s); return true;
-    case P::AngularVelocity: object->SetAngularVelocity(v); return true;
-    case P::LinearVelocityX: object->SetLinearVelocity(v * s, body->GetLinearVelocity().y); return true;
-    case P::LinearVelocityY: object->SetLinearVelocity(body->GetLinearVelocity().x, v * s); return true;
-    case P::SpeedX: object->SetLinearVelocity(VelocityOf(v, s), body->GetLinearVelocity().y); return true;
-    case P::SpeedY: object->SetLinearVelocity(body->GetLinearVelocity().x, VelocityOf(v, s)); return true;
+    case P::PositionX: return object->SetPosition(v * s, body->GetPosition().y);
+    case P::PositionY: return object->SetPosition(body->GetPosition().x, v * s);
+    case P::AngularVelocity: return object->SetAngularVelocity(v);
+    case P::LinearVelocityX: return object->SetLinearVelocity(v * s, body->GetLinearVelocity().y);
+    case P::LinearVelocityY: return object->SetLinearVelocity(body->GetLinearVelocity().x, v * s);
+    case P::SpeedX: return object->SetLinearVelocity(VelocityOf(v, s), body->GetLinearVelocity().y);
+    case P::SpeedY: return object->SetLinearVelocity(body->GetLinearVelocity().x, VelocityOf(v, s));
     case P::AngularDamping:
         if (v < 0.0f) return false;
         body->SetAngularDamping(v);

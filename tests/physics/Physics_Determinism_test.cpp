@@ -54,7 +54,9 @@ TEST(PhysicsDeterminism, TwoWorldsSideBySideStepAlike) {
         two.world->Update(60, false);
         const uint64_t hash = Physics_WorldStateHash(*one.world);
         ASSERT_EQ(hash, Physics_WorldStateHash(*two.world)) << "frame " << frame;
-        if (frame < 30) EXPECT_NE(hash, previous) << "frame " << frame;
+        if (frame < 30) {
+            EXPECT_NE(hash, previous) << "frame " << frame;
+        }
         previous = hash;
     }
     one.objects.clear();

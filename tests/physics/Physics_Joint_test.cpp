@@ -112,7 +112,9 @@ TEST_F(PhysicsJoints, ValueCodesAnswerOnlyForTheirKinds) {
     Steps(3); // some motion, so that speeds, torques and forces are not all zero by chance
     for (const auto& [code, kinds] : answering) {
         for (PhysicsJointKind kind : kKinds) {
-            if (kinds.count(kind) == 0) EXPECT_EQ(Get(ids[kind], code), 0.0) << "code " << code << " kind " << kind;
+            if (kinds.count(kind) == 0) {
+                EXPECT_EQ(Get(ids[kind], code), 0.0) << "code " << code << " kind " << kind;
+            }
         }
     }
     // What the creators gave, read back in the script's units.

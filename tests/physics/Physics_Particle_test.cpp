@@ -323,8 +323,12 @@ TEST_F(PhysicsParticles, NothingCrossesAStaticFixtureAtADiameterAStep) {
     }
     Frames(30);
     for (int32_t i = 0; i < P().Count(); ++i) {
-        if (P().Category(i) == 1) EXPECT_LT(P().Position(i).y, 0.0f) << i;
-        if (P().Category(i) == 2) EXPECT_GT(P().Position(i).y, 0.0f) << i;
+        if (P().Category(i) == 1) {
+            EXPECT_LT(P().Position(i).y, 0.0f) << i;
+        }
+        if (P().Category(i) == 2) {
+            EXPECT_GT(P().Position(i).y, 0.0f) << i;
+        }
     }
 }
 
