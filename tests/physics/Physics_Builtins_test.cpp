@@ -9,6 +9,7 @@
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Table.h"
 #include "ds/DS_List.h"
+#include "physics/Physics_Adapter.h"
 
 #include <cmath>
 #include <limits>
@@ -109,6 +110,36 @@ TEST_F(PhysicsBuiltins, ScalesAndArgumentsThatAreNotFiniteNumbersAreRefused) {
     EXPECT_EQ(World()->World()->GetGravity(), gravity);
     EXPECT_EQ(World()->Particles().Count(), 0);
     EXPECT_EQ(Number("physics_particle_create", {N(0), N(kInf), N(0), N(0), N(0), N(0), N(1), N(0)}), -1);
+}
+
+// Finite values the library cannot compute with are refused too: a scale of 1e30 put bodies at
+// 1e32 metres, where the library's time-of-impact check failed and ended the process.
+TEST_F(PhysicsBuiltins, ValuesBeyondTheWorldsLimitsAreRefused) {
+    CInstance* box = Make(kLoner, 100, 100);
+    ClearReports();
+    Call("physics_world_create", {N(1e30)});
+    EXPECT_TRUE(ReportedOnly("physics_world_create: argument is out of range"));
+    EXPECT_FLOAT_EQ(World()->Scale(), 0.1f);
+    ClearReports();
+    Call("physics_world_gravity", {N(0), N(2e10)});
+    EXPECT_TRUE(ReportedOnly("physics_world_gravity: argument is out of range"));
+    // Within the argument limit, but a place outside the world: the joint is not made.
+    ClearReports();
+    Call("physics_world_create", {N(1e9)});
+    EXPECT_EQ(Number("physics_joint_distance_create", {N(box->id), N(box->id), N(1e9), N(0), N(0), N(0), N(0)}), -1);
+    Call("physics_world_create", {N(0.1)});
+    // A force that would give the body an impossible speed is not applied.
+    World()->SetGravity(0, 0);
+    const b2Vec2 before = BodyOf(box)->body->GetLinearVelocity();
+    Call("physics_mass_properties", {N(1e-9), N(0), N(0), N(1e-9)}, box);
+    // Each force adds 1e14 m/s in a second at this mass: ten of them reach the limit, the rest wait.
+    for (int i = 0; i < 20; ++i) Call("physics_apply_force", {N(100), N(100), N(1e5), N(0)}, box);
+    EXPECT_FLOAT_EQ(BodyOf(box)->forceX, 1e6f);
+    Call("physics_apply_impulse", {N(100), N(100), N(9e9), N(0)}, box);
+    Steps(2);
+    EXPECT_TRUE(BodyOf(box)->body->GetLinearVelocity().IsValid());
+    EXPECT_LE(std::fabs(BodyOf(box)->body->GetLinearVelocity().x), PHYSICS_SPEED_LIMIT);
+    EXPECT_NE(BodyOf(box)->body->GetLinearVelocity().x, before.x) << "the first forces were applied";
 }
 
 TEST_F(PhysicsBuiltins, FixtureDefinitionsNeedTheirIdAndForShapesTheWorld) {
