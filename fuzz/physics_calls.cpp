@@ -56,6 +56,7 @@ std::vector<BuiltinImpl> s_builtins;
 std::vector<int32_t> s_argCounts;
 int32_t s_buffer = -1, s_list = -1;
 constexpr int32_t kParticleLimit = 4000;
+constexpr int32_t kUpdateSpeedLimit = 240;
 // FUZZ_PHYSICS_TRACE set: every operation is written on standard error (to read a finding).
 const bool s_trace = std::getenv("FUZZ_PHYSICS_TRACE") != nullptr;
 
@@ -242,11 +243,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         result = make_real(0);
         s_builtins[which].function(result, self, instances[(op + 1) % 4], count, args.data());
         Error_ResetState();
-        // Worlds of a million particles are allowed, but each of their frames takes seconds: the
-        // fuzzer keeps to a few thousand so that it can try more.
+        // Worlds of a million particles, or of a hundred library steps a frame, are allowed, but each
+        // of their frames takes seconds: the fuzzer keeps to a few thousand particles and a few steps
+        // a frame so that it can try more.
         if (room->physics_world != nullptr) {
             CPhysicsParticleSystem& particles = room->physics_world->Particles();
             if (particles.maxCount <= 0 || particles.maxCount > kParticleLimit) particles.maxCount = kParticleLimit;
+            if (room->physics_world->UpdateSpeed() > kUpdateSpeedLimit) room->physics_world->SetUpdateSpeed(kUpdateSpeedLimit);
         }
     }
     RValue_Free(result);

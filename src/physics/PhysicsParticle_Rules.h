@@ -28,6 +28,9 @@ constexpr float PHYSICS_PARTICLE_DENSITY = 1.0f;
 constexpr float PHYSICS_PARTICLE_DAMPING = 1.0f;
 constexpr float PHYSICS_PARTICLE_GRAVITY_SCALE = 1.0f;
 constexpr int32_t PHYSICS_PARTICLE_MAX_COUNT = 0; // 0: no limit but the cap
+// The smallest radius a system takes (metres): the solver's grid of diameter-sized cells must
+// cover the whole world in 2^31 cells a side.
+constexpr float PHYSICS_PARTICLE_MIN_RADIUS = 0.005f;
 // No system holds more particles than this; a creation beyond it answers -1.
 constexpr int32_t PHYSICS_PARTICLE_CAP = 1 << 20;
 

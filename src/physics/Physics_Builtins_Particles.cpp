@@ -235,8 +235,8 @@ void F_SetRadius(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     Member("physics_particle_set_radius", false, result, argc, args, [&](CPhysicsWorld& w) {
         const float radius = Real(args, argc, 0) * w.Scale();
         // The solver's cells are a diameter wide: a radius must be a length.
-        if (!(radius > 0.0f && radius <= PHYSICS_COORDINATE_LIMIT))
-            return Report("physics_particle_set_radius: the radius must be above 0 and within the world");
+        if (!(radius >= PHYSICS_PARTICLE_MIN_RADIUS && radius <= PHYSICS_COORDINATE_LIMIT))
+            return Report("physics_particle_set_radius: the radius is out of range");
         w.Particles().radius = radius;
     });
 }

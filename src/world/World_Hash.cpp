@@ -99,6 +99,10 @@ uint64_t World_Hash(const WorldHashParts& parts) {
     for (int32_t slot = 0; slot < parts.globalSlots; ++slot) hash.Value(Variable_Global_Get(slot));
     const RandomStateView random = Random_GetState();
     hash.Add(random);
-    if (s_extension != nullptr) hash.Add(s_extension());
+    // Without such state (no physics world) the hash is what it always was.
+    if (s_extension != nullptr) {
+        const uint64_t extra = s_extension();
+        if (extra != 0) hash.Add(extra);
+    }
     return hash.Result();
 }

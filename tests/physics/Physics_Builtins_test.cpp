@@ -376,10 +376,12 @@ TEST_F(PhysicsBuiltins, ParticleMembersWorkInPixelsAndAnswerAsTheyShould) {
     EXPECT_NEAR(Number("physics_particle_get_radius"), 8.0, 1e-5);
     Call("physics_particle_set_gravity_scale", {N(0.5)});
     EXPECT_EQ(Number("physics_particle_get_gravity_scale"), 0.5);
-    ClearReports();
-    Call("physics_particle_set_radius", {N(0)});
-    EXPECT_EQ(Reports().size(), 1u);
-    EXPECT_FLOAT_EQ(World()->Particles().radius, 0.8f);
+    for (const double radius : {0.0, -3.0, 0.04, 2e8}) {
+        ClearReports();
+        Call("physics_particle_set_radius", {N(radius)});
+        EXPECT_TRUE(ReportedOnly("physics_particle_set_radius: the radius is out of range")) << radius;
+        EXPECT_FLOAT_EQ(World()->Particles().radius, 0.8f) << radius;
+    }
     // A group: the circle call reads its first argument only.
     Call("physics_particle_group_begin",
          {N(0), N(0), N(200), N(200), N(0), N(0), N(0), N(0), N(0xFFFFFF), N(1), N(1), N(0)});
