@@ -78,23 +78,16 @@ bool ApplyDistanceSpring(CPhysicsJoint* record) {
     return true;
 }
 
-bool ApplyWheelSpring(CPhysicsJoint* record) {
-    auto* joint = static_cast<b2WheelJoint*>(record->joint);
+// A wheel's spring along its axis, or a weld's turning one.
+template <typename Joint>
+bool ApplyStiffness(CPhysicsJoint* record, bool angular) {
+    auto* joint = static_cast<Joint*>(record->joint);
     float stiffness, damping;
-    if (!PhysicsSpring_Linear(record->frequency, record->dampingRatio, joint->GetBodyA(), joint->GetBodyB(),
-                              &stiffness, &damping))
-        return false;
-    joint->SetStiffness(stiffness);
-    joint->SetDamping(damping);
-    return true;
-}
-
-bool ApplyWeldSpring(CPhysicsJoint* record) {
-    auto* joint = static_cast<b2WeldJoint*>(record->joint);
-    float stiffness, damping;
-    if (!PhysicsSpring_Angular(record->frequency, record->dampingRatio, joint->GetBodyA(), joint->GetBodyB(),
-                               &stiffness, &damping))
-        return false;
+    const bool made = angular ? PhysicsSpring_Angular(record->frequency, record->dampingRatio, joint->GetBodyA(),
+                                                      joint->GetBodyB(), &stiffness, &damping)
+                              : PhysicsSpring_Linear(record->frequency, record->dampingRatio, joint->GetBodyA(),
+                                                     joint->GetBodyB(), &stiffness, &damping);
+    if (!made) return false;
     joint->SetStiffness(stiffness);
     joint->SetDamping(damping);
     return true;
@@ -103,8 +96,8 @@ bool ApplyWeldSpring(CPhysicsJoint* record) {
 // The spring of a joint that has one, made again from the record's frequency and damping ratio.
 bool ApplySpring(CPhysicsJoint* record) {
     if (record->kind == PHYSICS_JOINT_DISTANCE) return ApplyDistanceSpring(record);
-    if (record->kind == PHYSICS_JOINT_WHEEL) return ApplyWheelSpring(record);
-    if (record->kind == PHYSICS_JOINT_WELD) return ApplyWeldSpring(record);
+    if (record->kind == PHYSICS_JOINT_WHEEL) return ApplyStiffness<b2WheelJoint>(record, false);
+    if (record->kind == PHYSICS_JOINT_WELD) return ApplyStiffness<b2WeldJoint>(record, true);
     return true;
 }
 
@@ -288,7 +281,7 @@ int32_t CPhysicsWorld::CreateWheelJoint(CPhysicsObject* a, CPhysicsObject* b, fl
     if (record == nullptr) return -1;
     record->frequency = frequency;
     record->dampingRatio = dampingRatio;
-    if (!ApplyWheelSpring(record)) {
+    if (!ApplySpring(record)) {
         PhysicsJoint_Delete(this, record->id);
         return -1;
     }
@@ -307,7 +300,7 @@ int32_t CPhysicsWorld::CreateWeldJoint(CPhysicsObject* a, CPhysicsObject* b, flo
     if (record == nullptr) return -1;
     record->frequency = frequency;
     record->dampingRatio = dampingRatio;
-    if (!ApplyWeldSpring(record)) {
+    if (!ApplySpring(record)) {
         PhysicsJoint_Delete(this, record->id);
         return -1;
     }
