@@ -16,6 +16,7 @@
 #include "app/Main_Network.h"
 #include "app/Main_Particles.h"
 #include "app/Main_Skeleton.h"
+#include "app/Main_Physics.h"
 #include "app/Main_PlatformFamily.h"
 #include "app/Main_Views.h"
 #include "app/Main_Platform.h"
@@ -37,6 +38,7 @@
 #include "audio/Sound_Legacy.h"
 #include "gamefile/Game_Load.h"
 #include "physics/MotionPlanning_Grid.h"
+#include "physics/Physics_Failure.h"
 #include "resources/Path_Main.h"
 #include "resources/Sprite_Main.h"
 #include "gamefile/Game_Prepare.h"
@@ -436,7 +438,7 @@ RunnerServices BuildServices(bool subsystems) {
 
     // Settings other subsystems act on.
     s.Main_InstallHeadlessHooks = Main_InstallHeadlessHooks;
-    s.Physics_InstallFailureHook = STAND_IN(Physics_InstallFailureHook);
+    s.Physics_InstallFailureHook = pick(Physics_InstallErrorHandler, STAND_IN(Physics_InstallFailureHook));
     s.Main_ApplyReleaseMode = pick(Main_ApplyReleaseModeToBuiltins, StandIn_ApplyReleaseMode);
     s.Header_GetGameName = pick(Game_HeaderName, StandIn_GameName);
 
@@ -499,6 +501,7 @@ void Main_InstallProcessWiring() {
     Main_InstallGraphicsRunHooks();
     Main_InstallParticleHooks();
     Main_InstallSkeletonHooks();
+    Main_InstallPhysicsHooks();
     Main_InstallViewHooks();
     Main_InstallInputHooks();
     Main_InstallPlatformHooks();

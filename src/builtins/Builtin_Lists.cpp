@@ -25,6 +25,7 @@
 #include "ds/DS_Json.h"
 #include "net/Net_Builtins.h"
 #include "particles/Particle_Builtins.h"
+#include "physics/Physics_Builtins.h"
 #include "platform/Dialog_Builtins.h"
 #include "platform/File_Builtins.h"
 #include "platform/Gamepad_Builtins.h"
@@ -89,6 +90,9 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         Splash_Builtins(),        // Interaction
         Gesture_Builtins(),       // Gesture
         Particle_Builtins(),      // Particle
+        PhysicsWorld_Builtins(),    // Physics
+        PhysicsJoint_Builtins(),    // Physics
+        PhysicsParticle_Builtins(), // Physics
         Sound_Builtins(),         // Sound
         Audio_Builtins(),         // Sound
         AudioBuffer_Builtins(),   // Sound

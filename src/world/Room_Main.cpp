@@ -5,6 +5,7 @@
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Objects.h"
+#include "world/Room_Physics.h"
 #include "world/Room_Table.h"
 #include "world/Run_Main.h"
 
@@ -75,6 +76,9 @@ CInstance* Room_CopyInstance(const CInstance* source, bool add_to_lists) {
 // --- the room's instances ---------------------------------------------------------------------
 
 void CRunningRoom::FileNewInstance(CInstance* instance) {
+    // Its body first, while it is in no list yet (the world looks only at this instance).
+    if (physics_world != nullptr && Room_PhysicsHooks().createBody != nullptr)
+        Room_PhysicsHooks().createBody(this, instance);
     active.InsertByDepth(instance);
     InstanceHash_Add(instance->id, instance);
     Collision_AddInstance(instance);
