@@ -21,9 +21,11 @@
 #include "builtins/Builtin_World.h"
 #include "builtins/Builtin_Vertex.h"
 #include "core/VM_CallStack.h"
+#include "net/Steam_Builtins.h"
 #include "ds/DS_Json.h"
 #include "net/Net_Builtins.h"
 #include "particles/Particle_Builtins.h"
+#include "physics/Physics_Builtins.h"
 #include "platform/Dialog_Builtins.h"
 #include "platform/File_Builtins.h"
 #include "platform/Gamepad_Builtins.h"
@@ -32,6 +34,8 @@
 #include "platform/Input_Builtins.h"
 #include "platform/Joystick_System.h"
 #include "resources/Camera_Builtins.h"
+#include "script/JS_Hooks.h"
+#include "skeleton/Skeleton_Builtins.h"
 
 std::span<const BuiltinImplList> Builtin_ImplementationLists() {
     static const BuiltinImplList lists[] = {
@@ -57,6 +61,7 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         MathVectors_Builtins(),   // Math
         DrawShapes_Builtins(),    // Graphic
         Texture_Builtins(),       // Graphic
+        Shader_Builtins(),        // Shaders
         Text_Builtins(),          // Graphic
         SpriteDraw_Builtins(),    // Graphic
         Tile_Builtins(),          // Graphic
@@ -70,6 +75,7 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         StringEdit_Builtins(),    // Math
         Display_Builtins(),       // Graphic
         Colour_Builtins(),        // Graphic
+        Skeleton_Builtins(),      // Graphic
         FileBin_Builtins(),       // File
         FileText_Builtins(),      // File
         FileSystem_Builtins(),    // File
@@ -84,6 +90,9 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         Splash_Builtins(),        // Interaction
         Gesture_Builtins(),       // Gesture
         Particle_Builtins(),      // Particle
+        PhysicsWorld_Builtins(),    // Physics
+        PhysicsJoint_Builtins(),    // Physics
+        PhysicsParticle_Builtins(), // Physics
         Sound_Builtins(),         // Sound
         Audio_Builtins(),         // Sound
         AudioBuffer_Builtins(),   // Sound
@@ -94,6 +103,7 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         PlatformDevice_Builtins(),  // Ruvo
         PlatformService_Builtins(), // Ruvo
         PlatformApp_Builtins(),     // Ruvo
+        JS_Internals_Builtins(),    // ScriptInternals
         Window_Builtins(),          // Misc
         External_Builtins(),        // Misc
         Event_Builtins(),     // Misc
@@ -112,6 +122,8 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         GPUState_Builtins(),  // 3D
         Vertex_Builtins(),    // Vertex
         VertexFormat_Builtins(), // VertexFormat
+        Steam_Builtins(),        // Steam
+        SteamUGC_Builtins(),     // Steam
     };
     return lists;
 }

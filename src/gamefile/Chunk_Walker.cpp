@@ -9,8 +9,11 @@
 #include "resources/Font_Main.h"
 #include "resources/Language_Table.h"
 #include "resources/Path_Main.h"
+#include "script/JS_Library.h"
+#include "script/JS_Setup.h"
 #include "platform/Extension_Package.h"
 #include "core/vm/VM_Opcodes.h"
+#include "gfx/GR_Shader.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Timeline_Table.h"
@@ -86,6 +89,8 @@ bool LoadHeader(GameData& data, const ChunkRange& chunk) {
 bool Code_LoadHeader(GameData& data, const ChunkRange& chunk) {
     data.format_number = HeaderFormatNumber(chunk);
     if (!LoadHeader(data, chunk)) return false;
+    // Script-object mode builds its standard objects at every load, over the global object.
+    if (data.header.ScriptObjects()) JS_InitStandardObjects();
     Room_SetLastInstanceID(data.header.last_instance_id);
     Room_SetLastTileID(data.header.last_tile_id);
     Room_LoadOrder(data.header.room_order);
@@ -193,6 +198,11 @@ bool LoadExtensions(GameData& data, const ChunkRange& chunk) {
     return Extension_Load(data.Image(), chunk, &error) || Chunk_Fail(data, chunk.tag, error);
 }
 
+// Shaders are compiled on the device as they are read; a damaged entry fails only its shader.
+bool LoadShaders(GameData& data, const ChunkRange& chunk) {
+    return Shader_Load(data.image, data.size, chunk.offset, chunk.length);
+}
+
 struct ChunkOwner {
     char tag[5];
     ChunkLoader loader;  // Chunk_Keep: kept for an owner that loads it later
@@ -204,7 +214,7 @@ const ChunkOwner kChunkOwners[] = {
     {"OPTN", LoadOptions},      {"LANG", LoadLanguages},   {"EXTN", LoadExtensions},
     {"SOND", LoadSounds},       {"AGRP", LoadAudioGroups}, {"SPRT", Chunk_Keep},
     {"BGND", LoadBackgrounds},  {"PATH", LoadPaths},       {"FONT", LoadFonts},
-    {"SCPT", Chunk_Keep},       {"GLOB", Chunk_Keep},      {"SHDR", Chunk_Keep},
+    {"SCPT", Chunk_Keep},       {"GLOB", Chunk_Keep},      {"SHDR", LoadShaders},
     {"TMLN", LoadTimelines},    {"OBJT", LoadObjects},     {"ROOM", LoadRooms},
     {"TPAG", TPAG_Load},        {"TXTR", Texture_LoadPages}, {"AUDO", LoadAudioData},
     {"EMBI", Chunk_Keep},       {"CODE", Chunk_Keep},      {"FUNC", FUNC_Load},
@@ -245,6 +255,9 @@ bool FirstPassChunk(GameData& data, const ChunkRange& chunk) {
     if (IsTag(chunk, "GEN7") || IsTag(chunk, "GEN8") || IsTag(chunk, "GENL")) {
         g_StartupConsole->Output("Get Header Information\n");
         if (!LoadHeader(data, chunk)) return false;
+        // Bit 15 of the info flags: script-object mode, with the library installed (removed
+        // again by a header without it).
+        JS_SetScriptObjectMode(data.header.ScriptObjects());
         // The families read the format level as they register (some members exist at one
         // level only), so it follows the header's tag here as in the second pass.
         data.format_number = HeaderFormatNumber(chunk);

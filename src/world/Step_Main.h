@@ -90,7 +90,8 @@ struct StepHooks {
     void (*reapplyGraphicsState)(); // re-applies the whole GPU state
     void (*loadQueuedGame)();       // applies a saved game queued for loading
     void (*input)();                // input update and the platform services' tick
-    void (*network)();              // network processing and the Steam tick
+    void (*network)();              // network processing
+    void (*steamTick)();            // the Steam tick, right after the network processing
     void (*keyboard)();             // keyboard events
     void (*joystick)();             // joystick events
     void (*mouse)();                // mouse events

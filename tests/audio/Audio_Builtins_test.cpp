@@ -11,6 +11,7 @@
 #include "world/Frame_Diagnostics.h"
 
 #include <cstring>
+#include "support/Test_Values.h"
 
 namespace {
 
@@ -105,9 +106,6 @@ TRoutine Listed(const char* name) {
     return nullptr;
 }
 
-RValue Num(double number) {
-    return make_real(number);
-}
 
 class AudioBuiltins : public AudioTest {
 protected:
