@@ -159,6 +159,8 @@ const OptionEntry kOptions[] = {
          s.profileDumpFile = c.Next();
          s.profileDumpSeconds = Main_ParseDecimal(c.Next().c_str());
      }},
+    {"-debugger", [](MainSettings& s, TokenCursor& c) { s.debuggerPort = Main_ParseDecimal(c.Next().c_str()); }},
+    {"-debuggerwait", [](MainSettings& s, TokenCursor&) { s.debuggerWait = true; }},
     {"-sleepmargin",
      [](MainSettings& s, TokenCursor& c) {
          s.sleepMargin = Main_ParseDecimal(c.Next().c_str());
@@ -219,6 +221,8 @@ void Main_ParseOptions(const char* text, MainSettings& settings, MainParameters&
     settings.noAudio = false;
     settings.inAWindow = false;
     settings.physicsFailureHook = false;
+    settings.debuggerPort = -1;
+    settings.debuggerWait = false;
     if (text == nullptr) return;
     parameters = MainParameters{};
 

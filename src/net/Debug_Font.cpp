@@ -17,17 +17,6 @@ constexpr float kFontWidth = 256.0f;
 constexpr float kFontHeight = 128.0f;
 constexpr float kTextDepth = 0.7f;
 
-struct DebugVertex {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-static_assert(sizeof(DebugVertex) == 24);
-
-uint32_t DeviceColour(uint32_t abgr) {
-    return (abgr & 0xFF00FF00u) | ((abgr & 0xFFu) << 16) | ((abgr >> 16) & 0xFFu);
-}
-
 const uint8_t* Glyph(unsigned char c) {
     if (c < GR_DEBUG_FONT_FIRST_CHAR || c > GR_DEBUG_FONT_LAST_CHAR) return nullptr;
     return GR_BuiltinImages_DebugFontGlyphs[c - GR_DEBUG_FONT_FIRST_CHAR];
@@ -63,7 +52,7 @@ float DebugFont_DrawText(float x, float y, float xScale, float yScale, uint32_t 
     const auto reserved = static_cast<int32_t>(6 * length);
     auto* v = static_cast<DebugVertex*>(
         GR_Batch_Alloc(static_cast<int32_t>(gfx::PrimitiveKind::TriangleList), texture, sizeof(DebugVertex), reserved));
-    const uint32_t device = DeviceColour(colour);
+    const uint32_t device = Debug_DeviceColour(colour);
     int32_t used = 0;
     for (size_t i = 0; i < length; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -141,4 +130,8 @@ int32_t DebugFont_TextWidth(const char* text, int32_t maximum) {
 
 float DebugFont_LineHeight() {
     return static_cast<float>(Glyph('@')[3]) + 2.0f;
+}
+
+uint32_t Debug_DeviceColour(uint32_t abgr) {
+    return (abgr & 0xFF00FF00u) | ((abgr & 0xFFu) << 16) | ((abgr >> 16) & 0xFFu);
 }

@@ -12,6 +12,16 @@
 #include <cstdint>
 
 constexpr int32_t DEBUG_FONT_TAB = 64;
+
+// A vertex of the overlay's text and rectangles in the batch's coloured, textured layout.
+struct DebugVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+static_assert(sizeof(DebugVertex) == 24);
+// A 0xAABBGGRR colour as the device takes it (red and blue exchanged).
+uint32_t Debug_DeviceColour(uint32_t abgr);
 constexpr int32_t DEBUG_FONT_FORMAT_MAX = 2047;
 
 // A solid rectangle: a strip of four vertices at depth 0, untextured.

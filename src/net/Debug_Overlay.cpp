@@ -16,6 +16,7 @@
 #include "gfx/Window_Helpers.h"
 #include "net/Debug_AudioDisplay.h"
 #include "net/Debug_Font.h"
+#include "net/Debug_Wire.h"
 #include "platform/Input_State.h"
 #include "world/Frame_Diagnostics.h"
 #include "world/Room_Class.h"
@@ -51,12 +52,6 @@ constexpr uint32_t kExtendSequence[8] = {
     DebugOverlay_TapStep(0, 9, 1), DebugOverlay_TapStep(0, 9, 1),
 };
 
-struct DebugVertex {
-    float x, y, z;
-    uint32_t colour;
-    float u, v;
-};
-
 DebugOverlayState s_state;
 std::string s_banner;
 
@@ -68,11 +63,6 @@ struct SavedDrawState {
     bool saved = false;
 };
 SavedDrawState s_saved;
-
-uint64_t Clock() {
-    const int64_t now = Timing_Time();
-    return now > 0 ? static_cast<uint64_t>(now) : 0;
-}
 
 uint32_t Mode() {
     return static_cast<uint32_t>(Frame_DebugDisplay());
@@ -88,10 +78,6 @@ void SetProjectionExactly(const gfx::DeviceMatrix& matrix) {
     g_GRTransform.halfPixelOffset = false;
     GR_Matrix_Set(kMatrixProjection, matrix);
     g_GRTransform.halfPixelOffset = offset;
-}
-
-uint32_t DeviceColour(uint32_t abgr) {
-    return (abgr & 0xFF00FF00u) | ((abgr & 0xFFu) << 16) | ((abgr >> 16) & 0xFFu);
 }
 
 int32_t ClientWidth() {
@@ -187,7 +173,7 @@ void DrawBars() {
                                  DEBUG_BARS_SCALE * width;
                 const float x1 = static_cast<float>(static_cast<int64_t>(end - s_state.frameStart)) /
                                  DEBUG_BARS_SCALE * width;
-                const uint32_t colour = DeviceColour(bar.colour);
+                const uint32_t colour = Debug_DeviceColour(bar.colour);
                 DebugVertex* q = v + 6 * i;
                 q[0] = {x0, kBarTop, kBarDepth, colour, 0, 0};
                 q[1] = {x1, kBarTop, kBarDepth, colour, 0, 0};
@@ -258,7 +244,7 @@ void DebugBars_BeginFrame() {
     s_state.openCount = 0;
     s_state.unrecordedOpen = 0;
     s_state.frameBegun = true;
-    s_state.frameStart = Clock();
+    s_state.frameStart = Debug_Clock();
     DebugOverlay_TextureSwaps = 0;
     DebugOverlay_DrawCalls = 0;
     DebugBars_Begin(kTotalColour, "Total");
@@ -272,7 +258,7 @@ void DebugBars_Begin(uint32_t colour, const char* name) {
         return;
     }
     DebugBar& bar = s_state.bars[s_state.barCount];
-    bar.start = Clock();
+    bar.start = Debug_Clock();
     bar.end = 0;
     bar.colour = colour;
     bar.name = name;
@@ -285,12 +271,12 @@ void DebugBars_End() {
         return;
     }
     if (s_state.openCount == 0) return;
-    s_state.bars[s_state.open[--s_state.openCount]].end = Clock();
+    s_state.bars[s_state.open[--s_state.openCount]].end = Debug_Clock();
 }
 
 void DebugOverlay_Draw() {
     if (!s_state.frameBegun) DebugBars_BeginFrame();
-    if (s_state.openCount > 0) s_state.bars[s_state.open[--s_state.openCount]].end = Clock();
+    if (s_state.openCount > 0) s_state.bars[s_state.open[--s_state.openCount]].end = Debug_Clock();
     s_state.openCount = 0;
     s_state.unrecordedOpen = 0;
 

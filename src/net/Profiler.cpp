@@ -16,11 +16,6 @@ constexpr size_t kFirstStackCapacity = 10;
 constexpr size_t kFirstMarkerCapacity = 128;
 constexpr uint32_t kIdMask = 0x0FFFFFFFu;
 
-uint64_t Clock() {
-    const int64_t now = Timing_Time();
-    return now > 0 ? static_cast<uint64_t>(now) : 0;
-}
-
 uint32_t KeyOf(uint32_t category, uint32_t id) {
     return (category << 28) | (id & kIdMask);
 }
@@ -122,7 +117,7 @@ void CProfiler::BeginFrame() {
     p.overhead = 0;
     p.stack.clear();
     p.current = 0;
-    const uint64_t t = Clock();
+    const uint64_t t = Debug_Clock();
     if (p.frameStart != 0) p.betweenFramesTotal += t - p.frameStart;
     p.frameStart = t;
 }
@@ -132,7 +127,7 @@ void CProfiler::EndFrame() {
     p.inFrame = false;
     if (Profiler_Active == 0) return;
     ++p.frames;
-    const uint64_t t = Clock();
+    const uint64_t t = Debug_Clock();
     const uint64_t frameTime = t - p.overhead - p.frameStart;
     p.frameTotal += frameTime;
     if (p.streaming) StreamFrame(p, frameTime);
@@ -147,7 +142,7 @@ void CProfiler::EndFrame() {
 
 void CProfiler::BeginStep() {
     CProfiler& p = g_Profiler;
-    p.stepStart = Clock() - p.overhead;
+    p.stepStart = Debug_Clock() - p.overhead;
     p.lastStepTime = 0;
     Profiler_Begin(PROFILER_CATEGORY_RUNNER, 21);
 }
@@ -155,7 +150,7 @@ void CProfiler::BeginStep() {
 void CProfiler::EndStep() {
     CProfiler& p = g_Profiler;
     Profiler_End();
-    const uint64_t stepTime = Clock() - p.overhead - p.stepStart;
+    const uint64_t stepTime = Debug_Clock() - p.overhead - p.stepStart;
     p.stepTotal += stepTime;
     p.lastStepTime = stepTime;
 }
@@ -177,11 +172,11 @@ void CProfiler::Shutdown() {
 
 void Profiler_Begin(uint32_t category, uint32_t id) {
     CProfiler& p = g_Profiler;
-    const uint64_t t1 = Clock();
+    const uint64_t t1 = Debug_Clock();
     if (p.markers.empty()) ResetTree(p);
     p.current = FindOrAddChild(p, category, id);
     p.stack.push_back(ProfilerStackEntry{category, id & kIdMask, p.current, 0});
-    const uint64_t t2 = Clock();
+    const uint64_t t2 = Debug_Clock();
     p.overhead += t2 - t1;
     p.stack.back().start = t2 - p.overhead;
 }
@@ -190,7 +185,7 @@ void Profiler_End() {
     CProfiler& p = g_Profiler;
     // Unbalanced closes are ignored rather than read past the stack.
     if (p.stack.empty()) return;
-    const uint64_t now = Clock() - p.overhead;
+    const uint64_t now = Debug_Clock() - p.overhead;
     const ProfilerStackEntry entry = p.stack.back();
     p.stack.pop_back();
     const auto elapsed = static_cast<uint32_t>(now - entry.start);
