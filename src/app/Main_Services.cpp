@@ -9,6 +9,7 @@
 #include "app/Main_Audio.h"
 #include "app/Main_World.h"
 #include "app/Main_CommandLine.h"
+#include "app/Main_Debug.h"
 #include "app/Main_Functions.h"
 #include "app/Main_Garbage.h"
 #include "app/Main_Graphics.h"
@@ -154,7 +155,7 @@ STAND_IN_NAME(IO_Init)
 STAND_IN_NAME(Main_PumpMessages)
 STAND_IN_NAME(GR_BeginFrame)
 STAND_IN_NAME(Particle_CreateTextures)
-STAND_IN_NAME(Debug_InitRemoteInterface)
+STAND_IN_NAME(Debug_Init)
 STAND_IN_NAME(VM_Init)
 STAND_IN_NAME(CreateScoreForm)
 STAND_IN_NAME(CreateLoadForm)
@@ -302,7 +303,7 @@ void Game_RunStart() {
     const MainSettings& settings = Main_Settings();
     Run_SetHeadless(settings.headless);
     Run_SetManualVSync(settings.manualVsync);
-    Run_SetProfileDump(settings.profileDumpFile.c_str(), settings.profileDumpFrames);
+    Run_SetProfileDump(settings.profileDumpFile.c_str(), settings.profileDumpSeconds);
     Frame_SetDebugDisplay(settings.debugDisplay);
     Run_SetGameInfo(Main_RunGameInfo(Game_Data()));
     Run_Start();
@@ -343,11 +344,11 @@ void StandIn_SetRunning(int running) {
 
 namespace {
 
-// Finishing the run ends input and quits the sound back end (the profiler dump joins when it
-// exists).
+// Finishing the run ends input, quits the sound back end and writes the profile report.
 void FinishRun() {
     Main_InputFinishRun();
     Main_AudioFinishRun();
+    Main_DebugFinishRun();
 }
 
 // "VM Init": the interpreter starts with the trace switch of the command line or options.ini
@@ -404,7 +405,7 @@ RunnerServices BuildServices(bool subsystems) {
     s.Main_PumpMessages = pick(Window_PumpEvents, STAND_IN(Main_PumpMessages));
     s.GR_BeginFrame = pick(Graphics_BeginFrame, STAND_IN(GR_BeginFrame));
     s.Particle_CreateTextures = pick(ParticleShapes_CreateTextures, STAND_IN(Particle_CreateTextures));
-    s.Debug_InitRemoteInterface = STAND_IN(Debug_InitRemoteInterface);
+    s.Debug_Init = pick(Main_DebugInit, STAND_IN(Debug_Init));
     s.VM_Init = pick(Game_VMInit, STAND_IN(VM_Init));
     s.CreateScoreForm = STAND_IN(CreateScoreForm);
     s.CreateLoadForm = STAND_IN(CreateLoadForm);
@@ -471,6 +472,7 @@ RunnerServices BuildServices(bool subsystems) {
         // Every other shutdown step is a stand-in.
         Main_InstallPlatformServices(s);
         Main_InstallNetworkServices(s);
+        Main_InstallDebugServices(s);
     }
     return s;
 }
@@ -509,6 +511,7 @@ void Main_InstallProcessWiring() {
     Main_InstallWorldHooks();
     Main_InstallNetworkHooks();
     Main_InstallSteamHooks();
+    Main_InstallDebugHooks();
     // The action_* built-ins draw, play sounds, show dialogs and replace resources through these.
     Main_InstallActionServices();
     // The current_* variables read the calendar in the date built-ins' time zone.
