@@ -47,6 +47,7 @@
 #include "gfx/GR_Text.h"
 #include "gfx/GR_Transform.h"
 #include "resources/Camera_Class.h"
+#include "resources/Room_Layers.h"
 #include "gfx/GR_VertexFormat.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
@@ -320,8 +321,10 @@ void Game_RunFrame() {
 // Teardown of the tables built from the game file.
 void Game_FreeRooms() {
     Room_FreeAll();
-    // The rooms destroyed the cameras of their views; the rest go with the table.
+    // The rooms destroyed the cameras of their views; the rest go with the table. The script
+    // instances of layers and cameras go before the objects they name.
     Camera_Manager().Free();
+    Layer_FreeScriptInstance();
 }
 void Game_FreeEventLists() {
     ObjectLists_Free();

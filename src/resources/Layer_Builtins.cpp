@@ -306,7 +306,8 @@ LAYER_BUILTIN(F_LayerGetField) {
 }
 
 LAYER_BUILTIN(F_LayerSetTargetRoom) {
-    (void)self, (void)other, (void)result;
+    (void)self, (void)other;
+    RValue_SetReal(result, 0);
     if (!CountIs(argc, 1, WrongCount("layer_set_target_room").c_str())) return;
     Room_SetTargetRoom(ZOGetInt32(args, 0));
 }
@@ -318,7 +319,8 @@ LAYER_BUILTIN(F_LayerGetTargetRoom) {
 }
 
 LAYER_BUILTIN(F_LayerResetTargetRoom) {
-    (void)self, (void)other, (void)result, (void)args;
+    (void)self, (void)other, (void)args;
+    RValue_SetReal(result, 0);
     if (!CountIs(argc, 0, WrongCount("layer_reset_target_room").c_str())) return;
     Room_SetTargetRoom(-1);
 }
@@ -425,7 +427,8 @@ LAYER_BUILTIN(F_LayerElementMove) {
 }
 
 LAYER_BUILTIN(F_LayerForceDrawDepth) {
-    (void)self, (void)other, (void)result;
+    (void)self, (void)other;
+    RValue_SetReal(result, 0);
     if (!CountIs(argc, 2, "layer_force_draw_depth() - takes two parameters")) return;
     Layer_Globals().depth_forced = ZOGetBool(args, 0);
     Layer_Globals().forced_depth = ZOGetInt32(args, 1);

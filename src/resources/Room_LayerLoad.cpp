@@ -344,6 +344,10 @@ void Room_ResetLayerElements(CRoom* room) {
         for (CLayer* layer = m->first; layer != nullptr; layer = layer->next)
             for (CLayerElement* e = layer->first; e != nullptr; e = e->next) Layer_UnprepareElement(e);
     }
+    Layer_FreeScriptInstance();
+}
+
+void Layer_FreeScriptInstance() {
     delete Layer_ScriptInstance();
     layer_detail::SetScriptInstance(nullptr);
 }

@@ -228,8 +228,10 @@ struct LayerGlobals {
     bool in_use = false;             // version-2 mode: rooms hold their instances on layers
 };
 LayerGlobals& Layer_Globals();
-// The layer-script instance that layer begin and end scripts run with (null when none).
+// The layer-script instance that layer begin and end scripts run with (null when none); made at
+// room start, deleted at room end and when the rooms are freed (it belongs to no room).
 CInstance* Layer_ScriptInstance();
+void Layer_FreeScriptInstance();
 
 // --- pools ----------------------------------------------------------------------------------------
 

@@ -2,7 +2,8 @@
 // program's own layer hooks installed (Main_InstallLayerHooks), and its first room started:
 // - a 64 x 32 texture page: four 16 x 16 colour blocks (red, green, blue, yellow) on its top row
 //   and a grey checker below; sprites spr_red (2 frames: red, green), spr_blue and bg_tiles, a
-//   tile set of the top row (16 x 16 tiles, 4 columns, 4 tiles, 2 frames per tile, 0.1 s a frame);
+//   tile set of the top row (16 x 16 tiles, 4 columns, 4 tiles, 2 frames per tile, 0.1 s a frame)
+//   and bg_narrow, a tile set of 3 x 3 tiles;
 // - objects obj_a (depth 0) and obj_b (depth 0, parent obj_a) with a Draw event and a Create event
 //   whose code runs the test's action for that code entry;
 // - room 0 (rm_layers, 320 x 240, one view of 160 x 120 following nothing) with the layers of
@@ -59,7 +60,7 @@ inline const char* const kCodeNames[kCodeCount] = {"vtl_Object_obj_a_Create_0", 
                                                    "vtl_Object_obj_b_Create_0", "vtl_Object_obj_b_Draw_0"};
 constexpr int32_t kObjectA = 0, kObjectB = 1;
 constexpr int32_t kSpriteRed = 0, kSpriteBlue = 1;
-constexpr int32_t kTileset = 0;
+constexpr int32_t kTileset = 0, kNarrowTileset = 1;
 constexpr int32_t kRoomWidth = 320, kRoomHeight = 240;
 
 inline std::map<int32_t, std::function<void(CInstance*)>>& Actions() {
@@ -170,7 +171,15 @@ inline std::vector<uint8_t> BuildGame(const GameOptions& options) {
     tileset.frame_length = 100000;
     // Tile t shows cell t at frame 0 and cell (t + 1) % 4 at frame 1; tile 0 is empty.
     tileset.frames = {0, 0, 1, 2, 2, 3, 3, 1};
-    writer.Backgrounds({tileset});
+    // A tile set of 3 x 3 tiles, where f32 pixel-to-cell products can reach the map's width.
+    gamefile::BackgroundDef narrow{.name = "bg_narrow", .entry = 3, .tileset = true};
+    narrow.tile_width = 3;
+    narrow.tile_height = 3;
+    narrow.columns = 4;
+    narrow.frames_per_tile = 1;
+    narrow.tile_count = 4;
+    narrow.frames = {0, 1, 2, 3};
+    writer.Backgrounds({tileset, narrow});
     gamefile::ObjectDef a{.name = "obj_a", .sprite = kSpriteRed, .depth = 0};
     a.events = {{.type = 0, .sub = 0, .code_ids = {kCreateA}}, {.type = 8, .sub = 0, .code_ids = {kDrawA}}};
     gamefile::ObjectDef b{.name = "obj_b", .sprite = kSpriteBlue, .depth = options.object_b_depth, .parent = kObjectA};
@@ -269,6 +278,7 @@ public:
     ~LayerGame() {
         Step_SetHooks({});
         Run_Reset();
+        Layer_FreeScriptInstance();
         g_EventCodeRunner = saved_runner;
         Actions().clear();
         Log().clear();
