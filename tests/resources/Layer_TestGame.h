@@ -12,6 +12,7 @@
 #pragma once
 
 #include "app/Main_Layers.h"
+#include "app/Main_World.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "gamefile/Game_Load.h"
@@ -268,8 +269,10 @@ public:
         Log().clear();
         Run_Reset();
         Step_SetHooks({});
-        // Run_Reset emptied the run's services: the layer ones go back.
+        // Run_Reset emptied the run's services: the layer ones go back, with the program's other
+        // sections of a saved game (cameras, virtual buttons).
         Main_InstallLayerHooks();
+        Main_InstallGameSaveHooks();
         Run_SetGameInfo({.version2 = true});
         g_GRTransform.version2 = true;
         Run_Start();
