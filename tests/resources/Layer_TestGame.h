@@ -3,7 +3,7 @@
 // - a 64 x 32 texture page: four 16 x 16 colour blocks (red, green, blue, yellow) on its top row
 //   and a grey checker below; sprites spr_red (2 frames: red, green), spr_blue and bg_tiles, a
 //   tile set of the top row (16 x 16 tiles, 4 columns, 4 tiles, 2 frames per tile, 0.1 s a frame)
-//   and bg_narrow, a tile set of 3 x 3 tiles;
+//   bg_narrow, a tile set of 3 x 3 tiles, and bg_trimmed, bg_tiles on a trimmed page entry;
 // - objects obj_a (depth 0) and obj_b (depth 0, parent obj_a) with a Draw event and a Create event
 //   whose code runs the test's action for that code entry;
 // - room 0 (rm_layers, 320 x 240, one view of 160 x 120 following nothing) with the layers of
@@ -61,7 +61,7 @@ inline const char* const kCodeNames[kCodeCount] = {"vtl_Object_obj_a_Create_0", 
                                                    "vtl_Object_obj_b_Create_0", "vtl_Object_obj_b_Draw_0"};
 constexpr int32_t kObjectA = 0, kObjectB = 1;
 constexpr int32_t kSpriteRed = 0, kSpriteBlue = 1;
-constexpr int32_t kTileset = 0, kNarrowTileset = 1;
+constexpr int32_t kTileset = 0, kNarrowTileset = 1, kTrimmedTileset = 2;
 constexpr int32_t kRoomWidth = 320, kRoomHeight = 240;
 
 inline std::map<int32_t, std::function<void(CInstance*)>>& Actions() {
@@ -161,7 +161,10 @@ inline std::vector<uint8_t> BuildGame(const GameOptions& options) {
         return gamefile::PageEntryDef{.x = x, .y = y, .width = w, .height = h, .target_width = w, .target_height = h,
                                       .full_width = w, .full_height = h, .page = 0};
     };
-    writer.PageEntries({entry(0, 0, 16, 16), entry(16, 0, 16, 16), entry(32, 0, 16, 16), entry(0, 0, 64, 16)});
+    // Entry 4 holds the top row trimmed: its image begins 2 pixels into the untrimmed one.
+    gamefile::PageEntryDef trimmed = entry(0, 0, 64, 16);
+    trimmed.target_x = 2;
+    writer.PageEntries({entry(0, 0, 16, 16), entry(16, 0, 16, 16), entry(32, 0, 16, 16), entry(0, 0, 64, 16), trimmed});
     writer.Sprites({BlockSprite("spr_red", {0, 1}), BlockSprite("spr_blue", {2})});
     gamefile::BackgroundDef tileset{.name = "bg_tiles", .entry = 3, .tileset = true};
     tileset.tile_width = 16;
@@ -180,7 +183,11 @@ inline std::vector<uint8_t> BuildGame(const GameOptions& options) {
     narrow.frames_per_tile = 1;
     narrow.tile_count = 4;
     narrow.frames = {0, 1, 2, 3};
-    writer.Backgrounds({tileset, narrow});
+    // The top row again, on a trimmed page entry (drawn cell by cell through its parts).
+    gamefile::BackgroundDef trimmed_set = tileset;
+    trimmed_set.name = "bg_trimmed";
+    trimmed_set.entry = 4;
+    writer.Backgrounds({tileset, narrow, trimmed_set});
     gamefile::ObjectDef a{.name = "obj_a", .sprite = kSpriteRed, .depth = 0};
     a.events = {{.type = 0, .sub = 0, .code_ids = {kCreateA}}, {.type = 8, .sub = 0, .code_ids = {kDrawA}}};
     gamefile::ObjectDef b{.name = "obj_b", .sprite = kSpriteBlue, .depth = options.object_b_depth, .parent = kObjectA};
