@@ -15,6 +15,7 @@
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_PageItem.h"
 #include "gfx/GR_Primitive.h"
+#include "gfx/GR_Shader.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Transform.h"
 #include "particles/Particle_Draw.h"
@@ -41,7 +42,6 @@ constexpr int32_t kColourLayout = 16;
 constexpr int32_t kTriangleStrip = 5;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 
-LayerShaderCalls g_shaderCalls;
 TilemapDrawStats g_tilemapStats;
 
 // Texture coordinates of a tile's four corners.
@@ -198,8 +198,6 @@ bool DrawableInstance(const CInstance* instance) {
 
 } // namespace
 
-void Layer_SetShaderCalls(const LayerShaderCalls& calls) { g_shaderCalls = calls; }
-const LayerShaderCalls& Layer_ShaderCalls() { return g_shaderCalls; }
 TilemapDrawStats& Layer_TilemapDrawStats() { return g_tilemapStats; }
 
 void Layer_RunScript(int32_t layer_id, int32_t script, int32_t type, int32_t sub) {
@@ -410,8 +408,9 @@ void WalkLayers(CRoom* room, int32_t type, int32_t sub, bool set_depth, Visit vi
         const int32_t id = layer->id;
         const LayerGlobals& globals = Layer_Globals();
         if (set_depth) GR_SetDepth(static_cast<float>(globals.depth_forced ? globals.forced_depth : layer->depth));
-        const bool shader = layer->shader != -1;
-        if (shader && g_shaderCalls.set != nullptr) g_shaderCalls.set(layer->shader);
+        // The shader is set before the begin script and reset after the end script.
+        const int32_t shader = layer->shader;
+        Shader_LayerBegin(shader);
         Layer_RunScript(id, layer->begin_script, type, sub);
         if (Layer_FindById(room, id) == layer) {
             for (CLayerElement* e = layer->first; e != nullptr;) {
@@ -425,7 +424,7 @@ void WalkLayers(CRoom* room, int32_t type, int32_t sub, bool set_depth, Visit vi
             }
             Layer_RunScript(id, layer->end_script, type, sub);
         }
-        if (shader && g_shaderCalls.reset != nullptr) g_shaderCalls.reset();
+        Shader_LayerEnd(shader);
         if (Layer_FindById(room, id) != layer) return;
         layer = layer->previous;
     }

@@ -15,15 +15,6 @@ struct CLayer;
 struct CLayerElement;
 struct CLayerTilemapElement;
 
-// How a layer's shader is set and reset around its elements (installed by the program; a null
-// entry does nothing).
-struct LayerShaderCalls {
-    void (*set)(int32_t shader) = nullptr;
-    void (*reset)() = nullptr;
-};
-void Layer_SetShaderCalls(const LayerShaderCalls& calls);
-const LayerShaderCalls& Layer_ShaderCalls();
-
 // Runs a layer's begin or end script with event_object, event_type and event_number set to the
 // layer id, `type` and `sub`, through the layer-script instance; nothing for -1 or without one.
 void Layer_RunScript(int32_t layer_id, int32_t script, int32_t type, int32_t sub);

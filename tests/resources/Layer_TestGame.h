@@ -236,14 +236,13 @@ class LayerHooksScope {
 public:
     LayerHooksScope()
         : parts_(Room_PartHooks()), instance_hooks_(Room_InstanceLayerHooks()), variables_(Variable_Instance_Hooks()),
-          save_(GameSave_Hooks()), globals_(Layer_Globals()), shader_(Layer_ShaderCalls()) {}
+          save_(GameSave_Hooks()), globals_(Layer_Globals()) {}
     ~LayerHooksScope() {
         Room_SetPartHooks(parts_);
         Room_SetInstanceLayerHooks(instance_hooks_);
         Variable_Instance_SetHooks(variables_);
         GameSave_SetHooks(save_);
         Layer_Globals() = globals_;
-        Layer_SetShaderCalls(shader_);
         Room_SetLayerLookup({});
         Particle_SetLayerElements({});
         Instance_SetActivationChangedHook(nullptr);
@@ -257,7 +256,6 @@ private:
     InstanceVariableHooks variables_;
     GameSaveHooks save_;
     LayerGlobals globals_;
-    LayerShaderCalls shader_;
 };
 
 // Loads the game with the program's layer hooks and starts its first room.

@@ -10,9 +10,11 @@
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_Screen.h"
+#include "gfx/GR_Shader.h"
 #include "gfx/device/recording/Recording_Device.h"
 #include "resources/AppSurface_Main.h"
 #include "resources/Room_Draw.h"
+#include "support/Shader_Sources.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,7 @@ using layer_test::S;
 struct LayerDrawTest_Draw {
     int32_t stride;
     int32_t kind;
+    const void* shader;
     std::vector<GR_QuadVertex> quads;   // 24-byte vertices
     std::vector<GR_ColourVertex> plain; // 16-byte vertices
 };
@@ -53,6 +56,7 @@ protected:
     }
     void TearDown() override {
         GR_EndFrame(false);
+        Shader_FreeAll();
         game.reset();
         GR_Surface_FreeAll();
         GR_Shutdown();
@@ -61,7 +65,7 @@ protected:
         GR_Batch_Flush();
         std::vector<LayerDrawTest_Draw> out;
         for (const gfx::RecordedDraw& d : device->Draws()) {
-            LayerDrawTest_Draw draw{d.stride, static_cast<int32_t>(d.kind), {}, {}};
+            LayerDrawTest_Draw draw{d.stride, static_cast<int32_t>(d.kind), d.shader, {}, {}};
             if (d.stride == 24) {
                 draw.quads.resize(d.vertices.size() / 24);
                 std::memcpy(draw.quads.data(), d.vertices.data(), draw.quads.size() * 24);
@@ -129,40 +133,22 @@ TEST_F(LayerDrawTest, InvisibleLayersAreNotDrawnAndADeactivatedInstanceEndsItsLa
                                                            "vtl_Object_obj_b_Draw_0 100004"}));
 }
 
-// The layer shader calls of the test: what was set and reset, and how many draws the device had
-// made by then.
-std::vector<std::string>& LayerDrawTest_ShaderLog() {
-    static std::vector<std::string> log;
-    return log;
-}
-gfx::RecordingDevice* g_LayerDrawTest_Device = nullptr;
-void LayerDrawTest_SetShader(int32_t shader) {
-    GR_Batch_Flush();
-    LayerDrawTest_ShaderLog().push_back("set " + std::to_string(shader) + " after " +
-                                        std::to_string(g_LayerDrawTest_Device->Draws().size()));
-}
-void LayerDrawTest_ResetShader() {
-    GR_Batch_Flush();
-    LayerDrawTest_ShaderLog().push_back("reset after " + std::to_string(g_LayerDrawTest_Device->Draws().size()));
-}
-
 TEST_F(LayerDrawTest, ALayersShaderIsSetBeforeItsElementsAndResetAfterThem) {
-    g_LayerDrawTest_Device = device;
-    LayerDrawTest_ShaderLog().clear();
-    Layer_SetShaderCalls({LayerDrawTest_SetShader, LayerDrawTest_ResetShader});
-    Number("layer_shader", {S("Tiles"), N(5)});
+    std::vector<uint8_t> shader_image;
+    ASSERT_TRUE(shader_sources::LoadShaderChunk(
+        {gamefile::ShaderDef::Hlsl("sh_layer", shader_sources::kPassVertex, shader_sources::kPassPixel)}, &shader_image));
+    Number("layer_shader", {S("Tiles"), N(0)});
     Room_DrawLayers(room, box);
+    // The tilemap's draws (depth 500) go through the shader, and only those.
     const std::vector<LayerDrawTest_Draw> draws = TakeDraws();
-    ASSERT_EQ(LayerDrawTest_ShaderLog().size(), 2u);
-    // The draws between the two calls are the tilemap's (depth 500) and only those.
-    const int set_at = std::stoi(LayerDrawTest_ShaderLog()[0].substr(LayerDrawTest_ShaderLog()[0].rfind(' ')));
-    const int reset_at = std::stoi(LayerDrawTest_ShaderLog()[1].substr(LayerDrawTest_ShaderLog()[1].rfind(' ')));
-    EXPECT_EQ(LayerDrawTest_ShaderLog()[0].substr(0, 6), "set 5 ");
-    ASSERT_LT(set_at, reset_at);
-    for (int i = 0; i < int(draws.size()); ++i) {
-        const bool tilemap = draws[size_t(i)].stride == 24 && draws[size_t(i)].quads[0].z == 500.0f;
-        EXPECT_EQ(tilemap, i >= set_at && i < reset_at) << i;
+    int32_t through_shader = 0;
+    for (size_t i = 0; i < draws.size(); ++i) {
+        const bool tilemap = draws[i].stride == 24 && draws[i].quads[0].z == 500.0f;
+        EXPECT_EQ(draws[i].shader != nullptr, tilemap) << i;
+        through_shader += draws[i].shader != nullptr ? 1 : 0;
     }
+    EXPECT_GT(through_shader, 0);
+    EXPECT_EQ(device->GetShader(), nullptr) << "reset after the layer";
 }
 
 // Scripts of the layer-script test: each records the event it sees.
