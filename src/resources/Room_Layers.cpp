@@ -281,7 +281,20 @@ CLayerManager* Layer_EnsureManager(CRoom* room) {
     return room->layer_part.manager;
 }
 
-void Layer_ReleaseManager(CLayerManager* manager) { delete manager; }
+void Layer_ReleaseManager(CLayerManager* manager) {
+    if (manager == nullptr) return;
+    // Whatever the room still holds goes back to the pools; instances on its layers are let go.
+    while (CLayer* layer = manager->first) {
+        while (CLayerElement* element = layer->first) {
+            if (element->kind == LAYER_ELEMENT_INSTANCE) Layer_DetachInstanceElement(static_cast<CLayerInstanceElement*>(element));
+            Layer_UnlinkElement(element);
+            ElementPool_Free(element);
+        }
+        manager->first = layer->next;
+        LayerPool_Free(layer);
+    }
+    delete manager;
+}
 
 bool Layer_RoomHasLayers(const CRoom* room) {
     const CLayerManager* m = Layer_Manager(room);

@@ -10,6 +10,8 @@ namespace {
 
 using layer_test::LayerGame;
 using layer_test::LayerIds;
+using layer_test::N;
+using layer_test::Number;
 
 class LayerModelTest : public ::testing::Test {
 protected:
@@ -216,6 +218,56 @@ TEST_F(LayerModelTest, DestroyingALayerDestroysItsInstancesButLeavesDeactivatedO
     EXPECT_FALSE(b->marked);
     EXPECT_EQ(b->on_layer, 0);
     EXPECT_EQ(b->layer, -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayerModelTest, TheLayerStepMovesLayersAndAnimatesElementsPastDeactivatedInstances) {
+    Number("layer_hspeed", {N(3), N(2)});
+    Number("layer_vspeed", {N(3), N(-0.5)});
+    auto* one = static_cast<CLayerSpriteElement*>(Layer_FindById(room, 3)->first->next->next); // spr_one
+    ASSERT_EQ(one->kind, LAYER_ELEMENT_SPRITE);
+    auto* tilemap = static_cast<CLayerTilemapElement*>(Layer_FindById(room, 2)->first);
+    // A sprite element behind a deactivated instance is animated all the same.
+    CInstance::Find(100003)->SetDeactivated(true);
+    auto* behind = static_cast<CLayerSpriteElement*>(ElementPool_New(LAYER_ELEMENT_SPRITE));
+    behind->sprite = layer_test::kSpriteRed;
+    behind->speed_type = 1;
+    behind->image_speed = 0.5f;
+    behind->id = Layer_Globals().next_element_id++;
+    Layer_LinkElement(room, Layer_FindById(room, 4), behind, true);
+
+    Room_AnimateLayers(room, 60.0);
+    EXPECT_EQ(Layer_FindById(room, 3)->x, 2.0f);
+    EXPECT_EQ(Layer_FindById(room, 3)->y, -0.5f);
+    EXPECT_FLOAT_EQ(one->image_index, 2.0f / 60.0f) << "image speed 2 frames a second";
+    EXPECT_FLOAT_EQ(tilemap->frame, 10.0f / 60.0f) << "0.1 s a frame";
+    EXPECT_EQ(behind->image_index, 0.5f) << "frames per step";
+    for (int i = 0; i < 3; ++i) Room_AnimateLayers(room, 60.0);
+    EXPECT_EQ(behind->image_index, 0.0f) << "wrapped at the sprite's 2 frames";
+
+    // Through the program's step: the layer step runs with the game speed.
+    const float x = Layer_FindById(room, 3)->x;
+    ASSERT_NE(Step_Hooks().animateLayers, nullptr);
+    Step_Hooks().animateLayers();
+    EXPECT_EQ(Layer_FindById(room, 3)->x, x + 2.0f);
+}
+
+TEST_F(LayerModelTest, ATileSetWithoutAFrameTimeOrFramesDoesNotAnimateItsTilemaps) {
+    auto* tilemap = static_cast<CLayerTilemapElement*>(Layer_FindById(room, 2)->first);
+    SBackgroundRecord& set = const_cast<SBackgroundRecord&>(Background_Data(layer_test::kTileset)->TileSet());
+    const SBackgroundRecord saved = set;
+    set.frameLength = 0;
+    Room_AnimateLayers(room, 60.0);
+    set = saved;
+    set.framesPerTile = 0;
+    Room_AnimateLayers(room, 60.0);
+    set = saved;
+    Room_AnimateLayers(room, 0.0);
+    EXPECT_EQ(tilemap->frame, 0.0f);
+    EXPECT_EQ(Number("tilemap_get_frame", {N(tilemap->id)}), 0);
 }
 
 } // namespace
