@@ -35,6 +35,7 @@
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Timeline_Table.h"
+#include "world/Variable_Instance_BuiltIn.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,6 +90,14 @@ std::vector<uint8_t> LayerRoom() {
 // The room loaded with the program's layer hooks and started; freed with the object.
 class LayerRoomGame {
 public:
+    // Started, or the benchmark skipped with the reason.
+    bool StartOrSkip(benchmark::State& state) {
+        std::string error;
+        if (Start(&error)) return true;
+        state.SkipWithError(("the game did not load: " + error).c_str());
+        return false;
+    }
+public:
     bool Start(std::string* error) {
         image = LayerRoom();
         Main_InstallLayerHooks();
@@ -125,11 +134,7 @@ public:
 
 void DrawTilemapFrames(benchmark::State& state) {
     LayerRoomGame game;
-    std::string error;
-    if (!game.Start(&error)) {
-        state.SkipWithError(("the game did not load: " + error).c_str());
-        return;
-    }
+    if (!game.StartOrSkip(state)) return;
     GR_ViewPort_Init();
     const CLayer* layer = Layer_FindById(Room_Current(), 1);
     const auto* map = static_cast<const CLayerTilemapElement*>(layer->first);
@@ -176,16 +181,20 @@ BENCHMARK(BM_TilemapThroughViewGLDevice)->Unit(benchmark::kMicrosecond);
 // changes to the room's list.
 void BM_InstancesChangingDepthEachStep(benchmark::State& state) {
     LayerRoomGame game;
-    std::string error;
-    if (!game.Start(&error)) {
-        state.SkipWithError(("the game did not load: " + error).c_str());
-        return;
-    }
+    if (!game.StartOrSkip(state)) return;
     CRunningRoom* room = Room_Current();
     std::vector<CInstance*> instances;
     for (int32_t i = 0; i < kInstances; ++i)
         instances.push_back(room->CreateInstanceDepth(float(i % 7), float(i / 7), float(i % 50), 0));
+    // The built-in variables, as the start-up makes them.
+    Instance_InstallDirectories();
+    BuiltinVars_InstallRegistrars();
+    Variable_BuiltIn_Init();
     const int32_t depth = Variable_BuiltIn_Find("depth");
+    if (depth < 0) {
+        state.SkipWithError("no depth variable");
+        return;
+    }
     int32_t step = 0;
     for (auto _ : state) {
         ++step;
@@ -193,7 +202,13 @@ void BM_InstancesChangingDepthEachStep(benchmark::State& state) {
             Variable_SetValue_Direct(instances[i], depth, 0, make_real(double((int32_t(i) + step) % 50)));
         Instance_ApplyPendingLists();
     }
+    int32_t placed = 0;
+    for (const CInstance* instance : instances) {
+        const CLayer* layer = Layer_FindById(room, instance->layer);
+        if (layer != nullptr && float(layer->depth) == instance->depth) ++placed;
+    }
     state.counters["instances"] = kInstances;
+    state.counters["on_the_layer_of_their_depth"] = placed;
     state.counters["layers"] = Layer_Manager(room)->count;
 }
 BENCHMARK(BM_InstancesChangingDepthEachStep)->Unit(benchmark::kMicrosecond);
@@ -202,11 +217,7 @@ BENCHMARK(BM_InstancesChangingDepthEachStep)->Unit(benchmark::kMicrosecond);
 // iteration: once the pools have grown for the first iterations they allocate nothing more.
 void BM_PoolsAfterWarmUp(benchmark::State& state) {
     LayerRoomGame game;
-    std::string error;
-    if (!game.Start(&error)) {
-        state.SkipWithError(("the game did not load: " + error).c_str());
-        return;
-    }
+    if (!game.StartOrSkip(state)) return;
     CRunningRoom* room = Room_Current();
     CLayer* layer = Layer_CreateNamed(room, 10, "churn");
     const auto churn = [&] {

@@ -5,6 +5,9 @@
 // it whole (else discarded). Every layer that comes back is walked, written as a section again
 // and read back once more; a size the bytes cannot hold must refuse the section, never allocate
 // for it or read past the buffer.
+#include "Room_Layers_Walk.h"
+
+#include "core/Console_Output.h"
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Table.h"
 #include "resources/Room_LayerSave.h"
@@ -16,24 +19,6 @@
 #include <cstring>
 
 namespace {
-
-size_t Walk(CRoom* room) {
-    size_t sum = 0;
-    const CLayerManager* m = Layer_Manager(room);
-    if (m == nullptr) return 0;
-    for (const CLayer* layer = m->first; layer != nullptr; layer = layer->next) {
-        if (layer->name != nullptr) sum += std::strlen(layer->name);
-        for (const CLayerElement* e = layer->first; e != nullptr; e = e->next) {
-            if (e->name != nullptr) sum += std::strlen(e->name);
-            if (e->kind == LAYER_ELEMENT_TILEMAP) {
-                const auto* t = static_cast<const CLayerTilemapElement*>(e);
-                const int64_t cells = t->cells != nullptr ? int64_t(t->width) * t->height : 0;
-                for (int64_t i = 0; i < cells; ++i) sum += Tilemap_Cell(t, i);
-            }
-        }
-    }
-    return sum;
-}
 
 // Reads one section from the buffer into `room`; false when it was refused.
 bool ReadInto(IBuffer* buffer, CRoom* room) {
@@ -51,6 +36,10 @@ bool ReadInto(IBuffer* buffer, CRoom* room) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
+    // The lines about damaged records are expected here; they are not printed.
+    static DummyConsole quiet;
+    g_DebugConsole = &quiet;
+    g_ErrorConsole = &quiet;
     const LayerGlobals saved = Layer_Globals();
     const int32_t first = Buffer_Create(size > 0 ? static_cast<int>(size) : 1, eBuffer_Fixed, 1);
     IBuffer* bytes = Buffer_Get(first);
@@ -59,14 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         CRoom room, again;
         if (ReadInto(bytes, &room)) {
-            volatile size_t sum = Walk(&room);
+            volatile size_t sum = RoomLayers_Walk(&room);
             const int32_t second = Buffer_Create(64, eBuffer_Grow, 1);
             IBuffer* written = Buffer_Get(second);
             Room_WriteLayersSave(&room, written);
             written->Seek(0, 0);
             // What this program wrote it must read back.
             if (!ReadInto(written, &again)) __builtin_trap();
-            sum = sum + Walk(&again);
+            sum = sum + RoomLayers_Walk(&again);
             (void)sum;
             Buffer_Delete(second);
         }

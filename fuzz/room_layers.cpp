@@ -5,6 +5,9 @@
 // (an exact-size copy, so that a read past it is a read past the allocation). Every layer that
 // loads is then walked (cells read, names read), copied into a second room, animated, written as
 // a saved game's layer section and read back into a third room.
+#include "Room_Layers_Walk.h"
+
+#include "core/Console_Output.h"
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Table.h"
 #include "gamefile/Game_Image.h"
@@ -17,31 +20,12 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-// Reads everything a loaded layer holds, so that anything pointing outside the image shows.
-size_t Walk(CRoom* room) {
-    size_t sum = 0;
-    const CLayerManager* m = Layer_Manager(room);
-    if (m == nullptr) return 0;
-    for (const CLayer* layer = m->first; layer != nullptr; layer = layer->next) {
-        if (layer->name != nullptr) sum += std::strlen(layer->name);
-        for (const CLayerElement* e = layer->first; e != nullptr; e = e->next) {
-            if (e->name != nullptr) sum += std::strlen(e->name);
-            if (e->kind == LAYER_ELEMENT_TILEMAP) {
-                const auto* t = static_cast<const CLayerTilemapElement*>(e);
-                const int64_t cells = t->cells != nullptr ? int64_t(t->width) * t->height : 0;
-                for (int64_t i = 0; i < cells; ++i) sum += Tilemap_Cell(t, i);
-            }
-        }
-    }
-    return sum;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
+    // The lines about damaged records are expected here; they are not printed.
+    static DummyConsole quiet;
+    g_DebugConsole = &quiet;
+    g_ErrorConsole = &quiet;
     uint32_t list = 0;
     std::memcpy(&list, data, 4);
     std::vector<uint8_t> image(data + 4, data + size);
@@ -49,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         CRoom loaded, copy, read;
         Room_LoadLayers(&loaded, GameImage(image.data(), image.size()), list);
-        volatile size_t sum = Walk(&loaded);
+        volatile size_t sum = RoomLayers_Walk(&loaded);
         Room_CopyLayers(&copy, &loaded);
-        sum = sum + Walk(&copy);
+        sum = sum + RoomLayers_Walk(&copy);
         Room_AnimateLayers(&copy, 60.0);
         const int32_t buffer = Buffer_Create(64, eBuffer_Grow, 1);
         IBuffer* bytes = Buffer_Get(buffer);
@@ -61,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         void* staged = Room_ReadLayersSaveStaged(bytes, &ok);
         if (ok) Room_ApplyLayersSave(&read, staged);
         else Room_DiscardLayersSave(staged);
-        sum = sum + Walk(&read);
+        sum = sum + RoomLayers_Walk(&read);
         Buffer_Delete(buffer);
         Room_ClearLayers(&loaded);
         Room_ClearLayers(&copy);

@@ -21,32 +21,12 @@ int32_t TruncatedDepth(float depth) {
     return static_cast<int32_t>(depth);
 }
 
-void LinkAtBack(CLayer* layer, CLayerElement* element) {
-    element->next = nullptr;
-    element->previous = layer->last;
-    if (layer->last != nullptr) layer->last->next = element;
-    else layer->first = element;
-    layer->last = element;
-    element->layer = layer;
-    ++layer->count;
-}
-
-void LinkAtFront(CLayer* layer, CLayerElement* element) {
-    element->previous = nullptr;
-    element->next = layer->first;
-    if (layer->first != nullptr) layer->first->previous = element;
-    else layer->last = element;
-    layer->first = element;
-    element->layer = layer;
-    ++layer->count;
-}
-
 // Moves an element into `layer`: at the back for a deactivated instance, else at the front. Its
 // map entries stay as they are.
 void LinkByActivation(CLayer* layer, CLayerElement* element, const CInstance* instance) {
     Layer_UnlinkElement(element);
-    if (instance->deactivated) LinkAtBack(layer, element);
-    else LinkAtFront(layer, element);
+    if (instance->deactivated) Layer_LinkElementBack(layer, element);
+    else Layer_LinkElementFront(layer, element);
 }
 
 // Takes an element out of its list and every map and gives it back to its pool.
@@ -232,7 +212,7 @@ void Layer_MoveDeactivatedToEnd(CLayer* layer) {
             CInstance* instance = static_cast<CLayerInstanceElement*>(e)->instance;
             if (instance != nullptr && instance->deactivated) {
                 Layer_UnlinkElement(e);
-                LinkAtBack(layer, e);
+                Layer_LinkElementBack(layer, e);
             }
         }
         e = previous;

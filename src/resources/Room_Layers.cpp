@@ -124,28 +124,6 @@ void UnlinkLayer(CLayerManager* m, CLayer* layer) {
     --m->count;
 }
 
-// --- a layer's list of elements ----------------------------------------------------------------
-
-void LinkFront(CLayer* layer, CLayerElement* element) {
-    element->previous = nullptr;
-    element->next = layer->first;
-    if (layer->first != nullptr) layer->first->previous = element;
-    else layer->last = element;
-    layer->first = element;
-    element->layer = layer;
-    ++layer->count;
-}
-
-void LinkBack(CLayer* layer, CLayerElement* element) {
-    element->next = nullptr;
-    element->previous = layer->last;
-    if (layer->last != nullptr) layer->last->next = element;
-    else layer->first = element;
-    layer->last = element;
-    element->layer = layer;
-    ++layer->count;
-}
-
 int32_t NextLayerId() {
     int32_t base = g_globals.last_created_layer_id > g_globals.highest_room_layer_id ? g_globals.last_created_layer_id
                                                                                     : g_globals.highest_room_layer_id;
@@ -436,11 +414,31 @@ void Layer_UnlinkElement(CLayerElement* element) {
     --layer->count;
 }
 
+void Layer_LinkElementFront(CLayer* layer, CLayerElement* element) {
+    element->previous = nullptr;
+    element->next = layer->first;
+    if (layer->first != nullptr) layer->first->previous = element;
+    else layer->last = element;
+    layer->first = element;
+    element->layer = layer;
+    ++layer->count;
+}
+
+void Layer_LinkElementBack(CLayer* layer, CLayerElement* element) {
+    element->next = nullptr;
+    element->previous = layer->last;
+    if (layer->last != nullptr) layer->last->next = element;
+    else layer->first = element;
+    layer->last = element;
+    element->layer = layer;
+    ++layer->count;
+}
+
 void Layer_LinkElement(CRoom* room, CLayer* layer, CLayerElement* element, bool at_back) {
     CLayerManager* m = Layer_EnsureManager(room);
     if (m == nullptr || layer == nullptr || element == nullptr) return;
-    if (at_back) LinkBack(layer, element);
-    else LinkFront(layer, element);
+    if (at_back) Layer_LinkElementBack(layer, element);
+    else Layer_LinkElementFront(layer, element);
     m->elements.Insert(element->id, element);
     if (element->kind == LAYER_ELEMENT_INSTANCE) {
         auto* e = static_cast<CLayerInstanceElement*>(element);
@@ -540,7 +538,7 @@ void Layer_MoveElement(CRoom* room, CLayerElement* element, CLayer* target) {
             instance->on_layer = 1;
         }
     }
-    LinkFront(target, element);
+    Layer_LinkElementFront(target, element);
     if (instance != nullptr) Layer_ReorderInstanceElement(room, instance);
 }
 

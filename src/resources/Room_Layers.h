@@ -298,8 +298,11 @@ void Layer_PrepareElement(CRoom* room, CLayer* layer, CLayerElement* element);
 void Layer_UnprepareElement(CLayerElement* element);
 void Layer_PrepareTileBatch(CLayerTileBatchElement* element);
 void Layer_FreeTileChunks(CLayerTileBatchElement* element);
-// Unlinks an element from its owner's list (count minus one) without touching the maps.
+// Unlinks an element from its owner's list (count minus one) without touching the maps; links
+// one at the front or the back of a layer's list (count plus one, the layer its owner).
 void Layer_UnlinkElement(CLayerElement* element);
+void Layer_LinkElementFront(CLayer* layer, CLayerElement* element);
+void Layer_LinkElementBack(CLayer* layer, CLayerElement* element);
 
 // Tilemap cells: read and write cell i; writing makes a loaded tilemap own its cells first.
 uint32_t Tilemap_Cell(const CLayerTilemapElement* tilemap, int64_t index);

@@ -37,6 +37,21 @@ struct LayerDrawTest_Draw {
     std::vector<GR_ColourVertex> plain; // 16-byte vertices
 };
 
+// The rectangle some vertices span.
+struct LayerDrawTest_Box {
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+};
+LayerDrawTest_Box LayerDrawTest_Bounds(const std::vector<GR_QuadVertex>& vertices) {
+    LayerDrawTest_Box box;
+    for (const GR_QuadVertex& v : vertices) {
+        box.left = std::min(box.left, v.x);
+        box.top = std::min(box.top, v.y);
+        box.right = std::max(box.right, v.x);
+        box.bottom = std::max(box.bottom, v.y);
+    }
+    return box;
+}
+
 class LayerDrawTest : public ::testing::Test {
 protected:
     void SetUp() override { Open({}); }
@@ -229,18 +244,12 @@ TEST_F(LayerDrawTest, AStretchedBackgroundCoversTheRoomFromTheLayersOffset) {
     const std::vector<LayerDrawTest_Draw> draws = TakeDraws();
     ASSERT_EQ(draws.size(), 1u);
     ASSERT_EQ(draws[0].quads.size(), 6u);
-    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
-    for (const GR_QuadVertex& v : draws[0].quads) {
-        left = std::min(left, v.x);
-        top = std::min(top, v.y);
-        right = std::max(right, v.x);
-        bottom = std::max(bottom, v.y);
-    }
     // A 16 x 16 sprite over a 320 x 240 room: scale (20, 15).
-    EXPECT_EQ(left, 0.0f);
-    EXPECT_EQ(top, 0.0f);
-    EXPECT_EQ(right, 320.0f);
-    EXPECT_EQ(bottom, 240.0f);
+    const LayerDrawTest_Box drawn = LayerDrawTest_Bounds(draws[0].quads);
+    EXPECT_EQ(drawn.left, 0.0f);
+    EXPECT_EQ(drawn.top, 0.0f);
+    EXPECT_EQ(drawn.right, 320.0f);
+    EXPECT_EQ(drawn.bottom, 240.0f);
 }
 
 TEST_F(LayerDrawTest, TilesAreCulledWhereTheLayerOffsetPutsThem) {
@@ -362,17 +371,11 @@ TEST_F(LayerDrawTest, ATrimmedTileSetDrawsEachCellThroughItsPartOverTheSameSquar
         const std::vector<LayerDrawTest_Draw> draws = TakeDraws();
         ASSERT_EQ(draws.size(), 1u);
         ASSERT_EQ(draws[0].quads.size(), 6u);
-        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
-        for (const GR_QuadVertex& v : draws[0].quads) {
-            left = std::min(left, v.x);
-            top = std::min(top, v.y);
-            right = std::max(right, v.x);
-            bottom = std::max(bottom, v.y);
-        }
-        EXPECT_NEAR(left, 100.0f, 0.01f);
-        EXPECT_NEAR(top, 50.0f, 0.01f);
-        EXPECT_NEAR(right, 116.0f, 0.01f);
-        EXPECT_NEAR(bottom, 66.0f, 0.01f);
+        const LayerDrawTest_Box drawn = LayerDrawTest_Bounds(draws[0].quads);
+        EXPECT_NEAR(drawn.left, 100.0f, 0.01f);
+        EXPECT_NEAR(drawn.top, 50.0f, 0.01f);
+        EXPECT_NEAR(drawn.right, 116.0f, 0.01f);
+        EXPECT_NEAR(drawn.bottom, 66.0f, 0.01f);
     }
 }
 
