@@ -173,8 +173,9 @@ inline std::vector<uint8_t> BuildGame(const GameOptions& options) {
     tileset.frames_per_tile = 2;
     tileset.tile_count = 4;
     tileset.frame_length = 100000;
-    // Tile t shows cell t at frame 0 and cell (t + 1) % 4 at frame 1; tile 0 is empty.
-    tileset.frames = {0, 0, 1, 2, 2, 3, 3, 1};
+    // Tile t shows cell t at frame 0 and cell t + 1 at frame 1, except tile 3, which shows
+    // nothing at frame 1; tile 0 is empty.
+    tileset.frames = {0, 0, 1, 2, 2, 3, 3, 0};
     // A tile set of 3 x 3 tiles, where f32 pixel-to-cell products can reach the map's width.
     gamefile::BackgroundDef narrow{.name = "bg_narrow", .entry = 3, .tileset = true};
     narrow.tile_width = 3;

@@ -298,6 +298,16 @@ TEST_F(LayerDrawTest, EmptyCellsAndCellsWithoutAFrameGiveTheirReservedVerticesBa
     ASSERT_EQ(draws[0].quads.size(), 12u);
     EXPECT_EQ(draws[0].quads[0].x, 0.0f);
     EXPECT_EQ(draws[0].quads[6].x, 64.0f);
+    // At animation frame 1, tile 3's frame-table entry is 0: that cell draws nothing either.
+    Layer_TilemapDrawStats() = {};
+    Tilemap_SetCell(map, 0, 3);
+    map->frame = 1.0f;
+    Layer_DrawTilemap(map, 0, 0, 0, TILE_DEFAULT_MASK, box);
+    EXPECT_EQ(Layer_TilemapDrawStats().written, 6) << "only the last cell (tile 2, cell 3)";
+    TakeDraws();
+    Layer_DrawTile(layer_test::kTileset, 3, 1, 0, 0, 0);
+    EXPECT_TRUE(TakeDraws().empty());
+    map->frame = 0.0f;
     // A tile set without columns or without a tile size draws nothing and divides by nothing.
     CBackground* tileset = Background_Data(layer_test::kTileset);
     SBackgroundRecord& set = const_cast<SBackgroundRecord&>(tileset->TileSet());
