@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr int32_t kDrawEvent = 8;
+constexpr int32_t kLayerDrawEvent = 8;
 constexpr int32_t kTexturedLayout = 24;
 constexpr int32_t kColourLayout = 16;
 constexpr int32_t kTriangleStrip = 5;
@@ -124,7 +124,7 @@ void DrawTilePart(CBackground& tileset, const TileSetTexture& t, uint32_t word, 
                         0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1.0f);
 }
 
-int32_t FrameOf(float frame) {
+int32_t LayerDraw_Frame(float frame) {
     if (!(frame >= 0.0f) || frame >= 2147483520.0f) return 0;
     return static_cast<int32_t>(frame);
 }
@@ -269,7 +269,7 @@ void Layer_DrawTilemap(const CLayerTilemapElement* tilemap, float ox, float oy, 
     const int32_t tw = set.tileWidth, th = set.tileHeight;
     // A tile set without a tile size has nothing to draw.
     if (tw <= 0 || th <= 0) return;
-    const int32_t frame = FrameOf(tilemap->frame);
+    const int32_t frame = LayerDraw_Frame(tilemap->frame);
     const int64_t width = tilemap->width, height = tilemap->height;
     if (!t.direct) {
         for (int64_t row = 0; row < height; ++row) {
@@ -433,7 +433,7 @@ void WalkLayers(CRoom* room, int32_t type, int32_t sub, bool set_depth, Visit vi
 } // namespace
 
 void Room_DrawLayers(CRoom* room, const int32_t box[4]) {
-    WalkLayers(room, kDrawEvent, 0, true, [box](CLayer* layer, CLayerElement* e) { Layer_DrawElement(layer, e, box); });
+    WalkLayers(room, kLayerDrawEvent, 0, true, [box](CLayer* layer, CLayerElement* e) { Layer_DrawElement(layer, e, box); });
     GR_Batch_Flush();
 }
 

@@ -31,7 +31,7 @@ constexpr uint32_t kTileRecordBytes = 48;
 constexpr uint32_t kSpriteRecordBytes = 44;
 constexpr uint32_t kTilemapHeadBytes = 12;
 
-float AlphaOf(uint32_t colour) { return static_cast<float>(colour >> 24) / 255.0f; }
+float LayerLoad_Alpha(uint32_t colour) { return static_cast<float>(colour >> 24) / 255.0f; }
 
 void Damaged(uint32_t record, const char* what) {
     g_DebugConsole->Output("Room layers: the layer record at %u %s; its elements are not loaded\n", record, what);
@@ -62,7 +62,7 @@ bool LoadBackgroundLayer(CRoom* room, CLayer* layer, const GameImage& image, uin
     data->stretch = w[5] != 0;
     data->xscale = data->yscale = 1.0f;
     data->blend = w[6] & 0xFFFFFFu;
-    data->alpha = AlphaOf(w[6]);
+    data->alpha = LayerLoad_Alpha(w[6]);
     std::memcpy(&data->image_index, &w[7], 4);
     std::memcpy(&data->image_speed, &w[8], 4);
     data->speed_type = static_cast<int32_t>(w[9]);
@@ -121,7 +121,7 @@ bool LoadAssetsLayer(CRoom* room, CLayer* layer, const GameImage& image, uint32_
         uint32_t colour = 0;
         image.U32(uint64_t(offset) + 44, &colour);
         element->blend = colour & 0xFFFFFFu;
-        element->alpha = AlphaOf(colour);
+        element->alpha = LayerLoad_Alpha(colour);
         Layer_AddElement(room, layer, element, false);
     }
     for (size_t i = 0; i < sprites.size(); ++i) {
@@ -143,7 +143,7 @@ bool LoadAssetsLayer(CRoom* room, CLayer* layer, const GameImage& image, uint32_
         element->x = static_cast<float>(x);
         element->y = static_cast<float>(y);
         element->blend = colour & 0xFFFFFFu;
-        element->alpha = AlphaOf(colour);
+        element->alpha = LayerLoad_Alpha(colour);
         element->speed_type = speed_type;
         element->name = names[i];
         element->id = Layer_Globals().next_element_id++;

@@ -20,7 +20,7 @@
 namespace {
 
 // The text a missing name is written as.
-constexpr const char* kNoName = "\x04";
+constexpr const char* kSavedNoName = "\x04";
 
 struct SavedTilemap {
     int32_t tileset = -1;
@@ -50,11 +50,11 @@ struct SavedLayers {
 };
 
 // Least bytes of one record of each kind (their values, texts at their shortest).
-constexpr int64_t kLayerBytes = 11 * 4 + 1;
-constexpr int64_t kBackgroundBytes = 13 * 4;
-constexpr int64_t kTilemapBytes = 7 * 4 + 1;
-constexpr int64_t kSpriteBytes = 10 * 4;
-constexpr int64_t kTileBytes = 13 * 4;
+constexpr int64_t kSavedLayerBytes = 11 * 4 + 1;
+constexpr int64_t kSavedBackgroundBytes = 13 * 4;
+constexpr int64_t kSavedTilemapBytes = 7 * 4 + 1;
+constexpr int64_t kSavedSpriteBytes = 10 * 4;
+constexpr int64_t kSavedTileBytes = 13 * 4;
 
 // Element names read from saves live as long as the program: elements never own their names.
 const char* KeepName(const std::optional<std::string>& name) {
@@ -63,11 +63,11 @@ const char* KeepName(const std::optional<std::string>& name) {
     return names->insert(*name).first->c_str();
 }
 
-void WriteName(IBuffer* buffer, const char* name) { BufferValueStream(buffer).WriteString(name != nullptr ? name : kNoName); }
+void WriteName(IBuffer* buffer, const char* name) { BufferValueStream(buffer).WriteString(name != nullptr ? name : kSavedNoName); }
 
 std::optional<std::string> ReadName(RecordReader& r) {
     std::string text = r.Text();
-    if (!r.ok || text == kNoName) return std::nullopt;
+    if (!r.ok || text == kSavedNoName) return std::nullopt;
     return text;
 }
 
@@ -91,7 +91,7 @@ bool ReadLayer(RecordReader& r, SavedLayer& layer) {
     layer.shader = r.S32();
 
     int32_t count = 0;
-    if (!ReadCount(r, &count, kBackgroundBytes)) return false;
+    if (!ReadCount(r, &count, kSavedBackgroundBytes)) return false;
     layer.backgrounds.resize(static_cast<size_t>(count));
     for (CLayerBackgroundData& b : layer.backgrounds) {
         b.visible = r.S32() != 0;
@@ -108,7 +108,7 @@ bool ReadLayer(RecordReader& r, SavedLayer& layer) {
         b.image_speed = r.F32();
         b.speed_type = r.S32();
     }
-    if (!ReadCount(r, &count, kTilemapBytes)) return false;
+    if (!ReadCount(r, &count, kSavedTilemapBytes)) return false;
     layer.tilemaps.resize(static_cast<size_t>(count));
     for (SavedTilemap& t : layer.tilemaps) {
         t.tileset = r.S32();
@@ -126,7 +126,7 @@ bool ReadLayer(RecordReader& r, SavedLayer& layer) {
         for (uint32_t& cell : t.cells) cell = r.U32();
         t.mask = r.U32();
     }
-    if (!ReadCount(r, &count, kSpriteBytes)) return false;
+    if (!ReadCount(r, &count, kSavedSpriteBytes)) return false;
     layer.sprites.resize(static_cast<size_t>(count));
     for (CLayerSpriteElement& s : layer.sprites) {
         s.sprite = r.S32();
@@ -140,7 +140,7 @@ bool ReadLayer(RecordReader& r, SavedLayer& layer) {
         s.x = r.F32();
         s.y = r.F32();
     }
-    if (!ReadCount(r, &count, kTileBytes)) return false;
+    if (!ReadCount(r, &count, kSavedTileBytes)) return false;
     layer.tiles.resize(static_cast<size_t>(count));
     for (CLayerTileElement& t : layer.tiles) {
         t.visible = r.S32() != 0;
@@ -162,7 +162,7 @@ bool ReadLayer(RecordReader& r, SavedLayer& layer) {
 
 // An element of the read layer: the next element id, linked at the back so that each kind keeps
 // its saved order, prepared in the running room.
-void Place(CRoom* room, CLayer* layer, CLayerElement* element) {
+void LayerSave_Place(CRoom* room, CLayer* layer, CLayerElement* element) {
     element->id = Layer_Globals().next_element_id++;
     Layer_LinkElement(room, layer, element, true);
     if (Layer_IsRunningRoom(room)) Layer_PrepareElement(room, layer, element);
@@ -279,7 +279,7 @@ void* Room_ReadLayersSaveStaged(IBuffer* buffer, bool* ok) {
     RecordReader r(buffer);
     auto* staged = new SavedLayers();
     int32_t count = 0;
-    *ok = ReadCount(r, &count, kLayerBytes);
+    *ok = ReadCount(r, &count, kSavedLayerBytes);
     if (*ok) {
         staged->layers.resize(static_cast<size_t>(count));
         for (SavedLayer& layer : staged->layers) {
@@ -324,7 +324,7 @@ void Room_ApplyLayersSave(CRoom* room, void* staged) {
             for (const CLayerBackgroundData& b : s.backgrounds) {
                 auto* e = static_cast<CLayerBackgroundElement*>(ElementPool_New(LAYER_ELEMENT_BACKGROUND));
                 e->data = new CLayerBackgroundData(b);
-                Place(room, layer, e);
+                LayerSave_Place(room, layer, e);
             }
             for (const SavedTilemap& t : s.tilemaps) {
                 auto* e = static_cast<CLayerTilemapElement*>(ElementPool_New(LAYER_ELEMENT_TILEMAP));
@@ -336,18 +336,18 @@ void Room_ApplyLayersSave(CRoom* room, void* staged) {
                 e->mask = t.mask;
                 Tilemap_AllocateCells(e, t.width, t.height);
                 if (e->cells != nullptr) std::memcpy(e->cells, t.cells.data(), t.cells.size() * 4);
-                Place(room, layer, e);
+                LayerSave_Place(room, layer, e);
             }
             for (const CLayerSpriteElement& sprite : s.sprites) {
                 auto* e = static_cast<CLayerSpriteElement*>(ElementPool_New(LAYER_ELEMENT_SPRITE));
                 CopyFields(e, sprite);
                 e->image_index = 0;
-                Place(room, layer, e);
+                LayerSave_Place(room, layer, e);
             }
             for (const CLayerTileElement& tile : s.tiles) {
                 auto* e = static_cast<CLayerTileElement*>(ElementPool_New(LAYER_ELEMENT_TILE));
                 CopyFields(e, tile);
-                Place(room, layer, e);
+                LayerSave_Place(room, layer, e);
             }
         }
     }

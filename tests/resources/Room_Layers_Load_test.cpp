@@ -156,7 +156,7 @@ TEST(LayerLoadFormats, ARoomOfRecordFormat1HasNoLayers) {
 
 // --- damaged records ----------------------------------------------------------------------------
 
-struct Damage {
+struct LayerLoad_Damage {
     const char* what;
     int32_t layer;                       // record index in room 0
     std::function<void(std::vector<uint8_t>&, uint32_t record)> apply;
@@ -164,10 +164,10 @@ struct Damage {
     int32_t emptied;                     // a layer that loads without elements (-1 none)
 };
 
-class LayerDamageTest : public ::testing::TestWithParam<Damage> {};
+class LayerDamageTest : public ::testing::TestWithParam<LayerLoad_Damage> {};
 
 TEST_P(LayerDamageTest, ADamagedRecordLosesItsElementsWithAConsoleLineAndTheRoomLoads) {
-    const Damage& damage = GetParam();
+    const LayerLoad_Damage& damage = GetParam();
     std::vector<uint8_t> image = layer_test::BuildGame({});
     const uint32_t record = layer_test::LayerRecordOffset(image, 0, damage.layer);
     damage.apply(image, record);
@@ -186,39 +186,39 @@ TEST_P(LayerDamageTest, ADamagedRecordLosesItsElementsWithAConsoleLineAndTheRoom
     EXPECT_EQ(Elements(Layer_FindById(resource, 3)).size(), damage.emptied == 3 ? 0u : 4u);
 }
 
-const std::vector<int32_t> kAllLayers = {1000, 4, 5, 3, 2, 1, 6};
+const std::vector<int32_t> kLayerLoad_AllLayers = {1000, 4, 5, 3, 2, 1, 6};
 
 INSTANTIATE_TEST_SUITE_P(
     Records, LayerDamageTest,
     ::testing::Values(
-        Damage{"huge instance count", 3, [](std::vector<uint8_t>& i, uint32_t r) { layer_test::SetImageWord(i, r + 36, 0x40000000); },
-               kAllLayers, 4},
-        Damage{"tilemap wider than the file", 1,
-               [](std::vector<uint8_t>& i, uint32_t r) { layer_test::SetImageWord(i, r + 40, 100000); }, kAllLayers, 2},
-        Damage{"tilemap of negative height", 1,
-               [](std::vector<uint8_t>& i, uint32_t r) { layer_test::SetImageWord(i, r + 44, 0xFFFFFFFF); }, kAllLayers, 2},
-        Damage{"tilemap whose cell count overflows", 1,
+        LayerLoad_Damage{"huge instance count", 3, [](std::vector<uint8_t>& i, uint32_t r) { layer_test::SetImageWord(i, r + 36, 0x40000000); },
+               kLayerLoad_AllLayers, 4},
+        LayerLoad_Damage{"tilemap wider than the file", 1,
+               [](std::vector<uint8_t>& i, uint32_t r) { layer_test::SetImageWord(i, r + 40, 100000); }, kLayerLoad_AllLayers, 2},
+        LayerLoad_Damage{"tilemap of negative height", 1,
+               [](std::vector<uint8_t>& i, uint32_t r) { layer_test::SetImageWord(i, r + 44, 0xFFFFFFFF); }, kLayerLoad_AllLayers, 2},
+        LayerLoad_Damage{"tilemap whose cell count overflows", 1,
                [](std::vector<uint8_t>& i, uint32_t r) {
                    layer_test::SetImageWord(i, r + 40, 0x10000);
                    layer_test::SetImageWord(i, r + 44, 0x10001);
                },
-               kAllLayers, 2},
-        Damage{"tile list outside the file", 2,
-               [](std::vector<uint8_t>& i, uint32_t r) { layer_test::SetImageWord(i, r + 36, 0xFFFFFF00); }, kAllLayers, 3},
-        Damage{"sprite record name outside the file", 2,
+               kLayerLoad_AllLayers, 2},
+        LayerLoad_Damage{"tile list outside the file", 2,
+               [](std::vector<uint8_t>& i, uint32_t r) { layer_test::SetImageWord(i, r + 36, 0xFFFFFF00); }, kLayerLoad_AllLayers, 3},
+        LayerLoad_Damage{"sprite record name outside the file", 2,
                [](std::vector<uint8_t>& i, uint32_t r) {
                    const uint32_t sprites = layer_test::ImageWord(i, r + 40);
                    const uint32_t sprite = layer_test::ImageWord(i, sprites + 4);
                    layer_test::SetImageWord(i, sprite, static_cast<uint32_t>(i.size() + 10));
                },
-               kAllLayers, 3},
-        Damage{"layer record outside the file", 4,
+               kLayerLoad_AllLayers, 3},
+        LayerLoad_Damage{"layer record outside the file", 4,
                [](std::vector<uint8_t>& i, uint32_t) {
                    layer_test::SetImageWord(i, layer_test::LayerListOffset(i, 0) + 4 + 4 * 4,
                                             static_cast<uint32_t>(i.size() - 8));
                },
                {1000, 4, 3, 2, 1, 6}, -1}),
-    [](const ::testing::TestParamInfo<Damage>& info) {
+    [](const ::testing::TestParamInfo<LayerLoad_Damage>& info) {
         std::string name = info.param.what;
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
@@ -232,7 +232,7 @@ TEST(LayerDamage, AListCountBeyondTheFileLoadsTheLayersThatLieInIt) {
     ASSERT_TRUE(game.Start()) << game.data.error;
     EXPECT_NE(game.console.debug.text.find("names 2147483647 layers"), std::string::npos) << game.console.debug.text;
     // The first seven records are read as before; the words after the list are not records.
-    for (int32_t id : kAllLayers) EXPECT_NE(Layer_FindById(Room_Data(0), id), nullptr) << id;
+    for (int32_t id : kLayerLoad_AllLayers) EXPECT_NE(Layer_FindById(Room_Data(0), id), nullptr) << id;
 }
 
 } // namespace
