@@ -13,7 +13,7 @@ namespace {
 constexpr double kBrakeSteps = 45;
 constexpr float kBrake = 0.25f;
 constexpr double kCruise = 5;
-constexpr double kSpeedUp = 0.4;
+constexpr double kVelkaBBombSpeedUp = 0.4;
 constexpr double kVelkaBBombLife = 210;
 constexpr double kContactSteps = 30;
 constexpr double kParticles = 15;
@@ -46,7 +46,7 @@ void vtl_Object_obj_velkaB_bomb_Step_0(CInstance* self, CInstance* other) {
         self->friction = 0;
         Shot_TurnToNearestEnemy(self, other);
         if (Below(static_cast<double>(self->speed), kCruise))
-            self->SetSpeed(static_cast<float>(static_cast<double>(self->speed) + kSpeedUp));
+            self->SetSpeed(static_cast<float>(static_cast<double>(self->speed) + kVelkaBBombSpeedUp));
     }
     if (Shot_Meets(self, other, kObject_enemy_parent)) SetSelf(self, kSelf_enemy, Value(Self(self, kSelf_enemy)) + Local(1.0));
     if (Equals(timer, kVelkaBBombLife) || AtLeast(Self(self, kSelf_enemy), kContactSteps)) {

@@ -9,7 +9,7 @@ using namespace game;
 
 namespace {
 constexpr double kGrowSteps = 30;
-constexpr double kGrowth = 0.0333333333333333;
+constexpr double kVelkaCBombGrowth = 0.0333333333333333;
 constexpr double kRideSteps = 180;
 constexpr double kRise = 0.1;
 constexpr double kVelkaCBombLife = 300;
@@ -32,8 +32,8 @@ void vtl_Object_obj_velkaC_bomb_Step_0(CInstance* self, CInstance* other) {
     const double timer = Shot_Tick(self);
     self->SetImageAngle(static_cast<float>(static_cast<double>(self->image_angle) + 5));
     if (Below(timer, kGrowSteps)) {
-        self->SetImageXScale(static_cast<float>(static_cast<double>(self->image_xscale) + kGrowth));
-        self->SetImageYScale(static_cast<float>(static_cast<double>(self->image_yscale) + kGrowth));
+        self->SetImageXScale(static_cast<float>(static_cast<double>(self->image_xscale) + kVelkaCBombGrowth));
+        self->SetImageYScale(static_cast<float>(static_cast<double>(self->image_yscale) + kVelkaCBombGrowth));
     }
     if (AtMost(timer, kRideSteps)) {
         self->SetPosition(static_cast<float>(ScopeVariable(kObject_player_parent, "x").real()), self->y);

@@ -12,7 +12,7 @@ namespace {
 
 // 1/30 as the game writes it: thirty steps of a fade.
 constexpr double kStage0IntroFadeStep = 0.0333333333333333;
-constexpr double kEndStep = 330;
+constexpr double kStage0IntroEndStep = 330;
 constexpr int32_t kEffectFlare = 8;
 constexpr int32_t kEffectSmall = 0;
 
@@ -50,7 +50,7 @@ void vtl_Object_obj_stage0_intro_Step_0(CInstance* self, CInstance* other) {
         AddTo(self, kSelf_alphax, -kStage0IntroFadeStep);
     }
     frame.SetLine(5);
-    if (Equals(timer, kEndStep)) Builtin(self, other, CallSlot::instance_destroy);
+    if (Equals(timer, kStage0IntroEndStep)) Builtin(self, other, CallSlot::instance_destroy);
     frame.SetLine(6);
     if (Equals(std::fmod(timer, 10.0), 0) && Above(timer, 75)) {
         // The x offset is drawn before the y offset.

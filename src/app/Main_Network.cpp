@@ -7,21 +7,10 @@
 #include "resources/Sprite_Main.h"
 #include "world/Step_Main.h"
 
-namespace {
-
-MainHook s_afterNetwork = nullptr;
-
-void NetworkStage() {
-    Network_Process();
-    if (s_afterNetwork != nullptr) s_afterNetwork();
-}
-
-} // namespace
-
 void Main_InstallNetworkHooks() {
     Http_Init();
     StepHooks step = Step_Hooks();
-    step.network = NetworkStage;
+    step.network = Network_Process;
     step.httpTick = Http_Tick;
     Step_SetHooks(step);
     Net_SetEventPerformer(Step_PerformNetworkEvent);
@@ -31,8 +20,4 @@ void Main_InstallNetworkHooks() {
 
 void Main_InstallNetworkServices(RunnerServices& services) {
     services.shutdown[static_cast<int>(MainShutdownStep::Sockets)] = Network_Shutdown;
-}
-
-void Main_SetAfterNetworkHook(MainHook hook) {
-    s_afterNetwork = hook;
 }

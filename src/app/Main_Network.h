@@ -1,5 +1,5 @@
-// The networking subsystem in the program: the step's network stage (the socket table's work,
-// then whatever runs after it, such as the Steam tick), the HTTP check of the asynchronous stage,
+// The networking subsystem in the program: the step's network stage (the socket table's work; the
+// step runs the Steam tick right after it), the HTTP check of the asynchronous stage,
 // networking events performed on the game's instances, URL loads of sprites and backgrounds,
 // libcurl's start-up and the shutdown step "Socket_FreeAll".
 #pragma once
@@ -9,5 +9,3 @@
 void Main_InstallNetworkHooks();
 // The shutdown step's entry.
 void Main_InstallNetworkServices(RunnerServices& services);
-// Runs right after the socket table's work in each step's network stage (null: nothing).
-void Main_SetAfterNetworkHook(MainHook hook);

@@ -299,7 +299,7 @@ void F_StackSet(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     g_Stack.slots[g_Stack.top] = ReadMatrix(row);
 }
 
-void F_StackClear(RValue&, CInstance*, CInstance*, int, RValue*) {
+void F_MatrixStackClear(RValue&, CInstance*, CInstance*, int, RValue*) {
     GR_Matrix_Identity(&g_Stack.slots[0]);
     g_Stack.top = 0;
 }
@@ -328,7 +328,7 @@ const BuiltinImpl kMatrixBuiltins[] = {
     {"matrix_stack_push", F_StackPush},
     {"matrix_stack_pop", F_StackPop},
     {"matrix_stack_set", F_StackSet},
-    {"matrix_stack_clear", F_StackClear},
+    {"matrix_stack_clear", F_MatrixStackClear},
     {"matrix_stack_top", F_StackTop},
     {"matrix_stack_is_empty", F_StackIsEmpty},
 };

@@ -3,6 +3,7 @@
 #include "net/Http_Client.h"
 
 #include "core/Console_Output.h"
+#include "core/String_Support.h"
 #include "core/Memory_Manager.h"
 #include "ds/Buffer_Async.h"
 #include "net/Http_Transfer.h"
@@ -25,7 +26,7 @@ namespace {
 
 std::atomic<bool> g_used{false};
 std::atomic<int64_t> g_bodyCap{HTTP_DEFAULT_BODY_CAP};
-std::atomic<HttpClock> g_clock{nullptr};
+std::atomic<HttpClock> g_httpClock{nullptr};
 std::string g_trusted; // main thread: copied into each transfer when it starts
 HttpThreadLauncher g_launcher = nullptr;
 
@@ -36,21 +37,13 @@ struct HttpThread {
 };
 std::vector<std::unique_ptr<HttpThread>> g_threads; // main thread only
 
-char* CopyText(const char* text) {
-    if (text == nullptr) return nullptr;
-    const size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(MEM_ALLOC(length + 1));
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
 int64_t SteadyMicroseconds() {
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 int64_t Now() {
-    const HttpClock clock = g_clock.load();
+    const HttpClock clock = g_httpClock.load();
     return clock != nullptr ? clock() : SteadyMicroseconds();
 }
 
@@ -161,8 +154,8 @@ HTTP_REQ_CONTEXT_FULL::HTTP_REQ_CONTEXT_FULL(const char* url_text, const char* m
                                              AsyncCleanupCallback cleanup, void* user_data)
     : HTTP_REQ_CONTEXT_CURL(url_text, HTTP_BLOCK_SIZE, process, cleanup, user_data, body_bytes, body_length) {
     verb = HttpVerb::General;
-    method = CopyText(method_text != nullptr ? method_text : "GET");
-    headerText = CopyText(header_text != nullptr ? header_text : "");
+    method = String_Duplicate(method_text != nullptr ? method_text : "GET");
+    headerText = String_Duplicate(header_text != nullptr ? header_text : "");
 }
 
 HTTP_REQ_CONTEXT_FULL::~HTTP_REQ_CONTEXT_FULL() {
@@ -252,7 +245,7 @@ void Http_SetBodyCap(int64_t bytes) {
 }
 
 void Http_SetClock(HttpClock clock) {
-    g_clock = clock;
+    g_httpClock = clock;
 }
 
 void Http_WakeTransfers() {

@@ -37,7 +37,7 @@ struct RelyPending {
 
 std::list<RelyPeer> g_peers;     // in creation order
 std::list<RelyPending> g_pending; // in sentAt order: appended when sent, moved to the tail when resent
-uint32_t g_nextId = 1;
+uint32_t g_nextPacketId = 1;
 
 int32_t Unacknowledged(const RelyPeer& peer) {
     const int32_t count = peer.writeIndex - peer.ackIndex;
@@ -63,7 +63,7 @@ void AddPending(int32_t slot, const char* ip, int port, std::vector<uint8_t> dat
 }
 
 int32_t SendPacket(int32_t slot, const char* ip, int port, uint32_t kind, const uint8_t* payload, int32_t size) {
-    const uint32_t id = g_nextId++;
+    const uint32_t id = g_nextPacketId++;
     std::vector<uint8_t> datagram(static_cast<size_t>(size) + RELY_HEADER);
     Rely_Frame(kind, id, payload, size, datagram.data());
     const int32_t sent = Rely_SendRaw(slot, ip, port, datagram.data(), static_cast<int32_t>(datagram.size()));
@@ -198,7 +198,7 @@ void Rely_DropSocket(int32_t slot) {
 void Rely_Reset() {
     g_peers.clear();
     g_pending.clear();
-    g_nextId = 1;
+    g_nextPacketId = 1;
 }
 
 int32_t Rely_PendingCount() {
@@ -217,5 +217,5 @@ int32_t Rely_PeerCount() {
 }
 
 uint32_t Rely_NextId() {
-    return g_nextId;
+    return g_nextPacketId;
 }

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int32_t kServerBlock = 65536;
-constexpr int32_t kDatagramGrowth = 32768;
 
 bool IsTcpKind(int32_t kind) {
     return kind == NET_KIND_TCP || kind == NET_KIND_TCP_RAW;
@@ -274,7 +273,7 @@ void zoServer::ProcessUdp() {
         zoSocket* socket = snapshot.sockets[i];
         if (!snapshot.Ready(i)) continue;
         while (!retired && !socket->retired && socket->handle != -1) {
-            if (socket->BytesAvailable() > static_cast<int>(recvBlock.size())) recvBlock.resize(recvBlock.size() + kDatagramGrowth);
+            if (socket->BytesAvailable() > static_cast<int>(recvBlock.size())) recvBlock.resize(recvBlock.size() + kNetDatagramGrowth);
             sockaddr_in from{};
             socklen_t fromLength = sizeof from;
             const ssize_t n = recvfrom(socket->handle, recvBlock.data(), recvBlock.size(), MSG_DONTWAIT,

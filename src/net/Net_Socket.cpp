@@ -24,11 +24,6 @@
 namespace {
 
 constexpr int32_t kAcceptedBlock = 4096;
-constexpr int32_t kDatagramGrowth = 32768;
-
-void RecordErrno() {
-    Net_SetLastError(Net_ErrorFromErrno(errno));
-}
 
 void CloseHandle(int& handle) {
     if (handle == -1) return;
@@ -64,7 +59,7 @@ int zoSocket::Create() {
         if (!tcp && !Net_IsUdpKind(type)) return -1;
         handle = socket(AF_INET, (tcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, tcp ? IPPROTO_TCP : IPPROTO_UDP);
         if (handle < 0) {
-            RecordErrno();
+            Net_RecordErrno();
             handle = -1;
             g_DebugConsole->Output("Error: Can't create socket\n");
             return -1;
@@ -74,21 +69,21 @@ int zoSocket::Create() {
         const int on = 1;
         int result = setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         if (result != 0) {
-            RecordErrno();
+            Net_RecordErrno();
             g_DebugConsole->Output("Error (0x%8x): Could not set socket option\n", static_cast<unsigned>(Net_LastError()));
             return result;
         }
         const linger off{0, 0};
         result = setsockopt(handle, SOL_SOCKET, SO_LINGER, &off, sizeof off);
         if (result != 0) {
-            RecordErrno();
+            Net_RecordErrno();
             g_DebugConsole->Output("Error (0x%08x): Could not set socket option\n", static_cast<unsigned>(Net_LastError()));
             return result;
         }
     }
     const int flags = fcntl(handle, F_GETFL, 0);
     if (flags < 0 || fcntl(handle, F_SETFL, flags | O_NONBLOCK) != 0) {
-        RecordErrno();
+        Net_RecordErrno();
         g_DebugConsole->Output("Error: Can't put socket into ASYNC mode\n");
     }
     return SetTimeouts(readTimeout, writeTimeout);
@@ -99,7 +94,7 @@ bool zoSocket::MakeHandle() {
     const bool udp = Net_IsUdpKind(type);
     handle = socket(AF_INET, (udp ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, udp ? IPPROTO_UDP : IPPROTO_TCP);
     if (handle >= 0) return true;
-    RecordErrno();
+    Net_RecordErrno();
     handle = -1;
     return false;
 }
@@ -111,14 +106,14 @@ int zoSocket::Bind(uint32_t address, int portNumber) {
     local.sin_addr.s_addr = htonl(address);
     int result = bind(handle, reinterpret_cast<const sockaddr*>(&local), sizeof local);
     if (result == 0) return 0;
-    RecordErrno();
+    Net_RecordErrno();
     g_DebugConsole->Output("Error (0x%8x): Can't bind port\n", static_cast<unsigned>(Net_LastError()));
     g_DebugConsole->Output("Setting SO_REUSEADDR and retrying...");
     const int on = 1;
     setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     result = bind(handle, reinterpret_cast<const sockaddr*>(&local), sizeof local);
     if (result != 0) {
-        RecordErrno();
+        Net_RecordErrno();
         g_DebugConsole->Output("Error (0x%8x): Can't bind port even with SO_REUSEADDR\n",
                                static_cast<unsigned>(Net_LastError()));
     }
@@ -136,7 +131,7 @@ int32_t zoSocket::LocalPort() const {
 int zoSocket::Listen(int backlog) {
     const int result = listen(handle, backlog);
     if (result != 0) {
-        RecordErrno();
+        Net_RecordErrno();
         g_DebugConsole->Output("Error: Can't listen to socket\n");
     }
     return result;
@@ -147,7 +142,7 @@ int zoSocket::Accept() {
     socklen_t length = sizeof peer;
     const int accepted = accept4(handle, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
     if (accepted < 0) {
-        RecordErrno();
+        Net_RecordErrno();
         zoSocket_ReportError();
         return -1;
     }
@@ -172,7 +167,7 @@ int zoSocket::SetTimeouts(int readMs, int writeMs) {
         const timeval write = asTime(writeMs);
         result = setsockopt(handle, SOL_SOCKET, SO_SNDTIMEO, &write, sizeof write);
     }
-    if (result != 0) RecordErrno();
+    if (result != 0) Net_RecordErrno();
     return result;
 }
 
@@ -180,7 +175,7 @@ int zoSocket::SetHardClose() {
     const linger hard{1, 0};
     const int result = setsockopt(handle, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     if (result != 0) {
-        RecordErrno();
+        Net_RecordErrno();
         g_DebugConsole->Output("Error (0x%08x): Could not set socket option\n", static_cast<unsigned>(Net_LastError()));
     }
     return result;
@@ -221,7 +216,7 @@ int zoSocket::SendAll(const uint8_t* data, int length) {
             if (poll(&waiting, 1, writeTimeout > 0 ? writeTimeout : 120) > 0) continue;
             Net_SetLastError(NET_ERROR_WOULD_BLOCK);
         } else {
-            RecordErrno();
+            Net_RecordErrno();
         }
         return sent > 0 ? sent : -1;
     }
@@ -267,7 +262,7 @@ int zoSocket::SendTo(const char* host, int portNumber, const void* data, int len
     const ssize_t sent =
         sendto(handle, datagram.data(), datagram.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     if (sent < 0) {
-        RecordErrno();
+        Net_RecordErrno();
         return -2;
     }
     if (static_cast<size_t>(sent) < datagram.size()) return -3;
@@ -279,13 +274,13 @@ int zoSocket::Broadcast(int portNumber, const void* data, int length) {
     if (broadcastHandle == -1) {
         broadcastHandle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
         if (broadcastHandle < 0) {
-            RecordErrno();
+            Net_RecordErrno();
             broadcastHandle = -1;
             return -1;
         }
         const int on = 1;
         if (setsockopt(broadcastHandle, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
-            RecordErrno();
+            Net_RecordErrno();
             CloseHandle(broadcastHandle);
             return -1;
         }
@@ -297,7 +292,7 @@ int zoSocket::Broadcast(int portNumber, const void* data, int length) {
     const ssize_t sent = sendto(broadcastHandle, data, static_cast<size_t>(length), MSG_NOSIGNAL,
                                 reinterpret_cast<const sockaddr*>(&to), sizeof to);
     if (sent < 0) {
-        RecordErrno();
+        Net_RecordErrno();
         return -2;
     }
     return sent < length ? -3 : 0;
@@ -331,11 +326,11 @@ bool zoSocket::IsHeaderPrefix(const uint8_t* bytes, int count) {
 // A header may arrive in pieces: while the bytes so far can still start a header they wait for
 // the rest; bytes that cannot are unframed data.
 zoSocket::Header zoSocket::ReadHeader() {
-    if (recvBlock.empty()) return Header::None;
+    if (recvBlock.empty()) return Header::Missing;
     GrowBlock(NET_PACKET_HEADER);
     const ssize_t n =
         recv(handle, recvBlock.data() + receivedSize, static_cast<size_t>(NET_PACKET_HEADER - receivedSize), MSG_DONTWAIT);
-    if (n <= 0) return Header::None;
+    if (n <= 0) return Header::Missing;
     receivedSize += static_cast<int32_t>(n);
     if (receivedSize < NET_PACKET_HEADER) {
         if (IsHeaderPrefix(recvBlock.data(), receivedSize)) return Header::Partial;
@@ -379,7 +374,7 @@ NetReceive zoSocket::ReceivePackets(zoServer* server) {
         if (expectedSize == 0) {
             const Header header = ReadHeader();
             if (header == Header::Bad) return NetReceive::BadFrame;
-            if (header == Header::None) break;
+            if (header == Header::Missing) break;
             anything = true;
             if (header == Header::Partial) break;
         }
@@ -415,7 +410,7 @@ void zoSocket::ReceiveDatagrams() {
     if (recvBlock.empty()) recvBlock.resize(65536);
     while (!retired && handle != -1) {
         const int available = BytesAvailable();
-        if (available > RecvCapacity()) GrowBlock(RecvCapacity() + kDatagramGrowth);
+        if (available > RecvCapacity()) GrowBlock(RecvCapacity() + kNetDatagramGrowth);
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;
         const ssize_t n = recvfrom(handle, recvBlock.data(), recvBlock.size(), MSG_DONTWAIT,

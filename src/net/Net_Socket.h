@@ -170,7 +170,7 @@ public:
     void MakePacketBuffer(int32_t size);
 
 private:
-    enum class Header { None, Partial, Read, Bad };
+    enum class Header { Missing, Partial, Read, Bad };
     static bool IsHeaderPrefix(const uint8_t* bytes, int count);
     Header ReadHeader();
     // Reads what is waiting into the receive block at `offset`, at most `wanted` bytes (the block
@@ -196,6 +196,10 @@ int32_t Net_LastError();
 void Net_SetLastError(int32_t code);
 // The Winsock number of a POSIX errno (the errno itself when it has none).
 int32_t Net_ErrorFromErrno(int error);
+// Records errno's Winsock number as the last failure.
+void Net_RecordErrno();
+// How much a socket's datagram buffer grows by when a datagram does not fit.
+constexpr int32_t kNetDatagramGrowth = 32768;
 // Writes the text of the last failure (the Winsock table) to the debug console; codes without a
 // text write nothing.
 void zoSocket_ReportError();

@@ -22,10 +22,6 @@
 
 namespace {
 
-void RecordErrno() {
-    Net_SetLastError(Net_ErrorFromErrno(errno));
-}
-
 bool SetBlocking(int handle, bool blocking) {
     const int flags = fcntl(handle, F_GETFL, 0);
     if (flags < 0) return false;
@@ -70,7 +66,7 @@ int zoSocket::Connect(const char* host, int portNumber) {
     if (handle == -1) {
         handle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
         if (handle < 0) {
-            RecordErrno();
+            Net_RecordErrno();
             handle = -1;
             return -1;
         }
@@ -78,7 +74,7 @@ int zoSocket::Connect(const char* host, int portNumber) {
     const int on = 1;
     setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     if (!SetBlocking(handle, false)) {
-        RecordErrno();
+        Net_RecordErrno();
         g_DebugConsole->Output("ioctlsocket failed with error: %ld\n", static_cast<long>(Net_LastError()));
     }
     sockaddr_in to{};
@@ -87,7 +83,7 @@ int zoSocket::Connect(const char* host, int portNumber) {
     to.sin_addr.s_addr = htonl(address);
     const int result = connect(handle, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     if (result != 0 && errno != EINPROGRESS) {
-        RecordErrno();
+        Net_RecordErrno();
         g_DebugConsole->Output("Error (0x%8x): Could not set socket option\n", static_cast<unsigned>(Net_LastError()));
         Close();
         return -1;
@@ -112,7 +108,7 @@ int zoSocket::Connect(const char* host, int portNumber) {
             const int ready = poll(&waiting, 1, static_cast<int>(left / 1000 < 100 ? left / 1000 : 100));
             if (ready > 0) break;
             if (ready < 0 && errno != EINTR) {
-                RecordErrno();
+                Net_RecordErrno();
                 Close();
                 return -1;
             }

@@ -79,6 +79,10 @@ void Net_SetLastError(int32_t code) {
     g_lastError = code;
 }
 
+void Net_RecordErrno() {
+    Net_SetLastError(Net_ErrorFromErrno(errno));
+}
+
 const char* Net_ErrorText(int32_t code) {
     for (const ErrorText& entry : kErrorTexts) {
         if (entry.code == code) return entry.text;

@@ -16,7 +16,7 @@ constexpr int32_t kDefaultConnectTimeout = 50000;
 
 std::array<NetSlot, NET_SOCKET_SLOTS> g_slots;
 NetEventPerformer g_perform = nullptr;
-NetClock g_clock = nullptr;
+NetClock g_networkClock = nullptr;
 bool g_packetLogging = false;
 int32_t g_connectTimeout = kDefaultConnectTimeout;
 bool g_nonBlockingConnect = false;
@@ -72,11 +72,11 @@ void Net_SetEventPerformer(NetEventPerformer perform) {
 }
 
 void Net_SetClock(NetClock clock) {
-    g_clock = clock;
+    g_networkClock = clock;
 }
 
 int64_t Net_Now() {
-    return g_clock != nullptr ? g_clock() : Timing_Time();
+    return g_networkClock != nullptr ? g_networkClock() : Timing_Time();
 }
 
 void Net_SetPacketLogging(bool on) {

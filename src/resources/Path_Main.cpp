@@ -34,7 +34,7 @@ uint32_t PathReadU32(std::span<const uint8_t> file, size_t offset) {
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-std::string ChunkError(int64_t index, const std::string& what) {
+std::string PathMainChunkError(int64_t index, const std::string& what) {
     if (index < 0) return "PATH chunk: " + what;
     return "PATH chunk: path " + std::to_string(index) + ": " + what;
 }
@@ -117,16 +117,16 @@ bool Path_Load(const Path_ChunkSource& source, std::string* error) {
     Path_Free();
     const std::span<const uint8_t> file = source.file;
     if (source.chunk_offset > file.size() || source.chunk_size > file.size() - source.chunk_offset) {
-        *error = ChunkError(-1, "runs past the end of the game file");
+        *error = PathMainChunkError(-1, "runs past the end of the game file");
         return false;
     }
     if (source.chunk_size < 4) {
-        *error = ChunkError(-1, "too short for its path count");
+        *error = PathMainChunkError(-1, "too short for its path count");
         return false;
     }
     const uint32_t count = PathReadU32(file, source.chunk_offset);
     if (count > (source.chunk_size - 4) / 4) {
-        *error = ChunkError(-1, "path count " + std::to_string(count) + " runs past the end of the chunk");
+        *error = PathMainChunkError(-1, "path count " + std::to_string(count) + " runs past the end of the chunk");
         return false;
     }
 
@@ -140,7 +140,7 @@ bool Path_Load(const Path_ChunkSource& source, std::string* error) {
         auto path = std::make_unique<CPath>();
         std::string what;
         if (!ReadRecord(source, record_offset, path.get(), &loaded.names[i], &what)) {
-            *error = ChunkError(i, what);
+            *error = PathMainChunkError(i, what);
             return false;
         }
         loaded.paths[i] = std::move(path);

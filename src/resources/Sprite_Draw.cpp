@@ -21,7 +21,7 @@ bool g_NoCulling = false;
 
 constexpr float kPi = 3.1415927f;
 
-float Radians(float degrees) {
+float SpriteDrawRadians(float degrees) {
     return degrees * kPi / 180.0f;
 }
 
@@ -136,7 +136,7 @@ void CSprite::Draw(int32_t frame, float x, float y, float xscale, float yscale, 
             g_SpriteDrawHooks.draw_skeleton(this, frame, x, y, xscale, yscale, angle, colour, alpha);
         return;
     }
-    const float radians = Radians(angle);
+    const float radians = SpriteDrawRadians(angle);
     FrameImage image = ImageOf(*this, frame);
     bool drawn = image.entry ? GR_TPE_DrawExt(image.entry, float(origin_x), float(origin_y), x, y, xscale, yscale,
                                               radians, colour, alpha)
@@ -202,7 +202,7 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float part_width
     if (frame_count <= 0 || kind != SPRITE_KIND_BITMAP) return;
     frame = Sprite_WrapFrame(frame, frame_count);
     RefreshViewBounds();
-    const float radians = Radians(angle);
+    const float radians = SpriteDrawRadians(angle);
     if (!g_NoCulling) {
         // The test point is the part's centre, turned with the part.
         const float s = std::sin(radians), c = std::cos(radians);

@@ -69,8 +69,8 @@ void RemoveLastSlot() {
     table.names.pop_back();
 }
 
-constexpr int32_t kImageLoadedEvent = 60;
-SpriteHttpGet g_HttpGet = nullptr;
+constexpr int32_t kSpriteMainImageLoadedEvent = 60;
+SpriteHttpGet g_spriteMainHttpGet = nullptr;
 
 // The request record of a URL load.
 struct SpriteRequest {
@@ -81,7 +81,7 @@ struct SpriteRequest {
     uint32_t flags; // bit 0 precise, bit 1 transparent, bit 2 smooth, bit 3 preload
 };
 
-bool IsUrl(const char* name) {
+bool SpriteMainIsUrl(const char* name) {
     return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
 }
 
@@ -91,7 +91,7 @@ bool IsVectorFile(const char* name) {
 
 void QueueUrl(const char* url, const SpriteRequest& details) {
     auto* request = new SpriteRequest(details);
-    if (g_HttpGet && g_HttpGet(url, Sprite_HttpDone, Sprite_HttpFree, request)) return;
+    if (g_spriteMainHttpGet && g_spriteMainHttpGet(url, Sprite_HttpDone, Sprite_HttpFree, request)) return;
     delete request;
     g_DebugConsole->Output("Sprite: no HTTP client to load %s\n", url);
 }
@@ -101,7 +101,7 @@ uint32_t RequestFlags(bool precise, bool transparent, bool smooth, bool preload)
 }
 
 // The slot a load fills, made when empty; the sprite keeps the slot's index and name.
-CSprite* SlotForLoad(int32_t index) {
+CSprite* SpriteSlotForLoad(int32_t index) {
     if (!Sprites().sprites[index]) PlaceSprite(index, std::make_unique<CSprite>());
     return Sprites().sprites[index].get();
 }
@@ -253,7 +253,7 @@ int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool transpar
                    int32_t x_origin, int32_t y_origin) {
     if (name == nullptr) return -1;
     const int32_t index = AddSlot();
-    if (IsUrl(name)) {
+    if (SpriteMainIsUrl(name)) {
         QueueUrl(name, {index, frames, x_origin, y_origin, RequestFlags(precise, transparent, smooth, preload)});
         return index;
     }
@@ -274,8 +274,8 @@ int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool transpar
 bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precise, bool transparent, bool smooth,
                     bool preload, int32_t x_origin, int32_t y_origin) {
     if (!SpriteInRange(index) || name == nullptr) return false;
-    CSprite* sprite = SlotForLoad(index);
-    if (IsUrl(name)) {
+    CSprite* sprite = SpriteSlotForLoad(index);
+    if (SpriteMainIsUrl(name)) {
         QueueUrl(name, {index, frames, x_origin, y_origin, RequestFlags(precise, transparent, smooth, preload)});
         return false;
     }
@@ -298,10 +298,10 @@ bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t frames, bool p
                          int32_t x_origin, int32_t y_origin) {
     (void)preload;
     if (!SpriteInRange(index) || name == nullptr) return false;
-    return SlotForLoad(index)->LoadFromName(name, frames, precise, true, false, x_origin, y_origin, true);
+    return SpriteSlotForLoad(index)->LoadFromName(name, frames, precise, true, false, x_origin, y_origin, true);
 }
 
-void Sprite_SetHttpGet(SpriteHttpGet get) { g_HttpGet = get; }
+void Sprite_SetHttpGet(SpriteHttpGet get) { g_spriteMainHttpGet = get; }
 
 int32_t Sprite_HttpDone(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapId) {
     const auto* details = static_cast<const SpriteRequest*>(userData);
@@ -310,12 +310,12 @@ int32_t Sprite_HttpDone(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapI
     CSprite* sprite = Sprite_Data(details->index);
     if (request->httpStatus != 200 || size <= 0 || request->buffer == nullptr || size > request->bufferSize ||
         sprite == nullptr)
-        return kImageLoadedEvent;
+        return kSpriteMainImageLoadedEvent;
     const bool transparent = (details->flags & 2u) != 0;
     if (!sprite->LoadData(request->buffer, size_t(size), details->frames, (details->flags & 1u) != 0, transparent,
                           (details->flags & 4u) != 0, details->x_origin, details->y_origin, !transparent))
         g_DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", request->url ? request->url : "");
-    return kImageLoadedEvent;
+    return kSpriteMainImageLoadedEvent;
 }
 
 void Sprite_HttpFree(HTTP_REQ_CONTEXT* request) {

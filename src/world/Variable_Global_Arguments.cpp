@@ -102,7 +102,7 @@ bool GetUndefined(ZOObjectBase*, int32_t, RValue& out) {
     return true;
 }
 
-const BuiltInVariableEntry kArgumentVariableEntries[] = {
+const BuiltInVariableEntry kEntries[] = {
     {"argument_relative", &GetArgumentRelative, nullptr},
     {"argument", &GetArgument, &SetArgument},
     {"argument0", &GetArgumentN<0>, &SetArgumentN<0>},
@@ -131,5 +131,5 @@ const BuiltInVariableEntry kArgumentVariableEntries[] = {
 } // namespace
 
 BuiltInVariableTable VariableGlobal_ArgumentTable() {
-    return BuiltIn_Table(kArgumentVariableEntries);
+    return BuiltIn_Table(kEntries);
 }

@@ -41,7 +41,6 @@ protected:
         g_order.clear();
     }
     void TearDown() override {
-        Main_SetAfterNetworkHook(nullptr);
         Step_SetHooks({});
         Net_SetEventPerformer(nullptr);
         Sprite_SetHttpGet(nullptr);
@@ -51,13 +50,12 @@ protected:
     }
 };
 
-TEST_F(NetworkWiring, TheStepsNetworkStageRunsTheSocketTableThenWhatFollowsIt) {
+TEST_F(NetworkWiring, TheStepsNetworkStageRunsTheSocketTable) {
     Main_InstallNetworkHooks();
     const StepHooks& hooks = Step_Hooks();
     ASSERT_NE(hooks.network, nullptr);
     ASSERT_NE(hooks.httpTick, nullptr);
-    Main_SetAfterNetworkHook([] { g_order.push_back("after"); });
-    // A UDP socket with a datagram waiting: the stage reads it before the hook after it runs.
+    // A UDP socket with a datagram waiting: the stage reads it and performs its event.
     const int32_t slot = Network_CreateSocketExt(1, 0);
     Net_SetEventPerformer([](int32_t) { g_order.push_back("event"); });
     const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -65,7 +63,7 @@ TEST_F(NetworkWiring, TheStepsNetworkStageRunsTheSocketTableThenWhatFollowsIt) {
     sendto(sender, "x", 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     close(sender);
     hooks.network();
-    EXPECT_EQ(g_order, (std::vector<std::string>{"event", "after"}));
+    EXPECT_EQ(g_order, (std::vector<std::string>{"event"}));
 }
 
 TEST_F(NetworkWiring, TheProgramsShutdownStepDestroysEverySocket) {

@@ -52,16 +52,16 @@ std::string OperatorTextOf(const RValue& value) {
 
 using Binary = std::function<void(RValue&, const RValue&, const RValue&)>;
 
-struct Case {
+struct ValueOperatorsCase {
     Maker left, right;
     const char* kind;    // kind name of the result
     const char* text;    // text form of the result
     const char* message; // "" when none
 };
 
-void RunTable(const char* name, const Binary& op, const std::vector<Case>& cases) {
+void RunTable(const char* name, const Binary& op, const std::vector<ValueOperatorsCase>& cases) {
     for (size_t i = 0; i < cases.size(); ++i) {
-        const Case& c = cases[i];
+        const ValueOperatorsCase& c = cases[i];
         ScopedValue left(c.left()), right(c.right()), result(make_string("old result"));
         std::string leftBefore, rightBefore;
         {

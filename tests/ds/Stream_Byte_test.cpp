@@ -221,8 +221,8 @@ TEST(Stream, ViewIsNotFreedAndCannotGrow) {
 }
 
 namespace {
-std::map<std::string, std::string> g_saveFiles;
-std::map<std::string, std::string> g_bundleFiles;
+std::map<std::string, std::string> g_streamByteSaveFiles;
+std::map<std::string, std::string> g_streamByteBundleFiles;
 
 void* StreamCopyToBlock(const std::string& bytes, int* size) {
     *size = static_cast<int>(bytes.size());
@@ -232,20 +232,20 @@ void* StreamCopyToBlock(const std::string& bytes, int* size) {
 }
 
 const DsFileAccess kStreamFakeFiles = {
-    [](const char* name) { return g_saveFiles.count(name) > 0; },
-    [](const char* name, int* size) { return StreamCopyToBlock(g_saveFiles[name], size); },
-    [](const char* name) { return g_bundleFiles.count(name) > 0; },
-    [](const char* name, int* size) { return StreamCopyToBlock(g_bundleFiles[name], size); },
+    [](const char* name) { return g_streamByteSaveFiles.count(name) > 0; },
+    [](const char* name, int* size) { return StreamCopyToBlock(g_streamByteSaveFiles[name], size); },
+    [](const char* name) { return g_streamByteBundleFiles.count(name) > 0; },
+    [](const char* name, int* size) { return StreamCopyToBlock(g_streamByteBundleFiles[name], size); },
     [](const char* name, const void* bytes, int length) {
-        g_saveFiles[name] = std::string(static_cast<const char*>(bytes), length);
+        g_streamByteSaveFiles[name] = std::string(static_cast<const char*>(bytes), length);
         return true;
     },
 };
 } // namespace
 
 TEST(Stream, LoadFilePrefersSaveAreaAndSkips) {
-    g_saveFiles = {{"both.bin", "SAVEDATA"}};
-    g_bundleFiles = {{"both.bin", "BUNDLE"}, {"game.bin", "GAMEFILE"}};
+    g_streamByteSaveFiles = {{"both.bin", "SAVEDATA"}};
+    g_streamByteBundleFiles = {{"both.bin", "BUNDLE"}, {"game.bin", "GAMEFILE"}};
     DsFiles_Install(&kStreamFakeFiles);
     struct Case {
         const char* name;
