@@ -22,20 +22,7 @@ std::string LayerBuiltinsTest_Text(const RValue& value) {
     return value.str != nullptr && value.str->text != nullptr ? value.str->text : "";
 }
 
-class LayerBuiltinsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        game = std::make_unique<LayerGame>();
-        ASSERT_TRUE(game->Start()) << game->data.error;
-        room = Room_Current();
-    }
-    void TearDown() override { game.reset(); }
-    std::string Debug() const { return game->console.debug.text; }
-    std::string LastError() const { return Error_LastText(); }
-
-    std::unique_ptr<LayerGame> game;
-    CRunningRoom* room = nullptr;
-};
+class LayerBuiltinsTest : public layer_test::RunningGameTest {};
 
 TEST(LayerFamily, Registers151NamesInOrderEachBoundToItsOwnCode) {
     const FamilyTable table = Family_Layer();

@@ -47,6 +47,8 @@
 #include "world/Timeline_Table.h"
 #include "world/Variable_Instance_BuiltIn.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <functional>
 #include <map>
@@ -396,5 +398,23 @@ inline std::vector<double> Numbers(const char* name, std::vector<RValue> args = 
 
 inline RValue N(double value) { return make_real(value); }
 inline RValue S(const char* text) { return make_string(text); }
+
+// The layer game started with its first room running: the fixtures of the layer tests derive
+// from it and add what they read.
+class RunningGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game = std::make_unique<LayerGame>();
+        ASSERT_TRUE(game->Start()) << game->data.error;
+        room = Room_Current();
+    }
+    void TearDown() override { game.reset(); }
+    // The debug console's text and the last runtime error's message.
+    std::string Debug() const { return game->console.debug.text; }
+    static std::string LastError() { return Error_LastText(); }
+
+    std::unique_ptr<LayerGame> game;
+    CRunningRoom* room = nullptr;
+};
 
 } // namespace layer_test

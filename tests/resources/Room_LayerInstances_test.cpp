@@ -12,15 +12,8 @@ namespace {
 using layer_test::Elements;
 using layer_test::LayerGame;
 
-class LayerInstancesTest : public ::testing::Test {
+class LayerInstancesTest : public layer_test::RunningGameTest {
 protected:
-    void SetUp() override {
-        game = std::make_unique<LayerGame>();
-        ASSERT_TRUE(game->Start()) << game->data.error;
-        room = Room_Current();
-    }
-    void TearDown() override { game.reset(); }
-
     // The `depth` variable's setter: the depth, then the layers are told.
     static void SetDepth(CInstance* instance, float depth) {
         instance->SetDepth(depth);
@@ -33,9 +26,6 @@ protected:
             if (layer->dynamic && layer->depth == depth) ++n;
         return n;
     }
-
-    std::unique_ptr<LayerGame> game;
-    CRunningRoom* room = nullptr;
 };
 
 TEST_F(LayerInstancesTest, RoomStartPutsListedInstancesOnTheirLayerAndTheOthersByDepth) {

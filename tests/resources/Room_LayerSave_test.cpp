@@ -42,17 +42,16 @@ std::string LayerSaveTest_Describe() {
     return out;
 }
 
-class LayerSaveTest : public ::testing::Test {
+class LayerSaveTest : public layer_test::RunningGameTest {
 protected:
     void SetUp() override {
-        game = std::make_unique<LayerGame>();
-        ASSERT_TRUE(game->Start()) << game->data.error;
-        room = Room_Current();
+        RunningGameTest::SetUp();
+        if (HasFatalFailure()) return;
         tilemap = static_cast<CLayerTilemapElement*>(Layer_FindById(room, 2)->first);
     }
     void TearDown() override {
         for (int32_t id : buffers) Buffer_Delete(id);
-        game.reset();
+        RunningGameTest::TearDown();
     }
     int32_t NewBuffer() {
         const int32_t id = Buffer_Create(256, eBuffer_Grow, 1);
@@ -79,8 +78,6 @@ protected:
         CInstance::Find(100001)->SetDeactivated(true);
     }
 
-    std::unique_ptr<LayerGame> game;
-    CRunningRoom* room = nullptr;
     CLayerTilemapElement* tilemap = nullptr;
     std::vector<int32_t> buffers;
 };

@@ -17,18 +17,14 @@ using layer_test::N;
 using layer_test::Number;
 using layer_test::S;
 
-class LayerLoadTest : public ::testing::Test {
+class LayerLoadTest : public layer_test::RunningGameTest {
 protected:
     void SetUp() override {
-        game = std::make_unique<LayerGame>();
-        ASSERT_TRUE(game->Start()) << game->data.error;
-        room = Room_Current();
+        RunningGameTest::SetUp();
+        if (HasFatalFailure()) return;
         resource = Room_Data(0);
     }
-    void TearDown() override { game.reset(); }
 
-    std::unique_ptr<LayerGame> game;
-    CRunningRoom* room = nullptr;
     CRoom* resource = nullptr;
 };
 

@@ -13,18 +13,7 @@ using layer_test::LayerIds;
 using layer_test::N;
 using layer_test::Number;
 
-class LayerModelTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        game = std::make_unique<LayerGame>();
-        ASSERT_TRUE(game->Start()) << game->data.error;
-        room = Room_Current();
-    }
-    void TearDown() override { game.reset(); }
-
-    std::unique_ptr<LayerGame> game;
-    CRunningRoom* room = nullptr;
-};
+class LayerModelTest : public layer_test::RunningGameTest {};
 
 TEST_F(LayerModelTest, LayersMadeAtAnExistingDepthFollowItAndSetDepthLandsBeforeOrAfterByDirection) {
     // Loaded at depth 100: "Instances" (4) then "Same100" (5), in record order.

@@ -13,17 +13,13 @@ using layer_test::Number;
 using layer_test::Numbers;
 using layer_test::S;
 
-class TilemapBuiltinsTest : public ::testing::Test {
+class TilemapBuiltinsTest : public layer_test::RunningGameTest {
 protected:
     void SetUp() override {
-        game = std::make_unique<LayerGame>();
-        ASSERT_TRUE(game->Start()) << game->data.error;
-        room = Room_Current();
+        RunningGameTest::SetUp();
+        if (HasFatalFailure()) return;
         loaded = Layer_FindById(room, 2)->first->id;
     }
-    void TearDown() override { game.reset(); }
-    std::string Debug() const { return game->console.debug.text; }
-    std::string LastError() const { return Error_LastText(); }
     // A tilemap on a new layer with offset `layer_x`.
     double NewTilemap(double layer_x, double x, int32_t tileset, int32_t width, int32_t height) {
         const double layer = Number("layer_create", {N(0), S("Maps")});
@@ -31,8 +27,6 @@ protected:
         return Number("layer_tilemap_create", {N(layer), N(x), N(0), N(tileset), N(width), N(height)});
     }
 
-    std::unique_ptr<LayerGame> game;
-    CRunningRoom* room = nullptr;
     int32_t loaded = -1;
 };
 
