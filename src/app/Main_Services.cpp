@@ -15,6 +15,7 @@
 #include "app/Main_Graphics.h"
 #include "app/Main_Input.h"
 #include "app/Main_Network.h"
+#include "app/Main_Layers.h"
 #include "app/Main_Particles.h"
 #include "app/Main_Skeleton.h"
 #include "app/Main_Physics.h"
@@ -45,6 +46,9 @@
 #include "gamefile/Game_Prepare.h"
 #include "gamefile/Game_Resolve.h"
 #include "gfx/GR_Text.h"
+#include "gfx/GR_Transform.h"
+#include "resources/Camera_Class.h"
+#include "resources/Room_Layers.h"
 #include "gfx/GR_VertexFormat.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
@@ -280,6 +284,7 @@ bool Game_RunnerLoadGame() {
 bool Game_CodeLoad() {
     GameData& data = Game_Data();
     if (!Code_Load(data, data.image, data.size)) return false;
+    Main_SetVersion2Mode(data.header.Version2Mode());
     // The header names the game: its save area and high scores can be set up now.
     Main_StartFiles(data.file_name);
     return true;
@@ -306,6 +311,8 @@ void Game_RunStart() {
     Run_SetProfileDump(settings.profileDumpFile.c_str(), settings.profileDumpSeconds);
     Frame_SetDebugDisplay(settings.debugDisplay);
     Run_SetGameInfo(Main_RunGameInfo(Game_Data()));
+    // The graphics start-up reset the transform state; drawing follows the game's mode from here.
+    g_GRTransform.version2 = Run_GameInfo().version2;
     Run_Start();
 }
 void Game_RunFrame() {
@@ -315,6 +322,10 @@ void Game_RunFrame() {
 // Teardown of the tables built from the game file.
 void Game_FreeRooms() {
     Room_FreeAll();
+    // The rooms destroyed the cameras of their views; the rest go with the table. The script
+    // instances of layers and cameras go before the objects they name.
+    Camera_Manager().Free();
+    Layer_FreeScriptInstance();
 }
 void Game_FreeEventLists() {
     ObjectLists_Free();
@@ -512,6 +523,7 @@ void Main_InstallProcessWiring() {
     Main_InstallNetworkHooks();
     Main_InstallSteamHooks();
     Main_InstallDebugHooks();
+    Main_InstallLayerHooks();
     // The action_* built-ins draw, play sounds, show dialogs and replace resources through these.
     Main_InstallActionServices();
     // The current_* variables read the calendar in the date built-ins' time zone.

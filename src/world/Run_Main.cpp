@@ -119,7 +119,10 @@ void PlaceCarried(CRunningRoom* room) {
         if (carried == nullptr) continue;
         CInstance* existing = CInstance::Find(carried->id);
         if (existing != nullptr && room->active.Contains(existing)) {
+            // The room's own instance keeps its place on its layer.
+            const int32_t layer = existing->layer;
             existing->CopyFrom(carried, false);
+            existing->layer = layer;
             existing->carried_over = 1;
         } else {
             CInstance* made = Room_CopyInstance(carried, true);
@@ -127,6 +130,10 @@ void PlaceCarried(CRunningRoom* room) {
             InstanceHash_Add(made->id, made);
             Collision_AddInstance(made);
             made->carried_over = 1;
+            // A carried instance lands on the layer of its depth.
+            made->layer = -1;
+            made->on_layer = 0;
+            if (Room_InstanceLayerHooks().created != nullptr) Room_InstanceLayerHooks().created(room, made);
         }
         delete carried;
         carried = nullptr;
