@@ -2,6 +2,7 @@
 
 #include "core/vm/VM_Buffer.h"
 #include "core/vm/VM_Frame.h"
+#include "core/vm/VM_Opcodes.h"
 #include "net/Debug_Commands.h"
 #include "net/Debug_Link.h"
 #include "net/Profiler.h"
@@ -61,6 +62,15 @@ double ConditionNumber(const RValue& value) {
     default:
         return 0.0;
     }
+}
+
+// The instruction the frame is at is, as its bytes give it, the break word itself (code that holds
+// the breakpoint form of the break instruction): it does nothing, as it does without a debugger.
+// Run again as "the instruction the breakpoint stood for", it would meet itself for ever.
+bool BytesHoldBreakWord(const VMFrame& frame) {
+    if (frame.instructions == nullptr || frame.current >= frame.count) return false;
+    const VMInstruction& in = frame.instructions[frame.current];
+    return in.handler == VMH_BREAK && VM_WordImmediate(in.word) == 0;
 }
 
 } // namespace
@@ -134,12 +144,18 @@ bool Debug_BreakpointHit(const VMFrame& frame, uint32_t offset) {
     const DebugBreakpoint* entry = Debug_FindBreakpoint(address);
     // The condition is the entry's as it is now: the IDE may remove it while the game is held.
     const std::vector<uint8_t> condition = entry != nullptr ? entry->condition : std::vector<uint8_t>();
+    const bool wasArmed = s_armed;
     // Disarmed before the condition runs, so that code it calls never breaks inside it.
     Debug_DisarmBreakpoints();
+    if (entry == nullptr) PatchEverywhere(address, false);
+    // The bytes' own break word: passed over (the breakpoints as they were), whether or not the
+    // IDE set a breakpoint on it.
+    const bool bytesBreak = BytesHoldBreakWord(frame);
     // A break word nobody set: the instruction as the bytes give it runs.
     if (entry == nullptr) {
-        PatchEverywhere(address, false);
-        return true;
+        if (!bytesBreak) return true;
+        if (wasArmed) Debug_ArmBreakpoints();
+        return false;
     }
     bool breaks = true;
     if (Run_GameInfo().version2 && !condition.empty()) {
@@ -151,6 +167,10 @@ bool Debug_BreakpointHit(const VMFrame& frame, uint32_t offset) {
         if (breaks) Profiler_SetSuspended(true);
     }
     if (breaks && Debug_HasServer()) Debug_RunPausedLoop();
+    if (bytesBreak) {
+        if (wasArmed) Debug_ArmBreakpoints();
+        return false;
+    }
     return true;
 }
 

@@ -30,9 +30,11 @@ void Debug_DisarmBreakpoints();
 bool Debug_BreakpointsArmed();
 int32_t Debug_BreakpointCount();
 const DebugBreakpoint& Debug_BreakpointAt(int32_t slot);
-// The interpreter met the break word at `offset` of the frame's code: false when no breakpoint
-// stands there; else every breakpoint is disarmed, the condition (if any) decides, and the game
-// is held in the paused loop when it breaks.
+// The interpreter met the break word at `offset` of the frame's code: every breakpoint is
+// disarmed, the condition of the one there (if any) decides, and the game is held in the paused
+// loop when it breaks. True when the instruction the word stood for is to run next (from its
+// bytes); false when the bytes hold the break word themselves, which is then passed over like
+// any break of that form without a debugger (the breakpoints armed again if they were).
 bool Debug_BreakpointHit(const VMFrame& frame, uint32_t offset);
 // Installs the buffer-prepared hook that arms new buffers.
 void Debug_InstallBreakpointHooks();

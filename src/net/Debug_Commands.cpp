@@ -41,6 +41,7 @@ constexpr uint32_t kExitWord = 0xC0070000u;
 constexpr int32_t kGameRestartTag = 2;
 
 std::unique_ptr<CInstance> s_watchInstance;
+int64_t s_watchStepLimit = DEBUG_WATCH_STEP_LIMIT;
 
 void PatchWord(std::vector<uint8_t>& code, uint64_t at, uint32_t keepMask, uint32_t value) {
     if (at + 4 > code.size()) return;
@@ -456,7 +457,7 @@ bool Debug_EvaluateWatch(const std::vector<uint8_t>& code, RValue* result) {
     // failed.
     g_VMDebug.stepMode = -1;
     const int64_t savedLimit = VM_StepLimit();
-    VM_SetStepLimit(DEBUG_WATCH_STEP_LIMIT);
+    VM_SetStepLimit(s_watchStepLimit);
 
     VMFrame* held = g_pCurrentVMFrame;
     CInstance* self = held != nullptr ? held->self : s_watchInstance.get();
@@ -487,6 +488,14 @@ bool Debug_ExecuteCodePacket(RValue* result, DebugReader& request) {
     DebugCodePacket packet;
     if (!Debug_ReadCodePacket(request, &packet)) return false;
     return Debug_EvaluateWatch(packet.code, result);
+}
+
+void Debug_SetWatchStepLimit(int64_t steps) {
+    s_watchStepLimit = steps > 0 ? steps : DEBUG_WATCH_STEP_LIMIT;
+}
+
+int64_t Debug_WatchStepLimit() {
+    return s_watchStepLimit;
 }
 
 void Debug_FreeWatchInstance() {

@@ -23,6 +23,10 @@ constexpr uint32_t DEBUG_CODE_CAP = 1u << 20;
 constexpr size_t DEBUG_REPLY_CAP = 64u << 20;
 // Branches and calls a watch or condition may take before it counts as failed.
 constexpr int64_t DEBUG_WATCH_STEP_LIMIT = 10000000;
+// The limit watches and conditions run with (DEBUG_WATCH_STEP_LIMIT unless set; 0 or less puts
+// that back). Tools that serve many requests lower it.
+void Debug_SetWatchStepLimit(int64_t steps);
+int64_t Debug_WatchStepLimit();
 
 struct DebugCodePacket {
     std::string name;

@@ -392,11 +392,13 @@ void Debug_AddTag(int32_t kind, const char* format, ...) {
         }
         return;
     }
-    char text[DEBUG_TAG_TEXT_MAX + 1];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format != nullptr ? format : "", args);
-    va_end(args);
+    char text[DEBUG_TAG_TEXT_MAX + 1] = "";
+    if (format != nullptr) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+    }
     s_link.tags.push_back({kind, text});
 }
 

@@ -5,10 +5,16 @@
 #include "core/vm/VM_TestSupport.h"
 #include "net/Net_TestSupport.h"
 
+#include "core/Support_Timer.h"
 #include "core/vm/VM_Buffer.h"
 #include "core/vm/VM_Debugger.h"
+#include "ds/Buffer_Object.h"
+#include "ds/Buffer_Table.h"
+#include "ds/DS_Grid.h"
+#include "ds/DS_List.h"
 #include "net/Debug_Breakpoints.h"
 #include "net/Debug_Link.h"
+#include "net/Debug_Overlay.h"
 #include "net/Debug_Writers.h"
 #include "world/Run_Main.h"
 
@@ -16,6 +22,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -250,6 +257,253 @@ TEST_F(DebugLink, BreakpointsAtAnythingButAnInstructionStartWriteNothing) {
     EXPECT_EQ(result.v.real, 8);
 }
 
+// ---- data structures, buffers, tags, the frame rate, the game structure ---------------------------
+
+// A reply read front to back.
+struct Cursor {
+    const std::vector<uint8_t>& bytes;
+    size_t at = 0;
+    uint32_t Word() {
+        const uint32_t word = WordAt(bytes, at);
+        at += 4;
+        return word;
+    }
+    uint16_t Half() {
+        uint16_t half = 0;
+        if (at + 2 <= bytes.size()) std::memcpy(&half, bytes.data() + at, 2);
+        at += 2;
+        return half;
+    }
+    double Real() {
+        double value = 0;
+        if (at + 8 <= bytes.size()) std::memcpy(&value, bytes.data() + at, 8);
+        at += 8;
+        return value;
+    }
+    std::string Text() {
+        const uint32_t length = Word();
+        if (length == 0 || at + length > bytes.size()) return "<bad text>";
+        std::string text(reinterpret_cast<const char*>(bytes.data()) + at, length - 1);
+        at += length;
+        return text;
+    }
+    bool AtEnd() const { return at == bytes.size(); }
+};
+
+TEST_F(DebugLink, ListsAndGridsAnswerTheirRangesAndBigOnesOnlyWhenAskedForPart) {
+    Connect();
+    const int32_t list = DS_ListCreate();
+    for (int32_t i = 0; i < 120; ++i) DS_ListTable().Get(list)->Add(make_real(i));
+    const int32_t wide = DS_GridCreate(30, 20);
+    const int32_t square = DS_GridCreate(20, 20);
+    DS_GridTable().Get(square)->SetCell(19, 19, make_real(361));
+    struct Case {
+        const char* what;
+        uint32_t kind, id;
+        int32_t first;
+        uint32_t total, count; // a list's total and entries; a grid's width and columns
+    };
+    const Case cases[] = {
+        {"a list of 120 from -1: too many to show whole", DEBUG_DS_LIST, uint32_t(list), -1, 120, 0},
+        {"a list of 120 from 100: the last 20", DEBUG_DS_LIST, uint32_t(list), 100, 120, 20},
+        {"a list of 120 from 0: 50 at most", DEBUG_DS_LIST, uint32_t(list), 0, 120, 50},
+        {"a 30 x 20 grid whole: 600 cells are too many", DEBUG_DS_GRID, uint32_t(wide), -1, 30, 0},
+        {"a 20 x 20 grid whole: 400 cells", DEBUG_DS_GRID, uint32_t(square), -1, 20, 20},
+        {"a column of the 30 x 20 grid", DEBUG_DS_GRID, uint32_t(wide), 29, 30, 1},
+        {"a column at the width: none", DEBUG_DS_GRID, uint32_t(wide), 30, 30, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> reply =
+            Ask(DEBUG_DATA_STRUCTURES, Request().U32(1).U32(c.kind).U32(c.id).U32(static_cast<uint32_t>(c.first)));
+        Cursor read{reply, 12};
+        ASSERT_EQ(read.Word(), 1u);
+        EXPECT_EQ(read.Word(), c.kind);
+        EXPECT_EQ(read.Word(), c.id);
+        EXPECT_EQ(read.Word(), c.first < 0 ? 0u : static_cast<uint32_t>(c.first)) << "a negative first reads as 0";
+        EXPECT_EQ(read.Word(), c.total);
+        if (c.kind == DEBUG_DS_GRID) {
+            EXPECT_EQ(read.Word(), 20u) << "the height";
+        }
+        ASSERT_EQ(read.Word(), c.count);
+        const uint32_t values = c.kind == DEBUG_DS_GRID ? c.count * 20 : c.count;
+        std::vector<double> numbers;
+        for (uint32_t i = 0; i < values; ++i) {
+            EXPECT_EQ(read.Word(), static_cast<uint32_t>(VALUE_REAL));
+            numbers.push_back(read.Real());
+        }
+        EXPECT_TRUE(read.AtEnd()) << reply.size();
+        if (c.kind == DEBUG_DS_LIST && c.count > 0) {
+            EXPECT_EQ(numbers.front(), c.first);
+            EXPECT_EQ(numbers.back(), c.first + static_cast<int32_t>(c.count) - 1);
+        }
+        if (c.kind == DEBUG_DS_GRID && c.id == uint32_t(square) && c.count > 0) {
+            EXPECT_EQ(numbers.back(), 361) << "column-major: the last cell last";
+        }
+    }
+    DS_GridTable().Destroy(square);
+    DS_GridTable().Destroy(wide);
+    DS_ListTable().Destroy(list);
+}
+
+TEST_F(DebugLink, ABufferPagePastTheEndShowsTheLastPage) {
+    Connect();
+    const int32_t id = Buffer_Create(2500, 1, 1);
+    ASSERT_GE(id, 0);
+    IBuffer* buffer = Buffer_Get(id);
+    for (int32_t i = 0; i < 2500; ++i) buffer->GetData()[i] = static_cast<uint8_t>(i * 7);
+    struct Case {
+        uint32_t page, offset, count;
+    };
+    // The page arithmetic is 64-bit: page 2^32 - 1 does not wrap round to a page inside.
+    const Case cases[] = {{0, 0, 1024}, {2, 2048, 452}, {3, 2048, 452}, {0x400000, 2048, 452}, {0xFFFFFFFFu, 2048, 452}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const std::vector<uint8_t> reply = Ask(DEBUG_BUFFERS, Request().U32(1).U32(static_cast<uint32_t>(id)).U32(c.page));
+        Cursor read{reply, 12};
+        ASSERT_EQ(read.Word(), 1u);
+        EXPECT_EQ(read.Word(), static_cast<uint32_t>(id));
+        EXPECT_EQ(read.Word(), 2500u) << "size";
+        read.Word(); // type
+        read.Word(); // alignment
+        read.Word(); // position
+        EXPECT_EQ(read.Word(), c.offset);
+        ASSERT_EQ(read.Word(), c.count);
+        ASSERT_EQ(reply.size() - read.at, c.count);
+        EXPECT_TRUE(std::equal(reply.begin() + static_cast<std::ptrdiff_t>(read.at), reply.end(),
+                               buffer->GetData() + c.offset));
+    }
+    // A buffer that does not exist: its id and a missing mark.
+    const std::vector<uint8_t> missing = Ask(DEBUG_BUFFERS, Request().U32(1).U32(9999).U32(0));
+    EXPECT_EQ(missing, net_test::Words({DEBUG_MAGIC, 24, DEBUG_BUFFERS, 1, 9999, 0xFFFFFFFFu}));
+    Buffer_Delete(id);
+}
+
+// The fields of an update reply of the newer protocol up to its tags.
+struct Update {
+    uint32_t paused = 0, echo = 0;
+    int32_t fps = 0;
+    std::vector<std::pair<uint16_t, std::string>> tags;
+};
+Update ReadUpdate(const std::vector<uint8_t>& reply) {
+    Cursor read{reply, 12};
+    Update update;
+    update.paused = read.Word();
+    update.echo = read.Word();
+    update.fps = static_cast<int32_t>(read.Word());
+    read.Word(); // the game's frame rate
+    read.Word(); // heap
+    read.Word();
+    read.Word();
+    const uint16_t count = read.Half();
+    for (uint16_t i = 0; i < count; ++i) {
+        const uint16_t kind = read.Half();
+        update.tags.emplace_back(kind, read.Text());
+    }
+    return update;
+}
+
+TEST_F(DebugLink, ATagLongerThan511CharactersIsCutAndTagsAreSentOnce) {
+    Connect();
+    Debug_AddTag(1, "%s", std::string(600, 'x').c_str());
+    Debug_AddTag(4, "sprite %d", 12);
+    const Update first = ReadUpdate(Ask(DEBUG_UPDATE, Request().U32(77).U32(0)));
+    EXPECT_EQ(first.echo, 77u);
+    ASSERT_EQ(first.tags.size(), 2u);
+    EXPECT_EQ(first.tags[0].first, 1);
+    EXPECT_EQ(first.tags[0].second, std::string(511, 'x'));
+    EXPECT_EQ(first.tags[1], (std::pair<uint16_t, std::string>{4, "sprite 12"}));
+    EXPECT_TRUE(ReadUpdate(Ask(DEBUG_UPDATE, Request().U32(78).U32(0))).tags.empty());
+}
+
+class DebugLinkTest_Clock final : public ITimingSource {
+public:
+    int64_t now = 1000000;
+    int64_t NowMicroseconds() override { return now; }
+    void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
+};
+
+TEST_F(DebugLink, FramesWhileTheGameIsHeldAreLeftOutOfTheFrameRate) {
+    DebugLinkTest_Clock clock;
+    Timing_SetSource(&clock);
+    Timing_Init();
+    DebugOverlay_ResetState();
+    // A frame whose scene took `length` microseconds: the rate the link counts each tick.
+    auto frame = [&clock](int64_t length) {
+        DebugBars_BeginFrame();
+        clock.now += length;
+        DebugOverlay_Draw();
+    };
+    Connect();
+    frame(20000); // 50 a second
+    Ask(DEBUG_UPDATE, Request().U32(1).U32(0)); // starts the count afresh
+    for (int i = 0; i < 3; ++i) Debug_Tick();
+    Send(DEBUG_PAUSE);
+    ASSERT_EQ(WordAt(Ask(DEBUG_STATE, Request().U32(0)), 12), 1u) << "held";
+    frame(100000); // 10 a second, while held
+    for (int i = 0; i < 20; ++i) Debug_Tick();
+    const Update update = ReadUpdate(Ask(DEBUG_UPDATE, Request().U32(2).U32(0)));
+    EXPECT_EQ(update.paused, 1u);
+    EXPECT_EQ(update.fps, 50) << "only the frames the game ran count";
+    // Nothing counted since: 0, not a division by zero.
+    EXPECT_EQ(ReadUpdate(Ask(DEBUG_UPDATE, Request().U32(3).U32(0))).fps, 0);
+    Debug_SetPaused(false);
+    DebugOverlay_ResetState();
+    Timing_SetSource(nullptr);
+    Timing_Init();
+}
+
+TEST_F(DebugLink, TheStructureOfAnEmptyGameHasEverySectionWithZeroCounts) {
+    Script_Free();
+    Code_SetBytecodeHooks({});
+    Connect();
+    Send(DEBUG_GAME_STRUCTURE);
+    Serve();
+    const std::vector<uint8_t> reply = ReadReply(handle);
+    Cursor read{reply};
+    ASSERT_EQ(read.Word(), DEBUG_MAGIC);
+    EXPECT_EQ(read.Word(), reply.size());
+    EXPECT_EQ(read.Word(), static_cast<uint32_t>(DEBUG_GAME_STRUCTURE));
+    EXPECT_EQ(read.Word(), 0x5645525Fu) << "VER_";
+    EXPECT_EQ(read.Word(), 4u);
+    read.Word(); // the system
+    EXPECT_EQ(read.Word(), 0x434F4445u) << "CODE";
+    EXPECT_EQ(read.Word(), 0u) << "code entries";
+    EXPECT_EQ(read.Word(), 0x4F424A5Fu) << "OBJ_";
+    EXPECT_EQ(read.Word(), 0u) << "objects";
+    EXPECT_EQ(read.Word(), 0x53435254u) << "SCRT";
+    EXPECT_EQ(read.Word(), 0u) << "scripts";
+    EXPECT_EQ(read.Word(), 0x46554E43u) << "FUNC";
+    EXPECT_EQ(read.Word(), 0u) << "functions";
+    // Built-in, global, instance and local names: whatever the runner has, each whole.
+    const uint32_t builtins = read.Word();
+    for (uint32_t i = 0; i < builtins && !read.AtEnd(); ++i) EXPECT_NE(read.Text(), "<bad text>");
+    for (int scope = 0; scope < 2; ++scope) {
+        const uint32_t names = read.Word();
+        for (uint32_t i = 0; i < names && !read.AtEnd(); ++i) {
+            read.Word();
+            EXPECT_NE(read.Text(), "<bad text>");
+        }
+    }
+    const uint32_t tables = read.Word();
+    for (uint32_t t = 0; t < tables && !read.AtEnd(); ++t) {
+        read.Text();
+        const uint32_t locals = read.Word();
+        for (uint32_t k = 0; k < locals && !read.AtEnd(); ++k) {
+            read.Word();
+            read.Text();
+        }
+    }
+    EXPECT_EQ(LongAt(reply, read.at), DEBUG_STRING_TABLE_HANDLE);
+    read.at += 8;
+    EXPECT_EQ(read.Word(), 0u) << "strings";
+    EXPECT_EQ(read.Word(), 0x43434F44u) << "CCOD";
+    EXPECT_EQ(read.Word(), 0u) << "rooms";
+    EXPECT_EQ(read.Word(), 0x544D4C4Eu) << "TMLN";
+    EXPECT_EQ(read.Word(), 0u) << "timelines";
+    EXPECT_TRUE(read.AtEnd()) << read.at << " of " << reply.size();
+}
+
 // ---- watches ----------------------------------------------------------------------------------------
 
 TEST_F(DebugLink, AWatchGivesItsValueAndAFailingOneSaysItCannot) {
@@ -384,6 +638,36 @@ TEST_F(DebugLink, ABreakpointsConditionDecidesWhetherTheGameIsHeld) {
     ide.join();
     EXPECT_EQ(result.v.real, 8);
     EXPECT_EQ(stop, (HeldAt{Debug_CodeHandle(main, 0), OffsetOf(main, 3)}));
+}
+
+TEST_F(DebugLink, CodeHoldingTheBreakWordItselfRunsPastItAndABreakpointOnItHoldsOnce) {
+    // 1, the breakpoint form of the break instruction in the bytes, then + 2.
+    std::vector<uint8_t> bytes = gamefile::Assemble("push.d 1\nconv.d.v", symbols).bytes;
+    const uint8_t breakWord[] = {0x00, 0x00, 0xFF, 0xFF};
+    bytes.insert(bytes.end(), std::begin(breakWord), std::end(breakWord));
+    const std::vector<uint8_t> rest = gamefile::Assemble("push.d 2\nconv.d.v\nadd.v.v\nret.v", symbols).bytes;
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    const int32_t code = AddBytes("holds_break", bytes);
+    {
+        // The link is there (its hooks in the interpreter) but no IDE: the word is passed over.
+        vm_test::Held result(Run(code));
+        EXPECT_EQ(Error(), "");
+        EXPECT_EQ(result.v.real, 3);
+    }
+    Connect();
+    SetBreakpoint(Address(code, 2), true);
+    ASSERT_EQ(Debug_BreakpointCount(), 1);
+    HeldAt stop;
+    const int ide_handle = handle;
+    ide = std::thread([&stop, ide_handle] {
+        stop = WaitHeld(ide_handle, {});
+        net_test::SendBytes(ide_handle, Request().Framed(DEBUG_RESUME));
+    });
+    vm_test::Held result(Run(code));
+    ide.join();
+    EXPECT_EQ(result.v.real, 3);
+    EXPECT_EQ(stop, (HeldAt{Debug_CodeHandle(code, 0), OffsetOf(code, 2)}));
+    EXPECT_TRUE(Debug_BreakpointsArmed()) << "armed again once the game runs on";
 }
 
 TEST_F(DebugLink, TheIdeLeavingReleasesAHeldGame) {
