@@ -89,10 +89,16 @@ void GiveText(ZOObjectBase* object, const char* text) {
     } else {
         delete units;
     }
+    // The object is new: its index names are added without a search for them.
+    CVariableList* list = object->EnsureVariables();
     char name[16];
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count && list != nullptr; ++i) {
         std::snprintf(name, sizeof name, "%d", i);
-        JS_SetProperty(object, name, make_undefined(), JS_ATTR_ALL);
+        CVariableListNode* node = CVariableList_NewNamedNode(name);
+        if (node == nullptr) break;
+        node->value = make_undefined();
+        node->value.flags = JS_ATTR_ALL;
+        list->Add(node);
     }
     JS_Std_AddNumber(object, "length", count, JS_ATTR_NONE);
 }
@@ -382,6 +388,10 @@ void StringPrototype_Split(RValue& result, CInstance* self, CInstance*, int argc
     AppendPiece(array, text, p, s);
 }
 
+// The simple upper-case mapping of the Unicode character database. utf8proc gives U+00DF (ß)
+// the capital sharp s U+1E9E, which the database does not map it to: ß keeps itself.
+utf8proc_int32_t SimpleUpper(utf8proc_int32_t c) { return c == 0xDF ? c : utf8proc_toupper(c); }
+
 // toLowerCase and toUpperCase: every code point with a simple mapping replaced by it.
 template <utf8proc_int32_t (*Map)(utf8proc_int32_t)>
 void CaseMapped(RValue& result, CInstance* self, CInstance*, int, RValue*) {
@@ -477,7 +487,7 @@ const Member kMembers[] = {
     {"substring", &StringPrototype_Substring, 2},
     {"toLowerCase", &CaseMapped<utf8proc_tolower>, 0},
     {"toLocaleLowerCase", &JS_Unimplemented, 0},
-    {"toUpperCase", &CaseMapped<utf8proc_toupper>, 0},
+    {"toUpperCase", &CaseMapped<SimpleUpper>, 0},
     {"toLocaleUpperCase", &JS_Unimplemented, 0},
     {"trim", &StringPrototype_Trim, 0},
 };
