@@ -36,9 +36,12 @@ void JSON_Parse(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
     // is complete.
     json_object* parsed = json_tokener_parse_ex(tokener, text.c_str(), static_cast<int>(text.size()) + 1);
     const size_t stop = json_tokener_get_parse_end(tokener);
-    const bool failed = json_tokener_get_error(tokener) != json_tokener_success;
+    const json_tokener_error error = json_tokener_get_error(tokener);
+    const bool failed = error != json_tokener_success;
     json_tokener_free(tokener);
-    if (stop < text.size()) {
+    // Nesting past json-c's depth stops the tokenizer inside the text: an error of the data, not
+    // text after a complete value.
+    if (stop < text.size() && error != json_tokener_error_depth) {
         json_object_put(parsed);
         char message[128];
         std::snprintf(message, sizeof message, "JSON.parse - unexpected non-whitespace character at pos %d of input",
