@@ -1,5 +1,6 @@
 #include "app/Main_Graphics.h"
 
+#include "builtins/Builtin_Display.h"
 #include "builtins/Builtin_Screen.h"
 #include "core/Memory_Manager.h"
 
@@ -151,10 +152,25 @@ int VertexSizeForBuffers(int formatId) {
 
 const BufferVertexAccess kVertexAccess = {VertexBufferForBuffers, VertexSizeForBuffers};
 
+// Vector sprites draw with the display built-ins' antialias switch and level.
+void DrawVectorSprite(CSprite* sprite, int32_t frame, float x_origin, float y_origin, float x, float y, float xscale,
+                      float yscale, float angle, uint32_t colour, float alpha) {
+    sprite->DrawVector(frame, x_origin, y_origin, x, y, xscale, yscale, angle, colour, alpha,
+                       Display_VectorDrawOptions());
+}
+void DrawVectorSpriteTiled(CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale, bool tile_x,
+                           bool tile_y, float area_left, float area_top, float area_width, float area_height,
+                           uint32_t colour, float alpha) {
+    sprite->DrawVectorTiled(frame, x, y, xscale, yscale, tile_x, tile_y, area_left, area_top, area_width,
+                            area_height, colour, alpha, Display_VectorDrawOptions());
+}
+
 } // namespace
 
 void Main_InstallGraphicsRunHooks() {
     Resource_SetFileReader(ReadResourceFile);
+    g_SpriteDrawHooks.draw_vector = DrawVectorSprite;
+    g_SpriteDrawHooks.draw_vector_tiled = DrawVectorSpriteTiled;
     // screen_save and action_snapshot read the render target back and write it as PNG.
     ScreenSaveBackEnd screenSave;
     screenSave.targetSize = [](int32_t* width, int32_t* height) {

@@ -12,6 +12,8 @@ class CInstance;
 
 BuiltinImplList DrawShapes_Builtins();
 BuiltinImplList Texture_Builtins();
+// The Shaders family (shader_*, texture stages).
+BuiltinImplList Shader_Builtins();
 BuiltinImplList Text_Builtins();
 BuiltinImplList SpriteDraw_Builtins();
 BuiltinImplList Tile_Builtins();

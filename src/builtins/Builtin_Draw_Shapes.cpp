@@ -4,8 +4,8 @@
 // the back end, which draws in the draw colour and alpha where no colour is given.
 #include "builtins/Builtin_Draw.h"
 #include "builtins/Builtin_Draw_Args.h"
+#include "builtins/Builtin_Display.h"
 
-#include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "gfx/Colour_Convert.h"
 #include "gfx/GR_Primitive.h"
@@ -33,7 +33,7 @@ DRAW_BUILTIN(F_DrawPointColour) {
     const DrawArgs a(argc, args);
     GR_Draw_PointColour(a.Float(0), a.Float(1), a.Colour(2));
 }
-DRAW_BUILTIN(F_DrawLine) {
+DRAW_BUILTIN(F_ShapesDrawLine) {
     const DrawArgs a(argc, args);
     GR_Draw_Line(a.Float(0), a.Float(1), a.Float(2), a.Float(3));
 }
@@ -49,7 +49,7 @@ DRAW_BUILTIN(F_DrawLineWidthColour) {
     const DrawArgs a(argc, args);
     GR_Draw_LineWidthColour(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Colour(5), a.Colour(6));
 }
-DRAW_BUILTIN(F_DrawRectangle) {
+DRAW_BUILTIN(F_ShapesDrawRectangle) {
     const DrawArgs a(argc, args);
     GR_Draw_Rectangle(a.Float(0), a.Float(1), a.Float(2), a.Float(3), Outline(a.Bool(4)));
 }
@@ -95,7 +95,7 @@ DRAW_BUILTIN(F_DrawCircleColour) {
     const DrawArgs a(argc, args);
     GR_Draw_CircleColour(a.Float(0), a.Float(1), a.Float(2), a.Colour(3), a.Colour(4), Outline(a.Bool(5)));
 }
-DRAW_BUILTIN(F_DrawEllipse) {
+DRAW_BUILTIN(F_ShapesDrawEllipse) {
     const DrawArgs a(argc, args);
     GR_Draw_Ellipse(a.Float(0), a.Float(1), a.Float(2), a.Float(3), Outline(a.Bool(4)));
 }
@@ -104,7 +104,7 @@ DRAW_BUILTIN(F_DrawEllipseColour) {
     GR_Draw_EllipseColour(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Colour(4), a.Colour(5),
                           Outline(a.Bool(6)));
 }
-DRAW_BUILTIN(F_DrawArrow) {
+DRAW_BUILTIN(F_ShapesDrawArrow) {
     const DrawArgs a(argc, args);
     GR_Draw_Arrow(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4));
 }
@@ -176,36 +176,40 @@ void F_DrawPrimitiveEnd(RValue&, CInstance*, CInstance*, int, RValue*) {
     GR_Prim_End();
 }
 
-// Vector-shape text: vector fonts have no glyphs this runner draws, so after the sprite check
-// nothing is drawn.
-DRAW_BUILTIN(F_DrawShapeString) {
-    if (Sprite_Data(DrawArgs(argc, args).Int(0)) == nullptr)
-        Error_ReportRuntime("Trying to draw non-existing sprite.", false);
-}
-
-// The vector shapes of a sprite: the items are the vector sprite's; a bitmap or skeleton sprite
-// has none, so nothing hits and nothing is drawn. Vector display lists are not read by this
-// runner: for a vector sprite the member says so on the log console.
-const CSprite* ShapeSprite(int32_t index, const char* name) {
-    const CSprite* sprite = Sprite_Data(index);
-    if (sprite == nullptr) {
-        Error_ReportRuntime("Trying to draw non-existing sprite.", false);
-        return nullptr;
-    }
-    if (sprite->kind == SPRITE_KIND_VECTOR) g_DebugConsole->Output("%s: vector shapes are not supported\n", name);
+// The vector shapes of a sprite: a missing sprite is reported and nothing more happens; a
+// sprite without vector data has no shape items, so nothing hits and nothing is drawn.
+CSprite* ShapeSprite(int32_t index) {
+    CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr) Error_ReportRuntime("Trying to draw non-existing sprite.", false);
     return sprite;
 }
 
-// (sprite, item, x, y and five further numbers): false, as no sprite here has shape items.
+// (sprite, item, x, y, angle, xscale, yscale, point x, point y): a bool value.
 void F_CollisionShape(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (ShapeSprite(DrawArgs(argc, args).Int(0), "collision_shape") == nullptr) return;
+    const DrawArgs a(argc, args);
+    const CSprite* sprite = ShapeSprite(a.Int(0));
+    if (sprite == nullptr) return;
+    const bool hit = sprite->CollisionShape(a.Int(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6),
+                                            a.Float(7), a.Float(8));
     RValue_Free(result);
-    result = make_bool(false);
+    result = make_bool(hit);
 }
 
 // (sprite, item, depth, clip depth, x, y, xscale, yscale, angle, colour 1, colour 2, alpha).
 DRAW_BUILTIN(F_DrawShape) {
-    ShapeSprite(DrawArgs(argc, args).Int(0), "draw_shape");
+    const DrawArgs a(argc, args);
+    CSprite* sprite = ShapeSprite(a.Int(0));
+    if (sprite == nullptr) return;
+    sprite->DrawShape(a.Int(1), a.Int(2), a.Int(3), a.Float(4), a.Float(5), a.Float(6), a.Float(7), a.Float(8),
+                      a.Colour(9), a.Colour(10), a.Float(11), Display_VectorDrawOptions());
+}
+
+// (sprite, item, text, five numbers, two integers, alpha): the text is scanned, nothing drawn.
+DRAW_BUILTIN(F_DrawShapeString) {
+    const DrawArgs a(argc, args);
+    const CSprite* sprite = ShapeSprite(a.Int(0));
+    if (sprite == nullptr) return;
+    sprite->DrawShapeString(a.Int(1), a.Text(2), a.Float(10));
 }
 
 #undef DRAW_BUILTIN
@@ -214,13 +218,13 @@ const BuiltinImpl kDrawShapeBuiltins[] = {
     {"draw_point", F_DrawPoint},
     {"draw_point_color", F_DrawPointColour},
     {"draw_point_colour", F_DrawPointColour},
-    {"draw_line", F_DrawLine},
+    {"draw_line", F_ShapesDrawLine},
     {"draw_line_width", F_DrawLineWidth},
     {"draw_line_color", F_DrawLineColour},
     {"draw_line_colour", F_DrawLineColour},
     {"draw_line_width_color", F_DrawLineWidthColour},
     {"draw_line_width_colour", F_DrawLineWidthColour},
-    {"draw_rectangle", F_DrawRectangle},
+    {"draw_rectangle", F_ShapesDrawRectangle},
     {"draw_rectangle_color", F_DrawRectangleColour},
     {"draw_rectangle_colour", F_DrawRectangleColour},
     {"draw_roundrect", F_DrawRoundRect},
@@ -235,10 +239,10 @@ const BuiltinImpl kDrawShapeBuiltins[] = {
     {"draw_circle", F_DrawCircle},
     {"draw_circle_color", F_DrawCircleColour},
     {"draw_circle_colour", F_DrawCircleColour},
-    {"draw_ellipse", F_DrawEllipse},
+    {"draw_ellipse", F_ShapesDrawEllipse},
     {"draw_ellipse_color", F_DrawEllipseColour},
     {"draw_ellipse_colour", F_DrawEllipseColour},
-    {"draw_arrow", F_DrawArrow},
+    {"draw_arrow", F_ShapesDrawArrow},
     {"draw_button", F_DrawButton},
     {"draw_healthbar", F_DrawHealthbar},
     {"draw_path", F_DrawPath},

@@ -13,7 +13,7 @@
 #include <utf8proc.h>
 
 namespace {
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool ValueNumberTextIsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -57,17 +57,17 @@ double ReadDecimal(const char** cursor) {
     const char* p = *cursor;
     if (*p == '+' || *p == '-') ++p;
     int digits = 0;
-    for (; IsDigit(*p); ++p) ++digits;
+    for (; ValueNumberTextIsDigit(*p); ++p) ++digits;
     if (*p == '.') {
         ++p;
-        for (; IsDigit(*p); ++p) ++digits;
+        for (; ValueNumberTextIsDigit(*p); ++p) ++digits;
     }
     if (digits == 0) return JS_NaN();
     if (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D') {
         const char* exponent = p + 1;
         if (*exponent == '+' || *exponent == '-') ++exponent;
-        if (IsDigit(*exponent)) {
-            while (IsDigit(*exponent)) ++exponent;
+        if (ValueNumberTextIsDigit(*exponent)) {
+            while (ValueNumberTextIsDigit(*exponent)) ++exponent;
             p = exponent;
         }
     }
@@ -126,7 +126,7 @@ double JS_TextToNumber(const char* text) {
     } else if (StartsWith(p, "-Infinity") || StartsWith(p, "+Infinity")) {
         number = *p == '-' ? -infinity : infinity;
         p += 9;
-    } else if (IsDigit(*p) || *p == '.' || *p == '+' || *p == '-') {
+    } else if (ValueNumberTextIsDigit(*p) || *p == '.' || *p == '+' || *p == '-') {
         number = ReadDecimal(&p);
         if (std::isnan(number)) return number;
     } else {

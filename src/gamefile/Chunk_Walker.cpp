@@ -13,6 +13,7 @@
 #include "script/JS_Setup.h"
 #include "platform/Extension_Package.h"
 #include "core/vm/VM_Opcodes.h"
+#include "gfx/GR_Shader.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Timeline_Table.h"
@@ -197,6 +198,11 @@ bool LoadExtensions(GameData& data, const ChunkRange& chunk) {
     return Extension_Load(data.Image(), chunk, &error) || Chunk_Fail(data, chunk.tag, error);
 }
 
+// Shaders are compiled on the device as they are read; a damaged entry fails only its shader.
+bool LoadShaders(GameData& data, const ChunkRange& chunk) {
+    return Shader_Load(data.image, data.size, chunk.offset, chunk.length);
+}
+
 struct ChunkOwner {
     char tag[5];
     ChunkLoader loader;  // Chunk_Keep: kept for an owner that loads it later
@@ -208,7 +214,7 @@ const ChunkOwner kChunkOwners[] = {
     {"OPTN", LoadOptions},      {"LANG", LoadLanguages},   {"EXTN", LoadExtensions},
     {"SOND", LoadSounds},       {"AGRP", LoadAudioGroups}, {"SPRT", Chunk_Keep},
     {"BGND", LoadBackgrounds},  {"PATH", LoadPaths},       {"FONT", LoadFonts},
-    {"SCPT", Chunk_Keep},       {"GLOB", Chunk_Keep},      {"SHDR", Chunk_Keep},
+    {"SCPT", Chunk_Keep},       {"GLOB", Chunk_Keep},      {"SHDR", LoadShaders},
     {"TMLN", LoadTimelines},    {"OBJT", LoadObjects},     {"ROOM", LoadRooms},
     {"TPAG", TPAG_Load},        {"TXTR", Texture_LoadPages}, {"AUDO", LoadAudioData},
     {"EMBI", Chunk_Keep},       {"CODE", Chunk_Keep},      {"FUNC", FUNC_Load},

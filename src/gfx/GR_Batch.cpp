@@ -5,6 +5,7 @@
 #include "core/Memory_Manager.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_GPUState.h"
+#include "gfx/GR_Shader.h"
 #include "gfx/GR_Texture.h"
 
 #include <algorithm>
@@ -360,7 +361,7 @@ void GR_Batch_DrawPrims(int32_t kind, int32_t count, const uint8_t* base, int32_
 
 void GR_Batch_Flush() {
     if (g_Batch.kind != -1) {
-        GR_Tex_Bind(0, g_Batch.texture == kNoTexture ? nullptr : g_Batch.texture);
+        GR_Tex_Bind(Shader_BaseTextureStage(), g_Batch.texture == kNoTexture ? nullptr : g_Batch.texture);
         if (UsesArray()) {
             GR_Batch_DrawPrims(g_Batch.kind, g_Batch.arrayCount, g_Array, g_Batch.layout);
             g_Batch.arrayCount = 0;
@@ -491,7 +492,7 @@ void GR_VB_Submit(int32_t kind, int32_t vertexCount, uint32_t format, STexture* 
     gfx::GfxDevice* device = g_Display.device;
     if (!record || vertexCount < 1 || !device) return;
     GR_Batch_Flush();
-    GR_Tex_Bind(0, texture);
+    GR_Tex_Bind(Shader_BaseTextureStage(), texture);
     auto primitive = gfx::PrimitiveKind(kind);
     int32_t primitives = gfx::PrimitiveCountFor(primitive, vertexCount);
     if (kind == 4) g_Statistics.triangles += vertexCount / 3;

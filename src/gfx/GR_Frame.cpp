@@ -4,6 +4,7 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_Model.h"
+#include "gfx/GR_Shader.h"
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Texture.h"
@@ -101,6 +102,8 @@ void GR_Shutdown() {
     VertexFormat_DeleteAll();
     GR_VB_FreeAll();
     GR_Target_PopAll();
+    // Shader programs are device objects too; the records stay until the next load.
+    Shader_ReleaseNative();
     // Records that still exist lose their device objects before the device goes.
     for (STexture* record = GR_Tex_ListHead(); record; record = record->next) {
         if (record->surface) record->surface->Release();

@@ -3,6 +3,7 @@
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_GPUState.h"
+#include "gfx/GR_Shader.h"
 #include "gfx/Math_Matrix.h"
 
 #include <bit>
@@ -175,6 +176,7 @@ void GR_Matrix_Set(int32_t index, const gfx::DeviceMatrix& matrix) {
                                                      gfx::TransformKind::World};
     device->SetTransform(kKinds[index], t.matrices[index]);
     if (index == kMatrixProjection) GR_Fog_UpdateRange();
+    Shader_UploadMatrices();
 }
 
 bool GR_Matrix_Inverse(gfx::DeviceMatrix* matrix) {

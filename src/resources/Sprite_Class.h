@@ -10,11 +10,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 // Texture-page entries (22-byte records cut out of a texture page) come from the texture-page
 // code; sprites point at the game file's entries or own entries made for their bitmaps.
 #include "gfx/GR_TPage.h"
+// Items and display lists of vector sprites.
+#include "resources/Sprite_Vector.h"
 
 // Skeleton data of a skeleton sprite, owned by the skeletal-animation code.
 class CSkeletonSprite;
@@ -54,6 +58,15 @@ enum Sprite_MaskShape : int32_t {
     SPRITE_MASK_RECTANGLE = 1,
     SPRITE_MASK_ELLIPSE = 2,
     SPRITE_MASK_DIAMOND = 3,
+};
+
+// How vector sprites are drawn: the anti-alias switch and level of the display built-ins, and
+// whether a shader is in use (untextured fills are then drawn textured with the sprite's first
+// page entry).
+struct Vector_DrawOptions {
+    bool antialias = false;
+    float level = 1.0f;
+    bool shader = false;
 };
 
 // Frame count that marks a skeleton sprite (its frames are the skeleton's animation).
@@ -143,6 +156,45 @@ public:
     void DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                  uint32_t colour, float alpha);
 
+    // --- vector sprites (Sprite_VectorLoad.cpp, Sprite_VectorDraw.cpp, Sprite_VectorShape.cpp) -----
+    // Reads vector data (a vector sprite file's whole content, or the data of a kind-1 "SPRT"
+    // record): items, gradient and bitmap textures, frames, masks, size, box and radius. Bad data
+    // (see Vector_Parse) leaves the sprite without vector data and gives false with the reason.
+    bool LoadVector(std::span<const uint8_t> data, int32_t x_origin, int32_t y_origin, std::string* error = nullptr);
+    // Reads a vector sprite file (save area first, then the game's folder); on success the sprite
+    // becomes a vector sprite. False when the file cannot be read or its data is bad.
+    bool LoadFromFile(const char* file_name, int32_t x_origin, int32_t y_origin);
+    // Decodes a bitmap item's embedded pixels and makes its texture (none when they cannot be
+    // decoded).
+    void LoadVectorBitmap(Vector_Item* item, const Vector_BitmapSource& source, std::span<const uint8_t> jpeg_tables);
+    // The gradient fill's lookup texture.
+    void MakeGradientTexture(Vector_Fill* fill);
+    // Frees the vector items, their textures and the frames.
+    void FreeVector();
+    bool HasVectorData() const { return !vector_items.empty() && vector_frames != nullptr; }
+    // The first item with the id, or null.
+    const Vector_Item* FindVectorItem(int32_t id) const;
+    // True when the point lies in a fill triangle of the shape item placed at (x, y), scaled and
+    // turned (degrees); strokes never hit.
+    bool CollisionShape(int32_t item_id, float x, float y, float angle, float xscale, float yscale, float px,
+                        float py) const;
+    // Draws one frame (wrapped) with the origin at (x, y); clipping placements restrict later
+    // ones through the stencil. Every render and sampler state is left as it was found.
+    void DrawVector(int32_t frame, float x_origin, float y_origin, float x, float y, float xscale, float yscale,
+                    float angle, uint32_t colour, float alpha, const Vector_DrawOptions& options);
+    // Tiles a frame over the area in the tiled directions.
+    void DrawVectorTiled(int32_t frame, float x, float y, float xscale, float yscale, bool tile_x, bool tile_y,
+                         float area_left, float area_top, float area_width, float area_height, uint32_t colour,
+                         float alpha, const Vector_DrawOptions& options);
+    // The draw_shape back end: item -1 remembers the stencil, colour-write and z-write states,
+    // -2 takes the queued clip shapes out of the stencil again and restores them; any other id
+    // draws that shape item, as a clip shape when clip_depth >= 1.
+    void DrawShape(int32_t item_id, int32_t depth, int32_t clip_depth, float x, float y, float xscale, float yscale,
+                   float angle, uint32_t colour1, uint32_t colour2, float alpha, const Vector_DrawOptions& options);
+    // The draw_shape_string back end: scans the text and draws nothing. Returns how many of its
+    // characters are ones a vector font's glyph table can hold.
+    int32_t DrawShapeString(int32_t item_id, const char* text, float alpha) const;
+
     // --- masks and boxes ------------------------------------------------------------------
     void DecodeMasks(int32_t frame = 0);
     void FreeMasks();
@@ -211,11 +263,12 @@ public:
     int32_t speed_type = 0;
     int32_t kind = SPRITE_KIND_BITMAP;
     bool vector_from_game_file = false;
-    // Vector data of a vector sprite (inside the game file image), for the vector-data reader.
-    const uint8_t* vector_data = nullptr;
-    size_t vector_data_bytes = 0;
+    // The items and frames of a vector sprite.
+    std::vector<Vector_Item> vector_items;
+    std::unique_ptr<Vector_Frames> vector_frames;
     // Data block of a skeleton record (skeleton text, atlas text, page image) and its five
-    // describing words, kept for the skeletal-animation code that builds `skeleton` from them.
+    // describing words (text length, atlas length, image length, page width, page height), kept
+    // for the skeletal-animation code that builds `skeleton` from them.
     const uint8_t* skeleton_data = nullptr;
     size_t skeleton_data_bytes = 0;
     int32_t skeleton_values[5] = {0, 0, 0, 0, 0};

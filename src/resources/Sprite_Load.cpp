@@ -2,41 +2,16 @@
 // field, page-entry list or mask can be read from outside it whatever the bytes say.
 #include "resources/Sprite_Load.h"
 
+#include "core/Console_Output.h"
+#include "resources/Resource_Cursor.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-// Reads little-endian words from [position, end) of the image; a read past `end` fails and
-// leaves the cursor where it was.
-struct RecordCursor {
-    std::span<const uint8_t> file;
-    size_t position;
-    size_t end;
-
-    size_t Remaining() const { return end - position; }
-    bool ReadU32(uint32_t* value) {
-        if (Remaining() < 4) return false;
-        const uint8_t* p = file.data() + position;
-        *value = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-        position += 4;
-        return true;
-    }
-    bool ReadI32(int32_t* value) {
-        uint32_t word;
-        if (!ReadU32(&word)) return false;
-        *value = static_cast<int32_t>(word);
-        return true;
-    }
-    bool ReadF32(float* value) {
-        uint32_t word;
-        if (!ReadU32(&word)) return false;
-        std::memcpy(value, &word, sizeof word);
-        return true;
-    }
-};
+using RecordCursor = Resource_Cursor;
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -106,7 +81,7 @@ bool ReadBitmapFrames(RecordCursor* cursor, const Sprite_ChunkSource& source, CS
     return true;
 }
 
-bool ReadVectorHeader(RecordCursor* cursor, const Sprite_ChunkSource& source, CSprite* sprite,
+bool ReadVectorHeader(RecordCursor* cursor, const Sprite_ChunkSource& source, CSprite* sprite, const char* name,
                       std::string* error) {
     int32_t version = 0;
     if (!cursor->ReadI32(&version)) {
@@ -121,10 +96,16 @@ bool ReadVectorHeader(RecordCursor* cursor, const Sprite_ChunkSource& source, CS
         }
         if (!ReadPageEntries(cursor, source, count, &sprite->page_entries, error)) return false;
     }
-    // The vector data that follows is read by the vector-data code, bounded by the chunk.
+    // The vector data runs at most to the end of the chunk. Bad data leaves this sprite without
+    // frames (the rest of the game loads), and says so on the console.
     sprite->vector_from_game_file = true;
-    sprite->vector_data = cursor->file.data() + cursor->position;
-    sprite->vector_data_bytes = cursor->Remaining();
+    std::string why;
+    if (!sprite->LoadVector(std::span<const uint8_t>(cursor->Here(), cursor->Remaining()), sprite->origin_x,
+                            sprite->origin_y, &why)) {
+        g_DebugConsole->Output("SPRT chunk: sprite \"%s\": bad vector data (%s); loaded empty\n", name ? name : "",
+                               why.c_str());
+        sprite->frame_count = 0;
+    }
     return true;
 }
 
@@ -146,6 +127,13 @@ bool ReadSkeletonHeader(RecordCursor* cursor, CSprite* sprite, std::string* erro
         static_cast<size_t>(skeleton_length) + static_cast<size_t>(atlas_length) > cursor->Remaining()) {
         *error = Format("skeleton texts of %d and %d bytes run past the end of the chunk", skeleton_length,
                         atlas_length);
+        return false;
+    }
+    // The page image follows the two texts.
+    int32_t image_length = sprite->skeleton_values[2];
+    if (image_length < 0 || static_cast<size_t>(image_length) >
+                                cursor->Remaining() - static_cast<size_t>(skeleton_length) - static_cast<size_t>(atlas_length)) {
+        *error = Format("skeleton page image of %d bytes runs past the end of the chunk", image_length);
         return false;
     }
     sprite->skeleton_data = cursor->file.data() + cursor->position;
@@ -227,7 +215,9 @@ bool Sprite_ReadRecord(CSprite* sprite, const Sprite_ChunkSource& source, size_t
     }
     switch (sprite->kind) {
         case SPRITE_KIND_BITMAP: ok = ReadBitmapFrames(&cursor, source, sprite, error); break;
-        case SPRITE_KIND_VECTOR: ok = ReadVectorHeader(&cursor, source, sprite, error); break;
+        case SPRITE_KIND_VECTOR:
+            ok = ReadVectorHeader(&cursor, source, sprite, Sprite_TextAt(source.file, name_offset), error);
+            break;
         case SPRITE_KIND_SKELETON: ok = ReadSkeletonHeader(&cursor, sprite, error); break;
         default:
             *error = Format("unknown sprite kind %d", sprite->kind);

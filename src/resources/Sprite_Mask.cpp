@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kMaskPi = 3.1415927f;
 
 // The inverse of one placement of a frame, with the sine and cosine computed once.
 struct Placement {
@@ -24,7 +24,7 @@ struct Placement {
 
     Placement(int32_t px, int32_t py, float xs, float ys, float angle, int32_t ox, int32_t oy)
         : x(px), y(py), xscale(xs), yscale(ys), origin_x(static_cast<float>(ox)), origin_y(static_cast<float>(oy)) {
-        float t = -angle * kPi / 180.0f;
+        float t = -angle * kMaskPi / 180.0f;
         s = std::sin(t);
         c = std::cos(t);
     }
@@ -220,6 +220,12 @@ void CSprite::SetCollisionMask(bool separate, int32_t mode, const Sprite_Rect& m
 void CSprite::ComputeBBox() {
     bounding_radius = ComputeBoundingRadius();
     if (bbox_mode == SPRITE_BBOX_MANUAL || kind == SPRITE_KIND_SKELETON) return;
+    if (kind == SPRITE_KIND_VECTOR && vector_frames) {
+        const Vector_Frames& frames = *vector_frames;
+        bbox = Sprite_Rect{Vector_Truncate(frames.left), Vector_Truncate(frames.top), Vector_Truncate(frames.right),
+                           Vector_Truncate(frames.bottom)};
+        return;
+    }
     if (frame_count <= 0) {
         bbox = Sprite_Rect{};
         return;

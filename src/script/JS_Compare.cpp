@@ -33,7 +33,7 @@ double StringLess(const char* x, const char* y) {
     }
 }
 
-double NumberOf(const RValue& value) {
+double ComparedNumber(const RValue& value) {
     RValue number = make_undefined();
     F_JS_ToNumber(number, value);
     const double x = RValue_Kind(number) == VALUE_REAL ? number.real : JS_NaN();
@@ -95,8 +95,8 @@ int JS_RelationalCompare(RValue& out, const RValue& x, const RValue& y, bool lef
     if (RValue_Kind(px) == VALUE_STRING && RValue_Kind(py) == VALUE_STRING) {
         out.real = StringLess(TextOf(px), TextOf(py));
     } else {
-        const double nx = NumberOf(px);
-        const double ny = NumberOf(py);
+        const double nx = ComparedNumber(px);
+        const double ny = ComparedNumber(py);
         if (std::isnan(nx) || std::isnan(ny))
             out = make_undefined();
         else

@@ -15,7 +15,7 @@ namespace {
 
 bool IsNumeric(uint32_t kind) { return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64; }
 
-double NumberOf(const RValue& value) {
+double NumericValue(const RValue& value) {
     switch (RValue_Kind(value)) {
     case VALUE_INT32:
         return value.i32;
@@ -98,7 +98,7 @@ bool JS_ToBoolean(const RValue& value) {
     case VALUE_REAL:
     case VALUE_INT32:
     case VALUE_INT64: {
-        const double number = NumberOf(value);
+        const double number = NumericValue(value);
         return number != 0 && !std::isnan(number);
     }
     case VALUE_STRING: {
@@ -189,7 +189,7 @@ int F_JS_ToString(RValue& out, const RValue& value) {
     const char* text = "[[unknown]]";
     char buffer[256];
     if (IsNumeric(kind)) {
-        const double number = NumberOf(value);
+        const double number = NumericValue(value);
         if (std::isnan(number))
             text = "NaN";
         else if (std::isinf(number))

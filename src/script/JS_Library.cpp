@@ -124,13 +124,13 @@ int KeyText(const RValue& key, std::string* text) {
     return code;
 }
 
-bool IsArray(const ZOObjectBase* object) { return JS_Array_Store(object) != nullptr; }
+bool HasArrayStore(const ZOObjectBase* object) { return JS_Array_Store(object) != nullptr; }
 
 // Scope -10: Arrays by element, other objects by the key's text with accessors resolved.
 int GetMember(const RValue& container, const RValue& key, RValue& out) {
     const ObjectOperand operand(container);
     if (operand.code != VM_CONVERTED) return operand.code;
-    if (IsArray(operand.object) && RValue_Kind(key) != VALUE_STRING) {
+    if (HasArrayStore(operand.object) && RValue_Kind(key) != VALUE_STRING) {
         const RValue objectValue = JS_ObjectValue(operand.object);
         JS_GetMember(objectValue, key, out);
         return Outcome(VM_CONVERTED);
@@ -144,7 +144,7 @@ int GetMember(const RValue& container, const RValue& key, RValue& out) {
 int PutMember(const RValue& container, const RValue& key, const RValue& value) {
     const ObjectOperand operand(container);
     if (operand.code != VM_CONVERTED) return operand.code;
-    if (IsArray(operand.object) && RValue_Kind(key) == VALUE_REAL) {
+    if (HasArrayStore(operand.object) && RValue_Kind(key) == VALUE_REAL) {
         const RValue objectValue = JS_ObjectValue(operand.object);
         JS_Array_PutIndex(objectValue, key, value);
         return Outcome(VM_CONVERTED);

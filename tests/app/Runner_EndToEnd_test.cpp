@@ -362,13 +362,17 @@ TEST_F(CompiledGameEndToEnd, AGameNamingEveryFamilyLoadsAndItsCodeCallsBuiltIns)
     EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
 }
 
-TEST_F(CompiledGameEndToEnd, CallingANameWithoutAFunctionIsARuntimeError) {
+// A built-in's runtime error (here a number where http_get wants a URL text) ends the run with
+// the fatal report naming the event, and the call does not return to the game's code.
+TEST_F(CompiledGameEndToEnd, ABuiltInsRuntimeErrorEndsTheRunWithTheFatalReport) {
     Write("caller.win", Bytes(CallerGame().Build()));
     const RunResult result = RunRunner(game, folder, {"-headless", "-output", "out.txt", "-game", "caller.win"},
-                                       {"E2E_GAME_CALLS=skeleton_animation_clear"});
+                                       {"E2E_GAME_CALLS=http_get"});
     const std::string logged = result.output + Read("out.txt");
     EXPECT_EQ(result.exitCode, 1) << logged;
-    EXPECT_NE(logged.find("skeleton_animation_clear: not implemented"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("http_get argument 1 incorrect type (number) expecting a String"), std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("of Create Event\nfor object obj_caller:"), std::string::npos) << logged;
     EXPECT_EQ(result.output.find("e2e called"), std::string::npos) << logged;
 }
 

@@ -1,6 +1,7 @@
 // Reading the "SPRT" chunk: fields, frames, masks, layouts, and malformed chunks.
 #include "resources/Sprite_Load.h"
 #include "resources/Sprite_Main.h"
+#include "support/Console_Capture.h"
 #include "support/Sprite_Chunk_Builder.h"
 
 #include <gtest/gtest.h>
@@ -224,40 +225,74 @@ TEST_F(SpriteLoad, ClassicRecordWithoutFramesInVersion2ReadsNoFrameCountWord) {
     EXPECT_EQ(sprite->masks[0], fixture.masks[0]);
 }
 
-TEST_F(SpriteLoad, VectorRecordKeepsItsVectorDataForTheVectorReader) {
+// A vector record of one frame placing one rectangle, in the data version given.
+Sprite_Fixture SpriteLoad_VectorRecord(int32_t version) {
     Sprite_Fixture fixture = NoMask();
     fixture.extended = true;
     fixture.kind = SPRITE_KIND_VECTOR;
-    fixture.kind_data = {7, 0, 0, 0, 0xAB, 0xCD, 0xEF, 0x01};  // version 7: no page entries
-    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(fixture).Build();
+    fixture.frames = 1;
+    gamefile::VectorDef vector;
+    vector.version = version;
+    vector.items.push_back(gamefile::VectorShapeItem(3, gamefile::VectorSolidFill(0xFF00FF00u),
+                                                     gamefile::VectorRectangleMesh(0, 0, 100, 60)));
+    vector.bounds = {0, 100, 0, 60};
+    vector.frames.push_back({{0, 100, 0, 60}, {gamefile::VectorPlacementDef{}}});
+    fixture.vector = vector;
+    return fixture;
+}
+
+TEST_F(SpriteLoad, VectorRecordReadsItsVectorData) {
+    Sprite_Fixture fixture = SpriteLoad_VectorRecord(7);
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(fixture).Add(NoMask()).Build();
     ASSERT_TRUE(Load(&image)) << error;
     CSprite* sprite = Sprite_Data(0);
     EXPECT_EQ(sprite->kind, SPRITE_KIND_VECTOR);
     EXPECT_TRUE(sprite->vector_from_game_file);
     EXPECT_TRUE(sprite->page_entries.empty());
-    ASSERT_GE(sprite->vector_data_bytes, 4u);
-    EXPECT_EQ(sprite->vector_data[0], 0xAB);
+    ASSERT_TRUE(sprite->HasVectorData());
+    EXPECT_EQ(sprite->frame_count, 1);
+    ASSERT_NE(sprite->FindVectorItem(3), nullptr);
+    EXPECT_EQ(sprite->FindVectorItem(3)->subshapes[0].fills[0].colour, 0xFF00FF00u);
+    // Without masks the size comes from the data's bounds (5 x 3 pixels).
+    EXPECT_EQ(sprite->width, 5);
+    EXPECT_EQ(sprite->height, 3);
     EXPECT_EQ(sprite->GetTexture(0).entry, nullptr);
     EXPECT_EQ(sprite->GetTexture(0).texture_id, -1);
+    // The record after it is read in place.
+    EXPECT_EQ(Sprite_Data(1)->frame_count, 2);
 }
 
 TEST_F(SpriteLoad, VectorRecordOfVersion8ListsPageEntries) {
-    Sprite_Fixture vector = NoMask();
-    vector.extended = true;
-    vector.kind = SPRITE_KIND_VECTOR;
-    vector.kind_data = {8, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};  // version 8, one entry, offset patched below
-    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(NoMask()).Add(vector).Build();
-    image.Poke32(image.record_offsets[1] + 60 + 8 + 8, image.frame_entries[0][1]);
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(NoMask()).Add(SpriteLoad_VectorRecord(8)).Build();
     ASSERT_TRUE(Load(&image)) << error;
     ASSERT_EQ(Sprite_Data(1)->page_entries.size(), 1u);
-    EXPECT_EQ(Sprite_Fixture_EntryFrame(Sprite_Data(1)->page_entries[0]), 1);
+    EXPECT_EQ(Sprite_Fixture_EntrySlot(Sprite_Data(1)->page_entries[0]), 1);
+    EXPECT_TRUE(Sprite_Data(1)->HasVectorData());
+}
+
+TEST_F(SpriteLoad, VectorRecordWithBadDataLoadsEmptyAndSaysWhy) {
+    Sprite_Fixture fixture = SpriteLoad_VectorRecord(6);
+    fixture.vector->frames[0].placements[0].item = 2;
+    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(NoMask()).Add(fixture).Build();
+    ConsoleCapture console;
+    ASSERT_TRUE(Load(&image)) << error;
+    CSprite* sprite = Sprite_Data(1);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->kind, SPRITE_KIND_VECTOR);
+    EXPECT_EQ(sprite->frame_count, 0);
+    EXPECT_FALSE(sprite->HasVectorData());
+    EXPECT_EQ(console.debug.text,
+              "SPRT chunk: sprite \"spr_plain\": bad vector data (placement item index 2 names no item (1 items)); "
+              "loaded empty\n");
+    EXPECT_EQ(Sprite_Data(0)->frame_count, 2);
 }
 
 TEST_F(SpriteLoad, SkeletonRecordKeepsItsDataBlock) {
     Sprite_Fixture fixture = NoMask();
     fixture.extended = true;
     fixture.kind = SPRITE_KIND_SKELETON;
-    fixture.kind_data = {1, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 64, 0, 0, 0, 32, 0, 0, 0, 9, 0, 0, 0,
+    // Version, text length 3, atlas length 2, image length 0, page 32 x 9.
+    fixture.kind_data = {1, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0, 9, 0, 0, 0,
                          '{', '}', '\n', 'a', 't'};
     Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(fixture).Build();
     ASSERT_TRUE(Load(&image)) << error;
@@ -266,6 +301,7 @@ TEST_F(SpriteLoad, SkeletonRecordKeepsItsDataBlock) {
     EXPECT_EQ(sprite->frame_count, SPRITE_SKELETON_FRAME_COUNT);
     EXPECT_EQ(sprite->skeleton_values[0], 3);
     EXPECT_EQ(sprite->skeleton_values[1], 2);
+    EXPECT_EQ(sprite->skeleton_values[3], 32);
     EXPECT_EQ(sprite->skeleton_values[4], 9);
     ASSERT_GE(sprite->skeleton_data_bytes, 5u);
     EXPECT_EQ(std::memcmp(sprite->skeleton_data, "{}\nat", 5), 0);
@@ -350,7 +386,25 @@ INSTANTIATE_TEST_SUITE_P(
                    i->Poke32(Record(i) + 72, 0x10000);
                    i->Poke32(Record(i) + 76, 0);
                },
-               "SPRT chunk: sprite 0 \"spr_player\": skeleton texts of 65536 and 0 bytes run past the end of the chunk"}),
+               "SPRT chunk: sprite 0 \"spr_player\": skeleton texts of 65536 and 0 bytes run past the end of the chunk"},
+        Damage{"skeleton page image",
+               [](auto* i, auto*) {
+                   i->Poke32(Record(i) + 56, static_cast<uint32_t>(-1));
+                   i->Poke32(Record(i) + 64, 2);
+                   i->Poke32(Record(i) + 72, 4);
+                   i->Poke32(Record(i) + 76, 4);
+                   i->Poke32(Record(i) + 80, 0x10000);
+               },
+               "SPRT chunk: sprite 0 \"spr_player\": skeleton page image of 65536 bytes runs past the end of the chunk"},
+        Damage{"skeleton page image negative",
+               [](auto* i, auto*) {
+                   i->Poke32(Record(i) + 56, static_cast<uint32_t>(-1));
+                   i->Poke32(Record(i) + 64, 2);
+                   i->Poke32(Record(i) + 72, 0);
+                   i->Poke32(Record(i) + 76, 0);
+                   i->Poke32(Record(i) + 80, static_cast<uint32_t>(-1));
+               },
+               "SPRT chunk: sprite 0 \"spr_player\": skeleton page image of -1 bytes runs past the end of the chunk"}),
     [](const ::testing::TestParamInfo<Damage>& info) {
         std::string name = info.param.what;
         for (char& c : name)

@@ -67,7 +67,7 @@ const Layout1Word kLayout1[] = {
     {Layout1Word::Flag, 0x400000},  {Layout1Word::Flag, 0x800000},
 };
 
-[[noreturn]] void Misuse(const char* what) {
+[[noreturn]] void ChunksMisuse(const char* what) {
     std::fprintf(stderr, "gamefile::Writer: %s\n", what);
     std::abort();
 }
@@ -196,7 +196,7 @@ void BuildCode(Blob& body, ChunkContext& context, const std::vector<CodeDef>& en
     size_t slots = BeginList(body, entries.size());
     context.bytecode_locals.assign(entries.size(), 0);
     for (const CodeDef& entry : entries) {
-        if (entry.bytecode.size() % 4 != 0) Misuse("bytecode must be whole 32-bit words");
+        if (entry.bytecode.size() % 4 != 0) ChunksMisuse("bytecode must be whole 32-bit words");
     }
     if (!writer.NewFormat()) {
         for (size_t i = 0; i < entries.size(); ++i) {
@@ -267,7 +267,7 @@ void BuildObjects(Blob& body, ChunkContext& context, const std::vector<ObjectDef
         // Event part: one event list per type, each a list of event records.
         int types = object.event_types;
         for (const EventDef& event : object.events) {
-            if (event.type >= types) Misuse("event type beyond the object's event type count");
+            if (event.type >= types) ChunksMisuse("event type beyond the object's event type count");
         }
         size_t lists = BeginList(body, static_cast<size_t>(types));
         for (int type = 0; type < types; ++type) {
@@ -474,6 +474,45 @@ void BuildPaths(Blob& body, ChunkContext& context, const std::vector<PathDef>& p
         body.U32(static_cast<uint32_t>(path.points.size()));
         for (const std::array<float, 3>& point : path.points)
             for (float v : point) body.F32(v);
+    }
+}
+
+void BuildShaders(Blob& body, ChunkContext& context, const std::vector<ShaderDef>& shaders) {
+    Writer& writer = context.writer;
+    auto text = [&](const std::string& value) {
+        if (value.empty()) body.U32(0);
+        else body.Pointer(writer.Text(value));
+    };
+    size_t slots = BeginList(body, shaders.size());
+    for (size_t i = 0; i < shaders.size(); ++i) {
+        const ShaderDef& shader = shaders[i];
+        if (!shader.present) continue;
+        PointListSlot(body, context, slots, i);
+        body.Pointer(writer.Text(shader.name));
+        body.U32(static_cast<uint32_t>(shader.kind) | (shader.extended ? 0x80000000u : 0u));
+        for (const std::string& source : shader.sources) text(source);
+        body.U32(static_cast<uint32_t>(shader.attributes.size()));
+        for (const std::string& attribute : shader.attributes) body.Pointer(writer.Text(attribute));
+        if (!shader.extended) continue;
+        body.U32(shader.blob_version);
+        size_t blob_words[4] = {};
+        if (shader.blob_version >= 1) {
+            for (size_t b = 0; b < 4; ++b) {
+                blob_words[b] = body.Size();
+                body.U32(0);
+                body.U32(static_cast<uint32_t>(shader.blobs[b].size()));
+            }
+        }
+        if (shader.blob_version >= 2)
+            for (int w = 0; w < 4; ++w) body.U32(0);
+        if (shader.blob_version >= 1) {
+            for (size_t b = 0; b < 4; ++b) {
+                if (shader.blobs[b].empty()) continue;
+                body.PointerAt(blob_words[b], Ref::Local(context.section, static_cast<uint32_t>(body.Size())));
+                body.Raw(shader.blobs[b]);
+                body.Align(4);
+            }
+        }
     }
 }
 

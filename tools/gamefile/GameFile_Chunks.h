@@ -40,6 +40,7 @@ void BuildSounds(Blob& body, ChunkContext& context, const std::vector<SoundDef>&
 void BuildAudioGroups(Blob& body, ChunkContext& context, const std::vector<std::string>& names);
 void BuildAudioData(Blob& body, ChunkContext& context, const std::vector<AudioEntryDef>& entries);
 void BuildPaths(Blob& body, ChunkContext& context, const std::vector<PathDef>& paths);
+void BuildShaders(Blob& body, ChunkContext& context, const std::vector<ShaderDef>& shaders);
 void BuildLanguages(Blob& body, ChunkContext& context, const LanguagesDef& languages);
 void BuildExtensions(Blob& body, ChunkContext& context, const std::vector<ExtensionPackageDef>& packages);
 // Strings: a list of records {length, text bytes, NUL}; texts are referred to by their first byte.

@@ -7,8 +7,10 @@
 #pragma once
 
 #include "gamefile/GameFile_Blob.h"
+#include "gamefile/GameFile_Vector.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,15 +39,29 @@ struct SpriteDef {
     int32_t speed_type = 0;
     // Bytes appended after the kind's fields (vector data, skeleton header and data).
     std::vector<uint8_t> kind_data{};
+    // Kind 1: the vector data, written after its version word (the data's own version) and, from
+    // version 8 on, the list of `entries` as page-entry pointers.
+    std::optional<VectorDef> vector{};
 };
 
 // Whether a record of this definition carries a frame list (bitmap records, and extended
 // bitmap records only in version-2 mode).
 bool SpriteHasFrameList(const SpriteDef& sprite, bool version2);
 
+// Whether the record lists page-entry pointers: a frame list, or a kind-1 record of vector
+// version 8 or more.
+bool SpriteListsPageEntries(const SpriteDef& sprite, bool version2);
+
 // Appends one record; `name` and `frames` become pointer words.
 void EncodeSpriteRecord(Blob& out, const SpriteDef& sprite, const Ref& name, const std::vector<Ref>& frames,
                         bool version2);
+
+// The kind data of a skeleton sprite record (kind 2): a version word, the lengths of the skeleton
+// text, the atlas text and the page image, the page's width and height, then the two texts (each
+// hidden with the runner's key unless `scramble` is false) and the PNG page.
+std::vector<uint8_t> SkeletonKindData(const std::string& json, const std::string& atlas,
+                                      const std::vector<uint8_t>& png, int32_t page_width, int32_t page_height,
+                                      bool scramble = true);
 
 // Packs one mask: rows of (width + 7) / 8 bytes, bit 7 the leftmost pixel.
 std::vector<uint8_t> PackSpriteMask(const std::vector<uint8_t>& mask, int32_t width, int32_t height);

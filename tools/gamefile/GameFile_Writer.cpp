@@ -95,6 +95,10 @@ int Writer::Paths(const std::vector<PathDef>& paths) {
     return AddSection("PATH", [paths](Blob& body, ChunkContext& c) { BuildPaths(body, c, paths); });
 }
 
+int Writer::Shaders(const std::vector<ShaderDef>& shaders) {
+    return AddSection("SHDR", [shaders](Blob& body, ChunkContext& c) { BuildShaders(body, c, shaders); });
+}
+
 int Writer::Languages(const LanguagesDef& languages) {
     return AddSection("LANG", [languages](Blob& body, ChunkContext& c) { BuildLanguages(body, c, languages); });
 }

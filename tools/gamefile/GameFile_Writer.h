@@ -213,6 +213,29 @@ struct PathDef {
     bool present = true;
 };
 
+// A shader: name, kind and eight source texts (the fifth and sixth are the HLSL vertex and pixel
+// programs; "" writes none), attribute names. With `extended` the kind word has bit 31 set and the
+// blob version follows the attributes: version 1 adds four blobs (written after the entry; an
+// empty one is offset 0), version 2 two more offsets (0). `present` false writes an empty slot.
+struct ShaderDef {
+    std::string name{};
+    int32_t kind = 3;
+    std::array<std::string, 8> sources{};
+    std::vector<std::string> attributes{};
+    bool extended = false;
+    uint32_t blob_version = 0;
+    std::array<std::vector<uint8_t>, 4> blobs{};
+    bool present = true;
+
+    static ShaderDef Hlsl(std::string name, std::string vertex, std::string pixel) {
+        ShaderDef shader;
+        shader.name = std::move(name);
+        shader.sources[4] = std::move(vertex);
+        shader.sources[5] = std::move(pixel);
+        return shader;
+    }
+};
+
 // The language table: entry names, and per language its name, region and one text per entry.
 struct LanguageDef {
     std::string name{}, region{};
@@ -252,6 +275,7 @@ public:
     int AudioGroups(const std::vector<std::string>& names);
     int AudioData(const std::vector<AudioEntryDef>& entries);
     int Paths(const std::vector<PathDef>& paths);
+    int Shaders(const std::vector<ShaderDef>& shaders);
     int Languages(const LanguagesDef& languages);
     // Extension packages ("EXTN"): GameFile_Extensions.h.
     int Extensions(const std::vector<ExtensionPackageDef>& packages);

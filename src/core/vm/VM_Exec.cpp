@@ -36,7 +36,7 @@ namespace {
 bool s_trace = false;
 bool s_dumpCode = false;
 void (*s_pump)() = nullptr;
-void (*s_messageBox)(const char*, const char*) = nullptr;
+void (*s_vmExecMessageBox)(const char*, const char*) = nullptr;
 uint64_t s_branches = 0;
 int64_t s_stepLimit = 0;
 int64_t s_steps = 0;
@@ -67,8 +67,8 @@ bool NativeStackNearlyUsed() {
 
 void ShowStackOverflow(const char* codeName) {
     const char* text = codeName != nullptr ? codeName : "";
-    if (s_messageBox != nullptr)
-        s_messageBox("Stack overflow...", text);
+    if (s_vmExecMessageBox != nullptr)
+        s_vmExecMessageBox("Stack overflow...", text);
     else
         g_ErrorConsole->Output("Stack overflow...\n%s\n", text);
 }
@@ -844,7 +844,7 @@ void VM_SetTrace(bool on) { s_trace = on; }
 bool VM_TraceOn() { return s_trace; }
 void VM_SetDumpCode(bool on) { s_dumpCode = on; }
 void VM_SetMessagePump(void (*pump)()) { s_pump = pump; }
-void VM_SetMessageBox(void (*show)(const char*, const char*)) { s_messageBox = show; }
+void VM_SetMessageBox(void (*show)(const char*, const char*)) { s_vmExecMessageBox = show; }
 void VM_SetStepLimit(int64_t steps) {
     s_stepLimit = steps;
     s_steps = 0;

@@ -9,11 +9,14 @@
 // the caller must release. Every resource must be released before its device is deleted.
 #pragma once
 
+#include "gfx/device/Device_Shader.h"
 #include "gfx/device/Device_Types.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace gfx {
 
@@ -37,6 +40,14 @@ protected:
 private:
     int32_t m_references = 1;
 };
+
+// Replaces the reference a device keeps in `slot` by one to `object` (either may be null).
+template <typename T>
+void HoldReference(T*& slot, T* object) {
+    if (object) object->AddRef();
+    if (slot) slot->Release();
+    slot = object;
+}
 
 class DeviceTexture;
 
@@ -97,6 +108,13 @@ class DeviceVertexDeclaration : public DeviceObject {
 public:
     virtual int32_t ElementCount() const = 0;
     virtual const VertexElement& Element(int32_t index) const = 0;
+};
+
+// A linked vertex and pixel program.
+class DeviceShader : public DeviceObject {
+public:
+    // Every constant of the vertex program, then of the pixel program, samplers included.
+    virtual const std::vector<ShaderConstant>& Constants() const = 0;
 };
 
 class GfxDevice {
@@ -181,6 +199,20 @@ public:
     // Draws from caller memory with the current format or declaration.
     virtual bool DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount, const void* vertices,
                                  int32_t stride) = 0;
+
+    // Programmable shaders. A program is made from HLSL vertex and pixel sources whose entry
+    // points are "main"; null on failure, with the failing stage and the messages in `failure`.
+    virtual DeviceShader* CreateShader(std::string_view vertexSource, std::string_view pixelSource,
+                                       ShaderFailure* failure) = 0;
+    // Draws go through the program from now on; null returns to the fixed-function pipeline.
+    virtual void SetShader(DeviceShader* shader) = 0;
+    virtual DeviceShader* GetShader() const = 0; // not referenced
+    // Writes `count` registers of four 32-bit values (floats for the float set, integers for the
+    // others) into a stage's constant file from `firstRegister`. The file belongs to the device,
+    // not to a program: values stay for whatever program reads those registers next. Registers
+    // outside the file are dropped.
+    virtual void SetShaderConstants(ShaderStage stage, ShaderRegisterSet set, int32_t firstRegister,
+                                    const void* values, int32_t count) = 0;
 };
 
 } // namespace gfx

@@ -76,7 +76,7 @@ int AbstractEquality(RValue& out, const RValue& left, const RValue& right) {
     out = make_real(l.real == r.real ? 1 : 0);
     return VM_CONVERTED;
 }
-bool SameValue(const RValue& left, const RValue& right) {
+bool ScriptObjectsSameValue(const RValue& left, const RValue& right) {
     if (RValue_Kind(left) != RValue_Kind(right)) return false;
     if (RValue_Kind(left) == VALUE_STRING) return std::string(RValue_GetText(left)) == RValue_GetText(right);
     return left.real == right.real;
@@ -117,7 +117,7 @@ int ToObject(RValue&, const RValue&) { return VM_CONVERSION_FAILED; }
 
 const VMScriptObjectLibrary kLibrary = {
     ToNumber,  ToPrimitive, ToString, ToObject,  ToInt32, ToInt32, ToBoolean, AbstractEquality,
-    SameValue, Relational,  nullptr,  nullptr,   nullptr, nullptr, nullptr,   nullptr,
+    ScriptObjectsSameValue, Relational,  nullptr,  nullptr,   nullptr, nullptr, nullptr,   nullptr,
     Resolve,   Throw,       Throw,    Pending,   CatchAtTop, nullptr,
 };
 

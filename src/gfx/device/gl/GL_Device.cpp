@@ -127,13 +127,6 @@ DeviceMatrix Multiply(const DeviceMatrix& a, const DeviceMatrix& b) {
     return r;
 }
 
-template <typename T>
-void Hold(T*& slot, T* object) {
-    if (object) object->AddRef();
-    if (slot) slot->Release();
-    slot = object;
-}
-
 } // namespace
 
 void GLDevice::PrepareWindowAttributes() {
@@ -204,6 +197,7 @@ bool GLDevice::Initialise(std::string* error) {
     if (!GL_BuildProgram(0, &m_programs[0], error)) return false;
     glGenVertexArrays(1, &m_vertexArray);
     glBindVertexArray(m_vertexArray);
+    HLSL_TranslatorAcquire(); // released with the vertex array
     glGenBuffers(1, &m_streamBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
     glBufferData(GL_ARRAY_BUFFER, kInitialStreamBytes, nullptr, GL_STREAM_DRAW);
@@ -231,11 +225,12 @@ bool GLDevice::Initialise(std::string* error) {
 GLDevice::~GLDevice() {
     SDL_GL_MakeCurrent(m_window, m_context);
     for (auto*& texture : m_textures)
-        Hold(texture, static_cast<GLTexture*>(nullptr));
-    Hold(m_target, static_cast<GLSurface*>(nullptr));
-    Hold(m_depth, static_cast<GLSurface*>(nullptr));
-    Hold(m_stream, static_cast<GLVertexBuffer*>(nullptr));
-    Hold(m_declaration, static_cast<GLVertexDeclaration*>(nullptr));
+        HoldReference(texture, static_cast<GLTexture*>(nullptr));
+    HoldReference(m_target, static_cast<GLSurface*>(nullptr));
+    HoldReference(m_depth, static_cast<GLSurface*>(nullptr));
+    HoldReference(m_stream, static_cast<GLVertexBuffer*>(nullptr));
+    HoldReference(m_declaration, static_cast<GLVertexDeclaration*>(nullptr));
+    HoldReference(m_shader, static_cast<GLShaderProgram*>(nullptr));
     if (m_backBuffer) m_backBuffer->Release();
     for (GLProgram& program : m_programs)
         if (program.name) glDeleteProgram(program.name);
@@ -245,6 +240,7 @@ GLDevice::~GLDevice() {
     glDeleteFramebuffers(3, framebuffers);
     glDeleteSamplers(kSamplerStageCount, m_samplers);
     SDL_GL_DeleteContext(m_context);
+    if (m_vertexArray) HLSL_TranslatorRelease(); // held once the device was set up
 }
 
 void GLDevice::TextureDeleted(GLTexture* texture) {
@@ -304,8 +300,8 @@ void GLDevice::ApplyDefaultStates() {
         m_lightEnabled[i] = false;
     }
     m_material = DeviceMaterial{};
-    Hold(m_target, m_backBuffer);
-    Hold(m_depth, static_cast<GLSurface*>(nullptr));
+    HoldReference(m_target, m_backBuffer);
+    HoldReference(m_depth, static_cast<GLSurface*>(nullptr));
     m_targetsChanged = true;
     m_viewport = Viewport{0, 0, m_backBuffer->Width(), m_backBuffer->Height(), 0.0f, 1.0f};
     m_uniformsDirty = true;
@@ -556,7 +552,7 @@ void GLDevice::SetTexture(int32_t stage, DeviceTexture* texture) {
     auto* glTexture = static_cast<GLTexture*>(texture);
     if (m_textures[stage] == glTexture) return;
     if ((m_textures[stage] == nullptr) != (glTexture == nullptr) && stage == 0) m_uniformsDirty = true;
-    Hold(m_textures[stage], glTexture);
+    HoldReference(m_textures[stage], glTexture);
     glActiveTexture(GL_TEXTURE0 + GLenum(stage));
     glBindTexture(GL_TEXTURE_2D, glTexture ? glTexture->Name() : 0);
 }
@@ -637,7 +633,7 @@ bool GLDevice::SetRenderTarget(int32_t slot, DeviceSurface* surface) {
     if (slot < 0 || slot >= m_caps.simultaneousRenderTargets) return false;
     auto* target = static_cast<GLSurface*>(surface);
     if (!target || target->IsDepthStencil() || !target->Valid()) return false;
-    Hold(m_target, target);
+    HoldReference(m_target, target);
     m_targetsChanged = true;
     // Setting a target resets the viewport to the whole target.
     m_viewport = Viewport{0, 0, target->Width(), target->Height(), 0.0f, 1.0f};
@@ -653,7 +649,7 @@ DeviceSurface* GLDevice::GetRenderTarget(int32_t slot) {
 bool GLDevice::SetDepthStencilSurface(DeviceSurface* surface) {
     auto* depth = static_cast<GLSurface*>(surface);
     if (depth && !depth->IsDepthStencil()) return false;
-    Hold(m_depth, depth);
+    HoldReference(m_depth, depth);
     m_targetsChanged = true;
     return true;
 }
@@ -741,16 +737,16 @@ bool GLDevice::ReadPixels(DeviceSurface* surface, int32_t x, int32_t y, int32_t 
 
 void GLDevice::SetFvf(uint32_t fvf) {
     m_fvf = fvf;
-    Hold(m_declaration, static_cast<GLVertexDeclaration*>(nullptr));
+    HoldReference(m_declaration, static_cast<GLVertexDeclaration*>(nullptr));
 }
 
 void GLDevice::SetVertexDeclaration(DeviceVertexDeclaration* declaration) {
-    Hold(m_declaration, static_cast<GLVertexDeclaration*>(declaration));
+    HoldReference(m_declaration, static_cast<GLVertexDeclaration*>(declaration));
     if (declaration) m_fvf = 0;
 }
 
 void GLDevice::SetStreamSource(DeviceVertexBuffer* buffer, int32_t offset, int32_t stride) {
-    Hold(m_stream, static_cast<GLVertexBuffer*>(buffer));
+    HoldReference(m_stream, static_cast<GLVertexBuffer*>(buffer));
     m_streamOffset = offset;
     m_streamStride = stride;
 }
@@ -795,6 +791,24 @@ bool GLDevice::PrepareDraw() {
         values.fogDensity = FloatFromBits(s[int32_t(RenderState::FogDensity)]);
         if (s[int32_t(RenderState::Lighting)]) ComputeLightingUniforms();
     }
+    if (m_shader) {
+        if (m_usedProgram != m_shader->Name()) {
+            glUseProgram(m_shader->Name());
+            m_usedProgram = m_shader->Name();
+            m_currentProgram = nullptr;
+        }
+        if (m_shader->uploadedFixups != m_uniformVersion) {
+            const GLFixedFunction& v = m_uniforms;
+            m_shader->UploadFixups(v.pixelOffset[0], v.pixelOffset[1], v.flipY,
+                                   v.alphaTest ? v.alphaFunction : int32_t(CompareFunction::Always), v.alphaReference);
+            m_shader->uploadedFixups = m_uniformVersion;
+        }
+        if (m_shader->uploadedConstants != m_shaderConstantVersion) {
+            m_shader->UploadConstants(m_shaderRegisters);
+            m_shader->uploadedConstants = m_shaderConstantVersion;
+        }
+        return true;
+    }
     uint32_t features = 0;
     if (ShadeMode(s[int32_t(RenderState::ShadeMode)]) == ShadeMode::Flat) features |= kProgramFlat;
     if (m_uniforms.hasTexture) {
@@ -806,9 +820,10 @@ bool GLDevice::PrepareDraw() {
     if (s[int32_t(RenderState::Lighting)]) features |= kProgramLighting;
     GLProgram* program = &m_programs[features];
     if (!program->name && !GL_BuildProgram(features, program, nullptr)) return false;
-    if (program != m_currentProgram) {
+    if (program != m_currentProgram || m_usedProgram != program->name) {
         glUseProgram(program->name);
         m_currentProgram = program;
+        m_usedProgram = program->name;
     }
     if (program->uploadedVersion != m_uniformVersion) {
         GL_UploadFixedFunction(*program, m_uniforms);
@@ -877,6 +892,7 @@ void GLDevice::SetupAttributes(intptr_t base) {
     // `base` is a byte offset into the bound GL_ARRAY_BUFFER.
     int32_t stride = m_streamStride;
     bool position = false, normal = false, colour = false, texture = false;
+    uint32_t extra = 0;
     auto attribute = [&](GLuint location, GLint size, GLenum type, GLboolean normalised, int32_t offset) {
         glEnableVertexAttribArray(location);
         glVertexAttribPointer(location, size, type, normalised, stride,
@@ -893,6 +909,13 @@ void GLDevice::SetupAttributes(intptr_t base) {
             GLenum type = bytes ? GL_UNSIGNED_BYTE : GL_FLOAT;
             GLboolean normalised = element.type == VertexElementType::Colour ? GL_TRUE : GL_FALSE;
             GLint components = size == GL_BGRA ? 4 : size;
+            // Usages past the fixed four reach a game's programs at their semantic's location.
+            const int32_t location = HLSL_AttributeLocation(element.usage, element.usageIndex);
+            if (location >= 4) {
+                attribute(GLuint(location), size, type, normalised, element.offset);
+                extra |= 1u << location;
+                continue;
+            }
             if (element.usageIndex != 0) continue;
             switch (element.usage) {
             case VertexUsage::Position:
@@ -956,6 +979,9 @@ void GLDevice::SetupAttributes(intptr_t base) {
         glDisableVertexAttribArray(kAttributeTexture);
         glVertexAttrib2f(kAttributeTexture, 0.0f, 0.0f);
     }
+    for (uint32_t stale = m_extraAttributes & ~extra; stale != 0; stale &= stale - 1)
+        glDisableVertexAttribArray(GLuint(__builtin_ctz(stale)));
+    m_extraAttributes = extra;
 }
 
 bool GLDevice::DrawArrays(PrimitiveKind kind, int32_t firstVertex, int32_t primitiveCount) {
@@ -1001,6 +1027,35 @@ bool GLDevice::DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount, const
     m_streamStride = savedStride;
     m_streamBufferUsed += bytes;
     return DrawArrays(kind, 0, primitiveCount);
+}
+
+} // namespace gfx
+
+namespace gfx {
+
+DeviceShader* GLDevice::CreateShader(std::string_view vertexSource, std::string_view pixelSource,
+                                     ShaderFailure* failure) {
+    DeviceShader* shader = GLShaderProgram::Create(vertexSource, pixelSource, failure);
+    m_usedProgram = 0; // making a program disturbs the program in use
+    return shader;
+}
+
+void GLDevice::SetShader(DeviceShader* shader) {
+    HoldReference(m_shader, static_cast<GLShaderProgram*>(shader));
+}
+
+void GLDevice::SetShaderConstants(ShaderStage stage, ShaderRegisterSet set, int32_t firstRegister,
+                                  const void* values, int32_t count) {
+    const int32_t file = int32_t(stage);
+    if ((file != 0 && file != 1) || !values || count <= 0) return;
+    const auto* words = static_cast<const uint32_t*>(values);
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t reg = int64_t(firstRegister) + i;
+        if (reg < 0 || reg >= kShaderRegisters) continue;
+        std::memcpy(m_shaderRegisters[file].words[reg], words + size_t(i) * 4, 16);
+        m_shaderRegisters[file].sets[reg] = set;
+    }
+    ++m_shaderConstantVersion;
 }
 
 } // namespace gfx

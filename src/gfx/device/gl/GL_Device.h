@@ -10,6 +10,7 @@
 #include "gfx/device/Device_Interface.h"
 #include "gfx/device/gl/GL_Program.h"
 #include "gfx/device/gl/GL_Resources.h"
+#include "gfx/device/gl/GL_Shader.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -76,6 +77,12 @@ public:
     bool DrawPrimitive(PrimitiveKind kind, int32_t firstVertex, int32_t primitiveCount) override;
     bool DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount, const void* vertices,
                          int32_t stride) override;
+    DeviceShader* CreateShader(std::string_view vertexSource, std::string_view pixelSource,
+                               ShaderFailure* failure) override;
+    void SetShader(DeviceShader* shader) override;
+    DeviceShader* GetShader() const override { return m_shader; }
+    void SetShaderConstants(ShaderStage stage, ShaderRegisterSet set, int32_t firstRegister, const void* values,
+                            int32_t count) override;
 
     // Resources tell the device when they go, so that it forgets them.
     void TextureDeleted(GLTexture* texture);
@@ -137,6 +144,11 @@ private:
     GLuint m_samplers[kSamplerStageCount] = {};
     GLProgram m_programs[kProgramVariants]; // built on first use
     GLProgram* m_currentProgram = nullptr;
+    GLShaderProgram* m_shader = nullptr; // a program of the game's, referenced; null: fixed function
+    GLuint m_usedProgram = 0;            // what glUseProgram was last given
+    GLShaderRegisterFile m_shaderRegisters[2]; // by ShaderStage
+    uint64_t m_shaderConstantVersion = 1;
+    uint32_t m_extraAttributes = 0; // attribute locations above the fixed four that are enabled
     bool m_uniformsDirty = true;
     uint64_t m_uniformVersion = 1;
     GLFixedFunction m_uniforms{};

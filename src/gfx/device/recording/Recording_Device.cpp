@@ -1,5 +1,7 @@
 #include "gfx/device/recording/Recording_Device.h"
 
+#include "gfx/device/gl/GL_ShaderTranslate.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -168,15 +170,32 @@ private:
     std::vector<VertexElement> m_elements;
 };
 
-// Replaces a held reference.
-template <typename T>
-void Hold(T*& slot, T* object) {
-    if (object) object->AddRef();
-    if (slot) slot->Release();
-    slot = object;
-}
+// A program as the recording device keeps it: the translator's reflection, no code.
+class RecordingShader final : public DeviceShader {
+public:
+    RecordingShader(RecordingDevice* device, std::vector<ShaderConstant> constants)
+        : m_device(device), m_constants(std::move(constants)) {
+        m_device->ObjectCreated();
+    }
+    ~RecordingShader() override { m_device->ObjectDeleted(); }
+    const std::vector<ShaderConstant>& Constants() const override { return m_constants; }
+
+private:
+    RecordingDevice* m_device;
+    std::vector<ShaderConstant> m_constants;
+};
 
 } // namespace
+
+float RecordedConstants::Float(int32_t index, int32_t component) const {
+    float value;
+    std::memcpy(&value, &words[size_t(index) * 4 + size_t(component)], sizeof value);
+    return value;
+}
+
+int32_t RecordedConstants::Int(int32_t index, int32_t component) const {
+    return int32_t(words[size_t(index) * 4 + size_t(component)]);
+}
 
 RecordingDevice::RecordingDevice(const PresentParameters& parameters, const DeviceCaps* caps)
     : m_description("Recording device"), m_parameters(parameters) {
@@ -200,21 +219,23 @@ RecordingDevice::RecordingDevice(const PresentParameters& parameters, const Devi
                                         PixelFormat::A8R8G8B8, false);
     m_defaultDepth = new RecordingSurface(this, parameters.backBufferWidth, parameters.backBufferHeight,
                                           parameters.depthStencilFormat, true);
-    Hold(m_targets[0], m_backBuffer);
-    Hold(m_depth, m_defaultDepth);
+    HoldReference(m_targets[0], m_backBuffer);
+    HoldReference(m_depth, m_defaultDepth);
     SetDefaultStates();
 }
 
 RecordingDevice::~RecordingDevice() {
     for (auto*& texture : m_textures)
-        Hold(texture, static_cast<DeviceTexture*>(nullptr));
+        HoldReference(texture, static_cast<DeviceTexture*>(nullptr));
     for (auto*& target : m_targets)
-        Hold(target, static_cast<DeviceSurface*>(nullptr));
-    Hold(m_depth, static_cast<DeviceSurface*>(nullptr));
-    Hold(m_stream, static_cast<DeviceVertexBuffer*>(nullptr));
-    Hold(m_declaration, static_cast<DeviceVertexDeclaration*>(nullptr));
+        HoldReference(target, static_cast<DeviceSurface*>(nullptr));
+    HoldReference(m_depth, static_cast<DeviceSurface*>(nullptr));
+    HoldReference(m_stream, static_cast<DeviceVertexBuffer*>(nullptr));
+    HoldReference(m_declaration, static_cast<DeviceVertexDeclaration*>(nullptr));
+    HoldReference(m_shader, static_cast<DeviceShader*>(nullptr));
     m_backBuffer->Release();
     m_defaultDepth->Release();
+    HLSL_TranslatorRelease();
 }
 
 void RecordingDevice::SetDefaultStates() {
@@ -270,24 +291,25 @@ int32_t RecordingDevice::CountCalls(RecordedCallKind kind) const {
 void RecordingDevice::ClearRecord() {
     m_calls.clear();
     m_draws.clear();
+    m_constantWrites.clear();
 }
 
 bool RecordingDevice::Reset(const PresentParameters& parameters) {
     Record(RecordedCallKind::Reset, parameters.backBufferWidth, uint32_t(parameters.backBufferHeight));
     m_parameters = parameters;
     for (auto*& target : m_targets)
-        Hold(target, static_cast<DeviceSurface*>(nullptr));
-    Hold(m_depth, static_cast<DeviceSurface*>(nullptr));
+        HoldReference(target, static_cast<DeviceSurface*>(nullptr));
+    HoldReference(m_depth, static_cast<DeviceSurface*>(nullptr));
     m_backBuffer->Release();
     m_defaultDepth->Release();
     m_backBuffer = new RecordingSurface(this, parameters.backBufferWidth, parameters.backBufferHeight,
                                         PixelFormat::A8R8G8B8, false);
     m_defaultDepth = new RecordingSurface(this, parameters.backBufferWidth, parameters.backBufferHeight,
                                           parameters.depthStencilFormat, true);
-    Hold(m_targets[0], m_backBuffer);
-    Hold(m_depth, m_defaultDepth);
+    HoldReference(m_targets[0], m_backBuffer);
+    HoldReference(m_depth, m_defaultDepth);
     for (auto*& texture : m_textures)
-        Hold(texture, static_cast<DeviceTexture*>(nullptr));
+        HoldReference(texture, static_cast<DeviceTexture*>(nullptr));
     SetDefaultStates();
     m_status = DeviceStatus::Ok;
     m_sceneOpen = false;
@@ -374,7 +396,7 @@ void RecordingDevice::SetTextureCombine(int32_t stage, TextureCombine combine) {
 void RecordingDevice::SetTexture(int32_t stage, DeviceTexture* texture) {
     if (stage < 0 || stage >= kSamplerStageCount) return;
     Record(RecordedCallKind::SetTexture, stage, 0, 0.0f, texture);
-    Hold(m_textures[stage], texture);
+    HoldReference(m_textures[stage], texture);
 }
 
 DeviceTexture* RecordingDevice::GetTexture(int32_t stage) const {
@@ -460,7 +482,7 @@ bool RecordingDevice::SetRenderTarget(int32_t slot, DeviceSurface* surface) {
     if (slot == 0 && !surface) return false;
     if (surface && surface->IsDepthStencil()) return false;
     Record(RecordedCallKind::SetRenderTarget, slot, 0, 0.0f, surface);
-    Hold(m_targets[slot], surface);
+    HoldReference(m_targets[slot], surface);
     if (slot == 0 && surface) m_viewport = Viewport{0, 0, surface->Width(), surface->Height(), 0.0f, 1.0f};
     return true;
 }
@@ -474,7 +496,7 @@ DeviceSurface* RecordingDevice::GetRenderTarget(int32_t slot) {
 bool RecordingDevice::SetDepthStencilSurface(DeviceSurface* surface) {
     if (surface && !surface->IsDepthStencil()) return false;
     Record(RecordedCallKind::SetDepthStencilSurface, 0, 0, 0.0f, surface);
-    Hold(m_depth, surface);
+    HoldReference(m_depth, surface);
     return true;
 }
 
@@ -544,18 +566,18 @@ bool RecordingDevice::ReadPixels(DeviceSurface* surface, int32_t x, int32_t y, i
 void RecordingDevice::SetFvf(uint32_t fvf) {
     Record(RecordedCallKind::SetFvf, 0, fvf);
     m_fvf = fvf;
-    Hold(m_declaration, static_cast<DeviceVertexDeclaration*>(nullptr));
+    HoldReference(m_declaration, static_cast<DeviceVertexDeclaration*>(nullptr));
 }
 
 void RecordingDevice::SetVertexDeclaration(DeviceVertexDeclaration* declaration) {
     Record(RecordedCallKind::SetVertexDeclaration, 0, 0, 0.0f, declaration);
-    Hold(m_declaration, declaration);
+    HoldReference(m_declaration, declaration);
     if (declaration) m_fvf = 0;
 }
 
 void RecordingDevice::SetStreamSource(DeviceVertexBuffer* buffer, int32_t offset, int32_t stride) {
     Record(RecordedCallKind::SetStreamSource, offset, uint32_t(stride), 0.0f, buffer);
-    Hold(m_stream, buffer);
+    HoldReference(m_stream, buffer);
     m_streamOffset = offset;
     m_streamStride = stride;
 }
@@ -579,6 +601,8 @@ void RecordingDevice::RecordDraw(PrimitiveKind kind, int32_t primitiveCount, int
     std::copy(std::begin(m_transforms), std::end(m_transforms), std::begin(draw.transforms));
     draw.target = m_targets[0];
     draw.viewport = m_viewport;
+    draw.shader = m_shader;
+    std::copy(std::begin(m_textures), std::end(m_textures), std::begin(draw.textures));
     m_draws.push_back(std::move(draw));
 }
 
@@ -601,6 +625,51 @@ bool RecordingDevice::DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount
     Record(RecordedCallKind::DrawPrimitiveUp, int32_t(kind), uint32_t(primitiveCount));
     RecordDraw(kind, primitiveCount, 0, static_cast<const uint8_t*>(vertices), stride, true);
     return true;
+}
+
+} // namespace gfx
+
+namespace gfx {
+
+DeviceShader* RecordingDevice::CreateShader(std::string_view vertexSource, std::string_view pixelSource,
+                                            ShaderFailure* failure) {
+    if (m_failShaders > 0) {
+        --m_failShaders;
+        if (failure) *failure = ShaderFailure{ShaderStage::Pixel, "creation failed on purpose"};
+        return nullptr;
+    }
+    HLSLTranslation translation;
+    if (!HLSL_Translate(vertexSource, pixelSource, &translation)) {
+        if (failure) *failure = translation.failure;
+        return nullptr;
+    }
+    return new RecordingShader(this, std::move(translation.constants));
+}
+
+void RecordingDevice::SetShader(DeviceShader* shader) {
+    Record(RecordedCallKind::SetShader, 0, 0, 0.0f, shader);
+    HoldReference(m_shader, shader);
+}
+
+void RecordingDevice::SetShaderConstants(ShaderStage stage, ShaderRegisterSet set, int32_t firstRegister,
+                                         const void* values, int32_t count) {
+    Record(RecordedCallKind::SetShaderConstants, firstRegister, uint32_t(count), 0.0f, nullptr);
+    const int32_t file = int32_t(stage);
+    if ((file != 0 && file != 1) || !values || count <= 0) return;
+    const auto* words = static_cast<const uint32_t*>(values);
+    RecordedConstants write{stage, set, firstRegister, count, std::vector<uint32_t>(words, words + size_t(count) * 4)};
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t reg = int64_t(firstRegister) + i;
+        if (reg >= 0 && reg < kShaderRegisters) std::memcpy(m_shaderRegisters[file][reg], words + size_t(i) * 4, 16);
+    }
+    m_constantWrites.push_back(std::move(write));
+}
+
+const uint32_t* RecordingDevice::ShaderRegister(ShaderStage stage, int32_t index) const {
+    static const uint32_t kZero[4] = {};
+    const int32_t file = int32_t(stage);
+    if ((file != 0 && file != 1) || index < 0 || index >= kShaderRegisters) return kZero;
+    return m_shaderRegisters[file][index];
 }
 
 } // namespace gfx

@@ -35,6 +35,8 @@ enum class RecordedCallKind : int32_t {
     SetLight,
     LightEnable,
     SetMaterial,
+    SetShader,
+    SetShaderConstants,
 };
 
 // One call: what it was and its arguments (their meaning depends on the kind: a state id and
@@ -65,6 +67,20 @@ struct RecordedDraw {
     DeviceMatrix transforms[3];
     DeviceSurface* target; // slot 0, not referenced
     Viewport viewport;
+    DeviceShader* shader; // not referenced; null for the fixed-function pipeline
+    DeviceTexture* textures[kSamplerStageCount]; // every stage, not referenced
+};
+
+// One write into a stage's constant registers.
+struct RecordedConstants {
+    ShaderStage stage;
+    ShaderRegisterSet set;
+    int32_t firstRegister;
+    int32_t count;
+    std::vector<uint32_t> words; // count x 4
+    // Word `component` of register `firstRegister + index` as a float or an integer.
+    float Float(int32_t index, int32_t component) const;
+    int32_t Int(int32_t index, int32_t component) const;
 };
 
 class RecordingDevice final : public GfxDevice {
@@ -79,6 +95,7 @@ public:
     static constexpr size_t kRecordDrawLimit = 1u << 12;
     const std::vector<RecordedCall>& Calls() const { return m_calls; }
     const std::vector<RecordedDraw>& Draws() const { return m_draws; }
+    const std::vector<RecordedConstants>& ConstantWrites() const { return m_constantWrites; }
     int32_t CountCalls(RecordedCallKind kind) const;
     void ClearRecord();
     int32_t LiveObjects() const { return m_liveObjects; }
@@ -93,6 +110,10 @@ public:
     const DeviceLight& Light(int32_t index) const { return m_lights[index]; }
     bool LightEnabled(int32_t index) const { return m_lightEnabled[index]; }
     const DeviceMaterial& Material() const { return m_material; }
+    // A register of a stage's constant file as the last write left it (zero before any).
+    const uint32_t* ShaderRegister(ShaderStage stage, int32_t index) const;
+    // The next `count` program creations fail at the pixel stage with these messages.
+    void FailShaderCreations(int32_t count) { m_failShaders = count; }
 
     // GfxDevice.
     const char* Description() const override { return m_description.c_str(); }
@@ -144,6 +165,12 @@ public:
     bool DrawPrimitive(PrimitiveKind kind, int32_t firstVertex, int32_t primitiveCount) override;
     bool DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount, const void* vertices,
                          int32_t stride) override;
+    DeviceShader* CreateShader(std::string_view vertexSource, std::string_view pixelSource,
+                               ShaderFailure* failure) override;
+    void SetShader(DeviceShader* shader) override;
+    DeviceShader* GetShader() const override { return m_shader; }
+    void SetShaderConstants(ShaderStage stage, ShaderRegisterSet set, int32_t firstRegister, const void* values,
+                            int32_t count) override;
 
     // Used by the resource classes.
     void ObjectCreated() { ++m_liveObjects; }
@@ -164,6 +191,10 @@ private:
     bool m_sceneOpen = false;
     std::vector<RecordedCall> m_calls;
     std::vector<RecordedDraw> m_draws;
+    std::vector<RecordedConstants> m_constantWrites;
+    DeviceShader* m_shader = nullptr; // referenced
+    uint32_t m_shaderRegisters[2][kShaderRegisters][4] = {};
+    int32_t m_failShaders = 0;
     uint32_t m_renderStates[kRenderStateCount] = {};
     uint32_t m_samplerStates[kSamplerStageCount][kSamplerStateCount] = {};
     TextureCombine m_combine[kSamplerStageCount] = {};

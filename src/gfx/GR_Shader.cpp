@@ -1,0 +1,373 @@
+// The shader table, the SHDR chunk reader, compiling, and the current shader.
+#include "gfx/GR_Shader.h"
+
+#include "core/Console_Output.h"
+#include "core/Error_Runtime.h"
+#include "gfx/GR_Batch.h"
+#include "gfx/GR_Display.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::vector<std::unique_ptr<SShader>> g_Shaders; // null for an empty slot
+
+struct SShaderCurrent {
+    SShader* wanted = nullptr;
+    SShader* applied = nullptr;
+    bool changed = false;
+    int32_t baseTextureRegister = 0;
+};
+SShaderCurrent g_Current;
+
+constexpr char kInvalidShader[] = "Invalid shader";
+
+// The game file image as the reader sees it: every read is checked against its end.
+class ShaderImage {
+public:
+    ShaderImage(const uint8_t* image, size_t size) : m_image(image), m_size(size) {}
+    bool Word(uint64_t offset, uint32_t* out) const {
+        if (offset > m_size || m_size - offset < 4) return false;
+        std::memcpy(out, m_image + offset, 4);
+        return true;
+    }
+    // The zero-terminated text at an offset; "" for offset 0; false when it leaves the image.
+    bool Text(uint32_t offset, const char** out) const {
+        if (offset == 0) {
+            *out = nullptr;
+            return true;
+        }
+        if (offset >= m_size || !std::memchr(m_image + offset, 0, m_size - offset)) return false;
+        *out = reinterpret_cast<const char*>(m_image + offset);
+        return true;
+    }
+    bool Block(uint32_t offset, uint32_t size, const uint8_t** out) const {
+        if (offset == 0) {
+            *out = nullptr;
+            return true;
+        }
+        if (offset > m_size || size > m_size - offset) return false;
+        *out = m_image + offset;
+        return true;
+    }
+
+private:
+    const uint8_t* m_image;
+    size_t m_size;
+};
+
+// Fills a record from the entry at `at`; false when any part of the entry leaves the image.
+bool ReadEntry(const ShaderImage& image, uint64_t at, SShader* shader) {
+    uint32_t word = 0;
+    auto read = [&](uint64_t index, uint32_t* out) { return image.Word(at + index * 4, out); };
+    if (!read(0, &word)) return false;
+    const char* name = nullptr;
+    if (!image.Text(word, &name)) return false;
+    shader->name = name ? name : "";
+    if (!read(1, &word)) return false;
+    const bool extended = (word & 0x80000000u) != 0;
+    shader->kind = int32_t(word & 0x7FFFFFFFu);
+    for (int32_t i = 0; i < kShaderSourceCount; ++i)
+        if (!read(2 + uint64_t(i), &word) || !image.Text(word, &shader->sources[i])) return false;
+    uint32_t count = 0;
+    if (!read(10, &count)) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        const char* attribute = nullptr;
+        if (!read(11 + uint64_t(i), &word) || !image.Text(word, &attribute)) return false;
+        shader->attributes.push_back(attribute ? attribute : "");
+    }
+    if (!extended) return true;
+    const uint64_t n = count;
+    uint32_t version = 0;
+    if (!read(11 + n, &version)) return false;
+    if (version >= 1) {
+        for (uint64_t i = 0; i < 4; ++i) {
+            uint32_t offset = 0, size = 0;
+            if (!read(12 + n + i * 2, &offset) || !read(13 + n + i * 2, &size)) return false;
+            if (!image.Block(offset, size, &shader->blobs[i])) return false;
+            shader->blobSizes[i] = shader->blobs[i] ? size : 0;
+        }
+    }
+    if (version >= 2) {
+        for (uint64_t i = 0; i < 2; ++i) {
+            uint32_t offset = 0;
+            if (!read(20 + n + i * 2, &offset) || !image.Block(offset, 0, &shader->further[i])) return false;
+        }
+    }
+    return true;
+}
+
+void LogInvalid(const SShader* shader) {
+    g_DebugConsole->Output("Invalid shader (is it marked as incompatible type for this target?) \"%s\":\n",
+                           shader->name);
+}
+
+void SetError(SShader* shader, std::string text, uint8_t stage) {
+    shader->failed = true;
+    shader->error = std::move(text);
+    shader->errorStage = stage;
+}
+
+void FreeNative(SShader* shader) {
+    if (!shader->native) return;
+    shader->native->Release();
+    delete shader->native;
+    shader->native = nullptr;
+}
+
+// Index of the uniform named `name`, or -1.
+int32_t FindExact(const SNativeShader& native, const std::string& name) {
+    for (size_t i = 0; i < native.uniforms.size(); ++i)
+        if (native.uniforms[i].name == name) return int32_t(i);
+    return -1;
+}
+
+} // namespace
+
+void SNativeShader::Release() {
+    if (program) program->Release();
+    program = nullptr;
+    uniforms.clear();
+}
+
+// --- table ---------------------------------------------------------------------------------------
+
+void Shader_FreeAll() {
+    if (g_Current.applied && g_Display.device) g_Display.device->SetShader(nullptr);
+    g_Current = SShaderCurrent{};
+    for (auto& shader : g_Shaders)
+        if (shader) FreeNative(shader.get());
+    g_Shaders.clear();
+}
+
+void Shader_ReleaseNative() {
+    if (g_Display.device) g_Display.device->SetShader(nullptr);
+    g_Current = SShaderCurrent{};
+    for (auto& shader : g_Shaders)
+        if (shader) FreeNative(shader.get());
+}
+
+bool Shader_Load(const uint8_t* image, size_t size, size_t chunkOffset, size_t chunkSize) {
+    Shader_FreeAll();
+    if (!image || chunkOffset > size || chunkSize > size - chunkOffset || chunkSize < 4) return true;
+    const ShaderImage view(image, size);
+    uint32_t count = 0;
+    view.Word(chunkOffset, &count);
+    const uint64_t fits = (chunkSize - 4) / 4;
+    if (count > fits) {
+        g_DebugConsole->Output("SHDR: %u shaders listed, %u fit the chunk\n", count, uint32_t(fits));
+        count = uint32_t(fits);
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t offset = 0;
+        view.Word(chunkOffset + 4 + uint64_t(i) * 4, &offset);
+        if (offset == 0) {
+            g_Shaders.emplace_back(); // an empty slot keeps the later ids
+            continue;
+        }
+        auto shader = std::make_unique<SShader>();
+        shader->index = int32_t(g_Shaders.size());
+        const bool read = ReadEntry(view, offset, shader.get());
+        if (!read) {
+            SShader bad;
+            bad.index = shader->index;
+            *shader = std::move(bad);
+        }
+        SShader* record = shader.get();
+        g_Shaders.push_back(std::move(shader));
+        if (!read || !Shader_Compile(record)) {
+            if (!record->failed) {
+                LogInvalid(record);
+                SetError(record, kInvalidShader, 0);
+            }
+        }
+    }
+    return true;
+}
+
+int32_t Shader_Count() {
+    return int32_t(g_Shaders.size());
+}
+
+SShader* Shader_Data(int32_t index) {
+    if (index < 0 || index >= int32_t(g_Shaders.size())) return nullptr;
+    return g_Shaders[size_t(index)].get();
+}
+
+bool Shader_Exists(int32_t index) {
+    return Shader_Data(index) != nullptr;
+}
+
+int32_t Shader_Find(const char* name) {
+    if (!name) return -1;
+    for (const auto& shader : g_Shaders)
+        if (shader && std::strcmp(shader->name, name) == 0) return shader->index;
+    return -1;
+}
+
+bool Shader_Compile(SShader* shader) {
+    const char* vertex = shader->sources[kShaderHLSLVertex];
+    const char* pixel = shader->sources[kShaderHLSLPixel];
+    if (!vertex || !*vertex || !pixel || !*pixel) return false;
+    gfx::GfxDevice* device = g_Display.device;
+    if (!device) return false;
+    FreeNative(shader);
+    gfx::ShaderFailure failure;
+    gfx::DeviceShader* program = device->CreateShader(vertex, pixel, &failure);
+    if (!program) {
+        const bool pixelStage = failure.stage == gfx::ShaderStage::Pixel;
+        if (failure.messages.empty()) {
+            SetError(shader, "D3DXCompile failed - result\n", pixelStage ? 1 : 0);
+            return false;
+        }
+        if (pixelStage)
+            g_DebugConsole->Output("Error in fragment shader \"%s\"\n\n %s\n", shader->name, failure.messages.c_str());
+        else
+            g_DebugConsole->Output("Error in vertex shader \"%s\":\n\n %s\n", shader->name, failure.messages.c_str());
+        SetError(shader, failure.messages, pixelStage ? 1 : 0);
+        return false;
+    }
+    shader->native = new SNativeShader();
+    shader->native->program = program;
+    Shader_BuildUniformTable(shader);
+    return true;
+}
+
+void Shader_BuildUniformTable(SShader* shader) {
+    if (!shader->native || !shader->native->program) return;
+    SNativeShader& native = *shader->native;
+    native.uniforms.clear();
+    for (const gfx::ShaderConstant& constant : native.program->Constants()) {
+        SShaderUniform uniform;
+        uniform.name = constant.name;
+        uniform.stage = constant.stage == gfx::ShaderStage::Vertex ? 1 : 0;
+        uniform.set = constant.set;
+        uniform.registerIndex = constant.registerIndex;
+        uniform.registerCount = constant.registerCount;
+        uniform.constantClass = constant.constantClass;
+        uniform.type = constant.type;
+        uniform.bytes = constant.bytes;
+        uniform.columns = constant.columns;
+        uniform.rows = constant.rows;
+        uniform.columnsTimesRows = constant.columns * constant.rows;
+        uniform.elements = constant.elements;
+        native.uniforms.push_back(std::move(uniform));
+    }
+    static const char* const kEngineNames[kShaderEngineHandles] = {
+        "vt_BaseTexture",   "vt_Matrices",      "vt_Lights_Direction", "vt_Lights_PosRange",
+        "vt_Lights_Colour", "vt_AmbientColour", "vt_LightingEnabled"};
+    shader->handles[kShaderBaseTexture] = Shader_FindSampler(shader, kEngineNames[kShaderBaseTexture]);
+    for (int32_t i = kShaderMatrices; i < kShaderEngineHandles; ++i)
+        shader->handles[i] = Shader_FindUniform(shader, kEngineNames[i]);
+}
+
+// --- current shader ------------------------------------------------------------------------------
+
+SShader* Shader_Wanted() {
+    return g_Current.wanted;
+}
+
+SShader* Shader_Applied() {
+    return g_Current.applied;
+}
+
+bool Shader_Changed() {
+    return g_Current.changed;
+}
+
+void Shader_SetPending(SShader* shader) {
+    if (shader == g_Current.wanted) return;
+    g_Current.wanted = shader;
+    g_Current.changed = shader != g_Current.applied;
+}
+
+void Shader_Bind(SShader* shader) {
+    gfx::GfxDevice* device = g_Display.device;
+    if (!shader) {
+        if (device) device->SetShader(nullptr);
+        return;
+    }
+    if (shader->failed) {
+        const ErrorEventContext saved = g_ErrorContext;
+        g_ErrorContext.eventType = ERROR_EVENT_SHADER;
+        g_ErrorContext.shaderName = shader->name;
+        g_ErrorContext.fragmentStage = shader->errorStage == 1;
+        Error_Runtime("%s", shader->error.c_str());
+        g_ErrorContext = saved;
+        if (device) device->SetShader(nullptr);
+        return;
+    }
+    if (device) device->SetShader(shader->native ? shader->native->program : nullptr);
+}
+
+int32_t Shader_BaseTextureStage() {
+    return g_Current.baseTextureRegister;
+}
+
+void Shader_Apply() {
+    GR_Batch_Flush();
+    g_Current.applied = g_Current.wanted;
+    g_Current.changed = false;
+    SShader* shader = g_Current.applied;
+    Shader_Bind(shader);
+    if (!shader) {
+        g_Current.baseTextureRegister = 0;
+        return;
+    }
+    const int32_t base = shader->handles[kShaderBaseTexture];
+    g_Current.baseTextureRegister = base >= 0 && base < gfx::kSamplerStageCount ? base : 0;
+    Shader_UploadMatrices();
+    Shader_UploadLights();
+}
+
+SShader* Shader_Suspend() {
+    SShader* applied = g_Current.applied;
+    if (applied && g_Display.device) g_Display.device->SetShader(nullptr);
+    return applied;
+}
+
+void Shader_Resume(SShader* shader) {
+    if (shader && shader == g_Current.applied && !shader->failed && shader->native && g_Display.device)
+        g_Display.device->SetShader(shader->native->program);
+}
+
+void Shader_SetById(int32_t id) {
+    SShader* shader = nullptr;
+    if (id != -1) {
+        shader = Shader_Data(id);
+        if (!shader) {
+            Error_ReportRuntime("Illegal shader handle", false);
+            return;
+        }
+    }
+    Shader_SetPending(shader);
+    if (g_Current.changed) Shader_Apply();
+}
+
+void Shader_ResetCurrent() {
+    GR_Batch_Flush();
+    Shader_SetPending(nullptr);
+    if (g_Current.changed) Shader_Apply();
+}
+
+void Shader_LayerBegin(int32_t shader) {
+    if (shader != -1) Shader_SetById(shader);
+}
+
+void Shader_LayerEnd(int32_t shader) {
+    if (shader != -1) Shader_ResetCurrent();
+}
+
+// --- uniform look-up -----------------------------------------------------------------------------
+
+int32_t Shader_FindUniform(const SShader* shader, const char* name) {
+    if (!shader || !shader->native || !name) return -1;
+    const int32_t underscored = FindExact(*shader->native, std::string("_") + name);
+    return underscored >= 0 ? underscored : FindExact(*shader->native, name);
+}
+
+int32_t Shader_FindSampler(const SShader* shader, const char* name) {
+    const int32_t found = Shader_FindUniform(shader, name);
+    return found >= 0 ? shader->native->uniforms[size_t(found)].registerIndex : -1;
+}

@@ -1,0 +1,163 @@
+// Games with shaders, run end to end by the runner executable (headless, on the recording
+// device): a Create event in bytecode sets a shader, finds and sets its uniforms, draws and
+// resets; a shader whose pixel program does not compile ends the game with the shader form of
+// the error report when it is set.
+#include "Runner_Process.h"
+#include "gamefile/GameFile_Bytecode.h"
+#include "gamefile/GameFile_Writer.h"
+#include "support/Shader_Sources.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A one-room game whose one instance runs `create` (bytecode) as its Create event, with the
+// given shaders and the global variable `u`.
+std::vector<uint8_t> RunnerShaders_Game(const std::string& create, const std::vector<gamefile::ShaderDef>& shaders) {
+    const gamefile::Bytecode event = gamefile::Assemble(create);
+    const std::vector<uint8_t> exit = gamefile::Assemble("exit.i").bytes;
+    gamefile::Writer writer;
+    writer.Header({.version = 16, .game_name = "e2e_shaders", .room_order = {0}});
+    writer.Options({});
+    writer.Code({{.name = "gml_Object_obj_shaded_Create_0", .bytecode = event.bytes},
+                 {.name = "gml_Room_rm_shaded_Create", .bytecode = exit}});
+    gamefile::VariablesDef variables{.globals = 1, .instances = 0, .locals = 0};
+    gamefile::VariableDef u{.name = "u", .scope = -5, .id = 0};
+    if (auto uses = event.variableUses.find("u"); uses != event.variableUses.end())
+        for (uint32_t at : uses->second) u.uses.push_back({0, at});
+    variables.variables.push_back(u);
+    writer.Variables(variables);
+    gamefile::FunctionsDef functions;
+    for (const auto& [name, uses] : event.functionUses) {
+        gamefile::FunctionDef def{.name = name};
+        for (uint32_t at : uses) def.uses.push_back({0, at});
+        functions.functions.push_back(def);
+    }
+    writer.Functions(functions);
+    writer.Shaders(shaders);
+    writer.Objects({{.name = "obj_shaded", .events = {{0, 0, {0}}}}});
+    writer.Rooms({{.name = "rm_shaded", .creation_code = 1, .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}});
+    return writer.Build();
+}
+
+// shader_set(0); u = shader_get_uniform(0, "tint"); shader_set_uniform_f(u, 0.5, 0.25);
+// show_debug_message(u); show_debug_message(shader_current()); draw_rectangle(0, 0, 8, 8, 0);
+// show_debug_message(shader_is_compiled(1)); shader_reset(); show_debug_message(shader_current())
+constexpr char kRunnerShaders_Create[] = R"(
+    push.d 0
+    conv.d.v
+    call.i shader_set 1
+    popz.v
+    push.s "tint"
+    conv.s.v
+    push.d 0
+    conv.d.v
+    call.i shader_get_uniform 2
+    pop.v.v global.u
+    push.d 0.25
+    conv.d.v
+    push.d 0.5
+    conv.d.v
+    push.v global.u
+    call.i shader_set_uniform_f 3
+    popz.v
+    push.v global.u
+    call.i show_debug_message 1
+    popz.v
+    call.i shader_current 0
+    call.i show_debug_message 1
+    popz.v
+    push.d 0
+    conv.d.v
+    push.d 8
+    conv.d.v
+    push.d 8
+    conv.d.v
+    push.d 0
+    conv.d.v
+    push.d 0
+    conv.d.v
+    call.i draw_rectangle 5
+    popz.v
+    push.d 1
+    conv.d.v
+    call.i shader_is_compiled 1
+    call.i show_debug_message 1
+    popz.v
+    call.i shader_reset 0
+    popz.v
+    call.i shader_current 0
+    call.i show_debug_message 1
+    popz.v
+)";
+
+class RunnerShaders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        runner = runner_process::FindRunner();
+        ASSERT_FALSE(runner.empty()) << "the runner executable was not found beside the tests";
+        char pattern[] = "/tmp/runner_shaders_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        const std::string command = "rm -rf '" + folder + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    std::string Run(const std::vector<uint8_t>& game) {
+        std::ofstream(folder + "/shaders.win", std::ios::binary)
+            .write(reinterpret_cast<const char*>(game.data()), std::streamsize(game.size()));
+        exitCode = runner_process::RunRunner(runner, folder,
+                                             {"-headless", "-output", "out.txt", "-debugoutput", "debug.txt", "-game",
+                                              "shaders.win"},
+                                             {"XDG_DATA_HOME=" + folder + "/data"})
+                       .exitCode;
+        return Read("out.txt") + Read("debug.txt");
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream file(folder + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    std::string runner;
+    std::string folder;
+    int exitCode = -1;
+};
+
+TEST_F(RunnerShaders, AGameSetsItsShaderAndUniformsAndDraws) {
+    namespace src = shader_sources;
+    gamefile::ShaderDef gap;
+    gap.present = false;
+    const std::string logged =
+        Run(RunnerShaders_Game(kRunnerShaders_Create, {gamefile::ShaderDef::Hlsl("sh_tint", src::kPassVertex,
+                                                                                 src::kTintPixel),
+                                                       gap}));
+    EXPECT_EQ(exitCode, 0) << logged;
+    EXPECT_EQ(logged.find("FATAL"), std::string::npos) << logged;
+    // u is the pixel program's tint, after the vertex program's vt_Matrices; shader 1 is the
+    // empty slot (an illegal handle: 0, reported).
+    const size_t at = logged.find("1\n0\n");
+    EXPECT_NE(at, std::string::npos) << logged;
+    EXPECT_NE(logged.find("Illegal shader handle"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("0\n-1\n", at), std::string::npos) << logged;
+}
+
+TEST_F(RunnerShaders, AShaderThatDidNotCompileEndsTheGameWhenItIsSet) {
+    namespace src = shader_sources;
+    const std::string logged = Run(RunnerShaders_Game(
+        kRunnerShaders_Create, {gamefile::ShaderDef::Hlsl("sh_broken", src::kPassVertex, src::kBrokenPixel)}));
+    EXPECT_NE(exitCode, 0) << logged;
+    const size_t at = logged.find("FATAL ERROR in Fragment Shader compilation\n\nShaderName: sh_broken\n\n\n");
+    ASSERT_NE(at, std::string::npos) << logged;
+    EXPECT_NE(logged.find("undeclared_tint", at), std::string::npos) << logged;
+    // The game ended there: nothing after shader_set ran.
+    EXPECT_EQ(logged.find("\n-1\n", at), std::string::npos) << logged;
+}
+
+} // namespace
