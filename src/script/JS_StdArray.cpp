@@ -643,13 +643,13 @@ void Array_IsArray(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     JS_Std_SetResult(result, make_bool(argc >= 1 && JS_Std_IsClass(JS_ObjectOf(args[0]), "Array")));
 }
 
-struct Member {
+struct ArrayMember {
     const char* name;
     TRoutine call;
     int32_t length;
 };
 
-const Member kMembers[] = {
+const ArrayMember kArrayMembers[] = {
     {"toString", &ArrayPrototype_ToString, 0},   {"toLocaleString", &ArrayPrototype_ToLocaleString, 0},
     {"concat", &ArrayPrototype_Concat, 1},       {"join", &ArrayPrototype_Join, 0},
     {"pop", &ArrayPrototype_Pop, 0},             {"push", &ArrayPrototype_Push, 1},
@@ -669,7 +669,7 @@ void JS_Array_Init() {
     ZOObjectBase* prototype = JS_NewPlainObject();
     prototype->m_className = "[[Array]]";
     g_JSArrayPrototype = prototype;
-    for (const Member& member : kMembers)
+    for (const ArrayMember& member : kArrayMembers)
         JS_Std_AddMethod(prototype, member.name, member.call, member.length, JS_ATTR_HIDDEN);
     ZOObjectBase* constructor = JS_Std_NewConstructor(&Array_Construct, &Array_Construct, 0);
     JS_Std_AddMethod(constructor, "isArray", &Array_IsArray, 1, JS_ATTR_NONE);

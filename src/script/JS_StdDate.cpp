@@ -26,7 +26,7 @@ int64_t (*s_clock)() = &SystemSeconds;
 double NowMilliseconds() { return static_cast<double>(s_clock()) * 1000.0; }
 
 // Argument i through the number getter, or the default when the call gave fewer.
-double NumberArgument(int argc, RValue* args, int i, double fallback) {
+double Date_NumberArgument(int argc, RValue* args, int i, double fallback) {
     return i < argc ? ZOGetReal(args, i) : fallback;
 }
 
@@ -42,11 +42,11 @@ double ConstructedTime(int argc, RValue* args) {
     }
     const double year = CenturyYear(ZOGetReal(args, 0));
     const double month = ZOGetReal(args, 1);
-    const double day = NumberArgument(argc, args, 2, 1);
-    const double hours = NumberArgument(argc, args, 3, 0);
-    const double minutes = NumberArgument(argc, args, 4, 0);
-    const double seconds = NumberArgument(argc, args, 5, 0);
-    const double milliseconds = NumberArgument(argc, args, 6, 0);
+    const double day = Date_NumberArgument(argc, args, 2, 1);
+    const double hours = Date_NumberArgument(argc, args, 3, 0);
+    const double minutes = Date_NumberArgument(argc, args, 4, 0);
+    const double seconds = Date_NumberArgument(argc, args, 5, 0);
+    const double milliseconds = Date_NumberArgument(argc, args, 6, 0);
     if (JS_ExceptionPending) return 0;
     return JS_TimeClip(JS_MakeDate(JS_MakeDay(year, month, day), JS_MakeTime(hours, minutes, seconds, milliseconds)));
 }
@@ -68,10 +68,10 @@ void Date_Now(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 
 void Date_UTC(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    const double year = CenturyYear(NumberArgument(argc, args, 0, 0));
-    const double day = JS_MakeDay(year, NumberArgument(argc, args, 1, 0), NumberArgument(argc, args, 2, 1));
-    const double time = JS_MakeTime(NumberArgument(argc, args, 3, 0), NumberArgument(argc, args, 4, 0),
-                                    NumberArgument(argc, args, 5, 0), NumberArgument(argc, args, 6, 0));
+    const double year = CenturyYear(Date_NumberArgument(argc, args, 0, 0));
+    const double day = JS_MakeDay(year, Date_NumberArgument(argc, args, 1, 0), Date_NumberArgument(argc, args, 2, 1));
+    const double time = JS_MakeTime(Date_NumberArgument(argc, args, 3, 0), Date_NumberArgument(argc, args, 4, 0),
+                                    Date_NumberArgument(argc, args, 5, 0), Date_NumberArgument(argc, args, 6, 0));
     double value = JS_NaN();
     if (std::isfinite(day) && std::isfinite(time)) {
         value = day * JS_MS_PER_DAY + time;

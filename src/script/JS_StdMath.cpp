@@ -16,11 +16,11 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-void SetNumber(RValue& result, double number) { JS_Std_SetResult(result, make_real(number)); }
+void Math_SetNumber(RValue& result, double number) { JS_Std_SetResult(result, make_real(number)); }
 
 // ToNumber of an argument; false (after the TypeError, or with an exception travelling) when no
 // number came out.
-bool NumberArgument(const RValue& value, double* number) {
+bool Math_NumberArgument(const RValue& value, double* number) {
     const int code = JS_Std_ToNumber(value, number);
     if (code == JS_CONVERSION_FAILED) JS_ThrowTypeError("NoMessage");
     return code == JS_CONVERTED;
@@ -40,12 +40,12 @@ double RoundTiesToEven(double x) {
 template <double (*Operation)(double)>
 void OneArgument(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) {
-        SetNumber(result, JS_NaN());
+        Math_SetNumber(result, JS_NaN());
         return;
     }
     double x = 0;
-    if (!NumberArgument(args[0], &x)) return;
-    SetNumber(result, Operation(x));
+    if (!Math_NumberArgument(args[0], &x)) return;
+    Math_SetNumber(result, Operation(x));
 }
 
 double Abs(double x) { return std::fabs(x); }
@@ -63,13 +63,13 @@ double Tan(double x) { return std::tan(x); }
 
 void Math_Atan2(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 2) {
-        SetNumber(result, JS_NaN());
+        Math_SetNumber(result, JS_NaN());
         return;
     }
     double y = 0;
     double x = 0;
-    if (!NumberArgument(args[0], &y) || !NumberArgument(args[1], &x)) return;
-    SetNumber(result, std::atan2(y, x));
+    if (!Math_NumberArgument(args[0], &y) || !Math_NumberArgument(args[1], &x)) return;
+    Math_SetNumber(result, std::atan2(y, x));
 }
 
 // max and min: a NaN argument wins; of equal values the earlier stays.
@@ -78,10 +78,10 @@ void Extreme(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     double running = Maximum ? -kInfinity : kInfinity;
     for (int i = 0; i < argc; ++i) {
         double x = 0;
-        if (!NumberArgument(args[i], &x)) return;
+        if (!Math_NumberArgument(args[i], &x)) return;
         if (std::isnan(x) || (Maximum ? x > running : x < running)) running = x;
     }
-    SetNumber(result, running);
+    Math_SetNumber(result, running);
 }
 
 // An odd integer: equal to its 32-bit truncation, whose lowest bit is set (larger integers count
@@ -120,17 +120,17 @@ double Power(double x, double y) {
 
 void Math_Pow(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 2) {
-        SetNumber(result, JS_NaN());
+        Math_SetNumber(result, JS_NaN());
         return;
     }
     double y = 0;
     double x = 0;
-    if (!NumberArgument(args[1], &y) || !NumberArgument(args[0], &x)) return;
-    SetNumber(result, Power(x, y));
+    if (!Math_NumberArgument(args[1], &y) || !Math_NumberArgument(args[0], &x)) return;
+    Math_SetNumber(result, Power(x, y));
 }
 
 void Math_Random(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(result, RuntimeRandom_Next() / 32767.0);
+    Math_SetNumber(result, RuntimeRandom_Next() / 32767.0);
 }
 
 struct MathFunction {
@@ -138,7 +138,7 @@ struct MathFunction {
     TRoutine call;
 };
 
-const MathFunction kFunctions[] = {
+const MathFunction kMathFunctions[] = {
     {"abs", &OneArgument<Abs>},
     {"acos", &OneArgument<Acos>},
     {"asin", &OneArgument<Asin>},
@@ -164,7 +164,7 @@ struct MathConstant {
     double value;
 };
 
-const MathConstant kConstants[] = {
+const MathConstant kMathConstants[] = {
     {"E", 2.718281828459045},           {"LN10", 2.302585092994046},   {"LN2", 0.6931471805599453},
     {"LOG2E", 1.4426950408889634},      {"LOG10E", 0.4342944819032518}, {"PI", 3.141592653589793},
     {"SQRT1_2", 0.7071067811865476},    {"SQRT2", 1.4142135623730951},
@@ -175,7 +175,7 @@ const MathConstant kConstants[] = {
 void JS_Math_Init() {
     ZOObjectBase* math = JS_NewPlainObject();
     math->m_className = "Math";
-    for (const MathConstant& constant : kConstants) JS_Std_AddNumber(math, constant.name, constant.value, JS_ATTR_NONE);
-    for (const MathFunction& function : kFunctions) JS_Std_AddMethod(math, function.name, function.call, 0, JS_ATTR_NONE);
+    for (const MathConstant& constant : kMathConstants) JS_Std_AddNumber(math, constant.name, constant.value, JS_ATTR_NONE);
+    for (const MathFunction& function : kMathFunctions) JS_Std_AddMethod(math, function.name, function.call, 0, JS_ATTR_NONE);
     JS_Std_AddGlobal("Math", math, JS_ATTR_NONE);
 }

@@ -205,24 +205,24 @@ void NumberPrototype_ToPrecision(RValue& result, CInstance* self, CInstance*, in
     JS_Std_SetText(result, text);
 }
 
-struct Member {
+struct NumberMember {
     const char* name;
     TRoutine call;
     int32_t length;
 };
 
-const Member kMembers[] = {
+const NumberMember kNumberMembers[] = {
     {"toString", &NumberPrototype_ToString, 0},       {"toLocaleString", &NumberPrototype_ToLocaleString, 0},
     {"valueOf", &NumberPrototype_ValueOf, 0},         {"toFixed", &NumberPrototype_ToFixed, 1},
     {"toExponential", &NumberPrototype_ToExponential, 1}, {"toPrecision", &NumberPrototype_ToPrecision, 1},
 };
 
-struct Constant {
+struct NumberConstant {
     const char* name;
     uint64_t bits;
 };
 
-const Constant kConstants[] = {
+const NumberConstant kNumberConstants[] = {
     {"MAX_VALUE", 0x7FEFFFFFFFFFFFFFull},         {"MIN_VALUE", 0x0000000000000001ull},
     {"NaN", 0x7FFFFFFFFFFFFFFFull},               {"NEGATIVE_INFINITY", 0xFFF0000000000000ull},
     {"POSITIVE_INFINITY", 0x7FF0000000000000ull},
@@ -247,9 +247,9 @@ void JS_Number_Init() {
     constructor->m_prototype = g_JSObjectPrototype;
     JS_Std_SetPrototypeSlot(constructor, prototype, JS_ATTR_HIDDEN);
     JS_SetObjectProperty(prototype, "constructor", constructor, JS_ATTR_NONE);
-    for (const Constant& constant : kConstants)
+    for (const NumberConstant& constant : kNumberConstants)
         JS_Std_AddNumber(constructor, constant.name, Bits(constant.bits), JS_ATTR_NONE);
-    for (const Member& member : kMembers)
+    for (const NumberMember& member : kNumberMembers)
         JS_Std_AddMethod(prototype, member.name, member.call, member.length, JS_ATTR_HIDDEN);
     JS_Std_AddGlobal("Number", constructor, JS_ATTR_NONE);
 }

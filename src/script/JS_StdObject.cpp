@@ -368,13 +368,13 @@ void Object_Construct(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     SetObjectResult(result, JS_NewPlainObject());
 }
 
-struct Member {
+struct ObjectMember {
     const char* name;
     TRoutine call;
     int32_t length;
 };
 
-const Member kPrototypeMembers[] = {
+const ObjectMember kObjectPrototypeMembers[] = {
     {"toString", &ObjectPrototype_ToString, 0},
     {"toLocaleString", &ObjectPrototype_ToLocaleString, 0},
     {"valueOf", &ObjectPrototype_ValueOf, 0},
@@ -383,7 +383,7 @@ const Member kPrototypeMembers[] = {
     {"propertyIsEnumerable", &ObjectPrototype_PropertyIsEnumerable, 0},
 };
 
-const Member kFunctions[] = {
+const ObjectMember kObjectFunctions[] = {
     {"getPrototypeOf", &Object_GetPrototypeOf, 1},
     {"getOwnPropertyDescriptor", &Object_GetOwnPropertyDescriptor, 2},
     {"getOwnPropertyNames", &Object_GetOwnPropertyNames, 1},
@@ -413,12 +413,12 @@ void JS_Object_Init() {
 
     ZOObjectBase* constructor = JS_Std_NewConstructor(&Object_Call, nullptr, 1);
     JS_SetObjectProperty(prototype, "constructor", constructor, JS_ATTR_HIDDEN);
-    for (const Member& member : kPrototypeMembers)
+    for (const ObjectMember& member : kObjectPrototypeMembers)
         JS_Std_AddMethod(prototype, member.name, member.call, member.length, JS_ATTR_HIDDEN);
     JS_SetPointerProperty(prototype, JS_INTERNAL_DEFINE, reinterpret_cast<const void*>(&JS_Object_DefineOwnProperty));
     JS_SetPointerProperty(prototype, JS_INTERNAL_DELETE, reinterpret_cast<const void*>(&JS_Object_Delete));
 
-    for (const Member& member : kFunctions)
+    for (const ObjectMember& member : kObjectFunctions)
         JS_Std_AddMethod(constructor, member.name, member.call, member.length, JS_ATTR_HIDDEN);
     JS_SetPointerProperty(constructor, JS_INTERNAL_CONSTRUCT, reinterpret_cast<const void*>(&Object_Construct));
     JS_Std_SetPrototypeSlot(constructor, prototype, JS_ATTR_HIDDEN);

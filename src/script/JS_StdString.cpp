@@ -464,13 +464,13 @@ void String_FromCharCode(RValue& result, CInstance*, CInstance*, int argc, RValu
     JS_Std_SetText(result, text);
 }
 
-struct Member {
+struct StringMember {
     const char* name;
     TRoutine call;
     int32_t length;
 };
 
-const Member kMembers[] = {
+const StringMember kStringMembers[] = {
     {"toString", &StringPrototype_ToString, 0},
     {"valueOf", &StringPrototype_ToString, 0},
     {"charAt", &StringPrototype_CharAt, 1},
@@ -540,7 +540,7 @@ void JS_String_Init() {
     ZOObjectBase* prototype = JS_NewPlainObject();
     prototype->m_className = "[[String]]";
     g_JSStringPrototype = prototype;
-    for (const Member& member : kMembers)
+    for (const StringMember& member : kStringMembers)
         JS_Std_AddMethod(prototype, member.name, member.call, member.length, JS_ATTR_HIDDEN);
     JS_Std_AddNumber(prototype, "length", 0, JS_ATTR_NONE);
     RValue empty = make_string("");
