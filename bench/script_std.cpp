@@ -18,6 +18,7 @@
 #include "gamefile/GameFile_Bytecode.h"
 #include "script/JS_Array.h"
 #include "script/JS_Call.h"
+#include "script/JS_Exceptions.h"
 #include "script/JS_Library.h"
 #include "script/JS_Object.h"
 #include "script/JS_Property.h"
@@ -146,11 +147,21 @@ void ScriptStd_Sort(benchmark::State& state, bool scripted) {
         state.PauseTiming();
         const ZOObjectBase* store = JS_Array_Store(JS_ObjectOf(array));
         const bool ordered = scripted ? store->m_slots[0].real <= store->m_slots[kSorted - 1].real : true;
-        if (!ordered || JS_ObjectOf(sorted) != JS_ObjectOf(array)) state.SkipWithError("the array was not sorted");
+        const bool failed = !ordered || JS_ObjectOf(sorted) != JS_ObjectOf(array);
+        if (failed) {
+            const char* thrown = RValue_GetText(JS_CurrentException);
+            std::fprintf(stderr, "sort: %s\n", thrown != nullptr ? thrown : "(no exception text)");
+        }
         RValue_Free(sorted);
         RValue_Free(array);
+        JS_ResetExceptions();
         VM_CollectGarbage(nullptr);
         state.ResumeTiming();
+        // No timing call may follow an error.
+        if (failed) {
+            state.SkipWithError("the array was not sorted");
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kSorted);
 }
