@@ -187,6 +187,8 @@ const RValue* Code_Constant_Lookup(const char* name) {
 }
 
 int32_t Code_Constant_Count() { return s_count; }
+const char* Code_Constant_NameAt(int32_t i) { return i >= 0 && i < s_count ? s_names[i] : nullptr; }
+const RValue* Code_Constant_ValueAt(int32_t i) { return i >= 0 && i < s_count ? &s_values[i] : nullptr; }
 
 void Code_Constant_FreeAll() {
     for (int32_t i = 0; i < s_count; ++i) {

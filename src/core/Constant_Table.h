@@ -70,6 +70,9 @@ bool Code_Constant_Find(const char* name, RValue& out);
 // The value of the last constant of that name, ignoring case; null when none.
 const RValue* Code_Constant_Lookup(const char* name);
 int32_t Code_Constant_Count();
+// The name and value of constant i in table order (null outside the table).
+const char* Code_Constant_NameAt(int32_t i);
+const RValue* Code_Constant_ValueAt(int32_t i);
 void Code_Constant_FreeAll();
 
 // Shows a message box text (the platform layer installs it; the default writes the text on

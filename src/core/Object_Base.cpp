@@ -7,10 +7,12 @@
 #include "core/Variable_Global.h"
 #include "core/Variable_Names.h"
 
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <new>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 bool s_scriptObjectMode = false;
@@ -403,9 +405,48 @@ struct Registry {
     int32_t capacity = 0;
     int32_t count = 0;
     int32_t hint = 0;
+    // Which entries are taken (one bit per entry) and which 64-entry words of those bits are
+    // wholly taken (one bit per word), so that the search for a null entry skips full runs of the
+    // registry instead of reading every entry: with many live objects and a hint inside them, a
+    // plain scan made each new object cost the whole registry.
+    std::vector<uint64_t> taken;
+    std::vector<uint64_t> fullWords;
 };
 Registry s_registry;
 constexpr int32_t kRegistryStartCapacity = 128;
+
+void Registry_Mark(int32_t i, bool taken) {
+    const size_t word = size_t(i) >> 6;
+    const uint64_t bit = uint64_t{1} << (i & 63);
+    if (taken) s_registry.taken[word] |= bit;
+    else s_registry.taken[word] &= ~bit;
+    const uint64_t fullBit = uint64_t{1} << (word & 63);
+    if (s_registry.taken[word] == ~uint64_t{0}) s_registry.fullWords[word >> 6] |= fullBit;
+    else s_registry.fullWords[word >> 6] &= ~fullBit;
+}
+
+// The first null entry at index `from` or after it, below `end`; -1 when none.
+int32_t Registry_FirstFree(int32_t from, int32_t end) {
+    if (from >= end) return -1;
+    size_t word = size_t(from) >> 6;
+    // Entries below `from` in its word count as taken.
+    uint64_t free = ~s_registry.taken[word] & (~uint64_t{0} << (from & 63));
+    while (free == 0) {
+        ++word;
+        // Skip the wholly taken words through their summary bits.
+        size_t summary = word >> 6;
+        uint64_t open = summary < s_registry.fullWords.size() ? ~s_registry.fullWords[summary] & (~uint64_t{0} << (word & 63)) : 0;
+        while (open == 0) {
+            if (++summary >= s_registry.fullWords.size()) return -1;
+            open = ~s_registry.fullWords[summary];
+        }
+        word = (summary << 6) + size_t(std::countr_zero(open));
+        if (word >= s_registry.taken.size()) return -1;
+        free = ~s_registry.taken[word];
+    }
+    const int64_t index = int64_t(word << 6) + std::countr_zero(free);
+    return index < end ? int32_t(index) : -1;
+}
 
 bool GrowRegistry() {
     int32_t capacity = s_registry.capacity == 0 ? kRegistryStartCapacity : s_registry.capacity * 3 / 2;
@@ -416,6 +457,9 @@ bool GrowRegistry() {
                 sizeof(ZOObjectBase*) * size_t(capacity - s_registry.capacity));
     s_registry.items = items;
     s_registry.capacity = capacity;
+    const size_t words = (size_t(capacity) + 63) >> 6;
+    s_registry.taken.resize(words, 0);
+    s_registry.fullWords.resize((words + 63) >> 6, 0);
     return true;
 }
 } // namespace
@@ -426,17 +470,19 @@ int32_t ObjectRegistry_Add(ZOObjectBase* object) {
     if (s_registry.count >= s_registry.capacity && !GrowRegistry()) return -1;
     int32_t capacity = s_registry.capacity;
     int32_t start = s_registry.hint < capacity ? s_registry.hint : 0;
-    for (int32_t n = 0; n < capacity; ++n) {
-        int32_t i = (start + n) % capacity;
-        if (s_registry.items[i] != nullptr) continue;
-        s_registry.items[i] = object;
-        s_registry.hint = i;
-        ++s_registry.count;
-        object->m_registryIndex = i;
-        return i;
+    // The first null entry from the hint on, wrapping to the start once.
+    int32_t i = Registry_FirstFree(start, capacity);
+    if (i < 0) i = Registry_FirstFree(0, start);
+    if (i < 0 || s_registry.items[i] != nullptr) {
+        assert(false && "registry count and entries disagree");
+        return -1;
     }
-    assert(false && "registry count and entries disagree");
-    return -1;
+    s_registry.items[i] = object;
+    Registry_Mark(i, true);
+    s_registry.hint = i;
+    ++s_registry.count;
+    object->m_registryIndex = i;
+    return i;
 }
 
 void ObjectRegistry_Remove(ZOObjectBase* object) {
@@ -445,6 +491,7 @@ void ObjectRegistry_Remove(ZOObjectBase* object) {
     object->m_registryIndex = -1;
     if (i < 0 || i >= s_registry.capacity || s_registry.items[i] != object) return;
     s_registry.items[i] = nullptr;
+    Registry_Mark(i, false);
     --s_registry.count;
     s_registry.hint = i;
 }

@@ -80,6 +80,9 @@ public:
     void MarkReachable(uint8_t* marks, int32_t length);
 
     bool IsExtensible() const { return (m_flags & OBJECT_FLAG_EXTENSIBLE) != 0; }
+    // The scope link of script-object mode: the next object a global name is looked up in when
+    // this one does not hold it (the global object's link is the built-ins object); null when none.
+    ZOObjectBase* ScopeLink() const { return static_cast<ZOObjectBase*>(m_libraryPointer); }
     int32_t SlotCount() const { return m_slotCount; }
     int32_t SlotCapacity() const { return m_slotCapacity; }
     bool HasSlotArray() const { return m_slots != nullptr; }
@@ -92,7 +95,7 @@ public:
     // Fields, in the order the script-object library and the collector rely on.
     RValue* m_slots;
     ZOObjectBase* m_poolNext;
-    void* m_libraryPointer; // script-object library; cleared on release
+    void* m_libraryPointer; // script-object library (its scope link, see ScopeLink); cleared on release
     ZOObjectBase* m_prototype;
     int32_t m_slotCount;
     uint32_t m_flags;

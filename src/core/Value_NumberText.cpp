@@ -85,6 +85,8 @@ bool StartsWith(const char* text, const char* word) { return std::strncmp(text, 
 
 double JS_NaN() { return std::bit_cast<double>(uint64_t{0x7FFFFFFFFFFFFFFF}); }
 
+double JS_StrtodC(const char* text, char** end) { return strtod_l(text, end, CLocale()); }
+
 bool JS_IsWhiteSpace(uint32_t codePoint) {
     switch (codePoint) {
     case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x2028:

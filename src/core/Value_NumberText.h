@@ -25,3 +25,7 @@ bool JS_IsWhiteSpace(uint32_t codePoint);
 
 // The number the text spells by the grammar above; a null text is +0.
 double JS_TextToNumber(const char* text);
+
+// The C library's strtod in the C locale (the decimal point never follows the user's locale);
+// errno as strtod sets it.
+double JS_StrtodC(const char* text, char** end);

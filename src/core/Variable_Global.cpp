@@ -61,6 +61,26 @@ bool ReadFound(const RValue& found, int32_t index, RValue& out) {
     return RValue_ArrayGet(out, source, index);
 }
 
+// Variable id in the objects the global object's scope link leads to (the built-ins object of
+// script-object mode): its named property, else its slot; null when none of them holds it.
+RValue* ScopeLinkVariable(int32_t id) {
+    const char* name = GlobalName(id);
+    int32_t links = 64;
+    for (ZOObjectBase* scope = g_GlobalObject != nullptr ? g_GlobalObject->ScopeLink() : nullptr;
+         scope != nullptr && links-- > 0; scope = scope->ScopeLink()) {
+        CVariableList* list = scope->Variables();
+        if (CVariableListNode* node = list != nullptr && name != nullptr ? list->Find(name) : nullptr) {
+            if (IsSet(&node->value)) return &node->value;
+        }
+        const int32_t slot = name != nullptr ? Variable_FindSlot(scope, name) : -1;
+        if (slot >= 0 && slot < scope->SlotCount()) {
+            RValue* cell = scope->PeekSlotRef(slot);
+            if (IsSet(cell)) return cell;
+        }
+    }
+    return nullptr;
+}
+
 bool OfferFunction(int32_t id, RValue& out) {
     return s_functionHook != nullptr && s_functionHook(GlobalName(id), out);
 }
@@ -99,6 +119,7 @@ bool Variable_Global_GetValue(int32_t id, int32_t index, RValue& out) {
         RValue_Assign(out, node->value);
         return true;
     }
+    if (RValue* linked = ScopeLinkVariable(id)) return ReadFound(*linked, index, out);
     if (OfferFunction(id, out)) return true;
     return ok;
 }
@@ -145,6 +166,7 @@ static RValue* FirstSetInChain(int32_t id, Visit&& visit) {
 bool Variable_Global_GetScoped(int32_t id, int32_t index, RValue& out) {
     if (!Variable_IsGameId(id)) return false;
     RValue* found = FirstSetInChain(id, [](ZOObjectBase*) {});
+    if (found == nullptr) found = ScopeLinkVariable(id);
     if (found != nullptr) return ReadFound(*found, index, out);
     if (OfferFunction(id, out)) return true;
     RValue_Free(out);

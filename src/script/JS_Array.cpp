@@ -120,6 +120,8 @@ void JS_Array_Create(RValue& result, CInstance*, CInstance*, int n, RValue*) {
     result = JS_ObjectValue(array);
 }
 
+bool JS_Array_Reserve(ZOObjectBase* store, uint32_t capacity) { return store != nullptr && Grow(store, capacity); }
+
 ZOObjectBase* JS_Array_Store(const ZOObjectBase* array) { return IsArray(array) ? JS_ElementStoreOf(array) : nullptr; }
 
 bool JS_Array_SetElement(ZOObjectBase* store, uint32_t index, const RValue& value) {

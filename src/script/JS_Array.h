@@ -25,6 +25,9 @@ void JS_Array_SetCapacityLimit(uint32_t limit);
 void JS_Array_Create(RValue& result, CInstance* self, CInstance* other, int n, RValue* args);
 // The element store of an Array (null for anything else).
 ZOObjectBase* JS_Array_Store(const ZOObjectBase* array);
+// Makes room for `capacity` slots in a store (the new ones holes; the length is not changed).
+// False, after a RangeError "Unable to resize array", past the largest store or without memory.
+bool JS_Array_Reserve(ZOObjectBase* store, uint32_t capacity);
 // Writes element i of a store (capacity grown by half, holes below i - 1 filled with undefined
 // when the length grows); attribute bits 6. False, after a RangeError, when it cannot grow.
 bool JS_Array_SetElement(ZOObjectBase* store, uint32_t index, const RValue& value);

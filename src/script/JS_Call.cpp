@@ -42,14 +42,6 @@ void RunScript(ZOObjectBase* function, CScript* script, ZOObjectBase* self, RVal
     JS_ReleaseCallLocals(locals);
 }
 
-// The registered argument count of a function-table built-in behind a function object (its
-// "length"), so that it never reads past the arguments it is given.
-int RegisteredCount(const ZOObjectBase* function) {
-    const CVariableListNode* node = JS_FindNode(function, "length");
-    if (node == nullptr || RValue_Kind(node->value) != VALUE_REAL || !(node->value.real > 0)) return 0;
-    return static_cast<int>(std::min(node->value.real, 1024.0));
-}
-
 void CallNative(ZOObjectBase* function, TRoutine native, ZOObjectBase* self, RValue& result, int argc,
                 RValue* args) {
     CInstance* selfInstance = JS_AsSelf(self);
@@ -60,7 +52,7 @@ void CallNative(ZOObjectBase* function, TRoutine native, ZOObjectBase* self, RVa
         if (g_pCurrentVMFrame != nullptr) VM_RunningInstances(*g_pCurrentVMFrame, &selfInstance, &otherInstance);
     }
     // Undefined values past the given ones: enough for the registered count and the padding.
-    const int needed = std::max(argc, RegisteredCount(function)) + kArgumentPadding;
+    const int needed = std::max(argc, JS_RegisteredArgumentCount(function)) + kArgumentPadding;
     RValue inlineArguments[kArgumentPadding * 2];
     std::vector<RValue> heapArguments;
     RValue* padded = inlineArguments;
@@ -83,6 +75,12 @@ int64_t IndexOf(const char* name) {
 
 
 } // namespace
+
+int32_t JS_RegisteredArgumentCount(const ZOObjectBase* function) {
+    const CVariableListNode* node = JS_FindNode(function, "length");
+    if (node == nullptr || RValue_Kind(node->value) != VALUE_REAL || !(node->value.real > 0)) return 0;
+    return static_cast<int32_t>(std::min(node->value.real, 1024.0));
+}
 
 ZOObjectBase* JS_NewCallLocals(ZOObjectBase* function, CCode* code, int argc, RValue* args) {
     const int32_t gameLocals = Code_BytecodeHooks().localCount;

@@ -33,6 +33,10 @@ void JS_CallSetter(ZOObjectBase* self, const RValue& value, RValue& accessor);
 // JS_CallSetter for a copy of the pair: nothing changes when the setter is unset.
 void JS_CallSetter(ZOObjectBase* self, const RValue& value, const RValue& accessor);
 
+// The arguments a native function reads whatever it is given: its "length" (at most 1024; 0 for
+// none or a negative one). A function-table built-in's "length" is its registered count.
+int32_t JS_RegisteredArgumentCount(const ZOObjectBase* function);
+
 // The arguments object: a plain object of class "Arguments", "length" the count (attribute bits
 // 6), slot 1 an element store of max(the function's "length", count) slots holding copies of
 // the arguments (attribute bits 7), and unless strict "callee" the function (bits 6).

@@ -217,6 +217,8 @@ VMCallable ResolveCallable(const RValue& callee) {
         callable.kind = VMCallable::Native;
         callable.native = native;
         callable.tableBuiltin = JS_IsTableBuiltinFunction(function);
+        // A built-in of the function table reads its registered count of arguments ("length").
+        if (callable.tableBuiltin) callable.argCount = JS_RegisteredArgumentCount(function);
     }
     return callable;
 }

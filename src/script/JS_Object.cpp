@@ -333,7 +333,7 @@ ZOObjectBase* JS_CreateCppAccessorObject(TRoutine getter, TRoutine setter) {
 
 namespace {
 
-struct AssetKind {
+struct JS_Object_AssetKind {
     int32_t (*count)();
     bool (*exists)(int32_t index);
     std::string (*name)(int32_t index);
@@ -344,7 +344,7 @@ int32_t ScriptCount() { return Script_Number(); }
 int32_t AudioCount() { return Audio_GetNameCount(); }
 bool AudioNamed(int32_t index) { return Audio_Exists(index) && Audio_GetNameAt(index) != nullptr; }
 
-const AssetKind kAssetKinds[] = {
+const JS_Object_AssetKind kJS_Object_AssetKinds[] = {
     {Object_Count, Object_Exists, [](int32_t i) { return Text(Object_Name(i)); }},
     {Sprite_Count, Sprite_Exists, [](int32_t i) { return Text(Sprite_GetName(i)); }},
     {Sound_Count, Sound_Exists, Sound_GetName},
@@ -363,7 +363,7 @@ void JS_CreateResourceObject() {
     ZOObjectBase* global = Variable_GlobalObject();
     if (global == nullptr) return;
     ZOObjectBase* resource = JS_NewPlainObject();
-    for (const AssetKind& kind : kAssetKinds) {
+    for (const JS_Object_AssetKind& kind : kJS_Object_AssetKinds) {
         const int32_t count = kind.count();
         for (int32_t i = 0; i < count; ++i) {
             if (!kind.exists(i)) continue;

@@ -13,7 +13,12 @@ namespace {
 // keep the pair's arithmetic, cut to 16 bits).
 int32_t UnitCount(uint32_t c) { return c > 0xFFFF ? 2 : 1; }
 
-void AppendUtf8(std::string& text, uint32_t c) {
+bool IsHigh(uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLow(uint16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+} // namespace
+
+void JS_AppendUTF8(std::string& text, uint32_t c) {
     if (c <= 0x7F) {
         text.push_back(static_cast<char>(c));
     } else if (c <= 0x7FF) {
@@ -30,11 +35,6 @@ void AppendUtf8(std::string& text, uint32_t c) {
         text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
 }
-
-bool IsHigh(uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLow(uint16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-} // namespace
 
 void JS_UTF8Reader::Init(const char* text) {
     start = text != nullptr ? text : "";
@@ -81,7 +81,7 @@ void C_UTF16String::CopyRangeToValue(RValue& out, int32_t start, int32_t length)
             ++i;
         }
         if (c == 0) break;
-        AppendUtf8(text, c);
+        JS_AppendUTF8(text, c);
     }
     RValue_SetString(out, text.c_str());
 }

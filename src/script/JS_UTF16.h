@@ -6,6 +6,7 @@
 #include "core/Value_RValue.h"
 
 #include <cstdint>
+#include <string>
 
 // Reads a UTF-8 text code point by code point: whole sequences of one to four bytes, never past
 // the terminating zero (a sequence the zero cuts short, or a byte that starts none, reads as
@@ -18,6 +19,10 @@ struct JS_UTF8Reader {
     void Init(const char* text);
     uint32_t Next();
 };
+
+// Appends the UTF-8 form of a code point: one byte up to U+007F, two up to U+07FF, three up to
+// U+FFFF (a lone surrogate too), four above.
+void JS_AppendUTF8(std::string& text, uint32_t codePoint);
 
 // The UTF-16 code units of a text (no terminating zero), owned by a value of kind pointer with
 // the owning flag (the String object's "[[PrimitiveValue_UTF16]]").

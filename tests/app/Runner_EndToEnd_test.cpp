@@ -583,7 +583,28 @@ const char* const kScriptObjectsCreate = R"(
         popz.v
     )";
 
-std::vector<uint8_t> ScriptObjectGame(uint32_t infoFlags, const std::string& create = kScriptObjectsCreate) {
+// The variables of a script-object game: name, scope (-1 instance, -5 global) and slot; the counts
+// of global and instance slots.
+struct ScriptGameVariables {
+    std::vector<std::pair<std::string, std::pair<int32_t, int32_t>>> names;
+    int32_t globals;
+    int32_t instances;
+};
+
+// Instance variables name object properties (slot 0 and 1 are the reserved slots of script
+// objects); globals hold the program's values.
+const ScriptGameVariables kScriptGameVariables = {{{"prototype", {-1, 0}},
+                                                   {"arguments", {-1, 1}},
+                                                   {"a", {-1, 2}},
+                                                   {"o", {-5, 0}},
+                                                   {"e", {-5, 1}},
+                                                   {"k", {-5, 2}},
+                                                   {"Error", {-5, 3}}},
+                                                  4,
+                                                  3};
+
+std::vector<uint8_t> ScriptObjectGame(uint32_t infoFlags, const std::string& create = kScriptObjectsCreate,
+                                      const ScriptGameVariables& variables = kScriptGameVariables) {
     // The strings go first into the file's string table, so that their indices are the ones the
     // assembly gives them.
     std::vector<std::string> strings;
@@ -626,13 +647,8 @@ std::vector<uint8_t> ScriptObjectGame(uint32_t infoFlags, const std::string& cre
     writer.Code({{.name = "gml_Object_obj_js_Create_0", .bytecode = event.bytes},
                  {.name = "gml_Script_scr_throw", .bytecode = thrower.bytes, .start_offset = 4},
                  {.name = "gml_Room_rm_js_Create", .bytecode = exit}});
-    // Instance variables name object properties (slot 0 and 1 are the reserved slots of script
-    // objects); globals hold the program's values.
-    const std::vector<std::pair<std::string, std::pair<int32_t, int32_t>>> variables = {
-        {"prototype", {-1, 0}}, {"arguments", {-1, 1}}, {"a", {-1, 2}},
-        {"o", {-5, 0}},         {"e", {-5, 1}},         {"k", {-5, 2}}, {"Error", {-5, 3}}};
-    gamefile::VariablesDef vari{.globals = 4, .instances = 3, .locals = 0};
-    for (const auto& [name, scopeAndId] : variables) {
+    gamefile::VariablesDef vari{.globals = variables.globals, .instances = variables.instances, .locals = 0};
+    for (const auto& [name, scopeAndId] : variables.names) {
         gamefile::VariableDef def{.name = name, .scope = scopeAndId.first, .id = scopeAndId.second};
         int entry = 0;
         for (const gamefile::Bytecode* code : {&event, &thrower}) {
@@ -684,6 +700,108 @@ TEST_F(RunnerEndToEnd, AnExceptionNothingCatchesEndsTheRunWithItsText) {
     const std::string logged = RunLogged("uncaught.win");
     EXPECT_EQ(lastExitCode, 1) << logged;
     EXPECT_NE(logged.find("Unable to find a handler for exception Error: boom"), std::string::npos) << logged;
+}
+
+// The standard objects in a game's Create event, called as members through call.v: the JSON text
+// of an object literal, (255).toString(16), new Date(-1).toISOString(), "a,b,,c".split(",").join("|"),
+// vt.show_debug_message and last vt.instance_destroy() with the built-ins object as its this (the
+// running instance is destroyed: no instance of the object exists after it).
+const char* const kStandardObjectsCreate = R"(
+        push.s "x"
+        conv.s.v
+        push.s "b"
+        conv.s.v
+        push.d 1
+        conv.d.v
+        push.s "a"
+        conv.s.v
+        call.i @@NewObject@@ 4
+        push.v global.JSON
+        dup.v 0
+        push.v stacktop.stringify
+        call.v 1
+        call.i show_debug_message 1
+        popz.v
+        push.d 16
+        conv.d.v
+        push.d 255
+        conv.d.v
+        dup.v 0
+        push.v stacktop.toString
+        call.v 1
+        call.i show_debug_message 1
+        popz.v
+        push.d -1
+        conv.d.v
+        push.v global.Date
+        call.i @@new@@ 2
+        dup.v 0
+        push.v stacktop.toISOString
+        call.v 0
+        call.i show_debug_message 1
+        popz.v
+        push.s "|"
+        conv.s.v
+        push.s ","
+        conv.s.v
+        push.s "a,b,,c"
+        conv.s.v
+        dup.v 0
+        push.v stacktop.split
+        call.v 1
+        dup.v 0
+        push.v stacktop.join
+        call.v 1
+        call.i show_debug_message 1
+        popz.v
+        push.s "through vt"
+        conv.s.v
+        push.v global.vt
+        dup.v 0
+        push.v stacktop.show_debug_message
+        call.v 1
+        popz.v
+        push.v global.vt
+        dup.v 0
+        push.v stacktop.instance_destroy
+        call.v 0
+        popz.v
+        push.s "destroyed "
+        conv.s.v
+        push.i 0
+        conv.i.v
+        call.i instance_exists 1
+        add.v.v bits8=1
+        call.i show_debug_message 1
+        popz.v
+    )";
+
+// The members are read by name: their names are instance variables (their own slots in every
+// object); "a" and "b" are not, so the literal's properties are named properties.
+const ScriptGameVariables kStandardObjectsVariables = {{{"prototype", {-1, 0}},
+                                                        {"arguments", {-1, 1}},
+                                                        {"stringify", {-1, 2}},
+                                                        {"toString", {-1, 3}},
+                                                        {"toISOString", {-1, 4}},
+                                                        {"split", {-1, 5}},
+                                                        {"join", {-1, 6}},
+                                                        {"show_debug_message", {-1, 7}},
+                                                        {"instance_destroy", {-1, 8}},
+                                                        {"JSON", {-5, 0}},
+                                                        {"Date", {-5, 1}},
+                                                        {"vt", {-5, 2}}},
+                                                       3,
+                                                       9};
+
+TEST_F(RunnerEndToEnd, AGameCallsTheStandardObjectsAndTheBuiltinsThroughFunctionValues) {
+    Write("standard.win", Bytes(ScriptObjectGame(0x8000, kStandardObjectsCreate, kStandardObjectsVariables)));
+    const std::string logged = RunLogged("standard.win");
+    EXPECT_EQ(lastExitCode, 0) << logged;
+    EXPECT_NE(Read("out.txt").find("\n{ \"b\": \"x\", \"a\": 1.000000 }\nff\n1969-12-31T23:59:59.999Z\na|b||c\n"
+                                   "through vt\ndestroyed 0\n"),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
 }
 
 TEST_F(CompiledGameEndToEnd, ABytecodeCreateEventComputesAndReportsItsValue) {

@@ -143,6 +143,44 @@ TEST(ObjectBaseRegistry, IndicesAreReusedAndTheTableGrowsByHalf) {
     EXPECT_EQ(ObjectRegistry_Get(1 << 30), nullptr);
 }
 
+// The null entry a new object takes by the rule: the first one from the hint on, else the first.
+static int32_t ObjectBaseTest_NextFreeEntry(int32_t hint) {
+    for (int32_t i = hint; i < ObjectRegistry_Capacity(); ++i)
+        if (ObjectRegistry_Get(i) == nullptr) return i;
+    for (int32_t i = 0; i < hint; ++i)
+        if (ObjectRegistry_Get(i) == nullptr) return i;
+    return -1;
+}
+
+TEST(ObjectBaseRegistry, ANewObjectTakesTheFirstNullEntryFromTheHintAcrossLongTakenRuns) {
+    const int32_t countBefore = ObjectRegistry_Count();
+    std::vector<ZOObjectBase*> objects;
+    for (int i = 0; i < 10000; ++i)
+        objects.push_back(ZOObjectBase_Create(0, VALUE_UNSET, false));
+    // Holes far apart: the search from the hint passes thousands of taken entries to the next.
+    const int32_t near = objects[100]->m_registryIndex;
+    ZOObjectBase_Release(objects[9000]);
+    ZOObjectBase_Release(objects[5000]);
+    ZOObjectBase_Release(objects[100]);
+    std::vector<int32_t> expected;
+    std::vector<ZOObjectBase*> added;
+    for (int i = 0; i < 4; ++i) {
+        const int32_t hint = i == 0 ? near : added.back()->m_registryIndex;
+        expected.push_back(ObjectBaseTest_NextFreeEntry(hint));
+        added.push_back(ZOObjectBase_Create(0, VALUE_UNSET, false));
+        EXPECT_EQ(added.back()->m_registryIndex, expected.back()) << i;
+        EXPECT_EQ(ObjectRegistry_Get(expected.back()), added.back()) << i;
+    }
+    // The hint is the last entry let go; the next search passes the taken run after it.
+    EXPECT_EQ(added[0]->m_registryIndex, near);
+    objects[9000] = objects[5000] = objects[100] = nullptr;
+    for (ZOObjectBase* object : added)
+        ZOObjectBase_Release(object);
+    for (ZOObjectBase* object : objects)
+        if (object != nullptr) ZOObjectBase_Release(object);
+    EXPECT_EQ(ObjectRegistry_Count(), countBefore);
+}
+
 class ObjectBaseProperties : public ::testing::Test {
 protected:
     void SetUp() override {

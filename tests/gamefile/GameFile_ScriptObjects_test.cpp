@@ -6,16 +6,20 @@
 #include "support/Console_Capture.h"
 
 #include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
 #include "core/Object_Base.h"
 #include "core/Script_Table.h"
 #include "core/Variable_Global.h"
 #include "core/Variable_Names.h"
+#include "core/vm/VM_Garbage.h"
 #include "core/vm/VM_ScriptObjects.h"
 #include "gamefile/Chunk_Walker.h"
 #include "gamefile/Game_Load.h"
+#include "script/JS_Convert.h"
 #include "script/JS_Library.h"
 #include "script/JS_Object.h"
 #include "script/JS_Property.h"
+#include "script/JS_Standard.h"
 #include "world/Event_Lists.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
@@ -100,4 +104,77 @@ TEST_F(GameScriptObjects, AGameFileWithoutTheBitSwitchesTheLibraryOff) {
     RValue resource = make_unset();
     JS_Get(Variable_GlobalObject(), resource, "resource");
     EXPECT_EQ(RValue_Kind(resource), VALUE_UNSET);
+}
+
+namespace {
+
+// Registers one built-in as the header pass registers the families.
+void GameScriptObjects_Probe(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(result, 1); }
+bool GameScriptObjects_Register(GameData&) { return Function_Add("probe_builtin", &GameScriptObjects_Probe, 2, 0); }
+
+// The global object's own binding of that name (a node: this file has no global variables).
+const RValue* GameScriptObjects_Binding(const char* name) {
+    const CVariableListNode* node = JS_FindNode(Variable_GlobalObject(), name);
+    return node != nullptr ? &node->value : nullptr;
+}
+
+const char* const kGameScriptObjects_Bindings[] = {
+    "Function", "undefined",  "NaN",         "Infinity",       "isNaN",          "isFinite",
+    "parseInt", "parseFloat", "decodeURI",   "decodeURIComponent", "encodeURI",  "encodeURIComponent",
+    "vt",       "global",     "Object",      "Array",          "String",         "Math",
+    "Boolean",  "Error",      "EvalError",   "RangeError",     "ReferenceError", "SyntaxError",
+    "TypeError", "URIError",  "Number",      "Date",           "RegExp",         "JSON"};
+
+} // namespace
+
+TEST_F(GameScriptObjects, TheSetUpBindsTheStandardObjectsOnTheGlobalObjectOnlyWithTheBit) {
+    const bool emptyTable = Function_Count() == 0;
+    g_InitVTLFunctions = &GameScriptObjects_Register;
+    const bool loaded = Load(0x8000);
+    g_InitVTLFunctions = nullptr;
+    ASSERT_TRUE(loaded) << data_.error;
+    for (const char* const& name : kGameScriptObjects_Bindings) {
+        const RValue* binding = GameScriptObjects_Binding(name);
+        ASSERT_NE(binding, nullptr) << name;
+        const bool link = std::string(name) == "vt" || std::string(name) == "global";
+        // The eight global functions: isNaN (the fifth binding) to encodeURIComponent.
+        const size_t index = static_cast<size_t>(&name - kGameScriptObjects_Bindings);
+        const bool function = index >= 4 && index <= 11;
+        EXPECT_EQ(binding->flags, link ? JS_ATTR_ENUMERABLE : (function ? JS_ATTR_HIDDEN : JS_ATTR_NONE)) << name;
+    }
+    ZOObjectBase* global = Variable_GlobalObject();
+    EXPECT_EQ(JS_ObjectOf(*GameScriptObjects_Binding("global")), global);
+    // hasOwnProperty through Object.prototype; the registered built-in through the scope link.
+    RValue method = make_undefined();
+    JS_GetValue(global, method, "hasOwnProperty");
+    EXPECT_TRUE(JS_IsCallable(method));
+    RValue_Free(method);
+    ZOObjectBase* builtins = global->ScopeLink();
+    ASSERT_EQ(builtins, JS_ObjectOf(*GameScriptObjects_Binding("vt")));
+    const CVariableListNode* probe = JS_FindNode(builtins, "probe_builtin");
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->value.flags, JS_ATTR_ENUMERABLE);
+    EXPECT_TRUE(JS_IsTableBuiltinFunction(JS_ObjectOf(probe->value)));
+
+    ASSERT_TRUE(Load(0)) << data_.error;
+    for (const char* name : kGameScriptObjects_Bindings)
+        EXPECT_EQ(GameScriptObjects_Binding(name), nullptr) << name << " without the bit";
+    EXPECT_EQ(Variable_GlobalObject()->ScopeLink(), nullptr);
+    if (emptyTable) Function_Free();
+}
+
+TEST_F(GameScriptObjects, ASecondLoadLeavesNothingOfTheFirst) {
+    ASSERT_TRUE(Load(0x8000)) << data_.error;
+    VM_CollectGarbage(nullptr);
+    const int32_t objects = ObjectRegistry_Count();
+    ASSERT_TRUE(Load(0x8000)) << data_.error;
+    VM_CollectGarbage(nullptr);
+    EXPECT_EQ(ObjectRegistry_Count(), objects);
+    RValue number = make_undefined();
+    JS_GetValue(Variable_GlobalObject(), number, "Number");
+    ZOObjectBase* constructor = JS_ObjectOf(number);
+    ASSERT_NE(constructor, nullptr);
+    EXPECT_EQ(JS_ObjectOf(*constructor->PeekSlotRef(JS_SLOT_PROTOTYPE)), g_JSNumberPrototype)
+        << "the second load's objects are the ones in use";
+    RValue_Free(number);
 }

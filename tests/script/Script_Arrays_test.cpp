@@ -195,8 +195,7 @@ TEST_F(ScriptArrays, JsonValuesBecomeObjectsAndArraysAndBack) {
     ZOObjectBase* object = JS_ObjectOf(value.v);
     ASSERT_NE(object, nullptr);
     Held list(Property(value.v, "b"));
-    EXPECT_EQ(Elements(list.v), (std::vector<std::string>{"1", "x", "<code 1>"}))
-        << "the nested object has no primitive without Object.prototype's members";
+    EXPECT_EQ(Elements(list.v), (std::vector<std::string>{"1", "x", "[object Object]"}));
     EXPECT_EQ(Store(list.v)->m_slots[0].flags, JS_ATTR_HIDDEN);
     std::vector<std::string> order;
     for (CVariableListNode* node = object->Variables()->Head(); node != nullptr; node = node->listNext)

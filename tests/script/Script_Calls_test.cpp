@@ -197,8 +197,11 @@ TEST_F(ScriptCalls, TheRelationalResultIsANumberTheInterpreterReads) {
 }
 
 TEST_F(ScriptCalls, AFailedComparisonIsThrownOnce) {
-    // valueOf and toString missing on Object.prototype here: the object has no primitive.
-    Held result(RunProgram("call.i @@NewObject@@ 0\npush.d 1\nconv.d.v\nset.v.v 7\nconv.b.v\nret.v"));
+    // An object without a prototype has no valueOf or toString: no primitive.
+    ZOObjectBase* bare = JS_NewPlainObject();
+    bare->m_prototype = nullptr;
+    RValue_Assign(*global->GetSlotRef(script_test::IdOf("o") - vm_test::kSlot0), JS_ObjectValue(bare));
+    Held result(RunProgram("push.v global.o\npush.d 1\nconv.d.v\nset.v.v 7\nconv.b.v\nret.v"));
     EXPECT_EQ(Failure(),
               "Unable to find a handler for exception TypeError: Comparison failed to convert left argument to primitive "
               "value.");

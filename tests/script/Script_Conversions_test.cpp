@@ -170,6 +170,8 @@ TEST_F(ScriptConversions, IntegerConversionsWrapAndTruncate) {
 TEST_F(ScriptConversions, ObjectsConvertThroughValueOfAndToString) {
     Held valueOfObject(NewObject());
     Held returnsObject(Function(&ScriptConversions_ReturnObject));
+    // Without a prototype there is no Object.prototype.toString to fall back on.
+    JS_ObjectOf(valueOfObject.v)->m_prototype = nullptr;
     Put(valueOfObject.v, "valueOf", returnsObject.v);
     int code = -1;
     ScriptConversions_ToNumber(valueOfObject.v, &code);
@@ -222,13 +224,25 @@ TEST_F(ScriptConversions, BooleansIdentityAndCallables) {
     EXPECT_STREQ(Error_LastMessage(), "unhandled type for JS_IsCallable");
 }
 
-TEST_F(ScriptConversions, ToObjectCopiesObjectsAndRefusesTheRest) {
+TEST_F(ScriptConversions, ToObjectCopiesObjectsWrapsPrimitivesAndRefusesTheRest) {
     Held object(NewObject());
     Held out(make_undefined());
     EXPECT_EQ(F_JS_ToObject(out.v, object.v), 0);
     EXPECT_EQ(out.v.ptr, object.v.ptr);
-    for (const RValue& refused : {make_undefined(), make_null(), make_real(1), make_int32(1), make_bool(true)})
+    for (const RValue& refused : {make_undefined(), make_null()})
         EXPECT_EQ(F_JS_ToObject(out.v, refused), JS_CONVERSION_FAILED) << RValue_Kind(refused);
+    Held text(make_string("ab"));
+    const struct {
+        RValue value;
+        const char* className;
+        const char* asText;
+    } wrapped[] = {{make_real(1.5), "Number", "1.5"}, {make_int32(7), "Number", "7"},
+                   {make_bool(true), "Boolean", "true"}, {text.v, "String", "ab"}};
+    for (const auto& c : wrapped) {
+        ASSERT_EQ(F_JS_ToObject(out.v, c.value), 0) << c.className;
+        EXPECT_STREQ(JS_ObjectOf(out.v)->m_className, c.className);
+        EXPECT_EQ(Text(out.v), c.asText) << c.className;
+    }
     EXPECT_EQ(JS_ToObjectNoWrap(out.v, make_real(2)), JS_CONVERSION_FAILED);
     EXPECT_NE(console->debug.text.find("should be converting this to a Boolean or Number but they don't exist yet"),
               std::string::npos);

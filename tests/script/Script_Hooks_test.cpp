@@ -223,9 +223,12 @@ TEST_F(ScriptHooks, ForInWalksEnumerableNamesAndRefusesWhatIsNoIterator) {
     EXPECT_EQ(vm_test::TextOf(result.v), "k");
     Held undefinedSource(RunProgram("call.i @@Null@@ 0\ncall.i @@ForInIterator@@ 1\nret.v"));
     EXPECT_EQ(RValue_Kind(undefinedSource.v), VALUE_UNDEFINED);
-    Held number(RunProgram("push.d 1\nconv.d.v\ncall.i @@ForInIterator@@ 1\nret.v"));
+    Held unset(RunProgram("push.v -14.a\ncall.i @@ForInIterator@@ 1\nret.v"));
     EXPECT_EQ(Failure(), "Unable to find a handler for exception TypeError: Cannot convert argument of for-in loop to an "
                        "object");
+    Held number(RunProgram("push.d 1\nconv.d.v\ncall.i @@ForInIterator@@ 1\nret.v"));
+    EXPECT_EQ(Failure(), "") << "a number is wrapped: a Number object to walk";
+    EXPECT_EQ(RValue_Kind(number.v), VALUE_ITERATOR);
     Held imbalance(RunProgram("push.d 1\nconv.d.v\ncall.i @@ForInIteratorGetNext@@ 1\nret.v"));
     EXPECT_EQ(Failure(), "For-in loop stack inbalance - expecting the iterator to be on top of the stack at this point");
     Held noArgument(RunProgram("call.i @@ForInIteratorDelete@@ 0\nret.v"));

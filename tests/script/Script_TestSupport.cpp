@@ -6,6 +6,7 @@
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
 #include "core/vm/VM_Garbage.h"
+#include "script/JS_Call.h"
 #include "script/JS_Convert.h"
 #include "script/JS_Exceptions.h"
 #include "script/JS_Library.h"
@@ -13,6 +14,7 @@
 #include "script/JS_Setup.h"
 #include "script/JS_Array.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -53,9 +55,11 @@ void ScriptTest::SetUp() {
     s_reported.clear();
     savedReporter_ = Error_SetReporter(&ScriptTest_Report);
     JS_SetScriptObjectMode(true);
-    JS_InitStandardObjects();
+    // The built-ins are registered before the standard objects are built, as a load does: the
+    // built-ins object lists them.
     ASSERT_TRUE(Builtin_RegisterTable(Family_ScriptInternals(), BuiltinContext{}, Builtin_RunnerBinder()));
     for (int32_t i = 0; i < Function_Count(); ++i) symbols.functions[Function_Record(i)->name] = i;
+    JS_InitStandardObjects();
 }
 
 void ScriptTest::TearDown() {
@@ -117,6 +121,86 @@ RValue ScriptTest::Function(TRoutine routine, int32_t length) {
 std::string ScriptTest::ExceptionText() {
     if (RValue_Kind(JS_CurrentException) == VALUE_UNDEFINED) return "";
     return Text(JS_CurrentException);
+}
+
+RValue ScriptTest::MakeValue(const JsArg& arg) {
+    switch (arg.kind) {
+    case JsArg::Number:
+        return make_real(arg.number);
+    case JsArg::Text:
+        return make_string(arg.text);
+    case JsArg::Null:
+        return make_null();
+    case JsArg::Bool:
+        return make_bool(arg.number != 0);
+    case JsArg::Path: {
+        RValue value = JS_ObjectValue(Variable_GlobalObject());
+        std::string path = arg.text;
+        for (size_t at = 0; at <= path.size();) {
+            const size_t dot = std::min(path.find('.', at), path.size());
+            RValue next = make_unset();
+            if (JS_ObjectOf(value) != nullptr) JS_GetValue(JS_ObjectOf(value), next, path.substr(at, dot - at).c_str());
+            RValue_Free(value);
+            value = next;
+            at = dot + 1;
+        }
+        return value;
+    }
+    default:
+        return make_undefined();
+    }
+}
+
+std::string ScriptTest::Shown(const RValue& value) {
+    const ZOObjectBase* object = JS_ObjectOf(value);
+    if (object != nullptr && object->m_className != nullptr && std::strcmp(object->m_className, "Array") == 0) {
+        const ZOObjectBase* store = JS_Array_Store(object);
+        std::string text = "[";
+        for (int32_t i = 0; store != nullptr && i < store->SlotCount(); ++i) {
+            if (i > 0) text += "|";
+            const RValue* element = store->PeekSlotRef(i);
+            if (element == nullptr || RValue_Kind(*element) == VALUE_UNSET)
+                text += "<hole>";
+            else if (RValue_Kind(*element) == VALUE_STRING)
+                text += "'" + Text(*element) + "'";
+            else
+                text += Shown(*element);
+        }
+        return text + "]";
+    }
+    if (RValue_Kind(value) == VALUE_UNSET) return "<unset>";
+    return Text(value);
+}
+
+namespace {
+// receiver.member(values...) as CallMember describes it; the values stay the caller's.
+std::string ScriptTest_Call(const RValue& receiver, const char* member, std::vector<RValue>& values) {
+    JS_ResetExceptions();
+    Held object(make_undefined());
+    if (F_JS_ToObject(object.v, receiver) != 0) return "<no object>";
+    Held function(make_unset());
+    JS_GetValue(JS_ObjectOf(object.v), function.v, member);
+    if (!JS_IsCallable(function.v)) return std::string("<no member ") + member + ">";
+    Held result(make_undefined());
+    JS_Call(JS_ObjectOf(object.v), result.v, JS_ObjectOf(function.v), static_cast<int>(values.size()),
+            values.empty() ? nullptr : values.data());
+    if (RValue_Kind(JS_CurrentException) != VALUE_UNDEFINED) return "throws " + ScriptTest::ExceptionText();
+    return ScriptTest::Shown(result.v);
+}
+} // namespace
+
+std::string ScriptTest::CallMemberOf(const RValue& receiver, const char* member, std::initializer_list<RValue> arguments) {
+    std::vector<RValue> values(arguments);
+    return ScriptTest_Call(receiver, member, values);
+}
+
+std::string ScriptTest::CallMember(const JsArg& receiver, const char* member, std::initializer_list<JsArg> arguments) {
+    Held self(MakeValue(receiver));
+    std::vector<RValue> values;
+    for (const JsArg& arg : arguments) values.push_back(MakeValue(arg));
+    const std::string text = ScriptTest_Call(self.v, member, values);
+    for (RValue& value : values) RValue_Free(value);
+    return text;
 }
 
 std::string ScriptTest::WithOffsets(const std::string& program) const {

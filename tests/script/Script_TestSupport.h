@@ -17,8 +17,22 @@ inline constexpr const char* kNames[] = {"a", "b", "c", "f", "g", "o", "e", "i",
 // The slot id of a name of kNames.
 int32_t IdOf(const char* name);
 
+// A value of a table row: a number, a text, undefined, null, a bool, or a path of properties from
+// the global object ("Math", "String.prototype"); made into a value when the row runs.
+struct JsArg {
+    enum Kind { Number, Text, Undefined, Null, Bool, Path } kind;
+    double number;
+    const char* text;
+};
+inline JsArg N(double number) { return {JsArg::Number, number, nullptr}; }
+inline JsArg S(const char* text) { return {JsArg::Text, 0, text}; }
+inline JsArg B(bool b) { return {JsArg::Bool, b ? 1.0 : 0.0, nullptr}; }
+inline JsArg G(const char* path) { return {JsArg::Path, 0, path}; }
+inline constexpr JsArg kUndefined{JsArg::Undefined, 0, nullptr};
+inline constexpr JsArg kNull{JsArg::Null, 0, nullptr};
+
 class ScriptTest : public vm_test::VMTest {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
 
@@ -35,6 +49,16 @@ protected:
     static RValue Function(TRoutine routine, int32_t length = 0);
     // The text of the current exception (ToString), "" when nothing was thrown.
     static std::string ExceptionText();
+    // A new value for a row's argument (released by the caller).
+    static RValue MakeValue(const JsArg& arg);
+    // receiver.member(arguments...): the member read with JS_GetValue from the receiver (made an
+    // object by ToObject) and called with JS_Call; the ToString text of the result (an Array as
+    // "[1|'text'|<hole>]"), or "throws " and the exception's text.
+    static std::string CallMember(const JsArg& receiver, const char* member, std::initializer_list<JsArg> arguments);
+    // The same with a receiver value of the test's own.
+    static std::string CallMemberOf(const RValue& receiver, const char* member, std::initializer_list<RValue> arguments);
+    // The text CallMember gives of a value.
+    static std::string Shown(const RValue& value);
     // Registers a script that runs the program (code entry and script of that name); gives its
     // function id.
     int32_t AddScriptCode(const std::string& name, const std::string& program, int32_t arguments = 0);
@@ -54,5 +78,6 @@ private:
 
 // A value released at the end of the scope.
 using vm_test::Held;
+
 
 } // namespace script_test

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 const VMScriptObjectLibrary* g_pVMScriptObjectLibrary = nullptr;
 
@@ -566,7 +567,18 @@ void VM_ScriptObjects_CallValue(VMFrame& f, const VMInstruction& in) {
         CInstance* other = thisInstance;
         if (target.tableBuiltin && (thisObject == nullptr || thisObject->m_objectKind != OBJECT_KIND_INSTANCE))
             VM_RunningInstances(f, &self, &other);
-        target.native(result, self, other, argc, f.stack + f.sp);
+        RValue* args = f.stack + f.sp;
+        std::vector<RValue> padded;
+        if (argc < target.argCount) {
+            // The native reads its registered count of arguments: the missing ones are undefined,
+            // never the stack below the call's own.
+            padded.assign(static_cast<size_t>(target.argCount), make_undefined());
+            for (int32_t i = 0; i < argc; ++i) padded[static_cast<size_t>(i)] = args[i];
+        }
+        target.native(result, self, other, argc, padded.empty() ? args : padded.data());
+        // What the native left in its arguments is the stack's again (the stack releases them).
+        for (int32_t i = 0; i < argc && !padded.empty(); ++i) RValue_CopyBits(args[i], padded[static_cast<size_t>(i)]);
+        for (size_t i = static_cast<size_t>(argc); i < padded.size(); ++i) RValue_Free(padded[i]);
         g_pCurrentVMFrame = &f;
         if (VM_ScriptObjects_ExceptionPending()) {
             RValue_Free(result);

@@ -34,6 +34,9 @@ struct VMCallable {
     // Native: a built-in of the function table, which runs with the running instances unless
     // the this-object is an instance (a library function gets the this-object as self and other).
     bool tableBuiltin = false;
+    // Native: the arguments it reads (a built-in's registered count); fewer given are padded
+    // with undefined values.
+    int32_t argCount = 0;
 };
 
 struct VMScriptObjectLibrary {

@@ -1,0 +1,149 @@
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_script_std_text && mkdir -p build/fuzz/corpus_script_std_text && build/fuzz/fuzz/fuzz_script_std_text -max_total_time=600 build/fuzz/corpus_script_std_text fuzz/corpus/script_std_text
+//
+// The texts the standard objects read and write, on arbitrary bytes: Date.parse, parseInt and
+// parseFloat of a text; split, replace, indexOf, lastIndexOf, slice and the case maps of a String
+// object; the Number texts (radix, fixed, exponential, precision) of a fuzzed double. The first
+// eight bytes are the double, the next three a radix, a digit count and a position; the rest, cut at
+// zero bytes, is the text, a separator and a replacement. Whatever the bytes, nothing reads past a
+// text or writes past a buffer, and the results keep their promises: split joined with its
+// separator is the text again, a radix text fits its 1280 bytes, the shortest text of a number
+// reads back to it. The objects a run made are collected after it.
+#include "core/Console_Output.h"
+#include "core/Error_Runtime.h"
+#include "core/Object_Base.h"
+#include "core/Value_NumberText.h"
+#include "core/Variable_Global.h"
+#include "core/vm/VM_Garbage.h"
+#include "script/JS_Array.h"
+#include "script/JS_Call.h"
+#include "script/JS_Convert.h"
+#include "script/JS_Exceptions.h"
+#include "script/JS_Library.h"
+#include "script/JS_Object.h"
+#include "script/JS_Property.h"
+#include "script/JS_Setup.h"
+#include "script/JS_Standard.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+DummyConsole s_quiet;
+
+void SetUpOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    g_StartupConsole = g_DebugConsole = g_ErrorConsole = &s_quiet;
+    g_ErrorState.headless = true;
+    Error_SetReporter([](const char*) {});
+    JS_SetScriptObjectMode(true);
+    Variable_SetGlobalObject(ZOObjectBase_Create(4, VALUE_UNSET, true));
+    JS_InitStandardObjects();
+    // A store of gigabytes is no finding.
+    JS_Array_SetCapacityLimit(1 << 20);
+}
+
+// receiver.member(arguments...) with the receiver made an object; the result's text ("" when it
+// threw or gave no text).
+std::string Call(const RValue& receiver, const char* member, std::vector<RValue> arguments, RValue* kept = nullptr) {
+    RValue object = make_undefined();
+    if (F_JS_ToObject(object, receiver) != JS_CONVERTED) return "";
+    RValue function = make_undefined();
+    JS_GetValue(JS_ObjectOf(object), function, member);
+    RValue result = make_undefined();
+    JS_ResetExceptions();
+    if (JS_IsCallable(function))
+        JS_Call(JS_ObjectOf(object), result, JS_ObjectOf(function), static_cast<int>(arguments.size()),
+                arguments.empty() ? nullptr : arguments.data());
+    std::string text;
+    if (RValue_Kind(result) == VALUE_STRING && RValue_GetText(result) != nullptr) text = RValue_GetText(result);
+    if (kept != nullptr) *kept = RValue_Copy(result);
+    RValue_Free(result);
+    RValue_Free(function);
+    RValue_Free(object);
+    return text;
+}
+
+// The elements of an Array as texts.
+std::vector<std::string> Pieces(const RValue& array) {
+    std::vector<std::string> pieces;
+    const ZOObjectBase* store = JS_Array_Store(JS_ObjectOf(array));
+    for (int32_t i = 0; store != nullptr && i < store->SlotCount(); ++i) {
+        const RValue* element = store->PeekSlotRef(i);
+        const char* text = element != nullptr ? RValue_GetText(*element) : nullptr;
+        pieces.emplace_back(text != nullptr ? text : "");
+    }
+    return pieces;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 11) return 0;
+    SetUpOnce();
+    double number;
+    std::memcpy(&number, data, sizeof number);
+    const int32_t radix = 2 + data[8] % 35;
+    const int32_t digits = data[9] % 22;
+    const int32_t position = static_cast<int8_t>(data[10]);
+    const std::string rest(reinterpret_cast<const char*>(data + 11), size - 11);
+    const std::string text(rest.c_str());
+    const std::string after = text.size() < rest.size() ? rest.substr(text.size() + 1) : std::string();
+    const std::string separator(after.c_str());
+    const std::string replacement =
+        separator.size() < after.size() ? std::string(after.c_str() + separator.size() + 1) : std::string("$&$`$'$$");
+
+    JS_Date_ParseText(text.c_str());
+    RValue global = JS_ObjectValue(Variable_GlobalObject());
+    RValue textValue = make_string(text.c_str());
+    RValue separatorValue = make_string(separator.c_str());
+    RValue replacementValue = make_string(replacement.c_str());
+
+    Call(global, "parseInt", {textValue, make_real(radix == 2 ? 0 : radix)});
+    Call(global, "parseFloat", {textValue});
+
+    // split, without a limit, joined with its separator is the text (bytes, whatever they are).
+    RValue pieces = make_undefined();
+    Call(textValue, "split", {separatorValue}, &pieces);
+    std::string joined;
+    const std::vector<std::string> parts = Pieces(pieces);
+    for (size_t i = 0; i < parts.size(); ++i) joined += (i > 0 ? separator : "") + parts[i];
+    if (joined != text) std::abort();
+    RValue_Free(pieces);
+    Call(textValue, "split", {separatorValue, make_real(position)});
+    const std::string replaced = Call(textValue, "replace", {separatorValue, replacementValue});
+    if (text.find(separator) == std::string::npos && replaced != text) std::abort();
+    Call(textValue, "indexOf", {separatorValue, make_real(position)});
+    Call(textValue, "lastIndexOf", {separatorValue, make_real(position)});
+    Call(textValue, "slice", {make_real(position), make_real(-digits)});
+    Call(textValue, "substring", {make_real(digits), make_real(position)});
+    Call(textValue, "charAt", {make_real(position)});
+    Call(textValue, "toUpperCase", {});
+    Call(textValue, "toLowerCase", {});
+    Call(textValue, "trim", {});
+
+    // Number texts of the double.
+    RValue value = make_real(number);
+    const std::string inRadix = Call(value, "toString", {make_real(radix)});
+    if (inRadix.size() > 1279) std::abort();
+    const std::string shortest = Call(value, "toString", {});
+    if (std::isfinite(number) && JS_TextToNumber(shortest.c_str()) != number) std::abort();
+    Call(value, "toFixed", {make_real(digits)});
+    Call(value, "toExponential", {make_real(digits)});
+    Call(value, "toPrecision", {make_real(digits)});
+
+    RValue_Free(textValue);
+    RValue_Free(separatorValue);
+    RValue_Free(replacementValue);
+    JS_ResetExceptions();
+    Error_ResetState();
+    VM_CollectGarbage(nullptr);
+    return 0;
+}

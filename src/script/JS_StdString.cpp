@@ -1,0 +1,556 @@
+// String objects, String.prototype with its nineteen members and the String constructor with
+// fromCharCode.
+//
+// Texts stay UTF-8. Methods that count positions and lengths as the standard does (in UTF-16 code
+// units) work on a UTF-16 copy of the text (C_UTF16String); localeCompare, replace and split work
+// on the UTF-8 bytes. A produced text ends at its first zero code unit. Case maps are Unicode's
+// simple (one-to-one) mappings from utf8proc.
+#include "script/JS_Standard.h"
+
+#include "core/Variable_Names.h"
+#include "script/JS_Array.h"
+#include "script/JS_Call.h"
+#include "script/JS_Convert.h"
+#include "script/JS_Error.h"
+#include "script/JS_Exceptions.h"
+#include "script/JS_Number.h"
+#include "script/JS_UTF16.h"
+
+#include <utf8proc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+ZOObjectBase* g_JSStringPrototype = nullptr;
+
+namespace {
+
+// The text of this (ToString of this as an object value): the conversion's code.
+int ThisText(CInstance* self, std::string* text) {
+    ZOObjectBase* object = JS_FromSelf(self);
+    if (object == nullptr) return JS_CONVERSION_FAILED;
+    return JS_Std_ToText(JS_ObjectValue(object), text);
+}
+
+// As above, where a failed conversion throws TypeError "NoMessage"; false when nothing came out.
+bool ThisTextOrThrow(CInstance* self, std::string* text) {
+    const int code = ThisText(self, text);
+    if (code == JS_CONVERSION_FAILED) JS_ThrowTypeError("NoMessage");
+    return code == JS_CONVERTED;
+}
+
+// ToString of an argument, ending the method when it fails (`strict`: a failure throws).
+bool ArgumentText(int argc, RValue* args, int i, bool strict, std::string* text) {
+    const int code = JS_Std_ToText(JS_Std_Argument(argc, args, i), text);
+    if (code == JS_CONVERSION_FAILED && strict) JS_ThrowTypeError("NoMessage");
+    return code == JS_CONVERTED;
+}
+
+// ToInteger of an argument truncated into an int32, ending the method when it fails.
+bool ArgumentInteger(int argc, RValue* args, int i, bool strict, int32_t* integer) {
+    double value = 0;
+    const int code = JS_Std_ToInteger(JS_Std_Argument(argc, args, i), &value);
+    if (code == JS_CONVERSION_FAILED && strict) JS_ThrowTypeError("NoMessage");
+    *integer = JS_Std_ClampInt32(value);
+    return code == JS_CONVERTED;
+}
+
+// The UTF-8 form of one code unit: the empty text for 0, a lone surrogate as its three bytes.
+std::string UnitText(uint16_t unit) {
+    std::string text;
+    if (unit != 0) JS_AppendUTF8(text, unit);
+    return text;
+}
+
+// ---- String objects --------------------------------------------------------------------------
+
+void MakeStringObject(RValue& result) {
+    ZOObjectBase* object = JS_NewPlainObject();
+    object->m_className = "String";
+    object->m_prototype = g_JSStringPrototype;
+    JS_SetOwnPropertyFunction(object, &JS_String_GetOwnProperty);
+    JS_Std_SetResult(result, JS_ObjectValue(object));
+}
+
+// The text's properties: "[[PrimitiveValue]]", its UTF-16 form (owned by the object), an
+// undefined placeholder per code unit (so that for-in lists the indices) and "length".
+void GiveText(ZOObjectBase* object, const char* text) {
+    RValue value = make_string(text);
+    JS_SetProperty(object, JS_INTERNAL_PRIMITIVE, value, JS_ATTR_NONE);
+    RValue_Free(value);
+    auto* units = new C_UTF16String(text);
+    const int32_t count = units->count;
+    if (RValue* cell = JS_PropertyCell(object, JS_INTERNAL_PRIMITIVE_UTF16, true)) {
+        RValue_Free(*cell);
+        *cell = make_owned_ptr(units);
+    } else {
+        delete units;
+    }
+    // The object is new: its index names are added without a search for them.
+    CVariableList* list = object->EnsureVariables();
+    char name[16];
+    for (int32_t i = 0; i < count && list != nullptr; ++i) {
+        std::snprintf(name, sizeof name, "%d", i);
+        CVariableListNode* node = CVariableList_NewNamedNode(name);
+        if (node == nullptr) break;
+        node->value = make_undefined();
+        node->value.flags = JS_ATTR_ALL;
+        list->Add(node);
+    }
+    JS_Std_AddNumber(object, "length", count, JS_ATTR_NONE);
+}
+
+const C_UTF16String* UnitsOf(const ZOObjectBase* object) {
+    const CVariableListNode* node = JS_FindNode(object, JS_INTERNAL_PRIMITIVE_UTF16);
+    return node != nullptr && node->value.kind == VALUE_PTR ? static_cast<const C_UTF16String*>(node->value.ptr)
+                                                             : nullptr;
+}
+
+void String_Call(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (argc < 1 || RValue_Kind(args[0]) == VALUE_UNSET) {
+        JS_Std_SetText(result, "");
+        return;
+    }
+    std::string text;
+    if (ArgumentText(argc, args, 0, true, &text)) JS_Std_SetText(result, text);
+}
+
+// ---- String.prototype ----------------------------------------------------------------------------
+
+void StringPrototype_ToString(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+    const ZOObjectBase* object = JS_FromSelf(self);
+    if (!JS_Std_IsClass(object, "String")) {
+        JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    const RValue* value = JS_Std_PrimitiveValue(object);
+    if (value != nullptr && RValue_Kind(*value) == VALUE_STRING)
+        JS_Std_SetResult(result, RValue_Copy(*value));
+    else
+        JS_Std_SetText(result, "");
+}
+
+// The code unit at ToInteger(pos) (0 outside the text); false when nothing came out.
+bool UnitAtArgument(CInstance* self, int argc, RValue* args, uint16_t* unit) {
+    std::string text;
+    int32_t position = 0;
+    if (!ThisTextOrThrow(self, &text) || !ArgumentInteger(argc, args, 0, true, &position)) return false;
+    RValue value = make_string(text.c_str());
+    *unit = JS_CodeUnitAt(value, position);
+    RValue_Free(value);
+    return true;
+}
+
+void StringPrototype_CharAt(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+    uint16_t unit = 0;
+    if (UnitAtArgument(self, argc, args, &unit)) JS_Std_SetText(result, UnitText(unit));
+}
+
+void StringPrototype_CharCodeAt(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+    uint16_t unit = 0;
+    if (UnitAtArgument(self, argc, args, &unit)) JS_Std_SetResult(result, make_real(unit));
+}
+
+void StringPrototype_Concat(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+    std::string text;
+    if (ThisText(self, &text) != JS_CONVERTED) return;
+    for (int i = 0; i < argc; ++i) {
+        std::string part;
+        if (!ArgumentText(argc, args, i, false, &part)) return;
+        text += part;
+    }
+    JS_Std_SetText(result, text);
+}
+
+void StringPrototype_IndexOf(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+    std::string text;
+    std::string search;
+    int32_t position = 0;
+    if (ThisText(self, &text) != JS_CONVERTED || !ArgumentText(argc, args, 0, false, &search)) return;
+    if (argc >= 2 && !ArgumentInteger(argc, args, 1, false, &position)) return;
+    const C_UTF16String units(text.c_str());
+    const C_UTF16String needle(search.c_str());
+    const int32_t start = std::clamp(position, 0, units.count);
+    int32_t found;
+    if (needle.count == 0)
+        found = start;
+    else if (start == units.count)
+        found = -1;
+    else
+        found = units.IndexOf(needle, start);
+    JS_Std_SetResult(result, make_real(found));
+}
+
+void StringPrototype_LastIndexOf(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+    std::string text;
+    std::string search;
+    if (ThisText(self, &text) != JS_CONVERTED || !ArgumentText(argc, args, 0, false, &search)) return;
+    const C_UTF16String units(text.c_str());
+    const C_UTF16String needle(search.c_str());
+    int32_t position = units.count;
+    if (argc >= 2 && !ArgumentInteger(argc, args, 1, false, &position)) return;
+    const int64_t start = std::min<int64_t>(position, static_cast<int64_t>(units.count) - needle.count);
+    int32_t found = -1;
+    if (needle.count == 0 && start >= 0) found = static_cast<int32_t>(start);
+    for (int64_t k = start; k >= 0 && found < 0; --k) {
+        if (std::memcmp(units.units + k, needle.units, sizeof(uint16_t) * static_cast<size_t>(needle.count)) == 0) {
+            found = static_cast<int32_t>(k);
+            break;
+        }
+    }
+    JS_Std_SetResult(result, make_real(found));
+}
+
+void StringPrototype_LocaleCompare(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+    std::string text;
+    std::string that;
+    if (ThisText(self, &text) != JS_CONVERTED || !ArgumentText(argc, args, 0, false, &that)) return;
+    const int order = text.compare(that);
+    JS_Std_SetResult(result, make_real(order < 0 ? -1 : (order > 0 ? 1 : 0)));
+}
+
+// R with its "$" patterns replaced, into the buffer.
+void AppendReplacement(JS_TextBuffer& buffer, const std::string& replacement, const std::string& matched,
+                       const std::string& before, const std::string& after) {
+    for (size_t i = 0; i < replacement.size(); ++i) {
+        const char c = replacement[i];
+        if (c != '$' || i + 1 >= replacement.size()) {
+            buffer.AppendCharacter(c);
+            continue;
+        }
+        const char next = replacement[++i];
+        switch (next) {
+        case '$':
+            buffer.AppendCharacter('$');
+            break;
+        case '&':
+            buffer.Append(matched.c_str());
+            break;
+        case '`':
+            buffer.Append(before.c_str());
+            break;
+        case '\'':
+            buffer.Append(after.c_str());
+            break;
+        default:
+            buffer.AppendCharacter('$');
+            buffer.AppendCharacter(next);
+            break;
+        }
+    }
+}
+
+void StringPrototype_Replace(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+    std::string text;
+    std::string search;
+    if (!ThisTextOrThrow(self, &text) || !ArgumentText(argc, args, 0, true, &search)) return;
+    const size_t at = text.find(search);
+    if (at == std::string::npos) {
+        JS_Std_SetText(result, text);
+        return;
+    }
+    const std::string before = text.substr(0, at);
+    const std::string after = text.substr(at + search.size());
+    const RValue replaceValue = JS_Std_Argument(argc, args, 1);
+    JS_TextBuffer buffer;
+    buffer.Append(before.c_str());
+    if (JS_ObjectOf(replaceValue) != nullptr && JS_IsCallable(replaceValue)) {
+        RValue callArguments[3] = {make_string(search.c_str()), make_real(static_cast<double>(at)),
+                                   make_string(text.c_str())};
+        RValue returned = make_undefined();
+        const int called = JS_Call(JS_FromSelf(self), returned, JS_ObjectOf(replaceValue), 3, callArguments);
+        for (RValue& argument : callArguments) RValue_Free(argument);
+        std::string inserted;
+        const int code = called == JS_CALL_DONE ? JS_Std_ToText(returned, &inserted) : JS_EXCEPTION;
+        RValue_Free(returned);
+        if (code == JS_CONVERSION_FAILED) JS_ThrowTypeError("NoMessage");
+        if (code != JS_CONVERTED) return;
+        buffer.Append(inserted.c_str());
+    } else {
+        std::string replacement;
+        if (!ArgumentText(argc, args, 1, true, &replacement)) return;
+        AppendReplacement(buffer, replacement, search, before, after);
+    }
+    buffer.Append(after.c_str());
+    JS_Std_SetText(result, buffer.Text());
+}
+
+// slice and substring: the code units from s up to e (as UTF-8), or the empty text.
+void RangeResult(RValue& result, const C_UTF16String& units, int32_t s, int32_t e) {
+    if (e <= s) {
+        JS_Std_SetText(result, "");
+        return;
+    }
+    units.CopyRangeToValue(result, s, e - s);
+}
+
+// The start and end arguments of slice and substring (end n when it is undefined).
+bool RangeArguments(int argc, RValue* args, int32_t n, int32_t* s, int32_t* e) {
+    *e = n;
+    if (!ArgumentInteger(argc, args, 0, false, s)) return false;
+    if (argc >= 2 && RValue_Kind(args[1]) != VALUE_UNDEFINED && !ArgumentInteger(argc, args, 1, false, e)) return false;
+    return true;
+}
+
+void StringPrototype_Slice(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+    std::string text;
+    if (ThisText(self, &text) != JS_CONVERTED) return;
+    const C_UTF16String units(text.c_str());
+    const int32_t n = units.count;
+    int32_t s = 0;
+    int32_t e = 0;
+    if (!RangeArguments(argc, args, n, &s, &e)) return;
+    const auto clip = [n](int32_t x) { return x < 0 ? std::max(static_cast<int32_t>(static_cast<int64_t>(n) + x), 0) : std::min(x, n); };
+    RangeResult(result, units, clip(s), clip(e));
+}
+
+void StringPrototype_Substring(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+    std::string text;
+    if (ThisText(self, &text) != JS_CONVERTED) return;
+    const C_UTF16String units(text.c_str());
+    const int32_t n = units.count;
+    int32_t s = 0;
+    int32_t e = 0;
+    if (!RangeArguments(argc, args, n, &s, &e)) return;
+    s = std::clamp(s, 0, n);
+    e = std::clamp(e, 0, n);
+    if (s > e) std::swap(s, e);
+    RangeResult(result, units, s, e);
+}
+
+// Appends the bytes [from, to) of the text as the array's next element.
+void AppendPiece(ZOObjectBase* array, const std::string& text, size_t from, size_t to) {
+    RValue length = make_real(0);
+    JS_Array_GetLength(length, JS_AsSelf(array), nullptr, 0, nullptr);
+    char name[16];
+    std::snprintf(name, sizeof name, "%u", static_cast<uint32_t>(length.real));
+    RValue piece = make_string(text.substr(from, to - from).c_str());
+    JS_Array_PutByName(array, piece, name);
+    RValue_Free(piece);
+}
+
+uint32_t ArrayLength(ZOObjectBase* array) {
+    ZOObjectBase* store = JS_Array_Store(array);
+    return store != nullptr ? static_cast<uint32_t>(store->SlotCount()) : 0;
+}
+
+void StringPrototype_Split(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+    std::string text;
+    if (!ThisTextOrThrow(self, &text)) return;
+    RValue arrayValue = make_undefined();
+    JS_Array_Create(arrayValue, nullptr, nullptr, 0, nullptr);
+    ZOObjectBase* array = JS_ObjectOf(arrayValue);
+    if (array == nullptr) return;
+    JS_Std_SetResult(result, arrayValue);
+    int32_t limit = -1;
+    if (argc >= 2) {
+        RValue converted = make_real(0);
+        const int code = JS_ToUint32(converted, args[1]);
+        if (code == JS_CONVERSION_FAILED) JS_ThrowTypeError("NoMessage");
+        if (code != JS_CONVERTED) return;
+        limit = static_cast<int32_t>(static_cast<uint32_t>(converted.real));
+    }
+    std::string separator;
+    if (!ArgumentText(argc, args, 0, true, &separator)) return;
+    if (limit == 0) return;
+    if (argc < 1) {
+        AppendPiece(array, text, 0, text.size());
+        return;
+    }
+    const size_t s = text.size();
+    const size_t r = separator.size();
+    // SplitMatch on bytes: whether the separator's bytes stand in the text at q.
+    const auto matches = [&](size_t q) { return s >= q + r && std::memcmp(text.data() + q, separator.data(), r) == 0; };
+    if (s == 0) {
+        if (!matches(0)) AppendPiece(array, text, 0, 0);
+        return;
+    }
+    size_t p = 0;
+    size_t q = 0;
+    while (q != s) {
+        if (!matches(q)) {
+            ++q;
+            continue;
+        }
+        const size_t e = q + r;
+        if (e == p) {
+            ++q;
+            continue;
+        }
+        AppendPiece(array, text, p, q);
+        if (static_cast<int64_t>(ArrayLength(array)) == limit) return;
+        p = e;
+        q = p;
+    }
+    AppendPiece(array, text, p, s);
+}
+
+// The simple upper-case mapping of the Unicode character database. utf8proc gives U+00DF (ß)
+// the capital sharp s U+1E9E, which the database does not map it to: ß keeps itself.
+utf8proc_int32_t SimpleUpper(utf8proc_int32_t c) { return c == 0xDF ? c : utf8proc_toupper(c); }
+
+// toLowerCase and toUpperCase: every code point with a simple mapping replaced by it.
+template <utf8proc_int32_t (*Map)(utf8proc_int32_t)>
+void CaseMapped(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+    std::string text;
+    if (ThisText(self, &text) != JS_CONVERTED) return;
+    std::string mapped;
+    JS_UTF8Reader reader;
+    reader.Init(text.c_str());
+    for (uint32_t c; (c = reader.Next()) != 0;)
+        JS_AppendUTF8(mapped, c <= 0x10FFFF ? static_cast<uint32_t>(Map(static_cast<utf8proc_int32_t>(c))) : c);
+    JS_Std_SetText(result, mapped);
+}
+
+// The white space of trim (no vertical tab, unlike the number grammar's).
+bool IsTrimSpace(uint32_t c) {
+    return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20 || c == 0xA0 || c == 0x2028 || c == 0x2029;
+}
+
+void StringPrototype_Trim(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+    std::string text;
+    if (ThisText(self, &text) != JS_CONVERTED) return;
+    std::string trimmed;
+    size_t kept = 0;
+    bool started = false;
+    JS_UTF8Reader reader;
+    reader.Init(text.c_str());
+    for (uint32_t c; (c = reader.Next()) != 0;) {
+        const bool space = IsTrimSpace(c);
+        if (!started && space) continue;
+        started = true;
+        JS_AppendUTF8(trimmed, c);
+        if (!space) kept = trimmed.size();
+    }
+    trimmed.resize(kept);
+    JS_Std_SetText(result, trimmed);
+}
+
+bool IsHighSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+void String_FromCharCode(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    std::string text;
+    // The units first (each argument's ToUint16), then the pairs.
+    std::basic_string<uint16_t> codes;
+    for (int i = 0; i < argc; ++i) {
+        RValue unit = make_real(0);
+        JS_ToUint16(unit, args[i]);
+        if (JS_Unwinding) return;
+        codes.push_back(static_cast<uint16_t>(unit.real));
+    }
+    bool ended = false;
+    const auto append = [&text, &ended](uint32_t c) {
+        // A zero code unit ends the text.
+        if (c == 0) ended = true;
+        if (!ended) JS_AppendUTF8(text, c);
+    };
+    for (size_t i = 0; i < codes.size(); ++i) {
+        const uint32_t u = codes[i];
+        if (!IsHighSurrogate(u) || i + 1 >= codes.size()) {
+            append(u);
+            continue;
+        }
+        const uint32_t v = codes[i + 1];
+        if (IsLowSurrogate(v)) {
+            append(0x10000 + (u - 0xD800) * 1024 + (v - 0xDC00));
+            ++i;
+        }
+        // Otherwise u is dropped; v is taken by these same rules next.
+    }
+    JS_Std_SetText(result, text);
+}
+
+struct StringMember {
+    const char* name;
+    TRoutine call;
+    int32_t length;
+};
+
+const StringMember kStringMembers[] = {
+    {"toString", &StringPrototype_ToString, 0},
+    {"valueOf", &StringPrototype_ToString, 0},
+    {"charAt", &StringPrototype_CharAt, 1},
+    {"charCodeAt", &StringPrototype_CharCodeAt, 1},
+    {"concat", &StringPrototype_Concat, 1},
+    {"indexOf", &StringPrototype_IndexOf, 1},
+    {"lastIndexOf", &StringPrototype_LastIndexOf, 1},
+    {"localeCompare", &StringPrototype_LocaleCompare, 1},
+    {"match", &JS_Unimplemented, 1},
+    {"replace", &StringPrototype_Replace, 1},
+    {"search", &JS_Unimplemented, 1},
+    {"slice", &StringPrototype_Slice, 2},
+    {"split", &StringPrototype_Split, 2},
+    {"substring", &StringPrototype_Substring, 2},
+    {"toLowerCase", &CaseMapped<utf8proc_tolower>, 0},
+    {"toLocaleLowerCase", &JS_Unimplemented, 0},
+    {"toUpperCase", &CaseMapped<SimpleUpper>, 0},
+    {"toLocaleUpperCase", &JS_Unimplemented, 0},
+    {"trim", &StringPrototype_Trim, 0},
+};
+
+} // namespace
+
+void JS_String_Construct(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    // The text first: the argument may be the result value itself.
+    std::string text;
+    const int code = argc >= 1 ? JS_Std_ToText(args[0], &text) : JS_CONVERTED;
+    MakeStringObject(result);
+    if (code == JS_CONVERSION_FAILED) JS_ThrowTypeError("Could not convert argument to a string in new String");
+    if (code != JS_CONVERTED) return;
+    GiveText(JS_ObjectOf(result), text.c_str());
+}
+
+void JS_String_GetOwnProperty(ZOObjectBase* object, RValue& out, const char* name) {
+    RValue_Free(out);
+    out = make_unset();
+    if (const CVariableListNode* node = JS_FindNode(object, name)) {
+        if (RValue_Kind(node->value) != VALUE_UNDEFINED) {
+            out = RValue_Copy(node->value);
+            return;
+        }
+    }
+    const int32_t slot = Variable_Instance_Find(name);
+    if (slot >= 0 && slot < object->SlotCount()) {
+        const RValue* cell = object->PeekSlotRef(slot);
+        if (cell != nullptr && RValue_Kind(*cell) != VALUE_UNDEFINED && RValue_Kind(*cell) != VALUE_UNSET) {
+            out = RValue_Copy(*cell);
+            return;
+        }
+    }
+    // An index name: the decimal text of its integer, exactly ("01" and "-1" are none).
+    RValue key = make_string(name);
+    const int32_t index = JS_Std_ClampInt32(JS_ToInteger(key));
+    RValue_Free(key);
+    if (std::to_string(std::abs(static_cast<int64_t>(index))) != name) return;
+    const C_UTF16String* units = UnitsOf(object);
+    if (units != nullptr && index >= 0 && index < units->count) {
+        RValue_SetString(out, UnitText(units->units[index]).c_str());
+        out.flags = JS_ATTR_ENUMERABLE;
+        return;
+    }
+    out = make_undefined();
+}
+
+void JS_String_Init() {
+    JS_AddRoot(&g_JSStringPrototype);
+    ZOObjectBase* prototype = JS_NewPlainObject();
+    prototype->m_className = "[[String]]";
+    g_JSStringPrototype = prototype;
+    for (const StringMember& member : kStringMembers)
+        JS_Std_AddMethod(prototype, member.name, member.call, member.length, JS_ATTR_HIDDEN);
+    JS_Std_AddNumber(prototype, "length", 0, JS_ATTR_NONE);
+    RValue empty = make_string("");
+    JS_SetProperty(prototype, JS_INTERNAL_PRIMITIVE, empty, JS_ATTR_NONE);
+    RValue_Free(empty);
+
+    ZOObjectBase* constructor = JS_Std_NewConstructor(&String_Call, nullptr, 1);
+    JS_Std_AddMethod(constructor, "fromCharCode", &String_FromCharCode, 1, JS_ATTR_NONE);
+    JS_SetPointerProperty(constructor, JS_INTERNAL_CONSTRUCT, reinterpret_cast<const void*>(&JS_String_Construct));
+    JS_Std_SetPrototypeSlot(constructor, prototype, JS_ATTR_NONE);
+    JS_SetObjectProperty(prototype, "constructor", constructor, JS_ATTR_NONE);
+    JS_Std_AddGlobal("String", constructor, JS_ATTR_NONE);
+}
