@@ -10,7 +10,6 @@
 namespace {
 
 VMGarbageRoots s_roots = {};
-uint32_t s_pass = 0;
 
 constexpr const char* kGlobalBuiltIns[] = {
     "application_surface", "argument", "argument0", "argument1", "argument10", "argument11", "argument12",
@@ -52,7 +51,10 @@ void VM_SetGarbageRoots(const VMGarbageRoots& roots) { s_roots = roots; }
 
 bool VM_CollectGarbage(ZOObjectBase* object) {
     if (!ObjectBase_ScriptObjectMode()) return false;
-    ObjectBase_SetCollectorPass(++s_pass == 0 ? ++s_pass : s_pass);
+    // The pass follows the last one of any collector: objects stamped by an earlier pass (pooled
+    // objects keep their stamp) must not count as reached in this one.
+    const uint32_t pass = ObjectBase_CollectorPass() + 1;
+    ObjectBase_SetCollectorPass(pass == 0 ? 1 : pass);
     const int32_t capacity = ObjectRegistry_Capacity();
     auto* marks = static_cast<uint8_t*>(
         MemoryManager::Alloc(static_cast<size_t>(capacity > 0 ? capacity : 1), __FILE__, __LINE__, true));

@@ -440,7 +440,7 @@ bool VM_ScriptObjects_ReadScope(VMFrame& f, int32_t scope, int32_t id, int32_t i
         VM_Fail(f, "Push :: Execution Error - scope %d needs script objects, which are not available", scope);
         return false;
     }
-    const char* name = Variable_GetNameAny(f.name, scope, id);
+    const char* name = Variable_GetNameAny(VM_FrameName(f), scope, id);
     if (scope == -10) {
         if (RValue_Kind(object) == VALUE_UNDEFINED || IsUnset(object)) {
             char message[512];
