@@ -10,6 +10,7 @@
 namespace {
 
 VMGarbageRoots s_roots = {};
+void (*s_libraryRoot)(uint8_t* marks, int32_t length) = nullptr;
 
 constexpr const char* kGlobalBuiltIns[] = {
     "application_surface", "argument", "argument0", "argument1", "argument10", "argument11", "argument12",
@@ -48,6 +49,7 @@ void MarkRunningFrames(uint8_t* marks, int32_t length) {
 } // namespace
 
 void VM_SetGarbageRoots(const VMGarbageRoots& roots) { s_roots = roots; }
+void VM_SetLibraryGarbageRoot(void (*mark)(uint8_t* marks, int32_t length)) { s_libraryRoot = mark; }
 
 bool VM_CollectGarbage(ZOObjectBase* object) {
     if (!ObjectBase_ScriptObjectMode()) return false;
@@ -65,6 +67,7 @@ bool VM_CollectGarbage(ZOObjectBase* object) {
     if (s_roots.markInstances != nullptr) s_roots.markInstances(marks, capacity);
     MarkRunningFrames(marks, capacity);
     if (s_roots.markContainers != nullptr) s_roots.markContainers(marks, capacity);
+    if (s_libraryRoot != nullptr) s_libraryRoot(marks, capacity);
 
     bool result = false;
     if (object != nullptr) {
