@@ -25,6 +25,7 @@ void ClearTable() {
     for (RVariableRoutine& record : s_table) {
         MEM_FREE(record.name);
         record = RVariableRoutine{};
+        record.argument = -1;
     }
     s_variableBuiltInCount = 0;
 }
@@ -60,9 +61,14 @@ void Variable_BuiltIn_Add(const char* name, BuiltInGetter getter, BuiltInSetter 
     record.getter = getter;
     record.setter = setter;
     record.canSet = setter != nullptr;
+    record.argument = -1;
     // The map keeps the table's own copy, which lives as long as the record.
     if (s_variableBuiltInNames != nullptr && record.name != nullptr) s_variableBuiltInNames->Insert(record.name, s_variableBuiltInCount);
     ++s_variableBuiltInCount;
+}
+
+void Variable_BuiltIn_SetArgument(int32_t id, int32_t n) {
+    if (id >= 0 && id < s_variableBuiltInCount) s_table[id].argument = n;
 }
 
 int32_t Variable_BuiltIn_Find(const char* name) {

@@ -22,6 +22,9 @@ struct RVariableRoutine {
     BuiltInGetter getter;
     BuiltInSetter setter; // null for read-only variables
     bool canSet;
+    // argument0 .. argument15: the argument number the getter reads (the interpreter reads
+    // the argument frame itself); -1 for every other variable.
+    int32_t argument;
 };
 
 constexpr int32_t VARIABLE_BUILTIN_MAX = 500;
@@ -33,6 +36,9 @@ void Variable_BuiltIn_Init();
 // Registers a variable (the name is copied). A full table shows
 // "INTERNAL ERROR: Adding too many variables" and adds nothing.
 void Variable_BuiltIn_Add(const char* name, BuiltInGetter getter, BuiltInSetter setter);
+// Marks a registered id as the reader of argument `n` of the running script call (its getter
+// gives that argument, undefined past the end); ignored for an id that is not registered.
+void Variable_BuiltIn_SetArgument(int32_t id, int32_t n);
 // Id of the named built-in variable, or -1.
 int32_t Variable_BuiltIn_Find(const char* name);
 // Its name, or "<unknown built-in variable>" for an id that is not registered.

@@ -60,6 +60,8 @@ bool PerformOnRoom(CRunningRoom* room, int32_t type, int32_t sub, Before before)
     }
     bool started = false;
     const uint64_t stage = Instance_BeginStage();
+    // Most draw events have no handler in any object: then no instance needs a look.
+    if (!Object_AnyHandler(type, sub)) return false;
     for (CInstance* instance = room->active.last; instance != nullptr;) {
         CInstance* previous = instance->previous;
         if (Drawable(instance, stage) && instance->object != nullptr && instance->object->HasEvent(type, sub)) {

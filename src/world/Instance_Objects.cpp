@@ -44,6 +44,13 @@ public:
     bool FindHandler(int32_t index, int32_t type, int32_t sub, EventHandlerRef& out) override {
         const CObject* object = Object_Lookup(index);
         if (object == nullptr) return false;
+        if (type >= 0 && type < EVENT_TYPE_COUNT && sub >= 0) {
+            // The object remembers the answer: every instance of every stage asks.
+            int32_t owner = -1, code = -1;
+            if (!object->ResolveHandler(type, sub, &owner, &code)) return false;
+            out = {owner, code};
+            return true;
+        }
         if (FindInChain(object, type, sub, out)) return true;
         if (type != EVENT_COLLISION) return false;
         // A collision handler written against an ancestor of the other object, nearest first.

@@ -27,9 +27,12 @@ void RemoveFrom(ObjectInstanceList& list, CInstance* instance) {
 
 } // namespace
 
+uint32_t g_ObjectEventsGeneration = 1;
+
 bool CEvent::LoadFromChunk(int32_t code_id, bool game_has_code) {
     has_code_ = game_has_code;
     code_index_ = game_has_code ? code_id : -1;
+    Object_EventsChanged();
     return true;
 }
 
@@ -47,6 +50,7 @@ CObject::~CObject() {
 }
 
 void CObject::Clear() {
+    Object_EventsChanged();
     sprite = -1;
     parent_index = -1;
     mask = -1;
@@ -59,6 +63,7 @@ void CObject::Clear() {
 }
 
 void CObject::ClearEvents() {
+    Object_EventsChanged();
     for (std::vector<CEvent*>& handlers : events_) {
         for (CEvent* handler : handlers)
             delete handler;
@@ -79,6 +84,7 @@ bool CObject::LoadFromChunk(const ObjectRecord& record, bool game_has_code) {
             (record.persistent ? OBJECT_PERSISTENT : 0) | OBJECT_COLLISIONS;
     depth = record.depth;
     parent_index = record.parent;
+    Object_EventsChanged();
     mask = record.mask;
     uses_physics = record.physics;
     sensor = record.sensor;
@@ -106,6 +112,7 @@ CEvent* CObject::AddEvent(int type, int sub) {
     std::vector<CEvent*>& handlers = events_[type];
     if (static_cast<size_t>(sub) >= handlers.size()) handlers.resize(static_cast<size_t>(sub) + 1, nullptr);
     if (handlers[sub] == nullptr) handlers[sub] = new CEvent();
+    Object_EventsChanged();
     return handlers[sub];
 }
 
@@ -154,7 +161,60 @@ CEvent* CObject::FindEvent(int type, int sub) const {
     return nullptr;
 }
 
+bool CObject::ResolveHandler(int type, int sub, int32_t* owner, int32_t* code) const {
+    // Subs past this (collisions with objects of large indices) are looked up every time.
+    constexpr int kKeptSubs = 4096;
+    if (type < 0 || type >= EVENT_TYPE_COUNT || sub < 0) return false;
+    if (resolved_generation_ != g_ObjectEventsGeneration) {
+        for (std::vector<Resolved>& answers : resolved_) answers.clear();
+        resolved_generation_ = g_ObjectEventsGeneration;
+    }
+    std::vector<Resolved>* answers = sub < kKeptSubs ? &resolved_[type] : nullptr;
+    if (answers != nullptr && static_cast<size_t>(sub) < answers->size() && (*answers)[sub].owner != -2) {
+        *owner = (*answers)[sub].owner;
+        *code = (*answers)[sub].code;
+        return *owner >= 0;
+    }
+    Resolved found{-1, -1};
+    const int32_t limit = ChainLimit();
+    int32_t steps = 0;
+    for (const CObject* object = this; object != nullptr && steps <= limit;
+         object = Object_ParentOf(object), ++steps) {
+        if (const CEvent* handler = object->OwnEvent(type, sub)) {
+            found = {object->Index(), handler->CodeIndex()};
+            break;
+        }
+    }
+    if (found.owner < 0 && type == EVENT_COLLISION) {
+        // A collision handler written against an ancestor of the other object, nearest first.
+        int32_t other_steps = 0;
+        for (const CObject* ancestor = Object_ParentOf(Object_Lookup(sub));
+             ancestor != nullptr && other_steps <= limit && found.owner < 0;
+             ancestor = Object_ParentOf(ancestor), ++other_steps) {
+            steps = 0;
+            for (const CObject* object = this; object != nullptr && steps <= limit;
+                 object = Object_ParentOf(object), ++steps) {
+                if (const CEvent* handler = object->OwnEvent(type, ancestor->Index())) {
+                    found = {object->Index(), handler->CodeIndex()};
+                    break;
+                }
+            }
+        }
+    }
+    if (answers != nullptr) {
+        if (static_cast<size_t>(sub) >= answers->size()) answers->resize(static_cast<size_t>(sub) + 1, Resolved{-2, -1});
+        (*answers)[sub] = found;
+    }
+    *owner = found.owner;
+    *code = found.code;
+    return found.owner >= 0;
+}
+
 bool CObject::HasEvent(int type, int sub) const {
+    if (type != EVENT_COLLISION) {
+        int32_t owner = -1, code = -1;
+        return ResolveHandler(type, sub, &owner, &code);
+    }
     const int32_t limit = ChainLimit();
     int32_t steps = 0;
     for (const CObject* object = this; object != nullptr && steps <= limit;
@@ -162,6 +222,30 @@ bool CObject::HasEvent(int type, int sub) const {
         if (object->OwnEvent(type, sub) != nullptr) return true;
     }
     return false;
+}
+
+bool Object_AnyHandler(int type, int sub) {
+    // Answers by type and sub: 0 not asked yet, 1 no object has one, 2 some object has one.
+    static std::vector<uint8_t> s_anyHandler[EVENT_TYPE_COUNT];
+    static uint32_t s_anyHandlerGeneration = 0;
+    if (type < 0 || type >= EVENT_TYPE_COUNT || sub < 0) return false;
+    if (s_anyHandlerGeneration != g_ObjectEventsGeneration) {
+        for (std::vector<uint8_t>& answers : s_anyHandler) answers.clear();
+        s_anyHandlerGeneration = g_ObjectEventsGeneration;
+    }
+    std::vector<uint8_t>& answers = s_anyHandler[type];
+    if (static_cast<size_t>(sub) < answers.size() && answers[sub] != 0) return answers[sub] == 2;
+    bool found = false;
+    const int32_t count = Object_Count();
+    for (int32_t index = 0; index < count && !found; ++index) {
+        const CObject* object = Object_Lookup(index);
+        found = object != nullptr && object->GetEvent(type, sub) != nullptr;
+    }
+    if (sub < OBJECT_INDEX_LIMIT) {
+        if (static_cast<size_t>(sub) >= answers.size()) answers.resize(static_cast<size_t>(sub) + 1, 0);
+        answers[sub] = found ? 2 : 1;
+    }
+    return found;
 }
 
 bool CObject::HasAncestor(int32_t index) const {

@@ -45,6 +45,14 @@ constexpr uint32_t OBJECT_COLLISION_EVENTS = 0x8; // set by the collision list b
 constexpr uint32_t OBJECT_COLLISIONS = 0x10;      // filed in the spatial index
 constexpr uint32_t OBJECT_DEFAULT_FLAGS = OBJECT_VISIBLE | OBJECT_COLLISIONS;
 
+// Changes whenever a handler table, a handler's code or the object table and hierarchy change:
+// what CObject::ResolveHandler keeps is valid while it stays the same.
+extern uint32_t g_ObjectEventsGeneration;
+inline void Object_EventsChanged() { ++g_ObjectEventsGeneration; }
+// Whether any object of the table has a handler of its own for (type, sub): when none has, no
+// instance can run the event and walks over the instances for it can be skipped.
+bool Object_AnyHandler(int type, int sub);
+
 // Runs a code entry for (self, other); installed by the code table. True on success.
 using EventCodeRunner = bool (*)(int32_t code_index, CInstance* self, CInstance* other);
 extern EventCodeRunner g_EventCodeRunner;
@@ -61,6 +69,7 @@ public:
     void SetCode(int32_t code_index) {
         code_index_ = code_index;
         has_code_ = true;
+        Object_EventsChanged();
     }
     bool HasCode() const { return has_code_; }
     int32_t CodeIndex() const { return code_index_; }
@@ -71,6 +80,7 @@ public:
     void Clear() {
         code_index_ = -1;
         has_code_ = false;
+        Object_EventsChanged();
     }
     bool Check() const { return true; }
 
@@ -136,6 +146,10 @@ public:
     bool HasEvent(int type, int sub) const;
     // Whether `index` names the parent, grandparent and so on (not the object itself).
     bool HasAncestor(int32_t index) const;
+    // FindEvent's handler as the index of the object that owns it and its code index (false when
+    // there is none), remembered per (type, sub) until g_ObjectEventsGeneration changes: the
+    // event dispatch asks this for every instance of every stage.
+    bool ResolveHandler(int type, int sub, int32_t* owner, int32_t* code) const;
 
     // Instance lists: instances of this object, and instances of it and its descendants.
     void AddInstance(CInstance* instance);
@@ -153,6 +167,13 @@ private:
     int32_t index_;
     std::string name_;
     std::vector<CEvent*> events_[EVENT_TYPE_COUNT];
+    // ResolveHandler's answers by type and sub: owner -2 not asked yet, -1 no handler.
+    struct Resolved {
+        int32_t owner;
+        int32_t code;
+    };
+    mutable std::vector<Resolved> resolved_[EVENT_TYPE_COUNT];
+    mutable uint32_t resolved_generation_ = 0;
     ObjectInstanceList instances_;
     ObjectInstanceList instances_recursive_;
 };

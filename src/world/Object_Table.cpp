@@ -22,6 +22,7 @@ bool InRange(int32_t index) {
 void Store(int32_t index, std::unique_ptr<CObject> object) {
     if (static_cast<size_t>(index) >= s_objects.size()) s_objects.resize(static_cast<size_t>(index) + 1);
     s_objects[index] = std::move(object);
+    Object_EventsChanged();
 }
 
 // Whether following parents from `start` comes back to it. A chain that runs into a loop
@@ -59,6 +60,7 @@ bool Object_Load(GameData& data) {
     s_count = static_cast<int32_t>(data.objects.size());
     s_objects.clear();
     s_objects.resize(data.objects.size());
+    Object_EventsChanged();
     for (size_t i = 0; i < data.objects.size(); ++i) {
         const ObjectRecord& record = data.objects[i];
         if (!record.present) continue;
@@ -96,6 +98,7 @@ void Object_LinkParents() {
     for (const std::unique_ptr<CObject>& object : s_objects) {
         if (object != nullptr) object->parent = Object_ParentOf(object.get());
     }
+    Object_EventsChanged();
 }
 
 bool Object_Prepare() {
@@ -167,6 +170,7 @@ bool Object_SetParent(int32_t index, int32_t parent) {
     }
     object->parent_index = parent;
     object->parent = Object_ParentOf(object);
+    Object_EventsChanged();
     return true;
 }
 
@@ -183,5 +187,6 @@ void Object_ClearInstanceLists() {
 
 void Object_Free() {
     s_objects.clear();
+    Object_EventsChanged();
     s_count = 0;
 }

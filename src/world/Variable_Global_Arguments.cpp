@@ -133,3 +133,13 @@ const BuiltInVariableEntry kEntries[] = {
 BuiltInVariableTable VariableGlobal_ArgumentTable() {
     return BuiltIn_Table(kEntries);
 }
+
+void VariableGlobal_MarkArguments() {
+    // argument0 .. argument15 follow "argument" in the table.
+    for (int32_t n = 0; n < 16; ++n) {
+        const BuiltInVariableEntry& entry = kEntries[2 + n];
+        const int32_t id = Variable_BuiltIn_Find(entry.name);
+        const RVariableRoutine* record = Variable_BuiltIn_Get(id);
+        if (record != nullptr && record->getter == entry.getter) Variable_BuiltIn_SetArgument(id, n);
+    }
+}

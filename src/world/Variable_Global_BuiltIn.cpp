@@ -98,6 +98,7 @@ void BuiltinVars_RegisterGlobal() {
                                            VariableGlobal_InputTable()};
     BuiltIn_RegisterInOrder(kGlobalOrder, static_cast<int32_t>(sizeof kGlobalOrder / sizeof kGlobalOrder[0]),
                             tables, static_cast<int32_t>(sizeof tables / sizeof tables[0]));
+    VariableGlobal_MarkArguments();
     if (s_builtInHooks.registerPlatform != nullptr) s_builtInHooks.registerPlatform();
 }
 

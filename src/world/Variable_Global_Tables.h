@@ -5,6 +5,8 @@
 #include "world/Variable_Instance_Convert.h"
 
 BuiltInVariableTable VariableGlobal_ArgumentTable();
+// Marks argument0 .. argument15, once registered, as readers of the argument frame.
+void VariableGlobal_MarkArguments();
 BuiltInVariableTable VariableGlobal_RoomTable();
 BuiltInVariableTable VariableGlobal_BackgroundTable();
 BuiltInVariableTable VariableGlobal_GameTable();

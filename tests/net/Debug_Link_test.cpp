@@ -670,6 +670,41 @@ TEST_F(DebugLink, CodeHoldingTheBreakWordItselfRunsPastItAndABreakpointOnItHolds
     EXPECT_TRUE(Debug_BreakpointsArmed()) << "armed again once the game runs on";
 }
 
+// The loop runs a local's push, a second push, the operator and the store into a local as one
+// step; a breakpoint on the operator inside such a sequence still holds the game there, and the
+// sequence still computes what its instructions give.
+TEST_F(DebugLink, ABreakpointInsideASequenceRunAsOneStepHoldsTheGameThere) {
+    symbols.variables = {{"a", vm_test::kSlot0}, {"b", vm_test::kSlot0 + 1}};
+    const int32_t code = AddCode("fused", "push.d 7\nconv.d.v\npop.v.v local.a\n"
+                                          "push.l.v a\npush.e 1\nadd.i.v\npop.v.v local.b\n"
+                                          "push.l.v b\nret.v");
+    {
+        VMBuffer prepared(vm_test::Table().entries[static_cast<size_t>(code)].bytes.data(),
+                          static_cast<int32_t>(vm_test::Table().entries[static_cast<size_t>(code)].bytes.size()), 0, 0);
+        prepared.BuildDispatch();
+        ASSERT_EQ(prepared.m_instructions[3].handler, VMH_FUSED_ARITH_STORE_L) << "the sequence the test is about";
+    }
+    Connect();
+    SetBreakpoint(Address(code, 5), true);
+    ASSERT_EQ(Debug_BreakpointCount(), 1);
+    std::vector<HeldAt> stops;
+    const int ide_handle = handle;
+    ide = std::thread([&stops, ide_handle] {
+        HeldAt held = WaitHeld(ide_handle, {});
+        stops.push_back(held);
+        net_test::SendBytes(ide_handle, Request().U32(0).Framed(DEBUG_STEP));
+        stops.push_back(WaitHeld(ide_handle, held));
+        net_test::SendBytes(ide_handle, Request().Framed(DEBUG_RESUME));
+    });
+    vm_test::Held result(Run(code));
+    ide.join();
+    EXPECT_EQ(Error(), "");
+    EXPECT_EQ(result.v.real, 8);
+    const std::vector<HeldAt> expected = {{Debug_CodeHandle(code, 0), OffsetOf(code, 5)},
+                                          {Debug_CodeHandle(code, 0), OffsetOf(code, 6)}};
+    EXPECT_EQ(stops, expected) << "held at the operator, then one step on at the store";
+}
+
 TEST_F(DebugLink, TheIdeLeavingReleasesAHeldGame) {
     Connect();
     SetBreakpoint(Address(main, 1), true);

@@ -93,4 +93,54 @@ TEST_F(DispatchOverObjects, InheritedAndParentCollisionHandlers) {
                                                 "code 12 self 100001 other 100000 event 4/1 object 2"}));
 }
 
+// Handlers are remembered per object: every change of the handlers or of the hierarchy after a
+// dispatch must show in the next one.
+TEST_F(DispatchOverObjects, LaterHandlerAndParentChangesShowInTheNextDispatch) {
+    CInstance* w = Spawn(wall, 100000);
+    CInstance* p = Spawn(player, 100001);
+    auto stepOf = [&](CInstance* instance) {
+        s_runs.clear();
+        Event_Perform(instance, instance, EVENT_STEP, 0);
+        return s_runs.empty() ? std::string("none") : s_runs.front();
+    };
+    EXPECT_EQ(stepOf(w), "code 11 self 100000 other 100000 event 3/0 object 0");
+    Object_Lookup(wall)->AddEvent(EVENT_STEP, 0)->SetCode(13);
+    EXPECT_EQ(stepOf(w), "code 13 self 100000 other 100000 event 3/0 object 1");
+    Object_Lookup(wall)->GetEvent(EVENT_STEP, 0)->SetCode(14);
+    EXPECT_EQ(stepOf(w), "code 14 self 100000 other 100000 event 3/0 object 1");
+    Object_Lookup(wall)->ClearEvents();
+    EXPECT_EQ(stepOf(w), "code 11 self 100000 other 100000 event 3/0 object 0");
+    EXPECT_TRUE(Object_Lookup(wall)->HasEvent(EVENT_STEP, 0));
+    ASSERT_TRUE(Object_SetParent(wall, -1));
+    EXPECT_EQ(stepOf(w), "none");
+    EXPECT_FALSE(Object_Lookup(wall)->HasEvent(EVENT_STEP, 0));
+    EXPECT_EQ(stepOf(p), "none");
+    ASSERT_TRUE(Object_SetParent(player, base));
+    EXPECT_EQ(stepOf(p), "code 11 self 100001 other 100001 event 3/0 object 0");
+    Object_Lookup(base)->GetEvent(EVENT_STEP, 0)->Clear();
+    EXPECT_EQ(stepOf(p), "none");
+    // The player's collision handler against the base no longer serves the wall, now parentless.
+    s_runs.clear();
+    Event_Perform(p, w, EVENT_COLLISION, wall);
+    EXPECT_TRUE(s_runs.empty());
+    ASSERT_TRUE(Object_SetParent(wall, base));
+    Event_Perform(p, w, EVENT_COLLISION, wall);
+    EXPECT_EQ(s_runs, (std::vector<std::string>{"code 12 self 100001 other 100000 event 4/1 object 2"}));
+}
+
+TEST_F(DispatchOverObjects, AnyHandlerFollowsTheHandlersOfEveryObject) {
+    EXPECT_TRUE(Object_AnyHandler(EVENT_STEP, 0));
+    EXPECT_FALSE(Object_AnyHandler(EVENT_STEP, 1));
+    EXPECT_FALSE(Object_AnyHandler(EVENT_TYPE_COUNT, 0));
+    CEvent* added = Object_Lookup(player)->AddEvent(EVENT_STEP, 1);
+    EXPECT_FALSE(Object_AnyHandler(EVENT_STEP, 1)); // a handler without code is none
+    added->SetCode(15);
+    EXPECT_TRUE(Object_AnyHandler(EVENT_STEP, 1));
+    ASSERT_TRUE(Object_Delete(player));
+    EXPECT_FALSE(Object_AnyHandler(EVENT_STEP, 1));
+    const int32_t late = Object_Add();
+    Object_Lookup(late)->AddEvent(EVENT_STEP, 1)->SetCode(16);
+    EXPECT_TRUE(Object_AnyHandler(EVENT_STEP, 1));
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
+#include "core/Variable_BuiltIn.h"
 #include "core/Variable_Ids.h"
 #include "core/vm/VM_Opcodes.h"
 
@@ -37,6 +38,19 @@ VMInstruction PreparePush(VMInstruction in) {
     if (in.type1 > VM_TYPE_DEBUG_STRING) return Invalid(in, VM_INVALID_TYPE);
     if (!VM_WordHasOperand(in.word)) return Invalid(in, VM_INVALID_MISSING_OPERAND);
     in.handler = kByType[in.type1];
+    // A built-in variable read in scope -6 with neither index nor scope on the stack (how
+    // scripts read argument0 and the like): its getter is called without decoding the
+    // reference again, and an argument reader's argument (extra: its number plus one) is read
+    // by the loop itself.
+    constexpr uint32_t kRefForm = VM_REF_NO_INDEX | VM_REF_ADD_ID_BASE | VM_REF_WORD_SCOPE;
+    const int32_t id = static_cast<int32_t>(in.operand.u & VM_REF_ID_MASK);
+    if (in.handler != VMH_PUSH_VAR || (in.operand.u & kRefForm) != (VM_REF_NO_INDEX | VM_REF_WORD_SCOPE) ||
+        VM_WordImmediate(in.word) != SCOPE_BUILTIN || !Variable_IsBuiltInId(id))
+        return in;
+    in.handler = VMH_PUSH_BUILTIN_SCOPE;
+    const RVariableRoutine* record = Variable_BuiltIn_Get(id);
+    if (record != nullptr && record->argument >= 0 && record->argument < 255)
+        in.extra = static_cast<uint8_t>(record->argument + 1);
     return in;
 }
 
@@ -200,6 +214,64 @@ VMInstruction DecodeAt(const uint8_t* code, uint32_t length, uint32_t at) {
     return Decode(in);
 }
 
+// The item type an operand push of a fused sequence pushes (VM_TYPE_IMM: it is none).
+uint8_t FusedOperandType(const VMInstruction& in) {
+    switch (in.handler) {
+    case VMH_PUSH_LOCAL:
+        return VM_TYPE_VAR;
+    case VMH_PUSH_BUILTIN_SCOPE:
+        return in.extra != 0 ? VM_TYPE_VAR : VM_TYPE_IMM;
+    case VMH_PUSH_INT:
+    case VMH_PUSH_IMMEDIATE:
+        return VM_TYPE_INT;
+    case VMH_PUSH_DOUBLE:
+        return VM_TYPE_DOUBLE;
+    default:
+        return VM_TYPE_IMM;
+    }
+}
+
+// Marks the sequences the loop runs as one step (see VMH_FUSED_ARITH_L): the first operand a
+// local or an argument, the operator's declared types those the pushes push. Sequences do not
+// overlap.
+void Fuse(VMInstruction* code, int32_t count) {
+    constexpr uint32_t kPlainStore = VM_REF_NO_INDEX | VM_REF_WORD_SCOPE;
+    for (int32_t n = 0; n + 2 < count; ++n) {
+        VMInstruction& first = code[n];
+        const VMInstruction& second = code[n + 1];
+        VMInstruction& op = code[n + 2];
+        const bool local = first.handler == VMH_PUSH_LOCAL;
+        if (!local && !(first.handler == VMH_PUSH_BUILTIN_SCOPE && first.extra != 0)) continue;
+        const uint8_t rightType = FusedOperandType(second);
+        if (rightType == VM_TYPE_IMM || op.type1 != rightType || op.type2 != VM_TYPE_VAR) continue;
+        const VMInstruction* after = n + 3 < count ? &code[n + 3] : nullptr;
+        if (op.handler == VMH_ARITH && (op.extra == VM_ADD || op.extra == VM_SUB || op.extra == VM_MUL ||
+                                        op.extra == VM_DIV)) {
+            if (after != nullptr && after->handler == VMH_POP_LOCAL && (after->operand.u & kPlainStore) == kPlainStore) {
+                first.handler = local ? VMH_FUSED_ARITH_STORE_L : VMH_FUSED_ARITH_STORE_A;
+                n += 3;
+            } else {
+                first.handler = local ? VMH_FUSED_ARITH_L : VMH_FUSED_ARITH_A;
+                n += 2;
+            }
+        } else if ((op.handler == VMH_SET || op.handler == VMH_SET_BRANCH) && after != nullptr &&
+                   (after->handler == VMH_BT || after->handler == VMH_BF)) {
+            first.handler = local ? VMH_FUSED_COMPARE_L : VMH_FUSED_COMPARE_A;
+            n += 3;
+        } else {
+            continue;
+        }
+        // A constant second operand, as the number it pushes, in the operator's operand (which
+        // nothing else reads).
+        if (second.handler == VMH_PUSH_INT)
+            op.operand.d = second.operand.i;
+        else if (second.handler == VMH_PUSH_IMMEDIATE)
+            op.operand.d = VM_WordImmediate(second.word);
+        else if (second.handler == VMH_PUSH_DOUBLE)
+            op.operand.d = second.operand.d;
+    }
+}
+
 } // namespace
 
 VMBuffer* VMBuffer_FirstLive() {
@@ -244,11 +316,6 @@ void VMBuffer::PrepareOriginal(int32_t instruction) {
     const int32_t target = in.target;
     in = DecodeAt(m_code, static_cast<uint32_t>(m_length), in.offset);
     in.target = target;
-}
-
-int32_t VMBuffer::InstructionAt(int64_t byteOffset) const {
-    if (m_offsetMap == nullptr || byteOffset < 0 || byteOffset > m_length || (byteOffset & 3) != 0) return -1;
-    return m_offsetMap[byteOffset / 4];
 }
 
 void VMBuffer::BuildDispatch() {
@@ -309,8 +376,18 @@ void VMBuffer::BuildDispatch() {
         if (!VM_WordIsBranch(in.word)) continue;
         in.target = InstructionAt(static_cast<int64_t>(in.offset) + 4ll * VM_WordBranchOffset(in.word));
     }
-    // The spare entry after the last instruction.
+    // A comparison whose truth value a conditional branch takes at once: the pair runs as one
+    // step when both operands are numbers (the branch stays in place for code that jumps to it
+    // and for the other operand kinds).
+    for (int32_t n = 0; n + 1 < count; ++n) {
+        const VMHandler next = m_instructions[n + 1].handler;
+        if (m_instructions[n].handler == VMH_SET && (next == VMH_BT || next == VMH_BF))
+            m_instructions[n].handler = VMH_SET_BRANCH;
+    }
+    Fuse(m_instructions, count);
+    // The spare entry after the last instruction: running it ends the code.
     m_instructions[count] = VMInstruction{};
+    m_instructions[count].handler = VMH_END;
     m_instructions[count].target = -1;
     if (s_preparedHook != nullptr) s_preparedHook(this);
 }

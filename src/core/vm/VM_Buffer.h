@@ -54,6 +54,21 @@ enum VMHandler : uint8_t {
     VMH_EXIT,
     VMH_POPZ,
     VMH_BREAK,
+    // Specialisations chosen by what surrounds or what the operand names:
+    VMH_SET_BRANCH,     // set followed by bt or bf: both at once when the operands are numbers
+    VMH_PUSH_BUILTIN_SCOPE, // push.v of a built-in variable in scope -6 (word scope, no index);
+                            // extra: for argument0..N, the argument number plus one
+    VMH_END,            // the spare entry after the last instruction: the end of the code
+    // Fused forms, on the first instruction of a sequence whose instructions all stay in place
+    // (code that jumps into the sequence runs them one by one, and so does the sequence when
+    // an operand is not a plain number). The sequence starts with the push of a local (_L) or
+    // of an argument (_A), then the push of a local, an argument or a number constant:
+    VMH_FUSED_ARITH_L,  // ... then add, sub, mul or div
+    VMH_FUSED_ARITH_A,
+    VMH_FUSED_ARITH_STORE_L, // ... then add, sub, mul or div, then the store of the result into a local
+    VMH_FUSED_ARITH_STORE_A,
+    VMH_FUSED_COMPARE_L, // ... then set, then bt or bf
+    VMH_FUSED_COMPARE_A,
     VMH_COUNT
 };
 
@@ -75,6 +90,8 @@ struct VMInstruction {
     uint32_t word;
     uint32_t offset; // byte position of the word
     int32_t target;  // branch forms: instruction number of the target, -1 when there is none
+    // The word's operand; the operator of a fused sequence whose second push is a constant
+    // holds that constant here as a double.
     union {
         double d;
         int64_t l;
@@ -107,7 +124,10 @@ public:
 
     // The instruction that starts at a byte position (also the end position, which gives
     // the instruction count); -1 for a position that does not start an instruction.
-    int32_t InstructionAt(int64_t byteOffset) const;
+    int32_t InstructionAt(int64_t byteOffset) const {
+        if (m_offsetMap == nullptr || byteOffset < 0 || byteOffset > m_length || (byteOffset & 3) != 0) return -1;
+        return m_offsetMap[byteOffset / 4];
+    }
 
     // A prepared instruction made the breakpoint word (operand and branch target kept), and put
     // back as the bytes give it. The bytes themselves are never written. Nothing for an

@@ -21,8 +21,9 @@ int32_t VM_DebugLine(const VMFrame& frame, uint32_t instruction) {
     if (frame.instructions == nullptr || instruction >= frame.count) return -1;
     const uint32_t offset = frame.instructions[instruction].offset;
     DebugPair pair;
-    if (frame.text != nullptr && frame.text[0] != '\0' && DebugInfo_FindEntry(frame.debug, offset, &pair)) {
-        const int32_t line = DebugInfo_GetLineNumber(&pair, frame.text, nullptr);
+    const char* text = VM_FrameText(frame);
+    if (text != nullptr && text[0] != '\0' && DebugInfo_FindEntry(VM_FrameDebug(frame), offset, &pair)) {
+        const int32_t line = DebugInfo_GetLineNumber(&pair, text, nullptr);
         if (line >= 0) return line;
     }
     return static_cast<int32_t>(offset);

@@ -147,14 +147,11 @@ void SetCode(VMFrame& f, CCode* code, VMBuffer* buffer) {
     f.buffer = buffer;
     f.instructions = buffer->m_instructions;
     f.count = static_cast<uint32_t>(buffer->m_instructionCount);
-    f.name = code != nullptr && code->m_name != nullptr ? code->m_name : "";
-    f.debug = code != nullptr ? code->m_pDebug : nullptr;
-    f.text = code != nullptr && code->m_text != nullptr ? code->m_text : "";
 }
 
 // The instruction a code entry starts at, or -1 when its start offset is not one.
 int32_t StartInstruction(CCode* code, VMBuffer* buffer) {
-    buffer->BuildDispatch();
+    if (!buffer->Prepared()) buffer->BuildDispatch();
     return buffer->InstructionAt(code != nullptr ? code->m_startOffset : 0);
 }
 
@@ -174,41 +171,41 @@ void ReleaseLocals(ZOObjectBase* locals, bool given) {
     if (!given && locals != nullptr && (locals->m_flags & OBJECT_FLAG_CAPTURED) == 0) ZOObjectBase_Release(locals);
 }
 
-} // namespace
-
 // Leaves a nested script call: releases what the callee left on the stack, its arguments, its
 // locals and its try handlers, and gives the caller back its state. The caller's stack top is
 // then where the call's deepest argument lay.
-void VM_PopCallFrame(VMFrame& f) {
-    VMCallRecord call = f.calls.back();
-    VM_FreeTryHandlers(f.handlers);
+[[gnu::always_inline]] inline void PopCallFrame(VMFrame& f) {
+    const VMCallRecord& call = f.calls.back();
+    if (f.handlers != nullptr) VM_FreeTryHandlers(f.handlers);
     f.handlers = call.handlers;
     if (f.sp < f.floor) VM_Drop(f, f.floor - f.sp);
     // The arguments were the callee's; nothing else holds them.
     for (int32_t i = 0; i < call.argCount; ++i) RValue_Free(f.stack[f.sp + i]);
     f.sp += call.argCount;
     ReleaseLocals(f.locals, f.localsGiven);
-    f.calls.pop_back();
     --f.depth;
     f.ip = call.ip;
     f.code = call.code;
     f.buffer = call.buffer;
     f.instructions = call.buffer->m_instructions;
     f.count = static_cast<uint32_t>(call.buffer->m_instructionCount);
-    f.name = call.name;
-    f.debug = call.debug;
-    f.text = call.text;
     f.self = call.self;
     f.other = call.other;
     f.locals = call.locals;
     f.localsGiven = call.localsGiven;
+    f.localsPending = call.localsPending;
     f.floor = call.floor;
     f.thisObject = call.thisObject;
     g_pArgumentValues = call.savedArgs;
     g_ArgumentCount = call.savedArgCount;
     f.argIndex = call.savedArgIndex;
-    Profiler_EndMarker();
+    f.calls.pop_back();
+    if (Profiler_Active != 0) Profiler_End();
 }
+
+} // namespace
+
+void VM_PopCallFrame(VMFrame& f) { PopCallFrame(f); }
 
 void VM_FreeTryHandlers(VMTryHandler* list) {
     while (list != nullptr) {
@@ -249,8 +246,6 @@ void VM_RunningInstances(const VMFrame& f, CInstance** self, CInstance** other) 
 }
 
 namespace {
-
-void PopCallFrame(VMFrame& f) { VM_PopCallFrame(f); }
 
 // The compiler's internal functions ("@@...@@") read the arguments they are given, whatever
 // count they were registered with.
@@ -304,6 +299,36 @@ void CallExtension(VMFrame& f, int32_t id, int32_t argc) {
     VM_PushValue(f, RValue_Take(result), VM_TYPE_VAR);
 }
 
+// Switches the frame to a called script whose checks have passed: the caller's state goes into
+// a call record, the `argc` items on top become the callee's arguments.
+inline void EnterScript(VMFrame& f, CCode* code, VMBuffer* buffer, int32_t start, int32_t argc,
+                        ZOObjectBase* localsPrototype, ZOObjectBase* thisObject) {
+    f.calls.push_back(VMCallRecord{f.ip, f.buffer, f.code, f.self, f.other, f.locals, f.localsGiven,
+                                   f.localsPending, f.floor, argc, g_pArgumentValues, g_ArgumentCount, f.argIndex,
+                                   f.thisObject, f.handlers});
+    f.handlers = nullptr;
+    ++f.depth;
+    SetCode(f, code, buffer);
+    f.ip = static_cast<uint32_t>(start);
+    f.localsGiven = false;
+    if (thisObject != nullptr) f.thisObject = thisObject;
+    if (localsPrototype == nullptr && !ObjectBase_ScriptObjectMode()) {
+        // Most scripts never touch a local: the locals object is made on first use.
+        f.locals = nullptr;
+        f.localsPending = buffer->m_localCount;
+    } else {
+        f.locals = VM_NewLocalsObject(buffer->m_localCount);
+        f.locals->m_prototype = localsPrototype;
+        f.localsPending = -1;
+        GiveThisObject(f.locals, f.thisObject);
+    }
+    f.floor = f.sp;
+    f.argIndex = f.sp;
+    g_pArgumentValues = f.stack + f.sp;
+    g_ArgumentCount = argc;
+    if (Profiler_Active != 0) Profiler_Begin(PROFILER_CATEGORY_CODE, static_cast<uint32_t>(code->m_index));
+}
+
 } // namespace
 
 void VM_CallScript(VMFrame& f, int32_t scriptIndex, int32_t argc, ZOObjectBase* localsPrototype,
@@ -339,25 +364,7 @@ void VM_CallScript(VMFrame& f, int32_t scriptIndex, int32_t argc, ZOObjectBase* 
                 code->m_startOffset);
         return;
     }
-    VMCallRecord call{f.ip,       f.buffer,        f.code,      f.name,   f.debug,
-                      f.text,     f.self,          f.other,     f.locals, f.localsGiven,
-                      f.floor,    argc,            g_pArgumentValues, g_ArgumentCount, f.argIndex,
-                      f.thisObject, f.handlers};
-    f.calls.push_back(call);
-    f.handlers = nullptr;
-    ++f.depth;
-    SetCode(f, code, buffer);
-    f.ip = static_cast<uint32_t>(start);
-    f.locals = VM_NewLocalsObject(buffer->m_localCount);
-    f.locals->m_prototype = localsPrototype;
-    f.localsGiven = false;
-    if (thisObject != nullptr) f.thisObject = thisObject;
-    GiveThisObject(f.locals, f.thisObject);
-    f.floor = f.sp;
-    f.argIndex = f.sp;
-    g_pArgumentValues = f.stack + f.sp;
-    g_ArgumentCount = argc;
-    if (Profiler_Active != 0) Profiler_Begin(PROFILER_CATEGORY_CODE, static_cast<uint32_t>(code->m_index));
+    EnterScript(f, code, buffer, start, argc, localsPrototype, thisObject);
 }
 
 namespace {
@@ -371,7 +378,8 @@ bool CountStep(VMFrame& f) {
     return true;
 }
 
-// Counts an executed branch instruction: every 4096th pumps the window messages.
+// Counts an executed branch outside the loop (the loop counts its own): every 4096th pumps the
+// window messages.
 bool CountBranch(VMFrame& f) {
     if ((s_branches & 0xFFF) == 0xFFF && s_pump != nullptr) s_pump();
     ++s_branches;
@@ -398,6 +406,28 @@ bool PopCondition(VMFrame& f, bool* truth) {
     *truth = f.stack[f.sp].i32 != 0;
     ++f.sp;
     return true;
+}
+
+// The step limit was passed (the count is already past it).
+void CountStepFailed(VMFrame& f) {
+    VM_Fail(f, "Execution stopped after %lld steps", static_cast<long long>(s_stepLimit));
+}
+
+// call of an extension function or of script_execute.
+void CallGeneral(VMFrame& f, const VMInstruction& in) {
+    const int32_t id = in.operand.i;
+    const int32_t argc = in.word & 0xFFFF;
+    if (id > FUNCTION_ID_EXTENSION_BASE) {
+        CallExtension(f, id, argc);
+    } else if (id == FUNCTION_ID_SCRIPT_EXECUTE) {
+        // script_execute: the first argument names the script.
+        if (argc < 1 || !VM_Expect(f, 1, VM_TYPE_VAR) || !CountStep(f)) return;
+        const int32_t script = RValue_ReadInt32(f.stack[f.sp]);
+        VM_Drop(f, 1);
+        VM_CallScript(f, script, argc - 1, nullptr, nullptr);
+    } else {
+        VM_Fail(f, "DoCall :: function id %d is not a function", id);
+    }
 }
 
 // ret and exit (and the end of a called script's code).
@@ -495,6 +525,48 @@ void InvalidInstruction(VMFrame& f, const VMInstruction& in) {
     }
 }
 
+// ---- operands of the fused sequences -----------------------------------------------------
+
+// The local a push.l reads, when it holds a number.
+inline bool LocalNumber(const VMInstruction& push, const RValue* localSlots, uint32_t localCount, double* out) {
+    const uint32_t slot = (push.operand.u & VM_REF_ID_MASK) - static_cast<uint32_t>(VARIABLE_SLOT_BASE);
+    if (slot >= localCount || localSlots[slot].kind != VALUE_REAL) return false;
+    *out = localSlots[slot].real;
+    return true;
+}
+
+// The argument an argument read pushes, when it is a number.
+inline bool ArgumentNumber(const VMInstruction& push, const RValue* args, uint32_t argCount, double* out) {
+    const uint32_t n = push.extra - 1u;
+    if (n >= argCount || args[n].kind != VALUE_REAL) return false;
+    *out = args[n].real;
+    return true;
+}
+
+// The number the second push of a fused sequence pushes, when it pushes a number: a local, an
+// argument, or the constant preparation put into the operator.
+inline bool FusedNumber(const VMInstruction* pc, const RValue* localSlots, uint32_t localCount, const RValue* args,
+                        uint32_t argCount, double* out) {
+    if (pc[1].handler == VMH_PUSH_LOCAL) return LocalNumber(pc[1], localSlots, localCount, out);
+    if (pc[1].handler == VMH_PUSH_BUILTIN_SCOPE) return ArgumentNumber(pc[1], args, argCount, out);
+    *out = pc[2].operand.d;
+    return true;
+}
+
+// add, sub, mul or div of two numbers.
+inline double Arithmetic(uint8_t op, double left, double right) {
+    switch (op) {
+    case VM_ADD:
+        return left + right;
+    case VM_SUB:
+        return left - right;
+    case VM_MUL:
+        return left * right;
+    default:
+        return left / right;
+    }
+}
+
 // The debugger's part of a turn of the debug loop, before the next instruction runs: the
 // breakpoints armed again one instruction after a breakpoint, the debugger served now and then,
 // and a stop when a step reaches its line.
@@ -550,212 +622,469 @@ bool BreakInstruction(VMFrame& f, const VMInstruction& in, bool debugLoop) {
     return true;
 }
 
+// The loop keeps the instruction pointer and the top of the stack in locals; the frame's own
+// fields are brought up to date before anything outside the loop runs (a handler of another
+// file, a built-in, an error report) and read back after it, since such a call may switch the
+// code (calls and returns), grow the stack or stop the run. Instructions whose operands are
+// plain numbers and locals run inline; every other case goes to its handler. Dispatch jumps
+// through a table of labels, one indirect jump per instruction.
+//
+// The debug loop (kDebug) is the same loop with the debugger's turn before every instruction;
+// there the fused sequences run instruction by instruction, so that every instruction is a
+// place a step or a breakpoint can stop at.
 template <bool kDebug>
 void Execute(VMFrame& f) {
-    for (;;) {
-        if (f.ip >= f.count) {
-            if (f.halted || f.depth == 0) return;
-            // Falling off the end of a called script returns the number 0.
-            PopCallFrame(f);
-            VM_PushReal(f, 0.0, VM_TYPE_VAR);
-            continue;
-        }
-        if (f.sp < VM_STACK_HEADROOM && !GrowStack(f, VM_STACK_HEADROOM)) return;
-        if constexpr (kDebug) DebugTurn(f);
-        const VMInstruction& in = f.instructions[f.ip];
-        f.current = f.ip;
-        ++f.ip;
-        switch (in.handler) {
-        case VMH_PUSH_DOUBLE:
-            VM_PushReal(f, in.operand.d, VM_TYPE_DOUBLE);
-            break;
-        case VMH_PUSH_FLOAT:
-            VM_PushReal(f, static_cast<double>(in.operand.f), VM_TYPE_FLOAT);
-            break;
-        case VMH_PUSH_INT:
-            VM_PushInt(f, in.operand.i, VM_TYPE_INT);
-            break;
-        case VMH_PUSH_LONG:
-            VM_PushLong(f, in.operand.l, VM_TYPE_LONG);
-            break;
-        case VMH_PUSH_BOOL:
-            VM_PushInt(f, in.operand.i, VM_TYPE_BOOL);
-            break;
-        case VMH_PUSH_IMMEDIATE:
-            VM_PushInt(f, VM_WordImmediate(in.word), VM_TYPE_INT);
-            break;
-        case VMH_PUSH_STRING:
-        case VMH_PUSH_DEBUG_STRING:
-            VM_DoPushString(f, in);
-            break;
-        case VMH_PUSH_VAR:
-            VM_DoPushVariable(f, in);
-            break;
-        case VMH_PUSH_LOCAL: {
-            // A local holding a plain value: copied straight onto the stack.
-            const int32_t slot = static_cast<int32_t>(in.operand.u & VM_REF_ID_MASK) - VARIABLE_SLOT_BASE;
-            const RValue* value = f.locals != nullptr ? f.locals->GetSlotRef(slot) : nullptr;
-            if (value != nullptr && !RValue_HoldsReference(value->kind) && value->kind != VALUE_UNSET) {
-                VM_PushValue(f, *value, VM_TYPE_VAR);
-                break;
+    static const void* const kLabels[VMH_COUNT] = {
+        &&op_invalid,     &&op_push_double, &&op_push_float,  &&op_push_int,      &&op_push_long,
+        &&op_push_bool,   &&op_push_string, &&op_push_string, &&op_push_immediate, &&op_push_var,
+        &&op_push_local,  &&op_push_global, &&op_push_builtin, &&op_pop,          &&op_pop_local,
+        &&op_pop_exchange, &&op_dup,        &&op_dup_swap,    &&op_conv,          &&op_conv_int_to_var,
+        &&op_arith,       &&op_neg,         &&op_not,         &&op_set,           &&op_script_object_op,
+        &&op_b,           &&op_bt,          &&op_bf,          &&op_call_builtin,  &&op_call_script,
+        &&op_call_general, &&op_call_value, &&op_pushenv,     &&op_popenv,        &&op_ret,
+        &&op_exit,        &&op_popz,        &&op_break,       &&op_set_branch,    &&op_push_builtin_scope,
+        &&op_end,         &&op_fused_arith_l, &&op_fused_arith_a, &&op_fused_arith_store_l,
+        &&op_fused_arith_store_a, &&op_fused_compare_l, &&op_fused_compare_a};
+    static const void* const kDebugLabels[VMH_COUNT] = {
+        &&op_invalid,     &&op_push_double, &&op_push_float,  &&op_push_int,      &&op_push_long,
+        &&op_push_bool,   &&op_push_string, &&op_push_string, &&op_push_immediate, &&op_push_var,
+        &&op_push_local,  &&op_push_global, &&op_push_builtin, &&op_pop,          &&op_pop_local,
+        &&op_pop_exchange, &&op_dup,        &&op_dup_swap,    &&op_conv,          &&op_conv_int_to_var,
+        &&op_arith,       &&op_neg,         &&op_not,         &&op_set,           &&op_script_object_op,
+        &&op_b,           &&op_bt,          &&op_bf,          &&op_call_builtin,  &&op_call_script,
+        &&op_call_general, &&op_call_value, &&op_pushenv,     &&op_popenv,        &&op_ret,
+        &&op_exit,        &&op_popz,        &&op_break,       &&op_set,           &&op_push_builtin_scope,
+        &&op_end,         &&op_push_local,  &&op_push_builtin_scope, &&op_push_local,
+        &&op_push_builtin_scope, &&op_push_local, &&op_push_builtin_scope};
+    static_assert(VMH_BREAK == 37 && VMH_SET_BRANCH == 38 && VMH_END == 40 && VMH_FUSED_COMPARE_A == 46 &&
+                      VMH_COUNT == 47,
+                  "the label table follows the handler numbering");
+
+    const VMInstruction* base = nullptr; // the running code's instructions
+    const VMInstruction* pc = nullptr;   // the instruction running
+    RValue* stack = nullptr;
+    uint8_t* types = nullptr;
+    int32_t sp = 0;
+    int32_t floor = 0;
+    RValue* localSlots = nullptr; // the locals object's slot array, or null (then the handlers serve)
+    uint32_t localCount = 0;
+    const RValue* args = nullptr; // the running call's argument frame
+    uint32_t argCount = 0;
+    bool turnTaken = false; // the debug loop: the debugger has had its turn before this instruction
+
+// Hands the registers to the frame before a call out of the loop: the running instruction is
+// f.current, the next one f.ip.
+#define VM_EXEC_SYNC()                                                                                           \
+    do {                                                                                                         \
+        f.current = static_cast<uint32_t>(pc - base);                                                           \
+        f.ip = f.current + 1;                                                                                   \
+        f.sp = sp;                                                                                              \
+    } while (0)
+// Runs a handler of another file for the running instruction, then goes on where the frame says.
+#define VM_EXEC_SLOW(call)                                                                                       \
+    do {                                                                                                         \
+        VM_EXEC_SYNC();                                                                                         \
+        call;                                                                                                   \
+        goto resume;                                                                                            \
+    } while (0)
+#define VM_EXEC_DISPATCH()                                                                                       \
+    do {                                                                                                         \
+        if (__builtin_expect(sp < VM_STACK_HEADROOM, 0)) goto grow;                                              \
+        if constexpr (kDebug) goto debug_turn;                                                                  \
+        goto* kLabels[pc->handler];                                                                              \
+    } while (0)
+#define VM_EXEC_NEXT()                                                                                           \
+    do {                                                                                                         \
+        ++pc;                                                                                                   \
+        VM_EXEC_DISPATCH();                                                                                     \
+    } while (0)
+// A taken or untaken branch counts towards the message pump and the step limit.
+#define VM_EXEC_COUNT_BRANCH()                                                                                   \
+    do {                                                                                                         \
+        if (__builtin_expect((s_branches & 0xFFF) == 0xFFF, 0) && s_pump != nullptr) {                          \
+            VM_EXEC_SYNC();                                                                                     \
+            s_pump();                                                                                           \
+        }                                                                                                       \
+        ++s_branches;                                                                                           \
+        if (__builtin_expect(s_stepLimit > 0, 0) && ++s_steps > s_stepLimit) VM_EXEC_SLOW(CountStepFailed(f));  \
+    } while (0)
+#define VM_EXEC_JUMP()                                                                                           \
+    do {                                                                                                         \
+        if (__builtin_expect(pc->target < 0, 0)) VM_EXEC_SLOW(Branch(f, *pc));                                   \
+        pc = base + pc->target;                                                                                 \
+        VM_EXEC_DISPATCH();                                                                                     \
+    } while (0)
+
+    goto top;
+
+resume:
+    if (VM_ScriptObjects_ExceptionPending()) {
+        if (!VM_ScriptObjects_Catch(f)) return;
+        // Going on at a handler is a jump: it counts as a branch (a catch block that throws
+        // again for ever is a loop like any other).
+        CountBranch(f);
+    }
+top:
+    if (f.ip >= f.count) {
+        if (f.halted || f.depth == 0) return;
+        // Falling off the end of a called script returns the number 0.
+        PopCallFrame(f);
+        VM_PushReal(f, 0.0, VM_TYPE_VAR);
+        goto top;
+    }
+    if (f.sp < VM_STACK_HEADROOM && !GrowStack(f, VM_STACK_HEADROOM)) return;
+reload:
+    // (Entered directly after a call or return: f.ip is an instruction of the code or its end.)
+    if (__builtin_expect(f.sp < VM_STACK_HEADROOM, 0)) goto top;
+    base = f.instructions;
+    pc = base + f.ip;
+    stack = f.stack;
+    types = f.types;
+    sp = f.sp;
+    floor = f.floor;
+    localSlots = f.locals != nullptr ? f.locals->Slots() : nullptr;
+    localCount = localSlots != nullptr ? static_cast<uint32_t>(f.locals->SlotCount()) : 0;
+    args = g_pArgumentValues;
+    argCount = args != nullptr ? static_cast<uint32_t>(g_ArgumentCount) : 0; // never negative
+    if constexpr (kDebug) {
+        if (!turnTaken) goto debug_turn;
+        turnTaken = false;
+        goto* kDebugLabels[pc->handler];
+    }
+    goto* kLabels[pc->handler];
+
+debug_turn: __attribute__((unused));
+    // The debugger's turn before the instruction at pc: it may pause the game, change values or
+    // move the breakpoints, so the registers are read back from the frame afterwards.
+    if constexpr (kDebug) {
+        f.ip = static_cast<uint32_t>(pc - base);
+        f.sp = sp;
+        // At the end of the code the run returns or ends first; the turn comes before the
+        // instruction that then runs.
+        if (f.ip >= f.count) goto top;
+        DebugTurn(f);
+        turnTaken = true;
+        goto top;
+    }
+
+grow:
+    f.ip = static_cast<uint32_t>(pc - base);
+    f.sp = sp;
+    goto top;
+
+op_end:
+    f.ip = static_cast<uint32_t>(pc - base);
+    f.sp = sp;
+    goto top;
+
+op_invalid:
+    VM_EXEC_SLOW(InvalidInstruction(f, *pc));
+
+op_push_double:
+    --sp;
+    stack[sp] = make_real(pc->operand.d);
+    types[sp] = VM_TYPE_DOUBLE;
+    VM_EXEC_NEXT();
+
+op_push_float:
+    --sp;
+    stack[sp] = make_real(static_cast<double>(pc->operand.f));
+    types[sp] = VM_TYPE_FLOAT;
+    VM_EXEC_NEXT();
+
+op_push_int:
+    --sp;
+    stack[sp] = make_int32(pc->operand.i);
+    types[sp] = VM_TYPE_INT;
+    VM_EXEC_NEXT();
+
+op_push_long:
+    --sp;
+    stack[sp] = make_int64(pc->operand.l);
+    types[sp] = VM_TYPE_LONG;
+    VM_EXEC_NEXT();
+
+op_push_bool:
+    --sp;
+    stack[sp] = make_int32(pc->operand.i);
+    types[sp] = VM_TYPE_BOOL;
+    VM_EXEC_NEXT();
+
+op_push_immediate:
+    --sp;
+    stack[sp] = make_int32(VM_WordImmediate(pc->word));
+    types[sp] = VM_TYPE_INT;
+    VM_EXEC_NEXT();
+
+op_push_string:
+    VM_EXEC_SLOW(VM_DoPushString(f, *pc));
+
+op_push_var:
+    VM_EXEC_SLOW(VM_DoPushVariable(f, *pc));
+
+op_push_builtin_scope:
+    if (pc->extra != 0) {
+        // argumentN: a plain value of the running call's argument frame, copied straight.
+        const uint32_t n = pc->extra - 1u;
+        if (n < argCount) {
+            const RValue& value = args[n];
+            if (!RValue_HoldsReference(value.kind) && value.kind != VALUE_UNSET) {
+                --sp;
+                RValue_CopyBits(stack[sp], value);
+                types[sp] = VM_TYPE_VAR;
+                VM_EXEC_NEXT();
             }
-            VM_DoPushLocal(f, in);
-            break;
-        }
-        case VMH_PUSH_GLOBAL:
-            VM_DoPushGlobal(f, in);
-            break;
-        case VMH_PUSH_BUILTIN:
-            VM_DoPushBuiltin(f, in);
-            break;
-        case VMH_POP:
-            VM_DoPop(f, in);
-            break;
-        case VMH_POP_LOCAL: {
-            // A plain value into a local that holds none: stored straight from the stack.
-            const uint32_t bits = VM_REF_NO_INDEX | VM_REF_WORD_SCOPE;
-            if ((in.operand.u & bits) == bits && f.floor - f.sp >= 1 && f.types[f.sp] == VM_TYPE_VAR &&
-                !RValue_HoldsReference(f.stack[f.sp].kind) && f.locals != nullptr) {
-                const int32_t slot = static_cast<int32_t>(in.operand.u & VM_REF_ID_MASK) - VARIABLE_SLOT_BASE;
-                RValue* value = f.locals->GetSlotRef(slot);
-                if (value != nullptr && !RValue_HoldsReference(value->kind)) {
-                    RValue_CopyBits(*value, f.stack[f.sp]);
-                    ++f.sp;
-                    break;
-                }
-            }
-            VM_DoPopLocal(f, in);
-            break;
-        }
-        case VMH_POP_EXCHANGE:
-            VM_DoPopExchange(f, in);
-            break;
-        case VMH_DUP:
-            VM_DoDup(f, in);
-            break;
-        case VMH_DUP_SWAP:
-            VM_DoDupSwap(f, in);
-            break;
-        case VMH_CONV:
-            VM_DoConv(f, in);
-            break;
-        case VMH_CONV_INT_TO_VAR:
-            if (!VM_Expect(f, 1, VM_TYPE_INT)) break;
-            f.stack[f.sp] = make_real(f.stack[f.sp].i32);
-            f.types[f.sp] = VM_TYPE_VAR;
-            break;
-        case VMH_ARITH: {
-            double left, right;
-            uint8_t itemType;
-            if (in.extra <= VM_SUB && in.extra != VM_REM && in.extra != VM_MOD &&
-                VM_FastPair(f, in, &left, &right, &itemType)) {
-                double result;
-                switch (in.extra) {
-                case VM_ADD:
-                    result = left + right;
-                    break;
-                case VM_SUB:
-                    result = left - right;
-                    break;
-                case VM_MUL:
-                    result = left * right;
-                    break;
-                default:
-                    result = left / right;
-                    break;
-                }
-                ++f.sp;
-                f.stack[f.sp] = make_real(result);
-                f.types[f.sp] = itemType;
-                break;
-            }
-            VM_DoArith(f, in);
-            break;
-        }
-        case VMH_NEG:
-            VM_DoNeg(f, in);
-            break;
-        case VMH_NOT:
-            VM_DoNot(f, in);
-            break;
-        case VMH_SET: {
-            double left, right;
-            uint8_t itemType;
-            if (VM_FastPair(f, in, &left, &right, &itemType)) {
-                f.sp += 2;
-                VM_PushInt(f, VM_CompareNumbers(in.extra, left - right) ? 1 : 0, VM_TYPE_BOOL);
-                break;
-            }
-            VM_DoSet(f, in);
-            break;
-        }
-        case VMH_SCRIPT_OBJECT_OP:
-            VM_DoScriptObjectOp(f, in);
-            break;
-        case VMH_B:
-            if (CountBranch(f)) Branch(f, in);
-            break;
-        case VMH_BT:
-        case VMH_BF: {
-            bool truth = false;
-            if (!PopCondition(f, &truth) || !CountBranch(f)) break;
-            if (truth == (in.handler == VMH_BT)) Branch(f, in);
-            break;
-        }
-        case VMH_CALL_BUILTIN:
-            CallBuiltin(f, in.operand.i, in.word & 0xFFFF);
-            break;
-        case VMH_CALL_SCRIPT:
-            if (CountStep(f)) VM_CallScript(f, in.operand.i - FUNCTION_ID_SCRIPT_BASE, in.word & 0xFFFF, nullptr, nullptr);
-            break;
-        case VMH_CALL_GENERAL: {
-            const int32_t id = in.operand.i;
-            const int32_t argc = in.word & 0xFFFF;
-            if (id > FUNCTION_ID_EXTENSION_BASE) {
-                CallExtension(f, id, argc);
-            } else if (id == FUNCTION_ID_SCRIPT_EXECUTE) {
-                // script_execute: the first argument names the script.
-                if (argc < 1 || !VM_Expect(f, 1, VM_TYPE_VAR) || !CountStep(f)) break;
-                const int32_t script = RValue_ReadInt32(f.stack[f.sp]);
-                VM_Drop(f, 1);
-                VM_CallScript(f, script, argc - 1, nullptr, nullptr);
-            } else {
-                VM_Fail(f, "DoCall :: function id %d is not a function", id);
-            }
-            break;
-        }
-        case VMH_CALL_VALUE:
-            VM_ScriptObjects_CallValue(f, in);
-            break;
-        case VMH_PUSHENV:
-            VM_DoPushEnv(f, in);
-            break;
-        case VMH_POPENV:
-            VM_DoPopEnv(f, in);
-            break;
-        case VMH_RET:
-            Return(f, &in);
-            break;
-        case VMH_EXIT:
-            Return(f, nullptr);
-            break;
-        case VMH_POPZ:
-            VM_DoPopNull(f, in);
-            break;
-        case VMH_BREAK:
-            if (BreakInstruction(f, in, kDebug)) return;
-            break;
-        default:
-            InvalidInstruction(f, in);
-            break;
-        }
-        if (VM_ScriptObjects_ExceptionPending()) {
-            if (!VM_ScriptObjects_Catch(f)) return;
-            // Going on at a handler is a jump: it counts as a branch (a catch block that throws
-            // again for ever is a loop like any other).
-            CountBranch(f);
         }
     }
+    VM_EXEC_SLOW(VM_DoPushBuiltinScope(f, *pc));
+
+op_push_local: {
+    // A local holding a plain value: copied straight onto the stack.
+    const uint32_t slot = (pc->operand.u & VM_REF_ID_MASK) - static_cast<uint32_t>(VARIABLE_SLOT_BASE);
+    if (slot < localCount) {
+        const RValue& value = localSlots[slot];
+        if (!RValue_HoldsReference(value.kind) && value.kind != VALUE_UNSET) {
+            --sp;
+            RValue_CopyBits(stack[sp], value);
+            types[sp] = VM_TYPE_VAR;
+            VM_EXEC_NEXT();
+        }
+    }
+    VM_EXEC_SLOW(VM_DoPushLocal(f, *pc));
+}
+
+op_push_global:
+    VM_EXEC_SLOW(VM_DoPushGlobal(f, *pc));
+
+op_push_builtin:
+    VM_EXEC_SLOW(VM_DoPushBuiltin(f, *pc));
+
+op_pop:
+    VM_EXEC_SLOW(VM_DoPop(f, *pc));
+
+op_pop_local: {
+    // A plain value into a local that holds none: stored straight from the stack.
+    constexpr uint32_t kPlain = VM_REF_NO_INDEX | VM_REF_WORD_SCOPE;
+    const uint32_t operand = pc->operand.u;
+    const uint32_t slot = (operand & VM_REF_ID_MASK) - static_cast<uint32_t>(VARIABLE_SLOT_BASE);
+    if ((operand & kPlain) == kPlain && slot < localCount && floor - sp >= 1 && types[sp] == VM_TYPE_VAR &&
+        !RValue_HoldsReference(stack[sp].kind) && !RValue_HoldsReference(localSlots[slot].kind)) {
+        RValue_CopyBits(localSlots[slot], stack[sp]);
+        ++sp;
+        VM_EXEC_NEXT();
+    }
+    VM_EXEC_SLOW(VM_DoPopLocal(f, *pc));
+}
+
+op_pop_exchange:
+    VM_EXEC_SLOW(VM_DoPopExchange(f, *pc));
+
+op_dup:
+    VM_EXEC_SLOW(VM_DoDup(f, *pc));
+
+op_dup_swap:
+    VM_EXEC_SLOW(VM_DoDupSwap(f, *pc));
+
+op_conv:
+    VM_EXEC_SLOW(VM_DoConv(f, *pc));
+
+op_conv_int_to_var:
+    if (floor - sp >= 1 && types[sp] == VM_TYPE_INT) {
+        stack[sp] = make_real(stack[sp].i32);
+        types[sp] = VM_TYPE_VAR;
+        VM_EXEC_NEXT();
+    }
+    VM_EXEC_SLOW(VM_Expect(f, 1, VM_TYPE_INT));
+
+op_arith: {
+    double left, right;
+    uint8_t itemType;
+    const uint8_t op = pc->extra;
+    if (op <= VM_SUB && op != VM_REM && op != VM_MOD && VM_FastPairAt(stack, types, sp, floor, *pc, &left, &right, &itemType)) {
+        ++sp;
+        stack[sp] = make_real(Arithmetic(op, left, right));
+        types[sp] = itemType;
+        VM_EXEC_NEXT();
+    }
+    VM_EXEC_SLOW(VM_DoArith(f, *pc));
+}
+
+op_neg:
+    VM_EXEC_SLOW(VM_DoNeg(f, *pc));
+
+op_not:
+    VM_EXEC_SLOW(VM_DoNot(f, *pc));
+
+op_set: {
+    double left, right;
+    uint8_t itemType;
+    if (VM_FastPairAt(stack, types, sp, floor, *pc, &left, &right, &itemType)) {
+        ++sp;
+        stack[sp] = make_int32(VM_CompareDifference(pc->extra, left - right, g_MathEpsilon) ? 1 : 0);
+        types[sp] = VM_TYPE_BOOL;
+        VM_EXEC_NEXT();
+    }
+    VM_EXEC_SLOW(VM_DoSet(f, *pc));
+}
+
+op_set_branch: {
+    // set, then the bt or bf after it, without the truth value going through the stack.
+    double left, right;
+    uint8_t itemType;
+    if (!VM_FastPairAt(stack, types, sp, floor, *pc, &left, &right, &itemType)) VM_EXEC_SLOW(VM_DoSet(f, *pc));
+    const bool truth = VM_CompareDifference(pc->extra, left - right, g_MathEpsilon);
+    sp += 2;
+    ++pc;
+    VM_EXEC_COUNT_BRANCH();
+    if (truth == (pc->handler == VMH_BT)) VM_EXEC_JUMP();
+    VM_EXEC_NEXT();
+}
+
+op_script_object_op:
+    VM_EXEC_SLOW(VM_DoScriptObjectOp(f, *pc));
+
+    // The fused sequences: both operands plain numbers, else the first push runs alone.
+    {
+        double left, right, result;
+    op_fused_arith_l:
+        if (!LocalNumber(pc[0], localSlots, localCount, &left) ||
+            !FusedNumber(pc, localSlots, localCount, args, argCount, &right))
+            goto op_push_local;
+        result = Arithmetic(pc[2].extra, left, right);
+        goto fused_push;
+    op_fused_arith_a:
+        if (!ArgumentNumber(pc[0], args, argCount, &left) ||
+            !FusedNumber(pc, localSlots, localCount, args, argCount, &right))
+            goto op_push_builtin_scope;
+        result = Arithmetic(pc[2].extra, left, right);
+    fused_push:
+        --sp;
+        stack[sp] = make_real(result);
+        types[sp] = VM_TYPE_VAR;
+        pc += 3;
+        VM_EXEC_DISPATCH();
+
+    op_fused_arith_store_l:
+        if (!LocalNumber(pc[0], localSlots, localCount, &left) ||
+            !FusedNumber(pc, localSlots, localCount, args, argCount, &right))
+            goto op_push_local;
+        goto fused_store;
+    op_fused_arith_store_a:
+        if (!ArgumentNumber(pc[0], args, argCount, &left) ||
+            !FusedNumber(pc, localSlots, localCount, args, argCount, &right))
+            goto op_push_builtin_scope;
+    fused_store: {
+        const uint32_t slot = (pc[3].operand.u & VM_REF_ID_MASK) - static_cast<uint32_t>(VARIABLE_SLOT_BASE);
+        if (slot >= localCount || RValue_HoldsReference(localSlots[slot].kind)) {
+            if (pc->handler == VMH_FUSED_ARITH_STORE_L) goto op_push_local;
+            goto op_push_builtin_scope;
+        }
+        localSlots[slot] = make_real(Arithmetic(pc[2].extra, left, right));
+        pc += 4;
+        VM_EXEC_DISPATCH();
+    }
+
+    op_fused_compare_l:
+        if (!LocalNumber(pc[0], localSlots, localCount, &left) ||
+            !FusedNumber(pc, localSlots, localCount, args, argCount, &right))
+            goto op_push_local;
+        goto fused_compare;
+    op_fused_compare_a:
+        if (!ArgumentNumber(pc[0], args, argCount, &left) ||
+            !FusedNumber(pc, localSlots, localCount, args, argCount, &right))
+            goto op_push_builtin_scope;
+    fused_compare: {
+        const bool truth = VM_CompareDifference(pc[2].extra, left - right, g_MathEpsilon);
+        pc += 3;
+        VM_EXEC_COUNT_BRANCH();
+        if (truth == (pc->handler == VMH_BT)) VM_EXEC_JUMP();
+        VM_EXEC_NEXT();
+    }
+    }
+
+op_b:
+    VM_EXEC_COUNT_BRANCH();
+    VM_EXEC_JUMP();
+
+op_bt:
+op_bf: {
+    if (floor - sp < 1 || (types[sp] != VM_TYPE_BOOL && types[sp] != VM_TYPE_INT)) {
+        VM_EXEC_SLOW(bool ignored; PopCondition(f, &ignored));
+    }
+    const bool truth = stack[sp].i32 != 0;
+    ++sp;
+    VM_EXEC_COUNT_BRANCH();
+    if (truth == (pc->handler == VMH_BT)) VM_EXEC_JUMP();
+    VM_EXEC_NEXT();
+}
+
+op_call_builtin:
+    VM_EXEC_SLOW(CallBuiltin(f, pc->operand.i, pc->word & 0xFFFF));
+
+op_call_script: {
+    // A script with prepared bytecode, called with value arguments and no step limit, trace or
+    // script-object mode: entered here; everything else through VM_CallScript.
+    const int32_t argc = pc->word & 0xFFFF;
+    CScript* script = Script_Data(pc->operand.i - FUNCTION_ID_SCRIPT_BASE);
+    CCode* code = script != nullptr ? script->GetCode() : nullptr;
+    VMBuffer* buffer = code != nullptr ? code->m_pCode : nullptr;
+    if (buffer != nullptr && buffer->m_length > 0 && buffer->Prepared() && s_stepLimit <= 0 && !s_trace &&
+        f.depth < VM_MAX_CALL_DEPTH && floor - sp >= argc && !ObjectBase_ScriptObjectMode()) {
+        const int32_t start = buffer->InstructionAt(code->m_startOffset);
+        bool values = start >= 0;
+        for (int32_t i = 0; i < argc && values; ++i) values = types[sp + i] == VM_TYPE_VAR;
+        if (values) {
+            VM_EXEC_SYNC();
+            EnterScript(f, code, buffer, start, argc, nullptr, nullptr);
+            goto reload;
+        }
+    }
+    VM_EXEC_SLOW(if (CountStep(f)) VM_CallScript(f, pc->operand.i - FUNCTION_ID_SCRIPT_BASE, argc, nullptr, nullptr));
+}
+
+op_call_general:
+    VM_EXEC_SLOW(CallGeneral(f, *pc));
+
+op_call_value:
+    VM_EXEC_SLOW(VM_ScriptObjects_CallValue(f, *pc));
+
+op_pushenv:
+    VM_EXEC_SLOW(VM_DoPushEnv(f, *pc));
+
+op_popenv:
+    VM_EXEC_SLOW(VM_DoPopEnv(f, *pc));
+
+op_ret:
+    if (f.depth > 0 && pc->type1 == VM_TYPE_VAR && floor - sp >= 1 && types[sp] == VM_TYPE_VAR) {
+        // A script call returns a value: back to the caller with it, as Return does.
+        RValue value;
+        RValue_CopyBits(value, stack[sp]);
+        stack[sp] = make_undefined();
+        VM_EXEC_SYNC();
+        f.sp = sp + 1;
+        PopCallFrame(f);
+        VM_PushValue(f, value, VM_TYPE_VAR);
+        goto reload;
+    }
+    VM_EXEC_SLOW(Return(f, pc));
+
+op_exit:
+    VM_EXEC_SLOW(Return(f, nullptr));
+
+op_popz:
+    VM_EXEC_SLOW(VM_DoPopNull(f, *pc));
+
+op_break:
+    VM_EXEC_SYNC();
+    if (BreakInstruction(f, *pc, kDebug)) return;
+    goto resume;
+
+#undef VM_EXEC_JUMP
+#undef VM_EXEC_COUNT_BRANCH
+#undef VM_EXEC_NEXT
+#undef VM_EXEC_DISPATCH
+#undef VM_EXEC_SLOW
+#undef VM_EXEC_SYNC
 }
 
 void StopInterpreter(void* vm) {
@@ -782,7 +1111,7 @@ void VM_Fail(VMFrame& f, const char* format, ...) {
 }
 
 void VM_StackOverflow(VMFrame& f) {
-    ShowStackOverflow(f.name);
+    ShowStackOverflow(VM_FrameName(f));
     f.overflow = true;
     f.halted = true;
     f.ip = VM_HALT_IP;
@@ -865,9 +1194,12 @@ void VM::Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, ZO
     f.localsGiven = locals != nullptr;
     if (locals == nullptr) {
         const int32_t gameLocals = Code_BytecodeHooks().localCount;
-        locals = VM_NewLocalsObject(gameLocals > buffer->m_localCount ? gameLocals : buffer->m_localCount);
+        f.localsPending = gameLocals > buffer->m_localCount ? gameLocals : buffer->m_localCount;
+        // Made on first use, unless the this-object must go into it now.
+        if (ObjectBase_ScriptObjectMode() && thisObject != nullptr) VM_MakeLocals(f);
+    } else {
+        f.locals = locals;
     }
-    f.locals = locals;
     GiveThisObject(f.locals, thisObject);
 
     if (start < 0) {
@@ -899,6 +1231,24 @@ void VM::Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, ZO
     g_ArgumentCount = savedArgCount;
 }
 
+const char* VM_FrameName(const VMFrame& f) {
+    return f.code != nullptr && f.code->m_name != nullptr ? f.code->m_name : "";
+}
+
+const VMBuffer* VM_FrameDebug(const VMFrame& f) { return f.code != nullptr ? f.code->m_pDebug : nullptr; }
+
+const char* VM_FrameText(const VMFrame& f) {
+    return f.code != nullptr && f.code->m_text != nullptr ? f.code->m_text : "";
+}
+
+ZOObjectBase* VM_MakeLocals(VMFrame& f) {
+    if (f.locals == nullptr && f.localsPending >= 0) {
+        f.locals = VM_NewLocalsObject(f.localsPending);
+        f.localsPending = -1;
+    }
+    return f.locals;
+}
+
 ZOObjectBase* VM_NewLocalsObject(int32_t slotCount) {
     if (slotCount < 0) slotCount = 0;
     ZOObjectBase* locals = ZOObjectBase_Create(slotCount, VALUE_UNSET, slotCount > 0);
@@ -922,24 +1272,24 @@ void VM_SetStepLimit(int64_t steps) {
     s_stepLimit = steps;
     s_steps = 0;
 }
-int64_t VM_StepLimit() { return s_stepLimit; }
 uint64_t VM_BranchCount() { return s_branches; }
+int64_t VM_StepLimit() { return s_stepLimit; }
 
-const char* VM_RunningCodeName() { return g_pCurrentVMFrame != nullptr ? g_pCurrentVMFrame->name : nullptr; }
+const char* VM_RunningCodeName() { return g_pCurrentVMFrame != nullptr ? VM_FrameName(*g_pCurrentVMFrame) : nullptr; }
 
 bool VM_InterpretedPosition(ErrorCodePosition* out) {
     const VMFrame* f = g_pCurrentVMFrame;
     if (f == nullptr || out == nullptr) return false;
-    out->codeName = f->name;
+    out->codeName = VM_FrameName(*f);
+    const char* text = VM_FrameText(*f);
     out->line = -1;
     out->sourceLine = nullptr;
     DebugPair pair;
     if (f->instructions != nullptr && f->current < f->count &&
-        DebugInfo_FindEntry(f->debug, f->instructions[f->current].offset, &pair) && f->text != nullptr &&
-        f->text[0] != '\0') {
-        out->line = DebugInfo_GetLineNumber(&pair, f->text, nullptr);
+        DebugInfo_FindEntry(VM_FrameDebug(*f), f->instructions[f->current].offset, &pair) && text[0] != '\0') {
+        out->line = DebugInfo_GetLineNumber(&pair, text, nullptr);
         static std::string s_line;
-        s_line = DebugInfo_GetSourceLine(&pair, f->text);
+        s_line = DebugInfo_GetSourceLine(&pair, text);
         out->sourceLine = s_line.c_str();
     }
     return true;

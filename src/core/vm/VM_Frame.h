@@ -73,13 +73,11 @@ struct VMCallRecord {
     uint32_t ip;
     VMBuffer* buffer;
     CCode* code;
-    const char* name;
-    const VMBuffer* debug;
-    const char* text;
     CInstance* self;
     CInstance* other;
     ZOObjectBase* locals;
     bool localsGiven;
+    int32_t localsPending;
     int32_t floor;
     int32_t argCount; // arguments of this call, at the callee's floor
     RValue* savedArgs;
@@ -101,7 +99,10 @@ struct VMFrame {
     int32_t floor = 0; // items at or above this index belong to the callers
 
     bool localsGiven = false;
+    // The locals object, made on first use (VM_Locals): until then null, with localsPending
+    // the slot count it will have (-1 when none is due).
     ZOObjectBase* locals = nullptr;
+    int32_t localsPending = -1;
     CInstance* self = nullptr;
     CInstance* other = nullptr;
     ZOObjectBase* thisObject = nullptr;
@@ -111,9 +112,6 @@ struct VMFrame {
     CCode* code = nullptr;
     const VMInstruction* instructions = nullptr;
     uint32_t count = 0; // instructions; ip == count is the end
-    const char* name = "";
-    const VMBuffer* debug = nullptr;
-    const char* text = "";
     uint32_t ip = 0;      // next instruction
     uint32_t current = 0; // the instruction running
     int32_t depth = 0;    // nested script calls in this frame
@@ -134,6 +132,11 @@ struct VMFrame {
     bool continueInDebugLoop = false;
     int8_t armAfter = 0; // loop turns left before the breakpoints are armed again (0: none)
 };
+
+// The running code's name ("" when it has none), debug table (may be null) and source text ("").
+const char* VM_FrameName(const VMFrame& f);
+const VMBuffer* VM_FrameDebug(const VMFrame& f);
+const char* VM_FrameText(const VMFrame& f);
 
 // The innermost running frame (null outside the interpreter).
 extern VMFrame* g_pCurrentVMFrame;
@@ -163,10 +166,11 @@ inline void VM_PushLong(VMFrame& f, int64_t number, uint8_t type) { VM_PushValue
 
 // The number of a stack item for the inline arithmetic and comparisons: a number value, a double
 // or an int item, pushed as the type the instruction names. False for anything else.
-inline bool VM_FastNumber(const VMFrame& f, int32_t at, uint8_t declared, double* number) {
-    const uint8_t type = f.types[at];
+inline bool VM_FastNumberAt(const RValue* stack, const uint8_t* types, int32_t at, uint8_t declared,
+                            double* number) {
+    const uint8_t type = types[at];
     if (type != declared) return false;
-    const RValue& item = f.stack[at];
+    const RValue& item = stack[at];
     switch (type) {
     case 5: // a variable
         if (item.kind != VALUE_REAL) return false;
@@ -183,13 +187,19 @@ inline bool VM_FastNumber(const VMFrame& f, int32_t at, uint8_t declared, double
     }
 }
 // Both operands of a binary instruction as numbers, when at least one of them is a double or a
-// number value (two ints keep their integer arithmetic), and the item type of the result.
-inline bool VM_FastPair(const VMFrame& f, const VMInstruction& in, double* left, double* right,
-                        uint8_t* resultType) {
-    if (f.floor - f.sp < 2 || (in.type1 == 2 && in.type2 == 2)) return false;
-    if (!VM_FastNumber(f, f.sp, in.type1, right) || !VM_FastNumber(f, f.sp + 1, in.type2, left)) return false;
+// number value (two ints keep their integer arithmetic), and the item type of the result. The
+// stack is given as its parts (the interpreter loop keeps them in locals).
+inline bool VM_FastPairAt(const RValue* stack, const uint8_t* types, int32_t sp, int32_t floor,
+                          const VMInstruction& in, double* left, double* right, uint8_t* resultType) {
+    if (floor - sp < 2 || (in.type1 == 2 && in.type2 == 2)) return false;
+    if (!VM_FastNumberAt(stack, types, sp, in.type1, right) || !VM_FastNumberAt(stack, types, sp + 1, in.type2, left))
+        return false;
     *resultType = in.type1 == 5 || in.type2 == 5 ? 5 : 0;
     return true;
+}
+inline bool VM_FastPair(const VMFrame& f, const VMInstruction& in, double* left, double* right,
+                        uint8_t* resultType) {
+    return VM_FastPairAt(f.stack, f.types, f.sp, f.floor, in, left, right, resultType);
 }
 
 // A comparison kind (1 less .. 6 greater) applied to the difference left - right of two numbers
@@ -235,6 +245,10 @@ inline bool VM_Expect(VMFrame& f, int32_t n, uint8_t itemType) {
     return true;
 }
 
+// The frame's locals object, made now when it is still due; null when the frame has none.
+ZOObjectBase* VM_MakeLocals(VMFrame& f);
+inline ZOObjectBase* VM_Locals(VMFrame& f) { return f.locals != nullptr ? f.locals : VM_MakeLocals(f); }
+
 // The instance pointer of a ZOObjectBase (instances are object bases at offset 0) and back.
 inline ZOObjectBase* VM_Object(CInstance* instance) { return reinterpret_cast<ZOObjectBase*>(instance); }
 inline CInstance* VM_Instance(ZOObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
@@ -259,6 +273,7 @@ void VM_DoPushVariable(VMFrame& f, const VMInstruction& in);
 void VM_DoPushLocal(VMFrame& f, const VMInstruction& in);
 void VM_DoPushGlobal(VMFrame& f, const VMInstruction& in);
 void VM_DoPushBuiltin(VMFrame& f, const VMInstruction& in);
+void VM_DoPushBuiltinScope(VMFrame& f, const VMInstruction& in);
 void VM_DoPushString(VMFrame& f, const VMInstruction& in);
 void VM_DoPop(VMFrame& f, const VMInstruction& in);
 void VM_DoPopLocal(VMFrame& f, const VMInstruction& in);

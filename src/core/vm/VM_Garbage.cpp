@@ -53,10 +53,10 @@ void VM_SetLibraryGarbageRoot(void (*mark)(uint8_t* marks, int32_t length)) { s_
 
 bool VM_CollectGarbage(ZOObjectBase* object) {
     if (!ObjectBase_ScriptObjectMode()) return false;
-    // Passes only grow: every stamp of an earlier pass (whoever ran it) is below the new one.
-    uint32_t pass = ObjectBase_CollectorPass() + 1;
-    if (pass == 0) pass = 1;
-    ObjectBase_SetCollectorPass(pass);
+    // The pass follows the last one of any collector: objects stamped by an earlier pass (pooled
+    // objects keep their stamp) must not count as reached in this one.
+    const uint32_t pass = ObjectBase_CollectorPass() + 1;
+    ObjectBase_SetCollectorPass(pass == 0 ? 1 : pass);
     const int32_t capacity = ObjectRegistry_Capacity();
     auto* marks = static_cast<uint8_t*>(
         MemoryManager::Alloc(static_cast<size_t>(capacity > 0 ? capacity : 1), __FILE__, __LINE__, true));

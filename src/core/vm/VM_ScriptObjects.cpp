@@ -381,7 +381,7 @@ bool VM_ScriptObjects_Catch(VMFrame& f) {
             if (position < f.sp || position > f.floor || target < 0) {
                 RValue_Free(exception);
                 if (target < 0)
-                    VM_Fail(f, "the catch or finally block at offset %d is not an instruction of %s", offset, f.name);
+                    VM_Fail(f, "the catch or finally block at offset %d is not an instruction of %s", offset, VM_FrameName(f));
                 else
                     VM_Fail(f, "the catch position %d lies outside the stack of the catching code", position);
                 return false;
@@ -454,7 +454,7 @@ bool VM_ScriptObjects_ReadScope(VMFrame& f, int32_t scope, int32_t id, int32_t i
         VM_Fail(f, "Push :: Execution Error - scope %d needs script objects, which are not available", scope);
         return false;
     }
-    const char* name = Variable_GetNameAny(f.name, scope, id);
+    const char* name = Variable_GetNameAny(VM_FrameName(f), scope, id);
     if (scope == -10) {
         if (RValue_Kind(object) == VALUE_UNDEFINED || IsUnset(object)) {
             char message[512];

@@ -71,7 +71,7 @@ bool TakeRef(VMFrame& f, const VMInstruction& in, VariableRef* ref) {
 }
 
 const char* VariableName(const VMFrame& f, int32_t scope, int32_t id) {
-    return Variable_GetNameAny(f.name, scope, id);
+    return Variable_GetNameAny(VM_FrameName(f), scope, id);
 }
 
 // The object name of a scope, for messages.
@@ -130,7 +130,7 @@ ZOObjectBase* ObjectInSlot(ZOObjectBase* object, int32_t slot) {
 // Scope -13: (bits 8-15 of the id) scope-parent links out from the locals, then the object in
 // slot 0, that object's slot 1; the variable is slot (bits 0-7 of the id) of the last.
 RValue* ArgumentScopeSlot(VMFrame& f, int32_t id) {
-    ZOObjectBase* scope = f.locals;
+    ZOObjectBase* scope = VM_Locals(f);
     for (int32_t up = (id >> 8) & 0xFF; up > 0 && scope != nullptr; --up) scope = scope->m_prototype;
     ZOObjectBase* holder = ObjectInSlot(ObjectInSlot(scope, 0), 1);
     return holder != nullptr ? holder->GetSlotRef(id & 0xFF) : nullptr;
@@ -138,7 +138,7 @@ RValue* ArgumentScopeSlot(VMFrame& f, int32_t id) {
 
 // Scope -12: the first scope, from the locals outwards, that holds the variable.
 ZOObjectBase* StaticScopeOf(VMFrame& f, int32_t id) {
-    for (ZOObjectBase* scope = f.locals; scope != nullptr; scope = scope->m_prototype) {
+    for (ZOObjectBase* scope = VM_Locals(f); scope != nullptr; scope = scope->m_prototype) {
         if (scope->HasSlotArray()) {
             RValue* slot = LocalSlot(scope, id);
             if (slot != nullptr && RValue_Kind(*slot) != VALUE_UNSET) return scope;
@@ -169,12 +169,12 @@ ReadOutcome ReadVariable(VMFrame& f, const VariableRef& ref, RValue& out) {
             return Variable_Global_GetValue(ref.id, ref.index, out) ? ReadOutcome::Done : ReadOutcome::Failed;
         return Variable_GetValue_Direct(self, ref.id, ref.index, out) ? ReadOutcome::Done : ReadOutcome::Failed;
     case SCOPE_LOCAL:
-        return ReadLocal(f.locals, ref.id, ref.index, out) ? ReadOutcome::Done : ReadOutcome::Failed;
+        return ReadLocal(VM_Locals(f), ref.id, ref.index, out) ? ReadOutcome::Done : ReadOutcome::Failed;
     case SCOPE_NOONE:
         g_VariableInstanceNotFound = true;
         return ReadOutcome::Failed;
     case -8:
-        if (ReadLocal(f.locals, ref.id, ref.index, out)) return ReadOutcome::Done;
+        if (ReadLocal(VM_Locals(f), ref.id, ref.index, out)) return ReadOutcome::Done;
         return Variable_GetValue_Direct(self, ref.id, ref.index, out) ? ReadOutcome::Done : ReadOutcome::Failed;
     case SCOPE_STACKTOP:
     case -10:
@@ -219,7 +219,7 @@ WriteOutcome WriteVariable(VMFrame& f, const VariableRef& ref, const RValue& val
         if (FlaggedGlobal(ref.id)) return Written(Variable_Global_SetValue(ref.id, ref.index, value));
         return Written(Variable_SetValue_Direct(self, ref.id, ref.index, value));
     case SCOPE_LOCAL:
-        return Written(WriteLocal(f.locals, ref.id, ref.index, value));
+        return Written(WriteLocal(VM_Locals(f), ref.id, ref.index, value));
     case SCOPE_STACKTOP:
     case -10:
         return VM_ScriptObjects_WriteScope(f, ref.scope, ref.id, ref.index, ref.object, ref.key, value)
@@ -229,7 +229,7 @@ WriteOutcome WriteVariable(VMFrame& f, const VariableRef& ref, const RValue& val
         return Written(Variable_Global_SetScoped(ref.id, ref.index, value));
     case SCOPE_STATIC: {
         ZOObjectBase* scope = StaticScopeOf(f, ref.id);
-        return Written(WriteLocal(scope != nullptr ? scope : f.locals, ref.id, ref.index, value));
+        return Written(WriteLocal(scope != nullptr ? scope : VM_Locals(f), ref.id, ref.index, value));
     }
     case -13: {
         RValue* slot = ArgumentScopeSlot(f, ref.id);
@@ -311,7 +311,7 @@ void VM_DoPushString(VMFrame& f, const VMInstruction& in) {
 void VM_DoPushLocal(VMFrame& f, const VMInstruction& in) {
     const int32_t id = static_cast<int32_t>(in.operand.u & VM_REF_ID_MASK);
     RValue value = make_undefined();
-    if (!ReadLocal(f.locals, id, ARRAY_INDEX_NONE, value) || RValue_Kind(value) == VALUE_UNSET) {
+    if (!ReadLocal(VM_Locals(f), id, ARRAY_INDEX_NONE, value) || RValue_Kind(value) == VALUE_UNSET) {
         RValue_Free(value);
         VM_Fail(f, "local variable %s(%d, %d) not set before reading it.", VariableName(f, SCOPE_LOCAL, id), id,
                 ARRAY_INDEX_NONE);
@@ -344,9 +344,10 @@ void VM_DoPushBuiltin(VMFrame& f, const VMInstruction& in) {
     VM_PushValue(f, RValue_Take(value), VM_TYPE_VAR);
 }
 
-void VM_DoPushVariable(VMFrame& f, const VMInstruction& in) {
-    VariableRef ref;
-    if (!TakeRef(f, in, &ref)) return;
+namespace {
+
+// Reads the variable a reference names and pushes its value, or reports why it cannot.
+void PushVariable(VMFrame& f, const VariableRef& ref) {
     ArrayIndexError_Clear();
     g_VariableInstanceNotFound = false;
     RValue value = make_undefined();
@@ -375,6 +376,23 @@ void VM_DoPushVariable(VMFrame& f, const VMInstruction& in) {
     VM_PushValue(f, RValue_Take(value), VM_TYPE_VAR);
 }
 
+} // namespace
+
+void VM_DoPushVariable(VMFrame& f, const VMInstruction& in) {
+    VariableRef ref;
+    if (!TakeRef(f, in, &ref)) return;
+    PushVariable(f, ref);
+}
+
+void VM_DoPushBuiltinScope(VMFrame& f, const VMInstruction& in) {
+    // The reference's parts are all in the instruction: nothing to take from the stack.
+    VariableRef ref;
+    ref.id = static_cast<int32_t>(in.operand.u & VM_REF_ID_MASK);
+    ref.scope = SCOPE_BUILTIN;
+    ref.index = ARRAY_INDEX_NONE;
+    PushVariable(f, ref);
+}
+
 void VM_DoPop(VMFrame& f, const VMInstruction& in) {
     const uint8_t destination = in.type1;
     const uint8_t source = in.type2;
@@ -385,7 +403,7 @@ void VM_DoPop(VMFrame& f, const VMInstruction& in) {
         if (!TakeRef(f, in, &ref)) return;
         if (source == 8) {
             VM_ScriptObjects_Delete(f, ref.scope, ref.id, ref.object, ref.key);
-        } else if (!WriteLocal(f.locals, ref.id, ref.index, make_undefined())) {
+        } else if (!WriteLocal(VM_Locals(f), ref.id, ref.index, make_undefined())) {
             VM_Fail(f, "Pop :: Execution Error - Variable set failed %s - read only variable?",
                     VariableName(f, ref.scope, ref.id));
         }
@@ -435,7 +453,7 @@ void VM_DoPopLocal(VMFrame& f, const VMInstruction& in) {
     VariableRef ref;
     if (!TakeRef(f, in, &ref) || !VM_Expect(f, 1, VM_TYPE_VAR)) return;
     RValue& item = f.stack[f.sp];
-    RValue* slot = LocalSlot(f.locals, ref.id);
+    RValue* slot = LocalSlot(VM_Locals(f), ref.id);
     if (slot != nullptr && ref.index == ARRAY_INDEX_NONE && !RValue_HoldsReference(item.kind) &&
         !RValue_HoldsReference(slot->kind)) {
         RValue_CopyBits(*slot, item);
@@ -443,7 +461,7 @@ void VM_DoPopLocal(VMFrame& f, const VMInstruction& in) {
         return;
     }
     ArrayIndexError_Clear();
-    const bool ok = WriteLocal(f.locals, ref.id, ref.index, item) && !ArrayIndexError.flag;
+    const bool ok = WriteLocal(VM_Locals(f), ref.id, ref.index, item) && !ArrayIndexError.flag;
     RValue_Free(item);
     ++f.sp;
     if (ok) return;
