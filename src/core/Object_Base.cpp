@@ -443,3 +443,10 @@ int32_t ObjectRegistry_Count() {
 int32_t ObjectRegistry_Capacity() {
     return s_registry.capacity;
 }
+
+ZOObjectBase* RValue_NewObject(RValue& value) {
+    ZOObjectBase* object = ZOObjectBase_Create(Variable_InstanceNameCount(), VALUE_UNSET, false);
+    RValue_Free(value);
+    value = make_object_value(VALUE_OBJECT, object);
+    return object;
+}

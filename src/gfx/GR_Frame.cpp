@@ -1,7 +1,9 @@
 #include "gfx/GR_Frame.h"
 
+#include "core/Support_Timer.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
+#include "gfx/GR_FrameRate.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_Model.h"
 #include "gfx/GR_Shader.h"
@@ -79,14 +81,19 @@ void GR_ResetDeviceState() {
 }
 
 bool GR_BeginFrame() {
-    return g_Display.device && GR_BeginScene();
+    if (!g_Display.device || !GR_BeginScene()) return false;
+    FrameRate_SceneBegin(Timing_Time());
+    return true;
 }
 
 bool GR_EndFrame(bool present) {
     if (!g_Display.device) return false;
     GR_EndScene();
+    const int64_t sceneEnd = Timing_Time();
+    FrameRate_SceneEnd(sceneEnd);
     GR_WaitForVBlank();
     if (present) GR_Present();
+    FrameRate_Presented(sceneEnd, Timing_Time());
     GR_AdvanceFrameNumber();
     return true;
 }

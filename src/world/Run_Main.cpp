@@ -267,6 +267,27 @@ void Run_Reset() {
     Event_SetNewRoom(EVENT_NO_NEW_ROOM);
 }
 
+void Run_FreeRooms() {
+    DeleteRunningRooms();
+}
+
+void Run_FinalCleanup() {
+    DeleteRunningRooms();
+    Run_FreeCarried();
+    s_running = 0;
+    s_debuggerPaused = false;
+    s_frameStart = 0;
+    s_targetRate = 60.0;
+    s_rateWindowSecond = 0;
+    s_framesCounted = 0;
+    s_frameRate = 0;
+    s_gameSpeed = GameTimer();
+    s_hasGameSpeed = false;
+    s_deviceResetCountdown = 0;
+    Step_SetCount(0);
+    Event_SetNewRoom(EVENT_NO_NEW_ROOM);
+}
+
 void Run_Start() {
     if (s_running == 0) {
         s_running = 1;

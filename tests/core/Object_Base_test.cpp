@@ -253,3 +253,20 @@ TEST(ObjectBaseCollector, MarksEverythingReachableOnce) {
     for (ZOObjectBase* object : {root, prototype, inSlot, inMap, inList, unreachable})
         ZOObjectBase_Release(object);
 }
+
+// RValue_NewObject: the value becomes an object of kind 6 holding a new plain object with the
+// game's instance-variable count of slots; what the value held before is released.
+TEST_F(ObjectBaseProperties, NewObjectValuesHoldAPlainObjectOfTheStandardSlotCount) {
+    RValue value = make_string("released");
+    ZOObjectBase* object = RValue_NewObject(value);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(value.kind, static_cast<uint32_t>(VALUE_OBJECT));
+    EXPECT_EQ(value.ptr, object);
+    EXPECT_EQ(object->SlotCount(), Variable_InstanceNameCount());
+    EXPECT_EQ(object->SlotCount(), 4);
+    EXPECT_NE(object->GetSlotRef(3), nullptr);
+    EXPECT_EQ(object->GetSlotRef(4), nullptr);
+    EXPECT_EQ(object->m_objectKind, OBJECT_KIND_PLAIN);
+    EXPECT_TRUE(object->IsExtensible());
+    ZOObjectBase_Release(object);
+}
