@@ -23,11 +23,14 @@ function(runner_link_all target)
   target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${libs}>")
 endfunction()
 
-# runner_test_suite(<name> [LIBS <libs>...] [ENVIRONMENT <VAR=value>...])
-# Builds every .cpp below tests/<name>/ into one GoogleTest executable <name>_tests,
-# linked with every subsystem library and the shared test support (tests/support/).
+# runner_test_suite(<name> [SHARDS <n>] [SOLO <test>...] [COST <n>] [LIBS <libs>...] [ENVIRONMENT <VAR=value>...])
+# Builds every .cpp below tests/<name>/ into one GoogleTest executable <name>_tests, linked with
+# every subsystem library and the shared test support (tests/support/), and registers it with
+# runner_test_shards (SHARDS defaults to 1). The test code itself is compiled without
+# optimisation in a build that has the sanitizers on: it is mostly assertions, and its
+# compilation is most of the build.
 function(runner_test_suite name)
-  cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "SOLO;LIBS;ENVIRONMENT" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   # A programs/ folder holds stand-alone executables the tests run, each built on its own.
   list(FILTER sources EXCLUDE REGEX "/programs/")
@@ -37,16 +40,63 @@ function(runner_test_suite name)
   add_executable(${name}_tests ${sources})
   target_include_directories(${name}_tests PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   runner_link_all(${name}_tests)
-  target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name}_tests PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest)
   if(TARGET runner_test_support)
     target_link_libraries(${name}_tests PRIVATE runner_test_support)
   endif()
-  if(ARG_ENVIRONMENT)
-    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                         PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
-  else()
-    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
-                         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(RUNNER_SANITIZE)
+    target_compile_options(${name}_tests PRIVATE -O0)
   endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 1000)
+  endif()
+  runner_test_shards(${name}_tests SHARDS ${ARG_SHARDS} SOLO ${ARG_SOLO} COST ${ARG_COST}
+                     ENVIRONMENT ${ARG_ENVIRONMENT})
+endfunction()
+
+# runner_test_shards(<target> [SHARDS <n>] [SOLO <test>...] [COST <n>] [ENVIRONMENT <VAR=value>...])
+# Registers a GoogleTest executable with CTest as <n> shards, "<target>/<i>of<n>": each shard is one
+# process that runs every n-th test (GoogleTest's own sharding), so the suite does not pay a
+# process start per test. A failing test names itself in its shard's output ("[  FAILED  ]"), and a
+# crash shows the test it happened in (the last "[ RUN      ]" line). Each SOLO test (a full
+# name, Suite.Test) runs apart as a test of its own with COST (the long runs: CTest starts the
+# costliest first). Every process writes its results to test-results/<entry>.xml in the build
+# folder (tools/suite-cost.sh counts the tests that ran from them).
+function(runner_test_shards target)
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "SOLO;ENVIRONMENT" ${ARGN})
+  if(NOT DEFINED ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  if(NOT ARG_COST)
+    set(ARG_COST 1000)
+  endif()
+  set(results ${CMAKE_BINARY_DIR}/test-results)
+  set(command $<TARGET_FILE:${target}>)
+  set(exclude "")
+  foreach(solo ${ARG_SOLO})
+    string(REPLACE "." "_" entry ${solo})
+    add_test(NAME ${solo} COMMAND ${command} --gtest_filter=${solo} --gtest_output=xml:${results}/${entry}.xml
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${solo} PROPERTIES COST ${ARG_COST} ENVIRONMENT "${ARG_ENVIRONMENT}")
+    string(APPEND exclude ":${solo}")
+  endforeach()
+  set(filter "")
+  if(exclude)
+    string(SUBSTRING "${exclude}" 1 -1 exclude)
+    set(filter --gtest_filter=-${exclude})
+  endif()
+  if(ARG_SHARDS EQUAL 0)
+    return()
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    set(entry ${target}/${index}of${ARG_SHARDS})
+    add_test(NAME ${entry} COMMAND ${command} ${filter} --gtest_output=xml:${results}/${target}-${index}.xml
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${entry} PROPERTIES
+                         ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index};${ARG_ENVIRONMENT}")
+  endforeach()
 endfunction()

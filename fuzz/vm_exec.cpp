@@ -2,12 +2,15 @@
 // build/fuzz/fuzz/fuzz_vm_exec -max_total_time=300 fuzz/corpus/vm_exec
 //
 // Runs arbitrary bytes as the bytecode of a code entry, with a step limit. The first byte picks
-// the numbering (bit 0: the older one, converted first as the loader does) and whether the code
-// is also dumped (bit 1). The code is also script 0, so calls of script id 100000 recurse into
-// it; two built-ins (one of fixed argument count, one variadic), a global object, a self
-// instance and a string table are there to be used. Whatever the bytes, the run must end in
-// its error report or normally, reading and writing nothing outside the code or the stack,
-// and leave nothing behind.
+// the numbering (bit 0: the older one, converted first as the loader does), whether the code
+// is also dumped (bit 1) and whether script-object mode is off (bit 2; on by default, with the
+// library installed, the standard objects built and the compiler's internal functions
+// registered after the two built-ins, from function id 2). The code is also script 0, so calls
+// of script id 100000 recurse into it; two built-ins (one of fixed argument count, one
+// variadic), a global object, a self instance and a string table are there to be used.
+// Whatever the bytes, the run must end in its error report or normally, reading and writing
+// nothing outside the code or the stack, and leave nothing behind: the objects a run made are
+// collected after it.
 #include "core/Code_Entry.h"
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
@@ -17,7 +20,16 @@
 #include "core/Variable_Global.h"
 #include "core/vm/VM_Debug.h"
 #include "core/vm/VM_Exec.h"
+#include "core/vm/VM_Garbage.h"
 #include "core/vm/VM_Opcodes.h"
+#include "builtins/Builtin_Families.h"
+#include "builtins/Builtin_Lists.h"
+#include "builtins/Builtin_Register.h"
+#include "script/JS_Array.h"
+#include "script/JS_Exceptions.h"
+#include "script/JS_Library.h"
+#include "script/JS_Object.h"
+#include "script/JS_Setup.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -56,7 +68,23 @@ void SetUpOnce() {
     Error_SetReporter([](const char*) {});
     Function_Add("fixed", &Fixed, 2, 0);
     Function_Add("variadic", &Variadic, -1, 0);
+    Builtin_RegisterTable(Family_ScriptInternals(), BuiltinContext{}, Builtin_RunnerBinder());
+    // A store of gigabytes is no finding: arrays stop growing at a million elements here.
+    JS_Array_SetCapacityLimit(1 << 20);
     VM_Init();
+}
+
+// Drops everything a run of script-object mode made: the global object's properties and the
+// library's roots go, and the collector frees what nothing holds any more.
+void CollectScriptObjects(ZOObjectBase* global) {
+    if (CVariableList* list = global->Variables()) list->Clear();
+    for (int32_t i = 0; i < global->SlotCount(); ++i) RValue_Free(*global->GetSlotRef(i));
+    global->m_prototype = nullptr;
+    JS_ResetExceptions();
+    JS_ClearRoots();
+    JS_ClearInstanceAccessors();
+    VM_CollectGarbage(nullptr);
+    JS_SetScriptObjectMode(false);
 }
 
 } // namespace
@@ -75,9 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hooks.stringCount = 4;
     hooks.localCount = 2;
     Code_SetBytecodeHooks(hooks);
+    const bool scriptObjects = (flags & 4) == 0;
+    JS_SetScriptObjectMode(scriptObjects);
     ZOObjectBase* global = ZOObjectBase_Create(4, VALUE_UNSET, true);
     Variable_SetGlobalObject(global);
+    if (scriptObjects) JS_InitStandardObjects();
     ZOObjectBase* self = ZOObjectBase_Create(4, VALUE_UNSET, true);
+    self->m_objectKind = OBJECT_KIND_INSTANCE;
     const ScriptRecord script{"scr_fuzz", 0};
     Script_LoadRecords(&script, 1);
     Script_Prepare();
@@ -90,9 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VM::Exec(&code, instance, instance, &result, nullptr, 0, nullptr, nullptr);
     RValue_Free(result);
     Error_ResetState();
+    if (scriptObjects) CollectScriptObjects(global);
 
     Script_Free();
     Variable_SetGlobalObject(nullptr);
+    self->m_objectKind = OBJECT_KIND_PLAIN;
     ZOObjectBase_Release(self);
     ZOObjectBase_Release(global);
     Code_SetBytecodeHooks({});

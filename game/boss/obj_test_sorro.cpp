@@ -22,7 +22,7 @@ double VolleyColour(double timer) {
     return -1;
 }
 
-void Volley(CInstance* self, CInstance* other, double colour) {
+void TestSorroVolley(CInstance* self, CInstance* other, double colour) {
     PlaySound(self, other, kSound_sfx_shot_standard);
     const InstanceSlot rings[] = {kSelf_angle, kSelf_angle2, kSelf_angle3};
     const InstanceSlot results[] = {kSelf_bul1, kSelf_bul2, kSelf_bul3};
@@ -42,9 +42,9 @@ void Volley(CInstance* self, CInstance* other, double colour) {
     LoopEnded(self, kSelf_i, 30);
 }
 
-void Pattern(CInstance* self, CInstance* other) {
+void TestSorroPattern(CInstance* self, CInstance* other) {
     const double colour = VolleyColour(Timer(self));
-    if (colour >= 0) Volley(self, other, colour);
+    if (colour >= 0) TestSorroVolley(self, other, colour);
     StopAtFiringPosition(self, other);
 }
 
@@ -57,7 +57,7 @@ void vtl_Object_obj_test_sorro_Create_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_test_sorro_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro_Step_0", 1);
-    BossAttack_Step(self, other, kObject_obj_test_sorro, Pattern);
+    BossAttack_Step(self, other, kObject_obj_test_sorro, TestSorroPattern);
 }
 
 void vtl_Object_obj_test_sorro_Collision_52(CInstance* self, CInstance* other) {

@@ -12,7 +12,7 @@ using namespace game;
 
 namespace {
 
-void Pattern(CInstance* self, CInstance* other) {
+void TestSorro2Pattern(CInstance* self, CInstance* other) {
     PlaySound(self, other, kSound_sfx_shot_standard);
     for (int k = 0; k < 5; ++k) {
         const double speed = Direct_random_range(2, 4);
@@ -32,7 +32,7 @@ void vtl_Object_obj_test_sorro2_Create_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_test_sorro2_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro2_Step_0", 1);
-    BossAttack_Step(self, other, kObject_obj_test_sorro2, Pattern);
+    BossAttack_Step(self, other, kObject_obj_test_sorro2, TestSorro2Pattern);
 }
 
 void vtl_Object_obj_test_sorro2_Collision_52(CInstance* self, CInstance* other) {

@@ -10,7 +10,7 @@ using namespace game;
 
 namespace {
 
-void Pattern(CInstance* self, CInstance* other) {
+void TestSorro3Pattern(CInstance* self, CInstance* other) {
     const double timer = Timer(self);
     if (Equals(timer, 1)) SetSelf(self, kSelf_angle, Direct_random_range(0, 120));
     if (Every(timer, 1)) {
@@ -39,7 +39,7 @@ void vtl_Object_obj_test_sorro3_Create_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_test_sorro3_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro3_Step_0", 1);
-    BossAttack_Step(self, other, kObject_obj_test_sorro3, Pattern);
+    BossAttack_Step(self, other, kObject_obj_test_sorro3, TestSorro3Pattern);
 }
 
 void vtl_Object_obj_test_sorro3_Collision_52(CInstance* self, CInstance* other) {

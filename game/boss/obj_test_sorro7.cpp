@@ -8,7 +8,7 @@ using namespace game;
 
 namespace {
 
-void Volley(CInstance* self, CInstance* other) {
+void TestSorro7Volley(CInstance* self, CInstance* other) {
     PlaySound(self, other, kSound_sfx_shot_standard);
     SetSelf(self, kSelf_angle, 90);
     const InstanceSlot results[] = {kSelf_bul1, kSelf_bul2, kSelf_bul3};
@@ -28,13 +28,13 @@ void Volley(CInstance* self, CInstance* other) {
     LoopEnded(self, kSelf_i, 3);
 }
 
-void Pattern(CInstance* self, CInstance* other) {
+void TestSorro7Pattern(CInstance* self, CInstance* other) {
     const double timer = Timer(self);
     if (Equals(timer, 1)) {
         MakeInstance(self->x - 96, self->y + 32, kObject_obj_fam_sorro_n3);
         MakeInstance(self->x + 96, self->y + 32, kObject_obj_fam_sorro_n3);
     }
-    if (Every(timer, 5)) Volley(self, other);
+    if (Every(timer, 5)) TestSorro7Volley(self, other);
     StopAtFiringPosition(self, other);
 }
 
@@ -47,7 +47,7 @@ void vtl_Object_obj_test_sorro7_Create_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_test_sorro7_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro7_Step_0", 1);
-    BossAttack_Step(self, other, kObject_obj_test_sorro7, Pattern);
+    BossAttack_Step(self, other, kObject_obj_test_sorro7, TestSorro7Pattern);
 }
 
 void vtl_Object_obj_test_sorro7_Collision_52(CInstance* self, CInstance* other) {

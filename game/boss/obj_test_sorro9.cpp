@@ -12,7 +12,7 @@ using namespace game;
 
 namespace {
 
-void Volley(CInstance* self, CInstance* other) {
+void TestSorro9Volley(CInstance* self, CInstance* other) {
     PlaySound(self, other, kSound_sfx_shot_standard);
     SetSelf(self, kSelf_angle, Direct_random_range(-32, 32));
     const InstanceSlot results[] = {kSelf_bul1, kSelf_bul2, kSelf_bul3};
@@ -31,10 +31,10 @@ void Volley(CInstance* self, CInstance* other) {
     LoopEnded(self, kSelf_i, 10);
 }
 
-void Pattern(CInstance* self, CInstance* other) {
+void TestSorro9Pattern(CInstance* self, CInstance* other) {
     const double timer = Timer(self);
     const double r = (100 + GlobalNumber(kGlobal_bossHealth)) / 100;
-    if (Every(timer, std::floor(10 * r))) Volley(self, other);
+    if (Every(timer, std::floor(10 * r))) TestSorro9Volley(self, other);
     if (Every(timer, 300)) MakeInstance(self->x, self->y, kObject_obj_fam_sorro_n4_2);
     StopAtFiringPosition(self, other);
 }
@@ -48,7 +48,7 @@ void vtl_Object_obj_test_sorro9_Create_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_test_sorro9_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro9_Step_0", 1);
-    BossAttack_Step(self, other, kObject_obj_test_sorro9, Pattern);
+    BossAttack_Step(self, other, kObject_obj_test_sorro9, TestSorro9Pattern);
 }
 
 void vtl_Object_obj_test_sorro9_Collision_52(CInstance* self, CInstance* other) {

@@ -7,7 +7,7 @@ using namespace game;
 
 namespace {
 
-void Pattern(CInstance* self, CInstance* other) {
+void TestSorroLastPattern(CInstance* self, CInstance* other) {
     (void)other;
     if (Equals(Timer(self), 1)) {
         MakeInstance(self->x, self->y, kObject_obj_fam_sorro_last1);
@@ -25,7 +25,7 @@ void vtl_Object_obj_test_sorro_last_Create_0(CInstance* self, CInstance* other) 
 
 void vtl_Object_obj_test_sorro_last_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro_last_Step_0", 1);
-    BossAttack_Step(self, other, kObject_obj_test_sorro_last, Pattern);
+    BossAttack_Step(self, other, kObject_obj_test_sorro_last, TestSorroLastPattern);
 }
 
 void vtl_Object_obj_test_sorro_last_Collision_52(CInstance* self, CInstance* other) {

@@ -77,7 +77,7 @@ void Burst(CInstance* self, CInstance* other, CompiledScript move) {
     }
 }
 
-void Pattern(CInstance* self, CInstance* other) {
+void TestSorroSp1Pattern(CInstance* self, CInstance* other) {
     const double timer = Timer(self);
     if (Equals(timer, 1)) Lasers(self, other);
     if (Every(timer, 15)) Bubbles(self, other, timer);
@@ -98,7 +98,7 @@ void vtl_Object_obj_test_sorro_sp1_Create_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_test_sorro_sp1_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro_sp1_Step_0", 1);
-    BossAttack_Step(self, other, kObject_obj_test_sorro_sp1, Pattern);
+    BossAttack_Step(self, other, kObject_obj_test_sorro_sp1, TestSorroSp1Pattern);
 }
 
 void vtl_Object_obj_test_sorro_sp1_Collision_52(CInstance* self, CInstance* other) {

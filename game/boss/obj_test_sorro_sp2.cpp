@@ -36,7 +36,7 @@ void AmuletRing(CInstance* self, CInstance* other) {
     LoopEnded(self, kSelf_i, 36);
 }
 
-void Pattern(CInstance* self, CInstance* other) {
+void TestSorroSp2Pattern(CInstance* self, CInstance* other) {
     const double timer = Timer(self);
     if (Equals(timer, 1)) {
         SetSelf(self, kSelf_angle, Script(vtl_Script_getAngleToPlayer, self, other, self->x, self->y));
@@ -62,7 +62,7 @@ void vtl_Object_obj_test_sorro_sp2_Create_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_test_sorro_sp2_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro_sp2_Step_0", 1);
-    BossAttack_Step(self, other, kObject_obj_test_sorro_sp2, Pattern);
+    BossAttack_Step(self, other, kObject_obj_test_sorro_sp2, TestSorroSp2Pattern);
 }
 
 void vtl_Object_obj_test_sorro_sp2_Collision_52(CInstance* self, CInstance* other) {

@@ -19,7 +19,7 @@ void CallFamiliar(CInstance* self, CInstance* other) {
     MakeInstance(x, y, kObject_obj_fam_sorro_sp2);
 }
 
-void Volley(CInstance* self, CInstance* other) {
+void TestSorroSp3Volley(CInstance* self, CInstance* other) {
     PlaySound(self, other, kSound_sfx_shot_standard);
     const double angle = SelfNumber(self, kSelf_angle);
     ShotA1(self, other, self->x, self->y, 3, angle, kSprite_spr_bullet_bubble, 5, 1, kObject_obj_bullet_basic);
@@ -37,14 +37,14 @@ void SecondPhase(CInstance* self, CInstance* other) {
     const double timer = Timer(self);
     if (Equals(timer, 1)) SetSelf(self, kSelf_angle, Script(vtl_Script_getAngleToPlayer, self, other, self->x, self->y));
     if (Every(timer, 3) && Below(timer, 90)) {
-        Volley(self, other);
+        TestSorroSp3Volley(self, other);
         if (Above(timer, 18)) SetSelf(self, kSelf_angle, SelfNumber(self, kSelf_angle) + 15);
     }
     if (Equals(timer, 90)) Script(vtl_Script_boss_move_random, self, other, self->id);
     if (Equals(timer, 180)) SetSelf(self, kSelf_timer, 0);
 }
 
-void Pattern(CInstance* self, CInstance* other) {
+void TestSorroSp3Pattern(CInstance* self, CInstance* other) {
     CallFamiliar(self, other);
     if (Below(Global(kGlobal_bossHealth), 75) && Equals(Self(self, kSelf_phase), 0)) {
         SetSelf(self, kSelf_phase, 1);
@@ -64,7 +64,7 @@ void vtl_Object_obj_test_sorro_sp3_Create_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_test_sorro_sp3_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro_sp3_Step_0", 1);
-    BossAttack_Step(self, other, kObject_obj_test_sorro_sp3, Pattern);
+    BossAttack_Step(self, other, kObject_obj_test_sorro_sp3, TestSorroSp3Pattern);
 }
 
 void vtl_Object_obj_test_sorro_sp3_Collision_52(CInstance* self, CInstance* other) {

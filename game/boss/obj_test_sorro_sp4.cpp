@@ -42,7 +42,7 @@ void SideRing(CInstance* self, CInstance* other, double x) {
     LoopEnded(self, kSelf_i, 20);
 }
 
-void Pattern(CInstance* self, CInstance* other) {
+void TestSorroSp4Pattern(CInstance* self, CInstance* other) {
     const double timer = Timer(self);
     if (Equals(timer, 1)) {
         PlaySound(self, other, kSound_sfx_weird);
@@ -66,7 +66,7 @@ void vtl_Object_obj_test_sorro_sp4_Create_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_test_sorro_sp4_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro_sp4_Step_0", 1);
-    BossAttack_Step(self, other, kObject_obj_test_sorro_sp4, Pattern);
+    BossAttack_Step(self, other, kObject_obj_test_sorro_sp4, TestSorroSp4Pattern);
 }
 
 void vtl_Object_obj_test_sorro_sp4_Collision_52(CInstance* self, CInstance* other) {

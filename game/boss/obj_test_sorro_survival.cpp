@@ -170,7 +170,7 @@ void PhaseFamiliars(CInstance* self, CInstance* other) {
     if (Equals(t, 520)) SetSelf(self, kSelf_timer, 0);
 }
 
-void Pattern(CInstance* self, CInstance* other) {
+void TestSorroSurvivalPattern(CInstance* self, CInstance* other) {
     if (Below(Self(self, kSelf_phase), 1)) PhaseRings(self, other);
     if (Equals(Self(self, kSelf_phase), 1)) PhaseKnives(self, other);
     if (Equals(Self(self, kSelf_phase), 2)) PhaseFamiliars(self, other);
@@ -195,7 +195,7 @@ void vtl_Object_obj_test_sorro_survival_Create_0(CInstance* self, CInstance* oth
 
 void vtl_Object_obj_test_sorro_survival_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro_survival_Step_0", 1);
-    BossAttack_Step(self, other, kObject_obj_test_sorro_survival, Pattern);
+    BossAttack_Step(self, other, kObject_obj_test_sorro_survival, TestSorroSurvivalPattern);
 }
 
 void vtl_Object_obj_test_sorro_survival_Collision_52(CInstance* self, CInstance* other) {

@@ -5,7 +5,7 @@
 using namespace game;
 
 namespace {
-const BulletKind kKind{.bombLeavesItem = false, .draw = BulletDraw::Plain};
+const BulletKind kBulletCurvyLaserKind{.bombLeavesItem = false, .draw = BulletDraw::Plain};
 }  // namespace
 
 void vtl_Object_obj_bullet_curvyLaser_Create_0(CInstance* self, CInstance* other) {
@@ -20,10 +20,10 @@ void vtl_Object_obj_bullet_curvyLaser_Step_1(CInstance* self, CInstance* other) 
 
 void vtl_Object_obj_bullet_curvyLaser_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_curvyLaser_Step_0", 1);
-    Bullet_Step(self, other, kKind);
+    Bullet_Step(self, other, kBulletCurvyLaserKind);
 }
 
 void vtl_Object_obj_bullet_curvyLaser_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_curvyLaser_Draw_0", 1);
-    Bullet_Draw(self, other, kKind);
+    Bullet_Draw(self, other, kBulletCurvyLaserKind);
 }

@@ -5,7 +5,7 @@
 using namespace game;
 
 namespace {
-const LaserKind kKind{.turn = 0, .sparks = true, .additive = true};
+const LaserKind kBulletLaserKind{.turn = 0, .sparks = true, .additive = true};
 }  // namespace
 
 void vtl_Object_obj_bullet_laser_Create_0(CInstance* self, CInstance* other) {
@@ -15,10 +15,10 @@ void vtl_Object_obj_bullet_laser_Create_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_bullet_laser_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_laser_Step_0", 1);
-    StraightLaser_Step(self, other, kKind);
+    StraightLaser_Step(self, other, kBulletLaserKind);
 }
 
 void vtl_Object_obj_bullet_laser_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_laser_Draw_0", 1);
-    StraightLaser_Draw(self, other, kKind);
+    StraightLaser_Draw(self, other, kBulletLaserKind);
 }

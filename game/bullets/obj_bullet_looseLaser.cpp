@@ -5,7 +5,7 @@
 using namespace game;
 
 namespace {
-const BulletKind kKind{.draw = BulletDraw::Additive};
+const BulletKind kBulletLooseLaserKind{.draw = BulletDraw::Additive};
 }  // namespace
 
 void vtl_Object_obj_bullet_looseLaser_Create_0(CInstance* self, CInstance* other) {
@@ -20,10 +20,10 @@ void vtl_Object_obj_bullet_looseLaser_Step_1(CInstance* self, CInstance* other) 
 
 void vtl_Object_obj_bullet_looseLaser_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_looseLaser_Step_0", 1);
-    Bullet_Step(self, other, kKind);
+    Bullet_Step(self, other, kBulletLooseLaserKind);
 }
 
 void vtl_Object_obj_bullet_looseLaser_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_looseLaser_Draw_0", 1);
-    Bullet_Draw(self, other, kKind);
+    Bullet_Draw(self, other, kBulletLooseLaserKind);
 }

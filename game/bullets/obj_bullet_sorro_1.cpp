@@ -5,7 +5,7 @@
 using namespace game;
 
 namespace {
-const BulletKind kKind{.stationPhase = 0, .draw = BulletDraw::Factor, .drawFactor = 0.5};
+const BulletKind kBulletSorro1Kind{.stationPhase = 0, .draw = BulletDraw::Factor, .drawFactor = 0.5};
 }  // namespace
 
 void vtl_Object_obj_bullet_sorro_1_Create_0(CInstance* self, CInstance* other) {
@@ -20,10 +20,10 @@ void vtl_Object_obj_bullet_sorro_1_Step_1(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_bullet_sorro_1_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_sorro_1_Step_0", 1);
-    Bullet_Step(self, other, kKind);
+    Bullet_Step(self, other, kBulletSorro1Kind);
 }
 
 void vtl_Object_obj_bullet_sorro_1_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_sorro_1_Draw_0", 1);
-    Bullet_Draw(self, other, kKind);
+    Bullet_Draw(self, other, kBulletSorro1Kind);
 }

@@ -6,7 +6,7 @@
 using namespace game;
 
 namespace {
-const BulletKind kKind{.draw = BulletDraw::Factor, .drawFactor = 0.7};
+const BulletKind kBulletSorroSp3Kind{.draw = BulletDraw::Factor, .drawFactor = 0.7};
 }  // namespace
 
 void vtl_Object_obj_bullet_sorro_sp3_Create_0(CInstance* self, CInstance* other) {
@@ -21,10 +21,10 @@ void vtl_Object_obj_bullet_sorro_sp3_Step_1(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_bullet_sorro_sp3_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_sorro_sp3_Step_0", 1);
-    Bullet_Step(self, other, kKind);
+    Bullet_Step(self, other, kBulletSorroSp3Kind);
 }
 
 void vtl_Object_obj_bullet_sorro_sp3_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_sorro_sp3_Draw_0", 1);
-    Bullet_Draw(self, other, kKind);
+    Bullet_Draw(self, other, kBulletSorroSp3Kind);
 }

@@ -6,7 +6,7 @@
 using namespace game;
 
 namespace {
-const LaserKind kKind{.turn = 2, .sparks = true, .additive = false};
+const LaserKind kBulletSorroSp3LaserPKind{.turn = 2, .sparks = true, .additive = false};
 }  // namespace
 
 void vtl_Object_obj_bullet_sorro_sp3_laser_p_Create_0(CInstance* self, CInstance* other) {
@@ -16,10 +16,10 @@ void vtl_Object_obj_bullet_sorro_sp3_laser_p_Create_0(CInstance* self, CInstance
 
 void vtl_Object_obj_bullet_sorro_sp3_laser_p_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_sorro_sp3_laser_p_Step_0", 1);
-    StraightLaser_Step(self, other, kKind);
+    StraightLaser_Step(self, other, kBulletSorroSp3LaserPKind);
 }
 
 void vtl_Object_obj_bullet_sorro_sp3_laser_p_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_sorro_sp3_laser_p_Draw_0", 1);
-    StraightLaser_Draw(self, other, kKind);
+    StraightLaser_Draw(self, other, kBulletSorroSp3LaserPKind);
 }

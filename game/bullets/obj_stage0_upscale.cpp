@@ -5,7 +5,7 @@
 using namespace game;
 
 namespace {
-const BulletKind kKind{.upscale = true, .draw = BulletDraw::Plain};
+const BulletKind kStage0UpscaleKind{.upscale = true, .draw = BulletDraw::Plain};
 }  // namespace
 
 void vtl_Object_obj_stage0_upscale_Create_0(CInstance* self, CInstance* other) {
@@ -20,10 +20,10 @@ void vtl_Object_obj_stage0_upscale_Step_1(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_stage0_upscale_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_stage0_upscale_Step_0", 1);
-    Bullet_Step(self, other, kKind);
+    Bullet_Step(self, other, kStage0UpscaleKind);
 }
 
 void vtl_Object_obj_stage0_upscale_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_stage0_upscale_Draw_0", 1);
-    Bullet_Draw(self, other, kKind);
+    Bullet_Draw(self, other, kStage0UpscaleKind);
 }

@@ -41,7 +41,7 @@ void DrawStock(CInstance* self, CInstance* other, const StockColumn& column, con
             SlotY(stock.real()));
 }
 
-void OutlineText(CInstance* self, CInstance* other, double x, double y, const Local& text) {
+void HudOutlineText(CInstance* self, CInstance* other, double x, double y, const Local& text) {
     Script(vtl_Script_draw_text_outline, self, other, x, y, text, kColourBlack);
 }
 
@@ -56,12 +56,12 @@ void DrawMultiplier(CInstance* self, CInstance* other) {
     Builtin(self, other, CallSlot::draw_set_font, kFont_ft_multi);
     Builtin(self, other, CallSlot::draw_set_halign, 2);
     Builtin(self, other, CallSlot::draw_set_valign, 2);
-    OutlineText(self, other, 602, 360, Local("x") + Text(self, other, Local(whole)) + Local("."));
+    HudOutlineText(self, other, 602, 360, Local("x") + Text(self, other, Local(whole)) + Local("."));
     Builtin(self, other, CallSlot::draw_set_font, kFont_ft_hud);
     Builtin(self, other, CallSlot::draw_set_halign, 0);
     const double hundredths = std::floor((multiplier - whole) * 100);
     const Local digits = Text(self, other, Local(hundredths));
-    OutlineText(self, other, 602, 360, AtLeast(hundredths, 0) && Below(hundredths, 10) ? Local("0") + digits : digits);
+    HudOutlineText(self, other, 602, 360, AtLeast(hundredths, 0) && Below(hundredths, 10) ? Local("0") + digits : digits);
 }
 
 void DrawBossMarkers(CInstance* self, CInstance* other) {
@@ -100,11 +100,11 @@ void vtl_Object_obj_hud_Draw_0(CInstance* self, CInstance* other) {
     Builtin(self, other, CallSlot::draw_set_font, kFont_ft_hud2);
     Builtin(self, other, CallSlot::draw_text, 616, 460, Text(self, other, BuiltinVariable(self, "fps")));
     frame.SetLine(30);
-    OutlineText(self, other, 96, 0,
+    HudOutlineText(self, other, 96, 0,
                 Local("Score: ") + Script(vtl_Script_string_thousands, self, other, BuiltinVariable(self, "score")));
-    OutlineText(self, other, 300, 0,
+    HudOutlineText(self, other, 300, 0,
                 Local("Graze: ") + Script(vtl_Script_string_thousands, self, other, Value(Global(kGlobal_graze))));
-    OutlineText(self, other, 440, 0, Local("Value: ") + Text(self, other, Value(Global(kGlobal_value))));
+    HudOutlineText(self, other, 440, 0, Local("Value: ") + Text(self, other, Value(Global(kGlobal_value))));
     frame.SetLine(40);
     DrawBossMarkers(self, other);
     Builtin(self, other, CallSlot::draw_set_halign, 0);

@@ -9,7 +9,7 @@ using namespace game;
 
 namespace {
 constexpr int32_t kMusicKeys[] = {'M', 'U', 'S', 'I'};
-constexpr int kFadeStep = 90;
+constexpr int kIntroFadeStep = 90;
 }  // namespace
 
 void vtl_Object_obj_intro_Create_0(CInstance* self, CInstance* other) {
@@ -24,7 +24,7 @@ void vtl_Object_obj_intro_Step_0(CInstance* self, CInstance* other) {
     for (int32_t key : kMusicKeys) held = held && Direct_keyboard_check(key) != 0;
     if (held) SetGlobal(kGlobal_musicFlag, 1);
     SetSelf(self, kSelf_timer, SelfNumber(self, kSelf_timer) + 1);
-    if (Equals(Self(self, kSelf_timer), kFadeStep)) {
+    if (Equals(Self(self, kSelf_timer), kIntroFadeStep)) {
         Builtin(self, other, CallSlot::instance_create, 0, 0, kObject_obj_transition_menu);
     }
 }

@@ -17,7 +17,7 @@ double Seconds(CInstance* self) {
     return self->image_angle;
 }
 
-void OutlineText(CInstance* self, CInstance* other, double x, double y, const Local& text) {
+void TimerBossOutlineText(CInstance* self, CInstance* other, double x, double y, const Local& text) {
     Script(vtl_Script_draw_text_outline, self, other, x, y, text, kColourWhite);
 }
 
@@ -61,7 +61,7 @@ void vtl_Object_obj_timer_boss_Draw_0(CInstance* self, CInstance* other) {
     Builtin(self, other, CallSlot::draw_set_font, kFont_ft_hud3);
     Builtin(self, other, CallSlot::draw_set_colour, kColourBlack);
     Builtin(self, other, CallSlot::draw_set_halign, 2);
-    OutlineText(self, other, x + 30, y, Builtin(self, other, CallSlot::string, Seconds(self)) + Local("."));
+    TimerBossOutlineText(self, other, x + 30, y, Builtin(self, other, CallSlot::string, Seconds(self)) + Local("."));
     frame.SetLine(5);
     Builtin(self, other, CallSlot::draw_set_font, kFont_ft_timer);
     Builtin(self, other, CallSlot::draw_set_halign, 0);
@@ -69,6 +69,6 @@ void vtl_Object_obj_timer_boss_Draw_0(CInstance* self, CInstance* other) {
     const double hundredths = (kStepsPerSecond - timer) * kHundredthsPerStep;
     const Local text = Above(timer, 54) ? Local("0") + Builtin(self, other, CallSlot::string_format, hundredths, 1, 0)
                                         : Builtin(self, other, CallSlot::string_format, hundredths, 2, 0);
-    OutlineText(self, other, x + 30, y + 4, text);
+    TimerBossOutlineText(self, other, x + 30, y + 4, text);
     Builtin(self, other, CallSlot::draw_set_alpha, 1);
 }

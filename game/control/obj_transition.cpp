@@ -17,7 +17,7 @@ constexpr int kTextureStep = 34;
 constexpr int kBackgroundStep = 94;
 constexpr int kEraseStep = 120;
 constexpr int kEndStep = 150;
-constexpr int kBlendNormal = 0;
+constexpr int kTransitionBlendNormal = 0;
 constexpr int kBlendSubtract = 3;
 
 // The announcements: shown on the frame before the load's step and on the frame of that step.
@@ -54,14 +54,14 @@ void UpdateSurface(CInstance* self, CInstance* other) {
         return;
     }
     Builtin(self, other, CallSlot::surface_set_target, Self(self, kSelf_surf));
-    Builtin(self, other, CallSlot::draw_set_blend_mode, kBlendNormal);
+    Builtin(self, other, CallSlot::draw_set_blend_mode, kTransitionBlendNormal);
     Builtin(self, other, CallSlot::draw_sprite, kSprite_spr_loading, 0, 0, 0);
     if (AtLeast(Self(self, kSelf_timer), kEraseStep)) {
         // Subtracting white clears colour and alpha alike.
         Builtin(self, other, CallSlot::draw_set_blend_mode, kBlendSubtract);
         Builtin(self, other, CallSlot::draw_set_colour, kColourWhite);
         Builtin(self, other, CallSlot::draw_rectangle, 0, 0, TransitionRectangle(self, 0), TransitionRectangle(self, 1), 0);
-        Builtin(self, other, CallSlot::draw_set_blend_mode, kBlendNormal);
+        Builtin(self, other, CallSlot::draw_set_blend_mode, kTransitionBlendNormal);
     }
     Builtin(self, other, CallSlot::surface_reset_target);
 }

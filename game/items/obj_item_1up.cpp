@@ -9,9 +9,9 @@ using namespace game;
 
 namespace {
 
-constexpr ItemKind kKind = {.launchSpeed = -1.5, .fallStep = 0.02, .sound = kSound_sfx_bonus_life, .homesAfterDelay = false, .drifts = false};
+constexpr ItemKind kItem1upKind = {.launchSpeed = -1.5, .fallStep = 0.02, .sound = kSound_sfx_bonus_life, .homesAfterDelay = false, .drifts = false};
 
-void Collected(CInstance* self, CInstance* other) {
+void Item1upCollected(CInstance* self, CInstance* other) {
     if (Below(BuiltinVariable(self, "lives"), 10)) {
         SetBuiltinVariable(self, "lives", BuiltinVariable(self, "lives") + Local(1.0));
         Script(vtl_Script_sfx_play, self, other, kSound_sfx_extend);
@@ -29,17 +29,17 @@ void Collected(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_item_1up_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_1up_Create_0", 1);
-    Item_Create(self, other, kKind);
+    Item_Create(self, other, kItem1upKind);
 }
 
 void vtl_Object_obj_item_1up_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_1up_Step_0", 1);
-    Item_Step(self, other, kKind);
+    Item_Step(self, other, kItem1upKind);
 }
 
 void vtl_Object_obj_item_1up_Collision_35(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_1up_Collision_35", 1);
-    Item_Collect(self, other, Collected);
+    Item_Collect(self, other, Item1upCollected);
 }
 
 void vtl_Object_obj_item_1up_Other_0(CInstance* self, CInstance* other) {

@@ -8,9 +8,9 @@ using namespace game;
 
 namespace {
 
-constexpr ItemKind kKind = {.launchSpeed = -1.7, .fallStep = 0.02, .sound = kSound_sfx_bonus_bomb, .homesAfterDelay = false, .drifts = false};
+constexpr ItemKind kItemBombKind = {.launchSpeed = -1.7, .fallStep = 0.02, .sound = kSound_sfx_bonus_bomb, .homesAfterDelay = false, .drifts = false};
 
-void Collected(CInstance* self, CInstance* other) {
+void ItemBombCollected(CInstance* self, CInstance* other) {
     if (Below(Global(kGlobal_bombs), 10)) {
         Item_AddGlobal(kGlobal_bombs, 1);
         Script(vtl_Script_sfx_play, self, other, kSound_sfx_bombget);
@@ -25,17 +25,17 @@ void Collected(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_item_bomb_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_bomb_Create_0", 1);
-    Item_Create(self, other, kKind);
+    Item_Create(self, other, kItemBombKind);
 }
 
 void vtl_Object_obj_item_bomb_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_bomb_Step_0", 1);
-    Item_Step(self, other, kKind);
+    Item_Step(self, other, kItemBombKind);
 }
 
 void vtl_Object_obj_item_bomb_Collision_35(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_bomb_Collision_35", 1);
-    Item_Collect(self, other, Collected);
+    Item_Collect(self, other, ItemBombCollected);
 }
 
 void vtl_Object_obj_item_bomb_Other_0(CInstance* self, CInstance* other) {

@@ -8,9 +8,9 @@ using namespace game;
 
 namespace {
 
-constexpr ItemKind kKind = {.launchSpeed = -1.7, .fallStep = 0.015, .sound = kSound_sfx_bonus_bomb, .homesAfterDelay = false, .drifts = false};
+constexpr ItemKind kItemBombPieceKind = {.launchSpeed = -1.7, .fallStep = 0.015, .sound = kSound_sfx_bonus_bomb, .homesAfterDelay = false, .drifts = false};
 
-void Collected(CInstance* self, CInstance* other) {
+void ItemBombPieceCollected(CInstance* self, CInstance* other) {
     if (Below(Global(kGlobal_bombs), 10)) {
         Item_AddBombPiece(self, other);
     } else {
@@ -24,17 +24,17 @@ void Collected(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_item_bombPiece_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_bombPiece_Create_0", 1);
-    Item_Create(self, other, kKind);
+    Item_Create(self, other, kItemBombPieceKind);
 }
 
 void vtl_Object_obj_item_bombPiece_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_bombPiece_Step_0", 1);
-    Item_Step(self, other, kKind);
+    Item_Step(self, other, kItemBombPieceKind);
 }
 
 void vtl_Object_obj_item_bombPiece_Collision_35(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_bombPiece_Collision_35", 1);
-    Item_Collect(self, other, Collected);
+    Item_Collect(self, other, ItemBombPieceCollected);
 }
 
 void vtl_Object_obj_item_bombPiece_Other_0(CInstance* self, CInstance* other) {

@@ -10,9 +10,9 @@ using namespace game;
 
 namespace {
 
-constexpr ItemKind kKind = {.launchSpeed = -0.5, .fallStep = 0.015, .sound = -1, .homesAfterDelay = true, .drifts = false};
+constexpr ItemKind kItemCancelKind = {.launchSpeed = -0.5, .fallStep = 0.015, .sound = -1, .homesAfterDelay = true, .drifts = false};
 
-void Collected(CInstance* self, CInstance* other) {
+void ItemCancelCollected(CInstance* self, CInstance* other) {
     Item_AddGlobal(kGlobal_counter, 1);
     if (Equals(std::fmod(GlobalNumber(kGlobal_counter), 20), 0)) Item_AddGlobal(kGlobal_value, 10);
     Item_AddGlobal(kGlobal_multiplier, 0.0001);
@@ -25,17 +25,17 @@ void Collected(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_item_cancel_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_cancel_Create_0", 1);
-    Item_Create(self, other, kKind);
+    Item_Create(self, other, kItemCancelKind);
 }
 
 void vtl_Object_obj_item_cancel_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_cancel_Step_0", 1);
-    Item_Step(self, other, kKind);
+    Item_Step(self, other, kItemCancelKind);
 }
 
 void vtl_Object_obj_item_cancel_Collision_35(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_cancel_Collision_35", 1);
-    Item_Collect(self, other, Collected);
+    Item_Collect(self, other, ItemCancelCollected);
 }
 
 void vtl_Object_obj_item_cancel_Other_0(CInstance* self, CInstance* other) {

@@ -9,9 +9,9 @@ using namespace game;
 
 namespace {
 
-constexpr ItemKind kKind = {.launchSpeed = -1.5, .fallStep = 0.015, .sound = kSound_sfx_bonus_life, .homesAfterDelay = false, .drifts = false};
+constexpr ItemKind kItemLifePieceKind = {.launchSpeed = -1.5, .fallStep = 0.015, .sound = kSound_sfx_bonus_life, .homesAfterDelay = false, .drifts = false};
 
-void Collected(CInstance* self, CInstance* other) {
+void ItemLifePieceCollected(CInstance* self, CInstance* other) {
     if (Below(BuiltinVariable(self, "lives"), 10)) {
         Item_AddGlobal(kGlobal_lifePiece, 1);
         if (Value(Global(kGlobal_lifePiece)) == Value(Global(kGlobal_lifePieceNum))) {
@@ -32,17 +32,17 @@ void Collected(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_item_lifePiece_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_lifePiece_Create_0", 1);
-    Item_Create(self, other, kKind);
+    Item_Create(self, other, kItemLifePieceKind);
 }
 
 void vtl_Object_obj_item_lifePiece_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_lifePiece_Step_0", 1);
-    Item_Step(self, other, kKind);
+    Item_Step(self, other, kItemLifePieceKind);
 }
 
 void vtl_Object_obj_item_lifePiece_Collision_35(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_lifePiece_Collision_35", 1);
-    Item_Collect(self, other, Collected);
+    Item_Collect(self, other, ItemLifePieceCollected);
 }
 
 void vtl_Object_obj_item_lifePiece_Other_0(CInstance* self, CInstance* other) {

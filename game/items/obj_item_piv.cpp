@@ -10,9 +10,9 @@ using namespace game;
 
 namespace {
 
-constexpr ItemKind kKind = {.launchSpeed = 0, .fallStep = 0, .sound = -1, .homesAfterDelay = true, .drifts = true};
+constexpr ItemKind kItemPivKind = {.launchSpeed = 0, .fallStep = 0, .sound = -1, .homesAfterDelay = true, .drifts = true};
 
-void Collected(CInstance* self, CInstance* other) {
+void ItemPivCollected(CInstance* self, CInstance* other) {
     Item_ShowNumber(self, other, kObject_obj_text_piv, Local(10.0));
     Item_AddGlobal(kGlobal_value, 10);
     Item_AddGlobal(kGlobal_multiplier, 0.005);
@@ -24,17 +24,17 @@ void Collected(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_item_piv_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_piv_Create_0", 1);
-    Item_Create(self, other, kKind);
+    Item_Create(self, other, kItemPivKind);
 }
 
 void vtl_Object_obj_item_piv_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_piv_Step_0", 1);
-    Item_Step(self, other, kKind);
+    Item_Step(self, other, kItemPivKind);
 }
 
 void vtl_Object_obj_item_piv_Collision_35(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_piv_Collision_35", 1);
-    Item_Collect(self, other, Collected);
+    Item_Collect(self, other, ItemPivCollected);
 }
 
 void vtl_Object_obj_item_piv_Other_0(CInstance* self, CInstance* other) {

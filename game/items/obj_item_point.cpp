@@ -1,4 +1,4 @@
-// obj_item_point: the point item. Collected at or above the collection line, or while homing, it gives the
+// obj_item_point: the point item. ItemPointCollected at or above the collection line, or while homing, it gives the
 // full point value at the current multiplier; lower down the value shrinks by 160 / y. It feeds
 // the collection chain and shows its award.
 #include "Game_Code.h"
@@ -10,9 +10,9 @@ using namespace game;
 
 namespace {
 
-constexpr ItemKind kKind = {.launchSpeed = -1.7, .fallStep = 0.02, .sound = -1, .homesAfterDelay = false, .drifts = false};
+constexpr ItemKind kItemPointKind = {.launchSpeed = -1.7, .fallStep = 0.02, .sound = -1, .homesAfterDelay = false, .drifts = false};
 
-void Collected(CInstance* self, CInstance* other) {
+void ItemPointCollected(CInstance* self, CInstance* other) {
     const double y = self->y;
     const bool full = AtMost(y, 160) || Equals(Self(self, kSelf_homing), 1);
     const double value = GlobalNumber(kGlobal_value);
@@ -29,17 +29,17 @@ void Collected(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_item_point_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_point_Create_0", 1);
-    Item_Create(self, other, kKind);
+    Item_Create(self, other, kItemPointKind);
 }
 
 void vtl_Object_obj_item_point_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_point_Step_0", 1);
-    Item_Step(self, other, kKind);
+    Item_Step(self, other, kItemPointKind);
 }
 
 void vtl_Object_obj_item_point_Collision_35(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_point_Collision_35", 1);
-    Item_Collect(self, other, Collected);
+    Item_Collect(self, other, ItemPointCollected);
 }
 
 void vtl_Object_obj_item_point_Other_0(CInstance* self, CInstance* other) {

@@ -9,9 +9,9 @@ using namespace game;
 
 namespace {
 
-constexpr ItemKind kKind = {.launchSpeed = -1.7, .fallStep = 0.02, .sound = -1, .homesAfterDelay = false, .drifts = false};
+constexpr ItemKind kItemPowerKind = {.launchSpeed = -1.7, .fallStep = 0.02, .sound = -1, .homesAfterDelay = false, .drifts = false};
 
-void Collected(CInstance* self, CInstance* other) {
+void ItemPowerCollected(CInstance* self, CInstance* other) {
     const bool fullPower = Equals(Global(kGlobal_pwr), 128);
     const bool belowFull = Below(Global(kGlobal_pwr), 128);
     Item_ShowNumber(self, other, fullPower ? kObject_obj_text_piv : kObject_obj_text_point, Local(10.0));
@@ -33,17 +33,17 @@ void Collected(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_item_power_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_power_Create_0", 1);
-    Item_Create(self, other, kKind);
+    Item_Create(self, other, kItemPowerKind);
 }
 
 void vtl_Object_obj_item_power_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_power_Step_0", 1);
-    Item_Step(self, other, kKind);
+    Item_Step(self, other, kItemPowerKind);
 }
 
 void vtl_Object_obj_item_power_Collision_35(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_power_Collision_35", 1);
-    Item_Collect(self, other, Collected);
+    Item_Collect(self, other, ItemPowerCollected);
 }
 
 void vtl_Object_obj_item_power_Other_0(CInstance* self, CInstance* other) {

@@ -9,14 +9,14 @@ using namespace game;
 
 namespace {
 
-constexpr int kEntries = 7;
+constexpr int kMenuBetaEntries = 7;
 
 struct Entry {
     const char* text;
     int32_t fill;  // the draw colour set before the entry, or -1 to keep the current one
     int32_t outline;
 };
-const Entry kEntryTable[kEntries] = {
+const Entry kEntryTable[kMenuBetaEntries] = {
     {"Game Start", -1, kColourRed},
     {"Extra Start", Rgb(69, 69, 69), Rgb(255, 96, 0)},
     {"Practice Start", -1, Rgb(255, 208, 0)},
@@ -33,7 +33,7 @@ void StartSetUp(CInstance* self, CInstance* other, double gameMode) {
     Builtin(self, other, CallSlot::room_goto, kRoom_rm_menu2);
 }
 
-void Confirm(CInstance* self, CInstance* other) {
+void MenuBetaConfirm(CInstance* self, CInstance* other) {
     const RValue& pos = Self(self, kSelf_menuPos);
     if (Equals(pos, 0)) StartSetUp(self, other, 0);
     if (Equals(pos, 2)) StartSetUp(self, other, 1);
@@ -60,13 +60,13 @@ void vtl_Object_obj_menu_beta_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_menu_beta_Step_0", 1);
     SetSelf(self, kSelf_timer, SelfNumber(self, kSelf_timer) + 1);
     frame.SetLine(2);
-    MenuMove(self, other, kSelf_menuPos, kEntries);
+    MenuMove(self, other, kSelf_menuPos, kMenuBetaEntries);
     frame.SetLine(6);
-    if (KeyReleased(self, other, kKeyBack)) SetSelf(self, kSelf_menuPos, kEntries - 1);
+    if (KeyReleased(self, other, kKeyBack)) SetSelf(self, kSelf_menuPos, kMenuBetaEntries - 1);
     frame.SetLine(7);
     if (KeyReleased(self, other, kKeyConfirm)) {
         PlaySelect(self, other);
-        Confirm(self, other);
+        MenuBetaConfirm(self, other);
     }
 }
 
@@ -76,7 +76,7 @@ void vtl_Object_obj_menu_beta_Draw_0(CInstance* self, CInstance* other) {
     Builtin(self, other, CallSlot::draw_set_colour, kColourWhite);
     Builtin(self, other, CallSlot::draw_set_halign, 1);
     RValue& widths = Variable_Instance_Ref(self, kSelf_textWidth);
-    for (int entry = 0; entry < kEntries; ++entry) {
+    for (int entry = 0; entry < kMenuBetaEntries; ++entry) {
         SetElementOf(widths, entry, Builtin(self, other, CallSlot::string_width, kEntryTable[entry].text));
     }
     frame.SetLine(3);
@@ -90,7 +90,7 @@ void vtl_Object_obj_menu_beta_Draw_0(CInstance* self, CInstance* other) {
     Builtin(self, other, CallSlot::draw_sprite_ext, kSprite_spr_velka_orb, 0, Local(x + 19) + half,
             Local(y + 14) + Local(25.0) * pos, 1, 1, angle, kColourWhite, 1);
     frame.SetLine(4);
-    for (int entry = 0; entry < kEntries; ++entry) {
+    for (int entry = 0; entry < kMenuBetaEntries; ++entry) {
         const Entry& e = kEntryTable[entry];
         if (e.fill >= 0) Builtin(self, other, CallSlot::draw_set_colour, e.fill);
         Script(vtl_Script_draw_text_outline, self, other, x + 8, y + 25 * entry, e.text, e.outline);

@@ -6,11 +6,11 @@ using namespace game;
 
 namespace {
 
-const ChoiceEntry kEntries[] = {
+const ChoiceEntry kMenuFsEntries[] = {
     {"Fullscreen On", 1},
     {"Fullscreen Off", 0},
 };
-const ChoiceMenu kMenu = {kFont_ft_hud2, kGlobal_fs, kEntries, 2, kGlobal_fs, false};
+const ChoiceMenu kMenuFsMenu = {kFont_ft_hud2, kGlobal_fs, kMenuFsEntries, 2, kGlobal_fs, false};
 
 }  // namespace
 
@@ -22,10 +22,10 @@ void vtl_Object_obj_menu_fs_Create_0(CInstance* self, CInstance* /*other*/) {
 
 void vtl_Object_obj_menu_fs_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_menu_fs_Step_0", 1);
-    ChoiceMenu_Step(self, other, kMenu);
+    ChoiceMenu_Step(self, other, kMenuFsMenu);
 }
 
 void vtl_Object_obj_menu_fs_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_menu_fs_Draw_0", 1);
-    ChoiceMenu_Draw(self, other, kMenu);
+    ChoiceMenu_Draw(self, other, kMenuFsMenu);
 }

@@ -50,7 +50,7 @@ void Continue(CInstance* self, CInstance* other) {
     Builtin(self, other, CallSlot::instance_destroy);
 }
 
-void Confirm(CInstance* self, CInstance* other) {
+void MenuGameOverConfirm(CInstance* self, CInstance* other) {
     PlaySelect(self, other);
     const RValue& pos = Self(self, kSelf_menuPos);
     if ((Reading() && Equals(pos, 0)) || (Writing() && Equals(pos, 2))) {
@@ -107,7 +107,7 @@ void vtl_Object_obj_menu_gameOver_Step_0(CInstance* self, CInstance* other) {
     frame.SetLine(3);
     if (KeyReleased(self, other, kKeyConfirm) && Equals(Self(self, kSelf_alreadyPressed), 0) &&
         !TransitionRunning(self, other)) {
-        Confirm(self, other);
+        MenuGameOverConfirm(self, other);
     }
     frame.SetLine(4);
     if (KeyReleased(self, other, kKeyRestart) && !TransitionRunning(self, other)) Restart(self, other, -2);

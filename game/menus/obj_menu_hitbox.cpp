@@ -6,11 +6,11 @@ using namespace game;
 
 namespace {
 
-const ChoiceEntry kEntries[] = {
+const ChoiceEntry kMenuHitboxEntries[] = {
     {"Show Hitbox", 1},
     {"Don't Show Hitbox", 0},
 };
-const ChoiceMenu kMenu = {kFont_ft_hud2, kGlobal_hitboxShow, kEntries, 2, kGlobal_hitboxShow, false};
+const ChoiceMenu kMenuHitboxMenu = {kFont_ft_hud2, kGlobal_hitboxShow, kMenuHitboxEntries, 2, kGlobal_hitboxShow, false};
 
 }  // namespace
 
@@ -22,10 +22,10 @@ void vtl_Object_obj_menu_hitbox_Create_0(CInstance* self, CInstance* /*other*/) 
 
 void vtl_Object_obj_menu_hitbox_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_menu_hitbox_Step_0", 1);
-    ChoiceMenu_Step(self, other, kMenu);
+    ChoiceMenu_Step(self, other, kMenuHitboxMenu);
 }
 
 void vtl_Object_obj_menu_hitbox_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_menu_hitbox_Draw_0", 1);
-    ChoiceMenu_Draw(self, other, kMenu);
+    ChoiceMenu_Draw(self, other, kMenuHitboxMenu);
 }

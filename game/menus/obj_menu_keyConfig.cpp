@@ -8,10 +8,10 @@ using namespace game;
 
 namespace {
 
-constexpr int kEntries = 10;
-const char* const kTexts[kEntries] = {"Left", "Right", "Up",   "Down",          "Shot",
+constexpr int kMenuKeyConfigEntries = 10;
+const char* const kMenuKeyConfigTexts[kMenuKeyConfigEntries] = {"Left", "Right", "Up",   "Down",          "Shot",
                                       "Bomb", "Focus", "Skip Dialogue", "Pause", "Exit"};
-constexpr double kExitEntry = 9;
+constexpr double kMenuKeyConfigExitEntry = 9;
 
 void OpenCapture(CInstance* self, CInstance* other) {
     const Local id = CreateAt(self, other, self->x, self->y, kObject_obj_popup_keyConfig);
@@ -35,15 +35,15 @@ void vtl_Object_obj_menu_keyConfig_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_menu_keyConfig_Step_0", 1);
     OptionList_Tick(self);
     frame.SetLine(2);
-    MenuMove(self, other, kSelf_menuPos, kEntries);
+    MenuMove(self, other, kSelf_menuPos, kMenuKeyConfigEntries);
     frame.SetLine(3);
     if (!KeyReleased(self, other, kKeyConfirm)) return;
     PlaySelect(self, other);
-    if (Above(Self(self, kSelf_menuPos), -1) && Below(Self(self, kSelf_menuPos), kExitEntry)) OpenCapture(self, other);
-    if (Equals(Self(self, kSelf_menuPos), kExitEntry)) OptionList_BackToOptions(self, other, 20);
+    if (Above(Self(self, kSelf_menuPos), -1) && Below(Self(self, kSelf_menuPos), kMenuKeyConfigExitEntry)) OpenCapture(self, other);
+    if (Equals(Self(self, kSelf_menuPos), kMenuKeyConfigExitEntry)) OptionList_BackToOptions(self, other, 20);
 }
 
 void vtl_Object_obj_menu_keyConfig_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_menu_keyConfig_Draw_0", 1);
-    OptionList_Draw(self, other, kFont_ft_hud2, kTexts, kEntries);
+    OptionList_Draw(self, other, kFont_ft_hud2, kMenuKeyConfigTexts, kMenuKeyConfigEntries);
 }

@@ -6,12 +6,12 @@ using namespace game;
 
 namespace {
 
-const ChoiceEntry kEntries[] = {
+const ChoiceEntry kMenuLangEntries[] = {
     {"English", 0},
     {"日本語", 1},
     {"Português Brasileiro", 8},
 };
-const ChoiceMenu kMenu = {kFont_ft_text, kGlobal_lang, kEntries, 3, kGlobal_lang, false};
+const ChoiceMenu kMenuLangMenu = {kFont_ft_text, kGlobal_lang, kMenuLangEntries, 3, kGlobal_lang, false};
 
 }  // namespace
 
@@ -23,10 +23,10 @@ void vtl_Object_obj_menu_lang_Create_0(CInstance* self, CInstance* /*other*/) {
 
 void vtl_Object_obj_menu_lang_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_menu_lang_Step_0", 1);
-    ChoiceMenu_Step(self, other, kMenu);
+    ChoiceMenu_Step(self, other, kMenuLangMenu);
 }
 
 void vtl_Object_obj_menu_lang_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_menu_lang_Draw_0", 1);
-    ChoiceMenu_Draw(self, other, kMenu);
+    ChoiceMenu_Draw(self, other, kMenuLangMenu);
 }

@@ -10,15 +10,15 @@ using namespace game;
 
 namespace {
 
-constexpr int kEntries = 9;
-const char* const kTexts[kEntries] = {"Resolution",     "Fullscreen", "Volume",      "Language", "Hitbox Visible",
+constexpr int kMenuOptionsEntries = 9;
+const char* const kMenuOptionsTexts[kMenuOptionsEntries] = {"Resolution",     "Fullscreen", "Volume",      "Language", "Hitbox Visible",
                                       "Vsync",          "Key Config", "Replay Name", "Exit"};
 // The sub-menu of each of the first six entries, opened in the options menu's place.
 const int32_t kSubMenus[] = {kObject_obj_menu_resol,  kObject_obj_menu_fs,     kObject_obj_menu_volume,
                              kObject_obj_menu_lang,   kObject_obj_menu_hitbox, kObject_obj_menu_vsync};
 constexpr double kKeyConfigEntry = 6, kReplayNameEntry = 7, kExitEntry = 8;
 
-void Confirm(CInstance* self, CInstance* other) {
+void MenuOptionsConfirm(CInstance* self, CInstance* other) {
     const RValue& pos = Self(self, kSelf_menuPos);
     for (int entry = 0; entry < 6; ++entry) {
         if (!Equals(pos, entry)) continue;
@@ -48,12 +48,12 @@ void vtl_Object_obj_menu_options_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_menu_options_Step_0", 1);
     OptionList_Tick(self);
     frame.SetLine(2);
-    MenuMove(self, other, kSelf_menuPos, kEntries);
+    MenuMove(self, other, kSelf_menuPos, kMenuOptionsEntries);
     frame.SetLine(3);
-    if (KeyReleased(self, other, kKeyConfirm)) Confirm(self, other);
+    if (KeyReleased(self, other, kKeyConfirm)) MenuOptionsConfirm(self, other);
 }
 
 void vtl_Object_obj_menu_options_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_menu_options_Draw_0", 1);
-    OptionList_Draw(self, other, kFont_ft_hud, kTexts, kEntries);
+    OptionList_Draw(self, other, kFont_ft_hud, kMenuOptionsTexts, kMenuOptionsEntries);
 }

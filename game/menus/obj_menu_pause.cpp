@@ -20,7 +20,7 @@ int EntryCount() {
     return 0;
 }
 
-void Confirm(CInstance* self, CInstance* other) {
+void MenuPauseConfirm(CInstance* self, CInstance* other) {
     PlaySelect(self, other);
     if (Equals(Self(self, kSelf_menuPos), 0)) {
         SetGlobal(kGlobal_menuPause, 0);
@@ -57,7 +57,7 @@ void vtl_Object_obj_menu_pause_Step_0(CInstance* self, CInstance* other) {
     // Once a choice has started a screen transition the menu takes no other: a second one would
     // start a second transition.
     frame.SetLine(3);
-    if (KeyReleased(self, other, kKeyConfirm) && !TransitionRunning(self, other)) Confirm(self, other);
+    if (KeyReleased(self, other, kKeyConfirm) && !TransitionRunning(self, other)) MenuPauseConfirm(self, other);
     frame.SetLine(4);
     if (KeyReleased(self, other, kKeyRestart) && !TransitionRunning(self, other)) {
         SetGlobal(kGlobal_menuPause, 0);

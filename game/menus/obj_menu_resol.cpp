@@ -6,13 +6,13 @@ using namespace game;
 
 namespace {
 
-const ChoiceEntry kEntries[] = {
+const ChoiceEntry kMenuResolEntries[] = {
     {"640x480", 480, 640},
     {"800x600", 600, 800},
     {"960x720", 720, 960},
     {"1280x960", 960, 1280},
 };
-const ChoiceMenu kMenu = {kFont_ft_hud2, kGlobal_resoH, kEntries, 4, kGlobal_resoW, true};
+const ChoiceMenu kMenuResolMenu = {kFont_ft_hud2, kGlobal_resoH, kMenuResolEntries, 4, kGlobal_resoW, true};
 
 }  // namespace
 
@@ -24,10 +24,10 @@ void vtl_Object_obj_menu_resol_Create_0(CInstance* self, CInstance* /*other*/) {
 
 void vtl_Object_obj_menu_resol_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_menu_resol_Step_0", 1);
-    ChoiceMenu_Step(self, other, kMenu);
+    ChoiceMenu_Step(self, other, kMenuResolMenu);
 }
 
 void vtl_Object_obj_menu_resol_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_menu_resol_Draw_0", 1);
-    ChoiceMenu_Draw(self, other, kMenu);
+    ChoiceMenu_Draw(self, other, kMenuResolMenu);
 }

@@ -13,8 +13,8 @@ using namespace game;
 
 namespace {
 
-constexpr int kEntries = 3;
-const char* const kTexts[kEntries] = {"Sound Effect", "Music", "Back"};
+constexpr int kMenuVolumeEntries = 3;
+const char* const kMenuVolumeTexts[kMenuVolumeEntries] = {"Sound Effect", "Music", "Back"};
 constexpr double kVolumeStep = 0.01;
 constexpr double kTestSoundPeriod = 120;
 constexpr double kBackEntry = 2;
@@ -47,7 +47,7 @@ void vtl_Object_obj_menu_volume_Step_0(CInstance* self, CInstance* other) {
     frame.SetLine(2);
     // The test sound goes by where the cursor rested when the step began.
     const bool onSoundEffect = Equals(Self(self, kSelf_menuPos), 0);
-    MenuMove(self, other, kSelf_menuPos, kEntries);
+    MenuMove(self, other, kSelf_menuPos, kMenuVolumeEntries);
     if (onSoundEffect && Equals(std::fmod(SelfNumber(self, kSelf_timer), kTestSoundPeriod), 0)) {
         Script(vtl_Script_sfx_play, self, other, kSound_sfx_pichun);
     }
@@ -69,11 +69,11 @@ void vtl_Object_obj_menu_volume_Step_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_menu_volume_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_menu_volume_Draw_0", 1);
-    OptionList_Draw(self, other, kFont_ft_hud2, kTexts, kEntries);
+    OptionList_Draw(self, other, kFont_ft_hud2, kMenuVolumeTexts, kMenuVolumeEntries);
     const double x = self->x, y = self->y;
     const GlobalSlot volumes[] = {kGlobal_vol_sfx, kGlobal_vol_mus};
     for (int entry = 0; entry < 2; ++entry) {
-        const Local width = Builtin(self, other, CallSlot::string_width, kTexts[entry]);
+        const Local width = Builtin(self, other, CallSlot::string_width, kMenuVolumeTexts[entry]);
         Builtin(self, other, CallSlot::draw_text, Local(x) + width + Local(16.0), y + 20 * entry,
                 Percentage(self, other, volumes[entry]));
     }

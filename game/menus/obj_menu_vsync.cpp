@@ -6,11 +6,11 @@ using namespace game;
 
 namespace {
 
-const ChoiceEntry kEntries[] = {
+const ChoiceEntry kMenuVsyncEntries[] = {
     {"Vsync On", 1},
     {"Vsync Off", 0},
 };
-const ChoiceMenu kMenu = {kFont_ft_hud2, kGlobal_vsync, kEntries, 2, kGlobal_vsync, false};
+const ChoiceMenu kMenuVsyncMenu = {kFont_ft_hud2, kGlobal_vsync, kMenuVsyncEntries, 2, kGlobal_vsync, false};
 
 }  // namespace
 
@@ -22,10 +22,10 @@ void vtl_Object_obj_menu_vsync_Create_0(CInstance* self, CInstance* /*other*/) {
 
 void vtl_Object_obj_menu_vsync_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_menu_vsync_Step_0", 1);
-    ChoiceMenu_Step(self, other, kMenu);
+    ChoiceMenu_Step(self, other, kMenuVsyncMenu);
 }
 
 void vtl_Object_obj_menu_vsync_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_menu_vsync_Draw_0", 1);
-    ChoiceMenu_Draw(self, other, kMenu);
+    ChoiceMenu_Draw(self, other, kMenuVsyncMenu);
 }

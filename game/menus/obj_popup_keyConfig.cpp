@@ -50,7 +50,7 @@ bool Capture(CInstance* self) {
     return true;
 }
 
-void ReadKeys(CInstance* self, CInstance* other) {
+void PopupKeyConfigReadKeys(CInstance* self, CInstance* other) {
     if (KeyReleased(self, other, kAnyKey) && Equals(Self(self, kSelf_confirmFlag), 0)) {
         if (!Capture(self)) return;
     }
@@ -80,7 +80,7 @@ void vtl_Object_obj_popup_keyConfig_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_popup_keyConfig_Step_0", 1);
     Popup_Opening(self, other);
     frame.SetLine(2);
-    if (Popup_IsOpen(self)) ReadKeys(self, other);
+    if (Popup_IsOpen(self)) PopupKeyConfigReadKeys(self, other);
     frame.SetLine(3);
     Popup_Closing(self, other, "write");
 }

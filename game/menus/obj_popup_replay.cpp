@@ -9,7 +9,7 @@ using namespace game;
 
 namespace {
 
-constexpr const char kHelp[] =
+constexpr const char kPopupReplayHelp[] =
     "Please enter the name of the#replay file, excluding the file#extension.#Press Enter when you're "
     "finished.#Press Escape to quit.";
 
@@ -62,5 +62,5 @@ void vtl_Object_obj_popup_replay_Step_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_popup_replay_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_popup_replay_Draw_0", 1);
-    Popup_DrawTextBox(self, other, "Replay Load", kHelp, "Error: File name invalid");
+    Popup_DrawTextBox(self, other, "Replay Load", kPopupReplayHelp, "Error: File name invalid");
 }

@@ -9,7 +9,7 @@ using namespace game;
 namespace {
 
 constexpr double kMaxLength = 31;
-constexpr const char kHelp[] =
+constexpr const char kPopupReplayNameHelp[] =
     "Please enter your username#to appear on your replays.#Press Enter when you're finished.#Press Escape to quit.";
 
 }  // namespace
@@ -41,5 +41,5 @@ void vtl_Object_obj_popup_replayName_Step_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_popup_replayName_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_popup_replayName_Draw_0", 1);
-    Popup_DrawTextBox(self, other, "Replay Name Entry", kHelp, "Error: Name invalid");
+    Popup_DrawTextBox(self, other, "Replay Name Entry", kPopupReplayNameHelp, "Error: Name invalid");
 }

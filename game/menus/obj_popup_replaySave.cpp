@@ -11,7 +11,7 @@ using namespace game;
 
 namespace {
 
-constexpr const char kHelp[] =
+constexpr const char kPopupReplaySaveHelp[] =
     "Please enter the name of the#replay file, excluding the file#extension.#Press Enter when you're "
     "finished.#Press Escape to quit.";
 
@@ -63,5 +63,5 @@ void vtl_Object_obj_popup_replaySave_Step_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_popup_replaySave_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_popup_replaySave_Draw_0", 1);
-    Popup_DrawTextBox(self, other, "Replay Save", kHelp, "Error: File name invalid");
+    Popup_DrawTextBox(self, other, "Replay Save", kPopupReplaySaveHelp, "Error: File name invalid");
 }

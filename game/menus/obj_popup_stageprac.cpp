@@ -35,7 +35,7 @@ void Choose(CInstance* self, CInstance* other) {
     CreateAt(self, other, 0, 0, kObject_obj_transition_next);
 }
 
-void ReadKeys(CInstance* self, CInstance* other) {
+void PopupStagepracReadKeys(CInstance* self, CInstance* other) {
     const double left = Number(GlobalAt(kGlobal_control, 0)), right = Number(GlobalAt(kGlobal_control, 1));
     const double up = Number(GlobalAt(kGlobal_control, 2)), down = Number(GlobalAt(kGlobal_control, 3));
     MenuMove(self, other, kSelf_menuPos, 3, up, down);
@@ -60,7 +60,7 @@ void vtl_Object_obj_popup_stageprac_Step_0(CInstance* self, CInstance* other) {
     SetSelf(self, kSelf_orb, SelfNumber(self, kSelf_orb) + 1);
     Popup_Opening(self, other);
     frame.SetLine(3);
-    if (Popup_IsOpen(self)) ReadKeys(self, other);
+    if (Popup_IsOpen(self)) PopupStagepracReadKeys(self, other);
     frame.SetLine(4);
     Popup_Closing(self, other, "write");
 }

@@ -29,18 +29,18 @@ double LittleEndian(int first, int last) {
     return value;
 }
 
-struct Name {
+struct ReplayShowName {
     double value;
     const char* text;
 };
-const Name kPlayers[] = {{0, "VelkaA"}, {1, "VelkaB"}, {2, "VelkaC"}, {3, "Torvi"}};
-const Name kGameModes[] = {{0, "Main Game"}, {1, "Practice Mode"}, {2, "Extra Mode"}, {3, "Boss Practice Mode"}};
-const Name kDifficulties[] = {{0, "Easy"}, {1, "Normal"}, {2, "Hard"}, {3, "Lunatic"}, {4, "Extra"}, {5, "Bonus"}};
+const ReplayShowName kReplayShowPlayers[] = {{0, "VelkaA"}, {1, "VelkaB"}, {2, "VelkaC"}, {3, "Torvi"}};
+const ReplayShowName kGameModes[] = {{0, "Main Game"}, {1, "Practice Mode"}, {2, "Extra Mode"}, {3, "Boss Practice Mode"}};
+const ReplayShowName kReplayShowDifficulties[] = {{0, "Easy"}, {1, "Normal"}, {2, "Hard"}, {3, "Lunatic"}, {4, "Extra"}, {5, "Bonus"}};
 
 // The name of a value in a table; "NULL" for any other value, a text or undefined.
 template <size_t N>
-const char* NameOf(const Name (&table)[N], const RValue& value) {
-    for (const Name& name : table) {
+const char* NameOf(const ReplayShowName (&table)[N], const RValue& value) {
+    for (const ReplayShowName& name : table) {
         if (Equals(value, name.value)) return name.text;
     }
     return "NULL";
@@ -132,9 +132,9 @@ void vtl_Object_obj_replay_show_Draw_0(CInstance* self, CInstance* other) {
     const Local lines[] = {
         Local("Replay Filename: ") + fileName,
         Local("Replay Owner: ") + Value(Self(self, kSelf_repReadName)),
-        Local("Player: ") + Local(NameOf(kPlayers, Global(kGlobal_playerChoice))),
+        Local("Player: ") + Local(NameOf(kReplayShowPlayers, Global(kGlobal_playerChoice))),
         Local("Game Mode: ") + Local(NameOf(kGameModes, Global(kGlobal_gameMode))),
-        Local("Difficulty: ") + Local(NameOf(kDifficulties, Global(kGlobal_difficulty))),
+        Local("Difficulty: ") + Local(NameOf(kReplayShowDifficulties, Global(kGlobal_difficulty))),
         stageText,
         Local("Score: ") + Script(vtl_Script_string_thousands, self, other, Self(self, kSelf_repReadScore)),
         Local("Graze: ") + Script(vtl_Script_string_thousands, self, other, Self(self, kSelf_repReadGraze)),

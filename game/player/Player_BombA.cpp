@@ -11,7 +11,7 @@ namespace game {
 
 namespace {
 constexpr double kStraightSteps = 30;
-constexpr double kLife = 300;
+constexpr double kPlayerBombALife = 300;
 constexpr double kSpeedUp = 0.03;
 }  // namespace
 
@@ -39,7 +39,7 @@ void BombA_MissileStep(CInstance* self, CInstance* other, double turn) {
             Shot_Launch(self, other, kObject_obj_velkaA_bomb_2, self->x, self->y, angle, 1);
         }
     }
-    if (Equals(timer, kLife)) Shot_End(self, other);
+    if (Equals(timer, kPlayerBombALife)) Shot_End(self, other);
 }
 
 }  // namespace game

@@ -141,7 +141,7 @@ struct TorviShot {
 };
 constexpr TorviShot kVolley[4] = {{-8, 90}, {8, 90}, {0, 84}, {0, 96}};
 
-void Volley(CInstance* self, CInstance* other, int32_t shots) {
+void PlayerTorviVolley(CInstance* self, CInstance* other, int32_t shots) {
     Shot_Sound(self, other);
     for (int32_t k = 0; k < shots; ++k)
         Shot_Fire(self, other, kObject_obj_torvi_shot, self->x + kVolley[k].dx, self->y, kVolley[k].direction);
@@ -177,10 +177,10 @@ void Shoot(CInstance* self, CInstance* other) {
     const RValue& pwr = Global(kGlobal_pwr);
     const bool volley = Shot_Every(Self(self, kSelf_shot), 6);
     if (AtLeast(pwr, 0) && Below(pwr, kFullPower)) {
-        if (volley) Volley(self, other, 2);
+        if (volley) PlayerTorviVolley(self, other, 2);
     }
     if (Equals(pwr, kFullPower)) {
-        if (volley) Volley(self, other, 4);
+        if (volley) PlayerTorviVolley(self, other, 4);
         if (Equals(Self(self, kSelf_shot), 1)) MakeBeams(self, other);
         if (Above(Self(self, kSelf_shot), 1)) SteerBeams(self, other);
     }

@@ -4,7 +4,7 @@
 using namespace game;
 
 namespace {
-constexpr ShieldLife kLife = {70, 120};
+constexpr ShieldLife kShieldStartLife = {70, 120};
 }
 
 void vtl_Object_obj_shield_start_Create_0(CInstance* self, CInstance* other) {
@@ -15,5 +15,5 @@ void vtl_Object_obj_shield_start_Create_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_shield_start_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_shield_start_Step_0", 1);
-    Shield_Step(kLife, self, other);
+    Shield_Step(kShieldStartLife, self, other);
 }

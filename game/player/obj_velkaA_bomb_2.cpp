@@ -9,7 +9,7 @@
 using namespace game;
 
 namespace {
-constexpr double kLife = 60;
+constexpr double kVelkaABomb2Life = 60;
 constexpr double kFadeAfter = 55;
 }  // namespace
 
@@ -25,7 +25,7 @@ void vtl_Object_obj_velkaA_bomb_2_Step_0(CInstance* self, CInstance* other) {
     self->SetImageAngle(self->direction);
     self->SetSpeed(static_cast<float>(static_cast<double>(self->speed) + 0.1));
     const double timer = Shot_Tick(self);
-    if (Equals(timer, kLife)) Shot_End(self, other);
+    if (Equals(timer, kVelkaABomb2Life)) Shot_End(self, other);
     if (Above(timer, kFadeAfter)) self->image_alpha = static_cast<float>(static_cast<double>(self->image_alpha) - 0.2);
 }
 

@@ -13,12 +13,12 @@ namespace {
 constexpr double kBrakeSteps = 45;
 constexpr float kBrake = 0.25f;
 constexpr double kCruise = 5;
-constexpr double kSpeedUp = 0.4;
-constexpr double kLife = 210;
+constexpr double kVelkaBBombSpeedUp = 0.4;
+constexpr double kVelkaBBombLife = 210;
 constexpr double kContactSteps = 30;
 constexpr double kParticles = 15;
-constexpr int32_t kBlendAdd = 1;
-constexpr int32_t kBlendNormal = 0;
+constexpr int32_t kVelkaBBombBlendAdd = 1;
+constexpr int32_t kVelkaBBombBlendNormal = 0;
 }  // namespace
 
 void vtl_Object_obj_velkaB_bomb_Create_0(CInstance* self, CInstance* other) {
@@ -46,10 +46,10 @@ void vtl_Object_obj_velkaB_bomb_Step_0(CInstance* self, CInstance* other) {
         self->friction = 0;
         Shot_TurnToNearestEnemy(self, other);
         if (Below(static_cast<double>(self->speed), kCruise))
-            self->SetSpeed(static_cast<float>(static_cast<double>(self->speed) + kSpeedUp));
+            self->SetSpeed(static_cast<float>(static_cast<double>(self->speed) + kVelkaBBombSpeedUp));
     }
     if (Shot_Meets(self, other, kObject_enemy_parent)) SetSelf(self, kSelf_enemy, Value(Self(self, kSelf_enemy)) + Local(1.0));
-    if (Equals(timer, kLife) || AtLeast(Self(self, kSelf_enemy), kContactSteps)) {
+    if (Equals(timer, kVelkaBBombLife) || AtLeast(Self(self, kSelf_enemy), kContactSteps)) {
         SetGlobal(kGlobal_screenShake, 1);
         Script(vtl_Script_sfx_play, self, other, kSound_sfx_explosion);
         Shot_End(self, other);
@@ -58,8 +58,8 @@ void vtl_Object_obj_velkaB_bomb_Step_0(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_velkaB_bomb_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_velkaB_bomb_Draw_0", 1);
-    Builtin(self, other, CallSlot::draw_set_blend_mode, kBlendAdd);
+    Builtin(self, other, CallSlot::draw_set_blend_mode, kVelkaBBombBlendAdd);
     Builtin(self, other, CallSlot::draw_sprite_ext, kSprite_spr_velka_bombB, std::trunc(self->image_index), self->x,
             self->y, 1, 1, Self(self, kSelf_angle), kColourWhite, 1);
-    Builtin(self, other, CallSlot::draw_set_blend_mode, kBlendNormal);
+    Builtin(self, other, CallSlot::draw_set_blend_mode, kVelkaBBombBlendNormal);
 }

@@ -10,7 +10,7 @@ using namespace game;
 
 namespace {
 constexpr double kEvery = 10;
-constexpr double kLife = 60;
+constexpr double kVelkaBBombControlLife = 60;
 constexpr double kOrbSpeed = 7;
 }  // namespace
 
@@ -37,5 +37,5 @@ void vtl_Object_obj_velkaB_bomb_control_Step_0(CInstance* self, CInstance* other
         SetSelf(self, kSelf_angle, Value(Self(self, kSelf_angle)) + Local(60.0));
         SetSelf(self, kSelf_color, Value(Self(self, kSelf_color)) + Local(1.0));
     }
-    if (Equals(timer, kLife)) Shot_End(self, other);
+    if (Equals(timer, kVelkaBBombControlLife)) Shot_End(self, other);
 }

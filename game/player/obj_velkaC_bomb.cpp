@@ -9,12 +9,12 @@ using namespace game;
 
 namespace {
 constexpr double kGrowSteps = 30;
-constexpr double kGrowth = 0.0333333333333333;
+constexpr double kVelkaCBombGrowth = 0.0333333333333333;
 constexpr double kRideSteps = 180;
 constexpr double kRise = 0.1;
-constexpr double kLife = 300;
-constexpr int32_t kBlendAdd = 1;
-constexpr int32_t kBlendNormal = 0;
+constexpr double kVelkaCBombLife = 300;
+constexpr int32_t kVelkaCBombBlendAdd = 1;
+constexpr int32_t kVelkaCBombBlendNormal = 0;
 }  // namespace
 
 void vtl_Object_obj_velkaC_bomb_Create_0(CInstance* self, CInstance* other) {
@@ -32,20 +32,20 @@ void vtl_Object_obj_velkaC_bomb_Step_0(CInstance* self, CInstance* other) {
     const double timer = Shot_Tick(self);
     self->SetImageAngle(static_cast<float>(static_cast<double>(self->image_angle) + 5));
     if (Below(timer, kGrowSteps)) {
-        self->SetImageXScale(static_cast<float>(static_cast<double>(self->image_xscale) + kGrowth));
-        self->SetImageYScale(static_cast<float>(static_cast<double>(self->image_yscale) + kGrowth));
+        self->SetImageXScale(static_cast<float>(static_cast<double>(self->image_xscale) + kVelkaCBombGrowth));
+        self->SetImageYScale(static_cast<float>(static_cast<double>(self->image_yscale) + kVelkaCBombGrowth));
     }
     if (AtMost(timer, kRideSteps)) {
         self->SetPosition(static_cast<float>(ScopeVariable(kObject_player_parent, "x").real()), self->y);
         self->SetPosition(self->x, static_cast<float>(ScopeVariable(kObject_player_parent, "y").real()));
     }
     if (Above(timer, kRideSteps)) self->SetVSpeed(static_cast<float>(static_cast<double>(self->vspeed) - kRise));
-    if (Equals(timer, kLife)) Shot_End(self, other);
+    if (Equals(timer, kVelkaCBombLife)) Shot_End(self, other);
 }
 
 void vtl_Object_obj_velkaC_bomb_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_velkaC_bomb_Draw_0", 1);
-    Builtin(self, other, CallSlot::draw_set_blend_mode, kBlendAdd);
+    Builtin(self, other, CallSlot::draw_set_blend_mode, kVelkaCBombBlendAdd);
     Direct_draw_self(self);
-    Builtin(self, other, CallSlot::draw_set_blend_mode, kBlendNormal);
+    Builtin(self, other, CallSlot::draw_set_blend_mode, kVelkaCBombBlendNormal);
 }

@@ -26,11 +26,11 @@ constexpr MainShot kLevel2To4[] = {{kObject_obj_velka_shot, 0, 78},      {kObjec
                                    {kObject_obj_velka_shot, 0, 98},      {kObject_obj_velka_shot, 0, 103},
                                    {kObject_obj_velka_shot, 0, 73},      {kObject_obj_velka_shot, 0, 108}};
 
-struct Volley {
+struct PlayerShotVelkaAVolley {
     const MainShot* shots;
     int count;
 };
-constexpr Volley kMainVolleys[5] = {
+constexpr PlayerShotVelkaAVolley kMainVolleys[5] = {
     {kLevel0, 2}, {kLevel1, 4}, {kLevel2To4, 6}, {kLevel2To4, 8}, {kLevel2To4, 8}};
 
 // The orb volley's angles: orb row 0's three, then orb row 1's.
@@ -49,7 +49,7 @@ RValue& vtl_Script_player_shot_velkaA(CInstance* self, CInstance* other, RValue&
 
     if (Shot_Every(argument[0], 6)) {
         Shot_Sound(self, other);
-        const Volley& volley = kMainVolleys[level];
+        const PlayerShotVelkaAVolley& volley = kMainVolleys[level];
         for (int i = 0; i < volley.count; ++i) {
             const MainShot& shot = volley.shots[i];
             Shot_Fire(self, other, shot.object, self->x + shot.dx, self->y, shot.angle);

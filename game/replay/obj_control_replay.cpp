@@ -97,10 +97,10 @@ void StartRecording(CInstance* self, CInstance* other) {
     for (int32_t i = 56; i <= 60; ++i) SetHeader(i, Local(0.0));
 }
 
-bool Reading() {
+bool ControlReplayReading() {
     return EqualsText(Global(kGlobal_mode), "read");
 }
-bool Writing() {
+bool ControlReplayWriting() {
     return EqualsText(Global(kGlobal_mode), "write");
 }
 
@@ -119,9 +119,9 @@ void vtl_Object_obj_control_replay_Create_0(CInstance* self, CInstance* other) {
     SetSelf(self, kSelf_name, "");
     SetGlobal(kGlobal_seed, Builtin(self, other, CallSlot::random_get_seed));
     SetSelf(self, kSelf_pausable, 1);
-    if (Reading()) {
+    if (ControlReplayReading()) {
         StartPlayback(self, other);
-    } else if (Writing()) {
+    } else if (ControlReplayWriting()) {
         StartRecording(self, other);
     }
 }
@@ -131,7 +131,7 @@ void vtl_Object_obj_control_replay_Step_1(CInstance* self, CInstance* other) {
     if (!Equals(Global(kGlobal_scriptEnd), 1) && !GamePaused()) {
         SetGlobal(kGlobal_replayTimer, Value(Global(kGlobal_replayTimer)) + Local(1.0));
     }
-    if (Reading()) {
+    if (ControlReplayReading()) {
         // Past the loaded input (a file cut short) the playback ends instead of reading on.
         const RValue* entry = RValue_Kind(Global(kGlobal_repSave)) == VALUE_ARRAY && Frame() >= 0
                                   ? RefArray_ElementPtr(Global(kGlobal_repSave), Frame())
@@ -148,7 +148,7 @@ void vtl_Object_obj_control_replay_Step_1(CInstance* self, CInstance* other) {
         }
         SetSelf(self, kSelf_i, kControls);
     }
-    if (Writing() && !GamePaused()) {
+    if (ControlReplayWriting() && !GamePaused()) {
         for (int32_t k = 0; k < kControls; ++k) SetGlobalAt(kGlobal_replay, Replay_FlagIndex(k), 0);
     }
 }
@@ -157,7 +157,7 @@ void vtl_Object_obj_control_replay_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_control_replay_Step_0", 1);
     if (GamePaused()) {
         SetBuiltinVariable(self, "room_speed", Local(60.0));
-    } else if (Reading()) {
+    } else if (ControlReplayReading()) {
         const int32_t skipKey = RValue_TruncateInt32(Number(GlobalAt(kGlobal_control, 7)));
         const bool skipping = Direct_keyboard_check(skipKey) != 0;
         SetBuiltinVariable(self, "room_speed", skipping ? Value(Global(kGlobal_repSpeedUp)) : Local(60.0));
@@ -168,7 +168,7 @@ void vtl_Object_obj_control_replay_Step_0(CInstance* self, CInstance* other) {
 void vtl_Object_obj_control_replay_Step_2(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_control_replay_Step_2", 1);
     (void)other;
-    if (GamePaused() || !Writing()) return;
+    if (GamePaused() || !ControlReplayWriting()) return;
     const int32_t frameIndex = Frame();
     for (int32_t k = 1; k < kControls; ++k) {
         const int32_t index = Replay_FlagIndex(k);
@@ -189,7 +189,7 @@ void vtl_Object_obj_control_replay_Step_2(CInstance* self, CInstance* other) {
 
 void vtl_Object_obj_control_replay_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_control_replay_Draw_0", 1);
-    if (!Equals(Global(kGlobal_debugM), 1) || !Reading()) return;
+    if (!Equals(Global(kGlobal_debugM), 1) || !ControlReplayReading()) return;
     const RValue* entry = RValue_Kind(Global(kGlobal_repSave)) == VALUE_ARRAY && Frame() >= 0
                               ? RefArray_ElementPtr(Global(kGlobal_repSave), Frame())
                               : nullptr;

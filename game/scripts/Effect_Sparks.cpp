@@ -10,7 +10,7 @@ namespace game {
 namespace {
 
 // What the four scripts set differently.
-struct SparkSettings {
+struct SparkEffectSettings {
     double sizeMin, sizeMax;
     bool fadeToWhite;   // colour 2: the colour, then white at the end of the life
     bool setsAlpha;     // part_type_alpha1 with `alpha`
@@ -18,7 +18,7 @@ struct SparkSettings {
     bool playerSystem;  // bursts into p_system, else p_bullet
 };
 
-constexpr SparkSettings kSettings[4] = {
+constexpr SparkEffectSettings kSparkSettings[4] = {
     {1, 1.25, false, true, 0.7, false},   // effect_delaycloud
     {1, 1.25, false, true, 1, false},     // effect_delete
     {1.75, 2, true, false, 1, false},     // effect_laser
@@ -45,7 +45,7 @@ Local SizeIncrease(SparkEffect effect, const RValue& life) {
 }
 
 int32_t MakeType(CInstance* self, CInstance* other, SparkEffect effect, const RValue& colour, const RValue& life) {
-    const SparkSettings& settings = kSettings[static_cast<int32_t>(effect)];
+    const SparkEffectSettings& settings = kSparkSettings[static_cast<int32_t>(effect)];
     const Local type = Builtin(self, other, CallSlot::part_type_create);
     Builtin(self, other, CallSlot::part_type_scale, type, 1, 1);
     Builtin(self, other, CallSlot::part_type_shape, type, 9);  // pt_shape_spark
@@ -73,7 +73,7 @@ void EffectSparks_Burst(CInstance* self, CInstance* other, SparkEffect effect, c
     const SparkKey key{static_cast<int32_t>(effect), as_real(colour), as_real(life)};
     auto found = s_types.find(key);
     if (found == s_types.end()) found = s_types.emplace(key, MakeType(self, other, effect, colour, life)).first;
-    const GlobalSlot system = kSettings[static_cast<int32_t>(effect)].playerSystem ? kGlobal_p_system : kGlobal_p_bullet;
+    const GlobalSlot system = kSparkSettings[static_cast<int32_t>(effect)].playerSystem ? kGlobal_p_system : kGlobal_p_bullet;
     Builtin(self, other, CallSlot::part_particles_create, Global(system), argument[0], argument[1], found->second, 4);
 }
 

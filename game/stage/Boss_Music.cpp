@@ -7,7 +7,7 @@ namespace {
 constexpr double kPriority = 20;
 constexpr double kStartShare = 0.9;
 constexpr double kPausedShare = 0.25;
-constexpr double kFadeStep = 0.01;
+constexpr double kBossMusicFadeStep = 0.01;
 constexpr double kFadeSteps = 100;
 
 } // namespace
@@ -29,7 +29,7 @@ void BossMusic_AimVolume(CInstance* self) {
     if (GamePaused()) {
         SetSelf(self, kSelf_volume, Value(Global(kGlobal_vol_mus)) * Local(kPausedShare));
     } else if (Equals(Self(self, kSelf_fade), 1)) {
-        SetSelf(self, kSelf_volume, Value(Self(self, kSelf_volume)) - Local(kFadeStep));
+        SetSelf(self, kSelf_volume, Value(Self(self, kSelf_volume)) - Local(kBossMusicFadeStep));
     } else {
         SetSelf(self, kSelf_volume, Global(kGlobal_vol_mus));
     }

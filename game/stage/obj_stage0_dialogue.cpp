@@ -38,18 +38,18 @@ constexpr Message kMessages[] = {
 constexpr int32_t kLastMessage = 4;
 
 // The player character's portrait frame for each emotion (other emotions keep the frame).
-struct Frame {
+struct DialogueFrame {
     const char* emotion;
     int32_t frame;
 };
-constexpr Frame kVelkaFrames[] = {{"happy", 5}, {"sad", 1}, {"mad", 2}};
+constexpr DialogueFrame kVelkaFrames[] = {{"happy", 5}, {"sad", 1}, {"mad", 2}};
 
 bool TextIs(CInstance* self, InstanceSlot slot, const char* text) {
     return EqualsText(Self(self, slot), text);
 }
 
 // A control on the keyboard or on gamepad 0, asked with the same code.
-bool ControlHeld(CInstance* self, CInstance* other, int32_t control) {
+bool Stage0DialogueControlHeld(CInstance* self, CInstance* other, int32_t control) {
     const Local code = GlobalAt(kGlobal_control, control);
     return Direct_keyboard_check(RValue_TruncateInt32(code.real())) != 0 ||
            IsTrue(Builtin(self, other, CallSlot::gamepad_button_check, 0, code));
@@ -63,9 +63,9 @@ void ReadInput(CInstance* self, CInstance* other) {
         SetSelf(self, kSelf_zpress, GlobalAt(kGlobal_repCurrent, kShotColumn));
         return;
     }
-    SetSelf(self, kSelf_skip, ControlHeld(self, other, kSkipColumn) ? 1 : 0);
+    SetSelf(self, kSelf_skip, Stage0DialogueControlHeld(self, other, kSkipColumn) ? 1 : 0);
     if (Equals(Self(self, kSelf_skip), 1)) Replay_MarkHeld(kSkipColumn);
-    SetSelf(self, kSelf_zpress, ControlHeld(self, other, kShotColumn) ? 1 : 0);
+    SetSelf(self, kSelf_zpress, Stage0DialogueControlHeld(self, other, kShotColumn) ? 1 : 0);
     if (Equals(Self(self, kSelf_zpress), 1)) Replay_MarkHeld(kShotColumn);
 }
 
@@ -98,7 +98,7 @@ void ApplySpeaker(CInstance* self, CInstance* other) {
     const Local emotion = Value(Self(self, kSelf_charEmotion));
     if (TextIs(self, kSelf_charCurrent, "velka")) {
         SetSelf(self, kSelf_spritePro, kSprite_spr_portrait_velka);
-        for (const Frame& frame : kVelkaFrames) {
+        for (const DialogueFrame& frame : kVelkaFrames) {
             if (EqualsText(emotion.rv(), frame.emotion)) SetSelf(self, kSelf_indexPro, frame.frame);
         }
         SetSelf(self, kSelf_blendPro, kColourWhite);

@@ -11,8 +11,8 @@ using namespace game;
 namespace {
 
 // 1/30 as the game writes it: thirty steps of a fade.
-constexpr double kFadeStep = 0.0333333333333333;
-constexpr double kEndStep = 330;
+constexpr double kStage0IntroFadeStep = 0.0333333333333333;
+constexpr double kStage0IntroEndStep = 330;
 constexpr int32_t kEffectFlare = 8;
 constexpr int32_t kEffectSmall = 0;
 
@@ -42,15 +42,15 @@ void vtl_Object_obj_stage0_intro_Step_0(CInstance* self, CInstance* other) {
     if (GamePaused()) return;
     SetSelf(self, kSelf_timer, SelfNumber(self, kSelf_timer) + 1);
     const double timer = SelfNumber(self, kSelf_timer);
-    if (AtLeast(timer, 15) && Below(timer, 45)) AddTo(self, kSelf_alpha, kFadeStep);
-    if (AtLeast(timer, 45) && Below(timer, 75)) AddTo(self, kSelf_alphax, kFadeStep);
+    if (AtLeast(timer, 15) && Below(timer, 45)) AddTo(self, kSelf_alpha, kStage0IntroFadeStep);
+    if (AtLeast(timer, 45) && Below(timer, 75)) AddTo(self, kSelf_alphax, kStage0IntroFadeStep);
     frame.SetLine(4);
     if (AtLeast(timer, 300)) {
-        AddTo(self, kSelf_alpha, -kFadeStep);
-        AddTo(self, kSelf_alphax, -kFadeStep);
+        AddTo(self, kSelf_alpha, -kStage0IntroFadeStep);
+        AddTo(self, kSelf_alphax, -kStage0IntroFadeStep);
     }
     frame.SetLine(5);
-    if (Equals(timer, kEndStep)) Builtin(self, other, CallSlot::instance_destroy);
+    if (Equals(timer, kStage0IntroEndStep)) Builtin(self, other, CallSlot::instance_destroy);
     frame.SetLine(6);
     if (Equals(std::fmod(timer, 10.0), 0) && Above(timer, 75)) {
         // The x offset is drawn before the y offset.

@@ -13,7 +13,7 @@ using namespace game;
 namespace {
 
 // The fade step as the game writes it (not exactly 1/30).
-constexpr double kFadeStep = 0.0333333333333333;
+constexpr double kStageBonusFadeStep = 0.0333333333333333;
 constexpr double kLastPhaseStep = 250;
 constexpr double kBannerScale = 0.75;
 
@@ -50,8 +50,8 @@ void vtl_Object_obj_stage_bonus_Step_0(CInstance* self, CInstance* other) {
     if (GamePaused()) return;
     SetSelf(self, kSelf_timer, SelfNumber(self, kSelf_timer) + 1);
     const double timer = SelfNumber(self, kSelf_timer);
-    if (Below(timer, 30)) AddAlpha(self, kFadeStep);
-    if (Above(timer, 210) && Below(timer, 240)) AddAlpha(self, -kFadeStep);
+    if (Below(timer, 30)) AddAlpha(self, kStageBonusFadeStep);
+    if (Above(timer, 210) && Below(timer, 240)) AddAlpha(self, -kStageBonusFadeStep);
     frame.SetLine(5);
     if (Equals(timer, kLastPhaseStep)) {
         Builtin(self, other, CallSlot::instance_create, 320, 160, kObject_obj_sorro_inbetw_last);

@@ -18,6 +18,7 @@ bool Main_InitVTLFunctions(GameData& data) {
     context.version2 = data.header.Version2Mode();
     context.formatLevel = data.format_number;
     context.headerDebug = data.header.debug;
+    context.steamAppId = data.header.steam_id;
     return InitVTLFunctions(context);
 }
 

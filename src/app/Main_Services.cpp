@@ -13,11 +13,16 @@
 #include "app/Main_Garbage.h"
 #include "app/Main_Graphics.h"
 #include "app/Main_Input.h"
+#include "app/Main_Network.h"
 #include "app/Main_Particles.h"
+#include "app/Main_Skeleton.h"
+#include "app/Main_Physics.h"
 #include "app/Main_PlatformFamily.h"
 #include "app/Main_Views.h"
 #include "app/Main_Platform.h"
 #include "app/Main_Startup.h"
+#include "app/Main_Steam.h"
+#include "net/Steam_Binding.h"
 #include "builtins/Builtin_Dates.h"
 #include "builtins/Builtin_Families.h"
 #include "core/Console_Output.h"
@@ -37,6 +42,7 @@
 #include "audio/Sound_Legacy.h"
 #include "gamefile/Game_Load.h"
 #include "physics/MotionPlanning_Grid.h"
+#include "physics/Physics_Failure.h"
 #include "resources/Path_Main.h"
 #include "resources/Sprite_Main.h"
 #include "gamefile/Game_Prepare.h"
@@ -476,7 +482,7 @@ RunnerServices BuildServices(bool subsystems) {
 
     // Settings other subsystems act on.
     s.Main_InstallHeadlessHooks = Main_InstallHeadlessHooks;
-    s.Physics_InstallFailureHook = STAND_IN(Physics_InstallFailureHook);
+    s.Physics_InstallFailureHook = pick(Physics_InstallErrorHandler, STAND_IN(Physics_InstallFailureHook));
     s.Main_ApplyReleaseMode = pick(Main_ApplyReleaseModeToBuiltins, RegisterStandIn(StandIn_ApplyReleaseMode));
     s.Header_GetGameName = pick(Game_HeaderName, RegisterStandIn(StandIn_GameName));
 
@@ -513,8 +519,10 @@ RunnerServices BuildServices(bool subsystems) {
         shutdown[static_cast<int>(MainShutdownStep::HighScoresSaved)] = HighScore_Save;
         shutdown[static_cast<int>(MainShutdownStep::TempDirectory)] = TempDirectory_Delete;
         shutdown[static_cast<int>(MainShutdownStep::BinaryFiles)] = File_CloseAll;
-        // The sockets, the Steam binding and the profiler are stand-ins until their subsystems exist.
+        shutdown[static_cast<int>(MainShutdownStep::Steam)] = Steam_Shutdown;
+        // The sockets are closed by the network services; the profiler stays a stand-in until it exists.
         Main_InstallPlatformServices(s);
+        Main_InstallNetworkServices(s);
     }
     return s;
 }
@@ -616,11 +624,15 @@ void Main_InstallProcessWiring() {
     g_EventCodeRunner = GameCode_RunEvent;
     Main_InstallGraphicsRunHooks();
     Main_InstallParticleHooks();
+    Main_InstallSkeletonHooks();
+    Main_InstallPhysicsHooks();
     Main_InstallViewHooks();
     Main_InstallInputHooks();
     Main_InstallPlatformHooks();
     Main_InstallAudioHooks();
     Main_InstallWorldHooks();
+    Main_InstallNetworkHooks();
+    Main_InstallSteamHooks();
     // The action_* built-ins draw, play sounds, show dialogs and replace resources through these.
     Main_InstallActionServices();
     // The current_* variables read the calendar in the date built-ins' time zone.

@@ -10,6 +10,7 @@
 #include "world/Event_Names.h"
 #include "app/Main_AtSignFiles.h"
 #include "app/Main_Paths.h"
+#include "net/Net_Table.h"
 #include "platform/Input_Script.h"
 #include "world/Object_Table.h"
 #include "world/Run_Main.h"
@@ -125,6 +126,7 @@ void Main_ApplyConsoleSettings(const MainSettings& settings) {
 void Main_ApplySettings(const MainSettings& settings, const RunnerServices& services) {
     Main_ApplyConsoleSettings(settings);
     Timing_SetSleepMargin(settings.sleepMargin);
+    Net_SetPacketLogging(settings.networkDebug);
     // "-oldexec": no code runs at all.
     Code_SetExecution(settings.newExecution);
     if (settings.physicsFailureHook) MAIN_CALL(Physics_InstallFailureHook);

@@ -271,7 +271,6 @@ AUDIO_BUILTIN(F_AudioGroupSetGain) {
     if (argc >= 3) Audio_GroupSetGain(I(args, 0), F(args, 1), I(args, 2));
 }
 
-#undef AUDIO_BUILTIN
 
 // In registration order.
 const BuiltinImpl kAudioBuiltins[] = {

@@ -74,7 +74,6 @@ void GroupOperation(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     SetNumber(result, 0);
 }
 
-#undef AUDIO_BUILTIN
 
 const BuiltinImpl kAudioBufferBuiltins[] = {
     {"audio_create_buffer_sound", Guarded<F_AudioCreateBufferSound>},

@@ -9,7 +9,7 @@
 namespace {
 
 // The longest path a streamed sound may have.
-constexpr size_t kMostPathBytes = 1023;
+constexpr size_t kOggAudioMostPathBytes = 1023;
 
 } // namespace
 
@@ -22,7 +22,7 @@ bool Audio_ResolveStreamPath(CAudioSound* sound, std::string* tried) {
     if (!sound->streamPath.empty()) return true;
     std::string path;
     path = LoadSave_BundlePath(sound->fileName.c_str());
-    if (path.size() > kMostPathBytes) path.clear();
+    if (path.size() > kOggAudioMostPathBytes) path.clear();
     if (tried != nullptr) *tried = path;
     if (path.empty() || !LoadSave_BundleFileExists(sound->fileName.c_str())) return false;
     sound->streamPath = path;

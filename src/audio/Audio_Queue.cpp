@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int32_t kLowestRate = 1000;
-constexpr int32_t kHighestRate = 48000;
+constexpr int32_t kQueueLowestRate = 1000;
+constexpr int32_t kQueueHighestRate = 48000;
 constexpr float kQueuePriority = 10.0f;
 
 CAudioSound* QueueOf(int32_t id) {
@@ -64,7 +64,7 @@ int32_t Audio_CreatePlayQueue(int32_t dataType, int32_t sampleRate, int32_t chan
         Error_Display("audio_create_play_queue: channels should be audio_mono, audio_stereo, or audio_3d", false);
         return -1;
     }
-    if (sampleRate < kLowestRate) sampleRate = kLowestRate;
+    if (sampleRate < kQueueLowestRate) sampleRate = kQueueLowestRate;
     if (dataType != eBuffer_U8 && dataType != eBuffer_S16) {
         Error_Display("audio_create_play_queue: unsupported format (use buffer_u8,buffer_s16)", false);
         return -1;
@@ -81,7 +81,7 @@ int32_t Audio_CreatePlayQueue(int32_t dataType, int32_t sampleRate, int32_t chan
     queue.alBuffer = AUDIO_NO_BUFFER;
     queue.channels = 1;
     queue.length = 0.0f;
-    queue.sampleRate = std::min(sampleRate, kHighestRate);
+    queue.sampleRate = std::min(sampleRate, kQueueHighestRate);
     queue.queueDataType = dataType;
     queue.queueChannels = channelKind;
     queue.isQueue = true;

@@ -61,7 +61,7 @@ void AlTake(void* device, void* out, int32_t count) {
 }
 
 const AudioCaptureCalls kOpenAlCalls = {AlDeviceList, AlOpen, AlStart, AlStop, AlClose, AlAvailable, AlTake};
-const AudioCaptureCalls* s_calls = &kOpenAlCalls;
+const AudioCaptureCalls* s_captureCalls = &kOpenAlCalls;
 
 // The device name at an index, or null for an index outside the list.
 const std::string* NameAt(int32_t device) {
@@ -85,7 +85,7 @@ int32_t PositionOf(const Recorder* recorder) {
 }
 
 void Deliver(Recorder& recorder, int32_t index) {
-    const int32_t waiting = s_calls->available(recorder.device);
+    const int32_t waiting = s_captureCalls->available(recorder.device);
     if (waiting <= 0 || static_cast<float>(waiting) / static_cast<float>(recorder.sampleRate) <= 0.1f) return;
     // Never more than the ring holds, whatever the device says.
     const int32_t count = waiting < AUDIO_RECORD_RING_SAMPLES ? waiting : AUDIO_RECORD_RING_SAMPLES;
@@ -94,7 +94,7 @@ void Deliver(Recorder& recorder, int32_t index) {
     IBuffer* buffer = Buffer_Get(bufferId);
     if (buffer == nullptr) return;
     std::vector<int16_t> samples(static_cast<size_t>(count));
-    s_calls->take(recorder.device, samples.data(), count);
+    s_captureCalls->take(recorder.device, samples.data(), count);
     buffer->CopyIn(samples.data(), bytes, 0, bytes, 0);
     const int32_t map = CreateDsMap(3, "buffer_id", static_cast<double>(bufferId), nullptr, "channel_index",
                                     static_cast<double>(index), nullptr, "data_len", static_cast<double>(bytes), nullptr);
@@ -103,8 +103,8 @@ void Deliver(Recorder& recorder, int32_t index) {
 
 void Close(Recorder& recorder) {
     if (recorder.device == nullptr) return;
-    if (recorder.recording) s_calls->stop(recorder.device);
-    s_calls->close(recorder.device);
+    if (recorder.recording) s_captureCalls->stop(recorder.device);
+    s_captureCalls->close(recorder.device);
     recorder.device = nullptr;
     recorder.recording = false;
 }
@@ -112,13 +112,13 @@ void Close(Recorder& recorder) {
 } // namespace
 
 void Audio_SetCaptureCalls(const AudioCaptureCalls* calls) {
-    s_calls = calls != nullptr ? calls : &kOpenAlCalls;
+    s_captureCalls = calls != nullptr ? calls : &kOpenAlCalls;
 }
 
 int32_t Audio_EnumRecorders() {
     auto& names = R().names;
     names.clear();
-    const char* list = s_calls->deviceList();
+    const char* list = s_captureCalls->deviceList();
     while (list != nullptr && *list != '\0') {
         names.emplace_back(list);
         list += std::strlen(list) + 1;
@@ -159,7 +159,7 @@ int32_t Audio_StartRecording(int32_t device) {
     }
     Recorder* recorder = FindRecorder(device);
     if (recorder == nullptr) {
-        void* opened = s_calls->open(name->c_str(), AUDIO_RECORD_RATE, AL_FORMAT_MONO16, AUDIO_RECORD_RING_SAMPLES);
+        void* opened = s_captureCalls->open(name->c_str(), AUDIO_RECORD_RATE, AL_FORMAT_MONO16, AUDIO_RECORD_RING_SAMPLES);
         Audio_CheckError("alcCaptureOpenDevice");
         if (opened == nullptr) {
             g_DebugConsole->Output("audio_start_recording : Unable to open recording device '%s'\n", name->c_str());
@@ -177,7 +177,7 @@ int32_t Audio_StartRecording(int32_t device) {
         g_DebugConsole->Output("audio_start_recording: device %d already recording\n", device);
         return -1;
     }
-    s_calls->start(recorder->device);
+    s_captureCalls->start(recorder->device);
     Audio_CheckError("alcCaptureStart");
     recorder->recording = true;
     const int32_t index = PositionOf(recorder);

@@ -20,12 +20,12 @@ constexpr float kLowestPitch = 0.0039f;
 constexpr float kHighestPitch = 256.0f;
 constexpr double kPlainMaxDistance = 100000.0;
 
-AudioSystem& A() {
+AudioSystem& VoiceAudioSystem() {
     return Audio_State();
 }
 
-bool Enabled() {
-    return !A().noAudio && A().newAudio;
+bool VoiceEnabled() {
+    return !VoiceAudioSystem().noAudio && VoiceAudioSystem().newAudio;
 }
 
 ALuint SourceOf(const CAudioVoice* voice) {
@@ -59,7 +59,7 @@ void LogPendingError(const char* format) {
 // Calls `act` for every voice that plays sound `soundId`.
 template <typename Act>
 void ForEachVoiceOf(int32_t soundId, Act&& act) {
-    for (auto& voice : A().voices)
+    for (auto& voice : VoiceAudioSystem().voices)
         if (voice->soundId == soundId) act(voice.get());
 }
 
@@ -83,7 +83,7 @@ CAudioVoice* TakeVoice(int32_t soundId, float priority, int32_t loop, int32_t gr
         *result = -1;
         return nullptr;
     }
-    voice->instanceId = A().nextInstanceId++;
+    voice->instanceId = VoiceAudioSystem().nextInstanceId++;
     voice->soundId = soundId;
     voice->loop = loop > 0;
     voice->priority = priority;
@@ -121,7 +121,7 @@ void SetSource(ALuint source, const SourceSetup& setup) {
 // ---- starting ----------------------------------------------------------------------------
 
 int32_t Audio_PlaySimpleSound(int32_t soundId, float priority, int32_t loop) {
-    if (!Enabled()) return -1;
+    if (!VoiceEnabled()) return -1;
     CAudioSound* queue = Audio_GetSound(soundId);
     if (queue != nullptr && queue->isQueue) {
         const CAudioVoice* playing = Audio_FindVoiceOfSound(soundId);
@@ -132,7 +132,7 @@ int32_t Audio_PlaySimpleSound(int32_t soundId, float priority, int32_t loop) {
     CAudioVoice* voice = TakeVoice(soundId, priority, loop, -1, &result, &sound);
     if (voice == nullptr) return result;
     LogPendingError("Error before playing sample %d\n");
-    voice->listenerMask = A().listenerMask;
+    voice->listenerMask = VoiceAudioSystem().listenerMask;
     SetSource(SourceOf(voice), {true, sound->gain, sound->pitch, kPlainMaxDistance, false, 0, 0, {0, 0, 0}, {0, 0, 0}});
     Audio_StartVoice(sound, voice);
     LogPendingError("Error playing simple sound %d\n");
@@ -141,7 +141,7 @@ int32_t Audio_PlaySimpleSound(int32_t soundId, float priority, int32_t loop) {
 
 int32_t Audio_PlaySoundAt(int32_t soundId, double x, double y, double z, double falloffReference,
                           double falloffMaximum, double falloffFactor, int32_t loop, double priority) {
-    if (!Enabled()) return -1;
+    if (!VoiceEnabled()) return -1;
     int32_t result = -1;
     CAudioSound* sound = nullptr;
     CAudioVoice* voice = TakeVoice(soundId, static_cast<float>(priority), loop, 0, &result, &sound);
@@ -164,9 +164,9 @@ int32_t Audio_PlaySoundAt(int32_t soundId, double x, double y, double z, double 
 }
 
 int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, int32_t loop, double priority) {
-    if (!Enabled()) return -1;
+    if (!VoiceEnabled()) return -1;
     LogPendingError("Error prior to playing sample 2 %d\n");
-    if (emitterIndex < 0 || emitterIndex >= static_cast<int32_t>(A().emitters.size())) return -1;
+    if (emitterIndex < 0 || emitterIndex >= static_cast<int32_t>(VoiceAudioSystem().emitters.size())) return -1;
     CAudioEmitter* emitter = Audio_GetEmitter(emitterIndex);
     if (emitter == nullptr || !emitter->inUse) {
         g_DebugConsole->Output("Audio_PlaySound Attempting to play sound on inactive emitter %d\n", emitterIndex);
@@ -193,7 +193,7 @@ int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, int32_t loop, dou
 }
 
 CAudioVoice* Audio_AllocVoice(int32_t soundId, float priority) {
-    AudioSystem& audio = A();
+    AudioSystem& audio = VoiceAudioSystem();
     CAudioSound* sound = Audio_GetSound(soundId);
     if (sound == nullptr) return nullptr;
     const bool streamed = sound->IsStreamed();
@@ -279,13 +279,13 @@ void Audio_VoiceRelease(CAudioVoice* voice) {
 // ---- finding -----------------------------------------------------------------------------
 
 CAudioVoice* Audio_FindVoice(int32_t instanceId) {
-    for (auto& voice : A().voices)
+    for (auto& voice : VoiceAudioSystem().voices)
         if (voice->inUse && voice->softStop == 0 && voice->instanceId == instanceId) return voice.get();
     return nullptr;
 }
 
 CAudioVoice* Audio_FindVoiceOfSound(int32_t soundId) {
-    for (auto& voice : A().voices)
+    for (auto& voice : VoiceAudioSystem().voices)
         if (voice->softStop == 0 && voice->soundId == soundId) return voice.get();
     return nullptr;
 }
@@ -293,7 +293,7 @@ CAudioVoice* Audio_FindVoiceOfSound(int32_t soundId) {
 // ---- stopping, pausing -------------------------------------------------------------------
 
 void Audio_VoiceStop(CAudioVoice* voice, bool immediate) {
-    if (voice == nullptr || A().noAudio) return;
+    if (voice == nullptr || VoiceAudioSystem().noAudio) return;
     if (!voice->inUse && !Audio_IsQueueId(voice->soundId)) return;
     if (!immediate) {
         if (voice->softStop != 0) return;
@@ -304,7 +304,7 @@ void Audio_VoiceStop(CAudioVoice* voice, bool immediate) {
         return;
     }
     voice->stopRequested = true;
-    // A playing that went through the Ogg manager is ended by it; its tick releases the voice.
+    // VoiceAudioSystem playing that went through the Ogg manager is ended by it; its tick releases the voice.
     if (voice->streamed && voice->inUse) {
         Audio_Ogg().StopChannel(voice->sourceIndex);
         return;
@@ -316,7 +316,7 @@ void Audio_VoiceStop(CAudioVoice* voice, bool immediate) {
 }
 
 void Audio_Stop(int32_t id) {
-    if (!Enabled()) return;
+    if (!VoiceEnabled()) return;
     if (IsInstanceId(id)) {
         Audio_VoiceStop(Audio_FindVoice(id), false);
         return;
@@ -327,8 +327,8 @@ void Audio_Stop(int32_t id) {
 }
 
 void Audio_StopAll(bool immediate) {
-    if (A().noAudio) return;
-    for (auto& voice : A().voices)
+    if (VoiceAudioSystem().noAudio) return;
+    for (auto& voice : VoiceAudioSystem().voices)
         Audio_VoiceStop(voice.get(), immediate);
 }
 
@@ -357,26 +357,26 @@ void Audio_VoiceResume(CAudioVoice* voice) {
 }
 
 void Audio_Pause(int32_t id) {
-    if (!Enabled()) return;
+    if (!VoiceEnabled()) return;
     if (IsInstanceId(id)) Audio_VoicePause(Audio_FindVoice(id));
     else ForEachVoiceOf(id, Audio_VoicePause);
 }
 
 void Audio_Resume(int32_t id) {
-    if (!Enabled()) return;
+    if (!VoiceEnabled()) return;
     if (IsInstanceId(id)) Audio_VoiceResume(Audio_FindVoice(id));
     else ForEachVoiceOf(id, Audio_VoiceResume);
 }
 
 void Audio_PauseAll() {
-    if (!Enabled()) return;
-    for (auto& voice : A().voices)
+    if (!VoiceEnabled()) return;
+    for (auto& voice : VoiceAudioSystem().voices)
         if (voice->inUse) Audio_VoicePause(voice.get());
 }
 
 void Audio_ResumeAll() {
-    if (!Enabled()) return;
-    for (auto& voice : A().voices)
+    if (!VoiceEnabled()) return;
+    for (auto& voice : VoiceAudioSystem().voices)
         if (voice->inUse) Audio_VoiceResume(voice.get());
 }
 
@@ -397,9 +397,9 @@ bool Audio_VoiceIsPaused(const CAudioVoice* voice) {
 
 template <bool (*Test)(const CAudioVoice*)>
 bool AnyVoice(int32_t id) {
-    if (!Enabled()) return false;
+    if (!VoiceEnabled()) return false;
     if (IsInstanceId(id)) return Test(Audio_FindVoice(id));
-    for (auto& voice : A().voices)
+    for (auto& voice : VoiceAudioSystem().voices)
         if (voice->soundId == id && Test(voice.get())) return true;
     return false;
 }
@@ -421,14 +421,14 @@ int32_t Audio_FadeFrames(int32_t milliseconds) {
     } else if (const CRunningRoom* room = Room_Current()) {
         fps = room->speed;
     }
-    // A rate below one frame a second has no whole frames to divide by.
+    // VoiceAudioSystem rate below one frame a second has no whole frames to divide by.
     const int32_t rate = fps >= 1.0 && fps < 1e9 ? static_cast<int32_t>(fps) : 30;
     const int32_t perFrame = std::max(1, 1000 / rate);
     return std::max(1, milliseconds / perFrame);
 }
 
 void Audio_SetGain(int32_t id, float gain, int32_t milliseconds) {
-    if (!Enabled()) return;
+    if (!VoiceEnabled()) return;
     if (gain < 0.0f) gain = 0.0f;
     if (IsInstanceId(id)) {
         Audio_VoiceSetGain(Audio_FindVoice(id), gain, milliseconds);
@@ -463,7 +463,7 @@ void Audio_VoiceSetGain(CAudioVoice* voice, float gain, int32_t milliseconds) {
 }
 
 float Audio_GetGain(int32_t id) {
-    if (!A().newAudio) return 0.0f;
+    if (!VoiceAudioSystem().newAudio) return 0.0f;
     if (IsInstanceId(id)) {
         const CAudioVoice* voice = Audio_FindVoice(id);
         return voice != nullptr ? voice->gain : 0.0f;
@@ -473,7 +473,7 @@ float Audio_GetGain(int32_t id) {
 }
 
 float Audio_GetSoundGain(int32_t soundId) {
-    if (A().noAudio) return 1.0f;
+    if (VoiceAudioSystem().noAudio) return 1.0f;
     const CAudioSound* sound = Audio_GetSound(soundId);
     return sound != nullptr ? sound->gain : 1.0f;
 }
@@ -490,7 +490,7 @@ void Audio_SoundApplyGain(int32_t soundId) {
 // ---- pitch -------------------------------------------------------------------------------
 
 void Audio_SetPitch(int32_t id, float pitch) {
-    if (!Enabled()) return;
+    if (!VoiceEnabled()) return;
     pitch = std::clamp(pitch, kLowestPitch, kHighestPitch);
     if (IsInstanceId(id)) {
         CAudioVoice* voice = Audio_FindVoice(id);
@@ -506,7 +506,7 @@ void Audio_SetPitch(int32_t id, float pitch) {
 }
 
 float Audio_GetPitch(int32_t id) {
-    if (!A().newAudio) return 1.0f;
+    if (!VoiceAudioSystem().newAudio) return 1.0f;
     if (IsInstanceId(id)) {
         const CAudioVoice* voice = Audio_FindVoice(id);
         return voice != nullptr ? voice->pitch : 1.0f;
@@ -518,7 +518,7 @@ float Audio_GetPitch(int32_t id) {
 // ---- track position ----------------------------------------------------------------------
 
 void Audio_SetTrackPosition(int32_t id, float seconds) {
-    if (!Enabled()) return;
+    if (!VoiceEnabled()) return;
     if (seconds < 0.0f) seconds = 0.0f;
     if (Audio_IsQueueId(id)) {
         g_DebugConsole->Output("Error: audio_sound_set_track_position not supported on sound queues.\n");
@@ -541,7 +541,7 @@ void Audio_SetTrackPosition(int32_t id, float seconds) {
 }
 
 float Audio_GetTrackPos(int32_t id) {
-    if (!Enabled()) return 0.0f;
+    if (!VoiceEnabled()) return 0.0f;
     const CAudioVoice* voice = nullptr;
     if (IsInstanceId(id)) {
         voice = Audio_FindVoice(id);
@@ -576,12 +576,12 @@ float Audio_GetTrackPos(int32_t id) {
 // ---- listener masks ----------------------------------------------------------------------
 
 uint32_t Audio_GetSoundListenerMask(int32_t id) {
-    if (!Enabled() || !IsInstanceId(id)) return 1;
+    if (!VoiceEnabled() || !IsInstanceId(id)) return 1;
     const CAudioVoice* voice = Audio_FindVoice(id);
     return voice != nullptr ? voice->listenerMask : 1;
 }
 
 void Audio_SetSoundListenerMask(int32_t id, uint32_t mask) {
-    if (!Enabled() || !IsInstanceId(id)) return;
+    if (!VoiceEnabled() || !IsInstanceId(id)) return;
     if (CAudioVoice* voice = Audio_FindVoice(id)) voice->listenerMask = mask;
 }

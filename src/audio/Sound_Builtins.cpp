@@ -165,7 +165,6 @@ AUDIO_BUILTIN(F_MciCommand) {
     RValue_SetString(result, reply.c_str());
 }
 
-#undef AUDIO_BUILTIN
 
 const BuiltinImpl kSoundBuiltins[] = {
     {"sound_play", PlayLegacy<false>},

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint32_t kSondRecordSize = 36;
+constexpr uint32_t kLegacySondRecordSize = 36;
 
 struct SoundSlot {
     bool inUse = false;
@@ -169,7 +169,7 @@ bool Sound_Init(const GameImage& image, uint32_t body, uint32_t length, std::str
         const char* file = nullptr;
         image.U32(body + 4ull + 4ull * i, &at);
         if (at == 0) continue;
-        if (!image.Contains(at, kSondRecordSize) || !image.U32(at, &nameAt) || !image.I32(at + 4ull, &kind) ||
+        if (!image.Contains(at, kLegacySondRecordSize) || !image.U32(at, &nameAt) || !image.I32(at + 4ull, &kind) ||
             !image.U32(at + 8ull, &extensionAt) || !image.U32(at + 12ull, &fileAt) ||
             !image.I32(at + 16ull, &effects) || !image.F32(at + 20ull, &volume) || !image.F32(at + 24ull, &pan) ||
             !image.I32(at + 28ull, &preload) || !image.I32(at + 32ull, &audoIndex) || !image.Text(nameAt, &name) ||

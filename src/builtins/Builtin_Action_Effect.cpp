@@ -21,7 +21,6 @@ int32_t g_system = -1;
 int32_t g_types[ACTION_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 int32_t g_emitters[ACTION_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
-const ActionServices& S() { return Action_Services(); }
 
 bool InSlots(int32_t slot) { return slot >= 0 && slot < ACTION_SLOTS; }
 
@@ -154,22 +153,22 @@ void F_PartemitEmit(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 // ---- CD audio: without a back end there is no drive --------------------------------------------------
 
 void F_CdPlay(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc >= 2 && S().cdPlay != nullptr) S().cdPlay(ZOGetInt32(args, 0), ZOGetInt32(args, 1));
+    if (argc >= 2 && Action_Services().cdPlay != nullptr) Action_Services().cdPlay(ZOGetInt32(args, 0), ZOGetInt32(args, 1));
 }
 void F_CdStop(RValue&, CInstance*, CInstance*, int, RValue*) {
-    if (S().cdStop != nullptr) S().cdStop();
+    if (Action_Services().cdStop != nullptr) Action_Services().cdStop();
 }
 void F_CdPause(RValue&, CInstance*, CInstance*, int, RValue*) {
-    if (S().cdPause != nullptr) S().cdPause();
+    if (Action_Services().cdPause != nullptr) Action_Services().cdPause();
 }
 void F_CdResume(RValue&, CInstance*, CInstance*, int, RValue*) {
-    if (S().cdResume != nullptr) S().cdResume();
+    if (Action_Services().cdResume != nullptr) Action_Services().cdResume();
 }
 void F_CdPresent(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    RValue_SetReal(result, S().cdPresent != nullptr && S().cdPresent() ? 1.0 : 0.0);
+    RValue_SetReal(result, Action_Services().cdPresent != nullptr && Action_Services().cdPresent() ? 1.0 : 0.0);
 }
 void F_CdPlaying(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    RValue_SetReal(result, S().cdIsPlaying != nullptr && S().cdIsPlaying() ? 1.0 : 0.0);
+    RValue_SetReal(result, Action_Services().cdIsPlaying != nullptr && Action_Services().cdIsPlaying() ? 1.0 : 0.0);
 }
 
 // ---- window, web page, snapshot, effects -----------------------------------------------------------
@@ -183,22 +182,22 @@ void F_SetCursor(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_Webpage(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) return;
-    if (S().openWebPage == nullptr) return Action_NotImplemented();
+    if (Action_Services().openWebPage == nullptr) return Action_NotImplemented();
     const char* address = ZOGetString(args, 0);
-    if (address == nullptr || !S().openWebPage(address)) Error_ReportRuntime("Failed to open the webpage.", false);
+    if (address == nullptr || !Action_Services().openWebPage(address)) Error_ReportRuntime("Failed to open the webpage.", false);
 }
 
 // 1 windowed, 2 full screen, anything else toggles.
 void F_Fullscreen(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) return;
-    if (S().setFullscreen == nullptr || S().getFullscreen == nullptr) return Action_NotImplemented();
+    if (Action_Services().setFullscreen == nullptr || Action_Services().getFullscreen == nullptr) return Action_NotImplemented();
     const int32_t mode = ZOGetInt32(args, 0);
     if (mode == 1) {
-        S().setFullscreen(false);
+        Action_Services().setFullscreen(false);
     } else if (mode == 2) {
-        S().setFullscreen(true);
+        Action_Services().setFullscreen(true);
     } else {
-        S().setFullscreen(!S().getFullscreen());
+        Action_Services().setFullscreen(!Action_Services().getFullscreen());
     }
 }
 

@@ -30,7 +30,6 @@ constexpr int32_t EXECUTE_SCRIPT_ARGUMENTS = 5;
 
 bool ObjectExists(int32_t object) { return object >= 0 && Instance_Objects()->Lookup(object) != nullptr; }
 
-const ActionServices& S() { return Action_Services(); }
 
 void SetTruth(RValue& result, bool value) { RValue_SetReal(result, value ? 1.0 : 0.0); }
 
@@ -124,8 +123,8 @@ void F_Sound(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_EndSound(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) return;
-    if (S().soundStop == nullptr) return Action_NotImplemented();
-    if (S().soundStop(ZOGetInt32(args, 0)) == ActionSound::Missing) {
+    if (Action_Services().soundStop == nullptr) return Action_NotImplemented();
+    if (Action_Services().soundStop(ZOGetInt32(args, 0)) == ActionSound::Missing) {
         Error_ReportRuntime("Trying to stop non-existing sound.", false);
     }
 }
@@ -133,8 +132,8 @@ void F_EndSound(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 void F_IfSound(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
-    if (S().soundIsPlaying == nullptr) return Action_NotImplemented();
-    SetTruth(result, S().soundIsPlaying(ZOGetInt32(args, 0)));
+    if (Action_Services().soundIsPlaying == nullptr) return Action_NotImplemented();
+    SetTruth(result, Action_Services().soundIsPlaying(ZOGetInt32(args, 0)));
 }
 
 // ---- rooms, alarms and timing --------------------------------------------------------------------
@@ -168,10 +167,10 @@ void F_Sleep(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 2) return;
     const double milliseconds = ZOGetReal(args, 0);
     if (ZOGetBool(args, 1)) {
-        if (S().drawRoom == nullptr || S().endFrame == nullptr || S().beginFrame == nullptr) return Action_NotImplemented();
-        S().drawRoom();
-        S().endFrame(true);
-        S().beginFrame();
+        if (Action_Services().drawRoom == nullptr || Action_Services().endFrame == nullptr || Action_Services().beginFrame == nullptr) return Action_NotImplemented();
+        Action_Services().drawRoom();
+        Action_Services().endFrame(true);
+        Action_Services().beginFrame();
     }
     const double microseconds = std::nearbyint(milliseconds * 1000.0);
     // Timing_Sleep returns at once for 0 or less and waits at most three seconds.
@@ -223,8 +222,8 @@ void ClearInput() {
 
 void F_Message(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) return;
-    if (S().showMessage == nullptr) return Action_NotImplemented();
-    S().showMessage(Action_Text(args[0], true).c_str());
+    if (Action_Services().showMessage == nullptr) return Action_NotImplemented();
+    Action_Services().showMessage(Action_Text(args[0], true).c_str());
     ClearInput();
 }
 
@@ -232,10 +231,10 @@ void F_ShowInfo(RValue&, CInstance*, CInstance*, int, RValue*) { ClearInput(); }
 
 void F_ShowVideo(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 3) return;
-    if (S().showVideo == nullptr) return Action_NotImplemented();
+    if (Action_Services().showVideo == nullptr) return Action_NotImplemented();
     const char* file = ZOGetString(args, 0);
     const bool full = ZOGetBool(args, 1), loop = ZOGetBool(args, 2);
-    if (!S().showVideo(file != nullptr ? file : "", full, loop)) {
+    if (!Action_Services().showVideo(file != nullptr ? file : "", full, loop)) {
         Error_ReportRuntime("Video file not found (or name too long).", false);
     }
 }
@@ -257,7 +256,7 @@ bool ReplaceChecks(bool exists, const char* file) {
         Error_ReportRuntime("Trying to replace non-existing resource.", false);
         return false;
     }
-    if (file == nullptr || !S().fileExists(file)) {
+    if (file == nullptr || !Action_Services().fileExists(file)) {
         Error_ReportRuntime("File does not exist.", false);
         return false;
     }
@@ -266,30 +265,30 @@ bool ReplaceChecks(bool exists, const char* file) {
 
 void F_ReplaceSprite(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 3) return;
-    if (S().fileExists == nullptr || S().spriteReplace == nullptr) return Action_NotImplemented();
+    if (Action_Services().fileExists == nullptr || Action_Services().spriteReplace == nullptr) return Action_NotImplemented();
     const int32_t sprite = ZOGetInt32(args, 0);
     const char* file = ZOGetString(args, 1);
-    if (ReplaceChecks(Sprite_Exists(sprite), file)) S().spriteReplace(sprite, file, ZOGetInt32(args, 2));
+    if (ReplaceChecks(Sprite_Exists(sprite), file)) Action_Services().spriteReplace(sprite, file, ZOGetInt32(args, 2));
 }
 
 void F_ReplaceSound(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 2) return;
-    if (S().fileExists == nullptr || S().soundExists == nullptr || S().soundReplace == nullptr) {
+    if (Action_Services().fileExists == nullptr || Action_Services().soundExists == nullptr || Action_Services().soundReplace == nullptr) {
         return Action_NotImplemented();
     }
     const int32_t sound = ZOGetInt32(args, 0);
     const char* file = ZOGetString(args, 1);
-    if (ReplaceChecks(S().soundExists(sound), file)) S().soundReplace(sound, file);
+    if (ReplaceChecks(Action_Services().soundExists(sound), file)) Action_Services().soundReplace(sound, file);
 }
 
 void F_ReplaceBackground(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 2) return;
-    if (S().fileExists == nullptr || S().backgroundExists == nullptr || S().backgroundReplace == nullptr) {
+    if (Action_Services().fileExists == nullptr || Action_Services().backgroundExists == nullptr || Action_Services().backgroundReplace == nullptr) {
         return Action_NotImplemented();
     }
     const int32_t background = ZOGetInt32(args, 0);
     const char* file = ZOGetString(args, 1);
-    if (ReplaceChecks(S().backgroundExists(background), file)) S().backgroundReplace(background, file);
+    if (ReplaceChecks(Action_Services().backgroundExists(background), file)) Action_Services().backgroundReplace(background, file);
 }
 
 // ---- conditions ----------------------------------------------------------------------------------
@@ -334,8 +333,8 @@ void F_IfNumber(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
 void F_IfQuestion(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
-    if (S().showQuestion == nullptr) return Action_NotImplemented();
-    SetTruth(result, S().showQuestion(Action_Text(args[0], true).c_str()));
+    if (Action_Services().showQuestion == nullptr) return Action_NotImplemented();
+    SetTruth(result, Action_Services().showQuestion(Action_Text(args[0], true).c_str()));
     ClearInput();
 }
 
@@ -356,14 +355,14 @@ void F_IfDice(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 void F_IfMouse(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
-    if (S().mouseDown == nullptr || S().mouseReleased == nullptr || S().mouseButton == nullptr) {
+    if (Action_Services().mouseDown == nullptr || Action_Services().mouseReleased == nullptr || Action_Services().mouseButton == nullptr) {
         return Action_NotImplemented();
     }
     const int32_t button = ZOGetInt32(args, 0);
     if (button >= 1 && button <= 3) {
-        SetTruth(result, S().mouseDown(button) || S().mouseReleased(button));
+        SetTruth(result, Action_Services().mouseDown(button) || Action_Services().mouseReleased(button));
     } else {
-        SetTruth(result, S().mouseButton() == 0);
+        SetTruth(result, Action_Services().mouseButton() == 0);
     }
 }
 
@@ -502,8 +501,8 @@ CInstance* Direct_action_create_object_motion(CInstance* self, int32_t object, f
 }
 
 void Direct_action_sound(int32_t sound, bool loop) {
-    if (S().soundPlay == nullptr) return Action_NotImplemented();
-    if (S().soundPlay(sound, loop) == ActionSound::Missing) Error_ReportRuntime("Trying to play non-existing sound.", false);
+    if (Action_Services().soundPlay == nullptr) return Action_NotImplemented();
+    if (Action_Services().soundPlay(sound, loop) == ActionSound::Missing) Error_ReportRuntime("Trying to play non-existing sound.", false);
 }
 
 bool Direct_action_if_variable(const RValue& a, const RValue& b, int32_t operation) {

@@ -12,10 +12,9 @@ namespace {
 
 constexpr uint32_t WHITE = 0xFFFFFF;
 
-const ActionServices& S() { return Action_Services(); }
 GlobalVariableState& G() { return Variable_GlobalState(); }
 
-void SetTruth(RValue& result, bool value) { RValue_SetReal(result, value ? 1.0 : 0.0); }
+void ScoreSetTruth(RValue& result, bool value) { RValue_SetReal(result, value ? 1.0 : 0.0); }
 
 // Operation 1: less, 2: more, anything else: equal.
 bool Compare(double value, double number, int32_t operation) {
@@ -53,11 +52,11 @@ HealthColours ColoursAt(int32_t index) {
 
 // The caption's text form (with the '#' rule) followed directly by the value.
 void DrawCaptionAndValue(CInstance* self, const RValue* args, int32_t value) {
-    if (S().drawText == nullptr) return Action_NotImplemented();
+    if (Action_Services().drawText == nullptr) return Action_NotImplemented();
     const float x = Action_RelativeX(self, ZOGetFloat(args, 0)), y = Action_RelativeY(self, ZOGetFloat(args, 1));
     char number[16];
     std::snprintf(number, sizeof number, "%d", static_cast<int>(value));
-    S().drawText(x, y, (Action_Text(args[2], true) + number).c_str());
+    Action_Services().drawText(x, y, (Action_Text(args[2], true) + number).c_str());
 }
 
 // ---- score, lives, health --------------------------------------------------------------------------
@@ -68,7 +67,7 @@ void F_SetScore(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_IfScore(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
-    if (argc >= 2) SetTruth(result, Compare(G().score, ZOGetReal(args, 0), ZOGetInt32(args, 1)));
+    if (argc >= 2) ScoreSetTruth(result, Compare(G().score, ZOGetReal(args, 0), ZOGetInt32(args, 1)));
 }
 
 void F_DrawScore(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
@@ -77,15 +76,15 @@ void F_DrawScore(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
 
 // The high-score table in a 200 x 200 box around the room's centre (halves by shifting).
 void F_HighscoreShow(RValue&, CInstance*, CInstance*, int, RValue*) {
-    if (S().drawHighscore == nullptr) return Action_NotImplemented();
+    if (Action_Services().drawHighscore == nullptr) return Action_NotImplemented();
     CRunningRoom* room = Room_Current();
     const int32_t w = room != nullptr ? room->width : 0, h = room != nullptr ? room->height : 0;
-    S().drawHighscore((w >> 1) - 100, (h >> 1) - 100, (w >> 1) + 100, (h >> 1) + 100);
+    Action_Services().drawHighscore((w >> 1) - 100, (h >> 1) - 100, (w >> 1) + 100, (h >> 1) + 100);
 }
 
 void F_HighscoreClear(RValue&, CInstance*, CInstance*, int, RValue*) {
-    if (S().clearHighscore == nullptr) return Action_NotImplemented();
-    S().clearHighscore();
+    if (Action_Services().clearHighscore == nullptr) return Action_NotImplemented();
+    Action_Services().clearHighscore();
 }
 
 // Running out (from above 0 to 0 or below) performs the "no more lives" event on every instance.
@@ -98,7 +97,7 @@ void F_SetLife(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_IfLife(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
-    if (argc >= 2) SetTruth(result, Compare(G().lives, ZOGetReal(args, 0), ZOGetInt32(args, 1)));
+    if (argc >= 2) ScoreSetTruth(result, Compare(G().lives, ZOGetReal(args, 0), ZOGetInt32(args, 1)));
 }
 
 void F_DrawLife(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
@@ -125,16 +124,16 @@ void F_SetHealth(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_IfHealth(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
-    if (argc >= 2) SetTruth(result, Compare(G().health, ZOGetReal(args, 0), ZOGetInt32(args, 1)));
+    if (argc >= 2) ScoreSetTruth(result, Compare(G().health, ZOGetReal(args, 0), ZOGetInt32(args, 1)));
 }
 
 void F_DrawHealth(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     if (argc < 6) return;
-    if (S().drawHealthbar == nullptr) return Action_NotImplemented();
+    if (Action_Services().drawHealthbar == nullptr) return Action_NotImplemented();
     const ActionBox box = Action_ReadBox(self, args);
     const HealthColours back = ColoursAt(ZOGetInt32(args, 4));
     const HealthColours bar = ColoursAt(ZOGetInt32(args, 5));
-    S().drawHealthbar(box.x1, box.y1, box.x2, box.y2, G().health, back.back, bar.minimum, bar.middle, bar.maximum, 0,
+    Action_Services().drawHealthbar(box.x1, box.y1, box.x2, box.y2, G().health, back.back, bar.minimum, bar.middle, bar.maximum, 0,
                       ZOGetBool(args, 4), true);
 }
 
@@ -160,16 +159,16 @@ void F_SetCaption(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 template <bool HashNewlines>
 void F_DrawValue(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     if (argc < 3) return;
-    if (S().drawText == nullptr) return Action_NotImplemented();
+    if (Action_Services().drawText == nullptr) return Action_NotImplemented();
     const float x = Action_RelativeX(self, ZOGetFloat(args, 1)), y = Action_RelativeY(self, ZOGetFloat(args, 2));
-    S().drawText(x, y, Action_Text(args[0], HashNewlines).c_str());
+    Action_Services().drawText(x, y, Action_Text(args[0], HashNewlines).c_str());
 }
 
 void F_DrawTextTransformed(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     if (argc < 6) return;
-    if (S().drawTextTransformed == nullptr) return Action_NotImplemented();
+    if (Action_Services().drawTextTransformed == nullptr) return Action_NotImplemented();
     const float x = Action_RelativeX(self, ZOGetFloat(args, 1)), y = Action_RelativeY(self, ZOGetFloat(args, 2));
-    S().drawTextTransformed(x, y, Action_Text(args[0], true).c_str(), ZOGetFloat(args, 3), ZOGetFloat(args, 4),
+    Action_Services().drawTextTransformed(x, y, Action_Text(args[0], true).c_str(), ZOGetFloat(args, 3), ZOGetFloat(args, 4),
                             ZOGetFloat(args, 5));
 }
 
@@ -189,19 +188,19 @@ void F_DrawSprite(RValue&, CInstance* self, CInstance*, int argc, RValue* args) 
 
 void F_DrawBackground(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     if (argc < 4) return;
-    if (S().drawBackground == nullptr) return Action_NotImplemented();
+    if (Action_Services().drawBackground == nullptr) return Action_NotImplemented();
     const int32_t background = ZOGetInt32(args, 0);
     const float x = Action_RelativeX(self, ZOGetFloat(args, 1)), y = Action_RelativeY(self, ZOGetFloat(args, 2));
-    if (!S().drawBackground(background, x, y, ZOGetReal(args, 3) > 0.0)) {
+    if (!Action_Services().drawBackground(background, x, y, ZOGetReal(args, 3) > 0.0)) {
         Error_ReportRuntime("Trying to draw a non-existing background.", false);
     }
 }
 
 void F_DrawRectangle(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     if (argc < 5) return;
-    if (S().drawRectangle == nullptr) return Action_NotImplemented();
+    if (Action_Services().drawRectangle == nullptr) return Action_NotImplemented();
     const ActionBox b = Action_ReadBox(self, args);
-    S().drawRectangle(b.x1, b.y1, b.x2, b.y2, ZOGetReal(args, 4) > 0.0);
+    Action_Services().drawRectangle(b.x1, b.y1, b.x2, b.y2, ZOGetReal(args, 4) > 0.0);
 }
 
 // Corners top-left, top-right, bottom-right, bottom-left: colour 1 on the left (horizontal) or
@@ -209,56 +208,56 @@ void F_DrawRectangle(RValue&, CInstance* self, CInstance*, int argc, RValue* arg
 template <bool Horizontal>
 void F_DrawGradient(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     if (argc < 6) return;
-    if (S().drawRectangleColour == nullptr) return Action_NotImplemented();
+    if (Action_Services().drawRectangleColour == nullptr) return Action_NotImplemented();
     const ActionBox b = Action_ReadBox(self, args);
     const uint32_t c1 = static_cast<uint32_t>(ZOGetInt32(args, 4)), c2 = static_cast<uint32_t>(ZOGetInt32(args, 5));
     if (Horizontal) {
-        S().drawRectangleColour(b.x1, b.y1, b.x2, b.y2, c1, c2, c2, c1, false);
+        Action_Services().drawRectangleColour(b.x1, b.y1, b.x2, b.y2, c1, c2, c2, c1, false);
     } else {
-        S().drawRectangleColour(b.x1, b.y1, b.x2, b.y2, c1, c1, c2, c2, false);
+        Action_Services().drawRectangleColour(b.x1, b.y1, b.x2, b.y2, c1, c1, c2, c2, false);
     }
 }
 
 void F_DrawEllipse(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     if (argc < 5) return;
-    if (S().drawEllipse == nullptr) return Action_NotImplemented();
+    if (Action_Services().drawEllipse == nullptr) return Action_NotImplemented();
     const ActionBox b = Action_ReadBox(self, args);
-    S().drawEllipse(b.x1, b.y1, b.x2, b.y2, ZOGetBool(args, 4));
+    Action_Services().drawEllipse(b.x1, b.y1, b.x2, b.y2, ZOGetBool(args, 4));
 }
 
 void F_DrawEllipseGradient(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     if (argc < 6) return;
-    if (S().drawEllipseColour == nullptr) return Action_NotImplemented();
+    if (Action_Services().drawEllipseColour == nullptr) return Action_NotImplemented();
     const ActionBox b = Action_ReadBox(self, args);
-    S().drawEllipseColour(b.x1, b.y1, b.x2, b.y2, static_cast<uint32_t>(ZOGetInt32(args, 4)),
+    Action_Services().drawEllipseColour(b.x1, b.y1, b.x2, b.y2, static_cast<uint32_t>(ZOGetInt32(args, 4)),
                           static_cast<uint32_t>(ZOGetInt32(args, 5)), false);
 }
 
 void F_DrawLine(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     if (argc < 4) return;
-    if (S().drawLine == nullptr) return Action_NotImplemented();
+    if (Action_Services().drawLine == nullptr) return Action_NotImplemented();
     const ActionBox b = Action_ReadBox(self, args);
-    S().drawLine(b.x1, b.y1, b.x2, b.y2);
+    Action_Services().drawLine(b.x1, b.y1, b.x2, b.y2);
 }
 
 void F_DrawArrow(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     if (argc < 5) return;
-    if (S().drawArrow == nullptr) return Action_NotImplemented();
+    if (Action_Services().drawArrow == nullptr) return Action_NotImplemented();
     const ActionBox b = Action_ReadBox(self, args);
-    S().drawArrow(b.x1, b.y1, b.x2, b.y2, ZOGetFloat(args, 4));
+    Action_Services().drawArrow(b.x1, b.y1, b.x2, b.y2, ZOGetFloat(args, 4));
 }
 
 void F_Colour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) return;
-    if (S().setDrawColour == nullptr) return Action_NotImplemented();
-    S().setDrawColour(static_cast<uint32_t>(ZOGetInt32(args, 0)));
+    if (Action_Services().setDrawColour == nullptr) return Action_NotImplemented();
+    Action_Services().setDrawColour(static_cast<uint32_t>(ZOGetInt32(args, 0)));
 }
 
 void F_Font(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 2) return;
-    if (S().setFont == nullptr || S().setHAlign == nullptr) return Action_NotImplemented();
-    S().setFont(ZOGetInt32(args, 0));
-    S().setHAlign(ZOGetInt32(args, 1));
+    if (Action_Services().setFont == nullptr || Action_Services().setHAlign == nullptr) return Action_NotImplemented();
+    Action_Services().setFont(ZOGetInt32(args, 0));
+    Action_Services().setHAlign(ZOGetInt32(args, 1));
 }
 
 const BuiltinImpl kActionScoreBuiltins[] = {

@@ -13,13 +13,13 @@
 
 namespace {
 
-void SetTruth(RValue& result, bool value) { RValue_SetReal(result, value ? 1.0 : 0.0); }
+void CollisionSetTruth(RValue& result, bool value) { RValue_SetReal(result, value ? 1.0 : 0.0); }
 
 template <bool (*Place)(CInstance*, float, float)>
 void F_Place(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
     if (argc < 2 || self == nullptr) return;
-    SetTruth(result, Place(self, ZOGetFloat(args, 0), ZOGetFloat(args, 1)));
+    CollisionSetTruth(result, Place(self, ZOGetFloat(args, 0), ZOGetFloat(args, 1)));
 }
 
 void F_PlaceMeeting(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
@@ -28,7 +28,7 @@ void F_PlaceMeeting(RValue& result, CInstance* self, CInstance* other, int argc,
     const float x = ZOGetFloat(args, 0), y = ZOGetFloat(args, 1);
     const int32_t target = Builtin_ResolveSelfOther(ZOGetInt32(args, 2), self, other);
     if (target == TARGET_NOONE) return;
-    SetTruth(result, Command_PlaceMeeting(self, target, x, y));
+    CollisionSetTruth(result, Command_PlaceMeeting(self, target, x, y));
 }
 
 void F_InstancePlace(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
@@ -41,7 +41,7 @@ void F_InstancePlace(RValue& result, CInstance* self, CInstance*, int argc, RVal
 void F_PlaceSnapped(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
     if (argc < 2 || self == nullptr) return;
-    SetTruth(result, Builtin_OnGrid(self->x, ZOGetReal(args, 0)) && Builtin_OnGrid(self->y, ZOGetReal(args, 1)));
+    CollisionSetTruth(result, Builtin_OnGrid(self->x, ZOGetReal(args, 0)) && Builtin_OnGrid(self->y, ZOGetReal(args, 1)));
 }
 
 void F_CollisionPoint(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
@@ -95,7 +95,7 @@ void F_InstanceExtreme(RValue& result, CInstance*, CInstance*, int argc, RValue*
 void F_PositionEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 1.0);
     if (argc < 2) return;
-    SetTruth(result, !Command_PositionOccupied(ZOGetFloat(args, 0), ZOGetFloat(args, 1), TARGET_ALL));
+    CollisionSetTruth(result, !Command_PositionOccupied(ZOGetFloat(args, 0), ZOGetFloat(args, 1), TARGET_ALL));
 }
 
 void F_PositionMeeting(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {

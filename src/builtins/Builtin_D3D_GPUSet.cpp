@@ -64,7 +64,7 @@ void F_SetSingle(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     g_GPUState.SetRenderState(setter.id, value);
 }
 
-void F_SetBlendMode(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+void F_GPUSetBlendMode(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, -1.0);
     if (argc != 1) {
         Report("gpu_set_blendmode() - should be passed a single parameter");
@@ -139,7 +139,7 @@ void SetBlendFactors(int32_t source, int32_t destination, int32_t sourceAlpha, i
     g_GPUState.SetRenderState(kGPUSeparateAlphaEnable, separate);
 }
 
-void F_SetBlendModeExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+void F_GPUSetBlendModeExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, -1.0);
     const RValue* v =
         SetterValues(argc, args, 2, true, "gpu_set_blendmode_ext() - should be passed two parameters",
@@ -160,7 +160,7 @@ void F_SetBlendModeExtSepAlpha(RValue& result, CInstance*, CInstance*, int argc,
     SetBlendFactors(source, destination, sourceAlpha, destinationAlpha, 1);
 }
 
-void F_SetColourWriteEnable(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+void F_GPUSetColourWriteEnable(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, -1.0);
     const RValue* v =
         SetterValues(argc, args, 4, false, "gpu_set_colourwriteenable() - should be passed four parameters",
@@ -215,7 +215,7 @@ constexpr SamplerSetter kSamplerSetters[] = {
      "gpu_set_texmipenable() - should be passed a single parameter",
      "gpu_set_texmipenable_ext() - incorrect number of parameters, should be (stage,enable)"},
 };
-enum SamplerSetterIndex { kFilter, kRepeat, kMipFilter, kMipBias, kMinMip, kMaxMip, kMaxAniso, kMipEnable };
+enum SamplerSetterIndex { kSetFilter, kSetRepeat, kSetMipFilter, kSetMipBias, kSetMinMip, kSetMaxMip, kSetMaxAniso, kSetMipEnable };
 
 // The value a sampler setter stores, read from argument `index`; false when it is refused.
 bool SamplerSetterValue(const SamplerSetter& setter, const RValue* args, int index, int32_t* out) {
@@ -285,34 +285,34 @@ const BuiltinImpl kGPUSetterBuiltins[] = {
     {"gpu_set_zwriteenable", F_SetSingle<3>},
     {"gpu_set_fog", F_SetFog},
     {"gpu_set_cullmode", F_SetSingle<4>},
-    {"gpu_set_blendmode", F_SetBlendMode},
-    {"gpu_set_blendmode_ext", F_SetBlendModeExt},
+    {"gpu_set_blendmode", F_GPUSetBlendMode},
+    {"gpu_set_blendmode_ext", F_GPUSetBlendModeExt},
     {"gpu_set_blendmode_ext_sepalpha", F_SetBlendModeExtSepAlpha},
-    {"gpu_set_colorwriteenable", F_SetColourWriteEnable},
-    {"gpu_set_colourwriteenable", F_SetColourWriteEnable},
+    {"gpu_set_colorwriteenable", F_GPUSetColourWriteEnable},
+    {"gpu_set_colourwriteenable", F_GPUSetColourWriteEnable},
     {"gpu_set_alphatestenable", F_SetSingle<5>},
     {"gpu_set_alphatestref", F_SetSingle<6>},
     {"gpu_set_alphatestfunc", F_SetSingle<7>},
-    {"gpu_set_texfilter", F_SetSamplerAll<kFilter>},
-    {"gpu_set_tex_filter", F_SetSamplerAll<kFilter>},
-    {"gpu_set_texfilter_ext", F_SetSamplerStage<kFilter>},
-    {"gpu_set_tex_filter_ext", F_SetSamplerStage<kFilter>},
-    {"gpu_set_texrepeat", F_SetSamplerAll<kRepeat>},
-    {"gpu_set_tex_repeat", F_SetSamplerAll<kRepeat>},
-    {"gpu_set_texrepeat_ext", F_SetSamplerStage<kRepeat>},
-    {"gpu_set_tex_repeat_ext", F_SetSamplerStage<kRepeat>},
-    {"gpu_set_tex_mip_filter", F_SetSamplerAll<kMipFilter>},
-    {"gpu_set_tex_mip_filter_ext", F_SetSamplerStage<kMipFilter>},
-    {"gpu_set_tex_mip_bias", F_SetSamplerAll<kMipBias>},
-    {"gpu_set_tex_mip_bias_ext", F_SetSamplerStage<kMipBias>},
-    {"gpu_set_tex_min_mip", F_SetSamplerAll<kMinMip>},
-    {"gpu_set_tex_min_mip_ext", F_SetSamplerStage<kMinMip>},
-    {"gpu_set_tex_max_mip", F_SetSamplerAll<kMaxMip>},
-    {"gpu_set_tex_max_mip_ext", F_SetSamplerStage<kMaxMip>},
-    {"gpu_set_tex_max_aniso", F_SetSamplerAll<kMaxAniso>},
-    {"gpu_set_tex_max_aniso_ext", F_SetSamplerStage<kMaxAniso>},
-    {"gpu_set_tex_mip_enable", F_SetSamplerAll<kMipEnable>},
-    {"gpu_set_tex_mip_enable_ext", F_SetSamplerStage<kMipEnable>},
+    {"gpu_set_texfilter", F_SetSamplerAll<kSetFilter>},
+    {"gpu_set_tex_filter", F_SetSamplerAll<kSetFilter>},
+    {"gpu_set_texfilter_ext", F_SetSamplerStage<kSetFilter>},
+    {"gpu_set_tex_filter_ext", F_SetSamplerStage<kSetFilter>},
+    {"gpu_set_texrepeat", F_SetSamplerAll<kSetRepeat>},
+    {"gpu_set_tex_repeat", F_SetSamplerAll<kSetRepeat>},
+    {"gpu_set_texrepeat_ext", F_SetSamplerStage<kSetRepeat>},
+    {"gpu_set_tex_repeat_ext", F_SetSamplerStage<kSetRepeat>},
+    {"gpu_set_tex_mip_filter", F_SetSamplerAll<kSetMipFilter>},
+    {"gpu_set_tex_mip_filter_ext", F_SetSamplerStage<kSetMipFilter>},
+    {"gpu_set_tex_mip_bias", F_SetSamplerAll<kSetMipBias>},
+    {"gpu_set_tex_mip_bias_ext", F_SetSamplerStage<kSetMipBias>},
+    {"gpu_set_tex_min_mip", F_SetSamplerAll<kSetMinMip>},
+    {"gpu_set_tex_min_mip_ext", F_SetSamplerStage<kSetMinMip>},
+    {"gpu_set_tex_max_mip", F_SetSamplerAll<kSetMaxMip>},
+    {"gpu_set_tex_max_mip_ext", F_SetSamplerStage<kSetMaxMip>},
+    {"gpu_set_tex_max_aniso", F_SetSamplerAll<kSetMaxAniso>},
+    {"gpu_set_tex_max_aniso_ext", F_SetSamplerStage<kSetMaxAniso>},
+    {"gpu_set_tex_mip_enable", F_SetSamplerAll<kSetMipEnable>},
+    {"gpu_set_tex_mip_enable_ext", F_SetSamplerStage<kSetMipEnable>},
 };
 
 } // namespace

@@ -41,7 +41,7 @@ void F_SetDepth(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 void F_SetShading(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     GR_SetShading(B(argc, args, 0));
 }
-void F_SetFog(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+void F_LegacySetFog(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     // The colour is read as a real and rounded to the nearest integer.
     double colour = argc > 1 ? ZOGetReal(args, 1) : 0.0;
     GR_SetFog(B(argc, args, 0), uint32_t(int64_t(std::nearbyint(colour))), I(argc, args, 2),
@@ -180,7 +180,7 @@ const BuiltinImpl kD3DBuiltins[] = {
     {"d3d_set_hidden", F_SetHidden},
     {"d3d_set_depth", F_SetDepth},
     {"d3d_set_shading", F_SetShading},
-    {"d3d_set_fog", F_SetFog},
+    {"d3d_set_fog", F_LegacySetFog},
     {"d3d_set_culling", F_SetCulling},
     {"d3d_set_zwriteenable", F_SetZWriteEnable},
     {"d3d_primitive_begin", F_PrimitiveBegin},

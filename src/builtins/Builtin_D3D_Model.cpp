@@ -29,7 +29,7 @@ void F_Destroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc > 0) Model3D_Destroy(ZOGetInt32(args, 0));
 }
 
-void F_Clear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+void F_ModelClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (CModel3D* model = ModelArg(argc, args)) model->Clear();
 }
 
@@ -131,7 +131,7 @@ void F_AddCommand(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 const BuiltinImpl kD3DModelBuiltins[] = {
     {"d3d_model_create", F_Create},
     {"d3d_model_destroy", F_Destroy},
-    {"d3d_model_clear", F_Clear},
+    {"d3d_model_clear", F_ModelClear},
     {"d3d_model_load", F_Load},
     {"d3d_model_load_buffer", F_LoadBuffer},
     {"d3d_model_save", F_Save},

@@ -109,7 +109,7 @@ void F_DebugEvent(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 // sleep(milliseconds): waits that long (at most three seconds); the microseconds are counted in
 // 64 bits, so a long sleep is not turned into a negative one.
-void F_Sleep(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+void F_DebugSleep(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (!Builtin_ArgumentsGiven(argc, 1)) return;
     Timing_Sleep(int64_t{ZOGetInt32(args, 0)} * 1000);
 }
@@ -123,7 +123,7 @@ const BuiltinImpl kDebugBuiltins[] = {
 };
 
 const BuiltinImpl kSleepBuiltins[] = {
-    {"sleep", F_Sleep},
+    {"sleep", F_DebugSleep},
 };
 
 } // namespace

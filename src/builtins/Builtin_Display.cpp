@@ -2,11 +2,14 @@
 // device at once; display_reset, alternate sync and full screen reset it on the next frame.
 #include "builtins/Builtin_Display.h"
 
+#include "gfx/GR_Shader.h"
+
 #include "core/Console_Output.h"
 #include "core/Function_Args.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Screen.h"
+#include "gfx/GR_Shader.h"
 #include "gfx/Window_Helpers.h"
 #include "gfx/Window_Main.h"
 #include "world/Step_Main.h"
@@ -20,26 +23,26 @@ constexpr int32_t kResetNextFrame = 1;
 bool s_swfAntialias = false;
 float s_swfLevel = 1.0f;
 
-void SetNumber(RValue& result, double value) {
+void DisplaySetNumber(RValue& result, double value) {
     RValue_SetReal(result, value);
 }
 
 template <int32_t (*Query)()>
 void F_Number(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(result, Query());
+    DisplaySetNumber(result, Query());
 }
 
 // A whole-number constant (an int parameter: clang refuses floating-point template arguments).
 template <int Value>
 void F_Constant(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(result, Value);
+    DisplaySetNumber(result, Value);
 }
 
-void F_Nothing(RValue&, CInstance*, CInstance*, int, RValue*) {}
+void F_DisplayNothing(RValue&, CInstance*, CInstance*, int, RValue*) {}
 
 // A mode change with only the given fields (0 for the rest), then a device reset at once.
 void SetMode(RValue& result, int32_t width, int32_t height, int32_t frequency, int32_t depth) {
-    SetNumber(result, Display_SetMode(width, height, frequency, depth) ? 1 : 0);
+    DisplaySetNumber(result, Display_SetMode(width, height, frequency, depth) ? 1 : 0);
     GR_Display_Reset();
 }
 
@@ -56,7 +59,7 @@ void F_DisplaySetAll(RValue& result, CInstance*, CInstance*, int, RValue* args) 
     SetMode(result, ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2), ZOGetInt32(args, 3));
 }
 void F_DisplayTestAll(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetNumber(result, Display_TestMode(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2),
+    DisplaySetNumber(result, Display_TestMode(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2),
                                        ZOGetInt32(args, 3))
                           ? 1
                           : 0);
@@ -73,7 +76,7 @@ void F_DisplayMouseSet(RValue&, CInstance*, CInstance*, int, RValue* args) {
 }
 
 void F_GetVertexBufferMethod(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(result, GR_Batch_GetMethod());
+    DisplaySetNumber(result, GR_Batch_GetMethod());
 }
 void F_SetVertexBufferMethod(RValue&, CInstance*, CInstance*, int, RValue* args) {
     GR_Batch_Flush();
@@ -82,16 +85,16 @@ void F_SetVertexBufferMethod(RValue&, CInstance*, CInstance*, int, RValue* args)
 }
 
 void F_GetAlternateSync(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(result, g_Display.manualVerticalSync ? 1 : 0);
+    DisplaySetNumber(result, g_Display.manualVerticalSync ? 1 : 0);
 }
 void F_SetAlternateSync(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetNumber(result, 0);
+    DisplaySetNumber(result, 0);
     g_Display.manualVerticalSync = ZOGetBool(args, 0);
     g_Display.resizeCountdown = kResetNextFrame;
 }
 
 void F_SetUiVisibility(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(result, 0);
+    DisplaySetNumber(result, 0);
 }
 
 void F_EnableDrawEvent(RValue&, CInstance*, CInstance*, int, RValue* args) {
@@ -104,17 +107,17 @@ void F_SetSwfAaLevel(RValue&, CInstance*, CInstance*, int, RValue* args) {
     s_swfLevel = std::clamp(ZOGetFloat(args, 0), 0.0f, 1.0f);
 }
 void F_GetSwfAaLevel(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(result, s_swfLevel);
+    DisplaySetNumber(result, s_swfLevel);
 }
 
 void F_SetFullscreen(RValue&, CInstance*, CInstance*, int, RValue* args) {
     Window_SetFullscreen(ZOGetBool(args, 0));
 }
 void F_GetFullscreen(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(result, Window_GetFullscreen() ? 1 : 0);
+    DisplaySetNumber(result, Window_GetFullscreen() ? 1 : 0);
 }
 
-void F_SetCaption(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+void F_DisplaySetCaption(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     const char* text = argc > 0 && (args[0].kind & KIND_MASK) == VALUE_STRING ? ZOGetString(args, 0) : "";
     Window_SetCaption(text != nullptr ? text : "");
 }
@@ -122,14 +125,14 @@ void F_GetCaption(RValue& result, CInstance*, CInstance*, int, RValue*) {
     RValue_SetString(result, Window_GetCaption());
 }
 
-void F_SetCursor(RValue&, CInstance*, CInstance*, int, RValue* args) {
+void F_DisplaySetCursor(RValue&, CInstance*, CInstance*, int, RValue* args) {
     Window_SetCursor(ZOGetInt32(args, 0));
 }
-void F_SetColour(RValue&, CInstance*, CInstance*, int, RValue* args) {
+void F_DisplaySetColour(RValue&, CInstance*, CInstance*, int, RValue* args) {
     Window_SetColour(ZOGetUint32(args, 0));
 }
-void F_GetColour(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(result, Window_GetColour() & 0xFFFFFFu);
+void F_DisplayGetColour(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    DisplaySetNumber(result, Window_GetColour() & 0xFFFFFFu);
 }
 
 template <void (*Set)(int32_t)>
@@ -164,16 +167,16 @@ void F_GetVisibleRects(RValue& result, CInstance*, CInstance*, int, RValue* args
 }
 
 void F_ViewMouseGetX(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetNumber(result, Window_ViewMouseGetX(ZOGetInt32(args, 0)));
+    DisplaySetNumber(result, Window_ViewMouseGetX(ZOGetInt32(args, 0)));
 }
 void F_ViewMouseGetY(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    SetNumber(result, Window_ViewMouseGetY(ZOGetInt32(args, 0)));
+    DisplaySetNumber(result, Window_ViewMouseGetY(ZOGetInt32(args, 0)));
 }
 void F_ViewsMouseGetX(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(result, Window_ViewsMouseGetX(0));
+    DisplaySetNumber(result, Window_ViewsMouseGetX(0));
 }
 void F_ViewsMouseGetY(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetNumber(result, Window_ViewsMouseGetY(0));
+    DisplaySetNumber(result, Window_ViewsMouseGetY(0));
 }
 
 int32_t DisplayOrientation() {
@@ -210,23 +213,23 @@ const BuiltinImpl kDisplayBuiltins[] = {
     {"window_set_fullscreen", F_SetFullscreen},
     {"window_get_fullscreen", F_GetFullscreen},
     {"window_get_visible", F_Number<WindowVisible>},
-    {"window_set_visible", F_Nothing},
-    {"window_set_showborder", F_Nothing},
-    {"window_set_showicons", F_Nothing},
-    {"window_set_stayontop", F_Nothing},
-    {"window_set_sizeable", F_Nothing},
+    {"window_set_visible", F_DisplayNothing},
+    {"window_set_showborder", F_DisplayNothing},
+    {"window_set_showicons", F_DisplayNothing},
+    {"window_set_stayontop", F_DisplayNothing},
+    {"window_set_sizeable", F_DisplayNothing},
     {"window_get_showborder", F_Constant<0>},
     {"window_get_showicons", F_Constant<0>},
     {"window_get_stayontop", F_Constant<0>},
     {"window_get_sizeable", F_Constant<0>},
-    {"window_set_caption", F_SetCaption},
+    {"window_set_caption", F_DisplaySetCaption},
     {"window_get_caption", F_GetCaption},
-    {"window_set_cursor", F_SetCursor},
+    {"window_set_cursor", F_DisplaySetCursor},
     {"window_get_cursor", F_Number<Window_GetCursor>},
-    {"window_set_color", F_SetColour},
-    {"window_set_colour", F_SetColour},
-    {"window_get_color", F_GetColour},
-    {"window_get_colour", F_GetColour},
+    {"window_set_color", F_DisplaySetColour},
+    {"window_set_colour", F_DisplaySetColour},
+    {"window_get_color", F_DisplayGetColour},
+    {"window_get_colour", F_DisplayGetColour},
     {"window_set_min_width", F_SetInt<Window_SetMinWidth>},
     {"window_set_max_width", F_SetInt<Window_SetMaxWidth>},
     {"window_set_min_height", F_SetInt<Window_SetMinHeight>},
@@ -235,7 +238,7 @@ const BuiltinImpl kDisplayBuiltins[] = {
     {"window_set_size", F_SetTwoInts<Window_SetSize>},
     {"window_set_rectangle", F_SetRectangle},
     {"window_center", F_Center},
-    {"window_default", F_Nothing},
+    {"window_default", F_DisplayNothing},
     {"window_get_x", F_Number<Window_GetX>},
     {"window_get_y", F_Number<Window_GetY>},
     {"window_get_width", F_Number<Window_GetWidth>},
@@ -248,8 +251,8 @@ const BuiltinImpl kDisplayBuiltins[] = {
     {"window_view_mouse_get_y", F_ViewMouseGetY},
     {"window_views_mouse_get_x", F_ViewsMouseGetX},
     {"window_views_mouse_get_y", F_ViewsMouseGetY},
-    {"window_view_mouse_set", F_Nothing},
-    {"window_views_mouse_set", F_Nothing},
+    {"window_view_mouse_set", F_DisplayNothing},
+    {"window_views_mouse_set", F_DisplayNothing},
 };
 
 } // namespace
@@ -269,8 +272,7 @@ Vector_DrawOptions Display_VectorDrawOptions() {
     Vector_DrawOptions options;
     options.antialias = s_swfAntialias;
     options.level = s_swfLevel;
-    // No shader can be in use: shader_set is registered as not implemented, so untextured fills
-    // are always drawn untextured.
-    options.shader = false;
+    // Under a game's shader every fill is drawn textured, so the shader always samples a texture.
+    options.shader = Shader_Wanted() != nullptr;
     return options;
 }

@@ -33,7 +33,7 @@ DRAW_BUILTIN(F_DrawPointColour) {
     const DrawArgs a(argc, args);
     GR_Draw_PointColour(a.Float(0), a.Float(1), a.Colour(2));
 }
-DRAW_BUILTIN(F_DrawLine) {
+DRAW_BUILTIN(F_ShapesDrawLine) {
     const DrawArgs a(argc, args);
     GR_Draw_Line(a.Float(0), a.Float(1), a.Float(2), a.Float(3));
 }
@@ -49,7 +49,7 @@ DRAW_BUILTIN(F_DrawLineWidthColour) {
     const DrawArgs a(argc, args);
     GR_Draw_LineWidthColour(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Colour(5), a.Colour(6));
 }
-DRAW_BUILTIN(F_DrawRectangle) {
+DRAW_BUILTIN(F_ShapesDrawRectangle) {
     const DrawArgs a(argc, args);
     GR_Draw_Rectangle(a.Float(0), a.Float(1), a.Float(2), a.Float(3), Outline(a.Bool(4)));
 }
@@ -95,7 +95,7 @@ DRAW_BUILTIN(F_DrawCircleColour) {
     const DrawArgs a(argc, args);
     GR_Draw_CircleColour(a.Float(0), a.Float(1), a.Float(2), a.Colour(3), a.Colour(4), Outline(a.Bool(5)));
 }
-DRAW_BUILTIN(F_DrawEllipse) {
+DRAW_BUILTIN(F_ShapesDrawEllipse) {
     const DrawArgs a(argc, args);
     GR_Draw_Ellipse(a.Float(0), a.Float(1), a.Float(2), a.Float(3), Outline(a.Bool(4)));
 }
@@ -104,7 +104,7 @@ DRAW_BUILTIN(F_DrawEllipseColour) {
     GR_Draw_EllipseColour(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Colour(4), a.Colour(5),
                           Outline(a.Bool(6)));
 }
-DRAW_BUILTIN(F_DrawArrow) {
+DRAW_BUILTIN(F_ShapesDrawArrow) {
     const DrawArgs a(argc, args);
     GR_Draw_Arrow(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4));
 }
@@ -218,13 +218,13 @@ const BuiltinImpl kDrawShapeBuiltins[] = {
     {"draw_point", F_DrawPoint},
     {"draw_point_color", F_DrawPointColour},
     {"draw_point_colour", F_DrawPointColour},
-    {"draw_line", F_DrawLine},
+    {"draw_line", F_ShapesDrawLine},
     {"draw_line_width", F_DrawLineWidth},
     {"draw_line_color", F_DrawLineColour},
     {"draw_line_colour", F_DrawLineColour},
     {"draw_line_width_color", F_DrawLineWidthColour},
     {"draw_line_width_colour", F_DrawLineWidthColour},
-    {"draw_rectangle", F_DrawRectangle},
+    {"draw_rectangle", F_ShapesDrawRectangle},
     {"draw_rectangle_color", F_DrawRectangleColour},
     {"draw_rectangle_colour", F_DrawRectangleColour},
     {"draw_roundrect", F_DrawRoundRect},
@@ -239,10 +239,10 @@ const BuiltinImpl kDrawShapeBuiltins[] = {
     {"draw_circle", F_DrawCircle},
     {"draw_circle_color", F_DrawCircleColour},
     {"draw_circle_colour", F_DrawCircleColour},
-    {"draw_ellipse", F_DrawEllipse},
+    {"draw_ellipse", F_ShapesDrawEllipse},
     {"draw_ellipse_color", F_DrawEllipseColour},
     {"draw_ellipse_colour", F_DrawEllipseColour},
-    {"draw_arrow", F_DrawArrow},
+    {"draw_arrow", F_ShapesDrawArrow},
     {"draw_button", F_DrawButton},
     {"draw_healthbar", F_DrawHealthbar},
     {"draw_path", F_DrawPath},

@@ -9,6 +9,7 @@
 #include "core/Console_Output.h"
 #include "ds/Buffer_Builtins.h"
 #include "ds/DS_Family.h"
+#include "net/Steam_Binding.h"
 
 namespace {
 
@@ -88,7 +89,9 @@ bool InitShaderFunctions(const BuiltinContext& context) {
 bool InitVertexFormatFunctions(const BuiltinContext& context) {
     return Register(Family_VertexFormat, context);
 }
+// Steam is started (or known to be off) before any script can call it.
 bool InitSteamFunctions(const BuiltinContext& context) {
+    Steam_Init(context.steamAppId);
     return Register(Family_Steam, context);
 }
 bool InitPushFunctions(const BuiltinContext& context) {

@@ -39,6 +39,7 @@ struct BuiltinContext {
     bool version2 = false;     // major version 2 or more
     int32_t formatLevel = 800; // 800 for a GEN8 header, 700 for GENL
     uint8_t headerDebug = 0;   // the header's first byte (0: the debugger's tags are recorded)
+    int32_t steamAppId = 0;    // the header's Steam application id (0: no Steam)
 };
 
 // True when the row is registered by a start-up of this context.

@@ -12,13 +12,13 @@
 #include <cmath>
 
 namespace {
-float F(double x) { return static_cast<float>(x); }
+float GeometryFloat(double x) { return static_cast<float>(x); }
 
 // The squared distance of (x, y) from (cx, cy), rounded to float.
 float SquaredDistance(float x, float y, float cx, float cy) {
-    const float dx = F(static_cast<double>(x) - cx);
-    const float dy = F(static_cast<double>(y) - cy);
-    return F(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+    const float dx = GeometryFloat(static_cast<double>(x) - cx);
+    const float dy = GeometryFloat(static_cast<double>(y) - cy);
+    return GeometryFloat(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
 }
 
 struct Box {
@@ -57,7 +57,7 @@ double PointInTriangleTest(const float* v) {
 }
 
 double PointInCircle(const float* v) {
-    return F(std::sqrt(SquaredDistance(v[0], v[1], v[2], v[3]))) <= v[4] ? 1 : 0;
+    return GeometryFloat(std::sqrt(SquaredDistance(v[0], v[1], v[2], v[3]))) <= v[4] ? 1 : 0;
 }
 
 double RectangleInRectangle(const float* v) {
@@ -80,7 +80,7 @@ double RectangleInTriangle(const float* v) {
 // decides contact, its four corners containment.
 double RectangleInCircle(const float* v) {
     const float x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3], cx = v[4], cy = v[5];
-    const float r2 = F(static_cast<double>(v[6]) * v[6]);
+    const float r2 = GeometryFloat(static_cast<double>(v[6]) * v[6]);
     const float nearX = std::min(std::max(x1, cx), x2);
     const float nearY = std::min(std::max(y1, cy), y2);
     if (SquaredDistance(nearX, nearY, cx, cy) > r2) return 0;
@@ -100,9 +100,9 @@ const BuiltinImpl kGeometryBuiltins[] = {
 } // namespace
 
 bool PointInTriangle(float px, float py, float x1, float y1, float x2, float y2, float x3, float y3) {
-    auto sub = [](float a, float b) { return F(static_cast<double>(a) - b); };
+    auto sub = [](float a, float b) { return GeometryFloat(static_cast<double>(a) - b); };
     auto dot = [](float ax, float ay, float bx, float by) {
-        return F(static_cast<double>(ax) * bx + static_cast<double>(ay) * by);
+        return GeometryFloat(static_cast<double>(ax) * bx + static_cast<double>(ay) * by);
     };
     const float ex = sub(x2, x1), ey = sub(y2, y1);
     const float fx = sub(x3, x1), fy = sub(y3, y1);
@@ -112,10 +112,10 @@ bool PointInTriangle(float px, float py, float x1, float y1, float x2, float y2,
     if (static_cast<double>(ex) * fy == static_cast<double>(ey) * fx) return false;
     const float ee = dot(ex, ey, ex, ey), ff = dot(fx, fy, fx, fy), ef = dot(ex, ey, fx, fy);
     const float eq = dot(ex, ey, qx, qy), fq = dot(fx, fy, qx, qy);
-    const float inverse = F(1.0 / (static_cast<double>(ee) * ff - static_cast<double>(ef) * ef));
-    const float v = F((static_cast<double>(ee) * fq - static_cast<double>(eq) * ef) * inverse);
-    const float u = F((static_cast<double>(eq) * ff - static_cast<double>(fq) * ef) * inverse);
-    return v >= 0 && u >= 0 && F(static_cast<double>(u) + v) < 1;
+    const float inverse = GeometryFloat(1.0 / (static_cast<double>(ee) * ff - static_cast<double>(ef) * ef));
+    const float v = GeometryFloat((static_cast<double>(ee) * fq - static_cast<double>(eq) * ef) * inverse);
+    const float u = GeometryFloat((static_cast<double>(eq) * ff - static_cast<double>(fq) * ef) * inverse);
+    return v >= 0 && u >= 0 && GeometryFloat(static_cast<double>(u) + v) < 1;
 }
 
 BuiltinImplList Geometry_Builtins() { return MakeBuiltinImplList(kGeometryBuiltins); }

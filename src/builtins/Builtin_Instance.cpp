@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int32_t EVENT_CREATE = 0;
+constexpr int32_t kInstanceEventCreate = 0;
 constexpr int32_t EVENT_DESTROY = 1;
-constexpr int32_t EVENT_PRE_CREATE = 14;
+constexpr int32_t kInstanceEventPreCreate = 14;
 
 void SetId(RValue& result, const CInstance* instance, int32_t none) {
     RValue_SetReal(result, instance != nullptr ? instance->id : none);
@@ -70,8 +70,8 @@ void F_InstanceCopy(RValue& result, CInstance* self, CInstance*, int argc, RValu
     copy->MarkMoved();
     Instance_QueueDepthChange(copy);
     if (perform) {
-        Event_Perform(copy, copy, EVENT_PRE_CREATE, 0);
-        Event_Perform(copy, copy, EVENT_CREATE, 0);
+        Event_Perform(copy, copy, kInstanceEventPreCreate, 0);
+        Event_Perform(copy, copy, kInstanceEventCreate, 0);
         copy->create_done = 1;
     }
     RValue_SetReal(result, id);

@@ -21,8 +21,11 @@
 #include "builtins/Builtin_World.h"
 #include "builtins/Builtin_Vertex.h"
 #include "core/VM_CallStack.h"
+#include "net/Steam_Builtins.h"
 #include "ds/DS_Json.h"
+#include "net/Net_Builtins.h"
 #include "particles/Particle_Builtins.h"
+#include "physics/Physics_Builtins.h"
 #include "platform/Dialog_Builtins.h"
 #include "platform/File_Builtins.h"
 #include "platform/Gamepad_Builtins.h"
@@ -31,6 +34,8 @@
 #include "platform/Input_Builtins.h"
 #include "platform/Joystick_System.h"
 #include "resources/Camera_Builtins.h"
+#include "script/JS_Hooks.h"
+#include "skeleton/Skeleton_Builtins.h"
 
 std::span<const BuiltinImplList> Builtin_ImplementationLists() {
     static const BuiltinImplList lists[] = {
@@ -70,12 +75,14 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         StringEdit_Builtins(),    // Math
         Display_Builtins(),       // Graphic
         Colour_Builtins(),        // Graphic
+        Skeleton_Builtins(),      // Graphic
         FileBin_Builtins(),       // File
         FileText_Builtins(),      // File
         FileSystem_Builtins(),    // File
         Ini_Builtins(),           // File
         FileArchive_Builtins(),   // File
         Json_Builtins(),          // File
+        Http_Builtins(),          // File
         Input_Builtins(),         // Interaction
         Joystick_Builtins(),      // Interaction
         Dialog_Builtins(),        // Interaction
@@ -83,15 +90,20 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         Splash_Builtins(),        // Interaction
         Gesture_Builtins(),       // Gesture
         Particle_Builtins(),      // Particle
+        PhysicsWorld_Builtins(),    // Physics
+        PhysicsJoint_Builtins(),    // Physics
+        PhysicsParticle_Builtins(), // Physics
         Sound_Builtins(),         // Sound
         Audio_Builtins(),         // Sound
         AudioBuffer_Builtins(),   // Sound
         Gamepad_Builtins(),       // Gamepad
+        Network_Builtins(),       // Networking
         Camera_Builtins(),        // Camera
         Url_Builtins(),           // Ruvo
         PlatformDevice_Builtins(),  // Ruvo
         PlatformService_Builtins(), // Ruvo
         PlatformApp_Builtins(),     // Ruvo
+        JS_Internals_Builtins(),    // ScriptInternals
         Window_Builtins(),          // Misc
         External_Builtins(),        // Misc
         Event_Builtins(),     // Misc
@@ -110,6 +122,8 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         GPUState_Builtins(),  // 3D
         Vertex_Builtins(),    // Vertex
         VertexFormat_Builtins(), // VertexFormat
+        Steam_Builtins(),        // Steam
+        SteamUGC_Builtins(),     // Steam
     };
     return lists;
 }

@@ -16,8 +16,8 @@ namespace {
 // The float nearest to pi, widened: every conversion between degrees and radians uses it.
 constexpr double kPi = 3.1415927410125732;
 
-float F(double x) { return static_cast<float>(x); }
-// The library functions run in double on float arguments; their results are rounded by F.
+float VectorFloat(double x) { return static_cast<float>(x); }
+// The library functions run in double on float arguments; their results are rounded by VectorFloat.
 double D(float x) { return x; }
 
 // A trigonometric result below 0.00001 in magnitude is 0.
@@ -30,25 +30,25 @@ float SnapWhole(float v) {
     return std::fabs(v - whole) < 0.0001f ? whole : v;
 }
 
-float Radians(float degrees) { return F(degrees * kPi / 180.0); }
+float Radians(float degrees) { return VectorFloat(degrees * kPi / 180.0); }
 double Degrees(float radians) { return radians * 180.0 / kPi; }
 
 // ---- trigonometry -----------------------------------------------------------------------
 
-float Sin(float x) { return F(std::sin(D(x))); }
-float Cos(float x) { return F(std::cos(D(x))); }
-float Tan(float x) { return F(std::tan(D(x))); }
-float Atan(float x) { return F(std::atan(D(x))); }
-float Dsin(float d) { return F(std::sin(D(Radians(d)))); }
-float Dcos(float d) { return F(std::cos(D(Radians(d)))); }
-float Dtan(float d) { return F(std::tan(D(Radians(d)))); }
-float Darctan(float x) { return F(Degrees(F(std::atan(D(x))))); }
-float Arcsin(float x) { return F(std::asin(D(x))); }
-float Arccos(float x) { return F(std::acos(D(x))); }
-float Darcsin(float x) { return F(Degrees(F(std::asin(D(x))))); }
-float Darccos(float x) { return F(Degrees(F(std::acos(D(x))))); }
-float Arctan2(float y, float x) { return F(std::atan2(D(y), D(x))); }
-float Darctan2(float y, float x) { return F(Degrees(F(std::atan2(D(y), D(x))))); }
+float Sin(float x) { return VectorFloat(std::sin(D(x))); }
+float Cos(float x) { return VectorFloat(std::cos(D(x))); }
+float Tan(float x) { return VectorFloat(std::tan(D(x))); }
+float Atan(float x) { return VectorFloat(std::atan(D(x))); }
+float Dsin(float d) { return VectorFloat(std::sin(D(Radians(d)))); }
+float Dcos(float d) { return VectorFloat(std::cos(D(Radians(d)))); }
+float Dtan(float d) { return VectorFloat(std::tan(D(Radians(d)))); }
+float Darctan(float x) { return VectorFloat(Degrees(VectorFloat(std::atan(D(x))))); }
+float Arcsin(float x) { return VectorFloat(std::asin(D(x))); }
+float Arccos(float x) { return VectorFloat(std::acos(D(x))); }
+float Darcsin(float x) { return VectorFloat(Degrees(VectorFloat(std::asin(D(x))))); }
+float Darccos(float x) { return VectorFloat(Degrees(VectorFloat(std::acos(D(x))))); }
+float Arctan2(float y, float x) { return VectorFloat(std::atan2(D(y), D(x))); }
+float Darctan2(float y, float x) { return VectorFloat(Degrees(VectorFloat(std::atan2(D(y), D(x))))); }
 
 template <float (*Op)(float)>
 void F_Trig(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -96,13 +96,13 @@ void F_Radtodeg(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
 float Length(const float* components, int count) {
     double sum = 0;
     for (int i = 0; i < count; ++i) sum += static_cast<double>(components[i]) * components[i];
-    return F(std::sqrt(F(sum)));
+    return VectorFloat(std::sqrt(VectorFloat(sum)));
 }
 
 // |b - a| for points of `dimensions` float coordinates, each difference rounded to float.
 float Distance(const float* a, const float* b, int dimensions) {
     float difference[3];
-    for (int i = 0; i < dimensions; ++i) difference[i] = F(static_cast<double>(b[i]) - a[i]);
+    for (int i = 0; i < dimensions; ++i) difference[i] = VectorFloat(static_cast<double>(b[i]) - a[i]);
     return Length(difference, dimensions);
 }
 
@@ -131,10 +131,10 @@ void F_AngleDifference(RValue& result, CInstance*, CInstance*, int argc, RValue*
     RValue_SetReal(result, 0.0);
     float v[2];
     if (!ReadFloatArgs(argc, args, 2, v)) return;
-    float d = F(static_cast<double>(v[0]) - v[1]);
-    d = F(std::fmod(static_cast<double>(d), 360.0));
-    d = F(d + 540.0);
-    d = F(std::fmod(static_cast<double>(d), 360.0));
+    float d = VectorFloat(static_cast<double>(v[0]) - v[1]);
+    d = VectorFloat(std::fmod(static_cast<double>(d), 360.0));
+    d = VectorFloat(d + 540.0);
+    d = VectorFloat(std::fmod(static_cast<double>(d), 360.0));
     result.real = d - 180.0;
 }
 
@@ -199,22 +199,22 @@ const BuiltinImpl kMathVectorsBuiltins[] = {
 double Direct_degtorad(double degrees) { return degrees * kPi / 180.0; }
 
 float Direct_point_direction(float x1, float y1, float x2, float y2) {
-    const float dx = F(static_cast<double>(x2) - x1);
-    const float dy = F(static_cast<double>(y2) - y1);
+    const float dx = VectorFloat(static_cast<double>(x2) - x1);
+    const float dy = VectorFloat(static_cast<double>(y2) - y1);
     if (dx == 0) {
         if (dy > 0) return 270.0f;
         return dy < 0 ? 90.0f : 0.0f;
     }
-    const float d = F(F(std::atan2(D(dy), D(dx))) * 180.0 / kPi);
-    return d <= 0 ? -d : F(360.0 - d);
+    const float d = VectorFloat(VectorFloat(std::atan2(D(dy), D(dx))) * 180.0 / kPi);
+    return d <= 0 ? -d : VectorFloat(360.0 - d);
 }
 
 float Direct_lengthdir_x(float length, float direction) {
-    return SnapWhole(F(static_cast<double>(F(std::cos(D(Radians(direction))))) * length));
+    return SnapWhole(VectorFloat(static_cast<double>(VectorFloat(std::cos(D(Radians(direction))))) * length));
 }
 
 float Direct_lengthdir_y(float length, float direction) {
-    return SnapWhole(F(-(static_cast<double>(F(std::sin(D(Radians(direction))))) * length)));
+    return SnapWhole(VectorFloat(-(static_cast<double>(VectorFloat(std::sin(D(Radians(direction))))) * length)));
 }
 
 BuiltinImplList MathVectors_Builtins() { return MakeBuiltinImplList(kMathVectorsBuiltins); }

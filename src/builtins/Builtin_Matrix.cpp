@@ -68,7 +68,7 @@ GR_Matrix FromDevice(const gfx::DeviceMatrix& matrix) {
     return std::bit_cast<GR_Matrix>(matrix);
 }
 
-float Radians(float degrees) {
+float MatrixRadians(float degrees) {
     return float(double(degrees) * kDegreesToRadians);
 }
 
@@ -122,7 +122,7 @@ void F_MatrixBuild(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     for (int i = 0; i < 9; ++i)
         v[i] = ZOGetFloat(args, i);
     GR_Matrix matrix;
-    GR_Matrix_BuildTransform(&matrix, v[0], v[1], v[2], -Radians(v[3]), -Radians(v[4]), -Radians(v[5]), v[6],
+    GR_Matrix_BuildTransform(&matrix, v[0], v[1], v[2], -MatrixRadians(v[3]), -MatrixRadians(v[4]), -MatrixRadians(v[5]), v[6],
                              v[7], v[8]);
     SetMatrixResult(result, matrix);
 }
@@ -161,7 +161,7 @@ void F_MatrixBuildPerspectiveFov(RValue& result, CInstance*, CInstance*, int arg
         return;
     }
     GR_Matrix matrix;
-    GR_Matrix_PerspectiveFov(&matrix, Radians(fov), aspect, D3D_FloatArg(argc, args, 2), D3D_FloatArg(argc, args, 3));
+    GR_Matrix_PerspectiveFov(&matrix, MatrixRadians(fov), aspect, D3D_FloatArg(argc, args, 2), D3D_FloatArg(argc, args, 3));
     SetMatrixResult(result, matrix);
 }
 
@@ -299,7 +299,7 @@ void F_StackSet(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     g_Stack.slots[g_Stack.top] = ReadMatrix(row);
 }
 
-void F_StackClear(RValue&, CInstance*, CInstance*, int, RValue*) {
+void F_MatrixStackClear(RValue&, CInstance*, CInstance*, int, RValue*) {
     GR_Matrix_Identity(&g_Stack.slots[0]);
     g_Stack.top = 0;
 }
@@ -328,7 +328,7 @@ const BuiltinImpl kMatrixBuiltins[] = {
     {"matrix_stack_push", F_StackPush},
     {"matrix_stack_pop", F_StackPop},
     {"matrix_stack_set", F_StackSet},
-    {"matrix_stack_clear", F_StackClear},
+    {"matrix_stack_clear", F_MatrixStackClear},
     {"matrix_stack_top", F_StackTop},
     {"matrix_stack_is_empty", F_StackIsEmpty},
 };

@@ -31,7 +31,7 @@ double DrawCoordinate(int64_t low, int64_t high, int32_t snap) {
     return v;
 }
 
-void F_MoveRandom(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+void F_MotionMoveRandom(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     if (argc < 2 || self == nullptr) return;
     Builtin_MoveRandom(self, ZOGetInt32(args, 0), ZOGetInt32(args, 1), MOVE_RANDOM_ATTEMPTS);
 }
@@ -53,7 +53,7 @@ void F_MoveBounce(RValue&, CInstance* self, CInstance*, int argc, RValue* args) 
 }
 
 // Into contact from a free place, else out of the solid instances it stands in.
-void F_MoveContact(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+void F_MotionMoveContact(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     if (argc < 1 || self == nullptr) return;
     const float direction = ZOGetFloat(args, 0);
     if (Command_PlaceFree(self, self->x, self->y)) {
@@ -147,15 +147,15 @@ void F_PathStart(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     self->StartPath(path, speed, 1.0f, 0.0f, !absolute, end_action);
 }
 
-void F_PathEnd(RValue&, CInstance* self, CInstance*, int, RValue*) {
+void F_MotionPathEnd(RValue&, CInstance* self, CInstance*, int, RValue*) {
     Direct_path_end(self);
 }
 
 const BuiltinImpl kMotionBuiltins[] = {
-    {"move_random", F_MoveRandom},
+    {"move_random", F_MotionMoveRandom},
     {"move_snap", F_MoveSnap},
     {"move_towards_point", F_MoveTowardsPoint},
-    {"move_contact", F_MoveContact},
+    {"move_contact", F_MotionMoveContact},
     {"move_contact_solid", F_MoveContactAgainst<false>},
     {"move_contact_all", F_MoveContactAgainst<true>},
     {"move_outside_solid", F_MoveOutside<false>},
@@ -169,7 +169,7 @@ const BuiltinImpl kMotionBuiltins[] = {
     {"distance_to_point", F_DistanceToPoint},
     {"distance_to_object", F_DistanceToObject},
     {"path_start", F_PathStart},
-    {"path_end", F_PathEnd},
+    {"path_end", F_MotionPathEnd},
 };
 
 } // namespace

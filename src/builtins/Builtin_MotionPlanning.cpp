@@ -21,7 +21,7 @@ CPath* ExistingPath(const RValue* args, int index) {
     return Path_Data(id);
 }
 
-void SetTruth(RValue& result, bool value) { RValue_SetReal(result, value ? 1.0 : 0.0); }
+void MotionPlanningSetTruth(RValue& result, bool value) { RValue_SetReal(result, value ? 1.0 : 0.0); }
 
 // mp_linear_step (x, y, step, check all) and mp_potential_step: against every instance (-3).
 template <bool (*Step)(CInstance*, float, float, float, int32_t, bool)>
@@ -29,7 +29,7 @@ void F_StepAll(RValue& result, CInstance* self, CInstance*, int argc, RValue* ar
     RValue_SetReal(result, 0.0);
     if (argc < 4) return;
     const float x = ZOGetFloat(args, 0), y = ZOGetFloat(args, 1), step = ZOGetFloat(args, 2);
-    SetTruth(result, Step(self, x, y, step, TARGET_ALL, ZOGetBool(args, 3)));
+    MotionPlanningSetTruth(result, Step(self, x, y, step, TARGET_ALL, ZOGetBool(args, 3)));
 }
 
 // The _object forms: against the instances a target selects.
@@ -38,7 +38,7 @@ void F_StepObject(RValue& result, CInstance* self, CInstance*, int argc, RValue*
     RValue_SetReal(result, 0.0);
     if (argc < 4) return;
     const float x = ZOGetFloat(args, 0), y = ZOGetFloat(args, 1), step = ZOGetFloat(args, 2);
-    SetTruth(result, Step(self, x, y, step, ZOGetInt32(args, 3), true));
+    MotionPlanningSetTruth(result, Step(self, x, y, step, ZOGetInt32(args, 3), true));
 }
 
 void F_PotentialSettings(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -55,7 +55,7 @@ void F_LinearPath(RValue& result, CInstance* self, CInstance*, int argc, RValue*
     const float x = ZOGetFloat(args, 1), y = ZOGetFloat(args, 2), step = ZOGetFloat(args, 3);
     const int32_t target = Object ? ZOGetInt32(args, 4) : TARGET_ALL;
     const bool all = Object ? true : ZOGetBool(args, 4);
-    SetTruth(result, Motion_LinearPath(self, path, x, y, step, target, all));
+    MotionPlanningSetTruth(result, Motion_LinearPath(self, path, x, y, step, target, all));
 }
 
 // mp_potential_path (path, x, y, step, factor, check all) and mp_potential_path_object.
@@ -68,7 +68,7 @@ void F_PotentialPath(RValue& result, CInstance* self, CInstance*, int argc, RVal
     const float factor = ZOGetFloat(args, 4);
     const int32_t target = Object ? ZOGetInt32(args, 5) : TARGET_ALL;
     const bool all = Object ? true : ZOGetBool(args, 5);
-    SetTruth(result, Motion_PotentialPath(self, path, x, y, step, factor, target, all));
+    MotionPlanningSetTruth(result, Motion_PotentialPath(self, path, x, y, step, factor, target, all));
 }
 
 void F_GridCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -119,7 +119,7 @@ void F_GridPath(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
     if (path == nullptr) return;
     int32_t v[4];
     for (int i = 0; i < 4; ++i) v[i] = ZOGetInt32(args, 2 + i);
-    SetTruth(result, MotionGrid_Path(grid, path, v[0], v[1], v[2], v[3], ZOGetBool(args, 6)));
+    MotionPlanningSetTruth(result, MotionGrid_Path(grid, path, v[0], v[1], v[2], v[3], ZOGetBool(args, 6)));
 }
 
 void F_GridDraw(RValue&, CInstance*, CInstance*, int argc, RValue* args) {

@@ -70,7 +70,7 @@ DRAW_BUILTIN(F_DrawSelf) {
     Direct_draw_self(self);
 }
 
-DRAW_BUILTIN(F_DrawSprite) {
+DRAW_BUILTIN(F_SpriteDrawSprite) {
     const DrawArgs a(argc, args);
     int32_t frame;
     if (CSprite* sprite = Graphics_GetSpriteArgs(self, a, &frame)) sprite->DrawSimple(frame, a.Float(2), a.Float(3));
@@ -177,7 +177,7 @@ BackgroundTarget FindBackground(const DrawArgs& a) {
     return target;
 }
 
-DRAW_BUILTIN(F_DrawBackground) {
+DRAW_BUILTIN(F_SpriteDrawBackground) {
     (void)self;
     const DrawArgs a(argc, args);
     const BackgroundTarget t = FindBackground(a);
@@ -289,7 +289,7 @@ int32_t DirectFrame(const CInstance* self, int32_t subimg) {
 
 const BuiltinImpl kSpriteDrawBuiltins[] = {
     {"draw_self", F_DrawSelf},
-    {"draw_sprite", F_DrawSprite},
+    {"draw_sprite", F_SpriteDrawSprite},
     {"draw_sprite_ext", F_DrawSpriteExt},
     {"draw_sprite_pos", F_DrawSpritePos},
     {"draw_sprite_part", F_DrawSpritePart},
@@ -299,7 +299,7 @@ const BuiltinImpl kSpriteDrawBuiltins[] = {
     {"draw_sprite_stretched_ext", F_DrawSpriteStretchedExt},
     {"draw_sprite_tiled", F_DrawSpriteTiled},
     {"draw_sprite_tiled_ext", F_DrawSpriteTiledExt},
-    {"draw_background", F_DrawBackground},
+    {"draw_background", F_SpriteDrawBackground},
     {"draw_background_ext", F_DrawBackgroundExt},
     {"draw_background_stretched", F_DrawBackgroundStretched},
     {"draw_background_stretched_ext", F_DrawBackgroundStretchedExt},

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kSurfaceWhite = 0xFFFFFF;
 constexpr int32_t kMaxSurfaceSide = 8192;
 constexpr char kNoSurface[] = "Trying to use non-existing surface.";
 
@@ -139,7 +139,7 @@ SURFACE_BUILTIN(F_DrawSurfaceExt) {
 SURFACE_BUILTIN(F_DrawSurfaceStretched) {
     (void)result;
     const DrawArgs a(argc, args);
-    GR_Surface_DrawStretched(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), kWhite, GR_Draw_GetAlpha());
+    GR_Surface_DrawStretched(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), kSurfaceWhite, GR_Draw_GetAlpha());
 }
 
 SURFACE_BUILTIN(F_DrawSurfaceStretchedExt) {
@@ -152,7 +152,7 @@ SURFACE_BUILTIN(F_DrawSurfacePart) {
     (void)result;
     const DrawArgs a(argc, args);
     GR_Surface_DrawPart(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), 1.0f, 1.0f,
-                        kWhite, GR_Draw_GetAlpha());
+                        kSurfaceWhite, GR_Draw_GetAlpha());
 }
 
 SURFACE_BUILTIN(F_DrawSurfacePartExt) {
@@ -175,7 +175,7 @@ SURFACE_BUILTIN(F_DrawSurfaceTiled) {
     const DrawArgs a(argc, args);
     float width, height;
     Draw_RoomArea(&width, &height);
-    GR_Surface_DrawTiled(a.Int(0), a.Float(1), a.Float(2), 1.0f, 1.0f, true, true, 0.0f, 0.0f, width, height, kWhite,
+    GR_Surface_DrawTiled(a.Int(0), a.Float(1), a.Float(2), 1.0f, 1.0f, true, true, 0.0f, 0.0f, width, height, kSurfaceWhite,
                          GR_Draw_GetAlpha());
 }
 

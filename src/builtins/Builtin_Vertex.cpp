@@ -180,7 +180,7 @@ void F_Begin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     VertexBuffer_Begin(buffer, *format);
 }
 
-void F_End(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+void F_VertexEnd(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
     if (argc != 1) {
         Error_Runtime("vertex_end: Illegal argument count");
@@ -372,7 +372,7 @@ const BuiltinImpl kVertexBuiltins[] = {
     {"vertex_create_buffer_ext", F_CreateBufferExt},
     {"vertex_delete_buffer", F_DeleteBuffer},
     {"vertex_begin", F_Begin},
-    {"vertex_end", F_End},
+    {"vertex_end", F_VertexEnd},
     {"vertex_position", F_WriteChecked<0>},
     {"vertex_position_3d", F_WriteChecked<1>},
     {"vertex_colour", F_WriteChecked<2>},

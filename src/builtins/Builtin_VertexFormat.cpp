@@ -11,18 +11,18 @@
 
 namespace {
 
-void Report(const std::string& message) {
+void VertexFormatReport(const std::string& message) {
     Error_ReportRuntime(message.c_str(), false);
 }
 
 void F_FormatBegin(RValue& result, CInstance*, CInstance*, int argc, RValue*) {
     RValue_SetReal(result, -1.0);
     if (argc != 0) {
-        Report("vertex_format_begin(): Illegal argument count");
+        VertexFormatReport("vertex_format_begin(): Illegal argument count");
         return;
     }
     if (VertexFormat_IsBuilding()) {
-        Report("vertex_format_begin(): Can't start a new format, still creating another one.");
+        VertexFormatReport("vertex_format_begin(): Can't start a new format, still creating another one.");
         return;
     }
     VertexFormat_Begin();
@@ -34,10 +34,10 @@ void AddElement(const char* name, int32_t type, int32_t usage) {
     case VertexFormatAdd::Added:
         return;
     case VertexFormatAdd::NotBuilding:
-        Report(std::string(name) + "(): haven't started a new format.");
+        VertexFormatReport(std::string(name) + "(): haven't started a new format.");
         return;
     case VertexFormatAdd::TooMany:
-        Report(std::string(name) + "(): Too many elements");
+        VertexFormatReport(std::string(name) + "(): Too many elements");
         return;
     }
 }
@@ -63,11 +63,11 @@ void F_FormatAddCustom(RValue&, CInstance*, CInstance*, int argc, RValue* args) 
     int32_t type = argc > 0 ? ZOGetInt32(args, 0) : 0;
     int32_t usage = argc > 1 ? ZOGetInt32(args, 1) : 0;
     if (type < kVertexFloat1 || type > kVertexUByte4) {
-        Report("vertex_format_add_custom(): illegal types");
+        VertexFormatReport("vertex_format_add_custom(): illegal types");
         return;
     }
     if (usage < kUsagePosition || usage > kUsageSample) {
-        Report("vertex_format_add_custom(): illegal usage");
+        VertexFormatReport("vertex_format_add_custom(): illegal usage");
         return;
     }
     AddElement("vertex_format_add_custom", type, usage);
@@ -75,7 +75,7 @@ void F_FormatAddCustom(RValue&, CInstance*, CInstance*, int argc, RValue* args) 
 
 void F_FormatEnd(RValue& result, CInstance*, CInstance*, int, RValue*) {
     if (!VertexFormat_IsBuilding()) {
-        Report("vertex_format_end(): Can't end format, you haven't started one yet.");
+        VertexFormatReport("vertex_format_end(): Can't end format, you haven't started one yet.");
         return;
     }
     RValue_SetReal(result, VertexFormat_End());

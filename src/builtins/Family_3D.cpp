@@ -5,7 +5,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow k3DRows[] = {
     {"d3d_start", 0, 1, FamilyMode::Version1},
     {"d3d_end", 0, 1, FamilyMode::Version1},
     {"d3d_set_perspective", 1, 1, FamilyMode::Version1},
@@ -203,5 +203,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_3D() {
-    return MakeFamilyTable("3D", kRows);
+    return MakeFamilyTable("3D", k3DRows);
 }

@@ -4,7 +4,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kActionRows[] = {
     {"action_path_old", 3, 0},
     {"action_set_sprite", 2, 0},
     {"action_draw_font", 1, 0},
@@ -145,5 +145,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Action() {
-    return MakeFamilyTable("Action", kRows);
+    return MakeFamilyTable("Action", kActionRows);
 }

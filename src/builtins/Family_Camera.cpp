@@ -4,7 +4,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kCameraRows[] = {
     {"camera_create", 0, 1},
     {"camera_create_view", 4, 1},
     {"camera_destroy", 1, 1},
@@ -56,5 +56,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Camera() {
-    return MakeFamilyTable("Camera", kRows);
+    return MakeFamilyTable("Camera", kCameraRows);
 }

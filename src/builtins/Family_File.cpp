@@ -5,7 +5,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kFileRows[] = {
     {"file_bin_open", 2, 0},
     {"file_bin_rewrite", 1, 0},
     {"file_bin_close", 1, 0},
@@ -83,5 +83,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_File() {
-    return MakeFamilyTable("File", kRows);
+    return MakeFamilyTable("File", kFileRows);
 }

@@ -5,7 +5,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kGameRows[] = {
     {"move_random", 2, 0},
     {"place_free", 2, 0},
     {"place_empty", 2, 0},
@@ -105,5 +105,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Game() {
-    return MakeFamilyTable("Game", kRows);
+    return MakeFamilyTable("Game", kGameRows);
 }

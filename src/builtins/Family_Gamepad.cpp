@@ -4,7 +4,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kGamepadRows[] = {
     {"gamepad_is_supported", 0, 0},
     {"gamepad_get_device_count", 0, 0},
     {"gamepad_is_connected", 1, 0},
@@ -27,5 +27,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Gamepad() {
-    return MakeFamilyTable("Gamepad", kRows);
+    return MakeFamilyTable("Gamepad", kGamepadRows);
 }

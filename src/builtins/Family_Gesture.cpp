@@ -5,7 +5,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kGestureRows[] = {
     {"gesture_drag_time", 1, 0, FamilyMode::Version2},
     {"gesture_drag_distance", 1, 0, FamilyMode::Version2},
     {"gesture_flick_speed", 1, 0, FamilyMode::Version2},
@@ -32,5 +32,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Gesture() {
-    return MakeFamilyTable("Gesture", kRows);
+    return MakeFamilyTable("Gesture", kGestureRows);
 }

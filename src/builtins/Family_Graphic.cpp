@@ -6,7 +6,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kGraphicRows[] = {
     {"display_get_width", 0, 0},
     {"display_get_height", 0, 0},
     {"display_get_colordepth", 0, 0},
@@ -311,5 +311,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Graphic() {
-    return MakeFamilyTable("Graphic", kRows);
+    return MakeFamilyTable("Graphic", kGraphicRows);
 }

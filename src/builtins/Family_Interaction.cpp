@@ -5,7 +5,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kInteractionRows[] = {
     {"splash_set_caption", 1, 1},
     {"splash_set_fullscreen", 1, 1},
     {"splash_set_border", 1, 1},
@@ -118,5 +118,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Interaction() {
-    return MakeFamilyTable("Interaction", kRows);
+    return MakeFamilyTable("Interaction", kInteractionRows);
 }

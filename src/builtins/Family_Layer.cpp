@@ -4,7 +4,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kLayerRows[] = {
     {"layer_get_id", 1, 0},
     {"layer_get_id_at_depth", 1, 0},
     {"layer_get_depth", 1, 0},
@@ -160,5 +160,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Layer() {
-    return MakeFamilyTable("Layer", kRows);
+    return MakeFamilyTable("Layer", kLayerRows);
 }

@@ -4,7 +4,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kMathRows[] = {
     {"is_bool", 1, 0},
     {"is_real", 1, 0},
     {"is_string", 1, 0},
@@ -125,5 +125,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Math() {
-    return MakeFamilyTable("Math", kRows);
+    return MakeFamilyTable("Math", kMathRows);
 }

@@ -5,7 +5,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kMiscRows[] = {
     {"event_inherited", 0, 0},
     {"event_perform", 2, 0},
     {"event_user", 1, 0},
@@ -106,5 +106,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Misc() {
-    return MakeFamilyTable("Misc", kRows);
+    return MakeFamilyTable("Misc", kMiscRows);
 }

@@ -4,7 +4,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kNetworkingRows[] = {
     {"network_create_socket", 1, 0},
     {"network_create_socket_ext", 2, 0},
     {"network_create_server", 3, 0},
@@ -24,5 +24,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Networking() {
-    return MakeFamilyTable("Networking", kRows);
+    return MakeFamilyTable("Networking", kNetworkingRows);
 }

@@ -5,7 +5,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kParticleRows[] = {
     {"part_type_create", 0, 1},
     {"part_type_destroy", 1, 1},
     {"part_type_exists", 1, 1},
@@ -74,5 +74,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Particle() {
-    return MakeFamilyTable("Particle", kRows);
+    return MakeFamilyTable("Particle", kParticleRows);
 }

@@ -4,7 +4,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kPhysicsRows[] = {
     {"physics_world_create", 1, 1},
     {"physics_world_gravity", 2, 1},
     {"physics_world_update_speed", 1, 1},
@@ -107,5 +107,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Physics() {
-    return MakeFamilyTable("Physics", kRows);
+    return MakeFamilyTable("Physics", kPhysicsRows);
 }

@@ -4,7 +4,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kPushRows[] = {
     {"push_local_notification", 4, 0},
     {"push_get_first_local_notification", 1, 0},
     {"push_get_next_local_notification", 1, 0},
@@ -13,5 +13,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Push() {
-    return MakeFamilyTable("Push", kRows);
+    return MakeFamilyTable("Push", kPushRows);
 }

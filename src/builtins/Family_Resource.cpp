@@ -6,7 +6,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kResourceRows[] = {
     {"sprite_name", 1, 0},
     {"sprite_exists", 1, 0},
     {"sprite_get_name", 1, 0},
@@ -231,5 +231,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Resource() {
-    return MakeFamilyTable("Resource", kRows);
+    return MakeFamilyTable("Resource", kResourceRows);
 }

@@ -6,7 +6,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kRuvoRows[] = {
     {"Ruvo_AddVirtualKey", 5, 0},
     {"Ruvo_DeleteVirtualKey", 1, 0},
     {"Ruvo_ShowVirtualKey", 1, 0},
@@ -351,5 +351,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Ruvo() {
-    return MakeFamilyTable("Ruvo", kRows);
+    return MakeFamilyTable("Ruvo", kRuvoRows);
 }

@@ -5,7 +5,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kScriptInternalsRows[] = {
     {"$ERROR", 1, 1},
     {"ERROR", 1, 1},
     {"testFailed", 1, 1},
@@ -34,5 +34,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_ScriptInternals() {
-    return MakeFamilyTable("ScriptInternals", kRows);
+    return MakeFamilyTable("ScriptInternals", kScriptInternalsRows);
 }

@@ -4,7 +4,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kShadersRows[] = {
     {"shader_set", 1, 0},
     {"shader_reset", 0, 0},
     {"shader_current", 0, 0},
@@ -25,5 +25,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Shaders() {
-    return MakeFamilyTable("Shaders", kRows);
+    return MakeFamilyTable("Shaders", kShadersRows);
 }

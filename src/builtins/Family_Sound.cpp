@@ -4,7 +4,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kSoundRows[] = {
     {"sound_play", 1, 0},
     {"sound_loop", 1, 0},
     {"sound_stop", 1, 0},
@@ -144,5 +144,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Sound() {
-    return MakeFamilyTable("Sound", kRows);
+    return MakeFamilyTable("Sound", kSoundRows);
 }

@@ -4,7 +4,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kSteamRows[] = {
     {"steam_activate_overlay", 1, 0},
     {"steam_is_overlay_enabled", 0, 0},
     {"steam_is_overlay_activated", 0, 0},
@@ -91,5 +91,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Steam() {
-    return MakeFamilyTable("Steam", kRows);
+    return MakeFamilyTable("Steam", kSteamRows);
 }

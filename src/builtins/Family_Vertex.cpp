@@ -4,7 +4,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kVertexRows[] = {
     {"vertex_create_buffer", 0, 0},
     {"vertex_create_buffer_ext", 1, 0},
     {"vertex_delete_buffer", 1, 0},
@@ -32,5 +32,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Vertex() {
-    return MakeFamilyTable("Vertex", kRows);
+    return MakeFamilyTable("Vertex", kVertexRows);
 }

@@ -4,7 +4,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kVertexFormatRows[] = {
     {"vertex_format_begin", 0, 0},
     {"vertex_format_add_position", 0, 0},
     {"vertex_format_add_position_3d", 0, 0},
@@ -20,5 +20,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_VertexFormat() {
-    return MakeFamilyTable("VertexFormat", kRows);
+    return MakeFamilyTable("VertexFormat", kVertexFormatRows);
 }

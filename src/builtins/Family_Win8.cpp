@@ -4,7 +4,7 @@
 #include "core/Function_Table.h"
 
 namespace {
-const FamilyRow kRows[] = {
+const FamilyRow kWin8Rows[] = {
     {"win8_livetile_tile_notification", 4, 0},
     {"win8_livetile_tile_clear", 0, 0},
     {"win8_livetile_badge_notification", 1, 0},
@@ -42,5 +42,5 @@ const FamilyRow kRows[] = {
 } // namespace
 
 FamilyTable Family_Win8() {
-    return MakeFamilyTable("Win8", kRows);
+    return MakeFamilyTable("Win8", kWin8Rows);
 }

@@ -21,7 +21,7 @@ std::string& LastText() {
     static std::string* text = new std::string();
     return *text;
 }
-ErrorNameHooks s_names = {};
+ErrorNameHooks s_errorNames = {};
 ErrorRunHooks s_run = {};
 ErrorInterpreterStop s_interpreterStop = nullptr;
 
@@ -131,7 +131,7 @@ size_t Error_BuildReport(const char* message, bool fatal, char* out, size_t size
 
     int32_t actionNumber = g_ErrorContext.actionNumber + 1;
     ErrorCodePosition position{};
-    bool interpreted = s_names.interpretedPosition != nullptr && s_names.interpretedPosition(&position) &&
+    bool interpreted = s_errorNames.interpretedPosition != nullptr && s_errorNames.interpretedPosition(&position) &&
                        position.codeName != nullptr;
     if (interpreted && std::strncmp(position.codeName, "vtl_Object", 10) == 0) {
         int32_t number = TrailingNumber(position.codeName);
@@ -144,15 +144,15 @@ size_t Error_BuildReport(const char* message, bool fatal, char* out, size_t size
                       g_ErrorContext.fragmentStage ? "Fragment" : "Vertex",
                       OrUndefined(g_ErrorContext.shaderName), message);
     } else if (g_ErrorContext.eventType == ERROR_EVENT_TIMELINE) {
-        const char* timeline = s_names.timelineName != nullptr
-                                   ? s_names.timelineName(g_ErrorContext.objectIndex) : nullptr;
+        const char* timeline = s_errorNames.timelineName != nullptr
+                                   ? s_errorNames.timelineName(g_ErrorContext.objectIndex) : nullptr;
         report.Append("%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s", prefix,
                       actionNumber, g_ErrorContext.eventNumber, OrUndefined(timeline), message);
     } else {
-        const char* event = s_names.eventName != nullptr
-                                ? s_names.eventName(g_ErrorContext.eventType, g_ErrorContext.eventNumber)
+        const char* event = s_errorNames.eventName != nullptr
+                                ? s_errorNames.eventName(g_ErrorContext.eventType, g_ErrorContext.eventNumber)
                                 : nullptr;
-        const char* object = s_names.objectName != nullptr ? s_names.objectName(g_ErrorContext.objectIndex)
+        const char* object = s_errorNames.objectName != nullptr ? s_errorNames.objectName(g_ErrorContext.objectIndex)
                                                            : nullptr;
         report.Append("%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix, actionNumber,
                       event != nullptr ? event : "<event>", OrUndefined(object), message);
@@ -237,7 +237,7 @@ size_t Error_BuildDialogText(const char* text, char* out, size_t size) {
     return used;
 }
 
-void Error_SetNameHooks(const ErrorNameHooks& hooks) { s_names = hooks; }
+void Error_SetNameHooks(const ErrorNameHooks& hooks) { s_errorNames = hooks; }
 
 ErrorRunHooks Error_SetRunHooks(const ErrorRunHooks& hooks) {
     ErrorRunHooks previous = s_run;

@@ -13,7 +13,7 @@ const RFunction* g_pCurrentBuiltin = nullptr;
 
 namespace {
 RFunction* s_records = nullptr;
-int32_t s_count = 0;
+int32_t s_functionCount = 0;
 int32_t s_capacity = 0;
 ExtensionFinder s_extensionFinder = nullptr;
 // Name -> index of its first record, so that look-ups at load time and the registration's
@@ -46,7 +46,7 @@ bool Function_Add(const char* name, TRoutine function, int argCount, uint8_t fla
                                FUNCTION_NAME_SIZE, name != nullptr ? name : "(null)");
         return false;
     }
-    if (s_count >= s_capacity) {
+    if (s_functionCount >= s_capacity) {
         int32_t capacity = s_capacity + FUNCTION_TABLE_GROWTH;
         auto* grown = static_cast<RFunction*>(MemoryManager::ReAlloc(
             s_records, sizeof(RFunction) * static_cast<size_t>(capacity), __FILE__, __LINE__, true));
@@ -54,15 +54,15 @@ bool Function_Add(const char* name, TRoutine function, int argCount, uint8_t fla
         s_records = grown;
         s_capacity = capacity;
     }
-    RFunction& record = s_records[s_count];
+    RFunction& record = s_records[s_functionCount];
     std::memset(record.name, 0, sizeof record.name);
     std::memcpy(record.name, name, length);
     record.function = function;
     record.argCount = argCount;
     record.flag = flag;
     record.reserved = -1;
-    Index().emplace(record.name, s_count); // a later record of the name is never found by name
-    ++s_count;
+    Index().emplace(record.name, s_functionCount); // a later record of the name is never found by name
+    ++s_functionCount;
     return true;
 }
 
@@ -110,17 +110,17 @@ bool Function_GetInfo(int32_t index, const RFunction** record, TRoutine* functio
 }
 
 const RFunction* Function_Record(int32_t index) {
-    if (index < 0 || index >= s_count) return nullptr;
+    if (index < 0 || index >= s_functionCount) return nullptr;
     return &s_records[index];
 }
 
-int32_t Function_Count() { return s_count; }
+int32_t Function_Count() { return s_functionCount; }
 int32_t Function_Capacity() { return s_capacity; }
 
 void Function_Free() {
     MemoryManager::Free(s_records);
     s_records = nullptr;
-    s_count = 0;
+    s_functionCount = 0;
     s_capacity = 0;
     delete s_index;
     s_index = nullptr;

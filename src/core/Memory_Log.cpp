@@ -56,7 +56,7 @@ struct NameEntry {
     uint32_t hash; // MurmurHash3 of the text with bit 31 cleared
 };
 constexpr size_t kFirstNameCapacity = 8;
-NameEntry* s_names = nullptr;
+NameEntry* s_logNames = nullptr;
 size_t s_nameCapacity = 0;
 size_t s_nameCount = 0;
 
@@ -77,12 +77,12 @@ void Names_Place(NameEntry* table, size_t capacity, NameEntry carried) {
 }
 
 bool Names_Reset(size_t capacity) {
-    MemoryManager::Free(s_names);
-    s_names =
+    MemoryManager::Free(s_logNames);
+    s_logNames =
         static_cast<NameEntry*>(MemoryManager::Alloc(capacity * sizeof(NameEntry), __FILE__, __LINE__, true));
-    s_nameCapacity = s_names != nullptr ? capacity : 0;
+    s_nameCapacity = s_logNames != nullptr ? capacity : 0;
     s_nameCount = 0;
-    return s_names != nullptr;
+    return s_logNames != nullptr;
 }
 
 void Names_Grow() {
@@ -91,9 +91,9 @@ void Names_Grow() {
         static_cast<NameEntry*>(MemoryManager::Alloc(capacity * sizeof(NameEntry), __FILE__, __LINE__, true));
     if (table == nullptr) return; // stays fuller than wanted, still correct
     for (size_t i = 0; i < s_nameCapacity; ++i)
-        if (s_names[i].text != nullptr) Names_Place(table, capacity, s_names[i]);
-    MemoryManager::Free(s_names);
-    s_names = table;
+        if (s_logNames[i].text != nullptr) Names_Place(table, capacity, s_logNames[i]);
+    MemoryManager::Free(s_logNames);
+    s_logNames = table;
     s_nameCapacity = capacity;
 }
 
@@ -132,18 +132,18 @@ bool WriteRecord(const char tag[4], const void* payload, size_t length) {
 // The number of a label or script name, writing its "NAME" record on first use; -1 for null
 // and for a name too long for a record.
 int32_t NameNumber(const char* text) {
-    if (text == nullptr || s_names == nullptr) return -1;
+    if (text == nullptr || s_logNames == nullptr) return -1;
     const uint32_t hash = String_Hash(text) & 0x7FFFFFFFu;
     const size_t mask = s_nameCapacity - 1;
     size_t i = hash & mask;
-    for (size_t distance = 0; s_names[i].text != nullptr; ++distance) {
-        if (s_names[i].text == text) return s_names[i].number;
-        if (((i - (s_names[i].hash & mask)) & mask) < distance) break;
+    for (size_t distance = 0; s_logNames[i].text != nullptr; ++distance) {
+        if (s_logNames[i].text == text) return s_logNames[i].number;
+        if (((i - (s_logNames[i].hash & mask)) & mask) < distance) break;
         i = (i + 1) & mask;
     }
     if (!WriteRecord("NAME", text, std::strlen(text))) return -1;
     const auto number = static_cast<int32_t>(s_nameCount);
-    Names_Place(s_names, s_nameCapacity, {text, number, hash});
+    Names_Place(s_logNames, s_nameCapacity, {text, number, hash});
     ++s_nameCount;
     if (s_nameCount * 5 > s_nameCapacity * 4) Names_Grow();
     return number;
@@ -242,8 +242,8 @@ void MemoryManager::CloseLog() {
     if (!g_logActive) return;
     FlushBuffer();
     g_logActive = false;
-    MemoryManager::Free(s_names);
-    s_names = nullptr;
+    MemoryManager::Free(s_logNames);
+    s_logNames = nullptr;
     s_nameCapacity = s_nameCount = 0;
 }
 

@@ -98,9 +98,16 @@ CVariableList* ZOObjectBase::EnsureVariables() {
     return m_variables;
 }
 
+RValue* ZOObjectBase::PeekSlotRef(int32_t n) const {
+    if (static_cast<uint32_t>(n) >= static_cast<uint32_t>(m_slotCount)) return nullptr;
+    if (m_slots != nullptr) return &m_slots[n];
+    if (m_slotMap == nullptr) return nullptr;
+    RValue** found = m_slotMap->Find(n);
+    return found != nullptr ? *found : nullptr;
+}
+
 RValue* ZOObjectBase::FindNamedSlot(const char* name) {
-    int32_t slot =
-        this == Variable_GlobalObject() ? Variable_Global_Find(name) : Variable_Instance_Find(name);
+    int32_t slot = Variable_FindSlot(this, name);
     if (slot >= 0 && slot < m_slotCount) return GetSlotRef(slot);
     CVariableList* list = EnsureVariables();
     if (list == nullptr) return nullptr;
@@ -165,10 +172,18 @@ void ZOObjectBase::AddValueProperty(const char* name, const RValue& value, uint3
     SetNamedProperty(name, flags, [&value](RValue& cell) { RValue_Assign(cell, value); });
 }
 
+namespace {
+IteratorMarker s_iteratorMarker = nullptr;
+} // namespace
+
+void ObjectBase_SetIteratorMarker(IteratorMarker marker) { s_iteratorMarker = marker; }
+
 void RValue_MarkReachable(const RValue& value, uint8_t* marks, int32_t length) {
     uint32_t kind = RValue_Kind(value);
     if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && value.ptr != nullptr)
         static_cast<ZOObjectBase*>(value.ptr)->MarkReachable(marks, length);
+    else if (kind == VALUE_ITERATOR && value.ptr != nullptr && s_iteratorMarker != nullptr)
+        s_iteratorMarker(value.ptr, marks, length);
 }
 
 void ZOObjectBase::MarkReachable(uint8_t* marks, int32_t length) {
@@ -214,6 +229,8 @@ ZOObjectBase* ZOObjectBase_Create(int32_t slotCount, uint32_t defaultSlotKind, b
         object->m_defaultSlotKind = defaultSlotKind;
         object->m_objectKind = OBJECT_KIND_PLAIN;
         object->m_flags = OBJECT_FLAG_EXTENSIBLE;
+        // A stamp of an earlier life would make the collector take the object as visited.
+        object->m_collectorStamp = 0;
         if (object->m_slots != nullptr && !withArray) {
             // Without an array the slot map (and the variable list) serve: the kept array goes.
             MEM_FREE(object->m_slots);

@@ -26,6 +26,9 @@ constexpr int32_t OBJECT_KIND_INSTANCE = 1;
 constexpr int32_t OBJECT_KIND_ACCESSOR = 2;
 
 constexpr uint32_t OBJECT_FLAG_EXTENSIBLE = 1;
+// A locals object that a function object keeps as its scope: the call that made it leaves it
+// to the collector instead of releasing it.
+constexpr uint32_t OBJECT_FLAG_CAPTURED = 2;
 
 // The polymorphic root every object-base derives from.
 class CInstanceBase {
@@ -54,8 +57,12 @@ public:
         return MapSlotRef(n);
     }
 
-    // The value a name refers to: the slot the variable name tables give it when that slot is
-    // below the slot count, else its entry in the variable list (created when missing).
+    // The value of slot n when it exists already (no slot-map cell is made), or null.
+    RValue* PeekSlotRef(int32_t n) const;
+
+    // The value a name refers to: the slot the variable name tables give it (Variable_FindSlot)
+    // when that slot is below the slot count, else its entry in the variable list (created when
+    // missing).
     RValue* FindNamedSlot(const char* name);
 
     // Named properties; each does nothing on an object that is not extensible. The cell's old
@@ -130,8 +137,11 @@ bool ObjectBase_ScriptObjectMode();
 // The number of the running collector pass (objects stamped with it are not marked again).
 void ObjectBase_SetCollectorPass(uint32_t pass);
 uint32_t ObjectBase_CollectorPass();
-// Marks the object behind a value of kind object or accessor.
+// Marks the object behind a value of kind object or accessor, and what an iterator value's walk
+// holds (through the script-object library's iterator marker).
 void RValue_MarkReachable(const RValue& value, uint8_t* marks, int32_t length);
+using IteratorMarker = void (*)(void* iterator, uint8_t* marks, int32_t length);
+void ObjectBase_SetIteratorMarker(IteratorMarker marker);
 
 // ---- property cells ----------------------------------------------------------------
 

@@ -13,23 +13,23 @@ int32_t g_ArgumentCount = 0;
 
 namespace {
 CScript** s_scripts = nullptr;
-char** s_names = nullptr;
-int32_t s_count = 0;
+char** s_scriptNames = nullptr;
+int32_t s_scriptCount = 0;
 ScriptPrepareContext s_prepare = {};
 
 // Most arguments a compiled script is passed without a heap block for the pointers.
 constexpr int kStackArguments = 32;
 
 void DeleteAll(bool freeNames) {
-    for (int32_t i = 0; i < s_count; ++i) {
+    for (int32_t i = 0; i < s_scriptCount; ++i) {
         delete s_scripts[i];
-        if (freeNames && s_names != nullptr) MemoryManager::Free(s_names[i]);
+        if (freeNames && s_scriptNames != nullptr) MemoryManager::Free(s_scriptNames[i]);
     }
     MemoryManager::Free(s_scripts);
-    MemoryManager::Free(s_names);
+    MemoryManager::Free(s_scriptNames);
     s_scripts = nullptr;
-    s_names = nullptr;
-    s_count = 0;
+    s_scriptNames = nullptr;
+    s_scriptCount = 0;
 }
 
 bool Grow(int32_t count) {
@@ -38,9 +38,9 @@ bool Grow(int32_t count) {
     if (scripts == nullptr) return false;
     s_scripts = scripts;
     auto* names = static_cast<char**>(
-        MemoryManager::ReAlloc(s_names, sizeof(char*) * static_cast<size_t>(count), __FILE__, __LINE__, true));
+        MemoryManager::ReAlloc(s_scriptNames, sizeof(char*) * static_cast<size_t>(count), __FILE__, __LINE__, true));
     if (names == nullptr) return false;
-    s_names = names;
+    s_scriptNames = names;
     return true;
 }
 
@@ -88,13 +88,13 @@ bool Script_LoadRecords(const ScriptRecord* records, int32_t count) {
     DeleteAll(true);
     if (count <= 0) return true;
     if (!Grow(count)) return false;
-    s_count = count;
+    s_scriptCount = count;
     for (int32_t i = 0; i < count; ++i) {
         if (records[i].name == nullptr) continue;
         auto* script = new CScript();
         script->LoadFromChunk(records[i]);
         s_scripts[i] = script;
-        s_names[i] = String_Duplicate(records[i].name);
+        s_scriptNames[i] = String_Duplicate(records[i].name);
     }
     return true;
 }
@@ -132,11 +132,11 @@ bool Script_Load(const uint8_t* file, size_t fileSize, size_t chunkOffset, size_
 void Script_SetPrepareContext(const ScriptPrepareContext& context) { s_prepare = context; }
 
 bool Script_Prepare() {
-    for (int32_t i = 0; i < s_count; ++i) {
+    for (int32_t i = 0; i < s_scriptCount; ++i) {
         CScript* script = s_scripts[i];
         if (script == nullptr || script->PrepareCode()) continue;
         char text[ERROR_MESSAGE_MAX];
-        std::snprintf(text, sizeof text, "COMPILATION ERROR in Script: %s\n%s", s_names[i], Error_LastText());
+        std::snprintf(text, sizeof text, "COMPILATION ERROR in Script: %s\n%s", s_scriptNames[i], Error_LastText());
         Error_Display(text, true);
         return false;
     }
@@ -147,7 +147,7 @@ bool Script_Prepare() {
         RValue_Free(result);
     }
     if (s_prepare.scriptObjectMode) {
-        for (int32_t i = 0; i < s_count; ++i) {
+        for (int32_t i = 0; i < s_scriptCount; ++i) {
             CScript* script = s_scripts[i];
             if (script == nullptr || script->m_pCode == nullptr || script->m_pCode->m_startOffset != 0) continue;
             RValue result = make_undefined();
@@ -160,23 +160,23 @@ bool Script_Prepare() {
 
 void Script_Free() { DeleteAll(true); }
 void Script_FreeAll() { Script_Free(); }
-int32_t Script_Number() { return s_count; }
-bool Script_Exists(int32_t index) { return index >= 0 && index < s_count && s_scripts[index] != nullptr; }
+int32_t Script_Number() { return s_scriptCount; }
+bool Script_Exists(int32_t index) { return index >= 0 && index < s_scriptCount && s_scripts[index] != nullptr; }
 
 const char* Script_Name(int32_t index) {
     if (!Script_Exists(index)) return "<undefined>";
-    return s_names[index];
+    return s_scriptNames[index];
 }
 
 int32_t Script_Find(const char* name) {
     if (name == nullptr) return -1;
-    for (int32_t i = s_count - 1; i >= 0; --i)
-        if (s_scripts[i] != nullptr && s_names[i] != nullptr && std::strcmp(s_names[i], name) == 0) return i;
+    for (int32_t i = s_scriptCount - 1; i >= 0; --i)
+        if (s_scripts[i] != nullptr && s_scriptNames[i] != nullptr && std::strcmp(s_scriptNames[i], name) == 0) return i;
     return -1;
 }
 
 CScript* Script_Data(int32_t index) {
-    if (index < 0 || index >= s_count) return nullptr;
+    if (index < 0 || index >= s_scriptCount) return nullptr;
     return s_scripts[index];
 }
 

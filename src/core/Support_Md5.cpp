@@ -17,7 +17,7 @@ constexpr uint32_t kSine[64] = {
 // Left-rotation amounts, four per round.
 constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 
-uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+uint32_t SupportMd5RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 void StoreLittleEndian(unsigned char* out, uint32_t value) {
     out[0] = static_cast<unsigned char>(value);
@@ -55,7 +55,7 @@ void MD5_Transform(uint32_t state[4], const unsigned char block[64]) {
         case 2: f = b ^ c ^ d; word = (3 * i + 5) & 15; break;
         default: f = c ^ (b | ~d); word = (7 * i) & 15; break;
         }
-        const uint32_t rotated = RotateLeft(a + f + kSine[i] + x[word], kShift[round][i & 3]);
+        const uint32_t rotated = SupportMd5RotateLeft(a + f + kSine[i] + x[word], kShift[round][i & 3]);
         a = d;
         d = c;
         c = b;

@@ -58,6 +58,40 @@ uint16_t UTF8_DecodeNext(char** cursor) {
     return c;
 }
 
+uint32_t UTF8_DecodeNextFull(const char** cursor) {
+    if (cursor == nullptr || *cursor == nullptr) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(*cursor);
+    const unsigned lead = p[0];
+    if (lead == 0) return 0;
+    int length;
+    uint32_t c;
+    if (lead < 0x80) {
+        *cursor += 1;
+        return lead;
+    } else if (lead >= 0xC0 && lead < 0xE0) {
+        length = 2;
+        c = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+        length = 3;
+        c = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead < 0xF8) {
+        length = 4;
+        c = lead & 0x07u;
+    } else {
+        *cursor += 1;
+        return 0xFFFD;
+    }
+    for (int i = 1; i < length; ++i) {
+        if (p[i] == 0) {
+            *cursor += i;
+            return 0xFFFD;
+        }
+        c = (c << 6) | (p[i] & 0x3Fu);
+    }
+    *cursor += length;
+    return c;
+}
+
 void UTF8_Encode(char** cursor, uint32_t c) {
     if (cursor == nullptr || *cursor == nullptr) return;
     auto* out = reinterpret_cast<unsigned char*>(*cursor);

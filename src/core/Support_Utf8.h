@@ -15,6 +15,13 @@ uint16_t UTF8_Decode(const char* text);
 uint16_t UTF8_DecodeNext(const char** cursor);
 uint16_t UTF8_DecodeNext(char** cursor);
 
+// The whole code point at `*cursor` (one to four bytes, the lead byte deciding the length and
+// the following bytes' low six bits taken as they are), advancing the cursor past it. A
+// sequence the terminator cuts short, and a lead byte that starts no sequence (0x80-0xBF,
+// 0xF8-0xFF), read as U+FFFD; the cursor then stops on the terminator or steps one byte. At the
+// terminator: 0, the cursor unmoved. Never reads past the terminator.
+uint32_t UTF8_DecodeNextFull(const char** cursor);
+
 // Writes `codePoint` at `*cursor` as one, two or three bytes and advances the cursor. Values
 // from 0x800 up take three bytes from their low 16 bits; 0 writes a terminator byte.
 void UTF8_Encode(char** cursor, uint32_t codePoint);

@@ -13,7 +13,7 @@
 #include <utf8proc.h>
 
 namespace {
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool ValueNumberTextIsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -22,12 +22,13 @@ int HexDigit(char c) {
     return -1;
 }
 
-// Skips white space; false when something else stands at `*cursor` (left on it). An overlong
-// zero (0xC0 0x80) is code point 0, no white space, so it is never taken for the end.
+// Skips white space; false when something else stands at `*cursor` (left on it). Code points
+// are read whole (four-byte ones too) and never past the terminator; an overlong zero
+// (0xC0 0x80) is code point 0, no white space, so it is never taken for the end.
 bool SkipWhiteSpace(const char** cursor) {
     while (**cursor != '\0') {
         const char* next = *cursor;
-        const uint16_t c = UTF8_DecodeNext(&next);
+        const uint32_t c = UTF8_DecodeNextFull(&next);
         if (!JS_IsWhiteSpace(c)) return false;
         *cursor = next;
     }
@@ -56,17 +57,17 @@ double ReadDecimal(const char** cursor) {
     const char* p = *cursor;
     if (*p == '+' || *p == '-') ++p;
     int digits = 0;
-    for (; IsDigit(*p); ++p) ++digits;
+    for (; ValueNumberTextIsDigit(*p); ++p) ++digits;
     if (*p == '.') {
         ++p;
-        for (; IsDigit(*p); ++p) ++digits;
+        for (; ValueNumberTextIsDigit(*p); ++p) ++digits;
     }
     if (digits == 0) return JS_NaN();
     if (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D') {
         const char* exponent = p + 1;
         if (*exponent == '+' || *exponent == '-') ++exponent;
-        if (IsDigit(*exponent)) {
-            while (IsDigit(*exponent)) ++exponent;
+        if (ValueNumberTextIsDigit(*exponent)) {
+            while (ValueNumberTextIsDigit(*exponent)) ++exponent;
             p = exponent;
         }
     }
@@ -123,7 +124,7 @@ double JS_TextToNumber(const char* text) {
     } else if (StartsWith(p, "-Infinity") || StartsWith(p, "+Infinity")) {
         number = *p == '-' ? -infinity : infinity;
         p += 9;
-    } else if (IsDigit(*p) || *p == '.' || *p == '+' || *p == '-') {
+    } else if (ValueNumberTextIsDigit(*p) || *p == '.' || *p == '+' || *p == '-') {
         number = ReadDecimal(&p);
         if (std::isnan(number)) return number;
     } else {

@@ -19,12 +19,12 @@ namespace {
 uint32_t s_stampCounter = 0;
 
 constexpr int kMaxPath = 256;
-const RefArray* s_path[kMaxPath];
+const RefArray* s_valueTextPath[kMaxPath];
 int s_pathLength = 0;
 
 bool OnPath(const RefArray* block) {
     for (int i = 0; i < s_pathLength; ++i)
-        if (s_path[i] == block) return true;
+        if (s_valueTextPath[i] == block) return true;
     return false;
 }
 
@@ -47,7 +47,7 @@ void AppendArray(TextBuffer& buffer, const RValue& value) {
     RefArray* block = value.arr;
     if (block != nullptr && !OnPath(block) && s_pathLength < kMaxPath) {
         block->visitStamp = ++s_stampCounter;
-        s_path[s_pathLength++] = block;
+        s_valueTextPath[s_pathLength++] = block;
         for (int32_t r = 0; r < block->rowCount; ++r) {
             // Rows after the first are set apart by one more blank.
             TextBuffer_Append(buffer, r > 0 ? " { " : "{ ");

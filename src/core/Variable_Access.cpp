@@ -11,7 +11,7 @@
 bool g_VariableInstanceNotFound = false;
 
 namespace {
-IInstanceDirectory* s_directory = nullptr;
+IInstanceDirectory* s_variableAccessDirectory = nullptr;
 
 bool Usable(IInstanceDirectory& directory, ZOObjectBase* instance) {
     return !directory.IsMarked(instance) && !directory.IsDeactivated(instance);
@@ -47,7 +47,7 @@ bool TakeFirstOfObject(ZOObjectBase* instance, void* context) {
 // The instance a read of `scope` uses, or null. exactFurther: on the further lists, only
 // instances of exactly that object count.
 ZOObjectBase* ReadTarget(int32_t scope, bool exactFurther) {
-    IInstanceDirectory* directory = s_directory;
+    IInstanceDirectory* directory = s_variableAccessDirectory;
     if (directory == nullptr) return nullptr;
     FirstFound first{directory};
     if (scope == SCOPE_ALL) {
@@ -101,10 +101,10 @@ bool WriteOne(ZOObjectBase* instance, void* context) {
 } // namespace
 
 void Variable_SetInstanceDirectory(IInstanceDirectory* directory) {
-    s_directory = directory;
+    s_variableAccessDirectory = directory;
 }
 IInstanceDirectory* Variable_InstanceDirectory() {
-    return s_directory;
+    return s_variableAccessDirectory;
 }
 
 bool Variable_GetValue_Direct(ZOObjectBase* instance, int32_t id, int32_t index, RValue& out) {
@@ -177,7 +177,7 @@ bool Variable_GetSlot_Instance(int32_t instanceId, int32_t slot, int32_t index, 
 }
 
 bool Variable_SetValue(int32_t scope, int32_t id, int32_t index, const RValue& value) {
-    IInstanceDirectory* directory = s_directory;
+    IInstanceDirectory* directory = s_variableAccessDirectory;
     WriteAll write{directory, id, index, &value};
     if (scope == SCOPE_ALL) {
         if (directory != nullptr) directory->ForEachActive(&WriteOne, &write);
@@ -210,7 +210,7 @@ bool Variable_SetValue(int32_t scope, int32_t id, int32_t index, const RValue& v
 
 const char* Variable_ScopeObjectName(int32_t scope) {
     constexpr const char* kUnknown = "<unknown_object>";
-    IInstanceDirectory* directory = s_directory;
+    IInstanceDirectory* directory = s_variableAccessDirectory;
     if (directory == nullptr) {
         if (scope == SCOPE_ALL) g_VariableInstanceNotFound = true;
         return kUnknown;

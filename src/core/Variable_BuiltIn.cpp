@@ -11,8 +11,8 @@
 
 namespace {
 RVariableRoutine s_table[VARIABLE_BUILTIN_MAX];
-int32_t s_count = 0;
-CNameHashMap* s_names = nullptr;
+int32_t s_variableBuiltInCount = 0;
+CNameHashMap* s_variableBuiltInNames = nullptr;
 void (*s_instanceRegistrar)() = nullptr;
 void (*s_globalRegistrar)() = nullptr;
 
@@ -26,7 +26,7 @@ void ClearTable() {
         MEM_FREE(record.name);
         record = RVariableRoutine{};
     }
-    s_count = 0;
+    s_variableBuiltInCount = 0;
 }
 } // namespace
 
@@ -40,54 +40,54 @@ void Variable_BuiltIn_SetRegistrars(void (*instanceVariables)(), void (*globalVa
 }
 
 void Variable_BuiltIn_Init() {
-    delete s_names;
-    s_names = new (std::nothrow) CNameHashMap(128);
+    delete s_variableBuiltInNames;
+    s_variableBuiltInNames = new (std::nothrow) CNameHashMap(128);
     ClearTable();
     if (s_instanceRegistrar != nullptr) s_instanceRegistrar();
     if (s_globalRegistrar != nullptr) s_globalRegistrar();
 }
 
 void Variable_BuiltIn_Add(const char* name, BuiltInGetter getter, BuiltInSetter setter) {
-    if (s_count >= VARIABLE_BUILTIN_MAX) {
+    if (s_variableBuiltInCount >= VARIABLE_BUILTIN_MAX) {
         s_message("INTERNAL ERROR: Adding too many variables");
         return;
     }
     if (name == nullptr) return;
-    if (s_names == nullptr) s_names = new (std::nothrow) CNameHashMap(128);
-    RVariableRoutine& record = s_table[s_count];
+    if (s_variableBuiltInNames == nullptr) s_variableBuiltInNames = new (std::nothrow) CNameHashMap(128);
+    RVariableRoutine& record = s_table[s_variableBuiltInCount];
     MEM_FREE(record.name);
     record.name = String_Duplicate(name);
     record.getter = getter;
     record.setter = setter;
     record.canSet = setter != nullptr;
     // The map keeps the table's own copy, which lives as long as the record.
-    if (s_names != nullptr && record.name != nullptr) s_names->Insert(record.name, s_count);
-    ++s_count;
+    if (s_variableBuiltInNames != nullptr && record.name != nullptr) s_variableBuiltInNames->Insert(record.name, s_variableBuiltInCount);
+    ++s_variableBuiltInCount;
 }
 
 int32_t Variable_BuiltIn_Find(const char* name) {
-    if (s_names == nullptr || name == nullptr) return -1;
-    const int32_t* id = s_names->Find(name);
+    if (s_variableBuiltInNames == nullptr || name == nullptr) return -1;
+    const int32_t* id = s_variableBuiltInNames->Find(name);
     return id != nullptr ? *id : -1;
 }
 
 const char* Variable_BuiltIn_Name(int32_t id) {
-    if (id < 0 || id >= s_count || s_table[id].name == nullptr) return "<unknown built-in variable>";
+    if (id < 0 || id >= s_variableBuiltInCount || s_table[id].name == nullptr) return "<unknown built-in variable>";
     return s_table[id].name;
 }
 
 const RVariableRoutine* Variable_BuiltIn_Get(int32_t id) {
-    if (id < 0 || id >= s_count) return nullptr;
+    if (id < 0 || id >= s_variableBuiltInCount) return nullptr;
     return &s_table[id];
 }
 
 int32_t Variable_BuiltIn_Count() {
-    return s_count;
+    return s_variableBuiltInCount;
 }
 
 void Variable_BuiltIn_Free() {
     // The map's keys are the table's names: empty it before they go.
-    if (s_names != nullptr) s_names->Clear();
+    if (s_variableBuiltInNames != nullptr) s_variableBuiltInNames->Clear();
     ClearTable();
     Variable_FreeFlags();
 }

@@ -45,9 +45,17 @@ bool IsSet(const RValue* value) {
     return value != nullptr && value->kind != VALUE_UNSET;
 }
 
+// An accessor object: a value of the accessor kind, or an object value of an accessor pair.
+bool IsAccessor(const RValue& value) {
+    const uint32_t kind = RValue_Kind(value);
+    if (kind == VALUE_ACCESSOR) return true;
+    return kind == VALUE_OBJECT && value.ptr != nullptr &&
+           static_cast<const ZOObjectBase*>(value.ptr)->m_objectKind == OBJECT_KIND_ACCESSOR;
+}
+
 // Reads a found value into out, through the accessor's getter for an accessor object.
 bool ReadFound(const RValue& found, int32_t index, RValue& out) {
-    if (RValue_Kind(found) == VALUE_ACCESSOR && s_accessorHooks.Get != nullptr)
+    if (IsAccessor(found) && s_accessorHooks.Get != nullptr)
         return s_accessorHooks.Get(found, out);
     RValue& source = const_cast<RValue&>(found);
     return RValue_ArrayGet(out, source, index);
@@ -165,7 +173,7 @@ bool Variable_Global_SetScoped(int32_t id, int32_t index, const RValue& value) {
         }
         if (target == nullptr) return false;
     }
-    if (RValue_Kind(*target) == VALUE_ACCESSOR && s_accessorHooks.Set != nullptr)
+    if (IsAccessor(*target) && s_accessorHooks.Set != nullptr)
         return s_accessorHooks.Set(*target, value);
     WriteCell(*target, index, value);
     return true;

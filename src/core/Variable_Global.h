@@ -33,11 +33,12 @@ bool Variable_Global_SetValue(int32_t id, int32_t index, const RValue& value);
 using GlobalFunctionHook = bool (*)(const char* name, RValue& out);
 void Variable_SetGlobalFunctionHook(GlobalFunctionHook hook);
 
-// Accessor objects met on the scope chain are read and written through these (installed by
-// the script-object library).
+// Accessor objects met on the scope chain (accessor values, or object values of accessor
+// pairs) are read and written through these (installed by the script-object library). Set gets
+// the variable that holds the pair: a pair without a setter makes it undefined.
 struct GlobalAccessorHooks {
     bool (*Get)(const RValue& accessor, RValue& out);
-    bool (*Set)(const RValue& accessor, const RValue& value);
+    bool (*Set)(RValue& accessor, const RValue& value);
 };
 void Variable_SetGlobalAccessorHooks(const GlobalAccessorHooks& hooks);
 

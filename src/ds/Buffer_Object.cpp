@@ -7,7 +7,7 @@
 
 namespace {
 // Remainder in 0 .. modulus-1 for any sign of the value; the modulus is positive.
-int64_t PositiveMod(int64_t value, int64_t modulus) {
+int64_t BufferPositiveMod(int64_t value, int64_t modulus) {
     const int64_t r = value % modulus;
     return r < 0 ? r + modulus : r;
 }
@@ -82,7 +82,7 @@ void IBuffer::AlignPosition() {
 
 void IBuffer::StoreWrapped(int64_t offset, const uint8_t* bytes, int64_t count) {
     if (m_Size <= 0) return;
-    int64_t at = PositiveMod(offset, m_Size);
+    int64_t at = BufferPositiveMod(offset, m_Size);
     while (count > 0) {
         const int64_t piece = std::min(count, m_Size - at);
         std::memmove(m_pData + at, bytes, static_cast<size_t>(piece));
@@ -94,7 +94,7 @@ void IBuffer::StoreWrapped(int64_t offset, const uint8_t* bytes, int64_t count) 
 
 void IBuffer::LoadWrapped(int64_t offset, uint8_t* bytes, int64_t count) const {
     if (m_Size <= 0) return;
-    int64_t at = PositiveMod(offset, m_Size);
+    int64_t at = BufferPositiveMod(offset, m_Size);
     while (count > 0) {
         const int64_t piece = std::min(count, m_Size - at);
         std::memcpy(bytes, m_pData + at, static_cast<size_t>(piece));
@@ -117,7 +117,7 @@ int IBuffer::Seek(int base, int offset) {
                 // Each lap backwards takes the size off the alignment phase.
                 const int64_t laps = (-moved + m_Size - 1) / m_Size;
                 moved += laps * m_Size;
-                m_AlignOrigin = static_cast<int32_t>(PositiveMod(
+                m_AlignOrigin = static_cast<int32_t>(BufferPositiveMod(
                     m_AlignOrigin - (laps % m_Alignment) * (m_Size % m_Alignment), m_Alignment));
             }
             m_Position = static_cast<int32_t>(std::min<int64_t>(moved, INT32_MAX));
@@ -174,9 +174,9 @@ int IBuffer::WriteBytes(const void* source, int elementSize, int elementCount) {
     }
     if (IsWrap()) {
         if (m_Size <= 0) return 0;
-        const int64_t at = PositiveMod(m_Position, m_Size);
+        const int64_t at = BufferPositiveMod(m_Position, m_Size);
         StoreWrapped(at, bytes, n);
-        m_Position = static_cast<int32_t>(PositiveMod(at + n, m_Size));
+        m_Position = static_cast<int32_t>(BufferPositiveMod(at + n, m_Size));
         RaiseUsedSize(m_Position);
         return static_cast<int>(n);
     }
@@ -194,9 +194,9 @@ int IBuffer::ReadBytes(void* destination, int elementSize, int elementCount) {
     auto* bytes = static_cast<uint8_t*>(destination);
     if (IsWrap()) {
         if (m_Size <= 0) return 0;
-        const int64_t at = PositiveMod(m_Position, m_Size);
+        const int64_t at = BufferPositiveMod(m_Position, m_Size);
         LoadWrapped(at, bytes, n);
-        m_Position = static_cast<int32_t>(PositiveMod(at + n, m_Size));
+        m_Position = static_cast<int32_t>(BufferPositiveMod(at + n, m_Size));
         return static_cast<int>(n);
     }
     if (m_Size <= 0 || m_Position < 0 || m_Position >= m_Size) return 0;

@@ -12,7 +12,7 @@ const char kResizeError[] = "Error: Can not resize a grid with a dimension of <=
 
 // Every built-in reads its arguments by position; a call with fewer arguments than the
 // built-in reads does nothing (its result stays as preset) instead of reading past the array.
-bool Enough(int argc, int needed) { return argc >= needed; }
+bool GridEnough(int argc, int needed) { return argc >= needed; }
 
 // The grid under `id`, or null after the look-up report.
 CDS_Grid* FindGrid(int32_t id) {
@@ -24,20 +24,20 @@ CDS_Grid* FindGrid(int32_t id) {
 // ---- life and shape ------------------------------------------------------------------------
 
 void F_DsGridCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 2)) return;
+    if (!GridEnough(argc, 2)) return;
     const int32_t width = ZOGetInt32(args, 0);
     const int32_t height = ZOGetInt32(args, 1);
     RValue_SetReal(result, DS_GridCreate(width, height));
 }
 
 void F_DsGridDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 1)) return;
+    if (!GridEnough(argc, 1)) return;
     const int32_t id = ZOGetInt32(args, 0);
     if (FindGrid(id) != nullptr) DS_GridTable().Destroy(id);
 }
 
 void F_DsGridCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 2)) return;
+    if (!GridEnough(argc, 2)) return;
     const int32_t targetId = ZOGetInt32(args, 0);
     const int32_t sourceId = ZOGetInt32(args, 1);
     CDS_Grid* target = FindGrid(targetId);
@@ -47,7 +47,7 @@ void F_DsGridCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 void F_DsGridResize(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 3)) return;
+    if (!GridEnough(argc, 3)) return;
     const int32_t id = ZOGetInt32(args, 0);
     const int32_t width = ZOGetInt32(args, 1);
     const int32_t height = ZOGetInt32(args, 2);
@@ -62,32 +62,32 @@ void F_DsGridResize(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_DsGridWidth(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0);
-    if (!Enough(argc, 1)) return;
+    if (!GridEnough(argc, 1)) return;
     const CDS_Grid* grid = FindGrid(ZOGetInt32(args, 0));
     if (grid != nullptr) RValue_SetReal(result, grid->Width());
 }
 
 void F_DsGridHeight(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0);
-    if (!Enough(argc, 1)) return;
+    if (!GridEnough(argc, 1)) return;
     const CDS_Grid* grid = FindGrid(ZOGetInt32(args, 0));
     if (grid != nullptr) RValue_SetReal(result, grid->Height());
 }
 
 void F_DsGridClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 2)) return;
+    if (!GridEnough(argc, 2)) return;
     CDS_Grid* grid = FindGrid(ZOGetInt32(args, 0));
     if (grid != nullptr) grid->Clear(args[1]);
 }
 
 void F_DsGridShuffle(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 1)) return;
+    if (!GridEnough(argc, 1)) return;
     CDS_Grid* grid = FindGrid(ZOGetInt32(args, 0));
     if (grid != nullptr) grid->Shuffle();
 }
 
 void F_DsGridSort(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 3)) return;
+    if (!GridEnough(argc, 3)) return;
     const int32_t id = ZOGetInt32(args, 0);
     const int32_t column = ZOGetInt32(args, 1);
     const bool ascending = ZOGetBool(args, 2);
@@ -96,7 +96,7 @@ void F_DsGridSort(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 void F_DsGridWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 1)) return;
+    if (!GridEnough(argc, 1)) return;
     const CDS_Grid* grid = FindGrid(ZOGetInt32(args, 0));
     if (grid == nullptr) return;
     char* text = nullptr;
@@ -106,7 +106,7 @@ void F_DsGridWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 }
 
 void F_DsGridRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 2)) return;
+    if (!GridEnough(argc, 2)) return;
     const int32_t id = ZOGetInt32(args, 0);
     const char* text = ZOGetString(args, 1);
     const bool legacy = argc >= 3 && ZOGetInt32(args, 2) > 0;
@@ -132,14 +132,14 @@ CDS_Grid* WritableCell(const RValue* args, int32_t* x, int32_t* y) {
 }
 
 void F_DsGridSet(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 4)) return;
+    if (!GridEnough(argc, 4)) return;
     int32_t x = 0, y = 0;
     CDS_Grid* grid = WritableCell(args, &x, &y);
     if (grid != nullptr) grid->SetCell(x, y, args[3]);
 }
 
 void F_DsGridSetPre(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 4)) return;
+    if (!GridEnough(argc, 4)) return;
     int32_t x = 0, y = 0;
     CDS_Grid* grid = WritableCell(args, &x, &y);
     if (grid == nullptr) return;
@@ -148,7 +148,7 @@ void F_DsGridSetPre(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 }
 
 void F_DsGridSetPost(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 4)) return;
+    if (!GridEnough(argc, 4)) return;
     int32_t x = 0, y = 0;
     CDS_Grid* grid = WritableCell(args, &x, &y);
     if (grid == nullptr) return;
@@ -157,7 +157,7 @@ void F_DsGridSetPost(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 }
 
 void F_DsGridGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 3)) return;
+    if (!GridEnough(argc, 3)) return;
     const int32_t id = ZOGetInt32(args, 0);
     const int32_t x = ZOGetInt32(args, 1);
     const int32_t y = ZOGetInt32(args, 2);
@@ -174,7 +174,7 @@ void F_DsGridGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 // The release forms skip the messages but still never address a cell outside a grid: a miss
 // stores nothing, and a read of it gives undefined.
 void F_DsGridSetUnchecked(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 4)) return;
+    if (!GridEnough(argc, 4)) return;
     CDS_Grid* grid = DS_GridTable().Get(ZOGetInt32(args, 0));
     const int32_t x = ZOGetInt32(args, 1);
     const int32_t y = ZOGetInt32(args, 2);
@@ -182,7 +182,7 @@ void F_DsGridSetUnchecked(RValue&, CInstance*, CInstance*, int argc, RValue* arg
 }
 
 void F_DsGridGetUnchecked(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 3)) return;
+    if (!GridEnough(argc, 3)) return;
     const CDS_Grid* grid = DS_GridTable().Get(ZOGetInt32(args, 0));
     const int32_t x = ZOGetInt32(args, 1);
     const int32_t y = ZOGetInt32(args, 2);
@@ -192,7 +192,7 @@ void F_DsGridGetUnchecked(RValue& result, CInstance*, CInstance*, int argc, RVal
 
 template <int32_t Op>
 void F_DsGridApplyCell(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 4)) return;
+    if (!GridEnough(argc, 4)) return;
     const int32_t id = ZOGetInt32(args, 0);
     const int32_t x = ZOGetInt32(args, 1);
     const int32_t y = ZOGetInt32(args, 2);
@@ -220,7 +220,7 @@ DiskArgs ReadDisk(const RValue* args) {
 
 template <int32_t Op>
 void F_DsGridApplyRegion(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 6)) return;
+    if (!GridEnough(argc, 6)) return;
     const RegionArgs a = ReadRegion(args);
     CDS_Grid* grid = FindGrid(a.id);
     if (grid != nullptr) grid->ApplyRegion(Op, a.x1, a.y1, a.x2, a.y2, args[5]);
@@ -228,7 +228,7 @@ void F_DsGridApplyRegion(RValue&, CInstance*, CInstance*, int argc, RValue* args
 
 template <int32_t Op>
 void F_DsGridApplyDisk(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 5)) return;
+    if (!GridEnough(argc, 5)) return;
     const DiskArgs a = ReadDisk(args);
     CDS_Grid* grid = FindGrid(a.id);
     if (grid != nullptr) grid->ApplyDisk(Op, a.xm, a.ym, a.r, args[4]);
@@ -236,7 +236,7 @@ void F_DsGridApplyDisk(RValue&, CInstance*, CInstance*, int argc, RValue* args) 
 
 template <int32_t Op>
 void F_DsGridApplyGridRegion(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 8)) return;
+    if (!GridEnough(argc, 8)) return;
     const int32_t id = ZOGetInt32(args, 0);
     const int32_t sourceId = ZOGetInt32(args, 1);
     const int32_t x1 = ZOGetInt32(args, 2);
@@ -259,7 +259,7 @@ using DiskSearch = void (CDS_Grid::*)(RValue&, double, double, double, const RVa
 
 template <RegionRead Read>
 void F_DsGridRegionRead(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 5)) return;
+    if (!GridEnough(argc, 5)) return;
     const RegionArgs a = ReadRegion(args);
     const CDS_Grid* grid = FindGrid(a.id);
     if (grid != nullptr) (grid->*Read)(result, a.x1, a.y1, a.x2, a.y2);
@@ -267,7 +267,7 @@ void F_DsGridRegionRead(RValue& result, CInstance*, CInstance*, int argc, RValue
 
 template <DiskRead Read>
 void F_DsGridDiskRead(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 4)) return;
+    if (!GridEnough(argc, 4)) return;
     const DiskArgs a = ReadDisk(args);
     const CDS_Grid* grid = FindGrid(a.id);
     if (grid != nullptr) (grid->*Read)(result, a.xm, a.ym, a.r);
@@ -275,7 +275,7 @@ void F_DsGridDiskRead(RValue& result, CInstance*, CInstance*, int argc, RValue* 
 
 template <RegionSearch Search>
 void F_DsGridRegionSearch(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 6)) return;
+    if (!GridEnough(argc, 6)) return;
     const RegionArgs a = ReadRegion(args);
     const CDS_Grid* grid = FindGrid(a.id);
     if (grid != nullptr) (grid->*Search)(result, a.x1, a.y1, a.x2, a.y2, args[5]);
@@ -283,7 +283,7 @@ void F_DsGridRegionSearch(RValue& result, CInstance*, CInstance*, int argc, RVal
 
 template <DiskSearch Search>
 void F_DsGridDiskSearch(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (!Enough(argc, 5)) return;
+    if (!GridEnough(argc, 5)) return;
     const DiskArgs a = ReadDisk(args);
     const CDS_Grid* grid = FindGrid(a.id);
     if (grid != nullptr) (grid->*Search)(result, a.xm, a.ym, a.r, args[4]);

@@ -341,6 +341,7 @@ const AsyncMapService kAsyncMapService = {
     [](int32_t id) { return DS_MapFromIndex(id) != nullptr; },
     &DS_MapAddRealLocked,
     &DS_MapAddStringLocked,
+    &DS_MapClear,
 };
 } // namespace
 

@@ -4,7 +4,7 @@
 
 namespace {
 // The smallest value record: a kind word alone.
-constexpr int64_t kSmallestRecord = 4;
+constexpr int64_t kSlotTextSmallestRecord = 4;
 } // namespace
 
 bool DS_OpenText(CStream& stream, const char* text, int32_t base, bool legacy, DsValueEncoding& encoding) {
@@ -20,5 +20,5 @@ bool DS_OpenText(CStream& stream, const char* text, int32_t base, bool legacy, D
 bool DS_TextCanHold(const CStream& stream, int32_t count, int32_t recordsPerEntry) {
     if (count < 0) return false;
     const int64_t left = static_cast<int64_t>(stream.GetSize()) - stream.GetPosition();
-    return static_cast<int64_t>(count) * recordsPerEntry * kSmallestRecord <= left;
+    return static_cast<int64_t>(count) * recordsPerEntry * kSlotTextSmallestRecord <= left;
 }

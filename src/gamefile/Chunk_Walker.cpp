@@ -9,6 +9,8 @@
 #include "resources/Font_Main.h"
 #include "resources/Language_Table.h"
 #include "resources/Path_Main.h"
+#include "script/JS_Library.h"
+#include "script/JS_Setup.h"
 #include "platform/Extension_Package.h"
 #include "core/vm/VM_Opcodes.h"
 #include "gfx/GR_Shader.h"
@@ -87,6 +89,8 @@ bool LoadHeader(GameData& data, const ChunkRange& chunk) {
 bool Code_LoadHeader(GameData& data, const ChunkRange& chunk) {
     data.format_number = HeaderFormatNumber(chunk);
     if (!LoadHeader(data, chunk)) return false;
+    // Script-object mode builds its standard objects at every load, over the global object.
+    if (data.header.ScriptObjects()) JS_InitStandardObjects();
     Room_SetLastInstanceID(data.header.last_instance_id);
     Room_SetLastTileID(data.header.last_tile_id);
     Room_LoadOrder(data.header.room_order);
@@ -251,6 +255,9 @@ bool FirstPassChunk(GameData& data, const ChunkRange& chunk) {
     if (IsTag(chunk, "GEN7") || IsTag(chunk, "GEN8") || IsTag(chunk, "GENL")) {
         g_StartupConsole->Output("Get Header Information\n");
         if (!LoadHeader(data, chunk)) return false;
+        // Bit 15 of the info flags: script-object mode, with the library installed (removed
+        // again by a header without it).
+        JS_SetScriptObjectMode(data.header.ScriptObjects());
         // The families read the format level as they register (some members exist at one
         // level only), so it follows the header's tag here as in the second pass.
         data.format_number = HeaderFormatNumber(chunk);

@@ -1,10 +1,13 @@
 #include "gamefile/Game_Load.h"
 
+#include "script/JS_Object.h"
+
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
 #include "gfx/GR_TPage.h"
 #include "resources/Sprite_Load.h"
 #include "resources/Sprite_Main.h"
+#include "script/JS_Object.h"
 #include "gamefile/Chunk_Walker.h"
 #include "gamefile/Game_OptionsIni.h"
 #include "gamefile/Game_Prepare.h"
@@ -210,8 +213,13 @@ bool LoadGameData(GameData& data) {
     g_StartupConsole->Output("LoadGameData()\n");
     if (g_CreateTexturePage == nullptr) g_CreateTexturePage = CreateTexturePage;
     PrepareGame_SetGame(&data);
-    return Code_PrepareCompiledCode(data) && Code_LoadChunks(data) && Code_ResolveAll(data) &&
-           Game_LoadPageResources(data);
+    if (!Code_PrepareCompiledCode(data) || !Code_LoadChunks(data) || !Code_ResolveAll(data) ||
+        !Game_LoadPageResources(data))
+        return false;
+    // Every asset table is filled (scripts and sprites are built from their kept chunks after the
+    // walk): script-object mode's "resource" object names them.
+    if (data.header.ScriptObjects()) JS_CreateResourceObject();
+    return true;
 }
 
 const ChunkRange* GameData::FindKept(const char* tag) const {

@@ -17,7 +17,7 @@ namespace {
 uint32_t g_DrawColour = 0xFF000000u;
 uint8_t g_DrawAlpha = 255;
 
-constexpr int32_t kPointList = 1, kLineList = 2, kLineStrip = 3, kTriangleList = 4, kTriangleFan = 6;
+constexpr int32_t kPointList = 1, kLineList = 2, kLineStrip = 3, kPrimitiveTriangleList = 4, kPrimitiveTriangleFan = 6;
 
 float OffsetX() {
     return g_GRTransform.drawOffsetX;
@@ -64,7 +64,7 @@ void ThickLine(float x1, float y1, float x2, float y2, float width, uint32_t sta
     if (length == 0.0f) return;
     float t = dy * width / 2.0f / length;
     float s = dx * width / 2.0f / length;
-    GR_ColourVertex* out = Colour16(kTriangleFan, 4);
+    GR_ColourVertex* out = Colour16(kPrimitiveTriangleFan, 4);
     if (!out) return;
     out[0] = V16(x1 - t, y1 + s, start);
     out[1] = V16(x2 - t, y2 + s, end);
@@ -84,7 +84,7 @@ void Triangle(float x1, float y1, float x2, float y2, float x3, float y3, uint32
         out[3] = corners[0];
         return;
     }
-    GR_QuadVertex* out = Colour24(kTriangleList, 3);
+    GR_QuadVertex* out = Colour24(kPrimitiveTriangleList, 3);
     if (out) std::copy(corners, corners + 3, out);
 }
 
@@ -195,7 +195,7 @@ void GR_Draw_Rectangle(float x1, float y1, float x2, float y2, uint8_t outline) 
     }
     // The far edges take the offset and the near ones do not: the rectangle covers x1..x2.
     const float far_x = x2 + ox, far_y = y2 + oy;
-    GR_QuadVertex* out = Colour24(kTriangleList, 6);
+    GR_QuadVertex* out = Colour24(kPrimitiveTriangleList, 6);
     if (!out) return;
     out[0] = V24(x1, y1, c);
     out[1] = V24(far_x, y1, c);
@@ -213,7 +213,7 @@ void GR_Draw_RectangleColour(float x1, float y1, float x2, float y2, uint32_t co
     Order(&y1, &y2);
     x2 = NudgeWhole(x2);
     y2 = NudgeWhole(y2);
-    GR_QuadVertex* out = Colour24(outline == 1 ? kLineStrip : kTriangleFan, 5);
+    GR_QuadVertex* out = Colour24(outline == 1 ? kLineStrip : kPrimitiveTriangleFan, 5);
     if (!out) return;
     out[0] = V24(x1, y1, Device(colour1));
     out[1] = V24(x2, y1, Device(colour2));
@@ -236,7 +236,7 @@ void GR_Draw_Arrow(float x1, float y1, float x2, float y2, float size) {
         shaft[1] = V16(x2 + ox, y2 + oy, c);
     }
     float hx = size * dx / length, hy = size * dy / length;
-    GR_QuadVertex* head = Colour24(kTriangleList, 3);
+    GR_QuadVertex* head = Colour24(kPrimitiveTriangleList, 3);
     if (!head) return;
     head[0] = V24(x2 - hx - hy / 3.0f + ox, y2 - hy + hx / 3.0f + oy, c);
     head[1] = V24(x2 + ox, y2 + oy, c);

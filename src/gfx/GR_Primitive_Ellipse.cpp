@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int32_t kMinPrecision = 4, kMaxPrecision = 64, kStartPrecision = 24;
-constexpr int32_t kLineStrip = 3, kTriangleList = 4, kTriangleFan = 6;
+constexpr int32_t kEllipseLineStrip = 3, kEllipseTriangleList = 4, kEllipseTriangleFan = 6;
 
 int32_t g_Precision = 0;
 float g_Cos[kMaxPrecision + 1] = {};
@@ -27,11 +27,11 @@ int32_t Precision() {
     return g_Precision;
 }
 
-void Order(float* low, float* high) {
+void EllipseOrder(float* low, float* high) {
     if (*low > *high) std::swap(*low, *high);
 }
 
-float NudgeWhole(float value) {
+float EllipseNudgeWhole(float value) {
     return std::floor(value) == value ? value + 0.01f : value;
 }
 
@@ -83,13 +83,13 @@ void GR_Draw_EllipseARGB(float x1, float y1, float x2, float y2, uint32_t centre
     auto point = [&](int32_t i) { return GR_ColourVertex{cx + g_Cos[i] * rx, cy + g_Sin[i] * ry, z, edge}; };
     if (outline == 1) {
         // From angle 0 round (clockwise on screen, y pointing down) back to angle 0.
-        auto* out = static_cast<GR_ColourVertex*>(GR_Batch_Alloc(kLineStrip, GR_WhiteTexture(), 16, precision + 1));
+        auto* out = static_cast<GR_ColourVertex*>(GR_Batch_Alloc(kEllipseLineStrip, GR_WhiteTexture(), 16, precision + 1));
         if (!out) return;
         for (int32_t i = 0; i <= precision; ++i)
             out[i] = point(i);
         return;
     }
-    auto* out = static_cast<GR_ColourVertex*>(GR_Batch_Alloc(kTriangleList, GR_WhiteTexture(), 16, precision * 3));
+    auto* out = static_cast<GR_ColourVertex*>(GR_Batch_Alloc(kEllipseTriangleList, GR_WhiteTexture(), 16, precision * 3));
     if (!out) return;
     const GR_ColourVertex middle{cx, cy, z, centre};
     for (int32_t i = 0; i < precision; ++i) {
@@ -133,7 +133,7 @@ void GR_Draw_RoundRectARGB(float x1, float y1, float x2, float y2, float cornerW
 
     const int32_t count = precision + 6;
     auto* out = static_cast<GR_QuadVertex*>(
-        GR_Batch_Alloc(outline == 1 ? kLineStrip : kTriangleFan, GR_WhiteTexture(), 24, count));
+        GR_Batch_Alloc(outline == 1 ? kEllipseLineStrip : kEllipseTriangleFan, GR_WhiteTexture(), 24, count));
     if (!out) return;
     out[0] = GR_QuadVertex{cx, cy, z, centre, 0.0f, 0.0f};
     // Four quarter arcs, each visiting its joint angles, so every joint appears twice.
@@ -156,18 +156,18 @@ void GR_Draw_RoundRectARGB(float x1, float y1, float x2, float y2, float cornerW
 
 void GR_Draw_RoundRect(float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight,
                        uint8_t outline) {
-    Order(&x1, &x2);
-    Order(&y1, &y2);
+    EllipseOrder(&x1, &x2);
+    EllipseOrder(&y1, &y2);
     const uint32_t colour = GR_Draw_GetDeviceColour();
-    GR_Draw_RoundRectARGB(x1, y1, NudgeWhole(x2), NudgeWhole(y2), cornerWidth, cornerHeight, colour, colour,
+    GR_Draw_RoundRectARGB(x1, y1, EllipseNudgeWhole(x2), EllipseNudgeWhole(y2), cornerWidth, cornerHeight, colour, colour,
                           outline);
 }
 
 void GR_Draw_RoundRectColour(float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight,
                              uint32_t centre, uint32_t edge, uint8_t outline) {
-    Order(&x1, &x2);
-    Order(&y1, &y2);
+    EllipseOrder(&x1, &x2);
+    EllipseOrder(&y1, &y2);
     const uint8_t alpha = GR_Draw_GetAlphaByte();
-    GR_Draw_RoundRectARGB(x1, y1, NudgeWhole(x2), NudgeWhole(y2), cornerWidth, cornerHeight,
+    GR_Draw_RoundRectARGB(x1, y1, EllipseNudgeWhole(x2), EllipseNudgeWhole(y2), cornerWidth, cornerHeight,
                           GR_Colour_ToARGB(centre, alpha), GR_Colour_ToARGB(edge, alpha), outline);
 }

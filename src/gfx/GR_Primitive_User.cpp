@@ -14,7 +14,7 @@
 
 namespace {
 
-struct UserPrimitive {
+struct UserPrimitiveData {
     GR_QuadVertex vertices[kPrimMaxVertices];
     int32_t count = 0;
     int32_t kind = 0;
@@ -22,20 +22,20 @@ struct UserPrimitive {
     TPageEntry* entry = nullptr;
     float texelWidth = 1.0f, texelHeight = 1.0f; // 1 / the page's size in pixels
 };
-UserPrimitive g_Prim;
+UserPrimitiveData g_UserPrim;
 
 // Maps u and v into the page entry's place on its page; without an entry they stay as given.
 void MapUV(float* u, float* v) {
-    const TPageEntry* entry = g_Prim.entry;
+    const TPageEntry* entry = g_UserPrim.entry;
     if (!entry) return;
-    *u = (float(entry->target_width) * *u + float(entry->x)) * g_Prim.texelWidth;
-    *v = (float(entry->target_height) * *v + float(entry->y)) * g_Prim.texelHeight;
+    *u = (float(entry->target_width) * *u + float(entry->x)) * g_UserPrim.texelWidth;
+    *v = (float(entry->target_height) * *v + float(entry->y)) * g_UserPrim.texelHeight;
 }
 
 void Append(float x, float y, uint32_t colour, float u, float v) {
     // Vertices past the buffer are dropped without a message.
-    if (g_Prim.count >= kPrimMaxVertices) return;
-    g_Prim.vertices[g_Prim.count++] = GR_QuadVertex{x, y, g_GRTransform.depth, colour, u, v};
+    if (g_UserPrim.count >= kPrimMaxVertices) return;
+    g_UserPrim.vertices[g_UserPrim.count++] = GR_QuadVertex{x, y, g_GRTransform.depth, colour, u, v};
 }
 
 // Primitives a count of vertices makes; 0 for a kind the batch does not know.
@@ -59,25 +59,25 @@ bool LeavesPartialPrimitive(int32_t kind, int32_t count) {
 } // namespace
 
 void GR_Prim_Begin(int32_t kind, int64_t texture) {
-    g_Prim.count = 0;
-    g_Prim.kind = kind;
-    g_Prim.texture = -1;
-    g_Prim.entry = nullptr;
-    g_Prim.texelWidth = g_Prim.texelHeight = 1.0f;
+    g_UserPrim.count = 0;
+    g_UserPrim.kind = kind;
+    g_UserPrim.texture = -1;
+    g_UserPrim.entry = nullptr;
+    g_UserPrim.texelWidth = g_UserPrim.texelHeight = 1.0f;
     TextureValue value = GR_TextureValue_ResolveOrError(texture);
     switch (value.kind) {
     case TextureValueKind::Illegal:
     case TextureValueKind::None:
         return;
     case TextureValueKind::Texture:
-        g_Prim.texture = value.texture;
+        g_UserPrim.texture = value.texture;
         return;
     case TextureValueKind::PageEntry:
-        g_Prim.entry = value.entry;
-        g_Prim.texture = value.texture;
+        g_UserPrim.entry = value.entry;
+        g_UserPrim.texture = value.texture;
         if (const STextureEntry* page = GR_Texture_Entry(value.texture)) {
-            g_Prim.texelWidth = page->texel_width;
-            g_Prim.texelHeight = page->texel_height;
+            g_UserPrim.texelWidth = page->texel_width;
+            g_UserPrim.texelHeight = page->texel_height;
         }
         return;
     }
@@ -102,17 +102,17 @@ void GR_Prim_VertexTextureColour(float x, float y, float u, float v, uint32_t co
 }
 
 void GR_Prim_End() {
-    const int32_t count = g_Prim.count;
-    if (PrimitivesOf(g_Prim.kind, count) < 1) return;
-    STexture* texture = GR_Texture_Exists(g_Prim.texture) ? GR_Texture_Get(g_Prim.texture) : nullptr;
-    void* out = GR_Batch_Alloc(g_Prim.kind, texture, 24, count);
+    const int32_t count = g_UserPrim.count;
+    if (PrimitivesOf(g_UserPrim.kind, count) < 1) return;
+    STexture* texture = GR_Texture_Exists(g_UserPrim.texture) ? GR_Texture_Get(g_UserPrim.texture) : nullptr;
+    void* out = GR_Batch_Alloc(g_UserPrim.kind, texture, 24, count);
     if (!out) return;
-    std::memcpy(out, g_Prim.vertices, sizeof(GR_QuadVertex) * size_t(count));
+    std::memcpy(out, g_UserPrim.vertices, sizeof(GR_QuadVertex) * size_t(count));
     // A list left with a partial primitive is drawn at once, so that the stray vertices cannot
     // pair up with the next shape's in the same batch.
-    if (LeavesPartialPrimitive(g_Prim.kind, count)) GR_Batch_Flush();
+    if (LeavesPartialPrimitive(g_UserPrim.kind, count)) GR_Batch_Flush();
 }
 
 int32_t GR_Prim_Count() {
-    return g_Prim.count;
+    return g_UserPrim.count;
 }

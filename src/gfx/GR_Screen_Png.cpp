@@ -25,10 +25,10 @@ void WriteToString(png_structp png, png_bytep data, png_size_t length) {
     static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
 }
 void FlushNothing(png_structp) {}
-[[noreturn]] void PngError(png_structp png, png_const_charp) {
+[[noreturn]] void ScreenPngError(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
 }
-void PngWarning(png_structp, png_const_charp) {}
+void ScreenPngWarning(png_structp, png_const_charp) {}
 
 // The stages of an encode, each with the line logged when it fails.
 enum Stage { kStageInit, kStageHeader, kStageBytes, kStageEnd };
@@ -41,7 +41,7 @@ constexpr const char* kStageFailures[] = {
 
 // No object with a destructor lives in this frame: libpng errors return here through longjmp.
 bool Encode(const uint8_t* rgba, int32_t width, int32_t height, std::string* out, png_bytep* rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ScreenPngError, ScreenPngWarning);
     if (!png) {
         Log("[write_png_file] png_create_write_struct failed\n");
         return false;

@@ -50,7 +50,7 @@ TPageEntry* EntryAt(uint8_t* image, size_t size, uint32_t offset) {
     return reinterpret_cast<TPageEntry*>(image + offset);
 }
 
-uint32_t ReadU32(const uint8_t* at) {
+uint32_t TPageReadU32(const uint8_t* at) {
     return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
 }
 
@@ -285,13 +285,13 @@ bool EmbeddedImage_Load(uint8_t* image, size_t size, size_t chunk_offset, size_t
     EmbeddedImage_Clear();
     if (!image || chunk_offset > size || chunk_size > size - chunk_offset || chunk_size < 8) return false;
     const uint8_t* body = image + chunk_offset;
-    if (ReadU32(body) != 1) return false;
-    uint32_t count = ReadU32(body + 4);
+    if (TPageReadU32(body) != 1) return false;
+    uint32_t count = TPageReadU32(body + 4);
     if (count > (chunk_size - 8) / 8) return false;
     std::vector<SEmbeddedImage> images(count);
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t name = ReadU32(body + 8 + size_t(i) * 8);
-        uint32_t entry = ReadU32(body + 12 + size_t(i) * 8);
+        uint32_t name = TPageReadU32(body + 8 + size_t(i) * 8);
+        uint32_t entry = TPageReadU32(body + 12 + size_t(i) * 8);
         if (name != 0) {
             if (name >= size || !std::memchr(image + name, 0, size - name)) return false;
             images[i].name = reinterpret_cast<const char*>(image + name);

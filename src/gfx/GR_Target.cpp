@@ -19,9 +19,9 @@ struct TargetFrame {
     gfx::DeviceSurface* depth;
 };
 
-TargetFrame g_Stack[kTargetStackFrames];
+TargetFrame g_TargetStack[kTargetStackFrames];
 int32_t g_Top = 0;
-STexture* g_Current[kTargetSlots] = {};
+STexture* g_TargetTextures[kTargetSlots] = {};
 
 int32_t Slots() {
     return g_Display.renderTargetSlots > 0 ? g_Display.renderTargetSlots : 1;
@@ -87,10 +87,10 @@ void DrawnClear(uint32_t argb, float depth, uint32_t flags) {
 
 bool GR_Target_Push() {
     if (g_Top >= kTargetStackFrames || !g_Display.device) return false;
-    TargetFrame& frame = g_Stack[g_Top];
+    TargetFrame& frame = g_TargetStack[g_Top];
     for (int32_t slot = 0; slot < kTargetSlots; ++slot) {
         frame.surfaces[slot] = slot < Slots() ? g_Display.device->GetRenderTarget(slot) : nullptr;
-        frame.records[slot] = g_Current[slot];
+        frame.records[slot] = g_TargetTextures[slot];
     }
     frame.depth = g_Display.device->GetDepthStencilSurface();
     ++g_Top;
@@ -100,14 +100,14 @@ bool GR_Target_Push() {
 bool GR_Target_Pop() {
     if (!g_Display.device || g_Top == 0) return false;
     GR_Batch_Flush();
-    TargetFrame& frame = g_Stack[--g_Top];
+    TargetFrame& frame = g_TargetStack[--g_Top];
     bool ok = true;
     for (int32_t slot = 0; slot < Slots() && slot < kTargetSlots; ++slot) {
         if (ok && (frame.surfaces[slot] || slot > 0) &&
             !g_Display.device->SetRenderTarget(slot, frame.surfaces[slot]))
             ok = false;
         STexture* record = frame.records[slot];
-        g_Current[slot] = record;
+        g_TargetTextures[slot] = record;
         if (record) {
             if (g_TextureOptions.deferred) GR_Tex_EnsureCreated(record);
             record->flags |= kTexDirtyTarget;
@@ -130,13 +130,13 @@ bool GR_Target_Set(int32_t slot, STexture* record) {
     if (slot < 0 || slot >= Slots() || !record->surface) return false;
     bool ok = g_Display.device->SetRenderTarget(slot, record->surface);
     if (slot == 0) ok = g_Display.device->SetDepthStencilSurface(record->depthSurface) && ok;
-    g_Current[slot] = record;
+    g_TargetTextures[slot] = record;
     record->flags |= kTexDirtyTarget;
     return ok;
 }
 
 STexture* GR_Target_Current(int32_t slot) {
-    return slot >= 0 && slot < kTargetSlots ? g_Current[slot] : nullptr;
+    return slot >= 0 && slot < kTargetSlots ? g_TargetTextures[slot] : nullptr;
 }
 int32_t GR_Target_Depth() {
     return g_Top;
@@ -144,13 +144,13 @@ int32_t GR_Target_Depth() {
 
 bool GR_Target_IsSaved(const STexture* record) {
     for (int32_t frame = 0; frame < g_Top; ++frame)
-        for (STexture* saved : g_Stack[frame].records)
+        for (STexture* saved : g_TargetStack[frame].records)
             if (saved == record) return true;
     return false;
 }
 
 void GR_Target_Forget(const STexture* record) {
-    for (auto*& current : g_Current)
+    for (auto*& current : g_TargetTextures)
         if (current == record) current = nullptr;
 }
 
@@ -161,7 +161,7 @@ void GR_Target_SceneEnd() {
     }
     // More than one frame: the stack is emptied without restoring; the saved references go.
     while (g_Top > 0)
-        ReleaseFrame(g_Stack[--g_Top]);
+        ReleaseFrame(g_TargetStack[--g_Top]);
 }
 
 void GR_Clear(uint32_t colour, float depth, uint32_t flags) {

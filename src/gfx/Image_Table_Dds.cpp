@@ -12,7 +12,7 @@ constexpr size_t kHeaderBytes = 128;
 constexpr uint32_t kMaxDimension = 16384;
 constexpr uint32_t kPixelFormatFourCC = 0x4;
 
-uint32_t Read32(const uint8_t* p) {
+uint32_t DdsRead32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
@@ -45,7 +45,7 @@ void DecodeBlock(const uint8_t* block, uint8_t out[16][4]) {
         colour[2][ch] = (2 * colour[0][ch] + colour[1][ch]) / 3;
         colour[3][ch] = (colour[0][ch] + 2 * colour[1][ch]) / 3;
     }
-    const uint32_t colour_bits = Read32(block + 12);
+    const uint32_t colour_bits = DdsRead32(block + 12);
 
     for (int i = 0; i < 16; ++i) {
         const int ci = static_cast<int>((colour_bits >> (2 * i)) & 0x3);
@@ -64,10 +64,10 @@ bool GR_DDS_DecodeDXT5(const uint8_t* data, size_t size, uint32_t* width, uint32
     *height = 0;
     rgba->clear();
     if (data == nullptr || size < kHeaderBytes) return false;
-    if (std::memcmp(data, "DDS ", 4) != 0 || Read32(data + 4) != 124) return false;
-    if ((Read32(data + 80) & kPixelFormatFourCC) == 0 || std::memcmp(data + 84, "DXT5", 4) != 0) return false;
-    const uint32_t h = Read32(data + 12);
-    const uint32_t w = Read32(data + 16);
+    if (std::memcmp(data, "DDS ", 4) != 0 || DdsRead32(data + 4) != 124) return false;
+    if ((DdsRead32(data + 80) & kPixelFormatFourCC) == 0 || std::memcmp(data + 84, "DXT5", 4) != 0) return false;
+    const uint32_t h = DdsRead32(data + 12);
+    const uint32_t w = DdsRead32(data + 16);
     if (w == 0 || h == 0 || w > kMaxDimension || h > kMaxDimension) return false;
 
     const size_t blocks_x = (w + 3) / 4;

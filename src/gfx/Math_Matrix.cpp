@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr double kDegreesToRadians = 0.01745329238474369;
+constexpr double kMatrixDegreesToRadians = 0.01745329238474369;
 
 void SetZero(GR_Matrix* output) {
     std::memset(output->m, 0, sizeof output->m);
@@ -14,7 +14,7 @@ void SetZero(GR_Matrix* output) {
 }  // namespace
 
 float GR_Degrees_ToRadians(double degrees) {
-    return static_cast<float>(degrees * kDegreesToRadians);
+    return static_cast<float>(degrees * kMatrixDegreesToRadians);
 }
 
 void GR_Matrix_Identity(GR_Matrix* output) {

@@ -1,6 +1,7 @@
 #include "net/Async_Requests.h"
 
 #include "core/Console_Output.h"
+#include "core/String_Support.h"
 #include "core/Memory_Manager.h"
 #include "ds/Buffer_Async.h"
 #include "ds/Buffer_Table.h"
@@ -24,14 +25,6 @@ struct AsyncEventRecord {
     int32_t sub;
     int32_t bufferId;
 };
-
-char* CopyText(const char* text) {
-    if (text == nullptr) return nullptr;
-    const size_t length = std::strlen(text);
-    char* copy = static_cast<char*>(MEM_ALLOC(length + 1));
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 bool IsLineBreak(char c) {
     return c == '\r' || c == '\n';
@@ -113,6 +106,22 @@ void Async_MapDestroy(int32_t id) {
     maps->destroy(id);
 }
 
+bool Async_MapExists(int32_t id) {
+    const AsyncMapService* maps = g_maps.load();
+    if (id < 0 || maps == nullptr || maps->exists == nullptr) return false;
+    return maps->exists(id);
+}
+
+void Async_MapClear(int32_t id) {
+    const AsyncMapService* maps = g_maps.load();
+    if (id < 0 || maps == nullptr) return;
+    if (maps->clear != nullptr) {
+        maps->clear(id);
+    } else if (maps->destroy != nullptr) {
+        maps->destroy(id);
+    }
+}
+
 void Async_MapAddReal(int32_t id, const char* key, double value) {
     const AsyncMapService* maps = g_maps.load();
     if (id < 0 || maps == nullptr || maps->addReal == nullptr) return;
@@ -147,7 +156,7 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url_text, int32_t buffer_size, As
     processCallback = process;
     cleanupCallback = cleanup;
     userData = user_data;
-    url = CopyText(url_text);
+    url = String_Duplicate(url_text);
     id = Async_TakeRequestId();
     createdInStage = g_walk;
     headerMap = Async_MapCreate();

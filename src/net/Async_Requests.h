@@ -82,6 +82,8 @@ struct AsyncMapService {
     // Add a key; a key already present keeps its value (false).
     bool (*addReal)(int32_t id, const char* key, double value);
     bool (*addString)(int32_t id, const char* key, const char* value);
+    // Empties the map, keeping its id (may be null: the map is then made anew).
+    void (*clear)(int32_t id);
 };
 // Installs the service (kept by pointer; null removes it).
 void Async_SetMapService(const AsyncMapService* service);
@@ -89,6 +91,9 @@ void Async_SetMapService(const AsyncMapService* service);
 // result maps are not implemented yet) and the others do nothing. Negative ids do nothing.
 int32_t Async_MapCreate();
 void Async_MapDestroy(int32_t id); // only when the map still exists
+bool Async_MapExists(int32_t id);
+// Empties a map that exists (a service without clearing makes none: the id then names no map).
+void Async_MapClear(int32_t id);
 void Async_MapAddReal(int32_t id, const char* key, double value);
 void Async_MapAddString(int32_t id, const char* key, const char* value);
 // The result map of an image downloaded for a resource (event 60): "filename" the URL, "id" the

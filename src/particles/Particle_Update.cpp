@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+constexpr double kUpdateRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
 // How many particles a spawn setting gives this time: n itself when positive, for -n one
 // particle with a chance of 1 in n (one draw), else none.
@@ -82,7 +82,7 @@ struct GravityVector {
         if (type == &t && direction == t.gravityDirection) return;
         type = &t;
         direction = t.gravityDirection;
-        const double radians = direction * kRadiansPerDegree;
+        const double radians = direction * kUpdateRadiansPerDegree;
         c = std::cos(radians);
         s = std::sin(radians);
     }
@@ -95,13 +95,13 @@ void MoveParticle(Particle& p, const ParticleType& t, GravityVector& gravity) {
     p.direction += t.directionIncrease;
     p.angle += t.orientationIncrease;
     if (t.gravityAmount != 0) {
-        const double direction = p.direction * kRadiansPerDegree;
+        const double direction = p.direction * kUpdateRadiansPerDegree;
         gravity.For(t);
         const double vx = p.speed * std::cos(direction) + t.gravityAmount * gravity.c;
         const double vy = -p.speed * std::sin(direction) - t.gravityAmount * gravity.s;
         p.speed = static_cast<float>(std::sqrt(vx * vx + vy * vy));
         if (vx != 0) {
-            const double a = std::atan2(vy, vx) / kRadiansPerDegree;
+            const double a = std::atan2(vy, vx) / kUpdateRadiansPerDegree;
             p.direction = static_cast<float>(a <= 0 ? -a : 360 - a);
         } else {
             p.direction = vy > 0 ? 270.0f : vy < 0 ? 90.0f : 0.0f;
@@ -112,7 +112,7 @@ void MoveParticle(Particle& p, const ParticleType& t, GravityVector& gravity) {
         Particle_Triangle((static_cast<int64_t>(p.age) + 3 * static_cast<int64_t>(p.seed)) % 24, 24);
     const float w2 =
         Particle_Triangle((static_cast<int64_t>(p.age) + 4 * static_cast<int64_t>(p.seed)) % 20, 20);
-    const double d = (p.direction + t.directionWiggle * w1) * kRadiansPerDegree;
+    const double d = (p.direction + t.directionWiggle * w1) * kUpdateRadiansPerDegree;
     const double s = p.speed + t.speedWiggle * w2;
     p.x = static_cast<float>(p.x + std::cos(d) * s);
     p.y = static_cast<float>(p.y - std::sin(d) * s);

@@ -25,19 +25,19 @@ constexpr int kWriting = 2;
 // The old built-ins read at most this many characters per call.
 constexpr int kOldReadLimit = 1024;
 
-struct TextSlot {
+struct FileTextSlot {
     int state = kFree;
     std::string name;
     MemFile* file = nullptr;     // slots 1 to 31
     std::FILE* stream = nullptr; // slot 0
 };
 
-TextSlot s_slots[FILE_SLOTS];
+FileTextSlot s_textSlots[FILE_SLOTS];
 
-void Release(TextSlot& slot) {
+void Release(FileTextSlot& slot) {
     if (slot.file != nullptr) MemFile_Close(slot.file);
     if (slot.stream != nullptr) std::fclose(slot.stream);
-    slot = TextSlot{};
+    slot = FileTextSlot{};
 }
 
 // ---- numbered files ----------------------------------------------------------------------
@@ -45,21 +45,21 @@ void Release(TextSlot& slot) {
 // A free numbered slot, or -1 after reporting that none is left.
 int FreeSlot() {
     for (int id = 1; id < FILE_SLOTS; ++id) {
-        if (s_slots[id].state == kFree) return id;
+        if (s_textSlots[id].state == kFree) return id;
     }
     Error_ReportRuntime("Cannot open another file (maximum exceeded).", false);
     return -1;
 }
 
 // The numbered slot of argument 0 in `state`, or null after reporting `message`.
-TextSlot* SlotIn(int argc, const RValue* args, int state, const char* message) {
+FileTextSlot* SlotIn(int argc, const RValue* args, int state, const char* message) {
     if (argc < 1) return nullptr;
     const int32_t id = ZOGetInt32(args, 0);
-    if (id < 1 || id >= FILE_SLOTS || s_slots[id].state != state || s_slots[id].file == nullptr) {
+    if (id < 1 || id >= FILE_SLOTS || s_textSlots[id].state != state || s_textSlots[id].file == nullptr) {
         Error_ReportRuntime(message, false);
         return nullptr;
     }
-    return &s_slots[id];
+    return &s_textSlots[id];
 }
 
 constexpr const char kNotForReading[] = "File is not opened for reading.";
@@ -71,8 +71,8 @@ void FailedToOpen(const char* what) {
 
 // Opens the slot on `path` with `mode`; the slot's index, or -1 with the console line.
 int OpenSlot(int id, const std::string& path, const char* mode, int state, const char* shownName) {
-    TextSlot& slot = s_slots[id];
-    slot = TextSlot{};
+    FileTextSlot& slot = s_textSlots[id];
+    slot = FileTextSlot{};
     MemFile* file = path.empty() ? nullptr : MemFile_Open(path.c_str(), mode);
     if (file == nullptr) {
         FailedToOpen(path.empty() ? shownName : path.c_str());
@@ -102,8 +102,8 @@ void F_FileTextOpenFromString(RValue& result, CInstance*, CInstance*, int argc, 
         g_DebugConsole->Output("ERROR!!! :: wrong type for filename\n");
         return;
     }
-    TextSlot& slot = s_slots[id];
-    slot = TextSlot{};
+    FileTextSlot& slot = s_textSlots[id];
+    slot = FileTextSlot{};
     slot.file = MemFile_FromBytes(text, text != nullptr ? std::char_traits<char>::length(text) : 0);
     if (slot.file == nullptr) return;
     slot.name = "FileFromString";
@@ -158,11 +158,11 @@ void F_FileTextClose(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
         Error_ReportRuntime("Trying to close text file that has not been opened.", false);
         return;
     }
-    if (s_slots[id].state != kFree) Release(s_slots[id]);
+    if (s_textSlots[id].state != kFree) Release(s_textSlots[id]);
 }
 
 void F_FileTextReadString(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    TextSlot* slot = SlotIn(argc, args, kReading, kNotForReading);
+    FileTextSlot* slot = SlotIn(argc, args, kReading, kNotForReading);
     if (slot == nullptr) return;
     std::string text;
     while (!MemFile_Eof(slot->file)) {
@@ -178,7 +178,7 @@ void F_FileTextReadString(RValue& result, CInstance*, CInstance*, int argc, RVal
 }
 
 void F_FileTextReadReal(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    TextSlot* slot = SlotIn(argc, args, kReading, kNotForReading);
+    FileTextSlot* slot = SlotIn(argc, args, kReading, kNotForReading);
     if (slot == nullptr) return;
     double value = 0;
     MemFile_ReadReal(slot->file, &value);
@@ -186,7 +186,7 @@ void F_FileTextReadReal(RValue& result, CInstance*, CInstance*, int argc, RValue
 }
 
 void F_FileTextReadln(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    TextSlot* slot = SlotIn(argc, args, kReading, kNotForReading);
+    FileTextSlot* slot = SlotIn(argc, args, kReading, kNotForReading);
     if (slot == nullptr) return;
     std::string text;
     while (!MemFile_Eof(slot->file)) {
@@ -198,22 +198,22 @@ void F_FileTextReadln(RValue& result, CInstance*, CInstance*, int argc, RValue* 
 }
 
 void F_FileTextEof(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    TextSlot* slot = SlotIn(argc, args, kReading, kNotForReading);
+    FileTextSlot* slot = SlotIn(argc, args, kReading, kNotForReading);
     if (slot != nullptr) RValue_SetReal(result, MemFile_Eof(slot->file) ? 1 : 0);
 }
 
 void F_FileTextEoln(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    TextSlot* slot = SlotIn(argc, args, kReading, kNotForReading);
+    FileTextSlot* slot = SlotIn(argc, args, kReading, kNotForReading);
     if (slot != nullptr) RValue_SetReal(result, MemFile_IsAtLineEnd(slot->file) ? 1 : 0);
 }
 
 void F_FileTextWriteString(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    TextSlot* slot = SlotIn(argc, args, kWriting, kNotForWriting);
+    FileTextSlot* slot = SlotIn(argc, args, kWriting, kNotForWriting);
     if (slot != nullptr && argc >= 2) MemFile_PutString(slot->file, ZOGetString(args, 1));
 }
 
 void F_FileTextWriteReal(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    TextSlot* slot = SlotIn(argc, args, kWriting, kNotForWriting);
+    FileTextSlot* slot = SlotIn(argc, args, kWriting, kNotForWriting);
     if (slot == nullptr || argc < 2) return;
     char text[1024];
     std::snprintf(text, sizeof text, "%g ", ZOGetReal(args, 1));
@@ -221,14 +221,14 @@ void F_FileTextWriteReal(RValue&, CInstance*, CInstance*, int argc, RValue* args
 }
 
 void F_FileTextWriteln(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    TextSlot* slot = SlotIn(argc, args, kWriting, kNotForWriting);
+    FileTextSlot* slot = SlotIn(argc, args, kWriting, kNotForWriting);
     if (slot != nullptr) MemFile_PutString(slot->file, "\n");
 }
 
 // ---- the old single file, slot 0 ----------------------------------------------------------
 
-TextSlot& Old() {
-    return s_slots[0];
+FileTextSlot& Old() {
+    return s_textSlots[0];
 }
 
 void CloseOld() {
@@ -392,17 +392,17 @@ BuiltinImplList FileText_Builtins() {
 }
 
 void FileText_CloseAll() {
-    for (TextSlot& slot : s_slots) Release(slot);
+    for (FileTextSlot& slot : s_textSlots) Release(slot);
 }
 
 void FileText_ResetTable() {
-    for (TextSlot& slot : s_slots) {
+    for (FileTextSlot& slot : s_textSlots) {
         delete slot.file;
         if (slot.stream != nullptr) std::fclose(slot.stream);
-        slot = TextSlot{};
+        slot = FileTextSlot{};
     }
 }
 
 int FileText_State(int id) {
-    return id >= 0 && id < FILE_SLOTS ? s_slots[id].state : 0;
+    return id >= 0 && id < FILE_SLOTS ? s_textSlots[id].state : 0;
 }

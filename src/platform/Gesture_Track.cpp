@@ -16,7 +16,7 @@
 
 namespace {
 
-struct QueuedEvent {
+struct GestureTrackEvent {
     int32_t kind;
     int32_t map;
     GestureInstances instances;
@@ -26,13 +26,13 @@ struct QueuedEvent {
 GestureSettings s_settings;
 std::vector<std::unique_ptr<TouchTracker>> s_trackers;
 std::vector<std::unique_ptr<CGesture>> s_active;
-std::vector<QueuedEvent> s_queue;
+std::vector<GestureTrackEvent> s_gestureQueue;
 int32_t s_nextTouchId = 0;
 int32_t s_nextGestureId = 0;
 
 void EmptyQueue() {
-    for (QueuedEvent& event : s_queue) Async_MapDestroy(event.map);
-    s_queue.clear();
+    for (GestureTrackEvent& event : s_gestureQueue) Async_MapDestroy(event.map);
+    s_gestureQueue.clear();
 }
 
 void UpdateTrackers(int64_t now) {
@@ -67,7 +67,7 @@ bool Listens(const CInstance* instance, int32_t sub) {
 
 void DispatchEvents() {
     int32_t& eventData = Variable_InstanceState().event_data;
-    for (const QueuedEvent& event : s_queue) {
+    for (const GestureTrackEvent& event : s_gestureQueue) {
         eventData = event.map;
         const uint64_t stage = Instance_BeginStage();
         const std::vector<int32_t>& ids = *event.instances;
@@ -150,7 +150,7 @@ void Gesture_Add(std::unique_ptr<CGesture> gesture) {
 }
 
 void Gesture_QueueEvent(int32_t kind, int32_t map, const GestureInstances& instances) {
-    s_queue.push_back({kind, map, instances, instances->size()});
+    s_gestureQueue.push_back({kind, map, instances, instances->size()});
 }
 
 void Gesture_CollectInstances(int32_t sub, int32_t x, int32_t y, std::vector<int32_t>& list, bool append) {
@@ -206,12 +206,12 @@ void Gesture_Reset() {
 }
 
 int32_t Gesture_QueuedCount() {
-    return static_cast<int32_t>(s_queue.size());
+    return static_cast<int32_t>(s_gestureQueue.size());
 }
 
 GestureQueuedEvent Gesture_Queued(int32_t index) {
     if (index < 0 || index >= Gesture_QueuedCount()) return {-1, -1};
-    return {s_queue[static_cast<size_t>(index)].kind, s_queue[static_cast<size_t>(index)].map};
+    return {s_gestureQueue[static_cast<size_t>(index)].kind, s_gestureQueue[static_cast<size_t>(index)].map};
 }
 
 int32_t Gesture_ActiveCount() {

@@ -32,7 +32,7 @@ struct Writer {
     }
 };
 
-struct Reader {
+struct InputRecordReader {
     const uint8_t* at;
     uint16_t U16() {
         const uint16_t v = static_cast<uint16_t>(at[0] | (at[1] << 8));
@@ -96,7 +96,7 @@ void IO_RecordEncode(const IOCurrentState& s, uint8_t* out) {
 
 bool IO_RecordDecode(const uint8_t* in, IOCurrentState& state) {
     IOCurrentState s = state;
-    Reader r{in};
+    InputRecordReader r{in};
     s.lastChar = r.U16();
     for (uint16_t& unit : s.text) unit = r.U16();
     s.lastKey = r.I32();

@@ -10,7 +10,7 @@
 
 namespace {
 
-IOCurrentState s_current{};
+IOCurrentState s_inputStateCurrent{};
 IOPendingState s_pending{};
 int32_t s_textLength = 0;
 int32_t s_keyMap[IO_KEY_COUNT];
@@ -107,7 +107,7 @@ int32_t Check(const uint8_t (*table)[IO_MOUSE_BUTTONS], int32_t button, int32_t 
 } // namespace
 
 IOCurrentState& IO_Current() {
-    return s_current;
+    return s_inputStateCurrent;
 }
 IOPendingState& IO_Pending() {
     return s_pending;
@@ -117,7 +117,7 @@ int32_t& IO_TextLength() {
 }
 
 void IO_ResetState() {
-    std::memset(&s_current, 0, sizeof s_current);
+    std::memset(&s_inputStateCurrent, 0, sizeof s_inputStateCurrent);
     std::memset(&s_pending, 0, sizeof s_pending);
     s_textLength = 0;
     s_keyMapReady = false;
@@ -219,41 +219,41 @@ void IO_Win32_MouseMove(int32_t x, int32_t y) {
 // ---- accessors ------------------------------------------------------------------------------
 
 bool IO_KeyDown(int32_t key) {
-    return KeyInRange(key) && s_current.keys.down[key] != 0;
+    return KeyInRange(key) && s_inputStateCurrent.keys.down[key] != 0;
 }
 bool IO_KeyPressed(int32_t key) {
-    return KeyInRange(key) && s_current.keys.pressed[key] != 0;
+    return KeyInRange(key) && s_inputStateCurrent.keys.pressed[key] != 0;
 }
 bool IO_KeyReleased(int32_t key) {
-    return KeyInRange(key) && s_current.keys.released[key] != 0;
+    return KeyInRange(key) && s_inputStateCurrent.keys.released[key] != 0;
 }
 
 int32_t IO_GetKey() {
-    return s_current.key;
+    return s_inputStateCurrent.key;
 }
 void IO_SetKey(int32_t key) {
-    if (key < IO_KEY_COUNT) s_current.key = key;
+    if (key < IO_KEY_COUNT) s_inputStateCurrent.key = key;
 }
 int32_t IO_GetLastKey() {
-    return s_current.lastKey;
+    return s_inputStateCurrent.lastKey;
 }
 void IO_SetLastKey(int32_t key) {
-    s_current.lastKey = key;
+    s_inputStateCurrent.lastKey = key;
     s_pending.lastKey = key;
     s_pending.key = 0;
 }
 uint16_t IO_GetLastChar() {
-    return s_current.lastChar;
+    return s_inputStateCurrent.lastChar;
 }
 void IO_SetLastChar(int32_t byte) {
     const uint16_t code = static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(byte)));
-    s_current.lastChar = code;
+    s_inputStateCurrent.lastChar = code;
     s_pending.lastChar = code;
 }
 
 const char* IO_GetKeyboardString() {
     auto* out = reinterpret_cast<unsigned char*>(s_textUtf8);
-    const uint16_t* text = s_current.text;
+    const uint16_t* text = s_inputStateCurrent.text;
     for (int32_t i = 0; i < IO_TEXT_MAX && text[i] != 0; ++i) {
         if (IsHighHalf(text[i]) && i + 1 < IO_TEXT_MAX && IsLowHalf(text[i + 1])) {
             // A character beyond 16 bits: its four UTF-8 bytes.
@@ -285,23 +285,23 @@ void IO_SetKeyboardString(const char* text) {
                     cursor = before;
                     break;
                 }
-                s_current.text[count++] = static_cast<uint16_t>(0xD800 + ((code - 0x10000) >> 10));
-                s_current.text[count++] = static_cast<uint16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+                s_inputStateCurrent.text[count++] = static_cast<uint16_t>(0xD800 + ((code - 0x10000) >> 10));
+                s_inputStateCurrent.text[count++] = static_cast<uint16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
                 continue;
             }
             const uint16_t unit = UTF8_DecodeNext(&cursor);
             if (unit == 0) break;
-            s_current.text[count++] = unit;
+            s_inputStateCurrent.text[count++] = unit;
         }
     }
-    s_current.text[count] = 0;
+    s_inputStateCurrent.text[count] = 0;
     s_textLength = count;
-    std::memcpy(s_pending.text, s_current.text, sizeof s_pending.text);
+    std::memcpy(s_pending.text, s_inputStateCurrent.text, sizeof s_pending.text);
 }
 
 void IO_ClearKey(int32_t key) {
     if (!KeyInRange(key)) return;
-    for (IOKeyTables* tables : {&s_current.keys, &s_pending.keys}) {
+    for (IOKeyTables* tables : {&s_inputStateCurrent.keys, &s_pending.keys}) {
         tables->down[key] = 0;
         tables->pressed[key] = 0;
         tables->released[key] = 0;
@@ -309,49 +309,49 @@ void IO_ClearKey(int32_t key) {
 }
 
 void IO_ClearKeys() {
-    s_current.key = s_current.lastKey = 0;
-    s_current.lastChar = 0;
+    s_inputStateCurrent.key = s_inputStateCurrent.lastKey = 0;
+    s_inputStateCurrent.lastChar = 0;
     s_pending.key = s_pending.lastKey = 0;
     s_pending.lastChar = 0;
-    ClearKeyTables(s_current.keys);
+    ClearKeyTables(s_inputStateCurrent.keys);
     ClearKeyTables(s_pending.keys);
 }
 
 int32_t IO_GetMouseButton(int32_t device) {
-    return DeviceInRange(device) ? s_current.mouseButton[device] : 0;
+    return DeviceInRange(device) ? s_inputStateCurrent.mouseButton[device] : 0;
 }
 int32_t IO_GetMouseLastButton(int32_t device) {
-    return DeviceInRange(device) ? s_current.mouseLastButton[device] : 0;
+    return DeviceInRange(device) ? s_inputStateCurrent.mouseLastButton[device] : 0;
 }
 void IO_SetMouseButton(int32_t button, int32_t device) {
-    if (ButtonInRange(button) && DeviceInRange(device)) s_current.mouseButton[device] = button;
+    if (ButtonInRange(button) && DeviceInRange(device)) s_inputStateCurrent.mouseButton[device] = button;
 }
 void IO_SetMouseLastButton(int32_t button, int32_t device) {
-    if (ButtonInRange(button) && DeviceInRange(device)) s_current.mouseLastButton[device] = button;
+    if (ButtonInRange(button) && DeviceInRange(device)) s_inputStateCurrent.mouseLastButton[device] = button;
 }
 
 bool IO_MouseDown(int32_t button, int32_t device) {
-    return ButtonInRange(button) && DeviceInRange(device) && s_current.mouseDown[device][button - 1] != 0;
+    return ButtonInRange(button) && DeviceInRange(device) && s_inputStateCurrent.mouseDown[device][button - 1] != 0;
 }
 bool IO_MousePressed(int32_t button, int32_t device) {
-    return ButtonInRange(button) && DeviceInRange(device) && s_current.mousePressed[device][button - 1] != 0;
+    return ButtonInRange(button) && DeviceInRange(device) && s_inputStateCurrent.mousePressed[device][button - 1] != 0;
 }
 bool IO_MouseReleased(int32_t button, int32_t device) {
-    return ButtonInRange(button) && DeviceInRange(device) && s_current.mouseReleased[device][button - 1] != 0;
+    return ButtonInRange(button) && DeviceInRange(device) && s_inputStateCurrent.mouseReleased[device][button - 1] != 0;
 }
 bool IO_WheelUp(int32_t device) {
-    return DeviceInRange(device) && s_current.wheelUp[device] != 0;
+    return DeviceInRange(device) && s_inputStateCurrent.wheelUp[device] != 0;
 }
 bool IO_WheelDown(int32_t device) {
-    return DeviceInRange(device) && s_current.wheelDown[device] != 0;
+    return DeviceInRange(device) && s_inputStateCurrent.wheelDown[device] != 0;
 }
 
 void IO_ClearMouseButton(int32_t button, int32_t device) {
     if (!ButtonInRange(button) || !DeviceInRange(device)) return;
     const int32_t b = button - 1;
-    s_current.mouseDown[device][b] = 0;
-    s_current.mousePressed[device][b] = 0;
-    s_current.mouseReleased[device][b] = 0;
+    s_inputStateCurrent.mouseDown[device][b] = 0;
+    s_inputStateCurrent.mousePressed[device][b] = 0;
+    s_inputStateCurrent.mouseReleased[device][b] = 0;
     if (device != 0) return;
     s_pending.mouseDown[b] = 0;
     s_pending.mousePressed[b] = 0;
@@ -374,32 +374,32 @@ void IO_ResetKeyMap() {
 }
 
 int32_t IO_GetMouseRawX(int32_t device) {
-    return DeviceInRange(device) ? s_current.mouseX[device] : 0;
+    return DeviceInRange(device) ? s_inputStateCurrent.mouseX[device] : 0;
 }
 int32_t IO_GetMouseRawY(int32_t device) {
-    return DeviceInRange(device) ? s_current.mouseY[device] : 0;
+    return DeviceInRange(device) ? s_inputStateCurrent.mouseY[device] : 0;
 }
 
 int32_t IO_CheckMouseButton(int32_t button, int32_t device) {
-    return Check(s_current.mouseDown, button, device);
+    return Check(s_inputStateCurrent.mouseDown, button, device);
 }
 int32_t IO_CheckMouseButtonPressed(int32_t button, int32_t device) {
-    return Check(s_current.mousePressed, button, device);
+    return Check(s_inputStateCurrent.mousePressed, button, device);
 }
 int32_t IO_CheckMouseButtonReleased(int32_t button, int32_t device) {
-    return Check(s_current.mouseReleased, button, device);
+    return Check(s_inputStateCurrent.mouseReleased, button, device);
 }
 
 void IO_Clear() {
-    std::memset(s_current.text, 0, sizeof s_current.text);
+    std::memset(s_inputStateCurrent.text, 0, sizeof s_inputStateCurrent.text);
     std::memset(s_pending.text, 0, sizeof s_pending.text);
     s_textLength = 0;
     IO_ClearKeys();
-    s_current.mouseButton[0] = s_current.mouseLastButton[0] = 0;
-    s_current.wheelUp[0] = s_current.wheelDown[0] = 0;
-    std::memset(s_current.mouseDown[0], 0, IO_MOUSE_BUTTONS);
-    std::memset(s_current.mousePressed[0], 0, IO_MOUSE_BUTTONS);
-    std::memset(s_current.mouseReleased[0], 0, IO_MOUSE_BUTTONS);
+    s_inputStateCurrent.mouseButton[0] = s_inputStateCurrent.mouseLastButton[0] = 0;
+    s_inputStateCurrent.wheelUp[0] = s_inputStateCurrent.wheelDown[0] = 0;
+    std::memset(s_inputStateCurrent.mouseDown[0], 0, IO_MOUSE_BUTTONS);
+    std::memset(s_inputStateCurrent.mousePressed[0], 0, IO_MOUSE_BUTTONS);
+    std::memset(s_inputStateCurrent.mouseReleased[0], 0, IO_MOUSE_BUTTONS);
     s_pending.mouseButton = s_pending.mouseLastButton = 0;
     s_pending.wheelUp = s_pending.wheelDown = 0;
     std::memset(s_pending.mouseDown, 0, IO_MOUSE_BUTTONS);
@@ -426,12 +426,12 @@ void IO_CopyPointerTable() {
 // ---- the per-step merge ---------------------------------------------------------------------------
 
 void IO_ClearStepFlags() {
-    std::memset(s_current.keys.pressed, 0, sizeof s_current.keys.pressed);
-    std::memset(s_current.keys.released, 0, sizeof s_current.keys.released);
-    std::memset(s_current.wheelUp, 0, sizeof s_current.wheelUp);
-    std::memset(s_current.wheelDown, 0, sizeof s_current.wheelDown);
-    std::memset(s_current.mousePressed, 0, sizeof s_current.mousePressed);
-    std::memset(s_current.mouseReleased, 0, sizeof s_current.mouseReleased);
+    std::memset(s_inputStateCurrent.keys.pressed, 0, sizeof s_inputStateCurrent.keys.pressed);
+    std::memset(s_inputStateCurrent.keys.released, 0, sizeof s_inputStateCurrent.keys.released);
+    std::memset(s_inputStateCurrent.wheelUp, 0, sizeof s_inputStateCurrent.wheelUp);
+    std::memset(s_inputStateCurrent.wheelDown, 0, sizeof s_inputStateCurrent.wheelDown);
+    std::memset(s_inputStateCurrent.mousePressed, 0, sizeof s_inputStateCurrent.mousePressed);
+    std::memset(s_inputStateCurrent.mouseReleased, 0, sizeof s_inputStateCurrent.mouseReleased);
 }
 
 void IO_ResetWindowMerge() {
@@ -443,7 +443,7 @@ void IO_SetCursorSource(void (*read)(int32_t* x, int32_t* y)) {
 }
 
 void IO_Win32_Update() {
-    IOCurrentState& c = s_current;
+    IOCurrentState& c = s_inputStateCurrent;
     IOPendingState& p = s_pending;
     if (!s_windowMergeDone) {
         // The first merge of a run starts from what the current copy holds.

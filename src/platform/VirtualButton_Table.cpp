@@ -23,16 +23,16 @@ namespace {
 
 using HitMask = std::bitset<VIRTUAL_BUTTON_SLOTS>;
 
-struct ButtonTable {
+struct VirtualButtonSet {
     VirtualButton slots[VIRTUAL_BUTTON_SLOTS];
     int32_t count = VIRTUAL_BUTTON_SLOTS;
     std::string texture; // options.ini's "TEXTURE", kept
 };
 
-std::unique_ptr<ButtonTable> s_table;
+std::unique_ptr<VirtualButtonSet> s_buttonTable;
 HitMask s_previousHits;
 
-void NumberSlots(ButtonTable& table) {
+void NumberSlots(VirtualButtonSet& table) {
     for (int32_t i = 0; i < VIRTUAL_BUTTON_SLOTS; ++i) table.slots[i].slot = static_cast<int16_t>(i);
 }
 
@@ -79,32 +79,32 @@ void DefaultOverlayEnd(const gfx::DeviceMatrix saved[3]) {
 } // namespace
 
 void VirtualButton_CreateTable() {
-    if (s_table) return;
-    s_table = std::make_unique<ButtonTable>();
-    NumberSlots(*s_table);
+    if (s_buttonTable) return;
+    s_buttonTable = std::make_unique<VirtualButtonSet>();
+    NumberSlots(*s_buttonTable);
 }
 
 void VirtualButton_FreeTable() {
-    s_table.reset();
+    s_buttonTable.reset();
     s_previousHits.reset();
 }
 
 bool VirtualButton_TableExists() {
-    return s_table != nullptr;
+    return s_buttonTable != nullptr;
 }
 
 int32_t VirtualButton_Count() {
-    return s_table ? s_table->count : 0;
+    return s_buttonTable ? s_buttonTable->count : 0;
 }
 
 VirtualButton* VirtualButton_Get(int32_t slot) {
-    if (!s_table || slot < 0 || slot >= s_table->count) return nullptr;
-    return &s_table->slots[slot];
+    if (!s_buttonTable || slot < 0 || slot >= s_buttonTable->count) return nullptr;
+    return &s_buttonTable->slots[slot];
 }
 
 int32_t VirtualButton_FindFree() {
     for (int32_t i = 0; i < VirtualButton_Count(); ++i)
-        if (s_table->slots[i].flags == 0) return i;
+        if (s_buttonTable->slots[i].flags == 0) return i;
     return -1;
 }
 
@@ -113,7 +113,7 @@ void VirtualButton_Delete(int32_t slot) {
 }
 
 void VirtualButton_ClearAll() {
-    for (int32_t i = 0; i < VirtualButton_Count(); ++i) s_table->slots[i].flags = 0;
+    for (int32_t i = 0; i < VirtualButton_Count(); ++i) s_buttonTable->slots[i].flags = 0;
 }
 
 void VirtualButton_ResetHits() {
@@ -123,14 +123,14 @@ void VirtualButton_ResetHits() {
 void VirtualButton_ReadIni(const IniFile& ini) {
     VirtualButton_CreateTable();
     const int32_t count = ini.ReadInt("IO_VIRTUAL_BUTTONS", "NUM_BUTTONS", 0);
-    if (const char* texture = ini.ReadString("IO_VIRTUAL_BUTTONS", "TEXTURE", nullptr)) s_table->texture = texture;
+    if (const char* texture = ini.ReadString("IO_VIRTUAL_BUTTONS", "TEXTURE", nullptr)) s_buttonTable->texture = texture;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t slot = VirtualButton_FindFree();
         // Without a free slot the remaining entries are skipped.
         if (slot < 0) break;
         char section[32];
         std::snprintf(section, sizeof section, "IO_BUTTON_%d", i);
-        VirtualButton& b = s_table->slots[slot];
+        VirtualButton& b = s_buttonTable->slots[slot];
         b.x = ini.ReadInt(section, "X", 0);
         b.y = ini.ReadInt(section, "Y", 0);
         b.width = ini.ReadInt(section, "W", 0);
@@ -146,7 +146,7 @@ void VirtualButton_ReadIni(const IniFile& ini) {
 }
 
 void VirtualButton_Update() {
-    if (!s_table) return;
+    if (!s_buttonTable) return;
     float m[16];
     Input_GuiInverseMatrix(m);
     HitMask hits;
@@ -158,8 +158,8 @@ void VirtualButton_Update() {
         const double y = static_cast<int32_t>(record[2]);
         const double gx = std::trunc(x * m[0] + y * m[4] + m[12]);
         const double gy = std::trunc(x * m[1] + y * m[5] + m[13]);
-        for (int32_t j = 0; j < s_table->count; ++j) {
-            const VirtualButton& b = s_table->slots[j];
+        for (int32_t j = 0; j < s_buttonTable->count; ++j) {
+            const VirtualButton& b = s_buttonTable->slots[j];
             if ((b.flags & VIRTUAL_BUTTON_IN_USE) == 0) continue;
             if (b.x <= gx && gx < b.right && b.y <= gy && gy < b.bottom) hits.set(static_cast<size_t>(j));
         }
@@ -167,8 +167,8 @@ void VirtualButton_Update() {
     }
     const HitMask changed = s_previousHits ^ hits;
     IOCurrentState& input = IO_Current();
-    for (int32_t j = 0; j < s_table->count; ++j) {
-        const VirtualButton& b = s_table->slots[j];
+    for (int32_t j = 0; j < s_buttonTable->count; ++j) {
+        const VirtualButton& b = s_buttonTable->slots[j];
         if ((b.flags & VIRTUAL_BUTTON_IN_USE) == 0) continue;
         const bool now = hits.test(static_cast<size_t>(j));
         const bool moved = changed.test(static_cast<size_t>(j));
@@ -185,15 +185,15 @@ void VirtualButton_Update() {
 std::vector<VirtualButtonVertex> VirtualButton_Vertices(int32_t backWidth, int32_t backHeight, int32_t guiWidth,
                                                         int32_t guiHeight, int32_t offsetX, int32_t offsetY) {
     std::vector<VirtualButtonVertex> vertices;
-    if (!s_table) return vertices;
+    if (!s_buttonTable) return vertices;
     const float guiW = static_cast<float>(guiWidth == -1 ? backWidth : guiWidth);
     const float guiH = static_cast<float>(guiHeight == -1 ? backHeight : guiHeight);
     const float spanX = static_cast<float>(backWidth - 2 * offsetX);
     const float spanY = static_cast<float>(backHeight - 2 * offsetY);
     const float ox = static_cast<float>(offsetX);
     const float oy = static_cast<float>(offsetY);
-    for (int32_t j = 0; j < s_table->count; ++j) {
-        const VirtualButton& b = s_table->slots[j];
+    for (int32_t j = 0; j < s_buttonTable->count; ++j) {
+        const VirtualButton& b = s_buttonTable->slots[j];
         if ((b.flags & VIRTUAL_BUTTON_VISIBLE) == 0) continue;
         const float x0 = static_cast<float>(b.x) / guiW * spanX + ox;
         const float y0 = static_cast<float>(b.y) / guiH * spanY + oy;
@@ -206,7 +206,7 @@ std::vector<VirtualButtonVertex> VirtualButton_Vertices(int32_t backWidth, int32
 }
 
 void VirtualButton_Draw() {
-    if (!s_table || g_Display.device == nullptr) return;
+    if (!s_buttonTable || g_Display.device == nullptr) return;
     const InputServices& services = Input_Services();
     int32_t backWidth = g_Display.backBufferWidth, backHeight = g_Display.backBufferHeight;
     if (services.backBufferSize != nullptr) services.backBufferSize(&backWidth, &backHeight);
@@ -242,7 +242,7 @@ bool VirtualButton_Save(IBuffer* buffer) {
     const int32_t count = VirtualButton_Count();
     bool ok = s32(VIRTUAL_BUTTON_SAVE_TAG) && s32(count);
     for (int32_t j = 0; ok && j < count; ++j) {
-        const VirtualButton& b = s_table->slots[j];
+        const VirtualButton& b = s_buttonTable->slots[j];
         ok = s16(b.flags) && s16(b.slot) && s32(b.x) && s32(b.y) && s32(b.right) && s32(b.bottom) &&
              s32(b.width) && s32(b.height) && s32(b.u) && s32(b.v) && s32(b.key) && s32(b.mouseButton);
     }
@@ -262,7 +262,7 @@ void* VirtualButton_ReadSaved(IBuffer* buffer, bool* ok) {
     if (!read(eBuffer_S32, &tag) || tag != VIRTUAL_BUTTON_SAVE_TAG) return nullptr;
     // The table has room for 128 slots: a larger (or negative) count is not a button table.
     if (!read(eBuffer_S32, &count) || count < 0 || count > VIRTUAL_BUTTON_SLOTS) return nullptr;
-    auto loaded = std::make_unique<ButtonTable>();
+    auto loaded = std::make_unique<VirtualButtonSet>();
     NumberSlots(*loaded);
     loaded->count = count;
     for (int32_t j = 0; j < count; ++j) {
@@ -281,12 +281,12 @@ void* VirtualButton_ReadSaved(IBuffer* buffer, bool* ok) {
 
 void VirtualButton_ApplySaved(void* staged) {
     if (staged == nullptr) return;
-    std::unique_ptr<ButtonTable> loaded(static_cast<ButtonTable*>(staged));
-    if (s_table) loaded->texture = s_table->texture;
-    s_table = std::move(loaded);
+    std::unique_ptr<VirtualButtonSet> loaded(static_cast<VirtualButtonSet*>(staged));
+    if (s_buttonTable) loaded->texture = s_buttonTable->texture;
+    s_buttonTable = std::move(loaded);
 }
 
-void VirtualButton_DiscardSaved(void* staged) { delete static_cast<ButtonTable*>(staged); }
+void VirtualButton_DiscardSaved(void* staged) { delete static_cast<VirtualButtonSet*>(staged); }
 
 bool VirtualButton_Load(IBuffer* buffer) {
     bool ok = false;

@@ -24,7 +24,7 @@ constexpr double kFullTurn = 6.2831854820251465;
 CCameraManager s_manager;
 int32_t s_defaultId = -1;
 
-gfx::DeviceMatrix ToDevice(const GR_Matrix& matrix) {
+gfx::DeviceMatrix CameraToDevice(const GR_Matrix& matrix) {
     gfx::DeviceMatrix out;
     std::memcpy(out.m, matrix.m, sizeof out.m);
     return out;
@@ -186,12 +186,12 @@ void CCamera::Apply() {
     state.viewHeight = ah;
     state.viewAngle = aangle;
     GR_SetViewArea(ax, ay, aw, ah, aangle);
-    GR_Matrix_Set(kMatrixView, ToDevice(view));
+    GR_Matrix_Set(kMatrixView, CameraToDevice(view));
     GR_Matrix flip;
     GR_Matrix_Scaling(&flip, 1.0f, -1.0f, 1.0f);
     GR_Matrix flipped;
     GR_Matrix_Multiply(&flipped, projection, flip);
-    GR_Matrix_Set(kMatrixProjection, ToDevice(flipped));
+    GR_Matrix_Set(kMatrixProjection, CameraToDevice(flipped));
 }
 
 void CCamera::Update() {

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr uint16_t kSpace = 32;
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr uint16_t kDrawSpace = 32;
+constexpr float kFontDegreesToRadians = 0.017453292f;
 
 // Fraction of the line width at a running width; a line without width has none.
 float Fraction(int32_t at, int32_t width) {
@@ -63,7 +63,7 @@ void CFontVT::DrawText(float x, float y, const uint16_t* text, uint32_t colour, 
         for (; *text; ++text) {
             const SGlyph* glyph = FindGlyph(*text);
             if (!glyph) continue;
-            if (*text != kSpace)
+            if (*text != kDrawSpace)
                 sprite->Draw(glyph->width, float(glyph->offset) * m_scaleX + x, y, m_scaleX, m_scaleY, 0.0f, colour,
                              alpha);
             x += float(glyph->shift) * m_scaleX;
@@ -95,12 +95,12 @@ void CFontVT::DrawTextTransformed(float x, float y, const uint16_t* text, float 
     if (IsSpriteFont()) {
         CSprite* sprite = Sprite_Data(m_sprite);
         if (!sprite) return;
-        const float r = angle * kDegreesToRadians;
+        const float r = angle * kFontDegreesToRadians;
         const float wx = turned ? xscale * std::cos(r) : xscale, wy = turned ? xscale * std::sin(r) : 0.0f;
         for (; *text; ++text) {
             const SGlyph* glyph = FindGlyph(*text);
             if (!glyph) continue;
-            if (*text != kSpace)
+            if (*text != kDrawSpace)
                 sprite->Draw(glyph->width, x + wx * float(glyph->offset), y - wy * float(glyph->offset), xscale,
                              yscale, angle, colour, alpha);
             x += wx * float(glyph->shift);
@@ -119,7 +119,7 @@ void CFontVT::DrawTextTransformed(float x, float y, const uint16_t* text, float 
         return;
     }
     const uint32_t device = GR_Colour_ToARGBf(colour, alpha);
-    const float r = angle * kDegreesToRadians;
+    const float r = angle * kFontDegreesToRadians;
     const float c = std::cos(r), n = std::sin(r);
     const float wx = xscale * c, wy = xscale * n;
     const float s = m_pad;
@@ -151,7 +151,7 @@ void CFontVT::DrawTextColour(float x, float y, const uint16_t* text, uint32_t co
     for (; *text; ++text) {
         const SGlyph* glyph = FindGlyph(*text);
         if (!glyph) continue;
-        if (sprite && *text == kSpace) {
+        if (sprite && *text == kDrawSpace) {
             x += float(glyph->shift) * m_scaleX;
             run += int32_t(float(glyph->shift) * m_scaleX);
             continue;
@@ -184,7 +184,7 @@ void CFontVT::DrawTextTransformedColour(float x, float y, const uint16_t* text, 
     CSprite* sprite = IsSpriteFont() ? Sprite_Data(m_sprite) : nullptr;
     if (IsSpriteFont() && !sprite) return;
     const int32_t width = TextWidth(text);
-    const float r = angle * kDegreesToRadians;
+    const float r = angle * kFontDegreesToRadians;
     const float c = std::cos(r), n = std::sin(r);
     int32_t run = 0;
     uint32_t corners[4];
@@ -192,7 +192,7 @@ void CFontVT::DrawTextTransformedColour(float x, float y, const uint16_t* text, 
         const SGlyph* glyph = FindGlyph(*text);
         if (!glyph) continue;
         const float shift = float(glyph->shift), offset = float(glyph->offset);
-        if (sprite && *text == kSpace) {
+        if (sprite && *text == kDrawSpace) {
             x += xscale * c * shift;
             y -= xscale * n * shift;
             continue;

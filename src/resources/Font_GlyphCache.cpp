@@ -13,7 +13,7 @@
 namespace {
 
 // 26.6 fixed point to whole pixels, rounded up.
-int32_t Pixels(FT_Pos value) {
+int32_t GlyphPixels(FT_Pos value) {
     return int32_t((value + 63) >> 6);
 }
 
@@ -33,8 +33,8 @@ bool GlyphCache::Init(int32_t width, int32_t height, FT_FaceRec_* face) {
         std::memcpy(m_texture->systemPixels + i * 4u, kClearPixel, 4);
     GR_Tex_UpdateRegion(m_texture, 0, 0, m_texture->width, m_texture->height);
 
-    m_cellWidth = Pixels(face->size->metrics.max_advance);
-    m_cellHeight = Pixels(face->size->metrics.height);
+    m_cellWidth = GlyphPixels(face->size->metrics.max_advance);
+    m_cellHeight = GlyphPixels(face->size->metrics.height);
     m_cells = Layout(m_textureWidth, m_textureHeight, m_cellWidth, m_cellHeight);
     m_head = m_cells.empty() ? -1 : 0;
     m_tail = int32_t(m_cells.size()) - 1;
@@ -121,7 +121,7 @@ void GlyphCache::RenderInto(const Cell& cell, uint16_t character) {
     const FT_Bitmap& bitmap = face->glyph->bitmap;
     // A glyph without an image (a broken or empty bitmap) leaves its cell clear.
     if (!bitmap.buffer) return;
-    const int32_t top = cell.y + Pixels(face->size->metrics.ascender - face->glyph->metrics.horiBearingY);
+    const int32_t top = cell.y + GlyphPixels(face->size->metrics.ascender - face->glyph->metrics.horiBearingY);
     const size_t stride = size_t(m_texture->width) * 4u;
     const int32_t pitch = bitmap.pitch;
     // A bitmap larger than the cell is cut to the cell, so that it never reaches a neighbour.

@@ -29,7 +29,7 @@ struct CharacterTable {
 };
 CharacterTable g_CharacterTable;
 
-std::string ChunkError(int32_t index, const std::string& what) {
+std::string FontChunkError(int32_t index, const std::string& what) {
     return index < 0 ? "FONT chunk: " + what : "FONT chunk: font " + std::to_string(index) + ": " + what;
 }
 
@@ -138,16 +138,16 @@ bool Font_LoadChunk(const Font_ChunkSource& source, std::string* error) {
     ResourceChunk chunk(source.file, source.chunk_offset, source.chunk_size);
     std::vector<uint32_t> offsets;
     if (!chunk.Valid()) {
-        *error = ChunkError(-1, "runs past the end of the game file");
+        *error = FontChunkError(-1, "runs past the end of the game file");
         return false;
     }
     if (!chunk.List(&offsets, error)) {
-        *error = ChunkError(-1, *error);
+        *error = FontChunkError(-1, *error);
         return false;
     }
     // The character table takes the chunk's last 512 bytes, after the offsets.
     if (source.chunk_size < 4 + offsets.size() * 4 + kCharacterTableBytes) {
-        *error = ChunkError(-1, "too short for its character table");
+        *error = FontChunkError(-1, "too short for its character table");
         return false;
     }
     const uint8_t* table = chunk.At(chunk.End() - kCharacterTableBytes);
@@ -159,7 +159,7 @@ bool Font_LoadChunk(const Font_ChunkSource& source, std::string* error) {
         SFontRecord record;
         const char* name = nullptr;
         if (!ReadRecord(chunk, offsets[i], &record, &name, error)) {
-            *error = ChunkError(int32_t(i), *error);
+            *error = FontChunkError(int32_t(i), *error);
             g_Fonts.Clear();
             return false;
         }

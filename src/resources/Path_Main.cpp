@@ -28,13 +28,13 @@ bool InRange(int32_t id) { return id >= 0 && static_cast<size_t>(id) < Table().p
 constexpr size_t kRecordHeaderSize = 20;
 constexpr size_t kPointSize = 12;
 
-uint32_t ReadU32(std::span<const uint8_t> file, size_t offset) {
+uint32_t PathReadU32(std::span<const uint8_t> file, size_t offset) {
     const uint8_t* p = file.data() + offset;
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-std::string ChunkError(int64_t index, const std::string& what) {
+std::string PathMainChunkError(int64_t index, const std::string& what) {
     if (index < 0) return "PATH chunk: " + what;
     return "PATH chunk: path " + std::to_string(index) + ": " + what;
 }
@@ -57,11 +57,11 @@ bool ReadRecord(const Path_ChunkSource& source, uint32_t record_offset, CPath* p
         *what = "record offset " + std::to_string(record_offset) + " lies outside the chunk";
         return false;
     }
-    const uint32_t name_offset = ReadU32(source.file, record_offset);
-    const uint32_t kind = ReadU32(source.file, record_offset + 4);
-    const uint32_t closed = ReadU32(source.file, record_offset + 8);
-    const uint32_t precision = ReadU32(source.file, record_offset + 12);
-    const uint32_t count = ReadU32(source.file, record_offset + 16);
+    const uint32_t name_offset = PathReadU32(source.file, record_offset);
+    const uint32_t kind = PathReadU32(source.file, record_offset + 4);
+    const uint32_t closed = PathReadU32(source.file, record_offset + 8);
+    const uint32_t precision = PathReadU32(source.file, record_offset + 12);
+    const uint32_t count = PathReadU32(source.file, record_offset + 16);
     const size_t points_offset = record_offset + kRecordHeaderSize;
     if (count > (chunk_end - points_offset) / kPointSize) {
         *what = "point count " + std::to_string(count) + " runs past the end of the chunk";
@@ -117,16 +117,16 @@ bool Path_Load(const Path_ChunkSource& source, std::string* error) {
     Path_Free();
     const std::span<const uint8_t> file = source.file;
     if (source.chunk_offset > file.size() || source.chunk_size > file.size() - source.chunk_offset) {
-        *error = ChunkError(-1, "runs past the end of the game file");
+        *error = PathMainChunkError(-1, "runs past the end of the game file");
         return false;
     }
     if (source.chunk_size < 4) {
-        *error = ChunkError(-1, "too short for its path count");
+        *error = PathMainChunkError(-1, "too short for its path count");
         return false;
     }
-    const uint32_t count = ReadU32(file, source.chunk_offset);
+    const uint32_t count = PathReadU32(file, source.chunk_offset);
     if (count > (source.chunk_size - 4) / 4) {
-        *error = ChunkError(-1, "path count " + std::to_string(count) + " runs past the end of the chunk");
+        *error = PathMainChunkError(-1, "path count " + std::to_string(count) + " runs past the end of the chunk");
         return false;
     }
 
@@ -135,12 +135,12 @@ bool Path_Load(const Path_ChunkSource& source, std::string* error) {
     loaded.paths.resize(count);
     loaded.names.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t record_offset = ReadU32(file, source.chunk_offset + 4 + static_cast<size_t>(i) * 4);
+        const uint32_t record_offset = PathReadU32(file, source.chunk_offset + 4 + static_cast<size_t>(i) * 4);
         if (record_offset == 0) continue;
         auto path = std::make_unique<CPath>();
         std::string what;
         if (!ReadRecord(source, record_offset, path.get(), &loaded.names[i], &what)) {
-            *error = ChunkError(i, what);
+            *error = PathMainChunkError(i, what);
             return false;
         }
         loaded.paths[i] = std::move(path);

@@ -1,6 +1,8 @@
 // The sprite object: construction, reset, frame lookup and copying.
 #include "resources/Sprite_Class.h"
 
+#include "resources/Sprite_Skeleton.h"
+
 #include <cmath>
 
 int32_t Sprite_WrapFrame(int32_t frame, int32_t count) {
@@ -39,8 +41,8 @@ CSprite::~CSprite() { Clear(); }
 void CSprite::Clear() {
     FreeVector();
     vector_from_game_file = false;
-    // The skeleton object belongs to the skeletal-animation code, which frees it through the
-    // sprite's owner; here the sprite only lets go of it.
+    // The skeleton object belongs to the skeletal-animation code, which frees it.
+    if (skeleton != nullptr && Sprite_GetSkeletonHooks().free != nullptr) Sprite_GetSkeletonHooks().free(skeleton);
     skeleton = nullptr;
     skeleton_data = nullptr;
     skeleton_data_bytes = 0;

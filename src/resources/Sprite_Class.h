@@ -267,7 +267,8 @@ public:
     std::vector<Vector_Item> vector_items;
     std::unique_ptr<Vector_Frames> vector_frames;
     // Data block of a skeleton record (skeleton text, atlas text, page image) and its five
-    // describing words, kept for the skeletal-animation code that builds `skeleton` from them.
+    // describing words (text length, atlas length, image length, page width, page height), kept
+    // for the skeletal-animation code that builds `skeleton` from them.
     const uint8_t* skeleton_data = nullptr;
     size_t skeleton_data_bytes = 0;
     int32_t skeleton_values[5] = {0, 0, 0, 0, 0};

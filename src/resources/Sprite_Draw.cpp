@@ -1,6 +1,7 @@
 // Sprite drawing: picks the frame, culls against the view, and hands the frame's page entry
 // (or texture) to the back end's quad routines. Vector and skeleton sprites go to their hooks.
 #include "resources/Sprite_Draw.h"
+#include "resources/Sprite_Skeleton.h"
 
 #include "core/Console_Output.h"
 #include "gfx/GR_PageItem.h"
@@ -20,7 +21,7 @@ bool g_NoCulling = false;
 
 constexpr float kPi = 3.1415927f;
 
-float Radians(float degrees) {
+float SpriteDrawRadians(float degrees) {
     return degrees * kPi / 180.0f;
 }
 
@@ -82,6 +83,11 @@ void CSprite::FreeTextures() {
 
 void CSprite::CreateTextures() {
     FreeTextures();
+    if (kind == SPRITE_KIND_SKELETON) {
+        // A game-file skeleton not built when its record was read (no hooks then) is built now.
+        Sprite_BuildSkeleton(this);
+        return;
+    }
     if (HasSharedPageEntries()) return;
     textures.assign(size_t(std::max(frame_count, 0)), -1);
     for (size_t i = 0; i < textures.size() && i < bitmaps.size(); ++i) {
@@ -130,7 +136,7 @@ void CSprite::Draw(int32_t frame, float x, float y, float xscale, float yscale, 
             g_SpriteDrawHooks.draw_skeleton(this, frame, x, y, xscale, yscale, angle, colour, alpha);
         return;
     }
-    const float radians = Radians(angle);
+    const float radians = SpriteDrawRadians(angle);
     FrameImage image = ImageOf(*this, frame);
     bool drawn = image.entry ? GR_TPE_DrawExt(image.entry, float(origin_x), float(origin_y), x, y, xscale, yscale,
                                               radians, colour, alpha)
@@ -196,7 +202,7 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float part_width
     if (frame_count <= 0 || kind != SPRITE_KIND_BITMAP) return;
     frame = Sprite_WrapFrame(frame, frame_count);
     RefreshViewBounds();
-    const float radians = Radians(angle);
+    const float radians = SpriteDrawRadians(angle);
     if (!g_NoCulling) {
         // The test point is the part's centre, turned with the part.
         const float s = std::sin(radians), c = std::cos(radians);

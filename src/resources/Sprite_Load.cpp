@@ -129,6 +129,13 @@ bool ReadSkeletonHeader(RecordCursor* cursor, CSprite* sprite, std::string* erro
                         atlas_length);
         return false;
     }
+    // The page image follows the two texts.
+    int32_t image_length = sprite->skeleton_values[2];
+    if (image_length < 0 || static_cast<size_t>(image_length) >
+                                cursor->Remaining() - static_cast<size_t>(skeleton_length) - static_cast<size_t>(atlas_length)) {
+        *error = Format("skeleton page image of %d bytes runs past the end of the chunk", image_length);
+        return false;
+    }
     sprite->skeleton_data = cursor->file.data() + cursor->position;
     sprite->skeleton_data_bytes = cursor->Remaining();
     sprite->frame_count = SPRITE_SKELETON_FRAME_COUNT;

@@ -3,6 +3,8 @@
 // that took it.
 #include "resources/Sprite_Main.h"
 
+#include "resources/Sprite_Skeleton.h"
+
 #include "core/Console_Output.h"
 #include "net/Async_Requests.h"
 #include "platform/File_System.h"
@@ -25,17 +27,17 @@ struct SpriteTable {
     std::unordered_map<std::string, int32_t> name_index;
 };
 
-SpriteTable& Table() {
+SpriteTable& Sprites() {
     static SpriteTable table;
     return table;
 }
 
-bool InRange(int32_t index) {
-    return index >= 0 && static_cast<size_t>(index) < Table().sprites.size();
+bool SpriteInRange(int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < Sprites().sprites.size();
 }
 
 void PlaceSprite(int32_t index, std::unique_ptr<CSprite> sprite) {
-    SpriteTable& table = Table();
+    SpriteTable& table = Sprites();
     sprite->index = index;
     sprite->name = table.names[index] ? table.names[index]->c_str() : nullptr;
     table.sprites[index] = std::move(sprite);
@@ -43,7 +45,7 @@ void PlaceSprite(int32_t index, std::unique_ptr<CSprite> sprite) {
 
 // Appends a slot named "__newsprite<index>" with an empty sprite.
 int32_t AddSlot() {
-    SpriteTable& table = Table();
+    SpriteTable& table = Sprites();
     int32_t index = static_cast<int32_t>(table.sprites.size());
     char buffer[256];
     std::snprintf(buffer, sizeof buffer, "__newsprite%d", index);
@@ -56,7 +58,7 @@ int32_t AddSlot() {
 
 // Gives back the last slot (an add that failed): its sprite, name and name-index entry go.
 void RemoveLastSlot() {
-    SpriteTable& table = Table();
+    SpriteTable& table = Sprites();
     if (table.sprites.empty()) return;
     const int32_t index = static_cast<int32_t>(table.sprites.size()) - 1;
     if (table.names[index]) {
@@ -67,8 +69,8 @@ void RemoveLastSlot() {
     table.names.pop_back();
 }
 
-constexpr int32_t kImageLoadedEvent = 60;
-SpriteHttpGet g_HttpGet = nullptr;
+constexpr int32_t kSpriteMainImageLoadedEvent = 60;
+SpriteHttpGet g_spriteMainHttpGet = nullptr;
 
 // The request record of a URL load.
 struct SpriteRequest {
@@ -79,7 +81,7 @@ struct SpriteRequest {
     uint32_t flags; // bit 0 precise, bit 1 transparent, bit 2 smooth, bit 3 preload
 };
 
-bool IsUrl(const char* name) {
+bool SpriteMainIsUrl(const char* name) {
     return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
 }
 
@@ -89,7 +91,7 @@ bool IsVectorFile(const char* name) {
 
 void QueueUrl(const char* url, const SpriteRequest& details) {
     auto* request = new SpriteRequest(details);
-    if (g_HttpGet && g_HttpGet(url, Sprite_HttpDone, Sprite_HttpFree, request)) return;
+    if (g_spriteMainHttpGet && g_spriteMainHttpGet(url, Sprite_HttpDone, Sprite_HttpFree, request)) return;
     delete request;
     g_DebugConsole->Output("Sprite: no HTTP client to load %s\n", url);
 }
@@ -99,9 +101,9 @@ uint32_t RequestFlags(bool precise, bool transparent, bool smooth, bool preload)
 }
 
 // The slot a load fills, made when empty; the sprite keeps the slot's index and name.
-CSprite* SlotForLoad(int32_t index) {
-    if (!Table().sprites[index]) PlaceSprite(index, std::make_unique<CSprite>());
-    return Table().sprites[index].get();
+CSprite* SpriteSlotForLoad(int32_t index) {
+    if (!Sprites().sprites[index]) PlaceSprite(index, std::make_unique<CSprite>());
+    return Sprites().sprites[index].get();
 }
 
 std::string ChunkError(int32_t index, const char* name, const std::string& what) {
@@ -114,7 +116,7 @@ std::string ChunkError(int32_t index, const char* name, const std::string& what)
     return buffer;
 }
 
-uint32_t ReadU32(std::span<const uint8_t> file, size_t offset) {
+uint32_t SpriteReadU32(std::span<const uint8_t> file, size_t offset) {
     const uint8_t* p = file.data() + offset;
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
@@ -122,40 +124,40 @@ uint32_t ReadU32(std::span<const uint8_t> file, size_t offset) {
 
 }  // namespace
 
-int32_t Sprite_Count() { return static_cast<int32_t>(Table().sprites.size()); }
+int32_t Sprite_Count() { return static_cast<int32_t>(Sprites().sprites.size()); }
 
-bool Sprite_Exists(int32_t index) { return InRange(index) && Table().sprites[index] != nullptr; }
+bool Sprite_Exists(int32_t index) { return SpriteInRange(index) && Sprites().sprites[index] != nullptr; }
 
-CSprite* Sprite_Data(int32_t index) { return InRange(index) ? Table().sprites[index].get() : nullptr; }
+CSprite* Sprite_Data(int32_t index) { return SpriteInRange(index) ? Sprites().sprites[index].get() : nullptr; }
 
 const char* Sprite_GetName(int32_t index) {
-    if (!Sprite_Exists(index) || !Table().names[index]) return "<undefined>";
-    return Table().names[index]->c_str();
+    if (!Sprite_Exists(index) || !Sprites().names[index]) return "<undefined>";
+    return Sprites().names[index]->c_str();
 }
 
 int32_t Sprite_Find(const char* name) {
     if (name == nullptr) return -1;
-    auto found = Table().name_index.find(name);
-    return found == Table().name_index.end() ? -1 : found->second;
+    auto found = Sprites().name_index.find(name);
+    return found == Sprites().name_index.end() ? -1 : found->second;
 }
 
 void Sprite_FreeAll() {
-    SpriteTable& table = Table();
+    SpriteTable& table = Sprites();
     table.sprites.clear();
     table.names.resize(0);
 }
 
 void Sprite_Init() {
     Sprite_FreeAll();
-    Table().name_index.clear();
+    Sprites().name_index.clear();
 }
 
 void Sprite_Shutdown() {
     // Names go first; the sprites that point at them are deleted right after.
-    for (auto& sprite : Table().sprites)
+    for (auto& sprite : Sprites().sprites)
         if (sprite) sprite->name = nullptr;
-    Table().names.clear();
-    Table().name_index.clear();
+    Sprites().names.clear();
+    Sprites().name_index.clear();
     Sprite_FreeAll();
 }
 
@@ -173,7 +175,7 @@ bool Sprite_Load(const Sprite_ChunkSource& source, std::string* error) {
         *error = ChunkError(-1, nullptr, "too short for its record count");
         return false;
     }
-    uint32_t count = ReadU32(file, source.chunk_offset);
+    uint32_t count = SpriteReadU32(file, source.chunk_offset);
     if (count > (source.chunk_size - 4) / 4) {
         Sprite_Init();
         *error = ChunkError(-1, nullptr, "record count " + std::to_string(count) + " runs past the end of the chunk");
@@ -185,7 +187,7 @@ bool Sprite_Load(const Sprite_ChunkSource& source, std::string* error) {
     loaded.sprites.resize(count);
     loaded.names.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t record_offset = ReadU32(file, source.chunk_offset + 4 + static_cast<size_t>(i) * 4);
+        uint32_t record_offset = SpriteReadU32(file, source.chunk_offset + 4 + static_cast<size_t>(i) * 4);
         if (record_offset == 0) continue;
         auto sprite = std::make_unique<CSprite>();
         std::string what;
@@ -193,25 +195,27 @@ bool Sprite_Load(const Sprite_ChunkSource& source, std::string* error) {
             // The name is shown only when the record's first word lies inside the chunk.
             const char* name = nullptr;
             if (record_offset >= source.chunk_offset && static_cast<size_t>(record_offset) + 4 <= source.chunk_offset + source.chunk_size)
-                name = Sprite_TextAt(file, ReadU32(file, record_offset));
+                name = Sprite_TextAt(file, SpriteReadU32(file, record_offset));
             *error = ChunkError(static_cast<int32_t>(i), name, what);
             Sprite_Init();
             return false;
         }
-        const char* name = Sprite_TextAt(file, ReadU32(file, record_offset));
+        const char* name = Sprite_TextAt(file, SpriteReadU32(file, record_offset));
         loaded.names[i] = std::make_unique<std::string>(name ? name : "");
         if (name != nullptr) loaded.name_index.emplace(name, static_cast<int32_t>(i));
         sprite->index = static_cast<int32_t>(i);
         sprite->name = loaded.names[i]->c_str();
         loaded.sprites[i] = std::move(sprite);
     }
-    Table() = std::move(loaded);
+    Sprites() = std::move(loaded);
+    // The skeletons of kind-2 records, once every record has been read and named.
+    for (const std::unique_ptr<CSprite>& sprite : Sprites().sprites) Sprite_BuildSkeleton(sprite.get());
     return true;
 }
 
 bool Sprite_Delete(int32_t index) {
     if (!Sprite_Exists(index)) return false;
-    SpriteTable& table = Table();
+    SpriteTable& table = Sprites();
     table.sprites[index].reset();
     if (table.names[index]) {
         auto found = table.name_index.find(*table.names[index]);
@@ -226,17 +230,17 @@ int32_t Sprite_AddEmpty() { return AddSlot(); }
 int32_t Sprite_Duplicate(int32_t index) {
     if (!Sprite_Exists(index)) return -1;
     int32_t copy = AddSlot();
-    CSprite* sprite = Table().sprites[copy].get();
-    sprite->Assign(*Table().sprites[index]);
+    CSprite* sprite = Sprites().sprites[copy].get();
+    sprite->Assign(*Sprites().sprites[index]);
     sprite->index = copy;
-    sprite->name = Table().names[copy]->c_str();
+    sprite->name = Sprites().names[copy]->c_str();
     return copy;
 }
 
 bool Sprite_Assign(int32_t destination, int32_t source) {
-    if (!Sprite_Exists(source) || !InRange(destination)) return false;
+    if (!Sprite_Exists(source) || !SpriteInRange(destination)) return false;
     if (destination == source) return true;
-    SpriteTable& table = Table();
+    SpriteTable& table = Sprites();
     if (!table.sprites[destination]) PlaceSprite(destination, std::make_unique<CSprite>());
     CSprite* sprite = table.sprites[destination].get();
     sprite->Assign(*table.sprites[source]);
@@ -249,11 +253,11 @@ int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool transpar
                    int32_t x_origin, int32_t y_origin) {
     if (name == nullptr) return -1;
     const int32_t index = AddSlot();
-    if (IsUrl(name)) {
+    if (SpriteMainIsUrl(name)) {
         QueueUrl(name, {index, frames, x_origin, y_origin, RequestFlags(precise, transparent, smooth, preload)});
         return index;
     }
-    CSprite* sprite = Table().sprites[index].get();
+    CSprite* sprite = Sprites().sprites[index].get();
     // A ".zos" file (any case) holds vector data; anything else is an image.
     const bool loaded = IsVectorFile(name) ? sprite->LoadFromFile(name, x_origin, y_origin)
                                            : sprite->LoadFromName(name, frames, precise, transparent, smooth, x_origin,
@@ -263,15 +267,15 @@ int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool transpar
         return -1;
     }
     sprite->index = index;
-    sprite->name = Table().names[index]->c_str();
+    sprite->name = Sprites().names[index]->c_str();
     return index;
 }
 
 bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precise, bool transparent, bool smooth,
                     bool preload, int32_t x_origin, int32_t y_origin) {
-    if (!InRange(index) || name == nullptr) return false;
-    CSprite* sprite = SlotForLoad(index);
-    if (IsUrl(name)) {
+    if (!SpriteInRange(index) || name == nullptr) return false;
+    CSprite* sprite = SpriteSlotForLoad(index);
+    if (SpriteMainIsUrl(name)) {
         QueueUrl(name, {index, frames, x_origin, y_origin, RequestFlags(precise, transparent, smooth, preload)});
         return false;
     }
@@ -283,7 +287,7 @@ int32_t Sprite_AddAlpha(const char* name, int32_t frames, bool precise, bool pre
     (void)preload; // a loaded image is always preloaded
     if (name == nullptr) return -1;
     const int32_t index = AddSlot();
-    if (!Table().sprites[index]->LoadFromName(name, frames, precise, true, false, x_origin, y_origin, true)) {
+    if (!Sprites().sprites[index]->LoadFromName(name, frames, precise, true, false, x_origin, y_origin, true)) {
         RemoveLastSlot();
         return -1;
     }
@@ -293,11 +297,11 @@ int32_t Sprite_AddAlpha(const char* name, int32_t frames, bool precise, bool pre
 bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t frames, bool precise, bool preload,
                          int32_t x_origin, int32_t y_origin) {
     (void)preload;
-    if (!InRange(index) || name == nullptr) return false;
-    return SlotForLoad(index)->LoadFromName(name, frames, precise, true, false, x_origin, y_origin, true);
+    if (!SpriteInRange(index) || name == nullptr) return false;
+    return SpriteSlotForLoad(index)->LoadFromName(name, frames, precise, true, false, x_origin, y_origin, true);
 }
 
-void Sprite_SetHttpGet(SpriteHttpGet get) { g_HttpGet = get; }
+void Sprite_SetHttpGet(SpriteHttpGet get) { g_spriteMainHttpGet = get; }
 
 int32_t Sprite_HttpDone(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapId) {
     const auto* details = static_cast<const SpriteRequest*>(userData);
@@ -306,12 +310,12 @@ int32_t Sprite_HttpDone(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapI
     CSprite* sprite = Sprite_Data(details->index);
     if (request->httpStatus != 200 || size <= 0 || request->buffer == nullptr || size > request->bufferSize ||
         sprite == nullptr)
-        return kImageLoadedEvent;
+        return kSpriteMainImageLoadedEvent;
     const bool transparent = (details->flags & 2u) != 0;
     if (!sprite->LoadData(request->buffer, size_t(size), details->frames, (details->flags & 1u) != 0, transparent,
                           (details->flags & 4u) != 0, details->x_origin, details->y_origin, !transparent))
         g_DebugConsole->Output("Failed to decode data in Sprite_Add %s\n", request->url ? request->url : "");
-    return kImageLoadedEvent;
+    return kSpriteMainImageLoadedEvent;
 }
 
 void Sprite_HttpFree(HTTP_REQ_CONTEXT* request) {

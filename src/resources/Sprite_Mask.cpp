@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kMaskPi = 3.1415927f;
 
 // The inverse of one placement of a frame, with the sine and cosine computed once.
 struct Placement {
@@ -24,7 +24,7 @@ struct Placement {
 
     Placement(int32_t px, int32_t py, float xs, float ys, float angle, int32_t ox, int32_t oy)
         : x(px), y(py), xscale(xs), yscale(ys), origin_x(static_cast<float>(ox)), origin_y(static_cast<float>(oy)) {
-        float t = -angle * kPi / 180.0f;
+        float t = -angle * kMaskPi / 180.0f;
         s = std::sin(t);
         c = std::cos(t);
     }

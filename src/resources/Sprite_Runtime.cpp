@@ -12,6 +12,7 @@
 #include "resources/Bitmap_TBitmap.h"
 #include "resources/Image_Decode.h"
 #include "resources/Resource_Files.h"
+#include "resources/Sprite_Skeleton.h"
 
 #include <algorithm>
 #include <memory>
@@ -112,6 +113,22 @@ bool CSprite::LoadData(const uint8_t* data, size_t size, int32_t frames, bool pr
 
 bool CSprite::LoadFromName(const char* file_name, int32_t frames, bool precise_flag, bool transparent_flag,
                            bool smooth_flag, int32_t x_origin, int32_t y_origin, bool keep_alpha) {
+    const Sprite_SkeletonHooks& skeletons = Sprite_GetSkeletonHooks();
+    if (Sprite_IsSkeletonFileName(file_name) && skeletons.fromFile != nullptr) {
+        // A skeleton that does not read has said why; it is not tried as an image.
+        CSkeletonSprite* loaded = skeletons.fromFile(file_name);
+        if (loaded == nullptr) return false;
+        ClearContents();
+        kind = SPRITE_KIND_SKELETON;
+        skeleton = loaded;
+        frame_count = SPRITE_SKELETON_FRAME_COUNT;
+        precise = precise_flag;
+        transparent = transparent_flag;
+        smooth = smooth_flag;
+        origin_x = x_origin;
+        origin_y = y_origin;
+        return true;
+    }
     std::vector<uint8_t> data;
     if (file_name == nullptr || !Resource_ReadFile(file_name, &data)) return false;
     return LoadData(data.data(), data.size(), frames, precise_flag, transparent_flag, smooth_flag, x_origin, y_origin,

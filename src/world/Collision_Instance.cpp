@@ -2,6 +2,7 @@
 #include "world/Collision_Instance.h"
 
 #include "resources/Sprite_Main.h"
+#include "world/Instance_Skeleton.h"
 #include "world/Instance_Objects.h"
 #include "world/Object_Class.h"
 
@@ -91,9 +92,34 @@ Sprite_Rect Collision_BoxAt(const CInstance* instance, float x, float y) {
                                 instance->image_angle, Collision_BoxRounding(), &precise);
 }
 
+namespace {
+
+// An instance with a skeleton state takes the box around its posed bounding polygons, when there
+// are any, and is then tested precisely against them. The instance that owns the skeleton, or null.
+CInstance* SkeletonBox(CInstance* instance) {
+    if (instance->skeleton_state == nullptr || instance->GetSkeleton() == nullptr) return nullptr;
+    const Instance_SkeletonHooks& hooks = Instance_GetSkeletonHooks();
+    Sprite_Rect box;
+    if (hooks.box != nullptr && hooks.box(instance, &box)) {
+        const Sprite_Rect old_box = BoxOf(instance);
+        instance->bbox_left = box.left;
+        instance->bbox_top = box.top;
+        instance->bbox_right = box.right;
+        instance->bbox_bottom = box.bottom;
+        instance->bbox_dirty = 0;
+        instance->precise_mask = 1;
+        Collision_UpdateInstance(instance, old_box);
+    }
+    return instance;
+}
+
+}  // namespace
+
 Collision_Body Collision_BodyOf(CInstance* instance) {
+    CInstance* skeleton = SkeletonBox(instance);
     Collision_EnsureBox(instance);
     Collision_Body body;
+    body.skeleton = skeleton;
     body.mask = Collision_MaskSprite(instance);
     body.box = BoxOf(instance);
     body.precise_mask = instance->precise_mask != 0;
@@ -127,9 +153,31 @@ bool Collision_Line(CInstance* instance, float x1, float y1, float x2, float y2,
     return Collision_BodyLine(Collision_BodyOf(instance), x1, y1, x2, y2, precise);
 }
 
+namespace {
+
+// A skeleton instance against another instance: their boxes first, then (precise, and with a
+// precise side) the polygons against the other's polygons or its mask's pixels.
+bool CollisionSkeleton(CInstance* instance, CInstance* other, bool precise) {
+    Collision_Body a = Collision_BodyOf(instance);
+    Collision_Body b = Collision_BodyOf(other);
+    if (!Collision_BoxesTouch(a.box, b.box)) return false;
+    if (b.mask == nullptr || b.mask->frame_count <= 0) return false;
+    const CSprite* own = Sprite_Data(instance->sprite_index);
+    if (!precise || ((own == nullptr || !own->precise) && !b.mask->precise)) return true;
+    const Instance_SkeletonHooks& hooks = Instance_GetSkeletonHooks();
+    if (b.skeleton != nullptr) return hooks.skeletons != nullptr && hooks.skeletons(instance, other);
+    return hooks.sprite != nullptr && hooks.sprite(instance, other);
+}
+
+}  // namespace
+
 bool Collision_Instance(CInstance* instance, CInstance* other, bool precise) {
     if (instance == nullptr || other == nullptr || instance == other || instance->marked || other->marked)
         return false;
+    if (instance->skeleton_state != nullptr && instance->GetSkeleton() != nullptr)
+        return CollisionSkeleton(instance, other, precise);
+    if (other->skeleton_state != nullptr && other->GetSkeleton() != nullptr)
+        return CollisionSkeleton(other, instance, precise);
     Collision_Body a = Collision_BodyOf(instance);
     Collision_Body b = Collision_BodyOf(other);
     return Collision_BodyPair(a, b, precise, g_treeMode);

@@ -1,6 +1,8 @@
 // Bounding boxes and shape tests on collision bodies.
 #include "world/Collision_Shape.h"
 
+#include "world/Instance_Skeleton.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -98,6 +100,8 @@ bool Collision_BodyPoint(const Collision_Body& body, float px, float py, bool pr
         return false;
     if (!HasFrames(body.mask)) return false;
     if (!precise || !body.mask->precise) return true;
+    if (body.skeleton != nullptr)
+        return Instance_GetSkeletonHooks().point != nullptr && Instance_GetSkeletonHooks().point(body.skeleton, px, py);
     return body.mask->CollidePoint(Frame(body), &body.box, Collision_Round(body.x), Collision_Round(body.y),
                                    body.xscale, body.yscale, body.angle, Collision_Round(px), Collision_Round(py));
 }
@@ -107,6 +111,12 @@ bool Collision_BodyRectangle(const Collision_Body& body, float x1, float y1, flo
     if (!BoxMeets(body.box, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) return false;
     if (!precise || !body.precise_mask) return true;
     if (!HasFrames(body.mask)) return false;
+    if (body.skeleton != nullptr) {
+        const Sprite_Rect r = RoundedRect(x1, y1, x2, y2);
+        return Instance_GetSkeletonHooks().rectangle != nullptr &&
+               Instance_GetSkeletonHooks().rectangle(body.skeleton, float(r.left), float(r.top), float(r.right),
+                                                     float(r.bottom));
+    }
     return body.mask->CollideRectangle(Frame(body), body.box, Collision_Round(body.x), Collision_Round(body.y),
                                        body.xscale, body.yscale, body.angle, RoundedRect(x1, y1, x2, y2));
 }
@@ -128,6 +138,8 @@ bool Collision_BodyEllipse(const Collision_Body& body, float x1, float y1, float
     }
     if (!precise || !body.precise_mask) return true;
     if (!HasFrames(body.mask)) return false;
+    if (body.skeleton != nullptr)
+        return Instance_GetSkeletonHooks().ellipse != nullptr && Instance_GetSkeletonHooks().ellipse(body.skeleton, e);
     return body.mask->CollideEllipse(Frame(body), body.box, Collision_Round(body.x), Collision_Round(body.y),
                                      body.xscale, body.yscale, body.angle, e);
 }
@@ -156,20 +168,24 @@ bool Collision_BodyLine(const Collision_Body& body, float fx1, float fy1, float 
     if ((y1 < top && y2 < top) || (y1 >= bottom_edge && y2 >= bottom_edge)) return false;
     if (!precise || !body.precise_mask) return true;
     if (!HasFrames(body.mask)) return false;
+    if (body.skeleton != nullptr)
+        return Instance_GetSkeletonHooks().line != nullptr &&
+               Instance_GetSkeletonHooks().line(body.skeleton, float(x1), float(y1), float(x2), float(y2));
     return body.mask->CollideLine(Frame(body), body.box, Collision_Round(body.x), Collision_Round(body.y),
                                   body.xscale, body.yscale, body.angle, Collision_Round(x1), Collision_Round(y1),
                                   Collision_Round(x2), Collision_Round(y2));
 }
 
+bool Collision_BoxesTouch(const Sprite_Rect& p, const Sprite_Rect& q) {
+    return static_cast<int64_t>(q.left) < static_cast<int64_t>(p.right) + 1 &&
+           static_cast<int64_t>(p.left) < static_cast<int64_t>(q.right) + 1 &&
+           static_cast<int64_t>(q.top) < static_cast<int64_t>(p.bottom) + 1 &&
+           static_cast<int64_t>(p.top) < static_cast<int64_t>(q.bottom) + 1;
+}
+
 bool Collision_BodyPair(const Collision_Body& a, const Collision_Body& b, bool precise, bool truncate_positions) {
     if (&a == &b || a.marked || b.marked) return false;
-    const Sprite_Rect& p = a.box;
-    const Sprite_Rect& q = b.box;
-    if (!(static_cast<int64_t>(q.left) < static_cast<int64_t>(p.right) + 1 &&
-          static_cast<int64_t>(p.left) < static_cast<int64_t>(q.right) + 1 &&
-          static_cast<int64_t>(q.top) < static_cast<int64_t>(p.bottom) + 1 &&
-          static_cast<int64_t>(p.top) < static_cast<int64_t>(q.bottom) + 1))
-        return false;
+    if (!Collision_BoxesTouch(a.box, b.box)) return false;
     if (!HasFrames(a.mask) || !HasFrames(b.mask)) return false;
     if (!precise || (!a.mask->precise && !b.mask->precise)) return true;
     Collision_Rounding r = truncate_positions ? COLLISION_ROUND_TRUNCATE : COLLISION_ROUND_NEAREST;

@@ -22,8 +22,13 @@ int32_t Collision_Round(double value);
 int32_t Collision_Truncate(double value);
 int32_t Collision_ToInt(double value, Collision_Rounding rounding);
 
+class CInstance;
+
 struct Collision_Body {
     CSprite* mask = nullptr;  // the mask sprite: mask_index when set, else sprite_index; null none
+    // The instance whose skeleton's bounding polygons make the precise tests (Instance_Skeleton.h),
+    // or null for the mask's pixel tests.
+    CInstance* skeleton = nullptr;
     Sprite_Rect box;          // inclusive, up to date
     bool precise_mask = false;
     bool marked = false;
@@ -51,4 +56,6 @@ bool Collision_BodyEllipse(const Collision_Body& body, float x1, float y1, float
 bool Collision_BodyLine(const Collision_Body& body, float x1, float y1, float x2, float y2, bool precise);
 // Whether two bodies meet; positions handed to the sprite pair test are truncated in tree
 // mode (`truncate_positions`) and rounded otherwise.
+// Whether two bounding boxes touch (edges inclusive).
+bool Collision_BoxesTouch(const Sprite_Rect& p, const Sprite_Rect& q);
 bool Collision_BodyPair(const Collision_Body& a, const Collision_Body& b, bool precise, bool truncate_positions);

@@ -8,6 +8,7 @@ namespace {
 
 std::vector<int32_t> s_lists[EVENT_TYPE_COUNT][EVENT_SUB_COUNT];
 std::vector<CollisionPair> s_pairs;
+std::vector<CollisionPair> s_allPairs;
 const std::vector<int32_t> kEmpty;
 
 // The subs each type is built for; types 4 (pairs instead), 11 and 12 are never listed.
@@ -37,6 +38,10 @@ const std::vector<CollisionPair>& ObjectLists_CollisionPairs() {
     return s_pairs;
 }
 
+const std::vector<CollisionPair>& ObjectLists_AllCollisionPairs() {
+    return s_allPairs;
+}
+
 void ObjectLists_BuildType(int type, int last_sub) {
     if (type < 0 || type >= EVENT_TYPE_COUNT) return;
     ClearType(type);
@@ -53,6 +58,7 @@ void ObjectLists_BuildType(int type, int last_sub) {
 
 void ObjectLists_BuildCollisions(bool spatial_index) {
     s_pairs.clear();
+    s_allPairs.clear();
     const int32_t count = Object_Count();
     bool any_without_physics = false;
     for (int32_t index = 0; index < count; ++index) {
@@ -68,12 +74,13 @@ void ObjectLists_BuildCollisions(bool spatial_index) {
             CObject* other = Object_Lookup(j);
             object->flags |= OBJECT_COLLISION_EVENTS;
             if (other != nullptr) other->flags |= OBJECT_COLLISION_EVENTS;
-            if (flags_only) continue;
             const int32_t low = std::min(i, j), high = std::max(i, j);
-            const bool held = std::any_of(s_pairs.begin(), s_pairs.end(), [&](const CollisionPair& pair) {
+            const bool held = std::any_of(s_allPairs.begin(), s_allPairs.end(), [&](const CollisionPair& pair) {
                 return pair.first_index == low && pair.second_index == high;
             });
-            if (!held) s_pairs.push_back({i, j, object, other, true});
+            if (held) continue;
+            s_allPairs.push_back({i, j, object, other, true});
+            if (!flags_only) s_pairs.push_back({i, j, object, other, true});
         }
     }
 }
@@ -94,4 +101,6 @@ void ObjectLists_Free() {
     }
     s_pairs.clear();
     s_pairs.shrink_to_fit();
+    s_allPairs.clear();
+    s_allPairs.shrink_to_fit();
 }

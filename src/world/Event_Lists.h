@@ -24,6 +24,10 @@ struct CollisionPair {
 // The object indices listed for (type, sub); empty outside 0..14 and 0..255.
 const std::vector<int32_t>& ObjectLists_Get(int type, int sub);
 const std::vector<CollisionPair>& ObjectLists_CollisionPairs();
+// Every pair of objects one of which has (or inherits) a Collision event for the other, built in
+// tree mode too: the physics world's collision categories come from it, and in tree mode the
+// table above stays empty.
+const std::vector<CollisionPair>& ObjectLists_AllCollisionPairs();
 
 // Rebuilds every list, then the collision pairs. `spatial_index`: collisions go through the
 // spatial index (the game option), so only the objects' collision-event flags are set.

@@ -1,11 +1,14 @@
 // Construction, object filing, object change and destruction of instances, and the
 // process-wide instance records (stamp counter, destroy counter, settings).
+#include "script/JS_Object.h"
 #include "world/Instance_Class.h"
+#include "world/Instance_Skeleton.h"
 
 #include "world/Collision_Instance.h"
 
 #include "core/Variable_Names.h"
 #include "world/Instance_Objects.h"
+#include "world/Room_Physics.h"
 
 namespace {
 
@@ -134,10 +137,14 @@ CInstance::CInstance(float nx, float ny, int32_t newId, int32_t objectIndex, boo
     SetObject(objectIndex, addToLists);
     // An instance keeps its one registry slot from here until it is deleted.
     if (m_registryIndex < 0) ObjectRegistry_Add(this);
+    // Script-object mode: an instance is an ordinary script object whose built-in variables are
+    // accessor properties.
+    if (ObjectBase_ScriptObjectMode()) JS_SetUpInstance(this);
     m_objectKind = OBJECT_KIND_INSTANCE;
 }
 
 CInstance::~CInstance() {
+    if (physics_object != nullptr && Room_PhysicsHooks().destroyBody != nullptr) Room_PhysicsHooks().destroyBody(this);
     physics_object = nullptr;
     if (g_objects != nullptr) {
         // Changed but not yet refiled: the instance is still on its previous object's lists.
@@ -146,7 +153,7 @@ CInstance::~CInstance() {
     }
     object = nullptr;
     previous_object = nullptr;
-    skeleton_state = nullptr;
+    Instance_FreeSkeleton(this);
     if (m_registryIndex >= 0) ObjectRegistry_Remove(this);
     Collision_RemoveInstance(this); // its tree entry (tree mode) and both list nodes
     if (with_node.IsLinked()) with_node.Unlink();
@@ -189,8 +196,8 @@ void CInstance::ChangeObject(int32_t objectIndex) {
     ApplySettings(this, settings, !g_version2);
     SetSprite(settings.sprite);
     if (!g_version2) Instance_QueueDepthChange(this);
-    // The physics body belongs to the physics world, which rebuilds it for the new object.
-    physics_object = nullptr;
+    // The physics world destroys the body and makes it again for the new object.
+    if (Room_PhysicsHooks().rebuildBody != nullptr) Room_PhysicsHooks().rebuildBody(this);
     MarkMoved();
 }
 

@@ -75,7 +75,12 @@ public:
     // Setters (Instance_Motion.cpp). Position, scale, angle, mask and speed setters do
     // nothing when the value is unchanged; every change that moves the shape marks moved.
     void SetSprite(int32_t spriteIndex);
+    // image_number: 0 without a sprite; for a skeleton sprite the frame count of its main
+    // animation; else the sprite's frame count.
     int32_t GetImageNumber() const;
+    // The skeleton state of an instance whose sprite is a skeleton sprite, made on first use
+    // (Instance_Skeleton.h); null for any other sprite.
+    void* GetSkeleton();
     int32_t SetPosition(float nx, float ny);
     void SetImageXScale(float value);
     void SetImageYScale(float value);

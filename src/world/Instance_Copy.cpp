@@ -4,6 +4,7 @@
 
 #include "core/Value_RValue.h"
 #include "world/Instance_Objects.h"
+#include "world/Instance_Skeleton.h"
 
 void CInstance::CopyFrom(const CInstance* source, bool addToLists) {
     if (source == nullptr || source == this) return;
@@ -82,7 +83,10 @@ void CInstance::CopyFrom(const CInstance* source, bool addToLists) {
     creation_code = source->creation_code;
     pre_creation_code = source->pre_creation_code;
     outside_room = source->outside_room;
-    // Skeleton state is cloned by the skeleton library; instances here hold none.
-    skeleton_state = nullptr;
+    // A copy of the source's skeleton state, in place of whatever state this instance had.
+    Instance_FreeSkeleton(this);
+    const Instance_SkeletonHooks& skeletons = Instance_GetSkeletonHooks();
+    if (source->skeleton_state != nullptr && skeletons.clone != nullptr)
+        skeleton_state = skeletons.clone(source->skeleton_state);
     layer = source->layer;
 }

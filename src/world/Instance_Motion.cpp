@@ -7,6 +7,7 @@
 // components are snapped to the nearest integer when within 1e-4 of it, so that motion along
 // the axes stays exact.
 #include "world/Instance_Class.h"
+#include "world/Instance_Skeleton.h"
 
 #include "resources/Path_Class.h"
 #include "resources/Path_Main.h"
@@ -40,9 +41,13 @@ const CPath* FollowablePath(int32_t index) {
 
 void CInstance::SetSprite(int32_t spriteIndex) {
     sprite_index = spriteIndex;
-    // Skeleton state belongs to the skeleton library; a new sprite drops any old state.
-    skeleton_state = nullptr;
-    int32_t frames = GetImageNumber();
+    int32_t frames = 0;
+    if (const CSprite* sprite = Sprite_Data(spriteIndex)) {
+        // A new sprite gets a new skeleton state when it is a skeleton sprite.
+        Instance_FreeSkeleton(this);
+        GetSkeleton();
+        frames = sprite->frame_count;
+    }
     if (static_cast<int64_t>(image_index) >= frames) image_index = 0.0f;
     MarkMoved();
 }
@@ -50,6 +55,11 @@ void CInstance::SetSprite(int32_t spriteIndex) {
 int32_t CInstance::GetImageNumber() const {
     const CSprite* sprite = Sprite_Data(sprite_index);
     if (sprite == nullptr) return 0;
+    if (sprite->kind == SPRITE_KIND_SKELETON) {
+        void* state = const_cast<CInstance*>(this)->GetSkeleton();
+        const Instance_SkeletonHooks& hooks = Instance_GetSkeletonHooks();
+        return state != nullptr && hooks.frameCount != nullptr ? hooks.frameCount(state) : 0;
+    }
     return sprite->frame_count;
 }
 

@@ -18,40 +18,40 @@
 
 namespace {
 
-constexpr int32_t TARGET_ALL = -3;
+constexpr int32_t kQueryTargetAll = -3;
 constexpr float NEAREST_START = 3.4028235e38f;
 constexpr float FURTHEST_START = -1.0f;
 constexpr const char* TREE_NEGATIVE_NOTE = "not sure if this should happen";
 constexpr const char* PLACE_NEGATIVE_NOTE = "wnot sure if this should happen";
 
-bool Live(const CInstance* instance) {
+bool QueryLive(const CInstance* instance) {
     return !instance->marked && !instance->deactivated;
 }
 
-bool ObjectExists(int32_t object) {
+bool QueryObjectExists(int32_t object) {
     return object >= 0 && Instance_Objects()->Lookup(object) != nullptr;
 }
 
 // The first instance the target names, other than `skip`, that is live and passes `test`.
 template <typename Test>
 CInstance* WalkFirst(int32_t target, const CInstance* skip, Test test) {
-    if (target == TARGET_ALL) {
+    if (target == kQueryTargetAll) {
         CRunningRoom* room = Room_Current();
         if (room == nullptr) return nullptr;
         for (CInstance* i = room->active.first; i != nullptr; i = i->next)
-            if (i != skip && Live(i) && test(i)) return i;
+            if (i != skip && QueryLive(i) && test(i)) return i;
         return nullptr;
     }
     if (target >= INSTANCE_ID_FIRST) {
         CInstance* i = CInstance::Find(target);
-        return i != nullptr && i != skip && Live(i) && test(i) ? i : nullptr;
+        return i != nullptr && i != skip && QueryLive(i) && test(i) ? i : nullptr;
     }
-    if (!ObjectExists(target)) return nullptr;
+    if (!QueryObjectExists(target)) return nullptr;
     IInstanceObjects* objects = Instance_Objects();
     int32_t count = objects->InstanceCount(target, true);
     for (int32_t n = 0; n < count; ++n) {
         CInstance* i = objects->InstanceAt(target, true, n);
-        if (i != nullptr && i != skip && Live(i) && test(i)) return i;
+        if (i != nullptr && i != skip && QueryLive(i) && test(i)) return i;
     }
     return nullptr;
 }
@@ -74,7 +74,7 @@ bool CollectHit(CInstance* hit, void* context) {
 template <typename Test>
 CInstance* FirstHit(const TreeHits& query, Test test) {
     for (CInstance* hit : query.hits)
-        if (Live(hit) && test(hit)) return hit;
+        if (QueryLive(hit) && test(hit)) return hit;
     return nullptr;
 }
 
@@ -99,12 +99,12 @@ CInstance* Query(int32_t target, const CInstance* skip, const Sprite_Rect& box, 
 // Nearest (`nearer`) or furthest: strictly better replaces, so the first of equals wins.
 CInstance* Extreme(float x, float y, int32_t target, bool nearer) {
     CInstance* best = nullptr;
-    if (target == TARGET_ALL) {
+    if (target == kQueryTargetAll) {
         CRunningRoom* room = Room_Current();
         if (room == nullptr) return nullptr;
         double best_distance = nearer ? NEAREST_START : FURTHEST_START;
         for (CInstance* i = room->active.first; i != nullptr; i = i->next) {
-            if (!Live(i)) continue;
+            if (!QueryLive(i)) continue;
             double dx = static_cast<double>(i->x) - x, dy = static_cast<double>(i->y) - y;
             double d = dx * dx + dy * dy;
             if (nearer ? d < best_distance : d > best_distance) {
@@ -114,13 +114,13 @@ CInstance* Extreme(float x, float y, int32_t target, bool nearer) {
         }
         return best;
     }
-    if (target >= INSTANCE_ID_FIRST || !ObjectExists(target)) return nullptr;
+    if (target >= INSTANCE_ID_FIRST || !QueryObjectExists(target)) return nullptr;
     IInstanceObjects* objects = Instance_Objects();
     float best_distance = nearer ? NEAREST_START : FURTHEST_START;
     int32_t count = objects->InstanceCount(target, true);
     for (int32_t n = 0; n < count; ++n) {
         CInstance* i = objects->InstanceAt(target, true, n);
-        if (i == nullptr || !Live(i)) continue;
+        if (i == nullptr || !QueryLive(i)) continue;
         double dx = static_cast<double>(i->x) - x, dy = static_cast<double>(i->y) - y;
         float d = static_cast<float>(dx * dx + dy * dy);
         if (nearer ? d < best_distance : d > best_distance) {
@@ -141,7 +141,7 @@ void ForEachAtPoint(float x, float y, Act act) {
     // Events may add instances (passed over by their stamp) but nothing is unlinked from the
     // active list until the room's removal pass, so following `next` stays safe.
     for (CInstance* i = room->active.first; i != nullptr; i = i->next) {
-        if (!Live(i) || !Instance_InStage(i, stage)) continue;
+        if (!QueryLive(i) || !Instance_InStage(i, stage)) continue;
         if (Collision_Point(i, x, y, true)) act(i);
     }
 }
@@ -152,8 +152,8 @@ void ForEachAtPoint(float x, float y, Act act) {
 
 Collision_QueryMode Collision_ChooseQueryMode(int32_t target) {
     if (target >= INSTANCE_ID_FIRST || !Collision_TreeMode()) return COLLISION_QUERY_LISTS;
-    if (target == TARGET_ALL) return COLLISION_QUERY_TREE;
-    if (!ObjectExists(target)) return COLLISION_QUERY_NOTHING;
+    if (target == kQueryTargetAll) return COLLISION_QUERY_TREE;
+    if (!QueryObjectExists(target)) return COLLISION_QUERY_NOTHING;
     Collision_Index::Tree* tree = Collision_GetIndex().GetTree();
     int32_t root_level = tree != nullptr ? tree->RootLevel() : 0;
     return Instance_Objects()->InstanceCount(target, true) < root_level ? COLLISION_QUERY_LISTS
@@ -161,7 +161,7 @@ Collision_QueryMode Collision_ChooseQueryMode(int32_t target) {
 }
 
 bool Collision_TreeTargetMatches(const CInstance* hit, int32_t target, const char* negative_note) {
-    if (target == TARGET_ALL) return true;
+    if (target == kQueryTargetAll) return true;
     if (target >= INSTANCE_ID_FIRST) return hit->id == target;
     if (target < 0) g_DebugConsole->Output("%s\n", negative_note);
     return hit->object_index == target || Instance_ObjectIsOrDescends(hit->object_index, target);
@@ -225,29 +225,29 @@ CInstance* Command_InstanceFurthest(float x, float y, int32_t target) {
 }
 
 int32_t Command_InstanceNumber(int32_t target) {
-    if (target == TARGET_ALL) {
+    if (target == kQueryTargetAll) {
         CRunningRoom* room = Room_Current();
         if (room == nullptr) return 0;
         int32_t count = 0;
         for (const CInstance* i = room->active.first; i != nullptr; i = i->next)
-            if (Live(i)) ++count;
+            if (QueryLive(i)) ++count;
         return count;
     }
     if (target >= INSTANCE_ID_FIRST) {
         CInstance* i = CInstance::Find(target);
-        return i != nullptr && Live(i) ? 1 : 0;
+        return i != nullptr && QueryLive(i) ? 1 : 0;
     }
-    if (!ObjectExists(target)) return 0;
+    if (!QueryObjectExists(target)) return 0;
     IInstanceObjects* objects = Instance_Objects();
     int32_t count = 0;
     const int32_t listed = objects->InstanceCount(target, true);
     for (int32_t n = 0; n < listed; ++n) {
         const CInstance* i = objects->InstanceAt(target, true, n);
-        if (i != nullptr && Live(i)) ++count;
+        if (i != nullptr && QueryLive(i)) ++count;
     }
     const PendingInstanceList& changes = Instance_PendingObjectChanges();
     for (int32_t n = 0; n < changes.count; ++n)
-        if (changes.items[n]->object_index == target && Live(changes.items[n])) ++count;
+        if (changes.items[n]->object_index == target && QueryLive(changes.items[n])) ++count;
     return count;
 }
 
@@ -294,7 +294,7 @@ void Command_PositionDestroy(float x, float y) {
 }
 
 void Command_PositionChange(float x, float y, int32_t object, bool perform) {
-    if (!ObjectExists(object)) {
+    if (!QueryObjectExists(object)) {
         char message[96];
         std::snprintf(message, sizeof message, "Asking to change into non-existing object: %d",
                       static_cast<int>(object));

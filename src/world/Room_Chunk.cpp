@@ -1,5 +1,7 @@
 #include "world/Room_Chunk.h"
 
+#include "core/Console_Output.h"
+
 #include <cmath>
 
 namespace {
@@ -39,6 +41,13 @@ void CRoom::LoadFromChunk(const RoomRecord& record, bool game_has_code) {
     gravity_x = Truncate(record.gravity_x);
     gravity_y = Truncate(record.gravity_y);
     pixels_to_metres = record.pixels_to_metres;
+    // A world needs a scale it can divide by: a room whose scale is 0, negative or not a number
+    // runs without one.
+    if (physics && !(std::isfinite(pixels_to_metres) && pixels_to_metres > 0.0f)) {
+        g_DebugConsole->Output("Room %s: the physics scale %g is not a positive number; the room has no physics world\n",
+                               record.name != nullptr ? record.name : "", static_cast<double>(pixels_to_metres));
+        physics = false;
+    }
     layers = record.version >= 2 ? record.layers : 0;
 
     // A room always has eight backgrounds and eight views; entries beyond eight are not held.

@@ -5,6 +5,7 @@
 
 #include "core/Code_Entry.h"
 #include "world/Collision_Instance.h"
+#include "world/Room_Physics.h"
 #include "world/Room_Table.h"
 
 #include <algorithm>
@@ -64,6 +65,12 @@ CRunningRoom::CRunningRoom() { Reset(); }
 CRunningRoom::~CRunningRoom() { Reset(); }
 
 void CRunningRoom::Reset() {
+    // The world goes first: the instances whose bodies it holds lose their physics with it.
+    if (physics_world != nullptr) {
+        CPhysicsWorld* world = physics_world;
+        physics_world = nullptr;
+        if (Room_PhysicsHooks().destroyWorld != nullptr) Room_PhysicsHooks().destroyWorld(world);
+    }
     RemoveAllInstances();
     RemoveAllDeactivated();
     static_cast<CRoom&>(*this) = CRoom();
@@ -85,6 +92,20 @@ void CRunningRoom::Clear(bool perform_clean_up) {
 }
 
 void CRunningRoom::CopyFrom(const CRoom* source, bool create_instances) {
+    CopyFromSource(source, nullptr, create_instances);
+}
+
+void CRunningRoom::CopyFrom(const CRunningRoom* source, bool create_instances) {
+    CopyFromSource(source, source, create_instances);
+    if (source == nullptr) return;
+    if (!(create_instances && source->has_record) && !owns_record) {
+        m_tiles = source->m_tiles;
+        m_tileCapacity = source->m_tileCapacity;
+    }
+    CopyInstances(*source);
+}
+
+void CRunningRoom::CopyFromSource(const CRoom* source, const CRunningRoom* running, bool create_instances) {
     bool own = owns_record;
     Reset();
     owns_record = own;
@@ -92,17 +113,17 @@ void CRunningRoom::CopyFrom(const CRoom* source, bool create_instances) {
     // Settings, backgrounds, views (without their surfaces) and the definitions.
     CRoom::CopyFrom(*source);
     creation_code_entry = Room_CodeEntry(creation_code);
-    if (create_instances && source->has_record) CreateFromDefinitions();
-}
-
-void CRunningRoom::CopyFrom(const CRunningRoom* source, bool create_instances) {
-    CopyFrom(static_cast<const CRoom*>(source), create_instances);
-    if (source == nullptr) return;
-    if (!(create_instances && source->has_record) && !owns_record) {
-        m_tiles = source->m_tiles;
-        m_tileCapacity = source->m_tileCapacity;
+    // The world exists before the placed instances, which get their bodies as they are made. A
+    // running room passes on the settings of the world it has; a resource makes one when its
+    // physics is on.
+    const RoomPhysicsHooks& physics = Room_PhysicsHooks();
+    if (running != nullptr) {
+        if (running->physics_world != nullptr && physics.copyWorld != nullptr)
+            physics_world = physics.copyWorld(running->physics_world);
+    } else if (source->physics && physics.createWorld != nullptr) {
+        physics_world = physics.createWorld(*source);
     }
-    CopyInstances(*source);
+    if (create_instances && source->has_record) CreateFromDefinitions();
 }
 
 void CRunningRoom::CreateFromDefinitions() {

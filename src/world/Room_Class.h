@@ -18,6 +18,7 @@
 #include <vector>
 
 class CCode;
+class CPhysicsWorld;
 
 
 // A legacy tile of a running room.
@@ -127,6 +128,8 @@ public:
 
     // --- fields (the settings and definitions are the resource's) -----------------------------
     CCode* creation_code_entry = nullptr;
+    // The room's physics world (Room_Physics.h), null without one; given back on Reset.
+    CPhysicsWorld* physics_world = nullptr;
     InstanceList active;
     InstanceList deactivated;
     // Ids of the instances made from the definitions at room start, in creation order, until
@@ -138,6 +141,8 @@ private:
     void FileNewInstance(CInstance* instance);
     void FreeTilesWhenEmpty();
     void CreateFromDefinitions();
+    // CopyFrom of a resource (`running` null) or of a running room (`running` is the source).
+    void CopyFromSource(const CRoom* source, const CRunningRoom* running, bool create_instances);
     void CopyInstances(const CRunningRoom& source);
 
     int32_t m_lastFoundTile = -1;

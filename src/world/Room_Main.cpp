@@ -5,12 +5,13 @@
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Objects.h"
+#include "world/Room_Physics.h"
 #include "world/Room_Table.h"
 #include "world/Run_Main.h"
 
 namespace {
 
-CRunningRoom* g_current = nullptr;
+CRunningRoom* g_roomMainCurrent = nullptr;
 Room_EventPerformer g_performer = nullptr;
 RoomLayerLookup g_layerLookup;
 int32_t g_targetRoom = -1;
@@ -26,8 +27,8 @@ void DropFromPending(PendingInstanceList& list, const CInstance* instance) {
 // with every instance's flag once, when the batch's first entry is handed over.
 void ApplyActivation(CInstance* instance) {
     PendingInstanceList& pending = Instance_PendingActivations();
-    if (g_current == nullptr || pending.count == 0 || pending.items[0] != instance) return;
-    g_current->UpdateActivation();
+    if (g_roomMainCurrent == nullptr || pending.count == 0 || pending.items[0] != instance) return;
+    g_roomMainCurrent->UpdateActivation();
 }
 
 void Deactivate(CInstance* instance, bool flag) {
@@ -35,7 +36,7 @@ void Deactivate(CInstance* instance, bool flag) {
     Instance_PendingActivations().Append(instance);
 }
 
-bool Live(const CInstance* instance) { return instance != nullptr && !instance->marked; }
+bool RoomMainLive(const CInstance* instance) { return instance != nullptr && !instance->marked; }
 
 // Walks both room lists; the callback may change flags but not the lists.
 template <typename Visit>
@@ -75,6 +76,9 @@ CInstance* Room_CopyInstance(const CInstance* source, bool add_to_lists) {
 // --- the room's instances ---------------------------------------------------------------------
 
 void CRunningRoom::FileNewInstance(CInstance* instance) {
+    // Its body first, while it is in no list yet (the world looks only at this instance).
+    if (physics_world != nullptr && Room_PhysicsHooks().createBody != nullptr)
+        Room_PhysicsHooks().createBody(this, instance);
     active.InsertByDepth(instance);
     InstanceHash_Add(instance->id, instance);
     Collision_AddInstance(instance);
@@ -175,10 +179,10 @@ void CRunningRoom::PerformCleanUpPersistent() {
 
 // --- the current room -------------------------------------------------------------------------
 
-CRunningRoom* Room_Current() { return g_current; }
+CRunningRoom* Room_Current() { return g_roomMainCurrent; }
 
 void Room_SetCurrent(CRunningRoom* room) {
-    g_current = room;
+    g_roomMainCurrent = room;
     if (room != nullptr) {
         Instance_SetRoomLists(&room->active, &room->deactivated);
         Instance_SetActivationApplier(ApplyActivation);
@@ -201,45 +205,45 @@ bool Room_BoxOutsideRegion(const Room_Region& r, const Sprite_Rect& box) {
 void Room_DeactivateAll(CRunningRoom* room, CInstance* self, bool not_me) {
     if (room == nullptr) return;
     ForEachInRoom(room, [](CInstance* i) {
-        if (Live(i) && !i->deactivated) Deactivate(i, true);
+        if (RoomMainLive(i) && !i->deactivated) Deactivate(i, true);
     });
-    if (not_me && Live(self) && self->deactivated) Deactivate(self, false);
+    if (not_me && RoomMainLive(self) && self->deactivated) Deactivate(self, false);
 }
 
 void Room_ActivateAll(CRunningRoom* room) {
     if (room == nullptr) return;
     ForEachInRoom(room, [](CInstance* i) {
-        if (Live(i) && i->deactivated) Deactivate(i, false);
+        if (RoomMainLive(i) && i->deactivated) Deactivate(i, false);
     });
 }
 
 void Room_DeactivateObject(CRunningRoom* room, int32_t target) {
     if (room == nullptr) return;
     ForEachInRoom(room, [target](CInstance* i) {
-        if (Live(i) && !i->deactivated && MatchesTarget(i, target)) Deactivate(i, true);
+        if (RoomMainLive(i) && !i->deactivated && MatchesTarget(i, target)) Deactivate(i, true);
     });
 }
 
 void Room_ActivateObject(CRunningRoom* room, int32_t target) {
     if (room == nullptr) return;
     ForEachInRoom(room, [target](CInstance* i) {
-        if (Live(i) && i->deactivated && MatchesTarget(i, target)) Deactivate(i, false);
+        if (RoomMainLive(i) && i->deactivated && MatchesTarget(i, target)) Deactivate(i, false);
     });
 }
 
 void Room_DeactivateRegion(CRunningRoom* room, const Room_Region& region, bool inside, CInstance* self, bool not_me) {
     if (room == nullptr) return;
     ForEachInRoom(room, [&](CInstance* i) {
-        if (!Live(i) || i->deactivated) return;
+        if (!RoomMainLive(i) || i->deactivated) return;
         if (Room_BoxOutsideRegion(region, Collision_Box(i)) != inside) Deactivate(i, true);
     });
-    if (not_me && Live(self) && self->deactivated) Deactivate(self, false);
+    if (not_me && RoomMainLive(self) && self->deactivated) Deactivate(self, false);
 }
 
 void Room_ActivateRegion(CRunningRoom* room, const Room_Region& region, bool inside) {
     if (room == nullptr) return;
     ForEachInRoom(room, [&](CInstance* i) {
-        if (!Live(i) || !i->deactivated) return;
+        if (!RoomMainLive(i) || !i->deactivated) return;
         bool outside;
         if (i->sprite_index >= 0 || i->mask_index >= 0)
             outside = Room_BoxOutsideRegion(region, Collision_Box(i));
@@ -281,5 +285,5 @@ CRunningRoom* Room_GetTargetRoom() {
         // Run_RoomSlot checks the index against the table.
         if (CRunningRoom* target = Run_RoomSlot(g_targetRoom)) return target;
     }
-    return g_current;
+    return g_roomMainCurrent;
 }

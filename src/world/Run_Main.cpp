@@ -63,7 +63,7 @@ void Run_PublishFrameRate(int32_t framesPerSecond) {
 }
 
 int s_running = 0;
-std::vector<CRunningRoom*> s_rooms;
+std::vector<CRunningRoom*> s_runningRooms;
 int32_t s_currentIndex = -1;
 std::vector<CInstance*> s_carried;
 bool s_framePacing = true;
@@ -135,14 +135,14 @@ void PlaceCarried(CRunningRoom* room) {
 }
 
 void DeleteRunningRooms() {
-    for (CRunningRoom*& room : s_rooms) {
+    for (CRunningRoom*& room : s_runningRooms) {
         if (room == nullptr) continue;
         if (room == Room_Current()) MakeCurrent(nullptr);
         room->Clear(false);
         delete room;
         room = nullptr;
     }
-    s_rooms.clear();
+    s_runningRooms.clear();
     s_currentIndex = -1;
     MakeCurrent(nullptr);
 }
@@ -217,10 +217,10 @@ int32_t Run_CurrentRoomIndex() {
     return s_currentIndex;
 }
 int32_t Run_RoomTableSize() {
-    return static_cast<int32_t>(s_rooms.size());
+    return static_cast<int32_t>(s_runningRooms.size());
 }
 CRunningRoom* Run_RoomSlot(int32_t index) {
-    return index >= 0 && index < Run_RoomTableSize() ? s_rooms[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < Run_RoomTableSize() ? s_runningRooms[static_cast<size_t>(index)] : nullptr;
 }
 int32_t Run_CarriedCount() {
     return static_cast<int32_t>(s_carried.size());
@@ -233,7 +233,7 @@ void Run_SetCurrentRoom(int32_t index) {
 
 void Run_ReplaceRooms(std::vector<CRunningRoom*> rooms, int32_t current) {
     DeleteRunningRooms();
-    s_rooms = std::move(rooms);
+    s_runningRooms = std::move(rooms);
     Run_SetCurrentRoom(current);
 }
 
@@ -338,7 +338,7 @@ void Run_StartGame() {
     Call(s_services.textureApplyInterpolation);
 
     DeleteRunningRooms();
-    s_rooms.assign(static_cast<size_t>(Room_Count() > 0 ? Room_Count() : 0), nullptr);
+    s_runningRooms.assign(static_cast<size_t>(Room_Count() > 0 ? Room_Count() : 0), nullptr);
     Run_FreeCarried();
 
     const bool awaited = s_services.debuggerAwaited != nullptr && s_services.debuggerAwaited();
@@ -362,10 +362,10 @@ void Run_StartRoom(int32_t n, bool first) {
     if (first) Call(s_services.inputClear);
     Call(s_services.effectParticlesClear);
     if (n < 0) return;
-    if (static_cast<size_t>(n) >= s_rooms.size()) s_rooms.resize(static_cast<size_t>(n) + 1, nullptr);
+    if (static_cast<size_t>(n) >= s_runningRooms.size()) s_runningRooms.resize(static_cast<size_t>(n) + 1, nullptr);
     s_currentIndex = n;
 
-    CRunningRoom* room = s_rooms[static_cast<size_t>(n)];
+    CRunningRoom* room = s_runningRooms[static_cast<size_t>(n)];
     const bool kept = room != nullptr;
     if (!kept && !Room_Exists(n)) {
         // A room index nothing checked: there is no room to run.
@@ -384,7 +384,7 @@ void Run_StartRoom(int32_t n, bool first) {
         }
     } else {
         room = new CRunningRoom();
-        s_rooms[static_cast<size_t>(n)] = room;
+        s_runningRooms[static_cast<size_t>(n)] = room;
         MakeCurrent(room);
         room->CopyFrom(Room_Data(n), true);
         Event_SetRoomPersistent(room->persistent);
@@ -483,7 +483,7 @@ void Run_EndRoom(bool game_end) {
         MakeCurrent(nullptr);
         room->Clear(false);
         delete room;
-        if (s_currentIndex >= 0 && s_currentIndex < Run_RoomTableSize()) s_rooms[static_cast<size_t>(s_currentIndex)] = nullptr;
+        if (s_currentIndex >= 0 && s_currentIndex < Run_RoomTableSize()) s_runningRooms[static_cast<size_t>(s_currentIndex)] = nullptr;
     }
     Instance_PendingActivations().Clear();
 }

@@ -18,10 +18,7 @@ void RaiseBufferResult(int subtype, const AsyncResultEntry* entries, int count, 
     Async_MapDestroy(map);
 }
 
-} // namespace
-
-void Step_PerformAsyncEvent(int32_t sub, int32_t map_id) {
-    if (!Async_IsRaisedEvent(sub)) return;
+void PerformWithLoad(int32_t sub, int32_t map_id) {
     int32_t& async_load = Variable_InstanceState().async_load;
     const int32_t saved = async_load;
     async_load = map_id;
@@ -30,6 +27,17 @@ void Step_PerformAsyncEvent(int32_t sub, int32_t map_id) {
         Event_PerformObject(instance, instance, instance->object_index, 7, sub);
     });
     async_load = saved;
+}
+
+} // namespace
+
+void Step_PerformAsyncEvent(int32_t sub, int32_t map_id) {
+    if (Async_IsRaisedEvent(sub)) PerformWithLoad(sub, map_id);
+}
+
+void Step_PerformNetworkEvent(int32_t map_id) {
+    constexpr int32_t kNetworkingEvent = 68;
+    PerformWithLoad(kNetworkingEvent, map_id);
 }
 
 void Run_AsyncStage() {

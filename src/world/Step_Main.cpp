@@ -280,7 +280,9 @@ void DoAStep() {
     HandleStep(1);
     if (stop()) return;
 
+    // One stage: the network processing, then the Steam tick.
     Call(s_hooks.network);
+    Call(s_hooks.steamTick);
     if (stop()) return;
 
     if (any_timeline) Run_StepTimelines();

@@ -35,6 +35,9 @@ void Run_AsyncStage();
 // reading `map_id` while it runs. Only the asynchronous event numbers the runner raises
 // (60-64, 67, 69-75) are performed; any other number does nothing.
 void Step_PerformAsyncEvent(int32_t sub, int32_t map_id);
+// Performs the networking event (7, 68) the same way; the network code raises it directly, not
+// through the pending request list.
+void Step_PerformNetworkEvent(int32_t map_id);
 
 // Completed steps since the game started, and the microseconds between the last two steps.
 int32_t Step_Count();
@@ -90,7 +93,8 @@ struct StepHooks {
     void (*reapplyGraphicsState)(); // re-applies the whole GPU state
     void (*loadQueuedGame)();       // applies a saved game queued for loading
     void (*input)();                // input update and the platform services' tick
-    void (*network)();              // network processing and the Steam tick
+    void (*network)();              // network processing
+    void (*steamTick)();            // the Steam tick, right after the network processing
     void (*keyboard)();             // keyboard events
     void (*joystick)();             // joystick events
     void (*mouse)();                // mouse events

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kDegreesToRadians = 0.01745329238474369;
+constexpr double kStepViewsDegreesToRadians = 0.01745329238474369;
 constexpr float kUnrotatedAngle = 0.0001f;
 
 struct ViewRegion {
@@ -42,7 +42,7 @@ StepViewCorners ViewCorners(const RoomView& view) {
     }
     // Turned about the view's centre as the view is drawn: a positive angle turns the view
     // anticlockwise on the screen, so its region turns the other way in the room.
-    const double t = -static_cast<double>(view.angle) * kDegreesToRadians;
+    const double t = -static_cast<double>(view.angle) * kStepViewsDegreesToRadians;
     const double cx = static_cast<double>(view.x) + static_cast<double>(view.width) / 2.0;
     const double cy = static_cast<double>(view.y) + static_cast<double>(view.height) / 2.0;
     const double hw = static_cast<double>(view.width) / 2.0;

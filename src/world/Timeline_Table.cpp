@@ -10,7 +10,7 @@
 namespace {
 
 std::vector<std::unique_ptr<CTimeLine>> s_timelines; // null: an empty slot
-std::vector<std::string> s_names;                    // same length and index
+std::vector<std::string> s_timelineNames;                    // same length and index
 int32_t s_current = -1;
 
 } // namespace
@@ -94,7 +94,7 @@ void CTimeLine::Clear() {
 
 void TimeLine_Init() {
     s_timelines.clear();
-    s_names.clear();
+    s_timelineNames.clear();
     s_current = -1;
 }
 
@@ -104,7 +104,7 @@ bool TimeLine_Load(GameData& data) {
     int64_t entries = static_cast<int64_t>(data.code.size());
     if (data.link != nullptr && data.link->function_count > entries) entries = data.link->function_count;
     s_timelines.resize(data.timelines.size());
-    s_names.resize(data.timelines.size());
+    s_timelineNames.resize(data.timelines.size());
     for (size_t i = 0; i < data.timelines.size(); ++i) {
         const TimelineRecord& record = data.timelines[i];
         if (!record.present) continue;
@@ -121,7 +121,7 @@ bool TimeLine_Load(GameData& data) {
             timeline->moments[m].event.LoadFromChunk(code, has_code);
         }
         s_timelines[i] = std::move(timeline);
-        s_names[i] = record.name != nullptr ? record.name : "";
+        s_timelineNames[i] = record.name != nullptr ? record.name : "";
     }
     return true;
 }
@@ -149,13 +149,13 @@ bool TimeLine_Exists(int32_t index) {
 }
 
 const char* TimeLine_GetName(int32_t index) {
-    return TimeLine_Exists(index) ? s_names[index].c_str() : "<undefined>";
+    return TimeLine_Exists(index) ? s_timelineNames[index].c_str() : "<undefined>";
 }
 
 int32_t TimeLine_Find(const char* name) {
     if (name == nullptr) return -1;
     for (size_t i = 0; i < s_timelines.size(); ++i) {
-        if (s_timelines[i] != nullptr && s_names[i] == name) return static_cast<int32_t>(i);
+        if (s_timelines[i] != nullptr && s_timelineNames[i] == name) return static_cast<int32_t>(i);
     }
     return -1;
 }
@@ -169,14 +169,14 @@ int32_t TimeLine_Add() {
     char name[64];
     std::snprintf(name, sizeof name, "__newtimeline%d", static_cast<int>(index));
     s_timelines.push_back(std::make_unique<CTimeLine>());
-    s_names.emplace_back(name);
+    s_timelineNames.emplace_back(name);
     return static_cast<int32_t>(index);
 }
 
 bool TimeLine_Delete(int32_t index) {
     if (!TimeLine_Exists(index)) return false;
     s_timelines[index].reset();
-    s_names[index].clear();
+    s_timelineNames[index].clear();
     return true;
 }
 

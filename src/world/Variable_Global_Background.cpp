@@ -8,11 +8,6 @@
 
 namespace {
 
-CRoom* CurrentRoom() {
-    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
-    return hooks.currentRoom != nullptr ? hooks.currentRoom() : nullptr;
-}
-
 // A field's value as a number: flags as 0 or 1, colours unsigned, floats widened.
 template <typename T>
 double FieldNumber(T field) {
@@ -36,7 +31,7 @@ void StoreField(T& field, double number) {
 
 template <auto Field>
 bool GetRoomField(ZOObjectBase*, int32_t, RValue& out) {
-    CRoom* room = CurrentRoom();
+    CRoom* room = Variable_Global_CurrentRoom();
     RValue_SetReal(out, room != nullptr ? FieldNumber(room->*Field) : 0.0);
     return true;
 }
@@ -44,7 +39,7 @@ bool GetRoomField(ZOObjectBase*, int32_t, RValue& out) {
 template <auto Field>
 bool SetRoomField(ZOObjectBase*, int32_t, const RValue& value) {
     double number = BuiltIn_Number(value);
-    CRoom* room = CurrentRoom();
+    CRoom* room = Variable_Global_CurrentRoom();
     if (room == nullptr) return false;
     StoreField(room->*Field, number);
     return true;
@@ -52,7 +47,7 @@ bool SetRoomField(ZOObjectBase*, int32_t, const RValue& value) {
 
 template <auto Field>
 bool GetBackground(ZOObjectBase*, int32_t index, RValue& out) {
-    CRoom* room = CurrentRoom();
+    CRoom* room = Variable_Global_CurrentRoom();
     if (room == nullptr) {
         RValue_SetReal(out, 0);
         return true;
@@ -64,7 +59,7 @@ bool GetBackground(ZOObjectBase*, int32_t index, RValue& out) {
 template <auto Field>
 bool SetBackground(ZOObjectBase*, int32_t index, const RValue& value) {
     double number = BuiltIn_Number(value);
-    CRoom* room = CurrentRoom();
+    CRoom* room = Variable_Global_CurrentRoom();
     if (room == nullptr) return false;
     StoreField(room->backgrounds[BuiltIn_ClampIndex(index, ROOM_BACKGROUND_COUNT)].*Field, number);
     return true;
@@ -73,7 +68,7 @@ bool SetBackground(ZOObjectBase*, int32_t index, const RValue& value) {
 // The size of the background resource the entry names; 0 when it names none.
 template <bool Height>
 bool GetBackgroundSize(ZOObjectBase*, int32_t index, RValue& out) {
-    CRoom* room = CurrentRoom();
+    CRoom* room = Variable_Global_CurrentRoom();
     const GlobalVariableHooks& hooks = Variable_Global_Hooks();
     int32_t width = 0, height = 0;
     bool (*size)(int32_t, int32_t*, int32_t*) =
@@ -90,7 +85,7 @@ bool GetBackgroundSize(ZOObjectBase*, int32_t index, RValue& out) {
 using R = CRoom;
 using B = RoomBackground;
 
-const BuiltInVariableEntry kEntries[] = {
+const BuiltInVariableEntry kBackgroundEntries[] = {
     {"background_color", &GetRoomField<&R::colour>, &SetRoomField<&R::colour>},
     {"background_showcolor", &GetRoomField<&R::show_colour>, &SetRoomField<&R::show_colour>},
     {"background_colour", &GetRoomField<&R::colour>, &SetRoomField<&R::colour>},
@@ -115,5 +110,5 @@ const BuiltInVariableEntry kEntries[] = {
 } // namespace
 
 BuiltInVariableTable VariableGlobal_BackgroundTable() {
-    return BuiltIn_Table(kEntries);
+    return BuiltIn_Table(kBackgroundEntries);
 }

@@ -10,7 +10,7 @@
 namespace {
 
 GlobalVariableState s_state;
-GlobalVariableHooks s_hooks{};
+GlobalVariableHooks s_builtInHooks{};
 int32_t s_boundary = 0;
 
 // The registration order; the theme tables hold the accessors.
@@ -52,11 +52,11 @@ void Variable_GlobalState_Reset() {
 }
 
 void Variable_Global_SetHooks(const GlobalVariableHooks& hooks) {
-    s_hooks = hooks;
+    s_builtInHooks = hooks;
 }
 
 const GlobalVariableHooks& Variable_Global_Hooks() {
-    return s_hooks;
+    return s_builtInHooks;
 }
 
 void Variable_Global_SetGameIdentity(const GameHeader& header) {
@@ -98,7 +98,7 @@ void BuiltinVars_RegisterGlobal() {
                                            VariableGlobal_InputTable()};
     BuiltIn_RegisterInOrder(kGlobalOrder, static_cast<int32_t>(sizeof kGlobalOrder / sizeof kGlobalOrder[0]),
                             tables, static_cast<int32_t>(sizeof tables / sizeof tables[0]));
-    if (s_hooks.registerPlatform != nullptr) s_hooks.registerPlatform();
+    if (s_builtInHooks.registerPlatform != nullptr) s_builtInHooks.registerPlatform();
 }
 
 int32_t BuiltinVars_GlobalBoundary() {

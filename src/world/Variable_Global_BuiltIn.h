@@ -112,6 +112,11 @@ void Variable_GlobalState_Reset();
 
 void Variable_Global_SetHooks(const GlobalVariableHooks& hooks);
 const GlobalVariableHooks& Variable_Global_Hooks();
+// The running room through the hooks (null without the hook or a room).
+inline CRoom* Variable_Global_CurrentRoom() {
+    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    return hooks.currentRoom != nullptr ? hooks.currentRoom() : nullptr;
+}
 
 // Takes the game id, names and debug flag of the header.
 void Variable_Global_SetGameIdentity(const GameHeader& header);

@@ -193,7 +193,7 @@ bool SetFontPageSize(ZOObjectBase*, int32_t, const RValue& value) {
 using S = GlobalVariableState;
 using E = CurrentEvent;
 
-const BuiltInVariableEntry kEntries[] = {
+const BuiltInVariableEntry kGameEntries[] = {
     {"score", &GetStateInteger<&S::score>, &SetStateInteger<&S::score>},
     {"lives", &GetStateInteger<&S::lives>, &SetLives},
     {"health", &GetHealth, &SetHealth},
@@ -236,5 +236,5 @@ const BuiltInVariableEntry kEntries[] = {
 } // namespace
 
 BuiltInVariableTable VariableGlobal_GameTable() {
-    return BuiltIn_Table(kEntries);
+    return BuiltIn_Table(kGameEntries);
 }

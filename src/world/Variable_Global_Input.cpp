@@ -75,7 +75,7 @@ bool SetKeyboardString(ZOObjectBase*, int32_t, const RValue& value) {
 using V = ViewVariable;
 using H = GlobalVariableHooks;
 
-const BuiltInVariableEntry kEntries[] = {
+const BuiltInVariableEntry kInputEntries[] = {
     {"view_enabled", &GetView<V::Enabled>, &SetView<V::Enabled>},
     {"view_current", &GetView<V::Current>, nullptr},
     {"view_visible", &GetView<V::Visible>, &SetView<V::Visible>},
@@ -108,5 +108,5 @@ const BuiltInVariableEntry kEntries[] = {
 } // namespace
 
 BuiltInVariableTable VariableGlobal_InputTable() {
-    return BuiltIn_Table(kEntries);
+    return BuiltIn_Table(kInputEntries);
 }

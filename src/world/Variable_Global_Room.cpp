@@ -10,11 +10,6 @@
 
 namespace {
 
-CRoom* CurrentRoom() {
-    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
-    return hooks.currentRoom != nullptr ? hooks.currentRoom() : nullptr;
-}
-
 int32_t HookOr(int32_t (*hook)(), int32_t fallback) {
     return hook != nullptr ? hook() : fallback;
 }
@@ -88,7 +83,7 @@ bool GetInstanceId(ZOObjectBase*, int32_t index, RValue& out) {
 
 template <int32_t CRoom::*Field>
 bool GetRoomInteger(ZOObjectBase*, int32_t, RValue& out) {
-    CRoom* room = CurrentRoom();
+    CRoom* room = Variable_Global_CurrentRoom();
     RValue_SetReal(out, room != nullptr ? room->*Field : 0);
     return true;
 }
@@ -96,20 +91,20 @@ bool GetRoomInteger(ZOObjectBase*, int32_t, RValue& out) {
 template <int32_t CRoom::*Field>
 bool SetRoomInteger(ZOObjectBase*, int32_t, const RValue& value) {
     int32_t number = BuiltIn_Round(BuiltIn_Number(value));
-    CRoom* room = CurrentRoom();
+    CRoom* room = Variable_Global_CurrentRoom();
     if (room == nullptr) return false;
     room->*Field = number;
     return true;
 }
 
 bool GetRoomCaption(ZOObjectBase*, int32_t, RValue& out) {
-    CRoom* room = CurrentRoom();
+    CRoom* room = Variable_Global_CurrentRoom();
     RValue_SetString(out, room != nullptr ? room->caption.c_str() : "");
     return true;
 }
 
 bool SetRoomCaption(ZOObjectBase*, int32_t, const RValue& value) {
-    CRoom* room = CurrentRoom();
+    CRoom* room = Variable_Global_CurrentRoom();
     if (room == nullptr) return false;
     const char* text = (value.kind & KIND_MASK) == VALUE_STRING ? RValue_GetText(value) : nullptr;
     room->caption = text != nullptr ? text : "";
@@ -122,7 +117,7 @@ bool GetRoomSpeed(ZOObjectBase*, int32_t, RValue& out) {
         RValue_SetReal(out, hooks.gameSpeedGet());
         return true;
     }
-    CRoom* room = CurrentRoom();
+    CRoom* room = Variable_Global_CurrentRoom();
     RValue_SetReal(out, room != nullptr ? room->speed : 0);
     return true;
 }
@@ -139,27 +134,27 @@ bool SetRoomSpeed(ZOObjectBase*, int32_t, const RValue& value) {
         if (hooks.gameSpeedSet != nullptr) hooks.gameSpeedSet(number);
         return true;
     }
-    CRoom* room = CurrentRoom();
+    CRoom* room = Variable_Global_CurrentRoom();
     if (room == nullptr) return false;
     room->speed = rounded;
     return true;
 }
 
 bool GetRoomPersistent(ZOObjectBase*, int32_t, RValue& out) {
-    CRoom* room = CurrentRoom();
+    CRoom* room = Variable_Global_CurrentRoom();
     RValue_SetReal(out, room != nullptr && room->persistent ? 1.0 : 0.0);
     return true;
 }
 
 bool SetRoomPersistent(ZOObjectBase*, int32_t, const RValue& value) {
     bool flag = BuiltIn_Flag(BuiltIn_Number(value));
-    CRoom* room = CurrentRoom();
+    CRoom* room = Variable_Global_CurrentRoom();
     if (room == nullptr) return false;
     room->persistent = flag;
     return true;
 }
 
-const BuiltInVariableEntry kEntries[] = {
+const BuiltInVariableEntry kRoomEntries[] = {
     {"room", &GetRoom, &SetRoom},
     {"room_first", &GetRoomFirst, nullptr},
     {"room_last", &GetRoomLast, nullptr},
@@ -177,5 +172,5 @@ const BuiltInVariableEntry kEntries[] = {
 } // namespace
 
 BuiltInVariableTable VariableGlobal_RoomTable() {
-    return BuiltIn_Table(kEntries);
+    return BuiltIn_Table(kRoomEntries);
 }

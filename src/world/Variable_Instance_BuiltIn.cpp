@@ -6,8 +6,8 @@
 
 namespace {
 
-InstanceVariableHooks s_hooks{};
-InstanceVariableState s_state;
+InstanceVariableHooks s_instanceHooks{};
+InstanceVariableState s_instanceState;
 
 // The registration order; the theme tables hold the accessors.
 const char* const kInstanceOrder[] = {
@@ -30,15 +30,15 @@ const char* const kInstanceOrder[] = {
 } // namespace
 
 void Variable_Instance_SetHooks(const InstanceVariableHooks& hooks) {
-    s_hooks = hooks;
+    s_instanceHooks = hooks;
 }
 
 const InstanceVariableHooks& Variable_Instance_Hooks() {
-    return s_hooks;
+    return s_instanceHooks;
 }
 
 InstanceVariableState& Variable_InstanceState() {
-    return s_state;
+    return s_instanceState;
 }
 
 CInstance* Variable_AsInstance(ZOObjectBase* object) {

@@ -67,7 +67,7 @@ bool SetDepth(ZOObjectBase* object, int32_t, const RValue& value) {
 
 using I = CInstance;
 
-const BuiltInVariableEntry kEntries[] = {
+const BuiltInVariableEntry kMotionEntries[] = {
     {"x", &BuiltIn_GetField<&I::x>, &SetX},
     {"y", &BuiltIn_GetField<&I::y>, &SetY},
     {"xprevious", &BuiltIn_GetField<&I::xprevious>, &BuiltIn_SetField<&I::xprevious>},
@@ -93,5 +93,5 @@ const BuiltInVariableEntry kEntries[] = {
 } // namespace
 
 BuiltInVariableTable VariableInstance_MotionTable() {
-    return BuiltIn_Table(kEntries);
+    return BuiltIn_Table(kMotionEntries);
 }

@@ -5,7 +5,7 @@
 namespace {
 
 template <void (CInstance::*Method)(float)>
-bool SetThrough(ZOObjectBase* object, int32_t, const RValue& value) {
+bool PathSetThrough(ZOObjectBase* object, int32_t, const RValue& value) {
     CInstance* instance = Variable_AsInstance(object);
     if (instance == nullptr) return false;
     (instance->*Method)(static_cast<float>(BuiltIn_Number(value)));
@@ -51,14 +51,14 @@ bool SetLayer(ZOObjectBase* object, int32_t, const RValue& value) {
 }
 
 using I = CInstance;
-using S = InstanceVariableState;
+using PathState = InstanceVariableState;
 
-const BuiltInVariableEntry kEntries[] = {
+const BuiltInVariableEntry kPathEntries[] = {
     {"path_index", &BuiltIn_GetField<&I::path_index>, nullptr},
-    {"path_position", &BuiltIn_GetField<&I::path_position>, &SetThrough<&I::SetPathPosition>},
+    {"path_position", &BuiltIn_GetField<&I::path_position>, &PathSetThrough<&I::SetPathPosition>},
     {"path_positionprevious", &BuiltIn_GetField<&I::path_positionprevious>,
-     &SetThrough<&I::SetPathPositionPrevious>},
-    {"path_speed", &BuiltIn_GetField<&I::path_speed>, &SetThrough<&I::SetPathSpeed>},
+     &PathSetThrough<&I::SetPathPositionPrevious>},
+    {"path_speed", &BuiltIn_GetField<&I::path_speed>, &PathSetThrough<&I::SetPathSpeed>},
     {"path_scale", &BuiltIn_GetField<&I::path_scale>, &BuiltIn_SetField<&I::path_scale>},
     {"path_orientation", &BuiltIn_GetField<&I::path_orientation>, &BuiltIn_SetField<&I::path_orientation>},
     {"path_endaction", &BuiltIn_GetField<&I::path_endaction>, &BuiltIn_SetField<&I::path_endaction>},
@@ -67,9 +67,9 @@ const BuiltInVariableEntry kEntries[] = {
     {"timeline_speed", &BuiltIn_GetField<&I::timeline_speed>, &BuiltIn_SetField<&I::timeline_speed>},
     {"timeline_running", &BuiltIn_GetField<&I::timeline_running>, &BuiltIn_SetField<&I::timeline_running>},
     {"timeline_loop", &BuiltIn_GetField<&I::timeline_loop>, &BuiltIn_SetField<&I::timeline_loop>},
-    {"async_load", &GetStateInteger<&S::async_load>, nullptr},
-    {"event_data", &GetStateInteger<&S::event_data>, nullptr},
-    {"display_aa", &GetStateInteger<&S::display_aa>, nullptr},
+    {"async_load", &GetStateInteger<&PathState::async_load>, nullptr},
+    {"event_data", &GetStateInteger<&PathState::event_data>, nullptr},
+    {"display_aa", &GetStateInteger<&PathState::display_aa>, nullptr},
     {"delta_time", &GetDeltaTime, nullptr},
     {"webgl_enabled", &GetWebGLEnabled, nullptr},
     {"layer", &GetLayer, &SetLayer},
@@ -78,5 +78,5 @@ const BuiltInVariableEntry kEntries[] = {
 } // namespace
 
 BuiltInVariableTable VariableInstance_PathTable() {
-    return BuiltIn_Table(kEntries);
+    return BuiltIn_Table(kPathEntries);
 }

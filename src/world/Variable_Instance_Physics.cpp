@@ -22,7 +22,7 @@ bool SetPhysics(ZOObjectBase* object, int32_t, const RValue& value) {
 
 using P = PhysicsVariable;
 
-const BuiltInVariableEntry kEntries[] = {
+const BuiltInVariableEntry kPhysicsEntries[] = {
     {"phy_rotation", &GetPhysics<P::Rotation>, &SetPhysics<P::Rotation>},
     {"phy_position_x", &GetPhysics<P::PositionX>, &SetPhysics<P::PositionX>},
     {"phy_position_y", &GetPhysics<P::PositionY>, &SetPhysics<P::PositionY>},
@@ -56,5 +56,5 @@ const BuiltInVariableEntry kEntries[] = {
 } // namespace
 
 BuiltInVariableTable VariableInstance_PhysicsTable() {
-    return BuiltIn_Table(kEntries);
+    return BuiltIn_Table(kPhysicsEntries);
 }

@@ -64,7 +64,7 @@ bool GetSpriteMeasure(ZOObjectBase* object, int32_t, RValue& out) {
 }
 
 template <void (CInstance::*Method)(float)>
-bool SetThrough(ZOObjectBase* object, int32_t, const RValue& value) {
+bool SpriteSetThrough(ZOObjectBase* object, int32_t, const RValue& value) {
     CInstance* instance = Variable_AsInstance(object);
     if (instance == nullptr) return false;
     (instance->*Method)(static_cast<float>(BuiltIn_Number(value)));
@@ -86,9 +86,8 @@ bool SetMaskIndex(ZOObjectBase* object, int32_t, const RValue& value) {
 }
 
 using I = CInstance;
-using S = CSprite;
 
-const BuiltInVariableEntry kEntries[] = {
+const BuiltInVariableEntry kSpriteEntries[] = {
     {"bbox_left", &GetBoundingBox<&I::bbox_left>, nullptr},
     {"bbox_right", &GetBoundingBox<&I::bbox_right>, nullptr},
     {"bbox_top", &GetBoundingBox<&I::bbox_top>, nullptr},
@@ -97,13 +96,13 @@ const BuiltInVariableEntry kEntries[] = {
     {"image_index", &BuiltIn_GetField<&I::image_index>, &BuiltIn_SetField<&I::image_index>},
     {"image_single", &GetImageSingle, &SetImageSingle},
     {"image_number", &GetImageNumber, nullptr},
-    {"sprite_width", &GetSpriteMeasure<&S::width, &I::image_xscale>, nullptr},
-    {"sprite_height", &GetSpriteMeasure<&S::height, &I::image_yscale>, nullptr},
-    {"sprite_xoffset", &GetSpriteMeasure<&S::origin_x, &I::image_xscale>, nullptr},
-    {"sprite_yoffset", &GetSpriteMeasure<&S::origin_y, &I::image_yscale>, nullptr},
-    {"image_xscale", &BuiltIn_GetField<&I::image_xscale>, &SetThrough<&I::SetImageXScale>},
-    {"image_yscale", &BuiltIn_GetField<&I::image_yscale>, &SetThrough<&I::SetImageYScale>},
-    {"image_angle", &BuiltIn_GetField<&I::image_angle>, &SetThrough<&I::SetImageAngle>},
+    {"sprite_width", &GetSpriteMeasure<&CSprite::width, &I::image_xscale>, nullptr},
+    {"sprite_height", &GetSpriteMeasure<&CSprite::height, &I::image_yscale>, nullptr},
+    {"sprite_xoffset", &GetSpriteMeasure<&CSprite::origin_x, &I::image_xscale>, nullptr},
+    {"sprite_yoffset", &GetSpriteMeasure<&CSprite::origin_y, &I::image_yscale>, nullptr},
+    {"image_xscale", &BuiltIn_GetField<&I::image_xscale>, &SpriteSetThrough<&I::SetImageXScale>},
+    {"image_yscale", &BuiltIn_GetField<&I::image_yscale>, &SpriteSetThrough<&I::SetImageYScale>},
+    {"image_angle", &BuiltIn_GetField<&I::image_angle>, &SpriteSetThrough<&I::SetImageAngle>},
     {"image_alpha", &BuiltIn_GetField<&I::image_alpha>, &BuiltIn_SetField<&I::image_alpha>},
     {"image_blend", &BuiltIn_GetField<&I::image_blend>, &SetImageBlend},
     {"image_speed", &BuiltIn_GetField<&I::image_speed>, &BuiltIn_SetField<&I::image_speed>},
@@ -113,5 +112,5 @@ const BuiltInVariableEntry kEntries[] = {
 } // namespace
 
 BuiltInVariableTable VariableInstance_SpriteTable() {
-    return BuiltIn_Table(kEntries);
+    return BuiltIn_Table(kSpriteEntries);
 }

@@ -68,7 +68,13 @@ private:
     uint64_t hash_ = 1469598103934665603ull;
 };
 
+WorldHashExtension s_extension = nullptr;
+
 }  // namespace
+
+void World_SetHashExtension(WorldHashExtension extension) {
+    s_extension = extension;
+}
 
 uint64_t World_Hash(const WorldHashParts& parts) {
     Hasher hash;
@@ -93,5 +99,10 @@ uint64_t World_Hash(const WorldHashParts& parts) {
     for (int32_t slot = 0; slot < parts.globalSlots; ++slot) hash.Value(Variable_Global_Get(slot));
     const RandomStateView random = Random_GetState();
     hash.Add(random);
+    // Without such state (no physics world) the hash is what it always was.
+    if (s_extension != nullptr) {
+        const uint64_t extra = s_extension();
+        if (extra != 0) hash.Add(extra);
+    }
     return hash.Result();
 }

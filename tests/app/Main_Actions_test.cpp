@@ -32,6 +32,7 @@
 #include <map>
 #include <cstring>
 #include <unistd.h>
+#include "support/Test_Values.h"
 
 namespace {
 
@@ -144,8 +145,6 @@ protected:
     std::string m_root;
 };
 
-RValue S(const char* text) { return make_string(text); }
-RValue N(double value) { return make_real(value); }
 
 std::vector<RValue> With(std::vector<RValue> head, const std::vector<double>& numbers) {
     for (RValue& v : Numbers(numbers)) head.push_back(v);

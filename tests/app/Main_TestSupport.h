@@ -26,9 +26,9 @@ inline void RecordCall(const char* name) {
 
 // Collects its text; the start-up console also adds each line to the event list (stand-ins'
 // own "stand-in" lines are left out: the recorded hook names already show those calls).
-class CapturingConsole final : public tagIConsole {
+class MainCapturingConsole final : public tagIConsole {
 public:
-    explicit CapturingConsole(bool intoEvents) : intoEvents_(intoEvents) {}
+    explicit MainCapturingConsole(bool intoEvents) : intoEvents_(intoEvents) {}
     std::string text;
     void Output(const char* format, ...) override {
         char buffer[8192];
@@ -55,9 +55,9 @@ inline void Nothing() {}
 
 class MainProgramTest : public ::testing::Test {
 protected:
-    CapturingConsole startup{true};
-    CapturingConsole debug{false};
-    CapturingConsole error{false};
+    MainCapturingConsole startup{true};
+    MainCapturingConsole debug{false};
+    MainCapturingConsole error{false};
     tagIConsole* savedStartup = nullptr;
     tagIConsole* savedDebug = nullptr;
     tagIConsole* savedError = nullptr;

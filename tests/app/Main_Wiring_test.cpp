@@ -43,13 +43,7 @@ namespace {
 // only shrinks.
 const std::map<std::string, std::string> kMainWiring_StillMissing = {
     {"services Debug_InitRemoteInterface", "issue 51, Parts 19.122-19.126: the debugger link"},
-    {"services shutdown Socket_FreeAll", "issue 50: sockets"},
-    {"services shutdown Steam_Shutdown", "issue 52: the Steam binding"},
     {"services shutdown Profiler_Free", "issue 51, Part 19.120: the profiler"},
-    {"services Physics_InstallFailureHook", "issue 53: the physics world's failure hook"},
-    {"step network", "issue 50: network processing and the Steam tick"},
-    {"step httpTick", "issue 50: the HTTP threads"},
-    {"step physicsStep", "issue 53: the physics world's step"},
     {"step animateLayers", "issue 48: layer animation"},
     {"run debuggerAwaited", "issue 51: the debugger link"},
     {"run debuggerTick", "issue 51: the debugger link"},
@@ -60,8 +54,6 @@ const std::map<std::string, std::string> kMainWiring_StillMissing = {
     {"instance variables layerAdd", "issue 48: room layers"},
     {"instance variables layerRemove", "issue 48: room layers"},
     {"instance variables layerSeen", "issue 48: room layers"},
-    {"instance variables physicsGet", "issue 53: physics bodies"},
-    {"instance variables physicsSet", "issue 53: physics bodies"},
     {"game save addInstanceToLayer", "issue 48: room layers"},
     {"input overlayBegin", "issue 51, Part 19.121: the debug overlay's drawing bracket"},
     {"input overlayEnd", "issue 51, Part 19.121: the debug overlay's drawing bracket"},
@@ -96,10 +88,11 @@ struct MainWiring_Entry {
 
 std::vector<MainWiring_Entry> MainWiring_StepHooks() {
     const StepHooks& h = Step_Hooks();
-    static_assert(sizeof(StepHooks) == 16 * sizeof(void*), "list every StepHooks field here");
+    static_assert(sizeof(StepHooks) == 17 * sizeof(void*), "list every StepHooks field here");
     return {MAIN_WIRING_FIELD("step", h, garbagePass),      MAIN_WIRING_FIELD("step", h, reapplyGraphicsState),
             MAIN_WIRING_FIELD("step", h, loadQueuedGame),   MAIN_WIRING_FIELD("step", h, input),
-            MAIN_WIRING_FIELD("step", h, network),          MAIN_WIRING_FIELD("step", h, keyboard),
+            MAIN_WIRING_FIELD("step", h, network),          MAIN_WIRING_FIELD("step", h, steamTick),
+            MAIN_WIRING_FIELD("step", h, keyboard),
             MAIN_WIRING_FIELD("step", h, joystick),         MAIN_WIRING_FIELD("step", h, mouse),
             MAIN_WIRING_FIELD("step", h, physicsStep),      MAIN_WIRING_FIELD("step", h, crossThreadCalls),
             MAIN_WIRING_FIELD("step", h, httpTick),         MAIN_WIRING_FIELD("step", h, particles),

@@ -362,13 +362,17 @@ TEST_F(CompiledGameEndToEnd, AGameNamingEveryFamilyLoadsAndItsCodeCallsBuiltIns)
     EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
 }
 
-TEST_F(CompiledGameEndToEnd, CallingANameWithoutAFunctionIsARuntimeError) {
+// A built-in's runtime error (here a number where http_get wants a URL text) ends the run with
+// the fatal report naming the event, and the call does not return to the game's code.
+TEST_F(CompiledGameEndToEnd, ABuiltInsRuntimeErrorEndsTheRunWithTheFatalReport) {
     Write("caller.win", Bytes(CallerGame().Build()));
     const RunResult result = RunRunner(game, folder, {"-headless", "-output", "out.txt", "-game", "caller.win"},
-                                       {"E2E_GAME_CALLS=skeleton_animation_clear"});
+                                       {"E2E_GAME_CALLS=http_get"});
     const std::string logged = result.output + Read("out.txt");
     EXPECT_EQ(result.exitCode, 1) << logged;
-    EXPECT_NE(logged.find("skeleton_animation_clear: not implemented"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("http_get argument 1 incorrect type (number) expecting a String"), std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("of Create Event\nfor object obj_caller:"), std::string::npos) << logged;
     EXPECT_EQ(result.output.find("e2e called"), std::string::npos) << logged;
 }
 
@@ -513,6 +517,173 @@ TEST_F(RunnerEndToEnd, AnErrorInBytecodeIsAFatalReportNamingTheEventAndTheCode) 
                                  "Variable global.total(100000, -2147483648) not set before reading it.\n",
                                  "at gml_Object_obj_calc_Create_0\n"}))
         << logged;
+}
+
+// ---- a game in script-object mode --------------------------------------------------------
+
+// obj_js's Create event, in bytecode of script-object mode: an object literal read back, a throw
+// from the script scr_throw caught by a try around its call, and a for-in over the object, each
+// reported with show_debug_message. Header info flags as given; `create` replaces the event.
+const char* const kScriptObjectsCreate = R"(
+        push.s "hello"
+        conv.s.v
+        push.s "a"
+        conv.s.v
+        call.i @@NewObject@@ 2
+        pop.v.v global.o
+        push.v global.o
+        push.v stacktop.a
+        call.i show_debug_message 1
+        popz.v
+        push.i -1
+        conv.i.v
+        push.i @caught
+        conv.i.v
+        call.i @@try_hook@@ 2
+        popz.v
+        call.i scr_throw 0
+        popz.v
+        call.i @@try_unhook@@ 0
+        popz.v
+        b after
+    caught:
+        pop.v.v global.e
+        call.i @@try_unhook@@ 0
+        popz.v
+        call.i @@finish_catch@@ 0
+        popz.v
+        push.s "caught "
+        conv.s.v
+        push.v global.e
+        add.v.v bits8=1
+        call.i show_debug_message 1
+        popz.v
+    after:
+        push.v global.o
+        call.i @@ForInIterator@@ 1
+    next:
+        dup.v 0
+        call.i @@ForInIteratorGetNext@@ 1
+        pop.v.v global.k
+        push.v global.k
+        call.i @@typeof@@ 1
+        push.s "undefined"
+        conv.s.v
+        set.v.v 14
+        bt done
+        push.s "key "
+        conv.s.v
+        push.v global.k
+        add.v.v bits8=1
+        call.i show_debug_message 1
+        popz.v
+        b next
+    done:
+        call.i @@ForInIteratorDelete@@ 1
+        popz.v
+    )";
+
+std::vector<uint8_t> ScriptObjectGame(uint32_t infoFlags, const std::string& create = kScriptObjectsCreate) {
+    // The strings go first into the file's string table, so that their indices are the ones the
+    // assembly gives them.
+    std::vector<std::string> strings;
+    gamefile::BytecodeSymbols symbols;
+    symbols.stringIndex = [&strings](const std::string& text) {
+        for (size_t i = 0; i < strings.size(); ++i)
+            if (strings[i] == text) return static_cast<int32_t>(i);
+        strings.push_back(text);
+        return static_cast<int32_t>(strings.size() - 1);
+    };
+    // The catch block's offset comes from a first assembly's labels.
+    std::string text = create;
+    const size_t at = text.find("@caught");
+    if (at != std::string::npos) {
+        std::string first = text;
+        first.replace(at, 7, "0");
+        const gamefile::Bytecode draft = gamefile::Assemble(first, symbols);
+        text.replace(at, 7, std::to_string(draft.labels.at("caught")));
+    }
+    const gamefile::Bytecode event = gamefile::Assemble(text, symbols);
+    // A function's code does not start its block: the block's start (run once at load, as
+    // script-object mode runs every script that starts at 0) only exits.
+    const gamefile::Bytecode thrower = gamefile::Assemble(R"(
+        exit.i
+        push.s "boom"
+        conv.s.v
+        push.v global.Error
+        call.i @@new@@ 2
+        call.i @@throw@@ 1
+        popz.v
+        push.e 0
+        conv.i.v
+        ret.v
+    )", symbols);
+    gamefile::Writer writer;
+    for (const std::string& string : strings) writer.Text(string);
+    writer.Header({.version = 16, .game_name = "e2e_objects", .info_flags = infoFlags, .room_order = {0}});
+    writer.Options({});
+    const std::vector<uint8_t> exit = gamefile::Assemble("exit.i").bytes;
+    writer.Code({{.name = "gml_Object_obj_js_Create_0", .bytecode = event.bytes},
+                 {.name = "gml_Script_scr_throw", .bytecode = thrower.bytes, .start_offset = 4},
+                 {.name = "gml_Room_rm_js_Create", .bytecode = exit}});
+    // Instance variables name object properties (slot 0 and 1 are the reserved slots of script
+    // objects); globals hold the program's values.
+    const std::vector<std::pair<std::string, std::pair<int32_t, int32_t>>> variables = {
+        {"prototype", {-1, 0}}, {"arguments", {-1, 1}}, {"a", {-1, 2}},
+        {"o", {-5, 0}},         {"e", {-5, 1}},         {"k", {-5, 2}}, {"Error", {-5, 3}}};
+    gamefile::VariablesDef vari{.globals = 4, .instances = 3, .locals = 0};
+    for (const auto& [name, scopeAndId] : variables) {
+        gamefile::VariableDef def{.name = name, .scope = scopeAndId.first, .id = scopeAndId.second};
+        int entry = 0;
+        for (const gamefile::Bytecode* code : {&event, &thrower}) {
+            auto uses = code->variableUses.find(name);
+            if (uses != code->variableUses.end())
+                for (uint32_t use : uses->second) def.uses.push_back({entry, use});
+            ++entry;
+        }
+        vari.variables.push_back(def);
+    }
+    writer.Variables(vari);
+    gamefile::FunctionsDef func;
+    std::map<std::string, std::vector<gamefile::Occurrence>> functions;
+    int entry = 0;
+    for (const gamefile::Bytecode* code : {&event, &thrower}) {
+        for (const auto& [name, uses] : code->functionUses)
+            for (uint32_t use : uses) functions[name].push_back({entry, use});
+        ++entry;
+    }
+    for (const auto& [name, uses] : functions) func.functions.push_back({.name = name, .uses = uses});
+    writer.Functions(func);
+    writer.Scripts({{.name = "scr_throw", .code_id = 1}});
+    writer.Objects({{.name = "obj_js", .events = {{0, 0, {0}}}}});
+    writer.Rooms({{.name = "rm_js", .creation_code = 2, .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}});
+    return writer.Build();
+}
+
+TEST_F(RunnerEndToEnd, AGameOfScriptObjectsRunsItsObjectsExceptionsAndForIn) {
+    Write("objects.win", Bytes(ScriptObjectGame(0x8000)));
+    const std::string logged = RunLogged("objects.win");
+    EXPECT_EQ(lastExitCode, 0) << logged;
+    // The error console's lines (every console line goes to "-output"): the event's three.
+    EXPECT_NE(Read("out.txt").find("\nhello\ncaught Error: boom\nkey a\n"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
+}
+
+TEST_F(RunnerEndToEnd, WithoutBitFifteenAHookNeedingObjectsEndsTheRunNamingItAndTheBit) {
+    Write("plain.win", Bytes(ScriptObjectGame(0)));
+    const std::string logged = RunLogged("plain.win");
+    EXPECT_EQ(lastExitCode, 1) << logged;
+    EXPECT_NE(logged.find("@@NewObject@@: script objects are off: bit 15 (0x8000) of the game file header's info "
+                          "flags is clear"),
+              std::string::npos)
+        << logged;
+}
+
+TEST_F(RunnerEndToEnd, AnExceptionNothingCatchesEndsTheRunWithItsText) {
+    Write("uncaught.win", Bytes(ScriptObjectGame(0x8000, "call.i scr_throw 0\npopz.v\n")));
+    const std::string logged = RunLogged("uncaught.win");
+    EXPECT_EQ(lastExitCode, 1) << logged;
+    EXPECT_NE(logged.find("Unable to find a handler for exception Error: boom"), std::string::npos) << logged;
 }
 
 TEST_F(CompiledGameEndToEnd, ABytecodeCreateEventComputesAndReportsItsValue) {

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -79,6 +81,23 @@ inline RunResult RunRunner(const std::string& runner, const std::string& folder,
     if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
     return result;
+}
+
+// A file's whole contents ("" when it cannot be read).
+inline std::string ReadWholeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The one file of that name below the folder (a save area may lie there), or "" when there is
+// none or more than one.
+inline std::string FindFileBelow(const std::string& folder, const std::string& name) {
+    const std::string list = folder + "/found.txt";
+    const std::string command = "find '" + folder + "' -name '" + name + "' > '" + list + "'";
+    if (std::system(command.c_str()) != 0) return {};
+    std::string found = ReadWholeFile(list);
+    while (!found.empty() && found.back() == '\n') found.pop_back();
+    return found.find('\n') == std::string::npos ? found : std::string();
 }
 
 // An X server of our own on a free display; stopped when the object goes.

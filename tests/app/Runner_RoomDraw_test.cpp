@@ -34,18 +34,6 @@ protected:
         const std::string command = "rm -rf '" + folder + "'";
         EXPECT_EQ(std::system(command.c_str()), 0);
     }
-    std::string Read(const std::string& path) const {
-        std::ifstream file(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    // The one file of that name below the folder (the save area lies there), or "".
-    std::string FindBelow(const std::string& name) const {
-        const std::string command = "find '" + folder + "' -name '" + name + "' > '" + folder + "/found.txt'";
-        if (std::system(command.c_str()) != 0) return {};
-        std::string found = Read(folder + "/found.txt");
-        while (!found.empty() && found.back() == '\n') found.pop_back();
-        return found.find('\n') == std::string::npos ? found : std::string();
-    }
     std::string program;
     std::string folder;
 };
@@ -60,13 +48,13 @@ TEST_F(RoomDrawEndToEnd, TheWindowShowsTheRoomThroughItsViewWithTheGui) {
                                         "XDG_DATA_HOME=" + folder + "/data",
                                         // The desktop libraries under the window keep blocks until exit.
                                         "ASAN_OPTIONS=detect_leaks=0"});
-    const std::string logged = result.output + Read(folder + "/out.txt") + Read(folder + "/debug.txt");
+    const std::string logged = result.output + ReadWholeFile(folder + "/out.txt") + ReadWholeFile(folder + "/debug.txt");
     ASSERT_EQ(result.exitCode, 0) << logged;
     EXPECT_NE(logged.find("OpenGL 3.3 core"), std::string::npos) << logged;
     ASSERT_NE(result.output.find("room draw saved\n"), std::string::npos) << logged;
     EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
 
-    const std::string shot = FindBelow("room_draw_shot.png");
+    const std::string shot = FindFileBelow(folder, "room_draw_shot.png");
     ASSERT_FALSE(shot.empty()) << "screen_save wrote no room_draw_shot.png below " << folder;
     int32_t width = 0, height = 0;
     const std::vector<uint8_t> pixels = gfx::test::ReadPngRGBA(shot, &width, &height);

@@ -2,7 +2,8 @@
 // constants and assets by name, draws and reads its pixels back, and moves a buffer through a
 // surface, run by `runner` on the OpenGL device under an X server of the test's own; the same
 // game with a fatal error, run headless, ends with the interpreter's exit code and report. A
-// headless run logs no stand-in beyond the four whose subsystems are not built yet.
+// headless run logs no stand-in beyond the two whose subsystems are not built yet (the debugger
+// link and the profiler).
 #include "Runner_Process.h"
 #include "gamefile/GameFile_Bytecode.h"
 #include "gamefile/GameFile_Writer.h"
@@ -282,8 +283,7 @@ TEST_F(RunnerWiring, AHeadlessRunLogsOnlyTheStandInsOfSubsystemsNotBuiltYet) {
     std::vector<std::string> standIns;
     for (const std::string& line : LinesFrom(out, ""))
         if (line.rfind("stand-in ", 0) == 0) standIns.push_back(line.substr(9));
-    EXPECT_EQ(standIns, (std::vector<std::string>{"Debug_InitRemoteInterface", "Socket_FreeAll", "Steam_Shutdown",
-                                                  "Profiler_Free"}))
+    EXPECT_EQ(standIns, (std::vector<std::string>{"Debug_InitRemoteInterface", "Profiler_Free"}))
         << out;
 }
 

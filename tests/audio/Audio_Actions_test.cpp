@@ -13,6 +13,7 @@
 #include "support/Builtin_ListCaller.h"
 
 #include <filesystem>
+#include "support/Test_Values.h"
 
 namespace {
 
@@ -49,7 +50,6 @@ protected:
     }
 };
 
-RValue N(double number) { return make_real(number); }
 
 TEST_F(SoundActions, WithTheAudioSystemTheyPlayTestAndStopItsVoices) {
     ASSERT_TRUE(Start());

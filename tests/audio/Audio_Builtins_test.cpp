@@ -9,6 +9,7 @@
 #include "ds/DS_Map.h"
 
 #include <cstring>
+#include "support/Test_Values.h"
 
 namespace {
 
@@ -103,9 +104,6 @@ TRoutine Listed(const char* name) {
     return nullptr;
 }
 
-RValue Num(double number) {
-    return make_real(number);
-}
 
 class AudioBuiltins : public AudioTest {
 protected:

@@ -19,7 +19,7 @@ struct RaisedEvent {
 };
 std::vector<RaisedEvent> g_raised;
 
-void Record(int32_t sub, int32_t map) {
+void GroupRecord(int32_t sub, int32_t map) {
     g_raised.push_back({sub, MapText(map, "type"), MapNumber(map, "group_id")});
 }
 
@@ -69,7 +69,7 @@ TEST_F(AudioGroups, AGroupLoadsOnItsThreadAndRaisesEvent72WithItsMap) {
     EXPECT_TRUE(AudioGroups_IsLoaded(1));
     EXPECT_NE(DebugText().find("Audio group 1 -> Loading...\nAudio group 1 -> Loaded\n"), std::string::npos)
         << DebugText();
-    Async_ProcessRequests(Record);
+    Async_ProcessRequests(GroupRecord);
     ASSERT_EQ(g_raised.size(), 1u);
     EXPECT_EQ(g_raised[0].sub, 72);
     EXPECT_EQ(g_raised[0].type, "audiogroup_load");

@@ -71,16 +71,16 @@ struct RecordEvent {
     std::vector<int16_t> samples;
     int used;
 };
-std::vector<RecordEvent> g_events;
+std::vector<RecordEvent> g_captureEvents;
 
-void Record(int32_t sub, int32_t map) {
+void CaptureRecord(int32_t sub, int32_t map) {
     RecordEvent event{sub, MapNumber(map, "buffer_id"), MapNumber(map, "channel_index"), MapNumber(map, "data_len"), {}, -1};
     if (IBuffer* buffer = Buffer_Get(static_cast<int>(event.buffer))) {
         event.used = buffer->GetUsedSize();
         event.samples.resize(static_cast<size_t>(buffer->GetSize() / 2));
         std::memcpy(event.samples.data(), buffer->GetData(), event.samples.size() * 2);
     }
-    g_events.push_back(event);
+    g_captureEvents.push_back(event);
 }
 
 class Recording : public AudioTest {
@@ -91,7 +91,7 @@ protected:
         g_capture.calls.clear();
         g_capture.refuse = false;
         g_capture.list = "Mic A\0Mic B\0";
-        g_events.clear();
+        g_captureEvents.clear();
         Audio_SetCaptureCalls(&kFake);
         ASSERT_TRUE(Start());
     }
@@ -102,9 +102,9 @@ protected:
         Buffer_FreeTable();
     }
     std::vector<RecordEvent> Raise() {
-        g_events.clear();
-        Async_ProcessRequests(Record);
-        return g_events;
+        g_captureEvents.clear();
+        Async_ProcessRequests(CaptureRecord);
+        return g_captureEvents;
     }
 };
 

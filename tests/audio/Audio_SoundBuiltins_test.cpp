@@ -11,6 +11,7 @@
 #include "ds/Buffer_Table.h"
 
 #include <cstring>
+#include "support/Test_Values.h"
 
 namespace {
 
@@ -104,10 +105,6 @@ protected:
 
     ErrorReporter previous_ = nullptr;
 };
-
-RValue N(double number) {
-    return make_real(number);
-}
 
 TEST_F(SoundBuiltins, WithTheNewAudioSystemTheLegacyBuiltinsAreInertButTheThreeThreeDOnes) {
     ASSERT_TRUE(Start());

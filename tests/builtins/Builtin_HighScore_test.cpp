@@ -10,13 +10,13 @@
 
 namespace {
 
-struct Drawn {
+struct HighScoreDrawn {
     float x;
     float y;
     std::string text;
-    bool operator==(const Drawn&) const = default;
+    bool operator==(const HighScoreDrawn&) const = default;
 };
-std::vector<Drawn> s_drawn;
+std::vector<HighScoreDrawn> s_highScoreDrawn;
 int s_inputClears = 0;
 
 class HighScoreBuiltins : public PlatformBuiltins {
@@ -25,11 +25,11 @@ protected:
         PlatformBuiltins::SetUp();
         HighScore_Captions() = HighScoreCaptions{};
         HighScore_Init();
-        s_drawn.clear();
+        s_highScoreDrawn.clear();
         s_inputClears = 0;
         PlatformHooks hooks{};
         hooks.clearInput = [] { ++s_inputClears; };
-        hooks.drawText = [](float x, float y, const char* text) { s_drawn.push_back({x, y, text}); };
+        hooks.drawText = [](float x, float y, const char* text) { s_highScoreDrawn.push_back({x, y, text}); };
         hooks.textWidth = [](const char* text) { return 10.0f * static_cast<float>(std::strlen(text)); };
         previous_ = Platform_SetHooks(hooks);
     }
@@ -72,15 +72,15 @@ TEST_F(HighScoreBuiltins, DrawingPutsNamesLeftAndScoresRightStepRowsApart) {
     HighScore_Init();
     Call("highscore_add", {Str("ace"), Num(1234)});
     Call("draw_highscore", {Num(0), Num(0), Num(200), Num(95)});
-    ASSERT_EQ(s_drawn.size(), 20u);
-    EXPECT_EQ(s_drawn[0], (Drawn{0, 0, "ace"}));
-    EXPECT_EQ(s_drawn[1], (Drawn{160, 0, "1234"}));
-    EXPECT_EQ(s_drawn[2], (Drawn{0, 9, "-"})) << "95 / 10 = 9 pixels apart";
-    EXPECT_EQ(s_drawn[3], (Drawn{190, 9, "0"}));
-    EXPECT_EQ(s_drawn[19], (Drawn{190, 81, "0"}));
-    s_drawn.clear();
+    ASSERT_EQ(s_highScoreDrawn.size(), 20u);
+    EXPECT_EQ(s_highScoreDrawn[0], (HighScoreDrawn{0, 0, "ace"}));
+    EXPECT_EQ(s_highScoreDrawn[1], (HighScoreDrawn{160, 0, "1234"}));
+    EXPECT_EQ(s_highScoreDrawn[2], (HighScoreDrawn{0, 9, "-"})) << "95 / 10 = 9 pixels apart";
+    EXPECT_EQ(s_highScoreDrawn[3], (HighScoreDrawn{190, 9, "0"}));
+    EXPECT_EQ(s_highScoreDrawn[19], (HighScoreDrawn{190, 81, "0"}));
+    s_highScoreDrawn.clear();
     Call("draw_highscore", {Num(0), Num(100), Num(50), Num(81)});
-    EXPECT_EQ(s_drawn[2].y, 99) << "the step truncates toward zero: -19 / 10 = -1";
+    EXPECT_EQ(s_highScoreDrawn[2].y, 99) << "the step truncates toward zero: -19 / 10 = -1";
 }
 
 TEST_F(HighScoreBuiltins, DisplaySettingsAreStoredAndShowingClearsInput) {

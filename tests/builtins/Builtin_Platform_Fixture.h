@@ -16,9 +16,8 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+#include "support/Test_Values.h"
 
-inline RValue Num(double number) { return make_real(number); }
-inline RValue Str(const char* text) { return make_string(text); }
 
 class PlatformBuiltins : public FileFolders {
 protected:

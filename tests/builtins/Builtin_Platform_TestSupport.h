@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "support/Test_Values.h"
 
 inline std::vector<BuiltinImplList> PlatformBuiltinLists() {
     return {PlatformDevice_Builtins(), PlatformService_Builtins(), PlatformApp_Builtins(), Window_Builtins(),
@@ -57,8 +58,6 @@ inline std::string CallText(const char* name, std::vector<RValue> args = {}) {
     return text != nullptr ? text : "<no text>";
 }
 
-inline RValue N(double number) { return make_real(number); }
-inline RValue S(const char* text) { return make_string(text); }
 
 // Reports collected, consoles captured, error state clean.
 class PlatformBuiltinTest : public ::testing::Test {

@@ -21,7 +21,7 @@
 
 namespace {
 
-struct Entry {
+struct RegistrationEntry {
     std::string family;
     std::string name;
     int32_t argCount = 0;
@@ -29,13 +29,13 @@ struct Entry {
     std::string mode; // "", "v1", "v2", "f800", "f700"
 };
 
-std::vector<Entry> ParseFamily(const ExpectedFamily& family) {
-    std::vector<Entry> entries;
+std::vector<RegistrationEntry> ParseFamily(const ExpectedFamily& family) {
+    std::vector<RegistrationEntry> entries;
     std::stringstream text(family.entries);
     std::string item;
     while (std::getline(text, item, ',')) {
         std::stringstream words(item);
-        Entry entry;
+        RegistrationEntry entry;
         std::string count;
         entry.family = family.name;
         words >> entry.name >> count >> entry.mode;
@@ -49,7 +49,7 @@ std::vector<Entry> ParseFamily(const ExpectedFamily& family) {
     return entries;
 }
 
-bool Applies(const Entry& entry, const BuiltinContext& context) {
+bool Applies(const RegistrationEntry& entry, const BuiltinContext& context) {
     if (entry.mode == "v1") return !context.version2;
     if (entry.mode == "v2") return context.version2;
     if (entry.mode == "f800") return context.formatLevel >= 800;
@@ -58,10 +58,10 @@ bool Applies(const Entry& entry, const BuiltinContext& context) {
 }
 
 // The table the start-up makes: the camera family first, then the master list.
-std::vector<Entry> Expected(const BuiltinContext& context) {
-    std::vector<Entry> expected;
+std::vector<RegistrationEntry> Expected(const BuiltinContext& context) {
+    std::vector<RegistrationEntry> expected;
     for (size_t f = 0; f < kExpectedFamilyCount; ++f)
-        for (const Entry& entry : ParseFamily(kExpectedFamilies[f]))
+        for (const RegistrationEntry& entry : ParseFamily(kExpectedFamilies[f]))
             if (Applies(entry, context)) expected.push_back(entry);
     return expected;
 }
@@ -95,12 +95,12 @@ TEST_F(BuiltinRegistration, TheWholeTableFollowsThePartsInEveryMode) {
         SCOPED_TRACE(c.what);
         Function_Free();
         Register(c.context);
-        const std::vector<Entry> expected = Expected(c.context);
+        const std::vector<RegistrationEntry> expected = Expected(c.context);
         ASSERT_EQ(Function_Count(), static_cast<int32_t>(expected.size()));
         int mismatches = 0;
         for (size_t i = 0; i < expected.size() && mismatches < 10; ++i) {
             const RFunction* record = Function_Record(static_cast<int32_t>(i));
-            const Entry& want = expected[i];
+            const RegistrationEntry& want = expected[i];
             const bool same = want.name == record->name && want.argCount == record->argCount &&
                               want.flag == record->flag && record->reserved == -1;
             if (!same) ++mismatches;
@@ -133,7 +133,7 @@ TEST_F(BuiltinRegistration, EachFamilyHasTheCountItsPartStates) {
     };
     for (const CountCase& c : cases) {
         size_t count = 0;
-        for (const Entry& entry : Expected(c.context))
+        for (const RegistrationEntry& entry : Expected(c.context))
             count += entry.family == c.family;
         EXPECT_EQ(count, c.count) << c.family << (c.context.version2 ? " in version-2 mode" : "");
     }
@@ -166,7 +166,7 @@ TEST_F(BuiltinRegistration, ANameIsFoundByItsFirstRecordAndASecondRegistrationAd
 TEST_F(BuiltinRegistration, EveryImplementationListNameHasAPlaceInAnOrderTable) {
     std::set<std::string> ordered;
     for (size_t f = 0; f < kExpectedFamilyCount; ++f)
-        for (const Entry& entry : ParseFamily(kExpectedFamilies[f]))
+        for (const RegistrationEntry& entry : ParseFamily(kExpectedFamilies[f]))
             ordered.insert(entry.name);
     const BuiltinBinder& binder = Builtin_RunnerBinder();
     EXPECT_TRUE(binder.Duplicates().empty()) << "first duplicate: " << binder.Duplicates().front();

@@ -75,7 +75,7 @@ protected:
     std::unique_ptr<CInstance> m_self;
 };
 
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kSpriteDrawWhite = 0xFFFFFF;
 
 TEST_F(SpriteDrawBuiltins, EachSpriteVariantDrawsWhatTheSpriteDraws) {
     CSprite* s = m_sprite;
@@ -85,20 +85,20 @@ TEST_F(SpriteDrawBuiltins, EachSpriteVariantDrawsWhatTheSpriteDraws) {
                [s] { s->Draw(2, 30.3f, 40.7f, 1.5f, -2, 33.3f, 0x123456, 0.4f); });
     // The position built-in takes -1 as it is: the last frame once wrapped.
     ExpectSame("draw_sprite_pos", {spr, -1, 1, 2, 30, 3, 31, 29, 2, 33, 0.3},
-               [s] { s->DrawPos(2, 1, 2, 30, 3, 31, 29, 2, 33, kWhite, 0.3f); });
+               [s] { s->DrawPos(2, 1, 2, 30, 3, 31, 29, 2, 33, kSpriteDrawWhite, 0.3f); });
     ExpectSame("draw_sprite_part", {spr, 0, 2, 3, 9.5, 7, 50, 60},
-               [s] { s->DrawPart(0, 2, 3, 9.5f, 7, 50, 60, 1, 1, kWhite, 0.6f); });
+               [s] { s->DrawPart(0, 2, 3, 9.5f, 7, 50, 60, 1, 1, kSpriteDrawWhite, 0.6f); });
     ExpectSame("draw_sprite_part_ext", {spr, 1, 2, 3, 9, 7, 50, 60, 2, 3, 0xABCDEF, 0.5},
                [s] { s->DrawPart(1, 2, 3, 9, 7, 50, 60, 2, 3, 0xABCDEF, 0.5f); });
     ExpectSame("draw_sprite_general",
                {spr, 7, 2, 3, 9, 7, 50, 60, 2, 3, 15, 0x0000FF, 0x00FF00, 0xFF0000, 0x808080, 0.9},
                [s] { s->DrawGeneral(1, 2, 3, 9, 7, 50, 60, 2, 3, 15, 0xFF, 0xFF00, 0xFF0000, 0x808080, 0.9f); });
     ExpectSame("draw_sprite_stretched", {spr, 0, 10, 20, 40.5, 30},
-               [s] { s->DrawStretched(0, 10, 20, 40.5f, 30, kWhite, 0.6f); });
+               [s] { s->DrawStretched(0, 10, 20, 40.5f, 30, kSpriteDrawWhite, 0.6f); });
     ExpectSame("draw_sprite_stretched_ext", {spr, 0, 10, 20, 40, 30, 0x445566, 0.2},
                [s] { s->DrawStretched(0, 10, 20, 40, 30, 0x445566, 0.2f); });
     ExpectSame("draw_sprite_tiled", {spr, 2, 5, 6},
-               [s] { s->DrawTiled(2, 5, 6, 1, 1, true, true, 0, 0, 0, 0, kWhite, 0.6f); });
+               [s] { s->DrawTiled(2, 5, 6, 1, 1, true, true, 0, 0, 0, 0, kSpriteDrawWhite, 0.6f); });
     ExpectSame("draw_sprite_tiled_ext", {spr, 2, 5, 6, 2, 3, 0x445566, 0.7},
                [s] { s->DrawTiled(2, 5, 6, 2, 3, true, true, 0, 0, 0, 0, 0x445566, 0.7f); });
     EXPECT_TRUE(Reports().empty());
@@ -111,17 +111,17 @@ TEST_F(SpriteDrawBuiltins, EachBackgroundVariantDrawsWhatTheBackgroundDraws) {
     ExpectSame("draw_background_ext", {bg, 3, 4, 2, 0.5, 90, 0x0000FF, 0.3},
                [b] { b->DrawExt(3, 4, 2, 0.5f, 90, 0xFF, 0.3f); });
     ExpectSame("draw_background_stretched", {bg, 3, 4, 50, 60},
-               [b] { b->DrawStretched(3, 4, 50, 60, kWhite, 0.6f); });
+               [b] { b->DrawStretched(3, 4, 50, 60, kSpriteDrawWhite, 0.6f); });
     ExpectSame("draw_background_stretched_ext", {bg, 3, 4, 50, 60, 0x0000FF, 0.3},
                [b] { b->DrawStretched(3, 4, 50, 60, 0xFF, 0.3f); });
     ExpectSame("draw_background_part", {bg, 1, 2, 8, 4, 30, 40},
-               [b] { b->DrawPart(1, 2, 8, 4, 30, 40, 1, 1, kWhite, 0.6f); });
+               [b] { b->DrawPart(1, 2, 8, 4, 30, 40, 1, 1, kSpriteDrawWhite, 0.6f); });
     ExpectSame("draw_background_part_ext", {bg, 1, 2, 8, 4, 30, 40, 2, 3, 0x0000FF, 0.3},
                [b] { b->DrawPart(1, 2, 8, 4, 30, 40, 2, 3, 0xFF, 0.3f); });
     ExpectSame("draw_background_general", {bg, 1, 2, 8, 4, 30, 40, 2, 3, 45, 1, 2, 3, 4, 0.5},
                [b] { b->DrawGeneral(1, 2, 8, 4, 30, 40, 2, 3, 45, 1, 2, 3, 4, 0.5f); });
     ExpectSame("draw_background_tiled", {bg, 3, 4},
-               [b] { b->DrawTiled(3, 4, 1, 1, true, true, 0, 0, 0, 0, kWhite, 0.6f); });
+               [b] { b->DrawTiled(3, 4, 1, 1, true, true, 0, 0, 0, 0, kSpriteDrawWhite, 0.6f); });
     ExpectSame("draw_background_tiled_ext", {bg, 3, 4, 2, 2, 0x0000FF, 0.3},
                [b] { b->DrawTiled(3, 4, 2, 2, true, true, 0, 0, 0, 0, 0xFF, 0.3f); });
     EXPECT_TRUE(Reports().empty());

@@ -12,7 +12,7 @@ namespace {
 using Strings = BuiltinTest;
 
 // "aéb€": a, U+00E9 (two bytes), b, U+20AC (three bytes).
-const char* const kMixed = "a\xC3\xA9" "b\xE2\x82\xAC";
+const char* const kStringMixed = "a\xC3\xA9" "b\xE2\x82\xAC";
 } // namespace
 
 TEST_F(Strings, TextResults) {
@@ -24,7 +24,7 @@ TEST_F(Strings, TextResults) {
         {"string", {N(3)}, "3"}, {"string", {N(3.5)}, "3.50"}, {"string", {N(-0.25)}, "-0.25"},
         {"string", {make_bool(true)}, "1"}, {"string", {make_undefined()}, "undefined"},
         {"string", {make_int64(-5)}, "-5"}, {"string", {N(1e15)}, "1000000000000000"},
-        {"string", {array}, "{ { 1,x },  }"}, {"string", {S(kMixed)}, kMixed},
+        {"string", {array}, "{ { 1,x },  }"}, {"string", {S(kStringMixed)}, kStringMixed},
         {"string_format", {N(3.14159), N(4), N(2)}, "  3.14"}, {"string_format", {N(-2), N(1), N(0)}, "-2"},
         {"string_format", {N(2.5), N(5), N(-1)}, "   2"},     // negative precision counts as 0
         {"string_format", {N(1.5), N(-6), N(1)}, "1.5  "},    // negative width aligns left
@@ -32,9 +32,9 @@ TEST_F(Strings, TextResults) {
         {"chr", {N(65)}, "A"}, {"chr", {N(233)}, "\xC3\xA9"}, {"chr", {N(8364)}, "\xE2\x82\xAC"},
         {"chr", {N(0)}, ""}, {"chr", {N(-1)}, "\x7F"}, {"chr", {N(-128)}, ""}, {"chr", {N(0x10041)}, "\xE0\x81\x81"},
         {"ansi_char", {N(0)}, ""}, {"ansi_char", {N(233)}, "\xE9"}, {"ansi_char", {N(0x141)}, "A"},
-        {"string_char_at", {S(kMixed), N(0)}, "a"}, {"string_char_at", {S(kMixed), N(1)}, "a"},
-        {"string_char_at", {S(kMixed), N(2)}, "\xC3\xA9"}, {"string_char_at", {S(kMixed), N(4)}, "\xE2\x82\xAC"},
-        {"string_char_at", {S(kMixed), N(5)}, ""}, {"string_char_at", {S(""), N(1)}, ""},
+        {"string_char_at", {S(kStringMixed), N(0)}, "a"}, {"string_char_at", {S(kStringMixed), N(1)}, "a"},
+        {"string_char_at", {S(kStringMixed), N(2)}, "\xC3\xA9"}, {"string_char_at", {S(kStringMixed), N(4)}, "\xE2\x82\xAC"},
+        {"string_char_at", {S(kStringMixed), N(5)}, ""}, {"string_char_at", {S(""), N(1)}, ""},
     };
     for (const TextCase& c : cases) EXPECT_EQ(call.Text(c.name, c.args), c.expected) << c.name;
     EXPECT_TRUE(errors.Messages().empty());
@@ -46,16 +46,16 @@ TEST_F(Strings, NumberResults) {
     const ValueCase cases[] = {
         {"ord", {S("\xC3\xA9" "x")}, 233}, {"ord", {S("\xE2\x82\xAC")}, 8364}, {"ord", {S("")}, 0},
         {"string_length", {S("\xC3\xA9" "ab")}, 3}, {"string_byte_length", {S("\xC3\xA9" "ab")}, 4},
-        {"string_length", {S(kMixed)}, 4}, {"string_byte_length", {S(kMixed)}, 7},
-        {"string_pos", {S("b"), S(kMixed)}, 3}, {"string_pos", {S("\xE2\x82\xAC"), S(kMixed)}, 4},
+        {"string_length", {S(kStringMixed)}, 4}, {"string_byte_length", {S(kStringMixed)}, 7},
+        {"string_pos", {S("b"), S(kStringMixed)}, 3}, {"string_pos", {S("\xE2\x82\xAC"), S(kStringMixed)}, 4},
         {"string_pos", {S(""), S("abc")}, 0}, {"string_pos", {S("a"), S("")}, 0}, {"string_pos", {S("z"), S("abc")}, 0},
         {"string_pos", {S("bc"), S("abcbc")}, 2},
-        {"string_ord_at", {S(kMixed), N(2)}, 233}, {"string_ord_at", {S(kMixed), N(-4)}, 97},
-        {"string_ord_at", {S(kMixed), N(5)}, -1}, {"string_ord_at", {S(""), N(1)}, -1},
+        {"string_ord_at", {S(kStringMixed), N(2)}, 233}, {"string_ord_at", {S(kStringMixed), N(-4)}, 97},
+        {"string_ord_at", {S(kStringMixed), N(5)}, -1}, {"string_ord_at", {S(""), N(1)}, -1},
         {"string_byte_at", {S("\xC3\xA9"), N(1)}, -61}, {"string_byte_at", {S("abc"), N(99)}, 99},
         {"string_byte_at", {S("abc"), N(-3)}, 97}, {"string_byte_at", {S(""), N(1)}, 0},
         {"string_count", {S("aa"), S("aaa")}, 2}, {"string_count", {S("aa"), S("aaaa")}, 3},
-        {"string_count", {S(""), S(kMixed)}, 4}, {"string_count", {S("x"), S("")}, 0},
+        {"string_count", {S(""), S(kStringMixed)}, 4}, {"string_count", {S("x"), S("")}, 0},
         {"string_count", {S("\xC3\xA9"), S("\xC3\xA9\xC3\xA9" "e")}, 2},
         {"string_length", {make_object_value(VALUE_OBJECT, nullptr)}, 0}, // a null text reads as ""
         {"string_length", {}, 0}, {"string_byte_at", {S("abc")}, 0},

@@ -28,23 +28,7 @@ struct BuiltinStubList_Family {
 
 // The built-ins that answer "<name>: not implemented" today.
 const std::vector<BuiltinStubList_Family> kBuiltinStubList_StillStubs = {
-    {"Physics", "issue 53: physics world, bodies, fixtures and joints", {}},
-    {"Networking", "issue 50: sockets and servers", {}},
-    {"File", "issue 50: the HTTP client", {"http_get", "http_get_file", "http_post_string", "http_request"}},
-    {"Steam", "issue 52: the Steam binding", {}},
     {"Layer", "issue 48: room layers and tilemaps", {}},
-    {"ScriptInternals", "issues 54 and 55: script objects", {}},
-    {"Graphic",
-     "issue 56: skeletal animation",
-     {"draw_skeleton", "draw_skeleton_collision", "draw_skeleton_instance", "draw_skeleton_time",
-      "skeleton_animation_clear", "skeleton_animation_get", "skeleton_animation_get_duration",
-      "skeleton_animation_get_ext", "skeleton_animation_get_frame", "skeleton_animation_get_frames",
-      "skeleton_animation_list", "skeleton_animation_mix", "skeleton_animation_set", "skeleton_animation_set_ext",
-      "skeleton_animation_set_frame", "skeleton_attachment_create", "skeleton_attachment_get",
-      "skeleton_attachment_set", "skeleton_bone_data_get", "skeleton_bone_data_set", "skeleton_bone_state_get",
-      "skeleton_bone_state_set", "skeleton_collision_draw_set", "skeleton_get_bounds", "skeleton_get_minmax",
-      "skeleton_get_num_bounds", "skeleton_skin_get", "skeleton_skin_list", "skeleton_skin_set",
-      "skeleton_slot_data"}},
 };
 
 // Every family's names from the Parts' lists (all modes).

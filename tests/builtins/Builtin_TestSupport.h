@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "support/Test_Values.h"
 
 inline std::vector<BuiltinImplList> MathFamilyLists() {
     return {MathArrays_Builtins(), Random_Builtins(),   MathNumbers_Builtins(), MathVectors_Builtins(),
@@ -101,8 +102,6 @@ private:
     RValue result_ = make_undefined();
 };
 
-inline RValue S(const char* text) { return make_string(text); }
-inline RValue N(double number) { return make_real(number); }
 
 // Cleared error state, fatal errors collected, one caller.
 class BuiltinTest : public ::testing::Test {

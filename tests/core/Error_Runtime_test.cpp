@@ -17,7 +17,7 @@ void Capture(const char* message) {
     ++s_calls;
 }
 
-struct RecordingConsole final : tagIConsole {
+struct ErrorRecordingConsole final : tagIConsole {
     std::string text;
     void Output(const char* format, ...) override {
         char line[4096];
@@ -48,7 +48,7 @@ TEST(ErrorRuntime, MessagesAreCutAt1024Bytes) {
 }
 
 TEST(ErrorRuntime, DefaultReporterLogsAndKeepsTheMessage) {
-    RecordingConsole console;
+    ErrorRecordingConsole console;
     tagIConsole* saved = g_ErrorConsole;
     g_ErrorConsole = &console;
     ErrorReporter previous = Error_SetReporter(nullptr); // the default

@@ -16,7 +16,7 @@ namespace {
 void RoutineA(RValue& result, CInstance*, CInstance*, int, RValue*) { result = make_real(1); }
 void RoutineB(RValue& result, CInstance*, CInstance*, int, RValue*) { result = make_real(2); }
 
-struct RecordingConsole final : tagIConsole {
+struct TableRecordingConsole final : tagIConsole {
     std::string text;
     void Output(const char* format, ...) override {
         char line[4096];
@@ -45,7 +45,7 @@ protected:
         Code_SetCompiledTable(nullptr, 0);
         Function_SetExtensionFinder(nullptr);
     }
-    RecordingConsole console_;
+    TableRecordingConsole console_;
     tagIConsole* saved_ = nullptr;
 };
 

@@ -84,6 +84,7 @@ TEST(ObjectBaseSlots, ValuePoolIgnoresCellsItDidNotMake) {
 }
 
 TEST(ObjectBasePool, ReusedObjectsKeepTheirLargerArray) {
+    ZOObjectBase_FreePool(); // objects pooled by earlier tests would have larger arrays
     ZOObjectBase* first = ZOObjectBase_Create(10, VALUE_UNSET, true);
     RValue_SetString(*first->GetVarRef(9), "freed on release");
     first->AddRealProperty("extra", 1, 0);

@@ -24,7 +24,7 @@ struct CsvCase {
     const char* line;
     std::vector<std::string> fields;
 };
-const CsvCase kCases[] = {
+const CsvCase kCsvCases[] = {
     {"a,b,c", {"a", "b", "c"}},
     {"", {""}},
     {",", {"", ""}},
@@ -43,11 +43,11 @@ const CsvCase kCases[] = {
 } // namespace
 
 TEST(SupportCsv, SplitsLinesIntoFields) {
-    for (const CsvCase& c : kCases) EXPECT_EQ(Split(c.line), c.fields) << c.line;
+    for (const CsvCase& c : kCsvCases) EXPECT_EQ(Split(c.line), c.fields) << c.line;
 }
 
 TEST(SupportCsv, CountsColumnsOutsideQuotedFields) {
-    for (const CsvCase& c : kCases) EXPECT_EQ(CSV_CountColumns(c.line), static_cast<int>(c.fields.size())) << c.line;
+    for (const CsvCase& c : kCsvCases) EXPECT_EQ(CSV_CountColumns(c.line), static_cast<int>(c.fields.size())) << c.line;
 }
 
 TEST(SupportCsv, NullLine) {

@@ -13,12 +13,12 @@
 #include <vector>
 
 namespace {
-std::vector<std::string> s_calls;
+std::vector<std::string> s_vmCallCalls;
 
 void Builtin_Untouched(RValue&, CInstance*, CInstance*, int, RValue*) {
-    s_calls.push_back(std::string("untouched in ") + (g_pCurrentBuiltin ? g_pCurrentBuiltin->name : "-"));
+    s_vmCallCalls.push_back(std::string("untouched in ") + (g_pCurrentBuiltin ? g_pCurrentBuiltin->name : "-"));
     if (g_pStackTraceHead != nullptr)
-        s_calls.push_back(std::string("frame ") + g_pStackTraceHead->name + " line " +
+        s_vmCallCalls.push_back(std::string("frame ") + g_pStackTraceHead->name + " line " +
                           std::to_string(g_pStackTraceHead->line));
 }
 // string_concat: joins its arguments' texts; writes into the argument copies to show they
@@ -33,10 +33,10 @@ void Builtin_Join(RValue& result, CInstance*, CInstance*, int argc, RValue* args
 }
 // Calls "untouched" through the table from inside a built-in.
 void Builtin_Outer(RValue& result, CInstance* self, CInstance* other, int, RValue*) {
-    s_calls.push_back(std::string("outer in ") + g_pCurrentBuiltin->name);
+    s_vmCallCalls.push_back(std::string("outer in ") + g_pCurrentBuiltin->name);
     RValue inner = make_undefined();
     VM_CallBuiltin(self, other, inner, 0, 0, nullptr);
-    s_calls.push_back(std::string("back in ") + g_pCurrentBuiltin->name);
+    s_vmCallCalls.push_back(std::string("back in ") + g_pCurrentBuiltin->name);
     result = make_real(1);
 }
 
@@ -45,12 +45,12 @@ RValue& Script_Twice(CInstance*, CInstance*, RValue& result, int argc, RValue** 
     result = make_real(argc > 0 ? 2 * as_real(*args[0]) : 0);
     return result;
 }
-const CompiledCodeEntry kCompiled[] = {{"vtl_Script_scr_twice", nullptr, &Script_Twice}};
+const CompiledCodeEntry kVMCallCompiled[] = {{"vtl_Script_scr_twice", nullptr, &Script_Twice}};
 
 class BuiltinCalls : public ::testing::Test {
 protected:
     void SetUp() override {
-        s_calls.clear();
+        s_vmCallCalls.clear();
         Function_Free();
         ASSERT_TRUE(Function_Add("untouched", &Builtin_Untouched, 0, 0));
         ASSERT_TRUE(Function_Add("string_concat", &Builtin_Join, -1, 0));
@@ -69,7 +69,7 @@ TEST_F(BuiltinCalls, ResultStartsUndefinedAndTheRecordIsTheRunningBuiltin) {
     RValue result = make_string("old");
     VM_CallBuiltin(nullptr, nullptr, result, 0, 0, nullptr);
     EXPECT_TRUE(is_undefined(result));
-    EXPECT_EQ(s_calls, std::vector<std::string>{"untouched in untouched"});
+    EXPECT_EQ(s_vmCallCalls, std::vector<std::string>{"untouched in untouched"});
     EXPECT_EQ(g_pCurrentBuiltin, nullptr);
 }
 
@@ -103,7 +103,7 @@ TEST_F(BuiltinCalls, LongArgumentListsWork) {
 TEST_F(BuiltinCalls, NestedCallsPutTheOuterRecordBack) {
     RValue result = make_undefined();
     VM_CallBuiltin(nullptr, nullptr, result, 0, 2, nullptr);
-    EXPECT_EQ(s_calls, (std::vector<std::string>{"outer in outer", "untouched in untouched", "back in outer"}));
+    EXPECT_EQ(s_vmCallCalls, (std::vector<std::string>{"outer in outer", "untouched in untouched", "back in outer"}));
 }
 
 TEST_F(BuiltinCalls, IdsOutsideTheTableAreReportedNotFollowed) {
@@ -122,11 +122,11 @@ TEST_F(BuiltinCalls, IdsOutsideTheTableAreReportedNotFollowed) {
         EXPECT_TRUE(is_undefined(result)) << id;
         EXPECT_EQ(errors.Only(), "call of an unknown function (id " + std::to_string(id) + ")");
     }
-    EXPECT_TRUE(s_calls.empty());
+    EXPECT_TRUE(s_vmCallCalls.empty());
 }
 
 TEST_F(BuiltinCalls, FunctionIdsReachScriptsAndExtensions) {
-    Code_SetCompiledTable(kCompiled, 1);
+    Code_SetCompiledTable(kVMCallCompiled, 1);
     ScriptRecord scripts[] = {{"scr_twice", 0}};
     ASSERT_TRUE(Script_LoadRecords(scripts, 1));
     ASSERT_TRUE(Script_Prepare());
@@ -141,7 +141,7 @@ TEST_F(BuiltinCalls, FunctionIdsReachScriptsAndExtensions) {
     VM_CallFunctionId(nullptr, nullptr, result, 1, FUNCTION_ID_EXTENSION_BASE + 3, args);
     EXPECT_EQ(result.real, 31);
     VM_CallFunctionId(nullptr, nullptr, result, 0, 0, nullptr);
-    EXPECT_EQ(s_calls, std::vector<std::string>{"untouched in untouched"});
+    EXPECT_EQ(s_vmCallCalls, std::vector<std::string>{"untouched in untouched"});
 }
 
 TEST_F(BuiltinCalls, FromBytecodeTheResultStartsAsZeroAndTheCallIsAFrame) {
@@ -149,7 +149,7 @@ TEST_F(BuiltinCalls, FromBytecodeTheResultStartsAsZeroAndTheCallIsAFrame) {
     EXPECT_TRUE(VM_CallBuiltinFromBytecode(nullptr, nullptr, result, 0, 0, nullptr));
     EXPECT_TRUE(is_number(result));
     EXPECT_EQ(result.real, 0);
-    EXPECT_EQ(s_calls, (std::vector<std::string>{"untouched in untouched", "frame untouched line -1"}));
+    EXPECT_EQ(s_vmCallCalls, (std::vector<std::string>{"untouched in untouched", "frame untouched line -1"}));
     EXPECT_EQ(g_pStackTraceHead, nullptr);
     EXPECT_EQ(g_pCurrentBuiltin, nullptr);
 

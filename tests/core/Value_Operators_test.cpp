@@ -44,7 +44,7 @@ Maker Marked(double x) {
     };
 }
 
-std::string TextOf(const RValue& value) {
+std::string OperatorTextOf(const RValue& value) {
     ScopedValue text(as_string(value));
     const char* chars = RValue_GetText(text.v);
     return chars != nullptr ? chars : "<null>";
@@ -52,32 +52,32 @@ std::string TextOf(const RValue& value) {
 
 using Binary = std::function<void(RValue&, const RValue&, const RValue&)>;
 
-struct Case {
+struct ValueOperatorsCase {
     Maker left, right;
     const char* kind;    // kind name of the result
     const char* text;    // text form of the result
     const char* message; // "" when none
 };
 
-void RunTable(const char* name, const Binary& op, const std::vector<Case>& cases) {
+void RunTable(const char* name, const Binary& op, const std::vector<ValueOperatorsCase>& cases) {
     for (size_t i = 0; i < cases.size(); ++i) {
-        const Case& c = cases[i];
+        const ValueOperatorsCase& c = cases[i];
         ScopedValue left(c.left()), right(c.right()), result(make_string("old result"));
         std::string leftBefore, rightBefore;
         {
             ErrorCapture quiet; // an unset operand reports when printed
-            leftBefore = TextOf(left.v);
-            rightBefore = TextOf(right.v);
+            leftBefore = OperatorTextOf(left.v);
+            rightBefore = OperatorTextOf(right.v);
         }
         SCOPED_TRACE(std::string(name) + " case " + std::to_string(i) + ": " + leftBefore + " , " + rightBefore);
         ErrorCapture errors;
         op(result.v, left.v, right.v);
         EXPECT_STREQ(RValue_KindName(result.v), c.kind);
-        EXPECT_EQ(TextOf(result.v), c.text);
+        EXPECT_EQ(OperatorTextOf(result.v), c.text);
         EXPECT_EQ(errors.Only(), c.message);
         errors.Clear();
-        EXPECT_EQ(TextOf(left.v), leftBefore) << "operands are not changed";
-        EXPECT_EQ(TextOf(right.v), rightBefore);
+        EXPECT_EQ(OperatorTextOf(left.v), leftBefore) << "operands are not changed";
+        EXPECT_EQ(OperatorTextOf(right.v), rightBefore);
     }
 }
 } // namespace
@@ -199,14 +199,14 @@ TEST(RValueOperators, IncrementAndDecrement) {
     for (const StepCase& c : cases) {
         for (bool up : {true, false}) {
             ScopedValue value(c.value()), old(make_string("old"));
-            std::string before = TextOf(value.v);
+            std::string before = OperatorTextOf(value.v);
             SCOPED_TRACE(before + (up ? " ++" : " --"));
             ErrorCapture errors;
             if (up) RValue_Increment(value.v, old.v);
             else RValue_Decrement(value.v, old.v);
-            EXPECT_EQ(TextOf(old.v), before);
+            EXPECT_EQ(OperatorTextOf(old.v), before);
             EXPECT_STREQ(RValue_KindName(value.v), c.kind);
-            EXPECT_EQ(TextOf(value.v), up ? c.after : c.afterDecrement);
+            EXPECT_EQ(OperatorTextOf(value.v), up ? c.after : c.afterDecrement);
             std::string message = c.message;
             if (!up && !message.empty()) message.replace(message.find("++"), 2, "--");
             EXPECT_EQ(errors.Only(), message);

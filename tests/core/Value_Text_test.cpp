@@ -11,7 +11,7 @@
 #include <string>
 
 namespace {
-std::string TextOf(const RValue& value) {
+std::string ValueTextOf(const RValue& value) {
     ScopedValue text(as_string(value));
     const char* chars = RValue_GetText(text.v);
     return chars != nullptr ? chars : "<null>";
@@ -39,7 +39,7 @@ TEST(RValueText, Numbers) {
         {std::nan(""), "NaN"},
         {INFINITY, "inf"},
     };
-    for (const Case& c : cases) EXPECT_EQ(TextOf(make_real(c.number)), c.text) << c.number;
+    for (const Case& c : cases) EXPECT_EQ(ValueTextOf(make_real(c.number)), c.text) << c.number;
 }
 
 TEST(RValueText, OtherKinds) {
@@ -63,12 +63,12 @@ TEST(RValueText, OtherKinds) {
         {[] { RValue v = make_undefined(); v.kind = VALUE_VEC3; return v; }(), ""},
         {marked, "5"},
     };
-    for (const Case& c : cases) EXPECT_EQ(TextOf(c.value), c.text) << RValue_KindName(c.value);
+    for (const Case& c : cases) EXPECT_EQ(ValueTextOf(c.value), c.text) << RValue_KindName(c.value);
 }
 
 TEST(RValueText, UnsetReportsAndAppendsNothing) {
     ErrorCapture errors;
-    EXPECT_EQ(TextOf(make_unset()), "");
+    EXPECT_EQ(ValueTextOf(make_unset()), "");
     EXPECT_EQ(errors.Only(), "STRING argument is unset");
 }
 
@@ -82,11 +82,11 @@ TEST(RValueText, ArraysAsNestedBraces) {
     RValue_ArraySet(nested.v, oneRow.v, 0);
     ScopedValue s(make_string("s"));
     RValue_ArraySet(nested.v, s.v, 1);
-    EXPECT_EQ(TextOf(oneRow.v), "{ { 1,2,3 },  }");
-    EXPECT_EQ(TextOf(twoRows.v), "{ { 1,2 },  { 3 },  }");
-    EXPECT_EQ(TextOf(nested.v), "{ { { { 1,2,3 },  },s },  }");
-    EXPECT_EQ(TextOf(empty.v), "{  }");
-    EXPECT_EQ(TextOf(none.v), "{  }");
+    EXPECT_EQ(ValueTextOf(oneRow.v), "{ { 1,2,3 },  }");
+    EXPECT_EQ(ValueTextOf(twoRows.v), "{ { 1,2 },  { 3 },  }");
+    EXPECT_EQ(ValueTextOf(nested.v), "{ { { { 1,2,3 },  },s },  }");
+    EXPECT_EQ(ValueTextOf(empty.v), "{  }");
+    EXPECT_EQ(ValueTextOf(none.v), "{  }");
 }
 
 TEST(RValueText, SiblingsSharingABlockPrintInFull) {
@@ -94,9 +94,9 @@ TEST(RValueText, SiblingsSharingABlockPrintInFull) {
     RValue_ArraySet(inner.v, make_real(1), 0);
     RValue_ArraySet(outer.v, inner.v, 0);
     RValue_ArraySet(outer.v, inner.v, 1);
-    EXPECT_EQ(TextOf(outer.v), "{ { { { 1 },  },{ { 1 },  } },  }");
+    EXPECT_EQ(ValueTextOf(outer.v), "{ { { { 1 },  },{ { 1 },  } },  }");
     // Printing again (a new pass) gives the same text.
-    EXPECT_EQ(TextOf(outer.v), "{ { { { 1 },  },{ { 1 },  } },  }");
+    EXPECT_EQ(ValueTextOf(outer.v), "{ { { { 1 },  },{ { 1 },  } },  }");
 }
 
 TEST(RValueText, ArrayHoldingItselfIsBounded) {
@@ -105,7 +105,7 @@ TEST(RValueText, ArrayHoldingItselfIsBounded) {
     RValue_ArraySet(a.v, make_real(2), 1);
     RValue_ArraySet(a.v, a.v, 2); // a[2] = a: a later element of the row
     RValue_ArraySet(a.v, a.v, 0); // and the first one
-    EXPECT_EQ(TextOf(a.v), "{ { {  },2,{  } },  }");
+    EXPECT_EQ(ValueTextOf(a.v), "{ { {  },2,{  } },  }");
     // Break the cycles so the block can be freed.
     RValue_ArraySet(a.v, make_real(0), 0);
     RValue_ArraySet(a.v, make_real(0), 2);
@@ -132,7 +132,7 @@ TEST(RValueText, VeryDeepNestingIsCut) {
         inner = RValue_Take(outer);
     }
     ScopedValue deep(inner);
-    std::string text = TextOf(deep.v);
+    std::string text = ValueTextOf(deep.v);
     // 256 levels print with their row; the next prints "{  }" and nothing below it.
     size_t braces = 0;
     for (char c : text) braces += c == '{';

@@ -24,7 +24,7 @@ constexpr int32_t kHpId = VARIABLE_SLOT_BASE + kHp;
 constexpr int32_t kTagId = VARIABLE_SLOT_BASE + kTag;
 
 // Objects: 0 player, 1 enemy, 2 boss (child of enemy), 3 empty (no instances).
-class FakeDirectory final : public IInstanceDirectory {
+class VariableAccessFakeDirectory final : public IInstanceDirectory {
 public:
     struct Instance {
         ZOObjectBase* object;
@@ -35,7 +35,7 @@ public:
         bool further = false; // on the further lists instead of the active list
     };
 
-    ~FakeDirectory() override {
+    ~VariableAccessFakeDirectory() override {
         for (Instance& instance : instances)
             ZOObjectBase_Release(instance.object);
     }
@@ -143,7 +143,7 @@ protected:
         return hp;
     }
 
-    FakeDirectory directory_;
+    VariableAccessFakeDirectory directory_;
     ZOObjectBase* global_ = nullptr;
     ErrorCapture errors_;
 };

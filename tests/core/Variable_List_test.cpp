@@ -32,7 +32,7 @@ CVariableListNode* AddId(CVariableList& list, int32_t id, double value) {
     return node;
 }
 
-struct RecordingConsole final : tagIConsole {
+struct VariableListRecordingConsole final : tagIConsole {
     std::string text;
     void Output(const char* format, ...) override {
         char line[1024];
@@ -202,7 +202,7 @@ protected:
         Variable_Names_Clear();
         Variable_SetUseGameFileTables(true);
     }
-    RecordingConsole console_;
+    VariableListRecordingConsole console_;
     tagIConsole* saved_ = nullptr;
 };
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace {
-std::vector<uint8_t> Bytes(const IBuffer& buffer) {
+std::vector<uint8_t> ObjectBytes(const IBuffer& buffer) {
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
 
@@ -35,7 +35,7 @@ TEST(BufferObject, NewBufferState) {
     EXPECT_EQ(sized.GetSize(), 16);
     EXPECT_EQ(sized.GetUsedSize(), 16) << "a buffer made with a size is used to its end";
     EXPECT_EQ(sized.GetPosition(), 0);
-    EXPECT_EQ(Bytes(sized), std::vector<uint8_t>(16, 0));
+    EXPECT_EQ(ObjectBytes(sized), std::vector<uint8_t>(16, 0));
 
     Buffer_Standard empty;
     EXPECT_EQ(empty.GetSize(), 0);
@@ -50,7 +50,7 @@ TEST(BufferObject, GrowDoublesAndKeepsContents) {
     EXPECT_EQ(buffer.GetSize(), 8);
     EXPECT_EQ(buffer.GetPosition(), 5);
     EXPECT_EQ(buffer.GetUsedSize(), 5);
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{1, 2, 3, 4, 5, 0, 0, 0}));
+    EXPECT_EQ(ObjectBytes(buffer), (std::vector<uint8_t>{1, 2, 3, 4, 5, 0, 0, 0}));
 }
 
 TEST(BufferObject, GrowAfterSeekPastTheEnd) {
@@ -77,7 +77,7 @@ TEST(BufferObject, FixedAlignedWriteAtTheEndFails) {
     ASSERT_EQ(WriteU8(buffer, 1), kBufferOk);
     EXPECT_EQ(buffer.Write(eBuffer_U16, BufferNumber(2)), kBufferNoRoom);
     EXPECT_EQ(buffer.GetPosition(), 4);
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{1, 0, 0, 0}));
+    EXPECT_EQ(ObjectBytes(buffer), (std::vector<uint8_t>{1, 0, 0, 0}));
 }
 
 TEST(BufferObject, NonGrowingKindsRefuseValuesThatDoNotFit) {
@@ -86,7 +86,7 @@ TEST(BufferObject, NonGrowingKindsRefuseValuesThatDoNotFit) {
         ASSERT_EQ(buffer.Write(eBuffer_U32, BufferNumber(0x01020304)), kBufferOk);
         EXPECT_EQ(buffer.Write(eBuffer_U32, BufferNumber(-1)), kBufferNoRoom) << kind;
         EXPECT_EQ(buffer.GetPosition(), 4);
-        EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{4, 3, 2, 1, 0, 0})) << "nothing written";
+        EXPECT_EQ(ObjectBytes(buffer), (std::vector<uint8_t>{4, 3, 2, 1, 0, 0})) << "nothing written";
         EXPECT_EQ(buffer.Write(eBuffer_String, BufferText("a")), kBufferOk) << "two bytes fit";
         EXPECT_EQ(WriteU8(buffer, 1), kBufferNoRoom);
     }
@@ -99,7 +99,7 @@ TEST(BufferObject, WrapKeepsAlignmentAcrossTheEnd) {
     EXPECT_EQ(buffer.GetPosition(), 0);
     EXPECT_EQ(buffer.GetAlignOrigin(), 2);
     ASSERT_EQ(buffer.Write(eBuffer_U32, BufferNumber(0x33333333)), kBufferOk);
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{0x11, 0x11, 0x33, 0x33, 0x33, 0x33}));
+    EXPECT_EQ(ObjectBytes(buffer), (std::vector<uint8_t>{0x11, 0x11, 0x33, 0x33, 0x33, 0x33}));
     EXPECT_EQ(buffer.GetPosition(), 0);
     EXPECT_EQ(buffer.GetAlignOrigin(), 0);
 
@@ -117,7 +117,7 @@ TEST(BufferObject, WrapWritesAndReadsAroundTheEnd) {
     Buffer_Standard buffer(6, eBuffer_Wrap, 1);
     buffer.Seek(0, 4);
     ASSERT_EQ(buffer.Write(eBuffer_U32, BufferNumber(0x0A0B0C0D)), kBufferOk);
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{0x0B, 0x0A, 0, 0, 0x0D, 0x0C}));
+    EXPECT_EQ(ObjectBytes(buffer), (std::vector<uint8_t>{0x0B, 0x0A, 0, 0, 0x0D, 0x0C}));
     EXPECT_EQ(buffer.GetPosition(), 2);
     buffer.Seek(0, 4);
     BufferValueOut out;
@@ -126,7 +126,7 @@ TEST(BufferObject, WrapWritesAndReadsAroundTheEnd) {
     // A value wider than the whole buffer goes around more than once; the last bytes win.
     Buffer_Standard tiny(3, eBuffer_Wrap, 1);
     ASSERT_EQ(tiny.Write(eBuffer_U64, BufferInteger64(0x0807060504030201)), kBufferOk);
-    EXPECT_EQ(Bytes(tiny), (std::vector<uint8_t>{7, 8, 6}));
+    EXPECT_EQ(ObjectBytes(tiny), (std::vector<uint8_t>{7, 8, 6}));
     EXPECT_EQ(tiny.GetPosition(), 2);
 }
 
@@ -173,10 +173,10 @@ TEST(BufferObject, ResizeKeepsBytesAndMovesPositionBack) {
     EXPECT_EQ(buffer.GetPosition(), 0);
     EXPECT_EQ(buffer.GetSize(), 8);
     EXPECT_EQ(buffer.GetUsedSize(), 8);
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(ObjectBytes(buffer), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.GetData()) % 8, 0u);
     buffer.Resize(12);
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0}));
+    EXPECT_EQ(ObjectBytes(buffer), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0}));
     buffer.Resize(-5);
     EXPECT_EQ(buffer.GetSize(), 0) << "a negative size empties the buffer";
     EXPECT_EQ(WriteU8(buffer, 1), kBufferNoRoom);
@@ -215,7 +215,7 @@ TEST(BufferObject, RawBytesByKind) {
         EXPECT_EQ(buffer.WriteBytes(source, 2, 3), c.written) << c.kind;
         EXPECT_EQ(buffer.GetPosition(), c.position) << c.kind;
         EXPECT_EQ(buffer.GetUsedSize(), c.used) << c.kind;
-        EXPECT_EQ(Bytes(buffer), c.bytes) << c.kind;
+        EXPECT_EQ(ObjectBytes(buffer), c.bytes) << c.kind;
     }
 }
 

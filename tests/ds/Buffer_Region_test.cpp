@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace {
-std::vector<uint8_t> Bytes(const IBuffer& buffer) {
+std::vector<uint8_t> RegionBytes(const IBuffer& buffer) {
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
 
@@ -77,12 +77,12 @@ TEST(BufferRegion, Base64DecodeTakesDecodedBytesAndPadding) {
     Buffer_InstallCodecs(&kFakeCodecs);
     Buffer_Standard buffer;
     EXPECT_TRUE(buffer.Base64Decode("QUJD", 0, -1));
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{'A', 'B', 'C', 0, 0, 0, 0}));
+    EXPECT_EQ(RegionBytes(buffer), (std::vector<uint8_t>{'A', 'B', 'C', 0, 0, 0, 0}));
     EXPECT_FALSE(buffer.Base64Decode(nullptr, 0, -1));
 
     Buffer_Standard into(4, eBuffer_Fixed, 1);
     EXPECT_TRUE(into.Base64Decode("QUJD", 2, 2));
-    EXPECT_EQ(Bytes(into), (std::vector<uint8_t>{0, 0, 'A', 'B'}));
+    EXPECT_EQ(RegionBytes(into), (std::vector<uint8_t>{0, 0, 'A', 'B'}));
 
     BufferValueOut out;
     buffer.Base64Encode(out, 0, 3);
@@ -219,7 +219,7 @@ TEST(BufferRegion, DecompressRejectsBadData) {
         IBuffer* unpacked = Buffer_Decompress(source);
         EXPECT_EQ(unpacked != nullptr, c.ok) << c.what;
         if (unpacked != nullptr) {
-            EXPECT_EQ(Bytes(*unpacked), Bytes(*original)) << c.what;
+            EXPECT_EQ(RegionBytes(*unpacked), RegionBytes(*original)) << c.what;
         }
         delete unpacked;
         delete source;

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace {
-std::vector<uint8_t> Bytes(const IBuffer& buffer) {
+std::vector<uint8_t> TypesBytes(const IBuffer& buffer) {
     return std::vector<uint8_t>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
 
@@ -54,7 +54,7 @@ TEST(BufferTypes, NumberRoundTripsWithConversions) {
     for (const auto& c : cases) {
         Buffer_Standard buffer(static_cast<int>(c.bytes.size()), eBuffer_Fixed, 1);
         ASSERT_EQ(buffer.Write(c.type, BufferNumber(c.written)), kBufferOk) << c.type;
-        EXPECT_EQ(Bytes(buffer), c.bytes) << "type " << c.type << " value " << c.written;
+        EXPECT_EQ(TypesBytes(buffer), c.bytes) << "type " << c.type << " value " << c.written;
         buffer.Seek(0, 0);
         BufferValueOut out;
         ASSERT_EQ(buffer.Read(c.type, out), kBufferOk);
@@ -67,7 +67,7 @@ TEST(BufferTypes, NumberRoundTripsWithConversions) {
 TEST(BufferTypes, U64IsASixtyFourBitInteger) {
     Buffer_Standard buffer(8, eBuffer_Fixed, 1);
     ASSERT_EQ(buffer.Write(eBuffer_U64, BufferInteger64(-5)), kBufferOk);
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(TypesBytes(buffer), (std::vector<uint8_t>{0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     buffer.Seek(0, 0);
     BufferValueOut out;
     ASSERT_EQ(buffer.Read(eBuffer_U64, out), kBufferOk);
@@ -149,7 +149,7 @@ TEST(BufferTypes, HalfFloatHasNoConversion) {
     buffer.Seek(0, 1);
     EXPECT_EQ(buffer.Write(eBuffer_F16, BufferNumber(1.5)), kBufferBadType);
     EXPECT_EQ(buffer.GetPosition(), 4) << "only the alignment step happened";
-    EXPECT_EQ(Bytes(buffer), std::vector<uint8_t>(8, 0));
+    EXPECT_EQ(TypesBytes(buffer), std::vector<uint8_t>(8, 0));
     BufferValueOut out;
     EXPECT_EQ(buffer.Read(eBuffer_F16, out), kBufferBadType);
     EXPECT_EQ(out.number, 0);
@@ -221,7 +221,7 @@ TEST(BufferTypes, PokeStringsAndUsedSize) {
     EXPECT_EQ(buffer.GetUsedSize(), 5);
     buffer.Poke(6, eBuffer_Text, BufferText("ab"));
     EXPECT_EQ(buffer.GetUsedSize(), 8);
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{0, 0, 'a', 'b', 0, 0, 'a', 'b'}));
+    EXPECT_EQ(TypesBytes(buffer), (std::vector<uint8_t>{0, 0, 'a', 'b', 0, 0, 'a', 'b'}));
     buffer.Poke(7, eBuffer_Text, BufferText("ab"));
     EXPECT_EQ(buffer.GetData()[7], 'b') << "a text past the end is not poked";
 }
@@ -229,7 +229,7 @@ TEST(BufferTypes, PokeStringsAndUsedSize) {
 TEST(BufferTypes, WrapPeekAndPoke) {
     Buffer_Standard buffer(6, eBuffer_Wrap, 1);
     buffer.Poke(10, eBuffer_U32, BufferNumber(0x04030201));
-    EXPECT_EQ(Bytes(buffer), (std::vector<uint8_t>{3, 4, 0, 0, 1, 2}));
+    EXPECT_EQ(TypesBytes(buffer), (std::vector<uint8_t>{3, 4, 0, 0, 1, 2}));
     BufferValueOut out;
     buffer.Peek(16, eBuffer_U32, out);
     EXPECT_EQ(out.number, 0x04030201);

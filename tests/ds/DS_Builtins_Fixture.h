@@ -15,9 +15,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "support/Test_Values.h"
 
-inline RValue Num(double number) { return make_real(number); }
-inline RValue Str(const char* text) { return make_string(text); }
 // A string value without text.
 inline RValue NoText() {
     RValue value = make_undefined();

@@ -14,10 +14,9 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "support/Test_Values.h"
 
 namespace {
-RValue Num(double number) { return make_real(number); }
-RValue Str(const char* text) { return make_string(text); }
 
 const char kMissing[] = "Data structure with index does not exist.";
 

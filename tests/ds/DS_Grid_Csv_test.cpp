@@ -12,30 +12,30 @@
 #include <string>
 
 namespace {
-std::map<std::string, std::string> g_saveFiles;
-std::map<std::string, std::string> g_bundleFiles;
+std::map<std::string, std::string> g_csvSaveFiles;
+std::map<std::string, std::string> g_csvBundleFiles;
 
-void* CopyToBlock(const std::string& bytes, int* size) {
+void* CsvCopyToBlock(const std::string& bytes, int* size) {
     *size = static_cast<int>(bytes.size());
     void* block = MEM_ALLOC(bytes.empty() ? 1 : bytes.size());
     if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
     return block;
 }
 
-const DsFileAccess kFakeFiles = {
-    [](const char* name) { return g_saveFiles.count(name) > 0; },
-    [](const char* name, int* size) { return CopyToBlock(g_saveFiles[name], size); },
-    [](const char* name) { return g_bundleFiles.count(name) > 0; },
-    [](const char* name, int* size) { return CopyToBlock(g_bundleFiles[name], size); },
+const DsFileAccess kCsvFakeFiles = {
+    [](const char* name) { return g_csvSaveFiles.count(name) > 0; },
+    [](const char* name, int* size) { return CsvCopyToBlock(g_csvSaveFiles[name], size); },
+    [](const char* name) { return g_csvBundleFiles.count(name) > 0; },
+    [](const char* name, int* size) { return CsvCopyToBlock(g_csvBundleFiles[name], size); },
     [](const char*, const void*, int) { return false; },
 };
 
 class GridCsvTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_saveFiles.clear();
-        g_bundleFiles.clear();
-        DsFiles_Install(&kFakeFiles);
+        g_csvSaveFiles.clear();
+        g_csvBundleFiles.clear();
+        DsFiles_Install(&kCsvFakeFiles);
     }
     void TearDown() override {
         DsFiles_Install(nullptr);
@@ -66,15 +66,15 @@ TEST_F(GridCsvTest, LinesAndFieldsBecomeRowsAndCells) {
         {"empty fields", ",,\n", "3x1: \"\" \"\" \"\""},
     };
     for (const Case& c : cases) {
-        g_saveFiles["data.csv"] = c.text;
+        g_csvSaveFiles["data.csv"] = c.text;
         EXPECT_EQ(Load("data.csv"), c.expect) << c.name;
         DS_GridTable().Reset();
     }
 }
 
 TEST_F(GridCsvTest, RefusedFilesGiveMinusOneAndNoGrid) {
-    g_saveFiles["empty.csv"] = "";
-    g_saveFiles["oneline.csv"] = "a,b,c";
+    g_csvSaveFiles["empty.csv"] = "";
+    g_csvSaveFiles["oneline.csv"] = "a,b,c";
     EXPECT_EQ(Load("missing.csv"), "<-1>");
     EXPECT_EQ(Load("empty.csv"), "<-1>");
     EXPECT_EQ(Load("oneline.csv"), "<-1>");
@@ -83,19 +83,19 @@ TEST_F(GridCsvTest, RefusedFilesGiveMinusOneAndNoGrid) {
 }
 
 TEST_F(GridCsvTest, SaveAreaComesBeforeTheGameFolder) {
-    g_bundleFiles["table.csv"] = "bundle\n";
+    g_csvBundleFiles["table.csv"] = "bundle\n";
     EXPECT_EQ(Load("table.csv"), "1x1: \"bundle\"");
-    g_saveFiles["table.csv"] = "saved\n";
+    g_csvSaveFiles["table.csv"] = "saved\n";
     EXPECT_EQ(Load("table.csv"), "1x1: \"saved\"");
 }
 
 TEST_F(GridCsvTest, TextStopsAtTheFileLengthAndAtANulByte) {
-    g_saveFiles["nul.csv"] = std::string("a,b\nc\0d\n", 8);
+    g_csvSaveFiles["nul.csv"] = std::string("a,b\nc\0d\n", 8);
     EXPECT_EQ(Load("nul.csv"), "2x1: \"a\" \"b\"");
 }
 
 TEST_F(GridCsvTest, GridsTakeTheLowestFreeIds) {
-    g_saveFiles["x.csv"] = "x\n";
+    g_csvSaveFiles["x.csv"] = "x\n";
     EXPECT_EQ(DS_GridCreate(1, 1), 0);
     EXPECT_EQ(Support_LoadCSV("x.csv"), 1);
     DS_GridTable().Destroy(0);
@@ -104,7 +104,7 @@ TEST_F(GridCsvTest, GridsTakeTheLowestFreeIds) {
 
 TEST_F(GridCsvTest, AGridTooLargeForMemoryGivesMinusOneAndFreesItsId) {
     // 70000 columns by 70001 lines: far beyond what the memory manager hands out.
-    g_saveFiles["wide.csv"] = std::string(69999, ',') + std::string(70001, '\n');
+    g_csvSaveFiles["wide.csv"] = std::string(69999, ',') + std::string(70001, '\n');
     EXPECT_EQ(Load("wide.csv"), "<-1>");
     EXPECT_EQ(DS_GridTable().Get(0), nullptr);
     EXPECT_EQ(DS_GridCreate(1, 1), 0);

@@ -12,10 +12,9 @@
 #include <cctype>
 #include <functional>
 #include <string>
+#include "support/Test_Values.h"
 
 namespace {
-RValue Num(double number) { return make_real(number); }
-RValue Str(const char* text) { return make_string(text); }
 
 std::string WriteText(const CDS_Grid& grid) {
     char* text = nullptr;

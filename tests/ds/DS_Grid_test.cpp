@@ -12,10 +12,9 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include "support/Test_Values.h"
 
 namespace {
-RValue Num(double number) { return make_real(number); }
-RValue Str(const char* text) { return make_string(text); }
 
 // The cells an area operation touched: every cell starts 0 and the operation sets 1.
 std::string Touched(const CDS_Grid& grid) {

@@ -16,19 +16,19 @@ namespace {
 
 std::map<std::string, std::string> g_files;
 
-void* CopyToBlock(const std::string& bytes, int* size) {
+void* DSMapSecureBuiltinsCopyToBlock(const std::string& bytes, int* size) {
     *size = static_cast<int>(bytes.size());
     void* block = MemoryManager::Alloc(bytes.size() + 1, __FILE__, __LINE__, true);
     std::memcpy(block, bytes.data(), bytes.size());
     return block;
 }
 
-const DsFileAccess kFakeFiles = {
+const DsFileAccess kDSMapSecureBuiltinsFakeFiles = {
     [](const char* name) { return g_files.count(name) > 0; },
     [](const char* name, int* size) -> void* {
         auto found = g_files.find(name);
         if (found == g_files.end()) return nullptr;
-        return CopyToBlock(found->second, size);
+        return DSMapSecureBuiltinsCopyToBlock(found->second, size);
     },
     [](const char*) { return false; },
     [](const char*, int*) -> void* { return nullptr; },
@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         DsBuiltinsTest::SetUp();
         g_files.clear();
-        DsFiles_Install(&kFakeFiles);
+        DsFiles_Install(&kDSMapSecureBuiltinsFakeFiles);
         Platform_SetMachineIdOverride(kMachine);
         Buffer_FreeTable();
     }

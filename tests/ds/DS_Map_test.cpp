@@ -32,13 +32,13 @@ std::string WriteText(const CDS_Map& map) {
     return kept;
 }
 
-RValue Marked(int32_t id, uint32_t mark) {
+RValue DSMapMarked(int32_t id, uint32_t mark) {
     RValue value = make_real(id);
     value.kind |= mark;
     return value;
 }
 
-int32_t NewMap() {
+int32_t DSMapNewMap() {
     const int32_t id = DS_AllocMapIndex();
     DS_MapTable().Set(id, new CDS_Map());
     return id;
@@ -151,11 +151,11 @@ TEST_F(MapTest, DeleteRemovesOnlyTheEqualKeyWhenHashesCollide) {
 TEST_F(MapTest, ClearDestroysWhatValuesNameNotKeys) {
     const int32_t list = DS_ListCreate();
     const int32_t keyList = DS_ListCreate();
-    const int32_t map = NewMap();
+    const int32_t map = DSMapNewMap();
     CDS_Map* outer = DS_MapTable().Get(map);
     ScopedKey key(make_string("nested"));
-    outer->Add(key.value, Marked(list, KIND_MARK_DS_LIST));
-    outer->Add(Marked(keyList, KIND_MARK_DS_LIST), make_real(0));
+    outer->Add(key.value, DSMapMarked(list, KIND_MARK_DS_LIST));
+    outer->Add(DSMapMarked(keyList, KIND_MARK_DS_LIST), make_real(0));
     outer->Clear();
     EXPECT_TRUE(outer->Empty());
     EXPECT_EQ(DS_ListTable().Get(list), nullptr);
@@ -166,7 +166,7 @@ TEST_F(MapTest, CopyLeavesTheDestinationsNestedContainersAlive) {
     const int32_t list = DS_ListCreate();
     CDS_Map destination;
     ScopedKey key(make_string("l"));
-    destination.Add(key.value, Marked(list, KIND_MARK_DS_LIST));
+    destination.Add(key.value, DSMapMarked(list, KIND_MARK_DS_LIST));
     CDS_Map source;
     source.Add(make_real(1), make_real(2));
     destination.Copy(&source);
@@ -177,12 +177,12 @@ TEST_F(MapTest, CopyLeavesTheDestinationsNestedContainersAlive) {
 }
 
 TEST_F(MapTest, MapNamingItselfIsDestroyedOnce) {
-    const int32_t map = NewMap();
+    const int32_t map = DSMapNewMap();
     ScopedKey key(make_string("self"));
-    DS_MapTable().Get(map)->Add(key.value, Marked(map, KIND_MARK_DS_MAP));
+    DS_MapTable().Get(map)->Add(key.value, DSMapMarked(map, KIND_MARK_DS_MAP));
     DS_MapTable().Get(map)->Clear();
     EXPECT_NE(DS_MapTable().Get(map), nullptr);
-    DS_MapTable().Get(map)->Add(key.value, Marked(map, KIND_MARK_DS_MAP));
+    DS_MapTable().Get(map)->Add(key.value, DSMapMarked(map, KIND_MARK_DS_MAP));
     DS_MapTable().Destroy(map);
     EXPECT_EQ(DS_MapTable().Get(map), nullptr);
 }
@@ -246,7 +246,7 @@ TEST_F(MapTest, ReadTextDestroysNestedContainersFirst) {
     const int32_t list = DS_ListCreate();
     CDS_Map map;
     ScopedKey key(make_string("l"));
-    map.Add(key.value, Marked(list, KIND_MARK_DS_LIST));
+    map.Add(key.value, DSMapMarked(list, KIND_MARK_DS_LIST));
     EXPECT_FALSE(map.ReadText("00", false));
     EXPECT_EQ(DS_ListTable().Get(list), nullptr);
 }

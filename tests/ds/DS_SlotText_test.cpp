@@ -18,23 +18,23 @@
 namespace {
 
 // Builds a binary record and gives its hex text.
-class Record {
+class SlotRecord {
 public:
-    Record& Int(int32_t value) {
+    SlotRecord& Int(int32_t value) {
         stream_.WriteInt32(value);
         return *this;
     }
-    Record& Number(double value) { // a current-encoding number record
+    SlotRecord& Number(double value) { // a current-encoding number record
         stream_.WriteInt32(VALUE_REAL);
         stream_.WriteDouble(value);
         return *this;
     }
-    Record& String(const char* text) { // a current-encoding string record
+    SlotRecord& String(const char* text) { // a current-encoding string record
         stream_.WriteInt32(VALUE_STRING);
         stream_.WriteString(text);
         return *this;
     }
-    Record& Legacy(int32_t kind, double number, const char* text) {
+    SlotRecord& Legacy(int32_t kind, double number, const char* text) {
         stream_.WriteInt32(kind);
         stream_.WriteDouble(number);
         stream_.WriteString(text);
@@ -104,7 +104,7 @@ TEST(DsStackText, LowerCaseTextReadsBackBottomFirst) {
 
 TEST(DsStackText, PreviousEncodingUnderTag101) {
     // Kind 13 in the previous encoding has no payload: the next record follows at once.
-    const std::string text = Record().Int(101).Int(2).Int(VALUE_BOOL).Number(7).Hex();
+    const std::string text = SlotRecord().Int(101).Int(2).Int(VALUE_BOOL).Number(7).Hex();
     CDS_Stack stack;
     ASSERT_TRUE(stack.ReadText(text.c_str(), false));
     ASSERT_EQ(stack.Size(), 2);
@@ -114,7 +114,7 @@ TEST(DsStackText, PreviousEncodingUnderTag101) {
 }
 
 TEST(DsStackText, LegacyFlagReadsKindDoubleAndTextRecords) {
-    const std::string text = Record().Int(102).Int(2).Legacy(VALUE_REAL, 2.5, "").Legacy(VALUE_STRING, 0, "ab").Hex();
+    const std::string text = SlotRecord().Int(102).Int(2).Legacy(VALUE_REAL, 2.5, "").Legacy(VALUE_STRING, 0, "ab").Hex();
     CDS_Stack stack;
     ASSERT_TRUE(stack.ReadText(text.c_str(), true));
     ASSERT_EQ(stack.Size(), 2);
@@ -124,7 +124,7 @@ TEST(DsStackText, LegacyFlagReadsKindDoubleAndTextRecords) {
 
 TEST(DsStackText, TextEndingEarlyGivesNumberZeroForTheMissingValues) {
     // A count the bytes could hold, with fewer records than it says.
-    const std::string text = Record().Int(102).Int(3).String("a").Number(6).Hex();
+    const std::string text = SlotRecord().Int(102).Int(3).String("a").Number(6).Hex();
     CDS_Stack stack;
     ASSERT_TRUE(stack.ReadText(text.c_str(), false));
     ASSERT_EQ(stack.Size(), 3);
@@ -137,12 +137,12 @@ TEST(DsStackText, TextEndingEarlyGivesNumberZeroForTheMissingValues) {
 // Texts a stack refuses; the stack keeps its entries.
 TEST(DsStackText, RefusedTextsLeaveTheStackAsItWas) {
     const std::string refused[] = {
-        Record().Int(103).Int(0).Hex(),
-        Record().Int(302).Int(0).Hex(),
-        Record().Int(202).Int(0).Hex(),
-        Record().Int(102).Int(-1).Hex(),                   // negative count
-        Record().Int(102).Int(0x7FFFFFFF).Number(1).Hex(), // a count no text of this size holds
-        Record().Int(102).Int(3).Hex(),                    // three values in no bytes
+        SlotRecord().Int(103).Int(0).Hex(),
+        SlotRecord().Int(302).Int(0).Hex(),
+        SlotRecord().Int(202).Int(0).Hex(),
+        SlotRecord().Int(102).Int(-1).Hex(),                   // negative count
+        SlotRecord().Int(102).Int(0x7FFFFFFF).Number(1).Hex(), // a count no text of this size holds
+        SlotRecord().Int(102).Int(3).Hex(),                    // three values in no bytes
         "",
         "66",
     };
@@ -163,7 +163,7 @@ TEST(DsQueueText, QueueThatDequeuedItsOnlyEntryStillWritesIt) {
     CDS_Queue queue;
     queue.Enqueue(make_real(5));
     queue.Dequeue();
-    Record expected;
+    SlotRecord expected;
     expected.Int(202).Int(1).Int(1).Int(16).Number(5);
     for (int i = 1; i < 16; ++i) expected.Number(0);
     EXPECT_EQ(Written(queue), expected.Hex());
@@ -193,9 +193,9 @@ TEST(DsQueueText, RoundTripKeepsHeadTailAndSpareSlots) {
 
 TEST(DsQueueText, PreviousTagAndLegacyFlag) {
     CDS_Queue queue;
-    ASSERT_TRUE(queue.ReadText(Record().Int(201).Int(1).Int(0).Int(1).Int(VALUE_UNDEFINED).Hex().c_str(), false));
+    ASSERT_TRUE(queue.ReadText(SlotRecord().Int(201).Int(1).Int(0).Int(1).Int(VALUE_UNDEFINED).Hex().c_str(), false));
     EXPECT_EQ(queue.Head()->kind, VALUE_UNDEFINED);
-    ASSERT_TRUE(queue.ReadText(Record().Int(202).Int(1).Int(0).Int(1).Legacy(VALUE_STRING, 0, "q").Hex().c_str(), true));
+    ASSERT_TRUE(queue.ReadText(SlotRecord().Int(202).Int(1).Int(0).Int(1).Legacy(VALUE_STRING, 0, "q").Hex().c_str(), true));
     EXPECT_EQ(TextOf(queue.Head()), "q");
 }
 
@@ -211,7 +211,7 @@ class DsQueueTextRefused : public ::testing::TestWithParam<QueueLayout> {};
 
 TEST_P(DsQueueTextRefused, QueueKeepsItsEntries) {
     const QueueLayout layout = GetParam();
-    Record record;
+    SlotRecord record;
     record.Int(202).Int(layout.tail).Int(layout.head).Int(layout.slots);
     for (int i = 0; i < 4; ++i) record.Number(i);
     CDS_Queue queue;
@@ -237,7 +237,7 @@ TEST(DsPriorityText, PrioritiesThenValuesInStoredOrder) {
     ScopedValue a(make_string("a"));
     queue.Add(a.v, make_real(2));
     queue.Add(make_real(7), make_real(1));
-    EXPECT_EQ(Written(queue), Record().Int(502).Int(2).Number(2).Number(1).String("a").Number(7).Hex());
+    EXPECT_EQ(Written(queue), SlotRecord().Int(502).Int(2).Number(2).Number(1).String("a").Number(7).Hex());
 
     CDS_Priority empty;
     EXPECT_EQ(Written(empty), "F601000000000000");
@@ -260,20 +260,20 @@ TEST(DsPriorityText, RoundTripKeepsStoredOrderAndSizesBothArrays) {
 
 TEST(DsPriorityText, PreviousTagAndLegacyFlag) {
     CDS_Priority queue;
-    ASSERT_TRUE(queue.ReadText(Record().Int(501).Int(1).Number(3).String("p").Hex().c_str(), false));
+    ASSERT_TRUE(queue.ReadText(SlotRecord().Int(501).Int(1).Number(3).String("p").Hex().c_str(), false));
     EXPECT_EQ(TextOf(queue.FindMax()), "p");
-    ASSERT_TRUE(queue.ReadText(Record().Int(502).Int(1).Legacy(0, 3, "").Legacy(1, 0, "l").Hex().c_str(), true));
+    ASSERT_TRUE(queue.ReadText(SlotRecord().Int(502).Int(1).Legacy(0, 3, "").Legacy(1, 0, "l").Hex().c_str(), true));
     EXPECT_EQ(TextOf(queue.FindMax()), "l");
     EXPECT_EQ(queue.FindPriority(*queue.FindMax())->real, 3);
 }
 
 TEST(DsPriorityText, RefusedTextsLeaveTheQueueAsItWas) {
     const std::string refused[] = {
-        Record().Int(503).Int(0).Hex(),
-        Record().Int(102).Int(0).Hex(),
-        Record().Int(502).Int(-4).Hex(),
-        Record().Int(502).Int(4).Number(1).Number(2).Hex(), // eight records do not fit in 24 bytes
-        Record().Int(502).Int(0x40000000).Number(1).Hex(),
+        SlotRecord().Int(503).Int(0).Hex(),
+        SlotRecord().Int(102).Int(0).Hex(),
+        SlotRecord().Int(502).Int(-4).Hex(),
+        SlotRecord().Int(502).Int(4).Number(1).Number(2).Hex(), // eight records do not fit in 24 bytes
+        SlotRecord().Int(502).Int(0x40000000).Number(1).Hex(),
     };
     for (const std::string& text : refused) {
         CDS_Priority queue;

@@ -9,7 +9,7 @@
 #include <string>
 
 namespace {
-std::string HexOf(const CStream& stream) {
+std::string StreamHexOf(const CStream& stream) {
     char* text = stream.ToHex();
     std::string result = text == nullptr ? "(null)" : text;
     MEM_FREE(text);
@@ -24,10 +24,10 @@ TEST(Stream, GrowthDoublesFromZeroAndHexShowsWrittenBytes) {
     stream.WriteInt32(3);
     EXPECT_EQ(stream.GetSize(), 8);
     EXPECT_EQ(stream.GetPosition(), 8);
-    EXPECT_EQ(HexOf(stream), "6600000003000000");
+    EXPECT_EQ(StreamHexOf(stream), "6600000003000000");
     stream.WriteInt32(-1);
     EXPECT_EQ(stream.GetSize(), 16);
-    EXPECT_EQ(HexOf(stream), "6600000003000000FFFFFFFF") << "only bytes before the position";
+    EXPECT_EQ(StreamHexOf(stream), "6600000003000000FFFFFFFF") << "only bytes before the position";
 }
 
 TEST(Stream, WriteLargerThanDoubleTakesExactSize) {
@@ -39,13 +39,13 @@ TEST(Stream, WriteLargerThanDoubleTakesExactSize) {
 
 TEST(Stream, ToHexIsNullAtPositionZero) {
     CStream stream(16);
-    EXPECT_EQ(HexOf(stream), "(null)");
+    EXPECT_EQ(StreamHexOf(stream), "(null)");
 }
 
 TEST(Stream, ToHexPastTheEndStopsAtSize) {
     CStream stream(2);
     stream.Seek(100, 0);
-    EXPECT_EQ(HexOf(stream), "0000");
+    EXPECT_EQ(StreamHexOf(stream), "0000");
 }
 
 TEST(Stream, FromHexThenTypedReads) {
@@ -74,7 +74,7 @@ TEST(Stream, FromHexCases) {
         CStream stream(0);
         stream.FromHex(c.text);
         stream.Seek(0, 2);
-        EXPECT_EQ(HexOf(stream), c.bytes) << c.text;
+        EXPECT_EQ(StreamHexOf(stream), c.bytes) << c.text;
     }
 }
 
@@ -110,13 +110,13 @@ TEST(Stream, LittleEndianLayout) {
     CStream stream(0);
     stream.WriteDouble(1.0);
     stream.WriteString("ab");
-    EXPECT_EQ(HexOf(stream), "000000000000F03F020000006162");
+    EXPECT_EQ(StreamHexOf(stream), "000000000000F03F020000006162");
 }
 
 TEST(Stream, NullStringIsOnlyTheLength) {
     CStream stream(0);
     stream.WriteString(nullptr);
-    EXPECT_EQ(HexOf(stream), "00000000");
+    EXPECT_EQ(StreamHexOf(stream), "00000000");
 }
 
 TEST(Stream, ShortTypedReadsGiveZeroWithoutMoving) {
@@ -190,20 +190,20 @@ TEST(Stream, InitFromStreamCopyAndView) {
     CStream copy(0);
     EXPECT_EQ(copy.InitFromStream(&source, 3, false), 3);
     EXPECT_EQ(source.GetPosition(), 5);
-    EXPECT_EQ(HexOf(copy), "030405");
+    EXPECT_EQ(StreamHexOf(copy), "030405");
 
     CStream view(0);
     EXPECT_EQ(view.InitFromStream(&source, 100, true), 3) << "cut to what the source has left";
     EXPECT_TRUE(view.IsView());
     EXPECT_EQ(view.GetBuffer(), source.GetBuffer() + 5);
-    EXPECT_EQ(HexOf(view), "060708");
+    EXPECT_EQ(StreamHexOf(view), "060708");
     EXPECT_EQ(source.GetPosition(), 8);
 
     CStream whole(0);
     source.SetPosition(6);
     EXPECT_EQ(whole.InitFromStream(&source, 0, false), 8);
     EXPECT_EQ(source.GetPosition(), 8);
-    EXPECT_EQ(HexOf(whole), "0102030405060708");
+    EXPECT_EQ(StreamHexOf(whole), "0102030405060708");
 }
 
 TEST(Stream, ViewIsNotFreedAndCannotGrow) {
@@ -221,32 +221,32 @@ TEST(Stream, ViewIsNotFreedAndCannotGrow) {
 }
 
 namespace {
-std::map<std::string, std::string> g_saveFiles;
-std::map<std::string, std::string> g_bundleFiles;
+std::map<std::string, std::string> g_streamByteSaveFiles;
+std::map<std::string, std::string> g_streamByteBundleFiles;
 
-void* CopyToBlock(const std::string& bytes, int* size) {
+void* StreamCopyToBlock(const std::string& bytes, int* size) {
     *size = static_cast<int>(bytes.size());
     void* block = MEM_ALLOC(bytes.empty() ? 1 : bytes.size());
     if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
     return block;
 }
 
-const DsFileAccess kFakeFiles = {
-    [](const char* name) { return g_saveFiles.count(name) > 0; },
-    [](const char* name, int* size) { return CopyToBlock(g_saveFiles[name], size); },
-    [](const char* name) { return g_bundleFiles.count(name) > 0; },
-    [](const char* name, int* size) { return CopyToBlock(g_bundleFiles[name], size); },
+const DsFileAccess kStreamFakeFiles = {
+    [](const char* name) { return g_streamByteSaveFiles.count(name) > 0; },
+    [](const char* name, int* size) { return StreamCopyToBlock(g_streamByteSaveFiles[name], size); },
+    [](const char* name) { return g_streamByteBundleFiles.count(name) > 0; },
+    [](const char* name, int* size) { return StreamCopyToBlock(g_streamByteBundleFiles[name], size); },
     [](const char* name, const void* bytes, int length) {
-        g_saveFiles[name] = std::string(static_cast<const char*>(bytes), length);
+        g_streamByteSaveFiles[name] = std::string(static_cast<const char*>(bytes), length);
         return true;
     },
 };
 } // namespace
 
 TEST(Stream, LoadFilePrefersSaveAreaAndSkips) {
-    g_saveFiles = {{"both.bin", "SAVEDATA"}};
-    g_bundleFiles = {{"both.bin", "BUNDLE"}, {"game.bin", "GAMEFILE"}};
-    DsFiles_Install(&kFakeFiles);
+    g_streamByteSaveFiles = {{"both.bin", "SAVEDATA"}};
+    g_streamByteBundleFiles = {{"both.bin", "BUNDLE"}, {"game.bin", "GAMEFILE"}};
+    DsFiles_Install(&kStreamFakeFiles);
     struct Case {
         const char* name;
         int skip;

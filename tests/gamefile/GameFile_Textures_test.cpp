@@ -63,6 +63,13 @@ TEST_P(GameFileTextures, EntriesTakeTheirPageTextureAndOutOfRangeSaysWhat) {
 INSTANTIATE_TEST_SUITE_P(ChunkOrder, GameFileTextures, testing::Bool());
 
 TEST(GameFileTexturePages, Version1LayoutAndDefaultIds) {
+    // No graphics layer: a full load of an earlier test may have installed the program's own.
+    auto* const installed = g_CreateTexturePage;
+    g_CreateTexturePage = nullptr;
+    struct Restore {
+        decltype(g_CreateTexturePage) hook;
+        ~Restore() { g_CreateTexturePage = hook; }
+    } restore{installed};
     Writer writer;
     writer.Header({.major = 1});
     writer.PageEntries({{.page = 1}});

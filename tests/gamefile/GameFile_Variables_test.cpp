@@ -12,7 +12,7 @@ namespace {
 using gamefile::Writer;
 
 // Two code entries; variable operands carry flag bits in their top nibble.
-std::vector<gamefile::CodeDef> TwoEntries() {
+std::vector<gamefile::CodeDef> VariablesTwoEntries() {
     return {{.name = "a",
              .bytecode = Bytecode({0xC0050000, 0xA0000000, 0x45550000, 0xB0000000, 0xD9020000, 0, 0xC0050000,
                                    0xC0000000})},
@@ -29,7 +29,7 @@ TEST_P(GameFileChains, ParsedRecordsFollowTheirChainsAndPatchThem) {
     const uint8_t version = GetParam().version;
     Writer writer;
     writer.Header({.version = version});
-    writer.Code(TwoEntries());
+    writer.Code(VariablesTwoEntries());
     // "hp" is used three times across the entries; "score" once.
     writer.Variables({.globals = 3,
                       .instances = 4,
@@ -132,7 +132,7 @@ TEST(GameFileChains, BadChainIsNotPatchedAtAll) {
 TEST(GameFileChains, RefusedNameStopsThePatching) {
     Writer writer;
     writer.Header({});
-    writer.Code(TwoEntries());
+    writer.Code(VariablesTwoEntries());
     writer.Variables({.variables = {{.name = "known", .uses = {{0, 0}}}, {.name = "missing", .uses = {{1, 0}}}}});
     LoadedGame game(writer.Build());
     ConsoleCapture console;
@@ -160,7 +160,7 @@ TEST(GameFileVariables, NewFormatInstanceCountZeroCountsAsTwo) {
 TEST(GameFileVariables, OldFormatTakesAsManyRecordsAsFit) {
     Writer writer;
     writer.Header({.version = 14});
-    writer.Code(TwoEntries());
+    writer.Code(VariablesTwoEntries());
     writer.Strings();
     int variables = writer.Variables({.variables = {{.name = "a", .uses = {{0, 0}}}, {.name = "b", .uses = {{1, 0}}}}});
     std::vector<uint8_t> bytes = writer.Build();

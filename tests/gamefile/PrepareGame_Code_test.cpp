@@ -30,25 +30,25 @@ std::vector<std::string> g_shown;
 std::vector<std::string> g_constantBoxes;
 int g_globalRuns = 0;
 
-void CountingEvent(CInstance*, CInstance*) {
+void CodeCountingEvent(CInstance*, CInstance*) {
     ++g_globalRuns;
 }
-RValue& ScriptReturningSeven(CInstance*, CInstance*, RValue& result, int, RValue**) {
+RValue& CodeScriptReturningSeven(CInstance*, CInstance*, RValue& result, int, RValue**) {
     RValue_Free(result);
     result = make_real(7);
     return result;
 }
-const CompiledCodeEntry kCompiledTable[] = {
-    {"vtl_Script_scr_seven", nullptr, ScriptReturningSeven},
-    {"vtl_GlobalScript_init", CountingEvent, nullptr},
+const CompiledCodeEntry kCodeCompiledTable[] = {
+    {"vtl_Script_scr_seven", nullptr, CodeScriptReturningSeven},
+    {"vtl_GlobalScript_init", CodeCountingEvent, nullptr},
 };
 
-std::vector<uint8_t> g_embedded;
+std::vector<uint8_t> g_codeEmbedded;
 void FillCompiledLink(CodeLinkRecord* link) {
-    link->image = g_embedded.data();
-    link->image_size = static_cast<uint32_t>(g_embedded.size());
+    link->image = g_codeEmbedded.data();
+    link->image_size = static_cast<uint32_t>(g_codeEmbedded.size());
     link->function_count = 2;
-    link->function_table = kCompiledTable;
+    link->function_table = kCodeCompiledTable;
 }
 
 class PrepareGameCode : public testing::Test {
@@ -85,7 +85,7 @@ protected:
     // Reads `bytes` as the embedded game of a compiled game half, or as a plain file image.
     bool Load(std::vector<uint8_t> bytes, bool compiled) {
         if (compiled) {
-            g_embedded = std::move(bytes);
+            g_codeEmbedded = std::move(bytes);
             g_GameCodeFillLink = FillCompiledLink;
             if (!RunnerLoadGame(data_, {})) return false;
         } else {
@@ -158,7 +158,7 @@ TEST_F(PrepareGameCode, CompiledScriptsAreBoundAndTheGlobalStartUpCodeRunsOnce) 
     EXPECT_EQ(Script_Number(), 2);
     EXPECT_EQ(Script_Find("scr_seven"), 0);
     ASSERT_NE(Script_Data(0), nullptr);
-    EXPECT_EQ(Script_Data(0)->GetCompiled(), &kCompiledTable[0]);
+    EXPECT_EQ(Script_Data(0)->GetCompiled(), &kCodeCompiledTable[0]);
     RValue result = make_undefined();
     EXPECT_TRUE(Script_Perform(0, nullptr, nullptr, 0, result, nullptr));
     ASSERT_EQ(result.kind, VALUE_REAL);

@@ -45,7 +45,7 @@ TEST(PrepareGameSteps, RunInOrderAndLogEachStep) {
     EXPECT_EQ(game.console.error.text, "");
 }
 
-std::vector<std::string> g_shown;
+std::vector<std::string> g_stepsShown;
 bool Fails() {
     return false;
 }
@@ -70,24 +70,24 @@ TEST(PrepareGameSteps, AFailingStepShowsItsMessageAndStopsThePreparation) {
         {6, "Sound_Prepare() \n", "Failed to prepare the sounds."},
     };
     auto saved = g_PrepareShowMessage;
-    g_PrepareShowMessage = [](const char* text) { g_shown.emplace_back(text); };
+    g_PrepareShowMessage = [](const char* text) { g_stepsShown.emplace_back(text); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.log);
         std::vector<PrepareStep> steps(table, table + count);
         EXPECT_STREQ(steps[c.step].log, c.log);
         steps[c.step].run = Fails;
-        g_shown.clear();
+        g_stepsShown.clear();
         console.startup.text.clear();
         const bool prepared = PrepareGame_RunSteps(steps.data(), steps.size());
         const std::string& log = console.startup.text;
         if (c.message == nullptr) {
             EXPECT_TRUE(prepared);
-            EXPECT_TRUE(g_shown.empty());
+            EXPECT_TRUE(g_stepsShown.empty());
             EXPECT_NE(log.find("Finished PrepareGame() \n"), std::string::npos);
             continue;
         }
         EXPECT_FALSE(prepared);
-        EXPECT_EQ(g_shown, std::vector<std::string>{c.message});
+        EXPECT_EQ(g_stepsShown, std::vector<std::string>{c.message});
         // The failing step was logged; nothing after it ran.
         ASSERT_GE(log.size(), std::string(c.log).size());
         EXPECT_EQ(log.substr(log.size() - std::string(c.log).size()), c.log) << log;

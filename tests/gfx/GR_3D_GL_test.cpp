@@ -29,7 +29,7 @@ using namespace gfx::test;
 
 namespace {
 
-constexpr int32_t kWidth = 128, kHeight = 96;
+constexpr int32_t k3DWidth = 128, k3DHeight = 96;
 
 // Calls a built-in of the 3D, light or vertex lists with numbers; its numeric result.
 double D3D(const char* name, std::vector<double> numbers) {
@@ -68,7 +68,7 @@ int32_t CheckerTexture(int32_t size, int32_t cells, uint32_t colourA, uint32_t c
 class D3DOnGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string reason = OpenDrawingOnGL(kWidth, kHeight);
+        const std::string reason = OpenDrawingOnGL(k3DWidth, k3DHeight);
         if (!reason.empty()) GTEST_SKIP() << reason;
     }
     void TearDown() override {
@@ -83,7 +83,7 @@ protected:
 
     void ExpectGolden(const std::string& name, const GoldenCheck& check = {}) {
         ExpectGoldenImage(std::filesystem::path(RUNNER_GOLDEN_DIR) / (name + ".png"),
-                          ReadBackBufferRGBA(kWidth, kHeight), kWidth, kHeight, check);
+                          ReadBackBufferRGBA(k3DWidth, k3DHeight), k3DWidth, k3DHeight, check);
     }
 };
 
@@ -93,7 +93,7 @@ protected:
 TEST_F(D3DOnGLTest, PerspectiveCorridorIntoASurfaceThenToTheScreen) {
     const int32_t wall = CheckerTexture(32, 4, 0xFF3060C0u, 0xFF102040u);
     const int32_t floor = CheckerTexture(32, 2, 0xFF40A040u, 0xFF205020u);
-    const int32_t surface = GR_Surface_Create(kWidth, kHeight, -1);
+    const int32_t surface = GR_Surface_Create(k3DWidth, k3DHeight, -1);
     ASSERT_GE(surface, 0);
     ASSERT_TRUE(GR_Surface_SetTarget(0, surface));
     GR_Draw_ClearAlpha(0x000000, 1.0f);
@@ -107,7 +107,7 @@ TEST_F(D3DOnGLTest, PerspectiveCorridorIntoASurfaceThenToTheScreen) {
     const double toY = y - 180 * std::sin(direction * radians) * std::cos(tilt * radians);
     const double toZ = z - 180 * std::sin(tilt * radians);
     D3D("d3d_set_projection_ext",
-        {0, y, z, toX, toY, toZ, 0, 0, 1, 60, double(kWidth) / double(kHeight), 1, 32000});
+        {0, y, z, toX, toY, toZ, 0, 0, 1, 60, double(k3DWidth) / double(k3DHeight), 1, 32000});
     D3D("d3d_draw_wall", {-512, 0, 512, -512, 20480, 0, double(wall), 40, 1});
     D3D("d3d_draw_wall", {512, 0, 512, 512, 20480, 0, double(wall), 40, 1});
     D3D("d3d_draw_floor", {-1024, 0, -25, 1024, 20480, -25, double(floor), 1, 20});
@@ -127,7 +127,7 @@ TEST_F(D3DOnGLTest, BlockLitByADirectionalAndAPointLight) {
     GR_Draw_SetColour(0xFFFFFF);
     D3D("d3d_start", {});
     D3D("d3d_set_projection_ext",
-        {-140, -180, 160, 0, 0, 0, 0, 0, 1, 45, double(kWidth) / double(kHeight), 1, 2000});
+        {-140, -180, 160, 0, 0, 0, 0, 0, 1, 45, double(k3DWidth) / double(k3DHeight), 1, 2000});
     D3D("d3d_light_define_ambient", {0x401010});
     D3D("d3d_light_define_direction", {0, 1, 0.5, -1, 0xC0C0C0});
     D3D("d3d_light_define_point", {1, -20, -120, 20, 160, 0x2020FF});

@@ -31,6 +31,9 @@ protected:
         PinDriverLibraries();
         ASSERT_TRUE(GR_BeginFrame());
         GR_Clear(0, 1.0f, 7);
+        // The tests count their own draw calls only.
+        GR_Batch_Flush();
+        GR_Batch_ResetStatistics();
     }
     void TearDown() override {
         if (!g_Display.device) return;

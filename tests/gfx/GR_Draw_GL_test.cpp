@@ -31,8 +31,8 @@ using namespace gfx::test;
 
 namespace {
 
-constexpr int32_t kWidth = 128, kHeight = 96;
-constexpr char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr int32_t kDrawWidth = 128, kDrawHeight = 96;
+constexpr char kDrawDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -42,7 +42,7 @@ std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
 class DrawOnGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string reason = OpenDrawingOnGL(kWidth, kHeight);
+        const std::string reason = OpenDrawingOnGL(kDrawWidth, kDrawHeight);
         if (!reason.empty()) GTEST_SKIP() << reason;
         Font_Init();
         Text_ResetDrawState();
@@ -55,10 +55,10 @@ protected:
         CloseDrawingOnGL();
     }
 
-    std::vector<uint8_t> BackBuffer() { return ReadBackBufferRGBA(kWidth, kHeight); }
+    std::vector<uint8_t> BackBuffer() { return ReadBackBufferRGBA(kDrawWidth, kDrawHeight); }
 
     void ExpectGolden(const std::string& name, const std::vector<uint8_t>& rgba) {
-        ExpectGoldenImage(std::filesystem::path(RUNNER_GOLDEN_DIR) / (name + ".png"), rgba, kWidth, kHeight);
+        ExpectGoldenImage(std::filesystem::path(RUNNER_GOLDEN_DIR) / (name + ".png"), rgba, kDrawWidth, kDrawHeight);
     }
 };
 
@@ -113,8 +113,8 @@ TEST_F(DrawOnGLTest, TextInTheBuiltInFont) {
 }
 
 TEST_F(DrawOnGLTest, TextInAFreeTypeFont) {
-    if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    const int32_t font = Font_Add(kDejaVu, 12, false, false, 32, 128);
+    if (!std::filesystem::exists(kDrawDejaVu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    const int32_t font = Font_Add(kDrawDejaVu, 12, false, false, 32, 128);
     Text_SetFont(font);
     GR_Draw_SetColour(0xFFFFFF);
     Text_Draw(4, 4, "Sphinx of black", -1, -1);
@@ -126,8 +126,8 @@ TEST_F(DrawOnGLTest, TextInAFreeTypeFont) {
 }
 
 TEST_F(DrawOnGLTest, GradientText) {
-    if (!std::filesystem::exists(kDejaVu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
-    const int32_t font = Font_Add(kDejaVu, 16, false, false, 32, 128);
+    if (!std::filesystem::exists(kDrawDejaVu)) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    const int32_t font = Font_Add(kDrawDejaVu, 16, false, false, 32, 128);
     Text_SetFont(font);
     const uint32_t red = 0x0000FF, yellow = 0x00FFFF, blue = 0xFF0000, white = 0xFFFFFF;
     Text_DrawColour(4, 4, "Gradient", -1, -1, red, blue, blue, red, 1);
@@ -155,7 +155,7 @@ TEST_F(DrawOnGLTest, ASurfaceDrawnIntoThenDrawnAndSavedAsPng) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() / ("runner_surface_shot_" + std::to_string(::getpid())) / "snapshot.png";
     std::filesystem::remove_all(file.parent_path());
     std::vector<uint8_t> rgba = BackBuffer();
-    ASSERT_TRUE(write_png_file(file.c_str(), rgba.data(), kWidth, kHeight));
+    ASSERT_TRUE(write_png_file(file.c_str(), rgba.data(), kDrawWidth, kDrawHeight));
     const std::vector<uint8_t> saved = ReadFile(file);
     int32_t width = 0, height = 0;
     uint8_t* decoded = nullptr;

@@ -20,15 +20,15 @@ using namespace gfx::test;
 
 namespace {
 
-constexpr int32_t kSize = 64;
+constexpr int32_t kLightSize = 64;
 
 class LightOnGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         g_Display = SDisplayState{};
-        if (!Window_Create(kSize, kSize, 0, false)) GTEST_SKIP() << "no window can be made here";
-        if (!GR_D3D_Init(g_Window.window, kSize, kSize, 0, false)) {
+        if (!Window_Create(kLightSize, kLightSize, 0, false)) GTEST_SKIP() << "no window can be made here";
+        if (!GR_D3D_Init(g_Window.window, kLightSize, kLightSize, 0, false)) {
             Window_Destroy();
             GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
         }
@@ -53,11 +53,11 @@ protected:
     }
     Pixel Read(int32_t x, int32_t y) {
         GR_Batch_Flush();
-        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        std::vector<uint8_t> pixels(kLightSize * kLightSize * 4);
         DeviceSurface* backBuffer = g_Display.device->GetBackBuffer();
-        EXPECT_TRUE(g_Display.device->ReadPixels(backBuffer, 0, 0, kSize, kSize, pixels.data()));
+        EXPECT_TRUE(g_Display.device->ReadPixels(backBuffer, 0, 0, kLightSize, kLightSize, pixels.data()));
         backBuffer->Release();
-        return PixelAt(pixels.data(), kSize, x, y);
+        return PixelAt(pixels.data(), kLightSize, x, y);
     }
 };
 

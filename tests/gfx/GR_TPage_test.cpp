@@ -19,9 +19,9 @@ using namespace gfx::test;
 
 namespace {
 
-std::vector<std::string> g_Errors;
-void CollectError(const char* message) {
-    g_Errors.emplace_back(message);
+std::vector<std::string> g_tPageErrors;
+void TPageCollectError(const char* message) {
+    g_tPageErrors.emplace_back(message);
 }
 
 struct Expected {
@@ -133,8 +133,8 @@ TEST_F(PageItemTest, ScriptValuesAreTextureIdsOrCheckedPageEntryIds) {
     std::memcpy(image.data() + 8, &m_entry, sizeof m_entry);
     const uint32_t offsets[] = {8, 0, 9};  // a listed entry, no entry, an odd (unusable) offset
     GR_PageEntry_SetTable(image.data(), image.size(), offsets);
-    ErrorReporter previous = Error_SetReporter(CollectError);
-    g_Errors.clear();
+    ErrorReporter previous = Error_SetReporter(TPageCollectError);
+    g_tPageErrors.clear();
 
     TPageEntry* listed = reinterpret_cast<TPageEntry*>(image.data() + 8);
     EXPECT_EQ(GR_PageEntry_IdOf(listed), kPageEntryIdBase);
@@ -158,14 +158,14 @@ TEST_F(PageItemTest, ScriptValuesAreTextureIdsOrCheckedPageEntryIds) {
         {-2, TextureValueKind::Illegal},
     };
     for (const Case& c : cases) {
-        g_Errors.clear();
+        g_tPageErrors.clear();
         TextureValue value = GR_TextureValue_ResolveOrError(c.value);
         EXPECT_EQ(value.kind, c.kind) << c.value;
         if (c.kind == TextureValueKind::Illegal) {
-            ASSERT_EQ(g_Errors.size(), 1u) << c.value;
-            EXPECT_EQ(g_Errors[0], "Illegal texture supplied.");
+            ASSERT_EQ(g_tPageErrors.size(), 1u) << c.value;
+            EXPECT_EQ(g_tPageErrors[0], "Illegal texture supplied.");
         } else {
-            EXPECT_TRUE(g_Errors.empty()) << c.value;
+            EXPECT_TRUE(g_tPageErrors.empty()) << c.value;
         }
         if (c.kind == TextureValueKind::PageEntry) {
             EXPECT_EQ(value.entry, listed);

@@ -89,7 +89,7 @@ std::vector<uint8_t> DeviceBytes(STexture* record) {
     return bytes;
 }
 
-std::vector<uint8_t> Decoded(const std::vector<uint8_t>& png) {
+std::vector<uint8_t> DecodedPixels(const std::vector<uint8_t>& png) {
     SDecodedImage image;
     EXPECT_TRUE(GR_DecodePNG(png.data(), png.size(), &image));
     return image.bgra;
@@ -191,7 +191,7 @@ TEST_F(TextureTest, PngFilesDecodeAndCorruptOnesFailCleanly) {
 
 TEST(ImageDecode, PngRowsGoWhereTheCallerSaysAtExactlyTheirSize) {
     const std::vector<uint8_t> png = PatternPng(7, 5, 9);
-    const std::vector<uint8_t> packed = Decoded(png);
+    const std::vector<uint8_t> packed = DecodedPixels(png);
     ASSERT_EQ(packed.size(), 7u * 5u * 4u);
     EXPECT_EQ(std::vector<uint8_t>(packed.begin(), packed.begin() + 4), (std::vector<uint8_t>{0, 9, 9, 246}));
     // Rows 36 bytes apart: the 8 bytes past each row stay as they were.
@@ -228,7 +228,7 @@ TEST_F(TextureTest, PngImagesAreOnTheDeviceWhenTheirRecordIsMadeOrFailThereAndTh
     // A small image, and one of a megabyte decoded through memory mapped for it alone.
     for (int32_t side : {7, 512}) {
         std::vector<uint8_t> png = PatternPng(side, side - 2, uint8_t(side));
-        const std::vector<uint8_t> expected = Decoded(png);
+        const std::vector<uint8_t> expected = DecodedPixels(png);
         ConsoleCapture consoles;
         STextureInfo info;
         STexture* record = GR_Tex_CreateFromMemory(png.data(), png.size(), &info, 0);

@@ -168,14 +168,14 @@ TEST(ImageTable, TablesThatDoNotFitAreRefused) {
 
 namespace {
 
-struct Probe {
+struct TableProbe {
     int x, y;
     int min, max;
 };
 
 struct ShapeCase {
     const char* name;
-    std::vector<Probe> probes;
+    std::vector<TableProbe> probes;
     int max_alpha;             // no pixel brighter
     int min_count, max_count;  // pixels with alpha above 16
     float clear_beyond;        // every pixel centred this far from the centre is clear
@@ -209,7 +209,7 @@ TEST(ImageTable, ParticleShapesHaveTheirCharacter) {
         const ShapeCase& c = kShapes[shape];
         const Decoded d = Decode(GR_BUILTIN_IMAGE_FIRST_SHAPE + shape);
         ASSERT_EQ(d.width, 64u);
-        for (const Probe& p : c.probes) {
+        for (const TableProbe& p : c.probes) {
             EXPECT_GE(d.Alpha(p.x, p.y), p.min) << c.name << " at " << p.x << "," << p.y;
             EXPECT_LE(d.Alpha(p.x, p.y), p.max) << c.name << " at " << p.x << "," << p.y;
         }

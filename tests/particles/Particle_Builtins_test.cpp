@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <strings.h>
+#include "support/Test_Values.h"
 
 namespace {
 
@@ -96,9 +97,6 @@ TRoutine ListedFunction(const char* name) {
     return nullptr;
 }
 
-RValue Num(double number) {
-    return make_real(number);
-}
 
 class BuiltinsTest : public ParticleTest {
 protected:

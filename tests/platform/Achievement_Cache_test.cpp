@@ -21,7 +21,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Record(uint32_t kind, const std::string& name, uint32_t value) {
+Bytes CacheRecord(uint32_t kind, const std::string& name, uint32_t value) {
     Bytes bytes;
     for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(kind >> shift));
     bytes.insert(bytes.end(), name.begin(), name.end());
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(AchievementCache, AOneRecordFileIsReadAndWrittenBackWithTheSameBytes) {
     const Bytes file = {0x01, 0x00, 0x00, 0x00, 0x61, 0x00, 0x05, 0x00, 0x00, 0x00};
-    EXPECT_EQ(Record(1, "a", 5), file);
+    EXPECT_EQ(CacheRecord(1, "a", 5), file);
     WriteCache(file);
     Ruvo_Functions_Init();
     ASSERT_EQ(AchievementCache_Entries().size(), 1u);
@@ -85,7 +85,7 @@ TEST_F(AchievementCache, AnEmptyOrMissingFileStaysSo) {
 // reads and writes no file anywhere (a name taken against the current folder would be refused,
 // or written beside the program), and once the area is there its file is the one used.
 TEST_F(AchievementCache, BeforeTheSaveAreaIsSetNoFileIsTouchedAndNoneRefused) {
-    const Bytes stored = Record(1, "kept", 7);
+    const Bytes stored = CacheRecord(1, "kept", 7);
     WriteCache(stored);
     const std::filesystem::path here = std::filesystem::current_path();
     std::filesystem::current_path(GameFolder());
@@ -110,20 +110,20 @@ TEST_F(AchievementCache, BeforeTheSaveAreaIsSetNoFileIsTouchedAndNoneRefused) {
     EXPECT_EQ(AchievementCache_Entries().front().name, "kept");
     AchievementCache_Add(1, "new", 9);
     Bytes both = stored;
-    const Bytes added = Record(1, "new", 9);
+    const Bytes added = CacheRecord(1, "new", 9);
     both.insert(both.end(), added.begin(), added.end());
     EXPECT_EQ(ReadCache(), both);
 }
 
 TEST_F(AchievementCache, ARecordCutShortIsDroppedAndTheFileKeepsTheWholeOnes) {
-    Bytes file = Record(1, "first", 7);
-    const Bytes second = Record(2, "second", 0x3F800000);
+    Bytes file = CacheRecord(1, "first", 7);
+    const Bytes second = CacheRecord(2, "second", 0x3F800000);
     file.insert(file.end(), second.begin(), second.end());
     const Bytes whole = file;
     for (size_t cut : {size_t(0), size_t(3), size_t(5), size_t(9)}) {
         AchievementCache_Reset();
         Bytes damaged = whole;
-        const Bytes third = Record(1, "third", 1);
+        const Bytes third = CacheRecord(1, "third", 1);
         damaged.insert(damaged.end(), third.begin(), third.begin() + static_cast<std::ptrdiff_t>(cut + 1));
         WriteCache(damaged);
         AchievementCache_Load();
@@ -135,7 +135,7 @@ TEST_F(AchievementCache, ARecordCutShortIsDroppedAndTheFileKeepsTheWholeOnes) {
 TEST_F(AchievementCache, ACacheHoldsAtMost2049Entries) {
     Bytes file;
     for (int i = 0; i < 3000; ++i) {
-        const Bytes record = Record(1, "n" + std::to_string(i), static_cast<uint32_t>(i));
+        const Bytes record = CacheRecord(1, "n" + std::to_string(i), static_cast<uint32_t>(i));
         file.insert(file.end(), record.begin(), record.end());
     }
     WriteCache(file);
@@ -146,7 +146,7 @@ TEST_F(AchievementCache, ACacheHoldsAtMost2049Entries) {
     EXPECT_EQ(AchievementCache_Entries().size(), 2049u);
     Bytes expected;
     for (int i = 0; i < 2049; ++i) {
-        const Bytes record = Record(1, "n" + std::to_string(i), static_cast<uint32_t>(i));
+        const Bytes record = CacheRecord(1, "n" + std::to_string(i), static_cast<uint32_t>(i));
         expected.insert(expected.end(), record.begin(), record.end());
     }
     EXPECT_EQ(ReadCache(), expected);
@@ -156,7 +156,7 @@ TEST_F(AchievementCache, ACacheHoldsAtMost2049Entries) {
 }
 
 TEST_F(AchievementCache, WhileAchievementsAreDisabledTheSenderNeverRuns) {
-    WriteCache(Record(7, "odd", 0));
+    WriteCache(CacheRecord(7, "odd", 0));
     Ruvo_Functions_Init();
     for (int step = 0; step < 10; ++step) Ruvo_Functions_Tick();
     EXPECT_EQ(AchievementCache_Entries().size(), 1u);
@@ -164,8 +164,8 @@ TEST_F(AchievementCache, WhileAchievementsAreDisabledTheSenderNeverRuns) {
 }
 
 TEST_F(AchievementCache, AnUnknownKindIsDroppedAtTheHeadAndTheSenderPauses600Steps) {
-    Bytes file = Record(7, "odd", 0);
-    const Bytes kept = Record(1, "kept", 3);
+    Bytes file = CacheRecord(7, "odd", 0);
+    const Bytes kept = CacheRecord(1, "kept", 3);
     file.insert(file.end(), kept.begin(), kept.end());
     WriteCache(file);
     AchievementCache_Load();
@@ -195,8 +195,8 @@ TEST_F(AchievementCache, TheServicesAnswerRemovesASentEntryAndMovesAFailedOneToT
     EXPECT_EQ(AchievementCache_SenderState(), AchievementSender::Pausing);
     ASSERT_EQ(AchievementCache_Entries().size(), 2u);
     EXPECT_EQ(AchievementCache_Entries().front().name, "two");
-    Bytes expected = Record(2, "two", 0x40000000);
-    const Bytes one = Record(1, "one", 1);
+    Bytes expected = CacheRecord(2, "two", 0x40000000);
+    const Bytes one = CacheRecord(1, "one", 1);
     expected.insert(expected.end(), one.begin(), one.end());
     EXPECT_EQ(ReadCache(), expected);
     for (int step = 0; step <= ACHIEVEMENT_PAUSE_STEPS; ++step) AchievementCache_Tick();

@@ -353,7 +353,7 @@ bool MapAddString(int32_t, const char* key, const char* value) {
     g_MapEntries[key] = value;
     return true;
 }
-const AsyncMapService kMaps{MapCreate, MapDestroy, MapExists, MapAddReal, MapAddString};
+const AsyncMapService kMaps{MapCreate, MapDestroy, MapExists, MapAddReal, MapAddString, nullptr};
 
 HTTP_REQ_CONTEXT* g_Request = nullptr;
 bool FakeGet(const char* url, int32_t (*done)(HTTP_REQ_CONTEXT*, void*, int32_t*), void (*cleanup)(HTTP_REQ_CONTEXT*),

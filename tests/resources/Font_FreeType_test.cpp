@@ -32,7 +32,7 @@ namespace {
 
 constexpr char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-const uint16_t* U(const char16_t* text) {
+const uint16_t* FreeTypeU(const char16_t* text) {
     return reinterpret_cast<const uint16_t*>(text);
 }
 
@@ -91,7 +91,7 @@ TEST_F(DynamicFontTest, EveryCharacterOfTheFaceGetsAGlyph) {
     EXPECT_NE(font->FindGlyph(0x3A9), nullptr); // Greek capital omega
     EXPECT_GT(font->GlyphShift('W'), font->GlyphShift('i'));
     EXPECT_GT(font->TextHeight(nullptr), 12);
-    EXPECT_EQ(font->TextWidth(U(u"Hi")), font->GlyphShift('H') + font->GlyphShift('i'));
+    EXPECT_EQ(font->TextWidth(FreeTypeU(u"Hi")), font->GlyphShift('H') + font->GlyphShift('i'));
     // The space has an extra record of its own that is never rendered.
     const SGlyph* space = font->FindGlyph(' ');
     ASSERT_NE(space, nullptr);
@@ -168,7 +168,7 @@ TEST_F(DynamicFontTest, MoreDistinctCharactersThanCellsInOneFrameStillDrawEveryG
     const std::u16string text = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     ASSERT_GT(text.size(), size_t(cells));
     m_device->ClearRecord();
-    font.DrawText(0, 0, U(text.c_str()), 0xFFFFFF, 1);
+    font.DrawText(0, 0, FreeTypeU(text.c_str()), 0xFFFFFF, 1);
     GR_Batch_Flush();
     const std::vector<gfx::RecordedDraw>& draws = m_device->Draws();
     // Each reuse of a cell used in this frame drew the batch first.
@@ -199,8 +199,8 @@ TEST_F(DynamicFontTest, AFileThatCannotBeOpenedGivesAnEmptyFontAndALogLine) {
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->GlyphCount(), 0);
     EXPECT_EQ(font->GetTextureId(), -1);
-    EXPECT_EQ(font->TextWidth(U(u"abc")), 0);
-    font->DrawText(0, 0, U(u"abc"), 0xFFFFFF, 1);
+    EXPECT_EQ(font->TextWidth(FreeTypeU(u"abc")), 0);
+    font->DrawText(0, 0, FreeTypeU(u"abc"), 0xFFFFFF, 1);
 
     const std::filesystem::path garbage = std::filesystem::temp_directory_path() / ("runner_not_a_font_" + std::to_string(::getpid()) + ".ttf");
     std::FILE* file = std::fopen(garbage.c_str(), "wb");

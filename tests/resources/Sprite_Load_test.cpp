@@ -291,7 +291,8 @@ TEST_F(SpriteLoad, SkeletonRecordKeepsItsDataBlock) {
     Sprite_Fixture fixture = NoMask();
     fixture.extended = true;
     fixture.kind = SPRITE_KIND_SKELETON;
-    fixture.kind_data = {1, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 64, 0, 0, 0, 32, 0, 0, 0, 9, 0, 0, 0,
+    // Version, text length 3, atlas length 2, image length 0, page 32 x 9.
+    fixture.kind_data = {1, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0, 9, 0, 0, 0,
                          '{', '}', '\n', 'a', 't'};
     Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(fixture).Build();
     ASSERT_TRUE(Load(&image)) << error;
@@ -300,6 +301,7 @@ TEST_F(SpriteLoad, SkeletonRecordKeepsItsDataBlock) {
     EXPECT_EQ(sprite->frame_count, SPRITE_SKELETON_FRAME_COUNT);
     EXPECT_EQ(sprite->skeleton_values[0], 3);
     EXPECT_EQ(sprite->skeleton_values[1], 2);
+    EXPECT_EQ(sprite->skeleton_values[3], 32);
     EXPECT_EQ(sprite->skeleton_values[4], 9);
     ASSERT_GE(sprite->skeleton_data_bytes, 5u);
     EXPECT_EQ(std::memcmp(sprite->skeleton_data, "{}\nat", 5), 0);
@@ -384,7 +386,25 @@ INSTANTIATE_TEST_SUITE_P(
                    i->Poke32(Record(i) + 72, 0x10000);
                    i->Poke32(Record(i) + 76, 0);
                },
-               "SPRT chunk: sprite 0 \"spr_player\": skeleton texts of 65536 and 0 bytes run past the end of the chunk"}),
+               "SPRT chunk: sprite 0 \"spr_player\": skeleton texts of 65536 and 0 bytes run past the end of the chunk"},
+        Damage{"skeleton page image",
+               [](auto* i, auto*) {
+                   i->Poke32(Record(i) + 56, static_cast<uint32_t>(-1));
+                   i->Poke32(Record(i) + 64, 2);
+                   i->Poke32(Record(i) + 72, 4);
+                   i->Poke32(Record(i) + 76, 4);
+                   i->Poke32(Record(i) + 80, 0x10000);
+               },
+               "SPRT chunk: sprite 0 \"spr_player\": skeleton page image of 65536 bytes runs past the end of the chunk"},
+        Damage{"skeleton page image negative",
+               [](auto* i, auto*) {
+                   i->Poke32(Record(i) + 56, static_cast<uint32_t>(-1));
+                   i->Poke32(Record(i) + 64, 2);
+                   i->Poke32(Record(i) + 72, 0);
+                   i->Poke32(Record(i) + 76, 0);
+                   i->Poke32(Record(i) + 80, static_cast<uint32_t>(-1));
+               },
+               "SPRT chunk: sprite 0 \"spr_player\": skeleton page image of -1 bytes runs past the end of the chunk"}),
     [](const ::testing::TestParamInfo<Damage>& info) {
         std::string name = info.param.what;
         for (char& c : name)

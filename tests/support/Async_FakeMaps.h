@@ -16,6 +16,7 @@ struct FakeMaps {
     std::vector<std::map<std::string, std::string>> maps; // by id
     std::vector<bool> alive;                               // by id
     std::vector<int32_t> destroyed;                        // ids, in destruction order
+    std::vector<std::vector<std::string>> order;           // by id: the keys in the order added
 
     static FakeMaps*& Current() {
         static FakeMaps* current = nullptr;
@@ -28,7 +29,9 @@ struct FakeMaps {
     static bool Add(int32_t id, const char* key, const std::string& value) {
         if (!Valid(id)) return false;
         // Like the ds_map add: a key already present keeps its first value.
-        return Current()->maps[static_cast<size_t>(id)].emplace(key, value).second;
+        if (!Current()->maps[static_cast<size_t>(id)].emplace(key, value).second) return false;
+        Current()->order[static_cast<size_t>(id)].push_back(key);
+        return true;
     }
 
     static const AsyncMapService* Service() {
@@ -36,6 +39,7 @@ struct FakeMaps {
             [] {
                 FakeMaps* m = Current();
                 m->maps.emplace_back();
+                m->order.emplace_back();
                 m->alive.push_back(true);
                 return static_cast<int32_t>(m->maps.size() - 1);
             },
@@ -51,6 +55,11 @@ struct FakeMaps {
                 return Add(id, key, text);
             },
             [](int32_t id, const char* key, const char* value) { return Add(id, key, value); },
+            [](int32_t id) {
+                if (!Valid(id)) return;
+                Current()->maps[static_cast<size_t>(id)].clear();
+                Current()->order[static_cast<size_t>(id)].clear();
+            },
         };
         return &service;
     }

@@ -8,7 +8,7 @@ namespace {
 void Put32(std::vector<uint8_t>* out, uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<uint8_t>(value >> shift));
 }
-void PutTag(std::vector<uint8_t>* out, const char* tag) { out->insert(out->end(), tag, tag + 4); }
+void SpriteChunkPutTag(std::vector<uint8_t>* out, const char* tag) { out->insert(out->end(), tag, tag + 4); }
 void Pad4(std::vector<uint8_t>* out) {
     while (out->size() % 4 != 0) out->push_back(0);
 }
@@ -73,11 +73,11 @@ std::vector<uint8_t> Sprite_Chunk_Builder::EncodeRecord(const Sprite_Fixture& sp
 Sprite_Chunk_Image Sprite_Chunk_Builder::Build(bool version2) const {
     Sprite_Chunk_Image image;
     std::vector<uint8_t>& out = image.bytes;
-    PutTag(&out, "FORM");
+    SpriteChunkPutTag(&out, "FORM");
     Put32(&out, 0);
 
     std::vector<uint32_t> name_offsets(slots_.size(), 0);
-    PutTag(&out, "STRG");
+    SpriteChunkPutTag(&out, "STRG");
     Put32(&out, 0);
     for (size_t i = 0; i < slots_.size(); ++i) {
         if (!slots_[i]) continue;
@@ -87,7 +87,7 @@ Sprite_Chunk_Image Sprite_Chunk_Builder::Build(bool version2) const {
     }
     Pad4(&out);
 
-    PutTag(&out, "TPAG");
+    SpriteChunkPutTag(&out, "TPAG");
     Put32(&out, 0);
     image.frame_entries.resize(slots_.size());
     for (size_t i = 0; i < slots_.size(); ++i) {
@@ -107,7 +107,7 @@ Sprite_Chunk_Image Sprite_Chunk_Builder::Build(bool version2) const {
     }
     Pad4(&out);
 
-    PutTag(&out, "SPRT");
+    SpriteChunkPutTag(&out, "SPRT");
     size_t size_at = out.size();
     Put32(&out, 0);
     image.chunk_offset = out.size();

@@ -15,8 +15,8 @@ namespace {
 constexpr int32_t kHp = 2;
 constexpr int32_t kHpId = VARIABLE_SLOT_BASE + kHp;
 
-std::vector<std::string> s_errors;
-void CollectError(const char* message) { s_errors.emplace_back(message); }
+std::vector<std::string> s_directoryErrors;
+void DirectoryCollectError(const char* message) { s_directoryErrors.emplace_back(message); }
 
 class InstanceDirectory : public InstanceWorld {
 protected:
@@ -28,8 +28,8 @@ protected:
 
     void SetUp() override {
         InstanceWorld::SetUp();
-        s_errors.clear();
-        savedReporter = Error_SetReporter(&CollectError);
+        s_directoryErrors.clear();
+        savedReporter = Error_SetReporter(&DirectoryCollectError);
         enemy = objects.AddObject("obj_enemy");
         boss = objects.AddObject("obj_boss", enemy);
         empty = objects.AddObject("obj_empty");
@@ -90,11 +90,11 @@ TEST_F(InstanceDirectory, WritesReachEveryMatchingInstance) {
     EXPECT_EQ(Hp(e2), 7);
     EXPECT_TRUE(Variable_SetValue(SCOPE_ALL, kHpId, ARRAY_INDEX_NONE, make_real(9)));
     EXPECT_EQ(Hp(e1) + Hp(e2) + Hp(b1), 27);
-    EXPECT_TRUE(s_errors.empty());
+    EXPECT_TRUE(s_directoryErrors.empty());
 
     EXPECT_FALSE(Variable_SetValue(100050, kHpId, ARRAY_INDEX_NONE, make_real(1)));
     EXPECT_FALSE(Variable_SetValue(empty, kHpId, ARRAY_INDEX_NONE, make_real(1)));
-    EXPECT_EQ(s_errors, (std::vector<std::string>{"Unable to find any instance for object index '100050'",
+    EXPECT_EQ(s_directoryErrors, (std::vector<std::string>{"Unable to find any instance for object index '100050'",
                                                   "Unable to find any instance for object index '2' name 'obj_empty'"}));
 }
 

@@ -47,11 +47,11 @@ void PumpOneMicrosecond() {
 }
 
 // Code indices of the handlers, and their names in the log.
-enum Code : int32_t {
-    kCreate, kBeginStep, kAlarm0, kAlarm1, kStep, kEndStep, kDraw, kGameStart, kRoomStart, kRoomEnd,
-    kGameEnd, kKeeperCreate, kKeeperStep, kKeeperCleanUp, kRoomCreation, kCodeCount
+enum FrameCode : int32_t {
+    kFrameCreate, kFrameBeginStep, kFrameAlarm0, kFrameAlarm1, kFrameStep, kFrameEndStep, kFrameDraw, kFrameGameStart, kFrameRoomStart, kFrameRoomEnd,
+    kFrameGameEnd, kFrameKeeperCreate, kFrameKeeperStep, kFrameKeeperCleanUp, kFrameRoomCreation, kFrameCodeCount
 };
-const char* const kCodeNames[kCodeCount] = {"Create", "BeginStep", "Alarm0", "Alarm1", "Step", "EndStep", "Draw",
+const char* const kFrameCodeNames[kFrameCodeCount] = {"Create", "BeginStep", "Alarm0", "Alarm1", "Step", "EndStep", "Draw",
                                             "GameStart", "RoomStart", "RoomEnd", "GameEnd", "KeeperCreate",
                                             "KeeperStep", "KeeperCleanUp", "RoomCreation"};
 
@@ -59,9 +59,9 @@ std::vector<std::string> g_log;
 // Extra work of a handler, by code index (a test sets what it needs).
 std::map<int32_t, std::function<void(CInstance*)>> g_actions;
 
-bool LogEvent(int32_t code, CInstance* self, CInstance*) {
-    if (code < 0 || code >= kCodeCount) return false;
-    g_log.push_back(std::string(kCodeNames[code]) + " " + std::to_string(self->id));
+bool FrameLogEvent(int32_t code, CInstance* self, CInstance*) {
+    if (code < 0 || code >= kFrameCodeCount) return false;
+    g_log.push_back(std::string(kFrameCodeNames[code]) + " " + std::to_string(self->id));
     auto action = g_actions.find(code);
     if (action != g_actions.end()) action->second(self);
     return true;
@@ -69,39 +69,39 @@ bool LogEvent(int32_t code, CInstance* self, CInstance*) {
 
 // Room creation code runs as compiled code of its code entry: every entry logs like a handler.
 template <int32_t Index>
-void CompiledLog(CInstance* self, CInstance* other) {
-    LogEvent(Index, self, other);
+void FrameCompiledLog(CInstance* self, CInstance* other) {
+    FrameLogEvent(Index, self, other);
 }
 template <int32_t... Index>
-constexpr std::array<CompiledCodeEntry, sizeof...(Index)> CompiledTable(std::integer_sequence<int32_t, Index...>) {
-    return {{{kCodeNames[Index], &CompiledLog<Index>, nullptr}...}};
+constexpr std::array<CompiledCodeEntry, sizeof...(Index)> FrameCompiledTable(std::integer_sequence<int32_t, Index...>) {
+    return {{{kFrameCodeNames[Index], &FrameCompiledLog<Index>, nullptr}...}};
 }
-const std::array<CompiledCodeEntry, kCodeCount> kCompiled = CompiledTable(std::make_integer_sequence<int32_t, kCodeCount>{});
+const std::array<CompiledCodeEntry, kFrameCodeCount> kCompiled = FrameCompiledTable(std::make_integer_sequence<int32_t, kFrameCodeCount>{});
 
 // Compiled-code mode for the life of the fixture's game (set before the game loads, so the
 // rooms' creation code binds to the table).
 struct CompiledMode {
-    CompiledMode() { Code_SetCompiledTable(kCompiled.data(), kCodeCount); }
+    CompiledMode() { Code_SetCompiledTable(kCompiled.data(), kFrameCodeCount); }
     ~CompiledMode() { Code_SetCompiledTable(nullptr, 0); }
 };
 
-gamefile::EventDef Ev(int type, int sub, int32_t code) {
+gamefile::EventDef FrameEv(int type, int sub, int32_t code) {
     return {.type = type, .sub = sub, .code_ids = {code}};
 }
 
 // Room 0 (speed 60): a logging instance 100001 and a persistent keeper 100002; room 1
 // (speed 30, persistent, with creation code): a logging instance 100003.
-void FillGame(gamefile::Writer& writer) {
+void FillFrameGame(gamefile::Writer& writer) {
     gamefile::ObjectDef logger{.name = "obj_log"};
-    logger.events = {Ev(0, 0, kCreate),    Ev(3, 1, kBeginStep), Ev(2, 0, kAlarm0),    Ev(2, 1, kAlarm1),
-                     Ev(3, 0, kStep),      Ev(3, 2, kEndStep),   Ev(8, 0, kDraw),      Ev(7, 2, kGameStart),
-                     Ev(7, 4, kRoomStart), Ev(7, 5, kRoomEnd),   Ev(7, 3, kGameEnd)};
+    logger.events = {FrameEv(0, 0, kFrameCreate),    FrameEv(3, 1, kFrameBeginStep), FrameEv(2, 0, kFrameAlarm0),    FrameEv(2, 1, kFrameAlarm1),
+                     FrameEv(3, 0, kFrameStep),      FrameEv(3, 2, kFrameEndStep),   FrameEv(8, 0, kFrameDraw),      FrameEv(7, 2, kFrameGameStart),
+                     FrameEv(7, 4, kFrameRoomStart), FrameEv(7, 5, kFrameRoomEnd),   FrameEv(7, 3, kFrameGameEnd)};
     gamefile::ObjectDef keeper{.name = "obj_keeper", .persistent = true};
-    keeper.events = {Ev(0, 0, kKeeperCreate), Ev(3, 0, kKeeperStep), Ev(12, 0, kKeeperCleanUp)};
+    keeper.events = {FrameEv(0, 0, kFrameKeeperCreate), FrameEv(3, 0, kFrameKeeperStep), FrameEv(12, 0, kFrameKeeperCleanUp)};
     writer.Objects({logger, keeper});
     gamefile::RoomDef first{.name = "room_first", .speed = 60};
     first.instances = {{.x = 10, .y = 10, .object = 0, .id = 100001}, {.x = 20, .y = 20, .object = 1, .id = 100002}};
-    gamefile::RoomDef second{.name = "room_second", .speed = 30, .persistent = 1, .creation_code = kRoomCreation};
+    gamefile::RoomDef second{.name = "room_second", .speed = 30, .persistent = 1, .creation_code = kFrameRoomCreation};
     second.instances = {{.x = 30, .y = 30, .object = 0, .id = 100003}};
     writer.Rooms({first, second});
 }
@@ -109,7 +109,7 @@ void FillGame(gamefile::Writer& writer) {
 class RunFrame : public ::testing::Test {
 protected:
     RunFrame()
-        : game(FillGame, 16,
+        : game(FillFrameGame, 16,
                gamefile::HeaderDef{.version = 16, .last_instance_id = 100010, .room_order = {0, 1}}) {}
 
     void SetUp() override {
@@ -122,7 +122,7 @@ protected:
         Timing_SetMessagePump(PumpOneMicrosecond);
         Timing_SetSleepMargin(10);
         saved_runner = g_EventCodeRunner;
-        g_EventCodeRunner = LogEvent;
+        g_EventCodeRunner = FrameLogEvent;
         Run_Reset();
     }
     void TearDown() override {
@@ -163,7 +163,7 @@ TEST_F(RunFrame, StartRunsCreationThenGameStartThenRoomStartAndAFrameRunsTheStag
 TEST_F(RunFrame, ARoomChangeInBeginStepStopsTheStepAndSwitchesAfterIt) {
     Run_Start();
     CInstance::Find(100001)->alarm[0] = 1;
-    g_actions[kBeginStep] = [](CInstance*) { Event_SetNewRoom(1); };
+    g_actions[kFrameBeginStep] = [](CInstance*) { Event_SetNewRoom(1); };
     const size_t before = g_log.size();
     Run_Frame();
     // No alarm, Step, End Step or Draw ran; the room ended and the next one started, the
@@ -203,7 +203,7 @@ TEST_F(RunFrame, AlarmOneFiresOnTheNextStepAndAlarmZeroNever) {
 TEST_F(RunFrame, APersistentInstanceKeepsItsStateAcrossRoomsWithoutASecondCreate) {
     Run_Start();
     CInstance::Find(100002)->x = 123.0f;
-    g_actions[kBeginStep] = [](CInstance*) { Event_SetNewRoom(1); };
+    g_actions[kFrameBeginStep] = [](CInstance*) { Event_SetNewRoom(1); };
     Run_Frame();
     g_actions.clear();
     ASSERT_EQ(Run_CurrentRoomIndex(), 1);
@@ -217,7 +217,7 @@ TEST_F(RunFrame, APersistentInstanceKeepsItsStateAcrossRoomsWithoutASecondCreate
     // Back to the first room: a new copy, whose own instance is made again; the keeper is
     // still the one carried, and still gets no Create.
     const size_t before = g_log.size();
-    g_actions[kStep] = [](CInstance*) { Event_SetNewRoom(0); };
+    g_actions[kFrameStep] = [](CInstance*) { Event_SetNewRoom(0); };
     Run_Frame();
     EXPECT_EQ(Run_CurrentRoomIndex(), 0);
     creates = 0;
@@ -231,7 +231,7 @@ TEST_F(RunFrame, RestartReRunsGameStartAndReseedsTheRandomGenerator) {
     Random_SetSeed(7);
     RuntimeRandom_Seed(99);
     RuntimeRandom_Next();
-    g_actions[kStep] = [](CInstance*) { Event_SetNewRoom(RUN_CODE_RESTART_GAME); };
+    g_actions[kFrameStep] = [](CInstance*) { Event_SetNewRoom(RUN_CODE_RESTART_GAME); };
     const size_t before = g_log.size();
     Run_Frame();
     // The restart re-seeds the run-time library's generator only.
@@ -251,7 +251,7 @@ TEST_F(RunFrame, EndCodesStopTheRunAtOnce) {
     for (int32_t code : {RUN_CODE_END_GAME, RUN_CODE_END_FATAL}) {
         Run_Reset();
         Run_Start();
-        g_actions[kBeginStep] = [code](CInstance*) { Event_SetNewRoom(code); };
+        g_actions[kFrameBeginStep] = [code](CInstance*) { Event_SetNewRoom(code); };
         Run_Frame();
         EXPECT_EQ(Run_GetRunning(), 0) << code;
         // The room stays until the program ends the game.
@@ -276,7 +276,7 @@ TEST_F(RunFrame, FramesAtSixtyStartSixteenThousandSixHundredSixtySevenMicrosecon
     // Room 1 runs at 30 frames per second.
     Timing_SetSleepMargin(20);
     fake_clock.sleeps.clear();
-    g_actions[kBeginStep] = [](CInstance*) { Event_SetNewRoom(1); };
+    g_actions[kFrameBeginStep] = [](CInstance*) { Event_SetNewRoom(1); };
     Run_Frame();
     g_actions.clear();
     const int64_t before = Run_FrameStart();
@@ -288,7 +288,7 @@ TEST_F(RunFrame, FramesAtSixtyStartSixteenThousandSixHundredSixtySevenMicrosecon
 TEST_F(RunFrame, AnInstanceMadeDuringBeginStepWaitsForTheNextStage) {
     Run_Start();
     int32_t made_id = -1;
-    g_actions[kBeginStep] = [&made_id](CInstance*) {
+    g_actions[kFrameBeginStep] = [&made_id](CInstance*) {
         if (made_id < 0) made_id = Room_Current()->CreateInstance(50, 50, 0)->id;
     };
     const size_t before = g_log.size();
@@ -310,7 +310,7 @@ TEST_F(RunFrame, WithoutARoomTheFrameDoesNotStepAndTheRunEnds) {
 
 TEST_F(RunFrame, ReturningToAPersistentRoomRestoresItsInstancesWithoutCreateOrCreationCode) {
     Run_Start();
-    g_actions[kStep] = [](CInstance*) { Event_SetNewRoom(1); };
+    g_actions[kFrameStep] = [](CInstance*) { Event_SetNewRoom(1); };
     Run_Frame();
     g_actions.clear();
     ASSERT_EQ(Run_CurrentRoomIndex(), 1);
@@ -320,7 +320,7 @@ TEST_F(RunFrame, ReturningToAPersistentRoomRestoresItsInstancesWithoutCreateOrCr
     CInstance::Find(100003)->x = 77.0f;
 
     // Leaving keeps the room's copy, its instance out of the id hash.
-    g_actions[kStep] = [](CInstance* self) {
+    g_actions[kFrameStep] = [](CInstance* self) {
         if (self->id == 100003) Event_SetNewRoom(0);
     };
     Run_Frame();
@@ -330,7 +330,7 @@ TEST_F(RunFrame, ReturningToAPersistentRoomRestoresItsInstancesWithoutCreateOrCr
     EXPECT_EQ(CInstance::Find(100003), nullptr);
 
     const size_t before = g_log.size();
-    g_actions[kStep] = [](CInstance* self) {
+    g_actions[kFrameStep] = [](CInstance* self) {
         if (self->id == 100001) Event_SetNewRoom(1);
     };
     Run_Frame();
@@ -351,7 +351,7 @@ TEST_F(RunFrame, ReturningToAPersistentRoomRestoresItsInstancesWithoutCreateOrCr
 
 TEST_F(RunFrame, EndingTheGameRunsRoomEndThenCleanUpOfPersistentInstancesThenGameEnd) {
     Run_Start();
-    g_actions[kStep] = [](CInstance*) { Event_SetNewRoom(RUN_CODE_END_GAME); };
+    g_actions[kFrameStep] = [](CInstance*) { Event_SetNewRoom(RUN_CODE_END_GAME); };
     Run_Frame();
     g_actions.clear();
     EXPECT_EQ(Run_GetRunning(), 0);
@@ -501,7 +501,7 @@ TEST_F(RunServicesTest, AFrameCallsItsServicesAroundTheStepInOrder) {
 
 TEST_F(RunServicesTest, ARoomSwitchEndsAndStartsTheRoomsPartsAroundTheRoomEvents) {
     Start({.version2 = true, .debug = 0});
-    g_actions[kStep] = [](CInstance*) { Event_SetNewRoom(1); };
+    g_actions[kFrameStep] = [](CInstance*) { Event_SetNewRoom(1); };
     Run_Frame();
     const std::vector<std::string> log = Logged();
     const std::vector<std::string> want = {
@@ -520,7 +520,7 @@ TEST_F(RunServicesTest, VersionOneGamesAndDebugBuildsTagNoRoomSwitchAndMakeNoCam
         Run_Reset();
         InstallRecording();
         Start(info);
-        g_actions[kStep] = [](CInstance*) { Event_SetNewRoom(1); };
+        g_actions[kFrameStep] = [](CInstance*) { Event_SetNewRoom(1); };
         Run_Frame();
         g_actions.clear();
         const std::vector<std::string> log = Logged();
@@ -550,7 +550,7 @@ TEST_F(RunServicesTest, TheFramePresentsOnlyWithoutAPendingRoomChangeAndWithAuto
         Start();
         Step_SetAutomaticDraw(c.automaticDraw);
         const int32_t code = c.code;
-        g_actions[kStep] = [code](CInstance*) {
+        g_actions[kFrameStep] = [code](CInstance*) {
             if (code != EVENT_NO_NEW_ROOM) Event_SetNewRoom(code);
         };
         Run_Frame();
@@ -578,7 +578,7 @@ TEST_F(RunServicesTest, AFatalRuntimeErrorInAStepEndsTheRunAtTheEndOfThatFrame) 
     Main_InstallRunErrorHooks();
     Error_ResetState();
     Start();
-    g_actions[kStep] = [](CInstance*) { Error_Runtime("%s", "the bullet pool ran dry"); };
+    g_actions[kFrameStep] = [](CInstance*) { Error_Runtime("%s", "the bullet pool ran dry"); };
     Run_Frame();
     EXPECT_EQ(Event_NewRoom(), RUN_CODE_END_FATAL);
     EXPECT_EQ(Run_GetRunning(), 0);
@@ -748,7 +748,7 @@ TEST_F(RunServicesTest, RestartPostsTheGamepadsBetweenEndingAndStartingTheGame) 
     hooks.garbagePass = [] { Svc("garbagePass"); };
     Step_SetHooks(hooks);
     Start();
-    g_actions[kStep] = [](CInstance*) { Event_SetNewRoom(RUN_CODE_RESTART_GAME); };
+    g_actions[kFrameStep] = [](CInstance*) { Event_SetNewRoom(RUN_CODE_RESTART_GAME); };
     Run_Frame();
     const std::vector<std::string> log = Logged();
     const std::vector<std::string> want = {"svc extensionsFinalise", "svc setCursor 0",

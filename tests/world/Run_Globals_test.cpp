@@ -36,14 +36,14 @@ public:
     int64_t NowMicroseconds() override { return now; }
     void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
 };
-SteppedClock* g_clock = nullptr;
+SteppedClock* g_globalsClock = nullptr;
 
 TEST(RunGlobals, TheFpsVariableCountsTheFramesThatStartedInThePreviousWholeSecond) {
     SteppedClock clock;
-    g_clock = &clock;
+    g_globalsClock = &clock;
     Timing_SetSource(&clock);
     Timing_Init();
-    Timing_SetMessagePump([] { g_clock->now += 1; });
+    Timing_SetMessagePump([] { g_globalsClock->now += 1; });
     Run_Reset();
     Variable_GlobalState().fps = -1;
     // A game without rooms: every frame paces and counts, then finds no room to step.
@@ -65,7 +65,7 @@ TEST(RunGlobals, TheFpsVariableCountsTheFramesThatStartedInThePreviousWholeSecon
     Timing_SetMessagePump(nullptr);
     Timing_SetSource(nullptr);
     Timing_Init();
-    g_clock = nullptr;
+    g_globalsClock = nullptr;
 }
 
 } // namespace

@@ -30,6 +30,7 @@ StepHooks LoggingHooks() {
     hooks.loadQueuedGame = [] { Note("loadQueuedGame"); };
     hooks.input = [] { Note("input"); };
     hooks.network = [] { Note("network"); };
+    hooks.steamTick = [] { Note("steamTick"); };
     hooks.keyboard = [] { Note("keyboard"); };
     hooks.joystick = [] { Note("joystick"); };
     hooks.mouse = [] { Note("mouse"); };
@@ -104,7 +105,7 @@ TEST_F(StepOrder, EveryStageAndHookRunsInItsPlaceInsideItsBar) {
                          "bar Garbage Collector FF808080", "garbagePass", "bar end",
                          "reapplyGraphicsState", "loadQueuedGame",
                          "bar IO&Ruvo FF00FF00", "input", "bar end",
-                         "bar Update FF0000FF", "BeginStep 100001", "network", "Moment0 100001", "Alarm0 100001",
+                         "bar Update FF0000FF", "BeginStep 100001", "network", "steamTick", "Moment0 100001", "Alarm0 100001",
                          "keyboard", "joystick", "mouse", "Step 100001", "physicsStep", "crossThreadCalls", "httpTick",
                          "Async63 100001 map -1", "collisions", "EndStep 100001", "particles", "bar end",
                          "bar Draw FF00FFFF", "drawRoom", "bar end",
@@ -137,6 +138,24 @@ TEST_F(StepOrder, ARoomChangeStopsTheStepAndClosesTheUpdateBar) {
     DoAStep();
     ASSERT_GE(Log().size(), 2u);
     EXPECT_EQ(Log()[Log().size() - 2], "BeginStep 100001");
+    EXPECT_EQ(Log().back(), "bar end");
+    EXPECT_EQ(Step_Count(), 0);
+    Event_SetNewRoom(EVENT_NO_NEW_ROOM);
+}
+
+// The network processing and the Steam tick are one stage: a room change the network step asks
+// for still lets the Steam tick run, then stops the step.
+TEST_F(StepOrder, TheSteamTickRunsRightAfterTheNetworkStepInTheSameStage) {
+    StepHooks hooks = LoggingHooks();
+    hooks.network = [] {
+        Note("network");
+        Event_SetNewRoom(0);
+    };
+    Step_SetHooks(hooks);
+    DoAStep();
+    ASSERT_GE(Log().size(), 3u);
+    EXPECT_EQ(Log()[Log().size() - 3], "network");
+    EXPECT_EQ(Log()[Log().size() - 2], "steamTick");
     EXPECT_EQ(Log().back(), "bar end");
     EXPECT_EQ(Step_Count(), 0);
     Event_SetNewRoom(EVENT_NO_NEW_ROOM);

@@ -67,7 +67,7 @@ const Layout1Word kLayout1[] = {
     {Layout1Word::Flag, 0x400000},  {Layout1Word::Flag, 0x800000},
 };
 
-[[noreturn]] void Misuse(const char* what) {
+[[noreturn]] void ChunksMisuse(const char* what) {
     std::fprintf(stderr, "gamefile::Writer: %s\n", what);
     std::abort();
 }
@@ -196,7 +196,7 @@ void BuildCode(Blob& body, ChunkContext& context, const std::vector<CodeDef>& en
     size_t slots = BeginList(body, entries.size());
     context.bytecode_locals.assign(entries.size(), 0);
     for (const CodeDef& entry : entries) {
-        if (entry.bytecode.size() % 4 != 0) Misuse("bytecode must be whole 32-bit words");
+        if (entry.bytecode.size() % 4 != 0) ChunksMisuse("bytecode must be whole 32-bit words");
     }
     if (!writer.NewFormat()) {
         for (size_t i = 0; i < entries.size(); ++i) {
@@ -224,7 +224,7 @@ void BuildCode(Blob& body, ChunkContext& context, const std::vector<CodeDef>& en
         body.U16(entries[i].arguments);
         body.RelativeAt(body.Size(), Ref::Local(context.section, context.bytecode_locals[i]));
         body.U32(0);
-        body.U32(0);  // offset inside its block: every entry owns its block
+        body.U32(entries[i].start_offset);  // offset inside its block: every entry owns its block
     }
 }
 
@@ -267,7 +267,7 @@ void BuildObjects(Blob& body, ChunkContext& context, const std::vector<ObjectDef
         // Event part: one event list per type, each a list of event records.
         int types = object.event_types;
         for (const EventDef& event : object.events) {
-            if (event.type >= types) Misuse("event type beyond the object's event type count");
+            if (event.type >= types) ChunksMisuse("event type beyond the object's event type count");
         }
         size_t lists = BeginList(body, static_cast<size_t>(types));
         for (int type = 0; type < types; ++type) {

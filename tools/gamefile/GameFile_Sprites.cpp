@@ -1,5 +1,7 @@
 #include "gamefile/GameFile_Sprites.h"
 
+#include "skeleton/Skeleton_Scramble.h"
+
 namespace gamefile {
 
 bool SpriteHasFrameList(const SpriteDef& sprite, bool version2) {
@@ -10,6 +12,28 @@ bool SpriteHasFrameList(const SpriteDef& sprite, bool version2) {
 bool SpriteListsPageEntries(const SpriteDef& sprite, bool version2) {
     return SpriteHasFrameList(sprite, version2) ||
            (sprite.extended && sprite.kind == 1 && sprite.vector && sprite.vector->version >= 8);
+}
+
+std::vector<uint8_t> SkeletonKindData(const std::string& json, const std::string& atlas,
+                                      const std::vector<uint8_t>& png, int32_t page_width, int32_t page_height,
+                                      bool scramble) {
+    std::vector<uint8_t> data;
+    auto word = [&data](int32_t value) {
+        for (int i = 0; i < 4; ++i) data.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
+    };
+    word(1);  // version
+    word(static_cast<int32_t>(json.size()));
+    word(static_cast<int32_t>(atlas.size()));
+    word(static_cast<int32_t>(png.size()));
+    word(page_width);
+    word(page_height);
+    for (const std::string* text : {&json, &atlas}) {
+        const size_t at = data.size();
+        data.insert(data.end(), text->begin(), text->end());
+        if (scramble) skeleton_scramble::Scramble(data.data() + at, text->size());
+    }
+    data.insert(data.end(), png.begin(), png.end());
+    return data;
 }
 
 std::vector<uint8_t> PackSpriteMask(const std::vector<uint8_t>& mask, int32_t width, int32_t height) {

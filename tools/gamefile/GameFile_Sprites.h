@@ -56,6 +56,13 @@ bool SpriteListsPageEntries(const SpriteDef& sprite, bool version2);
 void EncodeSpriteRecord(Blob& out, const SpriteDef& sprite, const Ref& name, const std::vector<Ref>& frames,
                         bool version2);
 
+// The kind data of a skeleton sprite record (kind 2): a version word, the lengths of the skeleton
+// text, the atlas text and the page image, the page's width and height, then the two texts (each
+// hidden with the runner's key unless `scramble` is false) and the PNG page.
+std::vector<uint8_t> SkeletonKindData(const std::string& json, const std::string& atlas,
+                                      const std::vector<uint8_t>& png, int32_t page_width, int32_t page_height,
+                                      bool scramble = true);
+
 // Packs one mask: rows of (width + 7) / 8 bytes, bit 7 the leftmost pixel.
 std::vector<uint8_t> PackSpriteMask(const std::vector<uint8_t>& mask, int32_t width, int32_t height);
 

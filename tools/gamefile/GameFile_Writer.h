@@ -99,6 +99,7 @@ struct CodeDef {
     std::vector<uint8_t> bytecode{};  // whole instruction words; operands of occurrences are filled in
     uint16_t locals = 0, arguments = 0;
     bool present = true;  // false writes a 0 offset for this entry
+    uint32_t start_offset = 0;  // new format: where the entry starts inside its block (bytes)
 };
 
 struct ActionDef {

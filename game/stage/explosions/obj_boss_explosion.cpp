@@ -4,7 +4,7 @@
 using namespace game;
 
 namespace {
-const ExplosionKind kKind{.sound = kSound_sfx_explosion, .pitch = 0, .slowMotion = false, .dot = kGlobal_partDot,
+const ExplosionKind kBossExplosionKind{.sound = kSound_sfx_explosion, .pitch = 0, .slowMotion = false, .dot = kGlobal_partDot,
                           .flame = kGlobal_partFlame, .ring = kGlobal_partRing, .dots = 35, .ringRadius = 32,
                           .ringRise = 4, .lastStep = 16, .end = nullptr};
 }  // namespace
@@ -16,5 +16,5 @@ void vtl_Object_obj_boss_explosion_Create_0(CInstance* self, CInstance*) {
 
 void vtl_Object_obj_boss_explosion_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_boss_explosion_Step_0", 1);
-    Explosion_Step(self, other, kKind);
+    Explosion_Step(self, other, kBossExplosionKind);
 }

@@ -4,7 +4,7 @@
 using namespace game;
 
 namespace {
-const ExplosionKind kKind{.sound = kSound_sfx_enemy_explosion, .pitch = 2, .slowMotion = false,
+const ExplosionKind kEnemyExplosionKind{.sound = kSound_sfx_enemy_explosion, .pitch = 2, .slowMotion = false,
                           .dot = kGlobal_partDotEnemy, .flame = kGlobal_partFlameEnemy, .ring = kGlobal_partRingEnemy,
                           .dots = 25, .ringRadius = 16, .ringRise = 2, .lastStep = 16, .end = nullptr};
 }  // namespace
@@ -16,5 +16,5 @@ void vtl_Object_obj_enemy_explosion_Create_0(CInstance* self, CInstance*) {
 
 void vtl_Object_obj_enemy_explosion_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_enemy_explosion_Step_0", 1);
-    Explosion_Step(self, other, kKind);
+    Explosion_Step(self, other, kEnemyExplosionKind);
 }

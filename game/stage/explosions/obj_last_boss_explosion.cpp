@@ -12,7 +12,7 @@ void EndRun(CInstance* self, CInstance*) {
     SetBuiltinVariable(self, "lives", Local(-1.0));
 }
 
-const ExplosionKind kKind{.sound = kSound_sfx_explosion, .pitch = 0.166666666666667, .slowMotion = true,
+const ExplosionKind kLastBossExplosionKind{.sound = kSound_sfx_explosion, .pitch = 0.166666666666667, .slowMotion = true,
                           .dot = kGlobal_partDot, .flame = kGlobal_partFlame, .ring = kGlobal_partRing, .dots = 35,
                           .ringRadius = 32, .ringRise = 4, .lastStep = 75, .end = EndRun};
 
@@ -25,5 +25,5 @@ void vtl_Object_obj_last_boss_explosion_Create_0(CInstance* self, CInstance*) {
 
 void vtl_Object_obj_last_boss_explosion_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_last_boss_explosion_Step_0", 1);
-    Explosion_Step(self, other, kKind);
+    Explosion_Step(self, other, kLastBossExplosionKind);
 }

@@ -10,7 +10,7 @@ void ShowBonus(CInstance* self, CInstance* other) {
     Builtin(self, other, CallSlot::instance_create, 320, 128, kObject_obj_stage_bonus);
 }
 
-const ExplosionKind kKind{.sound = kSound_sfx_explosion, .pitch = 0.166666666666667, .slowMotion = true,
+const ExplosionKind kMainBossExplosionKind{.sound = kSound_sfx_explosion, .pitch = 0.166666666666667, .slowMotion = true,
                           .dot = kGlobal_partDot, .flame = kGlobal_partFlame, .ring = kGlobal_partRing, .dots = 35,
                           .ringRadius = 32, .ringRise = 4, .lastStep = 75, .end = ShowBonus};
 
@@ -23,5 +23,5 @@ void vtl_Object_obj_main_boss_explosion_Create_0(CInstance* self, CInstance*) {
 
 void vtl_Object_obj_main_boss_explosion_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_main_boss_explosion_Step_0", 1);
-    Explosion_Step(self, other, kKind);
+    Explosion_Step(self, other, kMainBossExplosionKind);
 }

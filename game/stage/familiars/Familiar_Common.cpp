@@ -9,11 +9,11 @@ namespace game {
 namespace {
 
 // Damage per hit by the shot's object, in the order the hit compares them.
-struct ShotDamage {
+struct FamiliarCommonShotDamage {
     int32_t object;
     double damage;
 };
-constexpr ShotDamage kShotDamage[] = {
+constexpr FamiliarCommonShotDamage kFamiliarShotDamage[] = {
     {kObject_obj_velka_shot, 0.3},         {kObject_obj_velka_shot_orb, 0.2},
     {kObject_obj_velkaA_shot2, 0.2},       {kObject_obj_velka_shot_homing, 0.6},
     {kObject_obj_velka_buster, 0.505},     {kObject_obj_velka_needle, 0.32},
@@ -39,7 +39,7 @@ void Familiar_ShotHit(CInstance* self, CInstance* other) {
         const bool low = AtMost(Self(self, kSelf_enemy_health), threshold);
         Script(vtl_Script_sfx_play, self, other, low ? kSound_sfx_hit_lowHP : kSound_sfx_hit);
     }
-    for (const ShotDamage& row : kShotDamage) {
+    for (const FamiliarCommonShotDamage& row : kFamiliarShotDamage) {
         if (shot != row.object) continue;
         const Local damage = Local(row.damage) * Value(Self(self, kSelf_dmgModifier));
         SetSelf(self, kSelf_enemy_health, Value(Self(self, kSelf_enemy_health)) - damage);

@@ -14,7 +14,7 @@ void Cross(CInstance* self, CInstance* other, InstanceSlot base) {
     });
 }
 
-void Volley(CInstance* self, CInstance* other) {
+void FamSorroLast1Volley(CInstance* self, CInstance* other) {
     Cross(self, other, kSelf_angle);
     Cross(self, other, kSelf_angle2);
     SetSelf(self, kSelf_angle, Value(Self(self, kSelf_angle)) + Local(7.0));
@@ -31,7 +31,7 @@ void vtl_Object_obj_fam_sorro_last1_Create_0(CInstance* self, CInstance*) {
 
 void vtl_Object_obj_fam_sorro_last1_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_fam_sorro_last1_Step_0", 1);
-    LastSpellOrb_Step(self, other, Volley);
+    LastSpellOrb_Step(self, other, FamSorroLast1Volley);
 }
 
 void vtl_Object_obj_fam_sorro_last1_Collision_23(CInstance* self, CInstance* other) {

@@ -9,7 +9,7 @@ using namespace game;
 
 namespace {
 
-void Volley(CInstance* self, CInstance* other) {
+void FamSorroLast2Volley(CInstance* self, CInstance* other) {
     Familiar_Repeat(self, 15, [&](double i) {
         Script(vtl_Script_CreateShotC1, self, other, self->x, self->y, 3.5, Value(Self(self, kSelf_angle)) + Local(24 * i),
                -0.8, -1, kSprite_spr_bullet_bigball, 5, 7, kObject_obj_bullet_basic);
@@ -26,7 +26,7 @@ void vtl_Object_obj_fam_sorro_last2_Create_0(CInstance* self, CInstance*) {
 
 void vtl_Object_obj_fam_sorro_last2_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_fam_sorro_last2_Step_0", 1);
-    LastSpellOrb_Step(self, other, Volley);
+    LastSpellOrb_Step(self, other, FamSorroLast2Volley);
 }
 
 void vtl_Object_obj_fam_sorro_last2_Collision_23(CInstance* self, CInstance* other) {

@@ -14,7 +14,7 @@ bool Within(double timer, double from, double to) {
     return AtLeast(timer, from) && Below(timer, to);
 }
 
-void Aim(CInstance* self, CInstance* other) {
+void FamSorroN3Aim(CInstance* self, CInstance* other) {
     SetSelf(self, kSelf_angle, Script(vtl_Script_getAngleToPlayer, self, other, self->x, self->y));
 }
 
@@ -36,12 +36,12 @@ void vtl_Object_obj_fam_sorro_n3_Step_0(CInstance* self, CInstance* other) {
     if (GamePaused()) return;
     const double timer = Familiar_Count(self);
     const bool tenth = Equals(std::fmod(timer, 10), 0);
-    if (Equals(timer, 120)) Aim(self, other);
+    if (Equals(timer, 120)) FamSorroN3Aim(self, other);
     if (Within(timer, 120, 240) && tenth) VolleyAndTurn(self, other, 1);
     if (Within(timer, 120, 240) || Within(timer, 600, 840)) {
         Script(vtl_Script_effect_laser, self, other, self->x, self->y, Script(vtl_Script_bc_transform, self, other, 8), 6);
     }
-    if (Equals(timer, 600)) Aim(self, other);
+    if (Equals(timer, 600)) FamSorroN3Aim(self, other);
     if (Within(timer, 600, 840) && tenth) VolleyAndTurn(self, other, -1);
     if (Equals(timer, 960)) SetSelf(self, kSelf_timer, 0);
     Familiar_Defeat(self, other);

@@ -18,7 +18,7 @@ void Ring(CInstance* self, CInstance* other, double speed, int32_t sprite) {
     });
 }
 
-void Volley(CInstance* self, CInstance* other) {
+void FamSorroSp2Volley(CInstance* self, CInstance* other) {
     Script(vtl_Script_sfx_play, self, other, kSound_sfx_shot_huge);
     SetSelf(self, kSelf_angle, Direct_random_range(0, 24));
     Ring(self, other, 2.5, kSprite_spr_bullet_ball);
@@ -40,7 +40,7 @@ void vtl_Object_obj_fam_sorro_sp2_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_fam_sorro_sp2_Step_0", 1);
     if (GamePaused()) return;
     const double timer = Familiar_Count(self);
-    if (Equals(std::fmod(timer, SelfNumber(self, kSelf_thing)), 0)) Volley(self, other);
+    if (Equals(std::fmod(timer, SelfNumber(self, kSelf_thing)), 0)) FamSorroSp2Volley(self, other);
     Familiar_Defeat(self, other);
 }
 

@@ -11,8 +11,8 @@
 using namespace game;
 
 namespace {
-constexpr int32_t kBlendNormal = 0;
-constexpr int32_t kBlendAdd = 1;
+constexpr int32_t kFamSorroSurvivalBlendNormal = 0;
+constexpr int32_t kFamSorroSurvivalBlendAdd = 1;
 }  // namespace
 
 void vtl_Object_obj_fam_sorro_survival_Create_0(CInstance* self, CInstance*) {
@@ -44,7 +44,7 @@ void vtl_Object_obj_fam_sorro_survival_Other_0(CInstance* self, CInstance* other
 
 void vtl_Object_obj_fam_sorro_survival_Draw_0(CInstance* self, CInstance*) {
     FunctionFrame frame("vtl_Object_obj_fam_sorro_survival_Draw_0", 1);
-    Direct_draw_set_blend_mode(kBlendAdd);
+    Direct_draw_set_blend_mode(kFamSorroSurvivalBlendAdd);
     Direct_draw_self(self);
-    Direct_draw_set_blend_mode(kBlendNormal);
+    Direct_draw_set_blend_mode(kFamSorroSurvivalBlendNormal);
 }

@@ -36,7 +36,7 @@ namespace {
 bool s_trace = false;
 bool s_dumpCode = false;
 void (*s_pump)() = nullptr;
-void (*s_messageBox)(const char*, const char*) = nullptr;
+void (*s_vmExecMessageBox)(const char*, const char*) = nullptr;
 uint64_t s_branches = 0;
 int64_t s_stepLimit = 0;
 int64_t s_steps = 0;
@@ -67,8 +67,8 @@ bool NativeStackNearlyUsed() {
 
 void ShowStackOverflow(const char* codeName) {
     const char* text = codeName != nullptr ? codeName : "";
-    if (s_messageBox != nullptr)
-        s_messageBox("Stack overflow...", text);
+    if (s_vmExecMessageBox != nullptr)
+        s_vmExecMessageBox("Stack overflow...", text);
     else
         g_ErrorConsole->Output("Stack overflow...\n%s\n", text);
 }
@@ -166,15 +166,20 @@ void GiveThisObject(ZOObjectBase* locals, ZOObjectBase* thisObject) {
     RValue_Free(value);
 }
 
+// A captured locals object (the scope of a function object) is left to the collector.
 void ReleaseLocals(ZOObjectBase* locals, bool given) {
-    if (!given && locals != nullptr) ZOObjectBase_Release(locals);
+    if (!given && locals != nullptr && (locals->m_flags & OBJECT_FLAG_CAPTURED) == 0) ZOObjectBase_Release(locals);
 }
 
-// Leaves a nested script call: releases what the callee left on the stack, its arguments and
-// its locals, and gives the caller back its state. The caller's stack top is then where the
-// call's deepest argument lay.
-void PopCallFrame(VMFrame& f) {
+} // namespace
+
+// Leaves a nested script call: releases what the callee left on the stack, its arguments, its
+// locals and its try handlers, and gives the caller back its state. The caller's stack top is
+// then where the call's deepest argument lay.
+void VM_PopCallFrame(VMFrame& f) {
     VMCallRecord call = f.calls.back();
+    VM_FreeTryHandlers(f.handlers);
+    f.handlers = call.handlers;
     if (f.sp < f.floor) VM_Drop(f, f.floor - f.sp);
     // The arguments were the callee's; nothing else holds them.
     for (int32_t i = 0; i < call.argCount; ++i) RValue_Free(f.stack[f.sp + i]);
@@ -201,6 +206,52 @@ void PopCallFrame(VMFrame& f) {
     f.argIndex = call.savedArgIndex;
 }
 
+void VM_FreeTryHandlers(VMTryHandler* list) {
+    while (list != nullptr) {
+        VMTryHandler* next = list->next;
+        MemoryManager::Free(list);
+        list = next;
+    }
+}
+
+void VM_RunningInstances(const VMFrame& f, CInstance** self, CInstance** other) {
+    *self = f.self;
+    *other = f.other;
+    if (!ObjectBase_ScriptObjectMode()) return;
+    auto isInstance = [](CInstance* instance) {
+        return instance == nullptr || VM_Object(instance)->m_objectKind == OBJECT_KIND_INSTANCE;
+    };
+    auto take = [&](CInstance* foundSelf, CInstance* foundOther) {
+        *self = foundSelf;
+        *other = isInstance(foundOther) ? foundOther : nullptr;
+    };
+    if (isInstance(f.self)) {
+        take(f.self, f.other);
+        return;
+    }
+    for (const VMFrame* frame = &f; frame != nullptr; frame = frame->older) {
+        if (frame != &f && isInstance(frame->self)) {
+            take(frame->self, frame->other);
+            return;
+        }
+        for (auto call = frame->calls.rbegin(); call != frame->calls.rend(); ++call) {
+            if (isInstance(call->self)) {
+                take(call->self, call->other);
+                return;
+            }
+        }
+    }
+    take(nullptr, nullptr);
+}
+
+namespace {
+
+void PopCallFrame(VMFrame& f) { VM_PopCallFrame(f); }
+
+// The compiler's internal functions ("@@...@@") read the arguments they are given, whatever
+// count they were registered with.
+bool IsCompilerHook(const RFunction& record) { return record.name[0] == '@' && record.name[1] == '@'; }
+
 // ---- calls -------------------------------------------------------------------------------
 
 // Checks the argument items of a call: `argc` values above the floor.
@@ -214,13 +265,19 @@ void CallBuiltin(VMFrame& f, int32_t index, int32_t argc) {
         VM_Fail(f, "DoCallBuiltin :: function index %d out of range max is %d", index, Function_Count());
         return;
     }
-    if (record->argCount >= 0 && argc != record->argCount) {
+    if (record->argCount >= 0 && argc != record->argCount && !IsCompilerHook(*record)) {
         VM_Fail(f, "%s :: called with %d arguments, expecting %d", record->name, argc, record->argCount);
         return;
     }
     if (!TakeArguments(f, argc)) return;
     RValue result = make_real(0);
-    VM_CallBuiltinFromBytecode(f.self, f.other, result, argc, index, f.stack + f.sp);
+    CInstance* self = f.self;
+    CInstance* other = f.other;
+    // A plain script object running as self (a method of script-object mode) never reaches a
+    // built-in as an instance; the compiler's own functions take it as it is.
+    if (self != nullptr && VM_Object(self)->m_objectKind != OBJECT_KIND_INSTANCE && !IsCompilerHook(*record))
+        VM_RunningInstances(f, &self, &other);
+    VM_CallBuiltinFromBytecode(self, other, result, argc, index, f.stack + f.sp);
     // A built-in that ran code made (and ended) runs of its own: this run is the current one.
     g_pCurrentVMFrame = &f;
     if (VM_ScriptObjects_ExceptionPending()) {
@@ -281,8 +338,9 @@ void VM_CallScript(VMFrame& f, int32_t scriptIndex, int32_t argc, ZOObjectBase* 
     VMCallRecord call{f.ip,       f.buffer,        f.code,      f.name,   f.debug,
                       f.text,     f.self,          f.other,     f.locals, f.localsGiven,
                       f.floor,    argc,            g_pArgumentValues, g_ArgumentCount, f.argIndex,
-                      f.thisObject};
+                      f.thisObject, f.handlers};
     f.calls.push_back(call);
+    f.handlers = nullptr;
     ++f.depth;
     SetCode(f, code, buffer);
     f.ip = static_cast<uint32_t>(start);
@@ -406,6 +464,8 @@ void FinishRun(VMFrame& f) {
     f.types = nullptr;
     ReleaseLocals(f.locals, f.localsGiven);
     f.locals = nullptr;
+    VM_FreeTryHandlers(f.handlers);
+    f.handlers = nullptr;
 }
 
 void InvalidInstruction(VMFrame& f, const VMInstruction& in) {
@@ -627,7 +687,12 @@ void Execute(VMFrame& f) {
             InvalidInstruction(f, in);
             break;
         }
-        if (VM_ScriptObjects_ExceptionPending() && !VM_ScriptObjects_Catch(f)) return;
+        if (VM_ScriptObjects_ExceptionPending()) {
+            if (!VM_ScriptObjects_Catch(f)) return;
+            // Going on at a handler is a jump: it counts as a branch (a catch block that throws
+            // again for ever is a loop like any other).
+            CountBranch(f);
+        }
     }
 }
 
@@ -779,7 +844,7 @@ void VM_SetTrace(bool on) { s_trace = on; }
 bool VM_TraceOn() { return s_trace; }
 void VM_SetDumpCode(bool on) { s_dumpCode = on; }
 void VM_SetMessagePump(void (*pump)()) { s_pump = pump; }
-void VM_SetMessageBox(void (*show)(const char*, const char*)) { s_messageBox = show; }
+void VM_SetMessageBox(void (*show)(const char*, const char*)) { s_vmExecMessageBox = show; }
 void VM_SetStepLimit(int64_t steps) {
     s_stepLimit = steps;
     s_steps = 0;

@@ -56,6 +56,18 @@ struct VMWithEnv {
     VMWithForm form;
 };
 
+// An open try statement of script-object mode: where its catch and finally blocks start (byte
+// offsets into the running code, -1 when absent). Each call level keeps its own list, newest
+// first; the script-object library makes and frees the entries (heap blocks), the interpreter
+// frees what a level still holds when the level ends.
+struct VMTryHandler {
+    VMTryHandler* next;
+    int32_t catchOffset;
+    int32_t finallyOffset;
+};
+// Frees a whole handler list.
+void VM_FreeTryHandlers(VMTryHandler* list);
+
 // What a script call saves of its caller.
 struct VMCallRecord {
     uint32_t ip;
@@ -74,6 +86,7 @@ struct VMCallRecord {
     int32_t savedArgCount;
     int32_t savedArgIndex;
     ZOObjectBase* thisObject;
+    VMTryHandler* handlers; // the caller level's try handlers
 };
 
 struct VMFrame {
@@ -104,6 +117,7 @@ struct VMFrame {
     uint32_t ip = 0;      // next instruction
     uint32_t current = 0; // the instruction running
     int32_t depth = 0;    // nested script calls in this frame
+    VMTryHandler* handlers = nullptr; // try handlers of the running call level
     std::vector<VMCallRecord> calls;
     std::vector<VMWithEnv> envs;
 
@@ -224,6 +238,15 @@ inline CInstance* VM_Instance(ZOObjectBase* object) { return reinterpret_cast<CI
 // (null: none) and `thisObject` (null: the caller's) as the this-object.
 void VM_CallScript(VMFrame& f, int32_t scriptIndex, int32_t argc, ZOObjectBase* localsPrototype,
                    ZOObjectBase* thisObject);
+// Leaves the innermost nested script call of the frame (its depth must be above 0): what the
+// callee left on the stack, its arguments, locals and try handlers are released and the caller
+// runs on.
+void VM_PopCallFrame(VMFrame& f);
+// The instances a function-table built-in runs with: the frame's self and other when self is an
+// instance (or null, or script-object mode is off); else the nearest caller's, in this frame or
+// an older one, whose self is an instance (none: null), so that no plain script object is ever
+// read as an instance.
+void VM_RunningInstances(const VMFrame& f, CInstance** self, CInstance** other);
 
 // ---- instruction handlers of the other files ---------------------------------------------
 

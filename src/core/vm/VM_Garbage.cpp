@@ -10,7 +10,7 @@
 namespace {
 
 VMGarbageRoots s_roots = {};
-uint32_t s_pass = 0;
+void (*s_libraryRoot)(uint8_t* marks, int32_t length) = nullptr;
 
 constexpr const char* kGlobalBuiltIns[] = {
     "application_surface", "argument", "argument0", "argument1", "argument10", "argument11", "argument12",
@@ -49,10 +49,14 @@ void MarkRunningFrames(uint8_t* marks, int32_t length) {
 } // namespace
 
 void VM_SetGarbageRoots(const VMGarbageRoots& roots) { s_roots = roots; }
+void VM_SetLibraryGarbageRoot(void (*mark)(uint8_t* marks, int32_t length)) { s_libraryRoot = mark; }
 
 bool VM_CollectGarbage(ZOObjectBase* object) {
     if (!ObjectBase_ScriptObjectMode()) return false;
-    ObjectBase_SetCollectorPass(++s_pass == 0 ? ++s_pass : s_pass);
+    // Passes only grow: every stamp of an earlier pass (whoever ran it) is below the new one.
+    uint32_t pass = ObjectBase_CollectorPass() + 1;
+    if (pass == 0) pass = 1;
+    ObjectBase_SetCollectorPass(pass);
     const int32_t capacity = ObjectRegistry_Capacity();
     auto* marks = static_cast<uint8_t*>(
         MemoryManager::Alloc(static_cast<size_t>(capacity > 0 ? capacity : 1), __FILE__, __LINE__, true));
@@ -63,6 +67,7 @@ bool VM_CollectGarbage(ZOObjectBase* object) {
     if (s_roots.markInstances != nullptr) s_roots.markInstances(marks, capacity);
     MarkRunningFrames(marks, capacity);
     if (s_roots.markContainers != nullptr) s_roots.markContainers(marks, capacity);
+    if (s_libraryRoot != nullptr) s_libraryRoot(marks, capacity);
 
     bool result = false;
     if (object != nullptr) {

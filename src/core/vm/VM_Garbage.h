@@ -17,6 +17,9 @@ struct VMGarbageRoots {
     void (*markContainers)(uint8_t* marks, int32_t length);
 };
 void VM_SetGarbageRoots(const VMGarbageRoots& roots);
+// The script-object library's own root (its standard objects, the current exception ...),
+// installed with the library (null: none).
+void VM_SetLibraryGarbageRoot(void (*mark)(uint8_t* marks, int32_t length));
 
 // With script-object mode off: false, and nothing is allocated. With null: frees every
 // unreachable object and gives false. With an object: frees nothing and gives whether that

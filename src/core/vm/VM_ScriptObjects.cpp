@@ -329,7 +329,8 @@ void Compare(VMFrame& f, const VMInstruction& in) {
         const bool leftFirst = kind == VM_CMP_JS_LT || kind == VM_CMP_JS_GE;
         status = leftFirst ? g_pVMScriptObjectLibrary->relationalCompare(out, left, right, true)
                            : g_pVMScriptObjectLibrary->relationalCompare(out, right, left, false);
-        const bool answered = RValue_Kind(out) == VALUE_BOOL;
+        // The answer is a number (or a bool) 1 or 0.
+        const bool answered = RValue_Kind(out) == VALUE_BOOL || RValue_Kind(out) == VALUE_REAL;
         const bool less = answered && out.real != 0;
         truth = answered && (kind == VM_CMP_JS_LT || kind == VM_CMP_JS_GT ? less : !less);
         break;
@@ -357,10 +358,8 @@ void Compare(VMFrame& f, const VMInstruction& in) {
         break;
     }
     RValue_Free(out);
-    if (status != VM_CONVERTED) {
-        if (status == VM_CONVERSION_FAILED) VM_ScriptObjects_TypeError(f, "comparison could not convert its operands");
-        return;
-    }
+    // A failed conversion has thrown its own type error already.
+    if (status != VM_CONVERTED) return;
     Replace(f, 2, make_int32(truth ? 1 : 0), VM_TYPE_BOOL);
 }
 
@@ -369,18 +368,32 @@ void Compare(VMFrame& f, const VMInstruction& in) {
 void VM_SetScriptObjectLibrary(const VMScriptObjectLibrary* library) { g_pVMScriptObjectLibrary = library; }
 
 bool VM_ScriptObjects_Catch(VMFrame& f) {
-    int32_t position = 0;
-    RValue exception = make_undefined();
-    if (g_pVMScriptObjectLibrary->catchException == nullptr || !g_pVMScriptObjectLibrary->catchException(f, &position, &exception)) return false;
-    // The catch position lies between the top and the floor of the catching call.
-    if (position < f.sp || position > f.floor) {
-        RValue_Free(exception);
-        VM_Fail(f, "the catch position %d lies outside the stack of the catching code", position);
-        return false;
+    if (g_pVMScriptObjectLibrary->catchException == nullptr) return false;
+    for (;;) {
+        int32_t position = 0;
+        int32_t offset = -1;
+        RValue exception = make_undefined();
+        if (g_pVMScriptObjectLibrary->catchException(f, &position, &exception, &offset)) {
+            // The catch position lies between the top and the floor of the catching call, and
+            // the handler's block starts at an instruction of the running code.
+            const int32_t target = f.buffer != nullptr ? f.buffer->InstructionAt(offset) : -1;
+            if (position < f.sp || position > f.floor || target < 0) {
+                RValue_Free(exception);
+                if (target < 0)
+                    VM_Fail(f, "the catch or finally block at offset %d is not an instruction of %s", offset, f.name);
+                else
+                    VM_Fail(f, "the catch position %d lies outside the stack of the catching code", position);
+                return false;
+            }
+            VM_Drop(f, position - f.sp);
+            VM_PushValue(f, exception, VM_TYPE_VAR);
+            f.ip = static_cast<uint32_t>(target);
+            return true;
+        }
+        // No handler at this level: a nested call is left and its caller asked.
+        if (f.halted || f.depth == 0 || !VM_ScriptObjects_ExceptionPending()) return false;
+        VM_PopCallFrame(f);
     }
-    VM_Drop(f, position - f.sp);
-    VM_PushValue(f, exception, VM_TYPE_VAR);
-    return true;
 }
 
 void VM_ScriptObjects_TypeError(VMFrame& f, const char* message) {
@@ -522,16 +535,46 @@ void VM_ScriptObjects_CallValue(VMFrame& f, const VMInstruction& in) {
         VM_Fail(f, "could not convert rvalue of kind=%d to object", static_cast<int>(RValue_Kind(thisItem)));
         return;
     }
+    // The callee value stays referenced by the arguments object of a script call.
+    RValue function = RValue_Copy(callee);
     VM_Drop(f, 2);
     ZOObjectBase* thisObject =
         RValue_Kind(thisValue) == VALUE_OBJECT ? static_cast<ZOObjectBase*>(thisValue.ptr) : nullptr;
+    CInstance* thisInstance = VM_Instance(thisObject);
     if (target.kind == VMCallable::Script) {
+        const int32_t depth = f.depth;
         VM_CallScript(f, target.scriptIndex, argc, target.scope, thisObject);
+        if (f.depth > depth && !f.halted) {
+            // The callee runs with the this-object as self and other, and its arguments object
+            // in local slot 0.
+            if (thisObject != nullptr) {
+                f.self = thisInstance;
+                f.other = thisInstance;
+            }
+            ZOObjectBase* locals = f.locals;
+            if (g_pVMScriptObjectLibrary->createArguments != nullptr && locals != nullptr && locals->HasSlotArray() &&
+                locals->SlotCount() >= 1) {
+                RValue arguments = make_undefined();
+                g_pVMScriptObjectLibrary->createArguments(arguments, function, argc, f.stack + f.sp);
+                RValue_Free(locals->Slots()[0]);
+                locals->Slots()[0] = arguments;
+            }
+        }
     } else {
         RValue result = make_undefined();
-        target.native(result, f.self, f.other, argc, f.stack + f.sp);
-        VM_Drop(f, argc);
-        VM_PushValue(f, RValue_Take(result), VM_TYPE_VAR);
+        CInstance* self = thisInstance;
+        CInstance* other = thisInstance;
+        if (target.tableBuiltin && (thisObject == nullptr || thisObject->m_objectKind != OBJECT_KIND_INSTANCE))
+            VM_RunningInstances(f, &self, &other);
+        target.native(result, self, other, argc, f.stack + f.sp);
+        g_pCurrentVMFrame = &f;
+        if (VM_ScriptObjects_ExceptionPending()) {
+            RValue_Free(result);
+        } else {
+            VM_Drop(f, argc);
+            VM_PushValue(f, RValue_Take(result), VM_TYPE_VAR);
+        }
     }
+    RValue_Free(function);
     RValue_Free(thisValue);
 }

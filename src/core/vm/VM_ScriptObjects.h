@@ -31,6 +31,9 @@ struct VMCallable {
     int32_t scriptIndex = -1;      // Script: the script it runs
     ZOObjectBase* scope = nullptr; // Script: the prototype of its locals
     TRoutine native = nullptr;     // Native: the built-in it calls
+    // Native: a built-in of the function table, which runs with the running instances unless
+    // the this-object is an instance (a library function gets the this-object as self and other).
+    bool tableBuiltin = false;
 };
 
 struct VMScriptObjectLibrary {
@@ -58,11 +61,17 @@ struct VMScriptObjectLibrary {
     VMCallable (*resolveCallable)(const RValue& callee);
     void (*throwTypeError)(const char* message);
     void (*throwReferenceError)(const char* message);
+    // True while a thrown exception travels to its handler.
     bool (*exceptionPending)();
-    // After an instruction left an exception pending: true when the frame (at its call depth)
-    // catches it; the library then gives the stack position to reset to and the exception
-    // value (which the interpreter pushes), and clears the pending state.
-    bool (*catchException)(const VMFrame& frame, int32_t* stackPosition, RValue* exception);
+    // Asked after an instruction left an exception travelling: true when the frame's running
+    // call level holds the handler. The library then gives the level's floor (the stack is
+    // emptied down to it), the exception value (the interpreter pushes it; the caller owns it)
+    // and the byte offset the level goes on at (the handler's catch block, else its finally
+    // block), and the exception stops travelling. False: the level is left (a nested call is
+    // popped and the caller asked in turn; at the top level the run stops).
+    bool (*catchException)(const VMFrame& frame, int32_t* stackPosition, RValue* exception, int32_t* offset);
+    // The arguments object of a script function called through a function value (null: none).
+    void (*createArguments)(RValue& out, const RValue& function, int argc, RValue* args);
 };
 
 // Installs the library (null: none).
@@ -74,7 +83,9 @@ inline bool VM_ScriptObjects_ExceptionPending() {
     return g_pVMScriptObjectLibrary != nullptr && g_pVMScriptObjectLibrary->exceptionPending != nullptr &&
            g_pVMScriptObjectLibrary->exceptionPending();
 }
-// The frame catches a pending exception when the library says so: false to unwind.
+// Hands a travelling exception to the level of the frame that handles it, leaving nested calls
+// without a handler on the way: true when the frame goes on at the handler, false to stop the
+// run (the exception travels on, or a fatal error stopped it).
 bool VM_ScriptObjects_Catch(VMFrame& f);
 
 // Raises the library's type or reference error (message formatted with `name`); without a

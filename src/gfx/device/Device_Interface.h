@@ -41,6 +41,14 @@ private:
     int32_t m_references = 1;
 };
 
+// Replaces the reference a device keeps in `slot` by one to `object` (either may be null).
+template <typename T>
+void HoldReference(T*& slot, T* object) {
+    if (object) object->AddRef();
+    if (slot) slot->Release();
+    slot = object;
+}
+
 class DeviceTexture;
 
 // A two-dimensional image the device can draw into or copy: the back buffer, a level of a

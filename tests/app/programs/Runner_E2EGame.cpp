@@ -6,7 +6,11 @@
 //   the comma-separated list E2E_GAME_CALLS with the one argument 0;
 // - code entry 2 is a Game Start event that writes a text file through the file built-ins,
 //   reads it back and prints "e2e file read: <text>", and leaves config.ini open with a change,
-//   which the program writes when it ends.
+//   which the program writes when it ends;
+// - code entries 3 to 5 are the Create, networking (other 68) and HTTP (other 62) events of a
+//   game that talks to the test: Create connects a TCP socket to 127.0.0.1 at E2E_NET_PORT; a
+//   data event prints "e2e net data <size> <text>", sends the packet back and asks for
+//   E2E_HTTP_URL; the HTTP answer prints "e2e http <http_status> <result>" and ends the game.
 //
 // With E2E_GAME_BYTECODE set the compiled table stays out (the game file's bytecode runs) and
 // the built-in e2e_print(value) prints "e2e value <text form of value>" on standard output.
@@ -19,6 +23,7 @@
 #include "app/Main_Startup.h"
 #include "platform/File_Builtins.h"
 #include "world/Run_Main.h"
+#include "world/Variable_Instance_BuiltIn.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +98,50 @@ void FilesGameStart(CInstance*, CInstance*) {
     Direct_ini_write_real("Settings", "volume", 0.5);
 }
 
+// The number or text of key `key` in the map async_load names.
+RValue AsyncValue(const char* key) {
+    return Call("ds_map_find_value", {make_real(Variable_InstanceState().async_load), make_string(key)});
+}
+
+double AsyncNumber(const char* key) {
+    RValue value = AsyncValue(key);
+    const double number = RValue_Kind(value) == VALUE_REAL ? value.real : -1;
+    RValue_Free(value);
+    return number;
+}
+
+void NetCreate(CInstance*, CInstance*) {
+    const char* port = std::getenv("E2E_NET_PORT");
+    RValue socket = Call("network_create_socket", {make_real(0)});
+    RValue connected = Call("network_connect_raw", {socket, make_string("127.0.0.1"), make_real(port ? std::atoi(port) : 0)});
+    std::printf("e2e net connect %g\n", RValue_Kind(connected) == VALUE_REAL ? connected.real : -99);
+    std::fflush(stdout);
+    RValue_Free(connected);
+}
+
+void NetData(CInstance*, CInstance*) {
+    if (AsyncNumber("type") != 3) return;
+    const double size = AsyncNumber("size");
+    const double buffer = AsyncNumber("buffer");
+    RValue text = Call("buffer_read", {make_real(buffer), make_real(11)});
+    std::printf("e2e net data %g %s\n", size, is_string(text) && RValue_GetText(text) ? RValue_GetText(text) : "");
+    std::fflush(stdout);
+    RValue_Free(text);
+    CallForEffect("network_send_packet", {make_real(AsyncNumber("id")), make_real(buffer), make_real(size)});
+    const char* url = std::getenv("E2E_HTTP_URL");
+    CallForEffect("http_get", {make_string(url != nullptr ? url : "")});
+}
+
+void HttpDone(CInstance*, CInstance*) {
+    if (AsyncNumber("status") == 1) return; // a progress event
+    RValue result = AsyncValue("result");
+    std::printf("e2e http %g %s\n", AsyncNumber("http_status"),
+                is_string(result) && RValue_GetText(result) ? RValue_GetText(result) : "");
+    std::fflush(stdout);
+    RValue_Free(result);
+    Event_SetNewRoom(RUN_CODE_END_GAME);
+}
+
 void F_E2EPrint(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     TextBuilder text;
     if (argc > 0) TextBuilder_AppendValue(text, args[0]);
@@ -106,6 +155,9 @@ const CompiledCodeEntry kCompiledTable[] = {
     {"vtl_Object_obj_counter_Step_0", CounterStep, nullptr},
     {"vtl_Object_obj_caller_Create_0", CallerCreate, nullptr},
     {"vtl_Object_obj_files_Other_2", FilesGameStart, nullptr},
+    {"vtl_Object_obj_net_Create_0", NetCreate, nullptr},
+    {"vtl_Object_obj_net_Other_68", NetData, nullptr},
+    {"vtl_Object_obj_net_Other_62", HttpDone, nullptr},
 };
 
 } // namespace

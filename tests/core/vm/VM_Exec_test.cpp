@@ -15,7 +15,7 @@ using namespace vm_test;
 
 namespace {
 
-std::vector<std::string> s_calls;
+std::vector<std::string> s_vmExecCalls;
 
 // record(values...): remembers its arguments' text forms; gives their count.
 void Builtin_Record(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -27,11 +27,11 @@ void Builtin_Record(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
         else
             line += std::to_string(static_cast<long long>(as_real(args[i])));
     }
-    s_calls.push_back(line);
+    s_vmExecCalls.push_back(line);
     RValue_SetReal(result, argc);
 }
 // untouched(): leaves its result alone.
-void Builtin_Untouched(RValue&, CInstance*, CInstance*, int, RValue*) { s_calls.push_back("untouched"); }
+void Builtin_ExecUntouched(RValue&, CInstance*, CInstance*, int, RValue*) { s_vmExecCalls.push_back("untouched"); }
 // argument_count(): the running script call's argument count.
 void Builtin_ArgumentCount(RValue& result, CInstance*, CInstance*, int, RValue*) {
     RValue_SetReal(result, g_ArgumentCount);
@@ -51,9 +51,9 @@ class Exec : public VMTest {
 protected:
     void SetUp() override {
         VMTest::SetUp();
-        s_calls.clear();
+        s_vmExecCalls.clear();
         AddBuiltin("record", &Builtin_Record, -1);
-        AddBuiltin("untouched", &Builtin_Untouched, 0);
+        AddBuiltin("untouched", &Builtin_ExecUntouched, 0);
         AddBuiltin("argument_count", &Builtin_ArgumentCount, 0);
         AddBuiltin("argument", &Builtin_Argument, 1);
         AddBuiltin("trace", &Builtin_Trace, 0);
@@ -187,7 +187,7 @@ TEST_F(Exec, BuiltinsGetTheirArgumentsFirstOnTopAndBytecodeResultsStartAtZero) {
         ret.v
     )"));
     EXPECT_EQ(Error(), "");
-    EXPECT_EQ(s_calls, (std::vector<std::string>{"a,2,c", "untouched"}));
+    EXPECT_EQ(s_vmExecCalls, (std::vector<std::string>{"a,2,c", "untouched"}));
     EXPECT_EQ(result.v.real, 3);
     Held traced(RunText("call.i trace 0\nret.v"));
     EXPECT_EQ(TextOf(traced.v), "trace/-1");

@@ -76,7 +76,7 @@ int AbstractEquality(RValue& out, const RValue& left, const RValue& right) {
     out = make_real(l.real == r.real ? 1 : 0);
     return VM_CONVERTED;
 }
-bool SameValue(const RValue& left, const RValue& right) {
+bool ScriptObjectsSameValue(const RValue& left, const RValue& right) {
     if (RValue_Kind(left) != RValue_Kind(right)) return false;
     if (RValue_Kind(left) == VALUE_STRING) return std::string(RValue_GetText(left)) == RValue_GetText(right);
     return left.real == right.real;
@@ -93,11 +93,13 @@ void Throw(const char* message) {
     s_thrown = message;
 }
 bool Pending() { return s_pending; }
-bool CatchAtTop(const VMFrame& f, int32_t* position, RValue* exception) {
+// Catches at the top level of the run, going on at the code's last instruction (ret.v).
+bool CatchAtTop(const VMFrame& f, int32_t* position, RValue* exception, int32_t* offset) {
     if (!s_catchAtTop || f.depth != 0) return false;
     s_pending = false;
     *position = f.bottom;
     *exception = make_string(s_thrown.c_str());
+    *offset = static_cast<int32_t>(f.instructions[f.count - 1].offset);
     return true;
 }
 void Answer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -115,8 +117,8 @@ int ToObject(RValue&, const RValue&) { return VM_CONVERSION_FAILED; }
 
 const VMScriptObjectLibrary kLibrary = {
     ToNumber,  ToPrimitive, ToString, ToObject,  ToInt32, ToInt32, ToBoolean, AbstractEquality,
-    SameValue, Relational,  nullptr,  nullptr,   nullptr, nullptr, nullptr,   nullptr,
-    Resolve,   Throw,       Throw,    Pending,   CatchAtTop,
+    ScriptObjectsSameValue, Relational,  nullptr,  nullptr,   nullptr, nullptr, nullptr,   nullptr,
+    Resolve,   Throw,       Throw,    Pending,   CatchAtTop, nullptr,
 };
 
 class ScriptObjects : public VMTest {

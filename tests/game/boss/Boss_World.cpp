@@ -14,7 +14,7 @@
 namespace {
 
 // What the tests and the attacks leave behind.
-constexpr int32_t kCleared[] = {kObject_enemy_parent,     kObject_bullet_parent,       kObject_familiar_parent,
+constexpr int32_t kBossWorldCleared[] = {kObject_enemy_parent,     kObject_bullet_parent,       kObject_familiar_parent,
                                 kObject_item_parent,      kObject_obj_item_cancel,     kObject_obj_timer_boss,
                                 kObject_obj_boss_drawhud, kObject_obj_spellcard,       kObject_player_parent,
                                 kObject_obj_main_boss_explosion, kObject_obj_last_boss_explosion,
@@ -118,7 +118,7 @@ void BossSuite::TearDown() {
 }
 
 void BossSuite::ClearField() {
-    for (int32_t object : kCleared) DestroyAll(*game_, object);
+    for (int32_t object : kBossWorldCleared) DestroyAll(*game_, object);
     SetGlobalNumber(kGlobal_pause, 0);
     SetGlobalNumber(kGlobal_instcount, 0);
     SetGlobalNumber(kGlobal_playerDead, 0);

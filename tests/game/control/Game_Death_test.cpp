@@ -7,6 +7,7 @@
 #include "core/Variable_Slots.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
+#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kEscape = 27;
 
 size_t Count(const std::string& prefix) {
     return CallsStarting(prefix).size();

@@ -17,7 +17,7 @@
 namespace {
 
 using View = ViewDouble;
-ViewDouble& s_view = WorldDoubles_View();
+ViewDouble& s_screenShakeView = WorldDoubles_View();
 
 class GameScreenShake : public GameRoomSuite {
 protected:
@@ -29,7 +29,7 @@ protected:
         WorldDoubles_UninstallViews();
         GameRoomSuite::TearDownTestSuite();
     }
-    void SetUp() override { s_view = View{}; }
+    void SetUp() override { s_screenShakeView = View{}; }
 };
 
 TEST_F(GameScreenShake, AJoltMovesCornerAndSizeTogetherAndSettlesAPixelAStep) {
@@ -37,7 +37,7 @@ TEST_F(GameScreenShake, AJoltMovesCornerAndSizeTogetherAndSettlesAPixelAStep) {
     EXPECT_EQ(InstanceNumber(shaker, kSelf_pausable), 0);
     int moved = 0;
     for (int request = 0; request < 12; ++request) {
-        s_view = View{};
+        s_screenShakeView = View{};
         Variable_Global_Set(kGlobal_screenShake, make_real(1));
         game_->Run(1);
         EXPECT_EQ(game_->GlobalNumber(kGlobal_screenShake), 0) << "served";
@@ -47,34 +47,34 @@ TEST_F(GameScreenShake, AJoltMovesCornerAndSizeTogetherAndSettlesAPixelAStep) {
         EXPECT_EQ(jx, std::round(jx));
         EXPECT_LE(std::fabs(jy), 5);
         EXPECT_LE(std::fabs(jx), 5);
-        EXPECT_EQ(s_view, (View{jx, jy, 640 + jx, 480 + jy}));
+        EXPECT_EQ(s_screenShakeView, (View{jx, jy, 640 + jx, 480 + jy}));
         moved += jx != 0 || jy != 0;
         // Back at rest within the larger of the two jolts, one pixel a step on each axis.
         const int settle = static_cast<int>(std::max(std::fabs(jx), std::fabs(jy)));
         game_->Run(settle);
-        EXPECT_EQ(s_view, View{}) << "after " << settle << " steps";
+        EXPECT_EQ(s_screenShakeView, View{}) << "after " << settle << " steps";
     }
     EXPECT_GE(moved, 6) << "jolts are drawn from -5 to 5";
 }
 
 TEST_F(GameScreenShake, TheViewSettlesFromWhereverItStands) {
     // After a jolt of 3 down and 2 left.
-    s_view = View{-2, 3, 638, 483};
+    s_screenShakeView = View{-2, 3, 638, 483};
     const View expected[] = {{-1, 2, 639, 482}, {0, 1, 640, 481}, {0, 0, 640, 480}, {0, 0, 640, 480}};
     for (const View& view : expected) {
         game_->Run(1);
-        EXPECT_EQ(s_view, view);
+        EXPECT_EQ(s_screenShakeView, view);
     }
 }
 
 TEST_F(GameScreenShake, AJoltIsServedWhilePaused) {
     PauseWithKey(*game_);
-    s_view = View{4, -4, 644, 476};
+    s_screenShakeView = View{4, -4, 644, 476};
     Variable_Global_Set(kGlobal_screenShake, make_real(1));
     game_->Run(1);
     EXPECT_EQ(game_->GlobalNumber(kGlobal_screenShake), 0);
     game_->Run(10);
-    EXPECT_EQ(s_view, View{}) << "the view settles while paused";
+    EXPECT_EQ(s_screenShakeView, View{}) << "the view settles while paused";
     CloseMenus(*game_);
     game_->Run(1);
 }

@@ -167,13 +167,13 @@ TEST_F(GameItems, ItemsFarBelowTheFieldAreRemovedButNotThoseAboveIt) {
 
 // Collects one item at (200, y): the item is held still through its Step, so it is collected
 // where it was put.
-struct Collected {
+struct ItemsCollected {
     std::vector<int> sounds;
     CInstance* text = nullptr;
 };
 // The graze box follows the player: a bare player holds it at (200, y + playerDy). A player on or
 // above the collection line draws the item to itself (from its own place: 10 pixels to the right).
-Collected CollectAt(GameHarness& game, int32_t object, float y, double homing, float playerDy = 0) {
+ItemsCollected CollectAt(GameHarness& game, int32_t object, float y, double homing, float playerDy = 0) {
     CInstance* player = game.Create(kObject_player_parent, 200, y + playerDy);
     game.Create(kObject_obj_graze_hitbox, 200, y);
     CInstance* item = game.Create(object, 200, y);
@@ -185,7 +185,7 @@ Collected CollectAt(GameHarness& game, int32_t object, float y, double homing, f
     Variable_Instance_Set(item, kSelf_homing, make_real(homing));
     Harness_CallLog().clear();
     game.Run(1);
-    Collected result;
+    ItemsCollected result;
     EXPECT_FALSE(Alive(game, id)) << object << " collected";
     result.sounds = SoundsPlayed();
     for (int32_t text : {kObject_obj_text_point, kObject_obj_text_piv}) {
@@ -260,7 +260,7 @@ TEST_F(GameItems, ScoreItemsGivePointsValueMultiplierAndTheChain) {
         SetGlobalNumber(kGlobal_bonusPw, 0);
         SetGlobalNumber(kGlobal_bonusTimer, 7);
         SetGlobalNumber(kGlobal_counter, c.counter);
-        const Collected got = CollectAt(*game_, c.object, c.y, c.homing, c.playerDy);
+        const ItemsCollected got = CollectAt(*game_, c.object, c.y, c.homing, c.playerDy);
         EXPECT_EQ(game_->BuiltinGlobal("score"), c.score) << c.what;
         EXPECT_EQ(game_->GlobalNumber(kGlobal_value), c.valueAfter) << c.what;
         EXPECT_DOUBLE_EQ(game_->GlobalNumber(kGlobal_multiplier), c.multiplierAfter) << c.what;
@@ -319,7 +319,7 @@ TEST_F(GameItems, StockItemsAddBombsAndLivesUpToTheirLimits) {
         SetGlobalNumber(kGlobal_lifePiece, c.lifePiece);
         SetGlobalNumber(kGlobal_bonusPw, 0);
         SetGlobalNumber(kGlobal_bonusTimer, 100);
-        const Collected got = CollectAt(*game_, c.object, 300, 0);
+        const ItemsCollected got = CollectAt(*game_, c.object, 300, 0);
         EXPECT_EQ(game_->BuiltinGlobal("lives"), c.livesAfter) << c.what;
         EXPECT_EQ(game_->GlobalNumber(kGlobal_bombs), c.bombsAfter) << c.what;
         EXPECT_EQ(game_->GlobalNumber(kGlobal_bombPiece), c.bombPieceAfter) << c.what;

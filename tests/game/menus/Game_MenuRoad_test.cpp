@@ -7,6 +7,7 @@
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
 #include "world/Instance_Class.h"
+#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int kUp = 38, kDown = 40, kZ = 90;
 
 // The keys of the road from the title entry `entry` (0 "Game Start", 2 "Practice Start"); each
 // step's world hash when `hashes` is given.

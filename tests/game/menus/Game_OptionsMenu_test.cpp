@@ -11,6 +11,7 @@
 #include "core/Variable_Slots.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
+#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kUp = 38, kDown = 40, kLeft = 37, kRight = 39, kX = 88, kZ = 90, kJ = 74, kA = 65, kB = 66;
 
 // A file that lacks most keys and holds two the options never write.
 const char kOldConfig[] =
@@ -120,7 +120,7 @@ TEST_F(OptionsMenu, EveryOptionAndExitWriteTheSettingsFileAndTheRestartReadsItBa
     CInstance* name = Only(*game, kObject_obj_popup_replayName);
     ASSERT_NE(name, nullptr);
     ASSERT_TRUE(RunUntilOpen(*game, name));
-    TypeKeys(*game, {kA, kB, kKeyEnter});
+    TypeKeys(*game, {kA, kB, kEnter});
     game->Run(10);
     EXPECT_EQ(Number(options, kSelf_menuPos), 7);
     Release({kDown});

@@ -9,12 +9,12 @@
 #include "core/Variable_Slots.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
+#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int kUp = 38, kDown = 40, kZ = 90, kX = 88, kR = 82;
 
 class PauseMenu : public testing::Test {
 protected:

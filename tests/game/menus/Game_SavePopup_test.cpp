@@ -13,6 +13,7 @@
 #include "platform/File_SaveArea.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
+#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,6 @@ std::string SavedFile(const std::string& name) {
     return bytes;
 }
 
-constexpr int kZ = 90, kR = 82, kU = 85, kN = 78, kOne = 49;
 
 class SavePopup : public testing::Test {
 protected:
@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(SavePopup, EnterWithoutANameIsIgnored) {
-    TypeKeys(*game, {kKeyEnter});
+    TypeKeys(*game, {kEnter});
     EXPECT_EQ(Number(popup, kSelf_closeFlag), 0);
     EXPECT_TRUE(Alive(*game, menu));
     EXPECT_EQ(MenuTransitions(*game), 0u);
@@ -65,7 +65,7 @@ TEST_F(SavePopup, EnterWithoutANameIsIgnored) {
 
 TEST_F(SavePopup, EnterWritesTheReplayOnceAndFadesToTheTitle) {
     ASSERT_FALSE(game->Instances(kObject_obj_control_replay).empty()) << "the game room records the run";
-    TypeKeys(*game, {kR, kU, kN, kOne, kKeyEnter});
+    TypeKeys(*game, {kR, kU, kN, kOne, kEnter});
     EXPECT_EQ(game->GlobalText(kGlobal_replayCurrent), LoadSave_WorkingDirectory() + "run1.rpy");
     EXPECT_EQ(game->GlobalText(kGlobal_mode), "write");
     EXPECT_EQ(game->GlobalNumber(kGlobal_menuPause), 0);
@@ -77,14 +77,14 @@ TEST_F(SavePopup, EnterWritesTheReplayOnceAndFadesToTheTitle) {
     EXPECT_EQ(static_cast<uint8_t>(saved.back()), 255) << "ends with the end marker";
     // A second Enter before the room changes neither writes again nor starts a second fade.
     ASSERT_TRUE(LoadSave_DeleteFile(path.c_str()));
-    TypeKeys(*game, {kKeyEnter});
+    TypeKeys(*game, {kEnter});
     EXPECT_EQ(SavedFile(path), "");
     EXPECT_EQ(game->Instances(kObject_obj_transition_menu).size(), 1u);
     EXPECT_TRUE(Alive(*game, popup)) << "the popup stays until the room changes";
 }
 
 TEST_F(SavePopup, EscapeGivesThePauseMenuBackStillRecording) {
-    TypeKeys(*game, {kR, kKeyEscape});
+    TypeKeys(*game, {kR, kEscape});
     EXPECT_FALSE(menu->deactivated);
     EXPECT_TRUE(Alive(*game, menu));
     game->Run(9);
@@ -97,7 +97,7 @@ TEST_F(SavePopup, EscapeGivesThePauseMenuBackStillRecording) {
 }
 
 TEST_F(SavePopup, ASavedReplayLoadsThroughTheTitleMenu) {
-    TypeKeys(*game, {kR, kU, kN, kKeyEnter});
+    TypeKeys(*game, {kR, kU, kN, kEnter});
     ASSERT_FALSE(SavedFile(game->GlobalText(kGlobal_replayCurrent)).empty());
     game->RequestRoom(kRoom_rm_menu);
     game->Run(2);
@@ -111,7 +111,7 @@ TEST_F(SavePopup, ASavedReplayLoadsThroughTheTitleMenu) {
     ASSERT_TRUE(RunUntilOpen(*game, load));
     game->Run(1);
     TypeKeys(*game, {kR, kU, kN});
-    game->Press(kKeyEnter, game->StepCount(), game->StepCount() + 1);
+    game->Press(kEnter, game->StepCount(), game->StepCount() + 1);
     game->Run(2);
     EXPECT_EQ(game->Room(), kRoom_rm_menu2);
     EXPECT_EQ(game->GlobalText(kGlobal_mode), "read");

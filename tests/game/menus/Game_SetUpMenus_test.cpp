@@ -6,6 +6,7 @@
 #include "core/Variable_Slots.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
+#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kUp = 38, kDown = 40, kX = 88, kZ = 90;
 
 class SetUpMenus : public testing::Test {
 protected:

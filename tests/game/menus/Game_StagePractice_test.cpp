@@ -10,12 +10,12 @@
 #include "core/Variable_Slots.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
+#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int kUp = 38, kDown = 40, kLeft = 37, kRight = 39, kX = 88, kZ = 90;
 
 class StagePractice : public TitleRoomSuite {
 protected:

@@ -10,6 +10,7 @@
 #include "core/Variable_Slots.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
+#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int kZ = 90, kA = 65, kB = 66, kC = 67, kI = 73, kOne = 49;
 
 std::string Text(CInstance* instance, InstanceSlot slot) {
     const RValue& value = GameHarness::Variable(instance, slot);
@@ -67,13 +67,13 @@ TEST_F(NamePopup, TextEntryTable) {
     const Case cases[] = {
         {"letters in lower case", "", 0, {kA, kB, kC}, "abc"},
         {"digits", "", 0, {kOne, 48, 57}, "109"},
-        {"Shift gives capitals, digits unchanged", "", kKeyShift, {kA, kOne, kB}, "A1B"},
-        {"a held Space appends a space for each key", "x", kKeySpace, {kA, kOne}, "x   "},
-        {"space", "a", 0, {kKeySpace, kB}, "a b"},
+        {"Shift gives capitals, digits unchanged", "", kShift, {kA, kOne, kB}, "A1B"},
+        {"a held Space appends a space for each key", "x", kSpace, {kA, kOne}, "x   "},
+        {"space", "a", 0, {kSpace, kB}, "a b"},
         {"code 91 appends [", "", 0, {91}, "["},
-        {"backspace on a longer name", "abc", 0, {kKeyBackspace}, "ab"},
-        {"backspace on one character", "a", 0, {kKeyBackspace}, ""},
-        {"backspace on nothing", "", 0, {kKeyBackspace, kKeyBackspace}, ""},
+        {"backspace on a longer name", "abc", 0, {kBackspace}, "ab"},
+        {"backspace on one character", "a", 0, {kBackspace}, ""},
+        {"backspace on nothing", "", 0, {kBackspace, kBackspace}, ""},
         {"keys without an action", "ab", 0, {188, 112, 37, 17, 9, 92, 64}, "ab"},
         {"the same letter twice, released between", "", 0, {kA, kA}, "aa"},
         {"thirty characters take one more", kThirty.c_str(), 0, {kI}, nullptr},
@@ -104,12 +104,12 @@ TEST_F(NamePopup, AKeyHeldIsTakenOnceAndTheThirtySecondCharacterNever) {
     EXPECT_EQ(Text(popup, kSelf_str), "a");
     EXPECT_EQ(Number(popup, kSelf_lastKey), 0) << "every key let go";
     // With Shift held throughout, a second press of the same letter is not taken.
-    TypeKeysHolding(*game, kKeyShift, {kB, kB});
+    TypeKeysHolding(*game, kShift, {kB, kB});
     EXPECT_EQ(Text(popup, kSelf_str), "aB");
     ::game::SetSelf(popup, kSelf_str, std::string(31, 'i').c_str());
     TypeKeys(*game, {kI});
     EXPECT_EQ(Text(popup, kSelf_str), std::string(31, 'i'));
-    TypeKeys(*game, {kKeyBackspace});
+    TypeKeys(*game, {kBackspace});
     EXPECT_EQ(Text(popup, kSelf_str), std::string(30, 'i')) << "Backspace still works at the limit";
 }
 
@@ -137,7 +137,7 @@ TEST_F(NamePopup, EnterStoresTheNameWithASpaceAndHandsBackTheOptions) {
         ASSERT_NE(popup, nullptr);
         ::game::SetGlobal(kGlobal_mode, "read");
         TypeKeys(*game, c.keys);
-        game->Press(kKeyEnter, game->StepCount(), game->StepCount() + 1);
+        game->Press(kEnter, game->StepCount(), game->StepCount() + 1);
         game->Run(1);
         EXPECT_EQ(game->GlobalText(kGlobal_repName), c.stored);
         EXPECT_EQ(Number(popup, kSelf_closeFlag), 1);
@@ -156,7 +156,7 @@ TEST_F(NamePopup, EscapeKeepsTheOldName) {
     ::game::SetGlobal(kGlobal_repName, "Old ");
     CInstance* popup = Open();
     ASSERT_NE(popup, nullptr);
-    TypeKeys(*game, {kA, kKeyEscape});
+    TypeKeys(*game, {kA, kEscape});
     EXPECT_EQ(game->GlobalText(kGlobal_repName), "Old ");
     EXPECT_FALSE(options->deactivated);
     game->Run(9);
@@ -205,7 +205,7 @@ protected:
 TEST_F(LoadPopup, EscapeClosesInTenStepsWithTheTitleMenuBack) {
     ::game::SetGlobal(kGlobal_mode, "write");
     EXPECT_TRUE(title->deactivated);
-    game->Press(kKeyEscape, game->StepCount(), game->StepCount() + 1);
+    game->Press(kEscape, game->StepCount(), game->StepCount() + 1);
     game->Run(1);
     EXPECT_FALSE(title->deactivated);
     game->Run(8);
@@ -219,7 +219,7 @@ TEST_F(LoadPopup, EscapeClosesInTenStepsWithTheTitleMenuBack) {
 TEST_F(LoadPopup, ANameWithoutAFileShowsTheErrorAndStays) {
     for (std::initializer_list<int> keys : {std::initializer_list<int>{}, std::initializer_list<int>{kA, kB}}) {
         TypeKeys(*game, keys);
-        TypeKeys(*game, {kKeyEnter});
+        TypeKeys(*game, {kEnter});
         EXPECT_EQ(Number(popup, kSelf_errorFlag), 1);
         EXPECT_EQ(Number(popup, kSelf_closeFlag), 0);
         EXPECT_TRUE(title->deactivated);

@@ -7,12 +7,12 @@
 #include "core/Variable_Slots.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
+#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int kUp = 38, kDown = 40, kX = 88, kZ = 90;
 
 class TitleMenu : public testing::Test {
 protected:

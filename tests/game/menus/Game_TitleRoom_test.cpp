@@ -7,6 +7,7 @@
 #include "core/Variable_Slots.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
+#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int kUp = 38, kZ = 90, kL = 76, kS = 83;
 
 class TitleRoom : public testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/Game_Harness.h"
+#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 
 class CInstance;
 
-constexpr int kKeyBackspace = 8, kKeyEnter = 13, kKeyShift = 16, kKeyEscape = 27, kKeySpace = 32;
 
 // Each key held for one step and released in the next.
 void TypeKeys(GameHarness& game, std::initializer_list<int> keys);

@@ -55,7 +55,7 @@ TEST_F(PlayerDraw, GoldenFramesAtFullPowerFocused) {
     for (Golden& golden : goldens) {
         golden.frame.insert(golden.frame.begin(), indicator.begin(), indicator.end());
         Spawn(golden.object, 320, 416, false);
-        Hold({kKeyShift});
+        Hold({kShift});
         Steps(9);
         EXPECT_EQ(Frame(), golden.frame) << "object " << golden.object;
     }
@@ -98,7 +98,7 @@ TEST_F(PlayerDraw, TheFocusIndicatorRampsThroughSevenStagesBothWays) {
         EXPECT_EQ(frame[3], Sprite(kSprite_spr_velka_hitbox, 0, "320", "416", s.scale, "0", s.alpha))
             << stage;
     };
-    Hold({kKeyShift});
+    Hold({kShift});
     for (int stage = 1; stage <= 7; ++stage)
         check(stage);
     check(7);
@@ -109,7 +109,7 @@ TEST_F(PlayerDraw, TheFocusIndicatorRampsThroughSevenStagesBothWays) {
     EXPECT_EQ(Frame().size(), 1u);
 
     Player_SetGlobal(kGlobal_hitboxShow, 0);
-    Hold({kKeyShift});
+    Hold({kShift});
     Steps(8);
     EXPECT_EQ(Frame().size(), 1u) << "the hitbox option off";
 }
@@ -124,7 +124,7 @@ TEST_F(PlayerDraw, TheLeanShowsTheStartThenTheLoopAndPauseShowsIdle) {
         return call.substr(open, call.find(',', call.find(',', open) + 1) - open);
     };
     auto as = [](int sprite, int frame) { return std::to_string(sprite) + ", " + std::to_string(frame); };
-    Hold({kKeyLeft});
+    Hold({kLeft});
     for (int held = 0; held <= 17; ++held) {
         const std::string expected = held < 6    ? as(kSprite_spr_velka_lstart, 0)
                                      : held < 12 ? as(kSprite_spr_velka_lloop, 1)
@@ -135,9 +135,9 @@ TEST_F(PlayerDraw, TheLeanShowsTheStartThenTheLoopAndPauseShowsIdle) {
     // nheld stands at 1 (the settling step): idle frame 0, whatever is held.
     EXPECT_EQ(body(), as(kSprite_spr_velka_idle, 0)) << "paused";
     Player_SetGlobal(kGlobal_pause, 0);
-    Hold({kKeyLeft, kKeyRight});
+    Hold({kLeft, kRight});
     EXPECT_EQ(body(), as(kSprite_spr_velka_lloop, 1)) << "left wins (held count 18)";
-    Hold({kKeyRight});
+    Hold({kRight});
     EXPECT_EQ(body(), as(kSprite_spr_velka_rstart, 0)) << "right held on, count 1";
     Hold({});
     for (int nheld = 2; nheld <= 21; ++nheld) {

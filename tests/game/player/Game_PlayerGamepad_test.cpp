@@ -24,7 +24,7 @@ protected:
 
 TEST_F(PlayerGamepad, TheStandardLayoutMovesAndTheArrowKeysDoNot) {
     CInstance* player = OnPad(kObject_obj_player_velkaA);
-    Hold({kKeyRight});
+    Hold({kRight});
     Player_Pad().held = {kPadLeft};
     Steps(2);
     EXPECT_FLOAT_EQ(player->x, 320 - 2 * 4.7);
@@ -49,7 +49,7 @@ TEST_F(PlayerGamepad, ShotAndBombAnswerToThePadsFaceButtonsAndToTheKeyboard) {
     EXPECT_EQ(Player_Number(player, kSelf_firedelay), 19);
     Player_Pad().held = {};
     Steps(25);
-    Hold({kKeyZ});
+    Hold({kZ});
     Steps(1);
     EXPECT_EQ(Player_Number(player, kSelf_firedelay), 19) << "the keyboard still shoots";
     Hold({});
@@ -101,7 +101,7 @@ TEST_F(PlayerGamepad, LeftAndRightPressedTogetherCancelForThatStep) {
 TEST_F(PlayerGamepad, TheLeanAndTheShotFocusFollowThePad) {
     OnPad(kObject_obj_player_velkaC);
     Player_Pad().held = {kPadLeft, kPadShoulderR, kPadFace1};
-    Hold({kKeyRight});
+    Hold({kRight});
     Harness_CallLog().clear();
     Steps(1);
     const std::vector<std::string> draws = Player_Calls({"draw_sprite_ext("});

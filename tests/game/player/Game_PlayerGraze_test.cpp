@@ -30,7 +30,7 @@ TEST_F(PlayerGraze, TheBoxFollowsThePlayerAndASecondBoxRemovesItself) {
     ASSERT_EQ(Of(kObject_obj_graze_hitbox).size(), 1u);
     CInstance* first = Of(kObject_obj_graze_hitbox).front();
     game->Create(kObject_obj_graze_hitbox, 10, 10);
-    Hold({kKeyUp});
+    Hold({kUp});
     Steps(3);
     ASSERT_EQ(Of(kObject_obj_graze_hitbox).size(), 1u);
     EXPECT_EQ(Of(kObject_obj_graze_hitbox).front(), first) << "the older box stays";

@@ -26,7 +26,7 @@ protected:
 TEST_F(PlayerLife, TheFireTimerRunsTwentyCallsAfterOneHeldStepAndTheCounterRestartsOnlyFromRest) {
     CInstance* player = Spawn(kObject_obj_player_velkaA);
     Player_SetGlobal(kGlobal_pwr, 0); // two shots per main volley, on counts 0, 6, 12, 18
-    Hold({kKeyZ});
+    Hold({kZ});
     Steps(1);
     EXPECT_EQ(Player_Number(player, kSelf_shot), 0) << "a new burst starts at 0";
     EXPECT_EQ(Player_Number(player, kSelf_firedelay), 19);
@@ -41,12 +41,12 @@ TEST_F(PlayerLife, TheFireTimerRunsTwentyCallsAfterOneHeldStepAndTheCounterResta
     EXPECT_EQ(Player_Number(player, kSelf_shot), 24) << "the counter keeps counting";
 
     // Taken up again while the timer runs: the count goes on.
-    Hold({kKeyZ});
+    Hold({kZ});
     Steps(1);
     EXPECT_EQ(Player_Number(player, kSelf_shot), 0);
     Hold({});
     Steps(3);
-    Hold({kKeyZ});
+    Hold({kZ});
     Steps(1);
     EXPECT_EQ(Player_Number(player, kSelf_shot), 4);
     EXPECT_EQ(Player_Number(player, kSelf_firedelay), 19);
@@ -57,7 +57,7 @@ TEST_F(PlayerLife, LivePlayRecordsTheControlsThatActedIntoTheFramesRow) {
     DropShields();
     Steps(1);
     ClearRow(7);
-    Hold({kKeyLeft, kKeyDown, kKeyShift, kKeyZ, kKeyX});
+    Hold({kLeft, kDown, kShift, kZ, kX});
     Steps(1);
     const double expected[8] = {1, 0, 0, 1, 1, 1, 1, 0};
     for (int k = 0; k < 8; ++k)
@@ -81,13 +81,13 @@ TEST_F(PlayerLife, LivePlayRecordsTheControlsThatActedIntoTheFramesRow) {
 TEST_F(PlayerLife, DebugKeysRaisePowerByEightUntilTheCapAndAskForARestart) {
     Spawn(kObject_obj_player_velkaA);
     Player_SetGlobal(kGlobal_pwr, 100);
-    Hold({kKeyP});
+    Hold({kP});
     Steps(1);
     Hold({});
     Steps(1);
     EXPECT_EQ(game->GlobalNumber(kGlobal_pwr), 108);
     Player_SetGlobal(kGlobal_pwr, 128);
-    Hold({kKeyP, kKeyR});
+    Hold({kP, kR});
     Steps(1);
     Hold({});
     Steps(1);
@@ -95,7 +95,7 @@ TEST_F(PlayerLife, DebugKeysRaisePowerByEightUntilTheCapAndAskForARestart) {
     EXPECT_EQ(Count("room_restart("), 1u);
 
     Player_SetGlobal(kGlobal_debugM, 0);
-    Hold({kKeyP, kKeyR});
+    Hold({kP, kR});
     Steps(1);
     Hold({});
     Steps(1);
@@ -144,7 +144,7 @@ TEST_F(PlayerLife, ABombStartMakesTheShieldAndTheShotTypesBombAndCostsOne) {
                          Case{kObject_obj_player_velkaB, kObject_obj_velkaB_bomb_control},
                          Case{kObject_obj_player_velkaC, kObject_obj_velkaC_bomb}}) {
         CInstance* player = Spawn(c.player);
-        Hold({kKeyX});
+        Hold({kX});
         Steps(2);
         EXPECT_EQ(game->GlobalNumber(kGlobal_bombs), 3) << "no bomb under the start shield";
         Hold({});
@@ -153,7 +153,7 @@ TEST_F(PlayerLife, ABombStartMakesTheShieldAndTheShotTypesBombAndCostsOne) {
         Player_SetGlobal(kGlobal_playerDead, 1);
         Steps(5);
         ASSERT_EQ(Player_Number(player, kSelf_deathTimer), 5);
-        Hold({kKeyX, kKeyLeft});
+        Hold({kX, kLeft});
         Steps(1);
         ASSERT_EQ(Of(kObject_obj_shield_bomb).size(), 1u) << c.player;
         ASSERT_EQ(Of(c.bomb).size(), 1u) << c.player;
@@ -216,7 +216,7 @@ TEST_F(PlayerLife, InvincibleFollowsTheShieldsAndTheSecondTestOfBAndCSeesTheEndA
 TEST_F(PlayerLife, APauseStopsTheStepButNotTheShieldTest) {
     CInstance* player = Spawn(kObject_obj_player_velkaA);
     Player_SetGlobal(kGlobal_pause, 1);
-    Hold({kKeyLeft, kKeyZ, kKeyShift});
+    Hold({kLeft, kZ, kShift});
     const float angle = player->image_angle;
     Steps(130);
     EXPECT_EQ(player->x, 320);
@@ -230,12 +230,12 @@ TEST_F(PlayerLife, APauseStopsTheStepButNotTheShieldTest) {
 TEST_F(PlayerLife, ADialogueHoldsFireAndBombsButNotTheBurstUnderWay) {
     CInstance* player = Spawn(kObject_obj_player_velkaA);
     DropShields();
-    Hold({kKeyZ});
+    Hold({kZ});
     Steps(1);
     ASSERT_EQ(Player_Number(player, kSelf_firedelay), 19);
     game->Create(kObject_dialogue_parent, 0, 0);
     ClearRow(3);
-    Hold({kKeyZ, kKeyX});
+    Hold({kZ, kX});
     Steps(5);
     EXPECT_EQ(Player_Number(player, kSelf_firedelay), 14) << "not refreshed, still running";
     EXPECT_EQ(Flag(3, 4), 0);

@@ -26,7 +26,7 @@ class PlayerMove : public PlayerFixture {};
 TEST_F(PlayerMove, TheFirstStepAfterCreationReleasesEveryDirectionAndDoesNotMove) {
     // The Create event leaves the held counters at 0, so the first step clears both axes.
     CInstance* player = Spawn(kObject_obj_player_velkaB, 320, 300, false);
-    Hold({kKeyLeft, kKeyUp});
+    Hold({kLeft, kUp});
     Steps(1);
     EXPECT_EQ(player->x, 320);
     EXPECT_EQ(player->y, 300);
@@ -43,9 +43,9 @@ TEST_F(PlayerMove, OneDirectionMovesByTheSpeedAndADiagonalByTheSpeedOverRootTwo)
             const double speed = focus ? kind.fspeed : kind.ufspeed;
             CInstance* player = Spawn(kind.object, 320, 300);
             if (focus) {
-                Hold({kKeyLeft, kKeyShift});
+                Hold({kLeft, kShift});
             } else {
-                Hold({kKeyLeft});
+                Hold({kLeft});
             }
             float x = 320;
             for (int step = 0; step < 3; ++step) {
@@ -57,9 +57,9 @@ TEST_F(PlayerMove, OneDirectionMovesByTheSpeedAndADiagonalByTheSpeedOverRootTwo)
 
             player = Spawn(kind.object, 320, 300);
             if (focus) {
-                Hold({kKeyLeft, kKeyUp, kKeyShift});
+                Hold({kLeft, kUp, kShift});
             } else {
-                Hold({kKeyLeft, kKeyUp});
+                Hold({kLeft, kUp});
             }
             Steps(2);
             const double axis = speed / std::sqrt(2.0);
@@ -71,14 +71,14 @@ TEST_F(PlayerMove, OneDirectionMovesByTheSpeedAndADiagonalByTheSpeedOverRootTwo)
 
 TEST_F(PlayerMove, OppositeKeysKeepTheFirstDirectionAndAReleaseClearsItsAxisOnce) {
     CInstance* player = Spawn(kObject_obj_player_velkaA, 320, 300);
-    Hold({kKeyLeft});
+    Hold({kLeft});
     Steps(1);
     EXPECT_EQ(Player_Number(player, kSelf_lheld), 0) << "0 on the first held step";
-    Hold({kKeyLeft, kKeyRight});
+    Hold({kLeft, kRight});
     Steps(2);
     EXPECT_FLOAT_EQ(player->x, 320 - 3 * 4.7) << "left held first wins";
     EXPECT_EQ(Player_Number(player, kSelf_rheld), 1);
-    Hold({kKeyRight});
+    Hold({kRight});
     Steps(1);
     EXPECT_FLOAT_EQ(player->x, 320 - 3 * 4.7) << "no sideways move on the release step";
     EXPECT_EQ(Player_Number(player, kSelf_lheld), -1);
@@ -87,10 +87,10 @@ TEST_F(PlayerMove, OppositeKeysKeepTheFirstDirectionAndAReleaseClearsItsAxisOnce
 
     // Left released after left and up: the remaining axis is normalised with the old diagonal.
     player = Spawn(kObject_obj_player_velkaA, 320, 300);
-    Hold({kKeyLeft, kKeyUp});
+    Hold({kLeft, kUp});
     Steps(3);
     const float y = player->y, x = player->x;
-    Hold({kKeyLeft});
+    Hold({kLeft});
     Steps(1);
     EXPECT_NEAR(x - player->x, 3.7263, 1e-4);
     EXPECT_EQ(player->y, y);
@@ -106,15 +106,15 @@ TEST_F(PlayerMove, ThePositionStaysInsideTheRectangleOfItsShotType) {
         float boundX, boundY;
     };
     const Case cases[] = {
-        {kObject_obj_player_velkaA, 40, 300, kKeyLeft, 31, 300},
-        {kObject_obj_player_velkaA, 435, 300, kKeyRight, 443, 300},
-        {kObject_obj_player_velkaA, 320, 25, kKeyUp, 320, 18},
-        {kObject_obj_player_velkaA, 320, 455, kKeyDown, 320, 462},
-        {kObject_obj_player_velkaB, 40, 300, kKeyLeft, 31, 300},
-        {kObject_obj_player_velkaC, 110, 300, kKeyLeft, 100, 300},
-        {kObject_obj_player_velkaC, 530, 300, kKeyRight, 540, 300},
-        {kObject_obj_player_velkaC, 320, 30, kKeyUp, 320, 20},
-        {kObject_obj_player_velkaC, 320, 450, kKeyDown, 320, 460},
+        {kObject_obj_player_velkaA, 40, 300, kLeft, 31, 300},
+        {kObject_obj_player_velkaA, 435, 300, kRight, 443, 300},
+        {kObject_obj_player_velkaA, 320, 25, kUp, 320, 18},
+        {kObject_obj_player_velkaA, 320, 455, kDown, 320, 462},
+        {kObject_obj_player_velkaB, 40, 300, kLeft, 31, 300},
+        {kObject_obj_player_velkaC, 110, 300, kLeft, 100, 300},
+        {kObject_obj_player_velkaC, 530, 300, kRight, 540, 300},
+        {kObject_obj_player_velkaC, 320, 30, kUp, 320, 20},
+        {kObject_obj_player_velkaC, 320, 450, kDown, 320, 460},
     };
     for (const Case& c : cases) {
         CInstance* player = Spawn(c.object, c.x, c.y);
@@ -122,7 +122,7 @@ TEST_F(PlayerMove, ThePositionStaysInsideTheRectangleOfItsShotType) {
         Steps(6);
         EXPECT_EQ(player->x, c.boundX) << "object " << c.object << " key " << c.key;
         EXPECT_EQ(player->y, c.boundY) << "object " << c.object << " key " << c.key;
-        const InstanceSlot axis = c.key == kKeyLeft || c.key == kKeyRight ? kSelf_hori : kSelf_vert;
+        const InstanceSlot axis = c.key == kLeft || c.key == kRight ? kSelf_hori : kSelf_vert;
         EXPECT_NEAR(std::fabs(Player_Number(player, axis)), c.object == kObject_obj_player_velkaA ? 4.7 : 4.2,
                     1e-9)
             << "the displacement is kept at the bound";
@@ -131,7 +131,7 @@ TEST_F(PlayerMove, ThePositionStaysInsideTheRectangleOfItsShotType) {
 
 TEST_F(PlayerMove, FocusRampCountsUpWithoutLimitAndFallsBackThroughSevenToZero) {
     CInstance* player = Spawn(kObject_obj_player_velkaA);
-    Hold({kKeyShift});
+    Hold({kShift});
     Steps(10);
     EXPECT_EQ(Player_Number(player, kSelf_focusTime), 10);
     Hold({});
@@ -180,7 +180,7 @@ TEST_F(PlayerMove, OrbsSettleOnTheFormationOfThePowerBandAndFocus) {
     for (const OrbCase& c : cases) {
         CInstance* player = Spawn(c.object);
         Player_SetGlobal(kGlobal_pwr, c.pwr);
-        if (c.focus) Hold({kKeyShift});
+        if (c.focus) Hold({kShift});
         Steps(12);
         for (size_t k = 0; k < c.orbs.size(); ++k) {
             EXPECT_EQ(Player_Element(player, kSelf_orbPos, ArrayIndex(k, 0)), c.orbs[k].first)
@@ -229,7 +229,7 @@ TEST_F(PlayerMove, DuringAReplayTheRecordedFlagsMoveAndFocusTheKeysDoNot) {
     SetMode("read");
     Player_SetGlobalAt(kGlobal_repCurrent, 0, 1); // left
     Player_SetGlobalAt(kGlobal_repCurrent, 6, 1); // focus
-    Hold({kKeyRight});
+    Hold({kRight});
     Steps(6);
     EXPECT_FLOAT_EQ(player->x, 320 - 6 * 2.25);
     EXPECT_EQ(Player_Element(player, kSelf_orbPos, ArrayIndex(3, 0)), -8) << "the focused formation";

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kLongest = 1000;
-constexpr int kKeys[7] = {37, 39, 38, 40, 90, 88, 16}; // left, right, up, down, shot, bomb, focus
+constexpr int kPlayerReplayKeys[7] = {37, 39, 38, 40, 90, 88, 16}; // left, right, up, down, shot, bomb, focus
 
 struct Step {
     uint8_t flags;
@@ -43,8 +43,8 @@ std::vector<std::set<int>> Schedule() {
         if (step % 9 == 0) {
             now.clear();
             const uint32_t roll = next();
-            if (roll % 3 != 0) now.insert(kKeys[roll % 4]);
-            if (roll % 5 == 1) now.insert(kKeys[(roll / 4) % 4]);
+            if (roll % 3 != 0) now.insert(kPlayerReplayKeys[roll % 4]);
+            if (roll % 5 == 1) now.insert(kPlayerReplayKeys[(roll / 4) % 4]);
             if (next() % 3 != 0) now.insert(90);
             if (next() % 4 == 0) now.insert(16);
             if (next() % 29 == 0) now.insert(88);
@@ -94,7 +94,7 @@ std::vector<Step> Record(int32_t object, int count, float& leftmost) {
     std::vector<Step> steps;
     leftmost = player->x;
     for (int step = 0; step < count; ++step) {
-        for (int key : kKeys) {
+        for (int key : kPlayerReplayKeys) {
             const bool wanted = held[step].count(key) > 0;
             if (wanted && down.insert(key).second) game.KeyDown(key);
             if (!wanted && down.erase(key) > 0) game.KeyUp(key);

@@ -5,6 +5,7 @@
 
 #include "Game_Code.h"
 #include "world/Instance_Class.h"
+#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,7 @@
 
 namespace {
 
-constexpr int kShift = 16;
-constexpr float kX = 200, kY = 300;
+constexpr float kShooterX = 200, kShooterY = 300;
 
 enum class Mode { Live, Replay, NotText };
 
@@ -36,7 +36,7 @@ protected:
         started = game->Start();
         if (!started) return;
         Player_Spy({"instance_create", "audio_play_sound"});
-        shooter = game->Create(kObject_obj_resetVar, kX, kY);
+        shooter = game->Create(kObject_obj_resetVar, kShooterX, kShooterY);
     }
     static void TearDownTestSuite() {
         delete game;

@@ -5,12 +5,12 @@
 
 #include "scripts/Effect_Sparks.h"
 #include "world/Instance_Commands.h"
+#include "game/Game_Keys.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr int kLeft = 37, kUp = 38, kRight = 39, kShift = 16, kZ = 90, kX = 88, kA = 65;
 constexpr float kX0 = 320, kY0 = 416;
 
 class Torvi : public ShotSuite {

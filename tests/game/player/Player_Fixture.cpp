@@ -7,10 +7,10 @@
 
 namespace {
 
-constexpr int kKeys[] = {kKeyLeft, kKeyUp, kKeyRight, kKeyDown, kKeyShift, kKeyZ, kKeyX, kKeyP, kKeyR};
+constexpr int kPlayerFixtureKeys[] = {kLeft, kUp, kRight, kDown, kShift, kZ, kX, kP, kR};
 
 // What a test leaves behind: the player side, the texts and the enemies it made.
-constexpr int32_t kCleared[] = {kObject_obj_text_bonus,
+constexpr int32_t kPlayerFixtureCleared[] = {kObject_obj_text_bonus,
                                 kObject_player_parent,
                                 kObject_shot_parent,
                                 kObject_bomb_parent,
@@ -49,7 +49,7 @@ void PlayerFixture::TearDown() {
 
 CInstance* PlayerFixture::Spawn(int32_t object, float x, float y, bool settle) {
     Hold({});
-    for (int32_t cleared : kCleared) {
+    for (int32_t cleared : kPlayerFixtureCleared) {
         for (CInstance* instance : game->Instances(cleared))
             Command_InstanceDestroy(instance);
     }
@@ -82,7 +82,7 @@ CInstance* PlayerFixture::Spawn(int32_t object, float x, float y, bool settle) {
 void PlayerFixture::Hold(std::initializer_list<int> keys) {
     // Only keys that are down go up (a key report of a key never pressed would count as a release).
     std::set<int>& down = heldKeys;
-    for (int key : kKeys) {
+    for (int key : kPlayerFixtureKeys) {
         bool wanted = false;
         for (int held : keys)
             wanted |= held == key;

@@ -6,6 +6,7 @@
 
 #include "Game_Code.h"
 #include "world/Instance_Class.h"
+#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,6 @@
 #include <vector>
 
 // Virtual-key codes the tests hold.
-constexpr int kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40;
-constexpr int kKeyShift = 16, kKeyZ = 90, kKeyX = 88, kKeyP = 80, kKeyR = 82;
 
 class PlayerFixture : public testing::Test {
 protected:

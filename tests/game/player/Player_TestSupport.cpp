@@ -56,7 +56,7 @@ void PlaceMeetingDouble(RValue& result, CInstance* self, CInstance*, int argc, R
     result = make_real(hit ? 1 : 0);
 }
 
-void InstanceChangeDouble(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+void PlayerTestSupportInstanceChangeDouble(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     if (argc >= 2 && self != nullptr) Command_InstanceChange(self, as_int32(args[0]), as_bool(args[1]));
     result = make_real(0);
 }
@@ -108,7 +108,7 @@ HarnessOptions Player_Options() {
     options.builtins = Harness_InstanceDoubles();
     options.builtins.push_back({"instance_number", InstanceNumberDouble});
     options.builtins.push_back({"place_meeting", PlaceMeetingDouble});
-    options.builtins.push_back({"instance_change", InstanceChangeDouble});
+    options.builtins.push_back({"instance_change", PlayerTestSupportInstanceChangeDouble});
     return options;
 }
 

@@ -11,7 +11,7 @@
 namespace {
 
 // What a test leaves behind.
-constexpr int32_t kCleared[] = {kObject_player_parent,         kObject_shot_parent,
+constexpr int32_t kShotFixtureCleared[] = {kObject_player_parent,         kObject_shot_parent,
                                 kObject_bomb_parent,           kObject_obj_graze_hitbox,
                                 kObject_obj_velkaA_bomb_control, kObject_obj_velkaB_bomb_control,
                                 kObject_enemy_parent,          kObject_familiar_parent,
@@ -70,7 +70,7 @@ void ShotSuite::TearDownTestSuite() {
 void ShotSuite::SetUp() {
     ASSERT_TRUE(started) << game->Log();
     Hold({});
-    for (int32_t cleared : kCleared) {
+    for (int32_t cleared : kShotFixtureCleared) {
         for (CInstance* instance : game->Instances(cleared))
             Command_InstanceDestroy(instance);
     }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t kMadeObjects[] = {
+constexpr int32_t kStageWorldMadeObjects[] = {
     kObject_bullet_parent,         kObject_item_parent,           kObject_player_parent,
     kObject_obj_graze_hitbox,      kObject_familiar_parent,       kObject_shot_parent,
     kObject_obj_enemy_explosion,   kObject_obj_boss_explosion,    kObject_obj_main_boss_explosion,
@@ -44,19 +44,19 @@ void MakePairs() {
     s_pairs.push_back({kObject_obj_fam_sorro_8, kObject_obj_hud});
 }
 
-int32_t PairCount() {
+int32_t StageWorldPairCount() {
     return static_cast<int32_t>(s_pairs.size());
 }
 
-bool PairAt(int32_t index, int32_t* first, int32_t* second, bool* enabled) {
-    if (index < 0 || index >= PairCount()) return false;
+bool StageWorldPairAt(int32_t index, int32_t* first, int32_t* second, bool* enabled) {
+    if (index < 0 || index >= StageWorldPairCount()) return false;
     *first = s_pairs[static_cast<size_t>(index)].first;
     *second = s_pairs[static_cast<size_t>(index)].second;
     *enabled = true;
     return true;
 }
 
-bool Overlap(CInstance* a, CInstance* b) {
+bool StageWorldOverlap(CInstance* a, CInstance* b) {
     return Collision_Instance(a, b, true);
 }
 
@@ -77,13 +77,13 @@ bool StageWorld::Start() {
     game_->RequestRoom(kRoom_rm_menu);
     game_->Run(2);
     MakePairs();
-    Event_SetCollisionHooks({PairCount, PairAt, Overlap});
+    Event_SetCollisionHooks({StageWorldPairCount, StageWorldPairAt, StageWorldOverlap});
     Clear();
     return true;
 }
 
 void StageWorld::Clear() {
-    for (int32_t object : kMadeObjects) {
+    for (int32_t object : kStageWorldMadeObjects) {
         for (CInstance* instance : game_->Instances(object)) Command_InstanceDestroy(instance);
     }
     SetGlobalNumber(kGlobal_pause, 0);

@@ -127,13 +127,6 @@ DeviceMatrix Multiply(const DeviceMatrix& a, const DeviceMatrix& b) {
     return r;
 }
 
-template <typename T>
-void Hold(T*& slot, T* object) {
-    if (object) object->AddRef();
-    if (slot) slot->Release();
-    slot = object;
-}
-
 } // namespace
 
 void GLDevice::PrepareWindowAttributes() {
@@ -232,12 +225,12 @@ bool GLDevice::Initialise(std::string* error) {
 GLDevice::~GLDevice() {
     SDL_GL_MakeCurrent(m_window, m_context);
     for (auto*& texture : m_textures)
-        Hold(texture, static_cast<GLTexture*>(nullptr));
-    Hold(m_target, static_cast<GLSurface*>(nullptr));
-    Hold(m_depth, static_cast<GLSurface*>(nullptr));
-    Hold(m_stream, static_cast<GLVertexBuffer*>(nullptr));
-    Hold(m_declaration, static_cast<GLVertexDeclaration*>(nullptr));
-    Hold(m_shader, static_cast<GLShaderProgram*>(nullptr));
+        HoldReference(texture, static_cast<GLTexture*>(nullptr));
+    HoldReference(m_target, static_cast<GLSurface*>(nullptr));
+    HoldReference(m_depth, static_cast<GLSurface*>(nullptr));
+    HoldReference(m_stream, static_cast<GLVertexBuffer*>(nullptr));
+    HoldReference(m_declaration, static_cast<GLVertexDeclaration*>(nullptr));
+    HoldReference(m_shader, static_cast<GLShaderProgram*>(nullptr));
     if (m_backBuffer) m_backBuffer->Release();
     for (GLProgram& program : m_programs)
         if (program.name) glDeleteProgram(program.name);
@@ -307,8 +300,8 @@ void GLDevice::ApplyDefaultStates() {
         m_lightEnabled[i] = false;
     }
     m_material = DeviceMaterial{};
-    Hold(m_target, m_backBuffer);
-    Hold(m_depth, static_cast<GLSurface*>(nullptr));
+    HoldReference(m_target, m_backBuffer);
+    HoldReference(m_depth, static_cast<GLSurface*>(nullptr));
     m_targetsChanged = true;
     m_viewport = Viewport{0, 0, m_backBuffer->Width(), m_backBuffer->Height(), 0.0f, 1.0f};
     m_uniformsDirty = true;
@@ -559,7 +552,7 @@ void GLDevice::SetTexture(int32_t stage, DeviceTexture* texture) {
     auto* glTexture = static_cast<GLTexture*>(texture);
     if (m_textures[stage] == glTexture) return;
     if ((m_textures[stage] == nullptr) != (glTexture == nullptr) && stage == 0) m_uniformsDirty = true;
-    Hold(m_textures[stage], glTexture);
+    HoldReference(m_textures[stage], glTexture);
     glActiveTexture(GL_TEXTURE0 + GLenum(stage));
     glBindTexture(GL_TEXTURE_2D, glTexture ? glTexture->Name() : 0);
 }
@@ -640,7 +633,7 @@ bool GLDevice::SetRenderTarget(int32_t slot, DeviceSurface* surface) {
     if (slot < 0 || slot >= m_caps.simultaneousRenderTargets) return false;
     auto* target = static_cast<GLSurface*>(surface);
     if (!target || target->IsDepthStencil() || !target->Valid()) return false;
-    Hold(m_target, target);
+    HoldReference(m_target, target);
     m_targetsChanged = true;
     // Setting a target resets the viewport to the whole target.
     m_viewport = Viewport{0, 0, target->Width(), target->Height(), 0.0f, 1.0f};
@@ -656,7 +649,7 @@ DeviceSurface* GLDevice::GetRenderTarget(int32_t slot) {
 bool GLDevice::SetDepthStencilSurface(DeviceSurface* surface) {
     auto* depth = static_cast<GLSurface*>(surface);
     if (depth && !depth->IsDepthStencil()) return false;
-    Hold(m_depth, depth);
+    HoldReference(m_depth, depth);
     m_targetsChanged = true;
     return true;
 }
@@ -744,16 +737,16 @@ bool GLDevice::ReadPixels(DeviceSurface* surface, int32_t x, int32_t y, int32_t 
 
 void GLDevice::SetFvf(uint32_t fvf) {
     m_fvf = fvf;
-    Hold(m_declaration, static_cast<GLVertexDeclaration*>(nullptr));
+    HoldReference(m_declaration, static_cast<GLVertexDeclaration*>(nullptr));
 }
 
 void GLDevice::SetVertexDeclaration(DeviceVertexDeclaration* declaration) {
-    Hold(m_declaration, static_cast<GLVertexDeclaration*>(declaration));
+    HoldReference(m_declaration, static_cast<GLVertexDeclaration*>(declaration));
     if (declaration) m_fvf = 0;
 }
 
 void GLDevice::SetStreamSource(DeviceVertexBuffer* buffer, int32_t offset, int32_t stride) {
-    Hold(m_stream, static_cast<GLVertexBuffer*>(buffer));
+    HoldReference(m_stream, static_cast<GLVertexBuffer*>(buffer));
     m_streamOffset = offset;
     m_streamStride = stride;
 }
@@ -1048,7 +1041,7 @@ DeviceShader* GLDevice::CreateShader(std::string_view vertexSource, std::string_
 }
 
 void GLDevice::SetShader(DeviceShader* shader) {
-    Hold(m_shader, static_cast<GLShaderProgram*>(shader));
+    HoldReference(m_shader, static_cast<GLShaderProgram*>(shader));
 }
 
 void GLDevice::SetShaderConstants(ShaderStage stage, ShaderRegisterSet set, int32_t firstRegister,

@@ -170,14 +170,6 @@ private:
     std::vector<VertexElement> m_elements;
 };
 
-// Replaces a held reference.
-template <typename T>
-void Hold(T*& slot, T* object) {
-    if (object) object->AddRef();
-    if (slot) slot->Release();
-    slot = object;
-}
-
 // A program as the recording device keeps it: the translator's reflection, no code.
 class RecordingShader final : public DeviceShader {
 public:
@@ -227,20 +219,20 @@ RecordingDevice::RecordingDevice(const PresentParameters& parameters, const Devi
                                         PixelFormat::A8R8G8B8, false);
     m_defaultDepth = new RecordingSurface(this, parameters.backBufferWidth, parameters.backBufferHeight,
                                           parameters.depthStencilFormat, true);
-    Hold(m_targets[0], m_backBuffer);
-    Hold(m_depth, m_defaultDepth);
+    HoldReference(m_targets[0], m_backBuffer);
+    HoldReference(m_depth, m_defaultDepth);
     SetDefaultStates();
 }
 
 RecordingDevice::~RecordingDevice() {
     for (auto*& texture : m_textures)
-        Hold(texture, static_cast<DeviceTexture*>(nullptr));
+        HoldReference(texture, static_cast<DeviceTexture*>(nullptr));
     for (auto*& target : m_targets)
-        Hold(target, static_cast<DeviceSurface*>(nullptr));
-    Hold(m_depth, static_cast<DeviceSurface*>(nullptr));
-    Hold(m_stream, static_cast<DeviceVertexBuffer*>(nullptr));
-    Hold(m_declaration, static_cast<DeviceVertexDeclaration*>(nullptr));
-    Hold(m_shader, static_cast<DeviceShader*>(nullptr));
+        HoldReference(target, static_cast<DeviceSurface*>(nullptr));
+    HoldReference(m_depth, static_cast<DeviceSurface*>(nullptr));
+    HoldReference(m_stream, static_cast<DeviceVertexBuffer*>(nullptr));
+    HoldReference(m_declaration, static_cast<DeviceVertexDeclaration*>(nullptr));
+    HoldReference(m_shader, static_cast<DeviceShader*>(nullptr));
     m_backBuffer->Release();
     m_defaultDepth->Release();
     HLSL_TranslatorRelease();
@@ -306,18 +298,18 @@ bool RecordingDevice::Reset(const PresentParameters& parameters) {
     Record(RecordedCallKind::Reset, parameters.backBufferWidth, uint32_t(parameters.backBufferHeight));
     m_parameters = parameters;
     for (auto*& target : m_targets)
-        Hold(target, static_cast<DeviceSurface*>(nullptr));
-    Hold(m_depth, static_cast<DeviceSurface*>(nullptr));
+        HoldReference(target, static_cast<DeviceSurface*>(nullptr));
+    HoldReference(m_depth, static_cast<DeviceSurface*>(nullptr));
     m_backBuffer->Release();
     m_defaultDepth->Release();
     m_backBuffer = new RecordingSurface(this, parameters.backBufferWidth, parameters.backBufferHeight,
                                         PixelFormat::A8R8G8B8, false);
     m_defaultDepth = new RecordingSurface(this, parameters.backBufferWidth, parameters.backBufferHeight,
                                           parameters.depthStencilFormat, true);
-    Hold(m_targets[0], m_backBuffer);
-    Hold(m_depth, m_defaultDepth);
+    HoldReference(m_targets[0], m_backBuffer);
+    HoldReference(m_depth, m_defaultDepth);
     for (auto*& texture : m_textures)
-        Hold(texture, static_cast<DeviceTexture*>(nullptr));
+        HoldReference(texture, static_cast<DeviceTexture*>(nullptr));
     SetDefaultStates();
     m_status = DeviceStatus::Ok;
     m_sceneOpen = false;
@@ -404,7 +396,7 @@ void RecordingDevice::SetTextureCombine(int32_t stage, TextureCombine combine) {
 void RecordingDevice::SetTexture(int32_t stage, DeviceTexture* texture) {
     if (stage < 0 || stage >= kSamplerStageCount) return;
     Record(RecordedCallKind::SetTexture, stage, 0, 0.0f, texture);
-    Hold(m_textures[stage], texture);
+    HoldReference(m_textures[stage], texture);
 }
 
 DeviceTexture* RecordingDevice::GetTexture(int32_t stage) const {
@@ -490,7 +482,7 @@ bool RecordingDevice::SetRenderTarget(int32_t slot, DeviceSurface* surface) {
     if (slot == 0 && !surface) return false;
     if (surface && surface->IsDepthStencil()) return false;
     Record(RecordedCallKind::SetRenderTarget, slot, 0, 0.0f, surface);
-    Hold(m_targets[slot], surface);
+    HoldReference(m_targets[slot], surface);
     if (slot == 0 && surface) m_viewport = Viewport{0, 0, surface->Width(), surface->Height(), 0.0f, 1.0f};
     return true;
 }
@@ -504,7 +496,7 @@ DeviceSurface* RecordingDevice::GetRenderTarget(int32_t slot) {
 bool RecordingDevice::SetDepthStencilSurface(DeviceSurface* surface) {
     if (surface && !surface->IsDepthStencil()) return false;
     Record(RecordedCallKind::SetDepthStencilSurface, 0, 0, 0.0f, surface);
-    Hold(m_depth, surface);
+    HoldReference(m_depth, surface);
     return true;
 }
 
@@ -574,18 +566,18 @@ bool RecordingDevice::ReadPixels(DeviceSurface* surface, int32_t x, int32_t y, i
 void RecordingDevice::SetFvf(uint32_t fvf) {
     Record(RecordedCallKind::SetFvf, 0, fvf);
     m_fvf = fvf;
-    Hold(m_declaration, static_cast<DeviceVertexDeclaration*>(nullptr));
+    HoldReference(m_declaration, static_cast<DeviceVertexDeclaration*>(nullptr));
 }
 
 void RecordingDevice::SetVertexDeclaration(DeviceVertexDeclaration* declaration) {
     Record(RecordedCallKind::SetVertexDeclaration, 0, 0, 0.0f, declaration);
-    Hold(m_declaration, declaration);
+    HoldReference(m_declaration, declaration);
     if (declaration) m_fvf = 0;
 }
 
 void RecordingDevice::SetStreamSource(DeviceVertexBuffer* buffer, int32_t offset, int32_t stride) {
     Record(RecordedCallKind::SetStreamSource, offset, uint32_t(stride), 0.0f, buffer);
-    Hold(m_stream, buffer);
+    HoldReference(m_stream, buffer);
     m_streamOffset = offset;
     m_streamStride = stride;
 }
@@ -656,7 +648,7 @@ DeviceShader* RecordingDevice::CreateShader(std::string_view vertexSource, std::
 
 void RecordingDevice::SetShader(DeviceShader* shader) {
     Record(RecordedCallKind::SetShader, 0, 0, 0.0f, shader);
-    Hold(m_shader, shader);
+    HoldReference(m_shader, shader);
 }
 
 void RecordingDevice::SetShaderConstants(ShaderStage stage, ShaderRegisterSet set, int32_t firstRegister,

@@ -1,0 +1,149 @@
+// Skeletons posed and drawn on the recording device: a 30-bone skeleton (a root, three chains of
+// nine bones and two IK targets) with two two-bone IK constraints, four weighted meshes of 16
+// vertices and eight regions, animated by an animation that turns every chain bone on Bezier
+// curves, moves the root and deforms a mesh. One iteration poses one skeleton at its next frame
+// (animation state, constraints, bounds) and queues it in the vertex batch.
+//
+//     build/rel/bench/bench_skeleton
+// prints the microseconds per skeleton and, as a counter, how many skeletons fit in a quarter of
+// a 60 Hz frame (4.17 ms).
+#include "gfx/GR_Batch.h"
+#include "gfx/GR_Display.h"
+#include "gfx/GR_Frame.h"
+#include "gfx/device/recording/Recording_Device.h"
+#include "skeleton/Skeleton_Instance.h"
+#include "skeleton/Skeleton_Sprite.h"
+#include "skeleton/Spine_Atlas.h"
+#include "skeleton/Spine_Host.h"
+#include "skeleton/Spine_Skeleton.h"
+#include "skeleton/Spine_SkeletonJson.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+const char kSkeletonBench_Atlas[] =
+    "page.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+    "m\n  rotate: false\n  xy: 0, 0\n  size: 32, 32\n  orig: 32, 32\n  offset: 0, 0\n  index: -1\n"
+    "r\n  rotate: true\n  xy: 32, 0\n  size: 16, 8\n  orig: 16, 8\n  offset: 0, 0\n  index: -1\n";
+
+std::string SkeletonBench_Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// A 4 x 4 grid mesh whose vertices are weighted half to `bone` and half to `next`.
+std::string SkeletonBench_Mesh(int bone, int next) {
+    std::string uvs, vertices, triangles;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            uvs += (uvs.empty() ? "" : ",") + SkeletonBench_Number(x / 3.0) + "," + SkeletonBench_Number(y / 3.0);
+            const std::string px = SkeletonBench_Number(x * 10.0), py = SkeletonBench_Number(y * 5.0 - 7.5);
+            vertices += (vertices.empty() ? "" : ",") + std::string("2,") + std::to_string(bone) + "," + px + "," + py +
+                        ",0.5," + std::to_string(next) + "," + px + "," + py + ",0.5";
+        }
+    }
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            const int a = y * 4 + x, b = a + 1, c = a + 4, d = a + 5;
+            triangles += (triangles.empty() ? "" : ",") + std::to_string(a) + "," + std::to_string(b) + "," +
+                         std::to_string(c) + "," + std::to_string(b) + "," + std::to_string(d) + "," + std::to_string(c);
+        }
+    }
+    return R"({"type": "mesh", "path": "m", "uvs": [)" + uvs + R"(], "triangles": [)" + triangles +
+           R"(], "vertices": [)" + vertices + R"(], "hull": 12})";
+}
+
+std::string SkeletonBench_Json() {
+    std::string bones = R"({"name": "root"})";
+    int index = 1;
+    auto name = [](int chain, int i) { return "c" + std::to_string(chain) + "_" + std::to_string(i); };
+    for (int chain = 0; chain < 3; ++chain) {
+        for (int i = 0; i < 9; ++i, ++index) {
+            const std::string parent = i == 0 ? "root" : name(chain, i - 1);
+            bones += R"(, {"name": ")" + name(chain, i) + R"(", "parent": ")" + parent + R"(", "length": 10, "x": )" +
+                     (i == 0 ? "0" : "10") + R"(, "rotation": )" + std::to_string(i == 0 ? chain * 120 : 8) + "}";
+        }
+    }
+    bones += R"(, {"name": "t0", "parent": "root", "x": 60, "y": 20}, {"name": "t1", "parent": "root", "x": -40, "y": 50})";
+    std::string slots, skin, rotate;
+    const int meshBones[4][2] = {{3, 4}, {12, 13}, {21, 22}, {24, 25}};
+    for (int m = 0; m < 4; ++m) {
+        const std::string slot = "mesh" + std::to_string(m);
+        slots += (slots.empty() ? "" : ",") + std::string(R"({"name": ")") + slot + R"(", "bone": "root", "attachment": "m"})";
+        skin += (skin.empty() ? "" : ",") + std::string("\"") + slot + R"(": {"m": )" +
+                SkeletonBench_Mesh(meshBones[m][0], meshBones[m][1]) + "}";
+    }
+    for (int r = 0; r < 8; ++r) {
+        const std::string slot = "region" + std::to_string(r);
+        slots += R"(, {"name": ")" + slot + R"(", "bone": ")" + name(r % 3, r) + R"(", "attachment": "r"})";
+        skin += R"(, ")" + slot + R"(": {"r": {"width": 16, "height": 8, "rotation": 15}})";
+    }
+    for (int chain = 0; chain < 3; ++chain) {
+        for (int i = 0; i < 9; ++i) {
+            rotate += (rotate.empty() ? "" : ",") + std::string("\"") + name(chain, i) +
+                      R"(": {"rotate": [{"time": 0, "angle": 0, "curve": [0.25, 0, 0.75, 1]}, {"time": 0.5, "angle": )" +
+                      std::to_string(10 + i) + R"(, "curve": [0.3, 0.1, 0.6, 0.9]}, {"time": 1, "angle": 0}]})";
+        }
+    }
+    rotate += R"(, "root": {"translate": [{"time": 0}, {"time": 1, "x": 20, "y": 5}]})";
+    return R"({"bones": [)" + bones + R"(], "slots": [)" + slots +
+           R"(], "ik": [{"name": "a", "bones": ["c0_7", "c0_8"], "target": "t0"},)"
+           R"( {"name": "b", "bones": ["c1_7", "c1_8"], "target": "t1", "bendPositive": false}],)"
+           R"( "skins": {"default": {)" + skin + R"(}}, "animations": {"move": {"bones": {)" + rotate +
+           R"(}, "deform": {"default": {"mesh0": {"m": [{"time": 0}, {"time": 0.5, "vertices": [2, 2, 2, 2, 2, 2]}, {"time": 1}]}}}}}})";
+}
+
+void SkeletonBench_CreateTexture(spine::AtlasPageEntry* page, const char*) {
+    page->textureId = -1;
+}
+void SkeletonBench_FreeTexture(spine::AtlasPageEntry*) {}
+
+void BM_SkeletonPoseAndDraw(benchmark::State& state) {
+    spine::SpineHost_SetTextureHooks({SkeletonBench_CreateTexture, SkeletonBench_FreeTexture});
+    g_Display = SDisplayState{};
+    if (!GR_D3D_Init(nullptr, 640, 480, 0, true)) {
+        state.SkipWithError("no recording device");
+        return;
+    }
+    auto* device = dynamic_cast<gfx::RecordingDevice*>(g_Display.device);
+    auto asset = std::make_shared<SkeletonAsset>();
+    asset->atlas = spine::Atlas_Create(kSkeletonBench_Atlas, sizeof kSkeletonBench_Atlas - 1, "", 0);
+    asset->json = spine::SkeletonJson_Create(asset->atlas);
+    const std::string json = SkeletonBench_Json();
+    asset->data = spine::SkeletonJson_ReadSkeletonData(asset->json, json.data(), json.size());
+    if (asset->data == nullptr || asset->data->bones.size() != 30) {
+        state.SkipWithError(asset->json->error ? asset->json->error->c_str() : "the skeleton has not 30 bones");
+        return;
+    }
+    CSkeletonInstance instance(asset);
+    spine::Bone_SetYDown(true);
+    int32_t frame = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        instance.Update(SkeletonPose{++frame, 320, 240, 1, 1, 0}, nullptr);
+        CSkeletonSprite::DrawSkeleton(instance.skeleton, 0xFFFFFF, 1.0f);
+        if ((frame & 255) == 0) {
+            GR_Batch_Flush();
+            device->ClearRecord();
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    GR_Batch_Flush();
+    device->ClearRecord();
+    // Skeletons posed and drawn in 1/240 s of wall time.
+    if (seconds > 0) state.counters["skeletons_per_quarter_frame"] = double(state.iterations()) / (seconds * 240.0);
+    state.counters["bones"] = double(asset->data->bones.size());
+    state.counters["ik"] = double(asset->data->ikConstraints.size());
+}
+BENCHMARK(BM_SkeletonPoseAndDraw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,67 @@
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_skeleton_atlas && mkdir -p build/fuzz/corpus_skeleton_atlas && build/fuzz/fuzz/fuzz_skeleton_atlas -max_total_time=600 build/fuzz/corpus_skeleton_atlas fuzz/corpus/skeleton_atlas
+//
+// Feeds arbitrary bytes to the atlas reader as the text of an atlas, its pages on textures that
+// only count (each texture made must be freed once: a failed atlas frees its own, a disposed one
+// frees them under the sprite-release flag). Every region of an atlas that reads is looked up by
+// its name and by a name with a folder in front, and its coordinates are read.
+#include "core/Console_Output.h"
+#include "skeleton/Spine_Atlas.h"
+#include "skeleton/Spine_Host.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Readers report to the debug console; a run keeps it quiet.
+struct SkeletonAtlasFuzz_QuietConsole final : tagIConsole {
+    void Output(const char*, ...) override {}
+};
+SkeletonAtlasFuzz_QuietConsole g_skeletonAtlasFuzzQuiet;
+
+int64_t g_liveTextures = 0;
+int32_t g_nextTexture = 1;
+
+void SkeletonAtlasFuzz_CreateTexture(spine::AtlasPageEntry* page, const char* path) {
+    if (path == nullptr) std::abort();
+    page->textureId = g_nextTexture++;
+    page->width = (page->textureId % 3 == 0) ? 0 : 64;  // some pages of no size
+    ++g_liveTextures;
+}
+
+void SkeletonAtlasFuzz_FreeTexture(spine::AtlasPageEntry*) {
+    --g_liveTextures;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool ready = [] {
+        spine::SpineHost_SetTextureHooks({SkeletonAtlasFuzz_CreateTexture, SkeletonAtlasFuzz_FreeTexture});
+        return true;
+    }();
+    (void)ready;
+    g_DebugConsole = &g_skeletonAtlasFuzzQuiet;
+    // An exact-size copy, so that any read past the input is a read past the allocation.
+    std::vector<char> text(data, data + size);
+    spine::Atlas* atlas = spine::Atlas_Create(text.data(), text.size(), (size & 1) ? "folder" : "", 0);
+    if (atlas != nullptr) {
+        float sum = 0;
+        for (const spine::AtlasRegionEntry* region = atlas->regions; region != nullptr; region = region->next) {
+            const spine::AtlasRegionEntry* found = spine::Atlas_FindRegion(atlas, region->name.c_str());
+            if (found == nullptr) std::abort();
+            (void)spine::Atlas_FindRegion(atlas, ("parts/" + region->name).c_str());
+            sum += region->u + region->v2 + float(region->page->width) + float(region->splits[3]) + float(region->pads[0]);
+        }
+        (void)sum;
+        spine::SpineHost_SetSpriteRelease(true);
+        spine::Atlas_Dispose(atlas);
+        spine::SpineHost_SetSpriteRelease(false);
+    }
+    // Every texture made went again.
+    if (g_liveTextures != 0) std::abort();
+    return 0;
+}

@@ -1,0 +1,23 @@
+#include "app/Main_Network.h"
+
+#include "net/Http_Client.h"
+#include "net/Net_Main.h"
+#include "net/Net_Table.h"
+#include "resources/Background_Main.h"
+#include "resources/Sprite_Main.h"
+#include "world/Step_Main.h"
+
+void Main_InstallNetworkHooks() {
+    Http_Init();
+    StepHooks step = Step_Hooks();
+    step.network = Network_Process;
+    step.httpTick = Http_Tick;
+    Step_SetHooks(step);
+    Net_SetEventPerformer(Step_PerformNetworkEvent);
+    Sprite_SetHttpGet(Http_GetForResource);
+    Background_SetHttpGet(Http_GetForResource);
+}
+
+void Main_InstallNetworkServices(RunnerServices& services) {
+    services.shutdown[static_cast<int>(MainShutdownStep::Sockets)] = Network_Shutdown;
+}

@@ -1,0 +1,11 @@
+#include "app/Main_Skeleton.h"
+
+#include "resources/Sprite_Draw.h"
+#include "skeleton/Skeleton_Hooks.h"
+#include "skeleton/Skeleton_Sprite.h"
+
+void Main_InstallSkeletonHooks() {
+    Sprite_SetSkeletonHooks(Skeleton_SpriteHooks());
+    Instance_SetSkeletonHooks(Skeleton_InstanceHooks());
+    g_SpriteDrawHooks.draw_skeleton = SkeletonSprite_DrawHook;
+}

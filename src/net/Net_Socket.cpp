@@ -1,0 +1,457 @@
+// zoSocket: handles, options, sending, TCP reassembly, UDP reception and delivery. The connect
+// and handshake paths are in Net_SocketConnect.cpp.
+#include "net/Net_Socket.h"
+
+#include "core/Console_Output.h"
+#include "core/Memory_Manager.h"
+#include "ds/Buffer_Table.h"
+#include "net/Net_Reliable.h"
+#include "net/Net_Server.h"
+#include "net/Net_Table.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int32_t kAcceptedBlock = 4096;
+
+void CloseHandle(int& handle) {
+    if (handle == -1) return;
+    shutdown(handle, SHUT_RDWR);
+    close(handle);
+    handle = -1;
+}
+
+} // namespace
+
+zoSocket::zoSocket(int32_t kind) : type(kind) {
+    Net_SetLastError(0);
+}
+
+zoSocket::zoSocket(int existing, int32_t kind, bool withBlock) : handle(existing), type(kind) {
+    Net_SetLastError(0);
+    if (withBlock) recvBlock.resize(kAcceptedBlock);
+}
+
+zoSocket::~zoSocket() {
+    delete packetBuffer;
+    CloseHandle(handle);
+    CloseHandle(broadcastHandle);
+}
+
+void zoSocket::MakePacketBuffer(int32_t size) {
+    if (packetBuffer == nullptr) packetBuffer = new Buffer_Standard(size, eBuffer_Grow, 1);
+}
+
+int zoSocket::Create() {
+    const bool tcp = type == NET_KIND_TCP || type == NET_KIND_TCP_RAW;
+    if (handle == -1) {
+        if (!tcp && !Net_IsUdpKind(type)) return -1;
+        handle = socket(AF_INET, (tcp ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC, tcp ? IPPROTO_TCP : IPPROTO_UDP);
+        if (handle < 0) {
+            Net_RecordErrno();
+            handle = -1;
+            g_DebugConsole->Output("Error: Can't create socket\n");
+            return -1;
+        }
+    }
+    if (tcp) {
+        const int on = 1;
+        int result = setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (result != 0) {
+            Net_RecordErrno();
+            g_DebugConsole->Output("Error (0x%8x): Could not set socket option\n", static_cast<unsigned>(Net_LastError()));
+            return result;
+        }
+        const linger off{0, 0};
+        result = setsockopt(handle, SOL_SOCKET, SO_LINGER, &off, sizeof off);
+        if (result != 0) {
+            Net_RecordErrno();
+            g_DebugConsole->Output("Error (0x%08x): Could not set socket option\n", static_cast<unsigned>(Net_LastError()));
+            return result;
+        }
+    }
+    const int flags = fcntl(handle, F_GETFL, 0);
+    if (flags < 0 || fcntl(handle, F_SETFL, flags | O_NONBLOCK) != 0) {
+        Net_RecordErrno();
+        g_DebugConsole->Output("Error: Can't put socket into ASYNC mode\n");
+    }
+    return SetTimeouts(readTimeout, writeTimeout);
+}
+
+bool zoSocket::MakeHandle() {
+    if (handle != -1) return true;
+    const bool udp = Net_IsUdpKind(type);
+    handle = socket(AF_INET, (udp ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, udp ? IPPROTO_UDP : IPPROTO_TCP);
+    if (handle >= 0) return true;
+    Net_RecordErrno();
+    handle = -1;
+    return false;
+}
+
+int zoSocket::Bind(uint32_t address, int portNumber) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(static_cast<uint16_t>(portNumber));
+    local.sin_addr.s_addr = htonl(address);
+    int result = bind(handle, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+    if (result == 0) return 0;
+    Net_RecordErrno();
+    g_DebugConsole->Output("Error (0x%8x): Can't bind port\n", static_cast<unsigned>(Net_LastError()));
+    g_DebugConsole->Output("Setting SO_REUSEADDR and retrying...");
+    const int on = 1;
+    setsockopt(handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    result = bind(handle, reinterpret_cast<const sockaddr*>(&local), sizeof local);
+    if (result != 0) {
+        Net_RecordErrno();
+        g_DebugConsole->Output("Error (0x%8x): Can't bind port even with SO_REUSEADDR\n",
+                               static_cast<unsigned>(Net_LastError()));
+    }
+    return result;
+}
+
+int32_t zoSocket::LocalPort() const {
+    if (handle == -1) return -1;
+    sockaddr_in local{};
+    socklen_t length = sizeof local;
+    if (getsockname(handle, reinterpret_cast<sockaddr*>(&local), &length) != 0) return -1;
+    return ntohs(local.sin_port);
+}
+
+int zoSocket::Listen(int backlog) {
+    const int result = listen(handle, backlog);
+    if (result != 0) {
+        Net_RecordErrno();
+        g_DebugConsole->Output("Error: Can't listen to socket\n");
+    }
+    return result;
+}
+
+int zoSocket::Accept() {
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    const int accepted = accept4(handle, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+    if (accepted < 0) {
+        Net_RecordErrno();
+        zoSocket_ReportError();
+        return -1;
+    }
+    peerAddress = ntohl(peer.sin_addr.s_addr);
+    return accepted;
+}
+
+int zoSocket::SetTimeouts(int readMs, int writeMs) {
+    readTimeout = readMs;
+    writeTimeout = writeMs;
+    auto asTime = [](int ms) {
+        timeval time{};
+        if (ms > 0) {
+            time.tv_sec = ms / 1000;
+            time.tv_usec = (ms % 1000) * 1000;
+        }
+        return time;
+    };
+    const timeval read = asTime(readMs);
+    int result = setsockopt(handle, SOL_SOCKET, SO_RCVTIMEO, &read, sizeof read);
+    if (result == 0) {
+        const timeval write = asTime(writeMs);
+        result = setsockopt(handle, SOL_SOCKET, SO_SNDTIMEO, &write, sizeof write);
+    }
+    if (result != 0) Net_RecordErrno();
+    return result;
+}
+
+int zoSocket::SetHardClose() {
+    const linger hard{1, 0};
+    const int result = setsockopt(handle, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    if (result != 0) {
+        Net_RecordErrno();
+        g_DebugConsole->Output("Error (0x%08x): Could not set socket option\n", static_cast<unsigned>(Net_LastError()));
+    }
+    return result;
+}
+
+int zoSocket::BytesAvailable() const {
+    if (handle == -1) return 0;
+    int available = 0;
+    if (ioctl(handle, FIONREAD, &available) != 0) return 0;
+    return available;
+}
+
+void zoSocket::Close() {
+    CloseHandle(handle);
+    expectedSize = 0;
+    receivedSize = 0;
+}
+
+// ---- sending ------------------------------------------------------------------------------------
+
+// A packet cut short on a stream would break the framing of everything after it, so a send waits
+// for room (up to the write time-out) until every byte is out.
+int zoSocket::SendAll(const uint8_t* data, int length) {
+    if (handle == -1) {
+        Net_SetLastError(10038);
+        return -1;
+    }
+    int sent = 0;
+    while (sent < length) {
+        const ssize_t n = send(handle, data + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += static_cast<int>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd waiting{handle, POLLOUT, 0};
+            if (poll(&waiting, 1, writeTimeout > 0 ? writeTimeout : 120) > 0) continue;
+            Net_SetLastError(NET_ERROR_WOULD_BLOCK);
+        } else {
+            Net_RecordErrno();
+        }
+        return sent > 0 ? sent : -1;
+    }
+    return sent;
+}
+
+int zoSocket::SendPacket(const void* data, int length) {
+    if (length < 0 || (data == nullptr && length > 0)) return -1;
+    if (Net_PacketLogging()) {
+        g_DebugConsole->Output("WRI : ");
+        zoSocket_HexDump(g_DebugConsole, static_cast<const uint8_t*>(data), length);
+    }
+    std::vector<uint8_t> frame(static_cast<size_t>(length) + NET_PACKET_HEADER);
+    Net_WriteWord(frame.data(), NET_PACKET_MAGIC);
+    Net_WriteWord(frame.data() + 4, NET_PACKET_HEADER);
+    Net_WriteWord(frame.data() + 8, static_cast<uint32_t>(length));
+    if (length > 0) std::memcpy(frame.data() + NET_PACKET_HEADER, data, static_cast<size_t>(length));
+    return SendAll(frame.data(), static_cast<int>(frame.size()));
+}
+
+int zoSocket::Send(const void* data, int length) {
+    if (length < 0 || (data == nullptr && length > 0)) return -1;
+    return SendAll(static_cast<const uint8_t*>(data), length);
+}
+
+int zoSocket::SendTo(const char* host, int portNumber, const void* data, int length, bool framed) {
+    if (length < 0 || (data == nullptr && length > 0)) return -1;
+    std::vector<uint8_t> datagram(static_cast<size_t>(length) + (framed ? NET_PACKET_HEADER : 0));
+    uint8_t* payload = datagram.data();
+    if (framed) {
+        Net_WriteWord(payload, NET_PACKET_MAGIC);
+        Net_WriteWord(payload + 4, NET_PACKET_HEADER);
+        Net_WriteWord(payload + 8, static_cast<uint32_t>(length));
+        payload += NET_PACKET_HEADER;
+    }
+    if (length > 0) std::memcpy(payload, data, static_cast<size_t>(length));
+    uint32_t address = 0;
+    if (!zoSocket_ResolveAddress(host, &address)) return -1;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(portNumber));
+    to.sin_addr.s_addr = htonl(address);
+    const ssize_t sent =
+        sendto(handle, datagram.data(), datagram.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    if (sent < 0) {
+        Net_RecordErrno();
+        return -2;
+    }
+    if (static_cast<size_t>(sent) < datagram.size()) return -3;
+    return static_cast<int>(sent);
+}
+
+int zoSocket::Broadcast(int portNumber, const void* data, int length) {
+    if (length < 0 || (data == nullptr && length > 0)) return -1;
+    if (broadcastHandle == -1) {
+        broadcastHandle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
+        if (broadcastHandle < 0) {
+            Net_RecordErrno();
+            broadcastHandle = -1;
+            return -1;
+        }
+        const int on = 1;
+        if (setsockopt(broadcastHandle, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
+            Net_RecordErrno();
+            CloseHandle(broadcastHandle);
+            return -1;
+        }
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(portNumber));
+    to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    const ssize_t sent = sendto(broadcastHandle, data, static_cast<size_t>(length), MSG_NOSIGNAL,
+                                reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    if (sent < 0) {
+        Net_RecordErrno();
+        return -2;
+    }
+    return sent < length ? -3 : 0;
+}
+
+// ---- reception ----------------------------------------------------------------------------------
+
+void zoSocket::GrowBlock(int32_t size) {
+    if (size > RecvCapacity()) recvBlock.resize(static_cast<size_t>(size));
+}
+
+void zoSocket::RefuseFrame(uint32_t word0, uint32_t size) {
+    g_DebugConsole->Output("Error: refused a packet of %u bytes (header 0x%08x) from %s, closing the connection\n", size,
+                           word0, ip);
+    Close();
+}
+
+// True when the bytes could still become a packet or debugger header: they match the start of
+// its magic and header-size words (what follows is the size, any value).
+bool zoSocket::IsHeaderPrefix(const uint8_t* bytes, int count) {
+    uint8_t packet[8];
+    uint8_t debug[8];
+    Net_WriteWord(packet, NET_PACKET_MAGIC);
+    Net_WriteWord(packet + 4, NET_PACKET_HEADER);
+    Net_WriteWord(debug, NET_DEBUG_MAGIC);
+    Net_WriteWord(debug + 4, NET_DEBUG_HEADER_WORD);
+    const size_t compared = static_cast<size_t>(std::min(count, 8));
+    return std::memcmp(bytes, packet, compared) == 0 || std::memcmp(bytes, debug, compared) == 0;
+}
+
+// A header may arrive in pieces: while the bytes so far can still start a header they wait for
+// the rest; bytes that cannot are unframed data.
+zoSocket::Header zoSocket::ReadHeader() {
+    if (recvBlock.empty()) return Header::Missing;
+    GrowBlock(NET_PACKET_HEADER);
+    const ssize_t n =
+        recv(handle, recvBlock.data() + receivedSize, static_cast<size_t>(NET_PACKET_HEADER - receivedSize), MSG_DONTWAIT);
+    if (n <= 0) return Header::Missing;
+    receivedSize += static_cast<int32_t>(n);
+    if (receivedSize < NET_PACKET_HEADER) {
+        if (IsHeaderPrefix(recvBlock.data(), receivedSize)) return Header::Partial;
+        expectedSize = -1;
+        return Header::Read;
+    }
+    expectedSize = -1;
+    const uint32_t word0 = Net_ReadWord(recvBlock.data());
+    const uint32_t word1 = Net_ReadWord(recvBlock.data() + 4);
+    const uint32_t size = Net_ReadWord(recvBlock.data() + 8);
+    if (word0 == NET_PACKET_MAGIC && word1 == NET_PACKET_HEADER) {
+        if (size > static_cast<uint32_t>(NET_MAX_FRAME - NET_PACKET_HEADER)) {
+            RefuseFrame(word0, size);
+            return Header::Bad;
+        }
+        expectedSize = static_cast<int32_t>(size) + NET_PACKET_HEADER;
+    } else if (word0 == NET_DEBUG_MAGIC && word1 == NET_DEBUG_HEADER_WORD) {
+        if (size < static_cast<uint32_t>(NET_DEBUG_MIN_FRAME) || size > static_cast<uint32_t>(NET_MAX_FRAME)) {
+            RefuseFrame(word0, size);
+            return Header::Bad;
+        }
+        expectedSize = static_cast<int32_t>(size);
+    }
+    GrowBlock(expectedSize);
+    return Header::Read;
+}
+
+void zoSocket::Deliver(zoServer* server, int length) {
+    // The counts start over before the packet goes out: its event may use this socket again.
+    expectedSize = 0;
+    receivedSize = 0;
+    if (server != nullptr)
+        server->OnData(this, recvBlock.data(), length);
+    else
+        OnData(length, recvBlock.data());
+}
+
+NetReceive zoSocket::ReceivePackets(zoServer* server) {
+    bool anything = false;
+    while (!retired && handle != -1) {
+        if (expectedSize == 0) {
+            const Header header = ReadHeader();
+            if (header == Header::Bad) return NetReceive::BadFrame;
+            if (header == Header::Missing) break;
+            anything = true;
+            if (header == Header::Partial) break;
+        }
+        const bool framed = expectedSize > 0;
+        if (!framed && receivedSize >= RecvCapacity()) {
+            // Unframed bytes fill the block: it doubles, up to the largest frame; a full block
+            // is delivered as it is.
+            if (RecvCapacity() >= NET_MAX_FRAME) {
+                Deliver(server, receivedSize);
+                continue;
+            }
+            GrowBlock(std::min(RecvCapacity() * 2, NET_MAX_FRAME));
+        }
+        // Reads go straight to the socket (a read that finds nothing waiting ends the loop), so a
+        // packet costs two reads: its header and its payload.
+        const int32_t room = framed ? expectedSize - receivedSize : RecvCapacity() - receivedSize;
+        if (room > 0) {
+            const ssize_t n = recv(handle, recvBlock.data() + receivedSize, static_cast<size_t>(room), MSG_DONTWAIT);
+            if (n > 0) {
+                receivedSize += static_cast<int32_t>(n);
+                anything = true;
+            } else if (!(framed && receivedSize >= expectedSize)) {
+                break;
+            }
+        }
+        if (framed && receivedSize >= expectedSize) Deliver(server, expectedSize);
+    }
+    if (!retired && expectedSize < 0 && receivedSize > 0) Deliver(server, receivedSize);
+    return anything ? NetReceive::Read : NetReceive::Nothing;
+}
+
+void zoSocket::ReceiveDatagrams() {
+    if (recvBlock.empty()) recvBlock.resize(65536);
+    while (!retired && handle != -1) {
+        const int available = BytesAvailable();
+        if (available > RecvCapacity()) GrowBlock(RecvCapacity() + kNetDatagramGrowth);
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t n = recvfrom(handle, recvBlock.data(), recvBlock.size(), MSG_DONTWAIT,
+                                   reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n < 0) break;
+        // An empty datagram is taken off the queue (it would hold back the ones behind it) and
+        // delivers nothing.
+        if (n == 0) continue;
+        Net_FormatAddress(ntohl(from.sin_addr.s_addr), ip);
+        port = ntohs(from.sin_port);
+        if (!reliable) {
+            OnData(static_cast<int>(n), recvBlock.data());
+            continue;
+        }
+        const int32_t start = Rely_Filter(id, recvBlock.data(), static_cast<int32_t>(n), ip, port);
+        if (start >= 0) OnData(static_cast<int>(n) - start, recvBlock.data() + start);
+    }
+}
+
+void zoSocket::OnData(int length, const uint8_t* data) {
+    if (length < 0 || (data == nullptr && length > 0)) return;
+    if (Net_PacketLogging()) {
+        g_DebugConsole->Output("RCV : ");
+        zoSocket_HexDump(g_DebugConsole, data, length);
+    }
+    const uint8_t* payload = data;
+    int32_t size = length;
+    if (length >= NET_PACKET_HEADER && Net_ReadWord(data) == NET_PACKET_MAGIC &&
+        Net_ReadWord(data + 4) == NET_PACKET_HEADER) {
+        const uint32_t announced = Net_ReadWord(data + 8);
+        size = static_cast<int32_t>(std::min<uint32_t>(announced, static_cast<uint32_t>(length - NET_PACKET_HEADER)));
+        payload = data + NET_PACKET_HEADER;
+    }
+    // The event's buffer lies over a block of our own: after the event it is deleted only when
+    // the id still names it (the script may have deleted it and made another in its slot).
+    auto* block = static_cast<uint8_t*>(MEM_ALLOC(static_cast<size_t>(std::max(size, 1))));
+    if (size > 0) std::memcpy(block, payload, static_cast<size_t>(size));
+    const int bufferId = Buffer_CreateFromMemory(block, size, false);
+    const IBuffer* made = Buffer_Get(bufferId);
+    Net_RaiseData(this, bufferId, size);
+    const IBuffer* now = Buffer_Get(bufferId);
+    if (made != nullptr && now == made && now->GetData() == block) Buffer_Delete(bufferId);
+    MEM_FREE(block);
+}

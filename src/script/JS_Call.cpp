@@ -1,0 +1,239 @@
+// Function calls from native code into script objects, and the arguments object.
+#include "script/JS_Call.h"
+
+#include "core/Code_Entry.h"
+#include "core/Script_Table.h"
+#include "core/vm/VM_Exec.h"
+#include "core/vm/VM_Frame.h"
+#include "script/JS_Exceptions.h"
+#include "script/JS_Property.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Arguments objects accept element writes this far past their count; further indices become
+// ordinary properties.
+constexpr int64_t kArgumentsIndexLimit = 1 << 16;
+// Arguments a native function may read past the ones it was given.
+constexpr int kArgumentPadding = 16;
+
+CScript* ScriptOf(const ZOObjectBase* function) {
+    const CVariableListNode* node = JS_FindNode(function, JS_INTERNAL_CALL_SCRIPT);
+    return node != nullptr && node->value.kind == VALUE_PTR ? static_cast<CScript*>(node->value.ptr) : nullptr;
+}
+
+TRoutine NativeOf(const ZOObjectBase* function) {
+    return reinterpret_cast<TRoutine>(JS_InternalPointer(function, JS_INTERNAL_CALL_CPP));
+}
+
+int Outcome() { return JS_Unwinding ? JS_CALL_UNWINDING : JS_CALL_DONE; }
+
+// Runs a script function's code with self and other = `self`.
+void RunScript(ZOObjectBase* function, CScript* script, ZOObjectBase* self, RValue& result, int argc, RValue* args) {
+    CCode* code = script->GetCode();
+    if (code == nullptr || code->m_pCode == nullptr) return;
+    ZOObjectBase* locals = JS_NewCallLocals(function, code, argc, args);
+    VM::Exec(code, JS_AsSelf(self), JS_AsSelf(self), &result, locals, argc, args, nullptr);
+    JS_ReleaseCallLocals(locals);
+}
+
+// The registered argument count of a function-table built-in behind a function object (its
+// "length"), so that it never reads past the arguments it is given.
+int RegisteredCount(const ZOObjectBase* function) {
+    const CVariableListNode* node = JS_FindNode(function, "length");
+    if (node == nullptr || RValue_Kind(node->value) != VALUE_REAL || !(node->value.real > 0)) return 0;
+    return static_cast<int>(std::min(node->value.real, 1024.0));
+}
+
+void CallNative(ZOObjectBase* function, TRoutine native, ZOObjectBase* self, RValue& result, int argc,
+                RValue* args) {
+    CInstance* selfInstance = JS_AsSelf(self);
+    CInstance* otherInstance = JS_AsSelf(self);
+    if (JS_IsTableBuiltinFunction(function) && (self == nullptr || self->m_objectKind != OBJECT_KIND_INSTANCE)) {
+        selfInstance = nullptr;
+        otherInstance = nullptr;
+        if (g_pCurrentVMFrame != nullptr) VM_RunningInstances(*g_pCurrentVMFrame, &selfInstance, &otherInstance);
+    }
+    // Undefined values past the given ones: enough for the registered count and the padding.
+    const int needed = std::max(argc, RegisteredCount(function)) + kArgumentPadding;
+    RValue inlineArguments[kArgumentPadding * 2];
+    std::vector<RValue> heapArguments;
+    RValue* padded = inlineArguments;
+    if (needed > kArgumentPadding * 2) {
+        heapArguments.resize(static_cast<size_t>(needed));
+        padded = heapArguments.data();
+    }
+    for (int i = 0; i < needed; ++i) padded[i] = i < argc ? args[i] : make_undefined();
+    native(result, selfInstance, otherInstance, argc, padded);
+    // The callee may have changed the arguments it was given (as built-ins may): they are the
+    // caller's again.
+    for (int i = 0; i < argc; ++i) RValue_CopyBits(args[i], padded[i]);
+}
+
+// The index of an all-digit name (the empty name is 0); values too large to be an index give -1.
+int64_t IndexOf(const char* name) {
+    if (std::strlen(name) > 12) return -1;
+    return name[0] == '\0' ? 0 : std::strtoll(name, nullptr, 10);
+}
+
+
+} // namespace
+
+ZOObjectBase* JS_NewCallLocals(ZOObjectBase* function, CCode* code, int argc, RValue* args) {
+    const int32_t gameLocals = Code_BytecodeHooks().localCount;
+    const int32_t codeLocals = code != nullptr && code->m_pCode != nullptr ? code->m_pCode->m_localCount : 0;
+    ZOObjectBase* locals = VM_NewLocalsObject(std::max(gameLocals, codeLocals));
+    const CVariableListNode* scope = JS_FindNode(function, JS_INTERNAL_SCOPE);
+    if (scope != nullptr && scope->value.kind == VALUE_OBJECT) locals->m_prototype = static_cast<ZOObjectBase*>(scope->value.ptr);
+    if (locals->HasSlotArray() && locals->SlotCount() >= 1) {
+        RValue arguments = make_undefined();
+        JS_CreateArgumentsObject(arguments, function, argc, args, false);
+        RValue_Free(locals->Slots()[0]);
+        locals->Slots()[0] = arguments;
+    }
+    return locals;
+}
+
+void JS_ReleaseCallLocals(ZOObjectBase* locals) {
+    if (locals != nullptr && (locals->m_flags & OBJECT_FLAG_CAPTURED) == 0) ZOObjectBase_Release(locals);
+}
+
+int JS_Call(ZOObjectBase* thisObject, RValue& result, ZOObjectBase* function, int argc, RValue* args) {
+    if (function == nullptr) return Outcome();
+    if (argc < 0 || args == nullptr) argc = 0;
+    if (CScript* script = ScriptOf(function)) {
+        RunScript(function, script, thisObject, result, argc, args);
+    } else if (TRoutine native = NativeOf(function)) {
+        CallNative(function, native, thisObject, result, argc, args);
+    }
+    return Outcome();
+}
+
+int JS_CallValue(ZOObjectBase* thisObject, RValue& result, const RValue& callee, int argc, RValue* args) {
+    if (RValue_Kind(callee) != VALUE_OBJECT) return JS_CALL_NOT_AN_OBJECT;
+    return JS_Call(thisObject, result, JS_ObjectOf(callee), argc, args);
+}
+
+void JS_CallGetter(ZOObjectBase* self, RValue& result, const RValue& accessor) {
+    const ZOObjectBase* pair = JS_AccessorPairOf(accessor);
+    if (pair == nullptr) return;
+    const RValue* slot = pair->PeekSlotRef(0);
+    if (slot == nullptr || slot->kind == VALUE_UNSET || slot->ptr == nullptr) {
+        RValue_Free(result);
+        result = make_undefined();
+        return;
+    }
+    auto* getter = static_cast<ZOObjectBase*>(slot->ptr);
+    if (CScript* script = ScriptOf(getter)) {
+        RunScript(getter, script, self, result, 0, nullptr);
+    } else if (TRoutine native = NativeOf(getter)) {
+        CallNative(getter, native, self, result, 0, nullptr);
+    } else if (void* builtin = JS_InternalPointer(getter, JS_INTERNAL_CALL_BUILTIN)) {
+        reinterpret_cast<BuiltInGetter>(builtin)(self, 0, result);
+    }
+}
+
+void JS_CallSetter(ZOObjectBase* self, const RValue& value, RValue& accessor) {
+    const ZOObjectBase* pair = JS_AccessorPairOf(accessor);
+    if (pair == nullptr) return;
+    const RValue* slot = pair->PeekSlotRef(1);
+    if (slot == nullptr || slot->kind == VALUE_UNSET || slot->ptr == nullptr) {
+        const uint32_t flags = accessor.flags;
+        accessor = make_undefined();
+        accessor.flags = flags;
+        return;
+    }
+    auto* setter = static_cast<ZOObjectBase*>(slot->ptr);
+    RValue argument = value;
+    if (CScript* script = ScriptOf(setter)) {
+        RValue dropped = make_undefined();
+        RunScript(setter, script, self, dropped, 1, &argument);
+        RValue_Free(dropped);
+    } else if (TRoutine native = NativeOf(setter)) {
+        RValue dropped = make_undefined();
+        CallNative(setter, native, self, dropped, 1, &argument);
+        RValue_Free(dropped);
+    } else if (void* builtin = JS_InternalPointer(setter, JS_INTERNAL_CALL_BUILTIN)) {
+        reinterpret_cast<BuiltInSetter>(builtin)(self, 0, value);
+    }
+}
+
+void JS_CallSetter(ZOObjectBase* self, const RValue& value, const RValue& accessor) {
+    RValue copy = accessor;
+    JS_CallSetter(self, value, copy);
+}
+
+// ---- the arguments object -------------------------------------------------------------------------
+
+void JS_CreateArgumentsObject(RValue& result, ZOObjectBase* function, int argc, RValue* args, bool strict) {
+    if (argc < 0 || args == nullptr) argc = 0;
+    ZOObjectBase* object = JS_NewPlainObject();
+    object->m_flags |= OBJECT_FLAG_EXTENSIBLE;
+    JS_SetOwnPropertyFunction(object, &JS_Arguments_GetOwnProperty);
+    object->m_className = "Arguments";
+    RValue_Free(result);
+    result = JS_ObjectValue(object);
+    JS_SetProperty(object, "length", make_real(argc), JS_ATTR_HIDDEN);
+    int32_t count = argc;
+    if (function != nullptr) {
+        RValue length = make_unset();
+        JS_Get(function, length, "length");
+        if (RValue_Kind(length) == VALUE_REAL && length.real > 0)
+            count = std::max<int32_t>(count, static_cast<int32_t>(std::min(length.real, 65535.0)));
+        RValue_Free(length);
+    }
+    ZOObjectBase* store = ZOObjectBase_Create(count, VALUE_UNDEFINED, false);
+    RValue* slot = object->GetSlotRef(JS_SLOT_ELEMENTS);
+    if (slot != nullptr) {
+        RValue_Free(*slot);
+        *slot = JS_ObjectValue(store);
+    }
+    for (int i = argc - 1; i >= 0; --i) {
+        RValue* element = store->GetSlotRef(i);
+        if (element == nullptr) continue;
+        RValue_Assign(*element, args[i]);
+        element->flags = JS_ATTR_ALL;
+    }
+    if (!strict && function != nullptr) {
+        RValue callee = JS_ObjectValue(function);
+        callee.flags = JS_ATTR_HIDDEN;
+        JS_DefineOwnProperty(object, "callee", callee, false);
+        RValue_Free(callee);
+    }
+}
+
+void JS_Arguments_GetOwnProperty(ZOObjectBase* object, RValue& out, const char* name) {
+    if (JS_IsIndexName(name)) {
+        const int64_t index = IndexOf(name);
+        ZOObjectBase* store = JS_ElementStoreOf(object);
+        if (store != nullptr && index >= 0 && index < store->SlotCount()) {
+            const RValue* element = store->GetSlotRef(static_cast<int32_t>(index));
+            RValue_Free(out);
+            out = element != nullptr ? RValue_Copy(*element) : make_undefined();
+            return;
+        }
+    }
+    JS_Object_GetOwnProperty(object, out, name);
+}
+
+void JS_Arguments_PutByName(ZOObjectBase* object, const RValue& descriptor, const char* name) {
+    if (JS_IsIndexName(name)) {
+        const int64_t index = IndexOf(name);
+        ZOObjectBase* store = JS_ElementStoreOf(object);
+        if (store != nullptr && index >= 0 && index < store->SlotCount() + kArgumentsIndexLimit) {
+            // Elements past the count live in the store's slot map.
+            if (index >= store->SlotCount() && !store->HasSlotArray()) store->m_slotCount = static_cast<int32_t>(index) + 1;
+            if (RValue* element = store->GetSlotRef(static_cast<int32_t>(index))) {
+                RValue_Assign(*element, descriptor);
+                element->flags = descriptor.flags;
+                return;
+            }
+        }
+    }
+    JS_DefineOwnProperty(object, name, descriptor, false);
+}

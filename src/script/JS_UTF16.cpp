@@ -1,0 +1,162 @@
+#include "script/JS_UTF16.h"
+
+#include "core/Memory_Manager.h"
+#include "core/Support_Utf8.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The units of a code point: one, or a surrogate pair above U+FFFF (code points past U+10FFFF
+// keep the pair's arithmetic, cut to 16 bits).
+int32_t UnitCount(uint32_t c) { return c > 0xFFFF ? 2 : 1; }
+
+void AppendUtf8(std::string& text, uint32_t c) {
+    if (c <= 0x7F) {
+        text.push_back(static_cast<char>(c));
+    } else if (c <= 0x7FF) {
+        text.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c <= 0xFFFF) {
+        text.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        text.push_back(static_cast<char>(0xF0 | ((c >> 18) & 0x07)));
+        text.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+bool IsHigh(uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLow(uint16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+} // namespace
+
+void JS_UTF8Reader::Init(const char* text) {
+    start = text != nullptr ? text : "";
+    position = start;
+    length = static_cast<int32_t>(std::strlen(start));
+}
+
+uint32_t JS_UTF8Reader::Next() { return UTF8_DecodeNextFull(&position); }
+
+C_UTF16String::C_UTF16String(const char* text) {
+    JS_UTF8Reader reader;
+    reader.Init(text);
+    int64_t total = 0;
+    for (uint32_t c; (c = reader.Next()) != 0;) total += UnitCount(c);
+    if (total == 0 || total > INT32_MAX / 2) return;
+    units = static_cast<uint16_t*>(MemoryManager::Alloc(static_cast<size_t>(total) * 2, __FILE__, __LINE__, true));
+    if (units == nullptr) return;
+    count = static_cast<int32_t>(total);
+    reader.Init(text);
+    int32_t at = 0;
+    for (uint32_t c; (c = reader.Next()) != 0 && at < count;) {
+        if (c <= 0xFFFF) {
+            units[at++] = static_cast<uint16_t>(c);
+        } else {
+            units[at++] = static_cast<uint16_t>(0xD800 | (((c - 0x10000) >> 10) & 0x3FF));
+            if (at < count) units[at++] = static_cast<uint16_t>(0xDC00 | (c & 0x3FF));
+        }
+    }
+}
+
+C_UTF16String::~C_UTF16String() { MemoryManager::Free(units); }
+
+void C_UTF16String::CopyRangeToValue(RValue& out, int32_t start, int32_t length) const {
+    start = std::clamp(start, 0, count);
+    const int32_t end = start + std::clamp(length, 0, count - start);
+    std::string text;
+    for (int32_t i = start; i < end; ++i) {
+        const uint16_t unit = units[i];
+        uint32_t c = unit;
+        if (IsHigh(unit) && i + 1 < end) {
+            // A pair, or a high surrogate dropped before a unit that is no low one.
+            if (!IsLow(units[i + 1])) continue;
+            c = 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+            ++i;
+        }
+        if (c == 0) break;
+        AppendUtf8(text, c);
+    }
+    RValue_SetString(out, text.c_str());
+}
+
+int32_t C_UTF16String::IndexOf(const C_UTF16String& needle, int32_t start) const {
+    if (start < 0) start = 0;
+    if (needle.count == 0) return std::min(start, count);
+    if (start >= count) return -1;
+    for (int64_t k = start; k + needle.count <= count; ++k)
+        if (std::memcmp(units + k, needle.units, sizeof(uint16_t) * static_cast<size_t>(needle.count)) == 0)
+            return static_cast<int32_t>(k);
+    return -1;
+}
+
+uint16_t JS_CodeUnitAt(const RValue& value, int32_t index) {
+    if (RValue_Kind(value) != VALUE_STRING || index < 0) return 0;
+    JS_UTF8Reader reader;
+    reader.Init(RValue_GetText(value));
+    int32_t at = 0;
+    for (uint32_t c; (c = reader.Next()) != 0;) {
+        if (c <= 0xFFFF) {
+            if (at == index) return static_cast<uint16_t>(c);
+            ++at;
+        } else {
+            if (at == index) return static_cast<uint16_t>(0xD800 | (((c - 0x10000) >> 10) & 0x3FF));
+            if (at + 1 == index) return static_cast<uint16_t>(0xDC00 | (c & 0x3FF));
+            at += 2;
+        }
+    }
+    return 0;
+}
+
+bool JS_SplitMatch(const char* text, int32_t position, const char* separator, JS_SplitMatchState* out) {
+    if (text == nullptr || separator == nullptr || position < 0) return false;
+    const size_t textLength = std::strlen(text);
+    const size_t separatorLength = std::strlen(separator);
+    if (textLength < static_cast<size_t>(position) + separatorLength) return false;
+    if (std::memcmp(text + position, separator, separatorLength) != 0) return false;
+    if (out != nullptr) *out = {static_cast<int32_t>(position + separatorLength), 0};
+    return true;
+}
+
+JS_TextBuffer::JS_TextBuffer() {
+    m_text = static_cast<char*>(MemoryManager::Alloc(JS_TEXT_BUFFER_START, __FILE__, __LINE__, true));
+    m_capacity = m_text != nullptr ? JS_TEXT_BUFFER_START : 0;
+}
+
+JS_TextBuffer::~JS_TextBuffer() { MemoryManager::Free(m_text); }
+
+bool JS_TextBuffer::Reserve(int64_t more) {
+    const int64_t needed = static_cast<int64_t>(m_length) + more + 1;
+    if (needed <= m_capacity) return true;
+    if (needed > INT32_MAX) return false;
+    int64_t capacity = std::max<int64_t>(m_capacity, JS_TEXT_BUFFER_START);
+    while (capacity < needed) capacity = std::min<int64_t>(capacity * 2, INT32_MAX);
+    char* grown = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(capacity), __FILE__, __LINE__, true));
+    if (grown == nullptr) return false;
+    if (m_text != nullptr) std::memcpy(grown, m_text, static_cast<size_t>(m_length) + 1);
+    MemoryManager::Free(m_text);
+    m_text = grown;
+    m_capacity = static_cast<int32_t>(capacity);
+    return true;
+}
+
+int32_t JS_TextBuffer::Append(const char* text) {
+    if (text == nullptr) return 1;
+    const size_t length = std::strlen(text);
+    if (!Reserve(static_cast<int64_t>(length))) return static_cast<int32_t>(std::min<size_t>(length, INT32_MAX - 1)) + 1;
+    std::memcpy(m_text + m_length, text, length + 1);
+    m_length += static_cast<int32_t>(length);
+    return static_cast<int32_t>(length) + 1;
+}
+
+void JS_TextBuffer::AppendCharacter(char c) {
+    if (c == 0 || !Reserve(1)) return;
+    m_text[m_length++] = c;
+    m_text[m_length] = '\0';
+}

@@ -1,0 +1,77 @@
+// UTF-16 forms of the runner's UTF-8 texts: the String methods count positions in UTF-16 code
+// units as ECMAScript does, on a UTF-16 copy of the text. Also the UTF-8 reading cursor, the
+// code unit at an index, the byte-wise split match and the text buffer of String methods.
+#pragma once
+
+#include "core/Value_RValue.h"
+
+#include <cstdint>
+
+// Reads a UTF-8 text code point by code point: whole sequences of one to four bytes, never past
+// the terminating zero (a sequence the zero cuts short, or a byte that starts none, reads as
+// U+FFFD). At the end it keeps giving 0.
+struct JS_UTF8Reader {
+    const char* start = nullptr;
+    const char* position = nullptr;
+    int32_t length = 0;
+
+    void Init(const char* text);
+    uint32_t Next();
+};
+
+// The UTF-16 code units of a text (no terminating zero), owned by a value of kind pointer with
+// the owning flag (the String object's "[[PrimitiveValue_UTF16]]").
+class C_UTF16String : public IValueOwned {
+public:
+    explicit C_UTF16String(const char* text);
+    ~C_UTF16String() override;
+    C_UTF16String(const C_UTF16String&) = delete;
+    C_UTF16String& operator=(const C_UTF16String&) = delete;
+
+    // Out becomes a new string of the UTF-8 form of units [start, start + count) (the range is
+    // kept inside the units). A lone surrogate is encoded as it stands; a high surrogate
+    // followed by no low one is dropped; a zero unit ends the text.
+    void CopyRangeToValue(RValue& out, int32_t start, int32_t count) const;
+    // The first position at or after start where the needle's units occur, or -1; an empty
+    // needle gives the smaller of start and the count.
+    int32_t IndexOf(const C_UTF16String& needle, int32_t start) const;
+
+    uint16_t* units = nullptr;
+    int32_t count = 0;
+};
+
+// The code unit at the index of the value's text in UTF-16 units; 0 past the end (or for a value
+// that is not a string).
+uint16_t JS_CodeUnitAt(const RValue& value, int32_t index);
+
+// Whether the separator's bytes occur in the text at byte position q; the end index q + its
+// length in *endIndex.
+struct JS_SplitMatchState {
+    int32_t endIndex;
+    int32_t captures;
+};
+bool JS_SplitMatch(const char* text, int32_t position, const char* separator, JS_SplitMatchState* out);
+
+// A growing zero-terminated text (32 KB to start, grown as appends need).
+class JS_TextBuffer {
+public:
+    JS_TextBuffer();
+    ~JS_TextBuffer();
+    JS_TextBuffer(const JS_TextBuffer&) = delete;
+    JS_TextBuffer& operator=(const JS_TextBuffer&) = delete;
+
+    // Appends the text (null: nothing) and gives its length plus 1.
+    int32_t Append(const char* text);
+    // Appends one byte (nothing for 0).
+    void AppendCharacter(char c);
+    const char* Text() const { return m_text != nullptr ? m_text : ""; }
+    int32_t Length() const { return m_length; }
+
+private:
+    bool Reserve(int64_t more);
+    char* m_text = nullptr;
+    int32_t m_length = 0;
+    int32_t m_capacity = 0;
+};
+
+constexpr int32_t JS_TEXT_BUFFER_START = 32768;

@@ -1,0 +1,103 @@
+// Script-object mode at load: bit 15 of the header's info flags switches it on with the library,
+// the header pass of the second chunk pass builds the standard objects over the global object,
+// and once every asset table is filled the "resource" object names the assets; a game file
+// without the bit switches it all off again.
+#include "support/GameFile_Fixture.h"
+#include "support/Console_Capture.h"
+
+#include "core/Error_Runtime.h"
+#include "core/Object_Base.h"
+#include "core/Script_Table.h"
+#include "core/Variable_Global.h"
+#include "core/Variable_Names.h"
+#include "core/vm/VM_ScriptObjects.h"
+#include "gamefile/Chunk_Walker.h"
+#include "gamefile/Game_Load.h"
+#include "script/JS_Library.h"
+#include "script/JS_Object.h"
+#include "script/JS_Property.h"
+#include "world/Event_Lists.h"
+#include "world/Object_Table.h"
+#include "world/Room_Table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using gamefile::Writer;
+
+class GameScriptObjects : public testing::Test {
+protected:
+    void TearDown() override {
+        GameData_Free(data_);
+        // The load installs the graphics layer's page hook: the next test starts without it.
+        g_CreateTexturePage = nullptr;
+        Script_Free();
+        ObjectLists_Free();
+        Object_Free();
+        Room_FreeAll();
+        Variable_Names_Clear();
+        JS_SetScriptObjectMode(false);
+        Error_ResetState();
+    }
+    bool Load(uint32_t infoFlags) {
+        GameData_Free(data_);
+        Writer writer;
+        writer.Header({.version = 16, .game_name = "objects", .info_flags = infoFlags, .room_order = {0}});
+        writer.Objects({{.name = "obj_only"}, {.name = "thing"}});
+        writer.Rooms({{.name = "thing"}});
+        image_ = writer.Build();
+        return Code_Load(data_, image_.data(), image_.size()) && LoadGameData(data_);
+    }
+    // The number a property of the global "resource" object holds (-1 when it has none).
+    static double Resource(const char* name) {
+        ZOObjectBase* global = Variable_GlobalObject();
+        RValue resource = make_undefined();
+        JS_GetValue(global, resource, "resource");
+        RValue value = make_undefined();
+        if (JS_ObjectOf(resource) != nullptr) JS_GetValue(JS_ObjectOf(resource), value, name);
+        const double number = RValue_Kind(value) == VALUE_REAL ? value.real : -1;
+        RValue_Free(value);
+        RValue_Free(resource);
+        return number;
+    }
+
+    ConsoleCapture console_;
+    GameData data_;
+    std::vector<uint8_t> image_;
+};
+
+} // namespace
+
+TEST_F(GameScriptObjects, BitFifteenBuildsTheStandardObjectsAndTheResourceObject) {
+    ASSERT_TRUE(Load(0x8000)) << data_.error;
+    EXPECT_TRUE(ObjectBase_ScriptObjectMode());
+    EXPECT_TRUE(JS_LibraryInstalled());
+    EXPECT_NE(g_pVMScriptObjectLibrary, nullptr);
+    ZOObjectBase* global = Variable_GlobalObject();
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(global->m_prototype, g_JSObjectPrototype);
+    RValue error = make_undefined();
+    JS_GetValue(global, error, "TypeError");
+    EXPECT_NE(JS_ObjectOf(error), nullptr);
+    RValue_Free(error);
+    EXPECT_EQ(Resource("obj_only"), 0);
+    EXPECT_EQ(Resource("thing"), 0) << "the room's index: rooms come after objects";
+    EXPECT_EQ(Resource("missing"), -1);
+}
+
+TEST_F(GameScriptObjects, AGameFileWithoutTheBitSwitchesTheLibraryOff) {
+    ASSERT_TRUE(Load(0x8000)) << data_.error;
+    ASSERT_TRUE(JS_LibraryInstalled());
+    ASSERT_TRUE(Load(0)) << data_.error;
+    EXPECT_FALSE(ObjectBase_ScriptObjectMode());
+    EXPECT_FALSE(JS_LibraryInstalled());
+    EXPECT_EQ(g_pVMScriptObjectLibrary, nullptr);
+    EXPECT_EQ(g_JSObjectPrototype, nullptr);
+    RValue resource = make_unset();
+    JS_Get(Variable_GlobalObject(), resource, "resource");
+    EXPECT_EQ(RValue_Kind(resource), VALUE_UNSET);
+}

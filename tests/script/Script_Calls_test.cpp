@@ -1,0 +1,205 @@
+// Calling function objects: JS_Call of script and native functions, getters and setters, the
+// arguments object, and function values called by bytecode (call.v) with their this-object.
+#include "Script_TestSupport.h"
+
+#include "core/vm/VM_Frame.h"
+#include "script/JS_Call.h"
+#include "script/JS_Property.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using script_test::Held;
+using script_test::ScriptTest;
+
+class ScriptCalls : public ScriptTest {};
+
+ZOObjectBase* s_callsSeenSelf = nullptr;
+ZOObjectBase* s_callsSeenOther = nullptr;
+int s_callsSeenCount = -1;
+
+void ScriptCalls_Record(RValue& result, CInstance* self, CInstance* other, int argc, RValue*) {
+    s_callsSeenSelf = JS_FromSelf(self);
+    s_callsSeenOther = JS_FromSelf(other);
+    s_callsSeenCount = argc;
+    RValue_SetReal(result, 11);
+}
+
+// A function object of a script (as @@script_ref@@ makes it for the script's function id).
+RValue ScriptCalls_ScriptFunction(int32_t functionId) {
+    RValue result = make_undefined();
+    RValue id = make_real(functionId);
+    int32_t index = -1;
+    if (Function_Find("@@script_ref@@", &index)) Function_Record(index)->function(result, nullptr, nullptr, 1, &id);
+    return result;
+}
+
+} // namespace
+
+TEST_F(ScriptCalls, NativeFunctionsGetTheThisObjectAsSelfAndOther) {
+    Held function(Function(&ScriptCalls_Record));
+    Held self(NewObject());
+    Held result(make_undefined());
+    RValue args[2] = {make_real(1), make_real(2)};
+    EXPECT_EQ(JS_Call(JS_ObjectOf(self.v), result.v, JS_ObjectOf(function.v), 2, args), JS_CALL_DONE);
+    EXPECT_EQ(result.v.real, 11);
+    EXPECT_EQ(s_callsSeenSelf, JS_ObjectOf(self.v));
+    EXPECT_EQ(s_callsSeenOther, JS_ObjectOf(self.v));
+    EXPECT_EQ(s_callsSeenCount, 2);
+    EXPECT_EQ(JS_CallValue(nullptr, result.v, make_real(3), 0, nullptr), JS_CALL_NOT_AN_OBJECT);
+}
+
+TEST_F(ScriptCalls, ATableBuiltinNeverSeesAPlainObjectAsItsInstance) {
+    Held function(JS_ObjectValue(JS_NewTableBuiltinFunction(&ScriptCalls_Record, 3)));
+    Held self(NewObject());
+    Held result(make_undefined());
+    s_callsSeenSelf = JS_ObjectOf(self.v);
+    JS_Call(JS_ObjectOf(self.v), result.v, JS_ObjectOf(function.v), 0, nullptr);
+    EXPECT_EQ(s_callsSeenSelf, nullptr) << "no interpreter runs: no instance";
+    ZOObjectBase* instance = ZOObjectBase_Create(16, VALUE_UNSET, true);
+    instance->m_objectKind = OBJECT_KIND_INSTANCE;
+    JS_Call(instance, result.v, JS_ObjectOf(function.v), 0, nullptr);
+    EXPECT_EQ(s_callsSeenSelf, instance) << "an instance this-object is the instance";
+    // Through call.v from code that runs for an instance: the running instance.
+    JS_SetProperty(global, "f", function.v, JS_ATTR_ALL);
+    JS_SetProperty(global, "o", self.v, JS_ATTR_ALL);
+    Held viaCall(RunText("push.v global.o\npush.v global.f\ncall.v 0\nret.v", reinterpret_cast<CInstance*>(instance)));
+    EXPECT_EQ(Failure(), "");
+    EXPECT_EQ(s_callsSeenSelf, instance);
+    EXPECT_EQ(viaCall.v.real, 11);
+    ZOObjectBase_Release(instance);
+}
+
+TEST_F(ScriptCalls, ABuiltinVariableAccessorFunctionIsNotCalledByJSCall) {
+    ZOObjectBase* function = JS_CreateNativeFunction(
+        [](ZOObjectBase*, int32_t, RValue& out) {
+            RValue_SetReal(out, 99);
+            return true;
+        },
+        0);
+    RValue result = make_real(5);
+    EXPECT_EQ(JS_Call(nullptr, result, function, 0, nullptr), JS_CALL_DONE);
+    EXPECT_EQ(result.real, 5) << "left as it was";
+}
+
+TEST_F(ScriptCalls, ScriptFunctionsRunWithTheirArgumentsObject) {
+    // The code reads arguments[1] through the arguments scope (-13) and the count through
+    // argument_count's arguments object: slot 0 of the locals.
+    const int32_t id = AddScriptCode("second", "push.v -13.1\nret.v", 3);
+    Held function(ScriptCalls_ScriptFunction(id));
+    ASSERT_NE(JS_ObjectOf(function.v), nullptr);
+    Held length(Property(function.v, "length"));
+    EXPECT_EQ(length.v.real, 3);
+    Held result(make_undefined());
+    RValue args[2] = {make_real(10), make_real(20)};
+    Held self(NewObject());
+    EXPECT_EQ(JS_Call(JS_ObjectOf(self.v), result.v, JS_ObjectOf(function.v), 2, args), JS_CALL_DONE);
+    EXPECT_EQ(result.v.real, 20);
+}
+
+TEST_F(ScriptCalls, TheArgumentsObjectHasTheLargerCountOfSlotsAndItsLength) {
+    Held function(Function(&ScriptCalls_Record, 3));
+    Held arguments(make_undefined());
+    RValue one = make_real(7);
+    JS_CreateArgumentsObject(arguments.v, JS_ObjectOf(function.v), 1, &one, false);
+    ZOObjectBase* object = JS_ObjectOf(arguments.v);
+    ASSERT_NE(object, nullptr);
+    EXPECT_STREQ(object->m_className, "Arguments");
+    ZOObjectBase* store = JS_ObjectOf(*object->GetSlotRef(JS_SLOT_ELEMENTS));
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->SlotCount(), 3);
+    Held first(Property(arguments.v, "0"));
+    EXPECT_EQ(first.v.real, 7);
+    Held second(Property(arguments.v, "1"));
+    EXPECT_EQ(RValue_Kind(second.v), VALUE_UNDEFINED);
+    Held length(Property(arguments.v, "length"));
+    EXPECT_EQ(length.v.real, 1);
+    Held callee(Property(arguments.v, "callee"));
+    EXPECT_EQ(callee.v.ptr, function.v.ptr);
+    Put(arguments.v, "5", make_real(55));
+    Held fifth(Property(arguments.v, "5"));
+    EXPECT_EQ(fifth.v.real, 55) << "element 5 of a store of 3";
+    Held stillOne(Property(arguments.v, "length"));
+    EXPECT_EQ(stillOne.v.real, 1);
+    Held strict(make_undefined());
+    JS_CreateArgumentsObject(strict.v, JS_ObjectOf(function.v), 1, &one, true);
+    Held noCallee(Property(strict.v, "callee"));
+    EXPECT_EQ(RValue_Kind(noCallee.v), VALUE_UNSET);
+}
+
+TEST_F(ScriptCalls, CallValueRunsAScriptWithItsThisAsSelf) {
+    // function () { return this.a; } called as o.f() through call.v.
+    const int32_t id = AddScriptCode("method", "call.i @@This@@ 0\npush.v stacktop.a\nret.v");
+    Held function(ScriptCalls_ScriptFunction(id));
+    Held object(NewObject());
+    Put(object.v, "a", make_real(31));
+    JS_SetProperty(global, "f", function.v, JS_ATTR_ALL);
+    JS_SetProperty(global, "o", object.v, JS_ATTR_ALL);
+    Held result(RunProgram("push.v global.o\npush.v global.f\ncall.v 0\nret.v"));
+    EXPECT_EQ(Failure(), "");
+    EXPECT_EQ(result.v.real, 31);
+    Held notCallable(RunProgram("push.v global.o\npush.v global.o\ncall.v 0\nret.v"));
+    EXPECT_EQ(Failure(), "Unable to find a handler for exception TypeError: Invalid callv target #1");
+}
+
+TEST_F(ScriptCalls, CallValueGivesAScriptItsArgumentsObject) {
+    // function (x, y) { return arguments[1]; } called as o.f(5, 6): the arguments object is
+    // local slot 0, its element store slot 1.
+    const int32_t id = AddScriptCode("pick", "push.v -13.1\nret.v", 2);
+    Held function(ScriptCalls_ScriptFunction(id));
+    Held object(NewObject());
+    JS_SetProperty(global, "f", function.v, JS_ATTR_ALL);
+    JS_SetProperty(global, "o", object.v, JS_ATTR_ALL);
+    Held result(RunProgram("push.d 6\nconv.d.v\npush.d 5\nconv.d.v\npush.v global.o\npush.v global.f\ncall.v 2\nret.v"));
+    EXPECT_EQ(Failure(), "");
+    EXPECT_EQ(result.v.real, 6);
+}
+
+TEST_F(ScriptCalls, GettersAndSettersOfScriptFunctions) {
+    const int32_t getterId = AddScriptCode("getter", "push.d 8\nret.d");
+    // The setter stores its argument into global b.
+    const int32_t setterId = AddScriptCode("setter", "push.v -13.0\npop.v.v global.b\npush.d 0\nret.d", 1);
+    Held getter(ScriptCalls_ScriptFunction(getterId));
+    Held setter(ScriptCalls_ScriptFunction(setterId));
+    ZOObjectBase* pair = ZOObjectBase_Create(2, VALUE_UNSET, false);
+    pair->m_objectKind = JS_CLASS_KIND_ACCESSOR;
+    *pair->GetSlotRef(0) = make_object_value(VALUE_ACCESSOR, JS_ObjectOf(getter.v));
+    *pair->GetSlotRef(1) = make_object_value(VALUE_ACCESSOR, JS_ObjectOf(setter.v));
+    Held object(NewObject());
+    JS_SetObjectProperty(JS_ObjectOf(object.v), "zz", pair, JS_ATTR_ALL);
+    Held read(Property(object.v, "zz"));
+    EXPECT_EQ(read.v.real, 8);
+    Put(object.v, "zz", make_real(4));
+    EXPECT_EQ(global->Slots()[script_test::IdOf("b") - 100000].real, 4);
+}
+
+TEST_F(ScriptCalls, TheRelationalResultIsANumberTheInterpreterReads) {
+    struct Case {
+        const char* left;
+        const char* right;
+        const char* kind;
+        bool truth;
+    } cases[] = {
+        {"push.s \"10\"\nconv.s.v", "push.s \"9\"\nconv.s.v", "7", true},  // "10" < "9" as texts
+        {"push.d 10\nconv.d.v", "push.s \"9\"\nconv.s.v", "7", false},
+        {"push.d 1\nconv.d.v", "push.v -14.a\ncall.i @@typeof@@ 1\ncall.i @@delete@@ 1", "7", false}, // NaN
+        {"push.d 5\nconv.d.v", "push.d 5\nconv.d.v", "9", true},         // <=
+        {"push.d 6\nconv.d.v", "push.d 5\nconv.d.v", "8", true},         // >
+    };
+    for (const Case& c : cases) {
+        Held result(RunProgram(std::string(c.left) + "\n" + c.right + "\nset.v.v " + c.kind + "\nconv.b.v\nret.v"));
+        EXPECT_EQ(Failure(), "") << c.left << " " << c.right;
+        EXPECT_EQ(result.v.real, c.truth ? 1 : 0) << c.left << " " << c.right;
+    }
+}
+
+TEST_F(ScriptCalls, AFailedComparisonIsThrownOnce) {
+    // valueOf and toString missing on Object.prototype here: the object has no primitive.
+    Held result(RunProgram("call.i @@NewObject@@ 0\npush.d 1\nconv.d.v\nset.v.v 7\nconv.b.v\nret.v"));
+    EXPECT_EQ(Failure(),
+              "Unable to find a handler for exception TypeError: Comparison failed to convert left argument to primitive "
+              "value.");
+}

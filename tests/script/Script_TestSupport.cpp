@@ -1,0 +1,163 @@
+#include "Script_TestSupport.h"
+
+#include "builtins/Builtin_Families.h"
+#include "builtins/Builtin_Lists.h"
+#include "builtins/Builtin_Register.h"
+#include "core/Variable_Ids.h"
+#include "core/Variable_Names.h"
+#include "core/vm/VM_Garbage.h"
+#include "script/JS_Convert.h"
+#include "script/JS_Exceptions.h"
+#include "script/JS_Library.h"
+#include "script/JS_Property.h"
+#include "script/JS_Setup.h"
+#include "script/JS_Array.h"
+
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace script_test {
+
+namespace {
+// The runtime errors reported since the last run began.
+std::vector<std::string> s_reported;
+void ScriptTest_Report(const char* message) {
+    s_reported.emplace_back(message != nullptr ? message : "");
+    Error_DefaultReporter(message);
+}
+} // namespace
+
+int32_t IdOf(const char* name) {
+    for (size_t i = 0; i < std::size(kNames); ++i)
+        if (std::strcmp(kNames[i], name) == 0) return VARIABLE_SLOT_BASE + 2 + static_cast<int32_t>(i);
+    return -1;
+}
+
+void ScriptTest::SetUp() {
+    VMTest::SetUp();
+    savedUseGameTables_ = Variable_UseGameFileTables();
+    Variable_SetUseGameFileTables(true);
+    const int32_t slots = 2 + static_cast<int32_t>(std::size(kNames));
+    Variable_Init(slots, slots);
+    Variable_SetName("prototype", SCOPE_SELF, 0);
+    Variable_SetName("[[Elements]]", SCOPE_SELF, 1);
+    Variable_SetName("prototype", SCOPE_GLOBAL, 0);
+    Variable_SetName("[[Elements]]", SCOPE_GLOBAL, 1);
+    for (const char* name : kNames) {
+        Variable_SetName(name, SCOPE_SELF, IdOf(name) - VARIABLE_SLOT_BASE);
+        Variable_SetName(name, SCOPE_GLOBAL, IdOf(name) - VARIABLE_SLOT_BASE);
+        symbols.variables[name] = IdOf(name);
+    }
+    s_reported.clear();
+    savedReporter_ = Error_SetReporter(&ScriptTest_Report);
+    JS_SetScriptObjectMode(true);
+    JS_InitStandardObjects();
+    ASSERT_TRUE(Builtin_RegisterTable(Family_ScriptInternals(), BuiltinContext{}, Builtin_RunnerBinder()));
+    for (int32_t i = 0; i < Function_Count(); ++i) symbols.functions[Function_Record(i)->name] = i;
+}
+
+void ScriptTest::TearDown() {
+    // Everything the test made becomes unreachable and is collected; the global object is the
+    // harness's and stays.
+    if (CVariableList* list = global->Variables()) list->Clear();
+    for (int32_t i = 0; i < global->SlotCount(); ++i) {
+        RValue_Free(global->Slots()[i]);
+        global->Slots()[i] = make_unset();
+    }
+    global->m_prototype = nullptr;
+    global->m_libraryHook = nullptr;
+    global->m_className = nullptr;
+    JS_ResetExceptions();
+    JS_ClearRoots();
+    JS_ClearInstanceAccessors();
+    VM_CollectGarbage(nullptr);
+    JS_SetScriptObjectMode(false);
+    JS_Array_SetCapacityLimit(JS_ARRAY_MAX_CAPACITY);
+    Variable_Names_Clear();
+    Variable_SetUseGameFileTables(savedUseGameTables_);
+    Error_SetReporter(savedReporter_);
+    s_reported.clear();
+    VMTest::TearDown();
+}
+
+RValue ScriptTest::NewObject() { return JS_ObjectValue(JS_NewPlainObject()); }
+
+RValue ScriptTest::NewArray(std::initializer_list<double> numbers) {
+    RValue array = make_undefined();
+    JS_Array_Create(array, nullptr, nullptr, 0, nullptr);
+    uint32_t i = 0;
+    for (double number : numbers) JS_Array_SetElement(JS_Array_Store(JS_ObjectOf(array)), i++, make_real(number));
+    return array;
+}
+
+std::string ScriptTest::Text(const RValue& value) {
+    RValue text = make_undefined();
+    const int code = F_JS_ToString(text, value);
+    std::string result = code == 0 ? vm_test::TextOf(text) : "<code " + std::to_string(code) + ">";
+    RValue_Free(text);
+    return result;
+}
+
+RValue ScriptTest::Property(const RValue& object, const char* name) {
+    RValue value = make_undefined();
+    JS_GetValue(JS_ObjectOf(object), value, name);
+    return value;
+}
+
+void ScriptTest::Put(const RValue& object, const char* name, const RValue& value) {
+    JS_Put(JS_ObjectOf(object), value, name, false);
+}
+
+RValue ScriptTest::Function(TRoutine routine, int32_t length) {
+    return JS_ObjectValue(JS_NewNativeFunction(routine, length));
+}
+
+std::string ScriptTest::ExceptionText() {
+    if (RValue_Kind(JS_CurrentException) == VALUE_UNDEFINED) return "";
+    return Text(JS_CurrentException);
+}
+
+std::string ScriptTest::WithOffsets(const std::string& program) const {
+    // The offsets do not change the length of the code: a first assembly with zeros finds them.
+    auto replace = [&program](const std::map<std::string, uint32_t>* labels) {
+        std::string text;
+        for (size_t at = 0; at < program.size();) {
+            if (program[at] != '@' || (at + 1 < program.size() && program[at + 1] == '@') ||
+                (at > 0 && program[at - 1] == '@')) {
+                text.push_back(program[at++]);
+                continue;
+            }
+            size_t end = at + 1;
+            while (end < program.size() && (std::isalnum(static_cast<unsigned char>(program[end])) || program[end] == '_'))
+                ++end;
+            const std::string label = program.substr(at + 1, end - at - 1);
+            const auto found = labels != nullptr ? labels->find(label) : std::map<std::string, uint32_t>::const_iterator();
+            text += labels != nullptr && found != labels->end() ? std::to_string(found->second) : "0";
+            at = end;
+        }
+        return text;
+    };
+    const gamefile::Bytecode first = gamefile::Assemble(replace(nullptr), symbols);
+    return replace(&first.labels);
+}
+
+RValue ScriptTest::RunProgram(const std::string& program) {
+    const std::string text = WithOffsets(program);
+    s_reported.clear();
+    return Run(AddCode("vtl_test", text, 16));
+}
+
+std::string ScriptTest::Failure() const {
+    if (!Error().empty()) return Error();
+    return s_reported.empty() ? "" : s_reported.back();
+}
+
+int32_t ScriptTest::AddScriptCode(const std::string& name, const std::string& program, int32_t arguments) {
+    const int32_t code = AddCode(name, WithOffsets(program), 16, arguments);
+    AddScript(name, code);
+    return symbols.functions[name];
+}
+
+} // namespace script_test
