@@ -26,9 +26,9 @@ float Distance(float x1, float y1, float x2, float y2) {
     return F(std::sqrt(dx * dx + dy * dy));
 }
 
-// Starts a route: the path is emptied, made straight and open, and gets the start point.
-// The route a path routine records. Its points are kept here and handed to the path once, when
-// the routine finishes (the path recomputes itself for every point added to it), and its length
+// The route a path routine records, from the start point; the path, emptied, made straight and
+// open, gets it when the routine ends. Its points are kept here and handed to the path once
+// (the path recomputes itself for every point added to it), and its length
 // is summed as the path sums it. A route holds at most MOTION_ROUTE_MOST_POINTS points: a step so
 // small, or a detour so long, that it would need more fails the routine instead of running until
 // memory runs out.

@@ -36,6 +36,11 @@ std::string Mp3Music_Tone(int channels, long frames, double hz) {
     return path;
 }
 
+// The alias of the file MP3_Play opened last ("MediaFile<n>").
+std::string Mp3Music_Alias() {
+    return "MediaFile" + std::to_string(MP3_AliasNumber());
+}
+
 // Zero crossings of channel `channel` of interleaved stereo frames.
 int Mp3Music_Crossings(const std::vector<float>& frames, int channel) {
     int crossings = 0;
@@ -89,7 +94,7 @@ TEST_F(Mp3Music, AFilePlaysItsToneToTheEndAndThenIsStoppedButOpen) {
     EXPECT_LT(Rms(Part(sound, kRate * 3 / 4, kRate), 0), 1e-4);
     EXPECT_FALSE(MP3_IsPlaying());
     EXPECT_FALSE(MP3_GetStatus());
-    EXPECT_EQ(MCI_Command("status MediaFile1 mode"), "stopped");
+    EXPECT_EQ(MCI_Command(("status " + Mp3Music_Alias() + " mode").c_str()), "stopped");
     EXPECT_EQ(MediaPlayer_OpenCount(), 1);
     EXPECT_EQ(DebugText().find("error"), std::string::npos) << DebugText();
 }
@@ -114,13 +119,14 @@ TEST_F(Mp3Music, PauseResumeAndTheVolumeAct) {
     const std::string file = Mp3Music_Tone(1, kRate, 440.0);
     ASSERT_TRUE(Start());
     MP3_Play(file.c_str(), false);
+    // The mono tone, panned to the middle of the stereo output.
     const double full = Rms(Part(Play(kRate / 5), kRate / 10, kRate / 5), 0);
-    EXPECT_GT(full, 0.3);
-    EXPECT_EQ(MCI_Command("pause MediaFile1"), "");
+    EXPECT_GT(full, 0.15);
+    EXPECT_EQ(MCI_Command(("pause " + Mp3Music_Alias()).c_str()), "");
     EXPECT_TRUE(MP3_GetStatus());
     EXPECT_FALSE(MP3_IsPlaying());
     EXPECT_LT(Rms(Play(kRate / 10), 0), 1e-4);
-    EXPECT_EQ(MCI_Command("resume MediaFile1"), "");
+    EXPECT_EQ(MCI_Command(("resume " + Mp3Music_Alias()).c_str()), "");
     EXPECT_TRUE(MP3_IsPlaying());
     MP3_SetVolume(0.25f);
     const std::vector<float> quiet = Play(kRate / 5);

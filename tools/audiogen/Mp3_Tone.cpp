@@ -1,6 +1,8 @@
 // Writes an MP3 file of test tones with LAME: channel c carries a sine of (c + 1) x the base
-// frequency at half amplitude. The encoder settings are fixed (constant bit rate, no tag), so the
-// same arguments always give the same bytes.
+// frequency at half amplitude. The encoder settings are fixed (constant bit rate), so the same
+// arguments always give the same bytes. The first frame is the encoder's information tag: it gives
+// the decoder the encoder's delay and padding, so the file decodes to exactly the frames written
+// (and a repeating file loops without a gap).
 //
 //     mp3_tone <out.mp3> <channels 1 or 2> <sample rate> <frames> [base frequency in Hz, 440]
 #include <lame/lame.h>
@@ -38,7 +40,7 @@ int main(int argc, char** argv) {
     lame_set_mode(lame, channels == 1 ? MONO : STEREO);
     lame_set_brate(lame, kBitRate);
     lame_set_quality(lame, 5);
-    lame_set_bWriteVbrTag(lame, 0);
+    lame_set_bWriteVbrTag(lame, 1);
     if (lame_init_params(lame) < 0) {
         std::fprintf(stderr, "the encoder refuses %d channels at %d Hz\n", channels, rate);
         lame_close(lame);
@@ -64,6 +66,13 @@ int main(int argc, char** argv) {
     if (written) {
         const int bytes = lame_encode_flush(lame, encoded.data(), static_cast<int>(encoded.size()));
         written = bytes >= 0 && std::fwrite(encoded.data(), 1, static_cast<size_t>(bytes), out) == size_t(bytes);
+    }
+    if (written) {
+        // The tag, complete now, in place of the frame the encoder kept for it at the start.
+        unsigned char tag[2880];
+        const size_t bytes = lame_get_lametag_frame(lame, tag, sizeof tag);
+        written = bytes > 0 && bytes <= sizeof tag && std::fseek(out, 0, SEEK_SET) == 0 &&
+                  std::fwrite(tag, 1, bytes, out) == bytes;
     }
     if (out != nullptr) written = std::fclose(out) == 0 && written;
     lame_close(lame);
