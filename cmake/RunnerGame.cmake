@@ -35,7 +35,10 @@ function(runner_add_game name)
 
   add_library(${name}_code OBJECT ${ARG_CODE} ${generated}/Game_Link.cpp)
   # The link source embeds the game file with .incbin: it is rebuilt whenever the file changes.
-  set_source_files_properties(${generated}/Game_Link.cpp PROPERTIES OBJECT_DEPENDS ${game_file})
+  # The link file declares every compiled function weak; in one unit after their definitions GCC
+  # stops with an internal error, so it is compiled on its own.
+  set_source_files_properties(${generated}/Game_Link.cpp PROPERTIES OBJECT_DEPENDS ${game_file}
+                              SKIP_UNITY_BUILD_INCLUSION ON)
   target_include_directories(${name}_code PUBLIC ${generated} ${CMAKE_SOURCE_DIR}/src)
   add_dependencies(${name}_code ${name}_assets)
 

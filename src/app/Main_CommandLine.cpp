@@ -157,8 +157,10 @@ const OptionEntry kOptions[] = {
     {"-profiledump",
      [](MainSettings& s, TokenCursor& c) {
          s.profileDumpFile = c.Next();
-         s.profileDumpFrames = Main_ParseDecimal(c.Next().c_str());
+         s.profileDumpSeconds = Main_ParseDecimal(c.Next().c_str());
      }},
+    {"-debugger", [](MainSettings& s, TokenCursor& c) { s.debuggerPort = Main_ParseDecimal(c.Next().c_str()); }},
+    {"-debuggerwait", [](MainSettings& s, TokenCursor&) { s.debuggerWait = true; }},
     {"-sleepmargin",
      [](MainSettings& s, TokenCursor& c) {
          s.sleepMargin = Main_ParseDecimal(c.Next().c_str());
@@ -219,6 +221,8 @@ void Main_ParseOptions(const char* text, MainSettings& settings, MainParameters&
     settings.noAudio = false;
     settings.inAWindow = false;
     settings.physicsFailureHook = false;
+    settings.debuggerPort = -1;
+    settings.debuggerWait = false;
     if (text == nullptr) return;
     parameters = MainParameters{};
 

@@ -59,8 +59,14 @@ struct MainSettings {
     std::string debugOutputFile;
     bool headless = false;
 
+    // "-debugger <port>": the debugger link listens on 127.0.0.1 at the port (0: the game
+    // header's debugger port, else one the system picks); -1 without the option.
+    // "-debuggerwait": the game starts held until the debugger releases it.
+    int debuggerPort = -1;
+    bool debuggerWait = false;
+
     std::string profileDumpFile;
-    int profileDumpFrames = 0;
+    int profileDumpSeconds = 0; // "-profiledump <file> <seconds>": seconds between reports
 
     std::string launchArguments; // from a "vtplayer:" token
 

@@ -22,6 +22,7 @@
 #include "physics/MotionPlanning_Grid.h"
 #include "resources/Sprite_Draw.h"
 #include "gamefile/Game_Load.h"
+#include "net/Debug_Overlay.h"
 #include "app/Main_CommandLine.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
@@ -56,6 +57,7 @@ bool Graphics_Init() {
                      Headless() || g_Window.window == nullptr)) {
         return false;
     }
+    DebugOverlay_Reset();
     // The application surface takes the game's size; GUI space starts over.
     AppSurface_ResetForGame(game.header.width, game.header.height);
     g_StartupConsole->Output("Background_InitTextures()\n");

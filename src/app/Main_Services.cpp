@@ -9,11 +9,13 @@
 #include "app/Main_Audio.h"
 #include "app/Main_World.h"
 #include "app/Main_CommandLine.h"
+#include "app/Main_Debug.h"
 #include "app/Main_Functions.h"
 #include "app/Main_Garbage.h"
 #include "app/Main_Graphics.h"
 #include "app/Main_Input.h"
 #include "app/Main_Network.h"
+#include "app/Main_Layers.h"
 #include "app/Main_Particles.h"
 #include "app/Main_Skeleton.h"
 #include "app/Main_Physics.h"
@@ -48,9 +50,11 @@
 #include "gamefile/Game_Prepare.h"
 #include "gamefile/Game_Resolve.h"
 #include "gfx/GR_Display.h"
-#include "gfx/GR_FrameRate.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_Text.h"
+#include "gfx/GR_Transform.h"
+#include "resources/Camera_Class.h"
+#include "resources/Room_Layers.h"
 #include "gfx/GR_VertexFormat.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
@@ -180,7 +184,7 @@ STAND_IN_NAME(IO_Init)
 STAND_IN_NAME(Main_PumpMessages)
 STAND_IN_NAME(GR_BeginFrame)
 STAND_IN_NAME(Particle_CreateTextures)
-STAND_IN_NAME(Debug_InitRemoteInterface)
+STAND_IN_NAME(Debug_Init)
 STAND_IN_NAME(VM_Init)
 STAND_IN_NAME(CreateScoreForm)
 STAND_IN_NAME(CreateLoadForm)
@@ -305,7 +309,9 @@ bool Game_RunnerLoadGame() {
 // game's save area before the families register (Main_RegisterForGame).
 bool Game_CodeLoad() {
     GameData& data = Game_Data();
-    return Code_Load(data, data.image, data.size);
+    if (!Code_Load(data, data.image, data.size)) return false;
+    Main_SetVersion2Mode(data.header.Version2Mode());
+    return true;
 }
 
 // A game file with embedded images may replace the particle shapes with its own.
@@ -326,9 +332,11 @@ void Game_RunStart() {
     const MainSettings& settings = Main_Settings();
     Run_SetHeadless(settings.headless);
     Run_SetManualVSync(settings.manualVsync);
-    Run_SetProfileDump(settings.profileDumpFile.c_str(), settings.profileDumpFrames);
+    Run_SetProfileDump(settings.profileDumpFile.c_str(), settings.profileDumpSeconds);
     Frame_SetDebugDisplay(settings.debugDisplay);
     Run_SetGameInfo(Main_RunGameInfo(Game_Data()));
+    // The graphics start-up reset the transform state; drawing follows the game's mode from here.
+    g_GRTransform.version2 = Run_GameInfo().version2;
     Run_Start();
 }
 void Game_RunFrame() {
@@ -338,6 +346,10 @@ void Game_RunFrame() {
 // Teardown of the tables built from the game file.
 void Game_FreeRooms() {
     Room_FreeAll();
+    // The rooms destroyed the cameras of their views; the rest go with the table. The script
+    // instances of layers and cameras go before the objects they name.
+    Camera_Manager().Free();
+    Layer_FreeScriptInstance();
 }
 void Game_FreeEventLists() {
     ObjectLists_Free();
@@ -385,11 +397,11 @@ void StandIn_SetRunning(int running) {
 
 namespace {
 
-// Finishing the run ends input and quits the sound back end (the profiler dump joins when it
-// exists).
+// Finishing the run ends input, quits the sound back end and writes the profile report.
 void FinishRun() {
     Main_InputFinishRun();
     Main_AudioFinishRun();
+    Main_DebugFinishRun();
 }
 
 // "VM Init": the interpreter starts with the trace switch of the command line or options.ini
@@ -448,7 +460,7 @@ RunnerServices BuildServices(bool subsystems) {
     s.Main_PumpMessages = pick(Window_PumpEvents, STAND_IN(Main_PumpMessages));
     s.GR_BeginFrame = pick(Graphics_BeginFrame, STAND_IN(GR_BeginFrame));
     s.Particle_CreateTextures = pick(ParticleShapes_CreateTextures, STAND_IN(Particle_CreateTextures));
-    s.Debug_InitRemoteInterface = STAND_IN(Debug_InitRemoteInterface);
+    s.Debug_Init = pick(Main_DebugInit, STAND_IN(Debug_Init));
     s.VM_Init = pick(Game_VMInit, STAND_IN(VM_Init));
     s.CreateScoreForm = pick(MainServices_CreateScoreForm, STAND_IN(CreateScoreForm));
     s.CreateLoadForm = pick(MainServices_CreateLoadForm, STAND_IN(CreateLoadForm));
@@ -495,7 +507,6 @@ RunnerServices BuildServices(bool subsystems) {
         shutdown[static_cast<int>(MainShutdownStep::CodeObjects)] = Code_Shutdown;
         shutdown[static_cast<int>(MainShutdownStep::Variables)] = Variable_Shutdown;
         shutdown[static_cast<int>(MainShutdownStep::Instances)] = Main_FreeInstances;
-        shutdown[static_cast<int>(MainShutdownStep::FrameRateLog)] = FrameRateLog_Free;
         shutdown[static_cast<int>(MainShutdownStep::Scripts)] = Script_FreeAll;
         shutdown[static_cast<int>(MainShutdownStep::BuiltInVariables)] = Variable_BuiltIn_Free;
         shutdown[static_cast<int>(MainShutdownStep::GlobalStringTables)] = HighScore_FreeStrings;
@@ -520,9 +531,11 @@ RunnerServices BuildServices(bool subsystems) {
         shutdown[static_cast<int>(MainShutdownStep::TempDirectory)] = TempDirectory_Delete;
         shutdown[static_cast<int>(MainShutdownStep::BinaryFiles)] = File_CloseAll;
         shutdown[static_cast<int>(MainShutdownStep::Steam)] = Steam_Shutdown;
-        // The sockets are closed by the network services; the profiler stays a stand-in until it exists.
+        // The sockets close through the network services; the profiler and the frame-rate log are
+        // the debug services'.
         Main_InstallPlatformServices(s);
         Main_InstallNetworkServices(s);
+        Main_InstallDebugServices(s);
     }
     return s;
 }
@@ -567,7 +580,7 @@ std::vector<MainServiceEntry> Main_ServiceEntries(const RunnerServices& s) {
     MAIN_SERVICE_ENTRY(Main_PumpMessages);
     MAIN_SERVICE_ENTRY(GR_BeginFrame);
     MAIN_SERVICE_ENTRY(Particle_CreateTextures);
-    MAIN_SERVICE_ENTRY(Debug_InitRemoteInterface);
+    MAIN_SERVICE_ENTRY(Debug_Init);
     MAIN_SERVICE_ENTRY(VM_Init);
     MAIN_SERVICE_ENTRY(CreateScoreForm);
     MAIN_SERVICE_ENTRY(CreateLoadForm);
@@ -633,6 +646,8 @@ void Main_InstallProcessWiring() {
     Main_InstallWorldHooks();
     Main_InstallNetworkHooks();
     Main_InstallSteamHooks();
+    Main_InstallDebugHooks();
+    Main_InstallLayerHooks();
     // The action_* built-ins draw, play sounds, show dialogs and replace resources through these.
     Main_InstallActionServices();
     // The current_* variables read the calendar in the date built-ins' time zone.

@@ -103,7 +103,7 @@ struct RunnerServices {
     MainHook Main_PumpMessages;
     MainHook GR_BeginFrame;
     MainHook Particle_CreateTextures;
-    MainHook Debug_InitRemoteInterface;
+    MainHook Debug_Init;
     MainHook VM_Init;
     MainHook CreateScoreForm;
     MainHook CreateLoadForm;

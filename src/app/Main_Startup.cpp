@@ -200,7 +200,7 @@ MainStartResult Main_StartUp(const RunnerServices& services, const MainSettings&
     Log("Part Create Textures\n");
     MAIN_CALL(Particle_CreateTextures);
     Log("Debug Init Remote Interface\n");
-    MAIN_CALL(Debug_InitRemoteInterface);
+    MAIN_CALL(Debug_Init);
     Log("VM Init\n");
     MAIN_CALL(VM_Init);
     Log("Create Score Form\n");

@@ -7,6 +7,7 @@
 #include "audio/Audio_Queue.h"
 #include "audio/Audio_Record.h"
 #include "core/Console_Output.h"
+#include "world/Frame_Diagnostics.h"
 
 #include <AL/al.h>
 
@@ -249,11 +250,11 @@ float Audio_GetMasterGain(int32_t listener) {
 }
 
 void Audio_SetDebug(bool on) {
-    Audio_State().debugFlags = on ? AUDIO_DEBUG_SOURCES : 0;
+    Frame_SetDebugDisplay(on ? static_cast<int32_t>(AUDIO_DEBUG_SOURCES) : 0);
 }
 
 uint32_t Audio_DebugFlags() {
-    return Audio_State().debugFlags;
+    return static_cast<uint32_t>(Frame_DebugDisplay());
 }
 
 std::vector<AudioDebugSourceRow> Audio_DebugSourceRows() {

@@ -43,7 +43,6 @@ struct AudioSystem {
     std::vector<std::unique_ptr<CAudioEmitter>> emitters;
     int32_t nextInstanceId = 400001;
     uint32_t listenerMask = 1;
-    uint32_t debugFlags = 0;
 };
 AudioSystem& Audio_State();
 
@@ -81,7 +80,8 @@ int32_t Audio_SourceCount();
 void Audio_SetMasterGain(int32_t listener, double gain);
 float Audio_GetMasterGain(int32_t listener);
 
-// The debug overlay's flag word of the audio displays (16: sources, 32: sync groups, 0: off).
+// The audio displays replace the debug overlay's whole mode word (Frame_DebugDisplay): 16 shows
+// the sources, 32 the sync group, 0 nothing (the frame rate and the panel go too).
 void Audio_SetDebug(bool on);
 uint32_t Audio_DebugFlags();
 

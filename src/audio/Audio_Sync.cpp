@@ -3,6 +3,7 @@
 #include "audio/Audio_Main.h"
 #include "audio/Audio_OggAudio.h"
 #include "core/Console_Output.h"
+#include "world/Frame_Diagnostics.h"
 
 #include <AL/al.h>
 
@@ -149,7 +150,7 @@ int32_t Audio_PlayInSyncGroup(int32_t group, int32_t soundId) {
 }
 
 void Audio_SetSyncDebug(int32_t group) {
-    Audio_State().debugFlags = group != -1 ? AUDIO_DEBUG_SYNC : 0;
+    Frame_SetDebugDisplay(group != -1 ? static_cast<int32_t>(AUDIO_DEBUG_SYNC) : 0);
     Audio_Ogg().SetDebugGroup(group);
 }
 
@@ -167,10 +168,15 @@ std::vector<AudioSyncDebugLine> Audio_SyncDebugLines() {
     lines.push_back({0, Format("Audio Sync Count %d Debug %d, %d channels, %d fails", count, shown,
                                group->SoundsAdded(), group->Restarts()),
                      0xffffffff});
-    ALint queued = 0, state = AL_INITIAL;
+    ALint queued = 0, state = AL_INITIAL, offset = 0;
     alGetSourcei(group->Source(), AL_BUFFERS_QUEUED, &queued);
     alGetSourcei(group->Source(), AL_SOURCE_STATE, &state);
-    lines.push_back({2, Format("%d buffers queued", queued), 0xffffffff});
+    alGetSourcei(group->Source(), AL_SAMPLE_OFFSET, &offset);
+    // The marker: the offset in 16-bit frames of the group's channel count over a 16 KiB buffer.
+    const CAudioSound* first = group->SoundsAdded() > 0 ? group->Layer(0)->channel.pendingSound : nullptr;
+    const int64_t channels = first != nullptr && first->channels > 0 ? first->channels : 1;
+    lines.push_back({2, Format("%d buffers queued", queued), 0xffffffff, queued,
+                     static_cast<int32_t>(static_cast<int64_t>(offset) * 100 * 2 * channels / 16384)});
     for (int32_t k = 0; k < group->SoundsAdded(); ++k) {
         OggSyncLayer* layer = group->Layer(k);
         CAudioSound* sound = layer->channel.pendingSound;

@@ -31,6 +31,10 @@ struct AudioSyncDebugLine {
     int32_t row;
     std::string text;
     uint32_t colour;
+    // The buffer line: one box per queued buffer before the text, and the play position's
+    // marker in the first box (pixels into it; -1 none).
+    int32_t boxes = 0;
+    int32_t markerX = -1;
 };
 // What the display shows this frame; drawing it is the debug overlay's.
 std::vector<AudioSyncDebugLine> Audio_SyncDebugLines();

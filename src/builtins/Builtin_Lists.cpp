@@ -36,6 +36,7 @@
 #include "resources/Camera_Builtins.h"
 #include "script/JS_Hooks.h"
 #include "skeleton/Skeleton_Builtins.h"
+#include "resources/Layer_Builtins.h"
 
 std::span<const BuiltinImplList> Builtin_ImplementationLists() {
     static const BuiltinImplList lists[] = {
@@ -124,6 +125,9 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         VertexFormat_Builtins(), // VertexFormat
         Steam_Builtins(),        // Steam
         SteamUGC_Builtins(),     // Steam
+        Layer_Builtins(),         // Layer
+        LayerElement_Builtins(),  // Layer
+        Tilemap_Builtins(),       // Layer
     };
     return lists;
 }

@@ -2,6 +2,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
+#include "core/Profiler_Marker.h"
 #include "core/Value_Model.h"
 #include "core/vm/VM_Exec.h"
 
@@ -115,6 +116,7 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue& result
             code->m_pCompiled->script(self, other, result, 0, nullptr);
         }
     } else if (code->m_pCode != nullptr && code->m_pCode->m_length > 0) {
+        ProfilerMarkerScope marker(PROFILER_CATEGORY_CODE, static_cast<uint32_t>(code->m_index));
         VM::Exec(code, self, other, &result, nullptr, 0, nullptr, nullptr);
     }
     // Errors are only flagged (not reported) while the debugger catches them.

@@ -2,6 +2,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
+#include "core/Profiler_Marker.h"
 #include "core/Script_Table.h"
 #include "core/Value_Model.h"
 
@@ -84,6 +85,7 @@ bool VM_CallBuiltinFromBytecode(CInstance* self, CInstance* other, RValue& resul
     }
     CurrentBuiltinScope running(record);
     StackTraceScope frame(record->name, -1);
+    ProfilerMarkerScope marker(PROFILER_CATEGORY_BUILTIN, static_cast<uint32_t>(index));
     record->function(result, self, other, argc, args);
     return true;
 }

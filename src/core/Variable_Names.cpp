@@ -250,6 +250,20 @@ int32_t Variable_Instance_Find(const char* name) {
 int32_t Variable_GlobalNameCount() {
     return s_tables.globals.Length();
 }
+const char* Variable_GlobalName(int32_t slot) {
+    return s_tables.globals.Get(slot);
+}
+const char* Variable_InstanceName(int32_t slot) {
+    return s_tables.instances.Get(slot);
+}
+int32_t Variable_LocalTableCount() {
+    return s_tables.locals.Length();
+}
+const char* Variable_LocalTableCodeName(int32_t table) {
+    if (table < 0 || table >= s_tables.locals.Length()) return nullptr;
+    const LocalsEntry* entry = s_tables.locals.GetItem(table);
+    return entry != nullptr ? entry->codeName : nullptr;
+}
 int32_t Variable_InstanceNameCount() {
     return s_tables.instances.Length();
 }

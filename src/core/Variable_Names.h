@@ -50,6 +50,12 @@ int32_t Variable_Global_Find(const char* name);
 int32_t Variable_Instance_Find(const char* name);
 int32_t Variable_GlobalNameCount();   // used length of the global names
 int32_t Variable_InstanceNameCount(); // used length of the instance names
+// The name of a global or instance slot (null when the slot has none).
+const char* Variable_GlobalName(int32_t slot);
+const char* Variable_InstanceName(int32_t slot);
+// The locals tables in the order they were loaded: their number and the code name of each.
+int32_t Variable_LocalTableCount();
+const char* Variable_LocalTableCodeName(int32_t table);
 // Slot of the name for the object: the global names for the global object (outside
 // script-object mode), else the instance names; -1 when missing.
 int32_t Variable_FindSlot(ZOObjectBase* object, const char* name);

@@ -6,6 +6,7 @@
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
 #include "resources/Background_Main.h"
+#include "resources/Camera_Class.h"
 #include "resources/Font_Main.h"
 #include "resources/Language_Table.h"
 #include "resources/Path_Main.h"
@@ -474,6 +475,9 @@ bool Code_LoadChunks(GameData& data) {
     if (!Game_CheckContainer(data.image, data.size, &error)) {
         return Chunk_Fail(data, "FORM", error + "; nothing was loaded");
     }
+    // Version-2 mode: the camera table starts anew with the default camera, before the rooms
+    // make the cameras of their views.
+    if (data.header.Version2Mode()) Camera_CreateDefault();
     bool walked = WalkChunks(data, [&data](const ChunkRange& chunk) {
         g_StartupConsole->Output("Process Chunk: %s   %d\n", chunk.tag, static_cast<int>(chunk.length));
         if (chunk.length == 0) return true;

@@ -117,6 +117,17 @@ bool DebugFile_Load(GameData& data, uint8_t* image, size_t size) {
     return true;
 }
 
+const char* DebugFile_InstanceName(const GameData& data, uint32_t k) {
+    if (data.debug_image == nullptr || k >= data.debug_instance_count) return nullptr;
+    const uint64_t slot = 4ull * k;
+    if (slot + 4 > data.debug_instances.length) return nullptr;
+    const GameImage debug(data.debug_image, data.debug_size);
+    uint32_t at = 0;
+    const char* name = nullptr;
+    if (!debug.U32(data.debug_instances.offset + slot, &at) || at == 0 || !debug.Text(at, &name)) return nullptr;
+    return name;
+}
+
 bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings) {
     g_StartupConsole->Output("RunnerLoadGame: %s\n", settings.game_file_name.c_str());
     data.in_a_window = settings.in_a_window;

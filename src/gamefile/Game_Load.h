@@ -47,3 +47,7 @@ std::string Game_OptionsIniName(const std::string& game_file_name);
 // Reads a debug-information image (a FORM of "DBGI", "SCPT" and "INST" chunks) that `data`
 // takes over; an image whose length field does not match is ignored.
 bool DebugFile_Load(GameData& data, uint8_t* image, size_t size);
+// The name the debug-information file gives the creation code of the k-th placed instance (the
+// "INST" chunk: after its count, one word per instance holding the position of its name's text
+// in that file); null when it gives none.
+const char* DebugFile_InstanceName(const GameData& data, uint32_t k);

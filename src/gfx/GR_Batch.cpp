@@ -1,8 +1,11 @@
 #include "gfx/GR_Batch.h"
 
+#include "gfx/GR_FrameStats.h"
+
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
+#include "core/Profiler_Marker.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_Shader.h"
@@ -12,6 +15,10 @@
 #include <cstring>
 
 namespace {
+
+// The runner's profiler marker of a flush.
+constexpr uint32_t kProfileGraphicsFlush = 14;
+
 enum VertexBufferFlags : uint32_t {
     kVBLocked = 1,
     kVBDynamic = 2,
@@ -348,6 +355,7 @@ void GR_Batch_DrawPrims(int32_t kind, int32_t count, const uint8_t* base, int32_
     else
         device->SetFvf(format);
     ++g_Statistics.drawCalls;
+    ++DebugOverlay_DrawCalls;
     if (UsesArray()) {
         device->DrawPrimitiveUp(primitive, primitives, base, stride);
         return;
@@ -361,6 +369,7 @@ void GR_Batch_DrawPrims(int32_t kind, int32_t count, const uint8_t* base, int32_
 
 void GR_Batch_Flush() {
     if (g_Batch.kind != -1) {
+        ProfilerMarkerScope marker(PROFILER_CATEGORY_RUNNER, kProfileGraphicsFlush);
         GR_Tex_Bind(Shader_BaseTextureStage(), g_Batch.texture == kNoTexture ? nullptr : g_Batch.texture);
         if (UsesArray()) {
             GR_Batch_DrawPrims(g_Batch.kind, g_Batch.arrayCount, g_Array, g_Batch.layout);
@@ -508,5 +517,6 @@ void GR_VB_Submit(int32_t kind, int32_t vertexCount, uint32_t format, STexture* 
         device->SetFvf(GR_FVF_FromVertexSize(int32_t(format)));
     device->SetStreamSource(record->buffer, stride * record->lockStart, stride);
     ++g_Statistics.drawCalls;
+    ++DebugOverlay_DrawCalls;
     device->DrawPrimitive(primitive, 0, primitives);
 }

@@ -272,6 +272,7 @@ bool GR_BeginScene() {
     if (g_Display.window)
         SDL_GetWindowSize(g_Display.window, &g_Display.clientWidth, &g_Display.clientHeight);
     g_Display.sceneOpen = true;
+    if (g_DisplayHooks.overlayBeginFrame) g_DisplayHooks.overlayBeginFrame();
     return true;
 }
 
@@ -280,6 +281,8 @@ bool GR_EndScene() {
     if (g_DisplayHooks.flushBatch) g_DisplayHooks.flushBatch();
     g_Display.sceneOpen = false;
     if (g_DisplayHooks.sceneEndTargets) g_DisplayHooks.sceneEndTargets();
+    // The overlay goes on the back buffer, over everything the frame drew.
+    if (g_DisplayHooks.overlayDraw) g_DisplayHooks.overlayDraw();
     if (g_DisplayHooks.flushBatch) g_DisplayHooks.flushBatch();
     if (g_DisplayHooks.batchEndFrame) g_DisplayHooks.batchEndFrame();
     bool ended = g_Display.device->EndScene();

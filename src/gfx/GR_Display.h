@@ -121,5 +121,12 @@ struct SDisplayHooks {
     void (*setScreenSize)(int32_t width, int32_t height) = nullptr;
     // A display reset loses the images of the render targets the surfaces hold.
     void (*loseSurfaces)() = nullptr;
+    // The debug overlay: its frame's timing bars start with each scene, and it draws at the
+    // scene's end, after the frame's drawing and before the scene ends.
+    void (*overlayBeginFrame)() = nullptr;
+    void (*overlayDraw)() = nullptr;
+    // A frame's end once its scene has ended, before the wait for the vertical blank and the
+    // present (scripted screenshots).
+    void (*sceneEnded)() = nullptr;
 };
 extern SDisplayHooks g_DisplayHooks;

@@ -1,9 +1,11 @@
 #include "gfx/GR_Frame.h"
 
+#include "core/Profiler_Marker.h"
 #include "core/Support_Timer.h"
+#include "gfx/GR_FrameStats.h"
+
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
-#include "gfx/GR_FrameRate.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_Model.h"
 #include "gfx/GR_Shader.h"
@@ -16,7 +18,15 @@
 
 #include <algorithm>
 
+int32_t DebugOverlay_TextureSwaps = 0;
+int32_t DebugOverlay_DrawCalls = 0;
+int64_t GR_LastPresentTime = 0;
+
 namespace {
+// The runner's profiler markers of the frame's begin and end.
+constexpr uint32_t kProfileStartFrame = 25;
+constexpr uint32_t kProfileEndFrame = 26;
+
 STexture* g_White = nullptr;
 int32_t g_FrameNumber = 0;
 
@@ -81,19 +91,20 @@ void GR_ResetDeviceState() {
 }
 
 bool GR_BeginFrame() {
-    if (!g_Display.device || !GR_BeginScene()) return false;
-    FrameRate_SceneBegin(Timing_Time());
-    return true;
+    if (!g_Display.device) return false;
+    ProfilerMarkerScope marker(PROFILER_CATEGORY_RUNNER, kProfileStartFrame);
+    return GR_BeginScene();
 }
 
 bool GR_EndFrame(bool present) {
     if (!g_Display.device) return false;
+    ProfilerMarkerScope marker(PROFILER_CATEGORY_RUNNER, kProfileEndFrame);
     GR_EndScene();
-    const int64_t sceneEnd = Timing_Time();
-    FrameRate_SceneEnd(sceneEnd);
+    if (g_DisplayHooks.sceneEnded) g_DisplayHooks.sceneEnded();
+    const int64_t waitStart = Timing_Time();
     GR_WaitForVBlank();
     if (present) GR_Present();
-    FrameRate_Presented(sceneEnd, Timing_Time());
+    GR_LastPresentTime = Timing_Time() - waitStart;
     GR_AdvanceFrameNumber();
     return true;
 }

@@ -98,6 +98,13 @@ SSurface* GR_Surface_Find(int32_t id) {
     return found == g_Surfaces.end() ? nullptr : &found->second;
 }
 
+std::vector<int32_t> GR_Surface_Ids() {
+    std::vector<int32_t> ids;
+    ids.reserve(g_Surfaces.size());
+    for (const auto& entry : g_Surfaces) ids.push_back(entry.first);
+    return ids;
+}
+
 bool GR_Surface_Exists(int32_t id) {
     SSurface* surface = GR_Surface_Find(id);
     return surface && GR_Texture_Get(surface->texture) != nullptr;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct SSurface {
     int32_t id = -1;
@@ -44,6 +45,8 @@ int32_t GR_Surface_Create(int32_t width, int32_t height, int32_t id);
 // The same with a depth surface and a format type (0 32-bit colour, 1 16-bit float, 2 32-bit float).
 int32_t GR_Surface_CreateSpecial(int32_t width, int32_t height, int32_t id, int32_t type);
 SSurface* GR_Surface_Find(int32_t id);
+// The ids of every surface record, ascending.
+std::vector<int32_t> GR_Surface_Ids();
 // True when the id names a surface that has its image (not freed, not lost).
 bool GR_Surface_Exists(int32_t id);
 int32_t GR_Surface_GetWidth(int32_t id);

@@ -12,7 +12,14 @@
 
 namespace {
 
-std::vector<STextureEntry*> g_TextureEntries;
+// The texture slots. A run that ends through exit() (a fatal error) never reaches the texture
+// shutdown, so the table gives its slots back when it is destroyed.
+struct TextureEntryTable : std::vector<STextureEntry*> {
+    ~TextureEntryTable() {
+        for (STextureEntry* entry : *this) delete entry;
+    }
+};
+TextureEntryTable g_TextureEntries;
 
 // Page entries of the loaded image, by id - kPageEntryIdBase, and their image offsets (sorted,
 // with the id of each) for the sprite loader's lookups by offset.

@@ -151,6 +151,10 @@ int32_t Text_DefaultFontTexture() {
     return g_DefaultTexture;
 }
 
+int32_t Text_DebugFontTexture() {
+    return DebugFontTexture();
+}
+
 int32_t Text_Width(const char* text, int32_t widthLimit) {
     GR_TextFont* font = Text_LineFont();
     if (!font) return 0;

@@ -63,6 +63,9 @@ GR_TextFont* Text_LineFont();
 GR_TextFont* Text_CreateDefaultFont();
 // The texture id of the built-in font's image, -1 before it is made.
 int32_t Text_DefaultFontTexture();
+// The texture id of the compiled-in debug-font image (image 15), made on first use and shared by
+// the built-in font and the debug overlay; -1 when it cannot be made.
+int32_t Text_DebugFontTexture();
 
 // Breaks a text into lines; a negative width limit means none. A null text gives no lines.
 void Text_SplitLines(const char* text, int32_t widthLimit, TStringList* list);

@@ -1,5 +1,7 @@
 #include "gfx/GR_Texture.h"
 
+#include "gfx/GR_FrameStats.h"
+
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
 #include "gfx/GR_Batch.h"
@@ -414,6 +416,7 @@ void GR_Tex_Bind(int32_t stage, STexture* record) {
     if (record->texture != g_LastBound) {
         g_LastBound = record->texture;
         ++g_TextureChanges;
+        ++DebugOverlay_TextureSwaps;
     }
 }
 

@@ -118,7 +118,9 @@ int zoServer::Start(int32_t kind, int portNumber, int32_t maximum, bool debugger
         delete socket;
         return -1;
     }
-    int result = socket->Bind(INADDR_ANY, portNumber);
+    // The debugger link reads the game's memory and patches its code: it listens on this machine
+    // only.
+    int result = socket->Bind(debugger ? INADDR_LOOPBACK : INADDR_ANY, portNumber);
     if (result != 0) {
         g_DebugConsole->Output("cannot bind port ");
         delete socket;

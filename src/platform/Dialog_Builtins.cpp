@@ -37,17 +37,28 @@ std::string MessageText(const RValue& value) {
     return text;
 }
 
+// The debugger's tag of the modal message and question.
+constexpr char kModalDialogTag[] = "Show modal dialog";
+
 void F_ShowMessage(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0);
     if (argc < 1) return;
-    Platform_ShowMessage(Title(), MessageText(args[0]).c_str());
+    {
+        PlatformModalDialog modal(kModalDialogTag);
+        Platform_ShowMessage(Title(), MessageText(args[0]).c_str());
+    }
     Platform_ClearInput();
 }
 
 void F_ShowQuestion(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0);
     if (argc < 1) return;
-    RValue_SetReal(result, Dialog_Question(Title(), MessageText(args[0]).c_str()) ? 1 : 0);
+    bool yes = false;
+    {
+        PlatformModalDialog modal(kModalDialogTag);
+        yes = Dialog_Question(Title(), MessageText(args[0]).c_str());
+    }
+    RValue_SetReal(result, yes ? 1 : 0);
     Platform_ClearInput();
 }
 
@@ -80,7 +91,12 @@ void F_GetString(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     std::string defaultText;
     if (!InputTexts(argc, args, &prompt, &defaultText)) return;
     std::string answer;
-    if (Dialog_InputQuery(Title(), prompt.c_str(), defaultText.c_str(), &answer)) RValue_SetString(result, answer.c_str());
+    bool answered = false;
+    {
+        PlatformModalDialog modal(nullptr);
+        answered = Dialog_InputQuery(Title(), prompt.c_str(), defaultText.c_str(), &answer);
+    }
+    if (answered) RValue_SetString(result, answer.c_str());
     Platform_ClearInput();
 }
 
@@ -90,9 +106,12 @@ void F_GetInteger(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     std::string defaultText;
     if (!InputTexts(argc, args, &prompt, &defaultText)) return;
     std::string answer;
-    if (Dialog_InputQuery(Title(), prompt.c_str(), defaultText.c_str(), &answer)) {
-        RValue_SetReal(result, std::strtod(answer.c_str(), nullptr));
+    bool answered = false;
+    {
+        PlatformModalDialog modal(nullptr);
+        answered = Dialog_InputQuery(Title(), prompt.c_str(), defaultText.c_str(), &answer);
     }
+    if (answered) RValue_SetReal(result, std::strtod(answer.c_str(), nullptr));
     Platform_ClearInput();
 }
 
@@ -148,6 +167,7 @@ void F_ShowError(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     RValue_SetReal(result, 0);
     if (argc < 2) return;
     const char* text = ZOGetString(args, 0);
+    if (Platform_Hooks().debuggerTag != nullptr) Platform_Hooks().debuggerTag("Show error");
     Error_ReportRuntime(text != nullptr ? text : "", ZOGetBool(args, 1));
 }
 

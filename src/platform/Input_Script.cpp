@@ -3,6 +3,7 @@
 #include "builtins/Builtin_Screen.h"
 #include "core/Variable_Names.h"
 #include "core/Variable_Slots.h"
+#include "gfx/GR_Display.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/World_Hash.h"
@@ -78,10 +79,15 @@ void ScriptedInput() {
     if (s_script.input != nullptr) s_script.input();
 }
 
-// After the frame's step and drawing, before it is shown: the frame's screenshots and hash.
-void ScriptedFrameEnd(bool present) {
+void TakeScreenshots() {
     for (const std::string& file : s_script.shots) Command_ScreenSave(file.c_str());
     s_script.shots.clear();
+}
+
+// After the frame's step and drawing: the frame's hash, then its end, during which the
+// screenshots are taken once the scene has ended (the debug overlay on it too), before the frame
+// is shown.
+void ScriptedFrameEnd(bool present) {
     if (s_script.hashes != nullptr) {
         const uint64_t hash = World_Hash({.instanceIds = false, .globalSlots = 0});
         std::fprintf(s_script.hashes, "%" PRId64 " %d %016" PRIx64 "%s\n", s_script.frame,
@@ -90,6 +96,8 @@ void ScriptedFrameEnd(bool present) {
         std::fflush(s_script.hashes);
     }
     if (s_script.frameEnd != nullptr) s_script.frameEnd(present);
+    // Without a device the scene never ended: the screenshots of what was drawn are taken now.
+    TakeScreenshots();
 }
 
 } // namespace
@@ -213,5 +221,6 @@ bool InputScript_Install() {
     Step_SetHooks(step);
     s_script.frameEnd = Run_FrameEndHook();
     Run_SetFrameHooks(Run_FrameBeginHook(), ScriptedFrameEnd);
+    g_DisplayHooks.sceneEnded = TakeScreenshots;
     return true;
 }

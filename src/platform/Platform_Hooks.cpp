@@ -18,6 +18,14 @@ void Platform_ClearInput() {
     if (s_hooks.clearInput != nullptr) s_hooks.clearInput();
 }
 
+PlatformModalDialog::PlatformModalDialog(const char* tag) {
+    if (s_hooks.modalDialogBegin != nullptr) s_hooks.modalDialogBegin(tag);
+}
+
+PlatformModalDialog::~PlatformModalDialog() {
+    if (s_hooks.modalDialogEnd != nullptr) s_hooks.modalDialogEnd();
+}
+
 void Platform_LeaveFullScreen() {
     if (s_hooks.leaveFullScreen != nullptr) s_hooks.leaveFullScreen();
 }

@@ -16,6 +16,12 @@ struct PlatformHooks {
     // The command-line tokens, program name first (parameter_count, parameter_string).
     const std::vector<std::string>* (*parameters)();
     bool headless; // no dialog, message box or browser is shown
+    // Around a modal dialog (the debugger link serves its IDE meanwhile); `tag` (may be null) is
+    // the debugger tag the dialog leaves.
+    void (*modalDialogBegin)(const char* tag);
+    void (*modalDialogEnd)();
+    // A debugger tag of the dialogs' kind (show_error's).
+    void (*debuggerTag)(const char* text);
 };
 
 // Replaces the table; gives the previous one.
@@ -23,5 +29,13 @@ PlatformHooks Platform_SetHooks(const PlatformHooks& hooks);
 const PlatformHooks& Platform_Hooks();
 
 void Platform_ClearInput();
+// Calls the modal-dialog hooks for the scope.
+class PlatformModalDialog {
+public:
+    explicit PlatformModalDialog(const char* tag);
+    ~PlatformModalDialog();
+    PlatformModalDialog(const PlatformModalDialog&) = delete;
+    PlatformModalDialog& operator=(const PlatformModalDialog&) = delete;
+};
 void Platform_LeaveFullScreen();
 void Platform_PumpMessages();

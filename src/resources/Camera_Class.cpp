@@ -244,6 +244,10 @@ void CCamera::RunEndScript() {
 
 // --- manager -----------------------------------------------------------------------------------
 
+CCameraManager::~CCameraManager() {
+    for (CCamera* camera : m_cameras) delete camera;
+}
+
 CCameraManager& Camera_Manager() {
     return s_manager;
 }

@@ -63,6 +63,12 @@ private:
 
 class CCameraManager {
 public:
+    CCameraManager() = default;
+    CCameraManager(const CCameraManager&) = delete;
+    CCameraManager& operator=(const CCameraManager&) = delete;
+    // The cameras still held go with the table (the program's one lives until exit).
+    ~CCameraManager();
+
     int32_t FindIndex(int32_t id);
     CCamera* Get(int32_t id);
     CCamera* Create();

@@ -14,6 +14,8 @@
 #include "resources/Background_Class.h"
 #include "resources/Background_Main.h"
 #include "resources/Camera_Class.h"
+#include "resources/Room_LayerDraw.h"
+#include "resources/Room_Layers.h"
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Main.h"
 #include "resources/View_Main.h"
@@ -51,6 +53,11 @@ bool Drawable(const CInstance* instance, uint64_t stage) {
 // the first event performed.
 template <typename Before>
 bool PerformOnRoom(CRunningRoom* room, int32_t type, int32_t sub, Before before) {
+    // A room with layers reaches its instances through their layers.
+    if (Layer_RoomHasLayers(room)) {
+        return Room_DrawLayerEvents(
+            room, type, sub, [](void* context) { (*static_cast<Before*>(context))(); }, &before);
+    }
     bool started = false;
     const uint64_t stage = Instance_BeginStage();
     for (CInstance* instance = room->active.last; instance != nullptr;) {
@@ -254,12 +261,16 @@ void DrawTheRoom(CRunningRoom* room, const int32_t box[4]) {
     }
     if (flags != 0) GR_Clear(colour, 1.0f, flags | kClearDepthFlag | kClearStencilFlag);
     Room_DrawEvents(room, box, kDrawEvent, kDrawBegin);
-    GR_SetDepth(kBackgroundDepth);
-    DrawBackgrounds(room, false, box);
-    DrawDepthMerge(room, box);
-    GR_SetDepth(kForegroundDepth);
-    DrawBackgrounds(room, true, box);
-    GR_SetDepth(kAfterForegroundDepth);
+    if (Layer_RoomHasLayers(room)) {
+        Room_DrawLayers(room, box);
+    } else {
+        GR_SetDepth(kBackgroundDepth);
+        DrawBackgrounds(room, false, box);
+        DrawDepthMerge(room, box);
+        GR_SetDepth(kForegroundDepth);
+        DrawBackgrounds(room, true, box);
+        GR_SetDepth(kAfterForegroundDepth);
+    }
     Room_DrawEvents(room, box, kDrawEvent, kDrawEnd);
 }
 
@@ -284,7 +295,7 @@ void DrawRoom() {
 
     if (inUse) GR_Surface_SetTarget(0, g_ApplicationSurface.id);
     Room_UpdateViews(room);
-    room->SortTiles();
+    if (!Layer_RoomHasLayers(room)) room->SortTiles();
     if (room->views_enabled) {
         DrawViews(room);
     } else {

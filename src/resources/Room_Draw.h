@@ -7,8 +7,8 @@
 // backgrounds, then its instances, tiles and automatically drawn particle systems merged from
 // the greatest depth to the smallest, then its foregrounds.
 //
-// Rooms with layers (version-2 games) are not drawn by this pass yet: their draw events are
-// raised, their layer elements are not drawn.
+// A room with layers (version-2 games) draws its layers instead, from the greatest depth to the
+// smallest (Room_LayerDraw.h), and raises its draw events through its layers' instances.
 #pragma once
 
 #include <cstdint>

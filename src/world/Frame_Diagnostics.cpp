@@ -22,16 +22,17 @@ void Frame_SetDebugDisplay(int32_t word) {
 }
 
 bool Frame_Profiling() {
-    return s_diagnostics.profilerActive != nullptr && s_diagnostics.profilerActive();
+    return Profiler_Active != 0;
 }
 
 FrameProfileScope::FrameProfileScope(int32_t marker) {
-    open_ = s_diagnostics.profilerBegin != nullptr && Frame_Profiling();
-    if (open_) s_diagnostics.profilerBegin(PROFILER_RUNNER_GROUP, marker);
+    open_ = Profiler_Active != 0;
+    if (open_) Profiler_Begin(PROFILER_CATEGORY_RUNNER, static_cast<uint32_t>(marker));
 }
 
 FrameProfileScope::~FrameProfileScope() {
-    if (open_ && s_diagnostics.profilerEnd != nullptr) s_diagnostics.profilerEnd();
+    // A profiler suspended meanwhile has emptied its stack at the frame's start already.
+    if (open_ && Profiler_Active != 0) Profiler_End();
 }
 
 FrameBarScope::FrameBarScope(uint32_t colour, const char* name) {

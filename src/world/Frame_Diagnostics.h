@@ -1,25 +1,24 @@
 // The profiler's and the debug overlay's calls made by the frame loop and its step: frame and
-// step brackets, the runner's own timing markers and the overlay's timing bars. The profiler
-// and the overlay install them; every entry may be null (nothing happens), and markers are only
-// opened while the profiler says it is active.
+// step brackets and the overlay's timing bars. The profiler and the overlay install them; every
+// entry may be null (nothing happens). The runner's own timing markers are opened through
+// core/Profiler_Marker.h, only while Profiler_Active is set.
 #pragma once
+
+#include "core/Profiler_Marker.h"
 
 #include <cstdint>
 
 // The marker group of the runner's own markers (their names: Step_ProfilerMarkerName).
-constexpr int32_t PROFILER_RUNNER_GROUP = 6;
+constexpr int32_t PROFILER_RUNNER_GROUP = static_cast<int32_t>(PROFILER_CATEGORY_RUNNER);
 
 struct FrameDiagnostics {
-    // Set up once the game runs (dump file or null, frames to dump).
-    void (*profilerInit)(const char* dumpFile, int32_t frames);
-    bool (*profilerActive)();     // null: not profiling (no markers, no own time)
-    int64_t (*profilerOwnTime)(); // microseconds the profiler spent on itself this frame
+    // Set up once the game runs (dump file or null, seconds between reports).
+    void (*profilerInit)(const char* dumpFile, int32_t seconds);
     void (*profilerBeginFrame)();
     void (*profilerEndFrame)();
+    // Around the step, only while Profiler_Active is set.
     void (*profilerBeginStep)();
     void (*profilerEndStep)();
-    void (*profilerBegin)(int32_t group, int32_t marker); // only called while profiling
-    void (*profilerEnd)();
     // The debug overlay's timing bars.
     void (*barBegin)(uint32_t colour, const char* name);
     void (*barEnd)();
@@ -30,10 +29,12 @@ struct FrameDiagnostics {
 // Installs the calls (a copy is kept); Frame_SetDiagnostics({}) removes them all.
 void Frame_SetDiagnostics(const FrameDiagnostics& diagnostics);
 const FrameDiagnostics& Frame_Diagnostics();
+// Profiler_Active.
 bool Frame_Profiling();
 
-// The debug-display word: bit 2 shows the debug overlay ("-debug", show_debug_overlay), bit 0x10
-// the audio debug display ("-audiodebug").
+// The debug overlay's mode word (net/Debug_Overlay.h): the value 2 shows the timing bars and the
+// frame rate ("-debug", show_debug_overlay), 1 the panel, 8 the extended panel, 0x10 the audio
+// source display ("-audiodebug", audio_debug), 0x20 the sync-group display.
 constexpr int32_t FRAME_DEBUG_OVERLAY = 2;
 int32_t Frame_DebugDisplay();
 void Frame_SetDebugDisplay(int32_t word);

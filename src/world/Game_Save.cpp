@@ -259,10 +259,11 @@ ReadResult ReadGame(IBuffer* buffer, StagedGame& game) {
 void Commit(StagedGame& game) {
     ApplyHeader(game.header);
     Variable_Global_ApplySaved(game.globals);
-    game.cameras.Apply();
 
-    // The instances of the running game go, with every list that knows them.
+    // The instances of the running game go, with every list that knows them, and the rooms
+    // with the cameras of their views; the saved cameras come in after that.
     Run_ReplaceRooms({}, -1);
+    game.cameras.Apply();
     Object_ClearInstanceLists();
     Instance_DeleteAll();
     Instance_PendingActivations().Clear();
@@ -270,16 +271,22 @@ void Commit(StagedGame& game) {
     Room_SetLastInstanceID(game.lastInstanceId);
     Room_SetLastTileID(game.lastTileId);
 
-    const GameSaveLayers& layers = g_hooks.layers;
-    for (size_t slot = 0; slot < game.rooms.size(); ++slot) {
-        void*& record = game.layers[slot];
-        if (record != nullptr && layers.apply != nullptr && game.rooms[slot] != nullptr) layers.apply(game.rooms[slot], record);
-        else if (record != nullptr && layers.discard != nullptr) layers.discard(record);
-        record = nullptr;
-    }
+    // The loaded rooms own the cameras their views name (they came with the saved cameras).
+    for (CRunningRoom* room : game.rooms)
+        if (room != nullptr) room->owns_cameras = Instance_Version2Mode();
+    std::vector<CRunningRoom*> rooms = game.rooms;
     CRunningRoom* current = game.rooms[static_cast<size_t>(game.header.room)];
     Run_ReplaceRooms(std::move(game.rooms), game.header.room);
     game.rooms.clear();
+    // The layers are read into their rooms once the current room is in place, so that its
+    // elements are prepared.
+    const GameSaveLayers& layers = g_hooks.layers;
+    for (size_t slot = 0; slot < rooms.size(); ++slot) {
+        void*& record = game.layers[slot];
+        if (record != nullptr && layers.apply != nullptr && rooms[slot] != nullptr) layers.apply(rooms[slot], record);
+        else if (record != nullptr && layers.discard != nullptr) layers.discard(record);
+        record = nullptr;
+    }
     GameLoad_FileCurrentRoom(current);
     if (Run_Services().windowSizeToRoom != nullptr) Run_Services().windowSizeToRoom();
     game.buttons.Apply();

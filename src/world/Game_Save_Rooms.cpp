@@ -206,5 +206,9 @@ void GameLoad_FileCurrentRoom(CRunningRoom* room) {
         Collision_AddInstance(i);
         if (GameSave_Hooks().addInstanceToLayer != nullptr) GameSave_Hooks().addInstanceToLayer(i);
     }
-    for (CInstance* i = room->deactivated.first; i != nullptr; i = i->next) InstanceHash_Add(i->id, i);
+    // Deactivated instances go on their layers too, behind the active ones.
+    for (CInstance* i = room->deactivated.first; i != nullptr; i = i->next) {
+        InstanceHash_Add(i->id, i);
+        if (GameSave_Hooks().addInstanceToLayer != nullptr) GameSave_Hooks().addInstanceToLayer(i);
+    }
 }

@@ -216,7 +216,16 @@ void CInstance::RefileAfterChange() {
     }
 }
 
-void CInstance::SetDeactivated(bool flag) { deactivated = flag ? 1 : 0; }
+namespace {
+void (*g_activationChanged)(CInstance* instance) = nullptr;
+} // namespace
+
+void Instance_SetActivationChangedHook(void (*hook)(CInstance* instance)) { g_activationChanged = hook; }
+
+void CInstance::SetDeactivated(bool flag) {
+    deactivated = flag ? 1 : 0;
+    if (g_activationChanged != nullptr) g_activationChanged(this);
+}
 
 void CInstance::SetDepth(float value) {
     depth = value;

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class CObject;
 class CCode;
@@ -203,6 +204,8 @@ void InstanceHash_Clear();
 int32_t InstanceHash_Count();
 // Instances in bucket order, each bucket from head to tail (for tests and shutdown).
 int32_t InstanceHash_BucketLength(int32_t bucket);
+// Appends every instance of the hash to `out`, in the hash's own order.
+void InstanceHash_Collect(std::vector<CInstance*>* out);
 
 // ---- the room's depth-ordered list ----------------------------------------------------
 
@@ -289,6 +292,9 @@ int32_t Instance_SlotCount();
 // Version-2 mode: depth changes and deactivation act through layers.
 void Instance_SetVersion2Mode(bool on);
 bool Instance_Version2Mode();
+// Told of every CInstance::SetDeactivated (the layer system keeps the elements of deactivated
+// instances behind the active ones); null for none.
+void Instance_SetActivationChangedHook(void (*hook)(CInstance* instance));
 
 // Installs the instance module's directories for variable access and with-blocks (null
 // arguments are not taken: both always exist).

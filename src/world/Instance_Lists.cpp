@@ -84,6 +84,11 @@ int32_t InstanceHash_BucketLength(int32_t bucket) {
     return length;
 }
 
+void InstanceHash_Collect(std::vector<CInstance*>* out) {
+    for (const HashBucket& bucket : g_buckets)
+        for (HashNode* node = bucket.first; node != nullptr; node = node->next) out->push_back(node->instance);
+}
+
 CInstance* CInstance::Find(int32_t id) {
     if (id < 0) return nullptr;
     for (HashNode* node = BucketOf(id).first; node != nullptr; node = node->next) {

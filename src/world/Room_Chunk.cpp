@@ -1,6 +1,7 @@
 #include "world/Room_Chunk.h"
 
 #include "core/Console_Output.h"
+#include "world/Instance_Class.h"
 
 #include <cmath>
 
@@ -22,7 +23,35 @@ int32_t Truncate(float value) {
 
 bool (*g_RoomBackgroundSize)(int32_t index, int32_t* width, int32_t* height) = nullptr;
 
+namespace {
+RoomPartHooks g_partHooks;
+} // namespace
+
+void Room_SetPartHooks(const RoomPartHooks& hooks) { g_partHooks = hooks; }
+const RoomPartHooks& Room_PartHooks() { return g_partHooks; }
+
+void RoomLayerPart::Release() {
+    CLayerManager* held = manager;
+    manager = nullptr;
+    if (held != nullptr && release != nullptr) release(held);
+}
+
+CRoom::~CRoom() { ReleaseParts(); }
+
+void CRoom::ReleaseParts() {
+    if (owns_cameras && g_partHooks.cameraDestroy != nullptr) {
+        for (RoomView& view : views) {
+            if (view.camera != -1) g_partHooks.cameraDestroy(view.camera);
+            view.camera = -1;
+        }
+    }
+    owns_cameras = false;
+    if (layer_part.manager != nullptr && g_partHooks.clearLayers != nullptr) g_partHooks.clearLayers(this);
+    layer_part.Release();
+}
+
 void CRoom::LoadFromChunk(const RoomRecord& record, bool game_has_code) {
+    ReleaseParts();
     *this = CRoom();
     caption = record.caption != nullptr ? record.caption : "";
     width = record.width;
@@ -92,6 +121,11 @@ void CRoom::LoadFromChunk(const RoomRecord& record, bool game_has_code) {
         out.speed_y = in.speed_y;
         out.follow = in.follow;
     }
+    // Version-2 mode: each view is drawn through a camera of its own, made from its record.
+    if (Instance_Version2Mode() && g_partHooks.cameraFromView != nullptr) {
+        for (RoomView& view : views) view.camera = g_partHooks.cameraFromView(view);
+        owns_cameras = true;
+    }
     instances = record.instances;
     if (!game_has_code) {
         for (RoomInstanceRecord& definition : instances) {
@@ -110,10 +144,19 @@ void CRoom::CreateEmptyRecord() {
 }
 
 void CRoom::CopyFrom(const CRoom& source) {
+    if (&source == this) return;
+    ReleaseParts();
     const bool owns = owns_record;
     *this = source;
     owns_record = owns;
-    // A copy's views have no surfaces of their own.
+    owns_cameras = false;
+    // A copy's views have no surfaces of their own; in version-2 mode each has a copy of the
+    // source view's camera.
     for (RoomView& view : views)
         view.surface = -1;
+    if (Instance_Version2Mode() && g_partHooks.cameraClone != nullptr) {
+        for (RoomView& view : views) view.camera = view.camera != -1 ? g_partHooks.cameraClone(view.camera) : -1;
+        owns_cameras = true;
+    }
+    if (g_partHooks.copyLayers != nullptr) g_partHooks.copyLayers(this, &source);
 }

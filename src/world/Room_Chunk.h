@@ -42,11 +42,51 @@ struct RoomView {
 // background. Installed by the background table; without it stretched backgrounds keep scale 1.
 extern bool (*g_RoomBackgroundSize)(int32_t index, int32_t* width, int32_t* height);
 
+class CRoom;
+class CLayerManager;
+class GameImage;
+
+// The layers of a room belong to the layer system, which makes the manager on the room's first
+// layer and stores with it the function that frees it. Copying or assigning a room copies no
+// layers (the room copy asks the layer system for them) and keeps the destination's own.
+struct RoomLayerPart {
+    CLayerManager* manager = nullptr;
+    void (*release)(CLayerManager* manager) = nullptr;
+
+    RoomLayerPart() = default;
+    RoomLayerPart(const RoomLayerPart&) {}
+    RoomLayerPart& operator=(const RoomLayerPart&) { return *this; }
+    ~RoomLayerPart() { Release(); }
+    void Release();
+};
+
+// What the room records ask of the layer system and the cameras (installed by the program; a
+// null entry does nothing). The camera entries are used in version-2 mode only.
+struct RoomPartHooks {
+    // Builds the room's layers from the layer list at `list` in the game file image.
+    void (*loadLayers)(CRoom* room, const GameImage& image, uint32_t list) = nullptr;
+    // Replaces the destination's layers by copies of the source's.
+    void (*copyLayers)(CRoom* destination, const CRoom* source) = nullptr;
+    // Removes every layer and element (instances on them are taken off, not destroyed).
+    void (*clearLayers)(CRoom* room) = nullptr;
+    // A camera made from a view record; its id, -1 for none.
+    int32_t (*cameraFromView)(const RoomView& view) = nullptr;
+    // A copy of a camera; its id, -1 when the camera does not exist.
+    int32_t (*cameraClone)(int32_t camera) = nullptr;
+    void (*cameraDestroy)(int32_t camera) = nullptr;
+};
+void Room_SetPartHooks(const RoomPartHooks& hooks);
+const RoomPartHooks& Room_PartHooks();
+
 class CRoom {
 public:
     // A room with the reset values: 640 x 480, speed 30, no caption, eight default backgrounds
     // and views, no definitions.
     CRoom() = default;
+    CRoom(const CRoom&) = default;
+    CRoom& operator=(const CRoom&) = default;
+    // Frees the room's layers and the cameras of its views.
+    ~CRoom();
 
     // Fills the room from a checked room record. `game_has_code`: the creation code indices are
     // kept only when the game carries code. A stretched background is scaled to the room's size
@@ -58,6 +98,9 @@ public:
     // physics settings and the definitions). Definitions are copied as values, so a copy never
     // shares storage with its source.
     void CopyFrom(const CRoom& source);
+    // Gives back what the room holds of other subsystems: the cameras made for its views
+    // (destroyed, the views keep no camera) and its layers.
+    void ReleaseParts();
 
     std::string caption;
     int32_t width = 640, height = 480;
@@ -83,4 +126,8 @@ public:
     std::vector<RoomTileRecord> tiles;         // tile definitions
     bool has_record = false;                   // read from the file or given a run-time record
     bool owns_record = false;                  // made by room_duplicate
+    // Version-2 mode: the views' cameras were made for this room (from its view records, as
+    // copies, or adopted from a saved game) and are destroyed with it.
+    bool owns_cameras = false;
+    RoomLayerPart layer_part;
 };

@@ -44,7 +44,12 @@ namespace {
 // Code entries by game code index: positions in the code-entry table.
 std::unordered_map<int32_t, int32_t> g_codePositions;
 
+RoomInstanceLayerHooks g_instanceLayerHooks;
+
 }  // namespace
+
+void Room_SetInstanceLayerHooks(const RoomInstanceLayerHooks& hooks) { g_instanceLayerHooks = hooks; }
+const RoomInstanceLayerHooks& Room_InstanceLayerHooks() { return g_instanceLayerHooks; }
 
 CCode* Room_CodeEntry(int32_t code_index) {
     if (code_index < 0) return nullptr;
@@ -71,6 +76,8 @@ void CRunningRoom::Reset() {
         physics_world = nullptr;
         if (Room_PhysicsHooks().destroyWorld != nullptr) Room_PhysicsHooks().destroyWorld(world);
     }
+    // The layers go first: their elements take the instances off while those still exist.
+    ReleaseParts();
     RemoveAllInstances();
     RemoveAllDeactivated();
     static_cast<CRoom&>(*this) = CRoom();
@@ -140,6 +147,7 @@ void CRunningRoom::CreateFromDefinitions() {
             instance->image_alpha = AlphaOf(d.colour);
             instance->SetImageAngle(d.angle);
             FileNewInstance(instance);
+            if (g_instanceLayerHooks.copied != nullptr) g_instanceLayerHooks.copied(this, instance);
             creation_list.push_back(instance->id);
         }
     }
@@ -157,11 +165,13 @@ void CRunningRoom::CopyInstances(const CRunningRoom& source) {
         active.InsertByDepth(copy);
         InstanceHash_Add(copy->id, copy);
         Collision_AddInstance(copy);
+        if (g_instanceLayerHooks.copied != nullptr) g_instanceLayerHooks.copied(this, copy);
     }
     for (CInstance* s = source.deactivated.first; s != nullptr; s = s->next) {
         CInstance* copy = Room_CopyInstance(s, false);
         deactivated.Append(copy);
         InstanceHash_Add(copy->id, copy);
+        if (g_instanceLayerHooks.copied != nullptr) g_instanceLayerHooks.copied(this, copy);
     }
 }
 

@@ -19,6 +19,7 @@
 
 class CCode;
 class CPhysicsWorld;
+class CRunningRoom;
 
 
 // A legacy tile of a running room.
@@ -73,6 +74,20 @@ struct Room_LayerElementStep {
 // after it, deactivated instance or not, are animated too.
 void Room_AnimateLayerElements(Room_LayerElementStep* elements, int32_t count, double game_speed);
 
+// What a running room tells the layer system of its instances (installed by the program; a null
+// entry does nothing).
+struct RoomInstanceLayerHooks {
+    // A new instance of the room: onto the layer it records, else onto the layer of its depth.
+    void (*created)(CRunningRoom* room, CInstance* instance) = nullptr;
+    // An instance made from a definition or copied with a room: onto the layer that holds its
+    // element.
+    void (*copied)(CRunningRoom* room, CInstance* instance) = nullptr;
+    // An instance about to be deleted: off its layer.
+    void (*removed)(CRunningRoom* room, CInstance* instance) = nullptr;
+};
+void Room_SetInstanceLayerHooks(const RoomInstanceLayerHooks& hooks);
+const RoomInstanceLayerHooks& Room_InstanceLayerHooks();
+
 class CRunningRoom : public CRoom {
 public:
     CRunningRoom();
@@ -81,8 +96,9 @@ public:
     CRunningRoom& operator=(const CRunningRoom&) = delete;
 
     // Back to the defaults (640 x 480, speed 30, colour 0xC0C0C0 shown, no caption, no
-    // creation code); deletes every instance of both lists, the creation list and the tiles,
-    // and forgets the definitions.
+    // creation code); takes the instances off the layers, deletes every instance of both
+    // lists, the creation list, the tiles, the layers and the views' cameras, and forgets the
+    // definitions.
     void Reset();
     // Releases everything before the room is deleted: Clean Up for the live, active instances
     // that are not persistent (when `perform_clean_up`), then Reset.
@@ -96,8 +112,10 @@ public:
     void CopyFrom(const CRunningRoom* source, bool create_instances);
 
     // --- instances ----------------------------------------------------------------------------
+    // A new instance, on the layer `layer_id` when it names one of the room, else on the layer
+    // of its depth.
     CInstance* CreateInstance(float x, float y, int32_t object_index);
-    CInstance* CreateInstanceDepth(float x, float y, float depth, int32_t object_index);
+    CInstance* CreateInstanceDepth(float x, float y, float depth, int32_t object_index, int32_t layer_id = -1);
     void RemoveInstance(CInstance* instance);
     void RemoveAllInstances();
     void RemoveAllDeactivated();

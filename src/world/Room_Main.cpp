@@ -87,17 +87,22 @@ void CRunningRoom::FileNewInstance(CInstance* instance) {
 CInstance* CRunningRoom::CreateInstance(float x, float y, int32_t object_index) {
     auto* instance = new CInstance(x, y, Room_NextInstanceID(), object_index, true);
     FileNewInstance(instance);
+    if (Room_InstanceLayerHooks().created != nullptr) Room_InstanceLayerHooks().created(this, instance);
     return instance;
 }
 
-CInstance* CRunningRoom::CreateInstanceDepth(float x, float y, float new_depth, int32_t object_index) {
+CInstance* CRunningRoom::CreateInstanceDepth(float x, float y, float new_depth, int32_t object_index,
+                                             int32_t layer_id) {
     auto* instance = new CInstance(x, y, Room_NextInstanceID(), object_index, true);
     instance->depth = new_depth;
+    instance->layer = layer_id;
     FileNewInstance(instance);
+    if (Room_InstanceLayerHooks().created != nullptr) Room_InstanceLayerHooks().created(this, instance);
     return instance;
 }
 
 void CRunningRoom::RemoveInstance(CInstance* instance) {
+    if (Room_InstanceLayerHooks().removed != nullptr) Room_InstanceLayerHooks().removed(this, instance);
     InstanceHash_Remove(instance->id, instance);
     Collision_RemoveInstance(instance);
     // No pending list may keep a pointer to a deleted instance.
@@ -270,9 +275,7 @@ bool Room_FindLayerByName(CRunningRoom* room, const char* name, RoomLayerRef* ou
 CInstance* Room_CreateInstanceOnLayer(CRunningRoom* room, float x, float y, const RoomLayerRef& layer,
                                       int32_t object_index) {
     if (room == nullptr) return nullptr;
-    CInstance* instance = room->CreateInstanceDepth(x, y, layer.depth, object_index);
-    if (instance != nullptr) instance->layer = layer.id;
-    return instance;
+    return room->CreateInstanceDepth(x, y, layer.depth, object_index, layer.id);
 }
 
 // --- the target room of the layer functions -----------------------------------------------------

@@ -71,6 +71,9 @@ bool Room_LoadChunk(GameData& data) {
         }
         auto room = std::make_unique<CRoom>();
         room->LoadFromChunk(record, has_code);
+        // Rooms of record format 2 and above carry layers.
+        if (room->layers != 0 && Room_PartHooks().loadLayers != nullptr)
+            Room_PartHooks().loadLayers(room.get(), data.Image(), room->layers);
         s_rooms[i] = std::move(room);
         s_names[i] = record.name != nullptr ? record.name : "";
     }

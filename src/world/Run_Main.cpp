@@ -82,7 +82,7 @@ bool s_hasGameSpeed = false;
 RunServices s_services{};
 RunGameInfo s_gameInfo;
 std::string s_profileDumpFile;
-int32_t s_profileDumpFrames = 0;
+int32_t s_profileDumpSeconds = 0;
 int32_t s_deviceResetCountdown = 0;
 
 // A null service entry is a step with nothing to do.
@@ -119,7 +119,10 @@ void PlaceCarried(CRunningRoom* room) {
         if (carried == nullptr) continue;
         CInstance* existing = CInstance::Find(carried->id);
         if (existing != nullptr && room->active.Contains(existing)) {
+            // The room's own instance keeps its place on its layer.
+            const int32_t layer = existing->layer;
             existing->CopyFrom(carried, false);
+            existing->layer = layer;
             existing->carried_over = 1;
         } else {
             CInstance* made = Room_CopyInstance(carried, true);
@@ -127,6 +130,10 @@ void PlaceCarried(CRunningRoom* room) {
             InstanceHash_Add(made->id, made);
             Collision_AddInstance(made);
             made->carried_over = 1;
+            // A carried instance lands on the layer of its depth.
+            made->layer = -1;
+            made->on_layer = 0;
+            if (Room_InstanceLayerHooks().created != nullptr) Room_InstanceLayerHooks().created(room, made);
         }
         delete carried;
         carried = nullptr;
@@ -163,9 +170,9 @@ void Run_SetGameInfo(const RunGameInfo& info) {
 const RunGameInfo& Run_GameInfo() {
     return s_gameInfo;
 }
-void Run_SetProfileDump(const char* file, int32_t frames) {
+void Run_SetProfileDump(const char* file, int32_t seconds) {
     s_profileDumpFile = file != nullptr ? file : "";
-    s_profileDumpFrames = frames;
+    s_profileDumpSeconds = seconds;
 }
 void Run_SetDebuggerPaused(bool paused) {
     s_debuggerPaused = paused;
@@ -252,7 +259,7 @@ void Run_Reset() {
     s_services = RunServices{};
     s_gameInfo = RunGameInfo{};
     s_profileDumpFile.clear();
-    s_profileDumpFrames = 0;
+    s_profileDumpSeconds = 0;
 }
 
 void Run_FreeRooms() {
@@ -299,7 +306,7 @@ void Run_Start() {
     if (s_gameInfo.debug == 0) {
         Call(Frame_Diagnostics().profilerInit, s_profileDumpFile.empty() ? static_cast<const char*>(nullptr)
                                                                 : s_profileDumpFile.c_str(),
-             s_profileDumpFrames);
+             s_profileDumpSeconds);
     }
     if (s_services.debuggerAwaited != nullptr && s_services.debuggerAwaited()) {
         s_debuggerPaused = true;
@@ -562,9 +569,7 @@ double Run_Frame() {
     s_wallClock = std::time(nullptr);
 
     double elapsed = static_cast<double>(now - s_frameStart);
-    if (diagnostics.profilerOwnTime != nullptr && Frame_Profiling()) {
-        elapsed -= static_cast<double>(diagnostics.profilerOwnTime());
-    }
+    if (Profiler_Active != 0) elapsed -= static_cast<double>(Profiler_LastFrameOverhead);
     double wait = 1000000.0 / s_targetRate - elapsed;
     if (wait < 0) wait = 0;
     if (wait > 1000000.0) wait = 1000000.0;
@@ -589,9 +594,10 @@ double Run_Frame() {
         }
         DeviceResetCountdown();
         if (s_frameHooks.begin != nullptr) s_frameHooks.begin();
-        Call(diagnostics.profilerBeginStep);
+        const bool profiled = Profiler_Active != 0;
+        if (profiled) Call(diagnostics.profilerBeginStep);
         DoAStep();
-        Call(diagnostics.profilerEndStep);
+        if (profiled && Profiler_Active != 0) Call(diagnostics.profilerEndStep);
         Call(s_services.virtualButtonsDraw);
         // A pending room change shows nothing of the ending room; neither does a game that
         // draws for itself.

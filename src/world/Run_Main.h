@@ -126,8 +126,8 @@ void Run_FreeCarried();
 void Run_SetFramePacing(bool on);
 void Run_SetManualVSync(bool on);
 bool Run_ManualVSync();
-// "-profiledump": the profiler's dump file and frame count (none and 0 by default).
-void Run_SetProfileDump(const char* file, int32_t frames);
+// "-profiledump": the profiler's dump file and seconds between reports (none and 0 by default).
+void Run_SetProfileDump(const char* file, int32_t seconds);
 // The debugger link holds the game: frames skip the step while it is set.
 void Run_SetDebuggerPaused(bool paused);
 bool Run_DebuggerPaused();

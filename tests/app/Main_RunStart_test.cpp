@@ -61,7 +61,7 @@ TEST(MainRunStart, TheProgramsRunStartHandsManualVSyncAndTheProfileDumpToTheRun)
     Frame_SetDiagnostics(diagnostics);
     settings.manualVsync = true;
     settings.profileDumpFile = "frames.txt";
-    settings.profileDumpFrames = 300;
+    settings.profileDumpSeconds = 300;
     ASSERT_NE(services.Run_Start, nullptr);
     services.Run_Start();
     EXPECT_TRUE(Run_ManualVSync());

@@ -83,7 +83,7 @@ TEST_F(MainStartup, EveryStepIsLoggedByNameBeforeItRuns) {
         "log:Part Create Textures\n",
         "Particle_CreateTextures",
         "log:Debug Init Remote Interface\n",
-        "Debug_InitRemoteInterface",
+        "Debug_Init",
         "log:VM Init\n",
         "VM_Init",
         "log:Create Score Form\n",

@@ -40,40 +40,13 @@
 namespace {
 
 // What may still be missing, by table and entry, with the issue that makes it real. This list
-// only shrinks.
-const std::map<std::string, std::string> kMainWiring_StillMissing = {
-    {"services Debug_InitRemoteInterface", "issue 51, Parts 19.122-19.126: the debugger link"},
-    {"services shutdown Profiler_Free", "issue 51, Part 19.120: the profiler"},
-    {"step animateLayers", "issue 48: layer animation"},
-    {"run debuggerAwaited", "issue 51: the debugger link"},
-    {"run debuggerTick", "issue 51: the debugger link"},
-    {"run debuggerAddTag", "issue 51: the debugger link"},
-    {"run layersPrepare", "issue 48: room layers"},
-    {"run layersResetElements", "issue 48: room layers"},
-    {"instance variables depthChanged", "issue 48: room layers"},
-    {"instance variables layerAdd", "issue 48: room layers"},
-    {"instance variables layerRemove", "issue 48: room layers"},
-    {"instance variables layerSeen", "issue 48: room layers"},
-    {"game save addInstanceToLayer", "issue 48: room layers"},
-    {"input overlayBegin", "issue 51, Part 19.121: the debug overlay's drawing bracket"},
-    {"input overlayEnd", "issue 51, Part 19.121: the debug overlay's drawing bracket"},
-    {"diagnostics profilerInit", "issue 51, Part 19.120: the profiler"},
-    {"diagnostics profilerActive", "issue 51, Part 19.120: the profiler"},
-    {"diagnostics profilerOwnTime", "issue 51, Part 19.120: the profiler"},
-    {"diagnostics profilerBeginFrame", "issue 51, Part 19.120: the profiler"},
-    {"diagnostics profilerEndFrame", "issue 51, Part 19.120: the profiler"},
-    {"diagnostics profilerBeginStep", "issue 51, Part 19.120: the profiler"},
-    {"diagnostics profilerEndStep", "issue 51, Part 19.120: the profiler"},
-    {"diagnostics profilerBegin", "issue 51, Part 19.120: the profiler"},
-    {"diagnostics profilerEnd", "issue 51, Part 19.120: the profiler"},
-    {"diagnostics barBegin", "issue 51, Part 19.121: the debug overlay's timing bars"},
-    {"diagnostics barEnd", "issue 51, Part 19.121: the debug overlay's timing bars"},
-    {"diagnostics addTag", "issue 51: the debugger link's tags"},
-};
+// only shrinks; it is empty now that every subsystem the program reaches is built.
+const std::map<std::string, std::string> kMainWiring_StillMissing = {};
 
 // Hooks that stay null because the neutral answer is what the program does, with the reason.
 const std::map<std::string, std::string> kMainWiring_NullOnPurpose = {
     {"step updateViews", "the views follow their targets inside the room drawing pass (Room_UpdateViews)"},
+    {"display sceneEnded", "set only when an input script asks for screenshots (RUNNER_INPUT_SCRIPT)"},
 };
 
 struct MainWiring_Entry {
@@ -217,18 +190,18 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
         const PlatformHooks& h = Platform_Hooks();
         add({MAIN_WIRING_FIELD("platform", h, clearInput), MAIN_WIRING_FIELD("platform", h, leaveFullScreen),
              MAIN_WIRING_FIELD("platform", h, pumpMessages), MAIN_WIRING_FIELD("platform", h, drawText),
-             MAIN_WIRING_FIELD("platform", h, textWidth), MAIN_WIRING_FIELD("platform", h, parameters)});
+             MAIN_WIRING_FIELD("platform", h, textWidth), MAIN_WIRING_FIELD("platform", h, parameters),
+             MAIN_WIRING_FIELD("platform", h, modalDialogBegin), MAIN_WIRING_FIELD("platform", h, modalDialogEnd),
+             MAIN_WIRING_FIELD("platform", h, debuggerTag)});
     }
     {
         const FrameDiagnostics& h = Frame_Diagnostics();
-        static_assert(sizeof(FrameDiagnostics) == 12 * sizeof(void*), "list every field here");
-        add({MAIN_WIRING_FIELD("diagnostics", h, profilerInit), MAIN_WIRING_FIELD("diagnostics", h, profilerActive),
-             MAIN_WIRING_FIELD("diagnostics", h, profilerOwnTime),
+        static_assert(sizeof(FrameDiagnostics) == 8 * sizeof(void*), "list every field here");
+        add({MAIN_WIRING_FIELD("diagnostics", h, profilerInit),
              MAIN_WIRING_FIELD("diagnostics", h, profilerBeginFrame),
              MAIN_WIRING_FIELD("diagnostics", h, profilerEndFrame),
              MAIN_WIRING_FIELD("diagnostics", h, profilerBeginStep),
-             MAIN_WIRING_FIELD("diagnostics", h, profilerEndStep), MAIN_WIRING_FIELD("diagnostics", h, profilerBegin),
-             MAIN_WIRING_FIELD("diagnostics", h, profilerEnd), MAIN_WIRING_FIELD("diagnostics", h, barBegin),
+             MAIN_WIRING_FIELD("diagnostics", h, profilerEndStep), MAIN_WIRING_FIELD("diagnostics", h, barBegin),
              MAIN_WIRING_FIELD("diagnostics", h, barEnd), MAIN_WIRING_FIELD("diagnostics", h, addTag)});
     }
     {
@@ -238,11 +211,12 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
     }
     {
         const SDisplayHooks& h = g_DisplayHooks;
-        static_assert(sizeof(SDisplayHooks) == 7 * sizeof(void*), "list every field here");
+        static_assert(sizeof(SDisplayHooks) == 10 * sizeof(void*), "list every field here");
         add({MAIN_WIRING_FIELD("display", h, flushBatch), MAIN_WIRING_FIELD("display", h, batchEndFrame),
              MAIN_WIRING_FIELD("display", h, popAllTargets), MAIN_WIRING_FIELD("display", h, sceneEndTargets),
              MAIN_WIRING_FIELD("display", h, resetDeviceState), MAIN_WIRING_FIELD("display", h, setScreenSize),
-             MAIN_WIRING_FIELD("display", h, loseSurfaces)});
+             MAIN_WIRING_FIELD("display", h, loseSurfaces), MAIN_WIRING_FIELD("display", h, overlayBeginFrame),
+             MAIN_WIRING_FIELD("display", h, overlayDraw), MAIN_WIRING_FIELD("display", h, sceneEnded)});
     }
     {
         const SSurfaceHooks& h = g_SurfaceHooks;

@@ -2,8 +2,7 @@
 // constants and assets by name, draws and reads its pixels back, and moves a buffer through a
 // surface, run by `runner` on the OpenGL device under an X server of the test's own; the same
 // game with a fatal error, run headless, ends with the interpreter's exit code and report. A
-// headless run logs no stand-in beyond the two whose subsystems are not built yet (the debugger
-// link and the profiler).
+// headless run logs no stand-in: every subsystem the start-up and the shutdown reach is built.
 #include "Runner_Process.h"
 #include "gamefile/GameFile_Bytecode.h"
 #include "gamefile/GameFile_Writer.h"
@@ -272,7 +271,7 @@ TEST_F(RunnerWiring, HeadlessAFatalInterpreterErrorEndsWithItsReportAndExitCode)
     EXPECT_EQ(Numbers(out), kRunnerWiring_Constants) << out;
 }
 
-TEST_F(RunnerWiring, AHeadlessRunLogsOnlyTheStandInsOfSubsystemsNotBuiltYet) {
+TEST_F(RunnerWiring, AHeadlessRunLogsNoStandIn) {
     WriteGame(false);
     // The start-up log (-debugoutput) names each stand-in as it runs.
     const runner_process::RunResult result = runner_process::RunRunner(
@@ -283,7 +282,7 @@ TEST_F(RunnerWiring, AHeadlessRunLogsOnlyTheStandInsOfSubsystemsNotBuiltYet) {
     std::vector<std::string> standIns;
     for (const std::string& line : LinesFrom(out, ""))
         if (line.rfind("stand-in ", 0) == 0) standIns.push_back(line.substr(9));
-    EXPECT_EQ(standIns, (std::vector<std::string>{"Debug_InitRemoteInterface", "Profiler_Free"}))
+    EXPECT_EQ(standIns, std::vector<std::string>{})
         << out;
 }
 

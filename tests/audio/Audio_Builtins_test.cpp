@@ -8,6 +8,8 @@
 #include "core/VM_Call.h"
 #include "ds/DS_Map.h"
 
+#include "world/Frame_Diagnostics.h"
+
 #include <cstring>
 #include "support/Test_Values.h"
 
@@ -226,8 +228,11 @@ TEST_F(AudioBuiltins, NoAudioLeavesEveryResultAsTheCallPreparedIt) {
 }
 
 TEST_F(AudioBuiltins, TheDebugDisplayAndTheDeprecatedMusicBuiltins) {
+    // The whole overlay word is replaced: the frame rate (2) and the panel (1) go.
+    Frame_SetDebugDisplay(3);
     EXPECT_EQ(Call("audio_debug", {Num(1)}), 0);
     EXPECT_EQ(Audio_DebugFlags(), AUDIO_DEBUG_SOURCES);
+    EXPECT_EQ(Frame_DebugDisplay(), 16);
     EXPECT_EQ(Call("audio_debug", {Num(0)}), 0);
     EXPECT_EQ(Audio_DebugFlags(), 0u);
     console_.debug.text.clear();

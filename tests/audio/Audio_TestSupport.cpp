@@ -8,6 +8,7 @@
 #include "ds/DS_Map.h"
 #include "net/Async_Requests.h"
 #include "platform/File_SaveArea.h"
+#include "world/Frame_Diagnostics.h"
 
 #include <AL/al.h>
 
@@ -175,7 +176,7 @@ void AudioTest::TearDown() {
     audio.emitters.clear();
     audio.listener.reset();
     audio.listenerMask = 1;
-    audio.debugFlags = 0;
+    Frame_SetDebugDisplay(0);
     audio.newAudio = false;
     audio.noAudio = false;
     Sound_FreeAll();

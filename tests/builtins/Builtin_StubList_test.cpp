@@ -27,9 +27,8 @@ struct BuiltinStubList_Family {
 };
 
 // The built-ins that answer "<name>: not implemented" today.
-const std::vector<BuiltinStubList_Family> kBuiltinStubList_StillStubs = {
-    {"Layer", "issue 48: room layers and tilemaps", {}},
-};
+// Every family is implemented now: the list is empty and a name that takes the stub fails.
+const std::vector<BuiltinStubList_Family> kBuiltinStubList_StillStubs = {};
 
 // Every family's names from the Parts' lists (all modes).
 std::map<std::string, std::set<std::string>> BuiltinStubList_FamilyNames() {

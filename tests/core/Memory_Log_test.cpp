@@ -377,6 +377,7 @@ TEST(MemoryLogExit, ExitWithCode1StillFlushesTheLog) {
             // nothing to report.
             static void* volatile kept;
             kept = MEM_ALLOC(30);
+            (void)kept;
             std::exit(1);  // as after a load error: no explicit flush
         },
         testing::ExitedWithCode(1), "");

@@ -196,7 +196,7 @@ TEST(GameFileRooms, RoundTripWithListsAndPhysicsByHeaderVersion) {
 TEST(GameFileRooms, Version2RecordPointsAtItsLayers) {
     gamefile::RoomDef room = SampleRoom();
     room.version = 2;
-    room.layers = {0, 0, 0, 0};  // an empty layer list
+    room.layers = {};  // an empty layer list
     Writer writer;
     writer.Header({});
     writer.Rooms({room});

@@ -3,6 +3,7 @@
 #include "particles/Particle_TestSupport.h"
 
 #include "gfx/Colour_Convert.h"
+#include "net/Profiler.h"
 #include "world/Frame_Diagnostics.h"
 #include "world/Step_Main.h"
 
@@ -320,21 +321,17 @@ TEST_F(UpdateTest, TheFrameStageUpdatesOnlyAutomaticSystems) {
     EXPECT_EQ(ParticleAt(manual, 0).age, 1);
 }
 
-std::vector<int32_t> g_markers;
-
 TEST_F(UpdateTest, TheFrameStageIsTimedUnderItsProfilerMarker) {
-    g_markers.clear();
-    FrameDiagnostics diagnostics{};
-    diagnostics.profilerActive = [] { return true; };
-    diagnostics.profilerBegin = [](int32_t group, int32_t marker) {
-        g_markers.push_back(group * 100 + marker);
-    };
-    diagnostics.profilerEnd = [] { g_markers.push_back(-1); };
-    Frame_SetDiagnostics(diagnostics);
+    CProfiler::Init(nullptr, 0, false);
+    Profiler_SetEnabled(true);
+    CProfiler::BeginFrame();
     ParticleSystem_UpdateAll();
-    Frame_SetDiagnostics({});
-    EXPECT_EQ(g_markers,
-              (std::vector<int32_t>{PROFILER_RUNNER_GROUP * 100 + PROFILE_PARTICLE_SYSTEM_UPDATE_ALL, -1}));
+    CProfiler::EndFrame();
+    ASSERT_EQ(g_Profiler.markers.size(), 2u);
+    EXPECT_EQ(g_Profiler.markers[1].key, (PROFILER_CATEGORY_RUNNER << 28) | PROFILE_PARTICLE_SYSTEM_UPDATE_ALL);
+    EXPECT_EQ(g_Profiler.markers[1].calls, 1u);
+    EXPECT_TRUE(g_Profiler.stack.empty());
+    CProfiler::Shutdown();
     EXPECT_STREQ(Step_ProfilerMarkerName(PROFILE_PARTICLE_SYSTEM_UPDATE_ALL), "ParticleSystem_UpdateAll");
 }
 

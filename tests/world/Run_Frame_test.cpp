@@ -11,6 +11,7 @@
 #include "core/Support_Timer.h"
 #include "world/Event_Dispatch.h"
 #include "world/Frame_Diagnostics.h"
+#include "net/Profiler.h"
 #include "world/Instance_Class.h"
 #include "app/Main_Startup.h"
 #include "world/Object_Class.h"
@@ -373,7 +374,12 @@ TEST_F(RunFrame, EndingTheGameRunsRoomEndThenCleanUpOfPersistentInstancesThenGam
 void Svc(const std::string& line) {
     g_log.push_back("svc " + line);
 }
-bool g_profiling = false;
+// The frame's markers reach the real profiler; the frame and step brackets are recorded.
+void RunFrame_StartProfiling() {
+    CProfiler::Init(nullptr, 0, false);
+    Profiler_Active = 1;
+    Profiler_LastFrameOverhead = 1000;
+}
 bool g_awaitDebugger = false;
 bool g_extensionsInitialise = true;
 bool g_extensionsFinalise = true;
@@ -421,16 +427,10 @@ FrameDiagnostics RecordingDiagnostics() {
     d.profilerInit = [](const char* file, int32_t frames) {
         Svc(std::string("profilerInit ") + (file != nullptr ? file : "(none)") + " " + std::to_string(frames));
     };
-    d.profilerActive = [] { return g_profiling; };
-    d.profilerOwnTime = [] { return int64_t{1000}; };
     d.profilerBeginFrame = [] { Svc("profilerBeginFrame"); };
     d.profilerEndFrame = [] { Svc("profilerEndFrame"); };
     d.profilerBeginStep = [] { Svc("profilerBeginStep"); };
     d.profilerEndStep = [] { Svc("profilerEndStep"); };
-    d.profilerBegin = [](int32_t group, int32_t marker) {
-        Svc("profilerBegin " + std::to_string(group) + " " + std::to_string(marker));
-    };
-    d.profilerEnd = [] { Svc("profilerEnd"); };
     d.barBegin = [](uint32_t colour, const char* name) {
         char line[64];
         std::snprintf(line, sizeof line, "debugBarBegin %08X %s", colour, name);
@@ -450,7 +450,6 @@ class RunServicesTest : public RunFrame {
 protected:
     void SetUp() override {
         RunFrame::SetUp();
-        g_profiling = false;
         g_awaitDebugger = false;
         g_extensionsInitialise = true;
         g_extensionsFinalise = true;
@@ -464,6 +463,8 @@ protected:
         Step_SetHooks({});
         Step_SetAutomaticDraw(true);
         Main_ProgramState().switchPending = false;
+        CProfiler::Shutdown();
+        Profiler_LastFrameOverhead = 0;
         RunFrame::TearDown();
     }
     // Starts the game with `info` and forgets what the start logged.
@@ -477,7 +478,7 @@ protected:
 };
 
 TEST_F(RunServicesTest, AFrameCallsItsServicesAroundTheStepInOrder) {
-    g_profiling = true;
+    RunFrame_StartProfiling();
     Start();
     Run_Frame();
     // The step's own bars and markers go to the same profiler and overlay; the step's tests
@@ -490,10 +491,19 @@ TEST_F(RunServicesTest, AFrameCallsItsServicesAroundTheStepInOrder) {
         if (!(inStep && diagnostic)) frame.push_back(line);
         if (line == "svc profilerBeginStep") inStep = true;
     }
-    EXPECT_NE(frame.size(), Logged().size()) << "the step's markers reach the frame's profiler";
+    // The wait's marker and the step's stages reach the profiler's call tree, every one closed.
+    std::vector<std::string> markers;
+    for (size_t i = 1; i < g_Profiler.markers.size(); ++i) {
+        markers.push_back(Profiler_MarkerName(g_Profiler.markers[i].key));
+        EXPECT_GE(g_Profiler.markers[i].calls, 1u) << markers.back();
+    }
+    ASSERT_FALSE(markers.empty());
+    EXPECT_EQ(markers.front(), "[RoomSpeedSync]");
+    EXPECT_NE(std::find(markers.begin(), markers.end(), "[HandleStep]"), markers.end());
+    EXPECT_TRUE(g_Profiler.stack.empty());
     EXPECT_EQ(frame, (std::vector<std::string>{
-                            "svc profilerBeginFrame", "svc debugBarBegin FF804040 TimingWait", "svc profilerBegin 6 20",
-                            "svc profilerEnd", "svc debugBarEnd", "svc soundTick", "frameBegin", "svc profilerBeginStep",
+                            "svc profilerBeginFrame", "svc debugBarBegin FF804040 TimingWait",
+                            "svc debugBarEnd", "svc soundTick", "frameBegin", "svc profilerBeginStep",
                             "BeginStep 100001", "Step 100001", "KeeperStep 100002", "EndStep 100001", "Draw 100001",
                             "svc profilerEndStep", "svc virtualButtonsDraw", "frameEnd present=1",
                             "svc profilerEndFrame", "svc debuggerTick"}));
@@ -639,7 +649,7 @@ TEST_F(RunServicesTest, VersionTwoFramesFollowTheGameSpeedNotTheRoomSpeed) {
 }
 
 TEST_F(RunServicesTest, TheWaitLeavesOutTheProfilersOwnTime) {
-    g_profiling = true;
+    RunFrame_StartProfiling();
     Start();
     const int64_t before = Run_FrameStart();
     Run_Frame();

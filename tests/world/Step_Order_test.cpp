@@ -5,6 +5,7 @@
 
 #include "net/Async_Requests.h"
 #include "world/Frame_Diagnostics.h"
+#include "net/Profiler.h"
 #include "gamefile/Game_Load.h"
 #include "gamefile/Game_Options.h"
 
@@ -211,38 +212,44 @@ TEST_F(StepOrder, AStepWithNoHooksInstalledStillRunsTheRunnersStages) {
     EXPECT_EQ(Step_Count(), 1);
 }
 
-std::vector<std::string> g_markers;
+// The names of the profiler's call tree under the root, depth first, each with its calls.
+void StepOrder_TreeNames(int32_t node, std::vector<std::string>* out) {
+    for (int32_t child = g_Profiler.markers[static_cast<size_t>(node)].firstChild; child >= 0;
+         child = g_Profiler.markers[static_cast<size_t>(child)].nextSibling) {
+        const ProfilerMarkerRecord& record = g_Profiler.markers[static_cast<size_t>(child)];
+        out->push_back(Profiler_MarkerName(record.key) + " x" + std::to_string(record.calls));
+        StepOrder_TreeNames(child, out);
+    }
+}
 
 TEST_F(StepOrder, ProfilerMarkersOpenAndCloseAroundTheirStagesOnlyWhileProfiling) {
-    static bool s_profiling = false;
-    FrameDiagnostics diagnostics{};
-    diagnostics.profilerActive = [] { return s_profiling; };
-    diagnostics.profilerBegin = [](int32_t group, int32_t marker) {
-        EXPECT_EQ(group, PROFILER_RUNNER_GROUP);
-        g_markers.push_back(std::string("+") + Step_ProfilerMarkerName(marker));
-    };
-    diagnostics.profilerEnd = [] { g_markers.push_back("-"); };
     Step_SetHooks({});
-    Frame_SetDiagnostics(diagnostics);
-    g_markers.clear();
+    Frame_SetDiagnostics({});
+    CProfiler::Init(nullptr, 0, false);
     DoAStep();
-    EXPECT_TRUE(g_markers.empty());
+    EXPECT_EQ(g_Profiler.markers.size(), 1u) << "nothing is opened while the profiler is off";
 
-    s_profiling = true;
+    Profiler_SetEnabled(true);
+    CProfiler::BeginFrame();
+    ASSERT_EQ(Profiler_Active, 1);
     HandleStep(0);
     HandleOther();
-    EXPECT_EQ(g_markers, (std::vector<std::string>{"+HandleStep", "-", "+HandleOther", "-"}));
-    g_markers.clear();
+    std::vector<std::string> tree;
+    StepOrder_TreeNames(0, &tree);
+    EXPECT_EQ(tree, (std::vector<std::string>{"[HandleStep] x1", "[HandleOther] x1"}));
     DoAStep();
-    s_profiling = false;
-    // Every marker opened is closed, and the stages appear in step order.
-    EXPECT_EQ(std::count(g_markers.begin(), g_markers.end(), "-") * 2, static_cast<std::ptrdiff_t>(g_markers.size()));
-    std::vector<std::string> opened;
-    for (const std::string& m : g_markers) {
-        if (m != "-" && m != "+UpdateActiveLists") opened.push_back(m);
+    CProfiler::EndFrame();
+    tree.clear();
+    StepOrder_TreeNames(0, &tree);
+    // Every marker opened is closed, each stage under the root, in step order.
+    EXPECT_TRUE(g_Profiler.stack.empty());
+    std::vector<std::string> stages;
+    for (const std::string& name : tree) {
+        if (name.rfind("[UpdateActiveLists]", 0) != 0) stages.push_back(name);
     }
-    EXPECT_EQ(opened, (std::vector<std::string>{"+HandleStep", "+HandleAlarm", "+HandleStep", "+HandleInstanceMovement",
-                                                "+HandleOther", "+HandleCollision", "+HandleStep"}));
+    EXPECT_EQ(stages, (std::vector<std::string>{"[HandleStep] x4", "[HandleOther] x2", "[HandleAlarm] x1",
+                                                "[HandleInstanceMovement] x1", "[HandleCollision] x1"}));
+    CProfiler::Shutdown();
     EXPECT_EQ(Step_ProfilerMarkerName(26), std::string("End_Frame"));
     EXPECT_EQ(Step_ProfilerMarkerName(27), nullptr);
     EXPECT_EQ(Step_ProfilerMarkerName(-1), nullptr);

@@ -285,6 +285,103 @@ void BuildObjects(Blob& body, ChunkContext& context, const std::vector<ObjectDef
     }
 }
 
+namespace {
+
+Ref NameRef(Writer& writer, const std::optional<std::string>& name) {
+    return name ? writer.Text(*name) : Ref::Null();
+}
+
+// The tile and sprite lists of an assets layer, written after its record; the record's two
+// words at `words` point at them (0 for an empty list).
+void BuildAssetLists(Blob& body, ChunkContext& context, const LayerDef& layer, size_t words) {
+    auto here = [&] { return Ref::Local(context.section, static_cast<uint32_t>(body.Size())); };
+    if (!layer.tiles.empty()) {
+        body.PointerAt(words, here());
+        size_t list = BeginList(body, layer.tiles.size());
+        for (size_t t = 0; t < layer.tiles.size(); ++t) {
+            PointListSlot(body, context, list, t);
+            const LayerTileDef& tile = layer.tiles[t];
+            for (int32_t word : {tile.x, tile.y, tile.sprite, tile.left, tile.top, tile.width, tile.height, tile.depth,
+                                 tile.id}) {
+                body.I32(word);
+            }
+            body.F32(tile.scale_x);
+            body.F32(tile.scale_y);
+            body.U32(tile.colour);
+        }
+    }
+    if (!layer.sprites.empty()) {
+        body.PointerAt(words + 4, here());
+        size_t list = BeginList(body, layer.sprites.size());
+        for (size_t n = 0; n < layer.sprites.size(); ++n) {
+            PointListSlot(body, context, list, n);
+            const LayerSpriteDef& sprite = layer.sprites[n];
+            body.Pointer(NameRef(context.writer, sprite.name));
+            body.I32(sprite.sprite);
+            body.I32(sprite.x);
+            body.I32(sprite.y);
+            body.F32(sprite.scale_x);
+            body.F32(sprite.scale_y);
+            body.U32(sprite.colour);
+            body.F32(sprite.image_speed);
+            body.I32(sprite.speed_type);
+            body.F32(sprite.image_index);
+            body.F32(sprite.angle);
+        }
+    }
+}
+
+}  // namespace
+
+void BuildRoomLayers(Blob& body, ChunkContext& context, const std::vector<LayerDef>& layers) {
+    size_t list = BeginList(body, layers.size());
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const LayerDef& layer = layers[i];
+        PointListSlot(body, context, list, i);
+        body.Pointer(NameRef(context.writer, layer.name));
+        body.I32(layer.id);
+        body.I32(layer.type);
+        body.I32(layer.depth);
+        body.F32(layer.x);
+        body.F32(layer.y);
+        body.F32(layer.hspeed);
+        body.F32(layer.vspeed);
+        body.U32(layer.visible ? 1 : 0);
+        switch (layer.type) {
+            case kLayerBackground: {
+                const LayerBackgroundDef& b = layer.background;
+                for (bool flag : {b.visible, b.foreground}) body.U32(flag ? 1 : 0);
+                body.I32(b.sprite);
+                for (bool flag : {b.htiled, b.vtiled, b.stretch}) body.U32(flag ? 1 : 0);
+                body.U32(b.colour);
+                body.F32(b.image_index);
+                body.F32(b.image_speed);
+                body.I32(b.speed_type);
+                break;
+            }
+            case kLayerInstances:
+                body.U32(static_cast<uint32_t>(layer.instances.size()));
+                for (int32_t id : layer.instances) body.I32(id);
+                break;
+            case kLayerAssets: {
+                const size_t words = body.Size();
+                body.U32(0);
+                body.U32(0);
+                BuildAssetLists(body, context, layer, words);
+                break;
+            }
+            case kLayerTilemap:
+                body.I32(layer.tileset);
+                body.I32(layer.width);
+                body.I32(layer.height);
+                for (uint32_t cell : layer.cells) body.U32(cell);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
 void BuildRooms(Blob& body, ChunkContext& context, const std::vector<RoomDef>& rooms) {
     Writer& writer = context.writer;
     size_t slots = BeginList(body, rooms.size());
@@ -368,8 +465,7 @@ void BuildRooms(Blob& body, ChunkContext& context, const std::vector<RoomDef>& r
         }
         if (room.version >= 2) {
             body.PointerAt(layer_word, here());
-            body.Raw(room.layers);
-            body.Align(4);
+            BuildRoomLayers(body, context, room.layers);
         }
     }
 }

@@ -26,6 +26,8 @@ void BuildFunctions(Blob& body, ChunkContext& context, const FunctionsDef& funct
 void BuildCode(Blob& body, ChunkContext& context, const std::vector<CodeDef>& entries);
 void BuildObjects(Blob& body, ChunkContext& context, const std::vector<ObjectDef>& objects);
 void BuildRooms(Blob& body, ChunkContext& context, const std::vector<RoomDef>& rooms);
+// A room's layer list and the records it points at.
+void BuildRoomLayers(Blob& body, ChunkContext& context, const std::vector<LayerDef>& layers);
 void BuildTexturePages(Blob& body, ChunkContext& context, const std::vector<TexturePageDef>& pages);
 void BuildPageEntries(Blob& body, ChunkContext& context, const std::vector<PageEntryDef>& entries);
 void BuildSprites(Blob& body, ChunkContext& context, const std::vector<SpriteDef>& sprites);

@@ -20,6 +20,15 @@ void BuildBackgrounds(Blob& body, ChunkContext& context, const std::vector<Backg
         body.U32(background.smooth ? 1 : 0);
         body.U32(background.preload ? 1 : 0);
         body.Pointer(background.entry < 0 ? Ref::Null() : Ref::PageEntry(background.entry));
+        if (!writer.Version2Mode()) continue;
+        body.U32(background.tileset ? 2 : 0);
+        if (!background.tileset) continue;
+        for (int32_t word : {background.tile_width, background.tile_height, background.border_x, background.border_y,
+                             background.columns, background.frames_per_tile, background.tile_count, 0}) {
+            body.I32(word);
+        }
+        body.U64(static_cast<uint64_t>(background.frame_length));
+        for (uint32_t frame : background.frames) body.U32(frame);
     }
 }
 

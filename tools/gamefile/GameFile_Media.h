@@ -11,11 +11,19 @@
 
 namespace gamefile {
 
-// A background: flags and the TPAG entry (index, -1 none) that holds its image.
+// A background: flags and the TPAG entry (index, -1 none) that holds its image. In version-2
+// mode the record goes on with a tile-set data version (2 with a tile set, else 0) and the tile
+// set: tile size, borders, columns, frames per tile, tile count, an unread word, the frame length
+// in microseconds (64 bits) and the tile-frame table (tile count x frames per tile words).
 struct BackgroundDef {
     std::string name{};
     bool transparent = false, smooth = false, preload = true;
     int entry = -1;
+    bool tileset = false;
+    int32_t tile_width = 0, tile_height = 0, border_x = 0, border_y = 0, columns = 0;
+    int32_t frames_per_tile = 0, tile_count = 0;
+    int64_t frame_length = 0;
+    std::vector<uint32_t> frames{};
 };
 
 // One glyph of a bitmap font (16 bytes in the file): its rectangle inside the font's image (the

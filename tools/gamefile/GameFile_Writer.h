@@ -16,6 +16,7 @@
 #include "gamefile/GameFile_Blob.h"
 #include "gamefile/GameFile_Media.h"
 #include "gamefile/GameFile_Extensions.h"
+#include "gamefile/GameFile_Layers.h"
 #include "gamefile/GameFile_Sprites.h"
 
 #include <array>
@@ -166,7 +167,7 @@ struct RoomDef {
     std::vector<RoomViewDef> views = std::vector<RoomViewDef>(8);
     std::vector<RoomInstanceDef> instances{};
     std::vector<RoomTileDef> tiles{};
-    std::vector<uint8_t> layers{};  // version 2+: raw layer list bytes, pointed at by the record
+    std::vector<LayerDef> layers{};  // version 2+: the layer list, pointed at by the record
     bool present = true;
 };
 

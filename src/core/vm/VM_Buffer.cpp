@@ -178,16 +178,72 @@ VMInstruction Decode(VMInstruction in) {
     }
 }
 
+VMBuffer* s_firstLive = nullptr;
+void (*s_preparedHook)(VMBuffer*) = nullptr;
+
+// The instruction at a byte position as the bytes give it (the operand read when it fits).
+VMInstruction DecodeAt(const uint8_t* code, uint32_t length, uint32_t at) {
+    VMInstruction in{};
+    in.offset = at;
+    in.target = -1;
+    if (length - at < 4) return Invalid(in, VM_INVALID_OPERAND_PAST_END);
+    in.word = VM_ReadWord(code + at);
+    in.type1 = VM_WordType1(in.word);
+    in.type2 = VM_WordType2(in.word);
+    if (VM_WordHasOperand(in.word)) {
+        const uint32_t size = static_cast<uint32_t>(VM_PreparedOperandSize(in.type1));
+        if (size > length - at - 4) return Invalid(in, VM_INVALID_OPERAND_PAST_END);
+        uint64_t bits = size >= 4 ? VM_ReadWord(code + at + 4) : 0;
+        if (size == 8) bits |= static_cast<uint64_t>(VM_ReadWord(code + at + 8)) << 32;
+        std::memcpy(&in.operand, &bits, sizeof bits);
+    }
+    return Decode(in);
+}
+
 } // namespace
+
+VMBuffer* VMBuffer_FirstLive() {
+    return s_firstLive;
+}
+
+void VMBuffer_SetPreparedHook(void (*prepared)(VMBuffer* buffer)) {
+    s_preparedHook = prepared;
+}
 
 VMBuffer::VMBuffer(const uint8_t* code, int32_t length, int32_t localCount, int32_t argCount)
     : m_length(code != nullptr && length > 0 ? length : 0), m_localCount(localCount), m_argCount(argCount),
-      m_code(code) {}
+      m_code(code) {
+    m_nextLive = s_firstLive;
+    if (s_firstLive != nullptr) s_firstLive->m_previousLive = this;
+    s_firstLive = this;
+}
 
 VMBuffer::~VMBuffer() {
+    if (m_previousLive != nullptr)
+        m_previousLive->m_nextLive = m_nextLive;
+    else
+        s_firstLive = m_nextLive;
+    if (m_nextLive != nullptr) m_nextLive->m_previousLive = m_previousLive;
     MemoryManager::Free(m_instructions);
     MemoryManager::Free(m_offsetMap);
     if (m_ownsCode) delete[] m_code;
+}
+
+void VMBuffer::PrepareBreakpoint(int32_t instruction) {
+    if (m_instructions == nullptr || instruction < 0 || instruction >= m_instructionCount) return;
+    VMInstruction& in = m_instructions[instruction];
+    in.word = VM_BREAKPOINT_WORD;
+    in.type1 = VM_WordType1(in.word);
+    in.type2 = VM_WordType2(in.word);
+    in.handler = VMH_BREAK;
+}
+
+void VMBuffer::PrepareOriginal(int32_t instruction) {
+    if (m_instructions == nullptr || instruction < 0 || instruction >= m_instructionCount) return;
+    VMInstruction& in = m_instructions[instruction];
+    const int32_t target = in.target;
+    in = DecodeAt(m_code, static_cast<uint32_t>(m_length), in.offset);
+    in.target = target;
 }
 
 int32_t VMBuffer::InstructionAt(int64_t byteOffset) const {
@@ -256,4 +312,5 @@ void VMBuffer::BuildDispatch() {
     // The spare entry after the last instruction.
     m_instructions[count] = VMInstruction{};
     m_instructions[count].target = -1;
+    if (s_preparedHook != nullptr) s_preparedHook(this);
 }

@@ -85,7 +85,14 @@ struct VMInstruction {
 };
 static_assert(sizeof(VMInstruction) == 24);
 
+// The word a debugger breakpoint puts in place of an instruction's word.
+constexpr uint32_t VM_BREAKPOINT_WORD = 0xFFFF0000u;
+
 // Bytecode of one code entry (or of a shared block that several entries start inside).
+//
+// Every buffer that exists is on one list (VMBuffer_FirstLive), so that the debugger can reach
+// each prepared copy of the bytes it sets a breakpoint in; it is told of every buffer prepared
+// from then on (VMBuffer_SetPreparedHook) to arm its breakpoints there too.
 class VMBuffer {
 public:
     // Code that stays the caller's (game-file code lies in the loaded image).
@@ -102,6 +109,14 @@ public:
     // the instruction count); -1 for a position that does not start an instruction.
     int32_t InstructionAt(int64_t byteOffset) const;
 
+    // A prepared instruction made the breakpoint word (operand and branch target kept), and put
+    // back as the bytes give it. The bytes themselves are never written. Nothing for an
+    // instruction number outside the prepared ones.
+    void PrepareBreakpoint(int32_t instruction);
+    void PrepareOriginal(int32_t instruction);
+
+    VMBuffer* NextLive() const { return m_nextLive; }
+
     int32_t m_length;
     int32_t m_localCount;
     int32_t m_argCount;
@@ -110,4 +125,13 @@ public:
     int32_t* m_offsetMap = nullptr;          // length / 4 + 1 entries
     int32_t m_instructionCount = 0;
     bool m_ownsCode = false; // buffers of code the debugger sends own their bytes
+
+private:
+    VMBuffer* m_previousLive = nullptr;
+    VMBuffer* m_nextLive = nullptr;
 };
+
+// The first buffer of the list of every buffer that exists (then NextLive).
+VMBuffer* VMBuffer_FirstLive();
+// Called at the end of every BuildDispatch (null: nothing).
+void VMBuffer_SetPreparedHook(void (*prepared)(VMBuffer* buffer));

@@ -13,12 +13,15 @@
 #include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "core/Object_Base.h"
+#include "core/Profiler_Marker.h"
 #include "core/Script_Table.h"
+#include "core/Support_Timer.h"
 #include "core/VM_Call.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
 #include "core/vm/VM_Debug.h"
+#include "core/vm/VM_Debugger.h"
 #include "core/vm/VM_Frame.h"
 #include "core/vm/VM_Opcodes.h"
 #include "core/vm/VM_ScriptObjects.h"
@@ -204,6 +207,7 @@ void VM_PopCallFrame(VMFrame& f) {
     g_pArgumentValues = call.savedArgs;
     g_ArgumentCount = call.savedArgCount;
     f.argIndex = call.savedArgIndex;
+    Profiler_EndMarker();
 }
 
 void VM_FreeTryHandlers(VMTryHandler* list) {
@@ -353,6 +357,7 @@ void VM_CallScript(VMFrame& f, int32_t scriptIndex, int32_t argc, ZOObjectBase* 
     f.argIndex = f.sp;
     g_pArgumentValues = f.stack + f.sp;
     g_ArgumentCount = argc;
+    if (Profiler_Active != 0) Profiler_Begin(PROFILER_CATEGORY_CODE, static_cast<uint32_t>(code->m_index));
 }
 
 namespace {
@@ -490,6 +495,62 @@ void InvalidInstruction(VMFrame& f, const VMInstruction& in) {
     }
 }
 
+// The debugger's part of a turn of the debug loop, before the next instruction runs: the
+// breakpoints armed again one instruction after a breakpoint, the debugger served now and then,
+// and a stop when a step reaches its line.
+void DebugTurn(VMFrame& f) {
+    const VMDebuggerHooks& hooks = VM_DebuggerHooks();
+    if (f.armAfter > 0 && --f.armAfter == 0 && hooks.arm != nullptr) hooks.arm();
+    static int32_t s_instructions = 0;
+    if (++s_instructions >= VM_DEBUG_SERVICE_INSTRUCTIONS) {
+        s_instructions = 0;
+        const int64_t last = hooks.lastServiceTime != nullptr ? hooks.lastServiceTime() : 0;
+        if (hooks.tick != nullptr && Timing_Time() - last > VM_DEBUG_SERVICE_MICROSECONDS) hooks.tick();
+    }
+    VMDebugState& step = g_VMDebug;
+    if (step.stepMode < 0 || f.ip >= f.count) return;
+    const int32_t line = VM_DebugLine(f, f.ip);
+    if (line == step.stepLine && f.code == step.stepCode) return;
+    const int32_t depth = VM_DebugDepth(f);
+    bool stop = false;
+    switch (step.stepMode) {
+    case 0:
+        stop = true;
+        break;
+    case 1:
+        stop = depth <= step.stepDepth;
+        break;
+    case 2:
+        stop = depth <= step.stepDepth && f.code != step.stepCode;
+        break;
+    default:
+        break;
+    }
+    if (!stop) return;
+    step.stepMode = -1;
+    // The break state shows the instruction about to run.
+    f.current = f.ip;
+    if (hooks.runPausedLoop != nullptr) hooks.runPausedLoop();
+}
+
+// The break instruction. A breakpoint the debugger knows has been dealt with (and every
+// breakpoint disarmed): the instruction it stood for runs next, as the bytes give it, and the
+// breakpoints are armed again after it. True when the run must go on in the debug loop.
+bool BreakInstruction(VMFrame& f, const VMInstruction& in, bool debugLoop) {
+    if (VM_WordImmediate(in.word) != 0) {
+        VM_DoBreak(f, in);
+        return false;
+    }
+    const VMDebuggerHooks& hooks = VM_DebuggerHooks();
+    if (hooks.breakpoint == nullptr || !hooks.breakpoint(f, in.offset)) return false;
+    f.ip = f.current;
+    f.armAfter = 2;
+    if (debugLoop) return false;
+    f.continueInDebugLoop = true;
+    return true;
+}
+
+template <bool kDebug>
 void Execute(VMFrame& f) {
     for (;;) {
         if (f.ip >= f.count) {
@@ -500,6 +561,7 @@ void Execute(VMFrame& f) {
             continue;
         }
         if (f.sp < VM_STACK_HEADROOM && !GrowStack(f, VM_STACK_HEADROOM)) return;
+        if constexpr (kDebug) DebugTurn(f);
         const VMInstruction& in = f.instructions[f.ip];
         f.current = f.ip;
         ++f.ip;
@@ -681,7 +743,7 @@ void Execute(VMFrame& f) {
             VM_DoPopNull(f, in);
             break;
         case VMH_BREAK:
-            VM_DoBreak(f, in);
+            if (BreakInstruction(f, in, kDebug)) return;
             break;
         default:
             InvalidInstruction(f, in);
@@ -812,7 +874,18 @@ void VM::Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, ZO
         VM_Fail(f, "%s starts at offset %d, which is not an instruction", name, code->m_startOffset);
     } else {
         f.ip = static_cast<uint32_t>(start);
-        Execute(f);
+        const VMDebuggerHooks& hooks = VM_DebuggerHooks();
+        if (hooks.attached != nullptr && hooks.attached())
+            Execute<true>(f);
+        else
+            Execute<false>(f);
+        while (f.continueInDebugLoop) {
+            f.continueInDebugLoop = false;
+            Execute<true>(f);
+        }
+        // The run ended right after the instruction a breakpoint stood for.
+        if (f.armAfter > 0 && hooks.arm != nullptr) hooks.arm();
+        f.armAfter = 0;
     }
     // A run that ends unwinding a script exception leaves no result.
     const bool unwinding = VM_ScriptObjects_ExceptionPending();
@@ -849,6 +922,7 @@ void VM_SetStepLimit(int64_t steps) {
     s_stepLimit = steps;
     s_steps = 0;
 }
+int64_t VM_StepLimit() { return s_stepLimit; }
 uint64_t VM_BranchCount() { return s_branches; }
 
 const char* VM_RunningCodeName() { return g_pCurrentVMFrame != nullptr ? g_pCurrentVMFrame->name : nullptr; }

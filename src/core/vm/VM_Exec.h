@@ -50,6 +50,7 @@ void VM_SetMessageBox(void (*show)(const char* caption, const char* text));
 
 // Stops a run after this many branches and calls (0: no limit); for fuzzing.
 void VM_SetStepLimit(int64_t steps);
+int64_t VM_StepLimit();
 // Branches taken since start-up.
 uint64_t VM_BranchCount();
 

@@ -128,6 +128,11 @@ struct VMFrame {
 
     bool halted = false;   // an error stopped the run
     bool overflow = false; // a stack overflow stopped the run
+
+    // The debugger: a breakpoint met in the fast loop sends the rest of the run to the debug
+    // loop, which arms the breakpoints again once the instruction the breakpoint stood for ran.
+    bool continueInDebugLoop = false;
+    int8_t armAfter = 0; // loop turns left before the breakpoints are armed again (0: none)
 };
 
 // The innermost running frame (null outside the interpreter).

@@ -1,0 +1,153 @@
+#include "app/Main_Layers.h"
+
+#include "particles/Particle_Layers.h"
+#include "resources/Camera_Class.h"
+#include "resources/Room_LayerSave.h"
+#include "resources/Room_Layers.h"
+#include "world/Game_Save.h"
+#include "world/Instance_Class.h"
+#include "world/Room_Chunk.h"
+#include "world/Room_Class.h"
+#include "world/Room_Main.h"
+#include "world/Run_Main.h"
+#include "world/Step_Main.h"
+#include "world/Variable_Instance_BuiltIn.h"
+
+namespace {
+
+// --- cameras of room views ------------------------------------------------------------------------
+
+int32_t CameraFromView(const RoomView& view) { return Camera_Manager().CreateFromView(view)->id; }
+
+int32_t CameraClone(int32_t camera) {
+    const CCamera* clone = Camera_Manager().Clone(camera);
+    return clone != nullptr ? clone->id : -1;
+}
+
+void CameraDestroy(int32_t camera) { Camera_Manager().Destroy(camera); }
+
+// --- instances of the running room --------------------------------------------------------------
+
+void InstanceCreated(CRunningRoom* room, CInstance* instance) { Layer_AddInstanceAuto(room, instance); }
+
+void InstanceCopied(CRunningRoom* room, CInstance* instance) {
+    Layer_AddInstance(room, Layer_FindById(room, Layer_GetInstanceLayerId(room, instance->id)), instance);
+}
+
+void InstanceRemoved(CRunningRoom* room, CInstance* instance) { Layer_RemoveInstance(room, instance); }
+
+void ActivationChanged(CInstance* instance) { Layer_ReorderInstanceElement(Room_Current(), instance); }
+
+void DepthChanged(CInstance* instance) { Layer_InstanceDepthChanged(Room_Current(), instance); }
+
+void LayerRemove(CInstance* instance) { Layer_RemoveInstance(Room_Current(), instance); }
+
+bool LayerAdd(CInstance* instance, int32_t id) {
+    CLayer* layer = Layer_FindById(Room_Current(), id);
+    if (layer == nullptr) return false;
+    Layer_AddInstance(Room_Current(), layer, instance);
+    return true;
+}
+
+bool LayerSeen(int32_t id) {
+    const CLayer* layer = Layer_FindById(Room_Current(), id);
+    return layer != nullptr && !layer->dynamic;
+}
+
+// --- rooms -------------------------------------------------------------------------------------------
+
+bool FillReference(const CLayer* layer, RoomLayerRef* out) {
+    if (layer == nullptr) return false;
+    out->handle = const_cast<CLayer*>(layer);
+    out->id = layer->id;
+    out->depth = static_cast<float>(layer->depth);
+    return true;
+}
+
+bool FindLayerById(CRunningRoom* room, int32_t id, RoomLayerRef* out) {
+    return FillReference(Layer_FindById(room, id), out);
+}
+
+bool FindLayerByName(CRunningRoom* room, const char* name, RoomLayerRef* out) {
+    return FillReference(Layer_FindByName(room, name), out);
+}
+
+void StartLayers() { Room_StartLayers(Room_Current()); }
+void ResetLayerElements() { Room_ResetLayerElements(Room_Current()); }
+
+void AnimateLayers() {
+    if (Layer_Globals().in_use) Room_AnimateLayers(Room_Current(), Run_GameSpeedTimer().GetFPS());
+}
+
+// --- saved games ----------------------------------------------------------------------------------
+
+void WriteLayers(CRunningRoom* room, IBuffer* buffer) { Room_WriteLayersSave(room, buffer); }
+void ApplyLayers(CRunningRoom* room, void* staged) { Room_ApplyLayersSave(room, staged); }
+void AddLoadedInstance(CInstance* instance) { Layer_AddInstanceAuto(Room_Current(), instance); }
+
+// --- particle systems -----------------------------------------------------------------------------
+
+int32_t AddParticleElement(CRunningRoom* room, CLayer* layer, int32_t system, bool at_depth, int32_t depth) {
+    CLayerParticleElement* element = ElementPool_NewParticleSystem();
+    element->system = system;
+    const bool prepare = Layer_IsRunningRoom(room);
+    const int32_t id = at_depth ? Layer_AddElementAtDepth(room, depth, element, prepare, true)
+                                : Layer_AddElement(room, layer, element, prepare);
+    if (id == -1) ElementPool_Free(element);
+    return id;
+}
+
+int32_t ParticlesToLayer(CRunningRoom* room, const RoomLayerRef& layer, int32_t system) {
+    return AddParticleElement(room, Layer_FindById(room, layer.id), system, false, 0);
+}
+
+int32_t ParticlesAtDepth(CRunningRoom* room, int32_t depth, int32_t system) {
+    return AddParticleElement(room, nullptr, system, true, depth);
+}
+
+void ParticlesRemove(CRunningRoom* room, int32_t element) { Layer_RemoveElementById(room, element, true, false); }
+
+} // namespace
+
+void Main_InstallLayerHooks() {
+    RoomPartHooks parts;
+    parts.loadLayers = Room_LoadLayers;
+    parts.copyLayers = Room_CopyLayers;
+    parts.clearLayers = Room_ClearLayers;
+    parts.cameraFromView = CameraFromView;
+    parts.cameraClone = CameraClone;
+    parts.cameraDestroy = CameraDestroy;
+    Room_SetPartHooks(parts);
+
+    Room_SetInstanceLayerHooks({InstanceCreated, InstanceCopied, InstanceRemoved});
+    Instance_SetActivationChangedHook(ActivationChanged);
+    Room_SetLayerLookup({FindLayerById, FindLayerByName});
+
+    InstanceVariableHooks variables = Variable_Instance_Hooks();
+    variables.depthChanged = DepthChanged;
+    variables.layerRemove = LayerRemove;
+    variables.layerAdd = LayerAdd;
+    variables.layerSeen = LayerSeen;
+    Variable_Instance_SetHooks(variables);
+
+    RunServices run = Run_Services();
+    run.layersPrepare = StartLayers;
+    run.layersResetElements = ResetLayerElements;
+    Run_SetServices(run);
+
+    StepHooks step = Step_Hooks();
+    step.animateLayers = AnimateLayers;
+    Step_SetHooks(step);
+
+    GameSaveHooks save = GameSave_Hooks();
+    save.layers = {WriteLayers, Room_ReadLayersSaveStaged, ApplyLayers, Room_DiscardLayersSave};
+    save.addInstanceToLayer = AddLoadedInstance;
+    GameSave_SetHooks(save);
+
+    Particle_SetLayerElements({ParticlesToLayer, ParticlesAtDepth, ParticlesRemove});
+}
+
+void Main_SetVersion2Mode(bool on) {
+    Instance_SetVersion2Mode(on);
+    Layer_Globals().in_use = on;
+}

@@ -1,0 +1,207 @@
+// Instances on layers in a running writer-built version-2 room, through the program's hooks:
+// new instances by depth, depth changes between dynamic layers, destruction, (de)activation
+// keeping the active instances first, and putting an instance on a layer twice.
+#include "Layer_TestGame.h"
+
+#include "world/Instance_Commands.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using layer_test::Elements;
+using layer_test::LayerGame;
+
+class LayerInstancesTest : public layer_test::RunningGameTest {
+protected:
+    // The `depth` variable's setter: the depth, then the layers are told.
+    static void SetDepth(CInstance* instance, float depth) {
+        instance->SetDepth(depth);
+        Variable_Instance_Hooks().depthChanged(instance);
+    }
+    CLayer* LayerOf(const CInstance* instance) { return Layer_FindById(room, instance->layer); }
+    int32_t DynamicLayersAt(int32_t depth) {
+        int32_t n = 0;
+        for (CLayer* layer = Layer_Manager(room)->first; layer != nullptr; layer = layer->next)
+            if (layer->dynamic && layer->depth == depth) ++n;
+        return n;
+    }
+};
+
+TEST_F(LayerInstancesTest, RoomStartPutsListedInstancesOnTheirLayerAndTheOthersByDepth) {
+    for (int32_t id : {100001, 100002, 100003}) {
+        CInstance* instance = CInstance::Find(id);
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->layer, 4) << id;
+        EXPECT_EQ(instance->on_layer, 1) << id;
+        EXPECT_EQ(instance->depth, 100.0f) << "an instance takes its layer's depth";
+    }
+    CInstance* unlisted = CInstance::Find(100004);
+    EXPECT_TRUE(LayerOf(unlisted)->dynamic);
+    EXPECT_EQ(LayerOf(unlisted)->depth, 50);
+    EXPECT_NE(Layer_ScriptInstance(), nullptr) << "the layer-script instance is made at room start";
+}
+
+TEST_F(LayerInstancesTest, ANewInstanceGoesOnTheDynamicLayerOfItsDepthTruncatedTowardZero) {
+    CInstance* made = Command_InstanceCreateDepth(layer_test::kObjectA, 0, 0, -10.7f);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(LayerOf(made), nullptr);
+    EXPECT_TRUE(LayerOf(made)->dynamic);
+    EXPECT_EQ(LayerOf(made)->depth, -10);
+    EXPECT_EQ(DynamicLayersAt(-10), 1);
+    // A second one at that depth shares the layer.
+    CInstance* second = Command_InstanceCreateDepth(layer_test::kObjectA, 0, 0, -10.2f);
+    EXPECT_EQ(second->layer, made->layer);
+    EXPECT_EQ(Elements(LayerOf(made)).size(), 2u);
+}
+
+TEST_F(LayerInstancesTest, AnInstanceCreatedOnALayerJoinsThatLayer) {
+    CInstance* made = Command_InstanceCreateLayer(layer_test::kObjectA, 5, 5, 5);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->layer, 5);
+    EXPECT_EQ(made->on_layer, 1);
+    EXPECT_EQ(Elements(Layer_FindById(room, 5)), (std::vector<std::string>{"i" + std::to_string(made->id)}));
+}
+
+TEST_F(LayerInstancesTest, TwoInstancesShareADynamicLayerUntilOneMovesToItsOwn) {
+    CInstance* a = Command_InstanceCreateDepth(layer_test::kObjectA, 0, 0, 70);
+    CInstance* b = Command_InstanceCreateDepth(layer_test::kObjectA, 0, 0, 70);
+    const int32_t shared = a->layer;
+    ASSERT_EQ(b->layer, shared);
+    SetDepth(a, 80);
+    EXPECT_NE(a->layer, shared);
+    EXPECT_EQ(LayerOf(a)->depth, 80);
+    EXPECT_EQ(Elements(Layer_FindById(room, shared)), (std::vector<std::string>{"i" + std::to_string(b->id)}));
+}
+
+TEST_F(LayerInstancesTest, TheOnlyInstanceOfADynamicLayerMovesTheLayerAndMergesOnlyDownward) {
+    CInstance* alone = Command_InstanceCreateDepth(layer_test::kObjectA, 0, 0, 71);
+    const int32_t layer = alone->layer;
+    SetDepth(alone, 72);
+    EXPECT_EQ(alone->layer, layer) << "the layer itself moved";
+    EXPECT_EQ(Layer_FindById(room, layer)->depth, 72);
+
+    // A deeper dynamic layer already there: the moving layer merges into it.
+    CInstance* deep = Command_InstanceCreateDepth(layer_test::kObjectA, 0, 0, 90);
+    SetDepth(alone, 90);
+    EXPECT_EQ(Layer_FindById(room, layer), nullptr);
+    EXPECT_EQ(alone->layer, deep->layer);
+    EXPECT_EQ(DynamicLayersAt(90), 1);
+    EXPECT_EQ(Elements(LayerOf(deep)),
+              (std::vector<std::string>{"i" + std::to_string(deep->id), "i" + std::to_string(alone->id)}));
+
+    // Up to a smaller depth beside an existing dynamic layer: no merge, two layers at 50.
+    CInstance* other = Command_InstanceCreateDepth(layer_test::kObjectA, 0, 0, 60);
+    SetDepth(other, 50);
+    EXPECT_EQ(DynamicLayersAt(50), 2);
+}
+
+TEST_F(LayerInstancesTest, AnInstanceOnAnOrdinaryLayerLeavesItForTheDynamicLayerOfItsNewDepth) {
+    CInstance* a = CInstance::Find(100001);
+    SetDepth(a, 33);
+    EXPECT_TRUE(LayerOf(a)->dynamic);
+    EXPECT_EQ(LayerOf(a)->depth, 33);
+    EXPECT_EQ(Elements(Layer_FindById(room, 4)), (std::vector<std::string>{"i100002", "i100003"}));
+    for (int32_t id : {100002, 100003}) SetDepth(CInstance::Find(id), 33);
+    ASSERT_NE(Layer_FindById(room, 4), nullptr) << "an ordinary layer stays, empty";
+    EXPECT_EQ(Layer_FindById(room, 4)->count, 0);
+}
+
+TEST_F(LayerInstancesTest, DestroyingTheLastInstanceOfADynamicLayerDestroysTheLayer) {
+    CInstance* unlisted = CInstance::Find(100004);
+    const int32_t layer = unlisted->layer;
+    Command_InstanceDestroy(unlisted);
+    room->RemoveMarkedInstances();
+    EXPECT_EQ(Layer_FindById(room, layer), nullptr);
+    EXPECT_EQ(Layer_Manager(room)->instances.Find(100004), nullptr);
+}
+
+TEST_F(LayerInstancesTest, DeactivationMovesAnElementBehindTheActiveOnesAndActivationToTheFront) {
+    CInstance* first = CInstance::Find(100001);
+    first->SetDeactivated(true);
+    EXPECT_EQ(Elements(Layer_FindById(room, 4)), (std::vector<std::string>{"i100002", "i100003", "i100001"}));
+    CInstance* third = CInstance::Find(100003);
+    third->SetDeactivated(true);
+    EXPECT_EQ(Elements(Layer_FindById(room, 4)), (std::vector<std::string>{"i100002", "i100001", "i100003"}));
+    first->SetDeactivated(false);
+    EXPECT_EQ(Elements(Layer_FindById(room, 4)), (std::vector<std::string>{"i100001", "i100002", "i100003"}));
+}
+
+TEST_F(LayerInstancesTest, PuttingAnInstanceOnALayerTwiceLeavesItWhereItIs) {
+    CInstance* a = CInstance::Find(100001);
+    Layer_AddInstance(room, Layer_FindById(room, 5), a);
+    EXPECT_EQ(a->layer, 4) << "the on-layer flag stops the second call";
+    // An element that already holds the instance refuses it, with a message.
+    a->on_layer = 0;
+    Layer_AddInstance(room, Layer_FindById(room, 5), a);
+    a->on_layer = 1;
+    EXPECT_NE(game->console.debug.text.find("Attempting to add instance 100001 multiple times to a layer"),
+              std::string::npos);
+    EXPECT_EQ(Elements(Layer_FindById(room, 5)).size(), 0u);
+}
+
+TEST_F(LayerInstancesTest, RemovingAnInstanceFromALayerThatDoesNotHoldItChangesNothing) {
+    CInstance* a = CInstance::Find(100001);
+    Layer_RemoveInstanceFromLayer(room, Layer_FindById(room, 5), a);
+    EXPECT_NE(game->console.debug.text.find("Layer system integrity compromised, instance 100001 not on layer 5\n"),
+              std::string::npos);
+    EXPECT_EQ(a->layer, 4);
+    EXPECT_EQ(Elements(Layer_FindById(room, 4)).size(), 3u);
+}
+
+TEST_F(LayerInstancesTest, AnUnattachedElementInAnotherLayerMovesToTheLayerAskedForAndLeavesNoEntryBehind) {
+    // An element for an instance id that no instance has yet, left in layer 5.
+    auto* element = static_cast<CLayerInstanceElement*>(ElementPool_New(LAYER_ELEMENT_INSTANCE));
+    element->instance_id = Room_LastInstanceID() + 1;
+    element->id = Layer_Globals().next_element_id++;
+    Layer_LinkElement(room, Layer_FindById(room, 5), element, false);
+    CInstance* made = Command_InstanceCreateLayer(layer_test::kObjectA, 0, 0, 4);
+    ASSERT_EQ(made->id, element->instance_id);
+    EXPECT_EQ(element->layer, Layer_FindById(room, 4));
+    EXPECT_EQ(made->layer, 4);
+    EXPECT_EQ(element->instance, made);
+    EXPECT_EQ(Layer_FindById(room, 5)->count, 0);
+    EXPECT_EQ(Elements(Layer_FindById(room, 4)).front(), "i" + std::to_string(made->id));
+}
+
+TEST_F(LayerInstancesTest, PreparingAnElementForAnInstanceOnAnotherLayerDropsTheOtherElementFromEveryMap) {
+    CInstance* a = CInstance::Find(100001);
+    CLayerInstanceElement* old = Layer_Manager(room)->instances.Find(100001);
+    const int32_t old_id = old->id;
+    Layer_FindElement(room, old_id); // the cache holds it
+    auto* element = static_cast<CLayerInstanceElement*>(ElementPool_New(LAYER_ELEMENT_INSTANCE));
+    element->instance_id = 100001;
+    Layer_AddElement(room, Layer_FindById(room, 5), element, true);
+    EXPECT_EQ(element->instance, a);
+    EXPECT_EQ(a->layer, 5);
+    EXPECT_EQ(Layer_FindElement(room, old_id), nullptr);
+    EXPECT_EQ(Layer_Manager(room)->instances.Find(100001), element);
+    EXPECT_EQ(Elements(Layer_FindById(room, 4)), (std::vector<std::string>{"i100002", "i100003"}));
+}
+
+TEST_F(LayerInstancesTest, TheLayerVariableMovesAnInstanceAndSeesOnlyLayersScriptsKnow) {
+    const InstanceVariableHooks& hooks = Variable_Instance_Hooks();
+    CInstance* a = CInstance::Find(100001);
+    hooks.layerRemove(a);
+    a->layer = 5;
+    EXPECT_TRUE(hooks.layerAdd(a, 5));
+    EXPECT_EQ(Elements(Layer_FindById(room, 5)), (std::vector<std::string>{"i100001"}));
+    EXPECT_TRUE(hooks.layerSeen(5));
+    EXPECT_FALSE(hooks.layerSeen(CInstance::Find(100004)->layer)) << "a dynamic layer";
+    EXPECT_FALSE(hooks.layerSeen(4242));
+}
+
+TEST_F(LayerInstancesTest, RoomEndTakesEveryInstanceOffAndTheNextRoomPutsCarriedInstancesByDepth) {
+    CInstance* a = CInstance::Find(100001);
+    a->persistent = 1;
+    SwitchRoom(1);
+    CRunningRoom* other = Room_Current();
+    ASSERT_NE(other, room);
+    CInstance* carried = CInstance::Find(100001);
+    ASSERT_NE(carried, nullptr);
+    EXPECT_EQ(carried->on_layer, 1);
+    EXPECT_TRUE(Layer_FindById(other, carried->layer)->dynamic);
+    EXPECT_EQ(Layer_FindById(other, carried->layer)->depth, 100);
+}
+
+} // namespace
