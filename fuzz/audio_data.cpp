@@ -1,5 +1,5 @@
 // cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_audio_data &&
-//     build/fuzz/fuzz/fuzz_audio_data fuzz/corpus/audio -max_total_time=300
+//     build/fuzz/fuzz/fuzz_audio_data fuzz/corpus/audio_data -max_total_time=300
 //
 // Feeds arbitrary bytes to the readers of audio data: the WAV check, and Ogg Vorbis data in
 // memory through the decoder's memory callbacks as a stream channel reads it: the header, a

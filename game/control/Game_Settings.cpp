@@ -5,6 +5,8 @@
 
 #include "platform/File_Builtins.h"
 
+#include <cmath>
+
 namespace game {
 
 namespace {
@@ -51,6 +53,22 @@ const SettingKey kSettings[] = {
 constexpr const char kConfigFile[] = "config.ini";
 constexpr const char kDefaultName[] = "No Name";
 
+// What a hand-edited file may hold that the game cannot use. A control's key must be a key of
+// the keyboard: codes 8 (Backspace) to 254; 0 is "no key", which every step without a key press
+// matches (a pause key of 0 pauses the game again at once), and 1 to 7 are "any key" and mouse
+// buttons. A window side must be a whole number from half the default size up to the largest
+// window there is.
+constexpr double kLowestKey = 8, kHighestKey = 254;
+constexpr double kNarrowestWindow = 320, kLowestWindow = 240, kLargestWindowSide = 16384;
+
+bool WholeWithin(double value, double lowest, double highest) {
+    return std::isfinite(value) && value == std::floor(value) && value >= lowest && value <= highest;
+}
+
+bool IsKey(const SettingKey& setting) {
+    return setting.global == kGlobal_control;
+}
+
 void Store(const SettingKey& setting, const Local& value) {
     if (setting.element >= 0) {
         SetGlobalAt(setting.global, setting.element, value);
@@ -73,6 +91,24 @@ void GameSettings_Load(CInstance* self, CInstance* other) {
             Store(setting, Builtin(self, other, CallSlot::ini_read_string, setting.section, setting.key, kDefaultName));
         } else {
             Store(setting, Local(Direct_ini_read_real(setting.section, setting.key, setting.fallback)));
+        }
+    }
+    // An unusable key falls back to its default, and an unusable window side takes the default
+    // size; either is written back, so the file holds what the game uses.
+    const SettingKey* width = nullptr;
+    const SettingKey* height = nullptr;
+    for (const SettingKey& setting : kSettings) {
+        if (setting.global == kGlobal_resoW) width = &setting;
+        if (setting.global == kGlobal_resoH) height = &setting;
+        if (!IsKey(setting) || WholeWithin(Number(Stored(setting)), kLowestKey, kHighestKey)) continue;
+        Store(setting, Local(setting.fallback));
+        Direct_ini_write_real(setting.section, setting.key, setting.fallback);
+    }
+    if (!WholeWithin(Number(Stored(*width)), kNarrowestWindow, kLargestWindowSide) ||
+        !WholeWithin(Number(Stored(*height)), kLowestWindow, kLargestWindowSide)) {
+        for (const SettingKey* side : {height, width}) {
+            Store(*side, Local(side->fallback));
+            Direct_ini_write_real(side->section, side->key, side->fallback);
         }
     }
     SetGlobal(kGlobal_repNameByte, Builtin(self, other, CallSlot::string_byte_length, Global(kGlobal_repName)));

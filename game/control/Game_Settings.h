@@ -8,7 +8,8 @@
 namespace game {
 
 // Opens "config.ini", reads every setting into its global (`repNameByte` from the name read),
-// writes the file when it does not exist, and closes it.
+// puts an unusable control key or window size back to its default (writing it into the file),
+// writes the whole file when it does not exist, and closes it.
 void GameSettings_Load(CInstance* self, CInstance* other);
 
 }  // namespace game

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 namespace game {
 
@@ -35,6 +37,10 @@ ReplayFile_Read ReplayFile_Parse(const uint8_t* bytes, size_t size) {
         read.problem = "the file is shorter than a replay header";
         return read;
     }
+    if (size > static_cast<size_t>(kReplayMostBytes)) {
+        read.problem = "the file is longer than any replay";
+        return read;
+    }
     read.contents.header.assign(bytes, bytes + kReplayHeaderSize);
     read.contents.inputs.assign(bytes + kReplayHeaderSize, bytes + size);
     if (std::find(read.contents.inputs.begin(), read.contents.inputs.end(), kReplayEndMarker) ==
@@ -47,6 +53,13 @@ ReplayFile_Read ReplayFile_Parse(const uint8_t* bytes, size_t size) {
 ReplayFile_Read ReplayFile_Load(const char* name) {
     ReplayFile_Read read;
     const std::string path = LoadSave_ResolveExisting(name != nullptr ? name : "");
+    // A file too long to be a replay is not read at all.
+    std::error_code error;
+    const uintmax_t length = path.empty() ? 0 : std::filesystem::file_size(path, error);
+    if (!error && length > static_cast<uintmax_t>(kReplayMostBytes)) {
+        read.problem = "the file is longer than any replay";
+        return read;
+    }
     int size = 0;
     void* data = path.empty() ? nullptr : LoadSave_ReadFile(path.c_str(), &size);
     if (data == nullptr) {
@@ -59,6 +72,7 @@ ReplayFile_Read ReplayFile_Load(const char* name) {
 }
 
 bool ReplayFile_Save(const char* name, const std::vector<uint8_t>& bytes) {
+    if (bytes.size() > static_cast<size_t>(kReplayMostBytes)) return false;
     return LoadSave_WriteSaveFile(name != nullptr ? name : "", bytes.data(), static_cast<int>(bytes.size()));
 }
 

@@ -20,6 +20,12 @@ namespace game {
 
 constexpr int32_t kReplayHeaderSize = 61;
 constexpr uint8_t kReplayEndMarker = 255;
+// The longest run a replay holds: a day of play at 60 frames a second. A playback keeps one
+// value per input byte, so a file must be refused before it is read rather than by the memory
+// it would take; the save refuses a longer recording in the same way.
+constexpr int64_t kReplayMostFrames = int64_t{24} * 60 * 60 * 60;
+// The largest file a run can give: the header, one byte per frame, the gap byte and the end.
+constexpr int64_t kReplayMostBytes = kReplayHeaderSize + kReplayMostFrames + 2;
 
 // A value as a file byte: truncated toward zero to a 32-bit integer, of which the low 8 bits are
 // kept (-1 gives 255, 300 gives 44). Values that are not finite give 0.
@@ -38,7 +44,7 @@ struct ReplayFile_Contents {
     std::vector<uint8_t> inputs;
 };
 // Empty `problem` when the file can be played; otherwise why not: it is missing, shorter than
-// its header, or holds no end marker after the header.
+// its header, longer than kReplayMostBytes, or holds no end marker after the header.
 struct ReplayFile_Read {
     ReplayFile_Contents contents;
     std::string problem;
@@ -47,7 +53,8 @@ ReplayFile_Read ReplayFile_Parse(const uint8_t* bytes, size_t size);
 ReplayFile_Read ReplayFile_Load(const char* name);
 
 // Writes the file through a temporary file renamed over the old one (the save area's rules for
-// the name). False when it could not be written; an existing file is then left as it was.
+// the name). False when it could not be written or is longer than kReplayMostBytes; an existing
+// file is then left as it was.
 bool ReplayFile_Save(const char* name, const std::vector<uint8_t>& bytes);
 
 }  // namespace game

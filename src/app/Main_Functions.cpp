@@ -1,10 +1,14 @@
 #include "app/Main_Functions.h"
 
+#include "app/Main_Platform.h"
+#include "app/Main_World.h"
+
 #include "builtins/Builtin_Families.h"
 #include "builtins/Builtin_Vertex.h"
 #include "ds/DS_Grid_Builtins.h"
 #include "ds/DS_Map.h"
 #include "gamefile/Chunk_Walker.h"
+#include "platform/HighScore_Table.h"
 #include "platform/Platform_Functions.h"
 
 bool Main_InitVTLFunctions(GameData& data) {
@@ -18,12 +22,21 @@ bool Main_InitVTLFunctions(GameData& data) {
     return InitVTLFunctions(context);
 }
 
+bool Main_RegisterForGame(GameData& data) {
+    // The header names the game: its save area, its high scores and achievements come from
+    // there, and a version-2 game has the version-2 constants.
+    Main_StartFiles(data.file_name);
+    Main_ConstantsForGame(data.header.Version2Mode());
+    return Main_InitVTLFunctions(data);
+}
+
 void Main_ApplyReleaseModeToBuiltins(bool checked) {
     DS_BindGridAccessors(checked);
     Vertex_SetChecked(checked);
 }
 
 void Main_InstallBuiltins() {
-    g_InitVTLFunctions = Main_InitVTLFunctions;
+    g_InitVTLFunctions = Main_RegisterForGame;
+    Builtin_SetHighScoreLoader(HighScore_Load);
     DS_InstallAsyncMapService();
 }

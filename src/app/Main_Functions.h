@@ -8,6 +8,10 @@ struct GameData;
 // Registers every family in its order for the header just read (version-2 mode, format level);
 // false when a registration failed (the first pass then fails the load).
 bool Main_InitVTLFunctions(GameData& data);
+// What the first chunk pass runs once it has read the header: the game's files (save area, high
+// scores, achievements) are set up, the constants follow the game's mode, then the families
+// are registered.
+bool Main_RegisterForGame(GameData& data);
 // Checked mode keeps the guarded grid accessors and vertex writers, release mode takes the
 // unchecked ones.
 void Main_ApplyReleaseModeToBuiltins(bool checked);

@@ -8,6 +8,9 @@
 #include "core/Memory_Manager.h"
 #include "ds/Buffer_Graphics.h"
 #include "gfx/GR_Display.h"
+#include "gfx/GR_GPUState.h"
+#include "gfx/GR_Surface.h"
+#include "gfx/GR_Texture.h"
 #include "gfx/Image_Table.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_TPage.h"
@@ -16,12 +19,14 @@
 #include "gfx/GR_VertexFormat.h"
 #include "gfx/Window_Helpers.h"
 #include "gfx/Window_Main.h"
+#include "physics/MotionPlanning_Grid.h"
 #include "resources/Sprite_Draw.h"
 #include "gamefile/Game_Load.h"
 #include "net/Debug_Overlay.h"
 #include "app/Main_CommandLine.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
+#include <cstring>
 // The drawing back ends, backgrounds and fonts the start-up and shutdown steps run.
 #include "gfx/GR_Primitive.h"
 #include "gfx/GR_Screen.h"
@@ -102,10 +107,9 @@ void Graphics_FinishDevice() {
     GR_Shutdown();
 }
 
-// The game's end also puts the text state and the draw colour back to their start.
+// The game's end puts the text state back to its start (through the run's services).
 void Graphics_EndGame() {
     Run_EndGame();
-    Text_ResetDrawState();
 }
 
 bool Graphics_InitCirclePrecision() {
@@ -154,6 +158,48 @@ int VertexSizeForBuffers(int formatId) {
 
 const BufferVertexAccess kVertexAccess = {VertexBufferForBuffers, VertexSizeForBuffers};
 
+// buffer_get_surface and buffer_set_surface move a surface's pixels, as the device keeps them,
+// through its texture.
+bool SurfaceSizeForBuffers(int surface, int* width, int* height) {
+    if (!GR_Surface_Exists(surface)) return false;
+    *width = GR_Surface_GetWidth(surface);
+    *height = GR_Surface_GetHeight(surface);
+    return *width > 0 && *height > 0;
+}
+
+bool SurfaceReadForBuffers(int surface, uint8_t* pixels) {
+    const int32_t width = GR_Surface_GetWidth(surface), height = GR_Surface_GetHeight(surface);
+    uint8_t* block = GR_Surface_GrabPixels(surface, 0, 0, width, height);
+    if (block == nullptr) return false;
+    std::memcpy(pixels, block, size_t(width) * size_t(height) * 4u);
+    MEM_FREE(block);
+    return true;
+}
+
+void SurfaceWriteForBuffers(int surface, const uint8_t* pixels) {
+    const SSurface* record = GR_Surface_Find(surface);
+    STexture* texture = record != nullptr ? GR_Texture_Get(record->texture) : nullptr;
+    if (texture == nullptr) return;
+    GR_WriteTexture(pixels, texture, 0, 0, GR_Surface_GetWidth(surface), GR_Surface_GetHeight(surface));
+}
+
+const BufferSurfaceAccess kSurfaceAccess = {SurfaceSizeForBuffers, SurfaceReadForBuffers, SurfaceWriteForBuffers};
+
+// The game's start and end: the cursor, the textures' interpolation from the game's option, the
+// version-2 start colour, and the GPU state back to its start (the device's too).
+void ApplyGameInterpolation() {
+    GR_Texture_SetInterpolationAll(g_Display.interpolation);
+}
+void ResetGpuState() {
+    g_GPUState.Init();
+    GR_ResetDeviceState();
+}
+
+// mp_grid_draw fills each cell with one colour at the draw alpha.
+void DrawGridCell(float x1, float y1, float x2, float y2, uint32_t colour) {
+    GR_Draw_RectangleColour(x1, y1, x2, y2, colour, colour, colour, colour, 0);
+}
+
 // Vector sprites draw with the display built-ins' antialias switch and level.
 void DrawVectorSprite(CSprite* sprite, int32_t frame, float x_origin, float y_origin, float x, float y, float xscale,
                       float yscale, float angle, uint32_t colour, float alpha) {
@@ -185,6 +231,13 @@ void Main_InstallGraphicsRunHooks() {
     ScreenSave_SetBackEnd(screenSave);
     GR_SetSavePathMapper(MapSavePath);
     Buffer_InstallVertexAccess(&kVertexAccess);
+    Buffer_InstallSurfaceAccess(&kSurfaceAccess);
+    MotionGrid_SetRectangleDrawer(DrawGridCell);
+    // Each step starts by sending the whole wanted GPU state to the device again, so a state the
+    // device lost or a script changed behind the record's back cannot outlive one step.
+    StepHooks step = Step_Hooks();
+    step.reapplyGraphicsState = GR_GPUState_ForceApply;
+    Step_SetHooks(step);
     Run_SetFrameHooks(Graphics_BeginFrame, Graphics_EndFrame);
     RunServices run = Run_Services();
     run.pumpMessages = Window_PumpEvents;
@@ -193,5 +246,10 @@ void Main_InstallGraphicsRunHooks() {
     run.deviceResetCountdown = &g_Display.resizeCountdown;
     run.displayCheckResize = GR_Display_CheckResize;
     run.displayReset = Graphics_ResetDisplay;
+    run.setCursor = Window_SetCursorKind;
+    run.textureApplyInterpolation = ApplyGameInterpolation;
+    run.setDrawColour = GR_Draw_SetColour;
+    run.textReset = Text_ResetDrawState;
+    run.gpuReset = ResetGpuState;
     Run_SetServices(run);
 }

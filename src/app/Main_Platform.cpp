@@ -9,14 +9,13 @@
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_PageItem.h"
+#include "gfx/GR_Text.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Main.h"
-#include "platform/Achievement_Cache.h"
 #include "platform/File_Builtins.h"
 #include "platform/File_SaveArea.h"
 #include "platform/File_TempDirectory.h"
-#include "platform/HighScore_Table.h"
 #include "platform/Input_State.h"
 #include "platform/Platform_Hooks.h"
 #include "world/Variable_Global_BuiltIn.h"
@@ -38,6 +37,14 @@ const std::vector<std::string>* CommandLineTokens() {
     return &Main_Parameters().tokens;
 }
 
+// draw_highscore writes in the current draw font, colour and alignment.
+void PlatformDrawText(float x, float y, const char* text) {
+    Text_Draw(x, y, text, -1, -1);
+}
+float PlatformTextWidth(const char* text) {
+    return static_cast<float>(Text_Width(text, -1));
+}
+
 } // namespace
 
 void Main_StartFiles(const std::string& gameFile) {
@@ -45,6 +52,9 @@ void Main_StartFiles(const std::string& gameFile) {
     hooks.headless = Main_Settings().headless;
     hooks.pumpMessages = Window_PumpEvents;
     hooks.clearInput = IO_Clear;
+    hooks.leaveFullScreen = Display_LeaveFullscreen;
+    hooks.drawText = PlatformDrawText;
+    hooks.textWidth = PlatformTextWidth;
     hooks.parameters = CommandLineTokens;
     Platform_SetHooks(hooks);
 
@@ -54,12 +64,7 @@ void Main_StartFiles(const std::string& gameFile) {
     if (!LoadSave_SetUp(savePrefix.c_str(), gameFolder.c_str(), Variable_GlobalState().working_directory.c_str())) {
         g_DebugConsole->Output("No save area: files cannot be written\n");
     }
-    // The built-in registration of the first pass came before the save area: the achievement
-    // cache is read now, from the game's own area.
-    AchievementCache_Reset();
-    AchievementCache_Load();
     LoadSave_InstallDsFiles();
-    HighScore_Load();
 }
 
 bool Main_SplashLoad(const char* path, int* width, int* height) {

@@ -5,9 +5,10 @@
 
 #include <string>
 
-// Once the game's header is read: the platform hooks, the working directory, the save area
-// ($XDG_DATA_HOME/<game name>/, made when missing), the file access of the data structures and
-// the high scores.
+// Once the game's header is read, before the built-in families register (whose first step loads
+// the high scores and whose platform family reads the achievement cache): the platform hooks,
+// the working directory, the save area ($XDG_DATA_HOME/<game name>/, made when missing) and the
+// file access of the data structures.
 void Main_StartFiles(const std::string& gameFile);
 
 // The splash image through the graphics layer: "splash.png" read and made a texture, one white

@@ -3,6 +3,7 @@
 #include "app/Main_CommandLine.h"
 #include "app/Main_Paths.h"
 #include "app/Main_Startup.h"
+#include "app/Main_World.h"
 #include "builtins/Builtin_Platform.h"
 #include "core/Constant_Table.h"
 #include "core/Function_Table.h"
@@ -47,8 +48,9 @@ void CallExtension(int32_t index, RValue& result, int argc, RValue* args) {
     if (!Extension_CallFunction(index, argc, args, result)) RValue_SetReal(result, 0);
 }
 
+// The platform's constants follow the mode the constant table is being made for.
 void DefineConstants() {
-    Platform_DefineOSConstants(Run_GameInfo().version2);
+    Platform_DefineOSConstants(Main_ConstantsVersion2());
 }
 
 void GuiSize(int32_t* width, int32_t* height) {

@@ -35,6 +35,10 @@
 #include "core/Support_Timer.h"
 #include "core/Variable_BuiltIn.h"
 #include "core/vm/VM_Exec.h"
+#include "core/Code_Entry.h"
+#include "core/Constant_Table.h"
+#include "core/Script_Table.h"
+#include "core/Variable_Names.h"
 #include "gamefile/Chunk_Walker.h"
 #include "audio/Sound_Hardware.h"
 #include "audio/Sound_Legacy.h"
@@ -45,6 +49,8 @@
 #include "resources/Sprite_Main.h"
 #include "gamefile/Game_Prepare.h"
 #include "gamefile/Game_Resolve.h"
+#include "gfx/GR_Display.h"
+#include "gfx/GR_GPUState.h"
 #include "gfx/GR_Text.h"
 #include "gfx/GR_Transform.h"
 #include "resources/Camera_Class.h"
@@ -56,6 +62,9 @@
 #include "particles/Particle_Shapes.h"
 #include "particles/Particle_System.h"
 #include "platform/Dialog_Error.h"
+#include "platform/HighScore_Builtins.h"
+#include "platform/Input_State.h"
+#include "platform/Platform_Services.h"
 #include "platform/File_TempDirectory.h"
 #include "platform/File_Builtins.h"
 #include "platform/HighScore_Table.h"
@@ -68,11 +77,16 @@
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Run_Main.h"
+#include "world/Step_Main.h"
 #include "world/Timeline_Table.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Instance_BuiltIn.h"
 
+#include <cstdint>
+#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -123,6 +137,17 @@ const char* const kShutdownStepNames[MAIN_SHUTDOWN_STEP_COUNT] = {
 // ---- stand-ins -----------------------------------------------------------------------------
 
 int s_standInRunning = 0;
+
+// Every stand-in function a table was given, so that Main_ServiceEntries can tell them apart.
+std::set<uintptr_t>& StandInRegistry() {
+    static std::set<uintptr_t> registry;
+    return registry;
+}
+template <typename Function>
+Function RegisterStandIn(Function function) {
+    StandInRegistry().insert(reinterpret_cast<uintptr_t>(function));
+    return function;
+}
 
 void StandInLog(const char* name) {
     g_StartupConsole->Output("stand-in %s\n", name);
@@ -177,13 +202,13 @@ STAND_IN_NAME(Physics_InstallFailureHook)
 #undef STAND_IN_NAME
 
 // A stand-in entry: STAND_IN(hook) for a plain step, STAND_IN_CHECK(check) for one that answers.
-#define STAND_IN(name) (&StandInNamedHook<kStandIn_##name>)
-#define STAND_IN_CHECK(name) (&StandInNamedCheck<kStandIn_##name>)
-#define STAND_IN_INIT(step) (&StandInCheck<kInitStepNames, static_cast<int>(MainInitStep::step)>)
+#define STAND_IN(name) RegisterStandIn(&StandInNamedHook<kStandIn_##name>)
+#define STAND_IN_CHECK(name) RegisterStandIn(&StandInNamedCheck<kStandIn_##name>)
+#define STAND_IN_INIT(step) RegisterStandIn(&StandInCheck<kInitStepNames, static_cast<int>(MainInitStep::step)>)
 
 template <int... Index>
 void FillShutdownStandIns(MainHook* table, std::integer_sequence<int, Index...>) {
-    ((table[Index] = &StandInHook<kShutdownStepNames, Index>), ...);
+    ((table[Index] = RegisterStandIn(&StandInHook<kShutdownStepNames, Index>)), ...);
 }
 
 // Without a game world a started game ends after one frame.
@@ -280,13 +305,12 @@ bool Game_RunnerLoadGame() {
 }
 
 // The first pass: a file that is not a game file, a damaged chunk or a failed built-in
-// registration ends the start-up (the message names the chunk).
+// registration ends the start-up (the message names the chunk). Reading the header sets up the
+// game's save area before the families register (Main_RegisterForGame).
 bool Game_CodeLoad() {
     GameData& data = Game_Data();
     if (!Code_Load(data, data.image, data.size)) return false;
     Main_SetVersion2Mode(data.header.Version2Mode());
-    // The header names the game: its save area and high scores can be set up now.
-    Main_StartFiles(data.file_name);
     return true;
 }
 
@@ -335,6 +359,24 @@ void Game_FreeObjects() {
 }
 void Game_FreeData() {
     GameData_Free(Game_Data());
+}
+
+// The forms the start-up creates for each pass: the high-score window's settings, the splash
+// (load) settings and the error dialog's form.
+void MainServices_CreateScoreForm() {
+    HighScore_CreateForm();
+}
+void MainServices_CreateLoadForm() {
+    Splash_CreateForm();
+}
+void MainServices_CreateErrorForm() {
+    ErrorDialog_CreateForm();
+}
+
+// The main window goes, then the platform services the pass started with.
+void MainServices_DestroyWindow() {
+    Window_Destroy();
+    Platform_FreeServices();
 }
 
 } // namespace
@@ -388,23 +430,25 @@ RunnerServices BuildServices(bool subsystems) {
         pick(Graphics_InitBuiltInImages, STAND_IN_INIT(BuiltInImages));
     init[static_cast<int>(MainInitStep::Clock)] = Clock_Init;
     init[static_cast<int>(MainInitStep::Crc32Table)] = Crc32_Init;
-    init[static_cast<int>(MainInitStep::PlatformServices)] = STAND_IN_INIT(PlatformServices);
+    init[static_cast<int>(MainInitStep::PlatformServices)] =
+        pick(Platform_InitServices, STAND_IN_INIT(PlatformServices));
     init[static_cast<int>(MainInitStep::TempDirectory)] = pick(Succeeding<TempDirectory_Init>, STAND_IN_INIT(TempDirectory));
     init[static_cast<int>(MainInitStep::CirclePrecision)] =
         pick(Graphics_InitCirclePrecision, STAND_IN_INIT(CirclePrecision));
-    init[static_cast<int>(MainInitStep::Constants)] = STAND_IN_INIT(Constants);
+    init[static_cast<int>(MainInitStep::Constants)] = pick(Main_InitConstantsStep, STAND_IN_INIT(Constants));
     init[static_cast<int>(MainInitStep::ViewPort)] = pick(Graphics_InitViewPort, STAND_IN_INIT(ViewPort));
     init[static_cast<int>(MainInitStep::Particles)] = pick(Succeeding<Particle_Init>, STAND_IN_INIT(Particles));
-    init[static_cast<int>(MainInitStep::Captions)] = STAND_IN_INIT(Captions);
+    init[static_cast<int>(MainInitStep::Captions)] = pick(Run_InitCaptions, STAND_IN_INIT(Captions));
     init[static_cast<int>(MainInitStep::SoundHook)] = pick(Succeeding<Sound_InitHook>, STAND_IN_INIT(SoundHook));
     init[static_cast<int>(MainInitStep::BuiltInVariables)] =
         pick(BuiltInVariables_Init, STAND_IN_INIT(BuiltInVariables));
     init[static_cast<int>(MainInitStep::PathTable)] = pick(Succeeding<Path_Reset>, STAND_IN_INIT(PathTable));
     init[static_cast<int>(MainInitStep::HighScores)] = pick(Succeeding<HighScore_Init>, STAND_IN_INIT(HighScores));
-    init[static_cast<int>(MainInitStep::StepChangeLists)] = STAND_IN_INIT(StepChangeLists);
+    init[static_cast<int>(MainInitStep::StepChangeLists)] =
+        pick(Succeeding<Step_ClearChangeLists>, STAND_IN_INIT(StepChangeLists));
     init[static_cast<int>(MainInitStep::CameraFunctions)] =
         pick(Camera_InitFunctions, STAND_IN_INIT(CameraFunctions));
-    init[static_cast<int>(MainInitStep::PumpMessages)] = STAND_IN_INIT(PumpMessages);
+    init[static_cast<int>(MainInitStep::PumpMessages)] = pick(Succeeding<Window_PumpEvents>, STAND_IN_INIT(PumpMessages));
 
     // Main_StartUp, in order (the first chunk pass registers the built-in families).
     s.MemoryManager_InitThread = MemoryManager_InitMainThread;
@@ -418,47 +462,54 @@ RunnerServices BuildServices(bool subsystems) {
     s.Particle_CreateTextures = pick(ParticleShapes_CreateTextures, STAND_IN(Particle_CreateTextures));
     s.Debug_Init = pick(Main_DebugInit, STAND_IN(Debug_Init));
     s.VM_Init = pick(Game_VMInit, STAND_IN(VM_Init));
-    s.CreateScoreForm = STAND_IN(CreateScoreForm);
-    s.CreateLoadForm = STAND_IN(CreateLoadForm);
-    s.CreateErrorForm = STAND_IN(CreateErrorForm);
+    s.CreateScoreForm = pick(MainServices_CreateScoreForm, STAND_IN(CreateScoreForm));
+    s.CreateLoadForm = pick(MainServices_CreateLoadForm, STAND_IN(CreateLoadForm));
+    s.CreateErrorForm = pick(MainServices_CreateErrorForm, STAND_IN(CreateErrorForm));
 
     // PrepareGame.
     s.LoadGameData = pick(Game_LoadGameData, STAND_IN_CHECK(LoadGameData));
     s.PrepareGame_Steps = pick(PrepareGame_Steps, STAND_IN_CHECK(PrepareGame_Steps));
-    s.Run_Start = pick(Game_RunStart, StandIn_Run_Start);
+    s.Run_Start = pick(Game_RunStart, RegisterStandIn(StandIn_Run_Start));
 
     // The main loop and the end of a pass.
-    s.Window_Focus = STAND_IN(Window_Focus);
-    s.Run_GetRunning = pick(Run_GetRunning, StandIn_Run_GetRunning);
-    s.Run_Frame = pick(Game_RunFrame, StandIn_Run_Frame);
+    s.Window_Focus = pick(Window_Focus, STAND_IN(Window_Focus));
+    s.Run_GetRunning = pick(Run_GetRunning, RegisterStandIn(StandIn_Run_GetRunning));
+    s.Run_Frame = pick(Game_RunFrame, RegisterStandIn(StandIn_Run_Frame));
     s.Run_EndGame = pick(Graphics_EndGame, STAND_IN(Run_EndGame));
     s.Run_Finish = pick(FinishRun, STAND_IN(Run_Finish));
-    s.Main_SendQuit = STAND_IN(Main_SendQuit);
-    s.Run_FinalCleanup = STAND_IN(Run_FinalCleanup);
-    s.Error_ClearLatch = STAND_IN(Error_ClearLatch);
+    s.Main_SendQuit = pick(Window_PostQuit, STAND_IN(Main_SendQuit));
+    s.Run_FinalCleanup = pick(Main_FinalCleanup, STAND_IN(Run_FinalCleanup));
+    s.Error_ClearLatch = pick(Error_ClearLatch, STAND_IN(Error_ClearLatch));
 
     // The splash.
-    s.GR_GetBackBufferSize = pick(Graphics_BackBufferSize, StandIn_GetBackBufferSize);
-    s.GR_GetInterpolation = StandIn_GetInterpolation;
-    s.GR_SetInterpolation = StandIn_SetInterpolation;
-    s.GR_Clear = pick(Graphics_Clear, StandIn_Clear);
-    s.GR_EndFrame = pick(Graphics_EndFrame, StandIn_EndFrame);
-    s.Splash_Load = pick(Main_SplashLoad, StandIn_SplashLoad);
-    s.Splash_Draw = pick(Main_SplashDraw, StandIn_SplashDraw);
+    s.GR_GetBackBufferSize = pick(Graphics_BackBufferSize, RegisterStandIn(StandIn_GetBackBufferSize));
+    s.GR_GetInterpolation = pick(GR_Texture_GetInterpolation, RegisterStandIn(StandIn_GetInterpolation));
+    s.GR_SetInterpolation = pick(GR_Texture_SetInterpolationAll, RegisterStandIn(StandIn_SetInterpolation));
+    s.GR_Clear = pick(Graphics_Clear, RegisterStandIn(StandIn_Clear));
+    s.GR_EndFrame = pick(Graphics_EndFrame, RegisterStandIn(StandIn_EndFrame));
+    s.Splash_Load = pick(Main_SplashLoad, RegisterStandIn(StandIn_SplashLoad));
+    s.Splash_Draw = pick(Main_SplashDraw, RegisterStandIn(StandIn_SplashDraw));
     s.Splash_Free = pick(Main_SplashFree, STAND_IN(Splash_Free));
     s.Sleep = Timing_Sleep;
 
     // Settings other subsystems act on.
     s.Main_InstallHeadlessHooks = Main_InstallHeadlessHooks;
     s.Physics_InstallFailureHook = pick(Physics_InstallErrorHandler, STAND_IN(Physics_InstallFailureHook));
-    s.Main_ApplyReleaseMode = pick(Main_ApplyReleaseModeToBuiltins, StandIn_ApplyReleaseMode);
-    s.Header_GetGameName = pick(Game_HeaderName, StandIn_GameName);
+    s.Main_ApplyReleaseMode = pick(Main_ApplyReleaseModeToBuiltins, RegisterStandIn(StandIn_ApplyReleaseMode));
+    s.Header_GetGameName = pick(Game_HeaderName, RegisterStandIn(StandIn_GameName));
 
     // Main_Shutdown, in order.
     FillShutdownStandIns(s.shutdown, std::make_integer_sequence<int, MAIN_SHUTDOWN_STEP_COUNT>{});
     if (subsystems) {
         MainHook* shutdown = s.shutdown;
+        shutdown[static_cast<int>(MainShutdownStep::Constants)] = Code_Constant_FreeAll;
         shutdown[static_cast<int>(MainShutdownStep::FunctionTable)] = Function_Free;
+        shutdown[static_cast<int>(MainShutdownStep::CodeObjects)] = Code_Shutdown;
+        shutdown[static_cast<int>(MainShutdownStep::Variables)] = Variable_Shutdown;
+        shutdown[static_cast<int>(MainShutdownStep::Instances)] = Main_FreeInstances;
+        shutdown[static_cast<int>(MainShutdownStep::Scripts)] = Script_FreeAll;
+        shutdown[static_cast<int>(MainShutdownStep::BuiltInVariables)] = Variable_BuiltIn_Free;
+        shutdown[static_cast<int>(MainShutdownStep::GlobalStringTables)] = HighScore_FreeStrings;
         shutdown[static_cast<int>(MainShutdownStep::Rooms)] = Game_FreeRooms;
         shutdown[static_cast<int>(MainShutdownStep::CarriedList)] = Run_FreeCarried;
         shutdown[static_cast<int>(MainShutdownStep::EventListsAndCollisionPairs)] = Game_FreeEventLists;
@@ -470,7 +521,7 @@ RunnerServices BuildServices(bool subsystems) {
         shutdown[static_cast<int>(MainShutdownStep::Sprites)] = Sprite_Shutdown;
         shutdown[static_cast<int>(MainShutdownStep::GameData)] = Game_FreeData;
         shutdown[static_cast<int>(MainShutdownStep::GraphicsDevice)] = Graphics_FinishDevice;
-        shutdown[static_cast<int>(MainShutdownStep::MainWindow)] = Window_Destroy;
+        shutdown[static_cast<int>(MainShutdownStep::MainWindow)] = MainServices_DestroyWindow;
         shutdown[static_cast<int>(MainShutdownStep::Particles)] = Particle_FreeAll;
         shutdown[static_cast<int>(MainShutdownStep::LegacySounds)] = Sound_FreeAll;
         shutdown[static_cast<int>(MainShutdownStep::Backgrounds)] = Background_Shutdown;
@@ -480,7 +531,8 @@ RunnerServices BuildServices(bool subsystems) {
         shutdown[static_cast<int>(MainShutdownStep::TempDirectory)] = TempDirectory_Delete;
         shutdown[static_cast<int>(MainShutdownStep::BinaryFiles)] = File_CloseAll;
         shutdown[static_cast<int>(MainShutdownStep::Steam)] = Steam_Shutdown;
-        // Every other shutdown step is a stand-in.
+        // The sockets close through the network services; the profiler and the frame-rate log are
+        // the debug services'.
         Main_InstallPlatformServices(s);
         Main_InstallNetworkServices(s);
         Main_InstallDebugServices(s);
@@ -494,6 +546,73 @@ RunnerServices Main_RunnerServices() {
     return BuildServices(true);
 }
 
+namespace {
+
+template <typename Function>
+MainServiceEntry ServiceEntry(std::string name, Function function) {
+    const bool standIn = function != nullptr && StandInRegistry().count(reinterpret_cast<uintptr_t>(function)) != 0;
+    return MainServiceEntry{std::move(name), function != nullptr, standIn};
+}
+
+} // namespace
+
+std::vector<MainServiceEntry> Main_ServiceEntries(const RunnerServices& s) {
+    // Every entry of the table: a field added to RunnerServices must be listed here too.
+    constexpr size_t kNamedEntries = 38;
+    static_assert(sizeof(RunnerServices) ==
+                      (1 + MAIN_INIT_STEP_COUNT + MAIN_SHUTDOWN_STEP_COUNT + kNamedEntries) * sizeof(void*),
+                  "Main_ServiceEntries lists every entry of RunnerServices");
+    // The tables made so far registered their stand-ins; a table of stand-ins registers all.
+    (void)BuildServices(false);
+    std::vector<MainServiceEntry> entries;
+    entries.push_back(ServiceEntry("recordCall", s.recordCall));
+    for (int i = 0; i < MAIN_INIT_STEP_COUNT; ++i)
+        entries.push_back(ServiceEntry(std::string("init ") + kInitStepNames[i], s.init[i]));
+    for (int i = 0; i < MAIN_SHUTDOWN_STEP_COUNT; ++i)
+        entries.push_back(ServiceEntry(std::string("shutdown ") + kShutdownStepNames[i], s.shutdown[i]));
+#define MAIN_SERVICE_ENTRY(field) entries.push_back(ServiceEntry(#field, s.field))
+    MAIN_SERVICE_ENTRY(MemoryManager_InitThread);
+    MAIN_SERVICE_ENTRY(RunnerLoadGame);
+    MAIN_SERVICE_ENTRY(Code_Load);
+    MAIN_SERVICE_ENTRY(Window_Create);
+    MAIN_SERVICE_ENTRY(Main_InitGraphics);
+    MAIN_SERVICE_ENTRY(IO_Init);
+    MAIN_SERVICE_ENTRY(Main_PumpMessages);
+    MAIN_SERVICE_ENTRY(GR_BeginFrame);
+    MAIN_SERVICE_ENTRY(Particle_CreateTextures);
+    MAIN_SERVICE_ENTRY(Debug_Init);
+    MAIN_SERVICE_ENTRY(VM_Init);
+    MAIN_SERVICE_ENTRY(CreateScoreForm);
+    MAIN_SERVICE_ENTRY(CreateLoadForm);
+    MAIN_SERVICE_ENTRY(CreateErrorForm);
+    MAIN_SERVICE_ENTRY(LoadGameData);
+    MAIN_SERVICE_ENTRY(PrepareGame_Steps);
+    MAIN_SERVICE_ENTRY(Run_Start);
+    MAIN_SERVICE_ENTRY(Window_Focus);
+    MAIN_SERVICE_ENTRY(Run_GetRunning);
+    MAIN_SERVICE_ENTRY(Run_Frame);
+    MAIN_SERVICE_ENTRY(Run_EndGame);
+    MAIN_SERVICE_ENTRY(Run_Finish);
+    MAIN_SERVICE_ENTRY(Main_SendQuit);
+    MAIN_SERVICE_ENTRY(Run_FinalCleanup);
+    MAIN_SERVICE_ENTRY(Error_ClearLatch);
+    MAIN_SERVICE_ENTRY(GR_GetBackBufferSize);
+    MAIN_SERVICE_ENTRY(GR_GetInterpolation);
+    MAIN_SERVICE_ENTRY(GR_SetInterpolation);
+    MAIN_SERVICE_ENTRY(GR_Clear);
+    MAIN_SERVICE_ENTRY(GR_EndFrame);
+    MAIN_SERVICE_ENTRY(Splash_Load);
+    MAIN_SERVICE_ENTRY(Splash_Draw);
+    MAIN_SERVICE_ENTRY(Splash_Free);
+    MAIN_SERVICE_ENTRY(Sleep);
+    MAIN_SERVICE_ENTRY(Main_InstallHeadlessHooks);
+    MAIN_SERVICE_ENTRY(Physics_InstallFailureHook);
+    MAIN_SERVICE_ENTRY(Main_ApplyReleaseMode);
+    MAIN_SERVICE_ENTRY(Header_GetGameName);
+#undef MAIN_SERVICE_ENTRY
+    return entries;
+}
+
 RunnerServices Main_StandInServices() {
     return BuildServices(false);
 }
@@ -501,9 +620,14 @@ RunnerServices Main_StandInServices() {
 void Main_InstallProcessWiring() {
     Thread_InstallOutOfMemoryHandler();
     // Runtime errors ask the player through a message box (text on stderr without a display);
-    // a "-headless" run replaces the dialog with its own hooks when the settings are applied.
+    // a "-headless" run takes the dialog away when the settings are applied.
+    // A fatal error ends the process with its own code once reported (a child run's game ends
+    // instead and the launching game resumes).
     ErrorRunHooks hooks = Error_SetRunHooks({});
     hooks.showDialog = ErrorDialog_ShowReport;
+    hooks.leaveFullScreen = Display_LeaveFullscreen;
+    hooks.clearInput = IO_Clear;
+    hooks.exitProcess = Main_ExitAfterFatalError;
     Error_SetRunHooks(hooks);
     Main_InstallRunErrorHooks();
     // The first chunk pass registers the built-in families; the asynchronous result maps live
@@ -547,3 +671,7 @@ RunnerServices& Main_Services() {
     static RunnerServices services = Main_RunnerServices();
     return services;
 }
+
+#undef STAND_IN
+#undef STAND_IN_CHECK
+#undef STAND_IN_INIT

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Subsystem start-up of every pass, in the order it runs.
 enum class MainInitStep : int {
@@ -146,6 +148,16 @@ RunnerServices& Main_Services();
 RunnerServices Main_RunnerServices();
 // A fresh table of stand-ins only (tests start from one and replace what they watch).
 RunnerServices Main_StandInServices();
+
+// One entry of a table as Main_ServiceEntries lists it: "init <step>", "shutdown <step>" or the
+// field's name; whether it is set, and whether it is one of this file's stand-ins.
+struct MainServiceEntry {
+    std::string name;
+    bool present;
+    bool standIn;
+};
+// Every entry of the table, in declaration order (the wiring check of the tests reads it).
+std::vector<MainServiceEntry> Main_ServiceEntries(const RunnerServices& services);
 // The process-wide wiring the program installs once before its first pass: the error dialog
 // and run hooks, the built-in registration, the event code runner and the frame hooks.
 void Main_InstallProcessWiring();

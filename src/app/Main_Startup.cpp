@@ -1,11 +1,11 @@
 #include "app/Main_Startup.h"
 
+#include "audio/Sound_Hardware.h"
 #include "core/Code_Entry.h"
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Support_RuntimeRandom.h"
 #include "core/Support_Timer.h"
-#include "core/VM_StackTrace.h"
 #include "core/vm/VM_Exec.h"
 #include "world/Event_Names.h"
 #include "app/Main_AtSignFiles.h"
@@ -17,6 +17,7 @@
 #include "world/Timeline_Table.h"
 
 #include <csignal>
+#include <exception>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +72,19 @@ bool IsReadable(const std::string& path) {
     if (file == nullptr) return false;
     std::fclose(file);
     return true;
+}
+
+// The run-time report of a headless run: the exception's text stands where a source file would.
+[[noreturn]] void MainStartup_HeadlessTerminate() {
+    const char* what = "std::terminate";
+    try {
+        if (std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);
+    } catch (const std::exception& exception) {
+        Main_HeadlessRuntimeError(1, exception.what(), 0, "std::terminate");
+    } catch (...) {
+        what = "an exception of an unknown type";
+    }
+    Main_HeadlessRuntimeError(1, what, 0, "std::terminate");
 }
 
 void CrashHandler(int) {
@@ -431,17 +445,22 @@ void Main_InstallHeadlessHooks() {
 #else
     (void)CrashHandler;
 #endif
-    // A runtime error is logged without a dialog; a fatal one then ends the process here,
-    // naming the innermost compiled function.
+    // A runtime error is logged without a dialog; a fatal one still ends the process with its
+    // own exit code (Main_ExitAfterFatalError).
     g_ErrorState.headless = true;
     ErrorRunHooks hooks = Error_SetRunHooks({});
     hooks.showDialog = nullptr;
-    hooks.exitProcess = [](int32_t code) {
-        const StackTraceFrame* frame = g_pStackTraceHead;
-        const char* name = frame != nullptr && frame->name != nullptr ? frame->name : "";
-        Main_HeadlessRuntimeError(code, name, frame != nullptr ? frame->line : 0, name);
-    };
     Error_SetRunHooks(hooks);
+    // The C++ run-time's own report: an exception nobody caught, or a call of std::terminate.
+    std::set_terminate(MainStartup_HeadlessTerminate);
+}
+
+void Main_ExitAfterFatalError(int32_t code) {
+    // The sound device is closed first, as a pass's end closes it.
+    Sound_Quit();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(code);
 }
 
 void Main_HeadlessRuntimeError(int type, const char* file, int line, const char* function) {
@@ -450,3 +469,6 @@ void Main_HeadlessRuntimeError(int type, const char* file, int line, const char*
     std::fflush(stdout);
     std::exit(MAIN_EXIT_FAILURE);
 }
+
+#undef MAIN_CALL
+#undef MAIN_CHECK

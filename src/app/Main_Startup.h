@@ -110,7 +110,14 @@ void Main_SetReleaseMode(bool checked);
 // running event, object and timeline through the event-name and resource-name tables.
 void Main_InstallRunErrorHooks();
 
-// Headless runs: a crash prints this text and exits with MAIN_EXIT_FAILURE.
+// Headless runs: runtime errors show no dialog; a crash prints "Exception detected during the
+// unit tests!" and a report of the C++ run-time (std::terminate) the text of
+// Main_HeadlessRuntimeError, each exiting with MAIN_EXIT_FAILURE.
 void Main_InstallHeadlessHooks();
-// The error reports' hook in headless runs: prints the error and exits with MAIN_EXIT_FAILURE.
+// The run-time report of headless runs: prints "Error type %d at %s line %d in %s" and exits with
+// MAIN_EXIT_FAILURE.
 [[noreturn]] void Main_HeadlessRuntimeError(int type, const char* file, int line, const char* function);
+// The error reports' end of a fatal error outside a child run: the report is on the error
+// console already; the process ends with the error's code (1 for compiled code and built-ins,
+// -1 for the interpreter, which the system shows as 255).
+[[noreturn]] void Main_ExitAfterFatalError(int32_t code);

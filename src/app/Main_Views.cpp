@@ -1,7 +1,11 @@
 #include "app/Main_Views.h"
 
+#include "gfx/GR_Display.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
+#include "gfx/Window_Main.h"
+#include "platform/Input_Services.h"
+#include "platform/Input_State.h"
 #include "resources/AppSurface_Main.h"
 #include "resources/Camera_Class.h"
 #include "resources/Room_Draw.h"
@@ -49,6 +53,68 @@ bool CameraViewRegion(int32_t view, StepViewCorners* corners) {
     return true;
 }
 
+// ---- window points and room points ----------------------------------------------------------
+
+bool ScreenCurrentRoom(int32_t* width, int32_t* height) {
+    const CRunningRoom* room = Room_Current();
+    if (room == nullptr) return false;
+    *width = room->width;
+    *height = room->height;
+    return true;
+}
+
+// A view of the current room that is visible, with the room's views on, and draws to the screen.
+bool ScreenViewDrawsToScreen(int32_t view) {
+    const CRunningRoom* room = Room_Current();
+    if (room == nullptr || !room->views_enabled || view < 0 || view >= ROOM_VIEW_COUNT) return false;
+    return room->views[view].visible && room->views[view].surface == -1;
+}
+
+void ScreenMousePosition(int32_t device, int32_t* x, int32_t* y) {
+    *x = IO_GetMouseRawX(device);
+    *y = IO_GetMouseRawY(device);
+}
+
+// mouse_x, mouse_y and the gestures: a window point through the views into the room.
+void InputWindowToRoom(int32_t x, int32_t y, float* roomX, float* roomY) {
+    int32_t mappedX = x, mappedY = y;
+    GR_WindowToRoomViews(x, y, &mappedX, &mappedY);
+    *roomX = static_cast<float>(mappedX);
+    *roomY = static_cast<float>(mappedY);
+}
+
+void InputWindowToRoomView(int32_t view, int32_t x, int32_t y, float* roomX, float* roomY) {
+    if (view < 0) {
+        InputWindowToRoom(x, y, roomX, roomY);
+        return;
+    }
+    int32_t mappedX = x, mappedY = y;
+    GR_WindowToRoom(view, x, y, &mappedX, &mappedY);
+    *roomX = static_cast<float>(mappedX);
+    *roomY = static_cast<float>(mappedY);
+}
+
+void InputGuiInverseMatrix(float out[16]) {
+    std::memcpy(out, Gui_Settings().inverse.m, sizeof(float) * 16);
+}
+
+void InputBackBufferSize(int32_t* width, int32_t* height) {
+    *width = g_Display.backBufferWidth;
+    *height = g_Display.backBufferHeight;
+}
+
+void InputAppSurfaceOffsets(int32_t* x, int32_t* y) {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    GR_GetAppSurfaceRect(&left, &top, &right, &bottom);
+    *x = left;
+    *y = top;
+}
+
+// A run without a window (headless) counts as visible: its input is the recorded or scripted one.
+bool InputWindowVisible() {
+    return g_Window.window == nullptr || Window_IsShown();
+}
+
 } // namespace
 
 void Main_InstallViewHooks() {
@@ -72,4 +138,17 @@ void Main_InstallViewHooks() {
     g_SurfaceHooks.inGuiPass = InGuiPass;
     g_SurfaceHooks.guiBeginDraw = GUI_BeginDraw;
     g_ScreenHooks.cameraViewProjection = CameraViewProjection;
+    g_ScreenHooks.currentRoom = ScreenCurrentRoom;
+    g_ScreenHooks.viewDrawsToScreen = ScreenViewDrawsToScreen;
+    g_ScreenHooks.mousePosition = ScreenMousePosition;
+
+    InputServices input = Input_Services();
+    input.windowToRoom = InputWindowToRoom;
+    input.windowToRoomView = InputWindowToRoomView;
+    input.viewUnder = GR_WindowToRoomAnyView;
+    input.guiInverseMatrix = InputGuiInverseMatrix;
+    input.backBufferSize = InputBackBufferSize;
+    input.appSurfaceOffsets = InputAppSurfaceOffsets;
+    input.windowVisible = InputWindowVisible;
+    Input_SetServices(input);
 }

@@ -1,6 +1,18 @@
 #include "app/Main_World.h"
 
+#include "app/Main_CommandLine.h"
+#include "audio/Audio_Sound.h"
+#include "audio/Sound_Legacy.h"
 #include "core/Constant_Table.h"
+#include "core/Script_Table.h"
+#include "core/Support_Timer.h"
+#include "gamefile/Game_Resolve.h"
+#include "gfx/GR_Shader.h"
+#include "gfx/GR_Surface.h"
+#include "resources/AppSurface_Main.h"
+#include "resources/Background_Class.h"
+#include "resources/Background_Main.h"
+#include "resources/Font_Main.h"
 #include "physics/MotionPlanning_Grid.h"
 #include "platform/VirtualButton_Table.h"
 #include "resources/Camera_Class.h"
@@ -10,10 +22,12 @@
 #include "world/Event_Dispatch.h"
 #include "world/Event_Lists.h"
 #include "world/Game_Save.h"
+#include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
+#include "world/Variable_Instance_BuiltIn.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Run_Main.h"
@@ -22,7 +36,24 @@
 
 namespace {
 
+bool s_constantsVersion2 = false;
+
 void LoadQueuedGame() { GameLoad_ProcessQueued(); }
+
+// The application surface as it is before the drawing pass first makes it: absent, no size,
+// drawn when it exists. The application_surface variable reads the absent id until then.
+void ApplicationSurfaceAbsent() {
+    g_ApplicationSurface.id = kNoApplicationSurface;
+    g_ApplicationSurface.width = -1;
+    g_ApplicationSurface.height = -1;
+    AppSurface_Settings().draw_enabled = true;
+    Variable_GlobalState().application_surface = kNoApplicationSurface;
+}
+
+RefString* NewCaption(RefString* old, const char* text) {
+    RefString_Unref(old);
+    return RefString::Init(text);
+}
 
 // The room variables (room, room_speed, room_width, ...) read and write the running room.
 CRoom* RunningRoom() {
@@ -74,6 +105,31 @@ bool CollideInstances(CInstance* a, CInstance* b) {
     return Collision_Instance(a, b, true);
 }
 
+// bbox_left and the others read a box brought up to date.
+void ComputeBoundingBox(CInstance* instance) {
+    Collision_ComputeBoundingBox(instance, true);
+}
+
+// room_speed in version-2 game-speed mode is the game timer's rate.
+bool GameSpeedActive() {
+    return Run_GameInfo().version2 && Run_HasGameSpeed();
+}
+double GameSpeedGet() {
+    return Run_GameSpeedTimer().GetFPS();
+}
+void GameSpeedSet(double framesPerSecond) {
+    Run_GameSpeedTimer().SetFPS(framesPerSecond);
+}
+
+// The size of a background resource, for stretched room backgrounds and background_width.
+bool BackgroundSize(int32_t index, int32_t* width, int32_t* height) {
+    const CBackground* background = Background_Data(index);
+    if (background == nullptr) return false;
+    *width = background->GetWidth();
+    *height = background->GetHeight();
+    return true;
+}
+
 } // namespace
 
 void Main_InstallGameSaveHooks() {
@@ -82,6 +138,61 @@ void Main_InstallGameSaveHooks() {
     hooks.virtualButtons = {WriteVirtualButtons, VirtualButton_ReadSaved, VirtualButton_ApplySaved,
                             VirtualButton_DiscardSaved};
     GameSave_SetHooks(hooks);
+}
+
+void Main_InitConstants(bool version2) {
+    Code_Constant_FreeAll();
+    s_constantsVersion2 = version2;
+    Code_Constant_Init(version2, Main_Settings().steam);
+}
+
+bool Main_InitConstantsStep() {
+    Main_InitConstants(s_constantsVersion2);
+    return true;
+}
+
+void Main_ConstantsForGame(bool version2) {
+    if (version2 != s_constantsVersion2 || Code_Constant_Count() == 0) Main_InitConstants(version2);
+}
+
+bool Main_ConstantsVersion2() {
+    return s_constantsVersion2;
+}
+
+bool Run_InitCaptions() {
+    GlobalVariableState& globals = Variable_GlobalState();
+    globals.caption_score = NewCaption(globals.caption_score, "Score: ");
+    globals.caption_lives = NewCaption(globals.caption_lives, "Lives: ");
+    globals.caption_health = NewCaption(globals.caption_health, "Health: ");
+    Run_SetRunning(0);
+    globals.score = 0;
+    globals.lives = -1;
+    globals.health = 100.0;
+    globals.show_score_set = 0;
+    globals.show_score = 1;
+    globals.show_lives = 0;
+    globals.show_health = 0;
+    globals.cursor_sprite = -1;
+    globals.transition_kind = 0;
+    Step_SetAutomaticDraw(true);
+    Event_SetNewRoom(EVENT_NO_NEW_ROOM);
+    ApplicationSurfaceAbsent();
+    return true;
+}
+
+void Main_FinalCleanup() {
+    // Captions, names, the working directory, the game's identity and the rest of the globals.
+    Variable_GlobalState_Reset();
+    ApplicationSurfaceAbsent();
+    // The global-scope instance and the event code of the game just run.
+    GameCode_Free();
+    Run_FinalCleanup();
+}
+
+void Main_FreeInstances() {
+    // A pass whose game never ended still holds its rooms; their instances go with them.
+    Run_FreeRooms();
+    Instance_DeleteAll();
 }
 
 void Main_FreeTimelinesAndPaths() {
@@ -94,7 +205,20 @@ void Main_InstallWorldHooks() {
     if (globals.currentRoom == nullptr) globals.currentRoom = RunningRoom;
     if (globals.roomIndex == nullptr) globals.roomIndex = Run_CurrentRoomIndex;
     if (globals.roomGoto == nullptr) globals.roomGoto = Command_RoomGoto;
+    globals.roomFirst = Room_First;
+    globals.roomLast = Room_Last;
+    globals.gameSpeedActive = GameSpeedActive;
+    globals.gameSpeedGet = GameSpeedGet;
+    globals.gameSpeedSet = GameSpeedSet;
+    globals.performAll = Event_PerformAll;
+    globals.backgroundSize = BackgroundSize;
+    globals.argumentRelative = Event_ActionRelative;
     Variable_Global_SetHooks(globals);
+    g_RoomBackgroundSize = BackgroundSize;
+
+    InstanceVariableHooks instances = Variable_Instance_Hooks();
+    instances.computeBoundingBox = ComputeBoundingBox;
+    Variable_Instance_SetHooks(instances);
 
     StepHooks hooks = Step_Hooks();
     hooks.loadQueuedGame = LoadQueuedGame;
@@ -103,9 +227,16 @@ void Main_InstallWorldHooks() {
     Main_InstallGameSaveHooks();
     Event_SetCollisionHooks({CollisionPairCount, CollisionPairAt, CollideInstances});
 
+    // asset_get_index and the constants' value texts find the assets of every kind by name.
     Code_Constant_SetAssetFinder(AssetKind::Sprite, Sprite_Find);
+    Code_Constant_SetAssetFinder(AssetKind::Sound, Sound_FindByName);
     Code_Constant_SetAssetFinder(AssetKind::Object, Object_Find);
+    Code_Constant_SetAssetFinder(AssetKind::AudioSound, Audio_FindByName);
+    Code_Constant_SetAssetFinder(AssetKind::Background, Background_Find);
     Code_Constant_SetAssetFinder(AssetKind::Path, Path_Find);
+    Code_Constant_SetAssetFinder(AssetKind::Font, Font_Find);
     Code_Constant_SetAssetFinder(AssetKind::Timeline, TimeLine_Find);
+    Code_Constant_SetAssetFinder(AssetKind::Script, Script_Find);
     Code_Constant_SetAssetFinder(AssetKind::Room, Room_Find);
+    Code_Constant_SetAssetFinder(AssetKind::Shader, Shader_Find);
 }

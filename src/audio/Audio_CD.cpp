@@ -1,5 +1,7 @@
 #include "audio/Audio_CD.h"
 
+#include "audio/Audio_MediaPlayer.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,16 +11,19 @@ namespace {
 constexpr size_t kCdReplySize = 20;
 constexpr size_t kCommandReplySize = 256;
 
-uint32_t NoDeviceSend(const char*, char*, size_t) {
-    return MCI_NO_DEVICE;
+// The devices of this system: the MP3 player, and nothing else (no CD drive).
+uint32_t SystemSend(const char* command, char* reply, size_t size) {
+    return MediaPlayer_Command(command, reply, size);
 }
 
-std::string NoDeviceText(uint32_t error) {
-    return error == MCI_NO_DEVICE ? "The multimedia device is not available on this system." : "Unknown MCI error.";
+std::string SystemErrorText(uint32_t error) {
+    if (error == MCI_NO_DEVICE) return "The multimedia device is not available on this system.";
+    const std::string text = MediaPlayer_ErrorText(error);
+    return text.empty() ? "Unknown MCI error." : text;
 }
 
-const MciCalls kNoDevice = {NoDeviceSend, NoDeviceText};
-const MciCalls* s_calls = &kNoDevice;
+const MciCalls kSystemDevices = {SystemSend, SystemErrorText};
+const MciCalls* s_calls = &kSystemDevices;
 
 // The CD's reply buffer: kept between commands, as a failed command leaves it as it was.
 char s_cdReply[kCdReplySize] = {};
@@ -60,7 +65,7 @@ bool ModeIs(const char* first, const char* second) {
 } // namespace
 
 void Mci_SetCalls(const MciCalls* calls) {
-    s_calls = calls != nullptr ? calls : &kNoDevice;
+    s_calls = calls != nullptr ? calls : &kSystemDevices;
     std::memset(s_cdReply, 0, sizeof s_cdReply);
 }
 

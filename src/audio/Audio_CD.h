@@ -1,9 +1,10 @@
 // CD audio and raw MCI commands. The players speak the multimedia command strings of the
 // platform the game was made for ("open cdaudio", "status cdaudio position", ...); the strings
-// go through a table of calls. This system has no MCI and no CD device: the default calls
-// refuse every command with an error and leave the reply untouched, which is what such a
-// machine answers when it has no drive. So every CD query is 0 or false and MCI_command gives
-// "". Tests install a stand-in that records the commands and gives scripted replies.
+// go through a table of calls. The default calls are this system's devices: the "mpegvideo"
+// device plays MP3 files (Audio_MediaPlayer.h), and there is no CD drive, so every "cdaudio"
+// command is refused with MCI_NO_DEVICE and the reply left untouched, which is what a machine
+// without a drive answers: every CD query is 0 or false. Tests install a stand-in that records
+// the commands and gives scripted replies.
 //
 // Replies are bounded: the CD's 20-byte reply, the 256-byte reply of MCI_command (at most 255
 // characters used) and the music player's 1024-byte one; a longer answer is cut, never
@@ -24,7 +25,7 @@ struct MciCalls {
     // The text of an error code.
     std::string (*errorText)(uint32_t error);
 };
-// Installs the calls (null restores the default, which has no device).
+// Installs the calls (null restores the default: this system's devices).
 void Mci_SetCalls(const MciCalls* calls);
 uint32_t Mci_Send(const char* command, char* reply, size_t size);
 std::string Mci_ErrorText(uint32_t error);

@@ -61,8 +61,9 @@ void SoundHardware::Quit() {
     if (!initialised) return;
     Audio_Shutdown();
     Sound_ReleaseSlotRecords();
-    AudioDevice_Close();
+    // The music's sources go before the OpenAL context does.
     MP3_Shutdown();
+    AudioDevice_Close();
     initialised = false;
 }
 

@@ -1,6 +1,7 @@
 #include "audio/Sound_Music.h"
 
 #include "audio/Audio_CD.h"
+#include "audio/Audio_MediaPlayer.h"
 #include "audio/Sound_Hardware.h"
 #include "core/Console_Output.h"
 #include "platform/File_SaveArea.h"
@@ -48,6 +49,8 @@ void MP3_Init() {}
 
 void MP3_Shutdown() {
     MP3_Stop();
+    // A file that played out stays open until now.
+    MediaPlayer_CloseAll();
 }
 
 int32_t MP3_AliasNumber() {
@@ -107,4 +110,7 @@ void MP3_Stop() {
     s_alias = 0;
 }
 
-void MP3_Tick() {}
+// The device streams the playing file: its buffers are refilled once a frame.
+void MP3_Tick() {
+    MediaPlayer_Tick();
+}

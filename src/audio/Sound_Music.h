@@ -1,8 +1,8 @@
 // The music player of the legacy sound path: MP3 files (and MIDI requests, which the back end
 // turns into the MP3 file of the same name) opened and played through the "mpegvideo" command
 // strings of the multimedia interface (Audio_CD.h), one file at a time under the alias
-// MediaFile<n>. This system has no such device and decodes no MP3: every command fails, each
-// failure is logged with its text, and nothing sounds.
+// MediaFile<n>. The device decodes the files with libmpg123 (Audio_MediaPlayer.h); a command
+// that fails (a missing or unreadable file, no sound device) is logged with its text.
 //
 // Names longer than the command buffer allows (1023 bytes with the command) are refused with
 // a line instead of being cut.
@@ -11,7 +11,7 @@
 #include <cstdint>
 
 // OpenAL Soft starts and ends its own library state on first use and at unload: the start
-// does nothing more; the end stops the music.
+// does nothing more; the end stops the music and closes every file the device holds.
 void MP3_Init();
 void MP3_Shutdown();
 void MP3_Play(const char* fileName, bool loop);

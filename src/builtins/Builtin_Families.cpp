@@ -20,7 +20,8 @@ bool Register(FamilyTable (*family)(), const BuiltinContext& context) {
     return Builtin_RegisterTable(family(), context, Builtin_RunnerBinder());
 }
 
-bool HighScore_Load(const BuiltinContext&) {
+// The registration's first step loads the high-score table through the platform's loader.
+bool LoadHighScores(const BuiltinContext&) {
     if (s_highScoreLoader != nullptr) s_highScoreLoader();
     return true;
 }
@@ -118,7 +119,7 @@ struct RegistrationStep {
 };
 
 const RegistrationStep kRegistrationOrder[] = {
-    {"HighScore..", HighScore_Load},
+    {"HighScore..", LoadHighScores},
     {"Game..", InitGameFunctions},
     {"Math..", InitMathFunctions},
     {"Graphic..", InitGraphicFunctions},
@@ -170,4 +171,8 @@ const BuiltinContext& Builtin_Context() {
 
 void Builtin_SetHighScoreLoader(void (*load)()) {
     s_highScoreLoader = load;
+}
+
+BuiltinHighScoreLoader Builtin_HighScoreLoader() {
+    return s_highScoreLoader;
 }

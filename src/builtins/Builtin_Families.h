@@ -49,3 +49,5 @@ bool Camera_InitFunctions();
 // The high-score table is loaded as the first step of the registration; the platform layer
 // installs the loader (none: nothing is loaded).
 void Builtin_SetHighScoreLoader(void (*load)());
+using BuiltinHighScoreLoader = void (*)();
+BuiltinHighScoreLoader Builtin_HighScoreLoader();

@@ -8,6 +8,7 @@
 
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
+#include "gfx/GR_ImageDecode.h"
 #include "gfx/GR_Screen.h"
 #include "resources/Bitmap_Grab.h"
 #include "resources/Bitmap_TBitmap.h"
@@ -226,7 +227,13 @@ RESOURCE_BUILTIN(F_SpriteSaveStrip) {
         return;
     }
     const int64_t stripWidth = int64_t(sprite->width) * sprite->frame_count, height = sprite->height;
-    if (sprite->width <= 0 || height <= 0 || stripWidth > INT32_MAX) return;
+    if (sprite->width <= 0 || height <= 0) return;
+    // The strip is one image in memory: it may hold no more pixels than any image may.
+    if (stripWidth > INT32_MAX || stripWidth * height > Image_GetMaxPixels()) {
+        g_DebugConsole->Output("sprite_save_strip() failed - the strip of %lld x %lld pixels is too large\n",
+                               static_cast<long long>(stripWidth), static_cast<long long>(height));
+        return;
+    }
     std::vector<uint32_t> strip(size_t(stripWidth) * size_t(height), 0xFF000000u);
     for (int32_t i = 0; i < sprite->frame_count; ++i) {
         const Sprite_FrameBitmap* frame = sprite->GetFrameBitmap(i);

@@ -177,4 +177,6 @@ void* Code_Alloc(size_t size) { return MemoryManager::Alloc(size, __FILE__, __LI
 void* Code_ReAlloc(void* block, size_t size) { return MemoryManager::ReAlloc(block, size, __FILE__, __LINE__); }
 void Code_Free(void* block) { MemoryManager::Free(block); }
 
-void Code_Shutdown() {}
+void Code_Shutdown() {
+    Code_FreeEntries();
+}

@@ -124,4 +124,5 @@ void* Code_Alloc(size_t size);
 void* Code_ReAlloc(void* block, size_t size);
 void Code_Free(void* block);
 
+// Shutdown of the code module: the code-entry table of room and instance creation code goes.
 void Code_Shutdown();

@@ -248,6 +248,8 @@ ErrorRunHooks Error_SetRunHooks(const ErrorRunHooks& hooks) {
 const char* Error_LastText() { return LastText().c_str(); }
 void Error_SetLastText(const char* text) { LastText() = text != nullptr ? text : ""; }
 
+void Error_ClearLatch() { g_ErrorState.fatalLatch = false; }
+
 void Error_ResetState() {
     g_ErrorState.errorOccurred = false;
     g_ErrorState.fatalLatch = false;

@@ -128,3 +128,5 @@ const char* Error_LastText();
 void Error_SetLastText(const char* text);
 // Clears the latch and the flags of a finished game (a game switch back, tests).
 void Error_ResetState();
+// Clears only the fatal latch: a game switch back to the returning game reports its errors again.
+void Error_ClearLatch();

@@ -150,6 +150,19 @@ public:
     // Entry i of 0..Capacity()-1 (empty when its hash is 0), for walking the map.
     const Entry& EntryAt(int32_t i) const { return m_entries[i]; }
     Entry& EntryAt(int32_t i) { return m_entries[i]; }
+    // The n-th occupied entry in entry order: its value, with its key stored to `key` (when not
+    // null); null for n outside 0 to Count() - 1.
+    Value* GetNth(int32_t n, Key* key) {
+        if (n < 0 || n >= m_count) return nullptr;
+        for (int32_t i = 0; i < m_capacity; ++i) {
+            if (m_entries[i].hash == 0) continue;
+            if (n-- == 0) {
+                if (key != nullptr) *key = m_entries[i].key;
+                return &m_entries[i].value;
+            }
+        }
+        return nullptr;
+    }
     // Calls visit(key, value) for every entry, in entry order.
     template <typename Visit>
     void ForEach(Visit&& visit) {

@@ -253,8 +253,15 @@ ZOObjectBase* ZOObjectBase_Create(int32_t slotCount, uint32_t defaultSlotKind, b
         // Released slots hold nothing; they take the requested kind (unused capacity included).
         if (object->m_slots != nullptr)
             SetSlotKinds(object->m_slots, 0, object->m_slotCapacity, defaultSlotKind);
-        // Pooled before script-object mode was switched on: give it the list it now needs.
-        if (s_scriptObjectMode) object->EnsureVariables();
+        // As a new object: a variable list in script-object mode only. A list kept from an earlier
+        // life (made in the mode, or on demand) would answer reads of unset variables as a new
+        // object does not.
+        if (s_scriptObjectMode) {
+            object->EnsureVariables();
+        } else {
+            delete object->m_variables;
+            object->m_variables = nullptr;
+        }
     } else {
         object = new (std::nothrow) ZOObjectBase(slotCount, defaultSlotKind);
         if (object == nullptr) return nullptr;
@@ -506,4 +513,11 @@ int32_t ObjectRegistry_Count() {
 }
 int32_t ObjectRegistry_Capacity() {
     return s_registry.capacity;
+}
+
+ZOObjectBase* RValue_NewObject(RValue& value) {
+    ZOObjectBase* object = ZOObjectBase_Create(Variable_InstanceNameCount(), VALUE_UNSET, false);
+    RValue_Free(value);
+    value = make_object_value(VALUE_OBJECT, object);
+    return object;
 }

@@ -128,6 +128,9 @@ ZOObjectBase* ZOObjectBase_Create(int32_t slotCount, uint32_t defaultSlotKind, b
 void ZOObjectBase_Release(ZOObjectBase* object);
 // Deletes every pooled object (end of the run).
 void ZOObjectBase_FreePool();
+// Releases the value and makes it an object value (kind 6) holding a new plain object with the
+// standard slot count (the game's instance-variable count, in a slot map); returns the object.
+ZOObjectBase* RValue_NewObject(RValue& value);
 int32_t ZOObjectBase_PoolCount();
 
 // Script-object mode (game header flag 0x8000): objects get a variable list at construction.

@@ -38,12 +38,16 @@ RefString* RefString::Alloc(int32_t n) {
     return block;
 }
 
+void RefString::Destroy(uint32_t flags) {
+    MEM_FREE(text);
+    text = nullptr;
+    length = 0;
+    if ((flags & REFSTRING_DELETE) != 0) delete this;
+}
+
 void RefString_Release(RefString* block) {
     if (--block->refCount > 0) return;
-    MEM_FREE(block->text);
-    block->text = nullptr;
-    block->length = 0;
-    delete block;
+    block->Destroy(REFSTRING_DELETE);
 }
 
 RefString* RefString_Unref(RefString* block) {

@@ -85,7 +85,11 @@ struct RefString {
     static RefString* Init(const char* text);
     // An uncleared text of n bytes plus the terminator, refCount 1.
     static RefString* Alloc(int32_t n);
+    // Frees the text (the block then holds none); with REFSTRING_DELETE in `flags` the block
+    // itself is deleted too. The last release of a block calls it with that flag.
+    void Destroy(uint32_t flags);
 };
+constexpr uint32_t REFSTRING_DELETE = 1;
 
 struct ArrayRow {
     int32_t length;

@@ -157,7 +157,12 @@ void Variable_Init(int32_t globalCount, int32_t instanceCount) {
     if (instanceCount > 0 && instanceCount <= kMaxSlot) s_tables.instances.Size(instanceCount);
 }
 
-void Variable_Shutdown() {}
+void Variable_Shutdown() {
+    // The names of the game just run go: the next game file brings its own.
+    Variable_Names_Clear();
+    delete s_tables.instanceMap;
+    s_tables.instanceMap = nullptr;
+}
 
 int32_t Variable_SetName(const char* name, int32_t scope, int32_t slot) {
     if (scope == SCOPE_BUILTIN) return Variable_BuiltIn_Find(name);

@@ -19,7 +19,8 @@ bool Variable_UseGameFileTables();
 void Variable_Init(int32_t globalCount, int32_t instanceCount);
 // Empties every name table (end of the run, or before another game file loads).
 void Variable_Names_Clear();
-// Nothing to do at shutdown beyond the clears; kept for the shutdown sequence.
+// Shutdown: empties every name table and frees the instance-name map (the next Variable_Init
+// makes a new one).
 void Variable_Shutdown();
 
 // Names slot `slot` of scope SCOPE_GLOBAL or SCOPE_SELF; returns slot + 100000. SCOPE_BUILTIN

@@ -24,6 +24,7 @@ bool SurfaceSize(int surface, int64_t* width, int64_t* height) {
 } // namespace
 
 void Buffer_InstallSurfaceAccess(const BufferSurfaceAccess* access) { s_surfaces = access; }
+const BufferSurfaceAccess* Buffer_SurfaceAccess() { return s_surfaces; }
 void Buffer_InstallVertexAccess(const BufferVertexAccess* access) { s_vertices = access; }
 
 bool Buffer_SurfaceExists(int surface) {

@@ -31,6 +31,8 @@ struct BufferVertexAccess {
 
 // Null restores "nothing exists". The tables must outlive their use.
 void Buffer_InstallSurfaceAccess(const BufferSurfaceAccess* access);
+// The installed access (null: none).
+const BufferSurfaceAccess* Buffer_SurfaceAccess();
 void Buffer_InstallVertexAccess(const BufferVertexAccess* access);
 
 bool Buffer_SurfaceExists(int surface);

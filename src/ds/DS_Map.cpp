@@ -167,6 +167,39 @@ bool CDS_Map::Delete(const RValue& key) {
     return true;
 }
 
+MapIterator& MapIterator::Begin(const CDS_Map& map) {
+    map_ = &map;
+    bucket_ = 0;
+    node_ = map.buckets_.empty() ? nullptr : map.buckets_[0].first;
+    return *this;
+}
+
+CDS_MapEntry* MapIterator::NextBucket() {
+    if (map_ == nullptr || bucket_ < 0) return nullptr;
+    const auto count = static_cast<int32_t>(map_->buckets_.size());
+    for (; bucket_ < count; ++bucket_) {
+        CDS_Map::Node* first = map_->buckets_[static_cast<size_t>(bucket_)].first;
+        if (first != nullptr) {
+            node_ = first;
+            return &first->entry;
+        }
+    }
+    bucket_ = -1;
+    node_ = nullptr;
+    return nullptr;
+}
+
+CDS_MapEntry* MapIterator::Next() {
+    if (map_ == nullptr || bucket_ < 0) return nullptr;
+    const auto* node = static_cast<const CDS_Map::Node*>(node_);
+    if (node != nullptr && node->next != nullptr) {
+        node_ = node->next;
+        return &node->next->entry;
+    }
+    ++bucket_;
+    return NextBucket();
+}
+
 CDS_MapEntry* CDS_Map::FindFirst() const {
     for (const Bucket& bucket : buckets_)
         if (bucket.first != nullptr) return &bucket.first->entry;

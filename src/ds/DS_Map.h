@@ -34,6 +34,28 @@ struct CDS_MapEntry {
 // by their address, and int32, int64, bool and other kinds like the number they stand for.
 uint32_t DS_MapHash(const RValue& key);
 
+class CDS_Map;
+
+// A walk over a map's buckets in iteration order: Begin puts it on bucket 0's first node;
+// NextBucket gives the first entry of the first non-empty bucket from the current one; Next the
+// entry after the current one in its bucket, else the first entry of the next non-empty bucket.
+// Both give null at the end, where the bucket is -1. The map must not change during the walk.
+//
+//     MapIterator walk;
+//     for (CDS_MapEntry* entry = walk.Begin(map).NextBucket(); entry; entry = walk.Next()) ...
+class MapIterator {
+public:
+    MapIterator& Begin(const CDS_Map& map);
+    CDS_MapEntry* Next();
+    CDS_MapEntry* NextBucket();
+    int32_t Bucket() const { return bucket_; }
+
+private:
+    const CDS_Map* map_ = nullptr;
+    int32_t bucket_ = -1;
+    const void* node_ = nullptr; // the current node, null before the bucket's first
+};
+
 class CDS_Map {
 public:
     static constexpr int32_t DEFAULT_BUCKETS = 256;
@@ -79,8 +101,9 @@ public:
     // Calls `visit` for every entry in iteration order.
     template <typename Visit>
     void ForEach(Visit&& visit) const {
-        for (const Bucket& bucket : buckets_)
-            for (Node* node = bucket.first; node != nullptr; node = node->next) visit(node->entry);
+        MapIterator walk;
+        for (CDS_MapEntry* entry = walk.Begin(*this).NextBucket(); entry != nullptr; entry = walk.Next())
+            visit(*entry);
     }
 
     void WriteText(char** text) const;
@@ -91,6 +114,7 @@ public:
     bool IsClearing() const { return clearing_; }
 
 private:
+    friend class MapIterator;
     struct Node {
         Node* previous;
         Node* next;

@@ -16,9 +16,36 @@ namespace {
 
 constexpr int32_t kRoomViews = 8;
 
-// Nearest integer, halves to the even one.
-int32_t Round(double value) {
-    return int32_t(std::nearbyint(value));
+// A mapped coordinate as an integer: the nearest (halves to the even one) or the truncated
+// value. False for a value that is no number or lies outside 32 bits (a view of zero or infinite
+// size, a degenerate camera): no point of a window or a room is there, and converting such a
+// value would be undefined.
+bool RoundTo(double value, int32_t* out) {
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return false;
+    *out = int32_t(rounded);
+    return true;
+}
+bool TruncateTo(double value, int32_t* out) {
+    const double truncated = std::trunc(value);
+    if (!(truncated >= -2147483648.0 && truncated <= 2147483647.0)) return false;
+    *out = int32_t(truncated);
+    return true;
+}
+// Both coordinates, or neither: the outputs change only when both convert.
+bool RoundPoint(double x, double y, int32_t* outX, int32_t* outY) {
+    int32_t rx = 0, ry = 0;
+    if (!RoundTo(x, &rx) || !RoundTo(y, &ry)) return false;
+    *outX = rx;
+    *outY = ry;
+    return true;
+}
+bool TruncatePoint(double x, double y, int32_t* outX, int32_t* outY) {
+    int32_t tx = 0, ty = 0;
+    if (!TruncateTo(x, &tx) || !TruncateTo(y, &ty)) return false;
+    *outX = tx;
+    *outY = ty;
+    return true;
 }
 
 const SViewPortEntry* Entry(int32_t index) {
@@ -42,7 +69,8 @@ void Transform(const gfx::DeviceMatrix& m, float x, float y, float* out) {
 
 // A window point in the port coordinates of an entry. The application surface's size, when it has
 // none yet, is the window's.
-void PortPoint(const SViewPortEntry& entry, int32_t x, int32_t y, float* px, float* py) {
+// False when the point has no place in the port (a scale or port that is no number).
+bool PortPoint(const SViewPortEntry& entry, int32_t x, int32_t y, float* px, float* py) {
     int32_t left, top, right, bottom;
     GR_GetAppSurfaceRect(&left, &top, &right, &bottom);
     const float surfaceWidth = float(g_ApplicationSurface.width > 0 ? g_ApplicationSurface.width : WindowWidth());
@@ -51,10 +79,13 @@ void PortPoint(const SViewPortEntry& entry, int32_t x, int32_t y, float* px, flo
     const float spanX = float(WindowWidth() - 2 * left), spanY = float(WindowHeight() - 2 * top);
     const float sx = g_Screen.portScaleX != 0.0f ? g_Screen.portScaleX : 1.0f;
     const float sy = g_Screen.portScaleY != 0.0f ? g_Screen.portScaleY : 1.0f;
-    *px = spanX != 0.0f ? float(int32_t(surfaceWidth / spanX / sx * float(x - left))) - float(int32_t(entry.portX))
-                        : 0.0f;
-    *py = spanY != 0.0f ? float(int32_t(surfaceHeight / spanY / sy * float(y - top))) - float(int32_t(entry.portY))
-                        : 0.0f;
+    int32_t scaledX = 0, scaledY = 0, portX = 0, portY = 0;
+    if (spanX != 0.0f && !TruncateTo(surfaceWidth / spanX / sx * float(x - left), &scaledX)) return false;
+    if (spanY != 0.0f && !TruncateTo(surfaceHeight / spanY / sy * float(y - top), &scaledY)) return false;
+    if (!TruncatePoint(entry.portX, entry.portY, &portX, &portY)) return false;
+    *px = spanX != 0.0f ? float(scaledX) - float(portX) : 0.0f;
+    *py = spanY != 0.0f ? float(scaledY) - float(portY) : 0.0f;
+    return true;
 }
 
 bool Eligible(int32_t index) {
@@ -72,7 +103,7 @@ bool Contains(int32_t index, int32_t x, int32_t y, int32_t roomX, int32_t roomY)
     const SViewPortEntry& e = g_Screen.entries[index];
     if (g_GRTransform.version2) {
         float px, py;
-        PortPoint(e, x, y, &px, &py);
+        if (!PortPoint(e, x, y, &px, &py)) return false;
         return px >= 0.0f && py >= 0.0f && px < e.portWidth && py < e.portHeight;
     }
     return float(roomX) >= e.viewX && float(roomY) >= e.viewY && float(roomX) < e.viewX + e.viewWidth &&
@@ -124,32 +155,33 @@ void GR_WindowToRoom(int32_t view, int32_t windowX, int32_t windowY, int32_t* ro
     const SViewPortEntry* e = Entry(view);
     if (!e || e->portWidth == 0.0f || e->portHeight == 0.0f) return;
     float px, py;
-    PortPoint(*e, windowX, windowY, &px, &py);
+    if (!PortPoint(*e, windowX, windowY, &px, &py)) return;
     if (g_GRTransform.version2) {
         gfx::DeviceMatrix inverse;
         if (!g_ScreenHooks.cameraViewProjection || !g_ScreenHooks.cameraViewProjection(e->camera, true, &inverse))
             return;
         float out[4];
         Transform(inverse, px / e->portWidth * 2.0f - 1.0f, py / e->portHeight * 2.0f - 1.0f, out);
-        *roomX = int32_t(out[0]);
-        *roomY = int32_t(out[1]);
+        TruncatePoint(out[0], out[1], roomX, roomY);
         return;
     }
     const float dx = px * e->viewWidth / e->portWidth, dy = py * e->viewHeight / e->portHeight;
     if (std::fabs(e->angle) < 0.0001f) {
-        *roomX = Round(e->viewX + dx);
-        *roomY = Round(e->viewY + dy);
+        RoundPoint(e->viewX + dx, e->viewY + dy, roomX, roomY);
         return;
     }
     const double t = -double(e->angle) * std::numbers::pi / 180.0;
     const double ex = dx - e->viewWidth / 2.0f, ey = dy - e->viewHeight / 2.0f;
-    *roomX = Round(e->viewX + e->viewWidth / 2.0 + ex * std::cos(t) + ey * std::sin(t));
-    *roomY = Round(e->viewY + e->viewHeight / 2.0 - ex * std::sin(t) + ey * std::cos(t));
+    RoundPoint(e->viewX + e->viewWidth / 2.0 + ex * std::cos(t) + ey * std::sin(t),
+               e->viewY + e->viewHeight / 2.0 - ex * std::sin(t) + ey * std::cos(t), roomX, roomY);
 }
 
 void GR_RoomToWindow(int32_t view, float roomX, float roomY, int32_t* windowX, int32_t* windowY) {
-    *windowX = Round(roomX);
-    *windowY = Round(roomY);
+    // A room point that is no number has no window point: one no target holds.
+    if (!RoundPoint(roomX, roomY, windowX, windowY)) {
+        *windowX = *windowY = INT32_MIN;
+        return;
+    }
     const SViewPortEntry* e = Entry(view);
     if (!e || e->viewWidth == 0.0f || e->viewHeight == 0.0f) return;
     if (g_GRTransform.version2) {
@@ -159,21 +191,20 @@ void GR_RoomToWindow(int32_t view, float roomX, float roomY, int32_t* windowX, i
         float out[4];
         Transform(matrix, roomX, roomY, out);
         if (out[3] == 0.0f) return;
-        *windowX = int32_t((out[0] / out[3] * 0.5f + 0.5f) * e->portWidth + e->portX);
-        *windowY = int32_t((out[1] / out[3] * 0.5f + 0.5f) * e->portHeight + e->portY);
+        TruncatePoint((out[0] / out[3] * 0.5f + 0.5f) * e->portWidth + e->portX,
+                      (out[1] / out[3] * 0.5f + 0.5f) * e->portHeight + e->portY, windowX, windowY);
         return;
     }
     const float dx = (roomX - e->viewX) * e->portWidth / e->viewWidth;
     const float dy = (roomY - e->viewY) * e->portHeight / e->viewHeight;
     if (std::fabs(e->angle) < 0.01f) {
-        *windowX = Round(e->portX + dx);
-        *windowY = Round(e->portY + dy);
+        RoundPoint(e->portX + dx, e->portY + dy, windowX, windowY);
         return;
     }
     const double t = double(e->angle) * std::numbers::pi / 180.0;
     const double ex = dx - e->portWidth / 2.0f, ey = dy - e->portHeight / 2.0f;
-    *windowX = Round(e->portX + e->portWidth / 2.0 + ex * std::cos(t) + ey * std::sin(t));
-    *windowY = Round(e->portY + e->portHeight / 2.0 - ex * std::sin(t) + ey * std::cos(t));
+    RoundPoint(e->portX + e->portWidth / 2.0 + ex * std::cos(t) + ey * std::sin(t),
+               e->portY + e->portHeight / 2.0 - ex * std::sin(t) + ey * std::cos(t), windowX, windowY);
 }
 
 int32_t GR_WindowToRoomAnyView(int32_t windowX, int32_t windowY) {

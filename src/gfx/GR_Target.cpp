@@ -1,10 +1,13 @@
 #include "gfx/GR_Target.h"
 
+#include "core/Memory_Manager.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_Shader.h"
+#include "gfx/GR_Screen.h"
 #include "gfx/GR_Texture.h"
+#include "gfx/GR_Transform.h"
 
 #include <cstring>
 
@@ -173,13 +176,18 @@ void GR_Clear(uint32_t colour, float depth, uint32_t flags) {
 }
 
 uint32_t GR_ScreenGetPixel(int32_t x, int32_t y) {
-    if (!g_Display.device) return 0;
-    GR_Batch_Flush();
-    gfx::DeviceSurface* backBuffer = g_Display.device->GetBackBuffer();
-    uint8_t pixel[4] = {};
-    bool read = backBuffer && g_Display.device->ReadPixels(backBuffer, x, y, 1, 1, pixel);
-    if (backBuffer) backBuffer->Release();
-    if (!read) return 0;
+    if (!g_Display.device || x < 0 || y < 0) return 0;
+    // The current render target: a surface set as the target (the application surface while
+    // the views draw), else the back buffer over the screen.
+    const STexture* target = GR_Target_Current(0);
+    const int32_t limitWidth = target ? target->width : g_GRTransform.screenWidth;
+    const int32_t limitHeight = target ? target->height : g_GRTransform.screenHeight;
+    int32_t width = 1, height = 1;
+    uint8_t* pixel = GR_ReadBackBuffer(limitWidth, limitHeight, x, y, &width, &height);
+    if (!pixel) return 0;
     // Bytes B, G, R, A to a script colour 0xAABBGGRR.
-    return uint32_t(pixel[2]) | uint32_t(pixel[1]) << 8 | uint32_t(pixel[0]) << 16 | uint32_t(pixel[3]) << 24;
+    const uint32_t colour =
+        uint32_t(pixel[2]) | uint32_t(pixel[1]) << 8 | uint32_t(pixel[0]) << 16 | uint32_t(pixel[3]) << 24;
+    MEM_FREE(pixel);
+    return colour;
 }

@@ -27,5 +27,6 @@ void GR_Target_SceneEnd();
 // Clears the current targets. Colour is a script colour 0x00BBGGRR with alpha in the top byte;
 // flags 1 colour, 2 depth, 4 stencil.
 void GR_Clear(uint32_t colour, float depth, uint32_t flags);
-// One back-buffer pixel as a script colour with alpha in the top byte; 0 when it cannot be read.
+// One pixel of the current render target (the surface of slot 0, else the back buffer over the
+// screen) as a script colour with alpha in the top byte; 0 outside it or when it cannot be read.
 uint32_t GR_ScreenGetPixel(int32_t x, int32_t y);

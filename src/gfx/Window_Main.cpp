@@ -233,16 +233,42 @@ void Window_Destroy() {
     if (g_Display.window == g_Window.window) g_Display.window = nullptr;
     g_Window.window = nullptr;
     g_Window.showOnce = true;
+    g_Window.focusWanted = false;
 }
 
 bool Window_ShowOnce() {
     if (!g_Window.showOnce || !g_Window.window) return false;
     SDL_ShowWindow(g_Window.window);
+    if (g_Window.focusWanted) SDL_RaiseWindow(g_Window.window);
+    g_Window.focusWanted = false;
     int32_t pumps = Window_IsBorderless() ? 1 : 10;
     for (int32_t i = 0; i < pumps; ++i)
         Window_PumpEvents();
     g_Window.showOnce = false;
     return true;
+}
+
+bool Window_IsShown() {
+    if (!g_Window.window) return false;
+    const uint32_t flags = SDL_GetWindowFlags(g_Window.window);
+    return (flags & SDL_WINDOW_SHOWN) != 0 && (flags & SDL_WINDOW_MINIMIZED) == 0;
+}
+
+void Window_Focus() {
+    if (!g_Window.window) return;
+    if (g_Window.showOnce) {
+        g_Window.focusWanted = true;
+        return;
+    }
+    // Raising a shown window gives it the input focus as well.
+    SDL_RaiseWindow(g_Window.window);
+}
+
+void Window_PostQuit() {
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
 }
 
 void Window_BringToFront() {

@@ -57,6 +57,7 @@ struct SWindowState {
     SDL_Window* window = nullptr;
     uint32_t infoFlags = 0;
     bool showOnce = true;
+    bool focusWanted = false; // the keyboard focus was asked for before the window was shown
     bool ignoreNextSize = true;
     bool sizing = false;
     int32_t heldButtons = 0;
@@ -79,6 +80,13 @@ void Window_Destroy();
 // The first call after creation shows the window and pumps events; true when it did so.
 bool Window_ShowOnce();
 void Window_BringToFront();
+// Whether the main window exists and is shown (not hidden nor minimised).
+bool Window_IsShown();
+// Gives the main window the keyboard focus: at once when it is shown, else when it first shows.
+void Window_Focus();
+// Posts the quit request to the event queue (the end of a pass); a pump that finds it clears the
+// running flag. Nothing without an event queue.
+void Window_PostQuit();
 bool Window_IsBorderless();
 void Window_SetCursorKind(int32_t kind);
 void Window_SetMinMax(int32_t minWidth, int32_t minHeight, int32_t maxWidth, int32_t maxHeight);

@@ -341,3 +341,4 @@ void MotionGrid_FreeAll() {
 }
 
 void MotionGrid_SetRectangleDrawer(MotionGridRectangleDrawer drawer) { g_drawer = drawer; }
+MotionGridRectangleDrawer MotionGrid_RectangleDrawer() { return g_drawer; }

@@ -96,3 +96,4 @@ int32_t MotionGrid_QueueCapacity();
 // alpha: the primitive drawing installs it; without one mp_grid_draw draws nothing.
 using MotionGridRectangleDrawer = void (*)(float x1, float y1, float x2, float y2, uint32_t colour);
 void MotionGrid_SetRectangleDrawer(MotionGridRectangleDrawer drawer);
+MotionGridRectangleDrawer MotionGrid_RectangleDrawer();

@@ -7,6 +7,7 @@
 #include "world/Instance_Queries.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -25,13 +26,42 @@ float Distance(float x1, float y1, float x2, float y2) {
     return F(std::sqrt(dx * dx + dy * dy));
 }
 
-// Starts a route: the path is emptied, made straight and open, and gets the start point.
-void BeginRoute(CPath* path, float x, float y) {
-    path->ClearPoints();
-    path->SetKind(PATH_KIND_STRAIGHT);
-    path->SetClosed(false);
-    path->AddPoint(x, y, PATH_POINT_SPEED);
-}
+// The route a path routine records, from the start point; the path, emptied, made straight and
+// open, gets it when the routine ends. Its points are kept here and handed to the path once
+// (the path recomputes itself for every point added to it), and its length
+// is summed as the path sums it. A route holds at most MOTION_ROUTE_MOST_POINTS points: a step so
+// small, or a detour so long, that it would need more fails the routine instead of running until
+// memory runs out.
+class MotionRoute {
+public:
+    MotionRoute(CPath* path, float x, float y) : m_path(path) {
+        m_points.push_back(PathPoint{x, y, PATH_POINT_SPEED});
+    }
+    ~MotionRoute() {
+        m_path->ClearPoints();
+        m_path->SetKind(PATH_KIND_STRAIGHT);
+        m_path->SetClosed(false);
+        m_path->AddPoints(m_points.data(), m_points.size());
+    }
+    MotionRoute(const MotionRoute&) = delete;
+    MotionRoute& operator=(const MotionRoute&) = delete;
+
+    // False, adding nothing, when the route is full.
+    bool Add(float x, float y) {
+        if (m_points.size() >= static_cast<size_t>(MOTION_ROUTE_MOST_POINTS)) return false;
+        const PathPoint& last = m_points.back();
+        const double dx = static_cast<double>(x) - last.x, dy = static_cast<double>(y) - last.y;
+        m_length += std::sqrt(static_cast<float>(dx * dx + dy * dy));
+        m_points.push_back(PathPoint{x, y, PATH_POINT_SPEED});
+        return true;
+    }
+    float Length() const { return m_length; }
+
+private:
+    CPath* m_path;
+    std::vector<PathPoint> m_points;
+    float m_length = 0.0f;
+};
 
 // Remembers where an instance stood and puts it back (position, then direction) on leaving.
 class PlacementGuard {
@@ -115,15 +145,12 @@ bool Motion_LinearPath(CInstance* instance, CPath* path, float gx, float gy, flo
                        bool checkAll) {
     if (instance == nullptr || path == nullptr || !(step > 0.0f)) return false;
     PlacementGuard guard(instance);
-    BeginRoute(path, instance->x, instance->y);
+    MotionRoute route(path, instance->x, instance->y);
     for (;;) {
         const float x = instance->x, y = instance->y;
-        if (Motion_LinearStep(instance, gx, gy, step, target, checkAll)) {
-            path->AddPoint(gx, gy, PATH_POINT_SPEED);
-            return true;
-        }
+        if (Motion_LinearStep(instance, gx, gy, step, target, checkAll)) return route.Add(gx, gy);
         if (instance->x == x && instance->y == y) return false;
-        path->AddPoint(instance->x, instance->y, PATH_POINT_SPEED);
+        if (!route.Add(instance->x, instance->y)) return false;
     }
 }
 
@@ -167,16 +194,13 @@ bool Motion_PotentialPath(CInstance* instance, CPath* path, float gx, float gy, 
     if (instance == nullptr || path == nullptr || factor < 1.0f || !(step > 0.0f)) return false;
     const float limit = F(static_cast<double>(Distance(instance->x, instance->y, gx, gy)) * factor);
     PlacementGuard guard(instance);
-    BeginRoute(path, instance->x, instance->y);
+    MotionRoute route(path, instance->x, instance->y);
     float previous = 0.0f;
     int32_t unchanged = 0;
     for (;;) {
-        if (Motion_PotentialStep(instance, gx, gy, step, target, checkAll)) {
-            path->AddPoint(gx, gy, PATH_POINT_SPEED);
-            return true;
-        }
-        path->AddPoint(instance->x, instance->y, PATH_POINT_SPEED);
-        const float length = path->GetLength();
+        if (Motion_PotentialStep(instance, gx, gy, step, target, checkAll)) return route.Add(gx, gy);
+        if (!route.Add(instance->x, instance->y)) return false;
+        const float length = route.Length();
         if (length > limit) return false;
         if (length == previous) {
             if (++unchanged > POTENTIAL_PATH_STALL_LIMIT) return false;

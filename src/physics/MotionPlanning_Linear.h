@@ -45,9 +45,13 @@ bool Motion_PotentialStep(CInstance* instance, float gx, float gy, float step, i
 // and moves one step.
 bool Motion_PotentialTryDirection(float direction, CInstance* instance, float step, int32_t target, bool checkAll);
 
+// The most points a planned route holds, its start included.
+constexpr int32_t MOTION_ROUTE_MOST_POINTS = 10000;
+
 // Whole routes into `path` (a straight, open path of points with speed 100). False without a
 // path, for a step of 0 or less or (potential) a factor below 1, with nothing changed; else
-// the result of the planning, the path keeping the points recorded so far.
+// the result of the planning, the path keeping the points recorded so far. A route that would
+// need more than MOTION_ROUTE_MOST_POINTS points fails there.
 bool Motion_LinearPath(CInstance* instance, CPath* path, float gx, float gy, float step, int32_t target,
                        bool checkAll);
 bool Motion_PotentialPath(CInstance* instance, CPath* path, float gx, float gy, float step, float factor,

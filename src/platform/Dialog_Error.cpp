@@ -29,12 +29,23 @@ void SdlClipboard(const char* text) {
 }
 
 ErrorDialogBox s_box = &SdlBox;
+ErrorForm s_form;
 void (*s_clipboard)(const char*) = &SdlClipboard;
 
 } // namespace
 
+void ErrorDialog_CreateForm() {
+    s_form = ErrorForm{};
+}
+
+const ErrorForm& ErrorDialog_Form() {
+    return s_form;
+}
+
 int ErrorDialog_Show(const char* text, bool canIgnore) {
-    std::string shown = text != nullptr ? text : "";
+    s_form.text = text != nullptr ? text : "";
+    s_form.ignoreAllowed = canIgnore;
+    std::string& shown = s_form.text;
     bool cleared = false;
     const int allIds[] = {ERROR_DIALOG_ABORT, ERROR_DIALOG_IGNORE, ERROR_DIALOG_COPY, ERROR_DIALOG_CLEAR};
     const char* const allLabels[] = {"Abort", "Ignore", "Copy", "Clear"};

@@ -3,11 +3,22 @@
 // keep the dialog open. Shown as an SDL message box; without a display the text goes to stderr.
 #pragma once
 
+#include <string>
+
 // Button ids of the dialog.
 constexpr int ERROR_DIALOG_ABORT = 3;
 constexpr int ERROR_DIALOG_IGNORE = 4;
 constexpr int ERROR_DIALOG_COPY = 1063;
 constexpr int ERROR_DIALOG_CLEAR = 1064;
+
+// The error form: what the dialog shows and whether Ignore is offered. The start-up creates it
+// empty for each pass; each dialog keeps its text and flag there (Clear empties the text).
+struct ErrorForm {
+    std::string text;
+    bool ignoreAllowed = false;
+};
+void ErrorDialog_CreateForm();
+const ErrorForm& ErrorDialog_Form();
 
 // 1 when the player chose Abort, 0 for Ignore (also when no dialog could be shown).
 int ErrorDialog_Show(const char* text, bool canIgnore);

@@ -129,6 +129,10 @@ const BuiltinImpl kHighScoreBuiltins[] = {
 
 } // namespace
 
+void HighScore_CreateForm() {
+    s_display = HighScoreDisplay{};
+}
+
 HighScoreDisplay& HighScore_Display() {
     return s_display;
 }

@@ -17,6 +17,8 @@ struct HighScoreDisplay {
     int32_t fontSize = 12;
 };
 HighScoreDisplay& HighScore_Display();
+// The start-up's score form: a new window record of the defaults for each pass.
+void HighScore_CreateForm();
 
 // Draws the ten rows from (x1, y1), (y2 - y1) / 10 apart: names left-aligned at x1, scores
 // right-aligned at x2, through the platform's text hooks.
@@ -44,6 +46,8 @@ struct SplashSettings {
     bool stopMouse = true;
 };
 SplashSettings& Splash_Settings();
+// The start-up's load form: the splash settings of the defaults for each pass.
+void Splash_CreateForm();
 // show_video and action_show_video: the splash settings take the full-screen choice and the
 // back end plays the file; false when it answers that the file could not be shown.
 bool Splash_ShowVideo(const char* file, bool fullScreen, bool loop);

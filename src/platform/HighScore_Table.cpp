@@ -55,6 +55,10 @@ HighScoreCaptions& HighScore_Captions() {
     return captions;
 }
 
+void HighScore_FreeStrings() {
+    HighScore_Captions() = HighScoreCaptions{};
+}
+
 void HighScore_Init() {
     const std::optional<std::string>& nobody = HighScore_Captions().nobody;
     for (Row& row : s_rows) {

@@ -24,6 +24,8 @@ struct HighScoreCaptions {
     std::optional<std::string> escape = "press <Escape> to close";
 };
 HighScoreCaptions& HighScore_Captions();
+// Shutdown of the global string tables: the captions a game set go, the defaults come back.
+void HighScore_FreeStrings();
 
 // Every row to the nobody caption (the empty text when it is no text) and score 0. Clear does
 // not mark the table changed.

@@ -24,8 +24,32 @@ uint32_t s_ownStepTable[IO_POINTER_RECORDS * IO_POINTER_WORDS];
 uint32_t* s_pointerWindow = s_ownWindowTable;
 uint32_t* s_pointerStep = s_ownStepTable;
 
-// Room for 1024 characters of three UTF-8 bytes each and a terminator.
+// Room for 1024 characters of three UTF-8 bytes each and a terminator (a pair of halves of a
+// character beyond 16 bits takes four bytes for its two units).
 char s_textUtf8[IO_TEXT_MAX * 3 + 1];
+
+// The typed text is UTF-16: a character beyond 16 bits is a pair of halves, which the text's
+// UTF-8 form and its edits keep together.
+bool IsHighHalf(uint16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowHalf(uint16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// A whole four-byte UTF-8 character (lead 0xF0 to 0xF4) at the cursor as its code point, the
+// cursor moved past it; 0 (cursor unmoved) for anything else.
+uint32_t ReadFourByteCharacter(const char** cursor) {
+    const auto* p = reinterpret_cast<const unsigned char*>(*cursor);
+    if (p[0] < 0xF0 || p[0] > 0xF4) return 0;
+    for (int i = 1; i < 4; ++i)
+        if ((p[i] & 0xC0) != 0x80) return 0;
+    const uint32_t code = (uint32_t(p[0] & 0x07) << 18) | (uint32_t(p[1] & 0x3F) << 12) |
+                          (uint32_t(p[2] & 0x3F) << 6) | uint32_t(p[3] & 0x3F);
+    if (code < 0x10000 || code > 0x10FFFF) return 0;
+    *cursor += 4;
+    return code;
+}
 
 bool KeyInRange(int32_t key) {
     return static_cast<uint32_t>(key) < static_cast<uint32_t>(IO_KEY_COUNT);
@@ -132,13 +156,17 @@ void IO_Win32_Char(uint32_t code) {
     p.lastChar = unit;
     int32_t& length = s_textLength;
     if (length >= IO_TEXT_MAX - 1) {
-        // The text restarts with only its last character.
-        p.text[0] = length > 0 ? p.text[length - 1] : 0;
-        length = 1;
-        p.text[1] = 0;
+        // The text restarts with only its last character (both halves of one beyond 16 bits).
+        const bool pair = length >= 2 && IsLowHalf(p.text[length - 1]) && IsHighHalf(p.text[length - 2]);
+        const int32_t kept = length == 0 ? 0 : pair ? 2 : 1;
+        for (int32_t i = 0; i < kept; ++i) p.text[i] = p.text[length - kept + i];
+        length = kept;
+        p.text[length] = 0;
     }
     if (unit == 8 && length > 0) {
         --length;
+        // Backspace takes a whole character: the high half goes with its low half.
+        if (length > 0 && IsLowHalf(p.text[length]) && IsHighHalf(p.text[length - 1])) --length;
         p.text[length] = 0;
         return;
     }
@@ -224,9 +252,24 @@ void IO_SetLastChar(int32_t byte) {
 }
 
 const char* IO_GetKeyboardString() {
-    char* cursor = s_textUtf8;
-    for (int32_t i = 0; i < IO_TEXT_MAX && s_inputStateCurrent.text[i] != 0; ++i) UTF8_Encode(&cursor, s_inputStateCurrent.text[i]);
-    *cursor = '\0';
+    auto* out = reinterpret_cast<unsigned char*>(s_textUtf8);
+    const uint16_t* text = s_inputStateCurrent.text;
+    for (int32_t i = 0; i < IO_TEXT_MAX && text[i] != 0; ++i) {
+        if (IsHighHalf(text[i]) && i + 1 < IO_TEXT_MAX && IsLowHalf(text[i + 1])) {
+            // A character beyond 16 bits: its four UTF-8 bytes.
+            const uint32_t code = 0x10000 + ((uint32_t(text[i]) - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
+            *out++ = static_cast<unsigned char>(0xF0 | (code >> 18));
+            *out++ = static_cast<unsigned char>(0x80 | ((code >> 12) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
+            ++i;
+            continue;
+        }
+        char* cursor = reinterpret_cast<char*>(out);
+        UTF8_Encode(&cursor, text[i]);
+        out = reinterpret_cast<unsigned char*>(cursor);
+    }
+    *out = '\0';
     return s_textUtf8;
 }
 
@@ -235,6 +278,17 @@ void IO_SetKeyboardString(const char* text) {
     if (text != nullptr) {
         const char* cursor = text;
         while (count < IO_TEXT_MAX && *cursor != '\0') {
+            const char* before = cursor;
+            if (const uint32_t code = ReadFourByteCharacter(&cursor)) {
+                // Both halves or neither: a character that does not fit whole ends the text.
+                if (count + 2 > IO_TEXT_MAX) {
+                    cursor = before;
+                    break;
+                }
+                s_inputStateCurrent.text[count++] = static_cast<uint16_t>(0xD800 + ((code - 0x10000) >> 10));
+                s_inputStateCurrent.text[count++] = static_cast<uint16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+                continue;
+            }
             const uint16_t unit = UTF8_DecodeNext(&cursor);
             if (unit == 0) break;
             s_inputStateCurrent.text[count++] = unit;

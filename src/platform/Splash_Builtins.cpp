@@ -130,6 +130,10 @@ bool Splash_ShowVideo(const char* file, bool fullScreen, bool loop) {
     return Splash_PlayVideo(file, loop) == 1;
 }
 
+void Splash_CreateForm() {
+    s_splash = SplashSettings{};
+}
+
 SplashSettings& Splash_Settings() {
     return s_splash;
 }

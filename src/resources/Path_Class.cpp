@@ -103,6 +103,12 @@ void CPath::Append(const CPath* other) {
     Recompute();
 }
 
+void CPath::AddPoints(const PathPoint* points, size_t count) {
+    if (points == nullptr || count == 0) return;
+    m_points.insert(m_points.end(), points, points + count);
+    Recompute();
+}
+
 void CPath::Reverse() {
     if (m_points.size() < 2) return;
     std::reverse(m_points.begin(), m_points.end());

@@ -63,6 +63,8 @@ public:
     void ClearPoints();
     // Copies the other path's points after our own (a path appended to itself doubles).
     void Append(const CPath* other);
+    // Appends the points and computes the path once (AddPoint computes it for every point).
+    void AddPoints(const PathPoint* points, size_t count);
     void Reverse();
 
     // Geometric changes of the control points about the centre of their bounding box (taken

@@ -250,25 +250,34 @@ void Run_FreeCarried() {
 }
 
 void Run_Reset() {
-    DeleteRunningRooms();
-    Run_FreeCarried();
-    s_running = 0;
+    // What a pass's end clears, then the settings and hooks the program gave the run.
+    Run_FinalCleanup();
     s_framePacing = true;
     s_manualVSync = false;
     s_headless = false;
+    s_loadGameHook = nullptr;
+    s_services = RunServices{};
+    s_gameInfo = RunGameInfo{};
+    s_profileDumpFile.clear();
+    s_profileDumpSeconds = 0;
+}
+
+void Run_FreeRooms() {
+    DeleteRunningRooms();
+}
+
+void Run_FinalCleanup() {
+    DeleteRunningRooms();
+    Run_FreeCarried();
+    s_running = 0;
     s_debuggerPaused = false;
     s_frameStart = 0;
     s_targetRate = 60.0;
     s_rateWindowSecond = 0;
     s_framesCounted = 0;
     s_frameRate = 0;
-    s_loadGameHook = nullptr;
     s_gameSpeed = GameTimer();
     s_hasGameSpeed = false;
-    s_services = RunServices{};
-    s_gameInfo = RunGameInfo{};
-    s_profileDumpFile.clear();
-    s_profileDumpSeconds = 0;
     s_deviceResetCountdown = 0;
     Step_SetCount(0);
     Event_SetNewRoom(EVENT_NO_NEW_ROOM);

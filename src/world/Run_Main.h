@@ -161,3 +161,10 @@ void Run_SetHasGameSpeed(bool set);
 // Forgets the whole run state, the services and game info included (tests; the program starts
 // with it empty).
 void Run_Reset();
+// Deletes every running room copy still held (with its instances), as the game's end does; the
+// shutdown of a pass whose game never ended calls it.
+void Run_FreeRooms();
+// The run's part of a pass's final clean-up: rooms and carried instances gone, not running, no
+// room change pending, the step counter, frame clock and game-speed timer back to their start.
+// The services, the settings of the command line and the game info stay.
+void Run_FinalCleanup();

@@ -104,6 +104,11 @@ void Step_SetCount(int32_t count) {
 int64_t Step_Delta() {
     return s_stepDelta;
 }
+void Step_ClearChangeLists() {
+    Instance_PendingObjectChanges().Clear();
+    Instance_PendingDepthChanges().Clear();
+}
+
 void Step_SetAutomaticDraw(bool on) {
     s_automaticDraw = on;
 }

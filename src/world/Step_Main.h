@@ -43,6 +43,9 @@ void Step_PerformNetworkEvent(int32_t map_id);
 int32_t Step_Count();
 void Step_SetCount(int32_t count);
 int64_t Step_Delta();
+// Empties the pending object-change and depth-change lists (start-up and game preparation: no
+// instance of an earlier game stays listed).
+void Step_ClearChangeLists();
 // Automatic drawing (on by default): the drawing stage runs only while it is on.
 void Step_SetAutomaticDraw(bool on);
 bool Step_AutomaticDraw();

@@ -4,6 +4,7 @@
 // starts and finalised when it ends.
 #include "app/Main_CommandLine.h"
 #include "app/Main_PlatformFamily.h"
+#include "app/Main_World.h"
 #include "app/Main_Services.h"
 #include "core/Constant_Table.h"
 #include "core/Function_Table.h"
@@ -126,18 +127,26 @@ TEST_F(PlatformFamilyWiring, ThePlatformsTickFollowsTheInputStageAndTheWindowsNo
 }
 
 TEST_F(PlatformFamilyWiring, ThePlatformsConstantsAndVariablesJoinTheirTables) {
-    Code_Constant_FreeAll();
-    Code_Constant_Init(false, false);
+    // The start-up's table: the built-in constants, then the platform's, for a version-1 game.
+    Main_InitConstants(false);
     ASSERT_NE(Code_Constant_Lookup("os_linux"), nullptr);
     EXPECT_EQ(Code_Constant_Lookup("os_linux")->real, 6);
     EXPECT_NE(Code_Constant_Lookup("os_psp"), nullptr);
-    RunGameInfo info;
-    info.version2 = true;
-    Run_SetGameInfo(info);
-    Code_Constant_FreeAll();
-    Code_Constant_Init(true, false);
+    EXPECT_EQ(Code_Constant_Lookup("ev_cleanup"), nullptr);
+    const int32_t version1Count = Code_Constant_Count();
+    // A version-2 game's header makes the table again for its mode: the version-2 rows come, the
+    // version-1 platform names go; a second header of the same mode changes nothing.
+    Main_ConstantsForGame(true);
+    EXPECT_TRUE(Main_ConstantsVersion2());
     EXPECT_EQ(Code_Constant_Lookup("os_psp"), nullptr);
-    Run_SetGameInfo(RunGameInfo{});
+    ASSERT_NE(Code_Constant_Lookup("ev_cleanup"), nullptr);
+    EXPECT_EQ(Code_Constant_Lookup("ev_cleanup")->real, 12);
+    const int32_t version2Count = Code_Constant_Count();
+    Main_ConstantsForGame(true);
+    EXPECT_EQ(Code_Constant_Count(), version2Count);
+    Main_ConstantsForGame(false);
+    EXPECT_EQ(Code_Constant_Count(), version1Count);
+    Code_Constant_FreeAll();
 
     BuiltinVars_InstallRegistrars();
     Variable_BuiltIn_Init();

@@ -122,12 +122,13 @@ TEST_F(LegacySounds, MusicNamesInAnyCaseGoToTheMusicPlayerAndMidiPlaysAsMp3) {
     Mci_SetCalls(nullptr);
 }
 
-TEST_F(LegacySounds, WithoutAMultimediaDeviceMusicFailsWithItsLines) {
+TEST_F(LegacySounds, AMusicFileThatIsMissingFailsWithItsLines) {
     ASSERT_TRUE(Start());
     Sound_Play("a.mp3", -1, false);
     EXPECT_NE(DebugText().find("error opening mp3 file "), std::string::npos) << DebugText();
-    EXPECT_NE(DebugText().find("/a.mp3 - The multimedia device is not available on this system.\n"), std::string::npos);
+    EXPECT_NE(DebugText().find("/a.mp3 - Cannot find the specified file.\n"), std::string::npos) << DebugText();
     EXPECT_FALSE(Sound_IsPlaying("a.mp3", -1));
+    Sound_Stop("a.mp3", -1);
 }
 
 TEST_F(LegacySounds, AFadeOfASecondAtThirtyFramesASecondTakesThirtyTicks) {

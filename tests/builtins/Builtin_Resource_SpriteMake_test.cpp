@@ -365,6 +365,25 @@ TEST_F(SpriteMake, FramesAndStripsAreSavedAsPngFiles) {
     EXPECT_TRUE(Reported("sprite_save_strip: not supported for vector sprites"));
 }
 
+// A strip is one image in memory: one with more pixels than any image may hold is refused with a
+// line, before anything is allocated.
+TEST_F(SpriteMake, AStripLargerThanAnyImageIsRefusedWithALine) {
+    const int32_t sprite = Sprite_AddEmpty();
+    CSprite* record = Sprite_Data(sprite);
+    record->kind = SPRITE_KIND_BITMAP;
+    record->width = 8192;
+    record->height = 8192;
+    record->frame_count = 4096;
+    const std::string strip = (m_folder / "huge_strip.png").string();
+    Number("sprite_save_strip", WithText(strip, {double(sprite)}, 1));
+    EXPECT_NE(m_consoles.debug.text.find("sprite_save_strip() failed - the strip of 33554432 x 8192 pixels is too "
+                                         "large\n"),
+              std::string::npos)
+        << m_consoles.debug.text;
+    EXPECT_FALSE(fs::exists(strip));
+    record->frame_count = 0;
+}
+
 // The HTTP client as the sprite table sees it: the last request it was asked to make.
 struct QueuedGet {
     std::string url;

@@ -298,3 +298,17 @@ TEST_F(CodeEntries, BytecodeEntriesRunThroughTheInterpreter) {
     EXPECT_TRUE(Code_Execute(kSelf, kOther, &missing, untouched));
     EXPECT_EQ(untouched.real, -1);
 }
+
+namespace {
+
+// The shutdown of the code module frees the code-entry table of room and instance creation code.
+TEST_F(CodeEntries, TheShutdownFreesTheEntryTableOfCreationCode) {
+    Code_AddEntry(3, 0);
+    Code_AddEntry(-1, 0);
+    ASSERT_EQ(Code_EntryCount(), 2);
+    Code_Shutdown();
+    EXPECT_EQ(Code_EntryCount(), 0);
+    EXPECT_EQ(Code_GetEntry(0), nullptr);
+}
+
+} // namespace

@@ -211,3 +211,27 @@ TEST(HashMapRandom, TextKeysAgreeWithAReferenceMap) {
         }
     }
 }
+
+// GetNth walks the occupied entries in table order, the same order as ForEach.
+TEST(HashMapNth, TheNthOccupiedEntryInTableOrderAndNullOutsideTheCount) {
+    CNameHashMap map(8);
+    const char* names[] = {"alpha", "beta", "gamma", "delta", "epsilon"};
+    for (int32_t i = 0; i < 5; ++i) map.Insert(names[i], i * 10);
+    std::vector<std::pair<std::string, int32_t>> inOrder;
+    map.ForEach([&inOrder](const char* key, int32_t value) { inOrder.emplace_back(key, value); });
+    ASSERT_EQ(inOrder.size(), 5u);
+    for (int32_t n = 0; n < 5; ++n) {
+        const char* key = nullptr;
+        int32_t* value = map.GetNth(n, &key);
+        ASSERT_NE(value, nullptr) << n;
+        EXPECT_EQ(std::string(key), inOrder[static_cast<size_t>(n)].first);
+        EXPECT_EQ(*value, inOrder[static_cast<size_t>(n)].second);
+    }
+    const char* untouched = "kept";
+    EXPECT_EQ(map.GetNth(5, &untouched), nullptr);
+    EXPECT_EQ(map.GetNth(-1, &untouched), nullptr);
+    EXPECT_STREQ(untouched, "kept");
+    EXPECT_NE(map.GetNth(0, nullptr), nullptr);
+    map.Remove(inOrder[0].first.c_str());
+    EXPECT_EQ(map.GetNth(4, nullptr), nullptr);
+}

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 namespace {
@@ -120,11 +122,13 @@ TEST(ObjectBasePool, ReusedObjectsKeepTheirLargerArray) {
 
 TEST(ObjectBaseRegistry, IndicesAreReusedAndTheTableGrowsByHalf) {
     int32_t countBefore = ObjectRegistry_Count();
+    // Earlier tests of the process may have grown the table already: it never shrinks.
+    const int32_t capacityBefore = ObjectRegistry_Capacity();
     std::vector<ZOObjectBase*> objects;
     for (int i = 0; i < 200; ++i)
         objects.push_back(ZOObjectBase_Create(0, VALUE_UNSET, false));
     EXPECT_EQ(ObjectRegistry_Count(), countBefore + 200);
-    int32_t capacity = 128; // grows to three halves: 128, 192, 288, ...
+    int32_t capacity = std::max(128, capacityBefore); // grows to three halves: 128, 192, 288, ...
     while (capacity < ObjectRegistry_Count())
         capacity = capacity * 3 / 2;
     EXPECT_EQ(ObjectRegistry_Capacity(), capacity);
@@ -292,3 +296,50 @@ TEST(ObjectBaseCollector, MarksEverythingReachableOnce) {
     for (ZOObjectBase* object : {root, prototype, inSlot, inMap, inList, unreachable})
         ZOObjectBase_Release(object);
 }
+
+// RValue_NewObject: the value becomes an object of kind 6 holding a new plain object with the
+// game's instance-variable count of slots; what the value held before is released.
+TEST_F(ObjectBaseProperties, NewObjectValuesHoldAPlainObjectOfTheStandardSlotCount) {
+    RValue value = make_string("released");
+    ZOObjectBase* object = RValue_NewObject(value);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(value.kind, static_cast<uint32_t>(VALUE_OBJECT));
+    EXPECT_EQ(value.ptr, object);
+    EXPECT_EQ(object->SlotCount(), Variable_InstanceNameCount());
+    EXPECT_EQ(object->SlotCount(), 4);
+    EXPECT_NE(object->GetSlotRef(3), nullptr);
+    EXPECT_EQ(object->GetSlotRef(4), nullptr);
+    EXPECT_EQ(object->m_objectKind, OBJECT_KIND_PLAIN);
+    EXPECT_TRUE(object->IsExtensible());
+    ZOObjectBase_Release(object);
+}
+
+namespace {
+
+// A pooled object comes back as a new one would: with a variable list in script-object mode only,
+// also when it was pooled in the mode or had a list made on demand.
+TEST(ObjectBasePool, ReusedObjectsHaveAVariableListOnlyInScriptObjectMode) {
+    const bool modeBefore = ObjectBase_ScriptObjectMode();
+    ZOObjectBase_FreePool();
+    ObjectBase_SetScriptObjectMode(true);
+    ZOObjectBase* scripted = ZOObjectBase_Create(2, VALUE_UNSET, true);
+    ASSERT_NE(scripted->Variables(), nullptr);
+    ZOObjectBase_Release(scripted);
+    ObjectBase_SetScriptObjectMode(false);
+    ZOObjectBase* plain = ZOObjectBase_Create(2, VALUE_UNSET, true);
+    EXPECT_EQ(plain, scripted);
+    EXPECT_EQ(plain->Variables(), nullptr);
+    ASSERT_NE(plain->EnsureVariables(), nullptr);
+    ZOObjectBase_Release(plain);
+    ZOObjectBase* again = ZOObjectBase_Create(2, VALUE_UNSET, true);
+    EXPECT_EQ(again->Variables(), nullptr);
+    ObjectBase_SetScriptObjectMode(true);
+    ZOObjectBase_Release(again);
+    ZOObjectBase* scriptedAgain = ZOObjectBase_Create(2, VALUE_UNSET, true);
+    EXPECT_NE(scriptedAgain->Variables(), nullptr);
+    ZOObjectBase_Release(scriptedAgain);
+    ObjectBase_SetScriptObjectMode(modeBefore);
+    ZOObjectBase_FreePool();
+}
+
+} // namespace

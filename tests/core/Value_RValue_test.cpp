@@ -181,3 +181,26 @@ TEST(RValueHashKey, KeysByKind) {
     RValue_HashKey(make_unset());
     EXPECT_EQ(errors.Only(), "HASH argument is unset");
 }
+
+namespace {
+
+// RefString::Destroy frees the text; with REFSTRING_DELETE the block goes too, as the last
+// release of a block does.
+TEST(RefStringDestroy, TheTextGoesAndTheBlockWhenAsked) {
+    RefString* kept = RefString::Init("words");
+    ASSERT_NE(kept, nullptr);
+    kept->Destroy(0);
+    EXPECT_EQ(kept->text, nullptr);
+    EXPECT_EQ(kept->length, 0);
+    kept->Destroy(REFSTRING_DELETE); // a block without text is deleted too (the leak check sees it)
+
+    RValue shared = make_string("shared");
+    RValue copy = make_undefined();
+    RValue_Assign(copy, shared);
+    EXPECT_EQ(shared.str->refCount, 2);
+    RValue_Free(shared);
+    EXPECT_STREQ(RValue_GetText(copy), "shared"); // one reference left: not destroyed
+    RValue_Free(copy);
+}
+
+} // namespace

@@ -206,3 +206,24 @@ TEST_F(VariableNames, LegacyList) {
     EXPECT_EQ(Variable_FindSavedName("x"), 0);
     EXPECT_EQ(Variable_FindSavedName("hp"), -1); // game-file names are not in use
 }
+
+namespace {
+
+// The shutdown's variables step: the names of the game just run go, the instance map with them;
+// the next game's Variable_Init starts from nothing.
+TEST_F(VariableNames, TheShutdownEmptiesEveryNameTable) {
+    // The look-ups give slots.
+    ASSERT_EQ(Variable_Global_Find("lives"), 2);
+    ASSERT_EQ(Variable_Instance_Find("target"), 1);
+    Variable_Shutdown();
+    EXPECT_EQ(Variable_GlobalNameCount(), 0);
+    EXPECT_EQ(Variable_InstanceNameCount(), 0);
+    EXPECT_LT(Variable_Global_Find("lives"), 0);
+    EXPECT_LT(Variable_Instance_Find("target"), 0);
+    Variable_Init(1, 1);
+    EXPECT_EQ(Variable_SetName("speed", SCOPE_SELF, 0), 100000);
+    EXPECT_EQ(Variable_Instance_Find("speed"), 0);
+    EXPECT_LT(Variable_Instance_Find("target"), 0);
+}
+
+} // namespace

@@ -289,3 +289,30 @@ TEST_F(MapTest, LockedAdds) {
 }
 
 } // namespace
+
+namespace {
+
+// MapIterator walks the buckets as the map's own walks do: Begin puts it on bucket 0, NextBucket
+// finds the first entry from there, Next the following one; at the end both give null and leave
+// it at bucket -1.
+TEST_F(MapTest, TheIteratorWalksTheBucketsInIterationOrderAndEndsAtBucketMinusOne) {
+    CDS_Map map(4);
+    for (int n = 0; n < 9; ++n) map.Add(make_real(n), make_real(n * 2));
+    std::vector<double> walked;
+    MapIterator walk;
+    for (CDS_MapEntry* entry = walk.Begin(map).NextBucket(); entry != nullptr; entry = walk.Next())
+        walked.push_back(entry->key.real);
+    EXPECT_EQ(walked, NumberKeys(map));
+    EXPECT_EQ(walked.size(), 9u);
+    EXPECT_EQ(walk.Bucket(), -1);
+    EXPECT_EQ(walk.Next(), nullptr);
+    EXPECT_EQ(walk.NextBucket(), nullptr);
+
+    CDS_Map empty(8);
+    EXPECT_EQ(walk.Begin(empty).NextBucket(), nullptr);
+    EXPECT_EQ(walk.Bucket(), -1);
+    MapIterator unused;
+    EXPECT_EQ(unused.Next(), nullptr);
+}
+
+} // namespace

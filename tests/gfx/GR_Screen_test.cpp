@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <vector>
 #include <unistd.h>
 #include <string>
@@ -116,6 +117,33 @@ TEST_F(ScreenMappingTest, TurnedViewsMapBothWays) {
     EXPECT_EQ(roomY, 2160);
 }
 
+// A view whose sizes are no numbers, or so large that no 32-bit point is left, maps nothing: the
+// outputs stay as they were (converting such a value to an integer would be undefined).
+TEST_F(ScreenMappingTest, PointsThatAreNoNumbersMapNothing) {
+    Window(320, 240);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float huge = 1e30f;
+    struct Case {
+        const char* what;
+        float viewX, viewWidth, angle;
+    };
+    const Case cases[] = {{"no-number width", 0, nan, 0}, {"huge position", huge, 320, 0},
+                          {"turned, no-number width", 0, nan, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GR_ViewPort_Set(0, 0, 0, 320, 240, c.viewX, 0, c.viewWidth, 240, c.angle, -1, -1);
+        int32_t x = -5, y = -6;
+        GR_WindowToRoom(0, 100, 100, &x, &y);
+        EXPECT_EQ(x, -5);
+        EXPECT_EQ(y, -6);
+    }
+    // A room point that is no number has a window point no target holds.
+    int32_t windowX = 0, windowY = 0;
+    GR_RoomToWindow(0, nan, 10.0f, &windowX, &windowY);
+    EXPECT_EQ(windowX, INT32_MIN);
+    EXPECT_EQ(windowY, INT32_MIN);
+}
+
 bool TwoViews(int32_t view) {
     return view == 0 || view == 1;
 }
@@ -172,6 +200,24 @@ TEST_F(ScreenPixelTest, BackBufferReadsAreCutToTheLimits) {
     MEM_FREE(pixels);
     width = 10;
     EXPECT_EQ(GR_ReadBackBuffer(64, 64, 70, 0, &width, &height), nullptr);
+}
+
+// draw_getpixel's read: the current render target, a surface while one is set (the application
+// surface while the views draw), else the back buffer; 0 outside the target.
+TEST_F(ScreenPixelTest, APixelIsReadFromTheCurrentRenderTarget) {
+    g_Display.clientWidth = 64;
+    g_Display.clientHeight = 64;
+    GR_Draw_Clear(0xFF0000FFu); // the back buffer red
+    const int32_t surface = GR_Surface_Create(8, 8, -1);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, surface));
+    GR_Draw_Clear(0x8000FF00u); // the surface green, half transparent
+    EXPECT_EQ(GR_ScreenGetPixel(2, 3), 0x8000FF00u);
+    EXPECT_EQ(GR_ScreenGetPixel(8, 0), 0u);
+    EXPECT_EQ(GR_ScreenGetPixel(-1, 0), 0u);
+    EXPECT_EQ(GR_ScreenGetPixel(0, INT32_MIN), 0u);
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+    EXPECT_EQ(GR_ScreenGetPixel(2, 3), 0xFF0000FFu);
+    GR_Surface_Free(surface, true);
 }
 
 TEST_F(ScreenPixelTest, CopyingCutsTheOverhangAndMovesTheDestination) {

@@ -168,3 +168,31 @@ TEST(WindowFit, LargerThanScreenShrinksKeepingAspectWhenAsked) {
         EXPECT_EQ(height, test.fittedHeight) << test.width << "x" << test.height;
     }
 }
+
+#include "platform/Platform_Services.h"
+
+namespace {
+
+// The pass's platform services start the event queue whether or not a window is made; the quit
+// request of the pass's end goes into it, and the services' end drops the pass's hold on it.
+TEST(WindowQuit, TheEndOfAPassPostsTheQuitRequestToTheEventQueue) {
+    const bool queueBefore = SDL_WasInit(SDL_INIT_EVENTS) != 0;
+    ASSERT_TRUE(Platform_InitServices());
+    EXPECT_TRUE(Platform_ServicesRunning());
+    EXPECT_NE(SDL_WasInit(SDL_INIT_EVENTS), 0u);
+    SDL_FlushEvent(SDL_QUIT);
+    Window_PostQuit();
+    SDL_Event event{};
+    EXPECT_EQ(SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 1);
+    EXPECT_EQ(event.type, static_cast<uint32_t>(SDL_QUIT));
+    Platform_FreeServices();
+    EXPECT_FALSE(Platform_ServicesRunning());
+    if (!queueBefore) {
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_EVENTS), 0u);
+    }
+    // Without a window there is nothing to give the focus to.
+    Window_Focus();
+    EXPECT_FALSE(g_Window.focusWanted);
+}
+
+} // namespace

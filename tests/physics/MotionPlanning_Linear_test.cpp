@@ -180,4 +180,24 @@ TEST_F(MotionLinear, PotentialPathGoesRoundAnObstacleOrGivesUpPastTheLengthLimit
     EXPECT_FALSE(Motion_PotentialPath(outside, &path, 320, 320, 4, 0.5f, -3, false));
 }
 
+// A step so small that the route would need more than MOTION_ROUTE_MOST_POINTS points fails there,
+// the path holding the points recorded so far and the instance put back; a route of exactly that
+// many points is still found.
+TEST_F(MotionLinear, RoutesLongerThanTheMostPointsFailInsteadOfRunningOn) {
+    CInstance* self = Make(mover, 0, 0);
+    CPath path;
+    EXPECT_FALSE(Motion_LinearPath(self, &path, 1000, 0, 0.001f, -3, false));
+    EXPECT_EQ(path.GetNumber(), MOTION_ROUTE_MOST_POINTS);
+    EXPECT_EQ(self->x, 0);
+    // A goal far away with a huge factor: the potential route is cut at the same number.
+    EXPECT_FALSE(Motion_PotentialPath(self, &path, 100000, 0, 1, 1e9f, -3, false));
+    EXPECT_EQ(path.GetNumber(), MOTION_ROUTE_MOST_POINTS);
+    EXPECT_EQ(self->x, 0);
+    // 9998 steps of 1 and the goal: the start and 9999 points.
+    ASSERT_TRUE(Motion_LinearPath(self, &path, float(MOTION_ROUTE_MOST_POINTS - 1), 0, 1, -3, false));
+    EXPECT_EQ(path.GetNumber(), MOTION_ROUTE_MOST_POINTS);
+    EXPECT_EQ(path.GetPoint(MOTION_ROUTE_MOST_POINTS - 1).x, float(MOTION_ROUTE_MOST_POINTS - 1));
+    EXPECT_FLOAT_EQ(path.GetLength(), float(MOTION_ROUTE_MOST_POINTS - 1));
+}
+
 } // namespace

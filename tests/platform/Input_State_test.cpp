@@ -221,3 +221,38 @@ TEST_F(InputState, TheFirstMergeOfARunStartsFromTheCurrentCopy) {
 }
 
 } // namespace
+
+namespace {
+
+// A character beyond 16 bits is typed as its two UTF-16 halves (as the window hands it over):
+// keyboard_string gives it whole as four UTF-8 bytes, backspace takes both halves, a restart of
+// the text keeps both, and the setter reads four-byte characters into halves.
+TEST_F(InputState, CharactersBeyondSixteenBitsStayWhole) {
+    const std::string grin = "\xF0\x9F\x98\x80"; // U+1F600
+    Type('a');
+    Type(0xD83D);
+    Type(0xDE00);
+    IO_Update();
+    EXPECT_EQ(Text(), "a" + grin);
+    EXPECT_EQ(IO_TextLength(), 3);
+    Type(8);
+    IO_Update();
+    EXPECT_EQ(Text(), "a");
+
+    IO_SetKeyboardString(("x" + grin + "y").c_str());
+    EXPECT_EQ(Text(), "x" + grin + "y");
+    EXPECT_EQ(IO_TextLength(), 4);
+    // A character that does not fit whole at the end of the 1024 units is left out.
+    IO_SetKeyboardString((std::string(1023, 'z') + grin).c_str());
+    EXPECT_EQ(Text(), std::string(1023, 'z'));
+
+    // Typing past the end restarts the text with its last character, both halves of it.
+    IO_SetKeyboardString(std::string(1021, 'q').c_str());
+    Type(0xD83D);
+    Type(0xDE00);
+    Type('w');
+    IO_Update();
+    EXPECT_EQ(Text(), grin + "w");
+}
+
+} // namespace

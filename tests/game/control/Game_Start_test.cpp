@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -140,7 +142,7 @@ TEST(GameStart, AnExistingSettingsFileIsReadAndLeftAsItIs) {
     const std::string config =
         "[reso]\r\nheight=\"720.000000\"\r\nwidth=1280 ; wide\r\n"
         "[volume]\r\nsfx=\"0.25\"\r\nmus='0.5'\r\n"
-        "[control]\r\nleft=\"65.000000\"\r\nshot=\"75px\"\r\npause=\"nope\"\r\n"
+        "[control]\r\nleft=\"65.000000\"\r\nshot=\"75px\"\r\n"
         "[debug]\r\ndebug=\"1.000000\"\r\n"
         "[vsync]\r\nvsync=\"2.000000\"\r\n"
         "[replay]\r\nname=\"J\xC3\xBCrgen\"\r\nspeedfps=\"120\"\r\n";
@@ -153,13 +155,58 @@ TEST(GameStart, AnExistingSettingsFileIsReadAndLeftAsItIs) {
     EXPECT_EQ(game.GlobalElement(kGlobal_control, 0), 65);
     EXPECT_EQ(game.GlobalElement(kGlobal_control, 1), 39) << "a missing key keeps its default";
     EXPECT_EQ(game.GlobalElement(kGlobal_control, 4), 75);
-    EXPECT_EQ(game.GlobalElement(kGlobal_control, 8), 0);
+    EXPECT_EQ(game.GlobalElement(kGlobal_control, 8), 27) << "a missing key keeps its default";
     EXPECT_EQ(game.GlobalNumber(kGlobal_debugM), 1);
     EXPECT_EQ(game.GlobalNumber(kGlobal_vsync), 2);
     EXPECT_EQ(game.GlobalNumber(kGlobal_repSpeedUp), 120);
     EXPECT_EQ(game.GlobalText(kGlobal_repName), "J\xC3\xBCrgen");
     EXPECT_EQ(game.GlobalNumber(kGlobal_repNameByte), 7) << "bytes, not letters";
     EXPECT_EQ(game.ReadSaveFile("config.ini"), config) << "an existing file is not written";
+}
+
+// A hand-edited file may hold what the game cannot use: a control key that is no keyboard key (a
+// pause key of 0 would pause the game again on every step without a key press) or a window size
+// that is no size. Each falls back to its default, which is written back into the file.
+TEST(GameStart, UnusableKeysAndWindowSizesFallBackToTheirDefaultsAndAreWrittenBack) {
+    struct Case {
+        const char* what;
+        std::string config;
+        int control; // -1: none
+        double key;
+        double width, height;
+    };
+    const Case cases[] = {
+        {"pause key 0", "[control]\r\npause=\"0.000000\"\r\n", 8, 27, 640, 480},
+        {"a text for a key", "[control]\r\nshot=\"nope\"\r\n", 4, 90, 640, 480},
+        {"a mouse button for a key", "[control]\r\nleft=\"1.000000\"\r\n", 0, 37, 640, 480},
+        {"a key code past the keyboard", "[control]\r\nbomb=\"300\"\r\n", 5, 88, 640, 480},
+        {"half a key code", "[control]\r\nfocus=\"16.5\"\r\n", 6, 16, 640, 480},
+        {"a width of 0", "[reso]\r\nwidth=\"0.000000\"\r\nheight=\"720.000000\"\r\n", -1, 0, 640, 480},
+        {"a height past the largest window", "[reso]\r\nwidth=\"1280\"\r\nheight=\"100000\"\r\n", -1, 0, 640, 480},
+        {"a usable size stays", "[reso]\r\nwidth=\"1024\"\r\nheight=\"768\"\r\n", -1, 0, 1024, 768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameHarness game(OnAFullHdDisplay({{"config.ini", c.config}}));
+        ASSERT_TRUE(game.Start()) << game.Log();
+        if (c.control >= 0) {
+            EXPECT_EQ(game.GlobalElement(kGlobal_control, c.control), c.key);
+        }
+        EXPECT_EQ(game.GlobalNumber(kGlobal_resoW), c.width);
+        EXPECT_EQ(game.GlobalNumber(kGlobal_resoH), c.height);
+        const std::string written = game.ReadSaveFile("config.ini");
+        if (c.control >= 0) {
+            const char* names[] = {"left", "right", "up", "down", "shot", "bomb", "focus", "skip", "pause"};
+            char line[64];
+            std::snprintf(line, sizeof line, "%s=\"%f\"", names[c.control], c.key);
+            EXPECT_NE(written.find(line), std::string::npos) << written;
+        } else if (c.width == 640) {
+            EXPECT_NE(written.find("width=\"640.000000\""), std::string::npos) << written;
+            EXPECT_NE(written.find("height=\"480.000000\""), std::string::npos) << written;
+        } else {
+            EXPECT_EQ(written, c.config) << "a file holding only usable values is not written";
+        }
+    }
 }
 
 TEST(GameStart, TheWindowIsSizedCentredAndTheDisplayResetInOrder) {

@@ -7,6 +7,7 @@
 #include "core/Compiled_Code.h"
 #include "core/Support_Random.h"
 #include "core/Variable_Slots.h"
+#include "platform/File_SaveArea.h"
 #include "replay/Replay_File.h"
 #include "replay/Replay_Input.h"
 #include "world/Instance_Class.h"
@@ -17,6 +18,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -160,6 +163,28 @@ TEST_F(Replay, UnplayableFilesEndThePlaybackWithAMessageAndGoToTheMenu) {
         EXPECT_EQ(Harness_CallLog(), std::vector<std::string>{"room_goto(1)"});
         Variable_Global_Set(kGlobal_scriptEnd, make_real(0));
     }
+}
+
+// A file longer than any run can give (a day of play) is refused before it is read: playing it
+// would take sixteen bytes of memory per byte of the file. The save refuses such a recording.
+TEST_F(Replay, AFileLongerThanAnyReplayIsRefusedUnread) {
+    const std::string path = LoadSave_SavePath("endless.rpy");
+    ASSERT_FALSE(path.empty());
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << std::string(61, '\0') << '\xFF';
+    }
+    // Made long without writing it: the bytes past the end read as zeros, never touched.
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(game::kReplayMostBytes) + 1), 0);
+    const game::ReplayFile_Read read = game::ReplayFile_Load("endless.rpy");
+    EXPECT_EQ(read.problem, "the file is longer than any replay");
+    EXPECT_TRUE(read.contents.inputs.empty());
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(game::kReplayMostBytes)), 0);
+    EXPECT_EQ(game::ReplayFile_Load("endless.rpy").problem, "") << "the largest replay still plays";
+
+    const std::vector<uint8_t> tooLong(static_cast<size_t>(game::kReplayMostBytes) + 1, 0);
+    EXPECT_EQ(game::ReplayFile_Parse(tooLong.data(), tooLong.size()).problem, "the file is longer than any replay");
+    EXPECT_FALSE(game::ReplayFile_Save("endless.rpy", tooLong));
 }
 
 // The controls held in frame t of the long run: a pattern that changes every few frames.

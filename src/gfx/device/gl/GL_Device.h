@@ -36,6 +36,9 @@ public:
     bool BeginScene() override;
     bool EndScene() override;
     bool Present() override;
+    // OpenGL has no raster-status query. It has no need of one either: whenever the program
+    // paces vertical sync the swap interval is 1 (waitForVerticalSync), so Present itself waits
+    // for the blank, and the poll before it ends at once instead of spinning.
     bool InVerticalBlank() override { return true; }
     bool Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stencil) override;
     void SetRenderState(RenderState state, uint32_t value) override;

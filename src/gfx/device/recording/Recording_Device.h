@@ -124,6 +124,7 @@ public:
     bool BeginScene() override;
     bool EndScene() override;
     bool Present() override;
+    // No display, so no blank to wait for: the poll ends at once and recorded runs are not paced.
     bool InVerticalBlank() override { return true; }
     bool Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stencil) override;
     void SetRenderState(RenderState state, uint32_t value) override;
