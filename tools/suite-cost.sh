@@ -42,6 +42,8 @@ status=0
 (cd "$scratch/clone" && /usr/bin/time -f '%e %U %S' -o "$scratch/time" "${runner[@]}" > "$scratch/log" 2>&1) || status=$?
 
 read -r wall user system < <(tail -n 1 "$scratch/time")
+# grep finds nothing (exit 1) when no test was skipped: not a failure of the count.
+set +o pipefail
 tests=$(find "$scratch/clone/build/test/test-results" -name '*.xml' -print0 2>/dev/null |
         xargs -0 -r grep -ho '<testcase [^>]*status="run"[^>]*result="completed"' | wc -l)
 skipped=$(find "$scratch/clone/build/test/test-results" -name '*.xml' -print0 2>/dev/null |
