@@ -33,8 +33,11 @@ class GameMultiplier : public GameRoomSuite {
 protected:
     void SetUp() override {
         ASSERT_TRUE(game_->Instances(kObject_transition_parent).empty());
+        // A boss a case made leaves its attack's countdown and its health bar behind, so they go
+        // with the boss.
         for (int32_t object : {kObject_boss_parent, kObject_dialogue_parent, kObject_bullet_parent,
-                               kObject_familiar_parent, kObject_obj_item_point}) {
+                               kObject_familiar_parent, kObject_obj_item_point, kObject_obj_timer_boss,
+                               kObject_obj_boss_drawhud}) {
             for (CInstance* instance : game_->Instances(object)) Command_InstanceDestroy(instance);
         }
         SetScore(0);
