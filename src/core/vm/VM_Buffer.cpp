@@ -341,31 +341,14 @@ void VMBuffer::BuildDispatch() {
 
     uint32_t at = 0;
     for (int32_t n = 0; n < count; ++n) {
-        VMInstruction in{};
-        in.offset = at;
-        in.target = -1;
-        if (length - at < 4) {
-            m_instructions[n] = Invalid(in, VM_INVALID_OPERAND_PAST_END);
-            break;
-        }
+        m_instructions[n] = DecodeAt(m_code, length, at);
+        if (length - at < 4) break;
         m_offsetMap[at / 4] = n;
-        in.word = VM_ReadWord(m_code + at);
-        in.type1 = VM_WordType1(in.word);
-        in.type2 = VM_WordType2(in.word);
-        at += 4;
-        if (VM_WordHasOperand(in.word)) {
-            const uint32_t size = static_cast<uint32_t>(VM_PreparedOperandSize(in.type1));
-            if (size > length - at) {
-                m_instructions[n] = Invalid(in, VM_INVALID_OPERAND_PAST_END);
-                at = length;
-                continue;
-            }
-            uint64_t bits = size >= 4 ? VM_ReadWord(m_code + at) : 0;
-            if (size == 8) bits |= static_cast<uint64_t>(VM_ReadWord(m_code + at + 4)) << 32;
-            std::memcpy(&in.operand, &bits, sizeof bits);
-            at += size;
-        }
-        m_instructions[n] = Decode(in);
+        const uint32_t word = VM_ReadWord(m_code + at);
+        const uint32_t size =
+            VM_WordHasOperand(word) ? static_cast<uint32_t>(VM_PreparedOperandSize(VM_WordType1(word))) : 0u;
+        // An operand that does not fit made the instruction invalid; nothing follows it.
+        at = size > length - at - 4 ? length : at + 4 + size;
     }
     // The end of the code is a branch target too.
     if ((length & 3) == 0) m_offsetMap[length / 4] = count;
