@@ -28,7 +28,10 @@ endfunction()
 # every subsystem library and the shared test support (tests/support/), and registers it with
 # runner_test_shards (SHARDS defaults to 1). The test code itself is compiled without
 # optimisation in a build that has the sanitizers on: it is mostly assertions, and its
-# compilation is most of the build.
+# compilation is most of the build. For the same reason the test code leaves out the three
+# undefined-behaviour checks that guard every member access (null, alignment and dynamic type):
+# at -O0 they cost a third of a test unit's compile time, a null access still crashes the test,
+# and the code under test keeps every check.
 function(runner_test_suite name)
   cmake_parse_arguments(ARG "" "SHARDS;COST" "SOLO;LIBS;ENVIRONMENT" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
@@ -45,7 +48,7 @@ function(runner_test_suite name)
     target_link_libraries(${name}_tests PRIVATE runner_test_support)
   endif()
   if(RUNNER_SANITIZE)
-    target_compile_options(${name}_tests PRIVATE -O0)
+    target_compile_options(${name}_tests PRIVATE -O0 -fno-sanitize=alignment,null,vptr)
   endif()
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
