@@ -49,6 +49,14 @@ bool Drawable(const CInstance* instance, uint64_t stage) {
     return !instance->marked && !instance->deactivated && instance->visible && Instance_InStage(instance, stage);
 }
 
+// Asks for the cache lines the depth walk reads of an instance (its flags, its links and depth);
+// a stale pointer is harmless, a prefetch never faults.
+void PrefetchInstance(const CInstance* instance) {
+    if (instance == nullptr) return;
+    __builtin_prefetch(&instance->marked);
+    __builtin_prefetch(&instance->previous);
+}
+
 // Walks the room's instances from the greatest depth to the smallest; `before` runs just before
 // the first event performed.
 template <typename Before>
@@ -131,6 +139,10 @@ void DrawDepthMerge(CRunningRoom* room, const int32_t box[4]) {
             continue;
         }
         GR_SetDepth(Room_LimitDepth(instance->depth));
+        // The walk stalls on each instance's first touch (the instances are separate blocks):
+        // the next one's flags and links are fetched while this one draws. Only a hint; the
+        // link itself is read again after the drawing.
+        PrefetchInstance(instance->previous);
         Room_DrawInstance(instance);
         // The next instance is read after the drawing, which may have changed the list.
         instance = instance->previous;

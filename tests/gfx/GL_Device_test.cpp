@@ -305,3 +305,64 @@ TEST_F(GLDeviceTest, ResetAfterAWindowResizeTakesTheNewBackBufferSize) {
     ExpectPixel(pixels, 96, 60, 40, 0, 255, 0);
     backBuffer->Release();
 }
+
+// A clear of a texture target is handed to the driver late (when the target is used again): what
+// is read, sampled or drawn with the shared depth buffer must still see it, in order.
+TEST_F(GLDeviceTest, ClearsOfTextureTargetsShowWhereverTheyAreUsedNext) {
+    DeviceTexture* first = m_device->CreateTexture(32, 32, 1, true, PixelFormat::A8R8G8B8, MemoryPool::Default);
+    DeviceTexture* second = m_device->CreateTexture(32, 32, 1, true, PixelFormat::A8R8G8B8, MemoryPool::Default);
+    DeviceSurface* depth = m_device->CreateDepthStencilSurface(32, 32, PixelFormat::D24S8, 0);
+    ASSERT_TRUE(first && second && depth);
+    DeviceSurface* a = first->GetSurfaceLevel(0);
+    DeviceSurface* b = second->GetSurfaceLevel(0);
+    m_device->SetTransform(TransformKind::Projection, PixelProjection(32, 32));
+    m_device->SetRenderState(RenderState::CullMode, uint32_t(CullMode::None));
+    m_device->SetRenderState(RenderState::DepthEnable, 1);
+    m_device->SetRenderState(RenderState::DepthFunction, uint32_t(CompareFunction::LessEqual));
+    const ColourVertex half[3] = {{0, 0, 0.5f, 0xFFFFFFFFu}, {32, 0, 0.5f, 0xFFFFFFFFu}, {0, 32, 0.5f, 0xFFFFFFFFu}};
+
+    // The shared depth at 1 (read back, so done); then A green with the depth at 0, and B drawn
+    // without a depth clear: the depth test sees A's clear.
+    ASSERT_TRUE(m_device->SetRenderTarget(0, b));
+    ASSERT_TRUE(m_device->SetDepthStencilSurface(depth));
+    ASSERT_TRUE(m_device->Clear(kClearDepth, 0xFF000000u, 1.0f, 0));
+    ReadBack(b);
+    ASSERT_TRUE(m_device->SetRenderTarget(0, a));
+    ASSERT_TRUE(m_device->Clear(kClearTarget | kClearDepth, 0xFF00FF00u, 0.0f, 0));
+    ASSERT_TRUE(m_device->SetRenderTarget(0, b));
+    ASSERT_TRUE(m_device->Clear(kClearTarget, 0xFFFF0000u, 1.0f, 0));
+    m_device->SetFvf(kFvfPositionColour);
+    ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, half, sizeof(ColourVertex)));
+    ExpectPixel(ReadBack(b), 32, 4, 4, 255, 0, 0);
+    ExpectPixel(ReadBack(a), 32, 28, 28, 0, 255, 0);
+
+    // A blue, then B clears the shared depth again and draws: it passes, A keeps its colour, and
+    // B sampling A sees A's clear.
+    ASSERT_TRUE(m_device->SetRenderTarget(0, a));
+    ASSERT_TRUE(m_device->Clear(kClearTarget | kClearDepth, 0xFF0000FFu, 0.0f, 0));
+    ASSERT_TRUE(m_device->SetRenderTarget(0, b));
+    ASSERT_TRUE(m_device->Clear(kClearTarget | kClearDepth, 0xFFFF0000u, 1.0f, 0));
+    ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, half, sizeof(ColourVertex)));
+    m_device->SetRenderState(RenderState::DepthEnable, 0);
+    m_device->SetTexture(0, first);
+    const TexturedVertex corner[3] = {
+        {16, 16, 0, 0xFFFFFFFFu, 0, 0}, {32, 16, 0, 0xFFFFFFFFu, 1, 0}, {16, 32, 0, 0xFFFFFFFFu, 0, 1}};
+    m_device->SetFvf(kFvfPositionColourTexture);
+    ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, corner, sizeof(TexturedVertex)));
+    m_device->SetTexture(0, nullptr);
+    auto drawn = ReadBack(b);
+    ExpectPixel(drawn, 32, 4, 4, 255, 255, 255);
+    ExpectPixel(drawn, 32, 18, 18, 0, 0, 255);
+    ExpectPixel(drawn, 32, 30, 30, 255, 0, 0);
+    ExpectPixel(ReadBack(a), 32, 28, 28, 0, 0, 255);
+
+    ASSERT_TRUE(m_device->SetRenderTarget(0, a));
+    ASSERT_TRUE(m_device->Clear(kClearTarget, 0xFFFFFF00u, 1.0f, 0));
+    a->Release();  // the held-back clear outlives no surface
+    ASSERT_TRUE(m_device->SetRenderTarget(0, b));
+    ExpectPixel(ReadBack(b), 32, 30, 30, 255, 0, 0);
+    b->Release();
+    depth->Release();
+    first->Release();
+    second->Release();
+}

@@ -224,6 +224,7 @@ bool GLDevice::Initialise(std::string* error) {
 
 GLDevice::~GLDevice() {
     SDL_GL_MakeCurrent(m_window, m_context);
+    m_pendingClear = PendingClear{}; // nothing is drawn any more
     for (auto*& texture : m_textures)
         HoldReference(texture, static_cast<GLTexture*>(nullptr));
     HoldReference(m_target, static_cast<GLSurface*>(nullptr));
@@ -244,11 +245,17 @@ GLDevice::~GLDevice() {
 }
 
 void GLDevice::TextureDeleted(GLTexture* texture) {
+    // A target's texture outlives the target's surfaces; nothing held back can name it now.
+    if (m_pendingClear.target && m_pendingClear.target->Texture() == texture) m_pendingClear = PendingClear{};
     for (auto*& bound : m_textures)
         if (bound == texture) bound = nullptr;
 }
 
 void GLDevice::SurfaceDeleted(GLSurface* surface) {
+    // The surface's texture or renderbuffer is still there: a clear held back for it is done.
+    if (m_pendingClear.target == surface ||
+        (m_pendingClear.target && surface->Renderbuffer() != 0 && surface->Renderbuffer() == m_pendingClear.depth))
+        ResolvePendingClear();
     if (m_target == surface) m_target = nullptr;
     if (m_depth == surface) m_depth = nullptr;
 }
@@ -315,6 +322,7 @@ DeviceStatus GLDevice::TestCooperativeLevel() {
 
 bool GLDevice::Reset(const PresentParameters& parameters) {
     if (SDL_GL_MakeCurrent(m_window, m_context) != 0) return false;
+    ResolvePendingClear();
     m_parameters = parameters;
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(m_window, &width, &height);
@@ -338,6 +346,7 @@ bool GLDevice::EndScene() {
 }
 
 bool GLDevice::Present() {
+    ResolvePendingClear();
     SDL_GL_SwapWindow(m_window);
     m_streamBufferUsed = m_streamBufferSize; // the next stream write orphans the buffer
     return true;
@@ -359,15 +368,17 @@ bool GLDevice::BindTargets() {
     }
     if (!flipped) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        m_boundDepth = 0;
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               m_target->Texture()->Name(), m_target->Level());
         GLuint depth = m_depth && m_depth->Valid() && m_depth->Width() >= m_target->Width() &&
                                m_depth->Height() >= m_target->Height()
                            ? m_depth->Renderbuffer()
                            : 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               m_target->Texture()->Name(), m_target->Level());
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        m_boundDepth = depth;
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             m_targetsChanged = true;
             return false;
@@ -390,24 +401,56 @@ bool GLDevice::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stenci
     if (!BindTargets()) return false;
     int32_t targetHeight = m_target->Height();
     int32_t y = m_flipped ? m_viewport.y : targetHeight - m_viewport.y - m_viewport.height;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(m_viewport.x, y, m_viewport.width, m_viewport.height);
+    const GLint scissor[4] = {m_viewport.x, y, m_viewport.width, m_viewport.height};
     GLbitfield mask = 0;
+    if (flags & kClearDepth) mask |= GL_DEPTH_BUFFER_BIT;
+    if (flags & kClearStencil) mask |= GL_STENCIL_BUFFER_BIT;
+    if (m_pendingClear.target) {
+        SupersedePendingDepth(mask, scissor);
+        if (ClearNeedsPending(m_target, m_boundDepth)) {
+            ResolvePendingClear();
+            if (!BindTargets()) return false;
+        }
+    }
+    float colour[4] = {};
     if (flags & kClearTarget) {
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,
-                     float(argb & 0xFF) / 255.0f, float(argb >> 24) / 255.0f);
+        colour[0] = float((argb >> 16) & 0xFF) / 255.0f;
+        colour[1] = float((argb >> 8) & 0xFF) / 255.0f;
+        colour[2] = float(argb & 0xFF) / 255.0f;
+        colour[3] = float(argb >> 24) / 255.0f;
         mask |= GL_COLOR_BUFFER_BIT;
     }
-    if (flags & kClearDepth) {
+    const GLint stencilValue = GLint(stencil & 0xFF);
+    if (TargetIsFramebufferObject() && !m_pendingClear.target) {
+        PendingClear& pending = m_pendingClear;
+        pending.target = m_target;
+        pending.depth = m_boundDepth;
+        pending.mask = mask;
+        std::memcpy(pending.colour, colour, sizeof pending.colour);
+        pending.depthValue = depth;
+        pending.stencil = stencilValue;
+        std::memcpy(pending.scissor, scissor, sizeof pending.scissor);
+        return true;
+    }
+    IssueClear(mask, colour, depth, stencilValue, scissor);
+    return true;
+}
+
+void GLDevice::IssueClear(GLbitfield mask, const float colour[4], float depth, GLint stencil,
+                          const GLint scissor[4]) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    if (mask & GL_COLOR_BUFFER_BIT) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(colour[0], colour[1], colour[2], colour[3]);
+    }
+    if (mask & GL_DEPTH_BUFFER_BIT) {
         glDepthMask(GL_TRUE);
         glClearDepth(depth);
-        mask |= GL_DEPTH_BUFFER_BIT;
     }
-    if (flags & kClearStencil) {
+    if (mask & GL_STENCIL_BUFFER_BIT) {
         glStencilMask(0xFF);
-        glClearStencil(GLint(stencil & 0xFF));
-        mask |= GL_STENCIL_BUFFER_BIT;
+        glClearStencil(stencil);
     }
     glClear(mask);
     glDisable(GL_SCISSOR_TEST);
@@ -415,7 +458,59 @@ bool GLDevice::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stenci
     ApplyRenderState(RenderState::ColourWriteEnable, m_renderStates[int32_t(RenderState::ColourWriteEnable)]);
     ApplyRenderState(RenderState::DepthWriteEnable, m_renderStates[int32_t(RenderState::DepthWriteEnable)]);
     ApplyRenderState(RenderState::StencilWriteMask, m_renderStates[int32_t(RenderState::StencilWriteMask)]);
-    return true;
+}
+
+// True when the held-back clear must be done before `target` with the depth buffer `depth` is
+// used: it is the same texture level, or they share the depth buffer.
+bool GLDevice::ClearNeedsPending(const GLSurface* target, GLuint depth) const {
+    const GLSurface* pending = m_pendingClear.target;
+    if (!pending || !target) return false;
+    if (target == pending) return true;
+    if (target->Texture() != nullptr && target->Texture() == pending->Texture() && target->Level() == pending->Level())
+        return true;
+    return depth != 0 && depth == m_pendingClear.depth;
+}
+
+// A clear of the current targets' depth and stencil over the whole area a held-back clear
+// covered makes the held-back one's depth and stencil part dead (the depth buffer is shared,
+// nothing drew in between): it keeps its colour part alone, and no longer waits on the buffer.
+void GLDevice::SupersedePendingDepth(GLbitfield mask, const GLint scissor[4]) {
+    PendingClear& pending = m_pendingClear;
+    const GLbitfield depthStencil = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    const GLbitfield held = pending.mask & depthStencil;
+    if (!pending.target || held == 0 || pending.depth == 0 || m_boundDepth != pending.depth) return;
+    if ((mask & held) != held || !TargetIsFramebufferObject()) return;
+    const GLint* area = pending.scissor;
+    const bool covers = scissor[0] <= area[0] && scissor[1] <= area[1] &&
+                        scissor[0] + scissor[2] >= area[0] + area[2] && scissor[1] + scissor[3] >= area[1] + area[3] &&
+                        m_target->Width() >= pending.target->Width() && m_target->Height() >= pending.target->Height();
+    if (!covers) return;
+    pending.mask &= ~depthStencil;
+    pending.depth = 0;
+    if (pending.mask == 0) pending = PendingClear{};
+}
+
+void GLDevice::ResolvePendingClear() {
+    if (!m_pendingClear.target) return;
+    const PendingClear pending = m_pendingClear;
+    m_pendingClear = PendingClear{};
+    const bool usesDepth = (pending.mask & (GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT)) != 0;
+    // Mostly the target is the one bound: cleared where it stands, the driver sees no switch.
+    const bool bound = !m_targetsChanged && m_target == pending.target && TargetIsFramebufferObject() &&
+                       (!usesDepth || pending.depth == m_boundDepth);
+    if (!bound) {
+        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pending.target->Texture()->Name(),
+                               pending.target->Level());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  usesDepth ? pending.depth : 0);
+        m_targetsChanged = true; // the current targets are bound again at the next use
+    }
+    IssueClear(pending.mask, pending.colour, pending.depthValue, pending.stencil, pending.scissor);
+}
+
+void GLDevice::TextureTouched(const GLTexture* texture) {
+    if (m_pendingClear.target && texture && m_pendingClear.target->Texture() == texture) ResolvePendingClear();
 }
 
 void GLDevice::SetRenderState(RenderState state, uint32_t value) {
@@ -688,6 +783,7 @@ bool GLDevice::StretchRect(DeviceSurface* source, const Rect* sourceArea, Device
                r.bottom <= surface->Height();
     };
     if (!inside(from, in) || !inside(to, out)) return false;
+    ResolvePendingClear();
     BindFramebufferFor(GL_READ_FRAMEBUFFER, from, m_readFramebuffer);
     BindFramebufferFor(GL_DRAW_FRAMEBUFFER, to, m_drawFramebuffer);
     // Texture images are stored top row first, the back buffer bottom row first: rows of the back
@@ -716,6 +812,7 @@ bool GLDevice::ReadPixels(DeviceSurface* surface, int32_t x, int32_t y, int32_t 
     if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > from->Width() - width ||
         y > from->Height() - height)
         return false;
+    ResolvePendingClear();
     BindFramebufferFor(GL_READ_FRAMEBUFFER, from, m_readFramebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     bool backBuffer = from->SurfaceKind() == GLSurface::Kind::BackBuffer;
@@ -753,6 +850,17 @@ void GLDevice::SetStreamSource(DeviceVertexBuffer* buffer, int32_t offset, int32
 
 bool GLDevice::PrepareDraw() {
     if (!BindTargets()) return false;
+    if (m_pendingClear.target) {
+        // A draw into the held-back clear's target, or one that samples it, sees it cleared.
+        bool needed = ClearNeedsPending(m_target, m_boundDepth);
+        const GLTexture* cleared = m_pendingClear.target->Texture();
+        for (const GLTexture* texture : m_textures)
+            needed = needed || texture == cleared;
+        if (needed) {
+            ResolvePendingClear();
+            if (!BindTargets()) return false;
+        }
+    }
     const uint32_t* s = m_renderStates;
     if (m_uniformsDirty) {
         m_uniformsDirty = false;

@@ -90,6 +90,9 @@ public:
     // Resources tell the device when they go, so that it forgets them.
     void TextureDeleted(GLTexture* texture);
     void SurfaceDeleted(GLSurface* surface);
+    // A texture's pixels are about to be written or read outside a draw: a clear of it that is
+    // still held back is done first.
+    void TextureTouched(const GLTexture* texture);
 
 private:
     GLDevice(SDL_Window* window, SDL_GLContext context, const PresentParameters& parameters);
@@ -107,6 +110,15 @@ private:
     bool DrawArrays(PrimitiveKind kind, int32_t firstVertex, int32_t primitiveCount);
     bool TargetIsFramebufferObject() const;
     void BindFramebufferFor(GLenum target, GLSurface* surface, GLuint scratch);
+    // The clear of a texture target is held back until that target is drawn to, read, sampled or
+    // cleared again (or its depth buffer is used elsewhere), so that a target cleared and then
+    // left for another one is not handed to the driver as a scene of its own: a software
+    // rasteriser flushes its scene, waking its threads, at each target switch after drawing.
+    // The pixels are the same as with the clear done at once.
+    bool ClearNeedsPending(const GLSurface* target, GLuint depth) const;
+    void ResolvePendingClear();
+    void SupersedePendingDepth(GLbitfield mask, const GLint scissor[4]);
+    void IssueClear(GLbitfield mask, const float colour[4], float depth, GLint stencil, const GLint scissor[4]);
 
     SDL_Window* m_window;
     SDL_GLContext m_context;
@@ -130,6 +142,17 @@ private:
     GLSurface* m_target = nullptr; // slot 0, referenced
     GLSurface* m_depth = nullptr;  // referenced, null for none
     bool m_targetsChanged = true;
+    GLuint m_boundDepth = 0; // the depth-stencil renderbuffer attached by the last BindTargets
+
+    struct PendingClear {
+        GLSurface* target = nullptr; // null: no clear held back
+        GLuint depth = 0;            // the renderbuffer attached with it
+        GLbitfield mask = 0;
+        float colour[4] = {};
+        float depthValue = 1.0f;
+        GLint stencil = 0;
+        GLint scissor[4] = {};
+    } m_pendingClear;
 
     uint32_t m_fvf = 0;
     GLVertexDeclaration* m_declaration = nullptr;

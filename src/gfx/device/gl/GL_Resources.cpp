@@ -117,6 +117,7 @@ bool GLTexture::Unlock(int32_t level) {
     if (!lock.locked) return false;
     lock.locked = false;
     if (!lock.readOnly) {
+        m_device->TextureTouched(this);
         const Rect& r = lock.area;
         glActiveTexture(kScratchUnit);
         glBindTexture(GL_TEXTURE_2D, m_name);
@@ -137,6 +138,7 @@ bool GLTexture::Upload(int32_t level, const uint8_t* pixels, int32_t pitch) {
     const int32_t width = LevelWidth(level), height = LevelHeight(level);
     if (bytes <= 0 || pitch < width * bytes || pitch % bytes != 0)
         return DeviceTexture::Upload(level, pixels, pitch);
+    m_device->TextureTouched(this);
     glActiveTexture(kScratchUnit);
     glBindTexture(GL_TEXTURE_2D, m_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
