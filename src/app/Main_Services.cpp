@@ -29,6 +29,7 @@
 #include "builtins/Builtin_Families.h"
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
+#include "app/Main_DriverWarmUp.h"
 #include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "core/Support_Crc32.h"
@@ -291,6 +292,8 @@ bool BuiltInVariables_Init() {
 // The game loader's entries over the process-wide game data.
 bool Game_RunnerLoadGame() {
     const MainSettings& settings = Main_Settings();
+    // The window comes next: its driver loads while the game is read and the display opened.
+    if (!settings.headless) Main_WarmUpGraphicsDriver();
     GameData& data = Game_Data();
     GameData_Free(data);
     GameLoadSettings load;
