@@ -292,8 +292,6 @@ bool BuiltInVariables_Init() {
 // The game loader's entries over the process-wide game data.
 bool Game_RunnerLoadGame() {
     const MainSettings& settings = Main_Settings();
-    // The window comes next: its driver loads while the game is read and the display opened.
-    if (!settings.headless) Main_WarmUpGraphicsDriver();
     GameData& data = Game_Data();
     GameData_Free(data);
     GameLoadSettings load;
@@ -313,6 +311,9 @@ bool Game_RunnerLoadGame() {
 bool Game_CodeLoad() {
     GameData& data = Game_Data();
     if (!Code_Load(data, data.image, data.size)) return false;
+    // The window comes next: its driver loads while the display is opened. (Not before the pass:
+    // loading holds the dynamic loader's lock, which starting the pass's threads waits for.)
+    if (!Main_Settings().headless) Main_WarmUpGraphicsDriver();
     Main_SetVersion2Mode(data.header.Version2Mode());
     return true;
 }
