@@ -8,7 +8,7 @@
 #include "world/Step_Main.h"
 
 void Main_InstallNetworkHooks() {
-    Http_Init();
+    // The HTTP client starts (and libcurl loads) with the first request, not here.
     StepHooks step = Step_Hooks();
     step.network = Network_Process;
     step.httpTick = Http_Tick;

@@ -29,6 +29,7 @@
 #include "builtins/Builtin_Families.h"
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
+#include "app/Main_DriverWarmUp.h"
 #include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "core/Support_Crc32.h"
@@ -310,6 +311,9 @@ bool Game_RunnerLoadGame() {
 bool Game_CodeLoad() {
     GameData& data = Game_Data();
     if (!Code_Load(data, data.image, data.size)) return false;
+    // The window comes next: its driver loads while the display is opened. (Not before the pass:
+    // loading holds the dynamic loader's lock, which starting the pass's threads waits for.)
+    if (!Main_Settings().headless) Main_WarmUpGraphicsDriver();
     Main_SetVersion2Mode(data.header.Version2Mode());
     return true;
 }

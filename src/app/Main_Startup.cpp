@@ -23,6 +23,7 @@
 #include <cstring>
 #include <ctime>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +86,27 @@ bool IsReadable(const std::string& path) {
         what = "an exception of an unknown type";
     }
     Main_HeadlessRuntimeError(1, what, 0, "std::terminate");
+}
+
+// Start-up fills tens of megabytes of fresh heap (texture pages, the graphics driver's copies of
+// them, the application surface): page by page that is thousands of faults. The heap grows once
+// by a large reserve here, and the reserve is marked for large pages, so the same memory comes in
+// a few faults. Only the address space is reserved: memory is used as the program touches it.
+void MainStartup_ReserveLargePageHeap() {
+    constexpr size_t kReserve = size_t(128) << 20;
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    const auto before = reinterpret_cast<uintptr_t>(sbrk(0));
+    mallopt(M_TOP_PAD, static_cast<int>(kReserve));
+    // More than the heap's free top holds, so the heap grows now, by the reserve with it.
+    // (Written through, so that the compiler keeps the allocation.)
+    auto* probe = static_cast<volatile char*>(std::malloc(size_t(1) << 20));
+    if (probe != nullptr) probe[0] = 0;
+    std::free(const_cast<char*>(probe));
+    mallopt(M_TOP_PAD, 128 * 1024); // the C library's default again
+    const auto after = reinterpret_cast<uintptr_t>(sbrk(0));
+    const uintptr_t start = (before + kLargePage - 1) & ~(kLargePage - 1);
+    if (before == uintptr_t(-1) || after <= start) return; // a heap not grown by sbrk (sanitizers)
+    madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);
 }
 
 void CrashHandler(int) {
@@ -380,6 +402,7 @@ void Main_SetUpHeap() {
     // Setting the trim threshold alone freezes the mmap threshold at 128 KiB, so every discarded
     // vertex buffer would go through mmap and munmap; large blocks stay on the heap instead.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024); // the largest value glibc accepts on 64-bit
+    MainStartup_ReserveLargePageHeap();
 }
 
 int Main_Entry(int argc, const char* const* argv) {

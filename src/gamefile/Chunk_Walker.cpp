@@ -1,5 +1,7 @@
 #include "gamefile/Chunk_Walker.h"
 
+#include "gamefile/Game_PageDecode.h"
+
 #include "audio/Audio_Group.h"
 #include "audio/Audio_Sound.h"
 #include "audio/Sound_Legacy.h"
@@ -280,6 +282,8 @@ bool FirstPassChunk(GameData& data, const ChunkRange& chunk) {
         g_StartupConsole->Output("VARI_Load()\n");
         return VARI_Load(data, chunk);
     }
+    // The pages decode on worker threads while the start-up goes on; the second pass loads them.
+    if (IsTag(chunk, "TXTR")) PageDecode_Start(data, chunk);
     return true;
 }
 
@@ -399,6 +403,10 @@ bool TPAG_Load(GameData& data, const ChunkRange& chunk) {
 }
 
 bool Texture_LoadPages(GameData& data, const ChunkRange& chunk) {
+    // Whatever was decoded ahead and not taken goes once the pages are loaded (or have failed).
+    struct FinishDecoding {
+        ~FinishDecoding() { PageDecode_Finish(); }
+    } finish;
     std::vector<uint32_t> records;
     if (!ReadList(data, chunk, &records)) return false;
     GameImage image = data.Image();

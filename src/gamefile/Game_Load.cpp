@@ -10,6 +10,7 @@
 #include "script/JS_Object.h"
 #include "gamefile/Chunk_Walker.h"
 #include "gamefile/Game_OptionsIni.h"
+#include "gamefile/Game_PageDecode.h"
 #include "gamefile/Game_Prepare.h"
 #include "gamefile/Game_Resolve.h"
 #include "app/Main_CommandLine.h"
@@ -241,6 +242,7 @@ const ChunkRange* GameData::FindKept(const char* tag) const {
 }
 
 void GameData_Free(GameData& data) {
+    PageDecode_Finish();
     GameCode_Free();
     if (PrepareGame_Game() == &data) PrepareGame_SetGame(nullptr);
     if (data.owns_image) MEM_FREE(data.image);

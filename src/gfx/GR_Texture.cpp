@@ -14,6 +14,7 @@
 #include <cstring>
 
 STextureOptions g_TextureOptions;
+STexturePixelsAhead g_TexturePixelsAhead;
 
 namespace {
 
@@ -88,14 +89,22 @@ gfx::DeviceTexture* CreatePngTexture(gfx::GfxDevice* device, const uint8_t* data
     if (!GR_ReadImageInfo(data, size, &info)) return nullptr;
     const size_t pitch = size_t(info.width) * 4u;
     gfx::PixelBlock pixels;
-    uint8_t* bits = pixels.Allocate(pitch * size_t(info.height));
-    if (!bits || !GR_PNG_ReadInto(data, size, info.width, info.height, bits, pitch)) return nullptr;
+    const uint8_t* bits = nullptr;
+    const bool ahead = g_TexturePixelsAhead.find != nullptr &&
+                       g_TexturePixelsAhead.find(data, size, info.width, info.height, &bits);
+    if (!ahead) {
+        uint8_t* block = pixels.Allocate(pitch * size_t(info.height));
+        if (!block || !GR_PNG_ReadInto(data, size, info.width, info.height, block, pitch)) return nullptr;
+        bits = block;
+    }
+    if (!bits) return nullptr;
     gfx::DeviceTexture* texture =
         device->CreateTexture(info.width, info.height, 1, false, gfx::PixelFormat::A8R8G8B8, pool);
     if (texture && !texture->Upload(0, bits, int32_t(pitch))) {
         texture->Release();
-        return nullptr;
+        texture = nullptr;
     }
+    if (ahead && g_TexturePixelsAhead.release != nullptr) g_TexturePixelsAhead.release(bits);
     return texture;
 }
 

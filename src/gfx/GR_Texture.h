@@ -67,6 +67,16 @@ struct STextureOptions {
 };
 extern STextureOptions g_TextureOptions;
 
+// Pixels of PNG files decoded ahead of their textures (the game loader decodes its texture pages
+// while the window opens). find: true when the file's pixels are known, with *bits its B, G, R, A
+// rows 4 * width bytes apart, or null when the file does not decode; release: the rows found are
+// no longer needed. Empty: every file is decoded when its texture is made.
+struct STexturePixelsAhead {
+    bool (*find)(const uint8_t* data, size_t size, int32_t width, int32_t height, const uint8_t** bits) = nullptr;
+    void (*release)(const uint8_t* bits) = nullptr;
+};
+extern STexturePixelsAhead g_TexturePixelsAhead;
+
 STexture* GR_Tex_ListHead();
 int32_t GR_Tex_MaxSize();
 // Rounds a requested side up to a power of two, capped at the size limit.

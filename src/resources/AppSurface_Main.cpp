@@ -93,9 +93,17 @@ void PrepareApplicationSurface() {
             const int32_t width = g_ApplicationSurface.width, height = g_ApplicationSurface.height;
             // One lost with the device (a display reset) is made again under its id.
             const int32_t lost = SurfacePresent() ? g_ApplicationSurface.id : -1;
-            g_ApplicationSurface.id = GR_Surface_Create(width, height, lost);
-            g_ApplicationSurface.width = width;
-            g_ApplicationSurface.height = height;
+            // A new surface with a resize already asked for (the game's first frame) is made at
+            // the asked size at once, not made and made again: the end is the same.
+            const bool sized = lost < 0 && s_surface.resize_pending;
+            if (sized) {
+                GR_Batch_Flush();
+                s_surface.resize_pending = false;
+            }
+            g_ApplicationSurface.id = sized ? GR_Surface_Create(s_surface.requested_width, s_surface.requested_height, -1)
+                                            : GR_Surface_Create(width, height, lost);
+            g_ApplicationSurface.width = sized ? s_surface.requested_width : width;
+            g_ApplicationSurface.height = sized ? s_surface.requested_height : height;
             g_Display.requestWidth = width;
             g_Display.requestHeight = height;
             SetGlobalId(g_ApplicationSurface.id);

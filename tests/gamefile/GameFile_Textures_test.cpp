@@ -2,6 +2,7 @@
 #include "support/GameFile_Fixture.h"
 #include "support/Console_Capture.h"
 #include "gamefile/Game_Load.h"
+#include "gamefile/Game_PageDecode.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -157,6 +159,56 @@ TEST_F(PageTextures, EveryPageIsOnTheDeviceOnceTheGameHasLoadedAndADamagedOneIsT
     // The entries name the pages' textures.
     EXPECT_EQ(EntryPage(image, writer.PageEntryOffset(0)), data.pages[2].texture);
     EXPECT_EQ(EntryPage(image, writer.PageEntryOffset(1)), data.pages[1].texture);
+}
+
+// The first pass starts decoding the pages; what the loader makes of a page is what its bytes at
+// load time decode to, whether they changed since the first pass or not.
+TEST_F(PageTextures, PagesDecodedAheadGiveWhatTheBytesAtLoadTimeGive) {
+    struct Case {
+        const char* name;
+        bool garbleBeforeFirstPass, garbleAfterFirstPass;
+        bool damaged;
+        int taken; // pages the loader took from the decoding ahead
+    };
+    const Case cases[] = {
+        {"unchanged", false, false, false, 2},
+        {"damaged after the first pass", false, true, true, 1},
+        {"mended after the first pass", true, false, false, 1},
+        {"damaged throughout", true, true, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> good = PatternPng(64, 48, 5), other = PatternPng(32, 32, 6);
+        std::vector<uint8_t> bad = good;
+        for (size_t i = 60; i + 12 < bad.size(); i += 7) bad[i] ^= 0x33;
+        Writer writer;
+        writer.Header({.major = 1});
+        writer.TexturePages({{.png = other}, {.png = c.garbleBeforeFirstPass ? bad : good}});
+        std::vector<uint8_t> image = writer.Build();
+        const std::vector<uint8_t>& written = c.garbleBeforeFirstPass ? bad : good;
+        const auto page = std::search(image.begin(), image.end(), written.begin(), written.end());
+        ASSERT_NE(page, image.end());
+        const size_t at = size_t(page - image.begin());
+        ASSERT_TRUE(Code_Load(data, image.data(), image.size())) << data.error;
+        const std::vector<uint8_t>& now = c.garbleAfterFirstPass ? bad : good;
+        std::copy(now.begin(), now.end(), image.begin() + std::ptrdiff_t(at));
+        ConsoleCapture console;
+        ASSERT_TRUE(LoadGameData(data)) << data.error;
+        EXPECT_EQ(PageDecode_TakenCount(), c.taken);
+        EXPECT_EQ(console.error.text, c.damaged ? "CreateTexture failed - 8876017c\n" : "");
+        ASSERT_EQ(data.pages.size(), 2u);
+        const STexture* record = GR_Texture_Get(data.pages[1].texture);
+        ASSERT_NE(record, nullptr);
+        if (c.damaged) {
+            EXPECT_EQ(record->texture, nullptr);
+        } else {
+            SDecodedImage decoded;
+            ASSERT_TRUE(GR_DecodePNG(good.data(), good.size(), &decoded));
+            EXPECT_EQ(DeviceBytes(record), decoded.bgra);
+        }
+        GameData_Free(data);
+        GR_Texture_DeleteAll();
+    }
 }
 
 }  // namespace
