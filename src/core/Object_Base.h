@@ -116,8 +116,8 @@ public:
     // The cells of the slot map used last, by slot modulo the ways (a key of -1: none). A cell
     // keeps its place until the slot map goes, so the cache is cleared only with the map; it
     // spares the reads of the map and its entries on the repeated reads of the same variables.
-    static constexpr uint32_t kSlotCacheWays = 4;
-    int32_t m_slotCacheKey[kSlotCacheWays] = {-1, -1, -1, -1};
+    static constexpr uint32_t kSlotCacheWays = 16;
+    int32_t m_slotCacheKey[kSlotCacheWays] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     RValue* m_slotCacheCell[kSlotCacheWays] = {};
 
 private:
