@@ -19,7 +19,8 @@
 // is lifted for the refill, which stands in for the volleys the attacks fire in their steps).
 //
 // A frame is the harness's whole step (input, events, collisions, particles, drawing, present).
-// Reported: the mean (the benchmark's time), the median and 95th percentile frame in ms, the mean
+// Reported: the mean (the benchmark's time), the median and 95th percentile frame in ms, the median
+// processor time of the main thread a frame in ms (main_cpu_ms: the frame less its waits), the mean
 // draw calls a frame and the mean count of each kind of thing alive in the timed frames; and, read
 // from the kernel once the frames have run, the resident memory at the cap (VmRSS_MB), the peak of
 // the whole run, start-up included (VmHWM_MB), its anonymous and file-backed parts (RssAnon_MB:
@@ -41,6 +42,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -96,6 +98,13 @@ struct Census {
     size_t instances = 0;
 };
 
+// The calling thread's processor time so far, in seconds.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 class CapScene {
 public:
     bool Build(std::string* problem) {
@@ -128,12 +137,14 @@ public:
         return true;
     }
 
-    // One frame, timed; then the untimed refill.
+    // One frame, timed (and its main-thread processor time noted); then the untimed refill.
     double Frame() {
         GR_Batch_ResetStatistics();
+        const double cpuBefore = ThreadSeconds();
         const auto before = std::chrono::steady_clock::now();
         game_->Run(1);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+        cpuSeconds_ = ThreadSeconds() - cpuBefore;
         drawCalls_ = GR_Batch_Statistics().drawCalls;
         SetGlobal(kGlobal_playerDead, 0);
         Refill();
@@ -154,6 +165,8 @@ public:
 
     const GameHarness& Game() const { return *game_; }
     int32_t DrawCalls() const { return drawCalls_; }
+    // The main thread's processor time in the last frame (waits for the rasteriser excluded).
+    double CpuSeconds() const { return cpuSeconds_; }
 
 private:
     // The lasers warn for 60 steps, then stay active for the whole run.
@@ -223,6 +236,7 @@ private:
     Spots spots_;
     uint64_t made_ = 0;
     int32_t drawCalls_ = 0;
+    double cpuSeconds_ = 0;
 };
 
 void BM_BulletCapFrame(benchmark::State& state) {
@@ -233,12 +247,14 @@ void BM_BulletCapFrame(benchmark::State& state) {
         return;
     }
     std::vector<double> frames;
+    std::vector<double> cpu;
     Census sum;
     double drawCalls = 0;
     for (auto _ : state) {
         const double seconds = scene.Frame();
         state.SetIterationTime(seconds);
         frames.push_back(seconds * 1000);
+        cpu.push_back(scene.CpuSeconds() * 1000);
         drawCalls += scene.DrawCalls();
         const Census census = scene.Count();
         sum.bullets += census.bullets;
@@ -254,6 +270,7 @@ void BM_BulletCapFrame(benchmark::State& state) {
     const double n = static_cast<double>(frames.size());
     state.counters["median_ms"] = frame_times::Median(frames);
     state.counters["p95_ms"] = frame_times::Percentile(frames, 0.95);
+    state.counters["main_cpu_ms"] = frame_times::Median(cpu);
     state.counters["draw_calls"] = drawCalls / n;
     state.counters["bullet_parent"] = static_cast<double>(sum.bullets) / n;
     state.counters["lasers"] = static_cast<double>(sum.lasers) / n;

@@ -73,6 +73,7 @@ ZOObjectBase::ZOObjectBase(int32_t slotCount, uint32_t defaultSlotKind)
 ZOObjectBase::~ZOObjectBase() {
     if (m_registryIndex >= 0) ObjectRegistry_Remove(this);
     FreeSlotMap(m_slotMap);
+    ClearSlotCache();
     if (m_slots != nullptr) FreeSlotValues(m_slots, m_slotCapacity);
     MEM_FREE(m_slots);
     m_slots = nullptr;
@@ -88,11 +89,25 @@ RValue* ZOObjectBase::MapSlotRef(int32_t n) {
         if (m_slotMap == nullptr) return nullptr;
         m_librarySlotWord = 0;
     }
-    if (RValue** found = m_slotMap->Find(n)) return *found;
-    RValue* cell = ValuePool_Alloc(m_defaultSlotKind);
-    if (cell == nullptr) return nullptr;
-    m_slotMap->Insert(n, cell);
+    RValue* cell;
+    if (RValue** found = m_slotMap->Find(n)) {
+        cell = *found;
+    } else {
+        cell = ValuePool_Alloc(m_defaultSlotKind);
+        if (cell == nullptr) return nullptr;
+        m_slotMap->Insert(n, cell);
+    }
+    const uint32_t way = static_cast<uint32_t>(n) & (kSlotCacheWays - 1);
+    m_slotCacheKey[way] = n;
+    m_slotCacheCell[way] = cell;
     return cell;
+}
+
+void ZOObjectBase::ClearSlotCache() {
+    for (uint32_t way = 0; way < kSlotCacheWays; ++way) {
+        m_slotCacheKey[way] = -1;
+        m_slotCacheCell[way] = nullptr;
+    }
 }
 
 CVariableList* ZOObjectBase::EnsureVariables() {
@@ -103,6 +118,8 @@ CVariableList* ZOObjectBase::EnsureVariables() {
 RValue* ZOObjectBase::PeekSlotRef(int32_t n) const {
     if (static_cast<uint32_t>(n) >= static_cast<uint32_t>(m_slotCount)) return nullptr;
     if (m_slots != nullptr) return &m_slots[n];
+    const uint32_t way = static_cast<uint32_t>(n) & (kSlotCacheWays - 1);
+    if (m_slotCacheKey[way] == n) return m_slotCacheCell[way];
     if (m_slotMap == nullptr) return nullptr;
     RValue** found = m_slotMap->Find(n);
     return found != nullptr ? *found : nullptr;
@@ -216,6 +233,7 @@ void ZOObjectBase::ReleaseSlots(bool keepArray) {
         }
     }
     FreeSlotMap(m_slotMap);
+    ClearSlotCache();
 }
 
 // ---- creation, release and the free pool ------------------------------------------------

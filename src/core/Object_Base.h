@@ -54,6 +54,8 @@ public:
     RValue* GetSlotRef(int32_t n) {
         if (static_cast<uint32_t>(n) >= static_cast<uint32_t>(m_slotCount)) return nullptr;
         if (m_slots != nullptr) return &m_slots[n];
+        const uint32_t way = static_cast<uint32_t>(n) & (kSlotCacheWays - 1);
+        if (m_slotCacheKey[way] == n) return m_slotCacheCell[way];
         return MapSlotRef(n);
     }
 
@@ -111,7 +113,15 @@ public:
     int32_t m_librarySlotWord; // script-object library; 0 when the slot map is made
     SlotMap* m_slotMap;
 
+    // The cells of the slot map used last, by slot modulo the ways (a key of -1: none). A cell
+    // keeps its place until the slot map goes, so the cache is cleared only with the map; it
+    // spares the reads of the map and its entries on the repeated reads of the same variables.
+    static constexpr uint32_t kSlotCacheWays = 16;
+    int32_t m_slotCacheKey[kSlotCacheWays] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    RValue* m_slotCacheCell[kSlotCacheWays] = {};
+
 private:
+    void ClearSlotCache();
     RValue* MapSlotRef(int32_t n);
     template <typename Store>
     void SetNamedProperty(const char* name, uint32_t flags, Store&& store);

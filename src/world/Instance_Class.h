@@ -47,6 +47,37 @@ struct InstanceListNode {
     }
 };
 
+// The destroyed mark of an instance: reads and writes as the flag byte it is, and keeps the
+// process-wide count of marked instances (Instance_MarkedCount) as it changes, so that the
+// removal pass can skip its walk over the room when nothing is marked.
+class InstanceMark {
+public:
+    InstanceMark() = default;
+    InstanceMark(const InstanceMark&) = delete;
+    ~InstanceMark() { Set(0); }
+    InstanceMark& operator=(const InstanceMark& other) {
+        Set(other.value_);
+        return *this;
+    }
+    InstanceMark& operator=(int value) {
+        Set(value != 0 ? static_cast<uint8_t>(value) : 0);
+        return *this;
+    }
+    operator uint8_t() const { return value_; }
+
+private:
+    void Set(uint8_t value) {
+        if ((value_ != 0) != (value != 0)) s_count += value != 0 ? 1 : -1;
+        value_ = value;
+    }
+    uint8_t value_ = 0;
+    static inline int64_t s_count = 0;
+    friend int64_t Instance_MarkedCount();
+};
+
+// Instances alive whose mark is set (any room, active or not).
+inline int64_t Instance_MarkedCount() { return InstanceMark::s_count; }
+
 class CInstance : public ZOObjectBase {
 public:
     // Builds an instance at (x, y) with `id` of object `objectIndex` (-1 becomes 0); with
@@ -111,36 +142,35 @@ public:
     // Sets bbox_dirty and files the instance as moved.
     void MarkMoved();
 
-    // ---- fields, in declaration order ----
+    // ---- fields ----
+    // What the step's passes over every instance read (the flags, the list links, position,
+    // motion, image and path/timeline state) comes first and together, so that a pass touches
+    // few cache lines of each instance; the rest follows.
     uint8_t bbox_dirty;
     uint8_t visible;
     uint8_t solid;
     uint8_t persistent;
-    uint8_t marked;
+    InstanceMark marked;
     uint8_t deactivated;
     uint8_t destroy_done;
     uint8_t carried_over;
     uint8_t create_done;
+    uint8_t timeline_running;
+    uint8_t timeline_loop;
+    uint8_t outside_room;
+    // Listed in the pending depth changes (keeps each instance there once without a search).
+    uint8_t depth_change_listed;
+    uint8_t on_layer;
+    uint8_t precise_mask;
+    int32_t path_index;
     uint64_t creation_stamp;
+    int32_t timeline_index;
     int32_t id;
     int32_t object_index;
-    CObject* object;
-    void* physics_object;
-    void* skeleton_state;
-    int32_t sprite_index;
-    float image_index;
-    float image_speed;
-    float image_xscale;
-    float image_yscale;
-    float image_angle;
-    float image_alpha;
-    uint32_t image_blend;
-    int32_t mask_index;
-    uint8_t precise_mask;
+    CInstance* next;
+    CInstance* previous;
     float x;
     float y;
-    float xstart;
-    float ystart;
     float xprevious;
     float yprevious;
     float direction;
@@ -150,12 +180,25 @@ public:
     float gravity;
     float hspeed;
     float vspeed;
+    int32_t sprite_index;
+    float image_index;
+    float image_speed;
+    float image_xscale;
+    float image_yscale;
+    float image_angle;
+    float image_alpha;
+    uint32_t image_blend;
+    int32_t mask_index;
+    CObject* object;
+    void* physics_object;
+    void* skeleton_state;
+    float xstart;
+    float ystart;
     int32_t bbox_left;
     int32_t bbox_top;
     int32_t bbox_right;
     int32_t bbox_bottom;
     int32_t alarm[INSTANCE_ALARM_COUNT];
-    int32_t path_index;
     float path_position;
     float path_positionprevious;
     float path_speed;
@@ -164,21 +207,14 @@ public:
     int32_t path_endaction;
     float path_xstart;
     float path_ystart;
-    int32_t timeline_index;
     float timeline_positionprevious;
     float timeline_position;
     float timeline_speed;
-    uint8_t timeline_running;
-    uint8_t timeline_loop;
-    uint8_t outside_room;
     CCode* creation_code;
     CCode* pre_creation_code;
     CObject* previous_object;
     int32_t mouse_state;
     int32_t layer;
-    uint8_t on_layer;
-    CInstance* next;
-    CInstance* previous;
     float depth;
     float sorted_depth;
     int32_t last_collision_pass;
@@ -190,8 +226,6 @@ public:
     WithMembership with_membership;
     // Object index remembered with `previous_object` (-1 when none).
     int32_t previous_object_index;
-    // Listed in the pending depth changes (keeps each instance there once without a search).
-    uint8_t depth_change_listed;
 };
 
 // ---- the id hash ----------------------------------------------------------------------
@@ -209,10 +243,16 @@ void InstanceHash_Collect(std::vector<CInstance*>* out);
 
 // ---- the room's depth-ordered list ----------------------------------------------------
 
+// A number no list had before, for InstanceList::version.
+uint64_t InstanceList_NewVersion();
+
 struct InstanceList {
     CInstance* first = nullptr;
     CInstance* last = nullptr;
     int32_t count = 0;
+    // Changes with every insertion and removal (and differs between lists), so that a copy of the
+    // list's order taken at one version is known to be the list's order while it stays the same.
+    uint64_t version = InstanceList_NewVersion();
     // The last instance of each sorted depth, so that an insertion finds its place without
     // walking past every instance of a greater depth (thousands of bullets). Kept while the list
     // is known to be in ascending order; an unordered depth (NaN) or an append out of depth order

@@ -113,7 +113,13 @@ void Instance_DeleteAll() {
 
 // ---- the room list -------------------------------------------------------------------
 
+uint64_t InstanceList_NewVersion() {
+    static uint64_t s_versions = 0;
+    return ++s_versions;
+}
+
 void InstanceList::InsertByDepth(CInstance* instance) {
+    version = InstanceList_NewVersion();
     const float depth = instance->depth;
     if (std::isnan(depth)) {
         // No order holds for it: from now on the list is walked.
@@ -149,6 +155,7 @@ void InstanceList::InsertByDepth(CInstance* instance) {
 }
 
 void InstanceList::Append(CInstance* instance) {
+    version = InstanceList_NewVersion();
     indexed = false;
     depthTails.clear();
     instance->next = nullptr;
@@ -160,6 +167,7 @@ void InstanceList::Append(CInstance* instance) {
 }
 
 void InstanceList::Remove(CInstance* instance) {
+    version = InstanceList_NewVersion();
     if (indexed) {
         const auto tail = depthTails.find(instance->sorted_depth);
         if (tail != depthTails.end() && tail->second == instance) {

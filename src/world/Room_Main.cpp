@@ -142,10 +142,13 @@ void CRunningRoom::RemoveAllDeactivated() {
 void CRunningRoom::RemoveMarkedInstances() {
     int32_t destroyed = Instance_DestroyCounter();
     bool rebuild = Collision_TreeMode() && Collision_GetIndex().BeginRemovalPass(destroyed);
-    for (CInstance* instance = active.first; instance != nullptr;) {
-        CInstance* next = instance->next;
-        if (instance->marked) RemoveInstance(instance);
-        instance = next;
+    // With no instance marked anywhere there is nothing to take out of the list.
+    if (Instance_MarkedCount() > 0) {
+        for (CInstance* instance = active.first; instance != nullptr;) {
+            CInstance* next = instance->next;
+            if (instance->marked) RemoveInstance(instance);
+            instance = next;
+        }
     }
     if (rebuild) Collision_RebuildTree(active);
     Instance_SetDestroyCounter(0);

@@ -4,6 +4,7 @@
 #include "resources/Sprite_Main.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
+#include "world/Instance_Objects.h"
 #include "gamefile/Game_Load.h"
 #include "gamefile/Game_Options.h"
 #include "world/Room_Main.h"
@@ -21,6 +22,8 @@ int64_t s_stepDelta = 0;
 bool s_automaticDraw = true;
 bool s_mainWindowActive = true;
 StepHooks s_hooks{};
+// The active list's order as the step's walks last saw it (Step_WalkList).
+Step_ListCopy s_activeCopy;
 
 const char* const kProfilerMarkerNames[STEP_PROFILER_MARKER_COUNT] = {
     "HandleCollision", "Collision_Instance", "Compute_BoundingBox", "PreciseCollision", "HandleStep",
@@ -132,13 +135,18 @@ void Run_AdvanceAnimation(CInstance* instance) {
     const int32_t count = instance->GetImageNumber();
     // Without images there is no animation to end.
     if (count <= 0) return;
+    bool ended = false;
     if (static_cast<int32_t>(std::trunc(instance->image_index)) >= count) {
         instance->image_index -= static_cast<float>(count);
-        Event_Perform(instance, instance, 7, 7);
+        ended = true;
     } else if (instance->image_index < 0) {
         instance->image_index += static_cast<float>(count);
-        Event_Perform(instance, instance, 7, 7);
+        ended = true;
     }
+    // Single-image sprites end their animation every step: with the object table installed and
+    // no object handling the event, the dispatch is skipped (it would find no handler).
+    if (ended && (Instance_Objects() != Instance_ObjectTableView() || Object_AnyHandler(7, 7)))
+        Event_Perform(instance, instance, 7, 7);
 }
 
 void HandleStep(int32_t sub) {
@@ -169,17 +177,21 @@ bool HandleInstanceMovement(bool any_path) {
     const uint64_t stage = Instance_BeginStage();
     InstanceList* active = Instance_RoomLists().active;
     if (active == nullptr) return false;
-    for (CInstance* instance = active->first; instance != nullptr;) {
-        CInstance* following = instance->next;
+    Step_WalkList(*active, s_activeCopy, [stage](CInstance* instance) {
         if (Step_Live(instance)) {
-            instance->ApplyFrictionGravity();
-            if (instance->StepPath() && Instance_InStage(instance, stage)) {
+            // Friction, gravity and paths are rare among many moving instances: each is called
+            // only when it has something to do (each does nothing otherwise).
+            if (instance->friction != 0.0f || instance->gravity != 0.0f) instance->ApplyFrictionGravity();
+            if (instance->path_index >= 0 && instance->StepPath() && Instance_InStage(instance, stage)) {
                 Event_Perform(instance, instance, 7, 8);
             }
-            instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
+            // Still instances keep their place (a NaN coordinate still counts as a move).
+            if (instance->hspeed != 0.0f || instance->vspeed != 0.0f || instance->x != instance->x ||
+                instance->y != instance->y) {
+                instance->SetPosition(instance->x + instance->hspeed, instance->y + instance->vspeed);
+            }
         }
-        instance = following;
-    }
+    });
     return false;
 }
 
@@ -259,15 +271,13 @@ void DoAStep() {
     // Remember the previous position and image, then animate; note the timelines and paths.
     bool any_timeline = false;
     bool any_path = false;
-    for (CInstance* instance = room->active.first; instance != nullptr;) {
-        CInstance* following = instance->next;
+    Step_WalkList(room->active, s_activeCopy, [&](CInstance* instance) {
         instance->xprevious = instance->x;
         instance->yprevious = instance->y;
         Run_AdvanceAnimation(instance);
         if (instance->timeline_running && instance->timeline_index >= 0) any_timeline = true;
         if (instance->path_index >= 0) any_path = true;
-        instance = following;
-    }
+    });
 
     // Every early return below closes the "Update" bar first.
     auto stop = [] {
