@@ -123,6 +123,19 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue& result
     return !g_ErrorState.errorOccurred;
 }
 
+bool Code_ExecuteEvent(CInstance* self, CInstance* other, CCode* code) {
+    if (s_execute && code != nullptr && code->m_kind > CODE_KIND_NONE && code->m_kind != CODE_KIND_CONSTANT &&
+        code->m_pCompiled != nullptr && code->m_pCompiled->event != nullptr) {
+        g_ErrorState.errorOccurred = false;
+        code->m_pCompiled->event(self, other);
+        return !g_ErrorState.errorOccurred;
+    }
+    RValue result = make_undefined();
+    const bool ran = Code_Execute(self, other, code, result);
+    RValue_Free(result);
+    return ran;
+}
+
 bool Code_ExecuteChecked(CInstance* self, CInstance* other, CCode* code, RValue& result) {
     bool ok = Code_Execute(self, other, code, result);
     if (!ok) {

@@ -107,6 +107,9 @@ int32_t Code_ListedCount();
 
 // Runs one entry; always true.
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue& result);
+// Code_Execute of an object event's code, its result dropped. A compiled event function is
+// called straight away (no result value is made); everything else goes through Code_Execute.
+bool Code_ExecuteEvent(CInstance* self, CInstance* other, CCode* code);
 // Code_Execute, reporting the last error text (non-fatal) when it fails.
 bool Code_ExecuteChecked(CInstance* self, CInstance* other, CCode* code, RValue& result);
 // Code_Execute, setting the result to the string "ERROR" when it fails.

@@ -282,10 +282,7 @@ bool GameCode_RunEvent(int32_t code_index, CInstance* self, CInstance* other) {
     if (s_eventCode.size() < static_cast<size_t>(entries)) s_eventCode.resize(static_cast<size_t>(entries));
     std::unique_ptr<CCode>& code = s_eventCode[static_cast<size_t>(code_index)];
     if (code == nullptr) code = std::make_unique<CCode>(code_index, 0);
-    RValue result = make_undefined();
-    const bool ran = Code_Execute(self, other, code.get(), result);
-    RValue_Free(result);
-    return ran;
+    return Code_ExecuteEvent(self, other, code.get());
 }
 
 void GameCode_Free() {

@@ -6,6 +6,8 @@
 #include "world/Timeline_Table.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Objects.h"
+#include "world/Object_Class.h"
+#include "world/Object_Table.h"
 
 namespace {
 
@@ -65,6 +67,32 @@ void PutBack(CInstance* instance) {
     instance->path_position = instance->path_positionprevious;
 }
 
+// The dispatcher over the object table: what PerformEvent does through the IInstanceObjects
+// view, with the object looked up once and the handler's answer (kept by the object) and the
+// code runner reached directly. Every instance of every stage comes through here.
+void PerformTableEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub) {
+    const CObject* object = Object_Lookup(objectIndex);
+    if (object == nullptr) return;
+    if (type < 0 || type > EVENT_TYPE_LIMIT || sub < 0) {
+        Error_Runtime("Invalid event argument");
+        return;
+    }
+    static_assert(EVENT_TYPE_LIMIT < EVENT_TYPE_COUNT, "every valid type has the object's kept answers");
+    int32_t owner = -1;
+    int32_t code = -1;
+    if (!object->ResolveHandler(type, sub, &owner, &code)) return;
+
+    if (++g_depth > EVENT_DISPATCH_DEPTH_LIMIT) {
+        Error_Runtime("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
+        --g_depth;
+        return;
+    }
+    WithCurrentEvent({type, sub, owner}, [&] {
+        if (g_EventCodeRunner != nullptr) g_EventCodeRunner(code, self, other);
+    });
+    --g_depth;
+}
+
 } // namespace
 
 bool Event_ActionRelative() { return g_actionRelative; }
@@ -81,7 +109,12 @@ void Event_SetErrorAbort(bool on) { g_errorAbort = on; }
 
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub) {
     IInstanceObjects* objects = Instance_Objects();
-    if (objects == nullptr || objects->Lookup(objectIndex) == nullptr) return;
+    if (objects == nullptr) return;
+    if (objects == Instance_ObjectTableView()) {
+        PerformTableEvent(self, other, objectIndex, type, sub);
+        return;
+    }
+    if (objects->Lookup(objectIndex) == nullptr) return;
     if (type < 0 || type > EVENT_TYPE_LIMIT || sub < 0) {
         Error_Runtime("Invalid event argument");
         return;

@@ -119,7 +119,8 @@ void CInstance::SetDirection(float value) {
     if (std::isfinite(value)) {
         while (value < 0.0f) value += 360.0f;
         while (value > 360.0f) value -= 360.0f;
-        value = std::fmod(value, 360.0f);
+        // Now 0 <= value <= 360 (or -0): the remainder by 360 only turns 360 into 0.
+        if (value == 360.0f) value = 0.0f;
     }
     direction = value;
     ComputeComponentsFromSpeed();

@@ -312,3 +312,57 @@ TEST_F(CodeEntries, TheShutdownFreesTheEntryTableOfCreationCode) {
 }
 
 } // namespace
+
+namespace {
+void CodeEntryTest_FlagsAnError(CInstance* self, CInstance* other) {
+    LogEvent("flags", self, other);
+    g_ErrorState.errorOccurred = true;
+}
+const CompiledCodeEntry kCodeEntryTest_EventCases[] = {
+    {"vtl_Script_scr_sum", nullptr, &Script_Sum},
+    {"vtl_Object_obj_player_Step_0", &Event_Step, nullptr},
+    {"vtl_Object_obj_player_Other_0", &CodeEntryTest_FlagsAnError, nullptr},
+};
+} // namespace
+
+// The event runner calls a compiled event function straight away; whatever it runs, it must
+// answer and do what Code_Execute does with its result dropped.
+TEST_F(CodeEntries, RunningAnEventAgreesWithExecutingItsCode) {
+    Code_SetCompiledTable(kCodeEntryTest_EventCases, 3);
+    struct Case {
+        const char* what;
+        int32_t index;
+        bool constant;
+        bool execution;
+    };
+    const Case cases[] = {
+        {"compiled event", 1, false, true},       {"event flagging an error", 2, false, true},
+        {"compiled script", 0, false, true},      {"index outside the table", 1000, false, true},
+        {"no index", -1, false, true},            {"constant", -1, true, true},
+        {"execution off", 1, false, false},       {"execution off, error", 2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCode code(c.index, 0);
+        if (c.constant) code.SetConstant(make_real(5));
+        Code_SetExecution(c.execution);
+
+        s_log.clear();
+        g_ErrorState.errorOccurred = true;
+        RValue result = make_undefined();
+        const bool executed = Code_Execute(kSelf, kOther, &code, result);
+        RValue_Free(result);
+        const std::vector<std::string> executedLog = s_log;
+        const bool executedError = g_ErrorState.errorOccurred;
+
+        s_log.clear();
+        g_ErrorState.errorOccurred = true;
+        const bool ran = Code_ExecuteEvent(kSelf, kOther, &code);
+        EXPECT_EQ(ran, executed);
+        EXPECT_EQ(s_log, executedLog);
+        EXPECT_EQ(g_ErrorState.errorOccurred, executedError);
+    }
+    RValue nothing = make_undefined();
+    EXPECT_EQ(Code_ExecuteEvent(kSelf, kOther, nullptr), Code_Execute(kSelf, kOther, nullptr, nothing));
+    Error_ResetState();
+}
