@@ -526,9 +526,12 @@ void InvalidInstruction(VMFrame& f, const VMInstruction& in) {
 }
 
 // ---- operands of the fused sequences -----------------------------------------------------
+// Forced inline: the loop is built twice (with and without the debugger's turn), and in a loop that
+// large the compiler left these as calls, which cost the fused sequences a third of their gain.
 
 // The local a push.l reads, when it holds a number.
-inline bool LocalNumber(const VMInstruction& push, const RValue* localSlots, uint32_t localCount, double* out) {
+[[gnu::always_inline]] inline bool LocalNumber(const VMInstruction& push, const RValue* localSlots,
+                                               uint32_t localCount, double* out) {
     const uint32_t slot = (push.operand.u & VM_REF_ID_MASK) - static_cast<uint32_t>(VARIABLE_SLOT_BASE);
     if (slot >= localCount || localSlots[slot].kind != VALUE_REAL) return false;
     *out = localSlots[slot].real;
@@ -536,7 +539,8 @@ inline bool LocalNumber(const VMInstruction& push, const RValue* localSlots, uin
 }
 
 // The argument an argument read pushes, when it is a number.
-inline bool ArgumentNumber(const VMInstruction& push, const RValue* args, uint32_t argCount, double* out) {
+[[gnu::always_inline]] inline bool ArgumentNumber(const VMInstruction& push, const RValue* args,
+                                                  uint32_t argCount, double* out) {
     const uint32_t n = push.extra - 1u;
     if (n >= argCount || args[n].kind != VALUE_REAL) return false;
     *out = args[n].real;
@@ -545,8 +549,9 @@ inline bool ArgumentNumber(const VMInstruction& push, const RValue* args, uint32
 
 // The number the second push of a fused sequence pushes, when it pushes a number: a local, an
 // argument, or the constant preparation put into the operator.
-inline bool FusedNumber(const VMInstruction* pc, const RValue* localSlots, uint32_t localCount, const RValue* args,
-                        uint32_t argCount, double* out) {
+[[gnu::always_inline]] inline bool FusedNumber(const VMInstruction* pc, const RValue* localSlots,
+                                               uint32_t localCount, const RValue* args, uint32_t argCount,
+                                               double* out) {
     if (pc[1].handler == VMH_PUSH_LOCAL) return LocalNumber(pc[1], localSlots, localCount, out);
     if (pc[1].handler == VMH_PUSH_BUILTIN_SCOPE) return ArgumentNumber(pc[1], args, argCount, out);
     *out = pc[2].operand.d;
@@ -554,7 +559,7 @@ inline bool FusedNumber(const VMInstruction* pc, const RValue* localSlots, uint3
 }
 
 // add, sub, mul or div of two numbers.
-inline double Arithmetic(uint8_t op, double left, double right) {
+[[gnu::always_inline]] inline double Arithmetic(uint8_t op, double left, double right) {
     switch (op) {
     case VM_ADD:
         return left + right;
