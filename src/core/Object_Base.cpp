@@ -14,8 +14,9 @@
 #include <unordered_set>
 #include <vector>
 
+bool g_ObjectBaseScriptObjectMode = false;
+
 namespace {
-bool s_scriptObjectMode = false;
 uint32_t s_collectorPass = 0;
 ZOObjectBase* s_objectPool = nullptr;
 int32_t s_objectPoolCount = 0;
@@ -48,10 +49,7 @@ void SetSlotKinds(RValue* slots, int32_t from, int32_t to, uint32_t kind) {
 } // namespace
 
 void ObjectBase_SetScriptObjectMode(bool on) {
-    s_scriptObjectMode = on;
-}
-bool ObjectBase_ScriptObjectMode() {
-    return s_scriptObjectMode;
+    g_ObjectBaseScriptObjectMode = on;
 }
 void ObjectBase_SetCollectorPass(uint32_t pass) {
     s_collectorPass = pass;
@@ -66,7 +64,7 @@ ZOObjectBase::ZOObjectBase(int32_t slotCount, uint32_t defaultSlotKind)
     : m_slots(nullptr), m_poolNext(nullptr), m_libraryPointer(nullptr), m_prototype(nullptr),
       m_slotCount(slotCount > 0 ? slotCount : 0), m_flags(OBJECT_FLAG_EXTENSIBLE),
       m_slotCapacity(slotCount > 0 ? slotCount : 0),
-      m_variables(s_scriptObjectMode ? new (std::nothrow) CVariableList() : nullptr), m_libraryWord(0),
+      m_variables(g_ObjectBaseScriptObjectMode ? new (std::nothrow) CVariableList() : nullptr), m_libraryWord(0),
       m_collectorStamp(0), m_className(nullptr), m_registryIndex(-1), m_objectKind(OBJECT_KIND_PLAIN),
       m_libraryHook(nullptr), m_defaultSlotKind(defaultSlotKind), m_librarySlotWord(0), m_slotMap(nullptr) {}
 
@@ -274,7 +272,7 @@ ZOObjectBase* ZOObjectBase_Create(int32_t slotCount, uint32_t defaultSlotKind, b
         // As a new object: a variable list in script-object mode only. A list kept from an earlier
         // life (made in the mode, or on demand) would answer reads of unset variables as a new
         // object does not.
-        if (s_scriptObjectMode) {
+        if (g_ObjectBaseScriptObjectMode) {
             object->EnsureVariables();
         } else {
             delete object->m_variables;

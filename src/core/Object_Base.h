@@ -144,8 +144,12 @@ ZOObjectBase* RValue_NewObject(RValue& value);
 int32_t ZOObjectBase_PoolCount();
 
 // Script-object mode (game header flag 0x8000): objects get a variable list at construction.
+// (Read inline: the interpreter asks at every script call.)
 void ObjectBase_SetScriptObjectMode(bool on);
-bool ObjectBase_ScriptObjectMode();
+extern bool g_ObjectBaseScriptObjectMode;
+inline bool ObjectBase_ScriptObjectMode() {
+    return g_ObjectBaseScriptObjectMode;
+}
 
 // The number of the running collector pass (objects stamped with it are not marked again).
 void ObjectBase_SetCollectorPass(uint32_t pass);

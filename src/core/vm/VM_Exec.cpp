@@ -301,11 +301,12 @@ void CallExtension(VMFrame& f, int32_t id, int32_t argc) {
 
 // Switches the frame to a called script whose checks have passed: the caller's state goes into
 // a call record, the `argc` items on top become the callee's arguments.
-inline void EnterScript(VMFrame& f, CCode* code, VMBuffer* buffer, int32_t start, int32_t argc,
-                        ZOObjectBase* localsPrototype, ZOObjectBase* thisObject) {
+[[gnu::always_inline]] inline void EnterScript(VMFrame& f, CCode* code, VMBuffer* buffer, int32_t start,
+                                               int32_t argc, ZOObjectBase* localsPrototype,
+                                               ZOObjectBase* thisObject) {
     f.calls.push_back(VMCallRecord{f.ip, f.buffer, f.code, f.self, f.other, f.locals, f.localsGiven,
-                                   f.localsPending, f.floor, argc, g_pArgumentValues, g_ArgumentCount, f.argIndex,
-                                   f.thisObject, f.handlers});
+                                   f.localsPending, f.floor, argc, g_pArgumentValues, g_ArgumentCount,
+                                   f.argIndex, f.thisObject, f.handlers});
     f.handlers = nullptr;
     ++f.depth;
     SetCode(f, code, buffer);
