@@ -67,30 +67,40 @@ void PutBack(CInstance* instance) {
     instance->path_position = instance->path_positionprevious;
 }
 
-// The dispatcher over the object table: what PerformEvent does through the IInstanceObjects
-// view, with the object looked up once and the handler's answer (kept by the object) and the
-// code runner reached directly. Every instance of every stage comes through here.
-void PerformTableEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub) {
-    const CObject* object = Object_Lookup(objectIndex);
-    if (object == nullptr) return;
+// False (with the error) for an event type or sub no object can have.
+bool ValidEventArguments(int32_t type, int32_t sub) {
     if (type < 0 || type > EVENT_TYPE_LIMIT || sub < 0) {
         Error_Runtime("Invalid event argument");
-        return;
+        return false;
     }
-    static_assert(EVENT_TYPE_LIMIT < EVENT_TYPE_COUNT, "every valid type has the object's kept answers");
-    int32_t owner = -1;
-    int32_t code = -1;
-    if (!object->ResolveHandler(type, sub, &owner, &code)) return;
+    return true;
+}
 
+// Runs a found handler as the current event, within the dispatch depth limit.
+template <typename Run>
+void RunHandler(int32_t type, int32_t sub, int32_t owner, Run&& run) {
     if (++g_depth > EVENT_DISPATCH_DEPTH_LIMIT) {
         Error_Runtime("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
         --g_depth;
         return;
     }
-    WithCurrentEvent({type, sub, owner}, [&] {
+    WithCurrentEvent({type, sub, owner}, run);
+    --g_depth;
+}
+
+// The dispatcher over the object table: what PerformEvent does through the IInstanceObjects
+// view, with the object looked up once and the handler's answer (kept by the object) and the
+// code runner reached directly. Every instance of every stage comes through here.
+void PerformTableEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub) {
+    const CObject* object = Object_Lookup(objectIndex);
+    if (object == nullptr || !ValidEventArguments(type, sub)) return;
+    static_assert(EVENT_TYPE_LIMIT < EVENT_TYPE_COUNT, "every valid type has the object's kept answers");
+    int32_t owner = -1;
+    int32_t code = -1;
+    if (!object->ResolveHandler(type, sub, &owner, &code)) return;
+    RunHandler(type, sub, owner, [&] {
         if (g_EventCodeRunner != nullptr) g_EventCodeRunner(code, self, other);
     });
-    --g_depth;
 }
 
 } // namespace
@@ -114,22 +124,10 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
         PerformTableEvent(self, other, objectIndex, type, sub);
         return;
     }
-    if (objects->Lookup(objectIndex) == nullptr) return;
-    if (type < 0 || type > EVENT_TYPE_LIMIT || sub < 0) {
-        Error_Runtime("Invalid event argument");
-        return;
-    }
+    if (objects->Lookup(objectIndex) == nullptr || !ValidEventArguments(type, sub)) return;
     EventHandlerRef handler{};
     if (!objects->FindHandler(objectIndex, type, sub, handler)) return;
-
-    if (++g_depth > EVENT_DISPATCH_DEPTH_LIMIT) {
-        Error_Runtime("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
-        --g_depth;
-        return;
-    }
-    WithCurrentEvent({type, sub, handler.ownerIndex},
-                     [&] { objects->RunCode(handler.codeIndex, self, other); });
-    --g_depth;
+    RunHandler(type, sub, handler.ownerIndex, [&] { objects->RunCode(handler.codeIndex, self, other); });
 }
 
 void Event_PerformObject(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub) {
