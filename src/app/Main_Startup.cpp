@@ -11,6 +11,7 @@
 #include "app/Main_AtSignFiles.h"
 #include "app/Main_Paths.h"
 #include "net/Net_Table.h"
+#include "platform/File_TempDirectory.h"
 #include "platform/Input_Script.h"
 #include "world/Object_Table.h"
 #include "world/Run_Main.h"
@@ -479,8 +480,10 @@ void Main_InstallHeadlessHooks() {
 }
 
 void Main_ExitAfterFatalError(int32_t code) {
-    // The sound device is closed first, as a pass's end closes it.
+    // The sound device is closed first, as a pass's end closes it; the run's temporary folder
+    // goes as the shutdown would remove it.
     Sound_Quit();
+    TempDirectory_Delete();
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(code);
@@ -490,6 +493,7 @@ void Main_HeadlessRuntimeError(int type, const char* file, int line, const char*
     std::printf("Error type %d at %s line %d in %s\n", type, file != nullptr ? file : "", line,
                 function != nullptr ? function : "");
     std::fflush(stdout);
+    TempDirectory_Delete();
     std::exit(MAIN_EXIT_FAILURE);
 }
 

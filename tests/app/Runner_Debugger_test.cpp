@@ -98,21 +98,19 @@ TEST(RunnerDebugger, TheOptionsAreRead) {
     EXPECT_FALSE(settings.debuggerWait);
 }
 
-TEST(RunnerDebugger, AHeldGameIsInspectedAndReleasedByAnIdeOnTheLoopback) {
-    const std::string runner = runner_process::FindRunner();
-    ASSERT_FALSE(runner.empty());
-    char pattern[] = "/tmp/runner_debugger_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
+class RunnerDebuggerEndToEnd : public runner_process::ProgramInFolderTest {
+protected:
+    RunnerDebuggerEndToEnd() : ProgramInFolderTest("runner", "runner_debugger") {}
+};
+
+TEST_F(RunnerDebuggerEndToEnd, AHeldGameIsInspectedAndReleasedByAnIdeOnTheLoopback) {
     gamefile::Writer writer;
     writer.Header({.version = 16, .game_name = "e2e_debugger", .room_order = {0}});
     writer.Options({});
     writer.Code({{.name = "create", .bytecode = {0, 0, 0, 0x9D}}});
     writer.Objects({{.name = "obj_held", .events = {{0, 0, {0}}}}});
     writer.Rooms({{.name = "rm_held", .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}});
-    const std::vector<uint8_t> image = writer.Build();
-    std::ofstream(folder + "/held.win", std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    Write("held.win", writer.Build());
 
     const int port = FreePort();
     std::vector<uint8_t> greeting, login, batch, state, structure;
@@ -134,12 +132,11 @@ TEST(RunnerDebugger, AHeldGameIsInspectedAndReleasedByAnIdeOnTheLoopback) {
         close(handle);
     });
     const runner_process::RunResult result = runner_process::RunRunner(
-        runner, folder,
+        program, folder,
         {"-headless", "-output", "out.txt", "-game", "held.win", "-debugger", std::to_string(port), "-debuggerwait"},
         {"XDG_DATA_HOME=" + folder + "/data"});
     ide.join();
-    std::ifstream file(folder + "/out.txt");
-    const std::string logged = result.output + std::string(std::istreambuf_iterator<char>(file), {});
+    const std::string logged = result.output + Read("out.txt");
     EXPECT_EQ(result.exitCode, 0) << logged;
     EXPECT_NE(logged.find("Debugger listening on 127.0.0.1 port " + std::to_string(port)), std::string::npos)
         << logged;
@@ -156,7 +153,6 @@ TEST(RunnerDebugger, AHeldGameIsInspectedAndReleasedByAnIdeOnTheLoopback) {
     EXPECT_EQ(WordAt(structure, 0), kMagic);
     EXPECT_EQ(WordAt(structure, 4), structure.size());
     EXPECT_EQ(WordAt(structure, 8), 2u);
-    std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 } // namespace RunnerDebuggerTest

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -23,29 +24,10 @@ namespace {
 
 using namespace runner_process;
 
-class RunnerEndToEnd : public ::testing::Test {
+class RunnerEndToEnd : public ProgramInFolderTest {
 protected:
-    std::string runner;
-    std::string folder;
+    RunnerEndToEnd() : ProgramInFolderTest("runner", "runner_e2e") {}
 
-    void SetUp() override {
-        runner = FindRunner();
-        ASSERT_FALSE(runner.empty()) << "the runner executable was not found beside the tests";
-        char pattern[] = "/tmp/runner_e2e_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        const std::string command = "rm -rf '" + folder + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-    void Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream file(folder + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
     // A headless run writes nothing on standard output: its log lines go to the "-output" file
     // (error console) and the "-debugoutput" file (debug console).
     std::string RunLogged(const std::string& game, bool startupLog = true) {
@@ -55,7 +37,7 @@ protected:
         if (startupLog) arguments.insert(arguments.end(), {"-debugoutput", "debug.txt"});
         arguments.insert(arguments.end(), {"-game", game});
         // The save area of the game lies in the test's folder.
-        lastExitCode = RunRunner(runner, folder, arguments, {"XDG_DATA_HOME=" + folder + "/data"}).exitCode;
+        lastExitCode = RunRunner(program, folder, arguments, {"XDG_DATA_HOME=" + folder + "/data"}).exitCode;
         return Read("out.txt") + Read("debug.txt");
     }
     int lastExitCode = -1;
@@ -254,7 +236,7 @@ TEST_F(RunnerEndToEnd, ABadGameFileEndsWithTheLoadersTextAndExitCodeOne) {
 }
 
 TEST_F(RunnerEndToEnd, HeadlessRunsWriteNothingOnStandardOutput) {
-    const RunResult result = RunRunner(runner, folder, {"-headless", "-game", "missing.win"});
+    const RunResult result = RunRunner(program, folder, {"-headless", "-game", "missing.win"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.output, "");
 }
@@ -269,7 +251,7 @@ TEST_F(RunnerEndToEnd, DebugOutputShowsTheStartUpLog) {
 
 TEST_F(RunnerEndToEnd, AtSignFilesOfTheWorkingFolderAreMovedAtStart) {
     Write("music@stage@one.ogg", "ogg");
-    RunRunner(runner, folder, {"-headless", "-game", "missing.win"});
+    RunRunner(program, folder, {"-headless", "-game", "missing.win"});
     std::ifstream moved(folder + "/music/stage/one.ogg");
     std::string contents;
     moved >> contents;
@@ -366,14 +348,17 @@ TEST_F(CompiledGameEndToEnd, AGameNamingEveryFamilyLoadsAndItsCodeCallsBuiltIns)
 // the fatal report naming the event, and the call does not return to the game's code.
 TEST_F(CompiledGameEndToEnd, ABuiltInsRuntimeErrorEndsTheRunWithTheFatalReport) {
     Write("caller.win", Bytes(CallerGame().Build()));
+    ASSERT_TRUE(std::filesystem::create_directory(folder + "/tmp"));
     const RunResult result = RunRunner(game, folder, {"-headless", "-output", "out.txt", "-game", "caller.win"},
-                                       {"E2E_GAME_CALLS=http_get"});
+                                       {"E2E_GAME_CALLS=http_get", "TMPDIR=" + folder + "/tmp"});
     const std::string logged = result.output + Read("out.txt");
     EXPECT_EQ(result.exitCode, 1) << logged;
     EXPECT_NE(logged.find("http_get argument 1 incorrect type (number) expecting a String"), std::string::npos)
         << logged;
     EXPECT_NE(logged.find("of Create Event\nfor object obj_caller:"), std::string::npos) << logged;
     EXPECT_EQ(result.output.find("e2e called"), std::string::npos) << logged;
+    // The run's temporary folder went with it.
+    EXPECT_TRUE(std::filesystem::is_empty(folder + "/tmp"));
 }
 
 TEST_F(CompiledGameEndToEnd, AHeadlessRunEndsBeforeTheFirstFrame) {
@@ -493,7 +478,7 @@ TEST_F(RunnerEndToEnd, TheRunnerRunsACreateEventWrittenInBytecode) {
     Write("bytecode.win", Bytes(BytecodeGame("")));
     std::remove((folder + "/debug.txt").c_str());
     const RunResult result = RunRunner(
-        runner, folder, {"-headless", "-trace", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "bytecode.win"});
+        program, folder, {"-headless", "-trace", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "bytecode.win"});
     const std::string logged = Read("out.txt") + Read("debug.txt");
     EXPECT_EQ(result.exitCode, 0) << logged;
     EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;

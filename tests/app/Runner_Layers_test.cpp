@@ -46,36 +46,22 @@ std::string RunnerLayers_Lines(const std::string& text, const std::string& prefi
     return out;
 }
 
-class RunnerLayers : public ::testing::Test {
+class RunnerLayers : public runner_process::ProgramInFolderTest {
 protected:
+    RunnerLayers() : ProgramInFolderTest("runner_layers_game", "runner_layers") {}
     void SetUp() override {
-        program = FindProgram("runner_layers_game");
-        ASSERT_FALSE(program.empty()) << "runner_layers_game was not found beside the tests";
-        char pattern[] = "/tmp/runner_layers_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        const std::vector<uint8_t> game = RunnerLayers_Game();
-        std::ofstream(folder + "/layers.win", std::ios::binary)
-            .write(reinterpret_cast<const char*>(game.data()), static_cast<std::streamsize>(game.size()));
+        ProgramInFolderTest::SetUp();
+        if (HasFatalFailure()) return;
+        Write("layers.win", RunnerLayers_Game());
     }
-    void TearDown() override {
-        const std::string command = "rm -rf '" + folder + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-    std::string Read(const std::string& path) const {
-        std::ifstream file(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    std::string program;
-    std::string folder;
 };
 
 TEST_F(RunnerLayers, InstancesChangeLayerAndDepthDeactivateAndComeBackFromASavedGame) {
     const runner_process::RunResult saved = RunRunner(
         program, folder, {"-headless", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "layers.win"},
         {"XDG_DATA_HOME=" + folder + "/data"});
-    const std::string saved_log = saved.output + Read(folder + "/out.txt");
-    ASSERT_EQ(saved.exitCode, 0) << saved_log << Read(folder + "/debug.txt");
+    const std::string saved_log = saved.output + Read("out.txt");
+    ASSERT_EQ(saved.exitCode, 0) << saved_log << Read("debug.txt");
     EXPECT_NE(saved.output.find("layers: made 100011 and 100012\n"), std::string::npos) << saved.output;
     // The first instance left the dynamic layer of depth 30 for "Other" (deactivated there), the
     // second left it for a dynamic layer of depth 40: the emptied layer of depth 30 is gone.
@@ -95,7 +81,7 @@ TEST_F(RunnerLayers, InstancesChangeLayerAndDepthDeactivateAndComeBackFromASaved
                    "XDG_DATA_HOME=" + folder + "/data",
                    // The desktop libraries under the window keep blocks until exit.
                    "ASAN_OPTIONS=detect_leaks=0"});
-    const std::string loaded_log = loaded.output + Read(folder + "/out2.txt");
+    const std::string loaded_log = loaded.output + Read("out2.txt");
     ASSERT_EQ(loaded.exitCode, 0) << loaded_log;
     EXPECT_NE(loaded.output.find("layers: load queued\n"), std::string::npos) << loaded.output;
     EXPECT_EQ(RunnerLayers_Lines(loaded.output, "loaded:"), state) << loaded.output;

@@ -100,15 +100,15 @@ std::vector<uint8_t> Frame(const std::string& payload) {
     return bytes;
 }
 
-TEST(RunnerNetworkEndToEnd, AGameTalksToTheTestOverASocketAndHttp) {
-    const std::string program = runner_process::FindProgram("runner_e2e_game");
-    ASSERT_FALSE(program.empty());
+class RunnerNetworkEndToEnd : public runner_process::ProgramInFolderTest {
+protected:
+    RunnerNetworkEndToEnd() : ProgramInFolderTest("runner_e2e_game", "runner_network") {}
+};
+
+TEST_F(RunnerNetworkEndToEnd, AGameTalksToTheTestOverASocketAndHttp) {
     if (!runner_process::XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (tools/packages.txt lists it)";
     runner_process::XvfbServer display;
     ASSERT_FALSE(display.Display().empty());
-    char pattern[] = "/tmp/runner_network_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string folder = pattern;
 
     gamefile::Writer writer;
     writer.Header({.version = 16, .game_name = "e2e_network", .room_order = {0}});
@@ -122,9 +122,7 @@ TEST(RunnerNetworkEndToEnd, AGameTalksToTheTestOverASocketAndHttp) {
                  {.name = "vtl_Object_obj_net_Other_62", .bytecode = stub}});
     writer.Objects({{.name = "obj_net", .events = {{0, 0, {3}}, {7, 68, {4}}, {7, 62, {5}}}}});
     writer.Rooms({{.name = "rm_net", .speed = 60, .instances = {{.x = 0, .y = 0, .object = 0, .id = 100001}}}});
-    const std::vector<uint8_t> image = writer.Build();
-    std::ofstream(folder + "/net.win", std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
-                                                               static_cast<std::streamsize>(image.size()));
+    Write("net.win", writer.Build());
 
     HttpTestServer server;
     HttpTestServer::Response page;
@@ -158,8 +156,7 @@ TEST(RunnerNetworkEndToEnd, AGameTalksToTheTestOverASocketAndHttp) {
          "ASAN_OPTIONS=detect_leaks=0"});
     peer.join();
     close(listener);
-    std::ifstream log(folder + "/out.txt");
-    const std::string logged = result.output + std::string(std::istreambuf_iterator<char>(log), {});
+    const std::string logged = result.output + Read("out.txt");
     EXPECT_EQ(result.exitCode, 0) << logged;
     const size_t connect = result.output.find("e2e net connect 0\n");
     const size_t data = result.output.find("e2e net data 5 ping\n");
@@ -172,7 +169,6 @@ TEST(RunnerNetworkEndToEnd, AGameTalksToTheTestOverASocketAndHttp) {
     const std::vector<uint8_t> expected = Frame(std::string("ping", 5));
     EXPECT_EQ(echoed, std::string(expected.begin(), expected.end())) << "the game sent the packet back";
     EXPECT_EQ(server.Requests().size(), 1u);
-    std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 } // namespace RunnerNetworkTest

@@ -17,25 +17,15 @@ using namespace runner_process;
 
 const std::string kPhysicsGolden = std::string(RUNNER_SOURCE_DIR) + "/tests/app/golden/physics_debug.png";
 
-class PhysicsEndToEnd : public ::testing::Test {
+class PhysicsEndToEnd : public runner_process::ProgramInFolderTest {
 protected:
+    PhysicsEndToEnd() : ProgramInFolderTest("runner_physics_game", "runner_physics") {}
     void SetUp() override {
-        program = FindProgram("runner_physics_game");
-        ASSERT_FALSE(program.empty()) << "runner_physics_game was not found beside the tests";
-        char pattern[] = "/tmp/runner_physics_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        const std::vector<uint8_t> game = physics_game::BuildGameFile(2);
-        std::ofstream(folder + "/physics.win", std::ios::binary)
-            .write(reinterpret_cast<const char*>(game.data()), static_cast<std::streamsize>(game.size()));
-        std::ofstream(folder + "/script.txt") << "240 screenshot physics_shot.png\n";
+        ProgramInFolderTest::SetUp();
+        if (HasFatalFailure()) return;
+        Write("physics.win", physics_game::BuildGameFile(2));
+        Write("script.txt", "240 screenshot physics_shot.png\n");
     }
-    void TearDown() override {
-        const std::string command = "rm -rf '" + folder + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-    std::string program;
-    std::string folder;
 };
 
 TEST_F(PhysicsEndToEnd, TheDebugViewAndTheParticlesMatchTheGoldenImage) {
@@ -49,7 +39,7 @@ TEST_F(PhysicsEndToEnd, TheDebugViewAndTheParticlesMatchTheGoldenImage) {
                    // The desktop libraries under the window keep blocks until exit.
                    "ASAN_OPTIONS=detect_leaks=0"},
                   180);
-    const std::string logged = result.output + ReadWholeFile(folder + "/out.txt") + ReadWholeFile(folder + "/debug.txt");
+    const std::string logged = result.output + Read("out.txt") + Read("debug.txt");
     ASSERT_EQ(result.exitCode, 0) << logged;
     EXPECT_NE(logged.find("OpenGL 3.3 core"), std::string::npos) << logged;
     EXPECT_NE(result.output.find("physics game: joint 1, group 0 of "), std::string::npos) << logged;

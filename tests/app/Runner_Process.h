@@ -3,13 +3,19 @@
 // the test's own for runs that open a window.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,6 +105,47 @@ inline std::string FindFileBelow(const std::string& folder, const std::string& n
     while (!found.empty() && found.back() == '\n') found.pop_back();
     return found.find('\n') == std::string::npos ? found : std::string();
 }
+
+// A test that runs a built program in a scratch folder of its own, removed after the test however
+// it ends. The fixture names the program (found beside the tests) and the folder's prefix; files
+// are named relative to the folder. The folder is made in /tmp, or beside the test executable
+// (the build's file system, where the program can be linked in) when asked.
+class ProgramInFolderTest : public ::testing::Test {
+protected:
+    ProgramInFolderTest(std::string programName, std::string folderPrefix, bool besideTests = false)
+        : programName_(std::move(programName)), folderPrefix_(std::move(folderPrefix)), besideTests_(besideTests) {}
+
+    void SetUp() override {
+        program = FindProgram(programName_.c_str());
+        ASSERT_FALSE(program.empty()) << programName_ << " was not found beside the tests";
+        const std::string parent =
+            besideTests_ ? std::filesystem::read_symlink("/proc/self/exe").parent_path().string() : "/tmp";
+        std::string pattern = parent + "/" + folderPrefix_ + "_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        if (folder.empty()) return;
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+        EXPECT_FALSE(error) << "could not remove " << folder;
+    }
+
+    void Write(const std::string& name, std::string_view bytes) const {
+        std::ofstream(folder + "/" + name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        Write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    std::string Read(const std::string& name) const { return ReadWholeFile(folder + "/" + name); }
+
+    std::string program;
+    std::string folder;
+
+private:
+    std::string programName_, folderPrefix_;
+    bool besideTests_;
+};
 
 // An X server of our own on a free display; stopped when the object goes.
 class XvfbServer {

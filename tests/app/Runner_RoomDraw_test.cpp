@@ -18,24 +18,14 @@ using namespace runner_process;
 
 const std::string kGolden = std::string(RUNNER_SOURCE_DIR) + "/tests/resources/golden/room_draw.png";
 
-class RoomDrawEndToEnd : public ::testing::Test {
+class RoomDrawEndToEnd : public runner_process::ProgramInFolderTest {
 protected:
+    RoomDrawEndToEnd() : ProgramInFolderTest("runner_room_draw_game", "runner_room_draw") {}
     void SetUp() override {
-        program = FindProgram("runner_room_draw_game");
-        ASSERT_FALSE(program.empty()) << "runner_room_draw_game was not found beside the tests";
-        char pattern[] = "/tmp/runner_room_draw_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        const std::vector<uint8_t> game = room_draw_test::BuildGame();
-        std::ofstream(folder + "/room.win", std::ios::binary)
-            .write(reinterpret_cast<const char*>(game.data()), static_cast<std::streamsize>(game.size()));
+        ProgramInFolderTest::SetUp();
+        if (HasFatalFailure()) return;
+        Write("room.win", room_draw_test::BuildGame());
     }
-    void TearDown() override {
-        const std::string command = "rm -rf '" + folder + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-    std::string program;
-    std::string folder;
 };
 
 TEST_F(RoomDrawEndToEnd, TheWindowShowsTheRoomThroughItsViewWithTheGui) {
@@ -48,7 +38,7 @@ TEST_F(RoomDrawEndToEnd, TheWindowShowsTheRoomThroughItsViewWithTheGui) {
                                         "XDG_DATA_HOME=" + folder + "/data",
                                         // The desktop libraries under the window keep blocks until exit.
                                         "ASAN_OPTIONS=detect_leaks=0"});
-    const std::string logged = result.output + ReadWholeFile(folder + "/out.txt") + ReadWholeFile(folder + "/debug.txt");
+    const std::string logged = result.output + Read("out.txt") + Read("debug.txt");
     ASSERT_EQ(result.exitCode, 0) << logged;
     EXPECT_NE(logged.find("OpenGL 3.3 core"), std::string::npos) << logged;
     ASSERT_NE(result.output.find("room draw saved\n"), std::string::npos) << logged;

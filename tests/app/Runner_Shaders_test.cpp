@@ -98,35 +98,19 @@ constexpr char kRunnerShaders_Create[] = R"(
     popz.v
 )";
 
-class RunnerShaders : public ::testing::Test {
+class RunnerShaders : public runner_process::ProgramInFolderTest {
 protected:
-    void SetUp() override {
-        runner = runner_process::FindRunner();
-        ASSERT_FALSE(runner.empty()) << "the runner executable was not found beside the tests";
-        char pattern[] = "/tmp/runner_shaders_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        const std::string command = "rm -rf '" + folder + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
+    RunnerShaders() : ProgramInFolderTest("runner", "runner_shaders") {}
+
     std::string Run(const std::vector<uint8_t>& game) {
-        std::ofstream(folder + "/shaders.win", std::ios::binary)
-            .write(reinterpret_cast<const char*>(game.data()), std::streamsize(game.size()));
-        exitCode = runner_process::RunRunner(runner, folder,
+        Write("shaders.win", game);
+        exitCode = runner_process::RunRunner(program, folder,
                                              {"-headless", "-output", "out.txt", "-debugoutput", "debug.txt", "-game",
                                               "shaders.win"},
                                              {"XDG_DATA_HOME=" + folder + "/data"})
                        .exitCode;
         return Read("out.txt") + Read("debug.txt");
     }
-    std::string Read(const std::string& name) const {
-        std::ifstream file(folder + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    std::string runner;
-    std::string folder;
     int exitCode = -1;
 };
 

@@ -59,32 +59,21 @@ std::vector<uint8_t> SteamE2E_CounterGame(int32_t steamId) {
     return writer.Build();
 }
 
-class SteamEndToEnd : public ::testing::Test {
+class SteamEndToEnd : public runner_process::ProgramInFolderTest {
 protected:
+    SteamEndToEnd() : ProgramInFolderTest("runner_e2e_game", "steam_e2e", true) {}
+
+    // The program is placed in the folder (Steam's files are looked for beside it): linked,
+    // else copied.
     void SetUp() override {
-        const std::string built = FindProgram("runner_e2e_game");
-        ASSERT_FALSE(built.empty()) << "runner_e2e_game was not found beside the tests";
-        // Beside the test executable: the same file system as the build, so the program can be
-        // linked into the folder rather than copied.
-        const std::string here = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-        std::string pattern = here + "/steam_e2e_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        ProgramInFolderTest::SetUp();
+        if (HasFatalFailure()) return;
+        const std::string built = program;
         program = folder + "/runner_e2e_game";
         if (link(built.c_str(), program.c_str()) != 0) {
             std::filesystem::copy_file(built, program);
             std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
         }
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream(folder + "/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream file(folder + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(folder + "/" + name); }
     void PlaceFakeLibrary() const {
@@ -98,8 +87,6 @@ protected:
         return result;
     }
 
-    std::string folder;
-    std::string program;
     std::string debug;
 };
 

@@ -47,31 +47,15 @@ std::vector<uint8_t> VectorE2E_Game() {
     return writer.Build();
 }
 
-class VectorSpriteEndToEnd : public ::testing::Test {
+class VectorSpriteEndToEnd : public runner_process::ProgramInFolderTest {
 protected:
+    VectorSpriteEndToEnd() : ProgramInFolderTest("runner_vector_game", "runner_vector") {}
     void SetUp() override {
-        program = runner_process::FindProgram("runner_vector_game");
-        ASSERT_FALSE(program.empty()) << "runner_vector_game was not found beside the tests";
-        char pattern[] = "/tmp/runner_vector_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        ProgramInFolderTest::SetUp();
+        if (HasFatalFailure()) return;
         Write("art.win", VectorE2E_Game());
         Write("art.ZOS", vector_test_art::Data(false));
     }
-    void TearDown() override {
-        const std::string command = "rm -rf '" + folder + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-    void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream(folder + "/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::string Read(const std::string& path) const {
-        std::ifstream file(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    std::string program;
-    std::string folder;
 };
 
 TEST_F(VectorSpriteEndToEnd, AnInstanceDrawsAZosSpriteAddedAtRunTime) {
@@ -83,7 +67,7 @@ TEST_F(VectorSpriteEndToEnd, AnInstanceDrawsAZosSpriteAddedAtRunTime) {
         {"DISPLAY=" + server.Display(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder + "/data",
          // The desktop libraries under the window keep blocks until exit.
          "ASAN_OPTIONS=detect_leaks=0"});
-    const std::string logged = result.output + Read(folder + "/out.txt") + Read(folder + "/debug.txt");
+    const std::string logged = result.output + Read("out.txt") + Read("debug.txt");
     ASSERT_EQ(result.exitCode, 0) << logged;
     EXPECT_NE(logged.find("vector sprite 0\n"), std::string::npos) << logged;
     ASSERT_NE(result.output.find("vector shot saved\n"), std::string::npos) << logged;

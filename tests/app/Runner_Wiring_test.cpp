@@ -179,25 +179,10 @@ std::vector<uint8_t> RunnerWiring_Game(bool fatal) {
     return writer.Build();
 }
 
-class RunnerWiring : public ::testing::Test {
+class RunnerWiring : public runner_process::ProgramInFolderTest {
 protected:
-    void SetUp() override {
-        runner = runner_process::FindRunner();
-        ASSERT_FALSE(runner.empty()) << "the runner executable was not found beside the tests";
-        char pattern[] = "/tmp/runner_wiring_e2e_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0); }
-    void WriteGame(bool fatal) const {
-        const std::vector<uint8_t> bytes = RunnerWiring_Game(fatal);
-        std::ofstream(folder + "/wiring.win", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream file(folder + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
+    RunnerWiring() : ProgramInFolderTest("runner", "runner_wiring_e2e") {}
+    void WriteGame(bool fatal) const { Write("wiring.win", RunnerWiring_Game(fatal)); }
     // The lines of a log from the first one holding `from` on.
     static std::vector<std::string> LinesFrom(const std::string& text, const std::string& from) {
         std::vector<std::string> lines;
@@ -214,9 +199,6 @@ protected:
         }
         return numbers;
     }
-
-    std::string runner;
-    std::string folder;
 };
 
 // What the Create event prints: c_red, vk_escape, the object's and the room's indices, a
@@ -230,7 +212,7 @@ TEST_F(RunnerWiring, OnTheGLDeviceConstantsPixelsAndSurfaceBuffersAreThePartsVal
     ASSERT_FALSE(server->Display().empty()) << "Xvfb did not report a display";
     WriteGame(false);
     const runner_process::RunResult result = runner_process::RunRunner(
-        runner, folder, {"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "wiring.win"},
+        program, folder, {"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "wiring.win"},
                                   {"DISPLAY=" + server->Display(), "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
                                    "XDG_DATA_HOME=" + folder + "/data", "ASAN_OPTIONS=detect_leaks=0"});
     const std::string out = Read("out.txt");
@@ -255,7 +237,7 @@ TEST_F(RunnerWiring, OnTheGLDeviceConstantsPixelsAndSurfaceBuffersAreThePartsVal
 TEST_F(RunnerWiring, HeadlessAFatalInterpreterErrorEndsWithItsReportAndExitCode) {
     WriteGame(true);
     const runner_process::RunResult result = runner_process::RunRunner(
-        runner, folder, {"-headless", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "wiring.win"},
+        program, folder, {"-headless", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "wiring.win"},
         {"XDG_DATA_HOME=" + folder + "/data", "ALSOFT_DRIVERS=null"});
     const std::string out = Read("out.txt");
     // Error_RuntimeVM ends the process with -1, which the system reports as 255; nothing of the C
@@ -275,7 +257,7 @@ TEST_F(RunnerWiring, AHeadlessRunLogsNoStandIn) {
     WriteGame(false);
     // The start-up log (-debugoutput) names each stand-in as it runs.
     const runner_process::RunResult result = runner_process::RunRunner(
-        runner, folder, {"-headless", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "wiring.win"},
+        program, folder, {"-headless", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "wiring.win"},
         {"XDG_DATA_HOME=" + folder + "/data", "ALSOFT_DRIVERS=null"});
     const std::string out = Read("out.txt") + Read("debug.txt");
     EXPECT_EQ(result.exitCode, 0) << out;
