@@ -91,6 +91,8 @@ struct BatchState {
     int32_t arrayCount = 0;
     // A lock failed: this batch is written to and drawn from system memory instead.
     bool fallback = false;
+    // Every vertex of this batch came from GR_Batch_AllocQuads: it is a list of whole quads.
+    bool quads = false;
 } g_Batch;
 
 int32_t g_Method = kBatchMethodShared;
@@ -280,7 +282,9 @@ int32_t GR_FVF_GetStride(uint32_t format) {
     return gfx::FvfStride(format);
 }
 
-void* GR_Batch_Alloc(int32_t kind, STexture* texture, int32_t layout, int32_t count) {
+namespace {
+
+void* Batch_Reserve(int32_t kind, STexture* texture, int32_t layout, int32_t count, bool quads) {
     if (count < 1) return nullptr;
     bool extend = texture == g_Batch.texture && kind == g_Batch.kind && layout == g_Batch.layout &&
                   !g_GPUState.anyDirty && !g_Batch.noAppend && HasRoom(count);
@@ -310,7 +314,9 @@ void* GR_Batch_Alloc(int32_t kind, STexture* texture, int32_t layout, int32_t co
             g_Batch.base = g_Batch.current->locked;
         }
         g_Batch.noAppend = kind == 3 || kind == 5 || kind == 6;
+        g_Batch.quads = true;
     }
+    g_Batch.quads = g_Batch.quads && quads;
     if (UsesArray()) {
         uint8_t* write = g_Batch.base + size_t(g_Batch.stride) * size_t(g_Batch.arrayCount);
         g_Batch.arrayCount += count;
@@ -327,8 +333,20 @@ void* GR_Batch_Alloc(int32_t kind, STexture* texture, int32_t layout, int32_t co
     return write;
 }
 
+} // namespace
+
+void* GR_Batch_Alloc(int32_t kind, STexture* texture, int32_t layout, int32_t count) {
+    return Batch_Reserve(kind, texture, layout, count, false);
+}
+
+void* GR_Batch_AllocQuads(STexture* texture, int32_t layout, int32_t quads) {
+    if (quads < 1 || quads > INT32_MAX / 6) return nullptr;
+    return Batch_Reserve(int32_t(gfx::PrimitiveKind::TriangleList), texture, layout, quads * 6, true);
+}
+
 void GR_Batch_Unreserve(int32_t count) {
     if (count <= 0 || g_Batch.kind == -1) return;
+    if (count % 6 != 0) g_Batch.quads = false;
     if (UsesArray()) {
         g_Batch.arrayCount = std::max(g_Batch.arrayCount - count, 0);
         return;
@@ -339,7 +357,10 @@ void GR_Batch_Unreserve(int32_t count) {
     current->position = std::max(current->position - amount, current->lockStart);
 }
 
-void GR_Batch_DrawPrims(int32_t kind, int32_t count, const uint8_t* base, int32_t layout) {
+namespace {
+
+// Draws the batch's vertices; `quads`: they are a list of whole quads (kind 4, six vertices each).
+void Batch_DrawPrims(int32_t kind, int32_t count, const uint8_t* base, int32_t layout, bool quads) {
     gfx::GfxDevice* device = g_Display.device;
     auto primitive = gfx::PrimitiveKind(kind);
     int32_t primitives = gfx::PrimitiveCountFor(primitive, count);
@@ -364,7 +385,16 @@ void GR_Batch_DrawPrims(int32_t kind, int32_t count, const uint8_t* base, int32_
     current->Unlock();
     int32_t offset = (current->flags & kVBByteCounted) ? current->lockStart : stride * current->lockStart;
     device->SetStreamSource(current->buffer, offset, stride);
-    device->DrawPrimitive(primitive, 0, primitives);
+    if (quads && kind == 4 && count % 6 == 0)
+        device->DrawQuadList(0, count / 6);
+    else
+        device->DrawPrimitive(primitive, 0, primitives);
+}
+
+} // namespace
+
+void GR_Batch_DrawPrims(int32_t kind, int32_t count, const uint8_t* base, int32_t layout) {
+    Batch_DrawPrims(kind, count, base, layout, false);
 }
 
 void GR_Batch_Flush() {
@@ -372,13 +402,13 @@ void GR_Batch_Flush() {
         ProfilerMarkerScope marker(PROFILER_CATEGORY_RUNNER, kProfileGraphicsFlush);
         GR_Tex_Bind(Shader_BaseTextureStage(), g_Batch.texture == kNoTexture ? nullptr : g_Batch.texture);
         if (UsesArray()) {
-            GR_Batch_DrawPrims(g_Batch.kind, g_Batch.arrayCount, g_Array, g_Batch.layout);
+            Batch_DrawPrims(g_Batch.kind, g_Batch.arrayCount, g_Array, g_Batch.layout, false);
             g_Batch.arrayCount = 0;
         } else if (SVertexBuffer* current = g_Batch.current) {
             int32_t vertices = (current->flags & kVBByteCounted)
                                    ? (current->position - current->lockStart) / g_Batch.stride
                                    : current->position - current->lockStart;
-            GR_Batch_DrawPrims(g_Batch.kind, vertices, nullptr, g_Batch.layout);
+            Batch_DrawPrims(g_Batch.kind, vertices, nullptr, g_Batch.layout, g_Batch.quads);
             current->Unlock();
             if (g_FrameEndWorkaround && !(current->flags & kVBByteCounted))
                 current->position = current->capacity;
@@ -389,6 +419,7 @@ void GR_Batch_Flush() {
     g_Batch.texture = kNoTexture;
     g_Batch.layout = 0;
     g_Batch.fallback = false;
+    g_Batch.quads = false;
     g_GPUState.Apply();
 }
 
@@ -408,6 +439,7 @@ void GR_Batch_EndFrame() {
     g_Batch.noAppend = true;
     g_Batch.texture = kNoTexture;
     g_Batch.fallback = false;
+    g_Batch.quads = false;
     if (g_FrameEndWorkaround) g_PoolMinimum = 4096;
 }
 

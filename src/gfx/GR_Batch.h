@@ -37,6 +37,11 @@ int32_t GR_FVF_GetStride(uint32_t format);
 // 36, or a user format id); returns where to write them. Null only for a count below 1 or a
 // layout without a stride. The caller writes exactly `count` vertices.
 void* GR_Batch_Alloc(int32_t kind, STexture* texture, int32_t layout, int32_t count);
+// Reserves `quads` quads of a triangle list, six vertices each, which the caller writes as the
+// corners 0, 1, 2, 2, 3, 0 of each quad (the fourth vertex equal to the third, the sixth to the
+// first). A batch made only of such quads is handed to the device as a quad list, which it may
+// draw from four vertices a quad; it draws the same pixels.
+void* GR_Batch_AllocQuads(STexture* texture, int32_t layout, int32_t quads);
 void GR_Batch_Unreserve(int32_t count);
 void GR_Batch_Flush();
 void GR_Batch_DrawPrims(int32_t kind, int32_t count, const uint8_t* base, int32_t layout);

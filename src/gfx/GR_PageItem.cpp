@@ -147,7 +147,7 @@ bool GR_GetCornerIds() {
 
 void GR_Batch_AddQuad(STexture* texture, const float xs[4], const float ys[4], float left, float top, float right,
                       float bottom, const uint32_t colours[4], bool corner_codes) {
-    auto* out = static_cast<GR_QuadVertex*>(GR_Batch_Alloc(kPrimTriangleList, texture, kVertexLayout, 6));
+    auto* out = static_cast<GR_QuadVertex*>(GR_Batch_AllocQuads(texture, kVertexLayout, 1));
     if (!out) return;
     const float us[4] = {left, right, right, left};
     const float vs[4] = {top, top, bottom, bottom};
@@ -371,7 +371,7 @@ bool GR_TPE_DrawTiled(TPageEntry* entry, float x_origin, float y_origin, float x
     int64_t tile = 0;
     while (remaining > 0) {
         const int32_t count = int32_t(std::min(remaining, block));
-        auto* out = static_cast<GR_QuadVertex*>(GR_Batch_Alloc(kPrimTriangleList, texture->texture, kVertexLayout, count));
+        auto* out = static_cast<GR_QuadVertex*>(GR_Batch_AllocQuads(texture->texture, kVertexLayout, count / 6));
         if (!out) return false;
         for (int32_t i = 0; i < count; i += 6, ++tile) {
             const float left = start_x + float(tile % columns) * step_x + float(entry->target_x) * x_scale;

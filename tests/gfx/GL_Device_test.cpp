@@ -366,3 +366,82 @@ TEST_F(GLDeviceTest, ClearsOfTextureTargetsShowWhereverTheyAreUsedNext) {
     first->Release();
     second->Release();
 }
+
+namespace {
+
+// Six vertices a quad (corners 0, 1, 2, 2, 3, 0) for `quads` quads turned and overlapping one
+// another, each corner of its own colour, half transparent; the last quad is a plain square of
+// its own colour at the bottom right.
+std::vector<TexturedVertex> GLDeviceTest_QuadVertices(int32_t quads) {
+    std::vector<TexturedVertex> vertices;
+    for (int32_t q = 0; q < quads; ++q) {
+        const float cx = 8.0f + float((q * 13) % 40), cy = 8.0f + float((q * 7) % 36), half = 5.0f + float(q % 4);
+        const float angle = 0.3f * float(q), c = std::cos(angle), s = std::sin(angle);
+        const float xs[4] = {-half, half, half, -half}, ys[4] = {-half, -half, half, half};
+        TexturedVertex corners[4];
+        for (int k = 0; k < 4; ++k)
+            corners[k] = TexturedVertex{cx + xs[k] * c - ys[k] * s, cy + xs[k] * s + ys[k] * c, 0.0f,
+                                        0x80000000u | (uint32_t(40 * k + 13 * q) & 0xFFu) << (8 * (k % 3)),
+                                        0.0f, 0.0f};
+        if (q == quads - 1) {
+            const float square[4][2] = {{50, 50}, {62, 50}, {62, 62}, {50, 62}};
+            for (int k = 0; k < 4; ++k)
+                corners[k] = TexturedVertex{square[k][0], square[k][1], 0.0f, 0xFF20C040u, 0.0f, 0.0f};
+        }
+        for (int k : {0, 1, 2, 2, 3, 0})
+            vertices.push_back(corners[k]);
+    }
+    return vertices;
+}
+
+} // namespace
+
+TEST_F(GLDeviceTest, QuadListDrawsExactlyWhatTheTriangleListDraws) {
+    m_device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    m_device->SetRenderState(RenderState::SourceBlend, uint32_t(BlendFactor::SourceAlpha));
+    m_device->SetRenderState(RenderState::DestinationBlend, uint32_t(BlendFactor::InverseSourceAlpha));
+    m_device->SetRenderState(RenderState::CullMode, uint32_t(CullMode::None));
+    m_device->SetFvf(kFvfPositionColourTexture);
+    const int32_t stride = sizeof(TexturedVertex);
+    struct Case {
+        int32_t quads;
+        int32_t offsetBytes; // where the stream starts in the buffer (whole vertices or not)
+        int32_t firstVertex;
+        ShadeMode shade;
+    } cases[] = {
+        {1, 0, 0, ShadeMode::Gouraud},
+        {12, 0, 0, ShadeMode::Gouraud},
+        {12, 5 * stride, 0, ShadeMode::Gouraud},
+        {12, 8, 6, ShadeMode::Gouraud},          // an offset of no whole vertex
+        {12, 3 * stride, 12, ShadeMode::Flat},  // the first vertex of each triangle colours it
+        {8193, 2 * stride, 0, ShadeMode::Gouraud}, // more quads than one indexed draw takes
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message() << test.quads << " quads from byte " << test.offsetBytes << ", vertex "
+                                        << test.firstVertex);
+        const std::vector<TexturedVertex> quads = GLDeviceTest_QuadVertices(test.quads);
+        const int32_t bytes = test.offsetBytes + (test.firstVertex + int32_t(quads.size())) * stride;
+        DeviceVertexBuffer* buffer = m_device->CreateVertexBuffer(bytes, true, 0, MemoryPool::Default);
+        ASSERT_NE(buffer, nullptr);
+        auto* target = static_cast<uint8_t*>(buffer->Lock(0, 0, kLockDiscard));
+        ASSERT_NE(target, nullptr);
+        std::memset(target, 0, size_t(bytes));
+        std::memcpy(target + test.offsetBytes + test.firstVertex * stride, quads.data(), quads.size() * sizeof quads[0]);
+        ASSERT_TRUE(buffer->Unlock());
+        m_device->SetRenderState(RenderState::ShadeMode, uint32_t(test.shade));
+        m_device->SetStreamSource(buffer, test.offsetBytes, stride);
+
+        ASSERT_TRUE(m_device->Clear(kClearTarget, 0xFF000000u, 1.0f, 0));
+        ASSERT_TRUE(m_device->DrawPrimitive(PrimitiveKind::TriangleList, test.firstVertex, 2 * test.quads));
+        const std::vector<uint8_t> triangles = ReadBack();
+        ASSERT_TRUE(m_device->Clear(kClearTarget, 0xFF000000u, 1.0f, 0));
+        ASSERT_TRUE(m_device->DrawQuadList(test.firstVertex, test.quads));
+        const std::vector<uint8_t> quadList = ReadBack();
+        EXPECT_EQ(quadList, triangles);
+        ExpectPixel(quadList, kSize, 56, 56, 0x20, 0xC0, 0x40, 0); // the last quad is drawn
+        EXPECT_FALSE(m_device->DrawQuadList(test.firstVertex + 1, test.quads)) << "past the end of the buffer";
+        m_device->SetStreamSource(nullptr, 0, 0);
+        buffer->Release();
+    }
+    m_device->SetRenderState(RenderState::ShadeMode, uint32_t(ShadeMode::Gouraud));
+}

@@ -5,6 +5,7 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_GPUState.h"
+#include "gfx/GR_PageItem.h"
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
@@ -108,4 +109,37 @@ TEST_F(BatchOnGLTest, ASurfaceDrawnIntoIsDrawnOnTheScreen) {
     Expect(pixels, 56, 30, 0, 255, 255);
     EXPECT_FALSE(surface->flags & kTexDirtyTarget);
     GR_Tex_Free(surface);
+}
+
+TEST_F(BatchOnGLTest, QuadRunsAndRunsMixingQuadsWithOtherTrianglesDrawTheirOwnPixels) {
+    // Quads reserved as quads are drawn by the device as a quad list; a run that also holds
+    // triangles of another order (the rectangles here) must be drawn as the plain list it is.
+    STexture* white = GR_WhiteTexture();
+    ASSERT_NE(white, nullptr);
+    auto quad = [&](float x0, float y0, float x1, float y1, uint32_t colour) {
+        const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+        const uint32_t colours[4] = {colour, colour, colour, colour};
+        GR_Batch_AddQuad(white, xs, ys, 0, 0, 1, 1, colours, false);
+    };
+    const uint32_t red = GR_Colour_ToARGBf(0x0000FF, 1.0), green = GR_Colour_ToARGBf(0x00FF00, 1.0),
+                   blue = GR_Colour_ToARGBf(0xFF0000, 1.0);
+    for (bool mixed : {false, true}) {
+        SCOPED_TRACE(mixed ? "quads, then rectangles" : "quads only");
+        GR_Clear(0, 1.0f, 7);
+        GR_Batch_ResetStatistics();
+        quad(0, 0, 32, 32, red);
+        quad(32, 0, 64, 32, green);
+        if (mixed) {
+            Rectangle(white, 0, 32, 32, 64, blue);
+            quad(32, 32, 64, 64, red);
+        }
+        auto pixels = ReadBack();
+        EXPECT_EQ(GR_Batch_Statistics().drawCalls, 1);
+        Expect(pixels, 4, 4, 255, 0, 0);
+        Expect(pixels, 60, 4, 0, 255, 0);
+        Expect(pixels, 4, 60, 0, 0, mixed ? 255 : 0);
+        Expect(pixels, 60, 60, mixed ? 255 : 0, 0, 0);
+        Expect(pixels, 31, 31, 255, 0, 0);
+        Expect(pixels, 32, 31, 0, 255, 0);
+    }
 }

@@ -196,6 +196,13 @@ public:
     virtual void SetStreamSource(DeviceVertexBuffer* buffer, int32_t offset, int32_t stride) = 0;
     // Draws from the bound stream, starting at vertex `firstVertex`.
     virtual bool DrawPrimitive(PrimitiveKind kind, int32_t firstVertex, int32_t primitiveCount) = 0;
+    // Draws `quadCount` quads from the bound stream, starting at vertex `firstVertex`: a triangle
+    // list whose every six vertices are the corners 0, 1, 2, 2, 3, 0 of one quad (the fourth
+    // vertex repeats the third, the sixth the first). What is drawn is what DrawPrimitive draws
+    // for the same list; a back end may shade each quad's four corners once instead of six times.
+    virtual bool DrawQuadList(int32_t firstVertex, int32_t quadCount) {
+        return DrawPrimitive(PrimitiveKind::TriangleList, firstVertex, 2 * quadCount);
+    }
     // Draws from caller memory with the current format or declaration.
     virtual bool DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount, const void* vertices,
                                  int32_t stride) = 0;

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace gfx {
 
 namespace {
 
 constexpr int32_t kInitialStreamBytes = 4 << 20;
+// Quads drawn by one indexed draw: their 16-bit indices reach vertex 6 * 8192 - 1 at most.
+constexpr int32_t kQuadsPerIndexedDraw = 8192;
 
 float FloatFromBits(uint32_t bits) {
     float value;
@@ -232,11 +235,13 @@ GLDevice::~GLDevice() {
     HoldReference(m_stream, static_cast<GLVertexBuffer*>(nullptr));
     HoldReference(m_declaration, static_cast<GLVertexDeclaration*>(nullptr));
     HoldReference(m_shader, static_cast<GLShaderProgram*>(nullptr));
+    m_attributeSetup.Hold(AttributeSetup{});
     if (m_backBuffer) m_backBuffer->Release();
     for (GLProgram& program : m_programs)
         if (program.name) glDeleteProgram(program.name);
     if (m_vertexArray) glDeleteVertexArrays(1, &m_vertexArray);
     if (m_streamBuffer) glDeleteBuffers(1, &m_streamBuffer);
+    if (m_quadIndexBuffer) glDeleteBuffers(1, &m_quadIndexBuffer);
     GLuint framebuffers[3] = {m_framebuffer, m_readFramebuffer, m_drawFramebuffer};
     glDeleteFramebuffers(3, framebuffers);
     glDeleteSamplers(kSamplerStageCount, m_samplers);
@@ -996,8 +1001,13 @@ void GLDevice::ComputeLightingUniforms() {
     }
 }
 
-void GLDevice::SetupAttributes(intptr_t base) {
-    // `base` is a byte offset into the bound GL_ARRAY_BUFFER.
+void GLDevice::SetupAttributes(GLuint buffer, intptr_t base) {
+    // `base` is a byte offset into `buffer`, which is bound to GL_ARRAY_BUFFER. The pointers
+    // stay in the vertex array: a draw with the same buffer, offset and layout as the last one
+    // sets nothing (a change of them makes the driver validate its vertex input again).
+    AttributeSetup wanted{buffer, base, m_streamStride, m_fvf, m_declaration};
+    if (m_attributeSetup.Same(wanted)) return;
+    m_attributeSetup.Hold(wanted);
     int32_t stride = m_streamStride;
     bool position = false, normal = false, colour = false, texture = false;
     uint32_t extra = 0;
@@ -1097,6 +1107,18 @@ bool GLDevice::DrawArrays(PrimitiveKind kind, int32_t firstVertex, int32_t primi
     return true;
 }
 
+int32_t GLDevice::BindStream() {
+    glBindBuffer(GL_ARRAY_BUFFER, m_stream->Name());
+    // An offset of whole vertices becomes a first vertex, so that the attribute pointers of a
+    // buffer filled run after run stay as they are.
+    if (m_streamOffset % m_streamStride == 0) {
+        SetupAttributes(m_stream->Name(), 0);
+        return m_streamOffset / m_streamStride;
+    }
+    SetupAttributes(m_stream->Name(), m_streamOffset);
+    return 0;
+}
+
 bool GLDevice::DrawPrimitive(PrimitiveKind kind, int32_t firstVertex, int32_t primitiveCount) {
     if (!m_stream || m_stream->Locked() || primitiveCount <= 0 || m_streamStride <= 0 || firstVertex < 0)
         return false;
@@ -1104,9 +1126,40 @@ bool GLDevice::DrawPrimitive(PrimitiveKind kind, int32_t firstVertex, int32_t pr
                   int64_t(firstVertex + VertexCountFor(kind, primitiveCount)) * int64_t(m_streamStride);
     if (end > m_stream->Length()) return false;
     if (!PrepareDraw()) return false;
-    glBindBuffer(GL_ARRAY_BUFFER, m_stream->Name());
-    SetupAttributes(m_streamOffset);
-    return DrawArrays(kind, firstVertex, primitiveCount);
+    const int32_t skipped = BindStream();
+    return DrawArrays(kind, skipped + firstVertex, primitiveCount);
+}
+
+bool GLDevice::DrawQuadList(int32_t firstVertex, int32_t quadCount) {
+    if (!m_stream || m_stream->Locked() || quadCount <= 0 || m_streamStride <= 0 || firstVertex < 0) return false;
+    int64_t end = int64_t(m_streamOffset) + (int64_t(firstVertex) + 6 * int64_t(quadCount)) * int64_t(m_streamStride);
+    if (end > m_stream->Length()) return false;
+    if (!PrepareDraw()) return false;
+    if (!m_quadIndexBuffer) {
+        // Each quad's two triangles are read from its six vertices as 0, 1, 2 and 2, 4, 0: the
+        // fourth and sixth vertices repeat the third and first, so only four are fetched and
+        // shaded, and both triangles keep their corners (and first vertex) in the same order.
+        std::vector<uint16_t> indices(size_t(kQuadsPerIndexedDraw) * 6u);
+        for (int32_t quad = 0; quad < kQuadsPerIndexedDraw; ++quad) {
+            const auto first = uint16_t(quad * 6);
+            const uint16_t corners[6] = {first, uint16_t(first + 1), uint16_t(first + 2),
+                                         uint16_t(first + 2), uint16_t(first + 4), first};
+            std::memcpy(&indices[size_t(quad) * 6u], corners, sizeof corners);
+        }
+        glGenBuffers(1, &m_quadIndexBuffer);
+        // The element binding belongs to the vertex array, the only one, so it stays bound.
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(),
+                     GL_STATIC_DRAW);
+    }
+    const int32_t skipped = BindStream();
+    for (int32_t done = 0; done < quadCount;) {
+        const int32_t quads = std::min(quadCount - done, kQuadsPerIndexedDraw);
+        glDrawRangeElementsBaseVertex(GL_TRIANGLES, 0, GLuint(quads * 6 - 1), quads * 6, GL_UNSIGNED_SHORT, nullptr,
+                                      skipped + firstVertex + done * 6);
+        done += quads;
+    }
+    return true;
 }
 
 bool GLDevice::DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount, const void* vertices,
@@ -1131,7 +1184,7 @@ bool GLDevice::DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount, const
     glUnmapBuffer(GL_ARRAY_BUFFER);
     int32_t savedStride = m_streamStride;
     m_streamStride = stride;
-    SetupAttributes(m_streamBufferUsed);
+    SetupAttributes(m_streamBuffer, m_streamBufferUsed);
     m_streamStride = savedStride;
     m_streamBufferUsed += bytes;
     return DrawArrays(kind, 0, primitiveCount);

@@ -78,6 +78,8 @@ public:
     void SetVertexDeclaration(DeviceVertexDeclaration* declaration) override;
     void SetStreamSource(DeviceVertexBuffer* buffer, int32_t offset, int32_t stride) override;
     bool DrawPrimitive(PrimitiveKind kind, int32_t firstVertex, int32_t primitiveCount) override;
+    // Quads are drawn indexed, four of each quad's six vertices fetched and shaded.
+    bool DrawQuadList(int32_t firstVertex, int32_t quadCount) override;
     bool DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount, const void* vertices,
                          int32_t stride) override;
     DeviceShader* CreateShader(std::string_view vertexSource, std::string_view pixelSource,
@@ -106,7 +108,10 @@ private:
     bool BindTargets();
     bool PrepareDraw();
     void ComputeLightingUniforms();
-    void SetupAttributes(intptr_t base);
+    void SetupAttributes(GLuint buffer, intptr_t base);
+    // Binds the stream and sets its attributes; returns the vertices its offset skips (the first
+    // vertex a draw from it adds to its own).
+    int32_t BindStream();
     bool DrawArrays(PrimitiveKind kind, int32_t firstVertex, int32_t primitiveCount);
     bool TargetIsFramebufferObject() const;
     void BindFramebufferFor(GLenum target, GLSurface* surface, GLuint scratch);
@@ -164,6 +169,7 @@ private:
     GLuint m_streamBuffer = 0; // caller-memory draws stream through this buffer
     int32_t m_streamBufferSize = 0;
     int32_t m_streamBufferUsed = 0;
+    GLuint m_quadIndexBuffer = 0; // DrawQuadList's indices, made on first use
     GLuint m_framebuffer = 0; // the framebuffer object for texture targets
     GLuint m_readFramebuffer = 0;
     GLuint m_drawFramebuffer = 0;
@@ -175,6 +181,29 @@ private:
     GLShaderRegisterFile m_shaderRegisters[2]; // by ShaderStage
     uint64_t m_shaderConstantVersion = 1;
     uint32_t m_extraAttributes = 0; // attribute locations above the fixed four that are enabled
+    // What the vertex array's attributes were last set from. The declaration is referenced, so
+    // that a new one cannot take its address while it is remembered; a buffer deleted while
+    // attached is detached by GL, so buffers are remembered by a generation of all deletions.
+    struct AttributeSetup {
+        GLuint buffer = 0;
+        intptr_t base = -1;
+        int32_t stride = 0;
+        uint32_t fvf = 0;
+        GLVertexDeclaration* declaration = nullptr;
+        uint64_t bufferDeletions = 0;
+        bool Same(const AttributeSetup& other) const {
+            return buffer == other.buffer && base == other.base && stride == other.stride && fvf == other.fvf &&
+                   declaration == other.declaration && bufferDeletions == GLVertexBuffer::Deletions();
+        }
+        void Hold(const AttributeSetup& other) {
+            HoldReference(declaration, other.declaration);
+            buffer = other.buffer;
+            base = other.base;
+            stride = other.stride;
+            fvf = other.fvf;
+            bufferDeletions = GLVertexBuffer::Deletions();
+        }
+    } m_attributeSetup;
     bool m_uniformsDirty = true;
     uint64_t m_uniformVersion = 1;
     GLFixedFunction m_uniforms{};

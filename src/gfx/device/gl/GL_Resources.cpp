@@ -221,6 +221,7 @@ GLVertexBuffer::~GLVertexBuffer() {
         glUnmapBuffer(GL_ARRAY_BUFFER);
     }
     glDeleteBuffers(1, &m_name);
+    ++s_deletions;
 }
 
 void* GLVertexBuffer::Lock(int32_t offset, int32_t size, uint32_t flags) {

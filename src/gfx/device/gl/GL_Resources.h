@@ -120,8 +120,11 @@ public:
     bool Unlock() override;
     GLuint Name() const { return m_name; }
     bool Locked() const { return m_locked; }
+    // How many vertex buffers were deleted so far (GL may hand a deleted name out again).
+    static uint64_t Deletions() { return s_deletions; }
 
 private:
+    static inline uint64_t s_deletions = 0;
     GLVertexBuffer(int32_t bytes, bool dynamic, uint32_t fvf, GLuint name)
         : m_bytes(bytes), m_dynamic(dynamic), m_fvf(fvf), m_name(name) {}
     int32_t m_bytes;
