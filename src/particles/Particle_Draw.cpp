@@ -34,8 +34,8 @@ int32_t SpriteFrame(const Particle& p, const ParticleType& t, int32_t frames) {
 // turned anticlockwise on the screen by `angle` degrees.
 void DrawShapeQuad(STexture* texture, float x, float y, float xscale, float yscale, float angle,
                    uint32_t colour) {
-    auto* v =
-        static_cast<GR_QuadVertex*>(GR_Batch_Alloc(kPrimTriangleList, texture, sizeof(GR_QuadVertex), 6));
+    // Written as the corners 0, 1, 2, 2, 3, 0: a quad the device may draw from its four corners.
+    auto* v = static_cast<GR_QuadVertex*>(GR_Batch_AllocQuads(texture, sizeof(GR_QuadVertex), 1));
     if (v == nullptr) return;
     const float ix = std::trunc(x), iy = std::trunc(y);
     const float left = -kShapeHalfSize * xscale, right = kShapeHalfSize * xscale;
