@@ -92,7 +92,7 @@ void RunHandler(int32_t type, int32_t sub, int32_t owner, Run&& run) {
 // event one after the other in every stage, so the object table and the object's kept answers
 // are read once for a run of them. Every change of the table, of a parent or of an object's
 // events moves g_ObjectEventsGeneration on, which retires the answer.
-struct LastAnswer {
+struct EventDispatch_LastAnswer {
     bool valid = false;
     uint32_t generation = 0;
     int32_t object = -1;
@@ -101,14 +101,14 @@ struct LastAnswer {
     int32_t owner = -1; // -1: the object has no handler
     int32_t code = -1;
 };
-LastAnswer g_lastAnswer;
+EventDispatch_LastAnswer g_dispatchLastAnswer;
 
 // The dispatcher over the object table: what PerformEvent does through the IInstanceObjects
 // view, with the object looked up once and the handler's answer (kept by the object, and the
 // last one here) and the code runner reached directly. Every instance of every stage comes
 // through here.
 void PerformTableEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub) {
-    const LastAnswer& last = g_lastAnswer;
+    const EventDispatch_LastAnswer& last = g_dispatchLastAnswer;
     if (!last.valid || last.generation != g_ObjectEventsGeneration || last.object != objectIndex ||
         last.type != type || last.sub != sub) {
         const CObject* object = Object_Lookup(objectIndex);
@@ -118,7 +118,7 @@ void PerformTableEvent(CInstance* self, CInstance* other, int32_t objectIndex, i
         int32_t owner = -1;
         int32_t code = -1;
         if (!object->ResolveHandler(type, sub, &owner, &code)) owner = -1;
-        g_lastAnswer = {true, g_ObjectEventsGeneration, objectIndex, type, sub, owner, code};
+        g_dispatchLastAnswer = {true, g_ObjectEventsGeneration, objectIndex, type, sub, owner, code};
     }
     // Copies: the handler's own events replace the kept answer.
     const int32_t owner = last.owner;
