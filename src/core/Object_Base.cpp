@@ -82,6 +82,11 @@ ZOObjectBase::~ZOObjectBase() {
 }
 
 RValue* ZOObjectBase::MapSlotRef(int32_t n) {
+    // The inline lookup tried the slot's own way; a slot whose way another slot holds may sit in
+    // any way (placed below), so the ways are searched before the map.
+    for (uint32_t way = 0; way < kSlotCacheWays; ++way) {
+        if (m_slotCacheKey[way] == n) return m_slotCacheCell[way];
+    }
     if (m_slotMap == nullptr) {
         m_slotMap = new (std::nothrow) SlotMap(8);
         if (m_slotMap == nullptr) return nullptr;
@@ -95,7 +100,17 @@ RValue* ZOObjectBase::MapSlotRef(int32_t n) {
         if (cell == nullptr) return nullptr;
         m_slotMap->Insert(n, cell);
     }
-    const uint32_t way = static_cast<uint32_t>(n) & (kSlotCacheWays - 1);
+    // The slot's own way, else a free one (so that two slots of one way, as an object's variables
+    // numbered more than the ways apart, both stay), else the own way again.
+    uint32_t way = static_cast<uint32_t>(n) & (kSlotCacheWays - 1);
+    if (m_slotCacheKey[way] != -1) {
+        for (uint32_t free = 0; free < kSlotCacheWays; ++free) {
+            if (m_slotCacheKey[free] == -1) {
+                way = free;
+                break;
+            }
+        }
+    }
     m_slotCacheKey[way] = n;
     m_slotCacheCell[way] = cell;
     return cell;

@@ -113,9 +113,11 @@ public:
     int32_t m_librarySlotWord; // script-object library; 0 when the slot map is made
     SlotMap* m_slotMap;
 
-    // The cells of the slot map used last, by slot modulo the ways (a key of -1: none). A cell
-    // keeps its place until the slot map goes, so the cache is cleared only with the map; it
-    // spares the reads of the map and its entries on the repeated reads of the same variables.
+    // The cells of the slot map used last (a key of -1: none). A slot goes to its own way (slot
+    // modulo the ways, the one the inline lookup reads), else to a free way, else to its own way
+    // again; MapSlotRef searches all ways before the map. A cell keeps its place until the slot
+    // map goes, so the cache is cleared only with the map; it spares the reads of the map and its
+    // entries on the repeated reads of the same variables.
     static constexpr uint32_t kSlotCacheWays = 16;
     int32_t m_slotCacheKey[kSlotCacheWays] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     RValue* m_slotCacheCell[kSlotCacheWays] = {};

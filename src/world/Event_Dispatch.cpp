@@ -88,16 +88,42 @@ void RunHandler(int32_t type, int32_t sub, int32_t owner, Run&& run) {
     --g_depth;
 }
 
-// The dispatcher over the object table: what PerformEvent does through the IInstanceObjects
-// view, with the object looked up once and the handler's answer (kept by the object) and the
-// code runner reached directly. Every instance of every stage comes through here.
-void PerformTableEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub) {
-    const CObject* object = Object_Lookup(objectIndex);
-    if (object == nullptr || !ValidEventArguments(type, sub)) return;
-    static_assert(EVENT_TYPE_LIMIT < EVENT_TYPE_COUNT, "every valid type has the object's kept answers");
-    int32_t owner = -1;
+// The last handler answer of the object-table dispatcher. The instances of an object receive an
+// event one after the other in every stage, so the object table and the object's kept answers
+// are read once for a run of them. Every change of the table, of a parent or of an object's
+// events moves g_ObjectEventsGeneration on, which retires the answer.
+struct EventDispatch_LastAnswer {
+    bool valid = false;
+    uint32_t generation = 0;
+    int32_t object = -1;
+    int32_t type = -1;
+    int32_t sub = -1;
+    int32_t owner = -1; // -1: the object has no handler
     int32_t code = -1;
-    if (!object->ResolveHandler(type, sub, &owner, &code)) return;
+};
+EventDispatch_LastAnswer g_dispatchLastAnswer;
+
+// The dispatcher over the object table: what PerformEvent does through the IInstanceObjects
+// view, with the object looked up once and the handler's answer (kept by the object, and the
+// last one here) and the code runner reached directly. Every instance of every stage comes
+// through here.
+void PerformTableEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub) {
+    const EventDispatch_LastAnswer& last = g_dispatchLastAnswer;
+    if (!last.valid || last.generation != g_ObjectEventsGeneration || last.object != objectIndex ||
+        last.type != type || last.sub != sub) {
+        const CObject* object = Object_Lookup(objectIndex);
+        // Neither answer is kept: a missing object is silent, bad arguments report every time.
+        if (object == nullptr || !ValidEventArguments(type, sub)) return;
+        static_assert(EVENT_TYPE_LIMIT < EVENT_TYPE_COUNT, "every valid type has the object's kept answers");
+        int32_t owner = -1;
+        int32_t code = -1;
+        if (!object->ResolveHandler(type, sub, &owner, &code)) owner = -1;
+        g_dispatchLastAnswer = {true, g_ObjectEventsGeneration, objectIndex, type, sub, owner, code};
+    }
+    // Copies: the handler's own events replace the kept answer.
+    const int32_t owner = last.owner;
+    const int32_t code = last.code;
+    if (owner < 0) return;
     RunHandler(type, sub, owner, [&] {
         if (g_EventCodeRunner != nullptr) g_EventCodeRunner(code, self, other);
     });

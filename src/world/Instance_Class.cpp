@@ -54,6 +54,17 @@ bool Instance_ObjectIsOrDescends(int32_t objectIndex, int32_t ancestorIndex) {
     return false;
 }
 
+// The layout the fields' comment describes: the line of the step's start and the motion pass
+// begins with the flags and ends after the image speed.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(alignof(CInstance) == 64 && INSTANCE_STEP_LINE % 64 == 0);
+static_assert(offsetof(CInstance, bbox_dirty) == INSTANCE_STEP_LINE &&
+              offsetof(CInstance, image_speed) + sizeof(float) <= INSTANCE_STEP_LINE + 64);
+static_assert(offsetof(CInstance, direction) == INSTANCE_STEP_LINE + 64 &&
+              offsetof(CInstance, mask_index) + sizeof(int32_t) <= INSTANCE_STEP_LINE + 128);
+#pragma GCC diagnostic pop
+
 CInstance::CInstance(float nx, float ny, int32_t newId, int32_t objectIndex, bool addToLists)
     : ZOObjectBase(Instance_SlotCount(), VALUE_UNSET) {
     collision_node.Reset();

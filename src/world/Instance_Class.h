@@ -17,6 +17,7 @@
 #include "core/Object_Base.h"
 #include "core/VM_With.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -78,7 +79,7 @@ private:
 // Instances alive whose mark is set (any room, active or not).
 inline int64_t Instance_MarkedCount() { return InstanceMark::s_count; }
 
-class CInstance : public ZOObjectBase {
+class alignas(64) CInstance : public ZOObjectBase {
 public:
     // Builds an instance at (x, y) with `id` of object `objectIndex` (-1 becomes 0); with
     // `addToLists` it joins the object's instance lists.
@@ -143,9 +144,16 @@ public:
     void MarkMoved();
 
     // ---- fields ----
-    // What the step's passes over every instance read (the flags, the list links, position,
-    // motion, image and path/timeline state) comes first and together, so that a pass touches
-    // few cache lines of each instance; the rest follows.
+    // Laid out for the passes over every instance. An instance starts on a cache line and its
+    // object base takes the first 304 bytes; then
+    // - 304..319 (the line of the base's last slot-cache cells): the stage stamp and the id;
+    // - 320..383, one line: all that the step's start (previous position, animation) and the
+    //   motion pass read and write, so that each of those passes touches one line of an instance;
+    // - 384..447, one line: the rest of the motion and image state and the list links.
+    // Step_PrefetchFields (Step_Internal.h) fetches the first of those lines.
+    uint64_t creation_stamp;
+    int32_t timeline_index;
+    int32_t id;
     uint8_t bbox_dirty;
     uint8_t visible;
     uint8_t solid;
@@ -163,26 +171,23 @@ public:
     uint8_t on_layer;
     uint8_t precise_mask;
     int32_t path_index;
-    uint64_t creation_stamp;
-    int32_t timeline_index;
-    int32_t id;
-    int32_t object_index;
-    CInstance* next;
-    CInstance* previous;
     float x;
     float y;
     float xprevious;
     float yprevious;
-    float direction;
-    float speed;
     float friction;
-    float gravity_direction;
     float gravity;
     float hspeed;
     float vspeed;
     int32_t sprite_index;
     float image_index;
     float image_speed;
+    float direction;
+    float speed;
+    float gravity_direction;
+    int32_t object_index;
+    CInstance* next;
+    CInstance* previous;
     float image_xscale;
     float image_yscale;
     float image_angle;
@@ -227,6 +232,10 @@ public:
     // Object index remembered with `previous_object` (-1 when none).
     int32_t previous_object_index;
 };
+
+// The offset of the line that holds all the step's start and the motion pass use of an
+// instance (see the fields of CInstance; checked in Instance_Class.cpp).
+constexpr size_t INSTANCE_STEP_LINE = 320;
 
 // ---- the id hash ----------------------------------------------------------------------
 

@@ -23,10 +23,17 @@ inline bool Step_Live(const CInstance* instance) {
 // the step's passes read, which come first (Instance_Class.h). With thousands of instances a
 // pass over them waits on memory; fetched a few instances ahead, the waits overlap.
 inline void Step_PrefetchInstance(const CInstance* instance) {
-    // The object base and the leading fields (up to the image state) fit in the first 320 bytes.
-    constexpr size_t kHeadBytes = sizeof(ZOObjectBase) + 160;
+    // The object base and the leading fields (up to the image state) end with the line after
+    // the step line; the instance starts on a line.
+    constexpr size_t kHeadBytes = INSTANCE_STEP_LINE + 128;
     const char* head = reinterpret_cast<const char*>(instance);
     for (size_t offset = 0; offset < kHeadBytes; offset += 64) __builtin_prefetch(head + offset);
+}
+
+// Asks the memory system for the one line of an instance that the step's start and the motion
+// pass read (flags, position, motion, image index), without its object base.
+inline void Step_PrefetchFields(const CInstance* instance) {
+    __builtin_prefetch(reinterpret_cast<const char*>(instance) + INSTANCE_STEP_LINE);
 }
 
 // The order of a room list at one of its versions (InstanceList::version).
@@ -39,16 +46,17 @@ struct Step_ListCopy {
 
 // Visits every instance of `list` from first to last as a walk along the links that reads the
 // next link before each visit would. While the list stays at the version `copy` was taken at,
-// the walk reads the copy, fetching instances ahead (a walk along the links waits on each
-// instance in turn); a visit that changes the list sends the rest of the walk along the links.
+// the walk reads the copy, fetching the leading fields of instances ahead (a walk along the
+// links waits on each instance in turn; the walks' visits, the motion and the step's start, read
+// no object base); a visit that changes the list sends the rest of the walk along the links.
 // A walk along the links takes a new copy when the list does not change during it.
 template <typename Visit>
 void Step_WalkList(const InstanceList& list, Step_ListCopy& copy, Visit&& visit) {
-    constexpr size_t kAhead = 8;
+    constexpr size_t kAhead = 24;
     if (copy.Matches(list)) {
         const size_t n = copy.items.size();
         for (size_t i = 0; i < n; ++i) {
-            if (i + kAhead < n) Step_PrefetchInstance(copy.items[i + kAhead]);
+            if (i + kAhead < n) Step_PrefetchFields(copy.items[i + kAhead]);
             CInstance* following = i + 1 < n ? copy.items[i + 1] : nullptr;
             visit(copy.items[i]);
             if (!copy.Matches(list)) {
@@ -67,7 +75,7 @@ void Step_WalkList(const InstanceList& list, Step_ListCopy& copy, Visit&& visit)
     copy.items.clear();
     for (CInstance* instance = list.first; instance != nullptr;) {
         CInstance* following = instance->next;
-        if (following != nullptr) Step_PrefetchInstance(following);
+        if (following != nullptr) Step_PrefetchFields(following);
         copy.items.push_back(instance);
         visit(instance);
         instance = following;

@@ -61,6 +61,43 @@ TEST(ObjectBaseSlots, TheSlotMapTakesCellsFromTheValuePoolAndReturnsThem) {
     EXPECT_EQ(ValuePool_Stats().inUse, before.inUse); // released with the object
 }
 
+// The slot map's cells are remembered in ways; slots of one way (numbered a multiple of the ways
+// apart) and more slots than ways, read in turn in several orders, each keep the one cell the map
+// holds for them, and a value written through one read shows through every later one.
+TEST(ObjectBaseSlots, SlotsSharingAWayKeepTheirOwnCellsInEveryOrder) {
+    constexpr int32_t kWays = static_cast<int32_t>(ZOObjectBase::kSlotCacheWays);
+    const std::vector<std::vector<int32_t>> orders = {
+        {5, 5 + kWays, 5, 5 + kWays, 5 + 2 * kWays, 5},
+        {101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 117, 120, 101, 117, 104, 120},
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 33, 49, 0, 16, 32, 48, 1, 17},
+    };
+    for (const std::vector<int32_t>& order : orders) {
+        PooledObject object(ZOObjectBase_Create(200, VALUE_UNDEFINED, false));
+        std::vector<RValue*> first(200, nullptr);
+        for (int32_t round = 0; round < 3; ++round) {
+            for (int32_t slot : order) {
+                RValue* cell = object->GetSlotRef(slot);
+                ASSERT_NE(cell, nullptr) << slot;
+                if (first[slot] == nullptr) {
+                    first[slot] = cell;
+                    cell->kind = VALUE_REAL;
+                    cell->real = slot;
+                }
+                EXPECT_EQ(cell, first[slot]) << "slot " << slot << ", round " << round;
+                EXPECT_EQ(object->PeekSlotRef(slot), cell) << slot;
+                EXPECT_EQ(cell->real, slot);
+            }
+        }
+        std::vector<RValue*> cells;
+        for (RValue* cell : first) {
+            if (cell != nullptr) cells.push_back(cell);
+        }
+        std::sort(cells.begin(), cells.end());
+        EXPECT_EQ(std::adjacent_find(cells.begin(), cells.end()), cells.end()) << "a cell serves two slots";
+        EXPECT_EQ(object->m_slotMap->Count(), static_cast<int32_t>(cells.size()));
+    }
+}
+
 TEST(ObjectBaseSlots, ValuePoolIgnoresCellsItDidNotMake) {
     // Pages of cells with the memory manager's pools on, a block per cell with them off.
     const bool saved = MemoryManager::PoolsEnabled();
