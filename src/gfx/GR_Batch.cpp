@@ -385,7 +385,7 @@ void Batch_DrawPrims(int32_t kind, int32_t count, const uint8_t* base, int32_t l
     current->Unlock();
     int32_t offset = (current->flags & kVBByteCounted) ? current->lockStart : stride * current->lockStart;
     device->SetStreamSource(current->buffer, offset, stride);
-    if (quads && kind == 4 && count % 6 == 0)
+    if (quads && primitive == gfx::PrimitiveKind::TriangleList && count % 6 == 0)
         device->DrawQuadList(0, count / 6);
     else
         device->DrawPrimitive(primitive, 0, primitives);

@@ -67,10 +67,6 @@ TEST_F(RunnerEndToEnd, BadOrMissingGameFilesEndWithAnErrorCodeAndMessage) {
     EXPECT_NE(missing.find("Unable to find game!!: " + folder + "/missing.win"), std::string::npos) << missing;
 }
 
-std::string Bytes(const std::vector<uint8_t>& image) {
-    return std::string(image.begin(), image.end());
-}
-
 // A small game: two objects (one inheriting from the other), a room placing both, a timeline,
 // and code entries for their handlers.
 gamefile::Writer SmallGame() {
@@ -101,7 +97,7 @@ gamefile::Writer SmallGame() {
 
 TEST_F(RunnerEndToEnd, AWriterBuiltGameLogsItsWholeStartUpAndPrepareSteps) {
     gamefile::Writer writer = SmallGame();
-    Write("game.win", Bytes(writer.Build()));
+    Write("game.win", writer.Build());
     const std::string logged = RunLogged("game.win");
     EXPECT_EQ(lastExitCode, 0) << logged;
     EXPECT_TRUE(InOrder(logged, {
@@ -142,7 +138,7 @@ TEST_F(RunnerEndToEnd, AWriterBuiltGameLogsItsWholeStartUpAndPrepareSteps) {
 // code 0 without running a frame, so it never announces the main loop.
 TEST_F(RunnerEndToEnd, AHeadlessRunEndsOnceItsFirstRoomIsSetUp) {
     gamefile::Writer writer = SmallGame();
-    Write("game.win", Bytes(writer.Build()));
+    Write("game.win", writer.Build());
     const std::string logged = RunLogged("game.win");
     EXPECT_EQ(lastExitCode, 0) << logged;
     EXPECT_TRUE(InOrder(logged, {"Run_Start\n"}));
@@ -173,7 +169,7 @@ TEST_F(RunnerEndToEnd, NamesResolveOrEndTheRunWithTheFatalLoadError) {
                           .variables = {{.name = "lives", .scope = -5, .id = 0, .uses = {{0, 0}}}}});
         writer.Functions({.functions = {{.name = c.function, .uses = {{1, 0}}}}});
         writer.Scripts({{.name = "scr_go", .code_id = 1}});
-        Write("names.win", Bytes(writer.Build()));
+        Write("names.win", writer.Build());
         const std::string logged = RunLogged("names.win");
         EXPECT_EQ(lastExitCode, c.exitCode) << logged;
         if (c.message == nullptr) {
@@ -226,7 +222,7 @@ TEST_F(RunnerEndToEnd, ABadGameFileEndsWithTheLoadersTextAndExitCodeOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Write("bad.win", Bytes(c.image));
+        Write("bad.win", c.image);
         const std::string logged = RunLogged("bad.win");
         EXPECT_EQ(lastExitCode, 1) << logged;
         EXPECT_NE(logged.find(c.message), std::string::npos) << logged;
@@ -279,7 +275,7 @@ protected:
         RunnerEndToEnd::SetUp();
         game = FindProgram("runner_e2e_game");
         ASSERT_FALSE(game.empty()) << "runner_e2e_game was not found beside the tests";
-        Write("counter.win", Bytes(CounterGame().Build()));
+        Write("counter.win", CounterGame().Build());
     }
     std::string game;
 };
@@ -327,7 +323,7 @@ gamefile::Writer CallerGame() {
 }
 
 TEST_F(CompiledGameEndToEnd, AGameNamingEveryFamilyLoadsAndItsCodeCallsBuiltIns) {
-    Write("caller.win", Bytes(CallerGame().Build()));
+    Write("caller.win", CallerGame().Build());
     const RunResult result =
         RunRunner(game, folder, {"-headless", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "caller.win"},
                   {"E2E_GAME_CALLS=show_debug_message,date_current_datetime,ds_exists,win8_search_enable,"
@@ -347,7 +343,7 @@ TEST_F(CompiledGameEndToEnd, AGameNamingEveryFamilyLoadsAndItsCodeCallsBuiltIns)
 // A built-in's runtime error (here a number where http_get wants a URL text) ends the run with
 // the fatal report naming the event, and the call does not return to the game's code.
 TEST_F(CompiledGameEndToEnd, ABuiltInsRuntimeErrorEndsTheRunWithTheFatalReport) {
-    Write("caller.win", Bytes(CallerGame().Build()));
+    Write("caller.win", CallerGame().Build());
     ASSERT_TRUE(std::filesystem::create_directory(folder + "/tmp"));
     const RunResult result = RunRunner(game, folder, {"-headless", "-output", "out.txt", "-game", "caller.win"},
                                        {"E2E_GAME_CALLS=http_get", "TMPDIR=" + folder + "/tmp"});
@@ -383,7 +379,7 @@ gamefile::Writer FilesGame() {
 }
 
 TEST_F(CompiledGameEndToEnd, AGameStartEventWritesAndReadsAFileInTheSaveAreaOfTheGame) {
-    Write("files.win", Bytes(FilesGame().Build()));
+    Write("files.win", FilesGame().Build());
     const RunResult result = RunRunner(game, folder, {"-headless", "-game", "files.win"},
                                        {"XDG_DATA_HOME=" + folder + "/data", "HOME=" + folder + "/home"});
     EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -475,7 +471,7 @@ std::vector<uint8_t> BytecodeGame(const std::string& report, const std::string& 
 }
 
 TEST_F(RunnerEndToEnd, TheRunnerRunsACreateEventWrittenInBytecode) {
-    Write("bytecode.win", Bytes(BytecodeGame("")));
+    Write("bytecode.win", BytecodeGame(""));
     std::remove((folder + "/debug.txt").c_str());
     const RunResult result = RunRunner(
         program, folder, {"-headless", "-trace", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "bytecode.win"});
@@ -495,7 +491,7 @@ TEST_F(RunnerEndToEnd, TheRunnerRunsACreateEventWrittenInBytecode) {
 }
 
 TEST_F(RunnerEndToEnd, AnErrorInBytecodeIsAFatalReportNamingTheEventAndTheCode) {
-    Write("broken.win", Bytes(BytecodeGame("", "push.v global.total\npopz.v\n")));
+    Write("broken.win", BytecodeGame("", "push.v global.total\npopz.v\n"));
     const std::string logged = RunLogged("broken.win");
     EXPECT_NE(lastExitCode, 0) << logged;
     EXPECT_TRUE(InOrder(logged, {"FATAL ERROR in\naction number 1\nof Create Event\nfor object obj_calc:\n\n\n",
@@ -662,7 +658,7 @@ std::vector<uint8_t> ScriptObjectGame(uint32_t infoFlags, const std::string& cre
 }
 
 TEST_F(RunnerEndToEnd, AGameOfScriptObjectsRunsItsObjectsExceptionsAndForIn) {
-    Write("objects.win", Bytes(ScriptObjectGame(0x8000)));
+    Write("objects.win", ScriptObjectGame(0x8000));
     const std::string logged = RunLogged("objects.win");
     EXPECT_EQ(lastExitCode, 0) << logged;
     // The error console's lines (every console line goes to "-output"): the event's three.
@@ -671,7 +667,7 @@ TEST_F(RunnerEndToEnd, AGameOfScriptObjectsRunsItsObjectsExceptionsAndForIn) {
 }
 
 TEST_F(RunnerEndToEnd, WithoutBitFifteenAHookNeedingObjectsEndsTheRunNamingItAndTheBit) {
-    Write("plain.win", Bytes(ScriptObjectGame(0)));
+    Write("plain.win", ScriptObjectGame(0));
     const std::string logged = RunLogged("plain.win");
     EXPECT_EQ(lastExitCode, 1) << logged;
     EXPECT_NE(logged.find("@@NewObject@@: script objects are off: bit 15 (0x8000) of the game file header's info "
@@ -681,7 +677,7 @@ TEST_F(RunnerEndToEnd, WithoutBitFifteenAHookNeedingObjectsEndsTheRunNamingItAnd
 }
 
 TEST_F(RunnerEndToEnd, AnExceptionNothingCatchesEndsTheRunWithItsText) {
-    Write("uncaught.win", Bytes(ScriptObjectGame(0x8000, "call.i scr_throw 0\npopz.v\n")));
+    Write("uncaught.win", ScriptObjectGame(0x8000, "call.i scr_throw 0\npopz.v\n"));
     const std::string logged = RunLogged("uncaught.win");
     EXPECT_EQ(lastExitCode, 1) << logged;
     EXPECT_NE(logged.find("Unable to find a handler for exception Error: boom"), std::string::npos) << logged;
@@ -779,7 +775,7 @@ const ScriptGameVariables kStandardObjectsVariables = {{{"prototype", {-1, 0}},
                                                        9};
 
 TEST_F(RunnerEndToEnd, AGameCallsTheStandardObjectsAndTheBuiltinsThroughFunctionValues) {
-    Write("standard.win", Bytes(ScriptObjectGame(0x8000, kStandardObjectsCreate, kStandardObjectsVariables)));
+    Write("standard.win", ScriptObjectGame(0x8000, kStandardObjectsCreate, kStandardObjectsVariables));
     const std::string logged = RunLogged("standard.win");
     EXPECT_EQ(lastExitCode, 0) << logged;
     EXPECT_NE(Read("out.txt").find("\n{ \"b\": \"x\", \"a\": 1.000000 }\nff\n1969-12-31T23:59:59.999Z\na|b||c\n"
@@ -790,7 +786,7 @@ TEST_F(RunnerEndToEnd, AGameCallsTheStandardObjectsAndTheBuiltinsThroughFunction
 }
 
 TEST_F(CompiledGameEndToEnd, ABytecodeCreateEventComputesAndReportsItsValue) {
-    Write("bytecode.win", Bytes(BytecodeGame("e2e_print")));
+    Write("bytecode.win", BytecodeGame("e2e_print"));
     const RunResult result = RunRunner(game, folder, {"-headless", "-output", "out.txt", "-game", "bytecode.win"},
                                        {"E2E_GAME_BYTECODE=1"});
     EXPECT_EQ(result.exitCode, 0) << result.output << Read("out.txt");

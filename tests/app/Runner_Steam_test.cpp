@@ -19,7 +19,6 @@
 
 namespace {
 
-using runner_process::FindProgram;
 using runner_process::RunResult;
 using runner_process::RunRunner;
 
