@@ -4,6 +4,7 @@
 
 #include "app/Main_CommandLine.h"
 #include "app/Main_Functions.h"
+#include "app/Main_Paths.h"
 #include "app/Main_Services.h"
 #include "app/Main_Startup.h"
 #include "builtins/Builtin_Math.h"
@@ -183,6 +184,9 @@ bool GameHarness::Start() {
     hadDataHome_ = dataHome != nullptr;
     if (hadDataHome_) savedDataHome_ = dataHome;
     setenv("XDG_DATA_HOME", root_.c_str(), 1);
+    std::error_code folderError;
+    savedCurrentFolder_ = std::filesystem::current_path(folderError);
+    std::filesystem::current_path(std::filesystem::path(Main_GetExecutablePath()).parent_path(), folderError);
     for (const auto& [name, contents] : options_.saveFiles) {
         const std::filesystem::path path = std::filesystem::path(root_) / "Barrage" / name;
         std::filesystem::create_directories(path.parent_path());
@@ -250,6 +254,8 @@ void GameHarness::Stop() {
         unsetenv("XDG_DATA_HOME");
     }
     std::error_code ignored;
+    if (!savedCurrentFolder_.empty()) std::filesystem::current_path(savedCurrentFolder_, ignored);
+    savedCurrentFolder_.clear();
     if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
     s_errors = nullptr;
     s_running = nullptr;

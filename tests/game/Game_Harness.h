@@ -21,6 +21,7 @@
 #include "core/Value_RValue.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -112,6 +113,10 @@ private:
     std::string root_;  // the temporary folder that stands for the user's data folder
     std::string savedDataHome_;
     bool hadDataHome_ = false;
+    // The current folder before the run: the game runs from its own folder, as when a player starts
+    // it, so that paths built on working_directory map into the save area the same way wherever the
+    // tests were started.
+    std::filesystem::path savedCurrentFolder_;
     bool started_ = false;
     int step_ = 0;
     struct KeyEvent {

@@ -96,8 +96,9 @@ Script RoadAndPlay() {
     return script;
 }
 
-class GameEndToEnd : public ::testing::Test {
+class GameEndToEnd : public runner_process::ProgramInFolderTest {
 protected:
+    GameEndToEnd() : ProgramInFolderTest("barrage", "barrage_e2e") {}
     static void SetUpTestSuite() {
         if (XvfbServer::Installed()) server_ = new XvfbServer();
     }
@@ -108,43 +109,34 @@ protected:
     void SetUp() override {
         if (!XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (tools/packages.txt lists it)";
         ASSERT_FALSE(server_->Display().empty()) << "Xvfb did not report a display";
-        char pattern[] = "/tmp/barrage_e2e_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        if (folder_.empty()) return;
-        const std::string command = "rm -rf '" + folder_ + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        ProgramInFolderTest::SetUp();
     }
 
-    // Runs the program with the script; its frame hashes go to `hashFile`. The save area lies in
-    // the test's folder.
-    runner_process::RunResult Play(const Script& script, const std::string& hashFile,
-                                   const std::string& program = BARRAGE_EXECUTABLE) {
-        std::ofstream(folder_ + "/script.txt") << script.Text();
+    // Runs the program (this build's unless another is named) with the script; its frame hashes go
+    // to `hashFile`. The save area lies in the test's folder.
+    runner_process::RunResult Play(const Script& script, const std::string& hashFile) {
+        return Play(script, hashFile, program);
+    }
+    runner_process::RunResult Play(const Script& script, const std::string& hashFile, const std::string& runWith) {
+        Write("script.txt", script.Text());
         const std::vector<std::string> environment = {
-            "DISPLAY=" + server_->Display(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder_ + "/data",
-            "RUNNER_INPUT_SCRIPT=" + folder_ + "/script.txt", "RUNNER_FRAME_HASHES=" + folder_ + "/" + hashFile,
+            "DISPLAY=" + server_->Display(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder + "/data",
+            "RUNNER_INPUT_SCRIPT=" + folder + "/script.txt", "RUNNER_FRAME_HASHES=" + folder + "/" + hashFile,
             std::string("RUNNER_FRAME_GLOBALS=") + kFrameGlobals,
             // The desktop libraries under the window keep blocks until exit.
             "ASAN_OPTIONS=detect_leaks=0"};
         // A run of several minutes under the sanitizers on a busy two-core machine may take many
         // times that; the limit only stops a program that hangs.
-        return runner_process::RunRunner(program, folder_, {"-output", "out.txt", "-debugoutput", "debug.txt"},
+        return runner_process::RunRunner(runWith, folder, {"-output", "out.txt", "-debugoutput", "debug.txt"},
                                          environment, 1800);
     }
 
-    std::string Read(const std::string& path) const {
-        std::ifstream file(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    std::string Logs() const { return Read(folder_ + "/out.txt") + Read(folder_ + "/debug.txt"); }
-    std::string SaveArea() const { return folder_ + "/data/Barrage/"; }
+    std::string Logs() const { return Read("out.txt") + Read("debug.txt"); }
+    std::string SaveArea() const { return folder + "/data/Barrage/"; }
 
     std::vector<FrameHash> Hashes(const std::string& hashFile) const {
         std::vector<FrameHash> hashes;
-        std::istringstream lines(Read(folder_ + "/" + hashFile));
+        std::istringstream lines(Read(hashFile));
         std::string line;
         while (std::getline(lines, line)) {
             std::istringstream words(line);
@@ -184,7 +176,6 @@ protected:
     }
 
     static XvfbServer* server_;
-    std::string folder_;
 };
 
 XvfbServer* GameEndToEnd::server_ = nullptr;
@@ -298,7 +289,7 @@ TEST_F(GameEndToEnd, AThreeMinuteRunWithGrazesPlaysBackAlikeInThisProgramAndInOn
     ASSERT_EQ(result.exitCode, 0) << result.output << logs;
     std::vector<std::string> errors = RuntimeErrors(logs);
     EXPECT_TRUE(errors.empty()) << errors.front();
-    ASSERT_FALSE(Read(SaveArea() + "long.rpy").empty()) << "no replay file long.rpy in " << SaveArea();
+    ASSERT_FALSE(runner_process::ReadWholeFile(SaveArea() + "long.rpy").empty()) << "no replay file long.rpy in " << SaveArea();
 
     const std::vector<FrameHash> hashes = Hashes("recorded.txt");
     ASSERT_FALSE(hashes.empty());
