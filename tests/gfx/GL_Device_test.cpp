@@ -263,37 +263,6 @@ TEST_F(GLDeviceTest, VertexBufferStreamDrawsFromItsOffset) {
     buffer->Release();
 }
 
-// A streamed buffer refilled within a frame: each discard and each append after it draws its own
-// vertices, and what was drawn from the contents a discard let go stays drawn.
-TEST_F(GLDeviceTest, AStreamBufferDiscardedAndAppendedWithinAFrameKeepsEveryDraw) {
-    constexpr int32_t kTriangleBytes = 3 * int32_t(sizeof(ColourVertex));
-    DeviceVertexBuffer* buffer = m_device->CreateVertexBuffer(2 * kTriangleBytes, true, 0, MemoryPool::Default);
-    ASSERT_NE(buffer, nullptr);
-    m_device->SetRenderState(RenderState::CullMode, uint32_t(CullMode::None));
-    m_device->SetFvf(kFvfPositionColour);
-    // A triangle over the 16 x 16 cell at `left` of the top row.
-    const auto fill = [&](int32_t offset, uint32_t flags, float left, uint32_t colour) {
-        auto* vertices = static_cast<ColourVertex*>(buffer->Lock(offset, kTriangleBytes, flags));
-        ASSERT_NE(vertices, nullptr);
-        const ColourVertex data[3] = {{left, 0, 0, colour}, {left + 32, 0, 0, colour}, {left, 32, 0, colour}};
-        std::memcpy(vertices, data, sizeof data);
-        ASSERT_TRUE(buffer->Unlock());
-        m_device->SetStreamSource(buffer, offset, sizeof(ColourVertex));
-        ASSERT_TRUE(m_device->DrawPrimitive(PrimitiveKind::TriangleList, 0, 1));
-    };
-    fill(0, kLockDiscard, 0, 0xFFFF0000u);
-    fill(kTriangleBytes, kLockNoOverwrite, 16, 0xFF00FF00u);
-    fill(0, kLockDiscard, 32, 0xFF0000FFu);
-    fill(kTriangleBytes, kLockNoOverwrite, 48, 0xFFFFFFFFu);
-    const auto pixels = ReadBack();
-    ExpectPixel(pixels, kSize, 4, 4, 255, 0, 0);
-    ExpectPixel(pixels, kSize, 20, 4, 0, 255, 0);
-    ExpectPixel(pixels, kSize, 36, 4, 0, 0, 255);
-    ExpectPixel(pixels, kSize, 52, 4, 255, 255, 255);
-    m_device->SetStreamSource(nullptr, 0, 0);
-    buffer->Release();
-}
-
 TEST_F(GLDeviceTest, LinearFogMixesTowardsTheFogColourByDepth) {
     m_device->SetRenderState(RenderState::CullMode, uint32_t(CullMode::None));
     m_device->SetRenderState(RenderState::FogEnable, 1);

@@ -231,11 +231,9 @@ void* GLVertexBuffer::Lock(int32_t offset, int32_t size, uint32_t flags) {
     glBindBuffer(GL_ARRAY_BUFFER, m_name);
     GLbitfield access = GL_MAP_WRITE_BIT;
     if (flags & kLockDiscard) {
-        // The old contents are let go: a driver still reading them keeps its own block while we
-        // fill another, and one that has done with them (as a software rasteriser has, having
-        // taken the vertices in at each draw) gives the same block back without making and
-        // clearing a new one.
-        access |= GL_MAP_INVALIDATE_BUFFER_BIT;
+        // Orphan the storage: the GPU keeps reading the old block while we fill a new one.
+        glBufferData(GL_ARRAY_BUFFER, m_bytes, nullptr, m_dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+        access |= GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
     } else if (flags & kLockNoOverwrite) {
         access |= GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
     } else if (flags & kLockReadOnly) {
