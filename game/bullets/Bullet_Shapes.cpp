@@ -38,10 +38,13 @@ constexpr int32_t kShapeSpriteEnd = [] {
     return end;
 }();
 
-// For each sprite index below kShapeSpriteEnd, its row's number plus one (0: no shape).
+// For each sprite index below kShapeSpriteEnd, its row's number plus one (0: no shape). Filled
+// from the last row up, so that a sprite listed twice keeps its first row, as the scan finds it.
 constexpr std::array<uint8_t, kShapeSpriteEnd> kShapeRowOf = [] {
     std::array<uint8_t, kShapeSpriteEnd> rows{};
-    for (size_t i = std::size(kShapes); i-- > 0;) rows[static_cast<size_t>(kShapes[i].sprite)] = static_cast<uint8_t>(i + 1);
+    for (size_t i = std::size(kShapes); i-- > 0;) {
+        rows[static_cast<size_t>(kShapes[i].sprite)] = static_cast<uint8_t>(i + 1);
+    }
     return rows;
 }();
 
