@@ -146,6 +146,9 @@ public:
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
         cpuSeconds_ = ThreadSeconds() - cpuBefore;
         drawCalls_ = GR_Batch_Statistics().drawCalls;
+        // The harness logs the text draws it follows for the game's tests; kept for the whole run
+        // the log would grow the heap frame after frame, which the program itself never does.
+        Harness_CallLog().clear();
         SetGlobal(kGlobal_playerDead, 0);
         Refill();
         return seconds;

@@ -9,16 +9,20 @@ namespace game {
 
 namespace {
 
+bool Defined(const RValue& value) {
+    return !is_undefined(value);
+}
 bool Defined(CInstance* self, InstanceSlot slot) {
-    return !is_undefined(Self(self, slot));
+    return Defined(Self(self, slot));
 }
 
 // `value` moved by `accel` when it is short of `limit` and accel points toward it; no clamp.
 // Null when the rule leaves it.
 bool StepTowardLimit(CInstance* self, double value, InstanceSlot accelSlot, InstanceSlot limitSlot, double& out) {
-    if (!Defined(self, accelSlot) || !Defined(self, limitSlot)) return false;
     const RValue& accel = Self(self, accelSlot);
+    if (!Defined(accel)) return false;
     const RValue& limit = Self(self, limitSlot);
+    if (!Defined(limit)) return false;
     if ((Below(value, Number(limit)) && Above(accel, 0)) || (Above(value, Number(limit)) && Below(accel, 0))) {
         out = value + Number(accel);
         return true;
@@ -39,11 +43,14 @@ void StepMotion(CInstance* self) {
     if (StepTowardLimit(self, self->speed, kSelf_accel, kSelf_maxSpeed, next)) self->SetSpeed(static_cast<float>(next));
     if (StepTowardLimit(self, self->hspeed, kSelf_accelX, kSelf_maxSpeedX, next)) self->SetHSpeed(static_cast<float>(next));
     if (StepTowardLimit(self, self->vspeed, kSelf_accelY, kSelf_maxSpeedY, next)) self->SetVSpeed(static_cast<float>(next));
-    if (!Defined(self, kSelf_accelAng) || !Defined(self, kSelf_maxAngle)) return;
+    const RValue& accelAngValue = Self(self, kSelf_accelAng);
+    if (!Defined(accelAngValue)) return;
+    const RValue& maxAngleValue = Self(self, kSelf_maxAngle);
+    if (!Defined(maxAngleValue)) return;
     // The held direction (0 to 360, single precision) against the limit as the creator gave it:
     // a limit outside that range is never met, and the bullet turns for ever.
-    const double accelAng = SelfNumber(self, kSelf_accelAng);
-    const double maxAngle = SelfNumber(self, kSelf_maxAngle);
+    const double accelAng = Number(accelAngValue);
+    const double maxAngle = Number(maxAngleValue);
     if (Below(std::fabs(maxAngle - std::fmod(self->direction, 360.0)), std::fabs(accelAng))) {
         self->SetDirection(static_cast<float>(maxAngle));
     }

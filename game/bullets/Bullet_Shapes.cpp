@@ -1,5 +1,12 @@
 #include "bullets/Bullet_Shapes.h"
 
+#include "builtins/Builtin_Direct_Collision.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+
 namespace game {
 
 namespace {
@@ -24,9 +31,37 @@ constexpr ShapeRow kShapes[] = {
     {kSprite_spr_bullet_glowy, {6, 7, 5}},     {kSprite_spr_bullet_bubble, {8, 8, 8}},
 };
 
+// One past the greatest sprite index with a shape.
+constexpr int32_t kShapeSpriteEnd = [] {
+    int32_t end = 0;
+    for (const ShapeRow& row : kShapes) end = row.sprite + 1 > end ? row.sprite + 1 : end;
+    return end;
+}();
+
+// For each sprite index below kShapeSpriteEnd, its row's number plus one (0: no shape). Filled
+// from the last row up, so that a sprite listed twice keeps its first row, as the scan finds it.
+constexpr std::array<uint8_t, kShapeSpriteEnd> kShapeRowOf = [] {
+    std::array<uint8_t, kShapeSpriteEnd> rows{};
+    for (size_t i = std::size(kShapes); i-- > 0;) {
+        rows[static_cast<size_t>(kShapes[i].sprite)] = static_cast<uint8_t>(i + 1);
+    }
+    return rows;
+}();
+
 }  // namespace
 
 const BulletShape* BulletShape_Of(double spriteIndex) {
+    // A whole index can equal no sprite but its own while the epsilon is below 1 (the sprites
+    // are whole numbers apart): its row is read from the index. Anything else scans the table.
+    if (g_MathEpsilon >= 0 && g_MathEpsilon < 1 && spriteIndex >= 0 && spriteIndex < kShapeSpriteEnd &&
+        spriteIndex == std::floor(spriteIndex)) {
+        const uint8_t row = kShapeRowOf[static_cast<size_t>(spriteIndex)];
+        return row != 0 ? &kShapes[row - 1].shape : nullptr;
+    }
+    return BulletShape_OfByScan(spriteIndex);
+}
+
+const BulletShape* BulletShape_OfByScan(double spriteIndex) {
     for (const ShapeRow& row : kShapes) {
         if (Equals(spriteIndex, row.sprite)) return &row.shape;
     }
@@ -38,7 +73,7 @@ BulletShapeRect BulletShape_Rect(const BulletShape& shape, double x, double y, d
             y + shape.below * yscale};
 }
 
-bool BulletShape_Hits(CInstance* self, CInstance* other, const RValue& bullet, int32_t target) {
+bool BulletShape_Hits(CInstance* self, CInstance* /*other*/, const RValue& bullet, int32_t target) {
     // The bullet is read through its id; a destroyed or deactivated one is not read at all.
     CInstance* shot = (self != nullptr && Equals(bullet, self->id))
                           ? self
@@ -47,9 +82,7 @@ bool BulletShape_Hits(CInstance* self, CInstance* other, const RValue& bullet, i
     const BulletShape* shape = BulletShape_Of(shot->sprite_index);
     if (shape == nullptr) return false;
     const BulletShapeRect rect = BulletShape_Rect(*shape, shot->x, shot->y, shot->image_xscale, shot->image_yscale);
-    const Local found =
-        Builtin(self, other, CallSlot::collision_ellipse, rect.x1, rect.y1, rect.x2, rect.y2, target, 0, 1);
-    return IsTrue(found);
+    return IsTrue(Direct_collision_ellipse(self, rect.x1, rect.y1, rect.x2, rect.y2, target, false, true));
 }
 
 }  // namespace game

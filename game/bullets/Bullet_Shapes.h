@@ -18,6 +18,9 @@ struct BulletShape {
 
 // The shape of a sprite index (a number within the math epsilon of the sprite), or null.
 const BulletShape* BulletShape_Of(double spriteIndex);
+// The same answer found by scanning the table row by row, as BulletShape_Of does for an index
+// its look-up cannot take.
+const BulletShape* BulletShape_OfByScan(double spriteIndex);
 
 // The rectangle whose inscribed ellipse is the bullet's hit shape: x1 = x - a * xs,
 // y1 = y - above * ys, x2 = x + a * xs, y2 = y + below * ys (a negative scale swaps corners).

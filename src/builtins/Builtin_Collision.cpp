@@ -3,6 +3,7 @@
 // furthest. They read their arguments and ask the world's query commands; -1 and -2 name
 // nothing here except in place_meeting and position_meeting, which turn them into the ids of
 // self and other.
+#include "builtins/Builtin_Direct_Collision.h"
 #include "builtins/Builtin_World.h"
 #include "builtins/Builtin_World_Args.h"
 
@@ -128,3 +129,12 @@ const BuiltinImpl kCollisionBuiltins[] = {
 } // namespace
 
 BuiltinImplList Collision_Builtins() { return MakeBuiltinImplList(kCollisionBuiltins); }
+
+double Direct_collision_ellipse(CInstance* self, double x1, double y1, double x2, double y2, int32_t target,
+                                bool precise, bool notme) {
+    // A number argument as ZOGetFloat reads it.
+    const auto corner = [](double number) { return static_cast<float>(std::isfinite(number) ? number : 0.0); };
+    const CInstance* found =
+        Command_CollisionEllipse(self, corner(x1), corner(y1), corner(x2), corner(y2), target, precise, notme);
+    return found != nullptr ? found->id : TARGET_NOONE;
+}

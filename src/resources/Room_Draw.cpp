@@ -49,12 +49,14 @@ bool Drawable(const CInstance* instance, uint64_t stage) {
     return !instance->marked && !instance->deactivated && instance->visible && Instance_InStage(instance, stage);
 }
 
-// Asks for the cache lines the depth walk reads of an instance (its flags, its links and depth);
-// a stale pointer is harmless, a prefetch never faults.
+// Asks for the cache lines the depth walk reads of an instance (its flags, its creation stamp,
+// its links and depth); a stale pointer is harmless, a prefetch never faults.
 void PrefetchInstance(const CInstance* instance) {
     if (instance == nullptr) return;
     __builtin_prefetch(&instance->marked);
+    __builtin_prefetch(&instance->creation_stamp);
     __builtin_prefetch(&instance->previous);
+    __builtin_prefetch(&instance->depth);
 }
 
 // Walks the room's instances from the greatest depth to the smallest; `before` runs just before

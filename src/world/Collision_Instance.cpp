@@ -113,6 +113,15 @@ CInstance* SkeletonBox(CInstance* instance) {
     return instance;
 }
 
+// Most shape queries miss an instance's box, the first test of each shape: it is made before the
+// rest of the body is looked up. A skeleton instance's box comes from its pose when its body is
+// made, so it takes the whole test.
+bool ShapeMissesBox(CInstance* instance, float x1, float y1, float x2, float y2) {
+    if (instance->skeleton_state != nullptr) return false;
+    Collision_EnsureBox(instance);
+    return !Collision_BoxMeetsShape(BoxOf(instance), x1, y1, x2, y2);
+}
+
 }  // namespace
 
 Collision_Body Collision_BodyOf(CInstance* instance) {
@@ -139,17 +148,17 @@ bool Collision_Point(CInstance* instance, float px, float py, bool precise) {
 }
 
 bool Collision_Rectangle(CInstance* instance, float x1, float y1, float x2, float y2, bool precise) {
-    if (instance == nullptr || instance->marked) return false;
+    if (instance == nullptr || instance->marked || ShapeMissesBox(instance, x1, y1, x2, y2)) return false;
     return Collision_BodyRectangle(Collision_BodyOf(instance), x1, y1, x2, y2, precise);
 }
 
 bool Collision_Ellipse(CInstance* instance, float x1, float y1, float x2, float y2, bool precise) {
-    if (instance == nullptr || instance->marked) return false;
+    if (instance == nullptr || instance->marked || ShapeMissesBox(instance, x1, y1, x2, y2)) return false;
     return Collision_BodyEllipse(Collision_BodyOf(instance), x1, y1, x2, y2, precise);
 }
 
 bool Collision_Line(CInstance* instance, float x1, float y1, float x2, float y2, bool precise) {
-    if (instance == nullptr || instance->marked) return false;
+    if (instance == nullptr || instance->marked || ShapeMissesBox(instance, x1, y1, x2, y2)) return false;
     return Collision_BodyLine(Collision_BodyOf(instance), x1, y1, x2, y2, precise);
 }
 

@@ -39,6 +39,10 @@ Sprite_Rect RoundedRect(float x1, float y1, float x2, float y2) {
 
 int32_t Collision_Round(double value) { return Saturate(std::nearbyint(value)); }
 
+bool Collision_BoxMeetsShape(const Sprite_Rect& box, float x1, float y1, float x2, float y2) {
+    return BoxMeets(box, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+}
+
 int32_t Collision_Truncate(double value) { return Saturate(std::trunc(value)); }
 
 int32_t Collision_ToInt(double value, Collision_Rounding rounding) {
@@ -108,7 +112,7 @@ bool Collision_BodyPoint(const Collision_Body& body, float px, float py, bool pr
 
 bool Collision_BodyRectangle(const Collision_Body& body, float x1, float y1, float x2, float y2, bool precise) {
     if (body.marked) return false;
-    if (!BoxMeets(body.box, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) return false;
+    if (!Collision_BoxMeetsShape(body.box, x1, y1, x2, y2)) return false;
     if (!precise || !body.precise_mask) return true;
     if (!HasFrames(body.mask)) return false;
     if (body.skeleton != nullptr) {
@@ -123,7 +127,7 @@ bool Collision_BodyRectangle(const Collision_Body& body, float x1, float y1, flo
 
 bool Collision_BodyEllipse(const Collision_Body& body, float x1, float y1, float x2, float y2, bool precise) {
     if (body.marked) return false;
-    if (!BoxMeets(body.box, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) return false;
+    if (!Collision_BoxMeetsShape(body.box, x1, y1, x2, y2)) return false;
     if (Collision_Round(x1) == Collision_Round(x2) || Collision_Round(y1) == Collision_Round(y2))
         return Collision_BodyRectangle(body, x1, y1, x2, y2, precise);
     Sprite_Rect e = RoundedRect(x1, y1, x2, y2);
@@ -146,8 +150,7 @@ bool Collision_BodyEllipse(const Collision_Body& body, float x1, float y1, float
 
 bool Collision_BodyLine(const Collision_Body& body, float fx1, float fy1, float fx2, float fy2, bool precise) {
     if (body.marked) return false;
-    if (!BoxMeets(body.box, std::min(fx1, fx2), std::min(fy1, fy2), std::max(fx1, fx2), std::max(fy1, fy2)))
-        return false;
+    if (!Collision_BoxMeetsShape(body.box, fx1, fy1, fx2, fy2)) return false;
     double x1 = fx1, y1 = fy1, x2 = fx2, y2 = fy2;
     if (x2 < x1) {
         std::swap(x1, x2);

@@ -54,6 +54,9 @@ bool Collision_BodyPoint(const Collision_Body& body, float px, float py, bool pr
 bool Collision_BodyRectangle(const Collision_Body& body, float x1, float y1, float x2, float y2, bool precise);
 bool Collision_BodyEllipse(const Collision_Body& body, float x1, float y1, float x2, float y2, bool precise);
 bool Collision_BodyLine(const Collision_Body& body, float x1, float y1, float x2, float y2, bool precise);
+// The box test the rectangle, ellipse and segment tests start with: whether the shape's corners,
+// in any order, reach into the box's cells. Where it is false, so is each of those tests.
+bool Collision_BoxMeetsShape(const Sprite_Rect& box, float x1, float y1, float x2, float y2);
 // Whether two bodies meet; positions handed to the sprite pair test are truncated in tree
 // mode (`truncate_positions`) and rounded otherwise.
 // Whether two bounding boxes touch (edges inclusive).

@@ -3,6 +3,10 @@
 // shape, not-me, nearest and furthest, grid alignment and the position tests.
 #include "Builtin_WorldGame.h"
 
+#include "builtins/Builtin_Direct_Collision.h"
+
+#include <limits>
+
 namespace world_test {
 namespace {
 
@@ -52,6 +56,40 @@ TEST_F(CollisionBuiltins, ShapesAgainstAPreciseMaskAndItsBox) {
     EXPECT_EQ(Number("collision_circle", {N(318), N(108), N(5), N(-3), N(0), N(0)}), precise->id);
     EXPECT_EQ(Number("instance_position", {N(312), N(105), N(-3)}), -4);
     EXPECT_EQ(Number("instance_position", {N(302), N(105), N(kPrecise)}), precise->id);
+}
+
+// The fast entry compiled code calls gives the registered built-in's answer: for hits, misses,
+// not-me, every kind of target and corners that are not finite (read as 0).
+TEST_F(CollisionBuiltins, TheEllipseFastEntryAnswersAsTheBuiltIn) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::vector<double> corners;
+        int32_t target;
+        bool precise, notme;
+    };
+    const Case cases[] = {
+        {{304, 100, 330, 115}, -3, true, false},     {{309, 100, 330, 115}, -3, true, false},
+        {{309, 100, 330, 115}, -3, false, false},    {{330, 115, 304, 100}, kPrecise, true, true},
+        {{95, 95, 110, 110}, -3, false, true},       {{95, 95, 110, 110}, -3, false, false},
+        {{95, 95, 110, 110}, 100001, false, true},   {{195, 95, 210, 110}, kParent, false, false},
+        {{195, 95, 210, 110}, kChild, false, false}, {{-5, -5, inf, 5}, -3, false, false},
+        {{nan, 0, 2, 2}, -3, false, false},          {{299.5, 99.5, 300.4, 100.4}, kPrecise, true, false},
+        {{400, 400, 410, 410}, -3, false, false},    {{305, 105, 306, 106}, 424242, false, false},
+    };
+    int32_t found = 0;
+    for (const Case& c : cases) {
+        std::vector<RValue> args;
+        for (double v : c.corners) args.push_back(N(v));
+        args.push_back(N(c.target));
+        args.push_back(N(c.precise));
+        args.push_back(N(c.notme));
+        const double builtin = Number("collision_ellipse", std::move(args));
+        const double direct = Direct_collision_ellipse(self, c.corners[0], c.corners[1], c.corners[2], c.corners[3],
+                                                       c.target, c.precise, c.notme);
+        EXPECT_EQ(direct, builtin) << c.corners[0] << " " << c.corners[1] << " target " << c.target;
+        found += builtin != -4 ? 1 : 0;
+    }
+    EXPECT_GE(found, 5);  // the table has hits as well as misses
 }
 
 TEST_F(CollisionBuiltins, TargetsSelfAndOtherNameNothingInTheShapeQueries) {

@@ -65,6 +65,44 @@ TEST_F(CollisionInstance, InstancePairsWithPreciseMasks) {
     EXPECT_TRUE(Collision_Line(a, 102, 90, 106, 110, false));
 }
 
+// The instance's shape tests look at its box before the rest of its body: every answer must be the
+// body test's own, for shapes beside, across and on the edges of the box, with their corners in
+// either order, moved instances (a box still to compute) included.
+TEST_F(CollisionInstance, ShapeTestsThroughTheInstanceGiveTheBodyTestsAnswers) {
+    const int32_t objects[] = {table.Add(AddSprite(16, 16, 8, 8)), table.Add(AddSprite(16, 16, 8, 8, true)),
+                               table.Add(-1)};
+    CRunningRoom* room = NewRoom();
+    const float edges[] = {80.0f, 91.5f, 92.0f, 99.6f, 100.0f, 107.0f, 107.5f, 108.0f, 120.0f};
+    int32_t hits = 0, misses = 0;
+    for (int32_t object : objects) {
+        CInstance* i = room->CreateInstance(100, 100, object);
+        for (float a : edges) {
+            for (float b : edges) {
+                for (bool precise : {false, true}) {
+                    i->SetPosition(100.25f, 100);  // the box is made again at the next test
+                    i->SetPosition(100, 100);
+                    const Collision_Body body = Collision_BodyOf(i);
+                    i->SetPosition(100.25f, 100);
+                    i->SetPosition(100, 100);
+                    const float y1 = a - 6.0f, y2 = b + 3.0f;
+                    const bool ellipse = Collision_BodyEllipse(body, a, y1, b, y2, precise);
+                    EXPECT_EQ(Collision_Ellipse(i, a, y1, b, y2, precise), ellipse) << object << " " << a << " " << b;
+                    i->SetPosition(100, 100);
+                    EXPECT_EQ(Collision_Rectangle(i, b, y2, a, y1, precise),
+                              Collision_BodyRectangle(body, b, y2, a, y1, precise))
+                        << object << " " << a << " " << b;
+                    i->SetPosition(100, 100);
+                    EXPECT_EQ(Collision_Line(i, a, y2, b, y1, precise), Collision_BodyLine(body, a, y2, b, y1, precise))
+                        << object << " " << a << " " << b;
+                    (ellipse ? hits : misses) += 1;
+                }
+            }
+        }
+    }
+    EXPECT_GT(hits, 20);  // the table reaches both answers
+    EXPECT_GT(misses, 20);
+}
+
 TEST_F(CollisionInstance, TreeModeTruncatesBoxesUnlessTheRoundingFlagIsSet) {
     int32_t dot = AddSprite(1, 1, 0, 0);
     int32_t object = table.Add(dot);

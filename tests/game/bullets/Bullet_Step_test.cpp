@@ -2,6 +2,8 @@
 // frame loop, against a player, graze box, shields and border strips placed by the test.
 #include "game/bullets/Bullet_World.h"
 
+#include "bullets/Bullet_Shapes.h"
+#include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
@@ -298,6 +300,28 @@ TEST_F(BulletStep, TheCapStopsCreationAndDestroysBulletsMadeAnotherWay) {
               -4);
     CInstance* direct = world_->Place(kObject_obj_bullet_basic, 10, 10);
     EXPECT_TRUE(direct->marked) << "the Create event destroys a bullet over the cap";
+}
+
+// The hit shape is found by a look-up where the sprite index allows one: it must be the shape the
+// row-by-row scan finds, for whole, fractional and out-of-range indices under every epsilon.
+TEST(BulletShapes, TheLookUpFindsTheShapeTheScanFinds) {
+    const double saved = g_MathEpsilon;
+    int32_t shaped = 0;
+    for (double epsilon : {0.00001, 0.0, 0.3, 0.5, 0.999, 1.0, 2.5, -1.0}) {
+        g_MathEpsilon = epsilon;
+        for (double index = -3; index <= 140; index += 0.25) {
+            const game::BulletShape* found = game::BulletShape_Of(index);
+            EXPECT_EQ(found, game::BulletShape_OfByScan(index)) << "sprite " << index << " epsilon " << epsilon;
+            shaped += found != nullptr ? 1 : 0;
+        }
+        for (double index : {std::nan(""), 1e300, -1e300, static_cast<double>(kSprite_spr_bullet_bubble) + 1e-9}) {
+            EXPECT_EQ(game::BulletShape_Of(index), game::BulletShape_OfByScan(index)) << index << " " << epsilon;
+        }
+    }
+    g_MathEpsilon = saved;
+    EXPECT_GT(shaped, 22 * 6);  // every shaped sprite is found
+    EXPECT_EQ(game::BulletShape_Of(kSprite_spr_bullet_glowy)->above, 7);
+    EXPECT_EQ(game::BulletShape_Of(kSprite_spr_bullet_laser), nullptr);
 }
 
 }  // namespace
