@@ -34,6 +34,9 @@ int RunProgram(const std::string& folder, const std::vector<std::string>& comman
     const pid_t child = fork();
     if (child == 0) {
         if (chdir(folder.c_str()) != 0) _exit(127);
+        // The runs here need no display. Under a desktop session SDL's event subsystem would open
+        // the session bus, whose library keeps a block until exit that the leak checker reports.
+        unsetenv("DISPLAY");
         FILE* log = std::freopen("log", "w", stdout);
         if (log == nullptr || dup2(STDOUT_FILENO, STDERR_FILENO) < 0) _exit(127);
         std::vector<char*> argv;
