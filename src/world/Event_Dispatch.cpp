@@ -100,6 +100,9 @@ struct EventDispatch_LastAnswer {
     int32_t sub = -1;
     int32_t owner = -1; // -1: the object has no handler
     int32_t code = -1;
+    // The compiled function that runs `code`, when the runner it was found for is installed.
+    EventCodeRunner runner = nullptr;
+    CompiledEvent function = nullptr;
 };
 EventDispatch_LastAnswer g_dispatchLastAnswer;
 
@@ -118,14 +121,25 @@ void PerformTableEvent(CInstance* self, CInstance* other, int32_t objectIndex, i
         int32_t owner = -1;
         int32_t code = -1;
         if (!object->ResolveHandler(type, sub, &owner, &code)) owner = -1;
-        g_dispatchLastAnswer = {true, g_ObjectEventsGeneration, objectIndex, type, sub, owner, code};
+        CompiledEvent function = nullptr;
+        if (owner >= 0 && g_EventFunctionFinder != nullptr && g_EventCodeRunner != nullptr &&
+            g_EventCodeRunner == g_EventFunctionRunner) {
+            function = g_EventFunctionFinder(code);
+        }
+        g_dispatchLastAnswer = {true, g_ObjectEventsGeneration, objectIndex, type, sub, owner, code,
+                                g_EventFunctionRunner, function};
     }
     // Copies: the handler's own events replace the kept answer.
     const int32_t owner = last.owner;
     const int32_t code = last.code;
     if (owner < 0) return;
+    const CompiledEvent function = last.runner == g_EventCodeRunner ? last.function : nullptr;
     RunHandler(type, sub, owner, [&] {
-        if (g_EventCodeRunner != nullptr) g_EventCodeRunner(code, self, other);
+        if (function != nullptr) {
+            Code_RunEventFunction(function, self, other);
+        } else if (g_EventCodeRunner != nullptr) {
+            g_EventCodeRunner(code, self, other);
+        }
     });
 }
 
