@@ -88,11 +88,12 @@ void RunHandler(int32_t type, int32_t sub, int32_t owner, Run&& run) {
     --g_depth;
 }
 
-// The last handler answer of the object-table dispatcher. The instances of an object receive an
-// event one after the other in every stage, so the object table and the object's kept answers
-// are read once for a run of them. Every change of the table, of a parent or of an object's
-// events moves g_ObjectEventsGeneration on, which retires the answer.
-struct EventDispatch_LastAnswer {
+// The handler answers the object-table dispatcher keeps, a few by (object, type, sub). The
+// instances of an object receive an event one after the other in every stage, and a frame's
+// stages ask for the same few answers every frame, so the object table and the object's own kept
+// answers are read once. Every change of the table, of a parent or of an object's events moves
+// g_ObjectEventsGeneration on, which retires every answer.
+struct EventDispatch_Answer {
     bool valid = false;
     uint32_t generation = 0;
     int32_t object = -1;
@@ -104,18 +105,26 @@ struct EventDispatch_LastAnswer {
     EventCodeRunner runner = nullptr;
     CompiledEvent function = nullptr;
 };
-EventDispatch_LastAnswer g_dispatchLastAnswer;
+constexpr uint32_t kEventDispatchAnswers = 64;
+EventDispatch_Answer g_dispatchAnswers[kEventDispatchAnswers];
+
+// The place of an answer: eight places per object, so that the step (type 3, subs 0-2) and draw
+// (type 8, sub 0) answers of eight objects in a row never share one.
+EventDispatch_Answer& DispatchAnswerFor(int32_t objectIndex, int32_t type, int32_t sub) {
+    const uint32_t key = static_cast<uint32_t>(objectIndex) * 8u + static_cast<uint32_t>(type) * 3u +
+                         static_cast<uint32_t>(sub);
+    return g_dispatchAnswers[key % kEventDispatchAnswers];
+}
 
 // The dispatcher over the object table: what PerformEvent does through the IInstanceObjects
-// view, with the object looked up once and the handler's answer (kept by the object, and the
-// last one here) and the code runner reached directly. Every instance of every stage comes
-// through here.
+// view, with the object looked up once and the handler's answer (kept by the object, and here)
+// and the code runner reached directly. Every instance of every stage comes through here.
 void PerformTableEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub) {
-    const EventDispatch_LastAnswer& last = g_dispatchLastAnswer;
+    EventDispatch_Answer& last = DispatchAnswerFor(objectIndex, type, sub);
     if (!last.valid || last.generation != g_ObjectEventsGeneration || last.object != objectIndex ||
         last.type != type || last.sub != sub) {
         const CObject* object = Object_Lookup(objectIndex);
-        // Neither answer is kept: a missing object is silent, bad arguments report every time.
+        // No answer is kept: a missing object is silent, bad arguments report every time.
         if (object == nullptr || !ValidEventArguments(type, sub)) return;
         static_assert(EVENT_TYPE_LIMIT < EVENT_TYPE_COUNT, "every valid type has the object's kept answers");
         int32_t owner = -1;
@@ -126,8 +135,7 @@ void PerformTableEvent(CInstance* self, CInstance* other, int32_t objectIndex, i
             g_EventCodeRunner == g_EventFunctionRunner) {
             function = g_EventFunctionFinder(code);
         }
-        g_dispatchLastAnswer = {true, g_ObjectEventsGeneration, objectIndex, type, sub, owner, code,
-                                g_EventFunctionRunner, function};
+        last = {true, g_ObjectEventsGeneration, objectIndex, type, sub, owner, code, g_EventFunctionRunner, function};
     }
     // Copies: the handler's own events replace the kept answer.
     const int32_t owner = last.owner;
