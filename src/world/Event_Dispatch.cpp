@@ -193,6 +193,23 @@ void Event_Perform(CInstance* self, CInstance* other, int32_t type, int32_t sub)
     Event_PerformObject(self, other, self->object_index, type, sub);
 }
 
+void Event_PerformOwn(CInstance* self, int32_t type, int32_t sub) {
+    // What Event_Perform does when no room change is pending, with the object table installed
+    // and the answer kept with a function (which implies a handler); anything else goes its way.
+    const int32_t objectIndex = self->object_index;
+    if (!RoomChangePending() && type != EVENT_TYPE_CLEAN_UP && Instance_Objects() == Instance_ObjectTableView()) {
+        const EventDispatch_Answer& answer = DispatchAnswerFor(objectIndex, type, sub);
+        if (answer.valid && answer.generation == g_ObjectEventsGeneration && answer.object == objectIndex &&
+            answer.type == type && answer.sub == sub && answer.function != nullptr &&
+            answer.runner == g_EventCodeRunner) {
+            const CompiledEvent function = answer.function;
+            RunHandler(type, sub, answer.owner, [&] { Code_RunEventFunction(function, self, self); });
+            return;
+        }
+    }
+    Event_Perform(self, self, type, sub);
+}
+
 void Event_PerformInherited(CInstance* self, CInstance* other) {
     IInstanceObjects* objects = Instance_Objects();
     if (objects == nullptr || objects->Lookup(g_current.object) == nullptr) return;

@@ -36,18 +36,6 @@ inline void Step_PrefetchFields(const CInstance* instance) {
     __builtin_prefetch(reinterpret_cast<const char*>(instance) + INSTANCE_STEP_LINE);
 }
 
-// Asks the memory system for the start of an instance's variable slots, a separate block that
-// event code reads through the instance (up to a few lines of it).
-inline void Step_PrefetchSlots(const CInstance* instance) {
-    constexpr size_t kSlotBytes = 256;
-    const RValue* slots = instance->Slots();
-    if (slots == nullptr) return;
-    const size_t used = static_cast<size_t>(instance->SlotCount()) * sizeof(RValue);
-    const size_t bytes = used < kSlotBytes ? used : kSlotBytes;
-    const char* start = reinterpret_cast<const char*>(slots);
-    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(start + offset);
-}
-
 // The order of a room list at one of its versions (InstanceList::version).
 struct Step_ListCopy {
     const InstanceList* list = nullptr;
@@ -101,17 +89,12 @@ void Step_WalkList(const InstanceList& list, Step_ListCopy& copy, Visit&& visit)
 template <typename Visit>
 void Step_ForListedInstances(int32_t type, int32_t sub, uint64_t stage, Visit&& visit) {
     constexpr size_t kAhead = 8;
-    // The slots' address is read from the instance's head, fetched kAhead visits before.
-    constexpr size_t kSlotsAhead = 4;
     for (int32_t object_index : ObjectLists_Get(type, sub)) {
         CObject* object = Object_Lookup(object_index);
         if (object == nullptr) continue;
         const ObjectInstanceList& list = object->Instances();
         for (size_t i = 0; i < list.size(); ++i) {
             if (i + kAhead < list.size() && list[i + kAhead] != nullptr) Step_PrefetchInstance(list[i + kAhead]);
-            if (i + kSlotsAhead < list.size() && list[i + kSlotsAhead] != nullptr) {
-                Step_PrefetchSlots(list[i + kSlotsAhead]);
-            }
             CInstance* instance = list[i];
             if (instance == nullptr || !Step_Live(instance) || !Instance_InStage(instance, stage)) continue;
             visit(instance);

@@ -214,6 +214,66 @@ TEST_F(DispatchOverObjects, FoundEventFunctionsRunInPlaceOfTheirRunner) {
     EXPECT_EQ(perform(w, w, EVENT_STEP, 0), Runs{"code 14 self 100000 other 100000 event 3/0 object 0"});
 }
 
+// The walks' way in must do what Event_Perform does for the instance as self and other, in
+// every state the dispatcher may be in, the first time and when the answer is kept.
+TEST_F(DispatchOverObjects, PerformingOwnEventsAgreesWithEventPerform) {
+    CInstance* w = Spawn(wall, 100000);
+    CInstance* p = Spawn(player, 100001);
+    Object_Lookup(base)->AddEvent(EVENT_TYPE_CLEAN_UP, 0)->SetCode(14);
+    Object_Lookup(player)->AddEvent(EVENT_CREATE, 0)->SetCode(12);
+    struct Case {
+        const char* what;
+        bool finder;            // functions are found for codes 11 and 14
+        bool otherRunner;       // the finder belongs to another runner
+        bool roomChange;        // a room change is pending
+        bool persistent;        // the instance is persistent
+        bool errorAbort;
+    };
+    const Case cases[] = {
+        {"found functions", true, false, false, false, false},
+        {"no finder", false, false, false, false, false},
+        {"finder of another runner", true, true, false, false, false},
+        {"room change pending", true, false, true, false, false},
+        {"room change pending, persistent instance", true, false, true, true, false},
+        {"error abort", true, false, false, false, true},
+    };
+    const struct {
+        int32_t type, sub;
+    } events[] = {{EVENT_STEP, 0}, {EVENT_STEP, 1}, {EVENT_CREATE, 0}, {EVENT_TYPE_CLEAN_UP, 0}, {EVENT_OTHER, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_EventFunctionFinder = c.finder ? &DispatchObjectsTest_Find : nullptr;
+        g_EventFunctionRunner = c.otherRunner ? &DispatchObjectsTest_OtherRunner : &RecordRun;
+        Object_EventsChanged();
+        Event_SetNewRoom(c.roomChange ? 2 : EVENT_NO_NEW_ROOM);
+        Event_SetErrorAbort(c.errorAbort);
+        for (CInstance* instance : {w, p}) {
+            instance->persistent = c.persistent ? 1 : 0;
+            for (const auto& e : events) {
+                for (int pass = 0; pass < 2; ++pass) {
+                    s_runs.clear();
+                    Event_Perform(instance, instance, e.type, e.sub);
+                    const std::vector<std::string> expected = s_runs;
+                    s_runs.clear();
+                    Event_PerformOwn(instance, e.type, e.sub);
+                    EXPECT_EQ(s_runs, expected) << "instance " << instance->id << " event " << e.type << "/" << e.sub;
+                }
+            }
+        }
+    }
+    // An instance whose object changed during the stage still runs its new object's handler.
+    g_EventFunctionFinder = &DispatchObjectsTest_Find;
+    g_EventFunctionRunner = &RecordRun;
+    Event_SetNewRoom(EVENT_NO_NEW_ROOM);
+    Event_SetErrorAbort(false);
+    s_runs.clear();
+    Event_PerformOwn(w, EVENT_STEP, 0);
+    w->ChangeObject(player);
+    Event_PerformOwn(w, EVENT_STEP, 0);
+    EXPECT_EQ(s_runs, std::vector<std::string>{"function 11 self 100000 other 100000 event 3/0 object 0 depth 1"});
+    Instance_ApplyPendingLists();
+}
+
 TEST_F(DispatchOverObjects, AnyHandlerFollowsTheHandlersOfEveryObject) {
     EXPECT_TRUE(Object_AnyHandler(EVENT_STEP, 0));
     EXPECT_FALSE(Object_AnyHandler(EVENT_STEP, 1));
