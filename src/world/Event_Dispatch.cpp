@@ -106,21 +106,21 @@ struct EventDispatch_Answer {
     CompiledEvent function = nullptr;
 };
 constexpr uint32_t kEventDispatchAnswers = 64;
-EventDispatch_Answer g_dispatchAnswers[kEventDispatchAnswers];
+EventDispatch_Answer g_eventDispatchAnswers[kEventDispatchAnswers];
 
 // The place of an answer: eight places per object, so that the step (type 3, subs 0-2) and draw
 // (type 8, sub 0) answers of eight objects in a row never share one.
-EventDispatch_Answer& DispatchAnswerFor(int32_t objectIndex, int32_t type, int32_t sub) {
+EventDispatch_Answer& EventDispatch_AnswerFor(int32_t objectIndex, int32_t type, int32_t sub) {
     const uint32_t key = static_cast<uint32_t>(objectIndex) * 8u + static_cast<uint32_t>(type) * 3u +
                          static_cast<uint32_t>(sub);
-    return g_dispatchAnswers[key % kEventDispatchAnswers];
+    return g_eventDispatchAnswers[key % kEventDispatchAnswers];
 }
 
 // The dispatcher over the object table: what PerformEvent does through the IInstanceObjects
 // view, with the object looked up once and the handler's answer (kept by the object, and here)
 // and the code runner reached directly. Every instance of every stage comes through here.
 void PerformTableEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub) {
-    EventDispatch_Answer& last = DispatchAnswerFor(objectIndex, type, sub);
+    EventDispatch_Answer& last = EventDispatch_AnswerFor(objectIndex, type, sub);
     if (!last.valid || last.generation != g_ObjectEventsGeneration || last.object != objectIndex ||
         last.type != type || last.sub != sub) {
         const CObject* object = Object_Lookup(objectIndex);
@@ -198,7 +198,7 @@ void Event_PerformOwn(CInstance* self, int32_t type, int32_t sub) {
     // and the answer kept with a function (which implies a handler); anything else goes its way.
     const int32_t objectIndex = self->object_index;
     if (!RoomChangePending() && type != EVENT_TYPE_CLEAN_UP && Instance_Objects() == Instance_ObjectTableView()) {
-        const EventDispatch_Answer& answer = DispatchAnswerFor(objectIndex, type, sub);
+        const EventDispatch_Answer& answer = EventDispatch_AnswerFor(objectIndex, type, sub);
         if (answer.valid && answer.generation == g_ObjectEventsGeneration && answer.object == objectIndex &&
             answer.type == type && answer.sub == sub && answer.function != nullptr &&
             answer.runner == g_EventCodeRunner) {

@@ -34,9 +34,9 @@ void DispatchObjectsTest_Function14(CInstance* self, CInstance* other) {
     DispatchObjectsTest_Record("function 14", self, other);
     g_ErrorState.errorOccurred = true;
 }
-int s_finds = 0;
+int s_dispatchObjectsFinds = 0;
 CompiledEvent DispatchObjectsTest_Find(int32_t code) {
-    ++s_finds;
+    ++s_dispatchObjectsFinds;
     if (code == 11) return &DispatchObjectsTest_Function11;
     if (code == 14) return &DispatchObjectsTest_Function14;
     return nullptr;
@@ -188,10 +188,10 @@ TEST_F(DispatchOverObjects, FoundEventFunctionsRunInPlaceOfTheirRunner) {
     // dispatches; code 12 has no function and goes to the runner.
     g_EventFunctionRunner = &RecordRun;
     Object_EventsChanged();
-    s_finds = 0;
+    s_dispatchObjectsFinds = 0;
     EXPECT_EQ(perform(w, w, EVENT_STEP, 0), Runs{byFunction});
     EXPECT_EQ(perform(w, w, EVENT_STEP, 0), Runs{byFunction});
-    EXPECT_EQ(s_finds, 1);
+    EXPECT_EQ(s_dispatchObjectsFinds, 1);
     EXPECT_EQ(perform(p, w, EVENT_COLLISION, wall), Runs{"code 12 self 100001 other 100000 event 4/1 object 2"});
     EXPECT_EQ(Event_DispatchDepth(), 0);
     // A new handler code is found again; a function flagging an error leaves the flag to the caller.
