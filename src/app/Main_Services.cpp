@@ -639,6 +639,9 @@ void Main_InstallProcessWiring() {
     Main_InstallBuiltins();
     // Object event handlers run their code through the code objects of the loaded game.
     g_EventCodeRunner = GameCode_RunEvent;
+    // The dispatcher calls compiled event functions straight away once it has found them.
+    g_EventFunctionFinder = GameCode_EventFunction;
+    g_EventFunctionRunner = GameCode_RunEvent;
     Main_InstallGraphicsRunHooks();
     Main_InstallParticleHooks();
     Main_InstallSkeletonHooks();

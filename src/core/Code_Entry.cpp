@@ -11,7 +11,6 @@
 namespace {
 const CompiledCodeEntry* s_compiled = nullptr;
 int32_t s_compiledCount = 0;
-bool s_execute = true;
 BytecodeHooks s_bytecode = {};
 
 CCode* s_firstCode = nullptr;
@@ -30,6 +29,8 @@ int32_t GameCodeCount() {
 }
 } // namespace
 
+bool g_CodeExecutionOn = true;
+
 void Code_SetCompiledTable(const CompiledCodeEntry* entries, int32_t count) {
     s_compiled = count > 0 ? entries : nullptr;
     s_compiledCount = s_compiled != nullptr ? count : 0;
@@ -41,8 +42,7 @@ const CompiledCodeEntry* Code_CompiledEntry(int32_t index) {
 }
 int32_t Code_CompiledCount() { return s_compiledCount; }
 
-void Code_SetExecution(bool on) { s_execute = on; }
-bool Code_ExecutionOn() { return s_execute; }
+void Code_SetExecution(bool on) { g_CodeExecutionOn = on; }
 
 void Code_SetBytecodeHooks(const BytecodeHooks& hooks) {
     s_bytecode = hooks;
@@ -101,8 +101,14 @@ void CCode::SetConstant(const RValue& value) {
 CCode* Code_FirstListed() { return s_firstCode; }
 int32_t Code_ListedCount() { return s_codeCount; }
 
+CompiledEvent Code_EventFunction(const CCode* code) {
+    if (code == nullptr || code->m_kind <= CODE_KIND_NONE || code->m_kind == CODE_KIND_CONSTANT) return nullptr;
+    return code->m_pCompiled != nullptr ? code->m_pCompiled->event : nullptr;
+}
+
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue& result) {
-    if (!s_execute) return true;
+    if (const CompiledEvent event = Code_EventFunction(code)) return Code_RunEventFunction(event, self, other);
+    if (!g_CodeExecutionOn) return true;
     g_ErrorState.errorOccurred = false;
     if (code == nullptr || code->m_kind <= CODE_KIND_NONE) return true;
     if (code->m_kind == CODE_KIND_CONSTANT) {
@@ -110,11 +116,7 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue& result
         return true;
     }
     if (code->m_pCompiled != nullptr) {
-        if (code->m_pCompiled->event != nullptr) {
-            code->m_pCompiled->event(self, other);
-        } else if (code->m_pCompiled->script != nullptr) {
-            code->m_pCompiled->script(self, other, result, 0, nullptr);
-        }
+        if (code->m_pCompiled->script != nullptr) code->m_pCompiled->script(self, other, result, 0, nullptr);
     } else if (code->m_pCode != nullptr && code->m_pCode->m_length > 0) {
         ProfilerMarkerScope marker(PROFILER_CATEGORY_CODE, static_cast<uint32_t>(code->m_index));
         VM::Exec(code, self, other, &result, nullptr, 0, nullptr, nullptr);
@@ -124,12 +126,7 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue& result
 }
 
 bool Code_ExecuteEvent(CInstance* self, CInstance* other, CCode* code) {
-    if (s_execute && code != nullptr && code->m_kind > CODE_KIND_NONE && code->m_kind != CODE_KIND_CONSTANT &&
-        code->m_pCompiled != nullptr && code->m_pCompiled->event != nullptr) {
-        g_ErrorState.errorOccurred = false;
-        code->m_pCompiled->event(self, other);
-        return !g_ErrorState.errorOccurred;
-    }
+    if (const CompiledEvent event = Code_EventFunction(code)) return Code_RunEventFunction(event, self, other);
     RValue result = make_undefined();
     const bool ran = Code_Execute(self, other, code, result);
     RValue_Free(result);

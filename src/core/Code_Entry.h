@@ -8,6 +8,7 @@
 // code table makes an entry with nothing to run.
 #pragma once
 
+#include "core/Error_Runtime.h"
 #include "core/Value_RValue.h"
 #include "core/vm/VM_Buffer.h"
 
@@ -37,7 +38,8 @@ int32_t Code_CompiledCount();
 
 // The execution switch ("-oldexec" turns it off: no code runs, every run succeeds).
 void Code_SetExecution(bool on);
-bool Code_ExecutionOn();
+extern bool g_CodeExecutionOn;
+inline bool Code_ExecutionOn() { return g_CodeExecutionOn; }
 
 // What the game file's code table says of one entry.
 struct CodeRecordInfo {
@@ -105,7 +107,20 @@ public:
 CCode* Code_FirstListed();
 int32_t Code_ListedCount();
 
-// Runs one entry; always true.
+// The compiled event function that runs `code` (a runnable entry of the compiled table with an
+// event function), or null when the code runs some other way or not at all.
+CompiledEvent Code_EventFunction(const CCode* code);
+// Runs the compiled event function of a code object (Code_EventFunction) as Code_Execute runs
+// that code: nothing with execution off; false when the function flagged an error. Callers that
+// keep the function of a code object call this instead of going through the object each time.
+inline bool Code_RunEventFunction(CompiledEvent event, CInstance* self, CInstance* other) {
+    if (!g_CodeExecutionOn) return true;
+    g_ErrorState.errorOccurred = false;
+    event(self, other);
+    return !g_ErrorState.errorOccurred;
+}
+
+// Runs one entry; false when it flagged an error.
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue& result);
 // Code_Execute of an object event's code, its result dropped. A compiled event function is
 // called straight away (no result value is made); everything else goes through Code_Execute.

@@ -13,6 +13,7 @@
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
 #include "gamefile/Chunk_Walker.h"
+#include "world/Object_Class.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -276,16 +277,33 @@ bool Code_ResolveAll(GameData& data) {
            ResolveLinkRecord(data);
 }
 
-bool GameCode_RunEvent(int32_t code_index, CInstance* self, CInstance* other) {
+namespace {
+
+// The event code object of a code entry, made on first use; null outside the compiled table and
+// the code table.
+CCode* GameResolve_EventCode(int32_t code_index) {
     const int32_t entries = std::max(Code_CompiledCount(), s_codeEntryCount);
-    if (code_index < 0 || code_index >= entries) return false;
+    if (code_index < 0 || code_index >= entries) return nullptr;
     if (s_eventCode.size() < static_cast<size_t>(entries)) s_eventCode.resize(static_cast<size_t>(entries));
     std::unique_ptr<CCode>& code = s_eventCode[static_cast<size_t>(code_index)];
     if (code == nullptr) code = std::make_unique<CCode>(code_index, 0);
-    return Code_ExecuteEvent(self, other, code.get());
+    return code.get();
+}
+
+} // namespace
+
+bool GameCode_RunEvent(int32_t code_index, CInstance* self, CInstance* other) {
+    CCode* code = GameResolve_EventCode(code_index);
+    return code != nullptr && Code_ExecuteEvent(self, other, code);
+}
+
+CompiledEvent GameCode_EventFunction(int32_t code_index) {
+    return Code_EventFunction(GameResolve_EventCode(code_index));
 }
 
 void GameCode_Free() {
+    // The dispatcher may keep functions found through the code objects: they go with them.
+    Object_EventsChanged();
     s_eventCode.clear();
     s_globalCode.clear();
     s_codeEntryCount = 0;

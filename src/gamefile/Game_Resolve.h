@@ -46,6 +46,9 @@ bool Code_ReadGlobalCodeList(GameData& data, const ChunkRange& chunk, std::vecto
 // Runs code entry `code_index` for (self, other) through its code object, made on first use and
 // kept until GameCode_Free. False for an index outside the compiled table and the code table.
 bool GameCode_RunEvent(int32_t code_index, CInstance* self, CInstance* other);
+// The compiled event function GameCode_RunEvent would call for code entry `code_index` (making
+// its code object as that does), or null when the entry runs another way or does not exist.
+CompiledEvent GameCode_EventFunction(int32_t code_index);
 
 // Deletes the event code objects and releases the global-scope instance (end of a game).
 void GameCode_Free();

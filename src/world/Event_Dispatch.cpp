@@ -88,11 +88,12 @@ void RunHandler(int32_t type, int32_t sub, int32_t owner, Run&& run) {
     --g_depth;
 }
 
-// The last handler answer of the object-table dispatcher. The instances of an object receive an
-// event one after the other in every stage, so the object table and the object's kept answers
-// are read once for a run of them. Every change of the table, of a parent or of an object's
-// events moves g_ObjectEventsGeneration on, which retires the answer.
-struct EventDispatch_LastAnswer {
+// The handler answers the object-table dispatcher keeps, a few by (object, type, sub). The
+// instances of an object receive an event one after the other in every stage, and a frame's
+// stages ask for the same few answers every frame, so the object table and the object's own kept
+// answers are read once. Every change of the table, of a parent or of an object's events moves
+// g_ObjectEventsGeneration on, which retires every answer.
+struct EventDispatch_Answer {
     bool valid = false;
     uint32_t generation = 0;
     int32_t object = -1;
@@ -100,32 +101,53 @@ struct EventDispatch_LastAnswer {
     int32_t sub = -1;
     int32_t owner = -1; // -1: the object has no handler
     int32_t code = -1;
+    // The compiled function that runs `code`, when the runner it was found for is installed.
+    EventCodeRunner runner = nullptr;
+    CompiledEvent function = nullptr;
 };
-EventDispatch_LastAnswer g_dispatchLastAnswer;
+constexpr uint32_t kEventDispatchAnswers = 64;
+EventDispatch_Answer g_eventDispatchAnswers[kEventDispatchAnswers];
+
+// The place of an answer: eight places per object, so that the step (type 3, subs 0-2) and draw
+// (type 8, sub 0) answers of eight objects in a row never share one.
+EventDispatch_Answer& EventDispatch_AnswerFor(int32_t objectIndex, int32_t type, int32_t sub) {
+    const uint32_t key = static_cast<uint32_t>(objectIndex) * 8u + static_cast<uint32_t>(type) * 3u +
+                         static_cast<uint32_t>(sub);
+    return g_eventDispatchAnswers[key % kEventDispatchAnswers];
+}
 
 // The dispatcher over the object table: what PerformEvent does through the IInstanceObjects
-// view, with the object looked up once and the handler's answer (kept by the object, and the
-// last one here) and the code runner reached directly. Every instance of every stage comes
-// through here.
+// view, with the object looked up once and the handler's answer (kept by the object, and here)
+// and the code runner reached directly. Every instance of every stage comes through here.
 void PerformTableEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub) {
-    const EventDispatch_LastAnswer& last = g_dispatchLastAnswer;
+    EventDispatch_Answer& last = EventDispatch_AnswerFor(objectIndex, type, sub);
     if (!last.valid || last.generation != g_ObjectEventsGeneration || last.object != objectIndex ||
         last.type != type || last.sub != sub) {
         const CObject* object = Object_Lookup(objectIndex);
-        // Neither answer is kept: a missing object is silent, bad arguments report every time.
+        // No answer is kept: a missing object is silent, bad arguments report every time.
         if (object == nullptr || !ValidEventArguments(type, sub)) return;
         static_assert(EVENT_TYPE_LIMIT < EVENT_TYPE_COUNT, "every valid type has the object's kept answers");
         int32_t owner = -1;
         int32_t code = -1;
         if (!object->ResolveHandler(type, sub, &owner, &code)) owner = -1;
-        g_dispatchLastAnswer = {true, g_ObjectEventsGeneration, objectIndex, type, sub, owner, code};
+        CompiledEvent function = nullptr;
+        if (owner >= 0 && g_EventFunctionFinder != nullptr && g_EventCodeRunner != nullptr &&
+            g_EventCodeRunner == g_EventFunctionRunner) {
+            function = g_EventFunctionFinder(code);
+        }
+        last = {true, g_ObjectEventsGeneration, objectIndex, type, sub, owner, code, g_EventFunctionRunner, function};
     }
     // Copies: the handler's own events replace the kept answer.
     const int32_t owner = last.owner;
     const int32_t code = last.code;
     if (owner < 0) return;
+    const CompiledEvent function = last.runner == g_EventCodeRunner ? last.function : nullptr;
     RunHandler(type, sub, owner, [&] {
-        if (g_EventCodeRunner != nullptr) g_EventCodeRunner(code, self, other);
+        if (function != nullptr) {
+            Code_RunEventFunction(function, self, other);
+        } else if (g_EventCodeRunner != nullptr) {
+            g_EventCodeRunner(code, self, other);
+        }
     });
 }
 
@@ -169,6 +191,23 @@ void Event_PerformObject(CInstance* self, CInstance* other, int32_t objectIndex,
 void Event_Perform(CInstance* self, CInstance* other, int32_t type, int32_t sub) {
     if (self == nullptr) return;
     Event_PerformObject(self, other, self->object_index, type, sub);
+}
+
+void Event_PerformOwn(CInstance* self, int32_t type, int32_t sub) {
+    // What Event_Perform does when no room change is pending, with the object table installed
+    // and the answer kept with a function (which implies a handler); anything else goes its way.
+    const int32_t objectIndex = self->object_index;
+    if (!RoomChangePending() && type != EVENT_TYPE_CLEAN_UP && Instance_Objects() == Instance_ObjectTableView()) {
+        const EventDispatch_Answer& answer = EventDispatch_AnswerFor(objectIndex, type, sub);
+        if (answer.valid && answer.generation == g_ObjectEventsGeneration && answer.object == objectIndex &&
+            answer.type == type && answer.sub == sub && answer.function != nullptr &&
+            answer.runner == g_EventCodeRunner) {
+            const CompiledEvent function = answer.function;
+            RunHandler(type, sub, answer.owner, [&] { Code_RunEventFunction(function, self, self); });
+            return;
+        }
+    }
+    Event_Perform(self, self, type, sub);
 }
 
 void Event_PerformInherited(CInstance* self, CInstance* other) {

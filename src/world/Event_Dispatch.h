@@ -50,6 +50,9 @@ void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
 void Event_PerformObject(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub);
 // Event_PerformObject with self's object; a null self does nothing.
 void Event_Perform(CInstance* self, CInstance* other, int32_t type, int32_t sub);
+// Event_Perform(self, self, type, sub) for the walks over many instances: a handler kept with its
+// compiled function is run straight from the kept answer.
+void Event_PerformOwn(CInstance* self, int32_t type, int32_t sub);
 // event_inherited: the running event again, for the parent of the current event object.
 void Event_PerformInherited(CInstance* self, CInstance* other);
 // The event on every live instance of the active list (first to last), self = other.

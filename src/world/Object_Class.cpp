@@ -7,6 +7,8 @@
 #include <algorithm>
 
 EventCodeRunner g_EventCodeRunner = nullptr;
+EventFunctionFinder g_EventFunctionFinder = nullptr;
+EventCodeRunner g_EventFunctionRunner = nullptr;
 
 namespace {
 

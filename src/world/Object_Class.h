@@ -7,6 +7,8 @@
 // chain: a handler of an ancestor serves every descendant that has none of its own.
 #pragma once
 
+#include "core/Code_Entry.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,6 +58,14 @@ bool Object_AnyHandler(int type, int sub);
 // Runs a code entry for (self, other); installed by the code table. True on success.
 using EventCodeRunner = bool (*)(int32_t code_index, CInstance* self, CInstance* other);
 extern EventCodeRunner g_EventCodeRunner;
+// Finds the compiled event function through which the runner `g_EventFunctionRunner` runs a code
+// entry (null: that runner runs it some other way). While g_EventCodeRunner is that runner, the
+// dispatcher keeps the function with its handler answer and calls it (Code_RunEventFunction) in
+// place of the runner. Kept answers last until g_ObjectEventsGeneration moves: the code table
+// moves it when the functions behind its entries may change.
+using EventFunctionFinder = CompiledEvent (*)(int32_t code_index);
+extern EventFunctionFinder g_EventFunctionFinder;
+extern EventCodeRunner g_EventFunctionRunner;
 
 class CEvent {
 public:

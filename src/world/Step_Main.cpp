@@ -152,7 +152,7 @@ void Run_AdvanceAnimation(CInstance* instance) {
 void HandleStep(int32_t sub) {
     FrameProfileScope profile(PROFILE_HANDLE_STEP);
     const uint64_t stage = Instance_BeginStage();
-    Step_ForListedInstances(3, sub, stage, [sub](CInstance* instance) { Event_Perform(instance, instance, 3, sub); });
+    Step_ForListedInstances(3, sub, stage, [sub](CInstance* instance) { Event_PerformOwn(instance, 3, sub); });
 }
 
 void HandleAlarm() {

@@ -361,7 +361,20 @@ TEST_F(CodeEntries, RunningAnEventAgreesWithExecutingItsCode) {
         EXPECT_EQ(ran, executed);
         EXPECT_EQ(s_log, executedLog);
         EXPECT_EQ(g_ErrorState.errorOccurred, executedError);
+
+        // A caller that keeps the code's event function runs it with the same outcome; only
+        // runnable compiled events have one.
+        const CompiledEvent function = Code_EventFunction(&code);
+        const bool hasEvent = !c.constant && (c.index == 1 || c.index == 2);
+        EXPECT_EQ(function != nullptr, hasEvent);
+        if (function == nullptr) continue;
+        s_log.clear();
+        g_ErrorState.errorOccurred = true;
+        EXPECT_EQ(Code_RunEventFunction(function, kSelf, kOther), executed);
+        EXPECT_EQ(s_log, executedLog);
+        EXPECT_EQ(g_ErrorState.errorOccurred, executedError);
     }
+    EXPECT_EQ(Code_EventFunction(nullptr), nullptr);
     RValue nothing = make_undefined();
     EXPECT_EQ(Code_ExecuteEvent(kSelf, kOther, nullptr), Code_Execute(kSelf, kOther, nullptr, nothing));
     Error_ResetState();

@@ -2,6 +2,9 @@
 // CObject, inherited handlers with the ancestor as event object, and collision handlers
 // written against the other object's parent.
 #include "world/Event_Dispatch.h"
+
+#include "core/Code_Entry.h"
+#include "core/Error_Runtime.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Objects.h"
 #include "world/Object_Class.h"
@@ -16,6 +19,33 @@ namespace {
 
 std::vector<std::string> s_runs;
 
+void DispatchObjectsTest_Record(const std::string& who, CInstance* self, CInstance* other) {
+    CurrentEvent e = Event_Current();
+    s_runs.push_back(who + " self " + std::to_string(self->id) + " other " + std::to_string(other->id) + " event " +
+                     std::to_string(e.type) + "/" + std::to_string(e.number) + " object " + std::to_string(e.object) +
+                     " depth " + std::to_string(Event_DispatchDepth()));
+}
+
+// Compiled event functions a finder hands out for codes 11 and 14.
+void DispatchObjectsTest_Function11(CInstance* self, CInstance* other) {
+    DispatchObjectsTest_Record("function 11", self, other);
+}
+void DispatchObjectsTest_Function14(CInstance* self, CInstance* other) {
+    DispatchObjectsTest_Record("function 14", self, other);
+    g_ErrorState.errorOccurred = true;
+}
+int s_dispatchObjectsFinds = 0;
+CompiledEvent DispatchObjectsTest_Find(int32_t code) {
+    ++s_dispatchObjectsFinds;
+    if (code == 11) return &DispatchObjectsTest_Function11;
+    if (code == 14) return &DispatchObjectsTest_Function14;
+    return nullptr;
+}
+bool DispatchObjectsTest_OtherRunner(int32_t code, CInstance* self, CInstance* other) {
+    DispatchObjectsTest_Record("other runner " + std::to_string(code), self, other);
+    return true;
+}
+
 bool RecordRun(int32_t code, CInstance* self, CInstance* other) {
     CurrentEvent e = Event_Current();
     s_runs.push_back("code " + std::to_string(code) + " self " + std::to_string(self->id) + " other " +
@@ -27,6 +57,8 @@ bool RecordRun(int32_t code, CInstance* self, CInstance* other) {
 class DispatchOverObjects : public ::testing::Test {
 protected:
     EventCodeRunner savedRunner = nullptr;
+    EventFunctionFinder savedFinder = nullptr;
+    EventCodeRunner savedFinderRunner = nullptr;
     InstanceList active;
     InstanceList deactivated;
     int32_t base = -1, wall = -1, player = -1;
@@ -50,11 +82,17 @@ protected:
         Object_Lookup(player)->AddEvent(EVENT_COLLISION, base)->SetCode(12);
         savedRunner = g_EventCodeRunner;
         g_EventCodeRunner = &RecordRun;
+        savedFinder = g_EventFunctionFinder;
+        savedFinderRunner = g_EventFunctionRunner;
+        g_EventFunctionFinder = nullptr;
+        g_EventFunctionRunner = nullptr;
         s_runs.clear();
     }
     void TearDown() override {
         while (active.first != nullptr) active.RemoveAndDelete(active.first);
         g_EventCodeRunner = savedRunner;
+        g_EventFunctionFinder = savedFinder;
+        g_EventFunctionRunner = savedFinderRunner;
         Object_Free();
         Instance_ResetGlobals();
         Instance_SetSlotCount(0);
@@ -126,6 +164,114 @@ TEST_F(DispatchOverObjects, LaterHandlerAndParentChangesShowInTheNextDispatch) {
     ASSERT_TRUE(Object_SetParent(wall, base));
     Event_Perform(p, w, EVENT_COLLISION, wall);
     EXPECT_EQ(s_runs, (std::vector<std::string>{"code 12 self 100001 other 100000 event 4/1 object 2"}));
+}
+
+// A compiled function found for a handler's code runs in place of the runner it was found for,
+// as the current event and within the depth count, and the runner serves whatever has none.
+TEST_F(DispatchOverObjects, FoundEventFunctionsRunInPlaceOfTheirRunner) {
+    CInstance* w = Spawn(wall, 100000);
+    CInstance* p = Spawn(player, 100001);
+    g_EventFunctionFinder = &DispatchObjectsTest_Find;
+    auto perform = [&](CInstance* self, CInstance* other, int32_t type, int32_t sub) {
+        s_runs.clear();
+        Event_Perform(self, other, type, sub);
+        return s_runs;
+    };
+    using Runs = std::vector<std::string>;
+    const std::string byFunction = "function 11 self 100000 other 100000 event 3/0 object 0 depth 1";
+    const std::string byRunner = "code 11 self 100000 other 100000 event 3/0 object 0";
+
+    // The finder belongs to another runner: the installed runner runs everything.
+    g_EventFunctionRunner = &DispatchObjectsTest_OtherRunner;
+    EXPECT_EQ(perform(w, w, EVENT_STEP, 0), Runs{byRunner});
+    // It belongs to the installed runner: the found function runs, found once for a run of
+    // dispatches; code 12 has no function and goes to the runner.
+    g_EventFunctionRunner = &RecordRun;
+    Object_EventsChanged();
+    s_dispatchObjectsFinds = 0;
+    EXPECT_EQ(perform(w, w, EVENT_STEP, 0), Runs{byFunction});
+    EXPECT_EQ(perform(w, w, EVENT_STEP, 0), Runs{byFunction});
+    EXPECT_EQ(s_dispatchObjectsFinds, 1);
+    EXPECT_EQ(perform(p, w, EVENT_COLLISION, wall), Runs{"code 12 self 100001 other 100000 event 4/1 object 2"});
+    EXPECT_EQ(Event_DispatchDepth(), 0);
+    // A new handler code is found again; a function flagging an error leaves the flag to the caller.
+    Object_Lookup(base)->GetEvent(EVENT_STEP, 0)->SetCode(14);
+    g_ErrorState.errorOccurred = false;
+    EXPECT_EQ(perform(w, w, EVENT_STEP, 0), Runs{"function 14 self 100000 other 100000 event 3/0 object 0 depth 1"});
+    EXPECT_TRUE(g_ErrorState.errorOccurred);
+    g_ErrorState.errorOccurred = false;
+    // Execution off: the kept function does not run.
+    Code_SetExecution(false);
+    EXPECT_EQ(perform(w, w, EVENT_STEP, 0), Runs{});
+    Code_SetExecution(true);
+    // Another runner installed after the function was kept: that runner runs the code.
+    g_EventCodeRunner = &DispatchObjectsTest_OtherRunner;
+    EXPECT_EQ(perform(w, w, EVENT_STEP, 0), Runs{"other runner 14 self 100000 other 100000 event 3/0 object 0 depth 1"});
+    g_EventCodeRunner = &RecordRun;
+    // No finder: the runner again, once the answers are retired.
+    g_EventFunctionFinder = nullptr;
+    Object_EventsChanged();
+    EXPECT_EQ(perform(w, w, EVENT_STEP, 0), Runs{"code 14 self 100000 other 100000 event 3/0 object 0"});
+}
+
+// The walks' way in must do what Event_Perform does for the instance as self and other, in
+// every state the dispatcher may be in, the first time and when the answer is kept.
+TEST_F(DispatchOverObjects, PerformingOwnEventsAgreesWithEventPerform) {
+    CInstance* w = Spawn(wall, 100000);
+    CInstance* p = Spawn(player, 100001);
+    Object_Lookup(base)->AddEvent(EVENT_TYPE_CLEAN_UP, 0)->SetCode(14);
+    Object_Lookup(player)->AddEvent(EVENT_CREATE, 0)->SetCode(12);
+    struct Case {
+        const char* what;
+        bool finder;            // functions are found for codes 11 and 14
+        bool otherRunner;       // the finder belongs to another runner
+        bool roomChange;        // a room change is pending
+        bool persistent;        // the instance is persistent
+        bool errorAbort;
+    };
+    const Case cases[] = {
+        {"found functions", true, false, false, false, false},
+        {"no finder", false, false, false, false, false},
+        {"finder of another runner", true, true, false, false, false},
+        {"room change pending", true, false, true, false, false},
+        {"room change pending, persistent instance", true, false, true, true, false},
+        {"error abort", true, false, false, false, true},
+    };
+    const struct {
+        int32_t type, sub;
+    } events[] = {{EVENT_STEP, 0}, {EVENT_STEP, 1}, {EVENT_CREATE, 0}, {EVENT_TYPE_CLEAN_UP, 0}, {EVENT_OTHER, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_EventFunctionFinder = c.finder ? &DispatchObjectsTest_Find : nullptr;
+        g_EventFunctionRunner = c.otherRunner ? &DispatchObjectsTest_OtherRunner : &RecordRun;
+        Object_EventsChanged();
+        Event_SetNewRoom(c.roomChange ? 2 : EVENT_NO_NEW_ROOM);
+        Event_SetErrorAbort(c.errorAbort);
+        for (CInstance* instance : {w, p}) {
+            instance->persistent = c.persistent ? 1 : 0;
+            for (const auto& e : events) {
+                for (int pass = 0; pass < 2; ++pass) {
+                    s_runs.clear();
+                    Event_Perform(instance, instance, e.type, e.sub);
+                    const std::vector<std::string> expected = s_runs;
+                    s_runs.clear();
+                    Event_PerformOwn(instance, e.type, e.sub);
+                    EXPECT_EQ(s_runs, expected) << "instance " << instance->id << " event " << e.type << "/" << e.sub;
+                }
+            }
+        }
+    }
+    // An instance whose object changed during the stage still runs its new object's handler.
+    g_EventFunctionFinder = &DispatchObjectsTest_Find;
+    g_EventFunctionRunner = &RecordRun;
+    Event_SetNewRoom(EVENT_NO_NEW_ROOM);
+    Event_SetErrorAbort(false);
+    s_runs.clear();
+    Event_PerformOwn(w, EVENT_STEP, 0);
+    w->ChangeObject(player);
+    Event_PerformOwn(w, EVENT_STEP, 0);
+    EXPECT_EQ(s_runs, std::vector<std::string>{"function 11 self 100000 other 100000 event 3/0 object 0 depth 1"});
+    Instance_ApplyPendingLists();
 }
 
 TEST_F(DispatchOverObjects, AnyHandlerFollowsTheHandlersOfEveryObject) {
