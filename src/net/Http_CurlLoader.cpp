@@ -96,12 +96,23 @@ CURL* curl_easy_init() {
     return curl != nullptr ? curl->easy_init() : nullptr;
 }
 
+// The option and info arguments are enums as wide as int, so they are passed unpromoted and
+// va_start may follow them; clang warns for any enum before the variable arguments.
+static_assert(sizeof(CURLoption) == sizeof(int) && sizeof(CURLINFO) == sizeof(int));
+#if defined(__clang__)
+#define RUNNER_CURL_VA_START(list, last)                                                       \
+    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wvarargs\"") va_start(list, last); \
+    _Pragma("clang diagnostic pop")
+#else
+#define RUNNER_CURL_VA_START(list, last) va_start(list, last)
+#endif
+
 // One value follows the option, of the type its number range says (as libcurl reads it).
 CURLcode(curl_easy_setopt)(CURL* handle, CURLoption option, ...) {
     const HttpCurlLoader_Table* curl = HttpCurlLoader_Get();
     if (curl == nullptr) return CURLE_FAILED_INIT;
     va_list value;
-    va_start(value, option);
+    RUNNER_CURL_VA_START(value, option);
     CURLcode result;
     if (option < CURLOPTTYPE_OBJECTPOINT) {
         result = curl->easy_setopt(handle, option, va_arg(value, long));
@@ -119,11 +130,13 @@ CURLcode(curl_easy_getinfo)(CURL* handle, CURLINFO info, ...) {
     const HttpCurlLoader_Table* curl = HttpCurlLoader_Get();
     if (curl == nullptr) return CURLE_FAILED_INIT;
     va_list value;
-    va_start(value, info);
+    RUNNER_CURL_VA_START(value, info);
     const CURLcode result = curl->easy_getinfo(handle, info, va_arg(value, void*));
     va_end(value);
     return result;
 }
+
+#undef RUNNER_CURL_VA_START
 
 void curl_easy_cleanup(CURL* handle) {
     if (const HttpCurlLoader_Table* curl = HttpCurlLoader_Get()) curl->easy_cleanup(handle);
