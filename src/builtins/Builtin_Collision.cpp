@@ -6,6 +6,7 @@
 #include "builtins/Builtin_Direct_Collision.h"
 #include "builtins/Builtin_World.h"
 #include "builtins/Builtin_World_Args.h"
+#include "core/Function_Args.h"
 
 #include "world/Instance_Commands.h"
 #include "world/Instance_Queries.h"
@@ -132,9 +133,7 @@ BuiltinImplList Collision_Builtins() { return MakeBuiltinImplList(kCollisionBuil
 
 double Direct_collision_ellipse(CInstance* self, double x1, double y1, double x2, double y2, int32_t target,
                                 bool precise, bool notme) {
-    // A number argument as ZOGetFloat reads it.
-    const auto corner = [](double number) { return static_cast<float>(std::isfinite(number) ? number : 0.0); };
-    const CInstance* found =
-        Command_CollisionEllipse(self, corner(x1), corner(y1), corner(x2), corner(y2), target, precise, notme);
+    const CInstance* found = Command_CollisionEllipse(self, ZONumberToFloat(x1), ZONumberToFloat(y1),
+                                                      ZONumberToFloat(x2), ZONumberToFloat(y2), target, precise, notme);
     return found != nullptr ? found->id : TARGET_NOONE;
 }

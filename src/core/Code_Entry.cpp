@@ -126,7 +126,6 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue& result
 }
 
 bool Code_ExecuteEvent(CInstance* self, CInstance* other, CCode* code) {
-    if (const CompiledEvent event = Code_EventFunction(code)) return Code_RunEventFunction(event, self, other);
     RValue result = make_undefined();
     const bool ran = Code_Execute(self, other, code, result);
     RValue_Free(result);

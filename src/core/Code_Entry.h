@@ -39,7 +39,6 @@ int32_t Code_CompiledCount();
 // The execution switch ("-oldexec" turns it off: no code runs, every run succeeds).
 void Code_SetExecution(bool on);
 extern bool g_CodeExecutionOn;
-inline bool Code_ExecutionOn() { return g_CodeExecutionOn; }
 
 // What the game file's code table says of one entry.
 struct CodeRecordInfo {
@@ -122,8 +121,7 @@ inline bool Code_RunEventFunction(CompiledEvent event, CInstance* self, CInstanc
 
 // Runs one entry; false when it flagged an error.
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue& result);
-// Code_Execute of an object event's code, its result dropped. A compiled event function is
-// called straight away (no result value is made); everything else goes through Code_Execute.
+// Code_Execute of an object event's code, its result dropped.
 bool Code_ExecuteEvent(CInstance* self, CInstance* other, CCode* code);
 // Code_Execute, reporting the last error text (non-fatal) when it fails.
 bool Code_ExecuteChecked(CInstance* self, CInstance* other, CCode* code, RValue& result);

@@ -132,12 +132,16 @@ double ZOGetReal(const RValue* args, int index) {
     }
 }
 
+float ZONumberToFloat(double number) {
+    return static_cast<float>(Finite(number));
+}
+
 float ZOGetFloat(const RValue* args, int index) {
     const RValue& value = args[index];
     switch (RValue_Kind(value)) {
     case VALUE_REAL:
     case VALUE_BOOL:
-        return static_cast<float>(Finite(value.real));
+        return ZONumberToFloat(value.real);
     case VALUE_INT32:
         return static_cast<float>(value.i32);
     case VALUE_INT64:

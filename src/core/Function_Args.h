@@ -28,6 +28,8 @@ int64_t ZOGetInt64(const RValue* args, int index);
 double ZOGetReal(const RValue* args, int index);
 // As ZOGetReal for numbers and bools, rounded to float; strings are not accepted.
 float ZOGetFloat(const RValue* args, int index);
+// A real number as ZOGetFloat reads it: a non-finite one as 0, then in single precision.
+float ZONumberToFloat(double number);
 // A string's text (null for a null block); an object gives null without a message.
 const char* ZOGetString(const RValue* args, int index);
 

@@ -116,13 +116,23 @@ EventDispatch_Answer& EventDispatch_AnswerFor(int32_t objectIndex, int32_t type,
     return g_eventDispatchAnswers[key % kEventDispatchAnswers];
 }
 
+// Whether `answer` is the one kept for (object, type, sub) and still current.
+bool EventDispatch_Holds(const EventDispatch_Answer& answer, int32_t objectIndex, int32_t type, int32_t sub) {
+    return answer.valid && answer.generation == g_ObjectEventsGeneration && answer.object == objectIndex &&
+           answer.type == type && answer.sub == sub;
+}
+
+// The compiled function kept with an answer, while the runner it was found for is installed.
+CompiledEvent EventDispatch_Function(const EventDispatch_Answer& answer) {
+    return answer.runner == g_EventCodeRunner ? answer.function : nullptr;
+}
+
 // The dispatcher over the object table: what PerformEvent does through the IInstanceObjects
 // view, with the object looked up once and the handler's answer (kept by the object, and here)
 // and the code runner reached directly. Every instance of every stage comes through here.
 void PerformTableEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub) {
     EventDispatch_Answer& last = EventDispatch_AnswerFor(objectIndex, type, sub);
-    if (!last.valid || last.generation != g_ObjectEventsGeneration || last.object != objectIndex ||
-        last.type != type || last.sub != sub) {
+    if (!EventDispatch_Holds(last, objectIndex, type, sub)) {
         const CObject* object = Object_Lookup(objectIndex);
         // No answer is kept: a missing object is silent, bad arguments report every time.
         if (object == nullptr || !ValidEventArguments(type, sub)) return;
@@ -141,7 +151,7 @@ void PerformTableEvent(CInstance* self, CInstance* other, int32_t objectIndex, i
     const int32_t owner = last.owner;
     const int32_t code = last.code;
     if (owner < 0) return;
-    const CompiledEvent function = last.runner == g_EventCodeRunner ? last.function : nullptr;
+    const CompiledEvent function = EventDispatch_Function(last);
     RunHandler(type, sub, owner, [&] {
         if (function != nullptr) {
             Code_RunEventFunction(function, self, other);
@@ -199,12 +209,11 @@ void Event_PerformOwn(CInstance* self, int32_t type, int32_t sub) {
     const int32_t objectIndex = self->object_index;
     if (!RoomChangePending() && type != EVENT_TYPE_CLEAN_UP && Instance_Objects() == Instance_ObjectTableView()) {
         const EventDispatch_Answer& answer = EventDispatch_AnswerFor(objectIndex, type, sub);
-        if (answer.valid && answer.generation == g_ObjectEventsGeneration && answer.object == objectIndex &&
-            answer.type == type && answer.sub == sub && answer.function != nullptr &&
-            answer.runner == g_EventCodeRunner) {
-            const CompiledEvent function = answer.function;
-            RunHandler(type, sub, answer.owner, [&] { Code_RunEventFunction(function, self, self); });
-            return;
+        if (EventDispatch_Holds(answer, objectIndex, type, sub)) {
+            if (const CompiledEvent function = EventDispatch_Function(answer)) {
+                RunHandler(type, sub, answer.owner, [&] { Code_RunEventFunction(function, self, self); });
+                return;
+            }
         }
     }
     Event_Perform(self, self, type, sub);

@@ -261,7 +261,8 @@ TEST_F(DispatchOverObjects, PerformingOwnEventsAgreesWithEventPerform) {
             }
         }
     }
-    // An instance whose object changed during the stage still runs its new object's handler.
+    // An instance whose object changed during the stage answers as its new object, not from the
+    // answer kept for the old one: the player has no step handler, so nothing runs.
     g_EventFunctionFinder = &DispatchObjectsTest_Find;
     g_EventFunctionRunner = &RecordRun;
     Event_SetNewRoom(EVENT_NO_NEW_ROOM);

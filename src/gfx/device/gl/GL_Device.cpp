@@ -1119,21 +1119,21 @@ int32_t GLDevice::BindStream() {
     return 0;
 }
 
+bool GLDevice::StreamHolds(int32_t firstVertex, int64_t vertices) const {
+    if (!m_stream || m_stream->Locked() || vertices <= 0 || m_streamStride <= 0 || firstVertex < 0) return false;
+    const int64_t end = int64_t(m_streamOffset) + (int64_t(firstVertex) + vertices) * int64_t(m_streamStride);
+    return end <= m_stream->Length();
+}
+
 bool GLDevice::DrawPrimitive(PrimitiveKind kind, int32_t firstVertex, int32_t primitiveCount) {
-    if (!m_stream || m_stream->Locked() || primitiveCount <= 0 || m_streamStride <= 0 || firstVertex < 0)
-        return false;
-    int64_t end = int64_t(m_streamOffset) +
-                  int64_t(firstVertex + VertexCountFor(kind, primitiveCount)) * int64_t(m_streamStride);
-    if (end > m_stream->Length()) return false;
+    if (!StreamHolds(firstVertex, VertexCountFor(kind, primitiveCount))) return false;
     if (!PrepareDraw()) return false;
     const int32_t skipped = BindStream();
     return DrawArrays(kind, skipped + firstVertex, primitiveCount);
 }
 
 bool GLDevice::DrawQuadList(int32_t firstVertex, int32_t quadCount) {
-    if (!m_stream || m_stream->Locked() || quadCount <= 0 || m_streamStride <= 0 || firstVertex < 0) return false;
-    int64_t end = int64_t(m_streamOffset) + (int64_t(firstVertex) + 6 * int64_t(quadCount)) * int64_t(m_streamStride);
-    if (end > m_stream->Length()) return false;
+    if (!StreamHolds(firstVertex, 6 * int64_t(quadCount))) return false;
     if (!PrepareDraw()) return false;
     if (!m_quadIndexBuffer) {
         // Each quad's two triangles are read from its six vertices as 0, 1, 2 and 2, 4, 0: the

@@ -112,6 +112,9 @@ private:
     // Binds the stream and sets its attributes; returns the vertices its offset skips (the first
     // vertex a draw from it adds to its own).
     int32_t BindStream();
+    // Whether the bound stream can be drawn from (set, unlocked, with a stride) and holds
+    // `vertices` vertices (more than none) from vertex `firstVertex` on.
+    bool StreamHolds(int32_t firstVertex, int64_t vertices) const;
     bool DrawArrays(PrimitiveKind kind, int32_t firstVertex, int32_t primitiveCount);
     bool TargetIsFramebufferObject() const;
     void BindFramebufferFor(GLenum target, GLSurface* surface, GLuint scratch);
