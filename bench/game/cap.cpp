@@ -21,6 +21,9 @@
 // A frame is the harness's whole step (input, events, collisions, particles, drawing, present).
 // Reported: the mean (the benchmark's time), the median and 95th percentile frame in ms, the median
 // processor time of the main thread a frame in ms (main_cpu_ms: the frame less its waits), the mean
+// split of it into user and kernel time (main_user_ms, main_sys_ms), the mean voluntary and
+// involuntary context switches of the main thread a frame (main_waits: it blocked, mostly on the
+// rasteriser; main_preempted: another thread took its core), the mean
 // draw calls a frame and the mean count of each kind of thing alive in the timed frames; and, read
 // from the kernel once the frames have run, the resident memory at the cap (VmRSS_MB), the peak of
 // the whole run, start-up included (VmHWM_MB), its anonymous and file-backed parts (RssAnon_MB:
@@ -42,6 +45,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -105,11 +109,30 @@ double ThreadSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// The calling thread's processor time split into user and kernel time, and its context switches:
+// the kernel's share is mostly waking the rasteriser's threads and waiting for them, and an
+// involuntary switch is the main thread put off a core by another thread (the rasteriser's among
+// them, when there are as many of its threads as cores).
+struct ThreadUsage {
+    double userSeconds = 0;
+    double systemSeconds = 0;
+    long waits = 0;
+    long preemptions = 0;
+};
+
+ThreadUsage ThreadUsageNow() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_nvcsw, usage.ru_nivcsw};
+}
+
 class CapScene {
 public:
     bool Build(std::string* problem) {
         HarnessOptions options;
-        options.headless = false;  // the program's window and OpenGL device
+        options.headless = false;     // the program's window and OpenGL device
+        options.followCalls = false;  // the text draws and surface_resize as the program runs them
         game_ = std::make_unique<GameHarness>(options);
         if (!game_->Start()) {
             *problem = "the game did not start: " + game_->Log();
@@ -141,13 +164,18 @@ public:
     double Frame() {
         GR_Batch_ResetStatistics();
         const double cpuBefore = ThreadSeconds();
+        const ThreadUsage usageBefore = ThreadUsageNow();
         const auto before = std::chrono::steady_clock::now();
         game_->Run(1);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
         cpuSeconds_ = ThreadSeconds() - cpuBefore;
+        const ThreadUsage usageAfter = ThreadUsageNow();
+        usage_ = {usageAfter.userSeconds - usageBefore.userSeconds,
+                  usageAfter.systemSeconds - usageBefore.systemSeconds, usageAfter.waits - usageBefore.waits,
+                  usageAfter.preemptions - usageBefore.preemptions};
         drawCalls_ = GR_Batch_Statistics().drawCalls;
-        // The harness logs the text draws it follows for the game's tests; kept for the whole run
-        // the log would grow the heap frame after frame, which the program itself never does.
+        // Built-ins the game calls that the runner lacks would be logged by the harness; kept for
+        // the whole run the log would grow the heap frame after frame, which the program never does.
         Harness_CallLog().clear();
         SetGlobal(kGlobal_playerDead, 0);
         Refill();
@@ -170,6 +198,8 @@ public:
     int32_t DrawCalls() const { return drawCalls_; }
     // The main thread's processor time in the last frame (waits for the rasteriser excluded).
     double CpuSeconds() const { return cpuSeconds_; }
+    // The same frame's user and kernel time and context switches (getrusage's microsecond clock).
+    const ThreadUsage& Usage() const { return usage_; }
 
 private:
     // The lasers warn for 60 steps, then stay active for the whole run.
@@ -240,6 +270,7 @@ private:
     uint64_t made_ = 0;
     int32_t drawCalls_ = 0;
     double cpuSeconds_ = 0;
+    ThreadUsage usage_;
 };
 
 void BM_BulletCapFrame(benchmark::State& state) {
@@ -251,6 +282,7 @@ void BM_BulletCapFrame(benchmark::State& state) {
     }
     std::vector<double> frames;
     std::vector<double> cpu;
+    double user = 0, system = 0, waits = 0, preemptions = 0;
     Census sum;
     double drawCalls = 0;
     for (auto _ : state) {
@@ -258,6 +290,10 @@ void BM_BulletCapFrame(benchmark::State& state) {
         state.SetIterationTime(seconds);
         frames.push_back(seconds * 1000);
         cpu.push_back(scene.CpuSeconds() * 1000);
+        user += scene.Usage().userSeconds * 1000;
+        system += scene.Usage().systemSeconds * 1000;
+        waits += static_cast<double>(scene.Usage().waits);
+        preemptions += static_cast<double>(scene.Usage().preemptions);
         drawCalls += scene.DrawCalls();
         const Census census = scene.Count();
         sum.bullets += census.bullets;
@@ -274,6 +310,11 @@ void BM_BulletCapFrame(benchmark::State& state) {
     state.counters["median_ms"] = frame_times::Median(frames);
     state.counters["p95_ms"] = frame_times::Percentile(frames, 0.95);
     state.counters["main_cpu_ms"] = frame_times::Median(cpu);
+    // The kernel charges user and system time by sampling, so only their means say anything.
+    state.counters["main_user_ms"] = user / n;
+    state.counters["main_sys_ms"] = system / n;
+    state.counters["main_waits"] = waits / n;
+    state.counters["main_preempted"] = preemptions / n;
     state.counters["draw_calls"] = drawCalls / n;
     state.counters["bullet_parent"] = static_cast<double>(sum.bullets) / n;
     state.counters["lasers"] = static_cast<double>(sum.lasers) / n;

@@ -47,6 +47,7 @@ std::vector<std::string>* s_errors = nullptr;
 std::vector<BuiltinImpl> s_extraBuiltins;
 std::vector<BuiltinImpl> s_replacedBuiltins;
 uint32_t s_randomizeSeed = 0;
+bool s_followCalls = true;
 
 // randomize and randomise with the harness's seed in place of the clock's.
 void RandomizeWithTheHarnessSeed(RValue& result, CInstance*, CInstance*, int, RValue*) {
@@ -113,7 +114,7 @@ void ObserveBuiltins() {
 // yet, then a recording double for every other built-in the game's code calls.
 bool RegisterWithDoubles(GameData& data) {
     if (s_runnerRegistration != nullptr && !s_runnerRegistration(data)) return false;
-    ObserveBuiltins();
+    if (s_followCalls) ObserveBuiltins();
     // The test's own doubles take the place of whatever the runner registered under their names.
     for (const BuiltinImpl& row : s_extraBuiltins) {
         if (row.name != nullptr && !Function_Replace(row.name, row.function))
@@ -207,6 +208,7 @@ bool GameHarness::Start() {
     s_extraBuiltins = options_.builtins;
     s_replacedBuiltins = options_.replaced;
     s_randomizeSeed = options_.randomizeSeed;
+    s_followCalls = options_.followCalls;
     Random_SetSeed(0);  // as a new process starts, whatever an earlier run in this one left
     g_InitVTLFunctions = RegisterWithDoubles;
     Harness_CallLog().clear();

@@ -46,6 +46,10 @@ struct HarnessOptions {
     // Without a window the recording graphics device draws; with one (a display is needed, such as
     // Xvfb's) the program's own window and device do, as in a real run (the frame benchmarks).
     bool headless = true;
+    // The text draws the game's tests follow are logged before they run, and surface_resize is
+    // only logged (Harness_CallLog). Off, they are the runner's own built-ins as in the program
+    // (the frame benchmarks: the log's formatting is not the game's work).
+    bool followCalls = true;
 };
 
 class GameHarness {
