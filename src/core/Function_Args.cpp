@@ -43,7 +43,7 @@ bool ReadInteger(const RValue& value, int64_t* out) {
 }
 
 // Numbers outside 32 bits truncate as the processor does: the lowest integer.
-int32_t Int32OrLowest(int64_t number) {
+int32_t FunctionArgs_Int32OrLowest(int64_t number) {
     if (number < INT32_MIN || number > INT32_MAX) return INT32_MIN;
     return static_cast<int32_t>(number);
 }
@@ -98,7 +98,7 @@ int32_t ZOGetInt32(const RValue* args, int index) {
     if (ReadInteger(args[index], &number)) {
         if (RValue_Kind(args[index]) == VALUE_INT32 || RValue_Kind(args[index]) == VALUE_INT64)
             return static_cast<int32_t>(static_cast<uint32_t>(number));
-        return Int32OrLowest(number);
+        return FunctionArgs_Int32OrLowest(number);
     }
     ReportKind(args[index], index, "Number (ZOGI32)");
     return 0;
@@ -138,7 +138,7 @@ double ZOGetReal(const RValue* args, int index) {
 }
 
 int32_t ZONumberToInt32(double number) {
-    return Int32OrLowest(RValue_TruncateInt64(Finite(number)));
+    return FunctionArgs_Int32OrLowest(RValue_TruncateInt64(Finite(number)));
 }
 
 float ZONumberToFloat(double number) {
