@@ -1,8 +1,9 @@
 // draw_sprite_ext from compiled draw events, one iteration per frame on the recording device:
 // 3,000 instances each draw their sprite scaled, turned and blended, either through the call
 // table (argument values made and the built-in called by its resolved id, as compiled code does
-// for built-ins without a fast entry) or through the fast entry Direct_draw_sprite_ext. The
-// device's record is emptied between frames outside the measured time. Times are per frame.
+// for built-ins without a fast entry), through the fast entry Direct_draw_sprite_ext or through
+// Direct_draw_sprite_ext_real, which takes the call's numbers. The device's record is emptied
+// between frames outside the measured time. Times are per frame.
 #include "builtins/Builtin_Direct_Draw.h"
 #include "builtins/Builtin_Families.h"
 #include "core/Function_Table.h"
@@ -130,6 +131,29 @@ void BM_DrawSpriteExtFastEntry(benchmark::State& state) {
     state.counters["sprites/frame"] = kInstances;
 }
 BENCHMARK(BM_DrawSpriteExtFastEntry)->Unit(benchmark::kMicrosecond);
+
+// The same draw event through the fast entry that takes the call's numbers and reads them as the
+// built-in does (the game's bullets draw through it), after the check that the table still holds
+// the runner's draw_sprite_ext.
+void BM_DrawSpriteExtNumberEntry(benchmark::State& state) {
+    Scene* scene = StartScene();
+    if (scene->device == nullptr || scene->drawSpriteExt < 0) {
+        state.SkipWithError("no recording device or no draw_sprite_ext");
+        return;
+    }
+    for (auto _ : state) {
+        BeginFrame();
+        for (const auto& instance : scene->instances) {
+            CInstance* self = instance.get();
+            if (!Direct_draw_sprite_ext_Serves(scene->drawSpriteExt)) continue;
+            Direct_draw_sprite_ext_real(self, scene->sprite, -1, self->x, self->y, 1.5, 0.75, self->image_angle,
+                                        0x80FFFF, 0.8);
+        }
+        EndFrame(state, scene->device);
+    }
+    state.counters["sprites/frame"] = kInstances;
+}
+BENCHMARK(BM_DrawSpriteExtNumberEntry)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

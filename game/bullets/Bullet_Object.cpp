@@ -1,6 +1,8 @@
 #include "bullets/Bullet_Object.h"
 
 #include "Game_Colours.h"
+#include "builtins/Builtin_Colour.h"
+#include "builtins/Builtin_Direct_Draw.h"
 #include "builtins/Builtin_Direct_Math.h"
 
 #include <cmath>
@@ -135,9 +137,24 @@ void TurnImage(CInstance* self, const BulletKind& kind) {
     }
 }
 
+// The bullets' draws go through the fast entries while the call table holds the runner's own
+// built-ins; anything else in their place (a test recording the draws) is called through it.
 void DrawPlain(CInstance* self, CInstance* other, double xscale, double yscale, double alpha) {
+    if (Direct_draw_sprite_ext_Serves(Compiled_CallTableId(static_cast<int32_t>(CallSlot::draw_sprite_ext)))) {
+        Direct_draw_sprite_ext_real(self, self->sprite_index, self->image_index, self->x, self->y, xscale, yscale,
+                                    self->image_angle, kColourWhite, alpha);
+        return;
+    }
     Builtin(self, other, CallSlot::draw_sprite_ext, self->sprite_index, self->image_index, self->x, self->y, xscale,
             yscale, self->image_angle, kColourWhite, alpha);
+}
+
+void BulletDraw_SetBlendMode(CInstance* self, CInstance* other, int32_t mode) {
+    if (Direct_draw_set_blend_mode_Serves(Compiled_CallTableId(static_cast<int32_t>(CallSlot::draw_set_blend_mode)))) {
+        Direct_draw_set_blend_mode(mode);
+        return;
+    }
+    Builtin(self, other, CallSlot::draw_set_blend_mode, mode);
 }
 
 }  // namespace
@@ -201,17 +218,17 @@ void Bullet_Draw(CInstance* self, CInstance* other, const BulletKind& kind) {
     switch (kind.draw) {
         case BulletDraw::Factor:
             if (self->sprite_index == kSprite_spr_bullet_sorro) {
-                Builtin(self, other, CallSlot::draw_set_blend_mode, 1);
+                BulletDraw_SetBlendMode(self, other, 1);
                 DrawPlain(self, other, self->image_xscale, self->image_yscale, self->image_alpha * kind.drawFactor);
-                Builtin(self, other, CallSlot::draw_set_blend_mode, 0);
+                BulletDraw_SetBlendMode(self, other, 0);
             } else {
                 DrawPlain(self, other, self->image_xscale, self->image_yscale, self->image_alpha);
             }
             break;
         case BulletDraw::Additive:
-            Builtin(self, other, CallSlot::draw_set_blend_mode, 1);
+            BulletDraw_SetBlendMode(self, other, 1);
             DrawPlain(self, other, self->image_xscale, self->image_yscale, self->image_alpha);
-            Builtin(self, other, CallSlot::draw_set_blend_mode, 0);
+            BulletDraw_SetBlendMode(self, other, 0);
             break;
         case BulletDraw::Plain:
             DrawPlain(self, other, self->image_xscale, self->image_yscale, self->image_alpha);

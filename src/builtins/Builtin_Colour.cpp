@@ -163,3 +163,8 @@ BuiltinImplList Colour_Builtins() {
 void Direct_draw_set_blend_mode(int32_t mode) {
     GR_SetBlendMode(mode);
 }
+
+bool Direct_draw_set_blend_mode_Serves(int32_t id) {
+    const RFunction* record = Function_Record(id);
+    return record != nullptr && record->function == F_SetBlendMode;
+}

@@ -39,15 +39,19 @@ void ReportMissingSprite() {
     Error_ReportRuntime("Trying to draw non-existing sprite.", false);
 }
 
-// The sprite of argument 0 and the sub-image of argument 1 (a negative one replaced by the
-// instance's floored image_index); null, after the report, when the sprite does not exist.
-CSprite* Graphics_GetSpriteArgs(CInstance* self, const DrawArgs& a, int32_t* subimg) {
-    *subimg = a.Int(1);
-    if (*subimg < 0) *subimg = Draw_InstanceFrame(self);
-    const int32_t index = a.Int(0);
+// The sprite `index` and the sub-image `subimg` (a negative one replaced by the instance's
+// floored image_index); null, after the report, when the sprite does not exist.
+CSprite* SpriteDraw_SpriteAndFrame(CInstance* self, int32_t index, int32_t subimg, int32_t* frame) {
+    *frame = subimg < 0 ? Draw_InstanceFrame(self) : subimg;
     CSprite* sprite = Sprite_Exists(index) ? Sprite_Data(index) : nullptr;
     if (sprite == nullptr) ReportMissingSprite();
     return sprite;
+}
+
+// The sprite of argument 0 and the sub-image of argument 1, as above.
+CSprite* Graphics_GetSpriteArgs(CInstance* self, const DrawArgs& a, int32_t* subimg) {
+    const int32_t frame = a.Int(1);
+    return SpriteDraw_SpriteAndFrame(self, a.Int(0), frame, subimg);
 }
 
 // The built-ins that take parts of frames draw bitmap sprites only.
@@ -329,6 +333,19 @@ void Direct_draw_sprite_ext(CInstance* self, int32_t sprite, int32_t subimg, flo
                             float yscale, float rot, int32_t colour, float alpha) {
     if (CSprite* data = DirectSprite(sprite))
         data->Draw(DirectFrame(self, subimg), x, y, xscale, yscale, rot, static_cast<uint32_t>(colour), alpha);
+}
+
+void Direct_draw_sprite_ext_real(CInstance* self, double sprite, double subimg, double x, double y, double xscale,
+                                 double yscale, double rot, double colour, double alpha) {
+    int32_t frame;
+    if (CSprite* data = SpriteDraw_SpriteAndFrame(self, ZONumberToInt32(sprite), ZONumberToInt32(subimg), &frame))
+        data->Draw(frame, ZONumberToFloat(x), ZONumberToFloat(y), ZONumberToFloat(xscale), ZONumberToFloat(yscale),
+                   ZONumberToFloat(rot), static_cast<uint32_t>(ZONumberToInt32(colour)), ZONumberToFloat(alpha));
+}
+
+bool Direct_draw_sprite_ext_Serves(int32_t id) {
+    const RFunction* record = Function_Record(id);
+    return record != nullptr && record->function == F_DrawSpriteExt;
 }
 
 void Direct_draw_sprite_part(CInstance* self, int32_t sprite, int32_t subimg, float left, float top, float width,

@@ -41,6 +41,13 @@ bool ReadInteger(const RValue& value, int64_t* out) {
         return false;
     }
 }
+
+// Numbers outside 32 bits truncate as the processor does: the lowest integer.
+int32_t FunctionArgs_Int32OrLowest(int64_t number) {
+    if (number < INT32_MIN || number > INT32_MAX) return INT32_MIN;
+    return static_cast<int32_t>(number);
+}
+
 } // namespace
 
 double Function_DefaultToNumber(const RValue& value) {
@@ -89,11 +96,9 @@ bool ZOGetBool(const RValue* args, int index) {
 int32_t ZOGetInt32(const RValue* args, int index) {
     int64_t number = 0;
     if (ReadInteger(args[index], &number)) {
-        // Numbers outside 32 bits truncate as the processor does: the lowest integer.
         if (RValue_Kind(args[index]) == VALUE_INT32 || RValue_Kind(args[index]) == VALUE_INT64)
             return static_cast<int32_t>(static_cast<uint32_t>(number));
-        if (number < INT32_MIN || number > INT32_MAX) return INT32_MIN;
-        return static_cast<int32_t>(number);
+        return FunctionArgs_Int32OrLowest(number);
     }
     ReportKind(args[index], index, "Number (ZOGI32)");
     return 0;
@@ -130,6 +135,10 @@ double ZOGetReal(const RValue* args, int index) {
         ReportKind(value, index, "Number (ZOGR)");
         return 0.0;
     }
+}
+
+int32_t ZONumberToInt32(double number) {
+    return FunctionArgs_Int32OrLowest(RValue_TruncateInt64(Finite(number)));
 }
 
 float ZONumberToFloat(double number) {

@@ -19,6 +19,9 @@ bool ZOGetBool(const RValue* args, int index);
 // number and bool: NaN and infinities give 0, else truncated; string and object: through
 // the script-object library's ToNumber; int32, int64: the low word. Default 0.
 int32_t ZOGetInt32(const RValue* args, int index);
+// A real number as ZOGetInt32 reads it: a non-finite one as 0, else truncated; outside 32 bits
+// the lowest integer.
+int32_t ZONumberToInt32(double number);
 // As ZOGetInt32, the number truncated to 64 bits and its low 32 bits taken.
 uint32_t ZOGetUint32(const RValue* args, int index);
 // As ZOGetInt32 in 64 bits; int32 sign-extended.

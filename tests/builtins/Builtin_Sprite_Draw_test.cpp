@@ -3,15 +3,19 @@
 // its path (floor for built-ins, truncation for fast entries) and reports bad sprites.
 #include "Draw_TestSupport.h"
 
+#include "builtins/Builtin_Colour.h"
 #include "builtins/Builtin_Direct_Draw.h"
 #include "builtins/Builtin_Families.h"
+#include "core/Compiled_Code.h"
 #include "core/Function_Table.h"
 #include "gfx/GR_Transform.h"
 #include "resources/Background_Class.h"
 #include "resources/Sprite_Draw.h"
 #include "world/Instance_Class.h"
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -199,6 +203,90 @@ TEST_F(SpriteDrawBuiltins, FastEntriesDrawAsTheirBuiltins) {
         Run(m_list, c.name, c.args, m_self.get());
         EXPECT_TRUE(direct == Take()) << c.name;
     }
+}
+
+// Compiled code's draws through the call table, as the program runs them, against the fast
+// entries that take the same numbers: the same quads (vertices, colours, texture) under the same
+// blend state, the same reports, for numbers each argument reader converts in its own way.
+TEST_F(SpriteDrawBuiltins, NumberFastEntriesDrawAsTheBuiltInsThroughTheCallTable) {
+    enum class SpriteDrawSlot : int32_t { draw_sprite_ext, draw_set_blend_mode };
+    Function_Free();
+    for (const BuiltinImplList& list : {SpriteDraw_Builtins(), Colour_Builtins()})
+        for (size_t i = 0; i < list.count; ++i) Function_Add(list.rows[i].name, list.rows[i].function, -1, 1);
+    const char* const names[] = {"draw_sprite_ext", "draw_set_blend_mode"};
+    ASSERT_TRUE(Compiled_ResolveCallTable(names, 2));
+    const int32_t drawId = Compiled_CallTableId(0), blendId = Compiled_CallTableId(1);
+    EXPECT_TRUE(Direct_draw_sprite_ext_Serves(drawId));
+    EXPECT_TRUE(Direct_draw_set_blend_mode_Serves(blendId));
+    EXPECT_FALSE(Direct_draw_sprite_ext_Serves(blendId));
+    EXPECT_FALSE(Direct_draw_set_blend_mode_Serves(drawId));
+    EXPECT_FALSE(Direct_draw_sprite_ext_Serves(-1));
+
+    // Everything drawn since the last take, with the texture and the render states (blend) of each draw.
+    struct StatedDraw {
+        Drawn drawn;
+        const void* texture;
+        std::vector<uint32_t> states;
+        bool operator==(const StatedDraw&) const = default;
+    };
+    const auto takeWithStates = [this] {
+        GR_Batch_Flush();
+        std::vector<StatedDraw> out;
+        for (const gfx::RecordedDraw& d : m_device->Draws())
+            out.push_back({{int32_t(d.kind), d.primitiveCount, d.stride, d.vertices}, d.texture,
+                           std::vector<uint32_t>(std::begin(d.renderStates), std::end(d.renderStates))});
+        m_device->ClearRecord();
+        return out;
+    };
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double spr = m_index;
+    const struct {
+        std::vector<double> args;  // sprite, sub-image, x, y, xscale, yscale, angle, colour, alpha
+        float imageIndex;
+        int32_t blend;
+        bool draws;
+    } cases[] = {
+        {{spr, 1, 30.3, 40.7, 1.5, -2, 33.3, 0x123456, 0.4}, 0, 0, true},
+        {{spr, 2.9, 1.0 / 3, 1e-40, 1, 1, 0, 0xFFFFFF, 1}, 0, 1, true},          // truncated; thirds; tiny
+        {{spr, -1, 20, 20, 2, 2, 370.5, 0x336699, 0.25}, -1.5f, 1, true},       // floored image_index: -2
+        {{spr, -0.5, 20, 20, 1, 1, -45, 0xFFFFFF, 0.5}, 2.5f, 0, true},         // truncates to 0: frame 0
+        {{spr, 1e10, inf, -inf, nan, 3, nan, 0xFF, 0.5}, 1.2f, 1, true},        // out of range: the instance's
+        {{spr, nan, 5, 6, 1, 1, 0, -1, 0.5}, 2, 0, true},                       // colour -1: all bits
+        {{spr, 4, 5, 6, 1, 1, 0, 1099511627776.0, 2}, 0, 1, true},              // colour past 32 bits
+        {{spr + 0.75, 1, 30, 5, 1, 1, 0, 0x808080, 0.5}, 0, 0, true},           // sprite index truncated
+        {{spr, 0, 1e39, 5, 1, 1, 0, 0x808080, -0.5}, 0, 0, false},              // x past float range: culled
+        {{77, 0, 1, 1, 1, 1, 0, 0, 1}, 0, 1, false},                            // no such sprite: reported
+        {{-inf, 0, 1, 1, 1, 1, 0, 0, 1}, 0, 0, spr == 0},                       // sprite 0
+    };
+    for (const auto& c : cases) {
+        m_self->image_index = c.imageIndex;
+        const std::vector<double>& a = c.args;
+        m_consoles.error.text.clear();
+        {
+            Local result, mode(static_cast<double>(c.blend)), restore(0.0);
+            std::vector<Local> args;
+            for (double v : a) args.emplace_back(v);
+            ::Call(m_self.get(), m_self.get(), result, SpriteDrawSlot::draw_set_blend_mode, mode);
+            ::Call(m_self.get(), m_self.get(), result, SpriteDrawSlot::draw_sprite_ext, args[0], args[1], args[2],
+                 args[3], args[4], args[5], args[6], args[7], args[8]);
+            ::Call(m_self.get(), m_self.get(), result, SpriteDrawSlot::draw_set_blend_mode, restore);
+        }
+        const auto called = takeWithStates();
+        const std::vector<std::string> calledReports = Reports();
+        m_consoles.error.text.clear();
+        Direct_draw_set_blend_mode(c.blend);
+        Direct_draw_sprite_ext_real(m_self.get(), a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+        Direct_draw_set_blend_mode(0);
+        const auto direct = takeWithStates();
+        EXPECT_TRUE(called == direct) << a[0] << " " << a[1] << " " << a[2];
+        EXPECT_EQ(Reports(), calledReports) << a[0];
+        EXPECT_EQ(called.empty(), !c.draws) << a[0] << " " << a[2];
+    }
+    // A function put in the built-in's place is no longer served by the fast entry.
+    ASSERT_TRUE(Function_Replace("draw_sprite_ext", [](RValue&, CInstance*, CInstance*, int, RValue*) {}));
+    EXPECT_FALSE(Direct_draw_sprite_ext_Serves(drawId));
+    Compiled_ClearCallTable();
+    Function_Free();
 }
 
 TEST_F(SpriteDrawBuiltins, DrawSelfUsesTheInstanceAndMarksItWhileDrawing) {
