@@ -61,6 +61,7 @@ bool Instance_ObjectIsOrDescends(int32_t objectIndex, int32_t ancestorIndex) {
 static_assert(alignof(CInstance) == 64 && INSTANCE_STEP_LINE % 64 == 0);
 static_assert(offsetof(CInstance, bbox_dirty) == INSTANCE_STEP_LINE &&
               offsetof(CInstance, image_speed) + sizeof(float) <= INSTANCE_STEP_LINE + 64);
+static_assert(offsetof(CInstance, depth) / 64 * 64 == INSTANCE_DEPTH_LINE);
 static_assert(offsetof(CInstance, direction) == INSTANCE_STEP_LINE + 64 &&
               offsetof(CInstance, mask_index) + sizeof(int32_t) <= INSTANCE_STEP_LINE + 128);
 #pragma GCC diagnostic pop

@@ -236,6 +236,9 @@ public:
 // The offset of the line that holds all the step's start and the motion pass use of an
 // instance (see the fields of CInstance; checked in Instance_Class.cpp).
 constexpr size_t INSTANCE_STEP_LINE = 320;
+// The offset of the line that holds `depth`, which events read first of all (the game's spawn
+// delay lives there) and which lies past the step line (checked in Instance_Class.cpp).
+constexpr size_t INSTANCE_DEPTH_LINE = 576;
 
 // ---- the id hash ----------------------------------------------------------------------
 

@@ -20,7 +20,7 @@ inline bool Step_Live(const CInstance* instance) {
 }
 
 // Asks the memory system for the head of an instance: its object base (slots) and the fields
-// the step's passes read, which come first (Instance_Class.h). With thousands of instances a
+// the step's passes read, which come first (Instance_Class.h), and the line of its depth. With thousands of instances a
 // pass over them waits on memory; fetched a few instances ahead, the waits overlap.
 inline void Step_PrefetchInstance(const CInstance* instance) {
     // The object base and the leading fields (up to the image state) end with the line after
@@ -28,6 +28,18 @@ inline void Step_PrefetchInstance(const CInstance* instance) {
     constexpr size_t kHeadBytes = INSTANCE_STEP_LINE + 128;
     const char* head = reinterpret_cast<const char*>(instance);
     for (size_t offset = 0; offset < kHeadBytes; offset += 64) __builtin_prefetch(head + offset);
+    __builtin_prefetch(head + INSTANCE_DEPTH_LINE);
+}
+
+// Asks the memory system for the variables an instance's events read most: the values its slot
+// cache points at (the cells of the variables it used last, spread over the value pool). Reads the
+// cache from the instance's head, so it is called for an instance whose head was asked for a few
+// visits before.
+inline void Step_PrefetchSlotCells(const CInstance* instance) {
+    for (uint32_t way = 0; way < ZOObjectBase::kSlotCacheWays; ++way) {
+        const RValue* cell = instance->m_slotCacheCell[way];
+        if (cell != nullptr) __builtin_prefetch(cell);
+    }
 }
 
 // Asks the memory system for the one line of an instance that the step's start and the motion
@@ -89,12 +101,15 @@ void Step_WalkList(const InstanceList& list, Step_ListCopy& copy, Visit&& visit)
 template <typename Visit>
 void Step_ForListedInstances(int32_t type, int32_t sub, uint64_t stage, Visit&& visit) {
     constexpr size_t kAhead = 8;
+    constexpr size_t kCellsAhead = 4;  // the heads asked for at kAhead have had time to come
     for (int32_t object_index : ObjectLists_Get(type, sub)) {
         CObject* object = Object_Lookup(object_index);
         if (object == nullptr) continue;
         const ObjectInstanceList& list = object->Instances();
         for (size_t i = 0; i < list.size(); ++i) {
             if (i + kAhead < list.size() && list[i + kAhead] != nullptr) Step_PrefetchInstance(list[i + kAhead]);
+            if (i + kCellsAhead < list.size() && list[i + kCellsAhead] != nullptr)
+                Step_PrefetchSlotCells(list[i + kCellsAhead]);
             CInstance* instance = list[i];
             if (instance == nullptr || !Step_Live(instance) || !Instance_InStage(instance, stage)) continue;
             visit(instance);
