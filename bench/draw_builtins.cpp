@@ -101,34 +101,32 @@ void DrawEventFastEntry(CInstance* self, int32_t sprite) {
     Direct_draw_sprite_ext(self, sprite, -1, self->x, self->y, 1.5f, 0.75f, self->image_angle, 0x80FFFF, 0.8f);
 }
 
-void BM_DrawSpriteExtCallTable(benchmark::State& state) {
+// Frames of the draw event run by `draw` for every instance; `needsCallTable`: the event needs
+// draw_sprite_ext's call-table id.
+template <typename Draw>
+void DrawEvents(benchmark::State& state, bool needsCallTable, Draw&& draw) {
     Scene* scene = StartScene();
-    if (scene->device == nullptr || scene->drawSpriteExt < 0) {
+    if (scene->device == nullptr || (needsCallTable && scene->drawSpriteExt < 0)) {
         state.SkipWithError("no recording device or no draw_sprite_ext");
         return;
     }
     for (auto _ : state) {
         BeginFrame();
-        for (const auto& instance : scene->instances)
-            DrawEventCallTable(instance.get(), scene->drawSpriteExt, scene->sprite);
+        for (const auto& instance : scene->instances) draw(*scene, instance.get());
         EndFrame(state, scene->device);
     }
     state.counters["sprites/frame"] = kInstances;
 }
+
+void BM_DrawSpriteExtCallTable(benchmark::State& state) {
+    DrawEvents(state, true, [](const Scene& scene, CInstance* self) {
+        DrawEventCallTable(self, scene.drawSpriteExt, scene.sprite);
+    });
+}
 BENCHMARK(BM_DrawSpriteExtCallTable)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawSpriteExtFastEntry(benchmark::State& state) {
-    Scene* scene = StartScene();
-    if (scene->device == nullptr) {
-        state.SkipWithError("no recording device");
-        return;
-    }
-    for (auto _ : state) {
-        BeginFrame();
-        for (const auto& instance : scene->instances) DrawEventFastEntry(instance.get(), scene->sprite);
-        EndFrame(state, scene->device);
-    }
-    state.counters["sprites/frame"] = kInstances;
+    DrawEvents(state, false, [](const Scene& scene, CInstance* self) { DrawEventFastEntry(self, scene.sprite); });
 }
 BENCHMARK(BM_DrawSpriteExtFastEntry)->Unit(benchmark::kMicrosecond);
 
@@ -136,22 +134,11 @@ BENCHMARK(BM_DrawSpriteExtFastEntry)->Unit(benchmark::kMicrosecond);
 // built-in does (the game's bullets draw through it), after the check that the table still holds
 // the runner's draw_sprite_ext.
 void BM_DrawSpriteExtNumberEntry(benchmark::State& state) {
-    Scene* scene = StartScene();
-    if (scene->device == nullptr || scene->drawSpriteExt < 0) {
-        state.SkipWithError("no recording device or no draw_sprite_ext");
-        return;
-    }
-    for (auto _ : state) {
-        BeginFrame();
-        for (const auto& instance : scene->instances) {
-            CInstance* self = instance.get();
-            if (!Direct_draw_sprite_ext_Serves(scene->drawSpriteExt)) continue;
-            Direct_draw_sprite_ext_real(self, scene->sprite, -1, self->x, self->y, 1.5, 0.75, self->image_angle,
-                                        0x80FFFF, 0.8);
-        }
-        EndFrame(state, scene->device);
-    }
-    state.counters["sprites/frame"] = kInstances;
+    DrawEvents(state, true, [](const Scene& scene, CInstance* self) {
+        if (!Direct_draw_sprite_ext_Serves(scene.drawSpriteExt)) return;
+        Direct_draw_sprite_ext_real(self, scene.sprite, -1, self->x, self->y, 1.5, 0.75, self->image_angle, 0x80FFFF,
+                                    0.8);
+    });
 }
 BENCHMARK(BM_DrawSpriteExtNumberEntry)->Unit(benchmark::kMicrosecond);
 

@@ -46,7 +46,6 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -102,17 +101,11 @@ struct Census {
     size_t instances = 0;
 };
 
-// The calling thread's processor time so far, in seconds.
-double ThreadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// The calling thread's processor time split into user and kernel time, and its context switches:
-// the kernel's share is mostly waking the rasteriser's threads and waiting for them, and an
-// involuntary switch is the main thread put off a core by another thread (the rasteriser's among
-// them, when there are as many of its threads as cores).
+// The calling thread's processor time so far (to the microsecond) split into user and kernel time,
+// and its context switches: the kernel's share is mostly waking the rasteriser's threads and
+// waiting for them, and an involuntary switch is the main thread put off a core by another thread
+// (the rasteriser's among them, when there are as many of its threads as cores). The kernel
+// splits the time by sampling, but the sum of the two is the thread's exact running time.
 struct ThreadUsage {
     double userSeconds = 0;
     double systemSeconds = 0;
@@ -163,16 +156,15 @@ public:
     // One frame, timed (and its main-thread processor time noted); then the untimed refill.
     double Frame() {
         GR_Batch_ResetStatistics();
-        const double cpuBefore = ThreadSeconds();
         const ThreadUsage usageBefore = ThreadUsageNow();
         const auto before = std::chrono::steady_clock::now();
         game_->Run(1);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
-        cpuSeconds_ = ThreadSeconds() - cpuBefore;
         const ThreadUsage usageAfter = ThreadUsageNow();
         usage_ = {usageAfter.userSeconds - usageBefore.userSeconds,
                   usageAfter.systemSeconds - usageBefore.systemSeconds, usageAfter.waits - usageBefore.waits,
                   usageAfter.preemptions - usageBefore.preemptions};
+        cpuSeconds_ = usage_.userSeconds + usage_.systemSeconds;
         drawCalls_ = GR_Batch_Statistics().drawCalls;
         // Built-ins the game calls that the runner lacks would be logged by the harness; kept for
         // the whole run the log would grow the heap frame after frame, which the program never does.
