@@ -4,6 +4,7 @@
 #include "builtins/Builtin_Colour.h"
 
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "gfx/Colour_Convert.h"
 #include "gfx/GR_Display.h"
@@ -164,7 +165,4 @@ void Direct_draw_set_blend_mode(int32_t mode) {
     GR_SetBlendMode(mode);
 }
 
-bool Direct_draw_set_blend_mode_Serves(int32_t id) {
-    const RFunction* record = Function_Record(id);
-    return record != nullptr && record->function == F_SetBlendMode;
-}
+bool Direct_draw_set_blend_mode_Serves(int32_t id) { return Function_Runs(id, F_SetBlendMode); }

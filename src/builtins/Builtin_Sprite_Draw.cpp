@@ -11,6 +11,7 @@
 #include "builtins/Builtin_Families.h"
 
 #include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
 #include "gfx/GR_Primitive.h"
 #include "resources/Background_Main.h"
 #include "resources/Sprite_Main.h"
@@ -48,10 +49,11 @@ CSprite* SpriteDraw_SpriteAndFrame(CInstance* self, int32_t index, int32_t subim
     return sprite;
 }
 
-// The sprite of argument 0 and the sub-image of argument 1, as above.
+// The sprite of argument 0 and the sub-image of argument 1, as above. The sub-image is read
+// first, so that a wrong kind in both is reported for it first, as it always was.
 CSprite* Graphics_GetSpriteArgs(CInstance* self, const DrawArgs& a, int32_t* subimg) {
-    const int32_t frame = a.Int(1);
-    return SpriteDraw_SpriteAndFrame(self, a.Int(0), frame, subimg);
+    const int32_t requested = a.Int(1);
+    return SpriteDraw_SpriteAndFrame(self, a.Int(0), requested, subimg);
 }
 
 // The built-ins that take parts of frames draw bitmap sprites only.
@@ -343,10 +345,7 @@ void Direct_draw_sprite_ext_real(CInstance* self, double sprite, double subimg, 
                    ZONumberToFloat(rot), static_cast<uint32_t>(ZONumberToInt32(colour)), ZONumberToFloat(alpha));
 }
 
-bool Direct_draw_sprite_ext_Serves(int32_t id) {
-    const RFunction* record = Function_Record(id);
-    return record != nullptr && record->function == F_DrawSpriteExt;
-}
+bool Direct_draw_sprite_ext_Serves(int32_t id) { return Function_Runs(id, F_DrawSpriteExt); }
 
 void Direct_draw_sprite_part(CInstance* self, int32_t sprite, int32_t subimg, float left, float top, float width,
                              float height, float x, float y) {

@@ -114,6 +114,11 @@ const RFunction* Function_Record(int32_t index) {
     return &s_records[index];
 }
 
+bool Function_Runs(int32_t index, TRoutine function) {
+    const RFunction* record = Function_Record(index);
+    return record != nullptr && function != nullptr && record->function == function;
+}
+
 int32_t Function_Count() { return s_functionCount; }
 int32_t Function_Capacity() { return s_capacity; }
 

@@ -54,6 +54,8 @@ bool Function_GetInfo(int32_t index, const RFunction** record, TRoutine* functio
                       uint8_t* flag);
 // The record of a built-in index, or null out of range.
 const RFunction* Function_Record(int32_t index);
+// True when built-in index `index` runs `function` (nothing else has been put in its place).
+bool Function_Runs(int32_t index, TRoutine function);
 int32_t Function_Count();
 int32_t Function_Capacity();
 // Drops the whole table (count and capacity 0).

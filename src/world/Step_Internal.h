@@ -20,8 +20,9 @@ inline bool Step_Live(const CInstance* instance) {
 }
 
 // Asks the memory system for the head of an instance: its object base (slots) and the fields
-// the step's passes read, which come first (Instance_Class.h), and the line of its depth. With thousands of instances a
-// pass over them waits on memory; fetched a few instances ahead, the waits overlap.
+// the step's passes read, which come first (Instance_Class.h), and the line of its depth. With
+// thousands of instances a pass over them waits on memory; fetched a few instances ahead, the
+// waits overlap.
 inline void Step_PrefetchInstance(const CInstance* instance) {
     // The object base and the leading fields (up to the image state) end with the line after
     // the step line; the instance starts on a line.
