@@ -14,7 +14,10 @@
 // - BM_PresentDirect: straight into the back buffer (the application surface disabled), the
 //   hand-written loop's way, which shows what the application surface costs;
 // - BM_PresentAppSurfaceFinish: as the first, with glFinish after the swap (what a present
-//   that waits for the whole frame costs).
+//   that waits for the whole frame costs);
+// - BM_PresentAppSurfaceBlit: as the first, with the copy made by the device's blit
+//   (StretchRect) instead of a drawn quad: if it costs what the drawn copy costs, the time is
+//   the second scene the rasteriser has to finish after the surface's, not the copy's drawing.
 // Each reports the median milliseconds of draw, flush, copy and present, and of the whole frame.
 //     xvfb-run -a -s "-screen 0 1024x768x24" build/rel/bench/bench_present
 // On a shared machine compare the ways within one run: the rasteriser's threads share the cores.
@@ -25,6 +28,7 @@
 #include "gfx/GR_Primitive.h"
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_TPage.h"
+#include "gfx/GR_Texture.h"
 #include "gfx/Window_Main.h"
 #include "resources/AppSurface_Main.h"
 
@@ -92,7 +96,21 @@ double PresentBench_Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-enum class PresentBenchWay { AppSurface, Direct, AppSurfaceFinish };
+enum class PresentBenchWay { AppSurface, Direct, AppSurfaceFinish, AppSurfaceBlit };
+
+// The surface's image over the whole back buffer by the device's blit.
+bool PresentBench_Blit() {
+    const SSurface* surface = GR_Surface_Find(g_PresentBenchSurface);
+    const STexture* texture = surface != nullptr ? GR_Texture_Get(surface->texture) : nullptr;
+    gfx::GfxDevice* device = g_Display.device;
+    if (texture == nullptr || texture->texture == nullptr || device == nullptr) return false;
+    gfx::DeviceSurface* level = texture->texture->GetSurfaceLevel(0);
+    gfx::DeviceSurface* back = device->GetBackBuffer();
+    const bool copied = level != nullptr && back != nullptr && device->StretchRect(level, back);
+    if (level != nullptr) level->Release();
+    if (back != nullptr) back->Release();
+    return copied;
+}
 
 void PresentBench_Run(benchmark::State& state, PresentBenchWay way) {
     if (!PresentBench_Start()) {
@@ -116,7 +134,13 @@ void PresentBench_Run(benchmark::State& state, PresentBenchWay way) {
         GR_Batch_Flush();
         flush.push_back(ms(tf, Clock::now()));
         const auto t1 = Clock::now();
-        if (surface) {
+        if (way == PresentBenchWay::AppSurfaceBlit) {
+            GR_Surface_ResetTarget();
+            if (!PresentBench_Blit()) {
+                state.SkipWithError("the device could not blit the surface to the back buffer");
+                return;
+            }
+        } else if (surface) {
             GR_Surface_ResetTarget();
             Room_DrawAppSurface(g_PresentBenchSurface, 0.0f, 0.0f, float(kPresentBenchWidth),
                                 float(kPresentBenchHeight), false, true);
@@ -146,10 +170,14 @@ void BM_PresentDirect(benchmark::State& state) {
 void BM_PresentAppSurfaceFinish(benchmark::State& state) {
     PresentBench_Run(state, PresentBenchWay::AppSurfaceFinish);
 }
+void BM_PresentAppSurfaceBlit(benchmark::State& state) {
+    PresentBench_Run(state, PresentBenchWay::AppSurfaceBlit);
+}
 
 } // namespace
 
 BENCHMARK(BM_PresentAppSurface)->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_PresentDirect)->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_PresentAppSurfaceFinish)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_PresentAppSurfaceBlit)->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK_MAIN();
