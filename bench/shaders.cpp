@@ -3,7 +3,10 @@
 //   takes the values to the program (microseconds per 1,000 calls);
 // - SetResetAroundDraws: shader_set, a quad, shader_reset, a quad, flushed (per pair);
 // - Translate: the tests' pass-through vertex and tint pixel programs through glslang and
-//   SPIRV-Cross (per translation).
+//   SPIRV-Cross (per translation; after the first, glslang's parse of each program is the one
+//   kept from then);
+// - TranslateNew: the same programs made new each time by a comment, so that each stage is
+//   parsed in a child process of its own (per translation, both stages).
 #include "builtins/Builtin_Draw.h"
 #include "core/Function_Table.h"
 #include "gamefile/GameFile_Writer.h"
@@ -22,6 +25,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -111,9 +115,24 @@ void BM_Translate(benchmark::State& state) {
     gfx::HLSL_TranslatorRelease();
 }
 
+void BM_TranslateNew(benchmark::State& state) {
+    gfx::HLSL_TranslatorAcquire();
+    int64_t made = 0;
+    for (auto _ : state) {
+        const std::string mark = "// " + std::to_string(made++) + "\n";
+        const std::string vertex = mark + shader_sources::kPassVertex;
+        const std::string pixel = mark + shader_sources::kTintPixel;
+        gfx::HLSLTranslation translation;
+        const bool ok = gfx::HLSL_Translate(vertex, pixel, &translation);
+        benchmark::DoNotOptimize(ok);
+    }
+    gfx::HLSL_TranslatorRelease();
+}
+
 } // namespace
 
 BENCHMARK(BM_SetUniformF1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetResetAroundDraws)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Translate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TranslateNew)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -15,6 +15,7 @@
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
+#include "gfx/device/gl/GL_ShaderTranslate.h"
 #include "gamefile/GameFile_Writer.h"
 
 #include <cstring>
@@ -286,6 +287,39 @@ TEST_F(ShaderTest, UnsupportedInterfacesAreRefusedAsErrorsNotCrashes) {
         EXPECT_FALSE(failure.messages.empty()) << c.vertex;
         EXPECT_NE(failure.messages.find(c.message), std::string::npos) << failure.messages;
     }
+}
+
+// Programs on which the HLSL compiler itself faults: each is refused with its stage, and the
+// shaders beside it and the translations after it are made as ever.
+TEST_F(ShaderTest, ProgramsTheCompilerFaultsOnAreRefusedAndTheRunnerGoesOn) {
+    const char* const kMulByOneComponent =
+        "float4x4 m;\nfloat4 main(float1 p : POSITION) : POSITION { return mul(m, p); }\n";
+    const char* const kGlobalAfterItsStructure = "struct{}m;float m";
+    Load({gamefile::ShaderDef::Hlsl("sh_mul", kMulByOneComponent, src::kColourPixel),
+          gamefile::ShaderDef::Hlsl("sh_pass", src::kPassVertex, src::kPassPixel),
+          gamefile::ShaderDef::Hlsl("sh_global", src::kPassVertex, kGlobalAfterItsStructure)});
+    const struct {
+        int32_t id;
+        bool failed;
+        int32_t stage;
+    } expected[] = {{0, true, 0}, {1, false, -1}, {2, true, 1}};
+    for (const auto& e : expected) {
+        const SShader* shader = Shader_Data(e.id);
+        ASSERT_NE(shader, nullptr) << e.id;
+        EXPECT_EQ(shader->failed, e.failed) << e.id;
+        if (!e.failed) continue;
+        EXPECT_EQ(shader->errorStage, e.stage) << e.id;
+        EXPECT_NE(shader->error.find("the HLSL compiler stopped on this program"), std::string::npos)
+            << shader->error;
+    }
+    // The device's own translator goes on working after the faults.
+    gfx::HLSLTranslation translation;
+    ASSERT_TRUE(gfx::HLSL_Translate(src::kPassVertex, src::kPassPixel, &translation))
+        << translation.failure.messages;
+    EXPECT_NE(translation.vertexGLSL.find("vt_HlslMain"), std::string::npos);
+    ASSERT_FALSE(gfx::HLSL_Translate(kMulByOneComponent, src::kPassPixel, &translation));
+    EXPECT_EQ(translation.failure.stage, gfx::ShaderStage::Vertex);
+    EXPECT_TRUE(translation.constants.empty());
 }
 
 // --- current shader -------------------------------------------------------------------------------

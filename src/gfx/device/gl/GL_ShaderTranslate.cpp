@@ -5,10 +5,19 @@
 #include <glslang/SPIRV/GlslangToSpv.h>
 #include <spirv_cross_c.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace gfx {
 
@@ -131,6 +140,174 @@ bool CompileToSpirv(EShLanguage language, std::string_view source, std::vector<u
     glslang::GlslangToSpv(*intermediate, *spirv, &logger, &options);
     if (spirv->empty()) return Fail(result, logger.getAllMessages());
     return true;
+}
+
+// glslang's HLSL front end stops with a fault on some malformed programs (a matrix multiplied by
+// a one-component vector, a global declared again after a structure of the same name), and the
+// programs come from the game file. So each program is parsed in a child process, which hands
+// back the SPIR-V words or the messages; a child that dies or does not answer is a refusal of
+// the program, and the runner goes on. (A child per program: a child kept for many would share
+// the runner's pages and copy each one the runner writes while it lives.)
+constexpr int kFrontEndSeconds = 30;
+constexpr const char* kFrontEndStopped = "the HLSL compiler stopped on this program";
+
+// Whether glslang's tables of built-ins for each stage are in this process (see FrontEndWarm).
+bool g_FrontEndWarm[2] = {false, false};
+
+// The children's answers by stage and program: a program parses to the same words every time, and
+// games and their devices parse the same programs again (one vertex program under many pixel
+// programs, every device reset), each parse a process. Emptied when it grows past its limit.
+struct FrontEndKept {
+    bool ok = false;
+    std::vector<uint32_t> spirv;
+    std::string messages;
+};
+constexpr size_t kFrontEndKeptBytes = size_t(16) << 20;
+std::unordered_map<std::string, FrontEndKept> g_FrontEndKept;
+size_t g_FrontEndKeptBytes = 0;
+
+// The child's answer: a byte (1: SPIR-V follows, 0: messages follow), a 32-bit count, then that
+// many 32-bit words or bytes.
+std::string FrontEndAnswer(bool ok, const std::vector<uint32_t>& spirv, const std::string& messages) {
+    std::string answer(1, ok ? '\1' : '\0');
+    const uint32_t count = uint32_t(ok ? spirv.size() : messages.size());
+    answer.append(reinterpret_cast<const char*>(&count), sizeof count);
+    if (ok)
+        answer.append(reinterpret_cast<const char*>(spirv.data()), spirv.size() * sizeof(uint32_t));
+    else
+        answer += messages;
+    return answer;
+}
+
+// False when the answer is cut short (the child died while writing it).
+bool FrontEndRead(const std::string& answer, std::vector<uint32_t>* spirv, StageResult* result, bool* ok) {
+    uint32_t count = 0;
+    if (answer.size() < 1 + sizeof count) return false;
+    std::memcpy(&count, answer.data() + 1, sizeof count);
+    const size_t body = answer.size() - 1 - sizeof count;
+    const char* at = answer.data() + 1 + sizeof count;
+    *ok = answer[0] == '\1';
+    if (*ok) {
+        if (count == 0 || body != size_t(count) * sizeof(uint32_t)) return false;
+        spirv->resize(count);
+        std::memcpy(spirv->data(), at, body);
+    } else {
+        if (body != count) return false;
+        result->messages.assign(at, body);
+    }
+    return true;
+}
+
+[[noreturn]] void FrontEndChild(int out, EShLanguage language, std::string_view source) {
+    // A fault ends this process only, without a core file; the runner reads the silence.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    for (int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
+        std::signal(fault, SIG_DFL);
+    std::vector<uint32_t> spirv;
+    StageResult result;
+    const bool ok = CompileToSpirv(language, source, &spirv, &result);
+    const std::string answer = FrontEndAnswer(ok, spirv, result.messages);
+    for (size_t done = 0; done < answer.size();) {
+        const ssize_t wrote = write(out, answer.data() + done, answer.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) break;
+        done += size_t(wrote);
+    }
+    _exit(0);
+}
+
+// glslang builds its tables of built-ins for a stage with the first program of that stage and
+// keeps them while it is initialised. A child's tables die with it, so the runner builds them
+// once by parsing a program of its own, and every child starts with them.
+void FrontEndWarm(EShLanguage language) {
+    bool& warm = g_FrontEndWarm[language == EShLangVertex ? 0 : 1];
+    if (warm) return;
+    const char* program = language == EShLangVertex ? "float4 main(float4 p : POSITION) : POSITION { return p; }"
+                                                    : "float4 main() : COLOR0 { return float4(0, 0, 0, 1); }";
+    std::vector<uint32_t> spirv;
+    StageResult result;
+    warm = CompileToSpirv(language, program, &spirv, &result);
+}
+
+// CompileToSpirv in a child process.
+bool CompileToSpirvChild(EShLanguage language, std::string_view source, std::vector<uint32_t>* spirv,
+                         StageResult* result, bool* answered) {
+    *answered = false;
+    FrontEndWarm(language);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return Fail(result, std::string("the HLSL compiler could not start: ") + std::strerror(errno));
+    const pid_t child = fork();
+    if (child < 0) {
+        const int error = errno;
+        close(ends[0]);
+        close(ends[1]);
+        return Fail(result, std::string("the HLSL compiler could not start: ") + std::strerror(error));
+    }
+    if (child == 0) {
+        close(ends[0]);
+        FrontEndChild(ends[1], language, source);
+    }
+    close(ends[1]);
+    std::string answer;
+    bool hung = false;
+    char block[4096];
+    for (;;) {
+        pollfd ready{ends[0], POLLIN, 0};
+        const int polled = poll(&ready, 1, kFrontEndSeconds * 1000);
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) {
+            hung = true;
+            break;
+        }
+        const ssize_t got = read(ends[0], block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        answer.append(block, size_t(got));
+    }
+    close(ends[0]);
+    if (hung) kill(child, SIGKILL);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    bool ok = false;
+    if (!hung && FrontEndRead(answer, spirv, result, &ok)) {
+        *answered = true;
+        return ok;
+    }
+    spirv->clear();
+    std::string why = kFrontEndStopped;
+    if (hung)
+        why += " (no answer in " + std::to_string(kFrontEndSeconds) + " seconds)";
+    else if (WIFSIGNALED(status))
+        why += " (signal " + std::to_string(WTERMSIG(status)) + ")";
+    return Fail(result, why);
+}
+
+// CompileToSpirv in a child process, or its answer kept from an earlier parse of the program.
+bool CompileToSpirvApart(EShLanguage language, std::string_view source, std::vector<uint32_t>* spirv,
+                         StageResult* result) {
+    std::string key(1, language == EShLangVertex ? 'v' : 'p');
+    key.append(source);
+    if (const auto kept = g_FrontEndKept.find(key); kept != g_FrontEndKept.end()) {
+        *spirv = kept->second.spirv;
+        if (!kept->second.ok) return Fail(result, kept->second.messages);
+        return true;
+    }
+    bool answered = false;
+    const bool ok = CompileToSpirvChild(language, source, spirv, result, &answered);
+    if (!answered) return false; // a child that died or hung is asked again next time
+    const size_t bytes = key.size() + spirv->size() * sizeof(uint32_t) + result->messages.size();
+    if (g_FrontEndKeptBytes + bytes > kFrontEndKeptBytes) {
+        g_FrontEndKept.clear();
+        g_FrontEndKeptBytes = 0;
+    }
+    if (bytes <= kFrontEndKeptBytes) {
+        g_FrontEndKept.emplace(std::move(key), FrontEndKept{ok, *spirv, ok ? std::string() : result->messages});
+        g_FrontEndKeptBytes += bytes;
+    }
+    return ok;
 }
 
 // The SPIRV-Cross side of one stage: owns the context and reports its last error.
@@ -410,7 +587,7 @@ void ReplaceAll(std::string* text, const std::string& what, const std::string& w
 bool TranslateStage(ShaderStage stage, std::string_view source, StageResult* result) {
     std::vector<uint32_t> spirv;
     const EShLanguage language = stage == ShaderStage::Vertex ? EShLangVertex : EShLangFragment;
-    if (!CompileToSpirv(language, source, &spirv, result)) return false;
+    if (!CompileToSpirvApart(language, source, &spirv, result)) return false;
     CrossCompiler cross;
     if (!cross.Open(spirv)) return Fail(result, cross.Error());
     std::string named; // the vertex program's position, or the pixel program's colour
@@ -449,7 +626,10 @@ void HLSL_TranslatorAcquire() {
 }
 
 void HLSL_TranslatorRelease() {
-    if (g_TranslatorHolders > 0 && --g_TranslatorHolders == 0) glslang::FinalizeProcess();
+    if (g_TranslatorHolders > 0 && --g_TranslatorHolders == 0) {
+        glslang::FinalizeProcess();
+        g_FrontEndWarm[0] = g_FrontEndWarm[1] = false;
+    }
 }
 
 int32_t HLSL_AttributeLocation(VertexUsage usage, int32_t usageIndex) {

@@ -9,7 +9,9 @@
 // - wraps the vertex program's entry in the device's fix-ups (the pixel-centre offset, the y flip
 //   into texture targets and the depth range) and the pixel program's in the alpha test.
 // It calls no GL, so any device can reflect with it. A refusal of either library comes back as
-// the failing stage and its messages.
+// the failing stage and its messages. glslang parses each program in a child process of its own,
+// so that a program it faults on is refused ("the HLSL compiler stopped on this program") instead
+// of ending the runner.
 #pragma once
 
 #include "gfx/device/Device_Shader.h"
