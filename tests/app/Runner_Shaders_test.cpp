@@ -1,7 +1,7 @@
 // Games with shaders, run end to end by the runner executable (headless, on the recording
 // device): a Create event in bytecode sets a shader, finds and sets its uniforms, draws and
 // resets; a shader whose pixel program does not compile ends the game with the shader form of
-// the error report when it is set.
+// the error report when it is set; a program the compiler faults on fails only its shader.
 #include "Runner_Process.h"
 #include "gamefile/GameFile_Bytecode.h"
 #include "gamefile/GameFile_Writer.h"
@@ -142,6 +142,24 @@ TEST_F(RunnerShaders, AShaderThatDidNotCompileEndsTheGameWhenItIsSet) {
     EXPECT_NE(logged.find("undeclared_tint", at), std::string::npos) << logged;
     // The game ended there: nothing after shader_set ran.
     EXPECT_EQ(logged.find("\n-1\n", at), std::string::npos) << logged;
+}
+
+// A program the HLSL compiler itself faults on (a matrix times a one-component vector) fails its
+// shader at load, with the reason on the console; the game runs on with the other shader.
+TEST_F(RunnerShaders, AProgramTheCompilerFaultsOnFailsOnlyItsShader) {
+    namespace src = shader_sources;
+    const char* const kFaultingVertex =
+        "float4x4 m;\nfloat4 main(float1 p : POSITION) : POSITION { return mul(m, p); }\n";
+    const std::string logged = Run(RunnerShaders_Game(
+        kRunnerShaders_Create, {gamefile::ShaderDef::Hlsl("sh_tint", src::kPassVertex, src::kTintPixel),
+                                gamefile::ShaderDef::Hlsl("sh_fault", kFaultingVertex, src::kColourPixel)}));
+    EXPECT_EQ(exitCode, 0) << logged;
+    EXPECT_EQ(logged.find("FATAL"), std::string::npos) << logged;
+    const size_t error = logged.find("Error in vertex shader \"sh_fault\"");
+    ASSERT_NE(error, std::string::npos) << logged;
+    EXPECT_NE(logged.find("the HLSL compiler stopped on this program", error), std::string::npos) << logged;
+    // u, the current shader, shader_is_compiled(1) and the current shader after the reset.
+    EXPECT_NE(logged.find("1\n0\n0\n-1\n"), std::string::npos) << logged;
 }
 
 } // namespace
