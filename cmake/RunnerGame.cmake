@@ -24,6 +24,12 @@ function(runner_add_game name)
 
   add_executable(${name}_builder ${CMAKE_SOURCE_DIR}/tools/gamebuild/Build_Main.cpp ${ARG_DESCRIPTION})
   target_link_libraries(${name}_builder PRIVATE runner_gamebuild)
+  if(RUNNER_SANITIZE)
+    # The description is data in code, one large unit that every game source waits for: plain and
+    # unoptimised it compiles in a quarter of the time. The builder library it calls stays under
+    # the sanitizers, and the game's tests check what it builds.
+    target_compile_options(${name}_builder PRIVATE -O0 -fno-sanitize=all)
+  endif()
 
   add_custom_command(
     OUTPUT ${game_file} ${generated}/Game_Assets.h ${generated}/Game_Link.cpp
