@@ -148,11 +148,9 @@ TEST_F(RunnerShaders, AShaderThatDidNotCompileEndsTheGameWhenItIsSet) {
 // shader at load, with the reason on the console; the game runs on with the other shader.
 TEST_F(RunnerShaders, AProgramTheCompilerFaultsOnFailsOnlyItsShader) {
     namespace src = shader_sources;
-    const char* const kFaultingVertex =
-        "float4x4 m;\nfloat4 main(float1 p : POSITION) : POSITION { return mul(m, p); }\n";
     const std::string logged = Run(RunnerShaders_Game(
         kRunnerShaders_Create, {gamefile::ShaderDef::Hlsl("sh_tint", src::kPassVertex, src::kTintPixel),
-                                gamefile::ShaderDef::Hlsl("sh_fault", kFaultingVertex, src::kColourPixel)}));
+                                gamefile::ShaderDef::Hlsl("sh_fault", src::kFaultingMulVertex, src::kColourPixel)}));
     EXPECT_EQ(exitCode, 0) << logged;
     EXPECT_EQ(logged.find("FATAL"), std::string::npos) << logged;
     const size_t error = logged.find("Error in vertex shader \"sh_fault\"");

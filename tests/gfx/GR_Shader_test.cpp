@@ -292,12 +292,9 @@ TEST_F(ShaderTest, UnsupportedInterfacesAreRefusedAsErrorsNotCrashes) {
 // Programs on which the HLSL compiler itself faults: each is refused with its stage, and the
 // shaders beside it and the translations after it are made as ever.
 TEST_F(ShaderTest, ProgramsTheCompilerFaultsOnAreRefusedAndTheRunnerGoesOn) {
-    const char* const kMulByOneComponent =
-        "float4x4 m;\nfloat4 main(float1 p : POSITION) : POSITION { return mul(m, p); }\n";
-    const char* const kGlobalAfterItsStructure = "struct{}m;float m";
-    Load({gamefile::ShaderDef::Hlsl("sh_mul", kMulByOneComponent, src::kColourPixel),
+    Load({gamefile::ShaderDef::Hlsl("sh_mul", src::kFaultingMulVertex, src::kColourPixel),
           gamefile::ShaderDef::Hlsl("sh_pass", src::kPassVertex, src::kPassPixel),
-          gamefile::ShaderDef::Hlsl("sh_global", src::kPassVertex, kGlobalAfterItsStructure)});
+          gamefile::ShaderDef::Hlsl("sh_global", src::kPassVertex, src::kFaultingGlobalPixel)});
     const struct {
         int32_t id;
         bool failed;
@@ -317,7 +314,7 @@ TEST_F(ShaderTest, ProgramsTheCompilerFaultsOnAreRefusedAndTheRunnerGoesOn) {
     ASSERT_TRUE(gfx::HLSL_Translate(src::kPassVertex, src::kPassPixel, &translation))
         << translation.failure.messages;
     EXPECT_NE(translation.vertexGLSL.find("vt_HlslMain"), std::string::npos);
-    ASSERT_FALSE(gfx::HLSL_Translate(kMulByOneComponent, src::kPassPixel, &translation));
+    ASSERT_FALSE(gfx::HLSL_Translate(src::kFaultingMulVertex, src::kPassPixel, &translation));
     EXPECT_EQ(translation.failure.stage, gfx::ShaderStage::Vertex);
     EXPECT_TRUE(translation.constants.empty());
 }

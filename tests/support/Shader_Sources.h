@@ -83,4 +83,10 @@ struct PixelInput { float4 colour : COLOR0; };
 float4 main(PixelInput input) : COLOR0 { return input.colour * undeclared_tint; }
 )";
 
+// Programs on which glslang itself faults (a matrix times a one-component vector; a global
+// declared again after a structure of the same name): the runner must refuse them, not die.
+inline constexpr const char* kFaultingMulVertex =
+    "float4x4 m;\nfloat4 main(float1 p : POSITION) : POSITION { return mul(m, p); }\n";
+inline constexpr const char* kFaultingGlobalPixel = "struct{}m;float m";
+
 } // namespace shader_sources
