@@ -5,6 +5,7 @@
 // and the file the cache writes back reads again into the same entries.
 #include "platform/Achievement_Cache.h"
 #include "platform/File_SaveArea.h"
+#include "support/Scratch_Folder.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,13 +16,9 @@
 
 namespace {
 
-const std::string& ScratchFolder() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/fuzz_achievements_XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        return std::string(made != nullptr ? made : "/tmp");
-    }();
-    return folder;
+const std::string& ScratchPath() {
+    static const ScratchFolder folder("fuzz_achievements_");
+    return folder.Path();
 }
 
 std::vector<AchievementCacheEntry> Entries() {
@@ -38,8 +35,8 @@ bool Same(const std::vector<AchievementCacheEntry>& a, const std::vector<Achieve
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    LoadSave_SetFolders(ScratchFolder().c_str(), nullptr, nullptr);
-    const std::string path = ScratchFolder() + "/" + AchievementCache_FileName();
+    LoadSave_SetFolders(ScratchPath().c_str(), nullptr, nullptr);
+    const std::string path = ScratchPath() + "/" + AchievementCache_FileName();
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -8,6 +8,7 @@
 #include "ds/DS_Map.h"
 #include "net/Async_Requests.h"
 #include "platform/File_SaveArea.h"
+#include "support/Scratch_Folder.h"
 #include "world/Frame_Diagnostics.h"
 
 #include <AL/al.h>
@@ -81,12 +82,8 @@ std::vector<uint8_t> WavImage(int channels, int rate, const std::vector<int16_t>
 }
 
 const std::string& TempFolder() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/runner_audio_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made != nullptr ? made : "/tmp");
-    }();
-    return folder;
+    static const ScratchFolder folder("runner_audio_");
+    return folder.Path();
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {

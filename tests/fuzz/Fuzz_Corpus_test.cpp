@@ -4,6 +4,7 @@
 // checks fails its test at once (the process names the seed it was on). The long fuzzing runs
 // stay with the fuzz preset.
 #include "support/Child_Process.h"
+#include "support/Scratch_Folder.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -58,8 +60,12 @@ TEST_P(FuzzCorpus, EverySeedAndTheEmptyInputRunClean) {
     const FuzzCorpus_Target& target = GetParam();
     const std::vector<std::filesystem::path> seeds = FuzzCorpus_Seeds(target.name);
     EXPECT_FALSE(seeds.empty()) << "fuzz/corpus/" << target.name << "/ holds no seeds";
+    // The child leaves without running destructors, so the scratch files a target makes go in a
+    // temporary folder of the test's own, removed here once the child is gone.
+    const ScratchFolder scratch("fuzz_corpus_");
     test_support::RunInChildProcess(
         [&]() -> int {
+            setenv("TMPDIR", scratch.Path().c_str(), 1);
             int failures = 0;
             // As libFuzzer gives it: a valid address with no bytes.
             const uint8_t nothing[1] = {0};

@@ -20,6 +20,7 @@
 #include "gamefile/Game_Load.h"
 #include "particles/Particle_Builtins.h"
 #include "platform/File_Builtins.h"
+#include "platform/File_SaveArea.h"
 #include "platform/Input_Builtins.h"
 #include "platform/Input_State.h"
 #include "world/Instance_Class.h"
@@ -241,6 +242,10 @@ void GameHarness::Stop() {
         Main_Shutdown(services);
         if (services.Run_FinalCleanup != nullptr) services.Run_FinalCleanup();
         Main_Settings() = MainSettings{};
+        // The save area lay in this harness's folder, which goes below: a game loaded later in
+        // this process finds its save area anew rather than making that folder again.
+        Main_ProgramState().savePrefix.clear();
+        LoadSave_SetFolders(nullptr, nullptr, nullptr);
     }
     started_ = false;
     g_InitVTLFunctions = s_runnerRegistration;
