@@ -112,8 +112,7 @@ void SetError(SShader* shader, std::string text, uint8_t stage) {
 void FreeNative(SShader* shader) {
     if (!shader->native) return;
     shader->native->Release();
-    delete shader->native;
-    shader->native = nullptr;
+    shader->native.reset();
 }
 
 // Index of the uniform named `name`, or -1.
@@ -228,7 +227,7 @@ bool Shader_Compile(SShader* shader) {
         SetError(shader, failure.messages, pixelStage ? 1 : 0);
         return false;
     }
-    shader->native = new SNativeShader();
+    shader->native = std::make_unique<SNativeShader>();
     shader->native->program = program;
     Shader_BuildUniformTable(shader);
     return true;

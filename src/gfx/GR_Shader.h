@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,8 +35,12 @@ struct SShaderUniform {
 
 // What the device made of a shader: its program and the uniform table.
 struct SNativeShader {
-    gfx::DeviceShader* program = nullptr; // referenced
+    gfx::DeviceShader* program = nullptr; // referenced: released by Release or with the record
     std::vector<SShaderUniform> uniforms;
+    SNativeShader() = default;
+    SNativeShader(const SNativeShader&) = delete;
+    SNativeShader& operator=(const SNativeShader&) = delete;
+    ~SNativeShader() { Release(); }
     // Releases the program and empties the table.
     void Release();
 };
@@ -69,7 +74,9 @@ struct SShader {
     std::string error;
     uint8_t errorStage = 0; // 0 vertex, 1 pixel
     std::vector<const char*> attributes;
-    SNativeShader* native = nullptr; // null until compiled
+    // Null until compiled. Owned: a record dropped without the shutdown (the process ending after
+    // a fatal error, while the device still stands) releases its program with it.
+    std::unique_ptr<SNativeShader> native;
     int32_t handles[kShaderEngineHandles] = {-1, -1, -1, -1, -1, -1, -1};
 };
 

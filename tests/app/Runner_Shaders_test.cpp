@@ -104,14 +104,17 @@ protected:
 
     std::string Run(const std::vector<uint8_t>& game) {
         Write("shaders.win", game);
-        exitCode = runner_process::RunRunner(program, folder,
-                                             {"-headless", "-output", "out.txt", "-debugoutput", "debug.txt", "-game",
-                                              "shaders.win"},
-                                             {"XDG_DATA_HOME=" + folder + "/data"})
-                       .exitCode;
+        const runner_process::RunResult result =
+            runner_process::RunRunner(program, folder,
+                                      {"-headless", "-output", "out.txt", "-debugoutput", "debug.txt", "-game",
+                                       "shaders.win"},
+                                      {"XDG_DATA_HOME=" + folder + "/data"});
+        exitCode = result.exitCode;
+        console = result.output;
         return Read("out.txt") + Read("debug.txt");
     }
     int exitCode = -1;
+    std::string console; // what the process wrote to its standard output and error
 };
 
 TEST_F(RunnerShaders, AGameSetsItsShaderAndUniformsAndDraws) {
@@ -142,6 +145,21 @@ TEST_F(RunnerShaders, AShaderThatDidNotCompileEndsTheGameWhenItIsSet) {
     EXPECT_NE(logged.find("undeclared_tint", at), std::string::npos) << logged;
     // The game ended there: nothing after shader_set ran.
     EXPECT_EQ(logged.find("\n-1\n", at), std::string::npos) << logged;
+}
+
+// A fatal error in a game whose shader compiled ends the process at once, without the shutdown:
+// the shader's compiled program goes with the process, not left behind as a leak (the test
+// build's leak check would end the process with a signal).
+TEST_F(RunnerShaders, AFatalErrorAfterAShaderCompiledEndsTheProcessCleanly) {
+    namespace src = shader_sources;
+    const std::string logged =
+        Run(RunnerShaders_Game(std::string("push.v global.u\npopz.v\n") + kRunnerShaders_Create,
+                               {gamefile::ShaderDef::Hlsl("sh_tint", src::kPassVertex, src::kTintPixel)}));
+    EXPECT_EQ(exitCode, 255) << logged << console;
+    EXPECT_NE(logged.find("FATAL ERROR in\naction number 1\nof Create Event\nfor object obj_shaded:"),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(console.find("Sanitizer"), std::string::npos) << console;
 }
 
 // A program the HLSL compiler itself faults on (a matrix times a one-component vector) fails its
