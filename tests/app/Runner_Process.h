@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -53,11 +54,34 @@ struct RunResult {
     std::string output; // standard output and error together
 };
 
+// With RUNNER_KEEP_GAME_FILES naming a folder, the game file a run is given with -game is copied
+// there (as "<program>.<hash>.win", its arguments a line each beside it in ".args"), so that
+// tools/damaged-games.py can run damaged copies of the tests' games.
+inline void KeepGameFile(const std::string& runner, const std::string& folder,
+                         const std::vector<std::string>& arguments) {
+    const char* keep = std::getenv("RUNNER_KEEP_GAME_FILES");
+    if (keep == nullptr || *keep == '\0') return;
+    for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] != "-game") continue;
+        const std::filesystem::path file = std::filesystem::path(folder) / arguments[i + 1];
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.empty()) return;
+        const std::string name = std::filesystem::path(runner).filename().string() + "." +
+                                 std::to_string(std::hash<std::string>{}(bytes));
+        std::ofstream(std::filesystem::path(keep) / (name + ".win"), std::ios::binary) << bytes;
+        std::ofstream list(std::filesystem::path(keep) / (name + ".args"));
+        for (const std::string& argument : arguments) list << argument << '\n';
+        return;
+    }
+}
+
 // Runs the runner in `folder` with `arguments` and the extra `environment` ("NAME=value"); a
 // run that hangs is killed after `timeoutSeconds` (a minute unless given).
 inline RunResult RunRunner(const std::string& runner, const std::string& folder,
                     const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment = {}, unsigned timeoutSeconds = 60) {
+    KeepGameFile(runner, folder, arguments);
     RunResult result;
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return result;
