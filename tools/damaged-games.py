@@ -6,7 +6,8 @@
                               [--out FOLDER] [--timeout 20]
 
 collect runs the end-to-end tests of app_tests with RUNNER_KEEP_GAME_FILES set, so every game
-file a test gives a program with -game is kept in the games folder (with its arguments).
+file a test gives a program with -game is kept in the games folder (with its arguments); the game
+loader's fuzzing seeds (each form of the game file) join them, run headless by the runner.
 
 run takes a kept game at random, damages a copy (bytes set at random, 32-bit fields set to
 values at the edges, the file cut short, a block copied over another, a bit flipped), and runs
@@ -45,6 +46,12 @@ def collect(args):
     env.pop("DISPLAY", None)
     command = [tests, "--gtest_brief=1", "--gtest_filter=Runner*:*EndToEnd*"]
     subprocess.run(command, env=env, check=False)
+    # The loader's seed files (each form of the game file) run headless in the runner too.
+    seeds = os.path.join(ROOT, "fuzz", "corpus", "gamefile_load")
+    for name in sorted(os.listdir(seeds)) if os.path.isdir(seeds) else []:
+        kept = os.path.join(args.games, "runner.seed_" + os.path.splitext(name)[0])
+        shutil.copy(os.path.join(seeds, name), kept + ".win")
+        open(kept + ".args", "w").write("-headless\n-game\ngame.win\n")
     # Games that do not end by themselves (they wait for input) would only ever reach the timeout.
     display = ":%d" % (90 + os.getpid() % 100)
     server = subprocess.Popen(["Xvfb", display, "-screen", "0", "1024x768x24"], stdout=subprocess.DEVNULL,
