@@ -4,6 +4,7 @@
 #include "core/Code_Entry.h"
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
+#include "core/Memory_Manager.h"
 #include "core/Support_RuntimeRandom.h"
 #include "core/Support_Timer.h"
 #include "core/vm/VM_Exec.h"
@@ -479,22 +480,34 @@ void Main_InstallHeadlessHooks() {
     std::set_terminate(MainStartup_HeadlessTerminate);
 }
 
+namespace {
+
+// The process ends in the middle of the game, without the shutdown: what the game wrote is put
+// out (every open file of the game's, the consoles, the memory log) and the process leaves at
+// once. Not through the static objects' destructors: they would take down the game's tables
+// (data structures, buffers, vertex buffers, ...) without the things in them, which only the
+// shutdown frees, and stop worker threads the shutdown would have stopped first.
+[[noreturn]] void LeaveNow(int code) {
+    MemoryManager::FlushLog();
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+} // namespace
+
 void Main_ExitAfterFatalError(int32_t code) {
     // The sound device is closed first, as a pass's end closes it; the run's temporary folder
     // goes as the shutdown would remove it.
     Sound_Quit();
     TempDirectory_Delete();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::exit(code);
+    LeaveNow(code);
 }
 
 void Main_HeadlessRuntimeError(int type, const char* file, int line, const char* function) {
     std::printf("Error type %d at %s line %d in %s\n", type, file != nullptr ? file : "", line,
                 function != nullptr ? function : "");
-    std::fflush(stdout);
     TempDirectory_Delete();
-    std::exit(MAIN_EXIT_FAILURE);
+    LeaveNow(MAIN_EXIT_FAILURE);
 }
 
 #undef MAIN_CALL

@@ -1,0 +1,104 @@
+// A fatal error in the middle of a game, end to end through the runner executable (headless):
+// the process ends at once with the error's exit code, whatever the game had made (data
+// structures, buffers, surfaces, vertex formats and buffers, particle systems, paths, sprites),
+// with nothing reported by the test build's sanitizers, and what the game wrote to a file of the
+// old file functions (a stream of the C library's, written as it goes) that it had not closed is
+// in the file.
+#include "Runner_Process.h"
+#include "gamefile/GameFile_Bytecode.h"
+#include "gamefile/GameFile_Writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// name(args...), its result dropped or kept in global.u.
+std::string RunnerFatal_Call(const std::string& name, const std::vector<std::string>& args, bool keep = false) {
+    std::string code;
+    for (auto arg = args.rbegin(); arg != args.rend(); ++arg)
+        code += arg->rfind("global.", 0) == 0 ? "push.v " + *arg + "\n" : "push.d " + *arg + "\nconv.d.v\n";
+    code += "call.i " + name + " " + std::to_string(args.size()) + "\n";
+    code += keep ? "pop.v.v global.u\n" : "popz.v\n";
+    return code;
+}
+
+// One room, one instance of obj_fatal running `create`; the globals u (set) and never (not set).
+std::vector<uint8_t> RunnerFatal_Game(const std::string& create) {
+    // The strings go first into the file's string table, at the indices the assembly gives them.
+    std::vector<std::string> strings;
+    gamefile::BytecodeSymbols symbols;
+    symbols.stringIndex = [&strings](const std::string& text) {
+        strings.push_back(text);
+        return static_cast<int32_t>(strings.size() - 1);
+    };
+    const gamefile::Bytecode event = gamefile::Assemble(create, symbols);
+    gamefile::Writer writer;
+    for (const std::string& string : strings) writer.Text(string);
+    writer.Header({.version = 16, .game_name = "e2e_fatal", .room_order = {0}});
+    writer.Options({});
+    writer.Code({{.name = "gml_Object_obj_fatal_Create_0", .bytecode = event.bytes},
+                 {.name = "gml_Room_rm_fatal_Create", .bytecode = gamefile::Assemble("exit.i").bytes}});
+    gamefile::VariablesDef variables{.globals = 2, .instances = 0, .locals = 0};
+    const char* const names[] = {"u", "never"};
+    for (int32_t id = 0; id < 2; ++id) {
+        gamefile::VariableDef variable{.name = names[id], .scope = -5, .id = id};
+        if (auto uses = event.variableUses.find(names[id]); uses != event.variableUses.end())
+            for (uint32_t at : uses->second) variable.uses.push_back({0, at});
+        variables.variables.push_back(variable);
+    }
+    writer.Variables(variables);
+    gamefile::FunctionsDef functions;
+    for (const auto& [name, uses] : event.functionUses) {
+        gamefile::FunctionDef function{.name = name};
+        for (uint32_t at : uses) function.uses.push_back({0, at});
+        functions.functions.push_back(function);
+    }
+    writer.Functions(functions);
+    writer.Objects({{.name = "obj_fatal", .events = {{0, 0, {0}}}}});
+    writer.Rooms({{.name = "rm_fatal", .creation_code = 1, .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}});
+    return writer.Build();
+}
+
+class RunnerFatalError : public runner_process::ProgramInFolderTest {
+protected:
+    RunnerFatalError() : ProgramInFolderTest("runner", "runner_fatal") {}
+};
+
+TEST_F(RunnerFatalError, EndsTheProcessAtOnceWhateverTheGameMadeAndKeepsWhatItWrote) {
+    std::string create;
+    for (const char* maker : {"ds_map_create", "ds_list_create", "ds_stack_create", "ds_queue_create",
+                              "ds_priority_create", "part_system_create", "part_type_create", "path_add",
+                              "vertex_create_buffer", "vertex_format_begin"})
+        create += RunnerFatal_Call(maker, {});
+    create += RunnerFatal_Call("vertex_format_add_position", {});
+    create += RunnerFatal_Call("vertex_format_end", {});
+    create += RunnerFatal_Call("ds_grid_create", {"4", "4"});
+    create += RunnerFatal_Call("buffer_create", {"64", "1", "1"});
+    create += RunnerFatal_Call("surface_create", {"8", "8"}, true);
+    create += RunnerFatal_Call("sprite_create_from_surface", {"global.u", "0", "0", "8", "8", "0", "0", "0", "0"});
+    // file_open_write("kept.txt"); file_write_string("written before the error"), not closed
+    create += "push.s \"kept.txt\"\nconv.s.v\ncall.i file_open_write 1\npopz.v\n";
+    create += "push.s \"written before the error\"\nconv.s.v\ncall.i file_write_string 1\npopz.v\n";
+    create += "push.v global.never\npopz.v\n";
+    Write("fatal.win", RunnerFatal_Game(create));
+    const runner_process::RunResult result =
+        runner_process::RunRunner(program, folder, {"-headless", "-output", "out.txt", "-game", "fatal.win"},
+                                  {"XDG_DATA_HOME=" + folder + "/data"});
+    const std::string logged = Read("out.txt");
+    EXPECT_EQ(result.exitCode, 255) << logged << result.output;
+    EXPECT_NE(logged.find("FATAL ERROR in\naction number 1\nof Create Event\nfor object obj_fatal:\n\n\n"),
+              std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("Variable global.never(100001, -2147483648) not set before reading it.\n"),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(result.output.find("Sanitizer"), std::string::npos) << result.output;
+    const std::string kept = runner_process::FindFileBelow(folder, "kept.txt");
+    ASSERT_FALSE(kept.empty()) << logged;
+    EXPECT_EQ(runner_process::ReadWholeFile(kept), "written before the error");
+}
+
+} // namespace
