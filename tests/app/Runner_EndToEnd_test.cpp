@@ -1,8 +1,9 @@
 // Runs the built runner executable as a separate process, in a temporary folder, and checks
 // its exit code and what it prints.
-#include "gamefile/GameFile_Bytecode.h"
+#include "Runner_BytecodeGame.h"
 #include "Runner_Process.h"
 
+#include "gamefile/GameFile_Bytecode.h"
 #include "gamefile/GameFile_Writer.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -424,50 +424,28 @@ std::vector<uint8_t> BytecodeGame(const std::string& report, const std::string& 
     done:
     )";
     const std::string reporting = report.empty() ? "" : "push.v global.total\ncall.i " + report + " 1\npopz.v\n";
-    const gamefile::Bytecode event = gamefile::Assemble(create.empty() ? sum + reporting : create);
-    const gamefile::Bytecode square = gamefile::Assemble(R"(
+    const std::string square = R"(
         push.v builtin.argument0
         push.v builtin.argument0
         mul.v.v
         ret.v
-    )");
-    gamefile::Writer writer;
-    writer.Header({.version = 16, .game_name = "e2e_bytecode", .room_order = {0}});
-    writer.Options({});
-    const std::vector<uint8_t> exit = gamefile::Assemble("exit.i").bytes;
-    writer.Code({{.name = "gml_Object_obj_calc_Create_0", .bytecode = event.bytes},
-                  {.name = "gml_Script_scr_square", .bytecode = square.bytes},
-                  {.name = "gml_Room_rm_calc_Create", .bytecode = exit},
-                  {.name = "gml_RoomCC_rm_calc_0_Create", .bytecode = exit}});
-    // The names the code uses, with the places that use them.
-    const std::map<std::string, std::pair<int32_t, int32_t>> variables = {
-        {"total", {-5, 0}}, {"i", {-5, 1}}, {"argument0", {-6, -6}}};
-    gamefile::VariablesDef vari{.globals = 2, .instances = 1, .locals = 0};
-    for (const auto& [name, scopeAndId] : variables) {
-        gamefile::VariableDef def{.name = name, .scope = scopeAndId.first, .id = scopeAndId.second};
-        int entry = 0;
-        for (const gamefile::Bytecode* code : {&event, &square}) {
-            auto uses = code->variableUses.find(name);
-            if (uses != code->variableUses.end())
-                for (uint32_t at : uses->second) def.uses.push_back({entry, at});
-            ++entry;
-        }
-        vari.variables.push_back(def);
-    }
-    writer.Variables(vari);
-    gamefile::FunctionsDef func;
-    for (const auto& [name, uses] : event.functionUses) {
-        gamefile::FunctionDef def{.name = name};
-        for (uint32_t at : uses) def.uses.push_back({0, at});
-        func.functions.push_back(def);
-    }
-    writer.Functions(func);
-    writer.Scripts({{.name = "scr_square", .code_id = 1}});
-    writer.Objects({{.name = "obj_calc", .events = {{0, 0, {0}}}}});
-    writer.Rooms({{.name = "rm_calc",
-                   .creation_code = 2,
-                   .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001, .creation_code = 3}}}});
-    return writer.Build();
+    )";
+    return runner_bytecode_game::Build(
+        {.header = {.version = 16, .game_name = "e2e_bytecode", .room_order = {0}},
+         .code = {{.name = "gml_Object_obj_calc_Create_0", .text = create.empty() ? sum + reporting : create},
+                  {.name = "gml_Script_scr_square", .text = square},
+                  {.name = "gml_Room_rm_calc_Create", .text = "exit.i"},
+                  {.name = "gml_RoomCC_rm_calc_0_Create", .text = "exit.i"}},
+         .variables = {.globals = 2,
+                       .instances = 1,
+                       .variables = {{.name = "argument0", .scope = -6, .id = -6},
+                                     {.name = "i", .scope = -5, .id = 1},
+                                     {.name = "total", .scope = -5, .id = 0}}},
+         .scripts = {{.name = "scr_square", .code_id = 1}},
+         .objects = {{.name = "obj_calc", .events = {{0, 0, {0}}}}},
+         .rooms = {{.name = "rm_calc",
+                    .creation_code = 2,
+                    .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001, .creation_code = 3}}}}});
 }
 
 TEST_F(RunnerEndToEnd, TheRunnerRunsACreateEventWrittenInBytecode) {
@@ -564,51 +542,33 @@ const char* const kScriptObjectsCreate = R"(
         popz.v
     )";
 
-// The variables of a script-object game: name, scope (-1 instance, -5 global) and slot; the counts
-// of global and instance slots.
-struct ScriptGameVariables {
-    std::vector<std::pair<std::string, std::pair<int32_t, int32_t>>> names;
-    int32_t globals;
-    int32_t instances;
-};
-
-// Instance variables name object properties (slot 0 and 1 are the reserved slots of script
-// objects); globals hold the program's values.
-const ScriptGameVariables kScriptGameVariables = {{{"prototype", {-1, 0}},
-                                                   {"arguments", {-1, 1}},
-                                                   {"a", {-1, 2}},
-                                                   {"o", {-5, 0}},
-                                                   {"e", {-5, 1}},
-                                                   {"k", {-5, 2}},
-                                                   {"Error", {-5, 3}}},
-                                                  4,
-                                                  3};
+// Instance variables (scope -1) name object properties (slot 0 and 1 are the reserved slots of
+// script objects); globals (scope -5) hold the program's values.
+const gamefile::VariablesDef kScriptGameVariables = {
+    .globals = 4,
+    .instances = 3,
+    .variables = {{.name = "prototype", .scope = -1, .id = 0},
+                  {.name = "arguments", .scope = -1, .id = 1},
+                  {.name = "a", .scope = -1, .id = 2},
+                  {.name = "o", .scope = -5, .id = 0},
+                  {.name = "e", .scope = -5, .id = 1},
+                  {.name = "k", .scope = -5, .id = 2},
+                  {.name = "Error", .scope = -5, .id = 3}}};
 
 std::vector<uint8_t> ScriptObjectGame(uint32_t infoFlags, const std::string& create = kScriptObjectsCreate,
-                                      const ScriptGameVariables& variables = kScriptGameVariables) {
-    // The strings go first into the file's string table, so that their indices are the ones the
-    // assembly gives them.
-    std::vector<std::string> strings;
-    gamefile::BytecodeSymbols symbols;
-    symbols.stringIndex = [&strings](const std::string& text) {
-        for (size_t i = 0; i < strings.size(); ++i)
-            if (strings[i] == text) return static_cast<int32_t>(i);
-        strings.push_back(text);
-        return static_cast<int32_t>(strings.size() - 1);
-    };
-    // The catch block's offset comes from a first assembly's labels.
+                                      const gamefile::VariablesDef& variables = kScriptGameVariables) {
+    // The catch block's offset comes from a first assembly's labels (a string's operand is one
+    // word whatever its index, so the positions do not depend on the string table).
     std::string text = create;
     const size_t at = text.find("@caught");
     if (at != std::string::npos) {
         std::string first = text;
         first.replace(at, 7, "0");
-        const gamefile::Bytecode draft = gamefile::Assemble(first, symbols);
-        text.replace(at, 7, std::to_string(draft.labels.at("caught")));
+        text.replace(at, 7, std::to_string(gamefile::Assemble(first).labels.at("caught")));
     }
-    const gamefile::Bytecode event = gamefile::Assemble(text, symbols);
     // A function's code does not start its block: the block's start (run once at load, as
     // script-object mode runs every script that starts at 0) only exits.
-    const gamefile::Bytecode thrower = gamefile::Assemble(R"(
+    const std::string thrower = R"(
         exit.i
         push.s "boom"
         conv.s.v
@@ -619,42 +579,18 @@ std::vector<uint8_t> ScriptObjectGame(uint32_t infoFlags, const std::string& cre
         push.e 0
         conv.i.v
         ret.v
-    )", symbols);
-    gamefile::Writer writer;
-    for (const std::string& string : strings) writer.Text(string);
-    writer.Header({.version = 16, .game_name = "e2e_objects", .info_flags = infoFlags, .room_order = {0}});
-    writer.Options({});
-    const std::vector<uint8_t> exit = gamefile::Assemble("exit.i").bytes;
-    writer.Code({{.name = "gml_Object_obj_js_Create_0", .bytecode = event.bytes},
-                 {.name = "gml_Script_scr_throw", .bytecode = thrower.bytes, .start_offset = 4},
-                 {.name = "gml_Room_rm_js_Create", .bytecode = exit}});
-    gamefile::VariablesDef vari{.globals = variables.globals, .instances = variables.instances, .locals = 0};
-    for (const auto& [name, scopeAndId] : variables.names) {
-        gamefile::VariableDef def{.name = name, .scope = scopeAndId.first, .id = scopeAndId.second};
-        int entry = 0;
-        for (const gamefile::Bytecode* code : {&event, &thrower}) {
-            auto uses = code->variableUses.find(name);
-            if (uses != code->variableUses.end())
-                for (uint32_t use : uses->second) def.uses.push_back({entry, use});
-            ++entry;
-        }
-        vari.variables.push_back(def);
-    }
-    writer.Variables(vari);
-    gamefile::FunctionsDef func;
-    std::map<std::string, std::vector<gamefile::Occurrence>> functions;
-    int entry = 0;
-    for (const gamefile::Bytecode* code : {&event, &thrower}) {
-        for (const auto& [name, uses] : code->functionUses)
-            for (uint32_t use : uses) functions[name].push_back({entry, use});
-        ++entry;
-    }
-    for (const auto& [name, uses] : functions) func.functions.push_back({.name = name, .uses = uses});
-    writer.Functions(func);
-    writer.Scripts({{.name = "scr_throw", .code_id = 1}});
-    writer.Objects({{.name = "obj_js", .events = {{0, 0, {0}}}}});
-    writer.Rooms({{.name = "rm_js", .creation_code = 2, .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}});
-    return writer.Build();
+    )";
+    return runner_bytecode_game::Build(
+        {.header = {.version = 16, .game_name = "e2e_objects", .info_flags = infoFlags, .room_order = {0}},
+         .code = {{.name = "gml_Object_obj_js_Create_0", .text = text},
+                  {.name = "gml_Script_scr_throw", .text = thrower, .start_offset = 4},
+                  {.name = "gml_Room_rm_js_Create", .text = "exit.i"}},
+         .variables = variables,
+         .scripts = {{.name = "scr_throw", .code_id = 1}},
+         .objects = {{.name = "obj_js", .events = {{0, 0, {0}}}}},
+         .rooms = {{.name = "rm_js",
+                    .creation_code = 2,
+                    .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}}});
 }
 
 TEST_F(RunnerEndToEnd, AGameOfScriptObjectsRunsItsObjectsExceptionsAndForIn) {
@@ -758,21 +694,24 @@ const char* const kStandardObjectsCreate = R"(
     )";
 
 // The members are read by name: their names are instance variables (their own slots in every
-// object); "a" and "b" are not, so the literal's properties are named properties.
-const ScriptGameVariables kStandardObjectsVariables = {{{"prototype", {-1, 0}},
-                                                        {"arguments", {-1, 1}},
-                                                        {"stringify", {-1, 2}},
-                                                        {"toString", {-1, 3}},
-                                                        {"toISOString", {-1, 4}},
-                                                        {"split", {-1, 5}},
-                                                        {"join", {-1, 6}},
-                                                        {"show_debug_message", {-1, 7}},
-                                                        {"instance_destroy", {-1, 8}},
-                                                        {"JSON", {-5, 0}},
-                                                        {"Date", {-5, 1}},
-                                                        {"vt", {-5, 2}}},
-                                                       3,
-                                                       9};
+// object); "a" and "b" are not, so the literal's properties are named properties. Error is the
+// global the game's scr_throw uses.
+const gamefile::VariablesDef kStandardObjectsVariables = {
+    .globals = 4,
+    .instances = 9,
+    .variables = {{.name = "prototype", .scope = -1, .id = 0},
+                  {.name = "arguments", .scope = -1, .id = 1},
+                  {.name = "stringify", .scope = -1, .id = 2},
+                  {.name = "toString", .scope = -1, .id = 3},
+                  {.name = "toISOString", .scope = -1, .id = 4},
+                  {.name = "split", .scope = -1, .id = 5},
+                  {.name = "join", .scope = -1, .id = 6},
+                  {.name = "show_debug_message", .scope = -1, .id = 7},
+                  {.name = "instance_destroy", .scope = -1, .id = 8},
+                  {.name = "JSON", .scope = -5, .id = 0},
+                  {.name = "Date", .scope = -5, .id = 1},
+                  {.name = "vt", .scope = -5, .id = 2},
+                  {.name = "Error", .scope = -5, .id = 3}}};
 
 TEST_F(RunnerEndToEnd, AGameCallsTheStandardObjectsAndTheBuiltinsThroughFunctionValues) {
     Write("standard.win", ScriptObjectGame(0x8000, kStandardObjectsCreate, kStandardObjectsVariables));

@@ -4,9 +4,8 @@
 // with nothing reported by the test build's sanitizers, and what the game wrote to a file of the
 // old file functions (a stream of the C library's, written as it goes) that it had not closed is
 // in the file.
+#include "Runner_BytecodeGame.h"
 #include "Runner_Process.h"
-#include "gamefile/GameFile_Bytecode.h"
-#include "gamefile/GameFile_Writer.h"
 
 #include <gtest/gtest.h>
 
@@ -27,39 +26,17 @@ std::string RunnerFatal_Call(const std::string& name, const std::vector<std::str
 
 // One room, one instance of obj_fatal running `create`; the globals u (set) and never (not set).
 std::vector<uint8_t> RunnerFatal_Game(const std::string& create) {
-    // The strings go first into the file's string table, at the indices the assembly gives them.
-    std::vector<std::string> strings;
-    gamefile::BytecodeSymbols symbols;
-    symbols.stringIndex = [&strings](const std::string& text) {
-        strings.push_back(text);
-        return static_cast<int32_t>(strings.size() - 1);
-    };
-    const gamefile::Bytecode event = gamefile::Assemble(create, symbols);
-    gamefile::Writer writer;
-    for (const std::string& string : strings) writer.Text(string);
-    writer.Header({.version = 16, .game_name = "e2e_fatal", .room_order = {0}});
-    writer.Options({});
-    writer.Code({{.name = "gml_Object_obj_fatal_Create_0", .bytecode = event.bytes},
-                 {.name = "gml_Room_rm_fatal_Create", .bytecode = gamefile::Assemble("exit.i").bytes}});
-    gamefile::VariablesDef variables{.globals = 2, .instances = 0, .locals = 0};
-    const char* const names[] = {"u", "never"};
-    for (int32_t id = 0; id < 2; ++id) {
-        gamefile::VariableDef variable{.name = names[id], .scope = -5, .id = id};
-        if (auto uses = event.variableUses.find(names[id]); uses != event.variableUses.end())
-            for (uint32_t at : uses->second) variable.uses.push_back({0, at});
-        variables.variables.push_back(variable);
-    }
-    writer.Variables(variables);
-    gamefile::FunctionsDef functions;
-    for (const auto& [name, uses] : event.functionUses) {
-        gamefile::FunctionDef function{.name = name};
-        for (uint32_t at : uses) function.uses.push_back({0, at});
-        functions.functions.push_back(function);
-    }
-    writer.Functions(functions);
-    writer.Objects({{.name = "obj_fatal", .events = {{0, 0, {0}}}}});
-    writer.Rooms({{.name = "rm_fatal", .creation_code = 1, .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}});
-    return writer.Build();
+    return runner_bytecode_game::Build(
+        {.header = {.version = 16, .game_name = "e2e_fatal", .room_order = {0}},
+         .code = {{.name = "gml_Object_obj_fatal_Create_0", .text = create},
+                  {.name = "gml_Room_rm_fatal_Create", .text = "exit.i"}},
+         .variables = {.globals = 2,
+                       .variables = {{.name = "u", .scope = -5, .id = 0},
+                                     {.name = "never", .scope = -5, .id = 1}}},
+         .objects = {{.name = "obj_fatal", .events = {{0, 0, {0}}}}},
+         .rooms = {{.name = "rm_fatal",
+                    .creation_code = 1,
+                    .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}}});
 }
 
 class RunnerFatalError : public runner_process::ProgramInFolderTest {

@@ -2,8 +2,8 @@
 // device): a Create event in bytecode sets a shader, finds and sets its uniforms, draws and
 // resets; a shader whose pixel program does not compile ends the game with the shader form of
 // the error report when it is set; a program the compiler faults on fails only its shader.
+#include "Runner_BytecodeGame.h"
 #include "Runner_Process.h"
-#include "gamefile/GameFile_Bytecode.h"
 #include "gamefile/GameFile_Writer.h"
 #include "support/Shader_Sources.h"
 
@@ -21,30 +21,16 @@ namespace {
 // A one-room game whose one instance runs `create` (bytecode) as its Create event, with the
 // given shaders and the global variable `u`.
 std::vector<uint8_t> RunnerShaders_Game(const std::string& create, const std::vector<gamefile::ShaderDef>& shaders) {
-    const gamefile::Bytecode event = gamefile::Assemble(create);
-    const std::vector<uint8_t> exit = gamefile::Assemble("exit.i").bytes;
-    gamefile::Writer writer;
-    writer.Header({.version = 16, .game_name = "e2e_shaders", .room_order = {0}});
-    writer.Options({});
-    writer.Code({{.name = "gml_Object_obj_shaded_Create_0", .bytecode = event.bytes},
-                 {.name = "gml_Room_rm_shaded_Create", .bytecode = exit}});
-    gamefile::VariablesDef variables{.globals = 1, .instances = 0, .locals = 0};
-    gamefile::VariableDef u{.name = "u", .scope = -5, .id = 0};
-    if (auto uses = event.variableUses.find("u"); uses != event.variableUses.end())
-        for (uint32_t at : uses->second) u.uses.push_back({0, at});
-    variables.variables.push_back(u);
-    writer.Variables(variables);
-    gamefile::FunctionsDef functions;
-    for (const auto& [name, uses] : event.functionUses) {
-        gamefile::FunctionDef def{.name = name};
-        for (uint32_t at : uses) def.uses.push_back({0, at});
-        functions.functions.push_back(def);
-    }
-    writer.Functions(functions);
-    writer.Shaders(shaders);
-    writer.Objects({{.name = "obj_shaded", .events = {{0, 0, {0}}}}});
-    writer.Rooms({{.name = "rm_shaded", .creation_code = 1, .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}});
-    return writer.Build();
+    return runner_bytecode_game::Build(
+        {.header = {.version = 16, .game_name = "e2e_shaders", .room_order = {0}},
+         .code = {{.name = "gml_Object_obj_shaded_Create_0", .text = create},
+                  {.name = "gml_Room_rm_shaded_Create", .text = "exit.i"}},
+         .variables = {.globals = 1, .variables = {{.name = "u", .scope = -5, .id = 0}}},
+         .shaders = shaders,
+         .objects = {{.name = "obj_shaded", .events = {{0, 0, {0}}}}},
+         .rooms = {{.name = "rm_shaded",
+                    .creation_code = 1,
+                    .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}}});
 }
 
 // shader_set(0); u = shader_get_uniform(0, "tint"); shader_set_uniform_f(u, 0.5, 0.25);
@@ -127,9 +113,10 @@ TEST_F(RunnerShaders, AGameSetsItsShaderAndUniformsAndDraws) {
                                                        gap}));
     EXPECT_EQ(exitCode, 0) << logged;
     EXPECT_EQ(logged.find("FATAL"), std::string::npos) << logged;
-    // u is the pixel program's tint, after the vertex program's vt_Matrices; shader 1 is the
-    // empty slot (an illegal handle: 0, reported).
-    const size_t at = logged.find("1\n0\n");
+    // u is the pixel program's tint, after the vertex program's vt_Matrices (a line of its own:
+    // a uniform not found would print -1); shader 1 is the empty slot (an illegal handle: 0,
+    // reported).
+    const size_t at = logged.find("\n1\n0\n");
     EXPECT_NE(at, std::string::npos) << logged;
     EXPECT_NE(logged.find("Illegal shader handle"), std::string::npos) << logged;
     EXPECT_NE(logged.find("0\n-1\n", at), std::string::npos) << logged;
@@ -175,7 +162,7 @@ TEST_F(RunnerShaders, AProgramTheCompilerFaultsOnFailsOnlyItsShader) {
     ASSERT_NE(error, std::string::npos) << logged;
     EXPECT_NE(logged.find("the HLSL compiler stopped on this program", error), std::string::npos) << logged;
     // u, the current shader, shader_is_compiled(1) and the current shader after the reset.
-    EXPECT_NE(logged.find("1\n0\n0\n-1\n"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("\n1\n0\n0\n-1\n"), std::string::npos) << logged;
 }
 
 } // namespace

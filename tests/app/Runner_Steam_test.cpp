@@ -2,9 +2,9 @@
 // test's own (the binding writes its id file and looks for the library beside the executable),
 // runs writer-built games that name a Steam application or none, with and without the fake
 // library (tests/support/steam_fake) beside it.
+#include "Runner_BytecodeGame.h"
 #include "Runner_Process.h"
 
-#include "gamefile/GameFile_Bytecode.h"
 #include "gamefile/GameFile_Writer.h"
 #include "support/Text_InOrder.h"
 
@@ -30,21 +30,11 @@ std::vector<uint8_t> SteamE2E_CallerGame(int32_t steamId, const std::vector<std:
         for (int i = 0; i < count; ++i) program += "push.d 0\nconv.d.v\n";
         program += "call.i " + name + " " + std::to_string(count) + "\ncall.i e2e_print 1\npopz.v\n";
     }
-    const gamefile::Bytecode event = gamefile::Assemble(program);
-    gamefile::Writer writer;
-    writer.Header({.version = 16, .game_name = "e2e_steam", .steam_id = steamId, .room_order = {0}});
-    writer.Options({});
-    writer.Code({{.name = "gml_Object_obj_steam_Create_0", .bytecode = event.bytes}});
-    gamefile::FunctionsDef functions;
-    for (const auto& [name, uses] : event.functionUses) {
-        gamefile::FunctionDef def{.name = name};
-        for (uint32_t at : uses) def.uses.push_back({0, at});
-        functions.functions.push_back(def);
-    }
-    writer.Functions(functions);
-    writer.Objects({{.name = "obj_steam", .events = {{0, 0, {0}}}}});
-    writer.Rooms({{.name = "rm_steam", .instances = {{.x = 0, .y = 0, .object = 0, .id = 100001}}}});
-    return writer.Build();
+    return runner_bytecode_game::Build(
+        {.header = {.version = 16, .game_name = "e2e_steam", .steam_id = steamId, .room_order = {0}},
+         .code = {{.name = "gml_Object_obj_steam_Create_0", .text = program}},
+         .objects = {{.name = "obj_steam", .events = {{0, 0, {0}}}}},
+         .rooms = {{.name = "rm_steam", .instances = {{.x = 0, .y = 0, .object = 0, .id = 100001}}}}});
 }
 
 // The compiled counter game of runner_e2e_game: its Step event ends the game after some frames.

@@ -3,16 +3,14 @@
 // surface, run by `runner` on the OpenGL device under an X server of the test's own; the same
 // game with a fatal error, run headless, ends with the interpreter's exit code and report. A
 // headless run logs no stand-in: every subsystem the start-up and the shutdown reach is built.
+#include "Runner_BytecodeGame.h"
 #include "Runner_Process.h"
-#include "gamefile/GameFile_Bytecode.h"
-#include "gamefile/GameFile_Writer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -139,44 +137,20 @@ std::vector<uint8_t> RunnerWiring_Game(bool fatal) {
     std::string create =
         RunnerWiring_PrintConstants({"c_red", "vk_escape", "obj_probe", "rm_probe", "ev_cleanup", "os_linux", "no_such_name"});
     if (fatal) create += "push.v global.never\npopz.v\n";
-    gamefile::Writer writer;
-    // push.s reads the game file's string table: the texts go into the writer's pool.
-    gamefile::BytecodeSymbols symbols;
-    symbols.stringIndex = [&writer](const std::string& text) { return writer.Text(text).index; };
-    const gamefile::Bytecode createCode = gamefile::Assemble(create, symbols);
-    const gamefile::Bytecode drawCode = gamefile::Assemble(RunnerWiring_DrawEvent(), symbols);
-    const std::vector<const gamefile::Bytecode*> codes = {&createCode, &drawCode};
-    writer.Header({.version = 16, .game_name = "e2e_wiring", .room_order = {0}});
-    writer.Options({});
-    writer.Code({{.name = "gml_Object_obj_probe_Create_0", .bytecode = createCode.bytes},
-                 {.name = "gml_Object_obj_probe_Draw_0", .bytecode = drawCode.bytes},
-                 {.name = "gml_Room_rm_probe_Create", .bytecode = gamefile::Assemble("exit.i").bytes}});
-    gamefile::VariablesDef variables{.globals = 3, .instances = 0, .locals = 0};
-    int32_t id = 0;
-    for (const char* name : {"surf", "buf", "never"}) {
-        gamefile::VariableDef variable{.name = name, .scope = -5, .id = id++};
-        for (size_t entry = 0; entry < codes.size(); ++entry)
-            if (auto uses = codes[entry]->variableUses.find(name); uses != codes[entry]->variableUses.end())
-                for (uint32_t at : uses->second) variable.uses.push_back({static_cast<int>(entry), at});
-        variables.variables.push_back(variable);
-    }
-    writer.Variables(variables);
-    gamefile::FunctionsDef functions;
-    std::set<std::string> names;
-    for (const gamefile::Bytecode* code : codes)
-        for (const auto& [name, uses] : code->functionUses) names.insert(name);
-    for (const std::string& name : names) {
-        gamefile::FunctionDef function{.name = name};
-        for (size_t entry = 0; entry < codes.size(); ++entry)
-            if (auto uses = codes[entry]->functionUses.find(name); uses != codes[entry]->functionUses.end())
-                for (uint32_t at : uses->second) function.uses.push_back({static_cast<int>(entry), at});
-        functions.functions.push_back(function);
-    }
-    writer.Functions(functions);
-    writer.Objects({{.name = "obj_probe", .events = {{0, 0, {0}}, {8, 0, {1}}}}});
-    writer.Rooms({{.name = "rm_probe", .speed = 60, .creation_code = 2,
-                   .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}});
-    return writer.Build();
+    return runner_bytecode_game::Build(
+        {.header = {.version = 16, .game_name = "e2e_wiring", .room_order = {0}},
+         .code = {{.name = "gml_Object_obj_probe_Create_0", .text = create},
+                  {.name = "gml_Object_obj_probe_Draw_0", .text = RunnerWiring_DrawEvent()},
+                  {.name = "gml_Room_rm_probe_Create", .text = "exit.i"}},
+         .variables = {.globals = 3,
+                       .variables = {{.name = "surf", .scope = -5, .id = 0},
+                                     {.name = "buf", .scope = -5, .id = 1},
+                                     {.name = "never", .scope = -5, .id = 2}}},
+         .objects = {{.name = "obj_probe", .events = {{0, 0, {0}}, {8, 0, {1}}}}},
+         .rooms = {{.name = "rm_probe",
+                    .speed = 60,
+                    .creation_code = 2,
+                    .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}}});
 }
 
 class RunnerWiring : public runner_process::ProgramInFolderTest {
