@@ -7,7 +7,12 @@
 set -eu
 here=$(dirname "$0")
 bench=${1:-$here/../build/release/bench/bench_vm}
-lua=$(command -v lua5.4 || command -v lua)
+# Lua 5.4 is Debian's package lua5.4, installed when missing (root or sudo).
+if ! command -v lua5.4 >/dev/null; then
+    sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
+    $sudo apt-get install -y -qq lua5.4 >/dev/null 2>&1 || { echo "lua5.4 is missing and could not be installed" >&2; exit 1; }
+fi
+lua=$(command -v lua5.4)
 
 # Google Benchmark's console lines: "<name>  <time> ms  <cpu> ms  <iterations>", the mean of
 # five runs each (Lua's figures are means of five runs too).
