@@ -195,8 +195,10 @@ TEST_F(LayerInstancesTest, RoomEndTakesEveryInstanceOffAndTheNextRoomPutsCarried
     CInstance* a = CInstance::Find(100001);
     a->persistent = 1;
     SwitchRoom(1);
+    // The first room is not persistent, so its copy is gone: the new one may take its address.
+    ASSERT_EQ(Run_CurrentRoomIndex(), 1);
     CRunningRoom* other = Room_Current();
-    ASSERT_NE(other, room);
+    ASSERT_NE(other, nullptr);
     CInstance* carried = CInstance::Find(100001);
     ASSERT_NE(carried, nullptr);
     EXPECT_EQ(carried->on_layer, 1);
