@@ -54,6 +54,12 @@ struct RunResult {
     std::string output; // standard output and error together
 };
 
+// A file's whole contents ("" when it cannot be read).
+inline std::string ReadWholeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
 // With RUNNER_KEEP_GAME_FILES naming a folder, the game file a run is given with -game is copied
 // there (as "<program>.<hash>.win", its arguments a line each beside it in ".args"), so that
 // tools/damaged-games.py can run damaged copies of the tests' games.
@@ -63,9 +69,7 @@ inline void KeepGameFile(const std::string& runner, const std::string& folder,
     if (keep == nullptr || *keep == '\0') return;
     for (size_t i = 0; i + 1 < arguments.size(); ++i) {
         if (arguments[i] != "-game") continue;
-        const std::filesystem::path file = std::filesystem::path(folder) / arguments[i + 1];
-        std::ifstream in(file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = ReadWholeFile((std::filesystem::path(folder) / arguments[i + 1]).string());
         if (bytes.empty()) return;
         const std::string name = std::filesystem::path(runner).filename().string() + "." +
                                  std::to_string(std::hash<std::string>{}(bytes));
@@ -111,12 +115,6 @@ inline RunResult RunRunner(const std::string& runner, const std::string& folder,
     if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
     return result;
-}
-
-// A file's whole contents ("" when it cannot be read).
-inline std::string ReadWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // The one file of that name below the folder (a save area may lie there), or "" when there is
