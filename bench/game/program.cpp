@@ -1,7 +1,9 @@
 // The real `barrage` program as a player starts it, in a window under an X server (the one of
 // DISPLAY, or one of its own), driven by an input script:
-// - StartUpToFirstFrame: from the process start to the end of rm_intro's first frame; the script
-//   quits in that frame, so the time also holds the program's shutdown (an upper bound).
+// - StartUpToFirstFrame: from the process start to the end of rm_intro's first frame, once it
+//   has been shown: the program writes the frame's hash line then (RUNNER_FRAME_HASHES, here a
+//   pipe this benchmark watches). The script quits in that frame; to_exit_ms is the time to the
+//   process's exit, the shutdown included.
 // - PlayedRun: the intro, the menus into the game room and 1,200 frames of play with shots held,
 //   focus, moves and a bomb; the frames run unpaced. Reported: the run's time per frame and the
 //   program's peak resident memory.
@@ -13,19 +15,24 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
+#include <sys/stat.h>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 struct Outcome {
     bool ok = false;
-    double seconds = 0;
+    double seconds = 0;           // to the process's exit
+    double firstFrameSeconds = 0; // to the first frame's hash line, when watched
     double peakResidentMB = 0;
 };
 
@@ -42,17 +49,55 @@ std::string Program() {
     return program != nullptr && *program != '\0' ? program : BARRAGE_EXECUTABLE;
 }
 
-// Runs the program in a fresh folder with `script`; its output is dropped.
-Outcome RunScript(const std::string& script) {
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Reads the frame lines the program writes into `lines` (a pipe opened without blocking) until
+// the program closes it or exits, noting when the first whole line came. Returns whether the
+// program was reaped here (its status and usage then filled in).
+bool WatchFrameLines(int lines, pid_t child, std::chrono::steady_clock::time_point start, Outcome& outcome,
+                     int* status, struct rusage* usage) {
+    bool first = false;
+    for (;;) {
+        struct pollfd watch = {lines, POLLIN, 0};
+        if (poll(&watch, 1, 100) > 0) {
+            char buffer[4096];
+            const ssize_t got = read(lines, buffer, sizeof buffer);
+            if (got > 0) {
+                if (!first && std::memchr(buffer, '\n', size_t(got)) != nullptr) {
+                    first = true;
+                    outcome.firstFrameSeconds = SecondsSince(start);
+                }
+                continue;
+            }
+            if (got == 0 && (watch.revents & POLLHUP) != 0) return false; // the program closed it
+        }
+        // Nothing to read: the program may have ended without opening the pipe.
+        if (wait4(child, status, WNOHANG, usage) == child) return true;
+    }
+}
+
+// Runs the program in a fresh folder with `script`; its output is dropped. With `watchFirstFrame`
+// the frame hash lines go through a pipe and the first one's time is kept.
+Outcome RunScript(const std::string& script, bool watchFirstFrame = false) {
     Outcome outcome;
     const std::string program = Program();
     char pattern[] = "/tmp/barrage_bench_XXXXXX";
     if (mkdtemp(pattern) == nullptr) return outcome;
     const std::string folder = pattern;
     std::ofstream(folder + "/script.txt") << script;
-    const std::vector<std::string> environment = {"DISPLAY=" + Display(), "SDL_AUDIODRIVER=dummy",
-                                                  "XDG_DATA_HOME=" + folder + "/data",
-                                                  "RUNNER_INPUT_SCRIPT=" + folder + "/script.txt"};
+    std::vector<std::string> environment = {"DISPLAY=" + Display(), "SDL_AUDIODRIVER=dummy",
+                                            "XDG_DATA_HOME=" + folder + "/data",
+                                            "RUNNER_INPUT_SCRIPT=" + folder + "/script.txt"};
+    int lines = -1;
+    if (watchFirstFrame) {
+        const std::string pipe = folder + "/frames";
+        // Opened for reading before the program starts, so that its opening for writing does not wait.
+        if (mkfifo(pipe.c_str(), 0600) == 0) lines = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (lines < 0) return outcome;
+        environment.push_back("RUNNER_FRAME_HASHES=" + pipe);
+    }
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
@@ -66,9 +111,15 @@ Outcome RunScript(const std::string& script) {
     }
     int status = 0;
     struct rusage usage{};
-    const bool waited = child > 0 && wait4(child, &status, 0, &usage) == child;
-    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    outcome.ok = waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    bool waited = false;
+    if (lines >= 0) {
+        if (child > 0) waited = WatchFrameLines(lines, child, start, outcome, &status, &usage);
+        close(lines);
+    }
+    if (!waited) waited = child > 0 && wait4(child, &status, 0, &usage) == child;
+    outcome.seconds = SecondsSince(start);
+    outcome.ok = waited && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                 (!watchFirstFrame || outcome.firstFrameSeconds > 0);
     outcome.peakResidentMB = static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
     const std::string command = "rm -rf '" + folder + "'";
     if (std::system(command.c_str()) != 0) outcome.ok = false;
@@ -90,7 +141,20 @@ void Report(benchmark::State& state, const std::string& script, double frames) {
 }
 
 void BM_StartUpToFirstFrame(benchmark::State& state) {
-    Report(state, "0 quit\n", 1);
+    double peak = 0;
+    double toExit = 0;
+    for (auto _ : state) {
+        const Outcome outcome = RunScript("0 quit\n", true);
+        if (!outcome.ok) {
+            state.SkipWithError("the program did not show its first frame and exit");
+            return;
+        }
+        state.SetIterationTime(outcome.firstFrameSeconds);
+        toExit += outcome.seconds;
+        if (outcome.peakResidentMB > peak) peak = outcome.peakResidentMB;
+    }
+    state.counters["peak_rss_MB"] = peak;
+    state.counters["to_exit_ms"] = benchmark::Counter(toExit * 1000.0, benchmark::Counter::kAvgIterations);
 }
 
 void BM_PlayedRun(benchmark::State& state) {

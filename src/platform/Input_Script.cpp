@@ -84,10 +84,14 @@ void TakeScreenshots() {
     s_script.shots.clear();
 }
 
-// After the frame's step and drawing: the frame's hash, then its end, during which the
-// screenshots are taken once the scene has ended (the debug overlay on it too), before the frame
-// is shown.
+// After the frame's step and drawing: the frame's end, during which the screenshots are taken
+// once the scene has ended (the debug overlay on it too), before the frame is shown; then the
+// frame's hash. The end only shows what was drawn, so the hash is the one after the step; written
+// once the frame is on the screen, its line also tells a watcher when the frame was shown.
 void ScriptedFrameEnd(bool present) {
+    if (s_script.frameEnd != nullptr) s_script.frameEnd(present);
+    // Without a device the scene never ended: the screenshots of what was drawn are taken now.
+    TakeScreenshots();
     if (s_script.hashes != nullptr) {
         const uint64_t hash = World_Hash({.instanceIds = false, .globalSlots = 0});
         std::fprintf(s_script.hashes, "%" PRId64 " %d %016" PRIx64 "%s\n", s_script.frame,
@@ -95,9 +99,6 @@ void ScriptedFrameEnd(bool present) {
                      InputScript_GlobalValues(s_script.globals).c_str());
         std::fflush(s_script.hashes);
     }
-    if (s_script.frameEnd != nullptr) s_script.frameEnd(present);
-    // Without a device the scene never ended: the screenshots of what was drawn are taken now.
-    TakeScreenshots();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Reading input scripts: the actions by frame, taps and holds as a down and an up, the first bad
-// line named; and the named globals written beside each frame hash.
+// line named; the named globals written beside each frame hash; and a frame's hash line written
+// once the frame has been shown.
 #include "platform/Input_Script.h"
 
 #include "core/Object_Base.h"
@@ -8,9 +9,19 @@
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
 #include "core/Variable_Slots.h"
+#include "gfx/GR_Display.h"
+#include "world/Run_Main.h"
+#include "world/Step_Main.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -107,6 +118,50 @@ TEST(InputScript, TheNamedGlobalsFollowEachHashWithTheirValues) {
     Variable_SetGlobalObject(nullptr);
     ZOObjectBase_Release(global);
     Variable_Names_Clear();
+}
+
+// What the hash file held when the frame end (the graphics layer's: it ends the scene and shows
+// the frame) ran.
+std::string s_hashesWhenShown;
+std::string s_hashFile;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void RecordShownFrame(bool) {
+    s_hashesWhenShown = ReadText(s_hashFile);
+}
+
+// A watcher takes the arrival of a frame's hash line for the moment the frame was on the screen.
+TEST(InputScript, AFrameHashLineIsWrittenOnceTheFrameHasBeenShown) {
+    char folder[] = "/tmp/input_script_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    s_hashFile = std::string(folder) + "/hashes.txt";
+    const StepHooks step = Step_Hooks();
+    const RunFrameBegin begin = Run_FrameBeginHook();
+    const RunFrameEnd end = Run_FrameEndHook();
+    const SDisplayHooks display = g_DisplayHooks;
+    Run_SetFrameHooks(begin, RecordShownFrame);
+    setenv("RUNNER_FRAME_HASHES", s_hashFile.c_str(), 1);
+    const bool installed = InputScript_Install();
+    unsetenv("RUNNER_FRAME_HASHES");
+    const RunFrameEnd scripted = Run_FrameEndHook();
+    if (installed && scripted != nullptr) scripted(true);
+    // The program's hooks come back for the suite's other tests.
+    Step_SetHooks(step);
+    Run_SetFrameHooks(begin, end);
+    g_DisplayHooks = display;
+    ASSERT_TRUE(installed);
+    ASSERT_NE(scripted, RecordShownFrame) << "the script wraps the frame end";
+    EXPECT_EQ(s_hashesWhenShown, "") << "no line before the frame is shown";
+    const std::string lines = ReadText(s_hashFile);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+    std::remove(s_hashFile.c_str());
+    rmdir(folder);
 }
 
 } // namespace
