@@ -2,6 +2,7 @@
 
 #include "app/Main_CommandLine.h"
 #include "app/Main_Paths.h"
+#include "audio/Audio_Device.h"
 #include "audio/Audio_Main.h"
 #include "audio/Audio_Record.h"
 #include "audio/Sound_Hardware.h"
@@ -31,9 +32,10 @@ bool Main_SoundPrepare() {
 }
 
 // Finishing the run quits the sound back end and closes any capture device a recorder still
-// holds.
+// holds, and a device opened ahead for a game that did not get as far as its sound.
 void Main_AudioFinishRun() {
     Sound_Quit();
+    AudioDevice_CancelAhead();
     Audio_FreeRecorders();
 }
 

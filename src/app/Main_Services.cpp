@@ -41,6 +41,7 @@
 #include "core/Script_Table.h"
 #include "core/Variable_Names.h"
 #include "gamefile/Chunk_Walker.h"
+#include "audio/Audio_Device.h"
 #include "audio/Sound_Hardware.h"
 #include "audio/Sound_Legacy.h"
 #include "gamefile/Game_Load.h"
@@ -321,6 +322,8 @@ bool Game_CodeLoad() {
 // A game file with embedded images may replace the particle shapes with its own.
 bool Game_LoadGameData() {
     GameData& data = Game_Data();
+    // The sound device opens while the game's resources load; the sound preparation takes it.
+    if (!Main_Settings().noAudio) AudioDevice_OpenAhead();
     if (!LoadGameData(data)) return false;
     if (data.FindKept("EMBI") != nullptr) ParticleShapes_Load();
     return true;

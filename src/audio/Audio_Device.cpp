@@ -29,9 +29,17 @@ struct DeviceState {
     std::mutex mixerLock;
     std::condition_variable mixerWake;
     bool mixerQuit = false;
+    // The default device being opened ahead (AudioDevice_OpenAhead), and how that went.
+    std::thread ahead;
+    bool aheadOpened = false;
+    ALenum aheadError = ALUT_ERROR_NO_ERROR;
 
-    // A program that ends without closing the device still stops the silent device's mixer.
-    ~DeviceState() { StopMixer(); }
+    // A program that ends without closing the device still stops the silent device's mixer and
+    // waits for a device being opened ahead.
+    ~DeviceState() {
+        StopMixer();
+        if (ahead.joinable()) ahead.join();
+    }
     void StopMixer() {
         if (!mixer.joinable()) return;
         {
@@ -110,6 +118,25 @@ bool OpenLoopback(AudioDeviceKind kind, int32_t frequency) {
     return true;
 }
 
+// The default device and its context through freealut; false with freealut's error when there
+// is none. The freealut lock is held.
+bool OpenDefault(ALenum* error) {
+    if (alutInit(nullptr, nullptr) == AL_TRUE) return true;
+    *error = alutGetError();
+    return false;
+}
+
+// Waits for a device being opened ahead: true when there was one, with its outcome.
+bool TakeAhead(DeviceState& state, bool* opened, ALenum* error) {
+    if (!state.ahead.joinable()) return false;
+    state.ahead.join();
+    *opened = state.aheadOpened;
+    *error = state.aheadError;
+    state.aheadOpened = false;
+    state.aheadError = ALUT_ERROR_NO_ERROR;
+    return true;
+}
+
 } // namespace
 
 std::mutex& AudioDevice_AlutLock() {
@@ -117,11 +144,34 @@ std::mutex& AudioDevice_AlutLock() {
     return lock;
 }
 
+void AudioDevice_OpenAhead() {
+    DeviceState& state = State();
+    if (state.kind != AudioDeviceKind::None || state.ahead.joinable()) return;
+    std::mutex& lock = AudioDevice_AlutLock(); // made before the thread, so it outlives it at exit
+    state.ahead = std::thread([&state, &lock] {
+        std::lock_guard<std::mutex> alut(lock);
+        state.aheadOpened = OpenDefault(&state.aheadError);
+    });
+}
+
+void AudioDevice_CancelAhead() {
+    DeviceState& state = State();
+    bool opened = false;
+    ALenum error = ALUT_ERROR_NO_ERROR;
+    if (!TakeAhead(state, &opened, &error) || !opened) return;
+    std::lock_guard<std::mutex> alut(AudioDevice_AlutLock());
+    alutExit();
+}
+
 bool AudioDevice_Open() {
     DeviceState& state = State();
     if (state.kind != AudioDeviceKind::None) return true;
+    bool opened = false;
+    ALenum error = ALUT_ERROR_NO_ERROR;
+    const bool ahead = TakeAhead(state, &opened, &error);
     std::lock_guard<std::mutex> alut(AudioDevice_AlutLock());
-    if (alutInit(nullptr, nullptr) == AL_TRUE) {
+    if (!ahead) opened = OpenDefault(&error);
+    if (opened) {
         state.kind = AudioDeviceKind::Default;
         ALCint frequency = 0;
         ALCcontext* context = alcGetCurrentContext();
@@ -130,7 +180,7 @@ bool AudioDevice_Open() {
         return true;
     }
     g_DebugConsole->Output("No sound device could be opened (%s): the game runs without sound\n",
-                           alutGetErrorString(alutGetError()));
+                           alutGetErrorString(error));
     if (!OpenLoopback(AudioDeviceKind::Silent, kSilentFrequency)) return false;
     state.mixerQuit = false;
     state.mixer = std::thread(SilentMixer, &state);
@@ -150,6 +200,7 @@ void AudioDevice_Render(float* out, int32_t frames) {
 }
 
 void AudioDevice_Close() {
+    AudioDevice_CancelAhead();
     DeviceState& state = State();
     if (state.kind == AudioDeviceKind::None) return;
     state.StopMixer();

@@ -1,6 +1,7 @@
 // The OpenAL device and context under both sound paths.
 //
-// The program opens the default device and context through freealut. A machine without a
+// The program opens the default device and context through freealut, starting while the game
+// loads (AudioDevice_OpenAhead) and taking the device when its sound starts. A machine without a
 // sound device still runs the game the same way, silently: a loopback device of OpenAL Soft is
 // mixed in real time by a thread of its own into nothing, so sounds start, play out, end and
 // stream exactly as they would on a device, and one line on the debug console says so. Tests
@@ -22,13 +23,22 @@ enum class AudioDeviceKind {
 };
 
 // Opens the default device, or the silent one when there is none. True when a context is current.
+// A device being opened ahead is waited for and taken (or its failure, told here).
 bool AudioDevice_Open();
+// Starts opening the default device on a thread of its own, so that the start-up goes on while
+// the sound system answers (tens of milliseconds); AudioDevice_Open takes what it opened. Nothing
+// when a device is open or being opened.
+void AudioDevice_OpenAhead();
+// Waits for a device being opened ahead and closes it (nothing when there is none): for a run
+// that ends before it opens its sound.
+void AudioDevice_CancelAhead();
 // A loopback device of stereo float frames at `frequency`; nothing is mixed until asked.
 bool AudioDevice_OpenLoopback(int32_t frequency);
 // Mixes `frames` frames of the loopback device into `out` (2 floats a frame), or into nothing
 // when `out` is null. Does nothing for the other kinds.
 void AudioDevice_Render(float* out, int32_t frames);
-// Closes whatever is open: the context, the device and freealut.
+// Closes whatever is open: the context, the device and freealut (a device being opened ahead
+// too).
 void AudioDevice_Close();
 
 AudioDeviceKind AudioDevice_Kind();

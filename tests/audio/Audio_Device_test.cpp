@@ -1,6 +1,7 @@
 // The device: OpenAL Soft's wave writer captures an effect the audio system plays, and the
-// captured samples are the effect's own; and a machine without a sound device runs on silently,
-// with one line, its sounds still playing out in time.
+// captured samples are the effect's own; a machine without a sound device runs on silently,
+// with one line, its sounds still playing out in time; and a device opened ahead (while the game
+// loads) is the one the sound system then plays through, or is closed when the run ends first.
 //
 // OpenAL Soft takes its back end from the environment once per process, so each test runs its
 // device half in a fresh copy of this program (the same test, told its role by
@@ -187,6 +188,43 @@ TEST_F(AudioDevice, TheWaveWriterCapturesAPlayedEffectSampleForSample) {
     ExpectEffectCaptured(CaptureInChild("wave"));
 }
 
+// Opened ahead, the default device is the one the sounds play through.
+TEST_F(AudioDevice, ADeviceOpenedAheadIsTheOneTheSoundsPlayThrough) {
+    if (Role() != nullptr) {
+        AudioDevice_OpenAhead();
+        AudioDevice_OpenAhead(); // a second call while it opens changes nothing
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(AudioDevice_Kind(), AudioDeviceKind::Default);
+        const int32_t id = Audio_PlaySimpleSound(kShort, 1, 0);
+        ASSERT_TRUE(WaitForStop(Source(id), std::chrono::seconds(10)));
+        return;
+    }
+    ExpectEffectCaptured(CaptureInChild("ahead"));
+}
+
+// A run that ends before its sound starts closes the device opened for it: freealut is free
+// again (a loopback device can be opened), whether the run's end or a close finds it.
+TEST_F(AudioDevice, ADeviceOpenedAheadForARunThatEndsFirstIsClosed) {
+    if (Role() != nullptr) {
+        for (const bool byClose : {false, true}) {
+            SCOPED_TRACE(byClose ? "closed" : "cancelled");
+            AudioDevice_OpenAhead();
+            if (byClose)
+                AudioDevice_Close();
+            else
+                AudioDevice_CancelAhead();
+            EXPECT_EQ(AudioDevice_Kind(), AudioDeviceKind::None);
+            EXPECT_TRUE(AudioDevice_OpenLoopback(kRate)) << "freealut was left initialised";
+            AudioDevice_Close();
+        }
+        AudioDevice_CancelAhead(); // nothing opened ahead: nothing to do
+        EXPECT_EQ(AudioDevice_Kind(), AudioDeviceKind::None);
+        return;
+    }
+    const std::string log = TempFolder() + "/cancel-child.log";
+    EXPECT_EQ(RunChild({"RUNNER_AUDIO_CHILD=cancel", "ALSOFT_DRIVERS=null"}, log), 0) << ReadText(log);
+}
+
 // A buffer sound made from the middle of a binary buffer sounds as its region's samples.
 TEST_F(AudioDevice, TheWaveWriterCapturesABufferSoundsRegionSampleForSample) {
     if (Role() != nullptr) {
@@ -224,6 +262,25 @@ TEST_F(AudioDevice, WithoutASoundDeviceTheGameRunsOnSilentlyWithOneLine) {
         return;
     }
     const std::string log = TempFolder() + "/silent-child.log";
+    EXPECT_EQ(RunChild({"RUNNER_AUDIO_CHILD=silent", "ALSOFT_DRIVERS=no-such-driver"}, log), 0) << ReadText(log);
+}
+
+// Without a sound device, a device tried ahead fails quietly: the one line comes when the sound
+// system starts, as it does without trying ahead.
+TEST_F(AudioDevice, WithoutASoundDeviceTriedAheadTheLineComesOnceWhenTheSoundStarts) {
+    if (Role() != nullptr) {
+        AudioDevice_OpenAhead();
+        const std::string line = "No sound device could be opened";
+        EXPECT_EQ(DebugText().find(line), std::string::npos) << DebugText();
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(AudioDevice_Kind(), AudioDeviceKind::Silent);
+        EXPECT_NE(DebugText().find(line), std::string::npos) << DebugText();
+        EXPECT_EQ(DebugText().find(line), DebugText().rfind(line));
+        const int32_t id = Audio_PlaySimpleSound(kShort, 1, 0);
+        EXPECT_TRUE(WaitForStop(Source(id), std::chrono::seconds(10)));
+        return;
+    }
+    const std::string log = TempFolder() + "/silent-ahead-child.log";
     EXPECT_EQ(RunChild({"RUNNER_AUDIO_CHILD=silent", "ALSOFT_DRIVERS=no-such-driver"}, log), 0) << ReadText(log);
 }
 
