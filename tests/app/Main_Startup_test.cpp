@@ -1,13 +1,18 @@
 #include "Main_TestSupport.h"
 
+#include "app/Main_DriverWarmUp.h"
+
 #include "core/Console_Output.h"
 #include "core/Support_Random.h"
 #include "core/Support_RuntimeRandom.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -246,6 +251,39 @@ TEST(MainHeadless, ARuntimeErrorPrintsItsPlaceAndExitsWithOne) {
         },
         ::testing::ExitedWithCode(MAIN_EXIT_FAILURE),
         "Error type 3 at stage\\.cpp line 12 in vtl_Script_fire");
+}
+
+} // namespace
+
+namespace {
+
+// The file a path names (device and inode), to compare paths that differ in their spelling.
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat x{}, y{};
+    return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// The driver loaded ahead is the one Mesa's vendor library loads: dri/ beside that library,
+// found without loading it; or the first folder of LIBGL_DRIVERS_PATH.
+TEST(MainGraphicsDriver, TheDriverLoadedAheadIsTheOneBesideTheVendorLibraryOrTheNamedFolders) {
+    const char* named = std::getenv("LIBGL_DRIVERS_PATH");
+    const std::string saved = named != nullptr ? named : "";
+    setenv("LIBGL_DRIVERS_PATH", "/opt/gl/dri:/usr/other/dri", 1);
+    EXPECT_EQ(Main_GraphicsDriverPath(), "/opt/gl/dri/swrast_dri.so");
+    unsetenv("LIBGL_DRIVERS_PATH");
+
+    void* vendor = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_LOCAL);
+    void* entry = vendor != nullptr ? dlsym(vendor, "__glx_Main") : nullptr;
+    Dl_info info{};
+    const std::string path = Main_GraphicsDriverPath();
+    if (entry != nullptr && dladdr(entry, &info) != 0 && info.dli_fname != nullptr) {
+        const std::string library = info.dli_fname;
+        const std::string expected = library.substr(0, library.rfind('/')) + "/dri/swrast_dri.so";
+        EXPECT_TRUE(SameFile(path, expected)) << path << " against " << expected;
+    }
+    if (vendor != nullptr) dlclose(vendor);
+    if (!saved.empty()) setenv("LIBGL_DRIVERS_PATH", saved.c_str(), 1);
+    if (entry == nullptr) GTEST_SKIP() << "Mesa's GLX vendor library is not installed";
 }
 
 } // namespace
