@@ -3,7 +3,11 @@
 // - StartUpToFirstFrame: from the process start to the end of rm_intro's first frame, once it
 //   has been shown: the program writes the frame's hash line then (RUNNER_FRAME_HASHES, here a
 //   pipe this benchmark watches). The script quits in that frame; to_exit_ms is the time to the
-//   process's exit, the shutdown included.
+//   process's exit, the shutdown included. Each start is a first start: the save area is new,
+//   and the game writes its settings file (which the program puts on the disk before going on).
+// - StartUpReturning: the same with the save area of an earlier (untimed) start kept, as a player
+//   starts the game again: the settings are there and only read.
+// Both report the median start too (median_ms), as one slow disk write moves the mean.
 // - PlayedRun: the intro, the menus into the game room and 1,200 frames of play with shots held,
 //   focus, moves and a bomb; the frames run unpaced. Reported: the run's time per frame and the
 //   program's peak resident memory.
@@ -13,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -80,7 +85,7 @@ bool WatchFrameLines(int lines, pid_t child, std::chrono::steady_clock::time_poi
 
 // Runs the program in a fresh folder with `script`; its output is dropped. With `watchFirstFrame`
 // the frame hash lines go through a pipe and the first one's time is kept.
-Outcome RunScript(const std::string& script, bool watchFirstFrame = false) {
+Outcome RunScript(const std::string& script, bool watchFirstFrame = false, const std::string& dataHome = "") {
     Outcome outcome;
     const std::string program = Program();
     char pattern[] = "/tmp/barrage_bench_XXXXXX";
@@ -88,7 +93,7 @@ Outcome RunScript(const std::string& script, bool watchFirstFrame = false) {
     const std::string folder = pattern;
     std::ofstream(folder + "/script.txt") << script;
     std::vector<std::string> environment = {"DISPLAY=" + Display(), "SDL_AUDIODRIVER=dummy",
-                                            "XDG_DATA_HOME=" + folder + "/data",
+                                            "XDG_DATA_HOME=" + (dataHome.empty() ? folder + "/data" : dataHome),
                                             "RUNNER_INPUT_SCRIPT=" + folder + "/script.txt"};
     int lines = -1;
     if (watchFirstFrame) {
@@ -140,21 +145,47 @@ void Report(benchmark::State& state, const std::string& script, double frames) {
     state.counters["peak_rss_MB"] = peak;
 }
 
-void BM_StartUpToFirstFrame(benchmark::State& state) {
+// Times starts to the first frame into `state`; `dataHome` is the save area's parent folder to
+// keep between starts (empty: a new one each time).
+void ReportStartUps(benchmark::State& state, const std::string& dataHome) {
     double peak = 0;
     double toExit = 0;
+    std::vector<double> starts;
     for (auto _ : state) {
-        const Outcome outcome = RunScript("0 quit\n", true);
+        const Outcome outcome = RunScript("0 quit\n", true, dataHome);
         if (!outcome.ok) {
             state.SkipWithError("the program did not show its first frame and exit");
             return;
         }
         state.SetIterationTime(outcome.firstFrameSeconds);
+        starts.push_back(outcome.firstFrameSeconds * 1000.0);
         toExit += outcome.seconds;
         if (outcome.peakResidentMB > peak) peak = outcome.peakResidentMB;
     }
+    std::sort(starts.begin(), starts.end());
+    state.counters["median_ms"] = starts.empty() ? 0.0 : starts[starts.size() / 2];
     state.counters["peak_rss_MB"] = peak;
     state.counters["to_exit_ms"] = benchmark::Counter(toExit * 1000.0, benchmark::Counter::kAvgIterations);
+}
+
+void BM_StartUpToFirstFrame(benchmark::State& state) {
+    ReportStartUps(state, "");
+}
+
+void BM_StartUpReturning(benchmark::State& state) {
+    char pattern[] = "/tmp/barrage_bench_home_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        state.SkipWithError("no folder for the save area");
+        return;
+    }
+    const std::string home = pattern;
+    // The first start makes the save area and the settings; it is not timed.
+    if (RunScript("0 quit\n", true, home).ok)
+        ReportStartUps(state, home);
+    else
+        state.SkipWithError("the first start did not show its first frame and exit");
+    const std::string command = "rm -rf '" + home + "'";
+    if (std::system(command.c_str()) != 0) state.SkipWithError("the save area could not be removed");
 }
 
 void BM_PlayedRun(benchmark::State& state) {
@@ -166,6 +197,7 @@ void BM_PlayedRun(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StartUpToFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartUpReturning)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PlayedRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
