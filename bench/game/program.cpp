@@ -14,6 +14,7 @@
 // Every run's peak resident memory is the counter peak_rss_MB. BARRAGE_PROGRAM names another
 // build of the program to run instead (to set two builds side by side).
 #include "app/Runner_Process.h"
+#include "support/Scratch_Folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,10 +24,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <poll.h>
-#include <sys/stat.h>
 #include <memory>
+#include <poll.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -145,6 +146,8 @@ void Report(benchmark::State& state, const std::string& script, double frames) {
     state.counters["peak_rss_MB"] = peak;
 }
 
+constexpr const char kQuitInTheFirstFrame[] = "0 quit\n";
+
 // Times starts to the first frame into `state`; `dataHome` is the save area's parent folder to
 // keep between starts (empty: a new one each time).
 void ReportStartUps(benchmark::State& state, const std::string& dataHome) {
@@ -152,7 +155,7 @@ void ReportStartUps(benchmark::State& state, const std::string& dataHome) {
     double toExit = 0;
     std::vector<double> starts;
     for (auto _ : state) {
-        const Outcome outcome = RunScript("0 quit\n", true, dataHome);
+        const Outcome outcome = RunScript(kQuitInTheFirstFrame, true, dataHome);
         if (!outcome.ok) {
             state.SkipWithError("the program did not show its first frame and exit");
             return;
@@ -173,19 +176,12 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
 }
 
 void BM_StartUpReturning(benchmark::State& state) {
-    char pattern[] = "/tmp/barrage_bench_home_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        state.SkipWithError("no folder for the save area");
-        return;
-    }
-    const std::string home = pattern;
+    const ScratchFolder home("barrage_bench_home_");
     // The first start makes the save area and the settings; it is not timed.
-    if (RunScript("0 quit\n", true, home).ok)
-        ReportStartUps(state, home);
+    if (RunScript(kQuitInTheFirstFrame, true, home.Path()).ok)
+        ReportStartUps(state, home.Path());
     else
         state.SkipWithError("the first start did not show its first frame and exit");
-    const std::string command = "rm -rf '" + home + "'";
-    if (std::system(command.c_str()) != 0) state.SkipWithError("the save area could not be removed");
 }
 
 void BM_PlayedRun(benchmark::State& state) {

@@ -1,13 +1,13 @@
 #include "Main_TestSupport.h"
 
 #include "app/Main_DriverWarmUp.h"
+#include "support/Scoped_Env.h"
 
 #include "core/Console_Output.h"
 #include "core/Support_Random.h"
 #include "core/Support_RuntimeRandom.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <dlfcn.h>
 #include <fstream>
 #include <iterator>
@@ -266,11 +266,11 @@ bool SameFile(const std::string& a, const std::string& b) {
 // The driver loaded ahead is the one Mesa's vendor library loads: dri/ beside that library,
 // found without loading it; or the first folder of LIBGL_DRIVERS_PATH.
 TEST(MainGraphicsDriver, TheDriverLoadedAheadIsTheOneBesideTheVendorLibraryOrTheNamedFolders) {
-    const char* named = std::getenv("LIBGL_DRIVERS_PATH");
-    const std::string saved = named != nullptr ? named : "";
-    setenv("LIBGL_DRIVERS_PATH", "/opt/gl/dri:/usr/other/dri", 1);
-    EXPECT_EQ(Main_GraphicsDriverPath(), "/opt/gl/dri/swrast_dri.so");
-    unsetenv("LIBGL_DRIVERS_PATH");
+    {
+        const ScopedEnv named("LIBGL_DRIVERS_PATH", "/opt/gl/dri:/usr/other/dri");
+        EXPECT_EQ(Main_GraphicsDriverPath(), "/opt/gl/dri/swrast_dri.so");
+    }
+    const ScopedEnv unnamed("LIBGL_DRIVERS_PATH", nullptr);
 
     void* vendor = dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_LOCAL);
     void* entry = vendor != nullptr ? dlsym(vendor, "__glx_Main") : nullptr;
@@ -282,7 +282,6 @@ TEST(MainGraphicsDriver, TheDriverLoadedAheadIsTheOneBesideTheVendorLibraryOrThe
         EXPECT_TRUE(SameFile(path, expected)) << path << " against " << expected;
     }
     if (vendor != nullptr) dlclose(vendor);
-    if (!saved.empty()) setenv("LIBGL_DRIVERS_PATH", saved.c_str(), 1);
     if (entry == nullptr) GTEST_SKIP() << "Mesa's GLX vendor library is not installed";
 }
 

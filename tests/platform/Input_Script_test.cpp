@@ -12,16 +12,15 @@
 #include "gfx/GR_Display.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
+#include "support/Scoped_Env.h"
+#include "support/Scratch_Folder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace {
 
@@ -138,17 +137,18 @@ void RecordShownFrame(bool) {
 
 // A watcher takes the arrival of a frame's hash line for the moment the frame was on the screen.
 TEST(InputScript, AFrameHashLineIsWrittenOnceTheFrameHasBeenShown) {
-    char folder[] = "/tmp/input_script_XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    s_hashFile = std::string(folder) + "/hashes.txt";
+    const ScratchFolder folder("input_script_");
+    s_hashFile = folder.Path() + "/hashes.txt";
     const StepHooks step = Step_Hooks();
     const RunFrameBegin begin = Run_FrameBeginHook();
     const RunFrameEnd end = Run_FrameEndHook();
     const SDisplayHooks display = g_DisplayHooks;
     Run_SetFrameHooks(begin, RecordShownFrame);
-    setenv("RUNNER_FRAME_HASHES", s_hashFile.c_str(), 1);
-    const bool installed = InputScript_Install();
-    unsetenv("RUNNER_FRAME_HASHES");
+    bool installed = false;
+    {
+        const ScopedEnv hashes("RUNNER_FRAME_HASHES", s_hashFile.c_str());
+        installed = InputScript_Install();
+    }
     const RunFrameEnd scripted = Run_FrameEndHook();
     if (installed && scripted != nullptr) scripted(true);
     // The program's hooks come back for the suite's other tests.
@@ -160,8 +160,6 @@ TEST(InputScript, AFrameHashLineIsWrittenOnceTheFrameHasBeenShown) {
     EXPECT_EQ(s_hashesWhenShown, "") << "no line before the frame is shown";
     const std::string lines = ReadText(s_hashFile);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
-    std::remove(s_hashFile.c_str());
-    rmdir(folder);
 }
 
 } // namespace
