@@ -1,4 +1,5 @@
 // Pixels drawn by the OpenGL device on Mesa's software renderer, read back and compared.
+#include "gfx/device/gl/GL_Device.h"
 #include "support/Gfx_Test_Support.h"
 
 #include <SDL.h>
@@ -444,4 +445,74 @@ TEST_F(GLDeviceTest, QuadListDrawsExactlyWhatTheTriangleListDraws) {
         buffer->Release();
     }
     m_device->SetRenderState(RenderState::ShadeMode, uint32_t(ShadeMode::Gouraud));
+}
+
+namespace {
+
+// One call's worth of quads, each covering the whole 64 x 64 target in one opaque colour.
+std::vector<ColourVertex> GLDeviceTest_CoveringQuads(int32_t quads, uint32_t colour) {
+    std::vector<ColourVertex> vertices;
+    const float corners[4][2] = {{0, 0}, {64, 0}, {64, 64}, {0, 64}};
+    for (int32_t q = 0; q < quads; ++q)
+        for (int k : {0, 1, 2, 2, 3, 0})
+            vertices.push_back(ColourVertex{corners[k][0], corners[k][1], 0.0f, colour});
+    return vertices;
+}
+
+uint32_t GLDeviceTest_CallColour(int32_t call) {
+    return 0xFF000000u | uint32_t(call * 8 & 0xFF) << 16 | uint32_t((255 - call * 8) & 0xFF) << 8 | 0x40u;
+}
+
+} // namespace
+
+// On the software rasteriser the device flushes a target's drawing in parts while it is drawn:
+// after 512 triangles, then after 1,024 more, 2,048 more and so on, starting again at a target
+// switch (the switch itself flushed) and at every frame. What is drawn stays as drawn, in order.
+TEST_F(GLDeviceTest, ATargetsDrawingIsFlushedInGrowingPartsAndDrawnInOrder) {
+    auto* gl = dynamic_cast<GLDevice*>(m_device);
+    ASSERT_NE(gl, nullptr);
+    if (!gl->FlushesWhileDrawing()) GTEST_SKIP() << "not the software rasteriser: " << gl->Description();
+    m_device->SetRenderState(RenderState::CullMode, uint32_t(CullMode::None));
+    m_device->SetFvf(kFvfPositionColour);
+    int32_t call = 0;
+    // 100 quads (200 triangles) a call.
+    auto draw = [&](int32_t calls) {
+        for (int32_t n = 0; n < calls; ++n, ++call) {
+            const std::vector<ColourVertex> quads = GLDeviceTest_CoveringQuads(100, GLDeviceTest_CallColour(call));
+            ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 200, quads.data(), sizeof(ColourVertex)));
+        }
+    };
+    auto lastColour = [&](const std::vector<uint8_t>& pixels) {
+        const uint32_t argb = GLDeviceTest_CallColour(call - 1);
+        ExpectPixel(pixels, kSize, 31, 31, int(argb >> 16 & 0xFF), int(argb >> 8 & 0xFF), int(argb & 0xFF), 0);
+    };
+    const int64_t before = gl->FlushesMadeWhileDrawing();
+    // 6,000 triangles: flushes after 600 (the first 512 reached), 1,200 more and 2,200 more; the
+    // last 2,000 wait for the next.
+    draw(30);
+    EXPECT_EQ(gl->FlushesMadeWhileDrawing() - before, 3);
+    lastColour(ReadBack());
+
+    // A new frame starts again at 512.
+    ASSERT_TRUE(m_device->Present());
+    const int64_t framed = gl->FlushesMadeWhileDrawing();
+    ASSERT_TRUE(m_device->Clear(kClearTarget, 0xFF000000u, 1.0f, 0));
+    draw(2);
+    EXPECT_EQ(gl->FlushesMadeWhileDrawing(), framed) << "400 triangles";
+
+    // Another target counts from nothing: 400 more there make no flush, 600 do.
+    DeviceTexture* texture = m_device->CreateTexture(kSize, kSize, 1, true, PixelFormat::A8R8G8B8, MemoryPool::Default);
+    ASSERT_NE(texture, nullptr);
+    DeviceSurface* surface = texture->GetSurfaceLevel(0);
+    DeviceSurface* backBuffer = m_device->GetRenderTarget(0);
+    ASSERT_TRUE(m_device->SetRenderTarget(0, surface));
+    draw(2);
+    EXPECT_EQ(gl->FlushesMadeWhileDrawing(), framed) << "400 triangles into the texture";
+    draw(1);
+    EXPECT_EQ(gl->FlushesMadeWhileDrawing(), framed + 1) << "600 triangles into the texture";
+    lastColour(ReadBack(surface));
+    ASSERT_TRUE(m_device->SetRenderTarget(0, backBuffer));
+    surface->Release();
+    backBuffer->Release();
+    texture->Release();
 }

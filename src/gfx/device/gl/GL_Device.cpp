@@ -14,6 +14,14 @@ namespace {
 constexpr int32_t kInitialStreamBytes = 4 << 20;
 // Quads drawn by one indexed draw: their 16-bit indices reach vertex 6 * 8192 - 1 at most.
 constexpr int32_t kQuadsPerIndexedDraw = 8192;
+// Mesa's software rasteriser (llvmpipe) starts on a target's drawing only when it is flushed: at a
+// target switch, a read or the swap. Until then its threads sit idle while this thread shades and
+// bins the vertices, and afterwards this thread waits while they rasterise. So the device flushes
+// once a target has been given this many triangles (or lines or points) in the frame, and then
+// after twice as many each time, so that the rasteriser works on the first part while the rest is
+// still being submitted. The amounts grow because every flush wakes the rasteriser's threads.
+constexpr int64_t kFirstFlushPrimitives = 512;
+constexpr int64_t kFlushGrowth = 2;
 
 float FloatFromBits(uint32_t bits) {
     float value;
@@ -176,6 +184,8 @@ bool GLDevice::Initialise(std::string* error) {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
     m_description = std::string(vendor ? vendor : "") + " " + (renderer ? renderer : "");
+    m_flushWhileDrawing = renderer && std::strstr(renderer, "llvmpipe") != nullptr;
+    m_flushAfter = kFirstFlushPrimitives;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     m_caps.maxTextureWidth = maxSize;
@@ -353,6 +363,8 @@ bool GLDevice::EndScene() {
 bool GLDevice::Present() {
     ResolvePendingClear();
     SDL_GL_SwapWindow(m_window);
+    m_drawnTarget = nullptr; // the swap flushed everything
+    m_flushAfter = kFirstFlushPrimitives;
     m_streamBufferUsed = m_streamBufferSize; // the next stream write orphans the buffer
     return true;
 }
@@ -1104,7 +1116,23 @@ void GLDevice::SetupAttributes(GLuint buffer, intptr_t base) {
 
 bool GLDevice::DrawArrays(PrimitiveKind kind, int32_t firstVertex, int32_t primitiveCount) {
     glDrawArrays(PrimitiveToGL(kind), firstVertex, VertexCountFor(kind, primitiveCount));
+    NoteDrawn(primitiveCount);
     return true;
+}
+
+void GLDevice::NoteDrawn(int64_t primitives) {
+    if (!m_flushWhileDrawing) return;
+    if (m_target != m_drawnTarget) {
+        // A new target: switching flushed what the last one was given.
+        m_drawnTarget = m_target;
+        m_drawnSinceFlush = 0;
+    }
+    m_drawnSinceFlush += primitives;
+    if (m_drawnSinceFlush < m_flushAfter) return;
+    glFlush();
+    m_drawnSinceFlush = 0;
+    ++m_flushesWhileDrawing;
+    m_flushAfter = std::min<int64_t>(m_flushAfter * kFlushGrowth, int64_t(1) << 40);
 }
 
 int32_t GLDevice::BindStream() {
@@ -1159,6 +1187,7 @@ bool GLDevice::DrawQuadList(int32_t firstVertex, int32_t quadCount) {
                                       skipped + firstVertex + done * 6);
         done += quads;
     }
+    NoteDrawn(2 * int64_t(quadCount));
     return true;
 }
 

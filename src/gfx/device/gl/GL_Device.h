@@ -27,6 +27,11 @@ public:
     static GLDevice* Create(SDL_Window* window, const PresentParameters& parameters, std::string* error);
     ~GLDevice() override;
 
+    // Whether drawing is flushed in parts while a target is drawn (on the software rasteriser),
+    // and how many such flushes were made since the device was made.
+    bool FlushesWhileDrawing() const { return m_flushWhileDrawing; }
+    int64_t FlushesMadeWhileDrawing() const { return m_flushesWhileDrawing; }
+
     const char* Description() const override { return m_description.c_str(); }
     const DeviceCaps& Caps() const override { return m_caps; }
     int64_t VideoMemoryBytes() const override { return m_videoMemory; }
@@ -116,6 +121,9 @@ private:
     // `vertices` vertices (more than none) from vertex `firstVertex` on.
     bool StreamHolds(int32_t firstVertex, int64_t vertices) const;
     bool DrawArrays(PrimitiveKind kind, int32_t firstVertex, int32_t primitiveCount);
+    // Counts primitives drawn into the current target and flushes when they reach the amount
+    // due (only where flushing while drawing helps: m_flushWhileDrawing).
+    void NoteDrawn(int64_t primitives);
     bool TargetIsFramebufferObject() const;
     void BindFramebufferFor(GLenum target, GLSurface* surface, GLuint scratch);
     // The clear of a texture target is held back until that target is drawn to, read, sampled or
@@ -135,6 +143,13 @@ private:
     DeviceCaps m_caps;
     int64_t m_videoMemory = -1;
     bool m_sceneOpen = false;
+    // Flushes made while a target is drawn (see NoteDrawn); only on the software rasteriser,
+    // whose work waits for a flush.
+    bool m_flushWhileDrawing = false;
+    const GLSurface* m_drawnTarget = nullptr; // the target the count below is of
+    int64_t m_drawnSinceFlush = 0;
+    int64_t m_flushAfter = 0;
+    int64_t m_flushesWhileDrawing = 0;
 
     uint32_t m_renderStates[kRenderStateCount] = {};
     uint32_t m_samplerStates[kSamplerStageCount][kSamplerStateCount] = {};
