@@ -466,8 +466,9 @@ uint32_t GLDeviceTest_CallColour(int32_t call) {
 } // namespace
 
 // On the software rasteriser the device flushes a target's drawing in parts while it is drawn:
-// after 512 triangles, then after 1,024 more, 2,048 more and so on, starting again at a target
-// switch (the switch itself flushed) and at every frame. What is drawn stays as drawn, in order.
+// after 512 triangles, then after 1,024 more, 2,048 more and so on. The count starts again at a
+// target switch (the switch itself flushed), the amounts at every frame. What is drawn stays as
+// drawn, in order.
 TEST_F(GLDeviceTest, ATargetsDrawingIsFlushedInGrowingPartsAndDrawnInOrder) {
     auto* gl = dynamic_cast<GLDevice*>(m_device);
     ASSERT_NE(gl, nullptr);
