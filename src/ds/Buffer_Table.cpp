@@ -6,8 +6,10 @@
 #include <vector>
 
 namespace {
+// Kept until the process has ended, so that buffers a game never deleted stay referenced to the
+// very end (as the data structures' tables are).
 std::vector<IBuffer*>& Table() {
-    static std::vector<IBuffer*> table;
+    static std::vector<IBuffer*>& table = *new std::vector<IBuffer*>();
     return table;
 }
 } // namespace

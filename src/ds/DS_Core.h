@@ -82,6 +82,16 @@ private:
     int32_t used_ = 0;
 };
 
+// The table of one container kind, made on first use and kept until the process has ended:
+// containers a game never destroyed stay referenced by it to the very end, where a table
+// destroyed with the program's static objects would leave them unreferenced while the process
+// still runs its exit handlers.
+template <typename T>
+DsTable<T>& DS_ProcessTable() {
+    static DsTable<T>& table = *new DsTable<T>();
+    return table;
+}
+
 // The precision containers compare stored values with (RValue_Compare's tolerance): 1e-08 at
 // start, never negative.
 double DS_Precision();

@@ -477,8 +477,7 @@ bool DS_GridChecked() {
 }
 
 DsTable<CDS_Grid>& DS_GridTable() {
-    static DsTable<CDS_Grid> table;
-    return table;
+    return DS_ProcessTable<CDS_Grid>();
 }
 
 CDS_Grid* const* DS_GetGrids(int* used) {

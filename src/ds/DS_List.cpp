@@ -26,8 +26,7 @@ void SwapSlots(RValue& a, RValue& b) {
 } // namespace
 
 DsTable<CDS_List>& DS_ListTable() {
-    static DsTable<CDS_List> table;
-    return table;
+    return DS_ProcessTable<CDS_List>();
 }
 
 int32_t DS_AllocListIndex() {

@@ -56,8 +56,7 @@ uint32_t DS_MapHash(const RValue& key) {
 }
 
 DsTable<CDS_Map>& DS_MapTable() {
-    static DsTable<CDS_Map> table;
-    return table;
+    return DS_ProcessTable<CDS_Map>();
 }
 
 int32_t DS_AllocMapIndex() {

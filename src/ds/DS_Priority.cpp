@@ -168,6 +168,5 @@ bool CDS_Priority::ReadText(const char* text, bool legacy) {
 }
 
 DsTable<CDS_Priority>& DS_PriorityTable() {
-    static DsTable<CDS_Priority> table;
-    return table;
+    return DS_ProcessTable<CDS_Priority>();
 }

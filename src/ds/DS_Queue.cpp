@@ -108,6 +108,5 @@ bool CDS_Queue::ReadText(const char* text, bool legacy) {
 }
 
 DsTable<CDS_Queue>& DS_QueueTable() {
-    static DsTable<CDS_Queue> table;
-    return table;
+    return DS_ProcessTable<CDS_Queue>();
 }

@@ -82,8 +82,7 @@ bool CDS_Stack::ReadText(const char* text, bool legacy) {
 }
 
 DsTable<CDS_Stack>& DS_StackTable() {
-    static DsTable<CDS_Stack> table;
-    return table;
+    return DS_ProcessTable<CDS_Stack>();
 }
 
 int32_t DS_StackCreate() {

@@ -9,7 +9,9 @@
 
 namespace {
 
-std::vector<SUserVertexBuffer*> g_Buffers;
+// Kept until the process has ended, so that vertex buffers a game never deleted stay referenced
+// to the very end (as the data structures' tables are).
+std::vector<SUserVertexBuffer*>& g_Buffers = *new std::vector<SUserVertexBuffer*>();
 
 int32_t FreeSlot() {
     for (size_t i = 0; i < g_Buffers.size(); ++i)

@@ -44,7 +44,9 @@ protected:
     RunnerFatalError() : ProgramInFolderTest("runner", "runner_fatal") {}
 };
 
-TEST_F(RunnerFatalError, EndsTheProcessAtOnceWhateverTheGameMadeAndKeepsWhatItWrote) {
+// Calls that make one of each kind of thing a game can leave behind: data structures, buffers,
+// surfaces, vertex formats and buffers, particle systems, paths, sprites.
+std::string RunnerFatal_MakeEverything() {
     std::string create;
     for (const char* maker : {"ds_map_create", "ds_list_create", "ds_stack_create", "ds_queue_create",
                               "ds_priority_create", "part_system_create", "part_type_create", "path_add",
@@ -56,6 +58,11 @@ TEST_F(RunnerFatalError, EndsTheProcessAtOnceWhateverTheGameMadeAndKeepsWhatItWr
     create += RunnerFatal_Call("buffer_create", {"64", "1", "1"});
     create += RunnerFatal_Call("surface_create", {"8", "8"}, true);
     create += RunnerFatal_Call("sprite_create_from_surface", {"global.u", "0", "0", "8", "8", "0", "0", "0", "0"});
+    return create;
+}
+
+TEST_F(RunnerFatalError, EndsTheProcessAtOnceWhateverTheGameMadeAndKeepsWhatItWrote) {
+    std::string create = RunnerFatal_MakeEverything();
     // file_open_write("kept.txt"); file_write_string("written before the error"), not closed
     create += "push.s \"kept.txt\"\nconv.s.v\ncall.i file_open_write 1\npopz.v\n";
     create += "push.s \"written before the error\"\nconv.s.v\ncall.i file_write_string 1\npopz.v\n";
@@ -76,6 +83,21 @@ TEST_F(RunnerFatalError, EndsTheProcessAtOnceWhateverTheGameMadeAndKeepsWhatItWr
     const std::string kept = runner_process::FindFileBelow(folder, "kept.txt");
     ASSERT_FALSE(kept.empty()) << logged;
     EXPECT_EQ(runner_process::ReadWholeFile(kept), "written before the error");
+}
+
+// The same things left behind by a game that ends itself normally: the program ends cleanly, with
+// nothing reported by the test build's sanitizers (their leak check runs after the process's
+// static objects are gone, so whatever holds the game's things must still hold them then).
+TEST_F(RunnerFatalError, AGameThatEndsItselfLeavingEverythingMadeEndsCleanly) {
+    const std::string create = RunnerFatal_MakeEverything() + RunnerFatal_Call("game_end", {});
+    Write("ends.win", RunnerFatal_Game(create));
+    const runner_process::RunResult result =
+        runner_process::RunRunner(program, folder, {"-headless", "-output", "out.txt", "-game", "ends.win"},
+                                  {"XDG_DATA_HOME=" + folder + "/data"});
+    const std::string logged = Read("out.txt");
+    EXPECT_EQ(result.exitCode, 0) << logged << result.output;
+    EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
+    EXPECT_EQ(result.output.find("Sanitizer"), std::string::npos) << result.output;
 }
 
 } // namespace
