@@ -42,6 +42,16 @@ constexpr int kExtensions = 128;    // external library table
 constexpr int kCompiledGame = 129;  // compiled units' scratch values
 } // namespace static_order
 
+// An object made on first use and never destroyed, for tables of things a game may leave behind
+// (containers, buffers it never freed): what the table holds stays referenced until the process
+// has ended, also while the exit handlers and the sanitizers' leak check run after the static
+// objects are gone. `Tag` tells two tables of one type apart.
+template <typename T, typename Tag>
+T& Static_KeptUntilExit() {
+    static T& object = *new T();
+    return object;
+}
+
 // Defined in Static_Defaults.cpp and referenced by the memory manager, so that every program
 // that uses the manager links the start-up objects above.
 void StaticDefaults_Anchor();

@@ -1,16 +1,16 @@
 #include "ds/Buffer_Table.h"
 
 #include "core/Error_Runtime.h"
+#include "core/Static_Defaults.h"
 #include "ds/Buffer_Async.h"
 
 #include <vector>
 
 namespace {
-// Kept until the process has ended, so that buffers a game never deleted stay referenced to the
-// very end (as the data structures' tables are).
+struct BufferTable;
+
 std::vector<IBuffer*>& Table() {
-    static std::vector<IBuffer*>& table = *new std::vector<IBuffer*>();
-    return table;
+    return Static_KeptUntilExit<std::vector<IBuffer*>, BufferTable>();
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 // so a destroyed container's id goes to the next container of that kind.
 #pragma once
 
+#include "core/Static_Defaults.h"
 #include "core/Value_RValue.h"
 #include "ds/Buffer_Async.h"
 
@@ -82,14 +83,10 @@ private:
     int32_t used_ = 0;
 };
 
-// The table of one container kind, made on first use and kept until the process has ended:
-// containers a game never destroyed stay referenced by it to the very end, where a table
-// destroyed with the program's static objects would leave them unreferenced while the process
-// still runs its exit handlers.
+// The table of one container kind, made on first use and kept until the process has ended.
 template <typename T>
 DsTable<T>& DS_ProcessTable() {
-    static DsTable<T>& table = *new DsTable<T>();
-    return table;
+    return Static_KeptUntilExit<DsTable<T>, T>();
 }
 
 // The precision containers compare stored values with (RValue_Compare's tolerance): 1e-08 at

@@ -1,6 +1,7 @@
 #include "gfx/GR_VertexBuffer.h"
 
 #include "core/Memory_Manager.h"
+#include "core/Static_Defaults.h"
 #include "gfx/GR_Batch.h"
 
 #include <algorithm>
@@ -9,9 +10,9 @@
 
 namespace {
 
-// Kept until the process has ended, so that vertex buffers a game never deleted stay referenced
-// to the very end (as the data structures' tables are).
-std::vector<SUserVertexBuffer*>& g_Buffers = *new std::vector<SUserVertexBuffer*>();
+struct VertexBufferTable;
+std::vector<SUserVertexBuffer*>& g_Buffers =
+    Static_KeptUntilExit<std::vector<SUserVertexBuffer*>, VertexBufferTable>();
 
 int32_t FreeSlot() {
     for (size_t i = 0; i < g_Buffers.size(); ++i)

@@ -42,6 +42,18 @@ std::vector<uint8_t> RunnerFatal_Game(const std::string& create) {
 class RunnerFatalError : public runner_process::ProgramInFolderTest {
 protected:
     RunnerFatalError() : ProgramInFolderTest("runner", "runner_fatal") {}
+
+    // Writes the game running `create` as `file` and runs it headless; `logged` gets what the
+    // runner wrote to its output file.
+    runner_process::RunResult RunGame(const std::string& file, const std::string& create,
+                                      std::string* logged) {
+        Write(file, RunnerFatal_Game(create));
+        runner_process::RunResult result =
+            runner_process::RunRunner(program, folder, {"-headless", "-output", "out.txt", "-game", file},
+                                      {"XDG_DATA_HOME=" + folder + "/data"});
+        *logged = Read("out.txt");
+        return result;
+    }
 };
 
 // Calls that make one of each kind of thing a game can leave behind: data structures, buffers,
@@ -67,11 +79,8 @@ TEST_F(RunnerFatalError, EndsTheProcessAtOnceWhateverTheGameMadeAndKeepsWhatItWr
     create += "push.s \"kept.txt\"\nconv.s.v\ncall.i file_open_write 1\npopz.v\n";
     create += "push.s \"written before the error\"\nconv.s.v\ncall.i file_write_string 1\npopz.v\n";
     create += "push.v global.never\npopz.v\n";
-    Write("fatal.win", RunnerFatal_Game(create));
-    const runner_process::RunResult result =
-        runner_process::RunRunner(program, folder, {"-headless", "-output", "out.txt", "-game", "fatal.win"},
-                                  {"XDG_DATA_HOME=" + folder + "/data"});
-    const std::string logged = Read("out.txt");
+    std::string logged;
+    const runner_process::RunResult result = RunGame("fatal.win", create, &logged);
     EXPECT_EQ(result.exitCode, 255) << logged << result.output;
     EXPECT_NE(logged.find("FATAL ERROR in\naction number 1\nof Create Event\nfor object obj_fatal:\n\n\n"),
               std::string::npos)
@@ -90,11 +99,8 @@ TEST_F(RunnerFatalError, EndsTheProcessAtOnceWhateverTheGameMadeAndKeepsWhatItWr
 // static objects are gone, so whatever holds the game's things must still hold them then).
 TEST_F(RunnerFatalError, AGameThatEndsItselfLeavingEverythingMadeEndsCleanly) {
     const std::string create = RunnerFatal_MakeEverything() + RunnerFatal_Call("game_end", {});
-    Write("ends.win", RunnerFatal_Game(create));
-    const runner_process::RunResult result =
-        runner_process::RunRunner(program, folder, {"-headless", "-output", "out.txt", "-game", "ends.win"},
-                                  {"XDG_DATA_HOME=" + folder + "/data"});
-    const std::string logged = Read("out.txt");
+    std::string logged;
+    const runner_process::RunResult result = RunGame("ends.win", create, &logged);
     EXPECT_EQ(result.exitCode, 0) << logged << result.output;
     EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
     EXPECT_EQ(result.output.find("Sanitizer"), std::string::npos) << result.output;
