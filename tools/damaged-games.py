@@ -130,7 +130,7 @@ def Worker(job):
                ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:allocator_may_return_null=1",
                UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1",
                LSAN_OPTIONS="suppressions=%s:print_suppressions=0" % suppressions)
-    runs = findings = endless = 0
+    runs = findings = endless = unstarted = 0
     end = time.time() + args.minutes * 60
     while time.time() < end:
         program, path, arguments = rng.choice(games)
@@ -153,6 +153,10 @@ def Worker(job):
                 endless += 1
                 runs += 1
                 continue
+            except OSError:
+                # The program could not be started (the build is relinking it, say): no run.
+                unstarted += 1
+                continue
             runs += 1
             if status < 0 or "Sanitizer" in printed or "runtime error:" in printed:
                 findings += 1
@@ -163,7 +167,7 @@ def Worker(job):
                                                                    printed[-8000:]))
         finally:
             shutil.rmtree(folder, ignore_errors=True)
-    return runs, findings, endless
+    return runs, findings, endless, unstarted
 
 
 def run(args):
@@ -181,9 +185,10 @@ def run(args):
             results = pool.map(Worker, [(n, args, display, suppressions) for n in range(args.workers)])
     finally:
         server.terminate()
-    runs, findings, endless = (sum(r[i] for r in results) for i in range(3))
-    print("%d runs, %d findings (in %s), %d ran to the timeout" % (runs, findings, args.out, endless))
-    sys.exit(1 if findings else 0)
+    runs, findings, endless, unstarted = (sum(r[i] for r in results) for i in range(4))
+    print("%d runs, %d findings (in %s), %d ran to the timeout, %d could not be started" %
+          (runs, findings, args.out, endless, unstarted))
+    sys.exit(1 if findings or (unstarted and not runs) else 0)
 
 
 def main():
