@@ -1,5 +1,7 @@
 // The game's worst frame: the real game room at the bullet cap, drawn by the program's own window
-// and OpenGL device (an X server is needed: DISPLAY, or an Xvfb of the benchmark's own).
+// and OpenGL device (BM_BulletCapFrame: an X server is needed, DISPLAY or an Xvfb of the
+// benchmark's own), and the same frames on the recording device (BM_RecordedCapFrame: no display,
+// no driver work, so its main_cpu_ms is what the game and the runner spend of their own).
 //
 // The scene is made through the game's own code, as the attacks make it, with the caller standing
 // in for the attack (the room's bullet-cap counter instance, whose variables nothing else reads):
@@ -46,6 +48,7 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -101,32 +104,41 @@ struct Census {
     size_t instances = 0;
 };
 
-// The calling thread's processor time so far (to the microsecond) split into user and kernel time,
-// and its context switches: the kernel's share is mostly waking the rasteriser's threads and
-// waiting for them, and an involuntary switch is the main thread put off a core by another thread
-// (the rasteriser's among them, when there are as many of its threads as cores). The kernel
-// splits the time by sampling, but the sum of the two is the thread's exact running time.
+// The calling thread's processor time so far, split into user and kernel time, and its context
+// switches: the kernel's share is mostly waking the rasteriser's threads and waiting for them, and
+// an involuntary switch is the main thread put off a core by another thread (the rasteriser's
+// among them, when there are as many of its threads as cores).
 struct ThreadUsage {
-    double userSeconds = 0;
+    double runningSeconds = 0;  // exact
+    double userSeconds = 0;     // the kernel's split of it, by sampling
     double systemSeconds = 0;
     long waits = 0;
     long preemptions = 0;
 };
 
+// The kernel brings a running thread's total up to date only at a clock tick, a switch or a read
+// of the thread's processor clock. Without that read first, getrusage would give the total of the
+// last tick or switch: a frame that never waits would read as whole ticks, and work done between
+// two readings (the untimed refill) would be charged to the next frame.
 ThreadUsage ThreadUsageNow() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
     auto seconds = [](const timeval& t) {
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
     };
-    return {seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_nvcsw, usage.ru_nivcsw};
+    return {static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9, seconds(usage.ru_utime),
+            seconds(usage.ru_stime), usage.ru_nvcsw, usage.ru_nivcsw};
 }
 
 class CapScene {
 public:
-    bool Build(std::string* problem) {
+    // On the program's window and OpenGL device, or (onWindow false) on the recording device,
+    // which draws nothing: the frame is then the main thread's own work without the driver's.
+    bool Build(bool onWindow, std::string* problem) {
         HarnessOptions options;
-        options.headless = false;     // the program's window and OpenGL device
+        options.headless = !onWindow;
         options.followCalls = false;  // the text draws and surface_resize as the program runs them
         game_ = std::make_unique<GameHarness>(options);
         if (!game_->Start()) {
@@ -163,10 +175,9 @@ public:
         game_->Run(1);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
         const ThreadUsage usageAfter = ThreadUsageNow();
-        usage_ = {usageAfter.userSeconds - usageBefore.userSeconds,
+        usage_ = {usageAfter.runningSeconds - usageBefore.runningSeconds, usageAfter.userSeconds - usageBefore.userSeconds,
                   usageAfter.systemSeconds - usageBefore.systemSeconds, usageAfter.waits - usageBefore.waits,
                   usageAfter.preemptions - usageBefore.preemptions};
-        cpuSeconds_ = usage_.userSeconds + usage_.systemSeconds;
         drawCalls_ = GR_Batch_Statistics().drawCalls;
         // Built-ins the game calls that the runner lacks would be logged by the harness; kept for
         // the whole run the log would grow the heap frame after frame, which the program never does.
@@ -191,8 +202,8 @@ public:
     const GameHarness& Game() const { return *game_; }
     int32_t DrawCalls() const { return drawCalls_; }
     // The main thread's processor time in the last frame (waits for the rasteriser excluded).
-    double CpuSeconds() const { return cpuSeconds_; }
-    // The same frame's user and kernel time and context switches (getrusage's microsecond clock).
+    double CpuSeconds() const { return usage_.runningSeconds; }
+    // The same frame's user and kernel time and context switches.
     const ThreadUsage& Usage() const { return usage_; }
 
 private:
@@ -263,14 +274,13 @@ private:
     Spots spots_;
     uint64_t made_ = 0;
     int32_t drawCalls_ = 0;
-    double cpuSeconds_ = 0;
     ThreadUsage usage_;
 };
 
-void BM_BulletCapFrame(benchmark::State& state) {
+void RunCapFrames(benchmark::State& state, bool onWindow) {
     CapScene scene;
     std::string problem;
-    if (!scene.Build(&problem)) {
+    if (!scene.Build(onWindow, &problem)) {
         state.SkipWithError(problem.c_str());
         return;
     }
@@ -324,7 +334,19 @@ void BM_BulletCapFrame(benchmark::State& state) {
     state.counters["heap_used_MB"] = static_cast<double>(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
     state.counters["heap_free_MB"] = static_cast<double>(heap.fordblks) / (1024.0 * 1024.0);
 }
+
+void BM_BulletCapFrame(benchmark::State& state) {
+    RunCapFrames(state, true);
+}
 BENCHMARK(BM_BulletCapFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
+
+// The same frames on the recording device (no display needed): what the main thread spends of
+// its own, the game's code and the runner's, with the graphics driver's share taken out. The
+// recording device still copies each draw's vertices, so this is an upper bound of that share.
+void BM_RecordedCapFrame(benchmark::State& state) {
+    RunCapFrames(state, false);
+}
+BENCHMARK(BM_RecordedCapFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 
 }  // namespace
 
