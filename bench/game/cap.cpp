@@ -175,7 +175,8 @@ public:
         game_->Run(1);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
         const ThreadUsage usageAfter = ThreadUsageNow();
-        usage_ = {usageAfter.runningSeconds - usageBefore.runningSeconds, usageAfter.userSeconds - usageBefore.userSeconds,
+        usage_ = {usageAfter.runningSeconds - usageBefore.runningSeconds,
+                  usageAfter.userSeconds - usageBefore.userSeconds,
                   usageAfter.systemSeconds - usageBefore.systemSeconds, usageAfter.waits - usageBefore.waits,
                   usageAfter.preemptions - usageBefore.preemptions};
         drawCalls_ = GR_Batch_Statistics().drawCalls;
