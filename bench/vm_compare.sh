@@ -15,6 +15,9 @@ set -eu
 here=$(dirname "$0")
 bench=${1:-$here/../build/release/bench/bench_vm}
 rounds=${2:-3}
+case "$rounds" in
+    '' | *[!0-9]* | 0) echo "ROUNDS must be a whole number above 0, not '$rounds'" >&2; exit 2 ;;
+esac
 # Lua 5.4 is Debian's package lua5.4, installed when missing (root or sudo).
 if ! command -v lua5.4 >/dev/null; then
     sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
