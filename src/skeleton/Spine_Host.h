@@ -25,10 +25,14 @@ void Spine_Free(void* block);
 // The largest skeleton or atlas file read (and the largest text handed to the readers).
 constexpr size_t kSpineMaxFileBytes = size_t(64) * 1024 * 1024;
 
-// A whole file read through the resource file rules (the save area first, then the game's
-// folder; names that lead out of both are refused): a Spine_Malloc block (not terminated) and its
-// length, or null when the file cannot be read, is empty or is larger than kSpineMaxFileBytes.
+// A whole file read through the file areas once the runner has set them (the save area first,
+// then the game's folder; names that lead out of both are refused), else at the path itself: a
+// Spine_Malloc block (not terminated) and its length, or null when the file cannot be read, is
+// not a plain file, is empty or is larger than kSpineMaxFileBytes. The size is checked before
+// anything is read.
 char* SpineHost_ReadFile(const char* path, int32_t* length);
+// The bytes SpineHost_ReadFile has read from files since the start.
+uint64_t SpineHost_FileBytesRead();
 
 // "Spine Error:<text>" on the debug console.
 void Spine_ReportError(const char* text);
