@@ -154,13 +154,21 @@ void SpineHost_CreateTexture(AtlasPageEntry* page, const char* path) {
     g_textures.create(page, path);
 }
 
+void SpineHost_ShareTexture(AtlasPageEntry* page, const AtlasPageEntry* first) {
+    if (first->textureId == -1) return;
+    page->textureId = first->textureId;
+    page->width = first->width;
+    page->height = first->height;
+    page->sharesTexture = true;
+}
+
 void SpineHost_DisposeTexture(AtlasPageEntry* page) {
     if (g_spriteRelease) SpineHost_FreeTexture(page);
 }
 
 void SpineHost_FreeTexture(AtlasPageEntry* page) {
     if (page->textureId == -1) return;
-    g_textures.free(page);
+    if (!page->sharesTexture) g_textures.free(page);
     page->textureId = -1;
 }
 

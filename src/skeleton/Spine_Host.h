@@ -51,9 +51,13 @@ SpineTextureHooks SpineHost_SetTextureHooks(const SpineTextureHooks& hooks);
 
 // Called once per page as soon as its header lines are read.
 void SpineHost_CreateTexture(AtlasPageEntry* page, const char* path);
+// Gives the page the texture `first` got for the same image (and the size it got with it), so
+// that the image is decoded once; a first page without a texture leaves the page as it is.
+void SpineHost_ShareTexture(AtlasPageEntry* page, const AtlasPageEntry* first);
 // Frees the page's texture only while the sprite-release flag is set.
 void SpineHost_DisposeTexture(AtlasPageEntry* page);
-// Frees the page's texture whatever the flag (an atlas that failed to parse).
+// Frees the page's texture whatever the flag (an atlas that failed to parse); a shared texture
+// only goes with the page that made it.
 void SpineHost_FreeTexture(AtlasPageEntry* page);
 
 // The embedded page image: the bytes are not copied and must outlive every atlas parse that

@@ -164,6 +164,52 @@ TEST_F(SkeletonSpriteTest, AKindTwoRecordUnhidesItsTextsIntoCopies) {
     EXPECT_EQ(console.debug.text, "");
 }
 
+// The textures that exist now.
+int32_t LiveTextures() {
+    int32_t live = 0;
+    for (int32_t id = 0; id < GR_Texture_SlotCount(); ++id) live += GR_Texture_Exists(id) ? 1 : 0;
+    return live;
+}
+
+TEST_F(SkeletonSpriteTest, ARecordsPagesAreOneTextureOfItsImage) {
+    const int32_t before = LiveTextures();
+    ChunkBlock block(true, 128, 96);
+    std::unique_ptr<CSkeletonSprite> skeleton(SkeletonSprite_FromChunk(&block.sprite));
+    ASSERT_NE(skeleton, nullptr);
+    const spine::AtlasPageEntry* page = skeleton->Asset()->atlas->pages;
+    ASSERT_NE(page->next, nullptr);
+    // The image is decoded once for both pages of the fixture atlas.
+    EXPECT_EQ(LiveTextures(), before + 1);
+    EXPECT_EQ(page->next->textureId, page->textureId);
+    EXPECT_EQ(page->next->width, 128);
+    skeleton.reset();
+    EXPECT_EQ(LiveTextures(), before);
+}
+
+TEST_F(SkeletonSpriteTest, ThousandsOfPagesOverOneImageFileDecodeItOnce) {
+    std::string text;
+    for (int32_t i = 0; i < 2000; ++i)
+        text += "hero.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nr" + std::to_string(i) +
+                "\nrotate: false\nxy: 0, 0\nsize: 16, 16\norig: 16, 16\noffset: 0, 0\nindex: -1\n\n";
+    skeleton_test::WriteFile(folder.path + "/many.atlas", text);
+    const int32_t before = LiveTextures();
+    spine::Atlas* atlas = spine::Atlas_CreateFromFile((folder.path + "/many.atlas").c_str(), 0);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(LiveTextures(), before + 1);
+    const int32_t texture = atlas->pages->textureId;
+    EXPECT_TRUE(GR_Texture_Exists(texture));
+    int32_t pages = 0;
+    for (const spine::AtlasPageEntry* page = atlas->pages; page != nullptr; page = page->next, ++pages) {
+        EXPECT_EQ(page->textureId, texture);
+        EXPECT_EQ(page->width, 64);  // the decoded size
+    }
+    EXPECT_EQ(pages, 2000);
+    spine::SpineHost_SetSpriteRelease(true);
+    spine::Atlas_Dispose(atlas);
+    spine::SpineHost_SetSpriteRelease(false);
+    EXPECT_EQ(LiveTextures(), before);
+}
+
 TEST_F(SkeletonSpriteTest, ARecordThatDoesNotUnhideToASkeletonDrawsNothing) {
     ChunkBlock block(false, 64, 64);  // stored by a tool without this runner's key
     std::unique_ptr<CSkeletonSprite> skeleton(SkeletonSprite_FromChunk(&block.sprite));
