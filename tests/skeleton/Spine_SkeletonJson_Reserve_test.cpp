@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,9 +19,6 @@
 namespace {
 
 constexpr uint64_t kMiB = uint64_t(1) << 20;
-
-const char kReserveAtlas[] = "p.png\nsize: 8,8\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
-                             "r\nrotate: false\nxy: 0, 0\nsize: 8, 8\norig: 8, 8\noffset: 0, 0\nindex: -1\n";
 
 // `count` copies of the item, comma separated; `item` may hold a "#" that becomes the copy's index.
 std::string Repeated(const std::string& item, int32_t count) {
@@ -54,27 +50,7 @@ std::string BoxDeform(const std::string& name, int32_t keys) {
     return "\"" + name + R"(": {"deform": {"default": {"s": {"box": [)" + Repeated("{}", keys) + "]}}}}";
 }
 
-struct ReserveRead {
-    explicit ReserveRead(const std::string& text) {
-        atlas = spine::Atlas_Create(kReserveAtlas, sizeof kReserveAtlas - 1, "", 0);
-        json = spine::SkeletonJson_Create(atlas);
-        data = spine::SkeletonJson_ReadSkeletonData(json, text.data(), text.size());
-    }
-    ~ReserveRead() {
-        spine::SkeletonData_Dispose(data);
-        spine::SkeletonJson_Dispose(json);
-        spine::Atlas_Dispose(atlas);
-    }
-    ReserveRead(const ReserveRead&) = delete;
-    ReserveRead& operator=(const ReserveRead&) = delete;
-    std::string Error() const { return json->error ? *json->error : std::string(); }
-
-    skeleton_test::FakeTextures textures;
-    ConsoleCapture console;
-    spine::Atlas* atlas = nullptr;
-    spine::SkeletonJson* json = nullptr;
-    spine::SkeletonData* data = nullptr;
-};
+using ReserveRead = skeleton_test::SkeletonTextRead;
 
 // --- refusals ------------------------------------------------------------------------------------
 
@@ -156,10 +132,7 @@ TEST_P(SpineSkeletonJsonHostile, IsRefusedBeforeItIsReserved) {
 
 INSTANTIATE_TEST_SUITE_P(Reads, SpineSkeletonJsonHostile, ::testing::ValuesIn(kHostileCases),
                          [](const ::testing::TestParamInfo<HostileCase>& info) {
-                             std::string name;
-                             for (const char* c = info.param.what; *c != '\0'; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
+                             return skeleton_test::CaseName(info.param.what);
                          });
 
 TEST(SpineSkeletonJsonReserve, TheBoundIsOnTheTotalAndReachesItExactly) {
@@ -270,10 +243,7 @@ TEST_P(SpineSkeletonJsonCounts, WhatTheDataKeeps) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SpineSkeletonJsonCounts, ::testing::ValuesIn(kCountCases),
                          [](const ::testing::TestParamInfo<CountCase>& info) {
-                             std::string name;
-                             for (const char* c = info.param.what; *c != '\0'; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
+                             return skeleton_test::CaseName(info.param.what);
                          });
 
 // --- the sizes the counts use --------------------------------------------------------------------
