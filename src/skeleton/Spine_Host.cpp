@@ -82,16 +82,17 @@ std::string FilePathOf(const char* name) {
     return LoadSave_ResolveExisting(name);
 }
 
-// Reads exactly `length` bytes; false at an error or an early end.
+// Reads exactly `length` bytes; false at an error or an early end. Counts what it read.
 bool ReadAll(int descriptor, char* block, size_t length) {
     size_t done = 0;
     while (done < length) {
         const ssize_t got = ::read(descriptor, block + done, length - done);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
+        if (got <= 0) break;
         done += size_t(got);
+        g_fileBytesRead += uint64_t(got);
     }
-    return true;
+    return done == length;
 }
 
 }  // namespace
@@ -124,7 +125,6 @@ char* SpineHost_ReadFile(const char* path, int32_t* length) {
         const size_t size = size_t(info.st_size);
         block = static_cast<char*>(Spine_Malloc(size, __FILE__, __LINE__));
         if (block != nullptr && ReadAll(descriptor, block, size)) {
-            g_fileBytesRead += size;
             *length = static_cast<int32_t>(size);
         } else {
             Spine_Free(block);
