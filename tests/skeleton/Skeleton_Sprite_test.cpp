@@ -127,6 +127,24 @@ TEST_F(SkeletonSpriteTest, SpriteAddOfAJsonFileMakesASkeletonSprite) {
     Sprite_Init();
 }
 
+TEST_F(SkeletonSpriteTest, ASkeletonAskingForTooMuchIsRefusedAndTheGameGoesOn) {
+    skeleton_test::SkeletonHooksScope hooks;
+    Sprite_Init();
+    // 160 KB of text whose deform keys would each hold a copy of 32,768 values: 4 GiB.
+    skeleton_test::WriteFile(folder.path + "/greedy.json", skeleton_test::DeformedBoxSkeleton(32768, 32768));
+    skeleton_test::WriteFile(folder.path + "/greedy.atlas", ReadFixture("hero.atlas"));
+    const int32_t count = Sprite_Count();
+    console.debug.text.clear();
+    EXPECT_EQ(Sprite_Add((folder.path + "/greedy.json").c_str(), 1, true, false, false, true, 0, 0), -1);
+    EXPECT_EQ(Sprite_Count(), count);
+    EXPECT_EQ(console.debug.text.substr(console.debug.text.find("Spine Error:")),
+              "Spine Error:Skeleton data too large: a\nError: Skeleton data too large: a\n");
+    // The next skeleton loads as before.
+    EXPECT_GE(Sprite_Add((folder.path + "/hero.json").c_str(), 1, true, false, false, true, 0, 0), 0)
+        << console.debug.text;
+    Sprite_Init();
+}
+
 // A kind-2 record's data block as the game-file writer stores it.
 struct ChunkBlock {
     ChunkBlock(bool scramble, int32_t pageWidth, int32_t pageHeight) {

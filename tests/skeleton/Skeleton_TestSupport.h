@@ -231,6 +231,18 @@ struct SkeletonTextRead {
     spine::SkeletonData* data = nullptr;
 };
 
+// A skeleton of one bone and one slot s whose bounding box "box" has `floats` values of 0, deformed
+// by animation "a" with `keys` empty keys: three bytes of text per key, each key a copy of all the
+// box's values once read.
+inline std::string DeformedBoxSkeleton(int32_t floats, int32_t keys) {
+    std::string text = R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}], "skins": {"default": {"s": {"box": {"type": "boundingbox", "vertexCount": )" +
+                       std::to_string(floats / 2) + R"(, "vertices": [)";
+    for (int32_t i = 0; i < floats; ++i) text += i > 0 ? ",0" : "0";
+    text += R"(]}}}}, "animations": {"a": {"deform": {"default": {"s": {"box": [)";
+    for (int32_t i = 0; i < keys; ++i) text += i > 0 ? ",{}" : "{}";
+    return text + "]}}}}}}";
+}
+
 // The name of a parameterised case from its description: letters and digits kept, the rest "_".
 inline std::string CaseName(const char* what) {
     std::string name;

@@ -80,7 +80,7 @@ uint64_t ParentMeshBytes() {
 
 const HostileCase kHostileCases[] = {
     {"deform keys over a large box",
-     [] { return SkeletonText(kSlotS, BoxSkin(kDeformFloats) + ", \"animations\": {" + BoxDeform("a", kDeformKeys) + "}"); },
+     [] { return skeleton_test::DeformedBoxSkeleton(kDeformFloats, kDeformKeys); },
      [] { return spine::Timeline_ReserveBytes(spine::TIMELINE_DEFORM, kDeformKeys, kDeformFloats); }, uint64_t(4) << 30,
      "Skeleton data too large: a"},
     {"draw-order keys over many slots",
@@ -151,11 +151,11 @@ TEST(SpineSkeletonJsonReserve, TheBoundIsOnTheTotalAndReachesItExactly) {
         ++keys;
     ASSERT_GT(keys, 1000);
     {
-        ReserveRead read(SkeletonText(kSlotS, BoxSkin(kFloats) + ", \"animations\": {" + BoxDeform("a", keys) + "}"));
+        ReserveRead read(skeleton_test::DeformedBoxSkeleton(kFloats, keys));
         ASSERT_NE(read.data, nullptr) << read.Error();
         EXPECT_EQ(read.json->reserved, base + spine::Timeline_ReserveBytes(spine::TIMELINE_DEFORM, keys, kFloats));
     }
-    ReserveRead over(SkeletonText(kSlotS, BoxSkin(kFloats) + ", \"animations\": {" + BoxDeform("a", keys + 1) + "}"));
+    ReserveRead over(skeleton_test::DeformedBoxSkeleton(kFloats, keys + 1));
     EXPECT_EQ(over.data, nullptr);
     EXPECT_EQ(over.Error(), "Skeleton data too large: a");
 }
@@ -166,7 +166,7 @@ TEST(SpineSkeletonJsonReserve, ARefusedReadLeavesTheReaderUsable) {
     spine::SkeletonJson* json = spine::SkeletonJson_Create(nullptr);
     const std::string hostile = kHostileCases[0].text();
     EXPECT_EQ(spine::SkeletonJson_ReadSkeletonData(json, hostile.data(), hostile.size()), nullptr);
-    const std::string small = SkeletonText(kSlotS, BoxSkin(8) + ", \"animations\": {" + BoxDeform("a", 2) + "}");
+    const std::string small = skeleton_test::DeformedBoxSkeleton(8, 2);
     spine::SkeletonData* data = spine::SkeletonJson_ReadSkeletonData(json, small.data(), small.size());
     ASSERT_NE(data, nullptr);
     EXPECT_FALSE(json->error.has_value());
