@@ -288,7 +288,7 @@ TEST_F(DebugLink, TheStructureOfAnEmptyGameHasEverySectionWithZeroCounts) {
     EXPECT_EQ(read.Word(), static_cast<uint32_t>(DEBUG_GAME_STRUCTURE));
     EXPECT_EQ(read.Word(), 0x5645525Fu) << "VER_";
     EXPECT_EQ(read.Word(), 4u);
-    read.Word(); // the system
+    EXPECT_EQ(read.Word(), 0u) << "the platform code the IDE knows a desktop runner by";
     EXPECT_EQ(read.Word(), 0x434F4445u) << "CODE";
     EXPECT_EQ(read.Word(), 0u) << "code entries";
     EXPECT_EQ(read.Word(), 0x4F424A5Fu) << "OBJ_";
