@@ -13,6 +13,7 @@
 #include "core/vm/VM_Debugger.h"
 #include "core/vm/VM_Exec.h"
 #include "core/vm/VM_Frame.h"
+#include "core/vm/VM_Strings.h"
 #include "ds/Buffer_Table.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
@@ -149,7 +150,7 @@ void Watches(DebugWriter& reply, DebugReader& request) {
         if (!request.U32(&id) || !Debug_ReadCodePacket(request, &packet)) break;
         g_pCurrentVMFrame = held;
         RValue result = make_unset();
-        Debug_EvaluateWatch(packet.code, &result);
+        Debug_EvaluateWatch(packet.code, &result, packet.strings);
         reply.U32(id);
         Debug_WriteValue(reply, result);
         RValue_Free(result);
@@ -432,8 +433,9 @@ bool Debug_ReadCodePacket(DebugReader& request, DebugCodePacket* packet) {
         for (uint32_t offset : offsets) PatchWord(code, uint64_t{offset} + 4, 0, static_cast<uint32_t>(id));
     }
     if (!request.U32(&count) || !request.Count(count, 4)) return false;
-    for (uint32_t i = 0; i < count; ++i)
-        if (!request.Text(&name, DEBUG_CODE_CAP)) return false;
+    packet->strings.resize(count);
+    for (std::string& text : packet->strings)
+        if (!request.Text(&text, DEBUG_CODE_CAP)) return false;
     if (!request.U32(&count) || !request.Count(count, 4)) return false;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t offset = 0;
@@ -443,7 +445,7 @@ bool Debug_ReadCodePacket(DebugReader& request, DebugCodePacket* packet) {
     return true;
 }
 
-bool Debug_EvaluateWatch(const std::vector<uint8_t>& code, RValue* result) {
+bool Debug_EvaluateWatch(const std::vector<uint8_t>& code, RValue* result, const std::vector<std::string>& strings) {
     if (s_watchInstance == nullptr) s_watchInstance = std::make_unique<CInstance>(0.0f, 0.0f, 0, 0, false);
     RValue_Free(*result);
     *result = make_unset();
@@ -468,7 +470,9 @@ bool Debug_EvaluateWatch(const std::vector<uint8_t>& code, RValue* result) {
         watch.m_name = "watch";
         watch.m_pCompiled = nullptr;
         watch.m_pCode = new VMBuffer(code.data(), static_cast<int32_t>(code.size()), 0, 0);
+        const std::vector<std::string>* outer = VM_SetDebugStrings(&strings);
         VM::Exec(&watch, self, other, result, locals, 0, nullptr, nullptr);
+        VM_SetDebugStrings(outer);
     }
     g_pCurrentVMFrame = held;
     const bool failed = g_ErrorState.errorOccurred;
@@ -487,7 +491,7 @@ bool Debug_EvaluateWatch(const std::vector<uint8_t>& code, RValue* result) {
 bool Debug_ExecuteCodePacket(RValue* result, DebugReader& request) {
     DebugCodePacket packet;
     if (!Debug_ReadCodePacket(request, &packet)) return false;
-    return Debug_EvaluateWatch(packet.code, result);
+    return Debug_EvaluateWatch(packet.code, result, packet.strings);
 }
 
 void Debug_SetWatchStepLimit(int64_t steps) {
