@@ -23,6 +23,7 @@
 #include "gfx/GR_Texture.h"
 #include "gfx/Window_Main.h"
 #include "net/Debug_Breakpoints.h"
+#include "net/Debug_CodeRun.h"
 #include "net/Debug_Link.h"
 #include "net/Debug_Writers.h"
 #include "net/Net_Socket.h"
@@ -116,8 +117,8 @@ void Instances(DebugWriter& reply, DebugReader& request) {
     }
 }
 
-// The objects' named variables: no object answers them until the script-object library can
-// enumerate properties, so every object answers none.
+// The named variables of objects the IDE names by the handles it was given; a null address, or
+// one that names no live object, answers 0.
 void ObjectVariables(DebugWriter& reply, DebugReader& request) {
     uint32_t count = 0;
     if (!request.U32(&count) || !request.Count(count, 8)) {
@@ -129,7 +130,13 @@ void ObjectVariables(DebugWriter& reply, DebugReader& request) {
         uint64_t address = 0;
         request.U64(&address);
         reply.U64(address);
-        reply.U32(0);
+        ZOObjectBase* object = address != 0 ? Debug_Handles().Object(address) : nullptr;
+        if (object == nullptr) {
+            reply.U32(0);
+            continue;
+        }
+        reply.U32(1);
+        Debug_WriteInstanceVariables(reply, object, true, DEBUG_REPLY_CAP);
     }
 }
 
@@ -445,26 +452,18 @@ bool Debug_ReadCodePacket(DebugReader& request, DebugCodePacket* packet) {
     return true;
 }
 
-bool Debug_EvaluateWatch(const std::vector<uint8_t>& code, RValue* result, const std::vector<std::string>& strings) {
+bool Debug_EvaluateWatch(const std::vector<uint8_t>& code, RValue* result,
+                         const std::vector<std::string>& strings) {
     if (s_watchInstance == nullptr) s_watchInstance = std::make_unique<CInstance>(0.0f, 0.0f, 0, 0, false);
     RValue_Free(*result);
     *result = make_unset();
-    const bool savedCatch = g_ErrorState.catchErrors;
-    const bool savedShow = g_ErrorState.showErrors;
-    const VMDebugState savedStep = g_VMDebug;
-    g_ErrorState.catchErrors = true;
-    g_ErrorState.showErrors = true;
-    g_ErrorState.errorOccurred = false;
-    // A watch runs to its end: no step stops inside it, and a run that does not end counts as
-    // failed.
-    g_VMDebug.stepMode = -1;
-    const int64_t savedLimit = VM_StepLimit();
-    VM_SetStepLimit(s_watchStepLimit);
-
     VMFrame* held = g_pCurrentVMFrame;
     CInstance* self = held != nullptr ? held->self : s_watchInstance.get();
     CInstance* other = held != nullptr ? held->other : s_watchInstance.get();
     ZOObjectBase* locals = held != nullptr ? held->locals : nullptr;
+    // The watch reads the held code's self, other and locals, but it is the IDE's code, not a
+    // call of the held code: an exception it raises must not reach the held code's handlers.
+    DebugCodeRun run;
     if (!code.empty()) {
         CCode watch(-1, 0);
         watch.m_name = "watch";
@@ -474,17 +473,11 @@ bool Debug_EvaluateWatch(const std::vector<uint8_t>& code, RValue* result, const
         VM::Exec(&watch, self, other, result, locals, 0, nullptr, nullptr);
         VM_SetDebugStrings(outer);
     }
-    g_pCurrentVMFrame = held;
-    const bool failed = g_ErrorState.errorOccurred;
+    const bool failed = run.Failed();
     if (failed) {
         RValue_Free(*result);
-        *result = make_string("Unable to evaluate");
+        *result = make_string(DEBUG_UNABLE_TO_EVALUATE);
     }
-    VM_SetStepLimit(savedLimit);
-    g_VMDebug = savedStep;
-    g_ErrorState.errorOccurred = false;
-    g_ErrorState.catchErrors = savedCatch;
-    g_ErrorState.showErrors = savedShow;
     return !failed;
 }
 

@@ -75,7 +75,7 @@ TEST_F(DebugLink, ShortAndOversizedRequestsEndTheirCommandWithoutAStrayReply) {
 
 TEST_F(DebugLink, ForgedHandlesReadAsNothing) {
     Connect();
-    // Command 8: every address answers itself with no variables.
+    // Command 8: an address the runner never gave names no object.
     const std::vector<uint8_t> objects =
         Ask(DEBUG_OBJECT_VARIABLES, Request().U32(2).U64(0xDEADBEEF00000000ull).U64(1ull << 63 | 77));
     EXPECT_EQ(objects.size(), 16u + 2 * 12);
