@@ -52,15 +52,18 @@ protected:
         packet.U32(static_cast<uint32_t>(code.functionUses.size()));
         for (const auto& [function, uses] : code.functionUses) {
             packet.Text(function).U32(static_cast<uint32_t>(uses.size()));
-            for (uint32_t at : uses) packet.U32(at);
+            for (uint32_t at : uses)
+                packet.U32(at);
         }
         packet.U32(static_cast<uint32_t>(code.strings.size()));
-        for (const std::string& string : code.strings) packet.Text(string);
+        for (const std::string& string : code.strings)
+            packet.Text(string);
         std::vector<uint32_t> pushes;
         for (const auto& [label, at] : code.labels)
             if (label[0] == 's') pushes.push_back(at + 4); // the operand of the push
         packet.U32(static_cast<uint32_t>(pushes.size()));
-        for (uint32_t at : pushes) packet.U32(at);
+        for (uint32_t at : pushes)
+            packet.U32(at);
         return packet.bytes;
     }
 };
@@ -99,21 +102,22 @@ TEST_F(DebugWatch, AWatchsStringPushesReadTheStringsItCameWith) {
         const char* text;
     };
     const Case cases[] = {
-        {"string_length(\"abc\")", "s0:\npush.s \"abc\"\nconv.s.v\ncall.i string_length 1\nret.v", VALUE_REAL, 3,
-         nullptr},
-        {"name == \"boss\"", "push.g.v name\ns0:\npush.s \"boss\"\nconv.s.v\nset.v.v eq\nret.v", VALUE_BOOL, 1,
-         nullptr},
+        {"string_length(\"abc\")", "s0:\npush.s \"abc\"\nconv.s.v\ncall.i string_length 1\nret.v", VALUE_REAL,
+         3, nullptr},
+        {"name == \"boss\"", "push.g.v name\ns0:\npush.s \"boss\"\nconv.s.v\nset.v.v eq\nret.v", VALUE_BOOL,
+         1, nullptr},
         {"name == \"imp\"", "push.g.v name\ns0:\npush.s \"imp\"\nconv.s.v\nset.v.v eq\nret.v", VALUE_BOOL, 0,
          nullptr},
         {"the second of two strings",
-         "s0:\npush.s \"first\"\nconv.s.v\npopz.v\ns1:\npush.s \"second\"\nconv.s.v\nret.v",
-         VALUE_STRING, 0, "second"},
+         "s0:\npush.s \"first\"\nconv.s.v\npopz.v\ns1:\npush.s \"second\"\nconv.s.v\nret.v", VALUE_STRING, 0,
+         "second"},
         {"a string past the table's end", ".word 0xC0070000\n.word 5\nconv.s.v\nret.v", VALUE_STRING, 0,
          "Unable to evaluate"},
     };
     Request watches;
     watches.U32(static_cast<uint32_t>(std::size(cases)));
-    for (size_t i = 0; i < std::size(cases); ++i) watches.U32(static_cast<uint32_t>(100 + i)).Append(Packet(cases[i].code));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        watches.U32(static_cast<uint32_t>(100 + i)).Append(Packet(cases[i].code));
     const std::vector<Answer> answers = ReadAnswers(Ask(DEBUG_WATCHES, watches));
     ASSERT_EQ(answers.size(), std::size(cases));
     for (size_t i = 0; i < std::size(cases); ++i) {
