@@ -439,7 +439,7 @@ bool Debug_ReadCodePacket(DebugReader& request, DebugCodePacket* packet) {
         if (!Function_Find(name.c_str(), &id)) id = -1;
         for (uint32_t offset : offsets) PatchWord(code, uint64_t{offset} + 4, 0, static_cast<uint32_t>(id));
     }
-    if (!request.U32(&count) || !request.Count(count, 4)) return false;
+    if (!request.U32(&count) || count > DEBUG_STRING_TABLE_CAP || !request.Count(count, 4)) return false;
     packet->strings.resize(count);
     for (std::string& text : packet->strings)
         if (!request.Text(&text, DEBUG_CODE_CAP)) return false;

@@ -20,6 +20,8 @@ class zoSocket;
 // Caps on what a request may ask the runner to hold.
 constexpr uint32_t DEBUG_TEXT_CAP = 4096;
 constexpr uint32_t DEBUG_CODE_CAP = 1u << 20;
+// Strings of one code packet's table (each entry costs a string's header beyond its bytes).
+constexpr uint32_t DEBUG_STRING_TABLE_CAP = 1u << 16;
 // A reply stops adding images and buffer pages beyond this many bytes.
 constexpr size_t DEBUG_REPLY_CAP = 64u << 20;
 // Branches and calls a watch or condition may take before it counts as failed.

@@ -5,6 +5,7 @@
 
 #include "core/Function_Table.h"
 #include "core/Value_RValue.h"
+#include "net/Debug_Commands.h"
 
 #include <atomic>
 #include <cstring>
@@ -134,6 +135,24 @@ TEST_F(DebugWatch, AWatchsStringPushesReadTheStringsItCameWith) {
     // Outside a watch no string table is left for a push to read.
     vm_test::Held after(RunText(".word 0xC0070000\n.word 0\nconv.s.v\nret.v"));
     EXPECT_EQ(Error(), "Push :: Execution Error - there is no debugger string table (string 0)");
+}
+
+TEST_F(DebugWatch, AStringTableOfMoreThanTheCapIsRefusedAndTheOneAtTheCapIsRead) {
+    Connect();
+    const std::vector<uint8_t> code = gamefile::Assemble("push.d 1\nconv.d.v\nret.v").bytes;
+    // {name, code, no references, `strings` empty texts, no string pushes}.
+    auto packet = [&code](uint32_t strings) {
+        Request p;
+        p.Text("many").U32(static_cast<uint32_t>(code.size())).Append(code).U32(0).U32(0).U32(strings);
+        p.bytes.resize(p.bytes.size() + 4 * size_t{strings}, 0);
+        return p.U32(0).bytes;
+    };
+    for (const uint32_t strings : {DEBUG_STRING_TABLE_CAP, DEBUG_STRING_TABLE_CAP + 1}) {
+        SCOPED_TRACE(strings);
+        const std::vector<uint8_t> reply =
+            Ask(DEBUG_WATCHES, Request().U32(1).U32(5).Append(packet(strings)));
+        EXPECT_EQ(WordAt(reply, 12), strings <= DEBUG_STRING_TABLE_CAP ? 1u : 0u) << "watches answered";
+    }
 }
 
 // Whether `run` held the game: the IDE, on its own thread, asks the state once and releases a
