@@ -18,7 +18,7 @@
 #include "net/Debug_Link.h"
 #include "net/Debug_Writers.h"
 #include "net/Net_Socket.h"
-#include "platform/Platform_Query.h"
+#include "net/Profiler.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
 #include "world/Room_Chunk.h"
@@ -215,7 +215,8 @@ void Debug_WriteGameStructure(DebugWriter& w) {
     w.U32(DEBUG_GAME_STRUCTURE);
     w.U32(kSectionVersion);
     w.U32(4);
-    w.U32(static_cast<uint32_t>(Platform_GetOSType()));
+    // The IDE knows the platform by this code and expects 0 (Win32) from a desktop runner.
+    w.U32(static_cast<uint32_t>(PROFILER_IDE_PLATFORM));
     w.U32(kSectionCode);
     WriteCodeSection(w);
     w.U32(kSectionObjects);
