@@ -193,7 +193,12 @@ RValue& CallFast(const FastEntry& entry, CInstance* self, CInstance* other, Loca
         return result.rv();
     }
     CurrentBuiltinScope running(entry.record);
-    entry.routine(result.rv(), self, other, static_cast<int>(sizeof...(Args)), values.data());
+    constexpr int kCount = static_cast<int>(sizeof...(Args));
+    // A call shorter than the registered count reads undefined values past its own.
+    if (entry.record != nullptr && entry.record->argCount > kCount) [[unlikely]]
+        VM_CallPadded(entry.routine, result.rv(), self, other, kCount, values.data(), entry.record->argCount);
+    else
+        entry.routine(result.rv(), self, other, kCount, values.data());
     return result.rv();
 }
 
