@@ -180,6 +180,7 @@ RValue& Call(CInstance* self, CInstance* other, Local& result, Slot slot, Args&.
 struct FastEntry {
     TRoutine routine;
     const RFunction* record;
+    int32_t registered = FUNCTION_ANY_ARGS; // the record's count: a shorter call is padded up to it
 };
 // The fast entry of a registered built-in; {null, null} when there is none.
 FastEntry Compiled_FastEntry(const char* name);
@@ -195,8 +196,8 @@ RValue& CallFast(const FastEntry& entry, CInstance* self, CInstance* other, Loca
     CurrentBuiltinScope running(entry.record);
     constexpr int kCount = static_cast<int>(sizeof...(Args));
     // A call shorter than the registered count reads undefined values past its own.
-    if (entry.record != nullptr && entry.record->argCount > kCount) [[unlikely]]
-        VM_CallPadded(entry.routine, result.rv(), self, other, kCount, values.data(), entry.record->argCount);
+    if (entry.registered > kCount) [[unlikely]]
+        VM_CallPadded(entry.routine, result.rv(), self, other, kCount, values.data(), entry.registered);
     else
         entry.routine(result.rv(), self, other, kCount, values.data());
     return result.rv();

@@ -100,8 +100,8 @@ RValue& VM_CallBuiltin(CInstance* self, CInstance* other, RValue& result, int ar
         return result;
     }
     const int count = argc > 0 ? argc : 0;
-    const int width = record->argCount > count ? record->argCount : count;
-    if (width <= VM_STACK_ARGUMENTS) {
+    const int registered = record->argCount;
+    if (count <= VM_STACK_ARGUMENTS && registered <= VM_STACK_ARGUMENTS) [[likely]] {
         // The common case: a shallow copy on the stack, no heap and no reference counts.
         RValue values[VM_STACK_ARGUMENTS];
         for (int i = 0; i < count; ++i) {
@@ -110,12 +110,13 @@ RValue& VM_CallBuiltin(CInstance* self, CInstance* other, RValue& result, int ar
             else
                 values[i] = make_undefined();
         }
-        for (int i = count; i < width; ++i) values[i] = make_undefined();
+        if (count < registered) [[unlikely]]
+            for (int i = count; i < registered; ++i) values[i] = make_undefined();
         CurrentBuiltinScope running(record);
         record->function(result, self, other, count, values);
         return result;
     }
-    ArgumentCopy copy(argc, args, false, record->argCount);
+    ArgumentCopy copy(argc, args, false, registered);
     CurrentBuiltinScope running(record);
     record->function(result, self, other, copy.Count(), copy.Values());
     return result;
