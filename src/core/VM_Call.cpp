@@ -49,46 +49,33 @@ private:
     bool deep_;
 };
 
-// The call's own values (the caller's, in place) seen through an array `width` values wide: the
-// rest are undefined. The caller's values are moved back when the call is over.
-class PaddedArguments {
-public:
-    PaddedArguments(int argc, RValue* args, int width) : args_(args), count_(argc > 0 ? argc : 0), width_(width) {
-        values_ = width_ <= VM_STACK_ARGUMENTS
-                      ? local_
-                      : static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * static_cast<size_t>(width_),
-                                                                  __FILE__, __LINE__, false));
-        for (int i = 0; i < count_; ++i) RValue_CopyBits(values_[i], args_[i]);
-        for (int i = count_; i < width_; ++i) values_[i] = make_undefined();
-    }
-    ~PaddedArguments() {
-        for (int i = 0; i < count_; ++i) RValue_CopyBits(args_[i], values_[i]);
-        // Undefined unless the routine stored something there, which nothing else holds.
-        for (int i = count_; i < width_; ++i) RValue_Free(values_[i]);
-        if (values_ != local_) MemoryManager::Free(values_);
-    }
-    PaddedArguments(const PaddedArguments&) = delete;
-    PaddedArguments& operator=(const PaddedArguments&) = delete;
-
-    RValue* Values() { return values_; }
-
-private:
-    RValue local_[VM_STACK_ARGUMENTS];
-    RValue* args_;
-    RValue* values_;
-    int count_;
-    int width_;
-};
+// A call shorter than the registered count: the routine reads a copy of the call's own values
+// (the caller's, in place) followed by undefined values up to that count; the caller's values
+// are put back afterwards, with whatever the routine left in them.
+[[gnu::noinline]] void CallPadded(TRoutine routine, RValue& result, CInstance* self, CInstance* other, int argc,
+                                  RValue* args, int registered) {
+    const int count = argc > 0 ? argc : 0;
+    RValue local[VM_STACK_ARGUMENTS];
+    RValue* values = registered <= VM_STACK_ARGUMENTS
+                         ? local
+                         : static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * static_cast<size_t>(registered),
+                                                                     __FILE__, __LINE__, false));
+    for (int i = 0; i < count; ++i) RValue_CopyBits(values[i], args[i]);
+    for (int i = count; i < registered; ++i) values[i] = make_undefined();
+    routine(result, self, other, argc, values);
+    for (int i = 0; i < count; ++i) RValue_CopyBits(args[i], values[i]);
+    // Undefined unless the routine stored something there, which nothing else holds.
+    for (int i = count; i < registered; ++i) RValue_Free(values[i]);
+    if (values != local) MemoryManager::Free(values);
+}
 
 // The common case (a call that gives the registered count or more) goes straight through.
 inline void CallWithAtLeast(TRoutine routine, RValue& result, CInstance* self, CInstance* other, int argc,
                             RValue* args, int registered) {
-    if (registered <= argc) {
+    if (registered <= argc) [[likely]]
         routine(result, self, other, argc, args);
-        return;
-    }
-    PaddedArguments padded(argc, args, registered);
-    routine(result, self, other, argc, padded.Values());
+    else
+        CallPadded(routine, result, self, other, argc, args, registered);
 }
 } // namespace
 
