@@ -111,39 +111,29 @@ void Builtin_FastEntry(benchmark::State& state) {
 }
 BENCHMARK(Builtin_FastEntry);
 
-// By index with two arguments: `Short` calls the built-in registered with 3.
-template <bool Short>
-void Builtin_ByIndexFixed(benchmark::State& state) {
+// Two arguments, by index (compiled code's form) or in the interpreter's form (arguments in
+// place, result starting at 0, a stack-trace frame); `Short` calls the built-in registered with 3.
+template <bool Bytecode, bool Short>
+void Builtin_TwoArguments(benchmark::State& state) {
     int32_t index = Short ? TheSetup().shortOfThree : TheSetup().exact;
-    RValue a = make_real(1), b = make_real(2), result = make_undefined();
-    RValue* args[] = {&a, &b};
-    for (auto _ : state) {
-        for (int i = 0; i < kChain; ++i) {
-            VM_CallBuiltin(nullptr, nullptr, result, 2, index, args);
-            benchmark::DoNotOptimize(result);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kChain);
-}
-BENCHMARK(Builtin_ByIndexFixed<false>)->Name("Builtin_ByIndexExactCount");
-BENCHMARK(Builtin_ByIndexFixed<true>)->Name("Builtin_ByIndexShortCall");
-
-// The interpreter's call (arguments in place, result starting at 0, a stack-trace frame).
-template <bool Short>
-void Builtin_FromBytecode(benchmark::State& state) {
-    int32_t index = Short ? TheSetup().shortOfThree : TheSetup().exact;
-    RValue args[] = {make_real(1), make_real(2)};
+    RValue values[] = {make_real(1), make_real(2)};
+    RValue* pointers[] = {&values[0], &values[1]};
     RValue result = make_undefined();
     for (auto _ : state) {
         for (int i = 0; i < kChain; ++i) {
-            VM_CallBuiltinFromBytecode(nullptr, nullptr, result, 2, index, args);
+            if constexpr (Bytecode)
+                VM_CallBuiltinFromBytecode(nullptr, nullptr, result, 2, index, values);
+            else
+                VM_CallBuiltin(nullptr, nullptr, result, 2, index, pointers);
             benchmark::DoNotOptimize(result);
         }
     }
     state.SetItemsProcessed(state.iterations() * kChain);
 }
-BENCHMARK(Builtin_FromBytecode<false>)->Name("Builtin_FromBytecodeExactCount");
-BENCHMARK(Builtin_FromBytecode<true>)->Name("Builtin_FromBytecodeShortCall");
+BENCHMARK(Builtin_TwoArguments<false, false>)->Name("Builtin_ByIndexExactCount");
+BENCHMARK(Builtin_TwoArguments<false, true>)->Name("Builtin_ByIndexShortCall");
+BENCHMARK(Builtin_TwoArguments<true, false>)->Name("Builtin_FromBytecodeExactCount");
+BENCHMARK(Builtin_TwoArguments<true, true>)->Name("Builtin_FromBytecodeShortCall");
 
 // ---- with-block ----------------------------------------------------------------------
 
