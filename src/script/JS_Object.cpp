@@ -125,7 +125,10 @@ ZOObjectBase* JS_ScopeLink(const ZOObjectBase* object) { return static_cast<ZOOb
 void JS_SetScopeLink(ZOObjectBase* object, ZOObjectBase* link) { object->m_libraryPointer = link; }
 
 CVariableListNode* JS_FindNode(const ZOObjectBase* object, const char* name) {
-    CVariableList* list = object != nullptr ? object->Variables() : nullptr;
+    if (object == nullptr) return nullptr;
+    if ((object->m_flags & JS_OBJECT_FLAG_INDEX_NAMES_PENDING) != 0 && name != nullptr && JS_IsIndexName(name))
+        JS_MakePendingNodes(object);
+    CVariableList* list = object->Variables();
     return list != nullptr ? list->Find(name) : nullptr;
 }
 

@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 ZOObjectBase* g_JSStringPrototype = nullptr;
 
@@ -75,8 +76,15 @@ void MakeStringObject(RValue& result) {
     JS_Std_SetResult(result, JS_ObjectValue(object));
 }
 
+// The node of that name as the list holds it now (pending index names are not made).
+const CVariableListNode* NodeAsIs(const ZOObjectBase* object, const char* name) {
+    const CVariableList* list = object->Variables();
+    return list != nullptr ? list->Find(name) : nullptr;
+}
+
 // The text's properties: "[[PrimitiveValue]]", its UTF-16 form (owned by the object), an
-// undefined placeholder per code unit (so that for-in lists the indices) and "length".
+// undefined placeholder per code unit (so that for-in lists the indices) and "length". The
+// placeholders wait until something looks at the list (JS_String_MakeIndexNames).
 void GiveText(ZOObjectBase* object, const char* text) {
     RValue value = make_string(text);
     JS_SetProperty(object, JS_INTERNAL_PRIMITIVE, value, JS_ATTR_NONE);
@@ -89,22 +97,12 @@ void GiveText(ZOObjectBase* object, const char* text) {
     } else {
         delete units;
     }
-    // The object is new: its index names are added without a search for them.
-    CVariableList* list = object->EnsureVariables();
-    char name[16];
-    for (int32_t i = 0; i < count && list != nullptr; ++i) {
-        std::snprintf(name, sizeof name, "%d", i);
-        CVariableListNode* node = CVariableList_NewNamedNode(name);
-        if (node == nullptr) break;
-        node->value = make_undefined();
-        node->value.flags = JS_ATTR_ALL;
-        list->Add(node);
-    }
+    if (count > 0) object->m_flags |= JS_OBJECT_FLAG_INDEX_NAMES_PENDING;
     JS_Std_AddNumber(object, "length", count, JS_ATTR_NONE);
 }
 
 const C_UTF16String* UnitsOf(const ZOObjectBase* object) {
-    const CVariableListNode* node = JS_FindNode(object, JS_INTERNAL_PRIMITIVE_UTF16);
+    const CVariableListNode* node = NodeAsIs(object, JS_INTERNAL_PRIMITIVE_UTF16);
     return node != nullptr && node->value.kind == VALUE_PTR ? static_cast<const C_UTF16String*>(node->value.ptr)
                                                              : nullptr;
 }
@@ -504,10 +502,38 @@ void JS_String_Construct(RValue& result, CInstance*, CInstance*, int argc, RValu
     GiveText(JS_ObjectOf(result), text.c_str());
 }
 
+void JS_String_MakeIndexNames(ZOObjectBase* object) {
+    if (object == nullptr || (object->m_flags & JS_OBJECT_FLAG_INDEX_NAMES_PENDING) == 0) return;
+    object->m_flags &= ~JS_OBJECT_FLAG_INDEX_NAMES_PENDING;
+    CVariableList* list = object->Variables();
+    const C_UTF16String* units = UnitsOf(object);
+    if (list == nullptr || units == nullptr) return;
+    // The placeholders came right after the UTF-16 form: the nodes added since then ("length"
+    // and whatever came later) are taken out, the placeholders added, and those nodes added
+    // again in their order, so that every bucket and the addition order read as if the
+    // placeholders had been made with the object.
+    const CVariableListNode* text = list->Find(JS_INTERNAL_PRIMITIVE_UTF16);
+    std::vector<CVariableListNode*> later;
+    for (CVariableListNode* node = list->Head(); node != nullptr && node != text; node = node->listNext)
+        later.push_back(node);
+    for (CVariableListNode* node : later) list->Unlink(node);
+    char name[16];
+    for (int32_t i = 0; i < units->count; ++i) {
+        std::snprintf(name, sizeof name, "%d", i);
+        CVariableListNode* node = CVariableList_NewNamedNode(name);
+        if (node == nullptr) break;
+        node->value = make_undefined();
+        node->value.flags = JS_ATTR_ALL;
+        list->Add(node);
+    }
+    for (auto node = later.rbegin(); node != later.rend(); ++node) list->Add(*node);
+}
+
 void JS_String_GetOwnProperty(ZOObjectBase* object, RValue& out, const char* name) {
     RValue_Free(out);
     out = make_unset();
-    if (const CVariableListNode* node = JS_FindNode(object, name)) {
+    // A placeholder holds undefined and is passed over: a pending one need not be made.
+    if (const CVariableListNode* node = NodeAsIs(object, name)) {
         if (RValue_Kind(node->value) != VALUE_UNDEFINED) {
             out = RValue_Copy(node->value);
             return;
