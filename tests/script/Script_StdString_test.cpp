@@ -227,12 +227,20 @@ TEST_F(ScriptStdString, AMemberCallOnALongTextMakesNoNodePerCodeUnit) {
     Held length(Property(wrapped.v, "length"));
     EXPECT_EQ(Text(length.v), "100000");
     // A member call wraps the text again: what it leaves until the next collection is a handful
-    // of blocks whatever the length.
+    // of blocks whatever the length, and it copies neither the text nor a UTF-16 form of it.
     Held position(make_real(99999));
     const int64_t before = ScriptStdString_BlocksInUse();
+    const size_t bytesBefore = MemoryManager::GetTotals().largeBytesTotal;
     EXPECT_EQ(CallMemberOf(text.v, "charCodeAt", {position.v}), "120");
     EXPECT_LT(ScriptStdString_BlocksInUse() - before, 200);
+    EXPECT_LT(MemoryManager::GetTotals().largeBytesTotal - bytesBefore, long_text.size() / 2);
     EXPECT_LT(string->Variables()->Count(), 8) << "reading members made no index name";
+    // The wrapper shares the text; an index read makes the UTF-16 form then.
+    const CVariableListNode* primitive = string->Variables()->Find(JS_INTERNAL_PRIMITIVE);
+    ASSERT_NE(primitive, nullptr);
+    EXPECT_EQ(primitive->value.str, text.v.str);
+    Held last(Property(wrapped.v, "99999"));
+    EXPECT_EQ(Text(last.v), "x");
 }
 
 TEST_F(ScriptStdString, AWrappedTextAnswersIndexNamesWithoutMakingThem) {
