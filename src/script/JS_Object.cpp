@@ -84,6 +84,13 @@ ZOObjectBase* JS_ElementStoreOf(const ZOObjectBase* object) {
     return slot != nullptr && slot->kind == VALUE_OBJECT ? static_cast<ZOObjectBase*>(slot->ptr) : nullptr;
 }
 
+void JS_ReleaseIfSolelyHeld(ZOObjectBase* object) {
+    // An object the collector (or an earlier release) has already let go is not registered.
+    if (object == nullptr || (object->m_flags & JS_OBJECT_FLAG_SOLELY_HELD) == 0 || object->m_registryIndex < 0) return;
+    object->m_flags &= ~JS_OBJECT_FLAG_SOLELY_HELD;
+    if (!JS_Arguments_KeepSpare(object)) ZOObjectBase_Release(object);
+}
+
 // ---- roots -------------------------------------------------------------------------------------
 
 void JS_AddRoot(ZOObjectBase** global) {
@@ -128,8 +135,9 @@ CVariableListNode* JS_FindNode(const ZOObjectBase* object, const char* name) {
     if (object == nullptr) return nullptr;
     if ((object->m_flags & JS_OBJECT_FLAG_INDEX_NAMES_PENDING) != 0 && name != nullptr && JS_IsIndexName(name))
         JS_MakePendingNodes(object);
+    // An empty list (a new object) is not searched: the search hashes the name first.
     CVariableList* list = object->Variables();
-    return list != nullptr ? list->Find(name) : nullptr;
+    return list != nullptr && list->Count() > 0 ? list->Find(name) : nullptr;
 }
 
 RValue* JS_PropertyCell(ZOObjectBase* object, const char* name, bool create) {

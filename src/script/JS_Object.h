@@ -85,6 +85,19 @@ ZOObjectBase* JS_ElementStoreOf(const ZOObjectBase* object);
 // that wrapping a long text for one member call costs no node per code unit. Made late, they
 // take the places in the list they would have taken when the object was made.
 constexpr uint32_t JS_OBJECT_FLAG_INDEX_NAMES_PENDING = OBJECT_FLAG_LIBRARY_FIRST;
+// An object that one value alone holds, the value it was made into: an arguments object in the
+// locals slot of its call, its element store in its slot 1. Copying the value (the value hooks'
+// retain) clears the mark; releasing the value while the mark stands releases the object at once
+// rather than leaving it to the next collection, so that a call whose arguments object never
+// left it gives it back as the call ends.
+constexpr uint32_t JS_OBJECT_FLAG_SOLELY_HELD = OBJECT_FLAG_LIBRARY_FIRST << 1;
+inline void JS_NoteObjectCopied(ZOObjectBase* object) {
+    if (object != nullptr && (object->m_flags & JS_OBJECT_FLAG_SOLELY_HELD) != 0)
+        object->m_flags &= ~JS_OBJECT_FLAG_SOLELY_HELD;
+}
+// The release of the value that holds the object (the value hooks' release).
+void JS_ReleaseIfSolelyHeld(ZOObjectBase* object);
+
 // Makes the pending index names of a String object (nothing for any other object).
 void JS_String_MakeIndexNames(ZOObjectBase* object);
 inline void JS_MakePendingNodes(const ZOObjectBase* object) {
