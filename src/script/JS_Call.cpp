@@ -72,6 +72,7 @@ void CallNative(ZOObjectBase* function, TRoutine native, ZOObjectBase* self, RVa
 // holds its named properties as a new one holds them ("[[Delete]]", "[[DefineOwnProperty]]",
 // "length", "callee", in that order), "callee" undefined, and no element store.
 ZOObjectBase* s_spareArguments = nullptr;
+bool s_spareRooted = false;
 // Set while JS_ReleaseCallLocals releases a call's locals: only the end of a call gives back.
 bool s_callEnding = false;
 
@@ -154,7 +155,10 @@ bool JS_Arguments_KeepSpare(ZOObjectBase* object) {
     RValue_Free(*callee);
     *callee = make_undefined();
     callee->flags = JS_ATTR_HIDDEN;
-    JS_AddRoot(&s_spareArguments);
+    if (!s_spareRooted) {
+        JS_AddRoot(&s_spareArguments);
+        s_spareRooted = true;
+    }
     s_spareArguments = object;
     return true;
 }
