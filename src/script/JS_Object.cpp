@@ -8,6 +8,7 @@
 #include "core/Variable_Global.h"
 #include "core/Variable_Names.h"
 #include "core/vm/VM_Garbage.h"
+#include "gfx/GR_Shader.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Path_Main.h"
@@ -354,6 +355,10 @@ std::string Text(const char* text) { return text != nullptr ? text : ""; }
 int32_t ScriptCount() { return Script_Number(); }
 int32_t AudioCount() { return Audio_GetNameCount(); }
 bool AudioNamed(int32_t index) { return Audio_Exists(index) && Audio_GetNameAt(index) != nullptr; }
+std::string ShaderName(int32_t index) {
+    const SShader* shader = Shader_Data(index);
+    return shader != nullptr ? Text(shader->name) : "";
+}
 
 const JS_Object_AssetKind kJS_Object_AssetKinds[] = {
     {Object_Count, Object_Exists, [](int32_t i) { return Text(Object_Name(i)); }},
@@ -366,6 +371,7 @@ const JS_Object_AssetKind kJS_Object_AssetKinds[] = {
     {TimeLine_Count, TimeLine_Exists, [](int32_t i) { return Text(TimeLine_GetName(i)); }},
     {ScriptCount, Script_Exists, [](int32_t i) { return Text(Script_Name(i)); }},
     {Room_Count, Room_Exists, [](int32_t i) { return Text(Room_GetName(i)); }},
+    {Shader_Count, Shader_Exists, ShaderName},
 };
 
 } // namespace
