@@ -39,14 +39,9 @@ int ThisValue(CInstance* self, RValue& text) {
 
 // The same as a copy of the text.
 int ThisText(CInstance* self, std::string* text) {
-    RValue value = make_undefined();
-    const int code = ThisValue(self, value);
-    if (code == JS_CONVERTED) {
-        const char* chars = RValue_GetText(value);
-        text->assign(chars != nullptr ? chars : "");
-    }
-    RValue_Free(value);
-    return code;
+    ZOObjectBase* object = JS_FromSelf(self);
+    if (object == nullptr) return JS_CONVERSION_FAILED;
+    return JS_Std_ToText(JS_ObjectValue(object), text);
 }
 
 // The code of ThisValue or ThisText, where a failed conversion throws TypeError "NoMessage";

@@ -31,15 +31,6 @@ void ScriptCalls_Record(RValue& result, CInstance* self, CInstance* other, int a
     RValue_SetReal(result, 11);
 }
 
-// A function object of a script (as @@script_ref@@ makes it for the script's function id).
-RValue ScriptCalls_ScriptFunction(int32_t functionId) {
-    RValue result = make_undefined();
-    RValue id = make_real(functionId);
-    int32_t index = -1;
-    if (Function_Find("@@script_ref@@", &index)) Function_Record(index)->function(result, nullptr, nullptr, 1, &id);
-    return result;
-}
-
 } // namespace
 
 TEST_F(ScriptCalls, NativeFunctionsGetTheThisObjectAsSelfAndOther) {
@@ -92,7 +83,7 @@ TEST_F(ScriptCalls, ScriptFunctionsRunWithTheirArgumentsObject) {
     // The code reads arguments[1] through the arguments scope (-13) and the count through
     // argument_count's arguments object: slot 0 of the locals.
     const int32_t id = AddScriptCode("second", "push.v -13.1\nret.v", 3);
-    Held function(ScriptCalls_ScriptFunction(id));
+    Held function(ScriptTest::ScriptFunction(id));
     ASSERT_NE(JS_ObjectOf(function.v), nullptr);
     Held length(Property(function.v, "length"));
     EXPECT_EQ(length.v.real, 3);
@@ -136,7 +127,7 @@ TEST_F(ScriptCalls, TheArgumentsObjectHasTheLargerCountOfSlotsAndItsLength) {
 TEST_F(ScriptCalls, CallValueRunsAScriptWithItsThisAsSelf) {
     // function () { return this.a; } called as o.f() through call.v.
     const int32_t id = AddScriptCode("method", "call.i @@This@@ 0\npush.v stacktop.a\nret.v");
-    Held function(ScriptCalls_ScriptFunction(id));
+    Held function(ScriptTest::ScriptFunction(id));
     Held object(NewObject());
     Put(object.v, "a", make_real(31));
     JS_SetProperty(global, "f", function.v, JS_ATTR_ALL);
@@ -152,7 +143,7 @@ TEST_F(ScriptCalls, CallValueGivesAScriptItsArgumentsObject) {
     // function (x, y) { return arguments[1]; } called as o.f(5, 6): the arguments object is
     // local slot 0, its element store slot 1.
     const int32_t id = AddScriptCode("pick", "push.v -13.1\nret.v", 2);
-    Held function(ScriptCalls_ScriptFunction(id));
+    Held function(ScriptTest::ScriptFunction(id));
     Held object(NewObject());
     JS_SetProperty(global, "f", function.v, JS_ATTR_ALL);
     JS_SetProperty(global, "o", object.v, JS_ATTR_ALL);
@@ -165,8 +156,8 @@ TEST_F(ScriptCalls, GettersAndSettersOfScriptFunctions) {
     const int32_t getterId = AddScriptCode("getter", "push.d 8\nret.d");
     // The setter stores its argument into global b.
     const int32_t setterId = AddScriptCode("setter", "push.v -13.0\npop.v.v global.b\npush.d 0\nret.d", 1);
-    Held getter(ScriptCalls_ScriptFunction(getterId));
-    Held setter(ScriptCalls_ScriptFunction(setterId));
+    Held getter(ScriptTest::ScriptFunction(getterId));
+    Held setter(ScriptTest::ScriptFunction(setterId));
     ZOObjectBase* pair = ZOObjectBase_Create(2, VALUE_UNSET, false);
     pair->m_objectKind = JS_CLASS_KIND_ACCESSOR;
     *pair->GetSlotRef(0) = make_object_value(VALUE_ACCESSOR, JS_ObjectOf(getter.v));
@@ -239,7 +230,7 @@ TEST_F(ScriptCalls, AnArgumentsObjectNothingKeptGoesBackWhenItsCallEnds) {
     // through the arguments scope, so each call gives them back (before, every call left both to
     // the next collection).
     const int32_t id = AddScriptCode("difference", "push.v -13.0\npush.v -13.1\nsub.v.v\nret.v", 2);
-    Held function(ScriptCalls_ScriptFunction(id));
+    Held function(ScriptTest::ScriptFunction(id));
     EXPECT_EQ(ScriptCalls_Run(function.v, {9, 4}), 5);
     const int32_t objects = ObjectRegistry_Count();
     for (int i = 0; i < 200; ++i) ASSERT_EQ(ScriptCalls_Run(function.v, {i * 2.0, i}), i);
@@ -263,8 +254,8 @@ TEST_F(ScriptCalls, AnArgumentsObjectTheScriptKeepsOutlivesItsCall) {
     // calls, given-back objects and a collection leave it as it was.
     const int32_t keepId = AddScriptCode("keep", "push.v local.100000\npop.v.v global.a\npush.v -13.0\nret.v", 1);
     const int32_t plainId = AddScriptCode("plain", "push.v -13.0\nret.v", 1);
-    Held keep(ScriptCalls_ScriptFunction(keepId));
-    Held plain(ScriptCalls_ScriptFunction(plainId));
+    Held keep(ScriptTest::ScriptFunction(keepId));
+    Held plain(ScriptTest::ScriptFunction(plainId));
     // The collection below keeps what the global object holds.
     JS_SetProperty(global, "f", keep.v, JS_ATTR_ALL);
     JS_SetProperty(global, "g", plain.v, JS_ATTR_ALL);
@@ -291,8 +282,8 @@ TEST_F(ScriptCalls, AGivenBackArgumentsObjectServesTheNextCallAsANewOneWould) {
     // The kept object of a call after a given-back one, beside one made new for the same call.
     const int32_t keepId = AddScriptCode("keep2", "push.v local.100000\npop.v.v global.a\npush.v -13.1\nret.v", 3);
     const int32_t plainId = AddScriptCode("plain2", "push.v -13.0\nret.v", 1);
-    Held keep(ScriptCalls_ScriptFunction(keepId));
-    Held plain(ScriptCalls_ScriptFunction(plainId));
+    Held keep(ScriptTest::ScriptFunction(keepId));
+    Held plain(ScriptTest::ScriptFunction(plainId));
     EXPECT_EQ(ScriptCalls_Run(plain.v, {1, 2, 3, 4}), 1);
     EXPECT_EQ(ScriptCalls_Run(keep.v, {7, 8}), 8);
     ZOObjectBase* reused = JS_ObjectOf(*global->GetSlotRef(script_test::IdOf("a") - vm_test::kSlot0));

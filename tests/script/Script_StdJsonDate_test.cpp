@@ -54,15 +54,6 @@ protected:
 
 int64_t ScriptStdJsonDate_Clock() { return 1234567890; }
 
-// A function object of a script (as @@script_ref@@ makes it for the script's function id).
-RValue ScriptStdJsonDate_ScriptFunction(int32_t functionId) {
-    RValue result = make_undefined();
-    RValue id = make_real(functionId);
-    int32_t index = -1;
-    if (Function_Find("@@script_ref@@", &index)) Function_Record(index)->function(result, nullptr, nullptr, 1, &id);
-    return result;
-}
-
 // A plain object whose one enumerable property "x" is an accessor with the function as getter.
 RValue ScriptStdJsonDate_ObjectWithGetter(const RValue& getter) {
     RValue object = ScriptTest::NewObject();
@@ -286,7 +277,7 @@ TEST_F(ScriptStdJsonDate, AGetterThatDestroysOrEmptiesTheMapBeingWrittenLeavesTh
         const int32_t map = DS_MapCreate();
         const std::string code =
             "push.d " + std::to_string(map) + "\nconv.d.v\ncall.i " + row.builtin + " 1\npopz.v\npush.d 5\nret.d";
-        Held getter(ScriptStdJsonDate_ScriptFunction(AddScriptCode(std::string("getter_") + row.builtin, code)));
+        Held getter(ScriptFunction(AddScriptCode(std::string("getter_") + row.builtin, code)));
         Held object(ScriptStdJsonDate_ObjectWithGetter(getter.v));
         for (int i = 0; i < 12; ++i) DS_MapAddReal(map, ("k" + std::to_string(i)).c_str(), i);
         Held key(make_string("o"));
@@ -318,7 +309,7 @@ TEST_F(ScriptStdJsonDate, AGetterThatDestroysTheListBeingWrittenEndsItsWalk) {
     const int32_t list = DS_ListCreate();
     const std::string code =
         "push.d " + std::to_string(list) + "\nconv.d.v\ncall.i ds_list_destroy 1\npopz.v\npush.d 5\nret.d";
-    Held getter(ScriptStdJsonDate_ScriptFunction(AddScriptCode("list_destroyer", code)));
+    Held getter(ScriptFunction(AddScriptCode("list_destroyer", code)));
     Held object(ScriptStdJsonDate_ObjectWithGetter(getter.v));
     CDS_List* items = DS_ListTable().Get(list);
     ASSERT_NE(items, nullptr);
