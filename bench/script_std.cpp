@@ -63,7 +63,6 @@ bool Describe(int32_t index, CodeRecordInfo* out) {
 struct Setup {
     ZOObjectBase* global;
     ZOObjectBase* compare = nullptr;
-    ZOObjectBase* json = nullptr;
     Setup() {
         global = ZOObjectBase_Create(4, VALUE_UNSET, true);
         Variable_SetGlobalObject(global);
@@ -86,9 +85,12 @@ struct Setup {
         }
         compare = JS_ObjectOf(function);
         JS_SetObjectProperty(global, "compare", compare, JS_ATTR_NONE);
-        RValue jsonValue = make_undefined();
-        JS_GetValue(global, jsonValue, "JSON");
-        json = JS_ObjectOf(jsonValue);
+    }
+    // The JSON object of the standard objects built last (a set-up built again replaces it).
+    ZOObjectBase* Json() const {
+        RValue json = make_undefined();
+        JS_GetValue(global, json, "JSON");
+        return JS_ObjectOf(json);
     }
 };
 
@@ -202,11 +204,12 @@ void ScriptStd_JsonStringifyParse(benchmark::State& state) {
     Setup& library = Library();
     ZOObjectBase* object = MembersObject();
     JS_SetObjectProperty(library.global, "members", object, JS_ATTR_NONE);
+    ZOObjectBase* json = library.Json();
     size_t bytes = 0;
     for (auto _ : state) {
         RValue value = JS_ObjectValue(object);
-        RValue text = CallMember(library.json, "stringify", 1, &value);
-        RValue parsed = CallMember(library.json, "parse", 1, &text);
+        RValue text = CallMember(json, "stringify", 1, &value);
+        RValue parsed = CallMember(json, "parse", 1, &text);
         bytes = RValue_GetText(text) != nullptr ? std::char_traits<char>::length(RValue_GetText(text)) : 0;
         if (JS_ObjectOf(parsed) == nullptr) state.SkipWithError("the text did not parse");
         RValue_Free(parsed);
