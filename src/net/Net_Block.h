@@ -2,8 +2,8 @@
 // packets that are still arriving.
 //
 // A block is made at its base size and grows only while bytes of a packet arrive, never to a size
-// a peer merely announces: by doubling, up to the packet's size, so that a big packet costs O(n)
-// copying. Whatever a block holds above its base size is charged to the budget and given back
+// a peer merely announces: to hold what has arrived and at least double, up to the packet's size,
+// so that a big packet costs O(n) copying. Whatever a block holds above its base size is charged to the budget and given back
 // when the block returns to its base size (once its packet is delivered) or is freed. A peer
 // can thus make the program hold at most its base block plus its share of the budget, however
 // many connections it opens and whatever sizes it announces; a socket whose growth would pass

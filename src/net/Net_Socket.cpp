@@ -274,12 +274,14 @@ void zoSocket::Deliver(zoServer* server, int length) {
     if (!retired && expectedSize == 0 && receivedSize == 0) recvBlock.Shrink();
 }
 
-bool zoSocket::GrowForPacket(zoServer* server) {
+bool zoSocket::GrowForPacket(zoServer* server, int available) {
     const bool framed = expectedSize > 0;
-    const int32_t limit = framed ? expectedSize : NET_MAX_FRAME;
+    const int64_t limit = framed ? expectedSize : NET_MAX_FRAME;
     const int32_t capacity = RecvCapacity();
-    // Doubling keeps the copying of a big packet linear in its size.
-    const int32_t size = capacity >= limit / 2 ? limit : std::max(capacity * 2, NET_PACKET_HEADER);
+    // Room for every byte that has arrived, and at least double: the copying of a big packet
+    // stays linear in its size.
+    const int64_t wanted = std::max<int64_t>(2ll * capacity, static_cast<int64_t>(receivedSize) + available);
+    const auto size = static_cast<int32_t>(std::min(limit, std::max<int64_t>(wanted, NET_PACKET_HEADER)));
     const NetGrow grown = capacity < limit ? recvBlock.GrowTo(size) : NetGrow::OverBudget;
     if (grown == NetGrow::Grown) return true;
     if (!framed) {
@@ -315,8 +317,9 @@ NetReceive zoSocket::ReceivePackets(zoServer* server) {
         }
         if (receivedSize >= RecvCapacity()) {
             // The block is full and its packet not whole: it grows only for bytes that wait.
-            if (BytesAvailable() <= 0) break;
-            if (!GrowForPacket(server)) return NetReceive::Closed;
+            const int available = BytesAvailable();
+            if (available <= 0) break;
+            if (!GrowForPacket(server, available)) return NetReceive::Closed;
             continue;
         }
         // Reads go straight to the socket (a read that finds nothing waiting ends the loop), so a

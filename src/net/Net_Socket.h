@@ -219,9 +219,10 @@ private:
     int64_t SendNow(const uint8_t* head, int32_t headLength, const uint8_t* body, int32_t bodyLength);
     void ClearQueue();
     void Deliver(zoServer* server, int length);
-    // Grows the receive block for the packet arriving in it; false when the connection was
-    // closed instead (the budget, no memory). Unframed data is delivered rather than dropped.
-    bool GrowForPacket(zoServer* server);
+    // Grows the receive block for the packet arriving in it, `available` more bytes waiting;
+    // false when the connection was closed instead (the budget, no memory). Unframed data that
+    // cannot grow is delivered as it is.
+    bool GrowForPacket(zoServer* server, int available);
     // A refused frame header: a console line, then the connection is closed.
     void RefuseFrame(uint32_t word0, uint32_t size);
     // No memory for a packet of `size` bytes: a console line, then a TCP connection is closed
