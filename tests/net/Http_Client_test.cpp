@@ -3,7 +3,7 @@
 // that cannot start), redirects, the request lines of each verb, TLS, and shutdown.
 #include "net/Http_TestSupport.h"
 
-#include "core/Memory_Manager.h"
+#include "support/Memory_Ceiling.h"
 
 #include "net/Http_Builtins.h"
 #include "net/Http_Transfer.h"
@@ -184,12 +184,6 @@ TEST_F(HttpClient, FailedTransfersReportStatusMinusOneAndTheirErrorText) {
     }
 }
 
-// Blocks of the memory manager above the size fail while it lives.
-struct LargeBlockCeiling {
-    explicit LargeBlockCeiling(size_t bytes) { MemoryManager::SetLargeBlockCeiling(bytes); }
-    ~LargeBlockCeiling() { MemoryManager::SetLargeBlockCeiling(0); }
-};
-
 TEST_F(HttpClient, ADataBlockThatCannotGrowFailsTheTransfer) {
     HttpTestServer::Response announced = Body(std::string(500000, 'a'));
     announced.pieces = std::vector<size_t>(500000 / 32768, 32768);
@@ -200,7 +194,7 @@ TEST_F(HttpClient, ADataBlockThatCannotGrowFailsTheTransfer) {
     Http_SetUsed();
     // The block starts at 131072 bytes and may not pass 300000: an announced length of 500000
     // cannot be held, and a body without one stops growing at 294912 bytes.
-    const LargeBlockCeiling ceiling(300000);
+    const ScopedLargeBlockCeiling ceiling(300000);
     const struct {
         const char* path;
         const char* error;

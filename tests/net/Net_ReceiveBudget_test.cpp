@@ -4,11 +4,11 @@
 // connection (or drops its datagram) instead of being copied to nowhere.
 #include "net/Net_TestSupport.h"
 
-#include "core/Memory_Manager.h"
 #include "net/Net_Block.h"
 #include "net/Net_Functions.h"
 #include "net/Net_Server.h"
 #include "net/Net_Socket.h"
+#include "support/Memory_Ceiling.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +26,6 @@ int64_t ResidentBytes() {
     statm >> pages >> resident;
     return resident * sysconf(_SC_PAGESIZE);
 }
-
-// Blocks of the memory manager above the size fail while it lives.
-struct Ceiling {
-    explicit Ceiling(size_t bytes) { MemoryManager::SetLargeBlockCeiling(bytes); }
-    ~Ceiling() { MemoryManager::SetLargeBlockCeiling(0); }
-};
 
 // Bytes a test peer sends without waiting: as much as the connection takes each time it is pumped.
 struct Outgoing {
@@ -216,7 +210,7 @@ TEST_F(NetReceiveBudget, APacketThatCannotBeGivenMemoryClosesItsConnection) {
             peers.push_back(peer);
         }
         {
-            const Ceiling ceiling(c.ceiling);
+            const ScopedLargeBlockCeiling ceiling(c.ceiling);
             Outgoing packet{peer, Frame(std::string(c.length, 'm'))};
             ASSERT_TRUE(ProcessUntil([&] {
                 packet.Pump();
@@ -238,7 +232,7 @@ TEST_F(NetReceiveBudget, ADatagramThatCannotBeGivenMemoryIsDroppedAndTheSocketRe
     const int port = Net_SlotSocket(socket)->LocalPort();
     const int sender = BindUdp();
     {
-        const Ceiling ceiling(4096);
+        const ScopedLargeBlockCeiling ceiling(4096);
         SendDatagram(sender, port, std::vector<uint8_t>(5000, 'd'));
         ASSERT_TRUE(ProcessUntil([this] { return consoles.debug.text.find("dropping it") != std::string::npos; }));
     }
