@@ -236,6 +236,8 @@ zoSocket::Header zoSocket::ReadHeader() {
     const ssize_t n = recv(handle, recvBlock.Data() + receivedSize, static_cast<size_t>(NET_PACKET_HEADER - receivedSize),
                            MSG_DONTWAIT);
     if (n <= 0) return Header::Missing;
+    // A packet has begun: the block's bytes matter until it is delivered.
+    recvBlock.SetIdle(false);
     receivedSize += static_cast<int32_t>(n);
     if (receivedSize < NET_PACKET_HEADER) {
         if (IsHeaderPrefix(recvBlock.Data(), receivedSize)) return Header::Partial;
@@ -270,8 +272,9 @@ void zoSocket::Deliver(zoServer* server, int length) {
         server->OnData(this, recvBlock.Data(), length);
     else
         OnData(length, recvBlock.Data());
-    // What the block grew by for this packet goes back to the budget.
-    if (!retired && expectedSize == 0 && receivedSize == 0) recvBlock.Shrink();
+    // The block keeps its size for the next packet, but what it grew by may now be taken back
+    // for another socket's packet.
+    if (!retired && expectedSize == 0 && receivedSize == 0) recvBlock.SetIdle(true);
 }
 
 bool zoSocket::GrowForPacket(zoServer* server, int available) {
@@ -338,6 +341,7 @@ NetReceive zoSocket::ReceivePackets(zoServer* server) {
 
 void zoSocket::ReceiveDatagrams() {
     if (recvBlock.Empty() && !recvBlock.Reset(kDatagramBlock)) return;
+    recvBlock.SetIdle(false);
     while (!retired && handle != -1) {
         const int available = BytesAvailable();
         // A datagram is at most 64 KB: the block never grows past that.
@@ -359,6 +363,7 @@ void zoSocket::ReceiveDatagrams() {
         const int32_t start = Rely_Filter(id, recvBlock.Data(), static_cast<int32_t>(n), ip, port);
         if (start >= 0) OnData(static_cast<int>(n) - start, recvBlock.Data() + start);
     }
+    if (!retired) recvBlock.SetIdle(true);
 }
 
 void zoSocket::OnData(int length, const uint8_t* data) {

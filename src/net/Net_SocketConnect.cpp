@@ -132,6 +132,7 @@ int zoSocket::Connect(const char* host, int portNumber) {
 
 int zoSocket::ReadInto(int offset, int wanted) {
     if (recvBlock.Empty() || handle == -1 || wanted <= 0) return 0;
+    recvBlock.SetIdle(false);
     // Only the handshake reads this way, and its answers are a few bytes: what does not fit the
     // block is left waiting rather than grown for.
     wanted = std::min(wanted, RecvCapacity() - offset);

@@ -160,7 +160,7 @@ TEST_F(NetReceiveBudget, APeerWhosePacketWouldPassTheBudgetIsDroppedAndTheOthers
     EXPECT_LE(Net_PendingBytes(), kBudget);
     EXPECT_TRUE(ReadBytes(second.handle, 1).empty()) << "the peer sees its connection end";
 
-    // The first packet completes and arrives whole; its block gives back what it took.
+    // The first packet completes and arrives whole.
     first.bytes = frame;
     ASSERT_TRUE(ProcessUntil([&] {
         first.Pump();
@@ -169,7 +169,20 @@ TEST_F(NetReceiveBudget, APeerWhosePacketWouldPassTheBudgetIsDroppedAndTheOthers
     ASSERT_EQ(EventsOfType(NET_EVENT_DATA).size(), 1u);
     EXPECT_EQ(EventsOfType(NET_EVENT_DATA)[0].Number("id"), firstSlot);
     EXPECT_EQ(EventsOfType(NET_EVENT_DATA)[0].bytes, payload);
-    EXPECT_EQ(Net_PendingBytes(), 0);
+
+    // Its block keeps its size, but yields it to a third peer whose packet needs most of the
+    // budget: that one arrives whole too.
+    Outgoing third{Connect(), {}};
+    const std::vector<uint8_t> big = Pattern(900000, 11);
+    third.bytes = Join(Words({0xDEADC0DEu, 12, 900000}), big);
+    ASSERT_TRUE(ProcessUntil([&] {
+        third.Pump();
+        return EventsOfType(NET_EVENT_DATA).size() == 2 || EventsOfType(NET_EVENT_DISCONNECT).size() > 1;
+    }));
+    ASSERT_EQ(EventsOfType(NET_EVENT_DATA).size(), 2u);
+    EXPECT_EQ(EventsOfType(NET_EVENT_DATA)[1].bytes, big);
+    EXPECT_EQ(EventsOfType(NET_EVENT_DISCONNECT).size(), 1u);
+    EXPECT_LE(Net_PendingBytes(), kBudget);
 }
 
 TEST_F(NetReceiveBudget, APacketThatCannotBeGivenMemoryClosesItsConnection) {
