@@ -2,16 +2,18 @@
 //
 // What a peer sends a socket, read the way the program reads it. The input is a byte of settings
 // (bits 0-2 the cut count, bits 3-4 the size of the socket's first receive block, bits 5-6 the
-// budget of arriving packets), that many 16-bit piece lengths, then the stream: the stream goes
-// into one end of a connected pair of sockets piece by piece, and the TCP reassembly reads the
-// other end after each piece (a header may be cut anywhere). Every delivered packet must lie
-// within what was written; a frame that announces too much, or that would pass the budget, must
-// close the connection; the block may hold more than its first size only within the budget, and
-// gives it all back. The whole input is then handed to the data delivery as one datagram and to
-// the reliable-datagram filter.
+// budget of arriving packets, bit 7 an idle block of another socket holding part of the budget),
+// that many 16-bit piece lengths, then the stream: the stream goes into one end of a connected
+// pair of sockets piece by piece, and the TCP reassembly reads the other end after each piece (a
+// header may be cut anywhere). Every delivered packet must lie within what was written; a frame
+// that announces too much, or that would pass the budget, must close the connection; the blocks
+// may hold more than their first sizes only within the budget (the idle one only ever giving
+// back), and give it all back in the end. The whole input is then handed to the data delivery as
+// one datagram and to the reliable-datagram filter.
 #include "core/Console_Output.h"
 #include "ds/Buffer_Table.h"
 #include "ds/DS_Map.h"
+#include "net/Net_Block.h"
 #include "net/Net_Reliable.h"
 #include "net/Net_Socket.h"
 #include "net/Net_Table.h"
@@ -85,6 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setsockopt(ends[1], SOL_SOCKET, SO_RCVBUF, &bufferSize, sizeof bufferSize);
     {
         NetWorkScope work;
+        NetBlock idle;
+        constexpr int32_t kIdleBase = 16;
+        idle.Reset(kIdleBase);
+        if ((data[0] & 0x80) != 0) {
+            idle.GrowTo(kIdleBase + static_cast<int32_t>(std::min<int64_t>(Net_PendingBudget() / 2, 65536)));
+            idle.SetIdle(true);
+        }
+        const int32_t idleSize = idle.Capacity();
         zoSocket reader(ends[1], NET_KIND_TCP, true);
         reader.recvBlock.Reset(base);
         g_written = 0;
@@ -97,7 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // A refused header closes the connection; nothing more is read from it.
             if (received == NetReceive::Closed && reader.handle != -1) std::abort();
             if (Net_PendingBytes() > Net_PendingBudget()) std::abort();
-            if (Net_PendingBytes() != std::max<int64_t>(0, reader.RecvCapacity() - base)) std::abort();
+            if (idle.Capacity() > idleSize) std::abort();
+            if (Net_PendingBytes() != std::max<int64_t>(0, reader.RecvCapacity() - base) + idle.Capacity() - kIdleBase)
+                std::abort();
             if (reader.handle == -1) break;
             if (reader.receivedSize < 0 || static_cast<size_t>(reader.receivedSize) > g_written) std::abort();
             if (reader.RecvCapacity() > std::max(NET_MAX_FRAME, base)) std::abort();
