@@ -134,7 +134,9 @@ public:
     int SendPacket(const void* data, int length);
     // Raw bytes on the stream, queued the same way: their count, or -1.
     int Send(const void* data, int length);
-    // Sends what waits in the send queue as far as the socket takes it, without waiting.
+    // Sends what waits in the send queue as far as the socket takes it, without waiting. The
+    // network step does it for the sockets of the table and of servers; the owner of any other
+    // socket calls it.
     void FlushQueue();
     // The bytes waiting in the send queue.
     int64_t QueuedBytes() const { return m_sendQueued; }
