@@ -4,9 +4,11 @@
 // curves, moves the root and deforms a mesh. One iteration poses one skeleton at its next frame
 // (animation state, constraints, bounds) and queues it in the vertex batch.
 //
-// Then hostile texts: skeleton JSON and atlas texts of at most 1 MiB each, each built to make one
-// name lookup of the readers (or of making and posing a skeleton) meet as many names as it can,
-// timed through the readers and the runtime. The counters give the text sizes.
+// Then the hostile texts of tests/skeleton/Skeleton_HostileTexts.h at their full counts (skeleton
+// JSON and atlas texts of at most 1 MiB each, each built to make one name lookup of the readers,
+// or one step of making or posing a skeleton, meet as many records as it can), timed through the
+// readers and the runtime. The counters give the text sizes and the update order's length (0 for
+// a skeleton refused).
 //
 //     build/release/bench/bench_skeleton
 // prints the microseconds per skeleton and, as a counter, how many skeletons fit in a quarter of
@@ -22,6 +24,8 @@
 #include "skeleton/Spine_Host.h"
 #include "skeleton/Spine_Skeleton.h"
 #include "skeleton/Spine_SkeletonJson.h"
+
+#include "../tests/skeleton/Skeleton_HostileTexts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -150,229 +154,16 @@ void BM_SkeletonPoseAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_SkeletonPoseAndDraw)->Unit(benchmark::kMicrosecond);
 
-// --- hostile texts -------------------------------------------------------------------------------
-
-// `count` copies of `item` joined by commas; each "#" in the item becomes `first` + the copy's
-// number, each "@" that number - 1.
-std::string Hostile_Repeat(const std::string& item, int32_t count, int32_t first = 0) {
-    std::string text;
-    for (int32_t i = 0; i < count; ++i) {
-        if (i > 0) text += ',';
-        for (const char c : item) {
-            if (c == '#') {
-                text += std::to_string(first + i);
-            } else if (c == '@') {
-                text += std::to_string(first + i - 1);
-            } else {
-                text += c;
-            }
-        }
-    }
-    return text;
-}
-
-std::string Hostile_Name(const char* prefix, int32_t number) {
-    return prefix + std::to_string(number);
-}
-
-struct HostileText {
-    std::string json;
-    std::string atlas;
-};
-
-// One page and the region "r".
-const char kHostile_Atlas[] = "page.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
-                              "r\n:f\n:0,0\n:1,1\n:1,1\n:0,0\n:-1\n";
-
-// Slots draw-ordered by one key that names every slot in turn.
-HostileText Hostile_DrawOrder() {
-    const int32_t n = 22500;
-    return {R"({"bones":[{"name":"r"}],"slots":[)" + Hostile_Repeat(R"({"name":"s#","bone":"r"})", n) +
-                R"(],"animations":{"a":{"drawOrder":[{"offsets":[)" + Hostile_Repeat(R"({"slot":"s#"})", n) +
-                "]}]}}}",
-            kHostile_Atlas};
-}
-
-// Event keys that all name the last event.
-HostileText Hostile_EventKeys() {
-    const int32_t n = 35000;
-    const std::string last = Hostile_Name("e", n - 1);
-    return {R"({"events":{)" + Hostile_Repeat(R"("e#":{})", n) + R"(},"animations":{"a":{"events":[)" +
-                Hostile_Repeat(R"({"name":")" + last + R"("})", n) + "]}}}",
-            kHostile_Atlas};
-}
-
-// Deform timelines that all name the first of a skin's attachments (the last a newest-first
-// walk meets).
-HostileText Hostile_DeformTimelines() {
-    const int32_t n = 26000;
-    return {R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{)" +
-                Hostile_Repeat(R"("a#":{"type":"boundingbox"})", n) +
-                R"(}}},"animations":{"a":{"deform":{"default":{"s":{)" + Hostile_Repeat(R"("a0":[])", n) + "}}}}}}",
-            kHostile_Atlas};
-}
-
-// Region attachments that all name the last region of a large atlas.
-HostileText Hostile_AtlasRegions() {
-    const int32_t regions = 30000;
-    std::string atlas = "page.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
-    for (int32_t i = 0; i < regions; ++i) atlas += "r" + std::to_string(i) + "\n:f\n:0,0\n:1,1\n:1,1\n:0,0\n:-1\n";
-    const std::string last = Hostile_Name("r", regions - 1);
-    return {R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{"default":{"s":{)" +
-                Hostile_Repeat("\"" + last + "\":{}", 80000) + "}}}}",
-            atlas};
-}
-
-// A chain of bones, each the child of the one before.
-HostileText Hostile_BoneChain() {
-    const int32_t n = 29400;
-    return {R"({"bones":[{"name":"b0"},)" + Hostile_Repeat(R"({"name":"b#","parent":"b@"})", n - 1, 1) + "]}",
-            kHostile_Atlas};
-}
-
-// IK constraints whose bone and target are the last bone.
-HostileText Hostile_ConstraintBones() {
-    const int32_t n = 14800;
-    const std::string last = Hostile_Name("b", n - 1);
-    return {R"({"bones":[{"name":"b0"},)" + Hostile_Repeat(R"({"name":"b#","parent":"b0"})", n - 1, 1) +
-                R"(],"ik":[)" + Hostile_Repeat(R"({"bones":[")" + last + R"("],"target":")" + last + R"("})", n) +
-                "]}",
-            kHostile_Atlas};
-}
-
-// Bone timelines of an animation that all name the last bone.
-HostileText Hostile_BoneTimelines() {
-    const int32_t n = 23800;
-    const std::string last = Hostile_Name("b", n - 1);
-    return {R"({"bones":[{"name":"b0"},)" + Hostile_Repeat(R"({"name":"b#","parent":"b0"})", n - 1, 1) +
-                R"(],"animations":{"a":{"bones":{)" + Hostile_Repeat("\"" + last + "\":{}", n) + "}}}}",
-            kHostile_Atlas};
-}
-
-// Skin slots and slot timelines that all name the last slot.
-HostileText Hostile_SlotNames() {
-    const int32_t n = 19800;
-    const std::string last = Hostile_Name("s", n - 1);
-    return {R"({"bones":[{"name":"r"}],"slots":[)" + Hostile_Repeat(R"({"name":"s#","bone":"r"})", n) +
-                R"(],"skins":{"default":{)" + Hostile_Repeat("\"" + last + "\":{}", n) +
-                R"(}},"animations":{"a":{"slots":{)" + Hostile_Repeat("\"" + last + "\":{}", n) + "}}}}",
-            kHostile_Atlas};
-}
-
-// Linked meshes whose parent is in the last of many skins.
-HostileText Hostile_LinkedMeshSkins() {
-    const int32_t skins = 13400;
-    const std::string last = Hostile_Name("k", skins - 1);
-    return {R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{)" +
-                Hostile_Repeat(R"("k#":{})", skins - 1) + ",\"" + last +
-                R"(":{"s":{"p":{"type":"mesh","path":"r","uvs":[],"vertices":[],"triangles":[]}}},"default":{"s":{)" +
-                Hostile_Repeat(R"("m":{"type":"linkedmesh","parent":"p","skin":")" + last + R"(","path":"r"})", 13400) +
-                "}}}}",
-            kHostile_Atlas};
-}
-
-// Deform skins that all name the last of many skins.
-HostileText Hostile_DeformSkins() {
-    const int32_t n = 43700;
-    const std::string last = Hostile_Name("k", n - 1);
-    return {R"({"skins":{)" + Hostile_Repeat(R"("k#":{})", n) + R"(},"animations":{"a":{"deform":{)" +
-                Hostile_Repeat("\"" + last + "\":{}", n) + "}}}}",
-            kHostile_Atlas};
-}
-
-// IK timelines that all name the last IK constraint.
-HostileText Hostile_IkTimelines() {
-    const int32_t n = 24400;
-    const std::string last = Hostile_Name("i", n - 1);
-    return {R"({"bones":[{"name":"r"}],"ik":[)" + Hostile_Repeat(R"({"name":"i#","target":"r"})", n) +
-                R"(],"animations":{"a":{"ik":{)" + Hostile_Repeat("\"" + last + "\":[]", n) + "}}}}",
-            kHostile_Atlas};
-}
-
-// Slots whose setup attachment "x" only the first slot has in the default skin, whose other
-// entries (all on the first slot) a lookup for another slot meets in turn.
-HostileText Hostile_SetupAttachments() {
-    const int32_t n = 13500;
-    return {R"({"bones":[{"name":"r"}],"slots":[)" + Hostile_Repeat(R"({"name":"s#","bone":"r","attachment":"x"})", n) +
-                R"(],"skins":{"default":{"s0":{"x":{"type":"boundingbox"},)" +
-                Hostile_Repeat(R"("b#":{"type":"boundingbox"})", n) + "}}}}",
-            kHostile_Atlas};
-}
-
-// Path constraints on one slot whose skin holds many path attachments.
-HostileText Hostile_PathConstraints() {
-    const int32_t n = 26200;
-    return {R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"path":[)" +
-                Hostile_Repeat(R"({"target":"s"})", n) + R"(],"skins":{"default":{"s":{)" +
-                Hostile_Repeat(R"("p#":{"type":"path"})", n) + "}}}}",
-            kHostile_Atlas};
-}
-
-// IK constraints on the root whose target is the end of a chain: each constraint orders the
-// chain again. `n` bones and `n` constraints.
-HostileText Hostile_IkChain(int32_t n) {
-    const std::string last = Hostile_Name("b", n - 1);
-    return {R"({"bones":[{"name":"b0"},)" + Hostile_Repeat(R"({"name":"b#","parent":"b@"})", n - 1, 1) +
-                R"(],"ik":[)" + Hostile_Repeat(R"({"bones":["b0"],"target":")" + last + R"("})", n) + "]}",
-            kHostile_Atlas};
-}
-
-// A chain of bones that inherit rotation but not scale: each bone walks its ancestors.
-HostileText Hostile_InheritChain() {
-    const int32_t n = 18600;
-    return {R"({"bones":[{"name":"b0"},)" +
-                Hostile_Repeat(R"({"name":"b#","parent":"b@","inheritScale":false})", n - 1, 1) + "]}",
-            kHostile_Atlas};
-}
-
-// Attachment timelines on a slot that the default skin's entries (all on another slot) do not
-// serve: every frame looks the attachment up through all of them.
-HostileText Hostile_AttachmentTimelines() {
-    const int32_t n = 15000;
-    return {R"({"bones":[{"name":"r"}],"slots":[{"name":"s0","bone":"r"},{"name":"s1","bone":"r"}],)"
-            R"("skins":{"default":{"s0":{)" + Hostile_Repeat(R"("b#":{"type":"boundingbox"})", n) +
-                R"(}}},"animations":{"a":{"slots":{)" + Hostile_Repeat(R"("s1":{"attachment":[{"name":"x"}]})", n) +
-                "}}}}",
-            kHostile_Atlas};
-}
-
-// What is timed: the read alone, making a skeleton from the read data, or posing it once.
-enum HostileStage { HOSTILE_READ, HOSTILE_CREATE, HOSTILE_POSE };
-
-struct HostileCase {
-    const char* name;
-    HostileText (*make)();
-    HostileStage stage;
-};
-
-const HostileCase kHostileCases[] = {
-    {"draw_order_slots", Hostile_DrawOrder, HOSTILE_READ},
-    {"event_keys", Hostile_EventKeys, HOSTILE_READ},
-    {"deform_attachments", Hostile_DeformTimelines, HOSTILE_READ},
-    {"atlas_regions", Hostile_AtlasRegions, HOSTILE_READ},
-    {"bone_parent_chain", Hostile_BoneChain, HOSTILE_READ},
-    {"constraint_bones", Hostile_ConstraintBones, HOSTILE_READ},
-    {"bone_timelines", Hostile_BoneTimelines, HOSTILE_READ},
-    {"slot_names", Hostile_SlotNames, HOSTILE_READ},
-    {"linked_mesh_skins", Hostile_LinkedMeshSkins, HOSTILE_READ},
-    {"deform_skins", Hostile_DeformSkins, HOSTILE_READ},
-    {"ik_timelines", Hostile_IkTimelines, HOSTILE_READ},
-    {"setup_attachments", Hostile_SetupAttachments, HOSTILE_CREATE},
-    {"path_constraints", Hostile_PathConstraints, HOSTILE_CREATE},
-    {"ik_chain_1000", [] { return Hostile_IkChain(1000); }, HOSTILE_CREATE},
-    {"ik_chain_2000", [] { return Hostile_IkChain(2000); }, HOSTILE_CREATE},
-    {"inherit_chain", Hostile_InheritChain, HOSTILE_POSE},
-    {"attachment_timelines", Hostile_AttachmentTimelines, HOSTILE_POSE},
-};
+// --- hostile texts ------------------------------------------------------------------------------
 
 struct HostileDataDeleter {
     void operator()(spine::SkeletonData* data) const { spine::SkeletonData_Dispose(data); }
 };
 using HostileData = std::unique_ptr<spine::SkeletonData, HostileDataDeleter>;
 
-void BM_Hostile(benchmark::State& state, const HostileCase* hostile) {
+void BM_Hostile(benchmark::State& state, const skeleton_hostile::Pattern* pattern, int32_t count) {
     spine::SpineHost_SetTextureHooks({SkeletonBench_CreateTexture, SkeletonBench_FreeTexture});
-    const HostileText text = hostile->make();
+    const skeleton_hostile::Text text = pattern->make(count);
     state.counters["json_bytes"] = double(text.json.size());
     state.counters["atlas_bytes"] = double(text.atlas.size());
     if (text.json.size() > (size_t(1) << 20) || text.atlas.size() > (size_t(1) << 20)) {
@@ -389,12 +180,12 @@ void BM_Hostile(benchmark::State& state, const HostileCase* hostile) {
         data.reset(spine::SkeletonJson_ReadSkeletonData(json, text.json.data(), text.json.size()));
         if (data == nullptr) error = json->error ? *json->error : "no data";
     };
-    if (hostile->stage == HOSTILE_READ) {
+    if (pattern->stage == skeleton_hostile::STAGE_READ) {
         for (auto _ : state) read();
     } else {
         read();
         spine::Skeleton* skeleton = nullptr;
-        if (hostile->stage == HOSTILE_CREATE) {
+        if (pattern->stage == skeleton_hostile::STAGE_CREATE) {
             for (auto _ : state) {
                 spine::Skeleton_Dispose(skeleton);
                 skeleton = data != nullptr ? spine::Skeleton_Create(data.get()) : nullptr;
@@ -408,7 +199,8 @@ void BM_Hostile(benchmark::State& state, const HostileCase* hostile) {
                 spine::Skeleton_UpdateWorldTransform(skeleton);
             }
         }
-        if (skeleton != nullptr) state.counters["update_items"] = double(skeleton->updateOrder.size());
+        // A skeleton refused by Skeleton_Create counts as made of no items.
+        state.counters["update_items"] = skeleton != nullptr ? double(skeleton->updateOrder.size()) : 0.0;
         spine::Skeleton_Dispose(skeleton);
     }
     if (!error.empty()) state.SkipWithError(error.c_str());
@@ -417,12 +209,19 @@ void BM_Hostile(benchmark::State& state, const HostileCase* hostile) {
     spine::Atlas_Dispose(atlas);
 }
 
+void RegisterHostile(const skeleton_hostile::Pattern& pattern, int32_t count) {
+    const std::string name = std::string("BM_Hostile/") + pattern.name + "/" + std::to_string(count);
+    benchmark::RegisterBenchmark(name.c_str(), BM_Hostile, &pattern, count)->Unit(benchmark::kMillisecond);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (const HostileCase& hostile : kHostileCases)
-        benchmark::RegisterBenchmark((std::string("BM_Hostile/") + hostile.name).c_str(), BM_Hostile, &hostile)
-            ->Unit(benchmark::kMillisecond);
+    for (const skeleton_hostile::Pattern& pattern : skeleton_hostile::kPatterns) {
+        // A chain whose update order (about a million items) is still made.
+        if (std::string(pattern.name) == "ik_chain") RegisterHostile(pattern, 1000);
+        RegisterHostile(pattern, pattern.fullCount);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
