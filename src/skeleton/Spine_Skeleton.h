@@ -9,6 +9,7 @@
 
 #include "skeleton/Spine_SkeletonData.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -41,6 +42,12 @@ struct Slot {
     int32_t deformCount = 0;           // floats in use; 0 means no deform
     float attachmentTime = 0;
 };
+
+// The most items an update order may hold. A bone is appended again after each constraint that
+// unmarks it, so the order of a few thousand constraints over a deep chain would hold hundreds of
+// millions of items (gigabytes, and seconds a pose); a real skeleton's holds some hundreds.
+// Skeleton_Create refuses a skeleton whose order would pass this.
+constexpr size_t kSkeletonMaxUpdateItems = size_t(1) << 20;
 
 enum UpdateKind : int32_t { UPDATE_BONE = 0, UPDATE_IK = 1, UPDATE_PATH = 2, UPDATE_TRANSFORM = 3 };
 
@@ -81,9 +88,13 @@ void Bone_LocalToWorld(const Bone* bone, float x, float y, float* worldX, float*
 void Slot_SetAttachment(Slot* slot, Attachment* attachment);
 void Slot_ResetToSetup(Slot* slot);
 
+// Null, after "Spine Error:Skeleton update order too long" for an order past
+// kSkeletonMaxUpdateItems, or for a slot without a bone.
 Skeleton* Skeleton_Create(const SkeletonData* data);
 void Skeleton_Dispose(Skeleton* skeleton);
-void Skeleton_BuildUpdateOrder(Skeleton* skeleton);
+// Builds the update order; false (the order left empty) when it would pass
+// kSkeletonMaxUpdateItems.
+bool Skeleton_BuildUpdateOrder(Skeleton* skeleton);
 void Skeleton_UpdateWorldTransform(Skeleton* skeleton);
 void Skeleton_ResetSlots(Skeleton* skeleton);
 Bone* Skeleton_FindBone(Skeleton* skeleton, const char* name);
