@@ -55,9 +55,36 @@ private:
     size_t indexed_ = 0;
 };
 
+// The key of a skin entry: its slot index and a copy of its name (entries live in their array
+// and move when it grows), found by a view of a name.
+struct SlotNameKey {
+    int32_t slotIndex;
+    std::string name;
+};
+struct SlotNameView {
+    int32_t slotIndex;
+    std::string_view name;
+};
+struct SlotNameHash {
+    using is_transparent = void;
+    size_t operator()(const SlotNameKey& key) const { return Of(key.slotIndex, key.name); }
+    size_t operator()(const SlotNameView& key) const { return Of(key.slotIndex, key.name); }
+    static size_t Of(int32_t slotIndex, std::string_view name) {
+        return std::hash<std::string_view>()(name) ^ (size_t(uint32_t(slotIndex)) * 0x9E3779B97F4A7C15ull);
+    }
+};
+struct SlotNameEqual {
+    using is_transparent = void;
+    template <typename A, typename B>
+    bool operator()(const A& a, const B& b) const {
+        return a.slotIndex == b.slotIndex && std::string_view(a.name) == std::string_view(b.name);
+    }
+};
+template <typename Value>
+using SlotNameMap = std::unordered_map<SlotNameKey, Value, SlotNameHash, SlotNameEqual>;
+
 // Positions of the newest entry of each slot index and name in an array of entries with a
-// `slotIndex` and a `name`. Entries live in the array itself and move when it grows, so the index
-// keeps its own copies of the names.
+// `slotIndex` and a `name`.
 class SlotNameIndex {
 public:
     SlotNameIndex() = default;
@@ -75,44 +102,65 @@ public:
         NameIndex_CountVisits(entries.size() - indexed_ + 1);
         for (; indexed_ < entries.size(); ++indexed_) {
             const Entry& entry = entries[indexed_];
-            newest_.insert_or_assign(Key{entry.slotIndex, entry.name}, int32_t(indexed_));
+            newest_.insert_or_assign(SlotNameKey{entry.slotIndex, entry.name}, int32_t(indexed_));
         }
-        const auto found = newest_.find(KeyView{slotIndex, std::string_view(name)});
+        const auto found = newest_.find(SlotNameView{slotIndex, std::string_view(name)});
         return found != newest_.end() ? found->second : -1;
     }
 
 private:
-    struct Key {
-        int32_t slotIndex;
-        std::string name;
-    };
-    struct KeyView {
-        int32_t slotIndex;
-        std::string_view name;
-    };
-    struct KeyHash {
-        using is_transparent = void;
-        size_t operator()(const Key& key) const { return Of(key.slotIndex, key.name); }
-        size_t operator()(const KeyView& key) const { return Of(key.slotIndex, key.name); }
-        static size_t Of(int32_t slotIndex, std::string_view name) {
-            return std::hash<std::string_view>()(name) ^ (size_t(uint32_t(slotIndex)) * 0x9E3779B97F4A7C15ull);
-        }
-    };
-    struct KeyEqual {
-        using is_transparent = void;
-        template <typename A, typename B>
-        bool operator()(const A& a, const B& b) const {
-            return a.slotIndex == b.slotIndex && std::string_view(a.name) == std::string_view(b.name);
-        }
-    };
-
     void Reset() {
         newest_.clear();
         indexed_ = 0;
     }
 
-    std::unordered_map<Key, int32_t, KeyHash, KeyEqual> newest_;
+    SlotNameMap<int32_t> newest_;
     size_t indexed_ = 0;
+};
+
+// For each slot index and name, the positions (in array order, each once) of the owners (records
+// with `entries`, such as skins) that have an entry of it. Built whole on the first
+// lookup and again when the number of owners changes: the owners' entries must be complete by
+// then, as a skin's are once its data is read.
+class SlotNameOwnerIndex {
+public:
+    SlotNameOwnerIndex() = default;
+    SlotNameOwnerIndex(const SlotNameOwnerIndex&) {}
+    SlotNameOwnerIndex& operator=(const SlotNameOwnerIndex&) {
+        owners_.clear();
+        indexed_ = 0;
+        built_ = false;
+        return *this;
+    }
+
+    template <typename Owner>
+    const std::vector<int32_t>& Find(const std::vector<Owner*>& owners, int32_t slotIndex, const char* name) {
+        static const std::vector<int32_t> kNone;
+        if (name == nullptr) return kNone;
+        if (!built_ || owners.size() != indexed_) Build(owners);
+        NameIndex_CountVisits(1);
+        const auto found = owners_.find(SlotNameView{slotIndex, std::string_view(name)});
+        return found != owners_.end() ? found->second : kNone;
+    }
+
+private:
+    template <typename Owner>
+    void Build(const std::vector<Owner*>& owners) {
+        owners_.clear();
+        built_ = true;
+        indexed_ = owners.size();
+        for (size_t at = 0; at < owners.size(); ++at) {
+            NameIndex_CountVisits(owners[at]->entries.size() + 1);
+            for (const auto& entry : owners[at]->entries) {
+                std::vector<int32_t>& positions = owners_[SlotNameKey{entry.slotIndex, entry.name}];
+                if (positions.empty() || positions.back() != int32_t(at)) positions.push_back(int32_t(at));
+            }
+        }
+    }
+
+    SlotNameMap<std::vector<int32_t>> owners_;
+    size_t indexed_ = 0;
+    bool built_ = false;
 };
 
 }  // namespace spine

@@ -185,6 +185,11 @@ PathConstraintData* SkeletonData_FindPathConstraint(const SkeletonData* data, co
     return FindNamed(data->pathConstraints, data->pathConstraintNames, name);
 }
 
+const std::vector<int32_t>& SkeletonData_SkinsWithEntry(const SkeletonData* data, int32_t slotIndex,
+                                                       const char* name) {
+    return data->skinEntryOwners.Find(data->skins, slotIndex, name);
+}
+
 int32_t SkeletonData_FindIkConstraintIndex(const SkeletonData* data, const char* name) {
     return data->ikConstraintNames.Find(data->ikConstraints, name);
 }

@@ -125,6 +125,7 @@ struct SkeletonData {
     // The finders' indexes of the arrays above.
     mutable NameIndex boneNames, slotNames, skinNames, eventNames, animationNames;
     mutable NameIndex ikConstraintNames, transformConstraintNames, pathConstraintNames;
+    mutable SlotNameOwnerIndex skinEntryOwners;  // SkeletonData_SkinsWithEntry's
 };
 
 SkeletonData* SkeletonData_Create();
@@ -165,6 +166,10 @@ Animation* SkeletonData_FindAnimation(const SkeletonData* data, const char* name
 IkConstraintData* SkeletonData_FindIkConstraint(const SkeletonData* data, const char* name);
 TransformConstraintData* SkeletonData_FindTransformConstraint(const SkeletonData* data, const char* name);
 PathConstraintData* SkeletonData_FindPathConstraint(const SkeletonData* data, const char* name);
+// The positions in `skins`, in order, of the skins that have an entry of the slot index and name:
+// the only skins where Skin_GetAttachment can find it. Indexed on first use; a data's skins are
+// complete once it is read.
+const std::vector<int32_t>& SkeletonData_SkinsWithEntry(const SkeletonData* data, int32_t slotIndex, const char* name);
 // The constraint's position in its array, or -1.
 int32_t SkeletonData_FindIkConstraintIndex(const SkeletonData* data, const char* name);
 int32_t SkeletonData_FindTransformConstraintIndex(const SkeletonData* data, const char* name);
