@@ -6,189 +6,13 @@
 
 #include "skeleton/Spine_Host.h"
 
-#include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace spine {
 
 namespace {
 
-
 bool g_yDown = false;
-
-// The update order in making: a bone may be appended again each time a constraint unmarks it, so
-// a few thousand constraints over a deep chain could ask for hundreds of millions of items. Past
-// kSkeletonMaxUpdateItems the order is given up.
-//
-// Every bone it names is one of the skeleton's bones (their parents are too). It keeps, for each
-// bone, its children that are marked, so that unmarking touches only marked bones however many
-// children a bone has.
-class UpdateOrderBuilder {
-public:
-    explicit UpdateOrderBuilder(Skeleton* skeleton)
-        : skeleton_(skeleton), markedChildren_(skeleton->bones.size()), placeInParent_(skeleton->bones.size(), 0) {
-        for (Bone& bone : skeleton->bones) bone.ordered = false;
-    }
-
-    bool Overflowed() const { return overflowed_; }
-
-    // Marks the bone and every unordered ancestor, top first, appending each as an update item.
-    // Walked without recursion: a chain may be as deep as the file makes it.
-    void OrderBone(Bone* bone) {
-        if (overflowed_ || bone == nullptr || bone->ordered) return;
-        scratch_.clear();
-        for (Bone* b = bone; b != nullptr && !b->ordered; b = b->parent) scratch_.push_back(b);
-        std::vector<UpdateItem>& order = skeleton_->updateOrder;
-        if (scratch_.size() > kSkeletonMaxUpdateItems - order.size()) {
-            overflowed_ = true;
-            return;
-        }
-        for (auto b = scratch_.rbegin(); b != scratch_.rend(); ++b) {
-            Mark(*b);
-            order.push_back(UpdateItem{UPDATE_BONE, *b});
-        }
-    }
-
-    void Append(int32_t kind, void* object) {
-        if (overflowed_ || skeleton_->updateOrder.size() >= kSkeletonMaxUpdateItems) {
-            overflowed_ = true;
-            return;
-        }
-        skeleton_->updateOrder.push_back(UpdateItem{kind, object});
-    }
-
-    void Mark(Bone* bone) {
-        if (bone->ordered) return;
-        bone->ordered = true;
-        if (bone->parent == nullptr) return;
-        std::vector<Bone*>& siblings = markedChildren_[IndexOf(bone->parent)];
-        placeInParent_[IndexOf(bone)] = siblings.size();
-        siblings.push_back(bone);
-    }
-
-    // Clears the mark of every child of the bone, and of the children of each child that was
-    // marked, and so on down: only marked bones are met.
-    void UnmarkChildren(const Bone* bone) {
-        scratch_ = markedChildren_[IndexOf(bone)];
-        while (!scratch_.empty()) {
-            Bone* child = scratch_.back();
-            scratch_.pop_back();
-            if (!child->ordered) continue;
-            Clear(child);
-            const std::vector<Bone*>& marked = markedChildren_[IndexOf(child)];
-            scratch_.insert(scratch_.end(), marked.begin(), marked.end());
-        }
-    }
-
-    // Orders the bones of the path attachments a path constraint's target slot may show: the
-    // slot's entries in the current skin, the default skin and every skin, newest first, then
-    // the attachment the slot shows. Ordering a bone twice while nothing is unmarked does nothing,
-    // so each slot's bones are gathered once, without repeats, in the order they are first met.
-    void OrderPathTargetBones(const Slot* slot) {
-        for (Bone* bone : SlotPathBones(slot)) OrderBone(bone);
-        PathBones(slot->attachment, slot->bone, [this](Bone* bone) { OrderBone(bone); });
-    }
-
-private:
-    // Calls `visit` with every bone ordering the attachment's path bones orders: none unless it
-    // is a path attachment; without weights the slot's bone; with weights every bone the weight
-    // table (a bone count, then that many bone indices, repeated) names.
-    template <typename Visit>
-    void PathBones(const Attachment* attachment, Bone* slotBone, Visit visit) const {
-        if (attachment == nullptr || attachment->kind != ATTACHMENT_PATH) return;
-        const auto* path = static_cast<const PathAttachment*>(attachment);
-        if (path->bones.empty()) {
-            if (slotBone != nullptr) visit(slotBone);
-            return;
-        }
-        const std::vector<int32_t>& weights = path->bones;
-        for (size_t i = 0; i < weights.size();) {
-            const int32_t n = weights[i++];
-            for (int32_t k = 0; k < n && i < weights.size(); ++k, ++i) {
-                const int32_t index = weights[i];
-                if (index >= 0 && size_t(index) < skeleton_->bones.size()) visit(&skeleton_->bones[size_t(index)]);
-            }
-            if (n < 0) break;
-        }
-    }
-
-    const std::vector<Bone*>& SlotPathBones(const Slot* slot) {
-        if (!skinsGrouped_) GroupSkinPaths();
-        const auto cached = slotPathBones_.find(slot);
-        if (cached != slotPathBones_.end()) return cached->second;
-        std::vector<Bone*>& bones = slotPathBones_[slot];
-        const auto paths = skinPaths_.find(slot->data->index);
-        if (paths == skinPaths_.end()) return bones;
-        std::vector<bool> met(skeleton_->bones.size(), false);
-        for (const Attachment* attachment : paths->second) {
-            PathBones(attachment, slot->bone, [&](Bone* bone) {
-                const size_t at = size_t(bone - skeleton_->bones.data());
-                if (met[at]) return;
-                met[at] = true;
-                bones.push_back(bone);
-            });
-        }
-        return bones;
-    }
-
-    // The path attachments of every slot in the order the skins are walked: the current skin,
-    // the default skin when it is another, then every skin of the data.
-    void GroupSkinPaths() {
-        skinsGrouped_ = true;
-        const SkeletonData* data = skeleton_->data;
-        auto group = [this](const Skin* skin) {
-            if (skin == nullptr) return;
-            for (auto entry = skin->entries.rbegin(); entry != skin->entries.rend(); ++entry)
-                if (entry->attachment != nullptr && entry->attachment->kind == ATTACHMENT_PATH)
-                    skinPaths_[entry->slotIndex].push_back(entry->attachment);
-        };
-        group(skeleton_->skin);
-        if (data->defaultSkin != nullptr && data->defaultSkin != skeleton_->skin) group(data->defaultSkin);
-        for (const Skin* skin : data->skins) group(skin);
-    }
-
-    size_t IndexOf(const Bone* bone) const { return size_t(bone - skeleton_->bones.data()); }
-
-    void Clear(Bone* bone) {
-        bone->ordered = false;
-        if (bone->parent == nullptr) return;
-        std::vector<Bone*>& siblings = markedChildren_[IndexOf(bone->parent)];
-        const size_t at = placeInParent_[IndexOf(bone)];
-        siblings[at] = siblings.back();
-        placeInParent_[IndexOf(siblings[at])] = at;
-        siblings.pop_back();
-    }
-
-    Skeleton* skeleton_;
-    std::vector<std::vector<Bone*>> markedChildren_;
-    std::vector<size_t> placeInParent_;
-    std::vector<Bone*> scratch_;
-    bool overflowed_ = false;
-    bool skinsGrouped_ = false;
-    std::unordered_map<int32_t, std::vector<const Attachment*>> skinPaths_;
-    std::unordered_map<const Slot*, std::vector<Bone*>> slotPathBones_;
-};
-
-int32_t AncestorCount(const Bone* bone) {
-    int32_t level = 0;
-    for (const Bone* b = bone != nullptr ? bone->parent : nullptr; b != nullptr; b = b->parent) ++level;
-    return level;
-}
-
-// The number of ancestors of every bone of the skeleton, counted in one pass: a parent comes
-// before its children.
-std::vector<int32_t> AncestorCounts(const Skeleton* skeleton) {
-    const std::vector<Bone>& bones = skeleton->bones;
-    std::vector<int32_t> counts(bones.size(), 0);
-    for (size_t i = 0; i < bones.size(); ++i) {
-        const Bone* parent = bones[i].parent;
-        if (parent == nullptr) continue;
-        const size_t at = size_t(parent - bones.data());
-        counts[i] = at < i ? counts[at] + 1 : AncestorCount(&bones[i]);
-    }
-    return counts;
-}
 
 Slot* SlotAt(Skeleton* skeleton, int32_t index) {
     return index >= 0 && size_t(index) < skeleton->slots.size() ? &skeleton->slots[size_t(index)] : nullptr;
@@ -393,7 +217,7 @@ Skeleton* Skeleton_Create(const SkeletonData* data) {
         skeleton->pathConstraints.push_back(PathConstraint_Create(path, skeleton));
 
     if (!Skeleton_BuildUpdateOrder(skeleton)) {
-        Spine_ReportError("Skeleton update order too long");
+        Spine_ReportError("Skeleton too large to pose");
         Skeleton_Dispose(skeleton);
         return nullptr;
     }
@@ -406,64 +230,6 @@ void Skeleton_Dispose(Skeleton* skeleton) {
     for (TransformConstraint* transform : skeleton->transformConstraints) TransformConstraint_Dispose(transform);
     for (PathConstraint* path : skeleton->pathConstraints) PathConstraint_Dispose(path);
     delete skeleton;
-}
-
-bool Skeleton_BuildUpdateOrder(Skeleton* skeleton) {
-    std::vector<UpdateItem>& order = skeleton->updateOrder;
-    order.clear();
-    order.reserve(std::min(kSkeletonMaxUpdateItems, skeleton->bones.size() + skeleton->ikConstraints.size() +
-                                                skeleton->pathConstraints.size() +
-                                                skeleton->transformConstraints.size()));
-    UpdateOrderBuilder builder(skeleton);
-
-    // IK constraints by the depth of their first bone; equal depths end in reverse data order
-    // (a stable sort of the reversed list).
-    std::vector<IkConstraint*>& ikOrder = skeleton->ikOrder;
-    ikOrder.assign(skeleton->ikConstraints.rbegin(), skeleton->ikConstraints.rend());
-    if (!ikOrder.empty()) {
-        const std::vector<int32_t> levels = AncestorCounts(skeleton);
-        for (IkConstraint* ik : ikOrder) {
-            ik->level = 0;
-            if (ik->bones.empty()) continue;
-            const size_t at = size_t(ik->bones[0] - skeleton->bones.data());
-            ik->level = at < levels.size() ? levels[at] : AncestorCount(ik->bones[0]);
-        }
-        std::stable_sort(ikOrder.begin(), ikOrder.end(),
-                         [](const IkConstraint* a, const IkConstraint* b) { return a->level < b->level; });
-    }
-    for (IkConstraint* ik : ikOrder) {
-        if (builder.Overflowed()) break;
-        builder.OrderBone(ik->target);
-        if (!ik->bones.empty()) builder.OrderBone(ik->bones[0]);
-        builder.Append(UPDATE_IK, ik);
-        if (ik->bones.empty()) continue;
-        builder.UnmarkChildren(ik->bones[0]);
-        builder.Mark(ik->bones.back());
-    }
-
-    for (PathConstraint* path : skeleton->pathConstraints) {
-        if (builder.Overflowed()) break;
-        if (path->target != nullptr) builder.OrderPathTargetBones(path->target);
-        for (Bone* bone : path->bones) builder.OrderBone(bone);
-        builder.Append(UPDATE_PATH, path);
-        for (Bone* bone : path->bones) builder.UnmarkChildren(bone);
-        for (Bone* bone : path->bones) builder.Mark(bone);
-    }
-
-    for (TransformConstraint* transform : skeleton->transformConstraints) {
-        if (builder.Overflowed()) break;
-        builder.OrderBone(transform->target);
-        for (Bone* bone : transform->bones) builder.OrderBone(bone);
-        builder.Append(UPDATE_TRANSFORM, transform);
-        for (Bone* bone : transform->bones) builder.UnmarkChildren(bone);
-        for (Bone* bone : transform->bones) builder.Mark(bone);
-    }
-
-    for (Bone& bone : skeleton->bones) builder.OrderBone(&bone);
-    if (!builder.Overflowed()) return true;
-    order.clear();
-    order.shrink_to_fit();
-    return false;
 }
 
 void Skeleton_UpdateWorldTransform(Skeleton* skeleton) {

@@ -156,6 +156,16 @@ inline Text PathConstraints(int32_t n) {
             OneRegionAtlas()};
 }
 
+// Path constraints whose target slot shows a path of 8 n vertices: each constraint computes the
+// whole path every pose.
+inline Text PathVertices(int32_t n) {
+    return {R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r","attachment":"p"}],"path":[)" +
+                Repeat(R"({"target":"s","bones":["r"]})", n) +
+                R"(],"skins":{"default":{"s":{"p":{"type":"path","vertexCount":)" + std::to_string(8 * n) +
+                R"(,"vertices":[)" + Repeat("0", 16 * n) + "]}}}}}",
+            OneRegionAtlas()};
+}
+
 // IK constraints on the root whose target is the end of a chain: each constraint orders the
 // chain again, so the update order holds about n * n items.
 inline Text IkChain(int32_t n) {
@@ -210,6 +220,7 @@ inline constexpr Pattern kPatterns[] = {
     {"ik_chain", IkChain, 14900, STAGE_CREATE, false},
     {"ik_wide_root", IkWideRoot, 16100, STAGE_CREATE, false},
     {"inherit_chain", InheritChain, 18600, STAGE_POSE, false},
+    {"path_vertices", PathVertices, 16500, STAGE_POSE, false},
 };
 
 }  // namespace skeleton_hostile

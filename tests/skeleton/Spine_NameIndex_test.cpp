@@ -297,28 +297,19 @@ class SpineNameIndexHostile : public ::testing::TestWithParam<skeleton_hostile::
 TEST_P(SpineNameIndexHostile, VisitsNamesInProportionToTheText) {
     const skeleton_hostile::Pattern& pattern = GetParam();
     const skeleton_hostile::Text text = pattern.make(kHostileCount);
-    FakeTextures textures;
-    ConsoleCapture console;
-    spine::Atlas* atlas = spine::Atlas_Create(text.atlas.data(), text.atlas.size(), "", 0);
-    ASSERT_NE(atlas, nullptr);
-    spine::SkeletonJson* json = spine::SkeletonJson_Create(atlas);
     const uint64_t before = spine::NameIndex_Visits();
-    spine::SkeletonData* data = spine::SkeletonJson_ReadSkeletonData(json, text.json.data(), text.json.size());
-    ASSERT_NE(data, nullptr) << (json->error ? *json->error : "");
+    SkeletonTextRead read(text.json, text.atlas);
+    ASSERT_NE(read.data, nullptr) << read.Error();
     if (pattern.stage != skeleton_hostile::STAGE_READ) {
-        spine::Skeleton* skeleton = spine::Skeleton_Create(data);
-        ASSERT_NE(skeleton, nullptr);
+        skeleton_test::SkeletonOf skeleton(read.data);
+        ASSERT_NE(skeleton.skeleton, nullptr);
         if (pattern.stage == skeleton_hostile::STAGE_POSE) {
-            ASSERT_FALSE(data->animations.empty());
+            ASSERT_FALSE(read.data->animations.empty());
             spine::EventList events;
-            spine::Animation_Apply(data->animations[0], skeleton, 0, 0, false, &events);
+            spine::Animation_Apply(read.data->animations[0], skeleton.skeleton, 0, 0, false, &events);
         }
-        spine::Skeleton_Dispose(skeleton);
     }
     EXPECT_LE(spine::NameIndex_Visits() - before, kVisitsPerCount * kHostileCount);
-    spine::SkeletonData_Dispose(data);
-    spine::SkeletonJson_Dispose(json);
-    spine::Atlas_Dispose(atlas);
 }
 
 std::vector<skeleton_hostile::Pattern> NameLookupPatterns() {

@@ -1,7 +1,7 @@
 // The update order against a step-by-step model of its rules (order-bone, unmark, the IK sort by
 // depth with equal depths in reverse data order, the path bones of every skin's entries for a
 // path constraint's slot), over generated skeletons and the hostile shapes of
-// Skeleton_HostileTexts.h; and the bound on its length, past which a skeleton is refused.
+// Skeleton_HostileTexts.h; and the bound on the steps of a pose, past which a skeleton is refused.
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_Constraint.h"
 #include "skeleton/Spine_Skeleton.h"
@@ -220,8 +220,8 @@ TEST(SpineUpdateOrder, GeneratedSkeletonsFollowTheRulesStepByStep) {
 
 TEST(SpineUpdateOrder, HostileShapesFollowTheRulesStepByStep) {
     for (const skeleton_hostile::Pattern& pattern : skeleton_hostile::kPatterns) {
-        if (pattern.stage != skeleton_hostile::STAGE_CREATE) continue;
-        SkeletonTextRead read(pattern.make(120).json);
+        const skeleton_hostile::Text text = pattern.make(120);
+        SkeletonTextRead read(text.json, text.atlas);
         ASSERT_NE(read.data, nullptr) << pattern.name << ": " << read.Error();
         SkeletonOf skeleton(read.data);
         ASSERT_NE(skeleton.skeleton, nullptr) << pattern.name;
@@ -229,38 +229,50 @@ TEST(SpineUpdateOrder, HostileShapesFollowTheRulesStepByStep) {
     }
 }
 
-// IK constraints on the root whose target ends a chain of n bones: about n * n items.
-struct ChainCase {
-    int32_t bones;
+// Shapes whose pose takes a known number of steps, one count just within the bound of 1,048,576
+// steps and the next just past it.
+struct BoundCase {
+    const char* what;
+    skeleton_hostile::Text (*make)(int32_t n);
+    int32_t count;
     bool made;
 };
 
-void PrintTo(const ChainCase& c, std::ostream* out) {
-    *out << c.bones << " bones";
+void PrintTo(const BoundCase& c, std::ostream* out) {
+    *out << c.what << " " << c.count;
 }
 
-class SpineUpdateOrderBound : public ::testing::TestWithParam<ChainCase> {};
+class SpinePoseBound : public ::testing::TestWithParam<BoundCase> {};
 
-TEST_P(SpineUpdateOrderBound, ASkeletonWhoseOrderPassesTheBoundIsRefused) {
-    const ChainCase& c = GetParam();
-    SkeletonTextRead read(skeleton_hostile::IkChain(c.bones).json);
+TEST_P(SpinePoseBound, ASkeletonWhosePosePassesTheBoundIsRefused) {
+    const BoundCase& c = GetParam();
+    SkeletonTextRead read(c.make(c.count).json);
     ASSERT_NE(read.data, nullptr) << read.Error();
     read.console.debug.text.clear();
     SkeletonOf skeleton(read.data);
-    if (!c.made) {
+    if (c.made) {
+        EXPECT_NE(skeleton.skeleton, nullptr);
+        EXPECT_EQ(read.console.debug.text, "");
+    } else {
         EXPECT_EQ(skeleton.skeleton, nullptr);
-        EXPECT_EQ(read.console.debug.text, "Spine Error:Skeleton update order too long\n");
-        return;
+        EXPECT_EQ(read.console.debug.text, "Spine Error:Skeleton too large to pose\n");
     }
-    ASSERT_NE(skeleton.skeleton, nullptr);
-    EXPECT_LE(skeleton->updateOrder.size(), spine::kSkeletonMaxUpdateItems);
-    EXPECT_EQ(skeleton->updateOrder.size(), StepByStepOrder(skeleton.skeleton).items.size());
-    EXPECT_EQ(read.console.debug.text, "");
 }
 
-// n bones order n * n + n items: 1,023 bones 1,047,552, within the bound of 1,048,576; 1,024 bones
-// 1,049,600, past it.
-INSTANTIATE_TEST_SUITE_P(Chains, SpineUpdateOrderBound,
-                         ::testing::Values(ChainCase{1023, true}, ChainCase{1024, false}, ChainCase{3000, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, SpinePoseBound,
+    ::testing::Values(
+        // n IK constraints over a chain of n bones: n * n bone items and n IK items of two steps,
+        // n * n + 2 n steps: 1,048,575 for 1,023 bones, 1,050,624 for 1,024.
+        BoundCase{"IK chain", skeleton_hostile::IkChain, 1023, true},
+        BoundCase{"IK chain", skeleton_hostile::IkChain, 1024, false},
+        // A chain of n bones that do not inherit scale: bone i walks its i ancestors, n (n + 1) / 2
+        // steps: 1,047,628 for 1,447 bones, 1,049,076 for 1,448.
+        BoundCase{"chain without scale", skeleton_hostile::InheritChain, 1447, true},
+        BoundCase{"chain without scale", skeleton_hostile::InheritChain, 1448, false},
+        // n path constraints of one bone over a path of 16 n values and 8 n / 3 lengths, and the
+        // bone: 1 + n (2 + 16 n + 8 n / 3) steps: 1,040,053 for 236, 1,048,963 for 237.
+        BoundCase{"paths", skeleton_hostile::PathVertices, 236, true},
+        BoundCase{"paths", skeleton_hostile::PathVertices, 237, false}));
 
 }  // namespace
