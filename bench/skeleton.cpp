@@ -194,6 +194,13 @@ void BM_Hostile(benchmark::State& state, const skeleton_hostile::Pattern* patter
                 spine::Skeleton_Dispose(skeleton);
                 skeleton = data != nullptr ? spine::Skeleton_Create(data.get()) : nullptr;
             }
+            // What one pose of the skeleton made takes.
+            if (skeleton != nullptr) {
+                const auto start = std::chrono::steady_clock::now();
+                spine::Skeleton_UpdateWorldTransform(skeleton);
+                state.counters["pose_ms"] =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            }
         } else {
             // A skeleton refused is not posed.
             const auto start = std::chrono::steady_clock::now();
