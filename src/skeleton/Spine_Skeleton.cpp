@@ -2,9 +2,8 @@
 
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_Constraint.h"
-#include "skeleton/Spine_Math.h"
-
 #include "skeleton/Spine_Host.h"
+#include "skeleton/Spine_Math.h"
 
 #include <cmath>
 

@@ -9,7 +9,6 @@
 
 #include "skeleton/Spine_SkeletonData.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 

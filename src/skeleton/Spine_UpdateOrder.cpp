@@ -3,10 +3,10 @@
 //
 // Built in time and space in proportion to the order itself: unmarking meets only marked bones
 // (each bone keeps its marked children), and a path constraint's slot gathers the path bones of
-// every skin once. What one pose of the order costs is counted as it is built (Skeleton.h tells
-// how) and the order is given up past kSkeletonMaxPoseSteps: a few thousand constraints over a
-// deep chain would otherwise ask for hundreds of millions of items, and a few bytes of text per
-// constraint over a large path for seconds a pose.
+// every skin once. What one pose of the order costs is counted as it is built (Spine_Skeleton.h
+// tells how) and the order is given up past kSkeletonMaxPoseSteps: a few thousand constraints
+// over a deep chain would otherwise ask for hundreds of millions of items, and a few bytes of text
+// per constraint over a large path for seconds a pose.
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_Constraint.h"
 #include "skeleton/Spine_Skeleton.h"
