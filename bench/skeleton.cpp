@@ -26,7 +26,7 @@
 #include "skeleton/Spine_Skeleton.h"
 #include "skeleton/Spine_SkeletonJson.h"
 
-#include "../tests/skeleton/Skeleton_HostileTexts.h"
+#include "skeleton/Skeleton_HostileTexts.h"
 
 #include <benchmark/benchmark.h>
 
