@@ -15,7 +15,7 @@
 
 namespace {
 
-// What the peer sends is read and dropped in pieces of this size, at most this many a step, so
+// What the peer sends is read and dropped in pieces of this size, at most this many a call, so
 // that a peer flooding the connection costs a bounded time per step.
 constexpr size_t kLingerDrainPiece = 16384;
 constexpr int kLingerDrainPieces = 64;
@@ -36,24 +36,12 @@ void CloseLingeringHandle(int handle) {
     close(handle);
 }
 
-// Reads and drops what the peer sent (unread bytes would turn our close into a reset); false when
-// the connection failed.
+// What the peer sends is dropped; false when the connection failed.
 bool DrainPeer(Lingering& entry) {
-    uint8_t piece[kLingerDrainPiece];
-    for (int pieces = 0; pieces < kLingerDrainPieces && !entry.peerDone; ++pieces) {
-        const ssize_t n = recv(entry.handle, piece, sizeof piece, MSG_DONTWAIT);
-        if (n > 0) continue;
-        if (n == 0) {
-            entry.peerDone = true;
-        } else if (errno == EINTR) {
-            continue;
-        } else if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            Net_RecordErrno();
-            return false;
-        }
-        break;
-    }
-    return true;
+    if (entry.peerDone) return true;
+    const NetInput input = Net_DropInput(entry.handle);
+    entry.peerDone = input == NetInput::Ended;
+    return input != NetInput::Failed;
 }
 
 // One step of the connection: true when it is over and closed.
@@ -85,6 +73,20 @@ bool StepLingering(Lingering& entry, int64_t now) {
 }
 
 } // namespace
+
+NetInput Net_DropInput(int handle) {
+    uint8_t piece[kLingerDrainPiece];
+    for (int pieces = 0; pieces < kLingerDrainPieces; ++pieces) {
+        const ssize_t n = recv(handle, piece, sizeof piece, MSG_DONTWAIT);
+        if (n > 0) continue;
+        if (n == 0) return NetInput::Ended;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return NetInput::Waiting;
+        Net_RecordErrno();
+        return NetInput::Failed;
+    }
+    return NetInput::Waiting;
+}
 
 bool Net_Linger(int handle, NetSendQueue& queue, const char* ip) {
     if (Net_LingeringCount() >= Net_LingerCapacity()) {

@@ -25,6 +25,16 @@ constexpr int32_t NET_LINGER_IDLE_MS = 5000;
 // The most connections lingering at once (as many as the socket table holds).
 constexpr int32_t NET_LINGER_CAPACITY = 1024;
 
+// What a stream's reading side did when its input was dropped.
+enum class NetInput {
+    Waiting, // nothing more waits now
+    Ended,   // the peer sent its end: nothing more will come
+    Failed,  // the connection failed (errno is the last error)
+};
+// Reads and drops what waits on the stream handle, a bounded amount a call. A stream closed with
+// unread bytes is reset, and what the operating system still held to send is lost with it.
+NetInput Net_DropInput(int handle);
+
 // Takes the connected stream handle and what waits in `queue` (left empty): true when the
 // connection now lingers. False when none may linger any more (a line; nothing is taken).
 bool Net_Linger(int handle, NetSendQueue& queue, const char* ip);

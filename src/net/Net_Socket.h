@@ -170,7 +170,9 @@ public:
     void Close();
     // Closes the socket for its owner, who is done with it: a stream whose send queue still holds
     // bytes hands its connection to the lingering close (Net_Linger.h), which sends them on and
-    // then closes it; the socket itself is closed at once either way. A hard close drops them.
+    // then closes it; any other stream drops what waits to be read first, so that the close lets
+    // the system deliver what it holds instead of resetting the connection. The socket itself is
+    // closed at once either way. A hard close drops everything.
     void CloseAfterSending();
 
     int handle = -1;

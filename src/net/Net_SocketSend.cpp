@@ -58,9 +58,11 @@ void zoSocket::FlushQueue() {
 }
 
 void zoSocket::CloseAfterSending() {
-    if (handle != -1 && !hardClose && !Net_IsUdpKind(type) && m_sendQueue.Bytes() > 0 &&
-        Net_Linger(handle, m_sendQueue, ip))
+    const bool stream = handle != -1 && !hardClose && !Net_IsUdpKind(type);
+    if (stream && m_sendQueue.Bytes() > 0 && Net_Linger(handle, m_sendQueue, ip))
         handle = -1;
+    else if (stream)
+        Net_DropInput(handle); // so that the close sends what the system holds rather than a reset
     Close();
 }
 

@@ -17,6 +17,13 @@ using namespace net_test;
 constexpr size_t kFrameSize = 200000;
 constexpr int64_t kIdleLimit = static_cast<int64_t>(NET_LINGER_IDLE_MS) * 1000; // on the network clock
 
+// Bytes in the operating system's send queue of the handle: not yet taken by the peer, or (with
+// SIOCOUTQNSD) not yet even sent.
+int KernelQueued(int handle, unsigned long which = SIOCOUTQ) {
+    int queued = 0;
+    return ioctl(handle, which, &queued) == 0 ? queued : -1;
+}
+
 class NetLinger : public StreamPeerFixture {
 protected:
     void TearDown() override {
@@ -181,10 +188,26 @@ TEST_F(NetLinger, AClientOfADestroyedServerSendsOnAndLingersWhenDestroyedInTurn)
     EXPECT_TRUE(EventsOfType(NET_EVENT_DISCONNECT).empty());
 }
 
-// Bytes in the operating system's send queue of the handle (not yet taken by the peer).
-int KernelQueued(int handle) {
-    int queued = 0;
-    return ioctl(handle, SIOCOUTQ, &queued) == 0 ? queued : -1;
+TEST_F(NetLinger, ASocketWithNothingQueuedThatThePeerSentToStillDeliversWhatTheSystemHolds) {
+    StreamLink link = Open(Sender::PlainSocket);
+    const int handle = Socket(link)->handle;
+    // Small frames until the peer's window is shut and the system holds the rest, none of it in
+    // the socket's own queue.
+    for (int i = 0; i < 10000 && KernelQueued(handle, SIOCOUTQNSD) < 4096 && Socket(link)->QueuedBytes() == 0; ++i)
+        ASSERT_EQ(SendFrame(link, Pattern(1000, i)), 1012);
+    ASSERT_GE(KernelQueued(handle, SIOCOUTQNSD), 4096);
+    ASSERT_EQ(Socket(link)->QueuedBytes(), 0);
+    // Bytes from the peer that the script never reads.
+    SendBytes(link.peer, Frame("unread"));
+    pollfd arrived{handle, POLLIN, 0};
+    ASSERT_EQ(poll(&arrived, 1, 10000), 1);
+
+    Network_DestroySocket(link.slot);
+    EXPECT_EQ(Net_LingeringCount(), 0);
+    ReadWhileStepping(link);
+    EXPECT_TRUE(link.received == link.expected) << FirstDifference(link.received, link.expected);
+    EXPECT_EQ(link.end, PeerEnd::Closed) << "the end of the stream, not a reset";
+    EXPECT_TRUE(EventsOfType(NET_EVENT_DATA).empty());
 }
 
 TEST_F(NetLinger, AsTheNetworkClosesOneLastAttemptSendsWhatTheSocketTakesAndTheRestIsDropped) {
