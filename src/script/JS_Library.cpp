@@ -286,6 +286,7 @@ const VMScriptObjectLibrary kLibrary = {
     ExceptionPending,
     JS_CatchException,
     CreateArguments,
+    JS_ReleaseCallLocals,
     ToCallThis,
 };
 
