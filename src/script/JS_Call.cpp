@@ -3,6 +3,7 @@
 
 #include "core/Code_Entry.h"
 #include "core/Script_Table.h"
+#include "core/VM_Call.h"
 #include "core/Variable_Names.h"
 #include "core/vm/VM_Exec.h"
 #include "core/vm/VM_Frame.h"
@@ -13,15 +14,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 
 // Arguments objects accept element writes this far past their count; further indices become
 // ordinary properties.
 constexpr int64_t kArgumentsIndexLimit = 1 << 16;
-// Arguments a native function may read past the ones it was given.
-constexpr int kArgumentPadding = 16;
 
 CScript* ScriptOf(const ZOObjectBase* function) {
     const CVariableListNode* node = JS_FindNode(function, JS_INTERNAL_CALL_SCRIPT);
@@ -52,20 +50,13 @@ void CallNative(ZOObjectBase* function, TRoutine native, ZOObjectBase* self, RVa
         otherInstance = nullptr;
         if (g_pCurrentVMFrame != nullptr) VM_RunningInstances(*g_pCurrentVMFrame, &selfInstance, &otherInstance);
     }
-    // Undefined values past the given ones: enough for the registered count and the padding.
-    const int needed = std::max(argc, JS_RegisteredArgumentCount(function)) + kArgumentPadding;
-    RValue inlineArguments[kArgumentPadding * 2];
-    std::vector<RValue> heapArguments;
-    RValue* padded = inlineArguments;
-    if (needed > kArgumentPadding * 2) {
-        heapArguments.resize(static_cast<size_t>(needed));
-        padded = heapArguments.data();
-    }
-    for (int i = 0; i < needed; ++i) padded[i] = i < argc ? args[i] : make_undefined();
-    native(result, selfInstance, otherInstance, argc, padded);
-    // The callee may have changed the arguments it was given (as built-ins may): they are the
-    // caller's again.
-    for (int i = 0; i < argc; ++i) RValue_CopyBits(args[i], padded[i]);
+    // The native reads at least its registered count ("length"): a shorter call is padded with
+    // undefined values (what the callee leaves in the arguments is the caller's again). A call
+    // without arguments still hands it a place to read.
+    RValue none = make_undefined();
+    VM_CallPadded(native, result, selfInstance, otherInstance, argc, args != nullptr ? args : &none,
+                  JS_RegisteredArgumentCount(function));
+    RValue_Free(none);
 }
 
 // An arguments object that its call gave back whole (nothing but its locals slot ever held it):

@@ -424,3 +424,46 @@ TEST_F(ScriptCalls, AnArgumentsObjectABytecodeCallKeepsIsNotGivenBack) {
     Held callee(Property(held, "callee"));
     EXPECT_EQ(callee.v.ptr, keep.v.ptr);
 }
+
+namespace {
+
+// What a native read: its count and the kinds of the first `length` values it was handed; it
+// then leaves a number in its first argument.
+std::vector<uint32_t> s_callsReadKinds;
+int s_callsReadCount = -1;
+void ScriptCalls_ReadAll(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    s_callsReadCount = argc;
+    s_callsReadKinds.clear();
+    for (int i = 0; i < 40; ++i) s_callsReadKinds.push_back(RValue_Kind(args[i]));
+    RValue_Free(args[0]);
+    args[0] = make_real(99);
+    RValue_SetReal(result, 1);
+}
+
+} // namespace
+
+TEST_F(ScriptCalls, ANativeReadsItsLengthOfArgumentsWhateverTheCallGives) {
+    // JS_Call (and getters and setters through it) hands a native at least its "length" of
+    // values, undefined past the call's own, with the call's own count; what the native leaves in
+    // the arguments is the caller's.
+    Held function(Function(&ScriptCalls_ReadAll, 40));
+    struct Row {
+        int given;
+        bool noArray;
+    } rows[] = {{0, true}, {0, false}, {1, false}, {2, false}, {39, false}, {40, false}, {41, false}};
+    for (const Row& row : rows) {
+        std::vector<RValue> args;
+        for (int i = 0; i < row.given; ++i) args.push_back(make_string("given"));
+        if (args.empty()) args.push_back(make_unset());
+        Held result(make_undefined());
+        JS_Call(nullptr, result.v, JS_ObjectOf(function.v), row.given, row.noArray ? nullptr : args.data());
+        EXPECT_EQ(result.v.real, 1) << row.given;
+        EXPECT_EQ(s_callsReadCount, row.given);
+        ASSERT_EQ(s_callsReadKinds.size(), 40u);
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(s_callsReadKinds[static_cast<size_t>(i)], i < row.given ? VALUE_STRING : VALUE_UNDEFINED)
+                << row.given << " given, argument " << i;
+        if (row.given > 0) EXPECT_EQ(args[0].real, 99) << "the native's value is the caller's: " << row.given;
+        for (RValue& value : args) RValue_Free(value);
+    }
+}
