@@ -61,22 +61,6 @@ protected:
 const char* const kScriptTextReads_Texts[] = {"", "abc", "a\xF0\x9F\x98\x80" "b", "\xD0\x96x\xD0\x96",
                                               "\xED\xA0\xBD" "z", "q\xFFq"};
 
-// The UTF-16 units of a text, decoded on their own.
-std::vector<uint16_t> ScriptTextReads_Units(const char* text) {
-    std::vector<uint16_t> units;
-    JS_UTF8Reader reader;
-    reader.Init(text);
-    for (uint32_t c; (c = reader.Next()) != 0;) {
-        if (c <= 0xFFFF) {
-            units.push_back(static_cast<uint16_t>(c));
-        } else {
-            units.push_back(static_cast<uint16_t>(0xD800 | (((c - 0x10000) >> 10) & 0x3FF)));
-            units.push_back(static_cast<uint16_t>(0xDC00 | (c & 0x3FF)));
-        }
-    }
-    return units;
-}
-
 // The text of one unit as charAt gives it ("" for 0).
 std::string ScriptTextReads_UnitText(uint16_t unit) {
     std::string text;
@@ -163,7 +147,7 @@ TEST_F(ScriptTextReads, NamedReadsGiveTheLengthAndWhatStringPrototypeHolds) {
         Held value(make_string(text));
         Held length(RunOn(value.v, "push.v global.s\npush.v stacktop.length\nret.v"));
         ASSERT_EQ(Failure(), "");
-        EXPECT_EQ(ScriptTest::Shown(length.v), std::to_string(ScriptTextReads_Units(text).size())) << text;
+        EXPECT_EQ(ScriptTest::Shown(length.v), std::to_string(script_test::UnitsByReader(text).size())) << text;
         Held missing(RunOn(value.v, "push.v global.s\npush.v stacktop.member\nret.v"));
         EXPECT_EQ(ScriptTest::Shown(missing.v), "<unset>") << text;
     }
@@ -195,7 +179,7 @@ TEST_F(ScriptTextReads, NamedReadsGiveTheLengthAndWhatStringPrototypeHolds) {
 TEST_F(ScriptTextReads, MemberCallsGiveEveryUnitOfTheText) {
     for (const char* text : kScriptTextReads_Texts) {
         Held value(make_string(text));
-        const std::vector<uint16_t> units = ScriptTextReads_Units(text);
+        const std::vector<uint16_t> units = script_test::UnitsByReader(text);
         for (double position : {-1.0, 0.0, 0.5, 1.0, 1.9, 2.0, 3.0, 4.0, 9.0}) {
             const int32_t index = static_cast<int32_t>(position);
             const uint16_t unit = position >= 0 && index < static_cast<int32_t>(units.size()) ? units[index] : 0;
@@ -256,7 +240,7 @@ TEST_F(ScriptTextReads, ALoopOverALongTextMeasuresItOnce) {
     // much).
     std::string text;
     while (text.size() < 4000) text += (text.size() % 100 == 0) ? "\xD0\x96" : ((text.size() % 250 == 1) ? "\xF0\x9F\x98\x80" : "x");
-    const std::vector<uint16_t> units = ScriptTextReads_Units(text.c_str());
+    const std::vector<uint16_t> units = script_test::UnitsByReader(text.c_str());
     double unitSum = 0;
     for (uint16_t unit : units) unitSum += unit;
     struct Row {
