@@ -3,7 +3,7 @@
 
 #include "ds/DS_Grid_TestSupport.h"
 #include "platform/File_Archive.h"
-#include "support/Largest_Block.h"
+#include "support/Allocation_Count.h"
 
 #include <zip.h>
 
@@ -73,14 +73,14 @@ void ClaimSize(const std::string& path, const std::string& name, uint32_t size) 
 // An entry is read and written a piece at a time: whatever size its headers claim, no block
 // of that size is asked for, and an entry larger than a piece is still written whole.
 TEST_F(ArchiveBuiltins, EntriesAreUnpackedInPiecesWhateverSizeTheyClaim) {
-    if (!ScopedLargestBlock::Available()) GTEST_SKIP() << "allocations are counted in sanitizer builds";
+    if (!ScopedAllocationCount::Available()) GTEST_SKIP() << "allocations are counted in sanitizer builds";
     std::string large(3 * 1024 * 1024 + 17, '\0');
     for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 251);
     MakeZip(Game("claims.zip"), {{"liar.bin", "hello"}, {"large.bin", large}, {"small.txt", "small"}});
     ClaimSize(Game("claims.zip"), "liar.bin", 0x7FFFFF00u);
     size_t largest = 0;
     {
-        const ScopedLargestBlock blocks;
+        const ScopedAllocationCount blocks;
         EXPECT_EQ(Number("zip_unzip", {Str("claims.zip"), Str("out")}), 3);
         largest = blocks.Largest();
     }

@@ -1,4 +1,4 @@
-#include "support/Largest_Block.h"
+#include "support/Allocation_Count.h"
 
 #include <atomic>
 
@@ -20,10 +20,12 @@ namespace {
 
 std::atomic<bool> s_recording{false};
 std::atomic<size_t> s_largest{0};
+std::atomic<size_t> s_total{0};
 
 #if defined(RUNNER_ALLOCATION_HOOKS)
 void OnAllocate(const volatile void*, size_t size) {
     if (!s_recording.load(std::memory_order_relaxed)) return;
+    s_total.fetch_add(size, std::memory_order_relaxed);
     size_t seen = s_largest.load(std::memory_order_relaxed);
     while (size > seen && !s_largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
     }
@@ -41,14 +43,17 @@ bool InstallHooks() { return false; }
 
 } // namespace
 
-ScopedLargestBlock::ScopedLargestBlock() {
+ScopedAllocationCount::ScopedAllocationCount() {
     InstallHooks();
     s_largest.store(0);
+    s_total.store(0);
     s_recording.store(true);
 }
 
-ScopedLargestBlock::~ScopedLargestBlock() { s_recording.store(false); }
+ScopedAllocationCount::~ScopedAllocationCount() { s_recording.store(false); }
 
-bool ScopedLargestBlock::Available() { return InstallHooks(); }
+bool ScopedAllocationCount::Available() { return InstallHooks(); }
 
-size_t ScopedLargestBlock::Largest() const { return s_largest.load(); }
+size_t ScopedAllocationCount::Largest() const { return s_largest.load(); }
+
+size_t ScopedAllocationCount::Total() const { return s_total.load(); }
