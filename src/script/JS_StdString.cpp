@@ -225,8 +225,15 @@ void String_Call(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
         JS_Std_SetText(result, "");
         return;
     }
-    std::string text;
-    if (ArgumentText(argc, args, 0, true, &text)) JS_Std_SetText(result, text);
+    // The converted text is given as it came: a string argument's block is shared, not copied.
+    HeldText text;
+    const int code = F_JS_ToString(text.value, args[0]);
+    if (code == JS_CONVERSION_FAILED) JS_ThrowTypeError("NoMessage");
+    if (code != JS_CONVERTED) return;
+    if (RValue_GetText(text.value) != nullptr)
+        RValue_SetFromRefString(result, text.value.str);
+    else
+        JS_Std_SetText(result, "");
 }
 
 // ---- String.prototype ----------------------------------------------------------------------------

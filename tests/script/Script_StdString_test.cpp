@@ -4,6 +4,7 @@
 
 #include "core/Memory_Manager.h"
 #include "core/Variable_List.h"
+#include "script/JS_Call.h"
 #include "script/JS_Convert.h"
 #include "script/JS_Iterator.h"
 #include "script/JS_Property.h"
@@ -479,6 +480,16 @@ TEST_F(ScriptStdString, TheConstructorAndTheCall) {
     EXPECT_EQ(CallMember(G("global"), "String", {}), "");
     EXPECT_EQ(CallMember(G("global"), "String", {N(1.5)}), "1.5");
     EXPECT_EQ(CallMember(G("global"), "String", {kNull}), "null");
+    EXPECT_EQ(CallMember(G("global"), "String", {S("\xC3\xA9")}), "\xC3\xA9");
+    // String(text) gives the text it was given: the block is shared, not copied.
+    const std::string long_text(50000, 'y');
+    Held text(make_string(long_text.c_str()));
+    Held call(MakeValue(G("String")));
+    Held given(make_undefined());
+    JS_Call(global, given.v, JS_ObjectOf(call.v), 1, &text.v);
+    ASSERT_EQ(RValue_Kind(given.v), VALUE_STRING);
+    EXPECT_EQ(given.v.str, text.v.str);
+    EXPECT_EQ(Text(given.v), long_text);
     Held prototype(MakeValue(G("String.prototype")));
     Held constructor(MakeValue(G("String")));
     ZOObjectBase* function = JS_ObjectOf(constructor.v);
