@@ -180,43 +180,15 @@ const char* const kCharAt = R"(
         call.v 1
         push.v stacktop.length)";
 // The members that read a part of the text, as member calls: s.substring(i, i + 1).length,
-// s.slice(i, i + 1).length, s.indexOf("x", i) and s.lastIndexOf("x", i).
-const char* const kSubstring = R"(
-        push.l.v i
-        push.e 1
-        add.i.v
-        push.l.v i
-        push.l.v s
-        dup.v 0
-        push.v stacktop.substring
-        call.v 2
-        push.v stacktop.length)";
-const char* const kSlice = R"(
-        push.l.v i
-        push.e 1
-        add.i.v
-        push.l.v i
-        push.l.v s
-        dup.v 0
-        push.v stacktop.slice
-        call.v 2
-        push.v stacktop.length)";
-const char* const kIndexOf = R"(
-        push.l.v i
-        push.s "x"
-        conv.s.v
-        push.l.v s
-        dup.v 0
-        push.v stacktop.indexOf
-        call.v 2)";
-const char* const kLastIndexOf = R"(
-        push.l.v i
-        push.s "x"
-        conv.s.v
-        push.l.v s
-        dup.v 0
-        push.v stacktop.lastIndexOf
-        call.v 2)";
+// s.slice(i, i + 1).length, s.indexOf("x", i) and s.lastIndexOf("x", i). The arguments are
+// pushed last first; `then` reads what adds from the result.
+std::string PartCall(const char* first, const char* second, const char* member, const char* then) {
+    return std::string(second) + "\n" + first + "\npush.l.v s\ndup.v 0\npush.v stacktop." + member + "\ncall.v 2" + then;
+}
+const char* const kPositionI = "push.l.v i";
+const char* const kPositionNext = "push.l.v i\npush.e 1\nadd.i.v";
+const char* const kTheX = "push.s \"x\"\nconv.s.v";
+const char* const kLength = "\npush.v stacktop.length";
 
 // function adder(x, y) { return x + y; } and a loop of t = adder(t, i) for i below CALLS, each a
 // call of the function value through call.v.
@@ -349,7 +321,9 @@ struct Setup {
         s_programs.push_back({"adder", gamefile::Assemble(kAdder, symbols).bytes, 0, 2});
         s_programs.push_back({"vtl_calls", gamefile::Assemble(Replace(Replace(kCallLoop, "ADDER", "100002"), "CALLS",
                                                                       std::to_string(kCalls)), symbols).bytes, 0});
-        for (const char* reading : {kSubstring, kSlice, kIndexOf, kLastIndexOf})
+        for (const std::string& reading :
+             {PartCall(kPositionI, kPositionNext, "substring", kLength), PartCall(kPositionI, kPositionNext, "slice", kLength),
+              PartCall(kTheX, kPositionI, "indexOf", ""), PartCall(kTheX, kPositionI, "lastIndexOf", "")})
             s_programs.push_back({"vtl_characters", gamefile::Assemble(Replace(kCharacterLoop, "CHARACTER", reading), symbols).bytes, 0});
         for (const std::string& text : s_strings) s_stringPointers.push_back(text.c_str());
         Code_SetBytecodeHooks({&CodeCount, &Describe, s_stringPointers.data(),
