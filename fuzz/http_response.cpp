@@ -7,7 +7,7 @@
 // completion must build its map from whatever arrived.
 #include "core/Console_Output.h"
 #include "ds/DS_Map.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "net/Http_Builtins.h"
 #include "net/Http_Client.h"
 #include "net/Http_Response.h"

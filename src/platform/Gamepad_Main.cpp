@@ -1,7 +1,7 @@
 #include "platform/Gamepad_Main.h"
 
 #include "core/Console_Output.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "platform/Joystick_System.h"
 
 #include <SDL.h>

@@ -3,7 +3,7 @@
 // away from each other start a pinch, two touches turning about each other a rotation.
 #include "platform/Gesture_Internal.h"
 
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "platform/Input_Services.h"
 #include "platform/Input_State.h"
 

@@ -3,7 +3,7 @@
 #include "platform/Gesture_Internal.h"
 
 #include "core/Support_Timer.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "platform/Input_Services.h"
 #include "platform/Input_State.h"
 #include "world/Collision_Instance.h"

@@ -10,7 +10,7 @@
 #include "ds/DS_Map.h"
 #include "gamefile/Game_Load.h"
 #include "gfx/GR_Display.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "platform/External_TestFolders.h"
 #include "platform/Input_Services.h"
 #include "platform/Input_State.h"

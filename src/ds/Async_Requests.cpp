@@ -1,4 +1,4 @@
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 
 #include "core/Console_Output.h"
 #include "core/String_Support.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "ds/Buffer_Table.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/Platform_MachineId.h"
+#include "core/Platform_MachineId.h"
 
 #include <cctype>
 #include <fstream>
