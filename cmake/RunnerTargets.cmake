@@ -23,18 +23,24 @@ function(runner_link_all target)
   target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${libs}>")
 endfunction()
 
-# runner_test_suite(<name> [SHARDS <n>] [SOLO <test>...] [COST <n>] [LIBS <libs>...] [ENVIRONMENT <VAR=value>...])
-# Builds every .cpp below tests/<name>/ into one GoogleTest executable <name>_tests, linked with
-# every subsystem library and the shared test support (tests/support/), and registers it with
-# runner_test_shards (SHARDS defaults to 1). The test code itself is compiled without
+# runner_test_suite(<name> [FOLDERS <folder>...] [SHARDS <n>] [SOLO <test>...] [COST <n>] [LIBS <libs>...]
+#                   [ENVIRONMENT <VAR=value>...])
+# Builds every .cpp below tests/<name>/, and below each of the FOLDERS of tests/ (a small folder's
+# tests join a neighbour's executable, which saves a link), into one GoogleTest executable
+# <name>_tests, linked with every subsystem library and the shared test support (tests/support/),
+# and registers it with runner_test_shards (SHARDS defaults to 1). The test code itself is compiled without
 # optimisation in a build that has the sanitizers on: it is mostly assertions, and its
 # compilation is most of the build. For the same reason the test code leaves out the three
 # undefined-behaviour checks that guard every member access (null, alignment and dynamic type):
 # at -O0 they cost a third of a test unit's compile time, a null access still crashes the test,
 # and the code under test keeps every check.
 function(runner_test_suite name)
-  cmake_parse_arguments(ARG "" "SHARDS;COST" "SOLO;LIBS;ENVIRONMENT" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "FOLDERS;SOLO;LIBS;ENVIRONMENT" ${ARGN})
+  set(sources "")
+  foreach(folder ${name} ${ARG_FOLDERS})
+    file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND sources ${folder_sources})
+  endforeach()
   # A programs/ folder holds stand-alone executables the tests run, each built on its own.
   list(FILTER sources EXCLUDE REGEX "/programs/")
   if(NOT sources)

@@ -22,7 +22,7 @@
 #include "physics/MotionPlanning_Grid.h"
 #include "resources/Sprite_Draw.h"
 #include "gamefile/Game_Load.h"
-#include "net/Debug_Overlay.h"
+#include "devtools/Debug_Overlay.h"
 #include "app/Main_CommandLine.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"

@@ -11,7 +11,7 @@
 #include "core/Support_Timer.h"
 #include "world/Event_Dispatch.h"
 #include "world/Frame_Diagnostics.h"
-#include "net/Profiler.h"
+#include "devtools/Profiler.h"
 #include "world/Instance_Class.h"
 #include "app/Main_Startup.h"
 #include "world/Object_Class.h"

@@ -5,7 +5,7 @@
 
 #include "ds/Async_Requests.h"
 #include "world/Frame_Diagnostics.h"
-#include "net/Profiler.h"
+#include "devtools/Profiler.h"
 #include "gamefile/Game_Load.h"
 #include "gamefile/Game_Options.h"
 

@@ -1,4 +1,4 @@
-#include "net/Debug_Writers.h"
+#include "devtools/Debug_Writers.h"
 
 #include "core/Code_Entry.h"
 #include "core/Console_Output.h"
@@ -20,7 +20,7 @@
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Transform.h"
-#include "net/Debug_Link.h"
+#include "devtools/Debug_Link.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"

@@ -1,11 +1,11 @@
-#include "net/Debug_Breakpoints.h"
+#include "devtools/Debug_Breakpoints.h"
 
 #include "core/vm/VM_Buffer.h"
 #include "core/vm/VM_Frame.h"
 #include "core/vm/VM_Opcodes.h"
-#include "net/Debug_Commands.h"
-#include "net/Debug_Link.h"
-#include "net/Profiler.h"
+#include "devtools/Debug_Commands.h"
+#include "devtools/Debug_Link.h"
+#include "devtools/Profiler.h"
 #include "world/Run_Main.h"
 
 namespace {

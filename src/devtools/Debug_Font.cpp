@@ -1,4 +1,4 @@
-#include "net/Debug_Font.h"
+#include "devtools/Debug_Font.h"
 
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_TPage.h"

@@ -1,7 +1,7 @@
 // The debugger's commands: what each reads of its request and what it answers. Every count a
 // request gives is checked against the bytes the request holds before anything is read or made
 // for it, and a request that ends inside a command ends that command.
-#include "net/Debug_Commands.h"
+#include "devtools/Debug_Commands.h"
 
 #include "core/Code_Entry.h"
 #include "core/Console_Output.h"
@@ -21,11 +21,11 @@
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/Window_Main.h"
-#include "net/Debug_Breakpoints.h"
-#include "net/Debug_Link.h"
-#include "net/Debug_Writers.h"
+#include "devtools/Debug_Breakpoints.h"
+#include "devtools/Debug_Link.h"
+#include "devtools/Debug_Writers.h"
 #include "net/Net_Socket.h"
-#include "net/Profiler.h"
+#include "devtools/Profiler.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Run_Main.h"

@@ -18,7 +18,7 @@
 // thread, which runs the server while the main thread is blocked in a dialog.
 #pragma once
 
-#include "net/Debug_Wire.h"
+#include "devtools/Debug_Wire.h"
 
 #include <cstdint>
 #include <string>

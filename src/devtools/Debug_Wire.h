@@ -12,9 +12,6 @@
 #include <string>
 #include <vector>
 
-// The runner's clock in microseconds, never below 0 (the debug tools' times).
-uint64_t Debug_Clock();
-
 class DebugWriter {
 public:
     void U8(uint8_t value) { Raw(&value, 1); }

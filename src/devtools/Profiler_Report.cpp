@@ -1,6 +1,6 @@
 // The profiler's text report: the totals, then one row per marker with the nodes of the same
 // marker under different parents merged, the most expensive first.
-#include "net/Profiler.h"
+#include "devtools/Profiler.h"
 
 #include "core/Code_Entry.h"
 #include "core/Console_Output.h"

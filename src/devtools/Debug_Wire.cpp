@@ -1,6 +1,4 @@
-#include "net/Debug_Wire.h"
-
-#include "core/Support_Timer.h"
+#include "devtools/Debug_Wire.h"
 
 #include <cstring>
 
@@ -89,9 +87,4 @@ bool DebugReader::Bytes(std::vector<uint8_t>* out, uint32_t n) {
     out->assign(m_data + m_at, m_data + m_at + n);
     m_at += n;
     return true;
-}
-
-uint64_t Debug_Clock() {
-    const int64_t now = Timing_Time();
-    return now > 0 ? static_cast<uint64_t>(now) : 0;
 }

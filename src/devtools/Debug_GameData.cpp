@@ -6,7 +6,7 @@
 //
 // Code entries are those of the game file's code table (every one, whether it ran yet or not);
 // an entry of compiled game code is listed with no words.
-#include "net/Debug_Commands.h"
+#include "devtools/Debug_Commands.h"
 
 #include "core/Code_Entry.h"
 #include "core/Console_Output.h"
@@ -15,8 +15,8 @@
 #include "core/Variable_BuiltIn.h"
 #include "core/Variable_Names.h"
 #include "gamefile/Game_Load.h"
-#include "net/Debug_Link.h"
-#include "net/Debug_Writers.h"
+#include "devtools/Debug_Link.h"
+#include "devtools/Debug_Writers.h"
 #include "net/Net_Socket.h"
 #include "platform/Platform_Query.h"
 #include "world/Object_Class.h"

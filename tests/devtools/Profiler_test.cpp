@@ -5,8 +5,8 @@
 #include "core/String_Support.h"
 #include "core/Support_Timer.h"
 #include "gamefile/Game_Load.h"
-#include "net/Debug_Wire.h"
-#include "net/Profiler.h"
+#include "devtools/Debug_Wire.h"
+#include "devtools/Profiler.h"
 #include "platform/File_SaveArea.h"
 #include "support/Console_Capture.h"
 

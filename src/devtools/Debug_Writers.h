@@ -9,7 +9,7 @@
 #pragma once
 
 #include "core/Value_RValue.h"
-#include "net/Debug_Wire.h"
+#include "devtools/Debug_Wire.h"
 
 #include <cstdint>
 #include <unordered_map>

@@ -3,9 +3,9 @@
 // as it found it, and the runs after breakpoints and steps give the result the bytes give.
 #include "core/vm/VM_TestSupport.h"
 
-#include "net/Debug_Breakpoints.h"
-#include "net/Debug_Commands.h"
-#include "net/Debug_Link.h"
+#include "devtools/Debug_Breakpoints.h"
+#include "devtools/Debug_Commands.h"
+#include "devtools/Debug_Link.h"
 #include "world/Run_Main.h"
 
 #define DEBUG_REQUEST_NO_FUZZ_ENTRY

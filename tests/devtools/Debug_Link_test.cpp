@@ -12,10 +12,10 @@
 #include "ds/Buffer_Table.h"
 #include "ds/DS_Grid.h"
 #include "ds/DS_List.h"
-#include "net/Debug_Breakpoints.h"
-#include "net/Debug_Link.h"
-#include "net/Debug_Overlay.h"
-#include "net/Debug_Writers.h"
+#include "devtools/Debug_Breakpoints.h"
+#include "devtools/Debug_Link.h"
+#include "devtools/Debug_Overlay.h"
+#include "devtools/Debug_Writers.h"
 #include "world/Run_Main.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The debugger link's transport: the server and its hooks, the framing of requests and replies,
 // the per-frame service, the paused loop, the service thread, the ping, output capture, pending
 // text and tags.
-#include "net/Debug_Link.h"
+#include "devtools/Debug_Link.h"
 
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
@@ -9,14 +9,15 @@
 #include "core/vm/VM_Debugger.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/Window_Main.h"
-#include "net/Debug_Breakpoints.h"
-#include "net/Debug_Commands.h"
-#include "net/Debug_Overlay.h"
-#include "net/Debug_Writers.h"
+#include "devtools/Debug_Breakpoints.h"
+#include "devtools/Debug_Clock.h"
+#include "devtools/Debug_Commands.h"
+#include "devtools/Debug_Overlay.h"
+#include "devtools/Debug_Writers.h"
 #include "net/Net_Server.h"
 #include "net/Net_Socket.h"
 #include "net/Net_Table.h"
-#include "net/Profiler.h"
+#include "devtools/Profiler.h"
 #include "platform/Input_State.h"
 #include "platform/Thread_Main.h"
 #include "world/Collision_Instance.h"

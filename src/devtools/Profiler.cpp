@@ -1,13 +1,12 @@
 // The profiler's frames, markers and samples. The report is Profiler_Report.cpp.
-#include "net/Profiler.h"
+#include "devtools/Profiler.h"
 
 #include "core/Support_Timer.h"
-#include "net/Debug_Wire.h"
+#include "devtools/Debug_Clock.h"
+#include "devtools/Debug_Wire.h"
 #include "platform/File_SaveArea.h"
 #include "platform/File_System.h"
 
-uint8_t Profiler_Active = 0;
-uint64_t Profiler_LastFrameOverhead = 0;
 CProfiler g_Profiler;
 
 namespace {
@@ -74,11 +73,41 @@ void StreamFrame(CProfiler& p, uint64_t frameTime) {
     }
 }
 
+// The markers' entries, installed by Init.
+void MarkerBegin(uint32_t category, uint32_t id) {
+    CProfiler& p = g_Profiler;
+    const uint64_t t1 = Debug_Clock();
+    if (p.markers.empty()) ResetTree(p);
+    p.current = FindOrAddChild(p, category, id);
+    p.stack.push_back(ProfilerStackEntry{category, id & kIdMask, p.current, 0});
+    const uint64_t t2 = Debug_Clock();
+    p.overhead += t2 - t1;
+    p.stack.back().start = t2 - p.overhead;
+}
+
+void MarkerEnd() {
+    CProfiler& p = g_Profiler;
+    // Unbalanced closes are ignored rather than read past the stack.
+    if (p.stack.empty()) return;
+    const uint64_t now = Debug_Clock() - p.overhead;
+    const ProfilerStackEntry entry = p.stack.back();
+    p.stack.pop_back();
+    const auto elapsed = static_cast<uint32_t>(now - entry.start);
+    if (entry.record >= 0 && static_cast<size_t>(entry.record) < p.markers.size()) {
+        ProfilerMarkerRecord& record = p.markers[static_cast<size_t>(entry.record)];
+        record.calls += 1;
+        record.time += elapsed;
+        record.frameTime += elapsed;
+    }
+    p.current = p.stack.empty() ? 0 : p.stack.back().record;
+}
+
 } // namespace
 
 void CProfiler::Init(const char* dumpFile, int32_t periodSeconds, bool version2) {
     CProfiler& p = g_Profiler;
     Shutdown();
+    Profiler_SetMarkerHooks({MarkerBegin, MarkerEnd});
     p.dumping = dumpFile != nullptr;
     p.initialised = true;
     p.enabled = p.suspended = p.inFrame = false;
@@ -168,38 +197,6 @@ void CProfiler::Shutdown() {
     p.inFrame = false;
     p.current = 0;
     Profiler_Active = 0;
-}
-
-void Profiler_Begin(uint32_t category, uint32_t id) {
-    CProfiler& p = g_Profiler;
-    const uint64_t t1 = Debug_Clock();
-    if (p.markers.empty()) ResetTree(p);
-    p.current = FindOrAddChild(p, category, id);
-    p.stack.push_back(ProfilerStackEntry{category, id & kIdMask, p.current, 0});
-    const uint64_t t2 = Debug_Clock();
-    p.overhead += t2 - t1;
-    p.stack.back().start = t2 - p.overhead;
-}
-
-void Profiler_End() {
-    CProfiler& p = g_Profiler;
-    // Unbalanced closes are ignored rather than read past the stack.
-    if (p.stack.empty()) return;
-    const uint64_t now = Debug_Clock() - p.overhead;
-    const ProfilerStackEntry entry = p.stack.back();
-    p.stack.pop_back();
-    const auto elapsed = static_cast<uint32_t>(now - entry.start);
-    if (entry.record >= 0 && static_cast<size_t>(entry.record) < p.markers.size()) {
-        ProfilerMarkerRecord& record = p.markers[static_cast<size_t>(entry.record)];
-        record.calls += 1;
-        record.time += elapsed;
-        record.frameTime += elapsed;
-    }
-    p.current = p.stack.empty() ? 0 : p.stack.back().record;
-}
-
-void Profiler_EndMarker() {
-    if (Profiler_Active != 0) Profiler_End();
 }
 
 void Profiler_SetEnabled(bool enabled) {

@@ -1,9 +1,9 @@
-#include "net/Debug_AudioDisplay.h"
+#include "devtools/Debug_AudioDisplay.h"
 
 #include "audio/Audio_Main.h"
 #include "audio/Audio_Sync.h"
-#include "net/Debug_Font.h"
-#include "net/Debug_Overlay.h"
+#include "devtools/Debug_Font.h"
+#include "devtools/Debug_Overlay.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // The overlay's bars, panel, statistics and window-pixel drawing set-up.
-#include "net/Debug_Overlay.h"
+#include "devtools/Debug_Overlay.h"
 
 #include "core/Console_Output.h"
 #include "core/Support_Timer.h"
@@ -14,9 +14,9 @@
 #include "gfx/GR_Transform.h"
 #include "gfx/Math_Matrix.h"
 #include "gfx/Window_Helpers.h"
-#include "net/Debug_AudioDisplay.h"
-#include "net/Debug_Font.h"
-#include "net/Debug_Wire.h"
+#include "devtools/Debug_AudioDisplay.h"
+#include "devtools/Debug_Font.h"
+#include "devtools/Debug_Clock.h"
 #include "platform/Input_State.h"
 #include "world/Frame_Diagnostics.h"
 #include "world/Room_Class.h"
