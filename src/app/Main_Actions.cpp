@@ -20,7 +20,7 @@
 #include "platform/File_System.h"
 #include "platform/HighScore_Builtins.h"
 #include "platform/HighScore_Table.h"
-#include "platform/Input_State.h"
+#include "input/Input_State.h"
 #include "platform/Platform_Hooks.h"
 #include "platform/Shell_Process.h"
 #include "resources/Background_Main.h"

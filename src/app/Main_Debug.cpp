@@ -9,7 +9,7 @@
 #include "devtools/Debug_Link.h"
 #include "devtools/Debug_Overlay.h"
 #include "devtools/Profiler.h"
-#include "platform/Input_Services.h"
+#include "input/Input_Services.h"
 #include "platform/Platform_Hooks.h"
 #include "world/Frame_Diagnostics.h"
 #include "world/Run_Main.h"

@@ -1,7 +1,7 @@
 #include "app/Main_Graphics.h"
 
 #include "builtins/Builtin_Display.h"
-#include "builtins/Builtin_Screen.h"
+#include "gfx/GR_ScreenSave.h"
 #include "core/Memory_Manager.h"
 
 #include "core/Console_Output.h"

@@ -13,7 +13,7 @@
 #include "platform/Achievement_Cache.h"
 #include "platform/Extension_Package.h"
 #include "platform/External_Library.h"
-#include "platform/Input_Services.h"
+#include "input/Input_Services.h"
 #include "platform/Platform_Functions.h"
 #include "platform/Platform_Query.h"
 #include "resources/AppSurface_Main.h"

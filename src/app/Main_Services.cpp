@@ -65,7 +65,7 @@
 #include "particles/Particle_System.h"
 #include "platform/Dialog_Error.h"
 #include "platform/HighScore_Builtins.h"
-#include "platform/Input_State.h"
+#include "input/Input_State.h"
 #include "platform/Platform_Services.h"
 #include "platform/File_TempDirectory.h"
 #include "platform/File_Builtins.h"

@@ -13,7 +13,7 @@
 #include "app/Main_Paths.h"
 #include "net/Net_Table.h"
 #include "platform/File_TempDirectory.h"
-#include "platform/Input_Script.h"
+#include "input/Input_Script.h"
 #include "world/Object_Table.h"
 #include "world/Run_Main.h"
 #include "world/Timeline_Table.h"

@@ -14,7 +14,7 @@
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "physics/MotionPlanning_Grid.h"
-#include "platform/VirtualButton_Table.h"
+#include "input/VirtualButton_Table.h"
 #include "resources/Camera_Class.h"
 #include "resources/Path_Main.h"
 #include "resources/Sprite_Main.h"

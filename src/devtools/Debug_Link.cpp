@@ -18,7 +18,7 @@
 #include "net/Net_Socket.h"
 #include "net/Net_Table.h"
 #include "devtools/Profiler.h"
-#include "platform/Input_State.h"
+#include "input/Input_State.h"
 #include "platform/Thread_Main.h"
 #include "world/Collision_Instance.h"
 #include "world/Instance_Class.h"

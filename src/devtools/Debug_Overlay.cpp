@@ -17,7 +17,7 @@
 #include "devtools/Debug_AudioDisplay.h"
 #include "devtools/Debug_Font.h"
 #include "devtools/Debug_Clock.h"
-#include "platform/Input_State.h"
+#include "input/Input_State.h"
 #include "world/Frame_Diagnostics.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"

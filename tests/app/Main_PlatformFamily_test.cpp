@@ -15,7 +15,7 @@
 #include "platform/Achievement_Cache.h"
 #include "platform/Extension_Package.h"
 #include "platform/External_TestFolders.h"
-#include "platform/Input_Services.h"
+#include "input/Input_Services.h"
 #include "platform/Platform_Query.h"
 #include "support/GameFile_Fixture.h"
 #include "world/Run_Main.h"

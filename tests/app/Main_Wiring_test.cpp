@@ -18,7 +18,7 @@
 #include "gfx/GR_Surface.h"
 #include "physics/MotionPlanning_Grid.h"
 #include "platform/Dialog_Backend.h"
-#include "platform/Input_Services.h"
+#include "input/Input_Services.h"
 #include "platform/Platform_Hooks.h"
 #include "support/Child_Process.h"
 #include "world/Frame_Diagnostics.h"

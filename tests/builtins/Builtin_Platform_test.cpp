@@ -12,11 +12,11 @@
 #include "gfx/GR_Display.h"
 #include "ds/Async_Requests.h"
 #include "platform/External_TestFolders.h"
-#include "platform/Input_Services.h"
-#include "platform/Input_State.h"
+#include "input/Input_Services.h"
+#include "input/Input_State.h"
 #include "gfx/GR_Surface.h"
 #include "resources/AppSurface_Main.h"
-#include "platform/VirtualButton_Table.h"
+#include "input/VirtualButton_Table.h"
 #include "support/Scoped_Env.h"
 
 #include <set>

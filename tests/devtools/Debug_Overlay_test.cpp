@@ -14,7 +14,7 @@
 #include "gfx/Image_Table.h"
 #include "devtools/Debug_Font.h"
 #include "devtools/Debug_Overlay.h"
-#include "platform/Input_State.h"
+#include "input/Input_State.h"
 #include "support/Console_Capture.h"
 #include "support/Gfx_Test_Support.h"
 #include "world/Frame_Diagnostics.h"

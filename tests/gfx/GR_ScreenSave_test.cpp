@@ -2,7 +2,7 @@
 // (blue, green, red, alpha bytes) and write real PNG files, which are decoded again to check that
 // red stays red and blue stays blue; the empty name, and a back end that cannot read.
 #include "builtins/Builtin_Action.h"
-#include "builtins/Builtin_Screen.h"
+#include "gfx/GR_ScreenSave.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Value_TestSupport.h"

@@ -3,7 +3,7 @@
 #include "Input_TestGame.h"
 
 #include "core/Value_RValue.h"
-#include "platform/Joystick_System.h"
+#include "input/Joystick_System.h"
 
 #include <cstring>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "support/Async_FakeMaps.h"
 
 #include "core/Value_RValue.h"
-#include "platform/Gesture_Internal.h"
+#include "input/Gesture_Internal.h"
 #include "world/Variable_Instance_BuiltIn.h"
 
 #include <cmath>

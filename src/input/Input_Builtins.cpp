@@ -1,9 +1,9 @@
-#include "platform/Input_Builtins.h"
+#include "input/Input_Builtins.h"
 
 #include "core/Function_Args.h"
 #include "core/Support_Timer.h"
 #include "gfx/Window_Main.h"
-#include "platform/Input_State.h"
+#include "input/Input_State.h"
 #include "world/Run_Main.h"
 
 #include <SDL.h>

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "gfx/Window_Main.h"
-#include "platform/Input_Main.h"
-#include "platform/Input_Record.h"
-#include "platform/Input_Services.h"
-#include "platform/Input_State.h"
-#include "platform/VirtualButton_Table.h"
+#include "input/Input_Main.h"
+#include "input/Input_Record.h"
+#include "input/Input_Services.h"
+#include "input/Input_State.h"
+#include "input/VirtualButton_Table.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -18,7 +18,7 @@
 // bad one with a message on the debug console, keeping the state of the last good record.
 #pragma once
 
-#include "platform/Input_State.h"
+#include "input/Input_State.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "platform/Gamepad_Class.h"
+#include "input/Gamepad_Class.h"
 
 #include "core/Console_Output.h"
-#include "platform/Gamepad_Main.h"
+#include "input/Gamepad_Main.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 // The gamepad_* built-ins over the pad table. A pad index outside the table gives 0 (the empty
 // text for the description) and changes nothing; button and axis constants are mapped per pad.
-#include "platform/Gamepad_Builtins.h"
+#include "input/Gamepad_Builtins.h"
 
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
-#include "platform/Gamepad_Main.h"
+#include "input/Gamepad_Main.h"
 
 namespace {
 

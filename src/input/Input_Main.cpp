@@ -1,12 +1,12 @@
-#include "platform/Input_Main.h"
+#include "input/Input_Main.h"
 
 #include "gfx/Window_Main.h"
-#include "platform/Gamepad_Main.h"
-#include "platform/Input_Record.h"
-#include "platform/Input_Services.h"
-#include "platform/Input_State.h"
-#include "platform/Joystick_System.h"
-#include "platform/VirtualButton_Table.h"
+#include "input/Gamepad_Main.h"
+#include "input/Input_Record.h"
+#include "input/Input_Services.h"
+#include "input/Input_State.h"
+#include "input/Joystick_System.h"
+#include "input/VirtualButton_Table.h"
 #include "world/Run_Main.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 #include "Input_TestGame.h"
 
 #include "core/Value_RValue.h"
-#include "platform/Input_Builtins.h"
+#include "input/Input_Builtins.h"
 
 #include <cstring>
 #include <vector>

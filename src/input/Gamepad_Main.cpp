@@ -1,8 +1,8 @@
-#include "platform/Gamepad_Main.h"
+#include "input/Gamepad_Main.h"
 
 #include "core/Console_Output.h"
 #include "ds/Async_Requests.h"
-#include "platform/Joystick_System.h"
+#include "input/Joystick_System.h"
 
 #include <SDL.h>
 

@@ -10,7 +10,7 @@
 #include "support/Object_TestSupport.h"
 
 #include "core/Support_Timer.h"
-#include "platform/Input_Events.h"
+#include "input/Input_Events.h"
 #include "resources/Sprite_Main.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"

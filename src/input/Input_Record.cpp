@@ -1,4 +1,4 @@
-#include "platform/Input_Record.h"
+#include "input/Input_Record.h"
 
 #include "core/Console_Output.h"
 

@@ -1,11 +1,11 @@
 // The per-step gesture pass: touch trackers, the event queue and its dispatch, and the helpers
 // the recognisers share.
-#include "platform/Gesture_Internal.h"
+#include "input/Gesture_Internal.h"
 
 #include "core/Support_Timer.h"
 #include "ds/Async_Requests.h"
-#include "platform/Input_Services.h"
-#include "platform/Input_State.h"
+#include "input/Input_Services.h"
+#include "input/Input_State.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Step_Internal.h"

@@ -1,6 +1,6 @@
-#include "platform/Input_Script.h"
+#include "input/Input_Script.h"
 
-#include "builtins/Builtin_Screen.h"
+#include "gfx/GR_ScreenSave.h"
 #include "core/Variable_Names.h"
 #include "core/Variable_Slots.h"
 #include "gfx/GR_Display.h"

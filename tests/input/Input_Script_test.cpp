@@ -1,7 +1,7 @@
 // Reading input scripts: the actions by frame, taps and holds as a down and an up, the first bad
 // line named; the named globals written beside each frame hash; and a frame's hash line written
 // once the frame has been shown.
-#include "platform/Input_Script.h"
+#include "input/Input_Script.h"
 
 #include "core/Object_Base.h"
 #include "core/Value_RValue.h"

@@ -1,11 +1,11 @@
 // The gesture recognisers: an undecided press becomes a tap or a drag; taps count and become
 // double taps; drags end in a flick when released fast enough; two touches moving towards or
 // away from each other start a pinch, two touches turning about each other a rotation.
-#include "platform/Gesture_Internal.h"
+#include "input/Gesture_Internal.h"
 
 #include "ds/Async_Requests.h"
-#include "platform/Input_Services.h"
-#include "platform/Input_State.h"
+#include "input/Input_Services.h"
+#include "input/Input_State.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/Joystick_System.h"
+#include "input/Joystick_System.h"
 
 #include "core/Function_Args.h"
 #include "core/Value_RValue.h"

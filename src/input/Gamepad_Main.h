@@ -11,7 +11,7 @@
 // Main thread only.
 #pragma once
 
-#include "platform/Gamepad_Class.h"
+#include "input/Gamepad_Class.h"
 
 #include <cstdint>
 

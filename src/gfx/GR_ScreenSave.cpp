@@ -1,5 +1,5 @@
-// Saving the screen as a PNG file (see Builtin_Screen.h).
-#include "builtins/Builtin_Screen.h"
+// Saving the screen as a PNG file (see GR_ScreenSave.h).
+#include "gfx/GR_ScreenSave.h"
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"

@@ -1,4 +1,4 @@
-#include "platform/Input_Services.h"
+#include "input/Input_Services.h"
 
 namespace {
 

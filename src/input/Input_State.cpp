@@ -1,4 +1,4 @@
-#include "platform/Input_State.h"
+#include "input/Input_State.h"
 
 #include "core/Support_Utf8.h"
 #include "gfx/Window_Main.h"

@@ -8,8 +8,8 @@
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Value_RValue.h"
-#include "platform/Gamepad_Builtins.h"
-#include "platform/Gamepad_Main.h"
+#include "input/Gamepad_Builtins.h"
+#include "input/Gamepad_Main.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/VirtualButton_Table.h"
+#include "input/VirtualButton_Table.h"
 
 #include "core/Constant_Table.h"
 #include "core/Value_Convert.h"
@@ -7,8 +7,8 @@
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Transform.h"
-#include "platform/Input_Services.h"
-#include "platform/Input_State.h"
+#include "input/Input_Services.h"
+#include "input/Input_State.h"
 #include "platform/Platform_Ini.h"
 
 #include <bitset>

@@ -2,7 +2,7 @@
 // event queue and the helpers that map points and collect instances.
 #pragma once
 
-#include "platform/Gesture_Main.h"
+#include "input/Gesture_Main.h"
 
 #include <initializer_list>
 #include <memory>

@@ -2,7 +2,7 @@
 // setting. Times are seconds to scripts and microseconds inside.
 #include "core/Function_Args.h"
 #include "core/Value_Convert.h"
-#include "platform/Gesture_Main.h"
+#include "input/Gesture_Main.h"
 
 namespace {
 
