@@ -24,7 +24,7 @@
 #include "platform/Platform_Hooks.h"
 #include "platform/Shell_Process.h"
 #include "resources/Background_Main.h"
-#include "resources/Room_Draw.h"
+#include "world/Room_Draw.h"
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Main.h"
 #include "world/Variable_Global_BuiltIn.h"

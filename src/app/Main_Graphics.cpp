@@ -32,7 +32,7 @@
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Text.h"
 #include "platform/File_SaveArea.h"
-#include "resources/AppSurface_Main.h"
+#include "world/AppSurface_Main.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Resource_Files.h"

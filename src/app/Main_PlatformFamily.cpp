@@ -16,7 +16,7 @@
 #include "input/Input_Services.h"
 #include "platform/Platform_Functions.h"
 #include "platform/Platform_Query.h"
-#include "resources/AppSurface_Main.h"
+#include "world/AppSurface_Main.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Variable_Global_BuiltIn.h"

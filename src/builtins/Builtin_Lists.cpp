@@ -33,10 +33,10 @@
 #include "platform/HighScore_Builtins.h"
 #include "input/Input_Builtins.h"
 #include "input/Joystick_System.h"
-#include "resources/Camera_Builtins.h"
+#include "world/Camera_Builtins.h"
 #include "script/JS_Hooks.h"
 #include "skeleton/Skeleton_Builtins.h"
-#include "resources/Layer_Builtins.h"
+#include "world/Layer_Builtins.h"
 
 std::span<const BuiltinImplList> Builtin_ImplementationLists() {
     static const BuiltinImplList lists[] = {

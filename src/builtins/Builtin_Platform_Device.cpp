@@ -9,7 +9,7 @@
 #include "input/Input_Services.h"
 #include "input/Input_State.h"
 #include "platform/Platform_Query.h"
-#include "resources/AppSurface_Main.h"
+#include "world/AppSurface_Main.h"
 #include "platform/Platform_QueryWindow.h"
 #include "input/VirtualButton_Table.h"
 

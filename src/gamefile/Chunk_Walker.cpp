@@ -8,7 +8,7 @@
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
 #include "resources/Background_Main.h"
-#include "resources/Camera_Class.h"
+#include "world/Camera_Class.h"
 #include "resources/Font_Main.h"
 #include "resources/Language_Table.h"
 #include "resources/Path_Main.h"

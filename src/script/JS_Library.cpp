@@ -23,6 +23,7 @@
 #include "script/JS_Number.h"
 #include "script/JS_Object.h"
 #include "script/JS_Property.h"
+#include "world/Instance_Class.h"
 
 #include <string>
 
@@ -332,6 +333,7 @@ void JS_SetScriptObjectMode(bool on) {
         JSON_SetObjectConverter(&JSON_FromObject);
         Variable_SetGlobalAccessorHooks({GlobalAccessorGet, GlobalAccessorSet});
         Variable_SetGlobalFunctionHook(&GlobalFunction);
+        Instance_SetScriptObjectSetUp(&JS_SetUpInstance);
         return;
     }
     VM_SetScriptObjectLibrary(nullptr);
@@ -343,6 +345,7 @@ void JS_SetScriptObjectMode(bool on) {
     JSON_SetObjectConverter(nullptr);
     Variable_SetGlobalAccessorHooks({nullptr, nullptr});
     Variable_SetGlobalFunctionHook(nullptr);
+    Instance_SetScriptObjectSetUp(nullptr);
 }
 
 bool JS_LibraryInstalled() { return s_installed; }

@@ -7,7 +7,7 @@
 #include "platform/Dialog_Error.h"
 #include "platform/HighScore_Builtins.h"
 #include "platform/HighScore_Table.h"
-#include "resources/AppSurface_Main.h"
+#include "world/AppSurface_Main.h"
 #include "world/Event_Dispatch.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"

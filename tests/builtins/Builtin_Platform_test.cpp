@@ -15,7 +15,7 @@
 #include "input/Input_Services.h"
 #include "input/Input_State.h"
 #include "gfx/GR_Surface.h"
-#include "resources/AppSurface_Main.h"
+#include "world/AppSurface_Main.h"
 #include "input/VirtualButton_Table.h"
 #include "support/Scoped_Env.h"
 

@@ -64,14 +64,14 @@ bool WritePng(const char* name, const uint8_t* pixels, int32_t width, int32_t he
     return png_image_write_to_file(&image, name, 0, pixels, 0, nullptr) != 0;
 }
 
-struct Decoded {
+struct ScreenSaveDecoded {
     int32_t width = 0, height = 0;
     std::vector<uint8_t> rgba;
 };
-Decoded ReadPng(const std::string& path) {
+ScreenSaveDecoded ReadPng(const std::string& path) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    Decoded out;
+    ScreenSaveDecoded out;
     if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return out;
     image.format = PNG_FORMAT_RGBA;
     out.rgba.resize(PNG_IMAGE_SIZE(image));
@@ -120,7 +120,7 @@ protected:
 
 TEST_F(ScreenSave, SnapshotWritesRedAsRedAndKeepsAlpha) {
     Call(ActionEffect_Builtins(), "action_snapshot", {make_string(Path("shot.png").c_str())});
-    const Decoded png = ReadPng(Path("shot.png"));
+    const ScreenSaveDecoded png = ReadPng(Path("shot.png"));
     ASSERT_EQ(png.width, 4);
     ASSERT_EQ(png.height, 2);
     const std::vector<uint8_t> top(png.rgba.begin(), png.rgba.begin() + 16);
@@ -130,7 +130,7 @@ TEST_F(ScreenSave, SnapshotWritesRedAsRedAndKeepsAlpha) {
 
 TEST_F(ScreenSave, ScreenSaveMakesEveryPixelOpaqueAndPartCutsToTheScreen) {
     Call(ScreenSave_Builtins(), "screen_save", {make_string(Path("all.png").c_str())});
-    Decoded png = ReadPng(Path("all.png"));
+    ScreenSaveDecoded png = ReadPng(Path("all.png"));
     ASSERT_EQ(png.width, 4);
     EXPECT_EQ(png.rgba[0], 255);  // red
     EXPECT_EQ(png.rgba[19], 255);

@@ -1,4 +1,4 @@
-#include "resources/Room_Draw.h"
+#include "world/Room_Draw.h"
 
 #include "core/Error_Runtime.h"
 #include "gfx/GR_Batch.h"
@@ -9,16 +9,15 @@
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Helpers.h"
-#include "particles/Particle_Draw.h"
-#include "resources/AppSurface_Main.h"
+#include "world/AppSurface_Main.h"
 #include "resources/Background_Class.h"
 #include "resources/Background_Main.h"
-#include "resources/Camera_Class.h"
-#include "resources/Room_LayerDraw.h"
-#include "resources/Room_Layers.h"
+#include "world/Camera_Class.h"
+#include "world/Room_LayerDraw.h"
+#include "world/Room_Layers.h"
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Main.h"
-#include "resources/View_Main.h"
+#include "world/View_Main.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Class.h"
@@ -39,6 +38,8 @@ constexpr float kBackgroundDepth = 12000.0f, kForegroundDepth = -12000.0f, kAfte
 constexpr uint32_t kClearTargetFlag = 1, kClearDepthFlag = 2, kClearStencilFlag = 4;
 
 CInstance* s_drawing = nullptr;
+CInstance* s_drawingForBuiltin = nullptr;
+RoomParticleDrawing s_particleDrawing{};
 
 void SetViewBox(const int32_t box[4]) {
     std::memcpy(g_GRTransform.viewBox, box, sizeof g_GRTransform.viewBox);
@@ -121,18 +122,20 @@ void DrawDepthMerge(CRunningRoom* room, const int32_t box[4]) {
     CInstance* instance = room->active.last;
     int32_t tile = 0;
     const int32_t tileCount = room->TileCount();
-    float particles = ParticleSystem_MaxDepth();
+    const RoomParticleDrawing& systems = s_particleDrawing;
+    float particles = systems.maxDepth != nullptr ? systems.maxDepth() : ROOM_PARTICLE_DEPTH_EXHAUSTED;
     for (;;) {
         while (instance != nullptr && !Drawable(instance, stage)) instance = instance->previous;
         while (tile < tileCount && !room->Tile(tile).visible) ++tile;
         const bool instanceLeft = instance != nullptr, tileLeft = tile < tileCount;
-        const bool particlesLeft = particles > PARTICLE_DEPTH_EXHAUSTED;
+        const bool particlesLeft = particles > ROOM_PARTICLE_DEPTH_EXHAUSTED;
         if (!instanceLeft && !tileLeft && !particlesLeft) break;
         if (particlesLeft && (!instanceLeft || particles > instance->depth) &&
             (!tileLeft || particles >= room->Tile(tile).depth)) {
             GR_SetDepth(Room_LimitDepth(particles));
-            ParticleSystem_DrawAtDepth(particles);
-            particles = ParticleSystem_NextDepthBelow(particles);
+            if (systems.drawAtDepth != nullptr) systems.drawAtDepth(particles);
+            particles = systems.nextDepthBelow != nullptr ? systems.nextDepthBelow(particles)
+                                                          : ROOM_PARTICLE_DEPTH_EXHAUSTED;
             continue;
         }
         if (tileLeft && (!instanceLeft || room->Tile(tile).depth > instance->depth)) {
@@ -231,6 +234,22 @@ CInstance* Room_DrawingInstance() {
 
 float Room_LimitDepth(float depth) {
     return depth > 11000.0f ? 11000.0f : depth;
+}
+
+CInstance* Draw_DrawingInstance() {
+    return s_drawingForBuiltin;
+}
+
+void Draw_SetDrawingInstance(CInstance* instance) {
+    s_drawingForBuiltin = instance;
+}
+
+void Room_SetParticleDrawing(const RoomParticleDrawing& drawing) {
+    s_particleDrawing = drawing;
+}
+
+const RoomParticleDrawing& Room_ParticleDrawing() {
+    return s_particleDrawing;
 }
 
 void Room_DrawInstance(CInstance* instance) {

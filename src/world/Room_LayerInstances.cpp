@@ -2,7 +2,7 @@
 // element; new instances go on the layer they record or on the dynamic layer of their depth,
 // depth changes move them between dynamic layers, and the elements of deactivated instances
 // stay behind the active ones.
-#include "resources/Room_Layers.h"
+#include "world/Room_Layers.h"
 
 #include "core/Console_Output.h"
 #include "world/Instance_Class.h"

@@ -1,12 +1,12 @@
-#include "resources/View_Main.h"
+#include "world/View_Main.h"
 
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Helpers.h"
-#include "resources/Camera_Class.h"
-#include "resources/View_Follow.h"
+#include "world/Camera_Class.h"
+#include "world/View_Follow.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-int32_t s_current = 0;
+int32_t s_currentView = 0;
 
 RoomView* ViewAt(CRunningRoom* room, int32_t index) {
     if (index < 0 || index >= ROOM_VIEW_COUNT) index = 0;
@@ -75,17 +75,17 @@ void FollowVersion1(CRunningRoom* room, RoomView* view) {
 } // namespace
 
 int32_t View_Current() {
-    return s_current;
+    return s_currentView;
 }
 void View_SetCurrent(int32_t index) {
-    s_current = index;
+    s_currentView = index;
 }
 
 bool View_GetVariable(ViewVariable which, int32_t index, RValue& out) {
     CRunningRoom* room = Room_Current();
     double value = 0;
     if (which == ViewVariable::Current) {
-        value = s_current;
+        value = s_currentView;
     } else if (room != nullptr) {
         RoomView* view = ViewAt(room, index);
         if (which == ViewVariable::Enabled) value = room->views_enabled ? 1 : 0;

@@ -8,8 +8,8 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Transform.h"
-#include "resources/Camera_Builtins.h"
-#include "resources/Camera_Class.h"
+#include "world/Camera_Builtins.h"
+#include "world/Camera_Class.h"
 #include "support/Builtin_ListCaller.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
@@ -19,9 +19,8 @@
 
 #include <cstring>
 
+namespace room_draw_test {
 namespace {
-
-using namespace room_draw_test;
 
 class CameraTest : public ::testing::Test {
 protected:
@@ -309,3 +308,4 @@ TEST_F(CameraTest, AdoptingAStagedTableTakesItsCamerasAndKeepsIdsUnique) {
 }
 
 } // namespace
+} // namespace room_draw_test

@@ -4,7 +4,7 @@
 // Loading reverses the record order of instance, tile and sprite lists (each element is linked
 // at the front) and every copy reverses a list again, so the running room (a copy of the loaded
 // room) holds each layer's elements in record order.
-#include "resources/Room_Layers.h"
+#include "world/Room_Layers.h"
 
 #include "core/Console_Output.h"
 #include "gamefile/Game_Image.h"

@@ -7,16 +7,15 @@
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
-#include "resources/View_Main.h"
+#include "world/View_Main.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
 
 #include <gtest/gtest.h>
 
+namespace room_draw_test {
 namespace {
-
-using namespace room_draw_test;
 
 class ViewTest : public ::testing::Test {
 protected:
@@ -184,3 +183,4 @@ TEST_F(ViewTest, TheWindowTakesTheUnionOfTheVisiblePortsOrTheRoomSize) {
 }
 
 } // namespace
+} // namespace room_draw_test

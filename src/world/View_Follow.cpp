@@ -1,4 +1,4 @@
-#include "resources/View_Follow.h"
+#include "world/View_Follow.h"
 
 #include "world/Collision_Instance.h"
 #include "world/Instance_Class.h"
@@ -11,7 +11,7 @@ namespace {
 
 constexpr int32_t kFirstInstanceId = 100000;
 
-bool Live(const CInstance* instance) {
+bool TargetLive(const CInstance* instance) {
     return instance != nullptr && !instance->marked && !instance->deactivated;
 }
 
@@ -40,12 +40,12 @@ CInstance* View_FindFollowed(int32_t target) {
     if (target < 0) return nullptr;
     if (target >= kFirstInstanceId) {
         CInstance* instance = CInstance::Find(target);
-        return Live(instance) ? instance : nullptr;
+        return TargetLive(instance) ? instance : nullptr;
     }
     CObject* object = Object_Lookup(target);
     if (object == nullptr) return nullptr;
     for (CInstance* instance : object->Instances()) {
-        if (Live(instance)) return instance;
+        if (TargetLive(instance)) return instance;
     }
     return nullptr;
 }

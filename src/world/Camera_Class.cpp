@@ -1,11 +1,11 @@
-#include "resources/Camera_Class.h"
+#include "world/Camera_Class.h"
 
 #include "core/Script_Table.h"
 #include "core/Value_RValue.h"
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Value.h"
 #include "gfx/GR_Transform.h"
-#include "resources/View_Follow.h"
+#include "world/View_Follow.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double kDegreesToRadians = 0.01745329238474369;
+constexpr double kCameraDegreesToRadians = 0.01745329238474369;
 constexpr double kFullTurn = 6.2831854820251465;
 
 CCameraManager s_manager;
@@ -45,7 +45,7 @@ bool RoomSize(int32_t* width, int32_t* height) {
 }
 
 GR_Vec3 UpVector(float angle) {
-    const float radians = static_cast<float>(-static_cast<double>(angle) * kDegreesToRadians);
+    const float radians = static_cast<float>(-static_cast<double>(angle) * kCameraDegreesToRadians);
     return {std::sin(radians), std::cos(radians), 0.0f};
 }
 

@@ -1,7 +1,7 @@
 // The background and sprite element built-ins: finding, making and destroying them, and one
 // setter and one getter per field. Setters answer -1; a getter answers its field's default when
 // the element is missing or of another kind.
-#include "resources/Layer_Builtins_Internal.h"
+#include "world/Layer_Builtins_Internal.h"
 
 #include "core/Console_Output.h"
 #include "world/Room_Chunk.h"

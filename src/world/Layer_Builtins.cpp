@@ -1,6 +1,6 @@
 // The layer built-ins: layers by name or id, their properties, the target room, forced draw
 // depth, elements of any kind, and the instances on layers.
-#include "resources/Layer_Builtins_Internal.h"
+#include "world/Layer_Builtins_Internal.h"
 
 #include "core/Console_Output.h"
 #include "world/Instance_Class.h"

@@ -12,8 +12,8 @@
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Shader.h"
 #include "gfx/device/recording/Recording_Device.h"
-#include "resources/AppSurface_Main.h"
-#include "resources/Room_Draw.h"
+#include "world/AppSurface_Main.h"
+#include "world/Room_Draw.h"
 #include "support/Shader_Sources.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 #include "core/Function_Args.h"
 #include "core/Function_Table.h"
 #include "core/Value_RValue.h"
-#include "resources/Layer_Builtins.h"
-#include "resources/Room_Layers.h"
+#include "world/Layer_Builtins.h"
+#include "world/Room_Layers.h"
 
 #include <cstdint>
 #include <string>

@@ -4,13 +4,13 @@
 // word is masked (the tilemap's mask AND the global mask) where it is tested or drawn; the
 // stored word never is. Pixel positions map to cells in single precision, as the tile sets'
 // reciprocal sizes times the offset from the map's corner, floored.
-#include "resources/Layer_Builtins_Internal.h"
+#include "world/Layer_Builtins_Internal.h"
 
 #include "core/Console_Output.h"
 #include "gfx/GR_Transform.h"
 #include "resources/Background_Class.h"
 #include "resources/Background_Main.h"
-#include "resources/Room_LayerDraw.h"
+#include "world/Room_LayerDraw.h"
 #include "world/Instance_Class.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Room layers on real pixels: a version-2 room drawn by the OpenGL device on Mesa's software
 // renderer (SDL's offscreen driver) through two views with cameras of their own, compared with
-// the golden image tests/resources/golden/room_layers.png. The room: a background layer without
+// the golden image tests/world/golden/room_layers.png. The room: a background layer without
 // a sprite filling the target, a tilemap whose top row shows one tile in its eight turned forms
 // (the white mark shows the tile's top-left corner), a sprite element, a tile element and an
 // instance drawing its sprite; view 0 shows the room's left half as it is, view 1 its top-left
@@ -14,8 +14,8 @@
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/Window_Main.h"
-#include "resources/AppSurface_Main.h"
-#include "resources/Room_Draw.h"
+#include "world/AppSurface_Main.h"
+#include "world/Room_Draw.h"
 #include "resources/Sprite_Class.h"
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
@@ -26,7 +26,7 @@
 
 namespace {
 
-const std::string kLayersGolden = std::string(RUNNER_SOURCE_DIR) + "/tests/resources/golden/room_layers.png";
+const std::string kLayersGolden = std::string(RUNNER_SOURCE_DIR) + "/tests/world/golden/room_layers.png";
 
 layer_test::GameOptions LayerGolden_Options() {
     using namespace gamefile;

@@ -11,9 +11,9 @@
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Helpers.h"
-#include "resources/AppSurface_Main.h"
-#include "resources/Room_Draw.h"
-#include "resources/View_Main.h"
+#include "world/AppSurface_Main.h"
+#include "world/Room_Draw.h"
+#include "world/View_Main.h"
 #include "support/Gfx_Test_Support.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
@@ -24,9 +24,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace room_draw_test {
 namespace {
-
-using namespace room_draw_test;
 
 class RoomDrawTest : public ::testing::Test {
 protected:
@@ -167,10 +166,10 @@ TEST_F(RoomDrawTest, TheGuiEventsRunInGuiSpaceWithTheirFlagSet) {
 }
 
 } // namespace
+} // namespace room_draw_test
 
+namespace room_draw_test {
 namespace {
-
-using namespace room_draw_test;
 
 TEST_F(RoomDrawTest, ViewCurrentNamesTheViewBeingDrawnAndTheLastIndexAfterTheLoop) {
     int32_t inDraw = -1, inGui = -1;
@@ -203,10 +202,10 @@ TEST_F(RoomDrawTest, AViewWhoseSurfaceWasFreedIsDrawnIntoItsPort) {
 }
 
 } // namespace
+} // namespace room_draw_test
 
+namespace room_draw_test {
 namespace {
-
-using namespace room_draw_test;
 
 // The colours of the clears the device saw, in order.
 std::vector<uint32_t> Clears(const gfx::RecordingDevice* device) {
@@ -237,3 +236,4 @@ TEST_F(RoomDrawTest, TheBackBufferIsClearedBeforeTheFirstPreDrawEventOrElseBefor
 }
 
 } // namespace
+} // namespace room_draw_test

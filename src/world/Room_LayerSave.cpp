@@ -5,9 +5,9 @@
 // A saved game is outside data: the reader checks every count against the bytes left and reads
 // the whole section into a staged record before anything changes, so a damaged or cut section
 // refuses the load and leaves the running game as it was.
-#include "resources/Room_LayerSave.h"
+#include "world/Room_LayerSave.h"
 
-#include "resources/Room_Layers.h"
+#include "world/Room_Layers.h"
 #include "world/Game_Save_Stream.h"
 #include "world/Room_Chunk.h"
 

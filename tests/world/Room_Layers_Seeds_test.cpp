@@ -8,7 +8,7 @@
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Table.h"
 #include "gamefile/Game_Image.h"
-#include "resources/Room_LayerSave.h"
+#include "world/Room_LayerSave.h"
 
 #include <gtest/gtest.h>
 

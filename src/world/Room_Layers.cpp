@@ -1,6 +1,6 @@
 // The layer and element model: pools, the program-wide values, a room's layer state, layers in
 // depth order, and adding, finding, moving, preparing and removing elements.
-#include "resources/Room_Layers.h"
+#include "world/Room_Layers.h"
 
 #include "core/Memory_Manager.h"
 #include "world/Event_Dispatch.h"

@@ -1,4 +1,4 @@
-#include "resources/AppSurface_Main.h"
+#include "world/AppSurface_Main.h"
 
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
