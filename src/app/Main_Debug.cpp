@@ -4,7 +4,7 @@
 #include "app/Main_Startup.h"
 #include "core/Error_Runtime.h"
 #include "core/String_Support.h"
-#include "gamefile/Game_Load.h"
+#include "load/Game_Load.h"
 #include "gfx/GR_Display.h"
 #include "devtools/Debug_Link.h"
 #include "devtools/Debug_Overlay.h"

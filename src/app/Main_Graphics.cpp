@@ -21,7 +21,7 @@
 #include "gfx/Window_Main.h"
 #include "physics/MotionPlanning_Grid.h"
 #include "resources/Sprite_Draw.h"
-#include "gamefile/Game_Load.h"
+#include "load/Game_Load.h"
 #include "devtools/Debug_Overlay.h"
 #include "app/Main_CommandLine.h"
 #include "world/Run_Main.h"

@@ -2,8 +2,8 @@
 
 #include "app/Main_CommandLine.h"
 #include "app/Main_Startup.h"
-#include "gamefile/Game_Load.h"
-#include "gamefile/Game_OptionsIni.h"
+#include "load/Game_Load.h"
+#include "platform/Game_OptionsIni.h"
 #include "input/Gamepad_Main.h"
 #include "input/Gesture_Main.h"
 #include "input/Input_Events.h"

@@ -6,7 +6,7 @@
 #include "core/Constant_Table.h"
 #include "core/Script_Table.h"
 #include "core/Support_Timer.h"
-#include "gamefile/Game_Resolve.h"
+#include "load/Game_Resolve.h"
 #include "gfx/GR_Shader.h"
 #include "gfx/GR_Surface.h"
 #include "world/AppSurface_Main.h"

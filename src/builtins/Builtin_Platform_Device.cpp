@@ -5,7 +5,7 @@
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
 #include "core/Support_Timer.h"
-#include "gamefile/Game_Load.h"
+#include "gamefile/Game_Data.h"
 #include "input/Input_Services.h"
 #include "input/Input_State.h"
 #include "platform/Platform_Query.h"

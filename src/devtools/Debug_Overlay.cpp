@@ -3,7 +3,7 @@
 
 #include "core/Console_Output.h"
 #include "core/Support_Timer.h"
-#include "gamefile/Game_Load.h"
+#include "gamefile/Game_Data.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_FrameStats.h"

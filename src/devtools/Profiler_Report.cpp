@@ -6,7 +6,7 @@
 #include "core/Console_Output.h"
 #include "core/Function_Table.h"
 #include "core/String_Support.h"
-#include "gamefile/Game_Load.h"
+#include "gamefile/Game_Data.h"
 #include "platform/File_SaveArea.h"
 #include "platform/Platform_Query.h"
 #include "world/Step_Main.h"

@@ -5,7 +5,7 @@
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Objects.h"
-#include "gamefile/Game_Load.h"
+#include "gamefile/Game_Data.h"
 #include "gamefile/Game_Options.h"
 #include "world/Room_Main.h"
 #include "world/Run_Main.h"

@@ -4,7 +4,7 @@
 #include "app/Main_CommandLine.h"
 #include "app/Main_Input.h"
 #include "app/Main_Services.h"
-#include "gamefile/Game_OptionsIni.h"
+#include "platform/Game_OptionsIni.h"
 #include "input/Gamepad_Main.h"
 #include "input/Input_Events.h"
 #include "input/Input_Main.h"

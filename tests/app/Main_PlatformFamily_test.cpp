@@ -11,7 +11,7 @@
 #include "core/VM_Call.h"
 #include "core/Value_TestSupport.h"
 #include "core/Variable_BuiltIn.h"
-#include "gamefile/Game_Prepare.h"
+#include "load/Game_Prepare.h"
 #include "platform/Achievement_Cache.h"
 #include "platform/Extension_Package.h"
 #include "platform/External_TestFolders.h"

@@ -8,7 +8,7 @@
 #include "core/Support_Md5.h"
 #include "core/Support_Timer.h"
 #include "ds/DS_Map.h"
-#include "gamefile/Game_Load.h"
+#include "load/Game_Load.h"
 #include "gfx/GR_Display.h"
 #include "ds/Async_Requests.h"
 #include "platform/External_TestFolders.h"

@@ -4,7 +4,7 @@
 #include "core/Function_Table.h"
 #include "core/String_Support.h"
 #include "core/Support_Timer.h"
-#include "gamefile/Game_Load.h"
+#include "load/Game_Load.h"
 #include "devtools/Debug_Wire.h"
 #include "devtools/Profiler.h"
 #include "platform/File_SaveArea.h"

@@ -15,7 +15,7 @@
 #include "app/Main_World.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
-#include "gamefile/Game_Load.h"
+#include "load/Game_Load.h"
 #include "gamefile/GameFile_Writer.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_PageItem.h"

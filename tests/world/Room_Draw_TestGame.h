@@ -10,7 +10,7 @@
 //   room in a 320 x 240 port and following obj_green with a border of 40.
 #pragma once
 
-#include "gamefile/Game_Load.h"
+#include "load/Game_Load.h"
 #include "gamefile/GameFile_Writer.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_PageItem.h"

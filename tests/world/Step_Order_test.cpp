@@ -6,7 +6,7 @@
 #include "ds/Async_Requests.h"
 #include "world/Frame_Diagnostics.h"
 #include "devtools/Profiler.h"
-#include "gamefile/Game_Load.h"
+#include "load/Game_Load.h"
 #include "gamefile/Game_Options.h"
 
 #include <algorithm>

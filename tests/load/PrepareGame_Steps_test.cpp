@@ -1,7 +1,7 @@
 // The prepare steps after the second chunk pass: their order and log lines, and the message a
 // failing step shows before the preparation stops.
 #include "support/Object_TestSupport.h"
-#include "gamefile/Game_Prepare.h"
+#include "load/Game_Prepare.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Texture pages and the page-entry bookkeeping of the texture chunk.
 #include "support/GameFile_Fixture.h"
 #include "support/Console_Capture.h"
-#include "gamefile/Game_Load.h"
-#include "gamefile/Game_PageDecode.h"
+#include "load/Game_Load.h"
+#include "load/Game_PageDecode.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"

@@ -1,23 +1,15 @@
-// The chunk walker: the two passes over the game file's chunks.
-//
-// The first pass (`Code_Load`) runs at start-up and reads the header, the strings, the code
-// records and the variables; the second (`Code_LoadChunks`) hands every chunk to the loader
-// that owns it, through one table of tags. Every offset, count and length read from the file is
-// checked against the image; a corrupt chunk ends the load with a message naming it.
+// The game file's chunk readers below the walk: the container check, the header, the strings,
+// code records, variables and functions with their occurrence chains, and the texture pages.
+// Every offset, count and length read from the file is checked against the image; a corrupt
+// chunk fails with a message naming it (Chunk_Fail).
 #pragma once
 
 #include "gamefile/Chunk_Records.h"
 #include "gamefile/Game_Data.h"
 
 #include <functional>
-
-// A chunk loader of the second pass: true when the chunk was taken.
-using ChunkLoader = bool (*)(GameData& data, const ChunkRange& chunk);
-
-// Called by the first pass after the header is read, to register the built-in function families
-// (the version-2 flag is known by then); false when they could not be registered, which fails
-// the pass. Installed by the start-up.
-extern bool (*g_InitVTLFunctions)(GameData& data);
+#include <string>
+#include <vector>
 
 // Creates the texture of one TXTR page from its PNG bytes; returns its texture id. Installed by
 // the graphics layer; without it each page's texture id is its page index.
@@ -26,13 +18,6 @@ extern int32_t (*g_CreateTexturePage)(const uint8_t* png, uint32_t limit, const 
 // Checks the container: "FORM" magic (either byte order) and a length field equal to the size
 // less 8. False with a message in `error` otherwise.
 bool Game_CheckContainer(const uint8_t* image, size_t size, std::string* error);
-
-// First pass. False (with the message on the error console and in data.error) when the file is
-// not a game file or a chunk it reads is corrupt.
-bool Code_Load(GameData& data, uint8_t* image, size_t size);
-
-// Second pass. False for a corrupt chunk or an unknown tag.
-bool Code_LoadChunks(GameData& data);
 
 // The largest window side a header may ask for: what a graphics device can make a back buffer
 // and a render target of.
@@ -45,11 +30,14 @@ bool GameHeader_WindowSizeFits(int32_t width, int32_t height);
 bool Code_ReadHeader(const GameImage& image, const ChunkRange& chunk, bool in_a_window, GameHeader* header,
                      std::string* error);
 
+// The readers of the chunks the passes read themselves: false (through Chunk_Fail) for a chunk
+// that does not fit its image.
 bool VARI_Load(GameData& data, const ChunkRange& chunk);
 bool FUNC_Load(GameData& data, const ChunkRange& chunk);
 bool STRG_Load(GameData& data, const ChunkRange& chunk);
 bool CODE_Load(GameData& data, const ChunkRange& chunk);
 bool TPAG_Load(GameData& data, const ChunkRange& chunk);
+// Reads the TXTR page records; each page's texture comes from g_CreateTexturePage.
 bool Texture_LoadPages(GameData& data, const ChunkRange& chunk);
 
 // Occurrence chains: the uses of one variable or function in the bytecode. Each use at image

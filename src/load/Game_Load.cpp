@@ -1,6 +1,4 @@
-#include "gamefile/Game_Load.h"
-
-#include "script/JS_Object.h"
+#include "load/Game_Load.h"
 
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
@@ -8,23 +6,18 @@
 #include "resources/Sprite_Load.h"
 #include "resources/Sprite_Main.h"
 #include "script/JS_Object.h"
-#include "gamefile/Chunk_Walker.h"
-#include "gamefile/Game_OptionsIni.h"
-#include "gamefile/Game_PageDecode.h"
-#include "gamefile/Game_Prepare.h"
-#include "gamefile/Game_Resolve.h"
-#include "app/Main_CommandLine.h"
+#include "load/Chunk_Walker.h"
+#include "platform/Game_OptionsIni.h"
+#include "load/Game_PageDecode.h"
+#include "load/Game_Prepare.h"
+#include "load/Game_Resolve.h"
+#include "platform/Main_Settings.h"
 
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
 void (*g_GameCodeFillLink)(CodeLinkRecord* link) = nullptr;
-
-GameData& Game_Data() {
-    static GameData data;
-    return data;
-}
 
 namespace {
 
@@ -61,73 +54,7 @@ std::string ExecutablePath() {
     return std::string(path, static_cast<size_t>(length));
 }
 
-size_t LastSeparator(const std::string& name) {
-    size_t slash = name.rfind('/');
-    return slash != std::string::npos ? slash : name.rfind('\\');
-}
-
 }  // namespace
-
-std::string Game_DebugFileName(const std::string& game_file_name) {
-    size_t separator = LastSeparator(game_file_name);
-    size_t dot = game_file_name.rfind('.');
-    if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) {
-        return game_file_name + ".zodebug";
-    }
-    return game_file_name.substr(0, dot) + ".zodebug";
-}
-
-std::string Game_OptionsIniName(const std::string& game_file_name) {
-    size_t separator = LastSeparator(game_file_name);
-    if (separator == std::string::npos) return "options.ini";
-    return game_file_name.substr(0, separator) + "/options.ini";
-}
-
-bool DebugFile_Load(GameData& data, uint8_t* image, size_t size) {
-    std::string error;
-    if (!Game_CheckContainer(image, size, &error)) {
-        MEM_FREE(image);
-        return false;
-    }
-    MEM_FREE(data.debug_image);
-    data.debug_image = image;
-    data.debug_size = size;
-    GameImage debug(image, size);
-    uint64_t at = 8;
-    while (debug.Contains(at, 8)) {
-        ChunkRange chunk;
-        std::memcpy(chunk.tag, image + at, 4);
-        debug.U32(at + 4, &chunk.length);
-        if (!debug.Contains(at + 8, chunk.length)) break;
-        chunk.offset = static_cast<uint32_t>(at + 8);
-        g_StartupConsole->Output("Process Chunk: %s   %d\n", chunk.tag, static_cast<int>(chunk.length));
-        // Each chunk's body after its first word is what the debugger's readers use.
-        if (chunk.length >= 4) {
-            ChunkRange body = chunk;
-            body.offset += 4;
-            body.length -= 4;
-            if (std::memcmp(chunk.tag, "DBGI", 4) == 0) data.debug_info = body;
-            if (std::memcmp(chunk.tag, "SCPT", 4) == 0) data.debug_scripts = body;
-            if (std::memcmp(chunk.tag, "INST", 4) == 0) {
-                data.debug_instances = body;
-                debug.U32(chunk.offset, &data.debug_instance_count);
-            }
-        }
-        at += 8ull + chunk.length;
-    }
-    return true;
-}
-
-const char* DebugFile_InstanceName(const GameData& data, uint32_t k) {
-    if (data.debug_image == nullptr || k >= data.debug_instance_count) return nullptr;
-    const uint64_t slot = 4ull * k;
-    if (slot + 4 > data.debug_instances.length) return nullptr;
-    const GameImage debug(data.debug_image, data.debug_size);
-    uint32_t at = 0;
-    const char* name = nullptr;
-    if (!debug.U32(data.debug_instances.offset + slot, &at) || at == 0 || !debug.Text(at, &name)) return nullptr;
-    return name;
-}
 
 bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings) {
     g_StartupConsole->Output("RunnerLoadGame: %s\n", settings.game_file_name.c_str());
@@ -232,13 +159,6 @@ bool LoadGameData(GameData& data) {
     // walk): script-object mode's "resource" object names them.
     if (data.header.ScriptObjects()) JS_CreateResourceObject();
     return true;
-}
-
-const ChunkRange* GameData::FindKept(const char* tag) const {
-    for (const ChunkRange& chunk : kept) {
-        if (std::memcmp(chunk.tag, tag, 4) == 0) return &chunk;
-    }
-    return nullptr;
 }
 
 void GameData_Free(GameData& data) {

@@ -3,7 +3,7 @@
 #include "support/Object_TestSupport.h"
 #include "core/Memory_Manager.h"
 #include "core/Support_Timer.h"
-#include "gamefile/Game_Load.h"
+#include "load/Game_Load.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
-#include "gamefile/Game_OptionsIni.h"
+#include "platform/Game_OptionsIni.h"
 
 #include "core/Console_Output.h"
 #include "core/Support_Timer.h"
-#include "gamefile/Game_Load.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +10,11 @@
 namespace {
 
 void IgnoreOrientations(const OrientationOptions&) {}
+
+size_t LastSeparator(const std::string& name) {
+    size_t slash = name.rfind('/');
+    return slash != std::string::npos ? slash : name.rfind('\\');
+}
 
 // The whole file as text; false when it cannot be opened or read.
 bool ReadText(const std::string& path, std::string* text) {
@@ -35,6 +39,12 @@ int ReadOrientation(const IniFile& ini, const char* key) {
 }  // namespace
 
 void (*g_OptionsOrientationHook)(const OrientationOptions& orientations) = IgnoreOrientations;
+
+std::string Game_OptionsIniName(const std::string& game_file_name) {
+    size_t separator = LastSeparator(game_file_name);
+    if (separator == std::string::npos) return "options.ini";
+    return game_file_name.substr(0, separator) + "/options.ini";
+}
 
 WindowsOptions& Options_Windows() {
     static WindowsOptions options;

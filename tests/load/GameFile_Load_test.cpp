@@ -2,7 +2,8 @@
 // debug-information file beside it.
 #include "support/GameFile_Fixture.h"
 #include "support/Console_Capture.h"
-#include "gamefile/Game_Load.h"
+#include "load/Game_Load.h"
+#include "platform/Game_OptionsIni.h"
 
 #include <gtest/gtest.h>
 

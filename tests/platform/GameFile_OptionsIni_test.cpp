@@ -2,8 +2,8 @@
 #include "support/GameFile_Fixture.h"
 #include "core/Support_Timer.h"
 #include "support/Console_Capture.h"
-#include "gamefile/Game_Load.h"
-#include "gamefile/Game_OptionsIni.h"
+#include "load/Game_Load.h"
+#include "platform/Game_OptionsIni.h"
 #include "app/Main_CommandLine.h"
 
 #include <gtest/gtest.h>

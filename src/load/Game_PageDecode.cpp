@@ -1,4 +1,4 @@
-#include "gamefile/Game_PageDecode.h"
+#include "load/Game_PageDecode.h"
 
 #include "gfx/GR_ImageDecode.h"
 #include "gfx/GR_Texture.h"

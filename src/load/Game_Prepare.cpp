@@ -1,4 +1,4 @@
-#include "gamefile/Game_Prepare.h"
+#include "load/Game_Prepare.h"
 
 #include "core/Console_Output.h"
 #include "core/Constant_Table.h"

@@ -6,9 +6,12 @@
 #pragma once
 
 #include "platform/Platform_Ini.h"
-#include "app/Main_CommandLine.h"
+#include "platform/Main_Settings.h"
 
 #include <string>
+
+// The options.ini beside the game file.
+std::string Game_OptionsIniName(const std::string& game_file_name);
 
 // The graphics options options.ini can set; the graphics start-up reads them.
 struct WindowsOptions {

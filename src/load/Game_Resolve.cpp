@@ -1,4 +1,4 @@
-#include "gamefile/Game_Resolve.h"
+#include "load/Game_Resolve.h"
 
 #include "core/Code_Entry.h"
 #include "core/Compiled_Code.h"
@@ -12,7 +12,7 @@
 #include "core/Variable_Global.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
-#include "gamefile/Chunk_Walker.h"
+#include "load/Chunk_Walker.h"
 #include "world/Object_Class.h"
 
 #include <algorithm>

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "gamefile/Game_Data.h"
+#include "gamefile/Game_DebugFile.h"
 
 #include <string>
 
@@ -19,9 +20,6 @@ struct GameLoadSettings {
 // Installed by the compiled game half: fills the link record (the embedded image and the
 // variable and function references).
 extern void (*g_GameCodeFillLink)(CodeLinkRecord* link);
-
-// The process-wide game data of the running game.
-GameData& Game_Data();
 
 // Finds and reads the game file (and its debug-information file) into `data`.
 bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings);
@@ -37,17 +35,6 @@ bool LoadGameData(GameData& data);
 // named in data.error) for a malformed sprite chunk.
 bool Game_LoadPageResources(GameData& data);
 
-// "game.win" -> "game.zodebug": the extension of the file name (not of a folder) is replaced,
-// and a name without one gets ".zodebug" appended.
-std::string Game_DebugFileName(const std::string& game_file_name);
-
-// The options.ini beside the game file.
-std::string Game_OptionsIniName(const std::string& game_file_name);
-
-// Reads a debug-information image (a FORM of "DBGI", "SCPT" and "INST" chunks) that `data`
-// takes over; an image whose length field does not match is ignored.
-bool DebugFile_Load(GameData& data, uint8_t* image, size_t size);
-// The name the debug-information file gives the creation code of the k-th placed instance (the
-// "INST" chunk: after its count, one word per instance holding the position of its name's text
-// in that file); null when it gives none.
-const char* DebugFile_InstanceName(const GameData& data, uint32_t k);
+// Frees what the game data owns (the image when read from a file, the debug file, the link
+// record) and resets it to empty.
+void GameData_Free(GameData& data);
