@@ -18,7 +18,7 @@
 #include "platform/Dialog_Input.h"
 #include "platform/File_SaveArea.h"
 #include "platform/File_System.h"
-#include "platform/HighScore_Builtins.h"
+#include "builtins/Builtin_HighScore.h"
 #include "platform/HighScore_Table.h"
 #include "input/Input_State.h"
 #include "platform/Platform_Hooks.h"

@@ -11,7 +11,7 @@
 #include "load/Game_Load.h"
 #include "load/Game_Prepare.h"
 #include "platform/Achievement_Cache.h"
-#include "platform/Extension_Package.h"
+#include "builtins/Extension_Package.h"
 #include "platform/External_Library.h"
 #include "input/Input_Services.h"
 #include "platform/Platform_Functions.h"

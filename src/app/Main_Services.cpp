@@ -21,6 +21,7 @@
 #include "app/Main_Physics.h"
 #include "app/Main_PlatformFamily.h"
 #include "app/Main_Views.h"
+#include "app/Main_Paths.h"
 #include "app/Main_Platform.h"
 #include "app/Main_Startup.h"
 #include "app/Main_Steam.h"
@@ -64,7 +65,7 @@
 #include "particles/Particle_Shapes.h"
 #include "particles/Particle_System.h"
 #include "platform/Dialog_Error.h"
-#include "platform/HighScore_Builtins.h"
+#include "builtins/Builtin_HighScore.h"
 #include "input/Input_State.h"
 #include "platform/Platform_Services.h"
 #include "platform/File_TempDirectory.h"
@@ -663,6 +664,7 @@ void Main_InstallProcessWiring() {
     // The current_* variables read the calendar in the date built-ins' time zone.
     GlobalVariableHooks globals = Variable_Global_Hooks();
     globals.currentTime = Date_GetCurrentTm;
+    globals.saveId = Main_GetSavePrefix;
     Variable_Global_SetHooks(globals);
 }
 

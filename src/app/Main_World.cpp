@@ -1,6 +1,7 @@
 #include "app/Main_World.h"
 
 #include "app/Main_CommandLine.h"
+#include "app/Main_Startup.h"
 #include "audio/Audio_Sound.h"
 #include "audio/Sound_Legacy.h"
 #include "core/Constant_Table.h"
@@ -219,6 +220,10 @@ void Main_InstallWorldHooks() {
     InstanceVariableHooks instances = Variable_Instance_Hooks();
     instances.computeBoundingBox = ComputeBoundingBox;
     Variable_Instance_SetHooks(instances);
+
+    RunServices run = Run_Services();
+    run.switchPending = Main_IsSwitchPending;
+    Run_SetServices(run);
 
     StepHooks hooks = Step_Hooks();
     hooks.loadQueuedGame = LoadQueuedGame;

@@ -14,7 +14,7 @@
 #include "resources/Path_Main.h"
 #include "script/JS_Library.h"
 #include "script/JS_Setup.h"
-#include "platform/Extension_Package.h"
+#include "builtins/Extension_Package.h"
 #include "gfx/GR_Shader.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"

@@ -7,6 +7,7 @@
 #include "resources/Sprite_Main.h"
 #include "script/JS_Object.h"
 #include "load/Chunk_Walker.h"
+#include "platform/File_System.h"
 #include "platform/Game_OptionsIni.h"
 #include "load/Game_PageDecode.h"
 #include "load/Game_Prepare.h"
@@ -47,13 +48,6 @@ bool FileExists(const std::string& name) {
     return !name.empty() && access(name.c_str(), R_OK) == 0;
 }
 
-std::string ExecutablePath() {
-    char path[4096];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) return std::string();
-    return std::string(path, static_cast<size_t>(length));
-}
-
 }  // namespace
 
 bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings) {
@@ -64,7 +58,7 @@ bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings) {
     const bool embedded = data.link->image != nullptr && data.link->image_size > 0;
 
     if (embedded) {
-        data.file_name = ExecutablePath();
+        data.file_name = File_ExecutablePath();
     } else if (!settings.game_file_name.empty()) {
         data.file_name = settings.game_file_name;
     } else {

@@ -11,7 +11,7 @@ namespace {
 
 void IgnoreOrientations(const OrientationOptions&) {}
 
-size_t LastSeparator(const std::string& name) {
+size_t OptionsLastSeparator(const std::string& name) {
     size_t slash = name.rfind('/');
     return slash != std::string::npos ? slash : name.rfind('\\');
 }
@@ -41,7 +41,7 @@ int ReadOrientation(const IniFile& ini, const char* key) {
 void (*g_OptionsOrientationHook)(const OrientationOptions& orientations) = IgnoreOrientations;
 
 std::string Game_OptionsIniName(const std::string& game_file_name) {
-    size_t separator = LastSeparator(game_file_name);
+    size_t separator = OptionsLastSeparator(game_file_name);
     if (separator == std::string::npos) return "options.ini";
     return game_file_name.substr(0, separator) + "/options.ini";
 }

@@ -5,7 +5,7 @@
 #include "app/Main_World.h"
 #include "gfx/GR_Surface.h"
 #include "platform/Dialog_Error.h"
-#include "platform/HighScore_Builtins.h"
+#include "builtins/Builtin_HighScore.h"
 #include "platform/HighScore_Table.h"
 #include "world/AppSurface_Main.h"
 #include "world/Event_Dispatch.h"

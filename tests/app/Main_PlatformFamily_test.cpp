@@ -13,7 +13,7 @@
 #include "core/Variable_BuiltIn.h"
 #include "load/Game_Prepare.h"
 #include "platform/Achievement_Cache.h"
-#include "platform/Extension_Package.h"
+#include "builtins/Extension_Package.h"
 #include "platform/External_TestFolders.h"
 #include "input/Input_Services.h"
 #include "platform/Platform_Query.h"

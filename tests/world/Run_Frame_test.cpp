@@ -387,6 +387,8 @@ bool g_extensionsFinalise = true;
 RunServices RecordingServices() {
     RunServices s{};
     s.pumpMessages = [] { Svc("pumpMessages"); };
+    // The program's pending game switch, as the program installs it.
+    s.switchPending = Main_IsSwitchPending;
     s.debuggerAwaited = [] { return g_awaitDebugger; };
     s.debuggerTick = [] { Svc("debuggerTick"); };
     s.debuggerAddTag = [](int32_t kind, const char* text) { Svc("debuggerAddTag " + std::to_string(kind) + " " + text); };

@@ -1,6 +1,7 @@
 // The room, score, lives and health, caption, error, input, folder and clock variables.
 #include "core/Memory_Manager.h"
 #include "core/Support_Timer.h"
+#include "platform/File_TempDirectory.h"
 #include "support/Console_Capture.h"
 #include "world/Event_Dispatch.h"
 #include "world/Room_Table.h"
@@ -352,6 +353,15 @@ TEST_F(GlobalFolders, WorkingDirectoryIsMadeOnceFromTheLastSeparator) {
         Run_InitWorkingDirectory("/elsewhere/game.win");
         EXPECT_EQ(GetText("working_directory"), c.directory);
     }
+}
+
+// temp_directory reads the folder the runner made for this run.
+TEST_F(GlobalFolders, TempDirectoryIsTheRunsOwnFolder) {
+    TempDirectory_Init();
+    const std::string folder = TempDirectory_Get();
+    EXPECT_FALSE(folder.empty());
+    EXPECT_EQ(GetText("temp_directory"), folder);
+    TempDirectory_Delete();
 }
 
 TEST_F(GlobalFolders, ProgramDirectoryDropsTheTrailingSeparator) {

@@ -2,7 +2,7 @@
 // asynchronous), logins, file pickers and error reports. Every dialog shows the game's display
 // name as its title. The message-box styling built-ins and menus only log that they are not
 // offered.
-#include "platform/Dialog_Builtins.h"
+#include "builtins/Builtin_Dialog.h"
 
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"

@@ -1,7 +1,7 @@
 // The high-score built-ins: the table of HighScore_Table, the settings of a high-score window
 // (kept for a back end that would show one; showing does nothing here) and draw_highscore,
 // which draws the table with the current draw font.
-#include "platform/HighScore_Builtins.h"
+#include "builtins/Builtin_HighScore.h"
 
 #include "core/Function_Args.h"
 #include "platform/HighScore_Table.h"

@@ -1,7 +1,7 @@
 // The splash built-ins keep the settings of a full-window splash (video, image or text) and hand
 // each show request to a back end. This platform has none that shows anything: each back end
 // answers 1 (shown), so no error is reported.
-#include "platform/HighScore_Builtins.h"
+#include "builtins/Builtin_HighScore.h"
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"

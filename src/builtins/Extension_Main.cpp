@@ -1,6 +1,6 @@
 // The package table, binding while the game is prepared, look-up and calls by id, and the init
 // and final functions at the start and end of the game.
-#include "platform/Extension_Package.h"
+#include "builtins/Extension_Package.h"
 
 #include "core/Constant_Table.h"
 #include "core/Error_Runtime.h"

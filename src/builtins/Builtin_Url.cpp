@@ -2,7 +2,7 @@
 // browser is the desktop's choice (xdg-open); the URL travels as one argument of its own, so no
 // shell ever reads it and no length is cut. URLs a script gives with the file protocol itself
 // are refused.
-#include "platform/Dialog_Builtins.h"
+#include "builtins/Builtin_Dialog.h"
 
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"

@@ -1,13 +1,13 @@
 // Extension packages from a writer-built "EXTN" chunk: what the reader keeps and refuses, the
 // binding of every function to the test library, look-up and calls by id, and the init and final
 // functions in package and file order.
-#include "External_TestFolders.h"
+#include "platform/External_TestFolders.h"
 
 #include "core/Code_Entry.h"
 #include "core/Error_Runtime.h"
 #include "core/Script_Table.h"
 #include "core/Value_TestSupport.h"
-#include "platform/Extension_Package.h"
+#include "builtins/Extension_Package.h"
 #include "support/Object_TestSupport.h"
 
 #include <string>

@@ -6,7 +6,7 @@
 //   package  {name, text 2, text 3, file count F, F file offsets (0: the file stays empty)}
 //   file     {file name, final function, init function, kind, function count G, G function offsets}
 //   function {name, id, kind, result type, external name, argument count A, A argument types}
-#include "platform/Extension_Package.h"
+#include "builtins/Extension_Package.h"
 
 #include "gamefile/Game_Data.h"
 #include "gamefile/Game_Image.h"
