@@ -1,7 +1,9 @@
 // Costs of calling a built-in from compiled code: through the call table (slot -> function
 // id -> record), by table index, and through a fast entry (the routine itself, with the
-// running-built-in record set), against a plain C++ call doing the same work. Also a
-// with-block over 3000 instances of one object.
+// running-built-in record set), against a plain C++ call doing the same work; the
+// interpreter's form of the call; and a call shorter than the built-in's registered count,
+// which is handed undefined values up to that count. Also a with-block over 3000 instances of
+// one object.
 #include "core/Compiled_Code.h"
 
 #include <benchmark/benchmark.h>
@@ -19,6 +21,10 @@ void F_Max(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     result = make_real(best);
 }
 void F_Filler(RValue&, CInstance*, CInstance*, int, RValue*) {}
+// The larger of its first two arguments; registered with 2 ("max2") and with 3 ("max2_of3").
+void F_MaxOfTwo(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    result = make_real(std::max(ZOGetReal(args, 0), ZOGetReal(args, 1)));
+}
 
 enum class CallSlot : int32_t { max };
 
@@ -31,13 +37,19 @@ struct Setup {
             Function_Add(name, &F_Filler, 0, 0);
         }
         Function_Add("max", &F_Max, FUNCTION_ANY_ARGS, 0);
+        Function_Add("max2", &F_MaxOfTwo, 2, 0);
+        Function_Add("max2_of3", &F_MaxOfTwo, 3, 0);
         const char* const names[] = {"max"};
         Compiled_ResolveCallTable(names, 1);
         fast = Compiled_FastEntry("max");
         Function_Find("max", &index);
+        Function_Find("max2", &exact);
+        Function_Find("max2_of3", &shortOfThree);
     }
     FastEntry fast{};
     int32_t index = -1;
+    int32_t exact = -1;        // registered with the two arguments it is called with
+    int32_t shortOfThree = -1; // registered with 3, called with 2
 };
 Setup& TheSetup() {
     static Setup setup;
@@ -98,6 +110,30 @@ void Builtin_FastEntry(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kChain);
 }
 BENCHMARK(Builtin_FastEntry);
+
+// Two arguments, by index (compiled code's form) or in the interpreter's form (arguments in
+// place, result starting at 0, a stack-trace frame); `Short` calls the built-in registered with 3.
+template <bool Bytecode, bool Short>
+void Builtin_TwoArguments(benchmark::State& state) {
+    int32_t index = Short ? TheSetup().shortOfThree : TheSetup().exact;
+    RValue values[] = {make_real(1), make_real(2)};
+    RValue* pointers[] = {&values[0], &values[1]};
+    RValue result = make_undefined();
+    for (auto _ : state) {
+        for (int i = 0; i < kChain; ++i) {
+            if constexpr (Bytecode)
+                VM_CallBuiltinFromBytecode(nullptr, nullptr, result, 2, index, values);
+            else
+                VM_CallBuiltin(nullptr, nullptr, result, 2, index, pointers);
+            benchmark::DoNotOptimize(result);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kChain);
+}
+BENCHMARK(Builtin_TwoArguments<false, false>)->Name("Builtin_ByIndexExactCount");
+BENCHMARK(Builtin_TwoArguments<false, true>)->Name("Builtin_ByIndexShortCall");
+BENCHMARK(Builtin_TwoArguments<true, false>)->Name("Builtin_FromBytecodeExactCount");
+BENCHMARK(Builtin_TwoArguments<true, true>)->Name("Builtin_FromBytecodeShortCall");
 
 // ---- with-block ----------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // Costs of script-object mode: a property read of a script object with JS_GetValue beside an
 // instance-variable read by slot (the compiled-code path), a throw caught two script calls up,
-// and the text of doubles by F_JS_ToString beside snprintf "%.17g".
+// a member call on a primitive text of 100 KB, and the text of doubles by F_JS_ToString beside
+// snprintf "%.17g".
 //
 //   cmake --build --preset release -j3 --target bench_script_objects && build/release/bench/bench_script_objects
 #include "builtins/Builtin_Families.h"
@@ -16,6 +17,7 @@
 #include "core/vm/VM_Exec.h"
 #include "core/vm/VM_Garbage.h"
 #include "gamefile/GameFile_Bytecode.h"
+#include "script/JS_Call.h"
 #include "script/JS_Convert.h"
 #include "script/JS_Library.h"
 #include "script/JS_Object.h"
@@ -216,6 +218,41 @@ void Script_InstanceVariableRead(benchmark::State& state) {
     ZOObjectBase_Release(instance);
 }
 BENCHMARK(Script_InstanceVariableRead);
+
+// ---- member calls on a long text ------------------------------------------------------------------
+
+// s.charCodeAt(i) on a primitive text of 100 KB, as a member call runs it: the text wrapped in a
+// String object (ToObject), the member read from it and called with the wrapper as this. The
+// wrappers are left to the collector, which runs between the timed rounds.
+void Script_CharCodeAtOfALongText(benchmark::State& state) {
+    Library();
+    constexpr int kCalls = 64;
+    const std::string long_text(100000, 'x');
+    RValue text = make_string(long_text.c_str());
+    for (auto _ : state) {
+        double sum = 0;
+        for (int i = 0; i < kCalls; ++i) {
+            RValue wrapper = make_undefined();
+            F_JS_ToObject(wrapper, text);
+            RValue member = make_undefined();
+            JS_GetValue(JS_ObjectOf(wrapper), member, "charCodeAt");
+            RValue position = make_real(i * 1500);
+            RValue code = make_undefined();
+            JS_Call(JS_ObjectOf(wrapper), code, JS_ObjectOf(member), 1, &position);
+            sum += code.real;
+            RValue_Free(code);
+            RValue_Free(member);
+            RValue_Free(wrapper);
+        }
+        benchmark::DoNotOptimize(sum);
+        state.PauseTiming();
+        VM_CollectGarbage(nullptr);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kCalls);
+    RValue_Free(text);
+}
+BENCHMARK(Script_CharCodeAtOfALongText)->Unit(benchmark::kMicrosecond);
 
 // ---- text of doubles ---------------------------------------------------------------------------------
 

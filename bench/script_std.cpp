@@ -1,7 +1,7 @@
 // Costs of the standard objects of script-object mode: building them at a load (with every
 // built-in family registered, as a game has them: the built-ins object holds a function object per
 // built-in), sorting 10^5 numbers with the default comparison beside a comparison written in
-// script, and JSON.stringify / JSON.parse of an object of 10^4 members beside json_encode /
+// script (with the time of one comparison: for the script, one call), and JSON.stringify / JSON.parse of an object of 10^4 members beside json_encode /
 // json_decode of a ds_map of the same members.
 //
 //   cmake --build build/rel -j3 --target bench_script_std && build/rel/bench/bench_script_std
@@ -63,7 +63,6 @@ bool Describe(int32_t index, CodeRecordInfo* out) {
 struct Setup {
     ZOObjectBase* global;
     ZOObjectBase* compare = nullptr;
-    ZOObjectBase* json = nullptr;
     Setup() {
         global = ZOObjectBase_Create(4, VALUE_UNSET, true);
         Variable_SetGlobalObject(global);
@@ -86,9 +85,12 @@ struct Setup {
         }
         compare = JS_ObjectOf(function);
         JS_SetObjectProperty(global, "compare", compare, JS_ATTR_NONE);
-        RValue jsonValue = make_undefined();
-        JS_GetValue(global, jsonValue, "JSON");
-        json = JS_ObjectOf(jsonValue);
+    }
+    // The JSON object of the standard objects built last (a set-up built again replaces it).
+    ZOObjectBase* Json() const {
+        RValue json = make_undefined();
+        JS_GetValue(global, json, "JSON");
+        return JS_ObjectOf(json);
     }
 };
 
@@ -136,8 +138,23 @@ RValue RandomArray() {
     return array;
 }
 
+// The comparisons the sort makes of RandomArray's numbers: the same quicksort run natively.
+int64_t SortComparisons() {
+    RValue array = RandomArray();
+    const ZOObjectBase* store = JS_Array_Store(JS_ObjectOf(array));
+    std::vector<RValue> values(store->m_slots, store->m_slots + kSorted);
+    int64_t count = 0;
+    JS_Array_Sort(values.data(), 0, kSorted - 1, &count, [](void* context, const RValue& a, const RValue& b) {
+        ++*static_cast<int64_t*>(context);
+        return a.real < b.real ? -1 : (a.real > b.real ? 1 : 0);
+    });
+    RValue_Free(array);
+    return count;
+}
+
 void ScriptStd_Sort(benchmark::State& state, bool scripted) {
     Setup& library = Library();
+    const int64_t comparisons = SortComparisons();
     for (auto _ : state) {
         state.PauseTiming();
         RValue array = RandomArray();
@@ -164,6 +181,10 @@ void ScriptStd_Sort(benchmark::State& state, bool scripted) {
         }
     }
     state.SetItemsProcessed(state.iterations() * kSorted);
+    // The time of one comparison (the whole sort's time over its comparisons).
+    state.counters["comparisons"] = static_cast<double>(comparisons);
+    state.counters["per_comparison"] = benchmark::Counter(static_cast<double>(comparisons) * state.iterations(),
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 void ScriptStd_SortDefault(benchmark::State& state) { ScriptStd_Sort(state, false); }
 void ScriptStd_SortScriptComparison(benchmark::State& state) { ScriptStd_Sort(state, true); }
@@ -183,11 +204,12 @@ void ScriptStd_JsonStringifyParse(benchmark::State& state) {
     Setup& library = Library();
     ZOObjectBase* object = MembersObject();
     JS_SetObjectProperty(library.global, "members", object, JS_ATTR_NONE);
+    ZOObjectBase* json = library.Json();
     size_t bytes = 0;
     for (auto _ : state) {
         RValue value = JS_ObjectValue(object);
-        RValue text = CallMember(library.json, "stringify", 1, &value);
-        RValue parsed = CallMember(library.json, "parse", 1, &text);
+        RValue text = CallMember(json, "stringify", 1, &value);
+        RValue parsed = CallMember(json, "parse", 1, &text);
         bytes = RValue_GetText(text) != nullptr ? std::char_traits<char>::length(RValue_GetText(text)) : 0;
         if (JS_ObjectOf(parsed) == nullptr) state.SkipWithError("the text did not parse");
         RValue_Free(parsed);

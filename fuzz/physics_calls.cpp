@@ -6,8 +6,9 @@
 // physics room on the recording device; every input starts from four fresh instances in a fresh
 // world and is read as operations: a byte picks a built-in (or a frame, a phy_ read or write, an
 // instance destroyed or changed), and each argument comes from a byte that picks a small number,
-// an id of the world, a value at the edge (0, negative, huge, not finite) or the next four bytes
-// as a float. Whatever the values, nothing may abort, read or write out of bounds or leak.
+// an id of the world (the newest fixture definition's or joint's among them), a value at the edge
+// (0, negative, huge, not finite) or the next four bytes as a float. Whatever the values, nothing
+// may abort, read or write out of bounds or leak.
 #include "app/Main_Physics.h"
 #include "builtins/Builtin_Families.h"
 #include "core/Console_Output.h"
@@ -45,6 +46,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -55,7 +57,11 @@ std::vector<uint8_t> s_image;
 std::vector<BuiltinImpl> s_builtins;
 std::vector<int32_t> s_argCounts;
 int32_t s_buffer = -1, s_list = -1;
+// The ids the last fixture and joint creations of this input answered (ids are never reused, so
+// an input cannot know them).
+double s_lastFixture = -1, s_lastJoint = -1;
 constexpr int32_t kParticleLimit = 4000;
+constexpr int64_t kFillMissLimit = 100000;
 constexpr int32_t kUpdateSpeedLimit = 240;
 // FUZZ_PHYSICS_TRACE set: every operation is written on standard error (to read a finding).
 const bool s_trace = std::getenv("FUZZ_PHYSICS_TRACE") != nullptr;
@@ -165,6 +171,8 @@ double Argument(Reader& in, const std::vector<CInstance*>& instances) {
     case 24: return 4294967295.0;
     case 25: return 1e300;
     case 26: return -0.0001;
+    case 27: return s_lastFixture;
+    case 28: return s_lastJoint;
     default: return in.Float();
     }
 }
@@ -180,7 +188,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (room->physics_world != nullptr) Physics_DestroyWorld(room->physics_world);
     room->physics_world = Physics_CreateRoomWorld(*room);
     room->physics_world->Particles().maxCount = kParticleLimit;
+    room->physics_world->Particles().fillMissLimit = kFillMissLimit;
     PhysicsFixture_FreeAll();
+    s_lastFixture = s_lastJoint = -1;
     Error_ResetState();
     std::vector<CInstance*> instances(4, nullptr);
     std::vector<int32_t> ids(4, -1);
@@ -243,12 +253,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         result = make_real(0);
         s_builtins[which].function(result, self, instances[(op + 1) % 4], count, args.data());
         Error_ResetState();
+        if (RValue_Kind(result) == VALUE_REAL && result.real > 0) {
+            const std::string name = s_builtins[which].name;
+            const bool creates = name.size() > 7 && name.compare(name.size() - 7, 7, "_create") == 0;
+            if (name == "physics_fixture_create") s_lastFixture = result.real;
+            if (creates && name.rfind("physics_joint_", 0) == 0) s_lastJoint = result.real;
+        }
         // Worlds of a million particles, or of a hundred library steps a frame, are allowed, but each
         // of their frames takes seconds: the fuzzer keeps to a few thousand particles and a few steps
-        // a frame so that it can try more.
+        // a frame, and a group's filling to fewer fruitless steps, so that it can try more.
         if (room->physics_world != nullptr) {
             CPhysicsParticleSystem& particles = room->physics_world->Particles();
             if (particles.maxCount <= 0 || particles.maxCount > kParticleLimit) particles.maxCount = kParticleLimit;
+            particles.fillMissLimit = kFillMissLimit;
             if (room->physics_world->UpdateSpeed() > kUpdateSpeedLimit) room->physics_world->SetUpdateSpeed(kUpdateSpeedLimit);
         }
     }

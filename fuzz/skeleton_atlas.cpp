@@ -2,7 +2,8 @@
 //
 // Feeds arbitrary bytes to the atlas reader as the text of an atlas, its pages on textures that
 // only count (each texture made must be freed once: a failed atlas frees its own, a disposed one
-// frees them under the sprite-release flag). Every region of an atlas that reads is looked up by
+// frees them under the sprite-release flag; pages over one image, or every page while an embedded
+// image is set, share one texture). Every region of an atlas that reads is looked up by
 // its name and by a name with a folder in front, and its coordinates are read.
 #include "core/Console_Output.h"
 #include "skeleton/Spine_Atlas.h"
@@ -47,9 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_DebugConsole = &g_skeletonAtlasFuzzQuiet;
     // An exact-size copy, so that any read past the input is a read past the allocation.
     std::vector<char> text(data, data + size);
+    // Every other input is read as a record's atlas, all its pages on the one embedded image.
+    static const uint8_t kEmbeddedImage[1] = {0};
+    if ((size & 2) != 0) spine::SpineHost_SetEmbeddedPage(kEmbeddedImage, sizeof kEmbeddedImage, 64, 64);
     spine::Atlas* atlas = spine::Atlas_Create(text.data(), text.size(), (size & 1) ? "folder" : "", 0);
+    spine::SpineHost_ClearEmbeddedPage();
     if (atlas != nullptr) {
         float sum = 0;
+        // Pages that share a texture share it with an earlier page of the same atlas.
+        for (const spine::AtlasPageEntry* page = atlas->pages; page != nullptr; page = page->next) {
+            if (!page->sharesTexture) continue;
+            bool owned = false;
+            for (const spine::AtlasPageEntry* first = atlas->pages; first != page; first = first->next)
+                owned = owned || (!first->sharesTexture && first->textureId == page->textureId);
+            if (!owned) std::abort();
+        }
         for (const spine::AtlasRegionEntry* region = atlas->regions; region != nullptr; region = region->next) {
             const spine::AtlasRegionEntry* found = spine::Atlas_FindRegion(atlas, region->name.c_str());
             if (found == nullptr) std::abort();

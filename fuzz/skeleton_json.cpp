@@ -1,7 +1,8 @@
 // cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_skeleton_json && mkdir -p build/fuzz/corpus_skeleton_json && build/fuzz/fuzz/fuzz_skeleton_json -max_total_time=600 build/fuzz/corpus_skeleton_json fuzz/corpus/skeleton_json
 //
 // Feeds arbitrary bytes to the skeleton JSON reader as the text of a skeleton, read against a
-// fixed atlas (every region of the test fixture, pages on textures that only count). A skeleton
+// fixed atlas (every region of the test fixture, pages on textures that only count); what the
+// read reserved must stay within the reader's bound whether it succeeds or not. A skeleton
 // that reads is made posable and put through everything that walks its arrays: every skin is set,
 // every animation is applied at several times (looped and not, mixed) through an animation state
 // with its events, the world transform is computed with the constraints, every region's and
@@ -21,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exact-size copy, so that any read past the input is a read past the allocation.
     std::vector<char> text(data, data + size);
     asset->data = spine::SkeletonJson_ReadSkeletonData(asset->json, text.data(), text.size());
+    // Whatever the text, a read stays within what one read may reserve.
+    if (asset->json->reserved > spine::kSkeletonJsonMaxReserve) std::abort();
     if (asset->data == nullptr) return 0;
 
     spine::Bone_SetYDown((size & 1) != 0);

@@ -12,6 +12,7 @@
 #include "app/Main_AtSignFiles.h"
 #include "app/Main_Paths.h"
 #include "net/Net_Table.h"
+#include "platform/Dialog_Backend.h"
 #include "platform/File_TempDirectory.h"
 #include "input/Input_Script.h"
 #include "world/Object_Table.h"
@@ -407,13 +408,25 @@ void Main_SetUpHeap() {
     MainStartup_ReserveLargePageHeap();
 }
 
+bool Main_WindowCanShow(const std::string& commandLine) {
+    MainSettings settings;
+    MainParameters parameters;
+    Main_ParseOptions(commandLine.c_str(), settings, parameters);
+    // The environment test the dialogs make too (the program's headless flag is not set yet).
+    return settings.headless || Dialog_HasDisplay();
+}
+
 int Main_Entry(int argc, const char* const* argv) {
     Main_SetUpHeap();
+    const std::string commandLine = Main_JoinArguments(argc, argv);
+    if (!Main_WindowCanShow(commandLine)) {
+        std::fputs(MAIN_NO_DISPLAY_LINE, stderr);
+        return MAIN_EXIT_FAILURE;
+    }
     Main_InstallProcessWiring();
     // A test or a screenshot tool drives the program through an input script (inert unless named).
     if (!InputScript_Install()) return MAIN_EXIT_FAILURE;
     Main_MoveAtSignFiles(".");
-    const std::string commandLine = Main_JoinArguments(argc, argv);
     return Main_Program(commandLine.c_str(), Main_Services());
 }
 

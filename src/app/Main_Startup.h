@@ -61,9 +61,20 @@ MainProgramState& Main_ProgramState();
 // benchmark that wants to run as the program does calls it too.
 void Main_SetUpHeap();
 
-// The process entry: moves the at-sign files of the current folder, joins the arguments into
-// a command line and runs the program with the process-wide services. Returns the exit code.
+// The process entry: sets up the heap, joins the arguments into a command line, ends at once
+// (one line on the standard error, MAIN_EXIT_FAILURE) when the program would need a window and
+// there is no display to show it on (see Main_WindowCanShow), else moves the at-sign files of
+// the current folder and runs the program with the process-wide services. Returns the exit code.
 int Main_Entry(int argc, const char* const* argv);
+
+// Whether a window the program opens can be seen: a "-headless" run needs none; otherwise an X
+// or Wayland display must be named (DISPLAY, WAYLAND_DISPLAY), or the user must have asked SDL
+// for a video driver (SDL_VIDEODRIVER). Without that SDL would fall back to its off-screen
+// driver and the game would run where no one can see it, for ever.
+bool Main_WindowCanShow(const std::string& commandLine);
+// The line Main_Entry writes when it cannot.
+constexpr const char MAIN_NO_DISPLAY_LINE[] =
+    "No display: set DISPLAY (or WAYLAND_DISPLAY), or run with -headless\n";
 
 // The restart loop over one command line. Returns MAIN_EXIT_SUCCESS, or MAIN_EXIT_FAILURE when
 // the game could not be loaded, its window or graphics could not be set up, or it could not

@@ -43,5 +43,5 @@ FastEntry Compiled_FastEntry(const char* name) {
     if (!Function_Find(name, &id)) return {nullptr, nullptr};
     const RFunction* record = Function_Record(id); // null for a script or extension id
     if (record == nullptr) return {nullptr, nullptr};
-    return {record->function, record};
+    return {record->function, record, record->argCount};
 }

@@ -180,6 +180,7 @@ RValue& Call(CInstance* self, CInstance* other, Local& result, Slot slot, Args&.
 struct FastEntry {
     TRoutine routine;
     const RFunction* record;
+    int32_t registered = FUNCTION_ANY_ARGS; // the record's count: a shorter call is padded up to it
 };
 // The fast entry of a registered built-in; {null, null} when there is none.
 FastEntry Compiled_FastEntry(const char* name);
@@ -193,7 +194,12 @@ RValue& CallFast(const FastEntry& entry, CInstance* self, CInstance* other, Loca
         return result.rv();
     }
     CurrentBuiltinScope running(entry.record);
-    entry.routine(result.rv(), self, other, static_cast<int>(sizeof...(Args)), values.data());
+    constexpr int kCount = static_cast<int>(sizeof...(Args));
+    // A call shorter than the registered count reads undefined values past its own.
+    if (entry.registered > kCount) [[unlikely]]
+        VM_CallPadded(entry.routine, result.rv(), self, other, kCount, values.data(), entry.registered);
+    else
+        entry.routine(result.rv(), self, other, kCount, values.data());
     return result.rv();
 }
 

@@ -29,6 +29,8 @@ constexpr uint32_t OBJECT_FLAG_EXTENSIBLE = 1;
 // A locals object that a function object keeps as its scope: the call that made it leaves it
 // to the collector instead of releasing it.
 constexpr uint32_t OBJECT_FLAG_CAPTURED = 2;
+// Bits from this one up are the script-object library's own marks; nothing here reads them.
+constexpr uint32_t OBJECT_FLAG_LIBRARY_FIRST = 0x100;
 
 // The polymorphic root every object-base derives from.
 class CInstanceBase {

@@ -173,20 +173,28 @@ bool CVariableList::SetValue(int32_t id, int32_t index, const RValue& value) {
     return true;
 }
 
-void CVariableList::Remove(CVariableListNode* node) {
+bool CVariableList::Unlink(CVariableListNode* node) {
     CVariableListNode** link = &m_buckets[node->hash & kBucketMask];
     while (*link != nullptr && *link != node)
         link = &(*link)->bucketNext;
-    assert(*link == node && "node is not in this list");
-    if (*link != node) return;
+    if (*link != node) return false;
     *link = node->bucketNext;
     if (node->listPrev != nullptr)
         node->listPrev->listNext = node->listNext;
     else
         m_head = node->listNext;
     if (node->listNext != nullptr) node->listNext->listPrev = node->listPrev;
+    node->bucketNext = nullptr;
+    node->listNext = nullptr;
+    node->listPrev = nullptr;
     --m_count;
-    ReleaseNode(node);
+    return true;
+}
+
+void CVariableList::Remove(CVariableListNode* node) {
+    const bool linked = Unlink(node);
+    assert(linked && "node is not in this list");
+    if (linked) ReleaseNode(node);
 }
 
 void CVariableList::FreeAll() {

@@ -53,6 +53,9 @@ public:
     // Unlinks the node from its bucket and from the addition order, releases its key and value
     // and returns it to the free list. The node must belong to this list.
     void Remove(CVariableListNode* node);
+    // Unlinks the node as Remove does but keeps it whole: the caller adds it again (as the newest
+    // node) or gives it back. False when the node is not in this list.
+    bool Unlink(CVariableListNode* node);
     // Releases every node; the list is empty afterwards.
     void Clear();
     // Makes this list a copy of the other.

@@ -13,6 +13,7 @@
 #include "core/vm/VM_Debugger.h"
 #include "core/vm/VM_Exec.h"
 #include "core/vm/VM_Frame.h"
+#include "core/vm/VM_Strings.h"
 #include "ds/Buffer_Table.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
@@ -22,6 +23,7 @@
 #include "gfx/GR_Texture.h"
 #include "gfx/Window_Main.h"
 #include "devtools/Debug_Breakpoints.h"
+#include "devtools/Debug_CodeRun.h"
 #include "devtools/Debug_Link.h"
 #include "devtools/Debug_Writers.h"
 #include "net/Net_Socket.h"
@@ -115,8 +117,8 @@ void Instances(DebugWriter& reply, DebugReader& request) {
     }
 }
 
-// The objects' named variables: no object answers them until the script-object library can
-// enumerate properties, so every object answers none.
+// The named variables of objects the IDE names by the handles it was given; a null address, or
+// one that names no live object, answers 0.
 void ObjectVariables(DebugWriter& reply, DebugReader& request) {
     uint32_t count = 0;
     if (!request.U32(&count) || !request.Count(count, 8)) {
@@ -128,7 +130,13 @@ void ObjectVariables(DebugWriter& reply, DebugReader& request) {
         uint64_t address = 0;
         request.U64(&address);
         reply.U64(address);
-        reply.U32(0);
+        ZOObjectBase* object = address != 0 ? Debug_Handles().Object(address) : nullptr;
+        if (object == nullptr) {
+            reply.U32(0);
+            continue;
+        }
+        reply.U32(1);
+        Debug_WriteInstanceVariables(reply, object, true, DEBUG_REPLY_CAP);
     }
 }
 
@@ -149,7 +157,7 @@ void Watches(DebugWriter& reply, DebugReader& request) {
         if (!request.U32(&id) || !Debug_ReadCodePacket(request, &packet)) break;
         g_pCurrentVMFrame = held;
         RValue result = make_unset();
-        Debug_EvaluateWatch(packet.code, &result);
+        Debug_EvaluateWatch(packet.code, &result, packet.strings);
         reply.U32(id);
         Debug_WriteValue(reply, result);
         RValue_Free(result);
@@ -431,9 +439,10 @@ bool Debug_ReadCodePacket(DebugReader& request, DebugCodePacket* packet) {
         if (!Function_Find(name.c_str(), &id)) id = -1;
         for (uint32_t offset : offsets) PatchWord(code, uint64_t{offset} + 4, 0, static_cast<uint32_t>(id));
     }
-    if (!request.U32(&count) || !request.Count(count, 4)) return false;
-    for (uint32_t i = 0; i < count; ++i)
-        if (!request.Text(&name, DEBUG_CODE_CAP)) return false;
+    if (!request.U32(&count) || count > DEBUG_STRING_TABLE_CAP || !request.Count(count, 4)) return false;
+    packet->strings.resize(count);
+    for (std::string& text : packet->strings)
+        if (!request.Text(&text, DEBUG_CODE_CAP)) return false;
     if (!request.U32(&count) || !request.Count(count, 4)) return false;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t offset = 0;
@@ -443,51 +452,39 @@ bool Debug_ReadCodePacket(DebugReader& request, DebugCodePacket* packet) {
     return true;
 }
 
-bool Debug_EvaluateWatch(const std::vector<uint8_t>& code, RValue* result) {
+bool Debug_EvaluateWatch(const std::vector<uint8_t>& code, RValue* result,
+                         const std::vector<std::string>& strings) {
     if (s_watchInstance == nullptr) s_watchInstance = std::make_unique<CInstance>(0.0f, 0.0f, 0, 0, false);
     RValue_Free(*result);
     *result = make_unset();
-    const bool savedCatch = g_ErrorState.catchErrors;
-    const bool savedShow = g_ErrorState.showErrors;
-    const VMDebugState savedStep = g_VMDebug;
-    g_ErrorState.catchErrors = true;
-    g_ErrorState.showErrors = true;
-    g_ErrorState.errorOccurred = false;
-    // A watch runs to its end: no step stops inside it, and a run that does not end counts as
-    // failed.
-    g_VMDebug.stepMode = -1;
-    const int64_t savedLimit = VM_StepLimit();
-    VM_SetStepLimit(s_watchStepLimit);
-
     VMFrame* held = g_pCurrentVMFrame;
     CInstance* self = held != nullptr ? held->self : s_watchInstance.get();
     CInstance* other = held != nullptr ? held->other : s_watchInstance.get();
     ZOObjectBase* locals = held != nullptr ? held->locals : nullptr;
+    // The watch reads the held code's self, other and locals, but it is the IDE's code, not a
+    // call of the held code: an exception it raises must not reach the held code's handlers.
+    DebugCodeRun run;
     if (!code.empty()) {
         CCode watch(-1, 0);
         watch.m_name = "watch";
         watch.m_pCompiled = nullptr;
         watch.m_pCode = new VMBuffer(code.data(), static_cast<int32_t>(code.size()), 0, 0);
+        const std::vector<std::string>* outer = VM_SetDebugStrings(&strings);
         VM::Exec(&watch, self, other, result, locals, 0, nullptr, nullptr);
+        VM_SetDebugStrings(outer);
     }
-    g_pCurrentVMFrame = held;
-    const bool failed = g_ErrorState.errorOccurred;
+    const bool failed = run.Failed();
     if (failed) {
         RValue_Free(*result);
-        *result = make_string("Unable to evaluate");
+        *result = make_string(DEBUG_UNABLE_TO_EVALUATE);
     }
-    VM_SetStepLimit(savedLimit);
-    g_VMDebug = savedStep;
-    g_ErrorState.errorOccurred = false;
-    g_ErrorState.catchErrors = savedCatch;
-    g_ErrorState.showErrors = savedShow;
     return !failed;
 }
 
 bool Debug_ExecuteCodePacket(RValue* result, DebugReader& request) {
     DebugCodePacket packet;
     if (!Debug_ReadCodePacket(request, &packet)) return false;
-    return Debug_EvaluateWatch(packet.code, result);
+    return Debug_EvaluateWatch(packet.code, result, packet.strings);
 }
 
 void Debug_SetWatchStepLimit(int64_t steps) {

@@ -19,7 +19,7 @@
 #include "devtools/Debug_Link.h"
 #include "devtools/Debug_Writers.h"
 #include "net/Net_Socket.h"
-#include "platform/Platform_Query.h"
+#include "devtools/Profiler.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
 #include "world/Room_Chunk.h"
@@ -216,7 +216,8 @@ void Debug_WriteGameStructure(DebugWriter& w) {
     w.U32(DEBUG_GAME_STRUCTURE);
     w.U32(kSectionVersion);
     w.U32(4);
-    w.U32(static_cast<uint32_t>(Platform_GetOSType()));
+    // The IDE knows the platform by this code and expects 0 (Win32) from a desktop runner.
+    w.U32(static_cast<uint32_t>(PROFILER_IDE_PLATFORM));
     w.U32(kSectionCode);
     WriteCodeSection(w);
     w.U32(kSectionObjects);

@@ -80,6 +80,15 @@ int32_t Debug_WriteRange(DebugWriter& w, int32_t total, int32_t first);
 void Debug_WriteSlotVariables(DebugWriter& w, ZOObjectBase* object, bool requested, int32_t base);
 void Debug_WriteGlobalVariables(DebugWriter& w, bool requested);
 void Debug_WriteInstanceBuiltins(DebugWriter& w, CInstance* instance);
+// The named variables of an object (a script object, or an instance of script-object mode), as
+// a counted list of {text name, value}: every name the object's property walk gives (its
+// variable slots by the game's instance-variable names, its elements by index, its named
+// properties, internal names included; no prototype), with the value the object's own property
+// of that name reads (undefined when it has none). A getter runs apart from the game (see
+// DebugCodeRun); one that fails answers the string "Unable to evaluate". The list stops early
+// once the reply holds more than `replyCap` bytes. Empty when not requested or without an
+// object.
+void Debug_WriteInstanceVariables(DebugWriter& w, ZOObjectBase* object, bool requested, size_t replyCap);
 
 // ---- data structures ----------------------------------------------------------------------------
 

@@ -101,3 +101,8 @@ std::string Profiler_Report();
 std::string Profiler_MarkerName(uint32_t key);
 // The platform name of the report's first line for a platform code ("?" for unknown codes).
 const char* Profiler_PlatformName(int32_t code);
+// The platform code the IDE's tools are given: the report's first line and the debugger's
+// structure packet. The IDE knows the runner's platform by this code and expects 0 (Win32) from
+// a desktop runner; a code it does not know may make it refuse or misread the data. Scripts
+// still see the platform the runner runs on (os_type).
+constexpr int32_t PROFILER_IDE_PLATFORM = 0;

@@ -8,7 +8,6 @@
 #include "core/String_Support.h"
 #include "gamefile/Game_Data.h"
 #include "platform/File_SaveArea.h"
-#include "platform/Platform_Query.h"
 #include "world/Step_Main.h"
 
 #include <algorithm>
@@ -96,7 +95,10 @@ std::string Profiler_Report() {
     std::stable_sort(rows.begin(), rows.end(), [](const ReportRow& a, const ReportRow& b) { return a.time > b.time; });
 
     std::string out;
-    AddLine(out, String_Format("%s (%s)", Game_Data().file_name.c_str(), Profiler_PlatformName(Platform_GetOSType())));
+    // The IDE reads the platform of a report by its name here and expects "Win32" from a
+    // desktop runner, whatever system the runner runs on.
+    AddLine(out,
+            String_Format("%s (%s)", Game_Data().file_name.c_str(), Profiler_PlatformName(PROFILER_IDE_PLATFORM)));
     AddLine(out, String_Format("%-30s %d", "Frame Count:", p.frames));
     AddLine(out, String_Format("%-30s %d", "Frame total ms:", static_cast<int32_t>(frameMs)));
     AddLine(out, String_Format("%-30s %.2f", "Average frame time(ms):", static_cast<double>(Ratio(frameMs, frames))));

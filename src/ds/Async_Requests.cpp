@@ -79,11 +79,15 @@ void Async_SetMapService(const AsyncMapService* service) {
     g_maps.store(service);
 }
 
+const AsyncMapService* Async_MapService() {
+    return g_maps.load();
+}
+
 int32_t Async_MapCreate() {
     const AsyncMapService* maps = g_maps.load();
     if (maps == nullptr || maps->create == nullptr) {
         if (!g_noMapsSaid.exchange(true)) {
-            g_DebugConsole->Output("Asynchronous result maps are not implemented yet: async_load reads -1\n");
+            g_DebugConsole->Output("No asynchronous result map service is installed: async_load reads -1\n");
         }
         return -1;
     }

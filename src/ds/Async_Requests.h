@@ -9,9 +9,10 @@
 // callback and deletes the record. Every change of the list and every walk over it holds
 // DsMutex (Buffer_Async.h), which is recursive: the events a walk raises may post new records.
 //
-// Result maps are ds_maps. The map table belongs to the data-structure layer, which installs
-// an AsyncMapService; until one is installed no map is made (ids are -1) and the first attempt
-// says so once on the debug console.
+// Result maps are ds_maps. The map table belongs to the data-structure layer, whose service the
+// program installs at start-up (Main_InstallProcessWiring). Code run without it (a test of one
+// subsystem) gets no maps: ids are -1, and the first attempt says once on the debug console that
+// no map service is installed.
 #pragma once
 
 #include <atomic>
@@ -87,8 +88,10 @@ struct AsyncMapService {
 };
 // Installs the service (kept by pointer; null removes it).
 void Async_SetMapService(const AsyncMapService* service);
-// The operations through the service: without one, creation gives -1 (saying once that
-// result maps are not implemented yet) and the others do nothing. Negative ids do nothing.
+// The service installed (null: none).
+const AsyncMapService* Async_MapService();
+// The operations through the service: without one, creation gives -1 (saying once that no map
+// service is installed) and the others do nothing. Negative ids do nothing.
 int32_t Async_MapCreate();
 void Async_MapDestroy(int32_t id); // only when the map still exists
 bool Async_MapExists(int32_t id);

@@ -71,6 +71,73 @@ void AddElement(json_object* array, json_object* value) {
     if (json_object_array_add(array, value) != 0) json_object_put(value);
 }
 
+// Copies (each holding its own references) of the keys and values a walk converts. Converting
+// a value may run script code (the getter of a script object's property), which may change or
+// destroy the container being walked; the walk reads its copies, never the container.
+struct WalkCopies {
+    std::vector<RValue> keys;
+    std::vector<RValue> values;
+    WalkCopies() = default;
+    WalkCopies(const WalkCopies&) = delete;
+    WalkCopies& operator=(const WalkCopies&) = delete;
+    ~WalkCopies() {
+        for (RValue& key : keys) RValue_Free(key);
+        for (RValue& value : values) RValue_Free(value);
+    }
+};
+
+// The id a container has in its table (-1 when it is in none).
+template <typename Container>
+int32_t IdInTable(const DsTable<Container>& table, const Container* container) {
+    for (int32_t id = 0; id < table.Used(); ++id)
+        if (table.Get(id) == container) return id;
+    return -1;
+}
+
+json_object* MapToJson(const CDS_Map& map, int32_t id, int depth) {
+    std::lock_guard<std::recursive_mutex> lock(DsMutex());
+    PathEntry entry(&map);
+    json_object* object = json_object_new_object();
+    WalkCopies copies;
+    copies.keys.reserve(static_cast<size_t>(map.Size()));
+    copies.values.reserve(static_cast<size_t>(map.Size()));
+    map.ForEach([&](const CDS_MapEntry& item) {
+        copies.keys.push_back(RValue_Copy(item.key));
+        copies.values.push_back(RValue_Copy(item.value));
+    });
+    std::string name;
+    for (size_t i = 0; i < copies.keys.size(); ++i) {
+        // A conversion that destroyed the map ends the walk: the members made so far stay. (A map
+        // in no table, id -1, is walked whole.)
+        if (id >= 0 && DS_MapTable().Get(id) != &map) break;
+        if (!KeyName(copies.keys[i], &name)) continue;
+        json_object* value = nullptr;
+        JSON_FromValue(copies.values[i], &value, depth + 1);
+        // A name already present has its value replaced where it stands.
+        AddMember(object, name, value);
+    }
+    return object;
+}
+
+json_object* ListToJson(const CDS_List& list, int32_t id, int depth) {
+    std::lock_guard<std::recursive_mutex> lock(DsMutex());
+    PathEntry entry(&list);
+    json_object* array = json_object_new_array();
+    WalkCopies copies;
+    // GetItem is not const; the list is only read.
+    CDS_List& items = const_cast<CDS_List&>(list);
+    copies.values.reserve(static_cast<size_t>(items.Size()));
+    for (int i = 0; i < items.Size(); ++i) copies.values.push_back(RValue_Copy(*items.GetItem(i)));
+    for (const RValue& value : copies.values) {
+        // A conversion that destroyed the list ends the walk: the elements made so far stay.
+        if (id >= 0 && DS_ListTable().Get(id) != &list) break;
+        json_object* element = nullptr;
+        JSON_FromValue(value, &element, depth + 1);
+        AddElement(array, element);
+    }
+    return array;
+}
+
 } // namespace
 
 void JSON_SetObjectConverter(JsonObjectConverter converter) { g_ObjectConverter = converter; }
@@ -97,11 +164,11 @@ bool JSON_FromValue(const RValue& value, json_object** out, int depth) {
         if ((value.kind & KIND_MARK_DS_MAP) != 0) {
             const CDS_Map* map = DS_MapTable().Get(id);
             if (map == nullptr || OnPath(map)) return false;
-            *out = JSON_FromMap(*map, depth);
+            *out = MapToJson(*map, id, depth);
         } else {
             const CDS_List* list = DS_ListTable().Get(id);
             if (list == nullptr || OnPath(list)) return false;
-            *out = JSON_FromList(*list, depth);
+            *out = ListToJson(*list, id, depth);
         }
         return true;
     }
@@ -150,47 +217,35 @@ bool JSON_FromValue(const RValue& value, json_object** out, int depth) {
 
 json_object* JSON_FromMap(const CDS_Map& map, int depth) {
     std::lock_guard<std::recursive_mutex> lock(DsMutex());
-    PathEntry entry(&map);
-    json_object* object = json_object_new_object();
-    std::string name;
-    map.ForEach([&](const CDS_MapEntry& item) {
-        if (!KeyName(item.key, &name)) return;
-        json_object* value = nullptr;
-        JSON_FromValue(item.value, &value, depth + 1);
-        // A name already present has its value replaced where it stands.
-        AddMember(object, name, value);
-    });
-    return object;
+    return MapToJson(map, IdInTable(DS_MapTable(), &map), depth);
 }
 
 json_object* JSON_FromList(const CDS_List& list, int depth) {
     std::lock_guard<std::recursive_mutex> lock(DsMutex());
-    PathEntry entry(&list);
-    json_object* array = json_object_new_array();
-    // GetItem is not const; the list is only read.
-    CDS_List& items = const_cast<CDS_List&>(list);
-    for (int i = 0; i < items.Size(); ++i) {
-        json_object* element = nullptr;
-        JSON_FromValue(*items.GetItem(i), &element, depth + 1);
-        AddElement(array, element);
-    }
-    return array;
+    return ListToJson(list, IdInTable(DS_ListTable(), &list), depth);
 }
 
 json_object* JSON_FromArray(const RValue& array, int depth) {
     std::lock_guard<std::recursive_mutex> lock(DsMutex());
     json_object* node = json_object_new_array();
     if (RValue_Kind(array) != VALUE_ARRAY || array.arr == nullptr) return node;
-    const RefArray* block = array.arr;
+    // The block stays while the walk holds this reference (and so does its place on the path);
+    // its values are copied first, as a conversion may write the array in place.
+    RValue held = RValue_Copy(array);
+    const RefArray* block = held.arr;
     PathEntry entry(block);
+    WalkCopies copies;
     for (int32_t row = 0; row < block->rowCount; ++row) {
         const ArrayRow& values = block->rows[row];
-        for (int32_t column = 0; column < values.length; ++column) {
-            json_object* element = nullptr;
-            JSON_FromValue(values.values[column], &element, depth + 1);
-            AddElement(node, element);
-        }
+        for (int32_t column = 0; column < values.length; ++column)
+            copies.values.push_back(RValue_Copy(values.values[column]));
     }
+    for (const RValue& value : copies.values) {
+        json_object* element = nullptr;
+        JSON_FromValue(value, &element, depth + 1);
+        AddElement(node, element);
+    }
+    RValue_Free(held);
     return node;
 }
 
@@ -198,7 +253,7 @@ bool JSON_MapToText(int32_t id, std::string* text) {
     std::lock_guard<std::recursive_mutex> lock(DsMutex());
     const CDS_Map* map = DS_MapTable().Get(id);
     if (map == nullptr) return false;
-    const JsonTree tree(JSON_FromMap(*map));
+    const JsonTree tree(MapToJson(*map, id, 0));
     const char* written = json_object_to_json_string(tree.get());
     text->assign(written != nullptr ? written : "");
     return true;

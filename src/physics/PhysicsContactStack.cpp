@@ -13,9 +13,7 @@ PhysicsWorldManifold ToWorldManifold(const b2WorldManifold& world) {
 
 PhysicsContactStack::PhysicsContactStack() : records_(10) {}
 
-void PhysicsContactStack::Add(b2Contact* contact) {
-    b2Fixture* a = contact->GetFixtureA();
-    b2Fixture* b = contact->GetFixtureB();
+void PhysicsContactStack::Add(b2Contact* contact, b2Fixture* a, b2Fixture* b) {
     b2WorldManifold world;
     contact->GetWorldManifold(&world);
     const b2Manifold& manifold = *contact->GetManifold();

@@ -27,9 +27,10 @@ struct PhysicsContactRecord {
 class PhysicsContactStack {
 public:
     PhysicsContactStack();
-    // Records a contact: its manifold joins the record of its fixture pair (either order), or a
-    // new record is pushed.
-    void Add(b2Contact* contact);
+    // Records a contact under the fixture pair (a, b) that scripts know it by (the contact's own
+    // fixtures, or the chains their twins stand for): its manifold joins the record of that pair
+    // (either order), or a new record is pushed.
+    void Add(b2Contact* contact, b2Fixture* a, b2Fixture* b);
     // The ninth manifold of a pair is dropped with a warning on the debug console.
     void AddManifold(PhysicsContactRecord& record, const b2Manifold& manifold, const b2WorldManifold& world);
     // Takes the last record off (false when empty).

@@ -57,6 +57,13 @@ bool FiniteLength(float length) {
     return std::isfinite(length);
 }
 
+// Limits a script gives lower above upper fail the library's check, which is reported; the
+// record keeps them as given and the library gets them in order, the only order it takes (its
+// failed check would end the process).
+void ReportLimitOrder(float lower, float upper) {
+    if (lower > upper) Physics_CheckFailed("lower <= upper");
+}
+
 // A distance joint is rigid at its rest length without a spring, and springy about it with one.
 // False (nothing changed) for a spring too stiff to be a number.
 bool ApplyDistanceSpring(CPhysicsJoint* record) {
@@ -207,7 +214,7 @@ int32_t CPhysicsWorld::CreateRevoluteJoint(CPhysicsObject* a, CPhysicsObject* b,
     if (!Ready(this, a, b, {anchor})) return -1;
     b2RevoluteJointDef def;
     def.Initialize(a->body, b->body, anchor);
-    // The library wants its limits in order; the script's own stay with the record.
+    ReportLimitOrder(lower, upper);
     def.lowerAngle = std::min(lower, upper);
     def.upperAngle = std::max(lower, upper);
     def.enableLimit = limit;
@@ -230,6 +237,7 @@ int32_t CPhysicsWorld::CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b
     if (!Ready(this, a, b, {anchor})) return -1;
     b2PrismaticJointDef def;
     def.Initialize(a->body, b->body, anchor, b2Vec2(axisX, axisY));
+    ReportLimitOrder(lower, upper);
     def.lowerTranslation = std::min(lower, upper) * scale_;
     def.upperTranslation = std::max(lower, upper) * scale_;
     def.enableLimit = limit;
@@ -540,6 +548,7 @@ void PhysicsJoint_SetValue(CPhysicsJoint* record, int32_t code, float value) {
         } else {
             record->upperAngle = radians;
         }
+        ReportLimitOrder(record->lowerAngle, record->upperAngle);
         static_cast<b2RevoluteJoint*>(joint)->SetLimits(std::min(record->lowerAngle, record->upperAngle),
                                                          std::max(record->lowerAngle, record->upperAngle));
         return;

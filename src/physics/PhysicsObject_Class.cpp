@@ -221,6 +221,18 @@ bool CPhysicsObject::RemoveFixture(int32_t number) {
     return true;
 }
 
+bool CPhysicsObject::IsTwin(const b2Fixture* fixture) const {
+    for (const auto& [number, twin] : twins)
+        if (twin == fixture) return true;
+    return false;
+}
+
+b2Fixture* CPhysicsObject::ChainOf(b2Fixture* fixture) const {
+    for (const auto& [number, twin] : twins)
+        if (twin == fixture) return Fixture(number);
+    return fixture;
+}
+
 void CPhysicsObject::ForgetFixture(const b2Fixture* fixture) {
     for (auto it = fixtures.begin(); it != fixtures.end(); ++it) {
         if (it->second == fixture) {

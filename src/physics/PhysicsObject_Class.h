@@ -52,6 +52,10 @@ public:
     bool RemoveFixture(int32_t number);
     // The library destroys a fixture by itself (with its body): its number is dropped.
     void ForgetFixture(const b2Fixture* fixture);
+    // Whether the library fixture is a chain's twin; and the fixture scripts know for a library
+    // fixture of this body (a twin stands for its chain, any other fixture for itself).
+    bool IsTwin(const b2Fixture* fixture) const;
+    b2Fixture* ChainOf(b2Fixture* fixture) const;
     // Sets the fixed-rotation flag; false (nothing changed) when the library would refuse the mass.
     bool SetFixedRotation(bool on);
 

@@ -33,6 +33,10 @@ constexpr int32_t PHYSICS_PARTICLE_MAX_COUNT = 0; // 0: no limit but the cap
 constexpr float PHYSICS_PARTICLE_MIN_RADIUS = 0.005f;
 // No system holds more particles than this; a creation beyond it answers -1.
 constexpr int32_t PHYSICS_PARTICLE_CAP = 1 << 20;
+// Filling a group's shape gives up after looking at this many grid rows and grid points that
+// made no particle: only a shape that passes between the grid's points over millions of rows
+// comes near it, and no shape can stall a frame.
+constexpr int64_t PHYSICS_FILL_MISS_LIMIT = 8 * int64_t{PHYSICS_PARTICLE_CAP};
 
 // A group's grid pitch, as a share of the particle diameter; a particle's mass is density x pitch^2.
 constexpr float PHYSICS_PARTICLE_PITCH = 0.75f;

@@ -15,6 +15,7 @@
 // A particle with no neighbour and no fixture near it falls exactly: v += g x scale x dt, x += v x dt.
 #include "physics/PhysicsParticle_System.h"
 
+#include "physics/PhysicsParticle_Grid.h"
 #include "physics/Physics_Adapter.h"
 
 #include <algorithm>
@@ -22,52 +23,6 @@
 #include <limits>
 
 namespace {
-
-constexpr int32_t kCellLimit = 1 << 30;
-
-int32_t CellOf(float value, float inverseCell) {
-    const double cell = std::floor(static_cast<double>(value) * inverseCell);
-    if (!(cell > -kCellLimit)) return -kCellLimit;
-    if (!(cell < kCellLimit)) return kCellLimit;
-    return static_cast<int32_t>(cell);
-}
-
-int64_t CellKey(int32_t x, int32_t y) {
-    return static_cast<int64_t>(y) * (int64_t{1} << 32) + static_cast<int64_t>(x);
-}
-
-struct Proxy {
-    int64_t key;
-    int32_t index;
-    bool operator<(const Proxy& other) const { return key != other.key ? key < other.key : index < other.index; }
-};
-
-// Particles sorted by cell; the cells of a key range are found by binary search.
-class ParticleGrid {
-public:
-    void Build(const std::vector<b2Vec2>& positions, float cell) {
-        inverse_ = 1.0f / cell;
-        proxies_.resize(positions.size());
-        for (size_t i = 0; i < positions.size(); ++i) {
-            proxies_[i] = {CellKey(CellOf(positions[i].x, inverse_), CellOf(positions[i].y, inverse_)),
-                           static_cast<int32_t>(i)};
-        }
-        std::sort(proxies_.begin(), proxies_.end());
-    }
-    float Inverse() const { return inverse_; }
-    const std::vector<Proxy>& Proxies() const { return proxies_; }
-    // Calls visit(index) for every particle in the cells x0..x1 of row y.
-    template <typename Visit>
-    void VisitRow(int32_t x0, int32_t x1, int32_t y, Visit&& visit) const {
-        auto it = std::lower_bound(proxies_.begin(), proxies_.end(), Proxy{CellKey(x0, y), -1});
-        const int64_t last = CellKey(x1, y);
-        for (; it != proxies_.end() && it->key <= last; ++it) visit(it->index);
-    }
-
-private:
-    float inverse_ = 1.0f;
-    std::vector<Proxy> proxies_;
-};
 
 bool Wall(uint32_t flags) {
     return (flags & PHYSICS_PARTICLE_WALL) != 0;
@@ -197,9 +152,9 @@ void CPhysicsParticleSystem::FindContacts() {
     contacts_.clear();
     const float diameter = Diameter();
     const float reach = diameter * diameter;
-    ParticleGrid grid;
+    PhysicsParticleGrid grid;
     grid.Build(positions_, diameter);
-    const std::vector<Proxy>& proxies = grid.Proxies();
+    const std::vector<PhysicsGridProxy>& proxies = grid.Proxies();
     auto consider = [&](int32_t a, int32_t b) {
         const uint32_t fa = flags_[static_cast<size_t>(a)], fb = flags_[static_cast<size_t>(b)];
         if (Wall(fa) && Wall(fb)) return;
@@ -216,17 +171,17 @@ void CPhysicsParticleSystem::FindContacts() {
     // forward: one cursor finds it for every particle in turn.
     size_t below = 0;
     for (size_t k = 0; k < proxies.size(); ++k) {
-        const Proxy& p = proxies[k];
+        const PhysicsGridProxy& p = proxies[k];
         const int32_t a = p.index;
         const b2Vec2& x = positions_[static_cast<size_t>(a)];
-        const int32_t cx = CellOf(x.x, grid.Inverse()), cy = CellOf(x.y, grid.Inverse());
+        const int32_t cx = PhysicsCellOf(x.x, grid.Inverse()), cy = PhysicsCellOf(x.y, grid.Inverse());
         // The rest of this cell and the next cell of the row follow it directly.
-        const int64_t rowEnd = CellKey(cx < kCellLimit ? cx + 1 : cx, cy);
+        const int64_t rowEnd = PhysicsCellKey(cx < PHYSICS_CELL_LIMIT ? cx + 1 : cx, cy);
         for (size_t m = k + 1; m < proxies.size() && proxies[m].key <= rowEnd; ++m) consider(a, proxies[m].index);
         // Three cells of the next row.
-        if (cy >= kCellLimit) continue;
-        const int64_t first = CellKey(cx > -kCellLimit ? cx - 1 : cx, cy + 1);
-        const int64_t last = CellKey(cx < kCellLimit ? cx + 1 : cx, cy + 1);
+        if (cy >= PHYSICS_CELL_LIMIT) continue;
+        const int64_t first = PhysicsCellKey(cx > -PHYSICS_CELL_LIMIT ? cx - 1 : cx, cy + 1);
+        const int64_t last = PhysicsCellKey(cx < PHYSICS_CELL_LIMIT ? cx + 1 : cx, cy + 1);
         while (below < proxies.size() && proxies[below].key < first) ++below;
         for (size_t m = below; m < proxies.size() && proxies[m].key <= last; ++m) consider(a, proxies[m].index);
     }
@@ -353,7 +308,7 @@ void CPhysicsParticleSystem::CollideWithBarriers(const std::vector<b2Vec2>& befo
     if (barriers.empty()) return;
     const float r = radius;
     const float reach = Pitch() + Diameter();
-    ParticleGrid grid;
+    PhysicsParticleGrid grid;
     grid.Build(barriers, Diameter());
     const float inverse = grid.Inverse();
     for (int32_t i = 0; i < Count(); ++i) {
@@ -364,8 +319,8 @@ void CPhysicsParticleSystem::CollideWithBarriers(const std::vector<b2Vec2>& befo
         b2Vec2& v = velocities_[index];
         const b2Vec2 low = b2Min(before[index], x) - b2Vec2(reach, reach);
         const b2Vec2 high = b2Max(before[index], x) + b2Vec2(reach, reach);
-        const int32_t x0 = CellOf(low.x, inverse), x1 = CellOf(high.x, inverse);
-        for (int32_t y = CellOf(low.y, inverse); y <= CellOf(high.y, inverse); ++y) {
+        const int32_t x0 = PhysicsCellOf(low.x, inverse), x1 = PhysicsCellOf(high.x, inverse);
+        for (int32_t y = PhysicsCellOf(low.y, inverse); y <= PhysicsCellOf(high.y, inverse); ++y) {
             grid.VisitRow(x0, x1, y, [&](int32_t k) {
                 const int32_t j = barrierIndex[static_cast<size_t>(k)];
                 if (j == i) return;
@@ -525,11 +480,13 @@ void CPhysicsParticleSystem::CollideWithFixtures(b2World* world, const std::vect
     world->QueryAABB(&query, all);
     if (query.found.empty()) return;
 
-    ParticleGrid grid;
+    PhysicsParticleGrid grid;
     grid.Build(positions_, diameter);
     const float inverse = grid.Inverse();
-    const int32_t lowX = CellOf(all.lowerBound.x, inverse), highX = CellOf(all.upperBound.x, inverse);
-    const int32_t lowY = CellOf(all.lowerBound.y, inverse), highY = CellOf(all.upperBound.y, inverse);
+    const int32_t lowX = PhysicsCellOf(all.lowerBound.x, inverse);
+    const int32_t highX = PhysicsCellOf(all.upperBound.x, inverse);
+    const int32_t lowY = PhysicsCellOf(all.lowerBound.y, inverse);
+    const int32_t highY = PhysicsCellOf(all.upperBound.y, inverse);
     for (b2Fixture* fixture : query.found) {
         const b2Shape* shape = fixture->GetShape();
         const b2Transform& xf = fixture->GetBody()->GetTransform();
@@ -538,10 +495,10 @@ void CPhysicsParticleSystem::CollideWithFixtures(b2World* world, const std::vect
             shape->ComputeAABB(&box, xf, child);
             // The particles that were or are within a diameter and a radius of the shape.
             const float reach = r + diameter;
-            const int32_t x0 = std::max(lowX, CellOf(box.lowerBound.x - reach, inverse));
-            const int32_t x1 = std::min(highX, CellOf(box.upperBound.x + reach, inverse));
-            const int32_t y0 = std::max(lowY, CellOf(box.lowerBound.y - reach, inverse));
-            const int32_t y1 = std::min(highY, CellOf(box.upperBound.y + reach, inverse));
+            const int32_t x0 = std::max(lowX, PhysicsCellOf(box.lowerBound.x - reach, inverse));
+            const int32_t x1 = std::min(highX, PhysicsCellOf(box.upperBound.x + reach, inverse));
+            const int32_t y0 = std::max(lowY, PhysicsCellOf(box.lowerBound.y - reach, inverse));
+            const int32_t y1 = std::min(highY, PhysicsCellOf(box.upperBound.y + reach, inverse));
             for (int32_t y = y0; y <= y1; ++y) {
                 grid.VisitRow(x0, x1, y, [&](int32_t i) {
                     if (Wall(flags_[static_cast<size_t>(i)])) return;

@@ -120,65 +120,6 @@ void CPhysicsParticleSystem::RemoveZombies() {
 
 // ---- groups ------------------------------------------------------------------------------------------
 
-PhysicsParticleGroup* CPhysicsParticleSystem::CreateGroup(const PhysicsParticleGroupDef& def, const b2Shape& shape) {
-    auto made = std::make_unique<PhysicsParticleGroup>();
-    PhysicsParticleGroup* group = made.get();
-    group->first = Count();
-    group->groupFlags = def.groupFlags;
-    group->strength = def.strength;
-    group->position = def.position;
-    group->angle = def.angle;
-    group->destroyAutomatically = def.destroyAutomatically;
-    groups_.push_back(std::move(made));
-
-    const float pitch = Pitch();
-    const b2Transform identity(b2Vec2(0.0f, 0.0f), b2Rot(0.0f));
-    const b2Transform place(def.position, b2Rot(def.angle));
-    for (int32_t child = 0; child < shape.GetChildCount(); ++child) {
-        b2AABB box;
-        shape.ComputeAABB(&box, identity, child);
-        const float startX = std::floor(box.lowerBound.x / pitch) * pitch;
-        const float startY = std::floor(box.lowerBound.y / pitch) * pitch;
-        // A shape too large for the cap fills only as far as the cap lets it.
-        const double columns = (static_cast<double>(box.upperBound.x) - startX) / pitch + 1.0;
-        const double rows = (static_cast<double>(box.upperBound.y) - startY) / pitch + 1.0;
-        if (!(columns * rows < 4.0 * PHYSICS_PARTICLE_CAP)) continue;
-        bool full = false;
-        for (int32_t row = 0; !full && startY + static_cast<float>(row) * pitch <= box.upperBound.y; ++row) {
-            const float y = startY + static_cast<float>(row) * pitch;
-            for (int32_t column = 0; startX + static_cast<float>(column) * pitch <= box.upperBound.x; ++column) {
-                const b2Vec2 local(startX + static_cast<float>(column) * pitch, y);
-                if (!shape.TestPoint(identity, local)) continue;
-                PhysicsParticleDef particle;
-                particle.flags = def.particleFlags;
-                particle.position = b2Mul(place, local);
-                particle.velocity = def.linearVelocity + b2Cross(def.angularVelocity, particle.position - def.position);
-                std::copy(def.colour, def.colour + 4, particle.colour);
-                particle.category = def.category;
-                // A full system takes no more: the filling stops.
-                if (AddParticle(particle, group) < 0) {
-                    full = true;
-                    break;
-                }
-                group->local.push_back(local);
-                ++group->count;
-            }
-        }
-    }
-    // Spring particles keep the distances to their first neighbours on the grid.
-    if ((def.particleFlags & PHYSICS_PARTICLE_SPRING) != 0) {
-        const float reach = 1.5f * pitch;
-        for (int32_t i = 0; i < group->count; ++i) {
-            for (int32_t j = i + 1; j < group->count; ++j) {
-                const b2Vec2 d = group->local[static_cast<size_t>(j)] - group->local[static_cast<size_t>(i)];
-                const float length = d.Length();
-                if (length < reach) springs_.push_back({group->first + i, group->first + j, length});
-            }
-        }
-    }
-    return group;
-}
-
 void CPhysicsParticleSystem::JoinGroups(PhysicsParticleGroup* a, PhysicsParticleGroup* b) {
     if (a == nullptr || b == nullptr || a == b || !Owns(a) || !Owns(b)) return;
     // b's particles follow a's; everything else keeps its order.

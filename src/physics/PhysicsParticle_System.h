@@ -78,6 +78,9 @@ public:
     float damping = PHYSICS_PARTICLE_DAMPING;
     float gravityScale = PHYSICS_PARTICLE_GRAVITY_SCALE;
     int32_t maxCount = PHYSICS_PARTICLE_MAX_COUNT;
+    // Filling a group's shape gives up after looking at this many grid rows and points that made
+    // no particle.
+    int64_t fillMissLimit = PHYSICS_FILL_MISS_LIMIT;
     float Diameter() const { return 2.0f * radius; }
     float Pitch() const { return PHYSICS_PARTICLE_PITCH * Diameter(); }
     float ParticleMass() const { return density * Pitch() * Pitch(); }
@@ -104,7 +107,8 @@ public:
 
     // ---- groups ---------------------------------------------------------------------------------
     // A group whose particles fill the shape, placed by the group's position and angle, on a square
-    // grid of the pitch (in the shape's own frame); each moves with the group's velocity and spin.
+    // grid of the pitch (in the shape's own frame), up to the cap or the maximum count; each moves
+    // with the group's velocity and spin.
     PhysicsParticleGroup* CreateGroup(const PhysicsParticleGroupDef& def, const b2Shape& shape);
     // Group b's particles move to just after a's and become a's; b is destroyed. Joining a group
     // with itself does nothing.
@@ -132,6 +136,13 @@ public:
         float rest;
     };
     const std::vector<SpringPair>& Springs() const { return springs_; }
+    // What making the last group cost: the grid rows and points its filling looked at, and the
+    // pairs of particles its spring search measured.
+    struct GroupWork {
+        int64_t fillSteps = 0;
+        int64_t springVisits = 0;
+    };
+    const GroupWork& LastGroupWork() const { return groupWork_; }
 
 private:
     struct Contact {
@@ -140,6 +151,10 @@ private:
         b2Vec2 normal; // from a to b
     };
     int32_t AddParticle(const PhysicsParticleDef& def, PhysicsParticleGroup* group);
+    // The new group's particles on the grid of its shape, and the springs between neighbours
+    // (PhysicsParticle_Fill.cpp).
+    void FillGroup(PhysicsParticleGroup& group, const PhysicsParticleGroupDef& def, const b2Shape& shape);
+    void AddSprings(const PhysicsParticleGroup& group);
     // Puts particle `order[k]` at index k in every array (and renumbers the springs).
     void Reorder(const std::vector<int32_t>& order);
     void DestroyGroup(PhysicsParticleGroup* group, bool notify);
@@ -182,4 +197,5 @@ private:
     std::vector<Contact> contacts_;
     IPhysicsParticleGroupListener* listener_ = nullptr;
     bool anyZombie_ = false;
+    GroupWork groupWork_;
 };

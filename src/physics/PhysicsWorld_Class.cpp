@@ -14,13 +14,37 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+bool IsChainTwin(const b2Fixture* fixture) {
+    const CPhysicsObject* object = Physics_ObjectOf(Physics_InstanceOf(fixture->GetBody()));
+    return object != nullptr && object->IsTwin(fixture);
+}
+
+b2Fixture* ChainOf(b2Fixture* fixture) {
+    const CPhysicsObject* object = Physics_ObjectOf(Physics_InstanceOf(fixture->GetBody()));
+    b2Fixture* known = object != nullptr ? object->ChainOf(fixture) : fixture;
+    return known != nullptr ? known : fixture;
+}
+
+} // namespace
+
 // Records the contacts the library reports while it steps: a sensor's when it begins (sensors
 // are never solved), every solved pair's after each solve.
+//
+// A chain is two library fixtures, the chain and its twin facing the other way; a contact with
+// either is a contact with the chain, recorded under the chain. A sensor's overlap with a twin is
+// its overlap with the chain, child by child, and begins with it: only the chain's is recorded,
+// so that one contact raises one Collision event on each side.
 class CPhysicsWorld::Listener final : public b2ContactListener {
 public:
     explicit Listener(CPhysicsWorld* world) : world_(world) {}
     void BeginContact(b2Contact* contact) override {
-        if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor()) world_->AddContact(contact);
+        b2Fixture* a = contact->GetFixtureA();
+        b2Fixture* b = contact->GetFixtureB();
+        if (!a->IsSensor() && !b->IsSensor()) return;
+        if (IsChainTwin(a) || IsChainTwin(b)) return;
+        world_->AddContact(contact);
     }
     void PostSolve(b2Contact* contact, const b2ContactImpulse*) override { world_->AddContact(contact); }
 
@@ -201,7 +225,7 @@ void CPhysicsWorld::DispatchCollisionEvents() {
 // ---- contacts -------------------------------------------------------------------------------------------
 
 void CPhysicsWorld::AddContact(b2Contact* contact) {
-    contacts_.Add(contact);
+    contacts_.Add(contact, ChainOf(contact->GetFixtureA()), ChainOf(contact->GetFixtureB()));
 }
 
 void CPhysicsWorld::ForgetFixture(const b2Fixture* fixture) {

@@ -78,6 +78,7 @@ public:
     void DispatchCollisionEvents();
 
     // ---- contacts ------------------------------------------------------------------------------
+    // Files the contact under the fixtures scripts know: a chain's twin stands for its chain.
     void AddContact(b2Contact* contact);
     // The contact whose Collision events are being performed, as instance `instance` asks.
     int32_t GetCollisionPointCount(const CInstance* instance) const;

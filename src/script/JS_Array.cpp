@@ -155,6 +155,7 @@ bool JS_Array_PutIndex(const RValue& objectValue, const RValue& key, const RValu
     }
     ZOObjectBase* target = array ? store : object;
     if (target == nullptr) return false;
+    JS_MakePendingNodes(target);
     CVariableList* list = target->EnsureVariables();
     if (list == nullptr) return false;
     // A key met again replaces its value rather than adding a node that would never be read.

@@ -67,6 +67,40 @@ void CallNative(ZOObjectBase* function, TRoutine native, ZOObjectBase* self, RVa
     for (int i = 0; i < argc; ++i) RValue_CopyBits(args[i], padded[i]);
 }
 
+// An arguments object that its call gave back whole (nothing but its locals slot ever held it):
+// the next arguments object is this one instead of a new one. It is a root of the collector; it
+// holds its named properties as a new one holds them ("[[Delete]]", "[[DefineOwnProperty]]",
+// "length", "callee", in that order), "callee" undefined, and no element store.
+ZOObjectBase* s_spareArguments = nullptr;
+bool s_spareRooted = false;
+// Set while JS_ReleaseCallLocals releases a call's locals: only the end of a call gives back.
+bool s_callEnding = false;
+
+// The cell of "callee" or "length" of an arguments object: the newest node of its list, or the
+// one after it; null when the node there is not of that name (the name lives in a variable slot).
+RValue* NamedCell(CVariableListNode* node, const char* name) {
+    if (node == nullptr || RValue_Kind(node->key) != VALUE_STRING) return nullptr;
+    const char* key = RValue_GetText(node->key);
+    return key != nullptr && std::strcmp(key, name) == 0 ? &node->value : nullptr;
+}
+
+// A new arguments object with its plain set-up, its own-property function and class name.
+ZOObjectBase* NewArgumentsObject() {
+    ZOObjectBase* object = JS_NewPlainObject();
+    object->m_flags |= OBJECT_FLAG_EXTENSIBLE;
+    JS_SetOwnPropertyFunction(object, &JS_Arguments_GetOwnProperty);
+    object->m_className = "Arguments";
+    return object;
+}
+
+// The spare arguments object, when there is one made for the current Object.prototype.
+ZOObjectBase* TakeSpareArguments() {
+    ZOObjectBase* spare = s_spareArguments;
+    if (spare == nullptr || spare->m_prototype != g_JSObjectPrototype) return nullptr;
+    s_spareArguments = nullptr;
+    return spare;
+}
+
 // The index of an all-digit name (the empty name is 0); values too large to be an index give -1.
 int64_t IndexOf(const char* name) {
     if (std::strlen(name) > 12) return -1;
@@ -98,7 +132,35 @@ ZOObjectBase* JS_NewCallLocals(ZOObjectBase* function, CCode* code, int argc, RV
 }
 
 void JS_ReleaseCallLocals(ZOObjectBase* locals) {
-    if (locals != nullptr && (locals->m_flags & OBJECT_FLAG_CAPTURED) == 0) ZOObjectBase_Release(locals);
+    if (locals == nullptr || (locals->m_flags & OBJECT_FLAG_CAPTURED) != 0) return;
+    s_callEnding = true;
+    ZOObjectBase_Release(locals);
+    s_callEnding = false;
+}
+
+bool JS_Arguments_KeepSpare(ZOObjectBase* object) {
+    if (!s_callEnding || s_spareArguments != nullptr || object->m_prototype != g_JSObjectPrototype ||
+        object->m_flags != OBJECT_FLAG_EXTENSIBLE || JS_OwnPropertyFunctionOf(object) != &JS_Arguments_GetOwnProperty)
+        return false;
+    CVariableList* list = object->Variables();
+    CVariableListNode* newest = list != nullptr && list->Count() == 4 ? list->Head() : nullptr;
+    RValue* callee = NamedCell(newest, "callee");
+    if (callee == nullptr || NamedCell(newest->listNext, "length") == nullptr) return false;
+    // What the call put in goes: the element store (released with the value that holds it, as
+    // nothing else holds it either) and the callee.
+    if (RValue* store = object->PeekSlotRef(JS_SLOT_ELEMENTS)) {
+        RValue_Free(*store);
+        *store = make_unset();
+    }
+    RValue_Free(*callee);
+    *callee = make_undefined();
+    callee->flags = JS_ATTR_HIDDEN;
+    if (!s_spareRooted) {
+        JS_AddRoot(&s_spareArguments);
+        s_spareRooted = true;
+    }
+    s_spareArguments = object;
+    return true;
 }
 
 int JS_Call(ZOObjectBase* thisObject, RValue& result, ZOObjectBase* function, int argc, RValue* args) {
@@ -170,13 +232,19 @@ void JS_CallSetter(ZOObjectBase* self, const RValue& value, const RValue& access
 
 void JS_CreateArgumentsObject(RValue& result, ZOObjectBase* function, int argc, RValue* args, bool strict) {
     if (argc < 0 || args == nullptr) argc = 0;
-    ZOObjectBase* object = JS_NewPlainObject();
-    object->m_flags |= OBJECT_FLAG_EXTENSIBLE;
-    JS_SetOwnPropertyFunction(object, &JS_Arguments_GetOwnProperty);
-    object->m_className = "Arguments";
+    // The spare has a "callee": only a call that defines one takes it.
+    ZOObjectBase* spare = !strict && function != nullptr ? TakeSpareArguments() : nullptr;
+    ZOObjectBase* object = spare != nullptr ? spare : NewArgumentsObject();
     RValue_Free(result);
     result = JS_ObjectValue(object);
-    JS_SetProperty(object, "length", make_real(argc), JS_ATTR_HIDDEN);
+    if (spare != nullptr) {
+        RValue* length = NamedCell(spare->Variables()->Head()->listNext, "length");
+        RValue_Free(*length);
+        *length = make_real(argc);
+        length->flags = JS_ATTR_HIDDEN;
+    } else {
+        JS_SetProperty(object, "length", make_real(argc), JS_ATTR_HIDDEN);
+    }
     int32_t count = argc;
     if (function != nullptr) {
         RValue length = make_unset();
@@ -197,12 +265,22 @@ void JS_CreateArgumentsObject(RValue& result, ZOObjectBase* function, int argc, 
         RValue_Assign(*element, args[i]);
         element->flags = JS_ATTR_ALL;
     }
-    if (!strict && function != nullptr) {
+    if (spare != nullptr) {
+        RValue* callee = NamedCell(spare->Variables()->Head(), "callee");
+        RValue_Free(*callee);
+        *callee = JS_ObjectValue(function);
+        callee->flags = JS_ATTR_HIDDEN;
+    } else if (!strict && function != nullptr) {
+        // What defining "callee" comes to on this new object (its own [[DefineOwnProperty]] is
+        // the ordinary one, "callee" is absent and the object extensible): the property is stored.
         RValue callee = JS_ObjectValue(function);
-        callee.flags = JS_ATTR_HIDDEN;
-        JS_DefineOwnProperty(object, "callee", callee, false);
+        JS_SetProperty(object, "callee", callee, JS_ATTR_HIDDEN);
         RValue_Free(callee);
     }
+    // The result alone holds the object, and the object its store: unless the script reads
+    // `arguments` itself, the call's end gives both back.
+    object->m_flags |= JS_OBJECT_FLAG_SOLELY_HELD;
+    store->m_flags |= JS_OBJECT_FLAG_SOLELY_HELD;
 }
 
 void JS_Arguments_GetOwnProperty(ZOObjectBase* object, RValue& out, const char* name) {

@@ -53,3 +53,6 @@ void JS_Arguments_PutByName(ZOObjectBase* object, const RValue& descriptor, cons
 ZOObjectBase* JS_NewCallLocals(ZOObjectBase* function, CCode* code, int argc, RValue* args);
 // Releases call locals unless a function object captured them as its scope.
 void JS_ReleaseCallLocals(ZOObjectBase* locals);
+// At the end of a call (JS_ReleaseCallLocals), the arguments object that nothing but the locals
+// held is kept whole for the next call rather than released: true when it was kept.
+bool JS_Arguments_KeepSpare(ZOObjectBase* object);

@@ -47,6 +47,7 @@ void JS_PropertyIterator::Init(ZOObjectBase* start, uint32_t mask) {
         phase = FINISHED;
         return;
     }
+    JS_MakePendingNodes(object);
     if (const CVariableList* list = object->Variables()) {
         for (int32_t bucket = 0; bucket < VARIABLE_LIST_BUCKETS; ++bucket)
             for (const CVariableListNode* node = list->Bucket(bucket); node != nullptr; node = node->bucketNext)

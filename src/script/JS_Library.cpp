@@ -272,11 +272,17 @@ void MarkIterator(void* iterator, uint8_t* marks, int32_t length) {
 }
 
 void Retain(uint32_t kind, void* object) {
-    if (kind == VALUE_ITERATOR) JS_Iterator_Retain(static_cast<JS_PropertyIterator*>(object));
+    if (kind == VALUE_ITERATOR)
+        JS_Iterator_Retain(static_cast<JS_PropertyIterator*>(object));
+    else
+        JS_NoteObjectCopied(static_cast<ZOObjectBase*>(object));
 }
 
 void Release(uint32_t kind, void* object) {
-    if (kind == VALUE_ITERATOR) JS_Iterator_Release(static_cast<JS_PropertyIterator*>(object));
+    if (kind == VALUE_ITERATOR)
+        JS_Iterator_Release(static_cast<JS_PropertyIterator*>(object));
+    else if (kind == VALUE_OBJECT)
+        JS_ReleaseIfSolelyHeld(static_cast<ZOObjectBase*>(object));
 }
 
 // The text form of an object in the runner's value texts: its class in brackets.

@@ -8,6 +8,7 @@
 #include "core/Variable_Global.h"
 #include "core/Variable_Names.h"
 #include "core/vm/VM_Garbage.h"
+#include "gfx/GR_Shader.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Path_Main.h"
@@ -84,6 +85,13 @@ ZOObjectBase* JS_ElementStoreOf(const ZOObjectBase* object) {
     return slot != nullptr && slot->kind == VALUE_OBJECT ? static_cast<ZOObjectBase*>(slot->ptr) : nullptr;
 }
 
+void JS_ReleaseIfSolelyHeld(ZOObjectBase* object) {
+    // An object the collector (or an earlier release) has already let go is not registered.
+    if (object == nullptr || (object->m_flags & JS_OBJECT_FLAG_SOLELY_HELD) == 0 || object->m_registryIndex < 0) return;
+    object->m_flags &= ~JS_OBJECT_FLAG_SOLELY_HELD;
+    if (!JS_Arguments_KeepSpare(object)) ZOObjectBase_Release(object);
+}
+
 // ---- roots -------------------------------------------------------------------------------------
 
 void JS_AddRoot(ZOObjectBase** global) {
@@ -125,8 +133,12 @@ ZOObjectBase* JS_ScopeLink(const ZOObjectBase* object) { return static_cast<ZOOb
 void JS_SetScopeLink(ZOObjectBase* object, ZOObjectBase* link) { object->m_libraryPointer = link; }
 
 CVariableListNode* JS_FindNode(const ZOObjectBase* object, const char* name) {
-    CVariableList* list = object != nullptr ? object->Variables() : nullptr;
-    return list != nullptr ? list->Find(name) : nullptr;
+    if (object == nullptr) return nullptr;
+    if ((object->m_flags & JS_OBJECT_FLAG_INDEX_NAMES_PENDING) != 0 && name != nullptr && JS_IsIndexName(name))
+        JS_MakePendingNodes(object);
+    // An empty list (a new object) is not searched: the search hashes the name first.
+    CVariableList* list = object->Variables();
+    return list != nullptr && list->Count() > 0 ? list->Find(name) : nullptr;
 }
 
 RValue* JS_PropertyCell(ZOObjectBase* object, const char* name, bool create) {
@@ -343,6 +355,10 @@ std::string Text(const char* text) { return text != nullptr ? text : ""; }
 int32_t ScriptCount() { return Script_Number(); }
 int32_t AudioCount() { return Audio_GetNameCount(); }
 bool AudioNamed(int32_t index) { return Audio_Exists(index) && Audio_GetNameAt(index) != nullptr; }
+std::string ShaderName(int32_t index) {
+    const SShader* shader = Shader_Data(index);
+    return shader != nullptr ? Text(shader->name) : "";
+}
 
 const JS_Object_AssetKind kJS_Object_AssetKinds[] = {
     {Object_Count, Object_Exists, [](int32_t i) { return Text(Object_Name(i)); }},
@@ -355,6 +371,7 @@ const JS_Object_AssetKind kJS_Object_AssetKinds[] = {
     {TimeLine_Count, TimeLine_Exists, [](int32_t i) { return Text(TimeLine_GetName(i)); }},
     {ScriptCount, Script_Exists, [](int32_t i) { return Text(Script_Name(i)); }},
     {Room_Count, Room_Exists, [](int32_t i) { return Text(Room_GetName(i)); }},
+    {Shader_Count, Shader_Exists, ShaderName},
 };
 
 } // namespace

@@ -79,6 +79,32 @@ bool JS_IsIndexName(const char* name);
 // The object in slot 1 (the element store of an Array or Arguments object), or null.
 ZOObjectBase* JS_ElementStoreOf(const ZOObjectBase* object);
 
+// A String object whose index names ("0" up to its length - 1, undefined placeholders that the
+// own-property function answers) are not nodes yet: they are made only when something looks at
+// the named-property list itself (a lookup of such a name, a walk, a delete, a definition), so
+// that wrapping a long text for one member call costs no node per code unit. Made late, they
+// take the places in the list they would have taken when the object was made.
+constexpr uint32_t JS_OBJECT_FLAG_INDEX_NAMES_PENDING = OBJECT_FLAG_LIBRARY_FIRST;
+// An object that one value alone holds, the value it was made into: an arguments object in the
+// locals slot of its call, its element store in its slot 1. Copying the value (the value hooks'
+// retain) clears the mark; releasing the value while the mark stands releases the object at once
+// rather than leaving it to the next collection, so that a call whose arguments object never
+// left it gives it back as the call ends.
+constexpr uint32_t JS_OBJECT_FLAG_SOLELY_HELD = OBJECT_FLAG_LIBRARY_FIRST << 1;
+inline void JS_NoteObjectCopied(ZOObjectBase* object) {
+    if (object != nullptr && (object->m_flags & JS_OBJECT_FLAG_SOLELY_HELD) != 0)
+        object->m_flags &= ~JS_OBJECT_FLAG_SOLELY_HELD;
+}
+// The release of the value that holds the object (the value hooks' release).
+void JS_ReleaseIfSolelyHeld(ZOObjectBase* object);
+
+// Makes the pending index names of a String object (nothing for any other object).
+void JS_String_MakeIndexNames(ZOObjectBase* object);
+inline void JS_MakePendingNodes(const ZOObjectBase* object) {
+    if (object != nullptr && (object->m_flags & JS_OBJECT_FLAG_INDEX_NAMES_PENDING) != 0)
+        JS_String_MakeIndexNames(const_cast<ZOObjectBase*>(object));
+}
+
 // ---- shared objects and roots ----------------------------------------------------------------
 
 // Object.prototype, Function.prototype and Array.prototype (null until the standard objects
@@ -113,7 +139,8 @@ void JS_SetScopeLink(ZOObjectBase* object, ZOObjectBase* link);
 // count), else its node of the named-property list. With `create` a missing slot cell or node
 // is made (a new node holds unset); without it null is given for a missing one.
 RValue* JS_PropertyCell(ZOObjectBase* object, const char* name, bool create);
-// The node of that name in the object's own named-property list, or null.
+// The node of that name in the object's own named-property list, or null (pending index names
+// of a String object are made first when the name is an index name).
 CVariableListNode* JS_FindNode(const ZOObjectBase* object, const char* name);
 // Stores a copy of the value with the attribute bits (strings and arrays gain a reference),
 // whether or not the object is extensible.

@@ -494,6 +494,7 @@ bool JS_GetMember(const RValue& objectValue, const RValue& key, RValue& out) {
         CopyInto(out, element != nullptr ? *element : make_unset());
         return true;
     }
+    JS_MakePendingNodes(object);
     CVariableList* list = object->Variables();
     CVariableListNode* node = list != nullptr ? list->FindByValue(key) : nullptr;
     if (node == nullptr) return false;

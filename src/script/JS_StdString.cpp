@@ -23,24 +23,34 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 ZOObjectBase* g_JSStringPrototype = nullptr;
 
 namespace {
 
-// The text of this (ToString of this as an object value): the conversion's code.
+// The text of this (ToString of this as an object value) as a string value sharing the text:
+// the conversion's code.
+int ThisValue(CInstance* self, RValue& text) {
+    ZOObjectBase* object = JS_FromSelf(self);
+    if (object == nullptr) return JS_CONVERSION_FAILED;
+    return F_JS_ToString(text, JS_ObjectValue(object));
+}
+
+// The same as a copy of the text.
 int ThisText(CInstance* self, std::string* text) {
     ZOObjectBase* object = JS_FromSelf(self);
     if (object == nullptr) return JS_CONVERSION_FAILED;
     return JS_Std_ToText(JS_ObjectValue(object), text);
 }
 
-// As above, where a failed conversion throws TypeError "NoMessage"; false when nothing came out.
-bool ThisTextOrThrow(CInstance* self, std::string* text) {
-    const int code = ThisText(self, text);
+// The code of ThisValue or ThisText, where a failed conversion throws TypeError "NoMessage";
+// false when nothing came out.
+bool ConvertedOrThrow(int code) {
     if (code == JS_CONVERSION_FAILED) JS_ThrowTypeError("NoMessage");
     return code == JS_CONVERTED;
 }
+bool ThisTextOrThrow(CInstance* self, std::string* text) { return ConvertedOrThrow(ThisText(self, text)); }
 
 // ToString of an argument, ending the method when it fails (`strict`: a failure throws).
 bool ArgumentText(int argc, RValue* args, int i, bool strict, std::string* text) {
@@ -75,38 +85,38 @@ void MakeStringObject(RValue& result) {
     JS_Std_SetResult(result, JS_ObjectValue(object));
 }
 
-// The text's properties: "[[PrimitiveValue]]", its UTF-16 form (owned by the object), an
-// undefined placeholder per code unit (so that for-in lists the indices) and "length".
-void GiveText(ZOObjectBase* object, const char* text) {
-    RValue value = make_string(text);
-    JS_SetProperty(object, JS_INTERNAL_PRIMITIVE, value, JS_ATTR_NONE);
-    RValue_Free(value);
-    auto* units = new C_UTF16String(text);
-    const int32_t count = units->count;
+// The node of that name as the list holds it now (pending index names are not made).
+const CVariableListNode* NodeAsIs(const ZOObjectBase* object, const char* name) {
+    const CVariableList* list = object->Variables();
+    return list != nullptr ? list->Find(name) : nullptr;
+}
+
+// The text's properties: "[[PrimitiveValue]]" (the string value, its text shared), its UTF-16
+// form (owned by the object), an undefined placeholder per code unit (so that for-in lists the
+// indices) and "length". The UTF-16 form is made when an index is first read (UnitsOf), the
+// placeholders when something looks at the list (JS_String_MakeIndexNames): wrapping a text for
+// one member call only counts its units.
+void GiveText(ZOObjectBase* object, const RValue& text) {
+    JS_SetProperty(object, JS_INTERNAL_PRIMITIVE, text, JS_ATTR_NONE);
+    const int32_t count = JS_UTF16Count(RValue_GetText(text));
     if (RValue* cell = JS_PropertyCell(object, JS_INTERNAL_PRIMITIVE_UTF16, true)) {
         RValue_Free(*cell);
-        *cell = make_owned_ptr(units);
-    } else {
-        delete units;
+        *cell = make_owned_ptr(nullptr);
     }
-    // The object is new: its index names are added without a search for them.
-    CVariableList* list = object->EnsureVariables();
-    char name[16];
-    for (int32_t i = 0; i < count && list != nullptr; ++i) {
-        std::snprintf(name, sizeof name, "%d", i);
-        CVariableListNode* node = CVariableList_NewNamedNode(name);
-        if (node == nullptr) break;
-        node->value = make_undefined();
-        node->value.flags = JS_ATTR_ALL;
-        list->Add(node);
-    }
+    if (count > 0) object->m_flags |= JS_OBJECT_FLAG_INDEX_NAMES_PENDING;
     JS_Std_AddNumber(object, "length", count, JS_ATTR_NONE);
 }
 
+// The UTF-16 form of a String object's text, made on first use; null for an object that is none.
 const C_UTF16String* UnitsOf(const ZOObjectBase* object) {
-    const CVariableListNode* node = JS_FindNode(object, JS_INTERNAL_PRIMITIVE_UTF16);
-    return node != nullptr && node->value.kind == VALUE_PTR ? static_cast<const C_UTF16String*>(node->value.ptr)
-                                                             : nullptr;
+    auto* node = const_cast<CVariableListNode*>(NodeAsIs(object, JS_INTERNAL_PRIMITIVE_UTF16));
+    if (node == nullptr || node->value.kind != VALUE_PTR) return nullptr;
+    if (node->value.ptr == nullptr) {
+        const CVariableListNode* text = NodeAsIs(object, JS_INTERNAL_PRIMITIVE);
+        const char* chars = text != nullptr ? RValue_GetText(text->value) : nullptr;
+        node->value.ptr = static_cast<IValueOwned*>(new C_UTF16String(chars != nullptr ? chars : ""));
+    }
+    return static_cast<const C_UTF16String*>(static_cast<IValueOwned*>(node->value.ptr));
 }
 
 void String_Call(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -133,15 +143,15 @@ void StringPrototype_ToString(RValue& result, CInstance* self, CInstance*, int, 
         JS_Std_SetText(result, "");
 }
 
-// The code unit at ToInteger(pos) (0 outside the text); false when nothing came out.
+// The code unit at ToInteger(pos) (0 outside the text); false when nothing came out. The text is
+// read where it stands, not copied: a call on a long text costs the units up to the position.
 bool UnitAtArgument(CInstance* self, int argc, RValue* args, uint16_t* unit) {
-    std::string text;
+    RValue text = make_undefined();
     int32_t position = 0;
-    if (!ThisTextOrThrow(self, &text) || !ArgumentInteger(argc, args, 0, true, &position)) return false;
-    RValue value = make_string(text.c_str());
-    *unit = JS_CodeUnitAt(value, position);
-    RValue_Free(value);
-    return true;
+    const bool read = ConvertedOrThrow(ThisValue(self, text)) && ArgumentInteger(argc, args, 0, true, &position);
+    if (read) *unit = JS_CodeUnitAt(text, position);
+    RValue_Free(text);
+    return read;
 }
 
 void StringPrototype_CharAt(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
@@ -495,19 +505,49 @@ const StringMember kStringMembers[] = {
 } // namespace
 
 void JS_String_Construct(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    // The text first: the argument may be the result value itself.
-    std::string text;
-    const int code = argc >= 1 ? JS_Std_ToText(args[0], &text) : JS_CONVERTED;
+    // The text first: the argument may be the result value itself. A string argument is shared,
+    // not copied.
+    RValue text = make_undefined();
+    const int code = argc >= 1 ? F_JS_ToString(text, args[0]) : JS_CONVERTED;
+    if (argc < 1) RValue_SetString(text, "");
     MakeStringObject(result);
     if (code == JS_CONVERSION_FAILED) JS_ThrowTypeError("Could not convert argument to a string in new String");
-    if (code != JS_CONVERTED) return;
-    GiveText(JS_ObjectOf(result), text.c_str());
+    if (code == JS_CONVERTED && RValue_Kind(text) == VALUE_STRING) GiveText(JS_ObjectOf(result), text);
+    RValue_Free(text);
+}
+
+void JS_String_MakeIndexNames(ZOObjectBase* object) {
+    if (object == nullptr || (object->m_flags & JS_OBJECT_FLAG_INDEX_NAMES_PENDING) == 0) return;
+    object->m_flags &= ~JS_OBJECT_FLAG_INDEX_NAMES_PENDING;
+    CVariableList* list = object->Variables();
+    const C_UTF16String* units = UnitsOf(object);
+    if (list == nullptr || units == nullptr) return;
+    // The placeholders came right after the UTF-16 form: the nodes added since then ("length"
+    // and whatever came later) are taken out, the placeholders added, and those nodes added
+    // again in their order, so that every bucket and the addition order read as if the
+    // placeholders had been made with the object.
+    const CVariableListNode* text = list->Find(JS_INTERNAL_PRIMITIVE_UTF16);
+    std::vector<CVariableListNode*> later;
+    for (CVariableListNode* node = list->Head(); node != nullptr && node != text; node = node->listNext)
+        later.push_back(node);
+    for (CVariableListNode* node : later) list->Unlink(node);
+    char name[16];
+    for (int32_t i = 0; i < units->count; ++i) {
+        std::snprintf(name, sizeof name, "%d", i);
+        CVariableListNode* node = CVariableList_NewNamedNode(name);
+        if (node == nullptr) break;
+        node->value = make_undefined();
+        node->value.flags = JS_ATTR_ALL;
+        list->Add(node);
+    }
+    for (auto node = later.rbegin(); node != later.rend(); ++node) list->Add(*node);
 }
 
 void JS_String_GetOwnProperty(ZOObjectBase* object, RValue& out, const char* name) {
     RValue_Free(out);
     out = make_unset();
-    if (const CVariableListNode* node = JS_FindNode(object, name)) {
+    // A placeholder holds undefined and is passed over: a pending one need not be made.
+    if (const CVariableListNode* node = NodeAsIs(object, name)) {
         if (RValue_Kind(node->value) != VALUE_UNDEFINED) {
             out = RValue_Copy(node->value);
             return;

@@ -4,6 +4,7 @@
 #include "core/Support_Utf8.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -44,18 +45,56 @@ void JS_UTF8Reader::Init(const char* text) {
 
 uint32_t JS_UTF8Reader::Next() { return UTF8_DecodeNextFull(&position); }
 
-C_UTF16String::C_UTF16String(const char* text) {
-    JS_UTF8Reader reader;
-    reader.Init(text);
+namespace {
+
+// The number of leading ASCII bytes (below 0x80) of the `limit` bytes at the text, which hold no
+// zero byte: such characters are code units of their own and are stepped over eight at a time
+// without decoding.
+size_t AsciiPrefix(const char* text, size_t limit) {
+    size_t n = 0;
+    for (; n + 8 <= limit; n += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + n, sizeof word);
+        if ((word & 0x8080808080808080ull) != 0) break;
+    }
+    while (n < limit && static_cast<unsigned char>(text[n]) < 0x80) ++n;
+    return n;
+}
+
+} // namespace
+
+int32_t JS_UTF16Count(const char* text) {
+    if (text == nullptr) return 0;
+    const size_t length = std::strlen(text);
     int64_t total = 0;
-    for (uint32_t c; (c = reader.Next()) != 0;) total += UnitCount(c);
-    if (total == 0 || total > INT32_MAX / 2) return;
+    size_t at = 0;
+    while (at < length) {
+        const size_t run = AsciiPrefix(text + at, length - at);
+        total += static_cast<int64_t>(run);
+        at += run;
+        if (at >= length) break;
+        const char* cursor = text + at;
+        const uint32_t c = UTF8_DecodeNextFull(&cursor);
+        if (c == 0) break;
+        total += UnitCount(c);
+        at = static_cast<size_t>(cursor - text);
+    }
+    return total > INT32_MAX / 2 ? 0 : static_cast<int32_t>(total);
+}
+
+C_UTF16String::C_UTF16String(const char* text) {
+    const int32_t total = JS_UTF16Count(text);
+    if (total == 0) return;
     units = static_cast<uint16_t*>(MemoryManager::Alloc(static_cast<size_t>(total) * 2, __FILE__, __LINE__, true));
     if (units == nullptr) return;
-    count = static_cast<int32_t>(total);
-    reader.Init(text);
+    count = total;
+    const char* cursor = text;
     int32_t at = 0;
-    for (uint32_t c; (c = reader.Next()) != 0 && at < count;) {
+    while (at < count) {
+        for (; *cursor != 0 && static_cast<unsigned char>(*cursor) < 0x80 && at < count; ++cursor)
+            units[at++] = static_cast<unsigned char>(*cursor);
+        const uint32_t c = UTF8_DecodeNextFull(&cursor);
+        if (c == 0) break;
         if (c <= 0xFFFF) {
             units[at++] = static_cast<uint16_t>(c);
         } else {
@@ -98,10 +137,20 @@ int32_t C_UTF16String::IndexOf(const C_UTF16String& needle, int32_t start) const
 
 uint16_t JS_CodeUnitAt(const RValue& value, int32_t index) {
     if (RValue_Kind(value) != VALUE_STRING || index < 0) return 0;
-    JS_UTF8Reader reader;
-    reader.Init(RValue_GetText(value));
+    const char* text = RValue_GetText(value);
+    if (text == nullptr) return 0;
+    const size_t length = std::strlen(text);
+    const char* cursor = text;
     int32_t at = 0;
-    for (uint32_t c; (c = reader.Next()) != 0;) {
+    for (;;) {
+        // ASCII characters are stepped over without decoding, and no further than the index.
+        const size_t left = length - static_cast<size_t>(cursor - text);
+        const size_t run = AsciiPrefix(cursor, std::min(left, static_cast<size_t>(index - at) + 1));
+        if (index - at < static_cast<int64_t>(run)) return static_cast<unsigned char>(cursor[index - at]);
+        at += static_cast<int32_t>(run);
+        cursor += run;
+        const uint32_t c = UTF8_DecodeNextFull(&cursor);
+        if (c == 0) break;
         if (c <= 0xFFFF) {
             if (at == index) return static_cast<uint16_t>(c);
             ++at;

@@ -45,6 +45,10 @@ public:
     int32_t count = 0;
 };
 
+// The number of UTF-16 code units of a text, counted as C_UTF16String counts them (0 for a
+// count it would refuse).
+int32_t JS_UTF16Count(const char* text);
+
 // The code unit at the index of the value's text in UTF-16 units; 0 past the end (or for a value
 // that is not a string).
 uint16_t JS_CodeUnitAt(const RValue& value, int32_t index);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 namespace spine {
 
@@ -23,6 +25,34 @@ float WrapDegrees(float value) {
 
 int32_t FramesOf(int32_t frameCount) {
     return frameCount > 0 ? frameCount : 0;
+}
+
+// Reals per key of each curve timeline kind (the key's time, then its values), by timeline kind;
+// 0 for the kinds that are not curve timelines.
+constexpr int32_t kCurveFrameWidths[] = {
+    3,  // scale: time, x, y
+    2,  // rotate: time, angle
+    3,  // translate: time, x, y
+    3,  // shear: time, x, y
+    5,  // color: time, r, g, b, a
+    0, 0, 0, 0,
+    3,  // IK: time, mix, bend direction
+    5,  // transform: time, rotate, translate, scale and shear mixes
+    2,  // path position: time, position
+    2,  // path spacing: time, spacing
+    3,  // path mix: time, rotate and translate mixes
+};
+
+int32_t CurveFrameWidth(int32_t kind) {
+    return kind >= 0 && size_t(kind) < std::size(kCurveFrameWidths) ? kCurveFrameWidths[kind] : 0;
+}
+
+// Products and sums of byte counts that stay at UINT64_MAX instead of wrapping.
+uint64_t SaturatingTimes(uint64_t a, uint64_t b) {
+    return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
+}
+uint64_t SaturatingPlus(uint64_t a, uint64_t b) {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
 }
 
 template <typename T>
@@ -288,34 +318,34 @@ void CurveTimeline::Apply(Skeleton* skeleton, float, float time, EventList*, flo
 }
 
 CurveTimeline* RotateTimeline_Create(int32_t frameCount) {
-    return new CurveTimeline(frameCount, TIMELINE_ROTATE, 2);
+    return new CurveTimeline(frameCount, TIMELINE_ROTATE, CurveFrameWidth(TIMELINE_ROTATE));
 }
 CurveTimeline* TranslateTimeline_Create(int32_t frameCount) {
-    return new CurveTimeline(frameCount, TIMELINE_TRANSLATE, 3);
+    return new CurveTimeline(frameCount, TIMELINE_TRANSLATE, CurveFrameWidth(TIMELINE_TRANSLATE));
 }
 CurveTimeline* ScaleTimeline_Create(int32_t frameCount) {
-    return new CurveTimeline(frameCount, TIMELINE_SCALE, 3);
+    return new CurveTimeline(frameCount, TIMELINE_SCALE, CurveFrameWidth(TIMELINE_SCALE));
 }
 CurveTimeline* ShearTimeline_Create(int32_t frameCount) {
-    return new CurveTimeline(frameCount, TIMELINE_SHEAR, 3);
+    return new CurveTimeline(frameCount, TIMELINE_SHEAR, CurveFrameWidth(TIMELINE_SHEAR));
 }
 CurveTimeline* ColorTimeline_Create(int32_t frameCount) {
-    return new CurveTimeline(frameCount, TIMELINE_COLOR, 5);
+    return new CurveTimeline(frameCount, TIMELINE_COLOR, CurveFrameWidth(TIMELINE_COLOR));
 }
 CurveTimeline* IkConstraintTimeline_Create(int32_t frameCount) {
-    return new CurveTimeline(frameCount, TIMELINE_IK, 3);
+    return new CurveTimeline(frameCount, TIMELINE_IK, CurveFrameWidth(TIMELINE_IK));
 }
 CurveTimeline* TransformConstraintTimeline_Create(int32_t frameCount) {
-    return new CurveTimeline(frameCount, TIMELINE_TRANSFORM, 5);
+    return new CurveTimeline(frameCount, TIMELINE_TRANSFORM, CurveFrameWidth(TIMELINE_TRANSFORM));
 }
 CurveTimeline* PathPositionTimeline_Create(int32_t frameCount) {
-    return new CurveTimeline(frameCount, TIMELINE_PATH_POSITION, 2);
+    return new CurveTimeline(frameCount, TIMELINE_PATH_POSITION, CurveFrameWidth(TIMELINE_PATH_POSITION));
 }
 CurveTimeline* PathSpacingTimeline_Create(int32_t frameCount) {
-    return new CurveTimeline(frameCount, TIMELINE_PATH_SPACING, 2);
+    return new CurveTimeline(frameCount, TIMELINE_PATH_SPACING, CurveFrameWidth(TIMELINE_PATH_SPACING));
 }
 CurveTimeline* PathMixTimeline_Create(int32_t frameCount) {
-    return new CurveTimeline(frameCount, TIMELINE_PATH_MIX, 3);
+    return new CurveTimeline(frameCount, TIMELINE_PATH_MIX, CurveFrameWidth(TIMELINE_PATH_MIX));
 }
 
 namespace {
@@ -540,6 +570,39 @@ void DeformTimeline_SetFrame(DeformTimeline* timeline, int32_t frame, float time
     if (frame < 0 || size_t(frame) >= timeline->frames.size()) return;
     timeline->frames[size_t(frame)] = time;
     timeline->frameVertices[size_t(frame)].assign(vertices, vertices + timeline->vertexCount);
+}
+
+// --- reservations --------------------------------------------------------------------------------
+
+uint64_t Timeline_ReserveBytes(int32_t kind, int32_t frameCount, int32_t valuesPerKey) {
+    const uint64_t frames = uint64_t(FramesOf(frameCount));
+    const uint64_t values = uint64_t(valuesPerKey > 0 ? valuesPerKey : 0);
+    const uint64_t curves = (frames > 0 ? frames - 1 : 0) * kCurveSize * sizeof(float);
+    uint64_t record = 0, perKey = 0;
+    switch (kind) {
+        case TIMELINE_ATTACHMENT:
+            record = sizeof(AttachmentTimeline);
+            perKey = sizeof(float) + sizeof(std::optional<std::string>);
+            break;
+        case TIMELINE_EVENT:
+            record = sizeof(EventTimeline);
+            perKey = sizeof(float) + sizeof(Event*) + sizeof(Event);
+            break;
+        case TIMELINE_DRAW_ORDER:
+            record = sizeof(DrawOrderTimeline);
+            perKey = SaturatingPlus(sizeof(float) + sizeof(std::optional<std::vector<int32_t>>),
+                                    SaturatingTimes(values, sizeof(int32_t)));
+            break;
+        case TIMELINE_DEFORM:
+            record = sizeof(DeformTimeline) + curves;
+            perKey = SaturatingPlus(sizeof(float) + sizeof(std::vector<float>), SaturatingTimes(values, sizeof(float)));
+            break;
+        default:
+            record = sizeof(CurveTimeline) + curves;
+            perKey = uint64_t(CurveFrameWidth(kind)) * sizeof(float);
+            break;
+    }
+    return SaturatingPlus(record, SaturatingTimes(frames, perKey));
 }
 
 }  // namespace spine

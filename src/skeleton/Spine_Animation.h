@@ -172,6 +172,12 @@ DeformTimeline* DeformTimeline_Create(int32_t frameCount, int32_t vertexCount);
 // `vertices` holds vertexCount reals.
 void DeformTimeline_SetFrame(DeformTimeline* timeline, int32_t frame, float time, const float* vertices);
 
+// What a timeline of `kind` with `frameCount` keys reserves, in bytes: its record, its keys'
+// times and values, its curves and, for a deform or draw-order timeline, `valuesPerKey` more
+// values for every key (the attachment's vertices, the order of the slots). Readers that bound
+// what they reserve count it before they create the timeline. Saturates at UINT64_MAX.
+uint64_t Timeline_ReserveBytes(int32_t kind, int32_t frameCount, int32_t valuesPerKey);
+
 // The index of the first value of the frame after `target` (frames of `step` values).
 int32_t Timeline_Search(const float* values, int32_t valuesLength, float target, int32_t step);
 int32_t Timeline_SearchSingle(const float* values, int32_t valuesLength, float target);

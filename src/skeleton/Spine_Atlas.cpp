@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 namespace spine {
 
@@ -109,12 +110,6 @@ bool PrefixOf(std::string_view value, std::string_view word) {
     return value.size() <= word.size() && word.compare(0, value.size(), value) == 0;
 }
 
-void AppendPage(Atlas* atlas, AtlasPageEntry* page) {
-    AtlasPageEntry** link = &atlas->pages;
-    while (*link != nullptr) link = &(*link)->next;
-    *link = page;
-}
-
 // Frees everything of an atlas that did not parse, its page textures included.
 Atlas* AbortAtlas(Atlas* atlas) {
     for (AtlasPageEntry* page = atlas->pages; page != nullptr; page = page->next) SpineHost_FreeTexture(page);
@@ -123,7 +118,7 @@ Atlas* AbortAtlas(Atlas* atlas) {
 }
 
 // Reads a page's header lines after its name; false for a malformed header.
-bool ReadPageHeader(AtlasLines& lines, AtlasPageEntry* page, const std::string& path) {
+bool ReadPageHeader(AtlasLines& lines, AtlasPageEntry* page) {
     std::string_view tuple[4];
     int count = lines.ReadTuple(tuple);
     if (count == 0) return false;
@@ -149,9 +144,27 @@ bool ReadPageHeader(AtlasLines& lines, AtlasPageEntry* page, const std::string& 
             page->uWrap = page->vWrap = 2;
         }
     }
-    SpineHost_CreateTexture(page, path.c_str());
     return true;
 }
+
+// The pages of one read that name one image share its texture, made for the first of them: a
+// text of thousands of page lines over one image decodes it once. While an embedded page image
+// is set every page is that image.
+class PageTextures {
+public:
+    void Give(AtlasPageEntry* page, const std::string& path) {
+        const std::string image = SpineHost_HasEmbeddedPage() ? std::string() : path;
+        const auto [first, isNew] = firstPages_.try_emplace(image, page);
+        if (isNew) {
+            SpineHost_CreateTexture(page, path.c_str());
+        } else {
+            SpineHost_ShareTexture(page, first->second);
+        }
+    }
+
+private:
+    std::unordered_map<std::string, const AtlasPageEntry*> firstPages_;
+};
 
 float Quotient(int32_t numerator, int32_t denominator) {
     return static_cast<float>(static_cast<double>(static_cast<float>(numerator)) /
@@ -224,7 +237,9 @@ Atlas* Atlas_Create(const char* text, size_t length, const char* folder, int32_t
     const bool separator = !base.empty() && base.back() != '/' && base.back() != '\\';
 
     AtlasLines lines(text, length);
+    PageTextures textures;
     AtlasPageEntry* page = nullptr;
+    AtlasPageEntry** pageLink = &atlas->pages;
     AtlasRegionEntry** regionLink = &atlas->regions;
     std::string_view line;
     while (lines.ReadLine(&line)) {
@@ -235,9 +250,10 @@ Atlas* Atlas_Create(const char* text, size_t length, const char* folder, int32_t
         if (page == nullptr) {
             const std::string name(line);
             page = AtlasPageEntry_Create(atlas, name.c_str());
-            AppendPage(atlas, page);
-            const std::string path = base + (separator ? "/" : "") + name;
-            if (!ReadPageHeader(lines, page, path)) return AbortAtlas(atlas);
+            *pageLink = page;
+            pageLink = &page->next;
+            if (!ReadPageHeader(lines, page)) return AbortAtlas(atlas);
+            textures.Give(page, base + (separator ? "/" : "") + name);
             continue;
         }
         AtlasRegionEntry* region = AtlasRegionEntry_Create();

@@ -5,7 +5,8 @@
 // The text is read line by line (lines end at a line feed; every line is trimmed of blanks, so
 // carriage returns vanish) from a bounded buffer: nothing past its length is read. A malformed
 // line (a key line without ":", a position or size line without exactly two values) fails the
-// whole atlas, whose page textures are then freed.
+// whole atlas, whose page textures are then freed. Pages that name one image (every page, while
+// an embedded page image is set) share one texture, made once for the first of them.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,7 @@ struct AtlasPageEntry {
     int32_t minFilter = 0, magFilter = 0;
     int32_t uWrap = 1, vWrap = 1;  // 1 no repeat, 2 repeat
     int32_t textureId = -1;        // the page's texture, -1 when it has none
+    bool sharesTexture = false;    // the texture is an earlier page's of the same image, freed with it
     int32_t width = 0, height = 0;
     AtlasPageEntry* next = nullptr;
 };

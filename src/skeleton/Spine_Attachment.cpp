@@ -174,6 +174,12 @@ void MeshAttachment_SetParentMesh(MeshAttachment* self, MeshAttachment* parent) 
     self->height = parent->height;
 }
 
+uint64_t MeshAttachment_ParentCopyBytes(const MeshAttachment* parent) {
+    return parent->bones.size() * sizeof(int32_t) + parent->vertices.size() * sizeof(float) +
+           parent->regionUVs.size() * 2 * sizeof(float) + parent->triangles.size() * sizeof(uint16_t) +
+           parent->edges.size() * sizeof(int32_t);
+}
+
 BoundingBoxAttachment* BoundingBoxAttachment_Create(const char* name) {
     return new BoundingBoxAttachment(name);
 }

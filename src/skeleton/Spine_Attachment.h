@@ -116,6 +116,9 @@ void RegionAttachment_ComputeWorldVertices(const RegionAttachment* attachment, c
 MeshAttachment* MeshAttachment_Create(const char* name);
 void MeshAttachment_UpdateUVs(MeshAttachment* attachment);
 void MeshAttachment_SetParentMesh(MeshAttachment* attachment, MeshAttachment* parent);
+// What MeshAttachment_SetParentMesh and the UV update after it reserve for a linked mesh of
+// `parent`, in bytes: a copy of every array of the parent, and the page UVs made from its own.
+uint64_t MeshAttachment_ParentCopyBytes(const MeshAttachment* parent);
 
 BoundingBoxAttachment* BoundingBoxAttachment_Create(const char* name);
 PathAttachment* PathAttachment_Create(const char* name);

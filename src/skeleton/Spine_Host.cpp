@@ -3,12 +3,19 @@
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
 #include "gfx/GR_TPage.h"
+#include "platform/File_SaveArea.h"
 #include "resources/Image_Decode.h"
 #include "resources/Resource_Files.h"
 #include "skeleton/Spine_Atlas.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace spine {
@@ -65,6 +72,29 @@ void RunnerFreeTexture(AtlasPageEntry* page) {
 
 SpineTextureHooks g_textures{RunnerCreateTexture, RunnerFreeTexture};
 
+uint64_t g_fileBytesRead = 0;
+
+// The path a file name is read from: through the file areas once the runner has them (the save
+// area first, then the game's folder; "" for a name that is in neither or leads out of both),
+// else the name itself.
+std::string FilePathOf(const char* name) {
+    if (LoadSave_SavePrefix().empty() && LoadSave_GameFolder().empty()) return name;
+    return LoadSave_ResolveExisting(name);
+}
+
+// Reads exactly `length` bytes; false at an error or an early end. Counts what it read.
+bool ReadAll(int descriptor, char* block, size_t length) {
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::read(descriptor, block + done, length - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += size_t(got);
+        g_fileBytesRead += uint64_t(got);
+    }
+    return done == length;
+}
+
 }  // namespace
 
 void* Spine_Malloc(size_t size, const char*, int) {
@@ -81,14 +111,32 @@ void Spine_Free(void* block) {
 
 char* SpineHost_ReadFile(const char* path, int32_t* length) {
     *length = 0;
-    std::vector<uint8_t> data;
-    if (path == nullptr || !Resource_ReadFile(path, &data) || data.empty() || data.size() > kSpineMaxFileBytes)
-        return nullptr;
-    char* block = static_cast<char*>(Spine_Malloc(data.size(), __FILE__, __LINE__));
-    if (block == nullptr) return nullptr;
-    std::memcpy(block, data.data(), data.size());
-    *length = static_cast<int32_t>(data.size());
+    if (path == nullptr || path[0] == '\0') return nullptr;
+    const std::string file = FilePathOf(path);
+    if (file.empty()) return nullptr;
+    // Not blocking on the open: a name that is a pipe is refused below instead of waiting for a writer.
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return nullptr;
+    // The size is checked before a byte is read or a block reserved.
+    struct stat info {};
+    char* block = nullptr;
+    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0 &&
+        uint64_t(info.st_size) <= kSpineMaxFileBytes) {
+        const size_t size = size_t(info.st_size);
+        block = static_cast<char*>(Spine_Malloc(size, __FILE__, __LINE__));
+        if (block != nullptr && ReadAll(descriptor, block, size)) {
+            *length = static_cast<int32_t>(size);
+        } else {
+            Spine_Free(block);
+            block = nullptr;
+        }
+    }
+    ::close(descriptor);
     return block;
+}
+
+uint64_t SpineHost_FileBytesRead() {
+    return g_fileBytesRead;
 }
 
 void Spine_ReportError(const char* text) {
@@ -106,13 +154,21 @@ void SpineHost_CreateTexture(AtlasPageEntry* page, const char* path) {
     g_textures.create(page, path);
 }
 
+void SpineHost_ShareTexture(AtlasPageEntry* page, const AtlasPageEntry* first) {
+    if (first->textureId == -1) return;
+    page->textureId = first->textureId;
+    page->width = first->width;
+    page->height = first->height;
+    page->sharesTexture = true;
+}
+
 void SpineHost_DisposeTexture(AtlasPageEntry* page) {
     if (g_spriteRelease) SpineHost_FreeTexture(page);
 }
 
 void SpineHost_FreeTexture(AtlasPageEntry* page) {
     if (page->textureId == -1) return;
-    g_textures.free(page);
+    if (!page->sharesTexture) g_textures.free(page);
     page->textureId = -1;
 }
 

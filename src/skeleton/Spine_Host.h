@@ -25,10 +25,14 @@ void Spine_Free(void* block);
 // The largest skeleton or atlas file read (and the largest text handed to the readers).
 constexpr size_t kSpineMaxFileBytes = size_t(64) * 1024 * 1024;
 
-// A whole file read through the resource file rules (the save area first, then the game's
-// folder; names that lead out of both are refused): a Spine_Malloc block (not terminated) and its
-// length, or null when the file cannot be read, is empty or is larger than kSpineMaxFileBytes.
+// A whole file read through the file areas once the runner has set them (the save area first,
+// then the game's folder; names that lead out of both are refused), else at the path itself: a
+// Spine_Malloc block (not terminated) and its length, or null when the file cannot be read, is
+// not a plain file, is empty or is larger than kSpineMaxFileBytes. The size is checked before
+// anything is read.
 char* SpineHost_ReadFile(const char* path, int32_t* length);
+// The bytes SpineHost_ReadFile has read from files since the start.
+uint64_t SpineHost_FileBytesRead();
 
 // "Spine Error:<text>" on the debug console.
 void Spine_ReportError(const char* text);
@@ -47,9 +51,13 @@ SpineTextureHooks SpineHost_SetTextureHooks(const SpineTextureHooks& hooks);
 
 // Called once per page as soon as its header lines are read.
 void SpineHost_CreateTexture(AtlasPageEntry* page, const char* path);
+// Gives the page the texture `first` got for the same image (and the size it got with it), so
+// that the image is decoded once; a first page without a texture leaves the page as it is.
+void SpineHost_ShareTexture(AtlasPageEntry* page, const AtlasPageEntry* first);
 // Frees the page's texture only while the sprite-release flag is set.
 void SpineHost_DisposeTexture(AtlasPageEntry* page);
-// Frees the page's texture whatever the flag (an atlas that failed to parse).
+// Frees the page's texture whatever the flag (an atlas that failed to parse); a shared texture
+// only goes with the page that made it.
 void SpineHost_FreeTexture(AtlasPageEntry* page);
 
 // The embedded page image: the bytes are not copied and must outlive every atlas parse that

@@ -216,6 +216,8 @@ private:
         const Json* vertices = Json_GetItem(map, "vertices");
         const int32_t count = vertices != nullptr ? vertices->size : 0;
         const float scale = json_->scale;
+        // Every value read is kept as at most one int or real.
+        if (!SkeletonJson_Reserve(json_, uint64_t(count) * sizeof(float), attachment->name.c_str())) return false;
         if (count == length) {
             attachment->vertices.reserve(size_t(count));
             for (const Json* v = vertices != nullptr ? vertices->child : nullptr; v != nullptr; v = v->next)
@@ -278,6 +280,7 @@ private:
         path->constantSpeed = Json_GetInt(map, "constantSpeed", 1) != 0;
         int32_t vertexCount = 0;
         if (!ReadVertexCount(map, path, &vertexCount) || !ReadVertices(map, path, vertexCount * 2)) return false;
+        if (!SkeletonJson_Reserve(json_, uint64_t(vertexCount / 3) * sizeof(float), path->name.c_str())) return false;
         path->lengths.assign(size_t(vertexCount / 3), 0.0f);
         const Json* lengths = Json_GetItem(map, "lengths");
         size_t i = 0;
@@ -306,10 +309,16 @@ private:
         const Json* uvs = Json_GetItem(map, "uvs");
         const int32_t uvCount = uvs != nullptr ? uvs->size : 0;
         if (uvCount % 2 != 0 || uvCount > kMaxVertexCount * 2) return Fail("Invalid uvs: ", mesh->name.c_str());
+        const Json* triangles = Json_GetItem(map, "triangles");
+        const Json* edges = Json_GetItem(map, "edges");
+        // The UVs twice (as written and on the page), the triangles and the edges.
+        const uint64_t bytes = uint64_t(uvCount) * 2 * sizeof(float) +
+                               uint64_t(triangles != nullptr ? triangles->size : 0) * sizeof(uint16_t) +
+                               uint64_t(edges != nullptr ? edges->size : 0) * sizeof(int32_t);
+        if (!SkeletonJson_Reserve(json_, bytes, mesh->name.c_str())) return false;
         for (const Json* v = uvs != nullptr ? uvs->child : nullptr; v != nullptr; v = v->next)
             mesh->regionUVs.push_back(v->floatValue);
         if (!ReadVertices(map, mesh, uvCount)) return false;
-        const Json* triangles = Json_GetItem(map, "triangles");
         const int32_t vertexCount = uvCount / 2;
         for (const Json* v = triangles != nullptr ? triangles->child : nullptr; v != nullptr; v = v->next) {
             if (v->intValue < 0 || v->intValue >= vertexCount) return Fail("Invalid triangles: ", mesh->name.c_str());
@@ -319,7 +328,7 @@ private:
         mesh->triangles.resize(mesh->triangles.size() - mesh->triangles.size() % 3);
         MeshAttachment_UpdateUVs(mesh);
         mesh->hull = Json_GetInt(map, "hull", 0);
-        if (const Json* edges = Json_GetItem(map, "edges"))
+        if (edges != nullptr)
             for (const Json* v = edges->child; v != nullptr; v = v->next) mesh->edges.push_back(v->intValue);
         AttachmentLoader_ConfigureAttachment(json_->attachmentLoader, mesh);
         return true;
@@ -400,7 +409,10 @@ private:
             if (skin == nullptr) return Fail("Skin not found: ", entry.skin ? entry.skin->c_str() : "");
             Attachment* parent = Skin_GetAttachment(skin, entry.slotIndex, entry.parent.c_str());
             if (parent == nullptr || parent->kind != ATTACHMENT_MESH) return Fail("Parent mesh not found: ", entry.parent.c_str());
-            MeshAttachment_SetParentMesh(entry.mesh, static_cast<MeshAttachment*>(parent));
+            auto* parentMesh = static_cast<MeshAttachment*>(parent);
+            if (!SkeletonJson_Reserve(json_, MeshAttachment_ParentCopyBytes(parentMesh), entry.mesh->name.c_str()))
+                return false;
+            MeshAttachment_SetParentMesh(entry.mesh, parentMesh);
             MeshAttachment_UpdateUVs(entry.mesh);
             AttachmentLoader_ConfigureAttachment(json_->attachmentLoader, entry.mesh);
         }
@@ -445,6 +457,15 @@ void SkeletonJson_SetError(SkeletonJson* json, const char* message, const char* 
     Spine_ReportError(text.c_str());
 }
 
+bool SkeletonJson_Reserve(SkeletonJson* json, uint64_t bytes, const char* name) {
+    if (bytes > kSkeletonJsonMaxReserve - json->reserved) {
+        SkeletonJson_SetError(json, "Skeleton data too large: ", name);
+        return false;
+    }
+    json->reserved += bytes;
+    return true;
+}
+
 float SkeletonJson_ToColor(const char* text, int32_t index) {
     if (text == nullptr || std::strlen(text) != 8 || index < 0 || index > 3) return -1.0f;
     const int32_t high = HexDigit(text[index * 2]), low = HexDigit(text[index * 2 + 1]);
@@ -468,6 +489,7 @@ void SkeletonJson_Dispose(SkeletonJson* json) {
 SkeletonData* SkeletonJson_ReadSkeletonData(SkeletonJson* json, const char* text, size_t length) {
     json->error.reset();
     json->linkedMeshes.clear();
+    json->reserved = 0;
     if (text == nullptr || length > kSpineMaxFileBytes) {
         SkeletonJson_SetError(json, "Invalid skeleton JSON: ", "");
         return nullptr;

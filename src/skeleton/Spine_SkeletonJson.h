@@ -9,7 +9,8 @@
 // "Invalid uvs: " (an attachment whose weights name bones the skeleton lacks, whose vertex data
 // do not describe its vertex count, or whose triangles name vertices it lacks) and
 // "Invalid draw order: " (a draw-order key that moves a slot out of the slots or onto another's
-// place, or lists its slots out of order).
+// place, or lists its slots out of order). "Skeleton data too large: " (with the attachment or
+// animation concerned) refuses a read that would reserve more than kSkeletonJsonMaxReserve.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +26,14 @@ struct AttachmentLoader;
 struct MeshAttachment;
 struct SkeletonData;
 
+// The most one read may reserve for its attachments' vertex data and its animations' timelines,
+// in bytes. A large real skeleton (tens of animations keying a hundred bones, deform keys over
+// meshes of hundreds of vertices) stays within some tens of MiB. The bound is on the total because
+// a few bytes of text can stand for a product: a deform key holds a copy of all its attachment's
+// vertices, a draw-order key an order of all the slots, a linked mesh a copy of its parent; so a
+// text of under a megabyte could otherwise ask for tens of gigabytes.
+constexpr uint64_t kSkeletonJsonMaxReserve = uint64_t(128) << 20;
+
 struct LinkedMeshEntry {
     std::string parent;
     std::optional<std::string> skin;  // none: the default skin
@@ -38,6 +47,9 @@ struct SkeletonJson {
     std::optional<std::string> error;
     bool ownsLoader = false;
     std::vector<LinkedMeshEntry> linkedMeshes;
+    // What the last read reserved for vertex data and timelines, in bytes: counted before each
+    // reservation (a draw-order timeline as if every key held an order).
+    uint64_t reserved = 0;
 };
 
 // A reader with an atlas attachment loader of its own.

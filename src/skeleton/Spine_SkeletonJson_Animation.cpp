@@ -19,6 +19,25 @@ int32_t IndexOf(const T* record, const std::vector<T*>& records) {
     return 0;
 }
 
+// The curve timelines a bone may have, by their name in the text.
+struct BoneTimelineKind {
+    const char* name;
+    int32_t kind;
+    CurveTimeline* (*create)(int32_t frameCount);
+};
+constexpr BoneTimelineKind kBoneTimelineKinds[] = {
+    {"rotate", TIMELINE_ROTATE, RotateTimeline_Create},
+    {"translate", TIMELINE_TRANSLATE, TranslateTimeline_Create},
+    {"scale", TIMELINE_SCALE, ScaleTimeline_Create},
+    {"shear", TIMELINE_SHEAR, ShearTimeline_Create},
+};
+
+const BoneTimelineKind* BoneTimelineKindOf(const char* name) {
+    for (const BoneTimelineKind& kind : kBoneTimelineKinds)
+        if (std::strcmp(name, kind.name) == 0) return &kind;
+    return nullptr;
+}
+
 int32_t SumOfChildSizes(const Json* map) {
     int32_t sum = 0;
     for (const Json* child = map != nullptr ? map->child : nullptr; child != nullptr; child = child->next)
@@ -64,6 +83,13 @@ private:
         return false;
     }
 
+    // Counts a timeline of `kind` over the keys (each with `valuesPerKey` more values) into the
+    // read's reservations before it is made.
+    bool Reserve(int32_t kind, const Json* keys, int32_t valuesPerKey = 0) {
+        return SkeletonJson_Reserve(json_, Timeline_ReserveBytes(kind, keys->size, valuesPerKey),
+                                    animation_->name.c_str());
+    }
+
     void Add(Timeline* timeline) {
         animation_->timelines.push_back(timeline);
         const float last = timeline->LastFrameTime();
@@ -78,6 +104,7 @@ private:
             for (const Json* timelineMap = slotMap->child; timelineMap != nullptr; timelineMap = timelineMap->next) {
                 const char* kind = SkeletonJson_OrEmpty(timelineMap->name);
                 if (std::strcmp(kind, "color") == 0) {
+                    if (!Reserve(TIMELINE_COLOR, timelineMap)) return false;
                     CurveTimeline* timeline = ColorTimeline_Create(timelineMap->size);
                     timeline->targetIndex = slotIndex;
                     int32_t frame = 0;
@@ -90,6 +117,7 @@ private:
                     }
                     Add(timeline);
                 } else if (std::strcmp(kind, "attachment") == 0) {
+                    if (!Reserve(TIMELINE_ATTACHMENT, timelineMap)) return false;
                     AttachmentTimeline* timeline = AttachmentTimeline_Create(timelineMap->size);
                     timeline->slotIndex = slotIndex;
                     int32_t frame = 0;
@@ -114,35 +142,22 @@ private:
             if (boneIndex == -1) return Fail("Bone not found: ", SkeletonJson_OrEmpty(boneMap->name));
             for (const Json* timelineMap = boneMap->child; timelineMap != nullptr; timelineMap = timelineMap->next) {
                 const char* kind = SkeletonJson_OrEmpty(timelineMap->name);
-                CurveTimeline* timeline = nullptr;
-                if (std::strcmp(kind, "rotate") == 0) {
-                    timeline = RotateTimeline_Create(timelineMap->size);
-                    int32_t frame = 0;
-                    for (const Json* key = timelineMap->child; key != nullptr; key = key->next, ++frame) {
-                        RotateTimeline_SetFrame(timeline, frame, Json_GetFloat(key, "time", 0),
-                                                Json_GetFloat(key, "angle", 0));
-                        SkeletonJson_ReadCurve(key, timeline, frame);
-                    }
-                } else if (std::strcmp(kind, "translate") == 0 || std::strcmp(kind, "scale") == 0 ||
-                           std::strcmp(kind, "shear") == 0) {
-                    float scale = 1.0f;
-                    if (kind[0] == 't') {
-                        timeline = TranslateTimeline_Create(timelineMap->size);
-                        scale = json_->scale;
-                    } else if (kind[1] == 'c') {
-                        timeline = ScaleTimeline_Create(timelineMap->size);
+                const BoneTimelineKind* boneKind = BoneTimelineKindOf(kind);
+                if (boneKind == nullptr) return Fail("Invalid timeline type for a bone: ", kind);
+                if (!Reserve(boneKind->kind, timelineMap)) return false;
+                CurveTimeline* timeline = boneKind->create(timelineMap->size);
+                // Only translations are lengths.
+                const float scale = boneKind->kind == TIMELINE_TRANSLATE ? json_->scale : 1.0f;
+                int32_t frame = 0;
+                for (const Json* key = timelineMap->child; key != nullptr; key = key->next, ++frame) {
+                    const float time = Json_GetFloat(key, "time", 0);
+                    if (boneKind->kind == TIMELINE_ROTATE) {
+                        RotateTimeline_SetFrame(timeline, frame, time, Json_GetFloat(key, "angle", 0));
                     } else {
-                        timeline = ShearTimeline_Create(timelineMap->size);
-                    }
-                    int32_t frame = 0;
-                    for (const Json* key = timelineMap->child; key != nullptr; key = key->next, ++frame) {
-                        TranslateTimeline_SetFrame(timeline, frame, Json_GetFloat(key, "time", 0),
-                                                   Json_GetFloat(key, "x", 0) * scale,
+                        TranslateTimeline_SetFrame(timeline, frame, time, Json_GetFloat(key, "x", 0) * scale,
                                                    Json_GetFloat(key, "y", 0) * scale);
-                        SkeletonJson_ReadCurve(key, timeline, frame);
                     }
-                } else {
-                    return Fail("Invalid timeline type for a bone: ", kind);
+                    SkeletonJson_ReadCurve(key, timeline, frame);
                 }
                 timeline->targetIndex = boneIndex;
                 Add(timeline);
@@ -155,6 +170,7 @@ private:
         for (const Json* constraintMap = ik != nullptr ? ik->child : nullptr; constraintMap != nullptr;
              constraintMap = constraintMap->next) {
             const IkConstraintData* constraint = SkeletonData_FindIkConstraint(data_, constraintMap->name);
+            if (!Reserve(TIMELINE_IK, constraintMap)) return false;
             CurveTimeline* timeline = IkConstraintTimeline_Create(constraintMap->size);
             timeline->targetIndex = IndexOf(constraint, data_->ikConstraints);
             int32_t frame = 0;
@@ -174,6 +190,7 @@ private:
              constraintMap = constraintMap->next) {
             const TransformConstraintData* constraint =
                 SkeletonData_FindTransformConstraint(data_, constraintMap->name);
+            if (!Reserve(TIMELINE_TRANSFORM, constraintMap)) return false;
             CurveTimeline* timeline = TransformConstraintTimeline_Create(constraintMap->size);
             timeline->targetIndex = IndexOf(constraint, data_->transformConstraints);
             int32_t frame = 0;
@@ -201,6 +218,7 @@ private:
                 const bool position = std::strcmp(kind, "position") == 0;
                 const bool spacing = std::strcmp(kind, "spacing") == 0;
                 if (position || spacing) {
+                    if (!Reserve(position ? TIMELINE_PATH_POSITION : TIMELINE_PATH_SPACING, timelineMap)) return false;
                     CurveTimeline* timeline = position ? PathPositionTimeline_Create(timelineMap->size)
                                                        : PathSpacingTimeline_Create(timelineMap->size);
                     const bool scaled = position ? constraint->positionMode == POSITION_FIXED
@@ -216,6 +234,7 @@ private:
                     }
                     Add(timeline);
                 } else if (std::strcmp(kind, "mix") == 0) {
+                    if (!Reserve(TIMELINE_PATH_MIX, timelineMap)) return false;
                     CurveTimeline* timeline = PathMixTimeline_Create(timelineMap->size);
                     timeline->targetIndex = index;
                     int32_t frame = 0;
@@ -256,6 +275,7 @@ private:
         const bool weighted = !attachment->bones.empty();
         const std::vector<float>& setup = attachment->vertices;
         const int32_t length = weighted ? int32_t(setup.size() / 3 * 2) : int32_t(setup.size());
+        if (!Reserve(TIMELINE_DEFORM, timelineMap, length)) return false;
         DeformTimeline* timeline = DeformTimeline_Create(timelineMap->size, length);
         timeline->slotIndex = slotIndex;
         timeline->attachment = attachment;
@@ -290,6 +310,7 @@ private:
     bool ReadDrawOrder(const Json* drawOrder) {
         if (drawOrder == nullptr) return true;
         const int32_t slotCount = int32_t(data_->slots.size());
+        if (!Reserve(TIMELINE_DRAW_ORDER, drawOrder, slotCount)) return false;
         DrawOrderTimeline* timeline = DrawOrderTimeline_Create(drawOrder->size, slotCount);
         Add(timeline);
         std::vector<int32_t> order(static_cast<size_t>(slotCount)), unchanged(static_cast<size_t>(slotCount));
@@ -329,6 +350,7 @@ private:
 
     bool ReadEvents(const Json* events) {
         if (events == nullptr) return true;
+        if (!Reserve(TIMELINE_EVENT, events)) return false;
         EventTimeline* timeline = EventTimeline_Create(events->size);
         Add(timeline);
         int32_t frame = 0;

@@ -16,6 +16,7 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
+#include "ds/Async_Requests.h"
 #include "physics/MotionPlanning_Grid.h"
 #include "platform/Dialog_Backend.h"
 #include "input/Input_Services.h"
@@ -130,6 +131,7 @@ std::vector<MainWiring_Entry> MainWiring_SingleHooks() {
         MainWiring_Entry{"buffers surface access", Buffer_SurfaceAccess() != nullptr},
         MainWiring_Entry{"motion grid rectangle drawer", MotionGrid_RectangleDrawer() != nullptr},
         MainWiring_Entry{"registration high-score loader", Builtin_HighScoreLoader() != nullptr},
+        MainWiring_Entry{"asynchronous result maps", Async_MapService() != nullptr},
     };
 }
 
@@ -260,7 +262,9 @@ TEST(MainWiring, EveryEntryTheProgramRunsIsRealButTheListedOnes) {
         [&]() -> int {
             setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
             setenv("ALSOFT_DRIVERS", "null", 1);
-            // The program's own installation and one headless pass over the game.
+            // The program's own installation and one headless pass over the game. (An earlier test
+            // of this process may have left a map service behind: the program must install its own.)
+            Async_SetMapService(nullptr);
             Main_InstallProcessWiring();
             std::vector<MainWiring_Entry> entries = MainWiring_SingleHooks();
             const std::string command = "runner -headless -output " + folder + "/out.txt -game " + game;

@@ -80,8 +80,9 @@ inline void KeepGameFile(const std::string& runner, const std::string& folder,
     }
 }
 
-// Runs the runner in `folder` with `arguments` and the extra `environment` ("NAME=value"); a
-// run that hangs is killed after `timeoutSeconds` (a minute unless given).
+// Runs the runner in `folder` with `arguments` and the extra `environment` ("NAME=value"; a
+// bare "NAME" removes that variable); a run that hangs is killed after `timeoutSeconds` (a
+// minute unless given).
 inline RunResult RunRunner(const std::string& runner, const std::string& folder,
                     const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment = {}, unsigned timeoutSeconds = 60) {
@@ -95,7 +96,12 @@ inline RunResult RunRunner(const std::string& runner, const std::string& folder,
         dup2(pipeEnds[1], STDOUT_FILENO);
         dup2(pipeEnds[1], STDERR_FILENO);
         if (chdir(folder.c_str()) != 0) _exit(127);
-        for (const std::string& variable : environment) putenv(const_cast<char*>(variable.c_str()));
+        for (const std::string& variable : environment) {
+            if (variable.find('=') == std::string::npos)
+                unsetenv(variable.c_str());
+            else
+                putenv(const_cast<char*>(variable.c_str()));
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(runner.c_str()));
         for (const std::string& argument : arguments)

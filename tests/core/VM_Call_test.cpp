@@ -1,11 +1,14 @@
-// Built-in calls from compiled code: the argument hand-over, the starting result, the
-// running built-in record, and ids checked before use.
+// Built-in calls from compiled code: the argument hand-over (a call shorter than the registered
+// count padded with undefined values), the starting result, the running built-in record, and
+// ids checked before use.
 #include "core/Code_Entry.h"
+#include "core/Compiled_Code.h"
 #include "core/Function_Table.h"
 #include "core/Script_Table.h"
 #include "core/VM_Call.h"
 #include "core/Value_Model.h"
 #include "core/Value_TestSupport.h"
+#include "core/vm/VM_CallProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -158,4 +161,77 @@ TEST_F(BuiltinCalls, FromBytecodeTheResultStartsAsZeroAndTheCallIsAFrame) {
     EXPECT_FALSE(VM_CallBuiltinFromBytecode(nullptr, nullptr, result, 0, 3, nullptr));
     EXPECT_EQ(result.real, 0);
     EXPECT_EQ(errors.Only(), "call of an unknown built-in function (index 3)");
+}
+
+// ---- argument counts -------------------------------------------------------------------
+
+namespace {
+// probe3 (registered with 3) and probe40 (wider than the arguments a call keeps on the native
+// stack), at table indices 0 and 1.
+class CompiledCallCounts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Function_Free();
+        call_probe::Seen().clear();
+        ASSERT_TRUE(Function_Add("probe3", &call_probe::Probe<3>, 3, 0));
+        ASSERT_TRUE(Function_Add("probe40", &call_probe::Probe<40>, 40, 0));
+    }
+    void TearDown() override { Function_Free(); }
+
+    // Values 1 .. count, and pointers to them.
+    struct Numbers {
+        explicit Numbers(int count) {
+            for (int i = 1; i <= count; ++i) values.push_back(make_real(i));
+            for (RValue& v : values) pointers.push_back(&v);
+        }
+        std::vector<RValue> values;
+        std::vector<RValue*> pointers;
+    };
+};
+} // namespace
+
+TEST_F(CompiledCallCounts, ByIndexAShortCallReadsUndefinedPastItsArguments) {
+    const struct {
+        int32_t index;
+        int registered;
+        int given;
+    } cases[] = {{0, 3, 3}, {0, 3, 1}, {0, 3, 0}, {0, 3, 6}, {1, 40, 2}, {1, 40, 40}, {1, 40, 41}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.registered) + " registered, " + std::to_string(c.given) + " given");
+        // A full call first, so that what a short call does not give is not undefined by chance.
+        Numbers full(c.registered);
+        RValue result = make_undefined();
+        VM_CallBuiltin(nullptr, nullptr, result, c.registered, c.index, full.pointers.data());
+        Numbers given(c.given);
+        VM_CallBuiltin(nullptr, nullptr, result, c.given, c.index, given.pointers.data());
+        EXPECT_EQ(call_probe::Seen(), call_probe::Expected(c.given, c.registered));
+        EXPECT_EQ(result.real, c.given);
+    }
+}
+
+TEST_F(CompiledCallCounts, AFastEntryCalledShortReadsUndefinedPastItsArguments) {
+    const FastEntry probe = Compiled_FastEntry("probe3");
+    ASSERT_NE(probe.routine, nullptr);
+    Local one(1.0), two(2.0), three(3.0), four(4.0), result;
+    CallFast(probe, nullptr, nullptr, result);
+    EXPECT_EQ(call_probe::Seen(), "argc=0 [undefined,undefined,undefined]");
+    CallFast(probe, nullptr, nullptr, result, one);
+    EXPECT_EQ(call_probe::Seen(), "argc=1 [1,undefined,undefined]");
+    CallFast(probe, nullptr, nullptr, result, one, two, three, four);
+    EXPECT_EQ(call_probe::Seen(), "argc=4 [1,2,3,4]");
+    EXPECT_EQ(result.real(), 4);
+    const FastEntry wide = Compiled_FastEntry("probe40");
+    CallFast(wide, nullptr, nullptr, result, one, two);
+    EXPECT_EQ(call_probe::Seen(), call_probe::Expected(2, 40));
+}
+
+TEST_F(CompiledCallCounts, FromBytecodeAShortCallIsPaddedAndTheCallersValuesStayPut) {
+    RValue values[] = {make_string("kept"), make_real(9)};
+    RValue result = make_undefined();
+    ASSERT_TRUE(VM_CallBuiltinFromBytecode(nullptr, nullptr, result, 1, 0, values));
+    EXPECT_EQ(call_probe::Seen(), "argc=1 [kept,undefined,undefined]");
+    EXPECT_STREQ(RValue_GetText(values[0]), "kept");
+    EXPECT_EQ(values[0].str->refCount, 1);
+    EXPECT_EQ(values[1].real, 9); // the value past the call's own was not the built-in's
+    RValue_Free(values[0]);
 }

@@ -153,7 +153,7 @@ TEST_F(Profiler, ADumpRunProfilesFromItsFirstFrameAndTheWholeReportReadsSo) {
     }
     // Two frames of 16 ms, steps of 10 ms: the code entry 1.5 ms a frame.
     const std::string expected =
-        std::string("/games/shooter.win (Linux)\n"
+        std::string("/games/shooter.win (Win32)\n"
         "Frame Count:                   2\n"
         "Frame total ms:                32\n"
         "Average frame time(ms):        16.00\n"

@@ -274,7 +274,7 @@ TEST(AsyncRequestMaps, WithoutAMapServiceNoMapIsMadeAndTheNoticeIsGivenOnce) {
     // Operations on -1 do nothing.
     Async_MapAddReal(-1, "k", 1);
     Async_MapDestroy(-1);
-    EXPECT_EQ(console.debug.text, "Asynchronous result maps are not implemented yet: async_load reads -1\n");
+    EXPECT_EQ(console.debug.text, "No asynchronous result map service is installed: async_load reads -1\n");
     Async_ResetRequests();
 }
 

@@ -4,6 +4,7 @@
 // without the bit switches it all off again.
 #include "support/GameFile_Fixture.h"
 #include "support/Console_Capture.h"
+#include "support/Shader_Sources.h"
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
@@ -15,6 +16,7 @@
 #include "core/vm/VM_ScriptObjects.h"
 #include "load/Chunk_Walker.h"
 #include "load/Game_Load.h"
+#include "gfx/GR_Shader.h"
 #include "script/JS_Convert.h"
 #include "script/JS_Library.h"
 #include "script/JS_Object.h"
@@ -36,6 +38,7 @@ using gamefile::Writer;
 class GameScriptObjects : public testing::Test {
 protected:
     void TearDown() override {
+        Shader_FreeAll();
         GameData_Free(data_);
         // The load installs the graphics layer's page hook: the next test starts without it.
         g_CreateTexturePage = nullptr;
@@ -47,12 +50,13 @@ protected:
         JS_SetScriptObjectMode(false);
         Error_ResetState();
     }
-    bool Load(uint32_t infoFlags) {
+    bool Load(uint32_t infoFlags, const std::vector<gamefile::ShaderDef>& shaders = {}) {
         GameData_Free(data_);
         Writer writer;
         writer.Header({.version = 16, .game_name = "objects", .info_flags = infoFlags, .room_order = {0}});
         writer.Objects({{.name = "obj_only"}, {.name = "thing"}});
         writer.Rooms({{.name = "thing"}});
+        if (!shaders.empty()) writer.Shaders(shaders);
         image_ = writer.Build();
         return Code_Load(data_, image_.data(), image_.size()) && LoadGameData(data_);
     }
@@ -91,6 +95,18 @@ TEST_F(GameScriptObjects, BitFifteenBuildsTheStandardObjectsAndTheResourceObject
     EXPECT_EQ(Resource("obj_only"), 0);
     EXPECT_EQ(Resource("thing"), 0) << "the room's index: rooms come after objects";
     EXPECT_EQ(Resource("missing"), -1);
+}
+
+TEST_F(GameScriptObjects, TheResourceObjectNamesTheGameFilesShadersAfterEveryOtherKind) {
+    // The second shader shares its name with the room: the shader, the last kind, wins it.
+    const std::vector<gamefile::ShaderDef> shaders = {
+        gamefile::ShaderDef::Hlsl("sh_plain", shader_sources::kPassVertex, shader_sources::kPassPixel),
+        gamefile::ShaderDef::Hlsl("thing", shader_sources::kPassVertex, shader_sources::kTintPixel)};
+    ASSERT_TRUE(Load(0x8000, shaders)) << data_.error;
+    ASSERT_EQ(Shader_Count(), 2);
+    EXPECT_EQ(Resource("sh_plain"), 0);
+    EXPECT_EQ(Resource("thing"), 1) << "the shader's index, not the room's or the object's";
+    EXPECT_EQ(Resource("obj_only"), 0);
 }
 
 TEST_F(GameScriptObjects, AGameFileWithoutTheBitSwitchesTheLibraryOff) {

@@ -173,17 +173,44 @@ TEST_F(PhysicsJoints, ValueCodesSetOnlyWhatTheirKindsHave) {
     EXPECT_TRUE(Reports().empty());
 }
 
-TEST_F(PhysicsJoints, RevoluteLimitsInTheWrongOrderKeepTheScriptsValues) {
+// Limits given lower above upper, at creation or by setting one of them, fail the check
+// "lower <= upper", which the hook reports; the record keeps the script's values and the library
+// holds them in order.
+TEST_F(PhysicsJoints, LimitsInTheWrongOrderAreReportedAndKeepTheScriptsValues) {
     Physics_InstallErrorHandler();
-    const double id = Number("physics_joint_revolute_create",
-                             {N(a->id), N(b->id), N(150), N(100), N(60), N(-30), N(1), N(0), N(0), N(0), N(0)});
-    ASSERT_GT(id, 0);
-    EXPECT_NEAR(Get(id, 19), 60.0, 1e-4);
-    EXPECT_NEAR(Get(id, 20), -30.0, 1e-4);
-    const auto* joint = static_cast<const b2RevoluteJoint*>(PhysicsJoint_Find(static_cast<int32_t>(id))->joint);
+    const double revolute = Number("physics_joint_revolute_create",
+                                   {N(a->id), N(b->id), N(150), N(100), N(60), N(-30), N(1), N(0), N(0), N(0), N(0)});
+    ASSERT_GT(revolute, 0);
+    EXPECT_TRUE(ReportedOnly("lower <= upper ")) << "revolute creation";
+    EXPECT_NEAR(Get(revolute, 19), 60.0, 1e-4);
+    EXPECT_NEAR(Get(revolute, 20), -30.0, 1e-4);
+    const auto* joint = static_cast<const b2RevoluteJoint*>(PhysicsJoint_Find(static_cast<int32_t>(revolute))->joint);
     EXPECT_LE(joint->GetLowerLimit(), joint->GetUpperLimit());
     Steps(2);
+    EXPECT_EQ(Reports().size(), 1u) << "reported once, when given";
+
+    ClearReports();
+    const double prismatic = Number("physics_joint_prismatic_create", {N(a->id), N(b->id), N(150), N(100), N(1), N(0),
+                                                                       N(10), N(-10), N(1), N(10), N(2), N(1), N(0)});
+    ASSERT_GT(prismatic, 0);
+    EXPECT_TRUE(ReportedOnly("lower <= upper ")) << "prismatic creation";
+    const auto* slide = static_cast<const b2PrismaticJoint*>(PhysicsJoint_Find(static_cast<int32_t>(prismatic))->joint);
+    EXPECT_FLOAT_EQ(slide->GetLowerLimit(), -1.0f);
+    EXPECT_FLOAT_EQ(slide->GetUpperLimit(), 1.0f);
+
+    // Setting one limit past the other: (-45, 45) -> (60, 45) is reported, (60, 90) is in order.
+    ClearReports();
+    const double set = Create(PHYSICS_JOINT_REVOLUTE);
     EXPECT_TRUE(Reports().empty());
+    Set(set, 19, 60);
+    EXPECT_TRUE(ReportedOnly("lower <= upper ")) << "lower set above upper";
+    EXPECT_NEAR(Get(set, 19), 60.0, 1e-4);
+    EXPECT_NEAR(Get(set, 20), 45.0, 1e-4);
+    ClearReports();
+    Set(set, 20, 90);
+    EXPECT_TRUE(Reports().empty()) << "back in order";
+    Set(set, 20, 60);
+    EXPECT_TRUE(Reports().empty()) << "equal limits are in order";
 }
 
 TEST_F(PhysicsJoints, ADistanceJointIsRigidWithoutAFrequencyAndSpringyWithOne) {

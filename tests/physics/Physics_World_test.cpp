@@ -328,3 +328,71 @@ TEST_F(PhysicsWorldRoom, PathsMoveTheirInstancesAndNonDynamicBodiesEvenWhilePaus
 }
 
 } // namespace physics_world_test
+
+namespace physics_world_test {
+
+using namespace physics_test;
+
+// A chain bound to an instance, through the built-ins: points in pixels relative to the body.
+struct ChainCase {
+    const char* name;
+    std::vector<std::pair<float, float>> points;
+    bool loop;
+    bool sensor;
+    // The ball's start (instance position, pixels) and speed (metres per second).
+    float ballX, ballY, speedY;
+    // Frames out of 20 that raise the events: a sensor's contact begins once, a solid one is
+    // solved every frame.
+    int frames;
+};
+
+class PhysicsChainContacts : public PhysicsWorldTest {
+protected:
+    // Binds the chain to a sensor-object instance at (300, 300): its own square is far from where
+    // the ball meets the chain, and its object has a Collision event with the ball.
+    CInstance* ChainHolder(const ChainCase& c) {
+        CInstance* holder = Make(kSensor, 300, 300);
+        const double id = Number("physics_fixture_create");
+        Call("physics_fixture_set_chain_shape", {N(id), N(c.loop ? 1 : 0)});
+        for (const auto& [x, y] : c.points) Call("physics_fixture_add_point", {N(id), N(x), N(y)});
+        Call("physics_fixture_set_sensor", {N(id), N(c.sensor ? 1 : 0)});
+        EXPECT_EQ(Number("physics_fixture_bind", {N(id), N(holder->id)}, holder), 1) << c.name;
+        Call("physics_fixture_delete", {N(id)});
+        return holder;
+    }
+};
+
+// However many children and library fixtures a chain is made of, one contact between the chain
+// and a body is one record: one Collision event on each side in a frame.
+TEST_F(PhysicsChainContacts, AChainOverABodyRaisesOneCollisionEventPerSideInAFrame) {
+    const ChainCase cases[] = {
+        // The ball falls through the middle vertex of an open sensor chain (two children there).
+        {"open sensor chain", {{-250, 0}, {-150, 0}, {-50, 0}}, false, true, 142, 270, 10, 1},
+        // ... through the bottom edge of a closed sensor loop.
+        {"sensor loop", {{-250, -100}, {-50, -100}, {-50, 0}, {-250, 0}}, true, true, 142, 270, 10, 1},
+        // A ball resting across a solid chain, its centre on the chain's line.
+        {"solid chain across the ball", {{-250, 0}, {-50, 0}}, false, false, 142, 292, 0, 20},
+    };
+    for (const ChainCase& c : cases) {
+        Instance_DeleteAll();
+        Log().clear();
+        World()->SetGravity(0, 0);
+        ChainHolder(c);
+        CInstance* ball = Make(kBall, c.ballX, c.ballY);
+        BodyOf(ball)->SetLinearVelocity(0.0f, c.speedY);
+        int frames = 0;
+        size_t most = 0;
+        for (int i = 0; i < 20; ++i) {
+            Log().clear();
+            Steps(1);
+            size_t events = 0;
+            for (const std::string& line : Log()) events += line == "collide sensor ball" ? 1 : 0;
+            most = std::max(most, events);
+            if (events > 0) ++frames;
+        }
+        EXPECT_EQ(frames, c.frames) << c.name;
+        EXPECT_EQ(most, 1u) << c.name;
+    }
+}
+
+} // namespace physics_world_test

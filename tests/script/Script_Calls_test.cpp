@@ -3,12 +3,15 @@
 #include "Script_TestSupport.h"
 
 #include "core/vm/VM_Frame.h"
+#include "core/vm/VM_Garbage.h"
 #include "script/JS_Call.h"
+#include "script/JS_Iterator.h"
 #include "script/JS_Property.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,15 +29,6 @@ void ScriptCalls_Record(RValue& result, CInstance* self, CInstance* other, int a
     s_callsSeenOther = JS_FromSelf(other);
     s_callsSeenCount = argc;
     RValue_SetReal(result, 11);
-}
-
-// A function object of a script (as @@script_ref@@ makes it for the script's function id).
-RValue ScriptCalls_ScriptFunction(int32_t functionId) {
-    RValue result = make_undefined();
-    RValue id = make_real(functionId);
-    int32_t index = -1;
-    if (Function_Find("@@script_ref@@", &index)) Function_Record(index)->function(result, nullptr, nullptr, 1, &id);
-    return result;
 }
 
 } // namespace
@@ -89,7 +83,7 @@ TEST_F(ScriptCalls, ScriptFunctionsRunWithTheirArgumentsObject) {
     // The code reads arguments[1] through the arguments scope (-13) and the count through
     // argument_count's arguments object: slot 0 of the locals.
     const int32_t id = AddScriptCode("second", "push.v -13.1\nret.v", 3);
-    Held function(ScriptCalls_ScriptFunction(id));
+    Held function(ScriptTest::ScriptFunction(id));
     ASSERT_NE(JS_ObjectOf(function.v), nullptr);
     Held length(Property(function.v, "length"));
     EXPECT_EQ(length.v.real, 3);
@@ -133,7 +127,7 @@ TEST_F(ScriptCalls, TheArgumentsObjectHasTheLargerCountOfSlotsAndItsLength) {
 TEST_F(ScriptCalls, CallValueRunsAScriptWithItsThisAsSelf) {
     // function () { return this.a; } called as o.f() through call.v.
     const int32_t id = AddScriptCode("method", "call.i @@This@@ 0\npush.v stacktop.a\nret.v");
-    Held function(ScriptCalls_ScriptFunction(id));
+    Held function(ScriptTest::ScriptFunction(id));
     Held object(NewObject());
     Put(object.v, "a", make_real(31));
     JS_SetProperty(global, "f", function.v, JS_ATTR_ALL);
@@ -149,7 +143,7 @@ TEST_F(ScriptCalls, CallValueGivesAScriptItsArgumentsObject) {
     // function (x, y) { return arguments[1]; } called as o.f(5, 6): the arguments object is
     // local slot 0, its element store slot 1.
     const int32_t id = AddScriptCode("pick", "push.v -13.1\nret.v", 2);
-    Held function(ScriptCalls_ScriptFunction(id));
+    Held function(ScriptTest::ScriptFunction(id));
     Held object(NewObject());
     JS_SetProperty(global, "f", function.v, JS_ATTR_ALL);
     JS_SetProperty(global, "o", object.v, JS_ATTR_ALL);
@@ -162,8 +156,8 @@ TEST_F(ScriptCalls, GettersAndSettersOfScriptFunctions) {
     const int32_t getterId = AddScriptCode("getter", "push.d 8\nret.d");
     // The setter stores its argument into global b.
     const int32_t setterId = AddScriptCode("setter", "push.v -13.0\npop.v.v global.b\npush.d 0\nret.d", 1);
-    Held getter(ScriptCalls_ScriptFunction(getterId));
-    Held setter(ScriptCalls_ScriptFunction(setterId));
+    Held getter(ScriptTest::ScriptFunction(getterId));
+    Held setter(ScriptTest::ScriptFunction(setterId));
     ZOObjectBase* pair = ZOObjectBase_Create(2, VALUE_UNSET, false);
     pair->m_objectKind = JS_CLASS_KIND_ACCESSOR;
     *pair->GetSlotRef(0) = make_object_value(VALUE_ACCESSOR, JS_ObjectOf(getter.v));
@@ -205,4 +199,112 @@ TEST_F(ScriptCalls, AFailedComparisonIsThrownOnce) {
     EXPECT_EQ(Failure(),
               "Unable to find a handler for exception TypeError: Comparison failed to convert left argument to primitive "
               "value.");
+}
+
+namespace {
+
+// The names of an object's own properties, internal ones included, as the iterator lists them.
+std::vector<std::string> ScriptCalls_AllNames(ZOObjectBase* object) {
+    std::vector<std::string> names;
+    JS_PropertyIterator iterator;
+    iterator.Init(object, 0);
+    iterator.includeInternalNames = true;
+    Held name(make_undefined());
+    while (iterator.Next(name.v)) names.push_back(ScriptTest::Text(name.v));
+    return names;
+}
+
+// Runs the function with the numbers as arguments through JS_Call; the result's number.
+double ScriptCalls_Run(const RValue& function, std::vector<double> numbers) {
+    std::vector<RValue> args;
+    for (double number : numbers) args.push_back(make_real(number));
+    Held result(make_undefined());
+    JS_Call(nullptr, result.v, JS_ObjectOf(function), static_cast<int>(args.size()), args.empty() ? nullptr : args.data());
+    return RValue_Kind(result.v) == VALUE_REAL ? result.v.real : -1e300;
+}
+
+} // namespace
+
+TEST_F(ScriptCalls, AnArgumentsObjectNothingKeptGoesBackWhenItsCallEnds) {
+    // function (x, y) { return x - y; }: its arguments object and element store are read only
+    // through the arguments scope, so each call gives them back (before, every call left both to
+    // the next collection).
+    const int32_t id = AddScriptCode("difference", "push.v -13.0\npush.v -13.1\nsub.v.v\nret.v", 2);
+    Held function(ScriptTest::ScriptFunction(id));
+    EXPECT_EQ(ScriptCalls_Run(function.v, {9, 4}), 5);
+    const int32_t objects = ObjectRegistry_Count();
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(ScriptCalls_Run(function.v, {i * 2.0, i}), i);
+    EXPECT_LE(ObjectRegistry_Count(), objects + 2);
+    // Through call.v from bytecode the same: the interpreter releases the locals, and with them
+    // the arguments object.
+    JS_SetProperty(global, "f", function.v, JS_ATTR_ALL);
+    Held called(RunProgram("push.d 3\nconv.d.v\npush.d 10\nconv.d.v\npush.v global.f\npush.v global.f\ncall.v 2\nret.v"));
+    EXPECT_EQ(Failure(), "");
+    EXPECT_EQ(called.v.real, 7);
+    const int32_t afterOne = ObjectRegistry_Count();
+    for (int i = 0; i < 50; ++i) {
+        Held again(RunProgram("push.d 3\nconv.d.v\npush.d 10\nconv.d.v\npush.v global.f\npush.v global.f\ncall.v 2\nret.v"));
+        ASSERT_EQ(again.v.real, 7);
+    }
+    EXPECT_LE(ObjectRegistry_Count(), afterOne + 2);
+}
+
+TEST_F(ScriptCalls, AnArgumentsObjectTheScriptKeepsOutlivesItsCall) {
+    // function (x) { a = arguments; return x; } keeps its arguments object in global a; later
+    // calls, given-back objects and a collection leave it as it was.
+    const int32_t keepId = AddScriptCode("keep", "push.v local.100000\npop.v.v global.a\npush.v -13.0\nret.v", 1);
+    const int32_t plainId = AddScriptCode("plain", "push.v -13.0\nret.v", 1);
+    Held keep(ScriptTest::ScriptFunction(keepId));
+    Held plain(ScriptTest::ScriptFunction(plainId));
+    // The collection below keeps what the global object holds.
+    JS_SetProperty(global, "f", keep.v, JS_ATTR_ALL);
+    JS_SetProperty(global, "g", plain.v, JS_ATTR_ALL);
+    EXPECT_EQ(ScriptCalls_Run(plain.v, {1}), 1);
+    EXPECT_EQ(ScriptCalls_Run(keep.v, {41}), 41);
+    const RValue kept = *global->GetSlotRef(script_test::IdOf("a") - vm_test::kSlot0);
+    ASSERT_NE(JS_ObjectOf(kept), nullptr);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(ScriptCalls_Run(plain.v, {100.0 + i}), 100 + i);
+    VM_CollectGarbage(nullptr);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(ScriptCalls_Run(plain.v, {200.0 + i}), 200 + i);
+    ZOObjectBase* arguments = JS_ObjectOf(*global->GetSlotRef(script_test::IdOf("a") - vm_test::kSlot0));
+    ASSERT_EQ(arguments, JS_ObjectOf(kept));
+    EXPECT_GE(arguments->m_registryIndex, 0) << "still a live object";
+    EXPECT_STREQ(arguments->m_className, "Arguments");
+    Held first(Property(kept, "0"));
+    EXPECT_EQ(first.v.real, 41);
+    Held length(Property(kept, "length"));
+    EXPECT_EQ(length.v.real, 1);
+    Held callee(Property(kept, "callee"));
+    EXPECT_EQ(callee.v.ptr, keep.v.ptr);
+}
+
+TEST_F(ScriptCalls, AGivenBackArgumentsObjectServesTheNextCallAsANewOneWould) {
+    // The kept object of a call after a given-back one, beside one made new for the same call.
+    const int32_t keepId = AddScriptCode("keep2", "push.v local.100000\npop.v.v global.a\npush.v -13.1\nret.v", 3);
+    const int32_t plainId = AddScriptCode("plain2", "push.v -13.0\nret.v", 1);
+    Held keep(ScriptTest::ScriptFunction(keepId));
+    Held plain(ScriptTest::ScriptFunction(plainId));
+    EXPECT_EQ(ScriptCalls_Run(plain.v, {1, 2, 3, 4}), 1);
+    EXPECT_EQ(ScriptCalls_Run(keep.v, {7, 8}), 8);
+    ZOObjectBase* reused = JS_ObjectOf(*global->GetSlotRef(script_test::IdOf("a") - vm_test::kSlot0));
+    ASSERT_NE(reused, nullptr);
+    Held fresh(make_undefined());
+    RValue args[2] = {make_real(7), make_real(8)};
+    JS_CreateArgumentsObject(fresh.v, JS_ObjectOf(keep.v), 2, args, false);
+    ZOObjectBase* made = JS_ObjectOf(fresh.v);
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made, reused);
+    EXPECT_EQ(ScriptCalls_AllNames(reused), ScriptCalls_AllNames(made));
+    EXPECT_EQ(reused->m_flags & OBJECT_FLAG_EXTENSIBLE, made->m_flags & OBJECT_FLAG_EXTENSIBLE);
+    EXPECT_EQ(reused->m_prototype, made->m_prototype);
+    EXPECT_EQ(JS_ElementStoreOf(reused)->SlotCount(), 3) << "the function's length, above the count";
+    for (const char* name : {"0", "1", "2", "length", "callee", "[[Delete]]", "[[DefineOwnProperty]]"}) {
+        Held a(make_unset());
+        Held b(make_unset());
+        JS_GetOwnProperty(reused, a.v, name);
+        JS_GetOwnProperty(made, b.v, name);
+        EXPECT_EQ(RValue_Kind(a.v), RValue_Kind(b.v)) << name;
+        EXPECT_EQ(a.v.i64, b.v.i64) << name;
+        EXPECT_EQ(a.v.flags, b.v.flags) << name;
+    }
 }

@@ -1,8 +1,10 @@
 // Objects, properties and their internal methods: construction, has-instance, accessor pairs,
 // own and inherited reads, can-put and put, define, delete and descriptor objects.
 #include "Script_TestSupport.h"
+#include "support/Shader_Sources.h"
 
 #include "core/Variable_Global.h"
+#include "gfx/GR_Shader.h"
 #include "script/JS_Call.h"
 #include "script/JS_Convert.h"
 #include "script/JS_Error.h"
@@ -349,4 +351,35 @@ TEST(ScriptPendingDescriptors, ClearingByModeReleasesWhatTheModeSays) {
     }
     EXPECT_EQ(name.str->refCount, 1) << "the destructor clears with the list's own mode";
     RValue_Free(name);
+}
+
+TEST_F(ScriptObjects, TheResourceObjectNamesTheShadersLastOfAllKinds) {
+    // A game file's shaders: two named ones around an empty slot. A script of the same name as a
+    // shader gives way to it: shaders are the last kind.
+    const int32_t sameName = AddScriptCode("sh_glow", "push.d 0\nret.d");
+    ASSERT_GE(sameName, 0);
+    gamefile::ShaderDef empty;
+    empty.present = false;
+    std::vector<uint8_t> image;
+    ASSERT_TRUE(shader_sources::LoadShaderChunk(
+        {gamefile::ShaderDef::Hlsl("sh_pass", shader_sources::kPassVertex, shader_sources::kPassPixel), empty,
+         gamefile::ShaderDef::Hlsl("sh_glow", shader_sources::kPassVertex, shader_sources::kTintPixel)},
+        &image));
+    ASSERT_EQ(Shader_Count(), 3);
+    ASSERT_FALSE(Shader_Exists(1));
+    JS_CreateResourceObject();
+    Held resource(Property(JS_ObjectValue(global), "resource"));
+    ASSERT_NE(JS_ObjectOf(resource.v), nullptr);
+    struct Row {
+        const char* name;
+        const char* index;
+    };
+    for (const Row& row : {Row{"sh_pass", "0"}, Row{"sh_glow", "2"}}) {
+        Held index(Property(resource.v, row.name));
+        EXPECT_EQ(Text(index.v), row.index) << row.name;
+        Held own(make_unset());
+        JS_GetOwnProperty(JS_ObjectOf(resource.v), own.v, row.name);
+        EXPECT_EQ(own.v.flags, JS_ATTR_ENUMERABLE) << row.name;
+    }
+    Shader_FreeAll();
 }

@@ -2,6 +2,9 @@
 // and toISOString.
 #include "Script_TestSupport.h"
 
+#include "ds/DS_Family.h"
+#include "ds/DS_List.h"
+#include "ds/DS_Map.h"
 #include "script/JS_Array.h"
 #include "script/JS_Call.h"
 #include "script/JS_Convert.h"
@@ -11,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -48,6 +53,31 @@ protected:
 };
 
 int64_t ScriptStdJsonDate_Clock() { return 1234567890; }
+
+// A plain object whose one enumerable property "x" is an accessor with the function as getter.
+RValue ScriptStdJsonDate_ObjectWithGetter(const RValue& getter) {
+    RValue object = ScriptTest::NewObject();
+    ZOObjectBase* pair = JS_NewAccessorPair();
+    *pair->GetSlotRef(0) = make_object_value(VALUE_ACCESSOR, JS_ObjectOf(getter));
+    JS_SetObjectProperty(JS_ObjectOf(object), "x", pair, JS_ATTR_ALL);
+    return object;
+}
+
+// A number marked as the id of a ds_map or ds_list.
+RValue ScriptStdJsonDate_Marked(int32_t id, uint32_t mark) {
+    RValue value = make_real(id);
+    value.kind |= mark;
+    return value;
+}
+
+// The native getter of the array case: grows the array in global a where it stands (a new row,
+// so that the rows move), and gives 5.
+RValue* s_scriptStdJsonDateGrown = nullptr;
+void ScriptStdJsonDate_GrowArray(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_ArraySet(*s_scriptStdJsonDateGrown, make_real(9), 3 * ARRAY_ROW_STRIDE);
+    RValue_Free(result);
+    result = make_real(5);
+}
 
 } // namespace
 
@@ -231,4 +261,79 @@ TEST_F(ScriptStdJsonDate, EveryOtherDateMemberIsUnimplemented) {
         ++unimplemented;
     }
     EXPECT_EQ(unimplemented, 42);
+}
+
+TEST_F(ScriptStdJsonDate, AGetterThatDestroysOrEmptiesTheMapBeingWrittenLeavesTheWalkSound) {
+    // JSON.stringify of a ds_map id: the walk over the map runs the getter of a script object
+    // held in it. A getter that destroys the map ends the walk after its own member; one that
+    // clears it leaves the walk on the entries the map had when it began.
+    ASSERT_TRUE(InitDSFunctions());
+    for (int32_t i = 0; i < Function_Count(); ++i) symbols.functions[Function_Record(i)->name] = i;
+    struct Row {
+        const char* builtin;
+        bool walkEnds;
+    };
+    for (const Row& row : {Row{"ds_map_destroy", true}, Row{"ds_map_clear", false}}) {
+        const int32_t map = DS_MapCreate();
+        const std::string code =
+            "push.d " + std::to_string(map) + "\nconv.d.v\ncall.i " + row.builtin + " 1\npopz.v\npush.d 5\nret.d";
+        Held getter(ScriptFunction(AddScriptCode(std::string("getter_") + row.builtin, code)));
+        Held object(ScriptStdJsonDate_ObjectWithGetter(getter.v));
+        for (int i = 0; i < 12; ++i) DS_MapAddReal(map, ("k" + std::to_string(i)).c_str(), i);
+        Held key(make_string("o"));
+        DS_MapFromIndex(map)->Add(key.v, object.v);
+        // The members in the map's order, up to "o" when the walk ends there.
+        std::vector<std::string> members;
+        size_t objectAt = 0;
+        DS_MapFromIndex(map)->ForEach([&](const CDS_MapEntry& entry) {
+            const std::string name = Text(entry.key);
+            if (name == "o") objectAt = members.size();
+            members.push_back(name == "o" ? R"("o": { "x": 5.000000 })"
+                                          : "\"" + name + "\": " + name.substr(1) + ".000000");
+        });
+        ASSERT_LT(objectAt + 1, members.size()) << "entries follow the object's";
+        if (row.walkEnds) members.resize(objectAt + 1);
+        std::string expected = "{";
+        for (size_t i = 0; i < members.size(); ++i) expected += (i == 0 ? " " : ", ") + members[i];
+        expected += " }";
+        Held id(ScriptStdJsonDate_Marked(map, KIND_MARK_DS_MAP));
+        EXPECT_EQ(CallMemberOf(MakeValue(G("JSON")), "stringify", {id.v}), expected) << row.builtin;
+        EXPECT_EQ(DS_MapFromIndex(map) == nullptr, row.walkEnds) << row.builtin;
+        if (!row.walkEnds) DS_MapDestroy(map);
+    }
+}
+
+TEST_F(ScriptStdJsonDate, AGetterThatDestroysTheListBeingWrittenEndsItsWalk) {
+    ASSERT_TRUE(InitDSFunctions());
+    for (int32_t i = 0; i < Function_Count(); ++i) symbols.functions[Function_Record(i)->name] = i;
+    const int32_t list = DS_ListCreate();
+    const std::string code =
+        "push.d " + std::to_string(list) + "\nconv.d.v\ncall.i ds_list_destroy 1\npopz.v\npush.d 5\nret.d";
+    Held getter(ScriptFunction(AddScriptCode("list_destroyer", code)));
+    Held object(ScriptStdJsonDate_ObjectWithGetter(getter.v));
+    CDS_List* items = DS_ListTable().Get(list);
+    ASSERT_NE(items, nullptr);
+    items->Add(make_real(1));
+    items->Add(object.v);
+    items->Add(make_real(3));
+    items->Add(make_real(4));
+    Held id(ScriptStdJsonDate_Marked(list, KIND_MARK_DS_LIST));
+    EXPECT_EQ(CallMemberOf(MakeValue(G("JSON")), "stringify", {id.v}), R"([ 1.000000, { "x": 5.000000 } ])");
+    EXPECT_EQ(DS_ListTable().Get(list), nullptr);
+}
+
+TEST_F(ScriptStdJsonDate, AGetterThatGrowsTheArrayBeingWrittenLeavesTheWalkOnItsValues) {
+    // Global a holds [1, object, 3]; the object's getter writes a new row of a where it stands.
+    Held getter(Function(&ScriptStdJsonDate_GrowArray));
+    Held object(ScriptStdJsonDate_ObjectWithGetter(getter.v));
+    RValue* a = global->GetSlotRef(script_test::IdOf("a") - vm_test::kSlot0);
+    ASSERT_NE(a, nullptr);
+    s_scriptStdJsonDateGrown = a;
+    RValue_ArraySet(*a, make_real(1), 0);
+    RValue_ArraySet(*a, object.v, 1);
+    RValue_ArraySet(*a, make_real(3), 2);
+    Held copy(RValue_Copy(*a));
+    EXPECT_EQ(CallMemberOf(MakeValue(G("JSON")), "stringify", {copy.v}), R"([ 1.000000, { "x": 5.000000 }, 3.000000 ])");
+    EXPECT_EQ(RValue_ArrayRowCount(*a), 4) << "the getter did grow the array";
+    s_scriptStdJsonDateGrown = nullptr;
 }

@@ -2,6 +2,9 @@
 // replace and split, simple case maps, trim's own white space, fromCharCode's surrogate pairs.
 #include "Script_TestSupport.h"
 
+#include "core/Memory_Manager.h"
+#include "core/Variable_List.h"
+#include "script/JS_Convert.h"
 #include "script/JS_Iterator.h"
 #include "script/JS_Property.h"
 #include "script/JS_Standard.h"
@@ -177,6 +180,170 @@ TEST_F(ScriptStdString, StringObjectsAnswerIndexNamesAndListThem) {
     Held emptyLength(Property(empty.v, "length"));
     EXPECT_EQ(Text(emptyLength.v), "0");
     EXPECT_EQ(Text(empty.v), "");
+}
+
+namespace {
+
+// Blocks of the memory manager in use, less the variable-list nodes waiting on their free list
+// (a node taken from there is made as much as a new one).
+int64_t ScriptStdString_BlocksInUse() {
+    MemoryManager::ReleaseThreadCache();
+    const MemoryManager::Totals totals = MemoryManager::GetTotals();
+    int64_t blocks = static_cast<int64_t>(totals.largeBlocks);
+    for (size_t inUse : totals.pooledInUse) blocks += static_cast<int64_t>(inUse);
+    return blocks - CVariableList_FreeNodeCount();
+}
+
+// The names of every own property (attribute mask 0, internal names left out), in the order the
+// iterator gives them.
+std::vector<std::string> ScriptStdString_OwnNames(ZOObjectBase* object) {
+    std::vector<std::string> names;
+    JS_PropertyIterator iterator;
+    iterator.Init(object, 0);
+    Held name(make_undefined());
+    while (iterator.Next(name.v)) names.push_back(ScriptTest::Text(name.v));
+    return names;
+}
+
+// The names of the named-property list from the newest node to the oldest.
+std::vector<std::string> ScriptStdString_AdditionOrder(const ZOObjectBase* object) {
+    std::vector<std::string> names;
+    for (const CVariableListNode* node = object->Variables()->Head(); node != nullptr; node = node->listNext)
+        names.push_back(RValue_Kind(node->key) == VALUE_STRING ? RValue_GetText(node->key) : "<id>");
+    return names;
+}
+
+} // namespace
+
+TEST_F(ScriptStdString, AMemberCallOnALongTextMakesNoNodePerCodeUnit) {
+    const std::string long_text(100000, 'x');
+    Held text(make_string(long_text.c_str()));
+    // The wrapper ToObject makes holds its few internal properties and "length", not 10^5 nodes.
+    Held wrapped(make_undefined());
+    ASSERT_EQ(F_JS_ToObject(wrapped.v, text.v), 0);
+    ZOObjectBase* string = JS_ObjectOf(wrapped.v);
+    ASSERT_NE(string, nullptr);
+    EXPECT_LT(string->Variables()->Count(), 8);
+    Held length(Property(wrapped.v, "length"));
+    EXPECT_EQ(Text(length.v), "100000");
+    // A member call wraps the text again: what it leaves until the next collection is a handful
+    // of blocks whatever the length, and it copies neither the text nor a UTF-16 form of it.
+    Held position(make_real(99999));
+    const int64_t before = ScriptStdString_BlocksInUse();
+    const size_t bytesBefore = MemoryManager::GetTotals().largeBytesTotal;
+    EXPECT_EQ(CallMemberOf(text.v, "charCodeAt", {position.v}), "120");
+    EXPECT_LT(ScriptStdString_BlocksInUse() - before, 200);
+    EXPECT_LT(MemoryManager::GetTotals().largeBytesTotal - bytesBefore, long_text.size() / 2);
+    EXPECT_LT(string->Variables()->Count(), 8) << "reading members made no index name";
+    // The wrapper shares the text; an index read makes the UTF-16 form then.
+    const CVariableListNode* primitive = string->Variables()->Find(JS_INTERNAL_PRIMITIVE);
+    ASSERT_NE(primitive, nullptr);
+    EXPECT_EQ(primitive->value.str, text.v.str);
+    Held last(Property(wrapped.v, "99999"));
+    EXPECT_EQ(Text(last.v), "x");
+}
+
+TEST_F(ScriptStdString, AWrappedTextAnswersIndexNamesWithoutMakingThem) {
+    // "a", U+1F600 (two units), "b", a Cyrillic letter: five code units.
+    const std::string text = std::string("a\xF0\x9F\x98\x80") + "b\xD0\x96";
+    Held primitive(make_string(text.c_str()));
+    Held wrapped(make_undefined());
+    ASSERT_EQ(F_JS_ToObject(wrapped.v, primitive.v), 0);
+    ZOObjectBase* string = JS_ObjectOf(wrapped.v);
+    ASSERT_NE(string, nullptr);
+    const int32_t nodes = string->Variables()->Count();
+    struct Row {
+        const char* name;
+        uint32_t kind;     // of the own property (unset: none)
+        const char* read;  // JS_GetValue's text ("[[unknown]]": nothing on the chain has it)
+        uint32_t bits;     // attribute bits of the own property
+    };
+    const Row rows[] = {
+        {"0", VALUE_STRING, "a", JS_ATTR_ENUMERABLE},
+        {"1", VALUE_STRING, "\xED\xA0\xBD", JS_ATTR_ENUMERABLE},  // a lone high surrogate
+        {"2", VALUE_STRING, "\xED\xB8\x80", JS_ATTR_ENUMERABLE},  // and its low one
+        {"3", VALUE_STRING, "b", JS_ATTR_ENUMERABLE},
+        {"4", VALUE_STRING, "\xD0\x96", JS_ATTR_ENUMERABLE},
+        {"5", VALUE_UNDEFINED, "undefined", 0},                   // past the text: own, undefined
+        {"4294967296", VALUE_UNSET, "[[unknown]]", 0},           // ToInteger is clamped: not an index
+        {"01", VALUE_UNSET, "[[unknown]]", 0},
+        {"-1", VALUE_UNSET, "[[unknown]]", 0},
+        {"1.0", VALUE_UNSET, "[[unknown]]", 0},
+        {"", VALUE_UNSET, "[[unknown]]", 0},
+        {"length", VALUE_REAL, "5", 0},
+    };
+    for (const Row& row : rows) {
+        Held own(make_unset());
+        JS_GetOwnProperty(string, own.v, row.name);
+        EXPECT_EQ(RValue_Kind(own.v), row.kind) << row.name;
+        if (row.kind != VALUE_UNSET) EXPECT_EQ(own.v.flags & JS_ATTR_ALL, row.bits) << row.name;
+        Held read(Property(wrapped.v, row.name));
+        EXPECT_EQ(Text(read.v), row.read) << row.name;
+        Held key(make_string(row.name));
+        EXPECT_EQ(CallMemberOf(wrapped.v, "hasOwnProperty", {key.v}), row.kind != VALUE_UNSET ? "true" : "false")
+            << row.name;
+        EXPECT_EQ(CallMemberOf(wrapped.v, "propertyIsEnumerable", {key.v}),
+                  (row.bits & JS_ATTR_ENUMERABLE) != 0 ? "1" : "0")
+            << row.name;
+    }
+    // An index is not writable: a put changes nothing.
+    Held other(make_string("z"));
+    Put(wrapped.v, "0", other.v);
+    Held zero(Property(wrapped.v, "0"));
+    EXPECT_EQ(Text(zero.v), "a");
+    EXPECT_EQ(string->Variables()->Count(), nodes) << "reads and a refused put made no node";
+    Held one(make_string("1"));
+    Held descriptor(make_undefined());
+    Held objectConstructor(MakeValue(G("Object")));
+    const std::string described = [&] {
+        Held found(make_unset());
+        JS_GetOwnProperty(string, found.v, "1");
+        JS_FromPropertyDescriptor(descriptor.v, found.v);
+        Held value(Property(descriptor.v, "value"));
+        Held writable(Property(descriptor.v, "writable"));
+        Held enumerable(Property(descriptor.v, "enumerable"));
+        Held configurable(Property(descriptor.v, "configurable"));
+        return Text(value.v) + "|" + Text(writable.v) + "|" + Text(enumerable.v) + "|" + Text(configurable.v);
+    }();
+    EXPECT_EQ(described, "\xED\xA0\xBD|false|true|false");
+    // Listing the properties makes the names (in the buckets' order).
+    std::vector<std::string> names = ScriptStdString_OwnNames(string);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"0", "1", "2", "3", "4", "length"}));
+    EXPECT_EQ(string->Variables()->Count(), nodes + 5);
+}
+
+TEST_F(ScriptStdString, IndexNamesMadeLateStandWhereTheyWouldHaveStood) {
+    // Two String objects of one text: the first has its index names made at once, as if they had
+    // been made with it; the second only when something looks at its list. After the same
+    // changes both list the same names in the same order, and hold them in the same order.
+    const std::string text(300, 'q');
+    Held early(NewString(text.c_str()));
+    Held late(NewString(text.c_str()));
+    JS_String_MakeIndexNames(JS_ObjectOf(early.v));
+    ASSERT_GT(JS_ObjectOf(early.v)->Variables()->Count(), 300);
+    ASSERT_LT(JS_ObjectOf(late.v)->Variables()->Count(), 8);
+    for (const Held* object : {&early, &late}) {
+        // Names that share buckets with index names, a name deleted again, an index past the
+        // text and a deleted index (a configurable placeholder).
+        for (const char* name : {"x", "y", "zz", "w1", "w2", "w3", "gone", "700"}) {
+            Held value(make_string(name));
+            Put(object->v, name, value.v);
+        }
+        Held answer(make_undefined());
+        JS_Object_Delete(JS_ObjectOf(object->v), answer.v, "gone", false);
+        EXPECT_EQ(Text(answer.v), "true");
+        JS_Object_Delete(JS_ObjectOf(object->v), answer.v, "17", false);
+        EXPECT_EQ(Text(answer.v), "true");
+    }
+    const std::vector<std::string> names = ScriptStdString_OwnNames(JS_ObjectOf(early.v));
+    EXPECT_EQ(ScriptStdString_OwnNames(JS_ObjectOf(late.v)), names);
+    EXPECT_EQ(ScriptStdString_AdditionOrder(JS_ObjectOf(late.v)), ScriptStdString_AdditionOrder(JS_ObjectOf(early.v)));
+    EXPECT_EQ(names.size(), 300u - 1 + 1 + 7) << "the indices but 17, length, the seven puts kept";
+    EXPECT_EQ(std::count(names.begin(), names.end(), "17"), 0);
+    // The deleted placeholder still reads as the text's unit: only its node went.
+    Held seventeen(Property(late.v, "17"));
+    EXPECT_EQ(Text(seventeen.v), "q");
 }
 
 TEST_F(ScriptStdString, TheConstructorAndTheCall) {

@@ -118,6 +118,14 @@ RValue ScriptTest::Function(TRoutine routine, int32_t length) {
     return JS_ObjectValue(JS_NewNativeFunction(routine, length));
 }
 
+RValue ScriptTest::ScriptFunction(int32_t functionId) {
+    RValue result = make_undefined();
+    RValue id = make_real(functionId);
+    int32_t index = -1;
+    if (Function_Find("@@script_ref@@", &index)) Function_Record(index)->function(result, nullptr, nullptr, 1, &id);
+    return result;
+}
+
 std::string ScriptTest::ExceptionText() {
     if (RValue_Kind(JS_CurrentException) == VALUE_UNDEFINED) return "";
     return Text(JS_CurrentException);

@@ -47,6 +47,8 @@ public:
     static void Put(const RValue& object, const char* name, const RValue& value);
     // A native function object calling `routine`.
     static RValue Function(TRoutine routine, int32_t length = 0);
+    // The function object of a script (as @@script_ref@@ makes it for the script's function id).
+    static RValue ScriptFunction(int32_t functionId);
     // The text of the current exception (ToString), "" when nothing was thrown.
     static std::string ExceptionText();
     // A new value for a row's argument (released by the caller).

@@ -93,6 +93,57 @@ TEST(ScriptText, TheReaderNeverStepsPastTheEnd) {
     EXPECT_EQ(*cursor, 'b');
 }
 
+namespace {
+
+// The code units of a text as the reader gives its code points, one at a time.
+std::vector<uint16_t> ScriptText_UnitsByReader(const char* text) {
+    std::vector<uint16_t> units;
+    JS_UTF8Reader reader;
+    reader.Init(text);
+    for (uint32_t c; (c = reader.Next()) != 0;) {
+        if (c <= 0xFFFF) {
+            units.push_back(static_cast<uint16_t>(c));
+        } else {
+            units.push_back(static_cast<uint16_t>(0xD800 | (((c - 0x10000) >> 10) & 0x3FF)));
+            units.push_back(static_cast<uint16_t>(0xDC00 | (c & 0x3FF)));
+        }
+    }
+    return units;
+}
+
+} // namespace
+
+TEST(ScriptText, CountsUnitsAndCodeUnitsAgreeWithTheReader) {
+    // ASCII runs shorter and longer than a word, before, between and after other sequences,
+    // broken sequences, an overlong zero (which ends the text) and astral code points.
+    const std::string ascii = "abcdefghijklmnopqrstuvwxyz0123456789";
+    const std::string texts[] = {
+        "",
+        "a",
+        ascii,
+        ascii + "\xC3\xA4" + ascii,
+        "\xF0\x9F\x98\x80" + ascii + "\xF0\x9F\x98\x80",
+        "1234567\xD0\x96" "12345678\xD0\x96" "123456789",
+        ascii + "\x80" + ascii,                   // a stray continuation byte
+        ascii + "\xE2\x80",                      // cut short by the end
+        ascii + "\xC0\x80" + ascii,              // an overlong zero ends the units
+        "\xFF\xFE" + ascii,                      // bytes that start no sequence
+        std::string(1000, 'x') + "\xEF\xBF\xBF" + std::string(13, 'y'),
+    };
+    for (const std::string& text : texts) {
+        const std::vector<uint16_t> expected = ScriptText_UnitsByReader(text.c_str());
+        EXPECT_EQ(JS_UTF16Count(text.c_str()), static_cast<int32_t>(expected.size())) << text;
+        const C_UTF16String built(text.c_str());
+        EXPECT_EQ(std::vector<uint16_t>(built.units, built.units + built.count), expected) << text;
+        Held value(make_string(text.c_str()));
+        for (size_t i = 0; i <= expected.size() + 9; ++i) {
+            const uint16_t unit = i < expected.size() ? expected[i] : 0;
+            ASSERT_EQ(JS_CodeUnitAt(value.v, static_cast<int32_t>(i)), unit) << text << " at " << i;
+        }
+        EXPECT_EQ(JS_CodeUnitAt(value.v, -1), 0);
+    }
+}
+
 TEST(ScriptText, SplitMatchComparesBytesAtAPosition) {
     JS_SplitMatchState state{};
     EXPECT_TRUE(JS_SplitMatch("a,b", 1, ",", &state));

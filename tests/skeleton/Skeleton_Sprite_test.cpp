@@ -127,6 +127,24 @@ TEST_F(SkeletonSpriteTest, SpriteAddOfAJsonFileMakesASkeletonSprite) {
     Sprite_Init();
 }
 
+TEST_F(SkeletonSpriteTest, ASkeletonAskingForTooMuchIsRefusedAndTheGameGoesOn) {
+    skeleton_test::SkeletonHooksScope hooks;
+    Sprite_Init();
+    // 160 KB of text whose deform keys would each hold a copy of 32,768 values: 4 GiB.
+    skeleton_test::WriteFile(folder.path + "/greedy.json", skeleton_test::DeformedBoxSkeleton(32768, 32768));
+    skeleton_test::WriteFile(folder.path + "/greedy.atlas", ReadFixture("hero.atlas"));
+    const int32_t count = Sprite_Count();
+    console.debug.text.clear();
+    EXPECT_EQ(Sprite_Add((folder.path + "/greedy.json").c_str(), 1, true, false, false, true, 0, 0), -1);
+    EXPECT_EQ(Sprite_Count(), count);
+    EXPECT_EQ(console.debug.text.substr(console.debug.text.find("Spine Error:")),
+              "Spine Error:Skeleton data too large: a\nError: Skeleton data too large: a\n");
+    // The next skeleton loads as before.
+    EXPECT_GE(Sprite_Add((folder.path + "/hero.json").c_str(), 1, true, false, false, true, 0, 0), 0)
+        << console.debug.text;
+    Sprite_Init();
+}
+
 // A kind-2 record's data block as the game-file writer stores it.
 struct ChunkBlock {
     ChunkBlock(bool scramble, int32_t pageWidth, int32_t pageHeight) {
@@ -162,6 +180,52 @@ TEST_F(SkeletonSpriteTest, AKindTwoRecordUnhidesItsTextsIntoCopies) {
     EXPECT_EQ(page->next->height, 96);
     EXPECT_FALSE(spine::SpineHost_HasEmbeddedPage());
     EXPECT_EQ(console.debug.text, "");
+}
+
+// The textures that exist now.
+int32_t LiveTextures() {
+    int32_t live = 0;
+    for (int32_t id = 0; id < GR_Texture_SlotCount(); ++id) live += GR_Texture_Exists(id) ? 1 : 0;
+    return live;
+}
+
+TEST_F(SkeletonSpriteTest, ARecordsPagesAreOneTextureOfItsImage) {
+    const int32_t before = LiveTextures();
+    ChunkBlock block(true, 128, 96);
+    std::unique_ptr<CSkeletonSprite> skeleton(SkeletonSprite_FromChunk(&block.sprite));
+    ASSERT_NE(skeleton, nullptr);
+    const spine::AtlasPageEntry* page = skeleton->Asset()->atlas->pages;
+    ASSERT_NE(page->next, nullptr);
+    // The image is decoded once for both pages of the fixture atlas.
+    EXPECT_EQ(LiveTextures(), before + 1);
+    EXPECT_EQ(page->next->textureId, page->textureId);
+    EXPECT_EQ(page->next->width, 128);
+    skeleton.reset();
+    EXPECT_EQ(LiveTextures(), before);
+}
+
+TEST_F(SkeletonSpriteTest, ThousandsOfPagesOverOneImageFileDecodeItOnce) {
+    std::string text;
+    for (int32_t i = 0; i < 2000; ++i)
+        text += "hero.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nr" + std::to_string(i) +
+                "\nrotate: false\nxy: 0, 0\nsize: 16, 16\norig: 16, 16\noffset: 0, 0\nindex: -1\n\n";
+    skeleton_test::WriteFile(folder.path + "/many.atlas", text);
+    const int32_t before = LiveTextures();
+    spine::Atlas* atlas = spine::Atlas_CreateFromFile((folder.path + "/many.atlas").c_str(), 0);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(LiveTextures(), before + 1);
+    const int32_t texture = atlas->pages->textureId;
+    EXPECT_TRUE(GR_Texture_Exists(texture));
+    int32_t pages = 0;
+    for (const spine::AtlasPageEntry* page = atlas->pages; page != nullptr; page = page->next, ++pages) {
+        EXPECT_EQ(page->textureId, texture);
+        EXPECT_EQ(page->width, 64);  // the decoded size
+    }
+    EXPECT_EQ(pages, 2000);
+    spine::SpineHost_SetSpriteRelease(true);
+    spine::Atlas_Dispose(atlas);
+    spine::SpineHost_SetSpriteRelease(false);
+    EXPECT_EQ(LiveTextures(), before);
 }
 
 TEST_F(SkeletonSpriteTest, ARecordThatDoesNotUnhideToASkeletonDrawsNothing) {

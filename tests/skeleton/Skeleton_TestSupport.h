@@ -13,9 +13,11 @@
 #include "skeleton/Spine_Host.h"
 #include "skeleton/Spine_SkeletonData.h"
 #include "skeleton/Spine_SkeletonJson.h"
+#include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
@@ -202,6 +204,51 @@ struct HeroData {
     spine::SkeletonJson* json = nullptr;
     spine::SkeletonData* data = nullptr;
 };
+
+// A skeleton read from JSON text against an atlas of one region "r" (8 x 8 on an 8 x 8 page),
+// on recording textures with the console captured; disposed with the object.
+struct SkeletonTextRead {
+    explicit SkeletonTextRead(const std::string& text) {
+        static const char kAtlas[] = "p.png\nsize: 8,8\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+                                     "r\nrotate: false\nxy: 0, 0\nsize: 8, 8\norig: 8, 8\noffset: 0, 0\nindex: -1\n";
+        atlas = spine::Atlas_Create(kAtlas, sizeof kAtlas - 1, "", 0);
+        json = spine::SkeletonJson_Create(atlas);
+        data = spine::SkeletonJson_ReadSkeletonData(json, text.data(), text.size());
+    }
+    ~SkeletonTextRead() {
+        spine::SkeletonData_Dispose(data);
+        spine::SkeletonJson_Dispose(json);
+        spine::Atlas_Dispose(atlas);
+    }
+    SkeletonTextRead(const SkeletonTextRead&) = delete;
+    SkeletonTextRead& operator=(const SkeletonTextRead&) = delete;
+    std::string Error() const { return json->error ? *json->error : std::string(); }
+
+    FakeTextures textures;
+    ConsoleCapture console;
+    spine::Atlas* atlas = nullptr;
+    spine::SkeletonJson* json = nullptr;
+    spine::SkeletonData* data = nullptr;
+};
+
+// A skeleton of one bone and one slot s whose bounding box "box" has `floats` values of 0, deformed
+// by animation "a" with `keys` empty keys: three bytes of text per key, each key a copy of all the
+// box's values once read.
+inline std::string DeformedBoxSkeleton(int32_t floats, int32_t keys) {
+    std::string text = R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}], "skins": {"default": {"s": {"box": {"type": "boundingbox", "vertexCount": )" +
+                       std::to_string(floats / 2) + R"(, "vertices": [)";
+    for (int32_t i = 0; i < floats; ++i) text += i > 0 ? ",0" : "0";
+    text += R"(]}}}}, "animations": {"a": {"deform": {"default": {"s": {"box": [)";
+    for (int32_t i = 0; i < keys; ++i) text += i > 0 ? ",{}" : "{}";
+    return text + "]}}}}}}";
+}
+
+// The name of a parameterised case from its description: letters and digits kept, the rest "_".
+inline std::string CaseName(const char* what) {
+    std::string name;
+    for (const char* c = what; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
 
 // The skeleton code installed in the sprite and instance code, as the program installs it, for the
 // lifetime of the object; the hooks that were installed come back at the end.

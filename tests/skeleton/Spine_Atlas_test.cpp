@@ -1,13 +1,16 @@
 // The atlas reader: pages and regions of the fixture atlas, the line rules (trimming, tuples,
 // name tables, flags), region lookup, the folder of page paths, and malformed texts, which fail
-// whole and free the textures made for their pages.
+// whole and free the textures made for their pages, and pages over one image, which share one
+// texture made once.
 #include "skeleton/Spine_Atlas.h"
 #include "skeleton/Spine_Host.h"
 #include "Skeleton_TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -238,6 +241,98 @@ TEST(SpineAtlas, AnAtlasFileIsReadThroughTheResourceFiles) {
     EXPECT_EQ(textures.created.front(), folder.path + "/art/hero.png");
     spine::Atlas_Dispose(atlas);
     EXPECT_EQ(spine::Atlas_CreateFromFile((folder.path + "/missing.atlas").c_str(), 0), nullptr);
+}
+
+// --- pages over one image ------------------------------------------------------------------------
+
+// `count` pages named by `name(i)`, each with one region r<i> of 16 x 8 at the origin.
+std::string PagesText(int32_t count, const std::function<std::string(int32_t)>& name) {
+    std::string text;
+    for (int32_t i = 0; i < count; ++i) {
+        text += name(i) + "\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nr" + std::to_string(i) +
+                "\nrotate: false\nxy: 0, 0\nsize: 16, 8\norig: 16, 8\noffset: 0, 0\nindex: -1\n\n";
+    }
+    return text;
+}
+
+TEST(SpineAtlasPages, ThousandsOfPageLinesOverOneImageMakeOneTexture) {
+    FakeTextures textures;
+    textures.sizes = {{"same.png", 64, 32}};
+    const std::string text = PagesText(3000, [](int32_t) { return std::string("same.png"); });
+    Atlas* atlas = spine::Atlas_Create(text.data(), text.size(), "art", 0);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(textures.created, std::vector<std::string>{"art/same.png"});
+    int32_t pages = 0;
+    for (const AtlasPageEntry* page = atlas->pages; page != nullptr; page = page->next, ++pages) {
+        EXPECT_EQ(page->textureId, 1000);
+        EXPECT_EQ(page->width, 64);
+        EXPECT_EQ(page->height, 32);
+    }
+    EXPECT_EQ(pages, 3000);
+    // Every region lies on its own page, which has the image's texture and size.
+    const AtlasRegionEntry* last = spine::Atlas_FindRegion(atlas, "r2999");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->page->textureId, 1000);
+    EXPECT_FLOAT_EQ(last->u2, 0.25f);
+    EXPECT_FLOAT_EQ(last->v2, 0.25f);
+    // The texture is freed once, with the page that made it.
+    spine::SpineHost_SetSpriteRelease(true);
+    spine::Atlas_Dispose(atlas);
+    spine::SpineHost_SetSpriteRelease(false);
+    EXPECT_EQ(textures.freed, std::vector<int32_t>{1000});
+}
+
+TEST(SpineAtlasPages, EachImageIsMadeOnceInTheOrderFirstNamed) {
+    FakeTextures textures;
+    const std::string names[] = {"a.png", "b.png", "a.png", "c.png", "b.png"};
+    const std::string text = PagesText(5, [&names](int32_t i) { return names[i]; });
+    AtlasParse parse(text);
+    ASSERT_NE(parse.atlas, nullptr);
+    EXPECT_EQ(textures.created, (std::vector<std::string>{"a.png", "b.png", "c.png"}));
+    std::vector<int32_t> ids;
+    for (const AtlasPageEntry* page = parse.atlas->pages; page != nullptr; page = page->next) ids.push_back(page->textureId);
+    EXPECT_EQ(ids, (std::vector<int32_t>{1000, 1001, 1000, 1002, 1001}));
+    // A text that fails after them frees each texture once.
+    const std::string failing = text + "d.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nr\nrotate: false\nxy: 0\n";
+    EXPECT_EQ(spine::Atlas_Create(failing.data(), failing.size(), "", 0), nullptr);
+    EXPECT_EQ(textures.freed, (std::vector<int32_t>{1003, 1004, 1005, 1006}));
+}
+
+// Texture hooks under which no image can be had: each request is counted, none makes a texture.
+int32_t g_atlasMissingImageRequests = 0;
+void AtlasTest_MissingImage(AtlasPageEntry*, const char*) {
+    ++g_atlasMissingImageRequests;
+}
+void AtlasTest_FreeNothing(AtlasPageEntry*) {}
+
+TEST(SpineAtlasPages, AnImageThatGaveNoTextureIsNotTriedAgain) {
+    g_atlasMissingImageRequests = 0;
+    const spine::SpineTextureHooks saved = spine::SpineHost_SetTextureHooks({AtlasTest_MissingImage, AtlasTest_FreeNothing});
+    AtlasParse parse("gone.png\nsize: 8,4\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n\n"
+                     "gone.png\nsize: 16,2\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n");
+    spine::SpineHost_SetTextureHooks(saved);
+    ASSERT_NE(parse.atlas, nullptr);
+    EXPECT_EQ(g_atlasMissingImageRequests, 1);
+    // Each page keeps its own size line and no texture.
+    const AtlasPageEntry* second = parse.atlas->pages->next;
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->textureId, -1);
+    EXPECT_EQ(second->width, 16);
+    EXPECT_EQ(second->height, 2);
+    EXPECT_EQ(parse.atlas->pages->width, 8);
+}
+
+TEST(SpineAtlasPages, WithAnEmbeddedImageEveryPageIsThatOneTexture) {
+    FakeTextures textures;
+    const uint8_t image[4] = {1, 2, 3, 4};
+    spine::SpineHost_SetEmbeddedPage(image, sizeof image, 64, 64);
+    const std::string text = PagesText(4, [](int32_t i) { return "page" + std::to_string(i) + ".png"; });
+    AtlasParse parse(text);
+    spine::SpineHost_ClearEmbeddedPage();
+    ASSERT_NE(parse.atlas, nullptr);
+    EXPECT_EQ(textures.created, std::vector<std::string>{"page0.png"});
+    for (const AtlasPageEntry* page = parse.atlas->pages; page != nullptr; page = page->next)
+        EXPECT_EQ(page->textureId, 1000) << page->name;
 }
 
 }  // namespace

@@ -194,36 +194,19 @@ TEST(SpineSkeletonJson, ReadsEveryTimelineKindInSectionOrder) {
     EXPECT_FLOAT_EQ(events->frames[2], 0.75f);
 }
 
-// A minimal skeleton around `members` (appended to the root object), read against an atlas of
-// one region "r".
-struct SmallRead {
-    explicit SmallRead(const std::string& members, bool slots = true) {
-        const std::string atlasText = "p.png\nsize: 8,8\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
-                                      "r\nrotate: false\nxy: 0, 0\nsize: 8, 8\norig: 8, 8\noffset: 0, 0\nindex: -1\n";
-        atlas = spine::Atlas_Create(atlasText.data(), atlasText.size(), "", 0);
-        json = spine::SkeletonJson_Create(atlas);
-        const std::string ownSlots = slots ? ", \"slots\": [{\"name\": \"s\", \"bone\": \"b\"}, {\"name\": \"t\", "
-                                             "\"bone\": \"root\"}, {\"name\": \"u\", \"bone\": \"root\"}, "
-                                             "{\"name\": \"v\", \"bone\": \"root\"}]"
-                                           : "";
-        const std::string text =
-            "{\"bones\": [{\"name\": \"root\"}, {\"name\": \"b\", \"parent\": \"root\"}]" + ownSlots + members + "}";
-        data = spine::SkeletonJson_ReadSkeletonData(json, text.data(), text.size());
-    }
-    ~SmallRead() {
-        spine::SkeletonData_Dispose(data);
-        spine::SkeletonJson_Dispose(json);
-        spine::Atlas_Dispose(atlas);
-    }
-    SmallRead(const SmallRead&) = delete;
-    SmallRead& operator=(const SmallRead&) = delete;
-    std::string Error() const { return json->error ? *json->error : std::string(); }
+// The text of a minimal skeleton around `members` (appended to the root object).
+std::string SmallSkeleton(const std::string& members, bool slots) {
+    const std::string ownSlots = slots ? ", \"slots\": [{\"name\": \"s\", \"bone\": \"b\"}, {\"name\": \"t\", "
+                                         "\"bone\": \"root\"}, {\"name\": \"u\", \"bone\": \"root\"}, "
+                                         "{\"name\": \"v\", \"bone\": \"root\"}]"
+                                       : "";
+    return "{\"bones\": [{\"name\": \"root\"}, {\"name\": \"b\", \"parent\": \"root\"}]" + ownSlots + members + "}";
+}
 
-    skeleton_test::FakeTextures textures;
-    ConsoleCapture console;
-    spine::Atlas* atlas = nullptr;
-    spine::SkeletonJson* json = nullptr;
-    spine::SkeletonData* data = nullptr;
+// That skeleton read against an atlas of one region "r".
+struct SmallRead : skeleton_test::SkeletonTextRead {
+    explicit SmallRead(const std::string& members, bool slots = true)
+        : SkeletonTextRead(SmallSkeleton(members, slots)) {}
 };
 
 struct ErrorCase {

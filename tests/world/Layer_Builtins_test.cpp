@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 namespace {
 
 using layer_test::Elements;
@@ -316,6 +321,59 @@ TEST_F(LayerBuiltinsTest, WrongArgumentCountsShowTheFunctionsOwnMessage) {
     }
     EXPECT_EQ(Numbers("layer_get_id_at_depth"), (std::vector<double>{-1}));
     EXPECT_EQ(LastError(), "layer_get_id_at_depth() - takes a single argument");
+}
+
+// No caller refuses a count for these functions: each one refuses every count but its registered
+// one itself (layer_create takes one or more, layer_tile_exists one or two), with its own message.
+TEST_F(LayerBuiltinsTest, EveryFunctionOfTheFamilyRefusesAnotherCountItself) {
+    const std::map<std::string, std::string> own = {
+        {"layer_get_id_at_depth", "layer_get_id_at_depth() - takes a single argument"},
+        {"layer_destroy_instances", "layer_destroy_instances() - takes one argument"},
+        {"layer_get_all", "layer_get_all() - doesn't take any arguments"},
+        {"layer_get_all_elements", "layer_get_all_elements() - takes one argument"},
+        {"layer_get_name", "layer_get_name() - takes a layer name or ID"},
+        {"layer_depth", "layer_depth() - wrong number of parameters"},
+        {"layer_get_element_layer", "layer_get_element_layer() - takes a single parameter"},
+        {"layer_get_element_type", "layer_get_element_type() - takes a single parameter"},
+        {"layer_element_move", "layer_element_move() - takes two parameters"},
+        {"layer_force_draw_depth", "layer_force_draw_depth() - takes two parameters"},
+        {"layer_background_change", "layer_background_sprite() - wrong number of arguments"},
+        {"layer_create", "layer_create() - must have at least 1 argument"},
+        {"tilemap_set", "tilemap_set() - wrong number of arguments\n"},
+        {"tile_get_empty", "tilemap_tile_get_empty() - wrong number of arguments"},
+        {"tile_get_index", "tilemap_tile_get_index() - wrong number of arguments"},
+        {"tile_get_flip", "tilemap_tile_get_flip() - wrong number of arguments"},
+        {"tile_get_mirror", "tilemap_tile_get_mirror() - wrong number of arguments"},
+        {"tile_get_rotate", "tilemap_tile_get_rotate() - wrong number of arguments"},
+        {"layer_tile_exists", "layer_tile_exists() - takes one or two parameters"},
+    };
+    // The tile element setters and getters name themselves between double quotes.
+    const std::set<std::string> quoted = {
+        "layer_tile_change",     "layer_tile_xscale",     "layer_tile_yscale",     "layer_tile_blend",
+        "layer_tile_alpha",      "layer_tile_x",          "layer_tile_y",          "layer_tile_visible",
+        "layer_tile_get_sprite", "layer_tile_get_xscale", "layer_tile_get_yscale", "layer_tile_get_blend",
+        "layer_tile_get_alpha",  "layer_tile_get_x",      "layer_tile_get_y",      "layer_tile_get_visible"};
+    const FamilyTable table = Family_Layer();
+    for (size_t i = 0; i < table.count; ++i) {
+        const std::string name = table.rows[i].name;
+        const int registered = table.rows[i].argCount;
+        std::vector<int> counts = {registered + 1};
+        if (registered > 0) counts.push_back(registered - 1);
+        if (name == "layer_create") counts = {0};
+        if (name == "layer_tile_exists") counts = {0, 3};
+        std::string expected = name + "() - wrong number of arguments";
+        if (quoted.count(name) != 0) expected = "\"" + name + "\"() - wrong number of arguments";
+        if (const auto found = own.find(name); found != own.end()) expected = found->second;
+        for (int count : counts) {
+            SCOPED_TRACE(name + " with " + std::to_string(count) + " arguments");
+            std::vector<RValue> args;
+            for (int k = 0; k < count; ++k) args.push_back(N(k + 1));
+            Error_SetLastText("");
+            RValue result = layer_test::Call(name.c_str(), std::move(args));
+            RValue_Free(result);
+            EXPECT_EQ(LastError(), expected);
+        }
+    }
 }
 
 } // namespace

@@ -117,6 +117,19 @@ std::vector<Seed> Seeds() {
         .Request(9, Bytes().U32(1).U64(kMain | 12).U32(1).U32(0))
         .Request(9, Bytes().U32(1).U64(kMain | 12).U32(0).U32(0));
     add("step_over_run", 3).Request(6, Bytes().U32(1));
+    // A watch with a string literal ("boss" == "boss"): its pushes marked to read the packet's
+    // own string table, and one marked push naming an entry past the table's end.
+    {
+        const std::vector<uint8_t> compare =
+            Code("push.s \"boss\"\nconv.s.v\npush.s \"boss\"\nconv.s.v\nset.v.v eq\nret.v");
+        Bytes literal;
+        literal.Text("name == \"boss\"").U32(static_cast<uint32_t>(compare.size())).Append(compare);
+        literal.U32(0).U32(0).U32(1).Text("boss").U32(2).U32(4).U32(16);
+        Bytes pastEnd;
+        pastEnd.Text("past").U32(static_cast<uint32_t>(compare.size())).Append(compare);
+        pastEnd.U32(0).U32(0).U32(0).U32(1).U32(16);
+        add("watch_strings", 1).Request(10, Bytes().U32(2).U32(1).Append(literal.b).U32(2).Append(pastEnd.b));
+    }
     // Code that holds the breakpoint word itself, as a watch.
     add("watch_break_word", 1).Request(10, Bytes().U32(1).U32(4).Append(Packet({0x00, 0x00, 0xFF, 0xFF}, false)));
     add("commands", 1)

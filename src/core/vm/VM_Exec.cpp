@@ -247,8 +247,7 @@ void VM_RunningInstances(const VMFrame& f, CInstance** self, CInstance** other) 
 
 namespace {
 
-// The compiler's internal functions ("@@...@@") read the arguments they are given, whatever
-// count they were registered with.
+// The compiler's internal functions ("@@...@@") take a plain script object as self.
 bool IsCompilerHook(const RFunction& record) { return record.name[0] == '@' && record.name[1] == '@'; }
 
 // ---- calls -------------------------------------------------------------------------------
@@ -264,10 +263,8 @@ void CallBuiltin(VMFrame& f, int32_t index, int32_t argc) {
         VM_Fail(f, "DoCallBuiltin :: function index %d out of range max is %d", index, Function_Count());
         return;
     }
-    if (record->argCount >= 0 && argc != record->argCount && !IsCompilerHook(*record)) {
-        VM_Fail(f, "%s :: called with %d arguments, expecting %d", record->name, argc, record->argCount);
-        return;
-    }
+    // The call's own count goes to the built-in, whatever count it was registered with (a short
+    // call reads undefined past its arguments, never the items below them).
     if (!TakeArguments(f, argc)) return;
     RValue result = make_real(0);
     CInstance* self = f.self;

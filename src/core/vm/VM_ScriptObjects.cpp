@@ -3,6 +3,7 @@
 #include "core/vm/VM_ScriptObjects.h"
 
 #include "core/Object_Base.h"
+#include "core/VM_Call.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
@@ -12,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 const VMScriptObjectLibrary* g_pVMScriptObjectLibrary = nullptr;
 
@@ -567,18 +567,9 @@ void VM_ScriptObjects_CallValue(VMFrame& f, const VMInstruction& in) {
         CInstance* other = thisInstance;
         if (target.tableBuiltin && (thisObject == nullptr || thisObject->m_objectKind != OBJECT_KIND_INSTANCE))
             VM_RunningInstances(f, &self, &other);
-        RValue* args = f.stack + f.sp;
-        std::vector<RValue> padded;
-        if (argc < target.argCount) {
-            // The native reads its registered count of arguments: the missing ones are undefined,
-            // never the stack below the call's own.
-            padded.assign(static_cast<size_t>(target.argCount), make_undefined());
-            for (int32_t i = 0; i < argc; ++i) padded[static_cast<size_t>(i)] = args[i];
-        }
-        target.native(result, self, other, argc, padded.empty() ? args : padded.data());
-        // What the native left in its arguments is the stack's again (the stack releases them).
-        for (int32_t i = 0; i < argc && !padded.empty(); ++i) RValue_CopyBits(args[i], padded[static_cast<size_t>(i)]);
-        for (size_t i = static_cast<size_t>(argc); i < padded.size(); ++i) RValue_Free(padded[i]);
+        // The native reads its registered count of arguments: the missing ones are undefined,
+        // never the stack below the call's own.
+        VM_CallPadded(target.native, result, self, other, argc, f.stack + f.sp, target.argCount);
         g_pCurrentVMFrame = &f;
         if (VM_ScriptObjects_ExceptionPending()) {
             RValue_Free(result);

@@ -12,6 +12,7 @@ std::vector<RefString*>& Cache() {
     return *blocks;
 }
 const char* const* s_cachedTable = nullptr;
+const std::vector<std::string>* s_debugStrings = nullptr;
 } // namespace
 
 void VM_ResetStringCache() {
@@ -41,4 +42,20 @@ bool VM_String(int32_t index, RValue& out) {
     ++block->refCount;
     out.str = block;
     return true;
+}
+
+const std::vector<std::string>* VM_SetDebugStrings(const std::vector<std::string>* table) {
+    const std::vector<std::string>* previous = s_debugStrings;
+    s_debugStrings = table;
+    return previous;
+}
+
+bool VM_DebugString(int32_t index, RValue& out) {
+    if (s_debugStrings == nullptr || index < 0 || static_cast<size_t>(index) >= s_debugStrings->size()) return false;
+    out = make_string((*s_debugStrings)[static_cast<size_t>(index)].c_str());
+    return true;
+}
+
+int32_t VM_DebugStringCount() {
+    return s_debugStrings != nullptr ? static_cast<int32_t>(s_debugStrings->size()) : -1;
 }

@@ -295,11 +295,19 @@ bool TakeSource(VMFrame& f, uint8_t source, uint8_t destination, RValue* value) 
 } // namespace
 
 void VM_DoPushString(VMFrame& f, const VMInstruction& in) {
+    RValue value = make_undefined();
     if (in.handler == VMH_PUSH_DEBUG_STRING) {
-        VM_Fail(f, "Push :: Execution Error - there is no debugger string table (string %d)", in.operand.i);
+        if (!VM_DebugString(in.operand.i, value)) {
+            if (VM_DebugStringCount() < 0)
+                VM_Fail(f, "Push :: Execution Error - there is no debugger string table (string %d)", in.operand.i);
+            else
+                VM_Fail(f, "Push :: Execution Error - debugger string index %d out of range max is %d", in.operand.i,
+                        VM_DebugStringCount());
+            return;
+        }
+        VM_PushValue(f, value, VM_TYPE_STRING);
         return;
     }
-    RValue value = make_undefined();
     if (!VM_String(in.operand.i, value)) {
         VM_Fail(f, "Push :: Execution Error - string index %d out of range max is %d", in.operand.i,
                 VM_StringCount());

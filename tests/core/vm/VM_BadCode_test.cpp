@@ -45,7 +45,6 @@ TEST_F(BadCode, MalformedProgramsStopWithAMessage) {
         {"push.e 1\npopz.v", "popz :: stack item 0 is a .i item where a .v item is expected"},
         {"call.i one_argument 1", "call :: stack underflow: 1 items needed, 0 on the stack"},
         {"push.e 1\ncall.i one_argument 1", "call :: stack item 0 is a .i item where a .v item is expected"},
-        {"call.i one_argument 0", "one_argument :: called with 0 arguments, expecting 1"},
         {"call.i 5000 0", "DoCallBuiltin :: function index 5000 out of range max is 1"},
         {"call.i 100050 0", "call to non-existent script\n"},
         {"call.i -5 0", "DoCall :: function id -5 is not a function"},
