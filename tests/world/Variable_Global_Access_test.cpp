@@ -364,6 +364,15 @@ TEST_F(GlobalFolders, TempDirectoryIsTheRunsOwnFolder) {
     TempDirectory_Delete();
 }
 
+// game_save_id reads the save area the program names; without a program there is none.
+TEST_F(GlobalFolders, GameSaveIdIsTheSaveAreaTheProgramNames) {
+    EXPECT_EQ(GetText("game_save_id"), "");
+    GlobalVariableHooks hooks = Variable_Global_Hooks();
+    hooks.saveId = [] { return std::string("/data/Shrine/"); };
+    Variable_Global_SetHooks(hooks);
+    EXPECT_EQ(GetText("game_save_id"), "/data/Shrine/");
+}
+
 TEST_F(GlobalFolders, ProgramDirectoryDropsTheTrailingSeparator) {
     EXPECT_EQ(Variable_Global_ProgramDirectory("/opt/game/runner"), "/opt/game");
     EXPECT_EQ(Variable_Global_ProgramDirectory("C:\\game\\runner.exe"), "C:\\game");
