@@ -37,6 +37,16 @@ void CountEvent(int32_t) {
     ++g_events;
 }
 
+// The socket is outside the table, so no network step sends on what its queue holds: its owner
+// does, as the socket has room.
+void SendOn(zoSocket* socket) {
+    while (socket->QueuedBytes() > 0 && socket->handle != -1) {
+        pollfd room{socket->handle, POLLOUT, 0};
+        poll(&room, 1, 100);
+        socket->FlushQueue();
+    }
+}
+
 // A thread that sends framed packets on a connected socket whenever it is asked to.
 class PacketSender {
 public:
@@ -71,6 +81,7 @@ private:
                 m_pending = 0;
             }
             for (int i = 0; i < count; ++i) m_socket->SendPacket(m_payload.data(), static_cast<int>(m_payload.size()));
+            SendOn(m_socket);
         }
     }
 
@@ -135,6 +146,7 @@ void BM_ReceiveWaitingPackets(benchmark::State& state) {
         state.PauseTiming();
         const int64_t wanted = g_events.load() + batch;
         for (int i = 0; i < batch; ++i) link.sender.SendPacket(payload.data(), static_cast<int>(payload.size()));
+        if (link.sender.QueuedBytes() > 0) state.SkipWithError("the batch does not fit the socket's buffers");
         state.ResumeTiming();
         while (g_events.load() < wanted) Network_Process();
         packets += batch;

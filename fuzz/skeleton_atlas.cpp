@@ -4,7 +4,8 @@
 // only count (each texture made must be freed once: a failed atlas frees its own, a disposed one
 // frees them under the sprite-release flag; pages over one image, or every page while an embedded
 // image is set, share one texture). Every region of an atlas that reads is looked up by
-// its name and by a name with a folder in front, and its coordinates are read.
+// its name and by a name with a folder in front, each answer the region a walk of the list in
+// file order finds, and its coordinates are read.
 #include "core/Console_Output.h"
 #include "skeleton/Spine_Atlas.h"
 #include "skeleton/Spine_Host.h"
@@ -37,6 +38,19 @@ void SkeletonAtlasFuzz_FreeTexture(spine::AtlasPageEntry*) {
     --g_liveTextures;
 }
 
+// The region a walk of the list in file order finds: the first named the whole name or, for a
+// name with a "/" not at its end, the part after the last "/" (names compared as C texts).
+const spine::AtlasRegionEntry* SkeletonAtlasFuzz_ScanFor(const spine::Atlas* atlas, const char* name) {
+    const std::string full(name);
+    const size_t slash = full.rfind('/');
+    const std::string part = slash != std::string::npos && slash + 1 < full.size() ? full.substr(slash + 1) : "";
+    for (const spine::AtlasRegionEntry* region = atlas->regions; region != nullptr; region = region->next) {
+        const std::string regionName(region->name.c_str());
+        if (regionName == full || (!part.empty() && regionName == part)) return region;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -65,8 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         for (const spine::AtlasRegionEntry* region = atlas->regions; region != nullptr; region = region->next) {
             const spine::AtlasRegionEntry* found = spine::Atlas_FindRegion(atlas, region->name.c_str());
-            if (found == nullptr) std::abort();
-            (void)spine::Atlas_FindRegion(atlas, ("parts/" + region->name).c_str());
+            if (found == nullptr || found != SkeletonAtlasFuzz_ScanFor(atlas, region->name.c_str())) std::abort();
+            const std::string inFolder = "parts/" + region->name;
+            if (spine::Atlas_FindRegion(atlas, inFolder.c_str()) != SkeletonAtlasFuzz_ScanFor(atlas, inFolder.c_str()))
+                std::abort();
             sum += region->u + region->v2 + float(region->page->width) + float(region->splits[3]) + float(region->pads[0]);
         }
         (void)sum;

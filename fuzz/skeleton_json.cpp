@@ -2,7 +2,8 @@
 //
 // Feeds arbitrary bytes to the skeleton JSON reader as the text of a skeleton, read against a
 // fixed atlas (every region of the test fixture, pages on textures that only count); what the
-// read reserved must stay within the reader's bound whether it succeeds or not. A skeleton
+// read reserved must stay within the reader's bound whether it succeeds or not. Every finder of
+// a skeleton that reads answers, for every name it holds, what a walk in order would. A skeleton
 // that reads is made posable and put through everything that walks its arrays: every skin is set,
 // every animation is applied at several times (looped and not, mixed) through an animation state
 // with its events, the world transform is computed with the constraints, every region's and
@@ -18,6 +19,7 @@
 #include "skeleton/Spine_Bounds.h"
 #include "skeleton/Spine_Host.h"
 #include "skeleton/Spine_Skeleton.h"
+#include "skeleton/Spine_SkeletonData.h"
 #include "skeleton/Spine_SkeletonJson.h"
 
 #include <cstddef>
@@ -78,6 +80,60 @@ void SkeletonJsonFuzz_Walk(const spine::Skeleton* skeleton) {
     }
 }
 
+// The first record named `name` in array order.
+template <typename T>
+const T* SkeletonJsonFuzz_ScanFor(const std::vector<T*>& records, const std::string& name) {
+    for (const T* record : records)
+        if (record->name == name.c_str()) return record;
+    return nullptr;
+}
+
+// Every finder answers what a walk in order would, for every name the data holds (and one more).
+void SkeletonJsonFuzz_CheckFinders(const spine::SkeletonData* data) {
+    auto check = [](bool same) {
+        if (!same) std::abort();
+    };
+    for (const spine::BoneData* bone : data->bones) {
+        check(spine::SkeletonData_FindBone(data, bone->name.c_str()) == SkeletonJsonFuzz_ScanFor(data->bones, bone->name));
+        check(spine::SkeletonData_FindBone(data, (bone->name + "~").c_str()) ==
+              SkeletonJsonFuzz_ScanFor(data->bones, bone->name + "~"));
+    }
+    for (const spine::SlotData* slot : data->slots)
+        check(spine::SkeletonData_FindSlot(data, slot->name.c_str()) == SkeletonJsonFuzz_ScanFor(data->slots, slot->name));
+    for (const spine::EventData* event : data->events)
+        check(spine::SkeletonData_FindEvent(data, event->name.c_str()) == SkeletonJsonFuzz_ScanFor(data->events, event->name));
+    for (const spine::Animation* animation : data->animations)
+        check(spine::SkeletonData_FindAnimation(data, animation->name.c_str()) ==
+              SkeletonJsonFuzz_ScanFor(data->animations, animation->name));
+    for (const spine::IkConstraintData* ik : data->ikConstraints)
+        check(spine::SkeletonData_FindIkConstraint(data, ik->name.c_str()) ==
+              SkeletonJsonFuzz_ScanFor(data->ikConstraints, ik->name));
+    for (const spine::TransformConstraintData* transform : data->transformConstraints)
+        check(spine::SkeletonData_FindTransformConstraint(data, transform->name.c_str()) ==
+              SkeletonJsonFuzz_ScanFor(data->transformConstraints, transform->name));
+    for (const spine::PathConstraintData* path : data->pathConstraints)
+        check(spine::SkeletonData_FindPathConstraint(data, path->name.c_str()) ==
+              SkeletonJsonFuzz_ScanFor(data->pathConstraints, path->name));
+    for (const spine::Skin* skin : data->skins) {
+        check(spine::SkeletonData_FindSkin(data, skin->name.c_str()) == SkeletonJsonFuzz_ScanFor(data->skins, skin->name));
+        for (const spine::SkinEntry& entry : skin->entries) {
+            // The newest entry of the slot and name, and the skins that have one, in data order.
+            const spine::Attachment* newest = nullptr;
+            for (auto other = skin->entries.rbegin(); newest == nullptr && other != skin->entries.rend(); ++other)
+                if (other->slotIndex == entry.slotIndex && other->name == entry.name) newest = other->attachment;
+            check(spine::Skin_GetAttachment(skin, entry.slotIndex, entry.name.c_str()) == newest);
+            std::vector<int32_t> having;
+            for (size_t at = 0; at < data->skins.size(); ++at)
+                for (const spine::SkinEntry& other : data->skins[at]->entries)
+                    if (other.slotIndex == entry.slotIndex && other.name == entry.name) {
+                        having.push_back(int32_t(at));
+                        break;
+                    }
+            check(spine::SkeletonData_SkinsWithEntry(data, entry.slotIndex, entry.name.c_str()) == having);
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -96,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Whatever the text, a read stays within what one read may reserve.
     if (asset->json->reserved > spine::kSkeletonJsonMaxReserve) std::abort();
     if (asset->data == nullptr) return 0;
+    SkeletonJsonFuzz_CheckFinders(asset->data);
 
     spine::Bone_SetYDown((size & 1) != 0);
     CSkeletonInstance instance(asset);

@@ -341,7 +341,12 @@ __attribute__((no_sanitize_address)) bool HasMarks(const void* block) {
     return words[1] == kMark1 && words[2] == kMark2;
 }
 
+// Blocks above this size fail as if malloc had failed (0: no ceiling); see SetLargeBlockCeiling.
+std::atomic<size_t> s_largeCeiling{0};
+
 void* LargeAlloc(size_t size) {
+    const size_t ceiling = s_largeCeiling.load(std::memory_order_relaxed);
+    if (ceiling != 0 && size > ceiling) return nullptr;
     auto* header = static_cast<BlockHeader*>(std::malloc(size + sizeof(BlockHeader)));
     if (header == nullptr) return nullptr;
     *header = {static_cast<uint32_t>(size), kMark1, kMark2, 0};
@@ -442,6 +447,10 @@ void* MemoryManager::ReAlloc(void* block, size_t size, const char* file, int lin
     std::memcpy(grown, block, oldSize);
     Free(block);
     return grown;
+}
+
+void MemoryManager::SetLargeBlockCeiling(size_t bytes) {
+    s_largeCeiling.store(bytes, std::memory_order_relaxed);
 }
 
 bool MemoryManager::IsAllocated(const void* block) {

@@ -30,6 +30,10 @@ public:
     // A null block allocates; a block never shrinks; growing copies the old contents and
     // zero-fills the rest. A block the manager did not make aborts the process.
     static void* ReAlloc(void* block, size_t size, const char* file, int line, bool clear = false);
+    // Makes every large block (above the pooled sizes) of more than `bytes` fail as a failing
+    // malloc would, so that callers' handling of a failed allocation can be tested without
+    // exhausting memory; 0 lifts the ceiling. Process-wide, any thread.
+    static void SetLargeBlockCeiling(size_t bytes);
     // True only for a large block carrying both header marks (false for pooled blocks).
     static bool IsAllocated(const void* block);
 

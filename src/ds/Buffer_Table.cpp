@@ -8,9 +8,21 @@
 
 namespace {
 struct BufferTable;
+struct BufferSerials;
 
 std::vector<IBuffer*>& Table() {
     return Static_KeptUntilExit<std::vector<IBuffer*>, BufferTable>();
+}
+
+// The serial of each slot's buffer (0 for an empty slot), beside the table, and the last serial
+// given.
+struct SerialTable {
+    std::vector<uint64_t> serials;
+    uint64_t last = 0;
+};
+
+SerialTable& Serials() {
+    return Static_KeptUntilExit<SerialTable, BufferSerials>();
 }
 } // namespace
 
@@ -50,6 +62,9 @@ int Buffer_Adopt(IBuffer* buffer) {
     if (buffer == nullptr) return -1;
     const int id = Buffer_AllocIndex();
     Table()[static_cast<size_t>(id)] = buffer;
+    SerialTable& serials = Serials();
+    if (serials.serials.size() < Table().size()) serials.serials.resize(Table().size(), 0);
+    serials.serials[static_cast<size_t>(id)] = ++serials.last;
     return id;
 }
 
@@ -65,7 +80,13 @@ void Buffer_Delete(int id) {
     // Queued asynchronous loads must not write into a buffer that is gone.
     BufferAsync_ForgetBuffer(buffer);
     Table()[static_cast<size_t>(id)] = nullptr;
+    Serials().serials[static_cast<size_t>(id)] = 0;
     delete buffer;
+}
+
+uint64_t Buffer_Serial(int id) {
+    if (Buffer_Get(id) == nullptr) return 0;
+    return Serials().serials[static_cast<size_t>(id)];
 }
 
 int Buffer_WriteValue(int id, int type, const BufferValueIn& value) {
@@ -86,4 +107,5 @@ void Buffer_FreeTable() {
     for (size_t i = 0; i < table.size(); ++i) Buffer_Delete(static_cast<int>(i));
     table.clear();
     table.shrink_to_fit();
+    Serials().serials.clear();
 }

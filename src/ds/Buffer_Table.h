@@ -9,6 +9,8 @@
 
 #include "ds/Buffer_Object.h"
 
+#include <cstdint>
+
 // The first empty slot from 0 upward; when every slot is taken the table doubles (32 slots
 // when it has none) and the first new slot is returned. The slot is not marked taken.
 int Buffer_AllocIndex();
@@ -24,6 +26,11 @@ IBuffer* Buffer_Get(int id);
 // Destroys the buffer of the id (if any) and empties its slot. Ids out of range do nothing.
 // Does not look at the in-use count: the built-in does.
 void Buffer_Delete(int id);
+// The serial of the id's buffer: every buffer put into the table gets a new one, never given
+// again in the process, so whoever keeps an id for later (a request that will write its answer
+// into the buffer) can tell its own buffer from a newer one in the same slot. 0 for an empty slot
+// or a bad id.
+uint64_t Buffer_Serial(int id);
 // IBuffer::Write on the buffer of the id; "Illegal Buffer Index" and -1 for a bad id.
 int Buffer_WriteValue(int id, int type, const BufferValueIn& value);
 

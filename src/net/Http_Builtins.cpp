@@ -59,6 +59,17 @@ void FreePath(HTTP_REQ_CONTEXT* request) {
     request->userData = nullptr;
 }
 
+void FreeBufferTarget(HTTP_REQ_CONTEXT* request) {
+    delete static_cast<HttpBufferTarget*>(request->userData);
+    request->userData = nullptr;
+}
+
+// The buffer the answer is to go into: the one the script gave, while it still lives.
+IBuffer* TargetBuffer(const HttpBufferTarget* target) {
+    if (target == nullptr || target->serial == 0 || Buffer_Serial(target->id) != target->serial) return nullptr;
+    return Buffer_Get(target->id);
+}
+
 void F_HttpGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, -1);
     if (argc < 1) return;
@@ -129,9 +140,10 @@ void F_HttpRequest(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
             made = Http_Request(url, method, headers.c_str(), data != nullptr ? data : reinterpret_cast<const uint8_t*>(""),
                                 &Http_OnTextResult, nullptr, nullptr, length);
         } else {
-            // The answer goes into the buffer, which is found by its id when the request ends.
-            made = Http_Request(url, method, headers.c_str(), nullptr, &Http_OnBufferResult, nullptr,
-                                reinterpret_cast<void*>(static_cast<intptr_t>(bufferId)), -1);
+            // The answer goes into this buffer when the request ends, unless the script has
+            // deleted it by then (a new buffer in its slot is not the one it gave).
+            made = Http_Request(url, method, headers.c_str(), nullptr, &Http_OnBufferResult, &FreeBufferTarget,
+                                new HttpBufferTarget{bufferId, Buffer_Serial(bufferId)}, -1);
         }
     }
     if (made) RValue_SetReal(result, id);
@@ -191,7 +203,7 @@ int32_t Http_OnTextResult(HTTP_REQ_CONTEXT* request, void*, int32_t* map_id) {
 
 int32_t Http_OnBufferResult(HTTP_REQ_CONTEXT* request, void* user_data, int32_t* map_id) {
     const int32_t received = request->received.load();
-    IBuffer* buffer = Buffer_Get(static_cast<int32_t>(reinterpret_cast<intptr_t>(user_data)));
+    IBuffer* buffer = TargetBuffer(static_cast<const HttpBufferTarget*>(user_data));
     int32_t position = 0;
     if (buffer != nullptr) {
         if (received > 0 && request->buffer != nullptr) {

@@ -15,9 +15,16 @@ std::string Http_HeadersFromMap(int32_t map_id, int32_t* content_length);
 // Each builds the result map (through *map_id) and returns 62.
 // {"id", "url", "result" the body as text, "http_status", "response_headers", "status"}.
 int32_t Http_OnTextResult(HTTP_REQ_CONTEXT* request, void* user_data, int32_t* map_id);
-// The body copied into the buffer whose id is the user data, at its position, and the position
-// moved past it: {"id", "url", "result" the new position, "http_status", "response_headers",
-// "contentLength", "sizeDownloaded", "status"}.
+// The buffer an answer goes into: its id and the serial (Buffer_Serial) of the buffer that had
+// the id when the request was made.
+struct HttpBufferTarget {
+    int32_t id;
+    uint64_t serial;
+};
+// The body copied into the buffer of the user data (an HttpBufferTarget), at its position, and
+// the position moved past it: {"id", "url", "result" the new position, "http_status",
+// "response_headers", "contentLength", "sizeDownloaded", "status"}. A buffer that is gone, or
+// that was deleted and replaced in its slot, gets nothing: "result" 0 and "status" -1.
 int32_t Http_OnBufferResult(HTTP_REQ_CONTEXT* request, void* user_data, int32_t* map_id);
 // The body written to the save-area path that is the user data (a std::string):
 // {"id", "url", "result" the path, "http_status", "response_headers", "status"}.

@@ -58,18 +58,29 @@ int64_t ContentLengthOf(const std::string& block) {
 }
 
 // Grows the record's data block to at least `needed` bytes: by half of its size at a time, or
-// straight to `needed` when `exact`.
-void GrowBlock(HTTP_REQ_CONTEXT_CURL* record, int64_t needed, bool exact) {
+// straight to `needed` when `exact`. False when the memory cannot be had: the block and its
+// size are then left as they were.
+bool GrowBlock(HTTP_REQ_CONTEXT_CURL* record, int64_t needed, bool exact) {
     int64_t size = record->bufferSize > 0 ? record->bufferSize : 0;
-    if (size >= needed) return;
+    if (size >= needed) return true;
     if (exact) {
         size = needed;
     } else {
         while (size < needed) size = size < 2 ? size + 1 : size * 3 / 2;
     }
-    record->buffer = static_cast<uint8_t*>(record->buffer != nullptr ? MEM_REALLOC(record->buffer, static_cast<size_t>(size))
-                                                                       : MEM_ALLOC(static_cast<size_t>(size)));
+    auto* grown = static_cast<uint8_t*>(record->buffer != nullptr ? MEM_REALLOC(record->buffer, static_cast<size_t>(size))
+                                                                    : MEM_ALLOC(static_cast<size_t>(size)));
+    if (grown == nullptr) return false;
+    record->buffer = grown;
     record->bufferSize = static_cast<int32_t>(size);
+    return true;
+}
+
+// The failure of a block that cannot grow to `needed` bytes.
+void FailForMemory(HttpResponseReader& reader, int64_t needed) {
+    char message[128];
+    std::snprintf(message, sizeof message, "out of memory for an answer of %lld bytes", static_cast<long long>(needed));
+    reader.Fail("InternetReadFile", message);
 }
 
 } // namespace
@@ -141,7 +152,7 @@ void HttpResponseReader::FinishHeaders() {
     m_record->status = ASYNC_STATUS_PROGRESS;
     if (length < 0) return;
     m_record->contentLength = static_cast<int32_t>(length);
-    if (!m_headOnly) GrowBlock(m_record, length + 1, true);
+    if (!m_headOnly && !GrowBlock(m_record, length + 1, true)) FailForMemory(*this, length + 1);
 }
 
 size_t HttpResponseReader::OnBody(const char* data, size_t size) {
@@ -157,7 +168,10 @@ size_t HttpResponseReader::OnBody(const char* data, size_t size) {
         Fail("InternetReadFile", message);
         return 0;
     }
-    GrowBlock(m_record, received + static_cast<int64_t>(size), false);
+    if (!GrowBlock(m_record, received + static_cast<int64_t>(size), false)) {
+        FailForMemory(*this, received + static_cast<int64_t>(size));
+        return 0;
+    }
     std::memcpy(m_record->buffer + received, data, size);
     m_record->received = static_cast<int32_t>(received + static_cast<int64_t>(size));
     return size;

@@ -7,7 +7,8 @@
 // fills its header map, reads its Content-Length (a length above the cap fails the transfer; the
 // data block grows to hold length + 1 bytes) and moves the record to status 3. Body pieces are
 // appended to the data block, which grows by half whenever a piece does not fit; a body that
-// would pass the cap fails the transfer. A header block of more than HTTP_MAX_HEADER_BLOCK bytes or
+// would pass the cap fails the transfer, and so does a block that cannot grow for want of memory
+// (the block keeps what it held). A header block of more than HTTP_MAX_HEADER_BLOCK bytes or
 // HTTP_MAX_HEADER_LINES lines fails too: the header map is filled under DsMutex, which the main
 // thread waits for, so a server must not be able to make that take long.
 #pragma once

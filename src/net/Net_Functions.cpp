@@ -38,7 +38,7 @@ int32_t Network_CreateSocket(int32_t kind) {
     }
     auto* socket = new zoSocket(kind);
     socket->id = slot;
-    socket->recvBlock.resize(NET_SOCKET_BLOCK);
+    socket->recvBlock.Reset(NET_SOCKET_BLOCK);
     if (Net_IsUdpKind(kind)) socket->MakeHandle();
     Net_Slot(slot)->socket = socket;
     return slot;

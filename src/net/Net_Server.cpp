@@ -168,7 +168,21 @@ void zoServer::Process() {
         ProcessUdp();
 }
 
+// Clients that have no slot of their own (the debugger's) send on here; a client whose connection
+// was closed outside the reading (a send queue that overflowed) is dropped like one whose peer
+// left.
+void zoServer::ServiceClients() {
+    for (int32_t place = 0; place < SocketSet::CAPACITY && !retired; ++place) {
+        zoSocket* client = members.At(place);
+        if (client == nullptr || client == listenSocket || client->retired) continue;
+        client->FlushQueue();
+        if (client->handle == -1) DropClient(client);
+    }
+}
+
 void zoServer::ProcessTcp() {
+    ServiceClients();
+    if (retired) return;
     PollSnapshot snapshot(members);
     if (snapshot.Poll() == 0) return;
     for (size_t i = 0; i < snapshot.sockets.size(); ++i) {

@@ -87,6 +87,7 @@ public:
 
 private:
     void ProcessTcp();
+    void ServiceClients();
     void ProcessUdp();
     void AcceptClient();
     // A client whose connection ended (or that sent a refused frame).

@@ -1,5 +1,5 @@
-// zoSocket: handles, options, sending, TCP reassembly, UDP reception and delivery. The connect
-// and handshake paths are in Net_SocketConnect.cpp.
+// zoSocket: handles, options, TCP reassembly, UDP reception and delivery. Sending is in
+// Net_SocketSend.cpp, the connect and handshake paths in Net_SocketConnect.cpp.
 #include "net/Net_Socket.h"
 
 #include "core/Console_Output.h"
@@ -16,7 +16,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@
 namespace {
 
 constexpr int32_t kAcceptedBlock = 4096;
+constexpr int32_t kDatagramBlock = 65536;
 
 void CloseHandle(int& handle) {
     if (handle == -1) return;
@@ -40,7 +40,7 @@ zoSocket::zoSocket(int32_t kind) : type(kind) {
 
 zoSocket::zoSocket(int existing, int32_t kind, bool withBlock) : handle(existing), type(kind) {
     Net_SetLastError(0);
-    if (withBlock) recvBlock.resize(kAcceptedBlock);
+    if (withBlock) recvBlock.Reset(kAcceptedBlock);
 }
 
 zoSocket::~zoSocket() {
@@ -190,123 +190,26 @@ int zoSocket::BytesAvailable() const {
 
 void zoSocket::Close() {
     CloseHandle(handle);
+    ClearQueue();
     expectedSize = 0;
     receivedSize = 0;
-}
-
-// ---- sending ------------------------------------------------------------------------------------
-
-// A packet cut short on a stream would break the framing of everything after it, so a send waits
-// for room (up to the write time-out) until every byte is out.
-int zoSocket::SendAll(const uint8_t* data, int length) {
-    if (handle == -1) {
-        Net_SetLastError(10038);
-        return -1;
-    }
-    int sent = 0;
-    while (sent < length) {
-        const ssize_t n = send(handle, data + sent, static_cast<size_t>(length - sent), MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += static_cast<int>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd waiting{handle, POLLOUT, 0};
-            if (poll(&waiting, 1, writeTimeout > 0 ? writeTimeout : 120) > 0) continue;
-            Net_SetLastError(NET_ERROR_WOULD_BLOCK);
-        } else {
-            Net_RecordErrno();
-        }
-        return sent > 0 ? sent : -1;
-    }
-    return sent;
-}
-
-int zoSocket::SendPacket(const void* data, int length) {
-    if (length < 0 || (data == nullptr && length > 0)) return -1;
-    if (Net_PacketLogging()) {
-        g_DebugConsole->Output("WRI : ");
-        zoSocket_HexDump(g_DebugConsole, static_cast<const uint8_t*>(data), length);
-    }
-    std::vector<uint8_t> frame(static_cast<size_t>(length) + NET_PACKET_HEADER);
-    Net_WriteWord(frame.data(), NET_PACKET_MAGIC);
-    Net_WriteWord(frame.data() + 4, NET_PACKET_HEADER);
-    Net_WriteWord(frame.data() + 8, static_cast<uint32_t>(length));
-    if (length > 0) std::memcpy(frame.data() + NET_PACKET_HEADER, data, static_cast<size_t>(length));
-    return SendAll(frame.data(), static_cast<int>(frame.size()));
-}
-
-int zoSocket::Send(const void* data, int length) {
-    if (length < 0 || (data == nullptr && length > 0)) return -1;
-    return SendAll(static_cast<const uint8_t*>(data), length);
-}
-
-int zoSocket::SendTo(const char* host, int portNumber, const void* data, int length, bool framed) {
-    if (length < 0 || (data == nullptr && length > 0)) return -1;
-    std::vector<uint8_t> datagram(static_cast<size_t>(length) + (framed ? NET_PACKET_HEADER : 0));
-    uint8_t* payload = datagram.data();
-    if (framed) {
-        Net_WriteWord(payload, NET_PACKET_MAGIC);
-        Net_WriteWord(payload + 4, NET_PACKET_HEADER);
-        Net_WriteWord(payload + 8, static_cast<uint32_t>(length));
-        payload += NET_PACKET_HEADER;
-    }
-    if (length > 0) std::memcpy(payload, data, static_cast<size_t>(length));
-    uint32_t address = 0;
-    if (!zoSocket_ResolveAddress(host, &address)) return -1;
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(portNumber));
-    to.sin_addr.s_addr = htonl(address);
-    const ssize_t sent =
-        sendto(handle, datagram.data(), datagram.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    if (sent < 0) {
-        Net_RecordErrno();
-        return -2;
-    }
-    if (static_cast<size_t>(sent) < datagram.size()) return -3;
-    return static_cast<int>(sent);
-}
-
-int zoSocket::Broadcast(int portNumber, const void* data, int length) {
-    if (length < 0 || (data == nullptr && length > 0)) return -1;
-    if (broadcastHandle == -1) {
-        broadcastHandle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-        if (broadcastHandle < 0) {
-            Net_RecordErrno();
-            broadcastHandle = -1;
-            return -1;
-        }
-        const int on = 1;
-        if (setsockopt(broadcastHandle, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
-            Net_RecordErrno();
-            CloseHandle(broadcastHandle);
-            return -1;
-        }
-    }
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(portNumber));
-    to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-    const ssize_t sent = sendto(broadcastHandle, data, static_cast<size_t>(length), MSG_NOSIGNAL,
-                                reinterpret_cast<const sockaddr*>(&to), sizeof to);
-    if (sent < 0) {
-        Net_RecordErrno();
-        return -2;
-    }
-    return sent < length ? -3 : 0;
+    recvBlock.Shrink();
 }
 
 // ---- reception ----------------------------------------------------------------------------------
 
-void zoSocket::GrowBlock(int32_t size) {
-    if (size > RecvCapacity()) recvBlock.resize(static_cast<size_t>(size));
-}
-
 void zoSocket::RefuseFrame(uint32_t word0, uint32_t size) {
     g_DebugConsole->Output("Error: refused a packet of %u bytes (header 0x%08x) from %s, closing the connection\n", size,
                            word0, ip);
+    Close();
+}
+
+void zoSocket::NoMemoryFor(int32_t size) {
+    if (Net_IsUdpKind(type)) {
+        g_DebugConsole->Output("Error: no memory for a packet of %d bytes from %s, dropping it\n", size, ip);
+        return;
+    }
+    g_DebugConsole->Output("Error: no memory for a packet of %d bytes from %s, closing the connection\n", size, ip);
     Close();
 }
 
@@ -324,23 +227,27 @@ bool zoSocket::IsHeaderPrefix(const uint8_t* bytes, int count) {
 }
 
 // A header may arrive in pieces: while the bytes so far can still start a header they wait for
-// the rest; bytes that cannot are unframed data.
+// the rest; bytes that cannot are unframed data. The size a header announces reserves nothing:
+// the block grows as the packet's bytes arrive.
 zoSocket::Header zoSocket::ReadHeader() {
-    if (recvBlock.empty()) return Header::Missing;
-    GrowBlock(NET_PACKET_HEADER);
-    const ssize_t n =
-        recv(handle, recvBlock.data() + receivedSize, static_cast<size_t>(NET_PACKET_HEADER - receivedSize), MSG_DONTWAIT);
+    if (recvBlock.Empty()) return Header::Missing;
+    if (RecvCapacity() < NET_PACKET_HEADER && recvBlock.GrowTo(NET_PACKET_HEADER) != NetGrow::Grown)
+        return Header::Missing;
+    const ssize_t n = recv(handle, recvBlock.Data() + receivedSize, static_cast<size_t>(NET_PACKET_HEADER - receivedSize),
+                           MSG_DONTWAIT);
     if (n <= 0) return Header::Missing;
+    // A packet has begun: the block's bytes matter until it is delivered.
+    recvBlock.SetIdle(false);
     receivedSize += static_cast<int32_t>(n);
     if (receivedSize < NET_PACKET_HEADER) {
-        if (IsHeaderPrefix(recvBlock.data(), receivedSize)) return Header::Partial;
+        if (IsHeaderPrefix(recvBlock.Data(), receivedSize)) return Header::Partial;
         expectedSize = -1;
         return Header::Read;
     }
     expectedSize = -1;
-    const uint32_t word0 = Net_ReadWord(recvBlock.data());
-    const uint32_t word1 = Net_ReadWord(recvBlock.data() + 4);
-    const uint32_t size = Net_ReadWord(recvBlock.data() + 8);
+    const uint32_t word0 = Net_ReadWord(recvBlock.Data());
+    const uint32_t word1 = Net_ReadWord(recvBlock.Data() + 4);
+    const uint32_t size = Net_ReadWord(recvBlock.Data() + 8);
     if (word0 == NET_PACKET_MAGIC && word1 == NET_PACKET_HEADER) {
         if (size > static_cast<uint32_t>(NET_MAX_FRAME - NET_PACKET_HEADER)) {
             RefuseFrame(word0, size);
@@ -354,7 +261,6 @@ zoSocket::Header zoSocket::ReadHeader() {
         }
         expectedSize = static_cast<int32_t>(size);
     }
-    GrowBlock(expectedSize);
     return Header::Read;
 }
 
@@ -363,9 +269,38 @@ void zoSocket::Deliver(zoServer* server, int length) {
     expectedSize = 0;
     receivedSize = 0;
     if (server != nullptr)
-        server->OnData(this, recvBlock.data(), length);
+        server->OnData(this, recvBlock.Data(), length);
     else
-        OnData(length, recvBlock.data());
+        OnData(length, recvBlock.Data());
+    // The block keeps its size for the next packet, but what it grew by may now be taken back
+    // for another socket's packet.
+    if (!retired && expectedSize == 0 && receivedSize == 0) recvBlock.SetIdle(true);
+}
+
+bool zoSocket::GrowForPacket(zoServer* server, int available) {
+    const bool framed = expectedSize > 0;
+    const int64_t limit = framed ? expectedSize : NET_MAX_FRAME;
+    const int32_t capacity = RecvCapacity();
+    // Room for every byte that has arrived, and at least double: the copying of a big packet
+    // stays linear in its size.
+    const int64_t wanted = std::max<int64_t>(2ll * capacity, static_cast<int64_t>(receivedSize) + available);
+    const auto size = static_cast<int32_t>(std::min(limit, std::max<int64_t>(wanted, NET_PACKET_HEADER)));
+    const NetGrow grown = capacity < limit ? recvBlock.GrowTo(size) : NetGrow::OverBudget;
+    if (grown == NetGrow::Grown) return true;
+    if (!framed) {
+        // Unframed bytes have no end to wait for: a block that cannot grow goes out as it is.
+        Deliver(server, receivedSize);
+        return true;
+    }
+    if (grown == NetGrow::NoMemory) {
+        NoMemoryFor(expectedSize);
+        return false;
+    }
+    g_DebugConsole->Output("Error: a packet of %d bytes from %s would take the packets arriving from all peers past "
+                           "%lld bytes, closing the connection\n",
+                           expectedSize, ip, static_cast<long long>(Net_PendingBudget()));
+    Close();
+    return false;
 }
 
 NetReceive zoSocket::ReceivePackets(zoServer* server) {
@@ -373,47 +308,47 @@ NetReceive zoSocket::ReceivePackets(zoServer* server) {
     while (!retired && handle != -1) {
         if (expectedSize == 0) {
             const Header header = ReadHeader();
-            if (header == Header::Bad) return NetReceive::BadFrame;
+            if (header == Header::Bad) return NetReceive::Closed;
             if (header == Header::Missing) break;
             anything = true;
             if (header == Header::Partial) break;
         }
         const bool framed = expectedSize > 0;
-        if (!framed && receivedSize >= RecvCapacity()) {
-            // Unframed bytes fill the block: it doubles, up to the largest frame; a full block
-            // is delivered as it is.
-            if (RecvCapacity() >= NET_MAX_FRAME) {
-                Deliver(server, receivedSize);
-                continue;
-            }
-            GrowBlock(std::min(RecvCapacity() * 2, NET_MAX_FRAME));
+        if (framed && receivedSize >= expectedSize) {
+            Deliver(server, expectedSize);
+            continue;
+        }
+        if (receivedSize >= RecvCapacity()) {
+            // The block is full and its packet not whole: it grows only for bytes that wait.
+            const int available = BytesAvailable();
+            if (available <= 0) break;
+            if (!GrowForPacket(server, available)) return NetReceive::Closed;
+            continue;
         }
         // Reads go straight to the socket (a read that finds nothing waiting ends the loop), so a
         // packet costs two reads: its header and its payload.
-        const int32_t room = framed ? expectedSize - receivedSize : RecvCapacity() - receivedSize;
-        if (room > 0) {
-            const ssize_t n = recv(handle, recvBlock.data() + receivedSize, static_cast<size_t>(room), MSG_DONTWAIT);
-            if (n > 0) {
-                receivedSize += static_cast<int32_t>(n);
-                anything = true;
-            } else if (!(framed && receivedSize >= expectedSize)) {
-                break;
-            }
-        }
-        if (framed && receivedSize >= expectedSize) Deliver(server, expectedSize);
+        const int32_t end = framed ? std::min(expectedSize, RecvCapacity()) : RecvCapacity();
+        const ssize_t n = recv(handle, recvBlock.Data() + receivedSize, static_cast<size_t>(end - receivedSize), MSG_DONTWAIT);
+        if (n <= 0) break;
+        receivedSize += static_cast<int32_t>(n);
+        anything = true;
     }
     if (!retired && expectedSize < 0 && receivedSize > 0) Deliver(server, receivedSize);
+    // A connection closed while it was read (a refused or unaffordable packet) is over.
+    if (!retired && handle == -1) return NetReceive::Closed;
     return anything ? NetReceive::Read : NetReceive::Nothing;
 }
 
 void zoSocket::ReceiveDatagrams() {
-    if (recvBlock.empty()) recvBlock.resize(65536);
+    if (recvBlock.Empty() && !recvBlock.Reset(kDatagramBlock)) return;
+    recvBlock.SetIdle(false);
     while (!retired && handle != -1) {
         const int available = BytesAvailable();
-        if (available > RecvCapacity()) GrowBlock(RecvCapacity() + kNetDatagramGrowth);
+        // A datagram is at most 64 KB: the block never grows past that.
+        if (available > RecvCapacity()) recvBlock.GrowTo(RecvCapacity() + kNetDatagramGrowth);
         sockaddr_in from{};
         socklen_t fromLength = sizeof from;
-        const ssize_t n = recvfrom(handle, recvBlock.data(), recvBlock.size(), MSG_DONTWAIT,
+        const ssize_t n = recvfrom(handle, recvBlock.Data(), static_cast<size_t>(RecvCapacity()), MSG_DONTWAIT,
                                    reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (n < 0) break;
         // An empty datagram is taken off the queue (it would hold back the ones behind it) and
@@ -422,12 +357,13 @@ void zoSocket::ReceiveDatagrams() {
         Net_FormatAddress(ntohl(from.sin_addr.s_addr), ip);
         port = ntohs(from.sin_port);
         if (!reliable) {
-            OnData(static_cast<int>(n), recvBlock.data());
+            OnData(static_cast<int>(n), recvBlock.Data());
             continue;
         }
-        const int32_t start = Rely_Filter(id, recvBlock.data(), static_cast<int32_t>(n), ip, port);
-        if (start >= 0) OnData(static_cast<int>(n) - start, recvBlock.data() + start);
+        const int32_t start = Rely_Filter(id, recvBlock.Data(), static_cast<int32_t>(n), ip, port);
+        if (start >= 0) OnData(static_cast<int>(n) - start, recvBlock.Data() + start);
     }
+    if (!retired) recvBlock.SetIdle(true);
 }
 
 void zoSocket::OnData(int length, const uint8_t* data) {
@@ -447,11 +383,14 @@ void zoSocket::OnData(int length, const uint8_t* data) {
     // The event's buffer lies over a block of our own: after the event it is deleted only when
     // the id still names it (the script may have deleted it and made another in its slot).
     auto* block = static_cast<uint8_t*>(MEM_ALLOC(static_cast<size_t>(std::max(size, 1))));
+    if (block == nullptr) {
+        NoMemoryFor(size);
+        return;
+    }
     if (size > 0) std::memcpy(block, payload, static_cast<size_t>(size));
     const int bufferId = Buffer_CreateFromMemory(block, size, false);
-    const IBuffer* made = Buffer_Get(bufferId);
+    const uint64_t serial = Buffer_Serial(bufferId);
     Net_RaiseData(this, bufferId, size);
-    const IBuffer* now = Buffer_Get(bufferId);
-    if (made != nullptr && now == made && now->GetData() == block) Buffer_Delete(bufferId);
+    if (serial != 0 && Buffer_Serial(bufferId) == serial) Buffer_Delete(bufferId);
     MEM_FREE(block);
 }

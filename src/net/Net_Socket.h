@@ -13,14 +13,28 @@
 // reassembly; its size word counts the whole packet. A header that arrives in pieces waits for
 // its rest; bytes that cannot begin a header are delivered as they come, as unframed data. A
 // frame larger than NET_MAX_FRAME, or a debugger request smaller than NET_DEBUG_MIN_FRAME, is
-// refused and closes the connection.
+// refused and closes the connection. The receive block grows only as a packet's bytes arrive,
+// under the budget of Net_Block.h: a peer whose packet would take all sockets' arriving packets
+// past it is dropped, and so is one whose packet cannot be given memory.
+//
+// Sending never waits for the peer. What the socket does not take at once waits, whole and in
+// order, in the socket's send queue, which the network step sends on (Network_Process, and each
+// server's processing for its clients); later sends go behind it, so a packet is never cut and
+// the stream stays framed. A send answers the bytes of the whole packet once it is in the socket
+// or the queue. A peer that reads too little for the queue to take another packet
+// (NET_SEND_QUEUE_LIMIT) is closed with a line; a packet that finds the queue empty is always
+// taken whole, so any packet can be sent to a peer that reads. Datagrams are sent or dropped at
+// once.
 //
 // Failures are console lines and negative results (the socket layer's last error, in the
 // Winsock numbering that scripts and texts know, from Net_LastError); nothing here raises a
 // runtime error.
 #pragma once
 
+#include "net/Net_Block.h"
+
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 class IBuffer;
@@ -45,6 +59,10 @@ constexpr int32_t NET_PACKET_HEADER = 12;
 // The largest frame a peer may announce (header included), and the smallest debugger request.
 constexpr int32_t NET_MAX_FRAME = 64 * 1024 * 1024;
 constexpr int32_t NET_DEBUG_MIN_FRAME = 16;
+static_assert(NET_MAX_FRAME <= NET_PENDING_BUDGET, "the largest frame must fit the budget of arriving packets");
+// The bytes a socket's send queue may hold before a packet that would pass it closes the
+// connection (a packet that finds the queue empty is taken whatever its size).
+constexpr int64_t NET_SEND_QUEUE_LIMIT = 16 * 1024 * 1024;
 
 // The handshake between a client and a server of this engine.
 constexpr char NET_GREETING[] = "TV:Qrwwlr-Lgasggv"; // sent with its terminating zero
@@ -62,6 +80,8 @@ constexpr int32_t NET_HANDSHAKE_WAIT_MS = 5000;
 constexpr int32_t NET_ERROR_WOULD_BLOCK = 10035;
 constexpr int32_t NET_ERROR_TIMED_OUT = 10060;
 constexpr int32_t NET_ERROR_REFUSED = 10061;
+constexpr int32_t NET_ERROR_NOT_SOCKET = 10038;
+constexpr int32_t NET_ERROR_NO_BUFFERS = 10055;
 
 // Server-side login state of an accepted client.
 enum NetLoginState : int32_t {
@@ -73,9 +93,10 @@ enum NetLoginState : int32_t {
 
 // What the TCP reassembly found.
 enum class NetReceive {
-    Nothing,  // no byte was read
-    Read,     // bytes were read (and whole packets delivered)
-    BadFrame, // a refused frame header: the connection must close
+    Nothing, // no byte was read
+    Read,    // bytes were read (and whole packets delivered)
+    Closed,  // the connection was closed while reading (a refused header, the budget of arriving
+             // packets, no memory for a packet): the caller drops it
 };
 
 class zoSocket {
@@ -107,12 +128,21 @@ public:
     // Connect, then the handshake with an engine server: 0 connected (or started, when
     // non-blocking), -1 failed, or Connect's failure.
     int ConnectWithHandshake(const char* host, int port);
-    // A framed packet on the stream: bytes sent including the 12-byte header, or -1.
+    // A framed packet on the stream: the bytes of the whole packet including the 12-byte header
+    // (in the socket or its send queue), or -1 (no connection, a failed connection, or the queue
+    // full: the connection is then closed).
     int SendPacket(const void* data, int length);
-    // Raw bytes on the stream: bytes sent, or -1.
+    // Raw bytes on the stream, queued the same way: their count, or -1.
     int Send(const void* data, int length);
+    // Sends what waits in the send queue as far as the socket takes it, without waiting. The
+    // network step does it for the sockets of the table and of servers; the owner of any other
+    // socket calls it.
+    void FlushQueue();
+    // The bytes waiting in the send queue.
+    int64_t QueuedBytes() const { return m_sendQueued; }
     // One datagram (the packet header in front when framed): bytes handed over, -1 for a host
-    // that cannot be resolved, -2 for a failed send, -3 for a short one.
+    // that cannot be resolved, -2 for a failed send (also when the socket has no room for it
+    // now: datagrams never wait), -3 for a short one.
     int SendTo(const char* host, int port, const void* data, int length, bool framed);
     // One datagram to 255.255.255.255 at the port: 0, -1 (no broadcast socket), -2 or -3.
     int Broadcast(int port, const void* data, int length);
@@ -122,7 +152,8 @@ public:
     // UDP reception: every waiting datagram, through the reliable filter when it is on.
     void ReceiveDatagrams();
     // Delivers one packet as a data event (a framed packet's payload, else all of it); the
-    // buffer made for the event is deleted after it.
+    // buffer made for the event is deleted after it. When no memory can be had for the event's
+    // copy, a TCP connection is closed and a datagram dropped, each with a line.
     void OnData(int length, const uint8_t* data);
     // Per-step progress of a non-blocking connect and its handshake.
     void ServiceConnect();
@@ -133,7 +164,8 @@ public:
     int SetHardClose();
     // Bytes waiting to be read (0 on failure).
     int BytesAvailable() const;
-    // Shuts the handle down and closes it (the socket can connect again later).
+    // Shuts the handle down and closes it, dropping what waits to be sent (the socket can
+    // connect again later).
     void Close();
 
     int handle = -1;
@@ -150,7 +182,7 @@ public:
     int64_t handshakeStart = 0;
     int64_t connectStart = 0;
     IBuffer* packetBuffer = nullptr; // owned; UDP listening and debugger sockets
-    std::vector<uint8_t> recvBlock;
+    NetBlock recvBlock;
     int32_t id = -1;  // the slot in the socket table
     char ip[16] = {}; // dotted IPv4 text of the peer
     int32_t port = 0;
@@ -165,7 +197,7 @@ public:
     // reading stops and the object is deleted once that code returns.
     bool retired = false;
 
-    int32_t RecvCapacity() const { return static_cast<int32_t>(recvBlock.size()); }
+    int32_t RecvCapacity() const { return recvBlock.Capacity(); }
     // Gives the socket a packet buffer (growable, alignment 1) of the size when it has none.
     void MakePacketBuffer(int32_t size);
 
@@ -173,20 +205,35 @@ private:
     enum class Header { Missing, Partial, Read, Bad };
     static bool IsHeaderPrefix(const uint8_t* bytes, int count);
     Header ReadHeader();
-    // Reads what is waiting into the receive block at `offset`, at most `wanted` bytes (the block
-    // grows when more wait than fit); the bytes read.
+    // Reads what is waiting into the receive block at `offset`, at most `wanted` bytes and no
+    // more than fit; the bytes read.
     int ReadInto(int offset, int wanted);
     // Waits for `wanted` bytes at the start of the receive block, polling the program's own
     // servers, up to the time-out. The bytes now in the block.
     int WaitData(int timeoutMs, int wanted);
     // One step of the non-blocking handshake: 1 waits, 2 connected, 0 failed (closed).
     int HandshakeStep();
-    // Sends every byte (waiting for room up to the write time-out): bytes sent, or -1.
-    int SendAll(const uint8_t* data, int length);
+    // The bytes of `head` then `body` onto the stream behind what waits in the queue: the
+    // socket takes what it can now, the queue the rest. Their count, or -1.
+    int StreamOut(const uint8_t* head, int32_t headLength, const uint8_t* body, int32_t bodyLength);
+    // Hands the bytes to the socket until it takes no more: the count it took, or -1 when the
+    // connection failed.
+    int64_t SendNow(const uint8_t* head, int32_t headLength, const uint8_t* body, int32_t bodyLength);
+    void ClearQueue();
     void Deliver(zoServer* server, int length);
-    void GrowBlock(int32_t size);
+    // Grows the receive block for the packet arriving in it, `available` more bytes waiting;
+    // false when the connection was closed instead (the budget, no memory). Unframed data that
+    // cannot grow is delivered as it is.
+    bool GrowForPacket(zoServer* server, int available);
     // A refused frame header: a console line, then the connection is closed.
     void RefuseFrame(uint32_t word0, uint32_t size);
+    // No memory for a packet of `size` bytes: a console line, then a TCP connection is closed
+    // (a datagram is only dropped).
+    void NoMemoryFor(int32_t size);
+
+    std::deque<std::vector<uint8_t>> m_sendQueue; // each send's bytes the socket did not take
+    size_t m_sendOffset = 0;                      // bytes of the first entry already sent
+    int64_t m_sendQueued = 0;
 };
 
 // ---- the socket layer ---------------------------------------------------------------------------

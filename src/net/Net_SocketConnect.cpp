@@ -10,6 +10,7 @@
 #include "core/Console_Output.h"
 #include "net/Net_Table.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -21,6 +22,9 @@
 #include <unistd.h>
 
 namespace {
+
+// The receive block of a socket that meets the handshake without one.
+constexpr int32_t kHandshakeBlock = 4096;
 
 bool SetBlocking(int handle, bool blocking) {
     const int flags = fcntl(handle, F_GETFL, 0);
@@ -127,15 +131,17 @@ int zoSocket::Connect(const char* host, int portNumber) {
 }
 
 int zoSocket::ReadInto(int offset, int wanted) {
-    if (recvBlock.empty() || handle == -1 || wanted <= 0) return 0;
+    if (recvBlock.Empty() || handle == -1 || wanted <= 0) return 0;
+    recvBlock.SetIdle(false);
+    // Only the handshake reads this way, and its answers are a few bytes: what does not fit the
+    // block is left waiting rather than grown for.
+    wanted = std::min(wanted, RecvCapacity() - offset);
     int read = 0;
     while (read < wanted) {
         const int available = BytesAvailable();
         if (available <= 0) break;
-        const int free = RecvCapacity() - offset - read;
-        if (available > free) recvBlock.resize(recvBlock.size() + static_cast<size_t>(available - free) + 16384);
-        const int count = available < wanted - read ? available : wanted - read;
-        const ssize_t n = recv(handle, recvBlock.data() + offset + read, static_cast<size_t>(count), MSG_DONTWAIT);
+        const int count = std::min(available, wanted - read);
+        const ssize_t n = recv(handle, recvBlock.Data() + offset + read, static_cast<size_t>(count), MSG_DONTWAIT);
         if (n <= 0) break;
         read += static_cast<int>(n);
     }
@@ -167,15 +173,15 @@ int zoSocket::ConnectWithHandshake(const char* host, int portNumber) {
         return 0;
     }
     NetWorkScope work;
-    if (recvBlock.size() < static_cast<size_t>(NET_GREETING_SIZE)) recvBlock.resize(4096);
-    if (WaitData(NET_HANDSHAKE_WAIT_MS, NET_GREETING_SIZE) != NET_GREETING_SIZE || !IsGreeting(recvBlock.data())) {
+    if (RecvCapacity() < NET_GREETING_SIZE) recvBlock.Reset(kHandshakeBlock);
+    if (WaitData(NET_HANDSHAKE_WAIT_MS, NET_GREETING_SIZE) != NET_GREETING_SIZE || !IsGreeting(recvBlock.Data())) {
         Close();
         return -1;
     }
     uint8_t login[NET_LOGIN_SIZE];
     LoginAnswer(login);
     Send(login, NET_LOGIN_SIZE);
-    if (WaitData(NET_HANDSHAKE_WAIT_MS, NET_REPLY_SIZE) == NET_REPLY_SIZE && IsReply(recvBlock.data())) {
+    if (WaitData(NET_HANDSHAKE_WAIT_MS, NET_REPLY_SIZE) == NET_REPLY_SIZE && IsReply(recvBlock.Data())) {
         g_DebugConsole->Output("Socket Connected.\n");
         return 0;
     }
@@ -186,7 +192,7 @@ int zoSocket::ConnectWithHandshake(const char* host, int portNumber) {
 int zoSocket::HandshakeStep() {
     const int64_t now = Net_Now();
     const bool expired = Expired(handshakeStart, now, Net_ConnectTimeout());
-    if (recvBlock.size() < static_cast<size_t>(NET_GREETING_SIZE)) recvBlock.resize(4096);
+    if (RecvCapacity() < NET_GREETING_SIZE) recvBlock.Reset(kHandshakeBlock);
     switch (handshakeState) {
     case 0:
         handshakeStart = now;
@@ -208,7 +214,7 @@ int zoSocket::HandshakeStep() {
         if (waiting != NET_GREETING_SIZE) return 0;
         const int read = ReadInto(0, NET_GREETING_SIZE);
         g_DebugConsole->Output("handshake wait1 read %d\n", read);
-        if (read != NET_GREETING_SIZE || !IsGreeting(recvBlock.data())) return 0;
+        if (read != NET_GREETING_SIZE || !IsGreeting(recvBlock.Data())) return 0;
         uint8_t login[NET_LOGIN_SIZE];
         LoginAnswer(login);
         Send(login, NET_LOGIN_SIZE);
@@ -221,7 +227,7 @@ int zoSocket::HandshakeStep() {
         g_DebugConsole->Output("handshake wait2 peek %d\n", waiting);
         // The reply is read alone: packets the server sends right after it stay for reception.
         if (waiting >= NET_REPLY_SIZE) {
-            if (ReadInto(0, NET_REPLY_SIZE) != NET_REPLY_SIZE || !IsReply(recvBlock.data())) return 0;
+            if (ReadInto(0, NET_REPLY_SIZE) != NET_REPLY_SIZE || !IsReply(recvBlock.Data())) return 0;
             g_DebugConsole->Output("Socket Connected.\n");
             return 2;
         }

@@ -166,7 +166,11 @@ void Network_Process() {
     NetWorkScope work;
     for (NetSlot& slot : g_slots) {
         if (!slot.used) continue;
-        if (slot.socket != nullptr) slot.socket->ServiceConnect();
+        if (slot.socket != nullptr) {
+            // What earlier sends left waiting goes first, before this step's events send more.
+            slot.socket->FlushQueue();
+            slot.socket->ServiceConnect();
+        }
         if (!slot.used) continue;
         if (slot.server != nullptr) {
             slot.server->Process();
@@ -174,7 +178,7 @@ void Network_Process() {
         }
         zoSocket* socket = slot.socket;
         if (socket == nullptr || slot.accepted || socket->retired || socket->connecting || socket->handshaking ||
-            socket->recvBlock.empty())
+            socket->recvBlock.Empty())
             continue;
         if (Net_IsUdpKind(socket->type))
             socket->ReceiveDatagrams();

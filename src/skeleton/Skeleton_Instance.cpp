@@ -256,9 +256,11 @@ void CSkeletonInstance::SetAttachment(const char* slotName, const char* attachme
     if (!runtimeOnly) {
         spine::Attachment* found = nullptr;
         if (skeleton->skin != nullptr) found = spine::Skin_GetAttachment(skeleton->skin, slotIndex, attachmentName);
-        for (size_t i = 0; found == nullptr && i < skeletonData->skins.size(); ++i) {
-            if (skeletonData->skins[i] != skeleton->skin)
-                found = spine::Skin_GetAttachment(skeletonData->skins[i], slotIndex, attachmentName);
+        // Then the first other skin in data order that has it.
+        for (const int32_t at : spine::SkeletonData_SkinsWithEntry(skeletonData, slotIndex, attachmentName)) {
+            if (found != nullptr) break;
+            const spine::Skin* skin = skeletonData->skins[size_t(at)];
+            if (skin != skeleton->skin) found = spine::Skin_GetAttachment(skin, slotIndex, attachmentName);
         }
         if (found != nullptr) {
             spine::Slot_SetAttachment(slot, found);
@@ -282,8 +284,9 @@ const char* CSkeletonInstance::GetAttachment(const char* slotName) const {
 const char* CSkeletonInstance::FindAttachment(const char* slotName, const char* attachmentName) const {
     if (skeleton == nullptr || attachmentName == nullptr) return nullptr;
     const int32_t slotIndex = spine::Skeleton_FindSlotIndex(skeleton, slotName);
-    for (const spine::Skin* skin : skeletonData->skins)
-        if (spine::Skin_GetAttachment(skin, slotIndex, attachmentName) != nullptr) return attachmentName;
+    for (const int32_t at : spine::SkeletonData_SkinsWithEntry(skeletonData, slotIndex, attachmentName))
+        if (spine::Skin_GetAttachment(skeletonData->skins[size_t(at)], slotIndex, attachmentName) != nullptr)
+            return attachmentName;
     for (const spine::RegionAttachment* created : createdAttachments)
         if (created->name == attachmentName) return attachmentName;
     return nullptr;

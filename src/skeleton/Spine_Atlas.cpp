@@ -1,6 +1,7 @@
 #include "skeleton/Spine_Atlas.h"
 
 #include "skeleton/Spine_Host.h"
+#include "skeleton/Spine_NameIndex.h"
 
 #include <cerrno>
 #include <climits>
@@ -289,13 +290,23 @@ AtlasRegionEntry* Atlas_FindRegion(const Atlas* atlas, const char* name) {
     const std::string_view full(name);
     const size_t slash = full.rfind('/');
     const bool hasShort = slash != std::string_view::npos && slash + 1 < full.size();
-    const std::string_view shortName = hasShort ? full.substr(slash + 1) : std::string_view();
-    for (AtlasRegionEntry* region = atlas->regions; region != nullptr; region = region->next) {
+    AtlasRegionIndex& index = atlas->regionIndex;
+    if (index.head != atlas->regions) index = AtlasRegionIndex{atlas->regions};
+    AtlasRegionEntry* next = index.last != nullptr ? index.last->next : atlas->regions;
+    for (; next != nullptr; next = next->next) {
         // Names compare as C texts: a name with a NUL byte in it is found by the part before it.
-        const std::string_view regionName(region->name.c_str());
-        if (regionName == full || (hasShort && regionName == shortName)) return region;
+        index.first.try_emplace(std::string_view(next->name.c_str()), AtlasRegionIndex::Place{index.count++, next});
+        index.last = next;
+        NameIndex_CountVisits(1);
     }
-    return nullptr;
+    NameIndex_CountVisits(hasShort ? 2 : 1);
+    // The first region in file order named either the name or its part after the last "/".
+    const auto found = index.first.find(full);
+    const auto foundShort = hasShort ? index.first.find(full.substr(slash + 1)) : index.first.end();
+    if (foundShort == index.first.end()) return found != index.first.end() ? found->second.region : nullptr;
+    if (found == index.first.end() || foundShort->second.ordinal < found->second.ordinal)
+        return foundShort->second.region;
+    return found->second.region;
 }
 
 void Atlas_Dispose(Atlas* atlas) {

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace spine {
 
@@ -45,10 +47,25 @@ struct AtlasRegionEntry {
     AtlasRegionEntry* next = nullptr;
 };
 
+// Atlas_FindRegion's index of the region list: the first region of each name with its place in
+// the list, taken in as regions are found linked after the last one indexed. Regions are only
+// ever appended; a list with another first region is indexed afresh.
+struct AtlasRegionIndex {
+    struct Place {
+        int32_t ordinal;
+        AtlasRegionEntry* region;
+    };
+    const AtlasRegionEntry* head = nullptr;
+    AtlasRegionEntry* last = nullptr;
+    int32_t count = 0;
+    std::unordered_map<std::string_view, Place> first;
+};
+
 struct Atlas {
     AtlasPageEntry* pages = nullptr;
     AtlasRegionEntry* regions = nullptr;
     int32_t rendererObject = 0;
+    mutable AtlasRegionIndex regionIndex;
 };
 
 // Names of the format and filter indices.

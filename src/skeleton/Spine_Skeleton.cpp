@@ -2,6 +2,7 @@
 
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_Constraint.h"
+#include "skeleton/Spine_Host.h"
 #include "skeleton/Spine_Math.h"
 
 #include <cmath>
@@ -10,62 +11,7 @@ namespace spine {
 
 namespace {
 
-
 bool g_yDown = false;
-
-// Marks the bone and every unordered ancestor, top first, appending each as an update item.
-// Walked without recursion: a chain may be as deep as the file makes it.
-void OrderBone(Skeleton* skeleton, Bone* bone, std::vector<Bone*>& scratch) {
-    scratch.clear();
-    for (Bone* b = bone; b != nullptr && !b->ordered; b = b->parent) scratch.push_back(b);
-    for (auto b = scratch.rbegin(); b != scratch.rend(); ++b) {
-        (*b)->ordered = true;
-        skeleton->updateOrder.push_back(UpdateItem{UPDATE_BONE, *b});
-    }
-}
-
-// Clears the mark of every bone of the list, and of the children of each one that was marked.
-void Unmark(const std::vector<Bone*>& bones, std::vector<Bone*>& scratch) {
-    scratch.assign(bones.begin(), bones.end());
-    while (!scratch.empty()) {
-        Bone* bone = scratch.back();
-        scratch.pop_back();
-        if (bone->ordered) scratch.insert(scratch.end(), bone->children.begin(), bone->children.end());
-        bone->ordered = false;
-    }
-}
-
-void OrderPathBones(Skeleton* skeleton, const Attachment* attachment, Bone* slotBone, std::vector<Bone*>& scratch) {
-    if (attachment == nullptr || attachment->kind != ATTACHMENT_PATH) return;
-    const auto* path = static_cast<const PathAttachment*>(attachment);
-    if (path->bones.empty()) {
-        if (slotBone != nullptr) OrderBone(skeleton, slotBone, scratch);
-        return;
-    }
-    const std::vector<int32_t>& weights = path->bones;
-    for (size_t i = 0; i < weights.size();) {
-        const int32_t n = weights[i++];
-        for (int32_t k = 0; k < n && i < weights.size(); ++k, ++i) {
-            const int32_t index = weights[i];
-            if (index >= 0 && size_t(index) < skeleton->bones.size())
-                OrderBone(skeleton, &skeleton->bones[size_t(index)], scratch);
-        }
-        if (n < 0) break;
-    }
-}
-
-void OrderSkinPathBones(Skeleton* skeleton, const Skin* skin, int32_t slotIndex, Bone* slotBone,
-                        std::vector<Bone*>& scratch) {
-    if (skin == nullptr) return;
-    for (auto entry = skin->entries.rbegin(); entry != skin->entries.rend(); ++entry)
-        if (entry->slotIndex == slotIndex) OrderPathBones(skeleton, entry->attachment, slotBone, scratch);
-}
-
-int32_t AncestorCount(const Bone* bone) {
-    int32_t level = 0;
-    for (const Bone* b = bone != nullptr ? bone->parent : nullptr; b != nullptr; b = b->parent) ++level;
-    return level;
-}
 
 Slot* SlotAt(Skeleton* skeleton, int32_t index) {
     return index >= 0 && size_t(index) < skeleton->slots.size() ? &skeleton->slots[size_t(index)] : nullptr;
@@ -269,7 +215,11 @@ Skeleton* Skeleton_Create(const SkeletonData* data) {
     for (const PathConstraintData* path : data->pathConstraints)
         skeleton->pathConstraints.push_back(PathConstraint_Create(path, skeleton));
 
-    Skeleton_BuildUpdateOrder(skeleton);
+    if (!Skeleton_BuildUpdateOrder(skeleton)) {
+        Spine_ReportError("Skeleton too large to pose");
+        Skeleton_Dispose(skeleton);
+        return nullptr;
+    }
     return skeleton;
 }
 
@@ -279,65 +229,6 @@ void Skeleton_Dispose(Skeleton* skeleton) {
     for (TransformConstraint* transform : skeleton->transformConstraints) TransformConstraint_Dispose(transform);
     for (PathConstraint* path : skeleton->pathConstraints) PathConstraint_Dispose(path);
     delete skeleton;
-}
-
-void Skeleton_BuildUpdateOrder(Skeleton* skeleton) {
-    std::vector<UpdateItem>& order = skeleton->updateOrder;
-    order.clear();
-    order.reserve(skeleton->bones.size() + skeleton->ikConstraints.size() + skeleton->pathConstraints.size() +
-                  skeleton->transformConstraints.size());
-    std::vector<Bone*> scratch;
-    for (Bone& bone : skeleton->bones) bone.ordered = false;
-
-    // IK constraints by the depth of their first bone; equal depths end in reverse data order.
-    std::vector<IkConstraint*>& ikOrder = skeleton->ikOrder;
-    ikOrder = skeleton->ikConstraints;
-    for (IkConstraint* ik : ikOrder) ik->level = ik->bones.empty() ? 0 : AncestorCount(ik->bones[0]);
-    for (size_t i = 1; i < ikOrder.size(); ++i) {
-        IkConstraint* ik = ikOrder[i];
-        size_t j = i;
-        while (j > 0 && ikOrder[j - 1]->level >= ik->level) {
-            ikOrder[j] = ikOrder[j - 1];
-            --j;
-        }
-        ikOrder[j] = ik;
-    }
-    for (IkConstraint* ik : ikOrder) {
-        if (ik->target != nullptr) OrderBone(skeleton, ik->target, scratch);
-        if (!ik->bones.empty()) OrderBone(skeleton, ik->bones[0], scratch);
-        order.push_back(UpdateItem{UPDATE_IK, ik});
-        if (ik->bones.empty()) continue;
-        Unmark(ik->bones[0]->children, scratch);
-        ik->bones.back()->ordered = true;
-    }
-
-    const SkeletonData* data = skeleton->data;
-    for (PathConstraint* path : skeleton->pathConstraints) {
-        Slot* slot = path->target;
-        if (slot != nullptr) {
-            const int32_t slotIndex = slot->data->index;
-            Bone* slotBone = slot->bone;
-            OrderSkinPathBones(skeleton, skeleton->skin, slotIndex, slotBone, scratch);
-            if (data->defaultSkin != nullptr && data->defaultSkin != skeleton->skin)
-                OrderSkinPathBones(skeleton, data->defaultSkin, slotIndex, slotBone, scratch);
-            for (const Skin* skin : data->skins) OrderSkinPathBones(skeleton, skin, slotIndex, slotBone, scratch);
-            OrderPathBones(skeleton, slot->attachment, slotBone, scratch);
-        }
-        for (Bone* bone : path->bones) OrderBone(skeleton, bone, scratch);
-        order.push_back(UpdateItem{UPDATE_PATH, path});
-        for (Bone* bone : path->bones) Unmark(bone->children, scratch);
-        for (Bone* bone : path->bones) bone->ordered = true;
-    }
-
-    for (TransformConstraint* transform : skeleton->transformConstraints) {
-        if (transform->target != nullptr) OrderBone(skeleton, transform->target, scratch);
-        for (Bone* bone : transform->bones) OrderBone(skeleton, bone, scratch);
-        order.push_back(UpdateItem{UPDATE_TRANSFORM, transform});
-        for (Bone* bone : transform->bones) Unmark(bone->children, scratch);
-        for (Bone* bone : transform->bones) bone->ordered = true;
-    }
-
-    for (Bone& bone : skeleton->bones) OrderBone(skeleton, &bone, scratch);
 }
 
 void Skeleton_UpdateWorldTransform(Skeleton* skeleton) {

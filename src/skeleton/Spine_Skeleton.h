@@ -42,6 +42,18 @@ struct Slot {
     float attachmentTime = 0;
 };
 
+// The most steps one pose may take, counted while the update order is built: one per item; one per
+// ancestor a bone's world computation walks (a bone that inherits rotation or scale but not both
+// rebuilds them from its parents); for an IK constraint, those of the one or two bones it computes
+// again; for a transform or path constraint, one per constrained bone; for a path constraint also
+// the values (vertices, weights and lengths) of the largest path its target slot may show. A bone
+// is appended again after each constraint that unmarks it, so a few thousand constraints over a
+// deep chain would ask for hundreds of millions of items, and a chain of thousands of bones that
+// do not inherit scale, or thousands of path constraints over one large path, for seconds a pose;
+// a real skeleton's pose takes some thousands of steps. Skeleton_Create refuses a skeleton whose
+// pose would take more.
+constexpr uint64_t kSkeletonMaxPoseSteps = uint64_t(1) << 20;
+
 enum UpdateKind : int32_t { UPDATE_BONE = 0, UPDATE_IK = 1, UPDATE_PATH = 2, UPDATE_TRANSFORM = 3 };
 
 struct UpdateItem {
@@ -81,9 +93,13 @@ void Bone_LocalToWorld(const Bone* bone, float x, float y, float* worldX, float*
 void Slot_SetAttachment(Slot* slot, Attachment* attachment);
 void Slot_ResetToSetup(Slot* slot);
 
+// Null, after "Spine Error:Skeleton too large to pose" for a pose past kSkeletonMaxPoseSteps, or
+// for a slot without a bone.
 Skeleton* Skeleton_Create(const SkeletonData* data);
 void Skeleton_Dispose(Skeleton* skeleton);
-void Skeleton_BuildUpdateOrder(Skeleton* skeleton);
+// Builds the update order; false (the order left empty) when a pose would pass
+// kSkeletonMaxPoseSteps.
+bool Skeleton_BuildUpdateOrder(Skeleton* skeleton);
 void Skeleton_UpdateWorldTransform(Skeleton* skeleton);
 void Skeleton_ResetSlots(Skeleton* skeleton);
 Bone* Skeleton_FindBone(Skeleton* skeleton, const char* name);

@@ -15,19 +15,9 @@ const char* TextOr(const char* text) {
 
 // The first record whose name equals `name` exactly, or null.
 template <typename T>
-T* FindNamed(const std::vector<T*>& records, const char* name) {
-    if (name == nullptr) return nullptr;
-    for (T* record : records)
-        if (record->name == name) return record;
-    return nullptr;
-}
-
-template <typename T>
-int32_t FindNamedIndex(const std::vector<T*>& records, const char* name) {
-    if (name == nullptr) return -1;
-    for (size_t i = 0; i < records.size(); ++i)
-        if (records[i]->name == name) return int32_t(i);
-    return -1;
+T* FindNamed(const std::vector<T*>& records, NameIndex& index, const char* name) {
+    const int32_t at = index.Find(records, name);
+    return at >= 0 ? records[size_t(at)] : nullptr;
 }
 
 }  // namespace
@@ -92,10 +82,9 @@ void Skin_AddAttachment(Skin* skin, int32_t slotIndex, const char* name, Attachm
 }
 
 Attachment* Skin_GetAttachment(const Skin* skin, int32_t slotIndex, const char* name) {
-    if (skin == nullptr || name == nullptr) return nullptr;
-    for (auto entry = skin->entries.rbegin(); entry != skin->entries.rend(); ++entry)
-        if (entry->slotIndex == slotIndex && entry->name == name) return entry->attachment;
-    return nullptr;
+    if (skin == nullptr) return nullptr;
+    const int32_t at = skin->entryNames.Find(skin->entries, slotIndex, name);
+    return at >= 0 ? skin->entries[size_t(at)].attachment : nullptr;
 }
 
 void Skin_Dispose(Skin* skin) {
@@ -157,43 +146,60 @@ void PathConstraintData_Dispose(PathConstraintData* data) {
 }
 
 BoneData* SkeletonData_FindBone(const SkeletonData* data, const char* name) {
-    return FindNamed(data->bones, name);
+    return FindNamed(data->bones, data->boneNames, name);
 }
 
 int32_t SkeletonData_FindBoneIndex(const SkeletonData* data, const char* name) {
-    return FindNamedIndex(data->bones, name);
+    return data->boneNames.Find(data->bones, name);
 }
 
 SlotData* SkeletonData_FindSlot(const SkeletonData* data, const char* name) {
-    return FindNamed(data->slots, name);
+    return FindNamed(data->slots, data->slotNames, name);
 }
 
 int32_t SkeletonData_FindSlotIndex(const SkeletonData* data, const char* name) {
-    return FindNamedIndex(data->slots, name);
+    return data->slotNames.Find(data->slots, name);
 }
 
 Skin* SkeletonData_FindSkin(const SkeletonData* data, const char* name) {
-    return FindNamed(data->skins, name);
+    return FindNamed(data->skins, data->skinNames, name);
 }
 
 EventData* SkeletonData_FindEvent(const SkeletonData* data, const char* name) {
-    return FindNamed(data->events, name);
+    return FindNamed(data->events, data->eventNames, name);
 }
 
 Animation* SkeletonData_FindAnimation(const SkeletonData* data, const char* name) {
-    return FindNamed(data->animations, name);
+    return FindNamed(data->animations, data->animationNames, name);
 }
 
 IkConstraintData* SkeletonData_FindIkConstraint(const SkeletonData* data, const char* name) {
-    return FindNamed(data->ikConstraints, name);
+    return FindNamed(data->ikConstraints, data->ikConstraintNames, name);
 }
 
 TransformConstraintData* SkeletonData_FindTransformConstraint(const SkeletonData* data, const char* name) {
-    return FindNamed(data->transformConstraints, name);
+    return FindNamed(data->transformConstraints, data->transformConstraintNames, name);
 }
 
 PathConstraintData* SkeletonData_FindPathConstraint(const SkeletonData* data, const char* name) {
-    return FindNamed(data->pathConstraints, name);
+    return FindNamed(data->pathConstraints, data->pathConstraintNames, name);
+}
+
+const std::vector<int32_t>& SkeletonData_SkinsWithEntry(const SkeletonData* data, int32_t slotIndex,
+                                                       const char* name) {
+    return data->skinEntryOwners.Find(data->skins, slotIndex, name);
+}
+
+int32_t SkeletonData_FindIkConstraintIndex(const SkeletonData* data, const char* name) {
+    return data->ikConstraintNames.Find(data->ikConstraints, name);
+}
+
+int32_t SkeletonData_FindTransformConstraintIndex(const SkeletonData* data, const char* name) {
+    return data->transformConstraintNames.Find(data->transformConstraints, name);
+}
+
+int32_t SkeletonData_FindPathConstraintIndex(const SkeletonData* data, const char* name) {
+    return data->pathConstraintNames.Find(data->pathConstraints, name);
 }
 
 }  // namespace spine

@@ -5,8 +5,11 @@
 //
 // Reals are single precision, angles degrees, lengths skeleton units. Records are owned by the
 // SkeletonData (arrays of pointers in file order); references between them are plain pointers.
-// Finders are linear scans with exact, case-sensitive comparisons; the first match wins.
+// Finders answer what a scan in array order with exact, case-sensitive comparisons would (the
+// first match wins) through name indexes kept beside the arrays (Spine_NameIndex.h).
 #pragma once
+
+#include "skeleton/Spine_NameIndex.h"
 
 #include <cstdint>
 #include <optional>
@@ -55,6 +58,7 @@ struct SkinEntry {
 struct Skin {
     std::string name;
     std::vector<SkinEntry> entries;
+    mutable SlotNameIndex entryNames;  // Skin_GetAttachment's index of `entries`
 };
 
 struct EventData {
@@ -118,6 +122,10 @@ struct SkeletonData {
     std::vector<IkConstraintData*> ikConstraints;
     std::vector<TransformConstraintData*> transformConstraints;
     std::vector<PathConstraintData*> pathConstraints;
+    // The finders' indexes of the arrays above.
+    mutable NameIndex boneNames, slotNames, skinNames, eventNames, animationNames;
+    mutable NameIndex ikConstraintNames, transformConstraintNames, pathConstraintNames;
+    mutable SlotNameOwnerIndex skinEntryOwners;  // SkeletonData_SkinsWithEntry's
 };
 
 SkeletonData* SkeletonData_Create();
@@ -158,5 +166,13 @@ Animation* SkeletonData_FindAnimation(const SkeletonData* data, const char* name
 IkConstraintData* SkeletonData_FindIkConstraint(const SkeletonData* data, const char* name);
 TransformConstraintData* SkeletonData_FindTransformConstraint(const SkeletonData* data, const char* name);
 PathConstraintData* SkeletonData_FindPathConstraint(const SkeletonData* data, const char* name);
+// The positions in `skins`, in order, of the skins that have an entry of the slot index and name:
+// the only skins where Skin_GetAttachment can find it. Indexed on first use; a data's skins are
+// complete once it is read.
+const std::vector<int32_t>& SkeletonData_SkinsWithEntry(const SkeletonData* data, int32_t slotIndex, const char* name);
+// The constraint's position in its array, or -1.
+int32_t SkeletonData_FindIkConstraintIndex(const SkeletonData* data, const char* name);
+int32_t SkeletonData_FindTransformConstraintIndex(const SkeletonData* data, const char* name);
+int32_t SkeletonData_FindPathConstraintIndex(const SkeletonData* data, const char* name);
 
 }  // namespace spine

@@ -12,13 +12,6 @@ namespace spine {
 
 namespace {
 
-template <typename T>
-int32_t IndexOf(const T* record, const std::vector<T*>& records) {
-    for (size_t i = 0; i < records.size(); ++i)
-        if (records[i] == record) return int32_t(i);
-    return 0;
-}
-
 // The curve timelines a bone may have, by their name in the text.
 struct BoneTimelineKind {
     const char* name;
@@ -169,10 +162,11 @@ private:
     bool ReadIk(const Json* ik) {
         for (const Json* constraintMap = ik != nullptr ? ik->child : nullptr; constraintMap != nullptr;
              constraintMap = constraintMap->next) {
-            const IkConstraintData* constraint = SkeletonData_FindIkConstraint(data_, constraintMap->name);
+            // An unknown constraint keeps index 0.
+            const int32_t index = SkeletonData_FindIkConstraintIndex(data_, constraintMap->name);
             if (!Reserve(TIMELINE_IK, constraintMap)) return false;
             CurveTimeline* timeline = IkConstraintTimeline_Create(constraintMap->size);
-            timeline->targetIndex = IndexOf(constraint, data_->ikConstraints);
+            timeline->targetIndex = index >= 0 ? index : 0;
             int32_t frame = 0;
             for (const Json* key = constraintMap->child; key != nullptr; key = key->next, ++frame) {
                 IkConstraintTimeline_SetFrame(timeline, frame, Json_GetFloat(key, "time", 0),
@@ -188,11 +182,10 @@ private:
     bool ReadTransforms(const Json* transform) {
         for (const Json* constraintMap = transform != nullptr ? transform->child : nullptr; constraintMap != nullptr;
              constraintMap = constraintMap->next) {
-            const TransformConstraintData* constraint =
-                SkeletonData_FindTransformConstraint(data_, constraintMap->name);
+            const int32_t index = SkeletonData_FindTransformConstraintIndex(data_, constraintMap->name);
             if (!Reserve(TIMELINE_TRANSFORM, constraintMap)) return false;
             CurveTimeline* timeline = TransformConstraintTimeline_Create(constraintMap->size);
-            timeline->targetIndex = IndexOf(constraint, data_->transformConstraints);
+            timeline->targetIndex = index >= 0 ? index : 0;
             int32_t frame = 0;
             for (const Json* key = constraintMap->child; key != nullptr; key = key->next, ++frame) {
                 TransformConstraintTimeline_SetFrame(
@@ -209,9 +202,9 @@ private:
     bool ReadPaths(const Json* paths) {
         for (const Json* constraintMap = paths != nullptr ? paths->child : nullptr; constraintMap != nullptr;
              constraintMap = constraintMap->next) {
-            const PathConstraintData* constraint = SkeletonData_FindPathConstraint(data_, constraintMap->name);
-            if (constraint == nullptr) return Fail("Path constraint not found: ", SkeletonJson_OrEmpty(constraintMap->name));
-            const int32_t index = IndexOf(constraint, data_->pathConstraints);
+            const int32_t index = SkeletonData_FindPathConstraintIndex(data_, constraintMap->name);
+            if (index < 0) return Fail("Path constraint not found: ", SkeletonJson_OrEmpty(constraintMap->name));
+            const PathConstraintData* constraint = data_->pathConstraints[size_t(index)];
             for (const Json* timelineMap = constraintMap->child; timelineMap != nullptr;
                  timelineMap = timelineMap->next) {
                 const char* kind = SkeletonJson_OrEmpty(timelineMap->name);

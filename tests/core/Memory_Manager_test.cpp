@@ -163,6 +163,23 @@ TEST(MemoryManager, ReAllocKeepsContentsAndZeroFillsGrowth) {
     MEM_FREE(grown);
 }
 
+TEST(MemoryManager, ALargeBlockCeilingFailsBiggerBlocksAndLeavesAGrownBlockAsItWas) {
+    MemoryManager::SetLargeBlockCeiling(4096);
+    void* small = MEM_ALLOC(4096);
+    EXPECT_NE(small, nullptr) << "a block of the ceiling's size is made";
+    EXPECT_EQ(MEM_ALLOC(4097), nullptr);
+    EXPECT_EQ(MEM_ALLOC_CLEAR(1 << 20), nullptr);
+    ASSERT_NE(small, nullptr);
+    std::memset(small, 0x5A, 4096);
+    EXPECT_EQ(MEM_REALLOC(small, 8192), nullptr) << "growing past the ceiling fails";
+    for (int i = 0; i < 4096; ++i)
+        ASSERT_EQ(static_cast<unsigned char*>(small)[i], 0x5A) << "the old block is untouched, at " << i;
+    MemoryManager::SetLargeBlockCeiling(0);
+    void* grown = MEM_REALLOC(small, 8192);
+    EXPECT_NE(grown, nullptr) << "lifting the ceiling lets it grow";
+    MEM_FREE(grown != nullptr ? grown : small);
+}
+
 TEST(MemoryManager, ReAllocWithinTheClassKeepsTheBlock) {
     PoolsOn pools;
     auto* block = static_cast<unsigned char*>(MEM_ALLOC(20)); // a 32-byte block

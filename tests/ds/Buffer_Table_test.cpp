@@ -39,6 +39,26 @@ TEST_F(BufferTable, IdsTakeTheLowestFreeSlot) {
     EXPECT_EQ(Buffer_Create(4, eBuffer_Fixed, 1), 2);
 }
 
+TEST_F(BufferTable, ABufferMadeInAReusedSlotHasANewSerial) {
+    const int first = Buffer_Create(4, eBuffer_Fixed, 1);
+    const int second = Buffer_Create(4, eBuffer_Fixed, 1);
+    const uint64_t firstSerial = Buffer_Serial(first);
+    EXPECT_NE(firstSerial, 0u);
+    EXPECT_NE(Buffer_Serial(second), firstSerial);
+    Buffer_Delete(first);
+    EXPECT_EQ(Buffer_Serial(first), 0u) << "an empty slot has none";
+    const int again = Buffer_Create(4, eBuffer_Fixed, 1);
+    ASSERT_EQ(again, first) << "the slot is reused";
+    EXPECT_NE(Buffer_Serial(again), firstSerial) << "but the buffer in it is another one";
+    EXPECT_NE(Buffer_Serial(again), 0u);
+    // Ids out of the table have none either, and a table emptied and made again gives no serial twice.
+    EXPECT_EQ(Buffer_Serial(-1), 0u);
+    EXPECT_EQ(Buffer_Serial(Buffer_TableLength()), 0u);
+    const uint64_t before = Buffer_Serial(again);
+    Buffer_FreeTable();
+    EXPECT_GT(Buffer_Serial(Buffer_Create(4, eBuffer_Fixed, 1)), before);
+}
+
 TEST_F(BufferTable, TableDoublesWhenFull) {
     EXPECT_EQ(Buffer_TableLength(), 0);
     for (int i = 0; i < 32; ++i) ASSERT_EQ(Buffer_Create(1, eBuffer_Fixed, 1), i);

@@ -157,6 +157,26 @@ TEST_F(HttpBuiltins, ARequestIntoABufferAtPositionZeroFillsIt) {
     EXPECT_EQ(lost.Get("result"), "0");
 }
 
+TEST_F(HttpBuiltins, AnAnswerIsNotWrittenIntoANewBufferInTheSlotOfTheOneGiven) {
+    // The script deletes its buffer before the answer comes and makes another, which takes the
+    // same id: the answer is the deleted buffer's, and the new one is left alone.
+    for (const int32_t kind : {1, 0}) {
+        events.clear();
+        const int32_t given = MakeBuffer("", kind, 0);
+        Call("http_request", {Url("/page"), make_string("GET"), make_real(-1), make_real(given)});
+        Buffer_Delete(given);
+        const int32_t other = MakeBuffer("untouched", kind, 0);
+        ASSERT_EQ(other, given) << "the new buffer takes the same id";
+        const SeenAsync done = RunOne();
+        EXPECT_EQ(done.Get("status"), "-1") << kind;
+        EXPECT_EQ(done.Get("result"), "0");
+        const IBuffer* buffer = Buffer_Get(other);
+        EXPECT_EQ(buffer->GetPosition(), 0);
+        EXPECT_EQ(buffer->GetSize(), 9);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer->GetData()), 9), "untouched");
+    }
+}
+
 TEST_F(HttpBuiltins, ABufferBodyIsReadToItsLengthHeaderOrFirstZeroAndNeverPastItsEnd) {
     const struct {
         std::string bytes;

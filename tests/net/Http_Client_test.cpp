@@ -3,6 +3,8 @@
 // that cannot start), redirects, the request lines of each verb, TLS, and shutdown.
 #include "net/Http_TestSupport.h"
 
+#include "support/Memory_Ceiling.h"
+
 #include "net/Http_Builtins.h"
 #include "net/Http_Transfer.h"
 #include "net/Http_Url.h"
@@ -179,6 +181,38 @@ TEST_F(HttpClient, FailedTransfersReportStatusMinusOneAndTheirErrorText) {
         EXPECT_EQ(done.Get("http_status"), c.httpStatus) << c.url;
         EXPECT_NE(consoles.debug.text.find(std::string("HttpError:") + c.operation), std::string::npos)
             << c.url << "\n" << consoles.debug.text;
+    }
+}
+
+TEST_F(HttpClient, ADataBlockThatCannotGrowFailsTheTransfer) {
+    HttpTestServer::Response announced = Body(std::string(500000, 'a'));
+    announced.pieces = std::vector<size_t>(500000 / 32768, 32768);
+    server.Route("/announced", announced);
+    HttpTestServer::Response chunked = announced;
+    chunked.chunked = true;
+    server.Route("/chunked", chunked);
+    Http_SetUsed();
+    // The block starts at 131072 bytes and may not pass 300000: an announced length of 500000
+    // cannot be held, and a body without one stops growing at 294912 bytes.
+    const ScopedLargeBlockCeiling ceiling(300000);
+    const struct {
+        const char* path;
+        const char* error;
+    } cases[] = {
+        {"/announced", "HttpError:InternetReadFile: out of memory for an answer of 500001 bytes"},
+        {"/chunked", "HttpError:InternetReadFile: out of memory for an answer of "},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        g_blocks.clear();
+        consoles.debug.text.clear();
+        ASSERT_TRUE(Get(server.Url(c.path), &NoteBlock));
+        const SeenAsync done = RunOne();
+        EXPECT_EQ(done.Get("status"), "-1") << c.path;
+        EXPECT_NE(consoles.debug.text.find(c.error), std::string::npos) << c.path << "\n" << consoles.debug.text;
+        ASSERT_EQ(g_blocks.size(), 1u);
+        EXPECT_LE(g_blocks[0].received, g_blocks[0].bufferSize) << "what arrived stays within the block it had";
+        EXPECT_LE(g_blocks[0].bufferSize, 300000);
     }
 }
 

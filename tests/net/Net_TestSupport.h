@@ -9,6 +9,7 @@
 
 #include "core/Error_Runtime.h"
 #include "ds/Buffer_Table.h"
+#include "net/Net_Block.h"
 #include "net/Net_Reliable.h"
 #include "net/Net_Table.h"
 
@@ -96,6 +97,9 @@ protected:
         world.onEvent = nullptr;
         for (int32_t id : buffers) Buffer_Delete(id);
         Net_ResetTable();
+        // With every socket gone, no receive block holds anything above its first size.
+        EXPECT_EQ(Net_PendingBytes(), 0);
+        Net_SetPendingBudget(0);
         Rely_Reset();
         Net_SetEventPerformer(nullptr);
         Net_SetClock(nullptr);

@@ -6,6 +6,10 @@
 #include "skeleton/Skeleton_Sprite.h"
 #include "skeleton/Spine_AnimationState.h"
 #include "skeleton/Spine_Bounds.h"
+#include "skeleton/Spine_Attachment.h"
+#include "skeleton/Spine_NameIndex.h"
+#include "skeleton/Spine_Skeleton.h"
+#include "Skeleton_HostileTexts.h"
 #include "Skeleton_TestSupport.h"
 #include "support/Console_Capture.h"
 #include "support/Gfx_Test_Support.h"
@@ -194,6 +198,75 @@ TEST_F(SkeletonInstanceTest, SkinsAndAttachmentsByName) {
     instance->SetAttachment("no slot", "head", false);
     EXPECT_STREQ(instance->FindAttachment("head", "head"), "head");
     EXPECT_EQ(instance->FindAttachment("body", "head"), nullptr);
+}
+
+// Skins a, b, c, d on slot s: "x" in b, c and d (each a box of its own size), "y" only in a, "g"
+// under a slot the skeleton lacks.
+std::shared_ptr<SkeletonAsset> SkeletonInstanceTest_FourSkins() {
+    auto box = [](int32_t vertices) {
+        std::string values;
+        for (int32_t i = 0; i < vertices * 2; ++i) values += i > 0 ? ",0" : "0";
+        return R"({"type": "boundingbox", "vertexCount": )" + std::to_string(vertices) + R"(, "vertices": [)" + values +
+               "]}";
+    };
+    return skeleton_test::AssetFromJson(
+        R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}, {"name": "t", "bone": "root"}],
+            "skins": {"a": {"s": {"y": )" + box(1) + R"(}, "ghost": {"g": )" + box(1) + R"(}},
+                      "b": {"s": {"x": )" + box(2) + R"(}}, "c": {"s": {"x": )" + box(3) + R"(}},
+                      "d": {"s": {"x": )" + box(4) + R"(}}}})");
+}
+
+TEST_F(SkeletonInstanceTest, AnAttachmentOfAnotherSkinComesFromTheFirstSkinInDataOrderThatHasIt) {
+    auto skins = SkeletonInstanceTest_FourSkins();
+    CSkeletonInstance four(skins);
+    auto vertices = [&](const char* slot) {
+        const spine::Slot* shown = spine::Skeleton_FindSlot(four.skeleton, slot);
+        return shown != nullptr && shown->attachment != nullptr
+                   ? int32_t(static_cast<const spine::VertexAttachment*>(shown->attachment)->vertices.size() / 2)
+                   : 0;
+    };
+    struct Case {
+        const char* skin;
+        const char* slot;
+        const char* attachment;
+        int32_t vertices;  // of the box shown after, 0 for none
+    };
+    const Case cases[] = {
+        {"a", "s", "x", 2},  // not in the current skin: b's
+        {"b", "s", "x", 2},  // the current skin's
+        {"c", "s", "x", 3},
+        {"d", "s", "x", 4},
+        {"d", "s", "y", 1},  // only a has it
+        {"b", "t", "x", 0},  // no skin has it on t: t stays empty
+    };
+    for (const Case& c : cases) {
+        four.SetSkin(c.skin);
+        four.SetAttachment(c.slot, nullptr, false);
+        four.SetAttachment(c.slot, c.attachment, false);
+        EXPECT_EQ(vertices(c.slot), c.vertices) << c.skin << " " << c.slot << " " << c.attachment;
+    }
+    EXPECT_STREQ(four.FindAttachment("s", "x"), "x");
+    EXPECT_STREQ(four.FindAttachment("s", "y"), "y");
+    EXPECT_EQ(four.FindAttachment("t", "x"), nullptr);
+    // An unknown slot has index -1, as the entries under a slot the skeleton lacks.
+    EXPECT_STREQ(four.FindAttachment("nowhere", "g"), "g");
+    EXPECT_EQ(four.FindAttachment("s", "g"), nullptr);
+}
+
+TEST_F(SkeletonInstanceTest, AttachingLooksUpOnlyTheSkinsThatHaveTheName) {
+    auto many = skeleton_test::AssetFromJson(R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
+        "skins": {)" + skeleton_hostile::Repeat(R"("k#": {"s": {"a#": {"type": "boundingbox"}}})", 2000) + "}}");
+    CSkeletonInstance instance(many);
+    instance.SetAttachment("s", "missing", false);
+    instance.SetAttachment("s", "a1999", false);
+    const uint64_t before = spine::NameIndex_Visits();
+    instance.SetAttachment("s", "missing", false);
+    EXPECT_EQ(instance.FindAttachment("s", "missing"), nullptr);
+    instance.SetAttachment("s", "a1999", false);
+    EXPECT_STREQ(instance.FindAttachment("s", "a1999"), "a1999");
+    // A walk of the 2,000 skins would visit at least 2,000 names for each of the four.
+    EXPECT_LE(spine::NameIndex_Visits() - before, 16u);
+    EXPECT_STREQ(instance.GetAttachment("s"), "a1999");
 }
 
 TEST_F(SkeletonInstanceTest, ReleasingAnInstanceInUseWaitsUntilItIsFree) {

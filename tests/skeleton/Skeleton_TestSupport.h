@@ -205,13 +205,14 @@ struct HeroData {
     spine::SkeletonData* data = nullptr;
 };
 
-// A skeleton read from JSON text against an atlas of one region "r" (8 x 8 on an 8 x 8 page),
-// on recording textures with the console captured; disposed with the object.
+// A skeleton read from JSON text against an atlas text, by default one of one region "r" (8 x 8
+// on an 8 x 8 page), on recording textures with the console captured; disposed with the object.
 struct SkeletonTextRead {
-    explicit SkeletonTextRead(const std::string& text) {
-        static const char kAtlas[] = "p.png\nsize: 8,8\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
-                                     "r\nrotate: false\nxy: 0, 0\nsize: 8, 8\norig: 8, 8\noffset: 0, 0\nindex: -1\n";
-        atlas = spine::Atlas_Create(kAtlas, sizeof kAtlas - 1, "", 0);
+    explicit SkeletonTextRead(const std::string& text, std::string atlasText = "") {
+        if (atlasText.empty())
+            atlasText = "p.png\nsize: 8,8\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+                        "r\nrotate: false\nxy: 0, 0\nsize: 8, 8\norig: 8, 8\noffset: 0, 0\nindex: -1\n";
+        atlas = spine::Atlas_Create(atlasText.data(), atlasText.size(), "", 0);
         json = spine::SkeletonJson_Create(atlas);
         data = spine::SkeletonJson_ReadSkeletonData(json, text.data(), text.size());
     }
