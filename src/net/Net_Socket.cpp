@@ -178,6 +178,7 @@ int zoSocket::SetHardClose() {
         Net_RecordErrno();
         g_DebugConsole->Output("Error (0x%08x): Could not set socket option\n", static_cast<unsigned>(Net_LastError()));
     }
+    hardClose = hardClose || result == 0;
     return result;
 }
 
@@ -190,7 +191,9 @@ int zoSocket::BytesAvailable() const {
 
 void zoSocket::Close() {
     CloseHandle(handle);
-    ClearQueue();
+    // The option went with the handle: a later connection closes normally.
+    hardClose = false;
+    m_sendQueue.Clear();
     expectedSize = 0;
     receivedSize = 0;
     recvBlock.Shrink();

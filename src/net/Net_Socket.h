@@ -23,8 +23,9 @@
 // the stream stays framed. A send answers the bytes of the whole packet once it is in the socket
 // or the queue. A peer that reads too little for the queue to take another packet
 // (NET_SEND_QUEUE_LIMIT) is closed with a line; a packet that finds the queue empty is always
-// taken whole, so any packet can be sent to a peer that reads. Datagrams are sent or dropped at
-// once.
+// taken whole, so any packet can be sent to a peer that reads. A socket destroyed while bytes
+// wait hands its connection to the lingering close (Net_Linger.h), which sends them on. Datagrams
+// are sent or dropped at once.
 //
 // Failures are console lines and negative results (the socket layer's last error, in the
 // Winsock numbering that scripts and texts know, from Net_LastError); nothing here raises a
@@ -32,10 +33,9 @@
 #pragma once
 
 #include "net/Net_Block.h"
+#include "net/Net_SendQueue.h"
 
 #include <cstdint>
-#include <deque>
-#include <vector>
 
 class IBuffer;
 class zoServer;
@@ -139,7 +139,7 @@ public:
     // socket calls it.
     void FlushQueue();
     // The bytes waiting in the send queue.
-    int64_t QueuedBytes() const { return m_sendQueued; }
+    int64_t QueuedBytes() const { return m_sendQueue.Bytes(); }
     // One datagram (the packet header in front when framed): bytes handed over, -1 for a host
     // that cannot be resolved, -2 for a failed send (also when the socket has no room for it
     // now: datagrams never wait), -3 for a short one.
@@ -160,13 +160,20 @@ public:
     // Stores both time-outs and sets SO_RCVTIMEO, then SO_SNDTIMEO (only when the first
     // succeeded). 0 or -1.
     int SetTimeouts(int readMs, int writeMs);
-    // Closing resets the connection (lingering on, 0 seconds). 0 or -1.
+    // Closing resets the connection (lingering on, 0 seconds), and what waits in the send queue
+    // is dropped with it. 0 or -1.
     int SetHardClose();
     // Bytes waiting to be read (0 on failure).
     int BytesAvailable() const;
     // Shuts the handle down and closes it, dropping what waits to be sent (the socket can
     // connect again later).
     void Close();
+    // Closes the socket for its owner, who is done with it: a stream whose send queue still holds
+    // bytes hands its connection to the lingering close (Net_Linger.h), which sends them on and
+    // then closes it; any other stream drops what waits to be read first, so that the close lets
+    // the system deliver what it holds instead of resetting the connection. The socket itself is
+    // closed at once either way. A hard close drops everything.
+    void CloseAfterSending();
 
     int handle = -1;
     int broadcastHandle = -1;
@@ -178,6 +185,7 @@ public:
     bool handshakeWanted = false;
     bool handshaking = false;
     bool reliable = false;
+    bool hardClose = false; // SetHardClose succeeded
     int32_t handshakeState = 0; // 0 start, 1 waiting for the greeting, 3 waiting for the reply
     int64_t handshakeStart = 0;
     int64_t connectStart = 0;
@@ -219,7 +227,6 @@ private:
     // Hands the bytes to the socket until it takes no more: the count it took, or -1 when the
     // connection failed.
     int64_t SendNow(const uint8_t* head, int32_t headLength, const uint8_t* body, int32_t bodyLength);
-    void ClearQueue();
     void Deliver(zoServer* server, int length);
     // Grows the receive block for the packet arriving in it, `available` more bytes waiting;
     // false when the connection was closed instead (the budget, no memory). Unframed data that
@@ -231,9 +238,7 @@ private:
     // (a datagram is only dropped).
     void NoMemoryFor(int32_t size);
 
-    std::deque<std::vector<uint8_t>> m_sendQueue; // each send's bytes the socket did not take
-    size_t m_sendOffset = 0;                      // bytes of the first entry already sent
-    int64_t m_sendQueued = 0;
+    NetSendQueue m_sendQueue; // each send's bytes the socket did not take
 };
 
 // ---- the socket layer ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "net/Net_Socket.h"
 
 #include "core/Console_Output.h"
+#include "net/Net_Linger.h"
 #include "net/Net_Table.h"
 
 #include <arpa/inet.h>
@@ -51,32 +52,18 @@ int64_t zoSocket::SendNow(const uint8_t* head, int32_t headLength, const uint8_t
     return done;
 }
 
-void zoSocket::ClearQueue() {
-    m_sendQueue.clear();
-    m_sendOffset = 0;
-    m_sendQueued = 0;
+void zoSocket::FlushQueue() {
+    // What waits on a failed connection can never arrive; its reading side sees the end.
+    if (handle != -1 && m_sendQueue.Flush(handle) == NetFlush::Failed) m_sendQueue.Clear();
 }
 
-void zoSocket::FlushQueue() {
-    while (!m_sendQueue.empty() && handle != -1) {
-        const std::vector<uint8_t>& first = m_sendQueue.front();
-        const ssize_t n = send(handle, first.data() + m_sendOffset, first.size() - m_sendOffset, kSendFlags);
-        if (n > 0) {
-            m_sendOffset += static_cast<size_t>(n);
-            m_sendQueued -= n;
-            if (m_sendOffset == first.size()) {
-                m_sendQueue.pop_front();
-                m_sendOffset = 0;
-            }
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) return;
-        // The connection failed: what waits can never arrive; its reading side sees the end.
-        Net_RecordErrno();
-        ClearQueue();
-        return;
-    }
+void zoSocket::CloseAfterSending() {
+    const bool stream = handle != -1 && !hardClose && !Net_IsUdpKind(type);
+    if (stream && m_sendQueue.Bytes() > 0 && Net_Linger(handle, m_sendQueue, ip))
+        handle = -1;
+    else if (stream)
+        Net_DropInput(handle); // so that the close sends what the system holds rather than a reset
+    Close();
 }
 
 int zoSocket::StreamOut(const uint8_t* head, int32_t headLength, const uint8_t* body, int32_t bodyLength) {
@@ -88,28 +75,23 @@ int zoSocket::StreamOut(const uint8_t* head, int32_t headLength, const uint8_t* 
     int64_t taken = 0;
     // Bytes may go straight to the socket only when nothing waits before them; what waits goes on
     // in the network step.
-    if (m_sendQueued == 0) {
+    if (m_sendQueue.Bytes() == 0) {
         taken = SendNow(head, headLength, body, bodyLength);
         if (taken < 0) return -1;
     }
     if (taken == total) return static_cast<int>(total);
     const int64_t left = total - taken;
-    if (m_sendQueued > 0 && m_sendQueued + left > NET_SEND_QUEUE_LIMIT) {
+    const int64_t waiting = m_sendQueue.Bytes();
+    if (waiting > 0 && waiting + left > NET_SEND_QUEUE_LIMIT) {
         g_DebugConsole->Output("Error: %s reads too little: %lld bytes wait to be sent and %lld more would pass %lld, "
                                "closing the connection\n",
-                               ip, static_cast<long long>(m_sendQueued), static_cast<long long>(left),
+                               ip, static_cast<long long>(waiting), static_cast<long long>(left),
                                static_cast<long long>(NET_SEND_QUEUE_LIMIT));
         Close();
         Net_SetLastError(NET_ERROR_NO_BUFFERS);
         return -1;
     }
-    std::vector<uint8_t> rest;
-    rest.reserve(static_cast<size_t>(left));
-    if (taken < headLength) rest.insert(rest.end(), head + taken, head + headLength);
-    const int64_t intoBody = taken > headLength ? taken - headLength : 0;
-    if (bodyLength > intoBody) rest.insert(rest.end(), body + intoBody, body + bodyLength);
-    m_sendQueue.push_back(std::move(rest));
-    m_sendQueued += left;
+    m_sendQueue.Keep(head, headLength, body, bodyLength, taken);
     return static_cast<int>(total);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Support_Timer.h"
 #include "ds/Async_Requests.h"
+#include "net/Net_Linger.h"
 #include "net/Net_Reliable.h"
 #include "net/Net_Server.h"
 #include "net/Net_Socket.h"
@@ -164,6 +165,7 @@ void Net_PollServers() {
 
 void Network_Process() {
     NetWorkScope work;
+    Net_ServiceLingering();
     for (NetSlot& slot : g_slots) {
         if (!slot.used) continue;
         if (slot.socket != nullptr) {
@@ -202,7 +204,8 @@ void Network_DestroySocket(int32_t index) {
         for (NetSlot& other : g_slots) {
             if (&other != &slot && other.used && other.server != nullptr) other.server->RemoveClient(slot.socket);
         }
-        slot.socket->Close();
+        // Bytes it was given still reach the peer: "send, then destroy" delivers them.
+        slot.socket->CloseAfterSending();
         slot.socket->loginState = NET_LOGIN_CLOSED;
     }
     EmptySlot(index);
@@ -210,6 +213,7 @@ void Network_DestroySocket(int32_t index) {
 
 void Network_DestroyAllSockets() {
     for (int32_t i = 0; i < NET_SOCKET_SLOTS; ++i) Network_DestroySocket(i);
+    Net_CloseLingering();
 }
 
 int32_t Net_UsedSlotCount() {

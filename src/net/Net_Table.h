@@ -77,14 +77,15 @@ zoSocket* Net_SendingSocket(int32_t slot);
 int32_t Net_FreeSlotOfSocket(zoSocket* socket);
 // Every used slot with a server gets one zoServer::Process (a blocking handshake's wait).
 void Net_PollServers();
-// The step's network work: every used slot in index order (a socket first sends on what its
-// send queue holds), then the reliable datagram timers.
+// The step's network work: the lingering connections of destroyed sockets (Net_Linger.h), every
+// used slot in index order (a socket first sends on what its send queue holds), then the reliable
+// datagram timers.
 void Network_Process();
 // Frees one slot: a server's accepted clients stay in their slots as plain sockets; a socket
-// leaves every server's set and is closed. An index outside the table or a free slot does
-// nothing.
+// leaves every server's set and is closed, what waits in its send queue going on in a lingering
+// close. An index outside the table or a free slot does nothing.
 void Network_DestroySocket(int32_t slot);
-// Every slot (shutdown).
+// Every slot, then every lingering connection after one last attempt to send (shutdown).
 void Network_DestroyAllSockets();
 // Destroys the kept event map (shutdown).
 void Net_ReleaseEventMap();
