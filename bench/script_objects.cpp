@@ -1,6 +1,8 @@
 // Costs of script-object mode: a property read of a script object with JS_GetValue beside an
 // instance-variable read by slot (the compiled-code path), a throw caught two script calls up,
-// a member call on a primitive text of 100 KB, and the text of doubles by F_JS_ToString beside
+// a member call on a primitive text of 100 KB, loops over every character of such a text as
+// bytecode runs them (s.charCodeAt(i), s[i], s.charAt(i)), a script function called by bytecode
+// in a loop, the hash of property names, and the text of doubles by F_JS_ToString beside
 // snprintf "%.17g".
 //
 //   cmake --build --preset release -j3 --target bench_script_objects && build/release/bench/bench_script_objects
@@ -11,8 +13,11 @@
 #include "core/Function_Table.h"
 #include "core/Object_Base.h"
 #include "core/Script_Table.h"
+#include "core/Support_Crc32.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Global.h"
+#include "core/Variable_Ids.h"
+#include "core/Variable_Names.h"
 #include "core/Variable_Slots.h"
 #include "core/vm/VM_Exec.h"
 #include "core/vm/VM_Garbage.h"
@@ -29,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +43,10 @@ namespace {
 
 constexpr int kReads = 1024;
 constexpr int kThrows = 1000;
+// The text the character loops walk (bytes; ASCII but for a few two-byte letters) and the calls
+// of the call loop.
+constexpr int kLongText = 100000;
+constexpr int kCalls = 100000;
 
 // ---- the interpreter and the library ---------------------------------------------------------
 
@@ -44,6 +54,7 @@ struct Program {
     std::string name;
     std::vector<uint8_t> bytes;
     int32_t start;
+    int32_t argCount = 0;
 };
 std::deque<Program> s_programs;
 std::vector<std::string> s_strings;
@@ -57,7 +68,8 @@ bool Describe(int32_t index, CodeRecordInfo* out) {
     out->name = program.name.c_str();
     out->code = program.bytes.data();
     out->length = static_cast<int32_t>(program.bytes.size());
-    out->localCount = 4;
+    out->localCount = 8;
+    out->argCount = program.argCount;
     out->startOffset = program.start;
     return true;
 }
@@ -117,25 +129,154 @@ const char* const kLoop = R"(
         ret.v
 )";
 
+// for (i = 0; i < s.length; i++) t += <one character of s at i>, s the global s: the sum of what
+// the reads give. CHARACTER is the code that leaves the value of the character on the stack.
+const char* const kCharacterLoop = R"(
+        push.v global.s
+        pop.v.v local.s
+        push.e 0
+        conv.i.v
+        pop.v.v local.t
+        push.e 0
+        conv.i.v
+        pop.v.v local.i
+    loop:
+        push.l.v i
+        push.l.v s
+        push.v stacktop.length
+        set.v.v lt
+        bf end
+        push.l.v t
+CHARACTER
+        add.v.v
+        pop.v.v local.t
+        push.l.v i
+        push.e 1
+        add.i.v
+        pop.v.v local.i
+        b loop
+    end:
+        push.l.v t
+        ret.v
+)";
+// s.charCodeAt(i) and s.charAt(i) as member calls (call.v with s as this), s[i] as a scope -10
+// read. The one-character texts of the last two add their "length" (1).
+const char* const kCharCodeAt = R"(
+        push.l.v i
+        push.l.v s
+        dup.v 0
+        push.v stacktop.charCodeAt
+        call.v 1)";
+const char* const kIndexRead = R"(
+        push.l.v s
+        push.l.v i
+        push.v -10.x
+        push.v stacktop.length)";
+const char* const kCharAt = R"(
+        push.l.v i
+        push.l.v s
+        dup.v 0
+        push.v stacktop.charAt
+        call.v 1
+        push.v stacktop.length)";
+
+// function adder(x, y) { return x + y; } and a loop of t = adder(t, i) for i below CALLS, each a
+// call of the function value through call.v.
+const char* const kAdder = R"(
+        push.v -13.0
+        push.v -13.1
+        add.v.v
+        ret.v
+)";
+const char* const kCallLoop = R"(
+        push.i ADDER
+        conv.i.v
+        call.i @@script_ref@@ 1
+        pop.v.v local.f
+        push.e 0
+        conv.i.v
+        pop.v.v local.t
+        push.e 0
+        conv.i.v
+        pop.v.v local.i
+    loop:
+        push.l.v i
+        push.i CALLS
+        set.i.v lt
+        bf end
+        push.l.v i
+        push.l.v t
+        push.l.v f
+        push.l.v f
+        call.v 2
+        pop.v.v local.t
+        push.l.v i
+        push.e 1
+        add.i.v
+        pop.v.v local.i
+        b loop
+    end:
+        push.l.v t
+        ret.v
+)";
+
 std::string Replace(std::string text, const std::string& word, const std::string& by) {
     for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + by.size()))
         text.replace(at, word.size(), by);
     return text;
 }
 
+// The game's variable names (instance and global names share one numbering, slot 0 unnamed).
+constexpr const char* kVariables[] = {"i", "e", "Error", "s", "t", "f", "length", "charCodeAt", "charAt", "x"};
+constexpr int32_t kVariableCount = 1 + static_cast<int32_t>(std::size(kVariables));
+int32_t IdOf(const std::string& name) {
+    for (size_t i = 0; i < std::size(kVariables); ++i)
+        if (name == kVariables[i]) return 100001 + static_cast<int32_t>(i);
+    return -1;
+}
+
+// The loops' text: letters with a two-byte one every 1000 bytes (so the text is not all ASCII);
+// its length in UTF-16 units.
+const std::string& LongText() {
+    static const std::string text = [] {
+        std::string made;
+        while (made.size() < kLongText) made += (made.size() % 1000 == 0) ? "\xC3\xA9" : "x";
+        return made;
+    }();
+    return text;
+}
+// Its UTF-16 units (every character is one) and their sum.
+double LongTextUnits() {
+    double units = 0;
+    for (const char c : LongText()) units += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return units;
+}
+double LongTextUnitSum() {
+    double sum = 0;
+    for (const char c : LongText()) sum += c == 'x' ? 'x' : (static_cast<unsigned char>(c) == 0xC3 ? 0xE9 : 0);
+    return sum;
+}
+
 struct Setup {
     ZOObjectBase* global;
     Setup() {
-        global = ZOObjectBase_Create(4, VALUE_UNSET, true);
+        Variable_SetUseGameFileTables(true);
+        Variable_Init(kVariableCount, kVariableCount);
+        global = ZOObjectBase_Create(kVariableCount, VALUE_UNSET, true);
         Variable_SetGlobalObject(global);
         JS_SetScriptObjectMode(true);
         JS_InitStandardObjects();
         Builtin_RegisterTable(Family_ScriptInternals(), BuiltinContext{}, Builtin_RunnerBinder());
         gamefile::BytecodeSymbols symbols;
-        symbols.variables = {{"i", 100001}, {"e", 100002}, {"Error", 100003}};
+        for (const char* name : kVariables) {
+            Variable_SetName(name, SCOPE_SELF, IdOf(name) - 100000);
+            Variable_SetName(name, SCOPE_GLOBAL, IdOf(name) - 100000);
+            symbols.variables[name] = IdOf(name);
+        }
         for (int32_t i = 0; i < Function_Count(); ++i) symbols.functions[Function_Record(i)->name] = i;
         symbols.functions["thrower"] = 100000;
         symbols.functions["middle"] = 100001;
+        symbols.functions["adder"] = 100002;
         symbols.stringIndex = [](const std::string& text) {
             s_strings.push_back(text);
             return static_cast<int32_t>(s_strings.size() - 1);
@@ -146,15 +287,22 @@ struct Setup {
         const gamefile::Bytecode draft = gamefile::Assemble(Replace(loop, "CATCH", "0"), symbols);
         loop = Replace(loop, "CATCH", std::to_string(draft.labels.at("caught")));
         s_programs.push_back({"vtl_throws", gamefile::Assemble(loop, symbols).bytes, 0});
+        for (const char* character : {kCharCodeAt, kIndexRead, kCharAt})
+            s_programs.push_back({"vtl_characters", gamefile::Assemble(Replace(kCharacterLoop, "CHARACTER", character), symbols).bytes, 0});
+        s_programs.push_back({"adder", gamefile::Assemble(kAdder, symbols).bytes, 0, 2});
+        s_programs.push_back({"vtl_calls", gamefile::Assemble(Replace(Replace(kCallLoop, "ADDER", "100002"), "CALLS",
+                                                                      std::to_string(kCalls)), symbols).bytes, 0});
         for (const std::string& text : s_strings) s_stringPointers.push_back(text.c_str());
         Code_SetBytecodeHooks({&CodeCount, &Describe, s_stringPointers.data(),
                                static_cast<int32_t>(s_stringPointers.size()), 0});
-        // The global "Error" is slot 3 of the global object: the constructor goes there.
+        // The global "Error" is slot 3 of the global object: the constructor goes there; the
+        // loops' text is global s (slot 4).
         RValue constructor = make_undefined();
         JS_GetValue(global, constructor, "Error");
         *global->GetSlotRef(3) = constructor;
-        const ScriptRecord scripts[] = {{"thrower", 0}, {"middle", 1}};
-        Script_LoadRecords(scripts, 2);
+        *global->GetSlotRef(4) = make_string(LongText().c_str());
+        const ScriptRecord scripts[] = {{"thrower", 0}, {"middle", 1}, {"adder", 6}};
+        Script_LoadRecords(scripts, 3);
         if (!Script_Prepare()) std::fprintf(stderr, "scripts could not be prepared\n");
         VM_Init();
     }
@@ -253,6 +401,70 @@ void Script_CharCodeAtOfALongText(benchmark::State& state) {
     RValue_Free(text);
 }
 BENCHMARK(Script_CharCodeAtOfALongText)->Unit(benchmark::kMicrosecond);
+
+// The whole loop over the 100 KB text as bytecode runs it: one program per way of reading a
+// character (code entries 3 to 5); items are characters. The wrappers the loop leaves go to the
+// collector between the timed rounds.
+void CharacterLoop(benchmark::State& state, int32_t entry, double expected) {
+    Library();
+    for (auto _ : state) {
+        CCode code(entry, 0);
+        RValue result = make_undefined();
+        VM::Exec(&code, nullptr, nullptr, &result, nullptr, 0, nullptr, nullptr);
+        if (RValue_Kind(result) != VALUE_REAL || result.real != expected) state.SkipWithError("wrong sum");
+        RValue_Free(result);
+        state.PauseTiming();
+        VM_CollectGarbage(nullptr);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(LongTextUnits()));
+}
+void Script_CharCodeAtLoop(benchmark::State& state) { CharacterLoop(state, 3, LongTextUnitSum()); }
+void Script_IndexLoop(benchmark::State& state) { CharacterLoop(state, 4, LongTextUnits()); }
+void Script_CharAtLoop(benchmark::State& state) { CharacterLoop(state, 5, LongTextUnits()); }
+BENCHMARK(Script_CharCodeAtLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(Script_IndexLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(Script_CharAtLoop)->Unit(benchmark::kMillisecond);
+
+// ---- script calls from bytecode ----------------------------------------------------------------
+
+// t = adder(t, i) for i below kCalls, each through call.v (code entry 7); items are calls.
+void Script_BytecodeCallLoop(benchmark::State& state) {
+    Library();
+    for (auto _ : state) {
+        CCode code(7, 0);
+        RValue result = make_undefined();
+        VM::Exec(&code, nullptr, nullptr, &result, nullptr, 0, nullptr, nullptr);
+        if (RValue_Kind(result) != VALUE_REAL || result.real != 0.5 * kCalls * (kCalls - 1.0))
+            state.SkipWithError("wrong sum");
+        RValue_Free(result);
+        state.PauseTiming();
+        VM_CollectGarbage(nullptr);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+BENCHMARK(Script_BytecodeCallLoop)->Unit(benchmark::kMillisecond);
+
+// ---- name hashing ----------------------------------------------------------------------------------
+
+// CRC32_String over names as property lookups hash them: short member names, internal names and
+// a few longer ones; items are names.
+void Script_NameHash(benchmark::State& state) {
+    const char* const names[] = {"a", "length", "charCodeAt", "prototype", "toString", "valueOf", "constructor",
+                                 "[[DefineOwnProperty]]", "[[PrimitiveValue_UTF16]]", "hasOwnProperty", "x", "callee",
+                                 "obj_player_velkaA_shot_pattern", "__proto__", "12345", "getOwnPropertyDescriptor"};
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (const char* name : names) {
+            benchmark::DoNotOptimize(name);
+            sum += CRC32_String(name);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(std::size(names)));
+}
+BENCHMARK(Script_NameHash);
 
 // ---- text of doubles ---------------------------------------------------------------------------------
 

@@ -2,18 +2,22 @@
 //
 // The texts the standard objects read and write, on arbitrary bytes: Date.parse, parseInt and
 // parseFloat of a text; split, replace, indexOf, lastIndexOf, slice and the case maps of a String
-// object; the Number texts (radix, fixed, exponential, precision) of a fuzzed double. The first
+// object; the interpreter's reads of the text (s[key], s.length, s.member, a member call's
+// object); the Number texts (radix, fixed, exponential, precision) of a fuzzed double. The first
 // eight bytes are the double, the next three a radix, a digit count and a position; the rest, cut at
 // zero bytes, is the text, a separator and a replacement. Whatever the bytes, nothing reads past a
 // text or writes past a buffer, and the results keep their promises: split joined with its
 // separator is the text again, a radix text fits its 1280 bytes, the shortest text of a number
-// reads back to it. The objects a run made are collected after it.
+// reads back to it, the interpreter reads the text as its String object answers. The objects a run made are collected after it.
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Object_Base.h"
 #include "core/Value_NumberText.h"
 #include "core/Variable_Global.h"
+#include "core/Variable_Ids.h"
+#include "core/Variable_Names.h"
 #include "core/vm/VM_Garbage.h"
+#include "core/vm/VM_ScriptObjects.h"
 #include "script/JS_Array.h"
 #include "script/JS_Call.h"
 #include "script/JS_Convert.h"
@@ -23,6 +27,7 @@
 #include "script/JS_Property.h"
 #include "script/JS_Setup.h"
 #include "script/JS_Standard.h"
+#include "script/JS_UTF16.h"
 
 #include <cmath>
 #include <cstddef>
@@ -35,6 +40,7 @@
 namespace {
 
 DummyConsole s_quiet;
+constexpr const char* kNames[] = {"length", "charAt", "member"};
 
 void SetUpOnce() {
     static bool done = false;
@@ -44,7 +50,13 @@ void SetUpOnce() {
     g_ErrorState.headless = true;
     Error_SetReporter([](const char*) {});
     JS_SetScriptObjectMode(true);
-    Variable_SetGlobalObject(ZOObjectBase_Create(4, VALUE_UNSET, true));
+    // The names the interpreter's reads use, as a game's variables (slots 2 to 4).
+    Variable_Init(5, 5);
+    for (int32_t slot = 2; slot < 5; ++slot) {
+        Variable_SetName(kNames[slot - 2], SCOPE_SELF, slot);
+        Variable_SetName(kNames[slot - 2], SCOPE_GLOBAL, slot);
+    }
+    Variable_SetGlobalObject(ZOObjectBase_Create(5, VALUE_UNSET, true));
     JS_InitStandardObjects();
     // A store of gigabytes is no finding.
     JS_Array_SetCapacityLimit(1 << 20);
@@ -81,6 +93,64 @@ std::vector<std::string> Pieces(const RValue& array) {
         pieces.emplace_back(text != nullptr ? text : "");
     }
     return pieces;
+}
+
+// Whether two values read alike: their kinds, and their texts or objects.
+bool SameRead(const RValue& a, const RValue& b) {
+    if (RValue_Kind(a) != RValue_Kind(b) || (a.flags & JS_ATTR_ALL) != (b.flags & JS_ATTR_ALL)) return false;
+    if (RValue_Kind(a) == VALUE_OBJECT) return a.ptr == b.ptr;
+    if (RValue_Kind(a) == VALUE_UNSET) return true;
+    RValue textA = make_undefined();
+    RValue textB = make_undefined();
+    F_JS_ToString(textA, a);
+    F_JS_ToString(textB, b);
+    const bool same = std::strcmp(RValue_GetText(textA), RValue_GetText(textB)) == 0;
+    RValue_Free(textA);
+    RValue_Free(textB);
+    return same;
+}
+
+// The interpreter's reads of a primitive text (which answer without a String object where they
+// can) give what they give on the text's String object: s[key], s.length, s.charAt and a name
+// nothing holds. A member call's object (toCallThis) reads the text's units, and goes back as
+// the call releases it, to serve the next call.
+void CheckInterpreterReads(const RValue& text, const std::vector<RValue>& keys, int32_t position) {
+    const VMScriptObjectLibrary* library = g_pVMScriptObjectLibrary;
+    RValue object = make_undefined();
+    if (F_JS_ToObject(object, text) != JS_CONVERTED) std::abort();
+    for (const RValue& key : keys) {
+        RValue fast = make_unset();
+        RValue slow = make_unset();
+        library->getMember(text, key, fast);
+        library->getMember(object, key, slow);
+        if (!SameRead(fast, slow)) std::abort();
+        RValue_Free(fast);
+        RValue_Free(slow);
+    }
+    for (int32_t id = VARIABLE_SLOT_BASE + 2; id < VARIABLE_SLOT_BASE + 5; ++id) {
+        RValue fast = make_unset();
+        RValue slow = make_unset();
+        library->getProperty(text, id, ARRAY_INDEX_NONE, fast);
+        library->getProperty(object, id, ARRAY_INDEX_NONE, slow);
+        if (RValue_Kind(fast) != RValue_Kind(slow) || (RValue_Kind(fast) == VALUE_REAL && fast.real != slow.real))
+            std::abort();
+        RValue_Free(fast);
+        RValue_Free(slow);
+    }
+    RValue_Free(object);
+    RValue at = make_real(position);
+    for (int round = 0; round < 2; ++round) {
+        RValue self = make_undefined();
+        if (library->toCallThis(self, text) != JS_CONVERTED) std::abort();
+        RValue function = make_undefined();
+        JS_GetValue(JS_ObjectOf(self), function, "charCodeAt");
+        RValue result = make_undefined();
+        JS_Call(JS_ObjectOf(self), result, JS_ObjectOf(function), 1, &at);
+        if (result.real != JS_CodeUnitAt(text, position)) std::abort();
+        RValue_Free(result);
+        RValue_Free(function);
+        RValue_Free(self);
+    }
 }
 
 } // namespace
@@ -125,6 +195,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Call(textValue, "slice", {make_real(position), make_real(-digits)});
     Call(textValue, "substring", {make_real(digits), make_real(position)});
     Call(textValue, "charAt", {make_real(position)});
+    CheckInterpreterReads(textValue,
+                          {make_real(position), make_real(position + 0.5), make_real(digits), make_int32(radix),
+                           separatorValue},
+                          position);
     Call(textValue, "toUpperCase", {});
     Call(textValue, "toLowerCase", {});
     Call(textValue, "trim", {});

@@ -1,7 +1,7 @@
 // cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_script_text && mkdir -p build/fuzz/corpus_script_text && build/fuzz/fuzz/fuzz_script_text -max_total_time=600 build/fuzz/corpus_script_text fuzz/corpus/script_text
 //
 // The texts of script-object mode on raw bytes: the UTF-16 form of a text and ranges of it back
-// to UTF-8, code units by index, the UTF-8 reader, ToNumber by the numeric grammar and the text
+// to UTF-8, code units by index (from the form a string keeps, made once), the UTF-8 reader, ToNumber by the numeric grammar and the text
 // of the number it gives (shortest digits, a digit count, radix digits), the split match and
 // IndexOf. The first six bytes choose indices, counts and a radix; the rest, cut at its first
 // zero byte where one is, is the text, and after that zero the separator. Whatever the bytes,
@@ -44,6 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint16_t unit = JS_CodeUnitAt(value, index);
     if (index >= units.count && unit != 0) std::abort();
     if (index < units.count && unit != units.units[index]) std::abort();
+    // The form the string keeps agrees with the UTF-16 form, read again without measuring again.
+    JS_TextForm* form = JS_TextFormOf(value);
+    if (form == nullptr || form->count != units.count || form->count != JS_UTF16Count(text.c_str())) std::abort();
+    const uint64_t measured = JS_UTF16BytesMeasured();
+    for (const int32_t at : {0, index, units.count - 1, units.count, start})
+        if (JS_CodeUnitAt(value, at) != (at >= 0 && at < units.count ? units.units[at] : 0)) std::abort();
+    if (JS_TextFormOf(value) != form || JS_UTF16BytesMeasured() - measured > text.size()) std::abort();
     RValue number = make_undefined();
     F_JS_ToNumber(number, value);
     RValue_Free(value);

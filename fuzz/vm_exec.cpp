@@ -52,8 +52,10 @@ bool Describe(int32_t index, CodeRecordInfo* out) {
     return true;
 }
 
-void Fixed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    RValue_Assign(result, args[argc - 1]);
+// Registered with two arguments, it reads those two whatever the call gives (a shorter call is
+// padded with undefined values, a longer one's extra values are not read).
+void Fixed(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    RValue_Assign(result, RValue_Kind(args[1]) != VALUE_UNDEFINED ? args[1] : args[0]);
 }
 void Variadic(RValue& result, CInstance*, CInstance*, int argc, RValue*) { RValue_SetReal(result, argc); }
 

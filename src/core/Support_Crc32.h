@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Fills the program-wide table; run at start-up, and by the routines below on first use.
+// The start-up step that builds the tables: they are built at compile time, so it has nothing
+// left to do.
 void CRC32_InitTable();
 
 // Continues `crc` over `length` bytes, with no pre- or post-inversion.

@@ -39,6 +39,8 @@ RefString* RefString::Alloc(int32_t n) {
 }
 
 void RefString::Destroy(uint32_t flags) {
+    delete derived;
+    derived = nullptr;
     MEM_FREE(text);
     text = nullptr;
     length = 0;

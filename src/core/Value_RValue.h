@@ -80,13 +80,17 @@ struct RefString {
     char* text;        // UTF-8, zero-terminated, memory-manager block; may be null
     int32_t refCount;
     int32_t length;    // bytes, 0 for a null text
+    // A form of the text that a library worked out from it and keeps with it (the script-object
+    // library's UTF-16 length and units), so that the same string is not measured again; null
+    // until then. Deleted with the text: texts never change in place, so it stays true.
+    IValueOwned* derived = nullptr;
 
     // length = strlen(text), text = a memory-manager copy (null stays null), refCount 1.
     static RefString* Init(const char* text);
     // An uncleared text of n bytes plus the terminator, refCount 1.
     static RefString* Alloc(int32_t n);
-    // Frees the text (the block then holds none); with REFSTRING_DELETE in `flags` the block
-    // itself is deleted too. The last release of a block calls it with that flag.
+    // Frees the text and its derived form (the block then holds none); with REFSTRING_DELETE in
+    // `flags` the block itself is deleted too. The last release of a block calls it with that flag.
     void Destroy(uint32_t flags);
 };
 constexpr uint32_t REFSTRING_DELETE = 1;

@@ -3,6 +3,8 @@
 
 #include "core/Code_Entry.h"
 #include "core/Script_Table.h"
+#include "core/VM_Call.h"
+#include "core/Variable_Names.h"
 #include "core/vm/VM_Exec.h"
 #include "core/vm/VM_Frame.h"
 #include "script/JS_Exceptions.h"
@@ -12,15 +14,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace {
 
 // Arguments objects accept element writes this far past their count; further indices become
 // ordinary properties.
 constexpr int64_t kArgumentsIndexLimit = 1 << 16;
-// Arguments a native function may read past the ones it was given.
-constexpr int kArgumentPadding = 16;
 
 CScript* ScriptOf(const ZOObjectBase* function) {
     const CVariableListNode* node = JS_FindNode(function, JS_INTERNAL_CALL_SCRIPT);
@@ -51,37 +50,36 @@ void CallNative(ZOObjectBase* function, TRoutine native, ZOObjectBase* self, RVa
         otherInstance = nullptr;
         if (g_pCurrentVMFrame != nullptr) VM_RunningInstances(*g_pCurrentVMFrame, &selfInstance, &otherInstance);
     }
-    // Undefined values past the given ones: enough for the registered count and the padding.
-    const int needed = std::max(argc, JS_RegisteredArgumentCount(function)) + kArgumentPadding;
-    RValue inlineArguments[kArgumentPadding * 2];
-    std::vector<RValue> heapArguments;
-    RValue* padded = inlineArguments;
-    if (needed > kArgumentPadding * 2) {
-        heapArguments.resize(static_cast<size_t>(needed));
-        padded = heapArguments.data();
-    }
-    for (int i = 0; i < needed; ++i) padded[i] = i < argc ? args[i] : make_undefined();
-    native(result, selfInstance, otherInstance, argc, padded);
-    // The callee may have changed the arguments it was given (as built-ins may): they are the
-    // caller's again.
-    for (int i = 0; i < argc; ++i) RValue_CopyBits(args[i], padded[i]);
+    // The native reads at least its registered count ("length"): a shorter call is padded with
+    // undefined values (what the callee leaves in the arguments is the caller's again). A call
+    // without arguments still hands it a place to read.
+    RValue none = make_undefined();
+    VM_CallPadded(native, result, selfInstance, otherInstance, argc, args != nullptr ? args : &none,
+                  JS_RegisteredArgumentCount(function));
+    RValue_Free(none);
 }
 
 // An arguments object that its call gave back whole (nothing but its locals slot ever held it):
 // the next arguments object is this one instead of a new one. It is a root of the collector; it
 // holds its named properties as a new one holds them ("[[Delete]]", "[[DefineOwnProperty]]",
-// "length", "callee", in that order), "callee" undefined, and no element store.
+// "length", "callee", in that order), "callee" undefined, and no element store. The cells of
+// "length" and "callee" are kept with it: a name the game has as a variable lives in the
+// object's variable slot rather than in a node.
 ZOObjectBase* s_spareArguments = nullptr;
+RValue* s_spareLength = nullptr;
+RValue* s_spareCallee = nullptr;
 bool s_spareRooted = false;
 // Set while JS_ReleaseCallLocals releases a call's locals: only the end of a call gives back.
 bool s_callEnding = false;
 
-// The cell of "callee" or "length" of an arguments object: the newest node of its list, or the
-// one after it; null when the node there is not of that name (the name lives in a variable slot).
-RValue* NamedCell(CVariableListNode* node, const char* name) {
-    if (node == nullptr || RValue_Kind(node->key) != VALUE_STRING) return nullptr;
-    const char* key = RValue_GetText(node->key);
-    return key != nullptr && std::strcmp(key, name) == 0 ? &node->value : nullptr;
+// The cell of "length" or "callee" of an arguments object as made: the name's variable slot when
+// the game has one for it, else its node; null when it is not where it was made.
+RValue* CellAsMade(ZOObjectBase* object, const char* name, bool* inSlot) {
+    const int32_t slot = Variable_FindSlot(object, name);
+    *inSlot = slot >= 0 && slot < object->SlotCount();
+    if (*inSlot) return object->PeekSlotRef(slot);
+    CVariableListNode* node = object->Variables()->Find(name);
+    return node != nullptr && RValue_Kind(node->value) != VALUE_UNSET ? &node->value : nullptr;
 }
 
 // A new arguments object with its plain set-up, its own-property function and class name.
@@ -140,12 +138,18 @@ void JS_ReleaseCallLocals(ZOObjectBase* locals) {
 
 bool JS_Arguments_KeepSpare(ZOObjectBase* object) {
     if (!s_callEnding || s_spareArguments != nullptr || object->m_prototype != g_JSObjectPrototype ||
-        object->m_flags != OBJECT_FLAG_EXTENSIBLE || JS_OwnPropertyFunctionOf(object) != &JS_Arguments_GetOwnProperty)
+        object->m_flags != OBJECT_FLAG_EXTENSIBLE || JS_OwnPropertyFunctionOf(object) != &JS_Arguments_GetOwnProperty ||
+        object->Variables() == nullptr)
         return false;
-    CVariableList* list = object->Variables();
-    CVariableListNode* newest = list != nullptr && list->Count() == 4 ? list->Head() : nullptr;
-    RValue* callee = NamedCell(newest, "callee");
-    if (callee == nullptr || NamedCell(newest->listNext, "length") == nullptr) return false;
+    // Its nodes are the two of every plain object and those of "length" and "callee" that have
+    // no variable slot.
+    bool lengthInSlot = false;
+    bool calleeInSlot = false;
+    RValue* length = CellAsMade(object, "length", &lengthInSlot);
+    RValue* callee = CellAsMade(object, "callee", &calleeInSlot);
+    if (length == nullptr || callee == nullptr || RValue_Kind(*callee) != VALUE_OBJECT ||
+        object->Variables()->Count() != 2 + (lengthInSlot ? 0 : 1) + (calleeInSlot ? 0 : 1))
+        return false;
     // What the call put in goes: the element store (released with the value that holds it, as
     // nothing else holds it either) and the callee.
     if (RValue* store = object->PeekSlotRef(JS_SLOT_ELEMENTS)) {
@@ -160,6 +164,8 @@ bool JS_Arguments_KeepSpare(ZOObjectBase* object) {
         s_spareRooted = true;
     }
     s_spareArguments = object;
+    s_spareLength = length;
+    s_spareCallee = callee;
     return true;
 }
 
@@ -238,10 +244,9 @@ void JS_CreateArgumentsObject(RValue& result, ZOObjectBase* function, int argc, 
     RValue_Free(result);
     result = JS_ObjectValue(object);
     if (spare != nullptr) {
-        RValue* length = NamedCell(spare->Variables()->Head()->listNext, "length");
-        RValue_Free(*length);
-        *length = make_real(argc);
-        length->flags = JS_ATTR_HIDDEN;
+        RValue_Free(*s_spareLength);
+        *s_spareLength = make_real(argc);
+        s_spareLength->flags = JS_ATTR_HIDDEN;
     } else {
         JS_SetProperty(object, "length", make_real(argc), JS_ATTR_HIDDEN);
     }
@@ -266,10 +271,9 @@ void JS_CreateArgumentsObject(RValue& result, ZOObjectBase* function, int argc, 
         element->flags = JS_ATTR_ALL;
     }
     if (spare != nullptr) {
-        RValue* callee = NamedCell(spare->Variables()->Head(), "callee");
-        RValue_Free(*callee);
-        *callee = JS_ObjectValue(function);
-        callee->flags = JS_ATTR_HIDDEN;
+        RValue_Free(*s_spareCallee);
+        *s_spareCallee = JS_ObjectValue(function);
+        s_spareCallee->flags = JS_ATTR_HIDDEN;
     } else if (!strict && function != nullptr) {
         // What defining "callee" comes to on this new object (its own [[DefineOwnProperty]] is
         // the ordinary one, "callee" is absent and the object extensible): the property is stored.

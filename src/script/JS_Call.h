@@ -51,7 +51,9 @@ void JS_Arguments_PutByName(ZOObjectBase* object, const RValue& descriptor, cons
 // Makes a new locals object for a script function's call (the code's local count, the game's
 // when larger), scoped by the function's "[[Scope]]", with the arguments object in slot 0.
 ZOObjectBase* JS_NewCallLocals(ZOObjectBase* function, CCode* code, int argc, RValue* args);
-// Releases call locals unless a function object captured them as its scope.
+// Releases call locals unless a function object captured them as its scope: the end of a call
+// from native code, and (through the interpreter's library table) of a script call the
+// interpreter made.
 void JS_ReleaseCallLocals(ZOObjectBase* locals);
 // At the end of a call (JS_ReleaseCallLocals), the arguments object that nothing but the locals
 // held is kept whole for the next call rather than released: true when it was kept.

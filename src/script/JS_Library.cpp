@@ -23,8 +23,10 @@
 #include "script/JS_Number.h"
 #include "script/JS_Object.h"
 #include "script/JS_Property.h"
+#include "script/JS_Standard.h"
 #include "world/Instance_Class.h"
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -62,27 +64,39 @@ int Outcome(int code) { return code == VM_CONVERTED && JS_Unwinding ? VM_EXCEPTI
 const char* NameOf(int32_t id) { return Variable_GetNameAny(nullptr, SCOPE_STACKTOP, id); }
 
 // Scope -9: by name in the variable list, else the slot of the id, up the prototype chain while
-// unset; an accessor pair is read through its getter.
+// unset; an accessor pair is read through its getter. A primitive text is read as its String
+// object would be, made only when the read needs it (JS_String_ReadOfText): a loop over s.length
+// or s.member makes no object per read.
 int GetProperty(const RValue& objectValue, int32_t id, int32_t index, RValue& out) {
-    const ObjectOperand operand(objectValue);
-    if (operand.code != VM_CONVERTED) return operand.code;
-    ZOObjectBase* object = operand.object;
     const char* name = NameOf(id);
-    const int32_t slot = Variable_SlotOf(id);
     RValue found = make_unset();
-    int32_t links = 1 << 20;
-    for (ZOObjectBase* o = object; o != nullptr && links-- > 0; o = o->m_prototype) {
-        if (CVariableListNode* node = JS_FindNode(o, name)) {
-            found = RValue_Copy(node->value);
-        } else if (slot >= 0) {
-            if (const RValue* cell = o->PeekSlotRef(slot)) found = RValue_Copy(*cell);
+    JS_TextRead read = JS_TextRead::Wrapper;
+    if (RValue_Kind(objectValue) == VALUE_STRING && g_JSStringPrototype != nullptr)
+        read = JS_String_ReadOfText(objectValue, name, found);
+    std::optional<ObjectOperand> operand;
+    if (read == JS_TextRead::Wrapper) {
+        operand.emplace(objectValue);
+        if (operand->code != VM_CONVERTED) return operand->code;
+    }
+    if (read != JS_TextRead::Own) {
+        const int32_t slot = Variable_SlotOf(id);
+        int32_t links = 1 << 20;
+        ZOObjectBase* start = read == JS_TextRead::Wrapper ? operand->object : g_JSStringPrototype;
+        for (ZOObjectBase* o = start; o != nullptr && links-- > 0; o = o->m_prototype) {
+            if (CVariableListNode* node = JS_FindNode(o, name)) {
+                found = RValue_Copy(node->value);
+            } else if (slot >= 0) {
+                if (const RValue* cell = o->PeekSlotRef(slot)) found = RValue_Copy(*cell);
+            }
+            if (RValue_Kind(found) != VALUE_UNSET) break;
         }
-        if (RValue_Kind(found) != VALUE_UNSET) break;
     }
     if (JS_IsAccessorPair(found)) {
+        // The getter runs with the object as this.
+        if (!operand) operand.emplace(objectValue);
         RValue accessor = found;
         found = make_undefined();
-        JS_CallGetter(object, found, accessor);
+        if (operand->code == VM_CONVERTED) JS_CallGetter(operand->object, found, accessor);
         RValue_Free(accessor);
     }
     RValue_Free(out);
@@ -129,6 +143,10 @@ bool HasArrayStore(const ZOObjectBase* object) { return JS_Array_Store(object) !
 
 // Scope -10: Arrays by element, other objects by the key's text with accessors resolved.
 int GetMember(const RValue& container, const RValue& key, RValue& out) {
+    // s[i] of a primitive text: the code unit, as its String object would give it, without one.
+    if (RValue_Kind(container) == VALUE_STRING && g_JSStringPrototype != nullptr &&
+        JS_String_IndexOfText(container, key, out))
+        return Outcome(VM_CONVERTED);
     const ObjectOperand operand(container);
     if (operand.code != VM_CONVERTED) return operand.code;
     if (HasArrayStore(operand.object) && RValue_Kind(key) != VALUE_STRING) {
@@ -226,6 +244,18 @@ VMCallable ResolveCallable(const RValue& callee) {
 
 bool ExceptionPending() { return JS_Unwinding; }
 
+// The object a native's call through call.v gets as this for a primitive value is held by that
+// call alone: marked so, it is given back as the call releases it, unless the native made a value
+// of it (which clears the mark: the object may then live on). A text is wrapped in the String
+// object the last such call gave back untouched, when there is one.
+int ToCallThis(RValue& out, const RValue& value) {
+    const int code = JS_String_WrapForCall(out, value) ? VM_CONVERTED : F_JS_ToObject(out, value);
+    ZOObjectBase* object = JS_ObjectOf(out);
+    if (code == VM_CONVERTED && object != nullptr && RValue_Kind(value) != VALUE_OBJECT)
+        object->m_flags |= JS_OBJECT_FLAG_SOLELY_HELD;
+    return code;
+}
+
 void CreateArguments(RValue& out, const RValue& function, int argc, RValue* args) {
     JS_CreateArgumentsObject(out, JS_ObjectOf(function), argc, args, false);
 }
@@ -257,6 +287,8 @@ const VMScriptObjectLibrary kLibrary = {
     ExceptionPending,
     JS_CatchException,
     CreateArguments,
+    JS_ReleaseCallLocals,
+    ToCallThis,
 };
 
 // ---- the other services ---------------------------------------------------------------------------------

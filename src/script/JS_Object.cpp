@@ -15,6 +15,7 @@
 #include "resources/Sprite_Main.h"
 #include "script/JS_Call.h"
 #include "script/JS_Property.h"
+#include "script/JS_Standard.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
@@ -89,7 +90,7 @@ void JS_ReleaseIfSolelyHeld(ZOObjectBase* object) {
     // An object the collector (or an earlier release) has already let go is not registered.
     if (object == nullptr || (object->m_flags & JS_OBJECT_FLAG_SOLELY_HELD) == 0 || object->m_registryIndex < 0) return;
     object->m_flags &= ~JS_OBJECT_FLAG_SOLELY_HELD;
-    if (!JS_Arguments_KeepSpare(object)) ZOObjectBase_Release(object);
+    if (!JS_Arguments_KeepSpare(object) && !JS_String_KeepSpare(object)) ZOObjectBase_Release(object);
 }
 
 // ---- roots -------------------------------------------------------------------------------------

@@ -50,14 +50,8 @@ JS_OwnPropertyFunction FindOwnPropertyFunction(const ZOObjectBase* object) {
 // The raw own property of an ordinary object: its node, else its variable slot (unset: none).
 void OrdinaryDescriptor(ZOObjectBase* object, RValue& out, const char* name) {
     RValue_Free(out);
-    out = make_unset();
-    if (CVariableListNode* node = JS_FindNode(object, name)) {
-        out = RValue_Copy(node->value);
-        return;
-    }
-    const int32_t slot = Variable_FindSlot(object, name);
-    if (slot >= 0 && slot < object->SlotCount())
-        if (const RValue* cell = object->PeekSlotRef(slot)) out = RValue_Copy(*cell);
+    const RValue* cell = JS_OrdinaryOwnCell(object, name);
+    out = cell != nullptr ? RValue_Copy(*cell) : make_unset();
 }
 
 // The raw own descriptor: what the object's own-property function finds, without resolving an
@@ -220,6 +214,12 @@ void JS_GetValue(ZOObjectBase* object, RValue& out, const char* name) {
     out = make_undefined();
     JS_CallGetter(object, out, accessor);
     RValue_Free(accessor);
+}
+
+const RValue* JS_OrdinaryOwnCell(ZOObjectBase* object, const char* name) {
+    if (CVariableListNode* node = JS_FindNode(object, name)) return &node->value;
+    const int32_t slot = Variable_FindSlot(object, name);
+    return slot >= 0 && slot < object->SlotCount() ? object->PeekSlotRef(slot) : nullptr;
 }
 
 void JS_Object_GetOwnProperty(ZOObjectBase* object, RValue& out, const char* name) {

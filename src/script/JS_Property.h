@@ -62,6 +62,9 @@ void JS_Put(ZOObjectBase* object, const RValue& value, const char* name, bool st
 // The own-property function of ordinary objects: a node, else the variable slot; an accessor
 // pair is read through its getter with the object as this.
 void JS_Object_GetOwnProperty(ZOObjectBase* object, RValue& out, const char* name);
+// The cell that function reads, as it stands (an accessor pair not resolved): the node, else the
+// variable slot of the name; null when neither is there.
+const RValue* JS_OrdinaryOwnCell(ZOObjectBase* object, const char* name);
 // The first "[[DefineOwnProperty]]" of the object or its prototypes, else the ordinary one.
 int32_t JS_DefineOwnProperty(ZOObjectBase* object, const char* name, const RValue& descriptor, bool throwFlag);
 int32_t JS_Object_DefineOwnProperty(ZOObjectBase* object, const char* name, const RValue& descriptor,

@@ -53,6 +53,24 @@ void JS_Number_Construct(RValue& result, CInstance* self, CInstance* other, int 
 // The own-property function of String objects: named properties, then the instance-variable
 // slots, then index names (a code unit below the length, undefined past it).
 void JS_String_GetOwnProperty(ZOObjectBase* object, RValue& out, const char* name);
+// Reads of a primitive text answered as the String object that ToObject would make for it
+// answers them, without making one (the interpreter's reads of s.length, s.member and s[i]):
+// - JS_String_ReadOfText: a scope -9 read of the name. Own: the object's own property, in
+//   `found` ("length"). Inherited: the object has no such own property, so the read goes on at
+//   String.prototype. Wrapper: only the object can answer (its internal names, index names).
+// - JS_String_IndexOfText: a scope -10 read by a key that is an index (a number or an index name
+//   from 0 to 2^31 - 1): true with `out` the code unit's text (attribute bits 1) below the
+//   length, undefined past it; false for any other key.
+// - JS_String_WrapForCall: a String object for a text as new String(text) makes it, from the
+//   one a member call gave back untouched (JS_String_KeepSpare) when there is one; false when
+//   there is none.
+// - JS_String_KeepSpare: keeps a String object that its member call gave back, held by nothing
+//   else and as it was made, for the next (without its text meanwhile); false when it is not kept.
+bool JS_String_WrapForCall(RValue& out, const RValue& text);
+bool JS_String_KeepSpare(ZOObjectBase* object);
+enum class JS_TextRead { Own, Inherited, Wrapper };
+JS_TextRead JS_String_ReadOfText(const RValue& text, const char* name, RValue& found);
+bool JS_String_IndexOfText(const RValue& text, const RValue& key, RValue& out);
 // The result becomes a new Date object holding the time value (not clipped).
 void JS_Date_Create(RValue& result, double time);
 // The clock of Date.now and of a Date made without arguments: seconds since 1970 (the C

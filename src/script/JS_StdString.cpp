@@ -29,11 +29,43 @@ ZOObjectBase* g_JSStringPrototype = nullptr;
 
 namespace {
 
+void StringPrototype_ToString(RValue& result, CInstance* self, CInstance*, int, RValue*);
+const RValue* TextOf(const ZOObjectBase* object);
+
+// ToString of a String object whose "toString" is String.prototype's own member, as a pointer to
+// its text: what calling that member would give, found without calling anything. Null when
+// something else could answer: an own "toString", another prototype or own-property function,
+// or a String.prototype.toString that is an accessor or another function.
+const RValue* InheritedText(ZOObjectBase* object) {
+    ZOObjectBase* prototype = g_JSStringPrototype;
+    if (prototype == nullptr || object->m_prototype != prototype || !JS_Std_IsClass(object, "String") ||
+        JS_OwnPropertyFunctionOf(object) != &JS_String_GetOwnProperty ||
+        JS_OwnPropertyFunctionOf(prototype) != &JS_Object_GetOwnProperty)
+        return nullptr;
+    RValue own = make_unset();
+    JS_String_GetOwnProperty(object, own, "toString");
+    const bool hasOwn = RValue_Kind(own) != VALUE_UNSET;
+    RValue_Free(own);
+    const RValue* member = hasOwn ? nullptr : JS_OrdinaryOwnCell(prototype, "toString");
+    const ZOObjectBase* function = member != nullptr && !JS_IsAccessorPair(*member) ? JS_ObjectOf(*member) : nullptr;
+    if (function == nullptr || JS_InternalPointer(function, JS_INTERNAL_CALL_SCRIPT) != nullptr ||
+        JS_InternalPointer(function, JS_INTERNAL_CALL_CPP) != reinterpret_cast<void*>(&StringPrototype_ToString))
+        return nullptr;
+    return TextOf(object);
+}
+
 // The text of this (ToString of this as an object value) as a string value sharing the text:
-// the conversion's code.
+// the conversion's code. A String object inheriting String.prototype.toString gives its text
+// without a call (and without a value of itself being made, so that a wrapper a member call
+// made for a primitive text stays its call's own).
 int ThisValue(CInstance* self, RValue& text) {
     ZOObjectBase* object = JS_FromSelf(self);
     if (object == nullptr) return JS_CONVERSION_FAILED;
+    if (const RValue* inherited = InheritedText(object)) {
+        RValue_Free(text);
+        text = RValue_Copy(*inherited);
+        return JS_CONVERTED;
+    }
     return F_JS_ToString(text, JS_ObjectValue(object));
 }
 
@@ -41,6 +73,11 @@ int ThisValue(CInstance* self, RValue& text) {
 int ThisText(CInstance* self, std::string* text) {
     ZOObjectBase* object = JS_FromSelf(self);
     if (object == nullptr) return JS_CONVERSION_FAILED;
+    if (const RValue* inherited = InheritedText(object)) {
+        const char* chars = RValue_GetText(*inherited);
+        text->assign(chars != nullptr ? chars : "");
+        return JS_CONVERTED;
+    }
     return JS_Std_ToText(JS_ObjectValue(object), text);
 }
 
@@ -91,32 +128,75 @@ const CVariableListNode* NodeAsIs(const ZOObjectBase* object, const char* name) 
     return list != nullptr ? list->Find(name) : nullptr;
 }
 
+// The cells of a String object's "[[PrimitiveValue]]", "[[PrimitiveValue_UTF16]]" and "length".
+struct TextCells {
+    RValue* primitive;
+    RValue* units;
+    RValue* length;
+};
+
 // The text's properties: "[[PrimitiveValue]]" (the string value, its text shared), its UTF-16
-// form (owned by the object), an undefined placeholder per code unit (so that for-in lists the
-// indices) and "length". The UTF-16 form is made when an index is first read (UnitsOf), the
-// placeholders when something looks at the list (JS_String_MakeIndexNames): wrapping a text for
-// one member call only counts its units.
-void GiveText(ZOObjectBase* object, const RValue& text) {
-    JS_SetProperty(object, JS_INTERNAL_PRIMITIVE, text, JS_ATTR_NONE);
-    const int32_t count = JS_UTF16Count(RValue_GetText(text));
-    if (RValue* cell = JS_PropertyCell(object, JS_INTERNAL_PRIMITIVE_UTF16, true)) {
+// form, an undefined placeholder per code unit (so that for-in lists the indices) and "length".
+// The UTF-16 length and form are those the string block keeps (JS_TextForm): the block is
+// measured once, however often it is wrapped, and its form goes with it; the object points at
+// it without owning it (it holds the block through "[[PrimitiveValue]]"). The placeholders are
+// made when something looks at the list (JS_String_MakeIndexNames): wrapping a text for one
+// member call makes no node per code unit.
+void FillText(ZOObjectBase* object, const TextCells& cells, const RValue& text) {
+    JS_TextForm* form = JS_TextFormOf(text);
+    const int32_t count = form != nullptr ? form->count : 0;
+    if (RValue* cell = cells.primitive) {
+        RValue_Assign(*cell, text);
+        cell->flags = JS_ATTR_NONE;
+    }
+    if (RValue* cell = cells.units) {
         RValue_Free(*cell);
-        *cell = make_owned_ptr(nullptr);
+        *cell = make_ptr(form);
     }
     if (count > 0) object->m_flags |= JS_OBJECT_FLAG_INDEX_NAMES_PENDING;
-    JS_Std_AddNumber(object, "length", count, JS_ATTR_NONE);
+    if (RValue* cell = cells.length) {
+        RValue_Free(*cell);
+        *cell = make_real(count);
+    }
 }
 
-// The UTF-16 form of a String object's text, made on first use; null for an object that is none.
-const C_UTF16String* UnitsOf(const ZOObjectBase* object) {
-    auto* node = const_cast<CVariableListNode*>(NodeAsIs(object, JS_INTERNAL_PRIMITIVE_UTF16));
-    if (node == nullptr || node->value.kind != VALUE_PTR) return nullptr;
-    if (node->value.ptr == nullptr) {
-        const CVariableListNode* text = NodeAsIs(object, JS_INTERNAL_PRIMITIVE);
-        const char* chars = text != nullptr ? RValue_GetText(text->value) : nullptr;
-        node->value.ptr = static_cast<IValueOwned*>(new C_UTF16String(chars != nullptr ? chars : ""));
+void GiveText(ZOObjectBase* object, const RValue& text) {
+    // Made in this order, the order of the object's properties.
+    RValue* primitive = JS_PropertyCell(object, JS_INTERNAL_PRIMITIVE, true);
+    RValue* units = JS_PropertyCell(object, JS_INTERNAL_PRIMITIVE_UTF16, true);
+    RValue* length = JS_PropertyCell(object, "length", true);
+    FillText(object, {primitive, units, length}, text);
+}
+
+// A String object's text value ("[[PrimitiveValue]]"), or null for an object that is none.
+const RValue* TextOf(const ZOObjectBase* object) {
+    const CVariableListNode* node = NodeAsIs(object, JS_INTERNAL_PRIMITIVE);
+    return node != nullptr && RValue_Kind(node->value) == VALUE_STRING ? &node->value : nullptr;
+}
+
+// The UTF-16 count of a String object's text (0 for an object that is none).
+int32_t UnitCountOf(const ZOObjectBase* object) {
+    const RValue* text = TextOf(object);
+    const JS_TextForm* form = text != nullptr ? JS_TextFormOf(*text) : nullptr;
+    return form != nullptr ? form->count : 0;
+}
+
+// Out becomes the text of the unit at the index (below the count) as an own property reads it.
+void SetUnitText(RValue& out, JS_TextForm& form, const RValue& text, int32_t index) {
+    RValue_SetString(out, UnitText(form.UnitAt(*text.str, index)).c_str());
+    out.flags = JS_ATTR_ENUMERABLE;
+}
+
+// The decimal value of an index name: "0", or digits without a leading zero up to 2^31 - 1 (the
+// names whose number, as an integer, is written back as the name itself); -1 for any other name.
+int32_t IndexNameValue(const char* name) {
+    if (name[0] < '0' || name[0] > '9' || (name[0] == '0' && name[1] != '\0')) return -1;
+    int64_t value = 0;
+    for (const char* p = name; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || p - name >= 10) return -1;
+        value = value * 10 + (*p - '0');
     }
-    return static_cast<const C_UTF16String*>(static_cast<IValueOwned*>(node->value.ptr));
+    return value <= INT32_MAX ? static_cast<int32_t>(value) : -1;
 }
 
 void String_Call(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -516,12 +596,91 @@ void JS_String_Construct(RValue& result, CInstance*, CInstance*, int argc, RValu
     RValue_Free(text);
 }
 
+namespace {
+
+// A String object that wrapped a text for a member call, as it stood when it was given the text:
+// its text's cells, its newest node and its counts of nodes and slot cells (which of its names
+// live in variable slots depends on the game's variable names).
+struct WrappedString {
+    ZOObjectBase* object = nullptr;
+    TextCells cells{};
+    const CVariableListNode* newest = nullptr;
+    int32_t nodes = 0;
+    int32_t slotCells = 0;
+};
+
+// The wrapper of the member call under way, and the one the last call gave back (the spare),
+// which the next call wraps its text in. The spare is a root of the collector.
+WrappedString s_wrapped;
+WrappedString s_spareWrapper;
+ZOObjectBase* s_spareString = nullptr;
+bool s_spareStringRooted = false;
+
+WrappedString Recorded(ZOObjectBase* object, const TextCells& cells) {
+    const CVariableList* list = object->Variables();
+    return {object, cells, list != nullptr ? list->Head() : nullptr, list != nullptr ? list->Count() : 0,
+            object->m_slotMap != nullptr ? object->m_slotMap->Count() : 0};
+}
+
+// Whether the object stands as it did when it was given its text: no property added (nodes or
+// slot cells), no index name made, its prototype, class, flags and own-property function as
+// made. (Its own properties cannot be written or deleted: they are neither writable nor
+// configurable.)
+bool AsWrapped(const ZOObjectBase* object, const WrappedString& wrapped) {
+    const CVariableList* list = object->Variables();
+    return object == wrapped.object && object->m_prototype == g_JSStringPrototype && JS_Std_IsClass(object, "String") &&
+           JS_OwnPropertyFunctionOf(object) == &JS_String_GetOwnProperty &&
+           (object->m_flags & ~JS_OBJECT_FLAG_INDEX_NAMES_PENDING) == OBJECT_FLAG_EXTENSIBLE && !object->HasSlotArray() &&
+           object->m_libraryPointer == nullptr && list != nullptr && list->Head() == wrapped.newest &&
+           list->Count() == wrapped.nodes &&
+           (object->m_slotMap != nullptr ? object->m_slotMap->Count() : 0) == wrapped.slotCells;
+}
+
+} // namespace
+
+bool JS_String_KeepSpare(ZOObjectBase* object) {
+    if (s_spareString != nullptr || object == nullptr || !AsWrapped(object, s_wrapped)) return false;
+    // The text goes: the spare does not keep it alive.
+    if (s_wrapped.cells.primitive != nullptr) RValue_Free(*s_wrapped.cells.primitive);
+    if (s_wrapped.cells.units != nullptr) *s_wrapped.cells.units = make_ptr(nullptr);
+    object->m_flags &= ~JS_OBJECT_FLAG_INDEX_NAMES_PENDING;
+    if (!s_spareStringRooted) {
+        JS_AddRoot(&s_spareString);
+        s_spareStringRooted = true;
+    }
+    s_spareString = object;
+    s_spareWrapper = s_wrapped;
+    s_wrapped = {};
+    return true;
+}
+
+bool JS_String_WrapForCall(RValue& out, const RValue& text) {
+    if (g_JSStringPrototype == nullptr || RValue_Kind(text) != VALUE_STRING) return false;
+    ZOObjectBase* spare = s_spareString;
+    if (spare != nullptr && spare->m_prototype == g_JSStringPrototype) {
+        s_spareString = nullptr;
+        // The argument may be the result value itself: the object is given the text first.
+        FillText(spare, s_spareWrapper.cells, text);
+        RValue_Free(out);
+        out = JS_ObjectValue(spare);
+        s_wrapped = s_spareWrapper;
+        return true;
+    }
+    RValue argument = text;
+    JS_String_Construct(out, nullptr, nullptr, 1, &argument);
+    ZOObjectBase* object = JS_ObjectOf(out);
+    if (object == nullptr) return false;
+    const auto cell = [object](const char* name) { return JS_PropertyCell(object, name, false); };
+    s_wrapped = Recorded(object, {cell(JS_INTERNAL_PRIMITIVE), cell(JS_INTERNAL_PRIMITIVE_UTF16), cell("length")});
+    return true;
+}
+
 void JS_String_MakeIndexNames(ZOObjectBase* object) {
     if (object == nullptr || (object->m_flags & JS_OBJECT_FLAG_INDEX_NAMES_PENDING) == 0) return;
     object->m_flags &= ~JS_OBJECT_FLAG_INDEX_NAMES_PENDING;
     CVariableList* list = object->Variables();
-    const C_UTF16String* units = UnitsOf(object);
-    if (list == nullptr || units == nullptr) return;
+    const int32_t count = UnitCountOf(object);
+    if (list == nullptr || count <= 0) return;
     // The placeholders came right after the UTF-16 form: the nodes added since then ("length"
     // and whatever came later) are taken out, the placeholders added, and those nodes added
     // again in their order, so that every bucket and the addition order read as if the
@@ -532,7 +691,7 @@ void JS_String_MakeIndexNames(ZOObjectBase* object) {
         later.push_back(node);
     for (CVariableListNode* node : later) list->Unlink(node);
     char name[16];
-    for (int32_t i = 0; i < units->count; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
         std::snprintf(name, sizeof name, "%d", i);
         CVariableListNode* node = CVariableList_NewNamedNode(name);
         if (node == nullptr) break;
@@ -541,6 +700,42 @@ void JS_String_MakeIndexNames(ZOObjectBase* object) {
         list->Add(node);
     }
     for (auto node = later.rbegin(); node != later.rend(); ++node) list->Add(*node);
+}
+
+JS_TextRead JS_String_ReadOfText(const RValue& text, const char* name, RValue& found) {
+    // The own nodes of a String object made from a text (GiveText; the first two of every plain
+    // object) and its index names, made when they are looked up.
+    static const char* const kOwnNames[] = {"[[Delete]]", "[[DefineOwnProperty]]", JS_INTERNAL_PRIMITIVE,
+                                            JS_INTERNAL_PRIMITIVE_UTF16};
+    const JS_TextForm* form = JS_TextFormOf(text);
+    if (name == nullptr || form == nullptr || JS_IsIndexName(name)) return JS_TextRead::Wrapper;
+    if (std::strcmp(name, "length") == 0) {
+        RValue_Free(found);
+        found = make_real(form->count);
+        return JS_TextRead::Own;
+    }
+    for (const char* own : kOwnNames)
+        if (std::strcmp(name, own) == 0) return JS_TextRead::Wrapper;
+    // Its variable slots start unset: the read passes them.
+    return JS_TextRead::Inherited;
+}
+
+bool JS_String_IndexOfText(const RValue& text, const RValue& key, RValue& out) {
+    int32_t index = -1;
+    const uint32_t kind = RValue_Kind(key);
+    if (kind == VALUE_STRING) {
+        const char* name = RValue_GetText(key);
+        index = name != nullptr ? IndexNameValue(name) : -1;
+    } else if (kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64) {
+        // A number's text is the index name of the same integer (-0 is "0").
+        const double number = kind == VALUE_REAL ? key.real : (kind == VALUE_INT32 ? key.i32 : static_cast<double>(key.i64));
+        if (number >= 0 && number <= INT32_MAX && number == std::floor(number)) index = static_cast<int32_t>(number);
+    }
+    JS_TextForm* form = index >= 0 ? JS_TextFormOf(text) : nullptr;
+    if (form == nullptr) return false;
+    RValue_Free(out);
+    if (index < form->count) SetUnitText(out, *form, text, index);
+    return true;
 }
 
 void JS_String_GetOwnProperty(ZOObjectBase* object, RValue& out, const char* name) {
@@ -562,14 +757,12 @@ void JS_String_GetOwnProperty(ZOObjectBase* object, RValue& out, const char* nam
         }
     }
     // An index name: the decimal text of its integer, exactly ("01" and "-1" are none).
-    RValue key = make_string(name);
-    const int32_t index = JS_Std_ClampInt32(JS_ToInteger(key));
-    RValue_Free(key);
-    if (std::to_string(std::abs(static_cast<int64_t>(index))) != name) return;
-    const C_UTF16String* units = UnitsOf(object);
-    if (units != nullptr && index >= 0 && index < units->count) {
-        RValue_SetString(out, UnitText(units->units[index]).c_str());
-        out.flags = JS_ATTR_ENUMERABLE;
+    const int32_t index = IndexNameValue(name);
+    if (index < 0) return;
+    const RValue* text = TextOf(object);
+    JS_TextForm* form = text != nullptr ? JS_TextFormOf(*text) : nullptr;
+    if (form != nullptr && index < form->count) {
+        SetUnitText(out, *form, *text, index);
         return;
     }
     out = make_undefined();

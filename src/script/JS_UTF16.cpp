@@ -17,7 +17,11 @@ int32_t UnitCount(uint32_t c) { return c > 0xFFFF ? 2 : 1; }
 bool IsHigh(uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLow(uint16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+uint64_t s_bytesMeasured = 0;
+
 } // namespace
+
+uint64_t JS_UTF16BytesMeasured() { return s_bytesMeasured; }
 
 void JS_AppendUTF8(std::string& text, uint32_t c) {
     if (c <= 0x7F) {
@@ -63,9 +67,9 @@ size_t AsciiPrefix(const char* text, size_t limit) {
 
 } // namespace
 
-int32_t JS_UTF16Count(const char* text) {
-    if (text == nullptr) return 0;
-    const size_t length = std::strlen(text);
+namespace {
+
+int32_t CountUnits(const char* text, size_t length) {
     int64_t total = 0;
     size_t at = 0;
     while (at < length) {
@@ -82,8 +86,20 @@ int32_t JS_UTF16Count(const char* text) {
     return total > INT32_MAX / 2 ? 0 : static_cast<int32_t>(total);
 }
 
+} // namespace
+
+int32_t JS_UTF16Count(const char* text) {
+    if (text == nullptr) return 0;
+    const size_t length = std::strlen(text);
+    s_bytesMeasured += length;
+    return CountUnits(text, length);
+}
+
 C_UTF16String::C_UTF16String(const char* text) {
-    const int32_t total = JS_UTF16Count(text);
+    if (text == nullptr) return;
+    const size_t length = std::strlen(text);
+    s_bytesMeasured += length;
+    const int32_t total = CountUnits(text, length);
     if (total == 0) return;
     units = static_cast<uint16_t*>(MemoryManager::Alloc(static_cast<size_t>(total) * 2, __FILE__, __LINE__, true));
     if (units == nullptr) return;
@@ -135,32 +151,33 @@ int32_t C_UTF16String::IndexOf(const C_UTF16String& needle, int32_t start) const
     return -1;
 }
 
+JS_TextForm::JS_TextForm(const RefString& block) {
+    if (block.text == nullptr) return;
+    const size_t length = std::strlen(block.text);
+    s_bytesMeasured += length;
+    ascii = AsciiPrefix(block.text, length) == length;
+    count = ascii ? (length > INT32_MAX / 2 ? 0 : static_cast<int32_t>(length)) : CountUnits(block.text, length);
+}
+
+JS_TextForm::~JS_TextForm() { delete m_units; }
+
+uint16_t JS_TextForm::UnitAt(const RefString& block, int32_t index) {
+    if (index < 0 || index >= count || block.text == nullptr) return 0;
+    if (ascii) return static_cast<unsigned char>(block.text[index]);
+    if (m_units == nullptr) m_units = new C_UTF16String(block.text);
+    return index < m_units->count ? m_units->units[index] : 0;
+}
+
+JS_TextForm* JS_TextFormOf(const RValue& value) {
+    if (RValue_Kind(value) != VALUE_STRING || value.str == nullptr || value.str->text == nullptr) return nullptr;
+    RefString& block = *value.str;
+    if (block.derived == nullptr) block.derived = new JS_TextForm(block);
+    return static_cast<JS_TextForm*>(block.derived);
+}
+
 uint16_t JS_CodeUnitAt(const RValue& value, int32_t index) {
-    if (RValue_Kind(value) != VALUE_STRING || index < 0) return 0;
-    const char* text = RValue_GetText(value);
-    if (text == nullptr) return 0;
-    const size_t length = std::strlen(text);
-    const char* cursor = text;
-    int32_t at = 0;
-    for (;;) {
-        // ASCII characters are stepped over without decoding, and no further than the index.
-        const size_t left = length - static_cast<size_t>(cursor - text);
-        const size_t run = AsciiPrefix(cursor, std::min(left, static_cast<size_t>(index - at) + 1));
-        if (index - at < static_cast<int64_t>(run)) return static_cast<unsigned char>(cursor[index - at]);
-        at += static_cast<int32_t>(run);
-        cursor += run;
-        const uint32_t c = UTF8_DecodeNextFull(&cursor);
-        if (c == 0) break;
-        if (c <= 0xFFFF) {
-            if (at == index) return static_cast<uint16_t>(c);
-            ++at;
-        } else {
-            if (at == index) return static_cast<uint16_t>(0xD800 | (((c - 0x10000) >> 10) & 0x3FF));
-            if (at + 1 == index) return static_cast<uint16_t>(0xDC00 | (c & 0x3FF));
-            at += 2;
-        }
-    }
-    return 0;
+    JS_TextForm* form = JS_TextFormOf(value);
+    return form != nullptr ? form->UnitAt(*value.str, index) : 0;
 }
 
 bool JS_SplitMatch(const char* text, int32_t position, const char* separator, JS_SplitMatchState* out) {

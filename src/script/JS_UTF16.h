@@ -49,9 +49,39 @@ public:
 // count it would refuse).
 int32_t JS_UTF16Count(const char* text);
 
+// What the library keeps with a string block (RefString::derived, which no one else fills): the
+// text's length in UTF-16 units and whether it is ASCII only, worked out in one pass when first
+// asked, and for a text that is not ASCII its UTF-16 form, made when a unit is first read by
+// index (an ASCII text's units are its bytes). Wrapping, measuring or indexing the same string
+// again then costs no pass over its text; all of it goes with the block's text.
+class JS_TextForm : public IValueOwned {
+public:
+    explicit JS_TextForm(const RefString& block);
+    ~JS_TextForm() override;
+    JS_TextForm(const JS_TextForm&) = delete;
+    JS_TextForm& operator=(const JS_TextForm&) = delete;
+
+    // The unit at the index of the block's text (the block this form was made for); 0 outside.
+    uint16_t UnitAt(const RefString& block, int32_t index);
+
+    int32_t count = 0;
+    bool ascii = true;
+
+private:
+    C_UTF16String* m_units = nullptr;
+};
+
+// The form of a string value's block, made on first use; null for a value that is not a string
+// with a text.
+JS_TextForm* JS_TextFormOf(const RValue& value);
+
 // The code unit at the index of the value's text in UTF-16 units; 0 past the end (or for a value
 // that is not a string).
 uint16_t JS_CodeUnitAt(const RValue& value, int32_t index);
+
+// The bytes of text read so far to count UTF-16 units or build UTF-16 forms (how the tests see
+// that a string is measured once, not at every use).
+uint64_t JS_UTF16BytesMeasured();
 
 // Whether the separator's bytes occur in the text at byte position q; the end index q + its
 // length in *endIndex.

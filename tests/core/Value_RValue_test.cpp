@@ -203,4 +203,33 @@ TEST(RefStringDestroy, TheTextGoesAndTheBlockWhenAsked) {
     RValue_Free(copy);
 }
 
+// A form derived from a block's text lives as long as the text: the last release of the block,
+// and Destroy without the delete flag, delete it; releases that leave a reference keep it.
+struct RefStringDerivedForm : IValueOwned {
+    explicit RefStringDerivedForm(int* deleted) : deleted_(deleted) {}
+    ~RefStringDerivedForm() override { ++*deleted_; }
+    int* deleted_;
+};
+
+TEST(RefStringDestroy, TheDerivedFormGoesWithTheText) {
+    int deleted = 0;
+    RValue text = make_string("measured");
+    EXPECT_EQ(text.str->derived, nullptr) << "a new block has none";
+    text.str->derived = new RefStringDerivedForm(&deleted);
+    RValue copy = RValue_Copy(text);
+    RValue_Free(text);
+    EXPECT_EQ(deleted, 0) << "the copy still holds the block";
+    EXPECT_NE(copy.str->derived, nullptr);
+    RValue_Free(copy);
+    EXPECT_EQ(deleted, 1);
+
+    RefString* kept = RefString::Init("kept");
+    kept->derived = new RefStringDerivedForm(&deleted);
+    kept->Destroy(0);
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(kept->derived, nullptr);
+    kept->Destroy(REFSTRING_DELETE);
+    EXPECT_EQ(deleted, 2);
+}
+
 } // namespace

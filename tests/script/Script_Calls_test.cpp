@@ -2,6 +2,7 @@
 // arguments object, and function values called by bytecode (call.v) with their this-object.
 #include "Script_TestSupport.h"
 
+#include "core/Variable_Ids.h"
 #include "core/vm/VM_Frame.h"
 #include "core/vm/VM_Garbage.h"
 #include "script/JS_Call.h"
@@ -18,7 +19,15 @@ namespace {
 using script_test::Held;
 using script_test::ScriptTest;
 
-class ScriptCalls : public ScriptTest {};
+class ScriptCalls : public ScriptTest {
+protected:
+    // Calls function (x, y) { g(); return x - y; } through call.v and JS_Call and checks that its
+    // arguments object serves every call.
+    void ScriptCalls_GivesArgumentsBack();
+    // Checks that the arguments object a call takes after another gave its object back reads as
+    // one made new for it.
+    void ScriptCalls_ReusedAsNew();
+};
 
 ZOObjectBase* s_callsSeenSelf = nullptr;
 ZOObjectBase* s_callsSeenOther = nullptr;
@@ -279,6 +288,16 @@ TEST_F(ScriptCalls, AnArgumentsObjectTheScriptKeepsOutlivesItsCall) {
 }
 
 TEST_F(ScriptCalls, AGivenBackArgumentsObjectServesTheNextCallAsANewOneWould) {
+    ScriptCalls_ReusedAsNew();
+}
+
+TEST_F(ScriptCalls, AGivenBackArgumentsObjectWithItsNamesInVariableSlotsServesAsANewOneWould) {
+    Variable_SetName("length", SCOPE_SELF, 16);
+    Variable_SetName("callee", SCOPE_SELF, 17);
+    ScriptCalls_ReusedAsNew();
+}
+
+void ScriptCalls::ScriptCalls_ReusedAsNew() {
     // The kept object of a call after a given-back one, beside one made new for the same call.
     const int32_t keepId = AddScriptCode("keep2", "push.v local.100000\npop.v.v global.a\npush.v -13.1\nret.v", 3);
     const int32_t plainId = AddScriptCode("plain2", "push.v -13.0\nret.v", 1);
@@ -306,5 +325,145 @@ TEST_F(ScriptCalls, AGivenBackArgumentsObjectServesTheNextCallAsANewOneWould) {
         EXPECT_EQ(RValue_Kind(a.v), RValue_Kind(b.v)) << name;
         EXPECT_EQ(a.v.i64, b.v.i64) << name;
         EXPECT_EQ(a.v.flags, b.v.flags) << name;
+    }
+}
+
+namespace {
+
+// The arguments object of the script call under way (slot 0 of its locals), noted without
+// making a value of it.
+ZOObjectBase* s_callsNotedArguments = nullptr;
+void ScriptCalls_NoteArguments(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    const VMFrame* frame = g_pCurrentVMFrame;
+    const RValue* slot = frame != nullptr && frame->locals != nullptr ? frame->locals->PeekSlotRef(0) : nullptr;
+    s_callsNotedArguments = slot != nullptr ? JS_ObjectOf(*slot) : nullptr;
+    RValue_SetReal(result, 0);
+}
+
+// f(10, 3) through call.v.
+const char* const kScriptCallsCallF =
+    "push.d 3\nconv.d.v\npush.d 10\nconv.d.v\npush.v global.f\npush.v global.f\ncall.v 2\nret.v";
+
+} // namespace
+
+TEST_F(ScriptCalls, ABytecodeCallGivesItsArgumentsObjectToTheNextCall) {
+    // function (x, y) { g(); return x - y; }, g noting the arguments object, called through
+    // call.v: the object its call gives back serves the next call, from bytecode or from JS_Call
+    // (before, every bytecode call made a new one and released it as the call ended).
+    ScriptCalls_GivesArgumentsBack();
+}
+
+TEST_F(ScriptCalls, AnArgumentsObjectWithItsNamesInVariableSlotsIsGivenBackToo) {
+    // A game with "length" and "callee" among its variable names: the arguments object holds them
+    // in its variable slots, not in nodes (before, such an object was never kept for the next
+    // call, from bytecode or from JS_Call).
+    Variable_SetName("length", SCOPE_SELF, 16);
+    Variable_SetName("callee", SCOPE_SELF, 17);
+    ScriptCalls_GivesArgumentsBack();
+}
+
+void ScriptCalls::ScriptCalls_GivesArgumentsBack() {
+    const int32_t id = AddScriptCode(
+        "noted", "push.v global.g\npush.v global.g\ncall.v 0\npopz.v\npush.v -13.0\npush.v -13.1\nsub.v.v\nret.v", 2);
+    Held function(ScriptTest::ScriptFunction(id));
+    Held note(Function(&ScriptCalls_NoteArguments));
+    JS_SetProperty(global, "f", function.v, JS_ATTR_ALL);
+    JS_SetProperty(global, "g", note.v, JS_ATTR_ALL);
+    Held first(RunProgram(kScriptCallsCallF));
+    ASSERT_EQ(Failure(), "");
+    EXPECT_EQ(first.v.real, 7);
+    ZOObjectBase* arguments = s_callsNotedArguments;
+    ASSERT_NE(arguments, nullptr);
+    // Given back whole: still registered, without its element store and callee.
+    ASSERT_GE(arguments->m_registryIndex, 0);
+    EXPECT_EQ(ObjectRegistry_Get(arguments->m_registryIndex), arguments);
+    EXPECT_STREQ(arguments->m_className, "Arguments");
+    EXPECT_EQ(JS_ElementStoreOf(arguments), nullptr);
+    const int32_t objects = ObjectRegistry_Count();
+    for (int i = 0; i < 5; ++i) {
+        s_callsNotedArguments = nullptr;
+        Held again(RunProgram(kScriptCallsCallF));
+        ASSERT_EQ(again.v.real, 7);
+        EXPECT_EQ(s_callsNotedArguments, arguments) << "call " << i;
+    }
+    EXPECT_LE(ObjectRegistry_Count(), objects + 1);
+    s_callsNotedArguments = nullptr;
+    EXPECT_EQ(ScriptCalls_Run(function.v, {20, 5}), 15);
+    EXPECT_EQ(s_callsNotedArguments, arguments) << "JS_Call takes the same object";
+}
+
+TEST_F(ScriptCalls, AnArgumentsObjectABytecodeCallKeepsIsNotGivenBack) {
+    // function (x) { a = arguments; return x; } called through call.v keeps its object in global
+    // a; the calls after it have objects of their own and leave it as it was.
+    const int32_t keepId = AddScriptCode("keep3", "push.v local.100000\npop.v.v global.a\npush.v -13.0\nret.v", 1);
+    const int32_t notedId = AddScriptCode(
+        "noted3", "push.v global.g\npush.v global.g\ncall.v 0\npopz.v\npush.v -13.0\npush.v -13.1\nsub.v.v\nret.v", 2);
+    Held keep(ScriptTest::ScriptFunction(keepId));
+    Held noted(ScriptTest::ScriptFunction(notedId));
+    Held note(Function(&ScriptCalls_NoteArguments));
+    JS_SetProperty(global, "f", noted.v, JS_ATTR_ALL);
+    JS_SetProperty(global, "g", note.v, JS_ATTR_ALL);
+    JS_SetProperty(global, "o", keep.v, JS_ATTR_ALL);
+    Held before(RunProgram(kScriptCallsCallF));
+    Held kept(RunProgram("push.d 41\nconv.d.v\npush.v global.o\npush.v global.o\ncall.v 1\nret.v"));
+    ASSERT_EQ(Failure(), "");
+    EXPECT_EQ(kept.v.real, 41);
+    const RValue held = *global->GetSlotRef(script_test::IdOf("a") - vm_test::kSlot0);
+    ZOObjectBase* arguments = JS_ObjectOf(held);
+    ASSERT_NE(arguments, nullptr);
+    for (int i = 0; i < 5; ++i) {
+        Held again(RunProgram(kScriptCallsCallF));
+        ASSERT_EQ(again.v.real, 7);
+        EXPECT_NE(s_callsNotedArguments, arguments) << "call " << i;
+    }
+    EXPECT_STREQ(arguments->m_className, "Arguments");
+    Held element(Property(held, "0"));
+    EXPECT_EQ(element.v.real, 41);
+    Held length(Property(held, "length"));
+    EXPECT_EQ(length.v.real, 1);
+    Held callee(Property(held, "callee"));
+    EXPECT_EQ(callee.v.ptr, keep.v.ptr);
+}
+
+namespace {
+
+// What a native read: its count and the kinds of the first `length` values it was handed; it
+// then leaves a number in its first argument.
+std::vector<uint32_t> s_callsReadKinds;
+int s_callsReadCount = -1;
+void ScriptCalls_ReadAll(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    s_callsReadCount = argc;
+    s_callsReadKinds.clear();
+    for (int i = 0; i < 40; ++i) s_callsReadKinds.push_back(RValue_Kind(args[i]));
+    RValue_Free(args[0]);
+    args[0] = make_real(99);
+    RValue_SetReal(result, 1);
+}
+
+} // namespace
+
+TEST_F(ScriptCalls, ANativeReadsItsLengthOfArgumentsWhateverTheCallGives) {
+    // JS_Call (and getters and setters through it) hands a native at least its "length" of
+    // values, undefined past the call's own, with the call's own count; what the native leaves in
+    // the arguments is the caller's.
+    Held function(Function(&ScriptCalls_ReadAll, 40));
+    struct Row {
+        int given;
+        bool noArray;
+    } rows[] = {{0, true}, {0, false}, {1, false}, {2, false}, {39, false}, {40, false}, {41, false}};
+    for (const Row& row : rows) {
+        std::vector<RValue> args;
+        for (int i = 0; i < row.given; ++i) args.push_back(make_string("given"));
+        if (args.empty()) args.push_back(make_unset());
+        Held result(make_undefined());
+        JS_Call(nullptr, result.v, JS_ObjectOf(function.v), row.given, row.noArray ? nullptr : args.data());
+        EXPECT_EQ(result.v.real, 1) << row.given;
+        EXPECT_EQ(s_callsReadCount, row.given);
+        ASSERT_EQ(s_callsReadKinds.size(), 40u);
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(s_callsReadKinds[static_cast<size_t>(i)], i < row.given ? VALUE_STRING : VALUE_UNDEFINED)
+                << row.given << " given, argument " << i;
+        if (row.given > 0) EXPECT_EQ(args[0].real, 99) << "the native's value is the caller's: " << row.given;
+        for (RValue& value : args) RValue_Free(value);
     }
 }

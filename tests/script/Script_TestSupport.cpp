@@ -13,6 +13,7 @@
 #include "script/JS_Property.h"
 #include "script/JS_Setup.h"
 #include "script/JS_Array.h"
+#include "script/JS_UTF16.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,6 +36,21 @@ int32_t IdOf(const char* name) {
     for (size_t i = 0; i < std::size(kNames); ++i)
         if (std::strcmp(kNames[i], name) == 0) return VARIABLE_SLOT_BASE + 2 + static_cast<int32_t>(i);
     return -1;
+}
+
+std::vector<uint16_t> UnitsByReader(const char* text) {
+    std::vector<uint16_t> units;
+    JS_UTF8Reader reader;
+    reader.Init(text);
+    for (uint32_t c; (c = reader.Next()) != 0;) {
+        if (c <= 0xFFFF) {
+            units.push_back(static_cast<uint16_t>(c));
+        } else {
+            units.push_back(static_cast<uint16_t>(0xD800 | (((c - 0x10000) >> 10) & 0x3FF)));
+            units.push_back(static_cast<uint16_t>(0xDC00 | (c & 0x3FF)));
+        }
+    }
+    return units;
 }
 
 void ScriptTest::SetUp() {

@@ -8,7 +8,9 @@
 #include "core/vm/VM_TestSupport.h"
 #include "script/JS_Object.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace script_test {
 
@@ -16,6 +18,8 @@ namespace script_test {
 inline constexpr const char* kNames[] = {"a", "b", "c", "f", "g", "o", "e", "i", "k", "n", "s", "v", "Error", "TypeError"};
 // The slot id of a name of kNames.
 int32_t IdOf(const char* name);
+// The UTF-16 code units of a text as the UTF-8 reader gives its code points, one at a time.
+std::vector<uint16_t> UnitsByReader(const char* text);
 
 // A value of a table row: a number, a text, undefined, null, a bool, or a path of properties from
 // the global object ("Math", "String.prototype"); made into a value when the row runs.

@@ -93,26 +93,6 @@ TEST(ScriptText, TheReaderNeverStepsPastTheEnd) {
     EXPECT_EQ(*cursor, 'b');
 }
 
-namespace {
-
-// The code units of a text as the reader gives its code points, one at a time.
-std::vector<uint16_t> ScriptText_UnitsByReader(const char* text) {
-    std::vector<uint16_t> units;
-    JS_UTF8Reader reader;
-    reader.Init(text);
-    for (uint32_t c; (c = reader.Next()) != 0;) {
-        if (c <= 0xFFFF) {
-            units.push_back(static_cast<uint16_t>(c));
-        } else {
-            units.push_back(static_cast<uint16_t>(0xD800 | (((c - 0x10000) >> 10) & 0x3FF)));
-            units.push_back(static_cast<uint16_t>(0xDC00 | (c & 0x3FF)));
-        }
-    }
-    return units;
-}
-
-} // namespace
-
 TEST(ScriptText, CountsUnitsAndCodeUnitsAgreeWithTheReader) {
     // ASCII runs shorter and longer than a word, before, between and after other sequences,
     // broken sequences, an overlong zero (which ends the text) and astral code points.
@@ -131,7 +111,7 @@ TEST(ScriptText, CountsUnitsAndCodeUnitsAgreeWithTheReader) {
         std::string(1000, 'x') + "\xEF\xBF\xBF" + std::string(13, 'y'),
     };
     for (const std::string& text : texts) {
-        const std::vector<uint16_t> expected = ScriptText_UnitsByReader(text.c_str());
+        const std::vector<uint16_t> expected = script_test::UnitsByReader(text.c_str());
         EXPECT_EQ(JS_UTF16Count(text.c_str()), static_cast<int32_t>(expected.size())) << text;
         const C_UTF16String built(text.c_str());
         EXPECT_EQ(std::vector<uint16_t>(built.units, built.units + built.count), expected) << text;

@@ -166,9 +166,15 @@ void GiveThisObject(ZOObjectBase* locals, ZOObjectBase* thisObject) {
     RValue_Free(value);
 }
 
-// A captured locals object (the scope of a function object) is left to the collector.
+// A captured locals object (the scope of a function object) is left to the collector. With
+// script objects the library releases them (it keeps an arguments object nothing else took for
+// the next call).
 void ReleaseLocals(ZOObjectBase* locals, bool given) {
-    if (!given && locals != nullptr && (locals->m_flags & OBJECT_FLAG_CAPTURED) == 0) ZOObjectBase_Release(locals);
+    if (given || locals == nullptr || (locals->m_flags & OBJECT_FLAG_CAPTURED) != 0) return;
+    if (g_pVMScriptObjectLibrary != nullptr && g_pVMScriptObjectLibrary->releaseCallLocals != nullptr)
+        g_pVMScriptObjectLibrary->releaseCallLocals(locals);
+    else
+        ZOObjectBase_Release(locals);
 }
 
 // Leaves a nested script call: releases what the callee left on the stack, its arguments, its

@@ -7,6 +7,7 @@
 // both operands, as a full value when either operand type is a variable, else as an item of
 // the computed type. Integer arithmetic wraps (it is done in unsigned words); integer division
 // and remainder by zero, and the one quotient that does not fit (INT_MIN / -1), are defined.
+#include "core/Memory_Manager.h"
 #include "core/String_Support.h"
 #include "core/Value_Convert.h"
 #include "core/vm/VM_Frame.h"
@@ -321,17 +322,25 @@ Outcome Mul(VMFrame& f, const Operand& left, const Operand& right, Result* out) 
         const int64_t times = left.eff == Eff::Int ? left.i : RValue_TruncateInt64(left.d);
         const char* text = TextOf(right);
         const size_t length = text != nullptr ? std::strlen(text) : 0;
-        std::string repeated;
-        if (times > 0 && length > 0) {
-            if (static_cast<uint64_t>(times) > (1u << 30) / length) {
-                VM_Fail(f, "DoMul :: the repeated string would be longer than %u bytes", 1u << 30);
-                return Outcome::Failed;
-            }
-            repeated.reserve(length * static_cast<size_t>(times));
-            for (int64_t n = 0; n < times; ++n) repeated.append(text, length);
-        }
         out->eff = Eff::String;
-        out->text = make_string(repeated.c_str());
+        if (times <= 0 || length == 0) {
+            out->text = make_string("");
+            return Outcome::Done;
+        }
+        if (static_cast<uint64_t>(times) > (1u << 30) / length) {
+            VM_Fail(f, "DoMul :: the repeated string would be longer than %u bytes", 1u << 30);
+            return Outcome::Failed;
+        }
+        // Built in the block the string keeps: the text is never held twice.
+        const size_t total = length * static_cast<size_t>(times);
+        auto* repeated = static_cast<char*>(MEM_ALLOC(total + 1));
+        if (repeated == nullptr) {
+            VM_Fail(f, "DoMul :: no memory for a repeated string of %zu bytes", total);
+            return Outcome::Failed;
+        }
+        for (size_t at = 0; at < total; at += length) std::memcpy(repeated + at, text, length);
+        repeated[total] = '\0';
+        RValue_AdoptText(out->text, repeated);
         return Outcome::Done;
     }
     if (left.eff == Eff::String || right.eff == Eff::String) return Outcome::Unsupported;

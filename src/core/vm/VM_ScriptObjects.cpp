@@ -529,9 +529,13 @@ void VM_ScriptObjects_CallValue(VMFrame& f, const VMInstruction& in) {
     }
     RValue thisValue = make_undefined();
     const RValue& thisItem = f.stack[f.sp + 1];
+    // A native runs within this instruction: what its this-value needed made can go with it.
+    const auto toObject = target.kind == VMCallable::Native && g_pVMScriptObjectLibrary->toCallThis != nullptr
+                              ? g_pVMScriptObjectLibrary->toCallThis
+                              : g_pVMScriptObjectLibrary->toObject;
     if (RValue_Kind(thisItem) == VALUE_OBJECT) {
         thisValue = RValue_Copy(thisItem);
-    } else if (g_pVMScriptObjectLibrary->toObject(thisValue, thisItem) != VM_CONVERTED) {
+    } else if (toObject(thisValue, thisItem) != VM_CONVERTED) {
         RValue_Free(thisValue);
         VM_Fail(f, "could not convert rvalue of kind=%d to object", static_cast<int>(RValue_Kind(thisItem)));
         return;

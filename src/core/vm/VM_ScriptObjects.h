@@ -75,6 +75,13 @@ struct VMScriptObjectLibrary {
     bool (*catchException)(const VMFrame& frame, int32_t* stackPosition, RValue* exception, int32_t* offset);
     // The arguments object of a script function called through a function value (null: none).
     void (*createArguments)(RValue& out, const RValue& function, int argc, RValue* args);
+    // Releases the locals of a call or run that ends (neither given by the caller nor captured),
+    // so that the library may keep what the call made for the next one (null: released here).
+    void (*releaseCallLocals)(ZOObjectBase* locals);
+    // ToObject of the this-value of a native function that call.v calls, for the time of the
+    // call: an object made for a primitive may be given back when the value is released at the
+    // call's end (null: toObject).
+    int (*toCallThis)(RValue& out, const RValue& value);
 };
 
 // Installs the library (null: none).

@@ -137,6 +137,25 @@ TEST_F(Operators, ValueOperandsThroughBothOperatorFamilies) {
     }
 }
 
+TEST_F(Operators, ARepeatedTextIsBuiltInTheBlockItsStringKeeps) {
+    // 2,000,000 times "ab" is built in one block of the memory manager; when no block of that
+    // size can be made the instruction stops with its error (before, the text was built outside
+    // the memory manager and then copied into a block, so that it was held twice at once, and a
+    // copy that could not be made gave an empty text as though the product had been made).
+    const std::string program = "push.i 2000000\npush.s \"ab\"\nmul.s.i\nconv.s.v\nret.v";
+    Held made(RunText(program));
+    ASSERT_EQ(Error(), "");
+    const std::string text = vm_test::TextOf(made.v);
+    ASSERT_EQ(text.size(), 4000000u);
+    EXPECT_EQ(text.find_first_not_of("ab"), std::string::npos);
+    EXPECT_EQ(text.find("aa"), std::string::npos);
+    // Blocks of the interpreter's own (its stack) stay below the ceiling.
+    MemoryManager::SetLargeBlockCeiling(3000000);
+    Held refused(RunText(program));
+    MemoryManager::SetLargeBlockCeiling(0);
+    EXPECT_EQ(Error(), "DoMul :: no memory for a repeated string of 4000000 bytes");
+}
+
 TEST_F(Operators, TypedOperandsGiveTheirPairsWidth) {
     struct Case {
         const char* program;
