@@ -1,6 +1,7 @@
 // UTF-16 forms of the runner's UTF-8 texts: the String methods count positions in UTF-16 code
-// units as ECMAScript does, on a UTF-16 copy of the text. Also the UTF-8 reading cursor, the
-// code unit at an index, the byte-wise split match and the text buffer of String methods.
+// units as ECMAScript does, on the units a string block keeps (its ASCII bytes, or a UTF-16
+// form made once). Also the UTF-8 reading cursor, the code unit at an index, the byte-wise split
+// match and the text buffer of String methods.
 #pragma once
 
 #include "core/Value_RValue.h"
