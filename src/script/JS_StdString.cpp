@@ -4,8 +4,9 @@
 // Texts stay UTF-8. Methods that count positions and lengths as the standard does (in UTF-16 code
 // units) read the units the string block keeps (JS_TextForm: an ASCII text's bytes, any other
 // text's UTF-16 form, made once per block), so that a call costs what it reads and answers, not
-// the text's length; localeCompare, replace and split work on the UTF-8 bytes. A produced text ends at its first zero code unit. Case maps are Unicode's
-// simple (one-to-one) mappings from utf8proc.
+// the text's length; localeCompare, replace and split work on the UTF-8 bytes. A produced text
+// ends at its first zero code unit. Case maps are Unicode's simple (one-to-one) mappings from
+// utf8proc.
 #include "script/JS_Standard.h"
 
 #include "core/Variable_Names.h"
