@@ -8,7 +8,7 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/device/recording/Recording_Device.h"
-#include "net/Debug_Overlay.h"
+#include "devtools/Debug_Overlay.h"
 #include "world/Frame_Diagnostics.h"
 
 #include <benchmark/benchmark.h>

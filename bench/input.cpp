@@ -1,9 +1,9 @@
 // The step's input update: IO_Update merging ten window events into the tables and polling four
 // connected controllers (SDL virtual joysticks standing in for pads), per frame.
 #include "core/Console_Output.h"
-#include "platform/Gamepad_Main.h"
-#include "platform/Input_Main.h"
-#include "platform/Input_State.h"
+#include "input/Gamepad_Main.h"
+#include "input/Input_Main.h"
+#include "input/Input_State.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 // stages 1 ms apart.
 #include "core/Console_Output.h"
 #include "ds/DS_Map.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "net/Http_Builtins.h"
 #include "net/Http_Client.h"
 #include "net/Net_Functions.h"

@@ -7,7 +7,7 @@
 #include "core/Function_Table.h"
 #include "core/Profiler_Marker.h"
 #include "core/VM_Call.h"
-#include "net/Profiler.h"
+#include "devtools/Profiler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // by their default sprite drawing), a tiled background and view 0 following one of them, into
 // the application surface and onto the back buffer: one frame (begin, DrawRoom, end without
 // present) on the recording device and on the OpenGL device (SDL's offscreen driver).
-#include "gamefile/Chunk_Walker.h"
+#include "load/Chunk_Walker.h"
 #include "gamefile/Game_Data.h"
-#include "gamefile/Game_Load.h"
+#include "load/Game_Load.h"
 #include "gamefile/GameFile_Writer.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
@@ -13,9 +13,9 @@
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/Window_Main.h"
-#include "resources/AppSurface_Main.h"
+#include "world/AppSurface_Main.h"
 #include "resources/Background_Main.h"
-#include "resources/Room_Draw.h"
+#include "world/Room_Draw.h"
 #include "resources/Sprite_Main.h"
 #include "world/Event_Lists.h"
 #include "world/Object_Table.h"

@@ -6,7 +6,7 @@
 #include "core/Console_Output.h"
 #include "builtins/Builtin_Lists.h"
 #include "ds/DS_Map.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "net/Steam_Binding.h"
 #include "net/Steam_UserStats.h"
 #include "support/steam_fake/Steam_FakeControl.h"

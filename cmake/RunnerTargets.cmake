@@ -1,40 +1,83 @@
 # Helpers shared by the subsystem folders.
 
+# runner_read_layers(): RUNNER_LAYERS, the folders of src/ bottom up, read from src/layers.txt
+# (tools/layer-check.sh reads the same file).
+macro(runner_read_layers)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/src/layers.txt RUNNER_LAYERS REGEX "^[a-z]")
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${CMAKE_SOURCE_DIR}/src/layers.txt)
+endmacro()
+
 # runner_library(<name> [DEPS <libs>...] [EXCLUDE <files>...])
 # Builds every .cpp below the calling folder, except the EXCLUDE files (relative to the folder),
-# into the static library runner_<name>.
+# into the static library runner_<name>, linked with the DEPS and with the library of the folder
+# below it in src/layers.txt (and so with every folder below it, and none above). The folders are
+# made bottom up, so the library below already exists.
 function(runner_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(excluded ${ARG_EXCLUDE})
     list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
   endforeach()
+  list(FIND RUNNER_LAYERS ${name} position)
+  if(position LESS 0)
+    message(FATAL_ERROR "src/${name} is not listed in src/layers.txt")
+  endif()
+  set(below "")
+  if(position GREATER 0)
+    math(EXPR position "${position} - 1")
+    list(GET RUNNER_LAYERS ${position} below)
+    set(below runner_${below})
+  endif()
   add_library(runner_${name} STATIC ${sources})
   target_include_directories(runner_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_link_libraries(runner_${name} PUBLIC ${ARG_DEPS} Threads::Threads)
-  set_property(GLOBAL APPEND PROPERTY RUNNER_LIBRARIES runner_${name})
+  target_link_libraries(runner_${name} PUBLIC ${below} ${ARG_DEPS} Threads::Threads)
 endfunction()
 
+# runner_layer_link_checks(): for each folder of src/layers.txt an executable that links the
+# folder's library whole with the libraries below it and nothing else: a library that calls into
+# a folder above it leaves that symbol undefined, and the build stops there, whichever linker.
+function(runner_layer_link_checks)
+  set(main ${CMAKE_BINARY_DIR}/layer_link_check_main.cpp)
+  file(CONFIGURE OUTPUT ${main} CONTENT "int main() { return 0; }\n")
+  foreach(layer ${RUNNER_LAYERS})
+    add_executable(layer_link_${layer} ${main})
+    target_link_libraries(layer_link_${layer} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,runner_${layer}>")
+    # Only the link matters: the program is never run, so it is written without its symbols.
+    target_link_options(layer_link_${layer} PRIVATE LINKER:--strip-all)
+    set_target_properties(layer_link_${layer} PROPERTIES
+                          RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layer_link)
+  endforeach()
+endfunction()
 
-# runner_link_all(<target>): links every subsystem library, in one group so that their
-# mutual references resolve whatever the order.
+# runner_link_all(<target>): links the top folder's library, and through it every other one, in
+# the order of src/layers.txt: each library before the ones below it. lld reports (and so stops at)
+# a reference that must fetch from a library earlier in that line, as a linker that reads each
+# library once would fail it; the layer link checks above also catch a call up the order that the
+# linker resolves from code it has already taken.
 function(runner_link_all target)
-  get_property(libs GLOBAL PROPERTY RUNNER_LIBRARIES)
-  target_link_libraries(${target} PRIVATE "$<LINK_GROUP:RESCAN,${libs}>")
+  list(GET RUNNER_LAYERS -1 top)
+  target_link_libraries(${target} PRIVATE runner_${top})
 endfunction()
 
-# runner_test_suite(<name> [SHARDS <n>] [SOLO <test>...] [COST <n>] [LIBS <libs>...] [ENVIRONMENT <VAR=value>...])
-# Builds every .cpp below tests/<name>/ into one GoogleTest executable <name>_tests, linked with
-# every subsystem library and the shared test support (tests/support/), and registers it with
-# runner_test_shards (SHARDS defaults to 1). The test code itself is compiled without
+# runner_test_suite(<name> [FOLDERS <folder>...] [SHARDS <n>] [SOLO <test>...] [COST <n>] [LIBS <libs>...]
+#                   [ENVIRONMENT <VAR=value>...])
+# Builds every .cpp below tests/<name>/, and below each of the FOLDERS of tests/ (a small folder's
+# tests join a neighbour's executable, which saves a link), into one GoogleTest executable
+# <name>_tests, linked with every subsystem library and the shared test support (tests/support/),
+# and registers it with runner_test_shards (SHARDS defaults to 1). The test code itself is compiled without
 # optimisation in a build that has the sanitizers on: it is mostly assertions, and its
 # compilation is most of the build. For the same reason the test code leaves out the three
 # undefined-behaviour checks that guard every member access (null, alignment and dynamic type):
 # at -O0 they cost a third of a test unit's compile time, a null access still crashes the test,
 # and the code under test keeps every check.
 function(runner_test_suite name)
-  cmake_parse_arguments(ARG "" "SHARDS;COST" "SOLO;LIBS;ENVIRONMENT" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  cmake_parse_arguments(ARG "" "SHARDS;COST" "FOLDERS;SOLO;LIBS;ENVIRONMENT" ${ARGN})
+  set(sources "")
+  foreach(folder ${name} ${ARG_FOLDERS})
+    file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND sources ${folder_sources})
+  endforeach()
   # A programs/ folder holds stand-alone executables the tests run, each built on its own.
   list(FILTER sources EXCLUDE REGEX "/programs/")
   if(NOT sources)

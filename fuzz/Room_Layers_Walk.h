@@ -2,7 +2,7 @@
 // cells), so that anything pointing outside its data shows up as a bad read.
 #pragma once
 
-#include "resources/Room_Layers.h"
+#include "world/Room_Layers.h"
 
 #include <cstddef>
 #include <cstdint>

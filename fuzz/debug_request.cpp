@@ -13,7 +13,7 @@
 // Whatever the bytes, nothing is read or written outside what the runner owns; the code's bytes
 // are never changed (else the target aborts); and the world is put back after every input.
 //
-// The seeds' replay test (tests/net/Debug_Request_Seeds_test.cpp) includes this file and calls
+// The seeds' replay test (tests/devtools/Debug_Request_Seeds_test.cpp) includes this file and calls
 // DebugRequestFuzz::Serve.
 #include "core/Code_Entry.h"
 #include "core/Console_Output.h"
@@ -32,11 +32,11 @@
 #include "ds/DS_Queue.h"
 #include "ds/DS_Stack.h"
 #include "gamefile/GameFile_Bytecode.h"
-#include "net/Debug_Breakpoints.h"
-#include "net/Debug_Commands.h"
-#include "net/Debug_Link.h"
-#include "net/Debug_Writers.h"
-#include "net/Profiler.h"
+#include "devtools/Debug_Breakpoints.h"
+#include "devtools/Debug_Commands.h"
+#include "devtools/Debug_Link.h"
+#include "devtools/Debug_Writers.h"
+#include "devtools/Profiler.h"
 #include "world/Event_Dispatch.h"
 #include "world/Run_Main.h"
 

@@ -6,8 +6,8 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
-#include "gamefile/Chunk_Walker.h"
-#include "gamefile/Game_Load.h"
+#include "load/Chunk_Walker.h"
+#include "load/Game_Load.h"
 
 #include <cstring>
 #include <vector>

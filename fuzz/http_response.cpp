@@ -11,7 +11,7 @@
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
 #include "ds/DS_Map.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "net/Http_Builtins.h"
 #include "net/Http_Client.h"
 #include "net/Http_Response.h"

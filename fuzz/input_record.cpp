@@ -6,9 +6,9 @@
 // not, the table keeps its 128 slots at most, every slot keeps its own number, and a pointer on
 // the buttons it holds sets flags only for their valid keys and buttons).
 #include "ds/Buffer_Object.h"
-#include "platform/Input_Record.h"
-#include "platform/Input_State.h"
-#include "platform/VirtualButton_Table.h"
+#include "input/Input_Record.h"
+#include "input/Input_State.h"
+#include "input/VirtualButton_Table.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,8 +10,8 @@
 #include "core/Console_Output.h"
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Table.h"
-#include "resources/Room_LayerSave.h"
-#include "resources/Room_Layers.h"
+#include "world/Room_LayerSave.h"
+#include "world/Room_Layers.h"
 #include "world/Room_Chunk.h"
 
 #include <cstddef>

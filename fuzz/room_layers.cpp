@@ -11,8 +11,8 @@
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Table.h"
 #include "gamefile/Game_Image.h"
-#include "resources/Room_LayerSave.h"
-#include "resources/Room_Layers.h"
+#include "world/Room_LayerSave.h"
+#include "world/Room_Layers.h"
 #include "world/Room_Chunk.h"
 
 #include <cstddef>

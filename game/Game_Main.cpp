@@ -2,7 +2,7 @@
 // the runner the embedded game file, so "-game" and data.win are not looked at.
 #include "Game_Assets.h"
 #include "app/Main_Startup.h"
-#include "gamefile/Game_Load.h"
+#include "load/Game_Load.h"
 
 int main(int argc, char** argv) {
     g_GameCodeFillLink = GameCode_FillLink;

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Makes the README's screenshots of the real game: runs barrage in a window under an X server of
-# its own (Xvfb), driven by an input script (see src/platform/Input_Script.h), and saves three
+# its own (Xvfb), driven by an input script (see src/input/Input_Script.h), and saves three
 # frames through the game's screen_save into docs/: the title, the game room in play, the pause
 # menu. Usage: tools/screenshots.sh [path/to/barrage]  (default: build/release/barrage, else
 # build/test/barrage).

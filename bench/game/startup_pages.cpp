@@ -11,7 +11,7 @@
 #include "game/Game_Harness.h"
 
 #include "gamefile/Game_Data.h"
-#include "gamefile/Game_Load.h"
+#include "load/Game_Load.h"
 #include "gfx/GR_ImageDecode.h"
 #include "gfx/device/Pixel_Block.h"
 

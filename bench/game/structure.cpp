@@ -4,8 +4,8 @@
 // packet, with its size in bytes.
 #include "game/Game_Harness.h"
 
-#include "net/Debug_Commands.h"
-#include "net/Debug_Wire.h"
+#include "devtools/Debug_Commands.h"
+#include "devtools/Debug_Wire.h"
 
 #include <benchmark/benchmark.h>
 

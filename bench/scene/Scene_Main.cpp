@@ -9,7 +9,7 @@
 #include "Scene.h"
 
 #include "app/Main_Startup.h"
-#include "gamefile/Game_Load.h"
+#include "load/Game_Load.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,7 @@
 // boss music to its other track for the rest of the run.
 #include "Game_Code.h"
 
-#include "platform/Input_Builtins.h"
+#include "input/Input_Builtins.h"
 
 using namespace game;
 

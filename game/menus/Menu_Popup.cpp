@@ -1,7 +1,7 @@
 #include "menus/Menu_Popup.h"
 
 #include "Game_Colours.h"
-#include "platform/Input_Builtins.h"
+#include "input/Input_Builtins.h"
 
 #include <cctype>
 

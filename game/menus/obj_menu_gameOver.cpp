@@ -5,7 +5,7 @@
 #include "Game_Code.h"
 #include "menus/Menu_Keys.h"
 #include "menus/Menu_Overlay.h"
-#include "platform/Input_Builtins.h"
+#include "input/Input_Builtins.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 // reads as zeros past its end instead of failing a read per byte.
 #include "Game_Code.h"
 #include "menus/Menu_Keys.h"
-#include "platform/Input_Builtins.h"
+#include "input/Input_Builtins.h"
 
 #include <cmath>
 

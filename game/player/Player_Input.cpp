@@ -1,7 +1,7 @@
 #include "player/Player_Input.h"
 
 #include "core/Value_Convert.h"
-#include "platform/Input_Builtins.h"
+#include "input/Input_Builtins.h"
 
 #include <limits>
 

@@ -8,7 +8,7 @@
 #include "player/Player_ShotHit.h"
 #include "player/Player_Shots.h"
 
-#include "platform/Input_Builtins.h"
+#include "input/Input_Builtins.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "player/Player_ShotHit.h"
 
 #include "builtins/Builtin_Direct_Math.h"
-#include "platform/Input_Builtins.h"
+#include "input/Input_Builtins.h"
 
 #include <cmath>
 

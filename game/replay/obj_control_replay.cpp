@@ -16,7 +16,7 @@
 
 #include "builtins/Builtin_Direct_Math.h"
 #include "core/Console_Output.h"
-#include "platform/Input_Builtins.h"
+#include "input/Input_Builtins.h"
 
 #include <cmath>
 #include <string>

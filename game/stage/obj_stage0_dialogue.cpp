@@ -8,7 +8,7 @@
 #include "Game_Colours.h"
 
 #include "builtins/Builtin_Direct_Draw.h"
-#include "platform/Input_Builtins.h"
+#include "input/Input_Builtins.h"
 #include "replay/Replay_Input.h"
 
 using namespace game;

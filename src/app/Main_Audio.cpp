@@ -7,8 +7,8 @@
 #include "audio/Audio_Record.h"
 #include "audio/Sound_Hardware.h"
 #include "audio/Sound_Legacy.h"
-#include "gamefile/Game_Load.h"
-#include "gamefile/Game_Prepare.h"
+#include "load/Game_Load.h"
+#include "load/Game_Prepare.h"
 #include "platform/File_SaveArea.h"
 #include "world/Run_Main.h"
 

@@ -7,7 +7,6 @@
 
 namespace {
 
-MainSettings s_settings;
 MainParameters s_parameters;
 
 bool IsSeparator(unsigned char byte) {
@@ -196,10 +195,6 @@ std::string LaunchArguments(const std::string& token) {
 }
 
 } // namespace
-
-MainSettings& Main_Settings() {
-    return s_settings;
-}
 
 MainParameters& Main_Parameters() {
     return s_parameters;

@@ -4,6 +4,8 @@
 // into one settings record. Main thread only.
 #pragma once
 
+#include "platform/Main_Settings.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,70 +17,6 @@ constexpr size_t MAIN_TOKEN_BUFFER_SIZE = 4096;
 // The parameter list keeps at most this many tokens; later tokens are still read as options.
 constexpr size_t MAIN_MAX_PARAMETERS = 100;
 
-constexpr int MAIN_DEFAULT_SLEEP_MARGIN = 10;
-
-// How the vertex batch uses vertex buffers (the values options.ini uses too).
-enum class VertexBufferMethod : int {
-    SharedBuffer = 0,
-    MultipleBuffers = 1,
-    NoBuffers = 2,
-};
-
-// Every option the command line can set, with its default. Values not reset by a parse keep
-// what an earlier pass of the restart loop gave them.
-struct MainSettings {
-    // Reset at the start of every parse.
-    int debugDisplay = 0; // 2 with "-debug", bit 0x10 with "-audiodebug"
-    bool extensionLogging = false;
-    bool record = false;
-    bool playback = false;
-    bool newExecution = true;
-    bool noAudio = false;
-    bool inAWindow = false;
-    bool physicsFailureHook = false; // "-debug" asks for the physics failure hook
-
-    bool trace = false;
-    bool showErrors = true;
-
-    bool hasGameFile = false; // a game file name is known (it may be empty)
-    std::string gameFile;
-    bool hasReturnGame = false; // "-exit" given
-    std::string returnGame;
-    std::string directory; // "-dir": kept, read by nothing
-    std::string inputFile; // "-record" or "-playback"
-
-    bool steam = false;
-    bool softwareVertexProcessing = false;
-    bool deviceDriverWorkaround = false; // "-intel" on, "-vanillaGFX" off
-    bool batchDriverWorkaround = false;
-    bool networkDebug = false;
-
-    bool outputToFile = false;
-    std::string outputFile;
-    bool debugOutputToFile = false;
-    std::string debugOutputFile;
-    bool headless = false;
-
-    // "-debugger <port>": the debugger link listens on 127.0.0.1 at the port (0: the game
-    // header's debugger port, else one the system picks); -1 without the option.
-    // "-debuggerwait": the game starts held until the debugger releases it.
-    int debuggerPort = -1;
-    bool debuggerWait = false;
-
-    std::string profileDumpFile;
-    int profileDumpSeconds = 0; // "-profiledump <file> <seconds>": seconds between reports
-
-    std::string launchArguments; // from a "vtplayer:" token
-
-    int sleepMargin = MAIN_DEFAULT_SLEEP_MARGIN;
-    bool sleepMarginFromCommandLine = false;
-    VertexBufferMethod vertexBufferMethod = VertexBufferMethod::SharedBuffer;
-    bool vertexBufferMethodFromCommandLine = false;
-    bool compressTextures = false;
-    bool manualVsync = false;
-    bool noDirectInput = false;
-};
-
 // The tokens of the last parse, program name first, as the parameter built-ins see them.
 struct MainParameters {
     std::vector<std::string> tokens; // at most MAIN_MAX_PARAMETERS
@@ -86,8 +24,7 @@ struct MainParameters {
     size_t tokensCut = 0;            // tokens longer than the token buffer
 };
 
-// The process-wide settings and parameters.
-MainSettings& Main_Settings();
+// The process-wide parameters (the settings: Main_Settings, platform/Main_Settings.h).
 MainParameters& Main_Parameters();
 
 // Reads the next token of `text` starting at byte `position` (clamped to the text): skips

@@ -7,7 +7,7 @@
 #include "builtins/Builtin_Vertex.h"
 #include "ds/DS_Grid_Builtins.h"
 #include "ds/DS_Map.h"
-#include "gamefile/Chunk_Walker.h"
+#include "load/Chunk_Walker.h"
 #include "platform/HighScore_Table.h"
 #include "platform/Platform_Functions.h"
 

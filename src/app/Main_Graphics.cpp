@@ -1,7 +1,7 @@
 #include "app/Main_Graphics.h"
 
 #include "builtins/Builtin_Display.h"
-#include "builtins/Builtin_Screen.h"
+#include "gfx/GR_ScreenSave.h"
 #include "core/Memory_Manager.h"
 
 #include "core/Console_Output.h"
@@ -21,8 +21,8 @@
 #include "gfx/Window_Main.h"
 #include "physics/MotionPlanning_Grid.h"
 #include "resources/Sprite_Draw.h"
-#include "gamefile/Game_Load.h"
-#include "net/Debug_Overlay.h"
+#include "load/Game_Load.h"
+#include "devtools/Debug_Overlay.h"
 #include "app/Main_CommandLine.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
@@ -32,7 +32,7 @@
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Text.h"
 #include "platform/File_SaveArea.h"
-#include "resources/AppSurface_Main.h"
+#include "world/AppSurface_Main.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Resource_Files.h"

@@ -1,9 +1,9 @@
 #include "app/Main_Layers.h"
 
 #include "particles/Particle_Layers.h"
-#include "resources/Camera_Class.h"
-#include "resources/Room_LayerSave.h"
-#include "resources/Room_Layers.h"
+#include "world/Camera_Class.h"
+#include "world/Room_LayerSave.h"
+#include "world/Room_Layers.h"
 #include "world/Game_Save.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Chunk.h"

@@ -4,6 +4,7 @@
 #include "app/Main_Services.h"
 #include "app/Main_Startup.h"
 #include "platform/File_SaveArea.h"
+#include "platform/File_System.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,10 +12,7 @@
 #include <unistd.h>
 
 std::string Main_GetExecutablePath() {
-    char buffer[4096];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0) return std::string();
-    return std::string(buffer, static_cast<size_t>(length));
+    return File_ExecutablePath();
 }
 
 std::string Main_GetGameDirectory(const std::string& path) {

@@ -16,7 +16,7 @@
 #include "platform/File_Builtins.h"
 #include "platform/File_SaveArea.h"
 #include "platform/File_TempDirectory.h"
-#include "platform/Input_State.h"
+#include "input/Input_State.h"
 #include "platform/Platform_Hooks.h"
 #include "world/Variable_Global_BuiltIn.h"
 

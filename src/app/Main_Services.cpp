@@ -21,6 +21,7 @@
 #include "app/Main_Physics.h"
 #include "app/Main_PlatformFamily.h"
 #include "app/Main_Views.h"
+#include "app/Main_Paths.h"
 #include "app/Main_Platform.h"
 #include "app/Main_Startup.h"
 #include "app/Main_Steam.h"
@@ -40,23 +41,23 @@
 #include "core/Constant_Table.h"
 #include "core/Script_Table.h"
 #include "core/Variable_Names.h"
-#include "gamefile/Chunk_Walker.h"
+#include "load/Chunk_Walker.h"
 #include "audio/Audio_Device.h"
 #include "audio/Sound_Hardware.h"
 #include "audio/Sound_Legacy.h"
-#include "gamefile/Game_Load.h"
+#include "load/Game_Load.h"
 #include "physics/MotionPlanning_Grid.h"
 #include "physics/Physics_Failure.h"
 #include "resources/Path_Main.h"
 #include "resources/Sprite_Main.h"
-#include "gamefile/Game_Prepare.h"
-#include "gamefile/Game_Resolve.h"
+#include "load/Game_Prepare.h"
+#include "load/Game_Resolve.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_Text.h"
 #include "gfx/GR_Transform.h"
-#include "resources/Camera_Class.h"
-#include "resources/Room_Layers.h"
+#include "world/Camera_Class.h"
+#include "world/Room_Layers.h"
 #include "gfx/GR_VertexFormat.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
@@ -64,8 +65,8 @@
 #include "particles/Particle_Shapes.h"
 #include "particles/Particle_System.h"
 #include "platform/Dialog_Error.h"
-#include "platform/HighScore_Builtins.h"
-#include "platform/Input_State.h"
+#include "builtins/Builtin_HighScore.h"
+#include "input/Input_State.h"
 #include "platform/Platform_Services.h"
 #include "platform/File_TempDirectory.h"
 #include "platform/File_Builtins.h"
@@ -663,6 +664,7 @@ void Main_InstallProcessWiring() {
     // The current_* variables read the calendar in the date built-ins' time zone.
     GlobalVariableHooks globals = Variable_Global_Hooks();
     globals.currentTime = Date_GetCurrentTm;
+    globals.saveId = Main_GetSavePrefix;
     Variable_Global_SetHooks(globals);
 }
 

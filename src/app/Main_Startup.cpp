@@ -14,7 +14,7 @@
 #include "net/Net_Table.h"
 #include "platform/Dialog_Backend.h"
 #include "platform/File_TempDirectory.h"
-#include "platform/Input_Script.h"
+#include "input/Input_Script.h"
 #include "world/Object_Table.h"
 #include "world/Run_Main.h"
 #include "world/Timeline_Table.h"

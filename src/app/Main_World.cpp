@@ -1,21 +1,22 @@
 #include "app/Main_World.h"
 
 #include "app/Main_CommandLine.h"
+#include "app/Main_Startup.h"
 #include "audio/Audio_Sound.h"
 #include "audio/Sound_Legacy.h"
 #include "core/Constant_Table.h"
 #include "core/Script_Table.h"
 #include "core/Support_Timer.h"
-#include "gamefile/Game_Resolve.h"
+#include "load/Game_Resolve.h"
 #include "gfx/GR_Shader.h"
 #include "gfx/GR_Surface.h"
-#include "resources/AppSurface_Main.h"
+#include "world/AppSurface_Main.h"
 #include "resources/Background_Class.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "physics/MotionPlanning_Grid.h"
-#include "platform/VirtualButton_Table.h"
-#include "resources/Camera_Class.h"
+#include "input/VirtualButton_Table.h"
+#include "world/Camera_Class.h"
 #include "resources/Path_Main.h"
 #include "resources/Sprite_Main.h"
 #include "world/Collision_Instance.h"
@@ -219,6 +220,10 @@ void Main_InstallWorldHooks() {
     InstanceVariableHooks instances = Variable_Instance_Hooks();
     instances.computeBoundingBox = ComputeBoundingBox;
     Variable_Instance_SetHooks(instances);
+
+    RunServices run = Run_Services();
+    run.switchPending = Main_IsSwitchPending;
+    Run_SetServices(run);
 
     StepHooks hooks = Step_Hooks();
     hooks.loadQueuedGame = LoadQueuedGame;

@@ -5,7 +5,7 @@
 #include "core/Memory_Manager.h"
 #include "ds/DS_Map.h"
 #include "gamefile/Game_Image.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "platform/File_SaveArea.h"
 
 #include <cstdio>

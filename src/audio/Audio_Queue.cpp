@@ -6,7 +6,7 @@
 #include "core/Error_Runtime.h"
 #include "ds/Buffer_Object.h"
 #include "ds/DS_Map.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 
 #include <AL/al.h>
 

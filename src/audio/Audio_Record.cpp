@@ -4,7 +4,7 @@
 #include "core/Console_Output.h"
 #include "ds/Buffer_Table.h"
 #include "ds/DS_Map.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

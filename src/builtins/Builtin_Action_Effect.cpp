@@ -4,7 +4,7 @@
 // made on first use. Numbers outside 0..15 name no slot: such a type or emitter is never made,
 // and reading one gives -1 (an emitter action on it reports that the emitter must be created).
 #include "builtins/Builtin_Action_Internal.h"
-#include "builtins/Builtin_Screen.h"
+#include "gfx/GR_ScreenSave.h"
 
 #include "core/Error_Runtime.h"
 #include "particles/Particle_Effects.h"

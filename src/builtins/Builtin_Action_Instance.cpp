@@ -229,7 +229,7 @@ void F_Message(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_ShowInfo(RValue&, CInstance*, CInstance*, int, RValue*) { ClearInput(); }
 
-void F_ShowVideo(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+void F_ActionShowVideo(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 3) return;
     if (Action_Services().showVideo == nullptr) return Action_NotImplemented();
     const char* file = ZOGetString(args, 0);
@@ -434,7 +434,7 @@ const BuiltinImpl kActionInstanceBuiltins[] = {
     {"action_timeline_stop", F_TimelineStop},
     {"action_message", F_Message},
     {"action_show_info", F_ShowInfo},
-    {"action_show_video", F_ShowVideo},
+    {"action_show_video", F_ActionShowVideo},
     {"action_end_game", F_EndGame},
     {"action_restart_game", F_RestartGame},
     {"action_save_game", F_SaveGame},

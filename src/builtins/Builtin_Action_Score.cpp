@@ -75,14 +75,14 @@ void F_DrawScore(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
 }
 
 // The high-score table in a 200 x 200 box around the room's centre (halves by shifting).
-void F_HighscoreShow(RValue&, CInstance*, CInstance*, int, RValue*) {
+void F_ActionHighscoreShow(RValue&, CInstance*, CInstance*, int, RValue*) {
     if (Action_Services().drawHighscore == nullptr) return Action_NotImplemented();
     CRunningRoom* room = Room_Current();
     const int32_t w = room != nullptr ? room->width : 0, h = room != nullptr ? room->height : 0;
     Action_Services().drawHighscore((w >> 1) - 100, (h >> 1) - 100, (w >> 1) + 100, (h >> 1) + 100);
 }
 
-void F_HighscoreClear(RValue&, CInstance*, CInstance*, int, RValue*) {
+void F_ActionHighscoreClear(RValue&, CInstance*, CInstance*, int, RValue*) {
     if (Action_Services().clearHighscore == nullptr) return Action_NotImplemented();
     Action_Services().clearHighscore();
 }
@@ -265,8 +265,8 @@ const BuiltinImpl kActionScoreBuiltins[] = {
     {"action_set_score", F_SetScore},
     {"action_if_score", F_IfScore},
     {"action_draw_score", F_DrawScore},
-    {"action_highscore_show", F_HighscoreShow},
-    {"action_highscore_clear", F_HighscoreClear},
+    {"action_highscore_show", F_ActionHighscoreShow},
+    {"action_highscore_clear", F_ActionHighscoreClear},
     {"action_set_life", F_SetLife},
     {"action_if_life", F_IfLife},
     {"action_draw_life", F_DrawLife},

@@ -33,7 +33,3 @@ void Direct_draw_set_valign(int32_t align);
 
 // True when the surface became the render target of slot 0.
 bool Direct_surface_set_target(int32_t id);
-
-// The instance whose own sprite is being drawn by draw_self (skeleton sprites find their
-// instance's state through it); null outside such a draw.
-CInstance* Draw_DrawingInstance();

@@ -12,7 +12,7 @@
 #include "ds/Digest_Sha1.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Surface.h"
-#include "resources/AppSurface_Main.h"
+#include "world/AppSurface_Main.h"
 #include "platform/File_SaveArea.h"
 
 #include <cstdio>

@@ -5,13 +5,13 @@
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
 #include "core/Support_Timer.h"
-#include "gamefile/Game_Load.h"
-#include "platform/Input_Services.h"
-#include "platform/Input_State.h"
+#include "gamefile/Game_Data.h"
+#include "input/Input_Services.h"
+#include "input/Input_State.h"
 #include "platform/Platform_Query.h"
-#include "resources/AppSurface_Main.h"
+#include "world/AppSurface_Main.h"
 #include "platform/Platform_QueryWindow.h"
-#include "platform/VirtualButton_Table.h"
+#include "input/VirtualButton_Table.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 #include "core/Memory_Manager.h"
 #include "ds/Buffer_Async.h"
 #include "ds/DS_Map.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "platform/Achievement_Cache.h"
 #include "platform/File_SaveArea.h"
 

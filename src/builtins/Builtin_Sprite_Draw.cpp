@@ -16,6 +16,7 @@
 #include "resources/Background_Main.h"
 #include "resources/Sprite_Main.h"
 #include "world/Instance_Class.h"
+#include "world/Room_Draw.h"
 #include "world/Room_Main.h"
 
 #include <cmath>
@@ -25,13 +26,11 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-CInstance* s_drawingInstance = nullptr;
-
 // Marks the instance whose own sprite is drawn for the length of the draw.
 class DrawingInstanceScope {
 public:
-    explicit DrawingInstanceScope(CInstance* instance) { s_drawingInstance = instance; }
-    ~DrawingInstanceScope() { s_drawingInstance = nullptr; }
+    explicit DrawingInstanceScope(CInstance* instance) { Draw_SetDrawingInstance(instance); }
+    ~DrawingInstanceScope() { Draw_SetDrawingInstance(nullptr); }
     DrawingInstanceScope(const DrawingInstanceScope&) = delete;
     DrawingInstanceScope& operator=(const DrawingInstanceScope&) = delete;
 };
@@ -364,10 +363,6 @@ void Draw_RoomArea(float* width, float* height) {
     const CRunningRoom* room = Room_Current();
     *width = room != nullptr ? float(room->width) : 0.0f;
     *height = room != nullptr ? float(room->height) : 0.0f;
-}
-
-CInstance* Draw_DrawingInstance() {
-    return s_drawingInstance;
 }
 
 BuiltinImplList SpriteDraw_Builtins() {

@@ -2,7 +2,9 @@
 //
 // A marker site tests the one byte Profiler_Active and only then calls Profiler_Begin and, once
 // its work is done, Profiler_End: with the profiler off a marker costs that test. The profiler
-// itself (frames, the call tree, samples and the report) is net/Profiler.h; it defines these.
+// itself (frames, the call tree, samples and the report) is devtools/Profiler.h: it installs the
+// entries Profiler_Begin and Profiler_End call, and it is the only one that sets Profiler_Active,
+// so a marker site never calls in before they are installed.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,13 @@ void Profiler_Begin(uint32_t category, uint32_t id);
 void Profiler_End();
 // Profiler_End when Profiler_Active is set: for sites that leave their work early.
 void Profiler_EndMarker();
+
+// What Profiler_Begin and Profiler_End call (a null entry does nothing).
+struct ProfilerMarkerHooks {
+    void (*begin)(uint32_t category, uint32_t id);
+    void (*end)();
+};
+void Profiler_SetMarkerHooks(const ProfilerMarkerHooks& hooks);
 
 // Opens a marker for the scope when the profiler is active.
 class ProfilerMarkerScope {

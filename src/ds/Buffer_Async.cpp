@@ -4,7 +4,7 @@
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
 #include "core/Memory_Manager.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Table.h"
 #include "ds/Stream_FileAccess.h"

@@ -2,7 +2,7 @@
 
 #include "core/Support_Base64.h"
 #include "ds/Digest_Sha1.h"
-#include "platform/Platform_MachineId.h"
+#include "core/Platform_MachineId.h"
 
 #include <cstdint>
 #include <cstdio>

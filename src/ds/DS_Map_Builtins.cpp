@@ -6,7 +6,7 @@
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
 #include "core/Value_Convert.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "ds/DS_List.h"
 
 #include <iterator>

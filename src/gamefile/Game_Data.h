@@ -150,6 +150,5 @@ struct GameData {
     const ChunkRange* FindKept(const char* tag) const;
 };
 
-// Frees what the game data owns (the image when read from a file, the debug file, the link
-// record) and resets it to empty.
-void GameData_Free(GameData& data);
+// The process-wide game data of the running game.
+GameData& Game_Data();

@@ -1,6 +1,6 @@
 // The header chunk ("GEN8", "GEN7", "GENL"): which fields exist depends on the bytecode
 // version, and the room order follows the last field present.
-#include "gamefile/Chunk_Walker.h"
+#include "gamefile/Chunk_Readers.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // The variable and function chunks ("VARI", "FUNC") and the occurrence chains through which
 // their ids reach the bytecode.
-#include "gamefile/Chunk_Walker.h"
+#include "gamefile/Chunk_Readers.h"
 
 #include "core/Console_Output.h"
 

@@ -2,7 +2,7 @@
 // from a ds_map, and the completion routines that build the HTTP event's result map.
 #pragma once
 
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 
 #include <cstdint>
 #include <string>

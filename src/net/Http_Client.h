@@ -23,7 +23,7 @@
 // general request.
 #pragma once
 
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 
 #include <cstdint>
 #include <thread>

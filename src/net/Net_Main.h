@@ -1,7 +1,7 @@
 // The networking subsystem as the program starts and stops it.
 #pragma once
 
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 #include "net/Net_Table.h"
 
 #include "core/Support_Timer.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "net/Net_Linger.h"
 #include "net/Net_Reliable.h"
 #include "net/Net_Server.h"

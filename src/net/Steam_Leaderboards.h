@@ -1,7 +1,7 @@
 // The leaderboard half of the stats module (Steam_UserStats.h states its behaviour).
 #pragma once
 
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 
 #include <cstdint>
 

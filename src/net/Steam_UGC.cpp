@@ -5,7 +5,7 @@
 #include "core/Console_Output.h"
 #include "ds/DS_List.h"
 #include "ds/DS_Map.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "net/Steam_Binding.h"
 #include "net/Steam_Callbacks.h"
 #include "net/Steam_Text.h"

@@ -3,6 +3,7 @@
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/Image_Table.h"
+#include "particles/Particle_Draw.h"
 #include "particles/Particle_System.h"
 #include "particles/Particle_Type.h"
 
@@ -71,6 +72,8 @@ STexture* ParticleShapes_Texture(int32_t shape) {
 void Particle_Init() {
     ParticleType_FreeAll();
     ParticleSystem_FreeAll();
+    Room_SetParticleDrawing({ParticleSystem_MaxDepth, ParticleSystem_NextDepthBelow, ParticleSystem_DrawAtDepth,
+                             ParticleSystem_DrawIfAutomatic});
 }
 
 void Particle_FreeAll() {

@@ -23,7 +23,8 @@ void ParticleShapes_CreateTextures();
 TPageEntry* ParticleShapes_Image(int32_t shape);
 STexture* ParticleShapes_Texture(int32_t shape);
 
-// Start-up of every pass: frees whatever types and systems the tables hold.
+// Start-up of every pass: frees whatever types and systems the tables hold, and installs the
+// systems' drawing in the room drawing pass.
 void Particle_Init();
 // Shutdown: every system's particles and emitters, the types, the systems, then the shape
 // textures and images.

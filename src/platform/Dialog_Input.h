@@ -10,7 +10,7 @@
 // behind it moves on.
 #pragma once
 
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 
 #include <cstdint>
 #include <string>

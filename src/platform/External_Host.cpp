@@ -2,7 +2,7 @@
 
 #include "ds/Buffer_Async.h"
 #include "ds/DS_Map.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 
 #include <mutex>
 

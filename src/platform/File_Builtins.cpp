@@ -2,7 +2,7 @@
 #include "platform/File_Builtins.h"
 
 #include "ds/Buffer_Async.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 
 void File_ResetTables() {
     FileBin_ResetTable();

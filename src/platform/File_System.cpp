@@ -124,6 +124,13 @@ std::string Directory_GetCurrent() {
     return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string();
 }
 
+std::string File_ExecutablePath() {
+    char buffer[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) return std::string();
+    return std::string(buffer, static_cast<size_t>(length));
+}
+
 bool File_Exists(const char* path) {
     struct stat info {};
     return path != nullptr && ::stat(path, &info) == 0 && S_ISREG(info.st_mode);

@@ -30,6 +30,8 @@ bool Path_IsDotEntry(const char* name);
 
 // The current folder, or "" when it cannot be read.
 std::string Directory_GetCurrent();
+// The running executable's path (UTF-8), or "" when it cannot be read.
+std::string File_ExecutablePath();
 // A plain file (not a folder or a device).
 bool File_Exists(const char* path);
 bool Directory_Exists(const char* path);

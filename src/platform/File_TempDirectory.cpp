@@ -1,7 +1,6 @@
 #include "platform/File_TempDirectory.h"
 
 #include "platform/File_System.h"
-#include "world/Variable_Global_BuiltIn.h"
 
 #include <cstdlib>
 #include <vector>
@@ -33,7 +32,6 @@ void TempDirectory_Init() {
         s_folder = shared + "/";
         s_ours = false;
     }
-    Variable_GlobalState().temp_directory = s_folder;
 }
 
 const std::string& TempDirectory_Get() {

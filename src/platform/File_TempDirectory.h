@@ -5,7 +5,7 @@
 
 #include <string>
 
-// Makes the folder (a previous one of this run is deleted first) and sets `temp_directory`.
+// Makes the folder (a previous one of this run is deleted first); `temp_directory` reads it.
 // When no folder can be made, the shared folder itself is handed out and nothing is deleted.
 void TempDirectory_Init();
 // The folder with a trailing "/" ("" before TempDirectory_Init).

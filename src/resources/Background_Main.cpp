@@ -2,7 +2,7 @@
 #include "resources/Background_Main.h"
 
 #include "core/Console_Output.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "resources/Resource_Chunk.h"
 #include "resources/Resource_Files.h"
 #include "resources/Resource_Table.h"

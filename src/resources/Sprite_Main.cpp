@@ -6,7 +6,7 @@
 #include "resources/Sprite_Skeleton.h"
 
 #include "core/Console_Output.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "platform/File_System.h"
 #include "resources/Sprite_Load.h"
 

@@ -4,7 +4,7 @@
 // shape's fill triangles.
 #include "resources/Sprite_Class.h"
 
-#include "builtins/Builtin_Geometry.h"
+#include "gfx/Math_Geometry.h"
 #include "core/Console_Output.h"
 #include "gfx/GR_TPage.h"
 #include "resources/Resource_Files.h"

@@ -24,6 +24,7 @@
 #include "script/JS_Object.h"
 #include "script/JS_Property.h"
 #include "script/JS_Standard.h"
+#include "world/Instance_Class.h"
 
 #include <optional>
 #include <string>
@@ -370,6 +371,7 @@ void JS_SetScriptObjectMode(bool on) {
         JSON_SetObjectConverter(&JSON_FromObject);
         Variable_SetGlobalAccessorHooks({GlobalAccessorGet, GlobalAccessorSet});
         Variable_SetGlobalFunctionHook(&GlobalFunction);
+        Instance_SetScriptObjectSetUp(&JS_SetUpInstance);
         return;
     }
     VM_SetScriptObjectLibrary(nullptr);
@@ -381,6 +383,7 @@ void JS_SetScriptObjectMode(bool on) {
     JSON_SetObjectConverter(nullptr);
     Variable_SetGlobalAccessorHooks({nullptr, nullptr});
     Variable_SetGlobalFunctionHook(nullptr);
+    Instance_SetScriptObjectSetUp(nullptr);
 }
 
 bool JS_LibraryInstalled() { return s_installed; }

@@ -1,8 +1,7 @@
 #include "skeleton/Skeleton_Host.h"
 
-#include "builtins/Builtin_Direct_Draw.h"
 #include "core/Support_Timer.h"
-#include "resources/Room_Draw.h"
+#include "world/Room_Draw.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"

@@ -32,7 +32,7 @@ const FrameDiagnostics& Frame_Diagnostics();
 // Profiler_Active.
 bool Frame_Profiling();
 
-// The debug overlay's mode word (net/Debug_Overlay.h): the value 2 shows the timing bars and the
+// The debug overlay's mode word (devtools/Debug_Overlay.h): the value 2 shows the timing bars and the
 // frame rate ("-debug", show_debug_overlay), 1 the panel, 8 the extended panel, 0x10 the audio
 // source display ("-audiodebug", audio_debug), 0x20 the sync-group display.
 constexpr int32_t FRAME_DEBUG_OVERLAY = 2;

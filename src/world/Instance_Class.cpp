@@ -1,6 +1,5 @@
 // Construction, object filing, object change and destruction of instances, and the
 // process-wide instance records (stamp counter, destroy counter, settings).
-#include "script/JS_Object.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Skeleton.h"
 
@@ -16,6 +15,7 @@ uint64_t g_stampCounter = 0;
 int32_t g_destroyCounter = 0;
 int32_t g_slotCount = 0;
 bool g_version2 = false;
+void (*g_scriptObjectSetUp)(ZOObjectBase* instance) = nullptr;
 IInstanceObjects* g_objects = Instance_ObjectTableView();
 
 // Objects are looked up through the installed table only; none installed means none exist.
@@ -151,7 +151,7 @@ CInstance::CInstance(float nx, float ny, int32_t newId, int32_t objectIndex, boo
     if (m_registryIndex < 0) ObjectRegistry_Add(this);
     // Script-object mode: an instance is an ordinary script object whose built-in variables are
     // accessor properties.
-    if (ObjectBase_ScriptObjectMode()) JS_SetUpInstance(this);
+    if (ObjectBase_ScriptObjectMode() && g_scriptObjectSetUp != nullptr) g_scriptObjectSetUp(this);
     m_objectKind = OBJECT_KIND_INSTANCE;
 }
 
@@ -263,6 +263,8 @@ int32_t Instance_SlotCount() { return g_slotCount > 0 ? g_slotCount : Variable_I
 
 void Instance_SetVersion2Mode(bool on) { g_version2 = on; }
 bool Instance_Version2Mode() { return g_version2; }
+
+void Instance_SetScriptObjectSetUp(void (*setUp)(ZOObjectBase* instance)) { g_scriptObjectSetUp = setUp; }
 
 void Instance_ResetGlobals() {
     InstanceHash_Clear();

@@ -344,6 +344,9 @@ int32_t Instance_SlotCount();
 // Version-2 mode: depth changes and deactivation act through layers.
 void Instance_SetVersion2Mode(bool on);
 bool Instance_Version2Mode();
+// Makes a new instance a script object (its built-in variables as accessor properties) while
+// script-object mode is on; the script-object library installs it with that mode (null: none).
+void Instance_SetScriptObjectSetUp(void (*setUp)(ZOObjectBase* instance));
 // Told of every CInstance::SetDeactivated (the layer system keeps the elements of deactivated
 // instances behind the active ones); null for none.
 void Instance_SetActivationChangedHook(void (*hook)(CInstance* instance));

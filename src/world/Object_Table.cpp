@@ -1,7 +1,7 @@
 #include "world/Object_Table.h"
 
 #include "core/Console_Output.h"
-#include "gamefile/Chunk_Walker.h"
+#include "gamefile/Chunk_Readers.h"
 #include "gamefile/Game_Data.h"
 
 #include <cstdio>

@@ -12,7 +12,6 @@
 #include "world/Frame_Diagnostics.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Objects.h"
-#include "app/Main_Startup.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
 #include "world/Room_Table.h"
@@ -603,7 +602,9 @@ double Run_Frame() {
         // draws for itself.
         const bool present = Event_NewRoom() < 0 && Step_AutomaticDraw();
         if (s_frameHooks.end != nullptr) s_frameHooks.end(present);
-        if (Main_IsSwitchPending()) Event_SetNewRoom(RUN_CODE_END_FATAL);
+        if (s_services.switchPending != nullptr && s_services.switchPending()) {
+            Event_SetNewRoom(RUN_CODE_END_FATAL);
+        }
 
         const int32_t code = Event_NewRoom();
         if (code == RUN_CODE_END_GAME || code == RUN_CODE_END_FATAL) {

@@ -40,6 +40,8 @@ constexpr int32_t RUN_DEBUG_TAG_ROOM_SWITCH = 2;
 struct RunServices {
     // The window's message pump (entering the main loop).
     void (*pumpMessages)();
+    // A switch to another game is pending: the frame ends the run with RUN_CODE_END_FATAL.
+    bool (*switchPending)();
     // Debugger link.
     bool (*debuggerAwaited)(); // null: no connection is awaited
     void (*debuggerTick)();

@@ -2,7 +2,7 @@
 // check, the finished asynchronous buffer saves and loads, then the walk of the pending request
 // list. Every asynchronous event is performed here, on the main thread, with async_load naming
 // the event's result map while it runs and -1 otherwise.
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "ds/Buffer_Async.h"
 #include "world/Event_Dispatch.h"
 #include "world/Step_Internal.h"

@@ -5,7 +5,7 @@
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Objects.h"
-#include "gamefile/Game_Load.h"
+#include "gamefile/Game_Data.h"
 #include "gamefile/Game_Options.h"
 #include "world/Room_Main.h"
 #include "world/Run_Main.h"
@@ -64,7 +64,7 @@ bool FreezesWhileInactive() {
 }
 
 // The drawing stage: the graphics layer's room drawing when installed, else the draw events.
-void DrawRoom() {
+void DrawStage() {
     if (s_hooks.drawRoom != nullptr) {
         s_hooks.drawRoom();
     } else {
@@ -337,7 +337,7 @@ void DoAStep() {
     BarBegin(STEP_BAR_DRAW);
     room->RemoveMarkedInstances();
     if (s_automaticDraw) {
-        DrawRoom();
+        DrawStage();
         UpdateActiveLists();
     }
     BarEnd();

@@ -1,6 +1,6 @@
 #include "world/Timeline_Table.h"
 
-#include "gamefile/Chunk_Walker.h"
+#include "gamefile/Chunk_Readers.h"
 #include "gamefile/Game_Data.h"
 
 #include <cstdio>

@@ -77,6 +77,8 @@ struct GlobalVariableHooks {
     bool (*argumentRelative)();
     // Registers the platform's os_ and browser_ variables after the globals (null: none).
     void (*registerPlatform)();
+    // The running game's save area, which game_save_id reads (null: "").
+    std::string (*saveId)();
 };
 
 struct GlobalVariableState {
@@ -99,7 +101,6 @@ struct GlobalVariableState {
     std::string project_name;
     std::string working_directory;
     bool working_directory_made = false;
-    std::string temp_directory;
     int32_t application_surface = -1;
     // Kept by the frame loop.
     int32_t fps = 0;

@@ -5,7 +5,8 @@
 #include "core/Function_Args.h"
 #include "core/Support_Timer.h"
 #include "world/Event_Dispatch.h"
-#include "app/Main_Paths.h"
+#include "platform/File_System.h"
+#include "platform/File_TempDirectory.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Global_Tables.h"
 
@@ -99,11 +100,14 @@ bool SetString(RValue& out, const std::string& text) {
 bool GetGameGuid(ZOObjectBase*, int32_t, RValue& out) { return SetString(out, ""); }
 bool GetDisplayName(ZOObjectBase*, int32_t, RValue& out) { return SetString(out, State().display_name); }
 bool GetProjectName(ZOObjectBase*, int32_t, RValue& out) { return SetString(out, State().project_name); }
-bool GetSaveId(ZOObjectBase*, int32_t, RValue& out) { return SetString(out, Main_GetSavePrefix()); }
+bool GetSaveId(ZOObjectBase*, int32_t, RValue& out) {
+    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    return SetString(out, hooks.saveId != nullptr ? hooks.saveId() : std::string());
+}
 bool GetWorkingDirectory(ZOObjectBase*, int32_t, RValue& out) { return SetString(out, State().working_directory); }
-bool GetTempDirectory(ZOObjectBase*, int32_t, RValue& out) { return SetString(out, State().temp_directory); }
+bool GetTempDirectory(ZOObjectBase*, int32_t, RValue& out) { return SetString(out, TempDirectory_Get()); }
 bool GetProgramDirectory(ZOObjectBase*, int32_t, RValue& out) {
-    return SetString(out, Variable_Global_ProgramDirectory(Main_GetExecutablePath()));
+    return SetString(out, Variable_Global_ProgramDirectory(File_ExecutablePath()));
 }
 
 bool GetFpsReal(ZOObjectBase*, int32_t, RValue& out) {

@@ -8,8 +8,8 @@
 #include "app/Main_Services.h"
 #include "audio/Audio_Device.h"
 #include "audio/Audio_Main.h"
-#include "gamefile/Game_Load.h"
-#include "gamefile/Game_Prepare.h"
+#include "load/Game_Load.h"
+#include "load/Game_Prepare.h"
 #include "platform/File_SaveArea.h"
 #include "world/Run_Main.h"
 

@@ -26,7 +26,7 @@
 #include "gfx/GR_Texture.h"
 #include "gfx/Window_Main.h"
 #include "gfx/device/recording/Recording_Device.h"
-#include "resources/AppSurface_Main.h"
+#include "world/AppSurface_Main.h"
 #include "support/Builtin_ListCaller.h"
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"

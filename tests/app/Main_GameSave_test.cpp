@@ -7,8 +7,8 @@
 #include "app/Main_World.h"
 #include "ds/Buffer_Table.h"
 #include "ds/Buffer_Object.h"
-#include "platform/VirtualButton_Table.h"
-#include "resources/Camera_Class.h"
+#include "input/VirtualButton_Table.h"
+#include "world/Camera_Class.h"
 #include "world/Game_Save.h"
 
 #include <cstdio>

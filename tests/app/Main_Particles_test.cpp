@@ -4,7 +4,7 @@
 #include "app/Main_Views.h"
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_TPage.h"
-#include "resources/Room_Draw.h"
+#include "world/Room_Draw.h"
 #include "world/Room_Main.h"
 #include "app/Main_Services.h"
 #include "gfx/GR_Batch.h"

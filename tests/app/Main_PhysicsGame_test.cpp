@@ -17,7 +17,7 @@
 #include "world/Instance_Class.h"
 #include "world/Room_Main.h"
 #include "gamefile/Game_Data.h"
-#include "gamefile/Game_Load.h"
+#include "load/Game_Load.h"
 #include "physics/Physics_Instance.h"
 #include "support/Console_Capture.h"
 #include "world/Run_Main.h"

@@ -16,10 +16,10 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "physics/MotionPlanning_Grid.h"
 #include "platform/Dialog_Backend.h"
-#include "platform/Input_Services.h"
+#include "input/Input_Services.h"
 #include "platform/Platform_Hooks.h"
 #include "support/Child_Process.h"
 #include "world/Frame_Diagnostics.h"
@@ -76,8 +76,9 @@ std::vector<MainWiring_Entry> MainWiring_StepHooks() {
 
 std::vector<MainWiring_Entry> MainWiring_RunServices() {
     const RunServices& h = Run_Services();
-    static_assert(sizeof(RunServices) == 28 * sizeof(void*), "list every RunServices field here");
+    static_assert(sizeof(RunServices) == 29 * sizeof(void*), "list every RunServices field here");
     return {MAIN_WIRING_FIELD("run", h, pumpMessages),
+            MAIN_WIRING_FIELD("run", h, switchPending),
             MAIN_WIRING_FIELD("run", h, debuggerAwaited),
             MAIN_WIRING_FIELD("run", h, debuggerTick),
             MAIN_WIRING_FIELD("run", h, debuggerAddTag),
@@ -143,7 +144,7 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
     };
     {
         const GlobalVariableHooks& h = Variable_Global_Hooks();
-        static_assert(sizeof(GlobalVariableHooks) == 29 * sizeof(void*), "list every field here");
+        static_assert(sizeof(GlobalVariableHooks) == 30 * sizeof(void*), "list every field here");
         add({MAIN_WIRING_FIELD("globals", h, currentRoom),        MAIN_WIRING_FIELD("globals", h, roomIndex),
              MAIN_WIRING_FIELD("globals", h, roomGoto),           MAIN_WIRING_FIELD("globals", h, roomFirst),
              MAIN_WIRING_FIELD("globals", h, roomLast),           MAIN_WIRING_FIELD("globals", h, gameSpeedActive),
@@ -158,7 +159,7 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
              MAIN_WIRING_FIELD("globals", h, lastChar),           MAIN_WIRING_FIELD("globals", h, setLastChar),
              MAIN_WIRING_FIELD("globals", h, keyboardString),     MAIN_WIRING_FIELD("globals", h, setKeyboardString),
              MAIN_WIRING_FIELD("globals", h, currentTime),        MAIN_WIRING_FIELD("globals", h, argumentRelative),
-             MAIN_WIRING_FIELD("globals", h, registerPlatform)});
+             MAIN_WIRING_FIELD("globals", h, registerPlatform),   MAIN_WIRING_FIELD("globals", h, saveId)});
     }
     {
         const InputServices& h = Input_Services();

@@ -4,7 +4,7 @@
 // answer's event arrives.
 #include "app/Main_Network.h"
 #include "app/Main_Services.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "net/Net_Functions.h"
 #include "net/Net_Socket.h"
 #include "net/Net_Table.h"

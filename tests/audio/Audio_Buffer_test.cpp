@@ -7,7 +7,7 @@
 #include "audio/Audio_OggAudio.h"
 #include "audio/Audio_Queue.h"
 #include "ds/Buffer_Table.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 
 #include <AL/al.h>
 

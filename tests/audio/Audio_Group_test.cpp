@@ -4,7 +4,7 @@
 #include "audio/Audio_TestSupport.h"
 
 #include "audio/Audio_Group.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 
 #include <AL/al.h>
 

@@ -6,7 +6,7 @@
 #include "audio/Audio_Record.h"
 #include "ds/Buffer_Table.h"
 #include "ds/DS_Map.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 
 #include <AL/al.h>
 

@@ -6,7 +6,7 @@
 #include "audio/Sound_Hardware.h"
 #include "audio/Sound_Legacy.h"
 #include "ds/DS_Map.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "platform/File_SaveArea.h"
 #include "support/Scratch_Folder.h"
 #include "world/Frame_Diagnostics.h"

@@ -2,8 +2,6 @@
 // edge, and the 0 / 1 / 2 codes of the rectangle tests.
 #include "builtins/Builtin_TestSupport.h"
 
-#include "builtins/Builtin_Geometry.h"
-
 using Geometry = BuiltinTest;
 
 TEST_F(Geometry, Table) {
@@ -39,10 +37,4 @@ TEST_F(Geometry, Table) {
     EXPECT_TRUE(errors.Messages().empty());
     call("point_in_circle", {S("1"), N(0), N(0), N(0), N(1)});
     EXPECT_EQ(errors.Only(), "point_in_circle argument 1 incorrect type (string) expecting a Number (ZOGF)");
-}
-
-TEST_F(Geometry, SharedTriangleRule) {
-    EXPECT_TRUE(PointInTriangle(0.25f, 0.25f, 0, 0, 1, 0, 0, 1));
-    EXPECT_FALSE(PointInTriangle(0.5f, 0.5f, 0, 0, 1, 0, 0, 1));
-    EXPECT_TRUE(PointInTriangle(0.25f, 0.25f, 0, 0, 0, 1, 1, 0)); // either winding
 }

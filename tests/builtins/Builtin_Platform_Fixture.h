@@ -7,10 +7,10 @@
 #include "core/Function_Table.h"
 #include "core/VM_Call.h"
 #include "core/Value_TestSupport.h"
-#include "platform/Dialog_Builtins.h"
+#include "builtins/Builtin_Dialog.h"
 #include "platform/File_Builtins.h"
 #include "platform/File_TestFolders.h"
-#include "platform/HighScore_Builtins.h"
+#include "builtins/Builtin_HighScore.h"
 #include "support/Console_Capture.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "Draw_TestSupport.h"
 
 #include "builtins/Builtin_Direct_Draw.h"
-#include "resources/AppSurface_Main.h"
+#include "world/AppSurface_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"

@@ -13,7 +13,7 @@
 #include "core/Support_Timer.h"
 #include "core/Value_TestSupport.h"
 #include "core/Variable_Global.h"
-#include "gamefile/Game_Load.h"
+#include "load/Game_Load.h"
 #include "resources/Sprite_Main.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"

@@ -4,7 +4,7 @@
 #include "builtins/Builtin_Action.h"
 #include "builtins/Builtin_Math.h"
 #include "builtins/Builtin_Resource.h"
-#include "builtins/Builtin_Screen.h"
+#include "gfx/GR_ScreenSave.h"
 #include "builtins/Builtin_World.h"
 
 #include <gtest/gtest.h>

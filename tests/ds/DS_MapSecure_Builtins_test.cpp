@@ -6,7 +6,7 @@
 #include "ds/DS_Json.h"
 #include "ds/DS_Builtins_Fixture.h"
 #include "ds/Stream_FileAccess.h"
-#include "platform/Platform_MachineId.h"
+#include "core/Platform_MachineId.h"
 
 #include <cstring>
 #include <map>

@@ -2,7 +2,7 @@
 // host operations that go through them, and the asynchronous result maps.
 #include "DS_Builtins_Fixture.h"
 
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 
 #include <map>
 

@@ -6,7 +6,7 @@
 #include "core/Function_Table.h"
 #include "core/Support_Random.h"
 #include "core/Variable_Slots.h"
-#include "platform/Input_State.h"
+#include "input/Input_State.h"
 #include "world/Instance_Class.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "Game_Assets.h"
 #include "core/Memory_Manager.h"
 #include "gamefile/Game_Data.h"
-#include "gamefile/Game_Load.h"
+#include "load/Game_Load.h"
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Main.h"
 #include "support/GameFile_Fixture.h"

@@ -10,7 +10,7 @@
 #include "gfx/GR_Primitive.h"
 #include "gfx/GR_Text.h"
 #include "gfx/Image_Table.h"
-#include "net/Debug_Overlay.h"
+#include "devtools/Debug_Overlay.h"
 #include "support/Gfx_Golden.h"
 #include "world/Frame_Diagnostics.h"
 

@@ -8,7 +8,7 @@
 
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_TPage.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "net/Http_Client.h"
 #include "net/Net_Main.h"
 #include "resources/Background_Main.h"

@@ -8,7 +8,7 @@
 #include "support/Console_Capture.h"
 #include "support/Http_TestServer.h"
 
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "net/Http_Client.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "particles/Particle_TestSupport.h"
 
 #include "gfx/Colour_Convert.h"
-#include "net/Profiler.h"
+#include "devtools/Profiler.h"
 #include "world/Frame_Diagnostics.h"
 #include "world/Step_Main.h"
 

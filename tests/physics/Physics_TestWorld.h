@@ -12,7 +12,7 @@
 #include "core/Object_Base.h"
 #include "core/Value_TestSupport.h"
 #include "core/Variable_Global.h"
-#include "gamefile/Game_Load.h"
+#include "load/Game_Load.h"
 #include "physics/PhysicsFixture_Class.h"
 #include "physics/PhysicsJoint_Class.h"
 #include "physics/PhysicsObject_Class.h"

@@ -6,7 +6,7 @@
 #include "core/Value_TestSupport.h"
 #include "ds/Buffer_Async.h"
 #include "ds/DS_Map.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "support/Console_Capture.h"
 
 #include <cmath>

@@ -4,7 +4,6 @@
 #include "platform/File_TestFolders.h"
 #include "platform/Platform_Hooks.h"
 #include "platform/Shell_Process.h"
-#include "world/Variable_Global_BuiltIn.h"
 
 #include <sys/stat.h>
 
@@ -122,7 +121,6 @@ TEST_F(Folders, TheTemporaryFolderIsOursAndOnlyItIsDeleted) {
     const std::string folder = TempDirectory_Get();
     EXPECT_EQ(folder.rfind(root + "/runner_", 0), 0u) << folder;
     EXPECT_EQ(folder.back(), '/');
-    EXPECT_EQ(Variable_GlobalState().temp_directory, folder);
     Put(folder + "made/by/game.tmp", "x");
     TempDirectory_Delete();
     EXPECT_FALSE(Exists(folder));

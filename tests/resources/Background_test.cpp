@@ -9,7 +9,7 @@
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Texture.h"
 #include "imageseeds/ImageSeeds_Encoders.h"
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "resources/Background_Main.h"
 #include "support/Console_Capture.h"
 #include "support/Gfx_Test_Support.h"

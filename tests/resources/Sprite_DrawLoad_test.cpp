@@ -11,8 +11,8 @@
 #include "gfx/device/recording/Recording_Device.h"
 #include "resources/Sprite_Main.h"
 #include "support/Console_Capture.h"
-#include "gamefile/Chunk_Walker.h"
-#include "gamefile/Game_Load.h"
+#include "load/Chunk_Walker.h"
+#include "load/Game_Load.h"
 
 #include <gtest/gtest.h>
 

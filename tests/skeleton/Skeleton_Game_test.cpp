@@ -7,7 +7,7 @@
 #include "core/Support_Timer.h"
 #include "ds/DS_Map.h"
 #include "gamefile/GameFile_Sprites.h"
-#include "gamefile/Game_Load.h"
+#include "load/Game_Load.h"
 #include "gfx/GR_TPage.h"
 #include "resources/Sprite_Draw.h"
 #include "resources/Sprite_Main.h"

@@ -3,7 +3,7 @@
 // record of which maps were destroyed.
 #pragma once
 
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 
 #include <cstdio>
 #include <map>

@@ -2,7 +2,8 @@
 #pragma once
 
 #include "gamefile/GameFile_Writer.h"
-#include "gamefile/Chunk_Walker.h"
+#include "load/Chunk_Walker.h"
+#include "load/Game_Load.h"
 #include "gamefile/Game_Data.h"
 
 #include <cstdint>

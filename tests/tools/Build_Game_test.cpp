@@ -5,7 +5,8 @@
 #include "Build_Pages.h"
 #include "Build_Synth.h"
 #include "gamefile/Chunk_Records.h"
-#include "gamefile/Chunk_Walker.h"
+#include "load/Chunk_Walker.h"
+#include "load/Game_Load.h"
 #include "gamefile/Game_Data.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "Step_TestGame.h"
 #include "support/Async_FakeMaps.h"
 
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "ds/Buffer_Async.h"
 #include "ds/Buffer_Table.h"
 

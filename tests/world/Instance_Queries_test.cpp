@@ -18,7 +18,7 @@ namespace {
 
 // The collision test table with parents taken into account for the with-descendants lists,
 // and event code that can act (not only log).
-class FamilyTable : public TestObjectTable {
+class QueriesFamilyTable : public TestObjectTable {
 public:
     std::map<int32_t, std::function<void(CInstance*)>> actions;  // by code (object * 100 + type)
 
@@ -114,7 +114,7 @@ protected:
         return search.found;
     }
 
-    FamilyTable family;
+    QueriesFamilyTable family;
     CRunningRoom* room = nullptr;
     int32_t block = -1;
     int32_t half = -1;

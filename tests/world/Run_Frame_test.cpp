@@ -11,7 +11,7 @@
 #include "core/Support_Timer.h"
 #include "world/Event_Dispatch.h"
 #include "world/Frame_Diagnostics.h"
-#include "net/Profiler.h"
+#include "devtools/Profiler.h"
 #include "world/Instance_Class.h"
 #include "app/Main_Startup.h"
 #include "world/Object_Class.h"
@@ -387,6 +387,8 @@ bool g_extensionsFinalise = true;
 RunServices RecordingServices() {
     RunServices s{};
     s.pumpMessages = [] { Svc("pumpMessages"); };
+    // The program's pending game switch, as the program installs it.
+    s.switchPending = Main_IsSwitchPending;
     s.debuggerAwaited = [] { return g_awaitDebugger; };
     s.debuggerTick = [] { Svc("debuggerTick"); };
     s.debuggerAddTag = [](int32_t kind, const char* text) { Svc("debuggerAddTag " + std::to_string(kind) + " " + text); };

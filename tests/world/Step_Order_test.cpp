@@ -3,10 +3,10 @@
 // window is inactive; the scrolling stage and the profiler markers.
 #include "Step_TestGame.h"
 
-#include "net/Async_Requests.h"
+#include "ds/Async_Requests.h"
 #include "world/Frame_Diagnostics.h"
-#include "net/Profiler.h"
-#include "gamefile/Game_Load.h"
+#include "devtools/Profiler.h"
+#include "load/Game_Load.h"
 #include "gamefile/Game_Options.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The room, score, lives and health, caption, error, input, folder and clock variables.
 #include "core/Memory_Manager.h"
 #include "core/Support_Timer.h"
+#include "platform/File_TempDirectory.h"
 #include "support/Console_Capture.h"
 #include "world/Event_Dispatch.h"
 #include "world/Room_Table.h"
@@ -352,6 +353,24 @@ TEST_F(GlobalFolders, WorkingDirectoryIsMadeOnceFromTheLastSeparator) {
         Run_InitWorkingDirectory("/elsewhere/game.win");
         EXPECT_EQ(GetText("working_directory"), c.directory);
     }
+}
+
+// temp_directory reads the folder the runner made for this run.
+TEST_F(GlobalFolders, TempDirectoryIsTheRunsOwnFolder) {
+    TempDirectory_Init();
+    const std::string folder = TempDirectory_Get();
+    EXPECT_FALSE(folder.empty());
+    EXPECT_EQ(GetText("temp_directory"), folder);
+    TempDirectory_Delete();
+}
+
+// game_save_id reads the save area the program names; without a program there is none.
+TEST_F(GlobalFolders, GameSaveIdIsTheSaveAreaTheProgramNames) {
+    EXPECT_EQ(GetText("game_save_id"), "");
+    GlobalVariableHooks hooks = Variable_Global_Hooks();
+    hooks.saveId = [] { return std::string("/data/Shrine/"); };
+    Variable_Global_SetHooks(hooks);
+    EXPECT_EQ(GetText("game_save_id"), "/data/Shrine/");
 }
 
 TEST_F(GlobalFolders, ProgramDirectoryDropsTheTrailingSeparator) {

@@ -1,0 +1,179 @@
+#include "gamefile/Chunk_Readers.h"
+
+#include "core/Console_Output.h"
+#include "core/vm/VM_Opcodes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+// Offsets of a list chunk {count, count offsets}, the count checked against the chunk.
+bool ReadList(GameData& data, const ChunkRange& chunk, std::vector<uint32_t>* offsets) {
+    GameImage image = data.Image();
+    uint32_t count;
+    if (chunk.length < 4 || !image.U32(chunk.offset, &count)) return Chunk_Fail(data, chunk.tag, "too short for its count");
+    if (count > (chunk.length - 4) / 4) {
+        return Chunk_Fail(data, chunk.tag, "count " + std::to_string(count) + " runs past the chunk");
+    }
+    offsets->resize(count);
+    for (uint32_t i = 0; i < count; ++i) image.U32(chunk.offset + 4ull + 4ull * i, &(*offsets)[i]);
+    return true;
+}
+
+}  // namespace
+
+bool Chunk_Fail(GameData& data, const char* tag, const std::string& detail) {
+    if (data.error.empty()) data.error = std::string(tag) + " chunk: " + detail;
+    g_ErrorConsole->Output("Game file error in chunk %s: %s\n", tag, detail.c_str());
+    return false;
+}
+
+bool Game_CheckContainer(const uint8_t* image, size_t size, std::string* error) {
+    if (image == nullptr || size < 8) {
+        *error = "the file is too short to be a game file";
+        return false;
+    }
+    if (std::memcmp(image, "FORM", 4) != 0 && std::memcmp(image, "MROF", 4) != 0) {
+        *error = "the file does not begin with FORM";
+        return false;
+    }
+    uint32_t length;
+    GameImage(const_cast<uint8_t*>(image), size).U32(4, &length);
+    if (length != size - 8) {
+        *error = "its length field " + std::to_string(length) + " does not match the file size " +
+                 std::to_string(size);
+        return false;
+    }
+    return true;
+}
+
+bool STRG_Load(GameData& data, const ChunkRange& chunk) {
+    std::vector<uint32_t> records;
+    if (!ReadList(data, chunk, &records)) return false;
+    GameImage image = data.Image();
+    data.strings.assign(records.size(), nullptr);
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i] == 0) continue;
+        uint32_t length;
+        uint64_t text = records[i] + 4ull;
+        if (!image.U32(records[i], &length) || !image.Contains(text, length + 1ull) ||
+            data.image[text + length] != 0) {
+            return Chunk_Fail(data, chunk.tag, "string " + std::to_string(i) + " lies outside the image");
+        }
+        data.strings[i] = reinterpret_cast<const char*>(data.image + text);
+    }
+    return true;
+}
+
+bool CODE_Load(GameData& data, const ChunkRange& chunk) {
+    std::vector<uint32_t> records;
+    if (!ReadList(data, chunk, &records)) return false;
+    GameImage image = data.Image();
+    const bool new_format = data.header.NewFormats();
+    data.code.assign(records.size(), CodeEntry());
+    for (size_t i = 0; i < records.size(); ++i) {
+        uint32_t at = records[i];
+        if (at == 0) continue;
+        CodeEntry& entry = data.code[i];
+        entry.record = at;
+        uint32_t name;
+        std::string which = "code entry " + std::to_string(i);
+        if (!image.Contains(at, new_format ? 20 : 8)) return Chunk_Fail(data, chunk.tag, which + " lies outside the image");
+        image.U32(at, &name);
+        image.U32(at + 4ull, &entry.length);
+        if (!image.Text(name, &entry.name)) return Chunk_Fail(data, chunk.tag, which + " has a name outside the image");
+        uint64_t bytecode = at + 8ull;
+        if (new_format) {
+            int32_t relative;
+            image.U16(at + 8ull, &entry.locals);
+            image.U16(at + 10ull, &entry.arguments);
+            image.I32(at + 12ull, &relative);
+            image.U32(at + 16ull, &entry.block_offset);
+            int64_t start = static_cast<int64_t>(at) + 12 + relative;
+            if (start < 0) return Chunk_Fail(data, chunk.tag, which + " has its bytecode before the image");
+            bytecode = static_cast<uint64_t>(start);
+            if (entry.block_offset > entry.length) {
+                return Chunk_Fail(data, chunk.tag, which + " starts past the end of its block");
+            }
+        }
+        if (!image.Contains(bytecode, entry.length)) {
+            return Chunk_Fail(data, chunk.tag, which + " has bytecode outside the image");
+        }
+        entry.bytecode = static_cast<uint32_t>(bytecode);
+        // Code of the older opcode numbering is converted to the runner's in place, once.
+        if (!new_format) Code_RemapOpcodes(data.image + entry.bytecode, entry.length);
+    }
+    data.has_code = true;
+    return true;
+}
+
+bool TPAG_Load(GameData& data, const ChunkRange& chunk) {
+    std::vector<uint32_t> entries;
+    if (!ReadList(data, chunk, &entries)) return false;
+    GameImage image = data.Image();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i] != 0 && !image.Contains(entries[i], 22)) {
+            return Chunk_Fail(data, chunk.tag, "entry " + std::to_string(i) + " lies outside the image");
+        }
+    }
+    data.page_entries = std::move(entries);
+    data.kept.push_back(chunk);
+    if (data.has_pages) Texture_RewritePageEntries(data);
+    return true;
+}
+
+bool Texture_LoadPages(GameData& data, const ChunkRange& chunk) {
+    std::vector<uint32_t> records;
+    if (!ReadList(data, chunk, &records)) return false;
+    GameImage image = data.Image();
+    const bool version2 = data.header.Version2Mode();
+    data.pages.assign(records.size(), TexturePageRecord());
+    // Pages over the same image bytes would be the same pixels: they share the first one's
+    // texture, so that a list naming one image many times does not decode and keep it as often.
+    std::unordered_map<uint32_t, int32_t> textureOfData;
+    for (size_t i = 0; i < records.size(); ++i) {
+        TexturePageRecord& page = data.pages[i];
+        uint32_t at = records[i];
+        std::string which = "page " + std::to_string(i);
+        if (at == 0) continue;
+        if (!image.Contains(at, version2 ? 12 : 8)) return Chunk_Fail(data, chunk.tag, which + " lies outside the image");
+        image.U32(at, &page.flags);
+        if (version2) image.I32(at + 4ull, &page.extra);
+        image.U32(at + (version2 ? 8ull : 4ull), &page.data);
+        if (page.data == 0 || page.data >= data.size) {
+            return Chunk_Fail(data, chunk.tag, which + " has its image data outside the file");
+        }
+        // A decoder may read at most the chunk's length, and never past the image.
+        page.limit = static_cast<uint32_t>(std::min<uint64_t>(chunk.length, data.size - page.data));
+        if (g_CreateTexturePage == nullptr) {
+            page.texture = static_cast<int32_t>(i);
+            continue;
+        }
+        const auto [shared, first] = textureOfData.try_emplace(page.data, -1);
+        if (first) shared->second = g_CreateTexturePage(data.image + page.data, page.limit, page);
+        page.texture = shared->second;
+    }
+    data.has_pages = true;
+    if (!data.page_entries.empty()) Texture_RewritePageEntries(data);
+    return true;
+}
+
+int32_t (*g_CreateTexturePage)(const uint8_t* png, uint32_t limit, const TexturePageRecord& page) = nullptr;
+
+void Texture_RewritePageEntries(GameData& data) {
+    GameImage image = data.Image();
+    for (uint32_t entry : data.page_entries) {
+        if (entry == 0) continue;
+        int16_t page;
+        image.I16(entry + 20ull, &page);
+        if (page < 0 || static_cast<size_t>(page) >= data.pages.size()) {
+            g_DebugConsole->Output("what!!!!\n");
+            continue;
+        }
+        image.SetI16(entry + 20ull, static_cast<int16_t>(data.pages[page].texture & 0xFFFF));
+    }
+}
+

@@ -1,0 +1,24 @@
+// The chunk walker: the two passes over the game file's chunks.
+//
+// The first pass (`Code_Load`) runs at start-up and reads the header, the strings, the code
+// records and the variables; the second (`Code_LoadChunks`) hands every chunk to the loader
+// that owns it, through one table of tags. Every offset, count and length read from the file is
+// checked against the image; a corrupt chunk ends the load with a message naming it.
+#pragma once
+
+#include "gamefile/Chunk_Readers.h"
+
+// A chunk loader of the second pass: true when the chunk was taken.
+using ChunkLoader = bool (*)(GameData& data, const ChunkRange& chunk);
+
+// Called by the first pass after the header is read, to register the built-in function families
+// (the version-2 flag is known by then); false when they could not be registered, which fails
+// the pass. Installed by the start-up.
+extern bool (*g_InitVTLFunctions)(GameData& data);
+
+// First pass. False (with the message on the error console and in data.error) when the file is
+// not a game file or a chunk it reads is corrupt.
+bool Code_Load(GameData& data, uint8_t* image, size_t size);
+
+// Second pass. False for a corrupt chunk or an unknown tag.
+bool Code_LoadChunks(GameData& data);

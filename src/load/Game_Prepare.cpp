@@ -1,0 +1,107 @@
+#include "load/Game_Prepare.h"
+
+#include "core/Console_Output.h"
+#include "core/Constant_Table.h"
+#include "core/Script_Table.h"
+#include "gamefile/Game_Data.h"
+#include "world/Object_Table.h"
+#include "world/Room_Table.h"
+#include "world/Timeline_Table.h"
+
+#include <vector>
+
+namespace {
+
+// The game whose constants the constants step defines.
+const GameData* s_game = nullptr;
+
+void ShowOnErrorConsole(const char* text) {
+    g_ErrorConsole->Output("%s\n", text);
+}
+
+// Steps of families that are not part of the runner yet (extensions, sounds, audio groups): they
+// say so and succeed.
+bool StandIn_Extension_Prepare() {
+    g_StartupConsole->Output("stand-in Extension_Prepare\n");
+    return true;
+}
+bool Extension_PrepareStep() {
+    return g_ExtensionPrepare != nullptr ? g_ExtensionPrepare() : StandIn_Extension_Prepare();
+}
+
+// The game's constants of the options chunk, in file order; the first invalid name fails.
+bool Game_Constant_Prepare() {
+    if (s_game == nullptr) return true;
+    const std::vector<GameOptionConstant>& constants = s_game->options.constants;
+    std::vector<ConstantText> texts;
+    texts.reserve(constants.size());
+    for (const GameOptionConstant& constant : constants)
+        texts.push_back({constant.name.c_str(), constant.value.c_str()});
+    return Code_Constant_Prepare(texts.data(), texts.size());
+}
+bool StandIn_Sound_Prepare() {
+    g_StartupConsole->Output("stand-in Sound_Prepare\n");
+    return true;
+}
+void StandIn_AudioGroups_Prepare() {
+    g_StartupConsole->Output("stand-in AudioGroup_PrepareDefault\n");
+}
+bool Sound_PrepareStep() {
+    return g_SoundPrepare != nullptr ? g_SoundPrepare() : StandIn_Sound_Prepare();
+}
+
+// Rooms need nothing further once loaded.
+bool Room_Prepare() {
+    return true;
+}
+
+const PrepareStep kSteps[] = {
+    {"Extension_Prepare() \n", "Failed to prepare extension packages.", Extension_PrepareStep},
+    {"Code_Constant_Prepare() \n", "Failed to define the constants.", Game_Constant_Prepare},
+    {"Script_Prepare() \n", "Failed to compile the scripts.", Script_Prepare},
+    {"TimeLine_Prepare() \n", "Failed to compile the actions in the time lines.", TimeLine_Prepare},
+    {"Object_Prepare() \n", "Failed to compile the actions in the objects.", Object_Prepare},
+    {"Room_Prepare() \n", nullptr, Room_Prepare},
+    {"Sound_Prepare() \n", "Failed to prepare the sounds.", Sound_PrepareStep},
+};
+
+} // namespace
+
+void (*g_PrepareShowMessage)(const char* text) = ShowOnErrorConsole;
+bool (*g_SoundPrepare)() = nullptr;
+void (*g_AudioGroupsPrepareDefault)() = nullptr;
+bool (*g_ExtensionPrepare)() = nullptr;
+
+void PrepareGame_SetGame(const GameData* data) {
+    s_game = data;
+}
+
+const GameData* PrepareGame_Game() {
+    return s_game;
+}
+
+const PrepareStep* PrepareGame_StepTable(size_t* count) {
+    *count = sizeof kSteps / sizeof kSteps[0];
+    return kSteps;
+}
+
+bool PrepareGame_RunSteps(const PrepareStep* steps, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const PrepareStep& step = steps[i];
+        g_StartupConsole->Output("%s", step.log);
+        if (step.run() || step.failure == nullptr) continue;
+        (g_PrepareShowMessage != nullptr ? g_PrepareShowMessage : ShowOnErrorConsole)(step.failure);
+        return false;
+    }
+    if (g_AudioGroupsPrepareDefault != nullptr) g_AudioGroupsPrepareDefault();
+    else StandIn_AudioGroups_Prepare();
+    g_StartupConsole->Output("InitGraphics() \n");
+    g_StartupConsole->Output("Finished PrepareGame() \n");
+    return true;
+}
+
+bool PrepareGame_Steps() {
+    size_t count;
+    const PrepareStep* steps = PrepareGame_StepTable(&count);
+    return PrepareGame_RunSteps(steps, count);
+}
