@@ -90,11 +90,15 @@ CDS_Map::~CDS_Map() {
     Clear();
 }
 
+std::vector<CDS_Map::OccupiedBucket>::iterator CDS_Map::FirstOccupiedFrom(uint32_t index) {
+    return std::lower_bound(occupied_.begin(), occupied_.end(), index,
+                            [](const OccupiedBucket& bucket, uint32_t wanted) { return bucket.index < wanted; });
+}
+
 CDS_Map::Bucket* CDS_Map::BucketAt(uint32_t index) const {
     auto* self = const_cast<CDS_Map*>(this);
     if (!buckets_.empty()) return &self->buckets_[index];
-    const auto at = std::lower_bound(self->occupied_.begin(), self->occupied_.end(), index,
-                                     [](const OccupiedBucket& bucket, uint32_t wanted) { return bucket.index < wanted; });
+    const auto at = self->FirstOccupiedFrom(index);
     return at != self->occupied_.end() && at->index == index ? &at->bucket : nullptr;
 }
 
@@ -106,8 +110,7 @@ CDS_Map::Bucket& CDS_Map::TakeBucket(uint32_t index) {
         std::vector<OccupiedBucket>().swap(occupied_);
     }
     if (!buckets_.empty()) return buckets_[index];
-    auto at = std::lower_bound(occupied_.begin(), occupied_.end(), index,
-                               [](const OccupiedBucket& bucket, uint32_t wanted) { return bucket.index < wanted; });
+    auto at = FirstOccupiedFrom(index);
     if (at == occupied_.end() || at->index != index) at = occupied_.insert(at, OccupiedBucket{index, {}});
     return at->bucket;
 }
@@ -122,8 +125,7 @@ CDS_Map::Bucket* CDS_Map::OccupiedFrom(uint32_t index, uint32_t* found) const {
             }
         return nullptr;
     }
-    const auto at = std::lower_bound(self->occupied_.begin(), self->occupied_.end(), index,
-                                     [](const OccupiedBucket& bucket, uint32_t wanted) { return bucket.index < wanted; });
+    const auto at = self->FirstOccupiedFrom(index);
     if (at == self->occupied_.end()) return nullptr;
     *found = at->index;
     return &at->bucket;
@@ -189,8 +191,7 @@ void CDS_Map::Unlink(Node* node) {
     else bucket.last = node->previous;
     --count_;
     if (bucket.first == nullptr && buckets_.empty()) {
-        occupied_.erase(std::find_if(occupied_.begin(), occupied_.end(),
-                                     [at](const OccupiedBucket& each) { return each.index == at; }));
+        occupied_.erase(FirstOccupiedFrom(at));
     }
     if (!index_.empty()) {
         const auto [first, end] = index_.equal_range(node->hash);

@@ -143,6 +143,8 @@ private:
     static constexpr int32_t kIndexFrom = 8;
 
     Node* FindNode(const RValue& key, uint32_t hash) const;
+    // The first bucket kept apart at `index` or after it.
+    std::vector<OccupiedBucket>::iterator FirstOccupiedFrom(uint32_t index);
     // The bucket of that index; null for an empty one the map does not keep.
     Bucket* BucketAt(uint32_t index) const;
     // The bucket of that index, made when the map keeps occupied buckets apart.
