@@ -12,7 +12,7 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Object_Base.h"
-#include "core/Value_NumberText.h"
+#include "core/Value_TextToNumber.h"
 #include "core/Variable_Global.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
