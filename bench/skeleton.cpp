@@ -21,7 +21,7 @@
 #include "skeleton/Skeleton_Sprite.h"
 #include "skeleton/Spine_Animation.h"
 #include "skeleton/Spine_Atlas.h"
-#include "skeleton/Spine_Host.h"
+#include "skeleton/Spine_Platform.h"
 #include "skeleton/Spine_Json.h"
 #include "skeleton/Spine_Skeleton.h"
 #include "skeleton/Spine_SkeletonJson.h"
@@ -120,7 +120,7 @@ void SkeletonBench_CreateTexture(spine::AtlasPageEntry* page, const char*) {
 void SkeletonBench_FreeTexture(spine::AtlasPageEntry*) {}
 
 void BM_SkeletonPoseAndDraw(benchmark::State& state) {
-    spine::SpineHost_SetTextureHooks({SkeletonBench_CreateTexture, SkeletonBench_FreeTexture});
+    spine::SpinePlatform_SetTextureHooks({SkeletonBench_CreateTexture, SkeletonBench_FreeTexture});
     g_Display = SDisplayState{};
     if (!GR_D3D_Init(nullptr, 640, 480, 0, true)) {
         state.SkipWithError("no recording device");
@@ -166,7 +166,7 @@ struct HostileDataDeleter {
 using HostileData = std::unique_ptr<spine::SkeletonData, HostileDataDeleter>;
 
 void BM_Hostile(benchmark::State& state, const skeleton_hostile::Pattern* pattern, int32_t count) {
-    spine::SpineHost_SetTextureHooks({SkeletonBench_CreateTexture, SkeletonBench_FreeTexture});
+    spine::SpinePlatform_SetTextureHooks({SkeletonBench_CreateTexture, SkeletonBench_FreeTexture});
     const skeleton_hostile::Text text = pattern->make(count);
     state.counters["json_bytes"] = double(text.json.size());
     state.counters["atlas_bytes"] = double(text.atlas.size());
@@ -229,7 +229,7 @@ void BM_Hostile(benchmark::State& state, const skeleton_hostile::Pattern* patter
 // skeleton_attachment_set of an attachment no skin holds, on a skeleton of 1 MiB of skins: the
 // instance looks the slot and name up in every skin.
 void BM_ScriptAttachmentSetAmongSkins(benchmark::State& state) {
-    spine::SpineHost_SetTextureHooks({SkeletonBench_CreateTexture, SkeletonBench_FreeTexture});
+    spine::SpinePlatform_SetTextureHooks({SkeletonBench_CreateTexture, SkeletonBench_FreeTexture});
     const std::string json = R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{)" +
                              skeleton_hostile::Repeat(R"("k#":{"s":{}})", 58000) + "}}";
     const std::string atlasText = skeleton_hostile::OneRegionAtlas();

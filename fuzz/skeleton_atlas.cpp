@@ -8,7 +8,7 @@
 // file order finds, and its coordinates are read.
 #include "core/Console_Output.h"
 #include "skeleton/Spine_Atlas.h"
-#include "skeleton/Spine_Host.h"
+#include "skeleton/Spine_Platform.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +55,7 @@ const spine::AtlasRegionEntry* SkeletonAtlasFuzz_ScanFor(const spine::Atlas* atl
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
-        spine::SpineHost_SetTextureHooks({SkeletonAtlasFuzz_CreateTexture, SkeletonAtlasFuzz_FreeTexture});
+        spine::SpinePlatform_SetTextureHooks({SkeletonAtlasFuzz_CreateTexture, SkeletonAtlasFuzz_FreeTexture});
         return true;
     }();
     (void)ready;
@@ -64,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> text(data, data + size);
     // Every other input is read as a record's atlas, all its pages on the one embedded image.
     static const uint8_t kEmbeddedImage[1] = {0};
-    if ((size & 2) != 0) spine::SpineHost_SetEmbeddedPage(kEmbeddedImage, sizeof kEmbeddedImage, 64, 64);
+    if ((size & 2) != 0) spine::SpinePlatform_SetEmbeddedPage(kEmbeddedImage, sizeof kEmbeddedImage, 64, 64);
     spine::Atlas* atlas = spine::Atlas_Create(text.data(), text.size(), (size & 1) ? "folder" : "", 0);
-    spine::SpineHost_ClearEmbeddedPage();
+    spine::SpinePlatform_ClearEmbeddedPage();
     if (atlas != nullptr) {
         float sum = 0;
         // Pages that share a texture share it with an earlier page of the same atlas.
@@ -86,9 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             sum += region->u + region->v2 + float(region->page->width) + float(region->splits[3]) + float(region->pads[0]);
         }
         (void)sum;
-        spine::SpineHost_SetSpriteRelease(true);
+        spine::SpinePlatform_SetSpriteRelease(true);
         spine::Atlas_Dispose(atlas);
-        spine::SpineHost_SetSpriteRelease(false);
+        spine::SpinePlatform_SetSpriteRelease(false);
     }
     // Every texture made went again.
     if (g_liveTextures != 0) std::abort();

@@ -17,7 +17,7 @@
 #include "skeleton/Spine_Atlas.h"
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_Bounds.h"
-#include "skeleton/Spine_Host.h"
+#include "skeleton/Spine_Platform.h"
 #include "skeleton/Spine_Skeleton.h"
 #include "skeleton/Spine_SkeletonData.h"
 #include "skeleton/Spine_SkeletonJson.h"
@@ -138,7 +138,7 @@ void SkeletonJsonFuzz_CheckFinders(const spine::SkeletonData* data) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
-        spine::SpineHost_SetTextureHooks({SkeletonJsonFuzz_CreateTexture, SkeletonJsonFuzz_FreeTexture});
+        spine::SpinePlatform_SetTextureHooks({SkeletonJsonFuzz_CreateTexture, SkeletonJsonFuzz_FreeTexture});
         return true;
     }();
     (void)ready;

@@ -11,7 +11,7 @@
 #include "resources/Sprite_Main.h"
 #include "skeleton/Skeleton_Hooks.h"
 #include "skeleton/Spine_Atlas.h"
-#include "skeleton/Spine_Host.h"
+#include "skeleton/Spine_Platform.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Kind-2 records build their skeletons as the program builds them.
     static const bool ready = [] {
         Sprite_SetSkeletonHooks(Skeleton_SpriteHooks());
-        spine::SpineHost_SetTextureHooks({SpriteChunkFuzz_CreateTexture, SpriteChunkFuzz_FreeTexture});
+        spine::SpinePlatform_SetTextureHooks({SpriteChunkFuzz_CreateTexture, SpriteChunkFuzz_FreeTexture});
         return true;
     }();
     (void)ready;
