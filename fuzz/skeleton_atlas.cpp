@@ -6,7 +6,8 @@
 // image is set, share one texture). Every region of an atlas that reads is looked up by
 // its name and by a name with a folder in front, each answer the region a walk of the list in
 // file order finds, and its coordinates are read.
-#include "core/Console_Output.h"
+#include "Fuzz_Quiet.h"
+
 #include "skeleton/Spine_Atlas.h"
 #include "skeleton/Spine_Platform.h"
 
@@ -17,12 +18,6 @@
 #include <vector>
 
 namespace {
-
-// Readers report to the debug console; a run keeps it quiet.
-struct SkeletonAtlasFuzz_QuietConsole final : tagIConsole {
-    void Output(const char*, ...) override {}
-};
-SkeletonAtlasFuzz_QuietConsole g_skeletonAtlasFuzzQuiet;
 
 int64_t g_liveTextures = 0;
 int32_t g_nextTexture = 1;
@@ -59,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)ready;
-    g_DebugConsole = &g_skeletonAtlasFuzzQuiet;
+    // Readers report to the debug console; a run keeps it quiet.
+    Fuzz_QuietConsoles();
     // An exact-size copy, so that any read past the input is a read past the allocation.
     std::vector<char> text(data, data + size);
     // Every other input is read as a record's atlas, all its pages on the one embedded image.
