@@ -504,5 +504,3 @@ void Script_SnprintfOfDoubles(benchmark::State& state) {
 BENCHMARK(Script_SnprintfOfDoubles);
 
 } // namespace
-
-BENCHMARK_MAIN();

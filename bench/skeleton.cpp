@@ -29,6 +29,7 @@
 #include "skeleton/Skeleton_HostileTexts.h"
 
 #include <benchmark/benchmark.h>
+#include "Bench_Main.h"
 
 #include <malloc.h>
 
@@ -311,7 +312,7 @@ void RegisterHostile(const skeleton_hostile::Pattern& pattern, int32_t count) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+const BenchProgram kSkeletonBench({.setUp = [] {
     // The largest counts of the shapes refused at 1 MiB whose poses are still made: each pose
     // takes about kSkeletonMaxPoseSteps steps.
     const std::pair<const char*, int32_t> kLargestMade[] = {{"ik_chain", 1023}, {"inherit_chain", 1447},
@@ -324,9 +325,5 @@ int main(int argc, char** argv) {
     for (const JsonShape& shape : kJsonShapes)
         benchmark::RegisterBenchmark((std::string("BM_JsonTree/") + shape.name).c_str(), BM_JsonTree, &shape)
             ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+    return true;
+}});
