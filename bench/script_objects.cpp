@@ -179,6 +179,16 @@ const char* const kCharAt = R"(
         push.v stacktop.charAt
         call.v 1
         push.v stacktop.length)";
+// The members that read a part of the text, as member calls: s.substring(i, i + 1).length,
+// s.slice(i, i + 1).length, s.indexOf("x", i) and s.lastIndexOf("x", i). The arguments are
+// pushed last first; `then` reads what adds from the result.
+std::string PartCall(const char* first, const char* second, const char* member, const char* then) {
+    return std::string(second) + "\n" + first + "\npush.l.v s\ndup.v 0\npush.v stacktop." + member + "\ncall.v 2" + then;
+}
+const char* const kPositionI = "push.l.v i";
+const char* const kPositionNext = "push.l.v i\npush.e 1\nadd.i.v";
+const char* const kTheX = "push.s \"x\"\nconv.s.v";
+const char* const kLength = "\npush.v stacktop.length";
 
 // function adder(x, y) { return x + y; } and a loop of t = adder(t, i) for i below CALLS, each a
 // call of the function value through call.v.
@@ -227,7 +237,9 @@ std::string Replace(std::string text, const std::string& word, const std::string
 }
 
 // The game's variable names (instance and global names share one numbering, slot 0 unnamed).
-constexpr const char* kVariables[] = {"i", "e", "Error", "s", "t", "f", "length", "charCodeAt", "charAt", "x"};
+constexpr const char* kVariables[] = {"i",      "e",       "Error",     "s",     "t",           "f",
+                                      "length", "charCodeAt", "charAt", "x",     "substring",   "slice",
+                                      "indexOf", "lastIndexOf"};
 constexpr int32_t kVariableCount = 1 + static_cast<int32_t>(std::size(kVariables));
 int32_t IdOf(const std::string& name) {
     for (size_t i = 0; i < std::size(kVariables); ++i)
@@ -250,6 +262,23 @@ double LongTextUnits() {
     double units = 0;
     for (const char c : LongText()) units += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
     return units;
+}
+// The sum over every position i of the first position at or after i holding "x" (-1 where none
+// is), or with `last`, of the last one at or before i: what the indexOf and lastIndexOf loops add.
+double LongTextSearchSum(bool last) {
+    std::vector<bool> isX;
+    for (const char c : LongText())
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) isX.push_back(c == 'x');
+    const auto n = static_cast<int64_t>(isX.size());
+    std::vector<int64_t> found(isX.size(), -1);
+    int64_t seen = -1;
+    for (int64_t k = last ? 0 : n - 1; last ? k < n : k >= 0; k += last ? 1 : -1) {
+        if (isX[static_cast<size_t>(k)]) seen = k;
+        found[static_cast<size_t>(k)] = seen;
+    }
+    double sum = 0;
+    for (const int64_t k : found) sum += static_cast<double>(k);
+    return sum;
 }
 double LongTextUnitSum() {
     double sum = 0;
@@ -292,6 +321,10 @@ struct Setup {
         s_programs.push_back({"adder", gamefile::Assemble(kAdder, symbols).bytes, 0, 2});
         s_programs.push_back({"vtl_calls", gamefile::Assemble(Replace(Replace(kCallLoop, "ADDER", "100002"), "CALLS",
                                                                       std::to_string(kCalls)), symbols).bytes, 0});
+        for (const std::string& reading :
+             {PartCall(kPositionI, kPositionNext, "substring", kLength), PartCall(kPositionI, kPositionNext, "slice", kLength),
+              PartCall(kTheX, kPositionI, "indexOf", ""), PartCall(kTheX, kPositionI, "lastIndexOf", "")})
+            s_programs.push_back({"vtl_characters", gamefile::Assemble(Replace(kCharacterLoop, "CHARACTER", reading), symbols).bytes, 0});
         for (const std::string& text : s_strings) s_stringPointers.push_back(text.c_str());
         Code_SetBytecodeHooks({&CodeCount, &Describe, s_stringPointers.data(),
                                static_cast<int32_t>(s_stringPointers.size()), 0});
@@ -425,6 +458,15 @@ void Script_CharAtLoop(benchmark::State& state) { CharacterLoop(state, 5, LongTe
 BENCHMARK(Script_CharCodeAtLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(Script_IndexLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(Script_CharAtLoop)->Unit(benchmark::kMillisecond);
+// The same loop with a member that reads a part of the text at i (code entries 8 to 11).
+void Script_SubstringLoop(benchmark::State& state) { CharacterLoop(state, 8, LongTextUnits()); }
+void Script_SliceLoop(benchmark::State& state) { CharacterLoop(state, 9, LongTextUnits()); }
+void Script_IndexOfLoop(benchmark::State& state) { CharacterLoop(state, 10, LongTextSearchSum(false)); }
+void Script_LastIndexOfLoop(benchmark::State& state) { CharacterLoop(state, 11, LongTextSearchSum(true)); }
+BENCHMARK(Script_SubstringLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(Script_SliceLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(Script_IndexOfLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(Script_LastIndexOfLoop)->Unit(benchmark::kMillisecond);
 
 // ---- script calls from bytecode ----------------------------------------------------------------
 

@@ -1,8 +1,8 @@
 // cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_script_std_text && mkdir -p build/fuzz/corpus_script_std_text && build/fuzz/fuzz/fuzz_script_std_text -max_total_time=600 build/fuzz/corpus_script_std_text fuzz/corpus/script_std_text
 //
 // The texts the standard objects read and write, on arbitrary bytes: Date.parse, parseInt and
-// parseFloat of a text; split, replace, indexOf, lastIndexOf, slice and the case maps of a String
-// object; the interpreter's reads of the text (s[key], s.length, s.member, a member call's
+// parseFloat of a text; split, replace, the case maps of a String object, and its indexOf,
+// lastIndexOf, slice, substring and localeCompare against a UTF-16 copy of the text; the interpreter's reads of the text (s[key], s.length, s.member, a member call's
 // object); the Number texts (radix, fixed, exponential, precision) of a fuzzed double. The first
 // eight bytes are the double, the next three a radix, a digit count and a position; the rest, cut at
 // zero bytes, is the text, a separator and a replacement. Whatever the bytes, nothing reads past a
@@ -30,12 +30,14 @@
 #include "script/JS_Standard.h"
 #include "script/JS_UTF16.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -152,6 +154,54 @@ void CheckInterpreterReads(const RValue& text, const std::vector<RValue>& keys, 
     }
 }
 
+// The number a member call gives (NaN when it gave none).
+double NumberOf(const RValue& receiver, const char* member, std::vector<RValue> arguments) {
+    RValue result = make_undefined();
+    Call(receiver, member, std::move(arguments), &result);
+    const double number = RValue_Kind(result) == VALUE_REAL ? result.real : NAN;
+    RValue_Free(result);
+    return number;
+}
+
+// indexOf, lastIndexOf, slice, substring and localeCompare (which read the units the string
+// block keeps) answer as a search or a range of a UTF-16 copy of the text does.
+void CheckParts(const RValue& textValue, const RValue& searchValue, const std::string& text, const std::string& search,
+                int32_t position, int32_t digits) {
+    const C_UTF16String units(text.c_str());
+    const C_UTF16String needle(search.c_str());
+    const int32_t n = units.count;
+    const int32_t m = needle.count;
+    const auto occursAt = [&](int64_t k) {
+        return k >= 0 && k + m <= n &&
+               (m == 0 || std::memcmp(units.units + k, needle.units, sizeof(uint16_t) * static_cast<size_t>(m)) == 0);
+    };
+    int64_t first = -1;
+    for (int64_t k = std::clamp(position, 0, n); k <= n && first < 0; ++k)
+        if (occursAt(k) && (m == 0 || k < n)) first = k;
+    if (NumberOf(textValue, "indexOf", {searchValue, make_real(position)}) != static_cast<double>(first)) std::abort();
+    int64_t last = -1;
+    for (int64_t k = std::min<int64_t>(position, static_cast<int64_t>(n) - m); k >= 0 && last < 0; --k)
+        if (occursAt(k)) last = k;
+    if (NumberOf(textValue, "lastIndexOf", {searchValue, make_real(position)}) != static_cast<double>(last)) std::abort();
+    const auto range = [&units](int32_t from, int32_t to) {
+        if (to <= from) return std::string();
+        RValue part = make_undefined();
+        units.CopyRangeToValue(part, from, to - from);
+        std::string chars = RValue_GetText(part) != nullptr ? RValue_GetText(part) : "";
+        RValue_Free(part);
+        return chars;
+    };
+    const auto clip = [n](int32_t x) { return x < 0 ? std::max(n + x, 0) : std::min(x, n); };
+    if (Call(textValue, "slice", {make_real(position), make_real(-digits)}) != range(clip(position), clip(-digits)))
+        std::abort();
+    const int32_t s = std::clamp(digits, 0, n);
+    const int32_t e = std::clamp(position, 0, n);
+    if (Call(textValue, "substring", {make_real(digits), make_real(position)}) != range(std::min(s, e), std::max(s, e)))
+        std::abort();
+    const int order = text.compare(search);
+    if (NumberOf(textValue, "localeCompare", {searchValue}) != (order < 0 ? -1 : (order > 0 ? 1 : 0))) std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -189,10 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Call(textValue, "split", {separatorValue, make_real(position)});
     const std::string replaced = Call(textValue, "replace", {separatorValue, replacementValue});
     if (text.find(separator) == std::string::npos && replaced != text) std::abort();
-    Call(textValue, "indexOf", {separatorValue, make_real(position)});
-    Call(textValue, "lastIndexOf", {separatorValue, make_real(position)});
-    Call(textValue, "slice", {make_real(position), make_real(-digits)});
-    Call(textValue, "substring", {make_real(digits), make_real(position)});
+    CheckParts(textValue, separatorValue, text, separator, position, digits);
     Call(textValue, "charAt", {make_real(position)});
     CheckInterpreterReads(textValue,
                           {make_real(position), make_real(position + 0.5), make_real(digits), make_int32(radix),

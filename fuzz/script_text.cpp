@@ -1,7 +1,7 @@
 // cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_script_text && mkdir -p build/fuzz/corpus_script_text && build/fuzz/fuzz/fuzz_script_text -max_total_time=600 build/fuzz/corpus_script_text fuzz/corpus/script_text
 //
 // The texts of script-object mode on raw bytes: the UTF-16 form of a text and ranges of it back
-// to UTF-8, code units by index (from the form a string keeps, made once), the UTF-8 reader, ToNumber by the numeric grammar and the text
+// to UTF-8, code units by index and ranges and searches of the units a string keeps (made once), the UTF-8 reader, ToNumber by the numeric grammar and the text
 // of the number it gives (shortest digits, a digit count, radix digits), the split match and
 // IndexOf. The first six bytes choose indices, counts and a radix; the rest, cut at its first
 // zero byte where one is, is the text, and after that zero the separator. Whatever the bytes,
@@ -51,6 +51,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const int32_t at : {0, index, units.count - 1, units.count, start})
         if (JS_CodeUnitAt(value, at) != (at >= 0 && at < units.count ? units.units[at] : 0)) std::abort();
     if (JS_TextFormOf(value) != form || JS_UTF16BytesMeasured() - measured > text.size()) std::abort();
+    // The units the string keeps (an ASCII text's own bytes) read as the UTF-16 form reads them:
+    // a range, and a search either way from the start for the separator as a string keeps it too.
+    RValue separatorValue = make_string(separator.c_str());
+    const JS_UnitView kept = JS_UnitsOf(value);
+    const JS_UnitView keptNeedle = JS_UnitsOf(separatorValue);
+    RValue keptRange = make_undefined();
+    RValue formRange = make_undefined();
+    JS_UnitRangeToValue(keptRange, kept, start, count);
+    units.CopyRangeToValue(formRange, start, count);
+    if (std::strcmp(RValue_GetText(keptRange), RValue_GetText(formRange)) != 0) std::abort();
+    RValue_Free(keptRange);
+    RValue_Free(formRange);
+    for (const JS_UnitView& search : {keptNeedle, needle.View()}) {
+        if (JS_UnitIndexOf(kept, search, start) != found) std::abort();
+        if (JS_UnitLastIndexOf(kept, search, position) != JS_UnitLastIndexOf(units.View(), needle.View(), position))
+            std::abort();
+    }
+    RValue_Free(separatorValue);
     RValue number = make_undefined();
     F_JS_ToNumber(number, value);
     RValue_Free(value);

@@ -2,9 +2,11 @@
 // fromCharCode.
 //
 // Texts stay UTF-8. Methods that count positions and lengths as the standard does (in UTF-16 code
-// units) work on a UTF-16 copy of the text (C_UTF16String); localeCompare, replace and split work
-// on the UTF-8 bytes. A produced text ends at its first zero code unit. Case maps are Unicode's
-// simple (one-to-one) mappings from utf8proc.
+// units) read the units the string block keeps (JS_TextForm: an ASCII text's bytes, any other
+// text's UTF-16 form, made once per block), so that a call costs what it reads and answers, not
+// the text's length; localeCompare, replace and split work on the UTF-8 bytes. A produced text
+// ends at its first zero code unit. Case maps are Unicode's simple (one-to-one) mappings from
+// utf8proc.
 #include "script/JS_Standard.h"
 
 #include "core/Variable_Names.h"
@@ -88,6 +90,26 @@ bool ConvertedOrThrow(int code) {
     return code == JS_CONVERTED;
 }
 bool ThisTextOrThrow(CInstance* self, std::string* text) { return ConvertedOrThrow(ThisText(self, text)); }
+
+// A string value a method converted (this or an argument), released as the method ends. Its
+// block, held here, keeps the units read from it.
+struct HeldText {
+    RValue value = make_undefined();
+    HeldText() = default;
+    HeldText(const HeldText&) = delete;
+    HeldText& operator=(const HeldText&) = delete;
+    ~HeldText() { RValue_Free(value); }
+    JS_UnitView Units() const { return JS_UnitsOf(value); }
+    const char* Chars() const {
+        const char* chars = RValue_Kind(value) == VALUE_STRING ? RValue_GetText(value) : nullptr;
+        return chars != nullptr ? chars : "";
+    }
+};
+
+// ToString of an argument as a string value, ending the method when it fails (no throw).
+bool ArgumentValue(int argc, RValue* args, int i, HeldText* text) {
+    return F_JS_ToString(text->value, JS_Std_Argument(argc, args, i)) == JS_CONVERTED;
+}
 
 // ToString of an argument, ending the method when it fails (`strict`: a failure throws).
 bool ArgumentText(int argc, RValue* args, int i, bool strict, std::string* text) {
@@ -204,8 +226,15 @@ void String_Call(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
         JS_Std_SetText(result, "");
         return;
     }
-    std::string text;
-    if (ArgumentText(argc, args, 0, true, &text)) JS_Std_SetText(result, text);
+    // The converted text is given as it came: a string argument's block is shared, not copied.
+    HeldText text;
+    const int code = F_JS_ToString(text.value, args[0]);
+    if (code == JS_CONVERSION_FAILED) JS_ThrowTypeError("NoMessage");
+    if (code != JS_CONVERTED) return;
+    if (RValue_GetText(text.value) != nullptr)
+        RValue_SetFromRefString(result, text.value.str);
+    else
+        JS_Std_SetText(result, "");
 }
 
 // ---- String.prototype ----------------------------------------------------------------------------
@@ -256,49 +285,32 @@ void StringPrototype_Concat(RValue& result, CInstance* self, CInstance*, int arg
 }
 
 void StringPrototype_IndexOf(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    std::string text;
-    std::string search;
+    HeldText text;
+    HeldText search;
     int32_t position = 0;
-    if (ThisText(self, &text) != JS_CONVERTED || !ArgumentText(argc, args, 0, false, &search)) return;
+    if (ThisValue(self, text.value) != JS_CONVERTED || !ArgumentValue(argc, args, 0, &search)) return;
     if (argc >= 2 && !ArgumentInteger(argc, args, 1, false, &position)) return;
-    const C_UTF16String units(text.c_str());
-    const C_UTF16String needle(search.c_str());
+    const JS_UnitView units = text.Units();
     const int32_t start = std::clamp(position, 0, units.count);
-    int32_t found;
-    if (needle.count == 0)
-        found = start;
-    else if (start == units.count)
-        found = -1;
-    else
-        found = units.IndexOf(needle, start);
-    JS_Std_SetResult(result, make_real(found));
+    JS_Std_SetResult(result, make_real(JS_UnitIndexOf(units, search.Units(), start)));
 }
 
 void StringPrototype_LastIndexOf(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    std::string text;
-    std::string search;
-    if (ThisText(self, &text) != JS_CONVERTED || !ArgumentText(argc, args, 0, false, &search)) return;
-    const C_UTF16String units(text.c_str());
-    const C_UTF16String needle(search.c_str());
-    int32_t position = units.count;
+    HeldText text;
+    HeldText search;
+    if (ThisValue(self, text.value) != JS_CONVERTED || !ArgumentValue(argc, args, 0, &search)) return;
+    int32_t position = 0;
     if (argc >= 2 && !ArgumentInteger(argc, args, 1, false, &position)) return;
-    const int64_t start = std::min<int64_t>(position, static_cast<int64_t>(units.count) - needle.count);
-    int32_t found = -1;
-    if (needle.count == 0 && start >= 0) found = static_cast<int32_t>(start);
-    for (int64_t k = start; k >= 0 && found < 0; --k) {
-        if (std::memcmp(units.units + k, needle.units, sizeof(uint16_t) * static_cast<size_t>(needle.count)) == 0) {
-            found = static_cast<int32_t>(k);
-            break;
-        }
-    }
-    JS_Std_SetResult(result, make_real(found));
+    const JS_UnitView units = text.Units();
+    JS_Std_SetResult(result, make_real(JS_UnitLastIndexOf(units, search.Units(), argc >= 2 ? position : units.count)));
 }
 
 void StringPrototype_LocaleCompare(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    std::string text;
-    std::string that;
-    if (ThisText(self, &text) != JS_CONVERTED || !ArgumentText(argc, args, 0, false, &that)) return;
-    const int order = text.compare(that);
+    HeldText text;
+    HeldText that;
+    if (ThisValue(self, text.value) != JS_CONVERTED || !ArgumentValue(argc, args, 0, &that)) return;
+    // Unsigned bytes up to the first difference: no copy of either text.
+    const int order = std::strcmp(text.Chars(), that.Chars());
     JS_Std_SetResult(result, make_real(order < 0 ? -1 : (order > 0 ? 1 : 0)));
 }
 
@@ -369,12 +381,12 @@ void StringPrototype_Replace(RValue& result, CInstance* self, CInstance*, int ar
 }
 
 // slice and substring: the code units from s up to e (as UTF-8), or the empty text.
-void RangeResult(RValue& result, const C_UTF16String& units, int32_t s, int32_t e) {
+void RangeResult(RValue& result, const JS_UnitView& units, int32_t s, int32_t e) {
     if (e <= s) {
         JS_Std_SetText(result, "");
         return;
     }
-    units.CopyRangeToValue(result, s, e - s);
+    JS_UnitRangeToValue(result, units, s, e - s);
 }
 
 // The start and end arguments of slice and substring (end n when it is undefined).
@@ -386,9 +398,9 @@ bool RangeArguments(int argc, RValue* args, int32_t n, int32_t* s, int32_t* e) {
 }
 
 void StringPrototype_Slice(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    std::string text;
-    if (ThisText(self, &text) != JS_CONVERTED) return;
-    const C_UTF16String units(text.c_str());
+    HeldText text;
+    if (ThisValue(self, text.value) != JS_CONVERTED) return;
+    const JS_UnitView units = text.Units();
     const int32_t n = units.count;
     int32_t s = 0;
     int32_t e = 0;
@@ -398,9 +410,9 @@ void StringPrototype_Slice(RValue& result, CInstance* self, CInstance*, int argc
 }
 
 void StringPrototype_Substring(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    std::string text;
-    if (ThisText(self, &text) != JS_CONVERTED) return;
-    const C_UTF16String units(text.c_str());
+    HeldText text;
+    if (ThisValue(self, text.value) != JS_CONVERTED) return;
+    const JS_UnitView units = text.Units();
     const int32_t n = units.count;
     int32_t s = 0;
     int32_t e = 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -123,16 +124,30 @@ C_UTF16String::C_UTF16String(const char* text) {
 C_UTF16String::~C_UTF16String() { MemoryManager::Free(units); }
 
 void C_UTF16String::CopyRangeToValue(RValue& out, int32_t start, int32_t length) const {
-    start = std::clamp(start, 0, count);
-    const int32_t end = start + std::clamp(length, 0, count - start);
+    JS_UnitRangeToValue(out, View(), start, length);
+}
+
+int32_t C_UTF16String::IndexOf(const C_UTF16String& needle, int32_t start) const {
+    return JS_UnitIndexOf(View(), needle.View(), start);
+}
+
+void JS_UnitRangeToValue(RValue& out, const JS_UnitView& view, int32_t start, int32_t length) {
+    start = std::clamp(start, 0, view.count);
+    const int32_t end = start + std::clamp(length, 0, view.count - start);
     std::string text;
+    if (view.bytes != nullptr) {
+        // ASCII units are the text's own bytes, none of them zero.
+        text.assign(view.bytes + start, static_cast<size_t>(end - start));
+        RValue_SetString(out, text.c_str());
+        return;
+    }
     for (int32_t i = start; i < end; ++i) {
-        const uint16_t unit = units[i];
+        const uint16_t unit = view.units[i];
         uint32_t c = unit;
         if (IsHigh(unit) && i + 1 < end) {
             // A pair, or a high surrogate dropped before a unit that is no low one.
-            if (!IsLow(units[i + 1])) continue;
-            c = 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+            if (!IsLow(view.units[i + 1])) continue;
+            c = 0x10000 + ((static_cast<uint32_t>(unit) - 0xD800) << 10) + (view.units[i + 1] - 0xDC00u);
             ++i;
         }
         if (c == 0) break;
@@ -141,13 +156,42 @@ void C_UTF16String::CopyRangeToValue(RValue& out, int32_t start, int32_t length)
     RValue_SetString(out, text.c_str());
 }
 
-int32_t C_UTF16String::IndexOf(const C_UTF16String& needle, int32_t start) const {
+namespace {
+
+// Whether the needle's units stand in the view at the position (which leaves room for them).
+bool UnitsMatchAt(const JS_UnitView& view, const JS_UnitView& needle, int64_t at) {
+    const auto n = static_cast<size_t>(needle.count);
+    if (view.bytes != nullptr && needle.bytes != nullptr) return std::memcmp(view.bytes + at, needle.bytes, n) == 0;
+    if (view.units != nullptr && needle.units != nullptr)
+        return std::memcmp(view.units + at, needle.units, sizeof(uint16_t) * n) == 0;
+    for (int32_t i = 0; i < needle.count; ++i)
+        if (view.At(static_cast<int32_t>(at) + i) != needle.At(i)) return false;
+    return true;
+}
+
+} // namespace
+
+int32_t JS_UnitIndexOf(const JS_UnitView& view, const JS_UnitView& needle, int32_t start) {
     if (start < 0) start = 0;
-    if (needle.count == 0) return std::min(start, count);
-    if (start >= count) return -1;
-    for (int64_t k = start; k + needle.count <= count; ++k)
-        if (std::memcmp(units + k, needle.units, sizeof(uint16_t) * static_cast<size_t>(needle.count)) == 0)
-            return static_cast<int32_t>(k);
+    if (needle.count == 0) return std::min(start, view.count);
+    if (start >= view.count) return -1;
+    if (view.bytes != nullptr && needle.bytes != nullptr) {
+        // Both ASCII: a byte search from the start, which stops where the needle is found.
+        const std::string_view text(view.bytes, static_cast<size_t>(view.count));
+        const size_t found = text.find(std::string_view(needle.bytes, static_cast<size_t>(needle.count)),
+                                       static_cast<size_t>(start));
+        return found == std::string_view::npos ? -1 : static_cast<int32_t>(found);
+    }
+    for (int64_t k = start; k + needle.count <= view.count; ++k)
+        if (UnitsMatchAt(view, needle, k)) return static_cast<int32_t>(k);
+    return -1;
+}
+
+int32_t JS_UnitLastIndexOf(const JS_UnitView& view, const JS_UnitView& needle, int64_t start) {
+    start = std::min<int64_t>(start, static_cast<int64_t>(view.count) - needle.count);
+    if (needle.count == 0) return start >= 0 ? static_cast<int32_t>(start) : -1;
+    for (int64_t k = start; k >= 0; --k)
+        if (UnitsMatchAt(view, needle, k)) return static_cast<int32_t>(k);
     return -1;
 }
 
@@ -168,11 +212,23 @@ uint16_t JS_TextForm::UnitAt(const RefString& block, int32_t index) {
     return index < m_units->count ? m_units->units[index] : 0;
 }
 
+JS_UnitView JS_TextForm::View(const RefString& block) {
+    if (block.text == nullptr || count == 0) return {};
+    if (ascii) return {block.text, nullptr, count};
+    if (m_units == nullptr) m_units = new C_UTF16String(block.text);
+    return {nullptr, m_units->units, m_units->count};
+}
+
 JS_TextForm* JS_TextFormOf(const RValue& value) {
     if (RValue_Kind(value) != VALUE_STRING || value.str == nullptr || value.str->text == nullptr) return nullptr;
     RefString& block = *value.str;
     if (block.derived == nullptr) block.derived = new JS_TextForm(block);
     return static_cast<JS_TextForm*>(block.derived);
+}
+
+JS_UnitView JS_UnitsOf(const RValue& value) {
+    JS_TextForm* form = JS_TextFormOf(value);
+    return form != nullptr ? form->View(*value.str) : JS_UnitView{};
 }
 
 uint16_t JS_CodeUnitAt(const RValue& value, int32_t index) {

@@ -1,6 +1,7 @@
 // UTF-16 forms of the runner's UTF-8 texts: the String methods count positions in UTF-16 code
-// units as ECMAScript does, on a UTF-16 copy of the text. Also the UTF-8 reading cursor, the
-// code unit at an index, the byte-wise split match and the text buffer of String methods.
+// units as ECMAScript does, on the units a string block keeps (its ASCII bytes, or a UTF-16
+// form made once). Also the UTF-8 reading cursor, the code unit at an index, the byte-wise split
+// match and the text buffer of String methods.
 #pragma once
 
 #include "core/Value_RValue.h"
@@ -24,6 +25,30 @@ struct JS_UTF8Reader {
 // U+FFFF (a lone surrogate too), four above.
 void JS_AppendUTF8(std::string& text, uint32_t codePoint);
 
+// The UTF-16 code units of a text read where they stand: an ASCII text's bytes are its units,
+// any other text's units are those of a UTF-16 form. Reading a range or searching costs what it
+// reads, not the text's length.
+struct JS_UnitView {
+    const char* bytes = nullptr;     // the text, when it is ASCII only
+    const uint16_t* units = nullptr; // its UTF-16 form otherwise
+    int32_t count = 0;
+
+    uint16_t At(int32_t index) const {
+        return bytes != nullptr ? static_cast<unsigned char>(bytes[index]) : units[index];
+    }
+};
+
+// Out becomes a new string of the UTF-8 form of units [start, start + count) of the view (the
+// range is kept inside the units). A lone surrogate is encoded as it stands; a high surrogate
+// followed by no low one is dropped; a zero unit ends the text.
+void JS_UnitRangeToValue(RValue& out, const JS_UnitView& view, int32_t start, int32_t count);
+// The first position at or after start (taken as 0 when negative) where the needle's units
+// occur, or -1; an empty needle gives the smaller of start and the count.
+int32_t JS_UnitIndexOf(const JS_UnitView& view, const JS_UnitView& needle, int32_t start);
+// The last position at or before start where the needle's units occur (start is first brought
+// down to the count less the needle's), or -1.
+int32_t JS_UnitLastIndexOf(const JS_UnitView& view, const JS_UnitView& needle, int64_t start);
+
 // The UTF-16 code units of a text (no terminating zero), owned by a value of kind pointer with
 // the owning flag (the String object's "[[PrimitiveValue_UTF16]]").
 class C_UTF16String : public IValueOwned {
@@ -40,6 +65,7 @@ public:
     // The first position at or after start where the needle's units occur, or -1; an empty
     // needle gives the smaller of start and the count.
     int32_t IndexOf(const C_UTF16String& needle, int32_t start) const;
+    JS_UnitView View() const { return {nullptr, units, count}; }
 
     uint16_t* units = nullptr;
     int32_t count = 0;
@@ -63,6 +89,8 @@ public:
 
     // The unit at the index of the block's text (the block this form was made for); 0 outside.
     uint16_t UnitAt(const RefString& block, int32_t index);
+    // The units of the block's text, the UTF-16 form made on first need.
+    JS_UnitView View(const RefString& block);
 
     int32_t count = 0;
     bool ascii = true;
@@ -74,6 +102,10 @@ private:
 // The form of a string value's block, made on first use; null for a value that is not a string
 // with a text.
 JS_TextForm* JS_TextFormOf(const RValue& value);
+
+// The units of a string value's text as its block's form keeps them (no units for a value that
+// is not a string with a text).
+JS_UnitView JS_UnitsOf(const RValue& value);
 
 // The code unit at the index of the value's text in UTF-16 units; 0 past the end (or for a value
 // that is not a string).

@@ -242,7 +242,7 @@ TEST_F(ScriptCalls, AnArgumentsObjectNothingKeptGoesBackWhenItsCallEnds) {
     Held function(ScriptTest::ScriptFunction(id));
     EXPECT_EQ(ScriptCalls_Run(function.v, {9, 4}), 5);
     const int32_t objects = ObjectRegistry_Count();
-    for (int i = 0; i < 200; ++i) ASSERT_EQ(ScriptCalls_Run(function.v, {i * 2.0, i}), i);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(ScriptCalls_Run(function.v, {i * 2.0, static_cast<double>(i)}), i);
     EXPECT_LE(ObjectRegistry_Count(), objects + 2);
     // Through call.v from bytecode the same: the interpreter releases the locals, and with them
     // the arguments object.
@@ -463,7 +463,9 @@ TEST_F(ScriptCalls, ANativeReadsItsLengthOfArgumentsWhateverTheCallGives) {
         for (int i = 0; i < 40; ++i)
             EXPECT_EQ(s_callsReadKinds[static_cast<size_t>(i)], i < row.given ? VALUE_STRING : VALUE_UNDEFINED)
                 << row.given << " given, argument " << i;
-        if (row.given > 0) EXPECT_EQ(args[0].real, 99) << "the native's value is the caller's: " << row.given;
+        if (row.given > 0) {
+            EXPECT_EQ(args[0].real, 99) << "the native's value is the caller's: " << row.given;
+        }
         for (RValue& value : args) RValue_Free(value);
     }
 }

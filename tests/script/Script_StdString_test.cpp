@@ -4,14 +4,17 @@
 
 #include "core/Memory_Manager.h"
 #include "core/Variable_List.h"
+#include "script/JS_Call.h"
 #include "script/JS_Convert.h"
 #include "script/JS_Iterator.h"
 #include "script/JS_Property.h"
 #include "script/JS_Standard.h"
+#include "script/JS_UTF16.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -148,6 +151,131 @@ TEST_F(ScriptStdString, ACodePointAboveTheBasicPlaneCountsAsTwoUnits) {
     EXPECT_EQ(Text(length.v), "4");
 }
 
+// "x", U+00E9, "y", U+1F600 (a pair), "z": six code units, the pair at 3 and 4.
+const char* const kScriptStdString_Mixed = "x\xC3\xA9y\xF0\x9F\x98\x80z";
+constexpr double kScriptStdString_Infinity = INFINITY;
+
+TEST_F(ScriptStdString, PartsAndSearchesCountUnitsFromAnyPosition) {
+    const char* const m = kScriptStdString_Mixed;
+    const double inf = kScriptStdString_Infinity;
+    const ScriptStdString_Row rows[] = {
+        // slice: negative positions count from the end; NaN is 0; huge ones stop at the ends.
+        {S(m), "slice", {N(1), N(3)}, "\xC3\xA9y"},
+        {S(m), "slice", {N(-3)}, "\xF0\x9F\x98\x80z"},
+        {S(m), "slice", {N(-2)}, "\xED\xB8\x80z"},                 // a lone low surrogate
+        {S(m), "slice", {N(3), N(4)}, "\xED\xA0\xBD"},             // a lone high surrogate
+        {S(m), "slice", {N(2), N(5)}, "y\xF0\x9F\x98\x80"},
+        {S(m), "slice", {N(NAN)}, m},
+        {S(m), "slice", {N(1e10)}, ""},
+        {S(m), "slice", {N(-1e10), N(2)}, "x\xC3\xA9"},
+        {S(m), "slice", {N(0), N(inf)}, m},
+        {S(m), "slice", {N(2), N(-inf)}, ""},
+        {S(m), "slice", {N(4), N(3)}, ""},
+        {S(m), "slice", {N(1), N(NAN)}, ""},
+        {S(""), "slice", {N(0), N(1)}, ""},
+        {S("\xED\xA0\xBD" "a"), "slice", {N(0)}, "a"},               // a high surrogate before no low one
+        {S("hello"), "slice", {N(-3), N(-1)}, "ll"},
+        // substring: both ends kept in [0, n] and put in order.
+        {S(m), "substring", {N(4), N(1)}, "\xC3\xA9y\xED\xA0\xBD"},
+        {S(m), "substring", {N(NAN), N(2)}, "x\xC3\xA9"},
+        {S(m), "substring", {N(-5), N(1e10)}, m},
+        {S(m), "substring", {N(inf), N(-inf)}, m},
+        {S(m), "substring", {N(3), N(5)}, "\xF0\x9F\x98\x80"},
+        {S(m), "substring", {N(6)}, ""},
+        {S(m), "substring", {N(5), kUndefined}, "z"},
+        {S(""), "substring", {N(-1), N(5)}, ""},
+        {S("hello"), "substring", {N(1), N(1)}, ""},
+        // indexOf from a position kept in [0, n].
+        {S(m), "indexOf", {S("z")}, "5"},
+        {S(m), "indexOf", {S("\xF0\x9F\x98\x80")}, "3"},
+        {S(m), "indexOf", {S("\xED\xB8\x80")}, "4"},                 // the low half of the pair
+        {S(m), "indexOf", {S("y"), N(-5)}, "2"},
+        {S(m), "indexOf", {S("\xC3\xA9"), N(NAN)}, "1"},
+        {S(m), "indexOf", {S(""), N(1e10)}, "6"},
+        {S(m), "indexOf", {S(""), N(-2)}, "0"},
+        {S(m), "indexOf", {S("x"), N(1e10)}, "-1"},
+        {S(m), "indexOf", {S("\xF0\x9F\x98\x80z"), N(3)}, "3"},
+        {S(m), "indexOf", {S("\xF0\x9F\x98\x80"), N(4)}, "-1"},
+        {S(m), "indexOf", {S("z!")}, "-1"},
+        {S(""), "indexOf", {S("")}, "0"},
+        {S(""), "indexOf", {S("a")}, "-1"},
+        {S("abcabc"), "indexOf", {S("bc"), N(2)}, "4"},
+        {S("abcabc"), "indexOf", {S("\xC3\xA9")}, "-1"},
+        {S("\xC3\xA9\xE2\x82\xAC\xC3\xA9\xE2\x82\xAC"), "indexOf", {S("\xE2\x82\xAC"), N(2)}, "3"},
+        {S("an undefined"), "indexOf", {}, "3"},
+        {S("a1.5"), "indexOf", {N(1.5)}, "1"},
+        // lastIndexOf from a position brought down to n less the search's length.
+        {S(m), "lastIndexOf", {S("z")}, "5"},
+        {S(m), "lastIndexOf", {S("x"), N(NAN)}, "0"},
+        {S(m), "lastIndexOf", {S("\xC3\xA9"), N(-1)}, "-1"},
+        {S(m), "lastIndexOf", {S(""), N(1e10)}, "6"},
+        {S(m), "lastIndexOf", {S(""), N(-3)}, "-1"},
+        {S(m), "lastIndexOf", {S("\xF0\x9F\x98\x80"), N(3)}, "3"},
+        {S(m), "lastIndexOf", {S("\xF0\x9F\x98\x80"), N(2)}, "-1"},
+        {S(m), "lastIndexOf", {S("\xED\xA0\xBD")}, "3"},             // the high half of the pair
+        {S("abcabc"), "lastIndexOf", {S("c"), N(4)}, "2"},
+        {S("abcabc"), "lastIndexOf", {S("c"), kUndefined}, "-1"},       // undefined is position 0
+        {S("abcabc"), "lastIndexOf", {S("abcabcd")}, "-1"},
+        {S("abc"), "lastIndexOf", {S("\xC3\xA9")}, "-1"},
+        {S(""), "lastIndexOf", {S("")}, "0"},
+        {S("\xC3\xA9\xE2\x82\xAC\xC3\xA9\xE2\x82\xAC"), "lastIndexOf", {S("\xC3\xA9")}, "2"},
+        // localeCompare: unsigned bytes, a text before any longer one it begins.
+        {S("\xC3\xA9"), "localeCompare", {S("z")}, "1"},
+        {S("ab"), "localeCompare", {S("abc")}, "-1"},
+        {S("abc"), "localeCompare", {S("ab")}, "1"},
+        {S(""), "localeCompare", {S("")}, "0"},
+        {S("a"), "localeCompare", {}, "-1"},                            // against "undefined"
+        {S(m), "localeCompare", {S(m)}, "0"},
+    };
+    for (const ScriptStdString_Row& row : rows) {
+        std::string arguments;
+        for (const JsArg& argument : row.arguments) arguments += Text(Held(MakeValue(argument)).v) + ",";
+        EXPECT_EQ(ScriptStdString_Call(row), row.expected) << row.receiver.text << "." << row.member << "(" << arguments << ")";
+    }
+}
+
+TEST_F(ScriptStdString, PartsOfALongTextReadItsUnitsOnceForEveryCall) {
+    // Two texts of about 20,000 bytes, one ASCII, one with two-byte letters and pairs: every
+    // member that reads a part of them, called at 120 positions on the same string, measures the
+    // text once (before, every call copied it and counted its units again: 480 passes).
+    std::string mixed;
+    while (mixed.size() < 20000) mixed += (mixed.size() % 97 == 0) ? "\xC3\xA9" : ((mixed.size() % 389 == 5) ? "\xF0\x9F\x98\x80" : "x");
+    std::string ascii;
+    while (ascii.size() < 20000) ascii += (ascii.size() % 89 == 0) ? "ab" : "x";
+    constexpr int32_t kCalls = 120;
+    for (const std::string* text : {&mixed, &ascii}) {
+        const std::vector<uint16_t> units = script_test::UnitsByReader(text->c_str());
+        const auto count = static_cast<int32_t>(units.size());
+        // The needles: é (a unit only the mixed text has) and "ab" (only the ASCII one).
+        const std::vector<uint16_t> needle = text == &mixed ? std::vector<uint16_t>{0xE9} : std::vector<uint16_t>{'a', 'b'};
+        Held search(make_string(text == &mixed ? "\xC3\xA9" : "ab"));
+        // The parts as a UTF-16 form of the whole text gives them, made before counting.
+        const C_UTF16String reference(text->c_str());
+        Held value(make_string(text->c_str()));
+        const uint64_t measured = JS_UTF16BytesMeasured();
+        for (int32_t call = 0; call < kCalls; ++call) {
+            const int32_t at = static_cast<int32_t>(static_cast<int64_t>(call) * count / kCalls);
+            Held part(make_undefined());
+            reference.CopyRangeToValue(part.v, at, 3);
+            Held start(make_real(at));
+            Held end(make_real(at + 3));
+            EXPECT_EQ(CallMemberOf(value.v, "substring", {start.v, end.v}), Text(part.v)) << at;
+            EXPECT_EQ(CallMemberOf(value.v, "slice", {start.v, end.v}), Text(part.v)) << at;
+            const auto from = units.begin() + at;
+            const auto next = std::search(from, units.end(), needle.begin(), needle.end());
+            const int64_t expectedNext = next == units.end() ? -1 : next - units.begin();
+            EXPECT_EQ(CallMemberOf(value.v, "indexOf", {search.v, start.v}), std::to_string(expectedNext)) << at;
+            const auto upTo = units.begin() + std::min<int64_t>(count, at + static_cast<int64_t>(needle.size()));
+            const auto last = std::find_end(units.begin(), upTo, needle.begin(), needle.end());
+            const int64_t expectedLast = last == upTo ? -1 : last - units.begin();
+            EXPECT_EQ(CallMemberOf(value.v, "lastIndexOf", {search.v, start.v}), std::to_string(expectedLast)) << at;
+        }
+        // Counted once, and for the mixed text read once more to build its UTF-16 form; the
+        // needle's few bytes once.
+        EXPECT_LE(JS_UTF16BytesMeasured() - measured, 2 * text->size() + 16) << "bytes measured";
+    }
+}
+
 TEST_F(ScriptStdString, StringObjectsAnswerIndexNamesAndListThem) {
     Held object(NewString("ab"));
     ZOObjectBase* string = JS_ObjectOf(object.v);
@@ -276,7 +404,9 @@ TEST_F(ScriptStdString, AWrappedTextAnswersIndexNamesWithoutMakingThem) {
         Held own(make_unset());
         JS_GetOwnProperty(string, own.v, row.name);
         EXPECT_EQ(RValue_Kind(own.v), row.kind) << row.name;
-        if (row.kind != VALUE_UNSET) EXPECT_EQ(own.v.flags & JS_ATTR_ALL, row.bits) << row.name;
+        if (row.kind != VALUE_UNSET) {
+            EXPECT_EQ(own.v.flags & JS_ATTR_ALL, row.bits) << row.name;
+        }
         Held read(Property(wrapped.v, row.name));
         EXPECT_EQ(Text(read.v), row.read) << row.name;
         Held key(make_string(row.name));
@@ -350,6 +480,16 @@ TEST_F(ScriptStdString, TheConstructorAndTheCall) {
     EXPECT_EQ(CallMember(G("global"), "String", {}), "");
     EXPECT_EQ(CallMember(G("global"), "String", {N(1.5)}), "1.5");
     EXPECT_EQ(CallMember(G("global"), "String", {kNull}), "null");
+    EXPECT_EQ(CallMember(G("global"), "String", {S("\xC3\xA9")}), "\xC3\xA9");
+    // String(text) gives the text it was given: the block is shared, not copied.
+    const std::string long_text(50000, 'y');
+    Held text(make_string(long_text.c_str()));
+    Held call(MakeValue(G("String")));
+    Held given(make_undefined());
+    JS_Call(global, given.v, JS_ObjectOf(call.v), 1, &text.v);
+    ASSERT_EQ(RValue_Kind(given.v), VALUE_STRING);
+    EXPECT_EQ(given.v.str, text.v.str);
+    EXPECT_EQ(Text(given.v), long_text);
     Held prototype(MakeValue(G("String.prototype")));
     Held constructor(MakeValue(G("String")));
     ZOObjectBase* function = JS_ObjectOf(constructor.v);

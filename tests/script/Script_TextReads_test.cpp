@@ -28,7 +28,9 @@ using script_test::ScriptTest;
 
 // Property names the programs read, named as a game's variables after the fixture's own (so that
 // "length" lives in a variable slot of the String objects, as in a game that reads s.length).
-constexpr const char* kScriptTextReads_Names[] = {"length", "charCodeAt", "charAt", "member", "x"};
+constexpr const char* kScriptTextReads_Names[] = {"length", "charCodeAt", "charAt",  "member",
+                                                  "x",      "substring",  "slice",   "indexOf",
+                                                  "lastIndexOf"};
 constexpr int32_t kScriptTextReads_FirstSlot = 16;
 
 class ScriptTextReads : public ScriptTest {
@@ -234,24 +236,47 @@ std::string ScriptTextReads_LoopOf(const std::string& character) {
 
 TEST_F(ScriptTextReads, ALoopOverALongTextMeasuresItOnce) {
     // Every character of a text of about 4,000 bytes (ASCII, two-byte letters and surrogate
-    // pairs) read by charCodeAt, by index and by charAt: the text is measured once and its UTF-16
-    // form built once, whatever the number of reads; what else is measured is the one-character
-    // texts the reads give (before, every read measured the whole text again: 4,000 times as
-    // much).
+    // pairs) read by charCodeAt, by index, by charAt, by substring(i, i + 1), by slice(i, i + 1)
+    // and by a search for "x" from i either way: the text is measured once and its UTF-16 form
+    // built once, whatever the number of reads; what else is measured is the short texts the
+    // reads give and search for (before, every read measured the whole text again: 4,000 times
+    // as much).
     std::string text;
     while (text.size() < 4000) text += (text.size() % 100 == 0) ? "\xD0\x96" : ((text.size() % 250 == 1) ? "\xF0\x9F\x98\x80" : "x");
     const std::vector<uint16_t> units = script_test::UnitsByReader(text.c_str());
     double unitSum = 0;
     for (uint16_t unit : units) unitSum += unit;
+    // The sums of the first "x" at or after each position and of the last at or before it.
+    double nextSum = 0;
+    double lastSum = 0;
+    double last = -1;
+    for (size_t i = 0; i < units.size(); ++i) {
+        const auto next = std::find(units.begin() + static_cast<std::ptrdiff_t>(i), units.end(), uint16_t{'x'});
+        nextSum += next == units.end() ? -1.0 : static_cast<double>(next - units.begin());
+        if (units[i] == 'x') last = static_cast<double>(i);
+        lastSum += last;
+    }
+    // s.member(first, second) (the last argument pushed first), and what adds from its result.
+    const auto twoArguments = [](const char* first, const char* second, const char* member, const char* then) {
+        return std::string(second) + "\n" + first + "\npush.v global.s\ndup.v 0\npush.v stacktop." + member +
+               "\ncall.v 2" + then;
+    };
+    const char* const i = "push.l.v i";
+    const char* const nextOne = "push.l.v i\npush.e 1\nadd.i.v";
+    const char* const theX = "push.s \"x\"\nconv.s.v";
     struct Row {
         const char* name;
-        const char* character;
+        std::string character;
         double expected;
     } rows[] = {
         {"charCodeAt", "push.l.v i\npush.v global.s\ndup.v 0\npush.v stacktop.charCodeAt\ncall.v 1", unitSum},
         {"index", "push.v global.s\npush.l.v i\npush.v -10.x\npush.v stacktop.length", static_cast<double>(units.size())},
         {"charAt", "push.l.v i\npush.v global.s\ndup.v 0\npush.v stacktop.charAt\ncall.v 1\npush.v stacktop.length",
          static_cast<double>(units.size())},
+        {"substring", twoArguments(i, nextOne, "substring", "\npush.v stacktop.length"), static_cast<double>(units.size())},
+        {"slice", twoArguments(i, nextOne, "slice", "\npush.v stacktop.length"), static_cast<double>(units.size())},
+        {"indexOf", twoArguments(theX, i, "indexOf", ""), nextSum},
+        {"lastIndexOf", twoArguments(theX, i, "lastIndexOf", ""), lastSum},
     };
     for (const Row& row : rows) {
         // A new string block each time: nothing measured before.
