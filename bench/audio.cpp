@@ -169,5 +169,3 @@ void BM_SyncGroupBlock(benchmark::State& state) {
 BENCHMARK(BM_SyncGroupBlock)->Arg(2)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -91,5 +91,3 @@ void MathAbs_FastEntry(benchmark::State& state) {
 BENCHMARK(MathAbs_FastEntry);
 
 } // namespace
-
-BENCHMARK_MAIN();

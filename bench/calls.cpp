@@ -172,5 +172,3 @@ void With_3000Instances(benchmark::State& state) {
 }
 BENCHMARK(With_3000Instances);
 } // namespace
-
-BENCHMARK_MAIN();

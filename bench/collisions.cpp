@@ -83,4 +83,3 @@ void BM_EllipsePreciseMasks(benchmark::State& state) { Run(state, true, false); 
 BENCHMARK(BM_EllipseCleanBoxes);
 BENCHMARK(BM_EllipseDirtyBoxes);
 BENCHMARK(BM_EllipsePreciseMasks);
-BENCHMARK_MAIN();

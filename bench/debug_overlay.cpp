@@ -12,6 +12,7 @@
 #include "world/Frame_Diagnostics.h"
 
 #include <benchmark/benchmark.h>
+#include "Bench_Main.h"
 
 namespace {
 
@@ -62,12 +63,4 @@ BENCHMARK(Overlay_Draw)
 
 } // namespace
 
-int main(int argc, char** argv) {
-    Main_SetUpHeap();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    GR_Shutdown();
-    return 0;
-}
+const BenchProgram kDebugOverlayBench({.setUp = [] { Main_SetUpHeap(); return true; }, .tearDown = [] { GR_Shutdown(); }});

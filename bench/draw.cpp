@@ -13,6 +13,7 @@
 #include "resources/Font_Main.h"
 
 #include <benchmark/benchmark.h>
+#include "Bench_Main.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -87,16 +88,11 @@ BENCHMARK(BM_FilledCircles)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    // The program runs with these settings (start-up sets them): without them glibc hands the
-    // large blocks the recording device keeps per draw back to the kernel every frame.
-    Main_SetUpHeap();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Font_DeleteAll();
-    Text_Shutdown();
-    GR_Shutdown();
-    return 0;
-}
+// The program runs with the heap settings start-up sets: without them glibc hands the large
+// blocks the recording device keeps per draw back to the kernel every frame.
+const BenchProgram kDrawBench({.setUp = [] { Main_SetUpHeap(); return true; },
+                               .tearDown = [] {
+                                   Font_DeleteAll();
+                                   Text_Shutdown();
+                                   GR_Shutdown();
+                               }});

@@ -19,6 +19,7 @@
 #include "world/Instance_Class.h"
 
 #include <benchmark/benchmark.h>
+#include "Bench_Main.h"
 
 #include <memory>
 #include <vector>
@@ -144,13 +145,6 @@ BENCHMARK(BM_DrawSpriteExtNumberEntry)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    // The program runs with these settings (start-up sets them): without them glibc hands the
-    // large blocks the recording device keeps per draw back to the kernel every frame.
-    Main_SetUpHeap();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// The program runs with the heap settings start-up sets: without them glibc hands the large
+// blocks the recording device keeps per draw back to the kernel every frame.
+const BenchProgram kDrawBuiltinsBench({.setUp = [] { Main_SetUpHeap(); return true; }});

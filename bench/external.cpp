@@ -63,5 +63,3 @@ void BM_DirectCall_Add4(benchmark::State& state) {
 BENCHMARK(BM_DirectCall_Add4);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -97,5 +97,3 @@ void BM_FrameOfThreeThousandInstances(benchmark::State& state) {
 BENCHMARK(BM_FrameOfThreeThousandInstances)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

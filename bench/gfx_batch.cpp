@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include "Bench_Main.h"
 #include <epoxy/gl.h>
 #include <malloc.h>
 
@@ -205,18 +206,20 @@ BENCHMARK(BM_HandWrittenGL)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilliseco
 
 } // namespace
 
-int main(int argc, char** argv) {
-    // Mesa's software renderer allocates and frees large blocks every frame: without a high trim
-    // threshold glibc returns them to the kernel and faults them in again each time.
-    // Setting the trim threshold also freezes the mmap threshold at 128 KiB, which would send
-    // every orphaned vertex buffer through mmap and munmap: raise that one too.
-    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    GR_Shutdown();
-    Window_Destroy();
-    return 0;
-}
+const BenchProgram kGfxBatchBench({.setUp =
+                                       [] {
+                                           // Mesa's software renderer allocates and frees large blocks every
+                                           // frame: without a high trim threshold glibc returns them to the
+                                           // kernel and faults them in again each time. Setting the trim
+                                           // threshold also freezes the mmap threshold at 128 KiB, which would
+                                           // send every orphaned vertex buffer through mmap and munmap: raise
+                                           // that one too.
+                                           mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+                                           mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+                                           return true;
+                                       },
+                                   .tearDown =
+                                       [] {
+                                           GR_Shutdown();
+                                           Window_Destroy();
+                                       }});

@@ -136,5 +136,3 @@ void BM_CorridorScene(benchmark::State& state) {
 BENCHMARK(BM_CorridorScene)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

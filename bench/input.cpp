@@ -75,5 +75,3 @@ void BM_IOUpdateTenEventsNoPads(benchmark::State& state) {
 BENCHMARK(BM_IOUpdateTenEventsNoPads)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -129,5 +129,3 @@ void StepDispatchPass(benchmark::State& state) {
 BENCHMARK(StepDispatchPass)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

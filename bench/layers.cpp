@@ -239,5 +239,3 @@ void BM_PoolsAfterWarmUp(benchmark::State& state) {
 BENCHMARK(BM_PoolsAfterWarmUp)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

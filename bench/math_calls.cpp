@@ -91,5 +91,3 @@ void PointDirection_FastEntry(benchmark::State& state) {
 }
 BENCHMARK(PointDirection_FastEntry);
 } // namespace
-
-BENCHMARK_MAIN();

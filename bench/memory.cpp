@@ -9,6 +9,7 @@
 #include "core/Memory_Manager.h"
 
 #include <benchmark/benchmark.h>
+#include "Bench_Main.h"
 
 #include <atomic>
 #include <cstdio>
@@ -96,8 +97,7 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+const BenchProgram kMemoryBench({.run = [] {
     RatioReporter reporter;
     reporter.SetPhase("1: single-threaded process, ");
     benchmark::RunSpecifiedBenchmarks(&reporter, "threads:1$");
@@ -112,6 +112,4 @@ int main(int argc, char** argv) {
     stop = true;
     idle.join();
     reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
-}
+}});

@@ -16,6 +16,7 @@
 #include "support/Http_TestServer.h"
 
 #include <benchmark/benchmark.h>
+#include "Bench_Main.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -205,12 +206,9 @@ BENCHMARK(BM_HundredGetsOf100KB)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 } // namespace
 
-int main(int argc, char** argv) {
-    // The servers' client lines would drown the figures.
+// The servers' client lines would drown the figures.
+const BenchProgram kNetBench({.setUp = [] {
     static DummyConsole quiet;
     g_DebugConsole = &quiet;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+    return true;
+}});

@@ -89,5 +89,3 @@ void BM_ParticleTypeCreateNth(benchmark::State& state) {
 BENCHMARK(BM_ParticleTypeCreateNth)->Arg(1)->Arg(100000)->Unit(benchmark::kNanosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

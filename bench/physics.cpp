@@ -140,5 +140,3 @@ void BM_PhysicsGroupFill_StripBetweenGridPoints(benchmark::State& state) {
 BENCHMARK(BM_PhysicsGroupFill_StripBetweenGridPoints)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

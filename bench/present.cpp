@@ -180,4 +180,3 @@ BENCHMARK(BM_PresentAppSurface)->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_PresentDirect)->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_PresentAppSurfaceFinish)->Unit(benchmark::kMillisecond)->Iterations(400);
 BENCHMARK(BM_PresentAppSurfaceBlit)->Unit(benchmark::kMillisecond)->Iterations(400);
-BENCHMARK_MAIN();

@@ -121,5 +121,3 @@ void Interpreter_BuiltinCall(benchmark::State& state) {
 BENCHMARK(Interpreter_BuiltinCall)->Arg(0)->Arg(1);
 
 } // namespace
-
-BENCHMARK_MAIN();

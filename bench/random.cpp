@@ -28,5 +28,3 @@ static void BM_Mt19937(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(generator());
 }
 BENCHMARK(BM_Mt19937);
-
-BENCHMARK_MAIN();

@@ -142,5 +142,3 @@ void BM_DrawRoomGLDevice(benchmark::State& state) {
 BENCHMARK(BM_DrawRoomGLDevice)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

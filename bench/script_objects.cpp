@@ -546,5 +546,3 @@ void Script_SnprintfOfDoubles(benchmark::State& state) {
 BENCHMARK(Script_SnprintfOfDoubles);
 
 } // namespace
-
-BENCHMARK_MAIN();

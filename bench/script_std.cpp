@@ -241,5 +241,3 @@ void ScriptStd_JsonEncodeDecodeMap(benchmark::State& state) {
 BENCHMARK(ScriptStd_JsonEncodeDecodeMap)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

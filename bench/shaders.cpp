@@ -135,4 +135,3 @@ BENCHMARK(BM_SetUniformF1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetResetAroundDraws)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Translate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TranslateNew)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();

@@ -21,7 +21,7 @@
 #include "skeleton/Skeleton_Sprite.h"
 #include "skeleton/Spine_Animation.h"
 #include "skeleton/Spine_Atlas.h"
-#include "skeleton/Spine_Host.h"
+#include "skeleton/Spine_Platform.h"
 #include "skeleton/Spine_Json.h"
 #include "skeleton/Spine_Skeleton.h"
 #include "skeleton/Spine_SkeletonJson.h"
@@ -29,6 +29,7 @@
 #include "skeleton/Skeleton_HostileTexts.h"
 
 #include <benchmark/benchmark.h>
+#include "Bench_Main.h"
 
 #include <malloc.h>
 
@@ -120,7 +121,7 @@ void SkeletonBench_CreateTexture(spine::AtlasPageEntry* page, const char*) {
 void SkeletonBench_FreeTexture(spine::AtlasPageEntry*) {}
 
 void BM_SkeletonPoseAndDraw(benchmark::State& state) {
-    spine::SpineHost_SetTextureHooks({SkeletonBench_CreateTexture, SkeletonBench_FreeTexture});
+    spine::SpinePlatform_SetTextureHooks({SkeletonBench_CreateTexture, SkeletonBench_FreeTexture});
     g_Display = SDisplayState{};
     if (!GR_D3D_Init(nullptr, 640, 480, 0, true)) {
         state.SkipWithError("no recording device");
@@ -166,7 +167,7 @@ struct HostileDataDeleter {
 using HostileData = std::unique_ptr<spine::SkeletonData, HostileDataDeleter>;
 
 void BM_Hostile(benchmark::State& state, const skeleton_hostile::Pattern* pattern, int32_t count) {
-    spine::SpineHost_SetTextureHooks({SkeletonBench_CreateTexture, SkeletonBench_FreeTexture});
+    spine::SpinePlatform_SetTextureHooks({SkeletonBench_CreateTexture, SkeletonBench_FreeTexture});
     const skeleton_hostile::Text text = pattern->make(count);
     state.counters["json_bytes"] = double(text.json.size());
     state.counters["atlas_bytes"] = double(text.atlas.size());
@@ -229,7 +230,7 @@ void BM_Hostile(benchmark::State& state, const skeleton_hostile::Pattern* patter
 // skeleton_attachment_set of an attachment no skin holds, on a skeleton of 1 MiB of skins: the
 // instance looks the slot and name up in every skin.
 void BM_ScriptAttachmentSetAmongSkins(benchmark::State& state) {
-    spine::SpineHost_SetTextureHooks({SkeletonBench_CreateTexture, SkeletonBench_FreeTexture});
+    spine::SpinePlatform_SetTextureHooks({SkeletonBench_CreateTexture, SkeletonBench_FreeTexture});
     const std::string json = R"({"bones":[{"name":"r"}],"slots":[{"name":"s","bone":"r"}],"skins":{)" +
                              skeleton_hostile::Repeat(R"("k#":{"s":{}})", 58000) + "}}";
     const std::string atlasText = skeleton_hostile::OneRegionAtlas();
@@ -311,7 +312,7 @@ void RegisterHostile(const skeleton_hostile::Pattern& pattern, int32_t count) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+const BenchProgram kSkeletonBench({.setUp = [] {
     // The largest counts of the shapes refused at 1 MiB whose poses are still made: each pose
     // takes about kSkeletonMaxPoseSteps steps.
     const std::pair<const char*, int32_t> kLargestMade[] = {{"ik_chain", 1023}, {"inherit_chain", 1447},
@@ -324,9 +325,5 @@ int main(int argc, char** argv) {
     for (const JsonShape& shape : kJsonShapes)
         benchmark::RegisterBenchmark((std::string("BM_JsonTree/") + shape.name).c_str(), BM_JsonTree, &shape)
             ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+    return true;
+}});

@@ -90,5 +90,3 @@ static void BM_TreeMoveEntry(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TreeMoveEntry);
-
-BENCHMARK_MAIN();

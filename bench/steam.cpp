@@ -99,5 +99,3 @@ void BM_SteamBuiltin_Off(benchmark::State& state) {
 BENCHMARK(BM_SteamBuiltin_Off)->Unit(benchmark::kNanosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include "core/Value_RValue.h"
 
 #include <benchmark/benchmark.h>
+#include "Bench_Main.h"
 
 #include <cstdio>
 #include <map>
@@ -229,11 +230,8 @@ private:
 };
 } // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+const BenchProgram kValuesBench({.run = [] {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
-}
+}});

@@ -182,5 +182,3 @@ void NameMap_Find(benchmark::State& state) {
 BENCHMARK(NameMap_Find);
 
 } // namespace
-
-BENCHMARK_MAIN();

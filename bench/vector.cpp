@@ -158,5 +158,3 @@ void BM_VectorFileLoad(benchmark::State& state) {
 BENCHMARK(BM_VectorFileLoad)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -99,5 +99,3 @@ void VM_Fib27(benchmark::State& state) {
 BENCHMARK(VM_Fib27)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-BENCHMARK_MAIN();

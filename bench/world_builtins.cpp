@@ -213,5 +213,3 @@ void BM_CollisionCircleHitFirst(benchmark::State& state) { CircleQuery(state, 5,
 BENCHMARK(BM_CollisionCircleHitFirst);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -5,7 +5,8 @@
 // Feeds arbitrary bytes to zlib inflation (raw, length-prefixed and through buffers), to
 // buffers loaded from those bytes and read back as every data type, and to the byte
 // stream's readers. Nothing may read or write outside its block, whatever the bytes.
-#include "core/Console_Output.h"
+#include "Fuzz_Quiet.h"
+
 #include "core/Memory_Manager.h"
 #include "ds/Buffer_Object.h"
 #include "ds/Stream_Compress.h"
@@ -16,10 +17,6 @@
 #include <vector>
 
 namespace {
-struct QuietConsole final : tagIConsole {
-    void Output(const char*, ...) override {}
-};
-
 void Check(bool condition) {
     if (!condition) __builtin_trap();
 }
@@ -132,8 +129,7 @@ void LoadAndReadBuffer(const uint8_t* data, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static QuietConsole quiet;
-    g_DebugConsole = &quiet;
+    Fuzz_QuietConsoles();
     if (size > (1u << 20)) return 0;
     InflateStreams(data, size);
     ReadStream(data, size);

@@ -15,8 +15,9 @@
 //
 // The seeds' replay test (tests/devtools/Debug_Request_Seeds_test.cpp) includes this file and calls
 // DebugRequestFuzz::Serve.
+#include "Fuzz_Quiet.h"
+
 #include "core/Code_Entry.h"
-#include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Object_Base.h"
@@ -79,8 +80,6 @@ inline const char* const* Strings() {
     return strings;
 }
 
-inline void Quiet(const char*) {}
-
 // What the link's commands may change and the world's containers, made before and undone after
 // every input.
 struct World {
@@ -94,10 +93,8 @@ inline void SetUpOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    static DummyConsole quiet;
-    g_StartupConsole = g_DebugConsole = g_ErrorConsole = &quiet;
+    Fuzz_QuietConsolesAndErrors();
     g_ErrorState.headless = true;
-    Error_SetReporter(Quiet);
     VM_Init();
     // A watch or condition that loops is given up on long before the program's limit.
     Debug_SetWatchStepLimit(20000);

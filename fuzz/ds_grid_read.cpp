@@ -4,7 +4,8 @@
 // a grid read back from its own text has the same size, and its text is then stable.
 //   cmake --preset fuzz && cmake --build --preset fuzz -j4 --target fuzz_ds_grid_read
 //   build/fuzz/fuzz/fuzz_ds_grid_read -max_total_time=60
-#include "core/Console_Output.h"
+#include "Fuzz_Quiet.h"
+
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 #include "ds/DS_Grid.h"
@@ -14,8 +15,6 @@
 #include <string>
 
 namespace {
-void Quiet(const char*) {}
-
 char* TextOf(const CDS_Grid& grid) {
     char* text = nullptr;
     grid.WriteText(&text);
@@ -25,10 +24,7 @@ char* TextOf(const CDS_Grid& grid) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static DummyConsole quiet;
-    g_DebugConsole = &quiet;
-    g_ErrorConsole = &quiet;
-    Error_SetReporter(&Quiet);
+    Fuzz_QuietConsolesAndErrors();
     if (size < 1) return 0;
     const bool legacy = (data[0] & 1) != 0;
     static const char kDigits[] = "0123456789ABCDEF";

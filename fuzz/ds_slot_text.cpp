@@ -5,7 +5,8 @@
 // (so the fuzzer works on record bytes, not on hex digits). Whatever the bytes, reading must
 // stay inside the text and allocate in proportion to it. A text that is taken writes out a
 // text that is taken again, and the written text settles after two passes.
-#include "core/Console_Output.h"
+#include "Fuzz_Quiet.h"
+
 #include "core/Memory_Manager.h"
 #include "ds/DS_Priority.h"
 #include "ds/DS_Queue.h"
@@ -64,8 +65,7 @@ void RoundTrip(const std::string& hex, bool legacy) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 1 << 16) return 0;
     // Unsupported kinds are logged once per value; the fuzzer would drown in the lines.
-    static DummyConsole quiet;
-    g_DebugConsole = &quiet;
+    Fuzz_QuietConsoles();
     const uint8_t selector = data[0];
     const std::string hex = HexOf(data + 1, size - 1);
     const bool legacy = (selector & 4) != 0;

@@ -3,7 +3,8 @@
 // occurrence-chain patching of every variable and function, and the debug-file reader.
 // New inputs go to the scratch folder, the committed seeds stay as they are:
 // cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_gamefile_load && mkdir -p build/fuzz/corpus && build/fuzz/fuzz/fuzz_gamefile_load -max_total_time=600 build/fuzz/corpus fuzz/corpus/gamefile_load
-#include "core/Console_Output.h"
+#include "Fuzz_Quiet.h"
+
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 #include "load/Chunk_Walker.h"
@@ -14,17 +15,10 @@
 
 namespace {
 
-struct QuietConsole final : tagIConsole {
-    void Output(const char*, ...) override {}
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-    static QuietConsole quiet;
-    g_StartupConsole = &quiet;
-    g_DebugConsole = &quiet;
-    g_ErrorConsole = &quiet;
+    Fuzz_QuietConsoles();
 
     std::vector<uint8_t> image(bytes, bytes + size);
     GameData data;

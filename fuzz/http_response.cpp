@@ -8,7 +8,8 @@
 // growth (nor the ceiling of scarce memory, where a block that cannot grow fails the transfer),
 // the header map gets only "Name: value" lines, and the text completion must build its map from
 // whatever arrived.
-#include "core/Console_Output.h"
+#include "Fuzz_Quiet.h"
+
 #include "core/Memory_Manager.h"
 #include "ds/DS_Map.h"
 #include "ds/Async_Requests.h"
@@ -38,8 +39,7 @@ int64_t Clock() {
 struct Setup {
     Setup() {
         DS_InstallAsyncMapService();
-        static DummyConsole quiet;
-        g_DebugConsole = &quiet;
+        Fuzz_QuietConsoles();
     }
 };
 

@@ -1,7 +1,8 @@
 // cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_image_png && build/fuzz/fuzz/fuzz_image_png -max_total_time=300
 // Feeds arbitrary bytes to the PNG decoder (scaled decode through the shared record, header
 // read and decode into a block).
-#include "core/Console_Output.h"
+#include "Fuzz_Quiet.h"
+
 #include "core/Memory_Manager.h"
 #include "resources/Image_Decode.h"
 
@@ -9,14 +10,10 @@
 #include <cstdint>
 
 namespace {
-struct QuietConsole final : tagIConsole {
-    void Output(const char*, ...) override {}
-};
-QuietConsole s_quiet;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    g_DebugConsole = &s_quiet;
+    Fuzz_QuietConsoles();
     // Keep each run small: an image past a million pixels is refused before decoding.
     Image_SetMaxPixels(1 << 20);
     Image_SetTextureGlobalScale(size > 0 ? 1 << (data[size - 1] & 3) : 1);

@@ -5,9 +5,9 @@
 // it whole (else discarded). Every layer that comes back is walked, written as a section again
 // and read back once more; a size the bytes cannot hold must refuse the section, never allocate
 // for it or read past the buffer.
+#include "Fuzz_Quiet.h"
 #include "Room_Layers_Walk.h"
 
-#include "core/Console_Output.h"
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Table.h"
 #include "world/Room_LayerSave.h"
@@ -37,9 +37,7 @@ bool ReadInto(IBuffer* buffer, CRoom* room) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     // The lines about damaged records are expected here; they are not printed.
-    static DummyConsole quiet;
-    g_DebugConsole = &quiet;
-    g_ErrorConsole = &quiet;
+    Fuzz_QuietConsoles();
     const LayerGlobals saved = Layer_Globals();
     const int32_t first = Buffer_Create(size > 0 ? static_cast<int>(size) : 1, eBuffer_Fixed, 1);
     IBuffer* bytes = Buffer_Get(first);

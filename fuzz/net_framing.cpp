@@ -10,7 +10,8 @@
 // may hold more than their first sizes only within the budget (the idle one only ever giving
 // back), and give it all back in the end. The whole input is then handed to the data delivery as
 // one datagram and to the reliable-datagram filter.
-#include "core/Console_Output.h"
+#include "Fuzz_Quiet.h"
+
 #include "ds/Buffer_Table.h"
 #include "ds/DS_Map.h"
 #include "net/Net_Block.h"
@@ -50,8 +51,7 @@ struct Setup {
     Setup() {
         DS_InstallAsyncMapService();
         Net_SetEventPerformer(&CheckEvent);
-        static DummyConsole quiet;
-        g_DebugConsole = &quiet;
+        Fuzz_QuietConsoles();
     }
 };
 

@@ -9,9 +9,10 @@
 // an id of the world (the newest fixture definition's or joint's among them), a value at the edge
 // (0, negative, huge, not finite) or the next four bytes as a float. Whatever the values, nothing
 // may abort, read or write out of bounds or leak.
+#include "Fuzz_Quiet.h"
+
 #include "app/Main_Physics.h"
 #include "builtins/Builtin_Families.h"
-#include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Object_Base.h"
@@ -51,7 +52,6 @@
 
 namespace {
 
-DummyConsole s_quiet;
 GameData s_game;
 std::vector<uint8_t> s_image;
 std::vector<BuiltinImpl> s_builtins;
@@ -99,9 +99,8 @@ void SetUpOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    g_StartupConsole = g_DebugConsole = g_ErrorConsole = &s_quiet;
+    Fuzz_QuietConsolesAndErrors();
     g_ErrorState.headless = true;
-    Error_SetReporter([](const char*) {});
     Physics_InstallErrorHandler();
     GR_D3D_Init(nullptr, 64, 64, 0, true);
     s_image = BuildGame();

@@ -5,9 +5,9 @@
 // (an exact-size copy, so that a read past it is a read past the allocation). Every layer that
 // loads is then walked (cells read, names read), copied into a second room, animated, written as
 // a saved game's layer section and read back into a third room.
+#include "Fuzz_Quiet.h"
 #include "Room_Layers_Walk.h"
 
-#include "core/Console_Output.h"
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Table.h"
 #include "gamefile/Game_Image.h"
@@ -23,9 +23,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) return 0;
     // The lines about damaged records are expected here; they are not printed.
-    static DummyConsole quiet;
-    g_DebugConsole = &quiet;
-    g_ErrorConsole = &quiet;
+    Fuzz_QuietConsoles();
     uint32_t list = 0;
     std::memcpy(&list, data, 4);
     std::vector<uint8_t> image(data + 4, data + size);

@@ -5,7 +5,8 @@
 // in a value or one of its SyntaxErrors, never a crash, and the texts settle: the fourth text is the
 // second one (the first may still round numbers to six decimals). The objects a run made are
 // collected after it.
-#include "core/Console_Output.h"
+#include "Fuzz_Quiet.h"
+
 #include "core/Error_Runtime.h"
 #include "core/Object_Base.h"
 #include "core/Variable_Global.h"
@@ -24,16 +25,14 @@
 
 namespace {
 
-DummyConsole s_quiet;
 ZOObjectBase* s_json = nullptr;
 
 void SetUpOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    g_StartupConsole = g_DebugConsole = g_ErrorConsole = &s_quiet;
+    Fuzz_QuietConsolesAndErrors();
     g_ErrorState.headless = true;
-    Error_SetReporter([](const char*) {});
     JS_SetScriptObjectMode(true);
     Variable_SetGlobalObject(ZOObjectBase_Create(4, VALUE_UNSET, true));
     JS_InitStandardObjects();

@@ -9,10 +9,11 @@
 // text or writes past a buffer, and the results keep their promises: split joined with its
 // separator is the text again, a radix text fits its 1280 bytes, the shortest text of a number
 // reads back to it, the interpreter reads the text as its String object answers. The objects a run made are collected after it.
-#include "core/Console_Output.h"
+#include "Fuzz_Quiet.h"
+
 #include "core/Error_Runtime.h"
 #include "core/Object_Base.h"
-#include "core/Value_NumberText.h"
+#include "core/Value_TextToNumber.h"
 #include "core/Variable_Global.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
@@ -41,16 +42,14 @@
 
 namespace {
 
-DummyConsole s_quiet;
 constexpr const char* kNames[] = {"length", "charAt", "member"};
 
 void SetUpOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    g_StartupConsole = g_DebugConsole = g_ErrorConsole = &s_quiet;
+    Fuzz_QuietConsolesAndErrors();
     g_ErrorState.headless = true;
-    Error_SetReporter([](const char*) {});
     JS_SetScriptObjectMode(true);
     // The names the interpreter's reads use, as a game's variables (slots 2 to 4).
     Variable_Init(5, 5);

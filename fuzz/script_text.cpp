@@ -6,9 +6,9 @@
 // IndexOf. The first six bytes choose indices, counts and a radix; the rest, cut at its first
 // zero byte where one is, is the text, and after that zero the separator. Whatever the bytes,
 // nothing may read past a text's end or write past a buffer.
-#include "core/Value_NumberText.h"
+#include "core/Value_TextToNumber.h"
 #include "script/JS_Number.h"
-#include "script/JS_NumberText.h"
+#include "script/JS_NumberToText.h"
 #include "script/JS_UTF16.h"
 
 #include <cmath>

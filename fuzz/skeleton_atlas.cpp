@@ -6,9 +6,10 @@
 // image is set, share one texture). Every region of an atlas that reads is looked up by
 // its name and by a name with a folder in front, each answer the region a walk of the list in
 // file order finds, and its coordinates are read.
-#include "core/Console_Output.h"
+#include "Fuzz_Quiet.h"
+
 #include "skeleton/Spine_Atlas.h"
-#include "skeleton/Spine_Host.h"
+#include "skeleton/Spine_Platform.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,12 +18,6 @@
 #include <vector>
 
 namespace {
-
-// Readers report to the debug console; a run keeps it quiet.
-struct SkeletonAtlasFuzz_QuietConsole final : tagIConsole {
-    void Output(const char*, ...) override {}
-};
-SkeletonAtlasFuzz_QuietConsole g_skeletonAtlasFuzzQuiet;
 
 int64_t g_liveTextures = 0;
 int32_t g_nextTexture = 1;
@@ -55,18 +50,19 @@ const spine::AtlasRegionEntry* SkeletonAtlasFuzz_ScanFor(const spine::Atlas* atl
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
-        spine::SpineHost_SetTextureHooks({SkeletonAtlasFuzz_CreateTexture, SkeletonAtlasFuzz_FreeTexture});
+        spine::SpinePlatform_SetTextureHooks({SkeletonAtlasFuzz_CreateTexture, SkeletonAtlasFuzz_FreeTexture});
         return true;
     }();
     (void)ready;
-    g_DebugConsole = &g_skeletonAtlasFuzzQuiet;
+    // Readers report to the debug console; a run keeps it quiet.
+    Fuzz_QuietConsoles();
     // An exact-size copy, so that any read past the input is a read past the allocation.
     std::vector<char> text(data, data + size);
     // Every other input is read as a record's atlas, all its pages on the one embedded image.
     static const uint8_t kEmbeddedImage[1] = {0};
-    if ((size & 2) != 0) spine::SpineHost_SetEmbeddedPage(kEmbeddedImage, sizeof kEmbeddedImage, 64, 64);
+    if ((size & 2) != 0) spine::SpinePlatform_SetEmbeddedPage(kEmbeddedImage, sizeof kEmbeddedImage, 64, 64);
     spine::Atlas* atlas = spine::Atlas_Create(text.data(), text.size(), (size & 1) ? "folder" : "", 0);
-    spine::SpineHost_ClearEmbeddedPage();
+    spine::SpinePlatform_ClearEmbeddedPage();
     if (atlas != nullptr) {
         float sum = 0;
         // Pages that share a texture share it with an earlier page of the same atlas.
@@ -86,9 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             sum += region->u + region->v2 + float(region->page->width) + float(region->splits[3]) + float(region->pads[0]);
         }
         (void)sum;
-        spine::SpineHost_SetSpriteRelease(true);
+        spine::SpinePlatform_SetSpriteRelease(true);
         spine::Atlas_Dispose(atlas);
-        spine::SpineHost_SetSpriteRelease(false);
+        spine::SpinePlatform_SetSpriteRelease(false);
     }
     // Every texture made went again.
     if (g_liveTextures != 0) std::abort();

@@ -9,7 +9,8 @@
 // with its events, the world transform is computed with the constraints, every region's and
 // mesh's world vertices are computed and their triangles followed, and the bounds are updated
 // and hit-tested.
-#include "core/Console_Output.h"
+#include "Fuzz_Quiet.h"
+
 #include "skeleton/Skeleton_Instance.h"
 #include "skeleton/Skeleton_Sprite.h"
 #include "skeleton/Spine_Animation.h"
@@ -17,7 +18,7 @@
 #include "skeleton/Spine_Atlas.h"
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_Bounds.h"
-#include "skeleton/Spine_Host.h"
+#include "skeleton/Spine_Platform.h"
 #include "skeleton/Spine_Skeleton.h"
 #include "skeleton/Spine_SkeletonData.h"
 #include "skeleton/Spine_SkeletonJson.h"
@@ -30,12 +31,6 @@
 #include <vector>
 
 namespace {
-
-// Readers report to the debug console; a run keeps it quiet.
-struct SkeletonJsonFuzz_QuietConsole final : tagIConsole {
-    void Output(const char*, ...) override {}
-};
-SkeletonJsonFuzz_QuietConsole g_skeletonJsonFuzzQuiet;
 
 const char kSkeletonJsonFuzz_Atlas[] =
     "hero.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
@@ -138,11 +133,12 @@ void SkeletonJsonFuzz_CheckFinders(const spine::SkeletonData* data) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
-        spine::SpineHost_SetTextureHooks({SkeletonJsonFuzz_CreateTexture, SkeletonJsonFuzz_FreeTexture});
+        spine::SpinePlatform_SetTextureHooks({SkeletonJsonFuzz_CreateTexture, SkeletonJsonFuzz_FreeTexture});
         return true;
     }();
     (void)ready;
-    g_DebugConsole = &g_skeletonJsonFuzzQuiet;
+    // Readers report to the debug console; a run keeps it quiet.
+    Fuzz_QuietConsoles();
     auto asset = std::make_shared<SkeletonAsset>();
     asset->atlas = spine::Atlas_Create(kSkeletonJsonFuzz_Atlas, sizeof kSkeletonJsonFuzz_Atlas - 1, "", 0);
     asset->json = spine::SkeletonJson_Create(asset->atlas);

@@ -6,12 +6,13 @@
 // each precise test run over a small area, so a mask whose size was not checked shows up as
 // a read past the input. Kind-2 records build their skeletons (hidden texts, atlas and JSON
 // readers) with page textures that only count.
-#include "core/Console_Output.h"
+#include "Fuzz_Quiet.h"
+
 #include "resources/Sprite_Load.h"
 #include "resources/Sprite_Main.h"
 #include "skeleton/Skeleton_Hooks.h"
 #include "skeleton/Spine_Atlas.h"
-#include "skeleton/Spine_Host.h"
+#include "skeleton/Spine_Platform.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,12 +20,6 @@
 #include <vector>
 
 namespace {
-
-// Readers report to the debug console; a run keeps it quiet.
-struct SpriteChunkFuzz_QuietConsole final : tagIConsole {
-    void Output(const char*, ...) override {}
-};
-SpriteChunkFuzz_QuietConsole g_spriteChunkFuzzQuiet;
 
 // Page textures of kind-2 records that only count.
 int32_t g_spriteChunkTextures = 1;
@@ -39,11 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Kind-2 records build their skeletons as the program builds them.
     static const bool ready = [] {
         Sprite_SetSkeletonHooks(Skeleton_SpriteHooks());
-        spine::SpineHost_SetTextureHooks({SpriteChunkFuzz_CreateTexture, SpriteChunkFuzz_FreeTexture});
+        spine::SpinePlatform_SetTextureHooks({SpriteChunkFuzz_CreateTexture, SpriteChunkFuzz_FreeTexture});
         return true;
     }();
     (void)ready;
-    g_DebugConsole = &g_spriteChunkFuzzQuiet;
+    // Readers report to the debug console; a run keeps it quiet.
+    Fuzz_QuietConsoles();
     if (size < 1) return 0;
     // An exact-size copy, so that any read past the input is a read past the allocation.
     std::vector<uint8_t> file(data + 1, data + size);

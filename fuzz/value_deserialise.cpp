@@ -2,18 +2,16 @@
 // it; a value that reads back must write out as exactly the bytes it was read from.
 //   cmake --preset fuzz && cmake --build --preset fuzz -j4 --target fuzz_value_deserialise
 //   build/fuzz/fuzz/fuzz_value_deserialise -max_total_time=60
+#include "Fuzz_Quiet.h"
+
 #include "core/Error_Runtime.h"
 #include "core/Value_Serialise.h"
 
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-void Quiet(const char*) {}
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Error_SetReporter(&Quiet);
+    Fuzz_QuietConsolesAndErrors();
     ValueByteStream input(data, size);
     RValue value = make_undefined();
     if (RValue_DeSerialise(value, input)) {

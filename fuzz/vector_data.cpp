@@ -10,7 +10,8 @@
 // up as a read outside an array.
 //
 // The seeds are written by tools/gamefile's vector_fuzz_seeds (fuzz/corpus/vector_data).
-#include "core/Console_Output.h"
+#include "Fuzz_Quiet.h"
+
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
@@ -31,15 +32,8 @@
 
 namespace {
 
-struct QuietConsole final : tagIConsole {
-    void Output(const char*, ...) override {}
-};
-QuietConsole s_quiet;
-
 bool Setup() {
-    g_DebugConsole = &s_quiet;
-    g_StartupConsole = &s_quiet;
-    g_ErrorConsole = &s_quiet;
+    Fuzz_QuietConsoles();
     // Keep each run small: bitmaps and masks past this many pixels are refused.
     Image_SetMaxPixels(1 << 16);
     GR_D3D_Init(nullptr, 64, 64, 0, true);

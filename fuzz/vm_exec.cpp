@@ -11,8 +11,9 @@
 // Whatever the bytes, the run must end in its error report or normally, reading and writing
 // nothing outside the code or the stack, and leave nothing behind: the objects a run made are
 // collected after it.
+#include "Fuzz_Quiet.h"
+
 #include "core/Code_Entry.h"
-#include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Object_Base.h"
@@ -59,15 +60,12 @@ void Fixed(RValue& result, CInstance*, CInstance*, int, RValue* args) {
 }
 void Variadic(RValue& result, CInstance*, CInstance*, int argc, RValue*) { RValue_SetReal(result, argc); }
 
-DummyConsole s_quiet;
-
 void SetUpOnce() {
     static bool done = false;
     if (done) return;
     done = true;
-    g_StartupConsole = g_DebugConsole = g_ErrorConsole = &s_quiet;
+    Fuzz_QuietConsolesAndErrors();
     g_ErrorState.headless = true;
-    Error_SetReporter([](const char*) {});
     Function_Add("fixed", &Fixed, 2, 0);
     Function_Add("variadic", &Variadic, -1, 0);
     Builtin_RegisterTable(Family_ScriptInternals(), BuiltinContext{}, Builtin_RunnerBinder());
@@ -117,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Script_Prepare();
 
     CCode code(0, 0);
-    if ((flags & 2) != 0 && code.m_pCode != nullptr) VM_DumpCode("vtl_fuzz", *code.m_pCode, &s_quiet);
+    if ((flags & 2) != 0 && code.m_pCode != nullptr) VM_DumpCode("vtl_fuzz", *code.m_pCode, &Fuzz_QuietConsole());
     VM_SetStepLimit(2000);
     RValue result = make_undefined();
     CInstance* instance = reinterpret_cast<CInstance*>(self);

@@ -155,5 +155,3 @@ void BM_ThirteenTwentyExplosions(benchmark::State& state) {
 BENCHMARK(BM_ThirteenTwentyExplosions)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
-
-BENCHMARK_MAIN();

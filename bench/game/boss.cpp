@@ -66,5 +66,3 @@ void BM_BossStep(benchmark::State& state) {
 BENCHMARK(BM_BossStep)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 }  // namespace
-
-BENCHMARK_MAIN();

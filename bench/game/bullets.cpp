@@ -54,5 +54,3 @@ void BM_ThreeThousandBullets(benchmark::State& state) {
 BENCHMARK(BM_ThreeThousandBullets)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -45,6 +45,7 @@
 #include "world/Instance_Commands.h"
 
 #include <benchmark/benchmark.h>
+#include "Bench_Main.h"
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -351,13 +352,11 @@ BENCHMARK(BM_RecordedCapFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    Main_SetUpHeap();
-    std::unique_ptr<runner_process::XvfbServer> server;
-    if (!runner_process::EnsureDisplay(&server)) return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+// The X server the program's window needs, when none was running: it goes once the run is over.
+std::unique_ptr<runner_process::XvfbServer> g_capDisplay;
+
+const BenchProgram kCapBench({.setUp = [] {
+                                  Main_SetUpHeap();
+                                  return runner_process::EnsureDisplay(&g_capDisplay);
+                              },
+                              .tearDown = [] { g_capDisplay.reset(); }});

@@ -197,5 +197,3 @@ BENCHMARK(BM_StartUpReturning)->UseManualTime()->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_PlayedRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -150,5 +150,3 @@ void BM_DecodePageIntoNewMemory(benchmark::State& state) {
 BENCHMARK(BM_DecodePageIntoNewMemory)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -28,5 +28,3 @@ void StructurePacket(benchmark::State& state) {
 BENCHMARK(StructurePacket)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

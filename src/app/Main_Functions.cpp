@@ -9,11 +9,11 @@
 #include "ds/DS_Map.h"
 #include "load/Chunk_Walker.h"
 #include "platform/HighScore_Table.h"
-#include "platform/Platform_Functions.h"
+#include "platform/Platform_Family.h"
 
 bool Main_InitVTLFunctions(GameData& data) {
     // The platform family's cache and locks are ready before its names are registered.
-    Ruvo_Functions_Init();
+    PlatformFamily_Start();
     BuiltinContext context;
     context.version2 = data.header.Version2Mode();
     context.formatLevel = data.format_number;

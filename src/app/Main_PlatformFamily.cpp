@@ -14,7 +14,7 @@
 #include "builtins/Extension_Package.h"
 #include "platform/External_Library.h"
 #include "input/Input_Services.h"
-#include "platform/Platform_Functions.h"
+#include "platform/Platform_Family.h"
 #include "platform/Platform_Query.h"
 #include "world/AppSurface_Main.h"
 #include "world/Run_Main.h"
@@ -29,7 +29,7 @@ MainHook s_freeGameData = nullptr;
 // The input update, then the platform family's per-step service.
 void InputThenPlatform() {
     if (s_inputStage != nullptr) s_inputStage();
-    Ruvo_Functions_Tick();
+    PlatformFamily_Tick();
 }
 
 void FreeGameData() {
@@ -77,7 +77,7 @@ void Main_InstallPlatformServices(RunnerServices& services) {
         s_freeGameData = freeData;
         freeData = FreeGameData;
     }
-    services.shutdown[static_cast<int>(MainShutdownStep::PlatformBuiltIns)] = Ruvo_Functions_Shutdown;
+    services.shutdown[static_cast<int>(MainShutdownStep::PlatformBuiltIns)] = PlatformFamily_Shutdown;
 }
 
 void Main_InstallPlatformHooks() {

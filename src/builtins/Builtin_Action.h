@@ -2,7 +2,7 @@
 // function} lists, their fast entries, and the services of other subsystems the actions reach.
 //
 // Actions read positions, speeds, directions and scales as floats, indices and choices as
-// 32-bit integers, flags as bools. Arguments marked relative in their Parts add to the current
+// 32-bit integers, flags as bools. Arguments that honour the relative flag add to the current
 // value (positions: offset by the calling instance's place) while the relative flag is set;
 // sums are formed in double precision and stored as floats. Every event runs with the flag
 // cleared (Event_Dispatch.h).

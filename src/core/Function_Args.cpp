@@ -3,7 +3,7 @@
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Value_Convert.h"
-#include "core/Value_NumberText.h"
+#include "core/Value_TextToNumber.h"
 
 #include <cmath>
 

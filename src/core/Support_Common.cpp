@@ -24,6 +24,16 @@ float Math_FloatMod(float a, float b) {
     return static_cast<float>(std::fmod(static_cast<double>(a), static_cast<double>(b)));
 }
 
+float Math_FloorMod(float a, float b) {
+    if (!(b > 0.0f)) return a;
+    return a - std::floor(a / b) * b;
+}
+
+double Math_FloorMod(double a, double b) {
+    if (!(b > 0.0)) return a;
+    return a - std::floor(a / b) * b;
+}
+
 bool Platform_NeedsDataConversion() { return false; }
 
 const char* Message_WithNumber(const char* message, int n) {

@@ -1,8 +1,16 @@
 // libcurl, loaded the first time the HTTP client needs it rather than with the program: the
-// library and the thirty-odd libraries it depends on (TLS, Kerberos, LDAP, SSH, ...) take tens of
-// milliseconds to map and link at every start-up, and most runs never make a request. The entry
-// points the client calls are defined here and forward to the loaded library. Should it not
-// load, each fails as libcurl does when it cannot start, so a request ends as a failed transfer.
+// library and the libraries it depends on (TLS, Kerberos, LDAP, SSH, ...) are mapped and linked at
+// every start-up when the program links it, and most runs never make a request. Measured with
+// libcurl linked the usual way against this late load (release build, same machine, runs
+// interleaved): 97 mapped libraries instead of 73 (ldd runner); 31-32 ms instead of 24 ms for
+// `runner -headless -game <missing file>` and about 10 ms more for a minimal game run to its end
+// (perf stat -r 20 to 40); 182-185 ms instead of 155-158 ms median to barrage's first frame on a
+// first start (bench_game_program --benchmark_filter=StartUp, BARRAGE_PROGRAM set to each build),
+// and 3 MB more peak resident memory.
+//
+// The entry points the client calls are defined here and forward to the loaded library. Should
+// it not load, each fails as libcurl does when it cannot start, so a request ends as a failed
+// transfer.
 #include <curl/curl.h>
 
 #include <cstdarg>

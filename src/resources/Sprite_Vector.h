@@ -157,9 +157,6 @@ bool Vector_Parse(std::span<const uint8_t> data, Vector_Parsed* out, std::string
 // Truncation toward zero of a float from the data, kept inside the i32 range (NaN gives 0).
 int32_t Vector_Truncate(float value);
 
-// a - floor(a / b) x b for b > 0, else a.
-float Math_FloorMod(float a, float b);
-
 // The gradient's colour at a ratio (clamped to 0..255); 0 without stops.
 uint32_t Vector_GradientColour(const Vector_Fill& fill, int32_t ratio);
 // The lookup texture's pixels: linear 256 x 1, radial 64 x 64; empty for another kind.

@@ -36,11 +36,6 @@ int32_t Vector_Truncate(float value) {
     return int32_t(value);
 }
 
-float Math_FloorMod(float a, float b) {
-    if (!(b > 0.0f)) return a;
-    return a - std::floor(a / b) * b;
-}
-
 uint32_t Vector_GradientColour(const Vector_Fill& fill, int32_t ratio) {
     const std::vector<Vector_GradientStop>& stops = fill.stops;
     if (stops.empty()) return 0;

@@ -7,6 +7,7 @@
 #include "resources/Sprite_VectorDraw.h"
 
 #include "core/Console_Output.h"
+#include "core/Support_Common.h"
 #include "gfx/Colour_Convert.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Frame.h"

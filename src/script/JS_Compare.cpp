@@ -1,6 +1,6 @@
 #include "script/JS_Compare.h"
 
-#include "core/Value_NumberText.h"
+#include "core/Value_TextToNumber.h"
 #include "script/JS_Convert.h"
 #include "script/JS_Error.h"
 #include "script/JS_Number.h"

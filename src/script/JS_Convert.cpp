@@ -3,7 +3,7 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "script/JS_Call.h"
-#include "script/JS_NumberText.h"
+#include "script/JS_NumberToText.h"
 #include "script/JS_Property.h"
 #include "script/JS_Setup.h"
 

@@ -1,6 +1,6 @@
 #include "script/JS_DateArithmetic.h"
 
-#include "core/Value_NumberText.h"
+#include "core/Value_TextToNumber.h"
 
 #include <cmath>
 

@@ -16,6 +16,8 @@
 #include "script/JS_Object.h"
 #include "script/JS_Property.h"
 
+#include <array>
+
 namespace {
 
 const char* const kIteratorImbalance =
@@ -362,33 +364,43 @@ void F_ForInIteratorDelete(RValue&, CInstance*, CInstance*, int argc, RValue* ar
     iterator->Finish();
 }
 
-const BuiltinImpl kHooks[] = {
-    {"$ERROR", F_TestFailed},
-    {"ERROR", F_TestFailed},
-    {"testFailed", F_TestFailed},
-    {"@@typeof@@", F_TypeOf},
-    {"@@new@@", F_New},
-    {"@@delete@@", F_Delete},
-    {"@@try_hook@@", F_TryHook},
-    {"@@try_unhook@@", F_TryUnhook},
-    {"@@throw@@", F_Throw},
-    {"@@finish_catch@@", F_FinishCatch},
-    {"@@finish_finally@@", F_FinishFinally},
-    {"@@script_ref@@", F_ScriptRef},
-    {"@@instanceof@@", F_InstanceOf},
-    {"@@This@@", F_This},
-    {"@@Null@@", F_Null},
-    {"@@Other@@", F_Other},
-    {"@@GlobalScope@@", F_GlobalScope},
-    {"@@NewVTLArray@@", F_NewVTLArray},
-    {"@@NewArray@@", F_NewArray},
-    {"@@NewObject@@", F_NewObject},
-    {"@@NewProperty@@", F_NewProperty},
-    {"@@ForInIterator@@", F_ForInIterator},
-    {"@@ForInIteratorGetNext@@", F_ForInIteratorGetNext},
-    {"@@ForInIteratorDelete@@", F_ForInIteratorDelete},
+// In registration order, with the argument count each is registered with.
+constexpr JS_Hook kHooks[] = {
+    {"$ERROR", 1, F_TestFailed},
+    {"ERROR", 1, F_TestFailed},
+    {"testFailed", 1, F_TestFailed},
+    {"@@typeof@@", 1, F_TypeOf},
+    {"@@new@@", 1, F_New},
+    {"@@delete@@", 1, F_Delete},
+    {"@@try_hook@@", 2, F_TryHook},
+    {"@@try_unhook@@", 0, F_TryUnhook},
+    {"@@throw@@", 1, F_Throw},
+    {"@@finish_catch@@", 0, F_FinishCatch},
+    {"@@finish_finally@@", 0, F_FinishFinally},
+    {"@@script_ref@@", 0, F_ScriptRef},
+    {"@@instanceof@@", 2, F_InstanceOf},
+    {"@@This@@", 0, F_This},
+    {"@@Null@@", 0, F_Null},
+    {"@@Other@@", 0, F_Other},
+    {"@@GlobalScope@@", 0, F_GlobalScope},
+    {"@@NewVTLArray@@", 0, F_NewVTLArray},
+    {"@@NewArray@@", 0, F_NewArray},
+    {"@@NewObject@@", 0, F_NewObject},
+    {"@@NewProperty@@", 0, F_NewProperty},
+    {"@@ForInIterator@@", 0, F_ForInIterator},
+    {"@@ForInIteratorGetNext@@", 0, F_ForInIteratorGetNext},
+    {"@@ForInIteratorDelete@@", 0, F_ForInIteratorDelete},
 };
+
+// The same hooks as the implementation list the registration binds by name.
+constexpr auto kHookImplementations = [] {
+    std::array<BuiltinImpl, std::size(kHooks)> list{};
+    for (size_t i = 0; i < list.size(); ++i) list[i] = {kHooks[i].name, kHooks[i].function};
+    return list;
+}();
 
 } // namespace
 
-BuiltinImplList JS_Internals_Builtins() { return MakeBuiltinImplList(kHooks); }
+std::span<const JS_Hook> JS_Hooks() { return kHooks; }
+
+BuiltinImplList JS_Internals_Builtins() { return {kHookImplementations.data(), kHookImplementations.size()}; }

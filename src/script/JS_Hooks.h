@@ -9,5 +9,19 @@
 
 #include "core/Function_Table.h"
 
+#include <cstdint>
+#include <span>
+
+// One hook: its name, the argument count it is registered with, and its function.
+struct JS_Hook {
+    const char* name;
+    int32_t argCount;
+    TRoutine function;
+};
+
+// Every hook in registration order: the one list of their names, from which the script-internals
+// family takes its rows (each registered with flag 1 in every mode).
+std::span<const JS_Hook> JS_Hooks();
+
 // The implementation list of the hooks (bound by name into the family table).
 BuiltinImplList JS_Internals_Builtins();

@@ -1,5 +1,5 @@
 // The numeric conversions of script-object mode: ToNumber (with the numeric text grammar of
-// Value_NumberText.h), ToUint32, ToInt32, ToInteger and ToUint16. Codes as the other
+// Value_TextToNumber.h), ToUint32, ToInt32, ToInteger and ToUint16. Codes as the other
 // conversions: 0 done, 1 an object gave no primitive (nothing thrown yet), 2 an exception travels.
 #pragma once
 

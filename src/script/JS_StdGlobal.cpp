@@ -10,14 +10,14 @@
 
 #include "core/Constant_Table.h"
 #include "core/Function_Table.h"
-#include "core/Value_NumberText.h"
+#include "core/Value_TextToNumber.h"
 #include "core/Variable_BuiltIn.h"
 #include "core/Variable_Global.h"
 #include "core/vm/VM_Garbage.h"
 #include "script/JS_Convert.h"
 #include "script/JS_Error.h"
 #include "script/JS_Number.h"
-#include "script/JS_NumberText.h"
+#include "script/JS_NumberToText.h"
 #include "script/JS_UTF16.h"
 
 #include <bit>

@@ -4,7 +4,7 @@
 #include "script/JS_Standard.h"
 
 #include "core/Support_RuntimeRandom.h"
-#include "core/Value_NumberText.h"
+#include "core/Value_TextToNumber.h"
 #include "script/JS_Convert.h"
 #include "script/JS_Error.h"
 

@@ -6,11 +6,11 @@
 // exponent is widened here.
 #include "script/JS_Standard.h"
 
-#include "core/Value_NumberText.h"
+#include "core/Value_TextToNumber.h"
 #include "script/JS_Convert.h"
 #include "script/JS_Error.h"
 #include "script/JS_Number.h"
-#include "script/JS_NumberText.h"
+#include "script/JS_NumberToText.h"
 
 #include <bit>
 #include <cmath>

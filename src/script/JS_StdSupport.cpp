@@ -1,7 +1,7 @@
 // Helpers the builders of the standard objects and their members share.
 #include "script/JS_Standard.h"
 
-#include "core/Value_NumberText.h"
+#include "core/Value_TextToNumber.h"
 #include "core/Variable_Global.h"
 #include "script/JS_Convert.h"
 #include "script/JS_Number.h"

@@ -5,7 +5,7 @@
 
 #include "core/Value_Convert.h"
 #include "ds/DS_Map.h"
-#include "skeleton/Skeleton_Host.h"
+#include "skeleton/Skeleton_Context.h"
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_Bounds.h"
 #include "skeleton/Spine_Skeleton.h"
@@ -18,7 +18,7 @@
 namespace {
 
 int32_t Truncate(double value) {
-    return SkeletonHost_Truncate(value);
+    return SkeletonContext_Truncate(value);
 }
 
 // The overlap of the skeleton's box and a rectangle, in integer points (both ends included).

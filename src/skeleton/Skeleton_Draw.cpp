@@ -9,7 +9,7 @@
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Transform.h"
 #include "resources/Sprite_Class.h"
-#include "skeleton/Skeleton_Host.h"
+#include "skeleton/Skeleton_Context.h"
 #include "skeleton/Skeleton_Instance.h"
 #include "skeleton/Spine_AnimationState.h"
 #include "skeleton/Spine_Atlas.h"
@@ -28,7 +28,7 @@ namespace {
 
 // A channel value truncated to an integer, its low 8 bits.
 uint32_t ChannelByte(float value) {
-    return uint32_t(SkeletonHost_Truncate(double(value))) & 0xFFu;
+    return uint32_t(SkeletonContext_Truncate(double(value))) & 0xFFu;
 }
 
 STexture* TextureOf(const spine::AtlasRegionEntry* region) {
@@ -199,7 +199,7 @@ void CSkeletonSprite::DrawTime(const char* animation, const char* skin, float ti
     const spine::TrackEntry* entry = temporary.state != nullptr ? spine::AnimationState_GetCurrent(temporary.state, 0)
                                                                  : nullptr;
     if (entry != nullptr && entry->animation != nullptr && entry->animation->duration > 0.0f)
-        frame = SkeletonHost_Truncate(double(time) / entry->animation->duration * temporary.FrameCount(0) + 0.5);
+        frame = SkeletonContext_Truncate(double(time) / entry->animation->duration * temporary.FrameCount(0) + 0.5);
     temporary.Update(SkeletonPose{frame, x, y, xscale, yscale, angle}, nullptr);
     DrawSkeleton(temporary.skeleton, colour, alpha);
 }
@@ -245,7 +245,7 @@ void CSkeletonSprite::DrawCollision(const char* animation, int32_t frame, float 
 
 void CSkeletonSprite::DrawSpriteFrame(int32_t frame, float x, float y, float xscale, float yscale, float angle,
                                       uint32_t colour, float alpha) {
-    CInstance* current = SkeletonHost_CurrentInstance();
+    CInstance* current = SkeletonContext_CurrentInstance();
     CSkeletonInstance* state = OwnState(current, asset_);
     if (state == nullptr || state->skeleton == nullptr) {
         Draw(nullptr, nullptr, frame, x, y, xscale, yscale, angle, colour, alpha, nullptr);

@@ -1,7 +1,7 @@
 #include "skeleton/Skeleton_Hooks.h"
 
 #include "resources/Sprite_Main.h"
-#include "skeleton/Skeleton_Host.h"
+#include "skeleton/Skeleton_Context.h"
 #include "skeleton/Skeleton_Instance.h"
 #include "skeleton/Skeleton_Sprite.h"
 #include "world/Instance_Class.h"
@@ -78,7 +78,7 @@ bool SkeletonHooks_Sprite(CInstance* instance, CInstance* other) {
     CSprite* mask = Sprite_Data(other->mask_index >= 0 ? other->mask_index : other->sprite_index);
     const Sprite_Rect box{other->bbox_left, other->bbox_top, other->bbox_right, other->bbox_bottom};
     return SkeletonHooks_Test(instance, [=](CSkeletonInstance* s, const SkeletonPose& pose) {
-        return s->CollideSprite(pose, mask, box, SkeletonHost_Truncate(other->image_index), other->x, other->y,
+        return s->CollideSprite(pose, mask, box, SkeletonContext_Truncate(other->image_index), other->x, other->y,
                                 other->image_xscale, other->image_yscale, other->image_angle);
     });
 }

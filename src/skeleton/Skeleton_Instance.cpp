@@ -1,9 +1,10 @@
 #include "skeleton/Skeleton_Instance.h"
 
 #include "core/Console_Output.h"
+#include "core/Support_Common.h"
 #include "ds/DS_Map.h"
 #include "gfx/GR_TPage.h"
-#include "skeleton/Skeleton_Host.h"
+#include "skeleton/Skeleton_Context.h"
 #include "skeleton/Skeleton_Sprite.h"
 #include "skeleton/Spine_AnimationState.h"
 #include "skeleton/Spine_Atlas.h"
@@ -20,6 +21,13 @@
 #include <mutex>
 
 namespace {
+
+// A frame number wrapped into an animation `length` frames long. An animation without duration
+// has only frame 0; a length below 0 never comes here (the reader only raises a duration from 0,
+// and the callers check the game speed above 0).
+double SkeletonInstance_WrapFrame(double frame, double length) {
+    return length > 0.0 ? Math_FloorMod(frame, length) : 0.0;
+}
 
 // Poses that nest deeper than this (an event that draws its own instance again) are skipped.
 constexpr int32_t kMaxUpdateNesting = 8;
@@ -192,22 +200,21 @@ const char* CSkeletonInstance::GetAnimation(int32_t track) const {
 int32_t CSkeletonInstance::FrameCount(int32_t track) const {
     const spine::TrackEntry* entry = TrackOf(state, track);
     if (entry == nullptr || entry->animation == nullptr) return 0;
-    return SkeletonHost_Truncate(double(entry->animation->duration) * SkeletonHost_GameSpeed() + 0.5);
+    return SkeletonContext_Truncate(double(entry->animation->duration) * SkeletonContext_GameSpeed() + 0.5);
 }
 
 double CSkeletonInstance::GetFrame(int32_t track) const {
     const spine::TrackEntry* entry = TrackOf(state, track);
-    const int32_t speed = SkeletonHost_GameSpeed();
+    const int32_t speed = SkeletonContext_GameSpeed();
     if (entry == nullptr || entry->animation == nullptr || speed <= 0) return 0.0;
-    // An animation without duration has only frame 0.
-    return SkeletonHost_FloorMod(double(entry->time) * speed, double(entry->animation->duration) * speed);
+    return SkeletonInstance_WrapFrame(double(entry->time) * speed, double(entry->animation->duration) * speed);
 }
 
 void CSkeletonInstance::SetFrame(int32_t track, double newFrame) {
     spine::TrackEntry* entry = state != nullptr && track >= 0 ? spine::AnimationState_GetCurrent(state, track) : nullptr;
-    const int32_t speed = SkeletonHost_GameSpeed();
+    const int32_t speed = SkeletonContext_GameSpeed();
     if (entry == nullptr || entry->animation == nullptr || speed <= 0) return;
-    entry->time = float(SkeletonHost_FloorMod(newFrame, double(entry->animation->duration) * speed) / speed);
+    entry->time = float(SkeletonInstance_WrapFrame(newFrame, double(entry->animation->duration) * speed) / speed);
     dirty = true;
 }
 
@@ -228,7 +235,7 @@ int32_t CSkeletonInstance::GetFrames(const char* name) const {
         g_DebugConsole->Output("WARNING: Could not find animation \"%s\"\n", name != nullptr ? name : "");
         return 0;
     }
-    return SkeletonHost_Truncate(double(found->duration) * SkeletonHost_GameSpeed() + 0.5);
+    return SkeletonContext_Truncate(double(found->duration) * SkeletonContext_GameSpeed() + 0.5);
 }
 
 // --- skins and attachments -----------------------------------------------------------------------
@@ -415,7 +422,7 @@ void CSkeletonInstance::Update(const SkeletonPose& pose, CInstance* instance) {
 
 void CSkeletonInstance::OnEvent(int32_t track, int32_t kind, const spine::Event* event) {
     if (kind != spine::TRACK_EVENT || event == nullptr) return;
-    CInstance* current = SkeletonHost_CurrentInstance();
+    CInstance* current = SkeletonContext_CurrentInstance();
     if (current == nullptr) return;
     const spine::EventData* data = event->data;
     const int32_t map = CreateDsMap(5, "name", 0.0, data != nullptr ? data->name.c_str() : "", "track", double(track),
@@ -439,7 +446,7 @@ CSkeletonInstance* SkeletonInstance_Of(CInstance* instance) {
 
 SkeletonPose SkeletonInstance_PoseOf(const CInstance* instance) {
     SkeletonPose pose;
-    pose.frame = SkeletonHost_Truncate(instance->image_index);
+    pose.frame = SkeletonContext_Truncate(instance->image_index);
     pose.x = instance->x;
     pose.y = instance->y;
     pose.xscale = instance->image_xscale;

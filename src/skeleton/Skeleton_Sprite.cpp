@@ -8,7 +8,7 @@
 #include "skeleton/Skeleton_Scramble.h"
 #include "skeleton/Spine_Animation.h"
 #include "skeleton/Spine_Atlas.h"
-#include "skeleton/Spine_Host.h"
+#include "skeleton/Spine_Platform.h"
 #include "skeleton/Spine_SkeletonData.h"
 #include "skeleton/Spine_SkeletonJson.h"
 
@@ -19,10 +19,10 @@ SkeletonAsset::~SkeletonAsset() {
     spine::SkeletonData_Dispose(data);
     spine::SkeletonJson_Dispose(json);
     // The pages of a sprite's own atlas take their textures with them.
-    const bool releasing = spine::SpineHost_SpriteRelease();
-    spine::SpineHost_SetSpriteRelease(true);
+    const bool releasing = spine::SpinePlatform_SpriteRelease();
+    spine::SpinePlatform_SetSpriteRelease(true);
     spine::Atlas_Dispose(atlas);
-    spine::SpineHost_SetSpriteRelease(releasing);
+    spine::SpinePlatform_SetSpriteRelease(releasing);
 }
 
 void SkeletonSprite_SplitPath(const char* path, std::string* folder, std::string* baseName) {
@@ -43,7 +43,7 @@ bool CSkeletonSprite::FromFile(const char* path) {
     asset_.reset();
     std::string folder, baseName;
     SkeletonSprite_SplitPath(path, &folder, &baseName);
-    spine::SpineHost_ClearEmbeddedPage();
+    spine::SpinePlatform_ClearEmbeddedPage();
     return LoadFiles(baseName, folder);
 }
 
@@ -89,9 +89,9 @@ bool CSkeletonSprite::FromChunk(const uint8_t* data, size_t available, int32_t j
                                spriteName != nullptr ? spriteName : "");
         return false;
     }
-    spine::SpineHost_SetEmbeddedPage(data + jsonLength + atlasLength, size_t(imageLength), pageWidth, pageHeight);
+    spine::SpinePlatform_SetEmbeddedPage(data + jsonLength + atlasLength, size_t(imageLength), pageWidth, pageHeight);
     asset->atlas = spine::Atlas_Create(atlasText.data(), atlasText.size(), "", 0);
-    spine::SpineHost_ClearEmbeddedPage();
+    spine::SpinePlatform_ClearEmbeddedPage();
     asset->json = spine::SkeletonJson_Create(asset->atlas);
     asset->data = spine::SkeletonJson_ReadSkeletonData(asset->json, jsonText.data(), jsonText.size());
     return asset->data != nullptr;

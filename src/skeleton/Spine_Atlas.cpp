@@ -1,6 +1,6 @@
 #include "skeleton/Spine_Atlas.h"
 
-#include "skeleton/Spine_Host.h"
+#include "skeleton/Spine_Platform.h"
 #include "skeleton/Spine_NameIndex.h"
 
 #include <cerrno>
@@ -113,7 +113,7 @@ bool PrefixOf(std::string_view value, std::string_view word) {
 
 // Frees everything of an atlas that did not parse, its page textures included.
 Atlas* AbortAtlas(Atlas* atlas) {
-    for (AtlasPageEntry* page = atlas->pages; page != nullptr; page = page->next) SpineHost_FreeTexture(page);
+    for (AtlasPageEntry* page = atlas->pages; page != nullptr; page = page->next) SpinePlatform_FreeTexture(page);
     Atlas_Dispose(atlas);
     return nullptr;
 }
@@ -154,12 +154,12 @@ bool ReadPageHeader(AtlasLines& lines, AtlasPageEntry* page) {
 class PageTextures {
 public:
     void Give(AtlasPageEntry* page, const std::string& path) {
-        const std::string image = SpineHost_HasEmbeddedPage() ? std::string() : path;
+        const std::string image = SpinePlatform_HasEmbeddedPage() ? std::string() : path;
         const auto [first, isNew] = firstPages_.try_emplace(image, page);
         if (isNew) {
-            SpineHost_CreateTexture(page, path.c_str());
+            SpinePlatform_CreateTexture(page, path.c_str());
         } else {
-            SpineHost_ShareTexture(page, first->second);
+            SpinePlatform_ShareTexture(page, first->second);
         }
     }
 
@@ -277,7 +277,7 @@ std::string Atlas_FolderOf(const char* path) {
 
 Atlas* Atlas_CreateFromFile(const char* path, int32_t rendererObject) {
     int32_t length = 0;
-    char* data = SpineHost_ReadFile(path, &length);
+    char* data = SpinePlatform_ReadFile(path, &length);
     if (data == nullptr) return nullptr;
     const std::string folder = Atlas_FolderOf(path);
     Atlas* atlas = Atlas_Create(data, size_t(length), folder.c_str(), rendererObject);
@@ -314,7 +314,7 @@ void Atlas_Dispose(Atlas* atlas) {
     AtlasPageEntry* page = atlas->pages;
     while (page != nullptr) {
         AtlasPageEntry* next = page->next;
-        SpineHost_DisposeTexture(page);
+        SpinePlatform_DisposeTexture(page);
         delete page;
         page = next;
     }

@@ -82,7 +82,7 @@ Atlas* Atlas_CreateFromFile(const char* path, int32_t rendererObject);
 // The first region in file order named `name`, or, for a name with a "/" that does not end with
 // it, named the part after its last "/".
 AtlasRegionEntry* Atlas_FindRegion(const Atlas* atlas, const char* name);
-// Disposes every page (its texture through SpineHost_DisposeTexture) and region, then the atlas.
+// Disposes every page (its texture through SpinePlatform_DisposeTexture) and region, then the atlas.
 void Atlas_Dispose(Atlas* atlas);
 
 AtlasPageEntry* AtlasPageEntry_Create(Atlas* atlas, const char* name);

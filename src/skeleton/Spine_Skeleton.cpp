@@ -2,7 +2,7 @@
 
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_Constraint.h"
-#include "skeleton/Spine_Host.h"
+#include "skeleton/Spine_Platform.h"
 #include "skeleton/Spine_Math.h"
 
 #include <cmath>

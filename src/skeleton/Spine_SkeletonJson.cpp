@@ -3,7 +3,7 @@
 #include "skeleton/Spine_Animation.h"
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_AttachmentLoader.h"
-#include "skeleton/Spine_Host.h"
+#include "skeleton/Spine_Platform.h"
 #include "skeleton/Spine_SkeletonData.h"
 #include "skeleton/Spine_SkeletonJson_Internal.h"
 
@@ -513,7 +513,7 @@ SkeletonData* SkeletonJson_ReadSkeletonData(SkeletonJson* json, const char* text
 
 SkeletonData* SkeletonJson_ReadSkeletonDataFile(SkeletonJson* json, const char* path) {
     int32_t length = 0;
-    char* text = SpineHost_ReadFile(path, &length);
+    char* text = SpinePlatform_ReadFile(path, &length);
     if (text == nullptr || length <= 0) {
         Spine_Free(text);
         json->error.reset();

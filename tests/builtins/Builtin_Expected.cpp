@@ -1,7 +1,7 @@
-// The built-in families as the Parts list them, in start-up order: each entry "name count",
-// "*" after the count for flag 1, and " v1", " v2", " f800" or " f700" for a name registered
-// only with version-2 mode off or on, or only at format level 800 (or more) or below it. This is
-// the test's own copy of the lists, made from the Parts' text, not from the registration code.
+// The built-in families in start-up order, as documented: each entry "name count", "*" after the
+// count for flag 1, and " v1", " v2", " f800" or " f700" for a name registered only with version-2
+// mode off or on, or only at format level 800 (or more) or below it. This is the test's own copy of
+// the lists, written apart from the registration code.
 #include "builtins/Builtin_Expected.h"
 
 const ExpectedFamily kExpectedFamilies[] = {

@@ -1,4 +1,4 @@
-// The function table after the start-up's registration, compared with the Parts' lists entry by
+// The function table after the start-up's registration, compared with the families' written lists entry by
 // entry: names, places, argument counts and flags, in every mode; the start-up log's labels; the
 // binding of names to functions and the not-implemented stub.
 #include "builtins/Builtin_Expected.h"
@@ -85,7 +85,7 @@ struct ModeCase {
     BuiltinContext context;
 };
 
-TEST_F(BuiltinRegistration, TheWholeTableFollowsThePartsInEveryMode) {
+TEST_F(BuiltinRegistration, TheWholeTableFollowsTheWrittenListsInEveryMode) {
     const ModeCase cases[] = {
         {"version 1, format 800 (this game)", {false, 800, 0}},
         {"version 2", {true, 800, 0}},
@@ -111,8 +111,8 @@ TEST_F(BuiltinRegistration, TheWholeTableFollowsThePartsInEveryMode) {
     }
 }
 
-// The counts the Parts state for their families, apart from the lists themselves.
-TEST_F(BuiltinRegistration, EachFamilyHasTheCountItsPartStates) {
+// The counts each family is documented to have, apart from the lists themselves.
+TEST_F(BuiltinRegistration, EachFamilyHasItsDocumentedCount) {
     struct CountCase {
         const char* family;
         BuiltinContext context;

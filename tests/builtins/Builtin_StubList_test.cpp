@@ -30,7 +30,7 @@ struct BuiltinStubList_Family {
 // Every family is implemented now: the list is empty and a name that takes the stub fails.
 const std::vector<BuiltinStubList_Family> kBuiltinStubList_StillStubs = {};
 
-// Every family's names from the Parts' lists (all modes).
+// Every family's names from the written lists (all modes).
 std::map<std::string, std::set<std::string>> BuiltinStubList_FamilyNames() {
     std::map<std::string, std::set<std::string>> names;
     for (size_t f = 0; f < kExpectedFamilyCount; ++f) {

@@ -44,6 +44,27 @@ TEST(SupportCommon, FloatMod) {
     EXPECT_TRUE(std::signbit(Math_FloatMod(-4.0f, 2.0f))) << "an exact multiple keeps the sign: -0";
 }
 
+TEST(SupportCommon, FloorModWrapsNegativesAndKeepsAWhenBIsNotPositive) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double a, b, result;
+    } cases[] = {
+        {-1.0, 4.0, 3.0},     // the sign of the divisor
+        {9.5, 4.0, 1.5},
+        {8.0, 4.0, 0.0},
+        {-8.5, 4.0, 3.5},
+        {5.0, 0.0, 5.0},      // a divisor that is not above 0 gives a back
+        {-7.0, -2.0, -7.0},
+        {3.0, nan, 3.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Math_FloorMod(c.a, c.b), c.result) << c.a << " mod " << c.b;
+        EXPECT_EQ(Math_FloorMod(float(c.a), float(c.b)), float(c.result)) << c.a << " mod " << c.b << " in floats";
+    }
+    // The double form keeps what the float form rounds away.
+    EXPECT_EQ(Math_FloorMod(1.0e9 + 0.25, 7.0), std::fmod(1.0e9, 7.0) + 0.25);
+}
+
 TEST(SupportCommon, MessageWithNumber) {
     EXPECT_STREQ(Message_WithNumber("Creating instance for non-existing object: ", 42),
                  "Creating instance for non-existing object: 42");

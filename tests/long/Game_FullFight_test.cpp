@@ -106,7 +106,7 @@ private:
 };
 
 // The fight's links as seen, from the first attack on, against the table: the objects in order
-// and each link's length where the Parts fix it.
+// and each link's length where the game's design fixes it.
 void ExpectTheWholeFight(const std::vector<Seen>& links) {
     auto first = std::find_if(links.begin(), links.end(),
                               [](const Seen& seen) { return seen.object == kObject_obj_test_sorro; });

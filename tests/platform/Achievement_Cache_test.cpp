@@ -8,7 +8,7 @@
 #include "core/Value_TestSupport.h"
 #include "ds/DS_Queue.h"
 #include "platform/Achievement_Cache.h"
-#include "platform/Platform_Functions.h"
+#include "platform/Platform_Family.h"
 #include "support/Console_Capture.h"
 
 #include <filesystem>
@@ -58,25 +58,25 @@ TEST_F(AchievementCache, AOneRecordFileIsReadAndWrittenBackWithTheSameBytes) {
     const Bytes file = {0x01, 0x00, 0x00, 0x00, 0x61, 0x00, 0x05, 0x00, 0x00, 0x00};
     EXPECT_EQ(CacheRecord(1, "a", 5), file);
     WriteCache(file);
-    Ruvo_Functions_Init();
+    PlatformFamily_Start();
     ASSERT_EQ(AchievementCache_Entries().size(), 1u);
     EXPECT_EQ(AchievementCache_Entries().front().kind, 1u);
     EXPECT_EQ(AchievementCache_Entries().front().name, "a");
     EXPECT_EQ(AchievementCache_Entries().front().value, 5u);
     EXPECT_FALSE(Achievements_Enabled());
     std::filesystem::remove(CachePath());
-    Ruvo_Functions_Shutdown();
+    PlatformFamily_Shutdown();
     EXPECT_EQ(ReadCache(), file);
 }
 
 TEST_F(AchievementCache, AnEmptyOrMissingFileStaysSo) {
-    Ruvo_Functions_Init();
-    Ruvo_Functions_Shutdown();
+    PlatformFamily_Start();
+    PlatformFamily_Shutdown();
     EXPECT_FALSE(CacheExists());
     WriteCache({});
-    Ruvo_Functions_Init();
+    PlatformFamily_Start();
     EXPECT_TRUE(AchievementCache_Entries().empty());
-    Ruvo_Functions_Shutdown();
+    PlatformFamily_Shutdown();
     EXPECT_TRUE(CacheExists());
     EXPECT_TRUE(ReadCache().empty());
 }
@@ -92,10 +92,10 @@ TEST_F(AchievementCache, BeforeTheSaveAreaIsSetNoFileIsTouchedAndNoneRefused) {
     LoadSave_SetFolders(nullptr, GameFolder().c_str(), GameFolder().c_str());
     {
         ConsoleCapture consoles;
-        Ruvo_Functions_Init();
+        PlatformFamily_Start();
         EXPECT_TRUE(AchievementCache_Entries().empty()) << "no area, no file to read";
         AchievementCache_Add(1, "new", 9);
-        Ruvo_Functions_Shutdown();
+        PlatformFamily_Shutdown();
         EXPECT_EQ(consoles.debug.text.find("not allowing save"), std::string::npos) << consoles.debug.text;
     }
     std::filesystem::current_path(here);
@@ -157,8 +157,8 @@ TEST_F(AchievementCache, ACacheHoldsAtMost2049Entries) {
 
 TEST_F(AchievementCache, WhileAchievementsAreDisabledTheSenderNeverRuns) {
     WriteCache(CacheRecord(7, "odd", 0));
-    Ruvo_Functions_Init();
-    for (int step = 0; step < 10; ++step) Ruvo_Functions_Tick();
+    PlatformFamily_Start();
+    for (int step = 0; step < 10; ++step) PlatformFamily_Tick();
     EXPECT_EQ(AchievementCache_Entries().size(), 1u);
     EXPECT_EQ(AchievementCache_SenderState(), AchievementSender::Idle);
 }

@@ -306,13 +306,6 @@ TEST(VectorGradient, LookupPixelsOfLinearAndRadialGradients) {
     EXPECT_TRUE(Vector_GradientPixels(fill, &width, &height).empty());
 }
 
-TEST(VectorMath, FloorModWrapsNegativesAndKeepsAWhenBIsNotPositive) {
-    EXPECT_FLOAT_EQ(Math_FloorMod(-1.0f, 4.0f), 3.0f);
-    EXPECT_FLOAT_EQ(Math_FloorMod(5.0f, 0.0f), 5.0f);
-    EXPECT_FLOAT_EQ(Math_FloorMod(9.5f, 4.0f), 1.5f);
-    EXPECT_FLOAT_EQ(Math_FloorMod(-7.0f, -2.0f), -7.0f);
-}
-
 // --- bitmaps ------------------------------------------------------------------------------------
 
 using image_encoders::Bytes;

@@ -3,11 +3,11 @@
 // ToObject, the identity test and the callable test.
 #include "Script_TestSupport.h"
 
-#include "core/Value_NumberText.h"
+#include "core/Value_TextToNumber.h"
 #include "script/JS_Convert.h"
 #include "script/JS_Exceptions.h"
 #include "script/JS_Number.h"
-#include "script/JS_NumberText.h"
+#include "script/JS_NumberToText.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,12 @@
 // the value hooks, for-in, test failures, and the hooks without script-object mode.
 #include "Script_TestSupport.h"
 
+#include "builtins/Builtin_Families.h"
 #include "builtins/Builtin_Register.h"
 #include "core/Function_Table.h"
 #include "script/JS_Array.h"
 #include "script/JS_Exceptions.h"
+#include "script/JS_Hooks.h"
 #include "script/JS_Library.h"
 #include "script/JS_Property.h"
 
@@ -25,6 +27,23 @@ class ScriptHooks : public ScriptTest {};
 void ScriptHooks_Native(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(result, 1); }
 
 } // namespace
+
+TEST_F(ScriptHooks, EveryHookIsRegisteredUnderItsNameWithItsCountAndItsFunction) {
+    const FamilyTable family = Family_ScriptInternals();
+    ASSERT_EQ(family.count, JS_Hooks().size());
+    EXPECT_EQ(family.count, 24u);
+    for (size_t i = 0; i < family.count; ++i) {
+        const JS_Hook& hook = JS_Hooks()[i];
+        EXPECT_STREQ(family.rows[i].name, hook.name) << "row " << i;
+        int32_t id = -1;
+        ASSERT_TRUE(Function_Find(hook.name, &id)) << hook.name;
+        const RFunction* record = Function_Record(id);
+        ASSERT_NE(record, nullptr) << hook.name;
+        EXPECT_EQ(record->function, hook.function) << hook.name << " is bound to its own function";
+        EXPECT_EQ(record->argCount, hook.argCount) << hook.name;
+        EXPECT_EQ(record->flag, 1) << hook.name;
+    }
+}
 
 TEST_F(ScriptHooks, TypeofNamesEveryKind) {
     Held function(Function(&ScriptHooks_Native));

@@ -129,6 +129,20 @@ TEST_F(SkeletonInstanceTest, AnAnimationWithoutDurationHasOnlyFrameZero) {
     EXPECT_EQ(instance->GetFrames("long"), 45);
 }
 
+TEST_F(SkeletonInstanceTest, KeysBeforeTheStartLeaveAnAnimationOnFrameZeroWhateverFrameIsSet) {
+    // Keys only at negative times leave the duration at 0, so frames wrap into no length at all.
+    const std::string text = R"({"bones": [{"name": "root"}], "animations": {"early": {"bones": {"root": {"rotate": [{"time": -2.5}, {"time": -1}]}}}}})";
+    instance = std::make_unique<CSkeletonInstance>(SkeletonInstanceTest_Hero(text));
+    ASSERT_STREQ(instance->GetAnimation(0), "early");
+    EXPECT_EQ(instance->GetDuration("early"), 0.0f);
+    EXPECT_EQ(instance->FrameCount(0), 0);
+    for (const double frame : {12.0, -5.0, 0.5, -0.25, 1.0e9}) {
+        instance->SetFrame(0, frame);
+        EXPECT_EQ(instance->GetFrame(0), 0.0) << frame;
+        EXPECT_EQ(TrackTime(), 0.0f) << frame;
+    }
+}
+
 TEST_F(SkeletonInstanceTest, TheGameSpeedOfVersionTwoGamesIsTheGameTimersRate) {
     const std::string text = R"({"bones": [{"name": "root"}], "animations": {"long": {"bones": {"root": {"rotate": [{"time": 1.5}]}}}}})";
     instance = std::make_unique<CSkeletonInstance>(SkeletonInstanceTest_Hero(text));

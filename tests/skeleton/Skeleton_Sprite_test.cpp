@@ -178,7 +178,7 @@ TEST_F(SkeletonSpriteTest, AKindTwoRecordUnhidesItsTextsIntoCopies) {
     EXPECT_TRUE(GR_Texture_Exists(page->next->textureId));
     EXPECT_EQ(page->width, 128);
     EXPECT_EQ(page->next->height, 96);
-    EXPECT_FALSE(spine::SpineHost_HasEmbeddedPage());
+    EXPECT_FALSE(spine::SpinePlatform_HasEmbeddedPage());
     EXPECT_EQ(console.debug.text, "");
 }
 
@@ -222,9 +222,9 @@ TEST_F(SkeletonSpriteTest, ThousandsOfPagesOverOneImageFileDecodeItOnce) {
         EXPECT_EQ(page->width, 64);  // the decoded size
     }
     EXPECT_EQ(pages, 2000);
-    spine::SpineHost_SetSpriteRelease(true);
+    spine::SpinePlatform_SetSpriteRelease(true);
     spine::Atlas_Dispose(atlas);
-    spine::SpineHost_SetSpriteRelease(false);
+    spine::SpinePlatform_SetSpriteRelease(false);
     EXPECT_EQ(LiveTextures(), before);
 }
 

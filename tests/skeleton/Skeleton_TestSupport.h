@@ -10,7 +10,7 @@
 #include "skeleton/Spine_Atlas.h"
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_Skeleton.h"
-#include "skeleton/Spine_Host.h"
+#include "skeleton/Spine_Platform.h"
 #include "skeleton/Spine_SkeletonData.h"
 #include "skeleton/Spine_SkeletonJson.h"
 #include "support/Console_Capture.h"
@@ -140,10 +140,10 @@ class FakeTextures {
 public:
     FakeTextures() {
         Current() = this;
-        saved_ = spine::SpineHost_SetTextureHooks({Create, Free});
+        saved_ = spine::SpinePlatform_SetTextureHooks({Create, Free});
     }
     ~FakeTextures() {
-        spine::SpineHost_SetTextureHooks(saved_);
+        spine::SpinePlatform_SetTextureHooks(saved_);
         Current() = nullptr;
     }
     FakeTextures(const FakeTextures&) = delete;

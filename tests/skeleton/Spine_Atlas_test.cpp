@@ -3,7 +3,7 @@
 // whole and free the textures made for their pages, and pages over one image, which share one
 // texture made once.
 #include "skeleton/Spine_Atlas.h"
-#include "skeleton/Spine_Host.h"
+#include "skeleton/Spine_Platform.h"
 #include "Skeleton_TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -226,9 +226,9 @@ TEST(SpineAtlas, TexturesAreFreedOnlyWhileASpriteReleasesItsAtlas) {
     const std::string text = "a.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
     spine::Atlas_Dispose(spine::Atlas_Create(text.data(), text.size(), "", 0));
     EXPECT_TRUE(textures.freed.empty());
-    spine::SpineHost_SetSpriteRelease(true);
+    spine::SpinePlatform_SetSpriteRelease(true);
     spine::Atlas_Dispose(spine::Atlas_Create(text.data(), text.size(), "", 0));
-    spine::SpineHost_SetSpriteRelease(false);
+    spine::SpinePlatform_SetSpriteRelease(false);
     EXPECT_EQ(textures.freed, std::vector<int32_t>{1001});
 }
 
@@ -276,9 +276,9 @@ TEST(SpineAtlasPages, ThousandsOfPageLinesOverOneImageMakeOneTexture) {
     EXPECT_FLOAT_EQ(last->u2, 0.25f);
     EXPECT_FLOAT_EQ(last->v2, 0.25f);
     // The texture is freed once, with the page that made it.
-    spine::SpineHost_SetSpriteRelease(true);
+    spine::SpinePlatform_SetSpriteRelease(true);
     spine::Atlas_Dispose(atlas);
-    spine::SpineHost_SetSpriteRelease(false);
+    spine::SpinePlatform_SetSpriteRelease(false);
     EXPECT_EQ(textures.freed, std::vector<int32_t>{1000});
 }
 
@@ -307,10 +307,10 @@ void AtlasTest_FreeNothing(AtlasPageEntry*) {}
 
 TEST(SpineAtlasPages, AnImageThatGaveNoTextureIsNotTriedAgain) {
     g_atlasMissingImageRequests = 0;
-    const spine::SpineTextureHooks saved = spine::SpineHost_SetTextureHooks({AtlasTest_MissingImage, AtlasTest_FreeNothing});
+    const spine::SpineTextureHooks saved = spine::SpinePlatform_SetTextureHooks({AtlasTest_MissingImage, AtlasTest_FreeNothing});
     AtlasParse parse("gone.png\nsize: 8,4\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n\n"
                      "gone.png\nsize: 16,2\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n");
-    spine::SpineHost_SetTextureHooks(saved);
+    spine::SpinePlatform_SetTextureHooks(saved);
     ASSERT_NE(parse.atlas, nullptr);
     EXPECT_EQ(g_atlasMissingImageRequests, 1);
     // Each page keeps its own size line and no texture.
@@ -325,10 +325,10 @@ TEST(SpineAtlasPages, AnImageThatGaveNoTextureIsNotTriedAgain) {
 TEST(SpineAtlasPages, WithAnEmbeddedImageEveryPageIsThatOneTexture) {
     FakeTextures textures;
     const uint8_t image[4] = {1, 2, 3, 4};
-    spine::SpineHost_SetEmbeddedPage(image, sizeof image, 64, 64);
+    spine::SpinePlatform_SetEmbeddedPage(image, sizeof image, 64, 64);
     const std::string text = PagesText(4, [](int32_t i) { return "page" + std::to_string(i) + ".png"; });
     AtlasParse parse(text);
-    spine::SpineHost_ClearEmbeddedPage();
+    spine::SpinePlatform_ClearEmbeddedPage();
     ASSERT_NE(parse.atlas, nullptr);
     EXPECT_EQ(textures.created, std::vector<std::string>{"page0.png"});
     for (const AtlasPageEntry* page = parse.atlas->pages; page != nullptr; page = page->next)

@@ -11,47 +11,29 @@
 //   on no layer; room 1 (rm_other) with one layer "Other".
 #pragma once
 
+#include "Room_TestGame.h"
+
 #include "app/Main_Layers.h"
 #include "app/Main_World.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
-#include "load/Game_Load.h"
-#include "gamefile/GameFile_Writer.h"
-#include "gfx/GR_Batch.h"
-#include "gfx/GR_PageItem.h"
-#include "gfx/GR_Surface.h"
-#include "gfx/GR_TPage.h"
-#include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
 #include "particles/Particle_Layers.h"
-#include "resources/Background_Main.h"
 #include "world/Camera_Class.h"
 #include "world/Layer_Builtins.h"
 #include "world/Room_LayerDraw.h"
 #include "world/Room_Layers.h"
-#include "resources/Sprite_Main.h"
 #include "support/Builtin_ListCaller.h"
-#include "support/Console_Capture.h"
-#include "support/Object_TestSupport.h"
-#include "world/Event_Dispatch.h"
-#include "world/Event_Lists.h"
 #include "world/Game_Save.h"
 #include "world/Instance_Class.h"
-#include "world/Object_Table.h"
 #include "world/Room_Chunk.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
-#include "world/Room_Table.h"
-#include "world/Run_Main.h"
-#include "world/Step_Main.h"
-#include "world/Timeline_Table.h"
 #include "world/Variable_Instance_BuiltIn.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,36 +48,13 @@ constexpr int32_t kSpriteRed = 0, kSpriteBlue = 1;
 constexpr int32_t kTileset = 0, kNarrowTileset = 1, kTrimmedTileset = 2;
 constexpr int32_t kRoomWidth = 320, kRoomHeight = 240;
 
-inline std::map<int32_t, std::function<void(CInstance*)>>& Actions() {
-    static std::map<int32_t, std::function<void(CInstance*)>> actions;
-    return actions;
-}
-inline std::vector<std::string>& Log() {
-    static std::vector<std::string> log;
-    return log;
-}
+using room_test::Actions;
+using room_test::Log;
 
 inline bool RunCode(int32_t code, CInstance* self, CInstance*) {
     if (code < 0 || code >= kCodeCount) return false;
-    Log().push_back(std::string(kCodeNames[code]) + " " + std::to_string(self != nullptr ? self->id : -1));
-    auto action = Actions().find(code);
-    if (action != Actions().end()) action->second(self);
-    return true;
-}
-
-inline std::vector<uint32_t> PagePixels() {
-    constexpr uint32_t blocks[4] = {0xFFE02020u, 0xFF20C020u, 0xFF2040E0u, 0xFFE0E020u};
-    std::vector<uint32_t> pixels(64 * 32);
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            uint32_t colour = blocks[x / 16];
-            // A white mark in each block's top-left corner shows how a tile is turned.
-            if (y < 16 && (x % 16) < 4 && y < 4) colour = 0xFFFFFFFFu;
-            if (y >= 16) colour = ((x / 8 + y / 8) % 2) != 0 ? 0xFF909090u : 0xFF606060u;
-            pixels[size_t(y * 64 + x)] = colour;
-        }
-    }
-    return pixels;
+    return room_test::LogAndAct(code, self,
+                                std::string(kCodeNames[code]) + " " + std::to_string(self != nullptr ? self->id : -1));
 }
 
 // The layers of room 0, in record order.
@@ -123,17 +82,6 @@ inline std::vector<gamefile::LayerDef> RoomLayers() {
     return {background, tiles, assets, instances, same_depth, unknown, unnamed};
 }
 
-inline gamefile::SpriteDef BlockSprite(const char* name, std::vector<int> entries) {
-    gamefile::SpriteDef sprite;
-    sprite.name = name;
-    sprite.width = 16;
-    sprite.height = 16;
-    sprite.bbox_right = 15;
-    sprite.bbox_bottom = 15;
-    sprite.entries = std::move(entries);
-    return sprite;
-}
-
 struct GameOptions {
     std::vector<gamefile::LayerDef> layers = RoomLayers();
     std::vector<gamefile::RoomViewDef> views{};
@@ -148,26 +96,17 @@ struct GameOptions {
 
 inline std::vector<uint8_t> BuildGame(const GameOptions& options) {
     gamefile::Writer writer;
-    writer.Header({.version = 16,
-                   .last_instance_id = 100010,
-                   .major = 2,
-                   .width = kRoomWidth,
-                   .height = kRoomHeight,
-                   .room_order = {0, 1}});
-    writer.Options({});
-    std::vector<gamefile::CodeDef> code = object_test::CodeEntries(kCodeCount);
-    for (int i = 0; i < kCodeCount; ++i) code[size_t(i)].name = kCodeNames[i];
-    writer.Code(code);
-    writer.TexturePages({{.png = gamefile::RawTexturePage(64, 32, PagePixels())}});
-    auto entry = [](int16_t x, int16_t y, int16_t w, int16_t h) {
-        return gamefile::PageEntryDef{.x = x, .y = y, .width = w, .height = h, .target_width = w, .target_height = h,
-                                      .full_width = w, .full_height = h, .page = 0};
-    };
+    room_test::WriteGameStart(writer,
+                              {.version = 16, .last_instance_id = 100010, .major = 2, .width = kRoomWidth,
+                               .height = kRoomHeight, .room_order = {0, 1}},
+                              kCodeNames, true);
+    using room_test::PageEntry;
     // Entry 4 holds the top row trimmed: its image begins 2 pixels into the untrimmed one.
-    gamefile::PageEntryDef trimmed = entry(0, 0, 64, 16);
+    gamefile::PageEntryDef trimmed = PageEntry(0, 0, 64, 16);
     trimmed.target_x = 2;
-    writer.PageEntries({entry(0, 0, 16, 16), entry(16, 0, 16, 16), entry(32, 0, 16, 16), entry(0, 0, 64, 16), trimmed});
-    writer.Sprites({BlockSprite("spr_red", {0, 1}), BlockSprite("spr_blue", {2})});
+    writer.PageEntries(
+        {PageEntry(0, 0, 16, 16), PageEntry(16, 0, 16, 16), PageEntry(32, 0, 16, 16), PageEntry(0, 0, 64, 16), trimmed});
+    writer.Sprites({room_test::BlockSprite("spr_red", {0, 1}, 0), room_test::BlockSprite("spr_blue", {2}, 0)});
     gamefile::BackgroundDef tileset{.name = "bg_tiles", .entry = 3, .tileset = true};
     tileset.tile_width = 16;
     tileset.tile_height = 16;
@@ -261,64 +200,33 @@ private:
     LayerGlobals globals_;
 };
 
-// Loads the game with the program's layer hooks and starts its first room.
-class LayerGame {
+// Loads the game with the program's layer hooks and starts its first room. The hooks scope is
+// the first base, so that it restores the hooks last.
+class LayerGame : private LayerHooksScope, public room_test::RunningGame {
 public:
-    explicit LayerGame(const GameOptions& options = {}) : image(BuildGame(options)) {}
-    explicit LayerGame(std::vector<uint8_t> bytes) : image(std::move(bytes)) {}
+    explicit LayerGame(const GameOptions& options = {}) : RunningGame(BuildGame(options)) {}
+    explicit LayerGame(std::vector<uint8_t> bytes) : RunningGame(std::move(bytes)) {}
     bool Start() {
         Main_InstallLayerHooks();
-        g_CreateTexturePage = nullptr;
-        if (!Code_Load(data, image.data(), image.size())) return false;
-        Main_SetVersion2Mode(data.header.Version2Mode());
-        if (!LoadGameData(data)) return false;
-        saved_runner = g_EventCodeRunner;
-        g_EventCodeRunner = RunCode;
-        Log().clear();
-        Run_Reset();
-        Step_SetHooks({});
+        const auto loaded = [](GameData& read) { Main_SetVersion2Mode(read.header.Version2Mode()); };
         // Run_Reset emptied the run's services: the layer ones go back, with the program's other
         // sections of a saved game (cameras, virtual buttons).
-        Main_InstallLayerHooks();
-        Main_InstallGameSaveHooks();
-        Run_SetGameInfo({.version2 = true});
-        g_GRTransform.version2 = true;
-        Run_Start();
-        return Room_Current() != nullptr;
+        const auto reset = [] {
+            Main_InstallLayerHooks();
+            Main_InstallGameSaveHooks();
+            Run_SetGameInfo({.version2 = true});
+            g_GRTransform.version2 = true;
+        };
+        return RunningGame::Start(RunCode, loaded, reset) && Room_Current() != nullptr;
     }
     ~LayerGame() {
-        Step_SetHooks({});
-        Run_Reset();
-        Layer_FreeScriptInstance();
-        g_EventCodeRunner = saved_runner;
-        Actions().clear();
-        Log().clear();
-        ObjectLists_Free();
-        Object_Free();
-        Room_FreeAll();
-        TimeLine_Free();
-        GR_Batch_Flush();
-        Sprite_Shutdown();
-        Background_Shutdown();
-        GR_PageEntry_ClearTable();
-        GR_Surface_FreeAll();
-        GR_Texture_FreeAll();
-        g_CreateTexturePage = nullptr;
-        GameData_Free(data);
+        Stop(Layer_FreeScriptInstance);
         GameLoad_Reset();
         Camera_Manager().Free();
         Camera_SetDefaultId(-1);
         g_GRTransform.version2 = false;
         Error_ResetState();
     }
-    LayerGame(const LayerGame&) = delete;
-    LayerGame& operator=(const LayerGame&) = delete;
-
-    LayerHooksScope hooks;
-    ConsoleCapture console;
-    std::vector<uint8_t> image;
-    GameData data;
-    EventCodeRunner saved_runner = nullptr;
 };
 
 // --- reading a room's layers ----------------------------------------------------------------------

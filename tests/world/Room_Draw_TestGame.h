@@ -10,29 +10,9 @@
 //   room in a 320 x 240 port and following obj_green with a border of 40.
 #pragma once
 
-#include "load/Game_Load.h"
-#include "gamefile/GameFile_Writer.h"
-#include "gfx/GR_Batch.h"
-#include "gfx/GR_PageItem.h"
-#include "gfx/GR_Surface.h"
-#include "gfx/GR_TPage.h"
-#include "gfx/GR_Texture.h"
-#include "resources/Background_Main.h"
-#include "resources/Sprite_Main.h"
-#include "support/Console_Capture.h"
-#include "support/Object_TestSupport.h"
-#include "world/Event_Dispatch.h"
-#include "world/Event_Lists.h"
-#include "world/Object_Table.h"
-#include "world/Room_Table.h"
-#include "world/Run_Main.h"
-#include "world/Step_Main.h"
-#include "world/Timeline_Table.h"
+#include "Room_TestGame.h"
 
-#include <functional>
-#include <map>
-#include <memory>
-#include <string>
+#include <cstdint>
 #include <vector>
 
 namespace room_draw_test {
@@ -45,69 +25,26 @@ inline const char* const kCodeNames[kCodeCount] = {"vtl_Object_obj_gui_Draw_64",
 constexpr int32_t kRoomWidth = 320, kRoomHeight = 240;
 constexpr uint32_t kRoomColour = 0x402000; // dark blue (script colour order)
 
-inline std::map<int32_t, std::function<void(CInstance*)>>& Actions() {
-    static std::map<int32_t, std::function<void(CInstance*)>> actions;
-    return actions;
-}
-inline std::vector<std::string>& Log() {
-    static std::vector<std::string> log;
-    return log;
-}
+using room_test::Actions;
+using room_test::Log;
 
 inline bool RunCode(int32_t code, CInstance* self, CInstance*) {
     if (code < 0 || code >= kCodeCount) return false;
     static const char* const names[kCodeCount] = {"DrawGUI", "Draw", "PreDraw", "DrawGUIEnd"};
-    Log().push_back(names[code]);
-    auto action = Actions().find(code);
-    if (action != Actions().end()) action->second(self);
-    return true;
-}
-
-inline std::vector<uint32_t> PagePixels() {
-    constexpr uint32_t blocks[4] = {0xFFE02020u, 0xFF20C020u, 0xFF2040E0u, 0xFFE0E020u};
-    std::vector<uint32_t> pixels(64 * 32);
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 64; ++x) {
-            uint32_t colour = blocks[x / 16];
-            if (y >= 16) colour = ((x / 8 + y / 8) % 2) != 0 ? 0xFF909090u : 0xFF606060u;
-            pixels[size_t(y * 64 + x)] = colour;
-        }
-    }
-    return pixels;
-}
-
-inline gamefile::SpriteDef BlockSprite(const char* name, int entry) {
-    gamefile::SpriteDef sprite;
-    sprite.name = name;
-    sprite.width = 16;
-    sprite.height = 16;
-    sprite.bbox_right = 15;
-    sprite.bbox_bottom = 15;
-    sprite.origin_x = 8;
-    sprite.origin_y = 8;
-    sprite.entries = {entry};
-    return sprite;
+    return room_test::LogAndAct(code, self, names[code]);
 }
 
 inline std::vector<uint8_t> BuildGame() {
     gamefile::Writer writer;
-    writer.Header({.version = 16,
-                   .last_instance_id = 100010,
-                   .width = kRoomWidth,
-                   .height = kRoomHeight,
-                   .room_order = {0}});
-    writer.Options({});
-    std::vector<gamefile::CodeDef> code = object_test::CodeEntries(kCodeCount);
-    for (int i = 0; i < kCodeCount; ++i) code[size_t(i)].name = kCodeNames[i];
-    writer.Code(code);
-    writer.TexturePages({{.png = gamefile::RawTexturePage(64, 32, PagePixels())}});
-    auto entry = [](int16_t x, int16_t y, int16_t w, int16_t h) {
-        return gamefile::PageEntryDef{.x = x, .y = y, .width = w, .height = h, .target_width = w, .target_height = h,
-                                      .full_width = w, .full_height = h, .page = 0};
-    };
-    writer.PageEntries({entry(0, 0, 16, 16), entry(16, 0, 16, 16), entry(32, 0, 16, 16), entry(0, 0, 64, 16),
-                        entry(0, 16, 16, 16)});
-    writer.Sprites({BlockSprite("spr_red", 0), BlockSprite("spr_green", 1), BlockSprite("spr_blue", 2)});
+    room_test::WriteGameStart(writer,
+                              {.version = 16, .last_instance_id = 100010, .width = kRoomWidth, .height = kRoomHeight,
+                               .room_order = {0}},
+                              kCodeNames, false);
+    using room_test::PageEntry;
+    writer.PageEntries({PageEntry(0, 0, 16, 16), PageEntry(16, 0, 16, 16), PageEntry(32, 0, 16, 16),
+                        PageEntry(0, 0, 64, 16), PageEntry(0, 16, 16, 16)});
+    writer.Sprites({room_test::BlockSprite("spr_red", {0}, 8), room_test::BlockSprite("spr_green", {1}, 8),
+                    room_test::BlockSprite("spr_blue", {2}, 8)});
     writer.Backgrounds({{.name = "bg_checker", .entry = 4}, {.name = "bg_tiles", .entry = 3}});
     gamefile::ObjectDef gui{.name = "obj_gui"};
     gui.events = {{.type = 8, .sub = 64, .code_ids = {kGuiDraw}},
@@ -138,44 +75,11 @@ inline std::vector<uint8_t> BuildGame() {
 
 // Loads the game (textures on the current device) and starts its first room with the drawing
 // pass as the frame's drawing stage.
-class DrawGame {
+class DrawGame : public room_test::RunningGame {
 public:
-    bool Start() {
-        image = BuildGame();
-        g_CreateTexturePage = nullptr;
-        if (!Code_Load(data, image.data(), image.size()) || !LoadGameData(data)) return false;
-        saved_runner = g_EventCodeRunner;
-        g_EventCodeRunner = RunCode;
-        Log().clear();
-        Run_Reset();
-        Step_SetHooks({});
-        Run_Start();
-        return true;
-    }
-    ~DrawGame() {
-        Step_SetHooks({});
-        Run_Reset();
-        g_EventCodeRunner = saved_runner;
-        Actions().clear();
-        Log().clear();
-        ObjectLists_Free();
-        Object_Free();
-        Room_FreeAll();
-        TimeLine_Free();
-        GR_Batch_Flush();
-        Sprite_Shutdown();
-        Background_Shutdown();
-        GR_PageEntry_ClearTable();
-        GR_Surface_FreeAll();
-        GR_Texture_FreeAll();
-        g_CreateTexturePage = nullptr;
-        GameData_Free(data);
-    }
-
-    ConsoleCapture console;
-    std::vector<uint8_t> image;
-    GameData data;
-    EventCodeRunner saved_runner = nullptr;
+    DrawGame() : RunningGame(BuildGame()) {}
+    ~DrawGame() { Stop(); }
+    bool Start() { return RunningGame::Start(RunCode); }
 };
 
 } // namespace room_draw_test

@@ -3,7 +3,7 @@
 #include "game/Game_Harness.h"
 
 #include "Game_Assets.h"
-#include "core/Value_NumberText.h"
+#include "core/Value_TextToNumber.h"
 
 #include <gtest/gtest.h>
 

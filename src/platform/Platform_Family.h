@@ -4,8 +4,8 @@
 
 // Once per pass of the restart loop, before the family's names are registered: the achievement
 // cache emptied and loaded from its file, achievements disabled.
-void Ruvo_Functions_Init();
+void PlatformFamily_Start();
 // Once per step, after the input update: the achievement sender, then the pause notice.
-void Ruvo_Functions_Tick();
+void PlatformFamily_Tick();
 // At shutdown: the achievement cache written back to its file.
-void Ruvo_Functions_Shutdown();
+void PlatformFamily_Shutdown();

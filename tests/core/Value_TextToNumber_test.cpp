@@ -1,6 +1,6 @@
 // The numeric text grammar of ToNumber, as the argument getters see it through strings.
 #include "core/Function_Args.h"
-#include "core/Value_NumberText.h"
+#include "core/Value_TextToNumber.h"
 #include "core/Value_TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <limits>
 
 namespace {
-const double kValueNumberTextInf = std::numeric_limits<double>::infinity();
+const double kValueTextToNumberInf = std::numeric_limits<double>::infinity();
 
 struct TextCase {
     const char* text;
@@ -33,7 +33,7 @@ TEST(NumericText, DecimalFormsAndTheirBounds) {
     const TextCase cases[] = {
         {"", 0}, {"   ", 0}, {"  12 ", 12}, {"12px", nan}, {"1e3", 1000}, {".5", 0.5}, {"5.", 5},
         {".", nan}, {"+", nan}, {"-", nan}, {"+.", nan}, {"-0", -0.0}, {"+7.25", 7.25},
-        {"1e400", kValueNumberTextInf}, {"-1e400", -kValueNumberTextInf}, {"1e-400", 0}, {"1d3", 1000}, {"1D3", 1000}, {"1e", nan},
+        {"1e400", kValueTextToNumberInf}, {"-1e400", -kValueTextToNumberInf}, {"1e-400", 0}, {"1d3", 1000}, {"1D3", 1000}, {"1e", nan},
         {"1e+", nan}, {"2E-2", 0.02}, {"1.5e1x", nan}, {"0.1", 0.1}, {"00012", 12},
         // Words and forms the C library reads but the grammar does not.
         {"inf", nan}, {"nan", nan}, {"-inf", nan}, {"1,5", nan}, {"12abc", nan},
@@ -54,7 +54,7 @@ TEST(NumericText, HexadecimalWrapsInThirtyTwoBitsAndReadsSigned) {
 TEST(NumericText, InfinityIsSpelledExactly) {
     const double nan = JS_NaN();
     const TextCase cases[] = {
-        {"Infinity", kValueNumberTextInf}, {"+Infinity", kValueNumberTextInf}, {" -Infinity ", -kValueNumberTextInf}, {"infinity", nan},
+        {"Infinity", kValueTextToNumberInf}, {"+Infinity", kValueTextToNumberInf}, {" -Infinity ", -kValueTextToNumberInf}, {"infinity", nan},
         {"Infinityx", nan}, {"Inf", nan}, {"-Infinit", nan},
     };
     for (const TextCase& c : cases) ExpectNumber(c.text, c.expected);
@@ -85,7 +85,7 @@ TEST(NumericText, GettersReadStringsThroughTheGrammar) {
     EXPECT_TRUE(std::isnan(ZOGetReal(args, 1)));
     EXPECT_EQ(ZOGetInt32(args, 1), 0);
     EXPECT_EQ(ZOGetReal(args, 2), 100.0);
-    EXPECT_EQ(ZOGetReal(args, 3), kValueNumberTextInf); // the string's number as it is
+    EXPECT_EQ(ZOGetReal(args, 3), kValueTextToNumberInf); // the string's number as it is
     EXPECT_EQ(ZOGetInt64(args, 3), 0);   // integer getters drop infinities
     for (RValue& v : args) RValue_Free(v);
 }

@@ -1,4 +1,4 @@
-#include "core/Value_NumberText.h"
+#include "core/Value_TextToNumber.h"
 
 #include "core/Support_Utf8.h"
 
@@ -13,7 +13,7 @@
 #include <utf8proc.h>
 
 namespace {
-bool ValueNumberTextIsDigit(char c) { return c >= '0' && c <= '9'; }
+bool ValueTextToNumberIsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -57,17 +57,17 @@ double ReadDecimal(const char** cursor) {
     const char* p = *cursor;
     if (*p == '+' || *p == '-') ++p;
     int digits = 0;
-    for (; ValueNumberTextIsDigit(*p); ++p) ++digits;
+    for (; ValueTextToNumberIsDigit(*p); ++p) ++digits;
     if (*p == '.') {
         ++p;
-        for (; ValueNumberTextIsDigit(*p); ++p) ++digits;
+        for (; ValueTextToNumberIsDigit(*p); ++p) ++digits;
     }
     if (digits == 0) return JS_NaN();
     if (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D') {
         const char* exponent = p + 1;
         if (*exponent == '+' || *exponent == '-') ++exponent;
-        if (ValueNumberTextIsDigit(*exponent)) {
-            while (ValueNumberTextIsDigit(*exponent)) ++exponent;
+        if (ValueTextToNumberIsDigit(*exponent)) {
+            while (ValueTextToNumberIsDigit(*exponent)) ++exponent;
             p = exponent;
         }
     }
@@ -126,7 +126,7 @@ double JS_TextToNumber(const char* text) {
     } else if (StartsWith(p, "-Infinity") || StartsWith(p, "+Infinity")) {
         number = *p == '-' ? -infinity : infinity;
         p += 9;
-    } else if (ValueNumberTextIsDigit(*p) || *p == '.' || *p == '+' || *p == '-') {
+    } else if (ValueTextToNumberIsDigit(*p) || *p == '.' || *p == '+' || *p == '-') {
         number = ReadDecimal(&p);
         if (std::isnan(number)) return number;
     } else {

@@ -1,7 +1,7 @@
 // The digits come from the standard library's correctly rounded conversion (std::to_chars): in
 // scientific form its shortest output is the shortest digit string that reads back to the same
 // double, and with a precision the correctly rounded digits, which is what the layout needs.
-#include "script/JS_NumberText.h"
+#include "script/JS_NumberToText.h"
 
 #include <charconv>
 #include <cmath>

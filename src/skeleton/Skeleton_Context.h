@@ -1,6 +1,6 @@
-// The host side's shared settings: the current skeleton instance (the game instance being drawn
-// or tested, whose Animation Event key events raise), the game speed that turns seconds into
-// frames, and small numeric helpers.
+// What the skeleton code takes from the running game: the current skeleton instance (the game
+// instance being drawn or tested, whose Animation Event key events raise) and the game speed that
+// turns seconds into frames; and the truncation of game numbers into frame and colour indices.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@ class CInstance;
 
 // The current skeleton instance: the one a collision test published while it runs, else the one
 // draw_self draws, else the one the room drawing pass draws; null outside those.
-CInstance* SkeletonHost_CurrentInstance();
+CInstance* SkeletonContext_CurrentInstance();
 // Publishes an instance while a collision test poses its skeleton; restores the one before.
 class SkeletonCurrentInstanceScope {
 public:
@@ -24,9 +24,7 @@ private:
 
 // Frames per second: in version-2 mode the game timer's rate, truncated; else the current room's
 // speed, 30 without a room.
-int32_t SkeletonHost_GameSpeed();
+int32_t SkeletonContext_GameSpeed();
 
-// The remainder of floored division (the sign of the divisor); 0 for a zero divisor.
-double SkeletonHost_FloorMod(double a, double b);
 // Truncation toward zero held in the int range (NaN gives 0).
-int32_t SkeletonHost_Truncate(double value);
+int32_t SkeletonContext_Truncate(double value);

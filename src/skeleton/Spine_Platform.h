@@ -30,9 +30,9 @@ constexpr size_t kSpineMaxFileBytes = size_t(64) * 1024 * 1024;
 // Spine_Malloc block (not terminated) and its length, or null when the file cannot be read, is
 // not a plain file, is empty or is larger than kSpineMaxFileBytes. The size is checked before
 // anything is read.
-char* SpineHost_ReadFile(const char* path, int32_t* length);
-// The bytes SpineHost_ReadFile has read from files since the start.
-uint64_t SpineHost_FileBytesRead();
+char* SpinePlatform_ReadFile(const char* path, int32_t* length);
+// The bytes SpinePlatform_ReadFile has read from files since the start.
+uint64_t SpinePlatform_FileBytesRead();
 
 // "Spine Error:<text>" on the debug console.
 void Spine_ReportError(const char* text);
@@ -47,26 +47,26 @@ struct SpineTextureHooks {
     void (*free)(AtlasPageEntry* page) = nullptr;
 };
 // Installs hooks (null members take the runner's own); returns the hooks that were installed.
-SpineTextureHooks SpineHost_SetTextureHooks(const SpineTextureHooks& hooks);
+SpineTextureHooks SpinePlatform_SetTextureHooks(const SpineTextureHooks& hooks);
 
 // Called once per page as soon as its header lines are read.
-void SpineHost_CreateTexture(AtlasPageEntry* page, const char* path);
+void SpinePlatform_CreateTexture(AtlasPageEntry* page, const char* path);
 // Gives the page the texture `first` got for the same image (and the size it got with it), so
 // that the image is decoded once; a first page without a texture leaves the page as it is.
-void SpineHost_ShareTexture(AtlasPageEntry* page, const AtlasPageEntry* first);
+void SpinePlatform_ShareTexture(AtlasPageEntry* page, const AtlasPageEntry* first);
 // Frees the page's texture only while the sprite-release flag is set.
-void SpineHost_DisposeTexture(AtlasPageEntry* page);
+void SpinePlatform_DisposeTexture(AtlasPageEntry* page);
 // Frees the page's texture whatever the flag (an atlas that failed to parse); a shared texture
 // only goes with the page that made it.
-void SpineHost_FreeTexture(AtlasPageEntry* page);
+void SpinePlatform_FreeTexture(AtlasPageEntry* page);
 
 // The embedded page image: the bytes are not copied and must outlive every atlas parse that
 // follows until it is cleared; width and height are the page size the record states.
-void SpineHost_SetEmbeddedPage(const uint8_t* bytes, size_t length, int32_t width, int32_t height);
-void SpineHost_ClearEmbeddedPage();
-bool SpineHost_HasEmbeddedPage();
+void SpinePlatform_SetEmbeddedPage(const uint8_t* bytes, size_t length, int32_t width, int32_t height);
+void SpinePlatform_ClearEmbeddedPage();
+bool SpinePlatform_HasEmbeddedPage();
 
-void SpineHost_SetSpriteRelease(bool on);
-bool SpineHost_SpriteRelease();
+void SpinePlatform_SetSpriteRelease(bool on);
+bool SpinePlatform_SpriteRelease();
 
 }  // namespace spine

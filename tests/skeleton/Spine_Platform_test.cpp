@@ -1,7 +1,7 @@
 // The whole-file hook of the skeleton runtime: which files it reads, and that a file larger than
 // the readers accept is refused from its size before a byte of it is read.
 #include "platform/File_SaveArea.h"
-#include "skeleton/Spine_Host.h"
+#include "skeleton/Spine_Platform.h"
 #include "Skeleton_TestSupport.h"
 #include "support/Console_Capture.h"
 
@@ -37,9 +37,9 @@ struct HostFile {
 
 HostFile ReadHostFile(const std::string& path) {
     HostFile file;
-    const uint64_t before = spine::SpineHost_FileBytesRead();
-    file.block = spine::SpineHost_ReadFile(path.c_str(), &file.length);
-    file.bytesRead = spine::SpineHost_FileBytesRead() - before;
+    const uint64_t before = spine::SpinePlatform_FileBytesRead();
+    file.block = spine::SpinePlatform_ReadFile(path.c_str(), &file.length);
+    file.bytesRead = spine::SpinePlatform_FileBytesRead() - before;
     return file;
 }
 
@@ -49,9 +49,9 @@ struct SizeCase {
     bool reads;
 };
 
-class SpineHostFileSizes : public ::testing::TestWithParam<SizeCase> {};
+class SpinePlatformFileSizes : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(SpineHostFileSizes, AreCheckedBeforeReading) {
+TEST_P(SpinePlatformFileSizes, AreCheckedBeforeReading) {
     const SizeCase& c = GetParam();
     TemporaryFolder folder;
     const std::string path = folder.path + "/skeleton.json";
@@ -72,14 +72,14 @@ TEST_P(SpineHostFileSizes, AreCheckedBeforeReading) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Sizes, SpineHostFileSizes,
+    Sizes, SpinePlatformFileSizes,
     ::testing::Values(SizeCase{"OneByte", 1, true}, SizeCase{"Empty", 0, false},
                       SizeCase{"TheLargestAccepted", spine::kSpineMaxFileBytes, true},
                       SizeCase{"OneByteTooLarge", spine::kSpineMaxFileBytes + 1, false},
                       SizeCase{"PastTheThirtyTwoBitSizes", uint64_t(8) << 30, false}),
     [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.what); });
 
-TEST(SpineHostFiles, ReadsTheBytesOfAPlainFile) {
+TEST(SpinePlatformFiles, ReadsTheBytesOfAPlainFile) {
     TemporaryFolder folder;
     WriteFile(folder.path + "/hero.json", std::string("{\"bones\":[]}\0tail", 17));
     HostFile file = ReadHostFile(folder.path + "/hero.json");
@@ -88,7 +88,7 @@ TEST(SpineHostFiles, ReadsTheBytesOfAPlainFile) {
     spine::Spine_Free(file.block);
 }
 
-TEST(SpineHostFiles, WhatIsNotAPlainFileIsRefusedWithoutWaiting) {
+TEST(SpinePlatformFiles, WhatIsNotAPlainFileIsRefusedWithoutWaiting) {
     TemporaryFolder folder;
     const std::string pipe = folder.path + "/pipe.json";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
@@ -104,16 +104,16 @@ TEST(SpineHostFiles, WhatIsNotAPlainFileIsRefusedWithoutWaiting) {
 
 // With the runner's file areas set, names are read from the save area first, then from the
 // game's folder, and nothing else is read.
-class SpineHostFileAreas : public ::testing::Test {
+class SpinePlatformFileAreas : public ::testing::Test {
 protected:
-    SpineHostFileAreas() {
+    SpinePlatformFileAreas() {
         save = folder.path + "/save";
         game = folder.path + "/game";
         WriteFile(save + "/.keep", "");
         WriteFile(game + "/.keep", "");
         LoadSave_SetFolders(save.c_str(), game.c_str(), game.c_str());
     }
-    ~SpineHostFileAreas() override { LoadSave_SetFolders(nullptr, nullptr, nullptr); }
+    ~SpinePlatformFileAreas() override { LoadSave_SetFolders(nullptr, nullptr, nullptr); }
 
     std::string Read(const std::string& path) {
         HostFile file = ReadHostFile(path);
@@ -127,7 +127,7 @@ protected:
     std::string save, game;
 };
 
-TEST_F(SpineHostFileAreas, TheSaveAreaFirstThenTheGameFolderAndNothingElse) {
+TEST_F(SpinePlatformFileAreas, TheSaveAreaFirstThenTheGameFolderAndNothingElse) {
     WriteFile(game + "/hero.json", "game");
     WriteFile(game + "/both.json", "game");
     WriteFile(save + "/both.json", "save");

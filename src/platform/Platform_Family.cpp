@@ -1,19 +1,19 @@
-#include "platform/Platform_Functions.h"
+#include "platform/Platform_Family.h"
 
 #include "platform/Achievement_Cache.h"
 #include "platform/Platform_Query.h"
 
-void Ruvo_Functions_Init() {
+void PlatformFamily_Start() {
     AchievementCache_Reset();
     AchievementCache_Load();
     Platform_InitAchievements();
 }
 
-void Ruvo_Functions_Tick() {
+void PlatformFamily_Tick() {
     AchievementCache_Tick();
     PauseEvent_Tick();
 }
 
-void Ruvo_Functions_Shutdown() {
+void PlatformFamily_Shutdown() {
     AchievementCache_Write();
 }

@@ -1,4 +1,4 @@
-#include "skeleton/Spine_Host.h"
+#include "skeleton/Spine_Platform.h"
 
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
@@ -109,7 +109,7 @@ void Spine_Free(void* block) {
     std::free(block);
 }
 
-char* SpineHost_ReadFile(const char* path, int32_t* length) {
+char* SpinePlatform_ReadFile(const char* path, int32_t* length) {
     *length = 0;
     if (path == nullptr || path[0] == '\0') return nullptr;
     const std::string file = FilePathOf(path);
@@ -135,7 +135,7 @@ char* SpineHost_ReadFile(const char* path, int32_t* length) {
     return block;
 }
 
-uint64_t SpineHost_FileBytesRead() {
+uint64_t SpinePlatform_FileBytesRead() {
     return g_fileBytesRead;
 }
 
@@ -143,18 +143,18 @@ void Spine_ReportError(const char* text) {
     g_DebugConsole->Output("Spine Error:%s\n", text != nullptr ? text : "");
 }
 
-SpineTextureHooks SpineHost_SetTextureHooks(const SpineTextureHooks& hooks) {
+SpineTextureHooks SpinePlatform_SetTextureHooks(const SpineTextureHooks& hooks) {
     const SpineTextureHooks previous = g_textures;
     g_textures.create = hooks.create != nullptr ? hooks.create : RunnerCreateTexture;
     g_textures.free = hooks.free != nullptr ? hooks.free : RunnerFreeTexture;
     return previous;
 }
 
-void SpineHost_CreateTexture(AtlasPageEntry* page, const char* path) {
+void SpinePlatform_CreateTexture(AtlasPageEntry* page, const char* path) {
     g_textures.create(page, path);
 }
 
-void SpineHost_ShareTexture(AtlasPageEntry* page, const AtlasPageEntry* first) {
+void SpinePlatform_ShareTexture(AtlasPageEntry* page, const AtlasPageEntry* first) {
     if (first->textureId == -1) return;
     page->textureId = first->textureId;
     page->width = first->width;
@@ -162,33 +162,33 @@ void SpineHost_ShareTexture(AtlasPageEntry* page, const AtlasPageEntry* first) {
     page->sharesTexture = true;
 }
 
-void SpineHost_DisposeTexture(AtlasPageEntry* page) {
-    if (g_spriteRelease) SpineHost_FreeTexture(page);
+void SpinePlatform_DisposeTexture(AtlasPageEntry* page) {
+    if (g_spriteRelease) SpinePlatform_FreeTexture(page);
 }
 
-void SpineHost_FreeTexture(AtlasPageEntry* page) {
+void SpinePlatform_FreeTexture(AtlasPageEntry* page) {
     if (page->textureId == -1) return;
     if (!page->sharesTexture) g_textures.free(page);
     page->textureId = -1;
 }
 
-void SpineHost_SetEmbeddedPage(const uint8_t* bytes, size_t length, int32_t width, int32_t height) {
+void SpinePlatform_SetEmbeddedPage(const uint8_t* bytes, size_t length, int32_t width, int32_t height) {
     g_embedded = EmbeddedPage{bytes, length, width, height};
 }
 
-void SpineHost_ClearEmbeddedPage() {
+void SpinePlatform_ClearEmbeddedPage() {
     g_embedded = EmbeddedPage{};
 }
 
-bool SpineHost_HasEmbeddedPage() {
+bool SpinePlatform_HasEmbeddedPage() {
     return g_embedded.bytes != nullptr;
 }
 
-void SpineHost_SetSpriteRelease(bool on) {
+void SpinePlatform_SetSpriteRelease(bool on) {
     g_spriteRelease = on;
 }
 
-bool SpineHost_SpriteRelease() {
+bool SpinePlatform_SpriteRelease() {
     return g_spriteRelease;
 }
 
