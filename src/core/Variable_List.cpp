@@ -11,6 +11,8 @@
 
 #include <cassert>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 CVariableListNode* s_freeNodes = nullptr;
@@ -103,6 +105,18 @@ CVariableListNode* CVariableList_CopyNode(const CVariableListNode* source) {
     return node;
 }
 
+// Nodes by hash with the order they were added in: a look-up takes the newest match, as the
+// chains (newest first) give it.
+struct CVariableList::Index {
+    std::unordered_multimap<uint32_t, std::pair<CVariableListNode*, uint64_t>> nodes;
+    uint64_t next = 0;
+};
+
+namespace {
+// Variables per bucket past which a list is indexed.
+constexpr int32_t kIndexFrom = 8 * VARIABLE_LIST_BUCKETS;
+} // namespace
+
 CVariableList::CVariableList() : m_buckets{}, m_head(nullptr), m_count(0) {}
 
 CVariableList::~CVariableList() {
@@ -118,33 +132,64 @@ void CVariableList::Add(CVariableListNode* node) {
     if (m_head != nullptr) m_head->listPrev = node;
     m_head = node;
     ++m_count;
+    if (m_index != nullptr) {
+        IndexNode(node);
+    } else if (m_count > kIndexFrom) {
+        // The addition-order chain runs newest first: index from its oldest end.
+        m_index = std::make_unique<Index>();
+        CVariableListNode* oldest = m_head;
+        while (oldest->listNext != nullptr) oldest = oldest->listNext;
+        for (CVariableListNode* each = oldest; each != nullptr; each = each->listPrev) IndexNode(each);
+    }
+}
+
+void CVariableList::IndexNode(CVariableListNode* node) {
+    m_index->nodes.emplace(node->hash, std::make_pair(node, m_index->next++));
+}
+
+template <typename Match>
+CVariableListNode* CVariableList::Lookup(uint32_t hash, Match&& match) const {
+    if (m_index == nullptr) {
+        for (CVariableListNode* node = m_buckets[hash & kBucketMask]; node != nullptr; node = node->bucketNext) {
+            ++m_probes;
+            if (match(node)) return node;
+        }
+        return nullptr;
+    }
+    CVariableListNode* newest = nullptr;
+    uint64_t newestOrder = 0;
+    const auto [first, end] = m_index->nodes.equal_range(hash);
+    for (auto at = first; at != end; ++at) {
+        ++m_probes;
+        if ((newest == nullptr || at->second.second > newestOrder) && match(at->second.first)) {
+            newest = at->second.first;
+            newestOrder = at->second.second;
+        }
+    }
+    return newest;
 }
 
 CVariableListNode* CVariableList::FindNode(int32_t id) const {
-    for (CVariableListNode* node = m_buckets[static_cast<uint32_t>(id) & kBucketMask]; node != nullptr;
-         node = node->bucketNext) {
-        if (node->key.kind == VALUE_INT32 && node->key.i32 == id) return node;
-    }
-    return nullptr;
+    return Lookup(static_cast<uint32_t>(id) & kBucketMask, [id](const CVariableListNode* node) {
+        return node->key.kind == VALUE_INT32 && node->key.i32 == id;
+    });
 }
 
 CVariableListNode* CVariableList::Find(const char* name) const {
     if (name == nullptr) return nullptr;
-    uint32_t hash = CRC32_String(name);
-    for (CVariableListNode* node = m_buckets[hash & kBucketMask]; node != nullptr; node = node->bucketNext) {
-        if (node->hash != hash || node->key.kind != VALUE_STRING) continue;
+    const uint32_t hash = CRC32_String(name);
+    return Lookup(hash, [hash, name](const CVariableListNode* node) {
+        if (node->hash != hash || node->key.kind != VALUE_STRING) return false;
         const char* text = RValue_GetText(node->key);
-        if (text != nullptr && std::strcmp(text, name) == 0) return node;
-    }
-    return nullptr;
+        return text != nullptr && std::strcmp(text, name) == 0;
+    });
 }
 
 CVariableListNode* CVariableList::FindByValue(const RValue& value) const {
-    uint32_t hash = static_cast<uint32_t>(RValue_HashKey(value));
-    for (CVariableListNode* node = m_buckets[hash & kBucketMask]; node != nullptr; node = node->bucketNext) {
-        if (node->hash == hash && RValue_Compare(node->key, value, g_MathEpsilon) == 0) return node;
-    }
-    return nullptr;
+    const uint32_t hash = static_cast<uint32_t>(RValue_HashKey(value));
+    return Lookup(hash, [hash, &value](const CVariableListNode* node) {
+        return node->hash == hash && RValue_Compare(node->key, value, g_MathEpsilon) == 0;
+    });
 }
 
 bool CVariableList::GetValue(int32_t id, int32_t index, RValue& out) {
@@ -188,6 +233,14 @@ bool CVariableList::Unlink(CVariableListNode* node) {
     node->listNext = nullptr;
     node->listPrev = nullptr;
     --m_count;
+    if (m_index != nullptr) {
+        const auto [first, end] = m_index->nodes.equal_range(node->hash);
+        for (auto at = first; at != end; ++at)
+            if (at->second.first == node) {
+                m_index->nodes.erase(at);
+                break;
+            }
+    }
     return true;
 }
 
@@ -198,6 +251,7 @@ void CVariableList::Remove(CVariableListNode* node) {
 }
 
 void CVariableList::FreeAll() {
+    m_index.reset();
     for (CVariableListNode*& bucket : m_buckets) {
         CVariableListNode* node = bucket;
         while (node != nullptr) {

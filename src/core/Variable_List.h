@@ -7,12 +7,15 @@
 // and removing variables costs no allocation in the steady state.
 //
 // Bucket of a node: its hash & 63. Id keys hash to the id, names to their CRC-32, other values
-// to RValue_HashKey.
+// to RValue_HashKey. A list of many more variables than buckets (a script object read from a
+// large text) also finds its keys through an index by hash, so that a look-up does not walk a
+// long chain; it answers as the chains do, the newest match first.
 #pragma once
 
 #include "core/Value_RValue.h"
 
 #include <cstdint>
+#include <memory>
 
 class IValueStream;
 
@@ -74,12 +77,23 @@ public:
     CVariableListNode* Head() const { return m_head; }
     CVariableListNode* Bucket(int32_t i) const { return m_buckets[i & (VARIABLE_LIST_BUCKETS - 1)]; }
 
+    // Nodes a look-up has looked at since the list was made (tests check that long chains are
+    // not walked).
+    int64_t Probes() const { return m_probes; }
+
 private:
+    struct Index;
     void FreeAll();
+    // The newest node of the key's hash that `match` accepts, or null.
+    template <typename Match>
+    CVariableListNode* Lookup(uint32_t hash, Match&& match) const;
+    void IndexNode(CVariableListNode* node);
 
     CVariableListNode* m_buckets[VARIABLE_LIST_BUCKETS];
     CVariableListNode* m_head;
     int32_t m_count;
+    std::unique_ptr<Index> m_index; // made once the list is long
+    mutable int64_t m_probes = 0;
 };
 
 // New nodes (from the free list first); null when none can be allocated. The caller adds them.

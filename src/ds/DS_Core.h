@@ -36,16 +36,21 @@ public:
     DsTable& operator=(const DsTable&) = delete;
 
     // Reserves the lowest free id and leaves its slot empty (the caller stores the container).
+    // The walk starts at the lowest slot that may be free, so that taking ids one after
+    // another costs no pass over every slot in use.
     int32_t AllocIndex() {
-        for (int32_t i = 0; i < used_; ++i)
-            if (slots_[static_cast<size_t>(i)] == nullptr) return i;
+        for (int32_t i = firstFree_; i < used_; ++i) {
+            ++visits_;
+            if (slots_[static_cast<size_t>(i)] == nullptr) return firstFree_ = i;
+        }
         if (used_ >= Capacity()) slots_.resize(static_cast<size_t>(used_) + 16, nullptr);
+        firstFree_ = used_;
         return used_++;
     }
     // Reserves an id and stores `container` there.
     int32_t Add(T* container) {
         const int32_t id = AllocIndex();
-        slots_[static_cast<size_t>(id)] = container;
+        Set(id, container);
         return id;
     }
     // The container under `id`, or null for an id outside 0 .. used - 1 or a free slot.
@@ -55,13 +60,16 @@ public:
     bool InRange(int32_t id) const { return id >= 0 && id < used_; }
     // Stores `container` in a reserved slot (out-of-range ids are ignored).
     void Set(int32_t id, T* container) {
-        if (InRange(id)) slots_[static_cast<size_t>(id)] = container;
+        if (!InRange(id)) return;
+        slots_[static_cast<size_t>(id)] = container;
+        if (container == nullptr && id < firstFree_) firstFree_ = id;
+        if (container != nullptr && id == firstFree_) ++firstFree_;
     }
     // Deletes the container under `id` and frees the id; nothing for a free or unknown id.
     void Destroy(int32_t id) {
         if (!InRange(id)) return;
         T* container = slots_[static_cast<size_t>(id)];
-        slots_[static_cast<size_t>(id)] = nullptr;
+        Set(id, nullptr);
         delete container;
     }
     int32_t Used() const { return used_; }
@@ -76,11 +84,16 @@ public:
         }
         slots_.clear();
         used_ = 0;
+        firstFree_ = 0;
     }
+    // Slots AllocIndex has looked at since the table was made (tests check that it stays linear).
+    int64_t Visits() const { return visits_; }
 
 private:
     std::vector<T*> slots_;
     int32_t used_ = 0;
+    int32_t firstFree_ = 0; // every slot below it holds a container
+    int64_t visits_ = 0;
 };
 
 // The table of one container kind, made on first use and kept until the process has ended.

@@ -83,18 +83,77 @@ void DS_DestroyNamedContainer(const RValue& value) {
 // ---- the container ------------------------------------------------------------------------
 
 CDS_Map::CDS_Map(int32_t buckets) {
-    const int32_t count = RoundBuckets(buckets);
-    buckets_.resize(static_cast<size_t>(count));
-    mask_ = count - 1;
+    mask_ = RoundBuckets(buckets) - 1;
 }
 
 CDS_Map::~CDS_Map() {
     Clear();
 }
 
+std::vector<CDS_Map::OccupiedBucket>::iterator CDS_Map::FirstOccupiedFrom(uint32_t index) {
+    return std::lower_bound(occupied_.begin(), occupied_.end(), index,
+                            [](const OccupiedBucket& bucket, uint32_t wanted) { return bucket.index < wanted; });
+}
+
+CDS_Map::Bucket* CDS_Map::BucketAt(uint32_t index) const {
+    auto* self = const_cast<CDS_Map*>(this);
+    if (!buckets_.empty()) return &self->buckets_[index];
+    const auto at = self->FirstOccupiedFrom(index);
+    return at != self->occupied_.end() && at->index == index ? &at->bucket : nullptr;
+}
+
+CDS_Map::Bucket& CDS_Map::TakeBucket(uint32_t index) {
+    if (buckets_.empty() && occupied_.size() >= kOccupiedMost && BucketAt(index) == nullptr) {
+        // Too many buckets to keep apart: take them all, chains as they are.
+        buckets_.resize(static_cast<size_t>(mask_) + 1);
+        for (const OccupiedBucket& bucket : occupied_) buckets_[bucket.index] = bucket.bucket;
+        std::vector<OccupiedBucket>().swap(occupied_);
+    }
+    if (!buckets_.empty()) return buckets_[index];
+    auto at = FirstOccupiedFrom(index);
+    if (at == occupied_.end() || at->index != index) at = occupied_.insert(at, OccupiedBucket{index, {}});
+    return at->bucket;
+}
+
+CDS_Map::Bucket* CDS_Map::OccupiedFrom(uint32_t index, uint32_t* found) const {
+    auto* self = const_cast<CDS_Map*>(this);
+    if (!buckets_.empty()) {
+        for (uint32_t at = index; at <= static_cast<uint32_t>(mask_); ++at)
+            if (self->buckets_[at].first != nullptr) {
+                *found = at;
+                return &self->buckets_[at];
+            }
+        return nullptr;
+    }
+    const auto at = self->FirstOccupiedFrom(index);
+    if (at == self->occupied_.end()) return nullptr;
+    *found = at->index;
+    return &at->bucket;
+}
+
+template <typename Visit>
+void CDS_Map::ForEachBucket(bool descending, Visit&& visit) const {
+    const size_t count = buckets_.empty() ? occupied_.size() : buckets_.size();
+    for (size_t step = 0; step < count; ++step) {
+        const size_t at = descending ? count - 1 - step : step;
+        visit(buckets_.empty() ? occupied_[at].bucket : buckets_[at]);
+    }
+}
+
 CDS_Map::Node* CDS_Map::FindNode(const RValue& key, uint32_t hash) const {
-    for (Node* node = buckets_[hash & static_cast<uint32_t>(mask_)].first; node != nullptr; node = node->next)
+    if (!index_.empty()) {
+        const auto [first, end] = index_.equal_range(hash);
+        for (auto at = first; at != end; ++at) {
+            ++probes_;
+            if (RValue_Compare(at->second->entry.key, key, DS_Precision()) == 0) return at->second;
+        }
+        return nullptr;
+    }
+    const Bucket* bucket = BucketAt(hash & static_cast<uint32_t>(mask_));
+    for (Node* node = bucket != nullptr ? bucket->first : nullptr; node != nullptr; node = node->next) {
+        ++probes_;
         if (node->hash == hash && RValue_Compare(node->entry.key, key, DS_Precision()) == 0) return node;
+    }
     return nullptr;
 }
 
@@ -107,21 +166,41 @@ void CDS_Map::Insert(const RValue& key, const RValue& value, uint32_t hash) {
     Node* node = new Node{nullptr, nullptr, hash, {make_undefined(), make_undefined()}};
     node->entry.SetKey(key);
     node->entry.SetValue(value);
-    Bucket& bucket = buckets_[hash & static_cast<uint32_t>(mask_)];
+    Bucket& bucket = TakeBucket(hash & static_cast<uint32_t>(mask_));
     node->previous = bucket.last;
     if (bucket.last != nullptr) bucket.last->next = node;
     else bucket.first = node;
     bucket.last = node;
     ++count_;
+    if (!index_.empty()) {
+        index_.emplace(hash, node);
+    } else if (count_ > kIndexFrom * (mask_ + 1)) {
+        ForEachBucket(false, [this](const Bucket& each) {
+            for (Node* chained = each.first; chained != nullptr; chained = chained->next)
+                index_.emplace(chained->hash, chained);
+        });
+    }
 }
 
 void CDS_Map::Unlink(Node* node) {
-    Bucket& bucket = buckets_[node->hash & static_cast<uint32_t>(mask_)];
+    const uint32_t at = node->hash & static_cast<uint32_t>(mask_);
+    Bucket& bucket = *BucketAt(at);
     if (node->previous != nullptr) node->previous->next = node->next;
     else bucket.first = node->next;
     if (node->next != nullptr) node->next->previous = node->previous;
     else bucket.last = node->previous;
     --count_;
+    if (bucket.first == nullptr && buckets_.empty()) {
+        occupied_.erase(FirstOccupiedFrom(at));
+    }
+    if (!index_.empty()) {
+        const auto [first, end] = index_.equal_range(node->hash);
+        for (auto entry = first; entry != end; ++entry)
+            if (entry->second == node) {
+                index_.erase(entry);
+                break;
+            }
+    }
 }
 
 bool CDS_Map::Add(const RValue& key, const RValue& value) {
@@ -169,23 +248,22 @@ bool CDS_Map::Delete(const RValue& key) {
 MapIterator& MapIterator::Begin(const CDS_Map& map) {
     map_ = &map;
     bucket_ = 0;
-    node_ = map.buckets_.empty() ? nullptr : map.buckets_[0].first;
+    node_ = nullptr;
     return *this;
 }
 
 CDS_MapEntry* MapIterator::NextBucket() {
     if (map_ == nullptr || bucket_ < 0) return nullptr;
-    const auto count = static_cast<int32_t>(map_->buckets_.size());
-    for (; bucket_ < count; ++bucket_) {
-        CDS_Map::Node* first = map_->buckets_[static_cast<size_t>(bucket_)].first;
-        if (first != nullptr) {
-            node_ = first;
-            return &first->entry;
-        }
+    uint32_t found = 0;
+    const CDS_Map::Bucket* bucket = map_->OccupiedFrom(static_cast<uint32_t>(bucket_), &found);
+    if (bucket == nullptr || bucket->first == nullptr) {
+        bucket_ = -1;
+        node_ = nullptr;
+        return nullptr;
     }
-    bucket_ = -1;
-    node_ = nullptr;
-    return nullptr;
+    bucket_ = static_cast<int32_t>(found);
+    node_ = bucket->first;
+    return &bucket->first->entry;
 }
 
 CDS_MapEntry* MapIterator::Next() {
@@ -195,20 +273,29 @@ CDS_MapEntry* MapIterator::Next() {
         node_ = node->next;
         return &node->next->entry;
     }
+    if (bucket_ >= map_->mask_) {
+        bucket_ = -1;
+        node_ = nullptr;
+        return nullptr;
+    }
     ++bucket_;
     return NextBucket();
 }
 
 CDS_MapEntry* CDS_Map::FindFirst() const {
-    for (const Bucket& bucket : buckets_)
-        if (bucket.first != nullptr) return &bucket.first->entry;
-    return nullptr;
+    CDS_MapEntry* first = nullptr;
+    ForEachBucket(false, [&first](const Bucket& bucket) {
+        if (first == nullptr && bucket.first != nullptr) first = &bucket.first->entry;
+    });
+    return first;
 }
 
 CDS_MapEntry* CDS_Map::FindLast() const {
-    for (auto bucket = buckets_.rbegin(); bucket != buckets_.rend(); ++bucket)
-        if (bucket->last != nullptr) return &bucket->last->entry;
-    return nullptr;
+    CDS_MapEntry* last = nullptr;
+    ForEachBucket(true, [&last](const Bucket& bucket) {
+        if (last == nullptr && bucket.last != nullptr) last = &bucket.last->entry;
+    });
+    return last;
 }
 
 namespace {
@@ -223,35 +310,42 @@ bool WalkKeyEquals(const RValue& given, const RValue& stored) {
 
 CDS_MapEntry* CDS_Map::FindNext(const RValue& key) const {
     bool found = false;
-    for (const Bucket& bucket : buckets_)
-        for (Node* node = bucket.first; node != nullptr; node = node->next) {
-            if (found) return &node->entry;
-            found = WalkKeyEquals(key, node->entry.key);
+    CDS_MapEntry* next = nullptr;
+    ForEachBucket(false, [&](const Bucket& bucket) {
+        for (Node* node = bucket.first; node != nullptr && next == nullptr; node = node->next) {
+            if (found) next = &node->entry;
+            else found = WalkKeyEquals(key, node->entry.key);
         }
-    return nullptr;
+    });
+    return next;
 }
 
 CDS_MapEntry* CDS_Map::FindPrevious(const RValue& key) const {
     CDS_MapEntry* previous = nullptr;
-    for (const Bucket& bucket : buckets_)
-        for (Node* node = bucket.first; node != nullptr; node = node->next) {
-            if (WalkKeyEquals(key, node->entry.key)) return previous;
-            previous = &node->entry;
+    bool found = false;
+    ForEachBucket(false, [&](const Bucket& bucket) {
+        for (Node* node = bucket.first; node != nullptr && !found; node = node->next) {
+            if (WalkKeyEquals(key, node->entry.key)) found = true;
+            else previous = &node->entry;
         }
-    return nullptr;
+    });
+    return found ? previous : nullptr;
 }
 
 void CDS_Map::RemoveAll() {
-    for (auto bucket = buckets_.rbegin(); bucket != buckets_.rend(); ++bucket) {
-        Node* node = bucket->first;
+    ForEachBucket(true, [](const Bucket& bucket) {
+        Node* node = bucket.first;
         while (node != nullptr) {
             Node* next = node->next;
             node->entry.Release();
             delete node;
             node = next;
         }
-        bucket->first = bucket->last = nullptr;
-    }
+    });
+    // An emptied map gives its storage back and starts small again.
+    std::vector<OccupiedBucket>().swap(occupied_);
+    std::vector<Bucket>().swap(buckets_);
+    std::unordered_multimap<uint32_t, Node*>().swap(index_);
     count_ = 0;
 }
 

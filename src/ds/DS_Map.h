@@ -6,6 +6,10 @@
 // the buckets in ascending order and each chain from first to last; the walks, the text form,
 // copying and clearing all use that order. There is no rehashing.
 //
+// Storage follows the size, never the order: a map with few occupied buckets keeps only those,
+// in ascending order (a text of many small objects makes many small maps), and one with more
+// keeps them all; a map whose chains grow long also finds its keys through an index by hash.
+//
 // A value (never a key) that carries the ds_map or ds_list mark names a nested container,
 // which clearing or destroying the map destroys. Maps are filled from other threads as well,
 // so DsMutex guards the map table and every map's contents.
@@ -16,6 +20,7 @@
 #include "ds/DS_Core.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 struct CDS_MapEntry {
@@ -112,6 +117,9 @@ public:
     bool ReadText(const char* text, bool legacy);
 
     bool IsClearing() const { return clearing_; }
+    // Entries looked at by key look-ups since the map was made (tests check that long chains
+    // are not walked).
+    int64_t Probes() const { return probes_; }
 
 private:
     friend class MapIterator;
@@ -125,8 +133,27 @@ private:
         Node* first = nullptr;
         Node* last = nullptr;
     };
+    struct OccupiedBucket {
+        uint32_t index;
+        Bucket bucket;
+    };
+    // Occupied buckets kept apart before the map takes every bucket.
+    static constexpr size_t kOccupiedMost = 16;
+    // Entries per bucket past which keys are also found through the index.
+    static constexpr int32_t kIndexFrom = 8;
 
     Node* FindNode(const RValue& key, uint32_t hash) const;
+    // The first bucket kept apart at `index` or after it.
+    std::vector<OccupiedBucket>::iterator FirstOccupiedFrom(uint32_t index);
+    // The bucket of that index; null for an empty one the map does not keep.
+    Bucket* BucketAt(uint32_t index) const;
+    // The bucket of that index, made when the map keeps occupied buckets apart.
+    Bucket& TakeBucket(uint32_t index);
+    // The first occupied bucket at `index` or after it (its index through `found`), or null.
+    Bucket* OccupiedFrom(uint32_t index, uint32_t* found) const;
+    // Calls `visit` for every bucket that may be occupied, ascending or descending.
+    template <typename Visit>
+    void ForEachBucket(bool descending, Visit&& visit) const;
     // Appends a new entry holding copies of key and value, without looking for an equal key.
     void Insert(const RValue& key, const RValue& value, uint32_t hash);
     void Unlink(Node* node);
@@ -134,10 +161,13 @@ private:
     void RemoveAll();
     void ReadColonForm(const char* text);
 
-    std::vector<Bucket> buckets_;
+    std::vector<OccupiedBucket> occupied_; // ascending; while buckets_ is empty
+    std::vector<Bucket> buckets_;          // every bucket, once there were too many apart
+    std::unordered_multimap<uint32_t, Node*> index_; // by hash, once chains grew long
     int32_t mask_ = 0;
     int32_t count_ = 0;
     bool clearing_ = false;
+    mutable int64_t probes_ = 0;
 };
 
 DsTable<CDS_Map>& DS_MapTable();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -130,6 +131,9 @@ bool Texture_LoadPages(GameData& data, const ChunkRange& chunk) {
     GameImage image = data.Image();
     const bool version2 = data.header.Version2Mode();
     data.pages.assign(records.size(), TexturePageRecord());
+    // Pages over the same image bytes would be the same pixels: they share the first one's
+    // texture, so that a list naming one image many times does not decode and keep it as often.
+    std::unordered_map<uint32_t, int32_t> textureOfData;
     for (size_t i = 0; i < records.size(); ++i) {
         TexturePageRecord& page = data.pages[i];
         uint32_t at = records[i];
@@ -144,8 +148,13 @@ bool Texture_LoadPages(GameData& data, const ChunkRange& chunk) {
         }
         // A decoder may read at most the chunk's length, and never past the image.
         page.limit = static_cast<uint32_t>(std::min<uint64_t>(chunk.length, data.size - page.data));
-        page.texture = g_CreateTexturePage != nullptr ? g_CreateTexturePage(data.image + page.data, page.limit, page)
-                                                      : static_cast<int32_t>(i);
+        if (g_CreateTexturePage == nullptr) {
+            page.texture = static_cast<int32_t>(i);
+            continue;
+        }
+        const auto [shared, first] = textureOfData.try_emplace(page.data, -1);
+        if (first) shared->second = g_CreateTexturePage(data.image + page.data, page.limit, page);
+        page.texture = shared->second;
     }
     data.has_pages = true;
     if (!data.page_entries.empty()) Texture_RewritePageEntries(data);

@@ -315,6 +315,8 @@ bool Code_LoadChunks(GameData& data) {
     Background_Reset();
     Font_Init();
     SoundTable_Reset();
+    // A game without shaders must not keep the last game's, whose names lay in its freed image.
+    Shader_FreeAll();
     Extension_FreeAll();
     Options_SetDefaults(data.options);
     data.kept.clear();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -143,10 +144,12 @@ void PageDecode_Start(const GameData& data, const ChunkRange& chunk) {
     for (uint32_t i = 0; i < count; ++i) image.U32(chunk.offset + 4ull + 4ull * i, &records[i]);
     const bool version2 = data.has_header && data.header.Version2Mode();
     PageDecodeWork& work = s_pageDecode;
+    // Pages over the same bytes are one texture (Texture_LoadPages): one job decodes them.
+    std::unordered_set<uint32_t> queued;
     for (uint32_t at : records) {
         uint32_t offset = 0;
         if (at == 0 || !image.Contains(at, version2 ? 12 : 8) || !image.U32(at + (version2 ? 8ull : 4ull), &offset) ||
-            offset == 0 || offset >= data.size)
+            offset == 0 || offset >= data.size || !queued.insert(offset).second)
             continue;
         const size_t limit = std::min<uint64_t>(chunk.length, data.size - offset);
         const size_t extent = PageDecode_PngExtent(data.image + offset, limit);
@@ -218,6 +221,11 @@ void PageDecode_Release(const uint8_t* bits) {
             return;
         }
     }
+}
+
+int PageDecode_QueuedCount() {
+    std::lock_guard<std::mutex> lock(s_pageDecode.mutex);
+    return static_cast<int>(s_pageDecode.jobs.size());
 }
 
 int PageDecode_TakenCount() {

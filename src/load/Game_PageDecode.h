@@ -31,3 +31,5 @@ void PageDecode_Release(const uint8_t* bits);
 
 // Pages taken from the workers' results since the last Start (for tests and benchmarks).
 int PageDecode_TakenCount();
+// Pages queued for decoding by the last Start: one for each distinct image (for tests).
+int PageDecode_QueuedCount();

@@ -37,8 +37,8 @@ bool WriteAll(int descriptor, const unsigned char* bytes, size_t size) {
 
 } // namespace
 
-bool File_WriteReplacing(const char* path, const void* bytes, size_t size) {
-    if (path == nullptr || path[0] == '\0' || (bytes == nullptr && size > 0)) return false;
+bool File_WriteReplacingPieces(const char* path, const FilePieceSource& next) {
+    if (path == nullptr || path[0] == '\0' || !next) return false;
     const std::string target = path;
     std::string temporary;
     int descriptor = -1;
@@ -52,11 +52,34 @@ bool File_WriteReplacing(const char* path, const void* bytes, size_t size) {
     // A file that is replaced keeps its permissions.
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(descriptor, old.st_mode & 07777);
-    bool written = WriteAll(descriptor, static_cast<const unsigned char*>(bytes), size);
+    bool written = true;
+    for (;;) {
+        std::span<const unsigned char> piece;
+        if (!next(&piece)) {
+            written = false;
+            break;
+        }
+        if (piece.empty()) break;
+        if (!WriteAll(descriptor, piece.data(), piece.size())) {
+            written = false;
+            break;
+        }
+    }
     // The bytes must be on the disk before the name points at them.
     written = ::fsync(descriptor) == 0 && written;
     written = ::close(descriptor) == 0 && written;
     if (written && std::rename(temporary.c_str(), target.c_str()) == 0) return true;
     ::unlink(temporary.c_str());
     return false;
+}
+
+bool File_WriteReplacing(const char* path, const void* bytes, size_t size) {
+    if (bytes == nullptr && size > 0) return false;
+    bool given = false;
+    return File_WriteReplacingPieces(path, [&](std::span<const unsigned char>* piece) {
+        *piece = given || size == 0 ? std::span<const unsigned char>()
+                                    : std::span<const unsigned char>(static_cast<const unsigned char*>(bytes), size);
+        given = true;
+        return true;
+    });
 }

@@ -8,8 +8,18 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <span>
 
 // Replaces (or creates) `path` with `size` bytes. The folder must exist. False, with the old
 // file untouched and no temporary file left, when anything fails: the folder cannot take a
 // new file, the disk is full, or `path` names a folder.
 bool File_WriteReplacing(const char* path, const void* bytes, size_t size);
+
+// Hands over the next piece of a file being written: an empty piece ends the file, false fails
+// the write. The piece stays valid until the next call.
+using FilePieceSource = std::function<bool(std::span<const unsigned char>* piece)>;
+
+// File_WriteReplacing of bytes that arrive piece after piece, so that a large file never has to
+// be whole in memory; the same guarantees, and a failing source leaves the old file untouched.
+bool File_WriteReplacingPieces(const char* path, const FilePieceSource& next);

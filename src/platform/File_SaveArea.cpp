@@ -293,6 +293,13 @@ bool LoadSave_WriteSaveFile(const char* name, const void* data, int size) {
     return File_WriteReplacing(path.c_str(), data, static_cast<size_t>(size));
 }
 
+bool LoadSave_WriteSaveFilePieces(const char* name, const FilePieceSource& next) {
+    const std::string path = LoadSave_SavePath(name);
+    if (path.empty()) return false;
+    File_CreateParentFolders(path.c_str());
+    return File_WriteReplacingPieces(path.c_str(), next);
+}
+
 bool LoadSave_DeleteFile(const char* name) {
     const std::string path = LoadSave_SavePath(name);
     return !path.empty() && LoadSave_FileExists(path.c_str()) && ::unlink(path.c_str()) == 0;

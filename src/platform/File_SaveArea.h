@@ -19,6 +19,8 @@
 // short. Failures are results (false, null, the empty text), never exceptions.
 #pragma once
 
+#include "platform/File_Replace.h"
+
 #include <cstdio>
 #include <string>
 
@@ -69,6 +71,8 @@ void* LoadSave_ReadSaveFile(const char* name, int* size);
 void* LoadSave_ReadBundleFile(const char* name, int* size);
 // Maps the name for writing, creates the missing folders and replaces the file with the bytes.
 bool LoadSave_WriteSaveFile(const char* name, const void* data, int size);
+// The same for a file whose bytes arrive piece after piece (File_WriteReplacingPieces).
+bool LoadSave_WriteSaveFilePieces(const char* name, const FilePieceSource& next);
 // Deletes the save-area file of the name; true on success.
 bool LoadSave_DeleteFile(const char* name);
 

@@ -3,8 +3,13 @@
 
 #include "ds/DS_Grid_TestSupport.h"
 #include "platform/File_Archive.h"
+#include "support/Allocation_Count.h"
 
 #include <zip.h>
+
+#include <fstream>
+#include <iterator>
+#include <tuple>
 
 namespace {
 
@@ -46,6 +51,43 @@ TEST_F(ArchiveBuiltins, AShippedArchiveIsUnpackedIntoTheSaveArea) {
     EXPECT_FALSE(Exists(root + "/save/../evil.txt"));
     EXPECT_NE(DebugText().find("UNZIP: Failed to write compressed file entry :o\n"), std::string::npos);
     EXPECT_FALSE(Exists(Game("unpacked"))) << "the game folder is never written";
+}
+
+// Sets the size an archive's headers (local and central) give its entry `name`.
+void ClaimSize(const std::string& path, const std::string& name, uint32_t size) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto put = [&bytes](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<char>(value >> (8 * i));
+    };
+    // The name follows a local header after 30 bytes and a central one after 46.
+    for (const auto& [signature, sizeAt, nameAt] :
+         {std::tuple{std::string("PK\3\4"), 22, 30}, std::tuple{std::string("PK\1\2"), 24, 46}}) {
+        for (size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 1))
+            if (bytes.compare(at + static_cast<size_t>(nameAt), name.size(), name) == 0)
+                put(at + static_cast<size_t>(sizeAt), size);
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// An entry is read and written a piece at a time: whatever size its headers claim, no block
+// of that size is asked for, and an entry larger than a piece is still written whole.
+TEST_F(ArchiveBuiltins, EntriesAreUnpackedInPiecesWhateverSizeTheyClaim) {
+    if (!ScopedAllocationCount::Available()) GTEST_SKIP() << "allocations are counted in sanitizer builds";
+    std::string large(3 * 1024 * 1024 + 17, '\0');
+    for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 251);
+    MakeZip(Game("claims.zip"), {{"liar.bin", "hello"}, {"large.bin", large}, {"small.txt", "small"}});
+    ClaimSize(Game("claims.zip"), "liar.bin", 0x7FFFFF00u);
+    size_t largest = 0;
+    {
+        const ScopedAllocationCount blocks;
+        EXPECT_EQ(Number("zip_unzip", {Str("claims.zip"), Str("out")}), 3);
+        largest = blocks.Largest();
+    }
+    EXPECT_LT(largest, size_t{1024 * 1024});
+    EXPECT_EQ(Get(Save("out/liar.bin")), "hello") << "what the entry holds, not what it claims";
+    EXPECT_TRUE(Get(Save("out/large.bin")) == large) << "an entry larger than a piece";
+    EXPECT_EQ(Get(Save("out/small.txt")), "small");
 }
 
 TEST_F(ArchiveBuiltins, AnArchiveThatDoesNotOpenGivesZero) {

@@ -283,3 +283,45 @@ TEST_F(VariableListSave, TruncatedInputFailsCleanly) {
     ValueByteStream in(negative.Data(), negative.Size());
     EXPECT_FALSE(loaded.DeSerialise(in));
 }
+
+// A list of many more variables than buckets answers every look-up as the chains do (the newest
+// of equal keys first, the older one once the newest goes) without walking the long chains.
+TEST(VariableListNodes, ManyVariablesAreFoundAsTheChainsWouldWithoutWalkingThem) {
+    for (const int count : {40, 3000}) {
+        SCOPED_TRACE(count);
+        CVariableList list;
+        std::vector<CVariableListNode*> named;
+        for (int n = 0; n < count; ++n) {
+            named.push_back(CVariableList_NewNamedNode(("field" + std::to_string(n)).c_str()));
+            named.back()->value = make_real(n);
+            list.Add(named.back());
+            AddId(list, 100000 + n, n);
+        }
+        CVariableListNode* again = CVariableList_NewNamedNode("field7");
+        list.Add(again);
+        ScopedValue text(make_string("by value"));
+        CVariableListNode* byValue = CVariableList_NewValueNode(text.v);
+        list.Add(byValue);
+        const int64_t before = list.Probes();
+        for (int n = 0; n < count; ++n) {
+            const std::string name = "field" + std::to_string(n);
+            EXPECT_EQ(list.Find(name.c_str()), n == 7 ? again : named[static_cast<size_t>(n)]) << name;
+        }
+        // Names are looked up among those of their own hash: a few nodes each.
+        if (count > 1000) EXPECT_LT(list.Probes() - before, int64_t{4} * count) << "the chains were walked";
+        for (int n = 0; n < count; ++n) {
+            ASSERT_NE(list.FindNode(100000 + n), nullptr);
+            EXPECT_EQ(list.FindNode(100000 + n)->value.real, n);
+        }
+        EXPECT_EQ(list.Find("field"), nullptr);
+        EXPECT_EQ(list.FindNode(100000 + count), nullptr);
+        EXPECT_EQ(list.FindByValue(text.v), byValue);
+        list.Remove(again);
+        EXPECT_EQ(list.Find("field7"), named[7]) << "the older of the two names";
+        list.Remove(named[7]);
+        EXPECT_EQ(list.Find("field7"), nullptr);
+        EXPECT_EQ(list.Count(), 2 * count);
+        list.Clear();
+        EXPECT_EQ(list.Find("field8"), nullptr);
+    }
+}

@@ -391,6 +391,28 @@ TEST_F(JsonTest, NestedContainersTakeTheirIdsFirst) {
     EXPECT_EQ(DS_ListTable().Get(1), nullptr);
 }
 
+// A text of many small containers takes one id after another without walking every id in use
+// for each; freed ids are still taken lowest first.
+TEST_F(JsonTest, ManyNestedContainersTakeTheirIdsWithoutRewalkingTheTable) {
+    constexpr int kCount = 3000;
+    std::string text = "{\"m\":[";
+    for (int i = 0; i < kCount; ++i) text += i == 0 ? "{}" : ",{}";
+    text += "],\"l\":[";
+    for (int i = 0; i < kCount; ++i) text += i == 0 ? "[]" : ",[]";
+    text += "]}";
+    const int64_t mapVisits = DS_MapTable().Visits();
+    const int64_t listVisits = DS_ListTable().Visits();
+    const int32_t map = Decode(Str(text.c_str()));
+    EXPECT_EQ(map, kCount);
+    EXPECT_EQ(DS_ListTable().Used(), kCount + 2); // the inner lists and the two arrays
+    EXPECT_LE(DS_MapTable().Visits() - mapVisits, 2 * kCount);
+    EXPECT_LE(DS_ListTable().Visits() - listVisits, 2 * kCount);
+    for (const int32_t id : {20, 10, 7}) DS_MapTable().Destroy(id);
+    for (const int32_t id : {7, 10, 20, kCount + 1}) EXPECT_EQ(NewMap(), id);
+    EXPECT_EQ(DS_AllocMapIndex(), kCount + 2);
+    EXPECT_EQ(DS_AllocMapIndex(), kCount + 2) << "a reserved id is not taken until a map is stored";
+}
+
 TEST_F(JsonTest, DecodeRefusesTextsNestedTooDeeply) {
     const std::string deep = std::string(200000, '[') + std::string(200000, ']');
     EXPECT_EQ(Decode(Str(deep.c_str())), -1);

@@ -6,9 +6,12 @@
 #include "ds/DS_List.h"
 
 #include "DS_Builtins_Fixture.h"
+#include "support/Allocation_Count.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -313,6 +316,101 @@ TEST_F(MapTest, TheIteratorWalksTheBucketsInIterationOrderAndEndsAtBucketMinusOn
     EXPECT_EQ(walk.Bucket(), -1);
     MapIterator unused;
     EXPECT_EQ(unused.Next(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Iteration order is bucket (hash AND mask) ascending, then insertion order within a bucket,
+// whatever the map keeps: few occupied buckets apart, every bucket, or an index by hash.
+TEST_F(MapTest, IterationOrderIsTheSameWhateverStorageTheMapKeeps) {
+    struct Case {
+        int buckets;
+        int keys;
+    };
+    for (const Case& c : {Case{256, 1}, Case{256, 12}, Case{256, 16}, Case{256, 17}, Case{256, 300}, Case{4, 3},
+                          Case{4, 40}, Case{16, 3000}}) {
+        SCOPED_TRACE(testing::Message() << c.buckets << " buckets, " << c.keys << " keys");
+        CDS_Map map(c.buckets);
+        std::vector<double> inserted;
+        for (int n = 0; n < c.keys; ++n) {
+            const double key = n * 7.25 - 3;
+            ASSERT_TRUE(map.Add(make_real(key), make_real(n)));
+            inserted.push_back(key);
+        }
+        // Every third key goes and comes back at the end of its chain.
+        for (size_t n = 0; n < inserted.size(); n += 3) {
+            ASSERT_TRUE(map.Delete(make_real(inserted[n])));
+            ASSERT_EQ(map.Find(make_real(inserted[n])), nullptr);
+        }
+        for (size_t n = 0; n < inserted.size(); n += 3) ASSERT_TRUE(map.Add(make_real(inserted[n]), make_real(-1)));
+        std::vector<double> expected;
+        for (size_t n = 0; n < inserted.size(); ++n)
+            if (n % 3 != 0) expected.push_back(inserted[n]);
+        for (size_t n = 0; n < inserted.size(); n += 3) expected.push_back(inserted[n]);
+        const uint32_t mask = static_cast<uint32_t>(map.BucketCount() - 1);
+        std::stable_sort(expected.begin(), expected.end(), [mask](double a, double b) {
+            return (DS_MapHash(make_real(a)) & mask) < (DS_MapHash(make_real(b)) & mask);
+        });
+        EXPECT_EQ(NumberKeys(map), expected);
+        EXPECT_EQ(map.Size(), c.keys);
+        // The walks by key give the same order both ways.
+        std::vector<double> forward, backward;
+        for (const CDS_MapEntry* entry = map.FindFirst(); entry != nullptr; entry = map.FindNext(entry->key))
+            forward.push_back(entry->key.real);
+        for (const CDS_MapEntry* entry = map.FindLast(); entry != nullptr; entry = map.FindPrevious(entry->key))
+            backward.insert(backward.begin(), entry->key.real);
+        EXPECT_EQ(forward, expected);
+        EXPECT_EQ(backward, expected);
+        for (const double key : inserted) ASSERT_NE(map.Find(make_real(key)), nullptr) << key;
+        map.Clear();
+        EXPECT_EQ(map.FindFirst(), nullptr);
+        EXPECT_TRUE(map.Add(make_real(1), make_real(1)));
+        EXPECT_EQ(NumberKeys(map), std::vector<double>{1});
+    }
+}
+
+// A map holds storage for what it holds: a text of many small objects makes many small maps,
+// and each must not cost a table of every bucket.
+TEST_F(MapTest, SmallMapsKeepOnlyTheirOccupiedBuckets) {
+    if (!ScopedAllocationCount::Available()) GTEST_SKIP() << "allocations are counted in sanitizer builds";
+    constexpr int kMaps = 500;
+    std::vector<std::unique_ptr<CDS_Map>> maps;
+    maps.reserve(kMaps);
+    size_t total = 0;
+    {
+        const ScopedAllocationCount count;
+        for (int n = 0; n < kMaps; ++n) {
+            maps.push_back(std::make_unique<CDS_Map>());
+            maps.back()->Add(make_real(n), make_real(n));
+            maps.back()->Add(make_real(n + 0.5), make_real(n));
+        }
+        total = count.Total();
+    }
+    EXPECT_LT(total / kMaps, size_t{512}) << "bytes per map of two numbers";
+}
+
+// Key look-ups in a map of many more keys than buckets do not walk the long chains.
+TEST_F(MapTest, LookUpsInAMapOfManyKeysDoNotWalkItsChains) {
+    constexpr int kKeys = 20000;
+    CDS_Map map;
+    const int64_t before = map.Probes();
+    for (int n = 0; n < kKeys; ++n) {
+        const std::string key = "key" + std::to_string(n);
+        ScopedKey k(make_string(key.c_str()));
+        ASSERT_TRUE(map.Add(k.value, make_real(n)));
+    }
+    for (int n = 0; n < kKeys; n += 7) {
+        const std::string key = "key" + std::to_string(n);
+        ScopedKey k(make_string(key.c_str()));
+        const CDS_MapEntry* entry = map.Find(k.value);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->value.real, n);
+        ASSERT_TRUE(map.Delete(k.value));
+        EXPECT_EQ(map.Find(k.value), nullptr);
+    }
+    EXPECT_LT(map.Probes() - before, int64_t{4} * kKeys);
 }
 
 } // namespace

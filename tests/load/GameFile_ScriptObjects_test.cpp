@@ -194,3 +194,15 @@ TEST_F(GameScriptObjects, ASecondLoadLeavesNothingOfTheFirst) {
         << "the second load's objects are the ones in use";
     RValue_Free(number);
 }
+
+TEST_F(GameScriptObjects, AGameWithoutShadersKeepsNoneOfTheGameBefore) {
+    const std::vector<gamefile::ShaderDef> shaders = {
+        gamefile::ShaderDef::Hlsl("sh_plain", shader_sources::kPassVertex, shader_sources::kPassPixel)};
+    ASSERT_TRUE(Load(0x8000, shaders)) << data_.error;
+    ASSERT_EQ(Shader_Count(), 1);
+    EXPECT_EQ(Resource("sh_plain"), 0);
+    // The second load frees the first game's image, where the first shader's name lay.
+    ASSERT_TRUE(Load(0x8000)) << data_.error;
+    EXPECT_EQ(Shader_Count(), 0);
+    EXPECT_EQ(Resource("sh_plain"), -1);
+}

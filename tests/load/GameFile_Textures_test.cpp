@@ -161,6 +161,40 @@ TEST_F(PageTextures, EveryPageIsOnTheDeviceOnceTheGameHasLoadedAndADamagedOneIsT
     EXPECT_EQ(EntryPage(image, writer.PageEntryOffset(1)), data.pages[1].texture);
 }
 
+// Page records that name the same image bytes are one page's pixels: one texture serves them
+// all, decoded once, so that a list naming one image many times costs it once.
+TEST_F(PageTextures, PagesOverTheSameBytesShareOneTextureDecodedOnce) {
+    const std::vector<uint8_t> first = PatternPng(32, 16, 7), second = PatternPng(16, 16, 8);
+    Writer writer;
+    writer.Header({.major = 1});
+    const int chunk = writer.TexturePages({{.png = first}, {.png = second}, {.png = second}, {.flags = 3, .png = first}});
+    std::vector<uint8_t> image = writer.Build();
+    // Records 2 and 3 are made to name the bytes of records 0 and 1 (each record: flags, data).
+    const auto word = [&image](size_t at) {
+        uint32_t value;
+        std::memcpy(&value, image.data() + at, 4);
+        return value;
+    };
+    const size_t list = writer.ChunkOffset(chunk) + 8;
+    ASSERT_EQ(word(list), 4u);
+    const uint32_t data0 = word(word(list + 4) + 4), data1 = word(word(list + 8) + 4);
+    std::memcpy(image.data() + word(list + 12) + 4, &data0, 4);
+    std::memcpy(image.data() + word(list + 16) + 4, &data1, 4);
+    ASSERT_TRUE(Code_Load(data, image.data(), image.size())) << data.error;
+    EXPECT_EQ(PageDecode_QueuedCount(), 2);
+    ASSERT_TRUE(LoadGameData(data)) << data.error;
+    ASSERT_EQ(data.pages.size(), 4u);
+    EXPECT_EQ(data.pages[2].texture, data.pages[0].texture);
+    EXPECT_EQ(data.pages[3].texture, data.pages[1].texture);
+    EXPECT_NE(data.pages[0].texture, data.pages[1].texture);
+    EXPECT_EQ(data.pages[3].flags, 3u) << "each record keeps its own fields";
+    const STexture* record = GR_Texture_Get(data.pages[2].texture);
+    ASSERT_NE(record, nullptr);
+    SDecodedImage decoded;
+    ASSERT_TRUE(GR_DecodePNG(first.data(), first.size(), &decoded));
+    EXPECT_EQ(DeviceBytes(record), decoded.bgra);
+}
+
 // The first pass starts decoding the pages; what the loader makes of a page is what its bytes at
 // load time decode to, whether they changed since the first pass or not.
 TEST_F(PageTextures, PagesDecodedAheadGiveWhatTheBytesAtLoadTimeGive) {

@@ -41,6 +41,31 @@ TEST_F(FileReplace, FailuresLeaveTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Save("")), {}), 1);
 }
 
+// A file written piece by piece holds the pieces in order; a source that fails part way leaves
+// the old file whole and no temporary file.
+TEST_F(FileReplace, PiecesArriveInOrderAndAFailingSourceLeavesTheOldFile) {
+    const std::string path = Save("p.bin");
+    std::filesystem::create_directories(Save(""));
+    ASSERT_TRUE(File_WriteReplacing(path.c_str(), "old", 3));
+    const std::vector<std::string> pieces{"first ", std::string("\0second ", 8), "third"};
+    for (const bool fails : {true, false}) {
+        SCOPED_TRACE(fails);
+        size_t next = 0;
+        const bool written = File_WriteReplacingPieces(path.c_str(), [&](std::span<const unsigned char>* piece) {
+            if (fails && next == 2) return false;
+            *piece = next < pieces.size() ? std::span<const unsigned char>(
+                                                reinterpret_cast<const unsigned char*>(pieces[next].data()),
+                                                pieces[next].size())
+                                          : std::span<const unsigned char>();
+            ++next;
+            return true;
+        });
+        EXPECT_EQ(written, !fails);
+        EXPECT_EQ(Get(path), fails ? std::string("old") : pieces[0] + pieces[1] + pieces[2]);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Save("")), {}), 1);
+    }
+}
+
 // The child writes config.ini over and over, alternating two versions of a large file, and
 // tells the parent through a pipe each time it begins a write after the first; the parent kills
 // it at once, so the kill lands during a write.
