@@ -13,10 +13,73 @@
 #include <AL/alut.h>
 
 #include <cstring>
+#include <map>
+#include <tuple>
+#include <unordered_map>
 
 namespace {
 
 constexpr uint32_t kSondRecordSize = 36;
+
+// Asset sounds whose records name one audio entry would each make the same OpenAL buffer (a WAV
+// image's samples, or an Ogg decoded whole), so a file of many short records over one entry could
+// ask for its decoded size many times over. They share the first one's buffer instead; the buffer
+// goes with its last user.
+struct SharedBuffer {
+    using Key = std::tuple<const uint8_t*, uint32_t, bool>; // data, length, decoded from Ogg
+    std::map<Key, ALuint> byData;
+    std::unordered_map<ALuint, std::pair<Key, int>> users; // buffer -> its key and user count
+};
+SharedBuffer& SharedBuffers() {
+    static SharedBuffer shared;
+    return shared;
+}
+
+SharedBuffer::Key KeyOf(const CAudioSound* sound) {
+    return {sound->audioData, sound->audioLength, sound->decompressOnLoad};
+}
+
+// The buffer an earlier sound made from this sound's data (counted as one more user), or 0.
+ALuint ShareMadeBuffer(const CAudioSound* sound) {
+    SharedBuffer& shared = SharedBuffers();
+    const auto found = shared.byData.find(KeyOf(sound));
+    if (found == shared.byData.end()) return 0;
+    ++shared.users[found->second].second;
+    return found->second;
+}
+
+void RememberMadeBuffer(const CAudioSound* sound, ALuint buffer) {
+    if (buffer == 0) return;
+    SharedBuffer& shared = SharedBuffers();
+    shared.byData[KeyOf(sound)] = buffer;
+    shared.users[buffer] = {KeyOf(sound), 1};
+}
+
+// Gives up a sound's hold on its buffer: true when it was the buffer's last user (or the buffer
+// was the sound's own), so the buffer is to be deleted.
+bool LastUserOf(ALuint buffer) {
+    SharedBuffer& shared = SharedBuffers();
+    const auto found = shared.users.find(buffer);
+    if (found == shared.users.end()) return true;
+    if (--found->second.second > 0) return false;
+    shared.byData.erase(found->second.first);
+    shared.users.erase(found);
+    return true;
+}
+
+// Drops a sound's hold on its OpenAL buffer, deleting the buffer when no other sound shares it.
+void ReleaseBuffer(CAudioSound* sound) {
+    if (sound->alBuffer <= 0) return;
+    const ALuint buffer = static_cast<ALuint>(sound->alBuffer);
+    if (!LastUserOf(buffer)) {
+        sound->alBuffer = AUDIO_NO_BUFFER;
+        return;
+    }
+    if (AudioDevice_Kind() != AudioDeviceKind::None && alIsBuffer(buffer)) {
+        alDeleteBuffers(1, &buffer);
+        sound->alBuffer = AUDIO_NO_BUFFER;
+    }
+}
 
 // The flags of a SOND kind: {streamed, compressed, decompress on load}.
 struct KindFlags {
@@ -49,6 +112,10 @@ const char* NameOf(int32_t index) {
 
 // A WAV image into a new OpenAL buffer; the sound keeps its buffer value when this fails.
 void PrepareWav(CAudioSound* sound) {
+    if (const ALuint shared = ShareMadeBuffer(sound)) {
+        sound->alBuffer = static_cast<int32_t>(shared);
+        return;
+    }
     WavInfo info;
     std::string error;
     if (!Wav_Read(sound->audioData, sound->audioLength, &info, &error)) {
@@ -61,6 +128,7 @@ void PrepareWav(CAudioSound* sound) {
     const ALenum alError = alGetError();
     if (alutError == ALUT_ERROR_NO_ERROR && alError == AL_NO_ERROR) {
         sound->alBuffer = static_cast<int32_t>(buffer);
+        RememberMadeBuffer(sound, buffer);
         return;
     }
     g_DebugConsole->Output("Sound %s cannot be decoded: %s\n", sound->fileName.c_str(),
@@ -111,20 +179,12 @@ void CAudioSound::Load(const char* name, int32_t kind, float volume, int32_t gro
 void CAudioSound::Free() {
     fileName.clear();
     streamPath.clear();
-    if (alBuffer > 0 && AudioDevice_Kind() != AudioDeviceKind::None && alIsBuffer(static_cast<ALuint>(alBuffer))) {
-        const ALuint buffer = static_cast<ALuint>(alBuffer);
-        alDeleteBuffers(1, &buffer);
-        alBuffer = AUDIO_NO_BUFFER;
-    }
+    ReleaseBuffer(this);
     queueVoice = nullptr;
 }
 
 void CAudioSound::OnGroupUnloaded() {
-    if (alBuffer > 0 && AudioDevice_Kind() != AudioDeviceKind::None && alIsBuffer(static_cast<ALuint>(alBuffer))) {
-        const ALuint buffer = static_cast<ALuint>(alBuffer);
-        alDeleteBuffers(1, &buffer);
-        alBuffer = AUDIO_NO_BUFFER;
-    }
+    ReleaseBuffer(this);
     audioData = nullptr;
     audioLength = 0;
     oggData = nullptr;
@@ -138,6 +198,7 @@ bool Audio_Load(const GameImage& image, uint32_t body, uint32_t length, std::str
     AudioSystem& audio = Audio_State();
     for (auto& sound : audio.assets)
         if (sound) sound->Free();
+    SharedBuffers() = SharedBuffer();
     audio.assets.clear();
     audio.names.clear();
     audio.assets.resize(count);
@@ -211,7 +272,12 @@ void Audio_PrepareSound(CAudioSound* sound, int32_t group) {
     if (sound->decompressOnLoad) {
         sound->oggData = sound->audioData;
         sound->oggLength = sound->audioLength;
-        sound->alBuffer = static_cast<int32_t>(DecompressOgg(sound));
+        ALuint buffer = ShareMadeBuffer(sound);
+        if (buffer == 0) {
+            buffer = DecompressOgg(sound);
+            RememberMadeBuffer(sound, buffer);
+        }
+        sound->alBuffer = static_cast<int32_t>(buffer);
     } else if (sound->compressed) {
         sound->oggData = sound->audioData;
         sound->oggLength = sound->audioLength;

@@ -51,6 +51,37 @@ TEST_F(SoundAssets, SondAndAudoFillTheTableAndEverySoundOfTheDefaultGroupIsPrepa
     EXPECT_EQ(DebugText().find("cannot be decoded"), std::string::npos) << DebugText();
 }
 
+// Records naming one audio entry share one OpenAL buffer (a WAV image's samples, or an Ogg decoded
+// whole), made once; it stays while any of them holds it and goes with the last.
+TEST_F(SoundAssets, SoundsOverOneAudioEntryShareOneBufferThatGoesWithItsLastUser) {
+    const auto again = static_cast<size_t>(game_.sounds.size());
+    game_.sounds.push_back({.name = "sfx_loop_again", .kind = 101, .file_name = "sfx_loop.wav", .audo_index = 0});
+    game_.sounds.push_back(
+        {.name = "sfx_decoded_again", .kind = 103, .file_type = ".ogg", .file_name = "sfx_decoded.ogg", .audo_index = 2});
+    ASSERT_TRUE(Start()) << loaded_->data.error;
+    AudioSystem& audio = Audio_State();
+    // Records over different entries keep their own buffers.
+    EXPECT_NE(audio.assets[kShort]->alBuffer, audio.assets[kLoop]->alBuffer);
+    struct Pair {
+        size_t first, second;
+    };
+    for (const Pair& pair : {Pair{kLoop, again}, Pair{kDecoded, again + 1}}) {
+        SCOPED_TRACE(pair.first);
+        CAudioSound& first = *audio.assets[pair.first];
+        CAudioSound& second = *audio.assets[pair.second];
+        ASSERT_GT(first.alBuffer, 0);
+        EXPECT_EQ(second.alBuffer, first.alBuffer);
+        const auto buffer = static_cast<ALuint>(first.alBuffer);
+        EXPECT_FLOAT_EQ(Audio_GetLength(static_cast<int32_t>(pair.second)), 1.0f);
+        first.Free();
+        EXPECT_TRUE(alIsBuffer(buffer)) << "the buffer went while another sound held it";
+        EXPECT_EQ(second.alBuffer, static_cast<int32_t>(buffer));
+        second.Free();
+        EXPECT_FALSE(alIsBuffer(buffer)) << "the last user's buffer was kept";
+    }
+    EXPECT_TRUE(alIsBuffer(static_cast<ALuint>(audio.assets[kShort]->alBuffer)));
+}
+
 TEST_F(SoundAssets, NamesAreFoundExactlyAndTheLaterOfTwoEqualNamesWins) {
     game_.sounds[kShort].name = "sfx_loop";
     ASSERT_TRUE(Start());
