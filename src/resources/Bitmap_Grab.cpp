@@ -64,7 +64,8 @@ CBitmap32* Bitmap_FromPageEntry(const TPageEntry& entry) {
                           : nullptr;
     if (!pixels) return nullptr;
     const int32_t scale = Bitmap_PageScale(entry);
-    const int32_t width = std::max(entry.untrimmed_width / scale, 1), height = std::max(entry.untrimmed_height / scale, 1);
+    const int32_t width = std::max(entry.untrimmed_width / scale, 1);
+    const int32_t height = std::max(entry.untrimmed_height / scale, 1);
     auto* bitmap = new CBitmap32(width, height, 0u);
     if (!bitmap->IsValid()) {
         MEM_FREE(pixels);

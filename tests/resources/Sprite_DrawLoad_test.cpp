@@ -294,7 +294,8 @@ TEST_F(SpriteGameFileCopy, CopiesAndTheirSourcesOutliveEachOther) {
             EXPECT_TRUE(GR_Texture_Exists(sprite->textures[i])) << made << " frame " << i;
             EXPECT_NE(sprite->textures[i], Sprite_Data(copy)->textures[i]) << "a texture of its own";
             EXPECT_EQ(sprite->page_entries[i], &sprite->owned_entries[i]) << made << " frame " << i;
-            EXPECT_EQ(sprite->GetFrameBitmap(int32_t(i))->pixels, Sprite_Data(copy)->GetFrameBitmap(int32_t(i))->pixels);
+            EXPECT_EQ(sprite->GetFrameBitmap(int32_t(i))->pixels,
+                      Sprite_Data(copy)->GetFrameBitmap(int32_t(i))->pixels);
         }
     }
     const std::vector<int32_t> copyTextures = Sprite_Data(copy)->textures;
