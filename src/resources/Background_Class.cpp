@@ -7,6 +7,7 @@
 #include "gfx/GR_PageItem.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Texture.h"
+#include "resources/Bitmap_Grab.h"
 #include "resources/Bitmap_Loader.h"
 #include "resources/Bitmap_TBitmap.h"
 #include "resources/Image_Decode.h"
@@ -137,37 +138,12 @@ void CBackground::Assign(const CBackground& other) {
 
 bool CBackground::MakeBitmap() {
     if (m_bitmap || !m_entry) return false;
-    const TPageEntry entry = *m_entry;
-    STexture* texture = GR_Texture_Get(entry.texture);
-    uint8_t* pixels = texture && entry.width > 0 && entry.height > 0
-                          ? GR_ReadTexture2(texture, entry.x, entry.y, entry.width, entry.height)
-                          : nullptr;
-    if (!pixels) return false;
-    // Pages stored smaller than the image scale every placement down by the same factor.
-    const int32_t scale = std::max(1, entry.width > 0 ? entry.target_width / entry.width : 1);
-    const int32_t width = std::max(entry.untrimmed_width / scale, 1), height = std::max(entry.untrimmed_height / scale, 1);
-    auto bitmap = std::make_unique<CBitmap32>(width, height, 0u);
-    if (!bitmap->IsValid()) {
-        MEM_FREE(pixels);
-        return false;
-    }
-    uint32_t* out = bitmap->GetData();
-    std::fill(out, out + size_t(width) * size_t(height), 0u);
-    // The read rectangle goes where the trimmed image sits; what the bitmap cannot hold is cut.
-    const int32_t left = entry.target_x / scale, top = entry.target_y / scale;
-    for (int32_t row = 0; row < entry.height; ++row) {
-        const int32_t y = top + row;
-        if (y < 0 || y >= height) continue;
-        for (int32_t column = 0; column < entry.width; ++column) {
-            const int32_t x = left + column;
-            if (x < 0 || x >= width) continue;
-            std::memcpy(&out[size_t(y) * size_t(width) + size_t(x)],
-                        pixels + (size_t(row) * size_t(entry.width) + size_t(column)) * 4u, 4);
-        }
-    }
-    MEM_FREE(pixels);
+    const int32_t scale = Bitmap_PageScale(*m_entry);
+    std::unique_ptr<CBitmap32> bitmap(Bitmap_FromPageEntry(*m_entry));
+    if (!bitmap) return false;
     m_entry = nullptr;
     TakeBitmap(std::move(bitmap));
+    // Pages stored smaller than the image: the own entry draws the bitmap at the image's size.
     if (m_ownEntry) {
         m_ownEntry->target_width = int16_t(m_ownEntry->target_width * scale);
         m_ownEntry->target_height = int16_t(m_ownEntry->target_height * scale);

@@ -3,7 +3,10 @@
 #include "core/Memory_Manager.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
+#include "gfx/GR_TPage.h"
+#include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
+#include "resources/Bitmap_Bitmap32.h"
 #include "resources/Bitmap_TBitmap.h"
 
 #include <algorithm>
@@ -46,6 +49,43 @@ TBitmap* GR_Surface_GrabBitmap(int32_t surface, int32_t x, int32_t y, int32_t wi
     uint8_t* pixels = GR_Surface_GrabPixels(surface, x, y, width, height);
     if (!pixels) return nullptr;
     TBitmap* bitmap = Bitmap_FromPixels(pixels, width, height);
+    MEM_FREE(pixels);
+    return bitmap;
+}
+
+int32_t Bitmap_PageScale(const TPageEntry& entry) {
+    return std::max(1, entry.width > 0 ? entry.target_width / entry.width : 1);
+}
+
+CBitmap32* Bitmap_FromPageEntry(const TPageEntry& entry) {
+    STexture* texture = GR_Texture_Get(entry.texture);
+    uint8_t* pixels = texture && entry.width > 0 && entry.height > 0
+                          ? GR_ReadTexture2(texture, entry.x, entry.y, entry.width, entry.height)
+                          : nullptr;
+    if (!pixels) return nullptr;
+    const int32_t scale = Bitmap_PageScale(entry);
+    const int32_t width = std::max(entry.untrimmed_width / scale, 1);
+    const int32_t height = std::max(entry.untrimmed_height / scale, 1);
+    auto* bitmap = new CBitmap32(width, height, 0u);
+    if (!bitmap->IsValid()) {
+        MEM_FREE(pixels);
+        delete bitmap;
+        return nullptr;
+    }
+    uint32_t* out = bitmap->GetData();
+    std::fill(out, out + size_t(width) * size_t(height), 0u);
+    // The read rectangle goes where the trimmed image sits; what the bitmap cannot hold is cut.
+    const int32_t left = entry.target_x / scale, top = entry.target_y / scale;
+    for (int32_t row = 0; row < entry.height; ++row) {
+        const int32_t y = top + row;
+        if (y < 0 || y >= height) continue;
+        for (int32_t column = 0; column < entry.width; ++column) {
+            const int32_t x = left + column;
+            if (x < 0 || x >= width) continue;
+            std::memcpy(&out[size_t(y) * size_t(width) + size_t(x)],
+                        pixels + (size_t(row) * size_t(entry.width) + size_t(column)) * 4u, 4);
+        }
+    }
     MEM_FREE(pixels);
     return bitmap;
 }

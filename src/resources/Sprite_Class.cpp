@@ -112,7 +112,7 @@ void CSprite::SetBitmapFrames(std::vector<Sprite_FrameBitmap> frames) {
 }
 
 void CSprite::Assign(const CSprite& source) {
-    if (source.kind != SPRITE_KIND_BITMAP) return;
+    if (source.kind != SPRITE_KIND_BITMAP || &source == this) return;
     ClearContents();
     width = source.width;
     height = source.height;
@@ -126,9 +126,13 @@ void CSprite::Assign(const CSprite& source) {
     origin_y = source.origin_y;
     frame_count = source.frame_count;
     bounding_radius = source.bounding_radius;
-    if (source.HasSharedPageEntries()) page_entries = source.page_entries;
+    // Entries on the game file's pages are shared; anything the source made for itself (textures,
+    // owned entries) the copy makes again, so that either sprite can go without the other.
+    const bool shared = source.HasSharedPageEntries();
+    if (shared) page_entries = source.page_entries;
     bitmaps = source.bitmaps;
-    textures.assign(bitmaps.size(), -1);
+    CreateTextures();
+    if (!shared) MakePageEntries();
     BuildMasks();
 }
 

@@ -95,8 +95,9 @@ public:
     // come from the first image. Textures are left to the graphics start-up (ids -1).
     void SetBitmapFrames(std::vector<Sprite_FrameBitmap> frames);
     // Makes this sprite a copy of a bitmap sprite: size, box, flags, origin, frames (shared
-    // page entries are shared, bitmaps copied), then automatic masks. Nothing for a vector or
-    // skeleton source. Speed, masks and the separate-masks flag are not copied.
+    // page entries are shared, bitmaps copied with textures and page entries of the copy's
+    // own), then automatic masks. Nothing for a vector or skeleton source, or the sprite itself.
+    // Speed, masks and the separate-masks flag are not copied.
     void Assign(const CSprite& source);
     // Largest distance from the origin to a frame corner, each distance rounded up.
     int32_t ComputeBoundingRadius() const;
@@ -124,6 +125,10 @@ public:
     // smaller of its own alpha and the source pixel's brightness. Reports and changes nothing
     // when either sprite's frames live on shared texture pages.
     void SetAlphaFrom(const CSprite& source);
+    // Frame bitmaps read back from the texture pages of the frames' page entries, each at its
+    // page's scale. False for a vector or skeleton sprite, or when a page cannot be read (the
+    // frames read before it keep their bitmaps).
+    bool BitmapsFromPages();
     // The bitmap of a frame (index not wrapped); null outside the frames or without bitmaps.
     const Sprite_FrameBitmap* GetFrameBitmap(int32_t frame) const;
     // Textures, page entries, bounding box and masks made again from the frame bitmaps.

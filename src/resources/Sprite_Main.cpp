@@ -8,6 +8,7 @@
 #include "core/Console_Output.h"
 #include "ds/Async_Requests.h"
 #include "platform/File_System.h"
+#include "resources/Bitmap_Grab.h"
 #include "resources/Sprite_Load.h"
 
 #include <cstdio>
@@ -232,6 +233,22 @@ int32_t Sprite_Duplicate(int32_t index) {
     int32_t copy = AddSlot();
     CSprite* sprite = Sprites().sprites[copy].get();
     sprite->Assign(*Sprites().sprites[index]);
+    // A copy of a sprite whose frames lie on the game file's texture pages gets frames of its own,
+    // read back from the pages, so that it can be changed like any sprite made at run time.
+    if (sprite->bitmaps.empty() && sprite->HasSharedPageEntries() && sprite->BitmapsFromPages()) {
+        const std::vector<TPageEntry*> pages = std::move(sprite->page_entries);
+        sprite->page_entries.clear();
+        sprite->CreateTextures();
+        sprite->MakePageEntries();
+        // A page that holds a frame at a reduced scale gave a smaller bitmap: its entry draws it
+        // at the size of the source's frame.
+        for (size_t i = 0; i < pages.size() && i < sprite->owned_entries.size(); ++i) {
+            TPageEntry& entry = sprite->owned_entries[i];
+            const int32_t scale = pages[i] != nullptr ? Bitmap_PageScale(*pages[i]) : 1;
+            entry.target_width = entry.untrimmed_width = int16_t(entry.target_width * scale);
+            entry.target_height = entry.untrimmed_height = int16_t(entry.target_height * scale);
+        }
+    }
     sprite->index = copy;
     sprite->name = Sprites().names[copy]->c_str();
     return copy;

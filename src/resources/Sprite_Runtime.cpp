@@ -8,6 +8,7 @@
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 #include "resources/Bitmap_Bitmap32.h"
+#include "resources/Bitmap_Grab.h"
 #include "resources/Bitmap_Loader.h"
 #include "resources/Bitmap_TBitmap.h"
 #include "resources/Image_Decode.h"
@@ -59,6 +60,18 @@ bool OwnsFrameBitmaps(const CSprite& sprite) {
 }
 
 } // namespace
+
+bool CSprite::BitmapsFromPages() {
+    if (kind != SPRITE_KIND_BITMAP) return false;
+    for (int32_t i = 0; i < frame_count; ++i) {
+        const TPageEntry* entry = size_t(i) < page_entries.size() ? page_entries[size_t(i)] : nullptr;
+        std::unique_ptr<CBitmap32> image(entry != nullptr ? Bitmap_FromPageEntry(*entry) : nullptr);
+        if (image == nullptr) return false;
+        bitmaps.resize(size_t(i));
+        bitmaps.push_back(FrameOf(*image));
+    }
+    return true;
+}
 
 const Sprite_FrameBitmap* CSprite::GetFrameBitmap(int32_t frame) const {
     if (kind != SPRITE_KIND_BITMAP || frame < 0 || frame >= frame_count || size_t(frame) >= bitmaps.size())

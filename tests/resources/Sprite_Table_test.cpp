@@ -165,7 +165,11 @@ TEST_F(SpriteTable, AssignCopiesBitmapsAndBuildsMasks) {
     CSprite* copy = Sprite_Data(1);
     ASSERT_EQ(copy->bitmaps.size(), 1u);
     EXPECT_EQ(copy->bitmaps[0].pixels, source->bitmaps[0].pixels);
-    EXPECT_TRUE(copy->page_entries.empty());
+    // The copy's frame is drawn through a page entry of its own, covering its own bitmap.
+    ASSERT_EQ(copy->page_entries.size(), 1u);
+    EXPECT_TRUE(copy->page_entries_owned);
+    EXPECT_EQ(copy->page_entries[0], &copy->owned_entries[0]);
+    EXPECT_EQ(copy->owned_entries[0].width, 2);
     ASSERT_TRUE(copy->masks_ready);
     EXPECT_EQ(copy->masks[0], (std::vector<uint8_t>{1, 0}));
     EXPECT_STREQ(copy->name, "spr_b");

@@ -4,36 +4,21 @@
 //   animation; it prints "vector sprite <id>" (-1 when the file was not added);
 // - Draw GUI End, at the third frame, saves the window through screen_save as
 //   "vector_shot.png", prints "vector shot saved" and ends the game.
+#include "Runner_GameCalls.h"
+
 #include "app/Main_Startup.h"
 #include "core/Code_Entry.h"
-#include "core/Function_Table.h"
-#include "core/VM_Call.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Run_Main.h"
 
 #include <cstdio>
-#include <initializer_list>
-#include <vector>
 
 namespace {
 
-int g_frames = 0;
+using runner_game_calls::CallBuiltin;
 
-// Calls a built-in by name as compiled code does; the result as a number (-1 when none).
-double CallBuiltin(CInstance* self, CInstance* other, const char* name, std::initializer_list<RValue> args) {
-    int32_t id = -1;
-    if (!Function_Find(name, &id)) return -1;
-    std::vector<RValue> values(args);
-    std::vector<RValue*> pointers;
-    for (RValue& value : values) pointers.push_back(&value);
-    RValue result = make_undefined();
-    VM_CallBuiltin(self, other, result, int(pointers.size()), id, pointers.data());
-    const double number = result.kind == VALUE_REAL ? result.real : -1;
-    RValue_Free(result);
-    for (RValue& value : values) RValue_Free(value);
-    return number;
-}
+int g_frames = 0;
 
 void ArtCreate(CInstance* self, CInstance* other) {
     const double sprite = CallBuiltin(self, other, "sprite_add",
