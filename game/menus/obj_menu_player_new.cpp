@@ -2,7 +2,8 @@
 // choice 2); up or down swing the same panel out and back. Z fixes `playerChoice` 2 and, for a
 // game begun by "Game Start" (game mode 0, or 2), starts it (stage 0, game mode 1) through
 // obj_transition_next; after "Practice Start" (game mode 1) the panel stays. X goes back to the
-// difficulty menu.
+// difficulty menu, also in the step whose Z started the game: that difficulty panel then stays
+// until the transition changes the room.
 #include "Game_Code.h"
 #include "Game_Colours.h"
 #include "menus/Menu_Keys.h"
@@ -37,7 +38,6 @@ void vtl_Object_obj_menu_player_new_Step_0(CInstance* self, CInstance* other) {
             SetGlobal(kGlobal_gameMode, 1);
             CreateAt(self, other, 0, 0, kObject_obj_transition_next);
             Builtin(self, other, CallSlot::instance_destroy);
-            return;  // handed over: an X of the same step must not open a difficulty menu as well
         }
     }
     frame.SetLine(5);

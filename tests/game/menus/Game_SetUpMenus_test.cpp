@@ -190,4 +190,31 @@ TEST_F(SetUpMenus, PlayerConfirmStartsAGameOnlyInGameModesZeroAndTwo) {
     }
 }
 
+TEST_F(SetUpMenus, PlayerConfirmWithXInTheSameStepAlsoGoesBackToTheDifficulty) {
+    struct Case {
+        double gameMode;
+        size_t transitions;
+    } cases[] = {{0, 1u}, {1, 0u}};
+    Command_InstanceDestroy(difficulty);
+    game->Run(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gameMode);
+        Variable_Global_Set(kGlobal_gameMode, make_real(c.gameMode));
+        CInstance* player = game->Create(kObject_obj_menu_player_new, 100, 100);
+        ReleaseKeys(*game, {kZ, kX});
+        EXPECT_EQ(SoundStarts(kSound_sfx_select), 1);
+        EXPECT_EQ(game->GlobalNumber(kGlobal_gameMode), 1);
+        EXPECT_FALSE(Alive(*game, player));
+        EXPECT_EQ(game->Instances(kObject_obj_transition_next).size(), c.transitions);
+        CInstance* back = Only(*game, kObject_obj_menu_difficulty_new);
+        ASSERT_NE(back, nullptr) << "the X of the confirming step opens a difficulty panel, also beside the transition";
+        game->Run(1);
+        EXPECT_TRUE(Alive(*game, back)) << "it stays until the transition changes the room";
+        EXPECT_EQ(game->Instances(kObject_obj_transition_next).size(), c.transitions);
+        for (CInstance* transition : game->Instances(kObject_obj_transition_next)) Command_InstanceDestroy(transition);
+        for (CInstance* panel : game->Instances(kObject_obj_menu_difficulty_new)) Command_InstanceDestroy(panel);
+        game->Run(1);
+    }
+}
+
 }  // namespace
