@@ -1,6 +1,9 @@
 // obj_menu_player_new: the player panel of rm_menu2, after the difficulty. One character (player
-// choice 2); up or down swing the same panel out and back. Z fixes `playerChoice` 2 and starts
-// the game (stage 0, game mode 1) through obj_transition_next; X goes back to the difficulty menu.
+// choice 2); up or down swing the same panel out and back. Z fixes `playerChoice` 2 and, for a
+// game begun by "Game Start" (game mode 0, or 2), starts it (stage 0, game mode 1) through
+// obj_transition_next; after "Practice Start" (game mode 1) the panel stays. X goes back to the
+// difficulty menu, also in the step whose Z started the game: that difficulty panel then stays
+// until the transition changes the room.
 #include "Game_Code.h"
 #include "Game_Colours.h"
 #include "menus/Menu_Keys.h"
@@ -30,13 +33,12 @@ void vtl_Object_obj_menu_player_new_Step_0(CInstance* self, CInstance* other) {
     if (Panel_AtRest(self) && KeyReleased(self, other, kKeyConfirm)) {
         PlaySelect(self, other);
         SetGlobal(kGlobal_playerChoice, 2);
-        // Every game started from the menus runs stage 0 in game mode 1, also after "Practice
-        // Start", whose run would otherwise have no way forward from here.
-        SetGlobal(kGlobal_stage, 0);
-        SetGlobal(kGlobal_gameMode, 1);
-        CreateAt(self, other, 0, 0, kObject_obj_transition_next);
-        Builtin(self, other, CallSlot::instance_destroy);
-        return;  // handed over: an X of the same step must not open a difficulty menu as well
+        if (Equals(Global(kGlobal_gameMode), 0) || Equals(Global(kGlobal_gameMode), 2)) {
+            SetGlobal(kGlobal_stage, 0);
+            SetGlobal(kGlobal_gameMode, 1);
+            CreateAt(self, other, 0, 0, kObject_obj_transition_next);
+            Builtin(self, other, CallSlot::instance_destroy);
+        }
     }
     frame.SetLine(5);
     if (KeyReleased(self, other, kKeyBack)) {

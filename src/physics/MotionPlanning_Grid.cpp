@@ -56,15 +56,23 @@ struct SearchQueue {
 };
 SearchQueue g_queue;
 
-// floor(a / b) for b > 0, in 64 bits.
-int64_t FloorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    if ((a % b != 0) && (a < 0)) --q;
-    return q;
+// The cell number of a room coordinate along one axis: (coordinate - origin) / size with the
+// division truncated toward zero, so a coordinate less than one cell before the grid's edge
+// still names cell 0. Worked in 64 bits so that no distance overflows.
+int64_t CellNumber(int32_t coordinate, int32_t origin, int32_t size) {
+    return (static_cast<int64_t>(coordinate) - origin) / size;
 }
 
 int32_t Clamp32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// The cells of the span a..b (either order) of `cells` cells from `origin`: the first raised to
+// 0, the last lowered to the grid's end, and nothing else, so a span that ends a whole cell or
+// more before the grid has last < first and covers nothing.
+void CellRange(int32_t a, int32_t b, int32_t origin, int32_t size, int32_t cells, int32_t* first, int32_t* last) {
+    *first = Clamp32(std::max<int64_t>(CellNumber(std::min(a, b), origin, size), 0));
+    *last = Clamp32(std::min<int64_t>(CellNumber(std::max(a, b), origin, size), static_cast<int64_t>(cells) - 1));
 }
 
 // The eight neighbours of a cell in the order the search tests them.
@@ -115,17 +123,11 @@ void CGrid::AddCell(int32_t h, int32_t v) {
 int32_t CGrid::GetCell(int32_t h, int32_t v) const { return Inside(h, v) ? m_cells[Index(h, v)] : CELL_BLOCKED; }
 
 void CGrid::ColumnRange(int32_t a, int32_t b, int32_t* first, int32_t* last) const {
-    const int64_t low = FloorDiv(static_cast<int64_t>(std::min(a, b)) - m_left, m_cellWidth);
-    const int64_t high = FloorDiv(static_cast<int64_t>(std::max(a, b)) - m_left, m_cellWidth);
-    *first = Clamp32(std::max<int64_t>(low, 0));
-    *last = Clamp32(std::min<int64_t>(high, static_cast<int64_t>(m_horizontal) - 1));
+    CellRange(a, b, m_left, m_cellWidth, m_horizontal, first, last);
 }
 
 void CGrid::RowRange(int32_t a, int32_t b, int32_t* first, int32_t* last) const {
-    const int64_t low = FloorDiv(static_cast<int64_t>(std::min(a, b)) - m_top, m_cellHeight);
-    const int64_t high = FloorDiv(static_cast<int64_t>(std::max(a, b)) - m_top, m_cellHeight);
-    *first = Clamp32(std::max<int64_t>(low, 0));
-    *last = Clamp32(std::min<int64_t>(high, static_cast<int64_t>(m_vertical) - 1));
+    CellRange(a, b, m_top, m_cellHeight, m_vertical, first, last);
 }
 
 void CGrid::FillRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t value) {
@@ -174,10 +176,11 @@ bool CGrid::FindPath(CPath* path, int32_t xs, int32_t ys, int32_t xg, int32_t yg
     if (path == nullptr) return false;
     g_queue.Clear();
     if (!ContainsPoint(xs, ys) || !ContainsPoint(xg, yg)) return false;
-    const int32_t start = Index(static_cast<int32_t>((static_cast<int64_t>(xs) - m_left) / m_cellWidth),
-                                static_cast<int32_t>((static_cast<int64_t>(ys) - m_top) / m_cellHeight));
-    const int32_t goal = Index(static_cast<int32_t>((static_cast<int64_t>(xg) - m_left) / m_cellWidth),
-                               static_cast<int32_t>((static_cast<int64_t>(yg) - m_top) / m_cellHeight));
+    // Both points lie inside the grid, so their cell numbers are in range.
+    const int32_t start = Index(static_cast<int32_t>(CellNumber(xs, m_left, m_cellWidth)),
+                                static_cast<int32_t>(CellNumber(ys, m_top, m_cellHeight)));
+    const int32_t goal = Index(static_cast<int32_t>(CellNumber(xg, m_left, m_cellWidth)),
+                               static_cast<int32_t>(CellNumber(yg, m_top, m_cellHeight)));
     if (m_cells[start] < 0 || m_cells[goal] < 0) return false;
 
     m_cells[start] = 1;

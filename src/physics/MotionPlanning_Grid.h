@@ -7,9 +7,10 @@
 // index does nothing (GetCell gives -1, Path false). Grids survive rooms and restarts and are
 // freed at shutdown. The search queue is shared by every grid (main thread only, never nested).
 //
-// Cell numbers of room coordinates are floor((x - left) / cell width), so a coordinate left of
-// (or above) the grid never names its first column (row); cell sizes below 1 are taken as 1
-// and negative cell counts as 0.
+// Cell numbers of room coordinates are (x - left) / cell width truncated toward zero, so a
+// coordinate less than one cell left of (or above) the grid still names its first column (row);
+// a span of coordinates keeps its cells from the first, raised to 0, to the last, lowered to the
+// grid's end. Cell sizes below 1 are taken as 1 and negative cell counts as 0.
 #pragma once
 
 #include <cstdint>

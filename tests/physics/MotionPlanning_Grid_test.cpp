@@ -1,11 +1,16 @@
-// Motion-planning grids: the table, cells and rectangles (cell numbers floor towards the grid's
-// outside), instances, the breadth-first route with its diagonal rule, the shared queue, the
-// ds_grid copy and drawing.
+// Motion-planning grids: the table, cells and rectangles (cell numbers truncate toward zero, so
+// less than a cell outside the grid's left or top edge counts as its first column or row), the
+// same through the mp_grid built-ins, instances, the breadth-first route with its diagonal rule,
+// the shared queue, the ds_grid copy and drawing.
 #include "MotionPlanning_TestWorld.h"
 
+#include "builtins/Builtin_World.h"
 #include "ds/DS_Grid.h"
 #include "physics/MotionPlanning_Grid.h"
 #include "resources/Path_Class.h"
+#include "resources/Path_Main.h"
+#include "support/Builtin_ListCaller.h"
+#include "world/Instance_Class.h"
 
 #include <gtest/gtest.h>
 
@@ -81,8 +86,9 @@ TEST_F(MotionGrid, RectanglesCoverTheCellsTheyTouchAndNothingOutside) {
         {"one cell", 105, 55, 105, 55, "#...\n....\n....\n"},
         {"corners in any order", 129, 79, 111, 61, "....\n.##.\n.##.\n"},
         {"clipped to the grid", 0, 0, 1000, 55, "####\n....\n....\n"},
-        {"just left of the grid", 95, 50, 95, 79, "....\n....\n....\n"},
-        {"just above the grid", 100, 45, 139, 49, "....\n....\n....\n"},
+        {"less than a cell left of the grid", 95, 50, 95, 79, "#...\n#...\n#...\n"},
+        {"less than a cell above the grid", 100, 45, 139, 49, "####\n....\n....\n"},
+        {"a whole cell left of the grid", 80, 50, 90, 79, "....\n....\n....\n"},
         {"starting outside, ending inside", 95, 45, 100, 50, "#...\n....\n....\n"},
         {"right of the grid", 140, 50, 150, 79, "....\n....\n....\n"},
         {"last pixel of a cell", 119, 69, 119, 69, ".#..\n.#..\n....\n"},
@@ -247,6 +253,160 @@ TEST_F(MotionGrid, DrawingGivesEveryCellRedWhenBlockedAndGreenWhenFree) {
     MotionGrid_AddCell(g, 1, 0);
     MotionGrid_Draw(g);
     EXPECT_EQ(drawn, (std::vector<std::string>{"10,20-15,26:32768", "15,20-20,26:255"}));
+}
+
+// ---- room coordinates to cells, through the mp_grid built-ins ------------------------------
+
+class MotionGridBuiltins : public MotionGrid {
+protected:
+    void TearDown() override {
+        Path_Init();
+        MotionGrid::TearDown();
+    }
+    static RValue N(double number) { return make_real(number); }
+    static void Call(const char* name, std::vector<RValue> args) {
+        RValue result = CallFromList(MotionPlanning_Builtins(), name, std::move(args));
+        RValue_Free(result);
+    }
+    static double Number(const char* name, std::vector<RValue> args) {
+        return NumberFromList(MotionPlanning_Builtins(), name, std::move(args));
+    }
+    // A grid of 4 x 3 cells of 10 x 10 whose top left corner is (left, top), made by the built-in.
+    static int32_t Grid(int32_t left, int32_t top) {
+        return static_cast<int32_t>(Number("mp_grid_create", {N(left), N(top), N(4), N(3), N(10), N(10)}));
+    }
+};
+
+// Grids on both sides of room coordinate 0, so that the distances from the grid's edges are
+// negative for room coordinates of either sign.
+constexpr std::pair<int32_t, int32_t> kOrigins[] = {{-20, -30}, {0, 0}, {15, 25}};
+
+TEST_F(MotionGridBuiltins, RectanglesTruncateTheirCellNumbersTowardZero) {
+    // Corners as distances from the grid's top left corner.
+    struct Case {
+        const char* name;
+        int32_t dx1, dy1, dx2, dy2;
+        const char* picture;
+    } cases[] = {
+        {"a point 1 left of the grid", -1, 5, -1, 5, "#...\n....\n....\n"},
+        {"a point 9 left of the grid", -9, 5, -9, 5, "#...\n....\n....\n"},
+        {"a point 10 left of the grid", -10, 5, -10, 5, "....\n....\n....\n"},
+        {"a point 1 above the grid", 15, -1, 15, -1, ".#..\n....\n....\n"},
+        {"a point 10 above the grid", 15, -10, 15, -10, "....\n....\n....\n"},
+        {"a point left of and above the corner", -5, -5, -5, -5, "#...\n....\n....\n"},
+        {"the first pixel of the grid", 0, 0, 0, 0, "#...\n....\n....\n"},
+        {"a span from far left to less than a cell left", -35, 12, -4, 12, "....\n#...\n....\n"},
+        {"a span from far left to a whole cell left", -35, 12, -10, 12, "....\n....\n....\n"},
+        {"a span from far above to less than a cell above", 25, -50, 25, -3, "..#.\n....\n....\n"},
+        {"a span from outside into the second cell", -5, -5, 10, 10, "##..\n##..\n....\n"},
+        {"corners in the other order", 10, 10, -5, -5, "##..\n##..\n....\n"},
+        {"the last pixel of the grid", 39, 29, 39, 29, "....\n....\n...#\n"},
+        {"a point just right of the grid", 40, 5, 40, 5, "....\n....\n....\n"},
+        {"a point just below the grid", 5, 30, 5, 30, "....\n....\n....\n"},
+        {"a span over the right and bottom edges", 35, 25, 80, 90, "....\n....\n...#\n"},
+        {"a span round the whole grid", -100, -100, 100, 100, "####\n####\n####\n"},
+    };
+    for (const auto& [left, top] : kOrigins) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " of the grid at " + std::to_string(left) + "," + std::to_string(top));
+            const int32_t g = Grid(left, top);
+            Call("mp_grid_add_rectangle", {N(g), N(left + c.dx1), N(top + c.dy1), N(left + c.dx2), N(top + c.dy2)});
+            EXPECT_EQ(Picture(g), c.picture);
+            // Clearing the same rectangle from a blocked grid frees exactly those cells.
+            Call("mp_grid_add_rectangle", {N(g), N(-1000), N(-1000), N(1000), N(1000)});
+            Call("mp_grid_clear_rectangle", {N(g), N(left + c.dx1), N(top + c.dy1), N(left + c.dx2), N(top + c.dy2)});
+            std::string inverse = c.picture;
+            for (char& ch : inverse) ch = ch == '#' ? '.' : ch == '.' ? '#' : ch;
+            EXPECT_EQ(Picture(g), inverse);
+            Call("mp_grid_destroy", {N(g)});
+        }
+    }
+}
+
+TEST_F(MotionGridBuiltins, ArgumentsAreTruncatedToWholeNumbersBeforeTheCellNumber) {
+    // The grid at (0, 0): -9.9 is read as -9, less than a cell left of the grid, -10.5 as -10.
+    auto marked = [](double x1, double y1, double x2, double y2) {
+        const int32_t g = Grid(0, 0);
+        Call("mp_grid_add_rectangle", {N(g), N(x1), N(y1), N(x2), N(y2)});
+        std::string picture = Picture(g);
+        Call("mp_grid_destroy", {N(g)});
+        return picture;
+    };
+    EXPECT_EQ(marked(-9.9, 5, -9.9, 5), "#...\n....\n....\n");
+    EXPECT_EQ(marked(15, -9.9, 15, -9.9), ".#..\n....\n....\n");
+    EXPECT_EQ(marked(-10.5, 5, -10.5, 5), "....\n....\n....\n");
+    EXPECT_EQ(marked(39.9, 29.9, 39.9, 29.9), "....\n....\n...#\n");
+    // Cell numbers are read the same way: -0.5 names column 0, -1 none.
+    const int32_t g = Grid(0, 0);
+    Call("mp_grid_add_cell", {N(g), N(-0.5), N(0.7)});
+    Call("mp_grid_add_cell", {N(g), N(-1), N(1)});
+    EXPECT_EQ(Picture(g), "#...\n....\n....\n");
+    EXPECT_EQ(Number("mp_grid_get_cell", {N(g), N(-0.5), N(0)}), -1);
+    EXPECT_EQ(Number("mp_grid_get_cell", {N(g), N(-1), N(0)}), -1);
+    EXPECT_EQ(Number("mp_grid_get_cell", {N(g), N(3.5), N(2.5)}), 0);
+    EXPECT_EQ(Number("mp_grid_get_cell", {N(g), N(4), N(0)}), -1);
+}
+
+TEST_F(MotionGridBuiltins, InstancesLessThanACellOutsideMarkTheEdgeCells) {
+    // A 16 x 16 block (origin at its top left corner), placed by the distance of its left and
+    // top sides from the grid's corner.
+    struct Case {
+        const char* name;
+        int32_t dx, dy;
+        const char* picture;
+    } cases[] = {
+        {"ending 5 left of the grid", -20, 2, "#...\n#...\n....\n"},
+        {"ending 5 above the grid", 12, -20, ".##.\n....\n....\n"},
+        {"ending 5 left of and above the corner", -20, -20, "#...\n....\n....\n"},
+        {"ending more than a cell left of the grid", -30, 5, "....\n....\n....\n"},
+        {"ending more than a cell above the grid", 5, -30, "....\n....\n....\n"},
+        {"over the right edge", 30, 0, "...#\n...#\n....\n"},
+        {"wholly right of the grid", 40, 0, "....\n....\n....\n"},
+    };
+    for (const auto& [left, top] : kOrigins) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " of the grid at " + std::to_string(left) + "," + std::to_string(top));
+            const int32_t g = Grid(left, top);
+            CInstance* block = Make(mover, static_cast<float>(left + c.dx), static_cast<float>(top + c.dy));
+            Call("mp_grid_add_instances", {N(g), N(block->id), N(0)});
+            EXPECT_EQ(Picture(g), c.picture);
+            Call("mp_grid_destroy", {N(g)});
+        }
+    }
+}
+
+TEST_F(MotionGridBuiltins, PathsStartAndEndOnlyInsideTheGridWhateverItsPlace) {
+    const int32_t path = Path_Add();
+    struct Case {
+        const char* name;
+        int32_t dxs, dys, dxg, dyg;
+        bool found;
+    } cases[] = {
+        {"corner to corner", 0, 0, 39, 29, true},
+        {"start 1 left", -1, 0, 39, 29, false},
+        {"start 1 above", 0, -1, 39, 29, false},
+        {"goal 1 left", 0, 0, -1, 29, false},
+        {"goal 1 above", 0, 0, 39, -1, false},
+        {"goal 1 right", 0, 0, 40, 29, false},
+        {"goal 1 below", 0, 0, 39, 30, false},
+    };
+    for (const auto& [left, top] : kOrigins) {
+        const int32_t g = Grid(left, top);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " of the grid at " + std::to_string(left) + "," + std::to_string(top));
+            Path_Data(path)->ClearPoints();
+            const double found = Number("mp_grid_path", {N(g), N(path), N(left + c.dxs), N(top + c.dys), N(left + c.dxg),
+                                                         N(top + c.dyg), N(0)});
+            EXPECT_EQ(found, c.found ? 1 : 0);
+            EXPECT_EQ(Path_Data(path)->GetNumber(), c.found ? 6 : 0) << "start, the centres of the four cells between, goal";
+        }
+        // The route runs through the centres of the cells the coordinates name.
+        ASSERT_EQ(Number("mp_grid_path", {N(g), N(path), N(left + 1), N(top + 1), N(left + 25), N(top + 1), N(0)}), 1);
+        using P = std::vector<std::pair<float, float>>;
+        EXPECT_EQ(Points(*Path_Data(path)),
+                  (P{{left + 1.0f, top + 1.0f}, {left + 15.0f, top + 5.0f}, {left + 25.0f, top + 1.0f}}));
+        Call("mp_grid_destroy", {N(g)});
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // From the title to the game room by keys alone: "Game Start", LUNATIC, the player, the
-// transition; the game room then runs with the set-up the menus promise. Two runs of the same
-// keys hash alike step by step. The title's start and options entries.
+// transition; the game room then runs with the set-up the menus promise. "Practice Start" ends on
+// the player panel. Two runs of the same keys hash alike step by step. The title's start and
+// options entries.
 #include "game/menus/Menu_TestSupport.h"
 
 #include "Game_Code.h"
@@ -58,15 +59,27 @@ TEST(MenuRoad, KeysFromTheTitleReachTheGameRoomWithTheMenusSetUp) {
     EXPECT_TRUE(game->Errors().empty()) << game->Log();
 }
 
-TEST(MenuRoad, PracticeStartLeadsIntoTheSameGame) {
+TEST(MenuRoad, PracticeStartReachesThePlayerPanelWhereZStartsNoGame) {
     std::unique_ptr<GameHarness> game = StartInRoom(kRoom_rm_menu);
     ASSERT_EQ(game->Room(), kRoom_rm_menu) << game->Log();
     DriveTheRoad(*game, nullptr, 2);
-    EXPECT_EQ(game->Instances(kObject_obj_transition_next).size(), 1u);
-    EXPECT_EQ(game->GlobalNumber(kGlobal_difficulty), 3);
-    EXPECT_EQ(game->GlobalNumber(kGlobal_playerChoice), 2);
-    EXPECT_EQ(game->GlobalNumber(kGlobal_stage), 0);
+    ASSERT_EQ(game->Room(), kRoom_rm_menu2);
     EXPECT_EQ(game->GlobalNumber(kGlobal_gameMode), 1);
+    EXPECT_EQ(game->GlobalNumber(kGlobal_difficulty), 3);
+    EXPECT_EQ(game->GlobalNumber(kGlobal_playerChoice), 2) << "the confirm still fixes the player";
+    EXPECT_TRUE(game->Instances(kObject_obj_transition_next).empty()) << "no game is started";
+    CInstance* player = Only(*game, kObject_obj_menu_player_new);
+    ASSERT_NE(player, nullptr) << "the player panel stays";
+    // A second Z does no more than the first: the sound and the choice.
+    ReleaseKeys(*game, {kZ});
+    EXPECT_EQ(SoundStarts(kSound_sfx_select), 1);
+    EXPECT_TRUE(Alive(*game, player));
+    EXPECT_TRUE(game->Instances(kObject_obj_transition_next).empty());
+    // Only X leaves it, for the difficulty panel.
+    ReleaseKeys(*game, {kX});
+    EXPECT_FALSE(Alive(*game, player));
+    EXPECT_NE(Only(*game, kObject_obj_menu_difficulty_new), nullptr);
+    EXPECT_EQ(game->Room(), kRoom_rm_menu2);
     EXPECT_TRUE(game->Errors().empty()) << game->Log();
 }
 

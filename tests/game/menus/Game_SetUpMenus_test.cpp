@@ -161,24 +161,58 @@ TEST_F(SetUpMenus, PlayerPanelSwingsInPlaceAndBackGoesToANewDifficultyPanel) {
 }
 
 
-TEST_F(SetUpMenus, PlayerConfirmStartsOneGameInModeOneWhateverTheTitleEntry) {
-    // 0 from "Game Start", 1 from "Practice Start": both lead into the game.
+TEST_F(SetUpMenus, PlayerConfirmStartsAGameOnlyInGameModesZeroAndTwo) {
+    // 0 from "Game Start", 1 from "Practice Start"; 2 and 3 only from elsewhere (a replay's
+    // header, the stage practice popup). The modes compare within the math epsilon.
+    struct Case {
+        double gameMode;
+        bool starts;
+    } cases[] = {{0, true}, {1e-12, true}, {2, true}, {1, false}, {3, false}, {0.5, false}};
     Command_InstanceDestroy(difficulty);
     game->Run(1);
-    for (double before : {0.0, 1.0}) {
-        SCOPED_TRACE(before);
-        Variable_Global_Set(kGlobal_gameMode, make_real(before));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gameMode);
+        Variable_Global_Set(kGlobal_gameMode, make_real(c.gameMode));
         Variable_Global_Set(kGlobal_stage, make_real(2));
+        Variable_Global_Set(kGlobal_playerChoice, make_real(0));
+        CInstance* player = game->Create(kObject_obj_menu_player_new, 100, 100);
+        ReleaseKeys(*game, {kZ});
+        EXPECT_EQ(SoundStarts(kSound_sfx_select), 1);
+        EXPECT_EQ(game->GlobalNumber(kGlobal_playerChoice), 2);
+        EXPECT_EQ(game->GlobalNumber(kGlobal_stage), c.starts ? 0 : 2);
+        EXPECT_EQ(game->GlobalNumber(kGlobal_gameMode), c.starts ? 1 : c.gameMode);
+        EXPECT_EQ(Alive(*game, player), !c.starts);
+        EXPECT_EQ(game->Instances(kObject_obj_transition_next).size(), c.starts ? 1u : 0u);
+        EXPECT_TRUE(game->Instances(kObject_obj_menu_difficulty_new).empty());
+        for (CInstance* transition : game->Instances(kObject_obj_transition_next)) Command_InstanceDestroy(transition);
+        if (Alive(*game, player)) Command_InstanceDestroy(player);
+        game->Run(1);
+    }
+}
+
+TEST_F(SetUpMenus, PlayerConfirmWithXInTheSameStepAlsoGoesBackToTheDifficulty) {
+    struct Case {
+        double gameMode;
+        size_t transitions;
+    } cases[] = {{0, 1u}, {1, 0u}};
+    Command_InstanceDestroy(difficulty);
+    game->Run(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gameMode);
+        Variable_Global_Set(kGlobal_gameMode, make_real(c.gameMode));
         CInstance* player = game->Create(kObject_obj_menu_player_new, 100, 100);
         ReleaseKeys(*game, {kZ, kX});
-        EXPECT_EQ(game->GlobalNumber(kGlobal_playerChoice), 2);
-        EXPECT_EQ(game->GlobalNumber(kGlobal_stage), 0);
+        EXPECT_EQ(SoundStarts(kSound_sfx_select), 1);
         EXPECT_EQ(game->GlobalNumber(kGlobal_gameMode), 1);
         EXPECT_FALSE(Alive(*game, player));
-        EXPECT_EQ(game->Instances(kObject_obj_transition_next).size(), 1u);
-        EXPECT_TRUE(game->Instances(kObject_obj_menu_difficulty_new).empty())
-            << "the X of the starting step opens no difficulty panel beside the transition";
+        EXPECT_EQ(game->Instances(kObject_obj_transition_next).size(), c.transitions);
+        CInstance* back = Only(*game, kObject_obj_menu_difficulty_new);
+        ASSERT_NE(back, nullptr) << "the X of the confirming step opens a difficulty panel, also beside the transition";
+        game->Run(1);
+        EXPECT_TRUE(Alive(*game, back)) << "it stays until the transition changes the room";
+        EXPECT_EQ(game->Instances(kObject_obj_transition_next).size(), c.transitions);
         for (CInstance* transition : game->Instances(kObject_obj_transition_next)) Command_InstanceDestroy(transition);
+        for (CInstance* panel : game->Instances(kObject_obj_menu_difficulty_new)) Command_InstanceDestroy(panel);
         game->Run(1);
     }
 }
