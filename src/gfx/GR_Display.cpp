@@ -201,9 +201,11 @@ bool GR_D3D_Reset() {
         // The window system may keep the window as it was (no window manager) or grant the screen
         // later: the picture is laid out for the back buffer the device really has.
         gfx::DeviceSurface* backBuffer = g_Display.device->GetBackBuffer();
-        g_Display.backBufferWidth = g_Display.clientWidth = parameters.backBufferWidth = backBuffer->Width();
-        g_Display.backBufferHeight = g_Display.clientHeight = parameters.backBufferHeight = backBuffer->Height();
+        parameters.backBufferWidth = backBuffer->Width();
+        parameters.backBufferHeight = backBuffer->Height();
         backBuffer->Release();
+        g_Display.backBufferWidth = g_Display.clientWidth = parameters.backBufferWidth;
+        g_Display.backBufferHeight = g_Display.clientHeight = parameters.backBufferHeight;
     }
     if (pending) {
         if (!g_Display.fullScreen) {

@@ -37,8 +37,9 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 // X11's headers (through SDL_syswm.h) define short macros; later files of a unity batch use the
-// name Always (FamilyMode::Always of the built-in families).
+// names Always (FamilyMode::Always of the built-in families) and None (IORecordMode::None).
 #undef Always
+#undef None
 
 #include <algorithm>
 #include <cstdio>

@@ -17,17 +17,16 @@
 namespace {
 
 // The mouse events the instance logs, with the text each shows.
-struct LoggedEvent {
+struct RunnerMouseStage_Event {
     int32_t sub;
     const char* text;
 };
-constexpr LoggedEvent kRunnerMouseStage_Events[] = {
-    {0, "left button"},        {3, "no button"},           {4, "left press"},
-    {7, "left release"},       {10, "mouse enter"},        {50, "global left button"},
-    {53, "global left press"}, {56, "global left release"},
+constexpr RunnerMouseStage_Event kRunnerMouseStage_Events[] = {
+    {0, "left button"},  {3, "no button"},           {4, "left press"},         {7, "left release"},
+    {10, "mouse enter"}, {50, "global left button"}, {53, "global left press"}, {56, "global left release"},
 };
 
-std::string ShowText(const std::string& text) {
+std::string RunnerMouseStage_Show(const std::string& text) {
     return "push.s \"" + text + "\"\nconv.s.v\ncall.i show_debug_message 1\npopz.v\n";
 }
 
@@ -35,11 +34,13 @@ std::string ShowText(const std::string& text) {
 // step, each mouse event its text, and the third Step ends the game.
 std::vector<uint8_t> RunnerMouseStage_Game() {
     runner_bytecode_game::Game game{
-        .header = {.version = 16, .game_name = "e2e_mouse_stage", .width = 320, .height = 240, .room_order = {0}},
+        .header =
+            {.version = 16, .game_name = "e2e_mouse_stage", .width = 320, .height = 240, .room_order = {0}},
         .variables = {.globals = 1, .variables = {{.name = "steps", .scope = -5, .id = 0}}},
     };
-    game.code.push_back({.name = "gml_Object_obj_pointed_Create_0", .text = "push.d 0\nconv.d.v\npop.v.v global.steps\n"});
-    game.code.push_back({.name = "gml_Object_obj_pointed_Step_1", .text = ShowText("step")});
+    game.code.push_back(
+        {.name = "gml_Object_obj_pointed_Create_0", .text = "push.d 0\nconv.d.v\npop.v.v global.steps\n"});
+    game.code.push_back({.name = "gml_Object_obj_pointed_Step_1", .text = RunnerMouseStage_Show("step")});
     game.code.push_back({.name = "gml_Object_obj_pointed_Step_0", .text = R"(
         push.v global.steps
         push.d 1
@@ -53,26 +54,34 @@ std::vector<uint8_t> RunnerMouseStage_Game() {
         popz.v
     done:
     )"});
-    gamefile::ObjectDef object{.name = "obj_pointed", .sprite = 0, .events = {{0, 0, {0}}, {3, 1, {1}}, {3, 0, {2}}}};
-    for (const LoggedEvent& event : kRunnerMouseStage_Events) {
+    gamefile::ObjectDef object{
+        .name = "obj_pointed", .sprite = 0, .events = {{0, 0, {0}}, {3, 1, {1}}, {3, 0, {2}}}};
+    for (const RunnerMouseStage_Event& event : kRunnerMouseStage_Events) {
         object.events.push_back({6, event.sub, {static_cast<int32_t>(game.code.size())}});
-        game.code.push_back({.name = "gml_Object_obj_pointed_Mouse_" + std::to_string(event.sub), .text = ShowText(event.text)});
+        game.code.push_back({.name = "gml_Object_obj_pointed_Mouse_" + std::to_string(event.sub),
+                             .text = RunnerMouseStage_Show(event.text)});
     }
     game.objects = {object};
     game.pages = {{.png = gamefile::RawTexturePage(16, 16, std::vector<uint32_t>(16 * 16, 0xFFFFFFFFu))}};
-    game.entries = {{.width = 16, .height = 16, .target_width = 16, .target_height = 16, .full_width = 16,
+    game.entries = {{.width = 16,
+                     .height = 16,
+                     .target_width = 16,
+                     .target_height = 16,
+                     .full_width = 16,
                      .full_height = 16}};
-    gamefile::SpriteDef sprite{.name = "spr_target", .width = 16, .height = 16, .bbox_right = 15, .bbox_bottom = 15,
-                               .precise = 0};
+    gamefile::SpriteDef sprite{
+        .name = "spr_target", .width = 16, .height = 16, .bbox_right = 15, .bbox_bottom = 15, .precise = 0};
     sprite.entries = {0};
     game.sprites = {sprite};
-    game.rooms = {{.name = "rm_pointed", .width = 320, .height = 240, .instances = {{.x = 32, .y = 32, .object = 0,
-                                                                                      .id = 100001}}}};
+    game.rooms = {{.name = "rm_pointed",
+                   .width = 320,
+                   .height = 240,
+                   .instances = {{.x = 32, .y = 32, .object = 0, .id = 100001}}}};
     return runner_bytecode_game::Build(game);
 }
 
 // One record: the mouse at (40, 40), over the instance, with the left button as given.
-std::vector<uint8_t> MouseRecord(bool down, bool pressed, bool released) {
+std::vector<uint8_t> RunnerMouseStage_Record(bool down, bool pressed, bool released) {
     IOCurrentState state;
     std::memset(&state, 0, sizeof state);
     state.mouseDown[0][0] = down ? 1 : 0;
@@ -87,7 +96,7 @@ std::vector<uint8_t> MouseRecord(bool down, bool pressed, bool released) {
 }
 
 // The lines the game showed, in order, without the runner's own.
-std::string GameLines(const std::string& logged) {
+std::string RunnerMouseStage_GameLines(const std::string& logged) {
     std::string lines;
     size_t start = 0;
     while (start < logged.size()) {
@@ -95,7 +104,8 @@ std::string GameLines(const std::string& logged) {
         if (end == std::string::npos) end = logged.size();
         const std::string line = logged.substr(start, end - start);
         bool shown = line == "step";
-        for (const LoggedEvent& event : kRunnerMouseStage_Events) shown = shown || line == event.text;
+        for (const RunnerMouseStage_Event& event : kRunnerMouseStage_Events)
+            shown = shown || line == event.text;
         if (shown) lines += line + "\n";
         start = end + 1;
     }
@@ -111,12 +121,15 @@ TEST_F(RunnerMouseStage, APlayedBackButtonRaisesItsEventsFromTheFirstStep) {
     Write("pointed.win", RunnerMouseStage_Game());
     std::vector<uint8_t> recording;
     for (const std::vector<uint8_t>& record :
-         {MouseRecord(true, true, false), MouseRecord(true, false, false), MouseRecord(false, false, true)})
+         {RunnerMouseStage_Record(true, true, false), RunnerMouseStage_Record(true, false, false),
+          RunnerMouseStage_Record(false, false, true)})
         recording.insert(recording.end(), record.begin(), record.end());
     Write("mouse.rec", recording);
     const runner_process::RunResult result = runner_process::RunRunner(
-        program, folder, {"-output", "out.txt", "-debugoutput", "debug.txt", "-playback", "mouse.rec", "-game", "pointed.win"},
-        {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null", "XDG_DATA_HOME=" + folder + "/data",
+        program, folder,
+        {"-output", "out.txt", "-debugoutput", "debug.txt", "-playback", "mouse.rec", "-game", "pointed.win"},
+        {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
+         "XDG_DATA_HOME=" + folder + "/data",
          // The graphics driver's libraries keep blocks until exit.
          "ASAN_OPTIONS=detect_leaks=0"});
     const std::string logged = Read("out.txt") + Read("debug.txt");
@@ -124,7 +137,7 @@ TEST_F(RunnerMouseStage, APlayedBackButtonRaisesItsEventsFromTheFirstStep) {
     ASSERT_NE(logged.find("D24S8, OpenGL 3.3 core"), std::string::npos) << logged;
     // In the stage's order, held buttons first (version-1 mode), then presses, releases and the
     // enter pass.
-    EXPECT_EQ(GameLines(logged),
+    EXPECT_EQ(RunnerMouseStage_GameLines(logged),
               "step\nleft button\nglobal left button\nleft press\nglobal left press\nmouse enter\n"
               "step\nleft button\nglobal left button\n"
               "step\nno button\nleft release\nglobal left release\n")

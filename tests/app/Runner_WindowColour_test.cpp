@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t kRoomColour = 0x50A050;
+constexpr uint32_t kRunnerWindowColour_Room = 0x50A050;
 
 // The room is 320 x 240 with two views whose ports leave its top right quarter uncovered; the
 // room clears the views' background with the window colour. The one instance's Draw GUI event
@@ -42,13 +42,23 @@ std::vector<uint8_t> RunnerWindowColour_Game(uint32_t windowColour) {
         call.i game_end 0
         popz.v
     )";
-    gamefile::RoomDef room{.name = "rm_coloured", .width = 320, .height = 240, .colour = kRoomColour, .flags = 0x3};
+    gamefile::RoomDef room{
+        .name = "rm_coloured", .width = 320, .height = 240, .colour = kRunnerWindowColour_Room, .flags = 0x3};
     room.views[0] = {.visible = 1, .width = 160, .height = 240, .port_width = 160, .port_height = 240};
-    room.views[1] = {.visible = 1, .width = 160, .height = 120, .port_x = 160, .port_y = 120,
-                     .port_width = 160, .port_height = 120};
+    room.views[1] = {.visible = 1,
+                     .width = 160,
+                     .height = 120,
+                     .port_x = 160,
+                     .port_y = 120,
+                     .port_width = 160,
+                     .port_height = 120};
     room.instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}};
     return runner_bytecode_game::Build(
-        {.header = {.version = 16, .game_name = "e2e_window_colour", .width = 320, .height = 240, .room_order = {0}},
+        {.header = {.version = 16,
+                    .game_name = "e2e_window_colour",
+                    .width = 320,
+                    .height = 240,
+                    .room_order = {0}},
          .options = {.window_colour = windowColour},
          .code = {{.name = "gml_Object_obj_reporter_Draw_64", .text = gui}},
          .variables = {.variables = {{.name = "application_surface", .scope = -6, .id = -6}}},
@@ -82,10 +92,11 @@ TEST_F(RunnerWindowColour, TheOptionsColourIsTheWindowColourFromTheStart) {
         const std::string logged = Run(colour);
         ASSERT_EQ(exitCode, 0) << logged;
         ASSERT_NE(logged.find("D24S8, OpenGL 3.3 core"), std::string::npos) << logged;
-        const std::string shown =
-            "\n" + std::to_string(colour) + "\n" + std::to_string(colour) + "\n" + std::to_string(kRoomColour) + "\n";
+        const std::string shown = "\n" + std::to_string(colour) + "\n" + std::to_string(colour) + "\n" +
+                                  std::to_string(kRunnerWindowColour_Room) + "\n";
         EXPECT_NE(logged.find(shown), std::string::npos)
-            << "the window colour, the uncovered pixel, the pixel of view 0:\n" << logged;
+            << "the window colour, the uncovered pixel, the pixel of view 0:\n"
+            << logged;
     }
 }
 
