@@ -110,9 +110,8 @@ void InputAppSurfaceOffsets(int32_t* x, int32_t* y) {
     *y = top;
 }
 
-// A run without a window (headless) counts as visible: its input is the recorded or scripted one.
 bool InputWindowVisible() {
-    return g_Window.window == nullptr || Window_IsShown();
+    return g_Window.visible;
 }
 
 } // namespace

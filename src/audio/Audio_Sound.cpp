@@ -240,6 +240,8 @@ bool Audio_WAVs(const GameImage& image, uint32_t body, uint32_t length, int32_t 
         sound->audioData = nullptr;
         sound->audioLength = 0;
         if (sound->audoIndex < 0 || static_cast<uint32_t>(sound->audoIndex) >= count) {
+            // A streamed sound plays from its own file: it names no entry by design.
+            if (sound->streamed) continue;
             g_DebugConsole->Output("Sound %s has no audio data: its entry %d lies outside the %u entries\n",
                                    NameOf(static_cast<int32_t>(i)), sound->audoIndex, count);
             continue;

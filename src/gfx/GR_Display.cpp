@@ -197,6 +197,16 @@ bool GR_D3D_Reset() {
             if (!g_Display.device->Reset(parameters)) return false;
         }
     }
+    if (g_Display.fullScreen) {
+        // The window system may keep the window as it was (no window manager) or grant the screen
+        // later: the picture is laid out for the back buffer the device really has.
+        gfx::DeviceSurface* backBuffer = g_Display.device->GetBackBuffer();
+        parameters.backBufferWidth = backBuffer->Width();
+        parameters.backBufferHeight = backBuffer->Height();
+        backBuffer->Release();
+        g_Display.backBufferWidth = g_Display.clientWidth = parameters.backBufferWidth;
+        g_Display.backBufferHeight = g_Display.clientHeight = parameters.backBufferHeight;
+    }
     if (pending) {
         if (!g_Display.fullScreen) {
             g_Display.backBufferWidth = width;
@@ -231,6 +241,22 @@ bool GR_Display_Reset() {
     if (g_DisplayHooks.popAllTargets) g_DisplayHooks.popAllTargets();
     if (g_DisplayHooks.loseSurfaces) g_DisplayHooks.loseSurfaces();
     return GR_D3D_Reset();
+}
+
+void Display_ReadClientSize() {
+    int32_t width = 0, height = 0;
+    if (g_Display.fullScreen && g_Display.device && g_Display.device->WindowDrawableSize(&width, &height)) {
+        // SDL reports a full-screen window at the screen's size whatever the window system did.
+        // When the window takes another size than the back buffer's (the window manager grants
+        // the screen late), the next frame resets the device, which sizes the back buffer anew.
+        g_Display.clientWidth = width;
+        g_Display.clientHeight = height;
+        if ((width != g_Display.backBufferWidth || height != g_Display.backBufferHeight) &&
+            g_Display.resizeCountdown == 0)
+            g_Display.resizeCountdown = 1;
+        return;
+    }
+    SDL_GetWindowSize(g_Display.window, &g_Display.clientWidth, &g_Display.clientHeight);
 }
 
 void GR_Display_CheckResize() {
@@ -269,8 +295,7 @@ bool GR_BeginScene() {
     if (g_Display.device->TestCooperativeLevel() != gfx::DeviceStatus::Ok) GR_Display_Reset();
     if (!g_Display.device->BeginScene()) return false;
     if (g_DisplayHooks.popAllTargets) g_DisplayHooks.popAllTargets();
-    if (g_Display.window)
-        SDL_GetWindowSize(g_Display.window, &g_Display.clientWidth, &g_Display.clientHeight);
+    if (g_Display.window) Display_ReadClientSize();
     g_Display.sceneOpen = true;
     if (g_DisplayHooks.overlayBeginFrame) g_DisplayHooks.overlayBeginFrame();
     return true;

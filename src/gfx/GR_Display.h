@@ -85,6 +85,10 @@ const SDisplayMode* Display_FindMode(int32_t width, int32_t height);
 bool GR_D3D_Reset();
 bool GR_Display_Reset();
 void GR_Display_CheckResize();
+// The window's client size into the display state (read at every scene's begin): SDL's, and in
+// full screen the window system's own, when the device can ask it. A full-screen window whose
+// size no longer matches the back buffer makes the next frame reset the device.
+void Display_ReadClientSize();
 void Display_ApplyWindowSize();
 void Display_LeaveFullscreen();
 // Releases the device and forgets the adapters.

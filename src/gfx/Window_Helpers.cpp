@@ -54,15 +54,17 @@ int32_t Window_GetY() {
     return y;
 }
 
+// SDL reports a full-screen window at the screen's size whatever the window system granted; the
+// display state keeps the size the window really has (read at every scene's begin).
 int32_t Window_GetWidth() {
-    if (!g_Window.window) return g_Display.clientWidth;
+    if (!g_Window.window || g_Display.fullScreen) return g_Display.clientWidth;
     int width = 0;
     SDL_GetWindowSize(g_Window.window, &width, nullptr);
     return width;
 }
 
 int32_t Window_GetHeight() {
-    if (!g_Window.window) return g_Display.clientHeight;
+    if (!g_Window.window || g_Display.fullScreen) return g_Display.clientHeight;
     int height = 0;
     SDL_GetWindowSize(g_Window.window, nullptr, &height);
     return height;

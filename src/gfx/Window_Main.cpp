@@ -248,12 +248,6 @@ bool Window_ShowOnce() {
     return true;
 }
 
-bool Window_IsShown() {
-    if (!g_Window.window) return false;
-    const uint32_t flags = SDL_GetWindowFlags(g_Window.window);
-    return (flags & SDL_WINDOW_SHOWN) != 0 && (flags & SDL_WINDOW_MINIMIZED) == 0;
-}
-
 void Window_Focus() {
     if (!g_Window.window) return;
     if (g_Window.showOnce) {

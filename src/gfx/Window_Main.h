@@ -64,6 +64,9 @@ struct SWindowState {
     int32_t cursorKind = 0; // 0 default, -1 none, else an index into the system cursor table
     bool showCursorOption = true;
     bool allowFullscreenToggle = true;
+    // The window-visible flag: the mouse stage runs while it is set. It is set from creation on,
+    // before the window is first shown, and no window message clears it (minimising included).
+    bool visible = true;
     int32_t minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
 };
 extern SWindowState g_Window;
@@ -80,8 +83,6 @@ void Window_Destroy();
 // The first call after creation shows the window and pumps events; true when it did so.
 bool Window_ShowOnce();
 void Window_BringToFront();
-// Whether the main window exists and is shown (not hidden nor minimised).
-bool Window_IsShown();
 // Gives the main window the keyboard focus: at once when it is shown, else when it first shows.
 void Window_Focus();
 // Posts the quit request to the event queue (the end of a pass); a pump that finds it clears the

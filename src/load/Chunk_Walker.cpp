@@ -16,6 +16,7 @@
 #include "script/JS_Setup.h"
 #include "builtins/Extension_Package.h"
 #include "gfx/GR_Shader.h"
+#include "gfx/Window_Helpers.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Timeline_Table.h"
@@ -104,7 +105,11 @@ bool LoadOptions(GameData& data, const ChunkRange& chunk) {
     int version = data.has_header ? data.header.version : 0;
     const int read = Options_Load(data.options, data.Image(), chunk.offset, chunk.length, version, data.in_a_window, &error);
     if (read < 0) return Chunk_Fail(data, chunk.tag, error);
-    if (read > 0) Options_Apply(data.options);
+    if (read > 0) {
+        Options_Apply(data.options);
+        // Clears with the window colour show the options' colour until a script sets another.
+        Window_SetColour(data.options.window_colour);
+    }
     return true;
 }
 

@@ -37,14 +37,16 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 // X11's headers (through SDL_syswm.h) define short macros; later files of a unity batch use the
-// name Always (FamilyMode::Always of the built-in families).
+// names Always (FamilyMode::Always of the built-in families) and None (IORecordMode::None).
 #undef Always
+#undef None
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -385,15 +387,13 @@ void ExpectTheFrameFilledWithTheRoom(int32_t width, int32_t height) {
     EXPECT_EQ(s_frame[corner + 1], 0xA0) << "the bottom right corner";
 }
 
-void ExpectTheWindowAndBackBufferAt(int32_t width, int32_t height) {
+// The window, as the X server has it, the back buffer, the window's size as the built-ins read it
+// and the last frame all at one size.
+void ExpectThePictureLaidOutFor(int32_t width, int32_t height) {
     int32_t serverWidth = 0, serverHeight = 0;
     EXPECT_TRUE(ServerWindowSize(g_Window.window, &serverWidth, &serverHeight));
     EXPECT_EQ(serverWidth, width);
     EXPECT_EQ(serverHeight, height);
-    int drawableWidth = 0, drawableHeight = 0;
-    SDL_GL_GetDrawableSize(g_Window.window, &drawableWidth, &drawableHeight);
-    EXPECT_EQ(drawableWidth, width);
-    EXPECT_EQ(drawableHeight, height);
     EXPECT_EQ(g_Display.backBufferWidth, width);
     EXPECT_EQ(g_Display.backBufferHeight, height);
     EXPECT_EQ(Query("window_get_width"), width);
@@ -401,9 +401,19 @@ void ExpectTheWindowAndBackBufferAt(int32_t width, int32_t height) {
     ExpectTheFrameFilledWithTheRoom(width, height);
 }
 
-// The child's run: 0 when its expectations held, kChildSkipped without an OpenGL 3.3 context,
+// The same, with SDL's drawable at that size too (a windowed window).
+void ExpectTheWindowAndBackBufferAt(int32_t width, int32_t height) {
+    ExpectThePictureLaidOutFor(width, height);
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(g_Window.window, &drawableWidth, &drawableHeight);
+    EXPECT_EQ(drawableWidth, width);
+    EXPECT_EQ(drawableHeight, height);
+}
+
+// A child's run of the program on a window of the X server `display`, its first frame made and
+// read: 0 when the expectations of `body` held, kChildSkipped without an OpenGL 3.3 context,
 // else 1.
-int ResizeOnTheWindow(const std::string& display) {
+int RunOnTheWindow(const std::string& display, const std::function<void(DisplayProgram&)>& body) {
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     DisplayProgram program;
@@ -417,6 +427,13 @@ int ResizeOnTheWindow(const std::string& display) {
     s_endFrame = Run_FrameEndHook();
     Run_SetFrameHooks(Run_FrameBeginHook(), ReadThenEndFrame);
     program.RunFrame();
+    body(program);
+    program.Close();
+    return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
+// Size requests on the window.
+void ResizeOnTheWindow(DisplayProgram& program) {
     ExpectTheWindowAndBackBufferAt(kGameWidth, kGameHeight);
 
     // As the game sizes its window: the application surface and the window alike.
@@ -434,8 +451,57 @@ int ResizeOnTheWindow(const std::string& display) {
     EXPECT_EQ(program.FramesUntilReset(2), 1);
     ExpectTheWindowAndBackBufferAt(720, 540);
     ExpectTheApplicationSurfaceMadeAgain(program.surface, 720, 540);
-    program.Close();
-    return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
+// Resizes the window behind SDL's back, as a window manager granting full screen does: through
+// the X library the video driver loaded, waiting for the server to apply it.
+bool ResizeOnTheServer(SDL_Window* window, int32_t width, int32_t height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) return false;
+    using Resize = int (*)(Display*, Window, unsigned, unsigned);
+    using Sync = int (*)(Display*, int);
+    auto resize = reinterpret_cast<Resize>(dlsym(library, "XResizeWindow"));
+    auto sync = reinterpret_cast<Sync>(dlsym(library, "XSync"));
+    const bool done = resize != nullptr && sync != nullptr;
+    if (done) {
+        resize(info.info.x11.display, info.info.x11.window, unsigned(width), unsigned(height));
+        sync(info.info.x11.display, 0);
+    }
+    dlclose(library);
+    return done;
+}
+
+// A full-screen request on an X server without a window manager.
+void FullScreenWithoutAWindowManager(DisplayProgram& program) {
+    ExpectThePictureLaidOutFor(kGameWidth, kGameHeight);
+
+    // Nothing grants the screen: the window keeps its size, and so does the picture.
+    Apply("window_set_fullscreen", {1});
+    EXPECT_EQ(program.FramesUntilReset(2), 1);
+    EXPECT_EQ(Query("window_get_fullscreen"), 1);
+    ExpectThePictureLaidOutFor(kGameWidth, kGameHeight);
+    ExpectTheApplicationSurfaceMadeAgain(program.surface);
+    EXPECT_EQ(program.FramesUntilReset(3), -1) << "the window at the back buffer's size starts no reset";
+
+    // The screen granted late (the X server's screen is 800 x 600): the next frame resets the
+    // device for the window's new size.
+    EXPECT_TRUE(ResizeOnTheServer(g_Window.window, 800, 600));
+    EXPECT_EQ(program.FramesUntilReset(3), 2) << "one frame sees the new size, the next resets";
+    program.RunFrame();
+    ExpectThePictureLaidOutFor(800, 600);
+    EXPECT_EQ(program.FramesUntilReset(3), -1);
+}
+
+TEST(ProgramDisplayResetOnAWindow, FullScreenWithoutAWindowManagerLaysThePictureOutForTheWindow) {
+    if (!XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (tools/packages.txt lists it)";
+    XvfbServer server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not report a display";
+    const std::string display = server.Display();
+    test_support::RunInChildProcess([&display] { return RunOnTheWindow(display, FullScreenWithoutAWindowManager); },
+                                    "no OpenGL 3.3 context can be made here", "the program's process");
 }
 
 TEST(ProgramDisplayResetOnAWindow, TheWindowAndTheBackBufferTakeTheRequestedSize) {
@@ -443,7 +509,7 @@ TEST(ProgramDisplayResetOnAWindow, TheWindowAndTheBackBufferTakeTheRequestedSize
     XvfbServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not report a display";
     const std::string display = server.Display();
-    test_support::RunInChildProcess([&display] { return ResizeOnTheWindow(display); },
+    test_support::RunInChildProcess([&display] { return RunOnTheWindow(display, ResizeOnTheWindow); },
                                     "no OpenGL 3.3 context can be made here", "the program's process");
 }
 

@@ -3,7 +3,8 @@
 // their texts only when the file is built), at the very indices the assembly gives them. Every
 // use of a variable or a function in any entry is wired into its record, so that the loader's
 // occurrence chains reach each instruction that names it. The rest of the file is as the test
-// says, in the order header, options, code, variables, functions, scripts, shaders, objects, rooms.
+// says, in the order header, options, code, variables, functions, scripts, shaders, texture pages,
+// page entries, sprites, objects, rooms.
 //
 //     const std::vector<uint8_t> image = runner_bytecode_game::Build({
 //         .header = {.game_name = "e2e_demo", .room_order = {0}},
@@ -43,6 +44,10 @@ struct Game {
     gamefile::VariablesDef variables{};
     std::vector<gamefile::ScriptDef> scripts{}; // no chunk when empty
     std::vector<gamefile::ShaderDef> shaders{}; // no chunk when empty
+    // Sprites and the pages their frames are cut from; no chunks when there are no sprites.
+    std::vector<gamefile::TexturePageDef> pages{};
+    std::vector<gamefile::PageEntryDef> entries{};
+    std::vector<gamefile::SpriteDef> sprites{};
     std::vector<gamefile::ObjectDef> objects{};
     std::vector<gamefile::RoomDef> rooms{};
 };
@@ -110,6 +115,11 @@ inline std::vector<uint8_t> Build(const Game& game) {
     writer.Functions(WireFunctions(code));
     if (!game.scripts.empty()) writer.Scripts(game.scripts);
     if (!game.shaders.empty()) writer.Shaders(game.shaders);
+    if (!game.sprites.empty()) {
+        writer.TexturePages(game.pages);
+        writer.PageEntries(game.entries);
+        writer.Sprites(game.sprites);
+    }
     writer.Objects(game.objects);
     writer.Rooms(game.rooms);
     return writer.Build();

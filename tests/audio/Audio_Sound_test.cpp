@@ -147,6 +147,36 @@ TEST_F(SoundAssets, AudoEntriesOutsideTheListOrTheFileLeaveTheirSoundWithoutData
     EXPECT_FALSE(Audio_IsPlaying(id));
 }
 
+// A streamed sound plays from its own file and names no audio entry: its entry, whatever it is,
+// says nothing, while a sound that needs its entry still says when the entry is outside the list.
+TEST_F(SoundAssets, OnlySoundsThatNeedTheirEntryReportOneOutsideTheList) {
+    struct Case {
+        const char* name;
+        int32_t kind;
+        int32_t entry;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"mus_streamed", 100, -1, false}, {"mus_streamed_far", 100, 9, false}, {"mus_old_stream", 1, -1, false},
+        {"sfx_missing", 101, -1, true},   {"sfx_far", 101, 9, true},           {"mus_in_memory", 102, -1, true},
+        {"sfx_whole", 103, 3, true},      {"sfx_old_kind", 0, -1, true},
+    };
+    game_.sounds.clear();
+    for (const Case& c : cases)
+        game_.sounds.push_back({.name = c.name, .kind = c.kind, .file_name = c.name, .audo_index = c.entry});
+    game_.groups.clear();
+    game_.groupFile.clear();
+    ASSERT_TRUE(Start()) << loaded_->data.error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = std::string("Sound ") + c.name + " has no audio data: its entry " +
+                                 std::to_string(c.entry) + " lies outside the 3 entries\n";
+        EXPECT_EQ(DebugText().find(line) != std::string::npos, c.reported) << DebugText();
+    }
+    EXPECT_EQ(DebugText().find("Sound mus_streamed"), std::string::npos) << DebugText();
+    EXPECT_EQ(DebugText().find("Sound mus_old_stream"), std::string::npos) << DebugText();
+}
+
 // The body offset of a chunk of a built image.
 size_t ChunkBody(const std::vector<uint8_t>& image, const char* tag) {
     size_t at = 8;

@@ -129,8 +129,17 @@ public:
 
     // Lifetime of the presentation: lost-device test, reset with new parameters.
     virtual DeviceStatus TestCooperativeLevel() = 0;
+    // A reset in full screen (parameters not windowed) sizes the back buffer to the window's
+    // drawable as the window system has it, which may not be the size asked for.
     virtual bool Reset(const PresentParameters& parameters) = 0;
     virtual const PresentParameters& Parameters() const = 0;
+    // The window's drawable as the window system has it now, when it can be asked; false when
+    // it cannot (no window, or a back end that draws into no window).
+    virtual bool WindowDrawableSize(int32_t* width, int32_t* height) {
+        (void)width;
+        (void)height;
+        return false;
+    }
 
     // Frame.
     virtual bool BeginScene() = 0;

@@ -1,6 +1,7 @@
 #include "gfx/device/gl/GL_Device.h"
 
 #include "gfx/device/gl/GL_Program.h"
+#include "gfx/device/gl/GL_WindowSize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -224,7 +225,7 @@ bool GLDevice::Initialise(std::string* error) {
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
 
     int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    BackBufferSizeFor(m_parameters, &width, &height);
     m_backBuffer = new GLSurface(this, GLSurface::Kind::BackBuffer, width, height, PixelFormat::A8R8G8B8);
     SDL_GL_SetSwapInterval(m_parameters.waitForVerticalSync ? 1 : 0);
     ApplyDefaultStates();
@@ -340,12 +341,26 @@ bool GLDevice::Reset(const PresentParameters& parameters) {
     ResolvePendingClear();
     m_parameters = parameters;
     int width = 0, height = 0;
-    SDL_GL_GetDrawableSize(m_window, &width, &height);
+    BackBufferSizeFor(parameters, &width, &height);
     m_backBuffer->SetSize(width, height);
     SDL_GL_SetSwapInterval(parameters.waitForVerticalSync ? 1 : 0);
     m_sceneOpen = false;
     ApplyDefaultStates();
     return true;
+}
+
+bool GLDevice::WindowDrawableSize(int32_t* width, int32_t* height) {
+    if (SDL_GL_GetCurrentContext() != m_context && SDL_GL_MakeCurrent(m_window, m_context) != 0) return false;
+    return GL_WindowDrawableSize(width, height);
+}
+
+void GLDevice::BackBufferSizeFor(const PresentParameters& parameters, int* width, int* height) {
+    SDL_GL_GetDrawableSize(m_window, width, height);
+    int32_t granted = 0, grantedHeight = 0;
+    if (!parameters.windowed && WindowDrawableSize(&granted, &grantedHeight)) {
+        *width = granted;
+        *height = grantedHeight;
+    }
 }
 
 bool GLDevice::BeginScene() {

@@ -38,6 +38,7 @@ public:
     DeviceStatus TestCooperativeLevel() override;
     bool Reset(const PresentParameters& parameters) override;
     const PresentParameters& Parameters() const override { return m_parameters; }
+    bool WindowDrawableSize(int32_t* width, int32_t* height) override;
     bool BeginScene() override;
     bool EndScene() override;
     bool Present() override;
@@ -104,6 +105,9 @@ public:
 private:
     GLDevice(SDL_Window* window, SDL_GLContext context, const PresentParameters& parameters);
     bool Initialise(std::string* error);
+    // The back buffer's size for the parameters: SDL's drawable size, which in full screen is
+    // the size asked for; there the window system's own size wins.
+    void BackBufferSizeFor(const PresentParameters& parameters, int* width, int* height);
     void ApplyDefaultStates();
     void ApplyRenderState(RenderState state, uint32_t value);
     void ApplyCulling();
