@@ -33,5 +33,3 @@ void Guarded(RValue& result, CInstance* self, CInstance* other, int argc, RValue
 }
 
 } // namespace audio_builtins
-
-#define AUDIO_BUILTIN(name) void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)

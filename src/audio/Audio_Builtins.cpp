@@ -11,114 +11,100 @@ using namespace audio_builtins;
 
 // ---- system ------------------------------------------------------------------------------
 
-AUDIO_BUILTIN(F_AudioSystem) {
-    (void)argc, (void)args;
+BUILTIN_ROUTINE(F_AudioSystem) {
     SetNumber(result, Audio_IsAvailable() ? 1 : 0);
 }
-AUDIO_BUILTIN(F_AudioChannelNum) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioChannelNum) {
     if (argc >= 1) Audio_SetChannelCount(I(args, 0));
 }
-AUDIO_BUILTIN(F_AudioMasterGain) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioMasterGain) {
     if (argc >= 1) Audio_SetMasterGain(0, D(args, 0));
 }
-AUDIO_BUILTIN(F_AudioSetMasterGain) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioSetMasterGain) {
     if (argc >= 2) Audio_SetMasterGain(I(args, 0), D(args, 1));
 }
-AUDIO_BUILTIN(F_AudioGetMasterGain) {
+BUILTIN_ROUTINE(F_AudioGetMasterGain) {
     if (argc >= 1) SetNumber(result, Audio_GetMasterGain(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioDebug) {
+BUILTIN_ROUTINE(F_AudioDebug) {
     if (argc >= 1) Audio_SetDebug(I(args, 0) > 0);
     SetNumber(result, 0);
 }
 
 // ---- sounds ------------------------------------------------------------------------------
 
-AUDIO_BUILTIN(F_AudioExists) {
+BUILTIN_ROUTINE(F_AudioExists) {
     if (argc >= 1) SetBool(result, Audio_Exists(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioGetType) {
+BUILTIN_ROUTINE(F_AudioGetType) {
     if (argc >= 1) SetNumber(result, Audio_GetType(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioSoundLength) {
+BUILTIN_ROUTINE(F_AudioSoundLength) {
     if (argc >= 1) SetNumber(result, Audio_GetLength(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioGetName) {
+BUILTIN_ROUTINE(F_AudioGetName) {
     if (argc >= 1) RValue_SetString(result, Audio_GetName(I(args, 0)).c_str());
 }
 
 // ---- voices ------------------------------------------------------------------------------
 
-AUDIO_BUILTIN(F_AudioPlaySound) {
+BUILTIN_ROUTINE(F_AudioPlaySound) {
     if (argc >= 3) SetNumber(result, Audio_PlaySimpleSound(I(args, 0), static_cast<float>(D(args, 1)), I(args, 2)));
 }
-AUDIO_BUILTIN(F_AudioPlaySoundAt) {
+BUILTIN_ROUTINE(F_AudioPlaySoundAt) {
     if (argc >= 9)
         SetNumber(result, Audio_PlaySoundAt(I(args, 0), D(args, 1), D(args, 2), D(args, 3), D(args, 4), D(args, 5),
                                             D(args, 6), I(args, 7), D(args, 8)));
 }
-AUDIO_BUILTIN(F_AudioPlaySoundOn) {
+BUILTIN_ROUTINE(F_AudioPlaySoundOn) {
     if (argc >= 4) SetNumber(result, Audio_PlaySound(I(args, 0), I(args, 1), I(args, 2), D(args, 3)));
 }
-AUDIO_BUILTIN(F_AudioStopSound) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioStopSound) {
     if (argc >= 1) Audio_Stop(I(args, 0));
 }
-AUDIO_BUILTIN(F_AudioStopAll) {
-    (void)result, (void)argc, (void)args;
+BUILTIN_ROUTINE(F_AudioStopAll) {
     Audio_StopAll(false);
 }
-AUDIO_BUILTIN(F_AudioPauseSound) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioPauseSound) {
     if (argc >= 1) Audio_Pause(I(args, 0));
 }
-AUDIO_BUILTIN(F_AudioResumeSound) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioResumeSound) {
     if (argc >= 1) Audio_Resume(I(args, 0));
 }
-AUDIO_BUILTIN(F_AudioPauseAll) {
-    (void)result, (void)argc, (void)args;
+BUILTIN_ROUTINE(F_AudioPauseAll) {
     Audio_PauseAll();
 }
-AUDIO_BUILTIN(F_AudioResumeAll) {
-    (void)result, (void)argc, (void)args;
+BUILTIN_ROUTINE(F_AudioResumeAll) {
     Audio_ResumeAll();
 }
-AUDIO_BUILTIN(F_AudioIsPlaying) {
+BUILTIN_ROUTINE(F_AudioIsPlaying) {
     if (argc >= 1) SetBool(result, Audio_IsPlaying(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioIsPaused) {
+BUILTIN_ROUTINE(F_AudioIsPaused) {
     if (argc >= 1) SetBool(result, Audio_IsPaused(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioSoundGain) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioSoundGain) {
     if (argc >= 3) Audio_SetGain(I(args, 0), F(args, 1), I(args, 2));
 }
-AUDIO_BUILTIN(F_AudioSoundGetGain) {
+BUILTIN_ROUTINE(F_AudioSoundGetGain) {
     if (argc >= 1) SetNumber(result, Audio_GetGain(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioSoundPitch) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioSoundPitch) {
     if (argc >= 2) Audio_SetPitch(I(args, 0), F(args, 1));
 }
-AUDIO_BUILTIN(F_AudioSoundGetPitch) {
+BUILTIN_ROUTINE(F_AudioSoundGetPitch) {
     if (argc >= 1) SetNumber(result, Audio_GetPitch(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioSoundSetTrackPosition) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioSoundSetTrackPosition) {
     if (argc >= 2) Direct_audio_sound_set_track_position(I(args, 0), F(args, 1));
 }
-AUDIO_BUILTIN(F_AudioSoundGetTrackPosition) {
+BUILTIN_ROUTINE(F_AudioSoundGetTrackPosition) {
     if (argc >= 1) SetNumber(result, Direct_audio_sound_get_track_position(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioSoundGetListenerMask) {
+BUILTIN_ROUTINE(F_AudioSoundGetListenerMask) {
     if (argc >= 1) SetNumber(result, Audio_GetSoundListenerMask(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioSoundSetListenerMask) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioSoundSetListenerMask) {
     if (argc >= 2) Audio_SetSoundListenerMask(I(args, 0), ZOGetUint32(args, 1));
 }
 
@@ -132,49 +118,41 @@ constexpr char kStopMusic[] = "audio_stop_music :: deprecated function\n";
 constexpr char kPauseMusic[] = "audio_pause_music :: deprecated function\n";
 constexpr char kResumeMusic[] = "audio_resume_music :: deprecated function\n";
 constexpr char kMusicGain[] = "audio_music_gain :: deprecated function\n";
-AUDIO_BUILTIN(F_AudioMusicIsPlaying) {
-    (void)argc, (void)args;
+BUILTIN_ROUTINE(F_AudioMusicIsPlaying) {
     g_DebugConsole->Output("audio_music_is_playing :: deprecated function\n");
     SetNumber(result, 0);
 }
 
 // ---- emitters and listener ---------------------------------------------------------------
 
-AUDIO_BUILTIN(F_AudioEmitterCreate) {
-    (void)argc, (void)args;
+BUILTIN_ROUTINE(F_AudioEmitterCreate) {
     SetNumber(result, Audio_EmitterCreate());
 }
-AUDIO_BUILTIN(F_AudioEmitterFree) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioEmitterFree) {
     if (argc >= 1) Audio_EmitterFree(I(args, 0));
 }
-AUDIO_BUILTIN(F_AudioEmitterExists) {
+BUILTIN_ROUTINE(F_AudioEmitterExists) {
     if (argc >= 1) SetBool(result, Audio_EmitterExists(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioEmitterPosition) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioEmitterPosition) {
     if (argc >= 4) Audio_EmitterSetPosition(I(args, 0), D(args, 1), D(args, 2), D(args, 3));
 }
-AUDIO_BUILTIN(F_AudioEmitterVelocity) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioEmitterVelocity) {
     if (argc >= 4) Audio_EmitterSetVelocity(I(args, 0), D(args, 1), D(args, 2), D(args, 3));
 }
-AUDIO_BUILTIN(F_AudioEmitterFalloff) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioEmitterFalloff) {
     if (argc >= 4) Audio_EmitterSetFalloff(I(args, 0), D(args, 1), D(args, 2), D(args, 3));
 }
-AUDIO_BUILTIN(F_AudioEmitterGain) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioEmitterGain) {
     if (argc >= 2) Audio_EmitterSetGain(I(args, 0), D(args, 1));
 }
-AUDIO_BUILTIN(F_AudioEmitterPitch) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioEmitterPitch) {
     if (argc >= 2) Audio_EmitterSetPitch(I(args, 0), D(args, 1));
 }
-AUDIO_BUILTIN(F_AudioEmitterGetGain) {
+BUILTIN_ROUTINE(F_AudioEmitterGetGain) {
     if (argc >= 1) SetNumber(result, Audio_EmitterGetGain(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioEmitterGetPitch) {
+BUILTIN_ROUTINE(F_AudioEmitterGetPitch) {
     if (argc >= 1) SetNumber(result, Audio_EmitterGetPitch(I(args, 0)));
 }
 
@@ -188,86 +166,73 @@ void EmitterComponent(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     SetNumber(result, values[Component]);
 }
 
-AUDIO_BUILTIN(F_AudioEmitterGetListenerMask) {
+BUILTIN_ROUTINE(F_AudioEmitterGetListenerMask) {
     if (argc >= 1) SetNumber(result, Audio_GetEmitterListenerMask(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioEmitterSetListenerMask) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioEmitterSetListenerMask) {
     if (argc >= 2) Audio_SetEmitterListenerMask(I(args, 0), ZOGetUint32(args, 1));
 }
-AUDIO_BUILTIN(F_AudioFalloffSetModel) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioFalloffSetModel) {
     if (argc >= 1) Audio_SetFalloffModel(I(args, 0));
 }
-AUDIO_BUILTIN(F_AudioListenerPosition) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioListenerPosition) {
     if (argc >= 3) Audio_ListenerSetPosition(0, D(args, 0), D(args, 1), D(args, 2));
 }
-AUDIO_BUILTIN(F_AudioListenerVelocity) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioListenerVelocity) {
     if (argc >= 3) Audio_ListenerSetVelocity(0, D(args, 0), D(args, 1), D(args, 2));
 }
-AUDIO_BUILTIN(F_AudioListenerOrientation) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioListenerOrientation) {
     if (argc >= 6)
         Audio_ListenerSetOrientation(0, D(args, 0), D(args, 1), D(args, 2), D(args, 3), D(args, 4), D(args, 5));
 }
-AUDIO_BUILTIN(F_AudioListenerSetPosition) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioListenerSetPosition) {
     if (argc >= 4) Audio_ListenerSetPosition(I(args, 0), D(args, 1), D(args, 2), D(args, 3));
 }
-AUDIO_BUILTIN(F_AudioListenerSetVelocity) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioListenerSetVelocity) {
     if (argc >= 4) Audio_ListenerSetVelocity(I(args, 0), D(args, 1), D(args, 2), D(args, 3));
 }
-AUDIO_BUILTIN(F_AudioListenerSetOrientation) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioListenerSetOrientation) {
     if (argc >= 7)
         Audio_ListenerSetOrientation(I(args, 0), D(args, 1), D(args, 2), D(args, 3), D(args, 4), D(args, 5),
                                      D(args, 6));
 }
-AUDIO_BUILTIN(F_AudioListenerGetData) {
+BUILTIN_ROUTINE(F_AudioListenerGetData) {
     if (argc >= 1) SetNumber(result, Audio_ListenerGetData(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioGetListenerMask) {
-    (void)argc, (void)args;
+BUILTIN_ROUTINE(F_AudioGetListenerMask) {
     SetNumber(result, Audio_GetListenerMask());
 }
-AUDIO_BUILTIN(F_AudioSetListenerMask) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioSetListenerMask) {
     if (argc >= 1) Audio_SetListenerMask(ZOGetUint32(args, 0));
 }
-AUDIO_BUILTIN(F_AudioGetListenerInfo) {
+BUILTIN_ROUTINE(F_AudioGetListenerInfo) {
     SetNumber(result, Audio_GetListenerInfo(argc >= 1 ? I(args, 0) : 0));
 }
-AUDIO_BUILTIN(F_AudioGetListenerCount) {
-    (void)argc, (void)args;
+BUILTIN_ROUTINE(F_AudioGetListenerCount) {
     SetNumber(result, Audio_GetListenerCount());
 }
 
 // ---- audio groups ------------------------------------------------------------------------
 
-AUDIO_BUILTIN(F_AudioGroupLoad) {
+BUILTIN_ROUTINE(F_AudioGroupLoad) {
     if (argc >= 1) SetBool(result, AudioGroups_Load(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioGroupUnload) {
+BUILTIN_ROUTINE(F_AudioGroupUnload) {
     if (argc >= 1) SetBool(result, AudioGroups_Unload(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioGroupIsLoaded) {
+BUILTIN_ROUTINE(F_AudioGroupIsLoaded) {
     if (argc >= 1) SetBool(result, AudioGroups_IsLoaded(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioGroupLoadProgress) {
+BUILTIN_ROUTINE(F_AudioGroupLoadProgress) {
     if (argc >= 1) SetNumber(result, AudioGroups_GetProgress(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioGroupName) {
+BUILTIN_ROUTINE(F_AudioGroupName) {
     if (argc >= 1) RValue_SetString(result, AudioGroups_GetName(I(args, 0)).c_str());
 }
-AUDIO_BUILTIN(F_AudioGroupStopAll) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioGroupStopAll) {
     if (argc >= 1) Audio_GroupStopAll(I(args, 0));
 }
-AUDIO_BUILTIN(F_AudioGroupSetGain) {
-    (void)result;
+BUILTIN_ROUTINE(F_AudioGroupSetGain) {
     if (argc >= 3) Audio_GroupSetGain(I(args, 0), F(args, 1), I(args, 2));
 }
 

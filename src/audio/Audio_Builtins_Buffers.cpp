@@ -12,58 +12,57 @@ using namespace audio_builtins;
 
 // ---- buffer sounds, queues, streams ------------------------------------------------------
 
-AUDIO_BUILTIN(F_AudioCreateBufferSound) {
+BUILTIN_ROUTINE(F_AudioCreateBufferSound) {
     if (argc >= 6)
         SetNumber(result, Audio_CreateBufferSound(I(args, 0), I(args, 1), I(args, 2), I(args, 3), I(args, 4), I(args, 5)));
 }
-AUDIO_BUILTIN(F_AudioFreeBufferSound) {
+BUILTIN_ROUTINE(F_AudioFreeBufferSound) {
     if (argc >= 1) SetBool(result, Audio_FreeBufferSound(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioCreatePlayQueue) {
+BUILTIN_ROUTINE(F_AudioCreatePlayQueue) {
     if (argc >= 3) SetNumber(result, Audio_CreatePlayQueue(I(args, 0), I(args, 1), I(args, 2)));
 }
 // Registered without arguments but given the queue id: without one nothing is freed.
-AUDIO_BUILTIN(F_AudioFreePlayQueue) {
+BUILTIN_ROUTINE(F_AudioFreePlayQueue) {
     SetBool(result, argc >= 1 && Audio_FreePlayQueue(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioQueueSound) {
+BUILTIN_ROUTINE(F_AudioQueueSound) {
     if (argc >= 4) SetNumber(result, Audio_QueueSound(I(args, 0), I(args, 1), I(args, 2), I(args, 3)));
 }
-AUDIO_BUILTIN(F_AudioCreateStream) {
+BUILTIN_ROUTINE(F_AudioCreateStream) {
     if (argc >= 1) SetNumber(result, Audio_CreateStream(ZOGetString(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioDestroyStream) {
+BUILTIN_ROUTINE(F_AudioDestroyStream) {
     if (argc >= 1) SetNumber(result, Audio_DestroyStream(I(args, 0)));
 }
 
 // ---- recording ---------------------------------------------------------------------------
 
-AUDIO_BUILTIN(F_AudioGetRecorderCount) {
-    (void)argc, (void)args;
+BUILTIN_ROUTINE(F_AudioGetRecorderCount) {
     SetNumber(result, Audio_GetRecorderCount());
 }
-AUDIO_BUILTIN(F_AudioGetRecorderInfo) {
+BUILTIN_ROUTINE(F_AudioGetRecorderInfo) {
     if (argc >= 1) SetNumber(result, Audio_GetRecorderInfo(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioStartRecording) {
+BUILTIN_ROUTINE(F_AudioStartRecording) {
     if (argc >= 1) SetNumber(result, Audio_StartRecording(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioStopRecording) {
+BUILTIN_ROUTINE(F_AudioStopRecording) {
     if (argc >= 1) SetNumber(result, Audio_StopRecording(I(args, 0)));
 }
 
 // ---- sync groups -------------------------------------------------------------------------
 
-AUDIO_BUILTIN(F_AudioCreateSyncGroup) {
+BUILTIN_ROUTINE(F_AudioCreateSyncGroup) {
     if (argc >= 1) SetNumber(result, Audio_CreateSyncGroup(I(args, 0) > 0));
 }
-AUDIO_BUILTIN(F_AudioPlayInSyncGroup) {
+BUILTIN_ROUTINE(F_AudioPlayInSyncGroup) {
     if (argc >= 2) SetNumber(result, Audio_PlayInSyncGroup(I(args, 0), I(args, 1)));
 }
-AUDIO_BUILTIN(F_AudioSyncGroupGetTrackPos) {
+BUILTIN_ROUTINE(F_AudioSyncGroupGetTrackPos) {
     if (argc >= 1) SetNumber(result, Audio_SyncGroupGetTrackPos(I(args, 0)));
 }
-AUDIO_BUILTIN(F_AudioSyncGroupIsPlaying) {
+BUILTIN_ROUTINE(F_AudioSyncGroupIsPlaying) {
     if (argc >= 1) SetBool(result, Audio_SyncGroupIsPlaying(I(args, 0)));
 }
 

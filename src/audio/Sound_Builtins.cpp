@@ -44,8 +44,7 @@ void PlayLegacy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     Sound_SetVolume(slot, sound->volume, 1);
 }
 
-AUDIO_BUILTIN(F_SoundStop) {
-    (void)result;
+BUILTIN_ROUTINE(F_SoundStop) {
     if (argc < 1) return;
     const int32_t index = I(args, 0);
     if (Inert()) return;
@@ -53,19 +52,17 @@ AUDIO_BUILTIN(F_SoundStop) {
     if (CSound* sound = Lookup(index, &slot)) Sound_Stop(sound->fileName.c_str(), slot);
 }
 
-AUDIO_BUILTIN(F_SoundStopAll) {
-    (void)result, (void)argc, (void)args;
+BUILTIN_ROUTINE(F_SoundStopAll) {
     if (!Inert()) Sound_StopAll();
 }
 
-AUDIO_BUILTIN(F_SoundIsPlaying) {
+BUILTIN_ROUTINE(F_SoundIsPlaying) {
     if (Inert() || argc < 1) return;
     CSound* sound = Sound_Get(I(args, 0));
     SetBool(result, sound != nullptr && Sound_IsPlaying(sound->fileName.c_str(), sound->GetSlot()));
 }
 
-AUDIO_BUILTIN(F_SoundVolume) {
-    (void)result;
+BUILTIN_ROUTINE(F_SoundVolume) {
     if (Inert() || argc < 2) return;
     const int32_t index = I(args, 0);
     const double volume = D(args, 1);
@@ -76,8 +73,7 @@ AUDIO_BUILTIN(F_SoundVolume) {
     Sound_SetVolume(slot, volume, 1);
 }
 
-AUDIO_BUILTIN(F_SoundFade) {
-    (void)result;
+BUILTIN_ROUTINE(F_SoundFade) {
     if (Inert() || argc < 3) return;
     const int32_t index = I(args, 0);
     const double volume = D(args, 1);
@@ -86,8 +82,7 @@ AUDIO_BUILTIN(F_SoundFade) {
     if (Lookup(index, &slot) != nullptr) Sound_SetVolume(slot, volume, time);
 }
 
-AUDIO_BUILTIN(F_SoundPan) {
-    (void)result;
+BUILTIN_ROUTINE(F_SoundPan) {
     if (Inert() || argc < 2) return;
     const int32_t index = I(args, 0);
     const double pan = D(args, 1);
@@ -95,26 +90,22 @@ AUDIO_BUILTIN(F_SoundPan) {
     if (Lookup(index, &slot) != nullptr) Sound_SetPan(slot, pan);
 }
 
-AUDIO_BUILTIN(F_SoundBackgroundTempo) {
-    (void)result;
+BUILTIN_ROUTINE(F_SoundBackgroundTempo) {
     if (Inert() || argc < 1) return;
     Sound_SetBackgroundTempo(D(args, 0));
 }
 
-AUDIO_BUILTIN(F_SoundGlobalVolume) {
-    (void)result;
+BUILTIN_ROUTINE(F_SoundGlobalVolume) {
     if (Inert() || argc < 1) return;
     Sound_SetGlobalVolume(F(args, 0));
 }
 
-AUDIO_BUILTIN(F_SoundSetSearchDirectory) {
-    (void)result;
+BUILTIN_ROUTINE(F_SoundSetSearchDirectory) {
     if (Inert() || argc < 1) return;
     Sound_SetSearchDirectory(ZOGetString(args, 0));
 }
 
-AUDIO_BUILTIN(F_SoundEffectSet) {
-    (void)result;
+BUILTIN_ROUTINE(F_SoundEffectSet) {
     if (Inert() || argc < 2) return;
     const int32_t index = I(args, 0);
     const int32_t effects = I(args, 1);
@@ -153,14 +144,13 @@ void CdWithNumber(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc >= 1) Operation(I(args, 0));
 }
 
-AUDIO_BUILTIN(F_CdTrackLength) {
+BUILTIN_ROUTINE(F_CdTrackLength) {
     if (argc >= 1) SetNumber(result, CD_TrackLength(I(args, 0)));
 }
-AUDIO_BUILTIN(F_CdPlay) {
-    (void)result;
+BUILTIN_ROUTINE(F_CdPlay) {
     if (argc >= 2) CD_Play(I(args, 0), I(args, 1));
 }
-AUDIO_BUILTIN(F_MciCommand) {
+BUILTIN_ROUTINE(F_MciCommand) {
     const std::string reply = MCI_Command(argc >= 1 ? ZOGetString(args, 0) : "");
     RValue_SetString(result, reply.c_str());
 }

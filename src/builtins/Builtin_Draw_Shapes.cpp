@@ -7,6 +7,7 @@
 #include "builtins/Builtin_Display.h"
 
 #include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
 #include "gfx/Colour_Convert.h"
 #include "gfx/GR_Primitive.h"
 #include "gfx/GR_TPage.h"
@@ -23,96 +24,94 @@ constexpr int32_t kNoPrimitive = 0;
 
 uint8_t Outline(bool on) { return on ? 1 : 0; }
 
-#define DRAW_BUILTIN(name) void name(RValue&, CInstance*, CInstance*, int argc, RValue* args)
-
-DRAW_BUILTIN(F_DrawPoint) {
+BUILTIN_ROUTINE(F_DrawPoint) {
     const DrawArgs a(argc, args);
     GR_Draw_Point(a.Float(0), a.Float(1));
 }
-DRAW_BUILTIN(F_DrawPointColour) {
+BUILTIN_ROUTINE(F_DrawPointColour) {
     const DrawArgs a(argc, args);
     GR_Draw_PointColour(a.Float(0), a.Float(1), a.Colour(2));
 }
-DRAW_BUILTIN(F_ShapesDrawLine) {
+BUILTIN_ROUTINE(F_ShapesDrawLine) {
     const DrawArgs a(argc, args);
     GR_Draw_Line(a.Float(0), a.Float(1), a.Float(2), a.Float(3));
 }
-DRAW_BUILTIN(F_DrawLineWidth) {
+BUILTIN_ROUTINE(F_DrawLineWidth) {
     const DrawArgs a(argc, args);
     GR_Draw_LineWidth(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4));
 }
-DRAW_BUILTIN(F_DrawLineColour) {
+BUILTIN_ROUTINE(F_DrawLineColour) {
     const DrawArgs a(argc, args);
     GR_Draw_LineColour(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Colour(4), a.Colour(5));
 }
-DRAW_BUILTIN(F_DrawLineWidthColour) {
+BUILTIN_ROUTINE(F_DrawLineWidthColour) {
     const DrawArgs a(argc, args);
     GR_Draw_LineWidthColour(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Colour(5), a.Colour(6));
 }
-DRAW_BUILTIN(F_ShapesDrawRectangle) {
+BUILTIN_ROUTINE(F_ShapesDrawRectangle) {
     const DrawArgs a(argc, args);
     GR_Draw_Rectangle(a.Float(0), a.Float(1), a.Float(2), a.Float(3), Outline(a.Bool(4)));
 }
-DRAW_BUILTIN(F_DrawRectangleColour) {
+BUILTIN_ROUTINE(F_DrawRectangleColour) {
     const DrawArgs a(argc, args);
     GR_Draw_RectangleColour(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Colour(4), a.Colour(5), a.Colour(6),
                             a.Colour(7), Outline(a.Bool(8)));
 }
-DRAW_BUILTIN(F_DrawRoundRect) {
+BUILTIN_ROUTINE(F_DrawRoundRect) {
     const DrawArgs a(argc, args);
     GR_Draw_RoundRect(a.Float(0), a.Float(1), a.Float(2), a.Float(3), kRoundRectRadius, kRoundRectRadius,
                       Outline(a.Bool(4)));
 }
-DRAW_BUILTIN(F_DrawRoundRectExt) {
+BUILTIN_ROUTINE(F_DrawRoundRectExt) {
     const DrawArgs a(argc, args);
     GR_Draw_RoundRect(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5),
                       Outline(a.FloatFlag(6)));
 }
-DRAW_BUILTIN(F_DrawRoundRectColour) {
+BUILTIN_ROUTINE(F_DrawRoundRectColour) {
     const DrawArgs a(argc, args);
     GR_Draw_RoundRectColour(a.Float(0), a.Float(1), a.Float(2), a.Float(3), kRoundRectRadius, kRoundRectRadius,
                             a.Colour(4), a.Colour(5), Outline(a.Bool(6)));
 }
-DRAW_BUILTIN(F_DrawRoundRectColourExt) {
+BUILTIN_ROUTINE(F_DrawRoundRectColourExt) {
     const DrawArgs a(argc, args);
     GR_Draw_RoundRectColour(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Colour(6),
                             a.Colour(7), Outline(a.Bool(8)));
 }
-DRAW_BUILTIN(F_DrawTriangle) {
+BUILTIN_ROUTINE(F_DrawTriangle) {
     const DrawArgs a(argc, args);
     GR_Draw_Triangle(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), Outline(a.FloatFlag(6)));
 }
-DRAW_BUILTIN(F_DrawTriangleColour) {
+BUILTIN_ROUTINE(F_DrawTriangleColour) {
     const DrawArgs a(argc, args);
     GR_Draw_TriangleColour(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Colour(6),
                            a.Colour(7), a.Colour(8), Outline(a.Bool(9)));
 }
-DRAW_BUILTIN(F_DrawCircle) {
+BUILTIN_ROUTINE(F_DrawCircle) {
     const DrawArgs a(argc, args);
     GR_Draw_Circle(a.Float(0), a.Float(1), a.Float(2), Outline(a.Bool(3)));
 }
-DRAW_BUILTIN(F_DrawCircleColour) {
+BUILTIN_ROUTINE(F_DrawCircleColour) {
     const DrawArgs a(argc, args);
     GR_Draw_CircleColour(a.Float(0), a.Float(1), a.Float(2), a.Colour(3), a.Colour(4), Outline(a.Bool(5)));
 }
-DRAW_BUILTIN(F_ShapesDrawEllipse) {
+BUILTIN_ROUTINE(F_ShapesDrawEllipse) {
     const DrawArgs a(argc, args);
     GR_Draw_Ellipse(a.Float(0), a.Float(1), a.Float(2), a.Float(3), Outline(a.Bool(4)));
 }
-DRAW_BUILTIN(F_DrawEllipseColour) {
+BUILTIN_ROUTINE(F_DrawEllipseColour) {
     const DrawArgs a(argc, args);
     GR_Draw_EllipseColour(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Colour(4), a.Colour(5),
                           Outline(a.Bool(6)));
 }
-DRAW_BUILTIN(F_ShapesDrawArrow) {
+BUILTIN_ROUTINE(F_ShapesDrawArrow) {
     const DrawArgs a(argc, args);
     GR_Draw_Arrow(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4));
 }
-DRAW_BUILTIN(F_DrawButton) {
+BUILTIN_ROUTINE(F_DrawButton) {
     const DrawArgs a(argc, args);
     GR_Draw_Button(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Bool(4));
 }
-DRAW_BUILTIN(F_DrawHealthbar) {
+BUILTIN_ROUTINE(F_DrawHealthbar) {
     const DrawArgs a(argc, args);
     const uint32_t minimum = a.Colour(6);
     const uint32_t maximum = a.Colour(7);
@@ -121,7 +120,7 @@ DRAW_BUILTIN(F_DrawHealthbar) {
 }
 
 // The path as a line strip through the user primitive (which it replaces), in the draw colour.
-DRAW_BUILTIN(F_DrawPath) {
+BUILTIN_ROUTINE(F_DrawPath) {
     const DrawArgs a(argc, args);
     const int32_t id = a.Int(0);
     const CPath* path = Path_Exists(id) ? Path_Data(id) : nullptr;
@@ -137,16 +136,16 @@ DRAW_BUILTIN(F_DrawPath) {
     GR_Prim_End();
 }
 
-DRAW_BUILTIN(F_DrawSetCirclePrecision) {
+BUILTIN_ROUTINE(F_DrawSetCirclePrecision) {
     GR_Draw_SetCirclePrecision(DrawArgs(argc, args).Int(0));
 }
 
-DRAW_BUILTIN(F_DrawPrimitiveBegin) {
+BUILTIN_ROUTINE(F_DrawPrimitiveBegin) {
     GR_Prim_Begin(DrawArgs(argc, args).Int(0), -1);
 }
 // A texture value that names neither a texture nor a listed page entry is refused with the
 // error, and the primitive then has no kind: its vertices draw nothing.
-DRAW_BUILTIN(F_DrawPrimitiveBeginTexture) {
+BUILTIN_ROUTINE(F_DrawPrimitiveBeginTexture) {
     const DrawArgs a(argc, args);
     const int64_t texture = a.Texture(1);
     if (GR_TextureValue_Resolve(texture).kind == TextureValueKind::Illegal) {
@@ -156,19 +155,19 @@ DRAW_BUILTIN(F_DrawPrimitiveBeginTexture) {
     }
     GR_Prim_Begin(a.Int(0), texture);
 }
-DRAW_BUILTIN(F_DrawVertex) {
+BUILTIN_ROUTINE(F_DrawVertex) {
     const DrawArgs a(argc, args);
     GR_Prim_Vertex(a.Float(0), a.Float(1));
 }
-DRAW_BUILTIN(F_DrawVertexColour) {
+BUILTIN_ROUTINE(F_DrawVertexColour) {
     const DrawArgs a(argc, args);
     GR_Prim_VertexColour(a.Float(0), a.Float(1), a.Colour(2), a.Float(3));
 }
-DRAW_BUILTIN(F_DrawVertexTexture) {
+BUILTIN_ROUTINE(F_DrawVertexTexture) {
     const DrawArgs a(argc, args);
     GR_Prim_VertexTexture(a.Float(0), a.Float(1), a.Float(2), a.Float(3));
 }
-DRAW_BUILTIN(F_DrawVertexTextureColour) {
+BUILTIN_ROUTINE(F_DrawVertexTextureColour) {
     const DrawArgs a(argc, args);
     GR_Prim_VertexTextureColour(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Colour(4), a.Float(5));
 }
@@ -196,7 +195,7 @@ void F_CollisionShape(RValue& result, CInstance*, CInstance*, int argc, RValue* 
 }
 
 // (sprite, item, depth, clip depth, x, y, xscale, yscale, angle, colour 1, colour 2, alpha).
-DRAW_BUILTIN(F_DrawShape) {
+BUILTIN_ROUTINE(F_DrawShape) {
     const DrawArgs a(argc, args);
     CSprite* sprite = ShapeSprite(a.Int(0));
     if (sprite == nullptr) return;
@@ -205,14 +204,12 @@ DRAW_BUILTIN(F_DrawShape) {
 }
 
 // (sprite, item, text, five numbers, two integers, alpha): the text is scanned, nothing drawn.
-DRAW_BUILTIN(F_DrawShapeString) {
+BUILTIN_ROUTINE(F_DrawShapeString) {
     const DrawArgs a(argc, args);
     const CSprite* sprite = ShapeSprite(a.Int(0));
     if (sprite == nullptr) return;
     sprite->DrawShapeString(a.Int(1), a.Text(2), a.Float(10));
 }
-
-#undef DRAW_BUILTIN
 
 const BuiltinImpl kDrawShapeBuiltins[] = {
     {"draw_point", F_DrawPoint},

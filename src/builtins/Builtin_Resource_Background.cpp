@@ -8,6 +8,7 @@
 
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
 #include "gfx/GR_Screen.h"
 #include "resources/Background_Main.h"
 #include "resources/Bitmap_Grab.h"
@@ -18,18 +19,16 @@
 
 namespace {
 
-#define RESOURCE_BUILTIN(name) void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-
-RESOURCE_BUILTIN(F_BackgroundName) {
+BUILTIN_ROUTINE(F_BackgroundName) {
     RValue_SetString(result, Background_GetName(DrawArgs(argc, args).Int(0)));
 }
 
-RESOURCE_BUILTIN(F_BackgroundExists) {
+BUILTIN_ROUTINE(F_BackgroundExists) {
     RValue_SetReal(result, Background_Exists(DrawArgs(argc, args).Int(0)) ? 1.0 : 0.0);
 }
 
 template <double (*Read)(const CBackground&)>
-RESOURCE_BUILTIN(F_BackgroundGet) {
+BUILTIN_ROUTINE(F_BackgroundGet) {
     const CBackground* background = Background_Data(DrawArgs(argc, args).Int(0));
     RValue_SetReal(result, background != nullptr ? Read(*background) : -1.0);
 }
@@ -40,7 +39,7 @@ double Transparent(const CBackground& b) { return b.GetTransparent() ? 1 : 0; }
 double Smooth(const CBackground& b) { return b.GetSmooth() ? 1 : 0; }
 double Preload(const CBackground& b) { return b.GetPreload() ? 1 : 0; }
 
-RESOURCE_BUILTIN(F_BackgroundSetAlphaFrom) {
+BUILTIN_ROUTINE(F_BackgroundSetAlphaFrom) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     CBackground* background = Background_Data(a.Int(0));
@@ -54,14 +53,14 @@ bool FlagOr(const DrawArgs& a, int index, bool absent) {
     return a.Has(index) ? a.Real(index) > 0.0 : absent;
 }
 
-RESOURCE_BUILTIN(F_BackgroundCreateColour) {
+BUILTIN_ROUTINE(F_BackgroundCreateColour) {
     const DrawArgs a(argc, args);
     const int32_t index = Background_AddEmpty();
     Background_Data(index)->CreateColour(a.Int(0), a.Int(1), a.Colour(2), FlagOr(a, 3, true));
     RValue_SetReal(result, index);
 }
 
-RESOURCE_BUILTIN(F_BackgroundCreateGradient) {
+BUILTIN_ROUTINE(F_BackgroundCreateGradient) {
     const DrawArgs a(argc, args);
     const int32_t index = Background_AddEmpty();
     Background_Data(index)->CreateGradient(a.Int(0), a.Int(1), a.Colour(2), a.Colour(3), a.Int(4),
@@ -69,7 +68,7 @@ RESOURCE_BUILTIN(F_BackgroundCreateGradient) {
     RValue_SetReal(result, index);
 }
 
-RESOURCE_BUILTIN(F_BackgroundReplace) {
+BUILTIN_ROUTINE(F_BackgroundReplace) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     const int32_t index = a.Int(0);
@@ -80,17 +79,17 @@ RESOURCE_BUILTIN(F_BackgroundReplace) {
     result.real = Background_Replace(index, a.Text(1), a.Real(2) > 0.0, a.Real(3) > 0.0, FlagOr(a, 4, true)) ? 1 : 0;
 }
 
-RESOURCE_BUILTIN(F_BackgroundAdd) {
+BUILTIN_ROUTINE(F_BackgroundAdd) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, Background_Add(a.Text(0), a.Real(1) > 0.0, a.Real(2) > 0.0, FlagOr(a, 3, true)));
 }
 
-RESOURCE_BUILTIN(F_BackgroundAddAlpha) {
+BUILTIN_ROUTINE(F_BackgroundAddAlpha) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, Background_AddAlpha(a.Text(0), a.Bool(1)));
 }
 
-RESOURCE_BUILTIN(F_BackgroundReplaceAlpha) {
+BUILTIN_ROUTINE(F_BackgroundReplaceAlpha) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     if (Background_Data(a.Int(0)) == nullptr) {
@@ -100,9 +99,7 @@ RESOURCE_BUILTIN(F_BackgroundReplaceAlpha) {
     result.real = Background_ReplaceAlpha(a.Int(0), a.Text(1), a.Bool(2)) ? 1 : 0;
 }
 
-RESOURCE_BUILTIN(F_BackgroundUnsupported) {
-    (void)argc;
-    (void)args;
+BUILTIN_ROUTINE(F_BackgroundUnsupported) {
     g_DebugConsole->Output("unsupported function");
     RValue_SetReal(result, -1.0);
 }
@@ -117,7 +114,7 @@ void CreateFromGrab(RValue& result, std::unique_ptr<TBitmap> bitmap, bool transp
 }
 
 // (x, y, w, h, remove background, smooth) or (x, y, w, h, transparent, smooth, preload).
-RESOURCE_BUILTIN(F_BackgroundCreateFromScreen) {
+BUILTIN_ROUTINE(F_BackgroundCreateFromScreen) {
     const DrawArgs a(argc, args);
     std::unique_ptr<TBitmap> bitmap(GR_ScreenGrabBitmap(a.Int(0), a.Int(1), a.Int(2), a.Int(3)));
     const bool transparent = a.Real(4) > 0.0;
@@ -126,14 +123,14 @@ RESOURCE_BUILTIN(F_BackgroundCreateFromScreen) {
 }
 
 // (surface, x, y, w, h, transparent, smooth[, preload]).
-RESOURCE_BUILTIN(F_BackgroundCreateFromSurface) {
+BUILTIN_ROUTINE(F_BackgroundCreateFromSurface) {
     const DrawArgs a(argc, args);
     std::unique_ptr<TBitmap> bitmap(GR_Surface_GrabBitmap(a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
     const bool transparent = a.Bool(5);
     CreateFromGrab(result, std::move(bitmap), transparent, a.Bool(6), a.Has(7) ? a.Bool(7) : true, !transparent);
 }
 
-RESOURCE_BUILTIN(F_BackgroundDelete) {
+BUILTIN_ROUTINE(F_BackgroundDelete) {
     const int32_t index = DrawArgs(argc, args).Int(0);
     RValue_SetReal(result, 0.0);
     if (Background_Data(index) == nullptr) {
@@ -143,7 +140,7 @@ RESOURCE_BUILTIN(F_BackgroundDelete) {
     result.real = Background_Delete(index) ? 1 : 0;
 }
 
-RESOURCE_BUILTIN(F_BackgroundDuplicate) {
+BUILTIN_ROUTINE(F_BackgroundDuplicate) {
     const int32_t index = DrawArgs(argc, args).Int(0);
     if (Background_Data(index) == nullptr) {
         Error_ReportRuntime("Trying to duplicate non-existing background.", false);
@@ -153,13 +150,13 @@ RESOURCE_BUILTIN(F_BackgroundDuplicate) {
     RValue_SetReal(result, Background_Duplicate(index));
 }
 
-RESOURCE_BUILTIN(F_BackgroundAssign) {
+BUILTIN_ROUTINE(F_BackgroundAssign) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     if (!Background_Assign(a.Int(0), a.Int(1))) Error_ReportRuntime("Error assigning a background.", false);
 }
 
-RESOURCE_BUILTIN(F_BackgroundSave) {
+BUILTIN_ROUTINE(F_BackgroundSave) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     const CBackground* background = Background_Data(a.Int(0));
@@ -189,7 +186,7 @@ bool BackgroundTextures(int32_t id, bool* supported, int32_t* textures, int32_t*
 
 // background_flush releases what background_prefetch loads, and names itself in its texts.
 template <bool Release>
-RESOURCE_BUILTIN(F_BackgroundPrefetch) {
+BUILTIN_ROUTINE(F_BackgroundPrefetch) {
     static const PrefetchTexts kTexts = {Release ? "background_flush: Background id %d not found\n"
                                                  : "background_prefetch: Background id %d not found\n",
                                          nullptr, nullptr, nullptr, nullptr};
@@ -197,7 +194,7 @@ RESOURCE_BUILTIN(F_BackgroundPrefetch) {
 }
 
 template <bool Release>
-RESOURCE_BUILTIN(F_BackgroundPrefetchMulti) {
+BUILTIN_ROUTINE(F_BackgroundPrefetchMulti) {
     static const PrefetchTexts kTexts = {
         Release ? "background_flush_multi: Background id %d not found\n"
                 : "background_prefetch_multi: Background id %d not found\n",
@@ -212,8 +209,6 @@ RESOURCE_BUILTIN(F_BackgroundPrefetchMulti) {
     const RValue none = make_undefined();
     RValue_SetReal(result, Prefetch_Array(a.Has(0) ? *a.Value(0) : none, BackgroundTextures, kTexts, Release));
 }
-
-#undef RESOURCE_BUILTIN
 
 const BuiltinImpl kResourceBackgroundBuiltins[] = {
     {"background_name", F_BackgroundName},

@@ -7,6 +7,7 @@
 
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Sprite_Main.h"
@@ -21,27 +22,25 @@
 
 namespace {
 
-#define RESOURCE_BUILTIN(name) void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-
 // --- fonts ---------------------------------------------------------------------------------------
 
 int32_t s_dynamicTextureSize = 1024;
 
-RESOURCE_BUILTIN(F_FontName) {
+BUILTIN_ROUTINE(F_FontName) {
     RValue_SetString(result, Font_GetName(DrawArgs(argc, args).Int(0)));
 }
 
-RESOURCE_BUILTIN(F_FontExists) {
+BUILTIN_ROUTINE(F_FontExists) {
     RValue_SetReal(result, Font_Exists(DrawArgs(argc, args).Int(0)) ? 1.0 : 0.0);
 }
 
-RESOURCE_BUILTIN(F_FontGetFontName) {
+BUILTIN_ROUTINE(F_FontGetFontName) {
     const CFontVT* font = Font_Data(DrawArgs(argc, args).Int(0));
     RValue_SetString(result, font != nullptr ? font->GetName() : "");
 }
 
 template <double (*Read)(const CFontVT&), int Missing>
-RESOURCE_BUILTIN(F_FontGet) {
+BUILTIN_ROUTINE(F_FontGet) {
     const CFontVT* font = Font_Data(DrawArgs(argc, args).Int(0));
     RValue_SetReal(result, font != nullptr ? Read(*font) : Missing);
 }
@@ -52,7 +51,7 @@ double FontItalic(const CFontVT& f) { return f.GetItalic() ? 1 : 0; }
 double FontFirst(const CFontVT& f) { return f.GetFirst(); }
 double FontLast(const CFontVT& f) { return f.GetLast(); }
 
-RESOURCE_BUILTIN(F_FontAdd) {
+BUILTIN_ROUTINE(F_FontAdd) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, Font_Add(a.Text(0), a.Int(1), a.Bool(2), a.Bool(3), a.Int(4), a.Int(5)));
 }
@@ -64,13 +63,13 @@ bool SpriteForFont(RValue& result, int32_t sprite, const char* message, double m
     return false;
 }
 
-RESOURCE_BUILTIN(F_FontAddSprite) {
+BUILTIN_ROUTINE(F_FontAddSprite) {
     const DrawArgs a(argc, args);
     if (SpriteForFont(result, a.Int(0), "Trying to create font from non-existing sprite.", -1))
         RValue_SetReal(result, Font_AddSprite(a.Int(0), a.Int(1), a.Bool(2), a.Int(3)));
 }
 
-RESOURCE_BUILTIN(F_FontAddSpriteExt) {
+BUILTIN_ROUTINE(F_FontAddSpriteExt) {
     const DrawArgs a(argc, args);
     if (SpriteForFont(result, a.Int(0), "Trying to create font from non-existing sprite.", -1))
         RValue_SetReal(result, Font_AddSpriteExt(a.Int(0), a.Text(1), a.Bool(2), a.Int(3)));
@@ -78,7 +77,7 @@ RESOURCE_BUILTIN(F_FontAddSpriteExt) {
 
 // A missing font is reported and the replacement still tried (it fails outside the table).
 template <bool Ext>
-RESOURCE_BUILTIN(F_FontReplaceSprite) {
+BUILTIN_ROUTINE(F_FontReplaceSprite) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     const int32_t font = a.Int(0), sprite = a.Int(1);
@@ -89,7 +88,7 @@ RESOURCE_BUILTIN(F_FontReplaceSprite) {
     result.real = replaced ? 1 : 0;
 }
 
-RESOURCE_BUILTIN(F_FontDelete) {
+BUILTIN_ROUTINE(F_FontDelete) {
     const int32_t font = DrawArgs(argc, args).Int(0);
     RValue_SetReal(result, 0.0);
     if (!Font_Exists(font)) {
@@ -99,29 +98,27 @@ RESOURCE_BUILTIN(F_FontDelete) {
     result.real = Font_Delete(font) ? 1 : 0;
 }
 
-RESOURCE_BUILTIN(F_FontSetDynamicTextureSize) {
+BUILTIN_ROUTINE(F_FontSetDynamicTextureSize) {
     RValue_SetReal(result, 0.0);
     s_dynamicTextureSize = DrawArgs(argc, args).Int(0);
 }
 
-RESOURCE_BUILTIN(F_FontGetDynamicTextureSize) {
-    (void)argc;
-    (void)args;
+BUILTIN_ROUTINE(F_FontGetDynamicTextureSize) {
     RValue_SetReal(result, s_dynamicTextureSize);
 }
 
 // --- objects -------------------------------------------------------------------------------------
 
-RESOURCE_BUILTIN(F_ObjectName) {
+BUILTIN_ROUTINE(F_ObjectName) {
     RValue_SetString(result, Object_Name(DrawArgs(argc, args).Int(0)));
 }
 
-RESOURCE_BUILTIN(F_ObjectExists) {
+BUILTIN_ROUTINE(F_ObjectExists) {
     RValue_SetReal(result, Object_Exists(DrawArgs(argc, args).Int(0)) ? 1.0 : 0.0);
 }
 
 template <double (*Read)(const CObject&), int Missing>
-RESOURCE_BUILTIN(F_ObjectGet) {
+BUILTIN_ROUTINE(F_ObjectGet) {
     const CObject* object = Object_Lookup(DrawArgs(argc, args).Int(0));
     RValue_SetReal(result, object != nullptr ? Read(*object) : Missing);
 }
@@ -136,7 +133,7 @@ double ObjectParent(const CObject& o) { return o.parent_index; }
 double ObjectPhysics(const CObject& o) { return o.uses_physics ? 1 : 0; }
 
 template <void (*Write)(CObject&, const DrawArgs&)>
-RESOURCE_BUILTIN(F_ObjectSet) {
+BUILTIN_ROUTINE(F_ObjectSet) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     if (CObject* object = Object_Lookup(a.Int(0))) Write(*object, a);
@@ -150,13 +147,13 @@ void SetSprite(CObject& o, const DrawArgs& a) { o.sprite = a.Int(1); }
 void SetMask(CObject& o, const DrawArgs& a) { o.mask = a.Int(1); }
 void SetDepth(CObject& o, const DrawArgs& a) { o.depth = a.Int(1); }
 
-RESOURCE_BUILTIN(F_ObjectIsAncestor) {
+BUILTIN_ROUTINE(F_ObjectIsAncestor) {
     const DrawArgs a(argc, args);
     const CObject* object = Object_Lookup(a.Int(0));
     RValue_SetReal(result, object != nullptr && object->HasAncestor(a.Int(1)) ? 1.0 : 0.0);
 }
 
-RESOURCE_BUILTIN(F_ObjectSetParent) {
+BUILTIN_ROUTINE(F_ObjectSetParent) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     const int32_t index = a.Int(0), parent = a.Int(1);
@@ -177,13 +174,11 @@ RESOURCE_BUILTIN(F_ObjectSetParent) {
     if (Object_SetParent(index, parent)) ObjectLists_Build(true);
 }
 
-RESOURCE_BUILTIN(F_ObjectAdd) {
-    (void)argc;
-    (void)args;
+BUILTIN_ROUTINE(F_ObjectAdd) {
     RValue_SetReal(result, Object_Add());
 }
 
-RESOURCE_BUILTIN(F_ObjectDelete) {
+BUILTIN_ROUTINE(F_ObjectDelete) {
     const int32_t index = DrawArgs(argc, args).Int(0);
     RValue_SetReal(result, 0.0);
     if (!Object_Exists(index)) {
@@ -195,7 +190,7 @@ RESOURCE_BUILTIN(F_ObjectDelete) {
 
 // (object, event type, event number): the object's own handler of that event loses its code, then
 // the per-event object lists are built again so that the object leaves that event's list.
-RESOURCE_BUILTIN(F_ObjectEventClear) {
+BUILTIN_ROUTINE(F_ObjectEventClear) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     const CObject* object = Object_Lookup(a.Int(0));
@@ -206,25 +201,23 @@ RESOURCE_BUILTIN(F_ObjectEventClear) {
     ObjectLists_Build(true);
 }
 
-RESOURCE_BUILTIN(F_ObjectEventAdd) {
-    (void)argc;
-    (void)args;
+BUILTIN_ROUTINE(F_ObjectEventAdd) {
     RValue_SetReal(result, 0.0);
     g_DebugConsole->Output("object_event_add :: deprecated function\n");
 }
 
 // --- rooms ---------------------------------------------------------------------------------------
 
-RESOURCE_BUILTIN(F_RoomName) {
+BUILTIN_ROUTINE(F_RoomName) {
     RValue_SetString(result, Room_GetName(DrawArgs(argc, args).Int(0)));
 }
 
-RESOURCE_BUILTIN(F_RoomExists) {
+BUILTIN_ROUTINE(F_RoomExists) {
     RValue_SetReal(result, Room_Exists(DrawArgs(argc, args).Int(0)) ? 1.0 : 0.0);
 }
 
 template <void (*Write)(CRoom&, const DrawArgs&)>
-RESOURCE_BUILTIN(F_RoomSet) {
+BUILTIN_ROUTINE(F_RoomSet) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     if (CRoom* room = Room_Data(a.Int(0))) Write(*room, a);
@@ -305,7 +298,7 @@ void SetCamera(CRoom& r, const DrawArgs& a) {
     if (slot >= 0 && slot < ROOM_VIEW_COUNT) r.views[slot].camera = a.Int(2);
 }
 
-RESOURCE_BUILTIN(F_RoomGetViewport) {
+BUILTIN_ROUTINE(F_RoomGetViewport) {
     const DrawArgs a(argc, args);
     const CRoom* room = Room_Data(a.Int(0));
     const int32_t slot = a.Int(1);
@@ -323,31 +316,29 @@ RESOURCE_BUILTIN(F_RoomGetViewport) {
     for (int32_t i = 4; i >= 0; --i) RefArray_SetValue(result, make_real(values[i]), i);
 }
 
-RESOURCE_BUILTIN(F_RoomGetCamera) {
+BUILTIN_ROUTINE(F_RoomGetCamera) {
     const DrawArgs a(argc, args);
     const CRoom* room = Room_Data(a.Int(0));
     const int32_t slot = a.Int(1);
     RValue_SetReal(result, room != nullptr && slot >= 0 && slot < ROOM_VIEW_COUNT ? room->views[slot].camera : -1);
 }
 
-RESOURCE_BUILTIN(F_RoomAdd) {
-    (void)argc;
-    (void)args;
+BUILTIN_ROUTINE(F_RoomAdd) {
     RValue_SetReal(result, Room_Add());
 }
 
-RESOURCE_BUILTIN(F_RoomDuplicate) {
+BUILTIN_ROUTINE(F_RoomDuplicate) {
     const int32_t index = DrawArgs(argc, args).Int(0);
     RValue_SetReal(result, Room_Data(index) != nullptr ? Room_Duplicate(index) : -1);
 }
 
-RESOURCE_BUILTIN(F_RoomAssign) {
+BUILTIN_ROUTINE(F_RoomAssign) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     if (!Room_Assign(a.Int(0), a.Int(1))) Error_ReportRuntime("Error assigning a room.", false);
 }
 
-RESOURCE_BUILTIN(F_RoomInstanceAdd) {
+BUILTIN_ROUTINE(F_RoomInstanceAdd) {
     const DrawArgs a(argc, args);
     CRoom* room = Room_Data(a.Int(0));
     RValue_SetReal(result, room != nullptr ? Room_AddInstanceDefinition(*room, a.Float(1), a.Float(2), a.Int(3)) : -1);
@@ -356,7 +347,7 @@ RESOURCE_BUILTIN(F_RoomInstanceAdd) {
 // room_tile_add_ext's blend carries the alpha (clamped to 0..1, times 255, truncated) in its
 // top byte over white.
 template <bool Ext>
-RESOURCE_BUILTIN(F_RoomTileAdd) {
+BUILTIN_ROUTINE(F_RoomTileAdd) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, -1.0);
     if (!Background_Exists(a.Int(1))) {
@@ -376,8 +367,6 @@ RESOURCE_BUILTIN(F_RoomTileAdd) {
     result.real = Room_AddTileDefinition(*room, a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), float(a.Int(6)),
                                          float(a.Int(7)), float(a.Int(8)), xscale, yscale, blend);
 }
-
-#undef RESOURCE_BUILTIN
 
 const BuiltinImpl kResourceMemberBuiltins[] = {
     {"font_name", F_FontName},

@@ -8,38 +8,37 @@
 #include "audio/Audio_Sound.h"
 #include "audio/Sound_Legacy.h"
 #include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
 
 #include <string>
 
 namespace {
 
-#define RESOURCE_BUILTIN(name) void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-
 bool NewAudio() { return Audio_IsAvailable(); }
 
-RESOURCE_BUILTIN(F_SoundName) {
+BUILTIN_ROUTINE(F_SoundName) {
     const int32_t index = DrawArgs(argc, args).Int(0);
     RValue_SetString(result, (NewAudio() ? Audio_GetName(index) : Sound_GetName(index)).c_str());
 }
 
-RESOURCE_BUILTIN(F_SoundExists) {
+BUILTIN_ROUTINE(F_SoundExists) {
     const int32_t index = DrawArgs(argc, args).Int(0);
     RValue_SetReal(result, (NewAudio() ? Audio_Exists(index) : Sound_Exists(index)) ? 1.0 : 0.0);
 }
 
 // The legacy table in both modes.
-RESOURCE_BUILTIN(F_SoundGetKind) {
+BUILTIN_ROUTINE(F_SoundGetKind) {
     const CSound* sound = Sound_Get(DrawArgs(argc, args).Int(0));
     RValue_SetReal(result, sound != nullptr ? sound->kind : -1);
 }
 
-RESOURCE_BUILTIN(F_SoundGetPreload) {
+BUILTIN_ROUTINE(F_SoundGetPreload) {
     const CSound* sound = Sound_Get(DrawArgs(argc, args).Int(0));
     RValue_SetReal(result, sound != nullptr && sound->preload ? 1 : 0);
 }
 
 template <bool Restore>
-RESOURCE_BUILTIN(F_SoundDiscardOrRestore) {
+BUILTIN_ROUTINE(F_SoundDiscardOrRestore) {
     RValue_SetReal(result, 0.0);
     if (NewAudio()) return;
     CSound* sound = Sound_Get(DrawArgs(argc, args).Int(0));
@@ -49,21 +48,21 @@ RESOURCE_BUILTIN(F_SoundDiscardOrRestore) {
 }
 
 // (file, kind, preload).
-RESOURCE_BUILTIN(F_SoundAdd) {
+BUILTIN_ROUTINE(F_SoundAdd) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     if (!NewAudio()) result.real = Sound_Add(a.Text(0), a.Int(1), a.Bool(2));
 }
 
 // (sound, file, kind, preload).
-RESOURCE_BUILTIN(F_SoundReplace) {
+BUILTIN_ROUTINE(F_SoundReplace) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     if (NewAudio() || !Sound_Exists(a.Int(0))) return;
     result.real = Sound_Replace(a.Int(0), a.Text(1), a.Int(2), a.Bool(3)) ? 1 : 0;
 }
 
-RESOURCE_BUILTIN(F_SoundDelete) {
+BUILTIN_ROUTINE(F_SoundDelete) {
     const int32_t index = DrawArgs(argc, args).Int(0);
     RValue_SetReal(result, 0.0);
     if (NewAudio()) return;
@@ -73,8 +72,6 @@ RESOURCE_BUILTIN(F_SoundDelete) {
     }
     result.real = Sound_Delete(index) ? 1 : 0;
 }
-
-#undef RESOURCE_BUILTIN
 
 const BuiltinImpl kResourceSoundBuiltins[] = {
     {"sound_name", F_SoundName},

@@ -9,12 +9,11 @@
 
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
 #include "resources/Sprite_Main.h"
 #include "world/Room_Main.h"
 
 namespace {
-
-#define RESOURCE_BUILTIN(name) void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 
 void Sprite_InvalidateInstances(int32_t sprite) {
     CRunningRoom* room = Room_Current();
@@ -24,16 +23,16 @@ void Sprite_InvalidateInstances(int32_t sprite) {
             if (instance->sprite_index == sprite) instance->MarkMoved();
 }
 
-RESOURCE_BUILTIN(F_SpriteName) {
+BUILTIN_ROUTINE(F_SpriteName) {
     RValue_SetString(result, Sprite_GetName(DrawArgs(argc, args).Int(0)));
 }
 
-RESOURCE_BUILTIN(F_SpriteExists) {
+BUILTIN_ROUTINE(F_SpriteExists) {
     RValue_SetReal(result, Sprite_Exists(DrawArgs(argc, args).Int(0)) ? 1.0 : 0.0);
 }
 
 template <double (*Read)(const CSprite&)>
-RESOURCE_BUILTIN(F_SpriteGet) {
+BUILTIN_ROUTINE(F_SpriteGet) {
     const CSprite* sprite = Sprite_Data(DrawArgs(argc, args).Int(0));
     RValue_SetReal(result, sprite != nullptr ? Read(*sprite) : -1.0);
 }
@@ -54,20 +53,16 @@ double BBoxBottom(const CSprite& s) { return s.bbox.bottom; }
 double Precise(const CSprite& s) { return s.precise ? 1 : 0; }
 
 // Members that keep nothing: cache sizes and page entries are not the script's to manage here.
-RESOURCE_BUILTIN(F_SpriteNothing) {
-    (void)argc;
-    (void)args;
+BUILTIN_ROUTINE(F_SpriteNothing) {
     RValue_SetReal(result, 0.0);
 }
 
-RESOURCE_BUILTIN(F_SpriteUnsupported) {
-    (void)argc;
-    (void)args;
+BUILTIN_ROUTINE(F_SpriteUnsupported) {
     g_DebugConsole->Output("unsupported function");
     RValue_SetReal(result, -1.0);
 }
 
-RESOURCE_BUILTIN(F_SpriteSetOffset) {
+BUILTIN_ROUTINE(F_SpriteSetOffset) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     CSprite* sprite = Sprite_Data(a.Int(0));
@@ -77,7 +72,7 @@ RESOURCE_BUILTIN(F_SpriteSetOffset) {
     Sprite_InvalidateInstances(a.Int(0));
 }
 
-RESOURCE_BUILTIN(F_SpriteSetBBoxMode) {
+BUILTIN_ROUTINE(F_SpriteSetBBoxMode) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     CSprite* sprite = Sprite_Data(a.Int(0));
@@ -86,7 +81,7 @@ RESOURCE_BUILTIN(F_SpriteSetBBoxMode) {
     Sprite_InvalidateInstances(a.Int(0));
 }
 
-RESOURCE_BUILTIN(F_SpriteSetBBox) {
+BUILTIN_ROUTINE(F_SpriteSetBBox) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     CSprite* sprite = Sprite_Data(a.Int(0));
@@ -95,7 +90,7 @@ RESOURCE_BUILTIN(F_SpriteSetBBox) {
     Sprite_InvalidateInstances(a.Int(0));
 }
 
-RESOURCE_BUILTIN(F_SpriteSetPrecise) {
+BUILTIN_ROUTINE(F_SpriteSetPrecise) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     CSprite* sprite = Sprite_Data(a.Int(0));
@@ -110,7 +105,7 @@ RESOURCE_BUILTIN(F_SpriteSetPrecise) {
     Sprite_InvalidateInstances(a.Int(0));
 }
 
-RESOURCE_BUILTIN(F_SpriteCollisionMask) {
+BUILTIN_ROUTINE(F_SpriteCollisionMask) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     CSprite* sprite = Sprite_Data(a.Int(0));
@@ -124,12 +119,12 @@ RESOURCE_BUILTIN(F_SpriteCollisionMask) {
                              static_cast<uint32_t>(a.Int(8)));
 }
 
-RESOURCE_BUILTIN(F_SpriteDelete) {
+BUILTIN_ROUTINE(F_SpriteDelete) {
     const int32_t index = DrawArgs(argc, args).Int(0);
     RValue_SetReal(result, Sprite_Data(index) == nullptr ? -1.0 : Sprite_Delete(index) ? 1.0 : 0.0);
 }
 
-RESOURCE_BUILTIN(F_SpriteDuplicate) {
+BUILTIN_ROUTINE(F_SpriteDuplicate) {
     const int32_t index = DrawArgs(argc, args).Int(0);
     RValue_SetReal(result, 0.0);
     const CSprite* sprite = Sprite_Data(index);
@@ -158,7 +153,7 @@ const char* KindRefusal(const CSprite& destination, const CSprite& source, const
     return nullptr;
 }
 
-RESOURCE_BUILTIN(F_SpriteAssign) {
+BUILTIN_ROUTINE(F_SpriteAssign) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     const CSprite* destination = Sprite_Data(a.Int(0));
@@ -193,7 +188,7 @@ bool SpriteTextures(int32_t id, bool* supported, int32_t* textures, int32_t* cou
 }
 
 template <bool Release>
-RESOURCE_BUILTIN(F_SpritePrefetch) {
+BUILTIN_ROUTINE(F_SpritePrefetch) {
     static const PrefetchTexts kTexts = {
         Release ? "sprite_flush: Sprite id %d not found\n" : "sprite_prefetch: Sprite id %d not found\n",
         Release ? "sprite_flush: not supported for vector sprites (sprite id %d)\n"
@@ -203,7 +198,7 @@ RESOURCE_BUILTIN(F_SpritePrefetch) {
 }
 
 template <bool Release>
-RESOURCE_BUILTIN(F_SpritePrefetchMulti) {
+BUILTIN_ROUTINE(F_SpritePrefetchMulti) {
     static const PrefetchTexts kTexts = {
         Release ? "sprite_flush_multi: Sprite id %d not found\n" : "sprite_prefetch_multi: Sprite id %d not found\n",
         Release ? "sprite_flush_multi: not supported for vector sprites (sprite id %d)\n"
@@ -226,7 +221,7 @@ CSprite* SpeedSprite(int32_t index) {
     return sprite;
 }
 
-RESOURCE_BUILTIN(F_SpriteSetSpeed) {
+BUILTIN_ROUTINE(F_SpriteSetSpeed) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     if (CSprite* sprite = SpeedSprite(a.Int(0))) {
@@ -235,17 +230,15 @@ RESOURCE_BUILTIN(F_SpriteSetSpeed) {
     }
 }
 
-RESOURCE_BUILTIN(F_SpriteGetSpeedType) {
+BUILTIN_ROUTINE(F_SpriteGetSpeedType) {
     const CSprite* sprite = SpeedSprite(DrawArgs(argc, args).Int(0));
     RValue_SetReal(result, sprite != nullptr ? sprite->speed_type : -1);
 }
 
-RESOURCE_BUILTIN(F_SpriteGetSpeed) {
+BUILTIN_ROUTINE(F_SpriteGetSpeed) {
     const CSprite* sprite = SpeedSprite(DrawArgs(argc, args).Int(0));
     RValue_SetReal(result, sprite != nullptr ? sprite->playback_speed : -1);
 }
-
-#undef RESOURCE_BUILTIN
 
 const BuiltinImpl kResourceSpriteBuiltins[] = {
     {"sprite_name", F_SpriteName},

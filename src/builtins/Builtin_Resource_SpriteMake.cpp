@@ -8,6 +8,7 @@
 
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
 #include "gfx/GR_ImageDecode.h"
 #include "gfx/GR_Screen.h"
 #include "resources/Bitmap_Grab.h"
@@ -19,13 +20,11 @@
 
 namespace {
 
-#define RESOURCE_BUILTIN(name) void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-
 bool Above0(const DrawArgs& a, int index) { return a.Real(index) > 0.0; }
 
 // (file, images, remove background, smooth, x origin, y origin) or
 // (file, images, precise, transparent, smooth, preload, x origin, y origin).
-RESOURCE_BUILTIN(F_SpriteAdd) {
+BUILTIN_ROUTINE(F_SpriteAdd) {
     const DrawArgs a(argc, args);
     if (a.Count() == 6) {
         RValue_SetReal(result, Sprite_Add(a.Text(0), a.Int(1), false, Above0(a, 2), Above0(a, 3), false, a.Int(4),
@@ -38,7 +37,7 @@ RESOURCE_BUILTIN(F_SpriteAdd) {
 
 // (sprite, file, images, remove background, smooth, x origin, y origin) or
 // (sprite, file, images, precise, transparent, smooth, preload, x origin, y origin).
-RESOURCE_BUILTIN(F_SpriteReplace) {
+BUILTIN_ROUTINE(F_SpriteReplace) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, -1.0);
     const int32_t index = a.Int(0);
@@ -57,13 +56,13 @@ RESOURCE_BUILTIN(F_SpriteReplace) {
 }
 
 // (file, images, precise, preload, x origin, y origin).
-RESOURCE_BUILTIN(F_SpriteAddAlpha) {
+BUILTIN_ROUTINE(F_SpriteAddAlpha) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, Sprite_AddAlpha(a.Text(0), a.Int(1), Above0(a, 2), a.Bool(3), a.Int(4), a.Int(5)));
 }
 
 // (sprite, file, images, precise, preload, x origin, y origin); the result is always -1.
-RESOURCE_BUILTIN(F_SpriteReplaceAlpha) {
+BUILTIN_ROUTINE(F_SpriteReplaceAlpha) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, -1.0);
     if (Sprite_Data(a.Int(0)) != nullptr)
@@ -97,7 +96,7 @@ void CreateFromGrab(RValue& result, const DrawArgs& a, std::unique_ptr<TBitmap> 
 
 // (x, y, w, h, remove background, smooth, x origin, y origin) or
 // (x, y, w, h, precise, transparent, smooth, preload, x origin, y origin).
-RESOURCE_BUILTIN(F_SpriteCreateFromScreen) {
+BUILTIN_ROUTINE(F_SpriteCreateFromScreen) {
     const DrawArgs a(argc, args);
     std::unique_ptr<TBitmap> bitmap(GR_ScreenGrabBitmap(a.Int(0), a.Int(1), a.Int(2), a.Int(3)));
     CreateFromGrab(result, a, std::move(bitmap), ReadGrab(a, 4, a.Count() >= 10, true, false));
@@ -105,7 +104,7 @@ RESOURCE_BUILTIN(F_SpriteCreateFromScreen) {
 
 // (surface, x, y, w, h, remove background, smooth, x origin, y origin) or
 // (surface, x, y, w, h, precise, transparent, smooth, preload, x origin, y origin).
-RESOURCE_BUILTIN(F_SpriteCreateFromSurface) {
+BUILTIN_ROUTINE(F_SpriteCreateFromSurface) {
     const DrawArgs a(argc, args);
     std::unique_ptr<TBitmap> bitmap(GR_Surface_GrabBitmap(a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
     CreateFromGrab(result, a, std::move(bitmap), ReadGrab(a, 5, a.Count() >= 11, false, true));
@@ -131,7 +130,7 @@ void AddGrabbedFrame(CSprite* sprite, std::unique_ptr<TBitmap> bitmap, const Dra
 }
 
 // (sprite, x, y, w, h, remove background, smooth).
-RESOURCE_BUILTIN(F_SpriteAddFromScreen) {
+BUILTIN_ROUTINE(F_SpriteAddFromScreen) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     CSprite* sprite = GrabTarget(a.Int(0), "sprite_add_from_screen: not supported with vector sprites");
@@ -141,7 +140,7 @@ RESOURCE_BUILTIN(F_SpriteAddFromScreen) {
 }
 
 // (sprite, surface, x, y, w, h, remove background, smooth).
-RESOURCE_BUILTIN(F_SpriteAddFromSurface) {
+BUILTIN_ROUTINE(F_SpriteAddFromSurface) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     CSprite* sprite = GrabTarget(a.Int(0), "sprite_add_from_surface: not supported with vector sprites");
@@ -151,7 +150,7 @@ RESOURCE_BUILTIN(F_SpriteAddFromSurface) {
                     "sprite_add_from_surface() requires the sprite to have been duplicated");
 }
 
-RESOURCE_BUILTIN(F_SpriteMerge) {
+BUILTIN_ROUTINE(F_SpriteMerge) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     CSprite* destination = Sprite_Data(a.Int(0));
@@ -176,7 +175,7 @@ RESOURCE_BUILTIN(F_SpriteMerge) {
     destination->Merge(*source);
 }
 
-RESOURCE_BUILTIN(F_SpriteSetAlphaFromSprite) {
+BUILTIN_ROUTINE(F_SpriteSetAlphaFromSprite) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     CSprite* sprite = Sprite_Data(a.Int(0));
@@ -198,7 +197,7 @@ RESOURCE_BUILTIN(F_SpriteSetAlphaFromSprite) {
 }
 
 // (sprite, frame, file): the frame (not wrapped) as a PNG file.
-RESOURCE_BUILTIN(F_SpriteSave) {
+BUILTIN_ROUTINE(F_SpriteSave) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     const CSprite* sprite = Sprite_Data(a.Int(0));
@@ -216,7 +215,7 @@ RESOURCE_BUILTIN(F_SpriteSave) {
 }
 
 // (sprite, file): every frame side by side on opaque black, frame i from column i x width.
-RESOURCE_BUILTIN(F_SpriteSaveStrip) {
+BUILTIN_ROUTINE(F_SpriteSaveStrip) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     const CSprite* sprite = Sprite_Data(a.Int(0));
@@ -248,8 +247,6 @@ RESOURCE_BUILTIN(F_SpriteSaveStrip) {
     }
     Draw_SavePixelsPNG(name, strip.data(), int32_t(stripWidth), int32_t(height));
 }
-
-#undef RESOURCE_BUILTIN
 
 const BuiltinImpl kResourceSpriteMakeBuiltins[] = {
     {"sprite_set_alpha_from_sprite", F_SpriteSetAlphaFromSprite},

@@ -67,21 +67,17 @@ bool RefusesKind(const CSprite& sprite, const char* name) {
     return true;
 }
 
-#define DRAW_BUILTIN(name) void name(RValue&, CInstance* self, CInstance*, int argc, RValue* args)
-
-DRAW_BUILTIN(F_DrawSelf) {
-    (void)argc;
-    (void)args;
+BUILTIN_ROUTINE(F_DrawSelf) {
     Direct_draw_self(self);
 }
 
-DRAW_BUILTIN(F_SpriteDrawSprite) {
+BUILTIN_ROUTINE(F_SpriteDrawSprite) {
     const DrawArgs a(argc, args);
     int32_t frame;
     if (CSprite* sprite = Graphics_GetSpriteArgs(self, a, &frame)) sprite->DrawSimple(frame, a.Float(2), a.Float(3));
 }
 
-DRAW_BUILTIN(F_DrawSpriteExt) {
+BUILTIN_ROUTINE(F_DrawSpriteExt) {
     const DrawArgs a(argc, args);
     int32_t frame;
     if (CSprite* sprite = Graphics_GetSpriteArgs(self, a, &frame))
@@ -89,8 +85,7 @@ DRAW_BUILTIN(F_DrawSpriteExt) {
 }
 
 // The sub-image as given: -1 is the last frame once wrapped.
-DRAW_BUILTIN(F_DrawSpritePos) {
-    (void)self;
+BUILTIN_ROUTINE(F_DrawSpritePos) {
     const DrawArgs a(argc, args);
     CSprite* sprite = Sprite_Data(a.Int(0));
     if (sprite == nullptr) {
@@ -102,7 +97,7 @@ DRAW_BUILTIN(F_DrawSpritePos) {
                     a.Float(9), kWhite, a.Float(10));
 }
 
-DRAW_BUILTIN(F_DrawSpritePart) {
+BUILTIN_ROUTINE(F_DrawSpritePart) {
     const DrawArgs a(argc, args);
     int32_t frame;
     CSprite* sprite = Graphics_GetSpriteArgs(self, a, &frame);
@@ -111,7 +106,7 @@ DRAW_BUILTIN(F_DrawSpritePart) {
                      GR_Draw_GetAlpha());
 }
 
-DRAW_BUILTIN(F_DrawSpritePartExt) {
+BUILTIN_ROUTINE(F_DrawSpritePartExt) {
     const DrawArgs a(argc, args);
     int32_t frame;
     CSprite* sprite = Graphics_GetSpriteArgs(self, a, &frame);
@@ -120,7 +115,7 @@ DRAW_BUILTIN(F_DrawSpritePartExt) {
                      a.Float(9), a.Colour(10), a.Float(11));
 }
 
-DRAW_BUILTIN(F_DrawSpriteGeneral) {
+BUILTIN_ROUTINE(F_DrawSpriteGeneral) {
     const DrawArgs a(argc, args);
     int32_t frame;
     CSprite* sprite = Graphics_GetSpriteArgs(self, a, &frame);
@@ -129,21 +124,21 @@ DRAW_BUILTIN(F_DrawSpriteGeneral) {
                         a.Float(9), a.Float(10), a.Colour(11), a.Colour(12), a.Colour(13), a.Colour(14), a.Float(15));
 }
 
-DRAW_BUILTIN(F_DrawSpriteStretched) {
+BUILTIN_ROUTINE(F_DrawSpriteStretched) {
     const DrawArgs a(argc, args);
     int32_t frame;
     if (CSprite* sprite = Graphics_GetSpriteArgs(self, a, &frame))
         sprite->DrawStretched(frame, a.Float(2), a.Float(3), a.Float(4), a.Float(5), kWhite, GR_Draw_GetAlpha());
 }
 
-DRAW_BUILTIN(F_DrawSpriteStretchedExt) {
+BUILTIN_ROUTINE(F_DrawSpriteStretchedExt) {
     const DrawArgs a(argc, args);
     int32_t frame;
     if (CSprite* sprite = Graphics_GetSpriteArgs(self, a, &frame))
         sprite->DrawStretched(frame, a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Colour(6), a.Float(7));
 }
 
-DRAW_BUILTIN(F_DrawSpriteTiled) {
+BUILTIN_ROUTINE(F_DrawSpriteTiled) {
     const DrawArgs a(argc, args);
     int32_t frame;
     CSprite* sprite = Graphics_GetSpriteArgs(self, a, &frame);
@@ -154,7 +149,7 @@ DRAW_BUILTIN(F_DrawSpriteTiled) {
                       GR_Draw_GetAlpha());
 }
 
-DRAW_BUILTIN(F_DrawSpriteTiledExt) {
+BUILTIN_ROUTINE(F_DrawSpriteTiledExt) {
     const DrawArgs a(argc, args);
     int32_t frame;
     CSprite* sprite = Graphics_GetSpriteArgs(self, a, &frame);
@@ -182,16 +177,14 @@ BackgroundTarget FindBackground(const DrawArgs& a) {
     return target;
 }
 
-DRAW_BUILTIN(F_SpriteDrawBackground) {
-    (void)self;
+BUILTIN_ROUTINE(F_SpriteDrawBackground) {
     const DrawArgs a(argc, args);
     const BackgroundTarget t = FindBackground(a);
     if (t.sprite != nullptr) t.sprite->DrawSimple(0, a.Float(1), a.Float(2));
     else if (t.background != nullptr) t.background->Draw(a.Float(1), a.Float(2));
 }
 
-DRAW_BUILTIN(F_DrawBackgroundExt) {
-    (void)self;
+BUILTIN_ROUTINE(F_DrawBackgroundExt) {
     const DrawArgs a(argc, args);
     const BackgroundTarget t = FindBackground(a);
     if (t.sprite != nullptr)
@@ -207,13 +200,11 @@ void DrawBackgroundStretched(const DrawArgs& a, uint32_t colour, float alpha) {
         t.background->DrawStretched(a.Float(1), a.Float(2), a.Float(3), a.Float(4), colour, alpha);
 }
 
-DRAW_BUILTIN(F_DrawBackgroundStretched) {
-    (void)self;
+BUILTIN_ROUTINE(F_DrawBackgroundStretched) {
     DrawBackgroundStretched(DrawArgs(argc, args), kWhite, GR_Draw_GetAlpha());
 }
 
-DRAW_BUILTIN(F_DrawBackgroundStretchedExt) {
-    (void)self;
+BUILTIN_ROUTINE(F_DrawBackgroundStretchedExt) {
     const DrawArgs a(argc, args);
     DrawBackgroundStretched(a, a.Colour(5), a.Float(6));
 }
@@ -228,19 +219,16 @@ void DrawBackgroundPart(const DrawArgs& a, float xscale, float yscale, uint32_t 
                                colour, alpha);
 }
 
-DRAW_BUILTIN(F_DrawBackgroundPart) {
-    (void)self;
+BUILTIN_ROUTINE(F_DrawBackgroundPart) {
     DrawBackgroundPart(DrawArgs(argc, args), 1.0f, 1.0f, kWhite, GR_Draw_GetAlpha());
 }
 
-DRAW_BUILTIN(F_DrawBackgroundPartExt) {
-    (void)self;
+BUILTIN_ROUTINE(F_DrawBackgroundPartExt) {
     const DrawArgs a(argc, args);
     DrawBackgroundPart(a, a.Float(7), a.Float(8), a.Colour(9), a.Float(10));
 }
 
-DRAW_BUILTIN(F_DrawBackgroundGeneral) {
-    (void)self;
+BUILTIN_ROUTINE(F_DrawBackgroundGeneral) {
     const DrawArgs a(argc, args);
     const BackgroundTarget t = FindBackground(a);
     if (t.sprite != nullptr)
@@ -265,18 +253,14 @@ void DrawBackgroundTiled(const DrawArgs& a, float xscale, float yscale, uint32_t
                                 alpha);
 }
 
-DRAW_BUILTIN(F_DrawBackgroundTiled) {
-    (void)self;
+BUILTIN_ROUTINE(F_DrawBackgroundTiled) {
     DrawBackgroundTiled(DrawArgs(argc, args), 1.0f, 1.0f, kWhite, GR_Draw_GetAlpha());
 }
 
-DRAW_BUILTIN(F_DrawBackgroundTiledExt) {
-    (void)self;
+BUILTIN_ROUTINE(F_DrawBackgroundTiledExt) {
     const DrawArgs a(argc, args);
     DrawBackgroundTiled(a, a.Float(3), a.Float(4), a.Colour(5), a.Float(6));
 }
-
-#undef DRAW_BUILTIN
 
 // The sprite a fast entry names; null after the report.
 CSprite* DirectSprite(int32_t index) {

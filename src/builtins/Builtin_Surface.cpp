@@ -8,6 +8,7 @@
 #include "builtins/Builtin_Draw_Args.h"
 
 #include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "gfx/GR_Primitive.h"
 #include "gfx/GR_Screen.h"
@@ -38,28 +39,24 @@ bool SurfaceReady(int32_t id) {
     return false;
 }
 
-#define SURFACE_BUILTIN(name) void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-
-SURFACE_BUILTIN(F_SurfaceCreate) {
+BUILTIN_ROUTINE(F_SurfaceCreate) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, GR_Surface_Create(a.Int(0), a.Int(1), -1));
 }
 
-SURFACE_BUILTIN(F_SurfaceCreateSpecial) {
+BUILTIN_ROUTINE(F_SurfaceCreateSpecial) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, GR_Surface_CreateSpecial(a.Int(0), a.Int(1), -1, a.Int(2)));
 }
 
-SURFACE_BUILTIN(F_SurfaceCreateExt) {
-    (void)argc;
-    (void)args;
+BUILTIN_ROUTINE(F_SurfaceCreateExt) {
     Error_ReportRuntime("surface_create_ext() not supported", false);
     RValue_SetReal(result, -1.0);
 }
 
 // Both sides must lie in 1..8192 (a side of 0 makes no texture); the application surface is
 // only asked to change size, the room drawing pass does it before its next frame.
-SURFACE_BUILTIN(F_SurfaceResize) {
+BUILTIN_ROUTINE(F_SurfaceResize) {
     const DrawArgs a(argc, args);
     const int32_t id = a.Int(0), width = a.Int(1), height = a.Int(2);
     RValue_SetReal(result, 0.0);
@@ -80,98 +77,87 @@ SURFACE_BUILTIN(F_SurfaceResize) {
     result.real = GR_Surface_Resize(id, width, height) ? 1.0 : 0.0;
 }
 
-SURFACE_BUILTIN(F_SurfaceExists) {
+BUILTIN_ROUTINE(F_SurfaceExists) {
     RValue_SetReal(result, GR_Surface_Exists(DrawArgs(argc, args).Int(0)) ? 1.0 : 0.0);
 }
 
-SURFACE_BUILTIN(F_SurfaceFree) {
-    (void)result;
+BUILTIN_ROUTINE(F_SurfaceFree) {
     GR_Surface_Free(DrawArgs(argc, args).Int(0), false);
 }
 
-SURFACE_BUILTIN(F_SurfaceGetWidth) {
+BUILTIN_ROUTINE(F_SurfaceGetWidth) {
     const int32_t id = DrawArgs(argc, args).Int(0);
     RValue_SetReal(result, GR_Surface_Exists(id) ? GR_Surface_GetWidth(id) : -1);
 }
 
-SURFACE_BUILTIN(F_SurfaceGetHeight) {
+BUILTIN_ROUTINE(F_SurfaceGetHeight) {
     const int32_t id = DrawArgs(argc, args).Int(0);
     RValue_SetReal(result, GR_Surface_Exists(id) ? GR_Surface_GetHeight(id) : -1);
 }
 
-SURFACE_BUILTIN(F_SurfaceGetTexture) {
+BUILTIN_ROUTINE(F_SurfaceGetTexture) {
     const int32_t id = DrawArgs(argc, args).Int(0);
     const int32_t texture = GR_Surface_Exists(id) ? GR_Surface_GetTexture(id) : -1;
     RValue_Free(result);
     result = make_ptr(reinterpret_cast<void*>(static_cast<intptr_t>(texture)));
 }
 
-SURFACE_BUILTIN(F_SurfaceSetTarget) {
+BUILTIN_ROUTINE(F_SurfaceSetTarget) {
     RValue_SetReal(result, Direct_surface_set_target(DrawArgs(argc, args).Int(0)) ? 1.0 : 0.0);
 }
 
-SURFACE_BUILTIN(F_SurfaceSetTargetExt) {
+BUILTIN_ROUTINE(F_SurfaceSetTargetExt) {
     const DrawArgs a(argc, args);
     const int32_t id = a.Int(1);
     RValue_SetReal(result, GR_Surface_Exists(id) && GR_Surface_SetTarget(a.Int(0), id) ? 1.0 : 0.0);
 }
 
-SURFACE_BUILTIN(F_SurfaceResetTarget) {
-    (void)argc;
-    (void)args;
+BUILTIN_ROUTINE(F_SurfaceResetTarget) {
     RValue_SetReal(result, GR_Surface_ResetTarget() ? 1.0 : 0.0);
 }
 
 // --- drawing ---------------------------------------------------------------------------------------
 
-SURFACE_BUILTIN(F_DrawSurface) {
-    (void)result;
+BUILTIN_ROUTINE(F_DrawSurface) {
     const DrawArgs a(argc, args);
     GR_Surface_Draw(a.Int(0), a.Float(1), a.Float(2));
 }
 
-SURFACE_BUILTIN(F_DrawSurfaceExt) {
-    (void)result;
+BUILTIN_ROUTINE(F_DrawSurfaceExt) {
     const DrawArgs a(argc, args);
     GR_Surface_DrawExt(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Colour(6), a.Float(7));
 }
 
-SURFACE_BUILTIN(F_DrawSurfaceStretched) {
-    (void)result;
+BUILTIN_ROUTINE(F_DrawSurfaceStretched) {
     const DrawArgs a(argc, args);
     GR_Surface_DrawStretched(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), kSurfaceWhite, GR_Draw_GetAlpha());
 }
 
-SURFACE_BUILTIN(F_DrawSurfaceStretchedExt) {
-    (void)result;
+BUILTIN_ROUTINE(F_DrawSurfaceStretchedExt) {
     const DrawArgs a(argc, args);
     GR_Surface_DrawStretched(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Colour(5), a.Float(6));
 }
 
-SURFACE_BUILTIN(F_DrawSurfacePart) {
-    (void)result;
+BUILTIN_ROUTINE(F_DrawSurfacePart) {
     const DrawArgs a(argc, args);
     GR_Surface_DrawPart(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), 1.0f, 1.0f,
                         kSurfaceWhite, GR_Draw_GetAlpha());
 }
 
-SURFACE_BUILTIN(F_DrawSurfacePartExt) {
-    (void)result;
+BUILTIN_ROUTINE(F_DrawSurfacePartExt) {
     const DrawArgs a(argc, args);
     GR_Surface_DrawPart(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), a.Float(7),
                         a.Float(8), a.Colour(9), a.Float(10));
 }
 
-SURFACE_BUILTIN(F_DrawSurfaceGeneral) {
-    (void)result;
+BUILTIN_ROUTINE(F_DrawSurfaceGeneral) {
     const DrawArgs a(argc, args);
     GR_Surface_DrawGeneral(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6),
                            a.Float(7), a.Float(8), a.Float(9), a.Colour(10), a.Colour(11), a.Colour(12), a.Colour(13),
                            a.Float(14));
 }
 
-SURFACE_BUILTIN(F_DrawSurfaceTiled) {
-    (void)result;
+BUILTIN_ROUTINE(F_DrawSurfaceTiled) {
     const DrawArgs a(argc, args);
     float width, height;
     Draw_RoomArea(&width, &height);
@@ -179,8 +165,7 @@ SURFACE_BUILTIN(F_DrawSurfaceTiled) {
                          GR_Draw_GetAlpha());
 }
 
-SURFACE_BUILTIN(F_DrawSurfaceTiledExt) {
-    (void)result;
+BUILTIN_ROUTINE(F_DrawSurfaceTiledExt) {
     const DrawArgs a(argc, args);
     float width, height;
     Draw_RoomArea(&width, &height);
@@ -229,16 +214,14 @@ void SavePart(int32_t id, const char* name, int32_t x, int32_t y, int32_t width,
     write_png_file(name, rgba.data(), width, height);
 }
 
-SURFACE_BUILTIN(F_SurfaceSave) {
-    (void)result;
+BUILTIN_ROUTINE(F_SurfaceSave) {
     const DrawArgs a(argc, args);
     const int32_t id = a.Int(0);
     if (!SurfaceReady(id)) return;
     SavePart(id, a.Text(1), 0, 0, GR_Surface_GetWidth(id), GR_Surface_GetHeight(id));
 }
 
-SURFACE_BUILTIN(F_SurfaceSavePart) {
-    (void)result;
+BUILTIN_ROUTINE(F_SurfaceSavePart) {
     const DrawArgs a(argc, args);
     SavePart(a.Int(0), a.Text(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5));
 }
@@ -253,12 +236,12 @@ double PixelExt(int32_t id, int32_t x, int32_t y) {
     return double(uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]));
 }
 
-SURFACE_BUILTIN(F_SurfaceGetPixelExt) {
+BUILTIN_ROUTINE(F_SurfaceGetPixelExt) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, PixelExt(a.Int(0), a.Int(1), a.Int(2)));
 }
 
-SURFACE_BUILTIN(F_SurfaceGetPixel) {
+BUILTIN_ROUTINE(F_SurfaceGetPixel) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, double(int64_t(PixelExt(a.Int(0), a.Int(1), a.Int(2))) & 0xFFFFFF));
 }
@@ -275,20 +258,16 @@ void Copy(int32_t destination, int32_t x, int32_t y, int32_t source, int32_t sou
                    GR_Texture_Get(GR_Surface_GetTexture(source)), sourceX, sourceY, width, height);
 }
 
-SURFACE_BUILTIN(F_SurfaceCopy) {
-    (void)result;
+BUILTIN_ROUTINE(F_SurfaceCopy) {
     const DrawArgs a(argc, args);
     const int32_t source = a.Int(3);
     Copy(a.Int(0), a.Int(1), a.Int(2), source, 0, 0, GR_Surface_GetWidth(source), GR_Surface_GetHeight(source));
 }
 
-SURFACE_BUILTIN(F_SurfaceCopyPart) {
-    (void)result;
+BUILTIN_ROUTINE(F_SurfaceCopyPart) {
     const DrawArgs a(argc, args);
     Copy(a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5), a.Int(6), a.Int(7));
 }
-
-#undef SURFACE_BUILTIN
 
 const BuiltinImpl kSurfaceBuiltins[] = {
     {"surface_create", F_SurfaceCreate},

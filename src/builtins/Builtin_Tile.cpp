@@ -6,6 +6,7 @@
 #include "builtins/Builtin_Draw_Args.h"
 
 #include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
 #include "resources/Background_Main.h"
 #include "world/Room_Main.h"
 
@@ -19,11 +20,9 @@ CRoomTile* FindTile(const DrawArgs& a) {
     return tile;
 }
 
-#define TILE_BUILTIN(name) void name(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
-
 // A getter: the field's value, 0 (after the report) for a missing tile.
 template <double (*Read)(const CRoomTile&)>
-TILE_BUILTIN(F_TileGet) {
+BUILTIN_ROUTINE(F_TileGet) {
     RValue_SetReal(result, 0.0);
     if (const CRoomTile* tile = FindTile(DrawArgs(argc, args))) result.real = Read(*tile);
 }
@@ -44,8 +43,7 @@ double TileBackground(const CRoomTile& t) { return t.background; }
 
 // A setter: changes the tile from the arguments after the id; nothing for a missing tile.
 template <void (*Write)(CRoomTile&, const DrawArgs&)>
-TILE_BUILTIN(F_TileSet) {
-    (void)result;
+BUILTIN_ROUTINE(F_TileSet) {
     const DrawArgs a(argc, args);
     if (CRoomTile* tile = FindTile(a)) Write(*tile, a);
 }
@@ -70,7 +68,7 @@ void SetScale(CRoomTile& t, const DrawArgs& a) {
 void SetBlend(CRoomTile& t, const DrawArgs& a) { t.blend = a.Colour(1); }
 void SetAlpha(CRoomTile& t, const DrawArgs& a) { t.alpha = a.Float(1); }
 
-TILE_BUILTIN(F_TileAdd) {
+BUILTIN_ROUTINE(F_TileAdd) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, -1.0);
     const int32_t background = a.Int(0);
@@ -92,27 +90,24 @@ TILE_BUILTIN(F_TileAdd) {
     result.real = room->Tile(room->AddTile(tile)).id;
 }
 
-TILE_BUILTIN(F_TileDelete) {
-    (void)result;
+BUILTIN_ROUTINE(F_TileDelete) {
     const DrawArgs a(argc, args);
     if (FindTile(a) == nullptr) return;
     CRunningRoom* room = Room_Current();
     room->DeleteTile(room->FindTile(a.Int(0)));
 }
 
-TILE_BUILTIN(F_TileExists) {
+BUILTIN_ROUTINE(F_TileExists) {
     CRunningRoom* room = Room_Current();
     RValue_SetReal(result, room != nullptr && room->FindTile(DrawArgs(argc, args).Int(0)) >= 0 ? 1.0 : 0.0);
 }
 
-TILE_BUILTIN(F_TileGetCount) {
-    (void)argc;
-    (void)args;
+BUILTIN_ROUTINE(F_TileGetCount) {
     const CRunningRoom* room = Room_Current();
     RValue_SetReal(result, room != nullptr ? room->TileCount() : 0);
 }
 
-TILE_BUILTIN(F_TileGetId) {
+BUILTIN_ROUTINE(F_TileGetId) {
     const CRunningRoom* room = Room_Current();
     const int32_t index = DrawArgs(argc, args).Int(0);
     RValue_SetReal(result, room != nullptr && index >= 0 && index < room->TileCount() ? room->Tile(index).id : -1);
@@ -125,8 +120,7 @@ void SetIds(RValue& result, const std::vector<int32_t>& ids) {
 }
 
 // With no tiles the result stays the number 0.
-TILE_BUILTIN(F_TileGetIds) {
-    (void)args;
+BUILTIN_ROUTINE(F_TileGetIds) {
     RValue_SetReal(result, 0.0);
     const CRunningRoom* room = Room_Current();
     if (room == nullptr || room->TileCount() == 0) return;
@@ -140,7 +134,7 @@ TILE_BUILTIN(F_TileGetIds) {
 }
 
 // With no tiles in the room the number 0; with none of that depth a one-element array of 0.
-TILE_BUILTIN(F_TileGetIdsAtDepth) {
+BUILTIN_ROUTINE(F_TileGetIdsAtDepth) {
     RValue_SetReal(result, 0.0);
     const CRunningRoom* room = Room_Current();
     if (room == nullptr || room->TileCount() == 0) return;
@@ -154,8 +148,7 @@ TILE_BUILTIN(F_TileGetIdsAtDepth) {
 
 // A layer operation on the current room's tiles of the depth in argument 0.
 template <void (*Apply)(CRunningRoom&, const DrawArgs&)>
-TILE_BUILTIN(F_TileLayer) {
-    (void)result;
+BUILTIN_ROUTINE(F_TileLayer) {
     if (CRunningRoom* room = Room_Current()) Apply(*room, DrawArgs(argc, args));
 }
 
@@ -166,7 +159,7 @@ void LayerShift(CRunningRoom& r, const DrawArgs& a) { r.ShiftTileLayer(a.Float(0
 void LayerDepth(CRunningRoom& r, const DrawArgs& a) { r.SetTileLayerDepth(a.Float(0), a.Float(1)); }
 void LayerDeleteAt(CRunningRoom& r, const DrawArgs& a) { r.DeleteTileLayerAt(a.Float(0), a.Float(1), a.Float(2)); }
 
-TILE_BUILTIN(F_TileLayerFind) {
+BUILTIN_ROUTINE(F_TileLayerFind) {
     RValue_SetReal(result, -1.0);
     const CRunningRoom* room = Room_Current();
     if (room == nullptr) return;
@@ -174,8 +167,6 @@ TILE_BUILTIN(F_TileLayerFind) {
     const int32_t index = room->FindTileAt(a.Float(0), a.Float(1), a.Float(2));
     if (index >= 0) result.real = room->Tile(index).id;
 }
-
-#undef TILE_BUILTIN
 
 const BuiltinImpl kTileBuiltins[] = {
     {"tile_add", F_TileAdd},

@@ -22,6 +22,12 @@ class CInstance;
 // (result, self, other, argument count, argument values).
 using TRoutine = void (*)(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
+// Defines a built-in of the TRoutine shape: `BUILTIN_ROUTINE(F_Name) { ... }`. A built-in reads
+// only what it needs, so every parameter may go unused.
+#define BUILTIN_ROUTINE(name)                                                                                \
+    void name([[maybe_unused]] RValue& result, [[maybe_unused]] CInstance* self,                             \
+              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] RValue* args)
+
 constexpr size_t FUNCTION_NAME_SIZE = 64; // name bytes including the terminator
 constexpr int FUNCTION_TABLE_GROWTH = 500;
 constexpr int FUNCTION_ANY_ARGS = -1;

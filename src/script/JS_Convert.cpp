@@ -48,6 +48,41 @@ int TryMethod(ZOObjectBase* object, RValue& out, const char* name) {
     return answer;
 }
 
+// ToObject: numbers, strings and bools become wrapper objects, an object is copied, undefined
+// and null are refused (1). Its two forms differ on the kind they look at (the kind, or the whole
+// kind word with its marks), on whether an int64 wraps, and on the runtime error and the answer
+// for every other kind; the message always shows the whole kind word.
+struct ToObjectRules {
+    bool wholeKindWord;
+    bool wrapsInt64;
+    const char* unhandledFormat;
+    int unhandledAnswer;
+};
+
+int ToObject(RValue& out, const RValue& value, const ToObjectRules& rules) {
+    switch (rules.wholeKindWord ? value.kind : RValue_Kind(value)) {
+    case VALUE_INT64:
+        if (!rules.wrapsInt64) break;
+        return JS_WrapPrimitive(out, value);
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_STRING:
+    case VALUE_BOOL:
+        return JS_WrapPrimitive(out, value);
+    case VALUE_OBJECT:
+        RValue_Free(out);
+        out = RValue_Copy(value);
+        return JS_CONVERTED;
+    case VALUE_UNDEFINED:
+    case VALUE_NULL:
+        return JS_CONVERSION_FAILED;
+    default:
+        break;
+    }
+    Error_Runtime(rules.unhandledFormat, static_cast<int>(value.kind));
+    return rules.unhandledAnswer;
+}
+
 } // namespace
 
 bool JS_IsPrimitive(const RValue& value) {
@@ -119,44 +154,19 @@ bool JS_ToBoolean(const RValue& value) {
 }
 
 int F_JS_ToObject(RValue& out, const RValue& value) {
-    switch (RValue_Kind(value)) {
-    case VALUE_REAL:
-    case VALUE_INT32:
-    case VALUE_INT64:
-    case VALUE_STRING:
-    case VALUE_BOOL:
-        return JS_WrapPrimitive(out, value);
-    case VALUE_OBJECT:
-        RValue_Free(out);
-        out = RValue_Copy(value);
-        return JS_CONVERTED;
-    case VALUE_UNDEFINED:
-    case VALUE_NULL:
-        return JS_CONVERSION_FAILED;
-    default:
-        Error_Runtime("unhandled type (%d) for F_JS_ToObject", static_cast<int>(value.kind));
-        return JS_CONVERSION_FAILED;
-    }
+    static constexpr ToObjectRules kRules{.wholeKindWord = false,
+                                          .wrapsInt64 = true,
+                                          .unhandledFormat = "unhandled type (%d) for F_JS_ToObject",
+                                          .unhandledAnswer = JS_CONVERSION_FAILED};
+    return ToObject(out, value, kRules);
 }
 
 int JS_ToObjectForConstructor(RValue& out, CInstance*, CInstance*, int, const RValue& value) {
-    switch (value.kind) {
-    case VALUE_REAL:
-    case VALUE_INT32:
-    case VALUE_STRING:
-    case VALUE_BOOL:
-        return JS_WrapPrimitive(out, value);
-    case VALUE_OBJECT:
-        RValue_Free(out);
-        out = RValue_Copy(value);
-        return JS_CONVERTED;
-    case VALUE_UNDEFINED:
-    case VALUE_NULL:
-        return JS_CONVERSION_FAILED;
-    default:
-        Error_Runtime("Calling ToObject on an unhandled type %d", static_cast<int>(value.kind));
-        return JS_CONVERTED;
-    }
+    static constexpr ToObjectRules kRules{.wholeKindWord = true,
+                                          .wrapsInt64 = false,
+                                          .unhandledFormat = "Calling ToObject on an unhandled type %d",
+                                          .unhandledAnswer = JS_CONVERTED};
+    return ToObject(out, value, kRules);
 }
 
 int JS_ToObjectNoWrap(RValue& out, const RValue& value) {

@@ -3,6 +3,7 @@
 #include "world/Layer_Builtins_Internal.h"
 
 #include "core/Console_Output.h"
+#include "core/Function_Table.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Objects.h"
 #include "world/Room_Class.h"
@@ -83,8 +84,6 @@ void ElementExists(RValue& result, int argc, RValue* args, int32_t kind, const c
 namespace layer_builtins {
 namespace {
 
-#define LAYER_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
-
 // The layer of argument 0 for a function with `wanted` arguments, after the count check; the
 // console line (when given) for a layer that is not found.
 CLayer* LayerFor(RValue& result, double initial, int argc, RValue* args, int wanted, const std::string& wrong_count,
@@ -99,8 +98,7 @@ CLayer* LayerFor(RValue& result, double initial, int argc, RValue* args, int wan
     return layer;
 }
 
-LAYER_BUILTIN(F_LayerGetId) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerGetId) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 1, "layer_get_id() - wrong number of arguments")) return;
     const char* name = ZOGetString(args, 0);
@@ -109,8 +107,7 @@ LAYER_BUILTIN(F_LayerGetId) {
     if (CLayer* layer = Layer_FindByName(room, name)) result.real = layer->id;
 }
 
-LAYER_BUILTIN(F_LayerGetIdAtDepth) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerGetIdAtDepth) {
     std::vector<int32_t> ids;
     if (argc != 1) {
         Error_Display("layer_get_id_at_depth() - takes a single argument", false);
@@ -123,15 +120,13 @@ LAYER_BUILTIN(F_LayerGetIdAtDepth) {
     SetIds(result, ids);
 }
 
-LAYER_BUILTIN(F_LayerGetDepth) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerGetDepth) {
     CLayer* layer = LayerFor(result, -1, argc, args, 1, WrongCount("layer_get_depth"),
                              "layer_get_depth() - layer not found in current room\n");
     if (layer != nullptr) result.real = layer->depth;
 }
 
-LAYER_BUILTIN(F_LayerCreate) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerCreate) {
     RValue_SetReal(result, -1);
     if (argc < 1) {
         Error_Display("layer_create() - must have at least 1 argument", false);
@@ -149,16 +144,14 @@ LAYER_BUILTIN(F_LayerCreate) {
     result.real = layer->id;
 }
 
-LAYER_BUILTIN(F_LayerDestroy) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerDestroy) {
     CRoom* room = nullptr;
     CLayer* layer = LayerFor(result, -1, argc, args, 1, WrongCount("layer_destroy"),
                              "layer_destroy() - layer not found in current room\n", &room);
     if (layer != nullptr) Layer_Destroy(room, layer->id);
 }
 
-LAYER_BUILTIN(F_LayerDestroyInstances) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerDestroyInstances) {
     CRoom* room = nullptr;
     CLayer* layer = LayerFor(result, -1, argc, args, 1, "layer_destroy_instances() - takes one argument",
                              "layer_destroy_instances() - can't find specified layer\n", &room);
@@ -175,8 +168,7 @@ LAYER_BUILTIN(F_LayerDestroyInstances) {
     }
 }
 
-LAYER_BUILTIN(F_LayerAddInstance) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerAddInstance) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 2, "layer_add_instance() - wrong number of arguments")) return;
     CRoom* room = RoomActedOn();
@@ -208,8 +200,7 @@ LAYER_BUILTIN(F_LayerAddInstance) {
     Layer_LinkElement(room, layer, element, false);
 }
 
-LAYER_BUILTIN(F_LayerHasInstance) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerHasInstance) {
     CLayer* layer = LayerFor(result, -1, argc, args, 2, WrongCount("layer_has_instance"),
                              "layer_has_instance() - could not find specified layer in current room\n");
     if (layer == nullptr) return;
@@ -233,22 +224,19 @@ LAYER_BUILTIN(F_LayerHasInstance) {
     }
 }
 
-LAYER_BUILTIN(F_LayerSetVisible) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerSetVisible) {
     CLayer* layer = LayerFor(result, -1, argc, args, 2, WrongCount("layer_set_visible"),
                              "layer_set_visible() - could not find specified layer in current room\n");
     if (layer != nullptr) layer->visible = ZOGetBool(args, 1);
 }
 
-LAYER_BUILTIN(F_LayerGetVisible) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerGetVisible) {
     CLayer* layer = LayerFor(result, 0, argc, args, 1, WrongCount("layer_get_visible"),
                              "layer_get_visible() - could not find specified layer in current room\n");
     if (layer != nullptr) result.real = layer->visible ? 1 : 0;
 }
 
-LAYER_BUILTIN(F_LayerExists) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerExists) {
     CLayer* layer = LayerFor(result, 0, argc, args, 1, WrongCount("layer_exists"), nullptr);
     if (layer != nullptr) result.real = 1;
 }
@@ -286,8 +274,7 @@ int32_t* IntField(CLayer* layer, LayerField field) {
 }
 
 template <LayerField Field>
-LAYER_BUILTIN(F_LayerSetField) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerSetField) {
     CLayer* layer = LayerFor(result, -1, argc, args, 2, WrongCount(LayerFieldInfo<Field>::set), nullptr);
     if (layer == nullptr) return;
     if (float* f = FloatField(layer, Field)) *f = ZOGetFloat(args, 1);
@@ -295,8 +282,7 @@ LAYER_BUILTIN(F_LayerSetField) {
 }
 
 template <LayerField Field>
-LAYER_BUILTIN(F_LayerGetField) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerGetField) {
     constexpr bool kIndex =
         Field == LayerField::BeginScript || Field == LayerField::EndScript || Field == LayerField::Shader;
     CLayer* layer = LayerFor(result, kIndex ? -1 : 0, argc, args, 1, WrongCount(LayerFieldInfo<Field>::get), nullptr);
@@ -305,28 +291,24 @@ LAYER_BUILTIN(F_LayerGetField) {
     if (int32_t* i = IntField(layer, Field)) result.real = *i;
 }
 
-LAYER_BUILTIN(F_LayerSetTargetRoom) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerSetTargetRoom) {
     RValue_SetReal(result, 0);
     if (!CountIs(argc, 1, WrongCount("layer_set_target_room").c_str())) return;
     Room_SetTargetRoom(ZOGetInt32(args, 0));
 }
 
-LAYER_BUILTIN(F_LayerGetTargetRoom) {
-    (void)self, (void)other, (void)args;
+BUILTIN_ROUTINE(F_LayerGetTargetRoom) {
     if (!CountIs(argc, 0, WrongCount("layer_get_target_room").c_str())) return;
     RValue_SetReal(result, Room_TargetRoom());
 }
 
-LAYER_BUILTIN(F_LayerResetTargetRoom) {
-    (void)self, (void)other, (void)args;
+BUILTIN_ROUTINE(F_LayerResetTargetRoom) {
     RValue_SetReal(result, 0);
     if (!CountIs(argc, 0, WrongCount("layer_reset_target_room").c_str())) return;
     Room_SetTargetRoom(-1);
 }
 
-LAYER_BUILTIN(F_LayerGetAll) {
-    (void)self, (void)other, (void)args;
+BUILTIN_ROUTINE(F_LayerGetAll) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 0, "layer_get_all() - doesn't take any arguments")) return;
     CRoom* room = RoomActedOn();
@@ -338,8 +320,7 @@ LAYER_BUILTIN(F_LayerGetAll) {
     SetIds(result, ids);
 }
 
-LAYER_BUILTIN(F_LayerGetAllElements) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerGetAllElements) {
     CLayer* layer = LayerFor(result, -1, argc, args, 1, "layer_get_all_elements() - takes one argument",
                              "layer_get_all_elements() - can't find specified layer\n");
     if (layer == nullptr) return;
@@ -348,14 +329,12 @@ LAYER_BUILTIN(F_LayerGetAllElements) {
     SetIds(result, ids);
 }
 
-LAYER_BUILTIN(F_LayerGetName) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerGetName) {
     CLayer* layer = LayerFor(result, -1, argc, args, 1, "layer_get_name() - takes a layer name or ID", nullptr);
     if (layer != nullptr) SetString(result, layer->name);
 }
 
-LAYER_BUILTIN(F_LayerDepth) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerDepth) {
     CRoom* room = nullptr;
     CLayer* layer = LayerFor(result, -1, argc, args, 2, "layer_depth() - wrong number of parameters",
                              "layer_depth() - can't find specified layer\n", &room);
@@ -385,8 +364,7 @@ CLayerElement* ElementWithMessages(int argc, RValue* args, int wanted, const cha
     return element;
 }
 
-LAYER_BUILTIN(F_LayerGetElementLayer) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerGetElementLayer) {
     RValue_SetReal(result, -1);
     CLayer* owner = nullptr;
     CRoom* room = nullptr;
@@ -400,8 +378,7 @@ LAYER_BUILTIN(F_LayerGetElementLayer) {
     result.real = owner->id;
 }
 
-LAYER_BUILTIN(F_LayerGetElementType) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerGetElementType) {
     RValue_SetReal(result, -1);
     CLayer* owner = nullptr;
     CRoom* room = nullptr;
@@ -410,8 +387,7 @@ LAYER_BUILTIN(F_LayerGetElementType) {
     if (element != nullptr) result.real = element->kind;
 }
 
-LAYER_BUILTIN(F_LayerElementMove) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerElementMove) {
     RValue_SetReal(result, -1);
     CLayer* owner = nullptr;
     CRoom* room = nullptr;
@@ -426,22 +402,19 @@ LAYER_BUILTIN(F_LayerElementMove) {
     Layer_MoveElement(room, element, target);
 }
 
-LAYER_BUILTIN(F_LayerForceDrawDepth) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerForceDrawDepth) {
     RValue_SetReal(result, 0);
     if (!CountIs(argc, 2, "layer_force_draw_depth() - takes two parameters")) return;
     Layer_Globals().depth_forced = ZOGetBool(args, 0);
     Layer_Globals().forced_depth = ZOGetInt32(args, 1);
 }
 
-LAYER_BUILTIN(F_LayerIsDrawDepthForced) {
-    (void)self, (void)other, (void)args;
+BUILTIN_ROUTINE(F_LayerIsDrawDepthForced) {
     if (!CountIs(argc, 0, WrongCount("layer_is_draw_depth_forced").c_str())) return;
     RValue_SetReal(result, Layer_Globals().depth_forced ? 1 : 0);
 }
 
-LAYER_BUILTIN(F_LayerGetForcedDepth) {
-    (void)self, (void)other, (void)args;
+BUILTIN_ROUTINE(F_LayerGetForcedDepth) {
     if (!CountIs(argc, 0, WrongCount("layer_get_forced_depth").c_str())) return;
     RValue_SetReal(result, Layer_Globals().forced_depth);
 }
@@ -449,8 +422,7 @@ LAYER_BUILTIN(F_LayerGetForcedDepth) {
 // Activation over a layer relies on the active-first order of its list; the next element is
 // taken before an instance's element moves.
 template <bool Activate>
-LAYER_BUILTIN(F_InstanceLayerActivation) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_InstanceLayerActivation) {
     CLayer* layer = LayerFor(result, 0, argc, args, 1,
                              WrongCount(Activate ? "instance_activate_layer" : "instance_deactivate_layer"), nullptr);
     if (layer == nullptr) return;
@@ -479,8 +451,7 @@ LAYER_BUILTIN(F_InstanceLayerActivation) {
     }
 }
 
-LAYER_BUILTIN(F_LayerInstanceGetInstance) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerInstanceGetInstance) {
     RValue_SetReal(result, -4);
     if (!CountIs(argc, 1, "layer_instance_get_instance() - wrong number of arguments")) return;
     auto* element = ElementOfKind<CLayerInstanceElement>(ElementArgument(RoomActedOn(), args, 0), LAYER_ELEMENT_INSTANCE);
@@ -530,8 +501,6 @@ const BuiltinImpl kLayerBuiltins[] = {
     {"instance_deactivate_layer", F_InstanceLayerActivation<false>},
     {"layer_instance_get_instance", F_LayerInstanceGetInstance},
 };
-
-#undef LAYER_BUILTIN
 
 } // namespace
 } // namespace layer_builtins

@@ -4,12 +4,11 @@
 #include "world/Layer_Builtins_Internal.h"
 
 #include "core/Console_Output.h"
+#include "core/Function_Table.h"
 #include "world/Room_Chunk.h"
 
 namespace layer_builtins {
 namespace {
-
-#define LAYER_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 
 // How a field's value is read from a call and given back.
 enum class Conversion { Bool, Real, Int, IntSigned, IntUnsigned };
@@ -90,8 +89,7 @@ CLayerBackgroundData* BackgroundDataArgument(const RValue* args) {
 }
 
 template <BackgroundField Field>
-LAYER_BUILTIN(F_BackgroundSet) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_BackgroundSet) {
     const BackgroundFieldInfo& info = InfoOf(Field);
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 2, WrongCount(info.setter).c_str())) return;
@@ -99,8 +97,7 @@ LAYER_BUILTIN(F_BackgroundSet) {
 }
 
 template <BackgroundField Field>
-LAYER_BUILTIN(F_BackgroundGet) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_BackgroundGet) {
     const BackgroundFieldInfo& info = InfoOf(Field);
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 1, WrongCount(info.getter).c_str())) return;
@@ -108,8 +105,7 @@ LAYER_BUILTIN(F_BackgroundGet) {
     if (CLayerBackgroundData* data = BackgroundDataArgument(args)) result.real = GetBackgroundField(data, Field);
 }
 
-LAYER_BUILTIN(F_LayerBackgroundGetId) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerBackgroundGetId) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 1, WrongCount("layer_background_get_id").c_str())) return;
     CLayer* layer = LayerArgument(RoomActedOn(), args, 0);
@@ -119,14 +115,12 @@ LAYER_BUILTIN(F_LayerBackgroundGetId) {
 }
 
 template <int32_t Kind>
-LAYER_BUILTIN(F_ElementExists) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_ElementExists) {
     ElementExists(result, argc, args, Kind, Kind == LAYER_ELEMENT_BACKGROUND ? "layer_background_exists" : "layer_sprite_exists",
                   nullptr);
 }
 
-LAYER_BUILTIN(F_LayerBackgroundCreate) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerBackgroundCreate) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 2, WrongCount("layer_background_create").c_str())) return;
     CRoom* room = RoomActedOn();
@@ -142,8 +136,7 @@ LAYER_BUILTIN(F_LayerBackgroundCreate) {
     result.real = Layer_AddElement(room, layer, element, Layer_IsRunningRoom(room));
 }
 
-LAYER_BUILTIN(F_LayerBackgroundDestroy) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerBackgroundDestroy) {
     DestroyElement(result, argc, args, "layer_background_destroy");
 }
 
@@ -193,8 +186,7 @@ CLayerSpriteElement* SpriteArgument(const RValue* args) {
 }
 
 template <SpriteField Field>
-LAYER_BUILTIN(F_SpriteSet) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_SpriteSet) {
     const SpriteFieldInfo& info = InfoOf(Field);
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 2, WrongCount(info.setter).c_str())) return;
@@ -206,8 +198,7 @@ LAYER_BUILTIN(F_SpriteSet) {
 }
 
 template <SpriteField Field>
-LAYER_BUILTIN(F_SpriteGet) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_SpriteGet) {
     const SpriteFieldInfo& info = InfoOf(Field);
     RValue_SetReal(result, info.missing);
     if (!CountIs(argc, 1, WrongCount(info.getter).c_str())) return;
@@ -218,8 +209,7 @@ LAYER_BUILTIN(F_SpriteGet) {
     else result.real = static_cast<double>(s->blend);
 }
 
-LAYER_BUILTIN(F_LayerSpriteGetId) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerSpriteGetId) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 2, WrongCount("layer_sprite_get_id").c_str())) return;
     CLayer* layer = LayerArgument(RoomActedOn(), args, 0);
@@ -227,8 +217,7 @@ LAYER_BUILTIN(F_LayerSpriteGetId) {
     if (element != nullptr && element->kind == LAYER_ELEMENT_SPRITE) result.real = element->id;
 }
 
-LAYER_BUILTIN(F_LayerSpriteCreate) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerSpriteCreate) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 4, WrongCount("layer_sprite_create").c_str())) return;
     CRoom* room = RoomActedOn();
@@ -245,8 +234,7 @@ LAYER_BUILTIN(F_LayerSpriteCreate) {
     result.real = Layer_AddElement(room, layer, element, Layer_IsRunningRoom(room));
 }
 
-LAYER_BUILTIN(F_LayerSpriteDestroy) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerSpriteDestroy) {
     DestroyElement(result, argc, args, "layer_sprite_destroy");
 }
 
@@ -303,8 +291,6 @@ const BuiltinImpl kElementBuiltins[] = {
     {"layer_sprite_get_x", F_SpriteGet<SpriteField::X>},
     {"layer_sprite_get_y", F_SpriteGet<SpriteField::Y>},
 };
-
-#undef LAYER_BUILTIN
 
 } // namespace
 } // namespace layer_builtins

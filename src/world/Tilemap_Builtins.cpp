@@ -7,6 +7,7 @@
 #include "world/Layer_Builtins_Internal.h"
 
 #include "core/Console_Output.h"
+#include "core/Function_Table.h"
 #include "gfx/GR_Transform.h"
 #include "resources/Background_Class.h"
 #include "resources/Background_Main.h"
@@ -18,8 +19,6 @@
 
 namespace layer_builtins {
 namespace {
-
-#define LAYER_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 
 CLayerTilemapElement* TilemapArgument(const RValue* args, CLayer** owner = nullptr) {
     return ElementOfKind<CLayerTilemapElement>(ElementArgument(RoomActedOn(), args, 0, owner), LAYER_ELEMENT_TILEMAP);
@@ -35,8 +34,7 @@ void SetBool(RValue& result, bool value) {
     result = make_bool(value);
 }
 
-LAYER_BUILTIN(F_LayerTilemapGetId) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerTilemapGetId) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 1, WrongCount("layer_tilemap_get_id").c_str())) return;
     CLayer* layer = LayerArgument(RoomActedOn(), args, 0);
@@ -49,14 +47,12 @@ LAYER_BUILTIN(F_LayerTilemapGetId) {
     if (element != nullptr && element->kind == LAYER_ELEMENT_TILEMAP) result.real = element->id;
 }
 
-LAYER_BUILTIN(F_LayerTilemapExists) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerTilemapExists) {
     ElementExists(result, argc, args, LAYER_ELEMENT_TILEMAP, "layer_tilemap_exists",
                   "layer_tilemap_exists() - specified tilemap not found\n");
 }
 
-LAYER_BUILTIN(F_LayerTilemapCreate) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerTilemapCreate) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 6, WrongCount("layer_tilemap_create").c_str())) return;
     CRoom* room = RoomActedOn();
@@ -79,8 +75,7 @@ LAYER_BUILTIN(F_LayerTilemapCreate) {
     result.real = Layer_AddElement(room, layer, element, Layer_IsRunningRoom(room));
 }
 
-LAYER_BUILTIN(F_LayerTilemapDestroy) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerTilemapDestroy) {
     DestroyElement(result, argc, args, "layer_tilemap_destroy");
 }
 
@@ -88,8 +83,7 @@ LAYER_BUILTIN(F_LayerTilemapDestroy) {
 enum class TilemapField { Tileset, X, Y, Width, Height, TileWidth, TileHeight, Frame, Mask };
 
 template <TilemapField Field>
-LAYER_BUILTIN(F_TilemapSet) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_TilemapSet) {
     static const char* const names[] = {"tilemap_tileset", "tilemap_x", "tilemap_y"};
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 2, WrongCount(names[static_cast<int>(Field)]).c_str())) return;
@@ -101,8 +95,7 @@ LAYER_BUILTIN(F_TilemapSet) {
 }
 
 template <TilemapField Field>
-LAYER_BUILTIN(F_TilemapGet) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_TilemapGet) {
     static const char* const names[] = {"tilemap_get_tileset", "tilemap_get_x",           "tilemap_get_y",
                                         "tilemap_get_width",   "tilemap_get_height",      "tilemap_get_tile_width",
                                         "tilemap_get_tile_height", "tilemap_get_frame",   "tilemap_get_mask"};
@@ -135,8 +128,7 @@ LAYER_BUILTIN(F_TilemapGet) {
     }
 }
 
-LAYER_BUILTIN(F_TilemapSetMask) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_TilemapSetMask) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 2, WrongCount("tilemap_set_mask").c_str())) return;
     CLayerTilemapElement* tilemap = TilemapArgument(args);
@@ -147,22 +139,19 @@ LAYER_BUILTIN(F_TilemapSetMask) {
     tilemap->mask = ZOGetUint32(args, 1);
 }
 
-LAYER_BUILTIN(F_TilemapSetGlobalMask) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_TilemapSetGlobalMask) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 1, WrongCount("tilemap_set_global_mask").c_str())) return;
     Layer_Globals().tile_mask = ZOGetUint32(args, 0);
 }
 
-LAYER_BUILTIN(F_TilemapGetGlobalMask) {
-    (void)self, (void)other, (void)args;
+BUILTIN_ROUTINE(F_TilemapGetGlobalMask) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 0, WrongCount("tilemap_get_global_mask").c_str())) return;
     SetUnsigned(result, Layer_Globals().tile_mask);
 }
 
-LAYER_BUILTIN(F_TilemapClear) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_TilemapClear) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 2, WrongCount("tilemap_clear").c_str())) return;
     CLayerTilemapElement* tilemap = TilemapArgument(args);
@@ -176,8 +165,7 @@ LAYER_BUILTIN(F_TilemapClear) {
     for (int64_t i = 0; i < cells; ++i) Tilemap_SetCell(tilemap, i, word);
 }
 
-LAYER_BUILTIN(F_TilemapSet) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_TilemapSet) {
     SetBool(result, false);
     if (!CountIs(argc, 4, "tilemap_set() - wrong number of arguments\n")) return;
     CLayerTilemapElement* tilemap = TilemapArgument(args);
@@ -203,8 +191,7 @@ LAYER_BUILTIN(F_TilemapSet) {
     SetBool(result, true);
 }
 
-LAYER_BUILTIN(F_TilemapGet) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_TilemapGet) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 3, WrongCount("tilemap_get").c_str())) return;
     CLayerTilemapElement* tilemap = TilemapArgument(args);
@@ -269,8 +256,7 @@ int64_t CellIndex(const PixelCell& cell) {
     return column + row * cell.tilemap->width;
 }
 
-LAYER_BUILTIN(F_TilemapGetAtPixel) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_TilemapGetAtPixel) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 3, WrongCount("tilemap_get_at_pixel").c_str())) return;
     PixelCell cell;
@@ -278,8 +264,7 @@ LAYER_BUILTIN(F_TilemapGetAtPixel) {
 }
 
 template <bool Column>
-LAYER_BUILTIN(F_TilemapGetCellAtPixel) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_TilemapGetCellAtPixel) {
     const char* name = Column ? "tilemap_get_cell_x_at_pixel" : "tilemap_get_cell_y_at_pixel";
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 3, WrongCount(name).c_str())) return;
@@ -287,8 +272,7 @@ LAYER_BUILTIN(F_TilemapGetCellAtPixel) {
     if (PixelToCell(args, 1, name, false, &cell)) result.real = static_cast<double>(Column ? cell.column : cell.row);
 }
 
-LAYER_BUILTIN(F_TilemapSetAtPixel) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_TilemapSetAtPixel) {
     SetBool(result, false);
     if (!CountIs(argc, 4, WrongCount("tilemap_set_at_pixel").c_str())) return;
     PixelCell cell;
@@ -312,8 +296,7 @@ float CallerDepth(const CInstance* self) {
     return z;
 }
 
-LAYER_BUILTIN(F_DrawTilemap) {
-    (void)other;
+BUILTIN_ROUTINE(F_DrawTilemap) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 3, WrongCount("draw_tilemap").c_str())) return;
     CLayerTilemapElement* tilemap = TilemapArgument(args);
@@ -329,8 +312,7 @@ LAYER_BUILTIN(F_DrawTilemap) {
                       g_GRTransform.viewBox);
 }
 
-LAYER_BUILTIN(F_DrawTile) {
-    (void)other;
+BUILTIN_ROUTINE(F_DrawTile) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 5, WrongCount("draw_tile").c_str())) return;
     const int32_t tileset_index = ZOGetInt32(args, 0);
@@ -352,8 +334,7 @@ LAYER_BUILTIN(F_DrawTile) {
 enum class TileWord { SetEmpty, SetIndex, SetFlip, SetMirror, SetRotate, GetEmpty, GetIndex, GetFlip, GetMirror, GetRotate };
 
 template <TileWord Op>
-LAYER_BUILTIN(F_TileWord) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_TileWord) {
     static const char* const messages[] = {
         "tile_set_empty() - wrong number of arguments",          "tile_set_index() - wrong number of arguments",
         "tile_set_flip() - wrong number of arguments",           "tile_set_mirror() - wrong number of arguments",
@@ -393,8 +374,7 @@ CLayerTileElement* TileArgument(const RValue* args) {
 
 std::string QuotedWrongCount(const char* name) { return std::string("\"") + name + "\"() - wrong number of arguments"; }
 
-LAYER_BUILTIN(F_LayerTileExists) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerTileExists) {
     RValue_SetReal(result, 0);
     if (argc == 2) {
         ElementExists(result, argc, args, LAYER_ELEMENT_TILE, "layer_tile_exists", nullptr);
@@ -407,8 +387,7 @@ LAYER_BUILTIN(F_LayerTileExists) {
     if (ElementArgument(RoomActedOn(), args, 0) != nullptr) result.real = 1;
 }
 
-LAYER_BUILTIN(F_LayerTileCreate) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerTileCreate) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 8, WrongCount("layer_tile_create").c_str())) return;
     CRoom* room = RoomActedOn();
@@ -430,13 +409,11 @@ LAYER_BUILTIN(F_LayerTileCreate) {
     result.real = Layer_AddElement(room, layer, element, Layer_IsRunningRoom(room));
 }
 
-LAYER_BUILTIN(F_LayerTileDestroy) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerTileDestroy) {
     DestroyElement(result, argc, args, "layer_tile_destroy");
 }
 
-LAYER_BUILTIN(F_LayerTileRegion) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerTileRegion) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 5, WrongCount("layer_tile_region").c_str())) return;
     if (CLayerTileElement* tile = TileArgument(args)) {
@@ -447,8 +424,7 @@ LAYER_BUILTIN(F_LayerTileRegion) {
     }
 }
 
-LAYER_BUILTIN(F_LayerTileGetRegion) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_LayerTileGetRegion) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 1, WrongCount("layer_tile_get_region").c_str())) return;
     if (CLayerTileElement* tile = TileArgument(args)) SetIds(result, {tile->left, tile->top, tile->width, tile->height});
@@ -484,8 +460,7 @@ float* TileFloat(CLayerTileElement* t, TileField field) {
 }
 
 template <TileField Field>
-LAYER_BUILTIN(F_TileSet) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_TileSet) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 2, QuotedWrongCount(InfoOf(Field).setter).c_str())) return;
     CLayerTileElement* tile = TileArgument(args);
@@ -497,8 +472,7 @@ LAYER_BUILTIN(F_TileSet) {
 }
 
 template <TileField Field>
-LAYER_BUILTIN(F_TileGet) {
-    (void)self, (void)other;
+BUILTIN_ROUTINE(F_TileGet) {
     RValue_SetReal(result, InfoOf(Field).missing);
     if (!CountIs(argc, 1, QuotedWrongCount(InfoOf(Field).getter).c_str())) return;
     CLayerTileElement* tile = TileArgument(args);
@@ -570,8 +544,6 @@ const BuiltinImpl kTilemapBuiltins[] = {
     {"layer_tile_get_region", F_LayerTileGetRegion},
     {"layer_tile_get_visible", F_TileGet<TileField::Visible>},
 };
-
-#undef LAYER_BUILTIN
 
 } // namespace
 } // namespace layer_builtins

@@ -113,12 +113,7 @@ protected:
 
     // Runs an action from whichever list registers it; the result (the caller frees it).
     RValue Run(const char* name, std::vector<RValue> args) {
-        for (const BuiltinImplList& list : m_lists)
-            for (size_t i = 0; i < list.count; ++i)
-                if (std::strcmp(list.rows[i].name, name) == 0) return CallBuiltin(list, name, std::move(args));
-        ADD_FAILURE() << name << " is not an action";
-        for (RValue& arg : args) RValue_Free(arg);
-        return make_undefined();
+        return CallFromLists(m_lists, name, std::move(args));
     }
     void Act(const char* name, std::vector<RValue> args) {
         RValue result = Run(name, std::move(args));

@@ -72,12 +72,7 @@ protected:
     }
     // Calls a built-in of whichever list has it.
     RValue Result(const char* name, std::vector<RValue> args) {
-        for (const BuiltinImplList& list : m_lists)
-            for (size_t i = 0; i < list.count; ++i)
-                if (std::strcmp(list.rows[i].name, name) == 0) return CallBuiltin(list, name, std::move(args));
-        ADD_FAILURE() << name << " is in no list here";
-        for (RValue& arg : args) RValue_Free(arg);
-        return make_undefined();
+        return CallFromLists(m_lists, name, std::move(args));
     }
     double Number(const char* name, std::vector<RValue> args) {
         RValue result = Result(name, std::move(args));

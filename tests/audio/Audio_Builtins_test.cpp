@@ -7,6 +7,7 @@
 #include "core/Function_Table.h"
 #include "core/VM_Call.h"
 #include "ds/DS_Map.h"
+#include "support/Builtin_ListCaller.h"
 
 #include "world/Frame_Diagnostics.h"
 
@@ -100,12 +101,8 @@ const Registration kRegistrations[] = {
 };
 
 TRoutine Listed(const char* name) {
-    const BuiltinImplList list = Audio_Builtins();
-    for (size_t i = 0; i < list.count; ++i)
-        if (std::strcmp(list.rows[i].name, name) == 0) return list.rows[i].function;
-    return nullptr;
+    return FindInList(Audio_Builtins(), name);
 }
-
 
 class AudioBuiltins : public AudioTest {
 protected:

@@ -9,6 +9,7 @@
 #include "audio/Sound_Legacy.h"
 #include "core/Error_Runtime.h"
 #include "ds/Buffer_Table.h"
+#include "support/Builtin_ListCaller.h"
 
 #include <cstring>
 #include "support/Test_Values.h"
@@ -36,12 +37,6 @@ const char* const kSoundNames[] = {
     "cd_track_position", "cd_play", "cd_stop", "cd_pause", "cd_resume", "cd_set_position", "cd_set_track_position",
     "cd_open_door", "cd_close_door", "MCI_command",
 };
-
-TRoutine Find(const BuiltinImplList& list, const char* name) {
-    for (size_t i = 0; i < list.count; ++i)
-        if (std::strcmp(list.rows[i].name, name) == 0) return list.rows[i].function;
-    return nullptr;
-}
 
 TEST(AudioBufferAndSoundLists, HoldTheirNamesInRegistrationOrderWithAFunction) {
     struct Case {
@@ -80,14 +75,7 @@ protected:
     }
     // Calls a built-in of either list; the result starts undefined.
     RValue Call(const char* name, std::vector<RValue> args = {}) {
-        TRoutine routine = Find(AudioBuffer_Builtins(), name);
-        if (routine == nullptr) routine = Find(Sound_Builtins(), name);
-        EXPECT_NE(routine, nullptr) << name;
-        RValue result = make_undefined();
-        if (routine != nullptr) routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        for (RValue& arg : args)
-            RValue_Free(arg);
-        return result;
+        return CallFromLists({AudioBuffer_Builtins(), Sound_Builtins()}, name, std::move(args));
     }
     double Number(const char* name, std::vector<RValue> args = {}) {
         RValue result = Call(name, std::move(args));

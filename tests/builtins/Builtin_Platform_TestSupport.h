@@ -6,6 +6,7 @@
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Value_TestSupport.h"
+#include "support/Builtin_ListCaller.h"
 #include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
@@ -21,28 +22,10 @@ inline std::vector<BuiltinImplList> PlatformBuiltinLists() {
             External_Builtins()};
 }
 
-inline TRoutine FindPlatformBuiltin(const char* name) {
-    for (const BuiltinImplList& list : PlatformBuiltinLists())
-        for (size_t i = 0; i < list.count; ++i)
-            if (std::strcmp(list.rows[i].name, name) == 0) return list.rows[i].function;
-    return nullptr;
-}
-
 // Calls `name` with the values (released afterwards). The result starts as `start` (the number 0
 // every call of these families starts with, unless a test asks for another) and is the caller's.
 inline RValue CallPlatform(const char* name, std::vector<RValue> args = {}, RValue start = make_real(0)) {
-    RValue result = start;
-    TRoutine routine = FindPlatformBuiltin(name);
-    EXPECT_NE(routine, nullptr) << name;
-    if (routine != nullptr) {
-        RFunction record{};
-        std::snprintf(record.name, sizeof record.name, "%s", name);
-        record.reserved = -1;
-        CurrentBuiltinScope running(&record);
-        routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-    }
-    for (RValue& arg : args) RValue_Free(arg);
-    return result;
+    return CallFromLists(PlatformBuiltinLists(), name, std::move(args), {.start = start});
 }
 
 inline double CallNumber(const char* name, std::vector<RValue> args = {}) {

@@ -1,5 +1,6 @@
 // The resource family's path, timeline, script and asset members on a writer-built game whose
 // paths, timelines, scripts and language table are read by the real chunk loader.
+#include "support/Builtin_ListCaller.h"
 #include "support/Object_TestSupport.h"
 
 #include "builtins/Builtin_Resource.h"
@@ -85,19 +86,9 @@ protected:
     }
     RValue& Call(const char* name, std::vector<RValue> args = {}) {
         RValue_Free(result);
-        result = make_undefined();
-        TRoutine routine = nullptr;
-        for (BuiltinImplList list : {PathResource_Builtins(), TimelineResource_Builtins(), ScriptResource_Builtins(),
-                                     AssetResource_Builtins()})
-            for (size_t i = 0; i < list.count; ++i)
-                if (std::strcmp(list.rows[i].name, name) == 0) routine = list.rows[i].function;
-        EXPECT_NE(routine, nullptr) << name;
-        if (routine == nullptr) return result;
-        RFunction record{};
-        std::snprintf(record.name, sizeof record.name, "%s", name);
-        CurrentBuiltinScope running(&record);
-        routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        for (RValue& v : args) RValue_Free(v);
+        result = CallFromLists({PathResource_Builtins(), TimelineResource_Builtins(),
+                                ScriptResource_Builtins(), AssetResource_Builtins()},
+                               name, std::move(args));
         return result;
     }
     double Number(const char* name, std::vector<RValue> args = {}) {

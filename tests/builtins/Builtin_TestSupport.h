@@ -8,6 +8,7 @@
 #include "core/Function_Table.h"
 #include "core/Value_RValue.h"
 #include "core/Value_TestSupport.h"
+#include "support/Builtin_ListCaller.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,7 @@ inline std::vector<BuiltinImplList> MathFamilyLists() {
 
 // The Math family's lists first, then whatever the test registered in the function table.
 inline TRoutine FindMathBuiltin(const char* name) {
-    for (const BuiltinImplList& list : MathFamilyLists())
-        for (size_t i = 0; i < list.count; ++i)
-            if (std::strcmp(list.rows[i].name, name) == 0) return list.rows[i].function;
+    if (TRoutine listed = FindInLists(MathFamilyLists(), name)) return listed;
     int32_t id = -1;
     TRoutine routine = nullptr;
     if (Function_Find(name, &id) && Function_GetInfo(id, nullptr, &routine, nullptr, nullptr)) return routine;
@@ -47,10 +46,7 @@ inline void RegisterBuiltinLists(std::initializer_list<BuiltinImplList> lists) {
 inline void CallInto(RValue& result, const char* name, int argc, RValue* args) {
     TRoutine routine = FindMathBuiltin(name);
     ASSERT_NE(routine, nullptr) << name;
-    RFunction record{};
-    std::snprintf(record.name, sizeof record.name, "%s", name);
-    CurrentBuiltinScope running(&record);
-    routine(result, nullptr, nullptr, argc, args);
+    RunBuiltinNamed(routine, name, result, argc, args);
 }
 
 // Calls with shallow copies of values the test keeps, as the call table passes them (no
@@ -148,29 +144,10 @@ struct ValueCase {
 // The last non-fatal report contains the text.
 inline bool LastReportHas(const char* text) { return std::string(Error_LastText()).find(text) != std::string::npos; }
 
-// The function of `name` in the list, or null (the test then fails).
-inline TRoutine FindIn(const BuiltinImplList& list, const char* name) {
-    for (size_t i = 0; i < list.count; ++i)
-        if (std::strcmp(list.rows[i].name, name) == 0) return list.rows[i].function;
-    ADD_FAILURE() << "no built-in " << name;
-    return nullptr;
-}
-
 // Calls `name` of `list` with the arguments (which it frees afterwards) on `self`; the result.
 inline RValue CallBuiltin(const BuiltinImplList& list, const char* name, std::vector<RValue> args,
                           CInstance* self = nullptr, CInstance* other = nullptr) {
-    RFunction record{};
-    std::strncpy(record.name, name, sizeof record.name - 1);
-    record.reserved = -1;
-    RValue result = make_undefined();
-    if (TRoutine routine = FindIn(list, name)) {
-        CurrentBuiltinScope scope(&record);
-        record.function = routine;
-        routine(result, self, other, static_cast<int>(args.size()), args.data());
-    }
-    for (RValue& arg : args)
-        RValue_Free(arg);
-    return result;
+    return CallFromList(list, name, std::move(args), {.self = self, .other = other});
 }
 
 inline double CallReal(const BuiltinImplList& list, const char* name, std::vector<RValue> args,

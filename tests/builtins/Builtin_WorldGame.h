@@ -4,6 +4,7 @@
 // by name in their implementation lists and called with the test's self and other.
 #pragma once
 
+#include "support/Builtin_ListCaller.h"
 #include "support/Object_TestSupport.h"
 
 #include "builtins/Builtin_World.h"
@@ -156,26 +157,12 @@ protected:
         Sprite_Init();
     }
 
-    // The routine of a built-in from the lists, or null.
-    TRoutine Find(const char* name) {
-        for (const BuiltinImplList& list : lists)
-            for (size_t i = 0; i < list.count; ++i)
-                if (std::strcmp(list.rows[i].name, name) == 0) return list.rows[i].function;
-        return nullptr;
-    }
-    // Calls a built-in as the call table does: shallow argument copies, the result undefined
-    // first, the record running. The result is kept until the next call.
+    // Calls a built-in of the lists as the call table does: shallow argument copies, the result
+    // undefined first, the record running. The result is kept until the next call.
     RValue& Call(const char* name, std::vector<RValue> args = {}, CInstance* as = nullptr, CInstance* other = nullptr) {
         RValue_Free(result);
-        result = make_undefined();
-        TRoutine routine = Find(name);
-        EXPECT_NE(routine, nullptr) << name;
-        if (routine == nullptr) return result;
-        RFunction record{};
-        std::snprintf(record.name, sizeof record.name, "%s", name);
-        CurrentBuiltinScope running(&record);
-        routine(result, as != nullptr ? as : self, other, static_cast<int>(args.size()), args.data());
-        for (RValue& v : args) RValue_Free(v);
+        result =
+            CallFromLists(lists, name, std::move(args), {.self = as != nullptr ? as : self, .other = other});
         return result;
     }
     double Number(const char* name, std::vector<RValue> args = {}, CInstance* as = nullptr, CInstance* other = nullptr) {

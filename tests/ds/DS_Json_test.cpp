@@ -1,6 +1,7 @@
 #include "ds/DS_Json.h"
 
 #include "ds/DS_Builtins_Fixture.h"
+#include "support/Builtin_ListCaller.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,18 +17,8 @@ RValue Marked(double id, uint32_t mark) {
 
 class JsonTest : public DsBuiltinsTest {
 protected:
-    static TRoutine JsonBuiltin(const char* name) {
-        const BuiltinImplList list = Json_Builtins();
-        for (size_t i = 0; i < list.count; ++i)
-            if (std::strcmp(list.rows[i].name, name) == 0) return list.rows[i].function;
-        ADD_FAILURE() << "no built-in " << name;
-        return nullptr;
-    }
     RValue CallJson(const char* name, RValue arg, RValue initial = make_undefined()) {
-        RValue result = initial;
-        if (TRoutine routine = JsonBuiltin(name)) routine(result, nullptr, nullptr, 1, &arg);
-        RValue_Free(arg);
-        return result;
+        return CallFromList(Json_Builtins(), name, {arg}, {.start = initial});
     }
     std::string Encode(int32_t id) {
         RValue result = CallJson("json_encode", make_real(id));
@@ -462,8 +453,7 @@ TEST_F(JsonTest, TextToMap) {
 
 TEST_F(JsonTest, MissingArgumentsGiveTheDefaults) {
     for (const char* name : {"json_encode", "json_decode"}) {
-        RValue result = make_real(5);
-        JsonBuiltin(name)(result, nullptr, nullptr, 0, nullptr);
+        RValue result = CallFromList(Json_Builtins(), name, {}, {.start = make_real(5)});
         if (std::strcmp(name, "json_encode") == 0) EXPECT_EQ(TextOf(&result), "");
         else EXPECT_EQ(result.real, -1.0);
         RValue_Free(result);

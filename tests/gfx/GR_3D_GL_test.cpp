@@ -35,17 +35,13 @@ constexpr int32_t k3DWidth = 128, k3DHeight = 96;
 double D3D(const char* name, std::vector<double> numbers) {
     static const BuiltinImplList kLists[] = {D3D_Builtins(), D3DLight_Builtins(), Vertex_Builtins(),
                                              VertexFormat_Builtins()};
-    for (const BuiltinImplList& list : kLists) {
-        for (size_t i = 0; i < list.count; ++i) {
-            if (std::string(list.rows[i].name) != name) continue;
-            std::vector<RValue> args;
-            for (double number : numbers)
-                args.push_back(make_real(number));
-            return CallReal(list, name, std::move(args));
-        }
-    }
-    ADD_FAILURE() << "no built-in " << name;
-    return 0.0;
+    std::vector<RValue> args;
+    for (double number : numbers)
+        args.push_back(make_real(number));
+    RValue result = CallFromLists(kLists, name, std::move(args));
+    const double number = result.kind == VALUE_REAL ? result.real : -9999.5;
+    RValue_Free(result);
+    return number;
 }
 
 // A size x size texture of `cells` x `cells` squares in two colours (0xAARRGGBB), with a one-pixel

@@ -6,6 +6,7 @@
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Value_TestSupport.h"
+#include "support/Builtin_ListCaller.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -102,16 +103,8 @@ protected:
         std::filesystem::remove_all(folder, ignored);
     }
     void Call(BuiltinImplList list, const char* name, std::vector<RValue> args) {
-        for (size_t i = 0; i < list.count; ++i) {
-            if (std::strcmp(list.rows[i].name, name) != 0) continue;
-            RFunction record{};
-            std::snprintf(record.name, sizeof record.name, "%s", name);
-            CurrentBuiltinScope running(&record);
-            RValue result = make_undefined();
-            list.rows[i].function(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-            RValue_Free(result);
-        }
-        for (RValue& v : args) RValue_Free(v);
+        RValue result = CallFromList(list, name, std::move(args));
+        RValue_Free(result);
     }
     std::string Path(const char* name) const { return folder + "/" + name; }
     std::string folder;

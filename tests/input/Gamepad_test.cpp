@@ -3,6 +3,7 @@
 // device notices, the asynchronous "gamepad discovered" and "gamepad lost" maps).
 #include "Input_TestSupport.h"
 #include "support/Async_FakeMaps.h"
+#include "support/Builtin_ListCaller.h"
 #include "support/Console_Capture.h"
 
 #include "core/Error_Runtime.h"
@@ -316,20 +317,10 @@ TEST_F(GamepadTable, WithoutControllersTheFirstUseSaysSoOnce) {
 
 class GamepadBuiltins : public GamepadTable {
 protected:
-    static TRoutine Find(const char* name) {
-        const BuiltinImplList list = Gamepad_Builtins();
-        for (size_t i = 0; i < list.count; ++i)
-            if (std::strcmp(list.rows[i].name, name) == 0) return list.rows[i].function;
-        ADD_FAILURE() << name;
-        return nullptr;
-    }
     static RValue Call(const char* name, std::vector<double> numbers) {
         std::vector<RValue> args;
         for (double n : numbers) args.push_back(make_real(n));
-        RValue result = make_undefined();
-        if (TRoutine routine = Find(name))
-            routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.empty() ? nullptr : args.data());
-        return result;
+        return CallFromList(Gamepad_Builtins(), name, std::move(args));
     }
     static double Number(const char* name, std::vector<double> numbers) {
         RValue result = Call(name, numbers);

@@ -2,13 +2,13 @@
 // instance under the touch with their data maps, and the gesture settings' built-ins.
 #include "Input_TestGame.h"
 #include "support/Async_FakeMaps.h"
+#include "support/Builtin_ListCaller.h"
 
 #include "core/Value_RValue.h"
 #include "input/Gesture_Internal.h"
 #include "world/Variable_Instance_BuiltIn.h"
 
 #include <cmath>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -201,14 +201,12 @@ TEST(GestureSubs, KindsAndTheirGlobalForms) {
 TEST(GestureBuiltins, SettersAndGetters) {
     Gesture_Reset();
     auto call = [](const char* name, std::vector<double> numbers) {
-        const BuiltinImplList list = Gesture_Builtins();
         std::vector<RValue> args;
         for (double n : numbers) args.push_back(make_real(n));
-        RValue result = make_real(-5);
-        for (size_t i = 0; i < list.count; ++i)
-            if (std::strcmp(list.rows[i].name, name) == 0)
-                list.rows[i].function(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        return result.kind == VALUE_REAL ? result.real : -999.0;
+        RValue result = CallFromList(Gesture_Builtins(), name, std::move(args), {.start = make_real(-5)});
+        const double number = result.kind == VALUE_REAL ? result.real : -999.0;
+        RValue_Free(result);
+        return number;
     };
     EXPECT_EQ(Gesture_Builtins().count, 22u);
     struct Case {

@@ -3,8 +3,8 @@
 
 #include "core/Value_RValue.h"
 #include "input/Input_Builtins.h"
+#include "support/Builtin_ListCaller.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -17,19 +17,10 @@ protected:
         Run_SetRunning(0);
         InputTest::TearDown();
     }
-    static TRoutine Find(const char* name) {
-        const BuiltinImplList list = Input_Builtins();
-        for (size_t i = 0; i < list.count; ++i)
-            if (std::strcmp(list.rows[i].name, name) == 0) return list.rows[i].function;
-        ADD_FAILURE() << name;
-        return nullptr;
-    }
     static double Call(const char* name, std::vector<double> numbers = {}) {
         std::vector<RValue> args;
         for (double n : numbers) args.push_back(make_real(n));
-        RValue result = make_real(-5);
-        if (TRoutine routine = Find(name))
-            routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.empty() ? nullptr : args.data());
+        RValue result = CallFromList(Input_Builtins(), name, std::move(args), {.start = make_real(-5)});
         const double n = result.kind == VALUE_REAL ? result.real : -999;
         RValue_Free(result);
         return n;

@@ -4,28 +4,18 @@
 
 #include "core/Value_RValue.h"
 #include "input/Joystick_System.h"
+#include "support/Builtin_ListCaller.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {
 
 using namespace input_test;
 
-TRoutine FindJoystickBuiltin(const char* name) {
-    const BuiltinImplList list = Joystick_Builtins();
-    for (size_t i = 0; i < list.count; ++i)
-        if (std::strcmp(list.rows[i].name, name) == 0) return list.rows[i].function;
-    ADD_FAILURE() << name;
-    return nullptr;
-}
-
 RValue CallJoystick(const char* name, std::vector<double> numbers) {
     std::vector<RValue> args;
     for (double n : numbers) args.push_back(make_real(n));
-    RValue result = make_undefined();
-    if (TRoutine routine = FindJoystickBuiltin(name)) routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-    return result;
+    return CallFromList(Joystick_Builtins(), name, std::move(args));
 }
 
 double JoystickNumber(const char* name, std::vector<double> numbers) {

@@ -9,6 +9,7 @@
 #include "core/Value_TestSupport.h"
 #include "particles/Particle_Builtins.h"
 #include "particles/Particle_Effects.h"
+#include "support/Builtin_ListCaller.h"
 #include "world/Room_Main.h"
 
 #include <cstring>
@@ -91,12 +92,8 @@ const Registration kRegistrations[] = {
 };
 
 TRoutine ListedFunction(const char* name) {
-    const BuiltinImplList list = Particle_Builtins();
-    for (size_t i = 0; i < list.count; ++i)
-        if (std::strcmp(list.rows[i].name, name) == 0) return list.rows[i].function;
-    return nullptr;
+    return FindInList(Particle_Builtins(), name);
 }
-
 
 class BuiltinsTest : public ParticleTest {
 protected:

@@ -5,6 +5,7 @@
 // Run_Start with the physics hooks the program installs; Collision events are logged.
 #pragma once
 
+#include "support/Builtin_ListCaller.h"
 #include "support/Object_TestSupport.h"
 
 #include "core/Error_Runtime.h"
@@ -168,25 +169,12 @@ protected:
     }
 
     // ---- built-ins ---------------------------------------------------------------------------------
-    static TRoutine Find(const char* name) {
-        for (const BuiltinImplList& list : {PhysicsWorld_Builtins(), PhysicsJoint_Builtins(), PhysicsParticle_Builtins()})
-            for (size_t i = 0; i < list.count; ++i)
-                if (std::strcmp(list.rows[i].name, name) == 0) return list.rows[i].function;
-        return nullptr;
-    }
     // Calls a built-in as the call table does (the result starts as the number 0); the result is
     // kept until the next call.
     RValue& Call(const char* name, std::vector<RValue> args = {}, CInstance* self = nullptr, CInstance* other = nullptr) {
         RValue_Free(result);
-        result = make_real(0);
-        TRoutine routine = Find(name);
-        EXPECT_NE(routine, nullptr) << name;
-        if (routine == nullptr) return result;
-        RFunction record{};
-        std::snprintf(record.name, sizeof record.name, "%s", name);
-        CurrentBuiltinScope running(&record);
-        routine(result, self, other, static_cast<int>(args.size()), args.data());
-        for (RValue& v : args) RValue_Free(v);
+        result = CallFromLists({PhysicsWorld_Builtins(), PhysicsJoint_Builtins(), PhysicsParticle_Builtins()},
+                               name, std::move(args), {.self = self, .other = other, .start = make_real(0)});
         return result;
     }
     double Number(const char* name, std::vector<RValue> args = {}, CInstance* self = nullptr, CInstance* other = nullptr) {

@@ -3,32 +3,12 @@
 #include "platform/File_TestFolders.h"
 
 #include "support/Console_Capture.h"
+#include "support/Scoped_Env.h"
 
 #include <climits>
 #include <vector>
 
 namespace {
-
-// Sets an environment variable for the scope and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        if (value != nullptr) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_) ::setenv(name_, old_.c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_ = false;
-    std::string old_;
-};
 
 using SaveArea = FileFolders;
 

@@ -248,6 +248,75 @@ TEST_F(ScriptConversions, ToObjectCopiesObjectsWrapsPrimitivesAndRefusesTheRest)
               std::string::npos);
 }
 
+// The ToObject of the interpreter and the one the Object function uses share their rules for
+// numbers, texts, bools and objects, and part on int64 values, on numbers whose kind word carries a
+// mark (the Object function reads the whole word), and on the answer for an unhandled kind.
+TEST_F(ScriptConversions, ToObjectFormsPartOnInt64MarkedNumbersAndUnhandledKinds) {
+    Held object(NewObject());
+    Held text(make_string("ab"));
+    Held array(make_undefined());
+    RValue_ArraySet(array.v, make_real(1), 0);
+    RValue marked = make_real(3);
+    marked.kind |= KIND_MARK_DS_MAP;
+    // What one form does with a value: "" refused without an error, "=" the object itself, a class
+    // name for a wrapper object, else the runtime error's text.
+    struct Outcome {
+        int answer;
+        std::string made;
+    };
+    const struct {
+        const char* label;
+        RValue value;
+        Outcome toObject, forConstructor;
+    } cases[] = {
+        {"number", make_real(1.5), {0, "Number"}, {0, "Number"}},
+        {"int32", make_int32(7), {0, "Number"}, {0, "Number"}},
+        {"bool", make_bool(true), {0, "Boolean"}, {0, "Boolean"}},
+        {"string", text.v, {0, "String"}, {0, "String"}},
+        {"object", object.v, {0, "="}, {0, "="}},
+        {"undefined", make_undefined(), {JS_CONVERSION_FAILED, ""}, {JS_CONVERSION_FAILED, ""}},
+        {"null", make_null(), {JS_CONVERSION_FAILED, ""}, {JS_CONVERSION_FAILED, ""}},
+        {"int64", make_int64(9), {0, "Number"}, {0, "Calling ToObject on an unhandled type 10"}},
+        {"marked number", marked, {0, "Number"}, {0, "Calling ToObject on an unhandled type -2147483648"}},
+        {"array",
+         array.v,
+         {JS_CONVERSION_FAILED, "unhandled type (2) for F_JS_ToObject"},
+         {0, "Calling ToObject on an unhandled type 2"}},
+    };
+    static std::string s_reported;
+    const auto run = [](int (*form)(const RValue&, RValue&), const RValue& value) {
+        Held out(make_undefined());
+        s_reported.clear();
+        const ErrorReporter previous = Error_SetReporter([](const char* message) { s_reported = message; });
+        const int answer = form(value, out.v);
+        Error_SetReporter(previous);
+        Outcome outcome{answer, ""};
+        if (!s_reported.empty())
+            outcome.made = s_reported;
+        else if (RValue_Kind(out.v) == VALUE_OBJECT && out.v.ptr == value.ptr)
+            outcome.made = "=";
+        else if (RValue_Kind(out.v) == VALUE_OBJECT)
+            outcome.made = JS_ObjectOf(out.v)->m_className;
+        else
+            EXPECT_EQ(RValue_Kind(out.v), static_cast<uint32_t>(VALUE_UNDEFINED))
+                << "a refusal leaves out alone";
+        return outcome;
+    };
+    const auto toObject = [](const RValue& value, RValue& out) { return F_JS_ToObject(out, value); };
+    const auto forConstructor = [](const RValue& value, RValue& out) {
+        return JS_ToObjectForConstructor(out, nullptr, nullptr, 1, value);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Outcome wrapped = run(toObject, c.value);
+        EXPECT_EQ(wrapped.answer, c.toObject.answer);
+        EXPECT_EQ(wrapped.made, c.toObject.made);
+        const Outcome constructed = run(forConstructor, c.value);
+        EXPECT_EQ(constructed.answer, c.forConstructor.answer);
+        EXPECT_EQ(constructed.made, c.forConstructor.made);
+    }
+}
+
 TEST_F(ScriptConversions, RadixDigitsAndDigitValues) {
     char text[1300];
     EXPECT_EQ(JS_IntegerDigits(255, 16, text, sizeof text), 2);

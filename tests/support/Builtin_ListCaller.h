@@ -1,6 +1,7 @@
-// Calls a built-in by name from one {name, function} list, as the call table would: with the
+// Calls a built-in by name from {name, function} lists, as the call table would: with the
 // record of the built-in running (so argument errors name it) and a result that starts
-// undefined. The arguments are taken over and released; the result is the caller's.
+// undefined unless the caller presets it. The arguments are taken over and released; the
+// result is the caller's.
 #pragma once
 
 #include "core/Function_Table.h"
@@ -10,22 +11,64 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <span>
+#include <utility>
 #include <vector>
 
-inline RValue CallFromList(const BuiltinImplList& list, const char* name, std::vector<RValue> args) {
-    RValue result = make_undefined();
-    bool found = false;
-    for (size_t i = 0; i < list.count && !found; ++i) {
-        if (std::strcmp(list.rows[i].name, name) != 0) continue;
-        found = true;
-        RFunction record{};
-        std::snprintf(record.name, sizeof record.name, "%s", name);
-        CurrentBuiltinScope running(&record);
-        list.rows[i].function(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-    }
-    EXPECT_TRUE(found) << name;
+// The function of `name` in the first of the lists that has it, or null.
+inline TRoutine FindInLists(std::span<const BuiltinImplList> lists, const char* name) {
+    for (const BuiltinImplList& list : lists)
+        for (size_t i = 0; i < list.count; ++i)
+            if (std::strcmp(list.rows[i].name, name) == 0) return list.rows[i].function;
+    return nullptr;
+}
+inline TRoutine FindInLists(std::initializer_list<BuiltinImplList> lists, const char* name) {
+    return FindInLists(std::span<const BuiltinImplList>(lists.begin(), lists.size()), name);
+}
+inline TRoutine FindInList(const BuiltinImplList& list, const char* name) {
+    return FindInLists(std::span<const BuiltinImplList>(&list, 1), name);
+}
+
+// The instances a call runs on, and what the result holds when the built-in receives it (the
+// interpreter's call path presets the number 0; a preset shows a result the built-in leaves alone).
+struct BuiltinCallOn {
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    RValue start = make_undefined();
+};
+
+// Runs `routine` into `result` with the record of `name` running; the arguments stay the caller's.
+inline void RunBuiltinNamed(TRoutine routine, const char* name, RValue& result, int argc, RValue* args,
+                            CInstance* self = nullptr, CInstance* other = nullptr) {
+    RFunction record{};
+    std::snprintf(record.name, sizeof record.name, "%s", name);
+    record.function = routine;
+    record.reserved = -1;
+    CurrentBuiltinScope running(&record);
+    routine(result, self, other, argc, args);
+}
+
+// Calls `name` from the first of the lists that has it (a failure when none has it).
+inline RValue CallFromLists(std::span<const BuiltinImplList> lists, const char* name,
+                            std::vector<RValue> args, const BuiltinCallOn& on = {}) {
+    RValue result = on.start;
+    const TRoutine routine = FindInLists(lists, name);
+    EXPECT_NE(routine, nullptr) << "no built-in " << name;
+    if (routine != nullptr)
+        RunBuiltinNamed(routine, name, result, static_cast<int>(args.size()),
+                        args.empty() ? nullptr : args.data(), on.self, on.other);
     for (RValue& arg : args) RValue_Free(arg);
     return result;
+}
+inline RValue CallFromLists(std::initializer_list<BuiltinImplList> lists, const char* name,
+                            std::vector<RValue> args, const BuiltinCallOn& on = {}) {
+    return CallFromLists(std::span<const BuiltinImplList>(lists.begin(), lists.size()), name, std::move(args),
+                         on);
+}
+inline RValue CallFromList(const BuiltinImplList& list, const char* name, std::vector<RValue> args,
+                           const BuiltinCallOn& on = {}) {
+    return CallFromLists(std::span<const BuiltinImplList>(&list, 1), name, std::move(args), on);
 }
 
 // The number a call gives (a failure when it gives no number).

@@ -266,19 +266,9 @@ inline std::vector<std::string> Elements(const CLayer* layer) {
 
 // --- calling the layer family's built-ins -------------------------------------------------------
 
-inline const BuiltinImplList* ListOf(const char* name) {
-    static const BuiltinImplList lists[] = {Layer_Builtins(), LayerElement_Builtins(), Tilemap_Builtins()};
-    for (const BuiltinImplList& list : lists)
-        for (size_t i = 0; i < list.count; ++i)
-            if (std::string(list.rows[i].name) == name) return &list;
-    return nullptr;
-}
-
 inline RValue Call(const char* name, std::vector<RValue> args = {}) {
-    const BuiltinImplList* list = ListOf(name);
-    EXPECT_NE(list, nullptr) << name;
-    if (list == nullptr) return make_undefined();
-    return CallFromList(*list, name, std::move(args));
+    return CallFromLists({Layer_Builtins(), LayerElement_Builtins(), Tilemap_Builtins()}, name,
+                         std::move(args));
 }
 
 // The number a call gives (a bool counts as its number).
