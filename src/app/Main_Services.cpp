@@ -1,8 +1,9 @@
 // What the program runs at start-up, in one place: Main_RunnerServices lists every entry of
-// the services table in the order the start-up reaches it, each either the real entry of its
-// subsystem or a stand-in (STAND_IN), which logs "stand-in <name>" on the start-up console and
-// succeeds, where the owning subsystem is not part of the runner yet. Main_InstallProcessWiring
-// lists what is installed once for the whole process.
+// the services table in the order the start-up reaches it, and in the program every entry is the
+// real one of its subsystem (tests/app/Main_Wiring_test.cpp holds it to that). The stand-ins
+// (STAND_IN), which log "stand-in <name>" on the start-up console and succeed, make the table of
+// Main_StandInServices, from which tests start and replace the entries they watch.
+// Main_InstallProcessWiring lists what is installed once for the whole process.
 #include "app/Main_Services.h"
 
 #include "app/Main_Actions.h"
