@@ -7,6 +7,14 @@
 //   kept from then);
 // - TranslateNew: the same programs made new each time by a comment, so that each stage is
 //   parsed in a child process of its own (per translation, both stages).
+// - LoadHostileChunk: an SHDR chunk of about 1 MB of hostile pixel programs (one 200,000 brackets
+//   deep, then the other shapes of support/Shader_Sources.h in turn, all new each time) read by
+//   Shader_Load on the OpenGL device: the whole load's time; counters: the programs, the stages
+//   parsed and refused, the runner's peak resident size during the load and the largest resident
+//   size a translating child reached (MB; a child's counts the pages it shares with the runner).
+// - LoadManyPrograms: the same with about 1 MB of small valid programs, each new.
+// - LoadLongPrograms: the same with 64 valid programs of 512 statements each (about 45 KB of
+//   GLSL apiece, which the OpenGL driver keeps about 15 MB for).
 #include "builtins/Builtin_Draw.h"
 #include "core/Function_Table.h"
 #include "gamefile/GameFile_Writer.h"
@@ -23,8 +31,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -129,8 +140,103 @@ void BM_TranslateNew(benchmark::State& state) {
     gfx::HLSL_TranslatorRelease();
 }
 
+// The peak resident size of this process since the last reset (MB), and the reset.
+double ShaderBench_PeakMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+void ShaderBench_ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Loads the chunk of `shaders` once per iteration (made new by `make` with the iteration's mark).
+template <typename Make>
+void ShaderBench_Load(benchmark::State& state, Make make) {
+    if (!ShaderBench_Start()) {
+        state.SkipWithError("no OpenGL 3.3 context here");
+        return;
+    }
+    static int64_t loads = 0;
+    double programs = 0, failed = 0, peak = 0;
+    const gfx::HLSLTranslatorCounts before = gfx::HLSL_TranslatorCounts();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::vector<gamefile::ShaderDef> shaders = make("load " + std::to_string(loads++));
+        std::vector<uint8_t> image;
+        ShaderBench_ResetPeak();
+        state.ResumeTiming();
+        shader_sources::LoadShaderChunk(shaders, &image);
+        state.PauseTiming();
+        peak = std::max(peak, ShaderBench_PeakMegabytes());
+        programs = double(Shader_Count());
+        failed = 0;
+        for (int32_t i = 0; i < Shader_Count(); ++i) failed += Shader_Data(i)->failed ? 1 : 0;
+        Shader_FreeAll();
+        state.ResumeTiming();
+    }
+    const gfx::HLSLTranslatorCounts& after = gfx::HLSL_TranslatorCounts();
+    state.counters["programs"] = programs;
+    state.counters["failed"] = failed;
+    state.counters["parses"] = double(after.parses - before.parses) / double(state.iterations());
+    state.counters["refused"] = double(after.refusals - before.refusals) / double(state.iterations());
+    state.counters["runner_peak_MB"] = peak;
+    state.counters["child_peak_MB"] = double(after.peakChildKilobytes) / 1024.0;
+}
+
+constexpr size_t kShaderBenchChunkBytes = size_t(1) << 20;
+
+void BM_LoadHostileChunk(benchmark::State& state) {
+    namespace src = shader_sources;
+    ShaderBench_Load(state, [](const std::string& mark) {
+        const src::HostileShape shapes[] = {src::HostileShape::MacroDoubling, src::HostileShape::FunctionMacro,
+                                            src::HostileShape::StatementMacro, src::HostileShape::StructDoubling,
+                                            src::HostileShape::LongTranslation};
+        std::vector<gamefile::ShaderDef> shaders;
+        size_t bytes = 0;
+        for (size_t i = 0; bytes < kShaderBenchChunkBytes; ++i) {
+            const src::HostileShape shape = i == 0 ? src::HostileShape::DeepNesting : shapes[i % 5];
+            std::string pixel = src::HostilePixel(shape, mark + " " + std::to_string(i));
+            bytes += pixel.size();
+            shaders.push_back(gamefile::ShaderDef::Hlsl("sh_" + std::to_string(i), src::kPassVertex, std::move(pixel)));
+        }
+        return shaders;
+    });
+}
+
+void BM_LoadManyPrograms(benchmark::State& state) {
+    ShaderBench_Load(state, [](const std::string& mark) {
+        std::vector<gamefile::ShaderDef> shaders;
+        size_t bytes = 0;
+        for (size_t i = 0; bytes < kShaderBenchChunkBytes; ++i) {
+            std::string pixel = "// " + mark + " " + std::to_string(i) + "\n" + shader_sources::kTintPixel;
+            bytes += pixel.size();
+            shaders.push_back(
+                gamefile::ShaderDef::Hlsl("sh_" + std::to_string(i), shader_sources::kPassVertex, std::move(pixel)));
+        }
+        return shaders;
+    });
+}
+
+void BM_LoadLongPrograms(benchmark::State& state) {
+    ShaderBench_Load(state, [](const std::string& mark) {
+        std::vector<gamefile::ShaderDef> shaders;
+        for (size_t i = 0; i < 64; ++i)
+            shaders.push_back(gamefile::ShaderDef::Hlsl("sh_" + std::to_string(i),
+                                                        shader_sources::kPositionAsTexcoordVertex,
+                                                        shader_sources::LongPixel(9, mark + " " + std::to_string(i))));
+        return shaders;
+    });
+}
+
 } // namespace
 
+BENCHMARK(BM_LoadLongPrograms)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadHostileChunk)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LoadManyPrograms)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SetUniformF1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetResetAroundDraws)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Translate)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 #include "core/Error_Runtime.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
+#include "gfx/device/gl/GL_ShaderTranslate.h"
 
 #include <cstring>
 #include <memory>
@@ -158,6 +159,9 @@ bool Shader_Load(const uint8_t* image, size_t size, size_t chunkOffset, size_t c
         g_DebugConsole->Output("SHDR: %u shaders listed, %u fit the chunk\n", count, uint32_t(fits));
         count = uint32_t(fits);
     }
+    // The chunk's programs are translated within one budget of time and text: a chunk of hostile
+    // programs still loads in bounded time, its programs past the budget refused.
+    const gfx::HLSLTranslationBudget budget;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t offset = 0;
         view.Word(chunkOffset + 4 + uint64_t(i) * 4, &offset);

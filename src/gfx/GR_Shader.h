@@ -84,6 +84,8 @@ struct SShader {
 // Reads the SHDR chunk at `chunkOffset` (`chunkSize` bytes) of the game file image: frees every
 // existing record (their programs too), then builds and compiles a record for each listed entry.
 // A damaged entry becomes a shader with the error "Invalid shader"; the load itself never fails.
+// The entries' programs are translated within one budget of time and text (HLSLTranslationBudget,
+// GL_ShaderTranslate.h): a program past a bound fails its shader with the reason as its error.
 bool Shader_Load(const uint8_t* image, size_t size, size_t chunkOffset, size_t chunkSize);
 // Frees every record and its program; no shader is current afterwards.
 void Shader_FreeAll();

@@ -1,7 +1,9 @@
 // Games with shaders, run end to end by the runner executable (headless, on the recording
 // device): a Create event in bytecode sets a shader, finds and sets its uniforms, draws and
 // resets; a shader whose pixel program does not compile ends the game with the shader form of
-// the error report when it is set; a program the compiler faults on fails only its shader.
+// the error report when it is set; a program the compiler faults on fails only its shader; and
+// programs that lead the compiler past its bounds of memory are refused at load, on the
+// recording device and on OpenGL, while the runner and its children stay small.
 #include "Runner_BytecodeGame.h"
 #include "Runner_Process.h"
 #include "gamefile/GameFile_Writer.h"
@@ -9,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -99,6 +106,46 @@ protected:
         console = result.output;
         return Read("out.txt") + Read("debug.txt");
     }
+    // Runs the runner with `arguments` and `environment` from a process of its own, so that
+    // `largestKilobytes` receives the largest resident size the runner, or any process it made
+    // and waited for, reached.
+    runner_process::RunResult RunMeasured(const std::vector<std::string>& arguments,
+                                          const std::vector<std::string>& environment, long* largestKilobytes) {
+        runner_process::RunResult result;
+        *largestKilobytes = -1;
+        int ends[2];
+        if (pipe(ends) != 0) return result;
+        const pid_t measuring = fork();
+        if (measuring == 0) {
+            close(ends[0]);
+            const runner_process::RunResult run = runner_process::RunRunner(program, folder, arguments, environment);
+            rusage usage{};
+            getrusage(RUSAGE_CHILDREN, &usage);
+            const long header[2] = {long(run.exitCode), usage.ru_maxrss};
+            std::string bytes(reinterpret_cast<const char*>(header), sizeof header);
+            bytes += run.output;
+            for (size_t done = 0; done < bytes.size();) {
+                const ssize_t wrote = write(ends[1], bytes.data() + done, bytes.size() - done);
+                if (wrote <= 0) break;
+                done += size_t(wrote);
+            }
+            _exit(0);
+        }
+        close(ends[1]);
+        std::string bytes;
+        char block[4096];
+        ssize_t got;
+        while ((got = read(ends[0], block, sizeof block)) > 0) bytes.append(block, size_t(got));
+        close(ends[0]);
+        if (measuring > 0) waitpid(measuring, nullptr, 0);
+        long header[2] = {-1, -1};
+        if (bytes.size() < sizeof header) return result;
+        std::memcpy(header, bytes.data(), sizeof header);
+        result.exitCode = int(header[0]);
+        result.output = bytes.substr(sizeof header);
+        *largestKilobytes = header[1];
+        return result;
+    }
     int exitCode = -1;
     std::string console; // what the process wrote to its standard output and error
 };
@@ -163,6 +210,62 @@ TEST_F(RunnerShaders, AProgramTheCompilerFaultsOnFailsOnlyItsShader) {
     EXPECT_NE(logged.find("the HLSL compiler stopped on this program", error), std::string::npos) << logged;
     // u, the current shader, shader_is_compiled(1) and the current shader after the reset.
     EXPECT_NE(logged.find("\n1\n0\n0\n-1\n"), std::string::npos) << logged;
+}
+
+// The program of 33 lines whose macros each name the one before twice, thirty deep (2^30 terms
+// from 1.5 KB), twice, and a program 200,000 brackets deep, beside a shader that compiles: the
+// hostile ones are refused at load with a line naming each and why, shader_is_compiled gives 0,
+// and the game draws through the good one. The runner stays small, and so does each of the
+// children it translates in (without the bound the first one grew by gigabytes): each process
+// under 384 MB, so that the runner and a child, which adds at most twice its 64 MB bound to what
+// it shares with the runner, stay under 512 MB together. On the recording device and, under an
+// X server of the test's own, on OpenGL.
+TEST_F(RunnerShaders, ProgramsPastTheCompilersBoundsAreRefusedAtLoadAndTheGameRunsOn) {
+    namespace src = shader_sources;
+    const std::string macros = src::HostilePixel(src::HostileShape::MacroDoubling, "runner macros");
+    const std::vector<gamefile::ShaderDef> shaders = {
+        gamefile::ShaderDef::Hlsl("sh_tint", src::kPassVertex, src::kTintPixel),
+        gamefile::ShaderDef::Hlsl("sh_macros", src::kPassVertex, macros),
+        gamefile::ShaderDef::Hlsl("sh_nesting", src::kPassVertex,
+                                  src::HostilePixel(src::HostileShape::DeepNesting, "runner nesting")),
+        gamefile::ShaderDef::Hlsl("sh_macros_again", src::kPassVertex, macros),
+    };
+    Write("hostile.win", RunnerShaders_Game(std::string(kRunnerShaders_Create) + "call.i game_end 0\npopz.v\n", shaders));
+    auto check = [&](const char* device, const runner_process::RunResult& run, long largestKilobytes) {
+        const std::string logged = Read("out.txt") + Read("debug.txt") + run.output;
+        EXPECT_EQ(run.exitCode, 0) << device << "\n" << logged;
+        EXPECT_EQ(logged.find("FATAL"), std::string::npos) << device << "\n" << logged;
+        for (const char* name : {"sh_macros", "sh_macros_again"})
+            EXPECT_NE(logged.find(std::string("Error in fragment shader \"") + name +
+                                  "\"\n\n the HLSL compiler needed more than 64 MB for this program"),
+                      std::string::npos)
+                << device << "\n" << logged;
+        EXPECT_NE(logged.find("Error in fragment shader \"sh_nesting\"\n\n the HLSL compiler stopped on this program"),
+                  std::string::npos)
+            << device << "\n" << logged;
+        // u, the current shader, shader_is_compiled(1) and the current shader after the reset.
+        EXPECT_NE(logged.find("\n1\n0\n0\n-1\n"), std::string::npos) << device << "\n" << logged;
+        EXPECT_GT(largestKilobytes, 0) << device;
+        EXPECT_LT(largestKilobytes, 384 * 1024) << device;
+    };
+    long largest = -1;
+    const runner_process::RunResult headless = RunMeasured(
+        {"-headless", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "hostile.win"},
+        {"XDG_DATA_HOME=" + folder + "/data"}, &largest);
+    check("recording device", headless, largest);
+
+    if (!runner_process::XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (tools/packages.txt lists it)";
+    runner_process::XvfbServer server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not report a display";
+    Write("out.txt", std::string());
+    Write("debug.txt", std::string());
+    const runner_process::RunResult drawn =
+        RunMeasured({"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "hostile.win"},
+                    {"DISPLAY=" + server.Display(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder + "/data",
+                     // The desktop libraries under the window keep blocks until exit.
+                     "ASAN_OPTIONS=detect_leaks=0"},
+                    &largest);
+    check("OpenGL", drawn, largest);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "gfx/GR_Shader.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace shader_sources {
@@ -88,5 +89,70 @@ float4 main(PixelInput input) : COLOR0 { return input.colour * undeclared_tint; 
 inline constexpr const char* kFaultingMulVertex =
     "float4x4 m;\nfloat4 main(float1 p : POSITION) : POSITION { return mul(m, p); }\n";
 inline constexpr const char* kFaultingGlobalPixel = "struct{}m;float m";
+
+// Pixel programs of a few hundred bytes that lead the HLSL compiler past any bound of memory or
+// time, each one different from every other by the mark it begins with (a comment), so that no
+// translation is answered from an earlier one. A table of them, with the reason each is refused
+// for, is in tests/gfx/GR_Shader_Bounds_test.cpp.
+enum class HostileShape {
+    MacroDoubling,    // "#define A0 + 1.0", each macro the one before twice, 30 deep: 2^30 terms
+    FunctionMacro,    // "#define D(x) x x" applied 30 deep: 2^30 terms from one line
+    StatementMacro,   // macros doubling a statement 30 deep
+    StructDoubling,   // a structure holding two of the one before, 30 deep: 2^30 members, little memory
+    DeepNesting,      // 200,000 brackets deep
+    LongTranslation,  // a valid program of 1,024 statements whose translation passes the text bound
+};
+
+inline std::string Doubling(int depth, const std::string& first) {
+    std::string text = "#define A0 " + first + "\n";
+    for (int i = 1; i <= depth; ++i) {
+        const std::string before = "A" + std::to_string(i - 1);
+        text += "#define A" + std::to_string(i) + " " + before + " " + before + "\n";
+    }
+    return text;
+}
+
+// A valid pixel program of 2^depth statements (about 85 bytes of GLSL each), beginning with the mark.
+inline std::string LongPixel(int depth, const std::string& mark) {
+    const std::string last = "A" + std::to_string(depth);
+    return "// " + mark + "\n" + Doubling(depth, "c = sin(c) * 0.123456789 + t * 0.987654321;") +
+           "float4 main(float4 t : TEXCOORD0) : COLOR0 { float4 c = t; " + last + " return c; }\n";
+}
+
+// A vertex program that hands its position on as TEXCOORD0, for LongPixel.
+inline constexpr const char* kPositionAsTexcoordVertex =
+    "struct O { float4 p : POSITION; float4 t : TEXCOORD0; };\n"
+    "O main(float4 p : POSITION) { O o; o.p = p; o.t = p; return o; }\n";
+
+inline std::string HostilePixel(HostileShape shape, const std::string& mark) {
+    std::string text = "// " + mark + "\n";
+    switch (shape) {
+    case HostileShape::MacroDoubling:
+        return text + Doubling(30, "+ 1.0") + "float4 main() : COLOR0 { return float4(0, 0, 0, 1.0 A30); }\n";
+    case HostileShape::FunctionMacro:
+        text += "#define D(x) x x\nfloat4 main() : COLOR0 { return float4(0, 0, 0, 1.0 ";
+        for (int i = 0; i < 30; ++i) text += "D(";
+        text += "+ 1.0";
+        for (int i = 0; i < 30; ++i) text += ")";
+        return text + "); }\n";
+    case HostileShape::StatementMacro:
+        return text + Doubling(30, "c = c * 0.5 + 0.25;") +
+               "float4 main() : COLOR0 { float4 c = 1; A30 return c; }\n";
+    case HostileShape::StructDoubling:
+        text += "struct S0 { float4 a; };\n";
+        for (int i = 1; i <= 30; ++i) {
+            const std::string before = "S" + std::to_string(i - 1);
+            text += "struct S" + std::to_string(i) + " { " + before + " a; " + before + " b; };\n";
+        }
+        return text + "S30 big;\nfloat4 main() : COLOR0 { return big.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a"
+                      ".a.a.a.a.a.a.a.a.a.a.a; }\n";
+    case HostileShape::DeepNesting:
+        return text + "float4 main() : COLOR0 { return float4(0, 0, 0, " + std::string(200000, '(') + "1.0" +
+               std::string(200000, ')') + "); }\n";
+    case HostileShape::LongTranslation:
+        return LongPixel(10, mark);
+    }
+    return text;
+}
 
 } // namespace shader_sources

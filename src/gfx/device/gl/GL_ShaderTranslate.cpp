@@ -1,23 +1,14 @@
 #include "gfx/device/gl/GL_ShaderTranslate.h"
+#include "gfx/device/gl/GL_ShaderTranslate_Apart.h"
 
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
 #include <spirv_cross_c.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
 #include <memory>
-#include <unordered_map>
 
 namespace gfx {
 
@@ -97,22 +88,14 @@ int32_t LocationOf(const Semantic& semantic) {
     return -1;
 }
 
-// Everything one stage's translation needs to hand back.
-struct StageResult {
-    std::string glsl;
-    std::vector<ShaderConstant> constants;
-    std::vector<TranslatedUniform> uniforms;
-    std::string messages;
-};
-
-bool Fail(StageResult* result, std::string messages) {
+bool Fail(HLSLStageResult* result, std::string messages) {
     result->messages = std::move(messages);
     return false;
 }
 
 // HLSL to SPIR-V through glslang.
 bool CompileToSpirv(EShLanguage language, std::string_view source, std::vector<uint32_t>* spirv,
-                    StageResult* result) {
+                    HLSLStageResult* result) {
     auto shader = std::make_unique<glslang::TShader>(language);
     const char* text = source.data();
     const int length = int(source.size());
@@ -142,173 +125,8 @@ bool CompileToSpirv(EShLanguage language, std::string_view source, std::vector<u
     return true;
 }
 
-// glslang's HLSL front end stops with a fault on some malformed programs (a matrix multiplied by
-// a one-component vector, a global declared again after a structure of the same name), and the
-// programs come from the game file. So each program is parsed in a child process, which hands
-// back the SPIR-V words or the messages; a child that dies or does not answer is a refusal of
-// the program, and the runner goes on. (A child per program: a child kept for many would share
-// the runner's pages and copy each one the runner writes while it lives.)
-constexpr int kFrontEndSeconds = 30;
-constexpr const char* kFrontEndStopped = "the HLSL compiler stopped on this program";
-
-// Whether glslang's tables of built-ins for each stage are in this process (see FrontEndWarm).
+// Whether glslang's tables of built-ins for each stage are in this process (HLSL_WarmFrontEnd).
 bool g_FrontEndWarm[2] = {false, false};
-
-// The children's answers by stage and program: a program parses to the same words every time, and
-// games and their devices parse the same programs again (one vertex program under many pixel
-// programs, every device reset), each parse a process. Emptied when it grows past its limit.
-struct FrontEndKept {
-    bool ok = false;
-    std::vector<uint32_t> spirv;
-    std::string messages;
-};
-constexpr size_t kFrontEndKeptBytes = size_t(16) << 20;
-std::unordered_map<std::string, FrontEndKept> g_FrontEndKept;
-size_t g_FrontEndKeptBytes = 0;
-
-// The child's answer: a byte (1: SPIR-V follows, 0: messages follow), a 32-bit count, then that
-// many 32-bit words or bytes.
-std::string FrontEndAnswer(bool ok, const std::vector<uint32_t>& spirv, const std::string& messages) {
-    std::string answer(1, ok ? '\1' : '\0');
-    const uint32_t count = uint32_t(ok ? spirv.size() : messages.size());
-    answer.append(reinterpret_cast<const char*>(&count), sizeof count);
-    if (ok)
-        answer.append(reinterpret_cast<const char*>(spirv.data()), spirv.size() * sizeof(uint32_t));
-    else
-        answer += messages;
-    return answer;
-}
-
-// False when the answer is cut short (the child died while writing it).
-bool FrontEndRead(const std::string& answer, std::vector<uint32_t>* spirv, StageResult* result, bool* ok) {
-    uint32_t count = 0;
-    if (answer.size() < 1 + sizeof count) return false;
-    std::memcpy(&count, answer.data() + 1, sizeof count);
-    const size_t body = answer.size() - 1 - sizeof count;
-    const char* at = answer.data() + 1 + sizeof count;
-    *ok = answer[0] == '\1';
-    if (*ok) {
-        if (count == 0 || body != size_t(count) * sizeof(uint32_t)) return false;
-        spirv->resize(count);
-        std::memcpy(spirv->data(), at, body);
-    } else {
-        if (body != count) return false;
-        result->messages.assign(at, body);
-    }
-    return true;
-}
-
-[[noreturn]] void FrontEndChild(int out, EShLanguage language, std::string_view source) {
-    // A fault ends this process only, without a core file; the runner reads the silence.
-    const rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    for (int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT})
-        std::signal(fault, SIG_DFL);
-    std::vector<uint32_t> spirv;
-    StageResult result;
-    const bool ok = CompileToSpirv(language, source, &spirv, &result);
-    const std::string answer = FrontEndAnswer(ok, spirv, result.messages);
-    for (size_t done = 0; done < answer.size();) {
-        const ssize_t wrote = write(out, answer.data() + done, answer.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) break;
-        done += size_t(wrote);
-    }
-    _exit(0);
-}
-
-// glslang builds its tables of built-ins for a stage with the first program of that stage and
-// keeps them while it is initialised. A child's tables die with it, so the runner builds them
-// once by parsing a program of its own, and every child starts with them.
-void FrontEndWarm(EShLanguage language) {
-    bool& warm = g_FrontEndWarm[language == EShLangVertex ? 0 : 1];
-    if (warm) return;
-    const char* program = language == EShLangVertex ? "float4 main(float4 p : POSITION) : POSITION { return p; }"
-                                                    : "float4 main() : COLOR0 { return float4(0, 0, 0, 1); }";
-    std::vector<uint32_t> spirv;
-    StageResult result;
-    warm = CompileToSpirv(language, program, &spirv, &result);
-}
-
-// CompileToSpirv in a child process.
-bool CompileToSpirvChild(EShLanguage language, std::string_view source, std::vector<uint32_t>* spirv,
-                         StageResult* result, bool* answered) {
-    *answered = false;
-    FrontEndWarm(language);
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
-        return Fail(result, std::string("the HLSL compiler could not start: ") + std::strerror(errno));
-    const pid_t child = fork();
-    if (child < 0) {
-        const int error = errno;
-        close(ends[0]);
-        close(ends[1]);
-        return Fail(result, std::string("the HLSL compiler could not start: ") + std::strerror(error));
-    }
-    if (child == 0) {
-        close(ends[0]);
-        FrontEndChild(ends[1], language, source);
-    }
-    close(ends[1]);
-    std::string answer;
-    bool hung = false;
-    char block[4096];
-    for (;;) {
-        pollfd ready{ends[0], POLLIN, 0};
-        const int polled = poll(&ready, 1, kFrontEndSeconds * 1000);
-        if (polled < 0 && errno == EINTR) continue;
-        if (polled <= 0) {
-            hung = true;
-            break;
-        }
-        const ssize_t got = read(ends[0], block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        answer.append(block, size_t(got));
-    }
-    close(ends[0]);
-    if (hung) kill(child, SIGKILL);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    bool ok = false;
-    if (!hung && FrontEndRead(answer, spirv, result, &ok)) {
-        *answered = true;
-        return ok;
-    }
-    spirv->clear();
-    std::string why = kFrontEndStopped;
-    if (hung)
-        why += " (no answer in " + std::to_string(kFrontEndSeconds) + " seconds)";
-    else if (WIFSIGNALED(status))
-        why += " (signal " + std::to_string(WTERMSIG(status)) + ")";
-    return Fail(result, why);
-}
-
-// CompileToSpirv in a child process, or its answer kept from an earlier parse of the program.
-bool CompileToSpirvApart(EShLanguage language, std::string_view source, std::vector<uint32_t>* spirv,
-                         StageResult* result) {
-    std::string key(1, language == EShLangVertex ? 'v' : 'p');
-    key.append(source);
-    if (const auto kept = g_FrontEndKept.find(key); kept != g_FrontEndKept.end()) {
-        *spirv = kept->second.spirv;
-        if (!kept->second.ok) return Fail(result, kept->second.messages);
-        return true;
-    }
-    bool answered = false;
-    const bool ok = CompileToSpirvChild(language, source, spirv, result, &answered);
-    if (!answered) return false; // a child that died or hung is asked again next time
-    const size_t bytes = key.size() + spirv->size() * sizeof(uint32_t) + result->messages.size();
-    if (g_FrontEndKeptBytes + bytes > kFrontEndKeptBytes) {
-        g_FrontEndKept.clear();
-        g_FrontEndKeptBytes = 0;
-    }
-    if (bytes <= kFrontEndKeptBytes) {
-        g_FrontEndKept.emplace(std::move(key), FrontEndKept{ok, *spirv, ok ? std::string() : result->messages});
-        g_FrontEndKeptBytes += bytes;
-    }
-    return ok;
-}
 
 // The SPIRV-Cross side of one stage: owns the context and reports its last error.
 class CrossCompiler {
@@ -368,7 +186,7 @@ const char* StageWord(ShaderStage stage) {
 
 // One member of a uniform block: its place in the register file and its GLSL form.
 bool DescribeMember(CrossCompiler& cross, spvc_type block, spvc_type_id blockId, unsigned index, ShaderStage stage,
-                    const std::string& blockName, int32_t* nextRegister, StageResult* result) {
+                    const std::string& blockName, int32_t* nextRegister, HLSLStageResult* result) {
     spvc_compiler compiler = cross.Compiler();
     const spvc_type_id memberId = spvc_type_get_member_type(block, index);
     spvc_type member = spvc_compiler_get_type_handle(compiler, memberId);
@@ -457,7 +275,7 @@ bool DescribeMember(CrossCompiler& cross, spvc_type block, spvc_type_id blockId,
     return true;
 }
 
-bool ReflectConstants(CrossCompiler& cross, ShaderStage stage, StageResult* result) {
+bool ReflectConstants(CrossCompiler& cross, ShaderStage stage, HLSLStageResult* result) {
     spvc_compiler compiler = cross.Compiler();
     int32_t nextRegister = 0;
     int32_t blockNumber = 0;
@@ -503,7 +321,7 @@ bool ReflectConstants(CrossCompiler& cross, ShaderStage stage, StageResult* resu
 
 // Names the stage's inputs and outputs by semantic so that the two stages and the vertex
 // streams meet. `positionOutput` receives the GLSL name the vertex program's position ends in.
-bool BindInterface(CrossCompiler& cross, ShaderStage stage, std::string* positionOutput, StageResult* result) {
+bool BindInterface(CrossCompiler& cross, ShaderStage stage, std::string* positionOutput, HLSLStageResult* result) {
     spvc_compiler compiler = cross.Compiler();
     std::vector<std::string> seen;
     for (const spvc_reflected_resource& input : cross.Resources(SPVC_RESOURCE_TYPE_STAGE_INPUT)) {
@@ -584,10 +402,12 @@ void ReplaceAll(std::string* text, const std::string& what, const std::string& w
         text->replace(at, what.size(), with);
 }
 
-bool TranslateStage(ShaderStage stage, std::string_view source, StageResult* result) {
+} // namespace
+
+bool HLSL_TranslateStage(ShaderStage stage, std::string_view source, HLSLStageResult* result) {
     std::vector<uint32_t> spirv;
     const EShLanguage language = stage == ShaderStage::Vertex ? EShLangVertex : EShLangFragment;
-    if (!CompileToSpirvApart(language, source, &spirv, result)) return false;
+    if (!CompileToSpirv(language, source, &spirv, result)) return false;
     CrossCompiler cross;
     if (!cross.Open(spirv)) return Fail(result, cross.Error());
     std::string named; // the vertex program's position, or the pixel program's colour
@@ -619,7 +439,16 @@ bool TranslateStage(ShaderStage stage, std::string_view source, StageResult* res
     return true;
 }
 
-} // namespace
+void HLSL_WarmFrontEnd(ShaderStage stage) {
+    bool& warm = g_FrontEndWarm[stage == ShaderStage::Vertex ? 0 : 1];
+    if (warm) return;
+    const EShLanguage language = stage == ShaderStage::Vertex ? EShLangVertex : EShLangFragment;
+    const char* program = stage == ShaderStage::Vertex ? "float4 main(float4 p : POSITION) : POSITION { return p; }"
+                                                       : "float4 main() : COLOR0 { return float4(0, 0, 0, 1); }";
+    std::vector<uint32_t> spirv;
+    HLSLStageResult result;
+    warm = CompileToSpirv(language, program, &spirv, &result);
+}
 
 void HLSL_TranslatorAcquire() {
     if (g_TranslatorHolders++ == 0) glslang::InitializeProcess();
@@ -645,8 +474,8 @@ bool HLSL_Translate(std::string_view vertexSource, std::string_view pixelSource,
     const ShaderStage stages[2] = {ShaderStage::Vertex, ShaderStage::Pixel};
     const std::string_view sources[2] = {vertexSource, pixelSource};
     for (int i = 0; i < 2; ++i) {
-        StageResult result;
-        if (!TranslateStage(stages[i], sources[i], &result)) {
+        HLSLStageResult result;
+        if (!HLSL_TranslateStageApart(stages[i], sources[i], &result)) {
             out->failure.stage = stages[i];
             out->failure.messages = result.messages;
             out->constants.clear();
@@ -658,6 +487,14 @@ bool HLSL_Translate(std::string_view vertexSource, std::string_view pixelSource,
             out->constants.push_back(std::move(result.constants[k]));
             out->uniforms.push_back(std::move(result.uniforms[k]));
         }
+    }
+    // The device compiles what comes out here, in this process: a load's programs may come to so
+    // much between them only.
+    std::string why;
+    if (!HLSL_BudgetTakeText(out->vertexGLSL.size() + out->pixelGLSL.size(), &why)) {
+        *out = HLSLTranslation{};
+        out->failure = ShaderFailure{ShaderStage::Pixel, why};
+        return false;
     }
     out->ok = true;
     return true;

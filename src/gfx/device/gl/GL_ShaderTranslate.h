@@ -9,9 +9,16 @@
 // - wraps the vertex program's entry in the device's fix-ups (the pixel-centre offset, the y flip
 //   into texture targets and the depth range) and the pixel program's in the alpha test.
 // It calls no GL, so any device can reflect with it. A refusal of either library comes back as
-// the failing stage and its messages. glslang parses each program in a child process of its own,
-// so that a program it faults on is refused ("the HLSL compiler stopped on this program") instead
-// of ending the runner.
+// the failing stage and its messages.
+//
+// The programs come from the game file, and a small one can lead glslang's front end to fault or
+// to grow without end (macros that each name the one before twice, thirty deep). So each stage is
+// translated in a child process of its own, within bounds: the child may add kHLSLStageMegabytes
+// to the pages it starts with and must answer within kHLSLStageMilliseconds, and a program over
+// a bound, or one the compiler faults on, is refused with the reason as its messages. A program
+// refused so is never parsed again in the run. The translations of one load share a budget
+// (HLSLTranslationBudget) of time and of translated text, so that a game file full of such
+// programs still loads in bounded time and memory.
 #pragma once
 
 #include "gfx/device/Device_Shader.h"
@@ -62,6 +69,46 @@ bool HLSL_Translate(std::string_view vertexSource, std::string_view pixelSource,
 
 // The attribute location of a vertex input usage, or -1 for one no program can read.
 int32_t HLSL_AttributeLocation(VertexUsage usage, int32_t usageIndex);
+
+// The bounds of one stage's translation: what its child process may add to the memory it starts
+// with (the runner's pages, shared), how long it may take, and how long the translated GLSL of a
+// stage may be (the programs of the old device's shader models translate to a few KB).
+constexpr int32_t kHLSLStageMegabytes = 64;
+constexpr int32_t kHLSLStageMilliseconds = 2000;
+constexpr int32_t kHLSLStageTextBytes = 64 << 10;
+// The budget of one load: the time its translations may take together (from the budget's start),
+// and the translated GLSL its programs may come to. The OpenGL driver keeps about a third of a MB
+// per KB of GLSL it has compiled, so the text budget bounds what the programs of a load cost the
+// runner (a typical game's shader translates to 2 or 3 KB).
+constexpr int32_t kHLSLLoadMilliseconds = 6000;
+constexpr int64_t kHLSLLoadTextBytes = int64_t(384) << 10;
+
+// While a budget lives, the translations share it: a translation asked for after its time is
+// spent, or after a program that would have taken the text past it, is refused without being
+// made. A budget made while another lives keeps the earlier end and the smaller text budget of
+// the two.
+class HLSLTranslationBudget {
+public:
+    explicit HLSLTranslationBudget(int32_t milliseconds = kHLSLLoadMilliseconds,
+                                   int64_t textBytes = kHLSLLoadTextBytes);
+    ~HLSLTranslationBudget();
+    HLSLTranslationBudget(const HLSLTranslationBudget&) = delete;
+    HLSLTranslationBudget& operator=(const HLSLTranslationBudget&) = delete;
+
+private:
+    int64_t m_savedEnd;
+    int64_t m_savedText;
+    int64_t m_granted;
+};
+
+// What the translator has done in this process, for tests and measurements.
+struct HLSLTranslatorCounts {
+    uint64_t parses = 0;   // stages parsed (a child process each)
+    uint64_t refusals = 0; // of those, the ones refused for a bound or a fault
+    // The largest resident size a child reached, the pages it shares with the runner included.
+    int64_t peakChildKilobytes = 0;
+};
+const HLSLTranslatorCounts& HLSL_TranslatorCounts();
 
 // glslang's process-wide tables: kept while at least one holder (a device) wants them, so that
 // each translation does not build them again. A translation without a holder takes them for its

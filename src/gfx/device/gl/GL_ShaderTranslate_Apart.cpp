@@ -1,0 +1,490 @@
+// One stage's translation in a child process of its own, within bounds, and the answers kept by
+// program.
+//
+// The child is forked from the runner (so it starts with glslang's tables of built-ins, which the
+// runner builds once), translates the stage and writes its answer into a pipe. The runner waits
+// for the answer with the stage's end in view, looking every few milliseconds at how far the
+// child's resident size has grown past what the fork gave it: a child past its memory bound or
+// its end is killed, and its program refused. The kernel holds the child's data (its private
+// writable mappings) to twice the bound past what it started with as well, for growth too quick
+// to be seen between two looks; an address-space limit would not do, as the sanitizers' shadow
+// memory is address space the child never touches. A child that faults, or ends without a whole
+// answer, refuses its program too.
+//
+// A child per program: a child kept for many would share the runner's pages and copy each one the
+// runner writes while it lives.
+#include "gfx/device/gl/GL_ShaderTranslate_Apart.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <unordered_map>
+
+namespace gfx {
+
+namespace {
+
+constexpr const char* kCompilerStopped = "the HLSL compiler stopped on this program";
+constexpr const char* kBudgetTimeSpent = "the game's shaders have used the time their translation may take";
+constexpr const char* kBudgetTextSpent =
+    "the game's shaders have come to as much translated text as they may";
+
+constexpr int64_t kStageMemoryBytes = int64_t(kHLSLStageMegabytes) << 20;
+constexpr int32_t kLookMilliseconds = 5;            // how often the runner looks at a child's size
+constexpr size_t kMessagesBytes = size_t(16) << 10; // the compiler's messages kept of one stage
+constexpr size_t kAnswerBytes = size_t(1) << 20;    // the longest answer a child may give
+constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
+
+HLSLTranslatorCounts g_Counts;
+
+// The current budget: when its time ends (steady-clock milliseconds) and the text it has left.
+struct TranslationBudget {
+    int64_t end = kNoEnd;
+    int64_t textLeft = kNoEnd;
+};
+TranslationBudget g_Budget;
+
+int64_t NowMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The answers of the children by stage and program: a program translates to the same answer every
+// time, and games and their devices translate the same programs again (one vertex program under
+// many pixel programs, every load), each translation a process. Emptied when it grows past its
+// limit.
+struct KeptAnswer {
+    bool ok = false;
+    HLSLStageResult result;
+};
+constexpr size_t kKeptBytes = size_t(16) << 20;
+std::unordered_map<std::string, KeptAnswer> g_Kept;
+size_t g_KeptBytes = 0;
+
+// Programs refused for a bound or a fault, with the reason: never parsed again in this process.
+// Each took a child's run, so a load adds no more of them than its budget lets it run.
+std::unordered_map<std::string, std::string> g_Refused;
+
+bool Refuse(HLSLStageResult* result, std::string why) {
+    *result = HLSLStageResult{};
+    result->messages = std::move(why);
+    return false;
+}
+
+size_t ResultBytes(const HLSLStageResult& result) {
+    size_t bytes = result.glsl.size() + result.messages.size();
+    for (size_t i = 0; i < result.constants.size(); ++i)
+        bytes += sizeof(ShaderConstant) + sizeof(TranslatedUniform) + result.constants[i].name.size() +
+                 result.uniforms[i].glslName.size();
+    return bytes;
+}
+
+// --- the answer ------------------------------------------------------------------------------------
+// A kind byte, the messages, the GLSL, then the constants with their uniforms: 32-bit counts and
+// numbers, texts as a count and the bytes.
+enum AnswerKind : uint8_t {
+    kAnswerFailed = 0, // the compiler's messages
+    kAnswerTranslated = 1,
+    kAnswerOutOfMemory = 2, // no more: the memory bound
+    kAnswerOverBound = 3,   // the translation passes a bound of its text; the messages say which
+};
+
+// What a child that ran out of memory writes: it cannot make an answer then, so it is made here.
+constexpr char kOutOfMemoryAnswer[] = {char(kAnswerOutOfMemory), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+class AnswerWriter {
+public:
+    void Byte(uint8_t value) { m_bytes.push_back(char(value)); }
+    void Number(int32_t value) { m_bytes.append(reinterpret_cast<const char*>(&value), sizeof value); }
+    void Text(const std::string& text) {
+        Number(int32_t(text.size()));
+        m_bytes += text;
+    }
+    const std::string& Bytes() const { return m_bytes; }
+
+private:
+    std::string m_bytes;
+};
+
+class AnswerReader {
+public:
+    explicit AnswerReader(const std::string& bytes) : m_bytes(bytes) {}
+    bool Byte(uint8_t* out) {
+        if (m_at >= m_bytes.size()) return false;
+        *out = uint8_t(m_bytes[m_at++]);
+        return true;
+    }
+    bool Number(int32_t* out) {
+        if (m_bytes.size() - m_at < sizeof *out) return false;
+        std::memcpy(out, m_bytes.data() + m_at, sizeof *out);
+        m_at += sizeof *out;
+        return true;
+    }
+    bool Text(std::string* out) {
+        int32_t size = 0;
+        if (!Number(&size) || size < 0 || m_bytes.size() - m_at < size_t(size)) return false;
+        out->assign(m_bytes, m_at, size_t(size));
+        m_at += size_t(size);
+        return true;
+    }
+    bool AtEnd() const { return m_at == m_bytes.size(); }
+
+private:
+    const std::string& m_bytes;
+    size_t m_at = 0;
+};
+
+std::string EncodeAnswer(AnswerKind kind, const HLSLStageResult& result) {
+    AnswerWriter writer;
+    writer.Byte(kind);
+    writer.Text(result.messages);
+    writer.Text(result.glsl);
+    writer.Number(int32_t(result.constants.size()));
+    for (size_t i = 0; i < result.constants.size(); ++i) {
+        const ShaderConstant& constant = result.constants[i];
+        writer.Text(constant.name);
+        writer.Byte(uint8_t(constant.stage));
+        writer.Byte(uint8_t(constant.set));
+        writer.Byte(uint8_t(constant.constantClass));
+        writer.Byte(uint8_t(constant.type));
+        for (int32_t number : {constant.registerIndex, constant.registerCount, constant.bytes,
+                               constant.columns, constant.rows, constant.elements})
+            writer.Number(number);
+        const TranslatedUniform& uniform = result.uniforms[i];
+        writer.Text(uniform.glslName);
+        writer.Byte(uniform.isArray ? 1 : 0);
+        writer.Byte(uint8_t(uniform.kind));
+        writer.Number(uniform.glslColumns);
+        writer.Number(uniform.glslRows);
+    }
+    return writer.Bytes();
+}
+
+bool KnownType(uint8_t type) {
+    for (ShaderConstantType known :
+         {ShaderConstantType::Void, ShaderConstantType::Bool, ShaderConstantType::Int,
+          ShaderConstantType::Float, ShaderConstantType::Sampler, ShaderConstantType::Sampler2D})
+        if (type == uint8_t(known)) return true;
+    return false;
+}
+
+// False for an answer cut short or not of a child's making.
+bool DecodeAnswer(const std::string& bytes, AnswerKind* kind, HLSLStageResult* result) {
+    AnswerReader reader(bytes);
+    uint8_t kindByte = 0;
+    int32_t count = 0;
+    if (!reader.Byte(&kindByte) || kindByte > kAnswerOverBound) return false;
+    *kind = AnswerKind(kindByte);
+    if (!reader.Text(&result->messages) || !reader.Text(&result->glsl) || !reader.Number(&count) ||
+        count < 0 || size_t(count) > bytes.size())
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        ShaderConstant constant;
+        TranslatedUniform uniform;
+        uint8_t stage = 0, set = 0, constantClass = 0, type = 0, isArray = 0, valueKind = 0;
+        if (!reader.Text(&constant.name) || !reader.Byte(&stage) || !reader.Byte(&set) ||
+            !reader.Byte(&constantClass) || !reader.Byte(&type))
+            return false;
+        for (int32_t* number : {&constant.registerIndex, &constant.registerCount, &constant.bytes,
+                                &constant.columns, &constant.rows, &constant.elements})
+            if (!reader.Number(number)) return false;
+        if (!reader.Text(&uniform.glslName) || !reader.Byte(&isArray) || !reader.Byte(&valueKind) ||
+            !reader.Number(&uniform.glslColumns) || !reader.Number(&uniform.glslRows))
+            return false;
+        if (stage > uint8_t(ShaderStage::Vertex) || set > uint8_t(ShaderRegisterSet::Sampler) ||
+            constantClass > uint8_t(ShaderConstantClass::Struct) || !KnownType(type) || isArray > 1 ||
+            valueKind > uint8_t(GLSLValueKind::Unsupported))
+            return false;
+        constant.stage = ShaderStage(stage);
+        constant.set = ShaderRegisterSet(set);
+        constant.constantClass = ShaderConstantClass(constantClass);
+        constant.type = ShaderConstantType(type);
+        uniform.isArray = isArray == 1;
+        uniform.kind = GLSLValueKind(valueKind);
+        result->constants.push_back(std::move(constant));
+        result->uniforms.push_back(std::move(uniform));
+    }
+    return reader.AtEnd();
+}
+
+// --- the child -------------------------------------------------------------------------------------
+
+void WriteAll(int out, const char* data, size_t size) {
+    for (size_t done = 0; done < size;) {
+        const ssize_t wrote = write(out, data + done, size - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return;
+        done += size_t(wrote);
+    }
+}
+
+// Fields of a process's statm file, in pages.
+enum StatmField { kStatmResident = 1, kStatmData = 5 };
+
+// A field of a process's statm file, in bytes, or -1.
+int64_t StatmBytes(const char* statm, StatmField wanted) {
+    const int file = open(statm, O_RDONLY | O_CLOEXEC);
+    if (file < 0) return -1;
+    char text[256];
+    const ssize_t got = read(file, text, sizeof text - 1);
+    close(file);
+    if (got <= 0) return -1;
+    text[got] = '\0';
+    // size resident shared text lib data dt
+    const char* at = text;
+    int64_t pages = -1;
+    for (int field = 0; field <= int(wanted); ++field) {
+        char* next = nullptr;
+        pages = std::strtoll(at, &next, 10);
+        if (next == at) return -1;
+        at = next;
+    }
+    return pages * int64_t(sysconf(_SC_PAGESIZE));
+}
+
+int g_ChildAnswer = -1;
+
+// A child's allocation that fails ends it with the answer that says so.
+void ChildOutOfMemory() {
+    WriteAll(g_ChildAnswer, kOutOfMemoryAnswer, sizeof kOutOfMemoryAnswer);
+    _exit(0);
+}
+
+// The bound of what a child hands back: the device compiles the text in the runner.
+bool WithinTextBound(HLSLStageResult* result) {
+    if (result->glsl.size() <= size_t(kHLSLStageTextBytes)) return true;
+    return Refuse(result, "the translated program is longer than " +
+                              std::to_string(kHLSLStageTextBytes >> 10) + " KB");
+}
+
+[[noreturn]] void StageChild(int answer, ShaderStage stage, std::string_view source) {
+    // A fault ends this process only, without a core file and without a report on the runner's
+    // console; the runner reads the silence.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    for (int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGPIPE})
+        std::signal(fault, SIG_DFL);
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (quiet >= 0) {
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+    }
+    const int64_t data = StatmBytes("/proc/self/statm", kStatmData);
+    if (data > 0) {
+        const rlim_t limit = rlim_t(data + 2 * kStageMemoryBytes);
+        const rlimit bound{limit, limit};
+        setrlimit(RLIMIT_DATA, &bound);
+    }
+    g_ChildAnswer = answer;
+    std::set_new_handler(ChildOutOfMemory);
+    HLSLStageResult result;
+    AnswerKind kind = kAnswerFailed;
+    if (HLSL_TranslateStage(stage, source, &result))
+        kind = WithinTextBound(&result) ? kAnswerTranslated : kAnswerOverBound;
+    if (result.messages.size() > kMessagesBytes) result.messages.resize(kMessagesBytes);
+    const std::string encoded = EncodeAnswer(kind, result);
+    WriteAll(answer, encoded.data(), encoded.size());
+    _exit(0);
+}
+
+// --- the runner's side -----------------------------------------------------------------------------
+
+enum class ChildEnd {
+    Answered,   // `result` and `ok` hold the answer
+    Refused,    // the program went past a bound or the compiler stopped on it; `why` says which
+    NotStarted, // no child could be made; `why` says why
+};
+
+ChildEnd RunChild(ShaderStage stage, std::string_view source, int64_t end, bool endIsBudget,
+                  HLSLStageResult* result, bool* ok, std::string* why) {
+    HLSL_WarmFrontEnd(stage);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        *why = std::string("the HLSL compiler could not start: ") + std::strerror(errno);
+        return ChildEnd::NotStarted;
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        const int error = errno;
+        close(ends[0]);
+        close(ends[1]);
+        *why = std::string("the HLSL compiler could not start: ") + std::strerror(error);
+        return ChildEnd::NotStarted;
+    }
+    if (child == 0) {
+        close(ends[0]);
+        StageChild(ends[1], stage, source);
+    }
+    close(ends[1]);
+    ++g_Counts.parses;
+    char statm[64];
+    std::snprintf(statm, sizeof statm, "/proc/%d/statm", int(child));
+    // The child starts with the resident pages it was given by the fork (shared with this process
+    // until either writes one); what it adds to them is its own.
+    const int64_t base = StatmBytes(statm, kStatmResident);
+    enum class Stop { None, Time, Memory, Length } stop = Stop::None;
+    std::string answer;
+    char block[4096];
+    for (;;) {
+        const int64_t now = NowMilliseconds();
+        if (now >= end) {
+            stop = Stop::Time;
+            break;
+        }
+        pollfd ready{ends[0], POLLIN, 0};
+        const int polled = poll(&ready, 1, int(std::min<int64_t>(kLookMilliseconds, end - now)));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled < 0) break;
+        if (polled == 0) {
+            const int64_t resident = base > 0 ? StatmBytes(statm, kStatmResident) : -1;
+            if (resident > 0 && resident - base > kStageMemoryBytes) {
+                stop = Stop::Memory;
+                break;
+            }
+            continue;
+        }
+        const ssize_t got = read(ends[0], block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        answer.append(block, size_t(got));
+        if (answer.size() > kAnswerBytes) {
+            stop = Stop::Length;
+            break;
+        }
+    }
+    close(ends[0]);
+    if (stop != Stop::None) kill(child, SIGKILL);
+    int status = 0;
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    g_Counts.peakChildKilobytes = std::max<int64_t>(g_Counts.peakChildKilobytes, usage.ru_maxrss);
+
+    AnswerKind kind = kAnswerFailed;
+    switch (stop) {
+    case Stop::Time:
+        *why = endIsBudget ? kBudgetTimeSpent
+                           : "the HLSL compiler took more than " + std::to_string(kHLSLStageMilliseconds) +
+                                 " ms on this program";
+        return ChildEnd::Refused;
+    case Stop::Memory:
+        break;
+    case Stop::Length:
+        *why = "the HLSL compiler's answer for this program is longer than " +
+               std::to_string(kAnswerBytes >> 10) + " KB";
+        return ChildEnd::Refused;
+    case Stop::None: {
+        const bool whole = DecodeAnswer(answer, &kind, result);
+        if (whole && kind == kAnswerOutOfMemory) break;
+        if (whole && kind == kAnswerOverBound) {
+            *why = result->messages;
+            return ChildEnd::Refused;
+        }
+        if (whole) {
+            *ok = kind == kAnswerTranslated;
+            return ChildEnd::Answered;
+        }
+        *why = kCompilerStopped;
+        if (WIFSIGNALED(status))
+            *why += " (signal " + std::to_string(WTERMSIG(status)) + ")";
+        else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            *why += " (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+        else
+            *why += " (its answer was cut short)";
+        return ChildEnd::Refused;
+    }
+    }
+    *why =
+        "the HLSL compiler needed more than " + std::to_string(kHLSLStageMegabytes) + " MB for this program";
+    return ChildEnd::Refused;
+}
+
+void KeepAnswer(std::string key, bool ok, const HLSLStageResult& result) {
+    const size_t bytes = key.size() + ResultBytes(result);
+    if (bytes > kKeptBytes) return;
+    if (g_KeptBytes + bytes > kKeptBytes) {
+        g_Kept.clear();
+        g_KeptBytes = 0;
+    }
+    g_Kept.emplace(std::move(key), KeptAnswer{ok, result});
+    g_KeptBytes += bytes;
+}
+
+} // namespace
+
+HLSLTranslationBudget::HLSLTranslationBudget(int32_t milliseconds, int64_t textBytes)
+    : m_savedEnd(g_Budget.end), m_savedText(g_Budget.textLeft) {
+    g_Budget.end = std::min(g_Budget.end, NowMilliseconds() + std::max(milliseconds, 0));
+    g_Budget.textLeft = std::min(g_Budget.textLeft, std::max<int64_t>(textBytes, 0));
+    m_granted = g_Budget.textLeft;
+}
+
+HLSLTranslationBudget::~HLSLTranslationBudget() {
+    const int64_t used = m_granted - g_Budget.textLeft;
+    g_Budget.end = m_savedEnd;
+    g_Budget.textLeft = m_savedText == kNoEnd ? kNoEnd : m_savedText - used;
+}
+
+const HLSLTranslatorCounts& HLSL_TranslatorCounts() {
+    return g_Counts;
+}
+
+bool HLSL_BudgetTakeText(size_t bytes, std::string* why) {
+    if (g_Budget.textLeft == kNoEnd) return true;
+    if (int64_t(bytes) > g_Budget.textLeft) {
+        // The budget ends with the first program that does not fit: the ones after it are refused
+        // without being parsed.
+        g_Budget.textLeft = 0;
+        *why = kBudgetTextSpent;
+        return false;
+    }
+    g_Budget.textLeft -= int64_t(bytes);
+    return true;
+}
+
+bool HLSL_TranslateStageApart(ShaderStage stage, std::string_view source, HLSLStageResult* result) {
+    std::string key(1, stage == ShaderStage::Vertex ? 'v' : 'p');
+    key.append(source);
+    if (const auto refused = g_Refused.find(key); refused != g_Refused.end())
+        return Refuse(result, refused->second);
+    const int64_t now = NowMilliseconds();
+    if (now >= g_Budget.end) return Refuse(result, kBudgetTimeSpent);
+    if (g_Budget.textLeft == 0) return Refuse(result, kBudgetTextSpent);
+    if (const auto kept = g_Kept.find(key); kept != g_Kept.end()) {
+        *result = kept->second.result;
+        return kept->second.ok;
+    }
+    const int64_t stageEnd = now + kHLSLStageMilliseconds;
+    const int64_t end = std::min(stageEnd, g_Budget.end);
+    bool ok = false;
+    std::string why;
+    *result = HLSLStageResult{};
+    switch (RunChild(stage, source, end, end < stageEnd, result, &ok, &why)) {
+    case ChildEnd::NotStarted:
+        return Refuse(result, why);
+    case ChildEnd::Refused:
+        ++g_Counts.refusals;
+        g_Refused.emplace(std::move(key), why);
+        return Refuse(result, why);
+    case ChildEnd::Answered:
+        break;
+    }
+    KeepAnswer(std::move(key), ok, *result);
+    return ok;
+}
+
+} // namespace gfx

@@ -1,0 +1,308 @@
+// Shaders whose programs lead the HLSL compiler past its bounds, read from the SHDR chunk on the
+// recording device: each is refused with a log line that names the shader and the reason, answers
+// 0 to shader_is_compiled and leaves the shaders beside it compiled; a refused program is not
+// parsed again; a load's budget of time and of translated text refuses the programs after it is
+// spent; and a child's answer carries the whole translation.
+#include "support/Builtin_ListCaller.h"
+#include "support/Console_Capture.h"
+#include "support/Gfx_Test_Support.h"
+#include "support/Shader_Sources.h"
+
+#include "builtins/Builtin_Draw.h"
+#include "core/Error_Runtime.h"
+#include "gfx/GR_Shader.h"
+#include "gfx/device/gl/GL_ShaderTranslate.h"
+#include "gfx/device/gl/GL_ShaderTranslate_Apart.h"
+
+#include <sys/resource.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace src = shader_sources;
+
+void ShaderBounds_Quiet(const char*) {}
+
+class ShaderBoundsTest : public gfx::test::RecordingGraphics {
+protected:
+    void SetUp() override {
+        RecordingGraphics::SetUp();
+        Error_ResetState();
+        g_ErrorState.headless = true;
+        m_previousReporter = Error_SetReporter(ShaderBounds_Quiet);
+    }
+    void TearDown() override {
+        Shader_FreeAll();
+        Error_SetReporter(m_previousReporter);
+        Error_ResetState();
+        RecordingGraphics::TearDown();
+    }
+    // A text no other test's program holds: programs that begin with it are translated afresh.
+    std::string Mark() {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        return std::string(test->test_suite_name()) + "." + test->name() + " " + std::to_string(m_marks++);
+    }
+    std::string Marked(const char* program) { return "// " + Mark() + "\n" + program; }
+    void Load(const std::vector<gamefile::ShaderDef>& shaders) {
+        ASSERT_TRUE(src::LoadShaderChunk(shaders, &m_image));
+    }
+    double IsCompiled(int32_t id) {
+        return NumberFromList(Shader_Builtins(), "shader_is_compiled", {make_real(id)});
+    }
+    uint64_t Parses() const { return gfx::HLSL_TranslatorCounts().parses; }
+    uint64_t Refusals() const { return gfx::HLSL_TranslatorCounts().refusals; }
+    // The GLSL both stages of a program translate to, in bytes.
+    size_t TranslatedBytes(const std::string& vertex, const std::string& pixel) {
+        gfx::HLSLTranslation translation;
+        EXPECT_TRUE(gfx::HLSL_Translate(vertex, pixel, &translation)) << translation.failure.messages;
+        return translation.vertexGLSL.size() + translation.pixelGLSL.size();
+    }
+
+    std::vector<uint8_t> m_image;
+    ErrorReporter m_previousReporter = nullptr;
+    int m_marks = 0;
+};
+
+// --- each bound ------------------------------------------------------------------------------------
+
+TEST_F(ShaderBoundsTest, EachHostileProgramIsRefusedForItsBoundAndTheShadersBesideItCompile) {
+    const struct {
+        src::HostileShape shape;
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {src::HostileShape::MacroDoubling, "sh_macros",
+         "the HLSL compiler needed more than 64 MB for this program"},
+        {src::HostileShape::FunctionMacro, "sh_function_macro",
+         "the HLSL compiler needed more than 64 MB for this program"},
+        {src::HostileShape::StatementMacro, "sh_statements",
+         "the HLSL compiler needed more than 64 MB for this program"},
+        {src::HostileShape::StructDoubling, "sh_structures",
+         "the HLSL compiler took more than 2000 ms on this program"},
+        {src::HostileShape::DeepNesting, "sh_nesting", "the HLSL compiler stopped on this program (signal"},
+        {src::HostileShape::LongTranslation, "sh_long", "the translated program is longer than 64 KB"},
+    };
+    for (const auto& c : cases) {
+        ConsoleCapture console;
+        const uint64_t parses = Parses(), refusals = Refusals();
+        Load({gamefile::ShaderDef::Hlsl("sh_before", src::kPassVertex, Marked(src::kTintPixel)),
+              gamefile::ShaderDef::Hlsl(c.name, src::kPassVertex, src::HostilePixel(c.shape, Mark())),
+              gamefile::ShaderDef::Hlsl("sh_after", src::kPassVertex, Marked(src::kPassPixel))});
+        const SShader* hostile = Shader_Data(1);
+        ASSERT_NE(hostile, nullptr) << c.name;
+        EXPECT_TRUE(hostile->failed) << c.name;
+        EXPECT_EQ(hostile->errorStage, 1) << c.name;
+        EXPECT_NE(hostile->error.find(c.reason), std::string::npos) << c.name << ": " << hostile->error;
+        EXPECT_EQ(IsCompiled(1), 0.0) << c.name;
+        EXPECT_NE(console.debug.text.find(std::string("Error in fragment shader \"") + c.name + "\"\n\n " +
+                                          c.reason),
+                  std::string::npos)
+            << console.debug.text;
+        EXPECT_EQ(Refusals() - refusals, 1u) << c.name;
+        // The vertex program is one parse at most (kept from then), the two other pixel programs one each.
+        EXPECT_LE(Parses() - parses, 4u) << c.name;
+        EXPECT_EQ(IsCompiled(0), 1.0) << c.name << ": " << Shader_Data(0)->error;
+        EXPECT_EQ(IsCompiled(2), 1.0) << c.name << ": " << Shader_Data(2)->error;
+        Shader_SetById(2);
+        EXPECT_NE(m_device->GetShader(), nullptr) << c.name;
+        Shader_ResetCurrent();
+        // A child grows by twice its bound at most (what the kernel lets it have) over what it
+        // shares with this process.
+        rusage self{};
+        getrusage(RUSAGE_SELF, &self);
+        EXPECT_LE(gfx::HLSL_TranslatorCounts().peakChildKilobytes,
+                  self.ru_maxrss + 2 * int64_t(gfx::kHLSLStageMegabytes) * 1024)
+            << c.name;
+    }
+}
+
+// --- not parsed again -------------------------------------------------------------------------------
+
+TEST_F(ShaderBoundsTest, ARefusedProgramIsParsedOnceWhateverUsesItAndWhateverLoadsItAgain) {
+    const std::string vertex = Marked(src::kPassVertex);
+    const std::string hostile = src::HostilePixel(src::HostileShape::MacroDoubling, Mark());
+    const std::vector<gamefile::ShaderDef> shaders = {
+        gamefile::ShaderDef::Hlsl("sh_first", vertex, hostile),
+        gamefile::ShaderDef::Hlsl("sh_again", vertex, hostile),
+        gamefile::ShaderDef::Hlsl("sh_valid", vertex, Marked(src::kTintPixel)),
+    };
+    for (int load = 0; load < 3; ++load) {
+        ConsoleCapture console;
+        const uint64_t parses = Parses(), refusals = Refusals();
+        Load(shaders);
+        // The first load parses the vertex program, the hostile one and the tint once each; the
+        // loads after it (the next game file load, a device made again) parse nothing.
+        EXPECT_EQ(Parses() - parses, load == 0 ? 3u : 0u) << load;
+        EXPECT_EQ(Refusals() - refusals, load == 0 ? 1u : 0u) << load;
+        for (const char* name : {"sh_first", "sh_again"}) {
+            const SShader* shader = Shader_Data(Shader_Find(name));
+            ASSERT_NE(shader, nullptr) << name;
+            EXPECT_TRUE(shader->failed) << name;
+            EXPECT_NE(shader->error.find("needed more than 64 MB"), std::string::npos) << shader->error;
+            EXPECT_NE(console.debug.text.find(std::string("Error in fragment shader \"") + name + "\""),
+                      std::string::npos)
+                << console.debug.text;
+        }
+        EXPECT_EQ(IsCompiled(Shader_Find("sh_valid")), 1.0) << load;
+    }
+}
+
+// --- the load's budget ------------------------------------------------------------------------------
+
+TEST_F(ShaderBoundsTest, ProgramsAskedForAfterTheLoadsTimeAreRefusedUnparsedAndTranslateInALaterLoad) {
+    const std::string vertex = Marked(src::kPassVertex);
+    const std::string pixel = Marked(src::kTintPixel);
+    const uint64_t parses = Parses();
+    {
+        const gfx::HLSLTranslationBudget spent(0);
+        Load({gamefile::ShaderDef::Hlsl("sh_late", vertex, pixel)});
+    }
+    EXPECT_EQ(Parses(), parses);
+    ASSERT_NE(Shader_Data(0), nullptr);
+    EXPECT_TRUE(Shader_Data(0)->failed);
+    EXPECT_EQ(Shader_Data(0)->error, "the game's shaders have used the time their translation may take");
+    EXPECT_EQ(IsCompiled(0), 0.0);
+    // Nothing was parsed, so nothing was refused for good: the next load translates it.
+    Load({gamefile::ShaderDef::Hlsl("sh_late", vertex, pixel)});
+    EXPECT_EQ(IsCompiled(0), 1.0) << Shader_Data(0)->error;
+}
+
+TEST_F(ShaderBoundsTest, AProgramStillParsingWhenTheLoadsTimeEndsIsStoppedAndTheRestRefused) {
+    // The vertex program is kept before the budget starts, so that only the pixel programs count.
+    Load({gamefile::ShaderDef::Hlsl("sh_warm", src::kPassVertex, src::kPassPixel)});
+    const uint64_t parses = Parses();
+    {
+        const gfx::HLSLTranslationBudget shortTime(100);
+        Load({gamefile::ShaderDef::Hlsl("sh_slow", src::kPassVertex,
+                                        src::HostilePixel(src::HostileShape::StructDoubling, Mark())),
+              gamefile::ShaderDef::Hlsl("sh_after", src::kPassVertex, Marked(src::kTintPixel))});
+    }
+    EXPECT_EQ(Parses() - parses, 1u); // the slow one; the one after it never reached a child
+    for (int32_t id : {0, 1}) {
+        ASSERT_NE(Shader_Data(id), nullptr) << id;
+        EXPECT_EQ(Shader_Data(id)->error, "the game's shaders have used the time their translation may take")
+            << id;
+        EXPECT_EQ(IsCompiled(id), 0.0) << id;
+    }
+}
+
+TEST_F(ShaderBoundsTest, TheLoadsTextBudgetEndsWithTheFirstProgramThatDoesNotFit) {
+    const std::string vertex = Marked(src::kPassVertex);
+    const std::vector<std::string> pixels = {Marked(src::kTintPixel), Marked(src::kTintPixel),
+                                             Marked(src::kTintPixel), Marked(src::kPassPixel)};
+    const size_t one = TranslatedBytes(vertex, pixels[0]);
+    const uint64_t parses = Parses();
+    {
+        // Room for one and a half of these programs: the second does not fit, and ends it.
+        const gfx::HLSLTranslationBudget room(gfx::kHLSLLoadMilliseconds, int64_t(one + one / 2));
+        std::vector<gamefile::ShaderDef> shaders;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            shaders.push_back(gamefile::ShaderDef::Hlsl("sh_" + std::to_string(i), vertex, pixels[i]));
+        Load(shaders);
+    }
+    EXPECT_EQ(IsCompiled(0), 1.0) << Shader_Data(0)->error;
+    for (int32_t id : {1, 2, 3}) {
+        ASSERT_NE(Shader_Data(id), nullptr) << id;
+        EXPECT_EQ(Shader_Data(id)->error,
+                  "the game's shaders have come to as much translated text as they may")
+            << id;
+        EXPECT_EQ(IsCompiled(id), 0.0) << id;
+    }
+    // The first program was translated before, and is kept; the second was parsed and did not fit.
+    EXPECT_EQ(Parses() - parses, 1u);
+}
+
+TEST_F(ShaderBoundsTest, AChunkOfLongValidProgramsStopsAtTheTextBudgetOfItsLoad) {
+    // About 45 KB of GLSL each (the marks are comments): the load's text budget holds eight.
+    const size_t one = TranslatedBytes(src::kPositionAsTexcoordVertex, src::LongPixel(9, Mark()));
+    const int32_t fit = int32_t(gfx::kHLSLLoadTextBytes / int64_t(one));
+    ASSERT_LT(fit, 12);
+    std::vector<gamefile::ShaderDef> shaders;
+    for (int i = 0; i < 12; ++i)
+        shaders.push_back(gamefile::ShaderDef::Hlsl(
+            "sh_long_" + std::to_string(i), src::kPositionAsTexcoordVertex, src::LongPixel(9, Mark())));
+    Load(shaders);
+    int32_t compiled = 0;
+    for (int32_t id = 0; id < Shader_Count(); ++id) {
+        if (!Shader_Data(id)->failed) {
+            EXPECT_EQ(compiled, id) << "a program compiled after one was refused";
+            ++compiled;
+            continue;
+        }
+        EXPECT_EQ(Shader_Data(id)->error,
+                  "the game's shaders have come to as much translated text as they may")
+            << id;
+    }
+    EXPECT_EQ(compiled, fit);
+}
+
+// --- the child's answer -----------------------------------------------------------------------------
+
+TEST_F(ShaderBoundsTest, AChildsAnswerIsTheTranslationThisProcessMakes) {
+    const char* kShapesPixel = R"(
+sampler2D vt_BaseTexture;
+sampler2D second;
+float4x4 transform;
+row_major float3x4 rows;
+float4 colours[3];
+int count;
+bool flag;
+struct PixelInput { float4 colour : COLOR0; float2 uv : TEXCOORD0; };
+float4 main(PixelInput input) : COLOR0 {
+    float4 c = tex2D(vt_BaseTexture, input.uv) * tex2D(second, input.uv);
+    c = mul(transform, c) + float4(mul(rows, c), 0) + colours[count];
+    return flag ? c : input.colour;
+}
+)";
+    const struct {
+        gfx::ShaderStage stage;
+        const char* program;
+        bool translates;
+    } cases[] = {
+        {gfx::ShaderStage::Vertex, src::kPassVertex, true},
+        {gfx::ShaderStage::Vertex, src::kRegistersVertex, true},
+        {gfx::ShaderStage::Pixel, src::kTintPixel, true},
+        {gfx::ShaderStage::Pixel, kShapesPixel, true},
+        {gfx::ShaderStage::Pixel, src::kBrokenPixel, false},
+    };
+    gfx::HLSL_TranslatorAcquire();
+    for (const auto& c : cases) {
+        const std::string program = Marked(c.program);
+        gfx::HLSLStageResult here, apart;
+        const bool madeHere = gfx::HLSL_TranslateStage(c.stage, program, &here);
+        EXPECT_EQ(madeHere, c.translates) << c.program << here.messages;
+        const uint64_t parses = Parses();
+        const bool madeApart = gfx::HLSL_TranslateStageApart(c.stage, program, &apart);
+        EXPECT_EQ(Parses() - parses, 1u) << c.program;
+        EXPECT_EQ(madeApart, madeHere) << c.program;
+        EXPECT_EQ(apart.messages, here.messages) << c.program;
+        EXPECT_EQ(apart.glsl, here.glsl) << c.program;
+        ASSERT_EQ(apart.constants.size(), here.constants.size()) << c.program;
+        ASSERT_EQ(apart.uniforms.size(), here.uniforms.size()) << c.program;
+        for (size_t i = 0; i < here.constants.size(); ++i) {
+            const gfx::ShaderConstant &a = apart.constants[i], &h = here.constants[i];
+            EXPECT_EQ(a.name, h.name);
+            EXPECT_EQ(a.stage, h.stage) << h.name;
+            EXPECT_EQ(a.set, h.set) << h.name;
+            EXPECT_EQ(a.registerIndex, h.registerIndex) << h.name;
+            EXPECT_EQ(a.registerCount, h.registerCount) << h.name;
+            EXPECT_EQ(a.constantClass, h.constantClass) << h.name;
+            EXPECT_EQ(a.type, h.type) << h.name;
+            EXPECT_EQ(a.bytes, h.bytes) << h.name;
+            EXPECT_EQ(a.columns, h.columns) << h.name;
+            EXPECT_EQ(a.rows, h.rows) << h.name;
+            EXPECT_EQ(a.elements, h.elements) << h.name;
+            const gfx::TranslatedUniform &au = apart.uniforms[i], &hu = here.uniforms[i];
+            EXPECT_EQ(au.glslName, hu.glslName) << h.name;
+            EXPECT_EQ(au.isArray, hu.isArray) << h.name;
+            EXPECT_EQ(au.kind, hu.kind) << h.name;
+            EXPECT_EQ(au.glslColumns, hu.glslColumns) << h.name;
+            EXPECT_EQ(au.glslRows, hu.glslRows) << h.name;
+        }
+    }
+    gfx::HLSL_TranslatorRelease();
+}
+
+} // namespace
