@@ -1,6 +1,7 @@
 // The runner with the end-to-end game's compiled functions (runner_e2e_game), run as a separate
 // process on writer-built games: a persistent instance placed in the first of three rooms,
-// carried through the others and back, gets every event in every room.
+// carried through the others and back, gets every event in every room; and the game's identity
+// comes from its header, into the built-in variables and into a saved game.
 #include "Runner_Process.h"
 
 #include "gamefile/GameFile_Writer.h"
@@ -8,12 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
+using runner_process::FindFileBelow;
+using runner_process::ReadWholeFile;
 using runner_process::RunResult;
 using runner_process::RunRunner;
 using runner_process::XvfbServer;
@@ -26,11 +30,11 @@ const char* const kCarryCodeNames[] = {
     "vtl_Object_obj_keeper_Step_0",    "vtl_Object_obj_keeper_Collision_obj_wall",
     "vtl_Object_obj_keeper_Step_2",    "vtl_Object_obj_keeper_Draw_0",       "vtl_Object_obj_keeper_Other_4",
     "vtl_Object_obj_keeper_Other_5",   "vtl_Object_obj_director_Other_4",    "vtl_Object_obj_director_Step_1",
-    "vtl_Object_obj_director_Step_2",
+    "vtl_Object_obj_director_Step_2",  "vtl_Object_obj_ident_Create_0",
 };
 enum CarryCode : int32_t {
     kKeeperCreate = 6, kKeeperBeginStep, kKeeperAlarm0, kKeeperStep, kKeeperCollision, kKeeperEndStep, kKeeperDraw,
-    kKeeperRoomStart, kKeeperRoomEnd, kDirectorRoomStart, kDirectorBeginStep, kDirectorEndStep
+    kKeeperRoomStart, kKeeperRoomEnd, kDirectorRoomStart, kDirectorBeginStep, kDirectorEndStep, kIdentCreate
 };
 
 void CarryCode(gamefile::Writer& writer) {
@@ -130,6 +134,124 @@ TEST_F(RunnerCarry, APersistentInstanceGetsEveryEventInEveryRoomItIsCarriedTo) {
     }
     EXPECT_EQ(CarryLines(result.output, "carry: "), want);
     EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
+}
+
+// ---- the game's identity -----------------------------------------------------------------------
+
+// A saved game's values, read in order as the buffer wrote them (little-endian).
+class CarrySaveReader {
+public:
+    explicit CarrySaveReader(std::string bytes) : bytes_(std::move(bytes)) {}
+    int32_t S32() {
+        int32_t v = 0;
+        Take(&v, 4);
+        return v;
+    }
+    double F64() {
+        double v = 0;
+        Take(&v, 8);
+        return v;
+    }
+    std::string Text() {
+        const size_t end = bytes_.find('\0', at_);
+        if (end == std::string::npos) {
+            ok = false;
+            return {};
+        }
+        std::string text = bytes_.substr(at_, end - at_);
+        at_ = end + 1;
+        return text;
+    }
+    bool ok = true;
+
+private:
+    void Take(void* out, size_t size) {
+        if (at_ + size > bytes_.size()) {
+            ok = false;
+            return;
+        }
+        std::memcpy(out, bytes_.data() + at_, size);
+        at_ += size;
+    }
+    std::string bytes_;
+    size_t at_ = 0;
+};
+
+std::vector<uint8_t> IdentGame(uint8_t debug, int32_t gameId, const std::string& name, const std::string& shown) {
+    gamefile::Writer writer;
+    writer.Header({.debug = debug, .version = 16, .game_id = gameId, .game_name = name, .display_name = shown,
+                   .room_order = {0}});
+    writer.Options({});
+    CarryCode(writer);
+    gamefile::ObjectDef ident{.name = "obj_ident"};
+    ident.events = {{.type = 0, .sub = 0, .code_ids = {kIdentCreate}}};
+    writer.Objects({ident});
+    gamefile::RoomDef room{.name = "rm_ident"};
+    room.instances = {{.x = 0, .y = 0, .object = 0, .id = 100001}};
+    writer.Rooms({room});
+    return writer.Build();
+}
+
+// The header's game id, names and debug bit reach game_id, game_display_name,
+// game_project_name and debug_mode (1 when bit 0 of the debug byte is clear), and the game id is
+// the second value of a saved game.
+TEST_F(RunnerCarry, TheHeadersIdentityIsReadByTheVariablesAndWrittenIntoASavedGame) {
+    struct Case {
+        uint8_t debug;
+        int32_t gameId;
+        const char* name;
+        const char* shown;
+        int debugMode;
+    };
+    const Case cases[] = {
+        {0, 31337, "carry_ident", "Carry Shown", 1},
+        {1, -42, "carry_ident_two", "Second Name", 0},
+        {6, 7, "carry_ident_three", "Third", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("ident.win", IdentGame(c.debug, c.gameId, c.name, c.shown));
+        const std::string data = folder + "/data_" + c.name;
+        const RunResult result = RunRunner(program, folder, {"-headless", "-game", "ident.win"},
+                                           {"XDG_DATA_HOME=" + data});
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(CarryLines(result.output, "ident: "),
+                  "ident: game_id " + std::to_string(c.gameId) + " display " + c.shown + " project " + c.name +
+                      " debug_mode " + std::to_string(c.debugMode) + "\n");
+
+        const std::string saved = FindFileBelow(data, "ident.sav");
+        ASSERT_FALSE(saved.empty()) << "no saved game below " << data;
+        EXPECT_NE(saved.find(std::string("/") + c.name + "/"), std::string::npos) << saved;
+        CarrySaveReader r(ReadWholeFile(saved));
+        struct Number {
+            const char* what;
+            double value;
+            double want;
+        };
+        // The saved game's header, value by value: the game's start-up state in room 0.
+        const Number numbers[] = {
+            {"format tag", double(r.S32()), 851},
+            {"game id", double(r.S32()), double(c.gameId)},
+            {"current room", double(r.S32()), 0},
+            {"new-room code", double(r.S32()), -1},
+            {"transition kind", double(r.S32()), 0},
+            {"score", double(r.S32()), 0},
+            {"show_score", double(r.S32()), 1},
+            {"show_score set", double(r.S32()), 0},
+        };
+        for (const Number& n : numbers) EXPECT_EQ(n.value, n.want) << n.what;
+        EXPECT_EQ(r.Text(), "Score: ");
+        EXPECT_EQ(r.S32(), -1) << "lives";
+        EXPECT_EQ(r.S32(), 0) << "show_lives";
+        EXPECT_EQ(r.Text(), "Lives: ");
+        EXPECT_EQ(r.F64(), 100.0) << "health";
+        EXPECT_EQ(r.S32(), 0) << "show_health";
+        EXPECT_EQ(r.Text(), "Health: ");
+        EXPECT_EQ(r.S32(), -1) << "cursor_sprite";
+        EXPECT_EQ(r.S32(), 0) << "step counter";
+        EXPECT_EQ(r.S32(), 1) << "automatic drawing";
+        EXPECT_TRUE(r.ok) << "the saved game ends inside its header";
+    }
 }
 
 } // namespace

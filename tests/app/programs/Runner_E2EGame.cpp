@@ -22,6 +22,8 @@
 //   and of obj_parent, and instance_count); Begin Step prints "carry: frame <n>" (frames counted
 //   from the first); End Step, in the second frame of a room, goes to the next room of the
 //   comma-separated list CARRY_ROOMS, and ends the game when the list is used up;
+// - code entry 18 is obj_ident's Create: it prints "ident: game_id <v> display <v> project <v>
+//   debug_mode <v>" (the four variables in their text form) and saves the game as "ident.sav".
 //
 // With E2E_GAME_BYTECODE set the compiled table stays out (the game file's bytecode runs) and
 // the built-in e2e_print(value) prints "e2e value <text form of value>" on standard output.
@@ -225,6 +227,14 @@ void DirectorEndStep(CInstance*, CInstance*) {
     }
 }
 
+void IdentCreate(CInstance* self, CInstance*) {
+    std::printf("ident: game_id %s display %s project %s debug_mode %s\n", BuiltInVariable("game_id", self).c_str(),
+                BuiltInVariable("game_display_name", self).c_str(), BuiltInVariable("game_project_name", self).c_str(),
+                BuiltInVariable("debug_mode", self).c_str());
+    std::fflush(stdout);
+    CallForEffect("game_save", {make_string("ident.sav")});
+}
+
 const CompiledCodeEntry kCompiledTable[] = {
     {"vtl_Object_obj_counter_Step_0", CounterStep, nullptr},
     {"vtl_Object_obj_caller_Create_0", CallerCreate, nullptr},
@@ -244,6 +254,7 @@ const CompiledCodeEntry kCompiledTable[] = {
     {"vtl_Object_obj_director_Other_4", DirectorRoomStart, nullptr},
     {"vtl_Object_obj_director_Step_1", DirectorBeginStep, nullptr},
     {"vtl_Object_obj_director_Step_2", DirectorEndStep, nullptr},
+    {"vtl_Object_obj_ident_Create_0", IdentCreate, nullptr},
 };
 
 } // namespace
