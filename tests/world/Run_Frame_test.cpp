@@ -237,10 +237,12 @@ struct RunFrame_Filing {
 RunFrame_Filing RunFrame_FilingOf(const CInstance* instance) {
     const CObject* object = Object_Lookup(instance->object_index);
     RunFrame_Filing filing{};
+    auto times = [instance](const ObjectInstanceList& list) {
+        return static_cast<int>(std::count(list.begin(), list.end(), instance));
+    };
     if (object != nullptr) {
-        filing.objectList = static_cast<int>(std::count(object->Instances().begin(), object->Instances().end(), instance));
-        filing.objectListWithDescendants = static_cast<int>(std::count(
-            object->InstancesWithDescendants().begin(), object->InstancesWithDescendants().end(), instance));
+        filing.objectList = times(object->Instances());
+        filing.objectListWithDescendants = times(object->InstancesWithDescendants());
     }
     for (const CInstance* i = Room_Current()->active.first; i != nullptr; i = i->next) filing.roomList += i == instance;
     return filing;
