@@ -20,6 +20,7 @@
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Timeline_Table.h"
+#include "world/Variable_Global_BuiltIn.h"
 
 #include <algorithm>
 #include <cstring>
@@ -87,11 +88,13 @@ bool LoadHeader(GameData& data, const ChunkRange& chunk) {
     return true;
 }
 
-// Second pass: the header again, the format number of the header's tag, and what the room
-// tables take from it (the id counters and the room order).
+// Second pass: the header again, the format number of the header's tag, the game's identity
+// (game_id, its names and debug_mode, and the id a saved game carries) and what the room tables
+// take from it (the id counters and the room order).
 bool Code_LoadHeader(GameData& data, const ChunkRange& chunk) {
     data.format_number = HeaderFormatNumber(chunk);
     if (!LoadHeader(data, chunk)) return false;
+    Variable_Global_SetGameIdentity(data.header);
     // Script-object mode builds its standard objects at every load, over the global object.
     if (data.header.ScriptObjects()) JS_InitStandardObjects();
     Room_SetLastInstanceID(data.header.last_instance_id);

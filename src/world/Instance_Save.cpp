@@ -5,6 +5,7 @@
 #include "world/Instance_Class.h"
 
 #include "core/Console_Output.h"
+#include "world/Collision_Instance.h"
 #include "world/Game_Save_Stream.h"
 #include "world/Instance_Objects.h"
 
@@ -13,6 +14,9 @@
 
 void CInstance::Serialise(IBuffer* buffer) {
     if (buffer == nullptr) return;
+    // The box is written as it stands now, not as it was last made: an instance that moved since
+    // (one without a sprite, a deactivated one) has not had it remade by any test.
+    Collision_EnsureBox(this);
     RecordWriter w(buffer);
     w.S32(id);
     w.Flag(deactivated);

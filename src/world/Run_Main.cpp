@@ -118,11 +118,19 @@ void PlaceCarried(CRunningRoom* room) {
         if (carried == nullptr) continue;
         CInstance* existing = CInstance::Find(carried->id);
         if (existing != nullptr && room->active.Contains(existing)) {
-            // The room's own instance keeps its place on its layer.
+            // The room's own instance takes the carried state and keeps its place on its layer.
+            // It is filed under what it took: its object's lists (the copy leaves the old
+            // object's and joins the new one's) and, when the carried depth is another, its place
+            // in the room list. (Its tree entry follows at the next query: a new instance waits
+            // on the refresh list.)
             const int32_t layer = existing->layer;
-            existing->CopyFrom(carried, false);
+            existing->CopyFrom(carried, true);
             existing->layer = layer;
             existing->carried_over = 1;
+            if (existing->depth != existing->sorted_depth) {
+                room->active.Remove(existing);
+                room->active.InsertByDepth(existing);
+            }
         } else {
             CInstance* made = Room_CopyInstance(carried, true);
             room->active.InsertByDepth(made);

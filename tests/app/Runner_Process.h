@@ -80,14 +80,39 @@ inline void KeepGameFile(const std::string& runner, const std::string& folder,
     }
 }
 
+// This process's environment with `changes` applied ("NAME=value" sets, a bare "NAME" removes).
+inline std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& changes) {
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
+    for (const std::string& change : changes) {
+        const std::string name = change.substr(0, change.find('='));
+        std::erase_if(variables, [&name](const std::string& variable) {
+            return variable.compare(0, name.size() + 1, name + "=") == 0;
+        });
+        if (change.find('=') != std::string::npos) variables.push_back(change);
+    }
+    return variables;
+}
+
 // Runs the runner in `folder` with `arguments` and the extra `environment` ("NAME=value"; a
 // bare "NAME" removes that variable); a run that hangs is killed after `timeoutSeconds` (a
-// minute unless given).
+// minute unless given). The arguments and the environment are made before the fork: a test may
+// have threads of its own running, and the child of a process with threads may only call what
+// is safe in a signal handler until it starts the program (an allocation could wait forever on
+// a lock another thread held at the fork).
 inline RunResult RunRunner(const std::string& runner, const std::string& folder,
                     const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment = {}, unsigned timeoutSeconds = 60) {
     KeepGameFile(runner, folder, arguments);
     RunResult result;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(runner.c_str()));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const std::vector<std::string> variables = ChangedEnvironment(environment);
+    std::vector<char*> envp;
+    for (const std::string& variable : variables) envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return result;
     const pid_t child = fork();
@@ -96,19 +121,8 @@ inline RunResult RunRunner(const std::string& runner, const std::string& folder,
         dup2(pipeEnds[1], STDOUT_FILENO);
         dup2(pipeEnds[1], STDERR_FILENO);
         if (chdir(folder.c_str()) != 0) _exit(127);
-        for (const std::string& variable : environment) {
-            if (variable.find('=') == std::string::npos)
-                unsetenv(variable.c_str());
-            else
-                putenv(const_cast<char*>(variable.c_str()));
-        }
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(runner.c_str()));
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
         alarm(timeoutSeconds);
-        execv(runner.c_str(), argv.data());
+        execve(runner.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(pipeEnds[1]);

@@ -338,6 +338,52 @@ TEST_F(GameSave, QueueRules) {
     Buffer_Delete(second);
 }
 
+// The instance of an id in the current room's active or deactivated list, or null.
+CInstance* GameSave_InRoom(int32_t id) {
+    for (const InstanceList* list : {&Room_Current()->active, &Room_Current()->deactivated})
+        for (CInstance* i = list->first; i != nullptr; i = i->next)
+            if (i->id == id) return i;
+    return nullptr;
+}
+
+// An instance's box is saved as it is where the instance stands when the game is saved, however
+// long ago the box was last made; the loaded instance holds the saved box.
+TEST_F(GameSave, InstancesAreSavedWithTheBoxOfWhereTheyStand) {
+    struct Case {
+        const char* what;
+        int32_t object;
+        float x, y;
+        bool deactivate;
+        Sprite_Rect box;
+    };
+    const Case cases[] = {
+        {"no sprite: the box is the truncated position", kBare, 37.75f, 12.25f, false, {37, 12, 37, 12}},
+        {"a 16 x 16 sprite", kWall, 50.0f, 60.0f, false, {50, 60, 65, 75}},
+        {"deactivated, no sprite", kBare, 301.5f, 199.5f, true, {301, 199, 301, 199}},
+        {"deactivated, a 16 x 16 sprite", kOther, 400.25f, 20.0f, true, {400, 20, 415, 35}},
+    };
+    std::vector<int32_t> ids;
+    for (const Case& c : cases) {
+        CInstance* made = Create(c.object, 1, 2);
+        ASSERT_NE(made, nullptr) << c.what;
+        made->SetPosition(c.x, c.y);
+        if (c.deactivate) Call("instance_deactivate_object", {N(made->id)});
+        ids.push_back(made->id);
+    }
+    UpdateActiveLists();
+    Call("game_save", {S("boxes.sav")});
+    Call("game_load", {S("boxes.sav")});
+    ASSERT_TRUE(GameLoad_ProcessQueued());
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        const CInstance* loaded = GameSave_InRoom(ids[n]);
+        ASSERT_NE(loaded, nullptr) << cases[n].what;
+        EXPECT_EQ(loaded->deactivated, cases[n].deactivate ? 1 : 0) << cases[n].what;
+        EXPECT_EQ((Sprite_Rect{loaded->bbox_left, loaded->bbox_top, loaded->bbox_right, loaded->bbox_bottom}),
+                  cases[n].box)
+            << cases[n].what;
+    }
+}
+
 TEST_F(GameSave, RoomsWithPhysicsAreSavedWithAFatalReport) {
     Room_Current()->physics = true;
     Call("game_save", {S("physics.sav")});

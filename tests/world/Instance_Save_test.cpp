@@ -29,6 +29,8 @@ TEST_F(InstanceSave, RecordStartsWithTheFieldsInOrder) {
     i->bbox_top = 2;
     i->bbox_right = 3;
     i->bbox_bottom = 4;
+    // A box made where the instance stands: the record takes it as it is.
+    i->bbox_dirty = 0;
     i->Serialise(buffer.get());
     buffer->Seek(0, 0);
     struct Item {

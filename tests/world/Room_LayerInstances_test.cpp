@@ -1,11 +1,15 @@
 // Instances on layers in a running writer-built version-2 room, through the program's hooks:
 // new instances by depth, depth changes between dynamic layers, destruction, (de)activation
-// keeping the active instances first, and putting an instance on a layer twice.
+// keeping the active instances first, putting an instance on a layer twice, and instances carried
+// from room to room.
 #include "Layer_TestGame.h"
 
 #include "world/Instance_Commands.h"
+#include "world/Object_Class.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -204,6 +208,40 @@ TEST_F(LayerInstancesTest, RoomEndTakesEveryInstanceOffAndTheNextRoomPutsCarried
     EXPECT_EQ(carried->on_layer, 1);
     EXPECT_TRUE(Layer_FindById(other, carried->layer)->dynamic);
     EXPECT_EQ(Layer_FindById(other, carried->layer)->depth, 100);
+}
+
+// 100003 (obj_b, a child of obj_a) is placed on layer "Instances" of the first room: carried
+// away and back, the room's own instance takes the carried state, keeps that layer and is filed
+// once under its object and its parent.
+TEST_F(LayerInstancesTest, ACarriedInstanceBackInTheRoomThatPlacesItKeepsItsLayerAndIsFiledOnce) {
+    CInstance::Find(100003)->persistent = 1;
+    SwitchRoom(1);
+    ASSERT_EQ(Run_CurrentRoomIndex(), 1);
+    SwitchRoom(0);
+    ASSERT_EQ(Run_CurrentRoomIndex(), 0);
+    CRunningRoom* back = Room_Current();
+    CInstance* carried = CInstance::Find(100003);
+    ASSERT_NE(carried, nullptr);
+    EXPECT_EQ(carried->layer, 4);
+    EXPECT_EQ(carried->on_layer, 1);
+    EXPECT_EQ(Elements(Layer_FindById(back, 4)), (std::vector<std::string>{"i100001", "i100002", "i100003"}));
+    struct Listing {
+        const char* what;
+        const ObjectInstanceList& list;
+    };
+    const Listing listings[] = {
+        {"obj_b", Object_Lookup(layer_test::kObjectB)->Instances()},
+        {"obj_b and its descendants", Object_Lookup(layer_test::kObjectB)->InstancesWithDescendants()},
+        {"obj_a and its descendants", Object_Lookup(layer_test::kObjectA)->InstancesWithDescendants()},
+    };
+    for (const Listing& listing : listings)
+        EXPECT_EQ(std::count(listing.list.begin(), listing.list.end(), carried), 1) << listing.what;
+    EXPECT_EQ(std::count(Object_Lookup(layer_test::kObjectA)->Instances().begin(),
+                         Object_Lookup(layer_test::kObjectA)->Instances().end(), carried),
+              0);
+    int32_t inRoomList = 0;
+    for (const CInstance* i = back->active.first; i != nullptr; i = i->next) inRoomList += i == carried;
+    EXPECT_EQ(inRoomList, 1);
 }
 
 } // namespace

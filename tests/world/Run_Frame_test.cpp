@@ -9,10 +9,12 @@
 #include "core/Support_Random.h"
 #include "core/Support_RuntimeRandom.h"
 #include "core/Support_Timer.h"
+#include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Frame_Diagnostics.h"
 #include "devtools/Profiler.h"
 #include "world/Instance_Class.h"
+#include "world/Instance_Queries.h"
 #include "app/Main_Startup.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
@@ -225,6 +227,97 @@ TEST_F(RunFrame, APersistentInstanceKeepsItsStateAcrossRoomsWithoutASecondCreate
     for (const std::string& line : LogFrom(before)) creates += line == "KeeperCreate 100002";
     EXPECT_EQ(creates, 0);
     EXPECT_FLOAT_EQ(CInstance::Find(100002)->x, 123.0f);
+}
+
+// How often `instance` is in each place that files the instances of the current room.
+struct RunFrame_Filing {
+    int objectList, objectListWithDescendants, roomList;
+    bool operator==(const RunFrame_Filing&) const = default;
+};
+RunFrame_Filing RunFrame_FilingOf(const CInstance* instance) {
+    const CObject* object = Object_Lookup(instance->object_index);
+    RunFrame_Filing filing{};
+    auto times = [instance](const ObjectInstanceList& list) {
+        return static_cast<int>(std::count(list.begin(), list.end(), instance));
+    };
+    if (object != nullptr) {
+        filing.objectList = times(object->Instances());
+        filing.objectListWithDescendants = times(object->InstancesWithDescendants());
+    }
+    for (const CInstance* i = Room_Current()->active.first; i != nullptr; i = i->next) filing.roomList += i == instance;
+    return filing;
+}
+
+// The keeper is placed in the first room: back there, the room's own instance 100002 takes the
+// carried state, and from then on it is filed like any instance of the room and gets every
+// event of the step again.
+TEST_F(RunFrame, APersistentInstanceBackInTheRoomThatPlacesItIsFiledOnceAndKeepsStepping) {
+    Run_Start();
+    CInstance::Find(100002)->x = 123.0f;
+    CInstance::Find(100002)->SetDepth(-5.0f);
+    g_actions[kFrameBeginStep] = [](CInstance*) { Event_SetNewRoom(1); };
+    Run_Frame();
+    g_actions.clear();
+    ASSERT_EQ(Run_CurrentRoomIndex(), 1);
+    g_actions[kFrameStep] = [](CInstance*) { Event_SetNewRoom(0); };
+    Run_Frame();
+    g_actions.clear();
+    ASSERT_EQ(Run_CurrentRoomIndex(), 0);
+
+    CInstance* keeper = CInstance::Find(100002);
+    ASSERT_NE(keeper, nullptr);
+    EXPECT_FLOAT_EQ(keeper->x, 123.0f);
+    EXPECT_EQ(RunFrame_FilingOf(keeper), (RunFrame_Filing{1, 1, 1}));
+    EXPECT_EQ(Command_InstanceNumber(keeper->object_index), 1);
+    EXPECT_EQ(InstanceHash_Count(), Room_Current()->active.count);
+    // The room list stays in depth order: the keeper's carried depth puts it first.
+    EXPECT_EQ(Room_Current()->active.first, keeper);
+    for (const CInstance* i = Room_Current()->active.first; i != nullptr && i->next != nullptr; i = i->next)
+        EXPECT_LE(i->depth, i->next->depth) << i->id;
+
+    const size_t before = g_log.size();
+    Run_Frame();
+    EXPECT_EQ(LogFrom(before), (std::vector<std::string>{"BeginStep 100001", "Step 100001", "KeeperStep 100002",
+                                                         "EndStep 100001", "Draw 100001"}));
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "KeeperCreate 100002"), 1);
+}
+
+// The ids the collision tree holds in a box.
+std::vector<int32_t> RunFrame_TreeIdsIn(const Sprite_Rect& box) {
+    std::vector<int32_t> ids;
+    Collision_QueryTree(
+        box,
+        [](CInstance* instance, void* found) {
+            static_cast<std::vector<int32_t>*>(found)->push_back(instance->id);
+            return true;
+        },
+        &ids);
+    return ids;
+}
+
+// In tree mode the room's own instance that takes the carried state is found in the tree where
+// the carried instance stands, no longer where the room placed it.
+TEST_F(RunFrame, InTreeModeAPersistentInstanceBackInTheRoomThatPlacesItIsFiledWhereItStands) {
+    struct TreeModeScope {
+        TreeModeScope() { Collision_SetTreeMode(true, false); }
+        ~TreeModeScope() {
+            Collision_SetTreeMode(false, false);
+            Collision_ResetIndex();
+        }
+    } treeMode;
+    Run_Start();
+    CInstance::Find(100002)->SetPosition(123.0f, 20.0f);
+    // The tree takes the move (its box made anew) before the keeper leaves the room.
+    Collision_FlushMoved();
+    g_actions[kFrameBeginStep] = [](CInstance*) { Event_SetNewRoom(1); };
+    Run_Frame();
+    g_actions.clear();
+    g_actions[kFrameStep] = [](CInstance*) { Event_SetNewRoom(0); };
+    Run_Frame();
+    g_actions.clear();
+    ASSERT_EQ(Run_CurrentRoomIndex(), 0);
+    EXPECT_EQ(RunFrame_TreeIdsIn({120, 17, 126, 23}), std::vector<int32_t>{100002});
+    EXPECT_EQ(RunFrame_TreeIdsIn({17, 17, 23, 23}), std::vector<int32_t>{});
 }
 
 TEST_F(RunFrame, RestartReRunsGameStartAndReseedsTheRandomGenerator) {

@@ -12,14 +12,31 @@
 //   data event prints "e2e net data <size> <text>", sends the packet back and asks for
 //   E2E_HTTP_URL; the HTTP answer prints "e2e http <http_status> <result>" and ends the game.
 //
+// A game of rooms and a persistent instance (each line on standard output):
+// - code entries 6 to 14 are the events of obj_keeper: Create, Begin Step, Alarm 0, Step,
+//   Collision with obj_wall, End Step, Draw, Room Start, Room End; each prints
+//   "carry: r<room> keeper <event>", and Create and Alarm 0 set alarm 0 to 1, so the alarm goes
+//   off every frame;
+// - code entries 15 to 17 are obj_director's Room Start, Begin Step and End Step: Room Start
+//   prints "carry: r<room> counts keeper <n> parent <n> all <n>" (instance_number of obj_keeper
+//   and of obj_parent, and instance_count); Begin Step prints "carry: frame <n>" (frames counted
+//   from the first); End Step, in the second frame of a room, goes to the next room of the
+//   comma-separated list CARRY_ROOMS, and ends the game when the list is used up;
+// - code entry 18 is obj_ident's Create: it prints "ident: game_id <v> display <v> project <v>
+//   debug_mode <v>" (the four variables in their text form) and saves the game as "ident.sav".
+//
 // With E2E_GAME_BYTECODE set the compiled table stays out (the game file's bytecode runs) and
 // the built-in e2e_print(value) prints "e2e value <text form of value>" on standard output.
 #include "core/Code_Entry.h"
 #include "core/Function_Table.h"
 #include "core/String_Support.h"
+#include "core/Variable_Access.h"
+#include "core/Variable_BuiltIn.h"
 #include "core/VM_Call.h"
 #include "core/Value_Text.h"
 #include "world/Event_Dispatch.h"
+#include "world/Instance_Class.h"
+#include "world/Object_Table.h"
 #include "app/Main_Startup.h"
 #include "platform/File_Builtins.h"
 #include "world/Run_Main.h"
@@ -151,6 +168,73 @@ void F_E2EPrint(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
     RValue_SetReal(result, 0);
 }
 
+// The text form of a value, the value released.
+std::string TextOf(RValue value) {
+    TextBuilder text;
+    TextBuilder_AppendValue(text, value);
+    std::string out = TextBuilder_Text(text);
+    TextBuilder_Free(text);
+    RValue_Free(value);
+    return out;
+}
+
+std::string BuiltInVariable(const char* name, CInstance* self) {
+    RValue value = make_undefined();
+    Variable_GetValue_Direct(self, Variable_BuiltIn_Find(name), 0, value);
+    return TextOf(value);
+}
+
+const char* const kKeeperEventNames[] = {"create", "begin step", "alarm 0", "step", "collision wall",
+                                         "end step", "draw", "room start", "room end"};
+
+template <int Event>
+void KeeperEvent(CInstance* self, CInstance*) {
+    std::printf("carry: r%d keeper %s\n", Run_CurrentRoomIndex(), kKeeperEventNames[Event]);
+    std::fflush(stdout);
+    if (Event == 0 || Event == 2) self->SetAlarm(0, 1);
+}
+
+int g_carryFrame = 0;
+int g_carryFramesInRoom = 0;
+size_t g_carryVisit = 0;
+
+void DirectorRoomStart(CInstance* self, CInstance*) {
+    g_carryFramesInRoom = 0;
+    auto count = [](const char* name) {
+        return TextOf(Call("instance_number", {make_real(Object_Find(name))}));
+    };
+    std::printf("carry: r%d counts keeper %s parent %s all %s\n", Run_CurrentRoomIndex(), count("obj_keeper").c_str(),
+                count("obj_parent").c_str(), BuiltInVariable("instance_count", self).c_str());
+    std::fflush(stdout);
+}
+
+void DirectorBeginStep(CInstance*, CInstance*) {
+    ++g_carryFrame;
+    ++g_carryFramesInRoom;
+    std::printf("carry: frame %d\n", g_carryFrame);
+    std::fflush(stdout);
+}
+
+void DirectorEndStep(CInstance*, CInstance*) {
+    if (g_carryFramesInRoom != 2) return;
+    std::vector<int> rooms;
+    std::stringstream list(std::getenv("CARRY_ROOMS") != nullptr ? std::getenv("CARRY_ROOMS") : "");
+    for (std::string room; std::getline(list, room, ',');) rooms.push_back(std::atoi(room.c_str()));
+    if (g_carryVisit < rooms.size()) {
+        CallForEffect("room_goto", {make_real(rooms[g_carryVisit++])});
+    } else {
+        Event_SetNewRoom(RUN_CODE_END_GAME);
+    }
+}
+
+void IdentCreate(CInstance* self, CInstance*) {
+    std::printf("ident: game_id %s display %s project %s debug_mode %s\n", BuiltInVariable("game_id", self).c_str(),
+                BuiltInVariable("game_display_name", self).c_str(), BuiltInVariable("game_project_name", self).c_str(),
+                BuiltInVariable("debug_mode", self).c_str());
+    std::fflush(stdout);
+    CallForEffect("game_save", {make_string("ident.sav")});
+}
+
 const CompiledCodeEntry kCompiledTable[] = {
     {"vtl_Object_obj_counter_Step_0", CounterStep, nullptr},
     {"vtl_Object_obj_caller_Create_0", CallerCreate, nullptr},
@@ -158,6 +242,19 @@ const CompiledCodeEntry kCompiledTable[] = {
     {"vtl_Object_obj_net_Create_0", NetCreate, nullptr},
     {"vtl_Object_obj_net_Other_68", NetData, nullptr},
     {"vtl_Object_obj_net_Other_62", HttpDone, nullptr},
+    {"vtl_Object_obj_keeper_Create_0", KeeperEvent<0>, nullptr},
+    {"vtl_Object_obj_keeper_Step_1", KeeperEvent<1>, nullptr},
+    {"vtl_Object_obj_keeper_Alarm_0", KeeperEvent<2>, nullptr},
+    {"vtl_Object_obj_keeper_Step_0", KeeperEvent<3>, nullptr},
+    {"vtl_Object_obj_keeper_Collision_obj_wall", KeeperEvent<4>, nullptr},
+    {"vtl_Object_obj_keeper_Step_2", KeeperEvent<5>, nullptr},
+    {"vtl_Object_obj_keeper_Draw_0", KeeperEvent<6>, nullptr},
+    {"vtl_Object_obj_keeper_Other_4", KeeperEvent<7>, nullptr},
+    {"vtl_Object_obj_keeper_Other_5", KeeperEvent<8>, nullptr},
+    {"vtl_Object_obj_director_Other_4", DirectorRoomStart, nullptr},
+    {"vtl_Object_obj_director_Step_1", DirectorBeginStep, nullptr},
+    {"vtl_Object_obj_director_Step_2", DirectorEndStep, nullptr},
+    {"vtl_Object_obj_ident_Create_0", IdentCreate, nullptr},
 };
 
 } // namespace
