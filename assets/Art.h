@@ -19,6 +19,9 @@ inline const std::string kFontSans = "/usr/share/fonts/truetype/dejavu/DejaVuSan
 inline const std::string kFontSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 inline const std::string kFontSerif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
 inline const std::string kFontSerifBold = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
+// The condensed faces (fonts-dejavu-extra), for texts that have a narrow box.
+inline const std::string kFontSansCondensed = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";
+inline const std::string kFontSerifCondensedBold = "/usr/share/fonts/truetype/dejavu/DejaVuSerifCondensed-Bold.ttf";
 inline const std::string kFontMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 inline const std::string kFontMonoBold = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
 inline const std::string kFontCjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";

@@ -2,6 +2,7 @@
 // loading screen, the spell-card name images, the moon and the 3D stage texture.
 #include "Art.h"
 
+#include "Build_Fail.h"
 #include "Build_Text.h"
 
 #include <algorithm>
@@ -165,6 +166,27 @@ void LoadingLogo(Canvas& c, int) {
     gamebuild::DrawCentredText(c, face, "Barrage", {255, 235, 255, 200});
 }
 
+// Where a text's pixels fall, with the pen at 0 on the baseline: columns [left, right), and the
+// rows above and below the baseline.
+struct InkBox {
+    int left = 0, right = 0, above = 0, below = 0;
+};
+InkBox MeasureInk(const FontFace& face, const std::u32string& text) {
+    InkBox box{1 << 20, -(1 << 20), 0, 0};
+    int pen = 0;
+    for (char32_t character : text) {
+        const FontFace::Glyph glyph = face.Render(character);
+        if (glyph.width > 0 && glyph.rows > 0) {
+            box.left = std::min(box.left, pen + glyph.left);
+            box.right = std::max(box.right, pen + glyph.left + glyph.width);
+            box.above = std::max(box.above, glyph.top);
+            box.below = std::max(box.below, glyph.rows - glyph.top);
+        }
+        pen += glyph.advance;
+    }
+    return box.right < box.left ? InkBox{} : box;
+}
+
 void SpellName(Canvas& c, int card) {
     static const char* const kNames[7] = {
         "Prank \"Marble Rain\"",            "Trick \"Rain That Forgot to Fall\"",
@@ -172,13 +194,25 @@ void SpellName(Canvas& c, int card) {
         "Charm \"Lanterns in a Maze\"",    "Survival \"Night of Falling Stars\"",
         "Last Word \"Moon Over the Bell Tower\"",
     };
-    const FontFace face(kFontSerifBold, 11);
     const std::string name = kNames[(card - 1 + 7) % 7];
-    // The name ends two pixels left of the image's right edge (sixteen for the first card) and
-    // stands two pixels above its bottom, where the origin lies.
+    const std::u32string text = Utf32(name);
+    // The name, outline included, ends at the image's origin: two pixels left of the right edge
+    // (sixteen for the first card), so that it ends at the card's x. It keeps a clear pixel at
+    // the other edges, so nothing of it is cut. A condensed face at 11 points, smaller for a name
+    // that does not fit its image at that size.
     const int end = c.Width() - (card == 1 ? 16 : 2);
-    const double x = end - face.TextWidth(Utf32(name));
-    OutlinedText(c, face, std::floor(std::max(1.0, x)), c.Height() - 4, name, gamebuild::kWhite, {60, 10, 40, 255});
+    for (int points = 11; points >= 8; --points) {
+        const FontFace face(kFontSerifCondensedBold, points);
+        const InkBox ink = MeasureInk(face, text);
+        // Rows: the outline's lowest row stays above the bottom row for the face's deepest
+        // descender, and its top row below the top row.
+        const int baseline = c.Height() - 2 + face.Descender();
+        const int x = end - ink.right;
+        if (x + ink.left - 1 < 1 || baseline - ink.above - 1 < 1 || baseline + ink.below + 1 > c.Height() - 1) continue;
+        OutlinedText(c, face, x, baseline, name, gamebuild::kWhite, {60, 10, 40, 255});
+        return;
+    }
+    gamebuild::Fail("the name of spell card " + std::to_string(card) + " does not fit its image even at 8 points");
 }
 
 void Moon(Canvas& c, int) {

@@ -33,27 +33,26 @@ while [ ! -s "$work/display" ] && [ $tries -lt 100 ]; do sleep 0.1; tries=$((tri
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 display=":$(head -n 1 "$work/display")"
 
-# The title (shown from frame 107), "Game Start", LUNATIC, the player, the game room from about
-# frame 373; play with shots, focus and moves; skip held through the stage's dialogue; the boss;
-# a bomb; the pause menu.
+# The title (shown from frame 107, its white sheet faded by frame 200), "Game Start", LUNATIC, the
+# player, the game room from about frame 373; shots held from there on, skip held through the
+# stage's dialogue; the boss through its first non-spell to its first spell card, whose name,
+# capture bonus and history line stand at the top right (declared between about frames 3250 and
+# 3450: the game seeds its random numbers from the clock, so runs differ a little); a bomb; the
+# pause menu.
 cat > "$work/script.txt" << 'SCRIPT'
-180 screenshot title.png
+199 screenshot title.png
 200 tap Z
 240 tap Up
 300 tap Z
 340 tap Z
 440 down Z
-500 hold 300 Left Shift
-520 hold 50 Left
-600 hold 80 Right
 700 hold 150 Left Ctrl
-1100 hold 30 Left
-1200 screenshot playing.png
-1220 tap X
-1260 up Z
-1270 tap Escape
-1300 screenshot paused.png
-1320 quit
+3480 screenshot playing.png
+3500 tap X
+3540 up Z
+3550 tap Escape
+3580 screenshot paused.png
+3600 quit
 SCRIPT
 
 (cd "$work" && DISPLAY="$display" SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/data" \

@@ -34,9 +34,7 @@ void F_ScreenSave(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1 || !Ready()) return;
     const char* name = ZOGetString(args, 0);
     if (name == nullptr) return;
-    int32_t width = 0, height = 0;
-    g_backEnd.targetSize(&width, &height);
-    SaveRectangle(name, 0, 0, width, height, true);
+    ScreenSave_AsShown(name);
 }
 
 // The rectangle is cut to the target first; nothing is written when nothing is left.
@@ -80,6 +78,13 @@ void Command_ScreenSave(const char* name) {
     int32_t width = 0, height = 0;
     g_backEnd.targetSize(&width, &height);
     SaveRectangle(name, 0, 0, width, height, false);
+}
+
+void ScreenSave_AsShown(const char* name) {
+    if (name == nullptr || !Ready()) return;
+    int32_t width = 0, height = 0;
+    g_backEnd.targetSize(&width, &height);
+    SaveRectangle(name, 0, 0, width, height, true);
 }
 
 BuiltinImplList ScreenSave_Builtins() { return MakeBuiltinImplList(kScreenBuiltins); }

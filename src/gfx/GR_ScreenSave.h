@@ -28,5 +28,10 @@ void ScreenSave_SetBackEnd(const ScreenSaveBackEnd& backEnd);
 // save screen to empty image file name."; a failed read-back writes and reports nothing.
 void Command_ScreenSave(const char* name);
 
+// The whole back buffer to a PNG file as screen_save writes it, every alpha byte 255: the picture
+// the window shows, which has no transparency (the scripted screenshots). Nothing is written when
+// the pixels cannot be read.
+void ScreenSave_AsShown(const char* name);
+
 // screen_save and screen_save_part.
 BuiltinImplList ScreenSave_Builtins();

@@ -79,8 +79,10 @@ void ScriptedInput() {
     if (s_script.input != nullptr) s_script.input();
 }
 
+// Each as screen_save writes it: the window's picture, opaque (the back buffer's alpha is not
+// part of what the window shows).
 void TakeScreenshots() {
-    for (const std::string& file : s_script.shots) Command_ScreenSave(file.c_str());
+    for (const std::string& file : s_script.shots) ScreenSave_AsShown(file.c_str());
     s_script.shots.clear();
 }
 

@@ -138,6 +138,17 @@ TEST_F(ScreenSave, ScreenSaveMakesEveryPixelOpaqueAndPartCutsToTheScreen) {
     EXPECT_FALSE(std::filesystem::exists(Path("none.png")));
 }
 
+// The scripted screenshots: the window's picture as screen_save writes it, opaque.
+TEST_F(ScreenSave, AsShownWritesTheWholeScreenOpaque) {
+    ScreenSave_AsShown(Path("shown.png").c_str());
+    const ScreenSaveDecoded png = ReadPng(Path("shown.png"));
+    ASSERT_EQ(png.width, 4);
+    ASSERT_EQ(png.height, 2);
+    EXPECT_EQ(std::vector<uint8_t>(png.rgba.begin(), png.rgba.begin() + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(png.rgba.begin() + 16, png.rgba.begin() + 20), (std::vector<uint8_t>{0, 0, 0, 255}))
+        << "the half-transparent black is written opaque";
+}
+
 TEST_F(ScreenSave, AnEmptyNameIsReportedAndAFailedReadWritesNothing) {
     Command_ScreenSave("");
     EXPECT_NE(std::string(Error_LastText()).find("Trying to save screen to empty image file name."), std::string::npos);

@@ -10,6 +10,7 @@
 #include "support/Gfx_Golden.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +62,19 @@ struct FrameHash {
     uint64_t hash = 0;
     std::string globals;  // " graze=.. value=.." as the program wrote them
 };
+
+// The alpha bytes of a PNG file as written (the golden-image reader makes every pixel opaque).
+std::vector<uint8_t> PngAlpha(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0) return {};
+    std::vector<uint8_t> alpha;
+    for (size_t i = 3; i < rgba.size(); i += 4) alpha.push_back(rgba[i]);
+    return alpha;
+}
 
 // The globals written beside each hash: the graze count, the point value, the multiplier, the
 // bombs in stock and the boss's health.
@@ -222,6 +236,22 @@ TEST_F(GameEndToEnd, APlayedRunReachesTheGameRoomPausesAndReturnsToTheTitle) {
         }
     }
     EXPECT_GT(red, 200) << "no red \"Unpause\" entry in the paused screenshot";
+    // The screenshot holds what the window shows: no pixel of it is transparent (the window shows
+    // none, whatever alpha the drawing left in the back buffer), and the 3D pass is in it: below
+    // the menu, the play field shows the corridor's stone (blue above red above green, lightened
+    // by the pause), not the black the application surface is cleared to.
+    const std::vector<uint8_t> alpha = PngAlpha(SaveArea() + "paused.png");
+    ASSERT_EQ(alpha.size(), pixels.size() / 4);
+    EXPECT_EQ(std::count_if(alpha.begin(), alpha.end(), [](uint8_t a) { return a != 255; }), 0)
+        << "pixels of the paused screenshot that are not opaque";
+    int stone = 0, area = 0;
+    for (int y = 380; y < 460; ++y) {
+        for (int x = 100; x < 540; ++x, ++area) {
+            const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+            if (p[2] > p[0] && p[0] > p[1] && p[1] > 40) ++stone;
+        }
+    }
+    EXPECT_GT(stone, area / 2) << "the corridor is missing from the paused screenshot";
 }
 
 // Over three minutes of play from the game room's start: shots held throughout, the dialogue
