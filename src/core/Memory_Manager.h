@@ -68,9 +68,10 @@ public:
     static void CloseLog();
     static bool LogOpen();
 
-    // Hooks for the interpreter: a fixed label that takes precedence over the
-    // pushed ones, and a call-stack provider that fills at most `max` {script name, line}
-    // frames and returns their count. Both apply to the marked thread only.
+    // A fixed label that takes precedence over the pushed ones, and a call-stack provider that
+    // fills at most `max` {script name, line} frames and returns their count. Both apply to the
+    // marked thread only. Only tests set them: the program's log records carry the pushed labels
+    // and no call stack.
     using CallStackProvider = int (*)(const char** names, int* lines, int max);
     static void SetFixedLabel(const char* label);
     static void SetCallStackProvider(CallStackProvider provider);

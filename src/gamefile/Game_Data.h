@@ -1,8 +1,9 @@
 // The loaded game file and what the chunk walker keeps of it.
 //
 // The image stays in memory for the whole run: records, names and texts kept here point into
-// it, and loaders patch it in place (occurrence chains, texture-page entries). Chunks whose
-// owners are not part of the runner yet are kept as ranges for those owners.
+// it, and loaders patch it in place (occurrence chains, texture-page entries). A chunk that its
+// owner reads again later in the load (the scripts and the global code at name resolution, the
+// sprites and embedded images after the walk, ...) is kept as a range for it.
 #pragma once
 
 #include "core/Code_Entry.h"

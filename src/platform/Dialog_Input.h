@@ -24,8 +24,8 @@ enum class DialogKind : int32_t { String = 0, Question = 1, Message = 2, Login =
 bool Dialog_InputQuery(const char* caption, const char* prompt, const char* defaultText, std::string* result);
 // True for Yes; a dialog that cannot be shown counts as Yes.
 bool Dialog_Question(const char* caption, const char* prompt);
-// A message with OK (nothing when it cannot be shown).
-void Platform_ShowMessage(const char* caption, const char* text);
+// A message with OK: false when it cannot be shown (nothing is shown then).
+bool Platform_ShowMessage(const char* caption, const char* text);
 
 // Asynchronous: each queues a request and gives its id.
 int32_t AsyncDialog_GetString(const char* caption, const char* prompt, const char* defaultText);

@@ -39,7 +39,6 @@ namespace {
 bool s_trace = false;
 bool s_dumpCode = false;
 void (*s_pump)() = nullptr;
-void (*s_vmExecMessageBox)(const char*, const char*) = nullptr;
 uint64_t s_branches = 0;
 int64_t s_stepLimit = 0;
 int64_t s_steps = 0;
@@ -68,12 +67,9 @@ bool NativeStackNearlyUsed() {
     return here < low || here - low < VM_NATIVE_STACK_MARGIN;
 }
 
+// A message box captioned "Stack overflow..." that names the code.
 void ShowStackOverflow(const char* codeName) {
-    const char* text = codeName != nullptr ? codeName : "";
-    if (s_vmExecMessageBox != nullptr)
-        s_vmExecMessageBox("Stack overflow...", text);
-    else
-        g_ErrorConsole->Output("Stack overflow...\n%s\n", text);
+    Console_ShowMessageBox("Stack overflow...", codeName != nullptr ? codeName : "");
 }
 
 // ---- stack -------------------------------------------------------------------------------
@@ -1276,7 +1272,6 @@ void VM_SetTrace(bool on) { s_trace = on; }
 bool VM_TraceOn() { return s_trace; }
 void VM_SetDumpCode(bool on) { s_dumpCode = on; }
 void VM_SetMessagePump(void (*pump)()) { s_pump = pump; }
-void VM_SetMessageBox(void (*show)(const char*, const char*)) { s_vmExecMessageBox = show; }
 void VM_SetStepLimit(int64_t steps) {
     s_stepLimit = steps;
     s_steps = 0;

@@ -45,8 +45,6 @@ void VM_SetDumpCode(bool on);
 
 // Called every 4096th branch so that long loops keep the window responsive.
 void VM_SetMessagePump(void (*pump)());
-// Shows a message box (caption, text); without one the text goes to the error console.
-void VM_SetMessageBox(void (*show)(const char* caption, const char* text));
 
 // Stops a run after this many branches and calls (0: no limit); for fuzzing.
 void VM_SetStepLimit(int64_t steps);
