@@ -3,6 +3,8 @@
 // step's first stage, damaged or foreign snapshots change nothing, and the queue's rules.
 #include "builtins/Builtin_WorldGame.h"
 
+#include "Game_Save_Bytes.h"
+
 #include "core/Value_Text.h"
 #include "ds/Buffer_Table.h"
 #include "platform/File_SaveArea.h"
@@ -223,6 +225,15 @@ TEST_F(GameSave, SavedThenLoadedInALaterRoomComesBackExactly) {
     EXPECT_EQ(Number("instance_number", {N(kParent)}), 2);
     EXPECT_EQ(Number("instance_number", {N(kOther)}), 0);  // deactivated
     EXPECT_EQ(Buffer_TableLength() > 0 ? Buffer_Get(0) : nullptr, nullptr);  // the file's buffer is gone
+}
+
+// The bytes of the decorated game's save (a game without layers: header, global variables,
+// rooms with instances whose slots hold numbers, texts and 64-bit integers) are pinned.
+TEST_F(GameSave, TheBytesOfADecoratedSaveArePinned) {
+    Decorate();
+    Call("game_save", {S("pinned.sav")});
+    const std::string bytes = ReadFile(root + "/save/pinned.sav");
+    EXPECT_EQ(game_save_bytes::Differences(bytes, 2341, 0x2FA4DA7A02E35DB8ull, "game_save_world.bin"), "");
 }
 
 TEST_F(GameSave, ViewAreasComeBackTruncated) {
