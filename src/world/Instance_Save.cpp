@@ -49,6 +49,12 @@ void InstanceWalk(A& a, Instance& i) {
     a.S32(i.layer);
 }
 
+// The variable list is part of the record in script-object mode, where every instance has one,
+// the instance a record is read into included. Without script objects an instance makes one on
+// demand for values beyond its slots; the instance read back has none, so such a list is not
+// written (its values are not kept), and the record reads back.
+bool SavedVariableList(const CVariableList* list) { return ObjectBase_ScriptObjectMode() && list != nullptr; }
+
 } // namespace
 
 void CInstance::Serialise(IBuffer* buffer) {
@@ -64,7 +70,7 @@ void CInstance::Serialise(IBuffer* buffer) {
     InstanceWalk(a, std::as_const(*this));
 
     BufferValueStream stream(buffer);
-    if (m_variables != nullptr) m_variables->Serialise(stream);
+    if (SavedVariableList(m_variables)) m_variables->Serialise(stream);
     if (m_slotCount > 0) {
         w.S32(m_slotCount);
         for (int32_t slot = 0; slot < m_slotCount; ++slot) {
@@ -91,7 +97,7 @@ bool CInstance::Deserialise(IBuffer* buffer, bool addToLists) {
     if (!r.ok) return false;
 
     BufferValueStream stream(buffer);
-    if (m_variables != nullptr && !m_variables->DeSerialise(stream)) return false;
+    if (SavedVariableList(m_variables) && !m_variables->DeSerialise(stream)) return false;
     if (m_slotCount <= 0) return true;
     int32_t stored = r.S32();
     if (!r.ok || stored < 0) return false;
