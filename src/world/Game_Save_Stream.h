@@ -9,9 +9,11 @@
 // A record whose two directions are the same fields is described once, as a template over an
 // archive that lists the fields in saved order (`a.S32(r.id); a.F32(r.x); a.Flag(r.visible)`):
 // the writing archive writes each field, the reading archive reads into it, so a field or an
-// order cannot differ between the two. Each call names the saved type and its conversion. What a
-// record does beyond its fields (counts, lists, buffers, ids mapped on reading) stays explicit
-// beside its description, on the record writer and reader the archives are made over.
+// order cannot differ between the two. Each call names the saved type and its conversion; the
+// reading archive takes the field by reference to that type, so a description naming a type that
+// is not the field's does not compile. What a record does beyond its fields (counts, lists,
+// buffers, ids mapped on reading) stays explicit beside its description, on the record writer
+// and reader the archives are made over.
 #pragma once
 
 #include "core/Memory_Manager.h"
@@ -25,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 class BufferValueStream final : public IValueStream {
 public:
