@@ -1196,7 +1196,8 @@ void VM::Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, ZO
     if (f.older != nullptr) f.older->newer = &f;
     g_pCurrentVMFrame = &f;
     ++s_nativeDepth;
-    // The allocation log names what the run allocates after its code.
+    // The allocation log labels what the run allocates with its code's name, and its call stack
+    // reads the running instruction from the start on.
     const char* outerLabel = MemoryManager::SetFixedLabel(code->m_name);
     f.current = start >= 0 ? static_cast<uint32_t>(start) : 0;
 
