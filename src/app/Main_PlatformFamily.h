@@ -15,5 +15,6 @@ void Main_InstallPlatformServices(RunnerServices& services);
 void Main_InstallPlatformHooks();
 
 // A message box with OK under `caption`, or under the game's display name (show_message's
-// caption) when it is null: false when no box could be shown (no display, a headless run).
+// caption) when it is null, shown once a full-screen game has left full screen: false when no
+// box could be shown (no display, a headless run).
 bool Main_ShowMessage(const char* caption, const char* text);

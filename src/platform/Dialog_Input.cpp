@@ -252,6 +252,7 @@ bool Dialog_Question(const char* caption, const char* prompt) {
 }
 
 bool Platform_ShowMessage(const char* caption, const char* text) {
+    Platform_LeaveFullScreen();
     const DialogBackend& backend = Dialog_Backend();
     return backend.message != nullptr && backend.message(caption, text) != DialogAnswer::Unavailable;
 }

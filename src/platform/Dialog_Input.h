@@ -19,6 +19,9 @@ constexpr int32_t ASYNC_EVENT_DIALOG = 63;
 
 enum class DialogKind : int32_t { String = 0, Question = 1, Message = 2, Login = 3 };
 
+// Each modal dialog first leaves full screen (the platform hook), so that it shows over the
+// window.
+//
 // Modal: true on OK, the answer replacing `result`; false on Cancel (`result` unchanged). A
 // dialog that cannot be shown counts as OK with the default text.
 bool Dialog_InputQuery(const char* caption, const char* prompt, const char* defaultText, std::string* result);

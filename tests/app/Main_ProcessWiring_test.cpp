@@ -2,7 +2,8 @@
 // waits of the clock pump the window's messages through the program's pump entry, and the
 // runner's own message boxes (a failed prepare step, a constant name that is not valid, a stack
 // overflow in bytecode) are the platform's dialogs, under the game's display name where the box
-// names no caption of its own; where no dialog can be shown their text is logged. Each check runs
+// names no caption of its own, shown once a full-screen game has left full screen; where no dialog
+// can be shown their text is logged. Each check runs
 // the program's installation in a child process (it changes process-wide state for good).
 #include "Runner_BytecodeGame.h"
 
@@ -10,6 +11,8 @@
 #include "app/Main_Startup.h"
 #include "core/Support_Timer.h"
 #include "ds/Async_Requests.h"
+#include "gfx/GR_Display.h"
+#include "gfx/device/recording/Recording_Device.h"
 #include "platform/Dialog_Backend.h"
 #include "support/Child_Process.h"
 #include "support/Scratch_Folder.h"
@@ -56,13 +59,22 @@ TEST(MainProcessWiring, TheFrameWaitPumpsTheWindowMessagesThroughTheProgramsPump
 
 struct ProcessWiring_Boxes {
     std::vector<std::string> shown; // "caption|text"
+    // The display as each box found it: full screen or windowed, and the device resets made so far.
+    std::vector<std::string> display;
     DialogAnswer answer = DialogAnswer::Ok;
 };
 ProcessWiring_Boxes g_processWiringBoxes;
 
+std::string ProcessWiring_Display() {
+    const auto* device = dynamic_cast<const gfx::RecordingDevice*>(g_Display.device);
+    const int32_t resets = device != nullptr ? device->CountCalls(gfx::RecordedCallKind::Reset) : -1;
+    return std::string(g_Display.fullScreen ? "full screen" : "windowed") + ", resets " + std::to_string(resets);
+}
+
 const DialogBackend kProcessWiring_Dialogs = {
     [](const char* caption, const char* text) {
         g_processWiringBoxes.shown.push_back(std::string(caption) + "|" + text);
+        g_processWiringBoxes.display.push_back(ProcessWiring_Display());
         return g_processWiringBoxes.answer;
     },
     nullptr, nullptr, nullptr, nullptr, false,
@@ -94,10 +106,12 @@ int ProcessWiring_Run(const std::string& folder, const std::vector<uint8_t>& gam
     return exitCode;
 }
 
-// A game whose constants include a name that is not valid: the constants step fails.
-std::vector<uint8_t> ProcessWiring_BadConstantGame() {
+// A game whose constants include a name that is not valid: the constants step fails. `infoFlags`:
+// the header's (1: full screen).
+std::vector<uint8_t> ProcessWiring_BadConstantGame(uint32_t infoFlags = 0) {
     return runner_bytecode_game::Build(
-        {.header = {.version = 16, .game_name = "wiring", .display_name = "Wired Game", .room_order = {0}},
+        {.header = {.version = 16, .game_name = "wiring", .info_flags = infoFlags, .display_name = "Wired Game",
+                    .room_order = {0}},
          .options = {.constants = {{"GOOD", "1"}, {"1bad", "2"}}},
          .code = {{.name = "gml_Object_obj_one_Create_0", .text = "exit.i"}},
          .objects = {{.name = "obj_one", .events = {{0, 0, {0}}}}},
@@ -118,6 +132,41 @@ TEST(MainProcessWiring, AFailedPrepareStepIsShownInAMessageBoxUnderTheGamesName)
             return testing::Test::HasFailure() ? 1 : 0;
         },
         "", "the wiring process");
+}
+
+TEST(MainProcessWiring, AFullScreenGamesMessageBoxesAreShownAfterTheGameLeftFullScreen) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> game;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"show_message in the Create event",
+         runner_bytecode_game::Build(
+             {.header = {.version = 16, .game_name = "wiring", .info_flags = 1, .display_name = "Wired Game",
+                         .room_order = {0}},
+              .code = {{.name = "gml_Object_obj_one_Create_0",
+                        .text = "push.s \"hello\"\nconv.s.v\ncall.i show_message 1\npopz.v\n"}},
+              .objects = {{.name = "obj_one", .events = {{0, 0, {0}}}}},
+              .rooms = {{.name = "rm_one", .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}}}),
+         {"Wired Game|hello"}},
+        {"a failed prepare step", ProcessWiring_BadConstantGame(1),
+         {"Wired Game|Constant name 1bad  is not valid.", "Wired Game|Failed to define the constants."}},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder folder("process_wiring_");
+        test_support::RunInChildProcess(
+            [&] {
+                ProcessWiring_Run(folder.Path(), c.game, DialogAnswer::Ok);
+                EXPECT_EQ(g_processWiringBoxes.shown, c.shown) << c.what;
+                // The first box made the one reset that leaves full screen; the next found it left.
+                EXPECT_EQ(g_processWiringBoxes.display,
+                          std::vector<std::string>(c.shown.size(), "windowed, resets 1"))
+                    << c.what;
+                return testing::Test::HasFailure() ? 1 : 0;
+            },
+            "", c.what);
+    }
 }
 
 TEST(MainProcessWiring, WhereNoDialogCanBeShownTheMessageIsLogged) {

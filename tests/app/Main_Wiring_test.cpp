@@ -12,6 +12,7 @@
 #include "core/Code_Entry.h"
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
+#include "core/Memory_Manager.h"
 #include "core/Support_Timer.h"
 #include "ds/Buffer_Graphics.h"
 #include "gamefile/GameFile_Writer.h"
@@ -227,6 +228,8 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
         add({MAIN_WIRING_FIELD("surfaces", h, setCameraArea), MAIN_WIRING_FIELD("surfaces", h, inGuiPass),
              MAIN_WIRING_FIELD("surfaces", h, guiBeginDraw)});
     }
+    // The interpreter's call stack for the allocation log (start-up step VM_Init).
+    add({MainWiring_Entry{"memory log call stack", MemoryManager::GetCallStackProvider() != nullptr}});
     {
         const SScreenHooks& h = g_ScreenHooks;
         static_assert(sizeof(SScreenHooks) == 4 * sizeof(void*), "list every field here");
