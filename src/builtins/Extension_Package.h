@@ -29,7 +29,7 @@ constexpr int32_t EXTENSION_KIND_OTHER_CALL = 12; // asks for the call type the 
 // Function ids index tables made while preparing: ids from the file must lie in 0..this.
 constexpr int32_t EXTENSION_MAX_FUNCTION_ID = 65535;
 
-class CExtensionPackage;
+struct CExtensionPackage;
 
 struct CExtensionFunction {
     std::string name;         // what scripts call it by

@@ -174,8 +174,9 @@ void Texture_RewritePageEntries(GameData& data) {
     GameImage image = data.Image();
     for (uint32_t entry : data.page_entries) {
         if (entry == 0) continue;
-        int16_t page;
-        image.I16(entry + 20ull, &page);
+        int16_t page = 0;
+        // TPAG_Load keeps only entries whose 22 bytes lie inside the image.
+        if (!image.I16(entry + 20ull, &page)) continue;
         if (page < 0 || static_cast<size_t>(page) >= data.pages.size()) {
             g_DebugConsole->Output("what!!!!\n");
             continue;

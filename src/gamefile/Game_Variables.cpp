@@ -24,9 +24,8 @@ ChainKind VariableChainKind(const GameData& data) {
 // Reads one name and its chain from the record at `at`; checks the chain as it goes.
 bool ReadNamedChain(const GameImage& image, uint64_t at, uint64_t chain_at, ChainKind kind, size_t index,
                     const char** name, uint32_t* count, uint32_t* first, std::string* error) {
-    uint32_t name_offset;
-    image.U32(at, &name_offset);
-    if (!image.Text(name_offset, name) || *name == nullptr) {
+    uint32_t name_offset = 0;
+    if (!image.U32(at, &name_offset) || !image.Text(name_offset, name) || *name == nullptr) {
         return Chunk_Refuse(error, "record " + std::to_string(index) + " has no name inside the image");
     }
     image.U32(chain_at, count);
@@ -77,8 +76,9 @@ bool OccurrenceChain_Patch(GameImage& image, uint32_t first, uint32_t count, Cha
     std::vector<uint32_t> sites;
     if (!OccurrenceChain_Walk(image, first, count, kind, &sites, error)) return false;
     for (uint32_t site : sites) {
-        uint32_t word;
-        image.U32(site + 4ull, &word);
+        // The walk keeps only sites whose 8 bytes lie inside the image.
+        uint32_t word = 0;
+        if (!image.U32(site + 4ull, &word)) continue;
         if (kind == ChainKind::Function) {
             word = static_cast<uint32_t>(id);
         } else {

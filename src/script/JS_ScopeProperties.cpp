@@ -4,6 +4,7 @@
 #include "core/Variable_Names.h"
 #include "core/vm/VM_ScriptObjects.h"
 #include "script/JS_Array.h"
+#include "script/JS_Call.h"
 #include "script/JS_Convert.h"
 #include "script/JS_Exceptions.h"
 #include "script/JS_Object.h"

@@ -16,6 +16,7 @@
 #include "script/JS_Error.h"
 #include "script/JS_Exceptions.h"
 #include "script/JS_Number.h"
+#include "script/JS_Property.h"
 #include "script/JS_UTF16.h"
 
 #include <utf8proc.h>
