@@ -7,6 +7,7 @@
 
 #include "core/Console_Output.h"
 #include "ds/Async_Requests.h"
+#include "gamefile/Chunk_Input.h"
 #include "platform/File_System.h"
 #include "resources/Bitmap_Grab.h"
 #include "resources/Sprite_Load.h"
