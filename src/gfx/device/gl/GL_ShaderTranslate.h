@@ -107,6 +107,9 @@ struct HLSLTranslatorCounts {
     uint64_t refusals = 0; // of those, the ones refused for a bound or a fault
     // The largest resident size a child reached, the pages it shares with the runner included.
     int64_t peakChildKilobytes = 0;
+    // The CPU time (user and system) the children have used, all of them and the most of one.
+    int64_t childCpuMicroseconds = 0;
+    int64_t largestChildCpuMicroseconds = 0;
 };
 const HLSLTranslatorCounts& HLSL_TranslatorCounts();
 

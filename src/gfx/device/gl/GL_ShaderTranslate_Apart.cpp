@@ -57,10 +57,16 @@ struct TranslationBudget {
 };
 TranslationBudget g_Budget;
 
+// Wall time the runner's clock is ahead of the steady clock, and what each child adds to it
+// (HLSL_SetWallDelayPerChild).
+int64_t g_WallShift = 0;
+int32_t g_WallDelayPerChild = 0;
+
 int64_t NowMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+               .count() +
+           g_WallShift;
 }
 
 // The answers of the children by stage and program: a program translates to the same answer every
@@ -256,6 +262,10 @@ int64_t StatmBytes(const char* statm, StatmField wanted) {
     return pages * int64_t(sysconf(_SC_PAGESIZE));
 }
 
+int64_t Microseconds(const timeval& time) {
+    return int64_t(time.tv_sec) * 1000000 + time.tv_usec;
+}
+
 int g_ChildAnswer = -1;
 
 // A child's allocation that fails ends it with the answer that says so.
@@ -331,6 +341,7 @@ ChildEnd RunChild(ShaderStage stage, std::string_view source, int64_t end, bool 
     }
     close(ends[1]);
     ++g_Counts.parses;
+    g_WallShift += g_WallDelayPerChild;
     char statm[64];
     std::snprintf(statm, sizeof statm, "/proc/%d/statm", int(child));
     // The child starts with the resident pages it was given by the fork (shared with this process
@@ -373,6 +384,9 @@ ChildEnd RunChild(ShaderStage stage, std::string_view source, int64_t end, bool 
     while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     g_Counts.peakChildKilobytes = std::max<int64_t>(g_Counts.peakChildKilobytes, usage.ru_maxrss);
+    const int64_t cpu = Microseconds(usage.ru_utime) + Microseconds(usage.ru_stime);
+    g_Counts.childCpuMicroseconds += cpu;
+    g_Counts.largestChildCpuMicroseconds = std::max(g_Counts.largestChildCpuMicroseconds, cpu);
 
     AnswerKind kind = kAnswerFailed;
     switch (stop) {
@@ -437,6 +451,10 @@ HLSLTranslationBudget::~HLSLTranslationBudget() {
     const int64_t used = m_granted - g_Budget.textLeft;
     g_Budget.end = m_savedEnd;
     g_Budget.textLeft = m_savedText == kNoEnd ? kNoEnd : m_savedText - used;
+}
+
+void HLSL_SetWallDelayPerChild(int32_t milliseconds) {
+    g_WallDelayPerChild = std::max(milliseconds, 0);
 }
 
 const HLSLTranslatorCounts& HLSL_TranslatorCounts() {

@@ -35,4 +35,9 @@ bool HLSL_TranslateStageApart(ShaderStage stage, std::string_view source, HLSLSt
 // would go past it. Without a budget, always true.
 bool HLSL_BudgetTakeText(size_t bytes, std::string* why);
 
+// For tests: wall time that passes for the runner while a child works without the child using
+// CPU time, as when the runner is stopped or the machine is busy. Each child started from now on
+// finds the runner's clock `milliseconds` on when the runner first looks at it; 0 ends it.
+void HLSL_SetWallDelayPerChild(int32_t milliseconds);
+
 } // namespace gfx
