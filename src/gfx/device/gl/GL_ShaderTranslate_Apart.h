@@ -35,9 +35,17 @@ bool HLSL_TranslateStageApart(ShaderStage stage, std::string_view source, HLSLSt
 // would go past it. Without a budget, always true.
 bool HLSL_BudgetTakeText(size_t bytes, std::string* why);
 
-// For tests: wall time that passes for the runner while a child works without the child using
-// CPU time, as when the runner is stopped or the machine is busy. Each child started from now on
-// finds the runner's clock `milliseconds` on when the runner first looks at it; 0 ends it.
-void HLSL_SetWallDelayPerChild(int32_t milliseconds);
+// For tests: a runner and children slowed as the machine can slow them, in wall time and not in
+// the children's CPU time.
+struct HLSLSlowing {
+    // The runner's clock moves on this much as each child starts, as when the runner is stopped
+    // or the machine so busy that the child waits for a CPU.
+    int32_t wallMilliseconds = 0;
+    // Each child stops itself (SIGSTOP) before it translates, and makes no progress at all.
+    bool childrenStop = false;
+    // The runner looks at a child this seldom (0: every few milliseconds, as it does).
+    int32_t lookMilliseconds = 0;
+};
+void HLSL_SetSlowing(const HLSLSlowing& slowing);
 
 } // namespace gfx
