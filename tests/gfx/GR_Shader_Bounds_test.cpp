@@ -200,6 +200,21 @@ TEST_F(ShaderBoundsTest, AProgramStillParsingWhenTheLoadsTimeEndsIsStoppedAndThe
     }
 }
 
+// Building glslang's tables takes the runner longer than a small program's child: a load builds
+// them once for each stage (none at all when a device holds them), not once a program.
+TEST_F(ShaderBoundsTest, ALoadBuildsTheCompilersTablesOnceForAllItsPrograms) {
+    std::vector<gamefile::ShaderDef> shaders;
+    for (int i = 0; i < 4; ++i)
+        shaders.push_back(gamefile::ShaderDef::Hlsl("sh_" + std::to_string(i), Marked(src::kPassVertex),
+                                                    Marked(src::kTintPixel)));
+    const uint64_t parses = Parses(), builds = gfx::HLSL_TranslatorCounts().frontEndBuilds;
+    Load(shaders);
+    EXPECT_EQ(Parses() - parses, 2 * shaders.size());
+    EXPECT_LE(gfx::HLSL_TranslatorCounts().frontEndBuilds - builds, 2u);
+    for (int32_t id = 0; id < int32_t(shaders.size()); ++id)
+        EXPECT_EQ(IsCompiled(id), 1.0) << id << ": " << Shader_Data(id)->error;
+}
+
 TEST_F(ShaderBoundsTest, TheLoadsTextBudgetEndsWithTheFirstProgramThatDoesNotFit) {
     const std::string vertex = Marked(src::kPassVertex);
     const std::vector<std::string> pixels = {Marked(src::kTintPixel), Marked(src::kTintPixel),

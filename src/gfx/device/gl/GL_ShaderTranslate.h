@@ -99,7 +99,9 @@ constexpr int64_t kHLSLLoadTextBytes = int64_t(384) << 10;
 // While a budget lives, the translations share it: a translation asked for after its time is
 // spent, or after a program that would have taken the text past it, is refused without being
 // made. A budget made while another lives keeps the less time and the smaller text budget of the
-// two, and what it uses is taken from the one before it too.
+// two, and what it uses is taken from the one before it too. A budget holds glslang's tables
+// (HLSL_TranslatorAcquire) while it lives, so that a load builds them once, not once a program:
+// the runner's time in building them is part of the load's.
 class HLSLTranslationBudget {
 public:
     explicit HLSLTranslationBudget(int32_t milliseconds = kHLSLLoadMilliseconds,
@@ -125,6 +127,7 @@ struct HLSLTranslatorCounts {
     // microseconds.
     int64_t childCpuMicroseconds = 0;
     int64_t largestChildCpuMicroseconds = 0;
+    uint64_t frontEndBuilds = 0; // glslang's tables of built-ins built for a stage in this process
 };
 const HLSLTranslatorCounts& HLSL_TranslatorCounts();
 

@@ -380,7 +380,7 @@ ChildRun RunChild(ShaderStage stage, std::string_view source, int64_t cpuMicrose
                   HLSLStageResult* result, bool* ok, std::string* why) {
     ChildRun run;
     const int64_t runnerCpu = ThreadCpuMicroseconds();
-    HLSL_WarmFrontEnd(stage);
+    if (HLSL_WarmFrontEnd(stage)) ++g_Counts.frontEndBuilds;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
         *why = std::string("the HLSL compiler could not start: ") + std::strerror(errno);
@@ -526,9 +526,11 @@ HLSLTranslationBudget::HLSLTranslationBudget(int32_t milliseconds, int64_t textB
     g_Budget.textLeft = std::min(g_Budget.textLeft, std::max<int64_t>(textBytes, 0));
     m_grantedCpu = g_Budget.cpuLeft;
     m_grantedText = g_Budget.textLeft;
+    HLSL_TranslatorAcquire();
 }
 
 HLSLTranslationBudget::~HLSLTranslationBudget() {
+    HLSL_TranslatorRelease();
     const int64_t cpuUsed = m_grantedCpu - g_Budget.cpuLeft;
     const int64_t textUsed = m_grantedText - g_Budget.textLeft;
     g_Budget.cpuLeft = m_savedCpu == kNoEnd ? kNoEnd : std::max<int64_t>(m_savedCpu - cpuUsed, 0);
