@@ -188,7 +188,7 @@ TEST_F(ShaderBoundsTest, AProgramStillParsingWhenTheLoadsTimeEndsIsStoppedAndThe
     }
     EXPECT_EQ(Parses() - parses, 1u); // the slow one; the one after it never reached a child
     // The runner stopped it as its CPU time passed the budget's, well before the kernel's bound
-    // (the end of the first second) would have.
+    // (at two seconds of CPU time) would have.
     const int64_t used = gfx::HLSL_TranslatorCounts().childCpuMicroseconds - cpu;
     EXPECT_GE(used, 100 * 1000);
     EXPECT_LT(used, 500 * 1000);
@@ -337,7 +337,8 @@ TEST_F(ShaderBoundsTest, AChildIsHeldToItsCpuTimeWhenTheRunnerDoesNotLookInTime)
     // The vertex program is kept before the budget starts, so that only the pixel program counts.
     Load({gamefile::ShaderDef::Hlsl("sh_warm", src::kPassVertex, src::kPassPixel)});
     // The runner looks at the child long after its CPU time is spent (as a runner stopped would);
-    // the kernel ends the child by the end of the second its time ends in.
+    // the kernel ends the child a second after the second its time ends in, and kills it by the
+    // end of the second after that.
     gfx::HLSL_SetSlowing({.lookMilliseconds = 4 * gfx::kHLSLStageMilliseconds});
     const int64_t cpu = gfx::HLSL_TranslatorCounts().childCpuMicroseconds;
     const uint64_t parses = Parses();
@@ -350,7 +351,7 @@ TEST_F(ShaderBoundsTest, AChildIsHeldToItsCpuTimeWhenTheRunnerDoesNotLookInTime)
     EXPECT_EQ(Parses() - parses, 1u);
     const int64_t used = gfx::HLSL_TranslatorCounts().childCpuMicroseconds - cpu;
     EXPECT_GE(used, 500 * 1000);
-    EXPECT_LE(used, 2 * 1000 * 1000);
+    EXPECT_LE(used, 3 * 1000 * 1000);
     for (int32_t id : {0, 1}) {
         ASSERT_NE(Shader_Data(id), nullptr) << id;
         EXPECT_EQ(Shader_Data(id)->error, "the game's shaders have used the time their translation may take")

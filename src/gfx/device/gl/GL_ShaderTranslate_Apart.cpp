@@ -7,8 +7,8 @@
 // far its resident size has grown past what the fork gave it: a child past its CPU time or its
 // memory bound is killed, and its program refused. The kernel holds the child to its bounds as
 // well, for a runner that does not look in time (stopped, or not run on a busy machine) and for
-// growth too quick to be seen between two looks: the child's CPU time to a second or two past its
-// bound, its data (its private writable mappings) to twice the memory bound past what it started
+// growth too quick to be seen between two looks: the child's CPU time to two or three seconds past
+// its bound, its data (its private writable mappings) to twice the memory bound past what it started
 // with; an address-space limit would not do, as the sanitizers' shadow memory is address space the
 // child never touches. A child that faults, or ends without a whole answer, refuses its program
 // too; so does one that has not answered after kHLSLStageWallMilliseconds on the wall clock.
@@ -341,9 +341,11 @@ bool WithinTextBound(HLSLStageResult* result) {
         const rlimit bound{limit, limit};
         setrlimit(RLIMIT_DATA, &bound);
     }
-    // The kernel counts CPU time in whole seconds here: the end of the second the bound ends in
-    // ends the child (SIGXCPU), the second after that kills it.
-    const rlim_t seconds = rlim_t(std::max<int64_t>((cpuMicroseconds + 999999) / 1000000, 1));
+    // The kernel counts CPU time in whole seconds here, and by the clock's ticks, which on a busy
+    // machine count more than the child ran: so it ends the child (SIGXCPU) a second after the
+    // second the bound ends in, not to end it before the runner has seen it pass the bound, and
+    // kills it the second after that.
+    const rlim_t seconds = rlim_t((cpuMicroseconds + 999999) / 1000000 + 1);
     const rlimit cpu{seconds, seconds + 1};
     setrlimit(RLIMIT_CPU, &cpu);
     g_ChildAnswer = answer;
@@ -459,9 +461,10 @@ ChildRun RunChild(ShaderStage stage, std::string_view source, int64_t cpuMicrose
 
     AnswerKind kind = kAnswerFailed;
     const bool whole = stop == Stop::None && DecodeAnswer(answer, &kind, result);
-    // A child that ended without a whole answer after using its CPU time (to the kernel's
-    // millisecond) was ended by the kernel's bound, the runner not having looked in time.
-    if (stop == Stop::None && !whole && childCpu + 1000 >= cpuMicroseconds) stop = Stop::Time;
+    // A child that ended without a whole answer after using its CPU time was ended by the kernel's
+    // bound (SIGXCPU, or the kill a second after it), the runner not having looked in time.
+    const bool overTime = (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) || childCpu >= cpuMicroseconds;
+    if (stop == Stop::None && !whole && overTime) stop = Stop::Time;
     run.end = ChildEnd::Refused;
     switch (stop) {
     case Stop::Time:
