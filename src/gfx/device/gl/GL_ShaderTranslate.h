@@ -74,10 +74,10 @@ int32_t HLSL_AttributeLocation(VertexUsage usage, int32_t usageIndex);
 // The bounds of one stage's translation: what its child process may add to the memory it starts
 // with (the runner's pages, shared), the CPU time (user and system) it may use, and how long the
 // translated GLSL of a stage may be (the programs of the old device's shader models translate to
-// a few KB). The longest valid programs the tests know (512 statements, 45 KB of GLSL) take about
-// a tenth of a second of CPU time in the sanitizer build and less in an optimised one.
-constexpr int32_t kHLSLStageMilliseconds = 2000;
+// a few KB). The longest valid programs the tests know (512 statements, 45 KB of GLSL) take under
+// a tenth of a second of CPU time in the sanitizer build, and half that in an optimised one.
 constexpr int32_t kHLSLStageMegabytes = 64;
+constexpr int32_t kHLSLStageMilliseconds = 2000;
 constexpr int32_t kHLSLStageTextBytes = 64 << 10;
 // A child that has not answered after kHLSLStageWallMilliseconds on the wall clock, and has had
 // less than a kHLSLStageWallPerCpu-th of that time in CPU time, is stopped too: it is not being

@@ -7,8 +7,8 @@
 // far its resident size has grown past what the fork gave it: a child past its CPU time or its
 // memory bound is killed, and its program refused. The kernel holds the child to its bounds as
 // well, for a runner that does not look in time (stopped, or not run on a busy machine) and for
-// growth too quick to be seen between two looks: the child's CPU time to two or three seconds past
-// its bound, its data (its private writable mappings) to twice the memory bound past what it started
+// growth too quick to be seen between two looks: the child's CPU time to a second or two past its
+// bound, its data (its private writable mappings) to twice the memory bound past what it started
 // with; an address-space limit would not do, as the sanitizers' shadow memory is address space the
 // child never touches. A child that faults, or ends without a whole answer, refuses its program
 // too; so does one that has not answered after kHLSLStageWallMilliseconds on the wall clock.
