@@ -273,12 +273,12 @@ TEST_F(ShaderBoundsTest, AChunkOfLongValidProgramsStopsAtTheTextBudgetOfItsLoad)
 // --- wall time is not the translation's time -------------------------------------------------------
 
 TEST_F(ShaderBoundsTest, ALoadWhoseChildrenAreSlowedInWallTimeOnlyCompilesEveryValidProgram) {
-    // Each child finds the runner's clock past the stage's CPU time (though short of the wall-clock
-    // bound) at the runner's first look, as when the runner is stopped or the machine so busy that
-    // the child waits for a CPU; and the chunk's children together far past the load's CPU time.
-    // None of it is the children's CPU time.
-    gfx::HLSL_SetSlowing(
-        {.wallMilliseconds = (gfx::kHLSLStageMilliseconds + gfx::kHLSLStageWallMilliseconds) / 2});
+    // Each child finds the runner's clock twice the stage's CPU time on at the runner's first look
+    // (short of the wall-clock bound by more than any of these programs takes), as when the runner
+    // is stopped or the machine so busy that the child waits for a CPU; and the chunk's children
+    // together far past the load's CPU time. None of it is the children's CPU time.
+    static_assert(2 * gfx::kHLSLStageMilliseconds + 2000 < gfx::kHLSLStageWallMilliseconds);
+    gfx::HLSL_SetSlowing({.wallMilliseconds = 2 * gfx::kHLSLStageMilliseconds});
     std::vector<gamefile::ShaderDef> shaders;
     for (const char* pixel : {src::kTintPixel, src::kPassPixel, src::kColourPixel})
         shaders.push_back(gamefile::ShaderDef::Hlsl("sh_" + std::to_string(shaders.size()),
