@@ -4,6 +4,7 @@
 // built-in, a saved game's load) reaches them; the kept room's own layers take them back when it
 // is entered again. Every way out of the other room (a load, a room change, a restart, the game's
 // end) then frees each instance once, which the test build's sanitizers watch.
+#include "Collision_TreeIds.h"
 #include "Layer_TestGame.h"
 
 #include "builtins/Builtin_World.h"
@@ -249,6 +250,27 @@ TEST_F(KeptInstancesTest, ALoadInThePersistentRoomPutsItsDeactivatedInstanceBack
     EXPECT_EQ(loaded->deactivated, 1);
     EXPECT_EQ(loaded->layer, kKeptLayer);
     EXPECT_EQ(KeptInstances_Reach(room), "");
+}
+
+// In tree mode the kept room's active instances leave the collision tree with the room and come
+// back with it: a query of the other room finds nothing of room 0 where its instances stand.
+TEST_F(KeptInstancesTest, InTreeModeTheKeptRoomsInstancesAreInTheCollisionTreeOnlyWhileItRuns) {
+    struct TreeModeScope {
+        explicit TreeModeScope(CRunningRoom* room) {
+            Collision_SetTreeMode(true, false);
+            Collision_RebuildTree(room->active);
+        }
+        ~TreeModeScope() {
+            Collision_SetTreeMode(false, false);
+            Collision_ResetIndex();
+        }
+    } tree_mode(room);
+    const Sprite_Rect corner{37, 37, 40, 40};  // 100003 and 100004 (at 30, 30 and 40, 40) meet it
+    ASSERT_EQ(CollisionTree_IdsIn(corner), (std::vector<int32_t>{100003, 100004}));
+    DeactivateAndLeave();
+    EXPECT_EQ(CollisionTree_IdsIn(corner), std::vector<int32_t>{});
+    SwitchRoom(0);
+    EXPECT_EQ(CollisionTree_IdsIn(corner), (std::vector<int32_t>{100003, 100004}));
 }
 
 // Leaving the other room for a third place, restarting the game and ending it from the other
