@@ -73,10 +73,9 @@ void RoomWalk(A& a, Room& room) {
     a.Flag(room.persistent);
     a.U32(room.colour);
     a.Flag(room.show_colour);
-    // The creation code's text is saved empty and not read back: the runner runs compiled code
-    // only, and no room code reads the text.
-    std::string creation_code_text;
-    a.Text(creation_code_text);
+    // The creation code's text (what room_set_code gave the room, empty for a room of the game
+    // file) is kept with the room, though the runner runs compiled code only.
+    a.Text(room.creation_code_text);
     for (auto& b : room.backgrounds) RoomWalk(a, b);
     a.Flag(room.views_enabled);
     for (auto& v : room.views) RoomWalk(a, v);

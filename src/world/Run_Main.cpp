@@ -376,12 +376,18 @@ void Run_StartRoom(int32_t n, bool first) {
         return;
     }
     if (kept) {
-        // A persistent room visited before: its instances return to their objects and the hash.
+        // A persistent room visited before: its active instances return to their objects, the
+        // hash and the collision index, its deactivated ones to the hash (where the room's layers
+        // find them again).
         MakeCurrent(room);
         for (CInstance* instance = room->active.first; instance != nullptr; instance = instance->next) {
             if (IInstanceObjects* objects = Instance_Objects(); objects != nullptr && instance->object != nullptr) {
                 objects->AddInstance(instance->object, instance);
             }
+            InstanceHash_Add(instance->id, instance);
+            Collision_AddInstance(instance);
+        }
+        for (CInstance* instance = room->deactivated.first; instance != nullptr; instance = instance->next) {
             InstanceHash_Add(instance->id, instance);
         }
     } else {
@@ -472,13 +478,20 @@ void Run_EndRoom(bool game_end) {
     RemoveMarked();
 
     if (room->persistent) {
-        // The kept copy holds its instances out of the object lists and the hash until the
-        // room is entered again.
+        // The kept copy holds its instances out of the object lists, the hash and the collision
+        // index until the room is entered again: those hold the current room's instances only,
+        // so that the next room neither files a kept instance on its layers nor reaches it by id
+        // or by place. The deactivated ones are on no object list already; they leave the hash
+        // too.
         for (CInstance* instance = room->active.first; instance != nullptr; instance = instance->next) {
             if (instance->marked || instance->deactivated || instance->persistent) continue;
             if (IInstanceObjects* objects = Instance_Objects(); objects != nullptr && instance->object != nullptr) {
                 objects->RemoveInstance(instance->object, instance);
             }
+            InstanceHash_Remove(instance->id, instance);
+            Collision_RemoveInstance(instance);
+        }
+        for (CInstance* instance = room->deactivated.first; instance != nullptr; instance = instance->next) {
             InstanceHash_Remove(instance->id, instance);
         }
     } else {

@@ -8,6 +8,7 @@
 #include "Game_Save_Bytes.h"
 #include "Layer_TestGame.h"
 
+#include "builtins/Builtin_Draw.h"
 #include "builtins/Builtin_World.h"
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Table.h"
@@ -25,8 +26,8 @@ using layer_test::N;
 using layer_test::Number;
 
 // The saved bytes of the decorated game below: their number and hash.
-constexpr size_t kSaveBytesSize = 20057;
-constexpr uint64_t kSaveBytesHash = 0xB93221EF484380A5ull;
+constexpr size_t kSaveBytesSize = 20068;
+constexpr uint64_t kSaveBytesHash = 0x34A5B888DAF08186ull;
 constexpr int32_t kSaveBytesSlots = 2;
 
 std::string SaveBytes_Of(IBuffer* buffer) {
@@ -148,6 +149,9 @@ protected:
         RValue_SetString(*c->GetSlotRef(1), "saved text");
         // The pending lists applied, as at the end of the step before a room change.
         UpdateActiveLists();
+        // Room 1's creation code given as text before it starts: its running copy holds it.
+        RValue coded = CallFromList(ResourceMembers_Builtins(), "room_set_code", {N(1), layer_test::S("pinned = 1;")});
+        RValue_Free(coded);
         SwitchRoom(1);
 
         // The current room: the carried instance, and a deactivated one made here.
@@ -225,6 +229,8 @@ TEST_F(GameSaveBytes, ASaveOfEveryKindOfRecordWritesTheFixtureBytesAndReadsBackI
     EXPECT_EQ(second->deactivated.first->image_alpha, 0.5f);
     EXPECT_EQ(second->deactivated.first->depth, -20.0f);
     EXPECT_EQ(second->views[2].angle, 90.0f);
+    EXPECT_EQ(second->creation_code_text, "pinned = 1;");
+    EXPECT_EQ(first->creation_code_text, "");
     EXPECT_NE(Layer_FindById(second, 20), nullptr);
     EXPECT_EQ(Variable_GlobalState().score, 1234);
 

@@ -4,6 +4,7 @@
 #include "builtins/Builtin_WorldGame.h"
 
 #include "Game_Save_Bytes.h"
+#include "builtins/Builtin_Draw.h"
 #include "builtins/Builtin_Variables.h"
 #include "core/Value_Text.h"
 #include "ds/Buffer_Table.h"
@@ -62,7 +63,7 @@ std::string RoomText(CRunningRoom* room) {
     std::string out = "room '" + room->caption + "' " + std::to_string(room->width) + "x" + std::to_string(room->height) +
                       " speed " + std::to_string(room->speed) + " persistent " + std::to_string(room->persistent) +
                       " colour " + std::to_string(room->colour) + " show " + std::to_string(room->show_colour) +
-                      " views " + std::to_string(room->views_enabled) + "\n";
+                      " views " + std::to_string(room->views_enabled) + " code '" + room->creation_code_text + "'\n";
     for (const RoomView& v : room->views) {
         out += "  view " + std::to_string(v.visible);
         for (float f : {v.x, v.y, v.width, v.height, v.angle}) out += " " + Hex(f);
@@ -175,6 +176,7 @@ protected:
         room->backgrounds[2].visible = true;
         room->backgrounds[2].x = 3.5f;
         room->caption = "Decorated";
+        room->creation_code_text = "decorated_code = 2;";
         CRoomTile tile;
         tile.x = 64;
         tile.y = 32;
@@ -233,7 +235,30 @@ TEST_F(GameSave, TheBytesOfADecoratedSaveArePinned) {
     Decorate();
     Call("game_save", {S("pinned.sav")});
     const std::string bytes = ReadFile(root + "/save/pinned.sav");
-    EXPECT_EQ(game_save_bytes::Differences(bytes, 2341, 0x2FA4DA7A02E35DB8ull, "game_save_world.bin"), "");
+    EXPECT_EQ(game_save_bytes::Differences(bytes, 2360, 0x2854CCE66FE1B5B9ull, "game_save_world.bin"), "");
+}
+
+// A room whose creation code room_set_code gave as text before it started keeps the text in its
+// running copy, the saved game holds it (after the room's settings, before its backgrounds), and
+// the load gives it back to the running room.
+TEST_F(GameSave, TheCreationCodeTextOfARunningRoomIsSavedAndReadBack) {
+    lists.push_back(ResourceMembers_Builtins());
+    Call("room_set_code", {N(kRoom2), S("room_code = 7;")});
+    Call("room_goto", {N(kRoom2)});
+    Run_Frame();
+    ASSERT_EQ(Run_CurrentRoomIndex(), kRoom2);
+    ASSERT_EQ(Room_Current()->creation_code_text, "room_code = 7;");
+    Call("game_save", {S("coded.sav")});
+    const std::string bytes = ReadFile(root + "/save/coded.sav");
+    const std::string settings_then_text = std::string("\x01\0\0\0", 4) + "room_code = 7;" + std::string(1, '\0');
+    EXPECT_NE(bytes.find(settings_then_text), std::string::npos) << "the show-colour flag, then the text";
+
+    Room_Current()->creation_code_text = "changed";
+    Call("game_load", {S("coded.sav")});
+    Run_Frame();
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(Run_RoomSlot(kRoom2)->creation_code_text, "room_code = 7;");
+    EXPECT_EQ(Room_Current()->creation_code_text, "room_code = 7;");
 }
 
 // Without script objects an instance keeps a value whose slot lies beyond its slots in a

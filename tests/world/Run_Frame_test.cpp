@@ -1,5 +1,6 @@
 // The game's run frame by frame: a writer-built game whose event handlers are test functions
 // that log what ran, driven through Run_Start and Run_Frame with a fake clock.
+#include "Collision_TreeIds.h"
 #include "support/Object_TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -282,19 +283,6 @@ TEST_F(RunFrame, APersistentInstanceBackInTheRoomThatPlacesItIsFiledOnceAndKeeps
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "KeeperCreate 100002"), 1);
 }
 
-// The ids the collision tree holds in a box.
-std::vector<int32_t> RunFrame_TreeIdsIn(const Sprite_Rect& box) {
-    std::vector<int32_t> ids;
-    Collision_QueryTree(
-        box,
-        [](CInstance* instance, void* found) {
-            static_cast<std::vector<int32_t>*>(found)->push_back(instance->id);
-            return true;
-        },
-        &ids);
-    return ids;
-}
-
 // In tree mode the room's own instance that takes the carried state is found in the tree where
 // the carried instance stands, no longer where the room placed it.
 TEST_F(RunFrame, InTreeModeAPersistentInstanceBackInTheRoomThatPlacesItIsFiledWhereItStands) {
@@ -316,8 +304,8 @@ TEST_F(RunFrame, InTreeModeAPersistentInstanceBackInTheRoomThatPlacesItIsFiledWh
     Run_Frame();
     g_actions.clear();
     ASSERT_EQ(Run_CurrentRoomIndex(), 0);
-    EXPECT_EQ(RunFrame_TreeIdsIn({120, 17, 126, 23}), std::vector<int32_t>{100002});
-    EXPECT_EQ(RunFrame_TreeIdsIn({17, 17, 23, 23}), std::vector<int32_t>{});
+    EXPECT_EQ(CollisionTree_IdsIn({120, 17, 126, 23}), std::vector<int32_t>{100002});
+    EXPECT_EQ(CollisionTree_IdsIn({17, 17, 23, 23}), std::vector<int32_t>{});
 }
 
 TEST_F(RunFrame, RestartReRunsGameStartAndReseedsTheRandomGenerator) {
