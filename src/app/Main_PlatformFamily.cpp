@@ -7,7 +7,7 @@
 #include "builtins/Builtin_Platform.h"
 #include "core/Constant_Table.h"
 #include "core/Function_Table.h"
-#include "core/VM_Call.h"
+#include "core/vm/VM_Call.h"
 #include "load/Game_Load.h"
 #include "load/Game_Prepare.h"
 #include "platform/Achievement_Cache.h"

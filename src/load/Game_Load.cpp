@@ -5,7 +5,7 @@
 #include "gfx/GR_TPage.h"
 #include "resources/Sprite_Load.h"
 #include "resources/Sprite_Main.h"
-#include "script/JS_Object.h"
+#include "load/Game_ResourceObject.h"
 #include "load/Chunk_Walker.h"
 #include "platform/File_System.h"
 #include "platform/Game_OptionsIni.h"

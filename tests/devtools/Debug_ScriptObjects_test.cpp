@@ -8,13 +8,13 @@
 #include "devtools/Debug_Wire.h"
 #include "devtools/Debug_Writers.h"
 
-#include "script/Script_TestSupport.h"
+#include "scriptobjects/Script_TestSupport.h"
 
 #include "core/Variable_BuiltIn.h"
 #include "core/Variable_Ids.h"
-#include "script/JS_Error.h"
-#include "script/JS_Exceptions.h"
-#include "script/JS_Property.h"
+#include "scriptobjects/JS_Error.h"
+#include "scriptobjects/JS_Exceptions.h"
+#include "scriptobjects/JS_Property.h"
 #include "world/Instance_Class.h"
 #include "world/Variable_Instance_BuiltIn.h"
 
