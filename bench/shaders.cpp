@@ -9,10 +9,15 @@
 //   parsed in a child process of its own (per translation, both stages).
 // - LoadHostileChunk: an SHDR chunk of about 1 MB of hostile pixel programs (one 200,000 brackets
 //   deep, then the other shapes of support/Shader_Sources.h in turn, all new each time) read by
-//   Shader_Load on the OpenGL device: the whole load's time; counters: the programs, the stages
-//   parsed and refused, the runner's peak resident size during the load and the largest resident
-//   size a translating child reached (MB; a child's counts the pages it shares with the runner).
+//   Shader_Load on the OpenGL device: the whole load's time (on the wall clock: under 10 s on an
+//   idle machine); counters: the programs, the stages parsed and refused, the CPU time the
+//   translating children used in the load and the most one of them used (ms), the runner's peak
+//   resident size during the load and the largest resident size a translating child reached (MB;
+//   a child's counts the pages it shares with the runner).
 // - LoadManyPrograms: the same with about 1 MB of small valid programs, each new.
+// - LoadBrokenPrograms: the same with about 1 MB of small programs the compiler refuses, each new:
+//   none of them takes text from the load's budget, so its CPU time (the children's and the
+//   runner's own in starting them) is what ends the load.
 // - LoadLongPrograms: the same with 64 valid programs of 512 statements each (about 45 KB of
 //   GLSL apiece, which the OpenGL driver keeps about 15 MB for).
 #include "builtins/Builtin_Draw.h"
@@ -161,16 +166,19 @@ void ShaderBench_Load(benchmark::State& state, Make make) {
         return;
     }
     static int64_t loads = 0;
-    double programs = 0, failed = 0, peak = 0;
+    double programs = 0, failed = 0, peak = 0, childMilliseconds = 0;
     const gfx::HLSLTranslatorCounts before = gfx::HLSL_TranslatorCounts();
     for (auto _ : state) {
         state.PauseTiming();
         const std::vector<gamefile::ShaderDef> shaders = make("load " + std::to_string(loads++));
         std::vector<uint8_t> image;
         ShaderBench_ResetPeak();
+        const int64_t cpu = gfx::HLSL_TranslatorCounts().childCpuMicroseconds;
         state.ResumeTiming();
         shader_sources::LoadShaderChunk(shaders, &image);
         state.PauseTiming();
+        const int64_t used = gfx::HLSL_TranslatorCounts().childCpuMicroseconds - cpu;
+        childMilliseconds = std::max(childMilliseconds, double(used) / 1000.0);
         peak = std::max(peak, ShaderBench_PeakMegabytes());
         programs = double(Shader_Count());
         failed = 0;
@@ -183,6 +191,8 @@ void ShaderBench_Load(benchmark::State& state, Make make) {
     state.counters["failed"] = failed;
     state.counters["parses"] = double(after.parses - before.parses) / double(state.iterations());
     state.counters["refused"] = double(after.refusals - before.refusals) / double(state.iterations());
+    state.counters["children_cpu_ms"] = childMilliseconds;
+    state.counters["child_cpu_max_ms"] = double(after.largestChildCpuMicroseconds) / 1000.0;
     state.counters["runner_peak_MB"] = peak;
     state.counters["child_peak_MB"] = double(after.peakChildKilobytes) / 1024.0;
 }
@@ -207,17 +217,29 @@ void BM_LoadHostileChunk(benchmark::State& state) {
     });
 }
 
+// About 1 MB of small programs: `pixel` under the pass-through vertex program, each made new by
+// the load's mark.
+std::vector<gamefile::ShaderDef> ShaderBench_SmallPrograms(const std::string& mark, const char* pixel) {
+    std::vector<gamefile::ShaderDef> shaders;
+    size_t bytes = 0;
+    for (size_t i = 0; bytes < kShaderBenchChunkBytes; ++i) {
+        std::string program = "// " + mark + " " + std::to_string(i) + "\n" + pixel;
+        bytes += program.size();
+        shaders.push_back(
+            gamefile::ShaderDef::Hlsl("sh_" + std::to_string(i), shader_sources::kPassVertex, std::move(program)));
+    }
+    return shaders;
+}
+
 void BM_LoadManyPrograms(benchmark::State& state) {
     ShaderBench_Load(state, [](const std::string& mark) {
-        std::vector<gamefile::ShaderDef> shaders;
-        size_t bytes = 0;
-        for (size_t i = 0; bytes < kShaderBenchChunkBytes; ++i) {
-            std::string pixel = "// " + mark + " " + std::to_string(i) + "\n" + shader_sources::kTintPixel;
-            bytes += pixel.size();
-            shaders.push_back(
-                gamefile::ShaderDef::Hlsl("sh_" + std::to_string(i), shader_sources::kPassVertex, std::move(pixel)));
-        }
-        return shaders;
+        return ShaderBench_SmallPrograms(mark, shader_sources::kTintPixel);
+    });
+}
+
+void BM_LoadBrokenPrograms(benchmark::State& state) {
+    ShaderBench_Load(state, [](const std::string& mark) {
+        return ShaderBench_SmallPrograms(mark, shader_sources::kBrokenPixel);
     });
 }
 
@@ -237,6 +259,7 @@ void BM_LoadLongPrograms(benchmark::State& state) {
 BENCHMARK(BM_LoadLongPrograms)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LoadHostileChunk)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LoadManyPrograms)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_LoadBrokenPrograms)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SetUniformF1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetResetAroundDraws)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Translate)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 // then has its tile-frame table read whole, so that a table whose size was not checked shows up
 // as a read past the input, and is copied and assigned.
 #include "resources/Background_Main.h"
+#include "support/Chunk_Input_Fixture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,13 +15,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     std::vector<uint8_t> file(data + 1, data + size);
-    Background_ChunkSource source;
-    source.file = file;
-    source.chunk_offset = 0;
-    source.chunk_size = file.size();
-    source.version2 = (data[0] & 1) != 0;
+    ChunkInput input = Chunk_InputOver(file, "BGND", 0, file.size());
+    input.version2 = (data[0] & 1) != 0;
     std::string error;
-    if (Background_LoadChunk(source, &error)) {
+    if (Background_LoadChunk(input, &error)) {
         for (int32_t i = 0; i < Background_Count(); ++i) {
             CBackground* background = Background_Data(i);
             if (!background) continue;

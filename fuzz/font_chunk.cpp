@@ -5,6 +5,7 @@
 // and its character table entries, so that a record whose counts were not checked shows up as a
 // read past the input.
 #include "resources/Font_Main.h"
+#include "support/Chunk_Input_Fixture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,12 +15,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exact-size copy, so that any read past the input is a read past the allocation.
     std::vector<uint8_t> file(data, data + size);
-    Font_ChunkSource source;
-    source.file = file;
-    source.chunk_offset = 0;
-    source.chunk_size = file.size();
+    const ChunkInput input = Chunk_InputOver(file, "FONT", 0, file.size());
     std::string error;
-    if (Font_LoadChunk(source, &error)) {
+    if (Font_LoadChunk(input, &error)) {
         static const uint16_t text[] = {'A', 'g', ' ', 0x25AF, 0xFFFF, 0x100, 0};
         for (int32_t i = 0; i < Font_Count(); ++i) {
             CFontVT* font = Font_Data(i);

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t received = record->received.load();
         if (received < 0 || received > record->bufferSize || received > kCap) std::abort();
         if (record->bufferSize > kCap * 3 / 2 + 2 && record->bufferSize > kBlock) std::abort();
-        if (scarce && record->bufferSize > kScarceCeiling) std::abort();
+        if (scarce && record->bufferSize > int64_t{kScarceCeiling}) std::abort();
         if (record->buffer == nullptr) std::abort();
         if (reader.Failed()) break;
     }

@@ -5,6 +5,7 @@
 // and transformed, so that a computed list that was not built right shows up as a read past
 // its end.
 #include "resources/Path_Main.h"
+#include "support/Chunk_Input_Fixture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,14 +14,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exact-size copy, so that any read past the input is a read past the allocation.
-    const std::vector<uint8_t> file(data, data + size);
-    Path_ChunkSource source;
-    source.file = file;
-    source.chunk_offset = 0;
-    source.chunk_size = file.size();
+    std::vector<uint8_t> file(data, data + size);
+    const ChunkInput input = Chunk_InputOver(file, "PATH", 0, file.size());
 
     std::string error;
-    if (Path_Load(source, &error)) {
+    if (Path_Load(input, &error)) {
         for (int32_t id = 0; id < Path_Count(); ++id) {
             CPath* path = Path_Data(id);
             if (path == nullptr) continue;

@@ -7,17 +7,20 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Shader.h"
 #include "gfx/device/recording/Recording_Device.h"
+#include "support/Chunk_Input_Fixture.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static gfx::RecordingDevice* device = new gfx::RecordingDevice();
     g_Display.device = device;
     // An exact-size copy, so that any read past the input is a read past the allocation.
-    const std::vector<uint8_t> file(data, data + size);
-    Shader_Load(file.data(), file.size(), 0, file.size());
+    std::vector<uint8_t> file(data, data + size);
+    std::string error;
+    Shader_Load(Chunk_InputOver(file, "SHDR", 0, file.size()), &error);
     const float values[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     const int32_t integers[4] = {1, 2, 3, 4};
     for (int32_t id = 0; id < Shader_Count(); ++id) {

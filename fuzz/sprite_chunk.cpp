@@ -2,10 +2,11 @@
 //
 // Feeds arbitrary bytes to the "SPRT" chunk reader. The first byte chooses version-2 mode;
 // the rest is both the game file image and the chunk body. Page entries resolve to any
-// 22-byte range inside the image. Every sprite that loads then has its masks unpacked and
+// 22-byte range at an even offset of the image. Every sprite that loads then has its masks unpacked and
 // each precise test run over a small area, so a mask whose size was not checked shows up as
 // a read past the input. Kind-2 records build their skeletons (hidden texts, atlas and JSON
 // readers) with page textures that only count.
+#include "Fuzz_PageEntries.h"
 #include "Fuzz_Quiet.h"
 
 #include "resources/Sprite_Load.h"
@@ -13,6 +14,7 @@
 #include "skeleton/Skeleton_Hooks.h"
 #include "skeleton/Spine_Atlas.h"
 #include "skeleton/Spine_Platform.h"
+#include "support/Chunk_Input_Fixture.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,19 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     // An exact-size copy, so that any read past the input is a read past the allocation.
     std::vector<uint8_t> file(data + 1, data + size);
-    Sprite_ChunkSource source;
-    source.file = file;
-    source.chunk_offset = 0;
-    source.chunk_size = file.size();
-    source.version2 = (data[0] & 1) != 0;
-    source.resolve_page_entry = [&file](uint32_t offset) -> TPageEntry* {
-        if (offset > file.size() || file.size() - offset < 22) return nullptr;
-        return reinterpret_cast<TPageEntry*>(file.data() + offset);
-    };
+    ChunkInput input = Chunk_InputOver(file, "SPRT", 0, file.size());
+    input.version2 = (data[0] & 1) != 0;
+    Fuzz_ListEveryPageEntry(file);
 
     Sprite_Init();
     std::string error;
-    if (Sprite_Load(source, &error)) {
+    if (Sprite_Load(input, &error)) {
         const Sprite_Rect box{-4, -4, 20, 20};
         for (int32_t i = 0; i < Sprite_Count(); ++i) {
             CSprite* sprite = Sprite_Data(i);
@@ -75,5 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)Sprite_Duplicate(Sprite_Count() - 1);
     }
     Sprite_Shutdown();
+    GR_PageEntry_ClearTable();
     return 0;
 }

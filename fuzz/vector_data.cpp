@@ -10,6 +10,7 @@
 // up as a read outside an array.
 //
 // The seeds are written by tools/gamefile's vector_fuzz_seeds (fuzz/corpus/vector_data).
+#include "Fuzz_PageEntries.h"
 #include "Fuzz_Quiet.h"
 
 #include "gfx/GR_Batch.h"
@@ -21,6 +22,7 @@
 #include "gfx/device/recording/Recording_Device.h"
 #include "resources/Sprite_Load.h"
 #include "resources/Sprite_Main.h"
+#include "support/Chunk_Input_Fixture.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -107,18 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } else {
         const bool version2 = (data[0] & 2) != 0;
-        const std::vector<uint8_t> file = RecordChunk(data + 1, size - 1, version2);
-        Sprite_ChunkSource source;
-        source.file = file;
-        source.chunk_offset = 0;
-        source.chunk_size = file.size();
-        source.version2 = version2;
-        source.resolve_page_entry = [&file](uint32_t offset) -> TPageEntry* {
-            if (offset > file.size() || file.size() - offset < 22 || offset % 2 != 0) return nullptr;
-            return reinterpret_cast<TPageEntry*>(const_cast<uint8_t*>(file.data()) + offset);
-        };
+        std::vector<uint8_t> file = RecordChunk(data + 1, size - 1, version2);
+        ChunkInput input = Chunk_InputOver(file, "SPRT", 0, file.size());
+        input.version2 = version2;
+        Fuzz_ListEveryPageEntry(file);
         std::string error;
-        if (Sprite_Load(source, &error) && Sprite_Data(0) != nullptr) Exercise(Sprite_Data(0));
+        if (Sprite_Load(input, &error) && Sprite_Data(0) != nullptr) Exercise(Sprite_Data(0));
+        GR_PageEntry_ClearTable();
     }
     Sprite_Shutdown();
     // The gradient and bitmap textures went with the sprite; their table entries go too.

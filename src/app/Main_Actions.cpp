@@ -1,10 +1,10 @@
 // The action library's services over the program's subsystems. Each entry does what the
-// built-in of the same purpose does (draw_text, sound_play, show_message, ...), with the
-// arguments the action hands over. Sprite replacement has no back end yet, so that entry stays
-// empty and action_replace_sprite reports that it is not implemented.
+// built-in of the same purpose does (draw_text, sound_play, show_message, sprite_replace, ...),
+// with the arguments the action hands over.
 #include "app/Main_Actions.h"
 
 #include "app/Main_Graphics.h"
+#include "app/Main_PlatformFamily.h"
 #include "audio/Audio_CD.h"
 #include "audio/Audio_Main.h"
 #include "audio/Audio_Voice.h"
@@ -27,7 +27,6 @@
 #include "world/Room_Draw.h"
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Main.h"
-#include "world/Variable_Global_BuiltIn.h"
 
 namespace {
 
@@ -113,7 +112,7 @@ bool SoundIsPlaying(int32_t sound) {
 // ---- dialogs and the platform --------------------------------------------------------------------
 
 // A message under the game's display name, as show_message shows it.
-void ShowMessage(const char* text) { Platform_ShowMessage(Variable_GlobalState().display_name.c_str(), text); }
+void ShowMessage(const char* text) { Main_ShowMessage(nullptr, text); }
 
 bool ShowQuestion(const char* text) { return Dialog_Question("", text); }
 

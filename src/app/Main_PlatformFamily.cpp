@@ -5,12 +5,14 @@
 #include "app/Main_Startup.h"
 #include "app/Main_World.h"
 #include "builtins/Builtin_Platform.h"
+#include "core/Console_Output.h"
 #include "core/Constant_Table.h"
 #include "core/Function_Table.h"
 #include "core/vm/VM_Call.h"
 #include "load/Game_Load.h"
 #include "load/Game_Prepare.h"
 #include "platform/Achievement_Cache.h"
+#include "platform/Dialog_Input.h"
 #include "builtins/Extension_Package.h"
 #include "platform/External_Library.h"
 #include "input/Input_Services.h"
@@ -71,6 +73,10 @@ const char* LaunchArguments() {
 
 } // namespace
 
+bool Main_ShowMessage(const char* caption, const char* text) {
+    return Platform_ShowMessage(caption != nullptr ? caption : Variable_GlobalState().display_name.c_str(), text);
+}
+
 void Main_InstallPlatformServices(RunnerServices& services) {
     MainHook& freeData = services.shutdown[static_cast<int>(MainShutdownStep::GameData)];
     if (freeData != FreeGameData) {
@@ -105,6 +111,9 @@ void Main_InstallPlatformHooks() {
     variables.registerPlatform = Platform_DefineOSVariables;
     Variable_Global_SetHooks(variables);
     Code_Constant_SetPlatformHook(DefineConstants);
+    // The runner's own message boxes (a failed prepare step, a constant name that is not valid, a
+    // stack overflow) are the platform's dialogs; without a display their text is logged.
+    Console_SetMessageBox(Main_ShowMessage);
 
     g_ExtensionPrepare = PrepareExtensions;
     Function_SetExtensionFinder(Extension_FindFunction);

@@ -10,6 +10,11 @@
 // The table's entries: the game data's free with the extensions; the platform built-ins'
 // shutdown step.
 void Main_InstallPlatformServices(RunnerServices& services);
-// The step, run, input, variable, constant, extension and program hooks, installed once for the
-// process (after the input layer's own hooks).
+// The step, run, input, variable, constant, extension, message-box and program hooks, installed
+// once for the process (after the input layer's own hooks).
 void Main_InstallPlatformHooks();
+
+// A message box with OK under `caption`, or under the game's display name (show_message's
+// caption) when it is null, shown once a full-screen game has left full screen: false when no
+// box could be shown (no display, a headless run).
+bool Main_ShowMessage(const char* caption, const char* text);

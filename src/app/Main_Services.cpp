@@ -413,21 +413,26 @@ void FinishRun() {
     Main_DebugFinishRun();
 }
 
+// The window's messages, through the program's pump entry.
+void PumpMessagesThroughServices() {
+    const RunnerServices& services = Main_Services();
+    if (services.Main_PumpMessages != nullptr) services.Main_PumpMessages();
+}
+
 // "VM Init": the interpreter starts with the trace switch of the command line or options.ini
 // and pumps the window messages through the program's pump during long loops.
 void Game_VMInit() {
     VM_Init();
     Main_InstallGarbagePass();
     VM_SetTrace(Main_Settings().trace);
-    VM_SetMessagePump([] {
-        const RunnerServices& services = Main_Services();
-        if (services.Main_PumpMessages != nullptr) services.Main_PumpMessages();
-    });
+    VM_SetMessagePump(PumpMessagesThroughServices);
 }
 
 // The table, entry by entry in the order the program reaches them. With `subsystems` every
-// step whose subsystem exists takes its real entry; without, every step is a stand-in (the
-// tests' table). Steps written STAND_IN here are stand-ins in both.
+// entry is the real one of its subsystem (the program's table); without, every entry that
+// `pick` chooses is a stand-in (the tests' table). The entries set without `pick` (the clock,
+// the CRC table, the main thread's memory labels, the sleep, the headless hooks) are real in
+// both.
 RunnerServices BuildServices(bool subsystems) {
     auto pick = [subsystems](auto real, auto standIn) { return subsystems ? real : standIn; };
     RunnerServices s{};
@@ -628,6 +633,8 @@ RunnerServices Main_StandInServices() {
 
 void Main_InstallProcessWiring() {
     Thread_InstallOutOfMemoryHandler();
+    // The frame wait and the other sleeps pump the window's messages while they spin.
+    Timing_SetMessagePump(PumpMessagesThroughServices);
     // Runtime errors ask the player through a message box (text on stderr without a display);
     // a "-headless" run takes the dialog away when the settings are applied.
     // A fatal error ends the process with its own code once reported (a child run's game ends

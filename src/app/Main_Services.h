@@ -2,9 +2,10 @@
 // only sequences: every subsystem step it starts goes through this table, so the order can be
 // watched (through `recordCall`) and any step made to fail in tests.
 //
-// Main_Services.cpp lists the process-wide table entry by entry in start-up order: the real
-// entry of each step, or a stand-in (it logs "stand-in <name>" on the start-up console and
-// succeeds) where the owning subsystem is not part of the runner yet.
+// Main_Services.cpp lists the process-wide table entry by entry in start-up order, each the real
+// entry of its subsystem. Tests start from a table of stand-ins instead (Main_StandInServices:
+// each logs "stand-in <name>" on the start-up console and succeeds) and put in the entries they
+// watch.
 #pragma once
 
 #include <cstdint>
@@ -144,7 +145,7 @@ struct RunnerServices {
 
 // The table the program runs with (Main_RunnerServices, made once).
 RunnerServices& Main_Services();
-// Every entry the program runs: the real ones and the stand-ins still in place.
+// Every entry the program runs, each the real one of its subsystem.
 RunnerServices Main_RunnerServices();
 // A fresh table of stand-ins only (tests start from one and replace what they watch).
 RunnerServices Main_StandInServices();
@@ -159,7 +160,8 @@ struct MainServiceEntry {
 // Every entry of the table, in declaration order (the wiring check of the tests reads it).
 std::vector<MainServiceEntry> Main_ServiceEntries(const RunnerServices& services);
 // The process-wide wiring the program installs once before its first pass: the error dialog
-// and run hooks, the built-in registration, the event code runner and the frame hooks.
+// and run hooks, the message pump of the waits, the built-in registration, the event code
+// runner and every subsystem's hooks (Main_Install... of each Main_*.cpp).
 void Main_InstallProcessWiring();
 
 // What the run reads of the loaded game: version-2 mode, debug byte, game speed, start draw

@@ -20,8 +20,6 @@ std::vector<std::unique_ptr<CAudioGroup>>& Groups() {
     return groups;
 }
 
-AudioGroupFileReader s_reader = LoadSave_ReadBundleFile;
-
 // A group that the operations by index may act on (group 0 included), or null.
 CAudioGroup* Group(int32_t index) {
     auto& groups = Groups();
@@ -150,7 +148,7 @@ bool AudioGroups_Load(int32_t index) {
     char name[128];
     std::snprintf(name, sizeof name, "audiogroup%d.dat", index);
     int size = 0;
-    auto* block = static_cast<uint8_t*>(s_reader != nullptr ? s_reader(name, &size) : nullptr);
+    auto* block = static_cast<uint8_t*>(LoadSave_ReadBundleFile(name, &size));
     if (block == nullptr) {
         g_DebugConsole->Output("Failed to load %s\n", name);
         return false;
@@ -232,10 +230,6 @@ void AudioGroups_Destroy() {
 void AudioGroups_WaitForLoader(int32_t index) {
     CAudioGroup* group = Group(index);
     if (group != nullptr && group->loader) group->loader->Join();
-}
-
-void AudioGroups_SetFileReader(AudioGroupFileReader reader) {
-    s_reader = reader != nullptr ? reader : LoadSave_ReadBundleFile;
 }
 
 // ---- the group's voices ------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // Audio groups: the AGRP chunk names them, every sound belongs to one. Group 0 is the game
 // file's own and always counts as loaded; every other group's data lies in "audiogroup<n>.dat"
-// beside the game file, which audio_group_load reads, points the group's sounds at and prepares
-// on a loader thread. The tick notices the end of a load (event 72 with the map
+// beside the game file, which audio_group_load reads from the game folder
+// (LoadSave_ReadBundleFile), points the group's sounds at and prepares on a loader thread. The tick notices the end of a load (event 72 with the map
 // {"type": "audiogroup_load", "group_id": n}) and finishes an unload once none of the group's
 // voices is in use: buffers deleted, the file freed and the sounds' pointers into it cleared.
 //
@@ -71,8 +71,3 @@ void AudioGroups_WaitForLoader(int32_t index);
 bool Audio_GroupIsSilent(int32_t index);
 void Audio_GroupStopAll(int32_t index);
 void Audio_GroupSetGain(int32_t index, float gain, int32_t milliseconds);
-
-// How group files are read: the whole file in a new memory-manager block, or null. By default
-// from the game folder.
-using AudioGroupFileReader = void* (*)(const char* name, int* size);
-void AudioGroups_SetFileReader(AudioGroupFileReader reader);

@@ -5,6 +5,7 @@
 #include "core/Constant_Table.h"
 #include "core/Error_Runtime.h"
 #include "core/Script_Table.h"
+#include "gamefile/Chunk_Input.h"
 #include "platform/External_Library.h"
 #include "world/Instance_Class.h"
 
@@ -71,9 +72,9 @@ bool RunFileFunctions(std::string CExtensionFile::*which, const char* missingFor
 
 } // namespace
 
-bool Extension_Load(const GameImage& image, const ChunkRange& chunk, std::string* error) {
+bool Extension_Load(const ChunkInput& input, std::string* error) {
     Extension_FreeAll();
-    return Extension_ReadChunk(image, chunk, &s_packages, error);
+    return Extension_ReadChunk(input.image, input.chunk, &s_packages, error);
 }
 
 const std::vector<std::unique_ptr<CExtensionPackage>>& Extension_Packages() {

@@ -20,6 +20,7 @@
 
 class GameImage;
 struct ChunkRange;
+struct ChunkInput;
 
 constexpr int32_t EXTENSION_ARGUMENT_TYPES = 16; // types kept per function
 constexpr int32_t EXTENSION_TYPE_STRING = 1;
@@ -28,7 +29,7 @@ constexpr int32_t EXTENSION_KIND_OTHER_CALL = 12; // asks for the call type the 
 // Function ids index tables made while preparing: ids from the file must lie in 0..this.
 constexpr int32_t EXTENSION_MAX_FUNCTION_ID = 65535;
 
-class CExtensionPackage;
+struct CExtensionPackage;
 
 struct CExtensionFunction {
     std::string name;         // what scripts call it by
@@ -74,7 +75,7 @@ bool Extension_ReadChunk(const GameImage& image, const ChunkRange& chunk,
 
 // Reads the chunk into the package table, replacing the packages read before; false (and no
 // packages) when it is damaged.
-bool Extension_Load(const GameImage& image, const ChunkRange& chunk, std::string* error);
+bool Extension_Load(const ChunkInput& input, std::string* error);
 
 // The package table: null slots for absent records and for "RuvoWorks" once prepared.
 const std::vector<std::unique_ptr<CExtensionPackage>>& Extension_Packages();

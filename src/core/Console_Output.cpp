@@ -39,6 +39,7 @@ struct OutputSettings {
     void (*capture)(const char*);
 };
 constinit OutputSettings s_settings = {};
+constinit ConsoleMessageBox s_messageBox = nullptr;
 
 void SetPath(char (&target)[kPathBytes], bool& flag, const char* path) {
     flag = path != nullptr && path[0] != '\0' && std::strlen(path) < kPathBytes;
@@ -166,6 +167,23 @@ void Console_SetVersion2Mode(bool on) {
 
 void Console_SetCapture(void (*capture)(const char* text)) {
     s_settings.capture = capture;
+}
+
+void Console_SetMessageBox(ConsoleMessageBox show) {
+    s_messageBox = show;
+}
+
+ConsoleMessageBox Console_MessageBox() {
+    return s_messageBox;
+}
+
+void Console_ShowMessageBox(const char* caption, const char* text) {
+    if (text == nullptr) text = "";
+    if (s_messageBox != nullptr && s_messageBox(caption, text)) return;
+    if (caption != nullptr)
+        g_ErrorConsole->Output("%s\n%s\n", caption, text);
+    else
+        g_ErrorConsole->Output("%s\n", text);
 }
 
 void Console_ResetSettings() {

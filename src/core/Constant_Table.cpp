@@ -22,8 +22,6 @@ int32_t s_count = 0;
 AssetFinder s_finders[ASSET_KIND_COUNT] = {};
 PlatformConstantsHook s_platformHook = nullptr;
 
-void DefaultMessageBox(const char* text) { g_ErrorConsole->Output("%s\n", text); }
-ConstantMessageBox s_messageBox = &DefaultMessageBox;
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -89,9 +87,6 @@ void Code_Constant_SetAssetFinder(AssetKind kind, AssetFinder finder) {
 }
 
 void Code_Constant_SetPlatformHook(PlatformConstantsHook hook) { s_platformHook = hook; }
-void Code_Constant_SetMessageBox(ConstantMessageBox show) {
-    s_messageBox = show != nullptr ? show : &DefaultMessageBox;
-}
 
 void Code_Constant_Init(bool version2Mode, bool steam) {
     for (size_t i = 0; i < g_BuiltinConstantCount; ++i) {
@@ -149,7 +144,7 @@ bool Code_Constant_Define(const char* name, const char* valueText) {
     std::string trimmed = Trimmed(name);
     if (!Code_Constant_IsValidName(trimmed.c_str())) {
         std::string text = "Constant name " + trimmed + "  is not valid.";
-        s_messageBox(text.c_str());
+        Console_ShowMessageBox(nullptr, text.c_str());
         return false;
     }
     RValue value = Code_Constant_ParseValue(valueText);

@@ -50,7 +50,7 @@ bool Code_Constant_IsValidName(const char* text);
 
 // A game or extension constant: the name trimmed of characters of code 32 or less and its
 // value read from the value text (see Code_Constant_ParseValue). An invalid name shows
-// "Constant name %s  is not valid." and answers false.
+// "Constant name %s  is not valid." in a message box (Console_ShowMessageBox) and answers false.
 bool Code_Constant_Define(const char* name, const char* valueText);
 // The value of a constant's value text: a decimal number, "$" or "0x" hexadecimal, true or
 // false, a quoted string ("..." or '...'), or the name of an asset or constant defined
@@ -74,11 +74,6 @@ int32_t Code_Constant_Count();
 const char* Code_Constant_NameAt(int32_t i);
 const RValue* Code_Constant_ValueAt(int32_t i);
 void Code_Constant_FreeAll();
-
-// Shows a message box text (the platform layer installs it; the default writes the text on
-// the error console).
-using ConstantMessageBox = void (*)(const char* text);
-void Code_Constant_SetMessageBox(ConstantMessageBox show);
 
 // The built-in constants table, for the start-up registration and its tests.
 enum ConstantGroup : uint8_t {

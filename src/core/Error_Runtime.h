@@ -44,7 +44,8 @@ void Error_RuntimeVM(void* vm, const char* format, ...) __attribute__((format(pr
 using ErrorInterpreterStop = void (*)(void* vm);
 void Error_SetInterpreterStop(ErrorInterpreterStop stop);
 
-// Installs a reporter (null restores the default one); returns the previous reporter.
+// Installs a reporter (tests and fuzz targets; null restores the default one, which the program
+// keeps); returns the previous reporter.
 ErrorReporter Error_SetReporter(ErrorReporter reporter);
 
 // The default reporter: keeps the message, makes a fatal report of it and ends the run

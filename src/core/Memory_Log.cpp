@@ -5,8 +5,10 @@
 // whenever a record would reach its end, on FlushLog/CloseLog, and at process exit. A label
 // or script name is numbered from 0 in order of first use; its "NAME" record is written just
 // before the first record that uses the number. The name table is keyed by the text's
-// address (texts are not copied) and placed by the MurmurHash3 of the text, with Robin Hood
-// displacement.
+// address (texts are not copied) together with the MurmurHash3 of the text, and placed by that
+// hash with Robin Hood displacement: an address that has come to hold another text (the code
+// names of a game loaded after another one was freed) gets a number and a "NAME" record of its
+// own rather than the old text's number.
 #include "core/Console_Output.h"
 #include "core/Hash_Murmur.h"
 #include "core/Memory_Internal.h"
@@ -43,7 +45,7 @@ bool s_exitFlushRegistered = false;
 
 const char* s_labels[kMaxLabels];
 int s_labelDepth = 0;
-const char* s_fixedLabel = nullptr;
+constinit thread_local const char* t_fixedLabel = nullptr;
 MemoryManager::CallStackProvider s_callStack = nullptr;
 const char* s_frameNames[kMaxFrames];
 int s_frameLines[kMaxFrames];
@@ -137,7 +139,7 @@ int32_t NameNumber(const char* text) {
     const size_t mask = s_nameCapacity - 1;
     size_t i = hash & mask;
     for (size_t distance = 0; s_logNames[i].text != nullptr; ++distance) {
-        if (s_logNames[i].text == text) return s_logNames[i].number;
+        if (s_logNames[i].text == text && s_logNames[i].hash == hash) return s_logNames[i].number;
         if (((i - (s_logNames[i].hash & mask)) & mask) < distance) break;
         i = (i + 1) & mask;
     }
@@ -156,7 +158,7 @@ uint32_t AddressWord(const void* block) {
 
 const char* CurrentLabel() {
     if (!t_threadSlot) return nullptr;
-    if (s_fixedLabel != nullptr) return s_fixedLabel;
+    if (t_fixedLabel != nullptr) return t_fixedLabel;
     if (s_labelDepth <= 0) return nullptr;
     // Beyond depth 31 the innermost stored label names the allocation.
     return s_labels[(s_labelDepth < kMaxLabels ? s_labelDepth : kMaxLabels) - 1];
@@ -279,14 +281,21 @@ void MemoryManager::PopContext() {
     --s_labelDepth;
 }
 
-void MemoryManager::SetFixedLabel(const char* label) {
-    ManagerGuard guard;
-    s_fixedLabel = label;
+const char* MemoryManager::SetFixedLabel(const char* label) {
+    // Per thread and read by its own thread only: no lock (the interpreter sets it on every run).
+    const char* previous = t_fixedLabel;
+    t_fixedLabel = label;
+    return previous;
 }
 
 void MemoryManager::SetCallStackProvider(CallStackProvider provider) {
     ManagerGuard guard;
     s_callStack = provider;
+}
+
+MemoryManager::CallStackProvider MemoryManager::GetCallStackProvider() {
+    ManagerGuard guard;
+    return s_callStack;
 }
 
 namespace {

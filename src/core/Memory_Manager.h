@@ -9,7 +9,8 @@
 // keeps a small cache of free pooled blocks so that most small requests need no lock.
 //
 // With "-memlog <file>" every allocation and free is written to a binary log together with
-// the innermost context label of the main thread (see MemoryManager::OpenLog).
+// the innermost context label of the main thread and, for bytecode, the interpreter's call stack
+// (see MemoryManager::OpenLog).
 //
 // The sanitizer build (RUNNER_SANITIZE) starts with the pools switched off: every block, small
 // ones included, is then a block of its own from malloc with the large-block header, so that
@@ -68,12 +69,16 @@ public:
     static void CloseLog();
     static bool LogOpen();
 
-    // Hooks for the interpreter: a fixed label that takes precedence over the
-    // pushed ones, and a call-stack provider that fills at most `max` {script name, line}
-    // frames and returns their count. Both apply to the marked thread only.
+    // A fixed label that takes precedence over the pushed ones (null: none), kept per thread and
+    // read on the marked thread only; gives the label it replaces. The interpreter names the code
+    // of each run with it while the run lasts.
+    static const char* SetFixedLabel(const char* label);
+    // The call stack of the allocation records: a provider fills at most `max` {script name,
+    // line} frames, innermost first, and returns their count. Asked on the marked thread only.
+    // The interpreter installs its own at start-up (VM_Init).
     using CallStackProvider = int (*)(const char** names, int* lines, int max);
-    static void SetFixedLabel(const char* label);
     static void SetCallStackProvider(CallStackProvider provider);
+    static CallStackProvider GetCallStackProvider();
 
     // Returns the calling thread's cache of free pooled blocks to the pools (done by itself when
     // the thread ends). Counts of GetTotals are exact for a thread after this call.

@@ -25,7 +25,7 @@ SystemTimingSource g_SystemSource;
 ITimingSource* g_Source = &g_SystemSource;
 int64_t g_StartReading = 0;
 int g_SleepMarginMs = 10;
-void (*g_MessagePump)() = nullptr;
+TimingMessagePump g_MessagePump = nullptr;
 
 constexpr int64_t kLongestSleep = 3000000;
 // A tick never moves further than this, so an absurdly small rate cannot overflow the clock.
@@ -46,7 +46,9 @@ void Timing_SetSleepMargin(int milliseconds) { g_SleepMarginMs = milliseconds < 
 
 int Timing_GetSleepMargin() { return g_SleepMarginMs; }
 
-void Timing_SetMessagePump(void (*pump)()) { g_MessagePump = pump; }
+void Timing_SetMessagePump(TimingMessagePump pump) { g_MessagePump = pump; }
+
+TimingMessagePump Timing_MessagePump() { return g_MessagePump; }
 
 void Timing_Sleep(int64_t microseconds) {
     if (microseconds <= 0) return;

@@ -1,6 +1,7 @@
 // The runner's microsecond clock, the frame-pacing sleep and the frame timer that holds the
-// game speed. The clock reads an injectable time source, so tests drive time by hand: the
-// system source reads the monotonic clock and sleeps with nanosleep. Main thread only.
+// game speed. The clock reads an injectable time source, so tests drive time by hand (the
+// program keeps the system source, which reads the monotonic clock and sleeps with nanosleep).
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +31,11 @@ int64_t Timing_StartReading();
 void Timing_SetSleepMargin(int milliseconds);
 int Timing_GetSleepMargin();
 
-// Called on every turn of the spin at the end of a wait, to keep the window responsive.
-void Timing_SetMessagePump(void (*pump)());
+// Called on every turn of the spin at the end of a wait, to keep the window responsive: the
+// program installs its message pump (null: the spin pumps nothing).
+using TimingMessagePump = void (*)();
+void Timing_SetMessagePump(TimingMessagePump pump);
+TimingMessagePump Timing_MessagePump();
 
 // Waits `microseconds` (at most three seconds; 0 or less returns at once): sleeps for the
 // whole milliseconds of the wait less the sleep margin, then spins, pumping messages, until

@@ -16,11 +16,6 @@ CNameHashMap* s_variableBuiltInNames = nullptr;
 void (*s_instanceRegistrar)() = nullptr;
 void (*s_globalRegistrar)() = nullptr;
 
-void DefaultMessage(const char* message) {
-    g_ErrorConsole->Output("%s\n", message);
-}
-VariableMessageHandler s_message = &DefaultMessage;
-
 void ClearTable() {
     for (RVariableRoutine& record : s_table) {
         MEM_FREE(record.name);
@@ -30,10 +25,6 @@ void ClearTable() {
     s_variableBuiltInCount = 0;
 }
 } // namespace
-
-void Variable_SetMessageHandler(VariableMessageHandler handler) {
-    s_message = handler != nullptr ? handler : &DefaultMessage;
-}
 
 void Variable_BuiltIn_SetRegistrars(void (*instanceVariables)(), void (*globalVariables)()) {
     s_instanceRegistrar = instanceVariables;
@@ -50,7 +41,7 @@ void Variable_BuiltIn_Init() {
 
 void Variable_BuiltIn_Add(const char* name, BuiltInGetter getter, BuiltInSetter setter) {
     if (s_variableBuiltInCount >= VARIABLE_BUILTIN_MAX) {
-        s_message("INTERNAL ERROR: Adding too many variables");
+        Console_ShowMessageBox(nullptr, "INTERNAL ERROR: Adding too many variables");
         return;
     }
     if (name == nullptr) return;

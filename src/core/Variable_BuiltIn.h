@@ -33,8 +33,8 @@ constexpr int32_t VARIABLE_BUILTIN_MAX = 500;
 void Variable_BuiltIn_SetRegistrars(void (*instanceVariables)(), void (*globalVariables)());
 // Creates the name map, clears the table and runs the registrars.
 void Variable_BuiltIn_Init();
-// Registers a variable (the name is copied). A full table shows
-// "INTERNAL ERROR: Adding too many variables" and adds nothing.
+// Registers a variable (the name is copied). A full table shows, in a message box
+// (Console_ShowMessageBox), "INTERNAL ERROR: Adding too many variables" and adds nothing.
 void Variable_BuiltIn_Add(const char* name, BuiltInGetter getter, BuiltInSetter setter);
 // Marks a registered id as the reader of argument `n` of the running script call (its getter
 // gives that argument, undefined past the end); ignored for an id that is not registered.
@@ -48,8 +48,3 @@ const RVariableRoutine* Variable_BuiltIn_Get(int32_t id);
 int32_t Variable_BuiltIn_Count();
 // Frees the names, empties the table and frees the variable flag bytes.
 void Variable_BuiltIn_Free();
-
-// Where internal-error messages go (a message box once the platform layer installs one; the
-// error console until then). Null restores the default.
-using VariableMessageHandler = void (*)(const char* message);
-void Variable_SetMessageHandler(VariableMessageHandler handler);

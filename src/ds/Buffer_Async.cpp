@@ -46,7 +46,6 @@ struct State {
     // Newest first, as requests are linked at the head of the pending list.
     std::list<std::unique_ptr<Request>> pending;
     unsigned pass = 0;
-    AsyncRequestIdSource idSource = nullptr;
     std::optional<std::string> subtitle;
     std::optional<std::string> slotTitle;
     bool showDialog = false;
@@ -61,11 +60,6 @@ State& S() {
 
 bool IsGroupNameBreak(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\\' || c == '/';
-}
-
-int NextRequestId() {
-    State& s = S();
-    return s.idSource != nullptr ? s.idSource() : Async_TakeRequestId();
 }
 
 // Takes the group's entries into a new pending request; -1 (no request) when a load group
@@ -89,7 +83,7 @@ int StartRequest(bool isSave, const std::string& groupName, bool fromGroupEnd) {
         }
     }
     auto request = std::make_unique<Request>();
-    request->id = NextRequestId();
+    request->id = Async_TakeRequestId();
     request->groupName = groupName;
     request->isSave = isSave;
     request->fromGroupEnd = fromGroupEnd;
@@ -196,10 +190,6 @@ void BufferAsync_ForgetBuffer(IBuffer* buffer) {
     }
 }
 
-void BufferAsync_SetRequestIdSource(AsyncRequestIdSource source) {
-    S().idSource = source;
-}
-
 BufferAsyncOptions BufferAsync_Options() {
     const State& s = S();
     return {s.subtitle ? s.subtitle->c_str() : nullptr, s.slotTitle ? s.slotTitle->c_str() : nullptr,
@@ -208,10 +198,7 @@ BufferAsyncOptions BufferAsync_Options() {
 
 void BufferAsync_Reset() {
     std::lock_guard<std::recursive_mutex> lock(DsMutex());
-    State& s = S();
-    const AsyncRequestIdSource source = s.idSource;
-    s = State();
-    s.idSource = source;
+    S() = State();
 }
 
 void F_BUFFER_Async_Group_Begin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

@@ -10,6 +10,9 @@
 // same frame whatever the disk's speed, and loads write into buffers only while no script
 // code runs.
 //
+// A request's id comes from the counter shared with the other pending requests (HTTP,
+// dialogs, posted events): Async_TakeRequestId (Async_Requests.h).
+//
 // The result of a request is a small record of number entries ("id", "status", "error").
 // The ds_map code takes it from here: the completion routine it passes builds the result
 // map (CreateDsMap) from the entries and raises the event with that map.
@@ -51,11 +54,6 @@ int BufferAsync_PendingCount();
 // A buffer is being deleted: queued loads into it are dropped (their request reports
 // status 0).
 void BufferAsync_ForgetBuffer(IBuffer* buffer);
-
-// Request ids come from the counter shared with the other pending requests (HTTP, dialogs,
-// posted events): Async_TakeRequestId (Async_Requests.h), unless another source is installed.
-using AsyncRequestIdSource = int (*)();
-void BufferAsync_SetRequestIdSource(AsyncRequestIdSource source);
 
 // The stored group options (read by nothing on this platform; kept across groups).
 struct BufferAsyncOptions {

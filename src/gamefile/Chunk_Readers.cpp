@@ -11,12 +11,13 @@
 namespace {
 
 // Offsets of a list chunk {count, count offsets}, the count checked against the chunk.
-bool ReadList(GameData& data, const ChunkRange& chunk, std::vector<uint32_t>* offsets) {
-    GameImage image = data.Image();
+bool ReadList(const ChunkInput& input, std::vector<uint32_t>* offsets, std::string* error) {
+    const GameImage& image = input.image;
+    const ChunkRange& chunk = input.chunk;
     uint32_t count;
-    if (chunk.length < 4 || !image.U32(chunk.offset, &count)) return Chunk_Fail(data, chunk.tag, "too short for its count");
+    if (chunk.length < 4 || !image.U32(chunk.offset, &count)) return Chunk_Refuse(error, "too short for its count");
     if (count > (chunk.length - 4) / 4) {
-        return Chunk_Fail(data, chunk.tag, "count " + std::to_string(count) + " runs past the chunk");
+        return Chunk_Refuse(error, "count " + std::to_string(count) + " runs past the chunk");
     }
     offsets->resize(count);
     for (uint32_t i = 0; i < count; ++i) image.U32(chunk.offset + 4ull + 4ull * i, &(*offsets)[i]);
@@ -50,9 +51,10 @@ bool Game_CheckContainer(const uint8_t* image, size_t size, std::string* error) 
     return true;
 }
 
-bool STRG_Load(GameData& data, const ChunkRange& chunk) {
+bool STRG_Load(const ChunkInput& input, std::string* error) {
+    GameData& data = *input.game;
     std::vector<uint32_t> records;
-    if (!ReadList(data, chunk, &records)) return false;
+    if (!ReadList(input, &records, error)) return false;
     GameImage image = data.Image();
     data.strings.assign(records.size(), nullptr);
     for (size_t i = 0; i < records.size(); ++i) {
@@ -61,16 +63,17 @@ bool STRG_Load(GameData& data, const ChunkRange& chunk) {
         uint64_t text = records[i] + 4ull;
         if (!image.U32(records[i], &length) || !image.Contains(text, length + 1ull) ||
             data.image[text + length] != 0) {
-            return Chunk_Fail(data, chunk.tag, "string " + std::to_string(i) + " lies outside the image");
+            return Chunk_Refuse(error, "string " + std::to_string(i) + " lies outside the image");
         }
         data.strings[i] = reinterpret_cast<const char*>(data.image + text);
     }
     return true;
 }
 
-bool CODE_Load(GameData& data, const ChunkRange& chunk) {
+bool CODE_Load(const ChunkInput& input, std::string* error) {
+    GameData& data = *input.game;
     std::vector<uint32_t> records;
-    if (!ReadList(data, chunk, &records)) return false;
+    if (!ReadList(input, &records, error)) return false;
     GameImage image = data.Image();
     const bool new_format = data.header.NewFormats();
     data.code.assign(records.size(), CodeEntry());
@@ -81,10 +84,10 @@ bool CODE_Load(GameData& data, const ChunkRange& chunk) {
         entry.record = at;
         uint32_t name;
         std::string which = "code entry " + std::to_string(i);
-        if (!image.Contains(at, new_format ? 20 : 8)) return Chunk_Fail(data, chunk.tag, which + " lies outside the image");
+        if (!image.Contains(at, new_format ? 20 : 8)) return Chunk_Refuse(error, which + " lies outside the image");
         image.U32(at, &name);
         image.U32(at + 4ull, &entry.length);
-        if (!image.Text(name, &entry.name)) return Chunk_Fail(data, chunk.tag, which + " has a name outside the image");
+        if (!image.Text(name, &entry.name)) return Chunk_Refuse(error, which + " has a name outside the image");
         uint64_t bytecode = at + 8ull;
         if (new_format) {
             int32_t relative;
@@ -93,14 +96,14 @@ bool CODE_Load(GameData& data, const ChunkRange& chunk) {
             image.I32(at + 12ull, &relative);
             image.U32(at + 16ull, &entry.block_offset);
             int64_t start = static_cast<int64_t>(at) + 12 + relative;
-            if (start < 0) return Chunk_Fail(data, chunk.tag, which + " has its bytecode before the image");
+            if (start < 0) return Chunk_Refuse(error, which + " has its bytecode before the image");
             bytecode = static_cast<uint64_t>(start);
             if (entry.block_offset > entry.length) {
-                return Chunk_Fail(data, chunk.tag, which + " starts past the end of its block");
+                return Chunk_Refuse(error, which + " starts past the end of its block");
             }
         }
         if (!image.Contains(bytecode, entry.length)) {
-            return Chunk_Fail(data, chunk.tag, which + " has bytecode outside the image");
+            return Chunk_Refuse(error, which + " has bytecode outside the image");
         }
         entry.bytecode = static_cast<uint32_t>(bytecode);
         // Code of the older opcode numbering is converted to the runner's in place, once.
@@ -110,13 +113,15 @@ bool CODE_Load(GameData& data, const ChunkRange& chunk) {
     return true;
 }
 
-bool TPAG_Load(GameData& data, const ChunkRange& chunk) {
+bool TPAG_Load(const ChunkInput& input, std::string* error) {
+    GameData& data = *input.game;
+    const ChunkRange& chunk = input.chunk;
     std::vector<uint32_t> entries;
-    if (!ReadList(data, chunk, &entries)) return false;
+    if (!ReadList(input, &entries, error)) return false;
     GameImage image = data.Image();
     for (size_t i = 0; i < entries.size(); ++i) {
         if (entries[i] != 0 && !image.Contains(entries[i], 22)) {
-            return Chunk_Fail(data, chunk.tag, "entry " + std::to_string(i) + " lies outside the image");
+            return Chunk_Refuse(error, "entry " + std::to_string(i) + " lies outside the image");
         }
     }
     data.page_entries = std::move(entries);
@@ -125,9 +130,11 @@ bool TPAG_Load(GameData& data, const ChunkRange& chunk) {
     return true;
 }
 
-bool Texture_LoadPages(GameData& data, const ChunkRange& chunk) {
+bool Texture_LoadPages(const ChunkInput& input, std::string* error) {
+    GameData& data = *input.game;
+    const ChunkRange& chunk = input.chunk;
     std::vector<uint32_t> records;
-    if (!ReadList(data, chunk, &records)) return false;
+    if (!ReadList(input, &records, error)) return false;
     GameImage image = data.Image();
     const bool version2 = data.header.Version2Mode();
     data.pages.assign(records.size(), TexturePageRecord());
@@ -139,12 +146,12 @@ bool Texture_LoadPages(GameData& data, const ChunkRange& chunk) {
         uint32_t at = records[i];
         std::string which = "page " + std::to_string(i);
         if (at == 0) continue;
-        if (!image.Contains(at, version2 ? 12 : 8)) return Chunk_Fail(data, chunk.tag, which + " lies outside the image");
+        if (!image.Contains(at, version2 ? 12 : 8)) return Chunk_Refuse(error, which + " lies outside the image");
         image.U32(at, &page.flags);
         if (version2) image.I32(at + 4ull, &page.extra);
         image.U32(at + (version2 ? 8ull : 4ull), &page.data);
         if (page.data == 0 || page.data >= data.size) {
-            return Chunk_Fail(data, chunk.tag, which + " has its image data outside the file");
+            return Chunk_Refuse(error, which + " has its image data outside the file");
         }
         // A decoder may read at most the chunk's length, and never past the image.
         page.limit = static_cast<uint32_t>(std::min<uint64_t>(chunk.length, data.size - page.data));
@@ -167,8 +174,9 @@ void Texture_RewritePageEntries(GameData& data) {
     GameImage image = data.Image();
     for (uint32_t entry : data.page_entries) {
         if (entry == 0) continue;
-        int16_t page;
-        image.I16(entry + 20ull, &page);
+        int16_t page = 0;
+        // TPAG_Load keeps only entries whose 22 bytes lie inside the image.
+        if (!image.I16(entry + 20ull, &page)) continue;
         if (page < 0 || static_cast<size_t>(page) >= data.pages.size()) {
             g_DebugConsole->Output("what!!!!\n");
             continue;

@@ -1,7 +1,7 @@
 // The game file's chunk readers below the walk: the container check, the header, the strings,
 // code records, variables and functions with their occurrence chains, and the texture pages.
 // Every offset, count and length read from the file is checked against the image; a corrupt
-// chunk fails with a message naming it (Chunk_Fail).
+// chunk fails with a message saying what is wrong, which the walk reports (Chunk_Fail).
 #pragma once
 
 #include "gamefile/Chunk_Records.h"
@@ -25,20 +25,20 @@ constexpr int32_t GAME_HEADER_MAX_WINDOW_SIDE = 16384;
 // True for a window size of 1..GAME_HEADER_MAX_WINDOW_SIDE on both sides.
 bool GameHeader_WindowSizeFits(int32_t width, int32_t height);
 
-// Reads a header chunk body into `header`; `in_a_window` clears the full-screen info flag. A
-// header of version 8 or later whose window size does not fit is refused.
-bool Code_ReadHeader(const GameImage& image, const ChunkRange& chunk, bool in_a_window, GameHeader* header,
-                     std::string* error);
+// Reads a header chunk body into the game's header and marks it read; "-inawindow" clears the
+// full-screen info flag. A header of version 8 or later whose window size does not fit is
+// refused.
+bool Code_ReadHeader(const ChunkInput& input, std::string* error);
 
-// The readers of the chunks the passes read themselves: false (through Chunk_Fail) for a chunk
-// that does not fit its image.
-bool VARI_Load(GameData& data, const ChunkRange& chunk);
-bool FUNC_Load(GameData& data, const ChunkRange& chunk);
-bool STRG_Load(GameData& data, const ChunkRange& chunk);
-bool CODE_Load(GameData& data, const ChunkRange& chunk);
-bool TPAG_Load(GameData& data, const ChunkRange& chunk);
+// The readers of the chunks that the passes read into the game data (input.game): false for a
+// chunk that does not fit its image.
+bool VARI_Load(const ChunkInput& input, std::string* error);
+bool FUNC_Load(const ChunkInput& input, std::string* error);
+bool STRG_Load(const ChunkInput& input, std::string* error);
+bool CODE_Load(const ChunkInput& input, std::string* error);
+bool TPAG_Load(const ChunkInput& input, std::string* error);
 // Reads the TXTR page records; each page's texture comes from g_CreateTexturePage.
-bool Texture_LoadPages(GameData& data, const ChunkRange& chunk);
+bool Texture_LoadPages(const ChunkInput& input, std::string* error);
 
 // Occurrence chains: the uses of one variable or function in the bytecode. Each use at image
 // offset o has its operand word at o + 4, which in the file holds the distance to the next use.

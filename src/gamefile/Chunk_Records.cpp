@@ -211,45 +211,48 @@ std::string Which(const char* kind, size_t index) {
 
 }  // namespace
 
-bool Object_ReadChunk(GameData& data, const ChunkRange& chunk, std::vector<ObjectRecord>* objects) {
-    GameImage image = data.Image();
+bool Object_ReadChunk(const ChunkInput& input, std::vector<ObjectRecord>* objects, std::string* error) {
+    const GameImage& image = input.image;
+    const ChunkRange& chunk = input.chunk;
     std::vector<uint32_t> records;
     if (!ReadList(image, chunk.offset, &records) || chunk.length < 4 + 4ull * records.size()) {
-        return Chunk_Fail(data, chunk.tag, "object count runs past the chunk");
+        return Chunk_Refuse(error, "object count runs past the chunk");
     }
     objects->assign(records.size(), ObjectRecord());
-    const int version = data.has_header ? data.header.version : 0;
+    const int version = input.header_version;
     for (size_t i = 0; i < records.size(); ++i) {
-        std::string error;
-        if (records[i] != 0 && !ReadObject(image, records[i], version, &(*objects)[i], &error)) {
-            return Chunk_Fail(data, chunk.tag, Which("object", i) + error);
+        std::string what;
+        if (records[i] != 0 && !ReadObject(image, records[i], version, &(*objects)[i], &what)) {
+            return Chunk_Refuse(error, Which("object", i) + what);
         }
     }
     return true;
 }
 
-bool Room_ReadChunk(GameData& data, const ChunkRange& chunk, std::vector<RoomRecord>* rooms) {
-    GameImage image = data.Image();
+bool Room_ReadChunk(const ChunkInput& input, std::vector<RoomRecord>* rooms, std::string* error) {
+    const GameImage& image = input.image;
+    const ChunkRange& chunk = input.chunk;
     std::vector<uint32_t> records;
     if (!ReadList(image, chunk.offset, &records) || chunk.length < 4 + 4ull * records.size()) {
-        return Chunk_Fail(data, chunk.tag, "room count runs past the chunk");
+        return Chunk_Refuse(error, "room count runs past the chunk");
     }
     rooms->assign(records.size(), RoomRecord());
-    const int version = data.has_header ? data.header.version : 0;
+    const int version = input.header_version;
     for (size_t i = 0; i < records.size(); ++i) {
-        std::string error;
-        if (records[i] != 0 && !ReadRoom(image, records[i], version, &(*rooms)[i], &error)) {
-            return Chunk_Fail(data, chunk.tag, Which("room", i) + error);
+        std::string what;
+        if (records[i] != 0 && !ReadRoom(image, records[i], version, &(*rooms)[i], &what)) {
+            return Chunk_Refuse(error, Which("room", i) + what);
         }
     }
     return true;
 }
 
-bool TimeLine_ReadChunk(GameData& data, const ChunkRange& chunk, std::vector<TimelineRecord>* timelines) {
-    GameImage image = data.Image();
+bool TimeLine_ReadChunk(const ChunkInput& input, std::vector<TimelineRecord>* timelines, std::string* error) {
+    const GameImage& image = input.image;
+    const ChunkRange& chunk = input.chunk;
     std::vector<uint32_t> records;
     if (!ReadList(image, chunk.offset, &records) || chunk.length < 4 + 4ull * records.size()) {
-        return Chunk_Fail(data, chunk.tag, "timeline count runs past the chunk");
+        return Chunk_Refuse(error, "timeline count runs past the chunk");
     }
     timelines->assign(records.size(), TimelineRecord());
     for (size_t i = 0; i < records.size(); ++i) {
@@ -258,10 +261,10 @@ bool TimeLine_ReadChunk(GameData& data, const ChunkRange& chunk, std::vector<Tim
         TimelineRecord& timeline = (*timelines)[i];
         uint32_t name, count;
         if (!image.U32(at, &name) || !image.U32(at + 4ull, &count) || !image.Text(name, &timeline.name)) {
-            return Chunk_Fail(data, chunk.tag, Which("timeline", i) + "record outside the image");
+            return Chunk_Refuse(error, Which("timeline", i) + "record outside the image");
         }
         if (!image.Contains(at + 8ull, 8ull * count)) {
-            return Chunk_Fail(data, chunk.tag, Which("timeline", i) + "moment count runs past the image");
+            return Chunk_Refuse(error, Which("timeline", i) + "moment count runs past the image");
         }
         timeline.present = true;
         timeline.moments.resize(count);
@@ -270,9 +273,9 @@ bool TimeLine_ReadChunk(GameData& data, const ChunkRange& chunk, std::vector<Tim
             uint32_t event;
             image.I32(at + 8ull + 8ull * m, &moment.time);
             image.U32(at + 12ull + 8ull * m, &event);
-            std::string error;
-            if (!ReadEvent(image, event, &moment.event, &error)) {
-                return Chunk_Fail(data, chunk.tag, Which("timeline", i) + error);
+            std::string what;
+            if (!ReadEvent(image, event, &moment.event, &what)) {
+                return Chunk_Refuse(error, Which("timeline", i) + what);
             }
         }
     }

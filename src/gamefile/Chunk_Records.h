@@ -7,10 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
-struct GameData;
-struct ChunkRange;
+struct ChunkInput;
 
 struct EventRecord {
     int32_t type = 0;
@@ -92,7 +92,8 @@ struct TimelineRecord {
     std::vector<TimelineMomentRecord> moments;
 };
 
-// Each returns false (with a message naming the chunk) for a record that does not fit the image.
-bool Object_ReadChunk(GameData& data, const ChunkRange& chunk, std::vector<ObjectRecord>* objects);
-bool Room_ReadChunk(GameData& data, const ChunkRange& chunk, std::vector<RoomRecord>* rooms);
-bool TimeLine_ReadChunk(GameData& data, const ChunkRange& chunk, std::vector<TimelineRecord>* timelines);
+// Each reads the records of its chunk in the layout of the header's bytecode version; false, with
+// what is wrong (naming the record) in `error`, for a record that does not fit the image.
+bool Object_ReadChunk(const ChunkInput& input, std::vector<ObjectRecord>* objects, std::string* error);
+bool Room_ReadChunk(const ChunkInput& input, std::vector<RoomRecord>* rooms, std::string* error);
+bool TimeLine_ReadChunk(const ChunkInput& input, std::vector<TimelineRecord>* timelines, std::string* error);

@@ -13,3 +13,15 @@ const ChunkRange* GameData::FindKept(const char* tag) const {
     }
     return nullptr;
 }
+
+ChunkInput GameData::Input(const ChunkRange& chunk) {
+    ChunkInput input;
+    input.image = Image();
+    input.chunk = chunk;
+    input.header_version = has_header ? header.version : 0;
+    input.version2 = header.Version2Mode();
+    input.in_a_window = in_a_window;
+    input.new_audio = options.Has(OPTION_NEW_AUDIO);
+    input.game = this;
+    return input;
+}

@@ -1,11 +1,13 @@
 // The loaded game file and what the chunk walker keeps of it.
 //
 // The image stays in memory for the whole run: records, names and texts kept here point into
-// it, and loaders patch it in place (occurrence chains, texture-page entries). Chunks whose
-// owners are not part of the runner yet are kept as ranges for those owners.
+// it, and loaders patch it in place (occurrence chains, texture-page entries). A chunk that its
+// owner reads again later in the load (the scripts and the global code at name resolution, the
+// sprites and embedded images after the walk, ...) is kept as a range for it.
 #pragma once
 
 #include "core/Code_Entry.h"
+#include "gamefile/Chunk_Input.h"
 #include "gamefile/Chunk_Records.h"
 #include "gamefile/Game_Image.h"
 #include "gamefile/Game_Options.h"
@@ -61,12 +63,6 @@ struct GameHeader {
     bool NewFormats() const { return version > 14; }
     bool Version2Mode() const { return major >= 2; }
     bool ScriptObjects() const { return (info_flags & 0x8000) != 0; }
-};
-
-struct ChunkRange {
-    char tag[5] = {};
-    uint32_t offset = 0;  // of the body, from the start of the image
-    uint32_t length = 0;
 };
 
 struct CodeEntry {
@@ -147,6 +143,9 @@ struct GameData {
     CodeLinkRecord* link = nullptr;
 
     GameImage Image() const { return GameImage(image, size); }
+    // What a reader of `chunk` is handed: the image, the chunk, what the header and options read
+    // so far say, and this game.
+    ChunkInput Input(const ChunkRange& chunk);
     const ChunkRange* FindKept(const char* tag) const;
 };
 

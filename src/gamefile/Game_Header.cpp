@@ -55,9 +55,9 @@ bool GameHeader_WindowSizeFits(int32_t width, int32_t height) {
     return width >= 1 && height >= 1 && width <= GAME_HEADER_MAX_WINDOW_SIDE && height <= GAME_HEADER_MAX_WINDOW_SIDE;
 }
 
-bool Code_ReadHeader(const GameImage& image, const ChunkRange& chunk, bool in_a_window, GameHeader* header,
-                     std::string* error) {
-    HeaderReader read(image, chunk);
+bool Code_ReadHeader(const ChunkInput& input, std::string* error) {
+    const ChunkRange& chunk = input.chunk;
+    HeaderReader read(input.image, chunk);
     GameHeader h;
     std::memcpy(h.tag, chunk.tag, sizeof h.tag);
     uint32_t word0;
@@ -74,7 +74,7 @@ bool Code_ReadHeader(const GameImage& image, const ChunkRange& chunk, bool in_a_
               read.Text(10, &h.game_name) && read.Int(11, &h.major);
     if (ok && v >= 8) {
         ok = read.Int(15, &h.width) && read.Int(16, &h.height) && read.Word(17, &h.info_flags);
-        if (in_a_window) h.info_flags &= ~1u;
+        if (input.in_a_window) h.info_flags &= ~1u;
         // The window and its back buffer are made at this size before anything else can
         // check it: a size no device can make is refused here.
         if (ok && !GameHeader_WindowSizeFits(h.width, h.height)) {
@@ -116,6 +116,7 @@ bool Code_ReadHeader(const GameImage& image, const ChunkRange& chunk, bool in_a_
         std::memcpy(&h.game_speed, &bits, sizeof bits);
         h.has_game_speed = true;
     }
-    *header = std::move(h);
+    input.game->header = std::move(h);
+    input.game->has_header = true;
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 class GameImage {
 public:
@@ -12,6 +13,7 @@ public:
 
     uint8_t* Data() const { return data_; }
     size_t Size() const { return size_; }
+    std::span<uint8_t> Bytes() const { return {data_, size_}; }
 
     // True when [offset, offset + length) lies inside the image.
     bool Contains(uint64_t offset, uint64_t length) const {

@@ -1,7 +1,7 @@
 #include "gamefile/Game_Options.h"
 
 #include "core/Support_Timer.h"
-#include "gamefile/Game_Image.h"
+#include "gamefile/Game_Data.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -96,41 +96,41 @@ void Options_SetDefaults(GameOptions& options) {
     options.flags = kDefaultFlags | kept;
 }
 
-int Options_Load(GameOptions& options, const GameImage& image, uint32_t offset, uint32_t length, int version,
-                 bool in_a_window, std::string* error) {
+bool Options_Load(const ChunkInput& input, std::string* error) {
+    GameOptions& options = input.game->options;
+    const GameImage& image = input.image;
+    const uint32_t offset = input.chunk.offset;
+    const uint32_t length = input.chunk.length;
+    const int version = input.header_version;
     int32_t first;
     if (length < 4 || !image.I32(offset, &first)) {
-        *error = "too short for its layout";
-        return -1;
+        return Chunk_Refuse(error, "too short for its layout");
     }
     uint32_t constants_at;
     if (first < 0) {
         int32_t layout_version;
         if (length < 64 || !image.I32(offset + 4, &layout_version)) {
-            *error = "too short for its layout";
-            return -1;
+            return Chunk_Refuse(error, "too short for its layout");
         }
-        if (layout_version != 2) return 0;
+        // A layout this reader does not know: the options stay as they were.
+        if (layout_version != 2) return true;
         if (!ReadLayout2(options, image, offset, version)) {
-            *error = "too short for its layout";
-            return -1;
+            return Chunk_Refuse(error, "too short for its layout");
         }
         constants_at = 60;
     } else {
         if (length < 4 * (kLayout1Words + 1) || !ReadLayout1(options, image, offset, version)) {
-            *error = "too short for its layout";
-            return -1;
+            return Chunk_Refuse(error, "too short for its layout");
         }
         constants_at = 4 * kLayout1Words;
     }
-    if (in_a_window) options.flags &= ~OPTION_FULL_SCREEN;
+    if (input.in_a_window) options.flags &= ~OPTION_FULL_SCREEN;
 
     uint32_t count;
     image.U32(offset + constants_at, &count);
     uint64_t pairs_at = offset + constants_at + 4ull;
     if (count > (length - constants_at - 4) / 8) {
-        *error = "constant count " + std::to_string(count) + " runs past the chunk";
-        return -1;
+        return Chunk_Refuse(error, "constant count " + std::to_string(count) + " runs past the chunk");
     }
     options.constants.clear();
     for (uint32_t i = 0; i < count; ++i) {
@@ -140,8 +140,7 @@ int Options_Load(GameOptions& options, const GameImage& image, uint32_t offset, 
         image.U32(pairs_at + 8ull * i, &name_at);
         image.U32(pairs_at + 8ull * i + 4, &value_at);
         if (!image.Text(name_at, &name) || !image.Text(value_at, &value) || name == nullptr) {
-            *error = "constant " + std::to_string(i) + " names a text outside the image";
-            return -1;
+            return Chunk_Refuse(error, "constant " + std::to_string(i) + " names a text outside the image");
         }
         if (value == nullptr) value = "";
         if (std::strcmp(name, "@@SleepMargin") == 0) {
@@ -158,7 +157,9 @@ int Options_Load(GameOptions& options, const GameImage& image, uint32_t offset, 
         if (std::strcmp(name, "VersionMinor") == 0) options.version_minor = static_cast<int32_t>(std::strtol(value, nullptr, 10));
         options.constants.push_back({name, value});
     }
-    return 1;
+    options.read = true;
+    Options_Apply(options);
+    return true;
 }
 
 void Options_Apply(const GameOptions& options) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class GameImage;
+struct ChunkInput;
 
 enum GameOptionFlag : uint32_t {
     OPTION_FULL_SCREEN = 0x1,
@@ -48,6 +48,8 @@ struct GameOptions {
     bool draw_colour_given = false;
     uint32_t draw_colour = 0;
     std::vector<GameOptionConstant> constants;
+    // Whether a chunk of a layout the reader knows was read into these options.
+    bool read = false;
 
     bool Has(uint32_t flag) const { return (flags & flag) != 0; }
 };
@@ -56,12 +58,11 @@ struct GameOptions {
 // the spatial index and the high flags), which keep their current value.
 void Options_SetDefaults(GameOptions& options);
 
-// Reads an options chunk body at `offset` of `length` bytes. `version` is the header's bytecode
-// version; `in_a_window` forces full screen off. Returns 1 when read, 0 when the layout version
-// is unknown (the chunk is ignored and the options stay as they were), -1 when the chunk is
-// corrupt (`error` says how).
-int Options_Load(GameOptions& options, const GameImage& image, uint32_t offset, uint32_t length, int version,
-                 bool in_a_window, std::string* error);
+// The options chunk reader: reads the chunk into the game's options (input.game) in the layout of
+// the header's bytecode version, "-inawindow" forcing full screen off, then applies them
+// (Options_Apply). A layout version it does not know leaves the chunk unread and the options as
+// they were; false when the chunk is corrupt (`error` says how).
+bool Options_Load(const ChunkInput& input, std::string* error);
 
 // Hands the options that set runner-wide state to their owners: "@@SleepMargin" sets the frame
 // sleep margin (after options.ini and the command line, so it wins over both). The other

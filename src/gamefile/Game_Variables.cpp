@@ -22,19 +22,17 @@ ChainKind VariableChainKind(const GameData& data) {
 }
 
 // Reads one name and its chain from the record at `at`; checks the chain as it goes.
-bool ReadNamedChain(GameData& data, const char* tag, uint64_t at, uint64_t chain_at, ChainKind kind,
-                    size_t index, const char** name, uint32_t* count, uint32_t* first) {
-    GameImage image = data.Image();
-    uint32_t name_offset;
-    image.U32(at, &name_offset);
-    if (!image.Text(name_offset, name) || *name == nullptr) {
-        return Chunk_Fail(data, tag, "record " + std::to_string(index) + " has no name inside the image");
+bool ReadNamedChain(const GameImage& image, uint64_t at, uint64_t chain_at, ChainKind kind, size_t index,
+                    const char** name, uint32_t* count, uint32_t* first, std::string* error) {
+    uint32_t name_offset = 0;
+    if (!image.U32(at, &name_offset) || !image.Text(name_offset, name) || *name == nullptr) {
+        return Chunk_Refuse(error, "record " + std::to_string(index) + " has no name inside the image");
     }
     image.U32(chain_at, count);
     image.U32(chain_at + 4, first);
-    std::string error;
-    if (!OccurrenceChain_Walk(image, *first, *count, kind, nullptr, &error)) {
-        return Chunk_Fail(data, tag, std::string("occurrences of ") + *name + ": " + error);
+    std::string chain_error;
+    if (!OccurrenceChain_Walk(image, *first, *count, kind, nullptr, &chain_error)) {
+        return Chunk_Refuse(error, std::string("occurrences of ") + *name + ": " + chain_error);
     }
     return true;
 }
@@ -78,8 +76,9 @@ bool OccurrenceChain_Patch(GameImage& image, uint32_t first, uint32_t count, Cha
     std::vector<uint32_t> sites;
     if (!OccurrenceChain_Walk(image, first, count, kind, &sites, error)) return false;
     for (uint32_t site : sites) {
-        uint32_t word;
-        image.U32(site + 4ull, &word);
+        // The walk keeps only sites whose 8 bytes lie inside the image.
+        uint32_t word = 0;
+        if (!image.U32(site + 4ull, &word)) continue;
         if (kind == ChainKind::Function) {
             word = static_cast<uint32_t>(id);
         } else {
@@ -90,7 +89,9 @@ bool OccurrenceChain_Patch(GameImage& image, uint32_t first, uint32_t count, Cha
     return true;
 }
 
-bool VARI_Load(GameData& data, const ChunkRange& chunk) {
+bool VARI_Load(const ChunkInput& input, std::string* error) {
+    GameData& data = *input.game;
+    const ChunkRange& chunk = input.chunk;
     const bool new_format = data.header.NewFormats();
     const ChainKind kind = VariableChainKind(data);
     GameImage image = data.Image();
@@ -98,7 +99,7 @@ bool VARI_Load(GameData& data, const ChunkRange& chunk) {
     uint32_t record_size = 12;
     uint32_t records_length = chunk.length;
     if (new_format) {
-        if (chunk.length < 12) return Chunk_Fail(data, chunk.tag, "too short for its counts");
+        if (chunk.length < 12) return Chunk_Refuse(error, "too short for its counts");
         image.I32(at, &data.global_count);
         image.I32(at + 4, &data.instance_count);
         image.I32(at + 8, &data.local_count);
@@ -121,8 +122,8 @@ bool VARI_Load(GameData& data, const ChunkRange& chunk) {
             image.I32(at + 8, &record.id);
             chain_at = at + 12;
         }
-        if (!ReadNamedChain(data, chunk.tag, at, chain_at, kind, i, &record.name, &record.occurrences,
-                            &record.first)) {
+        if (!ReadNamedChain(image, at, chain_at, kind, i, &record.name, &record.occurrences, &record.first,
+                            error)) {
             return false;
         }
         data.variables.push_back(record);
@@ -131,15 +132,17 @@ bool VARI_Load(GameData& data, const ChunkRange& chunk) {
     return true;
 }
 
-bool FUNC_Load(GameData& data, const ChunkRange& chunk) {
+bool FUNC_Load(const ChunkInput& input, std::string* error) {
+    GameData& data = *input.game;
+    const ChunkRange& chunk = input.chunk;
     GameImage image = data.Image();
     uint64_t at = chunk.offset;
     uint32_t count = chunk.length / 12;
     if (data.header.NewFormats()) {
-        if (chunk.length < 4) return Chunk_Fail(data, chunk.tag, "too short for its count");
+        if (chunk.length < 4) return Chunk_Refuse(error, "too short for its count");
         image.U32(at, &count);
         if (count > (chunk.length - 4) / 12) {
-            return Chunk_Fail(data, chunk.tag, "function count " + std::to_string(count) + " runs past the chunk");
+            return Chunk_Refuse(error, "function count " + std::to_string(count) + " runs past the chunk");
         }
         at += 4;
     }
@@ -147,8 +150,8 @@ bool FUNC_Load(GameData& data, const ChunkRange& chunk) {
     data.functions.reserve(count);
     for (uint32_t i = 0; i < count; ++i, at += 12) {
         FunctionRecord record;
-        if (!ReadNamedChain(data, chunk.tag, at, at + 4, ChainKind::Function, i, &record.name, &record.occurrences,
-                            &record.first)) {
+        if (!ReadNamedChain(image, at, at + 4, ChainKind::Function, i, &record.name, &record.occurrences,
+                            &record.first, error)) {
             return false;
         }
         data.functions.push_back(record);

@@ -3,6 +3,7 @@
 
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
+#include "gamefile/Chunk_Input.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/device/gl/GL_ShaderTranslate.h"
@@ -148,7 +149,7 @@ void Shader_ReleaseNative() {
         if (shader) FreeNative(shader.get());
 }
 
-bool Shader_Load(const uint8_t* image, size_t size, size_t chunkOffset, size_t chunkSize) {
+static bool ReadShaderChunk(const uint8_t* image, size_t size, size_t chunkOffset, size_t chunkSize) {
     Shader_FreeAll();
     if (!image || chunkOffset > size || chunkSize > size - chunkOffset || chunkSize < 4) return true;
     const ShaderImage view(image, size);
@@ -187,6 +188,10 @@ bool Shader_Load(const uint8_t* image, size_t size, size_t chunkOffset, size_t c
         }
     }
     return true;
+}
+
+bool Shader_Load(const ChunkInput& input, std::string*) {
+    return ReadShaderChunk(input.image.Data(), input.image.Size(), input.chunk.offset, input.chunk.length);
 }
 
 int32_t Shader_Count() {

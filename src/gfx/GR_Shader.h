@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+struct ChunkInput;
+
 // One entry of the uniform table: a constant or sampler of the vertex program, then of the pixel
 // program, as the program's reflection describes it. A script uniform handle is an index here.
 struct SShaderUniform {
@@ -81,12 +83,12 @@ struct SShader {
 };
 
 // --- table ---------------------------------------------------------------------------------------
-// Reads the SHDR chunk at `chunkOffset` (`chunkSize` bytes) of the game file image: frees every
-// existing record (their programs too), then builds and compiles a record for each listed entry.
-// A damaged entry becomes a shader with the error "Invalid shader"; the load itself never fails.
-// The entries' programs are translated within one budget of time and text (HLSLTranslationBudget,
-// GL_ShaderTranslate.h): a program past a bound fails its shader with the reason as its error.
-bool Shader_Load(const uint8_t* image, size_t size, size_t chunkOffset, size_t chunkSize);
+// The SHDR chunk reader: frees every existing record (their programs too), then builds and
+// compiles a record for each listed entry. A damaged entry becomes a shader with the error
+// "Invalid shader"; the load itself never fails. The entries' programs are translated within one
+// budget of time and text (HLSLTranslationBudget, GL_ShaderTranslate.h): a program past a bound
+// fails its shader with the reason as its error.
+bool Shader_Load(const ChunkInput& input, std::string* error);
 // Frees every record and its program; no shader is current afterwards.
 void Shader_FreeAll();
 // Releases every record's program (before the device goes); the records stay, never compiled.

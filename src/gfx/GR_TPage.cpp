@@ -3,11 +3,13 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
+#include "gamefile/Chunk_Input.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Texture.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -288,24 +290,38 @@ TextureValue GR_TextureValue_ResolveOrError(int64_t value) {
 
 // --- embedded images -----------------------------------------------------------------------------
 
-bool EmbeddedImage_Load(uint8_t* image, size_t size, size_t chunk_offset, size_t chunk_size) {
+bool EmbeddedImage_Load(const ChunkInput& input, std::string* error) {
     EmbeddedImage_Clear();
-    if (!image || chunk_offset > size || chunk_size > size - chunk_offset || chunk_size < 8) return false;
+    uint8_t* image = input.image.Data();
+    const size_t size = input.image.Size();
+    const size_t chunk_offset = input.chunk.offset, chunk_size = input.chunk.length;
+    if (!image || chunk_offset > size || chunk_size > size - chunk_offset) {
+        return Chunk_Refuse(error, "runs past the end of the game file");
+    }
+    if (chunk_size < 8) return Chunk_Refuse(error, "too short for its version and count");
     const uint8_t* body = image + chunk_offset;
-    if (TPageReadU32(body) != 1) return false;
+    if (TPageReadU32(body) != 1)
+        return Chunk_Refuse(error, "version " + std::to_string(TPageReadU32(body)) + " is not 1");
     uint32_t count = TPageReadU32(body + 4);
-    if (count > (chunk_size - 8) / 8) return false;
+    if (count > (chunk_size - 8) / 8)
+        return Chunk_Refuse(error, "count " + std::to_string(count) + " runs past the chunk");
     std::vector<SEmbeddedImage> images(count);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t name = TPageReadU32(body + 8 + size_t(i) * 8);
         uint32_t entry = TPageReadU32(body + 12 + size_t(i) * 8);
         if (name != 0) {
-            if (name >= size || !std::memchr(image + name, 0, size - name)) return false;
+            if (name >= size || !std::memchr(image + name, 0, size - name)) {
+                return Chunk_Refuse(error, "image " + std::to_string(i) +
+                                               ": name offset does not name a text in the game file");
+            }
             images[i].name = reinterpret_cast<const char*>(image + name);
         }
         if (entry != 0) {
             images[i].entry = EntryAt(image, size, entry);
-            if (!images[i].entry) return false;
+            if (!images[i].entry) {
+                return Chunk_Refuse(error, "image " + std::to_string(i) + ": page entry offset " +
+                                               std::to_string(entry) + " does not hold an entry");
+            }
         }
     }
     g_EmbeddedImages = std::move(images);

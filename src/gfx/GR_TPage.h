@@ -12,6 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
+
+struct ChunkInput;
 
 struct STexture;
 
@@ -94,9 +97,9 @@ struct SEmbeddedImage {
     const char* name = nullptr;
     TPageEntry* entry = nullptr;
 };
-// Reads an "EMBI" chunk body at `chunk_offset` (its size `chunk_size`) of the image. False,
-// keeping nothing, for a version other than 1 or anything outside the chunk or image.
-bool EmbeddedImage_Load(uint8_t* image, size_t size, size_t chunk_offset, size_t chunk_size);
+// The "EMBI" chunk reader; its page entries are used in place in the image. False, keeping
+// nothing, for a version other than 1 or anything outside the chunk or image.
+bool EmbeddedImage_Load(const ChunkInput& input, std::string* error);
 void EmbeddedImage_Clear();
 int32_t EmbeddedImage_Count();
 // Null for a null name. With `partial` the first whose name contains the text, else the first

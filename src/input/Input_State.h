@@ -151,6 +151,6 @@ void IO_ClearStepFlags();
 // after IO_ResetWindowMerge first copies current into pending.
 void IO_Win32_Update();
 void IO_ResetWindowMerge();
-// Where the cursor is on the screen (the merge reads it each step); null reads SDL's global
-// mouse state.
+// Where the cursor is on the screen (the merge reads it each step): tests install their own;
+// null (the program's) reads SDL's global mouse state.
 void IO_SetCursorSource(void (*read)(int32_t* x, int32_t* y));

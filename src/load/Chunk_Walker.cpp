@@ -2,8 +2,7 @@
 
 #include "load/Game_PageDecode.h"
 
-#include "audio/Audio_Group.h"
-#include "audio/Audio_Sound.h"
+#include "audio/Audio_Chunks.h"
 #include "audio/Sound_Legacy.h"
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
@@ -24,7 +23,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <span>
 #include <string>
 
 bool (*g_InitVTLFunctions)(GameData& data) = nullptr;
@@ -70,30 +68,29 @@ int HeaderFormatNumber(const ChunkRange& chunk) {
     return IsTag(chunk, "GEN8") ? 800 : 700;
 }
 
-bool Chunk_Keep(GameData& data, const ChunkRange& chunk) {
-    data.kept.push_back(chunk);
-    return true;
-}
-
-bool Chunk_Nothing(GameData&, const ChunkRange&) {
-    return true;
-}
-
-bool LoadHeader(GameData& data, const ChunkRange& chunk) {
+// Hands one chunk to its reader; a failure is reported here, naming the chunk, for every reader.
+bool ReadChunk(GameData& data, ChunkReader reader, const ChunkRange& chunk) {
     std::string error;
-    if (!Code_ReadHeader(data.Image(), chunk, data.in_a_window, &data.header, &error)) {
-        return Chunk_Fail(data, chunk.tag, error);
-    }
-    data.has_header = true;
+    return reader(data.Input(chunk), &error) || Chunk_Fail(data, chunk.tag, error);
+}
+
+// Kept for an owner that loads it later.
+bool Chunk_Keep(const ChunkInput& input, std::string*) {
+    input.game->kept.push_back(input.chunk);
+    return true;
+}
+
+bool Chunk_Nothing(const ChunkInput&, std::string*) {
     return true;
 }
 
 // Second pass: the header again, the format number of the header's tag, the game's identity
 // (game_id, its names and debug_mode, and the id a saved game carries) and what the room tables
 // take from it (the id counters and the room order).
-bool Code_LoadHeader(GameData& data, const ChunkRange& chunk) {
-    data.format_number = HeaderFormatNumber(chunk);
-    if (!LoadHeader(data, chunk)) return false;
+bool Code_LoadHeader(const ChunkInput& input, std::string* error) {
+    GameData& data = *input.game;
+    data.format_number = HeaderFormatNumber(input.chunk);
+    if (!Code_ReadHeader(input, error)) return false;
     Variable_Global_SetGameIdentity(data.header);
     // Script-object mode builds its standard objects at every load, over the global object.
     if (data.header.ScriptObjects()) JS_InitStandardObjects();
@@ -103,142 +100,33 @@ bool Code_LoadHeader(GameData& data, const ChunkRange& chunk) {
     return true;
 }
 
-bool LoadOptions(GameData& data, const ChunkRange& chunk) {
-    std::string error;
-    int version = data.has_header ? data.header.version : 0;
-    const int read = Options_Load(data.options, data.Image(), chunk.offset, chunk.length, version, data.in_a_window, &error);
-    if (read < 0) return Chunk_Fail(data, chunk.tag, error);
-    if (read > 0) {
-        Options_Apply(data.options);
-        // Clears with the window colour show the options' colour until a script sets another.
-        Window_SetColour(data.options.window_colour);
-    }
+// The options; once a chunk was read, clears with the window colour show its colour until a script
+// sets another.
+bool LoadOptions(const ChunkInput& input, std::string* error) {
+    if (!Options_Load(input, error)) return false;
+    if (input.game->options.read) Window_SetColour(input.game->options.window_colour);
     return true;
-}
-
-// Objects, rooms and timelines: read into checked records, which their tables are built from.
-bool LoadObjects(GameData& data, const ChunkRange& chunk) {
-    return Object_ReadChunk(data, chunk, &data.objects) && Chunk_Keep(data, chunk) && Object_Load(data);
-}
-
-bool LoadRooms(GameData& data, const ChunkRange& chunk) {
-    return Room_ReadChunk(data, chunk, &data.rooms) && Chunk_Keep(data, chunk) && Room_LoadChunk(data);
-}
-
-bool LoadTimelines(GameData& data, const ChunkRange& chunk) {
-    return TimeLine_ReadChunk(data, chunk, &data.timelines) && Chunk_Keep(data, chunk) && TimeLine_Load(data);
-}
-
-// A reader's own message already names the chunk ("PATH chunk: ..."); the failure names it once.
-bool FailWithReaderMessage(GameData& data, const ChunkRange& chunk, std::string error) {
-    const std::string prefix = std::string(chunk.tag) + " chunk: ";
-    if (error.compare(0, prefix.size(), prefix) == 0) error.erase(0, prefix.size());
-    return Chunk_Fail(data, chunk.tag, error);
-}
-
-// Backgrounds and fonts: their records are read at once; the page entries they name are used in
-// place in the image (the entry table comes later in the file).
-bool LoadBackgrounds(GameData& data, const ChunkRange& chunk) {
-    Background_ChunkSource source;
-    source.file = std::span<uint8_t>(data.image, data.size);
-    source.chunk_offset = chunk.offset;
-    source.chunk_size = chunk.length;
-    source.version2 = data.header.Version2Mode();
-    std::string error;
-    if (!Background_LoadChunk(source, &error)) return FailWithReaderMessage(data, chunk, error);
-    return true;
-}
-
-bool LoadFonts(GameData& data, const ChunkRange& chunk) {
-    Font_ChunkSource source;
-    source.file = std::span<uint8_t>(data.image, data.size);
-    source.chunk_offset = chunk.offset;
-    source.chunk_size = chunk.length;
-    std::string error;
-    if (!Font_LoadChunk(source, &error)) return FailWithReaderMessage(data, chunk, error);
-    return true;
-}
-
-// Sounds, audio groups and audio data go to the audio system with the new-audio option, else to
-// the legacy sound table (which has no audio groups).
-bool LoadSounds(GameData& data, const ChunkRange& chunk) {
-    std::string error;
-    const bool loaded = data.options.Has(OPTION_NEW_AUDIO) ? Audio_Load(data.Image(), chunk.offset, chunk.length, &error)
-                                                           : Sound_Init(data.Image(), chunk.offset, chunk.length, &error);
-    return loaded || Chunk_Fail(data, chunk.tag, error);
-}
-
-bool LoadAudioGroups(GameData& data, const ChunkRange& chunk) {
-    std::string error;
-    if (!data.options.Has(OPTION_NEW_AUDIO)) return true;
-    return AudioGroup_Load(data.Image(), chunk.offset, chunk.length, &error) || Chunk_Fail(data, chunk.tag, error);
-}
-
-bool LoadAudioData(GameData& data, const ChunkRange& chunk) {
-    std::string error;
-    const bool loaded = data.options.Has(OPTION_NEW_AUDIO)
-                            ? Audio_WAVs(data.Image(), chunk.offset, chunk.length, 0, &error)
-                            : Wave_Init(data.Image(), chunk.offset, chunk.length, &error);
-    return loaded || Chunk_Fail(data, chunk.tag, error);
-}
-
-// Paths and the language table: read from the image through their checked readers.
-bool LoadPaths(GameData& data, const ChunkRange& chunk) {
-    Path_ChunkSource source;
-    source.file = std::span<const uint8_t>(data.image, data.size);
-    source.chunk_offset = chunk.offset;
-    source.chunk_size = chunk.length;
-    std::string error;
-    if (!Path_Load(source, &error)) return FailWithReaderMessage(data, chunk, error);
-    return true;
-}
-
-bool LoadLanguages(GameData& data, const ChunkRange& chunk) {
-    Language_ChunkSource source;
-    source.file = std::span<const uint8_t>(data.image, data.size);
-    source.chunk_offset = chunk.offset;
-    source.chunk_size = chunk.length;
-    std::string error;
-    if (!Language_Load(source, &error)) return FailWithReaderMessage(data, chunk, error);
-    return true;
-}
-
-bool LoadExtensions(GameData& data, const ChunkRange& chunk) {
-    std::string error;
-    return Extension_Load(data.Image(), chunk, &error) || Chunk_Fail(data, chunk.tag, error);
-}
-
-// Shaders are compiled on the device as they are read; a damaged entry fails only its shader.
-bool LoadShaders(GameData& data, const ChunkRange& chunk) {
-    return Shader_Load(data.image, data.size, chunk.offset, chunk.length);
-}
-
-// The TXTR pages; whatever was decoded ahead and not taken goes once the pages are loaded (or
-// have failed).
-bool LoadTexturePages(GameData& data, const ChunkRange& chunk) {
-    struct FinishDecoding {
-        ~FinishDecoding() { PageDecode_Finish(); }
-    } finish;
-    return Texture_LoadPages(data, chunk);
 }
 
 struct ChunkOwner {
     char tag[5];
-    ChunkLoader loader;  // Chunk_Keep: kept for an owner that loads it later
+    ChunkReader reader;
 };
 
-// Owners of the chunks of the second pass.
+// Owners of the chunks of the second pass. Backgrounds and fonts use the page entries they name
+// in place in the image (the entry table comes later in the file); sprites and embedded images
+// are read once the walk has listed the entries.
 const ChunkOwner kChunkOwners[] = {
-    {"GEN8", Code_LoadHeader},  {"GEN7", Code_LoadHeader}, {"GENL", Code_LoadHeader},
-    {"OPTN", LoadOptions},      {"LANG", LoadLanguages},   {"EXTN", LoadExtensions},
-    {"SOND", LoadSounds},       {"AGRP", LoadAudioGroups}, {"SPRT", Chunk_Keep},
-    {"BGND", LoadBackgrounds},  {"PATH", LoadPaths},       {"FONT", LoadFonts},
-    {"SCPT", Chunk_Keep},       {"GLOB", Chunk_Keep},      {"SHDR", LoadShaders},
-    {"TMLN", LoadTimelines},    {"OBJT", LoadObjects},     {"ROOM", LoadRooms},
-    {"TPAG", TPAG_Load},        {"TXTR", LoadTexturePages}, {"AUDO", LoadAudioData},
-    {"EMBI", Chunk_Keep},       {"CODE", Chunk_Keep},      {"FUNC", FUNC_Load},
-    {"STRG", Chunk_Nothing},    {"VARI", Chunk_Nothing},   {"DAFL", Chunk_Nothing},
-    {"HELP", Chunk_Nothing},    {"RASP", Chunk_Nothing},   {"PSPS", Chunk_Nothing},
+    {"GEN8", Code_LoadHeader},       {"GEN7", Code_LoadHeader},           {"GENL", Code_LoadHeader},
+    {"OPTN", LoadOptions},           {"LANG", Language_Load},             {"EXTN", Extension_Load},
+    {"SOND", Audio_LoadSoundChunk},  {"AGRP", Audio_LoadGroupChunk},      {"SPRT", Chunk_Keep},
+    {"BGND", Background_LoadChunk},  {"PATH", Path_Load},                 {"FONT", Font_LoadChunk},
+    {"SCPT", Chunk_Keep},            {"GLOB", Chunk_Keep},                {"SHDR", Shader_Load},
+    {"TMLN", TimeLine_Load},         {"OBJT", Object_Load},               {"ROOM", Room_LoadChunk},
+    {"TPAG", TPAG_Load},             {"TXTR", PageDecode_LoadPages},      {"AUDO", Audio_LoadDataChunk},
+    {"EMBI", Chunk_Keep},            {"CODE", Chunk_Keep},                {"FUNC", FUNC_Load},
+    {"STRG", Chunk_Nothing},         {"VARI", Chunk_Nothing},             {"DAFL", Chunk_Nothing},
+    {"HELP", Chunk_Nothing},         {"RASP", Chunk_Nothing},             {"PSPS", Chunk_Nothing},
     {"STAT", Chunk_Nothing},
 };
 
@@ -264,7 +152,7 @@ bool LoadChunk(GameData& data, const ChunkRange& chunk) {
     // The allocation log names the chunk being loaded; the label must outlive the log's use of
     // it, so it is the owner table's own copy of the tag.
     MemoryManager::PushContext(owner->tag);
-    const bool loaded = owner->loader(data, chunk);
+    const bool loaded = ReadChunk(data, owner->reader, chunk);
     MemoryManager::PopContext();
     return loaded;
 }
@@ -273,7 +161,7 @@ bool FirstPassChunk(GameData& data, const ChunkRange& chunk) {
     if (chunk.length == 0) return true;
     if (IsTag(chunk, "GEN7") || IsTag(chunk, "GEN8") || IsTag(chunk, "GENL")) {
         g_StartupConsole->Output("Get Header Information\n");
-        if (!LoadHeader(data, chunk)) return false;
+        if (!ReadChunk(data, Code_ReadHeader, chunk)) return false;
         // Bit 15 of the info flags: script-object mode, with the library installed (removed
         // again by a header without it).
         JS_SetScriptObjectMode(data.header.ScriptObjects());
@@ -288,15 +176,15 @@ bool FirstPassChunk(GameData& data, const ChunkRange& chunk) {
     }
     if (IsTag(chunk, "CODE")) {
         g_StartupConsole->Output("Code_Load()\n");
-        return CODE_Load(data, chunk);
+        return ReadChunk(data, CODE_Load, chunk);
     }
     if (IsTag(chunk, "STRG")) {
         g_StartupConsole->Output("ID_STRG\n");
-        return STRG_Load(data, chunk);
+        return ReadChunk(data, STRG_Load, chunk);
     }
     if (IsTag(chunk, "VARI")) {
         g_StartupConsole->Output("VARI_Load()\n");
-        return VARI_Load(data, chunk);
+        return ReadChunk(data, VARI_Load, chunk);
     }
     // The pages decode on worker threads while the start-up goes on; the second pass loads them.
     if (IsTag(chunk, "TXTR")) PageDecode_Start(data, chunk);

@@ -1,15 +1,13 @@
 // The chunk walker: the two passes over the game file's chunks.
 //
 // The first pass (`Code_Load`) runs at start-up and reads the header, the strings, the code
-// records and the variables; the second (`Code_LoadChunks`) hands every chunk to the loader
-// that owns it, through one table of tags. Every offset, count and length read from the file is
-// checked against the image; a corrupt chunk ends the load with a message naming it.
+// records and the variables; the second (`Code_LoadChunks`) hands every chunk to the reader
+// that owns it, through one table of tags. Every reader has the one shape ChunkReader
+// (gamefile/Chunk_Input.h). Every offset, count and length read from the file is checked against
+// the image; a corrupt chunk ends the load with the reader's message, naming the chunk.
 #pragma once
 
 #include "gamefile/Chunk_Readers.h"
-
-// A chunk loader of the second pass: true when the chunk was taken.
-using ChunkLoader = bool (*)(GameData& data, const ChunkRange& chunk);
 
 // Called by the first pass after the header is read, to register the built-in function families
 // (the version-2 flag is known by then); false when they could not be registered, which fails

@@ -3,7 +3,6 @@
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
 #include "gfx/GR_TPage.h"
-#include "resources/Sprite_Load.h"
 #include "resources/Sprite_Main.h"
 #include "load/Game_ResourceObject.h"
 #include "load/Chunk_Walker.h"
@@ -121,23 +120,13 @@ int32_t CreateTexturePage(const uint8_t* data, uint32_t limit, const TexturePage
 
 bool Game_LoadPageResources(GameData& data) {
     GR_PageEntry_SetTable(data.image, data.size, data.page_entries);
-    if (const ChunkRange* embedded = data.FindKept("EMBI")) {
-        EmbeddedImage_Load(data.image, data.size, embedded->offset, embedded->length);
-    }
+    // A damaged embedded-image table keeps no images; the game loads without them.
+    std::string ignored;
+    if (const ChunkRange* embedded = data.FindKept("EMBI")) EmbeddedImage_Load(data.Input(*embedded), &ignored);
+    // The sprites' frames name entries of the table listed above.
     if (const ChunkRange* sprites = data.FindKept("SPRT")) {
-        Sprite_ChunkSource source;
-        source.file = std::span<const uint8_t>(data.image, data.size);
-        source.chunk_offset = sprites->offset;
-        source.chunk_size = sprites->length;
-        source.version2 = data.header.Version2Mode();
-        source.resolve_page_entry = GR_PageEntry_AtOffset;
         std::string error;
-        if (!Sprite_Load(source, &error)) {
-            // The sprite reader's message already names the chunk.
-            const std::string prefix = "SPRT chunk: ";
-            if (error.compare(0, prefix.size(), prefix) == 0) error.erase(0, prefix.size());
-            return Chunk_Fail(data, "SPRT", error);
-        }
+        if (!Sprite_Load(data.Input(*sprites), &error)) return Chunk_Fail(data, "SPRT", error);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "load/Game_PageDecode.h"
 
+#include "gamefile/Chunk_Readers.h"
 #include "gfx/GR_ImageDecode.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/device/Pixel_Block.h"
@@ -169,6 +170,13 @@ void PageDecode_Start(const GameData& data, const ChunkRange& chunk) {
 
 void PageDecode_Finish() {
     s_pageDecode.Finish();
+}
+
+bool PageDecode_LoadPages(const ChunkInput& input, std::string* error) {
+    struct FinishDecoding {
+        ~FinishDecoding() { PageDecode_Finish(); }
+    } finish;
+    return Texture_LoadPages(input, error);
 }
 
 bool PageDecode_Find(const uint8_t* data, size_t size, int32_t width, int32_t height, const uint8_t** bits) {

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Starts decoding the PNG pages of a TXTR chunk (the first pass calls it; nothing is reported:
 // the second pass reads the chunk again and tells what is wrong with it). Any earlier decoding
@@ -20,6 +21,10 @@ void PageDecode_Start(const GameData& data, const ChunkRange& chunk);
 
 // Ends the decoding: the workers stop and every block they hold is given back.
 void PageDecode_Finish();
+
+// The TXTR reader of the second pass: the pages (Texture_LoadPages), taking what was decoded
+// ahead; whatever was decoded and not taken goes once the pages are loaded or have failed.
+bool PageDecode_LoadPages(const ChunkInput& input, std::string* error);
 
 // The texture layer's look-up, installed by PageDecode_Start: true when `data` (of `size` bytes)
 // is a page decoded ahead of `width` x `height`; then *bits is its B, G, R, A rows, 4 * width

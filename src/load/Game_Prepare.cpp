@@ -15,12 +15,8 @@ namespace {
 // The game whose constants the constants step defines.
 const GameData* s_game = nullptr;
 
-void ShowOnErrorConsole(const char* text) {
-    g_ErrorConsole->Output("%s\n", text);
-}
-
-// Steps of families that are not part of the runner yet (extensions, sounds, audio groups): they
-// say so and succeed.
+// The steps the program installs (extensions, sounds, audio groups), in a run without them (the
+// load folder's own tests): they say so on the start-up console and succeed.
 bool StandIn_Extension_Prepare() {
     g_StartupConsole->Output("stand-in Extension_Prepare\n");
     return true;
@@ -67,7 +63,6 @@ const PrepareStep kSteps[] = {
 
 } // namespace
 
-void (*g_PrepareShowMessage)(const char* text) = ShowOnErrorConsole;
 bool (*g_SoundPrepare)() = nullptr;
 void (*g_AudioGroupsPrepareDefault)() = nullptr;
 bool (*g_ExtensionPrepare)() = nullptr;
@@ -90,7 +85,7 @@ bool PrepareGame_RunSteps(const PrepareStep* steps, size_t count) {
         const PrepareStep& step = steps[i];
         g_StartupConsole->Output("%s", step.log);
         if (step.run() || step.failure == nullptr) continue;
-        (g_PrepareShowMessage != nullptr ? g_PrepareShowMessage : ShowOnErrorConsole)(step.failure);
+        Console_ShowMessageBox(nullptr, step.failure);
         return false;
     }
     if (g_AudioGroupsPrepareDefault != nullptr) g_AudioGroupsPrepareDefault();

@@ -12,16 +12,13 @@ struct PrepareStep {
     bool (*run)();
 };
 
-// Shows a prepare failure to the player; installed by the dialogs layer. Without one the text
-// goes to the error console.
-extern void (*g_PrepareShowMessage)(const char* text);
 // The extension packages' step, installed by the program (it knows the game folder); without it
-// the step is a stand-in that succeeds.
+// (the load folder's own tests) the step logs "stand-in Extension_Prepare" and succeeds.
 extern bool (*g_ExtensionPrepare)();
 
 // The sound step (the back end, the audio system, the legacy preload) and, after the last step,
 // the audio groups' assignment with the preparation of the default group. Installed by the
-// program; without them stand-ins log "stand-in Sound_Prepare" and
+// program; without them (the load folder's own tests) they log "stand-in Sound_Prepare" and
 // "stand-in AudioGroup_PrepareDefault" and succeed.
 extern bool (*g_SoundPrepare)();
 extern void (*g_AudioGroupsPrepareDefault)();
@@ -32,11 +29,11 @@ void PrepareGame_SetGame(const GameData* data);
 const GameData* PrepareGame_Game();
 
 // The game's prepare steps in their order: extensions, constants, scripts, timelines, objects,
-// rooms, sounds. The extension step runs g_ExtensionPrepare (a stand-in that logs "stand-in
-// <name>" and succeeds until the program installs it); the sound step runs g_SoundPrepare.
+// rooms, sounds. The extension step runs g_ExtensionPrepare; the sound step runs g_SoundPrepare.
 const PrepareStep* PrepareGame_StepTable(size_t* count);
 
-// Runs `steps` in order; stops with false at the first failure after showing its message.
+// Runs `steps` in order; stops with false at the first failure after showing its message in a
+// message box (Console_ShowMessageBox, under the game's caption).
 // After the last step: audio groups, then "InitGraphics() " and "Finished PrepareGame() ".
 bool PrepareGame_RunSteps(const PrepareStep* steps, size_t count);
 

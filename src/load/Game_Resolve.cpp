@@ -22,8 +22,6 @@
 #include <utility>
 #include <vector>
 
-void (*g_GlobalInstanceCreated)(ZOObjectBase* global) = nullptr;
-
 namespace {
 
 // The global-scope instance this load created (released with the game's code objects).
@@ -265,7 +263,6 @@ bool Code_PrepareCompiledCode(GameData& data) {
     s_globalInstance = ZOObjectBase_Create(std::max(globals, instances), VALUE_UNSET, true);
     s_globalInstance->m_className = nullptr;
     Variable_SetGlobalObject(s_globalInstance);
-    if (g_GlobalInstanceCreated != nullptr) g_GlobalInstanceCreated(s_globalInstance);
     return true;
 }
 

@@ -15,10 +15,6 @@
 #include <vector>
 
 class CInstance;
-class ZOObjectBase;
-
-// Told about the global-scope instance when the load creates it (null: nobody listens).
-extern void (*g_GlobalInstanceCreated)(ZOObjectBase* global);
 
 // Most variable slots of one scope (global or instance) a game may have.
 constexpr int32_t GAME_VARIABLE_SLOT_LIMIT = 1 << 20;

@@ -102,14 +102,16 @@ int32_t Http_RunningCount();
 
 // The largest answer body (and announced length); the default is HTTP_DEFAULT_BODY_CAP.
 void Http_SetBodyCap(int64_t bytes);
-// The microsecond clock of the 60-second time-outs (null: the steady clock). Read by the
-// request threads; after moving a hand-driven clock, Http_WakeTransfers makes them look.
+// The microsecond clock of the 60-second time-outs: tests install a hand-driven one; null (the
+// program's) is the steady clock. Read by the request threads; after moving a hand-driven clock,
+// Http_WakeTransfers makes them look.
 using HttpClock = int64_t (*)();
 void Http_SetClock(HttpClock clock);
 void Http_WakeTransfers();
 // A PEM file of certificates to trust instead of the system's (a test server's own); null or
 // "" restores the system's. Taken by transfers that start afterwards.
 void Http_SetTrustedCertificates(const char* path);
-// Starts request threads: false when the thread cannot be made. Null restores std::thread.
+// Starts request threads: false when the thread cannot be made. Tests install their own; null
+// restores std::thread, which the program keeps.
 using HttpThreadLauncher = bool (*)(std::thread& thread, void (*run)(void*), void* argument);
 void Http_SetThreadLauncher(HttpThreadLauncher launcher);

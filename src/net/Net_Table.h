@@ -42,8 +42,8 @@ struct NetSlot {
 // `map_id` while it runs. None installed: events are built but nobody sees them.
 using NetEventPerformer = void (*)(int32_t map_id);
 void Net_SetEventPerformer(NetEventPerformer perform);
-// The microsecond clock of connect and handshake time-outs and of the reliable datagram timers
-// (null restores the runner's clock).
+// The microsecond clock of connect and handshake time-outs and of the reliable datagram timers:
+// tests install a hand-driven one; null restores the runner's clock, which the program keeps.
 using NetClock = int64_t (*)();
 void Net_SetClock(NetClock clock);
 int64_t Net_Now();

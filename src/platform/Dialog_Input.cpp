@@ -251,9 +251,10 @@ bool Dialog_Question(const char* caption, const char* prompt) {
     return QuestionAnswer(Dialog_Backend(), caption, prompt) != DialogAnswer::Cancel;
 }
 
-void Platform_ShowMessage(const char* caption, const char* text) {
+bool Platform_ShowMessage(const char* caption, const char* text) {
+    Platform_LeaveFullScreen();
     const DialogBackend& backend = Dialog_Backend();
-    if (backend.message != nullptr) backend.message(caption, text);
+    return backend.message != nullptr && backend.message(caption, text) != DialogAnswer::Unavailable;
 }
 
 int32_t AsyncDialog_GetString(const char* caption, const char* prompt, const char* defaultText) {

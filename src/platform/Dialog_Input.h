@@ -19,13 +19,16 @@ constexpr int32_t ASYNC_EVENT_DIALOG = 63;
 
 enum class DialogKind : int32_t { String = 0, Question = 1, Message = 2, Login = 3 };
 
+// Each modal dialog first leaves full screen (the platform hook), so that it shows over the
+// window.
+//
 // Modal: true on OK, the answer replacing `result`; false on Cancel (`result` unchanged). A
 // dialog that cannot be shown counts as OK with the default text.
 bool Dialog_InputQuery(const char* caption, const char* prompt, const char* defaultText, std::string* result);
 // True for Yes; a dialog that cannot be shown counts as Yes.
 bool Dialog_Question(const char* caption, const char* prompt);
-// A message with OK (nothing when it cannot be shown).
-void Platform_ShowMessage(const char* caption, const char* text);
+// A message with OK: false when it cannot be shown (nothing is shown then).
+bool Platform_ShowMessage(const char* caption, const char* text);
 
 // Asynchronous: each queues a request and gives its id.
 int32_t AsyncDialog_GetString(const char* caption, const char* prompt, const char* defaultText);

@@ -95,5 +95,5 @@ void* Tls_Get(int index);
 // allocations first thing at start-up; such a failure does not tell its size, which reads 0.
 void Thread_InstallOutOfMemoryHandler();
 [[noreturn]] void Thread_OutOfMemory(size_t size);
-// The message box of the handler (an SDL message box unless replaced; null shows none).
+// The message box of the handler (an SDL message box unless a test replaces it; null shows none).
 void Thread_SetOutOfMemoryBox(void (*show)(const char* text, const char* caption));

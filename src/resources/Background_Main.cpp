@@ -24,7 +24,7 @@ struct BackgroundRequest {
 };
 
 std::string ChunkError(int32_t index, const std::string& what) {
-    return index < 0 ? "BGND chunk: " + what : "BGND chunk: background " + std::to_string(index) + ": " + what;
+    return index < 0 ? what : "background " + std::to_string(index) + ": " + what;
 }
 
 bool IsUrl(const char* name) {
@@ -60,7 +60,7 @@ bool ReadRecord(const ResourceChunk& chunk, uint32_t offset, bool version2, SBac
         return false;
     }
     if (dataVersion < 2) return true;
-    int32_t fields[7];
+    int32_t fields[7] = {};
     uint32_t low = 0, high = 0;
     for (size_t i = 0; i < 7; ++i)
         chunk.I32(uint64_t(offset) + 24 + i * 4, &fields[i]);
@@ -120,11 +120,11 @@ void Background_Reset() {
     g_Backgrounds.Clear();
 }
 
-bool Background_LoadChunk(const Background_ChunkSource& source, std::string* error) {
+bool Background_LoadChunk(const ChunkInput& input, std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;
     g_Backgrounds.Clear();
-    ResourceChunk chunk(source.file, source.chunk_offset, source.chunk_size);
+    ResourceChunk chunk(input);
     std::vector<uint32_t> offsets;
     if (!chunk.Valid()) {
         *error = ChunkError(-1, "runs past the end of the game file");
@@ -139,7 +139,7 @@ bool Background_LoadChunk(const Background_ChunkSource& source, std::string* err
         if (offsets[i] == 0) continue;
         SBackgroundRecord record;
         const char* name = nullptr;
-        if (!ReadRecord(chunk, offsets[i], source.version2, &record, &name, error)) {
+        if (!ReadRecord(chunk, offsets[i], input.version2, &record, &name, error)) {
             *error = ChunkError(int32_t(i), *error);
             g_Backgrounds.Clear();
             return false;

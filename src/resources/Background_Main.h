@@ -14,21 +14,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 
+struct ChunkInput;
 struct HTTP_REQ_CONTEXT;
-
-struct Background_ChunkSource {
-    std::span<uint8_t> file; // the whole game file image (page entries and tile tables used in place)
-    size_t chunk_offset = 0;
-    size_t chunk_size = 0;
-    bool version2 = false;
-};
 
 // Empties the table; run before the chunks are read.
 void Background_Reset();
-bool Background_LoadChunk(const Background_ChunkSource& source, std::string* error);
+// The records' page entries and tile tables are used in place in the image; version-2 mode
+// (input.version2) reads the tile sets.
+bool Background_LoadChunk(const ChunkInput& input, std::string* error);
 // Textures and page entries of every background (graphics start-up).
 void Background_InitTextures();
 void Background_Shutdown();

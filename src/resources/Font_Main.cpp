@@ -30,7 +30,7 @@ struct CharacterTable {
 CharacterTable g_CharacterTable;
 
 std::string FontChunkError(int32_t index, const std::string& what) {
-    return index < 0 ? "FONT chunk: " + what : "FONT chunk: font " + std::to_string(index) + ": " + what;
+    return index < 0 ? what : "font " + std::to_string(index) + ": " + what;
 }
 
 // Reads and checks one record at an image offset.
@@ -131,11 +131,11 @@ void Font_Init() {
     Font_InstallTextHooks();
 }
 
-bool Font_LoadChunk(const Font_ChunkSource& source, std::string* error) {
+bool Font_LoadChunk(const ChunkInput& input, std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;
     g_Fonts.Clear();
-    ResourceChunk chunk(source.file, source.chunk_offset, source.chunk_size);
+    ResourceChunk chunk(input);
     std::vector<uint32_t> offsets;
     if (!chunk.Valid()) {
         *error = FontChunkError(-1, "runs past the end of the game file");
@@ -146,7 +146,7 @@ bool Font_LoadChunk(const Font_ChunkSource& source, std::string* error) {
         return false;
     }
     // The character table takes the chunk's last 512 bytes, after the offsets.
-    if (source.chunk_size < 4 + offsets.size() * 4 + kCharacterTableBytes) {
+    if (input.chunk.length < 4 + offsets.size() * 4 + kCharacterTableBytes) {
         *error = FontChunkError(-1, "too short for its character table");
         return false;
     }

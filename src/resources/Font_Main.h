@@ -13,18 +13,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 
-struct Font_ChunkSource {
-    std::span<uint8_t> file; // the whole game file image (page entries are used in place)
-    size_t chunk_offset = 0; // start of the chunk body in the image
-    size_t chunk_size = 0;   // size of the chunk body
-};
+struct ChunkInput;
 
 // Empties the table and (re)starts FreeType; run before the chunks are read.
 void Font_Init();
-bool Font_LoadChunk(const Font_ChunkSource& source, std::string* error);
+// The records' page entries are used in place in the image.
+bool Font_LoadChunk(const ChunkInput& input, std::string* error);
 // Makes the textures of every font, and lets text find fonts (graphics start-up).
 void Font_InitTextures();
 void Font_FreeAllTextures();

@@ -1,6 +1,8 @@
 // The language table (see Language_Table.h).
 #include "resources/Language_Table.h"
 
+#include "gamefile/Chunk_Input.h"
+
 #include <cstring>
 #include <vector>
 
@@ -40,7 +42,7 @@ bool TextAt(std::span<const uint8_t> file, uint32_t offset, const char** text) {
 
 bool Fail(std::string* error, const std::string& detail) {
     Language_Reset();
-    if (error != nullptr) *error = "LANG chunk: " + detail;
+    if (error != nullptr) *error = detail;
     return false;
 }
 
@@ -53,21 +55,22 @@ T At(const std::vector<T>& items, int32_t index) {
 
 void Language_Reset() { g_table = LanguageTable(); }
 
-bool Language_Load(const Language_ChunkSource& source, std::string* error) {
+bool Language_Load(const ChunkInput& input, std::string* error) {
     Language_Reset();
-    const std::span<const uint8_t> file = source.file;
-    if (source.chunk_offset > file.size() || source.chunk_size > file.size() - source.chunk_offset) {
+    const std::span<const uint8_t> file = input.image.Bytes();
+    const size_t chunk_size = input.chunk.length;
+    if (input.chunk.offset > file.size() || chunk_size > file.size() - input.chunk.offset) {
         return Fail(error, "runs past the end of the game file");
     }
-    if (source.chunk_size < 12) return Fail(error, "too short for its counts");
-    const size_t base = source.chunk_offset;
+    if (chunk_size < 12) return Fail(error, "too short for its counts");
+    const size_t base = input.chunk.offset;
     const int32_t languages = static_cast<int32_t>(ReadU32(file, base + 4));
     const int32_t entries = static_cast<int32_t>(ReadU32(file, base + 8));
     if (languages <= 0 || entries <= 0) return true;
     const uint64_t needed = 12 + 4ull * entries + static_cast<uint64_t>(languages) * (8 + 4ull * entries);
-    if (needed > source.chunk_size) {
+    if (needed > chunk_size) {
         return Fail(error, std::to_string(languages) + " languages of " + std::to_string(entries) +
-                               " entries do not fit in " + std::to_string(source.chunk_size) + " bytes");
+                               " entries do not fit in " + std::to_string(chunk_size) + " bytes");
     }
     size_t at = base + 12;
     auto next = [&](const char** text) {

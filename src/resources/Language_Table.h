@@ -13,17 +13,13 @@
 #include <span>
 #include <string>
 
-struct Language_ChunkSource {
-    std::span<const uint8_t> file;  // the whole game file image
-    size_t chunk_offset = 0;
-    size_t chunk_size = 0;
-};
+struct ChunkInput;
 
 // Empties the table (no languages, current language -1).
 void Language_Reset();
 // A count of 0 or less (as a signed number) on either side gives an empty table; otherwise the
 // table is built and the current language becomes 0.
-bool Language_Load(const Language_ChunkSource& source, std::string* error);
+bool Language_Load(const ChunkInput& input, std::string* error);
 
 int32_t Language_Count();
 int32_t Language_EntryCount();

@@ -2,6 +2,7 @@
 #include "resources/Path_Main.h"
 
 #include "core/Error_Runtime.h"
+#include "gamefile/Chunk_Input.h"
 
 #include <cstdio>
 #include <cstring>
@@ -35,8 +36,8 @@ uint32_t PathReadU32(std::span<const uint8_t> file, size_t offset) {
 }
 
 std::string PathMainChunkError(int64_t index, const std::string& what) {
-    if (index < 0) return "PATH chunk: " + what;
-    return "PATH chunk: path " + std::to_string(index) + ": " + what;
+    if (index < 0) return what;
+    return "path " + std::to_string(index) + ": " + what;
 }
 
 // The zero-terminated text at `offset` when it ends inside the image.
@@ -49,32 +50,34 @@ std::optional<std::string> TextAt(std::span<const uint8_t> file, uint32_t offset
 }
 
 // Reads one record into `path`; on failure says what is wrong with it.
-bool ReadRecord(const Path_ChunkSource& source, uint32_t record_offset, CPath* path,
+bool ReadRecord(const ChunkInput& input, uint32_t record_offset, CPath* path,
                 std::optional<std::string>* name, std::string* what) {
-    const size_t chunk_end = source.chunk_offset + source.chunk_size;
-    if (record_offset < source.chunk_offset || record_offset > chunk_end ||
+    const std::span<const uint8_t> file = input.image.Bytes();
+    const size_t chunk_end = size_t(input.chunk.offset) + input.chunk.length;
+    if (record_offset < input.chunk.offset || record_offset > chunk_end ||
         chunk_end - record_offset < kRecordHeaderSize) {
         *what = "record offset " + std::to_string(record_offset) + " lies outside the chunk";
         return false;
     }
-    const uint32_t name_offset = PathReadU32(source.file, record_offset);
-    const uint32_t kind = PathReadU32(source.file, record_offset + 4);
-    const uint32_t closed = PathReadU32(source.file, record_offset + 8);
-    const uint32_t precision = PathReadU32(source.file, record_offset + 12);
-    const uint32_t count = PathReadU32(source.file, record_offset + 16);
+    const uint32_t name_offset = PathReadU32(file, record_offset);
+    const uint32_t kind = PathReadU32(file, record_offset + 4);
+    const uint32_t closed = PathReadU32(file, record_offset + 8);
+    const uint32_t precision = PathReadU32(file, record_offset + 12);
+    const uint32_t count = PathReadU32(file, record_offset + 16);
     const size_t points_offset = record_offset + kRecordHeaderSize;
     if (count > (chunk_end - points_offset) / kPointSize) {
         *what = "point count " + std::to_string(count) + " runs past the end of the chunk";
         return false;
     }
     if (name_offset != 0) {
-        *name = TextAt(source.file, name_offset);
+        *name = TextAt(file, name_offset);
         if (!name->has_value()) {
             *what = "name offset " + std::to_string(name_offset) + " does not hold a text inside the game file";
             return false;
         }
     }
-    const std::span<const uint8_t> points = source.file.subspan(points_offset, static_cast<size_t>(count) * kPointSize);
+    const std::span<const uint8_t> points =
+        file.subspan(points_offset, static_cast<size_t>(count) * kPointSize);
     if (!path->LoadFromChunk(kind, closed, precision, points, count)) {
         *what = "points do not fit the record";
         return false;
@@ -111,21 +114,23 @@ void Path_Free() {
     table.names.shrink_to_fit();
 }
 
-bool Path_Load(const Path_ChunkSource& source, std::string* error) {
+bool Path_Load(const ChunkInput& input, std::string* error) {
     std::string ignored;
     if (error == nullptr) error = &ignored;
     Path_Free();
-    const std::span<const uint8_t> file = source.file;
-    if (source.chunk_offset > file.size() || source.chunk_size > file.size() - source.chunk_offset) {
+    const std::span<const uint8_t> file = input.image.Bytes();
+    const size_t chunk_offset = input.chunk.offset;
+    const size_t chunk_size = input.chunk.length;
+    if (chunk_offset > file.size() || chunk_size > file.size() - chunk_offset) {
         *error = PathMainChunkError(-1, "runs past the end of the game file");
         return false;
     }
-    if (source.chunk_size < 4) {
+    if (chunk_size < 4) {
         *error = PathMainChunkError(-1, "too short for its path count");
         return false;
     }
-    const uint32_t count = PathReadU32(file, source.chunk_offset);
-    if (count > (source.chunk_size - 4) / 4) {
+    const uint32_t count = PathReadU32(file, chunk_offset);
+    if (count > (chunk_size - 4) / 4) {
         *error = PathMainChunkError(-1, "path count " + std::to_string(count) + " runs past the end of the chunk");
         return false;
     }
@@ -135,11 +140,11 @@ bool Path_Load(const Path_ChunkSource& source, std::string* error) {
     loaded.paths.resize(count);
     loaded.names.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t record_offset = PathReadU32(file, source.chunk_offset + 4 + static_cast<size_t>(i) * 4);
+        const uint32_t record_offset = PathReadU32(file, chunk_offset + 4 + static_cast<size_t>(i) * 4);
         if (record_offset == 0) continue;
         auto path = std::make_unique<CPath>();
         std::string what;
-        if (!ReadRecord(source, record_offset, path.get(), &loaded.names[i], &what)) {
+        if (!ReadRecord(input, record_offset, path.get(), &loaded.names[i], &what)) {
             *error = PathMainChunkError(i, what);
             return false;
         }

@@ -7,7 +7,7 @@
 // the game file image (0 for an empty slot). A record is {name offset, kind, closed,
 // precision, point count} as u32 words followed by the points, three f32 each. Every offset
 // and count is checked before use: records must lie inside the chunk, names inside the image.
-// A bad chunk leaves the table empty and says what is wrong, naming the chunk.
+// A bad chunk leaves the table empty and says what is wrong.
 #pragma once
 
 #include "resources/Path_Class.h"
@@ -17,11 +17,7 @@
 #include <span>
 #include <string>
 
-struct Path_ChunkSource {
-    std::span<const uint8_t> file;  // the whole game file image
-    size_t chunk_offset = 0;        // start of the chunk body in the image
-    size_t chunk_size = 0;          // size of the chunk body
-};
+struct ChunkInput;
 
 // At program start: an empty table (nothing to free yet).
 void Path_Reset();
@@ -29,7 +25,7 @@ void Path_Reset();
 void Path_Init();
 // Fills the table from the chunk. On failure the table is left empty and `error` (when not
 // null) holds the message.
-bool Path_Load(const Path_ChunkSource& source, std::string* error);
+bool Path_Load(const ChunkInput& input, std::string* error);
 // Destroys every path and empties the table.
 void Path_Free();
 

@@ -3,6 +3,7 @@
 // or the image (texts, page entries); a failed read says what was wrong.
 #pragma once
 
+#include "gamefile/Chunk_Input.h"
 #include "gfx/GR_TPage.h"
 
 #include <cstddef>
@@ -14,8 +15,9 @@
 
 class ResourceChunk {
 public:
-    ResourceChunk(std::span<uint8_t> file, size_t chunkOffset, size_t chunkSize)
-        : m_file(file), m_begin(chunkOffset), m_end(chunkOffset + chunkSize) {}
+    explicit ResourceChunk(const ChunkInput& input)
+        : m_file(input.image.Bytes()), m_begin(input.chunk.offset),
+          m_end(size_t(input.chunk.offset) + input.chunk.length) {}
 
     // The chunk lies inside the image.
     bool Valid() const { return m_begin <= m_file.size() && m_end <= m_file.size() && m_begin <= m_end; }

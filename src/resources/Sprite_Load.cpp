@@ -3,6 +3,8 @@
 #include "resources/Sprite_Load.h"
 
 #include "core/Console_Output.h"
+#include "gamefile/Chunk_Input.h"
+#include "gfx/GR_TPage.h"
 #include "resources/Resource_Cursor.h"
 
 #include <cstdarg>
@@ -23,9 +25,8 @@ std::string Format(const char* format, ...) {
     return buffer;
 }
 
-// Reads `count` page-entry offsets and resolves each (0 stays null).
-bool ReadPageEntries(RecordCursor* cursor, const Sprite_ChunkSource& source, int32_t count,
-                     std::vector<TPageEntry*>* entries, std::string* error) {
+// Reads `count` page-entry offsets and finds each in the page-entry table (0 stays null).
+bool ReadPageEntries(RecordCursor* cursor, int32_t count, std::vector<TPageEntry*>* entries, std::string* error) {
     if (count < 0 || static_cast<size_t>(count) > cursor->Remaining() / 4) {
         *error = Format("%d frame page entries run past the end of the chunk", count);
         return false;
@@ -35,7 +36,7 @@ bool ReadPageEntries(RecordCursor* cursor, const Sprite_ChunkSource& source, int
         uint32_t offset = 0;
         cursor->ReadU32(&offset);
         if (offset == 0) continue;
-        TPageEntry* entry = source.resolve_page_entry ? source.resolve_page_entry(offset) : nullptr;
+        TPageEntry* entry = GR_PageEntry_AtOffset(offset);
         if (entry == nullptr) {
             *error = Format("frame %d: offset %u is not a texture page entry", i, offset);
             return false;
@@ -46,9 +47,8 @@ bool ReadPageEntries(RecordCursor* cursor, const Sprite_ChunkSource& source, int
 }
 
 // Page entries, mask count and packed masks of a bitmap sprite.
-bool ReadBitmapFrames(RecordCursor* cursor, const Sprite_ChunkSource& source, CSprite* sprite,
-                      std::string* error) {
-    if (!ReadPageEntries(cursor, source, sprite->frame_count, &sprite->page_entries, error)) return false;
+bool ReadBitmapFrames(RecordCursor* cursor, CSprite* sprite, std::string* error) {
+    if (!ReadPageEntries(cursor, sprite->frame_count, &sprite->page_entries, error)) return false;
     int32_t mask_count = 0;
     if (!cursor->ReadI32(&mask_count)) {
         *error = "mask count runs past the end of the chunk";
@@ -81,8 +81,7 @@ bool ReadBitmapFrames(RecordCursor* cursor, const Sprite_ChunkSource& source, CS
     return true;
 }
 
-bool ReadVectorHeader(RecordCursor* cursor, const Sprite_ChunkSource& source, CSprite* sprite, const char* name,
-                      std::string* error) {
+bool ReadVectorHeader(RecordCursor* cursor, CSprite* sprite, const char* name, std::string* error) {
     int32_t version = 0;
     if (!cursor->ReadI32(&version)) {
         *error = "vector data version runs past the end of the chunk";
@@ -94,7 +93,7 @@ bool ReadVectorHeader(RecordCursor* cursor, const Sprite_ChunkSource& source, CS
             *error = "page entry count runs past the end of the chunk";
             return false;
         }
-        if (!ReadPageEntries(cursor, source, count, &sprite->page_entries, error)) return false;
+        if (!ReadPageEntries(cursor, count, &sprite->page_entries, error)) return false;
     }
     // The vector data runs at most to the end of the chunk. Bad data leaves this sprite without
     // frames (the rest of the game loads), and says so on the console.
@@ -150,15 +149,15 @@ const char* Sprite_TextAt(std::span<const uint8_t> file, uint32_t offset) {
     return terminator ? reinterpret_cast<const char*>(file.data() + offset) : nullptr;
 }
 
-bool Sprite_ReadRecord(CSprite* sprite, const Sprite_ChunkSource& source, size_t record_offset,
-                       std::string* error) {
+bool Sprite_ReadRecord(CSprite* sprite, const ChunkInput& input, size_t record_offset, std::string* error) {
     sprite->Clear();
-    size_t chunk_end = source.chunk_offset + source.chunk_size;
-    if (record_offset < source.chunk_offset || record_offset >= chunk_end) {
+    const std::span<const uint8_t> file = input.image.Bytes();
+    size_t chunk_end = size_t(input.chunk.offset) + input.chunk.length;
+    if (record_offset < input.chunk.offset || record_offset >= chunk_end) {
         *error = Format("record offset %zu lies outside the chunk", record_offset);
         return false;
     }
-    RecordCursor cursor{source.file, record_offset, chunk_end};
+    RecordCursor cursor{file, record_offset, chunk_end};
     if (cursor.Remaining() < 60) {
         *error = "record runs past the end of the chunk";
         return false;
@@ -167,7 +166,7 @@ bool Sprite_ReadRecord(CSprite* sprite, const Sprite_ChunkSource& source, size_t
     int32_t words[14];
     cursor.ReadU32(&name_offset);
     for (int32_t& word : words) cursor.ReadI32(&word);
-    if (name_offset != 0 && Sprite_TextAt(source.file, name_offset) == nullptr) {
+    if (name_offset != 0 && Sprite_TextAt(file, name_offset) == nullptr) {
         *error = Format("name offset %u does not name a text in the game file", name_offset);
         return false;
     }
@@ -197,7 +196,7 @@ bool Sprite_ReadRecord(CSprite* sprite, const Sprite_ChunkSource& source, size_t
     if (frame_count == -1) {
         int32_t layout_version = 0;
         ok = cursor.ReadI32(&layout_version) && cursor.ReadI32(&sprite->kind);
-        if (ok && source.version2) ok = cursor.ReadF32(&sprite->playback_speed) && cursor.ReadI32(&sprite->speed_type);
+        if (ok && input.version2) ok = cursor.ReadF32(&sprite->playback_speed) && cursor.ReadI32(&sprite->speed_type);
         if (!ok) {
             *error = "extended header runs past the end of the chunk";
             sprite->Clear();
@@ -205,7 +204,7 @@ bool Sprite_ReadRecord(CSprite* sprite, const Sprite_ChunkSource& source, size_t
         }
         sprite->frame_count = 0;
         // Only the extended layout of version-2 files carries a frame-count word of its own.
-        if (sprite->kind == SPRITE_KIND_BITMAP && source.version2) {
+        if (sprite->kind == SPRITE_KIND_BITMAP && input.version2) {
             if (!cursor.ReadI32(&sprite->frame_count) || sprite->frame_count < 0) {
                 *error = "bad or missing frame count";
                 sprite->Clear();
@@ -214,9 +213,9 @@ bool Sprite_ReadRecord(CSprite* sprite, const Sprite_ChunkSource& source, size_t
         }
     }
     switch (sprite->kind) {
-        case SPRITE_KIND_BITMAP: ok = ReadBitmapFrames(&cursor, source, sprite, error); break;
+        case SPRITE_KIND_BITMAP: ok = ReadBitmapFrames(&cursor, sprite, error); break;
         case SPRITE_KIND_VECTOR:
-            ok = ReadVectorHeader(&cursor, source, sprite, Sprite_TextAt(source.file, name_offset), error);
+            ok = ReadVectorHeader(&cursor, sprite, Sprite_TextAt(file, name_offset), error);
             break;
         case SPRITE_KIND_SKELETON: ok = ReadSkeletonHeader(&cursor, sprite, error); break;
         default:

@@ -7,6 +7,7 @@
 
 #include "core/Console_Output.h"
 #include "ds/Async_Requests.h"
+#include "gamefile/Chunk_Input.h"
 #include "platform/File_System.h"
 #include "resources/Bitmap_Grab.h"
 #include "resources/Sprite_Load.h"
@@ -107,13 +108,13 @@ CSprite* SpriteSlotForLoad(int32_t index) {
     return Sprites().sprites[index].get();
 }
 
+// A message is cut at 371 characters.
 std::string ChunkError(int32_t index, const char* name, const std::string& what) {
-    char buffer[384];
+    char buffer[372];
     if (index < 0)
-        std::snprintf(buffer, sizeof buffer, "SPRT chunk: %s", what.c_str());
+        std::snprintf(buffer, sizeof buffer, "%s", what.c_str());
     else
-        std::snprintf(buffer, sizeof buffer, "SPRT chunk: sprite %d \"%s\": %s", index, name ? name : "",
-                      what.c_str());
+        std::snprintf(buffer, sizeof buffer, "sprite %d \"%s\": %s", index, name ? name : "", what.c_str());
     return buffer;
 }
 
@@ -162,22 +163,24 @@ void Sprite_Shutdown() {
     Sprite_FreeAll();
 }
 
-bool Sprite_Load(const Sprite_ChunkSource& source, std::string* error) {
+bool Sprite_Load(const ChunkInput& input, std::string* error) {
     std::string ignored;
     if (error == nullptr) error = &ignored;
-    std::span<const uint8_t> file = source.file;
-    if (source.chunk_offset > file.size() || source.chunk_size > file.size() - source.chunk_offset) {
+    std::span<const uint8_t> file = input.image.Bytes();
+    const size_t chunk_offset = input.chunk.offset;
+    const size_t chunk_size = input.chunk.length;
+    if (chunk_offset > file.size() || chunk_size > file.size() - chunk_offset) {
         Sprite_Init();
         *error = ChunkError(-1, nullptr, "runs past the end of the game file");
         return false;
     }
-    if (source.chunk_size < 4) {
+    if (chunk_size < 4) {
         Sprite_Init();
         *error = ChunkError(-1, nullptr, "too short for its record count");
         return false;
     }
-    uint32_t count = SpriteReadU32(file, source.chunk_offset);
-    if (count > (source.chunk_size - 4) / 4) {
+    uint32_t count = SpriteReadU32(file, chunk_offset);
+    if (count > (chunk_size - 4) / 4) {
         Sprite_Init();
         *error = ChunkError(-1, nullptr, "record count " + std::to_string(count) + " runs past the end of the chunk");
         return false;
@@ -188,14 +191,14 @@ bool Sprite_Load(const Sprite_ChunkSource& source, std::string* error) {
     loaded.sprites.resize(count);
     loaded.names.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t record_offset = SpriteReadU32(file, source.chunk_offset + 4 + static_cast<size_t>(i) * 4);
+        uint32_t record_offset = SpriteReadU32(file, chunk_offset + 4 + static_cast<size_t>(i) * 4);
         if (record_offset == 0) continue;
         auto sprite = std::make_unique<CSprite>();
         std::string what;
-        if (!Sprite_ReadRecord(sprite.get(), source, record_offset, &what)) {
+        if (!Sprite_ReadRecord(sprite.get(), input, record_offset, &what)) {
             // The name is shown only when the record's first word lies inside the chunk.
             const char* name = nullptr;
-            if (record_offset >= source.chunk_offset && static_cast<size_t>(record_offset) + 4 <= source.chunk_offset + source.chunk_size)
+            if (record_offset >= chunk_offset && static_cast<size_t>(record_offset) + 4 <= chunk_offset + chunk_size)
                 name = Sprite_TextAt(file, SpriteReadU32(file, record_offset));
             *error = ChunkError(static_cast<int32_t>(i), name, what);
             Sprite_Init();

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-struct Sprite_ChunkSource;
+struct ChunkInput;
 struct HTTP_REQ_CONTEXT;
 
 int32_t Sprite_Count();
@@ -22,9 +22,10 @@ int32_t Sprite_Find(const char* name);
 
 // Deletes every sprite and name and empties the name index; run before the chunk pass.
 void Sprite_Init();
-// Builds the table from the "SPRT" chunk. A malformed chunk leaves the table empty and
-// returns false with a message naming the chunk and the sprite.
-bool Sprite_Load(const Sprite_ChunkSource& source, std::string* error);
+// Builds the table from the "SPRT" chunk; frame offsets name entries of the page-entry table
+// (GR_PageEntry_AtOffset). A malformed chunk leaves the table empty and returns false with a
+// message naming the sprite.
+bool Sprite_Load(const ChunkInput& input, std::string* error);
 // Frees every name, then every sprite.
 void Sprite_Shutdown();
 // Deletes every sprite and empties the table.

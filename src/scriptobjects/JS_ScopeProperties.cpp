@@ -4,6 +4,7 @@
 #include "core/Variable_Names.h"
 #include "core/vm/VM_ScriptObjects.h"
 #include "scriptobjects/JS_Array.h"
+#include "scriptobjects/JS_Call.h"
 #include "scriptobjects/JS_Convert.h"
 #include "scriptobjects/JS_Exceptions.h"
 #include "scriptobjects/JS_Object.h"

@@ -16,6 +16,7 @@
 #include "scriptobjects/JS_Error.h"
 #include "scriptobjects/JS_Exceptions.h"
 #include "scriptobjects/JS_Number.h"
+#include "scriptobjects/JS_Property.h"
 #include "scriptobjects/JS_UTF16.h"
 
 #include <utf8proc.h>

@@ -291,7 +291,10 @@ AtlasRegionEntry* Atlas_FindRegion(const Atlas* atlas, const char* name) {
     const size_t slash = full.rfind('/');
     const bool hasShort = slash != std::string_view::npos && slash + 1 < full.size();
     AtlasRegionIndex& index = atlas->regionIndex;
-    if (index.head != atlas->regions) index = AtlasRegionIndex{atlas->regions};
+    if (index.head != atlas->regions) {
+        index = AtlasRegionIndex();
+        index.head = atlas->regions;
+    }
     AtlasRegionEntry* next = index.last != nullptr ? index.last->next : atlas->regions;
     for (; next != nullptr; next = next->next) {
         // Names compare as C texts: a name with a NUL byte in it is found by the part before it.

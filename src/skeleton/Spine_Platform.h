@@ -46,7 +46,8 @@ struct SpineTextureHooks {
     // Frees the texture of a page whose textureId is not -1.
     void (*free)(AtlasPageEntry* page) = nullptr;
 };
-// Installs hooks (null members take the runner's own); returns the hooks that were installed.
+// Installs hooks (tests, fuzz targets and benchmarks; null members take the runner's own);
+// returns the hooks that were installed.
 SpineTextureHooks SpinePlatform_SetTextureHooks(const SpineTextureHooks& hooks);
 
 // Called once per page as soon as its header lines are read.

@@ -23,9 +23,9 @@
 void Collision_SetTreeMode(bool tree_mode, bool rounding_flag);
 bool Collision_TreeMode();
 Collision_Rounding Collision_BoxRounding();
-// Whether an instance's object takes part in collisions (object flag bit 4). Without a test
-// installed the object record's flag decides when the object table's own view is in use, and
-// every instance with an object takes part under any other view.
+// Whether an instance's object takes part in collisions (object flag bit 4). Only tests install
+// this check; without it (the program) the object record's flag decides when the object table's
+// own view is in use, and every instance with an object takes part under any other view.
 using Collision_EnabledTest = bool (*)(const CInstance* instance);
 void Collision_SetEnabledTest(Collision_EnabledTest test);
 

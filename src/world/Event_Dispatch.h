@@ -67,7 +67,8 @@ bool Event_DestroyInstance(CInstance* instance);
 
 // ---- timelines ------------------------------------------------------------------------
 
-// The timeline look-up (null restores the timeline table's TimeLine_Data).
+// The timeline look-up: tests install their own; null restores the timeline table's
+// TimeLine_Data, which the program keeps.
 void Event_SetTimelineLookup(CTimeLine* (*lookup)(int32_t index));
 // The timeline of an index through the installed look-up (null when there is none).
 CTimeLine* Event_TimelineLookup(int32_t index);

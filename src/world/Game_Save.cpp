@@ -53,6 +53,8 @@ void SetCaption(RefString*& field, const std::string& text) {
 
 // ---- the header ----------------------------------------------------------------------------
 
+// The header's values: taken from the running game to be written, and read to be applied once
+// the whole snapshot was read.
 struct SavedHeader {
     int32_t gameId = 0, room = -1, newRoom = -1, transition = 0, score = 0;
     bool showScore = false, showScoreSet = false;
@@ -67,51 +69,53 @@ struct SavedHeader {
     bool automaticDraw = true;
 };
 
-void WriteHeader(IBuffer* buffer) {
+// The header after its tag, in saved order.
+template <typename A, RecordOf<SavedHeader> Header>
+void HeaderWalk(A& a, Header& h) {
+    a.S32(h.gameId);
+    a.S32(h.room);
+    a.S32(h.newRoom);
+    a.S32(h.transition);
+    a.S32(h.score);
+    a.Flag(h.showScore);
+    a.Flag(h.showScoreSet);
+    a.Text(h.captionScore);
+    a.S32(h.lives);
+    a.Flag(h.showLives);
+    a.Text(h.captionLives);
+    a.F64(h.health);
+    a.Flag(h.showHealth);
+    a.Text(h.captionHealth);
+    a.S32(h.cursorSprite);
+    a.S32(h.steps);
+    a.Flag(h.automaticDraw);
+}
+
+SavedHeader CaptureHeader() {
     const GlobalVariableState& g = Variable_GlobalState();
+    return {.gameId = g.game_id, .room = Run_CurrentRoomIndex(), .newRoom = Event_NewRoom(),
+            .transition = g.transition_kind, .score = g.score, .showScore = g.show_score != 0,
+            .showScoreSet = g.show_score_set != 0, .captionScore = CaptionText(g.caption_score), .lives = g.lives,
+            .showLives = g.show_lives != 0, .captionLives = CaptionText(g.caption_lives), .health = g.health,
+            .showHealth = g.show_health != 0, .captionHealth = CaptionText(g.caption_health),
+            .cursorSprite = g.cursor_sprite, .steps = Step_Count(), .automaticDraw = Step_AutomaticDraw()};
+}
+
+void WriteHeader(IBuffer* buffer) {
     RecordWriter w(buffer);
+    RecordWriteArchive a(w);
+    const SavedHeader header = CaptureHeader();
     w.S32(GAME_SAVE_TAG);
-    w.S32(g.game_id);
-    w.S32(Run_CurrentRoomIndex());
-    w.S32(Event_NewRoom());
-    w.S32(g.transition_kind);
-    w.S32(g.score);
-    w.Flag(g.show_score);
-    w.Flag(g.show_score_set);
-    w.Text(CaptionText(g.caption_score));
-    w.S32(g.lives);
-    w.Flag(g.show_lives);
-    w.Text(CaptionText(g.caption_lives));
-    w.F64(g.health);
-    w.Flag(g.show_health);
-    w.Text(CaptionText(g.caption_health));
-    w.S32(g.cursor_sprite);
-    w.S32(Step_Count());
-    w.Flag(Step_AutomaticDraw());
+    HeaderWalk(a, header);
 }
 
 enum class ReadResult { Ok, WrongTag, Damaged };
 
 ReadResult ReadHeader(IBuffer* buffer, SavedHeader& h) {
     RecordReader r(buffer);
+    RecordReadArchive a(r);
     if (r.S32() != GAME_SAVE_TAG || !r.ok) return ReadResult::WrongTag;
-    h.gameId = r.S32();
-    h.room = r.S32();
-    h.newRoom = r.S32();
-    h.transition = r.S32();
-    h.score = r.S32();
-    h.showScore = r.Flag();
-    h.showScoreSet = r.Flag();
-    h.captionScore = r.Text();
-    h.lives = r.S32();
-    h.showLives = r.Flag();
-    h.captionLives = r.Text();
-    h.health = r.F64();
-    h.showHealth = r.Flag();
-    h.captionHealth = r.Text();
-    h.cursorSprite = r.S32();
-    h.steps = r.S32();
-    h.automaticDraw = r.Flag();
+    HeaderWalk(a, h);
     return r.ok ? ReadResult::Ok : ReadResult::Damaged;
 }
 

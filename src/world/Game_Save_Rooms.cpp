@@ -4,11 +4,13 @@
 
 #include "core/Error_Runtime.h"
 #include "world/Collision_Instance.h"
-#include "world/Collision_Shape.h"
 #include "world/Game_Save_Stream.h"
 #include "world/Instance_Objects.h"
 #include "world/Room_Class.h"
 #include "world/Room_Table.h"
+
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -16,89 +18,68 @@ namespace {
 constexpr int64_t TILE_RECORD_BYTES = 14 * 4;
 constexpr int64_t INSTANCE_RECORD_MIN_BYTES = 64 * 4;
 
-void WriteBackground(RecordWriter& w, const RoomBackground& b) {
-    w.Flag(b.visible);
-    w.Flag(b.foreground);
-    w.S32(b.index);
-    w.F32(b.x);
-    w.F32(b.y);
-    w.Flag(b.tile_x);
-    w.Flag(b.tile_y);
-    w.F32(b.speed_x);
-    w.F32(b.speed_y);
-    w.F32(b.scale_x);
-    w.F32(b.scale_y);
-    w.S32(static_cast<int32_t>(b.blend));
-    w.F32(b.alpha);
-}
-
-void ReadBackground(RecordReader& r, RoomBackground& b) {
-    b.visible = r.Flag();
-    b.foreground = r.Flag();
-    b.index = r.S32();
-    b.x = r.F32();
-    b.y = r.F32();
-    b.tile_x = r.Flag();
-    b.tile_y = r.Flag();
-    b.speed_x = r.F32();
-    b.speed_y = r.F32();
-    b.scale_x = r.F32();
-    b.scale_y = r.F32();
-    b.blend = static_cast<uint32_t>(r.S32());
-    b.alpha = r.F32();
+template <typename A, RecordOf<RoomBackground> Background>
+void RoomWalk(A& a, Background& b) {
+    a.Flag(b.visible);
+    a.Flag(b.foreground);
+    a.S32(b.index);
+    a.F32(b.x);
+    a.F32(b.y);
+    a.Flag(b.tile_x);
+    a.Flag(b.tile_y);
+    a.F32(b.speed_x);
+    a.F32(b.speed_y);
+    a.F32(b.scale_x);
+    a.F32(b.scale_y);
+    a.S32Bits(b.blend);
+    a.F32(b.alpha);
 }
 
 // The view area is saved as whole numbers (truncated) and comes back as those numbers.
-void WriteView(RecordWriter& w, const RoomView& v) {
-    w.Flag(v.visible);
-    for (float f : {v.x, v.y, v.width, v.height}) w.S32(Collision_Truncate(f));
-    for (int32_t i : {v.port_x, v.port_y, v.port_width, v.port_height}) w.S32(i);
-    w.F32(v.angle);
-    for (int32_t i : {v.border_x, v.border_y, v.speed_x, v.speed_y, v.follow, v.surface, v.camera}) w.S32(i);
+template <typename A, RecordOf<RoomView> View>
+void RoomWalk(A& a, View& v) {
+    a.Flag(v.visible);
+    for (auto* f : {&v.x, &v.y, &v.width, &v.height}) a.S32Truncated(*f);
+    for (auto* i : {&v.port_x, &v.port_y, &v.port_width, &v.port_height}) a.S32(*i);
+    a.F32(v.angle);
+    for (auto* i : {&v.border_x, &v.border_y, &v.speed_x, &v.speed_y, &v.follow, &v.surface, &v.camera}) a.S32(*i);
 }
 
-void ReadView(RecordReader& r, RoomView& v) {
-    v.visible = r.Flag();
-    for (float* f : {&v.x, &v.y, &v.width, &v.height}) *f = static_cast<float>(r.S32());
-    for (int32_t* i : {&v.port_x, &v.port_y, &v.port_width, &v.port_height}) *i = r.S32();
-    v.angle = r.F32();
-    for (int32_t* i : {&v.border_x, &v.border_y, &v.speed_x, &v.speed_y, &v.follow, &v.surface, &v.camera}) *i = r.S32();
+template <typename A, RecordOf<CRoomTile> Tile>
+void RoomWalk(A& a, Tile& t) {
+    a.F32(t.x);
+    a.F32(t.y);
+    a.S32(t.background);
+    a.S32(t.left);
+    a.S32(t.top);
+    a.S32(t.width);
+    a.S32(t.height);
+    a.F32(t.depth);
+    a.S32(t.id);
+    a.F32(t.xscale);
+    a.F32(t.yscale);
+    a.S32Bits(t.blend);
+    a.F32(t.alpha);
+    a.Flag(t.visible);
 }
 
-void WriteTile(RecordWriter& w, const CRoomTile& t) {
-    w.F32(t.x);
-    w.F32(t.y);
-    w.S32(t.background);
-    w.S32(t.left);
-    w.S32(t.top);
-    w.S32(t.width);
-    w.S32(t.height);
-    w.F32(t.depth);
-    w.S32(t.id);
-    w.F32(t.xscale);
-    w.F32(t.yscale);
-    w.S32(static_cast<int32_t>(t.blend));
-    w.F32(t.alpha);
-    w.Flag(t.visible);
-}
-
-CRoomTile ReadTile(RecordReader& r) {
-    CRoomTile t;
-    t.x = r.F32();
-    t.y = r.F32();
-    t.background = r.S32();
-    t.left = r.S32();
-    t.top = r.S32();
-    t.width = r.S32();
-    t.height = r.S32();
-    t.depth = r.F32();
-    t.id = r.S32();
-    t.xscale = r.F32();
-    t.yscale = r.F32();
-    t.blend = static_cast<uint32_t>(r.S32());
-    t.alpha = r.F32();
-    t.visible = r.Flag();
-    return t;
+// The room's settings, its eight backgrounds and its eight views.
+template <typename A, RecordOf<CRunningRoom> Room>
+void RoomWalk(A& a, Room& room) {
+    a.Text(room.caption);
+    a.S32(room.width);
+    a.S32(room.height);
+    a.S32(room.speed);
+    a.Flag(room.persistent);
+    a.U32(room.colour);
+    a.Flag(room.show_colour);
+    // The creation code's text is saved empty and not read back: the runner runs compiled code
+    // only, and no room code reads the text.
+    std::string creation_code_text;
+    a.Text(creation_code_text);
+    for (auto& b : room.backgrounds) RoomWalk(a, b);
+    a.Flag(room.views_enabled);
+    for (auto& v : room.views) RoomWalk(a, v);
 }
 
 void WriteInstances(RecordWriter& w, const InstanceList& list, IBuffer* buffer) {
@@ -136,19 +117,10 @@ void GameSave_WriteRoom(CRunningRoom* room, IBuffer* buffer) {
     // A physics world is not part of the record; the room is written all the same.
     if (room->physics) Error_Display("ERROR: game_save unavailable for rooms using physics", true);
     RecordWriter w(buffer);
-    w.Text(room->caption);
-    w.S32(room->width);
-    w.S32(room->height);
-    w.S32(room->speed);
-    w.Flag(room->persistent);
-    w.U32(room->colour);
-    w.Flag(room->show_colour);
-    w.Text("");  // the creation code's text: compiled games carry none
-    for (const RoomBackground& b : room->backgrounds) WriteBackground(w, b);
-    w.Flag(room->views_enabled);
-    for (const RoomView& v : room->views) WriteView(w, v);
+    RecordWriteArchive a(w);
+    RoomWalk(a, std::as_const(*room));
     w.S32(room->TileCount());
-    for (int32_t t = 0; t < room->TileCount(); ++t) WriteTile(w, room->Tile(t));
+    for (int32_t t = 0; t < room->TileCount(); ++t) RoomWalk(a, room->Tile(t));
     if (GameSave_Hooks().layers.write != nullptr) {
         GameSave_Hooks().layers.write(room, buffer);
     } else {
@@ -161,17 +133,8 @@ void GameSave_WriteRoom(CRunningRoom* room, IBuffer* buffer) {
 bool GameLoad_ReadRoom(IBuffer* buffer, CRunningRoom* room, bool current, std::set<int32_t>& ids, void** layers) {
     *layers = nullptr;
     RecordReader r(buffer);
-    room->caption = r.Text();
-    room->width = r.S32();
-    room->height = r.S32();
-    room->speed = r.S32();
-    room->persistent = r.Flag();
-    room->colour = r.U32();
-    room->show_colour = r.Flag();
-    r.Text();  // the creation code's text is not used
-    for (RoomBackground& b : room->backgrounds) ReadBackground(r, b);
-    room->views_enabled = r.Flag();
-    for (RoomView& v : room->views) ReadView(r, v);
+    RecordReadArchive a(r);
+    RoomWalk(a, *room);
     room->has_record = true;
 
     // Tiles keep their saved ids; numbering them through the room must not move the counter.
@@ -179,7 +142,8 @@ bool GameLoad_ReadRoom(IBuffer* buffer, CRunningRoom* room, bool current, std::s
     if (!r.Count(tiles, TILE_RECORD_BYTES)) return false;
     const int32_t last_tile = Room_LastTileID();
     for (int32_t t = 0; t < tiles; ++t) {
-        const CRoomTile tile = ReadTile(r);
+        CRoomTile tile;
+        RoomWalk(a, tile);
         const int32_t index = room->AddTile(tile);
         if (CRoomTile* added = room->TileAt(index)) added->id = tile.id;
     }

@@ -5,15 +5,29 @@
 // Every read is checked: the reader's `ok` turns false at the first read that fails (the data
 // ran out or a text has no terminator), and later reads give 0 or an empty text without reading,
 // so a record read from damaged data stops at its first fault.
+//
+// A record whose two directions are the same fields is described once, as a template over an
+// archive that lists the fields in saved order (`a.S32(r.id); a.F32(r.x); a.Flag(r.visible)`):
+// the writing archive writes each field, the reading archive reads into it, so a field or an
+// order cannot differ between the two. Each call names the saved type and its conversion; the
+// reading archive takes the field by reference to that type, so a description naming a type that
+// is not the field's does not compile. What a record does beyond its fields (counts, lists,
+// buffers, ids mapped on reading) stays explicit beside its description, on the record writer
+// and reader the archives are made over.
 #pragma once
 
 #include "core/Memory_Manager.h"
 #include "core/Value_Serialise.h"
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Value.h"
+#include "world/Collision_Shape.h"
 
+#include <concepts>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 class BufferValueStream final : public IValueStream {
 public:
@@ -118,4 +132,65 @@ private:
         return Read(type, out) ? out.number : 0.0;
     }
     IBuffer* m_buffer;
+};
+
+// The text an absent text is saved as: the one-character text of the byte 4, as the buffer's
+// string writer writes an absent text.
+constexpr const char* kSavedAbsentText = "\x04";
+
+// A record's description takes `const Record` when it is written and `Record` (or its staged
+// form) when it is read: `RecordOf<T, Record...>` admits either.
+template <typename T, typename... Records>
+concept RecordOf = (std::same_as<std::remove_const_t<T>, Records> || ...);
+
+class RecordWriteArchive {
+public:
+    explicit RecordWriteArchive(RecordWriter& writer) : m_w(writer) {}
+    void S32(int32_t v) { m_w.S32(v); }
+    void U32(uint32_t v) { m_w.U32(v); }
+    void F32(float v) { m_w.F32(v); }
+    void F64(double v) { m_w.F64(v); }
+    void Flag(bool v) { m_w.Flag(v); }
+    void Text(const std::string& v) { m_w.Text(v); }
+    // An unsigned word saved as the s32 of the same bits.
+    void S32Bits(uint32_t v) { m_w.S32(static_cast<int32_t>(v)); }
+    // A float saved as a whole s32, truncated; it reads back as that whole number.
+    void S32Truncated(float v) { m_w.S32(Collision_Truncate(v)); }
+    // A text that may be absent (see kSavedAbsentText).
+    void OptionalText(const char* v) { m_w.Text(v != nullptr ? v : kSavedAbsentText); }
+
+private:
+    RecordWriter& m_w;
+};
+
+class RecordReadArchive {
+public:
+    explicit RecordReadArchive(RecordReader& reader) : m_r(reader) {}
+    void S32(int32_t& v) { v = m_r.S32(); }
+    void U32(uint32_t& v) { v = m_r.U32(); }
+    void F32(float& v) { v = m_r.F32(); }
+    void F64(double& v) { v = m_r.F64(); }
+    // Set when the saved s32 is not 0; the field is a bool or a byte flag.
+    template <typename Field>
+    void Flag(Field& v) {
+        v = m_r.Flag();
+    }
+    void Text(std::string& v) { v = m_r.Text(); }
+    void S32Bits(uint32_t& v) { v = static_cast<uint32_t>(m_r.S32()); }
+    void S32Truncated(float& v) { v = static_cast<float>(m_r.S32()); }
+    void OptionalText(std::optional<std::string>& v) {
+        std::string text = m_r.Text();
+        if (!m_r.ok || text == kSavedAbsentText) {
+            v.reset();
+        } else {
+            v = std::move(text);
+        }
+    }
+    // The reader's state, for what a record reads beside its fields.
+    bool Ok() const { return m_r.ok; }
+    void Fail() { m_r.ok = false; }
+    bool Count(int32_t count, int64_t bytesEach) { return m_r.Count(count, bytesEach); }
+
+private:
+    RecordReader& m_r;
 };

@@ -52,7 +52,8 @@ protected:
     ~IInstanceObjects() = default;
 };
 
-// Installs the table instances and dispatch use (null: the object table, CObject).
+// Installs the table instances and dispatch use: tests install their own; null restores the
+// object table (CObject), which the program keeps.
 void Instance_SetObjects(IInstanceObjects* objects);
 IInstanceObjects* Instance_Objects();
 // The view over the object table (Object_Table.h).

@@ -11,6 +11,51 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+
+namespace {
+
+// The fields after the record's head (id, deactivated flag, object index), in saved order.
+template <typename A, RecordOf<CInstance> Instance>
+void InstanceWalk(A& a, Instance& i) {
+    a.S32(i.sprite_index);
+    for (auto* v : {&i.image_index, &i.image_speed, &i.image_xscale, &i.image_yscale, &i.image_angle, &i.image_alpha})
+        a.F32(*v);
+    a.U32(i.image_blend);
+    a.S32(i.mask_index);
+    a.F32(i.depth);
+    a.Flag(i.precise_mask);
+    for (auto* v : {&i.x, &i.y, &i.xstart, &i.ystart, &i.xprevious, &i.yprevious, &i.direction, &i.speed, &i.friction,
+                    &i.gravity_direction, &i.gravity, &i.hspeed, &i.vspeed}) {
+        a.F32(*v);
+    }
+    for (auto* v : {&i.bbox_left, &i.bbox_right, &i.bbox_top, &i.bbox_bottom}) a.S32(*v);
+    a.Flag(i.visible);
+    a.Flag(i.solid);
+    a.Flag(i.persistent);
+    for (auto& alarm : i.alarm) a.S32(alarm);
+    a.Flag(i.marked);
+    a.S32(i.path_index);
+    for (auto* v : {&i.path_position, &i.path_positionprevious, &i.path_speed, &i.path_scale, &i.path_orientation})
+        a.F32(*v);
+    a.S32(i.path_endaction);
+    a.F32(i.path_xstart);
+    a.F32(i.path_ystart);
+    a.S32(i.timeline_index);
+    for (auto* v : {&i.timeline_positionprevious, &i.timeline_position, &i.timeline_speed}) a.F32(*v);
+    a.Flag(i.timeline_running);
+    a.Flag(i.timeline_loop);
+    a.Flag(i.outside_room);
+    a.S32(i.layer);
+}
+
+// The variable list is part of the record in script-object mode, where every instance has one,
+// the instance a record is read into included. Without script objects an instance makes one on
+// demand for values beyond its slots; the instance read back has none, so such a list is not
+// written (its values are not kept), and the record reads back.
+bool SavedVariableList(const CVariableList* list) { return ObjectBase_ScriptObjectMode() && list != nullptr; }
+
+} // namespace
 
 void CInstance::Serialise(IBuffer* buffer) {
     if (buffer == nullptr) return;
@@ -18,39 +63,14 @@ void CInstance::Serialise(IBuffer* buffer) {
     // (one without a sprite, a deactivated one) has not had it remade by any test.
     Collision_EnsureBox(this);
     RecordWriter w(buffer);
+    RecordWriteArchive a(w);
     w.S32(id);
     w.Flag(deactivated);
     w.S32(object_index);
-    w.S32(sprite_index);
-    for (float v : {image_index, image_speed, image_xscale, image_yscale, image_angle, image_alpha}) w.F32(v);
-    w.U32(image_blend);
-    w.S32(mask_index);
-    w.F32(depth);
-    w.Flag(precise_mask);
-    for (float v : {x, y, xstart, ystart, xprevious, yprevious, direction, speed, friction, gravity_direction, gravity,
-                    hspeed, vspeed}) {
-        w.F32(v);
-    }
-    for (int32_t v : {bbox_left, bbox_right, bbox_top, bbox_bottom}) w.S32(v);
-    w.Flag(visible);
-    w.Flag(solid);
-    w.Flag(persistent);
-    for (int32_t a : alarm) w.S32(a);
-    w.Flag(marked);
-    w.S32(path_index);
-    for (float v : {path_position, path_positionprevious, path_speed, path_scale, path_orientation}) w.F32(v);
-    w.S32(path_endaction);
-    w.F32(path_xstart);
-    w.F32(path_ystart);
-    w.S32(timeline_index);
-    for (float v : {timeline_positionprevious, timeline_position, timeline_speed}) w.F32(v);
-    w.Flag(timeline_running);
-    w.Flag(timeline_loop);
-    w.Flag(outside_room);
-    w.S32(layer);
+    InstanceWalk(a, std::as_const(*this));
 
     BufferValueStream stream(buffer);
-    if (m_variables != nullptr) m_variables->Serialise(stream);
+    if (SavedVariableList(m_variables)) m_variables->Serialise(stream);
     if (m_slotCount > 0) {
         w.S32(m_slotCount);
         for (int32_t slot = 0; slot < m_slotCount; ++slot) {
@@ -63,6 +83,7 @@ void CInstance::Serialise(IBuffer* buffer) {
 bool CInstance::Deserialise(IBuffer* buffer, bool addToLists) {
     if (buffer == nullptr) return false;
     RecordReader r(buffer);
+    RecordReadArchive a(r);
     id = r.S32();
     deactivated = r.Flag();
     int32_t objectIndex = r.S32();
@@ -71,45 +92,12 @@ bool CInstance::Deserialise(IBuffer* buffer, bool addToLists) {
     IInstanceObjects* objects = Instance_Objects();
     if (objects == nullptr || objects->Lookup(objectIndex) == nullptr) return false;
     SetObject(objectIndex, addToLists && !deactivated);
-    sprite_index = r.S32();
-    image_index = r.F32();
-    image_speed = r.F32();
-    image_xscale = r.F32();
-    image_yscale = r.F32();
-    image_angle = r.F32();
-    image_alpha = r.F32();
-    image_blend = r.U32();
-    mask_index = r.S32();
-    depth = r.F32();
-    precise_mask = r.Flag();
-    for (float* field : {&x, &y, &xstart, &ystart, &xprevious, &yprevious, &direction, &speed, &friction,
-                         &gravity_direction, &gravity, &hspeed, &vspeed}) {
-        *field = r.F32();
-    }
-    for (int32_t* field : {&bbox_left, &bbox_right, &bbox_top, &bbox_bottom}) *field = r.S32();
-    visible = r.Flag();
-    solid = r.Flag();
-    persistent = r.Flag();
-    for (int32_t& a : alarm) a = r.S32();
-    marked = r.Flag();
-    path_index = r.S32();
-    for (float* field : {&path_position, &path_positionprevious, &path_speed, &path_scale, &path_orientation}) {
-        *field = r.F32();
-    }
-    path_endaction = r.S32();
-    path_xstart = r.F32();
-    path_ystart = r.F32();
-    timeline_index = r.S32();
-    for (float* field : {&timeline_positionprevious, &timeline_position, &timeline_speed}) *field = r.F32();
-    timeline_running = r.Flag();
-    timeline_loop = r.Flag();
-    outside_room = r.Flag();
-    layer = r.S32();
+    InstanceWalk(a, *this);
     bbox_dirty = 1;
     if (!r.ok) return false;
 
     BufferValueStream stream(buffer);
-    if (m_variables != nullptr && !m_variables->DeSerialise(stream)) return false;
+    if (SavedVariableList(m_variables) && !m_variables->DeSerialise(stream)) return false;
     if (m_slotCount <= 0) return true;
     int32_t stored = r.S32();
     if (!r.ok || stored < 0) return false;

@@ -50,12 +50,15 @@ void Object_Init() {
     Object_Free();
 }
 
-bool Object_Load(GameData& data) {
+bool Object_Load(const ChunkInput& input, std::string* error) {
+    GameData& data = *input.game;
+    if (!Object_ReadChunk(input, &data.objects, error)) return false;
+    data.kept.push_back(input.chunk);
     Object_Init();
     const bool has_code = data.has_code || (data.link != nullptr && data.link->function_count > 0);
     const int64_t entries = CodeEntryCount(data);
     if (data.objects.size() > static_cast<size_t>(OBJECT_INDEX_LIMIT)) {
-        return Chunk_Fail(data, "OBJT", "more than 100000 objects");
+        return Chunk_Refuse(error, "more than 100000 objects");
     }
     s_count = static_cast<int32_t>(data.objects.size());
     s_objects.clear();
@@ -70,24 +73,22 @@ bool Object_Load(GameData& data) {
             for (const EventRecord& event : record.events) {
                 // -1: a handler without actions.
                 if (event.code_id < -1 || event.code_id >= entries) {
-                    return Chunk_Fail(data, "OBJT",
-                                      which + "event " + std::to_string(event.type) + "," +
-                                          std::to_string(event.sub) + " names code entry " +
-                                          std::to_string(event.code_id) + ", which does not exist");
+                    return Chunk_Refuse(error, which + "event " + std::to_string(event.type) + "," +
+                                                   std::to_string(event.sub) + " names code entry " +
+                                                   std::to_string(event.code_id) + ", which does not exist");
                 }
             }
         }
         auto object = std::make_unique<CObject>(static_cast<int32_t>(i));
         if (!object->LoadFromChunk(record, has_code)) {
-            return Chunk_Fail(data, "OBJT", which + "an event does not fit the event tables");
+            return Chunk_Refuse(error, which + "an event does not fit the event tables");
         }
         Store(static_cast<int32_t>(i), std::move(object));
     }
     for (const std::unique_ptr<CObject>& object : s_objects) {
         if (object != nullptr && ChainLoops(object.get())) {
-            return Chunk_Fail(data, "OBJT",
-                              "object " + std::to_string(object->Index()) + " (" +
-                                  Object_Name(object->Index()) + "): its parent chain loops back on itself");
+            return Chunk_Refuse(error, "object " + std::to_string(object->Index()) + " (" +
+                                           Object_Name(object->Index()) + "): its parent chain loops back on itself");
         }
     }
     Object_LinkParents();

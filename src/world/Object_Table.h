@@ -10,14 +10,17 @@
 #include "world/Object_Class.h"
 
 #include <cstdint>
+#include <string>
 
-struct GameData;
+struct ChunkInput;
 
 // Empties the table (deleting every object) and sets the count to 0.
 void Object_Init();
-// Builds the table from the checked object records of `data`; false (with a message naming the
-// object) for a parent chain that loops or a handler naming a code entry that does not exist.
-bool Object_Load(GameData& data);
+// The object chunk reader: reads the chunk into checked records kept in the game data
+// (input.game), keeps the chunk, and builds the table from the records; false (with a message
+// naming the object) for a record that does not fit the image, a parent chain that loops or a
+// handler naming a code entry that does not exist.
+bool Object_Load(const ChunkInput& input, std::string* error);
 // Links every object to its parent object (an index within 0..99999 naming an existing object).
 void Object_LinkParents();
 // Logs each object and checks its handlers; stops with false at the first failure.

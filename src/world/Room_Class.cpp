@@ -5,6 +5,7 @@
 
 #include "core/Code_Entry.h"
 #include "world/Collision_Instance.h"
+#include "world/Event_Dispatch.h"
 #include "world/Room_Physics.h"
 #include "world/Room_Table.h"
 
@@ -93,7 +94,7 @@ void CRunningRoom::Reset() {
 void CRunningRoom::Clear(bool perform_clean_up) {
     if (perform_clean_up) {
         for (CInstance* i = active.first; i != nullptr; i = i->next)
-            if (!i->marked && !i->deactivated && !i->persistent) Room_PerformEvent(i, 12, 0);
+            if (!i->marked && !i->deactivated && !i->persistent) Event_Perform(i, i, EVENT_TYPE_CLEAN_UP, 0);
     }
     Reset();
 }

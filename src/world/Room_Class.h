@@ -47,12 +47,6 @@ int32_t Room_AddTileDefinition(CRoom& room, int32_t background, int32_t left, in
                                uint32_t colour);
 void Room_ClearTileDefinitions(CRoom& room);
 
-// Performs event (type, sub) on an instance (self and other) through the installed performer,
-// by default through the event dispatcher.
-using Room_EventPerformer = void (*)(CInstance* instance, int32_t type, int32_t sub);
-void Room_SetEventPerformer(Room_EventPerformer performer);
-void Room_PerformEvent(CInstance* instance, int32_t type, int32_t sub);
-
 // A new instance holding the state of `source` (same id), on its object's lists when
 // `add_to_lists` is set; in no room list and not in the id hash.
 CInstance* Room_CopyInstance(const CInstance* source, bool add_to_lists);

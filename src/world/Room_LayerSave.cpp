@@ -19,9 +19,6 @@
 
 namespace {
 
-// The text a missing name is written as.
-constexpr const char* kSavedNoName = "\x04";
-
 struct SavedTilemap {
     int32_t tileset = -1;
     std::optional<std::string> name;
@@ -63,101 +60,145 @@ const char* KeepName(const std::optional<std::string>& name) {
     return names->insert(*name).first->c_str();
 }
 
-void WriteName(IBuffer* buffer, const char* name) { BufferValueStream(buffer).WriteString(name != nullptr ? name : kSavedNoName); }
+// ---- the records, in saved order ---------------------------------------------------------------
 
-std::optional<std::string> ReadName(RecordReader& r) {
-    std::string text = r.Text();
-    if (!r.ok || text == kSavedNoName) return std::nullopt;
-    return text;
+template <typename A, RecordOf<CLayer, SavedLayer> Layer>
+void LayerWalk(A& a, Layer& layer) {
+    a.S32(layer.id);
+    a.OptionalText(layer.name);
+    a.S32(layer.depth);
+    a.F32(layer.x);
+    a.F32(layer.y);
+    a.F32(layer.hspeed);
+    a.F32(layer.vspeed);
+    a.Flag(layer.visible);
+    a.Flag(layer.dynamic);
+    a.S32(layer.begin_script);
+    a.S32(layer.end_script);
+    a.S32(layer.shader);
 }
 
-bool ReadCount(RecordReader& r, int32_t* count, int64_t bytes_each) {
-    *count = r.S32();
-    return r.Count(*count, bytes_each);
+template <typename A, RecordOf<CLayerBackgroundData> Background>
+void LayerWalk(A& a, Background& b) {
+    a.Flag(b.visible);
+    a.Flag(b.foreground);
+    a.S32(b.sprite);
+    a.Flag(b.htiled);
+    a.Flag(b.vtiled);
+    a.F32(b.xscale);
+    a.F32(b.yscale);
+    a.Flag(b.stretch);
+    a.S32Bits(b.blend);
+    a.F32(b.alpha);
+    a.F32(b.image_index);
+    a.F32(b.image_speed);
+    a.S32(b.speed_type);
 }
 
-bool ReadLayer(RecordReader& r, SavedLayer& layer) {
-    layer.id = r.S32();
-    layer.name = ReadName(r);
-    layer.depth = r.S32();
-    layer.x = r.F32();
-    layer.y = r.F32();
-    layer.hspeed = r.F32();
-    layer.vspeed = r.F32();
-    layer.visible = r.S32() != 0;
-    layer.dynamic = r.S32() != 0;
-    layer.begin_script = r.S32();
-    layer.end_script = r.S32();
-    layer.shader = r.S32();
+// A tilemap's width x height cells: the element's words (zeros for a tilemap without cells), or
+// the staged ones, once the size is checked against what the data can hold.
+void TilemapCells(RecordWriteArchive& a, const CLayerTilemapElement& t) {
+    const int64_t cells = static_cast<int64_t>(t.width) * t.height;
+    for (int64_t i = 0; i < cells; ++i) a.U32(t.cells != nullptr ? Tilemap_Cell(&t, i) : 0);
+}
 
+void TilemapCells(RecordReadArchive& a, SavedTilemap& t) {
+    const int64_t cells = static_cast<int64_t>(t.width) * t.height;
+    if (!a.Ok() || t.width < 0 || t.height < 0 || cells > TILEMAP_MAX_CELLS ||
+        !a.Count(static_cast<int32_t>(cells), 4)) {
+        a.Fail();
+        return;
+    }
+    t.cells.resize(static_cast<size_t>(cells));
+    for (uint32_t& cell : t.cells) a.U32(cell);
+}
+
+template <typename A, RecordOf<CLayerTilemapElement, SavedTilemap> Tilemap>
+void LayerWalk(A& a, Tilemap& t) {
+    a.S32(t.tileset);
+    a.OptionalText(t.name);
+    a.F32(t.x);
+    a.F32(t.y);
+    a.S32(t.width);
+    a.S32(t.height);
+    a.F32(t.frame);
+    TilemapCells(a, t);
+    a.U32(t.mask);
+}
+
+// The frame (image index) is not saved.
+template <typename A, RecordOf<CLayerSpriteElement> Sprite>
+void LayerWalk(A& a, Sprite& s) {
+    a.S32(s.sprite);
+    a.F32(s.image_speed);
+    a.S32(s.speed_type);
+    a.F32(s.xscale);
+    a.F32(s.yscale);
+    a.F32(s.angle);
+    a.U32(s.blend);
+    a.F32(s.alpha);
+    a.F32(s.x);
+    a.F32(s.y);
+}
+
+template <typename A, RecordOf<CLayerTileElement> Tile>
+void LayerWalk(A& a, Tile& t) {
+    a.Flag(t.visible);
+    a.S32(t.sprite);
+    a.F32(t.x);
+    a.F32(t.y);
+    a.S32(t.width);
+    a.S32(t.height);
+    a.F32(t.xscale);
+    a.F32(t.yscale);
+    a.F32(t.reserved);
+    a.U32(t.blend);
+    a.F32(t.alpha);
+    a.S32(t.left);
+    a.S32(t.top);
+}
+
+// ---- a layer's element groups ------------------------------------------------------------------
+
+// The saved record of an element of the group's kind, or null for one without (a background
+// element without data).
+const CLayerBackgroundData* BackgroundRecord(const CLayerElement* e) {
+    return static_cast<const CLayerBackgroundElement*>(e)->data;
+}
+template <typename Element>
+const Element* ElementRecord(const CLayerElement* e) {
+    return static_cast<const Element*>(e);
+}
+
+// The number of the layer's elements of `kind` that have a record, then each record in list order.
+template <typename Record>
+void WriteGroup(RecordWriteArchive& a, const CLayer& layer, int32_t kind,
+                const Record* (*record)(const CLayerElement*)) {
     int32_t count = 0;
-    if (!ReadCount(r, &count, kSavedBackgroundBytes)) return false;
-    layer.backgrounds.resize(static_cast<size_t>(count));
-    for (CLayerBackgroundData& b : layer.backgrounds) {
-        b.visible = r.S32() != 0;
-        b.foreground = r.S32() != 0;
-        b.sprite = r.S32();
-        b.htiled = r.S32() != 0;
-        b.vtiled = r.S32() != 0;
-        b.xscale = r.F32();
-        b.yscale = r.F32();
-        b.stretch = r.S32() != 0;
-        b.blend = static_cast<uint32_t>(r.S32());
-        b.alpha = r.F32();
-        b.image_index = r.F32();
-        b.image_speed = r.F32();
-        b.speed_type = r.S32();
-    }
-    if (!ReadCount(r, &count, kSavedTilemapBytes)) return false;
-    layer.tilemaps.resize(static_cast<size_t>(count));
-    for (SavedTilemap& t : layer.tilemaps) {
-        t.tileset = r.S32();
-        t.name = ReadName(r);
-        t.x = r.F32();
-        t.y = r.F32();
-        t.width = r.S32();
-        t.height = r.S32();
-        t.frame = r.F32();
-        const int64_t cells = static_cast<int64_t>(t.width) * t.height;
-        if (!r.ok || t.width < 0 || t.height < 0 || cells > TILEMAP_MAX_CELLS ||
-            !r.Count(static_cast<int32_t>(cells), 4))
-            return false;
-        t.cells.resize(static_cast<size_t>(cells));
-        for (uint32_t& cell : t.cells) cell = r.U32();
-        t.mask = r.U32();
-    }
-    if (!ReadCount(r, &count, kSavedSpriteBytes)) return false;
-    layer.sprites.resize(static_cast<size_t>(count));
-    for (CLayerSpriteElement& s : layer.sprites) {
-        s.sprite = r.S32();
-        s.image_speed = r.F32();
-        s.speed_type = r.S32();
-        s.xscale = r.F32();
-        s.yscale = r.F32();
-        s.angle = r.F32();
-        s.blend = r.U32();
-        s.alpha = r.F32();
-        s.x = r.F32();
-        s.y = r.F32();
-    }
-    if (!ReadCount(r, &count, kSavedTileBytes)) return false;
-    layer.tiles.resize(static_cast<size_t>(count));
-    for (CLayerTileElement& t : layer.tiles) {
-        t.visible = r.S32() != 0;
-        t.sprite = r.S32();
-        t.x = r.F32();
-        t.y = r.F32();
-        t.width = r.S32();
-        t.height = r.S32();
-        t.xscale = r.F32();
-        t.yscale = r.F32();
-        t.reserved = r.F32();
-        t.blend = r.U32();
-        t.alpha = r.F32();
-        t.left = r.S32();
-        t.top = r.S32();
-    }
-    return r.ok;
+    for (const CLayerElement* e = layer.first; e != nullptr; e = e->next)
+        if (e->kind == kind && record(e) != nullptr) ++count;
+    a.S32(count);
+    for (const CLayerElement* e = layer.first; e != nullptr; e = e->next)
+        if (e->kind == kind && record(e) != nullptr) LayerWalk(a, *record(e));
+}
+
+// The count, checked against the least bytes of a record, then the records.
+template <typename Record>
+void ReadGroup(RecordReadArchive& a, std::vector<Record>& records, int64_t least_bytes) {
+    int32_t count = 0;
+    a.S32(count);
+    if (!a.Count(count, least_bytes)) return;
+    records.resize(static_cast<size_t>(count));
+    for (Record& record : records) LayerWalk(a, record);
+}
+
+bool ReadLayer(RecordReadArchive& a, SavedLayer& layer) {
+    LayerWalk(a, layer);
+    ReadGroup(a, layer.backgrounds, kSavedBackgroundBytes);
+    ReadGroup(a, layer.tilemaps, kSavedTilemapBytes);
+    ReadGroup(a, layer.sprites, kSavedSpriteBytes);
+    ReadGroup(a, layer.tiles, kSavedTileBytes);
+    return a.Ok();
 }
 
 // An element of the read layer: the next element id, linked at the back so that each kind keeps
@@ -179,111 +220,29 @@ void CopyFields(T* element, const T& saved) {
 
 void Room_WriteLayersSave(CRoom* room, IBuffer* buffer) {
     RecordWriter w(buffer);
+    RecordWriteArchive a(w);
     CLayerManager* m = Layer_Manager(room);
     w.S32(m != nullptr ? m->count : 0);
     if (m == nullptr) return;
-    for (CLayer* layer = m->first; layer != nullptr; layer = layer->next) {
-        w.S32(layer->id);
-        WriteName(buffer, layer->name);
-        w.S32(layer->depth);
-        w.F32(layer->x);
-        w.F32(layer->y);
-        w.F32(layer->hspeed);
-        w.F32(layer->vspeed);
-        w.S32(layer->visible ? 1 : 0);
-        w.S32(layer->dynamic ? 1 : 0);
-        w.S32(layer->begin_script);
-        w.S32(layer->end_script);
-        w.S32(layer->shader);
-        auto count = [layer](int32_t kind) {
-            int32_t n = 0;
-            for (CLayerElement* e = layer->first; e != nullptr; e = e->next) {
-                if (e->kind != kind) continue;
-                if (kind == LAYER_ELEMENT_BACKGROUND && static_cast<CLayerBackgroundElement*>(e)->data == nullptr) continue;
-                ++n;
-            }
-            return n;
-        };
-        w.S32(count(LAYER_ELEMENT_BACKGROUND));
-        for (CLayerElement* e = layer->first; e != nullptr; e = e->next) {
-            if (e->kind != LAYER_ELEMENT_BACKGROUND) continue;
-            const CLayerBackgroundData* b = static_cast<CLayerBackgroundElement*>(e)->data;
-            if (b == nullptr) continue;
-            w.S32(b->visible ? 1 : 0);
-            w.S32(b->foreground ? 1 : 0);
-            w.S32(b->sprite);
-            w.S32(b->htiled ? 1 : 0);
-            w.S32(b->vtiled ? 1 : 0);
-            w.F32(b->xscale);
-            w.F32(b->yscale);
-            w.S32(b->stretch ? 1 : 0);
-            w.S32(static_cast<int32_t>(b->blend));
-            w.F32(b->alpha);
-            w.F32(b->image_index);
-            w.F32(b->image_speed);
-            w.S32(b->speed_type);
-        }
-        w.S32(count(LAYER_ELEMENT_TILEMAP));
-        for (CLayerElement* e = layer->first; e != nullptr; e = e->next) {
-            if (e->kind != LAYER_ELEMENT_TILEMAP) continue;
-            auto* t = static_cast<CLayerTilemapElement*>(e);
-            w.S32(t->tileset);
-            WriteName(buffer, t->name);
-            w.F32(t->x);
-            w.F32(t->y);
-            w.S32(t->width);
-            w.S32(t->height);
-            w.F32(t->frame);
-            const int64_t cells = t->cells != nullptr ? static_cast<int64_t>(t->width) * t->height : 0;
-            for (int64_t i = 0; i < static_cast<int64_t>(t->width) * t->height; ++i)
-                w.U32(i < cells ? Tilemap_Cell(t, i) : 0);
-            w.U32(t->mask);
-        }
-        w.S32(count(LAYER_ELEMENT_SPRITE));
-        for (CLayerElement* e = layer->first; e != nullptr; e = e->next) {
-            if (e->kind != LAYER_ELEMENT_SPRITE) continue;
-            auto* s = static_cast<CLayerSpriteElement*>(e);
-            w.S32(s->sprite);
-            w.F32(s->image_speed);
-            w.S32(s->speed_type);
-            w.F32(s->xscale);
-            w.F32(s->yscale);
-            w.F32(s->angle);
-            w.U32(s->blend);
-            w.F32(s->alpha);
-            w.F32(s->x);
-            w.F32(s->y);
-        }
-        w.S32(count(LAYER_ELEMENT_TILE));
-        for (CLayerElement* e = layer->first; e != nullptr; e = e->next) {
-            if (e->kind != LAYER_ELEMENT_TILE) continue;
-            auto* t = static_cast<CLayerTileElement*>(e);
-            w.S32(t->visible ? 1 : 0);
-            w.S32(t->sprite);
-            w.F32(t->x);
-            w.F32(t->y);
-            w.S32(t->width);
-            w.S32(t->height);
-            w.F32(t->xscale);
-            w.F32(t->yscale);
-            w.F32(t->reserved);
-            w.U32(t->blend);
-            w.F32(t->alpha);
-            w.S32(t->left);
-            w.S32(t->top);
-        }
+    for (const CLayer* layer = m->first; layer != nullptr; layer = layer->next) {
+        LayerWalk(a, *layer);
+        WriteGroup(a, *layer, LAYER_ELEMENT_BACKGROUND, BackgroundRecord);
+        WriteGroup(a, *layer, LAYER_ELEMENT_TILEMAP, ElementRecord<CLayerTilemapElement>);
+        WriteGroup(a, *layer, LAYER_ELEMENT_SPRITE, ElementRecord<CLayerSpriteElement>);
+        WriteGroup(a, *layer, LAYER_ELEMENT_TILE, ElementRecord<CLayerTileElement>);
     }
 }
 
 void* Room_ReadLayersSaveStaged(IBuffer* buffer, bool* ok) {
     RecordReader r(buffer);
+    RecordReadArchive a(r);
     auto* staged = new SavedLayers();
-    int32_t count = 0;
-    *ok = ReadCount(r, &count, kSavedLayerBytes);
+    const int32_t count = r.S32();
+    *ok = r.Count(count, kSavedLayerBytes);
     if (*ok) {
         staged->layers.resize(static_cast<size_t>(count));
         for (SavedLayer& layer : staged->layers) {
-            if (!ReadLayer(r, layer)) {
+            if (!ReadLayer(a, layer)) {
                 *ok = false;
                 break;
             }

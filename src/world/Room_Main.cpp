@@ -12,7 +12,6 @@
 namespace {
 
 CRunningRoom* g_roomMainCurrent = nullptr;
-Room_EventPerformer g_performer = nullptr;
 RoomLayerLookup g_layerLookup;
 int32_t g_targetRoom = -1;
 
@@ -53,17 +52,7 @@ bool MatchesTarget(const CInstance* instance, int32_t target) {
 
 }  // namespace
 
-// --- ids, events, copies ------------------------------------------------------------------------
-
-void Room_SetEventPerformer(Room_EventPerformer performer) { g_performer = performer; }
-
-void Room_PerformEvent(CInstance* instance, int32_t type, int32_t sub) {
-    if (g_performer != nullptr) {
-        g_performer(instance, type, sub);
-        return;
-    }
-    Event_Perform(instance, instance, type, sub);
-}
+// --- copies -----------------------------------------------------------------------------------
 
 CInstance* Room_CopyInstance(const CInstance* source, bool add_to_lists) {
     auto* copy = new CInstance(source->x, source->y, source->id, source->object_index, false);
@@ -180,7 +169,7 @@ void CRunningRoom::UpdateActivation() {
 void CRunningRoom::PerformCleanUpPersistent() {
     for (CInstance* instance = active.first; instance != nullptr;) {
         CInstance* next = instance->next;
-        if (instance->persistent) Room_PerformEvent(instance, 12, 0);
+        if (instance->persistent) Event_Perform(instance, instance, EVENT_TYPE_CLEAN_UP, 0);
         instance = next;
     }
 }

@@ -42,7 +42,10 @@ void Room_InitTables() {
     s_order.clear();
 }
 
-bool Room_LoadChunk(GameData& data) {
+bool Room_LoadChunk(const ChunkInput& input, std::string* error) {
+    GameData& data = *input.game;
+    if (!Room_ReadChunk(input, &data.rooms, error)) return false;
+    data.kept.push_back(input.chunk);
     // The room order came with the header; only the rooms are replaced.
     s_rooms.clear();
     s_names.clear();
@@ -57,15 +60,13 @@ bool Room_LoadChunk(GameData& data) {
         if (has_code) {
             const std::string which = "room " + std::to_string(i) + ": ";
             if (!CodeIndexValid(record.creation_code, entries)) {
-                return Chunk_Fail(data, "ROOM",
-                                  which + "its creation code names a code entry that does not exist");
+                return Chunk_Refuse(error, which + "its creation code names a code entry that does not exist");
             }
             for (const RoomInstanceRecord& definition : record.instances) {
                 if (!CodeIndexValid(definition.creation_code, entries) ||
                     !CodeIndexValid(definition.pre_create_code, entries)) {
-                    return Chunk_Fail(data, "ROOM",
-                                      which + "instance " + std::to_string(definition.id) +
-                                          " names a code entry that does not exist");
+                    return Chunk_Refuse(error, which + "instance " + std::to_string(definition.id) +
+                                                   " names a code entry that does not exist");
                 }
             }
         }

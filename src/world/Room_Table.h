@@ -9,15 +9,18 @@
 #include "world/Room_Chunk.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
-struct GameData;
+struct ChunkInput;
 
 // Empties the room, name and order tables (start of the second chunk pass).
 void Room_InitTables();
-// Builds a room per present record of `data` (an absent record leaves its slot and name empty).
-// False with a message for a creation code naming a code entry that does not exist.
-bool Room_LoadChunk(GameData& data);
+// The room chunk reader: reads the chunk into checked records kept in the game data
+// (input.game), keeps the chunk, and builds a room per present record (an absent record leaves
+// its slot and name empty). False with a message for a record that does not fit the image or a
+// creation code naming a code entry that does not exist.
+bool Room_LoadChunk(const ChunkInput& input, std::string* error);
 // Copies the room order out of the game header.
 void Room_LoadOrder(const std::vector<int32_t>& order);
 const std::vector<int32_t>& Room_Order();

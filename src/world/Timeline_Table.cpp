@@ -98,7 +98,10 @@ void TimeLine_Init() {
     s_current = -1;
 }
 
-bool TimeLine_Load(GameData& data) {
+bool TimeLine_Load(const ChunkInput& input, std::string* error) {
+    GameData& data = *input.game;
+    if (!TimeLine_ReadChunk(input, &data.timelines, error)) return false;
+    data.kept.push_back(input.chunk);
     TimeLine_Init();
     const bool has_code = data.has_code || (data.link != nullptr && data.link->function_count > 0);
     int64_t entries = static_cast<int64_t>(data.code.size());
@@ -113,9 +116,8 @@ bool TimeLine_Load(GameData& data) {
         for (size_t m = 0; m < record.moments.size(); ++m) {
             const int32_t code = record.moments[m].event.code_id;
             if (has_code && (code < -1 || code >= entries)) {
-                return Chunk_Fail(data, "TMLN",
-                                  "timeline " + std::to_string(i) + ": moment " + std::to_string(m) +
-                                      " names a code entry that does not exist");
+                return Chunk_Refuse(error, "timeline " + std::to_string(i) + ": moment " + std::to_string(m) +
+                                               " names a code entry that does not exist");
             }
             timeline->moments[m].time = record.moments[m].time;
             timeline->moments[m].event.LoadFromChunk(code, has_code);

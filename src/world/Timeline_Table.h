@@ -7,9 +7,10 @@
 #include "world/Object_Class.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
-struct GameData;
+struct ChunkInput;
 
 // A moment of a timeline: its time and what runs then: the event loaded from the game file,
 // or a script added at run time (script index >= 0, which takes the place of the event).
@@ -61,9 +62,11 @@ public:
 
 // Empties both tables (start of the second chunk pass).
 void TimeLine_Init();
-// Builds a timeline per present record of `data`; false with a message for a moment whose
-// event names a code entry that does not exist.
-bool TimeLine_Load(GameData& data);
+// The timeline chunk reader: reads the chunk into checked records kept in the game data
+// (input.game), keeps the chunk, and builds a timeline per present record; false with a message
+// for a record that does not fit the image or a moment whose event names a code entry that does
+// not exist.
+bool TimeLine_Load(const ChunkInput& input, std::string* error);
 // Checks every timeline's events in index order; false at the first failure.
 bool TimeLine_Prepare();
 // The index of the timeline TimeLine_Prepare is working on (-1 outside it), for error reports.

@@ -1,16 +1,19 @@
 // The real program's wiring: every entry of the services table that `runner` and `barrage` run
-// with, and every hook table the program installs, is a real entry, except those in the short
-// list below, each waiting for the issue that builds it. The check runs the program's own
-// installation and one headless pass over a small game in a child process (the wiring changes
-// process-wide state for good), then reads every table. The list must match exactly: an entry
-// that becomes real must leave the list, and an entry added to it that is real fails the test.
+// with, and every hook table and single hook the program installs, is a real entry, except the
+// few listed below that stay null on purpose. The check runs the program's own installation and
+// one headless pass over a small game in a child process (the wiring changes process-wide state
+// for good), then reads every table. The lists must match exactly: an entry that is null and not
+// listed fails the test, and so does a listed entry that is set.
 #include "app/Main_Services.h"
 #include "app/Main_Startup.h"
 #include "builtins/Builtin_Action.h"
 #include "builtins/Builtin_Families.h"
 #include "builtins/Builtin_Platform.h"
 #include "core/Code_Entry.h"
+#include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
+#include "core/Memory_Manager.h"
+#include "core/Support_Timer.h"
 #include "ds/Buffer_Graphics.h"
 #include "gamefile/GameFile_Writer.h"
 #include "gfx/GR_Display.h"
@@ -39,10 +42,6 @@
 #include <vector>
 
 namespace {
-
-// What may still be missing, by table and entry, with the issue that makes it real. This list
-// only shrinks; it is empty now that every subsystem the program reaches is built.
-const std::map<std::string, std::string> kMainWiring_StillMissing = {};
 
 // Hooks that stay null because the neutral answer is what the program does, with the reason.
 const std::map<std::string, std::string> kMainWiring_NullOnPurpose = {
@@ -132,6 +131,8 @@ std::vector<MainWiring_Entry> MainWiring_SingleHooks() {
         MainWiring_Entry{"motion grid rectangle drawer", MotionGrid_RectangleDrawer() != nullptr},
         MainWiring_Entry{"registration high-score loader", Builtin_HighScoreLoader() != nullptr},
         MainWiring_Entry{"asynchronous result maps", Async_MapService() != nullptr},
+        MainWiring_Entry{"clock message pump", Timing_MessagePump() != nullptr},
+        MainWiring_Entry{"message box", Console_MessageBox() != nullptr},
     };
 }
 
@@ -227,6 +228,8 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
         add({MAIN_WIRING_FIELD("surfaces", h, setCameraArea), MAIN_WIRING_FIELD("surfaces", h, inGuiPass),
              MAIN_WIRING_FIELD("surfaces", h, guiBeginDraw)});
     }
+    // The interpreter's call stack for the allocation log (start-up step VM_Init).
+    add({MainWiring_Entry{"memory log call stack", MemoryManager::GetCallStackProvider() != nullptr}});
     {
         const SScreenHooks& h = g_ScreenHooks;
         static_assert(sizeof(SScreenHooks) == 4 * sizeof(void*), "list every field here");
@@ -275,19 +278,10 @@ TEST(MainWiring, EveryEntryTheProgramRunsIsRealButTheListedOnes) {
             for (const auto& table : {MainWiring_Services(), MainWiring_StepHooks(), MainWiring_RunServices(),
                                       MainWiring_OtherTables()})
                 entries.insert(entries.end(), table.begin(), table.end());
-            std::map<std::string, std::string> missing;
-            for (const MainWiring_Entry& entry : entries)
-                if (!entry.present && kMainWiring_NullOnPurpose.count(entry.name) == 0) missing[entry.name] = "";
             bool same = true;
-            for (const auto& [name, reason] : missing) {
-                if (kMainWiring_StillMissing.count(name) == 0) {
-                    ADD_FAILURE() << "\"" << name << "\" is a stand-in or null and not on the list";
-                    same = false;
-                }
-            }
-            for (const auto& [name, reason] : kMainWiring_StillMissing) {
-                if (missing.count(name) == 0) {
-                    ADD_FAILURE() << "\"" << name << "\" is real now (" << reason << "): take it off the list";
+            for (const MainWiring_Entry& entry : entries) {
+                if (!entry.present && kMainWiring_NullOnPurpose.count(entry.name) == 0) {
+                    ADD_FAILURE() << "\"" << entry.name << "\" is a stand-in or null and not on the list";
                     same = false;
                 }
             }

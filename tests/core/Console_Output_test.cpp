@@ -1,5 +1,7 @@
 #include "core/Console_Output.h"
 
+#include "support/Console_Capture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +9,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -224,6 +227,46 @@ TEST(ConsoleInterface, QueryAnswersTrue) {
     EXPECT_TRUE(g_DebugConsole->Query());
     DummyConsole dummy;
     EXPECT_TRUE(dummy.Query());
+}
+
+namespace {
+std::vector<std::string> s_consoleBoxes;
+// A box that shows every text, and one that can show none (no display).
+bool ConsoleBox_Shows(const char* caption, const char* text) {
+    s_consoleBoxes.push_back(std::string(caption != nullptr ? caption : "(game)") + "|" + text);
+    return true;
+}
+bool ConsoleBox_CannotShow(const char* caption, const char* text) {
+    s_consoleBoxes.push_back(std::string(caption != nullptr ? caption : "(game)") + "|" + text);
+    return false;
+}
+} // namespace
+
+TEST(ConsoleMessageBox, TheTextGoesToTheErrorConsoleUnlessTheBoxShowedIt) {
+    struct Case {
+        ConsoleMessageBox box;
+        const char* caption;
+        std::vector<std::string> asked;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {nullptr, "Stack overflow...", {}, "Stack overflow...\nscr_deep\n"},
+        {nullptr, nullptr, {}, "scr_deep\n"},
+        {ConsoleBox_Shows, "Stack overflow...", {"Stack overflow...|scr_deep"}, ""},
+        {ConsoleBox_Shows, nullptr, {"(game)|scr_deep"}, ""},
+        {ConsoleBox_CannotShow, "Stack overflow...", {"Stack overflow...|scr_deep"}, "Stack overflow...\nscr_deep\n"},
+        {ConsoleBox_CannotShow, nullptr, {"(game)|scr_deep"}, "scr_deep\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption != nullptr ? c.caption : "no caption");
+        ConsoleCapture console;
+        s_consoleBoxes.clear();
+        Console_SetMessageBox(c.box);
+        Console_ShowMessageBox(c.caption, "scr_deep");
+        Console_SetMessageBox(nullptr);
+        EXPECT_EQ(s_consoleBoxes, c.asked);
+        EXPECT_EQ(console.error.text, c.logged);
+    }
 }
 
 namespace {

@@ -24,7 +24,11 @@ protected:
             Code_Constant_SetAssetFinder(static_cast<AssetKind>(kind), nullptr);
         Code_Constant_SetPlatformHook(nullptr);
         s_boxes.clear();
-        Code_Constant_SetMessageBox([](const char* text) { s_boxes.emplace_back(text); });
+        // The message boxes shown: the text, after its caption when one was given.
+        Console_SetMessageBox([](const char* caption, const char* text) {
+            s_boxes.emplace_back(caption != nullptr ? std::string(caption) + "\n" + text : text);
+            return true;
+        });
     }
     void TearDown() override {
         Code_Constant_FreeAll();
@@ -32,7 +36,7 @@ protected:
         for (int kind = 0; kind < ASSET_KIND_COUNT; ++kind)
             Code_Constant_SetAssetFinder(static_cast<AssetKind>(kind), nullptr);
         Code_Constant_SetPlatformHook(nullptr);
-        Code_Constant_SetMessageBox(nullptr);
+        Console_SetMessageBox(nullptr);
     }
 };
 

@@ -1,6 +1,7 @@
 // The "-memlog" allocation log, compared byte for byte with the records a scripted sequence
 // must produce.
 #include "core/Console_Output.h"
+#include "core/Hash_Murmur.h"
 #include "core/Memory_Manager.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,35 @@ TEST_F(MemoryLog, NamesAreNumberedByFirstUseAndKeyedByAddress) {
     EXPECT_EQ(Written(), expected.bytes);
     for (void* block : {a, b, c, d})
         MEM_FREE(block);
+}
+
+TEST_F(MemoryLog, AnAddressThatNowHoldsAnotherTextIsNamedAgain) {
+    // The code names of a game live in its file's image; the next game's image may lie where the
+    // freed one lay, with other texts at the same addresses. The second text is one that the
+    // table places in the slot of the first (the same low ten bits of the hash), so that looking
+    // it up meets the first text's entry.
+    static char text[32] = "gml_Object_first_Create_0";
+    const uint32_t slotBits = String_Hash(text) & 0x3FFu;
+    std::string other;
+    for (int i = 0; other.empty(); ++i) {
+        const std::string candidate = "gml_Object_next_Create_" + std::to_string(i);
+        if ((String_Hash(candidate.c_str()) & 0x3FFu) == slotBits && candidate != text) other = candidate;
+    }
+    ASSERT_LT(other.size(), sizeof(text));
+    MemoryManager::PushContext(text);
+    void* first = MEM_ALLOC(8);
+    std::strcpy(text, other.c_str());
+    void* second = MEM_ALLOC(8);
+    MemoryManager::PopContext();
+
+    Expected expected;
+    expected.Text("NAME", "gml_Object_first_Create_0");
+    expected.Alloc(first, 8, 0);
+    expected.Text("NAME", other.c_str());
+    expected.Alloc(second, 8, 1);
+    EXPECT_EQ(Written(), expected.bytes);
+    MEM_FREE(first);
+    MEM_FREE(second);
 }
 
 TEST_F(MemoryLog, NameTableGrowsPastItsFirstCapacity) {

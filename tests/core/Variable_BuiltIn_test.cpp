@@ -1,6 +1,7 @@
 // The built-in variable table: registration, look-up, the 500-record limit and access by id.
 #include "core/Variable_BuiltIn.h"
 
+#include "core/Console_Output.h"
 #include "core/Object_Base.h"
 #include "core/Value_Convert.h"
 #include "core/Value_TestSupport.h"
@@ -13,8 +14,10 @@
 
 namespace {
 std::vector<std::string> s_messages;
-void KeepMessage(const char* message) {
-    s_messages.emplace_back(message);
+// The message boxes shown: the text, after its caption when one was given.
+bool KeepMessage(const char* caption, const char* message) {
+    s_messages.emplace_back(caption != nullptr ? std::string(caption) + "\n" + message : message);
+    return true;
 }
 
 double s_speed = 0;
@@ -47,14 +50,14 @@ class VariableBuiltIn : public ::testing::Test {
 protected:
     void SetUp() override {
         s_messages.clear();
-        Variable_SetMessageHandler(&KeepMessage);
+        Console_SetMessageBox(&KeepMessage);
         Variable_BuiltIn_SetRegistrars(&RegisterInstanceVariables, &RegisterGlobalVariables);
         Variable_BuiltIn_Init();
     }
     void TearDown() override {
         Variable_BuiltIn_Free();
         Variable_BuiltIn_SetRegistrars(nullptr, nullptr);
-        Variable_SetMessageHandler(nullptr);
+        Console_SetMessageBox(nullptr);
     }
 };
 } // namespace

@@ -308,7 +308,9 @@ TEST(VariableListNodes, ManyVariablesAreFoundAsTheChainsWouldWithoutWalkingThem)
             EXPECT_EQ(list.Find(name.c_str()), n == 7 ? again : named[static_cast<size_t>(n)]) << name;
         }
         // Names are looked up among those of their own hash: a few nodes each.
-        if (count > 1000) EXPECT_LT(list.Probes() - before, int64_t{4} * count) << "the chains were walked";
+        if (count > 1000) {
+            EXPECT_LT(list.Probes() - before, int64_t{4} * count) << "the chains were walked";
+        }
         for (int n = 0; n < count; ++n) {
             ASSERT_NE(list.FindNode(100000 + n), nullptr);
             EXPECT_EQ(list.FindNode(100000 + n)->value.real, n);

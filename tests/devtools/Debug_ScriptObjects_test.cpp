@@ -5,6 +5,7 @@
 // inside code (a getter, a watch) that throws answers "Unable to evaluate" and leaves the
 // game's running code as it was: not stopped, not sent to its catch block.
 #include "devtools/Debug_Commands.h"
+#include "devtools/Debug_Link.h"
 #include "devtools/Debug_Wire.h"
 #include "devtools/Debug_Writers.h"
 

@@ -1,5 +1,5 @@
-// Stand-ins for the world and drawing built-ins the control and item code calls, for as long as
-// their families leave them unregistered (a registered built-in takes their place). The instance
+// Doubles for the world and drawing built-ins the control and item code calls: they take the
+// place of the runner's built-ins of those names (HarnessOptions::builtins). The instance
 // ones answer from the running world through its own commands; the surface ones keep a small
 // table of made surfaces and record every call into Harness_CallLog() as the recording doubles
 // do, so that a test sees the order of the drawing calls around them.

@@ -1,8 +1,10 @@
 // Shaders whose programs lead the HLSL compiler past its bounds, read from the SHDR chunk on the
 // recording device: each is refused with a log line that names the shader and the reason, answers
 // 0 to shader_is_compiled and leaves the shaders beside it compiled; a refused program is not
-// parsed again; a load's budget of time and of translated text refuses the programs after it is
-// spent; and a child's answer carries the whole translation.
+// parsed again; a load's budget of CPU time and of translated text refuses the programs after it
+// is spent; time on the wall clock that is not the children's CPU time refuses no valid program,
+// and a child the machine does not run at all is stopped; and a child's answer carries the whole
+// translation.
 #include "support/Builtin_ListCaller.h"
 #include "support/Console_Capture.h"
 #include "support/Gfx_Test_Support.h"
@@ -34,6 +36,7 @@ protected:
         m_previousReporter = Error_SetReporter(ShaderBounds_Quiet);
     }
     void TearDown() override {
+        gfx::HLSL_SetSlowing({});
         Shader_FreeAll();
         Error_SetReporter(m_previousReporter);
         Error_ResetState();
@@ -67,6 +70,9 @@ protected:
 
 // --- each bound ------------------------------------------------------------------------------------
 
+// The macros reach the memory bound after a few tenths of a second of CPU time (in the sanitizer
+// build), far inside the stage's CPU time; the structures take CPU time without end and stay small;
+// none of it changes with how busy the machine is.
 TEST_F(ShaderBoundsTest, EachHostileProgramIsRefusedForItsBoundAndTheShadersBesideItCompile) {
     const struct {
         src::HostileShape shape;
@@ -80,7 +86,7 @@ TEST_F(ShaderBoundsTest, EachHostileProgramIsRefusedForItsBoundAndTheShadersBesi
         {src::HostileShape::StatementMacro, "sh_statements",
          "the HLSL compiler needed more than 64 MB for this program"},
         {src::HostileShape::StructDoubling, "sh_structures",
-         "the HLSL compiler took more than 2000 ms on this program"},
+         "the HLSL compiler took more than 2000 ms of CPU time on this program"},
         {src::HostileShape::DeepNesting, "sh_nesting", "the HLSL compiler stopped on this program (signal"},
         {src::HostileShape::LongTranslation, "sh_long", "the translated program is longer than 64 KB"},
     };
@@ -173,6 +179,7 @@ TEST_F(ShaderBoundsTest, AProgramStillParsingWhenTheLoadsTimeEndsIsStoppedAndThe
     // The vertex program is kept before the budget starts, so that only the pixel programs count.
     Load({gamefile::ShaderDef::Hlsl("sh_warm", src::kPassVertex, src::kPassPixel)});
     const uint64_t parses = Parses();
+    const int64_t cpu = gfx::HLSL_TranslatorCounts().childCpuMicroseconds;
     {
         const gfx::HLSLTranslationBudget shortTime(100);
         Load({gamefile::ShaderDef::Hlsl("sh_slow", src::kPassVertex,
@@ -180,12 +187,32 @@ TEST_F(ShaderBoundsTest, AProgramStillParsingWhenTheLoadsTimeEndsIsStoppedAndThe
               gamefile::ShaderDef::Hlsl("sh_after", src::kPassVertex, Marked(src::kTintPixel))});
     }
     EXPECT_EQ(Parses() - parses, 1u); // the slow one; the one after it never reached a child
+    // The runner stopped it as its CPU time passed the budget's, well before the kernel's bound
+    // (at two seconds of CPU time) would have.
+    const int64_t used = gfx::HLSL_TranslatorCounts().childCpuMicroseconds - cpu;
+    EXPECT_GE(used, 100 * 1000);
+    EXPECT_LT(used, 500 * 1000);
     for (int32_t id : {0, 1}) {
         ASSERT_NE(Shader_Data(id), nullptr) << id;
         EXPECT_EQ(Shader_Data(id)->error, "the game's shaders have used the time their translation may take")
             << id;
         EXPECT_EQ(IsCompiled(id), 0.0) << id;
     }
+}
+
+// Building glslang's tables takes the runner longer than a small program's child: a load builds
+// them once for each stage (none at all when a device holds them), not once a program.
+TEST_F(ShaderBoundsTest, ALoadBuildsTheCompilersTablesOnceForAllItsPrograms) {
+    std::vector<gamefile::ShaderDef> shaders;
+    for (int i = 0; i < 4; ++i)
+        shaders.push_back(gamefile::ShaderDef::Hlsl("sh_" + std::to_string(i), Marked(src::kPassVertex),
+                                                    Marked(src::kTintPixel)));
+    const uint64_t parses = Parses(), builds = gfx::HLSL_TranslatorCounts().frontEndBuilds;
+    Load(shaders);
+    EXPECT_EQ(Parses() - parses, 2 * shaders.size());
+    EXPECT_LE(gfx::HLSL_TranslatorCounts().frontEndBuilds - builds, 2u);
+    for (int32_t id = 0; id < int32_t(shaders.size()); ++id)
+        EXPECT_EQ(IsCompiled(id), 1.0) << id << ": " << Shader_Data(id)->error;
 }
 
 TEST_F(ShaderBoundsTest, TheLoadsTextBudgetEndsWithTheFirstProgramThatDoesNotFit) {
@@ -215,8 +242,11 @@ TEST_F(ShaderBoundsTest, TheLoadsTextBudgetEndsWithTheFirstProgramThatDoesNotFit
 }
 
 TEST_F(ShaderBoundsTest, AChunkOfLongValidProgramsStopsAtTheTextBudgetOfItsLoad) {
-    // About 45 KB of GLSL each (the marks are comments): the load's text budget holds eight.
+    // About 45 KB of GLSL each (the marks are comments): the load's text budget holds eight. The
+    // load's time is the CPU time its children use, about a tenth of a second each here however
+    // busy the machine, so the text ends the load and not the time.
     const size_t one = TranslatedBytes(src::kPositionAsTexcoordVertex, src::LongPixel(9, Mark()));
+    const int64_t cpu = gfx::HLSL_TranslatorCounts().childCpuMicroseconds;
     const int32_t fit = int32_t(gfx::kHLSLLoadTextBytes / int64_t(one));
     ASSERT_LT(fit, 12);
     std::vector<gamefile::ShaderDef> shaders;
@@ -235,7 +265,99 @@ TEST_F(ShaderBoundsTest, AChunkOfLongValidProgramsStopsAtTheTextBudgetOfItsLoad)
                   "the game's shaders have come to as much translated text as they may")
             << id;
     }
-    EXPECT_EQ(compiled, fit);
+    EXPECT_EQ(compiled, fit) << "the load's children used "
+                             << (gfx::HLSL_TranslatorCounts().childCpuMicroseconds - cpu) / 1000
+                             << " ms of CPU time";
+}
+
+// --- wall time is not the translation's time -------------------------------------------------------
+
+TEST_F(ShaderBoundsTest, ALoadWhoseChildrenAreSlowedInWallTimeOnlyCompilesEveryValidProgram) {
+    // Each child finds the runner's clock twice the stage's CPU time on at the runner's first look
+    // (short of the wall-clock bound by more than any of these programs takes), as when the runner
+    // is stopped or the machine so busy that the child waits for a CPU; and the chunk's children
+    // together far past the load's CPU time. None of it is the children's CPU time.
+    static_assert(2 * gfx::kHLSLStageMilliseconds + 2000 < gfx::kHLSLStageWallMilliseconds);
+    gfx::HLSL_SetSlowing({.wallMilliseconds = 2 * gfx::kHLSLStageMilliseconds});
+    std::vector<gamefile::ShaderDef> shaders;
+    for (const char* pixel : {src::kTintPixel, src::kPassPixel, src::kColourPixel})
+        shaders.push_back(gamefile::ShaderDef::Hlsl("sh_" + std::to_string(shaders.size()),
+                                                    Marked(src::kPassVertex), Marked(pixel)));
+    shaders.push_back(gamefile::ShaderDef::Hlsl("sh_long", Marked(src::kPositionAsTexcoordVertex),
+                                                src::LongPixel(9, Mark())));
+    ConsoleCapture console;
+    const uint64_t parses = Parses(), refusals = Refusals();
+    Load(shaders);
+    EXPECT_EQ(Parses() - parses, 2 * shaders.size());
+    EXPECT_EQ(Refusals(), refusals);
+    for (int32_t id = 0; id < int32_t(shaders.size()); ++id) {
+        ASSERT_NE(Shader_Data(id), nullptr) << id;
+        EXPECT_EQ(IsCompiled(id), 1.0) << id << ": " << Shader_Data(id)->error;
+    }
+    EXPECT_EQ(console.debug.text.find("Error in"), std::string::npos) << console.debug.text;
+}
+
+TEST_F(ShaderBoundsTest, ChildrenTheMachineDoesNotRunAreStoppedByTheWallClockAndTheLoadEnds) {
+    // Each child stops before it translates, and the runner's clock reaches the wall-clock bound
+    // by its first look.
+    gfx::HLSL_SetSlowing({.wallMilliseconds = gfx::kHLSLStageWallMilliseconds, .childrenStop = true});
+    std::vector<gamefile::ShaderDef> shaders;
+    const std::string timeSpent = "the game's shaders have used the time their translation may take";
+    for (int i = 0; i < 5; ++i)
+        shaders.push_back(gamefile::ShaderDef::Hlsl("sh_" + std::to_string(i), Marked(src::kPassVertex),
+                                                    Marked(src::kTintPixel)));
+    const std::string stopped = "the HLSL compiler took more than " +
+                                std::to_string(gfx::kHLSLStageWallMilliseconds) +
+                                " ms of wall time on this program";
+    // Each such child counts as a stage's whole CPU time: the load's time is spent after a few.
+    const int32_t charged = gfx::kHLSLLoadMilliseconds / gfx::kHLSLStageMilliseconds;
+    ASSERT_LT(charged, int32_t(shaders.size()));
+    {
+        ConsoleCapture console;
+        const uint64_t parses = Parses();
+        Load(shaders);
+        EXPECT_EQ(Parses() - parses, uint64_t(charged)); // the vertex program of each, then no more
+        for (int32_t id = 0; id < int32_t(shaders.size()); ++id) {
+            ASSERT_NE(Shader_Data(id), nullptr) << id;
+            EXPECT_EQ(Shader_Data(id)->error, id < charged ? stopped : timeSpent) << id;
+            EXPECT_EQ(IsCompiled(id), 0.0) << id;
+        }
+        EXPECT_NE(console.debug.text.find("Error in vertex shader \"sh_0\":\n\n " + stopped),
+                  std::string::npos)
+            << console.debug.text;
+    }
+    // A child the machine did not run says nothing of its program: run, they all compile.
+    gfx::HLSL_SetSlowing({});
+    Load(shaders);
+    for (int32_t id = 0; id < int32_t(shaders.size()); ++id)
+        EXPECT_EQ(IsCompiled(id), 1.0) << id << ": " << Shader_Data(id)->error;
+}
+
+TEST_F(ShaderBoundsTest, AChildIsHeldToItsCpuTimeWhenTheRunnerDoesNotLookInTime) {
+    // The vertex program is kept before the budget starts, so that only the pixel program counts.
+    Load({gamefile::ShaderDef::Hlsl("sh_warm", src::kPassVertex, src::kPassPixel)});
+    // The runner looks at the child long after its CPU time is spent (as a runner stopped would);
+    // the kernel ends the child a second after the second its time ends in, and kills it by the
+    // end of the second after that.
+    gfx::HLSL_SetSlowing({.lookMilliseconds = 4 * gfx::kHLSLStageMilliseconds});
+    const int64_t cpu = gfx::HLSL_TranslatorCounts().childCpuMicroseconds;
+    const uint64_t parses = Parses();
+    {
+        const gfx::HLSLTranslationBudget shortTime(500);
+        Load({gamefile::ShaderDef::Hlsl("sh_slow", src::kPassVertex,
+                                        src::HostilePixel(src::HostileShape::StructDoubling, Mark())),
+              gamefile::ShaderDef::Hlsl("sh_after", src::kPassVertex, Marked(src::kTintPixel))});
+    }
+    EXPECT_EQ(Parses() - parses, 1u);
+    const int64_t used = gfx::HLSL_TranslatorCounts().childCpuMicroseconds - cpu;
+    EXPECT_GE(used, 500 * 1000);
+    EXPECT_LE(used, 3 * 1000 * 1000);
+    for (int32_t id : {0, 1}) {
+        ASSERT_NE(Shader_Data(id), nullptr) << id;
+        EXPECT_EQ(Shader_Data(id)->error, "the game's shaders have used the time their translation may take")
+            << id;
+        EXPECT_EQ(IsCompiled(id), 0.0) << id;
+    }
 }
 
 // --- the child's answer -----------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The seed inputs of the shader fuzz targets, replayed: each chunk seed loads without a fault
 // and every shader in it can be made current and given uniforms; each translation seed is either
 // translated or refused with messages.
+#include "support/Chunk_Input_Fixture.h"
 #include "support/Gfx_Test_Support.h"
 
 #include "core/Error_Runtime.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,11 +48,12 @@ protected:
 };
 
 TEST_F(ShaderSeedsTest, ChunkSeedsLoadAndTheirShadersTakeUniforms) {
-    const auto seeds = ShaderSeeds_Read("shader_chunk");
+    auto seeds = ShaderSeeds_Read("shader_chunk");
     ASSERT_GE(seeds.size(), 5u);
     int32_t compiled = 0;
-    for (const std::vector<uint8_t>& seed : seeds) {
-        ASSERT_TRUE(Shader_Load(seed.data(), seed.size(), 0, seed.size()));
+    for (std::vector<uint8_t>& seed : seeds) {
+        std::string error;
+        ASSERT_TRUE(Shader_Load(Chunk_InputOver(seed, "SHDR", 0, seed.size()), &error));
         const float values[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
         for (int32_t id = 0; id < Shader_Count(); ++id) {
             const SShader* shader = Shader_Data(id);

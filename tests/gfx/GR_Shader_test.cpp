@@ -1,6 +1,7 @@
 // The shader table, the SHDR reader, the current shader and the uniforms on the recording device:
 // what reaches the device's constant registers for each setter and each uniform shape.
 #include "support/Builtin_ListCaller.h"
+#include "support/Chunk_Input_Fixture.h"
 #include "support/Gfx_Test_Support.h"
 #include "support/Shader_Sources.h"
 
@@ -208,7 +209,8 @@ TEST_F(ShaderTest, DamagedEntriesFailTheirShaderOnly) {
     std::memset(image.data() + 250, 'x', 6);
     put(128, 0);
     put(128 + 40, 0x7FFFFFFF); // attribute count
-    ASSERT_TRUE(Shader_Load(image.data(), image.size(), chunk, 20));
+    std::string error;
+    ASSERT_TRUE(Shader_Load(Chunk_InputOver(image, "SHDR", chunk, 20), &error));
     EXPECT_EQ(Shader_Count(), 4);
     for (int32_t i = 0; i < 3; ++i) {
         ASSERT_TRUE(Shader_Exists(i)) << i;
@@ -216,9 +218,9 @@ TEST_F(ShaderTest, DamagedEntriesFailTheirShaderOnly) {
     }
     EXPECT_FALSE(Shader_Exists(3));
     // A chunk too short for its count word, and one outside the image, give an empty table.
-    ASSERT_TRUE(Shader_Load(image.data(), image.size(), chunk, 2));
+    ASSERT_TRUE(Shader_Load(Chunk_InputOver(image, "SHDR", chunk, 2), &error));
     EXPECT_EQ(Shader_Count(), 0);
-    ASSERT_TRUE(Shader_Load(image.data(), image.size(), 250, 100));
+    ASSERT_TRUE(Shader_Load(Chunk_InputOver(image, "SHDR", 250, 100), &error));
     EXPECT_EQ(Shader_Count(), 0);
 }
 

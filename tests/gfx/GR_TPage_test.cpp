@@ -1,5 +1,6 @@
 // Texture ids, page-entry ids and the page-item quads, checked vertex by vertex on the
 // recording device.
+#include "support/Chunk_Input_Fixture.h"
 #include "support/Gfx_Test_Support.h"
 #include "core/Error_Runtime.h"
 #include "gamefile/GameFile_Writer.h"
@@ -355,14 +356,15 @@ TEST(EmbeddedImages, FindByExactOrPartialNameAndRejectOtherVersions) {
         writer.EmbeddedImages({{"shape_disk", 1}, {"shape_square", 0}, {"none", -1}}, version);
         std::vector<uint8_t> image = writer.Build();
         int embi = 2;
-        bool loaded = EmbeddedImage_Load(image.data(), image.size(), writer.BodyOffset(embi),
-                                         image.size() - writer.BodyOffset(embi));
+        std::string error;
+        bool loaded = EmbeddedImage_Load(
+            Chunk_InputOver(image, "EMBI", writer.BodyOffset(embi), image.size() - writer.BodyOffset(embi)), &error);
         if (version != 1) {
             EXPECT_FALSE(loaded);
             EXPECT_EQ(EmbeddedImage_Count(), 0);
             continue;
         }
-        ASSERT_TRUE(loaded);
+        ASSERT_TRUE(loaded) << error;
         EXPECT_EQ(EmbeddedImage_Count(), 3);
         const SEmbeddedImage* disk = EmbeddedImage_Find("shape_disk", false);
         ASSERT_NE(disk, nullptr);
@@ -374,7 +376,7 @@ TEST(EmbeddedImages, FindByExactOrPartialNameAndRejectOtherVersions) {
         EXPECT_EQ(EmbeddedImage_Find("none", false)->entry, nullptr);
         EXPECT_EQ(EmbeddedImage_Find(nullptr, true), nullptr);
         // A count reaching past the chunk is refused whole.
-        EXPECT_FALSE(EmbeddedImage_Load(image.data(), image.size(), writer.BodyOffset(embi), 16));
+        EXPECT_FALSE(EmbeddedImage_Load(Chunk_InputOver(image, "EMBI", writer.BodyOffset(embi), 16), &error));
         EXPECT_EQ(EmbeddedImage_Count(), 0);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "core/Code_Entry.h"
 #include "core/Compiled_Code.h"
+#include "core/Console_Output.h"
 #include "core/Constant_Table.h"
 #include "core/Error_Runtime.h"
 #include "core/Script_Table.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,9 +60,13 @@ protected:
         savedHooks_ = Error_SetRunHooks({});
         g_ErrorState.headless = true;
         g_ErrorState.showErrors = false;
-        savedShow_ = g_PrepareShowMessage;
-        g_PrepareShowMessage = [](const char* text) { g_shown.emplace_back(text); };
-        Code_Constant_SetMessageBox([](const char* text) { g_constantBoxes.emplace_back(text); });
+        // The message boxes shown, by what showed them: a prepare step's failure message, or a
+        // constant name the constant table refused.
+        Console_SetMessageBox([](const char* caption, const char* text) {
+            std::string shown = caption != nullptr ? std::string(caption) + "\n" + text : text;
+            (shown.rfind("Constant name ", 0) == 0 ? g_constantBoxes : g_shown).push_back(std::move(shown));
+            return true;
+        });
         g_shown.clear();
         g_constantBoxes.clear();
         g_globalRuns = 0;
@@ -68,8 +74,7 @@ protected:
     void TearDown() override {
         GameData_Free(data_);
         g_GameCodeFillLink = nullptr;
-        g_PrepareShowMessage = savedShow_;
-        Code_Constant_SetMessageBox(nullptr);
+        Console_SetMessageBox(nullptr);
         Code_Constant_FreeAll();
         Code_SetCompiledTable(nullptr, 0);
         Script_Free();
@@ -101,7 +106,6 @@ protected:
     std::vector<uint8_t> image_;
     ErrorState savedState_{};
     ErrorRunHooks savedHooks_{};
-    void (*savedShow_)(const char*) = nullptr;
 };
 
 TEST_F(PrepareGameCode, TheGameConstantsAreDefinedInOrder) {

@@ -1,6 +1,7 @@
 // The prepare steps after the second chunk pass: their order and log lines, and the message a
 // failing step shows before the preparation stops.
 #include "support/Object_TestSupport.h"
+#include "core/Console_Output.h"
 #include "load/Game_Prepare.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,11 @@ std::vector<std::string> g_stepsShown;
 bool Fails() {
     return false;
 }
+// The message boxes shown: the text, after its caption when one was given.
+bool RecordBox(const char* caption, const char* text) {
+    g_stepsShown.emplace_back(caption != nullptr ? std::string(caption) + "\n" + text : text);
+    return true;
+}
 
 TEST(PrepareGameSteps, AFailingStepShowsItsMessageAndStopsThePreparation) {
     ConsoleCapture console;
@@ -69,8 +75,7 @@ TEST(PrepareGameSteps, AFailingStepShowsItsMessageAndStopsThePreparation) {
         {5, "Room_Prepare() \n", nullptr},
         {6, "Sound_Prepare() \n", "Failed to prepare the sounds."},
     };
-    auto saved = g_PrepareShowMessage;
-    g_PrepareShowMessage = [](const char* text) { g_stepsShown.emplace_back(text); };
+    Console_SetMessageBox(RecordBox);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.log);
         std::vector<PrepareStep> steps(table, table + count);
@@ -93,7 +98,7 @@ TEST(PrepareGameSteps, AFailingStepShowsItsMessageAndStopsThePreparation) {
         EXPECT_EQ(log.substr(log.size() - std::string(c.log).size()), c.log) << log;
         EXPECT_EQ(log.find("Finished PrepareGame()"), std::string::npos);
     }
-    g_PrepareShowMessage = saved;
+    Console_SetMessageBox(nullptr);
 }
 
 TEST(PrepareGameSteps, WithoutADialogTheMessageGoesToTheErrorConsole) {

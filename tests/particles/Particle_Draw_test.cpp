@@ -16,6 +16,7 @@
 #include "particles/Particle_Draw.h"
 #include "resources/Sprite_Draw.h"
 #include "resources/Sprite_Main.h"
+#include "support/Chunk_Input_Fixture.h"
 
 #include <cmath>
 #include <cstring>
@@ -337,7 +338,8 @@ TEST_F(DrawTest, AnEmbeddedImageReplacesItsShape) {
     std::strcpy(reinterpret_cast<char*>(image.data() + 16), "my_pt_shape_disk");
     const TPageEntry entry{0, 0, 64, 64, 0, 0, 64, 64, 64, 64, int16_t(page)};
     std::memcpy(image.data() + 40, &entry, sizeof entry);
-    ASSERT_TRUE(EmbeddedImage_Load(image.data(), image.size(), 0, 16));
+    std::string error;
+    ASSERT_TRUE(EmbeddedImage_Load(Chunk_InputOver(image, "EMBI", 0, 16), &error)) << error;
     ParticleShapes_Load();
     ASSERT_NE(ParticleShapes_Image(PT_SHAPE_DISK), nullptr);
     EXPECT_EQ(ParticleShapes_Image(PT_SHAPE_RING), nullptr);

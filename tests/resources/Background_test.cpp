@@ -11,6 +11,7 @@
 #include "imageseeds/ImageSeeds_Encoders.h"
 #include "ds/Async_Requests.h"
 #include "resources/Background_Main.h"
+#include "support/Chunk_Input_Fixture.h"
 #include "support/Console_Capture.h"
 #include "support/Gfx_Test_Support.h"
 
@@ -51,12 +52,9 @@ BuiltBackgrounds Build(const std::vector<gamefile::BackgroundDef>& backgrounds, 
 }
 
 bool Load(BuiltBackgrounds& built, std::string* error) {
-    Background_ChunkSource source;
-    source.file = std::span<uint8_t>(built.image);
-    source.chunk_offset = built.body;
-    source.chunk_size = built.length;
-    source.version2 = built.version2;
-    return Background_LoadChunk(source, error);
+    ChunkInput input = Chunk_InputOver(built.image, "BGND", built.body, built.length);
+    input.version2 = built.version2;
+    return Background_LoadChunk(input, error);
 }
 
 void PutWord(std::vector<uint8_t>& bytes, uint32_t value) {
@@ -181,7 +179,8 @@ TEST_F(BackgroundTest, ChunksThatLieAreRefused) {
         fault.damage(built);
         std::string error;
         EXPECT_FALSE(Load(built, &error)) << fault.name;
-        EXPECT_EQ(error.rfind("BGND chunk: ", 0), 0u) << error;
+        // The message says what is wrong; the load names the chunk, once.
+        EXPECT_EQ(error.find("BGND chunk"), std::string::npos) << error;
         EXPECT_NE(error.find(fault.message), std::string::npos) << fault.name << ": " << error;
         EXPECT_EQ(Background_Count(), 0);
     }

@@ -2,6 +2,7 @@
 // counts and offsets.
 #include "gamefile/GameFile_Writer.h"
 #include "resources/Font_Main.h"
+#include "support/Chunk_Input_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +37,7 @@ BuiltFonts Build(const std::vector<gamefile::FontDef>& fonts,
 }
 
 bool Load(BuiltFonts& built, std::string* error) {
-    Font_ChunkSource source;
-    source.file = std::span<uint8_t>(built.image);
-    source.chunk_offset = built.body;
-    source.chunk_size = built.length;
-    return Font_LoadChunk(source, error);
+    return Font_LoadChunk(Chunk_InputOver(built.image, "FONT", built.body, built.length), error);
 }
 
 uint32_t Word(const BuiltFonts& built, size_t at) {
@@ -138,7 +135,8 @@ TEST_F(FontChunkTest, ChunksThatLieAreRefusedAndLeaveNoFonts) {
         fault.damage(built);
         std::string error;
         EXPECT_FALSE(Load(built, &error)) << fault.name;
-        EXPECT_EQ(error.rfind("FONT chunk: ", 0), 0u) << fault.name << ": " << error;
+        // The message says what is wrong; the load names the chunk, once.
+        EXPECT_EQ(error.find("FONT chunk"), std::string::npos) << fault.name << ": " << error;
         EXPECT_NE(error.find(fault.message), std::string::npos) << fault.name << ": " << error;
         EXPECT_EQ(Font_Count(), 0) << fault.name;
     }

@@ -1,5 +1,6 @@
 // The PATH chunk reader and the path table.
 #include "resources/Path_Main.h"
+#include "support/Chunk_Input_Fixture.h"
 #include "support/Path_Chunk_Builder.h"
 
 #include "core/Error_Runtime.h"
@@ -56,9 +57,9 @@ Path_Chunk_Builder FiveSlots() {
 }
 
 TEST_F(PathTableTest, LoadsAFixtureChunk) {
-    const Path_Chunk_Image image = FiveSlots().Build();
+    Path_Chunk_Image image = FiveSlots().Build();
     std::string error;
-    ASSERT_TRUE(Path_Load(image.Source(), &error)) << error;
+    ASSERT_TRUE(Path_Load(image.Input(), &error)) << error;
     ASSERT_EQ(Path_Count(), 5);
 
     const CPath* line = Path_Data(0);
@@ -115,8 +116,8 @@ TEST_F(PathTableTest, StoredPrecisionIsLimited) {
         Path_Fixture f = Fixture("p", {{0, 0, 100}, {1000, 0, 100}, {1000, 1000, 100}});
         f.kind = PATH_KIND_SMOOTH;
         f.precision = c.stored;
-        const Path_Chunk_Image image = Path_Chunk_Builder().Add(f).Build();
-        ASSERT_TRUE(Path_Load(image.Source(), nullptr));
+        Path_Chunk_Image image = Path_Chunk_Builder().Add(f).Build();
+        ASSERT_TRUE(Path_Load(image.Input(), nullptr));
         EXPECT_EQ(Path_Data(0)->GetPrecision(), c.loaded) << c.stored;
     }
 }
@@ -124,8 +125,8 @@ TEST_F(PathTableTest, StoredPrecisionIsLimited) {
 TEST_F(PathTableTest, StoredKindIsKept) {
     Path_Fixture f = Fixture("p", {{0, 0, 100}, {10, 0, 100}});
     f.kind = 5;
-    const Path_Chunk_Image image = Path_Chunk_Builder().Add(f).Build();
-    ASSERT_TRUE(Path_Load(image.Source(), nullptr));
+    Path_Chunk_Image image = Path_Chunk_Builder().Add(f).Build();
+    ASSERT_TRUE(Path_Load(image.Input(), nullptr));
     EXPECT_EQ(Path_Data(0)->GetKind(), 5u);
     EXPECT_EQ(Path_Data(0)->Computed().size(), 2u);  // anything but smooth computes straight
 }
@@ -141,19 +142,19 @@ TEST_F(PathTableTest, MalformedChunksFailCleanly) {
     const DamageCase cases[] = {
         {"count past the chunk",
          [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset, 1000); },
-         "PATH chunk: path count 1000 runs past the end of the chunk"},
+         "path count 1000 runs past the end of the chunk"},
         {"count reaching into the records",
          [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset, 6); },
-         "PATH chunk: path 5: record offset 8 lies outside the chunk"},
+         "path 5: record offset 8 lies outside the chunk"},
         {"huge count",
          [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset, 0xFFFFFFFFu); },
-         "PATH chunk: path count 4294967295 runs past the end of the chunk"},
+         "path count 4294967295 runs past the end of the chunk"},
         {"record before the chunk",
          [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset + 4, 8); },
-         "PATH chunk: path 0: record offset 8 lies outside the chunk"},
+         "path 0: record offset 8 lies outside the chunk"},
         {"record past the chunk",
          [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset + 4, 0xFFFFFFF0u); },
-         "PATH chunk: path 0: record offset 4294967280 lies outside the chunk"},
+         "path 0: record offset 4294967280 lies outside the chunk"},
         {"record header crossing the chunk end",
          [](Path_Chunk_Image* i) {
              i->Poke32(i->chunk_offset + 4, static_cast<uint32_t>(i->chunk_offset + i->chunk_size - 12));
@@ -161,10 +162,10 @@ TEST_F(PathTableTest, MalformedChunksFailCleanly) {
          nullptr},
         {"point count one too many",
          [](Path_Chunk_Image* i) { i->Poke32(i->record_offsets[4] + 16, 2); },
-         "PATH chunk: path 4: point count 2 runs past the end of the chunk"},
+         "path 4: point count 2 runs past the end of the chunk"},
         {"huge point count",
          [](Path_Chunk_Image* i) { i->Poke32(i->record_offsets[0] + 16, 0x15555556u); },
-         "PATH chunk: path 0: point count 357913942 runs past the end of the chunk"},
+         "path 0: point count 357913942 runs past the end of the chunk"},
         {"name outside the image",
          [](Path_Chunk_Image* i) { i->Poke32(i->record_offsets[2], static_cast<uint32_t>(i->bytes.size())); },
          nullptr},
@@ -180,12 +181,13 @@ TEST_F(PathTableTest, MalformedChunksFailCleanly) {
         SCOPED_TRACE(c.what);
         // A good load first, so that the failure is seen to empty the table.
         Path_Chunk_Image good = FiveSlots().Build();
-        ASSERT_TRUE(Path_Load(good.Source(), nullptr));
+        ASSERT_TRUE(Path_Load(good.Input(), nullptr));
         Path_Chunk_Image image = FiveSlots().Build();
         c.damage(&image);
         std::string error;
-        EXPECT_FALSE(Path_Load(image.Source(), &error));
-        EXPECT_EQ(error.rfind("PATH chunk: ", 0), 0u) << error;
+        EXPECT_FALSE(Path_Load(image.Input(), &error));
+        // The message names the path or the path count (the load names the chunk).
+        EXPECT_EQ(error.rfind("path ", 0), 0u) << error;
         if (c.message != nullptr) {
             EXPECT_EQ(error, c.message);
         }
@@ -195,39 +197,35 @@ TEST_F(PathTableTest, MalformedChunksFailCleanly) {
 }
 
 TEST_F(PathTableTest, ChunkOutsideTheImage) {
-    const Path_Chunk_Image image = FiveSlots().Build();
-    Path_ChunkSource source = image.Source();
-    source.chunk_size += 1;
+    Path_Chunk_Image image = FiveSlots().Build();
+    ChunkInput input = image.Input();
+    input.chunk.length += 1;
     std::string error;
-    EXPECT_FALSE(Path_Load(source, &error));
-    EXPECT_EQ(error, "PATH chunk: runs past the end of the game file");
-    source = image.Source();
-    source.chunk_offset = image.bytes.size() + 1;
-    source.chunk_size = 0;
-    EXPECT_FALSE(Path_Load(source, &error));
-    source = image.Source();
-    source.chunk_size = 3;
-    EXPECT_FALSE(Path_Load(source, &error));
-    EXPECT_EQ(error, "PATH chunk: too short for its path count");
+    EXPECT_FALSE(Path_Load(input, &error));
+    EXPECT_EQ(error, "runs past the end of the game file");
+    input = image.Input();
+    input.chunk.offset = static_cast<uint32_t>(image.bytes.size() + 1);
+    input.chunk.length = 0;
+    EXPECT_FALSE(Path_Load(input, &error));
+    input = image.Input();
+    input.chunk.length = 3;
+    EXPECT_FALSE(Path_Load(input, &error));
+    EXPECT_EQ(error, "too short for its path count");
 }
 
 // Every cut of the chunk loads or fails with a message, and nothing is read past the cut
 // (the image is copied to exactly the cut's length).
 TEST_F(PathTableTest, EveryTruncationFailsCleanly) {
-    const Path_Chunk_Image image = FiveSlots().Build();
+    Path_Chunk_Image image = FiveSlots().Build();
     int loaded = 0;
     for (size_t cut = 0; cut <= image.chunk_size; ++cut) {
-        const std::vector<uint8_t> bytes(image.bytes.begin(),
-                                         image.bytes.begin() + static_cast<long>(image.chunk_offset + cut));
-        Path_ChunkSource source;
-        source.file = bytes;
-        source.chunk_offset = image.chunk_offset;
-        source.chunk_size = cut;
+        std::vector<uint8_t> bytes(image.bytes.begin(),
+                                   image.bytes.begin() + static_cast<long>(image.chunk_offset + cut));
         std::string error;
-        if (Path_Load(source, &error)) {
+        if (Path_Load(Chunk_InputOver(bytes, "PATH", image.chunk_offset, cut), &error)) {
             ++loaded;
         } else {
-            EXPECT_EQ(error.rfind("PATH chunk: ", 0), 0u) << error;
+            EXPECT_TRUE(error == "too short for its path count" || error.rfind("path ", 0) == 0) << error;
             EXPECT_EQ(Path_Count(), 0);
         }
     }
@@ -245,16 +243,15 @@ TEST_F(PathTableTest, EncodedBodyPlacedElsewhere) {
     const std::vector<uint8_t> body = builder.EncodeBody(body_at, {name_at});
     image.insert(image.end(), body.begin(), body.end());
     image.insert(image.end(), {'a', 0});
-    Path_ChunkSource source{image, body_at, body.size()};
     std::string error;
-    ASSERT_TRUE(Path_Load(source, &error)) << error;
+    ASSERT_TRUE(Path_Load(Chunk_InputOver(image, "PATH", body_at, body.size()), &error)) << error;
     EXPECT_STREQ(Path_GetName(0), "a");
     EXPECT_FLOAT_EQ(Path_Data(0)->GetLength(), 5.0f);
 }
 
 TEST_F(PathTableTest, AddDeleteAndReuse) {
-    const Path_Chunk_Image image = FiveSlots().Build();
-    ASSERT_TRUE(Path_Load(image.Source(), nullptr));
+    Path_Chunk_Image image = FiveSlots().Build();
+    ASSERT_TRUE(Path_Load(image.Input(), nullptr));
 
     const int32_t added = Path_Add();
     EXPECT_EQ(added, 5);
@@ -274,8 +271,8 @@ TEST_F(PathTableTest, AddDeleteAndReuse) {
 }
 
 TEST_F(PathTableTest, Duplicate) {
-    const Path_Chunk_Image image = FiveSlots().Build();
-    ASSERT_TRUE(Path_Load(image.Source(), nullptr));
+    Path_Chunk_Image image = FiveSlots().Build();
+    ASSERT_TRUE(Path_Load(image.Input(), nullptr));
     const int32_t copy = Path_Duplicate(2);
     ASSERT_EQ(copy, 5);
     EXPECT_STREQ(Path_GetName(copy), "__newpath5");
@@ -291,8 +288,8 @@ TEST_F(PathTableTest, Duplicate) {
 }
 
 TEST_F(PathTableTest, Assign) {
-    const Path_Chunk_Image image = FiveSlots().Build();
-    ASSERT_TRUE(Path_Load(image.Source(), nullptr));
+    Path_Chunk_Image image = FiveSlots().Build();
+    ASSERT_TRUE(Path_Load(image.Input(), nullptr));
 
     EXPECT_TRUE(Path_Assign(3, 0));
     EXPECT_EQ(Path_Data(3)->GetNumber(), 2);

@@ -1,4 +1,5 @@
 // Reading the "SPRT" chunk: fields, frames, masks, layouts, and malformed chunks.
+#include "gfx/GR_TPage.h"
 #include "resources/Sprite_Load.h"
 #include "resources/Sprite_Main.h"
 #include "support/Console_Capture.h"
@@ -63,7 +64,7 @@ protected:
 
     bool Load(Sprite_Chunk_Image* image, bool version2 = false) {
         error.clear();
-        return Sprite_Load(image->Source(version2), &error);
+        return Sprite_Load(image->Input(version2), &error);
     }
     std::string error;
 };
@@ -312,7 +313,7 @@ TEST_F(SpriteLoad, SkeletonRecordKeepsItsDataBlock) {
 
 struct Damage {
     const char* what;
-    std::function<void(Sprite_Chunk_Image*, Sprite_ChunkSource*)> apply;
+    std::function<void(Sprite_Chunk_Image*, ChunkInput*)> apply;
     const char* message;
 };
 
@@ -323,10 +324,10 @@ TEST_P(SpriteLoadDamaged, FailsWithItsMessageAndLeavesTheTableEmpty) {
     Sprite_Chunk_Image good = Sprite_Chunk_Builder().Add(NoMask()).Build();
     ASSERT_TRUE(Load(&good));
     Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(Player()).Build();
-    Sprite_ChunkSource source = image.Source();
-    GetParam().apply(&image, &source);
+    ChunkInput input = image.Input();
+    GetParam().apply(&image, &input);
     std::string message;
-    EXPECT_FALSE(Sprite_Load(source, &message));
+    EXPECT_FALSE(Sprite_Load(input, &message));
     EXPECT_EQ(message, GetParam().message);
     EXPECT_EQ(Sprite_Count(), 0);
     EXPECT_EQ(Sprite_Find("spr_plain"), -1);
@@ -337,48 +338,48 @@ uint32_t Record(const Sprite_Chunk_Image* image) { return image->record_offsets[
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpriteLoadDamaged,
     ::testing::Values(
-        Damage{"chunk past file", [](auto*, auto* s) { s->chunk_size += 1; },
-               "SPRT chunk: runs past the end of the game file"},
-        Damage{"chunk too short", [](auto*, auto* s) { s->chunk_size = 3; },
-               "SPRT chunk: too short for its record count"},
+        Damage{"chunk past file", [](auto*, auto* s) { s->chunk.length += 1; },
+               "runs past the end of the game file"},
+        Damage{"chunk too short", [](auto*, auto* s) { s->chunk.length = 3; },
+               "too short for its record count"},
         Damage{"record count", [](auto* i, auto*) { i->Poke32(i->chunk_offset, 1000); },
-               "SPRT chunk: record count 1000 runs past the end of the chunk"},
+               "record count 1000 runs past the end of the chunk"},
         Damage{"record before chunk", [](auto* i, auto*) { i->Poke32(i->chunk_offset + 4, 8); },
-               "SPRT chunk: sprite 0 \"\": record offset 8 lies outside the chunk"},
+               "sprite 0 \"\": record offset 8 lies outside the chunk"},
         Damage{"record past chunk", [](auto* i, auto*) { i->Poke32(i->chunk_offset + 4, 0xFFFFFFF0u); },
-               "SPRT chunk: sprite 0 \"\": record offset 4294967280 lies outside the chunk"},
+               "sprite 0 \"\": record offset 4294967280 lies outside the chunk"},
         Damage{"record at the top of the offset range", [](auto* i, auto*) { i->Poke32(i->chunk_offset + 4, 0xFFFFFFFEu); },
-               "SPRT chunk: sprite 0 \"\": record offset 4294967294 lies outside the chunk"},
+               "sprite 0 \"\": record offset 4294967294 lies outside the chunk"},
         Damage{"record cut short", [](auto* i, auto*) {
                    size_t last = i->chunk_offset + i->chunk_size - 8;
                    i->Poke32(last, 0);
                    i->Poke32(i->chunk_offset + 4, static_cast<uint32_t>(last));
                },
-               "SPRT chunk: sprite 0 \"\": record runs past the end of the chunk"},
+               "sprite 0 \"\": record runs past the end of the chunk"},
         Damage{"name offset", [](auto* i, auto*) { i->Poke32(Record(i), 0x7FFFFFF0u); },
-               "SPRT chunk: sprite 0 \"\": name offset 2147483632 does not name a text in the game file"},
+               "sprite 0 \"\": name offset 2147483632 does not name a text in the game file"},
         Damage{"negative width", [](auto* i, auto*) { i->Poke32(Record(i) + 4, static_cast<uint32_t>(-3)); },
-               "SPRT chunk: sprite 0 \"spr_player\": bad size -3 x 16"},
+               "sprite 0 \"spr_player\": bad size -3 x 16"},
         Damage{"frame count -2", [](auto* i, auto*) { i->Poke32(Record(i) + 56, static_cast<uint32_t>(-2)); },
-               "SPRT chunk: sprite 0 \"spr_player\": bad frame count -2"},
+               "sprite 0 \"spr_player\": bad frame count -2"},
         Damage{"frame count huge", [](auto* i, auto*) { i->Poke32(Record(i) + 56, 100000); },
-               "SPRT chunk: sprite 0 \"spr_player\": 100000 frame page entries run past the end of the chunk"},
+               "sprite 0 \"spr_player\": 100000 frame page entries run past the end of the chunk"},
         Damage{"page entry offset", [](auto* i, auto*) { i->Poke32(Record(i) + 60 + 8, 12345); },
-               "SPRT chunk: sprite 0 \"spr_player\": frame 2: offset 12345 is not a texture page entry"},
+               "sprite 0 \"spr_player\": frame 2: offset 12345 is not a texture page entry"},
         Damage{"mask count above frames", [](auto* i, auto*) { i->Poke32(Record(i) + 60 + 16, 5); },
-               "SPRT chunk: sprite 0 \"spr_player\": mask count 5 does not fit frame count 4"},
+               "sprite 0 \"spr_player\": mask count 5 does not fit frame count 4"},
         Damage{"mask size", [](auto* i, auto*) { i->Poke32(Record(i) + 8, 1000); },
-               "SPRT chunk: sprite 0 \"spr_player\": 4 masks of 16 x 1000 pixels run past the end of the chunk"},
+               "sprite 0 \"spr_player\": 4 masks of 16 x 1000 pixels run past the end of the chunk"},
         Damage{"mask row size", [](auto* i, auto*) { i->Poke32(Record(i) + 4, 0x7FFFFFFF); },
-               "SPRT chunk: sprite 0 \"spr_player\": 4 masks of 2147483647 x 16 pixels run past the end of the chunk"},
-        Damage{"mask count missing", [](auto* i, auto* s) { s->chunk_size = Record(i) + 60 + 16 - i->chunk_offset; },
-               "SPRT chunk: sprite 0 \"spr_player\": mask count runs past the end of the chunk"},
+               "sprite 0 \"spr_player\": 4 masks of 2147483647 x 16 pixels run past the end of the chunk"},
+        Damage{"mask count missing", [](auto* i, auto* s) { s->chunk.length = static_cast<uint32_t>(Record(i) + 60 + 16 - i->chunk_offset); },
+               "sprite 0 \"spr_player\": mask count runs past the end of the chunk"},
         Damage{"unknown kind",
                [](auto* i, auto*) {
                    i->Poke32(Record(i) + 56, static_cast<uint32_t>(-1));
                    i->Poke32(Record(i) + 64, 7);
                },
-               "SPRT chunk: sprite 0 \"spr_player\": unknown sprite kind 7"},
+               "sprite 0 \"spr_player\": unknown sprite kind 7"},
         Damage{"skeleton texts",
                [](auto* i, auto*) {
                    i->Poke32(Record(i) + 56, static_cast<uint32_t>(-1));
@@ -386,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
                    i->Poke32(Record(i) + 72, 0x10000);
                    i->Poke32(Record(i) + 76, 0);
                },
-               "SPRT chunk: sprite 0 \"spr_player\": skeleton texts of 65536 and 0 bytes run past the end of the chunk"},
+               "sprite 0 \"spr_player\": skeleton texts of 65536 and 0 bytes run past the end of the chunk"},
         Damage{"skeleton page image",
                [](auto* i, auto*) {
                    i->Poke32(Record(i) + 56, static_cast<uint32_t>(-1));
@@ -395,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
                    i->Poke32(Record(i) + 76, 4);
                    i->Poke32(Record(i) + 80, 0x10000);
                },
-               "SPRT chunk: sprite 0 \"spr_player\": skeleton page image of 65536 bytes runs past the end of the chunk"},
+               "sprite 0 \"spr_player\": skeleton page image of 65536 bytes runs past the end of the chunk"},
         Damage{"skeleton page image negative",
                [](auto* i, auto*) {
                    i->Poke32(Record(i) + 56, static_cast<uint32_t>(-1));
@@ -404,7 +405,7 @@ INSTANTIATE_TEST_SUITE_P(
                    i->Poke32(Record(i) + 76, 0);
                    i->Poke32(Record(i) + 80, static_cast<uint32_t>(-1));
                },
-               "SPRT chunk: sprite 0 \"spr_player\": skeleton page image of -1 bytes runs past the end of the chunk"}),
+               "sprite 0 \"spr_player\": skeleton page image of -1 bytes runs past the end of the chunk"}),
     [](const ::testing::TestParamInfo<Damage>& info) {
         std::string name = info.param.what;
         for (char& c : name)
@@ -412,13 +413,13 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST_F(SpriteLoad, PageEntriesWithoutAResolverFail) {
+TEST_F(SpriteLoad, PageEntriesOutsideTheEntryTableFail) {
     Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(Player()).Build();
-    Sprite_ChunkSource source = image.Source();
-    source.resolve_page_entry = nullptr;
+    ChunkInput input = image.Input();
+    GR_PageEntry_ClearTable();
     std::string message;
-    EXPECT_FALSE(Sprite_Load(source, &message));
-    EXPECT_EQ(message, "SPRT chunk: sprite 0 \"spr_player\": frame 0: offset " + std::to_string(image.frame_entries[0][0]) +
+    EXPECT_FALSE(Sprite_Load(input, &message));
+    EXPECT_EQ(message, "sprite 0 \"spr_player\": frame 0: offset " + std::to_string(image.frame_entries[0][0]) +
                            " is not a texture page entry");
 }
 
@@ -431,16 +432,18 @@ TEST_F(SpriteLoad, EveryTruncationOfAChunkLoadsOrFailsCleanly) {
     // past the buffer that the address sanitizer reports.
     for (size_t size = 0; size < full; ++size) {
         std::vector<uint8_t> cut(image.bytes.begin(), image.bytes.begin() + image.chunk_offset + size);
-        Sprite_ChunkSource source = image.Source(true);
-        source.file = cut;
-        source.chunk_size = size;
+        ChunkInput input = image.Input(true);
+        input.image = GameImage(cut.data(), cut.size());
+        input.chunk.length = static_cast<uint32_t>(size);
         std::string message;
-        bool loaded = Sprite_Load(source, &message);
+        bool loaded = Sprite_Load(input, &message);
         EXPECT_FALSE(loaded) << "size " << size;
-        EXPECT_EQ(message.rfind("SPRT chunk: ", 0), 0u) << message;
+        // The message names the sprite or the record count (the load names the chunk).
+        EXPECT_TRUE(message == "too short for its record count" || message.rfind("record count ", 0) == 0 ||
+                    message.rfind("sprite ", 0) == 0)
+            << message;
     }
-    Sprite_ChunkSource source = image.Source(true);
-    EXPECT_TRUE(Sprite_Load(source, &error)) << error;
+    EXPECT_TRUE(Sprite_Load(image.Input(true), &error)) << error;
     EXPECT_EQ(Sprite_Count(), 4);
 }
 

@@ -247,7 +247,7 @@ TEST(SpriteTestsFromChunk, OneMaskServesAllEightFrames) {
     plain.masks.clear();
     Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(fixture).Add(plain).Build();
     std::string error;
-    ASSERT_TRUE(Sprite_Load(image.Source(), &error)) << error;
+    ASSERT_TRUE(Sprite_Load(image.Input(), &error)) << error;
     CSprite* sprite = Sprite_Data(0);
     EXPECT_TRUE(sprite->CollidePoint(5, nullptr, 0, 0, 1.0f, 1.0f, 0.0f, 1, 0));
     EXPECT_FALSE(sprite->CollidePoint(5, nullptr, 0, 0, 1.0f, 1.0f, 0.0f, 0, 0));
@@ -274,7 +274,7 @@ TEST(SpriteTestsFromChunk, PerFrameMasksPickTheWrappedFrame) {
     }
     Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(fixture).Build();
     std::string error;
-    ASSERT_TRUE(Sprite_Load(image.Source(), &error)) << error;
+    ASSERT_TRUE(Sprite_Load(image.Input(), &error)) << error;
     CSprite* sprite = Sprite_Data(0);
     struct Case {
         int32_t frame, column;
@@ -423,7 +423,7 @@ TEST(SpriteCollisionMask, GameFileAndVectorSpritesKeepTheirMasks) {
     fixture.frames = 1;
     Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(fixture).Build();
     std::string error;
-    ASSERT_TRUE(Sprite_Load(image.Source(), &error)) << error;
+    ASSERT_TRUE(Sprite_Load(image.Input(), &error)) << error;
     CSprite* sprite = Sprite_Data(0);
     sprite->SetCollisionMask(true, 1, {}, SPRITE_MASK_RECTANGLE, 0);
     EXPECT_FALSE(sprite->masks_ready);

@@ -33,7 +33,7 @@ protected:
                     .Add(Named("spr_c", 2))
                     .Build();
         std::string error;
-        ASSERT_TRUE(Sprite_Load(image.Source(), &error)) << error;
+        ASSERT_TRUE(Sprite_Load(image.Input(), &error)) << error;
     }
     void TearDown() override { Sprite_Shutdown(); }
     Sprite_Chunk_Image image;
@@ -179,7 +179,7 @@ TEST(SpriteTableNames, DuplicateNamesFindTheFirstSlotAndSurviveDeletingTheOther)
     Sprite_Init();
     Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(Named("spr_twin", 1)).Add(Named("spr_twin", 1)).Build();
     std::string error;
-    ASSERT_TRUE(Sprite_Load(image.Source(), &error)) << error;
+    ASSERT_TRUE(Sprite_Load(image.Input(), &error)) << error;
     EXPECT_EQ(Sprite_Find("spr_twin"), 0);
     ASSERT_TRUE(Sprite_Delete(1));
     EXPECT_EQ(Sprite_Find("spr_twin"), 0);
@@ -191,7 +191,7 @@ TEST(SpriteTableNames, RecordWithoutANameLoadsUnnamed) {
     Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(Named("spr_x", 1)).Build();
     image.Poke32(image.record_offsets[0], 0);
     std::string error;
-    ASSERT_TRUE(Sprite_Load(image.Source(), &error)) << error;
+    ASSERT_TRUE(Sprite_Load(image.Input(), &error)) << error;
     EXPECT_TRUE(Sprite_Exists(0));
     EXPECT_STREQ(Sprite_GetName(0), "");
     EXPECT_EQ(Sprite_Find("spr_x"), -1);

@@ -12,6 +12,7 @@
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Main.h"
 #include "support/Gfx_Test_Support.h"
+#include "support/Test_Output.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,16 @@ bool WritingGoldens() {
 std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Straight to the path, past the save-area mapper that a test of the program may have installed.
+bool WritePngFile(const std::filesystem::path& path, const std::vector<uint8_t>& rgba, int32_t width, int32_t height) {
+    std::string encoded;
+    if (!GR_EncodePNG(rgba.data(), width, height, &encoded)) return false;
+    std::ofstream out(path, std::ios::binary);
+    out.write(encoded.data(), static_cast<std::streamsize>(encoded.size()));
+    out.close();
+    return !out.fail();
 }
 
 } // namespace
@@ -96,7 +107,7 @@ std::string CompareWithGolden(const std::filesystem::path& path, const std::vect
     if (rgba.size() != size_t(width) * size_t(height) * 4u) return name + ": the drawing has the wrong size";
     if (mayWrite && WritingGoldens()) {
         std::filesystem::create_directories(path.parent_path());
-        if (!write_png_file(path.c_str(), rgba.data(), width, height)) return "could not write " + path.string();
+        if (!WritePngFile(path, rgba, width, height)) return "could not write " + path.string();
         return "";
     }
     int32_t goldenWidth = 0, goldenHeight = 0;
@@ -119,10 +130,11 @@ std::string CompareWithGolden(const std::filesystem::path& path, const std::vect
     }
     if (painted <= check.minimumPainted) return name + ": the golden image shows almost nothing";
     if (double(outliers) <= check.outlierShare * double(width) * double(height)) return "";
-    // Written in the working folder, so that the source tree keeps only golden images.
-    const std::string actual = name + "_actual.png";
-    write_png_file(actual.c_str(), rgba.data(), width, height);
-    return name + ": " + std::to_string(outliers) + " pixels differ; the drawing is in " + actual;
+    // Written into the build folder, so that the source tree keeps only golden images.
+    const std::filesystem::path actual = TestOutput_Path(name + "_actual.png");
+    const std::string where = WritePngFile(actual, rgba, width, height) ? "the drawing is in " + actual.string()
+                                                                        : "the drawing could not be written to " + actual.string();
+    return name + ": " + std::to_string(outliers) + " pixels differ; " + where;
 }
 
 void ExpectGoldenImage(const std::filesystem::path& path, const std::vector<uint8_t>& rgba, int32_t width,

@@ -31,8 +31,9 @@ struct GoldenCheck {
 };
 
 // Compares the pixels with the golden PNG at `path`: "" when they match, else what differs (the
-// drawing is then written as <name>_actual.png in the working folder). A missing golden image is a
-// failure. With RUNNER_WRITE_GOLDEN=1 and `mayWrite`, writes the golden image instead.
+// drawing is then written as <name>_actual.png into the build folder's test-output/, see
+// Test_Output.h). A missing golden image is a failure. With RUNNER_WRITE_GOLDEN=1 and `mayWrite`,
+// writes the golden image instead.
 std::string CompareWithGolden(const std::filesystem::path& path, const std::vector<uint8_t>& rgba, int32_t width,
                               int32_t height, const GoldenCheck& check = {}, bool mayWrite = true);
 // The same as a test expectation.

@@ -1,5 +1,7 @@
 #include "support/Path_Chunk_Builder.h"
 
+#include "support/Chunk_Input_Fixture.h"
+
 #include <cstring>
 
 namespace {
@@ -26,12 +28,8 @@ void Path_Chunk_Image::Poke32(size_t offset, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes.at(offset + static_cast<size_t>(i)) = static_cast<uint8_t>(value >> (8 * i));
 }
 
-Path_ChunkSource Path_Chunk_Image::Source() const {
-    Path_ChunkSource source;
-    source.file = bytes;
-    source.chunk_offset = chunk_offset;
-    source.chunk_size = chunk_size;
-    return source;
+ChunkInput Path_Chunk_Image::Input() {
+    return Chunk_InputOver(bytes, "PATH", chunk_offset, chunk_size);
 }
 
 Path_Chunk_Builder& Path_Chunk_Builder::Add(const Path_Fixture& path) {

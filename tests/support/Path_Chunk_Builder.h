@@ -6,6 +6,7 @@
 // image, as in a real game file.
 #pragma once
 
+#include "gamefile/Chunk_Input.h"
 #include "resources/Path_Main.h"
 
 #include <cstddef>
@@ -30,8 +31,8 @@ struct Path_Chunk_Image {
 
     // Writes a little-endian word at an image offset (for damaging a record in a test).
     void Poke32(size_t offset, uint32_t value);
-    // A chunk source over this image; the image must outlive it.
-    Path_ChunkSource Source() const;
+    // An input over this image for its PATH chunk; the image must outlive it.
+    ChunkInput Input();
 };
 
 class Path_Chunk_Builder {

@@ -5,6 +5,7 @@
 
 #include "gamefile/GameFile_Writer.h"
 #include "gfx/GR_Shader.h"
+#include "support/Chunk_Input_Fixture.h"
 
 #include <cstring>
 #include <string>
@@ -20,7 +21,8 @@ inline bool LoadShaderChunk(const std::vector<gamefile::ShaderDef>& shaders, std
     *image = writer.Build();
     uint32_t length = 0;
     std::memcpy(&length, image->data() + writer.ChunkOffset(section) + 4, 4);
-    return Shader_Load(image->data(), image->size(), writer.BodyOffset(section), length);
+    std::string error;
+    return Shader_Load(Chunk_InputOver(*image, "SHDR", writer.BodyOffset(section), length), &error);
 }
 
 // The engine's matrices carried through; colour and texture coordinates passed on.

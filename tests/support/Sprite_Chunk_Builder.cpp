@@ -1,6 +1,8 @@
 #include "support/Sprite_Chunk_Builder.h"
 
-#include <algorithm>
+#include "gfx/GR_TPage.h"
+#include "support/Chunk_Input_Fixture.h"
+
 #include <cstring>
 
 namespace {
@@ -19,18 +21,16 @@ void Sprite_Chunk_Image::Poke32(size_t offset, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
 }
 
-Sprite_ChunkSource Sprite_Chunk_Image::Source(bool version2) {
-    Sprite_ChunkSource source;
-    source.file = bytes;
-    source.chunk_offset = chunk_offset;
-    source.chunk_size = chunk_size;
-    source.version2 = version2;
-    source.resolve_page_entry = [this](uint32_t offset) -> TPageEntry* {
-        if (std::find(page_entry_offsets.begin(), page_entry_offsets.end(), offset) == page_entry_offsets.end())
-            return nullptr;
-        return reinterpret_cast<TPageEntry*>(bytes.data() + offset);
-    };
-    return source;
+Sprite_Chunk_Image::~Sprite_Chunk_Image() {
+    if (listed_entries) GR_PageEntry_ClearTable();
+}
+
+ChunkInput Sprite_Chunk_Image::Input(bool version2) {
+    GR_PageEntry_SetTable(bytes.data(), bytes.size(), page_entry_offsets);
+    listed_entries = true;
+    ChunkInput input = Chunk_InputOver(bytes, "SPRT", chunk_offset, chunk_size);
+    input.version2 = version2;
+    return input;
 }
 
 static int32_t EntryField(const TPageEntry* entry, int field) {

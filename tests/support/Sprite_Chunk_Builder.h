@@ -7,6 +7,7 @@
 #pragma once
 
 #include "gamefile/GameFile_Sprites.h"
+#include "gamefile/Chunk_Input.h"
 #include "resources/Sprite_Load.h"
 
 #include <cstddef>
@@ -29,9 +30,13 @@ struct Sprite_Chunk_Image {
 
     // Writes a little-endian word at an image offset (for damaging a record in a test).
     void Poke32(size_t offset, uint32_t value);
-    // A chunk source over this image whose page-entry resolver accepts exactly the entries
-    // written; the image must outlive it.
-    Sprite_ChunkSource Source(bool version2 = false);
+    // An input over this image for its SPRT chunk. Lists exactly the entries written in the
+    // page-entry table (GR_PageEntry_SetTable), as the load lists a file's before it reads the
+    // sprites; an image that listed its entries empties the table when it goes.
+    ChunkInput Input(bool version2 = false);
+    ~Sprite_Chunk_Image();
+
+    bool listed_entries = false;
 };
 
 // The source x and y of a page entry written by the builder: its slot and frame number.

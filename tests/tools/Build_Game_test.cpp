@@ -101,7 +101,8 @@ TEST(GameBuilder, ScriptsComeFirstThenEachObjectsEventsByTypeAndSubNumber) {
     // The object records name the same code entries.
     ReadBack file(built.game_file);
     std::vector<ObjectRecord> objects;
-    ASSERT_TRUE(Object_ReadChunk(file.data, file.Chunk("OBJT"), &objects)) << file.data.error;
+    std::string error;
+    ASSERT_TRUE(Object_ReadChunk(file.data.Input(file.Chunk("OBJT")), &objects, &error)) << error;
     ASSERT_EQ(objects.size(), 3u);
     auto code_of = [&](int object, int type, int sub) {
         for (const EventRecord& event : objects[static_cast<size_t>(object)].events) {

@@ -3,6 +3,8 @@
 // step's first stage, damaged or foreign snapshots change nothing, and the queue's rules.
 #include "builtins/Builtin_WorldGame.h"
 
+#include "Game_Save_Bytes.h"
+#include "builtins/Builtin_Variables.h"
 #include "core/Value_Text.h"
 #include "ds/Buffer_Table.h"
 #include "platform/File_SaveArea.h"
@@ -223,6 +225,35 @@ TEST_F(GameSave, SavedThenLoadedInALaterRoomComesBackExactly) {
     EXPECT_EQ(Number("instance_number", {N(kParent)}), 2);
     EXPECT_EQ(Number("instance_number", {N(kOther)}), 0);  // deactivated
     EXPECT_EQ(Buffer_TableLength() > 0 ? Buffer_Get(0) : nullptr, nullptr);  // the file's buffer is gone
+}
+
+// The bytes of the decorated game's save (a game without layers: header, global variables,
+// rooms with instances whose slots hold numbers, texts and 64-bit integers) are pinned.
+TEST_F(GameSave, TheBytesOfADecoratedSaveArePinned) {
+    Decorate();
+    Call("game_save", {S("pinned.sav")});
+    const std::string bytes = ReadFile(root + "/save/pinned.sav");
+    EXPECT_EQ(game_save_bytes::Differences(bytes, 2341, 0x2FA4DA7A02E35DB8ull, "game_save_world.bin"), "");
+}
+
+// Without script objects an instance keeps a value whose slot lies beyond its slots in a
+// variable list of its own, made on demand; an instance read back has no such list, so the save
+// must not hold one: the game loads, with every slot and field as saved.
+TEST_F(GameSave, AVariableListMadeOnDemandDoesNotStopTheLoad) {
+    lists.push_back(Variable_Builtins());
+    Decorate();
+    // Names added at run time take the next slot numbers; the first beyond the slots is listed.
+    for (const char* name : {"added_1", "added_2", "added_3", "added_4"})
+        Call("variable_instance_set", {N(self->id), S(name), S(name)});
+    ASSERT_NE(self->Variables(), nullptr) << "a value went to the instance's own list";
+    const std::string saved = WorldState();
+    Call("game_save", {S("listed.sav")});
+    MoveOn();
+
+    Call("game_load", {S("listed.sav")});
+    Run_Frame();
+    EXPECT_TRUE(Loaded()) << game.console.debug.text;
+    EXPECT_EQ(AfterLoad(), saved);
 }
 
 TEST_F(GameSave, ViewAreasComeBackTruncated) {

@@ -1,10 +1,12 @@
 // The saved-game record: field order and types, a round trip, a deactivated instance staying
-// off its object's lists, and the slot-count mismatch warning.
+// off its object's lists, the slot-count mismatch warning, and when the variable list is part
+// of the record.
 #include "world/Instance_TestObjects.h"
 
 #include "ds/Buffer_Object.h"
 #include "support/Console_Capture.h"
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -110,6 +112,45 @@ TEST_F(InstanceSave, SlotCountMismatchWarnsAndReadsTheStoredValues) {
     EXPECT_EQ(capture.debug.text, "WARNING! game_load variable mismatch - unpredictable results!\n");
     EXPECT_EQ(loaded->GetSlotRef(2)->real, 5.0);
     EXPECT_EQ(buffer->GetPosition(), buffer->GetUsedSize());
+}
+
+// The variable list belongs to the record in script-object mode, where every instance has one,
+// the one read into included. Without script objects a list an instance made on demand is left
+// out: its record is the record of an instance without one, and it reads back.
+TEST_F(InstanceSave, TheVariableListIsInTheRecordInScriptObjectModeOnly) {
+    const int32_t obj = objects.AddObject("obj");
+    // The record of `source`, and whether it reads back whole into a new instance, with its slot.
+    const auto record = [obj](CInstance& source, bool* readBack) {
+        *source.GetSlotRef(7) = make_real(3);
+        Buffer_Standard saved(64, eBuffer_Grow, 1);
+        source.Serialise(&saved);
+        saved.Seek(0, 0);
+        auto loaded = std::make_unique<CInstance>(0.0f, 0.0f, 2, obj, false);
+        *readBack = loaded->Deserialise(&saved, false) && saved.GetPosition() == saved.GetUsedSize() &&
+                    loaded->GetSlotRef(7)->real == 3;
+        return std::string(reinterpret_cast<const char*>(saved.GetData()), static_cast<size_t>(saved.GetUsedSize()));
+    };
+    bool readBack = false;
+    CInstance plain(0.0f, 0.0f, 1, obj, false);
+    const std::string without = record(plain, &readBack);
+    EXPECT_TRUE(readBack);
+    CInstance listed(0.0f, 0.0f, 1, obj, false);
+    ASSERT_NE(listed.EnsureVariables(), nullptr);
+    EXPECT_EQ(record(listed, &readBack), without);
+    EXPECT_TRUE(readBack);
+
+    struct ScriptObjects {
+        ScriptObjects() { ObjectBase_SetScriptObjectMode(true); }
+        ~ScriptObjects() { ObjectBase_SetScriptObjectMode(false); }
+    } scriptObjects;
+    CInstance scripted(0.0f, 0.0f, 1, obj, false);
+    ASSERT_NE(scripted.Variables(), nullptr);
+    const std::string with = record(scripted, &readBack);
+    EXPECT_TRUE(readBack);
+    ASSERT_EQ(with.size(), without.size() + 4) << "the list's count of variables, 0";
+    int32_t count = -1;
+    std::memcpy(&count, with.data() + (64 * 4), 4);
+    EXPECT_EQ(count, 0);
 }
 
 TEST_F(InstanceSave, ShortRecordStopsWithoutReadingPastTheEnd) {

@@ -1,5 +1,6 @@
 #include "core/vm/VM_Debugger.h"
 
+#include "core/Code_Entry.h"
 #include "core/vm/VM_Debug.h"
 #include "core/vm/VM_Frame.h"
 
@@ -19,14 +20,20 @@ const VMDebuggerHooks& VM_DebuggerHooks() {
 
 int32_t VM_DebugLine(const VMFrame& frame, uint32_t instruction) {
     if (frame.instructions == nullptr || instruction >= frame.count) return -1;
-    const uint32_t offset = frame.instructions[instruction].offset;
+    const int32_t line = VM_CodeLine(frame.code, frame.buffer, instruction);
+    return line >= 0 ? line : static_cast<int32_t>(frame.instructions[instruction].offset);
+}
+
+int32_t VM_CodeLine(const CCode* code, const VMBuffer* buffer, uint32_t instruction) {
+    if (code == nullptr || buffer == nullptr || buffer->m_instructions == nullptr ||
+        instruction >= static_cast<uint32_t>(buffer->m_instructionCount))
+        return -1;
+    const char* text = code->m_text;
     DebugPair pair;
-    const char* text = VM_FrameText(frame);
-    if (text != nullptr && text[0] != '\0' && DebugInfo_FindEntry(VM_FrameDebug(frame), offset, &pair)) {
-        const int32_t line = DebugInfo_GetLineNumber(&pair, text, nullptr);
-        if (line >= 0) return line;
-    }
-    return static_cast<int32_t>(offset);
+    if (text == nullptr || text[0] == '\0' ||
+        !DebugInfo_FindEntry(code->m_pDebug, buffer->m_instructions[instruction].offset, &pair))
+        return -1;
+    return DebugInfo_GetLineNumber(&pair, text, nullptr);
 }
 
 int32_t VM_DebugDepth(const VMFrame& frame) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class CCode;
+class VMBuffer;
 struct VMFrame;
 struct VMInstruction;
 
@@ -50,6 +51,9 @@ constexpr int64_t VM_DEBUG_SERVICE_MICROSECONDS = 500000;
 // text when it has them, else the instruction's byte offset (each instruction a line of its
 // own); -1 past the end.
 int32_t VM_DebugLine(const VMFrame& frame, uint32_t instruction);
+// The source line of instruction `instruction` of `buffer`, the bytecode of `code`, from the
+// code's debug table and text; -1 without them and past the end.
+int32_t VM_CodeLine(const CCode* code, const VMBuffer* buffer, uint32_t instruction);
 // The call depth of the frame across every run: its own nested calls and, for each older run,
 // one more than that run's.
 int32_t VM_DebugDepth(const VMFrame& frame);

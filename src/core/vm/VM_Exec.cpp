@@ -39,7 +39,6 @@ namespace {
 bool s_trace = false;
 bool s_dumpCode = false;
 void (*s_pump)() = nullptr;
-void (*s_vmExecMessageBox)(const char*, const char*) = nullptr;
 uint64_t s_branches = 0;
 int64_t s_stepLimit = 0;
 int64_t s_steps = 0;
@@ -68,12 +67,9 @@ bool NativeStackNearlyUsed() {
     return here < low || here - low < VM_NATIVE_STACK_MARGIN;
 }
 
+// A message box captioned "Stack overflow..." that names the code.
 void ShowStackOverflow(const char* codeName) {
-    const char* text = codeName != nullptr ? codeName : "";
-    if (s_vmExecMessageBox != nullptr)
-        s_vmExecMessageBox("Stack overflow...", text);
-    else
-        g_ErrorConsole->Output("Stack overflow...\n%s\n", text);
+    Console_ShowMessageBox("Stack overflow...", codeName != nullptr ? codeName : "");
 }
 
 // ---- stack -------------------------------------------------------------------------------
@@ -314,6 +310,7 @@ void CallExtension(VMFrame& f, int32_t id, int32_t argc) {
     ++f.depth;
     SetCode(f, code, buffer);
     f.ip = static_cast<uint32_t>(start);
+    f.current = f.ip; // what the callee allocates before its first instruction is its start's
     f.localsGiven = false;
     if (thisObject != nullptr) f.thisObject = thisObject;
     if (localsPrototype == nullptr && !ObjectBase_ScriptObjectMode()) {
@@ -1199,6 +1196,10 @@ void VM::Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, ZO
     if (f.older != nullptr) f.older->newer = &f;
     g_pCurrentVMFrame = &f;
     ++s_nativeDepth;
+    // The allocation log labels what the run allocates with its code's name, and its call stack
+    // reads the running instruction from the start on.
+    const char* outerLabel = MemoryManager::SetFixedLabel(code->m_name);
+    f.current = start >= 0 ? static_cast<uint32_t>(start) : 0;
 
     f.localsGiven = locals != nullptr;
     if (locals == nullptr) {
@@ -1234,6 +1235,7 @@ void VM::Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, ZO
     FinishRun(f);
 
     --s_nativeDepth;
+    MemoryManager::SetFixedLabel(outerLabel);
     g_pCurrentVMFrame = f.older;
     if (f.older != nullptr) f.older->newer = nullptr;
     g_pArgumentValues = savedArgs;
@@ -1270,13 +1272,31 @@ void VM_Init() {
     s_steps = 0;
     Error_SetInterpreterStop(&StopInterpreter);
     Variable_SetRunningCodeNameProvider(&VM_RunningCodeName);
+    MemoryManager::SetCallStackProvider(&VM_MemoryCallStack);
+}
+
+int VM_MemoryCallStack(const char** names, int* lines, int max) {
+    int count = 0;
+    const auto add = [&](const CCode* code, const VMBuffer* buffer, uint32_t instruction) {
+        if (count >= max) return false;
+        names[count] = code != nullptr && code->m_name != nullptr ? code->m_name : "";
+        lines[count] = VM_CodeLine(code, buffer, instruction);
+        ++count;
+        return true;
+    };
+    for (const VMFrame* f = g_pCurrentVMFrame; f != nullptr; f = f->older) {
+        if (!add(f->code, f->buffer, f->current)) return count;
+        // A caller's record keeps the instruction after its call (none past a wrapped 0).
+        for (auto call = f->calls.rbegin(); call != f->calls.rend(); ++call)
+            if (!add(call->code, call->buffer, call->ip - 1)) return count;
+    }
+    return count;
 }
 
 void VM_SetTrace(bool on) { s_trace = on; }
 bool VM_TraceOn() { return s_trace; }
 void VM_SetDumpCode(bool on) { s_dumpCode = on; }
 void VM_SetMessagePump(void (*pump)()) { s_pump = pump; }
-void VM_SetMessageBox(void (*show)(const char*, const char*)) { s_vmExecMessageBox = show; }
 void VM_SetStepLimit(int64_t steps) {
     s_stepLimit = steps;
     s_steps = 0;

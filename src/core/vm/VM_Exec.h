@@ -31,8 +31,14 @@ public:
 };
 
 // Start-up ("VM Init"): clears the counters and installs the interpreter's hooks into the
-// error reports and the variable names.
+// error reports, the variable names and the allocation log (its call stack).
 void VM_Init();
+
+// The allocation log's call stack: the running code and every calling one, innermost first,
+// across nested runs, each as its code's name and the source line of its running instruction
+// (-1 when the code has no debug table or text); at most `max` frames, 0 outside the
+// interpreter. The count is returned.
+int VM_MemoryCallStack(const char** names, int* lines, int max);
 
 // A locals object: `slotCount` unset slots, no prototype.
 ZOObjectBase* VM_NewLocalsObject(int32_t slotCount);
@@ -45,8 +51,6 @@ void VM_SetDumpCode(bool on);
 
 // Called every 4096th branch so that long loops keep the window responsive.
 void VM_SetMessagePump(void (*pump)());
-// Shows a message box (caption, text); without one the text goes to the error console.
-void VM_SetMessageBox(void (*show)(const char* caption, const char* text));
 
 // Stops a run after this many branches and calls (0: no limit); for fuzzing.
 void VM_SetStepLimit(int64_t steps);

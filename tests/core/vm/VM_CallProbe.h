@@ -3,6 +3,7 @@
 // more), so a test sees what a short call's missing positions hold.
 #pragma once
 
+#include "core/Function_Table.h"
 #include "core/Value_Model.h"
 
 #include <algorithm>

@@ -118,7 +118,7 @@ int ToObject(RValue&, const RValue&) { return VM_CONVERSION_FAILED; }
 const VMScriptObjectLibrary kLibrary = {
     ToNumber,  ToPrimitive, ToString, ToObject,  ToInt32, ToInt32, ToBoolean, AbstractEquality,
     ScriptObjectsSameValue, Relational,  nullptr,  nullptr,   nullptr, nullptr, nullptr,   nullptr,
-    Resolve,   Throw,       Throw,    Pending,   CatchAtTop, nullptr,
+    Resolve,   Throw,       Throw,    Pending,   CatchAtTop, nullptr,   nullptr, nullptr,
 };
 
 class ScriptObjects : public VMTest {

@@ -1,5 +1,5 @@
 // A started game for the bullet and laser tests: the instance, collision and instance-change
-// built-ins as thin stand-ins over the world's own commands (until their family is registered),
+// built-ins as thin doubles over the world's own commands (in place of the runner's own),
 // and helpers that place the player's side (player, graze box, shields, border strips) and call
 // the game's scripts as an attack would.
 #pragma once

@@ -1,6 +1,5 @@
-// What the menu tests share: a started game with stand-ins for the built-ins whose families are
-// not there yet (room changes, activation, the program's end), released keys, and readings of
-// the call log.
+// What the menu tests share: a started game with doubles in place of the runner's built-ins for
+// room changes, activation and the program's end, released keys, and readings of the call log.
 #pragma once
 
 #include "game/Game_Harness.h"
@@ -15,8 +14,7 @@
 class CInstance;
 
 // Harness options with the instance doubles, room_goto through the room command, activation
-// by the instance's flag (for as long as those families are missing), and recording doubles in
-// place of the sound built-ins the menus call.
+// by the instance's flag, and recording doubles in place of the sound built-ins the menus call.
 HarnessOptions MenuHarnessOptions();
 
 // From now on the drawing calls the menu tests check are written into the call log before they

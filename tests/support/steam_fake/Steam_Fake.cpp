@@ -434,7 +434,10 @@ public:
     }
     bool SetItemTags(UGCUpdateHandle_t update, const SteamParamStringArray_t* tags) override {
         std::string joined;
-        for (int32_t i = 0; tags != nullptr && i < tags->count; ++i) joined += (i > 0 ? "," : "") + std::string(tags->strings[i]);
+        for (int32_t i = 0; tags != nullptr && i < tags->count; ++i) {
+            if (i > 0) joined += ',';
+            joined += tags->strings[i];
+        }
         return Setting("SetItemTags", update, joined.c_str());
     }
     bool SetItemContent(UGCUpdateHandle_t update, const char* folder) override {

@@ -439,15 +439,16 @@ bool HLSL_TranslateStage(ShaderStage stage, std::string_view source, HLSLStageRe
     return true;
 }
 
-void HLSL_WarmFrontEnd(ShaderStage stage) {
+bool HLSL_WarmFrontEnd(ShaderStage stage) {
     bool& warm = g_FrontEndWarm[stage == ShaderStage::Vertex ? 0 : 1];
-    if (warm) return;
+    if (warm) return false;
     const EShLanguage language = stage == ShaderStage::Vertex ? EShLangVertex : EShLangFragment;
     const char* program = stage == ShaderStage::Vertex ? "float4 main(float4 p : POSITION) : POSITION { return p; }"
                                                        : "float4 main() : COLOR0 { return float4(0, 0, 0, 1); }";
     std::vector<uint32_t> spirv;
     HLSLStageResult result;
     warm = CompileToSpirv(language, program, &spirv, &result);
+    return true;
 }
 
 void HLSL_TranslatorAcquire() {

@@ -14,11 +14,12 @@
 // The programs come from the game file, and a small one can lead glslang's front end to fault or
 // to grow without end (macros that each name the one before twice, thirty deep). So each stage is
 // translated in a child process of its own, within bounds: the child may add kHLSLStageMegabytes
-// to the pages it starts with and must answer within kHLSLStageMilliseconds, and a program over
-// a bound, or one the compiler faults on, is refused with the reason as its messages. A program
+// to the pages it starts with and use kHLSLStageMilliseconds of CPU time, and a program over a
+// bound, or one the compiler faults on, is refused with the reason as its messages. A program
 // refused so is never parsed again in the run. The translations of one load share a budget
-// (HLSLTranslationBudget) of time and of translated text, so that a game file full of such
-// programs still loads in bounded time and memory.
+// (HLSLTranslationBudget) of CPU time and of translated text, so that a game file full of such
+// programs still loads in bounded time and memory. Time is counted as CPU time, not on the wall
+// clock, so that how busy the machine is does not decide which of a game's programs compile.
 #pragma once
 
 #include "gfx/device/Device_Shader.h"
@@ -71,22 +72,36 @@ bool HLSL_Translate(std::string_view vertexSource, std::string_view pixelSource,
 int32_t HLSL_AttributeLocation(VertexUsage usage, int32_t usageIndex);
 
 // The bounds of one stage's translation: what its child process may add to the memory it starts
-// with (the runner's pages, shared), how long it may take, and how long the translated GLSL of a
-// stage may be (the programs of the old device's shader models translate to a few KB).
+// with (the runner's pages, shared), the CPU time (user and system) it may use, and how long the
+// translated GLSL of a stage may be (the programs of the old device's shader models translate to
+// a few KB). The longest valid programs the tests know (512 statements, 45 KB of GLSL) take under
+// a tenth of a second of CPU time in the sanitizer build, and half that in an optimised one.
 constexpr int32_t kHLSLStageMegabytes = 64;
 constexpr int32_t kHLSLStageMilliseconds = 2000;
 constexpr int32_t kHLSLStageTextBytes = 64 << 10;
-// The budget of one load: the time its translations may take together (from the budget's start),
-// and the translated GLSL its programs may come to. The OpenGL driver keeps about a third of a MB
-// per KB of GLSL it has compiled, so the text budget bounds what the programs of a load cost the
-// runner (a typical game's shader translates to 2 or 3 KB).
+// A child that has not answered after kHLSLStageWallMilliseconds on the wall clock, and has had
+// less than a kHLSLStageWallPerCpu-th of that time in CPU time, is stopped too: it is not being
+// run (stopped, or the machine swapping), and the load must end. Five times the CPU bound, so that
+// a busy machine does not reach it: a valid program (a tenth of a second or so) would have to get
+// less than a hundredth of a core for that long; and a child that gets a twentieth of a core or
+// more is held to its CPU time alone, which it reaches within twenty times the bound on the wall.
+constexpr int32_t kHLSLStageWallMilliseconds = 5 * kHLSLStageMilliseconds;
+constexpr int32_t kHLSLStageWallPerCpu = 20;
+// The budget of one load: the CPU time its translations may use together (the children's, and
+// the runner's own in starting them and reading their answers), and the translated GLSL its
+// programs may come to. A child stopped by the wall-clock bound counts as a whole stage's CPU
+// time, so that a machine that runs no child ends the load after a few of them. The OpenGL driver
+// keeps about a third of a MB per KB of GLSL it has compiled, so the text budget bounds what the
+// programs of a load cost the runner (a typical game's shader translates to 2 or 3 KB).
 constexpr int32_t kHLSLLoadMilliseconds = 6000;
 constexpr int64_t kHLSLLoadTextBytes = int64_t(384) << 10;
 
 // While a budget lives, the translations share it: a translation asked for after its time is
 // spent, or after a program that would have taken the text past it, is refused without being
-// made. A budget made while another lives keeps the earlier end and the smaller text budget of
-// the two.
+// made. A budget made while another lives keeps the less time and the smaller text budget of the
+// two, and what it uses is taken from the one before it too. A budget holds glslang's tables
+// (HLSL_TranslatorAcquire) while it lives, so that a load builds them once, not once a program:
+// the runner's time in building them is part of the load's.
 class HLSLTranslationBudget {
 public:
     explicit HLSLTranslationBudget(int32_t milliseconds = kHLSLLoadMilliseconds,
@@ -96,9 +111,10 @@ public:
     HLSLTranslationBudget& operator=(const HLSLTranslationBudget&) = delete;
 
 private:
-    int64_t m_savedEnd;
+    int64_t m_savedCpu;
     int64_t m_savedText;
-    int64_t m_granted;
+    int64_t m_grantedCpu;
+    int64_t m_grantedText;
 };
 
 // What the translator has done in this process, for tests and measurements.
@@ -107,6 +123,11 @@ struct HLSLTranslatorCounts {
     uint64_t refusals = 0; // of those, the ones refused for a bound or a fault
     // The largest resident size a child reached, the pages it shares with the runner included.
     int64_t peakChildKilobytes = 0;
+    // The CPU time (user and system) the children have used, all of them and the most of one, in
+    // microseconds.
+    int64_t childCpuMicroseconds = 0;
+    int64_t largestChildCpuMicroseconds = 0;
+    uint64_t frontEndBuilds = 0; // glslang's tables of built-ins built for a stage in this process
 };
 const HLSLTranslatorCounts& HLSL_TranslatorCounts();
 

@@ -3,13 +3,18 @@
 //
 // The child is forked from the runner (so it starts with glslang's tables of built-ins, which the
 // runner builds once), translates the stage and writes its answer into a pipe. The runner waits
-// for the answer with the stage's end in view, looking every few milliseconds at how far the
-// child's resident size has grown past what the fork gave it: a child past its memory bound or
-// its end is killed, and its program refused. The kernel holds the child's data (its private
-// writable mappings) to twice the bound past what it started with as well, for growth too quick
-// to be seen between two looks; an address-space limit would not do, as the sanitizers' shadow
-// memory is address space the child never touches. A child that faults, or ends without a whole
-// answer, refuses its program too.
+// for the answer, looking every few milliseconds at the CPU time the child has used and at how
+// far its resident size has grown past what the fork gave it: a child past its CPU time or its
+// memory bound is killed, and its program refused. The kernel holds the child to its bounds as
+// well, for a runner that does not look in time (stopped, or not run on a busy machine) and for
+// growth too quick to be seen between two looks: the child's CPU time to a second or two past its
+// bound, its data (its private writable mappings) to twice the memory bound past what it started
+// with; an address-space limit would not do, as the sanitizers' shadow memory is address space the
+// child never touches. A child that faults, or ends without a whole answer, refuses its program
+// too; so does one that has not answered after kHLSLStageWallMilliseconds on the wall clock.
+//
+// What a child cost comes from wait4's account of it at its end, so that the budget is charged
+// what the child used, whenever the runner looked.
 //
 // A child per program: a child kept for many would share the runner's pages and copy each one the
 // runner writes while it lives.
@@ -43,24 +48,31 @@ constexpr const char* kBudgetTextSpent =
     "the game's shaders have come to as much translated text as they may";
 
 constexpr int64_t kStageMemoryBytes = int64_t(kHLSLStageMegabytes) << 20;
-constexpr int32_t kLookMilliseconds = 5;            // how often the runner looks at a child's size
+constexpr int64_t kStageCpuMicroseconds = int64_t(kHLSLStageMilliseconds) * 1000;
+constexpr int32_t kLookMilliseconds = 5;            // how often the runner looks at a child
 constexpr size_t kMessagesBytes = size_t(16) << 10; // the compiler's messages kept of one stage
 constexpr size_t kAnswerBytes = size_t(1) << 20;    // the longest answer a child may give
 constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
 
 HLSLTranslatorCounts g_Counts;
 
-// The current budget: when its time ends (steady-clock milliseconds) and the text it has left.
+// The current budget: the CPU time (microseconds) and the text it has left.
 struct TranslationBudget {
-    int64_t end = kNoEnd;
+    int64_t cpuLeft = kNoEnd;
     int64_t textLeft = kNoEnd;
 };
 TranslationBudget g_Budget;
 
-int64_t NowMilliseconds() {
+// The slowing tests ask for, and the wall time the runner's clock is ahead of the steady clock
+// for it.
+HLSLSlowing g_Slowing;
+int64_t g_WallShift = 0;
+
+int64_t WallMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+               .count() +
+           g_WallShift;
 }
 
 // The answers of the children by stage and program: a program translates to the same answer every
@@ -232,28 +244,67 @@ void WriteAll(int out, const char* data, size_t size) {
     }
 }
 
+// Reads a small file of /proc whole into `text` (`size` bytes with the 0 that ends it).
+bool ReadProcFile(const char* path, char* text, size_t size) {
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0) return false;
+    const ssize_t got = read(file, text, size - 1);
+    close(file);
+    if (got <= 0) return false;
+    text[got] = '\0';
+    return true;
+}
+
+// The number `index` (from 0) of the numbers `text` begins with, apart by spaces, or -1.
+int64_t NumberAt(const char* text, int index) {
+    int64_t number = -1;
+    for (int at = 0; at <= index; ++at) {
+        char* next = nullptr;
+        number = std::strtoll(text, &next, 10);
+        if (next == text) return -1;
+        text = next;
+    }
+    return number;
+}
+
 // Fields of a process's statm file, in pages.
 enum StatmField { kStatmResident = 1, kStatmData = 5 };
 
 // A field of a process's statm file, in bytes, or -1.
 int64_t StatmBytes(const char* statm, StatmField wanted) {
-    const int file = open(statm, O_RDONLY | O_CLOEXEC);
-    if (file < 0) return -1;
     char text[256];
-    const ssize_t got = read(file, text, sizeof text - 1);
-    close(file);
-    if (got <= 0) return -1;
-    text[got] = '\0';
+    if (!ReadProcFile(statm, text, sizeof text)) return -1;
     // size resident shared text lib data dt
-    const char* at = text;
-    int64_t pages = -1;
-    for (int field = 0; field <= int(wanted); ++field) {
-        char* next = nullptr;
-        pages = std::strtoll(at, &next, 10);
-        if (next == at) return -1;
-        at = next;
-    }
-    return pages * int64_t(sysconf(_SC_PAGESIZE));
+    const int64_t pages = NumberAt(text, int(wanted));
+    return pages < 0 ? -1 : pages * int64_t(sysconf(_SC_PAGESIZE));
+}
+
+int64_t Microseconds(const timeval& time) {
+    return int64_t(time.tv_sec) * 1000000 + time.tv_usec;
+}
+
+// The CPU time this thread has used (user and system), in microseconds.
+int64_t ThreadCpuMicroseconds() {
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) != 0) return 0;
+    return Microseconds(usage.ru_utime) + Microseconds(usage.ru_stime);
+}
+
+// The CPU time a process has used (user and system) from its stat file, in microseconds, or -1.
+int64_t StatCpuMicroseconds(const char* stat) {
+    char text[1024];
+    if (!ReadProcFile(stat, text, sizeof text)) return -1;
+    // pid (name) state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime:
+    // the name may hold spaces and brackets, so the fields are counted from its last bracket, and
+    // the numbers from after the state (a letter).
+    const char* name = std::strrchr(text, ')');
+    const char* state = name ? std::strchr(name, ' ') : nullptr;
+    const char* numbers = state ? std::strchr(state + 1, ' ') : nullptr;
+    if (!numbers) return -1;
+    const int64_t user = NumberAt(numbers, 10), system = NumberAt(numbers, 11);
+    const long perSecond = sysconf(_SC_CLK_TCK);
+    if (user < 0 || system < 0 || perSecond <= 0) return -1;
+    return (user + system) * 1000000 / perSecond;
 }
 
 int g_ChildAnswer = -1;
@@ -271,12 +322,13 @@ bool WithinTextBound(HLSLStageResult* result) {
                               std::to_string(kHLSLStageTextBytes >> 10) + " KB");
 }
 
-[[noreturn]] void StageChild(int answer, ShaderStage stage, std::string_view source) {
+[[noreturn]] void StageChild(int answer, ShaderStage stage, std::string_view source,
+                             int64_t cpuMicroseconds) {
     // A fault ends this process only, without a core file and without a report on the runner's
     // console; the runner reads the silence.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    for (int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGPIPE})
+    for (int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGPIPE, SIGXCPU})
         std::signal(fault, SIG_DFL);
     const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (quiet >= 0) {
@@ -289,8 +341,16 @@ bool WithinTextBound(HLSLStageResult* result) {
         const rlimit bound{limit, limit};
         setrlimit(RLIMIT_DATA, &bound);
     }
+    // The kernel counts CPU time in whole seconds here, and by the clock's ticks, which on a busy
+    // machine count more than the child ran: so it ends the child (SIGXCPU) a second after the
+    // second the bound ends in, not to end it before the runner has seen it pass the bound, and
+    // kills it the second after that.
+    const rlim_t seconds = rlim_t((cpuMicroseconds + 999999) / 1000000 + 1);
+    const rlimit cpu{seconds, seconds + 1};
+    setrlimit(RLIMIT_CPU, &cpu);
     g_ChildAnswer = answer;
     std::set_new_handler(ChildOutOfMemory);
+    if (g_Slowing.childrenStop) raise(SIGSTOP);
     HLSLStageResult result;
     AnswerKind kind = kAnswerFailed;
     if (HLSL_TranslateStage(stage, source, &result))
@@ -309,13 +369,24 @@ enum class ChildEnd {
     NotStarted, // no child could be made; `why` says why
 };
 
-ChildEnd RunChild(ShaderStage stage, std::string_view source, int64_t end, bool endIsBudget,
+// One child's run: how it ended and the CPU time it cost the load.
+struct ChildRun {
+    ChildEnd end = ChildEnd::NotStarted;
+    int64_t cpuMicroseconds = 0;
+    bool notRun = false; // refused for the wall clock: the machine did not run it
+};
+
+// Translates the stage in a child that may use `cpuMicroseconds` of CPU time (the stage's bound,
+// or less when `limitIsBudget` and the load's budget has less left).
+ChildRun RunChild(ShaderStage stage, std::string_view source, int64_t cpuMicroseconds, bool limitIsBudget,
                   HLSLStageResult* result, bool* ok, std::string* why) {
-    HLSL_WarmFrontEnd(stage);
+    ChildRun run;
+    const int64_t runnerCpu = ThreadCpuMicroseconds();
+    if (HLSL_WarmFrontEnd(stage)) ++g_Counts.frontEndBuilds;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
         *why = std::string("the HLSL compiler could not start: ") + std::strerror(errno);
-        return ChildEnd::NotStarted;
+        return run;
     }
     const pid_t child = fork();
     if (child < 0) {
@@ -323,46 +394,56 @@ ChildEnd RunChild(ShaderStage stage, std::string_view source, int64_t end, bool 
         close(ends[0]);
         close(ends[1]);
         *why = std::string("the HLSL compiler could not start: ") + std::strerror(error);
-        return ChildEnd::NotStarted;
+        return run;
     }
     if (child == 0) {
         close(ends[0]);
-        StageChild(ends[1], stage, source);
+        StageChild(ends[1], stage, source, cpuMicroseconds);
     }
     close(ends[1]);
     ++g_Counts.parses;
-    char statm[64];
+    const int64_t started = WallMilliseconds();
+    g_WallShift += g_Slowing.wallMilliseconds;
+    const int look = g_Slowing.lookMilliseconds > 0 ? g_Slowing.lookMilliseconds : kLookMilliseconds;
+    char statm[64], stat[64];
     std::snprintf(statm, sizeof statm, "/proc/%d/statm", int(child));
+    std::snprintf(stat, sizeof stat, "/proc/%d/stat", int(child));
     // The child starts with the resident pages it was given by the fork (shared with this process
     // until either writes one); what it adds to them is its own.
     const int64_t base = StatmBytes(statm, kStatmResident);
-    enum class Stop { None, Time, Memory, Length } stop = Stop::None;
+    enum class Stop { None, Time, Memory, Length, Wall } stop = Stop::None;
     std::string answer;
     char block[4096];
     for (;;) {
-        const int64_t now = NowMilliseconds();
-        if (now >= end) {
-            stop = Stop::Time;
-            break;
-        }
         pollfd ready{ends[0], POLLIN, 0};
-        const int polled = poll(&ready, 1, int(std::min<int64_t>(kLookMilliseconds, end - now)));
+        const int polled = poll(&ready, 1, look);
         if (polled < 0 && errno == EINTR) continue;
         if (polled < 0) break;
-        if (polled == 0) {
-            const int64_t resident = base > 0 ? StatmBytes(statm, kStatmResident) : -1;
-            if (resident > 0 && resident - base > kStageMemoryBytes) {
-                stop = Stop::Memory;
+        if (polled > 0) {
+            const ssize_t got = read(ends[0], block, sizeof block);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            answer.append(block, size_t(got));
+            if (answer.size() > kAnswerBytes) {
+                stop = Stop::Length;
                 break;
             }
             continue;
         }
-        const ssize_t got = read(ends[0], block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        answer.append(block, size_t(got));
-        if (answer.size() > kAnswerBytes) {
-            stop = Stop::Length;
+        const int64_t cpu = StatCpuMicroseconds(stat);
+        if (cpu >= cpuMicroseconds) {
+            stop = Stop::Time;
+            break;
+        }
+        const int64_t resident = base > 0 ? StatmBytes(statm, kStatmResident) : -1;
+        if (resident > 0 && resident - base > kStageMemoryBytes) {
+            stop = Stop::Memory;
+            break;
+        }
+        const int64_t waited = WallMilliseconds() - started;
+        const int64_t ranFor = std::max<int64_t>(cpu, 0) / 1000;
+        if (waited >= kHLSLStageWallMilliseconds && waited > kHLSLStageWallPerCpu * ranFor) {
+            stop = Stop::Wall;
             break;
         }
     }
@@ -373,30 +454,47 @@ ChildEnd RunChild(ShaderStage stage, std::string_view source, int64_t end, bool 
     while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     g_Counts.peakChildKilobytes = std::max<int64_t>(g_Counts.peakChildKilobytes, usage.ru_maxrss);
+    const int64_t childCpu = Microseconds(usage.ru_utime) + Microseconds(usage.ru_stime);
+    g_Counts.childCpuMicroseconds += childCpu;
+    g_Counts.largestChildCpuMicroseconds = std::max(g_Counts.largestChildCpuMicroseconds, childCpu);
+    run.cpuMicroseconds = childCpu + std::max<int64_t>(ThreadCpuMicroseconds() - runnerCpu, 0);
 
     AnswerKind kind = kAnswerFailed;
+    const bool whole = stop == Stop::None && DecodeAnswer(answer, &kind, result);
+    // A child that ended without a whole answer after using its CPU time was ended by the kernel's
+    // bound (SIGXCPU, or the kill a second after it), the runner not having looked in time.
+    const bool overTime = (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) || childCpu >= cpuMicroseconds;
+    if (stop == Stop::None && !whole && overTime) stop = Stop::Time;
+    run.end = ChildEnd::Refused;
     switch (stop) {
     case Stop::Time:
-        *why = endIsBudget ? kBudgetTimeSpent
-                           : "the HLSL compiler took more than " + std::to_string(kHLSLStageMilliseconds) +
-                                 " ms on this program";
-        return ChildEnd::Refused;
+        run.cpuMicroseconds = std::max(run.cpuMicroseconds, cpuMicroseconds);
+        *why = limitIsBudget ? kBudgetTimeSpent
+                             : "the HLSL compiler took more than " + std::to_string(kHLSLStageMilliseconds) +
+                                   " ms of CPU time on this program";
+        return run;
+    case Stop::Wall:
+        run.cpuMicroseconds = std::max(run.cpuMicroseconds, kStageCpuMicroseconds);
+        run.notRun = true;
+        *why = "the HLSL compiler took more than " + std::to_string(kHLSLStageWallMilliseconds) +
+               " ms of wall time on this program";
+        return run;
     case Stop::Memory:
         break;
     case Stop::Length:
         *why = "the HLSL compiler's answer for this program is longer than " +
                std::to_string(kAnswerBytes >> 10) + " KB";
-        return ChildEnd::Refused;
-    case Stop::None: {
-        const bool whole = DecodeAnswer(answer, &kind, result);
+        return run;
+    case Stop::None:
         if (whole && kind == kAnswerOutOfMemory) break;
         if (whole && kind == kAnswerOverBound) {
             *why = result->messages;
-            return ChildEnd::Refused;
+            return run;
         }
         if (whole) {
             *ok = kind == kAnswerTranslated;
-            return ChildEnd::Answered;
+            run.end = ChildEnd::Answered;
+            return run;
         }
         *why = kCompilerStopped;
         if (WIFSIGNALED(status))
@@ -405,12 +503,11 @@ ChildEnd RunChild(ShaderStage stage, std::string_view source, int64_t end, bool 
             *why += " (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
         else
             *why += " (its answer was cut short)";
-        return ChildEnd::Refused;
-    }
+        return run;
     }
     *why =
         "the HLSL compiler needed more than " + std::to_string(kHLSLStageMegabytes) + " MB for this program";
-    return ChildEnd::Refused;
+    return run;
 }
 
 void KeepAnswer(std::string key, bool ok, const HLSLStageResult& result) {
@@ -427,16 +524,24 @@ void KeepAnswer(std::string key, bool ok, const HLSLStageResult& result) {
 } // namespace
 
 HLSLTranslationBudget::HLSLTranslationBudget(int32_t milliseconds, int64_t textBytes)
-    : m_savedEnd(g_Budget.end), m_savedText(g_Budget.textLeft) {
-    g_Budget.end = std::min(g_Budget.end, NowMilliseconds() + std::max(milliseconds, 0));
+    : m_savedCpu(g_Budget.cpuLeft), m_savedText(g_Budget.textLeft) {
+    g_Budget.cpuLeft = std::min(g_Budget.cpuLeft, int64_t(std::max(milliseconds, 0)) * 1000);
     g_Budget.textLeft = std::min(g_Budget.textLeft, std::max<int64_t>(textBytes, 0));
-    m_granted = g_Budget.textLeft;
+    m_grantedCpu = g_Budget.cpuLeft;
+    m_grantedText = g_Budget.textLeft;
+    HLSL_TranslatorAcquire();
 }
 
 HLSLTranslationBudget::~HLSLTranslationBudget() {
-    const int64_t used = m_granted - g_Budget.textLeft;
-    g_Budget.end = m_savedEnd;
-    g_Budget.textLeft = m_savedText == kNoEnd ? kNoEnd : m_savedText - used;
+    HLSL_TranslatorRelease();
+    const int64_t cpuUsed = m_grantedCpu - g_Budget.cpuLeft;
+    const int64_t textUsed = m_grantedText - g_Budget.textLeft;
+    g_Budget.cpuLeft = m_savedCpu == kNoEnd ? kNoEnd : std::max<int64_t>(m_savedCpu - cpuUsed, 0);
+    g_Budget.textLeft = m_savedText == kNoEnd ? kNoEnd : m_savedText - textUsed;
+}
+
+void HLSL_SetSlowing(const HLSLSlowing& slowing) {
+    g_Slowing = slowing;
 }
 
 const HLSLTranslatorCounts& HLSL_TranslatorCounts() {
@@ -461,24 +566,26 @@ bool HLSL_TranslateStageApart(ShaderStage stage, std::string_view source, HLSLSt
     key.append(source);
     if (const auto refused = g_Refused.find(key); refused != g_Refused.end())
         return Refuse(result, refused->second);
-    const int64_t now = NowMilliseconds();
-    if (now >= g_Budget.end) return Refuse(result, kBudgetTimeSpent);
+    if (g_Budget.cpuLeft <= 0) return Refuse(result, kBudgetTimeSpent);
     if (g_Budget.textLeft == 0) return Refuse(result, kBudgetTextSpent);
     if (const auto kept = g_Kept.find(key); kept != g_Kept.end()) {
         *result = kept->second.result;
         return kept->second.ok;
     }
-    const int64_t stageEnd = now + kHLSLStageMilliseconds;
-    const int64_t end = std::min(stageEnd, g_Budget.end);
+    const int64_t limit = std::min(kStageCpuMicroseconds, g_Budget.cpuLeft);
     bool ok = false;
     std::string why;
     *result = HLSLStageResult{};
-    switch (RunChild(stage, source, end, end < stageEnd, result, &ok, &why)) {
+    const ChildRun run = RunChild(stage, source, limit, limit < kStageCpuMicroseconds, result, &ok, &why);
+    if (g_Budget.cpuLeft != kNoEnd)
+        g_Budget.cpuLeft = std::max<int64_t>(g_Budget.cpuLeft - run.cpuMicroseconds, 0);
+    switch (run.end) {
     case ChildEnd::NotStarted:
         return Refuse(result, why);
     case ChildEnd::Refused:
         ++g_Counts.refusals;
-        g_Refused.emplace(std::move(key), why);
+        // A child the machine did not run says nothing of its program: a later load tries it again.
+        if (!run.notRun) g_Refused.emplace(std::move(key), why);
         return Refuse(result, why);
     case ChildEnd::Answered:
         break;

@@ -24,8 +24,9 @@ struct HLSLStageResult {
 bool HLSL_TranslateStage(ShaderStage stage, std::string_view source, HLSLStageResult* result);
 
 // Builds glslang's tables of built-ins for the stage in this process, once while glslang is
-// initialised, so that each child starts with them instead of building its own.
-void HLSL_WarmFrontEnd(ShaderStage stage);
+// initialised, so that each child starts with them instead of building its own. True when it
+// built them now.
+bool HLSL_WarmFrontEnd(ShaderStage stage);
 
 // HLSL_TranslateStage in a child process within the stage's bounds and the current budget, or
 // the answer kept from an earlier translation of the same program.
@@ -34,5 +35,18 @@ bool HLSL_TranslateStageApart(ShaderStage stage, std::string_view source, HLSLSt
 // Takes `bytes` of translated text from the current budget; false with the reason when that
 // would go past it. Without a budget, always true.
 bool HLSL_BudgetTakeText(size_t bytes, std::string* why);
+
+// For tests: a runner and children slowed as the machine can slow them, in wall time and not in
+// the children's CPU time.
+struct HLSLSlowing {
+    // The runner's clock moves on this much as each child starts, as when the runner is stopped
+    // or the machine so busy that the child waits for a CPU.
+    int32_t wallMilliseconds = 0;
+    // Each child stops itself (SIGSTOP) before it translates, and makes no progress at all.
+    bool childrenStop = false;
+    // The runner looks at a child this seldom (0: every few milliseconds, as it does).
+    int32_t lookMilliseconds = 0;
+};
+void HLSL_SetSlowing(const HLSLSlowing& slowing);
 
 } // namespace gfx
