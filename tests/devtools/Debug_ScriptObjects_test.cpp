@@ -159,6 +159,9 @@ struct InstanceVariablesRegistered {
 class DebugScriptObjects : public script_test::ScriptTest {
 protected:
     void TearDown() override {
+        // A watch leaves its instance (an object of script-object mode) for the next one: it goes
+        // with the mode, not with the process's static destructors.
+        Debug_FreeWatchInstance();
         Debug_Handles().Clear();
         ScriptTest::TearDown();
     }
