@@ -7,7 +7,7 @@
 #include "builtins/Builtin_Direct_Draw.h"
 #include "builtins/Builtin_Families.h"
 #include "core/Function_Table.h"
-#include "core/VM_Call.h"
+#include "core/vm/VM_Call.h"
 #include "app/Main_Startup.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"

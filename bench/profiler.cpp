@@ -6,7 +6,7 @@
 // to "none" is what an unprofiled game pays for the sites.
 #include "core/Function_Table.h"
 #include "core/Profiler_Marker.h"
-#include "core/VM_Call.h"
+#include "core/vm/VM_Call.h"
 #include "devtools/Profiler.h"
 
 #include <benchmark/benchmark.h>

@@ -22,12 +22,12 @@
 #include "core/vm/VM_Exec.h"
 #include "core/vm/VM_Garbage.h"
 #include "gamefile/GameFile_Bytecode.h"
-#include "script/JS_Call.h"
-#include "script/JS_Convert.h"
-#include "script/JS_Library.h"
-#include "script/JS_Object.h"
-#include "script/JS_Property.h"
-#include "script/JS_Setup.h"
+#include "scriptobjects/JS_Call.h"
+#include "scriptobjects/JS_Convert.h"
+#include "scriptobjects/JS_Library.h"
+#include "scriptobjects/JS_Object.h"
+#include "scriptobjects/JS_Property.h"
+#include "scriptobjects/JS_Setup.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,13 +16,13 @@
 #include "ds/DS_Json.h"
 #include "ds/DS_Map.h"
 #include "gamefile/GameFile_Bytecode.h"
-#include "script/JS_Array.h"
-#include "script/JS_Call.h"
-#include "script/JS_Exceptions.h"
-#include "script/JS_Library.h"
-#include "script/JS_Object.h"
-#include "script/JS_Property.h"
-#include "script/JS_Setup.h"
+#include "scriptobjects/JS_Array.h"
+#include "scriptobjects/JS_Call.h"
+#include "scriptobjects/JS_Exceptions.h"
+#include "scriptobjects/JS_Library.h"
+#include "scriptobjects/JS_Object.h"
+#include "scriptobjects/JS_Property.h"
+#include "scriptobjects/JS_Setup.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,8 @@
 #include "builtins/Builtin_Lists.h"
 #include "ds/DS_Map.h"
 #include "ds/Async_Requests.h"
-#include "net/Steam_Binding.h"
-#include "net/Steam_UserStats.h"
+#include "steam/Steam_Binding.h"
+#include "steam/Steam_UserStats.h"
 #include "support/steam_fake/Steam_FakeControl.h"
 
 #include <benchmark/benchmark.h>

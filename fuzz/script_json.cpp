@@ -11,12 +11,12 @@
 #include "core/Object_Base.h"
 #include "core/Variable_Global.h"
 #include "core/vm/VM_Garbage.h"
-#include "script/JS_Call.h"
-#include "script/JS_Exceptions.h"
-#include "script/JS_Library.h"
-#include "script/JS_Object.h"
-#include "script/JS_Property.h"
-#include "script/JS_Setup.h"
+#include "scriptobjects/JS_Call.h"
+#include "scriptobjects/JS_Exceptions.h"
+#include "scriptobjects/JS_Library.h"
+#include "scriptobjects/JS_Object.h"
+#include "scriptobjects/JS_Property.h"
+#include "scriptobjects/JS_Setup.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,9 +7,9 @@
 // zero byte where one is, is the text, and after that zero the separator. Whatever the bytes,
 // nothing may read past a text's end or write past a buffer.
 #include "core/Value_TextToNumber.h"
-#include "script/JS_Number.h"
-#include "script/JS_NumberToText.h"
-#include "script/JS_UTF16.h"
+#include "scriptobjects/JS_Number.h"
+#include "scriptobjects/JS_NumberToText.h"
+#include "scriptobjects/JS_UTF16.h"
 
 #include <cmath>
 #include <cstddef>

@@ -8,7 +8,7 @@
 // and "data" exactly when the entry has details, the Base64 of their bytes.
 #include "core/Support_Base64.h"
 #include "ds/DS_Json.h"
-#include "net/Steam_LeaderboardText.h"
+#include "steam/Steam_LeaderboardText.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -26,11 +26,11 @@
 #include "builtins/Builtin_Families.h"
 #include "builtins/Builtin_Lists.h"
 #include "builtins/Builtin_Register.h"
-#include "script/JS_Array.h"
-#include "script/JS_Exceptions.h"
-#include "script/JS_Library.h"
-#include "script/JS_Object.h"
-#include "script/JS_Setup.h"
+#include "scriptobjects/JS_Array.h"
+#include "scriptobjects/JS_Exceptions.h"
+#include "scriptobjects/JS_Library.h"
+#include "scriptobjects/JS_Object.h"
+#include "scriptobjects/JS_Setup.h"
 
 #include <cstddef>
 #include <cstdint>

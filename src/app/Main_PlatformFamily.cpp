@@ -8,7 +8,7 @@
 #include "core/Console_Output.h"
 #include "core/Constant_Table.h"
 #include "core/Function_Table.h"
-#include "core/VM_Call.h"
+#include "core/vm/VM_Call.h"
 #include "load/Game_Load.h"
 #include "load/Game_Prepare.h"
 #include "platform/Achievement_Cache.h"

@@ -26,7 +26,7 @@
 #include "app/Main_Platform.h"
 #include "app/Main_Startup.h"
 #include "app/Main_Steam.h"
-#include "net/Steam_Binding.h"
+#include "steam/Steam_Binding.h"
 #include "builtins/Builtin_Dates.h"
 #include "builtins/Builtin_Families.h"
 #include "core/Console_Output.h"

@@ -1,7 +1,7 @@
 #include "app/Main_Steam.h"
 
 #include "app/Main_Paths.h"
-#include "net/Steam_Binding.h"
+#include "steam/Steam_Binding.h"
 #include "world/Step_Main.h"
 
 void Main_InstallSteamHooks() {

@@ -9,7 +9,7 @@
 #include "core/Console_Output.h"
 #include "ds/Buffer_Builtins.h"
 #include "ds/DS_Family.h"
-#include "net/Steam_Binding.h"
+#include "steam/Steam_Binding.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "builtins/Builtin_Families.h"
 
 #include "core/Function_Table.h"
-#include "script/JS_Hooks.h"
+#include "scriptobjects/JS_Hooks.h"
 
 #include <vector>
 

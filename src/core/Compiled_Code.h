@@ -25,9 +25,9 @@
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
 #include "core/Function_Table.h"
-#include "core/VM_Call.h"
-#include "core/VM_StackTrace.h"
-#include "core/VM_With.h"
+#include "core/vm/VM_Call.h"
+#include "core/vm/VM_StackTrace.h"
+#include "core/vm/VM_With.h"
 #include "core/Value_Model.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "core/Error_Runtime.h"
 
 #include "core/Console_Output.h"
-#include "core/VM_StackTrace.h"
+#include "core/vm/VM_StackTrace.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "core/vm/VM_Exec.h"
 #include "core/vm/VM_Frame.h"
 #include "devtools/Debug_Commands.h"
-#include "script/JS_Exceptions.h"
+#include "scriptobjects/JS_Exceptions.h"
 
 DebugCodeRun::DebugCodeRun()
     : m_savedCatch(g_ErrorState.catchErrors), m_savedShow(g_ErrorState.showErrors),

@@ -4,8 +4,8 @@
 
 #include "core/Object_Base.h"
 #include "devtools/Debug_CodeRun.h"
-#include "script/JS_Iterator.h"
-#include "script/JS_Property.h"
+#include "scriptobjects/JS_Iterator.h"
+#include "scriptobjects/JS_Property.h"
 
 void Debug_WriteInstanceVariables(DebugWriter& w, ZOObjectBase* object, bool requested, size_t replyCap) {
     const size_t at = w.BeginCount();

@@ -4,7 +4,7 @@
 #include "core/Memory_Manager.h"
 #include "gfx/GR_TPage.h"
 #include "resources/Sprite_Main.h"
-#include "script/JS_Object.h"
+#include "load/Game_ResourceObject.h"
 #include "load/Chunk_Walker.h"
 #include "platform/File_System.h"
 #include "platform/Game_OptionsIni.h"

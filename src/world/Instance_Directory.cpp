@@ -5,7 +5,7 @@
 #include "world/Instance_Class.h"
 
 #include "core/Variable_Access.h"
-#include "core/VM_With.h"
+#include "core/vm/VM_With.h"
 #include "world/Instance_Objects.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "app/Main_Services.h"
 #include "core/Constant_Table.h"
 #include "core/Function_Table.h"
-#include "core/VM_Call.h"
+#include "core/vm/VM_Call.h"
 #include "core/Value_TestSupport.h"
 #include "core/Variable_BuiltIn.h"
 #include "load/Game_Prepare.h"

@@ -13,7 +13,7 @@
 
 #include "core/Code_Entry.h"
 #include "core/Function_Table.h"
-#include "core/VM_Call.h"
+#include "core/vm/VM_Call.h"
 #include "world/Event_Dispatch.h"
 #include "world/Run_Main.h"
 

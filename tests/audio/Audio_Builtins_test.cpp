@@ -5,7 +5,7 @@
 
 #include "audio/Audio_Builtins.h"
 #include "core/Function_Table.h"
-#include "core/VM_Call.h"
+#include "core/vm/VM_Call.h"
 #include "ds/DS_Map.h"
 #include "support/Builtin_ListCaller.h"
 

@@ -7,7 +7,7 @@
 #include "builtins/Builtin_Register.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
-#include "core/VM_Call.h"
+#include "core/vm/VM_Call.h"
 #include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // answers, the latch, the catch flag and the ending of the run through the hooks.
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
-#include "core/VM_StackTrace.h"
+#include "core/vm/VM_StackTrace.h"
 
 #include <gtest/gtest.h>
 

@@ -9,13 +9,13 @@
 #include "devtools/Debug_Wire.h"
 #include "devtools/Debug_Writers.h"
 
-#include "script/Script_TestSupport.h"
+#include "scriptobjects/Script_TestSupport.h"
 
 #include "core/Variable_BuiltIn.h"
 #include "core/Variable_Ids.h"
-#include "script/JS_Error.h"
-#include "script/JS_Exceptions.h"
-#include "script/JS_Property.h"
+#include "scriptobjects/JS_Error.h"
+#include "scriptobjects/JS_Exceptions.h"
+#include "scriptobjects/JS_Property.h"
 #include "world/Instance_Class.h"
 #include "world/Variable_Instance_BuiltIn.h"
 
@@ -159,6 +159,9 @@ struct InstanceVariablesRegistered {
 class DebugScriptObjects : public script_test::ScriptTest {
 protected:
     void TearDown() override {
+        // A watch leaves its instance (an object of script-object mode) for the next one: it goes
+        // with the mode, not with the process's static destructors.
+        Debug_FreeWatchInstance();
         Debug_Handles().Clear();
         ScriptTest::TearDown();
     }

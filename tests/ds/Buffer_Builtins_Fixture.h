@@ -5,7 +5,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
-#include "core/VM_Call.h"
+#include "core/vm/VM_Call.h"
 #include "core/Value_TestSupport.h"
 #include "ds/Buffer_Async.h"
 #include "ds/Buffer_Builtins.h"

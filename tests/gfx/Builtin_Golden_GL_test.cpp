@@ -11,7 +11,7 @@
 #include "builtins/Builtin_Direct_Draw.h"
 #include "builtins/Builtin_Families.h"
 #include "core/Function_Table.h"
-#include "core/VM_Call.h"
+#include "core/vm/VM_Call.h"
 #include "load/Chunk_Walker.h"
 #include "gamefile/GameFile_Writer.h"
 #include "load/Game_Load.h"

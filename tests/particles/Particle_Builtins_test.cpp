@@ -5,7 +5,7 @@
 #include "particles/Particle_TestSupport.h"
 
 #include "core/Function_Table.h"
-#include "core/VM_Call.h"
+#include "core/vm/VM_Call.h"
 #include "core/Value_TestSupport.h"
 #include "particles/Particle_Builtins.h"
 #include "particles/Particle_Effects.h"

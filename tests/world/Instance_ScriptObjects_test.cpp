@@ -1,9 +1,9 @@
 // Instances in script-object mode: ordinary script objects whose built-in instance variables are
 // accessor properties (the global built-in variables are not), read and written through them.
 #include "core/Variable_BuiltIn.h"
-#include "script/JS_Library.h"
-#include "script/JS_Object.h"
-#include "script/JS_Property.h"
+#include "scriptobjects/JS_Library.h"
+#include "scriptobjects/JS_Object.h"
+#include "scriptobjects/JS_Property.h"
 #include "world/Instance_TestObjects.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Instance_BuiltIn.h"

@@ -89,7 +89,7 @@ std::string GenerateLinkSource(const GameDescription& game, const BuildResult& b
         << "// the compiled function table in code-entry order, and the variable and built-in reference\n"
         << "// lists. A compiled function that no linked source defines yet is taken by a stand-in that\n"
         << "// reports, when run, that it is not written yet (the declarations below are weak for that).\n"
-        << "#include \"core/Code_Entry.h\"\n#include \"core/Error_Runtime.h\"\n#include \"core/VM_StackTrace.h\"\n"
+        << "#include \"core/Code_Entry.h\"\n#include \"core/Error_Runtime.h\"\n#include \"core/vm/VM_StackTrace.h\"\n"
         << "#include \"gamefile/Game_Data.h\"\n\n#include <cstdint>\n#include <iterator>\n\n";
     for (const std::string& function : functions) {
         out << (IsScript(function) ? "RValue& " : "void ") << function

@@ -1,5 +1,5 @@
 // What a game is made of, as the game builder reads it: one description per game, written as C++
-// tables (assets/ for the game, bench/scene/ for the benchmark game). Each resource names the
+// tables (game/assets/ for the game, bench/scene/ for the benchmark game). Each resource names the
 // index it must have, so a table that drifts out of order fails the build instead of silently
 // renumbering what the compiled code assumes. Art and sound are not stored: each sprite,
 // background and sound names the function that draws or synthesises it at build time.

@@ -16,7 +16,7 @@
 #include "core/Profiler_Marker.h"
 #include "core/Script_Table.h"
 #include "core/Support_Timer.h"
-#include "core/VM_Call.h"
+#include "core/vm/VM_Call.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"

@@ -3,7 +3,7 @@
 #include "core/vm/VM_ScriptObjects.h"
 
 #include "core/Object_Base.h"
-#include "core/VM_Call.h"
+#include "core/vm/VM_Call.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"

@@ -3,7 +3,7 @@
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 #include "core/Object_Base.h"
-#include "core/VM_With.h"
+#include "core/vm/VM_With.h"
 #include "core/Variable_Ids.h"
 #include "core/vm/VM_Frame.h"
 #include "core/vm/VM_Opcodes.h"

@@ -32,7 +32,7 @@
 #include "core/String_Support.h"
 #include "core/Variable_Access.h"
 #include "core/Variable_BuiltIn.h"
-#include "core/VM_Call.h"
+#include "core/vm/VM_Call.h"
 #include "core/Value_Text.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/Function_Table.h"
-#include "core/VM_Call.h"
+#include "core/vm/VM_Call.h"
 
 #include <initializer_list>
 #include <vector>

@@ -12,7 +12,7 @@
 #include "core/Function_Table.h"
 #include "core/Variable_Access.h"
 #include "core/Variable_BuiltIn.h"
-#include "core/VM_Call.h"
+#include "core/vm/VM_Call.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Run_Main.h"

@@ -7,7 +7,7 @@
 #include "app/Main_Startup.h"
 #include "core/Code_Entry.h"
 #include "core/Function_Table.h"
-#include "core/VM_Call.h"
+#include "core/vm/VM_Call.h"
 #include "gfx/GR_Primitive.h"
 #include "world/Event_Dispatch.h"
 #include "world/Run_Main.h"

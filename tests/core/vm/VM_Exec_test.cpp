@@ -1,7 +1,7 @@
 // The execution loop: branches and loops, script and built-in calls, returns and exit, the
 // argument variables, tracing and the message pump.
-#include "core/VM_Call.h"
-#include "core/VM_StackTrace.h"
+#include "core/vm/VM_Call.h"
+#include "core/vm/VM_StackTrace.h"
 #include "core/Value_Model.h"
 #include "core/vm/VM_TestSupport.h"
 #include "gamefile/GameFile_BytecodeSamples.h"

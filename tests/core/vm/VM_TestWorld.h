@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/Object_Base.h"
-#include "core/VM_With.h"
+#include "core/vm/VM_With.h"
 #include "core/Variable_Access.h"
 
 #include <memory>

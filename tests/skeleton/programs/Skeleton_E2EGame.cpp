@@ -13,7 +13,7 @@
 #include "app/Main_Startup.h"
 #include "core/Code_Entry.h"
 #include "core/Function_Table.h"
-#include "core/VM_Call.h"
+#include "core/vm/VM_Call.h"
 #include "resources/Sprite_Main.h"
 #include "world/Instance_Class.h"
 #include "world/Variable_Instance_BuiltIn.h"

@@ -12,7 +12,7 @@
 // loaded library) and start each test with SteamFake_Reset.
 #pragma once
 
-#include "net/Steam_Api.h"
+#include "steam/Steam_Api.h"
 
 #include <cstdint>
 #include <map>
