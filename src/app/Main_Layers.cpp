@@ -85,6 +85,15 @@ void WriteLayers(CRunningRoom* room, IBuffer* buffer) { Room_WriteLayersSave(roo
 void ApplyLayers(CRunningRoom* room, void* staged) { Room_ApplyLayersSave(room, staged); }
 void AddLoadedInstance(CInstance* instance) { Layer_AddInstanceAuto(Room_Current(), instance); }
 
+// A kept room's instances were taken off its layers when it ended (their layer ids cleared), but
+// its instance elements still name them: the record keeps the layer of that element, so that the
+// room, loaded and entered again, puts each back on its own layer rather than by depth.
+int32_t SavedInstanceLayer(CRunningRoom* room, const CInstance* instance) {
+    if (instance->on_layer != 0) return instance->layer;
+    const int32_t held = Layer_GetInstanceLayerId(room, instance->id);
+    return held != -1 ? held : instance->layer;
+}
+
 // --- particle systems -----------------------------------------------------------------------------
 
 int32_t AddParticleElement(CRunningRoom* room, CLayer* layer, int32_t system, bool at_depth, int32_t depth) {
@@ -142,6 +151,7 @@ void Main_InstallLayerHooks() {
     GameSaveHooks save = GameSave_Hooks();
     save.layers = {WriteLayers, Room_ReadLayersSaveStaged, ApplyLayers, Room_DiscardLayersSave};
     save.addInstanceToLayer = AddLoadedInstance;
+    save.instanceLayer = SavedInstanceLayer;
     GameSave_SetHooks(save);
 
     Particle_SetLayerElements({ParticlesToLayer, ParticlesAtDepth, ParticlesRemove});

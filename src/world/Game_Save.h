@@ -72,6 +72,10 @@ struct GameSaveHooks {
     GameSaveLayers layers;
     // Puts a loaded instance of the current room on its layer (version-2 rooms).
     void (*addInstanceToLayer)(CInstance* instance) = nullptr;
+    // The layer id an instance's record holds (version-2 rooms): its own, or for an instance off
+    // its layers (one of a persistent room kept while another room runs) the layer whose element
+    // holds it in `room`. Without the hook the instance's own layer id is written.
+    int32_t (*instanceLayer)(CRunningRoom* room, const CInstance* instance) = nullptr;
 };
 void GameSave_SetHooks(const GameSaveHooks& hooks);
 const GameSaveHooks& GameSave_Hooks();

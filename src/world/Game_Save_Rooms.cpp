@@ -81,9 +81,11 @@ void RoomWalk(A& a, Room& room) {
     for (auto& v : room.views) RoomWalk(a, v);
 }
 
-void WriteInstances(RecordWriter& w, const InstanceList& list, IBuffer* buffer) {
+void WriteInstances(RecordWriter& w, CRunningRoom* room, const InstanceList& list, IBuffer* buffer) {
+    const auto layer_of = GameSave_Hooks().instanceLayer;
     w.S32(list.count);
-    for (CInstance* i = list.first; i != nullptr; i = i->next) i->Serialise(buffer);
+    for (CInstance* i = list.first; i != nullptr; i = i->next)
+        i->Serialise(buffer, layer_of != nullptr ? layer_of(room, i) : i->layer);
 }
 
 // A list of instance records into the room's list (by depth, or appended). Instances of the
@@ -125,8 +127,8 @@ void GameSave_WriteRoom(CRunningRoom* room, IBuffer* buffer) {
     } else {
         w.S32(0);
     }
-    WriteInstances(w, room->active, buffer);
-    WriteInstances(w, room->deactivated, buffer);
+    WriteInstances(w, room, room->active, buffer);
+    WriteInstances(w, room, room->deactivated, buffer);
 }
 
 bool GameLoad_ReadRoom(IBuffer* buffer, CRunningRoom* room, bool current, std::set<int32_t>& ids, void** layers) {

@@ -98,8 +98,11 @@ public:
     void CopyFrom(const CInstance* source, bool addToLists);
     // The saved-game record. Deserialise answers false for a record that is cut short, names
     // an object that does not exist or holds a value that cannot be read; the instance then
-    // holds what was read so far and must not be used.
+    // holds what was read so far and must not be used. The record's layer id is the instance's
+    // own unless the writer gives another (`layer_id`: an instance of a kept room is off its
+    // layers while another room runs, and records the layer whose element holds it).
     void Serialise(IBuffer* buffer);
+    void Serialise(IBuffer* buffer, int32_t layer_id);
     bool Deserialise(IBuffer* buffer, bool addToLists);
 
     // The instance of an id, or null (negative and unknown ids give null).

@@ -15,7 +15,8 @@
 
 namespace {
 
-// The fields after the record's head (id, deactivated flag, object index), in saved order.
+// The fields after the record's head (id, deactivated flag, object index), in saved order, up
+// to the layer id, which ends the typed values.
 template <typename A, RecordOf<CInstance> Instance>
 void InstanceWalk(A& a, Instance& i) {
     a.S32(i.sprite_index);
@@ -46,7 +47,6 @@ void InstanceWalk(A& a, Instance& i) {
     a.Flag(i.timeline_running);
     a.Flag(i.timeline_loop);
     a.Flag(i.outside_room);
-    a.S32(i.layer);
 }
 
 // The variable list is part of the record in script-object mode, where every instance has one,
@@ -57,7 +57,9 @@ bool SavedVariableList(const CVariableList* list) { return ObjectBase_ScriptObje
 
 } // namespace
 
-void CInstance::Serialise(IBuffer* buffer) {
+void CInstance::Serialise(IBuffer* buffer) { Serialise(buffer, layer); }
+
+void CInstance::Serialise(IBuffer* buffer, int32_t layer_id) {
     if (buffer == nullptr) return;
     // The box is written as it stands now, not as it was last made: an instance that moved since
     // (one without a sprite, a deactivated one) has not had it remade by any test.
@@ -68,6 +70,7 @@ void CInstance::Serialise(IBuffer* buffer) {
     w.Flag(deactivated);
     w.S32(object_index);
     InstanceWalk(a, std::as_const(*this));
+    w.S32(layer_id);
 
     BufferValueStream stream(buffer);
     if (SavedVariableList(m_variables)) m_variables->Serialise(stream);
@@ -93,6 +96,7 @@ bool CInstance::Deserialise(IBuffer* buffer, bool addToLists) {
     if (objects == nullptr || objects->Lookup(objectIndex) == nullptr) return false;
     SetObject(objectIndex, addToLists && !deactivated);
     InstanceWalk(a, *this);
+    layer = r.S32();
     bbox_dirty = 1;
     if (!r.ok) return false;
 

@@ -25,9 +25,11 @@ using layer_test::Elements;
 using layer_test::N;
 using layer_test::Number;
 
-// The saved bytes of the decorated game below: their number and hash.
+// The saved bytes of the decorated game below: their number and hash. The kept room's instances
+// record the layers that hold them there (4 for those listed on "Instances", the dynamic layer
+// 1001 of depth 50 for 100004), though the room's end took them off.
 constexpr size_t kSaveBytesSize = 20068;
-constexpr uint64_t kSaveBytesHash = 0x34A5B888DAF08186ull;
+constexpr uint64_t kSaveBytesHash = 0xECC52538FD2EA012ull;
 constexpr int32_t kSaveBytesSlots = 2;
 
 std::string SaveBytes_Of(IBuffer* buffer) {
@@ -219,6 +221,7 @@ TEST_F(GameSaveBytes, ASaveOfEveryKindOfRecordWritesTheFixtureBytesAndReadsBackI
         if (i->id == 100003) c = i;
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->alarm[3], 17);
+    EXPECT_EQ(c->layer, 4) << "a kept room's instance records the layer that holds it";
     EXPECT_EQ(c->image_blend, 0x00ABCDEFu);
     EXPECT_EQ(c->GetSlotRef(0)->real, 12.5);
     EXPECT_STREQ(RValue_GetText(*c->GetSlotRef(1)), "saved text");

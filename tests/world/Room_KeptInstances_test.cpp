@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,51 @@ TEST_F(KeptInstancesTest, ALoadInTheOtherRoomFreesEveryRoomOnceAndTheLoadedKeptR
             << "a deactivated instance stands behind the active ones";
 
         // The next path starts from a fresh game.
+        TearDown();
+        SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+}
+
+// A game saved while the other room runs records each kept instance on the layer that holds it
+// in the kept room (the listed layer 4, and the dynamic layer of depth 50 that 100004 went to),
+// though the room's end took them off their layers. Loaded, and back in the kept room, each is
+// on that layer again, its element there holding it; the deactivated one too, behind the
+// active ones.
+TEST_F(KeptInstancesTest, AGameSavedInTheOtherRoomGivesTheKeptRoomsInstancesBackOnTheirOwnLayers) {
+    for (const bool deactivate : {false, true}) {
+        SCOPED_TRACE(deactivate ? "100002 deactivated" : "all active");
+        std::map<int32_t, int32_t> layers;  // instance id -> its layer in room 0
+        for (CInstance* i = room->active.first; i != nullptr; i = i->next) layers[i->id] = i->layer;
+        ASSERT_EQ(layers.at(kKeptSleeper), kKeptLayer);
+        ASSERT_TRUE(Layer_FindById(room, layers.at(100004))->dynamic);
+        if (deactivate) {
+            DeactivateAndLeave();
+        } else {
+            SwitchRoom(1);
+        }
+        ASSERT_EQ(Run_RoomSlot(0), room);
+        ASSERT_TRUE(Load(Save())) << Debug();
+        SwitchRoom(0);
+        room = Room_Current();
+        ASSERT_EQ(room, Run_RoomSlot(0));
+        for (const auto& [id, layer] : layers) {
+            SCOPED_TRACE("instance " + std::to_string(id));
+            CInstance* instance = CInstance::Find(id);
+            ASSERT_NE(instance, nullptr);
+            EXPECT_EQ(instance->layer, layer);
+            EXPECT_EQ(instance->on_layer, 1);
+            EXPECT_EQ(Layer_GetInstanceLayerId(room, id), layer);
+        }
+        EXPECT_EQ(KeptInstances_Reach(room), "");
+        std::vector<std::string> held = Elements(Layer_FindById(room, kKeptLayer));
+        ASSERT_EQ(held.size(), 3u);
+        if (deactivate) {
+            EXPECT_EQ(held.back(), "i100002") << "a deactivated instance stands behind the active ones";
+        }
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(held, (std::vector<std::string>{"i100001", "i100002", "i100003"}));
+
         TearDown();
         SetUp();
         ASSERT_FALSE(HasFatalFailure());
