@@ -154,6 +154,8 @@ void Main_ApplySettings(const MainSettings& settings, const RunnerServices& serv
     Net_SetPacketLogging(settings.networkDebug);
     // "-oldexec": no code runs at all.
     Code_SetExecution(settings.newExecution);
+    // "-noerrors": no error dialogs until the game's options are read (they show them again).
+    g_ErrorState.showErrors = settings.showErrors;
     if (settings.physicsFailureHook) MAIN_CALL(Physics_InstallFailureHook);
     if (settings.headless) MAIN_CALL(Main_InstallHeadlessHooks);
 }

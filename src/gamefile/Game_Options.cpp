@@ -12,7 +12,7 @@ namespace {
 constexpr uint32_t kLayout2Flags = 0x0FF7FFFF;
 // Options that the defaults leave as they are.
 constexpr uint32_t kUnchangedByDefaults = OPTION_NEW_AUDIO | OPTION_VERSION5_FLAG | 0x1000000 | 0x2000000 |
-                                          OPTION_SPATIAL_INDEX | 0x8000000;
+                                          OPTION_SPATIAL_INDEX | OPTION_BOX_ROUNDING;
 constexpr uint32_t kDefaultFlags = OPTION_SHOW_CURSOR | OPTION_ALT_ENTER | 0x400 | 0x800 | 0x1000 | 0x2000 |
                                    0x4000 | 0x10000 | 0x40000;
 

@@ -5,9 +5,12 @@
 #include "audio/Audio_Chunks.h"
 #include "audio/Sound_Legacy.h"
 #include "core/Console_Output.h"
+#include "core/Error_Runtime.h"
+#include "core/Variable_List.h"
 #include "core/Memory_Manager.h"
 #include "resources/Background_Main.h"
 #include "world/Camera_Class.h"
+#include "world/Collision_Instance.h"
 #include "resources/Font_Main.h"
 #include "resources/Language_Table.h"
 #include "resources/Path_Main.h"
@@ -16,6 +19,7 @@
 #include "builtins/Extension_Package.h"
 #include "gfx/GR_Shader.h"
 #include "gfx/Window_Helpers.h"
+#include "gfx/Window_Main.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Timeline_Table.h"
@@ -100,12 +104,18 @@ bool Code_LoadHeader(const ChunkInput& input, std::string* error) {
     return true;
 }
 
-// The options; once a chunk was read, clears with the window colour show its colour until a script
-// sets another.
-bool LoadOptions(const ChunkInput& input, std::string* error) {
-    if (!Options_Load(input, error)) return false;
-    if (input.game->options.read) Window_SetColour(input.game->options.window_colour);
-    return true;
+// What follows the game's options once the walk is over (their defaults when the file has no
+// options chunk): the collision spatial index and its box rounding, the missing-variable rule,
+// whether every error is fatal, whether error dialogs show (which undoes "-noerrors") and whether
+// Alt+Enter switches full screen; and, once a chunk was read, the window colour, which clears
+// show until a script sets another. (The chunk's reader applies its sleep margin itself.)
+void HandOnOptions(const GameOptions& options) {
+    Collision_SetTreeMode(options.Has(OPTION_SPATIAL_INDEX), options.Has(OPTION_BOX_ROUNDING));
+    VariableList_SetMissingIsError(options.Has(OPTION_MISSING_VARIABLES_ARE_ERRORS));
+    g_ErrorState.abortOnAllErrors = options.Has(OPTION_ABORT_ON_ALL_ERRORS);
+    g_ErrorState.showErrors = options.show_errors;
+    g_Window.allowFullscreenToggle = options.Has(OPTION_ALT_ENTER);
+    if (options.read) Window_SetColour(options.window_colour);
 }
 
 struct ChunkOwner {
@@ -118,7 +128,7 @@ struct ChunkOwner {
 // are read once the walk has listed the entries.
 const ChunkOwner kChunkOwners[] = {
     {"GEN8", Code_LoadHeader},       {"GEN7", Code_LoadHeader},           {"GENL", Code_LoadHeader},
-    {"OPTN", LoadOptions},           {"LANG", Language_Load},             {"EXTN", Extension_Load},
+    {"OPTN", Options_Load},           {"LANG", Language_Load},             {"EXTN", Extension_Load},
     {"SOND", Audio_LoadSoundChunk},  {"AGRP", Audio_LoadGroupChunk},      {"SPRT", Chunk_Keep},
     {"BGND", Background_LoadChunk},  {"PATH", Path_Load},                 {"FONT", Font_LoadChunk},
     {"SCPT", Chunk_Keep},            {"GLOB", Chunk_Keep},                {"SHDR", Shader_Load},
@@ -236,6 +246,8 @@ bool Code_LoadChunks(GameData& data) {
         if (chunk.length == 0) return true;
         return LoadChunk(data, chunk);
     });
-    return walked && !data.unknown_chunk;
+    if (!walked || data.unknown_chunk) return false;
+    HandOnOptions(data.options);
+    return true;
 }
 
