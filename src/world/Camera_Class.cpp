@@ -356,7 +356,7 @@ void CCameraManager::Free() {
 }
 
 void CCameraManager::NewScriptInstance() {
-    if (m_scriptInstance == nullptr) m_scriptInstance = new CInstance(0.0f, 0.0f, 0, -1, false);
+    if (m_scriptInstance == nullptr) m_scriptInstance = Instance_NewScriptInstance();
 }
 
 void CCameraManager::FreeScriptInstance() {

@@ -197,7 +197,7 @@ bool Collision_Instance(CInstance* instance, CInstance* other, bool precise) {
 Collision_Index& Collision_GetIndex() { return g_index; }
 
 bool Collision_MayBeFiled(const CInstance* instance) {
-    if (instance->marked || instance->deactivated) return false;
+    if (instance->marked || instance->deactivated || instance->script_instance) return false;
     if (instance->object == nullptr) return false;
     if (g_enabledTest != nullptr) return g_enabledTest(instance);
     // With the object table's own view installed, the object record carries the flag.
@@ -244,7 +244,7 @@ void Collision_RebuildTree(const InstanceList& active) {
 }
 
 void Collision_MarkMoved(CInstance* instance) {
-    if (!g_treeMode) return;
+    if (!g_treeMode || instance->script_instance) return;
     LinkAtFront(g_refresh, instance->refresh_node);
     LinkAtFront(g_tests, instance->collision_node);
 }

@@ -101,6 +101,7 @@ CInstance::CInstance(float nx, float ny, int32_t newId, int32_t objectIndex, boo
     image_blend = 0xFFFFFFu;
     mask_index = -1;
     precise_mask = 0;
+    script_instance = 0;
     x = nx;
     y = ny;
     xstart = nx;
@@ -173,6 +174,14 @@ CInstance::~CInstance() {
     Instance_PendingActivations().Remove(this);
     Instance_PendingObjectChanges().Remove(this);
     if (depth_change_listed) Instance_PendingDepthChanges().Remove(this);
+}
+
+CInstance* Instance_NewScriptInstance() {
+    CInstance* instance = new CInstance(0.0f, 0.0f, 0, -1, false);
+    instance->script_instance = 1;
+    // Taking its object's settings listed it as moved; it leaves both lists for good.
+    Collision_RemoveInstance(instance);
+    return instance;
 }
 
 void CInstance::SetObject(int32_t objectIndex, bool addToLists) {

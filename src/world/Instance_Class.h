@@ -173,6 +173,9 @@ public:
     uint8_t depth_change_listed;
     uint8_t on_layer;
     uint8_t precise_mask;
+    // 1 for an instance that only runs camera or layer scripts (Instance_NewScriptInstance): it
+    // belongs to no room and is never filed for collisions.
+    uint8_t script_instance;
     int32_t path_index;
     float x;
     float y;
@@ -242,6 +245,11 @@ constexpr size_t INSTANCE_STEP_LINE = 320;
 // The offset of the line that holds `depth`, which events read first of all (the game's spawn
 // delay lives there) and which lies past the step line (checked in Instance_Class.cpp).
 constexpr size_t INSTANCE_DEPTH_LINE = 576;
+
+// The instance that camera or layer scripts run with when the game is not in script-object mode:
+// at 0, 0 with id 0 and object -1, on no object's lists, in no room and never filed for
+// collisions (a query near 0, 0 in tree mode must not find it).
+CInstance* Instance_NewScriptInstance();
 
 // ---- the id hash ----------------------------------------------------------------------
 

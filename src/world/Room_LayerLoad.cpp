@@ -334,7 +334,7 @@ void Room_StartLayers(CRoom* room) {
     std::vector<CInstance*> instances;
     InstanceHash_Collect(&instances);
     for (CInstance* instance : instances) Layer_AddInstanceAuto(room, instance);
-    if (Layer_ScriptInstance() == nullptr) layer_detail::SetScriptInstance(new CInstance(0.0f, 0.0f, 0, -1, false));
+    if (Layer_ScriptInstance() == nullptr) layer_detail::SetScriptInstance(Instance_NewScriptInstance());
     if ((m = Layer_Manager(room)) != nullptr)
         for (CLayer* layer = m->first; layer != nullptr; layer = layer->next) Layer_MoveDeactivatedToEnd(layer);
 }

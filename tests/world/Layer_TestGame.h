@@ -92,6 +92,7 @@ struct GameOptions {
                                                         {.x = 40, .y = 40, .object = kObjectB, .id = 100004}};
     int32_t object_b_depth = 50;
     int16_t room_version = 2;
+    uint32_t option_flags = gamefile::OptionsDef{}.flags;
 };
 
 inline std::vector<uint8_t> BuildGame(const GameOptions& options) {
@@ -99,7 +100,7 @@ inline std::vector<uint8_t> BuildGame(const GameOptions& options) {
     room_test::WriteGameStart(writer,
                               {.version = 16, .last_instance_id = 100010, .major = 2, .width = kRoomWidth,
                                .height = kRoomHeight, .room_order = {0, 1}},
-                              kCodeNames, true);
+                              kCodeNames, true, {.flags = options.option_flags});
     using room_test::PageEntry;
     // Entry 4 holds the top row trimmed: its image begins 2 pixels into the untrimmed one.
     gamefile::PageEntryDef trimmed = PageEntry(0, 0, 64, 16);

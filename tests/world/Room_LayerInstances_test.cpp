@@ -2,8 +2,11 @@
 // new instances by depth, depth changes between dynamic layers, destruction, (de)activation
 // keeping the active instances first, putting an instance on a layer twice, and instances carried
 // from room to room.
+#include "Collision_TreeIds.h"
 #include "Layer_TestGame.h"
 
+#include "gamefile/Game_Options.h"
+#include "world/Collision_Instance.h"
 #include "world/Instance_Commands.h"
 #include "world/Object_Class.h"
 
@@ -242,6 +245,42 @@ TEST_F(LayerInstancesTest, ACarriedInstanceBackInTheRoomThatPlacesItKeepsItsLaye
     int32_t inRoomList = 0;
     for (const CInstance* i = back->active.first; i != nullptr; i = i->next) inRoomList += i == carried;
     EXPECT_EQ(inRoomList, 1);
+}
+
+// With the spatial index of the game's options, the instances that layer and camera scripts run
+// with stand at 0, 0 with object 0 and its sprite, but belong to no room: the tree holds neither
+// there, nor after a script moved them, and the collision stage's list never holds them.
+TEST(LayerScriptInstances, InTreeModeTheScriptInstancesAreNeverFiledForCollisions) {
+    struct TreeModeScope {
+        ~TreeModeScope() {
+            Collision_SetTreeMode(false, false);
+            Collision_ResetIndex();
+        }
+    } tree_mode;
+    layer_test::GameOptions options;
+    options.option_flags |= OPTION_SPATIAL_INDEX;
+    options.instances = {{.x = 100, .y = 100, .object = layer_test::kObjectA, .id = 100001}};
+    LayerGame game(options);
+    ASSERT_TRUE(game.Start()) << game.data.error;
+    ASSERT_TRUE(Collision_TreeMode()) << "the options' spatial index is in use";
+    // The camera's script instance, freed before the game's objects go.
+    struct CameraScriptScope {
+        CameraScriptScope() { Camera_Manager().NewScriptInstance(); }
+        ~CameraScriptScope() { Camera_Manager().FreeScriptInstance(); }
+    } camera_script;
+    CInstance* const scripts[] = {Layer_ScriptInstance(), Camera_Manager().ScriptInstance()};
+    for (CInstance* self : scripts) {
+        ASSERT_NE(self, nullptr);
+        EXPECT_EQ(self->sprite_index, layer_test::kSpriteRed) << "its object's sprite gives it a box at 0, 0";
+    }
+    EXPECT_EQ(CollisionTree_IdsIn({0, 0, 15, 15}), std::vector<int32_t>{});
+    for (CInstance* self : scripts) self->SetPosition(95.0f, 95.0f);
+    EXPECT_EQ(CollisionTree_IdsIn({0, 0, 15, 15}), std::vector<int32_t>{});
+    EXPECT_EQ(CollisionTree_IdsIn({90, 90, 110, 110}), std::vector<int32_t>{100001});
+    std::vector<int32_t> listed;
+    for (InstanceListNode* node = Collision_TestList()->next; node != Collision_TestList(); node = node->next)
+        listed.push_back(node->instance->id);
+    EXPECT_EQ(listed, std::vector<int32_t>{100001}) << "only the room's instance is tested for collisions";
 }
 
 } // namespace

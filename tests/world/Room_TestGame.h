@@ -86,13 +86,13 @@ inline gamefile::SpriteDef BlockSprite(const char* name, std::vector<int> entrie
     return sprite;
 }
 
-// The chunks every such game begins with: the header, default options, one code entry for each
-// name, and the block page.
+// The chunks every such game begins with: the header, the options (default ones unless given),
+// one code entry for each name, and the block page.
 template <size_t N>
 void WriteGameStart(gamefile::Writer& writer, const gamefile::HeaderDef& header, const char* const (&codeNames)[N],
-                    bool cornerMarks) {
+                    bool cornerMarks, const gamefile::OptionsDef& options = {}) {
     writer.Header(header);
-    writer.Options({});
+    writer.Options(options);
     std::vector<gamefile::CodeDef> code = object_test::CodeEntries(int(N));
     for (size_t i = 0; i < N; ++i) code[i].name = codeNames[i];
     writer.Code(code);
