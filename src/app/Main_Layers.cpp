@@ -1,5 +1,6 @@
 #include "app/Main_Layers.h"
 
+#include "core/Console_Output.h"
 #include "particles/Particle_Layers.h"
 #include "world/Camera_Class.h"
 #include "world/Room_LayerSave.h"
@@ -160,4 +161,6 @@ void Main_InstallLayerHooks() {
 void Main_SetVersion2Mode(bool on) {
     Instance_SetVersion2Mode(on);
     Layer_Globals().in_use = on;
+    // The consoles echo line by line on standard output in this mode.
+    Console_SetVersion2Mode(on);
 }

@@ -15,6 +15,7 @@
 
 #include "app/Main_Layers.h"
 #include "app/Main_World.h"
+#include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "gfx/GR_Transform.h"
@@ -190,6 +191,7 @@ public:
         Particle_SetLayerElements({});
         Instance_SetActivationChangedHook(nullptr);
         Instance_SetVersion2Mode(false);
+        Console_SetVersion2Mode(false);
         Room_SetTargetRoom(-1);
     }
 
