@@ -93,6 +93,23 @@ inline gamefile::FunctionsDef WireFunctions(const std::vector<gamefile::Bytecode
     return functions;
 }
 
+// Gives the game one sprite, `name`: a white square of `size` pixels with a box over all of it, on a
+// page of its own.
+inline void AddWhiteSquareSprite(Game& game, const std::string& name, int16_t size) {
+    game.pages = {{.png = gamefile::RawTexturePage(size, size,
+                                                   std::vector<uint32_t>(size_t(size) * size, 0xFFFFFFFFu))}};
+    game.entries = {{.width = size,
+                     .height = size,
+                     .target_width = size,
+                     .target_height = size,
+                     .full_width = size,
+                     .full_height = size}};
+    gamefile::SpriteDef sprite{
+        .name = name, .width = size, .height = size, .bbox_right = size - 1, .bbox_bottom = size - 1, .precise = 0};
+    sprite.entries = {0};
+    game.sprites = {sprite};
+}
+
 // The game file.
 inline std::vector<uint8_t> Build(const Game& game) {
     gamefile::Writer writer;

@@ -36,10 +36,7 @@ protected:
         Write("echo.win", RunnerEcho_Game(major));
         const runner_process::RunResult result = runner_process::RunRunner(
             program, folder, {"-game", "echo.win"},
-            {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
-             "XDG_DATA_HOME=" + folder + "/data",
-             // The graphics driver's libraries keep blocks until exit.
-             "ASAN_OPTIONS=detect_leaks=0"});
+            runner_process::OffscreenRunEnvironment(folder));
         EXPECT_EQ(result.exitCode, 0) << result.output;
         return result.output;
     }

@@ -55,17 +55,7 @@ std::vector<uint8_t> RunnerOptions_Game(uint32_t flags) {
     }
     game.code.push_back({.name = "gml_Object_obj_box_Create_0", .text = create});
     game.objects = {{.name = "obj_box", .sprite = 0, .events = {{0, 0, {0}}}}};
-    game.pages = {{.png = gamefile::RawTexturePage(16, 16, std::vector<uint32_t>(16 * 16, 0xFFFFFFFFu))}};
-    game.entries = {{.width = 16,
-                     .height = 16,
-                     .target_width = 16,
-                     .target_height = 16,
-                     .full_width = 16,
-                     .full_height = 16}};
-    gamefile::SpriteDef sprite{
-        .name = "spr_box", .width = 16, .height = 16, .bbox_right = 15, .bbox_bottom = 15, .precise = 0};
-    sprite.entries = {0};
-    game.sprites = {sprite};
+    runner_bytecode_game::AddWhiteSquareSprite(game, "spr_box", 16);
     gamefile::RoomDef room{.name = "rm_options", .width = 320, .height = 240};
     room.version = 2;
     room.instances = {{.x = 10, .y = 40, .object = 0, .id = 100001}};

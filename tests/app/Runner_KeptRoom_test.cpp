@@ -116,10 +116,7 @@ protected:
         Write(file, RunnerKept_Game(phases));
         const runner_process::RunResult result = runner_process::RunRunner(
             program, folder, {"-manualvsync", "-output", file + ".out", "-game", file},
-            {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
-             "XDG_DATA_HOME=" + folder + "/data",
-             // The graphics driver's libraries keep blocks until exit.
-             "ASAN_OPTIONS=detect_leaks=0"});
+            runner_process::OffscreenRunEnvironment(folder));
         const std::string logged = Read(file + ".out");
         EXPECT_EQ(result.exitCode, 0) << result.output << logged;
         EXPECT_EQ(result.output.find("Sanitizer"), std::string::npos) << result.output;

@@ -62,17 +62,7 @@ std::vector<uint8_t> RunnerMouseStage_Game() {
                              .text = RunnerMouseStage_Show(event.text)});
     }
     game.objects = {object};
-    game.pages = {{.png = gamefile::RawTexturePage(16, 16, std::vector<uint32_t>(16 * 16, 0xFFFFFFFFu))}};
-    game.entries = {{.width = 16,
-                     .height = 16,
-                     .target_width = 16,
-                     .target_height = 16,
-                     .full_width = 16,
-                     .full_height = 16}};
-    gamefile::SpriteDef sprite{
-        .name = "spr_target", .width = 16, .height = 16, .bbox_right = 15, .bbox_bottom = 15, .precise = 0};
-    sprite.entries = {0};
-    game.sprites = {sprite};
+    runner_bytecode_game::AddWhiteSquareSprite(game, "spr_target", 16);
     game.rooms = {{.name = "rm_pointed",
                    .width = 320,
                    .height = 240,
@@ -128,10 +118,7 @@ TEST_F(RunnerMouseStage, APlayedBackButtonRaisesItsEventsFromTheFirstStep) {
     const runner_process::RunResult result = runner_process::RunRunner(
         program, folder,
         {"-output", "out.txt", "-debugoutput", "debug.txt", "-playback", "mouse.rec", "-game", "pointed.win"},
-        {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
-         "XDG_DATA_HOME=" + folder + "/data",
-         // The graphics driver's libraries keep blocks until exit.
-         "ASAN_OPTIONS=detect_leaks=0"});
+        runner_process::OffscreenRunEnvironment(folder));
     const std::string logged = Read("out.txt") + Read("debug.txt");
     ASSERT_EQ(result.exitCode, 0) << logged;
     ASSERT_NE(logged.find("D24S8, OpenGL 3.3 core"), std::string::npos) << logged;

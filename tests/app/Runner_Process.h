@@ -80,6 +80,15 @@ inline void KeepGameFile(const std::string& runner, const std::string& folder,
     }
 }
 
+// The environment changes of a run with a window on SDL's offscreen driver and no sound device,
+// its save area below `folder`.
+inline std::vector<std::string> OffscreenRunEnvironment(const std::string& folder) {
+    return {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
+            "XDG_DATA_HOME=" + folder + "/data",
+            // The graphics driver's libraries keep blocks until exit.
+            "ASAN_OPTIONS=detect_leaks=0"};
+}
+
 // This process's environment with `changes` applied ("NAME=value" sets, a bare "NAME" removes).
 inline std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& changes) {
     std::vector<std::string> variables;

@@ -75,10 +75,7 @@ protected:
         Write("coloured.win", RunnerWindowColour_Game(windowColour));
         const runner_process::RunResult result = runner_process::RunRunner(
             program, folder, {"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "coloured.win"},
-            {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
-             "XDG_DATA_HOME=" + folder + "/data",
-             // The graphics driver's libraries keep blocks until exit.
-             "ASAN_OPTIONS=detect_leaks=0"});
+            runner_process::OffscreenRunEnvironment(folder));
         exitCode = result.exitCode;
         return Read("out.txt") + Read("debug.txt");
     }
