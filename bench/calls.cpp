@@ -56,7 +56,9 @@ Setup& TheSetup() {
     return setup;
 }
 
-__attribute__((noinline)) double PlainMax(double a, double b) { return std::max(a, b); }
+__attribute__((noinline)) double PlainMax(double a, double b) {
+    return std::max(a, b);
+}
 
 void Plain_Call(benchmark::State& state) {
     double a = 1, b = 2, total = 0;
@@ -164,8 +166,7 @@ void With_3000Instances(benchmark::State& state) {
     CInstance* self = nullptr;
     CInstance* other = nullptr;
     for (auto _ : state) {
-        for (WithBlock with(self, other, 0); with.Running(); with.Next())
-            reinterpret_cast<Bullet*>(self)->x += 1;
+        for (WithBlock with(self, other, 0); with.Running(); with.Next()) reinterpret_cast<Bullet*>(self)->x += 1;
     }
     VM_SetInstanceDirectory(nullptr);
     state.SetItemsProcessed(state.iterations() * 3000);

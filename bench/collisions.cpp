@@ -25,7 +25,8 @@ int32_t MakeSprite(bool precise) {
     s->precise = precise;
     std::vector<uint8_t> mask(256, 0);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) mask[static_cast<size_t>(y * 16 + x)] = ((x - 8) * (x - 8) + (y - 8) * (y - 8) <= 36);
+        for (int x = 0; x < 16; ++x)
+            mask[static_cast<size_t>(y * 16 + x)] = ((x - 8) * (x - 8) + (y - 8) * (y - 8) <= 36);
     s->masks = {mask};
     s->masks_ready = true;
     return index;
@@ -69,16 +70,21 @@ void Run(benchmark::State& state, bool precise, bool dirty) {
     state.SetItemsProcessed(state.iterations() * kInstances);
     // A rate inverted is seconds per item; counting items in billions makes it nanoseconds
     // (the library still prints the value with an "s" suffix).
-    state.counters["ns_per_instance"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * kInstances) * 1e-9,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_instance"] = benchmark::Counter(static_cast<double>(state.iterations() * kInstances) * 1e-9,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_EllipseCleanBoxes(benchmark::State& state) { Run(state, false, false); }
-void BM_EllipseDirtyBoxes(benchmark::State& state) { Run(state, false, true); }
-void BM_EllipsePreciseMasks(benchmark::State& state) { Run(state, true, false); }
+void BM_EllipseCleanBoxes(benchmark::State& state) {
+    Run(state, false, false);
+}
+void BM_EllipseDirtyBoxes(benchmark::State& state) {
+    Run(state, false, true);
+}
+void BM_EllipsePreciseMasks(benchmark::State& state) {
+    Run(state, true, false);
+}
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_EllipseCleanBoxes);
 BENCHMARK(BM_EllipseDirtyBoxes);

@@ -3,16 +3,16 @@
 // with the extended panel open over it; and the overlay switched off, for reference. One iteration
 // is one frame's overlay (the bars begun with the scene, the overlay drawn and the batch flushed);
 // the device's record is emptied between frames outside the measured time.
+#include "devtools/Debug_Overlay.h"
 #include "app/Main_Startup.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/device/recording/Recording_Device.h"
-#include "devtools/Debug_Overlay.h"
 #include "world/Frame_Diagnostics.h"
 
-#include <benchmark/benchmark.h>
 #include "Bench_Main.h"
+#include <benchmark/benchmark.h>
 
 namespace {
 
@@ -27,8 +27,8 @@ gfx::RecordingDevice* OverlayBench_Graphics() {
     return device;
 }
 
-const char* const kSections[] = {"Step", "Begin Step", "Alarms", "Keyboard", "Mouse", "Collisions",
-                                 "End Step", "Draw", "Draw Begin", "Draw GUI", "Particles", "Audio"};
+const char* const kSections[] = {"Step",     "Begin Step", "Alarms",     "Keyboard", "Mouse",     "Collisions",
+                                 "End Step", "Draw",       "Draw Begin", "Draw GUI", "Particles", "Audio"};
 
 void Overlay_Draw(benchmark::State& state) {
     gfx::RecordingDevice* device = OverlayBench_Graphics();
@@ -53,7 +53,9 @@ void Overlay_Draw(benchmark::State& state) {
         state.ResumeTiming();
     }
     Frame_SetDebugDisplay(0);
-    state.SetLabel(mode == 0 ? "off" : (mode & DEBUG_OVERLAY_EXTENDED) != 0 ? "bars, text, extended panel" : "bars and text");
+    state.SetLabel(mode == 0                              ? "off"
+                   : (mode & DEBUG_OVERLAY_EXTENDED) != 0 ? "bars, text, extended panel"
+                                                          : "bars and text");
 }
 BENCHMARK(Overlay_Draw)
     ->Arg(0)
@@ -63,4 +65,9 @@ BENCHMARK(Overlay_Draw)
 
 } // namespace
 
-const BenchProgram kDebugOverlayBench({.setUp = [] { Main_SetUpHeap(); return true; }, .tearDown = [] { GR_Shutdown(); }});
+const BenchProgram kDebugOverlayBench({.setUp =
+                                           [] {
+                                               Main_SetUpHeap();
+                                               return true;
+                                           },
+                                       .tearDown = [] { GR_Shutdown(); }});

@@ -12,8 +12,8 @@
 #include "gfx/device/recording/Recording_Device.h"
 #include "resources/Font_Main.h"
 
-#include <benchmark/benchmark.h>
 #include "Bench_Main.h"
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -90,9 +90,14 @@ BENCHMARK(BM_FilledCircles)->Unit(benchmark::kMicrosecond);
 
 // The program runs with the heap settings start-up sets: without them glibc hands the large
 // blocks the recording device keeps per draw back to the kernel every frame.
-const BenchProgram kDrawBench({.setUp = [] { Main_SetUpHeap(); return true; },
-                               .tearDown = [] {
-                                   Font_DeleteAll();
-                                   Text_Shutdown();
-                                   GR_Shutdown();
-                               }});
+const BenchProgram kDrawBench({.setUp =
+                                   [] {
+                                       Main_SetUpHeap();
+                                       return true;
+                                   },
+                               .tearDown =
+                                   [] {
+                                       Font_DeleteAll();
+                                       Text_Shutdown();
+                                       GR_Shutdown();
+                                   }});

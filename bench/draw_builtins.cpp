@@ -4,11 +4,11 @@
 // for built-ins without a fast entry), through the fast entry Direct_draw_sprite_ext or through
 // Direct_draw_sprite_ext_real, which takes the call's numbers. The device's record is emptied
 // between frames outside the measured time. Times are per frame.
+#include "app/Main_Startup.h"
 #include "builtins/Builtin_Direct_Draw.h"
 #include "builtins/Builtin_Families.h"
 #include "core/Function_Table.h"
 #include "core/vm/VM_Call.h"
-#include "app/Main_Startup.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
@@ -18,8 +18,8 @@
 #include "resources/Sprite_Main.h"
 #include "world/Instance_Class.h"
 
-#include <benchmark/benchmark.h>
 #include "Bench_Main.h"
+#include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
@@ -58,8 +58,8 @@ Scene* StartScene() {
         for (TPageEntry& e : s->entries) sprite->page_entries.push_back(&e);
         sprite->bounding_radius = sprite->ComputeBoundingRadius();
         for (int i = 0; i < kInstances; ++i) {
-            auto instance = std::make_unique<CInstance>(float((i * 37) % 1280), float((i * 91) % 720), 100001 + i, -1,
-                                                        false);
+            auto instance =
+                std::make_unique<CInstance>(float((i * 37) % 1280), float((i * 91) % 720), 100001 + i, -1, false);
             instance->sprite_index = s->sprite;
             instance->image_index = float(i % 4);
             instance->image_angle = float(i % 360);
@@ -87,9 +87,9 @@ void EndFrame(benchmark::State& state, gfx::RecordingDevice* device) {
 
 // The draw event through the call table: nine argument values, then the call by id.
 void DrawEventCallTable(CInstance* self, int32_t function, int32_t sprite) {
-    RValue args[9] = {make_real(sprite), make_real(-1),         make_real(self->x),
-                      make_real(self->y), make_real(1.5),       make_real(0.75),
-                      make_real(self->image_angle), make_real(0x80FFFF), make_real(0.8)};
+    RValue args[9] = {make_real(sprite), make_real(-1),   make_real(self->x),           make_real(self->y),
+                      make_real(1.5),    make_real(0.75), make_real(self->image_angle), make_real(0x80FFFF),
+                      make_real(0.8)};
     RValue* pointers[9];
     for (int i = 0; i < 9; ++i) pointers[i] = &args[i];
     RValue result = make_undefined();
@@ -147,4 +147,7 @@ BENCHMARK(BM_DrawSpriteExtNumberEntry)->Unit(benchmark::kMicrosecond);
 
 // The program runs with the heap settings start-up sets: without them glibc hands the large
 // blocks the recording device keeps per draw back to the kernel every frame.
-const BenchProgram kDrawBuiltinsBench({.setUp = [] { Main_SetUpHeap(); return true; }});
+const BenchProgram kDrawBuiltinsBench({.setUp = [] {
+    Main_SetUpHeap();
+    return true;
+}});

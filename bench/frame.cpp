@@ -3,13 +3,13 @@
 // the recording graphics device and no frame pacing. Reports the time of one frame.
 #include "core/Code_Entry.h"
 #include "gamefile/GameFile_Writer.h"
+#include "gamefile/Game_Data.h"
 #include "gfx/GR_Frame.h"
 #include "load/Chunk_Walker.h"
-#include "world/Event_Dispatch.h"
-#include "world/Event_Lists.h"
-#include "gamefile/Game_Data.h"
 #include "load/Game_Load.h"
 #include "load/Game_Resolve.h"
+#include "world/Event_Dispatch.h"
+#include "world/Event_Lists.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
@@ -45,8 +45,8 @@ const CompiledCodeEntry kCode[] = {
 
 std::vector<uint8_t> BulletGame() {
     gamefile::Writer writer;
-    writer.Header({.version = 16, .last_instance_id = 100000 + kInstances + 10, .game_name = "bench_frame",
-                   .room_order = {0}});
+    writer.Header(
+        {.version = 16, .last_instance_id = 100000 + kInstances + 10, .game_name = "bench_frame", .room_order = {0}});
     writer.Options({});
     writer.Code({{.name = kCode[0].name, .bytecode = {0, 0, 0, 0}},
                  {.name = kCode[1].name, .bytecode = {0, 0, 0, 0}},

@@ -10,9 +10,9 @@
 #include "gfx/GR_Texture.h"
 #include "gfx/Window_Main.h"
 
+#include "Bench_Main.h"
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-#include "Bench_Main.h"
 #include <epoxy/gl.h>
 #include <malloc.h>
 
@@ -87,8 +87,7 @@ double LitFraction() {
     g_Display.device->ReadPixels(backBuffer, 0, 0, kWidth, kHeight, pixels.data());
     backBuffer->Release();
     size_t lit = 0;
-    for (size_t i = 0; i < pixels.size(); i += 4)
-        lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
     return double(lit) / double(kWidth * kHeight);
 }
 
@@ -138,8 +137,8 @@ void main() { oColour = texture(uTexture, vTexture) * vColour; })";
 
 GLuint BuildProgram() {
     GLuint program = glCreateProgram();
-    for (auto [kind, source] : {std::pair{GLenum(GL_VERTEX_SHADER), kVertexShader},
-                                std::pair{GLenum(GL_FRAGMENT_SHADER), kFragmentShader}}) {
+    for (auto [kind, source] :
+         {std::pair{GLenum(GL_VERTEX_SHADER), kVertexShader}, std::pair{GLenum(GL_FRAGMENT_SHADER), kFragmentShader}}) {
         GLuint shader = glCreateShader(kind);
         glShaderSource(shader, 1, &source, nullptr);
         glCompileShader(shader);
@@ -168,19 +167,16 @@ void BM_HandWrittenGL(benchmark::State& state) {
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        for (int32_t i = 0; i < quads; ++i)
-            BuildQuad(&vertices[size_t(i) * 6], i, frame);
+        for (int32_t i = 0; i < quads; ++i) BuildQuad(&vertices[size_t(i) * 6], i, frame);
         glUseProgram(program);
         glUniform2f(glGetUniformLocation(program, "uScale"), 2.0f / kWidth, 2.0f / kHeight);
         glBindVertexArray(vertexArray);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(),
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                              reinterpret_cast<void*>(12));
+        glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(12));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(16));
         g_Display.device->SetTexture(0, nullptr);

@@ -41,8 +41,7 @@ struct Corridor {
     void Call(TRoutine routine, std::initializer_list<double> numbers) {
         RValue args[16];
         int argc = 0;
-        for (double n : numbers)
-            args[argc++] = make_real(n);
+        for (double n : numbers) args[argc++] = make_real(n);
         RValue result = make_undefined();
         routine(result, nullptr, nullptr, argc, args);
     }
@@ -53,8 +52,8 @@ struct Corridor {
         Call(start, {});
         const double radians = 35 * 3.141592653589793 / 180;
         const double look = 180 * std::cos(radians);
-        Call(projection, {0, y, 512, 0, y + look, 512 - 180 * std::sin(radians), 0, 0, 1, 60,
-                          double(kWidth) / kHeight, 1, 32000});
+        Call(projection,
+             {0, y, 512, 0, y + look, 512 - 180 * std::sin(radians), 0, 0, 1, 60, double(kWidth) / kHeight, 1, 32000});
         Call(wall, {-512, 0, 512, -512, 20480, 0, double(texture), 40, 1});
         Call(wall, {512, 0, 512, 512, 20480, 0, double(texture), 40, 1});
         Call(floor, {-1024, 0, -25, 1024, 20480, -25, double(texture), 1, 20});

@@ -37,7 +37,9 @@ public:
         return index == 0 || index == 1 ? reinterpret_cast<CObject*>(&tags[index]) : nullptr;
     }
     int32_t IndexOf(const CObject* object) override { return *reinterpret_cast<const int32_t*>(object); }
-    void Settings(const CObject*, InstanceObjectSettings& out) override { out = {-1, -1, 0.0f, false, true, false, false}; }
+    void Settings(const CObject*, InstanceObjectSettings& out) override {
+        out = {-1, -1, 0.0f, false, true, false, false};
+    }
     void AddInstance(CObject* object, CInstance* instance) override { members[IndexOf(object)].push_back(instance); }
     void RemoveInstance(CObject*, CInstance*) override {}
     int32_t ParentOf(int32_t index) override { return index == 1 ? 0 : -1; }
@@ -58,7 +60,9 @@ public:
         return true;
     }
     int32_t InstanceCount(int32_t index, bool) override { return static_cast<int32_t>(members[index].size()); }
-    CInstance* InstanceAt(int32_t index, bool, int32_t position) override { return members[index][static_cast<size_t>(position)]; }
+    CInstance* InstanceAt(int32_t index, bool, int32_t position) override {
+        return members[index][static_cast<size_t>(position)];
+    }
 };
 
 struct Room {
@@ -74,7 +78,8 @@ struct Room {
         Code_SetCompiledTable(kCode, 1);
         Code_SetExecution(true);
         for (int32_t k = 0; k < kInstances; ++k) {
-            auto* i = new CInstance(static_cast<float>(k % 640), static_cast<float>(k / 640 * 8), INSTANCE_ID_FIRST + k, 1, true);
+            auto* i = new CInstance(static_cast<float>(k % 640), static_cast<float>(k / 640 * 8), INSTANCE_ID_FIRST + k,
+                                    1, true);
             i->depth = static_cast<float>(k % 7);
             i->SetSpeed(2.0f + static_cast<float>(k % 5));
             i->SetDirection(static_cast<float>((k * 37) % 360));
@@ -110,9 +115,8 @@ void MotionPass(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(room.active.first->x);
     }
-    state.counters["ns_per_instance"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kInstances,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_instance"] = benchmark::Counter(static_cast<double>(state.iterations()) * kInstances,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(MotionPass)->Unit(benchmark::kMicrosecond);
 
@@ -122,9 +126,8 @@ void StepDispatchPass(benchmark::State& state) {
         Event_PerformStage(3, 0);
         benchmark::DoNotOptimize(room.active.first->image_index);
     }
-    state.counters["ns_per_instance"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kInstances,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_instance"] = benchmark::Counter(static_cast<double>(state.iterations()) * kInstances,
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(StepDispatchPass)->Unit(benchmark::kMicrosecond);
 

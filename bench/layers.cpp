@@ -7,10 +7,8 @@
 #include "app/Main_Layers.h"
 #include "core/Variable_Access.h"
 #include "core/Variable_BuiltIn.h"
-#include "load/Chunk_Walker.h"
-#include "gamefile/Game_Data.h"
-#include "load/Game_Load.h"
 #include "gamefile/GameFile_Writer.h"
+#include "gamefile/Game_Data.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Screen.h"
@@ -19,17 +17,19 @@
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Main.h"
-#include "world/AppSurface_Main.h"
+#include "load/Chunk_Walker.h"
+#include "load/Game_Load.h"
 #include "resources/Background_Main.h"
-#include "world/Camera_Class.h"
-#include "world/Room_LayerDraw.h"
-#include "world/Room_Layers.h"
 #include "resources/Sprite_Main.h"
+#include "world/AppSurface_Main.h"
+#include "world/Camera_Class.h"
 #include "world/Event_Lists.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
 #include "world/Object_Table.h"
 #include "world/Room_Class.h"
+#include "world/Room_LayerDraw.h"
+#include "world/Room_Layers.h"
 #include "world/Room_Main.h"
 #include "world/Room_Table.h"
 #include "world/Run_Main.h"
@@ -61,12 +61,17 @@ std::vector<uint32_t> Page() {
 // object for the instances.
 std::vector<uint8_t> LayerRoom() {
     gamefile::Writer writer;
-    writer.Header({.version = 16, .last_instance_id = 100010, .game_name = "bench_layers", .major = 2,
-                   .width = kWidth, .height = kHeight, .room_order = {0}});
+    writer.Header({.version = 16,
+                   .last_instance_id = 100010,
+                   .game_name = "bench_layers",
+                   .major = 2,
+                   .width = kWidth,
+                   .height = kHeight,
+                   .room_order = {0}});
     writer.Options({});
     writer.TexturePages({{.png = gamefile::RawTexturePage(64, 16, Page())}});
-    writer.PageEntries({{.width = 64, .height = 16, .target_width = 64, .target_height = 16, .full_width = 64,
-                         .full_height = 16}});
+    writer.PageEntries(
+        {{.width = 64, .height = 16, .target_width = 64, .target_height = 16, .full_width = 64, .full_height = 16}});
     gamefile::BackgroundDef tiles{.name = "bg_tiles", .entry = 0, .tileset = true};
     tiles.tile_width = tiles.tile_height = 16;
     tiles.columns = 4;
@@ -97,6 +102,7 @@ public:
         state.SkipWithError(("the game did not load: " + error).c_str());
         return false;
     }
+
 public:
     bool Start(std::string* error) {
         image = LayerRoom();

@@ -37,7 +37,9 @@ struct Setup {
         Compiled_ResolveCallTable(names, 2);
     }
 };
-void EnsureSetup() { static Setup setup; }
+void EnsureSetup() {
+    static Setup setup;
+}
 
 void Abs_CallTable(benchmark::State& state) {
     EnsureSetup();

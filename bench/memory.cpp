@@ -8,8 +8,8 @@
 // thread alive, as in the real runner, where the manager takes its lock on every call.
 #include "core/Memory_Manager.h"
 
-#include <benchmark/benchmark.h>
 #include "Bench_Main.h"
+#include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdio>
@@ -51,8 +51,7 @@ void BM_Batch(benchmark::State& state) {
             blocks[i] = Allocator::Alloc(kSizes[i & 15]);
             benchmark::DoNotOptimize(blocks[i]);
         }
-        for (int i = 0; i < kBatch; ++i)
-            Allocator::Free(blocks[i]);
+        for (int i = 0; i < kBatch; ++i) Allocator::Free(blocks[i]);
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
@@ -104,8 +103,7 @@ const BenchProgram kMemoryBench({.run = [] {
 
     std::atomic<bool> stop{false};
     std::thread idle([&stop] {
-        while (!stop.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!stop.load()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
     reporter.SetPhase("2: with other threads, ");
     benchmark::RunSpecifiedBenchmarks(&reporter, ".");

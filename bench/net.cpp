@@ -5,8 +5,8 @@
 // client, the wall time from the first request to the last completion event with asynchronous
 // stages 1 ms apart.
 #include "core/Console_Output.h"
-#include "ds/DS_Map.h"
 #include "ds/Async_Requests.h"
+#include "ds/DS_Map.h"
 #include "net/Http_Builtins.h"
 #include "net/Http_Client.h"
 #include "net/Net_Functions.h"
@@ -15,8 +15,8 @@
 #include "net/Net_Table.h"
 #include "support/Http_TestServer.h"
 
-#include <benchmark/benchmark.h>
 #include "Bench_Main.h"
+#include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <atomic>

@@ -43,8 +43,7 @@ int32_t BuildSystem() {
 
 void BM_ParticleUpdate10k(benchmark::State& state) {
     const int32_t system = BuildSystem();
-    for (auto _ : state)
-        ParticleSystem_Update(system);
+    for (auto _ : state) ParticleSystem_Update(system);
     if (ParticleSystem_Count(system) != kParticles) state.SkipWithError("particles died");
     Particle_Init();
 }
@@ -61,8 +60,7 @@ void BM_ParticleDraw10k(benchmark::State& state) {
     const int32_t system = BuildSystem();
     ParticleShapes_CreateTextures();
     // The particles spread out and take their colours first, as in play.
-    for (int i = 0; i < 30; ++i)
-        ParticleSystem_Update(system);
+    for (int i = 0; i < 30; ++i) ParticleSystem_Update(system);
     for (auto _ : state) {
         ParticleSystem_Draw(system);
         GR_Batch_Flush();
@@ -77,8 +75,7 @@ BENCHMARK(BM_ParticleDraw10k)->Unit(benchmark::kMicrosecond);
 // round creates the n-th type.
 void BM_ParticleTypeCreateNth(benchmark::State& state) {
     Particle_Init();
-    for (int64_t i = 1; i < state.range(0); ++i)
-        ParticleType_Create();
+    for (int64_t i = 1; i < state.range(0); ++i) ParticleType_Create();
     for (auto _ : state) {
         const int32_t type = ParticleType_Create();
         benchmark::DoNotOptimize(type);

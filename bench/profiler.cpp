@@ -4,10 +4,10 @@
 // under the frame's tree). Also the interpreter's own call of a built-in from bytecode
 // (VM_CallBuiltinFromBytecode, which has the site) off and on. Times per call; the ratio of "off"
 // to "none" is what an unprofiled game pays for the sites.
+#include "devtools/Profiler.h"
 #include "core/Function_Table.h"
 #include "core/Profiler_Marker.h"
 #include "core/vm/VM_Call.h"
-#include "devtools/Profiler.h"
 
 #include <benchmark/benchmark.h>
 

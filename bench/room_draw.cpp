@@ -2,10 +2,9 @@
 // by their default sprite drawing), a tiled background and view 0 following one of them, into
 // the application surface and onto the back buffer: one frame (begin, DrawRoom, end without
 // present) on the recording device and on the OpenGL device (SDL's offscreen driver).
-#include "load/Chunk_Walker.h"
-#include "gamefile/Game_Data.h"
-#include "load/Game_Load.h"
+#include "world/Room_Draw.h"
 #include "gamefile/GameFile_Writer.h"
+#include "gamefile/Game_Data.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_PageItem.h"
@@ -13,10 +12,11 @@
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/Window_Main.h"
-#include "world/AppSurface_Main.h"
+#include "load/Chunk_Walker.h"
+#include "load/Game_Load.h"
 #include "resources/Background_Main.h"
-#include "world/Room_Draw.h"
 #include "resources/Sprite_Main.h"
+#include "world/AppSurface_Main.h"
 #include "world/Event_Lists.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
@@ -46,15 +46,29 @@ std::vector<uint32_t> Page() {
 
 std::vector<uint8_t> BulletRoom() {
     gamefile::Writer writer;
-    writer.Header({.version = 16, .last_instance_id = 100000 + kInstances + 10, .game_name = "bench_room_draw",
-                   .width = kWidth, .height = kHeight, .room_order = {0}});
+    writer.Header({.version = 16,
+                   .last_instance_id = 100000 + kInstances + 10,
+                   .game_name = "bench_room_draw",
+                   .width = kWidth,
+                   .height = kHeight,
+                   .room_order = {0}});
     writer.Options({});
     writer.TexturePages({{.png = gamefile::RawTexturePage(32, 16, Page())}});
     std::vector<gamefile::PageEntryDef> entries;
     for (int16_t c = 0; c < 3; ++c)
-        entries.push_back({.x = int16_t(c * 8), .width = 8, .height = 8, .target_width = 8, .target_height = 8,
-                           .full_width = 8, .full_height = 8});
-    entries.push_back({.x = 16, .width = 16, .height = 16, .target_width = 16, .target_height = 16, .full_width = 16,
+        entries.push_back({.x = int16_t(c * 8),
+                           .width = 8,
+                           .height = 8,
+                           .target_width = 8,
+                           .target_height = 8,
+                           .full_width = 8,
+                           .full_height = 8});
+    entries.push_back({.x = 16,
+                       .width = 16,
+                       .height = 16,
+                       .target_width = 16,
+                       .target_height = 16,
+                       .full_width = 16,
                        .full_height = 16});
     writer.PageEntries(entries);
     std::vector<gamefile::SpriteDef> sprites;
@@ -73,11 +87,16 @@ std::vector<uint8_t> BulletRoom() {
     gamefile::RoomDef room{.name = "rm_bullets", .width = 1280, .height = 960, .speed = 60};
     room.flags = 1; // views on
     room.backgrounds[0] = {.visible = 1, .index = 0};
-    room.views[0] = {.visible = 1, .width = kWidth, .height = kHeight, .port_width = kWidth, .port_height = kHeight,
-                     .border_x = 200, .border_y = 200, .follow = 100001};
+    room.views[0] = {.visible = 1,
+                     .width = kWidth,
+                     .height = kHeight,
+                     .port_width = kWidth,
+                     .port_height = kHeight,
+                     .border_x = 200,
+                     .border_y = 200,
+                     .follow = 100001};
     for (int32_t i = 0; i < kInstances; ++i) {
-        room.instances.push_back(
-            {.x = 10 + (i % 75) * 8, .y = 10 + (i / 75) * 11, .object = i % 3, .id = 100001 + i});
+        room.instances.push_back({.x = 10 + (i % 75) * 8, .y = 10 + (i / 75) * 11, .object = i % 3, .id = 100001 + i});
     }
     writer.Rooms({room});
     return writer.Build();

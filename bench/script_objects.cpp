@@ -60,7 +60,9 @@ std::deque<Program> s_programs;
 std::vector<std::string> s_strings;
 std::vector<const char*> s_stringPointers;
 
-int32_t CodeCount() { return static_cast<int32_t>(s_programs.size()); }
+int32_t CodeCount() {
+    return static_cast<int32_t>(s_programs.size());
+}
 bool Describe(int32_t index, CodeRecordInfo* out) {
     if (index < 0 || index >= CodeCount()) return false;
     const Program& program = s_programs[static_cast<size_t>(index)];
@@ -183,7 +185,8 @@ const char* const kCharAt = R"(
 // s.slice(i, i + 1).length, s.indexOf("x", i) and s.lastIndexOf("x", i). The arguments are
 // pushed last first; `then` reads what adds from the result.
 std::string PartCall(const char* first, const char* second, const char* member, const char* then) {
-    return std::string(second) + "\n" + first + "\npush.l.v s\ndup.v 0\npush.v stacktop." + member + "\ncall.v 2" + then;
+    return std::string(second) + "\n" + first + "\npush.l.v s\ndup.v 0\npush.v stacktop." + member + "\ncall.v 2" +
+           then;
 }
 const char* const kPositionI = "push.l.v i";
 const char* const kPositionNext = "push.l.v i\npush.e 1\nadd.i.v";
@@ -237,9 +240,8 @@ std::string Replace(std::string text, const std::string& word, const std::string
 }
 
 // The game's variable names (instance and global names share one numbering, slot 0 unnamed).
-constexpr const char* kVariables[] = {"i",      "e",       "Error",     "s",     "t",           "f",
-                                      "length", "charCodeAt", "charAt", "x",     "substring",   "slice",
-                                      "indexOf", "lastIndexOf"};
+constexpr const char* kVariables[] = {"i",          "e",      "Error", "s",         "t",     "f",       "length",
+                                      "charCodeAt", "charAt", "x",     "substring", "slice", "indexOf", "lastIndexOf"};
 constexpr int32_t kVariableCount = 1 + static_cast<int32_t>(std::size(kVariables));
 int32_t IdOf(const std::string& name) {
     for (size_t i = 0; i < std::size(kVariables); ++i)
@@ -317,17 +319,25 @@ struct Setup {
         loop = Replace(loop, "CATCH", std::to_string(draft.labels.at("caught")));
         s_programs.push_back({"vtl_throws", gamefile::Assemble(loop, symbols).bytes, 0});
         for (const char* character : {kCharCodeAt, kIndexRead, kCharAt})
-            s_programs.push_back({"vtl_characters", gamefile::Assemble(Replace(kCharacterLoop, "CHARACTER", character), symbols).bytes, 0});
+            s_programs.push_back({"vtl_characters",
+                                  gamefile::Assemble(Replace(kCharacterLoop, "CHARACTER", character), symbols).bytes,
+                                  0});
         s_programs.push_back({"adder", gamefile::Assemble(kAdder, symbols).bytes, 0, 2});
-        s_programs.push_back({"vtl_calls", gamefile::Assemble(Replace(Replace(kCallLoop, "ADDER", "100002"), "CALLS",
-                                                                      std::to_string(kCalls)), symbols).bytes, 0});
+        s_programs.push_back(
+            {"vtl_calls",
+             gamefile::Assemble(Replace(Replace(kCallLoop, "ADDER", "100002"), "CALLS", std::to_string(kCalls)),
+                                symbols)
+                 .bytes,
+             0});
         for (const std::string& reading :
-             {PartCall(kPositionI, kPositionNext, "substring", kLength), PartCall(kPositionI, kPositionNext, "slice", kLength),
-              PartCall(kTheX, kPositionI, "indexOf", ""), PartCall(kTheX, kPositionI, "lastIndexOf", "")})
-            s_programs.push_back({"vtl_characters", gamefile::Assemble(Replace(kCharacterLoop, "CHARACTER", reading), symbols).bytes, 0});
+             {PartCall(kPositionI, kPositionNext, "substring", kLength),
+              PartCall(kPositionI, kPositionNext, "slice", kLength), PartCall(kTheX, kPositionI, "indexOf", ""),
+              PartCall(kTheX, kPositionI, "lastIndexOf", "")})
+            s_programs.push_back({"vtl_characters",
+                                  gamefile::Assemble(Replace(kCharacterLoop, "CHARACTER", reading), symbols).bytes, 0});
         for (const std::string& text : s_strings) s_stringPointers.push_back(text.c_str());
-        Code_SetBytecodeHooks({&CodeCount, &Describe, s_stringPointers.data(),
-                               static_cast<int32_t>(s_stringPointers.size()), 0});
+        Code_SetBytecodeHooks(
+            {&CodeCount, &Describe, s_stringPointers.data(), static_cast<int32_t>(s_stringPointers.size()), 0});
         // The global "Error" is slot 3 of the global object: the constructor goes there; the
         // loops' text is global s (slot 4).
         RValue constructor = make_undefined();
@@ -452,17 +462,31 @@ void CharacterLoop(benchmark::State& state, int32_t entry, double expected) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(LongTextUnits()));
 }
-void Script_CharCodeAtLoop(benchmark::State& state) { CharacterLoop(state, 3, LongTextUnitSum()); }
-void Script_IndexLoop(benchmark::State& state) { CharacterLoop(state, 4, LongTextUnits()); }
-void Script_CharAtLoop(benchmark::State& state) { CharacterLoop(state, 5, LongTextUnits()); }
+void Script_CharCodeAtLoop(benchmark::State& state) {
+    CharacterLoop(state, 3, LongTextUnitSum());
+}
+void Script_IndexLoop(benchmark::State& state) {
+    CharacterLoop(state, 4, LongTextUnits());
+}
+void Script_CharAtLoop(benchmark::State& state) {
+    CharacterLoop(state, 5, LongTextUnits());
+}
 BENCHMARK(Script_CharCodeAtLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(Script_IndexLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(Script_CharAtLoop)->Unit(benchmark::kMillisecond);
 // The same loop with a member that reads a part of the text at i (code entries 8 to 11).
-void Script_SubstringLoop(benchmark::State& state) { CharacterLoop(state, 8, LongTextUnits()); }
-void Script_SliceLoop(benchmark::State& state) { CharacterLoop(state, 9, LongTextUnits()); }
-void Script_IndexOfLoop(benchmark::State& state) { CharacterLoop(state, 10, LongTextSearchSum(false)); }
-void Script_LastIndexOfLoop(benchmark::State& state) { CharacterLoop(state, 11, LongTextSearchSum(true)); }
+void Script_SubstringLoop(benchmark::State& state) {
+    CharacterLoop(state, 8, LongTextUnits());
+}
+void Script_SliceLoop(benchmark::State& state) {
+    CharacterLoop(state, 9, LongTextUnits());
+}
+void Script_IndexOfLoop(benchmark::State& state) {
+    CharacterLoop(state, 10, LongTextSearchSum(false));
+}
+void Script_LastIndexOfLoop(benchmark::State& state) {
+    CharacterLoop(state, 11, LongTextSearchSum(true));
+}
 BENCHMARK(Script_SubstringLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(Script_SliceLoop)->Unit(benchmark::kMillisecond);
 BENCHMARK(Script_IndexOfLoop)->Unit(benchmark::kMillisecond);
@@ -493,9 +517,22 @@ BENCHMARK(Script_BytecodeCallLoop)->Unit(benchmark::kMillisecond);
 // CRC32_String over names as property lookups hash them: short member names, internal names and
 // a few longer ones; items are names.
 void Script_NameHash(benchmark::State& state) {
-    const char* const names[] = {"a", "length", "charCodeAt", "prototype", "toString", "valueOf", "constructor",
-                                 "[[DefineOwnProperty]]", "[[PrimitiveValue_UTF16]]", "hasOwnProperty", "x", "callee",
-                                 "obj_player_velkaA_shot_pattern", "__proto__", "12345", "getOwnPropertyDescriptor"};
+    const char* const names[] = {"a",
+                                 "length",
+                                 "charCodeAt",
+                                 "prototype",
+                                 "toString",
+                                 "valueOf",
+                                 "constructor",
+                                 "[[DefineOwnProperty]]",
+                                 "[[PrimitiveValue_UTF16]]",
+                                 "hasOwnProperty",
+                                 "x",
+                                 "callee",
+                                 "obj_player_velkaA_shot_pattern",
+                                 "__proto__",
+                                 "12345",
+                                 "getOwnPropertyDescriptor"};
     for (auto _ : state) {
         uint32_t sum = 0;
         for (const char* name : names) {
@@ -511,7 +548,9 @@ BENCHMARK(Script_NameHash);
 // ---- text of doubles ---------------------------------------------------------------------------------
 
 // Doubles of every magnitude, most of them needing 15 to 17 digits.
-double DoubleAt(int i) { return (i % 2 == 0 ? 1 : -1) * (i * 0.1234567891234567 + 1e-3) * std::pow(10.0, (i % 40) - 20); }
+double DoubleAt(int i) {
+    return (i % 2 == 0 ? 1 : -1) * (i * 0.1234567891234567 + 1e-3) * std::pow(10.0, (i % 40) - 20);
+}
 
 void Script_ToStringOfDoubles(benchmark::State& state) {
     std::vector<RValue> values;

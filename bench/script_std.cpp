@@ -1,8 +1,8 @@
 // Costs of the standard objects of script-object mode: building them at a load (with every
 // built-in family registered, as a game has them: the built-ins object holds a function object per
 // built-in), sorting 10^5 numbers with the default comparison beside a comparison written in
-// script (with the time of one comparison: for the script, one call), and JSON.stringify / JSON.parse of an object of 10^4 members beside json_encode /
-// json_decode of a ds_map of the same members.
+// script (with the time of one comparison: for the script, one call), and JSON.stringify / JSON.parse of an object of
+// 10^4 members beside json_encode / json_decode of a ds_map of the same members.
 //
 //   cmake --build build/rel -j3 --target bench_script_std && build/rel/bench/bench_script_std
 #include "builtins/Builtin_Families.h"
@@ -48,7 +48,9 @@ const char* const kCompare = R"(
 
 std::vector<uint8_t> s_compare;
 
-int32_t CodeCount() { return 1; }
+int32_t CodeCount() {
+    return 1;
+}
 bool Describe(int32_t index, CodeRecordInfo* out) {
     if (index != 0) return false;
     *out = CodeRecordInfo{};
@@ -134,7 +136,8 @@ RValue RandomArray() {
     ZOObjectBase* store = JS_Array_Store(JS_ObjectOf(array));
     std::mt19937 generator(2101988);
     std::uniform_real_distribution<double> numbers(0, 1e6);
-    for (int i = 0; i < kSorted; ++i) JS_Array_SetElement(store, static_cast<uint32_t>(i), make_real(numbers(generator)));
+    for (int i = 0; i < kSorted; ++i)
+        JS_Array_SetElement(store, static_cast<uint32_t>(i), make_real(numbers(generator)));
     return array;
 }
 
@@ -186,12 +189,18 @@ void ScriptStd_Sort(benchmark::State& state, bool scripted) {
     state.counters["per_comparison"] = benchmark::Counter(static_cast<double>(comparisons) * state.iterations(),
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-void ScriptStd_SortDefault(benchmark::State& state) { ScriptStd_Sort(state, false); }
-void ScriptStd_SortScriptComparison(benchmark::State& state) { ScriptStd_Sort(state, true); }
+void ScriptStd_SortDefault(benchmark::State& state) {
+    ScriptStd_Sort(state, false);
+}
+void ScriptStd_SortScriptComparison(benchmark::State& state) {
+    ScriptStd_Sort(state, true);
+}
 BENCHMARK(ScriptStd_SortDefault)->Unit(benchmark::kMillisecond);
 BENCHMARK(ScriptStd_SortScriptComparison)->Unit(benchmark::kMillisecond);
 
-std::string MemberName(int i) { return "member" + std::to_string(i); }
+std::string MemberName(int i) {
+    return "member" + std::to_string(i);
+}
 
 // A plain object and a ds_map of kMembers numbers.
 ZOObjectBase* MembersObject() {

@@ -232,15 +232,13 @@ std::vector<gamefile::ShaderDef> ShaderBench_SmallPrograms(const std::string& ma
 }
 
 void BM_LoadManyPrograms(benchmark::State& state) {
-    ShaderBench_Load(state, [](const std::string& mark) {
-        return ShaderBench_SmallPrograms(mark, shader_sources::kTintPixel);
-    });
+    ShaderBench_Load(
+        state, [](const std::string& mark) { return ShaderBench_SmallPrograms(mark, shader_sources::kTintPixel); });
 }
 
 void BM_LoadBrokenPrograms(benchmark::State& state) {
-    ShaderBench_Load(state, [](const std::string& mark) {
-        return ShaderBench_SmallPrograms(mark, shader_sources::kBrokenPixel);
-    });
+    ShaderBench_Load(
+        state, [](const std::string& mark) { return ShaderBench_SmallPrograms(mark, shader_sources::kBrokenPixel); });
 }
 
 void BM_LoadLongPrograms(benchmark::State& state) {

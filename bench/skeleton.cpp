@@ -21,15 +21,15 @@
 #include "skeleton/Skeleton_Sprite.h"
 #include "skeleton/Spine_Animation.h"
 #include "skeleton/Spine_Atlas.h"
-#include "skeleton/Spine_Platform.h"
 #include "skeleton/Spine_Json.h"
+#include "skeleton/Spine_Platform.h"
 #include "skeleton/Spine_Skeleton.h"
 #include "skeleton/Spine_SkeletonJson.h"
 
 #include "skeleton/Skeleton_HostileTexts.h"
 
-#include <benchmark/benchmark.h>
 #include "Bench_Main.h"
+#include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
@@ -68,7 +68,8 @@ std::string SkeletonBench_Mesh(int bone, int next) {
         for (int x = 0; x < 3; ++x) {
             const int a = y * 4 + x, b = a + 1, c = a + 4, d = a + 5;
             triangles += (triangles.empty() ? "" : ",") + std::to_string(a) + "," + std::to_string(b) + "," +
-                         std::to_string(c) + "," + std::to_string(b) + "," + std::to_string(d) + "," + std::to_string(c);
+                         std::to_string(c) + "," + std::to_string(b) + "," + std::to_string(d) + "," +
+                         std::to_string(c);
         }
     }
     return R"({"type": "mesh", "path": "m", "uvs": [)" + uvs + R"(], "triangles": [)" + triangles +
@@ -86,12 +87,14 @@ std::string SkeletonBench_Json() {
                      (i == 0 ? "0" : "10") + R"(, "rotation": )" + std::to_string(i == 0 ? chain * 120 : 8) + "}";
         }
     }
-    bones += R"(, {"name": "t0", "parent": "root", "x": 60, "y": 20}, {"name": "t1", "parent": "root", "x": -40, "y": 50})";
+    bones +=
+        R"(, {"name": "t0", "parent": "root", "x": 60, "y": 20}, {"name": "t1", "parent": "root", "x": -40, "y": 50})";
     std::string slots, skin, rotate;
     const int meshBones[4][2] = {{3, 4}, {12, 13}, {21, 22}, {24, 25}};
     for (int m = 0; m < 4; ++m) {
         const std::string slot = "mesh" + std::to_string(m);
-        slots += (slots.empty() ? "" : ",") + std::string(R"({"name": ")") + slot + R"(", "bone": "root", "attachment": "m"})";
+        slots += (slots.empty() ? "" : ",") + std::string(R"({"name": ")") + slot +
+                 R"(", "bone": "root", "attachment": "m"})";
         skin += (skin.empty() ? "" : ",") + std::string("\"") + slot + R"(": {"m": )" +
                 SkeletonBench_Mesh(meshBones[m][0], meshBones[m][1]) + "}";
     }
@@ -102,16 +105,18 @@ std::string SkeletonBench_Json() {
     }
     for (int chain = 0; chain < 3; ++chain) {
         for (int i = 0; i < 9; ++i) {
-            rotate += (rotate.empty() ? "" : ",") + std::string("\"") + name(chain, i) +
-                      R"(": {"rotate": [{"time": 0, "angle": 0, "curve": [0.25, 0, 0.75, 1]}, {"time": 0.5, "angle": )" +
-                      std::to_string(10 + i) + R"(, "curve": [0.3, 0.1, 0.6, 0.9]}, {"time": 1, "angle": 0}]})";
+            rotate +=
+                (rotate.empty() ? "" : ",") + std::string("\"") + name(chain, i) +
+                R"(": {"rotate": [{"time": 0, "angle": 0, "curve": [0.25, 0, 0.75, 1]}, {"time": 0.5, "angle": )" +
+                std::to_string(10 + i) + R"(, "curve": [0.3, 0.1, 0.6, 0.9]}, {"time": 1, "angle": 0}]})";
         }
     }
     rotate += R"(, "root": {"translate": [{"time": 0}, {"time": 1, "x": 20, "y": 5}]})";
     return R"({"bones": [)" + bones + R"(], "slots": [)" + slots +
            R"(], "ik": [{"name": "a", "bones": ["c0_7", "c0_8"], "target": "t0"},)"
            R"( {"name": "b", "bones": ["c1_7", "c1_8"], "target": "t1", "bendPositive": false}],)"
-           R"( "skins": {"default": {)" + skin + R"(}}, "animations": {"move": {"bones": {)" + rotate +
+           R"( "skins": {"default": {)" +
+           skin + R"(}}, "animations": {"move": {"bones": {)" + rotate +
            R"(}, "deform": {"default": {"mesh0": {"m": [{"time": 0}, {"time": 0.5, "vertices": [2, 2, 2, 2, 2, 2]}, {"time": 1}]}}}}}})";
 }
 
@@ -172,9 +177,9 @@ void BM_Hostile(benchmark::State& state, const skeleton_hostile::Pattern* patter
     state.counters["json_bytes"] = double(text.json.size());
     state.counters["atlas_bytes"] = double(text.atlas.size());
     if (text.json.size() > (size_t(1) << 20) || text.atlas.size() > (size_t(1) << 20)) {
-        state.SkipWithError(("a text passes 1 MiB: " + std::to_string(text.json.size()) + " + " +
-                             std::to_string(text.atlas.size()))
-                                .c_str());
+        state.SkipWithError(
+            ("a text passes 1 MiB: " + std::to_string(text.json.size()) + " + " + std::to_string(text.atlas.size()))
+                .c_str());
         return;
     }
     spine::Atlas* atlas = spine::Atlas_Create(text.atlas.data(), text.atlas.size(), "", 0);
@@ -310,13 +315,13 @@ void RegisterHostile(const skeleton_hostile::Pattern& pattern, int32_t count) {
     benchmark::RegisterBenchmark(name.c_str(), BM_Hostile, &pattern, count)->Unit(benchmark::kMillisecond);
 }
 
-}  // namespace
+} // namespace
 
 const BenchProgram kSkeletonBench({.setUp = [] {
     // The largest counts of the shapes refused at 1 MiB whose poses are still made: each pose
     // takes about kSkeletonMaxPoseSteps steps.
-    const std::pair<const char*, int32_t> kLargestMade[] = {{"ik_chain", 1023}, {"inherit_chain", 1447},
-                                                            {"path_vertices", 236}};
+    const std::pair<const char*, int32_t> kLargestMade[] = {
+        {"ik_chain", 1023}, {"inherit_chain", 1447}, {"path_vertices", 236}};
     for (const skeleton_hostile::Pattern& pattern : skeleton_hostile::kPatterns) {
         for (const auto& [name, count] : kLargestMade)
             if (std::string(pattern.name) == name) RegisterHostile(pattern, count);

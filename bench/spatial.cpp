@@ -38,7 +38,7 @@ Spatial_Rect Probe(int i) {
     return Spatial_Rect{left, top, left + 20, top + 20};
 }
 
-}  // namespace
+} // namespace
 
 static void BM_TreeBoxQuery(benchmark::State& state) {
     Field field;

@@ -3,10 +3,10 @@
 // called while Steam is off.
 //
 // build/release/bench/bench_steam
-#include "core/Console_Output.h"
 #include "builtins/Builtin_Lists.h"
-#include "ds/DS_Map.h"
+#include "core/Console_Output.h"
 #include "ds/Async_Requests.h"
+#include "ds/DS_Map.h"
 #include "steam/Steam_Binding.h"
 #include "steam/Steam_UserStats.h"
 #include "support/steam_fake/Steam_FakeControl.h"

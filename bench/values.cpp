@@ -6,8 +6,8 @@
 #include "core/Value_Operators.h"
 #include "core/Value_RValue.h"
 
-#include <benchmark/benchmark.h>
 #include "Bench_Main.h"
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
@@ -208,12 +208,9 @@ public:
     }
     void PrintRatios() const {
         const std::pair<const char*, const char*> pairs[] = {
-            {"Value_NumberAdd", "Plain_DoubleAdd"},
-            {"Value_NumberAssign", "Plain_DoubleAssign"},
-            {"Value_StringConcat", "Plain_StdStringConcat"},
-            {"Value_StringCopyFree", "Plain_StdStringCopyFree"},
-            {"Value_NumberCopyFree", "Plain_DoubleCopyFree"},
-            {"Value_ArrayRead", "Plain_VectorRead"},
+            {"Value_NumberAdd", "Plain_DoubleAdd"},           {"Value_NumberAssign", "Plain_DoubleAssign"},
+            {"Value_StringConcat", "Plain_StdStringConcat"},  {"Value_StringCopyFree", "Plain_StdStringCopyFree"},
+            {"Value_NumberCopyFree", "Plain_DoubleCopyFree"}, {"Value_ArrayRead", "Plain_VectorRead"},
             {"Value_ArrayWrite", "Plain_VectorWrite"},
         };
         std::printf("\nvalue model / plain C++ (time ratio):\n");

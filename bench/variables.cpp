@@ -87,8 +87,7 @@ void Instance_ReadBySlot(benchmark::State& state) {
     ZOObjectBase* self = world.instance;
     for (auto _ : state) {
         benchmark::DoNotOptimize(self);
-        benchmark::DoNotOptimize(
-            SumReads([self](int i) { return as_real(Variable_Instance_Get(self, SlotAt(i))); }));
+        benchmark::DoNotOptimize(SumReads([self](int i) { return as_real(Variable_Instance_Get(self, SlotAt(i))); }));
     }
     state.SetItemsProcessed(state.iterations() * kChain);
 }
@@ -115,8 +114,7 @@ void Instance_ReadBySlotMap(benchmark::State& state) {
     ZOObjectBase* self = world.mapped;
     for (auto _ : state) {
         benchmark::DoNotOptimize(self);
-        benchmark::DoNotOptimize(
-            SumReads([self](int i) { return as_real(Variable_Instance_Get(self, SlotAt(i))); }));
+        benchmark::DoNotOptimize(SumReads([self](int i) { return as_real(Variable_Instance_Get(self, SlotAt(i))); }));
     }
     state.SetItemsProcessed(state.iterations() * kChain);
 }
@@ -166,15 +164,12 @@ BENCHMARK(Global_ReadById);
 
 void NameMap_Find(benchmark::State& state) {
     std::vector<std::string> names;
-    for (int i = 0; i < 400; ++i)
-        names.push_back("variable_" + std::to_string(i));
+    for (int i = 0; i < 400; ++i) names.push_back("variable_" + std::to_string(i));
     CNameHashMap map(128);
-    for (int i = 0; i < 400; ++i)
-        map.Insert(names[i].c_str(), i);
+    for (int i = 0; i < 400; ++i) map.Insert(names[i].c_str(), i);
     for (auto _ : state) {
         int64_t total = 0;
-        for (int i = 0; i < kChain; ++i)
-            total += *map.Find(names[(i * 37) % 400].c_str());
+        for (int i = 0; i < kChain; ++i) total += *map.Find(names[(i * 37) % 400].c_str());
         benchmark::DoNotOptimize(total);
     }
     state.SetItemsProcessed(state.iterations() * kChain);

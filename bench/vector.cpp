@@ -52,7 +52,8 @@ std::vector<uint8_t> FrameData() {
         gamefile::VectorPlacementDef placement;
         placement.item = i % 3;
         placement.depth = i + 1;
-        placement.matrix = gamefile::VectorTranslation(float(40 + (i % 10) * 75) * 20.0f, float(40 + (i / 10) * 55) * 20.0f);
+        placement.matrix =
+            gamefile::VectorTranslation(float(40 + (i % 10) * 75) * 20.0f, float(40 + (i / 10) * 55) * 20.0f);
         frame.placements.push_back(placement);
     }
     vector.frames.push_back(frame);
@@ -64,7 +65,9 @@ std::vector<uint8_t> LargeFile() {
     gamefile::VectorDef vector;
     for (int32_t item = 0; item < kLargeItems; ++item) {
         gamefile::VectorItemDef shape = gamefile::VectorShapeItem(
-            item, item % 4 == 0 ? Gradient(item % 8 == 0 ? 0 : 1) : gamefile::VectorSolidFill(0xFF000000u | uint32_t(item) * 2654435761u >> 8),
+            item,
+            item % 4 == 0 ? Gradient(item % 8 == 0 ? 0 : 1)
+                          : gamefile::VectorSolidFill(0xFF000000u | uint32_t(item) * 2654435761u >> 8),
             gamefile::VectorPolygonMesh(0, 0, 300, 24));
         shape.subshapes[0].line_colours = {0xFF000000u};
         for (int32_t mesh = 1; mesh < 16; ++mesh) {

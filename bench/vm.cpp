@@ -37,7 +37,9 @@ struct Program {
 };
 std::deque<Program> s_programs;
 
-int32_t CodeCount() { return static_cast<int32_t>(s_programs.size()); }
+int32_t CodeCount() {
+    return static_cast<int32_t>(s_programs.size());
+}
 bool Describe(int32_t index, CodeRecordInfo* out) {
     if (index < 0 || index >= CodeCount()) return false;
     const Program& program = s_programs[static_cast<size_t>(index)];

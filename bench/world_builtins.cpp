@@ -5,11 +5,11 @@
 #include "builtins/Builtin_World.h"
 #include "core/Code_Entry.h"
 #include "core/Function_Table.h"
-#include "load/Chunk_Walker.h"
+#include "gamefile/GameFile_Writer.h"
 #include "gamefile/Game_Data.h"
+#include "load/Chunk_Walker.h"
 #include "load/Game_Load.h"
 #include "load/Game_Resolve.h"
-#include "gamefile/GameFile_Writer.h"
 #include "resources/Sprite_Main.h"
 #include "world/Event_Lists.h"
 #include "world/Instance_Class.h"
@@ -38,11 +38,11 @@ const CompiledCodeEntry kCode[] = {{"vtl_Object_obj_bullet_Create_0", &CreateHan
 
 std::vector<uint8_t> BulletGame(int32_t placed) {
     gamefile::Writer writer;
-    writer.Header({.version = 16, .last_instance_id = 100000 + kInstances + 10, .game_name = "bench_world",
-                   .room_order = {0}});
+    writer.Header(
+        {.version = 16, .last_instance_id = 100000 + kInstances + 10, .game_name = "bench_world", .room_order = {0}});
     writer.Code({{.name = kCode[0].name, .bytecode = {0, 0, 0, 0}}});
-    writer.PageEntries({{.width = 16, .height = 16, .target_width = 16, .target_height = 16, .full_width = 16,
-                         .full_height = 16}});
+    writer.PageEntries(
+        {{.width = 16, .height = 16, .target_width = 16, .target_height = 16, .full_width = 16, .full_height = 16}});
     gamefile::SpriteDef sprite{.name = "spr_bullet", .width = 16, .height = 16, .bbox_right = 15, .bbox_bottom = 15};
     sprite.precise = 0;
     sprite.masks = {std::vector<uint8_t>(256, 1)};
@@ -63,8 +63,7 @@ class BulletRoom {
 public:
     explicit BulletRoom(int32_t placed) : image_(BulletGame(placed)) {
         Code_SetCompiledTable(kCode, 1);
-        ok_ = Code_Load(data_, image_.data(), image_.size()) && Code_LoadChunks(data_) &&
-              Game_LoadPageResources(data_);
+        ok_ = Code_Load(data_, image_.data(), image_.size()) && Code_LoadChunks(data_) && Game_LoadPageResources(data_);
         if (!ok_) return;
         g_EventCodeRunner = GameCode_RunEvent;
         Run_Reset();
@@ -106,7 +105,9 @@ void PerCall(benchmark::State& state, double calls) {
 }
 
 // Removes what a destroy left marked (outside the timed part).
-void RemoveDestroyed() { Room_Current()->RemoveMarkedInstances(); }
+void RemoveDestroyed() {
+    Room_Current()->RemoveMarkedInstances();
+}
 
 void BM_InstanceCreateBuiltin(benchmark::State& state) {
     BulletRoom room(0);
@@ -131,8 +132,8 @@ void BM_InstanceCreateFastEntry(benchmark::State& state) {
     if (!room.ok()) return state.SkipWithError("the game did not load");
     for (auto _ : state) {
         for (int32_t i = 0; i < kInstances; ++i) {
-            benchmark::DoNotOptimize(Direct_instance_create(static_cast<float>((i % 60) * 10),
-                                                            static_cast<float>((i / 60) * 9), 0));
+            benchmark::DoNotOptimize(
+                Direct_instance_create(static_cast<float>((i % 60) * 10), static_cast<float>((i / 60) * 9), 0));
         }
         state.PauseTiming();
         Room_Current()->RemoveAllInstances();
@@ -171,7 +172,8 @@ void BM_InstanceDestroyFastEntry(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         ids.clear();
-        for (int32_t i = 0; i < kInstances; ++i) ids.push_back(Direct_instance_create(static_cast<float>(i % 640), 10.0f, 0));
+        for (int32_t i = 0; i < kInstances; ++i)
+            ids.push_back(Direct_instance_create(static_cast<float>(i % 640), 10.0f, 0));
         state.ResumeTiming();
         // The game destroys by id: instance_destroy(id).
         for (int32_t id : ids) {
@@ -203,13 +205,19 @@ void CircleQuery(benchmark::State& state, float x, float y, bool precise) {
     state.counters["hits"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 
-void BM_CollisionCircleMissThreeThousand(benchmark::State& state) { CircleQuery(state, 320, 700, false); }
+void BM_CollisionCircleMissThreeThousand(benchmark::State& state) {
+    CircleQuery(state, 320, 700, false);
+}
 BENCHMARK(BM_CollisionCircleMissThreeThousand);
 
-void BM_CollisionCircleMissThreeThousandPrecise(benchmark::State& state) { CircleQuery(state, 320, 700, true); }
+void BM_CollisionCircleMissThreeThousandPrecise(benchmark::State& state) {
+    CircleQuery(state, 320, 700, true);
+}
 BENCHMARK(BM_CollisionCircleMissThreeThousandPrecise);
 
-void BM_CollisionCircleHitFirst(benchmark::State& state) { CircleQuery(state, 5, 5, true); }
+void BM_CollisionCircleHitFirst(benchmark::State& state) {
+    CircleQuery(state, 5, 5, true);
+}
 BENCHMARK(BM_CollisionCircleHitFirst);
 
 } // namespace

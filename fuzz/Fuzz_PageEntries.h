@@ -12,7 +12,6 @@
 // GR_PageEntry_ClearTable before `file` goes.
 inline void Fuzz_ListEveryPageEntry(std::vector<uint8_t>& file) {
     std::vector<uint32_t> offsets;
-    for (size_t at = 2; at + 22 <= file.size(); at += 2)
-        offsets.push_back(static_cast<uint32_t>(at));
+    for (size_t at = 2; at + 22 <= file.size(); at += 2) offsets.push_back(static_cast<uint32_t>(at));
     GR_PageEntry_SetTable(file.data(), file.size(), offsets);
 }

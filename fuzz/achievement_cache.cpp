@@ -1,4 +1,6 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_achievement_cache && mkdir -p build/fuzz/corpus_achievements && build/fuzz/fuzz/fuzz_achievement_cache -max_total_time=120 build/fuzz/corpus_achievements
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_achievement_cache && mkdir -p
+// build/fuzz/corpus_achievements && build/fuzz/fuzz/fuzz_achievement_cache -max_total_time=120
+// build/fuzz/corpus_achievements
 //
 // Feeds arbitrary bytes to the achievement cache's reader as the cache file of a scratch save
 // area: the cache never holds more than 2049 entries, every entry has a whole record in the file,

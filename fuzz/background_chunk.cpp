@@ -1,4 +1,5 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_background_chunk && build/fuzz/fuzz/fuzz_background_chunk -max_total_time=300
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_background_chunk &&
+// build/fuzz/fuzz/fuzz_background_chunk -max_total_time=300
 //
 // Feeds arbitrary bytes to the "BGND" chunk reader. The first byte chooses version-2 mode (tile
 // sets); the rest is both the game file image and the chunk body. Every background that loads
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             uint64_t sum = 0;
             if (set.framesPerTile > 0)
                 for (int32_t tile = 0; tile < set.tileCount; ++tile)
-                    for (int32_t frame = 0; frame < set.framesPerTile; ++frame) sum += background->TileFrame(tile, frame);
+                    for (int32_t frame = 0; frame < set.framesPerTile; ++frame)
+                        sum += background->TileFrame(tile, frame);
             sum += background->TileFrame(set.tileCount, 0) + background->TileFrame(0, set.framesPerTile);
             (void)sum;
             (void)background->GetTexture();

@@ -1,6 +1,6 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_bitmap_bmp && build/fuzz/fuzz/fuzz_bitmap_bmp -max_total_time=300
-// Feeds arbitrary bytes to the BMP reader of TBitmap, then converts what it read to CBitmap32
-// (with keying and smoothing) and back.
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_bitmap_bmp && build/fuzz/fuzz/fuzz_bitmap_bmp
+// -max_total_time=300 Feeds arbitrary bytes to the BMP reader of TBitmap, then converts what it read to CBitmap32 (with
+// keying and smoothing) and back.
 #include "resources/Bitmap_Bitmap32.h"
 #include "resources/Bitmap_TBitmap.h"
 #include "resources/Image_Decode.h"

@@ -1,6 +1,7 @@
 // Build and run (five minutes, AddressSanitizer and UndefinedBehaviorSanitizer over the
 // libraries too, with coverage of them):
-//   cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_buffer_inflate && build/fuzz/fuzz/fuzz_buffer_inflate -max_total_time=300
+//   cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_buffer_inflate &&
+//   build/fuzz/fuzz/fuzz_buffer_inflate -max_total_time=300
 //
 // Feeds arbitrary bytes to zlib inflation (raw, length-prefixed and through buffers), to
 // buffers loaded from those bytes and read back as every data type, and to the byte
@@ -83,7 +84,7 @@ void LoadAndReadBuffer(const uint8_t* data, size_t size) {
     const int alignment = 1 << input.Next(11);
     const int sourceOffset = input.NextInt32();
     const int count = input.NextInt32();
-    const int destinationOffset = input.NextInt32() % 4096;  // growth stays small
+    const int destinationOffset = input.NextInt32() % 4096; // growth stays small
 
     IBuffer* buffer = kind == eBuffer_Fast ? static_cast<IBuffer*>(new Buffer_Fast(input.Next(64), alignment))
                                            : new Buffer_Standard(input.Next(64), kind, alignment);
@@ -95,10 +96,18 @@ void LoadAndReadBuffer(const uint8_t* data, size_t size) {
     for (int step = 0; step < 256 && input.at < size; ++step) {
         const int type = input.Next(15);
         switch (input.Next(6)) {
-        case 0: buffer->Read(type, out); break;
-        case 1: buffer->Peek(input.NextInt32(), type, out); break;
-        case 2: buffer->Seek(input.Next(4), input.NextInt32() % 100000); break;
-        case 3: buffer->Poke(input.NextInt32() % 100000, type, BufferNumber(input.NextInt32())); break;
+        case 0:
+            buffer->Read(type, out);
+            break;
+        case 1:
+            buffer->Peek(input.NextInt32(), type, out);
+            break;
+        case 2:
+            buffer->Seek(input.Next(4), input.NextInt32() % 100000);
+            break;
+        case 3:
+            buffer->Poke(input.NextInt32() % 100000, type, BufferNumber(input.NextInt32()));
+            break;
         case 4: {
             int length = 0;
             uint8_t* block = nullptr;

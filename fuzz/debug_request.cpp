@@ -1,4 +1,6 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_debug_request && mkdir -p build/fuzz/corpus_debug_request && build/fuzz/fuzz/fuzz_debug_request -max_total_time=600 build/fuzz/corpus_debug_request fuzz/corpus/debug_request
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_debug_request && mkdir -p
+// build/fuzz/corpus_debug_request && build/fuzz/fuzz/fuzz_debug_request -max_total_time=600
+// build/fuzz/corpus_debug_request fuzz/corpus/debug_request
 //
 // What an IDE sends the debugger link, served the way the link serves it: the input is a flags
 // byte, then requests, each {u8 command, u16 length, length argument bytes} framed as the IDE
@@ -25,6 +27,11 @@
 #include "core/Variable_Global.h"
 #include "core/vm/VM_Debugger.h"
 #include "core/vm/VM_Exec.h"
+#include "devtools/Debug_Breakpoints.h"
+#include "devtools/Debug_Commands.h"
+#include "devtools/Debug_Link.h"
+#include "devtools/Debug_Writers.h"
+#include "devtools/Profiler.h"
 #include "ds/Buffer_Table.h"
 #include "ds/DS_Grid.h"
 #include "ds/DS_List.h"
@@ -33,11 +40,6 @@
 #include "ds/DS_Queue.h"
 #include "ds/DS_Stack.h"
 #include "gamefile/GameFile_Bytecode.h"
-#include "devtools/Debug_Breakpoints.h"
-#include "devtools/Debug_Commands.h"
-#include "devtools/Debug_Link.h"
-#include "devtools/Debug_Writers.h"
-#include "devtools/Profiler.h"
 #include "world/Event_Dispatch.h"
 #include "world/Run_Main.h"
 
@@ -164,10 +166,10 @@ inline void FreeWorld(const World& world) {
 
 // What serving an input came to.
 struct Served {
-    bool codeIntact = true;    // the code entries' bytes as before
-    int32_t breakpoints = 0;   // breakpoints standing after the requests
-    bool ran = false;          // the first code entry ran
-    double result = 0;         // its result (a number)
+    bool codeIntact = true;  // the code entries' bytes as before
+    int32_t breakpoints = 0; // breakpoints standing after the requests
+    bool ran = false;        // the first code entry ran
+    double result = 0;       // its result (a number)
 };
 
 // Serves one input; the world is made before and freed after it.

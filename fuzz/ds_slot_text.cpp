@@ -1,4 +1,5 @@
-// cmake --preset fuzz && cmake --build --preset fuzz -j4 --target fuzz_ds_slot_text && build/fuzz/fuzz/fuzz_ds_slot_text -max_total_time=120
+// cmake --preset fuzz && cmake --build --preset fuzz -j4 --target fuzz_ds_slot_text &&
+// build/fuzz/fuzz/fuzz_ds_slot_text -max_total_time=120
 //
 // Feeds arbitrary records to the stack, queue and priority text readers. The first byte picks
 // the container and the legacy flag; the rest is the binary record, turned into its hex text
@@ -70,9 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string hex = HexOf(data + 1, size - 1);
     const bool legacy = (selector & 4) != 0;
     switch (selector & 3) {
-    case 0: RoundTrip<CDS_Stack>(hex, legacy); break;
-    case 1: RoundTrip<CDS_Queue>(hex, legacy); break;
-    default: RoundTrip<CDS_Priority>(hex, legacy); break;
+    case 0:
+        RoundTrip<CDS_Stack>(hex, legacy);
+        break;
+    case 1:
+        RoundTrip<CDS_Queue>(hex, legacy);
+        break;
+    default:
+        RoundTrip<CDS_Priority>(hex, legacy);
+        break;
     }
     return 0;
 }

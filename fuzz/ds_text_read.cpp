@@ -1,4 +1,5 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_ds_text_read && build/fuzz/fuzz/fuzz_ds_text_read -max_total_time=120
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_ds_text_read && build/fuzz/fuzz/fuzz_ds_text_read
+// -max_total_time=120
 //
 // Feeds arbitrary text to the list and map readers (the first byte picks the legacy flag),
 // then writes what was read and reads that again. A list's text is stable from its second
@@ -6,9 +7,9 @@
 // payload and reads back as undefined). A map's text keeps its length from its second writing
 // on (the first reading may also keep equal keys of the colon form that a binary text then
 // drops); its order may change, as array keys hash by their block's address.
+#include "core/Memory_Manager.h"
 #include "ds/DS_List.h"
 #include "ds/DS_Map.h"
-#include "core/Memory_Manager.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,5 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_font_chunk && build/fuzz/fuzz/fuzz_font_chunk -max_total_time=300
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_font_chunk && build/fuzz/fuzz/fuzz_font_chunk
+// -max_total_time=300
 //
 // Feeds arbitrary bytes to the "FONT" chunk reader: the input is both the game file image and the
 // chunk body. Every font that loads is then measured and asked for its glyphs, its fallback glyph

@@ -1,13 +1,14 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_font_file && build/fuzz/fuzz/fuzz_font_file -max_total_time=300 fuzz/corpus/font_file
-// (DejaVu Sans can join the seeds with -seed_inputs=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_font_file && build/fuzz/fuzz/fuzz_font_file
+// -max_total_time=300 fuzz/corpus/font_file (DejaVu Sans can join the seeds with
+// -seed_inputs=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 //
 // Feeds arbitrary bytes to the dynamic fonts as the content of a font file, at a size the first
 // byte chooses, on the recording device with a small glyph texture. Every character of a few
 // ranges is measured and drawn, so that glyph images are rendered into the cache: a bitmap larger
 // than its cell, odd pixel modes or pitches, and cache reuse within one frame are all met.
+#include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
-#include "gfx/GR_Batch.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/device/recording/Recording_Device.h"
 #include "resources/Font_FreeType.h"

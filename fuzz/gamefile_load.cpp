@@ -2,7 +2,8 @@
 // name resolution (variable and function records, scripts and the global code list), the
 // occurrence-chain patching of every variable and function, and the debug-file reader.
 // New inputs go to the scratch folder, the committed seeds stay as they are:
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_gamefile_load && mkdir -p build/fuzz/corpus && build/fuzz/fuzz/fuzz_gamefile_load -max_total_time=600 build/fuzz/corpus fuzz/corpus/gamefile_load
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_gamefile_load && mkdir -p build/fuzz/corpus &&
+// build/fuzz/fuzz/fuzz_gamefile_load -max_total_time=600 build/fuzz/corpus fuzz/corpus/gamefile_load
 #include "Fuzz_Quiet.h"
 
 #include "core/Error_Runtime.h"
@@ -13,9 +14,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-
-}  // namespace
+namespace {} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     Fuzz_QuietConsoles();

@@ -1,4 +1,6 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_http_response && mkdir -p build/fuzz/corpus_http_response && build/fuzz/fuzz/fuzz_http_response -max_total_time=600 build/fuzz/corpus_http_response fuzz/corpus/http_response
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_http_response && mkdir -p
+// build/fuzz/corpus_http_response && build/fuzz/fuzz/fuzz_http_response -max_total_time=600
+// build/fuzz/corpus_http_response fuzz/corpus/http_response
 //
 // An HTTP answer as libcurl hands it to a transfer, through the same callbacks: the input is a
 // byte of settings (bit 7: a HEAD request; bit 6: scarce memory, where the memory manager gives
@@ -11,8 +13,8 @@
 #include "Fuzz_Quiet.h"
 
 #include "core/Memory_Manager.h"
-#include "ds/DS_Map.h"
 #include "ds/Async_Requests.h"
+#include "ds/DS_Map.h"
 #include "net/Http_Builtins.h"
 #include "net/Http_Client.h"
 #include "net/Http_Response.h"
@@ -47,8 +49,8 @@ struct Setup {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
-    auto* record = new HTTP_REQ_CONTEXT_CURL("http://127.0.0.1/fuzz", kBlock, &Http_OnTextResult, nullptr,
-                                             nullptr, nullptr, 0);
+    auto* record =
+        new HTTP_REQ_CONTEXT_CURL("http://127.0.0.1/fuzz", kBlock, &Http_OnTextResult, nullptr, nullptr, nullptr, 0);
     const bool headOnly = size > 0 && (data[0] & 0x80) != 0;
     const bool scarce = size > 0 && (data[0] & 0x40) != 0;
     MemoryManager::SetLargeBlockCeiling(scarce ? kScarceCeiling : 0);

@@ -1,5 +1,5 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_image_jpeg && build/fuzz/fuzz/fuzz_image_jpeg -max_total_time=300
-// Feeds arbitrary bytes to the JPEG decoder.
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_image_jpeg && build/fuzz/fuzz/fuzz_image_jpeg
+// -max_total_time=300 Feeds arbitrary bytes to the JPEG decoder.
 #include "core/Memory_Manager.h"
 #include "resources/Image_Decode.h"
 

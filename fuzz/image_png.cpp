@@ -1,6 +1,6 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_image_png && build/fuzz/fuzz/fuzz_image_png -max_total_time=300
-// Feeds arbitrary bytes to the PNG decoder (scaled decode through the shared record, header
-// read and decode into a block).
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_image_png && build/fuzz/fuzz/fuzz_image_png
+// -max_total_time=300 Feeds arbitrary bytes to the PNG decoder (scaled decode through the shared record, header read
+// and decode into a block).
 #include "Fuzz_Quiet.h"
 
 #include "core/Memory_Manager.h"
@@ -9,8 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz_QuietConsoles();

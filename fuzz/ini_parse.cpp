@@ -1,4 +1,5 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_ini_parse && build/fuzz/fuzz/fuzz_ini_parse -max_total_time=120
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_ini_parse && build/fuzz/fuzz/fuzz_ini_parse
+// -max_total_time=120
 //
 // Feeds arbitrary bytes to the ini parser, then reads back every key it found, writes the
 // text, parses that again and checks the round trip keeps every section and key (in reverse

@@ -1,12 +1,13 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_input_record && mkdir -p build/fuzz/corpus_input && build/fuzz/fuzz/fuzz_input_record -max_total_time=120 -max_len=8000 build/fuzz/corpus_input fuzz/corpus/input_record
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_input_record && mkdir -p build/fuzz/corpus_input &&
+// build/fuzz/fuzz/fuzz_input_record -max_total_time=120 -max_len=8000 build/fuzz/corpus_input fuzz/corpus/input_record
 //
 // Feeds arbitrary bytes to the two readers of saved input: each whole 3034-byte piece as an
 // input record (an accepted record must encode back to the same bytes, a refused one must leave
 // the state alone), and the whole input as a saved game's virtual-button section (accepted or
 // not, the table keeps its 128 slots at most, every slot keeps its own number, and a pointer on
 // the buttons it holds sets flags only for their valid keys and buttons).
-#include "ds/Buffer_Object.h"
 #include "input/Input_Record.h"
+#include "ds/Buffer_Object.h"
 #include "input/Input_State.h"
 #include "input/VirtualButton_Table.h"
 

@@ -1,4 +1,5 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_json_parse && mkdir -p build/fuzz/corpus_json && build/fuzz/fuzz/fuzz_json_parse -max_total_time=120 build/fuzz/corpus_json fuzz/corpus/json_parse
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_json_parse && mkdir -p build/fuzz/corpus_json &&
+// build/fuzz/fuzz/fuzz_json_parse -max_total_time=120 build/fuzz/corpus_json fuzz/corpus/json_parse
 //
 // Feeds arbitrary bytes to json_decode's conversion: the text is wrapped and parsed by json-c,
 // and the object becomes maps and lists. A map that comes out is encoded; its text must parse

@@ -1,4 +1,5 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_layer_save && build/fuzz/fuzz/fuzz_layer_save fuzz/corpus/layer_save -max_total_time=600
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_layer_save && build/fuzz/fuzz/fuzz_layer_save
+// fuzz/corpus/layer_save -max_total_time=600
 //
 // Feeds arbitrary bytes to the reader of a saved game's layer section (the layers of one room):
 // the section is read into its staged record, which is applied to a room when the reader took
@@ -10,9 +11,9 @@
 
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Table.h"
+#include "world/Room_Chunk.h"
 #include "world/Room_LayerSave.h"
 #include "world/Room_Layers.h"
-#include "world/Room_Chunk.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -26,8 +26,7 @@ void ExpectSameKinds(const CModel3D& a, const CModel3D& b) {
 
 void ReadBack(const CModel3D& model, bool forFile) {
     std::string text;
-    for (const std::string& line : model.TextLines(forFile))
-        text += line + (forFile ? "" : std::string(1, '\0'));
+    for (const std::string& line : model.TextLines(forFile)) text += line + (forFile ? "" : std::string(1, '\0'));
     CModel3D again;
     if (!again.Parse(reinterpret_cast<const uint8_t*>(text.data()), text.size())) std::abort();
     ExpectSameKinds(model, again);

@@ -1,4 +1,6 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_net_framing && mkdir -p build/fuzz/corpus_net_framing && build/fuzz/fuzz/fuzz_net_framing -max_total_time=600 build/fuzz/corpus_net_framing fuzz/corpus/net_framing
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_net_framing && mkdir -p
+// build/fuzz/corpus_net_framing && build/fuzz/fuzz/fuzz_net_framing -max_total_time=600 build/fuzz/corpus_net_framing
+// fuzz/corpus/net_framing
 //
 // What a peer sends a socket, read the way the program reads it. The input is a byte of settings
 // (bits 0-2 the cut count, bits 3-4 the size of the socket's first receive block, bits 5-6 the
@@ -77,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Net_SetPendingBudget(budgets[(data[0] >> 5) & 3]);
     size_t at = 1;
     std::vector<size_t> pieces;
-    for (size_t i = 0; i < cuts && at + 2 <= size; ++i, at += 2) pieces.push_back(data[at] | (size_t(data[at + 1]) << 8));
+    for (size_t i = 0; i < cuts && at + 2 <= size; ++i, at += 2)
+        pieces.push_back(data[at] | (size_t(data[at + 1]) << 8));
     const std::vector<uint8_t> stream(data + at, data + size);
 
     int ends[2];
@@ -114,8 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (reader.receivedSize < 0 || static_cast<size_t>(reader.receivedSize) > g_written) std::abort();
             if (reader.RecvCapacity() > std::max(NET_MAX_FRAME, base)) std::abort();
         }
-        if (reader.handle != -1) reader.handle = -1; // its end is closed with the pair below
-        else ends[1] = -1;
+        if (reader.handle != -1)
+            reader.handle = -1; // its end is closed with the pair below
+        else
+            ends[1] = -1;
         // The same bytes as one datagram, and through the reliable filter.
         g_written = stream.size();
         zoSocket datagrams(NET_KIND_UDP);

@@ -1,4 +1,5 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_path_chunk && build/fuzz/fuzz/fuzz_path_chunk -max_total_time=300
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_path_chunk && build/fuzz/fuzz/fuzz_path_chunk
+// -max_total_time=300
 //
 // Feeds arbitrary bytes to the "PATH" chunk reader: the input is both the game file image and
 // the chunk body. Every path that loads is then measured, sampled along its length, edited

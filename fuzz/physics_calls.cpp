@@ -20,11 +20,11 @@
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Table.h"
 #include "ds/DS_List.h"
-#include "load/Chunk_Walker.h"
-#include "gamefile/Game_Data.h"
-#include "load/Game_Load.h"
 #include "gamefile/GameFile_Writer.h"
+#include "gamefile/Game_Data.h"
 #include "gfx/GR_Frame.h"
+#include "load/Chunk_Walker.h"
+#include "load/Game_Load.h"
 #include "physics/PhysicsFixture_Class.h"
 #include "physics/PhysicsWorld_Class.h"
 #include "physics/Physics_Builtins.h"
@@ -66,27 +66,31 @@ constexpr int32_t kUpdateSpeedLimit = 240;
 // FUZZ_PHYSICS_TRACE set: every operation is written on standard error (to read a finding).
 const bool s_trace = std::getenv("FUZZ_PHYSICS_TRACE") != nullptr;
 
-bool CountEvent(int32_t, CInstance*, CInstance*) { return true; }
+bool CountEvent(int32_t, CInstance*, CInstance*) {
+    return true;
+}
 
 std::vector<uint8_t> BuildGame() {
     gamefile::Writer writer;
     writer.Header({.version = 16, .last_instance_id = 100000, .room_order = {0}});
     writer.Options({});
     writer.Code({{.name = "collide", .bytecode = {0, 0, 0, 0}}});
-    writer.PageEntries({{.width = 16, .height = 16, .target_width = 16, .target_height = 16, .full_width = 16,
-                         .full_height = 16}});
+    writer.PageEntries(
+        {{.width = 16, .height = 16, .target_width = 16, .target_height = 16, .full_width = 16, .full_height = 16}});
     gamefile::SpriteDef block{.name = "spr_block", .width = 16, .height = 16, .bbox_right = 15, .bbox_bottom = 15};
     block.entries = {0};
     writer.Sprites({block});
     auto physical = [](const char* name, int32_t shape, float density) {
-        gamefile::ObjectDef object{.name = name, .sprite = 0, .physics = true, .shape = shape, .density = density,
-                                   .event_types = 15};
+        gamefile::ObjectDef object{
+            .name = name, .sprite = 0, .physics = true, .shape = shape, .density = density, .event_types = 15};
         object.points = shape == 0 ? std::vector<std::pair<float, float>>{{8, 8}, {8, 0}}
                                    : std::vector<std::pair<float, float>>{{0, 0}, {16, 0}, {16, 16}, {0, 16}};
         for (int32_t other = 0; other < 3; ++other) object.events.push_back({.type = 4, .sub = other, .code_ids = {0}});
         return object;
     };
-    writer.Objects({physical("obj_ball", 0, 1), physical("obj_box", 1, 1), physical("obj_floor", 1, 0),
+    writer.Objects({physical("obj_ball", 0, 1),
+                    physical("obj_box", 1, 1),
+                    physical("obj_floor", 1, 0),
                     {.name = "obj_plain", .sprite = 0}});
     gamefile::RoomDef room{.name = "room", .width = 640, .height = 480, .speed = 60, .physics = 1};
     room.gravity_y = 10;
@@ -143,36 +147,65 @@ double Argument(Reader& in, const std::vector<CInstance*>& instances) {
     const uint8_t pick = in.Byte();
     const double kInf = std::numeric_limits<double>::infinity();
     switch (pick % 32) {
-    case 0: return 0;
-    case 1: return 1;
-    case 2: return -1;
-    case 3: return -2;
-    case 4: return -3;
-    case 5: return 0.5;
-    case 6: return 10;
-    case 7: return 100;
-    case 8: return 1e6;
-    case 9: return -1e6;
-    case 10: return std::nan("");
-    case 11: return kInf;
-    case 12: return -kInf;
-    case 13: return 1e30;
-    case 14: return 1e-30;
-    case 15: case 16: case 17: case 18: {
+    case 0:
+        return 0;
+    case 1:
+        return 1;
+    case 2:
+        return -1;
+    case 3:
+        return -2;
+    case 4:
+        return -3;
+    case 5:
+        return 0.5;
+    case 6:
+        return 10;
+    case 7:
+        return 100;
+    case 8:
+        return 1e6;
+    case 9:
+        return -1e6;
+    case 10:
+        return std::nan("");
+    case 11:
+        return kInf;
+    case 12:
+        return -kInf;
+    case 13:
+        return 1e30;
+    case 14:
+        return 1e-30;
+    case 15:
+    case 16:
+    case 17:
+    case 18: {
         const CInstance* instance = instances[static_cast<size_t>(pick % 4)];
         return instance != nullptr ? instance->id : 100001;
     }
-    case 19: return pick % 5;         // an object index
-    case 20: return PhysicsFixture_Count() > 0 ? 1 + pick % 40 : 1; // a fixture or joint id
-    case 21: return s_buffer;
-    case 22: return s_list;
-    case 23: return 2147483647.0;
-    case 24: return 4294967295.0;
-    case 25: return 1e300;
-    case 26: return -0.0001;
-    case 27: return s_lastFixture;
-    case 28: return s_lastJoint;
-    default: return in.Float();
+    case 19:
+        return pick % 5; // an object index
+    case 20:
+        return PhysicsFixture_Count() > 0 ? 1 + pick % 40 : 1; // a fixture or joint id
+    case 21:
+        return s_buffer;
+    case 22:
+        return s_list;
+    case 23:
+        return 2147483647.0;
+    case 24:
+        return 4294967295.0;
+    case 25:
+        return 1e300;
+    case 26:
+        return -0.0001;
+    case 27:
+        return s_lastFixture;
+    case 28:
+        return s_lastJoint;
+    default:
+        return in.Float();
     }
 }
 
@@ -204,7 +237,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < instances.size(); ++i) {
             instances[i] = CInstance::Find(ids[i]);
             if (instances[i] == nullptr) {
-                instances[i] = room->CreateInstance(100.0f + 40.0f * static_cast<float>(i), 100, static_cast<int32_t>(i));
+                instances[i] =
+                    room->CreateInstance(100.0f + 40.0f * static_cast<float>(i), 100, static_cast<int32_t>(i));
                 ids[i] = instances[i]->id;
             }
         }
@@ -224,7 +258,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             }
             case 2:
-                Physics_SetVariable(self, static_cast<PhysicsVariable>(in.Byte() % 28), make_real(Argument(in, instances)));
+                Physics_SetVariable(self, static_cast<PhysicsVariable>(in.Byte() % 28),
+                                    make_real(Argument(in, instances)));
                 break;
             case 3:
                 Command_InstanceDestroy(self);
@@ -265,7 +300,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CPhysicsParticleSystem& particles = room->physics_world->Particles();
             if (particles.maxCount <= 0 || particles.maxCount > kParticleLimit) particles.maxCount = kParticleLimit;
             particles.fillMissLimit = kFillMissLimit;
-            if (room->physics_world->UpdateSpeed() > kUpdateSpeedLimit) room->physics_world->SetUpdateSpeed(kUpdateSpeedLimit);
+            if (room->physics_world->UpdateSpeed() > kUpdateSpeedLimit)
+                room->physics_world->SetUpdateSpeed(kUpdateSpeedLimit);
         }
     }
     RValue_Free(result);

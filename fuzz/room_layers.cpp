@@ -1,4 +1,5 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_room_layers && build/fuzz/fuzz/fuzz_room_layers fuzz/corpus/room_layers -max_total_time=600
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_room_layers && build/fuzz/fuzz/fuzz_room_layers
+// fuzz/corpus/room_layers -max_total_time=600
 //
 // Feeds arbitrary bytes to the reader of a version-2 room's layer records. The first four bytes
 // are the offset of the layer list; the rest is the game file image the records are read from
@@ -11,9 +12,9 @@
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Table.h"
 #include "gamefile/Game_Image.h"
+#include "world/Room_Chunk.h"
 #include "world/Room_LayerSave.h"
 #include "world/Room_Layers.h"
-#include "world/Room_Chunk.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,8 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bytes->Seek(0, 0);
         bool ok = false;
         void* staged = Room_ReadLayersSaveStaged(bytes, &ok);
-        if (ok) Room_ApplyLayersSave(&read, staged);
-        else Room_DiscardLayersSave(staged);
+        if (ok)
+            Room_ApplyLayersSave(&read, staged);
+        else
+            Room_DiscardLayersSave(staged);
         sum = sum + RoomLayers_Walk(&read);
         Buffer_Delete(buffer);
         Room_ClearLayers(&loaded);

@@ -1,4 +1,6 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_script_json && mkdir -p build/fuzz/corpus_script_json && build/fuzz/fuzz/fuzz_script_json -max_total_time=600 build/fuzz/corpus_script_json fuzz/corpus/script_json
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_script_json && mkdir -p
+// build/fuzz/corpus_script_json && build/fuzz/fuzz/fuzz_script_json -max_total_time=600 build/fuzz/corpus_script_json
+// fuzz/corpus/script_json
 //
 // JSON.parse of script-object mode on arbitrary text (cut at its first zero byte, as a script's
 // text is), then JSON.stringify of what it gave, three more rounds: whatever the bytes, parse ends

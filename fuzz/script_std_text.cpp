@@ -1,14 +1,16 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_script_std_text && mkdir -p build/fuzz/corpus_script_std_text && build/fuzz/fuzz/fuzz_script_std_text -max_total_time=600 build/fuzz/corpus_script_std_text fuzz/corpus/script_std_text
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_script_std_text && mkdir -p
+// build/fuzz/corpus_script_std_text && build/fuzz/fuzz/fuzz_script_std_text -max_total_time=600
+// build/fuzz/corpus_script_std_text fuzz/corpus/script_std_text
 //
 // The texts the standard objects read and write, on arbitrary bytes: Date.parse, parseInt and
 // parseFloat of a text; split, replace, the case maps of a String object, and its indexOf,
-// lastIndexOf, slice, substring and localeCompare against a UTF-16 copy of the text; the interpreter's reads of the text (s[key], s.length, s.member, a member call's
-// object); the Number texts (radix, fixed, exponential, precision) of a fuzzed double. The first
-// eight bytes are the double, the next three a radix, a digit count and a position; the rest, cut at
-// zero bytes, is the text, a separator and a replacement. Whatever the bytes, nothing reads past a
-// text or writes past a buffer, and the results keep their promises: split joined with its
-// separator is the text again, a radix text fits its 1280 bytes, the shortest text of a number
-// reads back to it, the interpreter reads the text as its String object answers. The objects a run made are collected after it.
+// lastIndexOf, slice, substring and localeCompare against a UTF-16 copy of the text; the interpreter's reads of the
+// text (s[key], s.length, s.member, a member call's object); the Number texts (radix, fixed, exponential, precision) of
+// a fuzzed double. The first eight bytes are the double, the next three a radix, a digit count and a position; the
+// rest, cut at zero bytes, is the text, a separator and a replacement. Whatever the bytes, nothing reads past a text or
+// writes past a buffer, and the results keep their promises: split joined with its separator is the text again, a radix
+// text fits its 1280 bytes, the shortest text of a number reads back to it, the interpreter reads the text as its
+// String object answers. The objects a run made are collected after it.
 #include "Fuzz_Quiet.h"
 
 #include "core/Error_Runtime.h"
@@ -182,7 +184,8 @@ void CheckParts(const RValue& textValue, const RValue& searchValue, const std::s
     int64_t last = -1;
     for (int64_t k = std::min<int64_t>(position, static_cast<int64_t>(n) - m); k >= 0 && last < 0; --k)
         if (occursAt(k)) last = k;
-    if (NumberOf(textValue, "lastIndexOf", {searchValue, make_real(position)}) != static_cast<double>(last)) std::abort();
+    if (NumberOf(textValue, "lastIndexOf", {searchValue, make_real(position)}) != static_cast<double>(last))
+        std::abort();
     const auto range = [&units](int32_t from, int32_t to) {
         if (to <= from) return std::string();
         RValue part = make_undefined();
@@ -241,10 +244,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (text.find(separator) == std::string::npos && replaced != text) std::abort();
     CheckParts(textValue, separatorValue, text, separator, position, digits);
     Call(textValue, "charAt", {make_real(position)});
-    CheckInterpreterReads(textValue,
-                          {make_real(position), make_real(position + 0.5), make_real(digits), make_int32(radix),
-                           separatorValue},
-                          position);
+    CheckInterpreterReads(
+        textValue,
+        {make_real(position), make_real(position + 0.5), make_real(digits), make_int32(radix), separatorValue},
+        position);
     Call(textValue, "toUpperCase", {});
     Call(textValue, "toLowerCase", {});
     Call(textValue, "trim", {});

@@ -1,11 +1,13 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_script_text && mkdir -p build/fuzz/corpus_script_text && build/fuzz/fuzz/fuzz_script_text -max_total_time=600 build/fuzz/corpus_script_text fuzz/corpus/script_text
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_script_text && mkdir -p
+// build/fuzz/corpus_script_text && build/fuzz/fuzz/fuzz_script_text -max_total_time=600 build/fuzz/corpus_script_text
+// fuzz/corpus/script_text
 //
 // The texts of script-object mode on raw bytes: the UTF-16 form of a text and ranges of it back
-// to UTF-8, code units by index and ranges and searches of the units a string keeps (made once), the UTF-8 reader, ToNumber by the numeric grammar and the text
-// of the number it gives (shortest digits, a digit count, radix digits), the split match and
-// IndexOf. The first six bytes choose indices, counts and a radix; the rest, cut at its first
-// zero byte where one is, is the text, and after that zero the separator. Whatever the bytes,
-// nothing may read past a text's end or write past a buffer.
+// to UTF-8, code units by index and ranges and searches of the units a string keeps (made once), the UTF-8 reader,
+// ToNumber by the numeric grammar and the text of the number it gives (shortest digits, a digit count, radix digits),
+// the split match and IndexOf. The first six bytes choose indices, counts and a radix; the rest, cut at its first zero
+// byte where one is, is the text, and after that zero the separator. Whatever the bytes, nothing may read past a text's
+// end or write past a buffer.
 #include "core/Value_TextToNumber.h"
 #include "scriptobjects/JS_Number.h"
 #include "scriptobjects/JS_NumberToText.h"

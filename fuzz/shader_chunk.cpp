@@ -1,4 +1,5 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_shader_chunk && build/fuzz/fuzz/fuzz_shader_chunk fuzz/corpus/shader_chunk -max_total_time=600
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_shader_chunk && build/fuzz/fuzz/fuzz_shader_chunk
+// fuzz/corpus/shader_chunk -max_total_time=600
 //
 // Feeds arbitrary bytes to the "SHDR" chunk reader: the input is both the game file image and
 // the chunk body. Shaders are compiled on a recording device; every shader that loads is then

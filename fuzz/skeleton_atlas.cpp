@@ -1,4 +1,6 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_skeleton_atlas && mkdir -p build/fuzz/corpus_skeleton_atlas && build/fuzz/fuzz/fuzz_skeleton_atlas -max_total_time=600 build/fuzz/corpus_skeleton_atlas fuzz/corpus/skeleton_atlas
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_skeleton_atlas && mkdir -p
+// build/fuzz/corpus_skeleton_atlas && build/fuzz/fuzz/fuzz_skeleton_atlas -max_total_time=600
+// build/fuzz/corpus_skeleton_atlas fuzz/corpus/skeleton_atlas
 //
 // Feeds arbitrary bytes to the atlas reader as the text of an atlas, its pages on textures that
 // only count (each texture made must be freed once: a failed atlas frees its own, a disposed one
@@ -25,7 +27,7 @@ int32_t g_nextTexture = 1;
 void SkeletonAtlasFuzz_CreateTexture(spine::AtlasPageEntry* page, const char* path) {
     if (path == nullptr) std::abort();
     page->textureId = g_nextTexture++;
-    page->width = (page->textureId % 3 == 0) ? 0 : 64;  // some pages of no size
+    page->width = (page->textureId % 3 == 0) ? 0 : 64; // some pages of no size
     ++g_liveTextures;
 }
 
@@ -46,7 +48,7 @@ const spine::AtlasRegionEntry* SkeletonAtlasFuzz_ScanFor(const spine::Atlas* atl
     return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
@@ -79,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::string inFolder = "parts/" + region->name;
             if (spine::Atlas_FindRegion(atlas, inFolder.c_str()) != SkeletonAtlasFuzz_ScanFor(atlas, inFolder.c_str()))
                 std::abort();
-            sum += region->u + region->v2 + float(region->page->width) + float(region->splits[3]) + float(region->pads[0]);
+            sum +=
+                region->u + region->v2 + float(region->page->width) + float(region->splits[3]) + float(region->pads[0]);
         }
         (void)sum;
         spine::SpinePlatform_SetSpriteRelease(true);

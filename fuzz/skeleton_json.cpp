@@ -1,4 +1,6 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_skeleton_json && mkdir -p build/fuzz/corpus_skeleton_json && build/fuzz/fuzz/fuzz_skeleton_json -max_total_time=600 build/fuzz/corpus_skeleton_json fuzz/corpus/skeleton_json
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_skeleton_json && mkdir -p
+// build/fuzz/corpus_skeleton_json && build/fuzz/fuzz/fuzz_skeleton_json -max_total_time=600
+// build/fuzz/corpus_skeleton_json fuzz/corpus/skeleton_json
 //
 // Feeds arbitrary bytes to the skeleton JSON reader as the text of a skeleton, read against a
 // fixed atlas (every region of the test fixture, pages on textures that only count); what the
@@ -89,14 +91,17 @@ void SkeletonJsonFuzz_CheckFinders(const spine::SkeletonData* data) {
         if (!same) std::abort();
     };
     for (const spine::BoneData* bone : data->bones) {
-        check(spine::SkeletonData_FindBone(data, bone->name.c_str()) == SkeletonJsonFuzz_ScanFor(data->bones, bone->name));
+        check(spine::SkeletonData_FindBone(data, bone->name.c_str()) ==
+              SkeletonJsonFuzz_ScanFor(data->bones, bone->name));
         check(spine::SkeletonData_FindBone(data, (bone->name + "~").c_str()) ==
               SkeletonJsonFuzz_ScanFor(data->bones, bone->name + "~"));
     }
     for (const spine::SlotData* slot : data->slots)
-        check(spine::SkeletonData_FindSlot(data, slot->name.c_str()) == SkeletonJsonFuzz_ScanFor(data->slots, slot->name));
+        check(spine::SkeletonData_FindSlot(data, slot->name.c_str()) ==
+              SkeletonJsonFuzz_ScanFor(data->slots, slot->name));
     for (const spine::EventData* event : data->events)
-        check(spine::SkeletonData_FindEvent(data, event->name.c_str()) == SkeletonJsonFuzz_ScanFor(data->events, event->name));
+        check(spine::SkeletonData_FindEvent(data, event->name.c_str()) ==
+              SkeletonJsonFuzz_ScanFor(data->events, event->name));
     for (const spine::Animation* animation : data->animations)
         check(spine::SkeletonData_FindAnimation(data, animation->name.c_str()) ==
               SkeletonJsonFuzz_ScanFor(data->animations, animation->name));
@@ -110,7 +115,8 @@ void SkeletonJsonFuzz_CheckFinders(const spine::SkeletonData* data) {
         check(spine::SkeletonData_FindPathConstraint(data, path->name.c_str()) ==
               SkeletonJsonFuzz_ScanFor(data->pathConstraints, path->name));
     for (const spine::Skin* skin : data->skins) {
-        check(spine::SkeletonData_FindSkin(data, skin->name.c_str()) == SkeletonJsonFuzz_ScanFor(data->skins, skin->name));
+        check(spine::SkeletonData_FindSkin(data, skin->name.c_str()) ==
+              SkeletonJsonFuzz_ScanFor(data->skins, skin->name));
         for (const spine::SkinEntry& entry : skin->entries) {
             // The newest entry of the slot and name, and the skins that have one, in data order.
             const spine::Attachment* newest = nullptr;
@@ -129,7 +135,7 @@ void SkeletonJsonFuzz_CheckFinders(const spine::SkeletonData* data) {
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {

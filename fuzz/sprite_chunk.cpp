@@ -1,4 +1,5 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_sprite_chunk && build/fuzz/fuzz/fuzz_sprite_chunk -max_total_time=300
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_sprite_chunk && build/fuzz/fuzz/fuzz_sprite_chunk
+// -max_total_time=300
 //
 // Feeds arbitrary bytes to the "SPRT" chunk reader. The first byte chooses version-2 mode;
 // the rest is both the game file image and the chunk body. Page entries resolve to any
@@ -30,7 +31,7 @@ void SpriteChunkFuzz_CreateTexture(spine::AtlasPageEntry* page, const char*) {
 }
 void SpriteChunkFuzz_FreeTexture(spine::AtlasPageEntry*) {}
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Kind-2 records build their skeletons as the program builds them.

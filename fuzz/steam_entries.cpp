@@ -1,4 +1,6 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_steam_entries && mkdir -p build/fuzz/corpus_steam_entries && build/fuzz/fuzz/fuzz_steam_entries build/fuzz/corpus_steam_entries fuzz/corpus/steam_entries -max_total_time=600
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_steam_entries && mkdir -p
+// build/fuzz/corpus_steam_entries && build/fuzz/fuzz/fuzz_steam_entries build/fuzz/corpus_steam_entries
+// fuzz/corpus/steam_entries -max_total_time=600
 //
 // Feeds arbitrary bytes to the text form of a leaderboard download (the "entries" of a
 // leaderboard_download event). The bytes are read as a download block: the entry count as the
@@ -61,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t held = std::clamp(block->details[i].count, 0, STEAM_LEADERBOARD_MAX_DETAILS);
         for (int32_t d = 0; d < held; ++d) block->details[i].values[d] = read.Int();
         const uint8_t length = read.Byte();
-        for (uint8_t c = 0; c < length && !read.Done(); ++c) names[static_cast<size_t>(i)] += static_cast<char>(read.Byte());
+        for (uint8_t c = 0; c < length && !read.Done(); ++c)
+            names[static_cast<size_t>(i)] += static_cast<char>(read.Byte());
     }
 
     const std::string text = Leaderboard_EntriesText(*block, SteamEntriesFuzz_Name, &names);
@@ -92,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SteamEntriesFuzz_Check(decoded == details * 4);
         for (int32_t d = 0; d < details; ++d) {
             const uint32_t word = static_cast<uint32_t>(block->details[i].values[d]);
-            for (int b = 0; b < 4; ++b) SteamEntriesFuzz_Check(bytes[d * 4 + b] == static_cast<uint8_t>(word >> (8 * b)));
+            for (int b = 0; b < 4; ++b)
+                SteamEntriesFuzz_Check(bytes[d * 4 + b] == static_cast<uint8_t>(word >> (8 * b)));
         }
     }
     return 0;

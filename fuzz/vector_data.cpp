@@ -1,4 +1,5 @@
-// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_vector_data && build/fuzz/fuzz/fuzz_vector_data fuzz/corpus/vector_data -max_total_time=600
+// cmake --preset fuzz && cmake --build --preset fuzz --target fuzz_vector_data && build/fuzz/fuzz/fuzz_vector_data
+// fuzz/corpus/vector_data -max_total_time=600
 //
 // Feeds arbitrary bytes to the vector data reader in both its forms. Bit 0 of the first byte
 // chooses the form: clear, the rest is a vector sprite file's content (".zos"); set, the rest is

@@ -13,6 +13,9 @@
 // collected after it.
 #include "Fuzz_Quiet.h"
 
+#include "builtins/Builtin_Families.h"
+#include "builtins/Builtin_Lists.h"
+#include "builtins/Builtin_Register.h"
 #include "core/Code_Entry.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
@@ -23,9 +26,6 @@
 #include "core/vm/VM_Exec.h"
 #include "core/vm/VM_Garbage.h"
 #include "core/vm/VM_Opcodes.h"
-#include "builtins/Builtin_Families.h"
-#include "builtins/Builtin_Lists.h"
-#include "builtins/Builtin_Register.h"
 #include "scriptobjects/JS_Array.h"
 #include "scriptobjects/JS_Exceptions.h"
 #include "scriptobjects/JS_Library.h"
@@ -41,7 +41,9 @@ namespace {
 std::vector<uint8_t> s_code;
 const char* const kStrings[] = {"", "text", nullptr, "more text"};
 
-int32_t CodeCount() { return 1; }
+int32_t CodeCount() {
+    return 1;
+}
 bool Describe(int32_t index, CodeRecordInfo* out) {
     if (index != 0) return false;
     *out = CodeRecordInfo{};
@@ -58,7 +60,9 @@ bool Describe(int32_t index, CodeRecordInfo* out) {
 void Fixed(RValue& result, CInstance*, CInstance*, int, RValue* args) {
     RValue_Assign(result, RValue_Kind(args[1]) != VALUE_UNDEFINED ? args[1] : args[0]);
 }
-void Variadic(RValue& result, CInstance*, CInstance*, int argc, RValue*) { RValue_SetReal(result, argc); }
+void Variadic(RValue& result, CInstance*, CInstance*, int argc, RValue*) {
+    RValue_SetReal(result, argc);
+}
 
 void SetUpOnce() {
     static bool done = false;

@@ -53,4 +53,4 @@ void SetBuiltinVariableAt(CInstance* self, const char* name, int32_t index, cons
     if (id >= 0) Variable_SetValue_Direct(self, id, index, value.rv());
 }
 
-}  // namespace game
+} // namespace game

@@ -179,7 +179,7 @@ Local CallScriptWith(CompiledScript script, CInstance* self, CInstance* other, V
     CallScript(script, self, other, result, values...);
     return result;
 }
-}  // namespace detail
+} // namespace detail
 
 // A built-in through its call-table slot; its result (undefined when it gives nothing).
 template <typename... Args>
@@ -229,4 +229,4 @@ void SetBuiltinVariable(CInstance* self, const char* name, const Local& value);
 Local BuiltinVariableAt(CInstance* self, const char* name, int32_t index);
 void SetBuiltinVariableAt(CInstance* self, const char* name, int32_t index, const Local& value);
 
-}  // namespace game
+} // namespace game

@@ -21,4 +21,4 @@ constexpr int32_t kColourBlue = 16711680;
 constexpr int32_t kColourPurple = 8388736;
 constexpr int32_t kColourOrange = 4235519;
 
-}  // namespace game
+} // namespace game

@@ -24,4 +24,4 @@ inline double Percentile(std::vector<double> values, double fraction) {
     return values[std::clamp<size_t>(static_cast<size_t>(rank), 1, values.size()) - 1];
 }
 
-}  // namespace frame_times
+} // namespace frame_times

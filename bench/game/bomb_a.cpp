@@ -154,4 +154,4 @@ void BM_ThirteenTwentyExplosions(benchmark::State& state) {
 }
 BENCHMARK(BM_ThirteenTwentyExplosions)->Unit(benchmark::kMillisecond)->Iterations(300);
 
-}  // namespace
+} // namespace

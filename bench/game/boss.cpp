@@ -16,17 +16,15 @@ namespace {
 
 struct Warmed {
     int32_t attack;
-    double phase;  // the survival card's knife phase is entered directly
-    int steps;     // unpaused steps before timing starts
+    double phase; // the survival card's knife phase is entered directly
+    int steps;    // unpaused steps before timing starts
 };
 
 // Card 1 sprays five bullets a step; card 3 bursts its bubbles at 260; card 5 fires its side rings
 // every 60 steps; the survival card lays 180 knives every 60 steps.
 const Warmed kAttacks[] = {
-    {kObject_obj_test_sorro2, 0, 300},
-    {kObject_obj_test_sorro_sp1, 0, 255},
-    {kObject_obj_test_sorro_sp2, 0, 300},
-    {kObject_obj_test_sorro_sp4, 0, 300},
+    {kObject_obj_test_sorro2, 0, 300},         {kObject_obj_test_sorro_sp1, 0, 255},
+    {kObject_obj_test_sorro_sp2, 0, 300},      {kObject_obj_test_sorro_sp4, 0, 300},
     {kObject_obj_test_sorro_survival, 1, 400},
 };
 
@@ -65,4 +63,4 @@ void BM_BossStep(benchmark::State& state) {
 }
 BENCHMARK(BM_BossStep)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
-}  // namespace
+} // namespace

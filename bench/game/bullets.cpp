@@ -28,14 +28,13 @@ void BM_ThreeThousandBullets(benchmark::State& state) {
             const double angle = (made * 7) % 360;
             const bool turning = made % 2 == 1;
             if (turning) {
-                world.Call(vtl_Script_CreateShotC1,
-                           {Local(320.0), Local(200.0), Local(0.5), Local(angle), Local(0.5), Local(angle + 90),
-                            Local(double(kSprite_spr_bullet_pellet)), Local(0.0), Local(2.0),
-                            Local(double(kObject_obj_bullet_basic))});
+                world.Call(vtl_Script_CreateShotC1, {Local(320.0), Local(200.0), Local(0.5), Local(angle), Local(0.5),
+                                                     Local(angle + 90), Local(double(kSprite_spr_bullet_pellet)),
+                                                     Local(0.0), Local(2.0), Local(double(kObject_obj_bullet_basic))});
             } else {
-                world.Call(vtl_Script_CreateShotA1,
-                           {Local(320.0), Local(200.0), Local(0.5), Local(angle), Local(double(kSprite_spr_bullet_ball)),
-                            Local(0.0), Local(1.0), Local(double(kObject_obj_bullet_basic))});
+                world.Call(vtl_Script_CreateShotA1, {Local(320.0), Local(200.0), Local(0.5), Local(angle),
+                                                     Local(double(kSprite_spr_bullet_ball)), Local(0.0), Local(1.0),
+                                                     Local(double(kObject_obj_bullet_basic))});
             }
             ++made;
         }
@@ -53,4 +52,4 @@ void BM_ThreeThousandBullets(benchmark::State& state) {
 }
 BENCHMARK(BM_ThreeThousandBullets)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

@@ -44,8 +44,8 @@
 #include "particles/Particle_System.h"
 #include "world/Instance_Commands.h"
 
-#include <benchmark/benchmark.h>
 #include "Bench_Main.h"
+#include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -69,13 +69,13 @@ constexpr size_t kCap = 3000;     // instances of bullet_parent (bullets and las
 constexpr size_t kFamiliars = 30; // riders, each with a trio of linked bullets
 constexpr int kWarmUp = 130;      // past the lasers' 60-step warning, the riders' 120-step ride
 constexpr int kFrames = 600;
-constexpr uint64_t kVolley = 30;  // bullets of one kind made one after another
+constexpr uint64_t kVolley = 30; // bullets of one kind made one after another
 
 // A small generator of the bench's own for where the refill puts bullets, so that the game's
 // random generator is drawn only by the game.
 class Spots {
 public:
-    double Next() {  // [0, 1)
+    double Next() { // [0, 1)
         state_ ^= state_ << 13;
         state_ ^= state_ >> 17;
         state_ ^= state_ << 5;
@@ -98,7 +98,7 @@ double StatusMegabytes(const std::string& key) {
 }
 
 struct Census {
-    size_t bullets = 0;  // bullet_parent: bullets and lasers
+    size_t bullets = 0; // bullet_parent: bullets and lasers
     size_t lasers = 0;
     size_t familiars = 0;
     size_t particles = 0;
@@ -110,8 +110,8 @@ struct Census {
 // an involuntary switch is the main thread put off a core by another thread (the rasteriser's
 // among them, when there are as many of its threads as cores).
 struct ThreadUsage {
-    double runningSeconds = 0;  // exact
-    double userSeconds = 0;     // the kernel's split of it, by sampling
+    double runningSeconds = 0; // exact
+    double userSeconds = 0;    // the kernel's split of it, by sampling
     double systemSeconds = 0;
     long waits = 0;
     long preemptions = 0;
@@ -140,7 +140,7 @@ public:
     bool Build(bool onWindow, std::string* problem) {
         HarnessOptions options;
         options.headless = !onWindow;
-        options.followCalls = false;  // the text draws and surface_resize as the program runs them
+        options.followCalls = false; // the text draws and surface_resize as the program runs them
         game_ = std::make_unique<GameHarness>(options);
         if (!game_->Start()) {
             *problem = "the game did not start: " + game_->Log();
@@ -217,8 +217,8 @@ private:
                    kSprite_spr_bullet_laser, 8, 60, kObject_obj_sorro_laser);
         }
         for (int n = 0; n < 6; ++n) {
-            Script(vtl_Script_CreateStraightLaserA1, caller_, caller_, 320, 96, 30 + 120 * (n % 3) + 10 * (n / 3), 1000, 5,
-                   2, kActive, kSprite_spr_bullet_laser, 7, 60, kObject_obj_bullet_sorro_sp3_laser);
+            Script(vtl_Script_CreateStraightLaserA1, caller_, caller_, 320, 96, 30 + 120 * (n % 3) + 10 * (n / 3), 1000,
+                   5, 2, kActive, kSprite_spr_bullet_laser, 7, 60, kObject_obj_bullet_sorro_sp3_laser);
         }
     }
 
@@ -242,26 +242,26 @@ private:
         const double direction = 360 * spots_.Next(), speed = 1 + 1.5 * spots_.Next();
         const double colour = std::floor(9 * spots_.Next());
         switch ((made_++ / kVolley) % 5) {
-            case 0:
-                ShotA1(caller_, caller_, x, y, speed, direction, kSprite_spr_bullet_ball, 5, colour,
-                       kObject_obj_bullet_basic);
-                break;
-            case 1:
-                Script(vtl_Script_CreateShotC1, caller_, caller_, x, y, speed, direction, 0.5, direction + 90,
-                       kSprite_spr_bullet_pellet, 5, colour, kObject_obj_bullet_basic);
-                break;
-            case 2:
-                ShotA1(caller_, caller_, x, y, speed, direction, kSprite_spr_bullet_sorro, 5, colour,
-                       kObject_obj_bullet_basic);
-                break;
-            case 3:
-                ShotA1(caller_, caller_, x, y, speed, direction, kSprite_spr_bullet_bigpel, 5, colour,
-                       kObject_obj_bullet_basic);
-                break;
-            default:
-                ShotA1(caller_, caller_, x, y, speed, direction, kSprite_spr_bullet_star, 5, colour,
-                       kObject_obj_bullet_basic);
-                break;
+        case 0:
+            ShotA1(caller_, caller_, x, y, speed, direction, kSprite_spr_bullet_ball, 5, colour,
+                   kObject_obj_bullet_basic);
+            break;
+        case 1:
+            Script(vtl_Script_CreateShotC1, caller_, caller_, x, y, speed, direction, 0.5, direction + 90,
+                   kSprite_spr_bullet_pellet, 5, colour, kObject_obj_bullet_basic);
+            break;
+        case 2:
+            ShotA1(caller_, caller_, x, y, speed, direction, kSprite_spr_bullet_sorro, 5, colour,
+                   kObject_obj_bullet_basic);
+            break;
+        case 3:
+            ShotA1(caller_, caller_, x, y, speed, direction, kSprite_spr_bullet_bigpel, 5, colour,
+                   kObject_obj_bullet_basic);
+            break;
+        default:
+            ShotA1(caller_, caller_, x, y, speed, direction, kSprite_spr_bullet_star, 5, colour,
+                   kObject_obj_bullet_basic);
+            break;
         }
     }
 
@@ -350,13 +350,14 @@ void BM_RecordedCapFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordedCapFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(kFrames);
 
-}  // namespace
+} // namespace
 
 // The X server the program's window needs, when none was running: it goes once the run is over.
 std::unique_ptr<runner_process::XvfbServer> g_capDisplay;
 
-const BenchProgram kCapBench({.setUp = [] {
-                                  Main_SetUpHeap();
-                                  return runner_process::EnsureDisplay(&g_capDisplay);
-                              },
+const BenchProgram kCapBench({.setUp =
+                                  [] {
+                                      Main_SetUpHeap();
+                                      return runner_process::EnsureDisplay(&g_capDisplay);
+                                  },
                               .tearDown = [] { g_capDisplay.reset(); }});

@@ -39,10 +39,10 @@ namespace {
 
 struct Frame {
     int step;
-    double start;  // seconds on the monotonic clock
+    double start; // seconds on the monotonic clock
     double ms;
     double cpuMs;
-    int32_t boss;  // the boss's object, -1 when there is no boss
+    int32_t boss; // the boss's object, -1 when there is no boss
     int32_t bullets;
 };
 
@@ -99,7 +99,7 @@ void Report(const char* title, const std::vector<Frame>& frames, Of of) {
     }
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     Main_SetUpHeap();
@@ -107,9 +107,12 @@ int main(int argc, char** argv) {
     int limit = 90000;
     HarnessOptions options;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--csv") == 0) csv = argv[i + 1];
-        else if (std::strcmp(argv[i], "--limit") == 0) limit = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--seed") == 0) options.randomizeSeed = static_cast<uint32_t>(std::atoll(argv[i + 1]));
+        if (std::strcmp(argv[i], "--csv") == 0)
+            csv = argv[i + 1];
+        else if (std::strcmp(argv[i], "--limit") == 0)
+            limit = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--seed") == 0)
+            options.randomizeSeed = static_cast<uint32_t>(std::atoll(argv[i + 1]));
     }
 
     GameHarness game(options);

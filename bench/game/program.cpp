@@ -27,8 +27,8 @@
 #include <memory>
 #include <poll.h>
 #include <string>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -62,8 +62,8 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 // Reads the frame lines the program writes into `lines` (a pipe opened without blocking) until
 // the program closes it or exits, noting when the first whole line came. Returns whether the
 // program was reaped here (its status and usage then filled in).
-bool WatchFrameLines(int lines, pid_t child, std::chrono::steady_clock::time_point start, Outcome& outcome,
-                     int* status, struct rusage* usage) {
+bool WatchFrameLines(int lines, pid_t child, std::chrono::steady_clock::time_point start, Outcome& outcome, int* status,
+                     struct rusage* usage) {
     bool first = false;
     for (;;) {
         struct pollfd watch = {lines, POLLIN, 0};
@@ -116,7 +116,7 @@ Outcome RunScript(const std::string& script, bool watchFirstFrame = false, const
         _exit(127);
     }
     int status = 0;
-    struct rusage usage{};
+    struct rusage usage {};
     bool waited = false;
     if (lines >= 0) {
         if (child > 0) waited = WatchFrameLines(lines, child, start, outcome, &status, &usage);
@@ -124,8 +124,8 @@ Outcome RunScript(const std::string& script, bool watchFirstFrame = false, const
     }
     if (!waited) waited = child > 0 && wait4(child, &status, 0, &usage) == child;
     outcome.seconds = SecondsSince(start);
-    outcome.ok = waited && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-                 (!watchFirstFrame || outcome.firstFrameSeconds > 0);
+    outcome.ok =
+        waited && WIFEXITED(status) && WEXITSTATUS(status) == 0 && (!watchFirstFrame || outcome.firstFrameSeconds > 0);
     outcome.peakResidentMB = static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
     const std::string command = "rm -rf '" + folder + "'";
     if (std::system(command.c_str()) != 0) outcome.ok = false;

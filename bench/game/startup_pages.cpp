@@ -11,9 +11,9 @@
 #include "game/Game_Harness.h"
 
 #include "gamefile/Game_Data.h"
-#include "load/Game_Load.h"
 #include "gfx/GR_ImageDecode.h"
 #include "gfx/device/Pixel_Block.h"
+#include "load/Game_Load.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,8 +44,8 @@ std::vector<uint8_t> EncodeAdaptive(const std::vector<uint8_t>& bgra, int32_t wi
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, Append, nullptr);
     png_set_compression_level(png, 6);
-    png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<uint8_t> row(size_t(width) * 4u);
     for (int32_t y = 0; y < height; ++y) {
@@ -114,8 +114,7 @@ void BM_DecodePage(benchmark::State& state) {
     const std::vector<uint8_t>& file = state.range(1) == 0 ? page.built : page.adaptive;
     std::vector<uint8_t> rows(size_t(page.width) * size_t(page.height) * 4u);
     for (auto _ : state) {
-        if (!GR_PNG_ReadInto(file.data(), file.size(), page.width, page.height, rows.data(),
-                             size_t(page.width) * 4u)) {
+        if (!GR_PNG_ReadInto(file.data(), file.size(), page.width, page.height, rows.data(), size_t(page.width) * 4u)) {
             state.SkipWithError("the page did not decode");
             return;
         }

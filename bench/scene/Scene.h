@@ -8,7 +8,7 @@ namespace scene {
 
 constexpr double kDegreesToRadians = 0.017453292519943295;
 constexpr double kPlayerX = 320, kPlayerY = 416;
-constexpr int kFrames = 660;        // frames 0..59 warm up, 60..659 are recorded
+constexpr int kFrames = 660; // frames 0..59 warm up, 60..659 are recorded
 constexpr int kWarmUp = 60;
 constexpr uint32_t kSeed = 0x12345678u;
 
@@ -23,4 +23,4 @@ constexpr BulletType kTypes[3] = {{"spr_circle16", 6, 6}, {"spr_circle32", 13, 1
 int BulletCount();
 void SetBulletCount(int count);
 
-}  // namespace scene
+} // namespace scene

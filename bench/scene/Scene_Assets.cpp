@@ -49,12 +49,20 @@ void Ellipse(Canvas& canvas, double a, double b, Rgba colour) {
     }
 }
 
-void Circle16(Canvas& canvas, int) { Disc(canvas, 7.5); }
-void Circle32(Canvas& canvas, int) { Disc(canvas, 15.5); }
-void Rice(Canvas& canvas, int) { Ellipse(canvas, 3.5, 7.5, {255, 255, 255, 0}); }
-void Player(Canvas& canvas, int) { Ellipse(canvas, 15.5, 23.5, {120, 200, 255, 0}); }
+void Circle16(Canvas& canvas, int) {
+    Disc(canvas, 7.5);
+}
+void Circle32(Canvas& canvas, int) {
+    Disc(canvas, 15.5);
+}
+void Rice(Canvas& canvas, int) {
+    Ellipse(canvas, 3.5, 7.5, {255, 255, 255, 0});
+}
+void Player(Canvas& canvas, int) {
+    Ellipse(canvas, 15.5, 23.5, {120, 200, 255, 0});
+}
 
-}  // namespace
+} // namespace
 
 namespace gamebuild {
 
@@ -66,9 +74,19 @@ GameDescription Game_Description() {
     // One small page, as the scene's 256 x 256 atlas.
     game.settings.texture_page_size = 256;
     game.sprites = {
-        {.index = 0, .name = "spr_circle16", .width = 16, .height = 16, .origin_x = 8, .origin_y = 8,
+        {.index = 0,
+         .name = "spr_circle16",
+         .width = 16,
+         .height = 16,
+         .origin_x = 8,
+         .origin_y = 8,
          .paint = Circle16},
-        {.index = 1, .name = "spr_circle32", .width = 32, .height = 32, .origin_x = 16, .origin_y = 16,
+        {.index = 1,
+         .name = "spr_circle32",
+         .width = 32,
+         .height = 32,
+         .origin_x = 16,
+         .origin_y = 16,
          .paint = Circle32},
         {.index = 2, .name = "spr_rice", .width = 8, .height = 16, .origin_x = 4, .origin_y = 8, .paint = Rice},
         {.index = 3, .name = "spr_player", .width = 32, .height = 48, .origin_x = 16, .origin_y = 24, .paint = Player},
@@ -81,7 +99,7 @@ GameDescription Game_Description() {
     };
     game.rooms = {{.index = 0,
                    .name = "rm_scene",
-                   .colour = 0x1A0D0D,  // (0.05, 0.05, 0.10) as blue-green-red
+                   .colour = 0x1A0D0D, // (0.05, 0.05, 0.10) as blue-green-red
                    .instances = {{.object = "obj_scene"},
                                  {.object = "obj_player", .x = 320, .y = 416},
                                  {.object = "obj_scene_timer"}}}};
@@ -91,4 +109,4 @@ GameDescription Game_Description() {
     return game;
 }
 
-}  // namespace gamebuild
+} // namespace gamebuild

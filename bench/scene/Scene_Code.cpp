@@ -49,8 +49,8 @@ void Count(int32_t slot) {
 
 // Times of the recorded frames, in microseconds.
 struct Timings {
-    int frame = 0;  // frames begun so far
-    int drawn = 0;  // bullets drawn in this frame
+    int frame = 0; // frames begun so far
+    int drawn = 0; // bullets drawn in this frame
     double begin = 0, step_end = 0, draw_end = 0;
     std::vector<double> step, draw, present, whole;
 };
@@ -96,7 +96,7 @@ void Report(CInstance* self, CInstance* other) {
     Call(self, other, ignored, CallSlot::game_end);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_scene_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_scene_Create_0", 1);
@@ -173,13 +173,15 @@ void vtl_Object_obj_bullet_Step_2(CInstance* self, CInstance*) {
 
 void vtl_Object_obj_bullet_Draw_0(CInstance* self, CInstance* other) {
     Local sprite(self->sprite_index), image(0.0), x(self->x), y(self->y), xscale(self->image_xscale),
-        yscale(self->image_yscale), angle(self->image_angle), colour(self->image_blend), alpha(self->image_alpha), ignored;
+        yscale(self->image_yscale), angle(self->image_angle), colour(self->image_blend), alpha(self->image_alpha),
+        ignored;
     Call(self, other, ignored, CallSlot::draw_sprite_ext, sprite, image, x, y, xscale, yscale, angle, colour, alpha);
     if (++g_times.drawn == scene::BulletCount()) g_times.draw_end = Now(self, other);
 }
 
 void vtl_Object_obj_player_Draw_0(CInstance* self, CInstance* other) {
-    Local sprite(kSprite_spr_player), image(0.0), x(self->x), y(self->y), one(1.0), angle(0.0), white(0xFFFFFF), ignored;
+    Local sprite(kSprite_spr_player), image(0.0), x(self->x), y(self->y), one(1.0), angle(0.0), white(0xFFFFFF),
+        ignored;
     Call(self, other, ignored, CallSlot::draw_sprite_ext, sprite, image, x, y, one, one, angle, white, one);
     g_times.draw_end = Now(self, other);
 }

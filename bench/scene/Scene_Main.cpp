@@ -25,7 +25,7 @@ int ParseCount(const char* text) {
     return end != text && *end == '\0' && value > 0 && value <= 1000000 ? static_cast<int>(value) : -1;
 }
 
-}  // namespace
+} // namespace
 
 int scene::BulletCount() {
     return g_bullets;

@@ -32,8 +32,30 @@ Rgba BulletColour(int index);
 
 // ---- bullets (Art_Bullets.cpp) -----------------------------------------------------------
 enum class BulletShape {
-    Dot, Arrowhead, Ball, Sorro, Pellet, Kunai, Crystal, Amulet, DarkPellet, Star, Drop, Bullet, RingBall,
-    BigBall, Fidget, Glowy, BigStar, Butterfly, Knife, BigPellet, Bubble, Curvy, Arrow, ThinPellet,
+    Dot,
+    Arrowhead,
+    Ball,
+    Sorro,
+    Pellet,
+    Kunai,
+    Crystal,
+    Amulet,
+    DarkPellet,
+    Star,
+    Drop,
+    Bullet,
+    RingBall,
+    BigBall,
+    Fidget,
+    Glowy,
+    BigStar,
+    Butterfly,
+    Knife,
+    BigPellet,
+    Bubble,
+    Curvy,
+    Arrow,
+    ThinPellet,
 };
 void PaintBullet(Canvas& canvas, int frame, BulletShape shape);
 template <BulletShape shape>
@@ -130,4 +152,4 @@ void SpellNameOf(Canvas& canvas, int) {
 void Moon(Canvas& canvas, int frame);
 void StageTexture(Canvas& canvas, int frame);
 
-}  // namespace barrage::art
+} // namespace barrage::art

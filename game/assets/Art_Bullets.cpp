@@ -36,12 +36,12 @@ void Shape(Canvas& c, const std::vector<Point>& points, const BulletInk& ink, do
     c.FillPolygon(inner, ink.core);
 }
 
-}  // namespace
+} // namespace
 
 Rgba BulletColour(int index) {
     static const Rgba kColours[10] = {
         {255, 255, 255, 255}, {255, 0, 0, 255},   {255, 116, 24, 255}, {255, 255, 0, 255}, {29, 255, 29, 255},
-        {0, 128, 0, 255},     {0, 255, 255, 255}, {0, 0, 255, 255},    {128, 0, 128, 255},  {0, 0, 0, 255},
+        {0, 128, 0, 255},     {0, 255, 255, 255}, {0, 0, 255, 255},    {128, 0, 128, 255}, {0, 0, 0, 255},
     };
     return kColours[((index % 10) + 10) % 10];
 }
@@ -50,86 +50,111 @@ void PaintBullet(Canvas& c, int frame, BulletShape shape) {
     const BulletInk ink = Ink(frame);
     const double cx = c.Width() / 2.0, cy = c.Height() / 2.0;
     switch (shape) {
-        case BulletShape::Dot: Orb(c, cx, cy, 3.5, 3.5, ink); break;
-        case BulletShape::Ball: Orb(c, cx, cy, 5.5, 5.5, ink); break;
-        case BulletShape::BigBall: Orb(c, cx, cy, 9.5, 9.5, ink); break;
-        case BulletShape::Curvy: Orb(c, cx, cy, 4.5, 4.5, ink); break;
-        case BulletShape::Sorro:
-            c.FillRadial(cx, cy, 7.5, 7.5, ink.core, WithAlpha(ink.body, 0));
-            c.FillEllipse(cx, cy, 3.5, 3.5, ink.core);
-            break;
-        case BulletShape::Glowy:
-            // The glow stands one pixel above the origin, as the bullet's hit shape does.
-            c.FillRadial(cx, cy - 1, 7.5, 7.5, ink.body, WithAlpha(ink.body, 0));
-            c.FillEllipse(cx, cy - 1, 4, 4, ink.core);
-            break;
-        case BulletShape::Pellet: Orb(c, cx, cy, 4.5, 2.5, ink); break;
-        case BulletShape::ThinPellet: Orb(c, cx, cy, 6, 1.5, ink); break;
-        case BulletShape::BigPellet: Orb(c, cx, cy, 6.5, 4, ink); break;
-        case BulletShape::DarkPellet:
-            c.FillEllipse(cx, cy, 5, 3, ink.body);
-            c.FillEllipse(cx, cy, 3, 1.5, {10, 10, 10, 255});
-            break;
-        case BulletShape::RingBall:
-            c.FillRing(cx, cy, 5.5, 3.5, ink.body);
-            c.FillEllipse(cx, cy, 2, 2, ink.core);
-            break;
-        case BulletShape::Bubble:
-            c.FillRadial(cx, cy, 14, 14, WithAlpha(ink.body, 0.25), WithAlpha(ink.body, 0.8));
-            c.FillRing(cx, cy, 14, 12.5, ink.core);
-            c.FillEllipse(cx - 5, cy - 5, 3, 2, WithAlpha(gamebuild::kWhite, 0.8));
-            break;
-        case BulletShape::Arrowhead:
-            Shape(c, {{cx + 6, cy}, {cx - 5, cy - 5}, {cx - 2, cy}, {cx - 5, cy + 5}}, ink, 0.5);
-            break;
-        case BulletShape::Kunai:
-            Shape(c, {{cx + 7, cy}, {cx, cy - 3}, {cx - 4, cy - 1}, {cx - 7, cy - 2}, {cx - 7, cy + 2}, {cx - 4, cy + 1},
-                      {cx, cy + 3}},
-                  ink, 0.5);
-            break;
-        case BulletShape::Crystal: Shape(c, {{cx + 7, cy}, {cx, cy - 3}, {cx - 7, cy}, {cx, cy + 3}}, ink, 0.5); break;
-        case BulletShape::Amulet:
-            c.FillRect(cx - 6, cy - 3.5, cx + 6, cy + 3.5, ink.body);
-            c.FillRect(cx - 4, cy - 1.5, cx + 4, cy + 1.5, ink.core);
-            break;
-        case BulletShape::Star: c.FillStar(cx, cy, 6.5, 2.8, 5, 0, ink.body); c.FillEllipse(cx, cy, 2, 2, ink.core); break;
-        case BulletShape::BigStar:
-            c.FillStar(cx, cy, 10.5, 4.5, 5, 0, ink.body);
-            c.FillEllipse(cx, cy, 3.5, 3.5, ink.core);
-            break;
-        case BulletShape::Drop:
-            c.FillEllipse(cx - 1, cy, 4.5, 4.5, ink.body);
-            c.FillPolygon({{cx + 7, cy}, {cx - 1, cy - 4.5}, {cx - 1, cy + 4.5}}, ink.body);
-            c.FillEllipse(cx - 1, cy, 2.2, 2.2, ink.core);
-            break;
-        case BulletShape::Bullet:
-            c.FillRect(cx - 6, cy - 2.5, cx + 3, cy + 2.5, ink.body);
-            c.FillEllipse(cx + 3, cy, 4, 2.5, ink.body);
-            c.FillRect(cx - 5, cy - 1, cx + 4, cy + 1, ink.core);
-            break;
-        case BulletShape::Arrow:
-            c.Line(cx - 7, cy, cx + 3, cy, 2, ink.body);
-            Shape(c, {{cx + 7, cy}, {cx + 1, cy - 4}, {cx + 1, cy + 4}}, ink, 0.5);
-            break;
-        case BulletShape::Knife:
-            Shape(c, {{cx + 7.5, cy}, {cx - 2, cy - 2.5}, {cx - 7.5, cy - 1}, {cx - 7.5, cy + 1}, {cx - 2, cy + 2.5}},
-                  ink, 0.55);
-            break;
-        case BulletShape::Butterfly:
-            c.FillEllipse(cx - 2, cy - 3.5, 4.5, 3, ink.body);
-            c.FillEllipse(cx - 2, cy + 3.5, 4.5, 3, ink.body);
-            c.FillEllipse(cx + 2.5, cy - 2.5, 3, 2.2, ink.body);
-            c.FillEllipse(cx + 2.5, cy + 2.5, 3, 2.2, ink.body);
-            c.FillEllipse(cx, cy, 4, 1.2, ink.core);
-            break;
-        case BulletShape::Fidget:
-            for (int lobe = 0; lobe < 3; ++lobe) {
-                const double a = kPi / 2 + lobe * 2 * kPi / 3;
-                c.FillEllipse(cx + 6 * std::cos(a), cy - 6 * std::sin(a), 4.5, 4.5, ink.body);
-            }
-            c.FillEllipse(cx, cy, 4.5, 4.5, ink.body);
-            c.FillEllipse(cx, cy, 2.5, 2.5, ink.core);
-            break;
+    case BulletShape::Dot:
+        Orb(c, cx, cy, 3.5, 3.5, ink);
+        break;
+    case BulletShape::Ball:
+        Orb(c, cx, cy, 5.5, 5.5, ink);
+        break;
+    case BulletShape::BigBall:
+        Orb(c, cx, cy, 9.5, 9.5, ink);
+        break;
+    case BulletShape::Curvy:
+        Orb(c, cx, cy, 4.5, 4.5, ink);
+        break;
+    case BulletShape::Sorro:
+        c.FillRadial(cx, cy, 7.5, 7.5, ink.core, WithAlpha(ink.body, 0));
+        c.FillEllipse(cx, cy, 3.5, 3.5, ink.core);
+        break;
+    case BulletShape::Glowy:
+        // The glow stands one pixel above the origin, as the bullet's hit shape does.
+        c.FillRadial(cx, cy - 1, 7.5, 7.5, ink.body, WithAlpha(ink.body, 0));
+        c.FillEllipse(cx, cy - 1, 4, 4, ink.core);
+        break;
+    case BulletShape::Pellet:
+        Orb(c, cx, cy, 4.5, 2.5, ink);
+        break;
+    case BulletShape::ThinPellet:
+        Orb(c, cx, cy, 6, 1.5, ink);
+        break;
+    case BulletShape::BigPellet:
+        Orb(c, cx, cy, 6.5, 4, ink);
+        break;
+    case BulletShape::DarkPellet:
+        c.FillEllipse(cx, cy, 5, 3, ink.body);
+        c.FillEllipse(cx, cy, 3, 1.5, {10, 10, 10, 255});
+        break;
+    case BulletShape::RingBall:
+        c.FillRing(cx, cy, 5.5, 3.5, ink.body);
+        c.FillEllipse(cx, cy, 2, 2, ink.core);
+        break;
+    case BulletShape::Bubble:
+        c.FillRadial(cx, cy, 14, 14, WithAlpha(ink.body, 0.25), WithAlpha(ink.body, 0.8));
+        c.FillRing(cx, cy, 14, 12.5, ink.core);
+        c.FillEllipse(cx - 5, cy - 5, 3, 2, WithAlpha(gamebuild::kWhite, 0.8));
+        break;
+    case BulletShape::Arrowhead:
+        Shape(c, {{cx + 6, cy}, {cx - 5, cy - 5}, {cx - 2, cy}, {cx - 5, cy + 5}}, ink, 0.5);
+        break;
+    case BulletShape::Kunai:
+        Shape(c,
+              {{cx + 7, cy},
+               {cx, cy - 3},
+               {cx - 4, cy - 1},
+               {cx - 7, cy - 2},
+               {cx - 7, cy + 2},
+               {cx - 4, cy + 1},
+               {cx, cy + 3}},
+              ink, 0.5);
+        break;
+    case BulletShape::Crystal:
+        Shape(c, {{cx + 7, cy}, {cx, cy - 3}, {cx - 7, cy}, {cx, cy + 3}}, ink, 0.5);
+        break;
+    case BulletShape::Amulet:
+        c.FillRect(cx - 6, cy - 3.5, cx + 6, cy + 3.5, ink.body);
+        c.FillRect(cx - 4, cy - 1.5, cx + 4, cy + 1.5, ink.core);
+        break;
+    case BulletShape::Star:
+        c.FillStar(cx, cy, 6.5, 2.8, 5, 0, ink.body);
+        c.FillEllipse(cx, cy, 2, 2, ink.core);
+        break;
+    case BulletShape::BigStar:
+        c.FillStar(cx, cy, 10.5, 4.5, 5, 0, ink.body);
+        c.FillEllipse(cx, cy, 3.5, 3.5, ink.core);
+        break;
+    case BulletShape::Drop:
+        c.FillEllipse(cx - 1, cy, 4.5, 4.5, ink.body);
+        c.FillPolygon({{cx + 7, cy}, {cx - 1, cy - 4.5}, {cx - 1, cy + 4.5}}, ink.body);
+        c.FillEllipse(cx - 1, cy, 2.2, 2.2, ink.core);
+        break;
+    case BulletShape::Bullet:
+        c.FillRect(cx - 6, cy - 2.5, cx + 3, cy + 2.5, ink.body);
+        c.FillEllipse(cx + 3, cy, 4, 2.5, ink.body);
+        c.FillRect(cx - 5, cy - 1, cx + 4, cy + 1, ink.core);
+        break;
+    case BulletShape::Arrow:
+        c.Line(cx - 7, cy, cx + 3, cy, 2, ink.body);
+        Shape(c, {{cx + 7, cy}, {cx + 1, cy - 4}, {cx + 1, cy + 4}}, ink, 0.5);
+        break;
+    case BulletShape::Knife:
+        Shape(c, {{cx + 7.5, cy}, {cx - 2, cy - 2.5}, {cx - 7.5, cy - 1}, {cx - 7.5, cy + 1}, {cx - 2, cy + 2.5}}, ink,
+              0.55);
+        break;
+    case BulletShape::Butterfly:
+        c.FillEllipse(cx - 2, cy - 3.5, 4.5, 3, ink.body);
+        c.FillEllipse(cx - 2, cy + 3.5, 4.5, 3, ink.body);
+        c.FillEllipse(cx + 2.5, cy - 2.5, 3, 2.2, ink.body);
+        c.FillEllipse(cx + 2.5, cy + 2.5, 3, 2.2, ink.body);
+        c.FillEllipse(cx, cy, 4, 1.2, ink.core);
+        break;
+    case BulletShape::Fidget:
+        for (int lobe = 0; lobe < 3; ++lobe) {
+            const double a = kPi / 2 + lobe * 2 * kPi / 3;
+            c.FillEllipse(cx + 6 * std::cos(a), cy - 6 * std::sin(a), 4.5, 4.5, ink.body);
+        }
+        c.FillEllipse(cx, cy, 4.5, 4.5, ink.body);
+        c.FillEllipse(cx, cy, 2.5, 2.5, ink.core);
+        break;
     }
 }
 
@@ -155,4 +180,4 @@ void SorroSparkMask(Canvas& c, int) {
     c.FillEllipse(12, 12, 6, 6, gamebuild::kWhite);
 }
 
-}  // namespace barrage::art
+} // namespace barrage::art

@@ -33,14 +33,15 @@ void ItemSquare(Canvas& c, Rgba colour, const char* letter) {
     Letter(c, letter, gamebuild::kWhite, static_cast<int>(h * 0.55 / (std::string(letter).size() > 1 ? 2 : 1)));
 }
 
-}  // namespace
+} // namespace
 
 void Hud(Canvas& c, int) {
     c.VerticalGradient(0, 0, c.Width(), c.Height(), {40, 24, 72, 255}, {14, 10, 34, 255});
     gamebuild::Noise noise(0x48554421);
     for (int i = 0; i < 220; ++i) {
         const double x = noise.Range(0, c.Width()), y = noise.Range(0, c.Height());
-        c.FillEllipse(x, y, noise.Range(0.4, 1.2), noise.Range(0.4, 1.2), WithAlpha({220, 210, 255, 255}, noise.Range(0.2, 0.7)));
+        c.FillEllipse(x, y, noise.Range(0.4, 1.2), noise.Range(0.4, 1.2),
+                      WithAlpha({220, 210, 255, 255}, noise.Range(0.2, 0.7)));
     }
     // A frame around the field, then the field cut out.
     c.FillRect(kFieldLeft - 4, kFieldTop - 4, kFieldRight + 5, kFieldBottom + 5, {180, 150, 230, 255});
@@ -50,12 +51,24 @@ void Hud(Canvas& c, int) {
     }
 }
 
-void HudBomb(Canvas& c, int) { Icon(c, {60, 200, 90, 255}, {20, 90, 40, 255}, true); }
-void HudBombEmpty(Canvas& c, int) { c.FillRing(8, 8, 7.5, 6, {90, 110, 95, 255}); }
-void HudBombPart(Canvas& c, int) { Icon(c, {150, 160, 150, 255}, {80, 90, 80, 255}, false); }
-void HudLife(Canvas& c, int) { Icon(c, {235, 80, 200, 255}, {120, 20, 100, 255}, true); }
-void HudLifeEmpty(Canvas& c, int) { c.FillRing(8, 8, 7.5, 6, {110, 90, 105, 255}); }
-void HudLifePart(Canvas& c, int) { Icon(c, {160, 150, 158, 255}, {90, 80, 88, 255}, false); }
+void HudBomb(Canvas& c, int) {
+    Icon(c, {60, 200, 90, 255}, {20, 90, 40, 255}, true);
+}
+void HudBombEmpty(Canvas& c, int) {
+    c.FillRing(8, 8, 7.5, 6, {90, 110, 95, 255});
+}
+void HudBombPart(Canvas& c, int) {
+    Icon(c, {150, 160, 150, 255}, {80, 90, 80, 255}, false);
+}
+void HudLife(Canvas& c, int) {
+    Icon(c, {235, 80, 200, 255}, {120, 20, 100, 255}, true);
+}
+void HudLifeEmpty(Canvas& c, int) {
+    c.FillRing(8, 8, 7.5, 6, {110, 90, 105, 255});
+}
+void HudLifePart(Canvas& c, int) {
+    Icon(c, {160, 150, 158, 255}, {90, 80, 88, 255}, false);
+}
 
 void HudBossBarSpell(Canvas& c, int) {
     // One column of the bar: light orange with a darker top and bottom pixel.
@@ -88,19 +101,29 @@ void BossMarker(Canvas& c, int) {
     }
 }
 
-void ItemPoint(Canvas& c, int) { ItemSquare(c, {50, 90, 230, 255}, "P"); }
-void ItemPower(Canvas& c, int) { ItemSquare(c, {220, 40, 40, 255}, "P"); }
+void ItemPoint(Canvas& c, int) {
+    ItemSquare(c, {50, 90, 230, 255}, "P");
+}
+void ItemPower(Canvas& c, int) {
+    ItemSquare(c, {220, 40, 40, 255}, "P");
+}
 void ItemCancel(Canvas& c, int) {
     c.FillStar(7, 7, 6.8, 3, 5, 0, {120, 230, 140, 255});
     c.FillEllipse(7, 7, 2, 2, gamebuild::kWhite);
 }
-void ItemValue(Canvas& c, int) { c.FillEllipse(3, 3, 2.8, 2.8, {120, 220, 255, 255}); }
+void ItemValue(Canvas& c, int) {
+    c.FillEllipse(3, 3, 2.8, 2.8, {120, 220, 255, 255});
+}
 void ItemBombPiece(Canvas& c, int) {
     c.FillStar(16, 16, 15, 7, 5, 0, {70, 200, 100, 200});
     c.FillStar(16, 16, 10, 4.5, 5, 0, {200, 255, 210, 255});
 }
-void ItemBomb(Canvas& c, int) { ItemSquare(c, {40, 170, 70, 255}, "B"); }
-void ItemLife(Canvas& c, int) { ItemSquare(c, {220, 60, 190, 255}, "1UP"); }
+void ItemBomb(Canvas& c, int) {
+    ItemSquare(c, {40, 170, 70, 255}, "B");
+}
+void ItemLife(Canvas& c, int) {
+    ItemSquare(c, {220, 60, 190, 255}, "1UP");
+}
 void ItemLifePiece(Canvas& c, int) {
     c.FillStar(20, 20, 19, 9, 5, 0, {230, 80, 200, 200});
     c.FillStar(20, 20, 12, 5.5, 5, 0, {255, 210, 245, 255});
@@ -145,4 +168,4 @@ void WhiteScreen(Canvas& c, int) {
     c.Fill(gamebuild::kWhite);
 }
 
-}  // namespace barrage::art
+} // namespace barrage::art

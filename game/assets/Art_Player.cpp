@@ -14,17 +14,18 @@ using gamebuild::WithAlpha;
 struct Palette {
     Rgba robe, trim, hair, skin, hat;
 };
-const Palette kVelka{{88, 40, 140, 255}, {230, 200, 90, 255}, {250, 220, 120, 255}, {255, 224, 200, 255},
-                     {40, 20, 70, 255}};
-const Palette kTorvi{{30, 110, 120, 255}, {220, 240, 255, 255}, {200, 90, 60, 255}, {250, 220, 196, 255},
-                     {20, 60, 70, 255}};
+const Palette kVelka{
+    {88, 40, 140, 255}, {230, 200, 90, 255}, {250, 220, 120, 255}, {255, 224, 200, 255}, {40, 20, 70, 255}};
+const Palette kTorvi{
+    {30, 110, 120, 255}, {220, 240, 255, 255}, {200, 90, 60, 255}, {250, 220, 196, 255}, {20, 60, 70, 255}};
 
 // A character standing in the 32 x 48 frame, raised by `lift` pixels and leaning by `lean`
 // (pixels the head moves sideways; the feet stay).
 void Character(Canvas& c, const Palette& p, double lift, double lean) {
     const double base = 46 - lift, head_y = 14 - lift;
     auto lean_at = [&](double y) { return lean * (base - y) / (base - head_y); };
-    c.FillPolygon({{16 + lean_at(20) - 5, 20 - lift}, {16 + lean_at(20) + 5, 20 - lift}, {26, base}, {6, base}}, p.robe);
+    c.FillPolygon({{16 + lean_at(20) - 5, 20 - lift}, {16 + lean_at(20) + 5, 20 - lift}, {26, base}, {6, base}},
+                  p.robe);
     c.FillRect(6, base - 3, 26, base, p.trim);
     c.FillEllipse(16 + lean_at(head_y), head_y + 1, 7.5, 8, p.hair);
     c.FillEllipse(16 + lean_at(head_y), head_y + 2, 5.5, 6, p.skin);
@@ -39,7 +40,7 @@ double Bob(int frame, int frames) {
     return 1.5 + 1.5 * std::sin(2 * kPi * frame / frames);
 }
 
-}  // namespace
+} // namespace
 
 void VelkaHitbox(Canvas& c, int) {
     c.FillRect(2, 2, 5, 5, {255, 40, 40, 255});
@@ -59,16 +60,36 @@ void VelkaOrb(Canvas& c, int frame) {
     c.FillEllipse(5.5, 5.5, 2, 1.5, WithAlpha(gamebuild::kWhite, 0.9));
 }
 
-void VelkaIdle(Canvas& c, int frame) { Character(c, kVelka, Bob(frame, 5), 0); }
-void VelkaLeanStartLeft(Canvas& c, int) { Character(c, kVelka, 1.5, -2); }
-void VelkaLeanStartRight(Canvas& c, int) { Character(c, kVelka, 1.5, 2); }
-void VelkaLeanLoopLeft(Canvas& c, int frame) { Character(c, kVelka, 1 + frame, -4); }
-void VelkaLeanLoopRight(Canvas& c, int frame) { Character(c, kVelka, 1 + frame, 4); }
-void TorviIdle(Canvas& c, int frame) { Character(c, kTorvi, Bob(frame, 5), 0); }
-void TorviLeanStartLeft(Canvas& c, int) { Character(c, kTorvi, 1.5, -2); }
-void TorviLeanStartRight(Canvas& c, int) { Character(c, kTorvi, 1.5, 2); }
-void TorviLeft(Canvas& c, int frame) { Character(c, kTorvi, 1 + frame, -4); }
-void TorviRight(Canvas& c, int frame) { Character(c, kTorvi, 1 + frame, 4); }
+void VelkaIdle(Canvas& c, int frame) {
+    Character(c, kVelka, Bob(frame, 5), 0);
+}
+void VelkaLeanStartLeft(Canvas& c, int) {
+    Character(c, kVelka, 1.5, -2);
+}
+void VelkaLeanStartRight(Canvas& c, int) {
+    Character(c, kVelka, 1.5, 2);
+}
+void VelkaLeanLoopLeft(Canvas& c, int frame) {
+    Character(c, kVelka, 1 + frame, -4);
+}
+void VelkaLeanLoopRight(Canvas& c, int frame) {
+    Character(c, kVelka, 1 + frame, 4);
+}
+void TorviIdle(Canvas& c, int frame) {
+    Character(c, kTorvi, Bob(frame, 5), 0);
+}
+void TorviLeanStartLeft(Canvas& c, int) {
+    Character(c, kTorvi, 1.5, -2);
+}
+void TorviLeanStartRight(Canvas& c, int) {
+    Character(c, kTorvi, 1.5, 2);
+}
+void TorviLeft(Canvas& c, int frame) {
+    Character(c, kTorvi, 1 + frame, -4);
+}
+void TorviRight(Canvas& c, int frame) {
+    Character(c, kTorvi, 1 + frame, 4);
+}
 
 void GrazeRing(Canvas& c, int) {
     c.FillRing(24, 24, 23.5, 21.5, {255, 255, 255, 110});
@@ -113,7 +134,8 @@ void ShotBuster(Canvas& c, int frame) {
 
 void BombOrbs(Canvas& c, int frame) {
     static const Rgba kColours[3] = {{255, 90, 90, 255}, {90, 140, 255, 255}, {90, 230, 120, 255}};
-    c.FillRadial(48, 48, 47.5, 47.5, Mix(kColours[frame % 3], gamebuild::kWhite, 0.8), WithAlpha(kColours[frame % 3], 0.2));
+    c.FillRadial(48, 48, 47.5, 47.5, Mix(kColours[frame % 3], gamebuild::kWhite, 0.8),
+                 WithAlpha(kColours[frame % 3], 0.2));
 }
 
 void ShotNeedle(Canvas& c, int) {
@@ -154,4 +176,4 @@ void TorviOption(Canvas& c, int) {
     c.FillEllipse(8, 8, 2.5, 2.5, gamebuild::kWhite);
 }
 
-}  // namespace barrage::art
+} // namespace barrage::art

@@ -45,17 +45,19 @@ void DrawFace(Canvas& c, double cx, double cy, double r, const Face& f, int mood
     c.FillEllipse(cx, cy, r * 0.9, r, f.skin);
     c.FillEllipse(cx, cy - r * 0.55, r * 0.95, r * 0.45, f.hair);
     const double eye_y = cy - r * 0.05, eye_dx = r * 0.35;
-    const double open = mood == 1 ? 0.08 : 0.16;  // sad eyes droop
+    const double open = mood == 1 ? 0.08 : 0.16; // sad eyes droop
     for (int side = -1; side <= 1; side += 2) {
         c.FillEllipse(cx + side * eye_dx, eye_y, r * 0.12, r * open * 1.2, f.eyes);
-        if (mood == 2) c.Line(cx + side * eye_dx * 1.5, eye_y - r * 0.3, cx + side * eye_dx * 0.5, eye_y - r * 0.2,
-                              r * 0.05, {60, 30, 30, 255});
+        if (mood == 2)
+            c.Line(cx + side * eye_dx * 1.5, eye_y - r * 0.3, cx + side * eye_dx * 0.5, eye_y - r * 0.2, r * 0.05,
+                   {60, 30, 30, 255});
     }
     const double mouth_y = cy + r * 0.45;
     if (mood == 0 || mood >= 3) {
         c.FillEllipse(cx, mouth_y, r * 0.22, r * 0.08, {190, 80, 90, 255});
     } else {
-        c.Line(cx - r * 0.18, mouth_y, cx + r * 0.18, mouth_y + (mood == 1 ? -r * 0.04 : 0), r * 0.04, {150, 70, 70, 255});
+        c.Line(cx - r * 0.18, mouth_y, cx + r * 0.18, mouth_y + (mood == 1 ? -r * 0.04 : 0), r * 0.04,
+               {150, 70, 70, 255});
     }
 }
 
@@ -68,10 +70,14 @@ void Bust(Canvas& c, double cx, double top, double scale, Rgba robe, const Face&
 const Face kVelkaFace{{250, 220, 120, 255}, {255, 226, 204, 255}, {90, 40, 140, 255}};
 const Face kSorroFace{{70, 70, 90, 255}, {246, 222, 210, 255}, {200, 40, 60, 255}};
 
-}  // namespace
+} // namespace
 
-void StageClear(Canvas& c, int) { Banner(c, "STAGE CLEAR!!", {255, 240, 160, 255}); }
-void AllClear(Canvas& c, int) { Banner(c, "ALL CLEAR!!", {160, 240, 255, 255}); }
+void StageClear(Canvas& c, int) {
+    Banner(c, "STAGE CLEAR!!", {255, 240, 160, 255});
+}
+void AllClear(Canvas& c, int) {
+    Banner(c, "ALL CLEAR!!", {160, 240, 255, 255});
+}
 
 void SpellCardStrip(Canvas& c, int) {
     for (int x = 0; x < c.Width(); ++x) {
@@ -121,11 +127,17 @@ void Boss(Canvas& c, double lift, double sway, bool charging) {
     c.FillEllipse(26.5 + sway, 17 - lift, 1, 1.5, kSorroFace.eyes);
     if (charging) c.FillRing(24, 32, 23.5, 21, {255, 120, 160, 160});
 }
-}  // namespace
+} // namespace
 
-void BossResting(Canvas& c, int frame) { Boss(c, 1 + std::sin(frame * kPi / 2), 0, false); }
-void BossCharging(Canvas& c, int) { Boss(c, 1, 0, true); }
-void BossMoving(Canvas& c, int frame) { Boss(c, 1, (frame % 2 == 0 ? -1.5 : 1.5), false); }
+void BossResting(Canvas& c, int frame) {
+    Boss(c, 1 + std::sin(frame * kPi / 2), 0, false);
+}
+void BossCharging(Canvas& c, int) {
+    Boss(c, 1, 0, true);
+}
+void BossMoving(Canvas& c, int frame) {
+    Boss(c, 1, (frame % 2 == 0 ? -1.5 : 1.5), false);
+}
 
 void DialogBox(Canvas& c, int) {
     c.VerticalGradient(0, 0, c.Width(), 120, {20, 16, 50, 210}, {8, 6, 24, 230});
@@ -156,7 +168,8 @@ void LoadingPicture(Canvas& c, int) {
     c.VerticalGradient(0, 0, c.Width(), c.Height(), {24, 16, 52, 255}, {6, 4, 16, 255});
     gamebuild::Noise noise(0x4C4F4144);
     for (int i = 0; i < 400; ++i) {
-        c.FillEllipse(noise.Range(0, 640), noise.Range(0, 480), 0.8, 0.8, WithAlpha(gamebuild::kWhite, noise.Range(0.2, 0.9)));
+        c.FillEllipse(noise.Range(0, 640), noise.Range(0, 480), 0.8, 0.8,
+                      WithAlpha(gamebuild::kWhite, noise.Range(0.2, 0.9)));
     }
 }
 
@@ -189,9 +202,12 @@ InkBox MeasureInk(const FontFace& face, const std::u32string& text) {
 
 void SpellName(Canvas& c, int card) {
     static const char* const kNames[7] = {
-        "Prank \"Marble Rain\"",            "Trick \"Rain That Forgot to Fall\"",
-        "Slash \"Cross-Cut Curtain\"",     "Storm \"Thousand Paper Cranes\"",
-        "Charm \"Lanterns in a Maze\"",    "Survival \"Night of Falling Stars\"",
+        "Prank \"Marble Rain\"",
+        "Trick \"Rain That Forgot to Fall\"",
+        "Slash \"Cross-Cut Curtain\"",
+        "Storm \"Thousand Paper Cranes\"",
+        "Charm \"Lanterns in a Maze\"",
+        "Survival \"Night of Falling Stars\"",
         "Last Word \"Moon Over the Bell Tower\"",
     };
     const std::string name = kNames[(card - 1 + 7) % 7];
@@ -241,4 +257,4 @@ void StageTexture(Canvas& c, int) {
     }
 }
 
-}  // namespace barrage::art
+} // namespace barrage::art

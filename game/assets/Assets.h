@@ -25,4 +25,4 @@ std::vector<std::string> GlobalVariables();
 std::vector<std::string> InstanceVariables();
 std::vector<std::string> BuiltinCalls();
 
-}  // namespace barrage
+} // namespace barrage

@@ -5,6 +5,7 @@ namespace barrage {
 
 std::vector<std::string> Scripts() {
     // Code entries 0-38, in this order; player_orb is script 11.
+    // clang-format off
     return {
         "effect_create_enemy", "effect_create_explosion", "effect_delaycloud", "effect_delete",
         "effect_laser", "effect_player", "bc_transform", "draw_text_outline",
@@ -17,11 +18,13 @@ std::vector<std::string> Scripts() {
         "CreateStraightLaserA1", "DeleteShotAll", "createPoints", "checkExtends",
         "turn_smooth", "boss_move_random", "boss_move_player",
     };
+    // clang-format on
 }
 
 std::vector<std::string> BuiltinCalls() {
     // The built-ins the compiled code calls through the call table, in slot order (at most 125;
     // the built-ins with a fast entry are called through it instead and are not listed).
+    // clang-format off
     return {
         // instances and rooms
         "instance_create", "instance_destroy", "instance_exists", "instance_number", "instance_find",
@@ -68,9 +71,10 @@ std::vector<std::string> BuiltinCalls() {
         // explosions and the stage background
         "audio_sound_pitch", "background_get_texture",
     };
+    // clang-format on
 }
 
-}  // namespace barrage
+} // namespace barrage
 
 namespace gamebuild {
 
@@ -82,7 +86,7 @@ GameDescription Game_Description() {
     game.settings.height = 480;
     game.settings.major = 1;
     game.settings.bytecode_version = 16;
-    game.settings.info_flags = 0;  // windowed; no script objects (0x8000) and no Steam
+    game.settings.info_flags = 0; // windowed; no script objects (0x8000) and no Steam
     // New audio (the audio_* built-ins and audio groups), cursor shown, Alt+Enter switches.
     game.settings.option_flags = 0x4 | 0x10 | 0x200;
     game.settings.window_colour = 0x000000;
@@ -100,4 +104,4 @@ GameDescription Game_Description() {
     return game;
 }
 
-}  // namespace gamebuild
+} // namespace gamebuild

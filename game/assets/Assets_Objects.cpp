@@ -5,6 +5,7 @@
 
 namespace barrage {
 
+using gamebuild::kEventCollision;
 using gamebuild::kEventCreate;
 using gamebuild::kEventDestroy;
 using gamebuild::kEventDraw;
@@ -12,7 +13,6 @@ using gamebuild::kEventKeyRelease;
 using gamebuild::kEventOther;
 using gamebuild::kEventStep;
 using gamebuild::ObjectAsset;
-using gamebuild::kEventCollision;
 
 // Every collectible item: Create, Step, the collision with the collection box (object 35) and
 // Outside Room.
@@ -22,7 +22,7 @@ const std::vector<gamebuild::EventAsset> kItemEvents = {
 // Every boss attack: Create, Step, the Collisions with the three damaging bombs (objects 52, 48
 // and 41) and with the player's shots (shot_parent, object 23), and Draw.
 const std::vector<gamebuild::EventAsset> kBossAttackEvents = {
-    {kEventCreate, 0},      {kEventStep, 0},        {kEventCollision, 52}, {kEventCollision, 48},
+    {kEventCreate, 0},     {kEventStep, 0},       {kEventCollision, 52}, {kEventCollision, 48},
     {kEventCollision, 41}, {kEventCollision, 23}, {kEventDraw, 0}};
 // The boss's in-between phases: Create, Step, the collision with the player's shots (object 23)
 // and Draw.
@@ -33,6 +33,7 @@ const std::vector<gamebuild::EventAsset> kDeclarationEvents = {
     {kEventCreate, 0}, {kEventDestroy, 0}, {kEventStep, 0}, {kEventDraw, 0}};
 
 std::vector<ObjectAsset> Objects() {
+    // clang-format off
     return {
         // Floating score texts
         {.index = 0, .name = "obj_text_bonus", .events = {{kEventCreate, 0}, {kEventStep, 0}, {kEventDraw, 0}}},
@@ -354,6 +355,7 @@ std::vector<ObjectAsset> Objects() {
         {.index = 162, .name = "obj_cutin_pello", .sprite = "spr_cutin_sorro", .depth = -10,
          .events = {{kEventCreate, 0}, {kEventStep, 0}}},
     };
+    // clang-format on
 }
 
-}  // namespace barrage
+} // namespace barrage

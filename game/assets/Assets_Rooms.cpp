@@ -43,4 +43,4 @@ std::vector<RoomAsset> Rooms() {
     };
 }
 
-}  // namespace barrage
+} // namespace barrage

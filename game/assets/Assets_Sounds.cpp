@@ -11,8 +11,8 @@ using gamebuild::SoundKind;
 using namespace sound;
 
 std::vector<std::string> AudioGroups() {
-    return {"audiogroup_default", "SFX", "Stage1", "Stage2", "Stage3", "Stage4", "Stage5", "StageEx", "StageBonus",
-            "Ending"};
+    return {"audiogroup_default", "SFX",   "Stage1", "Stage2", "Stage3", "Stage4", "Stage5", "StageEx",
+            "StageBonus",         "Ending"};
 }
 
 namespace {
@@ -25,7 +25,7 @@ SoundAsset Music(int index, const char* name, gamebuild::SynthFunction synth) {
     return {.index = index, .name = name, .kind = SoundKind::Music, .group = 0, .synth = synth};
 }
 
-}  // namespace
+} // namespace
 
 std::vector<SoundAsset> Sounds() {
     return {
@@ -74,4 +74,4 @@ std::vector<SoundAsset> Sounds() {
     };
 }
 
-}  // namespace barrage
+} // namespace barrage

@@ -17,8 +17,14 @@ namespace {
 
 // Bullets: centred, ten colours, a box around their opaque pixels.
 SpriteAsset BulletSprite(int index, const char* name, int size, gamebuild::PaintFunction paint) {
-    return {.index = index, .name = name, .width = size, .height = size, .origin_x = size / 2, .origin_y = size / 2,
-            .frames = 10, .paint = paint};
+    return {.index = index,
+            .name = name,
+            .width = size,
+            .height = size,
+            .origin_x = size / 2,
+            .origin_y = size / 2,
+            .frames = 10,
+            .paint = paint};
 }
 
 // The sprites of the table below, with every free index filled by a placeholder.
@@ -35,9 +41,10 @@ std::vector<SpriteAsset> WithPlaceholders(std::vector<SpriteAsset> named) {
     return all;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<SpriteAsset> Sprites() {
+    // clang-format off
     return WithPlaceholders({
         // The main character (0-18 but 5): hitbox, body, graze box, shields, shots, bombs.
         {.index = 0, .name = "spr_velka_hitbox", .width = 8, .height = 8, .origin_x = 4, .origin_y = 4,
@@ -234,6 +241,7 @@ std::vector<SpriteAsset> Sprites() {
         {.index = 165, .name = "spr_moon", .width = 107, .height = 107, .origin_x = 53, .origin_y = 53,
          .precise = true, .paint = Moon},
     });
+    // clang-format on
 }
 
 std::vector<gamebuild::BackgroundAsset> Backgrounds() {
@@ -245,4 +253,4 @@ std::vector<gamebuild::BackgroundAsset> Backgrounds() {
     };
 }
 
-}  // namespace barrage
+} // namespace barrage

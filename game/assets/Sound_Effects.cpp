@@ -28,22 +28,30 @@ Samples Chime(std::initializer_list<int> keys, double step, Wave wave = Wave::Tr
     return Mix(voices, at + 0.45);
 }
 
-}  // namespace
+} // namespace
 
 Samples Bomb() {
     return Mix({{.wave = Wave::Sine, .length = 1.2, .from = 110, .to = 30, .volume = 0.8, .decay = 1.5},
                 {.wave = Wave::Noise, .length = 1.0, .from = 1, .to = 1, .volume = 0.5, .decay = 2}},
                1.2);
 }
-Samples BombGet() { return Chime({72, 76, 79, 84}, 0.07); }
-Samples BonusBomb() { return Chime({79, 84, 88}, 0.08); }
-Samples BonusLife() { return Chime({84, 88, 91, 96}, 0.08, Wave::Sine); }
+Samples BombGet() {
+    return Chime({72, 76, 79, 84}, 0.07);
+}
+Samples BonusBomb() {
+    return Chime({79, 84, 88}, 0.08);
+}
+Samples BonusLife() {
+    return Chime({84, 88, 91, 96}, 0.08, Wave::Sine);
+}
 Samples Charge() {
     return Mix({{.wave = Wave::Saw, .length = 1.0, .from = 120, .to = 900, .volume = 0.3, .attack = 0.8, .decay = 0.5},
                 {.wave = Wave::Noise, .length = 1.0, .from = 1, .to = 1, .volume = 0.15, .attack = 0.9, .decay = 0.5}},
                1.0);
 }
-Samples Silence() { return Mix({}, 0.05); }
+Samples Silence() {
+    return Mix({}, 0.05);
+}
 Samples Explosion() {
     return Mix({{.wave = Wave::Noise, .length = 0.6, .from = 1, .to = 1, .volume = 0.8, .decay = 2.5},
                 {.wave = Wave::Sine, .length = 0.5, .from = 90, .to = 40, .volume = 0.6, .decay = 2}},
@@ -52,13 +60,16 @@ Samples Explosion() {
 Samples EnemyExplosion() {
     return Mix({{.wave = Wave::Noise, .length = 0.35, .from = 1, .to = 1, .volume = 0.7, .decay = 3}}, 0.35, 0.9, 11);
 }
-Samples Extend() { return Chime({67, 71, 74, 79, 83, 86}, 0.06); }
+Samples Extend() {
+    return Chime({67, 71, 74, 79, 83, 86}, 0.06);
+}
 Samples Graze() {
     return Mix({{.wave = Wave::Noise, .length = 0.04, .from = 1, .to = 1, .volume = 0.35, .attack = 0.001, .decay = 3}},
                0.04, 0.9, 13);
 }
 Samples Hit() {
-    return Mix({{.wave = Wave::Square, .length = 0.05, .from = 1400, .to = 700, .volume = 0.25, .attack = 0.001}}, 0.05);
+    return Mix({{.wave = Wave::Square, .length = 0.05, .from = 1400, .to = 700, .volume = 0.25, .attack = 0.001}},
+               0.05);
 }
 Samples HitLowHealth() {
     return Mix({{.wave = Wave::Square, .length = 0.07, .from = 800, .to = 300, .volume = 0.3, .attack = 0.001}}, 0.07);
@@ -69,19 +80,23 @@ Samples ItemCollect() {
 Samples MenuScroll() {
     return Mix({{.wave = Wave::Square, .length = 0.05, .from = 900, .to = 900, .volume = 0.2, .duty = 0.25}}, 0.05);
 }
-Samples Pause() { return Chime({76, 69}, 0.1, Wave::Square); }
+Samples Pause() {
+    return Chime({76, 69}, 0.1, Wave::Square);
+}
 Samples PlayerHit() {
-    return Mix({{.wave = Wave::Square, .length = 0.12, .from = 1600, .to = 1000, .volume = 0.35, .attack = 0.001},
-                {.wave = Wave::Square, .start = 0.1, .length = 0.35, .from = 700, .to = 90, .volume = 0.35,
-                 .attack = 0.002}},
-               0.45);
+    return Mix(
+        {{.wave = Wave::Square, .length = 0.12, .from = 1600, .to = 1000, .volume = 0.35, .attack = 0.001},
+         {.wave = Wave::Square, .start = 0.1, .length = 0.35, .from = 700, .to = 90, .volume = 0.35, .attack = 0.002}},
+        0.45);
 }
 Samples Plink() {
-    return Mix({{.wave = Wave::Sine, .length = 0.15, .from = 2400, .to = 2300, .volume = 0.35, .attack = 0.001,
-                 .decay = 3}},
-               0.15);
+    return Mix(
+        {{.wave = Wave::Sine, .length = 0.15, .from = 2400, .to = 2300, .volume = 0.35, .attack = 0.001, .decay = 3}},
+        0.15);
 }
-Samples Select() { return Chime({79, 86}, 0.05, Wave::Square); }
+Samples Select() {
+    return Chime({79, 86}, 0.05, Wave::Square);
+}
 Samples Shoot() {
     return Mix({{.wave = Wave::Noise, .length = 0.05, .from = 1, .to = 1, .volume = 0.25, .attack = 0.001, .decay = 2}},
                0.05, 0.9, 17);
@@ -97,27 +112,37 @@ Samples ShotHuge() {
                0.5, 0.9, 23);
 }
 Samples ShotLaser() {
-    return Mix({{.wave = Wave::Saw, .length = 0.4, .from = 1800, .to = 200, .volume = 0.3, .vibrato_depth = 0.05,
+    return Mix({{.wave = Wave::Saw,
+                 .length = 0.4,
+                 .from = 1800,
+                 .to = 200,
+                 .volume = 0.3,
+                 .vibrato_depth = 0.05,
                  .vibrato_rate = 30}},
                0.4);
 }
 Samples ShotSpecial() {
-    return Mix({{.wave = Wave::Triangle, .length = 0.3, .from = 600, .to = 1200, .volume = 0.35, .vibrato_depth = 0.08,
+    return Mix({{.wave = Wave::Triangle,
+                 .length = 0.3,
+                 .from = 600,
+                 .to = 1200,
+                 .volume = 0.35,
+                 .vibrato_depth = 0.08,
                  .vibrato_rate = 18}},
                0.3);
 }
 Samples ShotStandard() {
-    return Mix({{.wave = Wave::Square, .length = 0.08, .from = 900, .to = 400, .volume = 0.25, .attack = 0.001,
-                 .duty = 0.3}},
-               0.08);
+    return Mix(
+        {{.wave = Wave::Square, .length = 0.08, .from = 900, .to = 400, .volume = 0.25, .attack = 0.001, .duty = 0.3}},
+        0.08);
 }
 Samples SpellCard() {
     std::vector<Voice> voices = {
         {.wave = Wave::Saw, .length = 0.6, .from = 200, .to = 1600, .volume = 0.3, .attack = 0.5, .decay = 0.5}};
     for (int key : {72, 76, 79, 84}) {
         const double f = gamebuild::KeyFrequency(key);
-        voices.push_back({.wave = Wave::Triangle, .start = 0.55, .length = 1.0, .from = f, .to = f, .volume = 0.25,
-                          .decay = 1.5});
+        voices.push_back(
+            {.wave = Wave::Triangle, .start = 0.55, .length = 1.0, .from = f, .to = f, .volume = 0.25, .decay = 1.5});
     }
     return Mix(voices, 1.55);
 }
@@ -127,10 +152,10 @@ Samples Slash() {
                0.3, 0.9, 29);
 }
 Samples Bell() {
-    return Mix({{.wave = Wave::Sine, .length = 1.0, .from = 880, .to = 880, .volume = 0.4, .attack = 0.002, .decay = 3},
-                {.wave = Wave::Sine, .length = 0.8, .from = 2217, .to = 2217, .volume = 0.15, .attack = 0.002,
-                 .decay = 4}},
-               1.0);
+    return Mix(
+        {{.wave = Wave::Sine, .length = 1.0, .from = 880, .to = 880, .volume = 0.4, .attack = 0.002, .decay = 3},
+         {.wave = Wave::Sine, .length = 0.8, .from = 2217, .to = 2217, .volume = 0.15, .attack = 0.002, .decay = 4}},
+        1.0);
 }
 Samples Timeout() {
     return Mix({{.wave = Wave::Square, .length = 0.5, .from = 220, .to = 220, .volume = 0.3, .decay = 0.3}}, 0.5);
@@ -144,9 +169,19 @@ Samples TimerTickHigh() {
                0.05);
 }
 Samples Weird() {
-    return Mix({{.wave = Wave::Sine, .length = 0.8, .from = 300, .to = 450, .volume = 0.4, .vibrato_depth = 0.2,
+    return Mix({{.wave = Wave::Sine,
+                 .length = 0.8,
+                 .from = 300,
+                 .to = 450,
+                 .volume = 0.4,
+                 .vibrato_depth = 0.2,
                  .vibrato_rate = 7},
-                {.wave = Wave::Triangle, .length = 0.8, .from = 451, .to = 300, .volume = 0.25, .vibrato_depth = 0.15,
+                {.wave = Wave::Triangle,
+                 .length = 0.8,
+                 .from = 451,
+                 .to = 300,
+                 .volume = 0.25,
+                 .vibrato_depth = 0.15,
                  .vibrato_rate = 5}},
                0.8);
 }
@@ -156,4 +191,4 @@ Samples Thunder() {
                2.0, 0.9, 31);
 }
 
-}  // namespace barrage::sound
+} // namespace barrage::sound

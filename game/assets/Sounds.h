@@ -50,4 +50,4 @@ Samples BossThemeAlternative();
 Samples BossThemeBass();
 Samples LastSpellTheme();
 
-}  // namespace barrage::sound
+} // namespace barrage::sound

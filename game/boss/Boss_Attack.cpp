@@ -9,8 +9,8 @@ namespace game {
 
 namespace {
 
-const std::vector<InstanceSlot> kNonSpellPattern = {kSelf_angle2, kSelf_angle3, kSelf_bul1,  kSelf_bul2,
-                                                     kSelf_bul3,   kSelf_idfam,  kSelf_color};
+const std::vector<InstanceSlot> kNonSpellPattern = {kSelf_angle2, kSelf_angle3, kSelf_bul1, kSelf_bul2,
+                                                    kSelf_bul3,   kSelf_idfam,  kSelf_color};
 const std::vector<InstanceSlot> kColourAndPhase = {kSelf_color, kSelf_phase};
 const std::vector<InstanceSlot> kAnglesColourAndPhase = {kSelf_angle2, kSelf_angle3, kSelf_color, kSelf_phase};
 
@@ -18,6 +18,7 @@ constexpr LowHealthLevel kSpan = LowHealthLevel::TenthOfSpan;
 constexpr LowHealthLevel kAboveEnd = LowHealthLevel::TenthAboveEnd;
 
 // The fight's attacks in object-index order: the Create values and the end-of-attack blocks.
+// clang-format off
 const BossAttack kAttacks[] = {
     {kObject_obj_test_sorro, 100, 30, 0.1, 1, 5, 0, 120, 106, kNonSpellPattern, kSpan, -1, false, true, 10, 10, false,
      kObject_obj_ninae_inbetw_n1, -1},
@@ -42,6 +43,7 @@ const BossAttack kAttacks[] = {
     {kObject_obj_test_sorro_last, 0.1, 0, 0, 0.5, 0, 2, 60, 16, kAnglesColourAndPhase, kAboveEnd,
      kObject_obj_stg0_card7, true, false, 0, 0, true, -1, kObject_obj_last_boss_explosion},
 };
+// clang-format on
 
 // Damage per run of the Collision with shot_parent, by the shot's object, in the order tested.
 struct ShotDamage {
@@ -49,8 +51,8 @@ struct ShotDamage {
     double factor;
 };
 constexpr ShotDamage kShotDamage[] = {
-    {kObject_obj_velka_shot, 0.3},          {kObject_obj_velka_shot_orb, 0.2},  {kObject_obj_velkaA_shot2, 0.2},
-    {kObject_obj_velka_shot_homing, 0.6},   {kObject_obj_velka_buster, 0.505}, {kObject_obj_velka_needle, 0.32},
+    {kObject_obj_velka_shot, 0.3},        {kObject_obj_velka_shot_orb, 0.2}, {kObject_obj_velkaA_shot2, 0.2},
+    {kObject_obj_velka_shot_homing, 0.6}, {kObject_obj_velka_buster, 0.505}, {kObject_obj_velka_needle, 0.32},
     {kObject_obj_velka_shot_laser, 0.5},
 };
 
@@ -114,7 +116,7 @@ double BombDamage(CInstance* self, int32_t bomb) {
     return 0.32 * modifier * SelfNumber(self, kSelf_bomModifier);
 }
 
-}  // namespace
+} // namespace
 
 const BossAttack& BossAttack_Of(int32_t object) {
     for (const BossAttack& attack : kAttacks) {
@@ -152,7 +154,8 @@ void BossAttack_Step(CInstance* self, CInstance* other, int32_t object, BossPatt
     if (GamePaused()) return;
     SetSelf(self, kSelf_timer, Timer(self) + 1);
     pattern(self, other);
-    if (AtMost(Global(kGlobal_bossHealth), SelfNumber(self, kSelf_endHP))) EndAttack(self, other, BossAttack_Of(object));
+    if (AtMost(Global(kGlobal_bossHealth), SelfNumber(self, kSelf_endHP)))
+        EndAttack(self, other, BossAttack_Of(object));
 }
 
 void BossAttack_Hit(CInstance* self, CInstance* other, int32_t object, int32_t with) {
@@ -218,4 +221,4 @@ void SpriteBySpeed(CInstance* self) {
     SetBuiltinVariable(self, "sprite_index", Local(sprite));
 }
 
-}  // namespace game
+} // namespace game

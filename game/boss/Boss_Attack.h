@@ -19,19 +19,19 @@ struct BossAttack {
     int32_t object;
     // The bar: health (also startHP), end level, damage factors, further bars and colouring.
     double health, endHP, dmgModifier, bomModifier, lives, lifeType;
-    double countdown;  // whole seconds of the attack's obj_timer_boss
-    double hudX;       // where its bar display is made
+    double countdown; // whole seconds of the attack's obj_timer_boss
+    double hudX;      // where its bar display is made
     // Pattern variables set to 0 besides `timer` and `angle`.
     std::vector<InstanceSlot> zeroed;
     LowHealthLevel lowHealth;
     // The end-of-attack block.
-    int32_t card;        // the spell-card object destroyed, or -1
-    bool restoresSpeed;  // room_speed back to 60
+    int32_t card;       // the spell-card object destroyed, or -1
+    bool restoresSpeed; // room_speed back to 60
     bool dropsItems;
     double points, powers;
-    bool itemsBeforeCancel;  // createPoints before DeleteShotAll (the cards) or after (the non-spells)
-    int32_t next;            // the in-between object the boss changes into, or -1
-    int32_t explosion;       // else the defeat effect made before the boss destroys itself
+    bool itemsBeforeCancel; // createPoints before DeleteShotAll (the cards) or after (the non-spells)
+    int32_t next;           // the in-between object the boss changes into, or -1
+    int32_t explosion;      // else the defeat effect made before the boss destroys itself
 };
 
 // The row of an attack object (its object index).
@@ -75,4 +75,4 @@ inline void LoopEnded(CInstance* self, InstanceSlot counter, double last) {
     SetSelf(self, counter, last);
 }
 
-}  // namespace game
+} // namespace game

@@ -34,8 +34,9 @@ void TestSorroVolley(CInstance* self, CInstance* other, double colour) {
         for (int ring = 0; ring < 3; ++ring) {
             const double a = SelfNumber(self, rings[ring]);
             const double speed = Direct_random_range(1, 1.1);
-            SetSelf(self, results[ring], ShotA1(self, other, self->x + a, self->y + a, speed, a + 12 * i,
-                                                kSprite_spr_bullet_ball, 10, colour, objects[ring]));
+            SetSelf(self, results[ring],
+                    ShotA1(self, other, self->x + a, self->y + a, speed, a + 12 * i, kSprite_spr_bullet_ball, 10,
+                           colour, objects[ring]));
         }
         LinkFamiliar(self, other, SelfNumber(self, kSelf_bul1));
     }
@@ -48,7 +49,7 @@ void TestSorroPattern(CInstance* self, CInstance* other) {
     StopAtFiringPosition(self, other);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_test_sorro_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro_Create_0", 1);

@@ -23,7 +23,7 @@ void TestSorro2Pattern(CInstance* self, CInstance* other) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_test_sorro2_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro2_Create_0", 1);

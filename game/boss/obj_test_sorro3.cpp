@@ -22,15 +22,16 @@ void TestSorro3Pattern(CInstance* self, CInstance* other) {
         const InstanceSlot results[] = {kSelf_bul1, kSelf_bul2, kSelf_bul3};
         const int32_t objects[] = {kObject_obj_bullet_sorro_1, kObject_obj_bullet_sorro_2, kObject_obj_bullet_sorro_3};
         for (int k = 0; k < 3; ++k) {
-            SetSelf(self, results[k], ShotA1(self, other, self->x, self->y, 1.1, angle + 120 * k,
-                                             kSprite_spr_bullet_ball, 10, 8, objects[k]));
+            SetSelf(self, results[k],
+                    ShotA1(self, other, self->x, self->y, 1.1, angle + 120 * k, kSprite_spr_bullet_ball, 10, 8,
+                           objects[k]));
         }
         LinkFamiliar(self, other, SelfNumber(self, kSelf_bul1));
     }
     StopAtFiringPosition(self, other);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_test_sorro3_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro3_Create_0", 1);

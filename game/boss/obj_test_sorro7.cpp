@@ -19,8 +19,9 @@ void TestSorro7Volley(CInstance* self, CInstance* other) {
         SetSelf(self, kSelf_idfam, MakeInstance(self->x, self->y, kObject_obj_fam_sorro_non));
         const double angle = SelfNumber(self, kSelf_angle);
         for (int k = 0; k < 3; ++k) {
-            SetSelf(self, results[k], ShotA1(self, other, self->x, self->y, 0.75, angle + spread[k],
-                                             kSprite_spr_bullet_ball, 10, 7, objects[k]));
+            SetSelf(self, results[k],
+                    ShotA1(self, other, self->x, self->y, 0.75, angle + spread[k], kSprite_spr_bullet_ball, 10, 7,
+                           objects[k]));
         }
         LinkFamiliar(self, other, SelfNumber(self, results[i]));
         SetSelf(self, kSelf_angle, angle + 120);
@@ -38,7 +39,7 @@ void TestSorro7Pattern(CInstance* self, CInstance* other) {
     StopAtFiringPosition(self, other);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_test_sorro7_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro7_Create_0", 1);

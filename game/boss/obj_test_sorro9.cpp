@@ -23,8 +23,9 @@ void TestSorro9Volley(CInstance* self, CInstance* other) {
         const double a = SelfNumber(self, kSelf_angle);
         for (int k = 0; k < 3; ++k) {
             const double speed = Direct_random_range(1, 1.1);
-            SetSelf(self, results[k], ShotA1(self, other, self->x + a, self->y + a, speed, a + 12 * k + 36 * i,
-                                             kSprite_spr_bullet_ball, 10, 0, objects[k]));
+            SetSelf(self, results[k],
+                    ShotA1(self, other, self->x + a, self->y + a, speed, a + 12 * k + 36 * i, kSprite_spr_bullet_ball,
+                           10, 0, objects[k]));
         }
         LinkFamiliar(self, other, SelfNumber(self, kSelf_bul1));
     }
@@ -39,7 +40,7 @@ void TestSorro9Pattern(CInstance* self, CInstance* other) {
     StopAtFiringPosition(self, other);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_test_sorro9_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro9_Create_0", 1);

@@ -16,7 +16,7 @@ void TestSorroLastPattern(CInstance* self, CInstance* other) {
     SpriteBySpeed(self);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_test_sorro_last_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro_last_Create_0", 1);

@@ -89,7 +89,7 @@ void TestSorroSp1Pattern(CInstance* self, CInstance* other) {
     SpriteBySpeed(self);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_test_sorro_sp1_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro_sp1_Create_0", 1);

@@ -53,7 +53,7 @@ void TestSorroSp2Pattern(CInstance* self, CInstance* other) {
     SpriteBySpeed(self);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_test_sorro_sp2_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro_sp2_Create_0", 1);

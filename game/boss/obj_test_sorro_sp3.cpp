@@ -35,7 +35,8 @@ void TestSorroSp3Volley(CInstance* self, CInstance* other) {
 
 void SecondPhase(CInstance* self, CInstance* other) {
     const double timer = Timer(self);
-    if (Equals(timer, 1)) SetSelf(self, kSelf_angle, Script(vtl_Script_getAngleToPlayer, self, other, self->x, self->y));
+    if (Equals(timer, 1))
+        SetSelf(self, kSelf_angle, Script(vtl_Script_getAngleToPlayer, self, other, self->x, self->y));
     if (Every(timer, 3) && Below(timer, 90)) {
         TestSorroSp3Volley(self, other);
         if (Above(timer, 18)) SetSelf(self, kSelf_angle, SelfNumber(self, kSelf_angle) + 15);
@@ -55,7 +56,7 @@ void TestSorroSp3Pattern(CInstance* self, CInstance* other) {
     SpriteBySpeed(self);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_test_sorro_sp3_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro_sp3_Create_0", 1);

@@ -12,7 +12,7 @@ namespace {
 
 struct OffsetRing {
     int count;
-    double spread;  // degrees between bullets, also the range of the random turn
+    double spread; // degrees between bullets, also the range of the random turn
     double colour;
     int32_t sound;
 };
@@ -57,7 +57,7 @@ void TestSorroSp4Pattern(CInstance* self, CInstance* other) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_test_sorro_sp4_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro_sp4_Create_0", 1);

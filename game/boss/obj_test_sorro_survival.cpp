@@ -99,8 +99,10 @@ constexpr KnifeLine kInnerLines[] = {{40, 0, 20, 150}, {40, 0, 20, 210}, {40, 12
 void KnifeLines(CInstance* self, CInstance* other, const KnifeLine (&lines)[3]) {
     for (const KnifeLine& line : lines) {
         const float direction = self->direction;
-        const double ax = self->x + Direct_lengthdir_x(static_cast<float>(line.distance), direction + static_cast<float>(line.heading));
-        const double ay = self->y + Direct_lengthdir_y(static_cast<float>(line.distance), direction + static_cast<float>(line.heading));
+        const double ax = self->x + Direct_lengthdir_x(static_cast<float>(line.distance),
+                                                       direction + static_cast<float>(line.heading));
+        const double ay = self->y + Direct_lengthdir_y(static_cast<float>(line.distance),
+                                                       direction + static_cast<float>(line.heading));
         const float along = direction + static_cast<float>(line.along);
         for (int i = 0; i < line.count; ++i) {
             SetSelf(self, kSelf_i, i);
@@ -155,7 +157,8 @@ void PhaseFamiliars(CInstance* self, CInstance* other) {
     if (Above(t, 180) && Below(t, 400)) {
         for (int i = 0; i < 5; ++i) {
             SetSelf(self, kSelf_i, i);
-            const int32_t familiar = static_cast<int32_t>(MakeInstance(self->x, self->y, kObject_obj_fam_sorro_survival));
+            const int32_t familiar =
+                static_cast<int32_t>(MakeInstance(self->x, self->y, kObject_obj_fam_sorro_survival));
             const double aim = SelfNumber(self, kSelf_angle);
             CInstance* actor = self;
             CInstance* caller = other;
@@ -186,7 +189,7 @@ void Draw(CInstance* self, CInstance* other) {
             self->y + Direct_lengthdir_y(1000, angle));
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_test_sorro_survival_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_test_sorro_survival_Create_0", 1);

@@ -26,8 +26,10 @@ void BulletCreate_Store(CInstance* bullet, const BulletFields& fields) {
     SetSelf(bullet, kSelf_accelY, fields.accelY);
     SetSelf(bullet, kSelf_maxSpeedY, fields.maxSpeedY);
     SetSelf(bullet, kSelf_accelAng, fields.accelAng);
-    if (fields.maxAngle != nullptr) SetSelf(bullet, kSelf_maxAngle, *fields.maxAngle);
-    else SetSelf(bullet, kSelf_maxAngle, static_cast<double>(bullet->direction));
+    if (fields.maxAngle != nullptr)
+        SetSelf(bullet, kSelf_maxAngle, *fields.maxAngle);
+    else
+        SetSelf(bullet, kSelf_maxAngle, static_cast<double>(bullet->direction));
 }
 
 Local BulletCreate_HSpeed(CInstance* self, CInstance* other, const Local& speed, const Local& direction) {
@@ -40,8 +42,8 @@ Local BulletCreate_VSpeed(CInstance* self, CInstance* other, const Local& speed,
 
 Local BulletCreate_Angled(CInstance* self, CInstance* other, const Arguments& argument, const AngledShot& form) {
     const int s = form.sprite;
-    const Local id = BulletCreate_Spawn(self, other, argument[0], argument[1], argument[s + 2], argument[s + 1],
-                                        argument[s + 3]);
+    const Local id =
+        BulletCreate_Spawn(self, other, argument[0], argument[1], argument[s + 2], argument[s + 1], argument[s + 3]);
     BulletCreate_With(self, other, id, [&](CInstance* bullet) {
         const Local speed = Value(argument[2]), direction = Value(argument[3]);
         const Local hspeed = BulletCreate_HSpeed(bullet, other, speed, direction);
@@ -69,29 +71,30 @@ Local BulletCreate_Angled(CInstance* self, CInstance* other, const Arguments& ar
 
 Local BulletCreate_Components(CInstance* self, CInstance* other, const Arguments& argument, bool limits) {
     const int s = limits ? 8 : 4;
-    const Local id = BulletCreate_Spawn(self, other, argument[0], argument[1], argument[s + 2], argument[s + 1],
-                                        argument[s + 3]);
+    const Local id =
+        BulletCreate_Spawn(self, other, argument[0], argument[1], argument[s + 2], argument[s + 1], argument[s + 3]);
     BulletCreate_With(self, other, id, [&](CInstance* bullet) {
         const Local hspeed = Value(argument[2]), vspeed = Value(argument[3]);
         const Local speed = Script(vtl_Script_hypotenuse, bullet, other, hspeed, vspeed);
         BulletCreate_Store(
-            bullet, {.direction = nullptr,
-                     .speed = speed,
-                     .hspeed = hspeed,
-                     .vspeed = vspeed,
-                     .sprite = Value(argument[s]),
-                     .layer = Value(argument[s + 1]),
-                     .colour = Value(argument[s + 2]),
-                     .accel = Local(0.0),
-                     .maxSpeed = limits ? Script(vtl_Script_hypotenuse, bullet, other, argument[6], argument[7]) : speed,
-                     .accelX = limits ? Value(argument[4]) : Local(0.0),
-                     .maxSpeedX = limits ? Value(argument[6]) : hspeed,
-                     .accelY = limits ? Value(argument[5]) : Local(0.0),
-                     .maxSpeedY = limits ? Value(argument[7]) : vspeed,
-                     .accelAng = Local(0.0),
-                     .maxAngle = nullptr});
+            bullet,
+            {.direction = nullptr,
+             .speed = speed,
+             .hspeed = hspeed,
+             .vspeed = vspeed,
+             .sprite = Value(argument[s]),
+             .layer = Value(argument[s + 1]),
+             .colour = Value(argument[s + 2]),
+             .accel = Local(0.0),
+             .maxSpeed = limits ? Script(vtl_Script_hypotenuse, bullet, other, argument[6], argument[7]) : speed,
+             .accelX = limits ? Value(argument[4]) : Local(0.0),
+             .maxSpeedX = limits ? Value(argument[6]) : hspeed,
+             .accelY = limits ? Value(argument[5]) : Local(0.0),
+             .maxSpeedY = limits ? Value(argument[7]) : vspeed,
+             .accelAng = Local(0.0),
+             .maxAngle = nullptr});
     });
     return id;
 }
 
-}  // namespace game
+} // namespace game

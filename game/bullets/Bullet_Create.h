@@ -58,4 +58,4 @@ void BulletCreate_With(CInstance* self, CInstance* other, const Local& id, Fill 
     }
 }
 
-}  // namespace game
+} // namespace game

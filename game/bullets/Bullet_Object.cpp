@@ -43,8 +43,10 @@ void Launch(CInstance* self) {
 void StepMotion(CInstance* self) {
     double next = 0;
     if (StepTowardLimit(self, self->speed, kSelf_accel, kSelf_maxSpeed, next)) self->SetSpeed(static_cast<float>(next));
-    if (StepTowardLimit(self, self->hspeed, kSelf_accelX, kSelf_maxSpeedX, next)) self->SetHSpeed(static_cast<float>(next));
-    if (StepTowardLimit(self, self->vspeed, kSelf_accelY, kSelf_maxSpeedY, next)) self->SetVSpeed(static_cast<float>(next));
+    if (StepTowardLimit(self, self->hspeed, kSelf_accelX, kSelf_maxSpeedX, next))
+        self->SetHSpeed(static_cast<float>(next));
+    if (StepTowardLimit(self, self->vspeed, kSelf_accelY, kSelf_maxSpeedY, next))
+        self->SetVSpeed(static_cast<float>(next));
     const RValue& accelAngValue = Self(self, kSelf_accelAng);
     if (!Defined(accelAngValue)) return;
     const RValue& maxAngleValue = Self(self, kSelf_maxAngle);
@@ -110,7 +112,8 @@ void Collide(CInstance* self, CInstance* other, const BulletKind& kind) {
     }
     if (IsTrue(Script(vtl_Script_bullet_collision_bomb, self, other, id))) {
         CancelEffect(self, other);
-        if (kind.bombLeavesItem) Builtin(self, other, CallSlot::instance_create, self->x, self->y, kObject_obj_item_cancel);
+        if (kind.bombLeavesItem)
+            Builtin(self, other, CallSlot::instance_create, self->x, self->y, kObject_obj_item_cancel);
         Builtin(self, other, CallSlot::instance_destroy);
     }
     if (IsTrue(Script(vtl_Script_bullet_collision_border, self, other, id))) {
@@ -157,7 +160,7 @@ void BulletDraw_SetBlendMode(CInstance* self, CInstance* other, int32_t mode) {
     Builtin(self, other, CallSlot::draw_set_blend_mode, mode);
 }
 
-}  // namespace
+} // namespace
 
 void Bullet_Create(CInstance* self, CInstance* other) {
     SetSelf(self, kSelf_pausable, 1);
@@ -216,27 +219,27 @@ void Bullet_Step(CInstance* self, CInstance* other, const BulletKind& kind) {
 
 void Bullet_Draw(CInstance* self, CInstance* other, const BulletKind& kind) {
     switch (kind.draw) {
-        case BulletDraw::Factor:
-            if (self->sprite_index == kSprite_spr_bullet_sorro) {
-                BulletDraw_SetBlendMode(self, other, 1);
-                DrawPlain(self, other, self->image_xscale, self->image_yscale, self->image_alpha * kind.drawFactor);
-                BulletDraw_SetBlendMode(self, other, 0);
-            } else {
-                DrawPlain(self, other, self->image_xscale, self->image_yscale, self->image_alpha);
-            }
-            break;
-        case BulletDraw::Additive:
+    case BulletDraw::Factor:
+        if (self->sprite_index == kSprite_spr_bullet_sorro) {
             BulletDraw_SetBlendMode(self, other, 1);
-            DrawPlain(self, other, self->image_xscale, self->image_yscale, self->image_alpha);
+            DrawPlain(self, other, self->image_xscale, self->image_yscale, self->image_alpha * kind.drawFactor);
             BulletDraw_SetBlendMode(self, other, 0);
-            break;
-        case BulletDraw::Plain:
+        } else {
             DrawPlain(self, other, self->image_xscale, self->image_yscale, self->image_alpha);
-            break;
-        case BulletDraw::Unscaled:
-            DrawPlain(self, other, 1, 1, self->image_alpha);
-            break;
+        }
+        break;
+    case BulletDraw::Additive:
+        BulletDraw_SetBlendMode(self, other, 1);
+        DrawPlain(self, other, self->image_xscale, self->image_yscale, self->image_alpha);
+        BulletDraw_SetBlendMode(self, other, 0);
+        break;
+    case BulletDraw::Plain:
+        DrawPlain(self, other, self->image_xscale, self->image_yscale, self->image_alpha);
+        break;
+    case BulletDraw::Unscaled:
+        DrawPlain(self, other, 1, 1, self->image_alpha);
+        break;
     }
 }
 
-}  // namespace game
+} // namespace game

@@ -16,18 +16,18 @@
 namespace game {
 
 enum class BulletDraw : int32_t {
-    Factor,    // additive at image_alpha * factor for spr_bullet_sorro, plain otherwise
-    Additive,  // always additive
-    Plain,     // plain, blend mode untouched
-    Unscaled,  // plain at scale 1
+    Factor,   // additive at image_alpha * factor for spr_bullet_sorro, plain otherwise
+    Additive, // always additive
+    Plain,    // plain, blend mode untouched
+    Unscaled, // plain at scale 1
 };
 
 struct BulletKind {
-    bool fidgetSpins = false;     // spr_bullet_fidget spins with the stars (else it faces its way)
-    bool bombLeavesItem = true;   // a bomb hit leaves an obj_item_cancel
-    bool upscale = false;         // held at three times its size once it moves
-    bool wobble = false;          // speed and direction swing with the sine of 2 * timer
-    double stationPhase = std::numeric_limits<double>::quiet_NaN();  // turning bullets: the phase
+    bool fidgetSpins = false;   // spr_bullet_fidget spins with the stars (else it faces its way)
+    bool bombLeavesItem = true; // a bomb hit leaves an obj_item_cancel
+    bool upscale = false;       // held at three times its size once it moves
+    bool wobble = false;        // speed and direction swing with the sine of 2 * timer
+    double stationPhase = std::numeric_limits<double>::quiet_NaN(); // turning bullets: the phase
     BulletDraw draw = BulletDraw::Plain;
     double drawFactor = 1.0;
 };
@@ -37,4 +37,4 @@ void Bullet_BeginStep(CInstance* self, CInstance* other);
 void Bullet_Step(CInstance* self, CInstance* other, const BulletKind& kind);
 void Bullet_Draw(CInstance* self, CInstance* other, const BulletKind& kind);
 
-}  // namespace game
+} // namespace game

@@ -18,17 +18,17 @@ struct ShapeRow {
 
 // Twenty-two sprites; each stands in one row.
 constexpr ShapeRow kShapes[] = {
-    {kSprite_spr_bullet_amulet, {2, 2, 2}},    {kSprite_spr_bullet_arrowhead, {2, 2, 2}},
-    {kSprite_spr_bullet_arrow, {2, 2, 2}},     {kSprite_spr_bullet_ball, {3, 3, 3}},
-    {kSprite_spr_bullet_sorro, {3, 3, 3}},     {kSprite_spr_bullet_bfly, {4, 4, 4}},
-    {kSprite_spr_bullet_bigball, {5, 5, 5}},   {kSprite_spr_bullet_fidget, {5, 5, 5}},
-    {kSprite_spr_bullet_bigpel, {3, 3, 3}},    {kSprite_spr_bullet_bigstar, {5, 5, 5}},
-    {kSprite_spr_bullet_bullet, {2, 2, 2}},    {kSprite_spr_bullet_crystal, {2, 2, 2}},
+    {kSprite_spr_bullet_amulet, {2, 2, 2}},     {kSprite_spr_bullet_arrowhead, {2, 2, 2}},
+    {kSprite_spr_bullet_arrow, {2, 2, 2}},      {kSprite_spr_bullet_ball, {3, 3, 3}},
+    {kSprite_spr_bullet_sorro, {3, 3, 3}},      {kSprite_spr_bullet_bfly, {4, 4, 4}},
+    {kSprite_spr_bullet_bigball, {5, 5, 5}},    {kSprite_spr_bullet_fidget, {5, 5, 5}},
+    {kSprite_spr_bullet_bigpel, {3, 3, 3}},     {kSprite_spr_bullet_bigstar, {5, 5, 5}},
+    {kSprite_spr_bullet_bullet, {2, 2, 2}},     {kSprite_spr_bullet_crystal, {2, 2, 2}},
     {kSprite_spr_bullet_darkpellet, {2, 2, 2}}, {kSprite_spr_bullet_drop, {3, 3, 3}},
-    {kSprite_spr_bullet_knife, {3, 3, 3}},     {kSprite_spr_bullet_kunai, {2, 2, 2}},
-    {kSprite_spr_bullet_pellet, {2, 2, 2}},    {kSprite_spr_bullet_star, {3, 3, 3}},
-    {kSprite_spr_bullet_dot, {3, 3, 3}},       {kSprite_spr_bullet_ringball, {2, 2, 2}},
-    {kSprite_spr_bullet_glowy, {6, 7, 5}},     {kSprite_spr_bullet_bubble, {8, 8, 8}},
+    {kSprite_spr_bullet_knife, {3, 3, 3}},      {kSprite_spr_bullet_kunai, {2, 2, 2}},
+    {kSprite_spr_bullet_pellet, {2, 2, 2}},     {kSprite_spr_bullet_star, {3, 3, 3}},
+    {kSprite_spr_bullet_dot, {3, 3, 3}},        {kSprite_spr_bullet_ringball, {2, 2, 2}},
+    {kSprite_spr_bullet_glowy, {6, 7, 5}},      {kSprite_spr_bullet_bubble, {8, 8, 8}},
 };
 
 // One past the greatest sprite index with a shape.
@@ -48,7 +48,7 @@ constexpr std::array<uint8_t, kShapeSpriteEnd> kShapeRowOf = [] {
     return rows;
 }();
 
-}  // namespace
+} // namespace
 
 const BulletShape* BulletShape_Of(double spriteIndex) {
     // A whole index can equal no sprite but its own while the epsilon is below 1 (the sprites
@@ -75,9 +75,8 @@ BulletShapeRect BulletShape_Rect(const BulletShape& shape, double x, double y, d
 
 bool BulletShape_Hits(CInstance* self, CInstance* /*other*/, const RValue& bullet, int32_t target) {
     // The bullet is read through its id; a destroyed or deactivated one is not read at all.
-    CInstance* shot = (self != nullptr && Equals(bullet, self->id))
-                          ? self
-                          : CInstance::Find(RValue_TruncateInt32(as_real(bullet)));
+    CInstance* shot =
+        (self != nullptr && Equals(bullet, self->id)) ? self : CInstance::Find(RValue_TruncateInt32(as_real(bullet)));
     if (shot == nullptr || shot->marked || shot->deactivated) return false;
     const BulletShape* shape = BulletShape_Of(shot->sprite_index);
     if (shape == nullptr) return false;
@@ -85,4 +84,4 @@ bool BulletShape_Hits(CInstance* self, CInstance* /*other*/, const RValue& bulle
     return IsTrue(Direct_collision_ellipse(self, rect.x1, rect.y1, rect.x2, rect.y2, target, false, true));
 }
 
-}  // namespace game
+} // namespace game

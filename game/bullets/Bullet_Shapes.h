@@ -34,4 +34,4 @@ BulletShapeRect BulletShape_Rect(const BulletShape& shape, double x, double y, d
 // ellipse meets nothing.
 bool BulletShape_Hits(CInstance* self, CInstance* other, const RValue& bullet, int32_t target);
 
-}  // namespace game
+} // namespace game

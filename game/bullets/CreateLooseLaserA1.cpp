@@ -14,7 +14,7 @@ void Stretch(CInstance* bullet, const Arguments& argument) {
     SetBuiltinVariable(bullet, "image_yscale", Value(argument[5]) / BuiltinVariable(bullet, "sprite_height"));
 }
 
-}  // namespace
+} // namespace
 
 RValue& vtl_Script_CreateLooseLaserA1(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
     FunctionFrame frame("vtl_Script_CreateLooseLaserA1", 1);

@@ -7,8 +7,7 @@
 
 using namespace game;
 
-RValue& vtl_Script_CreateStraightLaserA1(CInstance* self, CInstance* other, RValue& result, int argc,
-                                         RValue** args) {
+RValue& vtl_Script_CreateStraightLaserA1(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
     FunctionFrame frame("vtl_Script_CreateStraightLaserA1", 1);
     const Arguments argument(argc, args);
     const Local id = BulletCreate_Spawn(self, other, argument[0], argument[1], argument[8], argument[9], argument[10]);

@@ -20,7 +20,7 @@ void BurstAndDestroy(CInstance* self, CInstance* other, int32_t object, bool own
     }
 }
 
-}  // namespace
+} // namespace
 
 RValue& vtl_Script_DeleteShotAll(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
     FunctionFrame frame("vtl_Script_DeleteShotAll", 1);

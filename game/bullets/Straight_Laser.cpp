@@ -61,7 +61,7 @@ void TestBeam(CInstance* self, CInstance* other, const LaserKind& kind, double l
     }
 }
 
-}  // namespace
+} // namespace
 
 void StraightLaser_Create(CInstance* self, CInstance* other) {
     SetSelf(self, kSelf_pausable, 1);
@@ -95,8 +95,8 @@ void StraightLaser_Draw(CInstance* self, CInstance* other, const LaserKind& kind
     }
     if (!AtMost(laserTime, 0)) return;
     if (kind.additive) Builtin(self, other, CallSlot::draw_set_blend_mode, 1);
-    const Local reach =
-        Builtin(self, other, CallSlot::point_distance, self->x, self->y, Self(self, kSelf_fire_x), Self(self, kSelf_fire_y));
+    const Local reach = Builtin(self, other, CallSlot::point_distance, self->x, self->y, Self(self, kSelf_fire_x),
+                                Self(self, kSelf_fire_y));
     const Local xscale = reach / BuiltinVariable(self, "sprite_width");
     const Local yscale = Local(static_cast<double>(self->image_yscale)) * Value(Self(self, kSelf_yScale));
     const double alpha = kind.additive ? self->image_alpha * 0.75 : self->image_alpha;
@@ -105,4 +105,4 @@ void StraightLaser_Draw(CInstance* self, CInstance* other, const LaserKind& kind
     if (kind.additive) Builtin(self, other, CallSlot::draw_set_blend_mode, 0);
 }
 
-}  // namespace game
+} // namespace game

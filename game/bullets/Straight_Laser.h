@@ -12,13 +12,13 @@
 namespace game {
 
 struct LaserKind {
-    double turn = 0;           // degrees a step while laserTime is above 60
-    bool sparks = true;        // effect_laser at the anchor in every active step
-    bool additive = true;      // the beam is drawn additively at 0.75 of image_alpha
+    double turn = 0;      // degrees a step while laserTime is above 60
+    bool sparks = true;   // effect_laser at the anchor in every active step
+    bool additive = true; // the beam is drawn additively at 0.75 of image_alpha
 };
 
 void StraightLaser_Create(CInstance* self, CInstance* other);
 void StraightLaser_Step(CInstance* self, CInstance* other, const LaserKind& kind);
 void StraightLaser_Draw(CInstance* self, CInstance* other, const LaserKind& kind);
 
-}  // namespace game
+} // namespace game

@@ -5,8 +5,7 @@
 
 using namespace game;
 
-RValue& vtl_Script_bullet_collision_graze(CInstance* self, CInstance* other, RValue& result, int argc,
-                                          RValue** args) {
+RValue& vtl_Script_bullet_collision_graze(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
     FunctionFrame frame("vtl_Script_bullet_collision_graze", 1);
     const Arguments argument(argc, args);
     if (!BulletShape_Hits(self, other, argument[0], kObject_obj_graze_hitbox)) return Return(result, 0);

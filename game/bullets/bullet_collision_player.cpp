@@ -7,8 +7,7 @@
 
 using namespace game;
 
-RValue& vtl_Script_bullet_collision_player(CInstance* self, CInstance* other, RValue& result, int argc,
-                                           RValue** args) {
+RValue& vtl_Script_bullet_collision_player(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
     FunctionFrame frame("vtl_Script_bullet_collision_player", 1);
     const Arguments argument(argc, args);
     if (!BulletShape_Hits(self, other, argument[0], kObject_player_parent)) return Return(result, 0);

@@ -21,7 +21,7 @@ void DropItems(CInstance* self, CInstance* other, int32_t object, const RValue& 
     }
 }
 
-}  // namespace
+} // namespace
 
 RValue& vtl_Script_createPoints(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
     FunctionFrame frame("vtl_Script_createPoints", 1);
@@ -30,7 +30,9 @@ RValue& vtl_Script_createPoints(CInstance* self, CInstance* other, RValue& resul
     const double high = argument.Number(4);
     DropItems(self, other, kObject_obj_item_point, argument[0], low, high);
     DropItems(self, other, kObject_obj_item_power, argument[1], low, high);
-    if (Equals(argument[2], 1)) Builtin(self, other, CallSlot::instance_create, self->x, self->y, kObject_obj_item_lifePiece);
-    if (Equals(argument[3], 1)) Builtin(self, other, CallSlot::instance_create, self->x, self->y, kObject_obj_item_bombPiece);
+    if (Equals(argument[2], 1))
+        Builtin(self, other, CallSlot::instance_create, self->x, self->y, kObject_obj_item_lifePiece);
+    if (Equals(argument[3], 1))
+        Builtin(self, other, CallSlot::instance_create, self->x, self->y, kObject_obj_item_bombPiece);
     return Return(result, 0);
 }

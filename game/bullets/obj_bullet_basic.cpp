@@ -7,7 +7,7 @@ using namespace game;
 
 namespace {
 const BulletKind kBulletBasicKind{.fidgetSpins = true, .draw = BulletDraw::Factor, .drawFactor = 0.7};
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_bullet_basic_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_basic_Create_0", 1);

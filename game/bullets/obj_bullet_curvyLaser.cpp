@@ -6,7 +6,7 @@ using namespace game;
 
 namespace {
 const BulletKind kBulletCurvyLaserKind{.bombLeavesItem = false, .draw = BulletDraw::Plain};
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_bullet_curvyLaser_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_curvyLaser_Create_0", 1);

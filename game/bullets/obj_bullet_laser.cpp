@@ -6,7 +6,7 @@ using namespace game;
 
 namespace {
 const LaserKind kBulletLaserKind{.turn = 0, .sparks = true, .additive = true};
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_bullet_laser_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_laser_Create_0", 1);

@@ -6,7 +6,7 @@ using namespace game;
 
 namespace {
 const BulletKind kBulletLooseLaserKind{.draw = BulletDraw::Additive};
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_bullet_looseLaser_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_looseLaser_Create_0", 1);

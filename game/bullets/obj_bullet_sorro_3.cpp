@@ -6,7 +6,7 @@ using namespace game;
 
 namespace {
 const BulletKind kBulletSorro3Kind{.stationPhase = 240, .draw = BulletDraw::Factor, .drawFactor = 0.5};
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_bullet_sorro_3_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_sorro_3_Create_0", 1);

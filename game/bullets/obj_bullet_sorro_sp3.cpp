@@ -7,7 +7,7 @@ using namespace game;
 
 namespace {
 const BulletKind kBulletSorroSp3Kind{.draw = BulletDraw::Factor, .drawFactor = 0.7};
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_bullet_sorro_sp3_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_sorro_sp3_Create_0", 1);

@@ -7,7 +7,7 @@ using namespace game;
 
 namespace {
 const LaserKind kBulletSorroSp3LaserKind{.turn = -2, .sparks = true, .additive = false};
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_bullet_sorro_sp3_laser_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_sorro_sp3_laser_Create_0", 1);

@@ -6,7 +6,7 @@ using namespace game;
 
 namespace {
 const BulletKind kBulletStage0Kind{.wobble = true, .draw = BulletDraw::Unscaled};
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_bullet_stage0_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_bullet_stage0_Create_0", 1);

@@ -6,7 +6,7 @@ using namespace game;
 
 namespace {
 const BulletKind kStage0UpscaleKind{.upscale = true, .draw = BulletDraw::Plain};
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_stage0_upscale_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_stage0_upscale_Create_0", 1);

@@ -22,7 +22,7 @@ bool Pausable(CInstance* instance) {
     return IsTrue(Self(instance, kSelf_pausable));
 }
 
-}  // namespace
+} // namespace
 
 void Freeze_All(CInstance* self, CInstance* other) {
     for (WithBlock with(self, other, kAllInstances); with.Running(); with.Next()) {
@@ -65,4 +65,4 @@ void Freeze_ControllerCreate(CInstance* self) {
     SetGlobal(kGlobal_pause, 0);
 }
 
-}  // namespace game
+} // namespace game

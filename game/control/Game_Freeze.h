@@ -23,4 +23,4 @@ void Freeze_OpenMenu(CInstance* self, CInstance* other, int32_t menuObject);
 // What both controllers do in their Create event: not frozen themselves, and play running.
 void Freeze_ControllerCreate(CInstance* self);
 
-}  // namespace game
+} // namespace game

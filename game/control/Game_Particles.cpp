@@ -22,16 +22,16 @@ constexpr Range R(double min, double max, double increase = 0, double wiggle = 0
 
 struct TypeRow {
     GlobalSlot global;
-    int32_t shape = -1;  // a pt_shape_ value; -1: drawn with `sprite`
+    int32_t shape = -1; // a pt_shape_ value; -1: drawn with `sprite`
     int32_t sprite = -1;
     bool animate = false, stretch = false, randomFrame = false;
     Range size{};
     Range orientation{};
-    int colourCount = 0;  // 1, 2 or 3 colours blended over the life; 0 leaves white
+    int colourCount = 0; // 1, 2 or 3 colours blended over the life; 0 leaves white
     int32_t colours[3] = {};
-    int alphaCount = 0;  // 2 or 3 alphas over the life; 0 leaves 1
+    int alphaCount = 0; // 2 or 3 alphas over the life; 0 leaves 1
     double alphas[3] = {};
-    int additive = -1;   // 1 additive, 0 normal, -1 left as it is
+    int additive = -1; // 1 additive, 0 normal, -1 left as it is
     int32_t lifeMin = 100, lifeMax = 100;
     Range speed{};
     Range direction{};
@@ -42,6 +42,7 @@ struct TypeRow {
 constexpr int32_t kFlare = 8, kSpark = 9, kExplosion = 10, kRing = 6, kDisk = 1, kPixel = 0;
 constexpr int32_t kPale = Rgb(128, 159, 255), kDeepBlue = Rgb(0, 64, 255);
 
+// clang-format off
 const TypeRow kTypes[27] = {
     {.global = kGlobal_partExplosionLight, .shape = kFlare, .size = R(2, 4, -0.5), .colourCount = 1,
      .colours = {kColourWhite}, .additive = 1, .lifeMin = 4, .lifeMax = 4, .speed = R(0, 0), .direction = R(0, 360)},
@@ -116,6 +117,7 @@ const TypeRow kTypes[27] = {
      .colours = {kColourOrange, kColourWhite}, .alphaCount = 2, .alphas = {1, 0.25}, .additive = 1, .lifeMin = 4,
      .lifeMax = 6, .speed = R(3, 4), .direction = R(268, 272, 0, 1)},
 };
+// clang-format on
 
 // The rain emitter is made after this many types.
 constexpr int kTypesBeforeEmitter = 13;
@@ -170,16 +172,16 @@ bool NamesLive(CInstance* self, CInstance* other, GlobalSlot global, CallSlot ex
     return IsNumberKind(Global(global)) && IsTrue(Builtin(self, other, exists, Global(global)));
 }
 
-}  // namespace
+} // namespace
 
 const GlobalSlot kGameParticleTypes[27] = {
-    kGlobal_partExplosionLight, kGlobal_partExplosionMed, kGlobal_partExplosionBit, kGlobal_partAmu,
-    kGlobal_partMissile,        kGlobal_partBuster,       kGlobal_partArrow,        kGlobal_partBombA,
-    kGlobal_partEnemyExplode1,  kGlobal_partEnemyExplode2, kGlobal_partGraze,       kGlobal_partEnd,
-    kGlobal_partRain,           kGlobal_partLightning,    kGlobal_partLifeBonus,    kGlobal_partBombBonus,
-    kGlobal_partSeal,           kGlobal_partCharge,       kGlobal_partLeaf,         kGlobal_partRing,
-    kGlobal_partFlame,          kGlobal_partDot,          kGlobal_partRingEnemy,    kGlobal_partFlameEnemy,
-    kGlobal_partDotEnemy,       kGlobal_partNeedle,       kGlobal_partRocket,
+    kGlobal_partExplosionLight, kGlobal_partExplosionMed,  kGlobal_partExplosionBit, kGlobal_partAmu,
+    kGlobal_partMissile,        kGlobal_partBuster,        kGlobal_partArrow,        kGlobal_partBombA,
+    kGlobal_partEnemyExplode1,  kGlobal_partEnemyExplode2, kGlobal_partGraze,        kGlobal_partEnd,
+    kGlobal_partRain,           kGlobal_partLightning,     kGlobal_partLifeBonus,    kGlobal_partBombBonus,
+    kGlobal_partSeal,           kGlobal_partCharge,        kGlobal_partLeaf,         kGlobal_partRing,
+    kGlobal_partFlame,          kGlobal_partDot,           kGlobal_partRingEnemy,    kGlobal_partFlameEnemy,
+    kGlobal_partDotEnemy,       kGlobal_partNeedle,        kGlobal_partRocket,
 };
 
 void GameParticles_Create(CInstance* self, CInstance* other) {
@@ -198,10 +200,11 @@ void GameParticles_Create(CInstance* self, CInstance* other) {
     for (int i = 0; i < static_cast<int>(std::size(kTypes)); ++i) {
         SetUpType(self, other, kTypes[i]);
         if (i + 1 == kTypesBeforeEmitter) {
-            SetGlobal(kGlobal_partRainEmit, Builtin(self, other, CallSlot::part_emitter_create, Global(kGlobal_p_system)));
+            SetGlobal(kGlobal_partRainEmit,
+                      Builtin(self, other, CallSlot::part_emitter_create, Global(kGlobal_p_system)));
             // x 0 to 960, y 0 to 8, ps_shape_line, ps_distr_linear.
-            Builtin(self, other, CallSlot::part_emitter_region, Global(kGlobal_p_system), Global(kGlobal_partRainEmit), 0,
-                    960, 0, 8, 3, 0);
+            Builtin(self, other, CallSlot::part_emitter_region, Global(kGlobal_p_system), Global(kGlobal_partRainEmit),
+                    0, 960, 0, 8, 3, 0);
         }
     }
 }
@@ -215,4 +218,4 @@ void GameParticles_Free(CInstance* self, CInstance* other) {
     Builtin(self, other, CallSlot::part_system_destroy, Global(kGlobal_p_bullet));
 }
 
-}  // namespace game
+} // namespace game

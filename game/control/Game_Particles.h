@@ -18,4 +18,4 @@ void GameParticles_Free(CInstance* self, CInstance* other);
 // The globals of the 27 types, in creation order.
 extern const GlobalSlot kGameParticleTypes[27];
 
-}  // namespace game
+} // namespace game

@@ -17,4 +17,4 @@ bool Player_CreateChosen(CInstance* self, CInstance* other, double x, double y) 
     return false;
 }
 
-}  // namespace game
+} // namespace game

@@ -11,4 +11,4 @@ namespace game {
 // created, for any other value.
 bool Player_CreateChosen(CInstance* self, CInstance* other, double x, double y);
 
-}  // namespace game
+} // namespace game

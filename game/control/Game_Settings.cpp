@@ -16,7 +16,7 @@ struct SettingKey {
     const char* key;
     double fallback;
     GlobalSlot global;
-    int element = -1;  // element of `control`; -1: the global itself
+    int element = -1; // element of `control`; -1: the global itself
     bool read = true;
     bool written = true;
     bool text = false;
@@ -81,7 +81,7 @@ Local Stored(const SettingKey& setting) {
     return setting.element >= 0 ? GlobalAt(setting.global, setting.element) : Value(Global(setting.global));
 }
 
-}  // namespace
+} // namespace
 
 void GameSettings_Load(CInstance* self, CInstance* other) {
     Direct_ini_open(kConfigFile);
@@ -125,4 +125,4 @@ void GameSettings_Load(CInstance* self, CInstance* other) {
     Builtin(self, other, CallSlot::ini_close);
 }
 
-}  // namespace game
+} // namespace game

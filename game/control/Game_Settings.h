@@ -12,4 +12,4 @@ namespace game {
 // writes the whole file when it does not exist, and closes it.
 void GameSettings_Load(CInstance* self, CInstance* other);
 
-}  // namespace game
+} // namespace game

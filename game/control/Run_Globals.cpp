@@ -19,4 +19,4 @@ void RunGlobals_ResetPieces() {
     SetGlobal(kGlobal_bombPieceNum, 3);
 }
 
-}  // namespace game
+} // namespace game

@@ -11,4 +11,4 @@ void RunGlobals_ResetScoring();
 // The bonus display, combo and death flags at 0; three pieces per life and per bomb.
 void RunGlobals_ResetPieces();
 
-}  // namespace game
+} // namespace game

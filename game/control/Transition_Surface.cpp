@@ -58,4 +58,4 @@ double Transition_Count(CInstance* self) {
     return timer;
 }
 
-}  // namespace game
+} // namespace game

@@ -24,4 +24,4 @@ void Transition_StopBossMusic(CInstance* self, CInstance* other);
 // `timer` += 1; the new value.
 double Transition_Count(CInstance* self);
 
-}  // namespace game
+} // namespace game

@@ -21,7 +21,7 @@ int32_t ColumnSprite(const RValue& lifeType, double i, double a) {
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_boss_drawhud_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_boss_drawhud_Create_0", 1);
@@ -35,7 +35,8 @@ void vtl_Object_obj_boss_drawhud_Draw_0(CInstance* self, CInstance* other) {
     Builtin(self, other, CallSlot::draw_set_alpha, playerNearTop ? 0.5 : 1.0);
     const double a = std::ceil(GlobalNumber(kGlobal_bossHealth) * 4);
     frame.SetLine(3);
-    for (SetSelf(self, kSelf_i, 0); Below(Self(self, kSelf_i), a); SetSelf(self, kSelf_i, SelfNumber(self, kSelf_i) + 1)) {
+    for (SetSelf(self, kSelf_i, 0); Below(Self(self, kSelf_i), a);
+         SetSelf(self, kSelf_i, SelfNumber(self, kSelf_i) + 1)) {
         const double i = SelfNumber(self, kSelf_i);
         const int32_t sprite = ColumnSprite(Global(kGlobal_bossLifeType), i, a);
         if (sprite >= 0) Builtin(self, other, CallSlot::draw_sprite, sprite, 0, a + kBarRight - i, 18);

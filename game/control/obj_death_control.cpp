@@ -35,7 +35,7 @@ void DrawBand(CInstance* self, CInstance* other, double radius) {
     Builtin(self, other, CallSlot::draw_primitive_end);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_death_control_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_death_control_Create_0", 1);

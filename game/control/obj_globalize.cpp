@@ -4,9 +4,9 @@
 // creates an intro controller on every step (one per step is what the intro's instance ids
 // follow).
 #include "Game_Code.h"
-#include "control/Run_Globals.h"
 #include "control/Game_Particles.h"
 #include "control/Game_Settings.h"
+#include "control/Run_Globals.h"
 
 #include <algorithm>
 
@@ -35,10 +35,12 @@ void SetDefaults(CInstance* self, CInstance* other) {
     SetGlobal(kGlobal_replayEnd, 0);
     SetGlobal(kGlobal_replayCurrent, "test.rpy");
     SetGlobal(kGlobal_screenShake, 0);
-    for (SetSelf(self, kSelf_i, 0); Below(Self(self, kSelf_i), 8); SetSelf(self, kSelf_i, SelfNumber(self, kSelf_i) + 1)) {
+    for (SetSelf(self, kSelf_i, 0); Below(Self(self, kSelf_i), 8);
+         SetSelf(self, kSelf_i, SelfNumber(self, kSelf_i) + 1)) {
         SetGlobalAt(kGlobal_readCurrent, RValue_TruncateInt32(SelfNumber(self, kSelf_i)), 0);
     }
-    for (SetSelf(self, kSelf_j, 0); Below(Self(self, kSelf_j), 61); SetSelf(self, kSelf_j, SelfNumber(self, kSelf_j) + 1)) {
+    for (SetSelf(self, kSelf_j, 0); Below(Self(self, kSelf_j), 61);
+         SetSelf(self, kSelf_j, SelfNumber(self, kSelf_j) + 1)) {
         SetGlobalAt(kGlobal_header, RValue_TruncateInt32(SelfNumber(self, kSelf_j)), 0);
     }
     RunGlobals_ResetPieces();
@@ -47,7 +49,8 @@ void SetDefaults(CInstance* self, CInstance* other) {
     SetGlobal(kGlobal_multiplier, 1);
     SetGlobal(kGlobal_multTimer, 0);
     for (int32_t e = 0; e < 7; ++e) SetGlobalAt(kGlobal_extend, e, kExtendScores[e]);
-    for (SetSelf(self, kSelf_k, 0); Below(Self(self, kSelf_k), 6); SetSelf(self, kSelf_k, SelfNumber(self, kSelf_k) + 1)) {
+    for (SetSelf(self, kSelf_k, 0); Below(Self(self, kSelf_k), 6);
+         SetSelf(self, kSelf_k, SelfNumber(self, kSelf_k) + 1)) {
         SetGlobalAt(kGlobal_extendFlag, RValue_TruncateInt32(SelfNumber(self, kSelf_k)), 0);
     }
     SetGlobal(kGlobal_counter, 0);
@@ -69,7 +72,7 @@ void SetUpWindow(CInstance* self, CInstance* other) {
     Builtin(self, other, CallSlot::display_reset, 0, Equals(Global(kGlobal_vsync), 1) ? 1 : 0);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_globalize_Other_2(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_globalize_Other_2", 1);

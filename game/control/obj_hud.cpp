@@ -31,10 +31,12 @@ double SlotY(double i) {
 
 // `i` counts the icons, as the game's own loops do.
 void DrawStock(CInstance* self, CInstance* other, const StockColumn& column, const Local& stock, double partWidth) {
-    for (SetSelf(self, kSelf_i, 0); Below(Self(self, kSelf_i), kSlots); SetSelf(self, kSelf_i, SelfNumber(self, kSelf_i) + 1)) {
+    for (SetSelf(self, kSelf_i, 0); Below(Self(self, kSelf_i), kSlots);
+         SetSelf(self, kSelf_i, SelfNumber(self, kSelf_i) + 1)) {
         Builtin(self, other, CallSlot::draw_sprite, column.empty, 0, column.x, SlotY(SelfNumber(self, kSelf_i)));
     }
-    for (SetSelf(self, kSelf_i, 0); Below(Self(self, kSelf_i), stock.real()); SetSelf(self, kSelf_i, SelfNumber(self, kSelf_i) + 1)) {
+    for (SetSelf(self, kSelf_i, 0); Below(Self(self, kSelf_i), stock.real());
+         SetSelf(self, kSelf_i, SelfNumber(self, kSelf_i) + 1)) {
         Builtin(self, other, CallSlot::draw_sprite, column.full, 0, column.x, SlotY(SelfNumber(self, kSelf_i)));
     }
     Builtin(self, other, CallSlot::draw_sprite_part, column.part, 0, 0, 0, partWidth, kSlotHeight, column.x,
@@ -61,7 +63,8 @@ void DrawMultiplier(CInstance* self, CInstance* other) {
     Builtin(self, other, CallSlot::draw_set_halign, 0);
     const double hundredths = std::floor((multiplier - whole) * 100);
     const Local digits = Text(self, other, Local(hundredths));
-    HudOutlineText(self, other, 602, 360, AtLeast(hundredths, 0) && Below(hundredths, 10) ? Local("0") + digits : digits);
+    HudOutlineText(self, other, 602, 360,
+                   AtLeast(hundredths, 0) && Below(hundredths, 10) ? Local("0") + digits : digits);
 }
 
 void DrawBossMarkers(CInstance* self, CInstance* other) {
@@ -75,7 +78,7 @@ void DrawBossMarkers(CInstance* self, CInstance* other) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_hud_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_hud_Create_0", 1);
@@ -101,9 +104,9 @@ void vtl_Object_obj_hud_Draw_0(CInstance* self, CInstance* other) {
     Builtin(self, other, CallSlot::draw_text, 616, 460, Text(self, other, BuiltinVariable(self, "fps")));
     frame.SetLine(30);
     HudOutlineText(self, other, 96, 0,
-                Local("Score: ") + Script(vtl_Script_string_thousands, self, other, BuiltinVariable(self, "score")));
+                   Local("Score: ") + Script(vtl_Script_string_thousands, self, other, BuiltinVariable(self, "score")));
     HudOutlineText(self, other, 300, 0,
-                Local("Graze: ") + Script(vtl_Script_string_thousands, self, other, Value(Global(kGlobal_graze))));
+                   Local("Graze: ") + Script(vtl_Script_string_thousands, self, other, Value(Global(kGlobal_graze))));
     HudOutlineText(self, other, 440, 0, Local("Value: ") + Text(self, other, Value(Global(kGlobal_value))));
     frame.SetLine(40);
     DrawBossMarkers(self, other);

@@ -10,7 +10,7 @@ using namespace game;
 namespace {
 constexpr int32_t kMusicKeys[] = {'M', 'U', 'S', 'I'};
 constexpr int kIntroFadeStep = 90;
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_intro_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_intro_Create_0", 1);

@@ -27,7 +27,8 @@ void vtl_Object_obj_resetVar_Other_4(CInstance* self, CInstance* other) {
     SetGlobal(kGlobal_scriptEnd, 0);
     // The debug features are on in every game.
     SetGlobal(kGlobal_debugM, 1);
-    for (SetSelf(self, kSelf_i, 0); Below(Self(self, kSelf_i), 6); SetSelf(self, kSelf_i, SelfNumber(self, kSelf_i) + 1)) {
+    for (SetSelf(self, kSelf_i, 0); Below(Self(self, kSelf_i), 6);
+         SetSelf(self, kSelf_i, SelfNumber(self, kSelf_i) + 1)) {
         SetGlobalAt(kGlobal_extendFlag, RValue_TruncateInt32(SelfNumber(self, kSelf_i)), 0);
     }
     SetGlobal(kGlobal_multTimer, 0);

@@ -16,14 +16,15 @@ struct ViewAxis {
     InstanceSlot jolt;
 };
 // The vertical axis is jolted and settled first.
-constexpr ViewAxis kAxes[] = {{"view_yview", "view_hview", kSelf_amounty1}, {"view_xview", "view_wview", kSelf_amountx1}};
+constexpr ViewAxis kAxes[] = {{"view_yview", "view_hview", kSelf_amounty1},
+                              {"view_xview", "view_wview", kSelf_amountx1}};
 
 void MoveAxis(CInstance* self, const ViewAxis& axis, double by) {
     SetBuiltinVariableAt(self, axis.position, 0, BuiltinVariableAt(self, axis.position, 0) + Local(by));
     SetBuiltinVariableAt(self, axis.size, 0, BuiltinVariableAt(self, axis.size, 0) + Local(by));
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_screenShake_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_screenShake_Create_0", 1);

@@ -21,7 +21,7 @@ void TimerBossOutlineText(CInstance* self, CInstance* other, double x, double y,
     Script(vtl_Script_draw_text_outline, self, other, x, y, text, kColourWhite);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_timer_boss_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_timer_boss_Create_0", 1);

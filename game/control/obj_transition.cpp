@@ -60,13 +60,14 @@ void UpdateSurface(CInstance* self, CInstance* other) {
         // Subtracting white clears colour and alpha alike.
         Builtin(self, other, CallSlot::draw_set_blend_mode, kBlendSubtract);
         Builtin(self, other, CallSlot::draw_set_colour, kColourWhite);
-        Builtin(self, other, CallSlot::draw_rectangle, 0, 0, TransitionRectangle(self, 0), TransitionRectangle(self, 1), 0);
+        Builtin(self, other, CallSlot::draw_rectangle, 0, 0, TransitionRectangle(self, 0), TransitionRectangle(self, 1),
+                0);
         Builtin(self, other, CallSlot::draw_set_blend_mode, kTransitionBlendNormal);
     }
     Builtin(self, other, CallSlot::surface_reset_target);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_transition_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_transition_Create_0", 1);
@@ -89,7 +90,8 @@ void vtl_Object_obj_transition_Step_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_transition_Step_0", 1);
     Transition_Count(self);
     if (Above(Self(self, kSelf_timer), kEraseStep)) TransitionRectangle_Grow(self);
-    if (TimerIn(self, 1, 21) || TimerIn(self, 100, 120)) SetSelf(self, kSelf_logoPos, SelfNumber(self, kSelf_logoPos) + 25);
+    if (TimerIn(self, 1, 21) || TimerIn(self, 100, 120))
+        SetSelf(self, kSelf_logoPos, SelfNumber(self, kSelf_logoPos) + 25);
     frame.SetLine(4);
     if (TimerIs(self, kMusicStep)) LoadStageAudio(self, other);
     if (TimerIs(self, kTextureStep)) Builtin(self, other, CallSlot::draw_texture_flush);

@@ -11,8 +11,9 @@ void vtl_Object_obj_transition_next_Create_0(CInstance* self, CInstance* other) 
     SetSelf(self, kSelf_timer, 0);
     SetSelf(self, kSelf_pausable, 0);
     TransitionRectangle_Reset(self);
-    SetSelf(self, kSelf_surf, Builtin(self, other, CallSlot::surface_create, BuiltinVariable(self, "room_width"),
-                                      BuiltinVariable(self, "room_height")));
+    SetSelf(self, kSelf_surf,
+            Builtin(self, other, CallSlot::surface_create, BuiltinVariable(self, "room_width"),
+                    BuiltinVariable(self, "room_height")));
     Builtin(self, other, CallSlot::surface_set_target, Self(self, kSelf_surf));
     Builtin(self, other, CallSlot::draw_clear_alpha, 0, 0);
     Transition_StopBossMusic(self, other);

@@ -27,7 +27,8 @@ void vtl_Object_obj_transition_nextStage_Step_0(CInstance* self, CInstance* othe
         Builtin(self, other, CallSlot::draw_sprite, kSprite_spr_loading, 0, 0, 0);
         Builtin(self, other, CallSlot::draw_set_blend_mode, 3);
         Builtin(self, other, CallSlot::draw_set_colour, kColourBlack);
-        Builtin(self, other, CallSlot::draw_rectangle, 0, 0, TransitionRectangle(self, 0), TransitionRectangle(self, 1), 0);
+        Builtin(self, other, CallSlot::draw_rectangle, 0, 0, TransitionRectangle(self, 0), TransitionRectangle(self, 1),
+                0);
         Builtin(self, other, CallSlot::draw_set_colour, kColourWhite);
         Builtin(self, other, CallSlot::draw_rectangle, 0, 0, 640, 480, 0);
         Builtin(self, other, CallSlot::draw_set_blend_mode, 0);

@@ -55,7 +55,7 @@ void PayExtend(CInstance* self, CInstance* other) {
     SetGlobalAt(kGlobal_extendFlag, n, 1);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_value_control_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_value_control_Create_0", 1);

@@ -20,8 +20,8 @@ void RemoveBelowField(CInstance* self, CInstance* other) {
 // Direction at the point and the speed set, as move_towards_point does.
 void MoveTowards(CInstance* self, double x, double y, double speed) {
     SetBuiltinVariable(self, "direction",
-                       Local(static_cast<double>(Direct_point_direction(self->x, self->y, static_cast<float>(x),
-                                                                        static_cast<float>(y)))));
+                       Local(static_cast<double>(
+                           Direct_point_direction(self->x, self->y, static_cast<float>(x), static_cast<float>(y)))));
     SetBuiltinVariable(self, "speed", Local(speed));
 }
 
@@ -32,7 +32,7 @@ void Fall(CInstance* self, double step) {
     if (Below(BuiltinVariable(self, "vspeed"), kRiseCut)) SetBuiltinVariable(self, "vspeed", Local(0.0));
 }
 
-}  // namespace
+} // namespace
 
 void Item_Create(CInstance* self, CInstance* other, const ItemKind& kind) {
     // The game never turns the actions' relative flag on, so setting the vertical speed is a plain
@@ -58,8 +58,8 @@ void Item_Step(CInstance* self, CInstance* other, const ItemKind& kind) {
     const bool player = IsTrue(Builtin(self, other, CallSlot::instance_exists, kObject_player_parent));
     if (player && AtMost(ScopeVariable(kObject_player_parent, "y"), kCollectionLine)) SetSelf(self, kSelf_homing, 1);
     if (Equals(Self(self, kSelf_homing), 1) && player) {
-        MoveTowards(self, ScopeVariable(kObject_player_parent, "x").real(), ScopeVariable(kObject_player_parent, "y").real(),
-                    kHomingSpeed);
+        MoveTowards(self, ScopeVariable(kObject_player_parent, "x").real(),
+                    ScopeVariable(kObject_player_parent, "y").real(), kHomingSpeed);
     } else if (!kind.drifts) {
         Fall(self, kind.fallStep);
     }
@@ -100,4 +100,4 @@ void Item_AddBombPiece(CInstance* self, CInstance* other) {
     SetGlobal(kGlobal_bombPiece, 0);
 }
 
-}  // namespace game
+} // namespace game

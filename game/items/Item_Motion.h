@@ -37,4 +37,4 @@ void Item_ShowNumber(CInstance* self, CInstance* other, int32_t textObject, cons
 // One bomb piece towards the next bomb: three make a bomb (with its sound).
 void Item_AddBombPiece(CInstance* self, CInstance* other);
 
-}  // namespace game
+} // namespace game

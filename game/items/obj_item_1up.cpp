@@ -9,7 +9,8 @@ using namespace game;
 
 namespace {
 
-constexpr ItemKind kItem1upKind = {.launchSpeed = -1.5, .fallStep = 0.02, .sound = kSound_sfx_bonus_life, .homesAfterDelay = false, .drifts = false};
+constexpr ItemKind kItem1upKind = {
+    .launchSpeed = -1.5, .fallStep = 0.02, .sound = kSound_sfx_bonus_life, .homesAfterDelay = false, .drifts = false};
 
 void Item1upCollected(CInstance* self, CInstance* other) {
     if (Below(BuiltinVariable(self, "lives"), 10)) {
@@ -25,7 +26,7 @@ void Item1upCollected(CInstance* self, CInstance* other) {
     SetGlobal(kGlobal_bonusTimer, 180);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_item_1up_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_1up_Create_0", 1);

@@ -8,7 +8,8 @@ using namespace game;
 
 namespace {
 
-constexpr ItemKind kItemBombKind = {.launchSpeed = -1.7, .fallStep = 0.02, .sound = kSound_sfx_bonus_bomb, .homesAfterDelay = false, .drifts = false};
+constexpr ItemKind kItemBombKind = {
+    .launchSpeed = -1.7, .fallStep = 0.02, .sound = kSound_sfx_bonus_bomb, .homesAfterDelay = false, .drifts = false};
 
 void ItemBombCollected(CInstance* self, CInstance* other) {
     if (Below(Global(kGlobal_bombs), 10)) {
@@ -21,7 +22,7 @@ void ItemBombCollected(CInstance* self, CInstance* other) {
     SetGlobal(kGlobal_bonusTimer, 180);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_item_bomb_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_bomb_Create_0", 1);

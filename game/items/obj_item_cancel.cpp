@@ -10,7 +10,8 @@ using namespace game;
 
 namespace {
 
-constexpr ItemKind kItemCancelKind = {.launchSpeed = -0.5, .fallStep = 0.015, .sound = -1, .homesAfterDelay = true, .drifts = false};
+constexpr ItemKind kItemCancelKind = {
+    .launchSpeed = -0.5, .fallStep = 0.015, .sound = -1, .homesAfterDelay = true, .drifts = false};
 
 void ItemCancelCollected(CInstance* self, CInstance* other) {
     Item_AddGlobal(kGlobal_counter, 1);
@@ -21,7 +22,7 @@ void ItemCancelCollected(CInstance* self, CInstance* other) {
     (void)other;
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_item_cancel_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_cancel_Create_0", 1);

@@ -9,7 +9,8 @@ using namespace game;
 
 namespace {
 
-constexpr ItemKind kItemLifePieceKind = {.launchSpeed = -1.5, .fallStep = 0.015, .sound = kSound_sfx_bonus_life, .homesAfterDelay = false, .drifts = false};
+constexpr ItemKind kItemLifePieceKind = {
+    .launchSpeed = -1.5, .fallStep = 0.015, .sound = kSound_sfx_bonus_life, .homesAfterDelay = false, .drifts = false};
 
 void ItemLifePieceCollected(CInstance* self, CInstance* other) {
     if (Below(BuiltinVariable(self, "lives"), 10)) {
@@ -28,7 +29,7 @@ void ItemLifePieceCollected(CInstance* self, CInstance* other) {
     SetGlobal(kGlobal_bonusTimer, 180);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_item_lifePiece_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_lifePiece_Create_0", 1);

@@ -10,7 +10,8 @@ using namespace game;
 
 namespace {
 
-constexpr ItemKind kItemPivKind = {.launchSpeed = 0, .fallStep = 0, .sound = -1, .homesAfterDelay = true, .drifts = true};
+constexpr ItemKind kItemPivKind = {
+    .launchSpeed = 0, .fallStep = 0, .sound = -1, .homesAfterDelay = true, .drifts = true};
 
 void ItemPivCollected(CInstance* self, CInstance* other) {
     Item_ShowNumber(self, other, kObject_obj_text_piv, Local(10.0));
@@ -20,7 +21,7 @@ void ItemPivCollected(CInstance* self, CInstance* other) {
     Item_AddScore(self, std::floor(1000 * GlobalNumber(kGlobal_multiplier) / 10) * 10);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_item_piv_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_piv_Create_0", 1);

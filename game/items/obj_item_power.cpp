@@ -9,7 +9,8 @@ using namespace game;
 
 namespace {
 
-constexpr ItemKind kItemPowerKind = {.launchSpeed = -1.7, .fallStep = 0.02, .sound = -1, .homesAfterDelay = false, .drifts = false};
+constexpr ItemKind kItemPowerKind = {
+    .launchSpeed = -1.7, .fallStep = 0.02, .sound = -1, .homesAfterDelay = false, .drifts = false};
 
 void ItemPowerCollected(CInstance* self, CInstance* other) {
     const bool fullPower = Equals(Global(kGlobal_pwr), 128);
@@ -29,7 +30,7 @@ void ItemPowerCollected(CInstance* self, CInstance* other) {
     SetGlobal(kGlobal_bonusTimer, 120);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_item_power_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_item_power_Create_0", 1);

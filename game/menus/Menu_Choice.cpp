@@ -19,7 +19,7 @@ void ChoiceMenu_Step(CInstance* self, CInstance* other, const ChoiceMenu& menu) 
         }
         PlaySelect(self, other);
         OptionList_BackToOptions(self, other);
-        return;  // Z and X released together hand back once
+        return; // Z and X released together hand back once
     }
     if (KeyReleased(self, other, kKeyBack)) OptionList_BackToOptions(self, other);
 }
@@ -30,4 +30,4 @@ void ChoiceMenu_Draw(CInstance* self, CInstance* other, const ChoiceMenu& menu) 
     OptionList_Draw(self, other, menu.font, texts.data(), menu.count);
 }
 
-}  // namespace game
+} // namespace game

@@ -11,7 +11,7 @@ namespace game {
 struct ChoiceEntry {
     const char* text;
     double value;
-    double second = 0;  // the value of `secondGlobal`, when the menu sets two
+    double second = 0; // the value of `secondGlobal`, when the menu sets two
 };
 
 struct ChoiceMenu {
@@ -27,4 +27,4 @@ struct ChoiceMenu {
 void ChoiceMenu_Step(CInstance* self, CInstance* other, const ChoiceMenu& menu);
 void ChoiceMenu_Draw(CInstance* self, CInstance* other, const ChoiceMenu& menu);
 
-}  // namespace game
+} // namespace game

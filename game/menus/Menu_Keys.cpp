@@ -57,11 +57,11 @@ void DestroyMenuMusic(CInstance* self, CInstance* other) {
 
 void OpenPopup(CInstance* self, CInstance* other, int32_t popup) {
     const Local id = CreateAt(self, other, 320, 240, popup);
-    if (id.real() < 0) return;  // none made: a with-block on -1 would reach the caller itself
+    if (id.real() < 0) return; // none made: a with-block on -1 would reach the caller itself
     const double opener = self->id;
     for (WithBlock with(self, other, static_cast<int32_t>(id.real())); with.Running(); with.Next()) {
         SetSelf(self, kSelf_menuId, opener);
     }
 }
 
-}  // namespace game
+} // namespace game

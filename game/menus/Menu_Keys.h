@@ -10,9 +10,9 @@ constexpr double kKeyUp = 38;
 constexpr double kKeyDown = 40;
 constexpr double kKeyLeft = 37;
 constexpr double kKeyRight = 39;
-constexpr double kKeyBack = 88;     // X
-constexpr double kKeyConfirm = 90;  // Z
-constexpr double kKeyRestart = 82;  // R
+constexpr double kKeyBack = 88;    // X
+constexpr double kKeyConfirm = 90; // Z
+constexpr double kKeyRestart = 82; // R
 
 // keyboard_check_released of the key.
 bool KeyReleased(CInstance* self, CInstance* other, double key);
@@ -44,4 +44,4 @@ void DestroyMenuMusic(CInstance* self, CInstance* other);
 // Creates a popup at the screen's centre and sets its `menuId` to the caller's id.
 void OpenPopup(CInstance* self, CInstance* other, int32_t popup);
 
-}  // namespace game
+} // namespace game

@@ -14,7 +14,7 @@ struct WrittenSetting {
     const char* section;
     const char* key;
     GlobalSlot global;
-    int element;  // element of `control`; -1: the global itself
+    int element; // element of `control`; -1: the global itself
 };
 
 // In the order they are written; the replay name is the only text.
@@ -39,7 +39,7 @@ const WrittenSetting kWritten[] = {
     {"vsync", "vsync", kGlobal_vsync, -1},
 };
 
-}  // namespace
+} // namespace
 
 void OptionList_Create(CInstance* self) {
     SetSelf(self, kSelf_menuPos, 0);
@@ -79,4 +79,4 @@ void OptionSettings_Write(CInstance* self, CInstance* other) {
     Builtin(self, other, CallSlot::ini_close);
 }
 
-}  // namespace game
+} // namespace game

@@ -21,4 +21,4 @@ void OptionList_BackToOptions(CInstance* self, CInstance* other, double dy = 0);
 // name) and closes it, which writes the file.
 void OptionSettings_Write(CInstance* self, CInstance* other);
 
-}  // namespace game
+} // namespace game

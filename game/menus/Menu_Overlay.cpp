@@ -42,4 +42,4 @@ void MenuOverlay_DrawEntries(CInstance* self, CInstance* other, const char* cons
     Builtin(self, other, CallSlot::draw_set_colour, kColourBlack);
 }
 
-}  // namespace game
+} // namespace game

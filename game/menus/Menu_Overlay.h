@@ -16,4 +16,4 @@ void MenuOverlay_DrawEntries(CInstance* self, CInstance* other, const char* cons
 // The highlight's mix of white and red for a step count (1 pure red).
 double MenuOverlay_HighlightAmount(double timer);
 
-}  // namespace game
+} // namespace game

@@ -48,4 +48,4 @@ void Panel_Draw(CInstance* self, CInstance* other, InstanceSlot angle) {
             Local(self->y + 16) + Value(Self(self, kSelf_pos)), 1, 1, rock, kColourWhite, 1);
 }
 
-}  // namespace game
+} // namespace game

@@ -18,4 +18,4 @@ bool Panel_AtRest(CInstance* self);
 // white colour and centred alignment are set.
 void Panel_Draw(CInstance* self, CInstance* other, InstanceSlot angle);
 
-}  // namespace game
+} // namespace game

@@ -41,7 +41,7 @@ const char* CharacterOf(double key, bool shift, bool space, char buffer[2]) {
     return buffer;
 }
 
-}  // namespace
+} // namespace
 
 void Popup_Opening(CInstance* self, CInstance* other) {
     if (!Below(Self(self, kSelf_timer), kPopupOpenTimer) || !Equals(Self(self, kSelf_closeFlag), kPopupOpen)) return;
@@ -110,8 +110,7 @@ double TextEntry_Step(CInstance* self, CInstance* other, double maxLength) {
             SetSelf(self, kSelf_str, "");
         }
     }
-    if (IsCharacterKey(k) &&
-        Below(Builtin(self, other, CallSlot::string_width, Self(self, kSelf_str)), kFieldWidth) &&
+    if (IsCharacterKey(k) && Below(Builtin(self, other, CallSlot::string_width, Self(self, kSelf_str)), kFieldWidth) &&
         (maxLength <= 0 || Below(Builtin(self, other, CallSlot::string_length, Self(self, kSelf_str)), maxLength))) {
         char buffer[2];
         const char* character =
@@ -122,4 +121,4 @@ double TextEntry_Step(CInstance* self, CInstance* other, double maxLength) {
     return k;
 }
 
-}  // namespace game
+} // namespace game

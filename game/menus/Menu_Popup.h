@@ -44,4 +44,4 @@ void Popup_DrawTextBox(CInstance* self, CInstance* other, const char* title, con
 // characters appended (0: only the 218-pixel width does).
 double TextEntry_Step(CInstance* self, CInstance* other, double maxLength);
 
-}  // namespace game
+} // namespace game

@@ -13,7 +13,7 @@ constexpr int kMenuBetaEntries = 7;
 
 struct Entry {
     const char* text;
-    int32_t fill;  // the draw colour set before the entry, or -1 to keep the current one
+    int32_t fill; // the draw colour set before the entry, or -1 to keep the current one
     int32_t outline;
 };
 const Entry kEntryTable[kMenuBetaEntries] = {
@@ -45,14 +45,16 @@ void MenuBetaConfirm(CInstance* self, CInstance* other) {
     if (Equals(Self(self, kSelf_menuPos), 6)) Builtin(self, other, CallSlot::game_end);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_menu_beta_Create_0(CInstance* self, CInstance* /*other*/) {
     FunctionFrame frame("vtl_Object_obj_menu_beta_Create_0", 1);
     SetSelf(self, kSelf_menuPos, 0);
     SetSelf(self, kSelf_timer, 0);
-    for (SetSelf(self, kSelf_i, 0); Below(Self(self, kSelf_i), 6); SetSelf(self, kSelf_i, SelfNumber(self, kSelf_i) + 1)) {
-        SetElementOf(Variable_Instance_Ref(self, kSelf_textWidth), RValue_TruncateInt32(SelfNumber(self, kSelf_i)), Local(0.0));
+    for (SetSelf(self, kSelf_i, 0); Below(Self(self, kSelf_i), 6);
+         SetSelf(self, kSelf_i, SelfNumber(self, kSelf_i) + 1)) {
+        SetElementOf(Variable_Instance_Ref(self, kSelf_textWidth), RValue_TruncateInt32(SelfNumber(self, kSelf_i)),
+                     Local(0.0));
     }
 }
 

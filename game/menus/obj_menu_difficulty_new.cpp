@@ -29,13 +29,13 @@ constexpr double kLast = 3;
 void Moves(CInstance* self, CInstance* other) {
     struct Move {
         bool up;
-        int edge;  // -1 at the first entry, 1 at the last, 0 inner
+        int edge; // -1 at the first entry, 1 at the last, 0 inner
     };
     const Move moves[] = {{true, -1}, {false, 1}, {true, 0}, {false, 0}};
     for (const Move& move : moves) {
         if (!Panel_AtRest(self)) return;
         const Local pos = Value(Self(self, kSelf_menuPos));
-        bool applies = move.edge == -1 ? Equals(pos, 0)
+        bool applies = move.edge == -1  ? Equals(pos, 0)
                        : move.edge == 1 ? Equals(pos, kLast)
                        : move.up        ? Above(pos, 0)
                                         : Below(pos, kLast);
@@ -47,7 +47,7 @@ void Moves(CInstance* self, CInstance* other) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_menu_difficulty_new_Create_0(CInstance* self, CInstance* /*other*/) {
     FunctionFrame frame("vtl_Object_obj_menu_difficulty_new_Create_0", 1);
@@ -74,7 +74,7 @@ void vtl_Object_obj_menu_difficulty_new_Step_0(CInstance* self, CInstance* other
         SetGlobal(kGlobal_difficulty, 3);
         CreateAt(self, other, self->x, self->y, kObject_obj_menu_player_new);
         Builtin(self, other, CallSlot::instance_destroy);
-        return;  // handed over: an X of the same step must not also leave for the title
+        return; // handed over: an X of the same step must not also leave for the title
     }
     frame.SetLine(5);
     if (KeyReleased(self, other, kKeyBack)) {
@@ -98,7 +98,8 @@ void vtl_Object_obj_menu_difficulty_new_Draw_0(CInstance* self, CInstance* other
             Script(vtl_Script_draw_text_outline_color, self, other, x, y - 24, d.title, kColourWhite, d.colour,
                    d.colour, d.colour, d.colour, 1);
             Builtin(self, other, CallSlot::draw_set_font, kFont_ft_text);
-            Builtin(self, other, CallSlot::draw_text_colour, x, y, d.subtitle, d.colour, d.colour, d.colour, d.colour, 1);
+            Builtin(self, other, CallSlot::draw_text_colour, x, y, d.subtitle, d.colour, d.colour, d.colour, d.colour,
+                    1);
             Builtin(self, other, CallSlot::draw_set_colour, kColourWhite);
             Builtin(self, other, CallSlot::draw_text, x, y + 24, d.description);
         }

@@ -12,7 +12,7 @@ const ChoiceEntry kMenuFsEntries[] = {
 };
 const ChoiceMenu kMenuFsMenu = {kFont_ft_hud2, kGlobal_fs, kMenuFsEntries, 2, kGlobal_fs, false};
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_menu_fs_Create_0(CInstance* self, CInstance* /*other*/) {
     FunctionFrame frame("vtl_Object_obj_menu_fs_Create_0", 1);

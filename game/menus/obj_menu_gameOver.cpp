@@ -3,9 +3,9 @@
 // to Title" and "Retry"; while a replay plays only the last two. R restarts from any entry. A Z
 // held when the menu opens is not taken until it has been let go.
 #include "Game_Code.h"
+#include "input/Input_Builtins.h"
 #include "menus/Menu_Keys.h"
 #include "menus/Menu_Overlay.h"
-#include "input/Input_Builtins.h"
 
 #include <cmath>
 
@@ -82,7 +82,7 @@ void MenuGameOverConfirm(CInstance* self, CInstance* other) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_menu_gameOver_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_menu_gameOver_Create_0", 1);

@@ -10,9 +10,10 @@ const ChoiceEntry kMenuHitboxEntries[] = {
     {"Show Hitbox", 1},
     {"Don't Show Hitbox", 0},
 };
-const ChoiceMenu kMenuHitboxMenu = {kFont_ft_hud2, kGlobal_hitboxShow, kMenuHitboxEntries, 2, kGlobal_hitboxShow, false};
+const ChoiceMenu kMenuHitboxMenu = {kFont_ft_hud2, kGlobal_hitboxShow, kMenuHitboxEntries, 2, kGlobal_hitboxShow,
+                                    false};
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_menu_hitbox_Create_0(CInstance* self, CInstance* /*other*/) {
     FunctionFrame frame("vtl_Object_obj_menu_hitbox_Create_0", 1);

@@ -9,8 +9,8 @@ using namespace game;
 namespace {
 
 constexpr int kMenuKeyConfigEntries = 10;
-const char* const kMenuKeyConfigTexts[kMenuKeyConfigEntries] = {"Left", "Right", "Up",   "Down",          "Shot",
-                                      "Bomb", "Focus", "Skip Dialogue", "Pause", "Exit"};
+const char* const kMenuKeyConfigTexts[kMenuKeyConfigEntries] = {
+    "Left", "Right", "Up", "Down", "Shot", "Bomb", "Focus", "Skip Dialogue", "Pause", "Exit"};
 constexpr double kMenuKeyConfigExitEntry = 9;
 
 void OpenCapture(CInstance* self, CInstance* other) {
@@ -24,7 +24,7 @@ void OpenCapture(CInstance* self, CInstance* other) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_menu_keyConfig_Create_0(CInstance* self, CInstance* /*other*/) {
     FunctionFrame frame("vtl_Object_obj_menu_keyConfig_Create_0", 1);
@@ -39,7 +39,8 @@ void vtl_Object_obj_menu_keyConfig_Step_0(CInstance* self, CInstance* other) {
     frame.SetLine(3);
     if (!KeyReleased(self, other, kKeyConfirm)) return;
     PlaySelect(self, other);
-    if (Above(Self(self, kSelf_menuPos), -1) && Below(Self(self, kSelf_menuPos), kMenuKeyConfigExitEntry)) OpenCapture(self, other);
+    if (Above(Self(self, kSelf_menuPos), -1) && Below(Self(self, kSelf_menuPos), kMenuKeyConfigExitEntry))
+        OpenCapture(self, other);
     if (Equals(Self(self, kSelf_menuPos), kMenuKeyConfigExitEntry)) OptionList_BackToOptions(self, other, 20);
 }
 

@@ -13,7 +13,7 @@ const ChoiceEntry kMenuLangEntries[] = {
 };
 const ChoiceMenu kMenuLangMenu = {kFont_ft_text, kGlobal_lang, kMenuLangEntries, 3, kGlobal_lang, false};
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_menu_lang_Create_0(CInstance* self, CInstance* /*other*/) {
     FunctionFrame frame("vtl_Object_obj_menu_lang_Create_0", 1);

@@ -11,11 +11,11 @@ using namespace game;
 namespace {
 
 constexpr int kMenuOptionsEntries = 9;
-const char* const kMenuOptionsTexts[kMenuOptionsEntries] = {"Resolution",     "Fullscreen", "Volume",      "Language", "Hitbox Visible",
-                                      "Vsync",          "Key Config", "Replay Name", "Exit"};
+const char* const kMenuOptionsTexts[kMenuOptionsEntries] = {
+    "Resolution", "Fullscreen", "Volume", "Language", "Hitbox Visible", "Vsync", "Key Config", "Replay Name", "Exit"};
 // The sub-menu of each of the first six entries, opened in the options menu's place.
-const int32_t kSubMenus[] = {kObject_obj_menu_resol,  kObject_obj_menu_fs,     kObject_obj_menu_volume,
-                             kObject_obj_menu_lang,   kObject_obj_menu_hitbox, kObject_obj_menu_vsync};
+const int32_t kSubMenus[] = {kObject_obj_menu_resol, kObject_obj_menu_fs,     kObject_obj_menu_volume,
+                             kObject_obj_menu_lang,  kObject_obj_menu_hitbox, kObject_obj_menu_vsync};
 constexpr double kKeyConfigEntry = 6, kReplayNameEntry = 7, kExitEntry = 8;
 
 void MenuOptionsConfirm(CInstance* self, CInstance* other) {
@@ -37,7 +37,7 @@ void MenuOptionsConfirm(CInstance* self, CInstance* other) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_menu_options_Create_0(CInstance* self, CInstance* /*other*/) {
     FunctionFrame frame("vtl_Object_obj_menu_options_Create_0", 1);

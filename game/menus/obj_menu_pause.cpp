@@ -38,7 +38,7 @@ void MenuPauseConfirm(CInstance* self, CInstance* other) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_menu_pause_Create_0(CInstance* self, CInstance* /*other*/) {
     FunctionFrame frame("vtl_Object_obj_menu_pause_Create_0", 1);

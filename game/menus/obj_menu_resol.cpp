@@ -14,7 +14,7 @@ const ChoiceEntry kMenuResolEntries[] = {
 };
 const ChoiceMenu kMenuResolMenu = {kFont_ft_hud2, kGlobal_resoH, kMenuResolEntries, 4, kGlobal_resoW, true};
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_menu_resol_Create_0(CInstance* self, CInstance* /*other*/) {
     FunctionFrame frame("vtl_Object_obj_menu_resol_Create_0", 1);

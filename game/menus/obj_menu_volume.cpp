@@ -3,9 +3,9 @@
 // Effect" a test sound plays every 120 steps at the current volume. "Back" returns to the
 // options menu.
 #include "Game_Code.h"
+#include "input/Input_Builtins.h"
 #include "menus/Menu_Keys.h"
 #include "menus/Menu_Options.h"
-#include "input/Input_Builtins.h"
 
 #include <algorithm>
 
@@ -34,7 +34,7 @@ Local Percentage(CInstance* self, CInstance* other, GlobalSlot volume) {
     return Builtin(self, other, CallSlot::string_format, GlobalNumber(volume) * 100, 3, 0);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_menu_volume_Create_0(CInstance* self, CInstance* /*other*/) {
     FunctionFrame frame("vtl_Object_obj_menu_volume_Create_0", 1);

@@ -12,7 +12,7 @@ const ChoiceEntry kMenuVsyncEntries[] = {
 };
 const ChoiceMenu kMenuVsyncMenu = {kFont_ft_hud2, kGlobal_vsync, kMenuVsyncEntries, 2, kGlobal_vsync, false};
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_menu_vsync_Create_0(CInstance* self, CInstance* /*other*/) {
     FunctionFrame frame("vtl_Object_obj_menu_vsync_Create_0", 1);

@@ -64,7 +64,7 @@ void PopupKeyConfigReadKeys(CInstance* self, CInstance* other) {
     if (no) Popup_Close(self, other);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_popup_keyConfig_Create_0(CInstance* self, CInstance* /*other*/) {
     FunctionFrame frame("vtl_Object_obj_popup_keyConfig_Create_0", 1);

@@ -36,7 +36,7 @@ void Load(CInstance* self, CInstance* other) {
     SetSelf(self, kSelf_closeFlag, kPopupHandedOver);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_popup_replay_Create_0(CInstance* self, CInstance* /*other*/) {
     FunctionFrame frame("vtl_Object_obj_popup_replay_Create_0", 1);

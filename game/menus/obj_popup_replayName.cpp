@@ -12,7 +12,7 @@ constexpr double kMaxLength = 31;
 constexpr const char kPopupReplayNameHelp[] =
     "Please enter your username#to appear on your replays.#Press Enter when you're finished.#Press Escape to quit.";
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_popup_replayName_Create_0(CInstance* self, CInstance* /*other*/) {
     FunctionFrame frame("vtl_Object_obj_popup_replayName_Create_0", 1);

@@ -33,7 +33,7 @@ void Save(CInstance* self, CInstance* other) {
     SetSelf(self, kSelf_closeFlag, kPopupHandedOver);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_popup_replaySave_Create_0(CInstance* self, CInstance* /*other*/) {
     FunctionFrame frame("vtl_Object_obj_popup_replaySave_Create_0", 1);

@@ -44,7 +44,7 @@ void PopupStagepracReadKeys(CInstance* self, CInstance* other) {
     if (ControlReleased(self, other, 5)) Popup_Close(self, other);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_popup_stageprac_Create_0(CInstance* self, CInstance* /*other*/) {
     FunctionFrame frame("vtl_Object_obj_popup_stageprac_Create_0", 1);

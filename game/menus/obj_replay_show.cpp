@@ -7,8 +7,8 @@
 // shows the set-up the replay will run with. A missing file, or one shorter than its header,
 // reads as zeros past its end instead of failing a read per byte.
 #include "Game_Code.h"
-#include "menus/Menu_Keys.h"
 #include "input/Input_Builtins.h"
+#include "menus/Menu_Keys.h"
 
 #include <cmath>
 
@@ -34,8 +34,10 @@ struct ReplayShowName {
     const char* text;
 };
 const ReplayShowName kReplayShowPlayers[] = {{0, "VelkaA"}, {1, "VelkaB"}, {2, "VelkaC"}, {3, "Torvi"}};
-const ReplayShowName kGameModes[] = {{0, "Main Game"}, {1, "Practice Mode"}, {2, "Extra Mode"}, {3, "Boss Practice Mode"}};
-const ReplayShowName kReplayShowDifficulties[] = {{0, "Easy"}, {1, "Normal"}, {2, "Hard"}, {3, "Lunatic"}, {4, "Extra"}, {5, "Bonus"}};
+const ReplayShowName kGameModes[] = {
+    {0, "Main Game"}, {1, "Practice Mode"}, {2, "Extra Mode"}, {3, "Boss Practice Mode"}};
+const ReplayShowName kReplayShowDifficulties[] = {{0, "Easy"},    {1, "Normal"}, {2, "Hard"},
+                                                  {3, "Lunatic"}, {4, "Extra"},  {5, "Bonus"}};
 
 // The name of a value in a table; "NULL" for any other value, a text or undefined.
 template <size_t N>
@@ -50,7 +52,8 @@ void ReadHeader(CInstance* self, CInstance* other) {
     const Local file = Builtin(self, other, CallSlot::file_bin_open, Self(self, kSelf_currentrep), 0);
     const bool open = file.real() >= 0;
     const double size = open ? Builtin(self, other, CallSlot::file_bin_size, file).real() : 0;
-    for (SetSelf(self, kSelf_i, 0); Below(Self(self, kSelf_i), kHeaderBytes); SetSelf(self, kSelf_i, SelfNumber(self, kSelf_i) + 1)) {
+    for (SetSelf(self, kSelf_i, 0); Below(Self(self, kSelf_i), kHeaderBytes);
+         SetSelf(self, kSelf_i, SelfNumber(self, kSelf_i) + 1)) {
         const int32_t index = RValue_TruncateInt32(SelfNumber(self, kSelf_i));
         Local byte(0.0);
         if (index < size) {
@@ -68,7 +71,7 @@ bool ControlHeld(CInstance* self, CInstance* other, int32_t control) {
            IsTrue(Builtin(self, other, CallSlot::gamepad_button_check, 0, key));
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_replay_show_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_replay_show_Create_0", 1);
@@ -82,8 +85,9 @@ void vtl_Object_obj_replay_show_Create_0(CInstance* self, CInstance* other) {
     frame.SetLine(5);
     for (int index = 1; index <= 31; ++index) {
         if (!Equals(HeaderByte(index), 0)) {
-            SetSelf(self, kSelf_repReadName, Builtin(self, other, CallSlot::string_set_byte_at, Self(self, kSelf_repReadName),
-                                                      index + 1, HeaderByte(index)));
+            SetSelf(self, kSelf_repReadName,
+                    Builtin(self, other, CallSlot::string_set_byte_at, Self(self, kSelf_repReadName), index + 1,
+                            HeaderByte(index)));
         }
     }
     frame.SetLine(6);
@@ -122,7 +126,8 @@ void vtl_Object_obj_replay_show_Draw_0(CInstance* self, CInstance* other) {
     Builtin(self, other, CallSlot::draw_set_colour, 16777215);
     Builtin(self, other, CallSlot::draw_set_font, kFont_ft_hud);
     frame.SetLine(3);
-    const Local folderLength = Builtin(self, other, CallSlot::string_length, BuiltinVariable(self, "working_directory"));
+    const Local folderLength =
+        Builtin(self, other, CallSlot::string_length, BuiltinVariable(self, "working_directory"));
     const Local pathLength = Builtin(self, other, CallSlot::string_length, Global(kGlobal_replayCurrent));
     const Local fileName = Builtin(self, other, CallSlot::string_copy, Global(kGlobal_replayCurrent),
                                    folderLength + Local(1.0), pathLength - folderLength);
@@ -141,5 +146,6 @@ void vtl_Object_obj_replay_show_Draw_0(CInstance* self, CInstance* other) {
     };
     for (int line = 0; line < 8; ++line) Builtin(self, other, CallSlot::draw_text, 96, 96 + 20 * line, lines[line]);
     frame.SetLine(5);
-    Builtin(self, other, CallSlot::draw_text, 16, 280, "Press SHOT button to load the replay#Press BOMB button to go back");
+    Builtin(self, other, CallSlot::draw_text, 16, 280,
+            "Press SHOT button to load the replay#Press BOMB button to go back");
 }

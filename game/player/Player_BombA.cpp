@@ -13,7 +13,7 @@ namespace {
 constexpr double kStraightSteps = 30;
 constexpr double kPlayerBombALife = 300;
 constexpr double kSpeedUp = 0.03;
-}  // namespace
+} // namespace
 
 void BombA_MissileCreate(CInstance* self) {
     Shot_CreateTimed(self);
@@ -42,4 +42,4 @@ void BombA_MissileStep(CInstance* self, CInstance* other, double turn) {
     if (Equals(timer, kPlayerBombALife)) Shot_End(self, other);
 }
 
-}  // namespace game
+} // namespace game

@@ -10,4 +10,4 @@ void BombA_MissileCreate(CInstance* self);
 // One unpaused step of a missile that turns by `turn` degrees a step after its 30th.
 void BombA_MissileStep(CInstance* self, CInstance* other, double turn);
 
-}  // namespace game
+} // namespace game

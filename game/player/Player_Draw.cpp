@@ -14,9 +14,8 @@ struct FocusStage {
     double ringAlpha, markerScale, markerAlpha;
 };
 // Stages 1 to 7 of the focus indicator (7 for a focusTime of 7 or more).
-constexpr FocusStage kFocusStages[7] = {{0.035, 0.5, 0.25}, {0.075, 0.75, 0.25}, {0.15, 1, 0.5},
-                                        {0.15, 1.25, 0.75}, {0.15, 1.5, 0.75},   {0.15, 1.25, 1},
-                                        {0.15, 1, 1}};
+constexpr FocusStage kFocusStages[7] = {{0.035, 0.5, 0.25}, {0.075, 0.75, 0.25}, {0.15, 1, 0.5}, {0.15, 1.25, 0.75},
+                                        {0.15, 1.5, 0.75},  {0.15, 1.25, 1},     {0.15, 1, 1}};
 
 // The frame's sideways flags: the replay's left and right bits while one plays, else the live
 // device that moves the player, so the lean shows what moves it.
@@ -57,8 +56,7 @@ int32_t DrawnOrbs(const RValue& pwr) {
 
 void Player_DrawSprite(CInstance* self, CInstance* other, int32_t sprite, double frame, double x, double y,
                        double scale, double angle, double alpha) {
-    Builtin(self, other, CallSlot::draw_sprite_ext, sprite, frame, x, y, scale, scale, angle, kColourWhite,
-            alpha);
+    Builtin(self, other, CallSlot::draw_sprite_ext, sprite, frame, x, y, scale, scale, angle, kColourWhite, alpha);
 }
 
 void Player_DrawLean(CInstance* self, CInstance* other, InstanceSlot counter, int32_t start, int32_t loop) {

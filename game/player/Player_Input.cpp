@@ -25,8 +25,7 @@ struct StickDirection {
     int32_t axis;
     int sign;
 };
-constexpr StickDirection kStick[4] = {
-    {kPadAxisLeftH, -1}, {kPadAxisLeftH, 1}, {kPadAxisLeftV, -1}, {kPadAxisLeftV, 1}};
+constexpr StickDirection kStick[4] = {{kPadAxisLeftH, -1}, {kPadAxisLeftH, 1}, {kPadAxisLeftV, -1}, {kPadAxisLeftV, 1}};
 
 bool IsPadConstant(int32_t code) {
     return code >= kPadFirstConstant && code <= kPadLastConstant;
@@ -89,8 +88,7 @@ bool Input_PadHeld(CInstance* self, CInstance* other, int32_t control) {
 }
 
 bool Input_PadPressed(CInstance* self, CInstance* other, int32_t control) {
-    const Local button =
-        UsesLayout(control) ? Local(static_cast<double>(kPadLayout[control])) : ControlCode(control);
+    const Local button = UsesLayout(control) ? Local(static_cast<double>(kPadLayout[control])) : ControlCode(control);
     return IsTrue(Builtin(self, other, CallSlot::gamepad_button_check_pressed, 0, button));
 }
 

@@ -128,8 +128,7 @@ bool ActionBlock(const PlayerKind& kind, CInstance* self, CInstance* other, Inpu
         Script(kind.shotScript, self, other, Self(self, kSelf_shot), Self(self, kSelf_orbPos));
     }
 
-    if (ContactWithEnemy(self, other) && Equals(Self(self, kSelf_invincible), 0))
-        SetGlobal(kGlobal_playerDead, 1);
+    if (ContactWithEnemy(self, other) && Equals(Self(self, kSelf_invincible), 0)) SetGlobal(kGlobal_playerDead, 1);
 
     if (held(kControlBomb) && !Player_Exists(self, other, kObject_bomb_parent) &&
         !Player_Exists(self, other, kObject_obj_velkaA_bomb_control) && Above(Global(kGlobal_bombs), 0) &&
@@ -185,8 +184,9 @@ int32_t Player_OrbCount(const RValue& pwr) {
 }
 
 double Player_ShieldsUp(CInstance* self, CInstance* other) {
-    return Player_Exists(self, other, kObject_obj_shield_bomb) || Player_Exists(self, other, kObject_obj_shield_start) ? 1
-                                                                                                         : 0;
+    return Player_Exists(self, other, kObject_obj_shield_bomb) || Player_Exists(self, other, kObject_obj_shield_start)
+               ? 1
+               : 0;
 }
 
 void Player_Create(const PlayerKind& kind, CInstance* self, CInstance* other) {
@@ -205,8 +205,7 @@ void Player_Create(const PlayerKind& kind, CInstance* self, CInstance* other) {
     FillOrbTable(self, kSelf_orbPosF, kind.orbF);
     for (int32_t k = 0; k < 4; ++k) {
         for (int32_t axis = 0; axis < 2; ++axis) {
-            const Local start =
-                ElementOf(Variable_Instance_Ref(self, kSelf_orbPosUF), ArrayAt(3, 2 * k + axis));
+            const Local start = ElementOf(Variable_Instance_Ref(self, kSelf_orbPosUF), ArrayAt(3, 2 * k + axis));
             SetElementOf(Variable_Instance_Ref(self, kSelf_orbPos), ArrayAt(k, axis), Local(start.real()));
         }
     }

@@ -34,8 +34,7 @@ struct PlayerKind {
 // The movement rectangle of shot types A and B.
 constexpr PlayerBounds kPlayerBoundsAB = {31, 18, 443, 462};
 // The unfocused formations of shot types A and B.
-constexpr OrbTable kOrbTableAB = {
-    {{0, 24}, {-24, 0, 24, 0}, {-24, 0, 24, 0, 0, 24}, {-24, 0, 24, 0, -16, 24, 16, 24}}};
+constexpr OrbTable kOrbTableAB = {{{0, 24}, {-24, 0, 24, 0}, {-24, 0, 24, 0, 0, 24}, {-24, 0, 24, 0, -16, 24, 16, 24}}};
 
 void Player_Create(const PlayerKind& kind, CInstance* self, CInstance* other);
 void Player_BeginStep(CInstance* self, CInstance* other);

@@ -80,4 +80,4 @@ double Shot_Tick(CInstance* self) {
     return SelfNumber(self, kSelf_timer);
 }
 
-}  // namespace game
+} // namespace game

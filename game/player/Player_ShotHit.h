@@ -53,4 +53,4 @@ void Shot_CreateTimed(CInstance* self);
 // `timer` += 1; gives the new count.
 double Shot_Tick(CInstance* self);
 
-}  // namespace game
+} // namespace game

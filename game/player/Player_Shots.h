@@ -25,8 +25,7 @@ void WithInstance(CInstance* self, CInstance* other, const Local& shot, Body bod
     if (!(shot.real() >= 100000)) return;
     CInstance* target = self;
     CInstance* caller = other;
-    for (WithBlock with(target, caller, shot.int32()); with.Running(); with.Next())
-        body(target);
+    for (WithBlock with(target, caller, shot.int32()); with.Running(); with.Next()) body(target);
 }
 
 // Creates a shot of `object` at (x, y) and gives it its direction, speed 16 and image angle

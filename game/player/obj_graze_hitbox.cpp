@@ -74,8 +74,7 @@ void vtl_Object_obj_graze_hitbox_Step_0(CInstance* self, CInstance* other) {
     }
     if (Above(Self(self, kSelf_bonusDuck), 0))
         SetSelf(self, kSelf_bonusDuck, Value(Self(self, kSelf_bonusDuck)) - Local(1.0));
-    if (Equals(Self(self, kSelf_bonusDuck), 0) && Equals(Global(kGlobal_bonusTimer), 0))
-        GiveAward(self, other);
+    if (Equals(Self(self, kSelf_bonusDuck), 0) && Equals(Global(kGlobal_bonusTimer), 0)) GiveAward(self, other);
 }
 
 void vtl_Object_obj_graze_hitbox_Draw_0(CInstance* self, CInstance* other) {

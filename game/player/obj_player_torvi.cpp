@@ -72,8 +72,7 @@ bool Wall(CInstance* self, CInstance* other, double dx, double dy) {
 
 void Move(CInstance* self, CInstance* other, const Controls& controls) {
     bool held[4];
-    for (int32_t k = 0; k < 4; ++k)
-        held[k] = controls.Held(self, other, k);
+    for (int32_t k = 0; k < 4; ++k) held[k] = controls.Held(self, other, k);
 
     if (controls.Held(self, other, kFocus)) {
         SetSelf(self, kSelf_focus, 1);
@@ -192,8 +191,7 @@ void HitTest(CInstance* self, CInstance* other) {
     static constexpr int32_t kKillers[3] = {kObject_bullet_parent, kObject_familiar_hit_parent,
                                             kObject_familiar_hitbox_parent};
     bool touched = false;
-    for (int32_t object : kKillers)
-        touched = touched || Shot_Meets(self, other, object);
+    for (int32_t object : kKillers) touched = touched || Shot_Meets(self, other, object);
     if (touched && Equals(Self(self, kSelf_invincible), 0)) SetGlobal(kGlobal_playerDead, 1);
 }
 
@@ -253,7 +251,7 @@ void DrawOptions(CInstance* self, CInstance* other) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_player_torvi_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_player_torvi_Create_0", 1);
@@ -261,8 +259,7 @@ void vtl_Object_obj_player_torvi_Create_0(CInstance* self, CInstance* other) {
                               kSelf_rheld, kSelf_uheld, kSelf_dheld, kSelf_nheld}) {
         SetSelf(self, slot, 0);
     }
-    for (const Beam& beam : kBeams)
-        SetSelf(self, beam.slot, -4);
+    for (const Beam& beam : kBeams) SetSelf(self, beam.slot, -4);
     SetSelf(self, kSelf_deathTimer, 0);
     SetSelf(self, kSelf_invincible, 1);
     SetGlobal(kGlobal_playerDead, 0);

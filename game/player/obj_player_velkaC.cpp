@@ -12,8 +12,7 @@ const PlayerKind kVelkaC = {
     .ufspeed = 4.2,
     .fspeed = 2.25,
     .orbUF = {{{0, -24}, {-24, 0, 24, 0}, {-24, 0, 24, 0, 0, -24}, {-24, 0, 24, 0, -16, -24, 16, -24}}},
-    .orbF =
-        {{{0, -24}, {-8, -24, 8, -24}, {-16, -24, 16, -24, 0, -32}, {-16, -24, 16, -24, 8, -32, -8, -32}}},
+    .orbF = {{{0, -24}, {-8, -24, 8, -24}, {-16, -24, 16, -24, 0, -32}, {-16, -24, 16, -24, 8, -32, -8, -32}}},
     .shotScript = vtl_Script_player_shot_velkaC,
     .bombObject = kObject_obj_velkaC_bomb,
     .secondShieldTest = true,

@@ -24,8 +24,8 @@ constexpr int32_t kShotControl = 4;
 
 bool Live(CInstance* self, CInstance* other) {
     return Direct_keyboard_check(GlobalAt(kGlobal_control, kShotControl).int32()) != 0 &&
-           Player_Exists(self, other, kObject_obj_player_torvi) && !Player_Exists(self, other, kObject_dialogue_parent) &&
-           Equals(Self(self, kSelf_death), 0);
+           Player_Exists(self, other, kObject_obj_player_torvi) &&
+           !Player_Exists(self, other, kObject_dialogue_parent) && Equals(Self(self, kSelf_death), 0);
 }
 
 // The instance of `object` the beam's segment meets (bounding boxes), or noone.
@@ -42,7 +42,7 @@ void Mark(CInstance* self, CInstance* other, const Local& id) {
             kObject_obj_torvi_laser_hitbox);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_torvi_laser_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_torvi_laser_Create_0", 1);
@@ -76,7 +76,8 @@ void vtl_Object_obj_torvi_laser_Step_0(CInstance* self, CInstance* other) {
     } else {
         self->image_alpha = kAlphaClear;
     }
-    if (Below(Self(self, kSelf_size), kFullSize)) SetSelf(self, kSelf_size, Value(Self(self, kSelf_size)) + Local(kGrowth));
+    if (Below(Self(self, kSelf_size), kFullSize))
+        SetSelf(self, kSelf_size, Value(Self(self, kSelf_size)) + Local(kGrowth));
     SetSelf(self, kSelf_anim, Value(Self(self, kSelf_anim)) + Local(1.0));
 }
 

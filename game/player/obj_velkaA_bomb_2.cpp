@@ -11,7 +11,7 @@ using namespace game;
 namespace {
 constexpr double kVelkaABomb2Life = 60;
 constexpr double kFadeAfter = 55;
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_velkaA_bomb_2_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_velkaA_bomb_2_Create_0", 1);

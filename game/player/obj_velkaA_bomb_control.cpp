@@ -16,7 +16,7 @@ constexpr Missile kMissiles[8] = {{kObject_obj_velkaA_bomb_1_l, 0},   {kObject_o
                                   {kObject_obj_velkaA_bomb_1_l, 180}, {kObject_obj_velkaA_bomb_1_r, 180},
                                   {kObject_obj_velkaA_bomb_1_l, 270}, {kObject_obj_velkaA_bomb_1_r, 270}};
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_velkaA_bomb_control_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_velkaA_bomb_control_Create_0", 1);

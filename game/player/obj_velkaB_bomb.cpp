@@ -19,7 +19,7 @@ constexpr double kContactSteps = 30;
 constexpr double kParticles = 15;
 constexpr int32_t kVelkaBBombBlendAdd = 1;
 constexpr int32_t kVelkaBBombBlendNormal = 0;
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_velkaB_bomb_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_velkaB_bomb_Create_0", 1);
@@ -48,7 +48,8 @@ void vtl_Object_obj_velkaB_bomb_Step_0(CInstance* self, CInstance* other) {
         if (Below(static_cast<double>(self->speed), kCruise))
             self->SetSpeed(static_cast<float>(static_cast<double>(self->speed) + kVelkaBBombSpeedUp));
     }
-    if (Shot_Meets(self, other, kObject_enemy_parent)) SetSelf(self, kSelf_enemy, Value(Self(self, kSelf_enemy)) + Local(1.0));
+    if (Shot_Meets(self, other, kObject_enemy_parent))
+        SetSelf(self, kSelf_enemy, Value(Self(self, kSelf_enemy)) + Local(1.0));
     if (Equals(timer, kVelkaBBombLife) || AtLeast(Self(self, kSelf_enemy), kContactSteps)) {
         SetGlobal(kGlobal_screenShake, 1);
         Script(vtl_Script_sfx_play, self, other, kSound_sfx_explosion);

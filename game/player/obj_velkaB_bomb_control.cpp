@@ -12,7 +12,7 @@ namespace {
 constexpr double kEvery = 10;
 constexpr double kVelkaBBombControlLife = 60;
 constexpr double kOrbSpeed = 7;
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_velkaB_bomb_control_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_velkaB_bomb_control_Create_0", 1);

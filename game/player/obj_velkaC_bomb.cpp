@@ -15,7 +15,7 @@ constexpr double kRise = 0.1;
 constexpr double kVelkaCBombLife = 300;
 constexpr int32_t kVelkaCBombBlendAdd = 1;
 constexpr int32_t kVelkaCBombBlendNormal = 0;
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_velkaC_bomb_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_velkaC_bomb_Create_0", 1);

@@ -10,7 +10,7 @@ using namespace game;
 namespace {
 constexpr float kMaxSpeed = 16;
 constexpr double kSecondFrameAt = 12;
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_velka_buster_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_velka_buster_Create_0", 1);

@@ -22,9 +22,8 @@ RValue& vtl_Script_player_orb(CInstance* self, CInstance* other, RValue& result,
         const Local x = ElementOf(orbs.rv(), ArrayAt(k, 0)), y = ElementOf(orbs.rv(), ArrayAt(k, 1));
         const Local tx = ElementOf(targets.rv(), ArrayAt(count - 1, 2 * k));
         const Local ty = ElementOf(targets.rv(), ArrayAt(count - 1, 2 * k + 1));
-        const float direction =
-            Direct_point_direction(static_cast<float>(x.real()), static_cast<float>(y.real()),
-                                   static_cast<float>(tx.real()), static_cast<float>(ty.real()));
+        const float direction = Direct_point_direction(static_cast<float>(x.real()), static_cast<float>(y.real()),
+                                                       static_cast<float>(tx.real()), static_cast<float>(ty.real()));
         const double dx = Direct_lengthdir_x(speed, direction), dy = Direct_lengthdir_y(speed, direction);
         SetElementOf(orbs.rv(), ArrayAt(k, 0), Script(vtl_Script_stop_at_number, self, other, x, tx, dx));
         SetElementOf(orbs.rv(), ArrayAt(k, 1), Script(vtl_Script_stop_at_number, self, other, y, ty, dy));

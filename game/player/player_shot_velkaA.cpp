@@ -39,8 +39,7 @@ constexpr double kOrbFanWide[2][3] = {{105, 110, 115}, {75, 70, 65}};
 
 } // namespace
 
-RValue& vtl_Script_player_shot_velkaA(CInstance* self, CInstance* other, RValue& result, int argc,
-                                      RValue** args) {
+RValue& vtl_Script_player_shot_velkaA(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
     FunctionFrame frame("vtl_Script_player_shot_velkaA", 1);
     const Arguments argument(argc, args);
     Local orbs = Value(argument[1]);

@@ -20,8 +20,7 @@ void MainVolley(CInstance* self, CInstance* other, int32_t level) {
         Shot_Fire(self, other, kObject_obj_velka_shot, self->x - 10, self->y, 90);
         Shot_Fire(self, other, kObject_obj_velka_shot, self->x + 10, self->y, 90);
     } else if (level <= 2) {
-        for (double angle : {90.0, 85.0, 95.0})
-            Shot_Fire(self, other, kObject_obj_velka_shot, self->x, self->y, angle);
+        for (double angle : {90.0, 85.0, 95.0}) Shot_Fire(self, other, kObject_obj_velka_shot, self->x, self->y, angle);
     } else {
         // The fan runs on the player's own `angle` and `i`.
         SetSelf(self, kSelf_angle, 75);
@@ -39,8 +38,7 @@ Local AtOrb(CInstance* self, CInstance* other, int32_t object, RValue& orbs, int
 }
 
 void SetHSpeed(CInstance* self, CInstance* other, const Local& shot, double hspeed) {
-    WithInstance(self, other, shot,
-                 [hspeed](CInstance* target) { target->SetHSpeed(static_cast<float>(hspeed)); });
+    WithInstance(self, other, shot, [hspeed](CInstance* target) { target->SetHSpeed(static_cast<float>(hspeed)); });
 }
 
 void BusterVolley(CInstance* self, CInstance* other, int32_t level, RValue& orbs) {
@@ -59,8 +57,7 @@ void BusterVolley(CInstance* self, CInstance* other, int32_t level, RValue& orbs
 
 } // namespace
 
-RValue& vtl_Script_player_shot_velkaB(CInstance* self, CInstance* other, RValue& result, int argc,
-                                      RValue** args) {
+RValue& vtl_Script_player_shot_velkaB(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
     FunctionFrame frame("vtl_Script_player_shot_velkaB", 1);
     const Arguments argument(argc, args);
     Local orbs = Value(argument[1]);

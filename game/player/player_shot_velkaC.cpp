@@ -62,8 +62,7 @@ void NeedleVolley(CInstance* self, CInstance* other, int32_t level, RValue& orbs
 
 } // namespace
 
-RValue& vtl_Script_player_shot_velkaC(CInstance* self, CInstance* other, RValue& result, int argc,
-                                      RValue** args) {
+RValue& vtl_Script_player_shot_velkaC(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
     FunctionFrame frame("vtl_Script_player_shot_velkaC", 1);
     const Arguments argument(argc, args);
     Local orbs = Value(argument[1]);

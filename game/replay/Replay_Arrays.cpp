@@ -9,7 +9,7 @@ double EntryOf(const RValue& array, int32_t index) {
     return element != nullptr ? as_real(*element) : 0.0;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<double> ReplayArrays_First(const RValue& array, int32_t count) {
     std::vector<double> entries(static_cast<size_t>(count), 0.0);
@@ -36,4 +36,4 @@ void ReplayArrays_Store(RValue& target, const std::vector<uint8_t>& bytes) {
     }
 }
 
-}  // namespace game
+} // namespace game

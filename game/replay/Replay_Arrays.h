@@ -15,4 +15,4 @@ std::vector<double> ReplayArrays_All(const RValue& array);
 // Stores the bytes as entries 0 to n - 1 of a new array value.
 void ReplayArrays_Store(RValue& target, const std::vector<uint8_t>& bytes);
 
-}  // namespace game
+} // namespace game

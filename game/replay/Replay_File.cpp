@@ -76,4 +76,4 @@ bool ReplayFile_Save(const char* name, const std::vector<uint8_t>& bytes) {
     return LoadSave_WriteSaveFile(name != nullptr ? name : "", bytes.data(), static_cast<int>(bytes.size()));
 }
 
-}  // namespace game
+} // namespace game

@@ -40,7 +40,7 @@ std::vector<uint8_t> ReplayFile_Build(const std::vector<double>& header, const s
 // What a playback reads of a file: the header and every byte from offset 61 to the end (the gap
 // and the end marker included).
 struct ReplayFile_Contents {
-    std::vector<uint8_t> header;  // 61 bytes
+    std::vector<uint8_t> header; // 61 bytes
     std::vector<uint8_t> inputs;
 };
 // Empty `problem` when the file can be played; otherwise why not: it is missing, shorter than
@@ -57,4 +57,4 @@ ReplayFile_Read ReplayFile_Load(const char* name);
 // file is then left as it was.
 bool ReplayFile_Save(const char* name, const std::vector<uint8_t>& bytes);
 
-}  // namespace game
+} // namespace game

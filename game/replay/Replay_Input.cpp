@@ -17,4 +17,4 @@ void Replay_MarkHeld(int32_t control) {
     SetGlobalAt(kGlobal_replay, Replay_FlagIndex(control), 1);
 }
 
-}  // namespace game
+} // namespace game

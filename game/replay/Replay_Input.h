@@ -19,4 +19,4 @@ int32_t Replay_FlagIndex(int32_t control);
 // Marks `control` held in the frame being recorded.
 void Replay_MarkHeld(int32_t control);
 
-}  // namespace game
+} // namespace game

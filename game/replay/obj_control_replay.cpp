@@ -62,9 +62,9 @@ void StartPlayback(CInstance* self, CInstance* other) {
     const struct {
         GlobalSlot slot;
         int32_t entry;
-    } kRestored[] = {{kGlobal_bombs, 37},     {kGlobal_playerChoice, 38}, {kGlobal_difficulty, 39},
-                     {kGlobal_pwr, 40},       {kGlobal_lifePiece, 42},    {kGlobal_bombPiece, 43},
-                     {kGlobal_gameMode, 54},  {kGlobal_stage, 55}};
+    } kRestored[] = {{kGlobal_bombs, 37},    {kGlobal_playerChoice, 38}, {kGlobal_difficulty, 39},
+                     {kGlobal_pwr, 40},      {kGlobal_lifePiece, 42},    {kGlobal_bombPiece, 43},
+                     {kGlobal_gameMode, 54}, {kGlobal_stage, 55}};
     for (const auto& restored : kRestored) SetGlobal(restored.slot, GlobalAt(kGlobal_header, restored.entry));
 }
 
@@ -108,7 +108,7 @@ int32_t Frame() {
     return RValue_TruncateInt32(GlobalNumber(kGlobal_replayTimer));
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_control_replay_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_control_replay_Create_0", 1);

@@ -24,7 +24,7 @@ void StoreLittleEndian(CInstance* self, int32_t first, int32_t count, double val
     }
 }
 
-}  // namespace
+} // namespace
 
 RValue& vtl_Script_replay_save(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
     FunctionFrame frame("vtl_Script_replay_save", 1);

@@ -13,7 +13,7 @@ constexpr DirectionRange kRanges[2][3] = {
 };
 constexpr DirectionRange kAnyDirection{0, 360};
 
-}  // namespace
+} // namespace
 
 DirectionRange BossMoveRange(double y, int column) {
     if (Below(y, 100)) return kRanges[0][column];
@@ -33,4 +33,4 @@ void BossGlide(CInstance* self, DirectionRange range) {
     self->SetDirection(static_cast<float>(Direct_random_range(range.low, range.high)));
 }
 
-}  // namespace game
+} // namespace game

@@ -19,4 +19,4 @@ int BossMoveColumn(double x, double low, double high);
 // Sets friction, speed and direction; the direction from the range.
 void BossGlide(CInstance* self, DirectionRange range);
 
-}  // namespace game
+} // namespace game

@@ -25,4 +25,4 @@ void EffectSparks_Forget();
 // How many types the bursts hold.
 size_t EffectSparks_TypeCount();
 
-}  // namespace game
+} // namespace game

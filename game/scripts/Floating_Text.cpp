@@ -31,4 +31,4 @@ void FloatingText_DrawRisingNumber(CInstance* self, CInstance* other, int32_t co
     if (Equals(timer, 93)) Builtin(self, other, CallSlot::instance_destroy);
 }
 
-}  // namespace game
+} // namespace game

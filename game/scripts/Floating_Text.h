@@ -23,4 +23,4 @@ inline Local FloatingText_Number(CInstance* self) {
 // steps, opaque below 90 steps, then at alpha 1 / (timer mod 4); destroyed after its draw at 93.
 void FloatingText_DrawRisingNumber(CInstance* self, CInstance* other, int32_t colour);
 
-}  // namespace game
+} // namespace game

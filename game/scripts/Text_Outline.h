@@ -12,8 +12,7 @@ struct OutlineOffset {
     double dx, dy;
 };
 // The eight neighbours, in drawing order.
-constexpr OutlineOffset kOutlineOffsets[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
-                                              {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
+constexpr OutlineOffset kOutlineOffsets[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
 // `draw(x, y, outline)` draws the text at (x, y) as an outline copy or as the text itself.
 template <typename Draw>
@@ -28,4 +27,4 @@ void DrawOutlined(CInstance* self, CInstance* other, const Arguments& argument, 
     draw(x, y, false);
 }
 
-}  // namespace game
+} // namespace game

@@ -12,7 +12,7 @@ constexpr int32_t kBulletColours[10] = {
     kColourGreen, kColourAqua, kColourBlue,       kColourPurple, kColourBlack,
 };
 
-}  // namespace
+} // namespace
 
 RValue& vtl_Script_bc_transform(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
     FunctionFrame frame("vtl_Script_bc_transform", 1);

@@ -5,8 +5,7 @@
 
 using namespace game;
 
-RValue& vtl_Script_draw_text_outline_color(CInstance* self, CInstance* other, RValue& result, int argc,
-                                           RValue** args) {
+RValue& vtl_Script_draw_text_outline_color(CInstance* self, CInstance* other, RValue& result, int argc, RValue** args) {
     FunctionFrame frame("vtl_Script_draw_text_outline_color", 1);
     const Arguments argument(argc, args);
     DrawOutlined(self, other, argument, [&](const Local& x, const Local& y, bool outline) {

@@ -1,4 +1,5 @@
-// effect_delaycloud (x, y, colour, life): the cloud where an enemy bullet or laser is about to appear, as long as its wait.
+// effect_delaycloud (x, y, colour, life): the cloud where an enemy bullet or laser is about to appear, as long as its
+// wait.
 #include "Game_Code.h"
 #include "scripts/Effect_Sparks.h"
 

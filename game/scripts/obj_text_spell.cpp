@@ -37,8 +37,8 @@ void vtl_Object_obj_text_spell_Draw_0(CInstance* self, CInstance* other) {
                kColourWhite, kColourAqua, kColourAqua, kColourWhite, alpha);
         Builtin(self, other, CallSlot::draw_set_font, kFont_ft_spellbonus_num);
         Script(vtl_Script_draw_text_outline_color, self, other, self->x, Local(self->y) + Local(20.0),
-               Local("+") + Builtin(self, other, CallSlot::string, bonus), 0, kColourWhite, kColourWhite,
-               kColourWhite, kColourWhite, alpha);
+               Local("+") + Builtin(self, other, CallSlot::string, bonus), 0, kColourWhite, kColourWhite, kColourWhite,
+               kColourWhite, alpha);
     }
     if (Equals(timer, 150)) Builtin(self, other, CallSlot::instance_destroy);
     Builtin(self, other, CallSlot::draw_set_halign, 0);

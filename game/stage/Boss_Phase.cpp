@@ -21,23 +21,17 @@ constexpr double kKeep = -1;
 // In fight order.
 constexpr BossPhase kPhases[] = {
     {kObject_obj_ninae_inbetw_pre, 100, 0, kKeep, false, false, -1, true, kObject_obj_test_sorro},
-    {kObject_obj_ninae_inbetw_n1, 30, 5, kKeep, false, false, kObject_obj_stg0_card1, true,
-     kObject_obj_test_sorro2},
+    {kObject_obj_ninae_inbetw_n1, 30, 5, kKeep, false, false, kObject_obj_stg0_card1, true, kObject_obj_test_sorro2},
     {kObject_obj_sorro_inbetw_sp1, 100, 4, 1, false, false, -1, true, kObject_obj_test_sorro3},
-    {kObject_obj_ninae_inbetw_n2, 100, 3, 2, false, false, kObject_obj_stg0_card3, true,
-     kObject_obj_test_sorro_sp1},
-    {kObject_obj_sorro_inbetw_sp2, 50, 3, 2, true, false, kObject_obj_stg0_card4, true,
-     kObject_obj_test_sorro_sp2},
+    {kObject_obj_ninae_inbetw_n2, 100, 3, 2, false, false, kObject_obj_stg0_card3, true, kObject_obj_test_sorro_sp1},
+    {kObject_obj_sorro_inbetw_sp2, 50, 3, 2, true, false, kObject_obj_stg0_card4, true, kObject_obj_test_sorro_sp2},
     {kObject_obj_sorro_inbetw_sp3, 100, 2, 1, false, false, -1, true, kObject_obj_test_sorro7},
-    {kObject_obj_ninae_inbetw_n3, 100, 1, 2, true, false, kObject_obj_stg0_card2, true,
-     kObject_obj_test_sorro_sp3},
-    {kObject_obj_sorro_inbetw_sp4, 50, 1, 2, true, false, kObject_obj_stg0_card5, true,
-     kObject_obj_test_sorro_sp4},
+    {kObject_obj_ninae_inbetw_n3, 100, 1, 2, true, false, kObject_obj_stg0_card2, true, kObject_obj_test_sorro_sp3},
+    {kObject_obj_sorro_inbetw_sp4, 50, 1, 2, true, false, kObject_obj_stg0_card5, true, kObject_obj_test_sorro_sp4},
     {kObject_obj_sorro_inbetw_sp5, 100, 0, 1, false, false, -1, true, kObject_obj_test_sorro9},
     {kObject_obj_ninae_inbetw_n4, 0.1, 0, 2, true, false, kObject_obj_stg0_card6, true,
      kObject_obj_test_sorro_survival},
-    {kObject_obj_sorro_inbetw_last, 0.1, 0, 2, false, true, kObject_obj_stg0_card7, false,
-     kObject_obj_test_sorro_last},
+    {kObject_obj_sorro_inbetw_last, 0.1, 0, 2, false, true, kObject_obj_stg0_card7, false, kObject_obj_test_sorro_last},
 };
 
 } // namespace
@@ -84,9 +78,8 @@ void BossPhase_Step(CInstance* self, CInstance* other, const BossPhase& phase) {
         SetBuiltinVariable(self, "y", Local(kHomeY));
     }
     const bool moving = !Equals(BuiltinVariable(self, "speed"), 0);
-    SetBuiltinVariable(
-        self, "sprite_index",
-        Local(static_cast<double>(moving ? kSprite_spr_enemy_sorro_move : kSprite_spr_enemy_pello)));
+    SetBuiltinVariable(self, "sprite_index",
+                       Local(static_cast<double>(moving ? kSprite_spr_enemy_sorro_move : kSprite_spr_enemy_pello)));
     if (Equals(Self(self, kSelf_timer), kPhaseSteps)) {
         for (WithBlock with(self, other, kObject_obj_timer_boss); with.Running(); with.Next()) {
             Builtin(self, other, CallSlot::instance_destroy);

@@ -16,8 +16,7 @@ constexpr double kMutedGain = 0.01;
 bool SecondVersionWanted(CInstance* self, CInstance* other) {
     if (!Above(Builtin(self, other, CallSlot::instance_number, kObject_obj_bullet_basic), 0)) return false;
     const Local first = Builtin(self, other, CallSlot::instance_find, kObject_obj_bullet_basic, 0);
-    return Equals(ScopeVariable(RValue_TruncateInt32(first.real()), "sprite_index"),
-                  kSprite_spr_bullet_fidget);
+    return Equals(ScopeVariable(RValue_TruncateInt32(first.real()), "sprite_index"), kSprite_spr_bullet_fidget);
 }
 
 void SwitchVersion(CInstance* self, CInstance* other) {
@@ -25,8 +24,7 @@ void SwitchVersion(CInstance* self, CInstance* other) {
     const Local volume = Value(Self(self, kSelf_volume));
     if (Equals(Self(self, kSelf_bgSwitch), 1)) {
         if (Equals(Self(self, kSelf_bg2), 0)) {
-            SetSelf(self, kSelf_bg2,
-                    Builtin(self, other, CallSlot::audio_play_sound, kSound_mus_bass, 20, 1));
+            SetSelf(self, kSelf_bg2, Builtin(self, other, CallSlot::audio_play_sound, kSound_mus_bass, 20, 1));
             BossMusic_Gain(self, other, Self(self, kSelf_bg2), volume);
             const double position =
                 Direct_audio_sound_get_track_position(RValue_TruncateInt32(SelfNumber(self, kSelf_bg)));
@@ -49,8 +47,7 @@ void vtl_Object_obj_sorro_music_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_sorro_music_Create_0", 1);
     if (BossMusic_AlreadyPlaying(self, other, kObject_obj_sorro_music)) return;
     frame.SetLine(2);
-    BossMusic_Start(self, other,
-                    Equals(Global(kGlobal_musicFlag), 1) ? kSound_mus_boss_alt : kSound_mus_prank, true);
+    BossMusic_Start(self, other, Equals(Global(kGlobal_musicFlag), 1) ? kSound_mus_boss_alt : kSound_mus_prank, true);
     frame.SetLine(4);
     SetSelf(self, kSelf_bg2, 0);
     SetSelf(self, kSelf_bgSwitch, 0);

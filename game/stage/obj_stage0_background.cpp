@@ -58,7 +58,7 @@ void DrawCorridor(CInstance* self) {
     Direct_d3d_draw_floor({-1024, 0, -25, 1024, 20480, -25}, Self(self, kSelf_layer0), 1, 20);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_stage0_background_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_stage0_background_Create_0", 1);
@@ -88,7 +88,8 @@ void vtl_Object_obj_stage0_background_Step_0(CInstance* self, CInstance*) {
 void vtl_Object_obj_stage0_background_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_stage0_background_Draw_0", 1);
     if (!SurfaceExists(self, other)) {
-        SetSelf(self, kSelf_surf_3d, Builtin(self, other, CallSlot::surface_create, Self(self, kSelf_w), Self(self, kSelf_h)));
+        SetSelf(self, kSelf_surf_3d,
+                Builtin(self, other, CallSlot::surface_create, Self(self, kSelf_w), Self(self, kSelf_h)));
     }
     Builtin(self, other, CallSlot::surface_set_target, Self(self, kSelf_surf_3d));
     Builtin(self, other, CallSlot::draw_clear_alpha, 0, 1);

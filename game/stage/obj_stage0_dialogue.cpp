@@ -85,9 +85,8 @@ Local MessageText(CInstance* self, const RValue& index) {
 
 void NextMessage(CInstance* self, CInstance* other) {
     SetSelf(self, kSelf_message_current, SelfNumber(self, kSelf_message_current) + 1);
-    SetSelf(
-        self, kSelf_message_length,
-        Builtin(self, other, CallSlot::string_length, MessageText(self, Self(self, kSelf_message_current))));
+    SetSelf(self, kSelf_message_length,
+            Builtin(self, other, CallSlot::string_length, MessageText(self, Self(self, kSelf_message_current))));
     SetSelf(self, kSelf_characters, 0);
     SetSelf(self, kSelf_message_draw, "");
     SetSelf(self, kSelf_advance, 1);
@@ -171,8 +170,7 @@ void vtl_Object_obj_stage0_dialogue_Step_0(CInstance* self, CInstance* other) {
                 Value(Self(self, kSelf_characters)) +
                     Value(Self(self, kSelf_increase)) * (Local(3.0) + Value(Self(self, kSelf_hold))));
         SetSelf(self, kSelf_message_draw,
-                Builtin(self, other, CallSlot::string_copy,
-                        MessageText(self, Self(self, kSelf_message_current)), 0,
+                Builtin(self, other, CallSlot::string_copy, MessageText(self, Self(self, kSelf_message_current)), 0,
                         Self(self, kSelf_characters)));
     }
     frame.SetLine(6);
@@ -206,15 +204,15 @@ void vtl_Object_obj_stage0_dialogue_Draw_0(CInstance* self, CInstance* other) {
     frame.SetLine(3);
     const double timer = SelfNumber(self, kSelf_timer);
     if (Below(timer, kOpeningSteps)) {
-        Builtin(self, other, CallSlot::draw_sprite_part, kSprite_spr_dialog_box, 0, 0, 0, 640,
-                timer * kBoxRowsPerStep, 0, 360);
+        Builtin(self, other, CallSlot::draw_sprite_part, kSprite_spr_dialog_box, 0, 0, 0, 640, timer * kBoxRowsPerStep,
+                0, 360);
         return;
     }
     frame.SetLine(4);
-    Builtin(self, other, CallSlot::draw_sprite_ext, Self(self, kSelf_spritePro), Self(self, kSelf_indexPro),
-            0, 0, 1, 1, 0, Self(self, kSelf_blendPro), 1);
-    Builtin(self, other, CallSlot::draw_sprite_ext, Self(self, kSelf_spriteAnt), Self(self, kSelf_indexAnt),
-            640, 0, 1, 1, 0, Self(self, kSelf_blendAnt), 1);
+    Builtin(self, other, CallSlot::draw_sprite_ext, Self(self, kSelf_spritePro), Self(self, kSelf_indexPro), 0, 0, 1, 1,
+            0, Self(self, kSelf_blendPro), 1);
+    Builtin(self, other, CallSlot::draw_sprite_ext, Self(self, kSelf_spriteAnt), Self(self, kSelf_indexAnt), 640, 0, 1,
+            1, 0, Self(self, kSelf_blendAnt), 1);
     Builtin(self, other, CallSlot::draw_sprite, kSprite_spr_dialog_box, 0, 0, 360);
     Builtin(self, other, CallSlot::draw_text, 8, 368, Self(self, kSelf_charString));
     Builtin(self, other, CallSlot::draw_set_colour, kColourWhite);

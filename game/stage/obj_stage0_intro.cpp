@@ -56,8 +56,8 @@ void vtl_Object_obj_stage0_intro_Step_0(CInstance* self, CInstance* other) {
         // The x offset is drawn before the y offset.
         const double dx = Direct_random_range(-50, 50);
         const double dy = Direct_random_range(-30, 30);
-        Builtin(self, other, CallSlot::effect_create_above, kEffectFlare, self->x + dx, self->y + dy,
-                kEffectSmall, kColourWhite);
+        Builtin(self, other, CallSlot::effect_create_above, kEffectFlare, self->x + dx, self->y + dy, kEffectSmall,
+                kColourWhite);
     }
 }
 
@@ -66,13 +66,13 @@ void vtl_Object_obj_stage0_intro_Draw_0(CInstance* self, CInstance* other) {
     Builtin(self, other, CallSlot::draw_set_font, kFont_ft_pause);
     Builtin(self, other, CallSlot::draw_set_colour, kColourRed);
     Builtin(self, other, CallSlot::draw_set_halign, 1);
-    Builtin(self, other, CallSlot::draw_text_colour, self->x, self->y, "STAGE 0", kColourRed, kColourRed,
-            kColourRed, kColourRed, Self(self, kSelf_alpha));
+    Builtin(self, other, CallSlot::draw_text_colour, self->x, self->y, "STAGE 0", kColourRed, kColourRed, kColourRed,
+            kColourRed, Self(self, kSelf_alpha));
     frame.SetLine(3);
     Builtin(self, other, CallSlot::draw_set_font, kFont_ft_text);
     Builtin(self, other, CallSlot::draw_set_colour, kColourWhite);
-    Builtin(self, other, CallSlot::draw_text_colour, self->x, self->y + 20, kSecondLine, kColourWhite,
-            kColourWhite, kColourWhite, kColourWhite, Self(self, kSelf_alphax));
+    Builtin(self, other, CallSlot::draw_text_colour, self->x, self->y + 20, kSecondLine, kColourWhite, kColourWhite,
+            kColourWhite, kColourWhite, Self(self, kSelf_alphax));
     frame.SetLine(5);
     Builtin(self, other, CallSlot::draw_set_halign, 0);
 }

@@ -65,13 +65,12 @@ void vtl_Object_obj_stage_bonus_Draw_0(CInstance* self, CInstance* other) {
     Builtin(self, other, CallSlot::draw_set_halign, 1);
     frame.SetLine(2);
     const RValue& stage = Global(kGlobal_stage);
-    const int32_t banner =
-        AtMost(stage, 4) || Equals(stage, 7) ? kSprite_spr_stage_clear : kSprite_spr_all_clear;
+    const int32_t banner = AtMost(stage, 4) || Equals(stage, 7) ? kSprite_spr_stage_clear : kSprite_spr_all_clear;
     const Local alpha = BuiltinVariable(self, "image_alpha");
-    Builtin(self, other, CallSlot::draw_sprite_ext, banner, 0, self->x, self->y, kBannerScale, kBannerScale,
-            0, kColourWhite, alpha);
+    Builtin(self, other, CallSlot::draw_sprite_ext, banner, 0, self->x, self->y, kBannerScale, kBannerScale, 0,
+            kColourWhite, alpha);
     frame.SetLine(3);
     Script(vtl_Script_draw_text_outline_color, self, other, self->x, self->y + 30,
-           Script(vtl_Script_string_thousands, self, other, Self(self, kSelf_stageBonus)), kColourBlack,
-           kColourWhite, kColourWhite, kColourWhite, kColourWhite, alpha);
+           Script(vtl_Script_string_thousands, self, other, Self(self, kSelf_stageBonus)), kColourBlack, kColourWhite,
+           kColourWhite, kColourWhite, kColourWhite, alpha);
 }

@@ -11,22 +11,22 @@
 #include "audio/Sound_Legacy.h"
 #include "builtins/Builtin_Action.h"
 #include "builtins/Builtin_Draw.h"
+#include "builtins/Builtin_HighScore.h"
 #include "gfx/GR_Primitive.h"
 #include "gfx/GR_Text.h"
 #include "gfx/Window_Helpers.h"
 #include "gfx/Window_Main.h"
+#include "input/Input_State.h"
 #include "platform/Dialog_Input.h"
 #include "platform/File_SaveArea.h"
 #include "platform/File_System.h"
-#include "builtins/Builtin_HighScore.h"
 #include "platform/HighScore_Table.h"
-#include "input/Input_State.h"
 #include "platform/Platform_Hooks.h"
 #include "platform/Shell_Process.h"
 #include "resources/Background_Main.h"
-#include "world/Room_Draw.h"
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Main.h"
+#include "world/Room_Draw.h"
 
 namespace {
 
@@ -37,7 +37,9 @@ constexpr int32_t MOUSE_DEVICE = 0;
 
 // Text in the current font, colour and alignment, with the default line separation and no
 // width limit.
-void DrawText(float x, float y, const char* text) { Text_Draw(x, y, text, -1, -1); }
+void DrawText(float x, float y, const char* text) {
+    Text_Draw(x, y, text, -1, -1);
+}
 
 void DrawTextTransformed(float x, float y, const char* text, float xscale, float yscale, float angle) {
     Text_DrawTransformed(x, y, text, -1, -1, xscale, yscale, angle);
@@ -112,9 +114,13 @@ bool SoundIsPlaying(int32_t sound) {
 // ---- dialogs and the platform --------------------------------------------------------------------
 
 // A message under the game's display name, as show_message shows it.
-void ShowMessage(const char* text) { Main_ShowMessage(nullptr, text); }
+void ShowMessage(const char* text) {
+    Main_ShowMessage(nullptr, text);
+}
 
-bool ShowQuestion(const char* text) { return Dialog_Question("", text); }
+bool ShowQuestion(const char* text) {
+    return Dialog_Question("", text);
+}
 
 // A headless run shows no browser: the page counts as not opened.
 bool OpenWebPage(const char* address) {
@@ -122,13 +128,21 @@ bool OpenWebPage(const char* address) {
     return Shell_Open(address, "", Directory_GetCurrent().c_str());
 }
 
-bool MouseDown(int32_t button) { return IO_MouseDown(button, MOUSE_DEVICE); }
-bool MouseReleased(int32_t button) { return IO_MouseReleased(button, MOUSE_DEVICE); }
-int32_t MouseButton() { return IO_GetMouseButton(MOUSE_DEVICE); }
+bool MouseDown(int32_t button) {
+    return IO_MouseDown(button, MOUSE_DEVICE);
+}
+bool MouseReleased(int32_t button) {
+    return IO_MouseReleased(button, MOUSE_DEVICE);
+}
+int32_t MouseButton() {
+    return IO_GetMouseButton(MOUSE_DEVICE);
+}
 
 // ---- resource replacement: the file is looked for where the loaders look (save area, game folder)
 
-bool FileExists(const char* name) { return LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name); }
+bool FileExists(const char* name) {
+    return LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name);
+}
 
 // The sound keeps its kind and preload flag.
 bool SoundReplace(int32_t index, const char* file) {

@@ -18,18 +18,15 @@ size_t Utf8CutLength(const std::string& text, size_t limit) {
     if (text.size() <= limit) return text.size();
     size_t length = limit;
     // Step back over continuation bytes to the start of the sequence that straddles the cut.
-    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
-        --length;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
     return length;
 }
 
 // Reads one token at `position` of a text of `length` bytes; false at the end of the text.
-bool ReadToken(const char* text, size_t length, size_t& position, std::string& token,
-               MainParameters& parameters) {
+bool ReadToken(const char* text, size_t length, size_t& position, std::string& token, MainParameters& parameters) {
     token.clear();
     if (position > length) position = length;
-    while (position < length && IsSeparator(static_cast<unsigned char>(text[position])))
-        ++position;
+    while (position < length && IsSeparator(static_cast<unsigned char>(text[position]))) ++position;
     if (position == length) return false;
 
     // Bytes past the buffer are read but not kept; one extra byte is kept so that the cut can
@@ -60,9 +57,8 @@ bool ReadToken(const char* text, size_t length, size_t& position, std::string& t
         parameters.tokens.push_back(token);
     } else {
         if (parameters.tokensDropped == 0) {
-            g_DebugConsole->Output(
-                "More than %d command-line tokens: later ones are not kept as parameters\n",
-                static_cast<int>(MAIN_MAX_PARAMETERS));
+            g_DebugConsole->Output("More than %d command-line tokens: later ones are not kept as parameters\n",
+                                   static_cast<int>(MAIN_MAX_PARAMETERS));
         }
         ++parameters.tokensDropped;
     }

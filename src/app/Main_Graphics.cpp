@@ -1,29 +1,29 @@
 #include "app/Main_Graphics.h"
 
 #include "builtins/Builtin_Display.h"
-#include "gfx/GR_ScreenSave.h"
 #include "core/Memory_Manager.h"
+#include "gfx/GR_ScreenSave.h"
 
+#include "app/Main_CommandLine.h"
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
+#include "devtools/Debug_Overlay.h"
 #include "ds/Buffer_Graphics.h"
 #include "gfx/GR_Display.h"
+#include "gfx/GR_Frame.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_Surface.h"
-#include "gfx/GR_Texture.h"
-#include "gfx/Image_Table.h"
-#include "gfx/GR_Frame.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Target.h"
+#include "gfx/GR_Texture.h"
 #include "gfx/GR_VertexBuffer.h"
 #include "gfx/GR_VertexFormat.h"
+#include "gfx/Image_Table.h"
 #include "gfx/Window_Helpers.h"
 #include "gfx/Window_Main.h"
+#include "load/Game_Load.h"
 #include "physics/MotionPlanning_Grid.h"
 #include "resources/Sprite_Draw.h"
-#include "load/Game_Load.h"
-#include "devtools/Debug_Overlay.h"
-#include "app/Main_CommandLine.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include <cstring>
@@ -32,10 +32,10 @@
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Text.h"
 #include "platform/File_SaveArea.h"
-#include "world/AppSurface_Main.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Resource_Files.h"
+#include "world/AppSurface_Main.h"
 
 namespace {
 
@@ -127,7 +127,8 @@ namespace {
 // Files game code names: the save area first, then the game's folder.
 bool ReadResourceFile(const char* name, std::vector<uint8_t>* data) {
     int size = 0;
-    void* bytes = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &size) : LoadSave_ReadBundleFile(name, &size);
+    void* bytes =
+        LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &size) : LoadSave_ReadBundleFile(name, &size);
     if (!bytes) return false;
     data->assign(static_cast<uint8_t*>(bytes), static_cast<uint8_t*>(bytes) + size);
     MEM_FREE(bytes);
@@ -209,8 +210,8 @@ void DrawVectorSprite(CSprite* sprite, int32_t frame, float x_origin, float y_or
 void DrawVectorSpriteTiled(CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale, bool tile_x,
                            bool tile_y, float area_left, float area_top, float area_width, float area_height,
                            uint32_t colour, float alpha) {
-    sprite->DrawVectorTiled(frame, x, y, xscale, yscale, tile_x, tile_y, area_left, area_top, area_width,
-                            area_height, colour, alpha, Display_VectorDrawOptions());
+    sprite->DrawVectorTiled(frame, x, y, xscale, yscale, tile_x, tile_y, area_left, area_top, area_width, area_height,
+                            colour, alpha, Display_VectorDrawOptions());
 }
 
 } // namespace

@@ -2,8 +2,6 @@
 
 #include "app/Main_CommandLine.h"
 #include "app/Main_Startup.h"
-#include "load/Game_Load.h"
-#include "platform/Game_OptionsIni.h"
 #include "input/Gamepad_Main.h"
 #include "input/Gesture_Main.h"
 #include "input/Input_Events.h"
@@ -11,13 +9,13 @@
 #include "input/Input_Services.h"
 #include "input/Input_State.h"
 #include "input/VirtualButton_Table.h"
+#include "load/Game_Load.h"
+#include "platform/Game_OptionsIni.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 void Main_ClearOptionsIni() {
     Options_IniFile().Clear();

@@ -3,12 +3,12 @@
 #include "core/Console_Output.h"
 #include "particles/Particle_Layers.h"
 #include "world/Camera_Class.h"
-#include "world/Room_LayerSave.h"
-#include "world/Room_Layers.h"
 #include "world/Game_Save.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Chunk.h"
 #include "world/Room_Class.h"
+#include "world/Room_LayerSave.h"
+#include "world/Room_Layers.h"
 #include "world/Room_Main.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
@@ -18,30 +18,44 @@ namespace {
 
 // --- cameras of room views ------------------------------------------------------------------------
 
-int32_t CameraFromView(const RoomView& view) { return Camera_Manager().CreateFromView(view)->id; }
+int32_t CameraFromView(const RoomView& view) {
+    return Camera_Manager().CreateFromView(view)->id;
+}
 
 int32_t CameraClone(int32_t camera) {
     const CCamera* clone = Camera_Manager().Clone(camera);
     return clone != nullptr ? clone->id : -1;
 }
 
-void CameraDestroy(int32_t camera) { Camera_Manager().Destroy(camera); }
+void CameraDestroy(int32_t camera) {
+    Camera_Manager().Destroy(camera);
+}
 
 // --- instances of the running room --------------------------------------------------------------
 
-void InstanceCreated(CRunningRoom* room, CInstance* instance) { Layer_AddInstanceAuto(room, instance); }
+void InstanceCreated(CRunningRoom* room, CInstance* instance) {
+    Layer_AddInstanceAuto(room, instance);
+}
 
 void InstanceCopied(CRunningRoom* room, CInstance* instance) {
     Layer_AddInstance(room, Layer_FindById(room, Layer_GetInstanceLayerId(room, instance->id)), instance);
 }
 
-void InstanceRemoved(CRunningRoom* room, CInstance* instance) { Layer_RemoveInstance(room, instance); }
+void InstanceRemoved(CRunningRoom* room, CInstance* instance) {
+    Layer_RemoveInstance(room, instance);
+}
 
-void ActivationChanged(CInstance* instance) { Layer_ReorderInstanceElement(Room_Current(), instance); }
+void ActivationChanged(CInstance* instance) {
+    Layer_ReorderInstanceElement(Room_Current(), instance);
+}
 
-void DepthChanged(CInstance* instance) { Layer_InstanceDepthChanged(Room_Current(), instance); }
+void DepthChanged(CInstance* instance) {
+    Layer_InstanceDepthChanged(Room_Current(), instance);
+}
 
-void LayerRemove(CInstance* instance) { Layer_RemoveInstance(Room_Current(), instance); }
+void LayerRemove(CInstance* instance) {
+    Layer_RemoveInstance(Room_Current(), instance);
+}
 
 bool LayerAdd(CInstance* instance, int32_t id) {
     CLayer* layer = Layer_FindById(Room_Current(), id);
@@ -73,8 +87,12 @@ bool FindLayerByName(CRunningRoom* room, const char* name, RoomLayerRef* out) {
     return FillReference(Layer_FindByName(room, name), out);
 }
 
-void StartLayers() { Room_StartLayers(Room_Current()); }
-void ResetLayerElements() { Room_ResetLayerElements(Room_Current()); }
+void StartLayers() {
+    Room_StartLayers(Room_Current());
+}
+void ResetLayerElements() {
+    Room_ResetLayerElements(Room_Current());
+}
 
 void AnimateLayers() {
     if (Layer_Globals().in_use) Room_AnimateLayers(Room_Current(), Run_GameSpeedTimer().GetFPS());
@@ -82,9 +100,15 @@ void AnimateLayers() {
 
 // --- saved games ----------------------------------------------------------------------------------
 
-void WriteLayers(CRunningRoom* room, IBuffer* buffer) { Room_WriteLayersSave(room, buffer); }
-void ApplyLayers(CRunningRoom* room, void* staged) { Room_ApplyLayersSave(room, staged); }
-void AddLoadedInstance(CInstance* instance) { Layer_AddInstanceAuto(Room_Current(), instance); }
+void WriteLayers(CRunningRoom* room, IBuffer* buffer) {
+    Room_WriteLayersSave(room, buffer);
+}
+void ApplyLayers(CRunningRoom* room, void* staged) {
+    Room_ApplyLayersSave(room, staged);
+}
+void AddLoadedInstance(CInstance* instance) {
+    Layer_AddInstanceAuto(Room_Current(), instance);
+}
 
 // A kept room's instances were taken off its layers when it ended (their layer ids cleared), but
 // its instance elements still name them: the record keeps the layer of that element, so that the
@@ -115,7 +139,9 @@ int32_t ParticlesAtDepth(CRunningRoom* room, int32_t depth, int32_t system) {
     return AddParticleElement(room, nullptr, system, true, depth);
 }
 
-void ParticlesRemove(CRunningRoom* room, int32_t element) { Layer_RemoveElementById(room, element, true, false); }
+void ParticlesRemove(CRunningRoom* room, int32_t element) {
+    Layer_RemoveElementById(room, element, true, false);
+}
 
 } // namespace
 

@@ -1,8 +1,8 @@
 #include "app/Main_Paths.h"
 
-#include "core/Console_Output.h"
 #include "app/Main_Services.h"
 #include "app/Main_Startup.h"
+#include "core/Console_Output.h"
 #include "platform/File_SaveArea.h"
 #include "platform/File_System.h"
 

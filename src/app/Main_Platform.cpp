@@ -13,10 +13,10 @@
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Main.h"
+#include "input/Input_State.h"
 #include "platform/File_Builtins.h"
 #include "platform/File_SaveArea.h"
 #include "platform/File_TempDirectory.h"
-#include "input/Input_State.h"
 #include "platform/Platform_Hooks.h"
 #include "world/Variable_Global_BuiltIn.h"
 
@@ -89,7 +89,8 @@ void Main_SplashDraw(const MainSplashQuad& quad) {
     GR_SetProjectionOrtho(0.0f, 0.0f, static_cast<float>(g_Display.backBufferWidth),
                           static_cast<float>(g_Display.backBufferHeight), 0.0f);
     GR_Transform_SetIdentity();
-    auto* out = static_cast<GR_QuadVertex*>(GR_Batch_Alloc(kPrimTriangleFan, s_splash.texture, sizeof(GR_QuadVertex), 4));
+    auto* out =
+        static_cast<GR_QuadVertex*>(GR_Batch_Alloc(kPrimTriangleFan, s_splash.texture, sizeof(GR_QuadVertex), 4));
     if (out == nullptr) return;
     constexpr uint32_t kWhite = 0xFFFFFFFF;
     out[0] = {quad.left, quad.top, 0.0f, kWhite, 0.0f, 0.0f};

@@ -132,7 +132,7 @@ struct RunnerServices {
     void (*GR_Clear)(uint32_t colour);
     void (*GR_EndFrame)(bool present);
     bool (*Splash_Load)(const char* path, int* width, int* height); // image and texture
-    void (*Splash_Draw)(const MainSplashQuad& quad); // one white textured fan, y down, depth 1..32000
+    void (*Splash_Draw)(const MainSplashQuad& quad);                // one white textured fan, y down, depth 1..32000
     MainHook Splash_Free;
     void (*Sleep)(int64_t microseconds);
 

@@ -1,5 +1,7 @@
 #include "app/Main_Startup.h"
 
+#include "app/Main_AtSignFiles.h"
+#include "app/Main_Paths.h"
 #include "audio/Sound_Hardware.h"
 #include "core/Code_Entry.h"
 #include "core/Console_Output.h"
@@ -8,23 +10,21 @@
 #include "core/Support_RuntimeRandom.h"
 #include "core/Support_Timer.h"
 #include "core/vm/VM_Exec.h"
-#include "world/Event_Names.h"
-#include "app/Main_AtSignFiles.h"
-#include "app/Main_Paths.h"
+#include "input/Input_Script.h"
 #include "net/Net_Table.h"
 #include "platform/Dialog_Backend.h"
 #include "platform/File_TempDirectory.h"
-#include "input/Input_Script.h"
+#include "world/Event_Names.h"
 #include "world/Object_Table.h"
 #include "world/Run_Main.h"
 #include "world/Timeline_Table.h"
 
 #include <csignal>
-#include <exception>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -135,8 +135,8 @@ MainProgramState& Main_ProgramState() {
 
 std::string Main_Banner() {
     char line[128];
-    std::snprintf(line, sizeof line, "Ruvo Works Runner v%d.%d(%d)[r%d]\n", RUNNER_VERSION_MAJOR,
-                  RUNNER_VERSION_MINOR, RUNNER_VERSION_BUILD, RUNNER_VERSION_REVISION);
+    std::snprintf(line, sizeof line, "Ruvo Works Runner v%d.%d(%d)[r%d]\n", RUNNER_VERSION_MAJOR, RUNNER_VERSION_MINOR,
+                  RUNNER_VERSION_BUILD, RUNNER_VERSION_REVISION);
     return std::string(kStarLine) + line + kStarLine;
 }
 
@@ -259,15 +259,13 @@ MainSplashQuad Main_SplashQuad(int backWidth, int backHeight, int imageWidth, in
     return quad;
 }
 
-bool Main_ShowSplash(const RunnerServices& services, const MainSettings& settings,
-                     const std::string& gameDirectory) {
+bool Main_ShowSplash(const RunnerServices& services, const MainSettings& settings, const std::string& gameDirectory) {
     if (settings.headless) return false;
     const std::string path = gameDirectory + "splash.png";
     if (!FileExists(path)) return false;
     int imageWidth = 0;
     int imageHeight = 0;
-    if (services.Splash_Load == nullptr || !services.Splash_Load(path.c_str(), &imageWidth, &imageHeight))
-        return false;
+    if (services.Splash_Load == nullptr || !services.Splash_Load(path.c_str(), &imageWidth, &imageHeight)) return false;
 
     const bool interpolation = services.GR_GetInterpolation ? services.GR_GetInterpolation() : false;
     if (services.GR_SetInterpolation) services.GR_SetInterpolation(true);
@@ -277,8 +275,7 @@ bool Main_ShowSplash(const RunnerServices& services, const MainSettings& setting
         int backWidth = 0;
         int backHeight = 0;
         if (services.GR_GetBackBufferSize) services.GR_GetBackBufferSize(&backWidth, &backHeight);
-        if (services.Splash_Draw)
-            services.Splash_Draw(Main_SplashQuad(backWidth, backHeight, imageWidth, imageHeight));
+        if (services.Splash_Draw) services.Splash_Draw(Main_SplashQuad(backWidth, backHeight, imageWidth, imageHeight));
         // The first splash frame of the process shows at once, the others half a second apart.
         if (s_program.splashShownBefore && services.Sleep) services.Sleep(kSplashFrameWait);
         s_program.splashShownBefore = true;
@@ -306,8 +303,8 @@ bool Main_SwitchGame(MainProgramState& program, MainSettings& settings, const Ru
         program.pendingGame.clear();
         program.pendingSaveFolder.clear();
         const bool withReturn = !program.firstGameFile.empty();
-        const int length = withReturn ? std::snprintf(line, sizeof line, "-game \"%s\" -exit \"%s\"",
-                                                      game.c_str(), program.firstGameFile.c_str())
+        const int length = withReturn ? std::snprintf(line, sizeof line, "-game \"%s\" -exit \"%s\"", game.c_str(),
+                                                      program.firstGameFile.c_str())
                                       : std::snprintf(line, sizeof line, "-game \"%s\"", game.c_str());
         // A quote inside a name would end the quoted token early.
         if (length < 0 || static_cast<size_t>(length) >= sizeof line || game.find('"') != std::string::npos ||
@@ -368,8 +365,8 @@ int Main_Program(const char* commandLine, const RunnerServices& services) {
         Main_ApplySettings(settings, services);
         if (settings.hasGameFile) settings.gameFile = Main_AbsolutePath(settings.gameFile);
 
-        const MainStartResult result = Main_InitSubsystems(services) ? Main_StartUp(services, settings)
-                                                                     : MainStartResult::InitFailed;
+        const MainStartResult result =
+            Main_InitSubsystems(services) ? Main_StartUp(services, settings) : MainStartResult::InitFailed;
         MAIN_CALL(Window_Focus);
 
         // The main loop: only a started game sets the running flag.
@@ -480,8 +477,7 @@ void Main_InstallHeadlessHooks() {
     struct sigaction action {};
     action.sa_handler = CrashHandler;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-        sigaction(signal, &action, nullptr);
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(signal, &action, nullptr);
 #else
     (void)CrashHandler;
 #endif

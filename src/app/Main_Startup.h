@@ -73,8 +73,7 @@ int Main_Entry(int argc, const char* const* argv);
 // driver and the game would run where no one can see it, for ever.
 bool Main_WindowCanShow(const std::string& commandLine);
 // The line Main_Entry writes when it cannot.
-constexpr const char MAIN_NO_DISPLAY_LINE[] =
-    "No display: set DISPLAY (or WAYLAND_DISPLAY), or run with -headless\n";
+constexpr const char MAIN_NO_DISPLAY_LINE[] = "No display: set DISPLAY (or WAYLAND_DISPLAY), or run with -headless\n";
 
 // The restart loop over one command line. Returns MAIN_EXIT_SUCCESS, or MAIN_EXIT_FAILURE when
 // the game could not be loaded, its window or graphics could not be set up, or it could not
@@ -101,8 +100,7 @@ std::string Main_Banner();
 
 // Shows "splash.png" of `gameDirectory` for five frames unless headless or absent. Returns
 // true when it was shown.
-bool Main_ShowSplash(const RunnerServices& services, const MainSettings& settings,
-                     const std::string& gameDirectory);
+bool Main_ShowSplash(const RunnerServices& services, const MainSettings& settings, const std::string& gameDirectory);
 // The splash quad in a back buffer of the given size, keeping the image's aspect.
 MainSplashQuad Main_SplashQuad(int backWidth, int backHeight, int imageWidth, int imageHeight);
 

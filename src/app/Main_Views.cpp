@@ -8,13 +8,13 @@
 #include "input/Input_State.h"
 #include "world/AppSurface_Main.h"
 #include "world/Camera_Class.h"
-#include "world/Room_Draw.h"
-#include "world/View_Main.h"
 #include "world/Room_Class.h"
+#include "world/Room_Draw.h"
 #include "world/Room_Main.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
+#include "world/View_Main.h"
 
 #include <cstring>
 

@@ -7,39 +7,41 @@
 #include "core/Constant_Table.h"
 #include "core/Script_Table.h"
 #include "core/Support_Timer.h"
-#include "load/Game_Resolve.h"
 #include "gfx/GR_Shader.h"
 #include "gfx/GR_Surface.h"
-#include "world/AppSurface_Main.h"
+#include "input/VirtualButton_Table.h"
+#include "load/Game_Resolve.h"
+#include "physics/MotionPlanning_Grid.h"
 #include "resources/Background_Class.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
-#include "physics/MotionPlanning_Grid.h"
-#include "input/VirtualButton_Table.h"
-#include "world/Camera_Class.h"
 #include "resources/Path_Main.h"
 #include "resources/Sprite_Main.h"
+#include "world/AppSurface_Main.h"
+#include "world/Camera_Class.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Event_Lists.h"
 #include "world/Game_Save.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
+#include "world/Object_Table.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
-#include "world/Variable_Global_BuiltIn.h"
-#include "world/Variable_Instance_BuiltIn.h"
-#include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Timeline_Table.h"
+#include "world/Variable_Global_BuiltIn.h"
+#include "world/Variable_Instance_BuiltIn.h"
 
 namespace {
 
 bool s_constantsVersion2 = false;
 
-void LoadQueuedGame() { GameLoad_ProcessQueued(); }
+void LoadQueuedGame() {
+    GameLoad_ProcessQueued();
+}
 
 // The application surface as it is before the drawing pass first makes it: absent, no size,
 // drawn when it exists. The application_surface variable reads the absent id until then.
@@ -63,7 +65,9 @@ CRoom* RunningRoom() {
 
 // ---- the saved game's sections of other subsystems --------------------------------------------
 
-void WriteCameras(IBuffer* buffer) { Camera_Manager().Write(buffer); }
+void WriteCameras(IBuffer* buffer) {
+    Camera_Manager().Write(buffer);
+}
 
 // The camera block goes into a table of its own; the running cameras change only when the
 // whole saved game was read.
@@ -84,7 +88,9 @@ void ApplyCameras(void* staged) {
     DiscardCameras(staged);
 }
 
-void WriteVirtualButtons(IBuffer* buffer) { VirtualButton_Save(buffer); }
+void WriteVirtualButtons(IBuffer* buffer) {
+    VirtualButton_Save(buffer);
+}
 
 // The collision stage walks the pair table that the per-event lists derive from the objects'
 // collision handlers (inherited ones included), testing masks precisely where they ask for it.

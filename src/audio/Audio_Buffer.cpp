@@ -41,8 +41,8 @@ void ReleaseSourceBuffer(const CAudioSound& sound) {
 
 // ---- buffer sounds -----------------------------------------------------------------------
 
-int32_t Audio_CreateBufferSound(int32_t bufferId, int32_t dataType, int32_t sampleRate, int32_t offset,
-                                int32_t length, int32_t channelKind) {
+int32_t Audio_CreateBufferSound(int32_t bufferId, int32_t dataType, int32_t sampleRate, int32_t offset, int32_t length,
+                                int32_t channelKind) {
     if (dataType != eBuffer_U8 && dataType != eBuffer_S16) {
         Error_Display("audio_create_buffer_sound: unsupported format (use buffer_u8,buffer_s16)", false);
         return -1;
@@ -130,8 +130,10 @@ void Audio_FreeAllBufferSounds() {
 int32_t Audio_CreateStream(const char* fileName) {
     const char* name = fileName != nullptr ? fileName : "";
     std::string path;
-    if (LoadSave_SaveFileExists(name)) path = LoadSave_SavePath(name);
-    else if (LoadSave_BundleFileExists(name)) path = LoadSave_BundlePath(name);
+    if (LoadSave_SaveFileExists(name))
+        path = LoadSave_SavePath(name);
+    else if (LoadSave_BundleFileExists(name))
+        path = LoadSave_BundlePath(name);
     if (path.empty() || path.size() > kMostPathBytes) {
         g_DebugConsole->Output("audio_create_stream : could not file file '%s'\n", name);
         return -1;

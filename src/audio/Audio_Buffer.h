@@ -20,8 +20,8 @@ constexpr int32_t AUDIO_3D = 2;
 // A buffer sound of `length` bytes from `offset` of buffer `bufferId` (0: the rest of its used
 // bytes); its id, or -1 (with its reason on the console or in the error display). Rates are
 // clamped to 1000..48000.
-int32_t Audio_CreateBufferSound(int32_t bufferId, int32_t dataType, int32_t sampleRate, int32_t offset,
-                                int32_t length, int32_t channelKind);
+int32_t Audio_CreateBufferSound(int32_t bufferId, int32_t dataType, int32_t sampleRate, int32_t offset, int32_t length,
+                                int32_t channelKind);
 // Stops every voice of the sound at once, frees its OpenAL buffer and its slot, and lets its
 // binary buffer be deleted again; false for an id that names no buffer sound.
 bool Audio_FreeBufferSound(int32_t id);

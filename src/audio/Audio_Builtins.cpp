@@ -161,8 +161,10 @@ template <bool Velocity, int Component>
 void EmitterComponent(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) return;
     float values[3];
-    if (Velocity) Audio_EmitterGetVelocity(I(args, 0), values);
-    else Audio_EmitterGetPosition(I(args, 0), values);
+    if (Velocity)
+        Audio_EmitterGetVelocity(I(args, 0), values);
+    else
+        Audio_EmitterGetPosition(I(args, 0), values);
     SetNumber(result, values[Component]);
 }
 
@@ -235,7 +237,6 @@ BUILTIN_ROUTINE(F_AudioGroupStopAll) {
 BUILTIN_ROUTINE(F_AudioGroupSetGain) {
     if (argc >= 3) Audio_GroupSetGain(I(args, 0), F(args, 1), I(args, 2));
 }
-
 
 // In registration order.
 const BuiltinImpl kAudioBuiltins[] = {

@@ -1,6 +1,6 @@
 // The built-ins of buffer sounds, play queues, streams, recording and sync groups.
-#include "audio/Audio_BuiltinArgs.h"
 #include "audio/Audio_Buffer.h"
+#include "audio/Audio_BuiltinArgs.h"
 #include "audio/Audio_Builtins.h"
 #include "audio/Audio_Queue.h"
 #include "audio/Audio_Record.h"
@@ -14,7 +14,8 @@ using namespace audio_builtins;
 
 BUILTIN_ROUTINE(F_AudioCreateBufferSound) {
     if (argc >= 6)
-        SetNumber(result, Audio_CreateBufferSound(I(args, 0), I(args, 1), I(args, 2), I(args, 3), I(args, 4), I(args, 5)));
+        SetNumber(result,
+                  Audio_CreateBufferSound(I(args, 0), I(args, 1), I(args, 2), I(args, 3), I(args, 4), I(args, 5)));
 }
 BUILTIN_ROUTINE(F_AudioFreeBufferSound) {
     if (argc >= 1) SetBool(result, Audio_FreeBufferSound(I(args, 0)));
@@ -72,7 +73,6 @@ void GroupOperation(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     if (argc >= 1) Operation(I(args, 0));
     SetNumber(result, 0);
 }
-
 
 const BuiltinImpl kAudioBufferBuiltins[] = {
     {"audio_create_buffer_sound", Guarded<F_AudioCreateBufferSound>},

@@ -169,8 +169,10 @@ void CD_Play(int32_t first, int32_t last) {
     Cd("set cdaudio time format tmsf wait");
     if (last < first) return;
     if (first < 1) first = 1;
-    if (last < CD_TrackCount()) CdFormat("play cdaudio from %d to %d", first, last + 1);
-    else CdFormat("play cdaudio from %d", first);
+    if (last < CD_TrackCount())
+        CdFormat("play cdaudio from %d to %d", first, last + 1);
+    else
+        CdFormat("play cdaudio from %d", first);
 }
 
 void CD_Stop() {
@@ -188,8 +190,10 @@ void CD_Resume() {
 void CD_SetPosition(int32_t milliseconds) {
     if (!CD_Present()) return;
     Cd("set cdaudio time format milliseconds wait");
-    if (CD_IsPlaying()) CdFormat("play cdaudio from %d", milliseconds);
-    else CdFormat("seek cdaudio to %d", milliseconds);
+    if (CD_IsPlaying())
+        CdFormat("play cdaudio from %d", milliseconds);
+    else
+        CdFormat("seek cdaudio to %d", milliseconds);
     Cd("set cdaudio time format tmsf");
 }
 

@@ -76,8 +76,8 @@ void SilentMixer(DeviceState* state) {
         state->mixerWake.wait_for(lock, kSilentPeriod);
         if (state->mixerQuit) break;
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        const int64_t due = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() *
-                            state->frequency / 1000000;
+        const int64_t due =
+            std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * state->frequency / 1000000;
         if (due > mixed) {
             lock.unlock();
             RenderFrames(state->device, nullptr, static_cast<int32_t>(due - mixed));
@@ -90,8 +90,8 @@ void SilentMixer(DeviceState* state) {
 bool OpenLoopbackContext(DeviceState& state, int32_t frequency) {
     state.device = alcLoopbackOpenDeviceSOFT(nullptr);
     if (state.device == nullptr) return false;
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY,            frequency,       0};
+    const ALCint attributes[] = {
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, frequency, 0};
     state.context = alcCreateContext(state.device, attributes);
     if (state.context == nullptr || alcMakeContextCurrent(state.context) == ALC_FALSE) {
         if (state.context != nullptr) alcDestroyContext(state.context);

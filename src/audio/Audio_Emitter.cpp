@@ -108,7 +108,7 @@ void CAudioListener::SetGain(float newGain) {
 CAudioEmitter* Audio_GetEmitter(int32_t index) {
     auto& emitters = A().emitters;
     return index >= 0 && index < static_cast<int32_t>(emitters.size()) ? emitters[static_cast<size_t>(index)].get()
-                                                                         : nullptr;
+                                                                       : nullptr;
 }
 
 int32_t Audio_EmitterCreate() {
@@ -212,8 +212,7 @@ void Audio_EmitterSetPitch(int32_t index, double pitch) {
     for (CAudioVoice* voice : emitter->voices) {
         if (voice == nullptr || !voice->inUse || voice->softStop != 0 || voice->sourceIndex < 0) continue;
         const CAudioSound* sound = Audio_GetSound(voice->soundId);
-        if (sound != nullptr)
-            alSourcef(Audio_SourceName(voice->sourceIndex), AL_PITCH, emitter->pitch * sound->pitch);
+        if (sound != nullptr) alSourcef(Audio_SourceName(voice->sourceIndex), AL_PITCH, emitter->pitch * sound->pitch);
     }
 }
 
@@ -282,8 +281,7 @@ void Audio_ListenerSetOrientation(int32_t index, double atX, double atY, double 
     CAudioListener* listener = Listener(index);
     if (listener == nullptr) return;
     const double values[6] = {atX, atY, atZ, upX, upY, upZ};
-    for (int i = 0; i < 6; ++i)
-        listener->orientation[i] = static_cast<float>(values[i]);
+    for (int i = 0; i < 6; ++i) listener->orientation[i] = static_cast<float>(values[i]);
 }
 
 int32_t Audio_ListenerGetData(int32_t index) {

@@ -3,9 +3,9 @@
 #include "audio/Audio_Main.h"
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
+#include "ds/Async_Requests.h"
 #include "ds/DS_Map.h"
 #include "gamefile/Game_Image.h"
-#include "ds/Async_Requests.h"
 #include "platform/File_SaveArea.h"
 
 #include <cstdio>
@@ -24,7 +24,7 @@ std::vector<std::unique_ptr<CAudioGroup>>& Groups() {
 CAudioGroup* Group(int32_t index) {
     auto& groups = Groups();
     return index >= 0 && index < static_cast<int32_t>(groups.size()) ? groups[static_cast<size_t>(index)].get()
-                                                                       : nullptr;
+                                                                     : nullptr;
 }
 
 void LoaderThread(AudioThread& thread) {
@@ -168,8 +168,7 @@ bool AudioGroups_Load(int32_t index) {
     group->progress = 0;
     if (!group->StartLoader()) {
         g_DebugConsole->Output("Error %d creating the loader of %s\n", group->loader->StartError(), name);
-        for (CAudioSound* sound : group->sounds)
-            sound->OnGroupUnloaded();
+        for (CAudioSound* sound : group->sounds) sound->OnGroupUnloaded();
         MemoryManager::Free(block);
         group->fileImage = nullptr;
         group->SetState(AUDIO_GROUP_UNLOADED);

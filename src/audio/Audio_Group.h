@@ -1,7 +1,8 @@
 // Audio groups: the AGRP chunk names them, every sound belongs to one. Group 0 is the game
 // file's own and always counts as loaded; every other group's data lies in "audiogroup<n>.dat"
 // beside the game file, which audio_group_load reads from the game folder
-// (LoadSave_ReadBundleFile), points the group's sounds at and prepares on a loader thread. The tick notices the end of a load (event 72 with the map
+// (LoadSave_ReadBundleFile), points the group's sounds at and prepares on a loader thread. The tick notices the end of
+// a load (event 72 with the map
 // {"type": "audiogroup_load", "group_id": n}) and finishes an unload once none of the group's
 // voices is in use: buffers deleted, the file freed and the sounds' pointers into it cleared.
 //

@@ -37,8 +37,7 @@ std::vector<uint32_t> GenerateSources(int32_t count) {
 }
 
 void DeleteSources(AudioSystem& audio) {
-    for (uint32_t source : audio.sources)
-        alSourcei(source, AL_BUFFER, 0);
+    for (uint32_t source : audio.sources) alSourcei(source, AL_BUFFER, 0);
     if (!audio.sources.empty()) alDeleteSources(static_cast<ALsizei>(audio.sources.size()), audio.sources.data());
     audio.sources.clear();
 }
@@ -72,8 +71,10 @@ void StepFades(std::vector<std::unique_ptr<CAudioSound>>& table) {
 void TickVoice(CAudioVoice& voice) {
     if (voice.softStop != 0) {
         ++voice.softStop;
-        if (voice.softStop > 3) voice.softStop = 0;
-        else if (voice.softStop == 3) Audio_VoiceStop(&voice, true);
+        if (voice.softStop > 3)
+            voice.softStop = 0;
+        else if (voice.softStop == 3)
+            Audio_VoiceStop(&voice, true);
         return;
     }
     if (voice.fadeFrames > 0) {
@@ -204,8 +205,10 @@ int32_t Audio_CheckError(const char* context) {
     if (AudioDevice_Kind() == AudioDeviceKind::None) return 0;
     const ALenum error = alGetError();
     if (error == AL_NO_ERROR) return 0;
-    if (context != nullptr) g_DebugConsole->Output("OpenAL error: %d (%s)\n", error, context);
-    else g_DebugConsole->Output("OpenAL error: %d\n", error);
+    if (context != nullptr)
+        g_DebugConsole->Output("OpenAL error: %d (%s)\n", error, context);
+    else
+        g_DebugConsole->Output("OpenAL error: %d\n", error);
     return error;
 }
 
@@ -213,7 +216,8 @@ CAudioSound* Audio_GetSound(int32_t id) {
     AudioSystem& audio = Audio_State();
     const int64_t assets = static_cast<int64_t>(audio.assets.size());
     if (id >= 0 && id <= assets) return Audio_TableSlot(audio.assets, id);
-    if (CAudioSound* sound = Audio_TableSlot(audio.bufferSounds, static_cast<int64_t>(id) - AUDIO_BUFFER_SOUND_BASE)) return sound;
+    if (CAudioSound* sound = Audio_TableSlot(audio.bufferSounds, static_cast<int64_t>(id) - AUDIO_BUFFER_SOUND_BASE))
+        return sound;
     if (CAudioSound* sound = Audio_TableSlot(audio.queues, static_cast<int64_t>(id) - AUDIO_QUEUE_BASE)) return sound;
     if (CAudioSound* sound = Audio_TableSlot(audio.streams, static_cast<int64_t>(id) - AUDIO_STREAM_BASE))
         return sound->destroyed ? nullptr : sound;

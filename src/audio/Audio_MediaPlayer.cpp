@@ -159,9 +159,12 @@ uint32_t OpenMedia(const std::vector<std::string>& words) {
     std::string path, type, alias;
     if (words.size() >= 2) path = words[1];
     for (size_t i = 2; i + 1 < words.size(); i += 2) {
-        if (Same(words[i], "type")) type = words[i + 1];
-        else if (Same(words[i], "alias")) alias = words[i + 1];
-        else return MCI_UNRECOGNISED_COMMAND;
+        if (Same(words[i], "type"))
+            type = words[i + 1];
+        else if (Same(words[i], "alias"))
+            alias = words[i + 1];
+        else
+            return MCI_UNRECOGNISED_COMMAND;
     }
     if (!Same(type, "mpegvideo")) return MCI_NO_DEVICE;
     if (alias.empty()) alias = path;

@@ -50,10 +50,17 @@ int OggMem_Seek(void* source, ogg_int64_t offset, int origin) {
     Data(channel, &length);
     ogg_int64_t position;
     switch (origin) {
-        case SEEK_SET: position = offset; break;
-        case SEEK_CUR: position = static_cast<ogg_int64_t>(channel->memoryPosition) + offset; break;
-        case SEEK_END: position = static_cast<ogg_int64_t>(length) + offset; break;
-        default: return -1;
+    case SEEK_SET:
+        position = offset;
+        break;
+    case SEEK_CUR:
+        position = static_cast<ogg_int64_t>(channel->memoryPosition) + offset;
+        break;
+    case SEEK_END:
+        position = static_cast<ogg_int64_t>(length) + offset;
+        break;
+    default:
+        return -1;
     }
     if (position < 0 || position > static_cast<ogg_int64_t>(length)) {
         channel->memoryPosition = length;
@@ -140,7 +147,8 @@ void COggChannelOwner::RunPeriodically(const std::function<bool(bool* again)>& p
         bool again = false;
         if (!period(&again)) return;
         if (again) continue;
-        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin);
         const auto wait = std::chrono::milliseconds(OGG_PERIOD_MILLISECONDS) - spent;
         if (wait.count() <= 0) continue;
         std::unique_lock<std::mutex> lock(lock_);
@@ -228,7 +236,7 @@ void SOggChannel::Start(COggChannelOwner& owner, bool loop, int32_t startMillise
     info = ov_info(&decoder, -1);
     if (info == nullptr || Ogg_Format(info->channels) == 0) {
         owner.Log("Ogg %s has %d channels: only mono and stereo play\n", SoundName(sound),
-                   info != nullptr ? info->channels : 0);
+                  info != nullptr ? info->channels : 0);
         CloseDecoder();
         owner.ClearActive(*this);
         return;
@@ -310,8 +318,10 @@ void SOggChannel::Refill(COggChannelOwner& owner, bool loop) {
         ALuint buffer = 0;
         alSourceUnqueueBuffers(source, 1, &buffer);
         ++finishedBuffers;
-        if (FillBuffer(owner, buffer, loop) == 0) streamState = OGG_STREAM_RAN_OUT;
-        else alSourceQueueBuffers(source, 1, &buffer);
+        if (FillBuffer(owner, buffer, loop) == 0)
+            streamState = OGG_STREAM_RAN_OUT;
+        else
+            alSourceQueueBuffers(source, 1, &buffer);
     }
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
@@ -370,9 +380,10 @@ uint32_t DecompressOgg(CAudioSound* sound) {
     const int64_t frameBytes = FrameBytes(info);
     const ogg_int64_t frames = ov_pcm_total(&channel.decoder, -1);
     const int64_t expected = frames > 0 ? frames * frameBytes : 0;
-    uint8_t* block = expected > 0 && expected <= kMostDecodedBytes
-                         ? static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(expected), __FILE__, __LINE__, true))
-                         : nullptr;
+    uint8_t* block =
+        expected > 0 && expected <= kMostDecodedBytes
+            ? static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(expected), __FILE__, __LINE__, true))
+            : nullptr;
     if (block == nullptr) {
         g_DebugConsole->Output("ERROR: failed to allocate buffer of %d bytes for sound %s\n",
                                static_cast<int>(expected), name);
@@ -383,8 +394,8 @@ uint32_t DecompressOgg(CAudioSound* sound) {
         const int64_t room = std::min<int64_t>(expected - decoded, INT_MAX) / frameBytes * frameBytes;
         if (room == 0) break;
         int bitstream = 0;
-        const long got = ov_read(&channel.decoder, reinterpret_cast<char*>(block + decoded), static_cast<int>(room),
-                                 &bitstream);
+        const long got =
+            ov_read(&channel.decoder, reinterpret_cast<char*>(block + decoded), static_cast<int>(room), &bitstream);
         if (got < 0) {
             g_DebugConsole->Output("ov_read error: %d\n", static_cast<int>(got));
             break;

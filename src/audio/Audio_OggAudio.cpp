@@ -34,13 +34,11 @@ void COggAudio::Init(int32_t threadCount, int32_t channels) {
     threadCount_ = threadCount > 0 ? threadCount : 1;
     poolSize_ = channels > 0 ? channels : 0;
     channelTotal_ = poolSize_;
-    for (int32_t i = 0; i < threadCount_; ++i)
-        threads_.push_back(std::make_unique<COggThread>());
+    for (int32_t i = 0; i < threadCount_; ++i) threads_.push_back(std::make_unique<COggThread>());
 }
 
 void COggAudio::Shutdown() {
-    for (auto& thread : threads_)
-        thread->Shutdown();
+    for (auto& thread : threads_) thread->Shutdown();
     threads_.clear();
     threadCount_ = 0;
     channelTotal_ = 0;
@@ -50,7 +48,7 @@ void COggAudio::Shutdown() {
 
 COggThread* COggAudio::Thread(int32_t index) {
     return index >= 0 && index < static_cast<int32_t>(threads_.size()) ? threads_[static_cast<size_t>(index)].get()
-                                                                         : nullptr;
+                                                                       : nullptr;
 }
 
 COggThread* COggAudio::GetThread(int32_t sourceIndex, int32_t* channel) {
@@ -104,8 +102,10 @@ void COggAudio::SetChannelPaused(int32_t sourceIndex, bool paused) {
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     if (state == (paused ? AL_PLAYING : AL_PAUSED)) {
-        if (paused) alSourcePause(source);
-        else alSourcePlay(source);
+        if (paused)
+            alSourcePause(source);
+        else
+            alSourcePlay(source);
         return;
     }
     if (state == AL_PLAYING || state == AL_PAUSED) return;

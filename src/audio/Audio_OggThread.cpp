@@ -61,8 +61,10 @@ void COggThread::SetPaused(int32_t channel, bool paused) {
     if (c == nullptr) return;
     std::lock_guard<std::mutex> lock(lock_);
     if ((c->command & OGG_COMMAND_PLAY) == 0) return;
-    if (paused) c->command |= OGG_COMMAND_PAUSE;
-    else c->command &= static_cast<uint8_t>(~OGG_COMMAND_PAUSE);
+    if (paused)
+        c->command |= OGG_COMMAND_PAUSE;
+    else
+        c->command &= static_cast<uint8_t>(~OGG_COMMAND_PAUSE);
 }
 
 void COggThread::Stop(int32_t channel) {
@@ -89,8 +91,10 @@ void COggThread::Shutdown() {
         quit_ = true;
     }
     wake_.notify_all();
-    if (manual_) StopAll();
-    else thread_.Join();
+    if (manual_)
+        StopAll();
+    else
+        thread_.Join();
     channels_.clear();
     snapshot_.clear();
     started_ = false;

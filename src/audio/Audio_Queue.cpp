@@ -4,9 +4,9 @@
 #include "audio/Audio_Main.h"
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
+#include "ds/Async_Requests.h"
 #include "ds/Buffer_Object.h"
 #include "ds/DS_Map.h"
-#include "ds/Async_Requests.h"
 
 #include <AL/al.h>
 
@@ -51,9 +51,9 @@ CAudioVoice* TakeQueueVoice(CAudioSound& queue, int32_t id) {
 }
 
 void PostFinished(int32_t queueId, int32_t bufferId, bool shutdown) {
-    const int32_t map = CreateDsMap(3, "queue_id", static_cast<double>(queueId), nullptr, "buffer_id",
-                                    static_cast<double>(bufferId), nullptr, "queue_shutdown", shutdown ? 1.0 : 0.0,
-                                    nullptr);
+    const int32_t map =
+        CreateDsMap(3, "queue_id", static_cast<double>(queueId), nullptr, "buffer_id", static_cast<double>(bufferId),
+                    nullptr, "queue_shutdown", shutdown ? 1.0 : 0.0, nullptr);
     Async_PostEvent(map, AUDIO_QUEUE_EVENT);
 }
 
@@ -116,13 +116,15 @@ int32_t Audio_QueueSound(int32_t queueId, int32_t bufferId, int32_t offset, int3
     if (sound->alBuffer > 0) {
         const ALuint buffer = static_cast<ALuint>(sound->alBuffer);
         alSourceQueueBuffers(source, 1, &buffer);
-        if (alGetError() != AL_NO_ERROR) g_DebugConsole->Output("audio_queue_buffer_sound : OpenAL Error queueing buffer\n");
+        if (alGetError() != AL_NO_ERROR)
+            g_DebugConsole->Output("audio_queue_buffer_sound : OpenAL Error queueing buffer\n");
         alSourcei(source, AL_LOOPING, AL_FALSE);
     } else {
         // A region OpenAL could not take is never reported: its buffer sound goes at once.
         Audio_FreeBufferSound(soundId);
     }
-    if (alGetError() != AL_NO_ERROR) g_DebugConsole->Output("audio_queue_buffer_sound : OpenAL Error playing queued sound\n");
+    if (alGetError() != AL_NO_ERROR)
+        g_DebugConsole->Output("audio_queue_buffer_sound : OpenAL Error playing queued sound\n");
     return voice->instanceId;
 }
 

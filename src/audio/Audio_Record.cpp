@@ -2,9 +2,9 @@
 
 #include "audio/Audio_Main.h"
 #include "core/Console_Output.h"
+#include "ds/Async_Requests.h"
 #include "ds/Buffer_Table.h"
 #include "ds/DS_Map.h"
-#include "ds/Async_Requests.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -96,8 +96,9 @@ void Deliver(Recorder& recorder, int32_t index) {
     std::vector<int16_t> samples(static_cast<size_t>(count));
     s_captureCalls->take(recorder.device, samples.data(), count);
     buffer->CopyIn(samples.data(), bytes, 0, bytes, 0);
-    const int32_t map = CreateDsMap(3, "buffer_id", static_cast<double>(bufferId), nullptr, "channel_index",
-                                    static_cast<double>(index), nullptr, "data_len", static_cast<double>(bytes), nullptr);
+    const int32_t map =
+        CreateDsMap(3, "buffer_id", static_cast<double>(bufferId), nullptr, "channel_index", static_cast<double>(index),
+                    nullptr, "data_len", static_cast<double>(bytes), nullptr);
     Async_PostEventWithBuffer(map, bufferId, AUDIO_RECORD_EVENT);
 }
 
@@ -142,8 +143,8 @@ int32_t Audio_GetRecorderInfo(int32_t device) {
         return -1;
     }
     return CreateDsMap(5, "name", 0.0, name->c_str(), "index", static_cast<double>(device), nullptr, "data_format",
-                       static_cast<double>(eBuffer_S16), nullptr, "sample_rate",
-                       static_cast<double>(AUDIO_RECORD_RATE), nullptr, "channels", 0.0, nullptr);
+                       static_cast<double>(eBuffer_S16), nullptr, "sample_rate", static_cast<double>(AUDIO_RECORD_RATE),
+                       nullptr, "channels", 0.0, nullptr);
 }
 
 int32_t Audio_StartRecording(int32_t device) {
@@ -159,7 +160,8 @@ int32_t Audio_StartRecording(int32_t device) {
     }
     Recorder* recorder = FindRecorder(device);
     if (recorder == nullptr) {
-        void* opened = s_captureCalls->open(name->c_str(), AUDIO_RECORD_RATE, AL_FORMAT_MONO16, AUDIO_RECORD_RING_SAMPLES);
+        void* opened =
+            s_captureCalls->open(name->c_str(), AUDIO_RECORD_RATE, AL_FORMAT_MONO16, AUDIO_RECORD_RING_SAMPLES);
         Audio_CheckError("alcCaptureOpenDevice");
         if (opened == nullptr) {
             g_DebugConsole->Output("audio_start_recording : Unable to open recording device '%s'\n", name->c_str());

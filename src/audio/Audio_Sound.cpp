@@ -139,7 +139,7 @@ void PrepareWav(CAudioSound* sound) {
 CAudioSound* Asset(int32_t id) {
     AudioSystem& audio = Audio_State();
     return id >= 0 && id < static_cast<int32_t>(audio.assets.size()) ? audio.assets[static_cast<size_t>(id)].get()
-                                                                       : nullptr;
+                                                                     : nullptr;
 }
 
 // An instance id stands for its voice's sound (-1 when no voice is found).
@@ -291,8 +291,7 @@ void Audio_PrepareSound(CAudioSound* sound, int32_t group) {
 void Audio_PrepareAll() {
     if (Audio_NoAudio() || !Audio_IsAvailable()) return;
     AudioGroups_AssignSounds();
-    for (auto& sound : Audio_State().assets)
-        Audio_PrepareSound(sound.get(), 0);
+    for (auto& sound : Audio_State().assets) Audio_PrepareSound(sound.get(), 0);
 }
 
 void Audio_PrepareGroup(int32_t group) {
@@ -356,7 +355,8 @@ float Audio_GetLength(int32_t id) {
     alGetBufferi(buffer, AL_CHANNELS, &channels);
     alGetBufferi(buffer, AL_FREQUENCY, &frequency);
     if (alGetError() != AL_NO_ERROR || channels <= 0 || bits < 8 || frequency <= 0) return -1.0f;
-    const uint32_t frames = static_cast<uint32_t>(size) / static_cast<uint32_t>(channels) / static_cast<uint32_t>(bits / 8);
+    const uint32_t frames =
+        static_cast<uint32_t>(size) / static_cast<uint32_t>(channels) / static_cast<uint32_t>(bits / 8);
     sound->length = static_cast<float>(frames) / static_cast<float>(frequency);
     return sound->length;
 }

@@ -28,8 +28,8 @@ constexpr int32_t AUDIO_NO_BUFFER = -1;
 struct CAudioVoice;
 
 struct CAudioSound {
-    std::string fileName;      // the SOND record's file name; also the name in stream messages
-    float gain = 1.0f;         // 0..1 in use
+    std::string fileName; // the SOND record's file name; also the name in stream messages
+    float gain = 1.0f;    // 0..1 in use
     float pitch = 1.0f;
     // The sound's AUDO entry bytes (after its length word) and their count, checked against the
     // image that holds them; null when the sound has none.

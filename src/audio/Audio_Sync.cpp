@@ -33,8 +33,7 @@ OggSyncThread* COggAudio::SyncGroup(int32_t id) {
 
 int32_t COggAudio::SyncGroupCount() const {
     int32_t count = 0;
-    for (const auto& group : syncGroups_)
-        count += group ? 1 : 0;
+    for (const auto& group : syncGroups_) count += group ? 1 : 0;
     return count;
 }
 
@@ -165,8 +164,9 @@ std::vector<AudioSyncDebugLine> Audio_SyncDebugLines() {
         lines.push_back({0, Format("Audio Sync Count %d", count), 0xffffffff});
         return lines;
     }
-    lines.push_back({0, Format("Audio Sync Count %d Debug %d, %d channels, %d fails", count, shown,
-                               group->SoundsAdded(), group->Restarts()),
+    lines.push_back({0,
+                     Format("Audio Sync Count %d Debug %d, %d channels, %d fails", count, shown, group->SoundsAdded(),
+                            group->Restarts()),
                      0xffffffff});
     ALint queued = 0, state = AL_INITIAL, offset = 0;
     alGetSourcei(group->Source(), AL_BUFFERS_QUEUED, &queued);
@@ -184,19 +184,28 @@ std::vector<AudioSyncDebugLine> Audio_SyncDebugLines() {
         const int64_t frames = sound != nullptr ? sound->sampleFrames : 0;
         uint32_t colour = 0xff0000ff;
         switch (state) {
-            case AL_INITIAL: colour = 0xff00ffff; break;
-            case AL_PAUSED: colour = 0xffff0000; break;
-            case AL_STOPPED: colour = 0xffff00ff; break;
-            case AL_PLAYING: colour = sound != nullptr && sound->gain > 0.01f ? 0xff00ff00 : 0xff0000ff; break;
-            default: break;
+        case AL_INITIAL:
+            colour = 0xff00ffff;
+            break;
+        case AL_PAUSED:
+            colour = 0xffff0000;
+            break;
+        case AL_STOPPED:
+            colour = 0xffff00ff;
+            break;
+        case AL_PLAYING:
+            colour = sound != nullptr && sound->gain > 0.01f ? 0xff00ff00 : 0xff0000ff;
+            break;
+        default:
+            break;
         }
-        lines.push_back({4 + k,
-                         Format("Channel %d : %s : %lld bytes %d channels %d hz synclen %lld", k,
-                                sound != nullptr ? sound->fileName.c_str() : "NULL",
-                                static_cast<long long>(state == AL_INITIAL ? 0 : frames),
-                                sound != nullptr ? sound->channels : 1, sound != nullptr ? sound->sampleRate : 44100,
-                                static_cast<long long>(frames)),
-                         colour});
+        lines.push_back(
+            {4 + k,
+             Format("Channel %d : %s : %lld bytes %d channels %d hz synclen %lld", k,
+                    sound != nullptr ? sound->fileName.c_str() : "NULL",
+                    static_cast<long long>(state == AL_INITIAL ? 0 : frames), sound != nullptr ? sound->channels : 1,
+                    sound != nullptr ? sound->sampleRate : 44100, static_cast<long long>(frames)),
+             colour});
     }
     alGetError();
     return lines;

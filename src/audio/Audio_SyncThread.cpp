@@ -75,7 +75,7 @@ void OggSyncThread::FreeAll() {
 
 OggSyncLayer* OggSyncThread::Layer(int32_t slot) {
     return slot >= 0 && slot < static_cast<int32_t>(layers_.size()) ? layers_[static_cast<size_t>(slot)].get()
-                                                                     : nullptr;
+                                                                    : nullptr;
 }
 
 CAudioSound* OggSyncThread::FirstSound() {
@@ -144,8 +144,10 @@ void OggSyncThread::Shutdown() {
         quit_ = true;
     }
     wake_.notify_all();
-    if (manual_) RunPeriod();
-    else thread_.Join();
+    if (manual_)
+        RunPeriod();
+    else
+        thread_.Join();
     char text[OGG_LOG_SIZE];
     if (TakeLog(text)) g_DebugConsole->Output("%s", text);
     FreeAll();
@@ -200,9 +202,9 @@ bool OggSyncThread::Open(int32_t count) {
         CAudioSound* sound = channel.currentSound;
         layer.mixGain = layer.gain;
         layer.usable = false;
-        const bool opened = sound != nullptr && channel.block != nullptr &&
-                            (sound->streamed ? channel.OpenFile(sound->streamPath.c_str(), nullptr)
-                                             : channel.OpenMemory(nullptr));
+        const bool opened =
+            sound != nullptr && channel.block != nullptr &&
+            (sound->streamed ? channel.OpenFile(sound->streamPath.c_str(), nullptr) : channel.OpenMemory(nullptr));
         if (!opened) {
             Log("failed to open stream file!");
             return false;
@@ -278,8 +280,7 @@ void OggSyncThread::MixLayer(OggSyncLayer& layer, int16_t* mix) {
 }
 
 void OggSyncThread::MixNextBlock(int16_t* mix) {
-    for (int32_t i = 0; i < count_; ++i)
-        MixLayer(*layers_[static_cast<size_t>(i)], mix);
+    for (int32_t i = 0; i < count_; ++i) MixLayer(*layers_[static_cast<size_t>(i)], mix);
 }
 
 void OggSyncThread::Upload(uint32_t buffer, const int16_t* mix) {

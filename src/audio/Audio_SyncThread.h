@@ -32,7 +32,7 @@ struct CAudioSound;
 // One sync-group layer: a channel of its own plus the gain the main thread last gave it.
 struct OggSyncLayer {
     SOggChannel channel;
-    float mixGain = 1.0f;   // the gain the last mixed block ended with
+    float mixGain = 1.0f;    // the gain the last mixed block ended with
     float targetGain = 1.0f; // the sound's gain, copied by the main thread under the lock
     float gain = 1.0f;       // the thread's copy of targetGain for the current period
     int64_t totalFrames = INT64_MAX;

@@ -139,8 +139,8 @@ int32_t Audio_PlaySimpleSound(int32_t soundId, float priority, int32_t loop) {
     return voice->instanceId;
 }
 
-int32_t Audio_PlaySoundAt(int32_t soundId, double x, double y, double z, double falloffReference,
-                          double falloffMaximum, double falloffFactor, int32_t loop, double priority) {
+int32_t Audio_PlaySoundAt(int32_t soundId, double x, double y, double z, double falloffReference, double falloffMaximum,
+                          double falloffFactor, int32_t loop, double priority) {
     if (!VoiceEnabled()) return -1;
     int32_t result = -1;
     CAudioSound* sound = nullptr;
@@ -246,8 +246,8 @@ bool Audio_StartVoice(CAudioSound* sound, CAudioVoice* voice) {
         started = true;
     } else if (sound->IsStreamed()) {
         if (sound->streamed && sound->streamPath.empty()) Audio_ResolveStreamPath(sound);
-        started = Audio_Ogg().PlaySound(voice->sourceIndex, sound, voice->loop, sound->startOffset,
-                                        voice->listenerMask, -1) != -1;
+        started = Audio_Ogg().PlaySound(voice->sourceIndex, sound, voice->loop, sound->startOffset, voice->listenerMask,
+                                        -1) != -1;
     } else if (sound->alBuffer > 0) {
         alSourcei(source, AL_BUFFER, sound->alBuffer);
         if (alGetError() != AL_NO_ERROR) g_DebugConsole->Output("Error setting sample buffer\n");
@@ -328,8 +328,7 @@ void Audio_Stop(int32_t id) {
 
 void Audio_StopAll(bool immediate) {
     if (VoiceAudioSystem().noAudio) return;
-    for (auto& voice : VoiceAudioSystem().voices)
-        Audio_VoiceStop(voice.get(), immediate);
+    for (auto& voice : VoiceAudioSystem().voices) Audio_VoiceStop(voice.get(), immediate);
 }
 
 void Audio_VoicePause(CAudioVoice* voice) {
@@ -358,14 +357,18 @@ void Audio_VoiceResume(CAudioVoice* voice) {
 
 void Audio_Pause(int32_t id) {
     if (!VoiceEnabled()) return;
-    if (IsInstanceId(id)) Audio_VoicePause(Audio_FindVoice(id));
-    else ForEachVoiceOf(id, Audio_VoicePause);
+    if (IsInstanceId(id))
+        Audio_VoicePause(Audio_FindVoice(id));
+    else
+        ForEachVoiceOf(id, Audio_VoicePause);
 }
 
 void Audio_Resume(int32_t id) {
     if (!VoiceEnabled()) return;
-    if (IsInstanceId(id)) Audio_VoiceResume(Audio_FindVoice(id));
-    else ForEachVoiceOf(id, Audio_VoiceResume);
+    if (IsInstanceId(id))
+        Audio_VoiceResume(Audio_FindVoice(id));
+    else
+        ForEachVoiceOf(id, Audio_VoiceResume);
 }
 
 void Audio_PauseAll() {

@@ -37,8 +37,8 @@ struct CAudioVoice {
 
 // Starts; each gives the instance id, -1 or 0 when nothing started (see the .cpp for which).
 int32_t Audio_PlaySimpleSound(int32_t soundId, float priority, int32_t loop);
-int32_t Audio_PlaySoundAt(int32_t soundId, double x, double y, double z, double falloffReference,
-                          double falloffMaximum, double falloffFactor, int32_t loop, double priority);
+int32_t Audio_PlaySoundAt(int32_t soundId, double x, double y, double z, double falloffReference, double falloffMaximum,
+                          double falloffFactor, int32_t loop, double priority);
 int32_t Audio_PlaySound(int32_t emitter, int32_t soundId, int32_t loop, double priority);
 
 CAudioVoice* Audio_AllocVoice(int32_t soundId, float priority);

@@ -119,8 +119,7 @@ template <int Numbers, bool NoAudioOnly>
 void LookupOnly(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if ((NoAudioOnly ? Audio_NoAudio() : Inert()) || argc < 1 + Numbers) return;
     const int32_t index = I(args, 0);
-    for (int i = 1; i <= Numbers; ++i)
-        D(args, i);
+    for (int i = 1; i <= Numbers; ++i) D(args, i);
     int32_t slot;
     Lookup(index, &slot);
 }
@@ -154,7 +153,6 @@ BUILTIN_ROUTINE(F_MciCommand) {
     const std::string reply = MCI_Command(argc >= 1 ? ZOGetString(args, 0) : "");
     RValue_SetString(result, reply.c_str());
 }
-
 
 const BuiltinImpl kSoundBuiltins[] = {
     {"sound_play", PlayLegacy<false>},

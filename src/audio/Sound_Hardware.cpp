@@ -27,8 +27,7 @@ std::unique_ptr<SoundHardware> s_backend;
 HardwareSound::~HardwareSound() {
     if (AudioDevice_Kind() == AudioDeviceKind::None) return;
     alSourceStopv(4, sources);
-    for (ALuint source : sources)
-        alSourcei(source, AL_BUFFER, 0);
+    for (ALuint source : sources) alSourcei(source, AL_BUFFER, 0);
     alDeleteSources(4, sources);
     alDeleteBuffers(1, &buffer);
 }
@@ -90,8 +89,7 @@ std::unique_ptr<HardwareSound> SoundHardware::Load(const uint8_t* bytes, uint32_
         auto record = std::make_unique<HardwareSound>();
         record->buffer = buffer;
         alGenSources(4, record->sources);
-        for (ALuint source : record->sources)
-            alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+        for (ALuint source : record->sources) alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
         error = alGetError();
         if (error == AL_NO_ERROR) return record;
         record.reset();

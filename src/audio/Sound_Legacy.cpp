@@ -7,8 +7,8 @@
 #include "gamefile/Game_Image.h"
 
 #include <cstring>
-#include <strings.h>
 #include <optional>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -124,8 +124,10 @@ int32_t CSound::Load() {
     } else if (kind == SOUND_KIND_MULTIMEDIA) {
         made = Sound_AddFromFile(nullptr, 0, kind);
     } else if (kind >= 0) {
-        if (audoData != nullptr) made = Sound_AddFromFile(audoData, audoLength, kind);
-        else if (fileData) made = Sound_AddFromStream(fileData.get(), kind);
+        if (audoData != nullptr)
+            made = Sound_AddFromFile(audoData, audoLength, kind);
+        else if (fileData)
+            made = Sound_AddFromStream(fileData.get(), kind);
     }
     if (made < 0) return -1;
     slot = made;
@@ -325,8 +327,7 @@ void Sound_FreeSlots() {
 }
 
 void Sound_ReleaseSlotRecords() {
-    for (SoundSlot& slot : T().slots)
-        slot.record.reset();
+    for (SoundSlot& slot : T().slots) slot.record.reset();
 }
 
 void Sound_ForEachSlotRecord(const std::function<void(HardwareSound&)>& visit) {
@@ -372,8 +373,7 @@ bool Sound_IsPlaying(const char* fileName, int32_t slot) {
 void Sound_StopAll() {
     SoundHardware* backend = Sound_Backend();
     if (Silent() || backend == nullptr) return;
-    for (SoundSlot& slot : T().slots)
-        backend->Stop(slot.record.get());
+    for (SoundSlot& slot : T().slots) backend->Stop(slot.record.get());
     backend->StopMusic();
 }
 

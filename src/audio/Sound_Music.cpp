@@ -22,8 +22,10 @@ bool Send(const char* command, char* reply, size_t size, const char* failure, co
     const uint32_t error = Mci_Send(command, reply, size);
     if (error == 0) return true;
     const std::string text = Mci_ErrorText(error);
-    if (path != nullptr) g_DebugConsole->Output(failure, path, text.c_str());
-    else g_DebugConsole->Output(failure, text.c_str());
+    if (path != nullptr)
+        g_DebugConsole->Output(failure, path, text.c_str());
+    else
+        g_DebugConsole->Output(failure, text.c_str());
     return false;
 }
 

@@ -87,8 +87,8 @@ struct ActionServices {
     // Dialogs and the platform.
     void (*showMessage)(const char* text);
     bool (*showQuestion)(const char* text);
-    bool (*showVideo)(const char* file, bool fullScreen, bool loop);  // false: not found
-    bool (*openWebPage)(const char* address);                         // false: failed
+    bool (*showVideo)(const char* file, bool fullScreen, bool loop); // false: not found
+    bool (*openWebPage)(const char* address);                        // false: failed
     void (*setFullscreen)(bool on);
     bool (*getFullscreen)();
     void (*drawHighscore)(int32_t x1, int32_t y1, int32_t x2, int32_t y2);

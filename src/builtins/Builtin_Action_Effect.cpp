@@ -21,8 +21,9 @@ int32_t g_system = -1;
 int32_t g_types[ACTION_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 int32_t g_emitters[ACTION_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
-
-bool InSlots(int32_t slot) { return slot >= 0 && slot < ACTION_SLOTS; }
+bool InSlots(int32_t slot) {
+    return slot >= 0 && slot < ACTION_SLOTS;
+}
 
 void EmptySlots() {
     for (int32_t i = 0; i < ACTION_SLOTS; ++i) g_types[i] = g_emitters[i] = -1;
@@ -153,7 +154,8 @@ void F_PartemitEmit(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 // ---- CD audio: without a back end there is no drive --------------------------------------------------
 
 void F_CdPlay(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc >= 2 && Action_Services().cdPlay != nullptr) Action_Services().cdPlay(ZOGetInt32(args, 0), ZOGetInt32(args, 1));
+    if (argc >= 2 && Action_Services().cdPlay != nullptr)
+        Action_Services().cdPlay(ZOGetInt32(args, 0), ZOGetInt32(args, 1));
 }
 void F_CdStop(RValue&, CInstance*, CInstance*, int, RValue*) {
     if (Action_Services().cdStop != nullptr) Action_Services().cdStop();
@@ -184,13 +186,15 @@ void F_Webpage(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) return;
     if (Action_Services().openWebPage == nullptr) return Action_NotImplemented();
     const char* address = ZOGetString(args, 0);
-    if (address == nullptr || !Action_Services().openWebPage(address)) Error_ReportRuntime("Failed to open the webpage.", false);
+    if (address == nullptr || !Action_Services().openWebPage(address))
+        Error_ReportRuntime("Failed to open the webpage.", false);
 }
 
 // 1 windowed, 2 full screen, anything else toggles.
 void F_Fullscreen(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) return;
-    if (Action_Services().setFullscreen == nullptr || Action_Services().getFullscreen == nullptr) return Action_NotImplemented();
+    if (Action_Services().setFullscreen == nullptr || Action_Services().getFullscreen == nullptr)
+        return Action_NotImplemented();
     const int32_t mode = ZOGetInt32(args, 0);
     if (mode == 1) {
         Action_Services().setFullscreen(false);
@@ -246,13 +250,21 @@ const BuiltinImpl kActionEffectBuiltins[] = {
 
 } // namespace
 
-BuiltinImplList ActionEffect_Builtins() { return MakeBuiltinImplList(kActionEffectBuiltins); }
+BuiltinImplList ActionEffect_Builtins() {
+    return MakeBuiltinImplList(kActionEffectBuiltins);
+}
 
 void Action_ResetParticles() {
     g_system = -1;
     EmptySlots();
 }
 
-int32_t Action_ParticleSystem() { return g_system; }
-int32_t Action_ParticleTypeSlot(int32_t slot) { return InSlots(slot) ? g_types[slot] : -1; }
-int32_t Action_EmitterSlot(int32_t slot) { return InSlots(slot) ? g_emitters[slot] : -1; }
+int32_t Action_ParticleSystem() {
+    return g_system;
+}
+int32_t Action_ParticleTypeSlot(int32_t slot) {
+    return InSlots(slot) ? g_types[slot] : -1;
+}
+int32_t Action_EmitterSlot(int32_t slot) {
+    return InSlots(slot) ? g_emitters[slot] : -1;
+}

@@ -28,14 +28,19 @@ constexpr int32_t EVENT_CREATE = 0;
 constexpr int32_t EVENT_PRE_CREATE = 14;
 constexpr int32_t EXECUTE_SCRIPT_ARGUMENTS = 5;
 
-bool ObjectExists(int32_t object) { return object >= 0 && Instance_Objects()->Lookup(object) != nullptr; }
+bool ObjectExists(int32_t object) {
+    return object >= 0 && Instance_Objects()->Lookup(object) != nullptr;
+}
 
-
-void SetTruth(RValue& result, bool value) { RValue_SetReal(result, value ? 1.0 : 0.0); }
+void SetTruth(RValue& result, bool value) {
+    RValue_SetReal(result, value ? 1.0 : 0.0);
+}
 
 // ---- instances and sprites -----------------------------------------------------------------------
 
-void F_KillObject(RValue&, CInstance* self, CInstance*, int, RValue*) { Direct_action_kill_object(self); }
+void F_KillObject(RValue&, CInstance* self, CInstance*, int, RValue*) {
+    Direct_action_kill_object(self);
+}
 
 void F_CreateObject(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     if (argc < 3) return;
@@ -141,9 +146,15 @@ void F_IfSound(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 void F_AnotherRoom(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc >= 1) Command_RoomGoto(ZOGetInt32(args, 0));
 }
-void F_CurrentRoom(RValue&, CInstance*, CInstance*, int, RValue*) { Command_RoomRestart(); }
-void F_PreviousRoom(RValue&, CInstance*, CInstance*, int, RValue*) { Command_RoomGotoPrevious(); }
-void F_NextRoom(RValue&, CInstance*, CInstance*, int, RValue*) { Command_RoomGotoNext(); }
+void F_CurrentRoom(RValue&, CInstance*, CInstance*, int, RValue*) {
+    Command_RoomRestart();
+}
+void F_PreviousRoom(RValue&, CInstance*, CInstance*, int, RValue*) {
+    Command_RoomGotoPrevious();
+}
+void F_NextRoom(RValue&, CInstance*, CInstance*, int, RValue*) {
+    Command_RoomGotoNext();
+}
 
 void F_IfPreviousRoom(RValue& result, CInstance*, CInstance*, int, RValue*) {
     SetTruth(result, Run_CurrentRoomIndex() != Room_First());
@@ -167,7 +178,9 @@ void F_Sleep(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 2) return;
     const double milliseconds = ZOGetReal(args, 0);
     if (ZOGetBool(args, 1)) {
-        if (Action_Services().drawRoom == nullptr || Action_Services().endFrame == nullptr || Action_Services().beginFrame == nullptr) return Action_NotImplemented();
+        if (Action_Services().drawRoom == nullptr || Action_Services().endFrame == nullptr ||
+            Action_Services().beginFrame == nullptr)
+            return Action_NotImplemented();
         Action_Services().drawRoom();
         Action_Services().endFrame(true);
         Action_Services().beginFrame();
@@ -227,7 +240,9 @@ void F_Message(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     ClearInput();
 }
 
-void F_ShowInfo(RValue&, CInstance*, CInstance*, int, RValue*) { ClearInput(); }
+void F_ShowInfo(RValue&, CInstance*, CInstance*, int, RValue*) {
+    ClearInput();
+}
 
 void F_ActionShowVideo(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 3) return;
@@ -239,8 +254,12 @@ void F_ActionShowVideo(RValue&, CInstance*, CInstance*, int argc, RValue* args) 
     }
 }
 
-void F_EndGame(RValue&, CInstance*, CInstance*, int, RValue*) { Direct_game_end(); }
-void F_RestartGame(RValue&, CInstance*, CInstance*, int, RValue*) { Direct_game_restart(); }
+void F_EndGame(RValue&, CInstance*, CInstance*, int, RValue*) {
+    Direct_game_end();
+}
+void F_RestartGame(RValue&, CInstance*, CInstance*, int, RValue*) {
+    Direct_game_restart();
+}
 
 void F_SaveGame(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc >= 1) GameSave_File(ZOGetString(args, 0));
@@ -265,7 +284,8 @@ bool ReplaceChecks(bool exists, const char* file) {
 
 void F_ReplaceSprite(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 3) return;
-    if (Action_Services().fileExists == nullptr || Action_Services().spriteReplace == nullptr) return Action_NotImplemented();
+    if (Action_Services().fileExists == nullptr || Action_Services().spriteReplace == nullptr)
+        return Action_NotImplemented();
     const int32_t sprite = ZOGetInt32(args, 0);
     const char* file = ZOGetString(args, 1);
     if (ReplaceChecks(Sprite_Exists(sprite), file)) Action_Services().spriteReplace(sprite, file, ZOGetInt32(args, 2));
@@ -273,7 +293,8 @@ void F_ReplaceSprite(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_ReplaceSound(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 2) return;
-    if (Action_Services().fileExists == nullptr || Action_Services().soundExists == nullptr || Action_Services().soundReplace == nullptr) {
+    if (Action_Services().fileExists == nullptr || Action_Services().soundExists == nullptr ||
+        Action_Services().soundReplace == nullptr) {
         return Action_NotImplemented();
     }
     const int32_t sound = ZOGetInt32(args, 0);
@@ -283,12 +304,14 @@ void F_ReplaceSound(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_ReplaceBackground(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 2) return;
-    if (Action_Services().fileExists == nullptr || Action_Services().backgroundExists == nullptr || Action_Services().backgroundReplace == nullptr) {
+    if (Action_Services().fileExists == nullptr || Action_Services().backgroundExists == nullptr ||
+        Action_Services().backgroundReplace == nullptr) {
         return Action_NotImplemented();
     }
     const int32_t background = ZOGetInt32(args, 0);
     const char* file = ZOGetString(args, 1);
-    if (ReplaceChecks(Action_Services().backgroundExists(background), file)) Action_Services().backgroundReplace(background, file);
+    if (ReplaceChecks(Action_Services().backgroundExists(background), file))
+        Action_Services().backgroundReplace(background, file);
 }
 
 // ---- conditions ----------------------------------------------------------------------------------
@@ -355,7 +378,8 @@ void F_IfDice(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 void F_IfMouse(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
-    if (Action_Services().mouseDown == nullptr || Action_Services().mouseReleased == nullptr || Action_Services().mouseButton == nullptr) {
+    if (Action_Services().mouseDown == nullptr || Action_Services().mouseReleased == nullptr ||
+        Action_Services().mouseButton == nullptr) {
         return Action_NotImplemented();
     }
     const int32_t button = ZOGetInt32(args, 0);
@@ -458,7 +482,9 @@ const BuiltinImpl kActionInstanceBuiltins[] = {
 
 } // namespace
 
-BuiltinImplList ActionInstance_Builtins() { return MakeBuiltinImplList(kActionInstanceBuiltins); }
+BuiltinImplList ActionInstance_Builtins() {
+    return MakeBuiltinImplList(kActionInstanceBuiltins);
+}
 
 // ---- fast entries --------------------------------------------------------------------------------
 
@@ -473,7 +499,8 @@ template <typename Prepare>
 CInstance* CreateForAction(CInstance* self, int32_t object, float x, float y, Prepare prepare) {
     if (!ObjectExists(object)) {
         char message[256];
-        std::snprintf(message, sizeof message, "Creating instance for non-existing object: %d", static_cast<int>(object));
+        std::snprintf(message, sizeof message, "Creating instance for non-existing object: %d",
+                      static_cast<int>(object));
         Error_ReportRuntime(message, false);
         return nullptr;
     }
@@ -502,16 +529,22 @@ CInstance* Direct_action_create_object_motion(CInstance* self, int32_t object, f
 
 void Direct_action_sound(int32_t sound, bool loop) {
     if (Action_Services().soundPlay == nullptr) return Action_NotImplemented();
-    if (Action_Services().soundPlay(sound, loop) == ActionSound::Missing) Error_ReportRuntime("Trying to play non-existing sound.", false);
+    if (Action_Services().soundPlay(sound, loop) == ActionSound::Missing)
+        Error_ReportRuntime("Trying to play non-existing sound.", false);
 }
 
 bool Direct_action_if_variable(const RValue& a, const RValue& b, int32_t operation) {
     const int c = RValue_Compare(a, b, g_MathEpsilon);
     switch (operation) {
-    case 1: return c < 0;
-    case 2: return c > 0;
-    case 3: return c <= 0;
-    case 4: return c >= 0;
-    default: return c == 0;
+    case 1:
+        return c < 0;
+    case 2:
+        return c > 0;
+    case 3:
+        return c <= 0;
+    case 4:
+        return c >= 0;
+    default:
+        return c == 0;
     }
 }

@@ -184,16 +184,26 @@ const BuiltinImpl kActionMotionBuiltins[] = {
 
 } // namespace
 
-BuiltinImplList ActionMotion_Builtins() { return MakeBuiltinImplList(kActionMotionBuiltins); }
+BuiltinImplList ActionMotion_Builtins() {
+    return MakeBuiltinImplList(kActionMotionBuiltins);
+}
 
 // ---- shared by the action files ----------------------------------------------------------------
 
-void Action_SetServices(const ActionServices& services) { g_services = services; }
-const ActionServices& Action_Services() { return g_services; }
+void Action_SetServices(const ActionServices& services) {
+    g_services = services;
+}
+const ActionServices& Action_Services() {
+    return g_services;
+}
 
-const char* Action_Name() { return g_pCurrentBuiltin != nullptr ? g_pCurrentBuiltin->name : "<unknown action>"; }
+const char* Action_Name() {
+    return g_pCurrentBuiltin != nullptr ? g_pCurrentBuiltin->name : "<unknown action>";
+}
 
-void Action_NotImplemented() { Error_Runtime("%s: not implemented", Action_Name()); }
+void Action_NotImplemented() {
+    Error_Runtime("%s: not implemented", Action_Name());
+}
 
 std::string Action_Text(const RValue& value, bool hash_newlines) {
     TextBuffer buffer;

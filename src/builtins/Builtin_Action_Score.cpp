@@ -12,9 +12,13 @@ namespace {
 
 constexpr uint32_t WHITE = 0xFFFFFF;
 
-GlobalVariableState& G() { return Variable_GlobalState(); }
+GlobalVariableState& G() {
+    return Variable_GlobalState();
+}
 
-void ScoreSetTruth(RValue& result, bool value) { RValue_SetReal(result, value ? 1.0 : 0.0); }
+void ScoreSetTruth(RValue& result, bool value) {
+    RValue_SetReal(result, value ? 1.0 : 0.0);
+}
 
 // Operation 1: less, 2: more, anything else: equal.
 bool Compare(double value, double number, int32_t operation) {
@@ -33,6 +37,7 @@ int32_t RelativeInteger(int32_t value, int32_t current) {
 struct HealthColours {
     uint32_t back, minimum, middle, maximum;
 };
+// clang-format off
 constexpr HealthColours kHealthColours[] = {
     {0, 0xFF, 0xFFFF, 0xFF00},          {0, 0, 0x808080, 0xFFFFFF},
     {0x808080, 0, 0, 0},                {0xC0C0C0, 0x808080, 0x808080, 0x808080},
@@ -44,6 +49,7 @@ constexpr HealthColours kHealthColours[] = {
     {0xFF0000, 0xFFFF, 0xFFFF, 0xFFFF}, {0xFF00FF, 0xFF0000, 0xFF0000, 0xFF0000},
     {0xFFFF00, 0xFF00FF, 0xFF00FF, 0xFF00FF}, {0, 0xFFFF00, 0xFFFF00, 0xFFFF00},
 };
+// clang-format on
 constexpr int32_t HEALTH_COLOUR_COUNT = static_cast<int32_t>(sizeof kHealthColours / sizeof kHealthColours[0]);
 
 HealthColours ColoursAt(int32_t index) {
@@ -133,8 +139,8 @@ void F_DrawHealth(RValue&, CInstance* self, CInstance*, int argc, RValue* args) 
     const ActionBox box = Action_ReadBox(self, args);
     const HealthColours back = ColoursAt(ZOGetInt32(args, 4));
     const HealthColours bar = ColoursAt(ZOGetInt32(args, 5));
-    Action_Services().drawHealthbar(box.x1, box.y1, box.x2, box.y2, G().health, back.back, bar.minimum, bar.middle, bar.maximum, 0,
-                      ZOGetBool(args, 4), true);
+    Action_Services().drawHealthbar(box.x1, box.y1, box.x2, box.y2, G().health, back.back, bar.minimum, bar.middle,
+                                    bar.maximum, 0, ZOGetBool(args, 4), true);
 }
 
 void SetCaption(RefString*& field, const RValue* args, int index) {
@@ -168,8 +174,8 @@ void F_DrawTextTransformed(RValue&, CInstance* self, CInstance*, int argc, RValu
     if (argc < 6) return;
     if (Action_Services().drawTextTransformed == nullptr) return Action_NotImplemented();
     const float x = Action_RelativeX(self, ZOGetFloat(args, 1)), y = Action_RelativeY(self, ZOGetFloat(args, 2));
-    Action_Services().drawTextTransformed(x, y, Action_Text(args[0], true).c_str(), ZOGetFloat(args, 3), ZOGetFloat(args, 4),
-                            ZOGetFloat(args, 5));
+    Action_Services().drawTextTransformed(x, y, Action_Text(args[0], true).c_str(), ZOGetFloat(args, 3),
+                                          ZOGetFloat(args, 4), ZOGetFloat(args, 5));
 }
 
 // A subimage below 0 draws self's current frame.
@@ -230,7 +236,7 @@ void F_DrawEllipseGradient(RValue&, CInstance* self, CInstance*, int argc, RValu
     if (Action_Services().drawEllipseColour == nullptr) return Action_NotImplemented();
     const ActionBox b = Action_ReadBox(self, args);
     Action_Services().drawEllipseColour(b.x1, b.y1, b.x2, b.y2, static_cast<uint32_t>(ZOGetInt32(args, 4)),
-                          static_cast<uint32_t>(ZOGetInt32(args, 5)), false);
+                                        static_cast<uint32_t>(ZOGetInt32(args, 5)), false);
 }
 
 void F_DrawLine(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
@@ -293,4 +299,6 @@ const BuiltinImpl kActionScoreBuiltins[] = {
 
 } // namespace
 
-BuiltinImplList ActionScore_Builtins() { return MakeBuiltinImplList(kActionScoreBuiltins); }
+BuiltinImplList ActionScore_Builtins() {
+    return MakeBuiltinImplList(kActionScoreBuiltins);
+}

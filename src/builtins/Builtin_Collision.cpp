@@ -15,7 +15,9 @@
 
 namespace {
 
-void CollisionSetTruth(RValue& result, bool value) { RValue_SetReal(result, value ? 1.0 : 0.0); }
+void CollisionSetTruth(RValue& result, bool value) {
+    RValue_SetReal(result, value ? 1.0 : 0.0);
+}
 
 template <bool (*Place)(CInstance*, float, float)>
 void F_Place(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
@@ -43,7 +45,8 @@ void F_InstancePlace(RValue& result, CInstance* self, CInstance*, int argc, RVal
 void F_PlaceSnapped(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
     if (argc < 2 || self == nullptr) return;
-    CollisionSetTruth(result, Builtin_OnGrid(self->x, ZOGetReal(args, 0)) && Builtin_OnGrid(self->y, ZOGetReal(args, 1)));
+    CollisionSetTruth(result,
+                      Builtin_OnGrid(self->x, ZOGetReal(args, 0)) && Builtin_OnGrid(self->y, ZOGetReal(args, 1)));
 }
 
 void F_CollisionPoint(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
@@ -76,7 +79,8 @@ void F_CollisionCircle(RValue& result, CInstance* self, CInstance*, int argc, RV
     const float x = ZOGetFloat(args, 0), y = ZOGetFloat(args, 1), r = ZOGetFloat(args, 2);
     const int32_t target = ZOGetInt32(args, 3);
     const bool precise = ZOGetBool(args, 4), notme = ZOGetBool(args, 5);
-    Builtin_SetInstanceResult(result, Command_CollisionEllipse(self, x - r, y - r, x + r, y + r, target, precise, notme));
+    Builtin_SetInstanceResult(result,
+                              Command_CollisionEllipse(self, x - r, y - r, x + r, y + r, target, precise, notme));
 }
 
 void F_InstancePosition(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -129,7 +133,9 @@ const BuiltinImpl kCollisionBuiltins[] = {
 
 } // namespace
 
-BuiltinImplList Collision_Builtins() { return MakeBuiltinImplList(kCollisionBuiltins); }
+BuiltinImplList Collision_Builtins() {
+    return MakeBuiltinImplList(kCollisionBuiltins);
+}
 
 double Direct_collision_ellipse(CInstance* self, double x1, double y1, double x2, double y2, int32_t target,
                                 bool precise, bool notme) {

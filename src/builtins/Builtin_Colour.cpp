@@ -165,4 +165,6 @@ void Direct_draw_set_blend_mode(int32_t mode) {
     GR_SetBlendMode(mode);
 }
 
-bool Direct_draw_set_blend_mode_Serves(int32_t id) { return Function_Runs(id, F_SetBlendMode); }
+bool Direct_draw_set_blend_mode_Serves(int32_t id) {
+    return Function_Runs(id, F_SetBlendMode);
+}

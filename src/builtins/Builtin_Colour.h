@@ -13,4 +13,3 @@ BuiltinImplList Colour_Builtins();
 void Direct_draw_set_blend_mode(int32_t mode);
 // True when the function id (a call-table entry) runs the runner's own draw_set_blend_mode.
 bool Direct_draw_set_blend_mode_Serves(int32_t id);
-

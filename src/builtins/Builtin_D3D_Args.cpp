@@ -8,8 +8,7 @@ void RValue_SetRealArray(RValue& result, int32_t count, const double* reals) {
     if (result.arr == nullptr) return;
     result.arr->owner = &result;
     // The last element first, so that the row grows once.
-    for (int32_t i = count - 1; i >= 0; --i)
-        RefArray_SetValue(result, make_real(reals[i]), i);
+    for (int32_t i = count - 1; i >= 0; --i) RefArray_SetValue(result, make_real(reals[i]), i);
 }
 
 const RValue* Builtin_FirstRow(const RValue& value, int32_t* length) {

@@ -2,8 +2,8 @@
 // sets its initial result; a wrong argument count (or an _ext stage outside 0..7) reports
 // non-fatally and leaves that result. Integer states come back as their unsigned 32-bit value,
 // float states as the float their bits hold, switches as 1 or 0.
-#include "builtins/Builtin_D3D_Args.h"
 #include "builtins/Builtin_D3D.h"
+#include "builtins/Builtin_D3D_Args.h"
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
@@ -36,8 +36,7 @@ double Switch(int32_t id) {
 
 // The blend mode the four factors make, or -1 when they make none.
 double BlendMode() {
-    int32_t source = g_GPUState.GetRenderState(kGPUSrcBlend),
-            destination = g_GPUState.GetRenderState(kGPUDestBlend);
+    int32_t source = g_GPUState.GetRenderState(kGPUSrcBlend), destination = g_GPUState.GetRenderState(kGPUDestBlend);
     if (source != g_GPUState.GetRenderState(kGPUSrcBlendAlpha) ||
         destination != g_GPUState.GetRenderState(kGPUDestBlendAlpha))
         return -1.0;
@@ -111,8 +110,7 @@ void F_GetFog(RValue& result, CInstance*, CInstance*, int, RValue*) {
 template <int Count>
 void F_GetBlendFactors(RValue& result, CInstance*, CInstance*, int argc, RValue*) {
     RValue_SetReal(result, -1.0);
-    if (!NoArguments(argc, Count == 2 ? "gpu_get_blendmode_ext" : "gpu_get_blendmode_ext_sepalpha",
-                     "arguments"))
+    if (!NoArguments(argc, Count == 2 ? "gpu_get_blendmode_ext" : "gpu_get_blendmode_ext_sepalpha", "arguments"))
         return;
     const double values[4] = {Render(kGPUSrcBlend), Render(kGPUDestBlend), Render(kGPUSrcBlendAlpha),
                               Render(kGPUDestBlendAlpha)};
@@ -124,8 +122,7 @@ void F_GetColourWriteEnable(RValue& result, CInstance*, CInstance*, int argc, RV
     if (!NoArguments(argc, "gpu_get_colorwriteenable_r", "arguments")) return;
     int32_t mask = g_GPUState.GetRenderState(kGPUColourWriteEnable);
     double values[4];
-    for (int i = 0; i < 4; ++i)
-        values[i] = (mask >> i) & 1 ? 1.0 : 0.0;
+    for (int i = 0; i < 4; ++i) values[i] = (mask >> i) & 1 ? 1.0 : 0.0;
     RValue_SetRealArray(result, 4, values);
 }
 

@@ -1,8 +1,8 @@
 // The gpu_set_* built-ins: each writes render or sampler values into the GPU state record,
 // which the batch sends at its next flush. Every setter's result is -1; a wrong argument count
 // is a non-fatal report that changes nothing.
-#include "builtins/Builtin_D3D_Args.h"
 #include "builtins/Builtin_D3D.h"
+#include "builtins/Builtin_D3D_Args.h"
 
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
@@ -96,8 +96,8 @@ void F_GPUSetBlendMode(RValue& result, CInstance*, CInstance*, int argc, RValue*
 
 // The values of a setter that takes `count` arguments or one array whose first row holds exactly
 // `count` values (at least `count` when `atLeast`); null after the report otherwise.
-const RValue* SetterValues(int argc, const RValue* args, int32_t count, bool atLeast,
-                           const char* countMessage, const char* arrayMessage) {
+const RValue* SetterValues(int argc, const RValue* args, int32_t count, bool atLeast, const char* countMessage,
+                           const char* arrayMessage) {
     if (argc == count) return args;
     if (argc != 1) {
         Report(countMessage);
@@ -115,8 +115,7 @@ const RValue* SetterValues(int argc, const RValue* args, int32_t count, bool atL
 void F_SetFog(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, -1.0);
     const RValue* v = SetterValues(
-        argc, args, 4, false,
-        "gpu_set_fog() - wrong number of parameters (parameters are (enable, color, start, end))",
+        argc, args, 4, false, "gpu_set_fog() - wrong number of parameters (parameters are (enable, color, start, end))",
         "gpu_set_fog() - invalid array (must be 4 values)");
     if (!v) return;
     int32_t enable = ZOGetInt32(v, 0);
@@ -141,9 +140,8 @@ void SetBlendFactors(int32_t source, int32_t destination, int32_t sourceAlpha, i
 
 void F_GPUSetBlendModeExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, -1.0);
-    const RValue* v =
-        SetterValues(argc, args, 2, true, "gpu_set_blendmode_ext() - should be passed two parameters",
-                     "gpu_set_blendmode_ext() - invalid array (must be 2 values)");
+    const RValue* v = SetterValues(argc, args, 2, true, "gpu_set_blendmode_ext() - should be passed two parameters",
+                                   "gpu_set_blendmode_ext() - invalid array (must be 2 values)");
     if (!v) return;
     int32_t source = ZOGetInt32(v, 0), destination = ZOGetInt32(v, 1);
     SetBlendFactors(source, destination, source, destination, 0);
@@ -151,9 +149,9 @@ void F_GPUSetBlendModeExt(RValue& result, CInstance*, CInstance*, int argc, RVal
 
 void F_SetBlendModeExtSepAlpha(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, -1.0);
-    const RValue* v = SetterValues(argc, args, 4, false,
-                                   "gpu_set_blendmode_ext_sepalpha() - should be passed four parameters",
-                                   "gpu_set_blendmode_ext_sepalpha() - invalid array (must be 4 values)");
+    const RValue* v =
+        SetterValues(argc, args, 4, false, "gpu_set_blendmode_ext_sepalpha() - should be passed four parameters",
+                     "gpu_set_blendmode_ext_sepalpha() - invalid array (must be 4 values)");
     if (!v) return;
     int32_t source = ZOGetInt32(v, 0), destination = ZOGetInt32(v, 1);
     int32_t sourceAlpha = ZOGetInt32(v, 2), destinationAlpha = ZOGetInt32(v, 3);
@@ -215,7 +213,16 @@ constexpr SamplerSetter kSamplerSetters[] = {
      "gpu_set_texmipenable() - should be passed a single parameter",
      "gpu_set_texmipenable_ext() - incorrect number of parameters, should be (stage,enable)"},
 };
-enum SamplerSetterIndex { kSetFilter, kSetRepeat, kSetMipFilter, kSetMipBias, kSetMinMip, kSetMaxMip, kSetMaxAniso, kSetMipEnable };
+enum SamplerSetterIndex {
+    kSetFilter,
+    kSetRepeat,
+    kSetMipFilter,
+    kSetMipBias,
+    kSetMinMip,
+    kSetMaxMip,
+    kSetMaxAniso,
+    kSetMipEnable
+};
 
 // The value a sampler setter stores, read from argument `index`; false when it is refused.
 bool SamplerSetterValue(const SamplerSetter& setter, const RValue* args, int index, int32_t* out) {
@@ -235,8 +242,7 @@ bool SamplerSetterValue(const SamplerSetter& setter, const RValue* args, int ind
     case SamplerValue::Anisotropy:
         *out = ZOGetInt32(args, index);
         if (*out >= 1 && *out <= 16) return true;
-        if (g_DebugConsole)
-            g_DebugConsole->Output("gpu_set_tex_max_aniso() - value must be between 1 and 16\n");
+        if (g_DebugConsole) g_DebugConsole->Output("gpu_set_tex_max_aniso() - value must be between 1 and 16\n");
         return false;
     }
     return false;
@@ -257,8 +263,7 @@ void F_SetSamplerAll(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     }
     int32_t value = 0;
     if (!SamplerSetterValue(setter, args, 0, &value)) return;
-    for (int32_t stage = 0; stage < kGPUSamplerStages; ++stage)
-        StoreSampler(setter, stage, value);
+    for (int32_t stage = 0; stage < kGPUSamplerStages; ++stage) StoreSampler(setter, stage, value);
 }
 
 template <int Index>

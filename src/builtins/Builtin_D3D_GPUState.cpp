@@ -38,11 +38,10 @@ const GPUStateKey kGPURenderKeys[kGPURenderKeyCount] = {
 };
 
 const GPUStateKey kGPUSamplerKeys[kGPUSamplerKeyCount] = {
-    {"magfilter", kGPUMagFilter, false}, {"minfilter", kGPUMinFilter, false},
-    {"mipfilter", kGPUMipFilter, false}, {"addressu", kGPUAddressU, false},
-    {"addressv", kGPUAddressV, false},   {"mipmip", kGPUMinMip, true},
-    {"maxmip", kGPUMaxMip, true},        {"mipbias", kGPUMipBias, true},
-    {"maxaniso", kGPUMaxAniso, false},   {"mipenable", kGPUMipEnable, false},
+    {"magfilter", kGPUMagFilter, false}, {"minfilter", kGPUMinFilter, false}, {"mipfilter", kGPUMipFilter, false},
+    {"addressu", kGPUAddressU, false},   {"addressv", kGPUAddressV, false},   {"mipmip", kGPUMinMip, true},
+    {"maxmip", kGPUMaxMip, true},        {"mipbias", kGPUMipBias, true},      {"maxaniso", kGPUMaxAniso, false},
+    {"mipenable", kGPUMipEnable, false},
 };
 
 namespace {
@@ -103,14 +102,13 @@ void F_GetState(RValue& result, CInstance*, CInstance*, int, RValue*) {
     CDS_Map* map = DS_MapFromIndex(id);
     if (!map) return;
     for (const GPUStateKey& render : kGPURenderKeys)
-        map->AddNamedValue(render.name, StateNumber(g_GPUState.GetRenderState(render.id), render.isFloat),
-                           nullptr);
+        map->AddNamedValue(render.name, StateNumber(g_GPUState.GetRenderState(render.id), render.isFloat), nullptr);
     char key[32];
     for (const GPUStateKey& sampler : kGPUSamplerKeys)
         for (int32_t stage = 0; stage < kGPUSamplerStages; ++stage) {
             std::snprintf(key, sizeof key, "%s%d", sampler.name, stage);
-            map->AddNamedValue(
-                key, StateNumber(g_GPUState.GetSamplerState(stage, sampler.id), sampler.isFloat), nullptr);
+            map->AddNamedValue(key, StateNumber(g_GPUState.GetSamplerState(stage, sampler.id), sampler.isFloat),
+                               nullptr);
         }
     result.real = id;
 }

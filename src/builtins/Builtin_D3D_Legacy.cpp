@@ -2,8 +2,8 @@
 // vertex by vertex, ready-made shapes, projections, and the world transform with its stack. Each
 // reads its arguments and calls one operation of the graphics back end with them in order.
 // Results are left alone unless a built-in gives one.
-#include "builtins/Builtin_D3D_Args.h"
 #include "builtins/Builtin_D3D.h"
+#include "builtins/Builtin_D3D_Args.h"
 
 #include "core/Function_Args.h"
 #include "gfx/GR_3D.h"
@@ -44,8 +44,7 @@ void F_SetShading(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 void F_LegacySetFog(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     // The colour is read as a real and rounded to the nearest integer.
     double colour = argc > 1 ? ZOGetReal(args, 1) : 0.0;
-    GR_SetFog(B(argc, args, 0), uint32_t(int64_t(std::nearbyint(colour))), I(argc, args, 2),
-              I(argc, args, 3));
+    GR_SetFog(B(argc, args, 0), uint32_t(int64_t(std::nearbyint(colour))), I(argc, args, 2), I(argc, args, 3));
 }
 void F_SetCulling(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     GR_SetCulling(B(argc, args, 0));
@@ -73,25 +72,23 @@ void F_VertexColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
                        F(argc, args, 4));
 }
 void F_VertexTexture(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    GR_3D_VertexTexture(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3),
-                        F(argc, args, 4));
+    GR_3D_VertexTexture(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4));
 }
 void F_VertexTextureColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    GR_3D_VertexTextureColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3),
-                              F(argc, args, 4), uint32_t(I(argc, args, 5)), F(argc, args, 6));
+    GR_3D_VertexTextureColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
+                              uint32_t(I(argc, args, 5)), F(argc, args, 6));
 }
 void F_VertexNormal(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    GR_3D_VertexNormal(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3),
-                       F(argc, args, 4), F(argc, args, 5));
+    GR_3D_VertexNormal(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
+                       F(argc, args, 5));
 }
 void F_VertexNormalColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    GR_3D_VertexNormalColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3),
-                             F(argc, args, 4), F(argc, args, 5), uint32_t(I(argc, args, 6)),
-                             F(argc, args, 7));
+    GR_3D_VertexNormalColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
+                             F(argc, args, 5), uint32_t(I(argc, args, 6)), F(argc, args, 7));
 }
 void F_VertexNormalTexture(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    GR_3D_VertexNormalTexture(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3),
-                              F(argc, args, 4), F(argc, args, 5), F(argc, args, 6), F(argc, args, 7));
+    GR_3D_VertexNormalTexture(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
+                              F(argc, args, 5), F(argc, args, 6), F(argc, args, 7));
 }
 void F_VertexNormalTextureColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     GR_3D_VertexNormalTextureColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3),
@@ -103,21 +100,19 @@ void F_VertexNormalTextureColour(RValue&, CInstance*, CInstance*, int argc, RVal
 
 template <void (*Shape)(float, float, float, float, float, float, int64_t, float, float)>
 void F_Shape(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    Shape(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
-          F(argc, args, 5), T(argc, args, 6), F(argc, args, 7), F(argc, args, 8));
+    Shape(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4), F(argc, args, 5),
+          T(argc, args, 6), F(argc, args, 7), F(argc, args, 8));
 }
 
 template <void (*Shape)(float, float, float, float, float, float, int64_t, float, float, bool, int32_t)>
 void F_RoundShape(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    Shape(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
-          F(argc, args, 5), T(argc, args, 6), F(argc, args, 7), F(argc, args, 8), B(argc, args, 9),
-          I(argc, args, 10));
+    Shape(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4), F(argc, args, 5),
+          T(argc, args, 6), F(argc, args, 7), F(argc, args, 8), B(argc, args, 9), I(argc, args, 10));
 }
 
 void F_Ellipsoid(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    GR_3D_DrawEllipsoid(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3),
-                        F(argc, args, 4), F(argc, args, 5), T(argc, args, 6), F(argc, args, 7),
-                        F(argc, args, 8), I(argc, args, 9));
+    GR_3D_DrawEllipsoid(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
+                        F(argc, args, 5), T(argc, args, 6), F(argc, args, 7), F(argc, args, 8), I(argc, args, 9));
 }
 
 // --- projections and the world transform ---------------------------------------------------------------
@@ -130,8 +125,7 @@ void F_SetProjectionExt(RValue&, CInstance*, CInstance*, int argc, RValue* args)
     const float eye[3] = {F(argc, args, 0), F(argc, args, 1), F(argc, args, 2)};
     const float target[3] = {F(argc, args, 3), F(argc, args, 4), F(argc, args, 5)};
     const float up[3] = {F(argc, args, 6), F(argc, args, 7), F(argc, args, 8)};
-    GR_SetProjectionExt(eye, target, up, F(argc, args, 9), F(argc, args, 10), F(argc, args, 11),
-                        F(argc, args, 12));
+    GR_SetProjectionExt(eye, target, up, F(argc, args, 9), F(argc, args, 10), F(argc, args, 11), F(argc, args, 12));
 }
 
 template <void (*Setter)(float, float, float, float, float)>

@@ -1,8 +1,8 @@
 // The light built-ins of both version modes: d3d_light_* in version 1 and draw_light_* in
 // version 2 share their functions; the light getters exist in version 2 only. Each light keeps
 // a copy of its parameters, which the getters read back.
-#include "builtins/Builtin_D3D_Args.h"
 #include "builtins/Builtin_D3D.h"
+#include "builtins/Builtin_D3D_Args.h"
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
@@ -62,13 +62,8 @@ void F_GetLight(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
     }
     const SLightEntry& light = g_Lights.lights[index];
     const float* place = light.type == kLightPoint ? light.position : light.direction;
-    const double values[7] = {light.enabled,
-                              double(light.type),
-                              place[0],
-                              place[1],
-                              place[2],
-                              place[3],
-                              double(Light_PackedColour(light))};
+    const double values[7] = {
+        light.enabled, double(light.type), place[0], place[1], place[2], place[3], double(Light_PackedColour(light))};
     RValue_SetRealArray(result, 7, values);
 }
 

@@ -80,8 +80,7 @@ void F_Save(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     File_CreateParentFolders(path.c_str());
     std::FILE* file = LoadSave_fopen(path.c_str(), "wb");
     if (!file) return;
-    for (const std::string& line : model->TextLines(true))
-        std::fwrite(line.data(), 1, line.size(), file);
+    for (const std::string& line : model->TextLines(true)) std::fwrite(line.data(), 1, line.size(), file);
     std::fclose(file);
 }
 
@@ -89,16 +88,14 @@ void F_SaveBuffer(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     CModel3D* model = ModelArg(argc, args);
     IBuffer* buffer = argc > 1 ? Buffer_Get(ZOGetInt32(args, 1)) : nullptr;
     if (!model || !buffer) return;
-    for (const std::string& line : model->TextLines(false))
-        buffer->WriteString(line.c_str());
+    for (const std::string& line : model->TextLines(false)) buffer->WriteString(line.c_str());
     buffer->Seek(0, 0);
 }
 
 void F_Draw(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     CModel3D* model = ModelArg(argc, args);
     if (!model || argc < 5) return;
-    model->Draw(ZOGetFloat(args, 1), ZOGetFloat(args, 2), ZOGetFloat(args, 3),
-                int64_t(ZOGetPtrOrInt(args, 4)));
+    model->Draw(ZOGetFloat(args, 1), ZOGetFloat(args, 2), ZOGetFloat(args, 3), int64_t(ZOGetPtrOrInt(args, 4)));
 }
 
 // --- commands -------------------------------------------------------------------------------------------

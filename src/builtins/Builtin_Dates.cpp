@@ -50,8 +50,7 @@ bool Build(std::tm fields, int64_t* seconds, bool utc = false) {
     return true;
 }
 
-constexpr const char kConversionError[] =
-    "invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect";
+constexpr const char kConversionError[] = "invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect";
 
 // Builds the fields; a refused build raises the conversion error and gives the value of the
 // seconds -1, as the built-in does when the error returns.
@@ -83,8 +82,7 @@ std::tm Fields(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t m
 // Days of the months before the date's month in the date's year.
 int DaysBefore(const std::tm& fields) {
     int days = 0;
-    for (int month = 0; month < fields.tm_mon; ++month)
-        days += DaysInMonth(month, fields.tm_year + 1900ll);
+    for (int month = 0; month < fields.tm_mon; ++month) days += DaysInMonth(month, fields.tm_year + 1900ll);
     return days;
 }
 
@@ -102,8 +100,8 @@ void F_DateCurrent(RValue& result, CInstance*, CInstance*, int, RValue*) {
 void F_DateCreateDatetime(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0);
     if (!Builtin_ArgumentsGiven(argc, 6)) return;
-    std::tm fields = Fields(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2),
-                            ZOGetInt32(args, 3), ZOGetInt32(args, 4), ZOGetInt32(args, 5));
+    std::tm fields = Fields(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2), ZOGetInt32(args, 3),
+                            ZOGetInt32(args, 4), ZOGetInt32(args, 5));
     if (fields.tm_year < 0) fields.tm_year = 0;
     RValue_SetReal(result, CreateDate(fields));
 }

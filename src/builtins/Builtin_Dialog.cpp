@@ -181,10 +181,17 @@ template <const NotOffered& What>
 void F_NotOffered(RValue& result, CInstance*, CInstance*, int, RValue*) {
     g_DebugConsole->Output("%s", What.line);
     switch (What.result) {
-    case NotOffered::Result::None: break;
-    case NotOffered::Result::Zero: RValue_SetReal(result, 0); break;
-    case NotOffered::Result::One: RValue_SetReal(result, 1); break;
-    case NotOffered::Result::EmptyText: RValue_SetString(result, ""); break;
+    case NotOffered::Result::None:
+        break;
+    case NotOffered::Result::Zero:
+        RValue_SetReal(result, 0);
+        break;
+    case NotOffered::Result::One:
+        RValue_SetReal(result, 1);
+        break;
+    case NotOffered::Result::EmptyText:
+        RValue_SetString(result, "");
+        break;
     }
 }
 

@@ -59,10 +59,9 @@ void F_DisplaySetAll(RValue& result, CInstance*, CInstance*, int, RValue* args) 
     SetMode(result, ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2), ZOGetInt32(args, 3));
 }
 void F_DisplayTestAll(RValue& result, CInstance*, CInstance*, int, RValue* args) {
-    DisplaySetNumber(result, Display_TestMode(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2),
-                                       ZOGetInt32(args, 3))
-                          ? 1
-                          : 0);
+    DisplaySetNumber(
+        result,
+        Display_TestMode(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2), ZOGetInt32(args, 3)) ? 1 : 0);
 }
 
 void F_DisplayReset(RValue&, CInstance*, CInstance*, int, RValue* args) {

@@ -2,9 +2,9 @@
 // and alphas as floats, colours as 32-bit script colours, outline flags as booleans or, for the
 // rounded rectangle with radii and the plain triangle, as floats above 0) and calls one shape of
 // the back end, which draws in the draw colour and alpha where no colour is given.
+#include "builtins/Builtin_Display.h"
 #include "builtins/Builtin_Draw.h"
 #include "builtins/Builtin_Draw_Args.h"
-#include "builtins/Builtin_Display.h"
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
@@ -15,14 +15,15 @@
 #include "resources/Path_Main.h"
 #include "resources/Sprite_Main.h"
 
-
 namespace {
 
 constexpr float kRoundRectRadius = 10.0f;
 constexpr int32_t kLineStrip = 3;
 constexpr int32_t kNoPrimitive = 0;
 
-uint8_t Outline(bool on) { return on ? 1 : 0; }
+uint8_t Outline(bool on) {
+    return on ? 1 : 0;
+}
 
 BUILTIN_ROUTINE(F_DrawPoint) {
     const DrawArgs a(argc, args);
@@ -64,8 +65,7 @@ BUILTIN_ROUTINE(F_DrawRoundRect) {
 }
 BUILTIN_ROUTINE(F_DrawRoundRectExt) {
     const DrawArgs a(argc, args);
-    GR_Draw_RoundRect(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5),
-                      Outline(a.FloatFlag(6)));
+    GR_Draw_RoundRect(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), Outline(a.FloatFlag(6)));
 }
 BUILTIN_ROUTINE(F_DrawRoundRectColour) {
     const DrawArgs a(argc, args);
@@ -100,8 +100,7 @@ BUILTIN_ROUTINE(F_ShapesDrawEllipse) {
 }
 BUILTIN_ROUTINE(F_DrawEllipseColour) {
     const DrawArgs a(argc, args);
-    GR_Draw_EllipseColour(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Colour(4), a.Colour(5),
-                          Outline(a.Bool(6)));
+    GR_Draw_EllipseColour(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Colour(4), a.Colour(5), Outline(a.Bool(6)));
 }
 BUILTIN_ROUTINE(F_ShapesDrawArrow) {
     const DrawArgs a(argc, args);

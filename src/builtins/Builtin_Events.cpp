@@ -64,12 +64,8 @@ void F_AlarmGet(RValue& result, CInstance* self, CInstance*, int argc, RValue* a
 }
 
 const BuiltinImpl kEventBuiltins[] = {
-    {"event_inherited", F_EventInherited},
-    {"event_perform", F_EventPerform},
-    {"event_user", F_EventUser},
-    {"event_perform_object", F_EventPerformObject},
-    {"alarm_set", F_AlarmSet},
-    {"alarm_get", F_AlarmGet},
+    {"event_inherited", F_EventInherited},          {"event_perform", F_EventPerform}, {"event_user", F_EventUser},
+    {"event_perform_object", F_EventPerformObject}, {"alarm_set", F_AlarmSet},         {"alarm_get", F_AlarmGet},
 };
 
 } // namespace

@@ -12,7 +12,9 @@
 #include <cmath>
 
 namespace {
-float GeometryFloat(double x) { return static_cast<float>(x); }
+float GeometryFloat(double x) {
+    return static_cast<float>(x);
+}
 
 // The squared distance of (x, y) from (cx, cy), rounded to float.
 float SquaredDistance(float x, float y, float cx, float cy) {
@@ -99,4 +101,6 @@ const BuiltinImpl kGeometryBuiltins[] = {
 };
 } // namespace
 
-BuiltinImplList Geometry_Builtins() { return MakeBuiltinImplList(kGeometryBuiltins); }
+BuiltinImplList Geometry_Builtins() {
+    return MakeBuiltinImplList(kGeometryBuiltins);
+}

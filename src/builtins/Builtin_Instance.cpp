@@ -50,9 +50,8 @@ void F_InstanceCreateLayer(RValue& result, CInstance*, CInstance*, int argc, RVa
     if (argc < 4) return;
     const float x = ZOGetFloat(args, 0), y = ZOGetFloat(args, 1);
     const int32_t object = ZOGetInt32(args, 3);
-    CInstance* made = args[2].kind == VALUE_STRING
-                          ? Command_InstanceCreateLayerName(object, x, y, ZOGetString(args, 2))
-                          : Command_InstanceCreateLayer(object, x, y, ZOGetInt32(args, 2));
+    CInstance* made = args[2].kind == VALUE_STRING ? Command_InstanceCreateLayerName(object, x, y, ZOGetString(args, 2))
+                                                   : Command_InstanceCreateLayer(object, x, y, ZOGetInt32(args, 2));
     SetId(result, made, TARGET_NOONE);
 }
 
@@ -198,7 +197,9 @@ void F_DeactivateAll(RValue&, CInstance* self, CInstance*, int argc, RValue* arg
     Room_DeactivateAll(Room_Current(), self, ZOGetBool(args, 0));
 }
 
-void F_ActivateAll(RValue&, CInstance*, CInstance*, int, RValue*) { Room_ActivateAll(Room_Current()); }
+void F_ActivateAll(RValue&, CInstance*, CInstance*, int, RValue*) {
+    Room_ActivateAll(Room_Current());
+}
 
 // The live, active instances of the selection are collected (each deactivated as it is met),
 // then queued.
@@ -249,10 +250,17 @@ bool ArrayNames(const RValue& value, const CInstance* instance) {
         const RValue& element = row.values[n];
         double number;
         switch (RValue_Kind(element)) {
-        case VALUE_REAL: number = element.real; break;
-        case VALUE_INT32: number = element.i32; break;
-        case VALUE_INT64: number = static_cast<double>(element.i64); break;
-        default: continue;
+        case VALUE_REAL:
+            number = element.real;
+            break;
+        case VALUE_INT32:
+            number = element.i32;
+            break;
+        case VALUE_INT64:
+            number = static_cast<double>(element.i64);
+            break;
+        default:
+            continue;
         }
         if (number == instance->id || number == instance->object_index) return true;
         if (number >= 0 && number < 2147483648.0) {
@@ -312,7 +320,9 @@ const BuiltinImpl kInstanceBuiltins[] = {
 
 } // namespace
 
-BuiltinImplList Instance_Builtins() { return MakeBuiltinImplList(kInstanceBuiltins); }
+BuiltinImplList Instance_Builtins() {
+    return MakeBuiltinImplList(kInstanceBuiltins);
+}
 
 // ---- fast entries ------------------------------------------------------------------------------
 

@@ -16,8 +16,12 @@
 
 namespace {
 // An array value with a block, by its whole kind word.
-bool IsArrayWithBlock(const RValue& value) { return value.kind == VALUE_ARRAY && value.arr != nullptr; }
-bool IsArrayMasked(const RValue& value) { return RValue_Kind(value) == VALUE_ARRAY; }
+bool IsArrayWithBlock(const RValue& value) {
+    return value.kind == VALUE_ARRAY && value.arr != nullptr;
+}
+bool IsArrayMasked(const RValue& value) {
+    return RValue_Kind(value) == VALUE_ARRAY;
+}
 
 // Splits a packed index as the block does: row * 32000 + column, divided toward zero.
 void SplitIndex(int32_t index, int32_t& row, int32_t& column) {
@@ -37,8 +41,10 @@ const RValue* ElementAt(const RValue& array, int32_t index) {
 
 // result = a copy of the element, or the number 0 outside the block.
 void ReadElement(RValue& result, const RValue& array, int32_t index) {
-    if (const RValue* element = ElementAt(array, index)) RValue_Assign(result, *element);
-    else RValue_SetReal(result, 0.0);
+    if (const RValue* element = ElementAt(array, index))
+        RValue_Assign(result, *element);
+    else
+        RValue_SetReal(result, 0.0);
 }
 
 // Stores a value at a packed index of the block argument 0 refers to (growing it).
@@ -121,7 +127,9 @@ bool WriterReady(int argc, const RValue* args, int count, const char* name) {
     return true;
 }
 
-int32_t Index2D(const RValue* args) { return ArrayIndex(ZOGetInt32(args, 1), ZOGetInt32(args, 2)); }
+int32_t Index2D(const RValue* args) {
+    return ArrayIndex(ZOGetInt32(args, 1), ZOGetInt32(args, 2));
+}
 
 void F_ArraySet(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (!WriterReady(argc, args, 3, "array_set")) return;
@@ -172,7 +180,9 @@ void ReportNotArrays(const char* name, const RValue* args, int second) {
     Error_Runtime("%s :: argument %d is not an array", name, args[0].kind == VALUE_ARRAY ? second : 0);
 }
 
-int32_t RowCount(const RValue& array) { return array.arr != nullptr ? array.arr->rowCount : 0; }
+int32_t RowCount(const RValue& array) {
+    return array.arr != nullptr ? array.arr->rowCount : 0;
+}
 
 bool ArraysEqual(const RValue& a, const RValue& b) {
     const int32_t rows = RowCount(a);
@@ -277,4 +287,6 @@ const BuiltinImpl kMathArraysBuiltins[] = {
 };
 } // namespace
 
-BuiltinImplList MathArrays_Builtins() { return MakeBuiltinImplList(kMathArraysBuiltins); }
+BuiltinImplList MathArrays_Builtins() {
+    return MakeBuiltinImplList(kMathArraysBuiltins);
+}

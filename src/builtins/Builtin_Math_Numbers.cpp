@@ -17,18 +17,40 @@
 namespace {
 // ---- one-argument functions --------------------------------------------------------------
 
-double Abs(double x) { return std::fabs(x); }
-double Sign(double x) { return x < 0 ? -1.0 : (x == 0 ? 0.0 : 1.0); }
+double Abs(double x) {
+    return std::fabs(x);
+}
+double Sign(double x) {
+    return x < 0 ? -1.0 : (x == 0 ? 0.0 : 1.0);
+}
 // Nearest integer, halves to even, as a 32-bit integer: beyond that range the lowest one.
-double Round(double x) { return RValue_TruncateInt32(std::nearbyint(x)); }
-double Floor(double x) { return std::floor(x); }
-double Ceil(double x) { return std::ceil(x); }
-double Frac(double x) { return x - std::trunc(x); }
-double Sqr(double x) { return x * x; }
-double Exp(double x) { return std::exp(x); }
-double Ln(double x) { return std::log(x); }
-double Log2(double x) { return std::log(x) / std::log(2.0); }
-double Log10(double x) { return std::log10(x); }
+double Round(double x) {
+    return RValue_TruncateInt32(std::nearbyint(x));
+}
+double Floor(double x) {
+    return std::floor(x);
+}
+double Ceil(double x) {
+    return std::ceil(x);
+}
+double Frac(double x) {
+    return x - std::trunc(x);
+}
+double Sqr(double x) {
+    return x * x;
+}
+double Exp(double x) {
+    return std::exp(x);
+}
+double Ln(double x) {
+    return std::log(x);
+}
+double Log2(double x) {
+    return std::log(x) / std::log(2.0);
+}
+double Log10(double x) {
+    return std::log10(x);
+}
 
 template <double (*Op)(double)>
 void F_Unary(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -50,8 +72,12 @@ void F_Sqrt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 
 // ---- two- and three-argument functions ---------------------------------------------------
 
-double Power(double x, double n) { return std::pow(x, n); }
-double Logn(double n, double x) { return std::log(x) / std::log(n); }
+double Power(double x, double n) {
+    return std::pow(x, n);
+}
+double Logn(double n, double x) {
+    return std::log(x) / std::log(n);
+}
 double Clamp(double value, double low, double high) {
     const double raised = value < low ? low : value;
     return high < raised ? high : raised;
@@ -66,7 +92,9 @@ void F_Binary(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     result.real = Op(a, b);
 }
 
-double Lerp(double a, double b, double t) { return a + t * (b - a); }
+double Lerp(double a, double b, double t) {
+    return a + t * (b - a);
+}
 
 template <double (*Op)(double, double, double)>
 void F_Ternary(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -103,8 +131,7 @@ void SelectExtreme(RValue& result, int count, Arg arg, Read read) {
 template <bool Smallest>
 void F_Extreme(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     SelectExtreme<Smallest>(
-        result, argc, [args](int i) -> const RValue& { return args[i]; },
-        [args](int i) { return ZOGetReal(args, i); });
+        result, argc, [args](int i) -> const RValue& { return args[i]; }, [args](int i) { return ZOGetReal(args, i); });
 }
 
 template <bool Smallest>
@@ -145,7 +172,9 @@ void F_MathSetEpsilon(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (e >= 0 && e < 1) g_MathEpsilon = e == 0 ? 1e-11 : e;
 }
 
-void F_MathGetEpsilon(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(result, g_MathEpsilon); }
+void F_MathGetEpsilon(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_SetReal(result, g_MathEpsilon);
+}
 
 // A number keeps its payload (NaN included); other kinds convert, an array by its element
 // [0], without the argument's block being touched.
@@ -196,10 +225,20 @@ const BuiltinImpl kMathNumbersBuiltins[] = {
 };
 } // namespace
 
-double Direct_abs(double x) { return Abs(x); }
+double Direct_abs(double x) {
+    return Abs(x);
+}
 // Sign with NaN falling through to -1.
-double Direct_sign(double x) { return x > 0 ? 1.0 : (x == 0 ? 0.0 : -1.0); }
-RValue* Direct_min(RValue* result, int count, RValue** args) { return DirectExtreme<true>(result, count, args); }
-RValue* Direct_max(RValue* result, int count, RValue** args) { return DirectExtreme<false>(result, count, args); }
+double Direct_sign(double x) {
+    return x > 0 ? 1.0 : (x == 0 ? 0.0 : -1.0);
+}
+RValue* Direct_min(RValue* result, int count, RValue** args) {
+    return DirectExtreme<true>(result, count, args);
+}
+RValue* Direct_max(RValue* result, int count, RValue** args) {
+    return DirectExtreme<false>(result, count, args);
+}
 
-BuiltinImplList MathNumbers_Builtins() { return MakeBuiltinImplList(kMathNumbersBuiltins); }
+BuiltinImplList MathNumbers_Builtins() {
+    return MakeBuiltinImplList(kMathNumbersBuiltins);
+}

@@ -16,12 +16,18 @@ namespace {
 // The float nearest to pi, widened: every conversion between degrees and radians uses it.
 constexpr double kPi = 3.1415927410125732;
 
-float VectorFloat(double x) { return static_cast<float>(x); }
+float VectorFloat(double x) {
+    return static_cast<float>(x);
+}
 // The library functions run in double on float arguments; their results are rounded by VectorFloat.
-double D(float x) { return x; }
+double D(float x) {
+    return x;
+}
 
 // A trigonometric result below 0.00001 in magnitude is 0.
-float SnapTiny(float v) { return std::fabs(v) < 0.00001f ? 0.0f : v; }
+float SnapTiny(float v) {
+    return std::fabs(v) < 0.00001f ? 0.0f : v;
+}
 
 // A length component less than 0.0001 beyond its whole part (away from zero) is that whole
 // part: 3.00004 gives 3, 2.99996 stays.
@@ -30,25 +36,57 @@ float SnapWhole(float v) {
     return std::fabs(v - whole) < 0.0001f ? whole : v;
 }
 
-float Radians(float degrees) { return VectorFloat(degrees * kPi / 180.0); }
-double Degrees(float radians) { return radians * 180.0 / kPi; }
+float Radians(float degrees) {
+    return VectorFloat(degrees * kPi / 180.0);
+}
+double Degrees(float radians) {
+    return radians * 180.0 / kPi;
+}
 
 // ---- trigonometry -----------------------------------------------------------------------
 
-float Sin(float x) { return VectorFloat(std::sin(D(x))); }
-float Cos(float x) { return VectorFloat(std::cos(D(x))); }
-float Tan(float x) { return VectorFloat(std::tan(D(x))); }
-float Atan(float x) { return VectorFloat(std::atan(D(x))); }
-float Dsin(float d) { return VectorFloat(std::sin(D(Radians(d)))); }
-float Dcos(float d) { return VectorFloat(std::cos(D(Radians(d)))); }
-float Dtan(float d) { return VectorFloat(std::tan(D(Radians(d)))); }
-float Darctan(float x) { return VectorFloat(Degrees(VectorFloat(std::atan(D(x))))); }
-float Arcsin(float x) { return VectorFloat(std::asin(D(x))); }
-float Arccos(float x) { return VectorFloat(std::acos(D(x))); }
-float Darcsin(float x) { return VectorFloat(Degrees(VectorFloat(std::asin(D(x))))); }
-float Darccos(float x) { return VectorFloat(Degrees(VectorFloat(std::acos(D(x))))); }
-float Arctan2(float y, float x) { return VectorFloat(std::atan2(D(y), D(x))); }
-float Darctan2(float y, float x) { return VectorFloat(Degrees(VectorFloat(std::atan2(D(y), D(x))))); }
+float Sin(float x) {
+    return VectorFloat(std::sin(D(x)));
+}
+float Cos(float x) {
+    return VectorFloat(std::cos(D(x)));
+}
+float Tan(float x) {
+    return VectorFloat(std::tan(D(x)));
+}
+float Atan(float x) {
+    return VectorFloat(std::atan(D(x)));
+}
+float Dsin(float d) {
+    return VectorFloat(std::sin(D(Radians(d))));
+}
+float Dcos(float d) {
+    return VectorFloat(std::cos(D(Radians(d))));
+}
+float Dtan(float d) {
+    return VectorFloat(std::tan(D(Radians(d))));
+}
+float Darctan(float x) {
+    return VectorFloat(Degrees(VectorFloat(std::atan(D(x)))));
+}
+float Arcsin(float x) {
+    return VectorFloat(std::asin(D(x)));
+}
+float Arccos(float x) {
+    return VectorFloat(std::acos(D(x)));
+}
+float Darcsin(float x) {
+    return VectorFloat(Degrees(VectorFloat(std::asin(D(x)))));
+}
+float Darccos(float x) {
+    return VectorFloat(Degrees(VectorFloat(std::acos(D(x)))));
+}
+float Arctan2(float y, float x) {
+    return VectorFloat(std::atan2(D(y), D(x)));
+}
+float Darctan2(float y, float x) {
+    return VectorFloat(Degrees(VectorFloat(std::atan2(D(y), D(x)))));
+}
 
 template <float (*Op)(float)>
 void F_Trig(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -196,7 +234,9 @@ const BuiltinImpl kMathVectorsBuiltins[] = {
 };
 } // namespace
 
-double Direct_degtorad(double degrees) { return degrees * kPi / 180.0; }
+double Direct_degtorad(double degrees) {
+    return degrees * kPi / 180.0;
+}
 
 float Direct_point_direction(float x1, float y1, float x2, float y2) {
     const float dx = VectorFloat(static_cast<double>(x2) - x1);
@@ -217,4 +257,6 @@ float Direct_lengthdir_y(float length, float direction) {
     return SnapWhole(VectorFloat(-(static_cast<double>(VectorFloat(std::sin(D(Radians(direction))))) * length)));
 }
 
-BuiltinImplList MathVectors_Builtins() { return MakeBuiltinImplList(kMathVectorsBuiltins); }
+BuiltinImplList MathVectors_Builtins() {
+    return MakeBuiltinImplList(kMathVectorsBuiltins);
+}

@@ -4,8 +4,8 @@
 //
 // A script matrix is an array whose first row holds 16 numbers m[0][0], m[0][1] .. m[3][3];
 // elements that are not numbers are converted, then every element is rounded to a float.
-#include "builtins/Builtin_D3D_Args.h"
 #include "builtins/Builtin_D3D.h"
+#include "builtins/Builtin_D3D_Args.h"
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
@@ -52,15 +52,13 @@ const RValue* MatrixRow(const RValue& value, bool atLeast = false) {
 
 GR_Matrix ReadMatrix(const RValue* row) {
     GR_Matrix matrix;
-    for (int i = 0; i < 16; ++i)
-        matrix.Data()[i] = float(ElementOf(row[i]));
+    for (int i = 0; i < 16; ++i) matrix.Data()[i] = float(ElementOf(row[i]));
     return matrix;
 }
 
 void SetMatrixResult(RValue& result, const GR_Matrix& matrix) {
     double values[16];
-    for (int i = 0; i < 16; ++i)
-        values[i] = matrix.Data()[i];
+    for (int i = 0; i < 16; ++i) values[i] = matrix.Data()[i];
     RValue_SetRealArray(result, 16, values);
 }
 
@@ -119,18 +117,16 @@ void F_MatrixBuild(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
         return;
     }
     float v[9];
-    for (int i = 0; i < 9; ++i)
-        v[i] = ZOGetFloat(args, i);
+    for (int i = 0; i < 9; ++i) v[i] = ZOGetFloat(args, i);
     GR_Matrix matrix;
-    GR_Matrix_BuildTransform(&matrix, v[0], v[1], v[2], -MatrixRadians(v[3]), -MatrixRadians(v[4]), -MatrixRadians(v[5]), v[6],
-                             v[7], v[8]);
+    GR_Matrix_BuildTransform(&matrix, v[0], v[1], v[2], -MatrixRadians(v[3]), -MatrixRadians(v[4]),
+                             -MatrixRadians(v[5]), v[6], v[7], v[8]);
     SetMatrixResult(result, matrix);
 }
 
 void F_MatrixBuildLookAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     float v[9];
-    for (int i = 0; i < 9; ++i)
-        v[i] = D3D_FloatArg(argc, args, i);
+    for (int i = 0; i < 9; ++i) v[i] = D3D_FloatArg(argc, args, i);
     GR_Matrix matrix;
     GR_Matrix_LookAt(&matrix, {v[0], v[1], v[2]}, {v[3], v[4], v[5]}, {v[6], v[7], v[8]});
     SetMatrixResult(result, matrix);
@@ -161,7 +157,8 @@ void F_MatrixBuildPerspectiveFov(RValue& result, CInstance*, CInstance*, int arg
         return;
     }
     GR_Matrix matrix;
-    GR_Matrix_PerspectiveFov(&matrix, MatrixRadians(fov), aspect, D3D_FloatArg(argc, args, 2), D3D_FloatArg(argc, args, 3));
+    GR_Matrix_PerspectiveFov(&matrix, MatrixRadians(fov), aspect, D3D_FloatArg(argc, args, 2),
+                             D3D_FloatArg(argc, args, 3));
     SetMatrixResult(result, matrix);
 }
 
@@ -200,8 +197,7 @@ void F_MatrixTransformVertex(RValue& result, CInstance*, CInstance*, int argc, R
     }
     double x = D3D_FloatArg(argc, args, 1), y = D3D_FloatArg(argc, args, 2), z = D3D_FloatArg(argc, args, 3);
     double m[16];
-    for (int i = 0; i < 16; ++i)
-        m[i] = ElementOf(row[i]);
+    for (int i = 0; i < 16; ++i) m[i] = ElementOf(row[i]);
     const double values[3] = {
         float(m[0] * x + m[4] * y + m[8] * z + m[12]),
         float(m[1] * x + m[5] * y + m[9] * z + m[13]),
@@ -233,8 +229,8 @@ void F_FrustumBuild(RValue& result, CInstance*, CInstance*, int, RValue*) {
         Plane p = planes[i];
         float scale = 1.0f / std::sqrt(p.a * p.a + p.b * p.b + p.c * p.c);
         if (!std::isfinite(scale)) scale = 0.0f; // a plane without a normal accepts everything
-        g_Frustum[i] = scale != 0.0f ? Plane{p.a * scale, p.b * scale, p.c * scale, p.d * scale}
-                                     : Plane{0.0f, 0.0f, 0.0f, 0.0f};
+        g_Frustum[i] =
+            scale != 0.0f ? Plane{p.a * scale, p.b * scale, p.c * scale, p.d * scale} : Plane{0.0f, 0.0f, 0.0f, 0.0f};
     }
     RValue_SetReal(result, 0.0);
 }

@@ -18,7 +18,9 @@ constexpr double DISTANCE_NONE = 1000000.0;
 constexpr int32_t MOVE_RANDOM_ATTEMPTS = 100;
 
 // Nearest integer, halves to even.
-int64_t RoundEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
+int64_t RoundEven(double v) {
+    return static_cast<int64_t>(std::nearbyint(v));
+}
 
 // low + a draw over [0, high - low), snapped down to the grid when snap > 0.
 double DrawCoordinate(int64_t low, int64_t high, int32_t snap) {
@@ -203,4 +205,6 @@ void Builtin_MoveRandom(CInstance* self, int32_t hsnap, int32_t vsnap, int32_t a
     }
 }
 
-BuiltinImplList Motion_Builtins() { return MakeBuiltinImplList(kMotionBuiltins); }
+BuiltinImplList Motion_Builtins() {
+    return MakeBuiltinImplList(kMotionBuiltins);
+}

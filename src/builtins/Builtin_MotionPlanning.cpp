@@ -21,7 +21,9 @@ CPath* ExistingPath(const RValue* args, int index) {
     return Path_Data(id);
 }
 
-void MotionPlanningSetTruth(RValue& result, bool value) { RValue_SetReal(result, value ? 1.0 : 0.0); }
+void MotionPlanningSetTruth(RValue& result, bool value) {
+    RValue_SetReal(result, value ? 1.0 : 0.0);
+}
 
 // mp_linear_step (x, y, step, check all) and mp_potential_step: against every instance (-3).
 template <bool (*Step)(CInstance*, float, float, float, int32_t, bool)>
@@ -156,4 +158,6 @@ const BuiltinImpl kMotionPlanningBuiltins[] = {
 
 } // namespace
 
-BuiltinImplList MotionPlanning_Builtins() { return MakeBuiltinImplList(kMotionPlanningBuiltins); }
+BuiltinImplList MotionPlanning_Builtins() {
+    return MakeBuiltinImplList(kMotionPlanningBuiltins);
+}

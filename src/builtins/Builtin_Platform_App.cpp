@@ -12,8 +12,8 @@
 #include "ds/Digest_Sha1.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Surface.h"
-#include "world/AppSurface_Main.h"
 #include "platform/File_SaveArea.h"
+#include "world/AppSurface_Main.h"
 
 #include <cstdio>
 #include <cstring>
@@ -135,10 +135,9 @@ void F_ApplicationSurfaceIsEnabled(RValue& result, CInstance*, CInstance*, int, 
 void F_ApplicationGetPosition(RValue& result, CInstance*, CInstance*, int, RValue*) {
     const int32_t windowWidth = g_Display.backBufferWidth, windowHeight = g_Display.backBufferHeight;
     const bool sized = AppSurface_Enabled() && g_ApplicationSurface.width > 0 && g_ApplicationSurface.height > 0;
-    const AppSurfaceRect shown =
-        AppSurface_Placement(sized ? g_ApplicationSurface.width : windowWidth,
-                             sized ? g_ApplicationSurface.height : windowHeight, 0, 0, static_cast<float>(windowWidth),
-                             static_cast<float>(windowHeight), g_Display.keepAspect);
+    const AppSurfaceRect shown = AppSurface_Placement(
+        sized ? g_ApplicationSurface.width : windowWidth, sized ? g_ApplicationSurface.height : windowHeight, 0, 0,
+        static_cast<float>(windowWidth), static_cast<float>(windowHeight), g_Display.keepAspect);
     RValue_Free(result);
     result = make_array();
     if (result.arr == nullptr) return;
@@ -241,8 +240,7 @@ constexpr char kBackImage[] = "incorrect arguments to winphone_tile_back_image( 
 constexpr char kBackImageWide[] = "incorrect arguments to winphone_tile_back_image_wide( filename )\n";
 constexpr char kIconImage[] = "incorrect arguments to winphone_tile_icon_image( filename )\n";
 constexpr char kSmallIconImage[] = "incorrect arguments to winphone_tile_small_icon_image( filename )\n";
-constexpr char kSmallBackgroundImage[] =
-    "incorrect arguments to winphone_tile_small_background_image( filename )\n";
+constexpr char kSmallBackgroundImage[] = "incorrect arguments to winphone_tile_small_background_image( filename )\n";
 
 const BuiltinImpl kPlatformAppBuiltins[] = {
     {"base64_encode", F_Base64Encode},

@@ -8,10 +8,10 @@
 #include "gamefile/Game_Data.h"
 #include "input/Input_Services.h"
 #include "input/Input_State.h"
-#include "platform/Platform_Query.h"
-#include "world/AppSurface_Main.h"
-#include "platform/Platform_QueryWindow.h"
 #include "input/VirtualButton_Table.h"
+#include "platform/Platform_Query.h"
+#include "platform/Platform_QueryWindow.h"
+#include "world/AppSurface_Main.h"
 
 #include <cmath>
 
@@ -67,8 +67,10 @@ template <bool Visible>
 void F_VirtualKeyVisible(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     VirtualButton* button = HandleSlot(argc, args);
     if (button == nullptr) return;
-    if (Visible) button->flags = static_cast<int16_t>(button->flags | VIRTUAL_BUTTON_VISIBLE);
-    else button->flags = static_cast<int16_t>(button->flags & ~VIRTUAL_BUTTON_VISIBLE);
+    if (Visible)
+        button->flags = static_cast<int16_t>(button->flags | VIRTUAL_BUTTON_VISIBLE);
+    else
+        button->flags = static_cast<int16_t>(button->flags & ~VIRTUAL_BUTTON_VISIBLE);
 }
 
 // ---- the per-device mouse -------------------------------------------------------------------

@@ -8,9 +8,9 @@
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
 #include "core/Memory_Manager.h"
+#include "ds/Async_Requests.h"
 #include "ds/Buffer_Async.h"
 #include "ds/DS_Map.h"
-#include "ds/Async_Requests.h"
 #include "platform/Achievement_Cache.h"
 #include "platform/File_SaveArea.h"
 
@@ -289,6 +289,7 @@ constexpr BuiltinImpl kPlatformServiceBuiltins[] = {
 };
 
 // The console-platform and video names, from ps4_share_screenshot_enable to video_set_volume.
+// clang-format off
 constexpr const char* kOtherPlatformNames[] = {
     "ps4_share_screenshot_enable", "ps4_share_video_enable", "xboxone_get_user_count", "xboxone_get_user",
     "xboxone_get_activating_user", "xboxone_user_is_active", "xboxone_user_is_guest", "xboxone_user_is_signed_in",
@@ -336,6 +337,7 @@ constexpr const char* kOtherPlatformNames[] = {
     "psn_init_trophy", "psn_np_status", "psn_show_error_dialog", "psn_check_free_space", "video_open",
     "video_close", "video_draw", "video_set_volume",
 };
+// clang-format on
 
 // The services' rows followed by one row per console-platform name.
 struct ServiceRows {
@@ -363,8 +365,10 @@ void SplitData(const CloudRequest& request, std::string* first, std::string* sec
 }
 
 void AddTextOrZero(int32_t map, const char* key, const std::string* text) {
-    if (text != nullptr) DS_MapAddStringLocked(map, key, text->c_str());
-    else DS_MapAddRealLocked(map, key, 0);
+    if (text != nullptr)
+        DS_MapAddStringLocked(map, key, text->c_str());
+    else
+        DS_MapAddRealLocked(map, key, 0);
 }
 
 } // namespace

@@ -126,4 +126,6 @@ double Direct_random_range(double a, double b) {
     return low + Random_Real(1.0) * (high - low);
 }
 
-BuiltinImplList Random_Builtins() { return MakeBuiltinImplList(kRandomBuiltins); }
+BuiltinImplList Random_Builtins() {
+    return MakeBuiltinImplList(kRandomBuiltins);
+}

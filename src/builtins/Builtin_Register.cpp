@@ -44,8 +44,7 @@ TRoutine BuiltinBinder::Find(const char* name) const {
     return found != m_functions.end() ? found->second : nullptr;
 }
 
-bool Builtin_RegisterTable(const FamilyTable& table, const BuiltinContext& context,
-                           const BuiltinBinder& binder) {
+bool Builtin_RegisterTable(const FamilyTable& table, const BuiltinContext& context, const BuiltinBinder& binder) {
     for (size_t i = 0; i < table.count; ++i) {
         const FamilyRow& row = table.rows[i];
         if (!Family_RowApplies(row, context) || Function_IsRegistered(row.name)) continue;

@@ -37,5 +37,4 @@ private:
 // binder (Builtin_NotImplemented when it has none). A name already in the function table keeps
 // its first record and the row is passed over. False, after a line on the error console naming
 // the family and the name, when the function table refuses a row.
-bool Builtin_RegisterTable(const FamilyTable& table, const BuiltinContext& context,
-                           const BuiltinBinder& binder);
+bool Builtin_RegisterTable(const FamilyTable& table, const BuiltinContext& context, const BuiltinBinder& binder);

@@ -33,11 +33,21 @@ BUILTIN_ROUTINE(F_BackgroundGet) {
     RValue_SetReal(result, background != nullptr ? Read(*background) : -1.0);
 }
 
-double Width(const CBackground& b) { return b.GetWidth(); }
-double Height(const CBackground& b) { return b.GetHeight(); }
-double Transparent(const CBackground& b) { return b.GetTransparent() ? 1 : 0; }
-double Smooth(const CBackground& b) { return b.GetSmooth() ? 1 : 0; }
-double Preload(const CBackground& b) { return b.GetPreload() ? 1 : 0; }
+double Width(const CBackground& b) {
+    return b.GetWidth();
+}
+double Height(const CBackground& b) {
+    return b.GetHeight();
+}
+double Transparent(const CBackground& b) {
+    return b.GetTransparent() ? 1 : 0;
+}
+double Smooth(const CBackground& b) {
+    return b.GetSmooth() ? 1 : 0;
+}
+double Preload(const CBackground& b) {
+    return b.GetPreload() ? 1 : 0;
+}
 
 BUILTIN_ROUTINE(F_BackgroundSetAlphaFrom) {
     const DrawArgs a(argc, args);
@@ -63,8 +73,7 @@ BUILTIN_ROUTINE(F_BackgroundCreateColour) {
 BUILTIN_ROUTINE(F_BackgroundCreateGradient) {
     const DrawArgs a(argc, args);
     const int32_t index = Background_AddEmpty();
-    Background_Data(index)->CreateGradient(a.Int(0), a.Int(1), a.Colour(2), a.Colour(3), a.Int(4),
-                                           FlagOr(a, 5, true));
+    Background_Data(index)->CreateGradient(a.Int(0), a.Int(1), a.Colour(2), a.Colour(3), a.Int(4), FlagOr(a, 5, true));
     RValue_SetReal(result, index);
 }
 
@@ -110,7 +119,8 @@ void CreateFromGrab(RValue& result, std::unique_ptr<TBitmap> bitmap, bool transp
                     bool keepAlpha) {
     const int32_t index = Background_AddEmpty();
     RValue_SetReal(result, index);
-    if (bitmap != nullptr) Background_Data(index)->CreateFromBitmap(bitmap.get(), transparent, smooth, preload, keepAlpha);
+    if (bitmap != nullptr)
+        Background_Data(index)->CreateFromBitmap(bitmap.get(), transparent, smooth, preload, keepAlpha);
 }
 
 // (x, y, w, h, remove background, smooth) or (x, y, w, h, transparent, smooth, preload).
@@ -118,8 +128,10 @@ BUILTIN_ROUTINE(F_BackgroundCreateFromScreen) {
     const DrawArgs a(argc, args);
     std::unique_ptr<TBitmap> bitmap(GR_ScreenGrabBitmap(a.Int(0), a.Int(1), a.Int(2), a.Int(3)));
     const bool transparent = a.Real(4) > 0.0;
-    if (a.Count() >= 7) CreateFromGrab(result, std::move(bitmap), transparent, a.Real(5) > 0.0, a.Real(6) > 0.0, false);
-    else CreateFromGrab(result, std::move(bitmap), transparent, a.Real(5) > 0.0, false, !transparent);
+    if (a.Count() >= 7)
+        CreateFromGrab(result, std::move(bitmap), transparent, a.Real(5) > 0.0, a.Real(6) > 0.0, false);
+    else
+        CreateFromGrab(result, std::move(bitmap), transparent, a.Real(5) > 0.0, false, !transparent);
 }
 
 // (surface, x, y, w, h, transparent, smooth[, preload]).

@@ -45,11 +45,21 @@ BUILTIN_ROUTINE(F_FontGet) {
     RValue_SetReal(result, font != nullptr ? Read(*font) : Missing);
 }
 
-double FontSize(const CFontVT& f) { return f.GetSize(); }
-double FontBold(const CFontVT& f) { return f.GetBold() ? 1 : 0; }
-double FontItalic(const CFontVT& f) { return f.GetItalic() ? 1 : 0; }
-double FontFirst(const CFontVT& f) { return f.GetFirst(); }
-double FontLast(const CFontVT& f) { return f.GetLast(); }
+double FontSize(const CFontVT& f) {
+    return f.GetSize();
+}
+double FontBold(const CFontVT& f) {
+    return f.GetBold() ? 1 : 0;
+}
+double FontItalic(const CFontVT& f) {
+    return f.GetItalic() ? 1 : 0;
+}
+double FontFirst(const CFontVT& f) {
+    return f.GetFirst();
+}
+double FontLast(const CFontVT& f) {
+    return f.GetLast();
+}
 
 BUILTIN_ROUTINE(F_FontAdd) {
     const DrawArgs a(argc, args);
@@ -123,14 +133,30 @@ BUILTIN_ROUTINE(F_ObjectGet) {
     RValue_SetReal(result, object != nullptr ? Read(*object) : Missing);
 }
 
-double ObjectSprite(const CObject& o) { return o.sprite; }
-double ObjectSolid(const CObject& o) { return o.Solid() ? 1 : 0; }
-double ObjectVisible(const CObject& o) { return o.Visible() ? 1 : 0; }
-double ObjectDepth(const CObject& o) { return o.depth; }
-double ObjectPersistent(const CObject& o) { return o.Persistent() ? 1 : 0; }
-double ObjectMask(const CObject& o) { return o.mask; }
-double ObjectParent(const CObject& o) { return o.parent_index; }
-double ObjectPhysics(const CObject& o) { return o.uses_physics ? 1 : 0; }
+double ObjectSprite(const CObject& o) {
+    return o.sprite;
+}
+double ObjectSolid(const CObject& o) {
+    return o.Solid() ? 1 : 0;
+}
+double ObjectVisible(const CObject& o) {
+    return o.Visible() ? 1 : 0;
+}
+double ObjectDepth(const CObject& o) {
+    return o.depth;
+}
+double ObjectPersistent(const CObject& o) {
+    return o.Persistent() ? 1 : 0;
+}
+double ObjectMask(const CObject& o) {
+    return o.mask;
+}
+double ObjectParent(const CObject& o) {
+    return o.parent_index;
+}
+double ObjectPhysics(const CObject& o) {
+    return o.uses_physics ? 1 : 0;
+}
 
 template <void (*Write)(CObject&, const DrawArgs&)>
 BUILTIN_ROUTINE(F_ObjectSet) {
@@ -143,9 +169,15 @@ template <uint32_t Bit>
 void SetFlag(CObject& o, const DrawArgs& a) {
     o.flags = a.Bool(1) ? (o.flags | Bit) : (o.flags & ~Bit);
 }
-void SetSprite(CObject& o, const DrawArgs& a) { o.sprite = a.Int(1); }
-void SetMask(CObject& o, const DrawArgs& a) { o.mask = a.Int(1); }
-void SetDepth(CObject& o, const DrawArgs& a) { o.depth = a.Int(1); }
+void SetSprite(CObject& o, const DrawArgs& a) {
+    o.sprite = a.Int(1);
+}
+void SetMask(CObject& o, const DrawArgs& a) {
+    o.mask = a.Int(1);
+}
+void SetDepth(CObject& o, const DrawArgs& a) {
+    o.depth = a.Int(1);
+}
 
 BUILTIN_ROUTINE(F_ObjectIsAncestor) {
     const DrawArgs a(argc, args);
@@ -223,8 +255,12 @@ BUILTIN_ROUTINE(F_RoomSet) {
     if (CRoom* room = Room_Data(a.Int(0))) Write(*room, a);
 }
 
-void SetWidth(CRoom& r, const DrawArgs& a) { r.width = a.Int(1); }
-void SetHeight(CRoom& r, const DrawArgs& a) { r.height = a.Int(1); }
+void SetWidth(CRoom& r, const DrawArgs& a) {
+    r.width = a.Int(1);
+}
+void SetHeight(CRoom& r, const DrawArgs& a) {
+    r.height = a.Int(1);
+}
 void SetCaption(CRoom& r, const DrawArgs& a) {
     const char* text = a.Text(1);
     r.caption = text != nullptr ? text : "";
@@ -233,16 +269,26 @@ void SetCode(CRoom& r, const DrawArgs& a) {
     const char* text = a.Text(1);
     r.creation_code_text = text != nullptr ? text : "";
 }
-void SetPersistent(CRoom& r, const DrawArgs& a) { r.persistent = a.Bool(1); }
+void SetPersistent(CRoom& r, const DrawArgs& a) {
+    r.persistent = a.Bool(1);
+}
 void SetColour(CRoom& r, const DrawArgs& a) {
     r.colour = a.Colour(1);
     r.show_colour = a.Bool(2);
 }
-void SetViewEnabled(CRoom& r, const DrawArgs& a) { r.views_enabled = a.Bool(1); }
-void ClearInstances(CRoom& r, const DrawArgs&) { r.instances.clear(); }
-void ClearTiles(CRoom& r, const DrawArgs&) { Room_ClearTileDefinitions(r); }
+void SetViewEnabled(CRoom& r, const DrawArgs& a) {
+    r.views_enabled = a.Bool(1);
+}
+void ClearInstances(CRoom& r, const DrawArgs&) {
+    r.instances.clear();
+}
+void ClearTiles(CRoom& r, const DrawArgs&) {
+    Room_ClearTileDefinitions(r);
+}
 
-bool SlotInRange(int32_t slot) { return slot >= 0 && slot < ROOM_BACKGROUND_COUNT; }
+bool SlotInRange(int32_t slot) {
+    return slot >= 0 && slot < ROOM_BACKGROUND_COUNT;
+}
 
 void SetBackground(CRoom& r, const DrawArgs& a) {
     const int32_t slot = a.Int(1);

@@ -10,7 +10,9 @@
 namespace {
 
 // The path of argument 0, or null (the caller then leaves its default).
-CPath* PathArg(const RValue* args) { return Path_Data(ZOGetInt32(args, 0)); }
+CPath* PathArg(const RValue* args) {
+    return Path_Data(ZOGetInt32(args, 0));
+}
 
 void F_PathName(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
@@ -31,11 +33,21 @@ void F_PathMeasure(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     result.real = path != nullptr ? Measure(*path) : Missing;
 }
 
-double Length(const CPath& p) { return p.GetLength(); }
-double Kind(const CPath& p) { return p.GetKind(); }
-double Closed(const CPath& p) { return p.GetClosed() ? 1.0 : 0.0; }
-double Precision(const CPath& p) { return p.GetPrecision(); }
-double Number(const CPath& p) { return p.GetNumber(); }
+double Length(const CPath& p) {
+    return p.GetLength();
+}
+double Kind(const CPath& p) {
+    return p.GetKind();
+}
+double Closed(const CPath& p) {
+    return p.GetClosed() ? 1.0 : 0.0;
+}
+double Precision(const CPath& p) {
+    return p.GetPrecision();
+}
+double Number(const CPath& p) {
+    return p.GetNumber();
+}
 
 void F_PathGetTime(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
@@ -81,7 +93,9 @@ void F_PathSetPrecision(RValue& result, CInstance*, CInstance*, int argc, RValue
     if (CPath* path = PathArg(args)) path->SetPrecision(ZOGetInt32(args, 1));
 }
 
-void F_PathAdd(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(result, Path_Add()); }
+void F_PathAdd(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_SetReal(result, Path_Add());
+}
 
 // A missing path gives -1 (the id no path can have), not 0, which names the first path.
 void F_PathDuplicate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -210,4 +224,6 @@ const BuiltinImpl kPathBuiltins[] = {
 
 } // namespace
 
-BuiltinImplList PathResource_Builtins() { return MakeBuiltinImplList(kPathBuiltins); }
+BuiltinImplList PathResource_Builtins() {
+    return MakeBuiltinImplList(kPathBuiltins);
+}

@@ -28,8 +28,10 @@ bool Apply(int32_t id, PrefetchTextures textures, const PrefetchTexts& texts, bo
     for (int32_t i = 0; i < count; ++i) {
         STexture* texture = GR_Texture_Get(ids[size_t(i)]);
         if (texture == nullptr) continue;
-        if (release) GR_Tex_Evict(texture);
-        else GR_Tex_Prefetch(texture);
+        if (release)
+            GR_Tex_Evict(texture);
+        else
+            GR_Tex_Prefetch(texture);
     }
     return true;
 }

@@ -12,7 +12,7 @@ struct PrefetchTexts {
     const char* unsupported;  // "%d": the id; null when the kind has no such case
     const char* badParameter; // array forms
     const char* invalidArray;
-    const char* wrongType;    // "%d": the entry position
+    const char* wrongType; // "%d": the entry position
 };
 
 // What the member acts on: the texture ids of one resource's images (false when the id names

@@ -61,9 +61,9 @@ struct AssetType {
     int32_t type;
 };
 constexpr AssetType kAssetTypes[] = {
-    {AssetKind::Object, 0}, {AssetKind::Sprite, 1},   {AssetKind::Sound, 2},   {AssetKind::AudioSound, 2},
-    {AssetKind::Background, 4}, {AssetKind::Path, 5}, {AssetKind::Font, 7},    {AssetKind::Timeline, 8},
-    {AssetKind::Script, 6}, {AssetKind::Room, 3},     {AssetKind::Shader, 10},
+    {AssetKind::Object, 0},     {AssetKind::Sprite, 1}, {AssetKind::Sound, 2},   {AssetKind::AudioSound, 2},
+    {AssetKind::Background, 4}, {AssetKind::Path, 5},   {AssetKind::Font, 7},    {AssetKind::Timeline, 8},
+    {AssetKind::Script, 6},     {AssetKind::Room, 3},   {AssetKind::Shader, 10},
 };
 
 void F_AssetGetType(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -81,11 +81,8 @@ void F_AssetGetType(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 }
 
 const BuiltinImpl kScriptBuiltins[] = {
-    {"script_name", F_ScriptName},
-    {"script_exists", F_ScriptExists},
-    {"script_get_name", F_ScriptName},
-    {"script_get_text", F_ScriptGetText},
-    {"script_execute", F_ScriptExecute},
+    {"script_name", F_ScriptName},        {"script_exists", F_ScriptExists},   {"script_get_name", F_ScriptName},
+    {"script_get_text", F_ScriptGetText}, {"script_execute", F_ScriptExecute},
 };
 
 const BuiltinImpl kAssetBuiltins[] = {
@@ -95,5 +92,9 @@ const BuiltinImpl kAssetBuiltins[] = {
 
 } // namespace
 
-BuiltinImplList ScriptResource_Builtins() { return MakeBuiltinImplList(kScriptBuiltins); }
-BuiltinImplList AssetResource_Builtins() { return MakeBuiltinImplList(kAssetBuiltins); }
+BuiltinImplList ScriptResource_Builtins() {
+    return MakeBuiltinImplList(kScriptBuiltins);
+}
+BuiltinImplList AssetResource_Builtins() {
+    return MakeBuiltinImplList(kAssetBuiltins);
+}

@@ -14,7 +14,9 @@
 
 namespace {
 
-bool NewAudio() { return Audio_IsAvailable(); }
+bool NewAudio() {
+    return Audio_IsAvailable();
+}
 
 BUILTIN_ROUTINE(F_SoundName) {
     const int32_t index = DrawArgs(argc, args).Int(0);
@@ -43,8 +45,10 @@ BUILTIN_ROUTINE(F_SoundDiscardOrRestore) {
     if (NewAudio()) return;
     CSound* sound = Sound_Get(DrawArgs(argc, args).Int(0));
     if (sound == nullptr) return;
-    if (Restore) sound->Load();
-    else sound->Discard();
+    if (Restore)
+        sound->Load();
+    else
+        sound->Discard();
 }
 
 // (file, kind, preload).

@@ -37,20 +37,48 @@ BUILTIN_ROUTINE(F_SpriteGet) {
     RValue_SetReal(result, sprite != nullptr ? Read(*sprite) : -1.0);
 }
 
-double Number(const CSprite& s) { return s.frame_count; }
-double Width(const CSprite& s) { return s.width; }
-double Height(const CSprite& s) { return s.height; }
-double Transparent(const CSprite& s) { return s.transparent ? 1 : 0; }
-double Smooth(const CSprite& s) { return s.smooth ? 1 : 0; }
-double Preload(const CSprite& s) { return s.preload ? 1 : 0; }
-double XOffset(const CSprite& s) { return s.origin_x; }
-double YOffset(const CSprite& s) { return s.origin_y; }
-double BBoxMode(const CSprite& s) { return s.bbox_mode; }
-double BBoxLeft(const CSprite& s) { return s.bbox.left; }
-double BBoxRight(const CSprite& s) { return s.bbox.right; }
-double BBoxTop(const CSprite& s) { return s.bbox.top; }
-double BBoxBottom(const CSprite& s) { return s.bbox.bottom; }
-double Precise(const CSprite& s) { return s.precise ? 1 : 0; }
+double Number(const CSprite& s) {
+    return s.frame_count;
+}
+double Width(const CSprite& s) {
+    return s.width;
+}
+double Height(const CSprite& s) {
+    return s.height;
+}
+double Transparent(const CSprite& s) {
+    return s.transparent ? 1 : 0;
+}
+double Smooth(const CSprite& s) {
+    return s.smooth ? 1 : 0;
+}
+double Preload(const CSprite& s) {
+    return s.preload ? 1 : 0;
+}
+double XOffset(const CSprite& s) {
+    return s.origin_x;
+}
+double YOffset(const CSprite& s) {
+    return s.origin_y;
+}
+double BBoxMode(const CSprite& s) {
+    return s.bbox_mode;
+}
+double BBoxLeft(const CSprite& s) {
+    return s.bbox.left;
+}
+double BBoxRight(const CSprite& s) {
+    return s.bbox.right;
+}
+double BBoxTop(const CSprite& s) {
+    return s.bbox.top;
+}
+double BBoxBottom(const CSprite& s) {
+    return s.bbox.bottom;
+}
+double Precise(const CSprite& s) {
+    return s.precise ? 1 : 0;
+}
 
 // Members that keep nothing: cache sizes and page entries are not the script's to manage here.
 BUILTIN_ROUTINE(F_SpriteNothing) {
@@ -98,7 +126,8 @@ BUILTIN_ROUTINE(F_SpriteSetPrecise) {
     const bool precise = a.Real(1) > 0.0;
     if (precise && sprite->kind != SPRITE_KIND_BITMAP && sprite->masks.empty()) {
         Error_ReportRuntime(
-            "sprite_set_precise: can't set precise collision on vector sprite with no collision masks generated", false);
+            "sprite_set_precise: can't set precise collision on vector sprite with no collision masks generated",
+            false);
         return;
     }
     sprite->SetPrecise(precise);
@@ -189,11 +218,11 @@ bool SpriteTextures(int32_t id, bool* supported, int32_t* textures, int32_t* cou
 
 template <bool Release>
 BUILTIN_ROUTINE(F_SpritePrefetch) {
-    static const PrefetchTexts kTexts = {
-        Release ? "sprite_flush: Sprite id %d not found\n" : "sprite_prefetch: Sprite id %d not found\n",
-        Release ? "sprite_flush: not supported for vector sprites (sprite id %d)\n"
-                : "sprite_prefetch: not supported for vector sprites (sprite id %d)\n",
-        nullptr, nullptr, nullptr};
+    static const PrefetchTexts kTexts = {Release ? "sprite_flush: Sprite id %d not found\n"
+                                                 : "sprite_prefetch: Sprite id %d not found\n",
+                                         Release ? "sprite_flush: not supported for vector sprites (sprite id %d)\n"
+                                                 : "sprite_prefetch: not supported for vector sprites (sprite id %d)\n",
+                                         nullptr, nullptr, nullptr};
     RValue_SetReal(result, Prefetch_One(DrawArgs(argc, args).Int(0), SpriteTextures, kTexts, Release));
 }
 

@@ -20,15 +20,17 @@
 
 namespace {
 
-bool Above0(const DrawArgs& a, int index) { return a.Real(index) > 0.0; }
+bool Above0(const DrawArgs& a, int index) {
+    return a.Real(index) > 0.0;
+}
 
 // (file, images, remove background, smooth, x origin, y origin) or
 // (file, images, precise, transparent, smooth, preload, x origin, y origin).
 BUILTIN_ROUTINE(F_SpriteAdd) {
     const DrawArgs a(argc, args);
     if (a.Count() == 6) {
-        RValue_SetReal(result, Sprite_Add(a.Text(0), a.Int(1), false, Above0(a, 2), Above0(a, 3), false, a.Int(4),
-                                          a.Int(5)));
+        RValue_SetReal(result,
+                       Sprite_Add(a.Text(0), a.Int(1), false, Above0(a, 2), Above0(a, 3), false, a.Int(4), a.Int(5)));
         return;
     }
     RValue_SetReal(result, Sprite_Add(a.Text(0), a.Int(1), Above0(a, 2), Above0(a, 3), Above0(a, 4), Above0(a, 5),
@@ -43,13 +45,12 @@ BUILTIN_ROUTINE(F_SpriteReplace) {
     const int32_t index = a.Int(0);
     if (Sprite_Data(index) == nullptr) return;
     if (a.Count() == 7) {
-        result.real = Sprite_Replace(index, a.Text(1), a.Int(2), true, Above0(a, 3), Above0(a, 4), true, a.Int(5),
-                                     a.Int(6))
-                          ? 1
-                          : 0;
+        result.real =
+            Sprite_Replace(index, a.Text(1), a.Int(2), true, Above0(a, 3), Above0(a, 4), true, a.Int(5), a.Int(6)) ? 1
+                                                                                                                   : 0;
     } else if (a.Count() == 9) {
-        result.real = Sprite_Replace(index, a.Text(1), a.Int(2), Above0(a, 3), Above0(a, 4), Above0(a, 5),
-                                     Above0(a, 6), a.Int(7), a.Int(8))
+        result.real = Sprite_Replace(index, a.Text(1), a.Int(2), Above0(a, 3), Above0(a, 4), Above0(a, 5), Above0(a, 6),
+                                     a.Int(7), a.Int(8))
                           ? 1
                           : 0;
     }
@@ -81,8 +82,8 @@ GrabReading ReadGrab(const DrawArgs& a, int first, bool longForm, bool shortPrel
         const bool removeBack = Above0(a, first);
         return {true, removeBack, Above0(a, first + 1), shortPreload, !removeBack, first + 2};
     }
-    return {Above0(a, first), Above0(a, first + 1), Above0(a, first + 2), Above0(a, first + 3), longKeepAlpha,
-            first + 4};
+    return {Above0(a, first),     Above0(a, first + 1), Above0(a, first + 2),
+            Above0(a, first + 3), longKeepAlpha,        first + 4};
 }
 
 // The new slot is the result even when nothing could be grabbed.
@@ -135,8 +136,8 @@ BUILTIN_ROUTINE(F_SpriteAddFromScreen) {
     RValue_SetReal(result, 0.0);
     CSprite* sprite = GrabTarget(a.Int(0), "sprite_add_from_screen: not supported with vector sprites");
     if (sprite == nullptr) return;
-    AddGrabbedFrame(sprite, std::unique_ptr<TBitmap>(GR_ScreenGrabBitmap(a.Int(1), a.Int(2), a.Int(3), a.Int(4))), a,
-                    5, "sprite_add_from_screen() requires the sprite to have been duplicated");
+    AddGrabbedFrame(sprite, std::unique_ptr<TBitmap>(GR_ScreenGrabBitmap(a.Int(1), a.Int(2), a.Int(3), a.Int(4))), a, 5,
+                    "sprite_add_from_screen() requires the sprite to have been duplicated");
 }
 
 // (sprite, surface, x, y, w, h, remove background, smooth).

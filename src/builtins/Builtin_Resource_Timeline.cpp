@@ -9,7 +9,9 @@
 
 namespace {
 
-CTimeLine* TimelineArg(const RValue* args) { return TimeLine_Data(ZOGetInt32(args, 0)); }
+CTimeLine* TimelineArg(const RValue* args) {
+    return TimeLine_Data(ZOGetInt32(args, 0));
+}
 
 void F_TimelineName(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
@@ -21,7 +23,9 @@ void F_TimelineExists(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     if (argc >= 1) result.real = TimeLine_Exists(ZOGetInt32(args, 0)) ? 1.0 : 0.0;
 }
 
-void F_TimelineAdd(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(result, TimeLine_Add()); }
+void F_TimelineAdd(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_SetReal(result, TimeLine_Add());
+}
 
 void F_TimelineDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0.0);
@@ -99,4 +103,6 @@ const BuiltinImpl kTimelineBuiltins[] = {
 
 } // namespace
 
-BuiltinImplList TimelineResource_Builtins() { return MakeBuiltinImplList(kTimelineBuiltins); }
+BuiltinImplList TimelineResource_Builtins() {
+    return MakeBuiltinImplList(kTimelineBuiltins);
+}

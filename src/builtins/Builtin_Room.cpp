@@ -18,9 +18,15 @@ void F_RoomGoto(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc >= 1) Command_RoomGoto(ZOGetInt32(args, 0));
 }
 
-void F_RoomGotoPrevious(RValue&, CInstance*, CInstance*, int, RValue*) { Command_RoomGotoPrevious(); }
-void F_RoomGotoNext(RValue&, CInstance*, CInstance*, int, RValue*) { Command_RoomGotoNext(); }
-void F_RoomRestart(RValue&, CInstance*, CInstance*, int, RValue*) { Command_RoomRestart(); }
+void F_RoomGotoPrevious(RValue&, CInstance*, CInstance*, int, RValue*) {
+    Command_RoomGotoPrevious();
+}
+void F_RoomGotoNext(RValue&, CInstance*, CInstance*, int, RValue*) {
+    Command_RoomGotoNext();
+}
+void F_RoomRestart(RValue&, CInstance*, CInstance*, int, RValue*) {
+    Command_RoomRestart();
+}
 
 template <int32_t (*Neighbour)(int32_t)>
 void F_RoomNeighbour(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -28,8 +34,12 @@ void F_RoomNeighbour(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     if (argc >= 1) result.real = Neighbour(ZOGetInt32(args, 0));
 }
 
-void F_GameEnd(RValue&, CInstance*, CInstance*, int, RValue*) { Direct_game_end(); }
-void F_GameRestart(RValue&, CInstance*, CInstance*, int, RValue*) { Direct_game_restart(); }
+void F_GameEnd(RValue&, CInstance*, CInstance*, int, RValue*) {
+    Direct_game_end();
+}
+void F_GameRestart(RValue&, CInstance*, CInstance*, int, RValue*) {
+    Direct_game_restart();
+}
 
 void F_GameSave(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc >= 1) GameSave_File(ZOGetString(args, 0));
@@ -48,7 +58,9 @@ void F_GameLoadBuffer(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 // Transitions do not exist: both answer -1 whatever they are given.
-void F_TransitionStandIn(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(result, -1.0); }
+void F_TransitionStandIn(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_SetReal(result, -1.0);
+}
 
 const BuiltinImpl kRoomBuiltins[] = {
     {"room_goto", F_RoomGoto},
@@ -69,9 +81,13 @@ const BuiltinImpl kRoomBuiltins[] = {
 
 } // namespace
 
-BuiltinImplList Room_Builtins() { return MakeBuiltinImplList(kRoomBuiltins); }
+BuiltinImplList Room_Builtins() {
+    return MakeBuiltinImplList(kRoomBuiltins);
+}
 
-void Direct_game_end() { Event_SetNewRoom(RUN_CODE_END_GAME); }
+void Direct_game_end() {
+    Event_SetNewRoom(RUN_CODE_END_GAME);
+}
 
 void Direct_game_restart() {
     Event_SetNewRoom(RUN_CODE_RESTART_GAME);

@@ -74,19 +74,18 @@ void ShaderBuiltin_SetValues(int argc, RValue* args, Read read, Set set) {
     const int32_t count = a.Count() - 1;
     if (count < 1) return;
     Value values[4] = {};
-    for (int32_t i = 0; i < 4 && i < count; ++i)
-        values[i] = read(a, i + 1);
+    for (int32_t i = 0; i < 4 && i < count; ++i) values[i] = read(a, i + 1);
     set(a.Int(0), count > 4 ? 4 : count, values);
 }
 
 void F_ShaderSetUniformI(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    ShaderBuiltin_SetValues<int32_t>(argc, args, [](const DrawArgs& a, int i) { return a.Int(i); },
-                                     Shader_SetUniformI);
+    ShaderBuiltin_SetValues<int32_t>(
+        argc, args, [](const DrawArgs& a, int i) { return a.Int(i); }, Shader_SetUniformI);
 }
 
 void F_ShaderSetUniformF(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    ShaderBuiltin_SetValues<float>(argc, args, [](const DrawArgs& a, int i) { return a.Float(i); },
-                                   Shader_SetUniformF);
+    ShaderBuiltin_SetValues<float>(
+        argc, args, [](const DrawArgs& a, int i) { return a.Float(i); }, Shader_SetUniformF);
 }
 
 // The array argument's first row; reports and gives false for anything but an array (checked

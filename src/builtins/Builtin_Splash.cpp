@@ -11,9 +11,15 @@ namespace {
 
 SplashSettings s_splash;
 
-int Splash_PlayVideo(const char*, bool) { return 1; }
-int Splash_ShowImage(const char*, int32_t) { return 1; }
-int Splash_ShowText(const char*, int32_t) { return 1; }
+int Splash_PlayVideo(const char*, bool) {
+    return 1;
+}
+int Splash_ShowImage(const char*, int32_t) {
+    return 1;
+}
+int Splash_ShowText(const char*, int32_t) {
+    return 1;
+}
 
 void F_SplashSetCaption(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, 0);

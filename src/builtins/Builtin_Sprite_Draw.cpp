@@ -171,8 +171,10 @@ struct BackgroundTarget {
 
 BackgroundTarget FindBackground(const DrawArgs& a) {
     BackgroundTarget target;
-    if (Builtin_Context().version2) target.sprite = Sprite_Data(a.Int(0));
-    else target.background = Background_Data(a.Int(0));
+    if (Builtin_Context().version2)
+        target.sprite = Sprite_Data(a.Int(0));
+    else
+        target.background = Background_Data(a.Int(0));
     if (!target) Error_ReportRuntime("Trying to draw non-existing background.", false);
     return target;
 }
@@ -180,8 +182,10 @@ BackgroundTarget FindBackground(const DrawArgs& a) {
 BUILTIN_ROUTINE(F_SpriteDrawBackground) {
     const DrawArgs a(argc, args);
     const BackgroundTarget t = FindBackground(a);
-    if (t.sprite != nullptr) t.sprite->DrawSimple(0, a.Float(1), a.Float(2));
-    else if (t.background != nullptr) t.background->Draw(a.Float(1), a.Float(2));
+    if (t.sprite != nullptr)
+        t.sprite->DrawSimple(0, a.Float(1), a.Float(2));
+    else if (t.background != nullptr)
+        t.background->Draw(a.Float(1), a.Float(2));
 }
 
 BUILTIN_ROUTINE(F_DrawBackgroundExt) {
@@ -195,7 +199,8 @@ BUILTIN_ROUTINE(F_DrawBackgroundExt) {
 
 void DrawBackgroundStretched(const DrawArgs& a, uint32_t colour, float alpha) {
     const BackgroundTarget t = FindBackground(a);
-    if (t.sprite != nullptr) t.sprite->DrawStretched(0, a.Float(1), a.Float(2), a.Float(3), a.Float(4), colour, alpha);
+    if (t.sprite != nullptr)
+        t.sprite->DrawStretched(0, a.Float(1), a.Float(2), a.Float(3), a.Float(4), colour, alpha);
     else if (t.background != nullptr)
         t.background->DrawStretched(a.Float(1), a.Float(2), a.Float(3), a.Float(4), colour, alpha);
 }
@@ -306,8 +311,8 @@ void Direct_draw_self(CInstance* self) {
     CSprite* sprite = DirectSprite(self->sprite_index);
     if (sprite == nullptr) return;
     DrawingInstanceScope drawing(self);
-    sprite->Draw(Draw_InstanceFrame(self), self->x, self->y, self->image_xscale, self->image_yscale,
-                 self->image_angle, self->image_blend, self->image_alpha);
+    sprite->Draw(Draw_InstanceFrame(self), self->x, self->y, self->image_xscale, self->image_yscale, self->image_angle,
+                 self->image_blend, self->image_alpha);
 }
 
 void Direct_draw_sprite(CInstance* self, int32_t sprite, int32_t subimg, float x, float y) {
@@ -328,7 +333,9 @@ void Direct_draw_sprite_ext_real(CInstance* self, double sprite, double subimg, 
                    ZONumberToFloat(rot), static_cast<uint32_t>(ZONumberToInt32(colour)), ZONumberToFloat(alpha));
 }
 
-bool Direct_draw_sprite_ext_Serves(int32_t id) { return Function_Runs(id, F_DrawSpriteExt); }
+bool Direct_draw_sprite_ext_Serves(int32_t id) {
+    return Function_Runs(id, F_DrawSpriteExt);
+}
 
 void Direct_draw_sprite_part(CInstance* self, int32_t sprite, int32_t subimg, float left, float top, float width,
                              float height, float x, float y) {

@@ -5,9 +5,9 @@
 // Texts are UTF-8 with 16-bit code points (Support_Utf8): "character" positions and counts
 // walk lead bytes, "byte" ones count bytes. Positions are 1-based. Every text result is a new
 // string; the argument's string block never changes.
+#include "builtins/Builtin_String.h"
 #include "builtins/Builtin_Direct_Math.h"
 #include "builtins/Builtin_Math.h"
-#include "builtins/Builtin_String.h"
 
 #include "core/Function_Args.h"
 #include "core/Memory_Manager.h"
@@ -209,6 +209,10 @@ void String_AppendReencoded(std::string& out, const char* from, const char* to) 
     }
 }
 
-void String_SetResult(RValue& result, const std::string& bytes) { RValue_SetString(result, bytes.c_str()); }
+void String_SetResult(RValue& result, const std::string& bytes) {
+    RValue_SetString(result, bytes.c_str());
+}
 
-BuiltinImplList String_Builtins() { return MakeBuiltinImplList(kStringBuiltins); }
+BuiltinImplList String_Builtins() {
+    return MakeBuiltinImplList(kStringBuiltins);
+}

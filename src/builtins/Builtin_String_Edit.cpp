@@ -132,9 +132,15 @@ void F_StringRepeat(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     String_SetResult(result, out);
 }
 
-bool IsLetter(uint16_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(uint16_t c) { return c >= '0' && c <= '9'; }
-bool IsLetterOrDigit(uint16_t c) { return IsLetter(c) || IsDigit(c); }
+bool IsLetter(uint16_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(uint16_t c) {
+    return c >= '0' && c <= '9';
+}
+bool IsLetterOrDigit(uint16_t c) {
+    return IsLetter(c) || IsDigit(c);
+}
 
 // Keeps the characters the test accepts (all ASCII), as single bytes.
 template <bool (*Keep)(uint16_t)>
@@ -165,8 +171,10 @@ void F_StringHashToNewline(RValue& result, CInstance*, CInstance*, int argc, RVa
     std::string out;
     char previous = '\0';
     for (const char* p = text; *p != '\0'; previous = *p++) {
-        if (*p == '#' && previous != '\\') out += "\r\n";
-        else out += *p;
+        if (*p == '#' && previous != '\\')
+            out += "\r\n";
+        else
+            out += *p;
     }
     if (RValue_Kind(args[0]) != VALUE_STRING) TextBuffer_Free(form);
     String_SetResult(result, out);
@@ -203,4 +211,6 @@ const BuiltinImpl kStringEditBuiltins[] = {
 };
 } // namespace
 
-BuiltinImplList StringEdit_Builtins() { return MakeBuiltinImplList(kStringEditBuiltins); }
+BuiltinImplList StringEdit_Builtins() {
+    return MakeBuiltinImplList(kStringEditBuiltins);
+}

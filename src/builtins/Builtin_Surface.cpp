@@ -130,7 +130,8 @@ BUILTIN_ROUTINE(F_DrawSurfaceExt) {
 
 BUILTIN_ROUTINE(F_DrawSurfaceStretched) {
     const DrawArgs a(argc, args);
-    GR_Surface_DrawStretched(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), kSurfaceWhite, GR_Draw_GetAlpha());
+    GR_Surface_DrawStretched(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), kSurfaceWhite,
+                             GR_Draw_GetAlpha());
 }
 
 BUILTIN_ROUTINE(F_DrawSurfaceStretchedExt) {
@@ -152,17 +153,16 @@ BUILTIN_ROUTINE(F_DrawSurfacePartExt) {
 
 BUILTIN_ROUTINE(F_DrawSurfaceGeneral) {
     const DrawArgs a(argc, args);
-    GR_Surface_DrawGeneral(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6),
-                           a.Float(7), a.Float(8), a.Float(9), a.Colour(10), a.Colour(11), a.Colour(12), a.Colour(13),
-                           a.Float(14));
+    GR_Surface_DrawGeneral(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), a.Float(7),
+                           a.Float(8), a.Float(9), a.Colour(10), a.Colour(11), a.Colour(12), a.Colour(13), a.Float(14));
 }
 
 BUILTIN_ROUTINE(F_DrawSurfaceTiled) {
     const DrawArgs a(argc, args);
     float width, height;
     Draw_RoomArea(&width, &height);
-    GR_Surface_DrawTiled(a.Int(0), a.Float(1), a.Float(2), 1.0f, 1.0f, true, true, 0.0f, 0.0f, width, height, kSurfaceWhite,
-                         GR_Draw_GetAlpha());
+    GR_Surface_DrawTiled(a.Int(0), a.Float(1), a.Float(2), 1.0f, 1.0f, true, true, 0.0f, 0.0f, width, height,
+                         kSurfaceWhite, GR_Draw_GetAlpha());
 }
 
 BUILTIN_ROUTINE(F_DrawSurfaceTiledExt) {
@@ -248,8 +248,8 @@ BUILTIN_ROUTINE(F_SurfaceGetPixel) {
 
 // Copies a source rectangle into the destination at x, y; the copy cuts what lies outside
 // either surface (an overhang on one side moves the other side along).
-void Copy(int32_t destination, int32_t x, int32_t y, int32_t source, int32_t sourceX, int32_t sourceY,
-          int32_t width, int32_t height) {
+void Copy(int32_t destination, int32_t x, int32_t y, int32_t source, int32_t sourceX, int32_t sourceY, int32_t width,
+          int32_t height) {
     if (!GR_Surface_Exists(destination) || !GR_Surface_Exists(source)) {
         Error_ReportRuntime(kNoSurface, false);
         return;

@@ -51,8 +51,10 @@ void EntryUVs(const TPageEntry& entry, double out[8]) {
 void SetValueUVs(RValue& result, int64_t value, int32_t count) {
     const TextureValue resolved = GR_TextureValue_Resolve(value);
     double uvs[8];
-    if (resolved.kind == TextureValueKind::PageEntry && resolved.entry != nullptr) EntryUVs(*resolved.entry, uvs);
-    else std::copy(kWholeTexture, kWholeTexture + 8, uvs);
+    if (resolved.kind == TextureValueKind::PageEntry && resolved.entry != nullptr)
+        EntryUVs(*resolved.entry, uvs);
+    else
+        std::copy(kWholeTexture, kWholeTexture + 8, uvs);
     SetNumbers(result, uvs, count);
 }
 
@@ -104,8 +106,10 @@ void F_SpriteGetUVs(RValue& result, CInstance* self, CInstance*, int argc, RValu
     if (sprite == nullptr) return;
     const TPageEntry* entry = sprite->frame_count > 0 ? sprite->GetTexture(SubImage(a, self)).entry : nullptr;
     double uvs[8];
-    if (entry != nullptr) EntryUVs(*entry, uvs);
-    else std::copy(kWholeTexture, kWholeTexture + 8, uvs);
+    if (entry != nullptr)
+        EntryUVs(*entry, uvs);
+    else
+        std::copy(kWholeTexture, kWholeTexture + 8, uvs);
     SetNumbers(result, uvs, 8);
 }
 

@@ -27,19 +27,45 @@ BUILTIN_ROUTINE(F_TileGet) {
     if (const CRoomTile* tile = FindTile(DrawArgs(argc, args))) result.real = Read(*tile);
 }
 
-double TileX(const CRoomTile& t) { return t.x; }
-double TileY(const CRoomTile& t) { return t.y; }
-double TileLeft(const CRoomTile& t) { return t.left; }
-double TileTop(const CRoomTile& t) { return t.top; }
-double TileWidth(const CRoomTile& t) { return t.width; }
-double TileHeight(const CRoomTile& t) { return t.height; }
-double TileDepth(const CRoomTile& t) { return t.depth; }
-double TileVisible(const CRoomTile& t) { return t.visible ? 1.0 : 0.0; }
-double TileXScale(const CRoomTile& t) { return t.xscale; }
-double TileYScale(const CRoomTile& t) { return t.yscale; }
-double TileBlend(const CRoomTile& t) { return t.blend; }
-double TileAlpha(const CRoomTile& t) { return t.alpha; }
-double TileBackground(const CRoomTile& t) { return t.background; }
+double TileX(const CRoomTile& t) {
+    return t.x;
+}
+double TileY(const CRoomTile& t) {
+    return t.y;
+}
+double TileLeft(const CRoomTile& t) {
+    return t.left;
+}
+double TileTop(const CRoomTile& t) {
+    return t.top;
+}
+double TileWidth(const CRoomTile& t) {
+    return t.width;
+}
+double TileHeight(const CRoomTile& t) {
+    return t.height;
+}
+double TileDepth(const CRoomTile& t) {
+    return t.depth;
+}
+double TileVisible(const CRoomTile& t) {
+    return t.visible ? 1.0 : 0.0;
+}
+double TileXScale(const CRoomTile& t) {
+    return t.xscale;
+}
+double TileYScale(const CRoomTile& t) {
+    return t.yscale;
+}
+double TileBlend(const CRoomTile& t) {
+    return t.blend;
+}
+double TileAlpha(const CRoomTile& t) {
+    return t.alpha;
+}
+double TileBackground(const CRoomTile& t) {
+    return t.background;
+}
 
 // A setter: changes the tile from the arguments after the id; nothing for a missing tile.
 template <void (*Write)(CRoomTile&, const DrawArgs&)>
@@ -52,21 +78,31 @@ void SetPosition(CRoomTile& t, const DrawArgs& a) {
     t.x = a.Float(1);
     t.y = a.Float(2);
 }
-void SetVisible(CRoomTile& t, const DrawArgs& a) { t.visible = a.Bool(1); }
-void SetBackground(CRoomTile& t, const DrawArgs& a) { t.background = a.Int(1); }
+void SetVisible(CRoomTile& t, const DrawArgs& a) {
+    t.visible = a.Bool(1);
+}
+void SetBackground(CRoomTile& t, const DrawArgs& a) {
+    t.background = a.Int(1);
+}
 void SetRegion(CRoomTile& t, const DrawArgs& a) {
     t.left = a.Int(1);
     t.top = a.Int(2);
     t.width = a.Int(3);
     t.height = a.Int(4);
 }
-void SetDepth(CRoomTile& t, const DrawArgs& a) { t.depth = a.Float(1); }
+void SetDepth(CRoomTile& t, const DrawArgs& a) {
+    t.depth = a.Float(1);
+}
 void SetScale(CRoomTile& t, const DrawArgs& a) {
     t.xscale = a.Float(1);
     t.yscale = a.Float(2);
 }
-void SetBlend(CRoomTile& t, const DrawArgs& a) { t.blend = a.Colour(1); }
-void SetAlpha(CRoomTile& t, const DrawArgs& a) { t.alpha = a.Float(1); }
+void SetBlend(CRoomTile& t, const DrawArgs& a) {
+    t.blend = a.Colour(1);
+}
+void SetAlpha(CRoomTile& t, const DrawArgs& a) {
+    t.alpha = a.Float(1);
+}
 
 BUILTIN_ROUTINE(F_TileAdd) {
     const DrawArgs a(argc, args);
@@ -152,12 +188,24 @@ BUILTIN_ROUTINE(F_TileLayer) {
     if (CRunningRoom* room = Room_Current()) Apply(*room, DrawArgs(argc, args));
 }
 
-void LayerHide(CRunningRoom& r, const DrawArgs& a) { r.HideTileLayer(a.Float(0)); }
-void LayerShow(CRunningRoom& r, const DrawArgs& a) { r.ShowTileLayer(a.Float(0)); }
-void LayerDelete(CRunningRoom& r, const DrawArgs& a) { r.DeleteTileLayer(a.Float(0)); }
-void LayerShift(CRunningRoom& r, const DrawArgs& a) { r.ShiftTileLayer(a.Float(0), a.Float(1), a.Float(2)); }
-void LayerDepth(CRunningRoom& r, const DrawArgs& a) { r.SetTileLayerDepth(a.Float(0), a.Float(1)); }
-void LayerDeleteAt(CRunningRoom& r, const DrawArgs& a) { r.DeleteTileLayerAt(a.Float(0), a.Float(1), a.Float(2)); }
+void LayerHide(CRunningRoom& r, const DrawArgs& a) {
+    r.HideTileLayer(a.Float(0));
+}
+void LayerShow(CRunningRoom& r, const DrawArgs& a) {
+    r.ShowTileLayer(a.Float(0));
+}
+void LayerDelete(CRunningRoom& r, const DrawArgs& a) {
+    r.DeleteTileLayer(a.Float(0));
+}
+void LayerShift(CRunningRoom& r, const DrawArgs& a) {
+    r.ShiftTileLayer(a.Float(0), a.Float(1), a.Float(2));
+}
+void LayerDepth(CRunningRoom& r, const DrawArgs& a) {
+    r.SetTileLayerDepth(a.Float(0), a.Float(1));
+}
+void LayerDeleteAt(CRunningRoom& r, const DrawArgs& a) {
+    r.DeleteTileLayerAt(a.Float(0), a.Float(1), a.Float(2));
+}
 
 BUILTIN_ROUTINE(F_TileLayerFind) {
     RValue_SetReal(result, -1.0);

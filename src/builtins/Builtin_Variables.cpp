@@ -231,8 +231,7 @@ void F_VariableInstanceGetNames(RValue& result, CInstance*, CInstance*, int argc
     if (instance->m_slotMap != nullptr) {
         instance->m_slotMap->ForEach([&](int32_t slot, RValue*& cell) {
             if (cell != nullptr && IsSet(*cell)) {
-                AppendName(result, index,
-                           Variable_GetNameAny(nullptr, SCOPE_SELF, VARIABLE_SLOT_BASE + slot));
+                AppendName(result, index, Variable_GetNameAny(nullptr, SCOPE_SELF, VARIABLE_SLOT_BASE + slot));
             }
         });
     }

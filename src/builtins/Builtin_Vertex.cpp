@@ -68,8 +68,7 @@ void Store(const Writer& writer, uint8_t* at, const RValue* args) {
         return;
     }
     case Encoding::Bytes:
-        for (int i = 1; i < 5; ++i)
-            at[i - 1] = uint8_t(ZOGetUint32(args, i) & 0xFF);
+        for (int i = 1; i < 5; ++i) at[i - 1] = uint8_t(ZOGetUint32(args, i) & 0xFF);
         return;
     }
 }
@@ -126,8 +125,7 @@ void F_WriteUnchecked(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < writer.argc) return;
     SUserVertexBuffer* buffer = VertexBuffer_Get(ZOGetInt32(args, 0));
     if (!buffer || buffer->frozen || !buffer->Building()) return;
-    if (uint8_t* at = VertexBuffer_NextElement(buffer, VertexElement_Size(writer.type)))
-        Store(writer, at, args);
+    if (uint8_t* at = VertexBuffer_NextElement(buffer, VertexElement_Size(writer.type))) Store(writer, at, args);
 }
 
 // --- buffers ------------------------------------------------------------------------------------------
@@ -297,8 +295,7 @@ void F_GetBufferSize(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 
 // Vertex buffers from binary buffers: the checks of both forms, then the copy.
 void CreateFromBuffer(RValue& result, int argc, RValue* args, bool ext) {
-    const std::string prefix =
-        ext ? "vertex_create_buffer_from_buffer_ext: " : "vertex_create_buffer_from_buffer: ";
+    const std::string prefix = ext ? "vertex_create_buffer_from_buffer_ext: " : "vertex_create_buffer_from_buffer: ";
     RValue_SetReal(result, -1.0);
     if (argc != (ext ? 4 : 2)) {
         Error_Runtime("%sIllegal argument count", prefix.c_str());
@@ -332,8 +329,8 @@ void CreateFromBuffer(RValue& result, int argc, RValue* args, bool ext) {
         if (id >= 0 && bytes > 0 && source->GetSize() > 0) {
             const bool wraps = source->GetType() == eBuffer_Wrap;
             const int32_t start = wraps ? offset : std::clamp(offset, 0, source->GetSize() - 1);
-            Memory_CopyWrapped(VertexBuffer_Get(id)->data, int32_t(bytes), source->GetData(),
-                               source->GetSize(), start, int32_t(bytes), 0, false, wraps);
+            Memory_CopyWrapped(VertexBuffer_Get(id)->data, int32_t(bytes), source->GetData(), source->GetSize(), start,
+                               int32_t(bytes), 0, false, wraps);
         }
     }
     if (id < 0) {

@@ -29,8 +29,7 @@ constexpr const char* kPackageSkipped = "RuvoWorks";
 // The binding's string flags: argument k is a text when its type is 1. Only the 16 types a
 // function keeps are read.
 void StringFlags(const CExtensionFunction& function, bool (&flags)[EXTENSION_ARGUMENT_TYPES]) {
-    for (int32_t k = 0; k < EXTENSION_ARGUMENT_TYPES; ++k)
-        flags[k] = function.argTypes[k] == EXTENSION_TYPE_STRING;
+    for (int32_t k = 0; k < EXTENSION_ARGUMENT_TYPES; ++k) flags[k] = function.argTypes[k] == EXTENSION_TYPE_STRING;
 }
 
 // Runs the init or final function `name` of a package: the script of that name when there is
@@ -116,10 +115,9 @@ bool Extension_Prepare(const std::string& gameFolder) {
                 s_tables.functions[id] = function.get();
                 bool strings[EXTENSION_ARGUMENT_TYPES];
                 StringFlags(*function, strings);
-                s_tables.externalIndex[id] =
-                    DLL_Define(path.c_str(), function->externalName.c_str(),
-                               function->kind != EXTENSION_KIND_OTHER_CALL ? 1 : 0, function->argCount, strings,
-                               function->resultType == EXTENSION_TYPE_STRING);
+                s_tables.externalIndex[id] = DLL_Define(
+                    path.c_str(), function->externalName.c_str(), function->kind != EXTENSION_KIND_OTHER_CALL ? 1 : 0,
+                    function->argCount, strings, function->resultType == EXTENSION_TYPE_STRING);
                 s_tables.prepared[id] = 0;
             }
         }
@@ -135,7 +133,8 @@ int32_t Extension_FindFunction(const char* name) {
 }
 
 bool Extension_CallFunction(int32_t id, int32_t argc, const RValue* args, RValue& result) {
-    if (id < 0 || static_cast<size_t>(id) >= s_tables.prepared.size() || s_tables.prepared[static_cast<size_t>(id)] != 0)
+    if (id < 0 || static_cast<size_t>(id) >= s_tables.prepared.size() ||
+        s_tables.prepared[static_cast<size_t>(id)] != 0)
         return false;
     External_Call(s_tables.externalIndex[static_cast<size_t>(id)], argc, args, result);
     return true;

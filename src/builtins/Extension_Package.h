@@ -62,7 +62,7 @@ struct CExtensionFile {
 
 struct CExtensionPackage {
     std::string name;
-    std::string text2, text3; // stored, not used
+    std::string text2, text3;                           // stored, not used
     std::vector<std::unique_ptr<CExtensionFile>> files; // a null slot: the file record was absent
 
     CExtensionFunction* FindFunction(const char* name) const;

@@ -36,8 +36,7 @@ public:
         }
         const int oldCapacity = m_capacity;
         if (n > oldCapacity) {
-            T** grown =
-                static_cast<T**>(MemoryManager::ReAlloc(m_items, size_t(n) * sizeof(T*), __FILE__, __LINE__));
+            T** grown = static_cast<T**>(MemoryManager::ReAlloc(m_items, size_t(n) * sizeof(T*), __FILE__, __LINE__));
             if (grown == nullptr) return;
             m_items = grown;
             // The block may have been larger than the old capacity (blocks never shrink), or new.

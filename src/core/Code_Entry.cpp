@@ -35,21 +35,31 @@ void Code_SetCompiledTable(const CompiledCodeEntry* entries, int32_t count) {
     s_compiled = count > 0 ? entries : nullptr;
     s_compiledCount = s_compiled != nullptr ? count : 0;
 }
-bool Code_IsCompiledMode() { return s_compiled != nullptr; }
+bool Code_IsCompiledMode() {
+    return s_compiled != nullptr;
+}
 const CompiledCodeEntry* Code_CompiledEntry(int32_t index) {
     if (index < 0 || index >= s_compiledCount) return nullptr;
     return &s_compiled[index];
 }
-int32_t Code_CompiledCount() { return s_compiledCount; }
+int32_t Code_CompiledCount() {
+    return s_compiledCount;
+}
 
-void Code_SetExecution(bool on) { g_CodeExecutionOn = on; }
+void Code_SetExecution(bool on) {
+    g_CodeExecutionOn = on;
+}
 
 void Code_SetBytecodeHooks(const BytecodeHooks& hooks) {
     s_bytecode = hooks;
     VM_ResetStringCache();
 }
-const BytecodeHooks& Code_BytecodeHooks() { return s_bytecode; }
-bool Code_HasBytecode() { return s_bytecode.codeCount != nullptr && s_bytecode.codeCount() > 0; }
+const BytecodeHooks& Code_BytecodeHooks() {
+    return s_bytecode;
+}
+bool Code_HasBytecode() {
+    return s_bytecode.codeCount != nullptr && s_bytecode.codeCount() > 0;
+}
 
 CCode::CCode(int32_t index, int32_t flag) : m_value(make_undefined()), m_index(index) {
     if (Code_IsCompiledMode()) {
@@ -64,8 +74,7 @@ CCode::CCode(int32_t index, int32_t flag) : m_value(make_undefined()), m_index(i
             m_startOffset = info.startOffset;
             m_localCount = info.localCount;
             m_argCount = info.argCount;
-            if (info.debugTable != nullptr)
-                m_pDebug = new VMBuffer(info.debugTable, info.debugWords * 4, 0, 0);
+            if (info.debugTable != nullptr) m_pDebug = new VMBuffer(info.debugTable, info.debugWords * 4, 0, 0);
         }
     }
     m_textAgain = m_text;
@@ -98,8 +107,12 @@ void CCode::SetConstant(const RValue& value) {
     m_kind = CODE_KIND_CONSTANT;
 }
 
-CCode* Code_FirstListed() { return s_firstCode; }
-int32_t Code_ListedCount() { return s_codeCount; }
+CCode* Code_FirstListed() {
+    return s_firstCode;
+}
+int32_t Code_ListedCount() {
+    return s_codeCount;
+}
 
 CompiledEvent Code_EventFunction(const CCode* code) {
     if (code == nullptr || code->m_kind <= CODE_KIND_NONE || code->m_kind == CODE_KIND_CONSTANT) return nullptr;
@@ -172,7 +185,9 @@ CCode* Code_GetEntry(int32_t position) {
     return s_entries[position];
 }
 
-int32_t Code_EntryCount() { return s_entryCount; }
+int32_t Code_EntryCount() {
+    return s_entryCount;
+}
 
 void Code_FreeEntries() {
     for (int32_t i = 0; i < s_entryCount; ++i) delete s_entries[i];
@@ -182,9 +197,15 @@ void Code_FreeEntries() {
     s_entryCapacity = 0;
 }
 
-void* Code_Alloc(size_t size) { return MemoryManager::Alloc(size, __FILE__, __LINE__, false); }
-void* Code_ReAlloc(void* block, size_t size) { return MemoryManager::ReAlloc(block, size, __FILE__, __LINE__); }
-void Code_Free(void* block) { MemoryManager::Free(block); }
+void* Code_Alloc(size_t size) {
+    return MemoryManager::Alloc(size, __FILE__, __LINE__, false);
+}
+void* Code_ReAlloc(void* block, size_t size) {
+    return MemoryManager::ReAlloc(block, size, __FILE__, __LINE__);
+}
+void Code_Free(void* block) {
+    MemoryManager::Free(block);
+}
 
 void Code_Shutdown() {
     Code_FreeEntries();

@@ -48,19 +48,19 @@ struct CodeRecordInfo {
     int32_t localCount;
     int32_t argCount;
     int32_t startOffset;
-    const char* sourceText;         // from the debug-information file, or null
-    const uint8_t* debugTable;      // {bytecode offset, source position} pairs, or null
+    const char* sourceText;    // from the debug-information file, or null
+    const uint8_t* debugTable; // {bytecode offset, source position} pairs, or null
     int32_t debugWords;
 };
 
 // The bytecode side of the loaded game file, installed by the game-file loader; bytecode
 // entries run through the interpreter (VM::Exec).
 struct BytecodeHooks {
-    int32_t (*codeCount)();                                  // entries in the code table
-    bool (*describe)(int32_t index, CodeRecordInfo* out);    // false: no such entry
-    const char* const* strings;                              // the string table push.s reads
+    int32_t (*codeCount)();                               // entries in the code table
+    bool (*describe)(int32_t index, CodeRecordInfo* out); // false: no such entry
+    const char* const* strings;                           // the string table push.s reads
     int32_t stringCount;
-    int32_t localCount;                                      // locals of the variable chunk
+    int32_t localCount; // locals of the variable chunk
 };
 void Code_SetBytecodeHooks(const BytecodeHooks& hooks);
 const BytecodeHooks& Code_BytecodeHooks();

@@ -25,10 +25,10 @@
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
 #include "core/Function_Table.h"
+#include "core/Value_Model.h"
 #include "core/vm/VM_Call.h"
 #include "core/vm/VM_StackTrace.h"
 #include "core/vm/VM_With.h"
-#include "core/Value_Model.h"
 
 #include <array>
 #include <cstdint>

@@ -65,8 +65,7 @@ void EchoLine(const char* text, size_t length) {
     const size_t end = length > 0 ? length - 1 : 0;
     for (size_t i = 0; i < end; ++i) {
         const char c = text[i];
-        if ((c == '\r' && i + 1 < end && text[i + 1] == '\n') ||
-            (c == '\n' && i + 1 < end && text[i + 1] == '\r')) {
+        if ((c == '\r' && i + 1 < end && text[i + 1] == '\n') || (c == '\n' && i + 1 < end && text[i + 1] == '\r')) {
             line[out++] = '\n';
             ++i;
         } else {
@@ -111,8 +110,7 @@ void TConsole::Output(const char* format, ...) {
 }
 
 TErrStreamConsole::TErrStreamConsole()
-    : m_capacity(kStreamFirstCapacity), m_length(0),
-      m_text(static_cast<char*>(MEM_ALLOC_CLEAR(kStreamFirstCapacity))) {
+    : m_capacity(kStreamFirstCapacity), m_length(0), m_text(static_cast<char*>(MEM_ALLOC_CLEAR(kStreamFirstCapacity))) {
     if (m_text == nullptr) m_capacity = 0;
 }
 
@@ -128,8 +126,7 @@ void TErrStreamConsole::Output(const char* format, ...) {
     int formatted = std::vsnprintf(work, sizeof(work), format, args);
     va_end(args);
     if (formatted <= 0) return;
-    const size_t length =
-        static_cast<size_t>(formatted) < kStreamWorkBytes ? formatted : kStreamWorkBytes - 1;
+    const size_t length = static_cast<size_t>(formatted) < kStreamWorkBytes ? formatted : kStreamWorkBytes - 1;
     if (m_length + length + 2 >= m_capacity) {
         const size_t capacity = m_capacity + length + 1024;
         auto* grown = static_cast<char*>(MEM_REALLOC(m_text, capacity));

@@ -22,9 +22,12 @@ int32_t s_count = 0;
 AssetFinder s_finders[ASSET_KIND_COUNT] = {};
 PlatformConstantsHook s_platformHook = nullptr;
 
-
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The text without leading and trailing characters of code 32 or less.
 std::string Trimmed(const char* text) {
@@ -86,7 +89,9 @@ void Code_Constant_SetAssetFinder(AssetKind kind, AssetFinder finder) {
     if (index >= 0 && index < ASSET_KIND_COUNT) s_finders[index] = finder;
 }
 
-void Code_Constant_SetPlatformHook(PlatformConstantsHook hook) { s_platformHook = hook; }
+void Code_Constant_SetPlatformHook(PlatformConstantsHook hook) {
+    s_platformHook = hook;
+}
 
 void Code_Constant_Init(bool version2Mode, bool steam) {
     for (size_t i = 0; i < g_BuiltinConstantCount; ++i) {
@@ -114,7 +119,9 @@ void Code_Constant_Add(const char* name, const RValue& value) {
     s_count = count;
 }
 
-void Code_Constant_AddReal(const char* name, double number) { Code_Constant_Add(name, make_real(number)); }
+void Code_Constant_AddReal(const char* name, double number) {
+    Code_Constant_Add(name, make_real(number));
+}
 
 bool Code_Constant_IsValidName(const char* text) {
     if (text == nullptr || text[0] == '\0') return false;
@@ -181,9 +188,15 @@ const RValue* Code_Constant_Lookup(const char* name) {
     return nullptr;
 }
 
-int32_t Code_Constant_Count() { return s_count; }
-const char* Code_Constant_NameAt(int32_t i) { return i >= 0 && i < s_count ? s_names[i] : nullptr; }
-const RValue* Code_Constant_ValueAt(int32_t i) { return i >= 0 && i < s_count ? &s_values[i] : nullptr; }
+int32_t Code_Constant_Count() {
+    return s_count;
+}
+const char* Code_Constant_NameAt(int32_t i) {
+    return i >= 0 && i < s_count ? s_names[i] : nullptr;
+}
+const RValue* Code_Constant_ValueAt(int32_t i) {
+    return i >= 0 && i < s_count ? &s_values[i] : nullptr;
+}
 
 void Code_Constant_FreeAll() {
     for (int32_t i = 0; i < s_count; ++i) {

@@ -59,7 +59,9 @@ struct ReportWriter {
     }
 };
 
-const char* OrUndefined(const char* text) { return text != nullptr ? text : "<undefined>"; }
+const char* OrUndefined(const char* text) {
+    return text != nullptr ? text : "<undefined>";
+}
 
 // The decimal number at the end of a compiled object-event name ("..._Step_0": 0), or -1.
 int32_t TrailingNumber(const char* name) {
@@ -118,9 +120,13 @@ void Error_RuntimeVM(void* vm, const char* format, ...) {
     EndRun(-1);
 }
 
-void Error_SetInterpreterStop(ErrorInterpreterStop stop) { s_interpreterStop = stop; }
+void Error_SetInterpreterStop(ErrorInterpreterStop stop) {
+    s_interpreterStop = stop;
+}
 
-const char* Error_LastMessage() { return s_lastMessage; }
+const char* Error_LastMessage() {
+    return s_lastMessage;
+}
 
 size_t Error_BuildReport(const char* message, bool fatal, char* out, size_t size) {
     if (out == nullptr || size == 0) return 0;
@@ -141,19 +147,19 @@ size_t Error_BuildReport(const char* message, bool fatal, char* out, size_t size
     report.Append("%s", kHashRule);
     if (g_ErrorContext.eventType == ERROR_EVENT_SHADER) {
         report.Append("FATAL ERROR in %s Shader compilation\n\nShaderName: %s\n\n\n%s\n",
-                      g_ErrorContext.fragmentStage ? "Fragment" : "Vertex",
-                      OrUndefined(g_ErrorContext.shaderName), message);
+                      g_ErrorContext.fragmentStage ? "Fragment" : "Vertex", OrUndefined(g_ErrorContext.shaderName),
+                      message);
     } else if (g_ErrorContext.eventType == ERROR_EVENT_TIMELINE) {
-        const char* timeline = s_errorNames.timelineName != nullptr
-                                   ? s_errorNames.timelineName(g_ErrorContext.objectIndex) : nullptr;
-        report.Append("%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s", prefix,
-                      actionNumber, g_ErrorContext.eventNumber, OrUndefined(timeline), message);
+        const char* timeline =
+            s_errorNames.timelineName != nullptr ? s_errorNames.timelineName(g_ErrorContext.objectIndex) : nullptr;
+        report.Append("%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s", prefix, actionNumber,
+                      g_ErrorContext.eventNumber, OrUndefined(timeline), message);
     } else {
         const char* event = s_errorNames.eventName != nullptr
                                 ? s_errorNames.eventName(g_ErrorContext.eventType, g_ErrorContext.eventNumber)
                                 : nullptr;
-        const char* object = s_errorNames.objectName != nullptr ? s_errorNames.objectName(g_ErrorContext.objectIndex)
-                                                           : nullptr;
+        const char* object =
+            s_errorNames.objectName != nullptr ? s_errorNames.objectName(g_ErrorContext.objectIndex) : nullptr;
         report.Append("%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix, actionNumber,
                       event != nullptr ? event : "<event>", OrUndefined(object), message);
     }
@@ -237,7 +243,9 @@ size_t Error_BuildDialogText(const char* text, char* out, size_t size) {
     return used;
 }
 
-void Error_SetNameHooks(const ErrorNameHooks& hooks) { s_errorNames = hooks; }
+void Error_SetNameHooks(const ErrorNameHooks& hooks) {
+    s_errorNames = hooks;
+}
 
 ErrorRunHooks Error_SetRunHooks(const ErrorRunHooks& hooks) {
     ErrorRunHooks previous = s_run;
@@ -245,10 +253,16 @@ ErrorRunHooks Error_SetRunHooks(const ErrorRunHooks& hooks) {
     return previous;
 }
 
-const char* Error_LastText() { return LastText().c_str(); }
-void Error_SetLastText(const char* text) { LastText() = text != nullptr ? text : ""; }
+const char* Error_LastText() {
+    return LastText().c_str();
+}
+void Error_SetLastText(const char* text) {
+    LastText() = text != nullptr ? text : "";
+}
 
-void Error_ClearLatch() { g_ErrorState.fatalLatch = false; }
+void Error_ClearLatch() {
+    g_ErrorState.fatalLatch = false;
+}
 
 void Error_ResetState() {
     g_ErrorState.errorOccurred = false;

@@ -88,10 +88,10 @@ struct ErrorCodePosition {
 };
 
 struct ErrorNameHooks {
-    const char* (*eventName)(int32_t type, int32_t sub);  // null: "<event>"
-    const char* (*objectName)(int32_t objectIndex);        // null: "<undefined>"
-    const char* (*timelineName)(int32_t timelineIndex);    // null: "<undefined>"
-    bool (*interpretedPosition)(ErrorCodePosition* out);   // null or false: none running
+    const char* (*eventName)(int32_t type, int32_t sub); // null: "<event>"
+    const char* (*objectName)(int32_t objectIndex);      // null: "<undefined>"
+    const char* (*timelineName)(int32_t timelineIndex);  // null: "<undefined>"
+    bool (*interpretedPosition)(ErrorCodePosition* out); // null or false: none running
 };
 void Error_SetNameHooks(const ErrorNameHooks& hooks);
 
@@ -101,9 +101,9 @@ void Error_SetNameHooks(const ErrorNameHooks& hooks);
 using ErrorDialog = bool (*)(const char* dialogText, bool ignoreAllowed);
 
 struct ErrorRunHooks {
-    ErrorDialog showDialog;          // null: no dialog (headless, no display)
-    void (*leaveFullScreen)();       // before a dialog
-    void (*clearInput)();            // after a report
+    ErrorDialog showDialog;               // null: no dialog (headless, no display)
+    void (*leaveFullScreen)();            // before a dialog
+    void (*clearInput)();                 // after a report
     void (*endGame)(int32_t newRoomCode); // sets the new-room code (and wakes the main loop)
     void (*exitProcess)(int32_t code);    // null: the run is not ended here
 };
@@ -117,7 +117,7 @@ struct ErrorState {
     bool catchErrors;   // set by the debugger link: errors are only flagged
     bool fatalLatch;    // a fatal report was made; later reports are dropped
     bool errorShown;
-    bool showErrors;    // dialogs are shown (off with headless runs)
+    bool showErrors; // dialogs are shown (off with headless runs)
     bool headless;
     bool abortOnAllErrors; // game option: every report is fatal
     bool childRun;         // a game started by another game: end the game, not the process

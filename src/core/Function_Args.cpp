@@ -13,11 +13,13 @@ ArgumentToNumber s_toNumber = &Function_DefaultToNumber;
 // The one place that reports a wrong argument kind.
 void ReportKind(const RValue& value, int index, const char* expecting) {
     const char* name = g_pCurrentBuiltin != nullptr ? g_pCurrentBuiltin->name : "<unknown>";
-    Error_Runtime("%s argument %d incorrect type (%s) expecting a %s", name, index + 1,
-                  RValue_KindName(value), expecting);
+    Error_Runtime("%s argument %d incorrect type (%s) expecting a %s", name, index + 1, RValue_KindName(value),
+                  expecting);
 }
 
-double Finite(double number) { return std::isfinite(number) ? number : 0.0; }
+double Finite(double number) {
+    return std::isfinite(number) ? number : 0.0;
+}
 
 // The numeric kinds every integer getter takes: the result in `out`, false for other kinds.
 // Strings and objects go through ToNumber; numbers and bools lose NaN and infinities.

@@ -42,8 +42,8 @@ int32_t FindBuiltin(const char* name) {
 bool Function_Add(const char* name, TRoutine function, int argCount, uint8_t flag) {
     size_t length = FittingLength(name);
     if (length == 0) {
-        g_ErrorConsole->Output("Built-in name refused (empty or %zu bytes or longer): %.64s\n",
-                               FUNCTION_NAME_SIZE, name != nullptr ? name : "(null)");
+        g_ErrorConsole->Output("Built-in name refused (empty or %zu bytes or longer): %.64s\n", FUNCTION_NAME_SIZE,
+                               name != nullptr ? name : "(null)");
         return false;
     }
     if (s_functionCount >= s_capacity) {
@@ -84,8 +84,7 @@ bool Function_Find(const char* name, int32_t* id) {
     if (name != nullptr && name[0] != '\0') {
         if (int32_t script = Script_Find(name); script >= 0) {
             found = FUNCTION_ID_SCRIPT_BASE + script;
-        } else if (int32_t extension = s_extensionFinder != nullptr ? s_extensionFinder(name) : -1;
-                   extension >= 0) {
+        } else if (int32_t extension = s_extensionFinder != nullptr ? s_extensionFinder(name) : -1; extension >= 0) {
             found = FUNCTION_ID_EXTENSION_BASE + extension;
         } else if (!Code_IsCompiledMode() && std::strcmp(name, "script_execute") == 0) {
             found = FUNCTION_ID_SCRIPT_EXECUTE;
@@ -98,8 +97,7 @@ bool Function_Find(const char* name, int32_t* id) {
     return ok;
 }
 
-bool Function_GetInfo(int32_t index, const RFunction** record, TRoutine* function, int* argCount,
-                      uint8_t* flag) {
+bool Function_GetInfo(int32_t index, const RFunction** record, TRoutine* function, int* argCount, uint8_t* flag) {
     const RFunction* entry = Function_Record(index);
     if (entry == nullptr) return false;
     if (record != nullptr) *record = entry;
@@ -119,8 +117,12 @@ bool Function_Runs(int32_t index, TRoutine function) {
     return record != nullptr && function != nullptr && record->function == function;
 }
 
-int32_t Function_Count() { return s_functionCount; }
-int32_t Function_Capacity() { return s_capacity; }
+int32_t Function_Count() {
+    return s_functionCount;
+}
+int32_t Function_Capacity() {
+    return s_capacity;
+}
 
 void Function_Free() {
     MemoryManager::Free(s_records);
@@ -132,7 +134,9 @@ void Function_Free() {
     g_pCurrentBuiltin = nullptr;
 }
 
-void Function_SetExtensionFinder(ExtensionFinder finder) { s_extensionFinder = finder; }
+void Function_SetExtensionFinder(ExtensionFinder finder) {
+    s_extensionFinder = finder;
+}
 
 bool Function_RegisterFamilies(const FunctionFamily* families, size_t familyCount) {
     for (size_t f = 0; f < familyCount; ++f) {

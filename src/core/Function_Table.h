@@ -24,9 +24,9 @@ using TRoutine = void (*)(RValue& result, CInstance* self, CInstance* other, int
 
 // Defines a built-in of the TRoutine shape: `BUILTIN_ROUTINE(F_Name) { ... }`. A built-in reads
 // only what it needs, so every parameter may go unused.
-#define BUILTIN_ROUTINE(name)                                                                                \
-    void name([[maybe_unused]] RValue& result, [[maybe_unused]] CInstance* self,                             \
-              [[maybe_unused]] CInstance* other, [[maybe_unused]] int argc, [[maybe_unused]] RValue* args)
+#define BUILTIN_ROUTINE(name)                                                                                          \
+    void name([[maybe_unused]] RValue& result, [[maybe_unused]] CInstance* self, [[maybe_unused]] CInstance* other,    \
+              [[maybe_unused]] int argc, [[maybe_unused]] RValue* args)
 
 constexpr size_t FUNCTION_NAME_SIZE = 64; // name bytes including the terminator
 constexpr int FUNCTION_TABLE_GROWTH = 500;
@@ -56,8 +56,7 @@ bool Function_Replace(const char* name, TRoutine function);
 // "script_execute", then built-ins in registration order. False and -1 when not found.
 bool Function_Find(const char* name, int32_t* id);
 // Fills the outputs for a built-in index in range; otherwise leaves them and answers false.
-bool Function_GetInfo(int32_t index, const RFunction** record, TRoutine* function, int* argCount,
-                      uint8_t* flag);
+bool Function_GetInfo(int32_t index, const RFunction** record, TRoutine* function, int* argCount, uint8_t* flag);
 // The record of a built-in index, or null out of range.
 const RFunction* Function_Record(int32_t index);
 // True when built-in index `index` runs `function` (nothing else has been put in its place).
@@ -123,9 +122,7 @@ extern const RFunction* g_pCurrentBuiltin;
 // Sets the running built-in for the lifetime of the guard and puts the previous one back.
 class CurrentBuiltinScope {
 public:
-    explicit CurrentBuiltinScope(const RFunction* record) : previous_(g_pCurrentBuiltin) {
-        g_pCurrentBuiltin = record;
-    }
+    explicit CurrentBuiltinScope(const RFunction* record) : previous_(g_pCurrentBuiltin) { g_pCurrentBuiltin = record; }
     ~CurrentBuiltinScope() { g_pCurrentBuiltin = previous_; }
     CurrentBuiltinScope(const CurrentBuiltinScope&) = delete;
     CurrentBuiltinScope& operator=(const CurrentBuiltinScope&) = delete;

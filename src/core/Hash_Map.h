@@ -173,8 +173,7 @@ public:
 private:
     void Init(int32_t capacity) {
         int32_t size = 2;
-        while (size < capacity && size < (1 << 30))
-            size *= 2;
+        while (size < capacity && size < (1 << 30)) size *= 2;
         m_capacity = size;
         m_mask = static_cast<uint32_t>(size - 1);
         m_count = 0;

@@ -80,8 +80,7 @@ void Names_Place(NameEntry* table, size_t capacity, NameEntry carried) {
 
 bool Names_Reset(size_t capacity) {
     MemoryManager::Free(s_logNames);
-    s_logNames =
-        static_cast<NameEntry*>(MemoryManager::Alloc(capacity * sizeof(NameEntry), __FILE__, __LINE__, true));
+    s_logNames = static_cast<NameEntry*>(MemoryManager::Alloc(capacity * sizeof(NameEntry), __FILE__, __LINE__, true));
     s_nameCapacity = s_logNames != nullptr ? capacity : 0;
     s_nameCount = 0;
     return s_logNames != nullptr;
@@ -89,8 +88,7 @@ bool Names_Reset(size_t capacity) {
 
 void Names_Grow() {
     const size_t capacity = s_nameCapacity * 2;
-    auto* table =
-        static_cast<NameEntry*>(MemoryManager::Alloc(capacity * sizeof(NameEntry), __FILE__, __LINE__, true));
+    auto* table = static_cast<NameEntry*>(MemoryManager::Alloc(capacity * sizeof(NameEntry), __FILE__, __LINE__, true));
     if (table == nullptr) return; // stays fuller than wanted, still correct
     for (size_t i = 0; i < s_nameCapacity; ++i)
         if (s_logNames[i].text != nullptr) Names_Place(table, capacity, s_logNames[i]);

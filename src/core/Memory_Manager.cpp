@@ -225,8 +225,7 @@ void ReleaseCache(ThreadCache& cache, int index, uint32_t keep);
 struct CacheReleaser {
     ~CacheReleaser() {
         ManagerGuard guard;
-        for (int i = 0; i < kClassCount; ++i)
-            ReleaseCache(t_cache, i, 0);
+        for (int i = 0; i < kClassCount; ++i) ReleaseCache(t_cache, i, 0);
         t_cache.state = kCacheReleased;
     }
 };
@@ -329,8 +328,7 @@ struct LargeTotals {
 constinit LargeTotals s_large = {};
 
 BlockHeader* HeaderOf(const void* block) {
-    return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(block)) -
-                                          sizeof(BlockHeader));
+    return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(block)) - sizeof(BlockHeader));
 }
 
 // Reads the 16 bytes before a block that is not pooled: they belong to a large block's header
@@ -424,8 +422,7 @@ void MemoryManager::SetPoolsEnabled(bool on) {
 
 void MemoryManager::ReleaseThreadCache() {
     ManagerGuard guard;
-    for (int i = 0; i < kClassCount; ++i)
-        ReleaseCache(t_cache, i, 0);
+    for (int i = 0; i < kClassCount; ++i) ReleaseCache(t_cache, i, 0);
 }
 
 void* MemoryManager::ReAlloc(void* block, size_t size, const char* file, int line, bool clear) {

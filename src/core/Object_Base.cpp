@@ -35,8 +35,7 @@ void FreeSlotMap(SlotMap*& map) {
 }
 
 void FreeSlotValues(RValue* slots, int32_t count) {
-    for (int32_t i = 0; i < count; ++i)
-        RValue_Free(slots[i]);
+    for (int32_t i = 0; i < count; ++i) RValue_Free(slots[i]);
 }
 
 void SetSlotKinds(RValue* slots, int32_t from, int32_t to, uint32_t kind) {
@@ -208,7 +207,9 @@ namespace {
 IteratorMarker s_iteratorMarker = nullptr;
 } // namespace
 
-void ObjectBase_SetIteratorMarker(IteratorMarker marker) { s_iteratorMarker = marker; }
+void ObjectBase_SetIteratorMarker(IteratorMarker marker) {
+    s_iteratorMarker = marker;
+}
 
 void RValue_MarkReachable(const RValue& value, uint8_t* marks, int32_t length) {
     uint32_t kind = RValue_Kind(value);
@@ -232,8 +233,7 @@ void ZOObjectBase::MarkReachable(uint8_t* marks, int32_t length) {
         }
     }
     if (m_slots != nullptr)
-        for (int32_t i = 0; i < m_slotCount; ++i)
-            RValue_MarkReachable(m_slots[i], marks, length);
+        for (int32_t i = 0; i < m_slotCount; ++i) RValue_MarkReachable(m_slots[i], marks, length);
 }
 
 void ZOObjectBase::ReleaseSlots(bool keepArray) {
@@ -272,8 +272,7 @@ ZOObjectBase* ZOObjectBase_Create(int32_t slotCount, uint32_t defaultSlotKind, b
         if (object->m_slots == nullptr) {
             object->m_slotCapacity = slotCount;
         } else if (object->m_slotCapacity < slotCount) {
-            auto* grown =
-                static_cast<RValue*>(MEM_REALLOC(object->m_slots, sizeof(RValue) * size_t(slotCount)));
+            auto* grown = static_cast<RValue*>(MEM_REALLOC(object->m_slots, sizeof(RValue) * size_t(slotCount)));
             if (grown != nullptr) {
                 object->m_slots = grown;
                 object->m_slotCapacity = slotCount;
@@ -282,8 +281,7 @@ ZOObjectBase* ZOObjectBase_Create(int32_t slotCount, uint32_t defaultSlotKind, b
             }
         }
         // Released slots hold nothing; they take the requested kind (unused capacity included).
-        if (object->m_slots != nullptr)
-            SetSlotKinds(object->m_slots, 0, object->m_slotCapacity, defaultSlotKind);
+        if (object->m_slots != nullptr) SetSlotKinds(object->m_slots, 0, object->m_slotCapacity, defaultSlotKind);
         // As a new object: a variable list in script-object mode only. A list kept from an earlier
         // life (made in the mode, or on demand) would answer reads of unset variables as a new
         // object does not.
@@ -456,11 +454,15 @@ constexpr int32_t kRegistryStartCapacity = 128;
 void Registry_Mark(int32_t i, bool taken) {
     const size_t word = size_t(i) >> 6;
     const uint64_t bit = uint64_t{1} << (i & 63);
-    if (taken) s_registry.taken[word] |= bit;
-    else s_registry.taken[word] &= ~bit;
+    if (taken)
+        s_registry.taken[word] |= bit;
+    else
+        s_registry.taken[word] &= ~bit;
     const uint64_t fullBit = uint64_t{1} << (word & 63);
-    if (s_registry.taken[word] == ~uint64_t{0}) s_registry.fullWords[word >> 6] |= fullBit;
-    else s_registry.fullWords[word >> 6] &= ~fullBit;
+    if (s_registry.taken[word] == ~uint64_t{0})
+        s_registry.fullWords[word >> 6] |= fullBit;
+    else
+        s_registry.fullWords[word >> 6] &= ~fullBit;
 }
 
 // The first null entry at index `from` or after it, below `end`; -1 when none.
@@ -473,7 +475,8 @@ int32_t Registry_FirstFree(int32_t from, int32_t end) {
         ++word;
         // Skip the wholly taken words through their summary bits.
         size_t summary = word >> 6;
-        uint64_t open = summary < s_registry.fullWords.size() ? ~s_registry.fullWords[summary] & (~uint64_t{0} << (word & 63)) : 0;
+        uint64_t open =
+            summary < s_registry.fullWords.size() ? ~s_registry.fullWords[summary] & (~uint64_t{0} << (word & 63)) : 0;
         while (open == 0) {
             if (++summary >= s_registry.fullWords.size()) return -1;
             open = ~s_registry.fullWords[summary];
@@ -488,8 +491,7 @@ int32_t Registry_FirstFree(int32_t from, int32_t end) {
 
 bool GrowRegistry() {
     int32_t capacity = s_registry.capacity == 0 ? kRegistryStartCapacity : s_registry.capacity * 3 / 2;
-    auto* items =
-        static_cast<ZOObjectBase**>(MEM_REALLOC(s_registry.items, sizeof(ZOObjectBase*) * size_t(capacity)));
+    auto* items = static_cast<ZOObjectBase**>(MEM_REALLOC(s_registry.items, sizeof(ZOObjectBase*) * size_t(capacity)));
     if (items == nullptr) return false;
     std::memset(static_cast<void*>(items + s_registry.capacity), 0,
                 sizeof(ZOObjectBase*) * size_t(capacity - s_registry.capacity));

@@ -9,7 +9,7 @@
 namespace {
 
 std::mutex g_MachineIdLock;
-std::optional<std::string> g_MachineId;        // read once
+std::optional<std::string> g_MachineId; // read once
 std::optional<std::string> g_MachineIdOverride;
 
 std::string ReadFirstExisting() {
@@ -55,6 +55,8 @@ std::string Platform_GetMachineId() {
 
 void Platform_SetMachineIdOverride(const char* id) {
     std::lock_guard<std::mutex> lock(g_MachineIdLock);
-    if (id == nullptr) g_MachineIdOverride.reset();
-    else g_MachineIdOverride = std::string(id);
+    if (id == nullptr)
+        g_MachineIdOverride.reset();
+    else
+        g_MachineIdOverride = std::string(id);
 }

@@ -27,8 +27,7 @@ void PrintBuffer::Printf(const char* format, ...) {
     if (format == nullptr) return;
     const size_t formatLength = std::strlen(format);
     const size_t minimumRoom = formatLength > 16 ? formatLength : 16;
-    if (capacity - length < minimumRoom && !Resize(*this, GrownCapacity(*this, formatLength, minimumRoom)))
-        return;
+    if (capacity - length < minimumRoom && !Resize(*this, GrownCapacity(*this, formatLength, minimumRoom))) return;
     for (;;) {
         const size_t room = capacity - length;
         va_list args;

@@ -59,7 +59,9 @@ const char* TextAt(const uint8_t* file, size_t fileSize, size_t at) {
 }
 } // namespace
 
-CScript::~CScript() { delete m_pCode; }
+CScript::~CScript() {
+    delete m_pCode;
+}
 
 void CScript::LoadFromChunk(const ScriptRecord& record) {
     m_name = record.name;
@@ -82,7 +84,9 @@ bool CScript::PrepareCode() {
     return true;
 }
 
-void Script_Init() { DeleteAll(true); }
+void Script_Init() {
+    DeleteAll(true);
+}
 
 bool Script_LoadRecords(const ScriptRecord* records, int32_t count) {
     DeleteAll(true);
@@ -129,7 +133,9 @@ bool Script_Load(const uint8_t* file, size_t fileSize, size_t chunkOffset, size_
     return ok;
 }
 
-void Script_SetPrepareContext(const ScriptPrepareContext& context) { s_prepare = context; }
+void Script_SetPrepareContext(const ScriptPrepareContext& context) {
+    s_prepare = context;
+}
 
 bool Script_Prepare() {
     for (int32_t i = 0; i < s_scriptCount; ++i) {
@@ -158,10 +164,18 @@ bool Script_Prepare() {
     return true;
 }
 
-void Script_Free() { DeleteAll(true); }
-void Script_FreeAll() { Script_Free(); }
-int32_t Script_Number() { return s_scriptCount; }
-bool Script_Exists(int32_t index) { return index >= 0 && index < s_scriptCount && s_scripts[index] != nullptr; }
+void Script_Free() {
+    DeleteAll(true);
+}
+void Script_FreeAll() {
+    Script_Free();
+}
+int32_t Script_Number() {
+    return s_scriptCount;
+}
+bool Script_Exists(int32_t index) {
+    return index >= 0 && index < s_scriptCount && s_scripts[index] != nullptr;
+}
 
 const char* Script_Name(int32_t index) {
     if (!Script_Exists(index)) return "<undefined>";
@@ -171,7 +185,8 @@ const char* Script_Name(int32_t index) {
 int32_t Script_Find(const char* name) {
     if (name == nullptr) return -1;
     for (int32_t i = s_scriptCount - 1; i >= 0; --i)
-        if (s_scripts[i] != nullptr && s_scriptNames[i] != nullptr && std::strcmp(s_scriptNames[i], name) == 0) return i;
+        if (s_scripts[i] != nullptr && s_scriptNames[i] != nullptr && std::strcmp(s_scriptNames[i], name) == 0)
+            return i;
     return -1;
 }
 

@@ -12,8 +12,8 @@
 //
 //     [[gnu::init_priority(static_order::kInstances)]] CHashMap g_InstanceIds(512);
 //
-// Rows follow the order in which the runner sets up its static state; a new owner takes the next free number in that order.
-// Objects sharing a row are built in their file's definition order; keep a row in one file.
+// Rows follow the order in which the runner sets up its static state; a new owner takes the next free number in that
+// order. Objects sharing a row are built in their file's definition order; keep a row in one file.
 #pragma once
 
 namespace static_order {

@@ -43,7 +43,9 @@ size_t String_LengthBounded(const char* bytes, size_t n) {
     return zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - bytes) : n;
 }
 
-void VM_Free(void* block) { MEM_FREE(block); }
+void VM_Free(void* block) {
+    MEM_FREE(block);
+}
 
 void* PtrList_GetAt(void* const* items, int32_t count, int32_t i) {
     if (items == nullptr || i < 0 || i >= count) return nullptr;

@@ -23,7 +23,7 @@ void* PtrList_GetAt(void* const* items, int32_t count, int32_t i);
 // A growing text on the memory manager that doubles when full (the text form's buffer).
 struct TextBuffer {
     char* start = nullptr;
-    size_t position = 0;  // length written, the terminator sits here
+    size_t position = 0; // length written, the terminator sits here
     size_t capacity = 0;
 };
 // Reserves an initial capacity (at least 1 byte) holding "".
@@ -45,4 +45,6 @@ void TextBuilder_Append(TextBuilder& builder, const char* text);
 void TextBuilder_AppendInt(TextBuilder& builder, int64_t n);
 void TextBuilder_Free(TextBuilder& builder);
 // The text so far ("" when nothing was appended).
-inline const char* TextBuilder_Text(const TextBuilder& builder) { return builder.text != nullptr ? builder.text : ""; }
+inline const char* TextBuilder_Text(const TextBuilder& builder) {
+    return builder.text != nullptr ? builder.text : "";
+}

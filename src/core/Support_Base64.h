@@ -4,7 +4,9 @@
 #include <cstddef>
 
 // Room `Base64_Encode` needs for `length` bytes, terminator included: 4 x ceil(length / 3) + 1.
-constexpr size_t Base64_EncodedSize(size_t length) { return (length + 2) / 3 * 4 + 1; }
+constexpr size_t Base64_EncodedSize(size_t length) {
+    return (length + 2) / 3 * 4 + 1;
+}
 
 // Writes four characters per three bytes, padding a final group of one or two bytes with '='
 // to four characters, then a zero terminator (an empty input gives an empty text). `out` must

@@ -34,7 +34,9 @@ double Math_FloorMod(double a, double b) {
     return a - std::floor(a / b) * b;
 }
 
-bool Platform_NeedsDataConversion() { return false; }
+bool Platform_NeedsDataConversion() {
+    return false;
+}
 
 const char* Message_WithNumber(const char* message, int n) {
     std::snprintf(g_MessageBuffer, sizeof(g_MessageBuffer), "%s%d", message != nullptr ? message : "", n);

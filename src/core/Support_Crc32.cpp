@@ -18,8 +18,7 @@ constexpr Crc32Tables MakeTables() {
         tables[0][n] = c;
     }
     for (size_t k = 1; k < tables.size(); ++k)
-        for (uint32_t n = 0; n < 256; ++n)
-            tables[k][n] = (tables[k - 1][n] >> 8) ^ tables[0][tables[k - 1][n] & 0xFF];
+        for (uint32_t n = 0; n < 256; ++n) tables[k][n] = (tables[k - 1][n] >> 8) ^ tables[0][tables[k - 1][n] & 0xFF];
     return tables;
 }
 

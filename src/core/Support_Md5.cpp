@@ -17,7 +17,9 @@ constexpr uint32_t kSine[64] = {
 // Left-rotation amounts, four per round.
 constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 
-uint32_t SupportMd5RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+uint32_t SupportMd5RotateLeft(uint32_t x, int n) {
+    return (x << n) | (x >> (32 - n));
+}
 
 void StoreLittleEndian(unsigned char* out, uint32_t value) {
     out[0] = static_cast<unsigned char>(value);
@@ -41,8 +43,8 @@ void MD5_Init(MD5Context* context) {
 void MD5_Transform(uint32_t state[4], const unsigned char block[64]) {
     uint32_t x[16];
     for (int i = 0; i < 16; ++i) {
-        x[i] = uint32_t(block[i * 4]) | (uint32_t(block[i * 4 + 1]) << 8) |
-               (uint32_t(block[i * 4 + 2]) << 16) | (uint32_t(block[i * 4 + 3]) << 24);
+        x[i] = uint32_t(block[i * 4]) | (uint32_t(block[i * 4 + 1]) << 8) | (uint32_t(block[i * 4 + 2]) << 16) |
+               (uint32_t(block[i * 4 + 3]) << 24);
     }
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     for (int i = 0; i < 64; ++i) {
@@ -50,10 +52,22 @@ void MD5_Transform(uint32_t state[4], const unsigned char block[64]) {
         uint32_t f;
         int word;
         switch (round) {
-        case 0: f = (b & c) | (~b & d); word = i; break;
-        case 1: f = (b & d) | (c & ~d); word = (5 * i + 1) & 15; break;
-        case 2: f = b ^ c ^ d; word = (3 * i + 5) & 15; break;
-        default: f = c ^ (b | ~d); word = (7 * i) & 15; break;
+        case 0:
+            f = (b & c) | (~b & d);
+            word = i;
+            break;
+        case 1:
+            f = (b & d) | (c & ~d);
+            word = (5 * i + 1) & 15;
+            break;
+        case 2:
+            f = b ^ c ^ d;
+            word = (3 * i + 5) & 15;
+            break;
+        default:
+            f = c ^ (b | ~d);
+            word = (7 * i) & 15;
+            break;
         }
         const uint32_t rotated = SupportMd5RotateLeft(a + f + kSine[i] + x[word], kShift[round][i & 3]);
         a = d;

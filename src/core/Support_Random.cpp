@@ -32,9 +32,13 @@ constexpr RandomState SeededWithZero() {
 RandomState g_Random = SeededWithZero();
 } // namespace
 
-void Random_SetSeed(uint32_t seed) { FillState(g_Random, seed); }
+void Random_SetSeed(uint32_t seed) {
+    FillState(g_Random, seed);
+}
 
-uint32_t Random_GetSeed() { return g_Random.seed; }
+uint32_t Random_GetSeed() {
+    return g_Random.seed;
+}
 
 RandomStateView Random_GetState() {
     RandomStateView view{};
@@ -45,9 +49,13 @@ RandomStateView Random_GetState() {
     return view;
 }
 
-void Random_UseOldVersion(bool useOld) { g_Random.mask = useOld ? kRandomMaskOld : kRandomMask; }
+void Random_UseOldVersion(bool useOld) {
+    g_Random.mask = useOld ? kRandomMaskOld : kRandomMask;
+}
 
-uint32_t Random_GetMask() { return g_Random.mask; }
+uint32_t Random_GetMask() {
+    return g_Random.mask;
+}
 
 uint32_t Random_Next() {
     uint32_t* s = g_Random.state;

@@ -13,8 +13,7 @@ public:
     }
     void SleepMicroseconds(int64_t microseconds) override {
         if (microseconds <= 0) return;
-        timespec wait{static_cast<time_t>(microseconds / 1000000),
-                      static_cast<long>(microseconds % 1000000) * 1000};
+        timespec wait{static_cast<time_t>(microseconds / 1000000), static_cast<long>(microseconds % 1000000) * 1000};
         // Resume after a signal with what is left of the wait.
         while (clock_nanosleep(CLOCK_MONOTONIC, 0, &wait, &wait) == EINTR) {
         }
@@ -32,23 +31,41 @@ constexpr int64_t kLongestSleep = 3000000;
 constexpr double kLongestTick = 1e15;
 } // namespace
 
-ITimingSource* Timing_SystemSource() { return &g_SystemSource; }
+ITimingSource* Timing_SystemSource() {
+    return &g_SystemSource;
+}
 
-void Timing_SetSource(ITimingSource* source) { g_Source = source != nullptr ? source : &g_SystemSource; }
+void Timing_SetSource(ITimingSource* source) {
+    g_Source = source != nullptr ? source : &g_SystemSource;
+}
 
-void Timing_Init() { g_StartReading = g_Source->NowMicroseconds(); }
+void Timing_Init() {
+    g_StartReading = g_Source->NowMicroseconds();
+}
 
-int64_t Timing_Time() { return g_Source->NowMicroseconds() - g_StartReading; }
+int64_t Timing_Time() {
+    return g_Source->NowMicroseconds() - g_StartReading;
+}
 
-int64_t Timing_StartReading() { return g_StartReading; }
+int64_t Timing_StartReading() {
+    return g_StartReading;
+}
 
-void Timing_SetSleepMargin(int milliseconds) { g_SleepMarginMs = milliseconds < 0 ? 0 : milliseconds; }
+void Timing_SetSleepMargin(int milliseconds) {
+    g_SleepMarginMs = milliseconds < 0 ? 0 : milliseconds;
+}
 
-int Timing_GetSleepMargin() { return g_SleepMarginMs; }
+int Timing_GetSleepMargin() {
+    return g_SleepMarginMs;
+}
 
-void Timing_SetMessagePump(TimingMessagePump pump) { g_MessagePump = pump; }
+void Timing_SetMessagePump(TimingMessagePump pump) {
+    g_MessagePump = pump;
+}
 
-TimingMessagePump Timing_MessagePump() { return g_MessagePump; }
+TimingMessagePump Timing_MessagePump() {
+    return g_MessagePump;
+}
 
 void Timing_Sleep(int64_t microseconds) {
     if (microseconds <= 0) return;
@@ -63,7 +80,9 @@ void Timing_Sleep(int64_t microseconds) {
     }
 }
 
-void Timing_Wait(int64_t microseconds) { Timing_Sleep(microseconds); }
+void Timing_Wait(int64_t microseconds) {
+    Timing_Sleep(microseconds);
+}
 
 void GameTimer::Reset() {
     elapsed = 0;

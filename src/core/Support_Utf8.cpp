@@ -33,7 +33,9 @@ uint16_t ReadCharacter(const char* text, int* length) {
 }
 
 // Lower-casing of the run-time library's "C" locale.
-uint16_t LowerCase(uint16_t c) { return (c >= 'A' && c <= 'Z') ? static_cast<uint16_t>(c + 32) : c; }
+uint16_t LowerCase(uint16_t c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<uint16_t>(c + 32) : c;
+}
 } // namespace
 
 uint16_t UTF8_Decode(const char* text) {

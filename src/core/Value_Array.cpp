@@ -12,12 +12,14 @@
 #include "core/Memory_Manager.h"
 
 #include <algorithm>
-#include <limits>
 #include <cstring>
+#include <limits>
 
 ArrayIndexErrorRecord ArrayIndexError = {false, 0, 0, 0, -1};
 
-void ArrayIndexError_Clear() { ArrayIndexError = {false, 0, 0, 0, -1}; }
+void ArrayIndexError_Clear() {
+    ArrayIndexError = {false, 0, 0, 0, -1};
+}
 
 namespace {
 
@@ -31,8 +33,7 @@ void FillIndexError(const RefArray* block, int32_t row, int32_t column) {
     ArrayIndexError.row = row;
     ArrayIndexError.column = column;
     ArrayIndexError.rowCount = block != nullptr ? block->rowCount : 0;
-    ArrayIndexError.rowLength =
-        block != nullptr && row >= 0 && row < block->rowCount ? block->rows[row].length : -1;
+    ArrayIndexError.rowLength = block != nullptr && row >= 0 && row < block->rowCount ? block->rows[row].length : -1;
 }
 
 void ClaimOwner(RValue& value) {
@@ -245,8 +246,7 @@ RValue* RValue_ArrayElement(RValue& value, int32_t index) {
         return nullptr;
     }
     if (column < 0 || column >= block->rows[row].length) {
-        Error_Runtime("second index out of bounds request %d,%d maximum size is %d", row, column,
-                      block->rowCount);
+        Error_Runtime("second index out of bounds request %d,%d maximum size is %d", row, column, block->rowCount);
         return nullptr;
     }
     return &block->rows[row].values[column];

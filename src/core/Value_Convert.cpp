@@ -173,32 +173,54 @@ intptr_t ToPtr(const RValue& value, bool mayChange, int depth) {
 }
 } // namespace
 
-double RValue_AsReal(RValue& value) { return ToReal(value, true, 0); }
-intptr_t RValue_AsPtr(RValue& value) { return ToPtr(value, true, 0); }
-int64_t RValue_AsInt64(RValue& value) { return ToInt64(value, true, 0); }
-int32_t RValue_AsInt32(RValue& value) { return ToInt32(value, true, 0); }
-bool RValue_AsBool(RValue& value) { return RValue_AsInt32(value) > 0; }
+double RValue_AsReal(RValue& value) {
+    return ToReal(value, true, 0);
+}
+intptr_t RValue_AsPtr(RValue& value) {
+    return ToPtr(value, true, 0);
+}
+int64_t RValue_AsInt64(RValue& value) {
+    return ToInt64(value, true, 0);
+}
+int32_t RValue_AsInt32(RValue& value) {
+    return ToInt32(value, true, 0);
+}
+bool RValue_AsBool(RValue& value) {
+    return RValue_AsInt32(value) > 0;
+}
 
-double RValue_ReadReal(const RValue& value) { return ToReal(value, false, 0); }
-int64_t RValue_ReadInt64(const RValue& value) { return ToInt64(value, false, 0); }
-int32_t RValue_ReadInt32(const RValue& value) { return ToInt32(value, false, 0); }
-intptr_t RValue_ReadPtr(const RValue& value) { return ToPtr(value, false, 0); }
+double RValue_ReadReal(const RValue& value) {
+    return ToReal(value, false, 0);
+}
+int64_t RValue_ReadInt64(const RValue& value) {
+    return ToInt64(value, false, 0);
+}
+int32_t RValue_ReadInt32(const RValue& value) {
+    return ToInt32(value, false, 0);
+}
+intptr_t RValue_ReadPtr(const RValue& value) {
+    return ToPtr(value, false, 0);
+}
 
 const char* RValue_KindName(uint32_t kindWord) {
-    static const char* const kNames[] = {"number", "string",  "array", "ptr",      "vec3",
-                                         "undefined", "object", "int32", "vec4",   "vec44",
-                                         "int64",  "accessor", "null",  "bool",    "iterator"};
+    static const char* const kNames[] = {"number",    "string",   "array", "ptr",  "vec3",
+                                         "undefined", "object",   "int32", "vec4", "vec44",
+                                         "int64",     "accessor", "null",  "bool", "iterator"};
     uint32_t kind = kindWord & KIND_MASK;
     return kind < sizeof kNames / sizeof kNames[0] ? kNames[kind] : "unknown";
 }
 
-const char* RValue_KindName(const RValue& value) { return RValue_KindName(value.kind); }
+const char* RValue_KindName(const RValue& value) {
+    return RValue_KindName(value.kind);
+}
 
 // ---- comparison -------------------------------------------------------------------
 
 namespace {
 template <typename T>
-int Sign3(T a, T b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int Sign3(T a, T b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 int CompareReals(double a, double b, double epsilon) {
     double difference = a - b;
@@ -224,34 +246,65 @@ int CompareStrings(const RValue& a, const RValue& b) {
 // Integer view of the integral kinds (bool truncated) for the mixed integer pairs.
 int64_t IntegerOf(const RValue& value) {
     switch (value.kind & KIND_MASK) {
-    case VALUE_INT32: return value.i32;
-    case VALUE_INT64: return value.i64;
-    default: return RValue_TruncateInt64(value.real);
+    case VALUE_INT32:
+        return value.i32;
+    case VALUE_INT64:
+        return value.i64;
+    default:
+        return RValue_TruncateInt64(value.real);
     }
 }
 
 // Comparison classes of a kind: the pair of classes picks the rule.
-enum CompareClass { CLASS_REAL, CLASS_INT32, CLASS_INT64, CLASS_BOOL, CLASS_STRING, CLASS_ARRAY, CLASS_PTR,
-                    CLASS_UNDEFINED, CLASS_OTHER };
+enum CompareClass {
+    CLASS_REAL,
+    CLASS_INT32,
+    CLASS_INT64,
+    CLASS_BOOL,
+    CLASS_STRING,
+    CLASS_ARRAY,
+    CLASS_PTR,
+    CLASS_UNDEFINED,
+    CLASS_OTHER
+};
 
 CompareClass ClassOf(uint32_t kindWord) {
     switch (kindWord & KIND_MASK) {
-    case VALUE_REAL: return CLASS_REAL;
-    case VALUE_BOOL: return CLASS_BOOL;
-    case VALUE_INT32: return CLASS_INT32;
-    case VALUE_INT64: return CLASS_INT64;
-    case VALUE_STRING: return CLASS_STRING;
-    case VALUE_ARRAY: return CLASS_ARRAY;
-    case VALUE_PTR: return CLASS_PTR;
-    case VALUE_UNDEFINED: return CLASS_UNDEFINED;
-    default: return CLASS_OTHER;
+    case VALUE_REAL:
+        return CLASS_REAL;
+    case VALUE_BOOL:
+        return CLASS_BOOL;
+    case VALUE_INT32:
+        return CLASS_INT32;
+    case VALUE_INT64:
+        return CLASS_INT64;
+    case VALUE_STRING:
+        return CLASS_STRING;
+    case VALUE_ARRAY:
+        return CLASS_ARRAY;
+    case VALUE_PTR:
+        return CLASS_PTR;
+    case VALUE_UNDEFINED:
+        return CLASS_UNDEFINED;
+    default:
+        return CLASS_OTHER;
     }
 }
 
-enum CompareRule { RULE_OTHER, RULE_REALS, RULE_FLOATS, RULE_REAL_INT64, RULE_INTEGERS, RULE_STRINGS,
-                   RULE_ARRAYS, RULE_PTRS, RULE_EQUAL };
+enum CompareRule {
+    RULE_OTHER,
+    RULE_REALS,
+    RULE_FLOATS,
+    RULE_REAL_INT64,
+    RULE_INTEGERS,
+    RULE_STRINGS,
+    RULE_ARRAYS,
+    RULE_PTRS,
+    RULE_EQUAL
+};
 
 // Rule by (class of a, class of b); rows and columns follow CompareClass.
+// clang-format off
 constexpr CompareRule kRules[9][9] = {
     //            REAL             INT32          INT64            BOOL           STRING        ARRAY        PTR        UNDEF       OTHER
     /* REAL  */ {RULE_REALS,      RULE_FLOATS,   RULE_REAL_INT64, RULE_REALS,    RULE_OTHER,   RULE_OTHER,  RULE_OTHER, RULE_OTHER, RULE_OTHER},
@@ -264,12 +317,16 @@ constexpr CompareRule kRules[9][9] = {
     /* UNDEF */ {RULE_OTHER,      RULE_OTHER,    RULE_OTHER,      RULE_OTHER,    RULE_OTHER,   RULE_OTHER,  RULE_OTHER, RULE_EQUAL, RULE_OTHER},
     /* OTHER */ {RULE_OTHER,      RULE_OTHER,    RULE_OTHER,      RULE_OTHER,    RULE_OTHER,   RULE_OTHER,  RULE_OTHER, RULE_OTHER, RULE_OTHER},
 };
+// clang-format on
 
 double RealOf(const RValue& value) {
     switch (value.kind & KIND_MASK) {
-    case VALUE_INT32: return value.i32;
-    case VALUE_INT64: return static_cast<double>(value.i64);
-    default: return value.real;
+    case VALUE_INT32:
+        return value.i32;
+    case VALUE_INT64:
+        return static_cast<double>(value.i64);
+    default:
+        return value.real;
     }
 }
 } // namespace

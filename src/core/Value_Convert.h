@@ -46,7 +46,9 @@ extern double g_MathEpsilon;
 
 // -1, 0 (equal) or 1.
 int RValue_Compare(const RValue& a, const RValue& b, double epsilon);
-inline int RValue_Compare(const RValue& a, const RValue& b) { return RValue_Compare(a, b, g_MathEpsilon); }
+inline int RValue_Compare(const RValue& a, const RValue& b) {
+    return RValue_Compare(a, b, g_MathEpsilon);
+}
 
 // Explicit conversions for hand-written game code; numbers take the inline path.
 inline double as_real(const RValue& value) {
@@ -58,4 +60,6 @@ inline int32_t as_int32(const RValue& value) {
 inline int64_t as_int64(const RValue& value) {
     return value.kind == VALUE_INT64 ? value.i64 : RValue_ReadInt64(value);
 }
-inline bool as_bool(const RValue& value) { return as_int32(value) > 0; }
+inline bool as_bool(const RValue& value) {
+    return as_int32(value) > 0;
+}

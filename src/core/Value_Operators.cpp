@@ -16,12 +16,24 @@ double RightNumber(const RValue& right) {
     return (right.kind & KIND_MASK) == VALUE_REAL ? right.real : RValue_ReadReal(right);
 }
 
-int32_t WrapAdd32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-int32_t WrapSub32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-int32_t WrapMul32(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
-int64_t WrapAdd64(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
-int64_t WrapSub64(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); }
-int64_t WrapMul64(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
+int32_t WrapAdd32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+int32_t WrapSub32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+int32_t WrapMul32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+int64_t WrapAdd64(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+int64_t WrapSub64(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+int64_t WrapMul64(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
+}
 
 constexpr const char* kDivideByZero = "DoDiv :: Divide by zero";
 
@@ -45,8 +57,7 @@ void ConcatInto(RValue& left, const RValue& right) {
 }
 
 // Binary member through a copy of the left: result = (copy of left) op right.
-void ThroughCopy(void (*operation)(RValue&, const RValue&), RValue& result, const RValue& left,
-                 const RValue& right) {
+void ThroughCopy(void (*operation)(RValue&, const RValue&), RValue& result, const RValue& left, const RValue& right) {
     RValue outcome = RValue_Copy(left);
     operation(outcome, right);
     RValue_Free(result);
@@ -63,9 +74,9 @@ void RValue_TypeError(const char* operatorText, const RValue& left, const RValue
     TextBuilder leftText, rightText;
     TextBuilder_AppendValue(leftText, left);
     TextBuilder_AppendValue(rightText, right);
-    Error_Runtime("invalid type for %s lhs=%s (type=%d), rhs=%s (type=%d)", operatorText,
-                  TextBuilder_Text(leftText), static_cast<int>(left.kind & KIND_MASK),
-                  TextBuilder_Text(rightText), static_cast<int>(right.kind & KIND_MASK));
+    Error_Runtime("invalid type for %s lhs=%s (type=%d), rhs=%s (type=%d)", operatorText, TextBuilder_Text(leftText),
+                  static_cast<int>(left.kind & KIND_MASK), TextBuilder_Text(rightText),
+                  static_cast<int>(right.kind & KIND_MASK));
     TextBuilder_Free(leftText);
     TextBuilder_Free(rightText);
 }

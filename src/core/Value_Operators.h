@@ -25,17 +25,23 @@ void RValue_DivAssign(RValue& left, const RValue& right);
 // Reports "invalid type for %s lhs=%s (type=%d), rhs=%s (type=%d)".
 void RValue_TypeError(const char* operatorText, const RValue& left, const RValue& right);
 
-inline bool RValue_BothNumbers(const RValue& a, const RValue& b) { return (a.kind | b.kind) == VALUE_REAL; }
+inline bool RValue_BothNumbers(const RValue& a, const RValue& b) {
+    return (a.kind | b.kind) == VALUE_REAL;
+}
 
 // left += right
 inline void RValue_AddAssign(RValue& left, const RValue& right) {
-    if (RValue_BothNumbers(left, right)) left.real += right.real;
-    else RValue_AddAssignSlow(left, right);
+    if (RValue_BothNumbers(left, right))
+        left.real += right.real;
+    else
+        RValue_AddAssignSlow(left, right);
 }
 // left *= right
 inline void RValue_MulAssign(RValue& left, const RValue& right) {
-    if (RValue_BothNumbers(left, right)) left.real *= right.real;
-    else RValue_MulAssignSlow(left, right);
+    if (RValue_BothNumbers(left, right))
+        left.real *= right.real;
+    else
+        RValue_MulAssignSlow(left, right);
 }
 
 void RValue_IncrementSlow(RValue& value, RValue& old, double step);

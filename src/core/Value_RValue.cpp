@@ -209,9 +209,8 @@ int32_t RValue_HashKey(const RValue& value) {
     case VALUE_REAL:
         return RValue_TruncateInt32(value.real);
     case VALUE_STRING:
-        return value.str != nullptr && value.str->text != nullptr
-                   ? static_cast<int32_t>(CRC32_String(value.str->text))
-                   : 0;
+        return value.str != nullptr && value.str->text != nullptr ? static_cast<int32_t>(CRC32_String(value.str->text))
+                                                                  : 0;
     case VALUE_ARRAY:
         // The block is the array's identity (arrays compare equal only when they share
         // it), and unlike its row list it does not move when the array grows.

@@ -63,12 +63,12 @@ public:
 
 struct RValue {
     union {
-        double real;      // number, bool
-        int32_t i32;      // int32 (low word)
-        int64_t i64;      // int64
-        void* ptr;        // ptr, object, accessor, iterator
-        RefString* str;   // string (may be null)
-        RefArray* arr;    // array (may be null)
+        double real;    // number, bool
+        int32_t i32;    // int32 (low word)
+        int64_t i64;    // int64
+        void* ptr;      // ptr, object, accessor, iterator
+        RefString* str; // string (may be null)
+        RefArray* arr;  // array (may be null)
     };
     uint32_t flags;
     uint32_t kind;
@@ -77,9 +77,9 @@ static_assert(sizeof(RValue) == 16, "RValue must be 16 bytes");
 static_assert(offsetof(RValue, flags) == 8 && offsetof(RValue, kind) == 12);
 
 struct RefString {
-    char* text;        // UTF-8, zero-terminated, memory-manager block; may be null
+    char* text; // UTF-8, zero-terminated, memory-manager block; may be null
     int32_t refCount;
-    int32_t length;    // bytes, 0 for a null text
+    int32_t length; // bytes, 0 for a null text
     // A form of the text that a library worked out from it and keeps with it (the script-object
     // library's UTF-16 length and units), so that the same string is not measured again; null
     // until then. Deleted with the text: texts never change in place, so it stays true.
@@ -105,10 +105,10 @@ struct ArrayRow {
 struct RefArray {
     int32_t refCount;
     ArrayRow* rows;
-    const RValue* owner;   // the value allowed to write in place; null when none
-    uint32_t visitStamp;   // last text-form pass that entered the block
+    const RValue* owner; // the value allowed to write in place; null when none
+    uint32_t visitStamp; // last text-form pass that entered the block
     int32_t rowCount;
-    int32_t rowCapacity;   // rows allocated; 0 stands for rowCount
+    int32_t rowCapacity; // rows allocated; 0 stands for rowCount
 };
 
 // Filled when an array read or write misses; cleared by the variable readers.
@@ -116,8 +116,8 @@ struct ArrayIndexErrorRecord {
     bool flag;
     int32_t row;
     int32_t column;
-    int32_t rowCount;   // 0 when there is no block
-    int32_t rowLength;  // -1 when the row does not exist
+    int32_t rowCount;  // 0 when there is no block
+    int32_t rowLength; // -1 when the row does not exist
 };
 extern ArrayIndexErrorRecord ArrayIndexError;
 void ArrayIndexError_Clear();
@@ -135,12 +135,13 @@ extern RValueObjectHooks g_RValueObjectHooks;
 
 // ---- kind tests -------------------------------------------------------------
 
-inline uint32_t RValue_Kind(const RValue& value) { return value.kind & KIND_MASK; }
+inline uint32_t RValue_Kind(const RValue& value) {
+    return value.kind & KIND_MASK;
+}
 
 // Kinds whose payload holds a reference: string, array, ptr (flag 8), object kinds.
 constexpr uint32_t RVALUE_RELEASE_MASK = (1u << VALUE_STRING) | (1u << VALUE_ARRAY) | (1u << VALUE_PTR) |
-                                         (1u << VALUE_OBJECT) | (1u << VALUE_ACCESSOR) |
-                                         (1u << VALUE_ITERATOR);
+                                         (1u << VALUE_OBJECT) | (1u << VALUE_ACCESSOR) | (1u << VALUE_ITERATOR);
 inline bool RValue_HoldsReference(uint32_t kindWord) {
     uint32_t kind = kindWord & KIND_MASK;
     return kind < 32 && ((RVALUE_RELEASE_MASK >> kind) & 1u) != 0;
@@ -158,21 +159,80 @@ inline void RValue_CopyBits(RValue& target, const RValue& source) {
     __builtin_memcpy(&target, words, sizeof words);
 }
 
-inline bool is_number(const RValue& value) { return RValue_Kind(value) == VALUE_REAL; }
-inline bool is_string(const RValue& value) { return RValue_Kind(value) == VALUE_STRING; }
-inline bool is_array(const RValue& value) { return RValue_Kind(value) == VALUE_ARRAY; }
-inline bool is_undefined(const RValue& value) { return RValue_Kind(value) == VALUE_UNDEFINED; }
+inline bool is_number(const RValue& value) {
+    return RValue_Kind(value) == VALUE_REAL;
+}
+inline bool is_string(const RValue& value) {
+    return RValue_Kind(value) == VALUE_STRING;
+}
+inline bool is_array(const RValue& value) {
+    return RValue_Kind(value) == VALUE_ARRAY;
+}
+inline bool is_undefined(const RValue& value) {
+    return RValue_Kind(value) == VALUE_UNDEFINED;
+}
 
 // ---- construction (values that hold nothing yet) ------------------------------
 
-inline RValue make_real(double number) { RValue v; v.i64 = 0; v.real = number; v.flags = 0; v.kind = VALUE_REAL; return v; }
-inline RValue make_bool(bool b) { RValue v; v.real = b ? 1.0 : 0.0; v.flags = 0; v.kind = VALUE_BOOL; return v; }
-inline RValue make_int32(int32_t n) { RValue v; v.i64 = 0; v.i32 = n; v.flags = 0; v.kind = VALUE_INT32; return v; }
-inline RValue make_int64(int64_t n) { RValue v; v.i64 = n; v.flags = 0; v.kind = VALUE_INT64; return v; }
-inline RValue make_ptr(void* p) { RValue v; v.i64 = 0; v.ptr = p; v.flags = 0; v.kind = VALUE_PTR; return v; }
-inline RValue make_undefined() { RValue v; v.i64 = 0; v.flags = 0; v.kind = VALUE_UNDEFINED; return v; }
-inline RValue make_null() { RValue v; v.i64 = 0; v.flags = 0; v.kind = VALUE_NULL; return v; }
-inline RValue make_unset() { RValue v; v.i64 = 0; v.flags = 0; v.kind = VALUE_UNSET; return v; }
+inline RValue make_real(double number) {
+    RValue v;
+    v.i64 = 0;
+    v.real = number;
+    v.flags = 0;
+    v.kind = VALUE_REAL;
+    return v;
+}
+inline RValue make_bool(bool b) {
+    RValue v;
+    v.real = b ? 1.0 : 0.0;
+    v.flags = 0;
+    v.kind = VALUE_BOOL;
+    return v;
+}
+inline RValue make_int32(int32_t n) {
+    RValue v;
+    v.i64 = 0;
+    v.i32 = n;
+    v.flags = 0;
+    v.kind = VALUE_INT32;
+    return v;
+}
+inline RValue make_int64(int64_t n) {
+    RValue v;
+    v.i64 = n;
+    v.flags = 0;
+    v.kind = VALUE_INT64;
+    return v;
+}
+inline RValue make_ptr(void* p) {
+    RValue v;
+    v.i64 = 0;
+    v.ptr = p;
+    v.flags = 0;
+    v.kind = VALUE_PTR;
+    return v;
+}
+inline RValue make_undefined() {
+    RValue v;
+    v.i64 = 0;
+    v.flags = 0;
+    v.kind = VALUE_UNDEFINED;
+    return v;
+}
+inline RValue make_null() {
+    RValue v;
+    v.i64 = 0;
+    v.flags = 0;
+    v.kind = VALUE_NULL;
+    return v;
+}
+inline RValue make_unset() {
+    RValue v;
+    v.i64 = 0;
+    v.flags = 0;
+    v.kind = VALUE_UNSET;
+    return v;
+}
 // A new string value holding a copy of the text (must be released).
 RValue make_string(const char* text);
 // A ptr value that owns its object: releasing the value deletes the object.
@@ -276,8 +336,10 @@ void RValue_ArraySetSlow(RValue& target, const RValue& value, int32_t index);
 // target[index] = value, or target = value for ARRAY_INDEX_NONE, with copy-on-write.
 inline void RValue_ArraySet(RValue& target, const RValue& value, int32_t index) {
     RValue* element = RValue_HoldsReference(value.kind) ? nullptr : RValue_PlainFirstRowElement(target, index);
-    if (element != nullptr) RValue_CopyBits(*element, value);
-    else RValue_ArraySetSlow(target, value, index);
+    if (element != nullptr)
+        RValue_CopyBits(*element, value);
+    else
+        RValue_ArraySetSlow(target, value, index);
 }
 // Stores into the block of an array value, growing it; fills ArrayIndexError on a miss.
 void RefArray_SetValue(RValue& arrayValue, const RValue& value, int32_t index);

@@ -10,7 +10,9 @@
 ValueByteStream::ValueByteStream(const void* data, size_t size)
     : data_(static_cast<const uint8_t*>(data)), size_(data != nullptr ? size : 0) {}
 
-ValueByteStream::~ValueByteStream() { MEM_FREE(owned_); }
+ValueByteStream::~ValueByteStream() {
+    MEM_FREE(owned_);
+}
 
 bool ValueByteStream::WriteBytes(const void* bytes, size_t length) {
     if (data_ != nullptr && data_ != owned_) return false; // a reading stream
@@ -38,16 +40,28 @@ bool ValueByteStream::ReadBytes(void* bytes, size_t length) {
 // Little-endian on the wire; the host is x86_64, so the bytes are the host's.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the byte stream assumes a little-endian host");
 
-bool ValueByteStream::WriteS32(int32_t n) { return WriteBytes(&n, sizeof n); }
-bool ValueByteStream::WriteF64(double n) { return WriteBytes(&n, sizeof n); }
-bool ValueByteStream::WriteU64(uint64_t n) { return WriteBytes(&n, sizeof n); }
+bool ValueByteStream::WriteS32(int32_t n) {
+    return WriteBytes(&n, sizeof n);
+}
+bool ValueByteStream::WriteF64(double n) {
+    return WriteBytes(&n, sizeof n);
+}
+bool ValueByteStream::WriteU64(uint64_t n) {
+    return WriteBytes(&n, sizeof n);
+}
 bool ValueByteStream::WriteString(const char* text) {
     if (text == nullptr) text = "\x04";
     return WriteBytes(text, std::strlen(text) + 1);
 }
-bool ValueByteStream::ReadS32(int32_t& n) { return ReadBytes(&n, sizeof n); }
-bool ValueByteStream::ReadF64(double& n) { return ReadBytes(&n, sizeof n); }
-bool ValueByteStream::ReadU64(uint64_t& n) { return ReadBytes(&n, sizeof n); }
+bool ValueByteStream::ReadS32(int32_t& n) {
+    return ReadBytes(&n, sizeof n);
+}
+bool ValueByteStream::ReadF64(double& n) {
+    return ReadBytes(&n, sizeof n);
+}
+bool ValueByteStream::ReadU64(uint64_t& n) {
+    return ReadBytes(&n, sizeof n);
+}
 
 char* ValueByteStream::ReadString() {
     size_t left = size_ - position_;

@@ -59,11 +59,11 @@ private:
     bool WriteBytes(const void* bytes, size_t length);
     bool ReadBytes(void* bytes, size_t length);
 
-    uint8_t* owned_ = nullptr;   // the written block (memory manager)
+    uint8_t* owned_ = nullptr; // the written block (memory manager)
     size_t capacity_ = 0;
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
-    size_t position_ = 0;        // read position
+    size_t position_ = 0; // read position
 };
 
 // Deepest array nesting a read accepts.

@@ -13,7 +13,9 @@
 #include <utf8proc.h>
 
 namespace {
-bool ValueTextToNumberIsDigit(char c) { return c >= '0' && c <= '9'; }
+bool ValueTextToNumberIsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -80,16 +82,29 @@ double ReadDecimal(const char** cursor) {
     return strtod_l(form.c_str(), nullptr, CLocale());
 }
 
-bool StartsWith(const char* text, const char* word) { return std::strncmp(text, word, std::strlen(word)) == 0; }
+bool StartsWith(const char* text, const char* word) {
+    return std::strncmp(text, word, std::strlen(word)) == 0;
+}
 } // namespace
 
-double JS_NaN() { return std::bit_cast<double>(uint64_t{0x7FFFFFFFFFFFFFFF}); }
+double JS_NaN() {
+    return std::bit_cast<double>(uint64_t{0x7FFFFFFFFFFFFFFF});
+}
 
-double JS_StrtodC(const char* text, char** end) { return strtod_l(text, end, CLocale()); }
+double JS_StrtodC(const char* text, char** end) {
+    return strtod_l(text, end, CLocale());
+}
 
 bool JS_IsWhiteSpace(uint32_t codePoint) {
     switch (codePoint) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0: case 0x2028:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0xA0:
+    case 0x2028:
         return true;
     default:
         break;

@@ -91,8 +91,7 @@ bool WriteOne(ZOObjectBase* instance, void* context) {
     auto& write = *static_cast<WriteAll*>(context);
     IInstanceDirectory& directory = *write.directory;
     if (!Usable(directory, instance)) return true;
-    if (write.objectIndex >= 0 &&
-        !directory.IsObjectOrDescendant(directory.ObjectIndexOf(instance), write.objectIndex))
+    if (write.objectIndex >= 0 && !directory.IsObjectOrDescendant(directory.ObjectIndexOf(instance), write.objectIndex))
         return true;
     write.result = Variable_SetValue_Direct(instance, write.id, write.index, *write.value);
     ++write.written;
@@ -168,8 +167,7 @@ bool Variable_GetSlot(int32_t scope, int32_t slot, int32_t index, RValue& out) {
 }
 
 bool Variable_GetSlot_Object(int32_t objectIndex, int32_t slot, int32_t index, RValue& out) {
-    return objectIndex >= 0 && objectIndex < SCOPE_INSTANCE_ID_BASE &&
-           Variable_GetSlot(objectIndex, slot, index, out);
+    return objectIndex >= 0 && objectIndex < SCOPE_INSTANCE_ID_BASE && Variable_GetSlot(objectIndex, slot, index, out);
 }
 
 bool Variable_GetSlot_Instance(int32_t instanceId, int32_t slot, int32_t index, RValue& out) {
@@ -236,8 +234,8 @@ static int32_t BuiltInScope(int32_t id) {
     return Variable_GetFlags(id) == 1 ? SCOPE_GLOBAL : SCOPE_SELF;
 }
 
-bool Variable_GetValue_Scoped(ZOObjectBase* self, ZOObjectBase* other, int32_t scope, int32_t id,
-                              int32_t index, RValue& out) {
+bool Variable_GetValue_Scoped(ZOObjectBase* self, ZOObjectBase* other, int32_t scope, int32_t id, int32_t index,
+                              RValue& out) {
     if (scope == SCOPE_BUILTIN) scope = BuiltInScope(id);
     switch (scope) {
     case SCOPE_SELF:
@@ -251,8 +249,8 @@ bool Variable_GetValue_Scoped(ZOObjectBase* self, ZOObjectBase* other, int32_t s
     }
 }
 
-bool Variable_SetValue_Scoped(ZOObjectBase* self, ZOObjectBase* other, int32_t scope, int32_t id,
-                              int32_t index, const RValue& value) {
+bool Variable_SetValue_Scoped(ZOObjectBase* self, ZOObjectBase* other, int32_t scope, int32_t id, int32_t index,
+                              const RValue& value) {
     if (scope == SCOPE_BUILTIN) scope = BuiltInScope(id);
     switch (scope) {
     case SCOPE_SELF:

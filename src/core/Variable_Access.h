@@ -69,7 +69,7 @@ const char* Variable_ScopeObjectName(int32_t scope);
 // read those instances, SCOPE_GLOBAL the globals, SCOPE_BUILTIN the global or self as the
 // variable's flag byte says, SCOPE_NOONE nothing (not-found flag set, false); the rest as
 // Variable_GetValue / Variable_SetValue.
-bool Variable_GetValue_Scoped(ZOObjectBase* self, ZOObjectBase* other, int32_t scope, int32_t id,
-                              int32_t index, RValue& out);
-bool Variable_SetValue_Scoped(ZOObjectBase* self, ZOObjectBase* other, int32_t scope, int32_t id,
-                              int32_t index, const RValue& value);
+bool Variable_GetValue_Scoped(ZOObjectBase* self, ZOObjectBase* other, int32_t scope, int32_t id, int32_t index,
+                              RValue& out);
+bool Variable_SetValue_Scoped(ZOObjectBase* self, ZOObjectBase* other, int32_t scope, int32_t id, int32_t index,
+                              const RValue& value);

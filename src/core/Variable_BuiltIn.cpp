@@ -54,7 +54,8 @@ void Variable_BuiltIn_Add(const char* name, BuiltInGetter getter, BuiltInSetter 
     record.canSet = setter != nullptr;
     record.argument = -1;
     // The map keeps the table's own copy, which lives as long as the record.
-    if (s_variableBuiltInNames != nullptr && record.name != nullptr) s_variableBuiltInNames->Insert(record.name, s_variableBuiltInCount);
+    if (s_variableBuiltInNames != nullptr && record.name != nullptr)
+        s_variableBuiltInNames->Insert(record.name, s_variableBuiltInCount);
     ++s_variableBuiltInCount;
 }
 

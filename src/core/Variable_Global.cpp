@@ -55,8 +55,7 @@ bool IsAccessor(const RValue& value) {
 
 // Reads a found value into out, through the accessor's getter for an accessor object.
 bool ReadFound(const RValue& found, int32_t index, RValue& out) {
-    if (IsAccessor(found) && s_accessorHooks.Get != nullptr)
-        return s_accessorHooks.Get(found, out);
+    if (IsAccessor(found) && s_accessorHooks.Get != nullptr) return s_accessorHooks.Get(found, out);
     RValue& source = const_cast<RValue&>(found);
     return RValue_ArrayGet(out, source, index);
 }
@@ -195,8 +194,7 @@ bool Variable_Global_SetScoped(int32_t id, int32_t index, const RValue& value) {
         }
         if (target == nullptr) return false;
     }
-    if (IsAccessor(*target) && s_accessorHooks.Set != nullptr)
-        return s_accessorHooks.Set(*target, value);
+    if (IsAccessor(*target) && s_accessorHooks.Set != nullptr) return s_accessorHooks.Set(*target, value);
     WriteCell(*target, index, value);
     return true;
 }
@@ -317,8 +315,8 @@ void Variable_Global_ApplySaved(GlobalVariablesSaved& saved) {
     // The save's values go to the slots the game still has; the others are dropped.
     const int32_t current = Variable_GlobalCount();
     for (size_t slot = 0; slot < saved.values.size(); ++slot) {
-        RValue* target = static_cast<int32_t>(slot) < current ? g_GlobalObject->GetSlotRef(static_cast<int32_t>(slot))
-                                                              : nullptr;
+        RValue* target =
+            static_cast<int32_t>(slot) < current ? g_GlobalObject->GetSlotRef(static_cast<int32_t>(slot)) : nullptr;
         if (target != nullptr) RValue_Assign(*target, saved.values[slot]);
     }
     const int32_t flagCount = static_cast<int32_t>(saved.flags.size());

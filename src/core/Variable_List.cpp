@@ -170,9 +170,8 @@ CVariableListNode* CVariableList::Lookup(uint32_t hash, Match&& match) const {
 }
 
 CVariableListNode* CVariableList::FindNode(int32_t id) const {
-    return Lookup(static_cast<uint32_t>(id) & kBucketMask, [id](const CVariableListNode* node) {
-        return node->key.kind == VALUE_INT32 && node->key.i32 == id;
-    });
+    return Lookup(static_cast<uint32_t>(id) & kBucketMask,
+                  [id](const CVariableListNode* node) { return node->key.kind == VALUE_INT32 && node->key.i32 == id; });
 }
 
 CVariableListNode* CVariableList::Find(const char* name) const {
@@ -220,8 +219,7 @@ bool CVariableList::SetValue(int32_t id, int32_t index, const RValue& value) {
 
 bool CVariableList::Unlink(CVariableListNode* node) {
     CVariableListNode** link = &m_buckets[node->hash & kBucketMask];
-    while (*link != nullptr && *link != node)
-        link = &(*link)->bucketNext;
+    while (*link != nullptr && *link != node) link = &(*link)->bucketNext;
     if (*link != node) return false;
     *link = node->bucketNext;
     if (node->listPrev != nullptr)

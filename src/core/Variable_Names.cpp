@@ -29,8 +29,7 @@ public:
     NameArray& operator=(const NameArray&) = delete;
 
     void Clear() {
-        for (int32_t i = 0; i < m_names.Capacity(); ++i)
-            MEM_FREE(m_names.GetItem(i));
+        for (int32_t i = 0; i < m_names.Capacity(); ++i) MEM_FREE(m_names.GetItem(i));
         m_names.SetLength(0);
     }
     void Size(int32_t n) {
@@ -66,8 +65,7 @@ struct LocalsEntry {
     char** names = nullptr;
     LocalsEntry() = default;
     ~LocalsEntry() {
-        for (int32_t i = 0; i < count; ++i)
-            MEM_FREE(names[i]);
+        for (int32_t i = 0; i < count; ++i) MEM_FREE(names[i]);
         MEM_FREE(names);
         MEM_FREE(codeName);
     }
@@ -107,8 +105,7 @@ const LocalsEntry* FindLocals(const char* codeName) {
     if (codeName == nullptr) return nullptr;
     for (int32_t i = 0; i < s_tables.locals.Length(); ++i) {
         const LocalsEntry* entry = s_tables.locals.GetItem(i);
-        if (entry != nullptr && entry->codeName != nullptr && std::strcmp(entry->codeName, codeName) == 0)
-            return entry;
+        if (entry != nullptr && entry->codeName != nullptr && std::strcmp(entry->codeName, codeName) == 0) return entry;
     }
     return nullptr;
 }
@@ -182,15 +179,13 @@ bool Variable_LoadLocals(const uint8_t* file, size_t fileSize, size_t tableOffse
     if (entries > (fileSize - position) / 8) return false;
     for (uint32_t e = 0; e < entries; ++e) {
         uint32_t localCount = 0, codeNameOffset = 0;
-        if (!ReadU32(file, fileSize, position, localCount) ||
-            !ReadU32(file, fileSize, position + 4, codeNameOffset))
+        if (!ReadU32(file, fileSize, position, localCount) || !ReadU32(file, fileSize, position + 4, codeNameOffset))
             return false;
         position += 8;
         if (localCount > (fileSize - position) / 8) return false;
         auto* entry = new (std::nothrow) LocalsEntry;
         if (entry == nullptr) return false;
-        entry->names =
-            static_cast<char**>(MEM_ALLOC_CLEAR(sizeof(char*) * (localCount > 0 ? localCount : 1)));
+        entry->names = static_cast<char**>(MEM_ALLOC_CLEAR(sizeof(char*) * (localCount > 0 ? localCount : 1)));
         bool ok = entry->names != nullptr && CopyName(file, fileSize, codeNameOffset, entry->codeName);
         for (uint32_t i = 0; ok && i < localCount; ++i) {
             uint32_t nameOffset = 0;
@@ -301,8 +296,7 @@ int32_t Variable_FindID(const char* name) {
     const char* code = s_runningCodeName != nullptr ? s_runningCodeName() : nullptr;
     if (const LocalsEntry* entry = FindLocals(code)) {
         for (int32_t i = 0; i < entry->count; ++i)
-            if (entry->names[i] != nullptr && std::strcmp(entry->names[i], name) == 0)
-                return i + VARIABLE_SLOT_BASE;
+            if (entry->names[i] != nullptr && std::strcmp(entry->names[i], name) == 0) return i + VARIABLE_SLOT_BASE;
     }
     return -1;
 }

@@ -10,8 +10,7 @@ DebugCodeRun::DebugCodeRun()
     : m_savedCatch(g_ErrorState.catchErrors), m_savedShow(g_ErrorState.showErrors),
       m_savedError(g_ErrorState.errorOccurred), m_savedStep(g_VMDebug), m_savedLimit(VM_StepLimit()),
       m_savedFrame(g_pCurrentVMFrame), m_savedException(RValue_Copy(JS_CurrentException)),
-      m_savedPending(JS_ExceptionPending), m_savedUnwinding(JS_Unwinding),
-      m_savedHandlerFrame(JS_HandlerFrame) {
+      m_savedPending(JS_ExceptionPending), m_savedUnwinding(JS_Unwinding), m_savedHandlerFrame(JS_HandlerFrame) {
     g_ErrorState.catchErrors = true;
     g_ErrorState.showErrors = true;
     g_ErrorState.errorOccurred = false;

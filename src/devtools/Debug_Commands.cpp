@@ -14,6 +14,11 @@
 #include "core/vm/VM_Exec.h"
 #include "core/vm/VM_Frame.h"
 #include "core/vm/VM_Strings.h"
+#include "devtools/Debug_Breakpoints.h"
+#include "devtools/Debug_CodeRun.h"
+#include "devtools/Debug_Link.h"
+#include "devtools/Debug_Writers.h"
+#include "devtools/Profiler.h"
 #include "ds/Buffer_Table.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
@@ -22,12 +27,7 @@
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/Window_Main.h"
-#include "devtools/Debug_Breakpoints.h"
-#include "devtools/Debug_CodeRun.h"
-#include "devtools/Debug_Link.h"
-#include "devtools/Debug_Writers.h"
 #include "net/Net_Socket.h"
-#include "devtools/Profiler.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Run_Main.h"
@@ -452,8 +452,7 @@ bool Debug_ReadCodePacket(DebugReader& request, DebugCodePacket* packet) {
     return true;
 }
 
-bool Debug_EvaluateWatch(const std::vector<uint8_t>& code, RValue* result,
-                         const std::vector<std::string>& strings) {
+bool Debug_EvaluateWatch(const std::vector<uint8_t>& code, RValue* result, const std::vector<std::string>& strings) {
     if (s_watchInstance == nullptr) s_watchInstance = std::make_unique<CInstance>(0.0f, 0.0f, 0, 0, false);
     RValue_Free(*result);
     *result = make_unset();

@@ -80,7 +80,8 @@ float DebugFont_DrawText(float x, float y, float xScale, float yScale, uint32_t 
         }
         penX += advance;
     }
-    if (v != nullptr && used < static_cast<int32_t>(length)) GR_Batch_Unreserve(6 * (static_cast<int32_t>(length) - used));
+    if (v != nullptr && used < static_cast<int32_t>(length))
+        GR_Batch_Unreserve(6 * (static_cast<int32_t>(length) - used));
     return penX - startX;
 }
 

@@ -14,12 +14,12 @@
 #include "core/Script_Table.h"
 #include "core/Variable_BuiltIn.h"
 #include "core/Variable_Names.h"
-#include "gamefile/Game_Data.h"
-#include "gamefile/Game_DebugFile.h"
 #include "devtools/Debug_Link.h"
 #include "devtools/Debug_Writers.h"
-#include "net/Net_Socket.h"
 #include "devtools/Profiler.h"
+#include "gamefile/Game_Data.h"
+#include "gamefile/Game_DebugFile.h"
+#include "net/Net_Socket.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
 #include "world/Room_Chunk.h"
@@ -30,12 +30,12 @@
 
 namespace {
 
-constexpr uint32_t kSectionVersion = 0x5645525F;  // VER_
-constexpr uint32_t kSectionCode = 0x434F4445;     // CODE
-constexpr uint32_t kSectionObjects = 0x4F424A5F;  // OBJ_
-constexpr uint32_t kSectionScripts = 0x53435254;  // SCRT
-constexpr uint32_t kSectionNames = 0x46554E43;    // FUNC
-constexpr uint32_t kSectionCreation = 0x43434F44; // CCOD
+constexpr uint32_t kSectionVersion = 0x5645525F;   // VER_
+constexpr uint32_t kSectionCode = 0x434F4445;      // CODE
+constexpr uint32_t kSectionObjects = 0x4F424A5F;   // OBJ_
+constexpr uint32_t kSectionScripts = 0x53435254;   // SCRT
+constexpr uint32_t kSectionNames = 0x46554E43;     // FUNC
+constexpr uint32_t kSectionCreation = 0x43434F44;  // CCOD
 constexpr uint32_t kSectionTimelines = 0x544D4C4E; // TMLN
 
 // The entries of the game's code: the file's code table, or the compiled table when it is longer.

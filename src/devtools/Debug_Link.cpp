@@ -7,18 +7,18 @@
 #include "core/Memory_Manager.h"
 #include "core/Support_Timer.h"
 #include "core/vm/VM_Debugger.h"
-#include "gfx/GR_Screen.h"
-#include "gfx/Window_Main.h"
 #include "devtools/Debug_Breakpoints.h"
 #include "devtools/Debug_Clock.h"
 #include "devtools/Debug_Commands.h"
 #include "devtools/Debug_Overlay.h"
 #include "devtools/Debug_Writers.h"
+#include "devtools/Profiler.h"
+#include "gfx/GR_Screen.h"
+#include "gfx/Window_Main.h"
+#include "input/Input_State.h"
 #include "net/Net_Server.h"
 #include "net/Net_Socket.h"
 #include "net/Net_Table.h"
-#include "devtools/Profiler.h"
-#include "input/Input_State.h"
 #include "platform/Thread_Main.h"
 #include "world/Collision_Instance.h"
 #include "world/Instance_Class.h"
@@ -236,7 +236,8 @@ void ProcessDebugPacket(zoServer*, zoSocket* client, const uint8_t* data, int le
                            command == DEBUG_DATA_STRUCTURES || command == DEBUG_BUFFERS ||
                            command == DEBUG_SET_DATA_STRUCTURE || command == DEBUG_IMAGES || command == DEBUG_BATCH;
         if (!built) {
-            g_ErrorConsole->Output("ProcessDebugPacket called with unknown command %d\n", static_cast<int32_t>(command));
+            g_ErrorConsole->Output("ProcessDebugPacket called with unknown command %d\n",
+                                   static_cast<int32_t>(command));
         } else {
             DebugWriter& reply = s_link.reply;
             reply.Clear();
@@ -267,8 +268,7 @@ void ProcessDebugPacket(zoServer*, zoSocket* client, const uint8_t* data, int le
                 Debug_ReadCommand(command, reply, arguments);
             }
             reply.PatchU32(4, static_cast<uint32_t>(reply.Size()));
-            if (client != nullptr && !client->retired)
-                client->Send(reply.Data(), static_cast<int>(reply.Size()));
+            if (client != nullptr && !client->retired) client->Send(reply.Data(), static_cast<int>(reply.Size()));
             reply.Clear();
         }
     }
@@ -387,8 +387,8 @@ void Debug_WritePendingText(DebugWriter& reply) {
 void Debug_AddTag(int32_t kind, const char* format, ...) {
     if (static_cast<int32_t>(s_link.tags.size()) >= DEBUG_TAG_LIMIT) {
         if (!s_link.tagOverflowReported) {
-            g_ErrorConsole->Output(
-                "Tag name array exceeds max length of %i per frame (reduce calls to debug_event)\n", DEBUG_TAG_LIMIT);
+            g_ErrorConsole->Output("Tag name array exceeds max length of %i per frame (reduce calls to debug_event)\n",
+                                   DEBUG_TAG_LIMIT);
             s_link.tagOverflowReported = true;
         }
         return;

@@ -3,6 +3,9 @@
 
 #include "core/Console_Output.h"
 #include "core/Support_Timer.h"
+#include "devtools/Debug_AudioDisplay.h"
+#include "devtools/Debug_Clock.h"
+#include "devtools/Debug_Font.h"
 #include "gamefile/Game_Data.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
@@ -14,9 +17,6 @@
 #include "gfx/GR_Transform.h"
 #include "gfx/Math_Matrix.h"
 #include "gfx/Window_Helpers.h"
-#include "devtools/Debug_AudioDisplay.h"
-#include "devtools/Debug_Font.h"
-#include "devtools/Debug_Clock.h"
 #include "input/Input_State.h"
 #include "world/Frame_Diagnostics.h"
 #include "world/Room_Class.h"
@@ -169,10 +169,10 @@ void DrawBars() {
                 const DebugBar& bar = s_state.bars[i];
                 // A bar still open runs to the frame's end.
                 const uint64_t end = bar.end != 0 ? bar.end : frameEnd;
-                const float x0 = static_cast<float>(static_cast<int64_t>(bar.start - s_state.frameStart)) /
-                                 DEBUG_BARS_SCALE * width;
-                const float x1 = static_cast<float>(static_cast<int64_t>(end - s_state.frameStart)) /
-                                 DEBUG_BARS_SCALE * width;
+                const float x0 =
+                    static_cast<float>(static_cast<int64_t>(bar.start - s_state.frameStart)) / DEBUG_BARS_SCALE * width;
+                const float x1 =
+                    static_cast<float>(static_cast<int64_t>(end - s_state.frameStart)) / DEBUG_BARS_SCALE * width;
                 const uint32_t colour = Debug_DeviceColour(bar.colour);
                 DebugVertex* q = v + 6 * i;
                 q[0] = {x0, kBarTop, kBarDepth, colour, 0, 0};
@@ -285,7 +285,8 @@ void DebugOverlay_Draw() {
     const uint64_t present = GR_LastPresentTime > 0 ? static_cast<uint64_t>(GR_LastPresentTime) : 0;
     // A frame that took no measurable time has no rate: 0, not an infinity cast to an integer.
     const uint64_t frameTime = totalTime + present;
-    s_state.fps = frameTime > 0 ? static_cast<int32_t>(static_cast<float>(1000000.0 / static_cast<double>(frameTime))) : 0;
+    s_state.fps =
+        frameTime > 0 ? static_cast<int32_t>(static_cast<float>(1000000.0 / static_cast<double>(frameTime))) : 0;
     s_state.potentialFps = totalTime > 0 ? static_cast<float>(1000000.0 / static_cast<double>(totalTime)) : 0.0f;
     Variable_GlobalState().fps_real = s_state.potentialFps;
 

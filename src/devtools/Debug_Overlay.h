@@ -33,8 +33,8 @@ constexpr int32_t DEBUG_OVERLAY_SETTLE_FRAMES = 100;
 
 struct DebugBar {
     uint64_t start;
-    uint64_t end; // 0 while open
-    uint32_t colour; // 0xAABBGGRR
+    uint64_t end;     // 0 while open
+    uint32_t colour;  // 0xAABBGGRR
     const char* name; // not copied: must outlive the frame
 };
 

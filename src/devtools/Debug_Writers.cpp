@@ -8,6 +8,7 @@
 #include "core/Variable_Global.h"
 #include "core/vm/VM_Buffer.h"
 #include "core/vm/VM_Frame.h"
+#include "devtools/Debug_Link.h"
 #include "ds/Buffer_Async.h"
 #include "ds/DS_Grid.h"
 #include "ds/DS_List.h"
@@ -20,7 +21,6 @@
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Transform.h"
-#include "devtools/Debug_Link.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
@@ -47,7 +47,8 @@ struct BuiltinField {
     int32_t index; // an array index, or ARRAY_INDEX_NONE
 };
 
-#define DEBUG_FIELD(name, type) {name, Field::type, ARRAY_INDEX_NONE}
+#define DEBUG_FIELD(name, type)                                                                                        \
+    { name, Field::type, ARRAY_INDEX_NONE }
 const BuiltinField kBeforeAlarms[] = {
     DEBUG_FIELD("id", U32),
     DEBUG_FIELD("object_index", U32),
@@ -73,29 +74,16 @@ const BuiltinField kBeforeAlarms[] = {
     DEBUG_FIELD("image_yscale", F32),
 };
 const BuiltinField kAfterAlarms[] = {
-    DEBUG_FIELD("path_index", U32),
-    DEBUG_FIELD("path_position", F32),
-    DEBUG_FIELD("path_positionprevious", F32),
-    DEBUG_FIELD("path_endaction", U32),
-    DEBUG_FIELD("path_scale", F32),
-    DEBUG_FIELD("path_speed", F32),
-    DEBUG_FIELD("path_orientation", F32),
-    DEBUG_FIELD("xstart", F32),
-    DEBUG_FIELD("ystart", F32),
-    DEBUG_FIELD("persistent", U32),
-    DEBUG_FIELD("depth", F32),
-    DEBUG_FIELD("visible", U32),
-    DEBUG_FIELD("mask_index", S32),
-    DEBUG_FIELD("solid", U32),
-    DEBUG_FIELD("bbox_top", S32),
-    DEBUG_FIELD("bbox_bottom", S32),
-    DEBUG_FIELD("bbox_left", S32),
-    DEBUG_FIELD("bbox_right", S32),
-    DEBUG_FIELD("sprite_width", F32),
-    DEBUG_FIELD("sprite_height", F32),
-    DEBUG_FIELD("sprite_xoffset", F32),
+    DEBUG_FIELD("path_index", U32),       DEBUG_FIELD("path_position", F32), DEBUG_FIELD("path_positionprevious", F32),
+    DEBUG_FIELD("path_endaction", U32),   DEBUG_FIELD("path_scale", F32),    DEBUG_FIELD("path_speed", F32),
+    DEBUG_FIELD("path_orientation", F32), DEBUG_FIELD("xstart", F32),        DEBUG_FIELD("ystart", F32),
+    DEBUG_FIELD("persistent", U32),       DEBUG_FIELD("depth", F32),         DEBUG_FIELD("visible", U32),
+    DEBUG_FIELD("mask_index", S32),       DEBUG_FIELD("solid", U32),         DEBUG_FIELD("bbox_top", S32),
+    DEBUG_FIELD("bbox_bottom", S32),      DEBUG_FIELD("bbox_left", S32),     DEBUG_FIELD("bbox_right", S32),
+    DEBUG_FIELD("sprite_width", F32),     DEBUG_FIELD("sprite_height", F32), DEBUG_FIELD("sprite_xoffset", F32),
     DEBUG_FIELD("sprite_yoffset", F32),
 };
+// clang-format off
 const BuiltinField kPhysics[] = {
     DEBUG_FIELD("phy_active", U32),           DEBUG_FIELD("phy_fixed_rotation", U32),
     DEBUG_FIELD("phy_angular_velocity", F32), DEBUG_FIELD("phy_linear_velocity_x", F32),
@@ -107,12 +95,10 @@ const BuiltinField kPhysics[] = {
     DEBUG_FIELD("phy_kinematic", U32),        DEBUG_FIELD("phy_inertia", F32),
     DEBUG_FIELD("phy_mass", F32),             DEBUG_FIELD("phy_sleeping", U32),
 };
+// clang-format on
 const BuiltinField kTimeline[] = {
-    DEBUG_FIELD("timeline_index", U32),
-    DEBUG_FIELD("timeline_running", U32),
-    DEBUG_FIELD("timeline_speed", F32),
-    DEBUG_FIELD("timeline_position", F32),
-    DEBUG_FIELD("timeline_loop", U32),
+    DEBUG_FIELD("timeline_index", U32),    DEBUG_FIELD("timeline_running", U32), DEBUG_FIELD("timeline_speed", F32),
+    DEBUG_FIELD("timeline_position", F32), DEBUG_FIELD("timeline_loop", U32),
 };
 #undef DEBUG_FIELD
 
@@ -609,9 +595,9 @@ void Debug_WriteCallStack(DebugWriter& w, const VMFrame* frame, bool requested) 
         w.U32(call->ip > 0 ? OffsetOf(call->buffer, call->ip - 1) : 0);
         w.U32(InstanceId(call->self));
         w.U32(InstanceId(call->other));
-        const RValue* arguments =
-            call->savedArgIndex >= 0 && call->savedArgIndex < frame->capacity ? frame->stack + call->savedArgIndex
-                                                                              : call->savedArgs;
+        const RValue* arguments = call->savedArgIndex >= 0 && call->savedArgIndex < frame->capacity
+                                      ? frame->stack + call->savedArgIndex
+                                      : call->savedArgs;
         WriteArguments(w, arguments, call->savedArgCount);
         Debug_WriteSlotVariables(w, call->locals, requested, 200000);
         ++count;

@@ -18,8 +18,8 @@ namespace {
 constexpr size_t kLineMax = 1022;
 
 const char* const kPlatformNames[] = {
-    "Win32",   "MacOSX", "PSP",   "iOS",  "Android", "Symbian", "Linux",   "WindowsPhone", "Tizen", "Windows8Native",
-    "WiiU",    "3DS",    "PSVita", "BB10", "PS4",     "XboxOne", "PS3",     "Xbox360",      "Windows UWP",
+    "Win32", "MacOSX", "PSP",    "iOS",  "Android", "Symbian", "Linux", "WindowsPhone", "Tizen",       "Windows8Native",
+    "WiiU",  "3DS",    "PSVita", "BB10", "PS4",     "XboxOne", "PS3",   "Xbox360",      "Windows UWP",
 };
 
 struct ReportRow {
@@ -97,8 +97,7 @@ std::string Profiler_Report() {
     std::string out;
     // The IDE reads the platform of a report by its name here and expects "Win32" from a
     // desktop runner, whatever system the runner runs on.
-    AddLine(out,
-            String_Format("%s (%s)", Game_Data().file_name.c_str(), Profiler_PlatformName(PROFILER_IDE_PLATFORM)));
+    AddLine(out, String_Format("%s (%s)", Game_Data().file_name.c_str(), Profiler_PlatformName(PROFILER_IDE_PLATFORM)));
     AddLine(out, String_Format("%-30s %d", "Frame Count:", p.frames));
     AddLine(out, String_Format("%-30s %d", "Frame total ms:", static_cast<int32_t>(frameMs)));
     AddLine(out, String_Format("%-30s %.2f", "Average frame time(ms):", static_cast<double>(Ratio(frameMs, frames))));

@@ -1,8 +1,8 @@
 #include "ds/Async_Requests.h"
 
 #include "core/Console_Output.h"
-#include "core/String_Support.h"
 #include "core/Memory_Manager.h"
+#include "core/String_Support.h"
 #include "ds/Buffer_Async.h"
 #include "ds/Buffer_Table.h"
 
@@ -34,8 +34,10 @@ void Unlink(HTTP_REQ_CONTEXT* record) {
     HTTP_REQ_CONTEXT* previous = nullptr;
     for (HTTP_REQ_CONTEXT* r = g_head; r != nullptr; previous = r, r = r->next) {
         if (r != record) continue;
-        if (previous == nullptr) g_head = r->next;
-        else previous->next = r->next;
+        if (previous == nullptr)
+            g_head = r->next;
+        else
+            previous->next = r->next;
         r->next = nullptr;
         return;
     }

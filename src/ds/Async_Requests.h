@@ -77,8 +77,8 @@ struct HTTP_REQ_CONTEXT {
 
 // The ds_map operations the asynchronous machinery needs, installed by the map table.
 struct AsyncMapService {
-    int32_t (*create)();                 // a new empty map's id
-    void (*destroy)(int32_t id);         // destroys the map and empties its slot
+    int32_t (*create)();         // a new empty map's id
+    void (*destroy)(int32_t id); // destroys the map and empties its slot
     bool (*exists)(int32_t id);
     // Add a key; a key already present keeps its value (false).
     bool (*addReal)(int32_t id, const char* key, double value);

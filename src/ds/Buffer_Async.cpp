@@ -23,8 +23,8 @@ struct FileEntry {
     std::string name;
     IBuffer* buffer = nullptr;
     std::vector<uint8_t> data;
-    int size = 0;    // saves: bytes copied; loads: the count (negative: the whole file)
-    int offset = 0;  // saves: where the bytes came from; loads: the destination offset
+    int size = 0;   // saves: bytes copied; loads: the count (negative: the whole file)
+    int offset = 0; // saves: where the bytes came from; loads: the destination offset
 };
 
 struct Request {
@@ -32,14 +32,14 @@ struct Request {
     std::string groupName;
     bool isSave = false;
     bool fromGroupEnd = false;
-    int status = 1;  // 1 until a file fails
+    int status = 1; // 1 until a file fails
     int error = 0;
-    unsigned pass = 0;  // the completion pass during which it was queued
+    unsigned pass = 0; // the completion pass during which it was queued
     std::vector<FileEntry> files;
 };
 
 struct State {
-    std::optional<std::string> group;  // the open group's name
+    std::optional<std::string> group; // the open group's name
     // The group's entries (or the single entry of a call outside a group), in call order.
     std::vector<FileEntry> saves;
     std::vector<FileEntry> loads;
@@ -75,8 +75,7 @@ int StartRequest(bool isSave, const std::string& groupName, bool fromGroupEnd) {
             g_DebugConsole->Output("LOAD: checking file %s\n", file.name.c_str());
             if (DsFiles_BundleFileExists(file.name.c_str())) ++inBundle;
         }
-        g_DebugConsole->Output("LOAD: numFiles %d, numBundleFiles %d\n", static_cast<int>(files.size()),
-                               inBundle);
+        g_DebugConsole->Output("LOAD: numFiles %d, numBundleFiles %d\n", static_cast<int>(files.size()), inBundle);
         if (inBundle != 0 && inBundle != static_cast<int>(files.size())) {
             Error_Runtime("Do not mix buffer loads from bundle and savedata in one group.");
             return -1;
@@ -138,7 +137,9 @@ void QueueEntry(RValue& result, FileEntry&& entry, bool isSave) {
     RValue_SetReal(result, StartRequest(isSave, "default", false));
 }
 
-bool HaveArguments(int argc, int needed) { return argc >= needed; }
+bool HaveArguments(int argc, int needed) {
+    return argc >= needed;
+}
 } // namespace
 
 std::recursive_mutex& DsMutex() {
@@ -192,8 +193,8 @@ void BufferAsync_ForgetBuffer(IBuffer* buffer) {
 
 BufferAsyncOptions BufferAsync_Options() {
     const State& s = S();
-    return {s.subtitle ? s.subtitle->c_str() : nullptr, s.slotTitle ? s.slotTitle->c_str() : nullptr,
-            s.showDialog, s.savePadIndex, s.saveSlotSize};
+    return {s.subtitle ? s.subtitle->c_str() : nullptr, s.slotTitle ? s.slotTitle->c_str() : nullptr, s.showDialog,
+            s.savePadIndex, s.saveSlotSize};
 }
 
 void BufferAsync_Reset() {
@@ -229,8 +230,10 @@ void F_BUFFER_Async_Group_Option(RValue& result, CInstance*, CInstance*, int arg
     if (std::strcmp(option, "subtitle") == 0 || std::strcmp(option, "slottitle") == 0) {
         const char* text = ZOGetString(args, 1);
         std::optional<std::string>& kept = option[1] == 'u' ? s.subtitle : s.slotTitle;
-        if (text != nullptr) kept = text;
-        else kept.reset();
+        if (text != nullptr)
+            kept = text;
+        else
+            kept.reset();
         RValue_SetReal(result, 1);
     } else if (std::strcmp(option, "showdialog") == 0) {
         s.showDialog = ZOGetBool(args, 1);

@@ -39,8 +39,7 @@ struct AsyncResultEntry {
 };
 
 // Receives one finished request: the event subtype and the entries of its result map.
-using BufferAsyncCompletion = void (*)(int subtype, const AsyncResultEntry* entries, int count,
-                                       void* context);
+using BufferAsyncCompletion = void (*)(int subtype, const AsyncResultEntry* entries, int count, void* context);
 
 // Runs every request that was pending when the call began, oldest request last as the
 // pending list runs (newest first): its file work, then `completion` with its result, then
@@ -57,8 +56,8 @@ void BufferAsync_ForgetBuffer(IBuffer* buffer);
 
 // The stored group options (read by nothing on this platform; kept across groups).
 struct BufferAsyncOptions {
-    const char* subtitle;   // null when never set
-    const char* slotTitle;  // null when never set
+    const char* subtitle;  // null when never set
+    const char* slotTitle; // null when never set
     bool showDialog;
     int savePadIndex;
     int saveSlotSize;

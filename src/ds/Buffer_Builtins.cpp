@@ -14,7 +14,9 @@ const char kIllegalIndex[] = "Illegal Buffer Index";
 
 // Every built-in reads its arguments by position; a call with fewer arguments than the
 // built-in reads gives its default result instead of reading past the argument array.
-bool Enough(int argc, int needed) { return argc >= needed; }
+bool Enough(int argc, int needed) {
+    return argc >= needed;
+}
 
 // The buffer named by argument `index`, or null after reporting `message`.
 IBuffer* BufferArg(const RValue* args, int index, const char* message = kIllegalIndex) {

@@ -25,8 +25,7 @@ struct VertexMessages {
 const VertexMessages kCreate = {"buffer_create_from_vertex_buffer: ", "Specified vertex buffer doesn't exist.",
                                 "Can't create buffer from frozen vertex buffer.",
                                 "Can't create buffer from empty vertex buffer."};
-const VertexMessages kCreateExt = {"buffer_create_from_vertex_buffer_ext: ",
-                                   "Specified vertex buffer doesn't exist.",
+const VertexMessages kCreateExt = {"buffer_create_from_vertex_buffer_ext: ", "Specified vertex buffer doesn't exist.",
                                    "Can't create buffer from frozen vertex buffer.",
                                    "Can't create buffer from empty vertex buffer."};
 const VertexMessages kCopy = {"buffer_copy_from_vertex_buffer: ", "Illegal Vertex Buffer Index",

@@ -37,8 +37,7 @@ CopyPlan PlanSource(int sourceLength, int sourceOffset, int count, bool sourceWr
 }
 
 // The destination side without growth; false when nothing can be copied.
-bool PlanFixedDestination(CopyPlan& plan, int64_t destinationSize, int destinationOffset,
-                          bool destinationWraps) {
+bool PlanFixedDestination(CopyPlan& plan, int64_t destinationSize, int destinationOffset, bool destinationWraps) {
     if (destinationSize <= 0) return false;
     if (destinationWraps) {
         plan.destinationOffset = PositiveMod(destinationOffset, destinationSize);
@@ -52,9 +51,8 @@ bool PlanFixedDestination(CopyPlan& plan, int64_t destinationSize, int destinati
 
 // Copies in pieces that never pass the end of a wrapping side. `used` (may be null) is the
 // buffer whose used size each piece raises. Returns the destination offset after the copy.
-int64_t CopyPieces(uint8_t* destination, int64_t destinationSize, const uint8_t* source,
-                   int64_t sourceLength, CopyPlan plan, bool destinationWraps,
-                   void (*raise)(void*, int64_t), void* used) {
+int64_t CopyPieces(uint8_t* destination, int64_t destinationSize, const uint8_t* source, int64_t sourceLength,
+                   CopyPlan plan, bool destinationWraps, void (*raise)(void*, int64_t), void* used) {
     int64_t from = plan.sourceOffset;
     int64_t to = plan.destinationOffset;
     if (destinationWraps && to >= destinationSize) to = PositiveMod(to, destinationSize);
@@ -76,9 +74,8 @@ int64_t CopyPieces(uint8_t* destination, int64_t destinationSize, const uint8_t*
 }
 } // namespace
 
-int Buffer_CopyMemoryIn(IBuffer* destination, const void* source, int sourceLength,
-                        int sourceOffset, int count, int destinationOffset, bool allowGrowth,
-                        bool destinationWraps, bool sourceWraps) {
+int Buffer_CopyMemoryIn(IBuffer* destination, const void* source, int sourceLength, int sourceOffset, int count,
+                        int destinationOffset, bool allowGrowth, bool destinationWraps, bool sourceWraps) {
     if (destination == nullptr || source == nullptr || sourceLength <= 0) return -1;
     CopyPlan plan = PlanSource(sourceLength, sourceOffset, count, sourceWraps);
     if (!allowGrowth) {
@@ -97,23 +94,21 @@ int Buffer_CopyMemoryIn(IBuffer* destination, const void* source, int sourceLeng
     // Declared inside this friend of IBuffer, so it may raise the used size.
     auto raise = [](void* buffer, int64_t end) { static_cast<IBuffer*>(buffer)->RaiseUsedSize(end); };
     const int64_t after =
-        CopyPieces(destination->m_pData, destination->m_Size, static_cast<const uint8_t*>(source),
-                   sourceLength, plan, destinationWraps && destination->m_Size > 0, raise,
-                   destination);
+        CopyPieces(destination->m_pData, destination->m_Size, static_cast<const uint8_t*>(source), sourceLength, plan,
+                   destinationWraps && destination->m_Size > 0, raise, destination);
     return static_cast<int>(std::min<int64_t>(after, INT32_MAX));
 }
 
-int Memory_CopyWrapped(void* destination, int destinationLength, const void* source,
-                       int sourceLength, int sourceOffset, int count, int destinationOffset,
-                       bool destinationWraps, bool sourceWraps) {
+int Memory_CopyWrapped(void* destination, int destinationLength, const void* source, int sourceLength, int sourceOffset,
+                       int count, int destinationOffset, bool destinationWraps, bool sourceWraps) {
     if (destination == nullptr || source == nullptr || sourceLength <= 0) return -1;
     CopyPlan plan = PlanSource(sourceLength, sourceOffset, count, sourceWraps);
     if (!PlanFixedDestination(plan, destinationLength, destinationOffset, destinationWraps)) {
         return -1;
     }
     return static_cast<int>(CopyPieces(static_cast<uint8_t*>(destination), destinationLength,
-                                       static_cast<const uint8_t*>(source), sourceLength, plan,
-                                       destinationWraps, nullptr, nullptr));
+                                       static_cast<const uint8_t*>(source), sourceLength, plan, destinationWraps,
+                                       nullptr, nullptr));
 }
 
 void IBuffer::CopyTo(int sourceOffset, int count, IBuffer* destination, int destinationOffset) {
@@ -121,8 +116,8 @@ void IBuffer::CopyTo(int sourceOffset, int count, IBuffer* destination, int dest
     const bool growth = destination->m_Type == eBuffer_Grow || destination->m_Size == 0;
     const bool destinationWraps = destination->m_Type == eBuffer_Wrap;
     if (destination != this) {
-        Buffer_CopyMemoryIn(destination, m_pData, m_Size, sourceOffset, count, destinationOffset,
-                            growth, destinationWraps, IsWrap());
+        Buffer_CopyMemoryIn(destination, m_pData, m_Size, sourceOffset, count, destinationOffset, growth,
+                            destinationWraps, IsWrap());
         return;
     }
     // Copying within one buffer: growth would free the source block, so copy from a snapshot.
@@ -130,13 +125,12 @@ void IBuffer::CopyTo(int sourceOffset, int count, IBuffer* destination, int dest
     auto* snapshot = static_cast<uint8_t*>(MEM_ALLOC(static_cast<size_t>(m_Size)));
     if (snapshot == nullptr) return;
     std::memcpy(snapshot, m_pData, static_cast<size_t>(m_Size));
-    Buffer_CopyMemoryIn(this, snapshot, m_Size, sourceOffset, count, destinationOffset, growth,
-                        destinationWraps, IsWrap());
+    Buffer_CopyMemoryIn(this, snapshot, m_Size, sourceOffset, count, destinationOffset, growth, destinationWraps,
+                        IsWrap());
     MEM_FREE(snapshot);
 }
 
-void IBuffer::Fill(int offset, int size, int type, const BufferValueIn& value, int stride,
-                   bool zeroGaps) {
+void IBuffer::Fill(int offset, int size, int type, const BufferValueIn& value, int stride, bool zeroGaps) {
     if (m_Size <= 0 || type < 1 || type > 13 || type == eBuffer_F16) return;
     BufferEncodedValue encoded;
     if (!Buffer_EncodeValue(type, value, false, encoded)) return;

@@ -15,5 +15,4 @@ struct BufferEncodedValue {
 // Builds the little-endian bytes of a value of the data type. Write takes u32 through the
 // unsigned conversion; Poke and Fill through the signed one. False for f16, unknown codes
 // and a value without text for the text types.
-bool Buffer_EncodeValue(int type, const BufferValueIn& value, bool unsignedU32,
-                        BufferEncodedValue& out);
+bool Buffer_EncodeValue(int type, const BufferValueIn& value, bool unsignedU32, BufferEncodedValue& out);

@@ -23,15 +23,20 @@ bool SurfaceSize(int surface, int64_t* width, int64_t* height) {
 }
 } // namespace
 
-void Buffer_InstallSurfaceAccess(const BufferSurfaceAccess* access) { s_surfaces = access; }
-const BufferSurfaceAccess* Buffer_SurfaceAccess() { return s_surfaces; }
-void Buffer_InstallVertexAccess(const BufferVertexAccess* access) { s_vertices = access; }
+void Buffer_InstallSurfaceAccess(const BufferSurfaceAccess* access) {
+    s_surfaces = access;
+}
+const BufferSurfaceAccess* Buffer_SurfaceAccess() {
+    return s_surfaces;
+}
+void Buffer_InstallVertexAccess(const BufferVertexAccess* access) {
+    s_vertices = access;
+}
 
 bool Buffer_SurfaceExists(int surface) {
     int w = 0;
     int h = 0;
-    return s_surfaces != nullptr && s_surfaces->SurfaceSize != nullptr &&
-           s_surfaces->SurfaceSize(surface, &w, &h);
+    return s_surfaces != nullptr && s_surfaces->SurfaceSize != nullptr && s_surfaces->SurfaceSize(surface, &w, &h);
 }
 
 bool Buffer_GetVertexBuffer(int id, BufferVertexSource* out) {

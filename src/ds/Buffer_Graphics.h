@@ -19,7 +19,7 @@ struct BufferVertexSource {
     const uint8_t* data;
     int vertexCount;
     bool frozen;
-    int formatId;  // -1 before a format is known
+    int formatId; // -1 before a format is known
 };
 
 struct BufferVertexAccess {

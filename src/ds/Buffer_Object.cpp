@@ -69,8 +69,7 @@ void IBuffer::WrapPosition() {
     // Each pass around the block moves the alignment phase on by the size.
     const int64_t laps = m_Position / m_Size;
     m_Position = static_cast<int32_t>(m_Position - laps * m_Size);
-    m_AlignOrigin = static_cast<int32_t>(
-        (m_AlignOrigin + (laps % m_Alignment) * (m_Size % m_Alignment)) % m_Alignment);
+    m_AlignOrigin = static_cast<int32_t>((m_AlignOrigin + (laps % m_Alignment) * (m_Size % m_Alignment)) % m_Alignment);
 }
 
 void IBuffer::AlignPosition() {
@@ -117,8 +116,8 @@ int IBuffer::Seek(int base, int offset) {
                 // Each lap backwards takes the size off the alignment phase.
                 const int64_t laps = (-moved + m_Size - 1) / m_Size;
                 moved += laps * m_Size;
-                m_AlignOrigin = static_cast<int32_t>(BufferPositiveMod(
-                    m_AlignOrigin - (laps % m_Alignment) * (m_Size % m_Alignment), m_Alignment));
+                m_AlignOrigin = static_cast<int32_t>(
+                    BufferPositiveMod(m_AlignOrigin - (laps % m_Alignment) * (m_Size % m_Alignment), m_Alignment));
             }
             m_Position = static_cast<int32_t>(std::min<int64_t>(moved, INT32_MAX));
             WrapPosition();
@@ -206,8 +205,7 @@ int IBuffer::ReadBytes(void* destination, int elementSize, int elementCount) {
     return static_cast<int>(count);
 }
 
-int IBuffer::CopyIn(const void* source, int length, int sourceOffset, int count,
-                    int destinationOffset) {
+int IBuffer::CopyIn(const void* source, int length, int sourceOffset, int count, int destinationOffset) {
     if (source == nullptr) return 0;
     Buffer_CopyMemoryIn(this, source, length, sourceOffset, count, destinationOffset,
                         m_Type == eBuffer_Grow || m_Size == 0, IsWrap(), false);

@@ -30,20 +30,20 @@ enum BufferDataType : int32_t {
     eBuffer_S16 = 4,
     eBuffer_U32 = 5,
     eBuffer_S32 = 6,
-    eBuffer_F16 = 7,  // has no conversion: writes fail, reads step over it
+    eBuffer_F16 = 7, // has no conversion: writes fail, reads step over it
     eBuffer_F32 = 8,
     eBuffer_F64 = 9,
     eBuffer_Bool = 10,
-    eBuffer_String = 11,  // text and a terminating zero byte
+    eBuffer_String = 11, // text and a terminating zero byte
     eBuffer_U64 = 12,
-    eBuffer_Text = 13,  // text without terminator
+    eBuffer_Text = 13, // text without terminator
 };
 
 // Write and Read statuses.
 constexpr int kBufferOk = 0;
-constexpr int kBufferBadType = -1;      // unsupported type, f16, null text; failed read
-constexpr int kBufferNoRoom = -2;       // fixed-size buffer full; fast buffer at its end
-constexpr int kBufferFastBadType = -4;  // a fast buffer takes u8 only
+constexpr int kBufferBadType = -1;     // unsupported type, f16, null text; failed read
+constexpr int kBufferNoRoom = -2;      // fixed-size buffer full; fast buffer at its end
+constexpr int kBufferFastBadType = -4; // a fast buffer takes u8 only
 // The number a failed Read leaves in its out value when the value lies outside the buffer.
 constexpr double kBufferReadOutside = -3.0;
 
@@ -81,8 +81,7 @@ public:
     virtual void Resize(int newSize);
     virtual void CopyTo(int sourceOffset, int count, IBuffer* destination, int destinationOffset);
     // Stride above 0 places values every stride bytes; otherwise on alignment multiples.
-    virtual void Fill(int offset, int size, int type, const BufferValueIn& value, int stride,
-                      bool zeroGaps);
+    virtual void Fill(int offset, int size, int type, const BufferValueIn& value, int stride, bool zeroGaps);
     // Rows of the surface's pixels (4 bytes each) into the buffer from the offset, each row
     // followed by `rowGap` skipped bytes; nothing unless the buffer holds every row.
     virtual void GetSurface(int surface, int ignored, int offset, int rowGap);
@@ -104,7 +103,9 @@ public:
     // Holders that forbid deletion (buffer sounds made from this buffer).
     int GetUseCount() const { return m_UseCount; }
     void AddUse() { ++m_UseCount; }
-    void ReleaseUse() { if (m_UseCount > 0) --m_UseCount; }
+    void ReleaseUse() {
+        if (m_UseCount > 0) --m_UseCount;
+    }
 
     // Raw bytes at the position: no alignment step, no conversion. Grow buffers grow to
     // exactly what is needed; wrap buffers go around; others cut the count at the end.
@@ -141,14 +142,14 @@ protected:
     void StoreWrapped(int64_t offset, const uint8_t* bytes, int64_t count);
     void LoadWrapped(int64_t offset, uint8_t* bytes, int64_t count) const;
 
-    uint8_t* m_pRawData = nullptr;  // the memory-manager block; null when empty
-    int32_t m_AllocSize = 0;        // size + alignment
-    uint8_t* m_pData = nullptr;     // first data byte, aligned inside the raw block
+    uint8_t* m_pRawData = nullptr; // the memory-manager block; null when empty
+    int32_t m_AllocSize = 0;       // size + alignment
+    uint8_t* m_pData = nullptr;    // first data byte, aligned inside the raw block
     int32_t m_Size = 0;
-    int32_t m_Alignment = 1;        // a power of two, 1 to 1024
+    int32_t m_Alignment = 1; // a power of two, 1 to 1024
     int32_t m_Type = eBuffer_Grow;
     int32_t m_Position = 0;
-    int32_t m_UsedSize = 0;         // high-water mark, never above the size
+    int32_t m_UsedSize = 0; // high-water mark, never above the size
     int32_t m_AlignOrigin = 0;
     int32_t m_UseCount = 0;
     bool m_OwnsMemory = true;
@@ -184,13 +185,11 @@ int Buffer_AlignmentFor(int requested);
 // destination. Returns the destination offset after the last byte (reduced into the block
 // when the destination wraps), or -1 for a null or empty source, an empty destination that
 // may not grow, or an offset at or past a non-wrapping destination's end.
-int Buffer_CopyMemoryIn(IBuffer* destination, const void* source, int sourceLength,
-                        int sourceOffset, int count, int destinationOffset, bool allowGrowth,
-                        bool destinationWraps, bool sourceWraps);
+int Buffer_CopyMemoryIn(IBuffer* destination, const void* source, int sourceLength, int sourceOffset, int count,
+                        int destinationOffset, bool allowGrowth, bool destinationWraps, bool sourceWraps);
 // The same rules between two plain blocks, without growth.
-int Memory_CopyWrapped(void* destination, int destinationLength, const void* source,
-                       int sourceLength, int sourceOffset, int count, int destinationOffset,
-                       bool destinationWraps, bool sourceWraps);
+int Memory_CopyWrapped(void* destination, int destinationLength, const void* source, int sourceLength, int sourceOffset,
+                       int count, int destinationOffset, bool destinationWraps, bool sourceWraps);
 
 // Text codecs of the runtime core, installed at start-up; until then the base64 operations
 // of buffers do nothing. Encode writes (count + 2) / 3 * 4 characters and a NUL; decode

@@ -133,8 +133,7 @@ bool IBuffer::Save(const char* name, int offset, int size) {
 }
 
 bool IBuffer::Load(const char* name, int sourceOffset, int count, int destinationOffset) {
-    if (name == nullptr || std::strncmp(name, "http://", 7) == 0 ||
-        std::strncmp(name, "https://", 8) == 0) {
+    if (name == nullptr || std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0) {
         return false;
     }
     int length = 0;
@@ -179,8 +178,7 @@ IBuffer* Buffer_Decompress(const IBuffer* source) {
         return nullptr;
     }
     if (unpacked.GetPosition() > 0) {
-        std::memcpy(result->GetData(), unpacked.GetBuffer(),
-                    static_cast<size_t>(unpacked.GetPosition()));
+        std::memcpy(result->GetData(), unpacked.GetBuffer(), static_cast<size_t>(unpacked.GetPosition()));
     }
     return result;
 }

@@ -39,21 +39,34 @@ T LoadLittleEndian(const uint8_t* bytes) {
 
 } // namespace
 
-bool Buffer_EncodeValue(int type, const BufferValueIn& value, bool unsignedU32,
-                        BufferEncodedValue& out) {
+bool Buffer_EncodeValue(int type, const BufferValueIn& value, bool unsignedU32, BufferEncodedValue& out) {
     switch (type) {
     case eBuffer_U8:
-    case eBuffer_S8: StoreLittleEndian(static_cast<uint8_t>(value.AsInt32()), out); return true;
+    case eBuffer_S8:
+        StoreLittleEndian(static_cast<uint8_t>(value.AsInt32()), out);
+        return true;
     case eBuffer_U16:
-    case eBuffer_S16: StoreLittleEndian(static_cast<uint16_t>(value.AsInt32()), out); return true;
+    case eBuffer_S16:
+        StoreLittleEndian(static_cast<uint16_t>(value.AsInt32()), out);
+        return true;
     case eBuffer_U32:
         StoreLittleEndian(unsignedU32 ? value.AsUint32() : static_cast<uint32_t>(value.AsInt32()), out);
         return true;
-    case eBuffer_S32: StoreLittleEndian(value.AsInt32(), out); return true;
-    case eBuffer_F32: StoreLittleEndian(value.AsFloat(), out); return true;
-    case eBuffer_F64: StoreLittleEndian(value.AsReal(), out); return true;
-    case eBuffer_Bool: StoreLittleEndian(static_cast<uint8_t>(value.AsBool() ? 1 : 0), out); return true;
-    case eBuffer_U64: StoreLittleEndian(value.AsInt64(), out); return true;
+    case eBuffer_S32:
+        StoreLittleEndian(value.AsInt32(), out);
+        return true;
+    case eBuffer_F32:
+        StoreLittleEndian(value.AsFloat(), out);
+        return true;
+    case eBuffer_F64:
+        StoreLittleEndian(value.AsReal(), out);
+        return true;
+    case eBuffer_Bool:
+        StoreLittleEndian(static_cast<uint8_t>(value.AsBool() ? 1 : 0), out);
+        return true;
+    case eBuffer_U64:
+        StoreLittleEndian(value.AsInt64(), out);
+        return true;
     case eBuffer_String:
     case eBuffer_Text: {
         const char* text = value.AsText();
@@ -62,7 +75,8 @@ bool Buffer_EncodeValue(int type, const BufferValueIn& value, bool unsignedU32,
         out.width = static_cast<int64_t>(std::strlen(text)) + (type == eBuffer_String ? 1 : 0);
         return true;
     }
-    default: return false;  // f16 and unknown codes
+    default:
+        return false; // f16 and unknown codes
     }
 }
 
@@ -72,17 +86,38 @@ namespace {
 // have no conversion (f16, the texts, unknown codes).
 bool DecodeValue(int type, const uint8_t* bytes, BufferValueOut& out) {
     switch (type) {
-    case eBuffer_U8: out.SetNumber(LoadLittleEndian<uint8_t>(bytes)); return true;
-    case eBuffer_S8: out.SetNumber(LoadLittleEndian<int8_t>(bytes)); return true;
-    case eBuffer_U16: out.SetNumber(LoadLittleEndian<uint16_t>(bytes)); return true;
-    case eBuffer_S16: out.SetNumber(LoadLittleEndian<int16_t>(bytes)); return true;
-    case eBuffer_U32: out.SetNumber(LoadLittleEndian<uint32_t>(bytes)); return true;
-    case eBuffer_S32: out.SetNumber(LoadLittleEndian<int32_t>(bytes)); return true;
-    case eBuffer_F32: out.SetNumber(LoadLittleEndian<float>(bytes)); return true;
-    case eBuffer_F64: out.SetNumber(LoadLittleEndian<double>(bytes)); return true;
-    case eBuffer_Bool: out.SetNumber(bytes[0]); return true;
-    case eBuffer_U64: out.SetInt64(LoadLittleEndian<int64_t>(bytes)); return true;
-    default: return false;
+    case eBuffer_U8:
+        out.SetNumber(LoadLittleEndian<uint8_t>(bytes));
+        return true;
+    case eBuffer_S8:
+        out.SetNumber(LoadLittleEndian<int8_t>(bytes));
+        return true;
+    case eBuffer_U16:
+        out.SetNumber(LoadLittleEndian<uint16_t>(bytes));
+        return true;
+    case eBuffer_S16:
+        out.SetNumber(LoadLittleEndian<int16_t>(bytes));
+        return true;
+    case eBuffer_U32:
+        out.SetNumber(LoadLittleEndian<uint32_t>(bytes));
+        return true;
+    case eBuffer_S32:
+        out.SetNumber(LoadLittleEndian<int32_t>(bytes));
+        return true;
+    case eBuffer_F32:
+        out.SetNumber(LoadLittleEndian<float>(bytes));
+        return true;
+    case eBuffer_F64:
+        out.SetNumber(LoadLittleEndian<double>(bytes));
+        return true;
+    case eBuffer_Bool:
+        out.SetNumber(bytes[0]);
+        return true;
+    case eBuffer_U64:
+        out.SetInt64(LoadLittleEndian<int64_t>(bytes));
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -121,8 +156,8 @@ int IBuffer::Write(int type, const BufferValueIn& value) {
         // Whole laps are taken off before the position narrows back to 32 bits.
         const int64_t laps = moved / m_Size;
         m_Position = static_cast<int32_t>(moved - laps * m_Size);
-        m_AlignOrigin = static_cast<int32_t>(
-            (m_AlignOrigin + (laps % m_Alignment) * (m_Size % m_Alignment)) % m_Alignment);
+        m_AlignOrigin =
+            static_cast<int32_t>((m_AlignOrigin + (laps % m_Alignment) * (m_Size % m_Alignment)) % m_Alignment);
     } else {
         std::memcpy(m_pData + m_Position, encoded.data, static_cast<size_t>(encoded.width));
         m_Position = static_cast<int32_t>(end);
@@ -144,8 +179,7 @@ int IBuffer::Read(int type, BufferValueOut& out) {
         const int64_t limit = std::max(m_UsedSize, m_Position);
         const uint8_t* start = m_pData + m_Position;
         const void* zero = std::memchr(start, 0, static_cast<size_t>(limit - m_Position));
-        const int64_t length =
-            zero != nullptr ? static_cast<const uint8_t*>(zero) - start : limit - m_Position;
+        const int64_t length = zero != nullptr ? static_cast<const uint8_t*>(zero) - start : limit - m_Position;
         out.SetString(reinterpret_cast<const char*>(start), static_cast<size_t>(length));
         m_Position = static_cast<int32_t>(std::min<int64_t>(m_Position + length + 1, INT32_MAX));
         return kBufferOk;

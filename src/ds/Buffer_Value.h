@@ -25,12 +25,12 @@ public:
 };
 
 // The getters' number rules, for adapters and the plain sources below.
-int32_t Buffer_RealToInt32(double value);    // toward zero; NaN, infinities 0; outside 0x80000000
-uint32_t Buffer_RealToUint32(double value);  // low word of the 64-bit conversion
-int64_t Buffer_RealToInt64(double value);    // toward zero; NaN, infinities 0; outside INT64_MIN
-float Buffer_RealToFloat(double value);      // NaN and infinities 0
-double Buffer_RealToReal(double value);      // NaN and infinities 0
-bool Buffer_RealToBool(double value);        // above 0.5
+int32_t Buffer_RealToInt32(double value);   // toward zero; NaN, infinities 0; outside 0x80000000
+uint32_t Buffer_RealToUint32(double value); // low word of the 64-bit conversion
+int64_t Buffer_RealToInt64(double value);   // toward zero; NaN, infinities 0; outside INT64_MIN
+float Buffer_RealToFloat(double value);     // NaN and infinities 0
+double Buffer_RealToReal(double value);     // NaN and infinities 0
+bool Buffer_RealToBool(double value);       // above 0.5
 
 // A number (a script real).
 class BufferNumber final : public BufferValueIn {

@@ -54,9 +54,7 @@ public:
         return id;
     }
     // The container under `id`, or null for an id outside 0 .. used - 1 or a free slot.
-    T* Get(int32_t id) const {
-        return InRange(id) ? slots_[static_cast<size_t>(id)] : nullptr;
-    }
+    T* Get(int32_t id) const { return InRange(id) ? slots_[static_cast<size_t>(id)] : nullptr; }
     bool InRange(int32_t id) const { return id >= 0 && id < used_; }
     // Stores `container` in a reserved slot (out-of-range ids are ignored).
     void Set(int32_t id, T* container) {

@@ -38,13 +38,26 @@ void F_DsExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
     if (argc >= 2) {
         const int32_t id = ZOGetInt32(args, 0);
         switch (ZOGetInt32(args, 1)) {
-        case DS_TYPE_MAP: exists = Holds(DS_MapTable(), id); break;
-        case DS_TYPE_LIST: exists = Holds(DS_ListTable(), id); break;
-        case DS_TYPE_STACK: exists = Holds(DS_StackTable(), id); break;
-        case DS_TYPE_QUEUE: exists = Holds(DS_QueueTable(), id); break;
-        case DS_TYPE_GRID: exists = Holds(DS_GridTable(), id); break;
-        case DS_TYPE_PRIORITY: exists = Holds(DS_PriorityTable(), id); break;
-        default: break;
+        case DS_TYPE_MAP:
+            exists = Holds(DS_MapTable(), id);
+            break;
+        case DS_TYPE_LIST:
+            exists = Holds(DS_ListTable(), id);
+            break;
+        case DS_TYPE_STACK:
+            exists = Holds(DS_StackTable(), id);
+            break;
+        case DS_TYPE_QUEUE:
+            exists = Holds(DS_QueueTable(), id);
+            break;
+        case DS_TYPE_GRID:
+            exists = Holds(DS_GridTable(), id);
+            break;
+        case DS_TYPE_PRIORITY:
+            exists = Holds(DS_PriorityTable(), id);
+            break;
+        default:
+            break;
         }
     }
     if (!exists) RValue_SetReal(result, 0);

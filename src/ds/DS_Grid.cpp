@@ -37,9 +37,13 @@ void FreeCells(RValue* cells, int32_t width, int32_t height) {
     MEM_FREE(cells);
 }
 
-bool IsString(const RValue& value) { return value.kind == VALUE_STRING; }
+bool IsString(const RValue& value) {
+    return value.kind == VALUE_STRING;
+}
 
-double ReadReal(const RValue& value) { return ZOGetReal(&value, 0); }
+double ReadReal(const RValue& value) {
+    return ZOGetReal(&value, 0);
+}
 
 // Releases the value and makes it the number.
 void SetNumber(RValue& out, double number) {

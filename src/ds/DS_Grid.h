@@ -26,11 +26,9 @@ constexpr int32_t DS_GRID_OP_MULTIPLY = 3;
 
 // The console line of a guarded write (and of ApplyCell) outside the grid: grid id, x, y,
 // width, height.
-constexpr const char DS_GRID_OUT_OF_BOUNDS_WRITE[] =
-    "Grid %d, index out of bounds writing [%d,%d] - size is [%d,%d]\n";
+constexpr const char DS_GRID_OUT_OF_BOUNDS_WRITE[] = "Grid %d, index out of bounds writing [%d,%d] - size is [%d,%d]\n";
 // The same for a guarded read.
-constexpr const char DS_GRID_OUT_OF_BOUNDS_READ[] =
-    "Grid %d, index out of bounds reading [%d,%d] - size is [%d,%d]\n";
+constexpr const char DS_GRID_OUT_OF_BOUNDS_READ[] = "Grid %d, index out of bounds reading [%d,%d] - size is [%d,%d]\n";
 
 // Applies operation `op` to one cell with one value:
 // set: the cell becomes a copy of the value;
@@ -49,9 +47,7 @@ public:
 
     int32_t Width() const { return m_Width; }
     int32_t Height() const { return m_Height; }
-    bool Contains(int32_t x, int32_t y) const {
-        return x >= 0 && x < m_Width && y >= 0 && y < m_Height;
-    }
+    bool Contains(int32_t x, int32_t y) const { return x >= 0 && x < m_Width && y >= 0 && y < m_Height; }
     // The cell at (x, y); the caller checks the position (Contains).
     RValue& Cell(int32_t x, int32_t y) { return m_pCells[Index(x, y)]; }
     const RValue& Cell(int32_t x, int32_t y) const { return m_pCells[Index(x, y)]; }
@@ -82,8 +78,8 @@ public:
     // The operation on destination cells from the source's region (x1, y1, x2, y2), placed
     // with the region's corner at (x, y). The source may be this grid: cells are visited in
     // the order that reads every source cell before it is overwritten.
-    void ApplyGridRegion(int32_t op, const CDS_Grid& source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                         int32_t x, int32_t y);
+    void ApplyGridRegion(int32_t op, const CDS_Grid& source, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x,
+                         int32_t y);
 
     // out = sum of ZOGetReal of every cell of the region.
     void GetSum(RValue& out, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;

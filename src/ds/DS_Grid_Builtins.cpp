@@ -12,7 +12,9 @@ const char kResizeError[] = "Error: Can not resize a grid with a dimension of <=
 
 // Every built-in reads its arguments by position; a call with fewer arguments than the
 // built-in reads does nothing (its result stays as preset) instead of reading past the array.
-bool GridEnough(int argc, int needed) { return argc >= needed; }
+bool GridEnough(int argc, int needed) {
+    return argc >= needed;
+}
 
 // The grid under `id`, or null after the look-up report.
 CDS_Grid* FindGrid(int32_t id) {
@@ -101,8 +103,10 @@ void F_DsGridWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     if (grid == nullptr) return;
     char* text = nullptr;
     grid->WriteText(&text);
-    if (text != nullptr) RValue_AdoptText(result, text);
-    else RValue_SetString(result, "");
+    if (text != nullptr)
+        RValue_AdoptText(result, text);
+    else
+        RValue_SetString(result, "");
 }
 
 void F_DsGridRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -186,8 +190,10 @@ void F_DsGridGetUnchecked(RValue& result, CInstance*, CInstance*, int argc, RVal
     const CDS_Grid* grid = DS_GridTable().Get(ZOGetInt32(args, 0));
     const int32_t x = ZOGetInt32(args, 1);
     const int32_t y = ZOGetInt32(args, 2);
-    if (grid != nullptr && grid->Contains(x, y)) RValue_Assign(result, grid->Cell(x, y));
-    else RValue_Free(result);
+    if (grid != nullptr && grid->Contains(x, y))
+        RValue_Assign(result, grid->Cell(x, y));
+    else
+        RValue_Free(result);
 }
 
 template <int32_t Op>
@@ -206,8 +212,7 @@ struct RegionArgs {
     int32_t id, x1, y1, x2, y2;
 };
 RegionArgs ReadRegion(const RValue* args) {
-    return {ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2), ZOGetInt32(args, 3),
-            ZOGetInt32(args, 4)};
+    return {ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2), ZOGetInt32(args, 3), ZOGetInt32(args, 4)};
 }
 
 struct DiskArgs {

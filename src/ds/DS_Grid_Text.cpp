@@ -33,7 +33,7 @@ bool CDS_Grid::ReadText(const char* text, bool legacy) {
     stream.FromHex(text);
     const int32_t tag = stream.ReadInt32();
     if (tag != kGridTag && tag != kGridTagPrevious) return false;
-    const DsValueEncoding encoding = legacy                      ? DsValueEncoding::Legacy
+    const DsValueEncoding encoding = legacy                    ? DsValueEncoding::Legacy
                                      : tag == kGridTagPrevious ? DsValueEncoding::Previous
                                                                : DsValueEncoding::Current;
     const int32_t width = stream.ReadInt32();

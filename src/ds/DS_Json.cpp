@@ -140,7 +140,9 @@ json_object* ListToJson(const CDS_List& list, int32_t id, int depth) {
 
 } // namespace
 
-void JSON_SetObjectConverter(JsonObjectConverter converter) { g_ObjectConverter = converter; }
+void JSON_SetObjectConverter(JsonObjectConverter converter) {
+    g_ObjectConverter = converter;
+}
 
 // ---- values to JSON ------------------------------------------------------------------------
 
@@ -373,7 +375,9 @@ JsonTree ParseObject(const std::string& text) {
     return tree;
 }
 
-std::string WrapAsString(const std::string& text) { return "{ \"default\" : \"" + text + "\" }"; }
+std::string WrapAsString(const std::string& text) {
+    return "{ \"default\" : \"" + text + "\" }";
+}
 
 } // namespace
 
@@ -391,9 +395,12 @@ JsonTree JSON_ParseForDecode(const char* text) {
         }
     }
     std::string tried;
-    if (first == '{' && last == '}') tried = whole;
-    else if (first == '[' && last == ']') tried = "{ \"default\" : " + whole + " }";
-    else tried = WrapAsString(whole);
+    if (first == '{' && last == '}')
+        tried = whole;
+    else if (first == '[' && last == ']')
+        tried = "{ \"default\" : " + whole + " }";
+    else
+        tried = WrapAsString(whole);
     JsonTree tree = ParseObject(tried);
     if (tree == nullptr) tree = ParseObject(WrapAsString(tried));
     return tree;

@@ -164,7 +164,7 @@ bool CDS_List::ReadText(const char* text, bool legacy) {
     stream.FromHex(text);
     const int32_t tag = stream.ReadInt32();
     if (tag != kTagListPrevious && tag != kTagListCurrent) return false;
-    const DsValueEncoding encoding = legacy                       ? DsValueEncoding::Legacy
+    const DsValueEncoding encoding = legacy                    ? DsValueEncoding::Legacy
                                      : tag == kTagListPrevious ? DsValueEncoding::Previous
                                                                : DsValueEncoding::Current;
     Clear();

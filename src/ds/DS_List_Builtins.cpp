@@ -92,8 +92,10 @@ void F_DsListFindValue(RValue& result, CInstance*, CInstance*, int argc, RValue*
     CDS_List* list = ListArg(args, 0);
     if (list == nullptr) return;
     const RValue* value = list->GetItem(ZOGetInt32(args, 1));
-    if (value != nullptr) DS_SetUnmarkedCopy(result, *value);
-    else RValue_Free(result);
+    if (value != nullptr)
+        DS_SetUnmarkedCopy(result, *value);
+    else
+        RValue_Free(result);
 }
 
 void MarkAs(RValue& result, int argc, RValue* args, uint32_t mark) {
@@ -133,8 +135,10 @@ void F_DsListWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     if (list == nullptr) return;
     char* text = nullptr;
     list->WriteText(&text);
-    if (text != nullptr) RValue_AdoptText(result, text);
-    else RValue_SetString(result, "");
+    if (text != nullptr)
+        RValue_AdoptText(result, text);
+    else
+        RValue_SetString(result, "");
 }
 
 void F_DsListRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {

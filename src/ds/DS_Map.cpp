@@ -32,7 +32,8 @@ int32_t RoundBuckets(int32_t buckets) {
 
 uint32_t DS_MapHash(const RValue& key) {
     switch (key.kind & KIND_MASK) {
-    case VALUE_REAL: return HashOfDouble(key.real);
+    case VALUE_REAL:
+        return HashOfDouble(key.real);
     case VALUE_STRING: {
         const char* text = RValue_GetText(key);
         return CRC32_String(text != nullptr ? text : "");
@@ -43,9 +44,11 @@ uint32_t DS_MapHash(const RValue& key) {
     case VALUE_OBJECT:
     case VALUE_VEC4:
     case VALUE_VEC44:
-    case VALUE_ACCESSOR: return CRC32_Buffer(&key.i64, sizeof key.i64);
+    case VALUE_ACCESSOR:
+        return CRC32_Buffer(&key.i64, sizeof key.i64);
     case VALUE_UNDEFINED:
-    case VALUE_UNSET: return 0;
+    case VALUE_UNSET:
+        return 0;
     default: {
         RValue copy = RValue_Copy(key);
         const double number = RValue_AsReal(copy);
@@ -168,8 +171,10 @@ void CDS_Map::Insert(const RValue& key, const RValue& value, uint32_t hash) {
     node->entry.SetValue(value);
     Bucket& bucket = TakeBucket(hash & static_cast<uint32_t>(mask_));
     node->previous = bucket.last;
-    if (bucket.last != nullptr) bucket.last->next = node;
-    else bucket.first = node;
+    if (bucket.last != nullptr)
+        bucket.last->next = node;
+    else
+        bucket.first = node;
     bucket.last = node;
     ++count_;
     if (!index_.empty()) {
@@ -185,10 +190,14 @@ void CDS_Map::Insert(const RValue& key, const RValue& value, uint32_t hash) {
 void CDS_Map::Unlink(Node* node) {
     const uint32_t at = node->hash & static_cast<uint32_t>(mask_);
     Bucket& bucket = *BucketAt(at);
-    if (node->previous != nullptr) node->previous->next = node->next;
-    else bucket.first = node->next;
-    if (node->next != nullptr) node->next->previous = node->previous;
-    else bucket.last = node->previous;
+    if (node->previous != nullptr)
+        node->previous->next = node->next;
+    else
+        bucket.first = node->next;
+    if (node->next != nullptr)
+        node->next->previous = node->previous;
+    else
+        bucket.last = node->previous;
     --count_;
     if (bucket.first == nullptr && buckets_.empty()) {
         occupied_.erase(FirstOccupiedFrom(at));
@@ -313,8 +322,10 @@ CDS_MapEntry* CDS_Map::FindNext(const RValue& key) const {
     CDS_MapEntry* next = nullptr;
     ForEachBucket(false, [&](const Bucket& bucket) {
         for (Node* node = bucket.first; node != nullptr && next == nullptr; node = node->next) {
-            if (found) next = &node->entry;
-            else found = WalkKeyEquals(key, node->entry.key);
+            if (found)
+                next = &node->entry;
+            else
+                found = WalkKeyEquals(key, node->entry.key);
         }
     });
     return next;
@@ -325,8 +336,10 @@ CDS_MapEntry* CDS_Map::FindPrevious(const RValue& key) const {
     bool found = false;
     ForEachBucket(false, [&](const Bucket& bucket) {
         for (Node* node = bucket.first; node != nullptr && !found; node = node->next) {
-            if (WalkKeyEquals(key, node->entry.key)) found = true;
-            else previous = &node->entry;
+            if (WalkKeyEquals(key, node->entry.key))
+                found = true;
+            else
+                previous = &node->entry;
         }
     });
     return found ? previous : nullptr;
@@ -441,8 +454,8 @@ void CDS_Map::ReadColonForm(const char* text) {
     const char* cursor = text;
     while (*cursor != '\0') {
         const int flags = *cursor - '0';
-        ++cursor;                          // the type character
-        if (*cursor != '\0') ++cursor;     // the ':' after it
+        ++cursor;                      // the type character
+        if (*cursor != '\0') ++cursor; // the ':' after it
         const ColonField keyField = TakeField(cursor);
         if (*cursor != '\0') ++cursor;
         const ColonField valueField = TakeField(cursor);

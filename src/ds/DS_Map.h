@@ -107,8 +107,7 @@ public:
     template <typename Visit>
     void ForEach(Visit&& visit) const {
         MapIterator walk;
-        for (CDS_MapEntry* entry = walk.Begin(*this).NextBucket(); entry != nullptr; entry = walk.Next())
-            visit(*entry);
+        for (CDS_MapEntry* entry = walk.Begin(*this).NextBucket(); entry != nullptr; entry = walk.Next()) visit(*entry);
     }
 
     void WriteText(char** text) const;
@@ -161,8 +160,8 @@ private:
     void RemoveAll();
     void ReadColonForm(const char* text);
 
-    std::vector<OccupiedBucket> occupied_; // ascending; while buckets_ is empty
-    std::vector<Bucket> buckets_;          // every bucket, once there were too many apart
+    std::vector<OccupiedBucket> occupied_;           // ascending; while buckets_ is empty
+    std::vector<Bucket> buckets_;                    // every bucket, once there were too many apart
     std::unordered_multimap<uint32_t, Node*> index_; // by hash, once chains grew long
     int32_t mask_ = 0;
     int32_t count_ = 0;

@@ -1,8 +1,8 @@
 #include "ds/DS_MapSecure.h"
 
+#include "core/Platform_MachineId.h"
 #include "core/Support_Base64.h"
 #include "ds/Digest_Sha1.h"
-#include "core/Platform_MachineId.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -48,12 +48,13 @@ std::string DS_SecureHeaderFor(std::string_view machineId) {
     Digest(codeBytes, &d2);
 
     char header[DS_SECURE_HEADER_LENGTH + 1] = {};
-    for (int i = 0; i < 5; ++i)
-        std::snprintf(header + i * 16, 17, "%08x%08x", d1.hash[i], d2.hash[i]);
+    for (int i = 0; i < 5; ++i) std::snprintf(header + i * 16, 17, "%08x%08x", d1.hash[i], d2.hash[i]);
     return std::string(header, DS_SECURE_HEADER_LENGTH);
 }
 
-std::string DS_SecureHeader() { return DS_SecureHeaderFor(Platform_GetMachineId()); }
+std::string DS_SecureHeader() {
+    return DS_SecureHeaderFor(Platform_GetMachineId());
+}
 
 bool DS_SecureHeaderMatches(std::string_view text) {
     if (text.size() < DS_SECURE_HEADER_LENGTH) return false;

@@ -35,7 +35,8 @@ void F_DsMapSecureSave(RValue& result, CInstance*, CInstance*, int argc, RValue*
     const int32_t id = ZOGetInt32(args, 0);
     const char* name = ZOGetString(args, 1);
     const std::string text = SecureTextOfMap(id);
-    if (text.size() > static_cast<size_t>(INT_MAX) || !DsFiles_WriteSave(name, text.data(), static_cast<int>(text.size()))) {
+    if (text.size() > static_cast<size_t>(INT_MAX) ||
+        !DsFiles_WriteSave(name, text.data(), static_cast<int>(text.size()))) {
         RValue_SetReal(result, -1);
     }
 }

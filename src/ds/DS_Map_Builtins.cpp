@@ -186,8 +186,10 @@ void F_DsMapExists(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 
 // Sets the result to an unmarked copy of the entry's key or value, or undefined without one.
 void SetFromEntry(RValue& result, const CDS_MapEntry* entry, bool key) {
-    if (entry == nullptr) RValue_Free(result);
-    else DS_SetUnmarkedCopy(result, key ? entry->key : entry->value);
+    if (entry == nullptr)
+        RValue_Free(result);
+    else
+        DS_SetUnmarkedCopy(result, key ? entry->key : entry->value);
 }
 
 void F_DsMapFindValue(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -227,8 +229,10 @@ void F_DsMapWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     if (map == nullptr) return;
     char* text = nullptr;
     map->WriteText(&text);
-    if (text != nullptr) RValue_AdoptText(result, text);
-    else RValue_SetString(result, "");
+    if (text != nullptr)
+        RValue_AdoptText(result, text);
+    else
+        RValue_SetString(result, "");
 }
 
 void F_DsMapRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {

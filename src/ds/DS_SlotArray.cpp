@@ -15,8 +15,8 @@ void DS_ResizeSlots(RValue*& slots, int32_t liveCount, int32_t newCount) {
     if (newCount <= liveCount && slots != nullptr) return;
     if (newCount <= 0) return;
     const uintptr_t oldBase = reinterpret_cast<uintptr_t>(slots);
-    RValue* grown = static_cast<RValue*>(MemoryManager::ReAlloc(
-        slots, static_cast<size_t>(newCount) * sizeof(RValue), __FILE__, __LINE__, true));
+    RValue* grown = static_cast<RValue*>(
+        MemoryManager::ReAlloc(slots, static_cast<size_t>(newCount) * sizeof(RValue), __FILE__, __LINE__, true));
     if (grown == nullptr) return; // the memory manager has reported it; the old block stands
     if (grown != slots && slots != nullptr) {
         for (int32_t i = 0; i < liveCount; ++i) {

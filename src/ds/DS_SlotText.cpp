@@ -12,8 +12,10 @@ bool DS_OpenText(CStream& stream, const char* text, int32_t base, bool legacy, D
     stream.FromHex(text);
     const int32_t tag = stream.ReadInt32();
     if (tag != base + 1 && tag != base + 2) return false;
-    if (legacy) encoding = DsValueEncoding::Legacy;
-    else encoding = tag == base + 1 ? DsValueEncoding::Previous : DsValueEncoding::Current;
+    if (legacy)
+        encoding = DsValueEncoding::Legacy;
+    else
+        encoding = tag == base + 1 ? DsValueEncoding::Previous : DsValueEncoding::Current;
     return true;
 }
 

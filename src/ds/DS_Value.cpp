@@ -56,16 +56,28 @@ void WriteRecord(CStream* stream, const RValue& value, const RefArray** path, in
     stream->WriteInt32(static_cast<int32_t>(kindWord));
     switch (kindWord) {
     case VALUE_REAL:
-    case VALUE_BOOL: stream->WriteDouble(value.real); break;
-    case VALUE_STRING: stream->WriteString(RValue_GetText(value)); break;
-    case VALUE_ARRAY: WriteArray(stream, value, path, depth); break;
-    case VALUE_PTR: stream->WriteInt64(static_cast<int64_t>(reinterpret_cast<intptr_t>(value.ptr))); break;
-    case VALUE_UNDEFINED: break;
-    case VALUE_INT32: stream->WriteInt32(value.i32); break;
-    case VALUE_INT64: stream->WriteInt64(value.i64); break;
+    case VALUE_BOOL:
+        stream->WriteDouble(value.real);
+        break;
+    case VALUE_STRING:
+        stream->WriteString(RValue_GetText(value));
+        break;
+    case VALUE_ARRAY:
+        WriteArray(stream, value, path, depth);
+        break;
+    case VALUE_PTR:
+        stream->WriteInt64(static_cast<int64_t>(reinterpret_cast<intptr_t>(value.ptr)));
+        break;
+    case VALUE_UNDEFINED:
+        break;
+    case VALUE_INT32:
+        stream->WriteInt32(value.i32);
+        break;
+    case VALUE_INT64:
+        stream->WriteInt64(value.i64);
+        break;
     default:
-        g_DebugConsole->Output("Attempting to WriteValue for unsupported type %d\n",
-                               static_cast<int32_t>(kindWord));
+        g_DebugConsole->Output("Attempting to WriteValue for unsupported type %d\n", static_cast<int32_t>(kindWord));
         break;
     }
 }
@@ -123,8 +135,10 @@ void ReadArray(ReadContext& context, RValue& value, int depth) {
 
 void ReadString(CStream* stream, RValue& value) {
     char* text = stream->ReadString();
-    if (text != nullptr) RValue_AdoptText(value, text);
-    else RValue_SetString(value, "");
+    if (text != nullptr)
+        RValue_AdoptText(value, text);
+    else
+        RValue_SetString(value, "");
 }
 
 void ReadCurrent(ReadContext& context, RValue& value, int depth) {
@@ -136,15 +150,28 @@ void ReadCurrent(ReadContext& context, RValue& value, int depth) {
         return;
     }
     switch (kindWord) {
-    case VALUE_STRING: ReadString(stream, value); break;
-    case VALUE_ARRAY: ReadArray(context, value, depth); break;
-    case VALUE_PTR: value.ptr = reinterpret_cast<void*>(static_cast<intptr_t>(stream->ReadInt64())); value.kind = VALUE_PTR; break;
-    case VALUE_UNDEFINED: break;
-    case VALUE_INT32: value.i32 = stream->ReadInt32(); value.kind = VALUE_INT32; break;
-    case VALUE_INT64: value.i64 = stream->ReadInt64(); value.kind = VALUE_INT64; break;
+    case VALUE_STRING:
+        ReadString(stream, value);
+        break;
+    case VALUE_ARRAY:
+        ReadArray(context, value, depth);
+        break;
+    case VALUE_PTR:
+        value.ptr = reinterpret_cast<void*>(static_cast<intptr_t>(stream->ReadInt64()));
+        value.kind = VALUE_PTR;
+        break;
+    case VALUE_UNDEFINED:
+        break;
+    case VALUE_INT32:
+        value.i32 = stream->ReadInt32();
+        value.kind = VALUE_INT32;
+        break;
+    case VALUE_INT64:
+        value.i64 = stream->ReadInt64();
+        value.kind = VALUE_INT64;
+        break;
     default:
-        g_DebugConsole->Output("Attempting to ReadValue for unsupported type %d\n",
-                               static_cast<int32_t>(kindWord));
+        g_DebugConsole->Output("Attempting to ReadValue for unsupported type %d\n", static_cast<int32_t>(kindWord));
         break;
     }
 }
@@ -159,8 +186,10 @@ bool ZeroPayloadIsValid(uint32_t kindWord) {
     case VALUE_INT32:
     case VALUE_INT64:
     case VALUE_NULL:
-    case VALUE_BOOL: return true;
-    default: return false;
+    case VALUE_BOOL:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -168,9 +197,16 @@ void ReadPrevious(ReadContext& context, RValue& value, int depth) {
     CStream* stream = context.stream;
     const uint32_t kindWord = static_cast<uint32_t>(stream->ReadInt32());
     switch (kindWord) {
-    case VALUE_REAL: value.real = stream->ReadDouble(); value.kind = VALUE_REAL; break;
-    case VALUE_STRING: ReadString(stream, value); break;
-    case VALUE_ARRAY: ReadArray(context, value, depth); break;
+    case VALUE_REAL:
+        value.real = stream->ReadDouble();
+        value.kind = VALUE_REAL;
+        break;
+    case VALUE_STRING:
+        ReadString(stream, value);
+        break;
+    case VALUE_ARRAY:
+        ReadArray(context, value, depth);
+        break;
     default:
         if (ZeroPayloadIsValid(kindWord)) value.kind = kindWord;
         break;
@@ -185,8 +221,10 @@ void ReadLegacy(ReadContext& context, RValue& value) {
     const double number = stream->ReadDouble();
     char* text = stream->ReadString();
     if (kindWord == VALUE_STRING) {
-        if (text != nullptr) RValue_AdoptText(value, text);
-        else RValue_SetString(value, "");
+        if (text != nullptr)
+            RValue_AdoptText(value, text);
+        else
+            RValue_SetString(value, "");
         return;
     }
     MEM_FREE(text);
@@ -197,9 +235,15 @@ void ReadLegacy(ReadContext& context, RValue& value) {
 void ReadRecord(ReadContext& context, RValue& value, int depth) {
     RValue_Free(value); // undefined, flags 0
     switch (context.encoding) {
-    case DsValueEncoding::Current: ReadCurrent(context, value, depth); break;
-    case DsValueEncoding::Previous: ReadPrevious(context, value, depth); break;
-    case DsValueEncoding::Legacy: ReadLegacy(context, value); break;
+    case DsValueEncoding::Current:
+        ReadCurrent(context, value, depth);
+        break;
+    case DsValueEncoding::Previous:
+        ReadPrevious(context, value, depth);
+        break;
+    case DsValueEncoding::Legacy:
+        ReadLegacy(context, value);
+        break;
     }
 }
 

@@ -69,8 +69,7 @@ int SHA1_Final(SHA1Context* context) {
 }
 
 void SHA1_Transform(SHA1Context* context) {
-    static constexpr uint32_t kRoundConstants[4] = {0x5A827999u, 0x6ED9EBA1u, 0x8F1BBCDCu,
-                                                    0xCA62C1D6u};
+    static constexpr uint32_t kRoundConstants[4] = {0x5A827999u, 0x6ED9EBA1u, 0x8F1BBCDCu, 0xCA62C1D6u};
     uint32_t schedule[80];
     for (int t = 0; t < 16; ++t) {
         schedule[t] = static_cast<uint32_t>(context->block[t * 4]) << 24 |
@@ -85,10 +84,14 @@ void SHA1_Transform(SHA1Context* context) {
     uint32_t d = context->hash[3], e = context->hash[4];
     for (int t = 0; t < 80; ++t) {
         uint32_t mix;
-        if (t < 20) mix = (b & c) | (~b & d);
-        else if (t < 40) mix = b ^ c ^ d;
-        else if (t < 60) mix = (b & c) | (b & d) | (c & d);
-        else mix = b ^ c ^ d;
+        if (t < 20)
+            mix = (b & c) | (~b & d);
+        else if (t < 40)
+            mix = b ^ c ^ d;
+        else if (t < 60)
+            mix = (b & c) | (b & d) | (c & d);
+        else
+            mix = b ^ c ^ d;
         const uint32_t next = RotateLeft(a, 5) + mix + e + schedule[t] + kRoundConstants[t / 20];
         e = d;
         d = c;
@@ -105,6 +108,6 @@ void SHA1_Transform(SHA1Context* context) {
 }
 
 void SHA1_ToText(const SHA1Context* context, char (&text)[kSHA1TextSize]) {
-    std::snprintf(text, sizeof(text), "%08x%08x%08x%08x%08x", context->hash[0], context->hash[1],
-                  context->hash[2], context->hash[3], context->hash[4]);
+    std::snprintf(text, sizeof(text), "%08x%08x%08x%08x%08x", context->hash[0], context->hash[1], context->hash[2],
+                  context->hash[3], context->hash[4]);
 }

@@ -6,16 +6,16 @@
 #include <cstdint>
 
 struct SHA1Context {
-    uint32_t hash[5];     // intermediate hash; the digest once finished
-    uint32_t lengthLow;   // message length in bits, low word
-    uint32_t lengthHigh;  // message length in bits, high word
-    uint8_t block[64];    // the message block being filled
-    int32_t blockIndex;   // bytes in the block (0..63)
-    int32_t computed;     // set once the digest has been finished
-    int32_t corrupted;    // set when input came after finishing or the length overflowed
+    uint32_t hash[5];    // intermediate hash; the digest once finished
+    uint32_t lengthLow;  // message length in bits, low word
+    uint32_t lengthHigh; // message length in bits, high word
+    uint8_t block[64];   // the message block being filled
+    int32_t blockIndex;  // bytes in the block (0..63)
+    int32_t computed;    // set once the digest has been finished
+    int32_t corrupted;   // set when input came after finishing or the length overflowed
 };
 
-constexpr int kSHA1TextSize = 45;  // 40 digits, a terminator and room to spare
+constexpr int kSHA1TextSize = 45; // 40 digits, a terminator and room to spare
 
 void SHA1_Init(SHA1Context* context);
 // Input after SHA1_Final, or past 2^64 bits, marks the context corrupted instead.

@@ -61,10 +61,17 @@ void CStream::Attach(void* memory, int64_t size) {
 
 int CStream::Seek(int offset, int16_t origin) {
     switch (origin) {
-    case 0: m_Position = static_cast<uint32_t>(offset); break;
-    case 1: m_Position += offset; break;
-    case 2: m_Position = m_Size + offset; break;
-    default: break;
+    case 0:
+        m_Position = static_cast<uint32_t>(offset);
+        break;
+    case 1:
+        m_Position += offset;
+        break;
+    case 2:
+        m_Position = m_Size + offset;
+        break;
+    default:
+        break;
     }
     return static_cast<int>(m_Position);
 }
@@ -228,8 +235,7 @@ int64_t CStream::InitFromStream(CStream* source, int64_t length, bool asView) {
         source->m_Position = source->m_Size;
         return written;
     }
-    const int64_t left =
-        source->m_Position < 0 ? 0 : std::max<int64_t>(0, source->m_Size - source->m_Position);
+    const int64_t left = source->m_Position < 0 ? 0 : std::max<int64_t>(0, source->m_Size - source->m_Position);
     const int64_t n = std::clamp<int64_t>(length, 0, left);
     if (asView) {
         ReleaseData();
@@ -240,8 +246,7 @@ int64_t CStream::InitFromStream(CStream* source, int64_t length, bool asView) {
         source->m_Position += n;
         return n;
     }
-    const int written =
-        n > 0 ? WriteBytes(source->m_pData + source->m_Position, static_cast<int>(n)) : 0;
+    const int written = n > 0 ? WriteBytes(source->m_pData + source->m_Position, static_cast<int>(n)) : 0;
     source->m_Position += written;
     return written;
 }

@@ -23,7 +23,7 @@ public:
     // Unless a view: frees the data, data null, size 0. The position is kept.
     void Free();
 
-    void SetPosition(int position);  // taken unsigned, as the stream's offsets are
+    void SetPosition(int position); // taken unsigned, as the stream's offsets are
     int GetPosition() const { return static_cast<int>(m_Position); }
     int GetSize() const { return static_cast<int>(m_Size); }
     uint8_t* GetBuffer() const { return m_pData; }

@@ -5,8 +5,8 @@
 #include "ds/Stream_Byte.h"
 
 constexpr int kStreamInflateOk = 0;
-constexpr int kStreamInflateTooSmall = -1;  // the destination took fewer bytes than produced
-constexpr int kStreamInflateCorrupt = -3;   // corrupt data, a dictionary, or input ran out
+constexpr int kStreamInflateTooSmall = -1; // the destination took fewer bytes than produced
+constexpr int kStreamInflateCorrupt = -3;  // corrupt data, a dictionary, or input ran out
 constexpr int kStreamInflateNoMemory = -4;
 
 // zlib's allocation callbacks: zero-filled memory-manager blocks; the opaque value is ignored.

@@ -14,8 +14,7 @@ void* DsFiles_ReadSaveOrBundle(const char* name, int* size) {
     if (s_access == nullptr || name == nullptr) return nullptr;
     void* block = nullptr;
     int length = 0;
-    if (s_access->SaveFileExists != nullptr && s_access->ReadSaveFile != nullptr &&
-        s_access->SaveFileExists(name)) {
+    if (s_access->SaveFileExists != nullptr && s_access->ReadSaveFile != nullptr && s_access->SaveFileExists(name)) {
         block = s_access->ReadSaveFile(name, &length);
     } else if (s_access->BundleFileExists != nullptr && s_access->ReadBundleFile != nullptr &&
                s_access->BundleFileExists(name)) {

@@ -18,18 +18,18 @@ struct GameData;
 
 struct ChunkRange {
     char tag[5] = {};
-    uint32_t offset = 0;  // of the body, from the start of the image
+    uint32_t offset = 0; // of the body, from the start of the image
     uint32_t length = 0;
 };
 
 struct ChunkInput {
-    GameImage image;           // the whole game file image
-    ChunkRange chunk;          // the chunk's tag and where its body lies in the image
-    int header_version = 0;    // the header's bytecode version; 0 before a header was read
-    bool version2 = false;     // version-2 mode: the header's major version is 2 or more
-    bool in_a_window = false;  // "-inawindow": the full-screen flags are cleared
-    bool new_audio = false;    // the new-audio option: sounds belong to the audio system
-    GameData* game = nullptr;  // the game being loaded; null for a reader given one chunk alone
+    GameImage image;          // the whole game file image
+    ChunkRange chunk;         // the chunk's tag and where its body lies in the image
+    int header_version = 0;   // the header's bytecode version; 0 before a header was read
+    bool version2 = false;    // version-2 mode: the header's major version is 2 or more
+    bool in_a_window = false; // "-inawindow": the full-screen flags are cleared
+    bool new_audio = false;   // the new-audio option: sounds belong to the audio system
+    GameData* game = nullptr; // the game being loaded; null for a reader given one chunk alone
 };
 
 // True when the chunk was taken; false with what is wrong in `error`.

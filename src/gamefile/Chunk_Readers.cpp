@@ -24,7 +24,7 @@ bool ReadList(const ChunkInput& input, std::vector<uint32_t>* offsets, std::stri
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool Chunk_Fail(GameData& data, const char* tag, const std::string& detail) {
     if (data.error.empty()) data.error = std::string(tag) + " chunk: " + detail;
@@ -44,8 +44,7 @@ bool Game_CheckContainer(const uint8_t* image, size_t size, std::string* error) 
     uint32_t length;
     GameImage(const_cast<uint8_t*>(image), size).U32(4, &length);
     if (length != size - 8) {
-        *error = "its length field " + std::to_string(length) + " does not match the file size " +
-                 std::to_string(size);
+        *error = "its length field " + std::to_string(length) + " does not match the file size " + std::to_string(size);
         return false;
     }
     return true;
@@ -61,8 +60,7 @@ bool STRG_Load(const ChunkInput& input, std::string* error) {
         if (records[i] == 0) continue;
         uint32_t length;
         uint64_t text = records[i] + 4ull;
-        if (!image.U32(records[i], &length) || !image.Contains(text, length + 1ull) ||
-            data.image[text + length] != 0) {
+        if (!image.U32(records[i], &length) || !image.Contains(text, length + 1ull) || data.image[text + length] != 0) {
             return Chunk_Refuse(error, "string " + std::to_string(i) + " lies outside the image");
         }
         data.strings[i] = reinterpret_cast<const char*>(data.image + text);
@@ -184,4 +182,3 @@ void Texture_RewritePageEntries(GameData& data) {
         image.SetI16(entry + 20ull, static_cast<int16_t>(data.pages[page].texture & 0xFFFF));
     }
 }
-

@@ -43,9 +43,9 @@ bool Texture_LoadPages(const ChunkInput& input, std::string* error);
 // Occurrence chains: the uses of one variable or function in the bytecode. Each use at image
 // offset o has its operand word at o + 4, which in the file holds the distance to the next use.
 enum class ChainKind {
-    VariableOld,  // distance in the low 29 bits, sign-extended
-    VariableNew,  // distance in the low 28 bits, sign-extended
-    Function,     // distance is the whole word
+    VariableOld, // distance in the low 29 bits, sign-extended
+    VariableNew, // distance in the low 28 bits, sign-extended
+    Function,    // distance is the whole word
 };
 
 // Collects the image offsets of the `count` uses starting at `first`, checking each against the

@@ -148,15 +148,14 @@ bool ReadRoomLists(const GameImage& image, Words w, RoomRecord* room, std::strin
     for (uint32_t at : entries) {
         if (!image.Contains(at, 40)) return *error = "background outside the image", false;
         Words b{image, at};
-        room->backgrounds.push_back(
-            {b.I(0), b.I(1), b.I(2), b.I(3), b.I(4), b.I(5), b.I(6), b.I(7), b.I(8), b.I(9)});
+        room->backgrounds.push_back({b.I(0), b.I(1), b.I(2), b.I(3), b.I(4), b.I(5), b.I(6), b.I(7), b.I(8), b.I(9)});
     }
     if (!ReadList(image, w.U(11), &entries)) return *error = "view list outside the image", false;
     for (uint32_t at : entries) {
         if (!image.Contains(at, 56)) return *error = "view outside the image", false;
         Words v{image, at};
-        room->views.push_back({v.I(0), v.I(1), v.I(2), v.I(3), v.I(4), v.I(5), v.I(6), v.I(7), v.I(8), v.I(9),
-                               v.I(10), v.I(11), v.I(12), v.I(13)});
+        room->views.push_back({v.I(0), v.I(1), v.I(2), v.I(3), v.I(4), v.I(5), v.I(6), v.I(7), v.I(8), v.I(9), v.I(10),
+                               v.I(11), v.I(12), v.I(13)});
     }
     if (!ReadList(image, w.U(12), &entries)) return *error = "instance list outside the image", false;
     for (uint32_t at : entries) {
@@ -168,8 +167,8 @@ bool ReadRoomLists(const GameImage& image, Words w, RoomRecord* room, std::strin
     for (uint32_t at : entries) {
         if (!image.Contains(at, 48)) return *error = "tile definition outside the image", false;
         Words t{image, at};
-        room->tiles.push_back({at, t.I(0), t.I(1), t.I(2), t.I(3), t.I(4), t.I(5), t.I(6), t.I(7), t.I(8), t.F(9),
-                               t.F(10), t.U(11)});
+        room->tiles.push_back(
+            {at, t.I(0), t.I(1), t.I(2), t.I(3), t.I(4), t.I(5), t.I(6), t.I(7), t.I(8), t.F(9), t.F(10), t.U(11)});
     }
     return true;
 }
@@ -200,7 +199,8 @@ bool ReadRoom(const GameImage& image, uint32_t at, int header_version, RoomRecor
     if (room->version >= 2) {
         if (!image.Contains(at, 92)) return *error = "record outside the image", false;
         room->layers = w.U(22);
-        if (room->layers != 0 && !image.Contains(room->layers, 4)) return *error = "layer list outside the image", false;
+        if (room->layers != 0 && !image.Contains(room->layers, 4))
+            return *error = "layer list outside the image", false;
     }
     return ReadRoomLists(image, w, room, error);
 }
@@ -209,7 +209,7 @@ std::string Which(const char* kind, size_t index) {
     return std::string(kind) + " " + std::to_string(index) + ": ";
 }
 
-}  // namespace
+} // namespace
 
 bool Object_ReadChunk(const ChunkInput& input, std::vector<ObjectRecord>* objects, std::string* error) {
     const GameImage& image = input.image;

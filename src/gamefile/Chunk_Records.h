@@ -15,9 +15,9 @@ struct ChunkInput;
 struct EventRecord {
     int32_t type = 0;
     int32_t sub = 0;
-    uint32_t record = 0;       // offset of the event record
+    uint32_t record = 0; // offset of the event record
     uint32_t action_count = 0;
-    int32_t code_id = -1;      // code id of the first action; -1 without actions
+    int32_t code_id = -1; // code id of the first action; -1 without actions
 };
 
 struct ObjectRecord {
@@ -25,17 +25,17 @@ struct ObjectRecord {
     uint32_t record = 0;
     const char* name = nullptr;
     int32_t sprite = -1;
-    bool sprite_marker = false;  // bit 31 of the sprite word, taken out of the index
+    bool sprite_marker = false; // bit 31 of the sprite word, taken out of the index
     bool visible = false, solid = false, persistent = false;
     int32_t depth = 0;
-    int32_t parent = -1;  // as in the file; outside 0..99999 means none
+    int32_t parent = -1; // as in the file; outside 0..99999 means none
     int32_t mask = -1;
     bool physics = false, sensor = false;
     int32_t shape = 0, group = 0;
     float density = 0, restitution = 0, linear_damping = 0, angular_damping = 0;
     float friction = 0.2f;
     bool awake = true, kinematic = false;
-    std::vector<float> points;  // x, y pairs
+    std::vector<float> points; // x, y pairs
     std::vector<EventRecord> events;
 };
 
@@ -43,11 +43,11 @@ struct RoomBackgroundRecord {
     int32_t visible, foreground, index, x, y, tile_x, tile_y, speed_x, speed_y, stretch;
 };
 struct RoomViewRecord {
-    int32_t visible, x, y, width, height, port_x, port_y, port_width, port_height, border_x, border_y, speed_x,
-        speed_y, follow;
+    int32_t visible, x, y, width, height, port_x, port_y, port_width, port_height, border_x, border_y, speed_x, speed_y,
+        follow;
 };
 struct RoomInstanceRecord {
-    uint32_t offset;  // of the 40-byte definition in the image
+    uint32_t offset; // of the 40-byte definition in the image
     int32_t x, y, object, id, creation_code;
     float scale_x, scale_y;
     uint32_t colour;
@@ -55,7 +55,7 @@ struct RoomInstanceRecord {
     int32_t pre_create_code;
 };
 struct RoomTileRecord {
-    uint32_t offset;  // of the 48-byte definition in the image
+    uint32_t offset; // of the 48-byte definition in the image
     int32_t x, y, background, left, top, width, height, depth, id;
     float scale_x, scale_y;
     uint32_t colour;
@@ -73,9 +73,9 @@ struct RoomRecord {
     int32_t creation_code = -1;
     uint16_t flags = 0;
     int16_t version = 0;
-    bool physics = false;  // read only from header version 6
+    bool physics = false; // read only from header version 6
     float gravity_x = 0, gravity_y = 0, pixels_to_metres = 0;
-    uint32_t layers = 0;   // offset of the layer list (room version 2 and above), 0 none
+    uint32_t layers = 0; // offset of the layer list (room version 2 and above), 0 none
     std::vector<RoomBackgroundRecord> backgrounds;
     std::vector<RoomViewRecord> views;
     std::vector<RoomInstanceRecord> instances;

@@ -20,21 +20,21 @@
 // compiled code reaches variables and functions.
 struct VariableRef {
     const char* name;
-    int32_t id;  // -1: a built-in variable
+    int32_t id; // -1: a built-in variable
 };
 struct FunctionRef {
     const char* name;
     int32_t id;
 };
 struct CodeLinkRecord {
-    const uint8_t* image = nullptr;  // embedded game file, null when none
+    const uint8_t* image = nullptr; // embedded game file, null when none
     uint32_t image_size = 0;
     int32_t global_count = 0;
     int32_t instance_count = 0;
     int32_t function_count = 0;
-    VariableRef** variables = nullptr;  // null-ended
-    FunctionRef** functions = nullptr;  // null-ended
-    const CompiledCodeEntry* function_table = nullptr;  // in code-entry order
+    VariableRef** variables = nullptr;                 // null-ended
+    FunctionRef** functions = nullptr;                 // null-ended
+    const CompiledCodeEntry* function_table = nullptr; // in code-entry order
     void* stack_trace_head = nullptr;
 };
 
@@ -67,17 +67,17 @@ struct GameHeader {
 
 struct CodeEntry {
     const char* name = nullptr;
-    uint32_t record = 0;    // 0: no entry at this index
-    uint32_t bytecode = 0;  // start of the bytecode (of its block in the new format)
+    uint32_t record = 0;   // 0: no entry at this index
+    uint32_t bytecode = 0; // start of the bytecode (of its block in the new format)
     uint32_t length = 0;
     uint16_t locals = 0, arguments = 0;
-    uint32_t block_offset = 0;  // new format: where this entry starts inside its block
+    uint32_t block_offset = 0; // new format: where this entry starts inside its block
 };
 
 struct VariableRecord {
     const char* name = nullptr;
-    int32_t scope = 0;  // new format only
-    int32_t id = 0;     // new format only
+    int32_t scope = 0; // new format only
+    int32_t id = 0;    // new format only
     uint32_t occurrences = 0;
     uint32_t first = 0;
 };
@@ -91,8 +91,8 @@ struct FunctionRecord {
 struct TexturePageRecord {
     uint32_t flags = 0;
     int32_t extra = 0;
-    uint32_t data = 0;   // PNG bytes
-    uint32_t limit = 0;  // bytes a decoder may read from `data`
+    uint32_t data = 0;  // PNG bytes
+    uint32_t limit = 0; // bytes a decoder may read from `data`
     int32_t texture = -1;
 };
 
@@ -105,23 +105,23 @@ struct GameData {
 
     bool has_header = false;
     GameHeader header;
-    int format_number = 0;  // 700 for "GEN7"/"GENL" headers, else 800
+    int format_number = 0; // 700 for "GEN7"/"GENL" headers, else 800
 
-    std::vector<const char*> strings;  // null for an empty slot
+    std::vector<const char*> strings; // null for an empty slot
 
     bool has_code = false;
     std::vector<CodeEntry> code;
 
     bool has_variables = false;
-    int32_t global_count = 0, instance_count = 0, local_count = 0;  // new format
+    int32_t global_count = 0, instance_count = 0, local_count = 0; // new format
     std::vector<VariableRecord> variables;
     bool has_functions = false;
     std::vector<FunctionRecord> functions;
-    ChunkRange code_locals;  // new format: the per-code local tables after the FUNC records
+    ChunkRange code_locals; // new format: the per-code local tables after the FUNC records
 
     GameOptions options;
 
-    std::vector<uint32_t> page_entries;  // TPAG: offsets of the 22-byte entries, 0 none
+    std::vector<uint32_t> page_entries; // TPAG: offsets of the 22-byte entries, 0 none
     bool has_pages = false;
     std::vector<TexturePageRecord> pages;
 
@@ -130,9 +130,9 @@ struct GameData {
     std::vector<RoomRecord> rooms;
     std::vector<TimelineRecord> timelines;
 
-    std::vector<ChunkRange> kept;  // chunks whose owners load them later
+    std::vector<ChunkRange> kept; // chunks whose owners load them later
     bool unknown_chunk = false;
-    std::string error;  // the first load failure
+    std::string error; // the first load failure
 
     // The debug-information file, when one was read.
     uint8_t* debug_image = nullptr;

@@ -13,7 +13,7 @@ size_t LastDebugFileSeparator(const std::string& name) {
     return slash != std::string::npos ? slash : name.rfind('\\');
 }
 
-}  // namespace
+} // namespace
 
 std::string Game_DebugFileName(const std::string& game_file_name) {
     size_t separator = LastDebugFileSeparator(game_file_name);

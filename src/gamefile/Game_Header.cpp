@@ -16,7 +16,7 @@ uint32_t RoomOrderWord(int version) {
     for (const Step& step : kSteps) {
         if (version >= step.from_version) return step.word;
     }
-    return 15;  // before version 8 the header ends after word 14
+    return 15; // before version 8 the header ends after word 14
 }
 
 class HeaderReader {
@@ -49,7 +49,7 @@ private:
     const ChunkRange& chunk_;
 };
 
-}  // namespace
+} // namespace
 
 bool GameHeader_WindowSizeFits(int32_t width, int32_t height) {
     return width >= 1 && height >= 1 && width <= GAME_HEADER_MAX_WINDOW_SIDE && height <= GAME_HEADER_MAX_WINDOW_SIDE;
@@ -78,8 +78,8 @@ bool Code_ReadHeader(const ChunkInput& input, std::string* error) {
         // The window and its back buffer are made at this size before anything else can
         // check it: a size no device can make is refused here.
         if (ok && !GameHeader_WindowSizeFits(h.width, h.height)) {
-            *error = "window size " + std::to_string(h.width) + " x " + std::to_string(h.height) +
-                     " is outside 1.." + std::to_string(GAME_HEADER_MAX_WINDOW_SIDE);
+            *error = "window size " + std::to_string(h.width) + " x " + std::to_string(h.height) + " is outside 1.." +
+                     std::to_string(GAME_HEADER_MAX_WINDOW_SIDE);
             return false;
         }
     }

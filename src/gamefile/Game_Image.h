@@ -16,9 +16,7 @@ public:
     std::span<uint8_t> Bytes() const { return {data_, size_}; }
 
     // True when [offset, offset + length) lies inside the image.
-    bool Contains(uint64_t offset, uint64_t length) const {
-        return offset <= size_ && length <= size_ - offset;
-    }
+    bool Contains(uint64_t offset, uint64_t length) const { return offset <= size_ && length <= size_ - offset; }
 
     bool U32(uint64_t offset, uint32_t* out) const;
     bool I32(uint64_t offset, int32_t* out) const;

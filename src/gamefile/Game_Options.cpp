@@ -11,10 +11,10 @@ namespace {
 // Every flag the second layout defines; 0x80000 (show errors) is never read from the chunk.
 constexpr uint32_t kLayout2Flags = 0x0FF7FFFF;
 // Options that the defaults leave as they are.
-constexpr uint32_t kUnchangedByDefaults = OPTION_NEW_AUDIO | OPTION_VERSION5_FLAG | 0x1000000 | 0x2000000 |
-                                          OPTION_SPATIAL_INDEX | OPTION_BOX_ROUNDING;
-constexpr uint32_t kDefaultFlags = OPTION_SHOW_CURSOR | OPTION_ALT_ENTER | 0x400 | 0x800 | 0x1000 | 0x2000 |
-                                   0x4000 | 0x10000 | 0x40000;
+constexpr uint32_t kUnchangedByDefaults =
+    OPTION_NEW_AUDIO | OPTION_VERSION5_FLAG | 0x1000000 | 0x2000000 | OPTION_SPATIAL_INDEX | OPTION_BOX_ROUNDING;
+constexpr uint32_t kDefaultFlags =
+    OPTION_SHOW_CURSOR | OPTION_ALT_ENTER | 0x400 | 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x10000 | 0x40000;
 
 // The first layout: one word per option in this order.
 enum class Word { Flag, Scale, Colour, Depth, Resolution, Refresh, Sync, Priority, LoadImage, LoadAlpha, Unused };
@@ -23,15 +23,15 @@ struct Layout1Word {
     uint32_t flag;
 };
 constexpr Layout1Word kLayout1[] = {
-    {Word::Flag, 0x1},          {Word::Flag, 0x2},          {Word::Flag, 0x4},        {Word::Flag, 0x8},
-    {Word::Flag, 0x10},         {Word::Scale, 0},           {Word::Flag, 0x20},       {Word::Flag, 0x40},
-    {Word::Colour, 0},          {Word::Flag, 0x80},         {Word::Depth, 0},         {Word::Resolution, 0},
-    {Word::Refresh, 0},         {Word::Flag, 0x100},        {Word::Sync, 0},          {Word::Flag, 0x200},
-    {Word::Flag, 0x400},        {Word::Flag, 0x800},        {Word::Flag, 0x1000},     {Word::Flag, 0x2000},
-    {Word::Flag, 0x4000},       {Word::Priority, 0},        {Word::Flag, 0x8000},     {Word::Flag, 0x10000},
-    {Word::Unused, 0},          {Word::Unused, 0},          {Word::LoadImage, 0},     {Word::Flag, 0x20000},
-    {Word::LoadAlpha, 0},       {Word::Flag, 0x40000},      {Word::Unused, 0},        {Word::Flag, 0x100000},
-    {Word::Flag, 0x200000},     {Word::Flag, 0x400000},     {Word::Flag, 0x800000},
+    {Word::Flag, 0x1},      {Word::Flag, 0x2},      {Word::Flag, 0x4},      {Word::Flag, 0x8},
+    {Word::Flag, 0x10},     {Word::Scale, 0},       {Word::Flag, 0x20},     {Word::Flag, 0x40},
+    {Word::Colour, 0},      {Word::Flag, 0x80},     {Word::Depth, 0},       {Word::Resolution, 0},
+    {Word::Refresh, 0},     {Word::Flag, 0x100},    {Word::Sync, 0},        {Word::Flag, 0x200},
+    {Word::Flag, 0x400},    {Word::Flag, 0x800},    {Word::Flag, 0x1000},   {Word::Flag, 0x2000},
+    {Word::Flag, 0x4000},   {Word::Priority, 0},    {Word::Flag, 0x8000},   {Word::Flag, 0x10000},
+    {Word::Unused, 0},      {Word::Unused, 0},      {Word::LoadImage, 0},   {Word::Flag, 0x20000},
+    {Word::LoadAlpha, 0},   {Word::Flag, 0x40000},  {Word::Unused, 0},      {Word::Flag, 0x100000},
+    {Word::Flag, 0x200000}, {Word::Flag, 0x400000}, {Word::Flag, 0x800000},
 };
 constexpr uint32_t kLayout1Words = sizeof kLayout1 / sizeof kLayout1[0];
 
@@ -46,21 +46,40 @@ bool ReadLayout1(GameOptions& options, const GameImage& image, uint32_t offset, 
         const Layout1Word& entry = kLayout1[i];
         auto value = static_cast<int32_t>(word);
         switch (entry.kind) {
-            case Word::Flag:
-                if (entry.flag == OPTION_VERSION5_FLAG && version < 5) break;
-                SetFlag(options, entry.flag, word != 0);
-                if (entry.flag == OPTION_FREEZE_WHILE_INACTIVE) options.flags &= ~(0x1000000u | 0x2000000u);
-                break;
-            case Word::Scale: options.scale = value; break;
-            case Word::Colour: options.window_colour = word; break;
-            case Word::Depth: options.colour_depth = value; break;
-            case Word::Resolution: options.resolution = value; break;
-            case Word::Refresh: options.refresh = value; break;
-            case Word::Sync: options.sync = value; break;
-            case Word::Priority: options.priority = value; break;
-            case Word::LoadImage: options.load_image = word; break;
-            case Word::LoadAlpha: options.load_alpha = word != 0 ? 1 : 0; break;
-            case Word::Unused: break;
+        case Word::Flag:
+            if (entry.flag == OPTION_VERSION5_FLAG && version < 5) break;
+            SetFlag(options, entry.flag, word != 0);
+            if (entry.flag == OPTION_FREEZE_WHILE_INACTIVE) options.flags &= ~(0x1000000u | 0x2000000u);
+            break;
+        case Word::Scale:
+            options.scale = value;
+            break;
+        case Word::Colour:
+            options.window_colour = word;
+            break;
+        case Word::Depth:
+            options.colour_depth = value;
+            break;
+        case Word::Resolution:
+            options.resolution = value;
+            break;
+        case Word::Refresh:
+            options.refresh = value;
+            break;
+        case Word::Sync:
+            options.sync = value;
+            break;
+        case Word::Priority:
+            options.priority = value;
+            break;
+        case Word::LoadImage:
+            options.load_image = word;
+            break;
+        case Word::LoadAlpha:
+            options.load_alpha = word != 0 ? 1 : 0;
+            break;
+        case Word::Unused:
+            break;
         }
     }
     return true;
@@ -88,7 +107,7 @@ bool ReadLayout2(GameOptions& options, const GameImage& image, uint32_t offset, 
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void Options_SetDefaults(GameOptions& options) {
     uint32_t kept = options.flags & kUnchangedByDefaults;
@@ -153,8 +172,10 @@ bool Options_Load(const ChunkInput& input, std::string* error) {
             options.draw_colour = static_cast<uint32_t>(std::strtoul(value, nullptr, 0));
             continue;
         }
-        if (std::strcmp(name, "VersionMajor") == 0) options.version_major = static_cast<int32_t>(std::strtol(value, nullptr, 10));
-        if (std::strcmp(name, "VersionMinor") == 0) options.version_minor = static_cast<int32_t>(std::strtol(value, nullptr, 10));
+        if (std::strcmp(name, "VersionMajor") == 0)
+            options.version_major = static_cast<int32_t>(std::strtol(value, nullptr, 10));
+        if (std::strcmp(name, "VersionMinor") == 0)
+            options.version_minor = static_cast<int32_t>(std::strtol(value, nullptr, 10));
         options.constants.push_back({name, value});
     }
     options.read = true;

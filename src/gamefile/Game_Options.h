@@ -39,7 +39,7 @@ struct GameOptions {
     int32_t refresh = 0;
     int32_t sync = 0;
     int32_t priority = 0;
-    uint32_t load_image = 0;  // offset of a texture-page entry in the image; 0 none
+    uint32_t load_image = 0; // offset of a texture-page entry in the image; 0 none
     int32_t load_alpha = 255;
     int32_t version_major = 0;
     int32_t version_minor = 0;

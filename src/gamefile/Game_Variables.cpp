@@ -10,9 +10,12 @@ namespace {
 
 int32_t ChainDistance(uint32_t word, ChainKind kind) {
     switch (kind) {
-        case ChainKind::VariableOld: return static_cast<int32_t>(word << 3) >> 3;
-        case ChainKind::VariableNew: return static_cast<int32_t>(word << 4) >> 4;
-        case ChainKind::Function: return static_cast<int32_t>(word);
+    case ChainKind::VariableOld:
+        return static_cast<int32_t>(word << 3) >> 3;
+    case ChainKind::VariableNew:
+        return static_cast<int32_t>(word << 4) >> 4;
+    case ChainKind::Function:
+        return static_cast<int32_t>(word);
     }
     return 0;
 }
@@ -37,7 +40,7 @@ bool ReadNamedChain(const GameImage& image, uint64_t at, uint64_t chain_at, Chai
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool OccurrenceChain_Walk(const GameImage& image, uint32_t first, uint32_t count, ChainKind kind,
                           std::vector<uint32_t>* sites, std::string* error) {
@@ -122,8 +125,7 @@ bool VARI_Load(const ChunkInput& input, std::string* error) {
             image.I32(at + 8, &record.id);
             chain_at = at + 12;
         }
-        if (!ReadNamedChain(image, at, chain_at, kind, i, &record.name, &record.occurrences, &record.first,
-                            error)) {
+        if (!ReadNamedChain(image, at, chain_at, kind, i, &record.name, &record.occurrences, &record.first, error)) {
             return false;
         }
         data.variables.push_back(record);
@@ -150,8 +152,8 @@ bool FUNC_Load(const ChunkInput& input, std::string* error) {
     data.functions.reserve(count);
     for (uint32_t i = 0; i < count; ++i, at += 12) {
         FunctionRecord record;
-        if (!ReadNamedChain(image, at, at + 4, ChainKind::Function, i, &record.name, &record.occurrences,
-                            &record.first, error)) {
+        if (!ReadNamedChain(image, at, at + 4, ChainKind::Function, i, &record.name, &record.occurrences, &record.first,
+                            error)) {
             return false;
         }
         data.functions.push_back(record);

@@ -36,14 +36,14 @@ uint32_t Merge(uint32_t colour1, uint32_t colour2, float factor) {
     const float keep = 1.0f - factor;
     uint32_t result = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
-        const float mixed = static_cast<float>(Channel(colour1, shift)) * keep +
-                            static_cast<float>(Channel(colour2, shift)) * factor;
+        const float mixed =
+            static_cast<float>(Channel(colour1, shift)) * keep + static_cast<float>(Channel(colour2, shift)) * factor;
         result |= RoundToLowByte(mixed) << shift;
     }
     return result;
 }
 
-}  // namespace
+} // namespace
 
 uint32_t GR_MakeColour(int32_t red, int32_t green, int32_t blue) {
     return (static_cast<uint32_t>(red) & 0xFF) | (static_cast<uint32_t>(green) & 0xFF) << 8 |
@@ -57,8 +57,8 @@ uint8_t GR_Alpha_ToByte(float alpha) {
 }
 
 uint32_t GR_Colour_ToARGB(uint32_t colour, uint8_t alpha) {
-    return static_cast<uint32_t>(alpha) << 24 | Channel(colour, 0) << 16 |
-           Channel(colour, 8) << 8 | Channel(colour, 16);
+    return static_cast<uint32_t>(alpha) << 24 | Channel(colour, 0) << 16 | Channel(colour, 8) << 8 |
+           Channel(colour, 16);
 }
 
 uint32_t GR_Colour_ToARGBf(uint32_t colour, double alpha) {
@@ -137,12 +137,36 @@ GR_Triple GR_HSV_ToRGB(const GR_Triple& hsv) {
         const float q = v * (1.0f - s * f);
         const float t = v * (1.0f - s * (1.0f - f));
         switch (sector) {
-            case 0: red = v; green = t; blue = p; break;
-            case 1: red = q; green = v; blue = p; break;
-            case 2: red = p; green = v; blue = t; break;
-            case 3: red = p; green = q; blue = v; break;
-            case 4: red = t; green = p; blue = v; break;
-            default: red = v; green = p; blue = q; break;
+        case 0:
+            red = v;
+            green = t;
+            blue = p;
+            break;
+        case 1:
+            red = q;
+            green = v;
+            blue = p;
+            break;
+        case 2:
+            red = p;
+            green = v;
+            blue = t;
+            break;
+        case 3:
+            red = p;
+            green = q;
+            blue = v;
+            break;
+        case 4:
+            red = t;
+            green = p;
+            blue = v;
+            break;
+        default:
+            red = v;
+            green = p;
+            blue = q;
+            break;
         }
     }
     return {{UnitToByte(red), UnitToByte(green), UnitToByte(blue)}};
@@ -170,6 +194,5 @@ void GR_HSV_Set(GR_Triple* triple, uint8_t a, uint8_t b, uint8_t c) {
 }
 
 uint32_t GR_RGB_Pack(const GR_Triple& triple) {
-    return static_cast<uint32_t>(triple.byte[0]) << 16 | static_cast<uint32_t>(triple.byte[1]) << 8 |
-           triple.byte[2];
+    return static_cast<uint32_t>(triple.byte[0]) << 16 | static_cast<uint32_t>(triple.byte[1]) << 8 | triple.byte[2];
 }

@@ -10,7 +10,7 @@ size_t PixelCount(int32_t width, int32_t height) {
     return static_cast<size_t>(width) * static_cast<size_t>(height);
 }
 
-}  // namespace
+} // namespace
 
 void Pixels_SetOpaque(uint8_t* pixels, int32_t width, int32_t height) {
     const size_t count = PixelCount(width, height);

@@ -112,8 +112,7 @@ void GR_3D_VertexNormal(float x, float y, float z, float nx, float ny, float nz)
     Append(x, y, z, nx, ny, nz, 0, 0, DrawColour());
 }
 
-void GR_3D_VertexNormalColour(float x, float y, float z, float nx, float ny, float nz, uint32_t colour,
-                              float alpha) {
+void GR_3D_VertexNormalColour(float x, float y, float z, float nx, float ny, float nz, uint32_t colour, float alpha) {
     Append(x, y, z, nx, ny, nz, 0, 0, OwnColour(colour, alpha));
 }
 
@@ -121,8 +120,8 @@ void GR_3D_VertexNormalTexture(float x, float y, float z, float nx, float ny, fl
     Append(x, y, z, nx, ny, nz, u, v, DrawColour());
 }
 
-void GR_3D_VertexNormalTextureColour(float x, float y, float z, float nx, float ny, float nz, float u,
-                                     float v, uint32_t colour, float alpha) {
+void GR_3D_VertexNormalTextureColour(float x, float y, float z, float nx, float ny, float nz, float u, float v,
+                                     uint32_t colour, float alpha) {
     Append(x, y, z, nx, ny, nz, u, v, OwnColour(colour, alpha));
 }
 

@@ -39,11 +39,10 @@ void GR_3D_VertexColour(float x, float y, float z, uint32_t colour, float alpha)
 void GR_3D_VertexTexture(float x, float y, float z, float u, float v);
 void GR_3D_VertexTextureColour(float x, float y, float z, float u, float v, uint32_t colour, float alpha);
 void GR_3D_VertexNormal(float x, float y, float z, float nx, float ny, float nz);
-void GR_3D_VertexNormalColour(float x, float y, float z, float nx, float ny, float nz, uint32_t colour,
-                              float alpha);
+void GR_3D_VertexNormalColour(float x, float y, float z, float nx, float ny, float nz, uint32_t colour, float alpha);
 void GR_3D_VertexNormalTexture(float x, float y, float z, float nx, float ny, float nz, float u, float v);
-void GR_3D_VertexNormalTextureColour(float x, float y, float z, float nx, float ny, float nz, float u,
-                                     float v, uint32_t colour, float alpha);
+void GR_3D_VertexNormalTextureColour(float x, float y, float z, float nx, float ny, float nz, float u, float v,
+                                     uint32_t colour, float alpha);
 // Submits what was collected; kinds outside 1..6 submit nothing.
 void GR_3D_PrimEnd();
 // Submits and restarts with the vertices the kind needs to go on.
@@ -59,17 +58,14 @@ GraphicsRecorder* GR_3D_Recorder();
 
 // Shapes between two corners, with a texture value and horizontal and vertical repeats. Each
 // draws with texture repeat on for every stage and puts the repeat flags back afterwards.
-void GR_3D_DrawBlock(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h,
-                     float v);
-void GR_3D_DrawCylinder(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h,
-                        float v, bool closed, int32_t steps);
-void GR_3D_DrawCone(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h,
-                    float v, bool closed, int32_t steps);
-void GR_3D_DrawEllipsoid(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h,
-                         float v, int32_t steps);
+void GR_3D_DrawBlock(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h, float v);
+void GR_3D_DrawCylinder(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h, float v,
+                        bool closed, int32_t steps);
+void GR_3D_DrawCone(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h, float v,
+                    bool closed, int32_t steps);
+void GR_3D_DrawEllipsoid(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h, float v,
+                         int32_t steps);
 // A vertical wall from (x1, y1) to (x2, y2) between heights z1 and z2; nothing for a zero length.
-void GR_3D_DrawWall(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h,
-                    float v);
+void GR_3D_DrawWall(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h, float v);
 // A floor from (x1, y1, z1) to (x2, y2, z2); nothing when its length in x and z is zero.
-void GR_3D_DrawFloor(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h,
-                     float v);
+void GR_3D_DrawFloor(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h, float v);

@@ -55,15 +55,15 @@ void CapFan(int64_t texture, const Circle& circle, const Span& x, const Span& y,
     GR_3D_VertexNormalTexture(x.centre, y.centre, z, 0, 0, nz, 0, v);
     for (int32_t k = 0; k <= circle.steps; ++k) {
         int32_t i = forward ? k : circle.steps - k;
-        GR_3D_VertexNormalTexture(x.centre + circle.c[i] * x.radius, y.centre + circle.s[i] * y.radius, z, 0,
-                                  0, nz, 0, v);
+        GR_3D_VertexNormalTexture(x.centre + circle.c[i] * x.radius, y.centre + circle.s[i] * y.radius, z, 0, 0, nz, 0,
+                                  v);
     }
     GR_3D_PrimEnd();
 }
 
 // The side of a cylinder, or of a cone when `apex` is set (the top ring shrinks to the centre).
-void Side(int64_t texture, const Circle& circle, const Span& x, const Span& y, float z1, float z2, float h,
-          float v, bool apex) {
+void Side(int64_t texture, const Circle& circle, const Span& x, const Span& y, float z1, float z2, float h, float v,
+          bool apex) {
     GR_3D_PrimBegin(kTriangleStrip, texture);
     for (int32_t i = 0; i <= circle.steps; ++i) {
         float u = float(i) * h / float(circle.steps);
@@ -77,8 +77,8 @@ void Side(int64_t texture, const Circle& circle, const Span& x, const Span& y, f
     GR_3D_PrimEnd();
 }
 
-void Round(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h, float v,
-           bool closed, int32_t steps, bool cone) {
+void Round(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h, float v, bool closed,
+           int32_t steps, bool cone) {
     InShapeFrame(texture, [&] {
         const Circle circle(steps);
         const Span x(x1, x2), y(y1, y2);
@@ -90,8 +90,7 @@ void Round(float x1, float y1, float z1, float x2, float y2, float z2, int64_t t
 
 } // namespace
 
-void GR_3D_DrawBlock(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h,
-                     float v) {
+void GR_3D_DrawBlock(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h, float v) {
     // Each face: its normal and its corners, each corner choosing the first (0) or second (1)
     // coordinate on x, y and z. Corners take the texture coordinates (0,0), (0,v), (h,v), (h,0).
     struct Face {
@@ -114,25 +113,25 @@ void GR_3D_DrawBlock(float x1, float y1, float z1, float x2, float y2, float z2,
         for (const Face& face : kFaces)
             for (int32_t corner : kTriangleCorners) {
                 const uint8_t* pick = face.corners[corner];
-                GR_3D_PushBlockVertex(xs[pick[0]], ys[pick[1]], zs[pick[2]], face.nx, face.ny, face.nz,
-                                      us[corner], vs[corner]);
+                GR_3D_PushBlockVertex(xs[pick[0]], ys[pick[1]], zs[pick[2]], face.nx, face.ny, face.nz, us[corner],
+                                      vs[corner]);
             }
         GR_3D_PrimEnd();
     });
 }
 
-void GR_3D_DrawCylinder(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h,
-                        float v, bool closed, int32_t steps) {
+void GR_3D_DrawCylinder(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h, float v,
+                        bool closed, int32_t steps) {
     Round(x1, y1, z1, x2, y2, z2, texture, h, v, closed, steps, false);
 }
 
-void GR_3D_DrawCone(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h,
-                    float v, bool closed, int32_t steps) {
+void GR_3D_DrawCone(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h, float v,
+                    bool closed, int32_t steps) {
     Round(x1, y1, z1, x2, y2, z2, texture, h, v, closed, steps, true);
 }
 
-void GR_3D_DrawEllipsoid(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h,
-                         float v, int32_t steps) {
+void GR_3D_DrawEllipsoid(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h, float v,
+                         int32_t steps) {
     InShapeFrame(texture, [&] {
         const Circle circle(steps);
         const Span x(x1, x2), y(y1, y2), z(z1, z2);
@@ -144,17 +143,16 @@ void GR_3D_DrawEllipsoid(float x1, float y1, float z1, float x2, float y2, float
                 for (int32_t edge = 0; edge < 2; ++edge) {
                     float sine = std::sin(latitudes[edge]), cosine = std::cos(latitudes[edge]);
                     float nx = circle.c[j] * sine, ny = circle.s[j] * sine;
-                    GR_3D_VertexNormalTexture(
-                        x.centre + nx * x.radius, y.centre + ny * y.radius, z.centre + cosine * z.radius, nx,
-                        ny, cosine, float(j) * h / float(circle.steps), float(i + edge) * v / float(rings));
+                    GR_3D_VertexNormalTexture(x.centre + nx * x.radius, y.centre + ny * y.radius,
+                                              z.centre + cosine * z.radius, nx, ny, cosine,
+                                              float(j) * h / float(circle.steps), float(i + edge) * v / float(rings));
                 }
             GR_3D_PrimEnd();
         }
     });
 }
 
-void GR_3D_DrawWall(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h,
-                    float v) {
+void GR_3D_DrawWall(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h, float v) {
     float dx = x2 - x1, dy = y2 - y1;
     float length = std::sqrt(dy * dy + dx * dx);
     if (length == 0.0f) return;
@@ -169,8 +167,7 @@ void GR_3D_DrawWall(float x1, float y1, float z1, float x2, float y2, float z2, 
     });
 }
 
-void GR_3D_DrawFloor(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h,
-                     float v) {
+void GR_3D_DrawFloor(float x1, float y1, float z1, float x2, float y2, float z2, int64_t texture, float h, float v) {
     float dx = x2 - x1, dz = z2 - z1;
     float length = std::sqrt(dz * dz + dx * dx);
     if (length == 0.0f) return;

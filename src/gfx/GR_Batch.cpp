@@ -161,10 +161,9 @@ gfx::DeviceVertexBuffer* CreateDeviceBuffer(int32_t bytes, bool dynamic, uint32_
     if (!buffer) buffer = device->CreateVertexBuffer(bytes, false, fvf, gfx::MemoryPool::Default);
     if (!buffer) {
         if (g_ErrorConsole)
-            g_ErrorConsole->Output(
-                "Fatal Error: Can not create vertex buffer of size %d bytes\n%d vertex buffers "
-                "allocated with total size of %d KB\n",
-                bytes, g_Statistics.buffersCreated, int32_t(g_CreatedBytes / 1024));
+            g_ErrorConsole->Output("Fatal Error: Can not create vertex buffer of size %d bytes\n%d vertex buffers "
+                                   "allocated with total size of %d KB\n",
+                                   bytes, g_Statistics.buffersCreated, int32_t(g_CreatedBytes / 1024));
         return nullptr;
     }
     ++g_Statistics.buffersCreated;
@@ -203,8 +202,7 @@ bool EnsureArray(int32_t bytes) {
     if (bytes > g_ArraySize) {
         MEM_FREE(g_Array);
         g_Array = nullptr;
-        while (g_ArraySize < bytes)
-            g_ArraySize *= 2;
+        while (g_ArraySize < bytes) g_ArraySize *= 2;
     }
     if (!g_Array) g_Array = static_cast<uint8_t*>(MEM_ALLOC(size_t(g_ArraySize)));
     return g_Array != nullptr;
@@ -218,8 +216,7 @@ bool HasRoom(int32_t count) {
     if (UsesArray()) return (g_Batch.arrayCount + count) * g_Batch.stride <= g_ArraySize && g_Array;
     SVertexBuffer* current = g_Batch.current;
     if (!current || !(current->flags & kVBLocked)) return false;
-    if (current->flags & kVBByteCounted)
-        return current->position + count * g_Batch.stride <= current->capacity;
+    if (current->flags & kVBByteCounted) return current->position + count * g_Batch.stride <= current->capacity;
     return current->position + count <= current->capacity;
 }
 
@@ -232,8 +229,7 @@ bool OpenBuffer(int32_t count, int32_t bytes) {
             DeleteRecord(g_Shared);
             g_Shared = nullptr;
         }
-        while (g_SharedSize < bytes)
-            g_SharedSize *= 2;
+        while (g_SharedSize < bytes) g_SharedSize *= 2;
         if (!g_Shared) {
             gfx::DeviceVertexBuffer* buffer = CreateDeviceBuffer(g_SharedSize, true, 0);
             if (!buffer) return false;
@@ -410,8 +406,7 @@ void GR_Batch_Flush() {
                                    : current->position - current->lockStart;
             Batch_DrawPrims(g_Batch.kind, vertices, nullptr, g_Batch.layout, g_Batch.quads);
             current->Unlock();
-            if (g_FrameEndWorkaround && !(current->flags & kVBByteCounted))
-                current->position = current->capacity;
+            if (g_FrameEndWorkaround && !(current->flags & kVBByteCounted)) current->position = current->capacity;
         }
     }
     g_Batch.kind = -1;
@@ -487,7 +482,6 @@ void GR_VB_FreeAll() {
     g_PoolMinimum = 16384;
     g_CreatedBytes = 0;
 }
-
 
 // --- whole vertex buffers of scripts --------------------------------------------------------------
 

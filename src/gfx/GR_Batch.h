@@ -86,4 +86,3 @@ void GR_VB_Release(SVertexBuffer* record);
 // Flushes, binds the texture record on stage 0 and draws `vertexCount` vertices of the buffer as
 // one primitive kind in its format; nothing for a missing buffer or a count below 1.
 void GR_VB_Submit(int32_t kind, int32_t vertexCount, uint32_t format, STexture* texture, SVertexBuffer* record);
-

@@ -23,8 +23,7 @@ void Log(tagIConsole* console, const char* text) {
 }
 
 int64_t MicrosecondsNow() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -60,8 +59,8 @@ void GR_EnumerateAdapters() {
             int32_t bits = BitsOf(mode.format);
             if (bits != 16 && bits != 32) continue;
             adapter.modes.push_back(SDisplayMode{uint16_t(mode.w), uint16_t(mode.h), uint8_t(bits),
-                                                 uint8_t(std::clamp(mode.refresh_rate, 0, 255)),
-                                                 uint16_t(number), index});
+                                                 uint8_t(std::clamp(mode.refresh_rate, 0, 255)), uint16_t(number),
+                                                 index});
         }
         if (adapter.height > adapter.width) adapter.flags |= 1;
         g_Display.adapters.push_back(adapter);
@@ -124,10 +123,9 @@ bool GR_CreateDevice(SDL_Window* window, int32_t width, int32_t height, uint32_t
     g_Display.device = gfx::CreateGfxDevice(backEnd, window, parameters, &error);
     if (!g_Display.device) {
         if (g_ErrorConsole)
-            g_ErrorConsole->Output(
-                "Failed to create the graphics device (%s). Please check that your drivers are "
-                "up-to-date and that OpenGL 3.3 is available.\n",
-                error.c_str());
+            g_ErrorConsole->Output("Failed to create the graphics device (%s). Please check that your drivers are "
+                                   "up-to-date and that OpenGL 3.3 is available.\n",
+                                   error.c_str());
         return false;
     }
     Log(g_StartupConsole, "Creating screen render target\n");
@@ -267,8 +265,7 @@ void Display_ApplyWindowSize() {
     if (g_Display.fullScreen || g_Display.requestWidth == -1 || !g_Display.window) return;
     if (g_Display.requestWidth <= 0 || g_Display.requestHeight <= 0) return;
     SDL_SetWindowSize(g_Display.window, g_Display.requestWidth, g_Display.requestHeight);
-    if (g_DisplayHooks.setScreenSize)
-        g_DisplayHooks.setScreenSize(g_Display.requestWidth, g_Display.requestHeight);
+    if (g_DisplayHooks.setScreenSize) g_DisplayHooks.setScreenSize(g_Display.requestWidth, g_Display.requestHeight);
 }
 
 void Display_LeaveFullscreen() {
@@ -328,8 +325,7 @@ void GR_WaitForVBlank() {
     int64_t elapsed = now - g_Display.lastWaitEnd;
     int64_t target = int64_t(1000000.0 / (g_Display.roomSpeed > 0.0 ? g_Display.roomSpeed : 60.0));
     if (elapsed - g_Display.timingError < target) {
-        double sleep =
-            double(target) - 0.9 * double(period) - double(elapsed) + double(g_Display.timingError);
+        double sleep = double(target) - 0.9 * double(period) - double(elapsed) + double(g_Display.timingError);
         sleep = std::clamp(sleep, 0.0, 1000000.0);
         std::this_thread::sleep_for(std::chrono::microseconds(int64_t(sleep)));
         while (g_Display.device && !g_Display.device->InVerticalBlank()) {
@@ -386,8 +382,7 @@ bool Display_TestMode(int32_t width, int32_t height, int32_t frequency, int32_t 
     const SAdapterInfo& adapter = g_Display.adapters[0];
     int32_t w = width > 0 ? width : adapter.width, h = height > 0 ? height : adapter.height;
     int32_t f = frequency > 0 ? frequency : adapter.refreshRate, d = depth > 0 ? depth : adapter.bitsPerPixel;
-    if (w == adapter.width && h == adapter.height && f == adapter.refreshRate && d == adapter.bitsPerPixel)
-        return true;
+    if (w == adapter.width && h == adapter.height && f == adapter.refreshRate && d == adapter.bitsPerPixel) return true;
     for (const SDisplayMode& mode : adapter.modes)
         if (mode.width == w && mode.height == h && (mode.refreshRate == f || mode.refreshRate == 0) &&
             mode.bitsPerPixel == d)

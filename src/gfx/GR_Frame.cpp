@@ -67,8 +67,7 @@ bool GR_D3D_Init(SDL_Window* window, int32_t width, int32_t height, uint32_t inf
     g_GPUState.Init();
     GR_ResetDeviceState();
     GR_SetViewport(0, 0, g_Display.backBufferWidth, g_Display.backBufferHeight);
-    GR_SetViewProjection(0.0f, 0.0f, float(g_Display.backBufferWidth), float(g_Display.backBufferHeight),
-                         0.0f);
+    GR_SetViewProjection(0.0f, 0.0f, float(g_Display.backBufferWidth), float(g_Display.backBufferHeight), 0.0f);
     if (!g_White) {
         const uint8_t white[4] = {255, 255, 255, 255};
         g_White = GR_Tex_CreateFromPixels(white, 1, 1, nullptr);
@@ -131,8 +130,7 @@ void GR_Shutdown() {
         record->texture = nullptr;
     }
     if (g_Display.device) {
-        for (int32_t stage = 0; stage < 8; ++stage)
-            g_Display.device->SetTexture(stage, nullptr);
+        for (int32_t stage = 0; stage < 8; ++stage) g_Display.device->SetTexture(stage, nullptr);
         g_Display.device->SetStreamSource(nullptr, 0, 0);
     }
     GR_D3D_Release();

@@ -46,15 +46,12 @@ int32_t BitsFromFloat(float value) {
 
 void SGPUState::Init() {
     std::memset(this, 0, sizeof *this);
-    for (const RenderDefault& entry : kRenderDefaults)
-        wantedRender[entry.id] = entry.value;
-    for (int32_t i = 0; i < kGPUSamplerValues; ++i)
-        wantedSampler[i] = kSamplerDefaults[i % kGPUSamplerSettings];
+    for (const RenderDefault& entry : kRenderDefaults) wantedRender[entry.id] = entry.value;
+    for (int32_t i = 0; i < kGPUSamplerValues; ++i) wantedSampler[i] = kSamplerDefaults[i % kGPUSamplerSettings];
     std::memcpy(sentRender, wantedRender, sizeof sentRender);
     std::memcpy(sentSampler, wantedSampler, sizeof sentSampler);
     renderDirty = (uint64_t(1) << kGPURenderStates) - 1;
-    for (bool& flag : samplerDirty)
-        flag = true;
+    for (bool& flag : samplerDirty) flag = true;
     anyDirty = true;
     stackCount = 0;
 
@@ -72,8 +69,7 @@ void SGPUState::Init() {
 
 void SGPUState::RecomputeDirty() {
     bool any = renderDirty != 0;
-    for (int32_t i = 0; !any && i < kGPUSamplerValues; ++i)
-        any = samplerDirty[i];
+    for (int32_t i = 0; !any && i < kGPUSamplerValues; ++i) any = samplerDirty[i];
     anyDirty = any;
 }
 
@@ -123,11 +119,9 @@ void SGPUState::Pop() {
         g_DebugConsole->Output("Attempting to drop below bottom of GPU state stack\n");
     }
     const int32_t* frame = stack[stackCount];
-    for (int32_t id = 0; id < kGPURenderStates; ++id)
-        SetRenderState(id, frame[id]);
+    for (int32_t id = 0; id < kGPURenderStates; ++id) SetRenderState(id, frame[id]);
     for (int32_t index = 0; index < kGPUSamplerValues; ++index)
-        SetSamplerState(index / kGPUSamplerSettings, index % kGPUSamplerSettings,
-                        frame[kGPURenderStates + index]);
+        SetSamplerState(index / kGPUSamplerSettings, index % kGPUSamplerSettings, frame[kGPURenderStates + index]);
 }
 
 void SGPUState::Apply() {
@@ -151,15 +145,13 @@ void SGPUState::Apply() {
 void SGPUState::WriteRenderStates(uint8_t* buffer) const {
     for (int32_t id = 1; id < kGPURenderStates; ++id) {
         uint32_t value = uint32_t(wantedRender[id]);
-        for (int32_t byte = 0; byte < 4; ++byte)
-            buffer[(id - 1) * 4 + byte] = uint8_t(value >> (8 * byte));
+        for (int32_t byte = 0; byte < 4; ++byte) buffer[(id - 1) * 4 + byte] = uint8_t(value >> (8 * byte));
     }
 }
 
 void GR_GPUState_ForceApply() {
     g_GPUState.renderDirty = (uint64_t(1) << kGPURenderStates) - 1;
-    for (int32_t index = 0; index < kGPUSamplerSettings; ++index)
-        g_GPUState.samplerDirty[index] = true;
+    for (int32_t index = 0; index < kGPUSamplerSettings; ++index) g_GPUState.samplerDirty[index] = true;
     g_GPUState.anyDirty = true;
     g_GPUState.Apply();
 }
@@ -172,9 +164,7 @@ void GR_ApplyRenderState(int32_t id, int32_t value) {
     auto send = [device](RenderState state, uint32_t sent) { device->SetRenderState(state, sent); };
     auto blend = [](int32_t factor) { return uint32_t(factor >= 1 && factor <= 17 ? factor : 1); };
     auto compare = [](int32_t function) { return uint32_t(function >= 1 && function <= 7 ? function : 8); };
-    auto stencil = [](int32_t operation) {
-        return uint32_t(operation >= 1 && operation <= 8 ? operation : 1);
-    };
+    auto stencil = [](int32_t operation) { return uint32_t(operation >= 1 && operation <= 8 ? operation : 1); };
     auto fogMode = [](int32_t mode) {
         return uint32_t(mode == 0   ? gfx::FogMode::None
                         : mode == 1 ? gfx::FogMode::Exponential
@@ -282,12 +272,8 @@ void GR_ApplySamplerState(int32_t stage, int32_t setting, int32_t value) {
     gfx::GfxDevice* device = g_Display.device;
     if (!device || stage < 0 || stage >= kGPUSamplerStages) return;
     using gfx::SamplerState;
-    auto filter = [](int32_t v) {
-        return uint32_t(v == 1 ? gfx::TextureFilter::Linear : gfx::TextureFilter::Point);
-    };
-    auto address = [](int32_t v) {
-        return uint32_t(v == 0 ? gfx::TextureAddress::Wrap : gfx::TextureAddress::Clamp);
-    };
+    auto filter = [](int32_t v) { return uint32_t(v == 1 ? gfx::TextureFilter::Linear : gfx::TextureFilter::Point); };
+    auto address = [](int32_t v) { return uint32_t(v == 0 ? gfx::TextureAddress::Wrap : gfx::TextureAddress::Clamp); };
     switch (setting) {
     case kGPUMagFilter:
         device->SetSamplerState(stage, SamplerState::MagFilter, filter(value));
@@ -379,8 +365,7 @@ int32_t GR_Fog_GetMode() {
 
 void GR_SetFog(bool on, uint32_t colour, double start, double end) {
     g_GPUSetters.fog = on;
-    g_GPUSetters.fogColour =
-        0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+    g_GPUSetters.fogColour = 0xFF000000u | (colour & 0xFF) << 16 | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
     g_GPUSetters.fogStart = float(int16_t(int32_t(start)));
     g_GPUSetters.fogEnd = float(int16_t(int32_t(end)));
     if (!on) {
@@ -423,8 +408,7 @@ void GR_Texture_SetInterpolationStage(int32_t stage, bool on) {
 }
 
 void GR_Texture_SetInterpolationAll(bool on) {
-    for (int32_t stage = 0; stage < kGPUSamplerStages; ++stage)
-        GR_Texture_SetInterpolationStage(stage, on);
+    for (int32_t stage = 0; stage < kGPUSamplerStages; ++stage) GR_Texture_SetInterpolationStage(stage, on);
 }
 
 void GR_Texture_SetRepeatStage(int32_t stage, bool on) {
@@ -435,8 +419,7 @@ void GR_Texture_SetRepeatStage(int32_t stage, bool on) {
 }
 
 void GR_Texture_SetRepeatAll(bool on) {
-    for (int32_t stage = 0; stage < kGPUSamplerStages; ++stage)
-        GR_Texture_SetRepeatStage(stage, on);
+    for (int32_t stage = 0; stage < kGPUSamplerStages; ++stage) GR_Texture_SetRepeatStage(stage, on);
 }
 
 bool GR_Texture_GetRepeat() {

@@ -99,8 +99,7 @@ bool DecodePngRaw(const uint8_t* data, size_t size, bool headerOnly, uint32_t* w
     }
     rows = static_cast<png_bytep*>(malloc(sizeof(png_bytep) * *height));
     if (!bits || !rows) png_error(png, "out of memory");
-    for (uint32_t y = 0; y < *height; ++y)
-        rows[y] = bits + size_t(y) * pitch;
+    for (uint32_t y = 0; y < *height; ++y) rows[y] = bits + size_t(y) * pitch;
     png_read_image(png, rows);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -128,8 +127,7 @@ bool ReadDdsLayout(const uint8_t* data, size_t size, DdsLayout* layout) {
     layout->pixelFlags = ReadU32(data + 80);
     layout->fourCC = ReadU32(data + 84);
     layout->bits = ReadU32(data + 88);
-    for (int i = 0; i < 4; ++i)
-        layout->masks[i] = ReadU32(data + 92 + 4 * i);
+    for (int i = 0; i < 4; ++i) layout->masks[i] = ReadU32(data + 92 + 4 * i);
     return layout->width > 0 && layout->height > 0 && layout->width <= uint32_t(kImageMaxSide) &&
            layout->height <= uint32_t(kImageMaxSide);
 }
@@ -155,14 +153,12 @@ void DecodeColourBlock(const uint8_t* block, bool allowThreeColour, uint8_t* out
         }
         palette[2][3] = palette[3][3] = 255;
     } else {
-        for (int i = 0; i < 3; ++i)
-            palette[2][i] = uint8_t((palette[0][i] + palette[1][i]) / 2);
+        for (int i = 0; i < 3; ++i) palette[2][i] = uint8_t((palette[0][i] + palette[1][i]) / 2);
         palette[2][3] = 255;
         // palette[3] stays transparent black
     }
     uint32_t indices = ReadU32(block + 4);
-    for (int pixel = 0; pixel < 16; ++pixel)
-        std::memcpy(out + pixel * 4, palette[(indices >> (2 * pixel)) & 3], 4);
+    for (int pixel = 0; pixel < 16; ++pixel) std::memcpy(out + pixel * 4, palette[(indices >> (2 * pixel)) & 3], 4);
 }
 
 } // namespace
@@ -182,8 +178,7 @@ bool Image_SizeAllowed(int64_t width, int64_t height) {
            width * height <= s_MaxPixels;
 }
 
-bool GR_PNG_Read(const uint8_t* data, size_t size, bool headerOnly, int32_t* width, int32_t* height,
-                 uint8_t** pixels) {
+bool GR_PNG_Read(const uint8_t* data, size_t size, bool headerOnly, int32_t* width, int32_t* height, uint8_t** pixels) {
     uint32_t w = 0, h = 0;
     uint8_t* block = nullptr;
     if (!DecodePngRaw(data, size, headerOnly, &w, &h, &block)) return false;
@@ -201,19 +196,15 @@ void GR_DecodeDXT5Block(const uint8_t* block, uint8_t* out) {
     uint8_t a0 = block[0], a1 = block[1];
     uint8_t alphas[8] = {a0, a1};
     if (a0 > a1) {
-        for (int i = 1; i < 7; ++i)
-            alphas[i + 1] = uint8_t(((7 - i) * a0 + i * a1) / 7);
+        for (int i = 1; i < 7; ++i) alphas[i + 1] = uint8_t(((7 - i) * a0 + i * a1) / 7);
     } else {
-        for (int i = 1; i < 5; ++i)
-            alphas[i + 1] = uint8_t(((5 - i) * a0 + i * a1) / 5);
+        for (int i = 1; i < 5; ++i) alphas[i + 1] = uint8_t(((5 - i) * a0 + i * a1) / 5);
         alphas[6] = 0;
         alphas[7] = 255;
     }
     uint64_t bits = 0;
-    for (int i = 0; i < 6; ++i)
-        bits |= uint64_t(block[2 + i]) << (8 * i);
-    for (int pixel = 0; pixel < 16; ++pixel)
-        out[pixel * 4 + 3] = alphas[(bits >> (3 * pixel)) & 7];
+    for (int i = 0; i < 6; ++i) bits |= uint64_t(block[2 + i]) << (8 * i);
+    for (int pixel = 0; pixel < 16; ++pixel) out[pixel * 4 + 3] = alphas[(bits >> (3 * pixel)) & 7];
 }
 
 bool GR_IsPNG(const uint8_t* data, size_t size) {
@@ -256,8 +247,7 @@ bool GR_DecodePNG(const uint8_t* data, size_t size, SDecodedImage* out) {
     return true;
 }
 
-bool GR_PNG_ReadInto(const uint8_t* data, size_t size, int32_t width, int32_t height, uint8_t* pixels,
-                     size_t pitch) {
+bool GR_PNG_ReadInto(const uint8_t* data, size_t size, int32_t width, int32_t height, uint8_t* pixels, size_t pitch) {
     if (!pixels || width <= 0 || height <= 0) return false;
     uint32_t w = 0, h = 0;
     uint8_t* block = nullptr;
@@ -320,8 +310,7 @@ bool GR_DecodeDDS(const uint8_t* data, size_t size, SDecodedImage* out) {
         auto extract = [](uint32_t pixel, uint32_t mask) -> uint8_t {
             if (!mask) return 255;
             int shift = 0;
-            while (!((mask >> shift) & 1))
-                ++shift;
+            while (!((mask >> shift) & 1)) ++shift;
             uint32_t max = mask >> shift;
             return uint8_t(((pixel & mask) >> shift) * 255u / max);
         };

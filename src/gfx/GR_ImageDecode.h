@@ -34,8 +34,7 @@ bool Image_SizeAllowed(int64_t width, int64_t height);
 // Every stored format (grey, palette, RGB, with or without alpha or a transparency chunk, 1 to
 // 16 bits) comes out that way; 16-bit channels are reduced to 8. False for data that are not a
 // whole, sound PNG or whose size the limits refuse; nothing is logged.
-bool GR_PNG_Read(const uint8_t* data, size_t size, bool headerOnly, int32_t* width, int32_t* height,
-                 uint8_t** pixels);
+bool GR_PNG_Read(const uint8_t* data, size_t size, bool headerOnly, int32_t* width, int32_t* height, uint8_t** pixels);
 
 bool GR_IsPNG(const uint8_t* data, size_t size);
 bool GR_IsDDS(const uint8_t* data, size_t size);
@@ -45,8 +44,7 @@ bool GR_DecodePNG(const uint8_t* data, size_t size, SDecodedImage* out);
 // Decodes PNG data of exactly `width` x `height` pixels into B, G, R, A rows at `pixels`, each
 // `pitch` (at least width x 4) bytes after the one before (a locked device texture, say). False
 // for data that are not a whole, sound PNG of that size; the rows may then hold part of it.
-bool GR_PNG_ReadInto(const uint8_t* data, size_t size, int32_t width, int32_t height, uint8_t* pixels,
-                     size_t pitch);
+bool GR_PNG_ReadInto(const uint8_t* data, size_t size, int32_t width, int32_t height, uint8_t* pixels, size_t pitch);
 bool GR_DecodeDDS(const uint8_t* data, size_t size, SDecodedImage* out);
 // Either of the two, by the file's signature.
 bool GR_DecodeImage(const uint8_t* data, size_t size, SDecodedImage* out);

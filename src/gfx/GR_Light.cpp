@@ -53,8 +53,7 @@ void GR_Light_DefineAmbient(uint32_t colour) {
     material.emissive = gfx::ColourValue{0.0f, 0.0f, 0.0f, 0.0f};
     material.power = 1.0f;
     device->SetMaterial(material);
-    uint32_t argb =
-        (colour & 0xFF000000u) | (colour & 0xFF) << 16 | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+    uint32_t argb = (colour & 0xFF000000u) | (colour & 0xFF) << 16 | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
     device->SetRenderState(gfx::RenderState::Ambient, argb);
 }
 
@@ -107,8 +106,7 @@ void Light_SetDirectional(int32_t index, float dx, float dy, float dz, uint32_t 
     entry.direction[1] = scale != 0.0f ? -ny : 0.0f;
     entry.direction[2] = scale != 0.0f ? -nz : 0.0f;
     entry.direction[3] = 1.0f;
-    for (float& p : entry.position)
-        p = 0.0f;
+    for (float& p : entry.position) p = 0.0f;
     SetColour(entry, colour);
     GR_Light_DefineDirection(index, nx, ny, nz, colour | 0xFF000000u);
 }
@@ -120,8 +118,7 @@ void Light_SetPoint(int32_t index, float x, float y, float z, float range, uint3
     entry.position[1] = y;
     entry.position[2] = z;
     entry.position[3] = range;
-    for (float& d : entry.direction)
-        d = 0.0f;
+    for (float& d : entry.direction) d = 0.0f;
     SetColour(entry, colour);
     GR_Light_DefinePoint(index, x, y, z, range, colour | 0xFF000000u);
 }

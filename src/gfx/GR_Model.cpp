@@ -48,15 +48,14 @@ bool Replay(const SModelCommand& c, int64_t texture) {
         GR_3D_VertexNormal(F(c, 0), F(c, 1), F(c, 2), F(c, 3), F(c, 4), F(c, 5));
         return true;
     case kModelVertexNormalColour:
-        GR_3D_VertexNormalColour(F(c, 0), F(c, 1), F(c, 2), F(c, 3), F(c, 4), F(c, 5), uint32_t(I(c, 6)),
-                                 F(c, 7));
+        GR_3D_VertexNormalColour(F(c, 0), F(c, 1), F(c, 2), F(c, 3), F(c, 4), F(c, 5), uint32_t(I(c, 6)), F(c, 7));
         return false;
     case kModelVertexNormalTexture:
         GR_3D_VertexNormalTexture(F(c, 0), F(c, 1), F(c, 2), F(c, 3), F(c, 4), F(c, 5), F(c, 6), F(c, 7));
         return true;
     case kModelVertexNormalTextureColour:
-        GR_3D_VertexNormalTextureColour(F(c, 0), F(c, 1), F(c, 2), F(c, 3), F(c, 4), F(c, 5), F(c, 6),
-                                        F(c, 7), uint32_t(I(c, 8)), F(c, 9));
+        GR_3D_VertexNormalTextureColour(F(c, 0), F(c, 1), F(c, 2), F(c, 3), F(c, 4), F(c, 5), F(c, 6), F(c, 7),
+                                        uint32_t(I(c, 8)), F(c, 9));
         return false;
     case kModelBlock:
         GR_3D_DrawBlock(F(c, 0), F(c, 1), F(c, 2), F(c, 3), F(c, 4), F(c, 5), texture, F(c, 6), F(c, 7));
@@ -66,12 +65,11 @@ bool Replay(const SModelCommand& c, int64_t texture) {
                            I(c, 8) != 0, I(c, 9));
         return true;
     case kModelCone:
-        GR_3D_DrawCone(F(c, 0), F(c, 1), F(c, 2), F(c, 3), F(c, 4), F(c, 5), texture, F(c, 6), F(c, 7),
-                       I(c, 8) != 0, I(c, 9));
+        GR_3D_DrawCone(F(c, 0), F(c, 1), F(c, 2), F(c, 3), F(c, 4), F(c, 5), texture, F(c, 6), F(c, 7), I(c, 8) != 0,
+                       I(c, 9));
         return true;
     case kModelEllipsoid:
-        GR_3D_DrawEllipsoid(F(c, 0), F(c, 1), F(c, 2), F(c, 3), F(c, 4), F(c, 5), texture, F(c, 6), F(c, 7),
-                            I(c, 8));
+        GR_3D_DrawEllipsoid(F(c, 0), F(c, 1), F(c, 2), F(c, 3), F(c, 4), F(c, 5), texture, F(c, 6), F(c, 7), I(c, 8));
         return true;
     case kModelWall:
         GR_3D_DrawWall(F(c, 0), F(c, 1), F(c, 2), F(c, 3), F(c, 4), F(c, 5), texture, F(c, 6), F(c, 7));
@@ -131,14 +129,12 @@ void CModel3D::FreeRecorders() {
 
 int32_t CModel3D::RecorderCount() const {
     int32_t count = 0;
-    for (const GraphicsRecorder* r = m_first; r; r = r->next)
-        ++count;
+    for (const GraphicsRecorder* r = m_first; r; r = r->next) ++count;
     return count;
 }
 
 void CModel3D::ReleaseDevice() {
-    for (GraphicsRecorder* r = m_first; r; r = r->next)
-        r->ReleaseDevice();
+    for (GraphicsRecorder* r = m_first; r; r = r->next) r->ReleaseDevice();
 }
 
 GraphicsRecorder* CModel3D::Record(int64_t texture, int32_t textureId, const STexture* record) {
@@ -156,8 +152,7 @@ GraphicsRecorder* CModel3D::Record(int64_t texture, int32_t textureId, const STe
     GraphicsRecorder* outer = GR_3D_Recorder();
     GR_3D_SetRecorder(recorder);
     bool usesDrawColour = false;
-    for (const SModelCommand& command : m_commands)
-        usesDrawColour |= Replay(command, texture);
+    for (const SModelCommand& command : m_commands) usesDrawColour |= Replay(command, texture);
     if (!usesDrawColour) recorder->colourKey = 0;
     GR_3D_SetRecorder(outer);
     return recorder;
@@ -169,8 +164,7 @@ void CModel3D::Draw(float x, float y, float z, int64_t texture) {
     const int32_t textureId = value.kind == TextureValueKind::None ? -1 : value.texture;
     const STexture* record = GR_Texture_Get(textureId);
     GraphicsRecorder* recorder = m_first;
-    while (recorder && recorder->textureValue != texture)
-        recorder = recorder->next;
+    while (recorder && recorder->textureValue != texture) recorder = recorder->next;
     // A recorder made for a texture id stays valid while the id names the same texture record.
     if (recorder && value.kind == TextureValueKind::Texture && recorder->textureRecord != record) {
         (recorder->previous ? recorder->previous->next : m_first) = recorder->next;
@@ -214,7 +208,6 @@ void Model3D_ReleaseDeviceAll() {
 }
 
 void Model3D_DestroyAll() {
-    for (CModel3D* model : g_Models)
-        delete model;
+    for (CModel3D* model : g_Models) delete model;
     g_Models.clear();
 }

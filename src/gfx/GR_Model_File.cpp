@@ -23,12 +23,10 @@ public:
     LineReader(const uint8_t* bytes, size_t size) : m_bytes(bytes), m_size(size) {}
     // The next line, or false at the end of the data.
     bool Next(std::string* line) {
-        while (m_at < m_size && IsLineEnd(m_bytes[m_at]))
-            ++m_at;
+        while (m_at < m_size && IsLineEnd(m_bytes[m_at])) ++m_at;
         if (m_at >= m_size) return false;
         size_t start = m_at;
-        while (m_at < m_size && !IsLineEnd(m_bytes[m_at]))
-            ++m_at;
+        while (m_at < m_size && !IsLineEnd(m_bytes[m_at])) ++m_at;
         line->assign(reinterpret_cast<const char*>(m_bytes + start), m_at - start);
         if (m_at < m_size) ++m_at;
         return true;

@@ -57,8 +57,7 @@ bool GraphicsRecorder::Reserve(RecordedList& list, int32_t n) {
     int64_t needed = int64_t(list.count) + n;
     if (list.capacity < needed) {
         int64_t capacity = list.capacity == 0 ? n : list.capacity;
-        while (capacity < needed)
-            capacity *= 2;
+        while (capacity < needed) capacity *= 2;
         if (capacity > kMaxRecordedVertices) capacity = needed;
         auto* grown = static_cast<GR_Vertex36*>(MEM_ALLOC(sizeof(GR_Vertex36) * size_t(capacity)));
         if (!grown) return false;
@@ -74,8 +73,7 @@ bool GraphicsRecorder::Reserve(RecordedList& list, int32_t n) {
 void GraphicsRecorder::AddPrims(int32_t kind, int32_t count, const GR_Vertex36* v) {
     switch (kind) {
     case 2: // line list
-        AppendTo(lines, count,
-                 [&](GR_Vertex36* out) { std::memcpy(out, v, sizeof(GR_Vertex36) * size_t(count)); });
+        AppendTo(lines, count, [&](GR_Vertex36* out) { std::memcpy(out, v, sizeof(GR_Vertex36) * size_t(count)); });
         return;
     case 3: // line strip: the pairs v[i], v[i + 1]
         AppendTo(lines, 2 * count - 2, [&](GR_Vertex36* out) {
@@ -86,8 +84,7 @@ void GraphicsRecorder::AddPrims(int32_t kind, int32_t count, const GR_Vertex36* 
         });
         return;
     case 4: // triangle list
-        AppendTo(triangles, count,
-                 [&](GR_Vertex36* out) { std::memcpy(out, v, sizeof(GR_Vertex36) * size_t(count)); });
+        AppendTo(triangles, count, [&](GR_Vertex36* out) { std::memcpy(out, v, sizeof(GR_Vertex36) * size_t(count)); });
         return;
     case 5: // triangle strip: every other triangle turned round to keep the winding
         AppendTo(triangles, 3 * count - 6, [&](GR_Vertex36* out) {
@@ -109,16 +106,14 @@ void GraphicsRecorder::AddPrims(int32_t kind, int32_t count, const GR_Vertex36* 
         });
         return;
     default: // point list and anything else
-        AppendTo(points, count,
-                 [&](GR_Vertex36* out) { std::memcpy(out, v, sizeof(GR_Vertex36) * size_t(count)); });
+        AppendTo(points, count, [&](GR_Vertex36* out) { std::memcpy(out, v, sizeof(GR_Vertex36) * size_t(count)); });
         return;
     }
 }
 
 void GraphicsRecorder::ReplaceColour(uint32_t colour) {
     uint32_t replacement = colour & ~1u;
-    for (RecordedList* list : {&triangles, &lines, &points})
-        Recolour(*list, colourKey, replacement);
+    for (RecordedList* list : {&triangles, &lines, &points}) Recolour(*list, colourKey, replacement);
     ReleaseDevice();
     colourKey = replacement;
 }
@@ -141,8 +136,8 @@ gfx::DeviceVertexBuffer* GR_Recorder_CreateVB(const GR_Vertex36* vertices, int32
     gfx::GfxDevice* device = g_Display.device;
     if (!device || !vertices || count <= 0) return nullptr;
     int32_t bytes = count * int32_t(sizeof(GR_Vertex36));
-    gfx::DeviceVertexBuffer* buffer = device->CreateVertexBuffer(
-        bytes, false, gfx::kFvfPositionNormalColourTexture, gfx::MemoryPool::Managed);
+    gfx::DeviceVertexBuffer* buffer =
+        device->CreateVertexBuffer(bytes, false, gfx::kFvfPositionNormalColourTexture, gfx::MemoryPool::Managed);
     if (!buffer) return nullptr;
     void* target = buffer->Lock(0, bytes, gfx::kLockNone);
     if (!target) {

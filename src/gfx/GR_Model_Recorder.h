@@ -24,9 +24,9 @@ struct RecordedList {
 struct GraphicsRecorder {
     GraphicsRecorder* next = nullptr;
     GraphicsRecorder* previous = nullptr;
-    uint32_t colourKey = 0;    // the draw colour (bit 0 clear) its draw-colour vertices carry; 0: none
-    int64_t textureValue = -1; // the script texture value it was recorded for
-    int32_t textureId = -1;    // the texture id that value named (-1 for none)
+    uint32_t colourKey = 0;                  // the draw colour (bit 0 clear) its draw-colour vertices carry; 0: none
+    int64_t textureValue = -1;               // the script texture value it was recorded for
+    int32_t textureId = -1;                  // the texture id that value named (-1 for none)
     const STexture* textureRecord = nullptr; // compared only, to notice a reused id
     RecordedList triangles, lines, points;
 

@@ -168,7 +168,8 @@ bool GR_Texture_Draw(int32_t id, float x, float y) {
     float xs[4], ys[4];
     RectCorners(x, y, x + float(texture->width), y + float(texture->height), xs, ys);
     return Quad(texture, xs, ys, 0.0f, 0.0f, float(texture->width) * texture->texel_width,
-                float(texture->height) * texture->texel_height, GR_Colour_ToARGB(0xFFFFFF, GR_Draw_GetAlphaByte()), true);
+                float(texture->height) * texture->texel_height, GR_Colour_ToARGB(0xFFFFFF, GR_Draw_GetAlphaByte()),
+                true);
 }
 
 bool GR_Texture_DrawExt(int32_t id, float x_origin, float y_origin, float x, float y, float x_scale, float y_scale,
@@ -203,8 +204,8 @@ bool TexturePart(int32_t id, float left, float top, float width, float height, f
 }
 } // namespace
 
-bool GR_Texture_DrawPart(int32_t id, float left, float top, float width, float height, float x, float y,
-                         float x_scale, float y_scale, float angle, uint32_t colour, float alpha) {
+bool GR_Texture_DrawPart(int32_t id, float left, float top, float width, float height, float x, float y, float x_scale,
+                         float y_scale, float angle, uint32_t colour, float alpha) {
     uint32_t device = GR_Colour_ToARGBf(colour, alpha);
     const uint32_t colours[4] = {device, device, device, device};
     return TexturePart(id, left, top, width, height, x, y, x_scale, y_scale, angle, 0.001f, colours);
@@ -246,7 +247,8 @@ bool GR_Texture_DrawTiled(int32_t id, float x_origin, float y_origin, float x, f
     do {
         int32_t row = first_row;
         do {
-            auto* out = static_cast<GR_QuadVertex*>(GR_Batch_Alloc(kPrimTriangleFan, texture->texture, kVertexLayout, 4));
+            auto* out =
+                static_cast<GR_QuadVertex*>(GR_Batch_Alloc(kPrimTriangleFan, texture->texture, kVertexLayout, 4));
             if (!out) return false;
             float ax = float(column), ay = float(row);
             out[0] = Vertex(ax + left, ay + top, device, 0.0f, 0.0f);
@@ -274,8 +276,8 @@ bool GR_TPE_Draw(TPageEntry* entry, float x, float y) {
     return Quad(texture, xs, ys, u0, v0, u1, v1, GR_Colour_ToARGB(0xFFFFFF, GR_Draw_GetAlphaByte()), true);
 }
 
-bool GR_TPE_DrawPos(TPageEntry* entry, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
-                    float y4, uint32_t colour, float alpha) {
+bool GR_TPE_DrawPos(TPageEntry* entry, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                    uint32_t colour, float alpha) {
     const STextureEntry* texture = EntryTexture(entry);
     if (!texture) return false;
     const float xs[4] = {x1, x2, x3, x4}, ys[4] = {y1, y2, y3, y4};
@@ -284,16 +286,16 @@ bool GR_TPE_DrawPos(TPageEntry* entry, float x1, float y1, float x2, float y2, f
     return Quad(texture, xs, ys, u0, v0, u1, v1, GR_Colour_ToARGBf(colour, alpha), true);
 }
 
-bool GR_TPE_DrawExt(TPageEntry* entry, float x_origin, float y_origin, float x, float y, float x_scale,
-                    float y_scale, float angle, uint32_t colour, float alpha) {
+bool GR_TPE_DrawExt(TPageEntry* entry, float x_origin, float y_origin, float x, float y, float x_scale, float y_scale,
+                    float angle, uint32_t colour, float alpha) {
     const STextureEntry* texture = EntryTexture(entry);
     if (!texture) return false;
     FixEmptyTarget(entry);
     float left = (float(entry->target_x) - x_origin) * x_scale;
     float top = (float(entry->target_y) - y_origin) * y_scale;
     float xs[4], ys[4];
-    RectCorners(left, top, left + float(entry->target_width) * x_scale, top + float(entry->target_height) * y_scale,
-                xs, ys);
+    RectCorners(left, top, left + float(entry->target_width) * x_scale, top + float(entry->target_height) * y_scale, xs,
+                ys);
     PlaceCorners(x, y, angle, 0.001f, xs, ys);
     float u0, v0, u1, v1;
     SourceCoordinates(*entry, *texture, &u0, &v0, &u1, &v1);
@@ -301,8 +303,8 @@ bool GR_TPE_DrawExt(TPageEntry* entry, float x_origin, float y_origin, float x, 
 }
 
 namespace {
-bool EntryPart(TPageEntry* entry, float left, float top, float width, float height, float x, float y,
-               float x_scale, float y_scale, float angle, float threshold, const uint32_t colours[4]) {
+bool EntryPart(TPageEntry* entry, float left, float top, float width, float height, float x, float y, float x_scale,
+               float y_scale, float angle, float threshold, const uint32_t colours[4]) {
     const STextureEntry* texture = EntryTexture(entry);
     if (!texture) return false;
     FixEmptyTarget(entry);
@@ -326,23 +328,23 @@ bool GR_TPE_DrawPart(TPageEntry* entry, float left, float top, float width, floa
 }
 
 bool GR_TPE_DrawGeneral(TPageEntry* entry, float left, float top, float width, float height, float x, float y,
-                        float x_scale, float y_scale, float angle, uint32_t colour1, uint32_t colour2,
-                        uint32_t colour3, uint32_t colour4, float alpha) {
+                        float x_scale, float y_scale, float angle, uint32_t colour1, uint32_t colour2, uint32_t colour3,
+                        uint32_t colour4, float alpha) {
     const uint32_t colours[4] = {RoundedColour(colour1, alpha), RoundedColour(colour2, alpha),
                                  RoundedColour(colour3, alpha), RoundedColour(colour4, alpha)};
     return EntryPart(entry, left, top, width, height, x, y, x_scale, y_scale, angle, 0.0001f, colours);
 }
 
-bool GR_TPE_DrawTiled(TPageEntry* entry, float x_origin, float y_origin, float x, float y, float x_scale,
-                      float y_scale, bool tile_x, bool tile_y, float, float, float, float, uint32_t colour,
-                      float alpha) {
+bool GR_TPE_DrawTiled(TPageEntry* entry, float x_origin, float y_origin, float x, float y, float x_scale, float y_scale,
+                      bool tile_x, bool tile_y, float, float, float, float, uint32_t colour, float alpha) {
     const STextureEntry* texture = EntryTexture(entry);
     if (!texture) return false;
     if (x_scale < 0.0001f || y_scale < 0.0001f) return false;
-    if (!tile_x && !tile_y) return GR_TPE_DrawExt(entry, x_origin, y_origin, x, y, x_scale, y_scale, 0.0f, colour, alpha);
+    if (!tile_x && !tile_y)
+        return GR_TPE_DrawExt(entry, x_origin, y_origin, x, y, x_scale, y_scale, 0.0f, colour, alpha);
     FixEmptyTarget(entry);
 
-    const int32_t* view = g_GRTransform.viewBox;  // left, top, right, bottom
+    const int32_t* view = g_GRTransform.viewBox; // left, top, right, bottom
     const float step_x = float(entry->untrimmed_width) * x_scale;
     const float step_y = float(entry->untrimmed_height) * y_scale;
     // A direction repeats from one step before the view's edge to one past its far edge.

@@ -18,7 +18,7 @@
 
 struct GR_QuadVertex {
     float x, y, z;
-    uint32_t colour;  // device colour 0xAARRGGBB
+    uint32_t colour; // device colour 0xAARRGGBB
     float u, v;
 };
 static_assert(sizeof(GR_QuadVertex) == 24, "the batch's textured vertex is 24 bytes");
@@ -36,8 +36,8 @@ void GR_Batch_AddQuad(STexture* texture, const float xs[4], const float ys[4], f
                       float bottom, const uint32_t colours[4], bool corner_codes);
 
 bool GR_Texture_Draw(int32_t texture, float x, float y);
-bool GR_Texture_DrawExt(int32_t texture, float x_origin, float y_origin, float x, float y, float x_scale,
-                        float y_scale, float angle, uint32_t colour, float alpha);
+bool GR_Texture_DrawExt(int32_t texture, float x_origin, float y_origin, float x, float y, float x_scale, float y_scale,
+                        float angle, uint32_t colour, float alpha);
 bool GR_Texture_DrawPart(int32_t texture, float left, float top, float width, float height, float x, float y,
                          float x_scale, float y_scale, float angle, uint32_t colour, float alpha);
 // Corner colours top-left, top-right, bottom-right, bottom-left.
@@ -45,22 +45,22 @@ bool GR_Texture_DrawGeneral(int32_t texture, float left, float top, float width,
                             float x_scale, float y_scale, float angle, uint32_t colour1, uint32_t colour2,
                             uint32_t colour3, uint32_t colour4, float alpha);
 bool GR_Texture_DrawTiled(int32_t texture, float x_origin, float y_origin, float x, float y, float x_scale,
-                          float y_scale, bool tile_x, bool tile_y, float area_left, float area_top,
-                          float area_width, float area_height, uint32_t colour, float alpha);
+                          float y_scale, bool tile_x, bool tile_y, float area_left, float area_top, float area_width,
+                          float area_height, uint32_t colour, float alpha);
 
 bool GR_TPE_Draw(TPageEntry* entry, float x, float y);
-bool GR_TPE_DrawPos(TPageEntry* entry, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
-                    float y4, uint32_t colour, float alpha);
-bool GR_TPE_DrawExt(TPageEntry* entry, float x_origin, float y_origin, float x, float y, float x_scale,
-                    float y_scale, float angle, uint32_t colour, float alpha);
+bool GR_TPE_DrawPos(TPageEntry* entry, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                    uint32_t colour, float alpha);
+bool GR_TPE_DrawExt(TPageEntry* entry, float x_origin, float y_origin, float x, float y, float x_scale, float y_scale,
+                    float angle, uint32_t colour, float alpha);
 // The part is given in the untrimmed image's coordinates and clipped to the trimmed rectangle;
 // a part wholly outside it draws nothing and still succeeds.
 bool GR_TPE_DrawPart(TPageEntry* entry, float left, float top, float width, float height, float x, float y,
                      float x_scale, float y_scale, float angle, uint32_t colour, float alpha);
 bool GR_TPE_DrawGeneral(TPageEntry* entry, float left, float top, float width, float height, float x, float y,
-                        float x_scale, float y_scale, float angle, uint32_t colour1, uint32_t colour2,
-                        uint32_t colour3, uint32_t colour4, float alpha);
+                        float x_scale, float y_scale, float angle, uint32_t colour1, uint32_t colour2, uint32_t colour3,
+                        uint32_t colour4, float alpha);
 // Tiles over the current view area; the origin and area arguments are not used.
-bool GR_TPE_DrawTiled(TPageEntry* entry, float x_origin, float y_origin, float x, float y, float x_scale,
-                      float y_scale, bool tile_x, bool tile_y, float area_left, float area_top, float area_width,
-                      float area_height, uint32_t colour, float alpha);
+bool GR_TPE_DrawTiled(TPageEntry* entry, float x_origin, float y_origin, float x, float y, float x_scale, float y_scale,
+                      bool tile_x, bool tile_y, float area_left, float area_top, float area_width, float area_height,
+                      uint32_t colour, float alpha);

@@ -75,8 +75,7 @@ void ThickLine(float x1, float y1, float x2, float y2, float width, uint32_t sta
 void Triangle(float x1, float y1, float x2, float y2, float x3, float y3, uint32_t c1, uint32_t c2, uint32_t c3,
               uint8_t outline) {
     const float ox = OffsetX(), oy = OffsetY();
-    const GR_QuadVertex corners[3] = {V24(x1 + ox, y1 + oy, c1), V24(x2 + ox, y2 + oy, c2),
-                                      V24(x3 + ox, y3 + oy, c3)};
+    const GR_QuadVertex corners[3] = {V24(x1 + ox, y1 + oy, c1), V24(x2 + ox, y2 + oy, c2), V24(x3 + ox, y3 + oy, c3)};
     if (outline == 1) {
         GR_QuadVertex* out = Colour24(kLineStrip, 4);
         if (!out) return;
@@ -161,8 +160,7 @@ void GR_Draw_LineWidth(float x1, float y1, float x2, float y2, float width) {
     ThickLine(x1, y1, x2, y2, width, g_DrawColour, g_DrawColour);
 }
 
-void GR_Draw_LineWidthColour(float x1, float y1, float x2, float y2, float width, uint32_t colour1,
-                             uint32_t colour2) {
+void GR_Draw_LineWidthColour(float x1, float y1, float x2, float y2, float width, uint32_t colour1, uint32_t colour2) {
     ThickLine(x1, y1, x2, y2, width, Device(colour1), Device(colour2));
 }
 
@@ -184,8 +182,8 @@ void GR_Draw_Rectangle(float x1, float y1, float x2, float y2, uint8_t outline) 
     const uint32_t c = g_DrawColour;
     if (outline == 1) {
         // The strip can miss the corner pixels; the points fill them.
-        const GR_QuadVertex corners[4] = {V24(x1 + ox, y1 + oy, c), V24(x2 + ox, y1 + oy, c),
-                                          V24(x2 + ox, y2 + oy, c), V24(x1 + ox, y2 + oy, c)};
+        const GR_QuadVertex corners[4] = {V24(x1 + ox, y1 + oy, c), V24(x2 + ox, y1 + oy, c), V24(x2 + ox, y2 + oy, c),
+                                          V24(x1 + ox, y2 + oy, c)};
         if (GR_QuadVertex* strip = Colour24(kLineStrip, 5)) {
             std::copy(corners, corners + 4, strip);
             strip[4] = corners[0];

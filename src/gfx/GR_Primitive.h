@@ -59,8 +59,7 @@ void GR_Draw_PointColour(float x, float y, uint32_t colour);
 void GR_Draw_Line(float x1, float y1, float x2, float y2);
 void GR_Draw_LineColour(float x1, float y1, float x2, float y2, uint32_t colour1, uint32_t colour2);
 void GR_Draw_LineWidth(float x1, float y1, float x2, float y2, float width);
-void GR_Draw_LineWidthColour(float x1, float y1, float x2, float y2, float width, uint32_t colour1,
-                             uint32_t colour2);
+void GR_Draw_LineWidthColour(float x1, float y1, float x2, float y2, float width, uint32_t colour1, uint32_t colour2);
 void GR_Draw_Triangle(float x1, float y1, float x2, float y2, float x3, float y3, uint8_t outline);
 void GR_Draw_TriangleColour(float x1, float y1, float x2, float y2, float x3, float y3, uint32_t colour1,
                             uint32_t colour2, uint32_t colour3, uint8_t outline);
@@ -73,12 +72,10 @@ void GR_Draw_EllipseARGB(float x1, float y1, float x2, float y2, uint32_t centre
 void GR_Draw_Circle(float x, float y, float radius, uint8_t outline);
 void GR_Draw_CircleColour(float x, float y, float radius, uint32_t centre, uint32_t edge, uint8_t outline);
 void GR_Draw_Ellipse(float x1, float y1, float x2, float y2, uint8_t outline);
-void GR_Draw_EllipseColour(float x1, float y1, float x2, float y2, uint32_t centre, uint32_t edge,
-                           uint8_t outline);
+void GR_Draw_EllipseColour(float x1, float y1, float x2, float y2, uint32_t centre, uint32_t edge, uint8_t outline);
 void GR_Draw_RoundRectARGB(float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight,
                            uint32_t centre, uint32_t edge, uint8_t outline);
-void GR_Draw_RoundRect(float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight,
-                       uint8_t outline);
+void GR_Draw_RoundRect(float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight, uint8_t outline);
 void GR_Draw_RoundRectColour(float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight,
                              uint32_t centre, uint32_t edge, uint8_t outline);
 void GR_Draw_Arrow(float x1, float y1, float x2, float y2, float size);

@@ -83,13 +83,14 @@ void GR_Draw_EllipseARGB(float x1, float y1, float x2, float y2, uint32_t centre
     auto point = [&](int32_t i) { return GR_ColourVertex{cx + g_Cos[i] * rx, cy + g_Sin[i] * ry, z, edge}; };
     if (outline == 1) {
         // From angle 0 round (clockwise on screen, y pointing down) back to angle 0.
-        auto* out = static_cast<GR_ColourVertex*>(GR_Batch_Alloc(kEllipseLineStrip, GR_WhiteTexture(), 16, precision + 1));
+        auto* out =
+            static_cast<GR_ColourVertex*>(GR_Batch_Alloc(kEllipseLineStrip, GR_WhiteTexture(), 16, precision + 1));
         if (!out) return;
-        for (int32_t i = 0; i <= precision; ++i)
-            out[i] = point(i);
+        for (int32_t i = 0; i <= precision; ++i) out[i] = point(i);
         return;
     }
-    auto* out = static_cast<GR_ColourVertex*>(GR_Batch_Alloc(kEllipseTriangleList, GR_WhiteTexture(), 16, precision * 3));
+    auto* out =
+        static_cast<GR_ColourVertex*>(GR_Batch_Alloc(kEllipseTriangleList, GR_WhiteTexture(), 16, precision * 3));
     if (!out) return;
     const GR_ColourVertex middle{cx, cy, z, centre};
     for (int32_t i = 0; i < precision; ++i) {
@@ -115,8 +116,7 @@ void GR_Draw_Ellipse(float x1, float y1, float x2, float y2, uint8_t outline) {
     GR_Draw_EllipseARGB(x1, y1, x2, y2, colour, colour, outline);
 }
 
-void GR_Draw_EllipseColour(float x1, float y1, float x2, float y2, uint32_t centre, uint32_t edge,
-                           uint8_t outline) {
+void GR_Draw_EllipseColour(float x1, float y1, float x2, float y2, uint32_t centre, uint32_t edge, uint8_t outline) {
     const uint8_t alpha = GR_Draw_GetAlphaByte();
     GR_Draw_EllipseARGB(x1, y1, x2, y2, GR_Colour_ToARGB(centre, alpha), GR_Colour_ToARGB(edge, alpha), outline);
 }
@@ -154,13 +154,12 @@ void GR_Draw_RoundRectARGB(float x1, float y1, float x2, float y2, float cornerW
     if (outline == 1) out[0] = out[1];
 }
 
-void GR_Draw_RoundRect(float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight,
-                       uint8_t outline) {
+void GR_Draw_RoundRect(float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight, uint8_t outline) {
     EllipseOrder(&x1, &x2);
     EllipseOrder(&y1, &y2);
     const uint32_t colour = GR_Draw_GetDeviceColour();
-    GR_Draw_RoundRectARGB(x1, y1, EllipseNudgeWhole(x2), EllipseNudgeWhole(y2), cornerWidth, cornerHeight, colour, colour,
-                          outline);
+    GR_Draw_RoundRectARGB(x1, y1, EllipseNudgeWhole(x2), EllipseNudgeWhole(y2), cornerWidth, cornerHeight, colour,
+                          colour, outline);
 }
 
 void GR_Draw_RoundRectColour(float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight,

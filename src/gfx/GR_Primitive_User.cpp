@@ -41,13 +41,19 @@ void Append(float x, float y, uint32_t colour, float u, float v) {
 // Primitives a count of vertices makes; 0 for a kind the batch does not know.
 int32_t PrimitivesOf(int32_t kind, int32_t count) {
     switch (kind) {
-    case 1: return count;
-    case 2: return count / 2;
-    case 3: return count - 1;
-    case 4: return count / 3;
+    case 1:
+        return count;
+    case 2:
+        return count / 2;
+    case 3:
+        return count - 1;
+    case 4:
+        return count / 3;
     case 5:
-    case 6: return count - 2;
-    default: return 0;
+    case 6:
+        return count - 2;
+    default:
+        return 0;
     }
 }
 

@@ -63,8 +63,7 @@ int32_t WindowHeight() {
 
 // (x, y, 0, 1) times a row-vector matrix.
 void Transform(const gfx::DeviceMatrix& m, float x, float y, float* out) {
-    for (int32_t c = 0; c < 4; ++c)
-        out[c] = x * m.m[0][c] + y * m.m[1][c] + m.m[3][c];
+    for (int32_t c = 0; c < 4; ++c) out[c] = x * m.m[0][c] + y * m.m[1][c] + m.m[3][c];
 }
 
 // A window point in the port coordinates of an entry. The application surface's size, when it has
@@ -74,8 +73,7 @@ bool PortPoint(const SViewPortEntry& entry, int32_t x, int32_t y, float* px, flo
     int32_t left, top, right, bottom;
     GR_GetAppSurfaceRect(&left, &top, &right, &bottom);
     const float surfaceWidth = float(g_ApplicationSurface.width > 0 ? g_ApplicationSurface.width : WindowWidth());
-    const float surfaceHeight =
-        float(g_ApplicationSurface.height > 0 ? g_ApplicationSurface.height : WindowHeight());
+    const float surfaceHeight = float(g_ApplicationSurface.height > 0 ? g_ApplicationSurface.height : WindowHeight());
     const float spanX = float(WindowWidth() - 2 * left), spanY = float(WindowHeight() - 2 * top);
     const float sx = g_Screen.portScaleX != 0.0f ? g_Screen.portScaleX : 1.0f;
     const float sy = g_Screen.portScaleY != 0.0f ? g_Screen.portScaleY : 1.0f;
@@ -121,8 +119,8 @@ void GR_ViewPort_Set(int32_t index, float portX, float portY, float portWidth, f
     if (index < 0 || index >= kViewPortEntries) return;
     SViewPortEntry& entry = g_Screen.entries[index];
     if (!entry.used) ++g_Screen.usedCount;
-    entry = SViewPortEntry{true, viewX, viewY, viewWidth, viewHeight, portX, portY, portWidth, portHeight,
-                           angle, surface, camera};
+    entry = SViewPortEntry{true,  viewX,     viewY,      viewWidth, viewHeight, portX,
+                           portY, portWidth, portHeight, angle,     surface,    camera};
 }
 
 void GR_ViewPort_Clear(int32_t index) {

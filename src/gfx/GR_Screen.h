@@ -21,7 +21,7 @@ struct SViewPortEntry {
     bool used = false;
     float viewX = 0, viewY = 0, viewWidth = 0, viewHeight = 0; // room coordinates
     float portX = 0, portY = 0, portWidth = 0, portHeight = 0; // window or application-surface coordinates
-    float angle = 0;                                            // degrees
+    float angle = 0;                                           // degrees
     int32_t surface = -1;
     int32_t camera = -1;
 };
@@ -82,11 +82,10 @@ uint8_t* GR_ReadBackBuffer(int32_t limitWidth, int32_t limitHeight, int32_t x, i
 uint8_t* GR_ReadTexture(STexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);
 uint8_t* GR_ReadTexture2(STexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);
 // Writes a width x height block (rows width x 4 bytes apart) at (x, y), cut to the texture.
-bool GR_WriteTexture(const uint8_t* pixels, STexture* texture, int32_t x, int32_t y, int32_t width,
-                     int32_t height);
+bool GR_WriteTexture(const uint8_t* pixels, STexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);
 // Copies a rectangle between textures; parts outside either texture are cut off.
-bool GR_CopyTexture(STexture* destination, int32_t x, int32_t y, STexture* source, int32_t sourceX,
-                    int32_t sourceY, int32_t width, int32_t height);
+bool GR_CopyTexture(STexture* destination, int32_t x, int32_t y, STexture* source, int32_t sourceX, int32_t sourceY,
+                    int32_t width, int32_t height);
 
 // Maps a file name of game code to the path it is written to (the save area); false refuses it.
 using GR_SavePathMapper = bool (*)(const char* name, std::string* path);

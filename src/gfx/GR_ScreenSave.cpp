@@ -67,7 +67,9 @@ const BuiltinImpl kScreenBuiltins[] = {
 
 } // namespace
 
-void ScreenSave_SetBackEnd(const ScreenSaveBackEnd& backEnd) { g_backEnd = backEnd; }
+void ScreenSave_SetBackEnd(const ScreenSaveBackEnd& backEnd) {
+    g_backEnd = backEnd;
+}
 
 void Command_ScreenSave(const char* name) {
     if (name == nullptr || name[0] == '\0') {
@@ -87,4 +89,6 @@ void ScreenSave_AsShown(const char* name) {
     SaveRectangle(name, 0, 0, width, height, true);
 }
 
-BuiltinImplList ScreenSave_Builtins() { return MakeBuiltinImplList(kScreenBuiltins); }
+BuiltinImplList ScreenSave_Builtins() {
+    return MakeBuiltinImplList(kScreenBuiltins);
+}

@@ -68,9 +68,12 @@ uint8_t* GR_ReadBackBuffer(int32_t limitWidth, int32_t limitHeight, int32_t x, i
         source = device->GetBackBuffer();
     }
     if (!source) return nullptr;
-    const int32_t sourceWidth = target ? target->width : g_Display.clientWidth > 0 ? g_Display.clientWidth : source->Width();
-    const int32_t sourceHeight =
-        target ? target->height : g_Display.clientHeight > 0 ? g_Display.clientHeight : source->Height();
+    const int32_t sourceWidth = target                      ? target->width
+                                : g_Display.clientWidth > 0 ? g_Display.clientWidth
+                                                            : source->Width();
+    const int32_t sourceHeight = target                       ? target->height
+                                 : g_Display.clientHeight > 0 ? g_Display.clientHeight
+                                                              : source->Height();
     uint8_t* block = nullptr;
     if (Cut(&area, std::min(sourceWidth, source->Width()), std::min(sourceHeight, source->Height()))) {
         *width = area.width;
@@ -117,8 +120,7 @@ uint8_t* GR_ReadTexture2(STexture* texture, int32_t x, int32_t y, int32_t width,
     return GR_ReadTexture(texture, x, y, width, height);
 }
 
-bool GR_WriteTexture(const uint8_t* pixels, STexture* texture, int32_t x, int32_t y, int32_t width,
-                     int32_t height) {
+bool GR_WriteTexture(const uint8_t* pixels, STexture* texture, int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!g_Display.device || !texture || !pixels || width <= 0 || height <= 0) return false;
     GR_Batch_Flush();
     Area area{std::max(x, 0), std::max(y, 0), width, height};
@@ -147,18 +149,34 @@ bool GR_WriteTexture(const uint8_t* pixels, STexture* texture, int32_t x, int32_
     return copied;
 }
 
-bool GR_CopyTexture(STexture* destination, int32_t x, int32_t y, STexture* source, int32_t sourceX,
-                    int32_t sourceY, int32_t width, int32_t height) {
+bool GR_CopyTexture(STexture* destination, int32_t x, int32_t y, STexture* source, int32_t sourceX, int32_t sourceY,
+                    int32_t width, int32_t height) {
     if (!g_Display.device || !destination || !source) return false;
     gfx::DeviceSurface* to = SurfaceOf(destination);
     gfx::DeviceSurface* from = SurfaceOf(source);
     if (!to || !from) return false;
     GR_Batch_Flush();
     // An overhang on one side shortens the rectangle and moves the other side along.
-    if (sourceX < 0) { width += sourceX; x -= sourceX; sourceX = 0; }
-    if (sourceY < 0) { height += sourceY; y -= sourceY; sourceY = 0; }
-    if (x < 0) { width += x; sourceX -= x; x = 0; }
-    if (y < 0) { height += y; sourceY -= y; y = 0; }
+    if (sourceX < 0) {
+        width += sourceX;
+        x -= sourceX;
+        sourceX = 0;
+    }
+    if (sourceY < 0) {
+        height += sourceY;
+        y -= sourceY;
+        sourceY = 0;
+    }
+    if (x < 0) {
+        width += x;
+        sourceX -= x;
+        x = 0;
+    }
+    if (y < 0) {
+        height += y;
+        sourceY -= y;
+        y = 0;
+    }
     Area target{x, y, width, height};
     if (!Cut(&target, destination->width, destination->height)) return false;
     Area part{sourceX, sourceY, target.width, target.height};

@@ -56,8 +56,7 @@ bool WriteOne(int32_t handle, int32_t count, const Value values[4], gfx::ShaderR
     if (!uniform) return false;
     std::vector<uint32_t> block(4, 0u);
     const int32_t given = std::clamp(count, 0, 4);
-    for (int32_t i = 0; i < given; ++i)
-        block[size_t(i)] = convert(values[i]);
+    for (int32_t i = 0; i < given; ++i) block[size_t(i)] = convert(values[i]);
     return Write(*uniform, set, std::move(block));
 }
 
@@ -116,8 +115,7 @@ bool Shader_SetUniformIArray(int32_t handle, std::span<const int32_t> values) {
 
 bool Shader_SetUniformFArray(int32_t handle, std::span<const float> values) {
     std::vector<uint32_t> words(values.size());
-    for (size_t i = 0; i < values.size(); ++i)
-        words[i] = Bits(values[i]);
+    for (size_t i = 0; i < values.size(); ++i) words[i] = Bits(values[i]);
     return WriteArray(handle, words.data(), words.size(), gfx::ShaderRegisterSet::Float);
 }
 
@@ -128,11 +126,9 @@ bool Shader_SetUniformMatrix(int32_t handle, int32_t matrices, const float* valu
     const int32_t fit = std::max(1, (uniform->registerCount + 3) / 4);
     const int32_t count = std::min(matrices, fit);
     std::vector<uint32_t> block(size_t(count) * 16);
-    for (size_t i = 0; i < block.size(); ++i)
-        block[i] = Bits(values[i]);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = Bits(values[i]);
     if (uniform->rows == 4 && uniform->columns == 4 && Transposing())
-        for (int32_t m = 0; m < count; ++m)
-            TransposeRegisters(block, size_t(m) * 4, 4);
+        for (int32_t m = 0; m < count; ++m) TransposeRegisters(block, size_t(m) * 4, 4);
     if (block.size() > size_t(uniform->registerCount) * 4) block.resize(size_t(uniform->registerCount) * 4);
     return Write(*uniform, gfx::ShaderRegisterSet::Float, std::move(block));
 }
@@ -141,8 +137,7 @@ void Shader_UploadMatrices() {
     const SShader* shader = Shader_Applied();
     if (!shader || shader->handles[kShaderMatrices] < 0) return;
     float values[5 * 16];
-    for (int32_t i = 0; i < 5; ++i)
-        std::memcpy(values + i * 16, g_GRTransform.matrices[i].m, sizeof(float) * 16);
+    for (int32_t i = 0; i < 5; ++i) std::memcpy(values + i * 16, g_GRTransform.matrices[i].m, sizeof(float) * 16);
     Shader_SetUniformMatrix(shader->handles[kShaderMatrices], 5, values);
 }
 

@@ -62,8 +62,7 @@ int32_t DrawableTexture(int32_t id) {
 int32_t Create(int32_t width, int32_t height, int32_t id, bool depth, int32_t type) {
     SSurface* surface = nullptr;
     if (id < 0) {
-        while (g_Surfaces.count(g_NextId))
-            ++g_NextId;
+        while (g_Surfaces.count(g_NextId)) ++g_NextId;
         id = g_NextId++;
         surface = &g_Surfaces[id];
         surface->id = id;
@@ -239,18 +238,17 @@ bool GR_Surface_DrawExt(int32_t id, float x, float y, float xscale, float yscale
            GR_Texture_DrawExt(texture, 0.0f, 0.0f, x, y, xscale, yscale, angle * kDegreesToRadians, colour, alpha);
 }
 
-bool GR_Surface_DrawStretched(int32_t id, float x, float y, float width, float height, uint32_t colour,
-                              float alpha) {
+bool GR_Surface_DrawStretched(int32_t id, float x, float y, float width, float height, uint32_t colour, float alpha) {
     int32_t texture = DrawableTexture(id);
     if (texture < 0) return false;
     const SSurface* surface = GR_Surface_Find(id);
     if (width <= 0.0f || height <= 0.0f || surface->width <= 0 || surface->height <= 0) return false;
-    return GR_Texture_DrawExt(texture, 0.0f, 0.0f, x, y, width / float(surface->width),
-                              height / float(surface->height), 0.0f, colour, alpha);
+    return GR_Texture_DrawExt(texture, 0.0f, 0.0f, x, y, width / float(surface->width), height / float(surface->height),
+                              0.0f, colour, alpha);
 }
 
-bool GR_Surface_DrawPart(int32_t id, float left, float top, float width, float height, float x, float y,
-                         float xscale, float yscale, uint32_t colour, float alpha) {
+bool GR_Surface_DrawPart(int32_t id, float left, float top, float width, float height, float x, float y, float xscale,
+                         float yscale, uint32_t colour, float alpha) {
     int32_t texture = DrawableTexture(id);
     return texture >= 0 &&
            GR_Texture_DrawPart(texture, left, top, width, height, x, y, xscale, yscale, 0.0f, colour, alpha);
@@ -261,8 +259,7 @@ bool GR_Surface_DrawGeneral(int32_t id, float left, float top, float width, floa
                             uint32_t colour3, uint32_t colour4, float alpha) {
     int32_t texture = DrawableTexture(id);
     return texture >= 0 && GR_Texture_DrawGeneral(texture, left, top, width, height, x, y, xscale, yscale,
-                                                  angle * kDegreesToRadians, colour1, colour2, colour3, colour4,
-                                                  alpha);
+                                                  angle * kDegreesToRadians, colour1, colour2, colour3, colour4, alpha);
 }
 
 bool GR_Surface_DrawTiled(int32_t id, float x, float y, float xscale, float yscale, bool tileX, bool tileY,
@@ -270,7 +267,7 @@ bool GR_Surface_DrawTiled(int32_t id, float x, float y, float xscale, float ysca
                           float alpha) {
     int32_t texture = DrawableTexture(id);
     return texture >= 0 && GR_Texture_DrawTiled(texture, 0.0f, 0.0f, x, y, xscale, yscale, tileX, tileY, areaLeft,
-                                                 areaTop, areaWidth, areaHeight, colour, alpha);
+                                                areaTop, areaWidth, areaHeight, colour, alpha);
 }
 
 // --- pixels -------------------------------------------------------------------------------------------
@@ -286,8 +283,8 @@ uint8_t* GR_Surface_GrabPixels(int32_t id, int32_t x, int32_t y, int32_t width, 
     if (x >= 0 && y >= 0 && int64_t(x) + width <= textureWidth && int64_t(y) + height <= textureHeight)
         return GR_ReadTexture(texture, x, y, width, height);
     if (g_DebugConsole)
-        g_DebugConsole->Output("Trying to grab data from outside surface bounds: x = %d, y = %d, w = %d, h = %d\n",
-                               x, y, width, height);
+        g_DebugConsole->Output("Trying to grab data from outside surface bounds: x = %d, y = %d, w = %d, h = %d\n", x,
+                               y, width, height);
     auto* block = static_cast<uint8_t*>(MEM_ALLOC_CLEAR(size_t(width) * size_t(height) * 4u));
     if (!block) return nullptr;
     const int32_t left = std::max(x, 0), top = std::max(y, 0);
@@ -306,8 +303,7 @@ uint8_t* GR_Surface_GrabPixels(int32_t id, int32_t x, int32_t y, int32_t width, 
 // --- lifetime ------------------------------------------------------------------------------------------
 
 void GR_Surface_FreeAll() {
-    for (auto& [id, surface] : g_Surfaces)
-        GR_Surface_FreeTexture(id);
+    for (auto& [id, surface] : g_Surfaces) GR_Surface_FreeTexture(id);
     g_Surfaces.clear();
     g_ApplicationSurface.id = kNoApplicationSurface;
     std::fill(g_TargetIds, g_TargetIds + kTargetSlots, -1);

@@ -70,10 +70,9 @@ int32_t GR_Surface_TargetId(int32_t slot);
 bool GR_Surface_Draw(int32_t id, float x, float y);
 bool GR_Surface_DrawExt(int32_t id, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                         float alpha);
-bool GR_Surface_DrawStretched(int32_t id, float x, float y, float width, float height, uint32_t colour,
-                              float alpha);
-bool GR_Surface_DrawPart(int32_t id, float left, float top, float width, float height, float x, float y,
-                         float xscale, float yscale, uint32_t colour, float alpha);
+bool GR_Surface_DrawStretched(int32_t id, float x, float y, float width, float height, uint32_t colour, float alpha);
+bool GR_Surface_DrawPart(int32_t id, float left, float top, float width, float height, float x, float y, float xscale,
+                         float yscale, uint32_t colour, float alpha);
 bool GR_Surface_DrawGeneral(int32_t id, float left, float top, float width, float height, float x, float y,
                             float xscale, float yscale, float angle, uint32_t colour1, uint32_t colour2,
                             uint32_t colour3, uint32_t colour4, float alpha);

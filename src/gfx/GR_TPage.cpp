@@ -244,15 +244,15 @@ int32_t GR_PageEntry_IdOf(const TPageEntry* entry) {
     const auto* at = reinterpret_cast<const uint8_t*>(entry);
     if (at < g_PageImage || at >= g_PageImage + g_PageImageSize) return -1;
     uint32_t offset = uint32_t(at - g_PageImage);
-    auto found = std::lower_bound(g_PageEntryOffsets.begin(), g_PageEntryOffsets.end(),
-                                  std::make_pair(offset, int32_t(-1)));
+    auto found =
+        std::lower_bound(g_PageEntryOffsets.begin(), g_PageEntryOffsets.end(), std::make_pair(offset, int32_t(-1)));
     if (found == g_PageEntryOffsets.end() || found->first != offset) return -1;
     return kPageEntryIdBase + found->second;
 }
 
 TPageEntry* GR_PageEntry_AtOffset(uint32_t offset) {
-    auto found = std::lower_bound(g_PageEntryOffsets.begin(), g_PageEntryOffsets.end(),
-                                  std::make_pair(offset, int32_t(-1)));
+    auto found =
+        std::lower_bound(g_PageEntryOffsets.begin(), g_PageEntryOffsets.end(), std::make_pair(offset, int32_t(-1)));
     if (found == g_PageEntryOffsets.end() || found->first != offset) return nullptr;
     return g_PageEntries[size_t(found->second)];
 }

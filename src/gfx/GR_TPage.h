@@ -20,18 +20,18 @@ struct STexture;
 
 // One image cut out of a texture page: eleven little-endian signed 16-bit fields, 22 bytes.
 struct TPageEntry {
-    int16_t x, y, width, height;            // source rectangle on the page
-    int16_t target_x, target_y;             // offset of the cut-out inside the untrimmed image
-    int16_t target_width, target_height;    // size the cut-out covers in the untrimmed image
+    int16_t x, y, width, height;         // source rectangle on the page
+    int16_t target_x, target_y;          // offset of the cut-out inside the untrimmed image
+    int16_t target_width, target_height; // size the cut-out covers in the untrimmed image
     int16_t untrimmed_width, untrimmed_height;
-    int16_t texture;                        // in the file the page index; after loading the texture id
+    int16_t texture; // in the file the page index; after loading the texture id
 };
 static_assert(sizeof(TPageEntry) == 22 && alignof(TPageEntry) == 2, "a page entry is 22 packed bytes");
 
 struct STextureEntry {
-    STexture* texture = nullptr;  // null when creation failed
+    STexture* texture = nullptr; // null when creation failed
     int16_t width = 0, height = 0;
-    float texel_width = 1.0f, texel_height = 1.0f;  // 1 / the device texture's size
+    float texel_width = 1.0f, texel_height = 1.0f; // 1 / the device texture's size
     bool valid = false;
 };
 
@@ -84,7 +84,7 @@ TPageEntry* GR_PageEntry_InImage(uint8_t* image, size_t size, uint32_t offset);
 enum class TextureValueKind { None, Texture, PageEntry, Illegal };
 struct TextureValue {
     TextureValueKind kind = TextureValueKind::None;
-    int32_t texture = -1;          // the texture id (a page entry's texture field for an entry)
+    int32_t texture = -1; // the texture id (a page entry's texture field for an entry)
     TPageEntry* entry = nullptr;
 };
 // A valid texture id, -1 (none) or a page-entry id; anything else is Illegal.

@@ -4,8 +4,8 @@
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_GPUState.h"
-#include "gfx/GR_Shader.h"
 #include "gfx/GR_Screen.h"
+#include "gfx/GR_Shader.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
 
@@ -51,8 +51,7 @@ struct ClearVertex {
 void DrawnClear(uint32_t argb, float depth, uint32_t flags) {
     gfx::GfxDevice* device = g_Display.device;
     gfx::DeviceMatrix saved[3];
-    for (int32_t i = 0; i < 3; ++i)
-        saved[i] = device->GetTransform(gfx::TransformKind(i));
+    for (int32_t i = 0; i < 3; ++i) saved[i] = device->GetTransform(gfx::TransformKind(i));
     g_GPUState.Push();
     SShader* shader = Shader_Suspend();
     g_GPUState.SetRenderState(kGPUZTestEnable, 1);
@@ -65,8 +64,7 @@ void DrawnClear(uint32_t argb, float depth, uint32_t flags) {
     g_GPUState.SetRenderState(kGPUZWriteEnable, (flags & 2) ? 1 : 0);
     g_GPUState.Apply();
     gfx::DeviceMatrix identity = gfx::DeviceMatrix::Identity();
-    for (int32_t i = 0; i < 3; ++i)
-        device->SetTransform(gfx::TransformKind(i), identity);
+    for (int32_t i = 0; i < 3; ++i) device->SetTransform(gfx::TransformKind(i), identity);
     const ClearVertex quad[4] = {
         {-1, -1, depth, argb}, {-1, 1, depth, argb}, {1, -1, depth, argb}, {1, 1, depth, argb}};
     gfx::DeviceTexture* texture = device->GetTexture(0);
@@ -78,8 +76,7 @@ void DrawnClear(uint32_t argb, float depth, uint32_t flags) {
     if (texture) texture->Release();
     g_GPUState.Pop();
     g_GPUState.Apply();
-    for (int32_t i = 0; i < 3; ++i)
-        device->SetTransform(gfx::TransformKind(i), saved[i]);
+    for (int32_t i = 0; i < 3; ++i) device->SetTransform(gfx::TransformKind(i), saved[i]);
     Shader_Resume(shader);
 }
 
@@ -103,8 +100,7 @@ bool GR_Target_Pop() {
     TargetFrame& frame = g_TargetStack[--g_Top];
     bool ok = true;
     for (int32_t slot = 0; slot < Slots() && slot < kTargetSlots; ++slot) {
-        if (ok && (frame.surfaces[slot] || slot > 0) &&
-            !g_Display.device->SetRenderTarget(slot, frame.surfaces[slot]))
+        if (ok && (frame.surfaces[slot] || slot > 0) && !g_Display.device->SetRenderTarget(slot, frame.surfaces[slot]))
             ok = false;
         STexture* record = frame.records[slot];
         g_TargetTextures[slot] = record;
@@ -119,8 +115,7 @@ bool GR_Target_Pop() {
 }
 
 void GR_Target_PopAll() {
-    while (g_Top > 0)
-        GR_Target_Pop();
+    while (g_Top > 0) GR_Target_Pop();
 }
 
 bool GR_Target_Set(int32_t slot, STexture* record) {
@@ -160,8 +155,7 @@ void GR_Target_SceneEnd() {
         return;
     }
     // More than one frame: the stack is emptied without restoring; the saved references go.
-    while (g_Top > 0)
-        ReleaseFrame(g_TargetStack[--g_Top]);
+    while (g_Top > 0) ReleaseFrame(g_TargetStack[--g_Top]);
 }
 
 void GR_Clear(uint32_t colour, float depth, uint32_t flags) {

@@ -68,8 +68,8 @@ void PlaceLines(float x, float y, const char* text, int32_t separation, int32_t 
 
 // Places the lines of a text along a turned and scaled column.
 template <typename Draw>
-void PlaceTransformedLines(float x, float y, const char* text, int32_t separation, int32_t widthLimit,
-                           float xscale, float yscale, float angle, Draw draw) {
+void PlaceTransformedLines(float x, float y, const char* text, int32_t separation, int32_t widthLimit, float xscale,
+                           float yscale, float angle, Draw draw) {
     GR_TextFont* font = Text_LineFont();
     if (!font) return;
     TStringList list;
@@ -161,8 +161,7 @@ int32_t Text_Width(const char* text, int32_t widthLimit) {
     TStringList list;
     Text_SplitLines(text, widthLimit, &list);
     int32_t widest = 0;
-    for (const std::u16string& line : list.lines)
-        widest = std::max(widest, font->TextWidth(Units(line)));
+    for (const std::u16string& line : list.lines) widest = std::max(widest, font->TextWidth(Units(line)));
     return widest;
 }
 

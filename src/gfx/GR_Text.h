@@ -25,8 +25,8 @@ public:
     // The height of the tallest glyph.
     virtual int32_t TextHeight(const uint16_t* text) = 0;
     virtual void DrawText(float x, float y, const uint16_t* text, uint32_t colour, float alpha) = 0;
-    virtual void DrawTextTransformed(float x, float y, const uint16_t* text, float xscale, float yscale,
-                                     float angle, uint32_t colour, float alpha) = 0;
+    virtual void DrawTextTransformed(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
+                                     uint32_t colour, float alpha) = 0;
     virtual void DrawTextColour(float x, float y, const uint16_t* text, uint32_t colour1, uint32_t colour2,
                                 uint32_t colour3, uint32_t colour4, float alpha) = 0;
     virtual void DrawTextTransformedColour(float x, float y, const uint16_t* text, float xscale, float yscale,

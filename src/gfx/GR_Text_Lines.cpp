@@ -36,8 +36,7 @@ void SplitAtBreaks(const std::u16string& text, TStringList* list) {
     const size_t end = text.size();
     while (start < end) {
         size_t at = start;
-        while (at < end && text[at] != kCR && text[at] != kLF)
-            ++at;
+        while (at < end && text[at] != kCR && text[at] != kLF) ++at;
         list->lines.push_back(text.substr(start, at - start));
         if (at >= end) return;
         // CR LF and LF CR are one break.
@@ -53,8 +52,7 @@ void SplitToWidth(const std::u16string& text, int32_t limit, GR_TextFont* font, 
     while (start < end) {
         // Spaces that open the line stay in its text but take no room.
         size_t p = start;
-        while (at(p) == kSpace)
-            ++p;
+        while (at(p) == kSpace) ++p;
         int32_t sum = 0;
         while (sum < limit && at(p) != 0 && at(p) != kCR) {
             sum += font ? font->GlyphShift(at(p)) : 0;
@@ -67,21 +65,18 @@ void SplitToWidth(const std::u16string& text, int32_t limit, GR_TextFont* font, 
                 // Inside a word: back to the last space after the line start, else on to the word's
                 // end, so that a word wider than the limit stays whole. A CR ends the word too.
                 size_t back = p;
-                while (back > start + 1 && at(back - 1) != kSpace)
-                    --back;
+                while (back > start + 1 && at(back - 1) != kSpace) --back;
                 if (back > start + 1) {
                     p = back - 1;
                 } else {
-                    while (at(p) != kSpace && at(p) != 0 && at(p) != kCR)
-                        ++p;
+                    while (at(p) != kSpace && at(p) != 0 && at(p) != kCR) ++p;
                 }
             }
         }
         size_t breakAt = p;
         if (at(p) != kCR) {
             // Trailing spaces are dropped: the break moves to the first space of the run.
-            while (breakAt > start && at(breakAt - 1) == kSpace)
-                --breakAt;
+            while (breakAt > start && at(breakAt - 1) == kSpace) --breakAt;
             if (breakAt > start) list->lines.push_back(text.substr(start, breakAt - start));
         } else {
             list->lines.push_back(text.substr(start, p - start));

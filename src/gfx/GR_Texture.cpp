@@ -83,15 +83,14 @@ bool AllocateSystemCopy(STexture* record) {
 // A PNG image file as a device texture: decoded into a block of its own size, handed to the
 // device from there, and the block given back before this returns. Null when the file does not
 // decode (no device texture is made then) or the device refuses the texture.
-gfx::DeviceTexture* CreatePngTexture(gfx::GfxDevice* device, const uint8_t* data, size_t size,
-                                     gfx::MemoryPool pool) {
+gfx::DeviceTexture* CreatePngTexture(gfx::GfxDevice* device, const uint8_t* data, size_t size, gfx::MemoryPool pool) {
     SDecodedImage info;
     if (!GR_ReadImageInfo(data, size, &info)) return nullptr;
     const size_t pitch = size_t(info.width) * 4u;
     gfx::PixelBlock pixels;
     const uint8_t* bits = nullptr;
-    const bool ahead = g_TexturePixelsAhead.find != nullptr &&
-                       g_TexturePixelsAhead.find(data, size, info.width, info.height, &bits);
+    const bool ahead =
+        g_TexturePixelsAhead.find != nullptr && g_TexturePixelsAhead.find(data, size, info.width, info.height, &bits);
     if (!ahead) {
         uint8_t* block = pixels.Allocate(pitch * size_t(info.height));
         if (!block || !GR_PNG_ReadInto(data, size, info.width, info.height, block, pitch)) return nullptr;
@@ -119,8 +118,7 @@ void STexture::Init(int32_t w, int32_t h, int32_t mipLevels) {
     g_TextureList = this;
 }
 
-void STexture::InitWrap(gfx::DeviceTexture* deviceTexture, int32_t w, int32_t h, int32_t mipLevels,
-                        int32_t k) {
+void STexture::InitWrap(gfx::DeviceTexture* deviceTexture, int32_t w, int32_t h, int32_t mipLevels, int32_t k) {
     Init(w, h, mipLevels);
     texture = deviceTexture;
     kind = k;
@@ -143,8 +141,7 @@ int32_t GR_Tex_MaxSize() {
 int32_t GR_Tex_RoundSize(int32_t size) {
     int32_t limit = GR_Tex_MaxSize();
     int32_t rounded = 1;
-    while (rounded < size && rounded < limit)
-        rounded <<= 1;
+    while (rounded < size && rounded < limit) rounded <<= 1;
     return std::min(rounded, limit);
 }
 
@@ -158,8 +155,7 @@ bool SetupD3DTexture(STexture* record) {
     gfx::GfxDevice* device = g_Display.device;
     if (!record || !device) return false;
     gfx::DeviceTexture* texture = nullptr;
-    bool rawSource =
-        record->source && record->sourceSize >= 16 && std::memcmp(record->source, "RAW ", 4) == 0;
+    bool rawSource = record->source && record->sourceSize >= 16 && std::memcmp(record->source, "RAW ", 4) == 0;
     if (!record->source && !record->systemPixels) {
         // A render target: its texture, a drawing surface and a depth-stencil surface.
         texture = device->CreateTexture(record->width, record->height, 1, true, FormatForKind(record->kind),
@@ -167,8 +163,7 @@ bool SetupD3DTexture(STexture* record) {
         gfx::DeviceSurface* surface = texture ? texture->GetSurfaceLevel(0) : nullptr;
         gfx::DeviceSurface* depth =
             texture ? device->CreateDepthStencilSurface(record->width, record->height,
-                                                        g_Display.parameters.depthStencilFormat,
-                                                        g_Display.multisample)
+                                                        g_Display.parameters.depthStencilFormat, g_Display.multisample)
                     : nullptr;
         if (!texture || !surface || !depth) {
             LogError("SetupD3DTexture failed - %08x\n", 0x8876017Cu);
@@ -188,8 +183,8 @@ bool SetupD3DTexture(STexture* record) {
     } else if (record->source && !rawSource) {
         SDecodedImage image;
         if (!GR_DecodeImage(record->source, record->sourceSize, &image)) return false;
-        texture = device->CreateTexture(image.width, image.height, 1, false, gfx::PixelFormat::A8R8G8B8,
-                                        PoolOf(record));
+        texture =
+            device->CreateTexture(image.width, image.height, 1, false, gfx::PixelFormat::A8R8G8B8, PoolOf(record));
         if (!texture || !texture->Upload(0, image.bgra.data(), image.width * 4)) {
             if (texture) texture->Release();
             return false;
@@ -249,14 +244,12 @@ bool GR_Tex_ConvertRawBlock(uint8_t* data, size_t size, int32_t* width, int32_t*
                uint32_t(data[offset + 3]) << 24;
     };
     uint32_t w = read(4), h = read(8), kind = read(12);
-    if (kind > 1 || w == 0 || h == 0 || w > uint32_t(kImageMaxSide) || h > uint32_t(kImageMaxSide))
-        return false;
+    if (kind > 1 || w == 0 || h == 0 || w > uint32_t(kImageMaxSide) || h > uint32_t(kImageMaxSide)) return false;
     size_t bytes = size_t(w) * size_t(h) * (kind == 0 ? 4u : 2u);
     if (bytes > size - 16) return false;
     uint8_t* pixels = data + 16;
     if (kind == 0) {
-        for (size_t i = 0; i < bytes; i += 4)
-            std::swap(pixels[i], pixels[i + 2]);
+        for (size_t i = 0; i < bytes; i += 4) std::swap(pixels[i], pixels[i + 2]);
     } else {
         for (size_t i = 0; i < bytes; i += 2) {
             uint16_t v = uint16_t(pixels[i] | pixels[i + 1] << 8);
@@ -363,13 +356,12 @@ void GR_Tex_ReadImageSize(STexture* record) {
     record->kind = kTexKindARGB32;
 }
 
-bool GR_Tex_UploadPixels(STexture* record, int32_t level, int32_t width, int32_t height,
-                         const uint8_t* pixels) {
+bool GR_Tex_UploadPixels(STexture* record, int32_t level, int32_t width, int32_t height, const uint8_t* pixels) {
     if (!record || !pixels || width <= 0 || height <= 0) return false;
     if (record->systemPixels) {
         if (record->kind == kTexKindARGB16) {
-            size_t bytes = std::min(size_t(width) * size_t(height) * 2u,
-                                    size_t(record->width) * size_t(record->height) * 4u);
+            size_t bytes =
+                std::min(size_t(width) * size_t(height) * 2u, size_t(record->width) * size_t(record->height) * 4u);
             std::memcpy(record->systemPixels, pixels, bytes);
         } else {
             int32_t rows = std::min(height, record->height), columns = std::min(width, record->width);
@@ -396,8 +388,7 @@ bool GR_Tex_UpdateRegion(STexture* record, int32_t x, int32_t y, int32_t width, 
     int32_t bytes = BytesForKind(record->kind);
     for (int32_t row = top; row < bottom; ++row)
         std::memcpy(static_cast<uint8_t*>(locked.bits) + size_t(row - top) * size_t(locked.pitch),
-                    record->systemPixels +
-                        (size_t(row) * size_t(record->width) + size_t(left)) * size_t(bytes),
+                    record->systemPixels + (size_t(row) * size_t(record->width) + size_t(left)) * size_t(bytes),
                     size_t(right - left) * size_t(bytes));
     return record->texture->Unlock(0);
 }
@@ -407,8 +398,7 @@ void GR_Tex_ResolveTarget(STexture* record) {
     record->flags &= ~uint32_t(kTexDirtyTarget);
     gfx::DeviceSurface* level = record->texture->GetSurfaceLevel(0);
     // The drawing surface is level 0 of the texture itself: nothing to copy.
-    if (level && record->surface && level != record->surface &&
-        record->surface->OwnerTexture() != record->texture)
+    if (level && record->surface && level != record->surface && record->surface->OwnerTexture() != record->texture)
         g_Display.device->StretchRect(record->surface, level);
     if (level) level->Release();
 }
@@ -431,8 +421,7 @@ void GR_Tex_Bind(int32_t stage, STexture* record) {
 
 void GR_TexStage_SetBlending(bool on) {
     if (g_Display.device)
-        g_Display.device->SetTextureCombine(0, on ? gfx::TextureCombine::Modulate
-                                                  : gfx::TextureCombine::SelectTexture);
+        g_Display.device->SetTextureCombine(0, on ? gfx::TextureCombine::Modulate : gfx::TextureCombine::SelectTexture);
 }
 
 bool GR_Tex_Free(STexture* record) {

@@ -93,8 +93,7 @@ void GR_Tex_EnsureCreated(STexture* record);
 void GR_Tex_Prefetch(STexture* record);
 void GR_Tex_Evict(STexture* record);
 void GR_Tex_ReadImageSize(STexture* record);
-bool GR_Tex_UploadPixels(STexture* record, int32_t level, int32_t width, int32_t height,
-                         const uint8_t* pixels);
+bool GR_Tex_UploadPixels(STexture* record, int32_t level, int32_t width, int32_t height, const uint8_t* pixels);
 bool GR_Tex_UpdateRegion(STexture* record, int32_t x, int32_t y, int32_t width, int32_t height);
 void GR_Tex_ResolveTarget(STexture* record);
 void GR_Tex_Bind(int32_t stage, STexture* record);

@@ -122,8 +122,7 @@ void CentredView(float x, float y, float width, float height, float angle, float
 }
 
 // `projectionHeight` is -height for y growing downwards (2D) and +height for y upwards (3D).
-void OrthoSetUp(float x, float y, float width, float height, float projectionHeight, float angle,
-                bool setSecondFlag) {
+void OrthoSetUp(float x, float y, float width, float height, float projectionHeight, float angle, bool setSecondFlag) {
     CentredView(x, y, width, height, angle, -16000.0f);
     g_GRTransform.nearPlane = 1.0f;
     g_GRTransform.farPlane = 32000.0f;
@@ -147,8 +146,7 @@ void PerspectiveSetUp(float x, float y, float width, float height, float angle, 
 
 void GR_Transform_ResetState() {
     g_GRTransform = SGRTransformState{};
-    for (auto& matrix : g_GRTransform.matrices)
-        matrix = Identity();
+    for (auto& matrix : g_GRTransform.matrices) matrix = Identity();
 }
 
 void GR_Matrix_Get(int32_t index, gfx::DeviceMatrix* out) {
@@ -170,8 +168,7 @@ void GR_Matrix_Set(int32_t index, const gfx::DeviceMatrix& matrix) {
         }
     }
     t.matrices[kMatrixWorldView] = Multiply(t.matrices[kMatrixWorld], t.matrices[kMatrixView]);
-    t.matrices[kMatrixWorldViewProjection] =
-        Multiply(t.matrices[kMatrixWorldView], t.matrices[kMatrixProjection]);
+    t.matrices[kMatrixWorldViewProjection] = Multiply(t.matrices[kMatrixWorldView], t.matrices[kMatrixProjection]);
     static constexpr gfx::TransformKind kKinds[3] = {gfx::TransformKind::View, gfx::TransformKind::Projection,
                                                      gfx::TransformKind::World};
     device->SetTransform(kKinds[index], t.matrices[index]);
@@ -209,15 +206,15 @@ void GR_MarkViewChanged() {
     g_GRTransform.viewChanged = true;
 }
 
-void GR_SetViewLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ,
-                      float upX, float upY, float upZ) {
+void GR_SetViewLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ, float upX,
+                      float upY, float upZ) {
     const float eye[3] = {eyeX, eyeY, eyeZ}, target[3] = {targetX, targetY, targetZ}, up[3] = {upX, upY, upZ};
     GR_Matrix_Set(kMatrixView, LookAt(eye, target, up));
     GR_MarkViewChanged();
 }
 
-void GR_SetProjectionExt(const float eye[3], const float target[3], const float up[3], float angle,
-                         float aspect, float nearPlane, float farPlane) {
+void GR_SetProjectionExt(const float eye[3], const float target[3], const float up[3], float angle, float aspect,
+                         float nearPlane, float farPlane) {
     GR_Matrix_Set(kMatrixView, LookAt(eye, target, up));
     g_GRTransform.nearPlane = nearPlane;
     g_GRTransform.farPlane = farPlane;

@@ -51,10 +51,10 @@ void GR_3D_SetEnabled(bool on);
 void GR_SetPerspectiveFlag(bool on);
 void GR_SetDepth(float depth);
 
-void GR_SetViewLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ,
-                      float upX, float upY, float upZ);
-void GR_SetProjectionExt(const float eye[3], const float target[3], const float up[3], float angle,
-                         float aspect, float nearPlane, float farPlane);
+void GR_SetViewLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ, float upX,
+                      float upY, float upZ);
+void GR_SetProjectionExt(const float eye[3], const float target[3], const float up[3], float angle, float aspect,
+                         float nearPlane, float farPlane);
 void GR_SetProjectionOrtho(float x, float y, float width, float height, float angle);
 void GR_SetProjectionPerspective(float x, float y, float width, float height, float angle);
 void GR_SetViewProjection(float x, float y, float width, float height, float angle);

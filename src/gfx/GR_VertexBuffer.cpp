@@ -11,8 +11,7 @@
 namespace {
 
 struct VertexBufferTable;
-std::vector<SUserVertexBuffer*>& g_Buffers =
-    Static_KeptUntilExit<std::vector<SUserVertexBuffer*>, VertexBufferTable>();
+std::vector<SUserVertexBuffer*>& g_Buffers = Static_KeptUntilExit<std::vector<SUserVertexBuffer*>, VertexBufferTable>();
 
 int32_t FreeSlot() {
     for (size_t i = 0; i < g_Buffers.size(); ++i)
@@ -90,8 +89,7 @@ void VertexBuffer_ReleaseDeviceAll() {
 }
 
 void VertexBuffer_DeleteAll() {
-    for (size_t i = 0; i < g_Buffers.size(); ++i)
-        VertexBuffer_Delete(int32_t(i));
+    for (size_t i = 0; i < g_Buffers.size(); ++i) VertexBuffer_Delete(int32_t(i));
     g_Buffers.clear();
     g_Buffers.shrink_to_fit();
 }
@@ -129,8 +127,7 @@ bool VertexBuffer_EnsureVertexRoom(SUserVertexBuffer* buffer, int32_t stride) {
     return true;
 }
 
-uint8_t* VertexBuffer_LocateElement(SUserVertexBuffer* buffer, int32_t type, int32_t usage,
-                                    VertexWriteError* error) {
+uint8_t* VertexBuffer_LocateElement(SUserVertexBuffer* buffer, int32_t type, int32_t usage, VertexWriteError* error) {
     *error = VertexWriteError::None;
     const SVertexFormat* format = VertexFormat_Find(buffer->formatBuilding);
     if (!format) {

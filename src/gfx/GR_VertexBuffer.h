@@ -62,8 +62,7 @@ bool VertexBuffer_EnsureVertexRoom(SUserVertexBuffer* buffer, int32_t stride);
 // being written; null with the reason when it cannot. Writing the last missing element completes
 // the vertex.
 enum class VertexWriteError { None, FormatInvalid, AlreadyWritten, NotInFormat, NoMemory };
-uint8_t* VertexBuffer_LocateElement(SUserVertexBuffer* buffer, int32_t type, int32_t usage,
-                                    VertexWriteError* error);
+uint8_t* VertexBuffer_LocateElement(SUserVertexBuffer* buffer, int32_t type, int32_t usage, VertexWriteError* error);
 // Where an unchecked writer stores the next element of `size` bytes: at the write offset, which
 // then moves on; a vertex completes after its format's element count.
 uint8_t* VertexBuffer_NextElement(SUserVertexBuffer* buffer, int32_t size);
@@ -77,5 +76,4 @@ bool VertexBuffer_Freeze(SUserVertexBuffer* buffer);
 bool VertexBuffer_Submit(SUserVertexBuffer* buffer, int32_t kind, STexture* texture);
 // A new ended buffer of `capacity` cleared bytes, in a format, with `length` bytes and
 // `vertexCount` vertices written (the caller fills them); its id, or -1 as for a creation.
-int32_t VertexBuffer_CreateEnded(uint32_t capacity, uint32_t length, const SVertexFormat& format,
-                                 uint32_t vertexCount);
+int32_t VertexBuffer_CreateEnded(uint32_t capacity, uint32_t length, const SVertexFormat& format, uint32_t vertexCount);

@@ -25,9 +25,9 @@ std::vector<SVertexFormat*>& BucketOf(int32_t id) {
 }
 
 gfx::VertexElementType DeclarationType(int32_t type) {
-    static constexpr gfx::VertexElementType kTypes[] = {
-        gfx::VertexElementType::Float1, gfx::VertexElementType::Float2, gfx::VertexElementType::Float3,
-        gfx::VertexElementType::Float4, gfx::VertexElementType::Colour, gfx::VertexElementType::UByte4};
+    static constexpr gfx::VertexElementType kTypes[] = {gfx::VertexElementType::Float1, gfx::VertexElementType::Float2,
+                                                        gfx::VertexElementType::Float3, gfx::VertexElementType::Float4,
+                                                        gfx::VertexElementType::Colour, gfx::VertexElementType::UByte4};
     return kTypes[std::clamp(type, 1, 6) - 1];
 }
 
@@ -120,9 +120,7 @@ void SVertexFormat::ByteSwap(uint8_t* data, int32_t count, int32_t offset, int32
             if (start + int64_t(count) * stride > size) count = int32_t((size - start) / stride);
         }
     }
-    auto at = [&](int64_t position) -> uint8_t& {
-        return data[wrap ? size_t(position % size) : size_t(position)];
-    };
+    auto at = [&](int64_t position) -> uint8_t& { return data[wrap ? size_t(position % size) : size_t(position)]; };
     for (int32_t vertex = 0; vertex < count; ++vertex) {
         for (const SVertexElement& element : elements)
             for (int32_t component = 0; component < VertexElement_Components(element.type); ++component) {
@@ -183,8 +181,7 @@ int32_t VertexFormat_End() {
 void VertexFormat_Delete(int32_t id) {
     GR_Batch_Flush();
     std::vector<SVertexFormat*>& bucket = BucketOf(id);
-    auto found =
-        std::find_if(bucket.begin(), bucket.end(), [id](const SVertexFormat* f) { return f->id == id; });
+    auto found = std::find_if(bucket.begin(), bucket.end(), [id](const SVertexFormat* f) { return f->id == id; });
     if (found == bucket.end()) return;
     if (g_Formats.cached == *found || g_Formats.cachedId == id) {
         g_Formats.cached = nullptr;
@@ -197,8 +194,7 @@ void VertexFormat_Delete(int32_t id) {
 void VertexFormat_DeleteAll() {
     GR_Batch_Flush();
     for (auto& bucket : g_Formats.buckets) {
-        for (SVertexFormat* format : bucket)
-            Destroy(format);
+        for (SVertexFormat* format : bucket) Destroy(format);
         bucket.clear();
     }
     g_Formats.cached = nullptr;

@@ -13,11 +13,11 @@ struct Registered {
 Registered g_table;
 
 uint32_t Read32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
-}  // namespace
+} // namespace
 
 bool GR_BuiltinImages_Set(const uint8_t* table, size_t table_size) {
     g_table = Registered{};

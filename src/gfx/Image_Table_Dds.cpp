@@ -13,8 +13,8 @@ constexpr uint32_t kMaxDimension = 16384;
 constexpr uint32_t kPixelFormatFourCC = 0x4;
 
 uint32_t DdsRead32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
 void DecodeBlock(const uint8_t* block, uint8_t out[16][4]) {
@@ -56,7 +56,7 @@ void DecodeBlock(const uint8_t* block, uint8_t out[16][4]) {
     }
 }
 
-}  // namespace
+} // namespace
 
 bool GR_DDS_DecodeDXT5(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height,
                        std::vector<uint8_t>* rgba) {

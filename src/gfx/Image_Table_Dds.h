@@ -8,5 +8,4 @@
 #include <vector>
 
 // Decodes the first surface; rgba receives width x height pixels, bytes red, green, blue, alpha.
-bool GR_DDS_DecodeDXT5(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height,
-                       std::vector<uint8_t>* rgba);
+bool GR_DDS_DecodeDXT5(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height, std::vector<uint8_t>* rgba);

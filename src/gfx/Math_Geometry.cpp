@@ -1,7 +1,9 @@
 #include "gfx/Math_Geometry.h"
 
 namespace {
-float TriangleFloat(double x) { return static_cast<float>(x); }
+float TriangleFloat(double x) {
+    return static_cast<float>(x);
+}
 } // namespace
 
 bool PointInTriangle(float px, float py, float x1, float y1, float x2, float y2, float x3, float y3) {

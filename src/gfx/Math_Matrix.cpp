@@ -11,7 +11,7 @@ void SetZero(GR_Matrix* output) {
     std::memset(output->m, 0, sizeof output->m);
 }
 
-}  // namespace
+} // namespace
 
 float GR_Degrees_ToRadians(double degrees) {
     return static_cast<float>(degrees * kMatrixDegreesToRadians);
@@ -42,8 +42,8 @@ void GR_Matrix_Multiply(GR_Matrix* output, const GR_Matrix& a, const GR_Matrix& 
     GR_Matrix product;
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
-            product.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] +
-                              a.m[r][2] * b.m[2][c] + a.m[r][3] * b.m[3][c];
+            product.m[r][c] =
+                a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] + a.m[r][3] * b.m[3][c];
         }
     }
     *output = product;
@@ -115,8 +115,7 @@ void GR_Matrix_RotationAxis(GR_Matrix* output, GR_Vec3* axis, float degrees) {
     output->m[3][3] = 1.0f;
 }
 
-void GR_Matrix_LookAt(GR_Matrix* output, const GR_Vec3& eye, const GR_Vec3& target,
-                      const GR_Vec3& up) {
+void GR_Matrix_LookAt(GR_Matrix* output, const GR_Vec3& eye, const GR_Vec3& target, const GR_Vec3& up) {
     GR_Vec3 z_axis;
     GR_Vec3_Normalised(GR_Vec3_Subtract(target, eye), &z_axis);
     GR_Vec3 up_normalised;
@@ -144,8 +143,7 @@ void GR_Matrix_LookAt(GR_Matrix* output, const GR_Vec3& eye, const GR_Vec3& targ
     output->m[3][3] = 1.0f;
 }
 
-void GR_Matrix_PerspectiveFov(GR_Matrix* output, float fov_radians, float aspect, float near_z,
-                              float far_z) {
+void GR_Matrix_PerspectiveFov(GR_Matrix* output, float fov_radians, float aspect, float near_z, float far_z) {
     if (fov_radians == 0.0f || aspect == 0.0f || near_z == far_z) {
         GR_Matrix_Identity(output);
         return;
@@ -160,8 +158,7 @@ void GR_Matrix_PerspectiveFov(GR_Matrix* output, float fov_radians, float aspect
     output->m[3][2] = -near_z * far_z / depth;
 }
 
-void GR_Matrix_Perspective(GR_Matrix* output, float width, float height, float near_z,
-                           float far_z) {
+void GR_Matrix_Perspective(GR_Matrix* output, float width, float height, float near_z, float far_z) {
     if (width == 0.0f || height == 0.0f || near_z == far_z) {
         GR_Matrix_Identity(output);
         return;
@@ -188,9 +185,8 @@ void GR_Matrix_Ortho(GR_Matrix* output, float width, float height, float near_z,
     output->m[3][3] = 1.0f;
 }
 
-void GR_Matrix_BuildTransform(GR_Matrix* output, float x, float y, float z, float angle_x,
-                              float angle_y, float angle_z, float scale_x, float scale_y,
-                              float scale_z) {
+void GR_Matrix_BuildTransform(GR_Matrix* output, float x, float y, float z, float angle_x, float angle_y, float angle_z,
+                              float scale_x, float scale_y, float scale_z) {
     const float sin_x = std::sin(angle_x);
     const float cos_x = std::cos(angle_x);
     const float sin_y = std::sin(angle_y);
@@ -199,11 +195,9 @@ void GR_Matrix_BuildTransform(GR_Matrix* output, float x, float y, float z, floa
     const float cos_z = std::cos(angle_z);
 
     const float rotation[3][3] = {
-        {cos_y * cos_z - sin_x * sin_y * sin_z, cos_y * sin_z + sin_x * sin_y * cos_z,
-         -sin_y * cos_x},
+        {cos_y * cos_z - sin_x * sin_y * sin_z, cos_y * sin_z + sin_x * sin_y * cos_z, -sin_y * cos_x},
         {-sin_z * cos_x, cos_z * cos_x, sin_x},
-        {sin_x * sin_z * cos_y + cos_z * sin_y, sin_y * sin_z - sin_x * cos_y * cos_z,
-         cos_y * cos_x},
+        {sin_x * sin_z * cos_y + cos_z * sin_y, sin_y * sin_z - sin_x * cos_y * cos_z, cos_y * cos_x},
     };
     const float scale[3] = {scale_x, scale_y, scale_z};
     for (int r = 0; r < 3; ++r) {

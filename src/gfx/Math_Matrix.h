@@ -48,18 +48,15 @@ void GR_Matrix_RotationZ(GR_Matrix* output, float degrees);
 void GR_Matrix_RotationAxis(GR_Matrix* output, GR_Vec3* axis, float degrees);
 
 // Left-handed view matrix from the eye towards the target with the given up direction.
-void GR_Matrix_LookAt(GR_Matrix* output, const GR_Vec3& eye, const GR_Vec3& target,
-                      const GR_Vec3& up);
+void GR_Matrix_LookAt(GR_Matrix* output, const GR_Vec3& eye, const GR_Vec3& target, const GR_Vec3& up);
 
 // Perspective projection from a vertical field of view in radians; identity when the field
 // of view or the aspect is 0 or near equals far.
-void GR_Matrix_PerspectiveFov(GR_Matrix* output, float fov_radians, float aspect, float near_z,
-                              float far_z);
+void GR_Matrix_PerspectiveFov(GR_Matrix* output, float fov_radians, float aspect, float near_z, float far_z);
 
 // Perspective projection of a width x height view rectangle at the near plane; identity when
 // width or height is 0 or near equals far.
-void GR_Matrix_Perspective(GR_Matrix* output, float width, float height, float near_z,
-                           float far_z);
+void GR_Matrix_Perspective(GR_Matrix* output, float width, float height, float near_z, float far_z);
 
 // Orthographic projection centred on the origin; identity on the same conditions.
 void GR_Matrix_Ortho(GR_Matrix* output, float width, float height, float near_z, float far_z);
@@ -67,9 +64,8 @@ void GR_Matrix_Ortho(GR_Matrix* output, float width, float height, float near_z,
 // Rotation, scale and translation in one matrix; angles in radians. Each column of the
 // rotation is multiplied by its scale, so the scales act along the world axes after the
 // rotation. With negated angles this equals RotY·RotX·RotZ·Scale followed by the translation.
-void GR_Matrix_BuildTransform(GR_Matrix* output, float x, float y, float z, float angle_x,
-                              float angle_y, float angle_z, float scale_x, float scale_y,
-                              float scale_z);
+void GR_Matrix_BuildTransform(GR_Matrix* output, float x, float y, float z, float angle_x, float angle_y, float angle_z,
+                              float scale_x, float scale_y, float scale_z);
 
 // Inverts in place by cofactors. False, with the matrix unchanged, when the determinant is 0.
 bool GR_Matrix_Inverse(GR_Matrix* matrix);

@@ -17,15 +17,16 @@ struct KeyRun {
     int32_t firstScancode, lastScancode, firstVirtualKey;
 };
 constexpr KeyRun kKeyRuns[] = {
-    {SDL_SCANCODE_A, SDL_SCANCODE_Z, 'A'},     {SDL_SCANCODE_1, SDL_SCANCODE_9, '1'},
-    {SDL_SCANCODE_0, SDL_SCANCODE_0, '0'},     {SDL_SCANCODE_F1, SDL_SCANCODE_F12, 112},
-    {SDL_SCANCODE_F13, SDL_SCANCODE_F24, 124}, {SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_9, 97},
+    {SDL_SCANCODE_A, SDL_SCANCODE_Z, 'A'},      {SDL_SCANCODE_1, SDL_SCANCODE_9, '1'},
+    {SDL_SCANCODE_0, SDL_SCANCODE_0, '0'},      {SDL_SCANCODE_F1, SDL_SCANCODE_F12, 112},
+    {SDL_SCANCODE_F13, SDL_SCANCODE_F24, 124},  {SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_9, 97},
     {SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_0, 96},
 };
 
 struct KeyPair {
     int32_t scancode, virtualKey;
 };
+// clang-format off
 constexpr KeyPair kKeyPairs[] = {
     {SDL_SCANCODE_RETURN, 13},        {SDL_SCANCODE_ESCAPE, 27},
     {SDL_SCANCODE_BACKSPACE, 8},      {SDL_SCANCODE_TAB, 9},
@@ -52,12 +53,12 @@ constexpr KeyPair kKeyPairs[] = {
     {SDL_SCANCODE_RCTRL, kVkControl}, {SDL_SCANCODE_LALT, kVkAlt},
     {SDL_SCANCODE_RALT, kVkAlt},
 };
+// clang-format on
 
 // The sided codes reported after the generic ones.
 constexpr KeyPair kSidedKeys[] = {
-    {SDL_SCANCODE_LSHIFT, kVkLeftShift}, {SDL_SCANCODE_RSHIFT, kVkRightShift},
-    {SDL_SCANCODE_LCTRL, kVkLeftControl}, {SDL_SCANCODE_RCTRL, kVkRightControl},
-    {SDL_SCANCODE_LALT, kVkLeftAlt},      {SDL_SCANCODE_RALT, kVkRightAlt},
+    {SDL_SCANCODE_LSHIFT, kVkLeftShift},   {SDL_SCANCODE_RSHIFT, kVkRightShift}, {SDL_SCANCODE_LCTRL, kVkLeftControl},
+    {SDL_SCANCODE_RCTRL, kVkRightControl}, {SDL_SCANCODE_LALT, kVkLeftAlt},      {SDL_SCANCODE_RALT, kVkRightAlt},
 };
 
 } // namespace

@@ -89,11 +89,7 @@ void HandleText(const char* text) {
     const unsigned char* end = p + SDL_strlen(text);
     while (p < end) {
         uint32_t code = *p;
-        int32_t extra = code < 0x80         ? 0
-                        : (code >> 5) == 6  ? 1
-                        : (code >> 4) == 14 ? 2
-                        : (code >> 3) == 30 ? 3
-                                            : -1;
+        int32_t extra = code < 0x80 ? 0 : (code >> 5) == 6 ? 1 : (code >> 4) == 14 ? 2 : (code >> 3) == 30 ? 3 : -1;
         if (extra < 0 || end - p <= extra) {
             ++p;
             continue;
@@ -205,8 +201,7 @@ bool Window_Create(int32_t width, int32_t height, uint32_t infoFlags, bool headl
     }
     gfx::GLDevice::PrepareWindowAttributes();
     if (g_StartupConsole) g_StartupConsole->Output("CreateWindow\n");
-    g_Window.window =
-        SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    g_Window.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!g_Window.window) {
         if (g_ErrorConsole) g_ErrorConsole->Output("Failed to create mainwindow: %s\n", SDL_GetError());
         return false;
@@ -217,8 +212,7 @@ bool Window_Create(int32_t width, int32_t height, uint32_t infoFlags, bool headl
         g_Display.outerHeight = height + top + bottom;
     }
     for (int32_t i = 0; i < 15; ++i)
-        g_Cursors[i] =
-            kSystemCursors[i] < 0 ? nullptr : SDL_CreateSystemCursor(SDL_SystemCursor(kSystemCursors[i]));
+        g_Cursors[i] = kSystemCursors[i] < 0 ? nullptr : SDL_CreateSystemCursor(SDL_SystemCursor(kSystemCursors[i]));
     Window_SetCursorKind((infoFlags & kInfoShowCursor) && g_Window.showCursorOption ? 0 : -1);
     g_Display.window = g_Window.window;
     return true;
@@ -242,8 +236,7 @@ bool Window_ShowOnce() {
     if (g_Window.focusWanted) SDL_RaiseWindow(g_Window.window);
     g_Window.focusWanted = false;
     int32_t pumps = Window_IsBorderless() ? 1 : 10;
-    for (int32_t i = 0; i < pumps; ++i)
-        Window_PumpEvents();
+    for (int32_t i = 0; i < pumps; ++i) Window_PumpEvents();
     g_Window.showOnce = false;
     return true;
 }
@@ -291,8 +284,7 @@ void Window_SetMinMax(int32_t minWidth, int32_t minHeight, int32_t maxWidth, int
     g_Window.maxHeight = maxHeight;
     if (!g_Window.window) return;
     SDL_SetWindowMinimumSize(g_Window.window, std::max(minWidth, 1), std::max(minHeight, 1));
-    SDL_SetWindowMaximumSize(g_Window.window, maxWidth > 0 ? maxWidth : 16384,
-                             maxHeight > 0 ? maxHeight : 16384);
+    SDL_SetWindowMaximumSize(g_Window.window, maxWidth > 0 ? maxWidth : 16384, maxHeight > 0 ? maxHeight : 16384);
 }
 
 void Window_SetFullscreen(bool on) {
@@ -358,6 +350,5 @@ bool Window_Proc(const SDL_Event& event) {
 void Window_PumpEvents() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     SDL_Event event;
-    while (SDL_PollEvent(&event))
-        Window_Proc(event);
+    while (SDL_PollEvent(&event)) Window_Proc(event);
 }

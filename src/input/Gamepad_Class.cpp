@@ -8,11 +8,9 @@
 #include <cstring>
 
 Gamepad::Gamepad(int32_t buttonCount, int32_t axisCount)
-    : m_buttonCount(std::max(buttonCount, 0)),
-      m_axisCount(std::max(axisCount, 0)),
+    : m_buttonCount(std::max(buttonCount, 0)), m_axisCount(std::max(axisCount, 0)),
       m_previousButtons(static_cast<size_t>(m_buttonCount), 0.0f),
-      m_currentButtons(static_cast<size_t>(m_buttonCount), 0.0f),
-      m_currentAxes(static_cast<size_t>(m_axisCount), 0.0f),
+      m_currentButtons(static_cast<size_t>(m_buttonCount), 0.0f), m_currentAxes(static_cast<size_t>(m_axisCount), 0.0f),
       m_previousAxes(static_cast<size_t>(m_axisCount), 0.0f) {
     g_DebugConsole->Output("GAMEPAD: %d axis values (last) at 0x%x\n", m_axisCount,
                            static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_previousAxes.data())));

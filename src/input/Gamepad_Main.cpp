@@ -59,6 +59,7 @@ bool s_warned = false;
 
 // The controller buttons in the order of the pad's button numbers (-1: not a controller button;
 // 10 and 11 carry the triggers).
+// clang-format off
 constexpr int kControllerButtons[GAMEPAD_CONTROLLER_BUTTONS] = {
     SDL_CONTROLLER_BUTTON_DPAD_UP,      SDL_CONTROLLER_BUTTON_DPAD_DOWN,     SDL_CONTROLLER_BUTTON_DPAD_LEFT,
     SDL_CONTROLLER_BUTTON_DPAD_RIGHT,   SDL_CONTROLLER_BUTTON_START,         SDL_CONTROLLER_BUTTON_BACK,
@@ -67,6 +68,7 @@ constexpr int kControllerButtons[GAMEPAD_CONTROLLER_BUTTONS] = {
     SDL_CONTROLLER_BUTTON_A,            SDL_CONTROLLER_BUTTON_B,             SDL_CONTROLLER_BUTTON_X,
     SDL_CONTROLLER_BUTTON_Y,
 };
+// clang-format on
 
 // The descriptions of the controller kinds.
 struct ControllerKind {
@@ -127,7 +129,8 @@ void ReadController(ControllerSlot& slot, Gamepad* pad) {
     float buttons[GAMEPAD_CONTROLLER_BUTTONS];
     for (int32_t b = 0; b < GAMEPAD_CONTROLLER_BUTTONS; ++b) {
         const int sdlButton = kControllerButtons[b];
-        buttons[b] = sdlButton >= 0 && SDL_GameControllerGetButton(c, SDL_GameControllerButton(sdlButton)) ? 1.0f : 0.0f;
+        buttons[b] =
+            sdlButton >= 0 && SDL_GameControllerGetButton(c, SDL_GameControllerButton(sdlButton)) ? 1.0f : 0.0f;
     }
     // Triggers as bytes 0..255, then over 256.
     auto trigger = [c](SDL_GameControllerAxis axis) {
@@ -349,7 +352,8 @@ void Gamepad_RescanControllers() {
         if (ControllerHeld(id)) continue;
         int32_t free = -1;
         for (int32_t k = 0; k < slots && free < 0; ++k)
-            if (s_controllers[static_cast<size_t>(k)].controller == nullptr && s_table[static_cast<size_t>(k)] != nullptr)
+            if (s_controllers[static_cast<size_t>(k)].controller == nullptr &&
+                s_table[static_cast<size_t>(k)] != nullptr)
                 free = k;
         if (free < 0) break;
         SDL_GameController* controller = SDL_GameControllerOpen(i);

@@ -12,8 +12,8 @@ constexpr int32_t GESTURE_SAMPLES = 64;
 
 struct TouchSample {
     int64_t time = 0;
-    int32_t x = 0, y = 0;              // window pixels
-    float inchX = 0.0f, inchY = 0.0f;  // the same in inches
+    int32_t x = 0, y = 0;               // window pixels
+    float inchX = 0.0f, inchY = 0.0f;   // the same in inches
     float speedX = 0.0f, speedY = 0.0f; // inches per second since the previous sample
 };
 
@@ -22,8 +22,8 @@ struct TouchTracker {
     int32_t touchId = 0;
     TouchSample start;
     TouchSample samples[GESTURE_SAMPLES];
-    int32_t write = 0;  // where the next sample goes
-    int32_t count = 0;  // samples held (the oldest are dropped past 64)
+    int32_t write = 0; // where the next sample goes
+    int32_t count = 0; // samples held (the oldest are dropped past 64)
     bool ended = false;
     int64_t endTime = -1;
 

@@ -354,8 +354,8 @@ void CTwoTouchGesture::Finish(int32_t endKind) {
 CGesturePinch::CGesturePinch(int32_t first, int32_t second, int64_t now)
     : CTwoTouchGesture(GESTURE_KIND_PINCH, first, second, now) {}
 
-void CGesturePinch::QueuePinch(int32_t eventKind, const TouchTracker& first, const TouchTracker& second,
-                               float relative, float absolute) {
+void CGesturePinch::QueuePinch(int32_t eventKind, const TouchTracker& first, const TouchTracker& second, float relative,
+                               float absolute) {
     const int32_t map = MakeTouchMap(first, second, "midpoint");
     Gesture_MapAdd(map, "relativescale", relative);
     Gesture_MapAdd(map, "absolutescale", absolute);
@@ -371,7 +371,9 @@ void CGesturePinch::Start(const TouchTracker& first, const TouchTracker& second)
 }
 
 void CGesturePinch::Follow(const TouchTracker& first, const TouchTracker& second) {
-    auto moved = [](const TouchTracker& t) { return t.count > 1 && !(t.Back(0).x == t.Back(1).x && t.Back(0).y == t.Back(1).y); };
+    auto moved = [](const TouchTracker& t) {
+        return t.count > 1 && !(t.Back(0).x == t.Back(1).x && t.Back(0).y == t.Back(1).y);
+    };
     if (!moved(first) && !moved(second)) return;
     const TouchSample& a = first.Newest();
     const TouchSample& b = second.Newest();

@@ -49,8 +49,9 @@ void UpdateTrackers(int64_t now) {
     }
     for (int32_t device = 0; device < IO_MOUSE_DEVICES; ++device) {
         if (!IO_MouseDown(1, device)) continue;
-        const bool tracked = std::any_of(s_trackers.begin(), s_trackers.end(),
-                                         [device](const std::unique_ptr<TouchTracker>& t) { return t->device == device; });
+        const bool tracked =
+            std::any_of(s_trackers.begin(), s_trackers.end(),
+                        [device](const std::unique_ptr<TouchTracker>& t) { return t->device == device; });
         if (tracked) continue;
         auto tracker = std::make_unique<TouchTracker>();
         tracker->device = device;
@@ -188,9 +189,10 @@ void IO_ProcessTouch() {
         s_active[i]->lastTime = now;
     }
     DispatchEvents();
-    s_active.erase(std::remove_if(s_active.begin(), s_active.end(),
-                                  [](const std::unique_ptr<CGesture>& g) { return g->state == GESTURE_STATE_FINISHED; }),
-                   s_active.end());
+    s_active.erase(
+        std::remove_if(s_active.begin(), s_active.end(),
+                       [](const std::unique_ptr<CGesture>& g) { return g->state == GESTURE_STATE_FINISHED; }),
+        s_active.end());
     Gesture_StartSingleFinger(now);
     Gesture_StartPinches(now);
     Gesture_StartRotations(now);

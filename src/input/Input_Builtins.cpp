@@ -71,7 +71,10 @@ void F_KeyboardGetNumlock(RValue& result, CInstance*, CInstance*, int, RValue*) 
 // A synthesised key reaches the window as a real one would: the generic modifier codes are
 // followed by the left-hand code.
 void SynthesiseKey(int32_t key, bool down) {
-    const int32_t sided = key == kVkShift ? kVkLeftShift : key == kVkControl ? kVkLeftControl : key == kVkAlt ? kVkLeftAlt : 0;
+    const int32_t sided = key == kVkShift     ? kVkLeftShift
+                          : key == kVkControl ? kVkLeftControl
+                          : key == kVkAlt     ? kVkLeftAlt
+                                              : 0;
     if (down) {
         IO_Win32_KeyDown(key, 0, false);
         if (sided) IO_Win32_KeyDown(sided, 0, false);

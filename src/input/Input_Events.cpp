@@ -28,7 +28,8 @@ constexpr SubRange kJoystickSubs[] = {{16, 19}, {21, 28}, {31, 34}, {36, 43}};
 
 void PerformListed(int32_t type, int32_t sub) {
     const uint64_t stage = Instance_BeginStage();
-    Step_ForListedInstances(type, sub, stage, [type, sub](CInstance* instance) { Event_Perform(instance, instance, type, sub); });
+    Step_ForListedInstances(type, sub, stage,
+                            [type, sub](CInstance* instance) { Event_Perform(instance, instance, type, sub); });
 }
 
 int32_t ToRoomInt(float value) {

@@ -6,9 +6,9 @@
 #include <string>
 
 struct IOSettings {
-    bool record = false;    // "-record"
-    bool playback = false;  // "-playback" (wins over "-record")
-    std::string inputFile;  // the file of either
+    bool record = false;   // "-record"
+    bool playback = false; // "-playback" (wins over "-record")
+    std::string inputFile; // the file of either
     bool noDirectInput = false;
 };
 

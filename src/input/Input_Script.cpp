@@ -1,9 +1,9 @@
 #include "input/Input_Script.h"
 
-#include "gfx/GR_ScreenSave.h"
 #include "core/Variable_Names.h"
 #include "core/Variable_Slots.h"
 #include "gfx/GR_Display.h"
+#include "gfx/GR_ScreenSave.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/World_Hash.h"
@@ -21,8 +21,8 @@ namespace {
 
 struct ScriptState {
     std::vector<InputScriptAction> actions;
-    size_t next = 0;       // first action not yet done
-    int64_t frame = -1;    // the frame whose input was read last
+    size_t next = 0;                // first action not yet done
+    int64_t frame = -1;             // the frame whose input was read last
     std::vector<std::string> shots; // screenshots due at the end of this frame
     bool paced = true;
     FILE* hashes = nullptr;
@@ -211,7 +211,8 @@ bool InputScript_Install() {
         s_script.paced = false;
     }
     if (hashed) {
-        if (const char* globals = std::getenv("RUNNER_FRAME_GLOBALS")) s_script.globals = InputScript_GlobalNames(globals);
+        if (const char* globals = std::getenv("RUNNER_FRAME_GLOBALS"))
+            s_script.globals = InputScript_GlobalNames(globals);
         s_script.hashes = std::fopen(hashFile, "w");
         if (s_script.hashes == nullptr) {
             std::fprintf(stderr, "Frame hash file %s cannot be written\n", hashFile);

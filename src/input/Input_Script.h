@@ -15,12 +15,11 @@
 //
 // RUNNER_INPUT_SCRIPT names the script. RUNNER_FRAME_HASHES names a file that gets one line per
 // frame, "<frame> <room> <hash>" (hash in hex), the world's hash after the frame's step without
-// instance ids or globals, written once the frame has been shown, so that a replay reached through other menus than its recording
-// compares alike. RUNNER_FRAME_GLOBALS, a comma-separated list of global variable names, adds
-// their values to each line: "<frame> <room> <hash> graze=12 score=3400" ("name=?" while a name is
-// not a global or holds no number). A script run is not paced to the room speed: frames follow
-// each other at once. With neither RUNNER_INPUT_SCRIPT nor RUNNER_FRAME_HASHES set nothing is
-// installed.
+// instance ids or globals, written once the frame has been shown, so that a replay reached through other menus than its
+// recording compares alike. RUNNER_FRAME_GLOBALS, a comma-separated list of global variable names, adds their values to
+// each line: "<frame> <room> <hash> graze=12 score=3400" ("name=?" while a name is not a global or holds no number). A
+// script run is not paced to the room speed: frames follow each other at once. With neither RUNNER_INPUT_SCRIPT nor
+// RUNNER_FRAME_HASHES set nothing is installed.
 #pragma once
 
 #include <cstdint>

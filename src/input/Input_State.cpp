@@ -44,8 +44,8 @@ uint32_t ReadFourByteCharacter(const char** cursor) {
     if (p[0] < 0xF0 || p[0] > 0xF4) return 0;
     for (int i = 1; i < 4; ++i)
         if ((p[i] & 0xC0) != 0x80) return 0;
-    const uint32_t code = (uint32_t(p[0] & 0x07) << 18) | (uint32_t(p[1] & 0x3F) << 12) |
-                          (uint32_t(p[2] & 0x3F) << 6) | uint32_t(p[3] & 0x3F);
+    const uint32_t code = (uint32_t(p[0] & 0x07) << 18) | (uint32_t(p[1] & 0x3F) << 12) | (uint32_t(p[2] & 0x3F) << 6) |
+                          uint32_t(p[3] & 0x3F);
     if (code < 0x10000 || code > 0x10FFFF) return 0;
     *cursor += 4;
     return code;

@@ -33,8 +33,8 @@ struct IOKeyTables {
 // What a step reads.
 struct IOCurrentState {
     IOKeyTables keys;
-    int32_t key;      // keyboard_key
-    int32_t lastKey;  // keyboard_lastkey
+    int32_t key;     // keyboard_key
+    int32_t lastKey; // keyboard_lastkey
     uint16_t lastChar;
     uint16_t text[IO_TEXT_CAPACITY];
     int32_t mouseButton[IO_MOUSE_DEVICES];
@@ -46,8 +46,8 @@ struct IOCurrentState {
     uint8_t wheelDown[IO_MOUSE_DEVICES];
     int32_t mouseX[IO_MOUSE_DEVICES];
     int32_t mouseY[IO_MOUSE_DEVICES];
-    int32_t overlayX, overlayY;             // device 0's position, for the debug overlay
-    int32_t cursorScreenX, cursorScreenY;   // read each update and recorded
+    int32_t overlayX, overlayY;           // device 0's position, for the debug overlay
+    int32_t cursorScreenX, cursorScreenY; // read each update and recorded
 };
 
 // What the window handlers write (device 0 only).

@@ -123,7 +123,8 @@ void VirtualButton_ResetHits() {
 void VirtualButton_ReadIni(const IniFile& ini) {
     VirtualButton_CreateTable();
     const int32_t count = ini.ReadInt("IO_VIRTUAL_BUTTONS", "NUM_BUTTONS", 0);
-    if (const char* texture = ini.ReadString("IO_VIRTUAL_BUTTONS", "TEXTURE", nullptr)) s_buttonTable->texture = texture;
+    if (const char* texture = ini.ReadString("IO_VIRTUAL_BUTTONS", "TEXTURE", nullptr))
+        s_buttonTable->texture = texture;
     for (int32_t i = 0; i < count; ++i) {
         const int32_t slot = VirtualButton_FindFree();
         // Without a free slot the remaining entries are skipped.
@@ -243,8 +244,8 @@ bool VirtualButton_Save(IBuffer* buffer) {
     bool ok = s32(VIRTUAL_BUTTON_SAVE_TAG) && s32(count);
     for (int32_t j = 0; ok && j < count; ++j) {
         const VirtualButton& b = s_buttonTable->slots[j];
-        ok = s16(b.flags) && s16(b.slot) && s32(b.x) && s32(b.y) && s32(b.right) && s32(b.bottom) &&
-             s32(b.width) && s32(b.height) && s32(b.u) && s32(b.v) && s32(b.key) && s32(b.mouseButton);
+        ok = s16(b.flags) && s16(b.slot) && s32(b.x) && s32(b.y) && s32(b.right) && s32(b.bottom) && s32(b.width) &&
+             s32(b.height) && s32(b.u) && s32(b.v) && s32(b.key) && s32(b.mouseButton);
     }
     return ok;
 }
@@ -286,7 +287,9 @@ void VirtualButton_ApplySaved(void* staged) {
     s_buttonTable = std::move(loaded);
 }
 
-void VirtualButton_DiscardSaved(void* staged) { delete static_cast<VirtualButtonSet*>(staged); }
+void VirtualButton_DiscardSaved(void* staged) {
+    delete static_cast<VirtualButtonSet*>(staged);
+}
 
 bool VirtualButton_Load(IBuffer* buffer) {
     bool ok = false;

@@ -23,9 +23,9 @@ struct VirtualButton {
     int16_t flags = 0; // 0: free
     int16_t slot = 0;  // the slot's own index; script handles are slot + 1
     int32_t x = 0, y = 0, right = 0, bottom = 0, width = 0, height = 0;
-    int32_t u = 0, v = 0; // texture position from options.ini, kept and saved
-    int32_t key = 0;          // 1..255, 0 for none
-    int32_t mouseButton = 0;  // 1..3 when key is 0
+    int32_t u = 0, v = 0;    // texture position from options.ini, kept and saved
+    int32_t key = 0;         // 1..255, 0 for none
+    int32_t mouseButton = 0; // 1..3 when key is 0
 };
 
 // Makes the table of 128 free numbered slots unless it exists (options.ini's buttons are kept).

@@ -4,22 +4,22 @@
 
 #include "audio/Audio_Chunks.h"
 #include "audio/Sound_Legacy.h"
+#include "builtins/Extension_Package.h"
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
-#include "core/Variable_List.h"
 #include "core/Memory_Manager.h"
+#include "core/Variable_List.h"
+#include "gfx/GR_Shader.h"
+#include "gfx/Window_Helpers.h"
+#include "gfx/Window_Main.h"
 #include "resources/Background_Main.h"
-#include "world/Camera_Class.h"
-#include "world/Collision_Instance.h"
 #include "resources/Font_Main.h"
 #include "resources/Language_Table.h"
 #include "resources/Path_Main.h"
 #include "scriptobjects/JS_Library.h"
 #include "scriptobjects/JS_Setup.h"
-#include "builtins/Extension_Package.h"
-#include "gfx/GR_Shader.h"
-#include "gfx/Window_Helpers.h"
-#include "gfx/Window_Main.h"
+#include "world/Camera_Class.h"
+#include "world/Collision_Instance.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Timeline_Table.h"
@@ -126,9 +126,10 @@ struct ChunkOwner {
 // Owners of the chunks of the second pass. Backgrounds and fonts use the page entries they name
 // in place in the image (the entry table comes later in the file); sprites and embedded images
 // are read once the walk has listed the entries.
+// clang-format off
 const ChunkOwner kChunkOwners[] = {
     {"GEN8", Code_LoadHeader},       {"GEN7", Code_LoadHeader},           {"GENL", Code_LoadHeader},
-    {"OPTN", Options_Load},           {"LANG", Language_Load},             {"EXTN", Extension_Load},
+    {"OPTN", Options_Load},          {"LANG", Language_Load},             {"EXTN", Extension_Load},
     {"SOND", Audio_LoadSoundChunk},  {"AGRP", Audio_LoadGroupChunk},      {"SPRT", Chunk_Keep},
     {"BGND", Background_LoadChunk},  {"PATH", Path_Load},                 {"FONT", Font_LoadChunk},
     {"SCPT", Chunk_Keep},            {"GLOB", Chunk_Keep},                {"SHDR", Shader_Load},
@@ -139,6 +140,7 @@ const ChunkOwner kChunkOwners[] = {
     {"HELP", Chunk_Nothing},         {"RASP", Chunk_Nothing},             {"PSPS", Chunk_Nothing},
     {"STAT", Chunk_Nothing},
 };
+// clang-format on
 
 const ChunkOwner* FindOwner(const ChunkRange& chunk) {
     for (const ChunkOwner& owner : kChunkOwners) {
@@ -201,7 +203,7 @@ bool FirstPassChunk(GameData& data, const ChunkRange& chunk) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool Code_Load(GameData& data, uint8_t* image, size_t size) {
     data.image = image;
@@ -250,4 +252,3 @@ bool Code_LoadChunks(GameData& data) {
     HandOnOptions(data.options);
     return true;
 }
-

@@ -3,15 +3,15 @@
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
 #include "gfx/GR_TPage.h"
-#include "resources/Sprite_Main.h"
-#include "load/Game_ResourceObject.h"
 #include "load/Chunk_Walker.h"
-#include "platform/File_System.h"
-#include "platform/Game_OptionsIni.h"
 #include "load/Game_PageDecode.h"
 #include "load/Game_Prepare.h"
 #include "load/Game_Resolve.h"
+#include "load/Game_ResourceObject.h"
+#include "platform/File_System.h"
+#include "platform/Game_OptionsIni.h"
 #include "platform/Main_Settings.h"
+#include "resources/Sprite_Main.h"
 
 #include <cstdio>
 #include <cstring>
@@ -47,7 +47,7 @@ bool FileExists(const std::string& name) {
     return !name.empty() && access(name.c_str(), R_OK) == 0;
 }
 
-}  // namespace
+} // namespace
 
 bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings) {
     g_StartupConsole->Output("RunnerLoadGame: %s\n", settings.game_file_name.c_str());
@@ -116,7 +116,7 @@ int32_t CreateTexturePage(const uint8_t* data, uint32_t limit, const TexturePage
     return GR_Texture_CreateFromPage(const_cast<uint8_t*>(data), limit);
 }
 
-}  // namespace
+} // namespace
 
 bool Game_LoadPageResources(GameData& data) {
     GR_PageEntry_SetTable(data.image, data.size, data.page_entries);

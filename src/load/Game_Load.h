@@ -12,7 +12,7 @@
 #include <string>
 
 struct GameLoadSettings {
-    std::string game_file_name{};  // "-game" or "data.win" beside the executable; empty when none
+    std::string game_file_name{}; // "-game" or "data.win" beside the executable; empty when none
     bool headless = false;
     bool in_a_window = false;
 };

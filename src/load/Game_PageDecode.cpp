@@ -19,8 +19,8 @@ namespace {
 enum class PageDecodeState { Queued, Decoding, Done, Taken, Gone };
 
 struct PageDecodeJob {
-    std::vector<uint8_t> png;  // the page's bytes up to the end of its IEND chunk
-    int64_t maxPixels = 0;     // the image size limit the decoding ran under
+    std::vector<uint8_t> png; // the page's bytes up to the end of its IEND chunk
+    int64_t maxPixels = 0;    // the image size limit the decoding ran under
     PageDecodeState state = PageDecodeState::Queued;
     bool byWorker = false;     // holds one of the workers' slots while its pixels are kept
     bool dropWhenDone = false; // dropped while a worker decoded it
@@ -185,7 +185,8 @@ bool PageDecode_Find(const uint8_t* data, size_t size, int32_t width, int32_t he
     size_t found = work.jobs.size();
     for (size_t i = 0; i < work.jobs.size() && found == work.jobs.size(); ++i) {
         const PageDecodeJob& job = *work.jobs[i];
-        if (job.state != PageDecodeState::Taken && job.state != PageDecodeState::Gone && PageDecode_Matches(job, data, size))
+        if (job.state != PageDecodeState::Taken && job.state != PageDecodeState::Gone &&
+            PageDecode_Matches(job, data, size))
             found = i;
     }
     if (found == work.jobs.size()) return false;

@@ -88,8 +88,10 @@ bool PrepareGame_RunSteps(const PrepareStep* steps, size_t count) {
         Console_ShowMessageBox(nullptr, step.failure);
         return false;
     }
-    if (g_AudioGroupsPrepareDefault != nullptr) g_AudioGroupsPrepareDefault();
-    else StandIn_AudioGroups_Prepare();
+    if (g_AudioGroupsPrepareDefault != nullptr)
+        g_AudioGroupsPrepareDefault();
+    else
+        StandIn_AudioGroups_Prepare();
     g_StartupConsole->Output("InitGraphics() \n");
     g_StartupConsole->Output("Finished PrepareGame() \n");
     return true;

@@ -58,15 +58,14 @@ void DescribeDebugInfo(const GameData& data, int32_t index, CodeRecordInfo* out)
     }
     uint32_t holder = 0, text = 0;
     const char* source = nullptr;
-    if (slot + 4 <= data.debug_scripts.length && debug.U32(data.debug_scripts.offset + slot, &holder) &&
-        holder != 0 && debug.U32(holder, &text) && debug.Text(text, &source)) {
+    if (slot + 4 <= data.debug_scripts.length && debug.U32(data.debug_scripts.offset + slot, &holder) && holder != 0 &&
+        debug.U32(holder, &text) && debug.Text(text, &source)) {
         out->sourceText = source;
     }
 }
 
 bool DescribeLoadedCode(int32_t index, CodeRecordInfo* out) {
-    if (s_codeGame == nullptr || index < 0 || static_cast<size_t>(index) >= s_codeGame->code.size())
-        return false;
+    if (s_codeGame == nullptr || index < 0 || static_cast<size_t>(index) >= s_codeGame->code.size()) return false;
     const CodeEntry& entry = s_codeGame->code[static_cast<size_t>(index)];
     if (entry.record == 0) return false;
     *out = CodeRecordInfo{};
@@ -105,8 +104,7 @@ void EndChildGame() {
 template <typename Ref>
 int32_t ListLength(Ref* const* list) {
     int32_t count = 0;
-    while (list != nullptr && list[count] != nullptr)
-        ++count;
+    while (list != nullptr && list[count] != nullptr) ++count;
     return count;
 }
 
@@ -214,8 +212,7 @@ bool Code_ReadGlobalCodeList(GameData& data, const ChunkRange& chunk, std::vecto
         return Chunk_Fail(data, "GLOB", "count " + std::to_string(count) + " runs past the chunk");
     }
     codes->resize(count);
-    for (uint32_t i = 0; i < count; ++i)
-        image.I32(chunk.offset + 4ull + 4ull * i, &(*codes)[i]);
+    for (uint32_t i = 0; i < count; ++i) image.I32(chunk.offset + 4ull + 4ull * i, &(*codes)[i]);
     return true;
 }
 
@@ -234,9 +231,8 @@ bool Code_PrepareCompiledCode(GameData& data) {
     for (const auto& [count, what] : {std::pair{globals, "global"}, std::pair{instances, "instance"}}) {
         if (count > GAME_VARIABLE_SLOT_LIMIT) {
             return Chunk_Fail(data, "VARI",
-                              std::string(what) + " variable count " + std::to_string(count) +
-                                  " is more than the " + std::to_string(GAME_VARIABLE_SLOT_LIMIT) +
-                                  " slots a game may have");
+                              std::string(what) + " variable count " + std::to_string(count) + " is more than the " +
+                                  std::to_string(GAME_VARIABLE_SLOT_LIMIT) + " slots a game may have");
         }
     }
     Variable_SetUseGameFileTables(data.header.NewFormats() || (link != nullptr && link->instance_count > 0));
@@ -247,12 +243,10 @@ bool Code_PrepareCompiledCode(GameData& data) {
         const int32_t link_instances = std::min(std::max(link->instance_count, 0), named);
         const int32_t link_globals = std::min(std::max(link->global_count, 0), named);
         for (int32_t i = 0; i < link_instances; ++i) {
-            if (link->variables[i]->name != nullptr)
-                Variable_SetName(link->variables[i]->name, SCOPE_SELF, i);
+            if (link->variables[i]->name != nullptr) Variable_SetName(link->variables[i]->name, SCOPE_SELF, i);
         }
         for (int32_t i = 0; i < link_globals; ++i) {
-            if (link->variables[i]->name != nullptr)
-                Variable_SetName(link->variables[i]->name, SCOPE_GLOBAL, i);
+            if (link->variables[i]->name != nullptr) Variable_SetName(link->variables[i]->name, SCOPE_GLOBAL, i);
         }
         for (int32_t i = 0; i < named; ++i) {
             VariableRef* ref = link->variables[i];
@@ -270,8 +264,7 @@ bool Code_ResolveAll(GameData& data) {
     s_codeEntryCount = static_cast<int32_t>(data.code.size());
     InstallBytecodeHooks(&data);
     // Scripts first: function names resolve to scripts before built-ins.
-    return LoadScripts(data) && ResolveFileVariables(data) && ResolveFileFunctions(data) &&
-           ResolveLinkRecord(data);
+    return LoadScripts(data) && ResolveFileVariables(data) && ResolveFileFunctions(data) && ResolveLinkRecord(data);
 }
 
 namespace {

@@ -24,10 +24,18 @@ struct JS_Object_AssetKind {
     std::string (*name)(int32_t index);
 };
 
-std::string Text(const char* text) { return text != nullptr ? text : ""; }
-int32_t ScriptCount() { return Script_Number(); }
-int32_t AudioCount() { return Audio_GetNameCount(); }
-bool AudioNamed(int32_t index) { return Audio_Exists(index) && Audio_GetNameAt(index) != nullptr; }
+std::string Text(const char* text) {
+    return text != nullptr ? text : "";
+}
+int32_t ScriptCount() {
+    return Script_Number();
+}
+int32_t AudioCount() {
+    return Audio_GetNameCount();
+}
+bool AudioNamed(int32_t index) {
+    return Audio_Exists(index) && Audio_GetNameAt(index) != nullptr;
+}
 std::string ShaderName(int32_t index) {
     const SShader* shader = Shader_Data(index);
     return shader != nullptr ? Text(shader->name) : "";

@@ -137,8 +137,9 @@ void F_HttpRequest(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
                 if (const void* zero = std::memchr(data, 0, static_cast<size_t>(size)))
                     length = static_cast<int>(static_cast<const uint8_t*>(zero) - data);
             }
-            made = Http_Request(url, method, headers.c_str(), data != nullptr ? data : reinterpret_cast<const uint8_t*>(""),
-                                &Http_OnTextResult, nullptr, nullptr, length);
+            made = Http_Request(url, method, headers.c_str(),
+                                data != nullptr ? data : reinterpret_cast<const uint8_t*>(""), &Http_OnTextResult,
+                                nullptr, nullptr, length);
         } else {
             // The answer goes into this buffer when the request ends, unless the script has
             // deleted it by then (a new buffer in its slot is not the one it gave).
@@ -207,8 +208,9 @@ int32_t Http_OnBufferResult(HTTP_REQ_CONTEXT* request, void* user_data, int32_t*
     int32_t position = 0;
     if (buffer != nullptr) {
         if (received > 0 && request->buffer != nullptr) {
-            const int end = Buffer_CopyMemoryIn(buffer, request->buffer, received, 0, received, buffer->GetPosition(),
-                                                buffer->GetType() == eBuffer_Grow || buffer->GetSize() == 0, false, false);
+            const int end =
+                Buffer_CopyMemoryIn(buffer, request->buffer, received, 0, received, buffer->GetPosition(),
+                                    buffer->GetType() == eBuffer_Grow || buffer->GetSize() == 0, false, false);
             position = end >= 0 ? end : buffer->GetPosition();
         }
         buffer->Seek(0, position);

@@ -3,8 +3,8 @@
 #include "net/Http_Client.h"
 
 #include "core/Console_Output.h"
-#include "core/String_Support.h"
 #include "core/Memory_Manager.h"
+#include "core/String_Support.h"
 #include "ds/Buffer_Async.h"
 #include "net/Http_Transfer.h"
 
@@ -84,9 +84,12 @@ void StartThread(HTTP_REQ_CONTEXT_CURL* record) {
 
 int32_t WaitingStatus(HttpVerb verb) {
     switch (verb) {
-    case HttpVerb::Post: return HTTP_STATUS_WAITING_POST;
-    case HttpVerb::General: return HTTP_STATUS_WAITING_REQUEST;
-    case HttpVerb::Get: break;
+    case HttpVerb::Post:
+        return HTTP_STATUS_WAITING_POST;
+    case HttpVerb::General:
+        return HTTP_STATUS_WAITING_REQUEST;
+    case HttpVerb::Get:
+        break;
     }
     return HTTP_STATUS_WAITING_GET;
 }
@@ -131,7 +134,8 @@ HTTP_REQ_CONTEXT_CURL::HTTP_REQ_CONTEXT_CURL(const char* url_text, int32_t block
     // No answer yet: a transfer that fails before a status line is complete reports 0.
     httpStatus = 0;
     if (body_bytes == nullptr) return;
-    bodyLength = body_length < 0 ? static_cast<int32_t>(std::strlen(static_cast<const char*>(body_bytes))) : body_length;
+    bodyLength =
+        body_length < 0 ? static_cast<int32_t>(std::strlen(static_cast<const char*>(body_bytes))) : body_length;
     body = static_cast<uint8_t*>(MEM_ALLOC(static_cast<size_t>(bodyLength > 0 ? bodyLength : 1)));
     if (bodyLength > 0) std::memcpy(body, body_bytes, static_cast<size_t>(bodyLength));
 }

@@ -108,8 +108,8 @@ CURL* curl_easy_init() {
 // va_start may follow them; clang warns for any enum before the variable arguments.
 static_assert(sizeof(CURLoption) == sizeof(int) && sizeof(CURLINFO) == sizeof(int));
 #if defined(__clang__)
-#define RUNNER_CURL_VA_START(list, last)                                                       \
-    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wvarargs\"") va_start(list, last); \
+#define RUNNER_CURL_VA_START(list, last)                                                                               \
+    _Pragma("clang diagnostic push") _Pragma("clang diagnostic ignored \"-Wvarargs\"") va_start(list, last);           \
     _Pragma("clang diagnostic pop")
 #else
 #define RUNNER_CURL_VA_START(list, last) va_start(list, last)

@@ -68,8 +68,9 @@ bool GrowBlock(HTTP_REQ_CONTEXT_CURL* record, int64_t needed, bool exact) {
     } else {
         while (size < needed) size = size < 2 ? size + 1 : size * 3 / 2;
     }
-    auto* grown = static_cast<uint8_t*>(record->buffer != nullptr ? MEM_REALLOC(record->buffer, static_cast<size_t>(size))
-                                                                    : MEM_ALLOC(static_cast<size_t>(size)));
+    auto* grown =
+        static_cast<uint8_t*>(record->buffer != nullptr ? MEM_REALLOC(record->buffer, static_cast<size_t>(size))
+                                                        : MEM_ALLOC(static_cast<size_t>(size)));
     if (grown == nullptr) return false;
     record->buffer = grown;
     record->bufferSize = static_cast<int32_t>(size);
@@ -164,7 +165,8 @@ size_t HttpResponseReader::OnBody(const char* data, size_t size) {
     const int64_t received = m_record->received.load();
     if (received + static_cast<int64_t>(size) > m_cap) {
         char message[128];
-        std::snprintf(message, sizeof message, "the answer's body is larger than %lld bytes", static_cast<long long>(m_cap));
+        std::snprintf(message, sizeof message, "the answer's body is larger than %lld bytes",
+                      static_cast<long long>(m_cap));
         Fail("InternetReadFile", message);
         return 0;
     }

@@ -48,7 +48,7 @@ private:
     bool m_headOnly;
     int64_t (*m_clock)();
     int64_t m_lastActivity = 0;
-    std::string m_block;      // the header lines of the answer being read
+    std::string m_block; // the header lines of the answer being read
     int32_t m_blockStatus = 0;
     int32_t m_blockLines = 0;
     bool m_blockHasLocation = false;

@@ -164,7 +164,8 @@ void HttpTransfer::Transfer() {
     for (const std::string& line : lines) headers.Add(line);
     const bool withBody = record->body != nullptr || method == "POST";
     if (withBody) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, record->body != nullptr ? reinterpret_cast<const char*>(record->body) : "");
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS,
+                         record->body != nullptr ? reinterpret_cast<const char*>(record->body) : "");
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(record->bodyLength));
         if (method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
         if (record->verb == HttpVerb::Post)
@@ -204,7 +205,8 @@ void HttpTransfer::Transfer() {
         if (m_clock() - reader.LastActivity() > HTTP_IDLE_TIMEOUT_US) {
             curl_off_t connected = 0;
             curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected);
-            reader.Fail(connected > 0 ? "InternetReadFile" : "InternetConnect", curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+            reader.Fail(connected > 0 ? "InternetReadFile" : "InternetConnect",
+                        curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
             break;
         }
         curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);

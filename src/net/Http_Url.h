@@ -10,13 +10,13 @@ constexpr int HTTP_SCHEME_HTTPS = 4;
 
 struct HttpUrl {
     std::string host;
-    std::string path;     // the path with the query and fragment joined ("/a/b?x=1#top")
+    std::string path; // the path with the query and fragment joined ("/a/b?x=1#top")
     std::string user;
     std::string password;
-    int port = 0;         // the given port, else the scheme's
+    int port = 0; // the given port, else the scheme's
     int scheme = HTTP_SCHEME_HTTP;
-    bool secure = false;  // TLS: the scheme is https or the port is 443
-    std::string fetched;  // the normalised URL handed to libcurl (https when secure)
+    bool secure = false; // TLS: the scheme is https or the port is 443
+    std::string fetched; // the normalised URL handed to libcurl (https when secure)
 };
 
 // Splits the URL; spaces and other characters a URL may not hold are escaped. False (with the

@@ -57,7 +57,8 @@ int32_t Network_CreateSocketExt(int32_t kind, int port) {
 
 int32_t Network_CreateServer(int32_t kind, int port, int32_t maxClients, bool raw) {
     if (maxClients > NET_MAX_SERVER_CLIENTS) {
-        Error_Runtime("Maximum number of clients for server must be less than %d on this platform", NET_MAX_SERVER_CLIENTS);
+        Error_Runtime("Maximum number of clients for server must be less than %d on this platform",
+                      NET_MAX_SERVER_CLIENTS);
         return -1;
     }
     if (maxClients < 1) {

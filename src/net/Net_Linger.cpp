@@ -90,9 +90,10 @@ NetInput Net_DropInput(int handle) {
 
 bool Net_Linger(int handle, NetSendQueue& queue, const char* ip) {
     if (Net_LingeringCount() >= Net_LingerCapacity()) {
-        g_DebugConsole->Output("Error: %d destroyed sockets are still sending, dropping the %lld bytes still to be sent "
-                               "to %s\n",
-                               Net_LingeringCount(), static_cast<long long>(queue.Bytes()), ip);
+        g_DebugConsole->Output(
+            "Error: %d destroyed sockets are still sending, dropping the %lld bytes still to be sent "
+            "to %s\n",
+            Net_LingeringCount(), static_cast<long long>(queue.Bytes()), ip);
         return false;
     }
     auto entry = std::make_unique<Lingering>();

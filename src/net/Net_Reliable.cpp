@@ -35,7 +35,7 @@ struct RelyPending {
     int64_t sentAt = 0;
 };
 
-std::list<RelyPeer> g_peers;     // in creation order
+std::list<RelyPeer> g_peers;      // in creation order
 std::list<RelyPending> g_pending; // in sentAt order: appended when sent, moved to the tail when resent
 uint32_t g_nextPacketId = 1;
 

@@ -6,7 +6,8 @@
 #include <sys/socket.h>
 #include <utility>
 
-void NetSendQueue::Keep(const uint8_t* head, int32_t headLength, const uint8_t* body, int32_t bodyLength, int64_t taken) {
+void NetSendQueue::Keep(const uint8_t* head, int32_t headLength, const uint8_t* body, int32_t bodyLength,
+                        int64_t taken) {
     const int64_t total = static_cast<int64_t>(headLength) + bodyLength;
     if (taken >= total) return;
     std::vector<uint8_t> rest;

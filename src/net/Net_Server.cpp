@@ -8,10 +8,10 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <iterator>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <iterator>
 #include <sys/socket.h>
 #include <vector>
 
@@ -289,7 +289,8 @@ void zoServer::ProcessUdp() {
         zoSocket* socket = snapshot.sockets[i];
         if (!snapshot.Ready(i)) continue;
         while (!retired && !socket->retired && socket->handle != -1) {
-            if (socket->BytesAvailable() > static_cast<int>(recvBlock.size())) recvBlock.resize(recvBlock.size() + kNetDatagramGrowth);
+            if (socket->BytesAvailable() > static_cast<int>(recvBlock.size()))
+                recvBlock.resize(recvBlock.size() + kNetDatagramGrowth);
             sockaddr_in from{};
             socklen_t fromLength = sizeof from;
             const ssize_t n = recvfrom(socket->handle, recvBlock.data(), recvBlock.size(), MSG_DONTWAIT,

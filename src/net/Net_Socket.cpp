@@ -70,14 +70,16 @@ int zoSocket::Create() {
         int result = setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         if (result != 0) {
             Net_RecordErrno();
-            g_DebugConsole->Output("Error (0x%8x): Could not set socket option\n", static_cast<unsigned>(Net_LastError()));
+            g_DebugConsole->Output("Error (0x%8x): Could not set socket option\n",
+                                   static_cast<unsigned>(Net_LastError()));
             return result;
         }
         const linger off{0, 0};
         result = setsockopt(handle, SOL_SOCKET, SO_LINGER, &off, sizeof off);
         if (result != 0) {
             Net_RecordErrno();
-            g_DebugConsole->Output("Error (0x%08x): Could not set socket option\n", static_cast<unsigned>(Net_LastError()));
+            g_DebugConsole->Output("Error (0x%08x): Could not set socket option\n",
+                                   static_cast<unsigned>(Net_LastError()));
             return result;
         }
     }
@@ -202,8 +204,8 @@ void zoSocket::Close() {
 // ---- reception ----------------------------------------------------------------------------------
 
 void zoSocket::RefuseFrame(uint32_t word0, uint32_t size) {
-    g_DebugConsole->Output("Error: refused a packet of %u bytes (header 0x%08x) from %s, closing the connection\n", size,
-                           word0, ip);
+    g_DebugConsole->Output("Error: refused a packet of %u bytes (header 0x%08x) from %s, closing the connection\n",
+                           size, word0, ip);
     Close();
 }
 
@@ -236,8 +238,8 @@ zoSocket::Header zoSocket::ReadHeader() {
     if (recvBlock.Empty()) return Header::Missing;
     if (RecvCapacity() < NET_PACKET_HEADER && recvBlock.GrowTo(NET_PACKET_HEADER) != NetGrow::Grown)
         return Header::Missing;
-    const ssize_t n = recv(handle, recvBlock.Data() + receivedSize, static_cast<size_t>(NET_PACKET_HEADER - receivedSize),
-                           MSG_DONTWAIT);
+    const ssize_t n = recv(handle, recvBlock.Data() + receivedSize,
+                           static_cast<size_t>(NET_PACKET_HEADER - receivedSize), MSG_DONTWAIT);
     if (n <= 0) return Header::Missing;
     // A packet has begun: the block's bytes matter until it is delivered.
     recvBlock.SetIdle(false);
@@ -331,7 +333,8 @@ NetReceive zoSocket::ReceivePackets(zoServer* server) {
         // Reads go straight to the socket (a read that finds nothing waiting ends the loop), so a
         // packet costs two reads: its header and its payload.
         const int32_t end = framed ? std::min(expectedSize, RecvCapacity()) : RecvCapacity();
-        const ssize_t n = recv(handle, recvBlock.Data() + receivedSize, static_cast<size_t>(end - receivedSize), MSG_DONTWAIT);
+        const ssize_t n =
+            recv(handle, recvBlock.Data() + receivedSize, static_cast<size_t>(end - receivedSize), MSG_DONTWAIT);
         if (n <= 0) break;
         receivedSize += static_cast<int32_t>(n);
         anything = true;

@@ -185,7 +185,7 @@ public:
     bool handshakeWanted = false;
     bool handshaking = false;
     bool reliable = false;
-    bool hardClose = false; // SetHardClose succeeded
+    bool hardClose = false;     // SetHardClose succeeded
     int32_t handshakeState = 0; // 0 start, 1 waiting for the greeting, 3 waiting for the reply
     int64_t handshakeStart = 0;
     int64_t connectStart = 0;

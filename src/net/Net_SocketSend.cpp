@@ -32,7 +32,8 @@ int64_t zoSocket::SendNow(const uint8_t* head, int32_t headLength, const uint8_t
     while (done < total) {
         iovec parts[2];
         int count = 0;
-        if (done < headLength) parts[count++] = {const_cast<uint8_t*>(head) + done, static_cast<size_t>(headLength - done)};
+        if (done < headLength)
+            parts[count++] = {const_cast<uint8_t*>(head) + done, static_cast<size_t>(headLength - done)};
         const int64_t intoBody = done > headLength ? done - headLength : 0;
         if (bodyLength > intoBody)
             parts[count++] = {const_cast<uint8_t*>(body) + intoBody, static_cast<size_t>(bodyLength - intoBody)};

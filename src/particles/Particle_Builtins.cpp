@@ -73,8 +73,7 @@ void F_PartTypeDirection(RValue&, CInstance*, CInstance*, int argc, RValue* args
     if (argc >= 5) ParticleType_SetDirection(I(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
 }
 void F_PartTypeOrientation(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc >= 6)
-        ParticleType_SetOrientation(I(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), B(args, 5));
+    if (argc >= 6) ParticleType_SetOrientation(I(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), B(args, 5));
 }
 void F_PartTypeGravity(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc >= 3) ParticleType_SetGravity(I(args, 0), F(args, 1), F(args, 2));
@@ -84,13 +83,11 @@ void F_PartTypeColorMix(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 }
 void F_PartTypeColorRGB(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc >= 7)
-        ParticleType_SetColorRGB(I(args, 0), I(args, 1), I(args, 2), I(args, 3), I(args, 4), I(args, 5),
-                                 I(args, 6));
+        ParticleType_SetColorRGB(I(args, 0), I(args, 1), I(args, 2), I(args, 3), I(args, 4), I(args, 5), I(args, 6));
 }
 void F_PartTypeColorHSV(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc >= 7)
-        ParticleType_SetColorHSV(I(args, 0), I(args, 1), I(args, 2), I(args, 3), I(args, 4), I(args, 5),
-                                 I(args, 6));
+        ParticleType_SetColorHSV(I(args, 0), I(args, 1), I(args, 2), I(args, 3), I(args, 4), I(args, 5), I(args, 6));
 }
 void F_PartTypeColor1(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc >= 2) ParticleType_SetColor1(I(args, 0), I(args, 1));
@@ -173,8 +170,7 @@ void F_PartParticlesCreate(RValue&, CInstance*, CInstance*, int argc, RValue* ar
 }
 void F_PartParticlesCreateColor(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc >= 6)
-        ParticleSystem_CreateParticlesColor(I(args, 0), F(args, 1), F(args, 2), I(args, 3), I(args, 4),
-                                            I(args, 5));
+        ParticleSystem_CreateParticlesColor(I(args, 0), F(args, 1), F(args, 2), I(args, 3), I(args, 4), I(args, 5));
 }
 void F_PartParticlesClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc >= 1) ParticleSystem_ClearParticles(I(args, 0));
@@ -199,8 +195,8 @@ void F_PartEmitterClear(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 }
 void F_PartEmitterRegion(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc >= 8)
-        ParticleEmitter_SetRegion(I(args, 0), I(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
-                                  I(args, 6), I(args, 7));
+        ParticleEmitter_SetRegion(I(args, 0), I(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), I(args, 6),
+                                  I(args, 7));
 }
 void F_PartEmitterBurst(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc >= 4) ParticleEmitter_Burst(I(args, 0), I(args, 1), I(args, 2), I(args, 3));

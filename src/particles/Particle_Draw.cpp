@@ -32,8 +32,7 @@ int32_t SpriteFrame(const Particle& p, const ParticleType& t, int32_t frames) {
 
 // Six vertices of a triangle list about (x, y), each coordinate truncated first, the corners
 // turned anticlockwise on the screen by `angle` degrees.
-void DrawShapeQuad(STexture* texture, float x, float y, float xscale, float yscale, float angle,
-                   uint32_t colour) {
+void DrawShapeQuad(STexture* texture, float x, float y, float xscale, float yscale, float angle, uint32_t colour) {
     // Written as the corners 0, 1, 2, 2, 3, 0: a quad the device may draw from its four corners.
     auto* v = static_cast<GR_QuadVertex*>(GR_Batch_AllocQuads(texture, sizeof(GR_QuadVertex), 1));
     if (v == nullptr) return;
@@ -79,11 +78,9 @@ void DrawParticle(const ParticleSystem& system, const Particle& p, const Particl
         if (image == nullptr && texture == nullptr) return;
     }
     const float direction = t.orientationRelative ? p.direction : 0.0f;
-    const float angle =
-        p.angle + direction +
-        t.orientationWiggle * Particle_Triangle((p.age + 2 * static_cast<int64_t>(p.seed)) % 16, 16);
-    const float size =
-        p.size + t.sizeWiggle * Particle_Triangle((p.seed + static_cast<int64_t>(p.age)) % 16, 16);
+    const float angle = p.angle + direction +
+                        t.orientationWiggle * Particle_Triangle((p.age + 2 * static_cast<int64_t>(p.seed)) % 16, 16);
+    const float size = p.size + t.sizeWiggle * Particle_Triangle((p.seed + static_cast<int64_t>(p.age)) % 16, 16);
     const float xscale = t.xscale * size, yscale = t.yscale * size;
     if (t.additive != *additive) {
         *additive = t.additive;
@@ -174,11 +171,9 @@ void ParticleDepthMerge::DrawNext() {
 }
 
 void ParticleDepthMerge::DrawDeeperThan(float depth) {
-    while (!Exhausted() && depth_ > depth)
-        DrawNext();
+    while (!Exhausted() && depth_ > depth) DrawNext();
 }
 
 void ParticleDepthMerge::DrawRest() {
-    while (!Exhausted())
-        DrawNext();
+    while (!Exhausted()) DrawNext();
 }

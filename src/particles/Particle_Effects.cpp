@@ -25,9 +25,9 @@ struct EffectState {
 EffectState g_effects;
 
 // First type of each group; explosion holds a pair per size, rain and snow one type for all.
-constexpr int32_t kExplosionTypes = 0, kRingTypes = 6, kEllipseTypes = 9, kFireworkTypes = 12,
-                  kSmokeTypes = 15, kSmokeUpTypes = 18, kStarTypes = 21, kSparkTypes = 24, kFlareTypes = 27,
-                  kCloudTypes = 30, kRainType = 33, kSnowType = 34;
+constexpr int32_t kExplosionTypes = 0, kRingTypes = 6, kEllipseTypes = 9, kFireworkTypes = 12, kSmokeTypes = 15,
+                  kSmokeUpTypes = 18, kStarTypes = 21, kSparkTypes = 24, kFlareTypes = 27, kCloudTypes = 30,
+                  kRainType = 33, kSnowType = 34;
 
 // What an effect is run with: its system, place, size (0 small, 1 medium, 2 large), colour and
 // scale.
@@ -217,8 +217,7 @@ void Weather(const EffectCall& c, int32_t type, float lifeShare, const int32_t (
     for (int32_t i = 0; i < count[c.size]; ++i) {
         const double y = Particle_RandomReal(20) - 30;
         const double x = Particle_RandomReal(1) * 1.2 * width - xShift;
-        ParticleSystem_CreateParticlesColor(c.system, static_cast<float>(x), static_cast<float>(y), type,
-                                            c.colour, 1);
+        ParticleSystem_CreateParticlesColor(c.system, static_cast<float>(x), static_cast<float>(y), type, c.colour, 1);
     }
 }
 
@@ -270,8 +269,7 @@ void Effect_EnsureSystems() {
 
 void Effect_CreateTypes() {
     g_effects.typesCreated = true;
-    for (int32_t& type : g_effects.types)
-        type = ParticleType_Create();
+    for (int32_t& type : g_effects.types) type = ParticleType_Create();
 }
 
 float Effect_SpeedScale() {
@@ -284,8 +282,7 @@ float Effect_SpeedScale() {
     }
     const int32_t measured = Variable_GlobalState().fps;
     if (speed <= 30 || measured <= 30) return 1.0f;
-    if (static_cast<float>(speed) / static_cast<float>(measured) < 1.2f)
-        return 30.0f / static_cast<float>(speed);
+    if (static_cast<float>(speed) / static_cast<float>(measured) < 1.2f) return 30.0f / static_cast<float>(speed);
     return 30.0f / static_cast<float>(measured);
 }
 
@@ -293,8 +290,7 @@ void Effect_Create(bool below, int32_t kind, float x, float y, int32_t size, int
     Effect_EnsureSystems();
     if (kind < 0 || kind >= EFFECT_KIND_COUNT) return;
     const int32_t sizeIndex = size == 0 ? 0 : size == 2 ? 2 : 1;
-    const EffectCall call{
-        below ? g_effects.below : g_effects.above, x, y, sizeIndex, colour, Effect_SpeedScale()};
+    const EffectCall call{below ? g_effects.below : g_effects.above, x, y, sizeIndex, colour, Effect_SpeedScale()};
     kEffects[kind](call);
 }
 

@@ -12,8 +12,7 @@ namespace {
 
 // The emitter at a valid index (used or not), or null.
 ParticleEmitter* EmitterSlot(ParticleSystem* system, int32_t emitter) {
-    if (system == nullptr || emitter < 0 || static_cast<size_t>(emitter) >= system->emitters.size())
-        return nullptr;
+    if (system == nullptr || emitter < 0 || static_cast<size_t>(emitter) >= system->emitters.size()) return nullptr;
     return &system->emitters[static_cast<size_t>(emitter)];
 }
 
@@ -63,8 +62,7 @@ int32_t ParticleEmitter_Create(int32_t systemIndex) {
     ParticleSystem* system = ParticleSystem_Get(systemIndex);
     if (system == nullptr) return -1;
     std::vector<ParticleEmitter>& emitters = system->emitters;
-    auto free =
-        std::find_if(emitters.begin(), emitters.end(), [](const ParticleEmitter& e) { return !e.used; });
+    auto free = std::find_if(emitters.begin(), emitters.end(), [](const ParticleEmitter& e) { return !e.used; });
     size_t index = static_cast<size_t>(free - emitters.begin());
     if (free == emitters.end()) {
         emitters.reserve(emitters.size() + 1);
@@ -80,8 +78,7 @@ void ParticleEmitter_Destroy(int32_t system, int32_t emitter) {
 }
 
 void ParticleEmitter_DestroyAll(int32_t systemIndex) {
-    if (ParticleSystem* system = ParticleSystem_Get(systemIndex))
-        std::vector<ParticleEmitter>().swap(system->emitters);
+    if (ParticleSystem* system = ParticleSystem_Get(systemIndex)) std::vector<ParticleEmitter>().swap(system->emitters);
 }
 
 bool ParticleEmitter_Exists(int32_t system, int32_t emitter) {
@@ -95,8 +92,8 @@ void ParticleEmitter_Clear(int32_t system, int32_t emitter) {
     e->used = true;
 }
 
-void ParticleEmitter_SetRegion(int32_t system, int32_t emitter, float xmin, float xmax, float ymin,
-                               float ymax, int32_t shape, int32_t distribution) {
+void ParticleEmitter_SetRegion(int32_t system, int32_t emitter, float xmin, float xmax, float ymin, float ymax,
+                               int32_t shape, int32_t distribution) {
     ParticleEmitter* e = UsedEmitter(system, emitter);
     if (e == nullptr) return;
     e->xmin = xmin;

@@ -47,8 +47,7 @@ bool ParticleLayer_PlaceNew(int32_t system, int32_t layerId, ParticleLayerPlacem
 }
 
 void ParticleLayer_RemoveElement(ParticleSystem& system) {
-    if (system.layerElement != -1 && Room_Current() != nullptr)
-        g_elements.remove(Room_Current(), system.layerElement);
+    if (system.layerElement != -1 && Room_Current() != nullptr) g_elements.remove(Room_Current(), system.layerElement);
     system.layerElement = -1;
 }
 

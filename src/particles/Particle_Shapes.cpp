@@ -57,8 +57,7 @@ void ParticleShapes_Load() {
 
 void ParticleShapes_CreateTextures() {
     FreeTextures();
-    for (uint32_t k = 0; k < 14; ++k)
-        g_textures[k] = CreateBuiltinTexture(k + GR_BUILTIN_IMAGE_FIRST_SHAPE);
+    for (uint32_t k = 0; k < 14; ++k) g_textures[k] = CreateBuiltinTexture(k + GR_BUILTIN_IMAGE_FIRST_SHAPE);
 }
 
 TPageEntry* ParticleShapes_Image(int32_t shape) {
@@ -84,6 +83,5 @@ void Particle_FreeAll() {
     ParticleType_FreeAll();
     ParticleSystem_FreeAll();
     FreeTextures();
-    for (TPageEntry*& image : g_images)
-        image = nullptr;
+    for (TPageEntry*& image : g_images) image = nullptr;
 }

@@ -21,9 +21,8 @@ ParticleSlotTable<ParticleSystem>& Systems() {
 // A random colour channel: a value between two bounds read as unsigned numbers, truncated,
 // its low 8 bits.
 uint8_t RandomChannel(int32_t low, int32_t high) {
-    const float value =
-        Particle_RandomRange(static_cast<float>(static_cast<uint32_t>(low)),
-                             static_cast<float>(static_cast<uint32_t>(high)), PS_DISTR_LINEAR);
+    const float value = Particle_RandomRange(static_cast<float>(static_cast<uint32_t>(low)),
+                                             static_cast<float>(static_cast<uint32_t>(high)), PS_DISTR_LINEAR);
     return static_cast<uint8_t>(static_cast<int64_t>(value) & 0xFF);
 }
 
@@ -47,8 +46,7 @@ void CreateParticles(ParticleSystem& system, float x, float y, int32_t typeIndex
     }
 }
 
-void CreateChecked(int32_t systemIndex, float x, float y, int32_t typeIndex, int32_t number,
-                   const int32_t* colour) {
+void CreateChecked(int32_t systemIndex, float x, float y, int32_t typeIndex, int32_t number, const int32_t* colour) {
     ParticleSystem* system = Systems().Get(systemIndex);
     if (system == nullptr) {
         g_DebugConsole->Output("part_particles_create :: particle system does not exist!\n");
@@ -166,8 +164,7 @@ void ParticleSystem_CreateParticlesColor(int32_t system, float x, float y, int32
 }
 
 void ParticleSystem_FreeAll() {
-    for (int32_t i = 0; i < Systems().Length(); ++i)
-        ParticleSystem_Destroy(i);
+    for (int32_t i = 0; i < Systems().Length(); ++i) ParticleSystem_Destroy(i);
     Systems().FreeAll();
 }
 
@@ -181,8 +178,8 @@ void Particle_Setup(Particle& particle, float x, float y, int32_t typeIndex, con
     particle.speed = Particle_RandomRange(type.speedMin, type.speedMax, PS_DISTR_LINEAR);
     particle.direction = Particle_RandomRange(type.directionMin, type.directionMax, PS_DISTR_LINEAR);
     particle.angle = Particle_RandomRange(type.orientationMin, type.orientationMax, PS_DISTR_LINEAR);
-    particle.life = Particle_TruncateToInt(Particle_RandomRange(
-        static_cast<float>(type.lifeMin), static_cast<float>(type.lifeMax), PS_DISTR_LINEAR));
+    particle.life = Particle_TruncateToInt(
+        Particle_RandomRange(static_cast<float>(type.lifeMin), static_cast<float>(type.lifeMax), PS_DISTR_LINEAR));
     particle.age = 0;
     Particle_SetColorFromType(particle, type);
     particle.alpha = type.alpha[0];
@@ -203,8 +200,7 @@ void Particle_SetColorFromType(Particle& particle, const ParticleType& type) {
             particle.colour = static_cast<int32_t>(GR_MergeColour(c1, c2, f));
         } else if (type.colourMode == PARTICLE_COLOUR_THREE) {
             const float f = std::min(2 * age / life, 2.0f);
-            particle.colour =
-                static_cast<int32_t>(f < 1 ? GR_MergeColour(c1, c2, f) : GR_MergeColour(c2, c3, f - 1));
+            particle.colour = static_cast<int32_t>(f < 1 ? GR_MergeColour(c1, c2, f) : GR_MergeColour(c2, c3, f - 1));
         }
         return;
     }
@@ -228,8 +224,7 @@ void Particle_SetColorFromType(Particle& particle, const ParticleType& type) {
         break;
     }
     case PARTICLE_COLOUR_MIX:
-        particle.colour =
-            static_cast<int32_t>(GR_MergeColour(c1, c2, static_cast<float>(Particle_RandomReal(1.0))));
+        particle.colour = static_cast<int32_t>(GR_MergeColour(c1, c2, static_cast<float>(Particle_RandomReal(1.0))));
         break;
     default:
         break;

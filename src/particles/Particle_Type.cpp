@@ -47,8 +47,7 @@ void ParticleType_Clear(int32_t type) {
     // Extra 1..3 are only read together with the bounds their setters store, so they may stay;
     // the blend mode returns to normal with everything else.
     ParticleType cleared;
-    for (int i = 0; i < 3; ++i)
-        cleared.extra[i] = t->extra[i];
+    for (int i = 0; i < 3; ++i) cleared.extra[i] = t->extra[i];
     *t = cleared;
 }
 
@@ -124,8 +123,7 @@ void ParticleType_SetDirection(int32_t type, float min, float max, float increas
     }
 }
 
-void ParticleType_SetOrientation(int32_t type, float min, float max, float increase, float wiggle,
-                                 bool relative) {
+void ParticleType_SetOrientation(int32_t type, float min, float max, float increase, float wiggle, bool relative) {
     if (ParticleType* t = Types().Get(type)) {
         t->orientationMin = min;
         t->orientationMax = max;
@@ -174,14 +172,14 @@ void ParticleType_SetColorMix(int32_t type, int32_t colour1, int32_t colour2) {
     }
 }
 
-void ParticleType_SetColorRGB(int32_t type, int32_t rmin, int32_t rmax, int32_t gmin, int32_t gmax,
-                              int32_t bmin, int32_t bmax) {
+void ParticleType_SetColorRGB(int32_t type, int32_t rmin, int32_t rmax, int32_t gmin, int32_t gmax, int32_t bmin,
+                              int32_t bmax) {
     if (ParticleType* t = Types().Get(type))
         SetColourBounds(t, PARTICLE_COLOUR_RGB, {rmin, rmax, gmin, gmax, bmin, bmax});
 }
 
-void ParticleType_SetColorHSV(int32_t type, int32_t hmin, int32_t hmax, int32_t smin, int32_t smax,
-                              int32_t vmin, int32_t vmax) {
+void ParticleType_SetColorHSV(int32_t type, int32_t hmin, int32_t hmax, int32_t smin, int32_t smax, int32_t vmin,
+                              int32_t vmax) {
     if (ParticleType* t = Types().Get(type))
         SetColourBounds(t, PARTICLE_COLOUR_HSV, {hmin, hmax, smin, smax, vmin, vmax});
 }

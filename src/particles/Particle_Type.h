@@ -82,17 +82,16 @@ void ParticleType_SetStep(int32_t type, int32_t number, int32_t stepType);
 void ParticleType_SetDeath(int32_t type, int32_t number, int32_t deathType);
 void ParticleType_SetSpeed(int32_t type, float min, float max, float increase, float wiggle);
 void ParticleType_SetDirection(int32_t type, float min, float max, float increase, float wiggle);
-void ParticleType_SetOrientation(int32_t type, float min, float max, float increase, float wiggle,
-                                 bool relative);
+void ParticleType_SetOrientation(int32_t type, float min, float max, float increase, float wiggle, bool relative);
 void ParticleType_SetGravity(int32_t type, float amount, float direction);
 void ParticleType_SetColor1(int32_t type, int32_t colour);
 void ParticleType_SetColor2(int32_t type, int32_t colour1, int32_t colour2);
 void ParticleType_SetColor3(int32_t type, int32_t colour1, int32_t colour2, int32_t colour3);
 void ParticleType_SetColorMix(int32_t type, int32_t colour1, int32_t colour2);
-void ParticleType_SetColorRGB(int32_t type, int32_t rmin, int32_t rmax, int32_t gmin, int32_t gmax,
-                              int32_t bmin, int32_t bmax);
-void ParticleType_SetColorHSV(int32_t type, int32_t hmin, int32_t hmax, int32_t smin, int32_t smax,
-                              int32_t vmin, int32_t vmax);
+void ParticleType_SetColorRGB(int32_t type, int32_t rmin, int32_t rmax, int32_t gmin, int32_t gmax, int32_t bmin,
+                              int32_t bmax);
+void ParticleType_SetColorHSV(int32_t type, int32_t hmin, int32_t hmax, int32_t smin, int32_t smax, int32_t vmin,
+                              int32_t vmax);
 void ParticleType_SetAlpha1(int32_t type, float alpha);
 void ParticleType_SetAlpha2(int32_t type, float alpha1, float alpha2);
 void ParticleType_SetAlpha3(int32_t type, float alpha1, float alpha2, float alpha3);

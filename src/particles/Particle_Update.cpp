@@ -108,10 +108,8 @@ void MoveParticle(Particle& p, const ParticleType& t, GravityVector& gravity) {
         }
         p.direction -= std::floor(p.direction / 360.0f) * 360.0f;
     }
-    const float w1 =
-        Particle_Triangle((static_cast<int64_t>(p.age) + 3 * static_cast<int64_t>(p.seed)) % 24, 24);
-    const float w2 =
-        Particle_Triangle((static_cast<int64_t>(p.age) + 4 * static_cast<int64_t>(p.seed)) % 20, 20);
+    const float w1 = Particle_Triangle((static_cast<int64_t>(p.age) + 3 * static_cast<int64_t>(p.seed)) % 24, 24);
+    const float w2 = Particle_Triangle((static_cast<int64_t>(p.age) + 4 * static_cast<int64_t>(p.seed)) % 20, 20);
     const double d = (p.direction + t.directionWiggle * w1) * kUpdateRadiansPerDegree;
     const double s = p.speed + t.speedWiggle * w2;
     p.x = static_cast<float>(p.x + std::cos(d) * s);
@@ -150,8 +148,7 @@ void ParticleSystem_Update(int32_t systemIndex) {
     for (size_t e = 0; e < system->emitters.size(); ++e) {
         const ParticleEmitter emitter = system->emitters[e];
         if (emitter.used && emitter.streamNumber != 0) {
-            ParticleEmitter_Burst(systemIndex, static_cast<int32_t>(e), emitter.streamType,
-                                  emitter.streamNumber);
+            ParticleEmitter_Burst(systemIndex, static_cast<int32_t>(e), emitter.streamType, emitter.streamNumber);
         }
     }
 }

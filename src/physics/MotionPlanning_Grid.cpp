@@ -17,8 +17,8 @@ namespace {
 constexpr int32_t CELL_FREE = 0;
 constexpr int32_t CELL_BLOCKED = -1;
 constexpr float ROUTE_POINT_SPEED = 100.0f;
-constexpr uint32_t DRAW_BLOCKED_COLOUR = 255;   // red
-constexpr uint32_t DRAW_FREE_COLOUR = 32768;    // green
+constexpr uint32_t DRAW_BLOCKED_COLOUR = 255; // red
+constexpr uint32_t DRAW_FREE_COLOUR = 32768;  // green
 constexpr int32_t QUEUE_FIRST_CAPACITY = 4096;
 
 std::vector<std::unique_ptr<CGrid>> g_grids;
@@ -27,7 +27,7 @@ MotionGridRectangleDrawer g_drawer = nullptr;
 // The ring of cell numbers the search walks, shared by every grid. It holds at most
 // capacity - 1 entries and doubles when full; it is never given back.
 struct SearchQueue {
-    std::vector<int32_t> buffer;  // capacity: a power of two, or empty before the first use
+    std::vector<int32_t> buffer; // capacity: a power of two, or empty before the first use
     int32_t head = 0, tail = 0, count = 0;
 
     int32_t Mask() const { return static_cast<int32_t>(buffer.size()) - 1; }
@@ -35,7 +35,8 @@ struct SearchQueue {
     void Grow() {
         const size_t capacity = buffer.empty() ? QUEUE_FIRST_CAPACITY : buffer.size() * 2;
         std::vector<int32_t> grown(capacity, 0);
-        for (int32_t i = 0; i < count; ++i) grown[static_cast<size_t>(i)] = buffer[static_cast<size_t>((head + i) & Mask())];
+        for (int32_t i = 0; i < count; ++i)
+            grown[static_cast<size_t>(i)] = buffer[static_cast<size_t>((head + i) & Mask())];
         buffer.swap(grown);
         head = 0;
         tail = count;
@@ -108,9 +109,13 @@ CGrid::CGrid(int32_t left, int32_t top, int32_t horizontalCells, int32_t vertica
     m_cells = m_cellCount > 0 ? new int32_t[static_cast<size_t>(m_cellCount)]() : nullptr;
 }
 
-CGrid::~CGrid() { delete[] m_cells; }
+CGrid::~CGrid() {
+    delete[] m_cells;
+}
 
-void CGrid::ClearAll() { std::fill(m_cells, m_cells + m_cellCount, CELL_FREE); }
+void CGrid::ClearAll() {
+    std::fill(m_cells, m_cells + m_cellCount, CELL_FREE);
+}
 
 void CGrid::ClearCell(int32_t h, int32_t v) {
     if (Inside(h, v)) m_cells[Index(h, v)] = CELL_FREE;
@@ -120,7 +125,9 @@ void CGrid::AddCell(int32_t h, int32_t v) {
     if (Inside(h, v)) m_cells[Index(h, v)] = CELL_BLOCKED;
 }
 
-int32_t CGrid::GetCell(int32_t h, int32_t v) const { return Inside(h, v) ? m_cells[Index(h, v)] : CELL_BLOCKED; }
+int32_t CGrid::GetCell(int32_t h, int32_t v) const {
+    return Inside(h, v) ? m_cells[Index(h, v)] : CELL_BLOCKED;
+}
 
 void CGrid::ColumnRange(int32_t a, int32_t b, int32_t* first, int32_t* last) const {
     CellRange(a, b, m_left, m_cellWidth, m_horizontal, first, last);
@@ -138,9 +145,13 @@ void CGrid::FillRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_
         for (int32_t v = v0; v <= v1; ++v) m_cells[Index(h, v)] = value;
 }
 
-void CGrid::ClearRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { FillRectangle(x1, y1, x2, y2, CELL_FREE); }
+void CGrid::ClearRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    FillRectangle(x1, y1, x2, y2, CELL_FREE);
+}
 
-void CGrid::AddRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { FillRectangle(x1, y1, x2, y2, CELL_BLOCKED); }
+void CGrid::AddRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    FillRectangle(x1, y1, x2, y2, CELL_BLOCKED);
+}
 
 void CGrid::AddInstance(CInstance* instance, bool precise) {
     if (instance == nullptr) return;
@@ -217,8 +228,8 @@ bool CGrid::FindPath(CPath* path, int32_t xs, int32_t ys, int32_t xg, int32_t yg
     return found;
 }
 
-void CGrid::BuildRoute(CPath* path, int32_t xs, int32_t ys, int32_t xg, int32_t yg, int32_t goalCell,
-                       int32_t startCell, bool diagonal) const {
+void CGrid::BuildRoute(CPath* path, int32_t xs, int32_t ys, int32_t xg, int32_t yg, int32_t goalCell, int32_t startCell,
+                       bool diagonal) const {
     path->ClearPoints();
     path->SetKind(PATH_KIND_STRAIGHT);
     path->SetClosed(false);
@@ -264,12 +275,16 @@ CGrid* MotionGrid_Get(int32_t index) {
     return g_grids[static_cast<size_t>(index)].get();
 }
 
-int32_t MotionGrid_TableLength() { return static_cast<int32_t>(g_grids.size()); }
+int32_t MotionGrid_TableLength() {
+    return static_cast<int32_t>(g_grids.size());
+}
 
-int32_t MotionGrid_QueueCapacity() { return static_cast<int32_t>(g_queue.buffer.size()); }
+int32_t MotionGrid_QueueCapacity() {
+    return static_cast<int32_t>(g_queue.buffer.size());
+}
 
-int32_t MotionGrid_Create(int32_t left, int32_t top, int32_t horizontalCells, int32_t verticalCells,
-                          int32_t cellWidth, int32_t cellHeight) {
+int32_t MotionGrid_Create(int32_t left, int32_t top, int32_t horizontalCells, int32_t verticalCells, int32_t cellWidth,
+                          int32_t cellHeight) {
     size_t slot = 0;
     while (slot < g_grids.size() && g_grids[slot] != nullptr) ++slot;
     if (slot == g_grids.size()) g_grids.emplace_back();
@@ -343,5 +358,9 @@ void MotionGrid_FreeAll() {
     g_grids.shrink_to_fit();
 }
 
-void MotionGrid_SetRectangleDrawer(MotionGridRectangleDrawer drawer) { g_drawer = drawer; }
-MotionGridRectangleDrawer MotionGrid_RectangleDrawer() { return g_drawer; }
+void MotionGrid_SetRectangleDrawer(MotionGridRectangleDrawer drawer) {
+    g_drawer = drawer;
+}
+MotionGridRectangleDrawer MotionGrid_RectangleDrawer() {
+    return g_drawer;
+}

@@ -69,8 +69,8 @@ private:
 // Largest number of cells a grid may have; a larger request makes a grid of no cells.
 constexpr int64_t MOTION_GRID_MAX_CELLS = 1 << 24;
 
-int32_t MotionGrid_Create(int32_t left, int32_t top, int32_t horizontalCells, int32_t verticalCells,
-                          int32_t cellWidth, int32_t cellHeight);
+int32_t MotionGrid_Create(int32_t left, int32_t top, int32_t horizontalCells, int32_t verticalCells, int32_t cellWidth,
+                          int32_t cellHeight);
 void MotionGrid_Destroy(int32_t index);
 void MotionGrid_ClearAll(int32_t index);
 void MotionGrid_ClearCell(int32_t index, int32_t h, int32_t v);

@@ -19,7 +19,9 @@ constexpr int32_t POTENTIAL_PATH_STALL_LIMIT = 100;
 
 MotionPotentialSettings g_settings;
 
-float F(double v) { return static_cast<float>(v); }
+float F(double v) {
+    return static_cast<float>(v);
+}
 
 float Distance(float x1, float y1, float x2, float y2) {
     const double dx = static_cast<double>(x1) - x2, dy = static_cast<double>(y1) - y2;
@@ -34,9 +36,7 @@ float Distance(float x1, float y1, float x2, float y2) {
 // memory runs out.
 class MotionRoute {
 public:
-    MotionRoute(CPath* path, float x, float y) : m_path(path) {
-        m_points.push_back(PathPoint{x, y, PATH_POINT_SPEED});
-    }
+    MotionRoute(CPath* path, float x, float y) : m_path(path) { m_points.push_back(PathPoint{x, y, PATH_POINT_SPEED}); }
     ~MotionRoute() {
         m_path->ClearPoints();
         m_path->SetKind(PATH_KIND_STRAIGHT);
@@ -82,7 +82,9 @@ private:
 
 } // namespace
 
-const MotionPotentialSettings& Motion_GetPotentialSettings() { return g_settings; }
+const MotionPotentialSettings& Motion_GetPotentialSettings() {
+    return g_settings;
+}
 
 void Motion_PotentialSettings(float maxRotation, float rotationStep, float lookAhead, bool onTheSpot) {
     g_settings.maxRotation = maxRotation < 1.0f ? 1.0f : maxRotation;
@@ -91,7 +93,9 @@ void Motion_PotentialSettings(float maxRotation, float rotationStep, float lookA
     g_settings.onTheSpot = onTheSpot;
 }
 
-void Motion_ResetPotentialSettings() { g_settings = MotionPotentialSettings{}; }
+void Motion_ResetPotentialSettings() {
+    g_settings = MotionPotentialSettings{};
+}
 
 bool Motion_IsPlaceFree(CInstance* instance, float x, float y, int32_t target, bool checkAll) {
     if (instance == nullptr) return false;

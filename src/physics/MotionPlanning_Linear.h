@@ -52,7 +52,6 @@ constexpr int32_t MOTION_ROUTE_MOST_POINTS = 10000;
 // path, for a step of 0 or less or (potential) a factor below 1, with nothing changed; else
 // the result of the planning, the path keeping the points recorded so far. A route that would
 // need more than MOTION_ROUTE_MOST_POINTS points fails there.
-bool Motion_LinearPath(CInstance* instance, CPath* path, float gx, float gy, float step, int32_t target,
-                       bool checkAll);
+bool Motion_LinearPath(CInstance* instance, CPath* path, float gx, float gy, float step, int32_t target, bool checkAll);
 bool Motion_PotentialPath(CInstance* instance, CPath* path, float gx, float gy, float step, float factor,
                           int32_t target, bool checkAll);

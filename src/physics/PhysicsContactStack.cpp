@@ -5,8 +5,7 @@
 namespace {
 
 PhysicsWorldManifold ToWorldManifold(const b2WorldManifold& world) {
-    return {world.normal.x, world.normal.y, world.points[0].x, world.points[0].y, world.points[1].x,
-            world.points[1].y};
+    return {world.normal.x, world.normal.y, world.points[0].x, world.points[0].y, world.points[1].x, world.points[1].y};
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include "physics/Physics_Units.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -69,8 +69,8 @@ void ReportLimitOrder(float lower, float upper) {
 bool ApplyDistanceSpring(CPhysicsJoint* record) {
     auto* joint = static_cast<b2DistanceJoint*>(record->joint);
     float stiffness, damping;
-    if (!PhysicsSpring_Linear(record->frequency, record->dampingRatio, joint->GetBodyA(), joint->GetBodyB(),
-                              &stiffness, &damping))
+    if (!PhysicsSpring_Linear(record->frequency, record->dampingRatio, joint->GetBodyA(), joint->GetBodyB(), &stiffness,
+                              &damping))
         return false;
     joint->SetStiffness(stiffness);
     joint->SetDamping(damping);
@@ -176,8 +176,8 @@ int32_t PhysicsJoint_Count() {
 
 // ---- creation ---------------------------------------------------------------------------------------------
 
-int32_t CPhysicsWorld::CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float bx,
-                                           float by, bool collide) {
+int32_t CPhysicsWorld::CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, float ax, float ay, float bx, float by,
+                                           bool collide) {
     const b2Vec2 anchorA(ax * scale_, ay * scale_), anchorB(bx * scale_, by * scale_);
     if (!Ready(this, a, b, {anchorA, anchorB})) return -1;
     b2DistanceJointDef def;
@@ -296,8 +296,8 @@ int32_t CPhysicsWorld::CreateWheelJoint(CPhysicsObject* a, CPhysicsObject* b, fl
     return record->id;
 }
 
-int32_t CPhysicsWorld::CreateWeldJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y,
-                                       float referenceDegrees, float frequency, float dampingRatio, bool collide) {
+int32_t CPhysicsWorld::CreateWeldJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float referenceDegrees,
+                                       float frequency, float dampingRatio, bool collide) {
     const b2Vec2 anchor(x * scale_, y * scale_);
     if (!Ready(this, a, b, {anchor})) return -1;
     b2WeldJointDef def;
@@ -423,13 +423,20 @@ float PhysicsJoint_GetValue(const CPhysicsJoint* record, int32_t code) {
     const float roomRate = InverseStep(current != nullptr ? current : own);
     const float jointRate = InverseStep(own);
     switch (code) {
-    case PHYSICS_JOINT_ANCHOR_1_X: return joint->GetAnchorA().x / scale;
-    case PHYSICS_JOINT_ANCHOR_1_Y: return joint->GetAnchorA().y / scale;
-    case PHYSICS_JOINT_ANCHOR_2_X: return joint->GetAnchorB().x / scale;
-    case PHYSICS_JOINT_ANCHOR_2_Y: return joint->GetAnchorB().y / scale;
-    case PHYSICS_JOINT_REACTION_FORCE_X: return joint->GetReactionForce(roomRate).x;
-    case PHYSICS_JOINT_REACTION_FORCE_Y: return joint->GetReactionForce(roomRate).y;
-    case PHYSICS_JOINT_REACTION_TORQUE: return joint->GetReactionTorque(roomRate);
+    case PHYSICS_JOINT_ANCHOR_1_X:
+        return joint->GetAnchorA().x / scale;
+    case PHYSICS_JOINT_ANCHOR_1_Y:
+        return joint->GetAnchorA().y / scale;
+    case PHYSICS_JOINT_ANCHOR_2_X:
+        return joint->GetAnchorB().x / scale;
+    case PHYSICS_JOINT_ANCHOR_2_Y:
+        return joint->GetAnchorB().y / scale;
+    case PHYSICS_JOINT_REACTION_FORCE_X:
+        return joint->GetReactionForce(roomRate).x;
+    case PHYSICS_JOINT_REACTION_FORCE_Y:
+        return joint->GetReactionForce(roomRate).y;
+    case PHYSICS_JOINT_REACTION_TORQUE:
+        return joint->GetReactionTorque(roomRate);
     case PHYSICS_JOINT_MOTOR_SPEED:
         if (kind == PHYSICS_JOINT_REVOLUTE) return static_cast<b2RevoluteJoint*>(joint)->GetMotorSpeed();
         if (kind == PHYSICS_JOINT_PRISMATIC) return static_cast<b2PrismaticJoint*>(joint)->GetMotorSpeed();
@@ -448,7 +455,8 @@ float PhysicsJoint_GetValue(const CPhysicsJoint* record, int32_t code) {
         if (kind == PHYSICS_JOINT_WHEEL) return static_cast<b2WheelJoint*>(joint)->GetMaxMotorTorque();
         return 0.0f;
     case PHYSICS_JOINT_TRANSLATION:
-        if (kind == PHYSICS_JOINT_PRISMATIC) return static_cast<b2PrismaticJoint*>(joint)->GetJointTranslation() / scale;
+        if (kind == PHYSICS_JOINT_PRISMATIC)
+            return static_cast<b2PrismaticJoint*>(joint)->GetJointTranslation() / scale;
         if (kind == PHYSICS_JOINT_WHEEL) return static_cast<b2WheelJoint*>(joint)->GetJointTranslation() / scale;
         return 0.0f;
     case PHYSICS_JOINT_SPEED:
@@ -550,14 +558,15 @@ void PhysicsJoint_SetValue(CPhysicsJoint* record, int32_t code, float value) {
         }
         ReportLimitOrder(record->lowerAngle, record->upperAngle);
         static_cast<b2RevoluteJoint*>(joint)->SetLimits(std::min(record->lowerAngle, record->upperAngle),
-                                                         std::max(record->lowerAngle, record->upperAngle));
+                                                        std::max(record->lowerAngle, record->upperAngle));
         return;
     }
     case PHYSICS_JOINT_LIMIT_ENABLED:
         if (kind == PHYSICS_JOINT_REVOLUTE) static_cast<b2RevoluteJoint*>(joint)->EnableLimit(value > 0.5f);
         return;
     case PHYSICS_JOINT_MAX_LENGTH:
-        if (kind == PHYSICS_JOINT_ROPE && FiniteLength(value)) static_cast<b2DistanceJoint*>(joint)->SetMaxLength(value);
+        if (kind == PHYSICS_JOINT_ROPE && FiniteLength(value))
+            static_cast<b2DistanceJoint*>(joint)->SetMaxLength(value);
         return;
     case PHYSICS_JOINT_MAX_TORQUE:
         if (kind != PHYSICS_JOINT_FRICTION) return;

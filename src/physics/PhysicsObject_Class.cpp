@@ -24,7 +24,6 @@ CInstance* Physics_InstanceOf(const b2Body* body) {
 
 // ---- placement and motion --------------------------------------------------------------------------
 
-
 bool CPhysicsObject::SetPosition(float x, float y) {
     if (!PhysicsCheck_Coordinate(b2Vec2(x, y))) return false;
     body->SetTransform(b2Vec2(x, y), body->GetAngle());
@@ -65,7 +64,8 @@ bool CPhysicsObject::AddForce(const b2Vec2& point, const b2Vec2& force, float to
     const float turning = torque + b2Cross(point - body->GetWorldCenter(), force);
     const b2Vec2 total(forceX + force.x, forceY + force.y);
     const float totalTorque = torqueSum + turning;
-    if (!PhysicsCheck_VelocityChange(body, PhysicsBody_InverseMass(body) * total, PhysicsBody_InverseInertia(body) * totalTorque))
+    if (!PhysicsCheck_VelocityChange(body, PhysicsBody_InverseMass(body) * total,
+                                     PhysicsBody_InverseInertia(body) * totalTorque))
         return false;
     forceX = total.x;
     forceY = total.y;

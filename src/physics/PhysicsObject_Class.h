@@ -67,7 +67,7 @@ public:
 
     CPhysicsWorld* world;
     b2Body* body;
-    float offsetX, offsetY; // pixels
+    float offsetX, offsetY;     // pixels
     float previousX, previousY; // metres
     int32_t category;
     int32_t fixtureCounter = 0;

@@ -97,11 +97,11 @@ void CPhysicsParticleSystem::FillGroup(PhysicsParticleGroup& group, const Physic
         const float startY = std::floor(box.lowerBound.y / pitch) * pitch;
         // Every coordinate the test meets is within `largest` of the origin; its rounding (and the
         // grid's own) stays well within `slack`.
-        const double largest = std::max({std::fabs(static_cast<double>(box.lowerBound.x)),
-                                         std::fabs(static_cast<double>(box.lowerBound.y)),
-                                         std::fabs(static_cast<double>(box.upperBound.x)),
-                                         std::fabs(static_cast<double>(box.upperBound.y))}) +
-                               pitch;
+        const double largest =
+            std::max(
+                {std::fabs(static_cast<double>(box.lowerBound.x)), std::fabs(static_cast<double>(box.lowerBound.y)),
+                 std::fabs(static_cast<double>(box.upperBound.x)), std::fabs(static_cast<double>(box.upperBound.y))}) +
+            pitch;
         const double slack = 16.0 * FLT_EPSILON * largest;
         float lastY = 0.0f;
         for (int64_t row = 0; GridAt(startY, row, pitch) <= box.upperBound.y; ++row) {

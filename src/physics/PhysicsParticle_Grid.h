@@ -38,9 +38,9 @@ public:
         inverse_ = 1.0f / cell;
         proxies_.resize(positions.size());
         for (size_t i = 0; i < positions.size(); ++i) {
-            proxies_[i] = {PhysicsCellKey(PhysicsCellOf(positions[i].x, inverse_),
-                                               PhysicsCellOf(positions[i].y, inverse_)),
-                           static_cast<int32_t>(i)};
+            proxies_[i] = {
+                PhysicsCellKey(PhysicsCellOf(positions[i].x, inverse_), PhysicsCellOf(positions[i].y, inverse_)),
+                static_cast<int32_t>(i)};
         }
         std::sort(proxies_.begin(), proxies_.end());
     }

@@ -10,12 +10,12 @@
 
 // Particle flags (the script's flag words).
 constexpr uint32_t PHYSICS_PARTICLE_WATER = 0;
-constexpr uint32_t PHYSICS_PARTICLE_ZOMBIE = 2;   // deleted: removed at the start of the next step
-constexpr uint32_t PHYSICS_PARTICLE_WALL = 4;     // never moves; others meet it as an immovable disc
-constexpr uint32_t PHYSICS_PARTICLE_SPRING = 8;   // keeps the distances to its group's first neighbours
-constexpr uint32_t PHYSICS_PARTICLE_ELASTIC = 16; // pulled back towards its group's original shape
-constexpr uint32_t PHYSICS_PARTICLE_VISCOUS = 32; // shares its velocity with its neighbours
-constexpr uint32_t PHYSICS_PARTICLE_POWDER = 64;  // pushes neighbours away harder, never pulls
+constexpr uint32_t PHYSICS_PARTICLE_ZOMBIE = 2;    // deleted: removed at the start of the next step
+constexpr uint32_t PHYSICS_PARTICLE_WALL = 4;      // never moves; others meet it as an immovable disc
+constexpr uint32_t PHYSICS_PARTICLE_SPRING = 8;    // keeps the distances to its group's first neighbours
+constexpr uint32_t PHYSICS_PARTICLE_ELASTIC = 16;  // pulled back towards its group's original shape
+constexpr uint32_t PHYSICS_PARTICLE_VISCOUS = 32;  // shares its velocity with its neighbours
+constexpr uint32_t PHYSICS_PARTICLE_POWDER = 64;   // pushes neighbours away harder, never pulls
 constexpr uint32_t PHYSICS_PARTICLE_TENSILE = 128; // pulled towards its neighbours (surface tension)
 
 // Group flags.
@@ -42,7 +42,7 @@ constexpr int64_t PHYSICS_FILL_MISS_LIMIT = 8 * int64_t{PHYSICS_PARTICLE_CAP};
 constexpr float PHYSICS_PARTICLE_PITCH = 0.75f;
 
 // Solver strengths (per step, dimensionless).
-constexpr float PHYSICS_PRESSURE_STRENGTH = 0.05f;  // of the critical velocity diameter / dt
+constexpr float PHYSICS_PRESSURE_STRENGTH = 0.05f;   // of the critical velocity diameter / dt
 constexpr float PHYSICS_PRESSURE_REST_WEIGHT = 1.0f; // neighbour weight a particle rests at
 constexpr float PHYSICS_PRESSURE_MAX_WEIGHT = 5.0f;
 constexpr float PHYSICS_VISCOUS_STRENGTH = 0.25f;

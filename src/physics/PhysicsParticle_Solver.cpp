@@ -196,7 +196,8 @@ void CPhysicsParticleSystem::ApplyPairForces(float dt) {
         weight[static_cast<size_t>(c.b)] += c.weight;
     }
     for (float& w : weight)
-        w = PHYSICS_PRESSURE_STRENGTH * std::max(0.0f, std::min(w, PHYSICS_PRESSURE_MAX_WEIGHT) - PHYSICS_PRESSURE_REST_WEIGHT);
+        w = PHYSICS_PRESSURE_STRENGTH *
+            std::max(0.0f, std::min(w, PHYSICS_PRESSURE_MAX_WEIGHT) - PHYSICS_PRESSURE_REST_WEIGHT);
     const float pairDamping = std::max(0.0f, damping);
     for (const Contact& c : contacts_) {
         const uint32_t fa = flags_[static_cast<size_t>(c.a)], fb = flags_[static_cast<size_t>(c.b)];
@@ -345,7 +346,8 @@ void CPhysicsParticleSystem::CollideWithBarriers(const std::vector<b2Vec2>& befo
                     relative = start + t * d;
                 } else {
                     if (!(b2Dot(end, end) < radiusOf * radiusOf)) return;
-                    relative = end.LengthSquared() > 0.0f ? end : (start.LengthSquared() > 0.0f ? start : b2Vec2(0, -1));
+                    relative =
+                        end.LengthSquared() > 0.0f ? end : (start.LengthSquared() > 0.0f ? start : b2Vec2(0, -1));
                 }
                 b2Vec2 normal = relative;
                 normal.Normalize();
@@ -469,8 +471,10 @@ void CPhysicsParticleSystem::CollideWithFixtures(b2World* world, const std::vect
     all.lowerBound = positions_[0];
     all.upperBound = positions_[0];
     for (int32_t i = 0; i < Count(); ++i) {
-        all.lowerBound = b2Min(all.lowerBound, b2Min(positions_[static_cast<size_t>(i)], before[static_cast<size_t>(i)]));
-        all.upperBound = b2Max(all.upperBound, b2Max(positions_[static_cast<size_t>(i)], before[static_cast<size_t>(i)]));
+        all.lowerBound =
+            b2Min(all.lowerBound, b2Min(positions_[static_cast<size_t>(i)], before[static_cast<size_t>(i)]));
+        all.upperBound =
+            b2Max(all.upperBound, b2Max(positions_[static_cast<size_t>(i)], before[static_cast<size_t>(i)]));
     }
     const b2Vec2 margin(r, r);
     all.lowerBound -= margin;
@@ -512,8 +516,8 @@ void CPhysicsParticleSystem::CollideWithFixtures(b2World* world, const std::vect
 
 void CPhysicsParticleSystem::ProjectFixtureContacts() {
     for (const FixtureContact& contact : fixtureContacts_)
-        ResolveFixture(contact.particle, contact.fixture, contact.child, positions_[static_cast<size_t>(contact.particle)],
-                       false);
+        ResolveFixture(contact.particle, contact.fixture, contact.child,
+                       positions_[static_cast<size_t>(contact.particle)], false);
 }
 
 void CPhysicsParticleSystem::FitTransform(const PhysicsParticleGroup& group, b2Vec2* position, float* angle) const {

@@ -9,8 +9,8 @@
 
 #include "physics/PhysicsParticle_Rules.h"
 
-#include <box2d/box2d.h>
 #include <box2d/b2_distance.h>
+#include <box2d/box2d.h>
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,6 @@
 // Bodies of instances: their making from fixture definitions, the 32 collision categories their
 // objects share, overlap tests, and their destruction.
+#include "core/Error_Runtime.h"
 #include "physics/PhysicsFixture_Class.h"
 #include "physics/PhysicsJoint_Class.h"
 #include "physics/PhysicsObject_Class.h"
@@ -7,7 +8,6 @@
 #include "physics/Physics_Adapter.h"
 #include "physics/Physics_Failure.h"
 #include "physics/Physics_Units.h"
-#include "core/Error_Runtime.h"
 #include "world/Event_Lists.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Table.h"
@@ -106,7 +106,8 @@ int32_t CPhysicsWorld::CreateBody(CPhysicsFixture* definition, CInstance* instan
     if (!(fixtureDef.friction >= 0.0f)) fixtureDef.friction = 0.0f;
     const bool chain = definition->Kind() == PHYSICS_SHAPE_CHAIN;
     std::unique_ptr<b2ChainShape> twinShape;
-    if (chain) twinShape = ReversedChain(*static_cast<const b2ChainShape*>(definition->Shape()), definition->chainClosed);
+    if (chain)
+        twinShape = ReversedChain(*static_cast<const b2ChainShape*>(definition->Shape()), definition->chainClosed);
 
     if (existing != nullptr) {
         b2Body* body = existing->body;

@@ -41,8 +41,8 @@ struct PhysicsCollisionCategory {
 struct PhysicsPendingGroup {
     uint32_t particleFlags = 0;
     uint32_t groupFlags = 0;
-    b2Vec2 position{0.0f, 0.0f};   // metres
-    float angle = 0.0f;            // radians
+    b2Vec2 position{0.0f, 0.0f}; // metres
+    float angle = 0.0f;          // radians
     b2Vec2 linearVelocity{0.0f, 0.0f};
     float angularVelocity = 0.0f;
     uint8_t colour[4] = {0, 0, 0, 0}; // red, green, blue, alpha
@@ -114,15 +114,15 @@ public:
                                  float lower, float upper, bool limit, float maxForce, float speed, bool motor,
                                  bool collide);
     int32_t CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, float groundAx, float groundAy, float groundBx,
-                              float groundBy, float localAx, float localAy, float localBx, float localBy,
-                              float ratio, bool collide);
+                              float groundBy, float localAx, float localAy, float localBx, float localBy, float ratio,
+                              bool collide);
     int32_t CreateWheelJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float axisX, float axisY,
                              bool motor, float maxTorque, float speed, float frequency, float dampingRatio,
                              bool collide);
     int32_t CreateWeldJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float referenceDegrees,
                             float frequency, float dampingRatio, bool collide);
-    int32_t CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float maxForce,
-                                float maxTorque, bool collide);
+    int32_t CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float maxForce, float maxTorque,
+                                bool collide);
     int32_t CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, int32_t joint1, int32_t joint2, float ratio);
     bool DeleteJoint(int32_t id);
     void DeleteAllJoints();

@@ -33,8 +33,8 @@ void ColourBytes(int32_t colour, float alpha, uint8_t out[4]) {
 }
 
 uint32_t ARGB(const PhysicsParticleColour& c) {
-    return (static_cast<uint32_t>(c.a) << 24) | (static_cast<uint32_t>(c.r) << 16) |
-           (static_cast<uint32_t>(c.g) << 8) | c.b;
+    return (static_cast<uint32_t>(c.a) << 24) | (static_cast<uint32_t>(c.r) << 16) | (static_cast<uint32_t>(c.g) << 8) |
+           c.b;
 }
 
 // What a sprite frame draws from: the part of a texture and where it sits in the frame.
@@ -104,8 +104,8 @@ void DrawQuads(const CPhysicsParticleSystem& particles, uint32_t flags, int32_t 
     int32_t next = 0;
     while (matching > 0) {
         const int32_t quads = std::min(matching, perBatch);
-        auto* out = static_cast<GR_QuadVertex*>(GR_Batch_Alloc(kPrimTriangleList, image.texture,
-                                                               sizeof(GR_QuadVertex), quads * 6));
+        auto* out = static_cast<GR_QuadVertex*>(
+            GR_Batch_Alloc(kPrimTriangleList, image.texture, sizeof(GR_QuadVertex), quads * 6));
         if (out == nullptr) return;
         int32_t written = 0;
         for (; next < particles.Count() && written < quads; ++next) {
@@ -127,13 +127,14 @@ void DrawQuads(const CPhysicsParticleSystem& particles, uint32_t flags, int32_t 
 
 // ---- particles ---------------------------------------------------------------------------------------------
 
-int32_t CPhysicsWorld::CreateParticle(uint32_t flags, float x, float y, float vx, float vy, int32_t colour,
-                                      float alpha, int32_t category) {
+int32_t CPhysicsWorld::CreateParticle(uint32_t flags, float x, float y, float vx, float vy, int32_t colour, float alpha,
+                                      int32_t category) {
     PhysicsParticleDef def;
     def.flags = flags;
     def.position.Set(x * scale_, y * scale_);
     def.velocity.Set(vx * scale_, vy * scale_);
-    if (!PhysicsCheck_Coordinate(def.position) || !PhysicsCheck_Speed(def.velocity.x) || !PhysicsCheck_Speed(def.velocity.y))
+    if (!PhysicsCheck_Coordinate(def.position) || !PhysicsCheck_Speed(def.velocity.x) ||
+        !PhysicsCheck_Speed(def.velocity.y))
         return -1;
     ColourBytes(colour, alpha, def.colour);
     def.category = category;

@@ -75,7 +75,8 @@ float Area(const b2Vec2* hull, int32_t count) {
 // ---- limits ----------------------------------------------------------------------------------------------
 
 bool PhysicsCheck_Coordinate(const b2Vec2& point) {
-    if (Finite(point) && std::fabs(point.x) <= PHYSICS_COORDINATE_LIMIT && std::fabs(point.y) <= PHYSICS_COORDINATE_LIMIT)
+    if (Finite(point) && std::fabs(point.x) <= PHYSICS_COORDINATE_LIMIT &&
+        std::fabs(point.y) <= PHYSICS_COORDINATE_LIMIT)
         return true;
     Physics_CheckFailed("the point lies within the world");
     return false;

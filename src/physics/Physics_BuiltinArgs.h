@@ -34,9 +34,17 @@ bool Finite(int argc, const RValue* args);
 CPhysicsWorld* World();
 CPhysicsObject* Body(const CInstance* instance);
 
-inline int32_t Int(const RValue* args, int argc, int i) { return i < argc ? ZOGetInt32(args, i) : 0; }
-inline uint32_t Uint(const RValue* args, int argc, int i) { return i < argc ? ZOGetUint32(args, i) : 0; }
-inline float Real(const RValue* args, int argc, int i) { return i < argc ? ZOGetFloat(args, i) : 0.0f; }
-inline bool Bool(const RValue* args, int argc, int i) { return i < argc && ZOGetBool(args, i); }
+inline int32_t Int(const RValue* args, int argc, int i) {
+    return i < argc ? ZOGetInt32(args, i) : 0;
+}
+inline uint32_t Uint(const RValue* args, int argc, int i) {
+    return i < argc ? ZOGetUint32(args, i) : 0;
+}
+inline float Real(const RValue* args, int argc, int i) {
+    return i < argc ? ZOGetFloat(args, i) : 0.0f;
+}
+inline bool Bool(const RValue* args, int argc, int i) {
+    return i < argc && ZOGetBool(args, i);
+}
 
 } // namespace physics_args

@@ -84,9 +84,9 @@ void F_Revolute(RValue& result, CInstance* self, CInstance* other, int argc, RVa
     Creator("physics_joint_revolute_create", result, self, other, argc, args, [&](CPhysicsWorld& w, auto* a, auto* b) {
         const float lower = static_cast<float>(Physics_DegreesToRadians(Real(args, argc, 4)));
         const float upper = static_cast<float>(Physics_DegreesToRadians(Real(args, argc, 5)));
-        return w.CreateRevoluteJoint(a, b, Real(args, argc, 2), Real(args, argc, 3), lower, upper,
-                                     Bool(args, argc, 6), Real(args, argc, 7), Real(args, argc, 8),
-                                     Bool(args, argc, 9), Bool(args, argc, 10));
+        return w.CreateRevoluteJoint(a, b, Real(args, argc, 2), Real(args, argc, 3), lower, upper, Bool(args, argc, 6),
+                                     Real(args, argc, 7), Real(args, argc, 8), Bool(args, argc, 9),
+                                     Bool(args, argc, 10));
     });
 }
 
@@ -155,12 +155,14 @@ void F_EnableMotor(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_GetValue(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (!Finite(argc, args)) return;
-    if (CPhysicsJoint* record = Joint(argc, args)) RValue_SetReal(result, PhysicsJoint_GetValue(record, Int(args, argc, 1)));
+    if (CPhysicsJoint* record = Joint(argc, args))
+        RValue_SetReal(result, PhysicsJoint_GetValue(record, Int(args, argc, 1)));
 }
 
 void F_SetValue(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (!Finite(argc, args)) return;
-    if (CPhysicsJoint* record = Joint(argc, args)) PhysicsJoint_SetValue(record, Int(args, argc, 1), Real(args, argc, 2));
+    if (CPhysicsJoint* record = Joint(argc, args))
+        PhysicsJoint_SetValue(record, Int(args, argc, 1), Real(args, argc, 2));
 }
 
 void F_Delete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {

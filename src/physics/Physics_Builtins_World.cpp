@@ -87,7 +87,8 @@ void F_WorldDrawDebug(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 void F_PauseEnable(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (!Finite(argc, args)) return;
     CPhysicsWorld* world = World();
-    if (world == nullptr) return Report("physics_pause_enable() The current room does not have a physics world representation");
+    if (world == nullptr)
+        return Report("physics_pause_enable() The current room does not have a physics world representation");
     world->SetPaused(Bool(args, argc, 0));
 }
 
@@ -371,5 +372,6 @@ const BuiltinImpl kRows[] = {
 } // namespace physics_builtins_world
 
 BuiltinImplList PhysicsWorld_Builtins() {
-    return {physics_builtins_world::kRows, sizeof physics_builtins_world::kRows / sizeof physics_builtins_world::kRows[0]};
+    return {physics_builtins_world::kRows,
+            sizeof physics_builtins_world::kRows / sizeof physics_builtins_world::kRows[0]};
 }

@@ -1,6 +1,7 @@
 #include "physics/Physics_Instance.h"
 
 #include "core/Error_Runtime.h"
+#include "core/Support_Timer.h"
 #include "physics/PhysicsFixture_Class.h"
 #include "physics/PhysicsObject_Class.h"
 #include "physics/PhysicsWorld_Class.h"
@@ -11,7 +12,6 @@
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
 #include "world/Room_Physics.h"
-#include "core/Support_Timer.h"
 #include "world/Run_Main.h"
 
 #include <cmath>
@@ -104,7 +104,8 @@ void Physics_CreateInstanceBody(CRunningRoom* room, CInstance* instance) {
         const bool reversed = sx * sy < 0.0f;
         for (int32_t n = 0; n < pointCount; ++n) {
             const int32_t i = reversed ? pointCount - 1 - n : n;
-            fixture->AddPoint(points[static_cast<size_t>(2 * i)] * k * sx, points[static_cast<size_t>(2 * i + 1)] * k * sy);
+            fixture->AddPoint(points[static_cast<size_t>(2 * i)] * k * sx,
+                              points[static_cast<size_t>(2 * i + 1)] * k * sy);
         }
     }
     if (made) {
@@ -149,7 +150,8 @@ void Physics_InstallRoomHooks() {
 bool Physics_StepRoom(CRunningRoom* room, double stepsPerSecond, bool anyPath) {
     if (room == nullptr || room->physics_world == nullptr) return false;
     const double rate = std::isfinite(stepsPerSecond) ? std::trunc(stepsPerSecond) : 0.0;
-    const int32_t steps = rate > 2147483647.0 ? INT32_MAX : (rate < -2147483648.0 ? INT32_MIN : static_cast<int32_t>(rate));
+    const int32_t steps =
+        rate > 2147483647.0 ? INT32_MAX : (rate < -2147483648.0 ? INT32_MIN : static_cast<int32_t>(rate));
     room->physics_world->Update(steps, anyPath);
     return true;
 }

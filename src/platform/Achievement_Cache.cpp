@@ -174,8 +174,10 @@ void AchievementCache_Tick() {
         }
         break;
     case AchievementSender::Pausing:
-        if (s_cache.countdown > 0) --s_cache.countdown;
-        else s_cache.sender = AchievementSender::Idle;
+        if (s_cache.countdown > 0)
+            --s_cache.countdown;
+        else
+            s_cache.sender = AchievementSender::Idle;
         break;
     }
 }

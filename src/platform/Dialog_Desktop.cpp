@@ -41,7 +41,8 @@ std::string Text(const char* text) {
 
 DialogAnswer Message(const char* caption, const char* text) {
     if (!Dialog_HasDisplay()) return DialogAnswer::Unavailable;
-    if (HasZenity()) return RunZenity({"--info", "--no-markup", "--title=" + Text(caption), "--text=" + Text(text)}, nullptr);
+    if (HasZenity())
+        return RunZenity({"--info", "--no-markup", "--title=" + Text(caption), "--text=" + Text(text)}, nullptr);
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Text(caption).c_str(), Text(text).c_str(), nullptr) == 0
                ? DialogAnswer::Ok
                : DialogAnswer::Unavailable;
@@ -73,8 +74,8 @@ DialogAnswer Question(const char* caption, const char* text) {
 
 DialogAnswer Input(const char* caption, const char* prompt, const char* defaultText, std::string* answer) {
     if (!Dialog_HasDisplay() || !HasZenity()) return DialogAnswer::Unavailable;
-    return RunZenity({"--entry", "--title=" + Text(caption), "--text=" + Text(prompt), "--entry-text=" + Text(defaultText)},
-                     answer);
+    return RunZenity(
+        {"--entry", "--title=" + Text(caption), "--text=" + Text(prompt), "--entry-text=" + Text(defaultText)}, answer);
 }
 
 DialogAnswer Login(const char*, const char*, std::string* user, std::string* password) {
@@ -82,8 +83,8 @@ DialogAnswer Login(const char*, const char*, std::string* user, std::string* pas
     // The unit separator cannot be typed into the fields.
     const char separator = '\x1f';
     std::string output;
-    const DialogAnswer answer = RunZenity({"--forms", "--title=Login", "--add-entry=Username", "--add-password=Password",
-                                           std::string("--separator=") + separator},
+    const DialogAnswer answer = RunZenity({"--forms", "--title=Login", "--add-entry=Username",
+                                           "--add-password=Password", std::string("--separator=") + separator},
                                           &output);
     if (answer != DialogAnswer::Ok) return answer;
     const size_t cut = output.find(separator);
@@ -178,7 +179,8 @@ bool FileDialog(bool save, const char* filter, const char* name, const char* fol
     if (backend.file == nullptr) return false;
     const std::string current = Directory_GetCurrent();
     std::string chosen;
-    const bool confirmed = backend.file(save, filter, name, folder, title, &chosen) == DialogAnswer::Ok && !chosen.empty();
+    const bool confirmed =
+        backend.file(save, filter, name, folder, title, &chosen) == DialogAnswer::Ok && !chosen.empty();
     if (!current.empty() && Directory_GetCurrent() != current) {
         [[maybe_unused]] const bool restored = ::chdir(current.c_str()) == 0;
     }

@@ -27,6 +27,7 @@ bool ErrorDialog_ShowReport(const char* dialogText, bool ignoreAllowed);
 
 // Shows one box: the title, the text and the buttons (ids and labels); gives the id chosen, or
 // -1 when no box could be shown.
-using ErrorDialogBox = int (*)(const char* title, const char* text, const int* ids, const char* const* labels, int count);
+using ErrorDialogBox = int (*)(const char* title, const char* text, const int* ids, const char* const* labels,
+                               int count);
 // Replaces the box and the clipboard (tests); null restores SDL's.
 void ErrorDialog_SetBox(ErrorDialogBox box, void (*clipboard)(const char* text));

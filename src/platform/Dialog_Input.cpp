@@ -38,10 +38,14 @@ int32_t ProcessLogin(HTTP_REQ_CONTEXT* record, void*, int32_t* mapId);
 
 AsyncProcessCallback ProcessFor(DialogKind kind) {
     switch (kind) {
-    case DialogKind::String: return &ProcessString;
-    case DialogKind::Question: return &ProcessQuestion;
-    case DialogKind::Message: return &ProcessMessage;
-    case DialogKind::Login: return &ProcessLogin;
+    case DialogKind::String:
+        return &ProcessString;
+    case DialogKind::Question:
+        return &ProcessQuestion;
+    case DialogKind::Message:
+        return &ProcessMessage;
+    case DialogKind::Login:
+        return &ProcessLogin;
     }
     return nullptr;
 }
@@ -52,10 +56,8 @@ AsyncProcessCallback ProcessFor(DialogKind kind) {
 // user name and password), and the answer once the dialog closed.
 struct DIALOG_REQ_CONTEXT final : HTTP_REQ_CONTEXT {
     DIALOG_REQ_CONTEXT(DialogKind dialogKind, const char* first, const char* second, const char* third)
-        : HTTP_REQ_CONTEXT(nullptr, 0, ProcessFor(dialogKind), nullptr, nullptr, false),
-          kind(dialogKind),
-          text1(first != nullptr ? first : ""),
-          text2(second != nullptr ? second : ""),
+        : HTTP_REQ_CONTEXT(nullptr, 0, ProcessFor(dialogKind), nullptr, nullptr, false), kind(dialogKind),
+          text1(first != nullptr ? first : ""), text2(second != nullptr ? second : ""),
           text3(third != nullptr ? third : "") {}
 
     DialogKind kind;
@@ -73,9 +75,11 @@ std::deque<int32_t> s_queue;
 std::shared_ptr<DialogJob> s_openJob;
 
 DialogAnswer QuestionAnswer(const DialogBackend& backend, const char* caption, const char* prompt) {
-    const DialogAnswer answer = backend.question != nullptr ? backend.question(caption, prompt) : DialogAnswer::Unavailable;
+    const DialogAnswer answer =
+        backend.question != nullptr ? backend.question(caption, prompt) : DialogAnswer::Unavailable;
     if (answer != DialogAnswer::Unavailable) {
-        g_DebugConsole->Output(answer == DialogAnswer::Ok ? "Finished dialog - IDOK\n" : "Finished dialog - IDCANCEL\n");
+        g_DebugConsole->Output(answer == DialogAnswer::Ok ? "Finished dialog - IDOK\n"
+                                                          : "Finished dialog - IDCANCEL\n");
     }
     return answer;
 }
@@ -238,8 +242,8 @@ bool Dialog_InputQuery(const char* caption, const char* prompt, const char* defa
     Platform_LeaveFullScreen();
     const DialogBackend& backend = Dialog_Backend();
     std::string typed;
-    const DialogAnswer answer = backend.input != nullptr ? backend.input(caption, prompt, defaultText, &typed)
-                                                         : DialogAnswer::Unavailable;
+    const DialogAnswer answer =
+        backend.input != nullptr ? backend.input(caption, prompt, defaultText, &typed) : DialogAnswer::Unavailable;
     if (answer == DialogAnswer::Cancel) return false;
     if (result != nullptr) *result = answer == DialogAnswer::Ok ? typed : (defaultText != nullptr ? defaultText : "");
     return true;

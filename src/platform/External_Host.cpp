@@ -1,8 +1,8 @@
 #include "platform/External_Host.h"
 
+#include "ds/Async_Requests.h"
 #include "ds/Buffer_Async.h"
 #include "ds/DS_Map.h"
-#include "ds/Async_Requests.h"
 
 #include <mutex>
 

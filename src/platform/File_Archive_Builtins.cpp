@@ -30,7 +30,8 @@ constexpr size_t kUnzipPiece = 64 * 1024;
 // header gives is in or a read gives nothing.
 class EntryReader {
 public:
-    EntryReader(zip_file_t* entry, zip_uint64_t size, unsigned char* block) : entry_(entry), left_(size), block_(block) {}
+    EntryReader(zip_file_t* entry, zip_uint64_t size, unsigned char* block)
+        : entry_(entry), left_(size), block_(block) {}
     std::span<const unsigned char> Next() {
         if (left_ == 0) return {};
         const size_t asked = static_cast<size_t>(std::min<zip_uint64_t>(left_, kUnzipPiece));

@@ -137,14 +137,10 @@ void F_FileBinWriteByte(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 }
 
 const BuiltinImpl kFileBinBuiltins[] = {
-    {"file_bin_open", F_FileBinOpen},
-    {"file_bin_rewrite", F_FileBinRewrite},
-    {"file_bin_close", F_FileBinClose},
-    {"file_bin_position", F_FileBinPosition},
-    {"file_bin_size", F_FileBinSize},
-    {"file_bin_seek", F_FileBinSeek},
-    {"file_bin_read_byte", F_FileBinReadByte},
-    {"file_bin_write_byte", F_FileBinWriteByte},
+    {"file_bin_open", F_FileBinOpen},          {"file_bin_rewrite", F_FileBinRewrite},
+    {"file_bin_close", F_FileBinClose},        {"file_bin_position", F_FileBinPosition},
+    {"file_bin_size", F_FileBinSize},          {"file_bin_seek", F_FileBinSeek},
+    {"file_bin_read_byte", F_FileBinReadByte}, {"file_bin_write_byte", F_FileBinWriteByte},
 };
 
 } // namespace

@@ -1,8 +1,8 @@
 // The File family's tables as a whole: emptied at registration, written back at shutdown.
 #include "platform/File_Builtins.h"
 
-#include "ds/Buffer_Async.h"
 #include "ds/Async_Requests.h"
+#include "ds/Buffer_Async.h"
 
 void File_ResetTables() {
     FileBin_ResetTable();

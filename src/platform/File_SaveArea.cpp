@@ -94,8 +94,7 @@ bool FullPath(const char* name, std::string* full) {
 bool InsideOrEqual(const std::string& path, const std::string& folder) {
     if (folder.empty() || path.empty()) return false;
     if (folder == "/") return path[0] == '/';
-    return path.compare(0, folder.size(), folder) == 0 &&
-           (path.size() == folder.size() || path[folder.size()] == '/');
+    return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
 // `path` (inside `from`) moved under `to`.
@@ -168,7 +167,7 @@ std::string WithSlash(const std::string& folder) {
 
 // The table the data-structure layer reads files through. It hands out 32-bit sizes only.
 const DsFileAccess kDsFiles = {
-    &LoadSave_SaveFileExists, &LoadSave_ReadSaveFile, &LoadSave_BundleFileExists,
+    &LoadSave_SaveFileExists, &LoadSave_ReadSaveFile,  &LoadSave_BundleFileExists,
     &LoadSave_ReadBundleFile, &LoadSave_WriteSaveFile,
 };
 

@@ -25,8 +25,10 @@ int AttributesOf(const char* path, const char* name) {
     struct stat info {};
     if (::lstat(path, &info) != 0) return 0;
     int bits = 0;
-    if (S_ISDIR(info.st_mode)) bits |= FILE_ATTR_DIRECTORY;
-    else bits |= FILE_ATTR_ARCHIVE;
+    if (S_ISDIR(info.st_mode))
+        bits |= FILE_ATTR_DIRECTORY;
+    else
+        bits |= FILE_ATTR_ARCHIVE;
     if (name[0] == '.' && !Path_IsDotEntry(name)) bits |= FILE_ATTR_HIDDEN;
     // The owner's write bit stands for the read-only attribute (access() would ask for the
     // running user, who may be allowed everything).
@@ -186,8 +188,8 @@ int File_Attributes(const char* path) {
     return AttributesOf(path, name.c_str());
 }
 
-void File_FindFirst(std::vector<std::string>& names, const std::string& saveMask,
-                    const std::string& bundleMask, int attributes) {
+void File_FindFirst(std::vector<std::string>& names, const std::string& saveMask, const std::string& bundleMask,
+                    int attributes) {
     SearchMask(names, saveMask, attributes);
     SearchMask(names, bundleMask, attributes);
 }

@@ -55,8 +55,8 @@ int File_Attributes(const char* path);
 // each name once (the save area's turn wins), never "." or "..". Within one folder the names
 // come in byte order. A folder is taken when `attributes` holds FILE_ATTR_DIRECTORY; another
 // entry when `attributes` holds no other bit, or shares a bit with the entry's bits.
-void File_FindFirst(std::vector<std::string>& names, const std::string& saveMask,
-                    const std::string& bundleMask, int attributes);
+void File_FindFirst(std::vector<std::string>& names, const std::string& saveMask, const std::string& bundleMask,
+                    int attributes);
 // Adds a found name unless it is "." or ".." or already listed (exact comparison).
 void FileFind_AddName(std::vector<std::string>& names, const char* name);
 

@@ -42,7 +42,8 @@ const char* NameArg(int argc, const RValue* args, int index = 0) {
 
 void F_FileExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     const char* name = NameArg(argc, args);
-    RValue_SetReal(result, name != nullptr && (LoadSave_BundleFileExists(name) || LoadSave_SaveFileExists(name)) ? 1 : 0);
+    RValue_SetReal(result,
+                   name != nullptr && (LoadSave_BundleFileExists(name) || LoadSave_SaveFileExists(name)) ? 1 : 0);
 }
 
 void F_FileDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -250,7 +251,8 @@ void F_ParameterString(RValue& result, CInstance*, CInstance*, int argc, RValue*
     const std::vector<std::string>* tokens = Parameters();
     if (argc < 1 || tokens == nullptr) return;
     const int32_t index = ZOGetInt32(args, 0);
-    if (index >= 0 && static_cast<size_t>(index) < tokens->size()) SetText(result, (*tokens)[static_cast<size_t>(index)]);
+    if (index >= 0 && static_cast<size_t>(index) < tokens->size())
+        SetText(result, (*tokens)[static_cast<size_t>(index)]);
 }
 
 void F_EnvironmentGetVariable(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

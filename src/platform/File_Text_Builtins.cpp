@@ -325,11 +325,13 @@ std::string OldReadLine(std::FILE* stream, bool keepLineEnd) {
 }
 
 void F_FileReadString(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    if (std::FILE* stream = OldIn(kReading, kOldNotForReading)) RValue_SetString(result, OldReadLine(stream, false).c_str());
+    if (std::FILE* stream = OldIn(kReading, kOldNotForReading))
+        RValue_SetString(result, OldReadLine(stream, false).c_str());
 }
 
 void F_FileReadln(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    if (std::FILE* stream = OldIn(kReading, kOldNotForReading)) RValue_SetString(result, OldReadLine(stream, true).c_str());
+    if (std::FILE* stream = OldIn(kReading, kOldNotForReading))
+        RValue_SetString(result, OldReadLine(stream, true).c_str());
 }
 
 void F_FileReadReal(RValue& result, CInstance*, CInstance*, int, RValue*) {

@@ -36,7 +36,7 @@ int ReadOrientation(const IniFile& ini, const char* key) {
     return Ini_ParseInt(value);
 }
 
-}  // namespace
+} // namespace
 
 void (*g_OptionsOrientationHook)(const OrientationOptions& orientations) = IgnoreOrientations;
 

@@ -5,8 +5,8 @@
 // (handed to a platform hook) and the "Debug" and "Trace" switches of the command line.
 #pragma once
 
-#include "platform/Platform_Ini.h"
 #include "platform/Main_Settings.h"
+#include "platform/Platform_Ini.h"
 
 #include <string>
 
@@ -39,9 +39,9 @@ struct OrientationOptions {
 extern void (*g_OptionsOrientationHook)(const OrientationOptions& orientations);
 
 // Reads the "Windows" section: "CreateTexturesOnDemand" always; "VertexBufferMethod" (0, 1 or 2)
-// unless the command line chose a method (which is then copied here); "AlternateSyncMethod" only switches the setting on;
-// "SleepMargin" (negative gives 0) goes to the frame timer unless the command line gave one.
-// A missing key leaves its setting alone.
+// unless the command line chose a method (which is then copied here); "AlternateSyncMethod" only switches the setting
+// on; "SleepMargin" (negative gives 0) goes to the frame timer unless the command line gave one. A missing key leaves
+// its setting alone.
 void Options_ReadIni(const IniFile& ini, const MainSettings& settings, WindowsOptions& windows);
 
 // Reads the "DEFAULT" section: the orientations to the hook, "Debug" non-zero acts as "-debug"

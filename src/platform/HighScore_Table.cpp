@@ -107,8 +107,10 @@ bool HighScore_Decode(const uint8_t* bytes, size_t size) {
         const size_t nameAt = reader.at;
         uint32_t score = 0;
         if (!reader.Skip(nameLength + PaddingOf(nameLength)) || !reader.U32(&score)) break;
-        if (nameLength == 0) row.name.reset();
-        else row.name = std::string(reinterpret_cast<const char*>(bytes + nameAt), nameLength);
+        if (nameLength == 0)
+            row.name.reset();
+        else
+            row.name = std::string(reinterpret_cast<const char*>(bytes + nameAt), nameLength);
         row.score = static_cast<int32_t>(score);
     }
     return true;

@@ -99,7 +99,8 @@ void F_IniKeyExists(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     const char* section = ZOGetString(args, 0);
     const char* key = ZOGetString(args, 1);
     IniFile* ini = Current(kUndefinedRead);
-    if (ini != nullptr) RValue_SetReal(result, section != nullptr && key != nullptr && ini->FindKey(section, key) ? 1 : 0);
+    if (ini != nullptr)
+        RValue_SetReal(result, section != nullptr && key != nullptr && ini->FindKey(section, key) ? 1 : 0);
 }
 
 void F_IniSectionExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

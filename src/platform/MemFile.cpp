@@ -24,12 +24,23 @@ OpenMode ParseMode(const char* mode) {
     OpenMode parsed;
     for (const char* c = mode; c != nullptr && *c != '\0'; ++c) {
         switch (*c) {
-        case 'r': parsed.read = true; break;
-        case 'w': parsed.write = true; break;
-        case 'a': parsed.read = parsed.write = parsed.append = true; break;
-        case '+': parsed.write = true; break;
-        case 't': parsed.text = true; break;
-        default: break;
+        case 'r':
+            parsed.read = true;
+            break;
+        case 'w':
+            parsed.write = true;
+            break;
+        case 'a':
+            parsed.read = parsed.write = parsed.append = true;
+            break;
+        case '+':
+            parsed.write = true;
+            break;
+        case 't':
+            parsed.text = true;
+            break;
+        default:
+            break;
         }
     }
     return parsed;
@@ -130,10 +141,17 @@ int32_t MemFile_Size(const MemFile* file) {
 int32_t MemFile_Seek(MemFile* file, int32_t offset, int origin) {
     const int32_t size = MemFile_Size(file);
     switch (origin) {
-    case 0: file->position = std::max(offset, 0); break;
-    case 1: file->position = static_cast<int32_t>(std::clamp<int64_t>(int64_t{file->position} + offset, 0, INT_MAX)); break;
-    case 2: file->position = size - std::clamp(offset, 0, size); break;
-    default: break;
+    case 0:
+        file->position = std::max(offset, 0);
+        break;
+    case 1:
+        file->position = static_cast<int32_t>(std::clamp<int64_t>(int64_t{file->position} + offset, 0, INT_MAX));
+        break;
+    case 2:
+        file->position = size - std::clamp(offset, 0, size);
+        break;
+    default:
+        break;
     }
     return file->position;
 }

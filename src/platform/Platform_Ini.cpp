@@ -113,7 +113,7 @@ struct IniParser {
     }
 };
 
-}  // namespace
+} // namespace
 
 int32_t Ini_ParseInt(const char* text) {
     if (text == nullptr) return 0;
@@ -169,7 +169,8 @@ void IniFile::Open(const char* name) {
     name_ = name;
     has_name_ = true;
     int size = 0;
-    void* bytes = LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &size) : LoadSave_ReadBundleFile(name, &size);
+    void* bytes =
+        LoadSave_SaveFileExists(name) ? LoadSave_ReadSaveFile(name, &size) : LoadSave_ReadBundleFile(name, &size);
     if (bytes == nullptr) return;
     Parse(std::string_view(static_cast<const char*>(bytes), size > 0 ? static_cast<size_t>(size) : 0));
     MEM_FREE(bytes);

@@ -49,7 +49,7 @@ static_assert(std::size(kLanguages) == 120);
 
 // Locale language codes that are not in the table but share a row's primary language.
 const LanguageRow kLanguageAliases[] = {
-    {0x1A, "sr"}, {0x1A, "bs"}, {0x14, "nb"}, {0x14, "nn"}, {0x64, "tl"}, {0x92, "ckb"},
+    {0x1A, "sr"}, {0x1A, "bs"}, {0x14, "nb"},  {0x14, "nn"}, {0x64, "tl"}, {0x92, "ckb"},
     {0x3B, "se"}, {0x53, "km"}, {0x86, "quc"}, {0x0D, "iw"}, {0x21, "in"},
 };
 

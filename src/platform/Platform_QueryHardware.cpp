@@ -83,9 +83,12 @@ void Platform_CountProcessorsFromText(const std::string& cpuinfo, int32_t* cores
     int32_t processors = 0;
     std::set<std::pair<std::string, std::string>> physicalCores;
     while (std::getline(lines, line)) {
-        if (FieldValue(line, "processor", &value)) ++processors;
-        else if (FieldValue(line, "physical id", &value)) physical = value;
-        else if (FieldValue(line, "core id", &value)) physicalCores.insert({physical, value});
+        if (FieldValue(line, "processor", &value))
+            ++processors;
+        else if (FieldValue(line, "physical id", &value))
+            physical = value;
+        else if (FieldValue(line, "core id", &value))
+            physicalCores.insert({physical, value});
     }
     if (processors == 0) return;
     *logical = processors;
@@ -147,7 +150,8 @@ std::string Platform_DescribeHardware() {
     std::snprintf(text, sizeof text, "0x%016" PRIx64, total);
     AddMember(out, "phyM", text);
     const std::string meminfo = ReadWholeFile("/proc/meminfo");
-    const int64_t totalKb = MeminfoKilobytes(meminfo, "MemTotal"), availableKb = MeminfoKilobytes(meminfo, "MemAvailable");
+    const int64_t totalKb = MeminfoKilobytes(meminfo, "MemTotal"),
+                  availableKb = MeminfoKilobytes(meminfo, "MemAvailable");
     const int load = totalKb > 0 && availableKb >= 0 ? static_cast<int>((totalKb - availableKb) * 100 / totalKb) : 0;
     std::snprintf(text, sizeof text, "%d", load);
     AddMember(out, "ldM", text);

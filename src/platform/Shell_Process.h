@@ -22,8 +22,7 @@ bool Process_Start(const std::vector<std::string>& argv, const char* folder, boo
 // Starts argv[0] (searched in PATH), waits for it and gives its standard output (at most
 // `limit` bytes are kept) and exit code (-1 when it did not exit normally). False when it could
 // not start.
-bool Process_Capture(const std::vector<std::string>& argv, std::string* output, int* exitCode,
-                     size_t limit = 1 << 20);
+bool Process_Capture(const std::vector<std::string>& argv, std::string* output, int* exitCode, size_t limit = 1 << 20);
 // Whether a program of that name is found in PATH.
 bool Process_IsInPath(const char* program);
 

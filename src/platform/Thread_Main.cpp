@@ -104,7 +104,8 @@ void Thread_SetOutOfMemoryBox(void (*show)(const char* text, const char* caption
 }
 
 void Thread_OutOfMemory(size_t size) {
-    if (!Platform_Hooks().headless && s_outOfMemoryBox != nullptr) s_outOfMemoryBox("Out of Memory!", "Fatal Memory Error");
+    if (!Platform_Hooks().headless && s_outOfMemoryBox != nullptr)
+        s_outOfMemoryBox("Out of Memory!", "Fatal Memory Error");
     std::printf("Out of Memory allocating %zu bytes\n", size);
     std::fflush(stdout);
     std::_Exit(-1);

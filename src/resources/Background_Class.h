@@ -21,7 +21,7 @@ struct SBackgroundRecord {
     // Version-2 tile sets (all 0 otherwise).
     int32_t tileWidth = 0, tileHeight = 0, borderX = 0, borderY = 0, tileColumns = 0;
     int32_t framesPerTile = 0, tileCount = 0;
-    int64_t frameLength = 0;             // microseconds
+    int64_t frameLength = 0;              // microseconds
     const uint32_t* tileFrames = nullptr; // tileCount x framesPerTile words, in the image (unaligned reads)
 };
 

@@ -62,8 +62,7 @@ bool ReadRecord(const ResourceChunk& chunk, uint32_t offset, bool version2, SBac
     if (dataVersion < 2) return true;
     int32_t fields[7] = {};
     uint32_t low = 0, high = 0;
-    for (size_t i = 0; i < 7; ++i)
-        chunk.I32(uint64_t(offset) + 24 + i * 4, &fields[i]);
+    for (size_t i = 0; i < 7; ++i) chunk.I32(uint64_t(offset) + 24 + i * 4, &fields[i]);
     if (!chunk.U32(uint64_t(offset) + 56, &low) || !chunk.U32(uint64_t(offset) + 60, &high)) {
         *error = "tile set runs past the chunk";
         return false;

@@ -21,17 +21,25 @@ uint32_t ScriptColourToPixel(uint32_t colour) {
     return kAlphaMask | (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
 }
 
-uint32_t AlphaOf(uint32_t pixel) { return pixel >> 24; }
+uint32_t AlphaOf(uint32_t pixel) {
+    return pixel >> 24;
+}
 
 // t of the gradient kinds that are one formula of the position.
 double GradientT(int kind, int x, int y, int w, int h) {
     switch (kind) {
-    case 0: return double(x) / w;
-    case 1: return double(y) / h;
-    case 2: return double(std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y))) / (std::min(w, h) * 0.5);
-    case 4: return double(std::min(x, w - 1 - x)) / (w * 0.5);
-    case 5: return double(std::min(y, h - 1 - y)) / (h * 0.5);
-    default: return 0.0;
+    case 0:
+        return double(x) / w;
+    case 1:
+        return double(y) / h;
+    case 2:
+        return double(std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y))) / (std::min(w, h) * 0.5);
+    case 4:
+        return double(std::min(x, w - 1 - x)) / (w * 0.5);
+    case 5:
+        return double(std::min(y, h - 1 - y)) / (h * 0.5);
+    default:
+        return 0.0;
     }
 }
 
@@ -52,7 +60,9 @@ void WriteBGR(uint8_t* p, uint32_t scriptColour) {
 
 } // namespace
 
-CBitmap32::CBitmap32(const CBitmap32& other) { CopyFrom(other); }
+CBitmap32::CBitmap32(const CBitmap32& other) {
+    CopyFrom(other);
+}
 
 CBitmap32::CBitmap32(const CBitmap32* source, int x, int y, int w, int h) {
     if (source == nullptr || !source->m_valid || x < 0 || y < 0 || w < 1 || h < 1) return;
@@ -78,7 +88,9 @@ CBitmap32::CBitmap32(IBitmap* bitmap, bool removeBack, bool smooth, bool keepAlp
     Finish(removeBack, smooth);
 }
 
-CBitmap32::~CBitmap32() { MEM_FREE(m_pixels); }
+CBitmap32::~CBitmap32() {
+    MEM_FREE(m_pixels);
+}
 
 void CBitmap32::Clear() {
     MEM_FREE(m_pixels);
@@ -164,10 +176,14 @@ void CBitmap32::FillEdgeColour() {
         for (int x = 0; x < w; ++x) {
             if (AlphaOf(row[x]) != 0) continue;
             const uint32_t* source = nullptr;
-            if (x > 0 && AlphaOf(row[x - 1]) != 0) source = &row[x - 1];
-            else if (x + 1 < w && AlphaOf(row[x + 1]) != 0) source = &row[x + 1];
-            else if (y > 0 && AlphaOf(row[x - w]) != 0) source = &row[x - w];
-            else if (y + 1 < h && AlphaOf(row[x + w]) != 0) source = &row[x + w];
+            if (x > 0 && AlphaOf(row[x - 1]) != 0)
+                source = &row[x - 1];
+            else if (x + 1 < w && AlphaOf(row[x + 1]) != 0)
+                source = &row[x + 1];
+            else if (y > 0 && AlphaOf(row[x - w]) != 0)
+                source = &row[x - w];
+            else if (y + 1 < h && AlphaOf(row[x + w]) != 0)
+                source = &row[x + w];
             if (source != nullptr) row[x] = *source & kColourMask;
         }
     }
@@ -286,7 +302,8 @@ void CBitmap32::CreateGradient(int w, int h, uint32_t colour1, uint32_t colour2,
         const double r = std::min(w, h) * 0.5;
         const int rings = int(std::ceil(r));
         std::vector<uint32_t> colours(static_cast<size_t>(rings));
-        for (int i = 0; i < rings; ++i) colours[size_t(i)] = GR_Colour_MergeRGB(colour1, colour2, static_cast<float>(i / r));
+        for (int i = 0; i < rings; ++i)
+            colours[size_t(i)] = GR_Colour_MergeRGB(colour1, colour2, static_cast<float>(i / r));
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
                 uint32_t colour = colour1;
@@ -294,8 +311,10 @@ void CBitmap32::CreateGradient(int w, int h, uint32_t colour1, uint32_t colour2,
                     int low = 0, high = rings - 1; // ring `low` holds the pixel
                     while (low < high) {
                         const int mid = (low + high + 1) / 2;
-                        if (InEllipseRing(x, y, w, h, mid)) low = mid;
-                        else high = mid - 1;
+                        if (InEllipseRing(x, y, w, h, mid))
+                            low = mid;
+                        else
+                            high = mid - 1;
                     }
                     colour = colours[size_t(low)];
                 }

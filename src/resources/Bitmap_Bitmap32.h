@@ -85,4 +85,3 @@ private:
     int m_byteSize = 0;
     uint32_t* m_pixels = nullptr;
 };
-

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <new>
 
-BitmapLoader::~BitmapLoader() { MEM_FREE(m_block); }
+BitmapLoader::~BitmapLoader() {
+    MEM_FREE(m_block);
+}
 
 TBitmap* BitmapLoader::GetFrame(int n) const {
     if (n < 0 || n >= m_frameCount || m_block == nullptr) return nullptr;

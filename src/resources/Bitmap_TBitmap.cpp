@@ -27,7 +27,9 @@ constexpr uint32_t kCompressionBitFields = 3;
 uint32_t ReadU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t ReadU16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 void WriteU32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
@@ -49,7 +51,9 @@ constexpr FormatInfo kFormats[] = {
 };
 
 // BMP rows are stored padded to a multiple of four bytes.
-int64_t PaddedStride(int bits, int width) { return ((int64_t(width) * bits + 31) / 32) * 4; }
+int64_t PaddedStride(int bits, int width) {
+    return ((int64_t(width) * bits + 31) / 32) * 4;
+}
 
 } // namespace
 
@@ -67,13 +71,19 @@ int Bitmap_BitsFromFormat(uint32_t format) {
 
 int Bitmap_StrideOf(uint32_t format, int width) {
     switch (format) {
-    case kBitmapFormat1: return width / 8;
-    case kBitmapFormat4: return width / 2;
-    case kBitmapFormat8: return width;
+    case kBitmapFormat1:
+        return width / 8;
+    case kBitmapFormat4:
+        return width / 2;
+    case kBitmapFormat8:
+        return width;
     case kBitmapFormat15:
-    case kBitmapFormat16: return 2 * width;
-    case kBitmapFormat24: return 3 * width;
-    default: return 4 * width;
+    case kBitmapFormat16:
+        return 2 * width;
+    case kBitmapFormat24:
+        return 3 * width;
+    default:
+        return 4 * width;
     }
 }
 
@@ -88,9 +98,13 @@ void Bitmap_WriteHeader(uint8_t* block, int width, int height, int bits) {
     WriteU32(block + kOffCompression, kCompressionNone);
 }
 
-TBitmap* TBitmap_New() { return new (std::nothrow) TBitmap(); }
+TBitmap* TBitmap_New() {
+    return new (std::nothrow) TBitmap();
+}
 
-TBitmap::~TBitmap() { MEM_FREE(m_block); }
+TBitmap::~TBitmap() {
+    MEM_FREE(m_block);
+}
 
 void TBitmap::SetWidth(int width) {
     m_width = width;
@@ -170,8 +184,8 @@ bool TBitmap::Attach(uint8_t* block, int size) {
         width = int(ReadU32(block + kOffWidth));
         height = int(ReadU32(block + kOffHeight));
         pixelOffset = ReadU32(block + kOffPixelOffset);
-        sound = ReadU16(block + kOffBits) == 32 && width > 0 && height > 0 &&
-                Image_SizeAllowed(width, height) && pixelOffset >= uint32_t(kBitmapHeaderSize) &&
+        sound = ReadU16(block + kOffBits) == 32 && width > 0 && height > 0 && Image_SizeAllowed(width, height) &&
+                pixelOffset >= uint32_t(kBitmapHeaderSize) &&
                 int64_t(pixelOffset) + int64_t(width) * height * 4 <= size;
     }
     if (!sound) {
@@ -202,8 +216,7 @@ bool TBitmap::LoadFromStream(const uint8_t* data, size_t size, size_t position) 
 // Reads a whole BMP file. Every header field is checked against the data before use: the
 // rows (padded as BMP stores them) and the colour table must lie inside the file.
 bool TBitmap::ReadBMP(const uint8_t* data, size_t size) {
-    if (size < size_t(kMagicSize + kBitmapHeaderSize) || size - kMagicSize > 0x7FFFFFF0u)
-        return false;
+    if (size < size_t(kMagicSize + kBitmapHeaderSize) || size - kMagicSize > 0x7FFFFFF0u) return false;
     const int blockSize = int(size - kMagicSize);
     const uint8_t* header = data + kMagicSize;
 
@@ -214,14 +227,12 @@ bool TBitmap::ReadBMP(const uint8_t* data, size_t size) {
     const uint32_t compression = ReadU32(header + kOffCompression);
     const uint32_t pixelOffset = ReadU32(header + kOffPixelOffset);
 
-    if (infoSize < uint32_t(kInfoHeaderSize) || int64_t(kOffInfoSize) + infoSize > blockSize)
-        return false;
+    if (infoSize < uint32_t(kInfoHeaderSize) || int64_t(kOffInfoSize) + infoSize > blockSize) return false;
     if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN) return false;
     const bool topDown = rawHeight < 0;
     const int height = topDown ? -rawHeight : rawHeight;
     if (!Image_SizeAllowed(width, height)) return false;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32)
-        return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32) return false;
     const bool bitFields = compression == kCompressionBitFields && (bits == 16 || bits == 32);
     if (compression != kCompressionNone && !bitFields) return false;
 

@@ -96,8 +96,7 @@ void CFontVT::LoadFromChunk(const SFontRecord& record) {
     m_glyphs = record.glyphs;
     // A table out of order would defeat the binary search: the records are put in order.
     SortByCharacter(&m_glyphs);
-    for (const SGlyph& glyph : m_glyphs)
-        m_tallest = std::max<int32_t>(m_tallest, glyph.height);
+    for (const SGlyph& glyph : m_glyphs) m_tallest = std::max<int32_t>(m_tallest, glyph.height);
     IndexGlyphs();
     m_name = record.fontName ? record.fontName : "";
 }
@@ -129,8 +128,14 @@ void CFontVT::CreateFromSprite(int32_t sprite, const char* text, bool proportion
         int32_t left = 0, right = source->width;
         if (j < frames && proportional) FrameColumns(*source, j, &left, &right);
         SGlyph& glyph = m_glyphs[size_t(j)];
-        glyph = SGlyph{characters[size_t(j)], 0, 0, Clamp16(j), Clamp16(source->height),
-                       Clamp16(int64_t(separation) + right - left), Clamp16(-left), 0};
+        glyph = SGlyph{characters[size_t(j)],
+                       0,
+                       0,
+                       Clamp16(j),
+                       Clamp16(source->height),
+                       Clamp16(int64_t(separation) + right - left),
+                       Clamp16(-left),
+                       0};
         if (glyph.character != kSpace) widest = std::max<int32_t>(widest, glyph.shift);
     }
     // The added space is as wide as the widest glyph (when there is one).
@@ -213,8 +218,7 @@ int32_t CFontVT::GlyphShift(uint16_t character) {
 int32_t CFontVT::TextWidth(const uint16_t* text) {
     if (!text) return 0;
     int32_t width = 0;
-    for (; *text != 0; ++text)
-        width += GlyphShift(*text);
+    for (; *text != 0; ++text) width += GlyphShift(*text);
     return width;
 }
 

@@ -140,7 +140,7 @@ private:
     std::vector<uint8_t> m_alphaImage;
     int32_t m_texture = -1;
     TPageEntry* m_entry = nullptr;
-    TPageEntry m_ownEntry{}; // the built-in font's page entry
+    TPageEntry m_ownEntry{};      // the built-in font's page entry
     std::vector<SGlyph> m_glyphs; // sorted by character
     int32_t m_direct[256];        // table position of characters 0..255, -1 for none
     float m_scaleX = 1.0f, m_scaleY = 1.0f;
@@ -149,8 +149,8 @@ private:
     std::vector<uint8_t> m_fileData;
     FT_FaceRec_* m_face = nullptr;
     std::unique_ptr<GlyphCache> m_cache;
-    std::vector<int32_t> m_glyphCells;      // per glyph position, its cache cell or -1
-    std::vector<uint8_t> m_metricsLoaded;   // per glyph position
-    std::vector<uint16_t> m_mapCharacters;  // the face's characters in character-map order
+    std::vector<int32_t> m_glyphCells;     // per glyph position, its cache cell or -1
+    std::vector<uint8_t> m_metricsLoaded;  // per glyph position
+    std::vector<uint16_t> m_mapCharacters; // the face's characters in character-map order
     std::vector<std::unique_ptr<std::vector<SKerningPair>>> m_kerning;
 };

@@ -101,8 +101,8 @@ void CFontVT::DrawTextTransformed(float x, float y, const uint16_t* text, float 
             const SGlyph* glyph = FindGlyph(*text);
             if (!glyph) continue;
             if (*text != kDrawSpace)
-                sprite->Draw(glyph->width, x + wx * float(glyph->offset), y - wy * float(glyph->offset), xscale,
-                             yscale, angle, colour, alpha);
+                sprite->Draw(glyph->width, x + wx * float(glyph->offset), y - wy * float(glyph->offset), xscale, yscale,
+                             angle, colour, alpha);
             x += wx * float(glyph->shift);
             y -= wy * float(glyph->shift);
         }
@@ -130,7 +130,7 @@ void CFontVT::DrawTextTransformed(float x, float y, const uint16_t* text, float 
             const float w = float(glyph->width), h = float(glyph->height);
             const float ox = x + wx * float(glyph->offset), oy = y - wy * float(glyph->offset);
             const float rx = ox + w * xscale * c, ry = oy - w * xscale * n; // top-right, unpadded
-            const float dx = h * yscale * n, dy = h * yscale * c;         // down the glyph
+            const float dx = h * yscale * n, dy = h * yscale * c;           // down the glyph
             const float xs[4] = {ox - s, rx - s, rx + dx + s, ox + dx + s};
             const float ys[4] = {oy - s, ry - s, ry + dy + s, oy + dy + s};
             GlyphQuad(*glyph, *texture, xs, ys, device);
@@ -177,9 +177,9 @@ void CFontVT::DrawTextColour(float x, float y, const uint16_t* text, uint32_t co
     }
 }
 
-void CFontVT::DrawTextTransformedColour(float x, float y, const uint16_t* text, float xscale, float yscale,
-                                        float angle, uint32_t colour1, uint32_t colour2, uint32_t colour3,
-                                        uint32_t colour4, float alpha) {
+void CFontVT::DrawTextTransformedColour(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
+                                        uint32_t colour1, uint32_t colour2, uint32_t colour3, uint32_t colour4,
+                                        float alpha) {
     if (!text || !*text) return;
     CSprite* sprite = IsSpriteFont() ? Sprite_Data(m_sprite) : nullptr;
     if (IsSpriteFont() && !sprite) return;

@@ -41,8 +41,7 @@ bool GlyphCache::Init(int32_t width, int32_t height, FT_FaceRec_* face) {
     return true;
 }
 
-std::vector<GlyphCache::Cell> GlyphCache::Layout(int32_t width, int32_t height, int32_t cellWidth,
-                                                 int32_t cellHeight) {
+std::vector<GlyphCache::Cell> GlyphCache::Layout(int32_t width, int32_t height, int32_t cellWidth, int32_t cellHeight) {
     std::vector<Cell> cells;
     constexpr int32_t border = 2;
     if (cellWidth <= 0 || cellHeight <= 0) return cells;
@@ -74,8 +73,7 @@ void GlyphCache::Reset() {
     m_textureId = -1;
 }
 
-int32_t GlyphCache::Take(std::vector<SGlyph>& glyphs, std::vector<int32_t>& glyphCells, int32_t glyph,
-                         int32_t frame) {
+int32_t GlyphCache::Take(std::vector<SGlyph>& glyphs, std::vector<int32_t>& glyphCells, int32_t glyph, int32_t frame) {
     if (m_tail < 0 || !m_texture) return -1;
     const int32_t taken = m_tail;
     Cell& cell = m_cells[size_t(taken)];
@@ -108,8 +106,7 @@ void GlyphCache::ClearCell(const Cell& cell) {
     const size_t stride = size_t(m_texture->width) * 4u;
     for (int32_t row = 0; row < m_cellHeight; ++row) {
         uint8_t* out = m_texture->systemPixels + size_t(cell.y + row) * stride + size_t(cell.x) * 4u;
-        for (int32_t column = 0; column < m_cellWidth; ++column)
-            std::memcpy(out + size_t(column) * 4u, kClearPixel, 4);
+        for (int32_t column = 0; column < m_cellWidth; ++column) std::memcpy(out + size_t(column) * 4u, kClearPixel, 4);
     }
 }
 
@@ -136,13 +133,22 @@ void GlyphCache::RenderInto(const Cell& cell, uint16_t character) {
         for (int32_t column = 0; column < columns; ++column) {
             uint8_t alpha = 0;
             switch (bitmap.pixel_mode) {
-            case FT_PIXEL_MODE_MONO: alpha = (source[column >> 3] & (0x80 >> (column & 7))) ? 255 : 0; break;
+            case FT_PIXEL_MODE_MONO:
+                alpha = (source[column >> 3] & (0x80 >> (column & 7))) ? 255 : 0;
+                break;
             case FT_PIXEL_MODE_GRAY:
             case FT_PIXEL_MODE_LCD:
-            case FT_PIXEL_MODE_LCD_V: alpha = source[column]; break;
-            case FT_PIXEL_MODE_GRAY2: alpha = uint8_t(((source[column >> 2] >> (6 - 2 * (column & 3))) & 3) * 63); break;
-            case FT_PIXEL_MODE_GRAY4: alpha = uint8_t(((source[column >> 1] >> (4 - 4 * (column & 1))) & 15) * 7); break;
-            default: continue;
+            case FT_PIXEL_MODE_LCD_V:
+                alpha = source[column];
+                break;
+            case FT_PIXEL_MODE_GRAY2:
+                alpha = uint8_t(((source[column >> 2] >> (6 - 2 * (column & 3))) & 3) * 63);
+                break;
+            case FT_PIXEL_MODE_GRAY4:
+                alpha = uint8_t(((source[column >> 1] >> (4 - 4 * (column & 1))) & 15) * 7);
+                break;
+            default:
+                continue;
             }
             out[size_t(column) * 4u + 3] = alpha;
         }

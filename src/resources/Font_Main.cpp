@@ -98,8 +98,7 @@ std::string FrameCharacters(int32_t sprite, Character character) {
     const int32_t frames = data ? std::min(data->frame_count, 0x10000) : 0;
     std::string text(size_t(std::max(frames, 0)) * 3 + 1, '\0');
     char* cursor = text.data();
-    for (int32_t i = 0; i < frames; ++i)
-        UTF8_Encode(&cursor, character(i));
+    for (int32_t i = 0; i < frames; ++i) UTF8_Encode(&cursor, character(i));
     text.resize(size_t(cursor - text.data()));
     return text;
 }
@@ -151,8 +150,7 @@ bool Font_LoadChunk(const ChunkInput& input, std::string* error) {
         return false;
     }
     const uint8_t* table = chunk.At(chunk.End() - kCharacterTableBytes);
-    for (size_t i = 0; i < 256; ++i)
-        g_CharacterTable.characters[i] = uint16_t(table[i * 2] | table[i * 2 + 1] << 8);
+    for (size_t i = 0; i < 256; ++i) g_CharacterTable.characters[i] = uint16_t(table[i * 2] | table[i * 2 + 1] << 8);
     g_Fonts.Resize(int32_t(offsets.size()));
     for (size_t i = 0; i < offsets.size(); ++i) {
         if (offsets[i] == 0) continue;
@@ -247,7 +245,6 @@ bool Font_Delete(int32_t index) {
 
 int32_t String_LengthW(const uint16_t* text) {
     int32_t length = 0;
-    while (text && text[length] != 0)
-        ++length;
+    while (text && text[length] != 0) ++length;
     return length;
 }

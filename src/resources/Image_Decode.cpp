@@ -1,6 +1,5 @@
 #include "resources/Image_Decode.h"
 
-
 #include <cstring>
 
 namespace {
@@ -23,30 +22,36 @@ inline uint32_t Average4(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
 }
 } // namespace
 
-void Image_SetTextureGlobalScale(int scale) { s_textureGlobalScale = scale < 1 ? 1 : scale; }
-int Image_GetTextureGlobalScale() { return s_textureGlobalScale; }
+void Image_SetTextureGlobalScale(int scale) {
+    s_textureGlobalScale = scale < 1 ? 1 : scale;
+}
+int Image_GetTextureGlobalScale() {
+    return s_textureGlobalScale;
+}
 
 ImageKind Image_DetectKind(const uint8_t* data, size_t size) {
     if (data == nullptr) return ImageKind::Unknown;
     if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return ImageKind::JPEG;
     if (size >= 4 && std::memcmp(data, "GIF8", 4) == 0) return ImageKind::GIF;
-    if (size >= 4 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G')
-        return ImageKind::PNG;
+    if (size >= 4 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G') return ImageKind::PNG;
     return ImageKind::Unknown;
 }
 
 uint32_t* Image_Decode(const uint8_t* data, size_t size, int* width, int* height) {
     switch (Image_DetectKind(data, size)) {
-    case ImageKind::JPEG: return JPEG_Decode(data, size, width, height);
-    case ImageKind::GIF: return GIF_Decode(data, size, width, height);
-    case ImageKind::PNG: return PNG_DecodeToBlock(data, size, width, height);
-    case ImageKind::Unknown: break;
+    case ImageKind::JPEG:
+        return JPEG_Decode(data, size, width, height);
+    case ImageKind::GIF:
+        return GIF_Decode(data, size, width, height);
+    case ImageKind::PNG:
+        return PNG_DecodeToBlock(data, size, width, height);
+    case ImageKind::Unknown:
+        break;
     }
     return Fail(width, height);
 }
 
-void Image_HalveBox(int dstWidth, int dstHeight, uint32_t* dst, int srcWidth, int srcHeight,
-                    const uint32_t* src) {
+void Image_HalveBox(int dstWidth, int dstHeight, uint32_t* dst, int srcWidth, int srcHeight, const uint32_t* src) {
     if (dst == nullptr || src == nullptr) return;
     if (dstWidth < 1 || dstHeight < 1 || srcWidth < 1 || srcHeight < 1) return;
     // In place, an output pixel must never overwrite a source pixel still to be read.

@@ -52,5 +52,4 @@ uint32_t* GIF_Decode(const uint8_t* data, size_t size, int* width, int* height);
 // output pixel is the truncated mean of the four source pixels at and right of / below its
 // source position, per channel (neighbours past the edge repeat the edge). dst may equal src
 // when the image does not grow; an in-place enlargement, or any size below 1, does nothing.
-void Image_HalveBox(int dstWidth, int dstHeight, uint32_t* dst, int srcWidth, int srcHeight,
-                    const uint32_t* src);
+void Image_HalveBox(int dstWidth, int dstHeight, uint32_t* dst, int srcWidth, int srcHeight, const uint32_t* src);

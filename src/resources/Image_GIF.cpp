@@ -96,8 +96,10 @@ bool DecodeFirstFrame(GifFileType* gif, uint32_t* pixels) {
         case EXTENSION_RECORD_TYPE:
             if (!ReadExtension(gif, &transparentIndex)) return false;
             break;
-        case IMAGE_DESC_RECORD_TYPE: return ReadFrame(gif, transparentIndex, pixels);
-        default: return false; // the end, or anything else, before a frame
+        case IMAGE_DESC_RECORD_TYPE:
+            return ReadFrame(gif, transparentIndex, pixels);
+        default:
+            return false; // the end, or anything else, before a frame
         }
     }
 }

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 
@@ -32,8 +32,7 @@ void JPEG_OutputMessage(j_common_ptr) {}
 
 void JPEG_ProgressMonitor(j_common_ptr cinfo) {
     if (!cinfo->is_decompressor) return;
-    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
-        JPEG_ErrorExit(cinfo);
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) JPEG_ErrorExit(cinfo);
 }
 
 void JPEG_InitSource(j_decompress_ptr) {}
@@ -55,8 +54,8 @@ void JPEG_SkipInputData(j_decompress_ptr cinfo, long count) {
 
 // The memory source, made in the decompressor's permanent pool.
 void JPEG_MemorySource(j_decompress_ptr cinfo, const uint8_t* data, size_t size) {
-    auto* source = static_cast<jpeg_source_mgr*>((*cinfo->mem->alloc_small)(
-        reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(jpeg_source_mgr)));
+    auto* source = static_cast<jpeg_source_mgr*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(jpeg_source_mgr)));
     source->init_source = JPEG_InitSource;
     source->fill_input_buffer = JPEG_FillInputBuffer;
     source->skip_input_data = JPEG_SkipInputData;
@@ -93,7 +92,8 @@ void ConvertRow(const JSAMPLE* row, int components, int width, uint32_t* out) {
         for (int x = 0; x < width; ++x, row += 4)
             out[x] = uint32_t(row[3]) << 24 | uint32_t(row[0]) << 16 | uint32_t(row[1]) << 8 | row[2];
         break;
-    default: break; // other component counts leave the pixels 0
+    default:
+        break; // other component counts leave the pixels 0
     }
 }
 

@@ -53,7 +53,9 @@ T At(const std::vector<T>& items, int32_t index) {
 
 } // namespace
 
-void Language_Reset() { g_table = LanguageTable(); }
+void Language_Reset() {
+    g_table = LanguageTable();
+}
 
 bool Language_Load(const ChunkInput& input, std::string* error) {
     Language_Reset();
@@ -95,13 +97,22 @@ bool Language_Load(const ChunkInput& input, std::string* error) {
     return true;
 }
 
-int32_t Language_Count() { return static_cast<int32_t>(g_table.languages.size()); }
-int32_t Language_EntryCount() { return static_cast<int32_t>(g_table.entries.size()); }
-int32_t Language_Current() { return g_table.current; }
-const char* Language_EntryName(int32_t entry) { return At(g_table.entries, entry); }
+int32_t Language_Count() {
+    return static_cast<int32_t>(g_table.languages.size());
+}
+int32_t Language_EntryCount() {
+    return static_cast<int32_t>(g_table.entries.size());
+}
+int32_t Language_Current() {
+    return g_table.current;
+}
+const char* Language_EntryName(int32_t entry) {
+    return At(g_table.entries, entry);
+}
 
 const char* Language_Name(int32_t language) {
-    return language >= 0 && language < Language_Count() ? g_table.languages[static_cast<size_t>(language)].name : nullptr;
+    return language >= 0 && language < Language_Count() ? g_table.languages[static_cast<size_t>(language)].name
+                                                        : nullptr;
 }
 
 const char* Language_Region(int32_t language) {

@@ -32,7 +32,7 @@ int32_t ClampPrecision(int64_t precision) {
     return static_cast<int32_t>(std::clamp<int64_t>(precision, 0, PATH_PRECISION_MAX));
 }
 
-}  // namespace
+} // namespace
 
 bool CPath::LoadFromChunk(uint32_t kind, uint32_t closed, uint32_t precision, std::span<const uint8_t> points,
                           uint32_t point_count) {
@@ -202,7 +202,9 @@ void CPath::Recompute() {
     ComputeLength();
 }
 
-void CPath::AddComputed(float x, float y, float speed) { m_computed.push_back(PathComputedPoint{x, y, speed, 0.0f}); }
+void CPath::AddComputed(float x, float y, float speed) {
+    m_computed.push_back(PathComputedPoint{x, y, speed, 0.0f});
+}
 
 void CPath::ComputeStraight() {
     m_computed.clear();
@@ -297,7 +299,7 @@ PathPosition CPath::GetPosition(double t) const {
 std::vector<PathPosition> CPath::DrawVertices(float x, float y, bool absolute) const {
     std::vector<PathPosition> vertices;
     const double segments = std::nearbyint(static_cast<double>(m_length) * 0.25);
-    if (!(segments >= 1.0)) return vertices;  // also a NaN length
+    if (!(segments >= 1.0)) return vertices; // also a NaN length
     float offset_x = x, offset_y = y;
     if (!absolute) {
         const PathPosition start = GetPosition(0.0);

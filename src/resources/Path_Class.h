@@ -17,14 +17,14 @@
 struct PathPoint {
     float x = 0.0f;
     float y = 0.0f;
-    float speed = 0.0f;  // percentage of the follower's own path speed (100 = unchanged)
+    float speed = 0.0f; // percentage of the follower's own path speed (100 = unchanged)
 };
 
 struct PathComputedPoint {
     float x = 0.0f;
     float y = 0.0f;
     float speed = 0.0f;
-    float distance = 0.0f;  // length of the polyline from the first computed point
+    float distance = 0.0f; // length of the polyline from the first computed point
 };
 
 struct PathPosition {

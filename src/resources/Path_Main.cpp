@@ -16,7 +16,7 @@ namespace {
 
 struct PathTable {
     std::vector<std::unique_ptr<CPath>> paths;
-    std::vector<std::optional<std::string>> names;  // empty for a slot without a name
+    std::vector<std::optional<std::string>> names; // empty for a slot without a name
 };
 
 PathTable& Table() {
@@ -24,7 +24,9 @@ PathTable& Table() {
     return table;
 }
 
-bool InRange(int32_t id) { return id >= 0 && static_cast<size_t>(id) < Table().paths.size(); }
+bool InRange(int32_t id) {
+    return id >= 0 && static_cast<size_t>(id) < Table().paths.size();
+}
 
 constexpr size_t kRecordHeaderSize = 20;
 constexpr size_t kPointSize = 12;
@@ -50,8 +52,8 @@ std::optional<std::string> TextAt(std::span<const uint8_t> file, uint32_t offset
 }
 
 // Reads one record into `path`; on failure says what is wrong with it.
-bool ReadRecord(const ChunkInput& input, uint32_t record_offset, CPath* path,
-                std::optional<std::string>* name, std::string* what) {
+bool ReadRecord(const ChunkInput& input, uint32_t record_offset, CPath* path, std::optional<std::string>* name,
+                std::string* what) {
     const std::span<const uint8_t> file = input.image.Bytes();
     const size_t chunk_end = size_t(input.chunk.offset) + input.chunk.length;
     if (record_offset < input.chunk.offset || record_offset > chunk_end ||
@@ -76,8 +78,7 @@ bool ReadRecord(const ChunkInput& input, uint32_t record_offset, CPath* path,
             return false;
         }
     }
-    const std::span<const uint8_t> points =
-        file.subspan(points_offset, static_cast<size_t>(count) * kPointSize);
+    const std::span<const uint8_t> points = file.subspan(points_offset, static_cast<size_t>(count) * kPointSize);
     if (!path->LoadFromChunk(kind, closed, precision, points, count)) {
         *what = "points do not fit the record";
         return false;
@@ -96,7 +97,7 @@ int32_t AppendNamedSlot(std::unique_ptr<CPath> path) {
     return id;
 }
 
-}  // namespace
+} // namespace
 
 void Path_Reset() {
     PathTable& table = Table();
@@ -104,7 +105,9 @@ void Path_Reset() {
     table.names.clear();
 }
 
-void Path_Init() { Path_Free(); }
+void Path_Init() {
+    Path_Free();
+}
 
 void Path_Free() {
     PathTable& table = Table();
@@ -154,11 +157,17 @@ bool Path_Load(const ChunkInput& input, std::string* error) {
     return true;
 }
 
-int32_t Path_Count() { return static_cast<int32_t>(Table().paths.size()); }
+int32_t Path_Count() {
+    return static_cast<int32_t>(Table().paths.size());
+}
 
-bool Path_Exists(int32_t id) { return InRange(id) && Table().paths[static_cast<size_t>(id)] != nullptr; }
+bool Path_Exists(int32_t id) {
+    return InRange(id) && Table().paths[static_cast<size_t>(id)] != nullptr;
+}
 
-CPath* Path_Data(int32_t id) { return InRange(id) ? Table().paths[static_cast<size_t>(id)].get() : nullptr; }
+CPath* Path_Data(int32_t id) {
+    return InRange(id) ? Table().paths[static_cast<size_t>(id)].get() : nullptr;
+}
 
 const char* Path_GetName(int32_t id) {
     if (!Path_Exists(id)) return "<undefined>";
@@ -176,7 +185,9 @@ int32_t Path_Find(const char* name) {
     return -1;
 }
 
-int32_t Path_Add() { return AppendNamedSlot(std::make_unique<CPath>()); }
+int32_t Path_Add() {
+    return AppendNamedSlot(std::make_unique<CPath>());
+}
 
 int32_t Path_Duplicate(int32_t id) {
     const CPath* source = Path_Data(id);

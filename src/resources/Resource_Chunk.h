@@ -58,8 +58,7 @@ public:
             return false;
         }
         offsets->resize(count);
-        for (uint32_t i = 0; i < count; ++i)
-            U32(m_begin + 4 + uint64_t(i) * 4, &(*offsets)[i]);
+        for (uint32_t i = 0; i < count; ++i) U32(m_begin + 4 + uint64_t(i) * 4, &(*offsets)[i]);
         return true;
     }
     // A zero-terminated text of the image, or null for offset 0 or a text that does not end inside it.
@@ -69,9 +68,7 @@ public:
         return terminator ? reinterpret_cast<const char*>(m_file.data() + offset) : nullptr;
     }
     // A page entry used in place, or null when the offset does not hold one.
-    TPageEntry* PageEntry(uint32_t offset) const {
-        return GR_PageEntry_InImage(m_file.data(), m_file.size(), offset);
-    }
+    TPageEntry* PageEntry(uint32_t offset) const { return GR_PageEntry_InImage(m_file.data(), m_file.size(), offset); }
     const uint8_t* At(size_t offset) const { return m_file.data() + offset; }
 
 private:

@@ -36,7 +36,9 @@ CSprite::CSprite() {
     Clear();
 }
 
-CSprite::~CSprite() { Clear(); }
+CSprite::~CSprite() {
+    Clear();
+}
 
 void CSprite::Clear() {
     FreeVector();

@@ -113,8 +113,8 @@ public:
     bool LoadData(const uint8_t* data, size_t size, int32_t frames, bool precise, bool transparent, bool smooth,
                   int32_t x_origin, int32_t y_origin, bool keep_alpha);
     // A one-frame sprite from a grabbed bitmap (screen or surface).
-    void CreateFromBitmap(IBitmap* bitmap, bool precise, bool transparent, bool smooth, bool preload,
-                          int32_t x_origin, int32_t y_origin, bool keep_alpha);
+    void CreateFromBitmap(IBitmap* bitmap, bool precise, bool transparent, bool smooth, bool preload, int32_t x_origin,
+                          int32_t y_origin, bool keep_alpha);
     // Appends the bitmap as a new frame at the sprite's size (a sprite without frames takes the
     // bitmap's size). False, changing nothing, when earlier frames have no bitmaps of their own.
     bool AddBitmap(IBitmap* bitmap, bool transparent, bool smooth, bool keep_alpha);
@@ -145,19 +145,17 @@ public:
     void MakePageEntries();
 
     // --- drawing (Sprite_Draw.cpp); angles in degrees, colours 0x00BBGGRR, alpha 0..1 -------
-    void Draw(int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
-              float alpha);
+    void Draw(int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour, float alpha);
     void DrawSimple(int32_t frame, float x, float y);
     void DrawStretched(int32_t frame, float x, float y, float width, float height, uint32_t colour, float alpha);
     void DrawPart(int32_t frame, float left, float top, float width, float height, float x, float y, float xscale,
                   float yscale, uint32_t colour, float alpha);
     // Corner colours top-left, top-right, bottom-right, bottom-left.
-    void DrawGeneral(int32_t frame, float left, float top, float width, float height, float x, float y,
-                     float xscale, float yscale, float angle, uint32_t colour1, uint32_t colour2,
-                     uint32_t colour3, uint32_t colour4, float alpha);
+    void DrawGeneral(int32_t frame, float left, float top, float width, float height, float x, float y, float xscale,
+                     float yscale, float angle, uint32_t colour1, uint32_t colour2, uint32_t colour3, uint32_t colour4,
+                     float alpha);
     void DrawTiled(int32_t frame, float x, float y, float xscale, float yscale, bool tile_x, bool tile_y,
-                   float area_left, float area_top, float area_width, float area_height, uint32_t colour,
-                   float alpha);
+                   float area_left, float area_top, float area_width, float area_height, uint32_t colour, float alpha);
     void DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                  uint32_t colour, float alpha);
 
@@ -221,16 +219,16 @@ public:
     // --- precise tests (x, y the instance position, angle in degrees) --------------------
     bool CollidePoint(int32_t frame, const Sprite_Rect* box, int32_t x, int32_t y, float xscale, float yscale,
                       float angle, int32_t px, int32_t py);
-    bool CollideRectangle(int32_t frame, const Sprite_Rect& box, int32_t x, int32_t y, float xscale,
-                          float yscale, float angle, const Sprite_Rect& rect);
-    bool CollideEllipse(int32_t frame, const Sprite_Rect& box, int32_t x, int32_t y, float xscale,
-                        float yscale, float angle, const Sprite_Rect& rect);
+    bool CollideRectangle(int32_t frame, const Sprite_Rect& box, int32_t x, int32_t y, float xscale, float yscale,
+                          float angle, const Sprite_Rect& rect);
+    bool CollideEllipse(int32_t frame, const Sprite_Rect& box, int32_t x, int32_t y, float xscale, float yscale,
+                        float angle, const Sprite_Rect& rect);
     // The caller passes the end points with x1 <= x2.
     bool CollideLine(int32_t frame, const Sprite_Rect& box, int32_t x, int32_t y, float xscale, float yscale,
                      float angle, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-    bool CollideSprites(int32_t frame1, const Sprite_Rect& box1, int32_t x1, int32_t y1, float xscale1,
-                        float yscale1, float angle1, CSprite* other, int32_t frame2, const Sprite_Rect& box2,
-                        int32_t x2, int32_t y2, float xscale2, float yscale2, float angle2);
+    bool CollideSprites(int32_t frame1, const Sprite_Rect& box1, int32_t x1, int32_t y1, float xscale1, float yscale1,
+                        float angle1, CSprite* other, int32_t frame2, const Sprite_Rect& box2, int32_t x2, int32_t y2,
+                        float xscale2, float yscale2, float angle2);
 
     // --- fields -----------------------------------------------------------------------------
     int32_t bbox_mode = SPRITE_BBOX_AUTOMATIC;

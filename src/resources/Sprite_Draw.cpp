@@ -140,8 +140,8 @@ void CSprite::Draw(int32_t frame, float x, float y, float xscale, float yscale, 
     FrameImage image = ImageOf(*this, frame);
     bool drawn = image.entry ? GR_TPE_DrawExt(image.entry, float(origin_x), float(origin_y), x, y, xscale, yscale,
                                               radians, colour, alpha)
-                             : GR_Texture_DrawExt(image.texture, float(origin_x), float(origin_y), x, y, xscale,
-                                                  yscale, radians, colour, alpha);
+                             : GR_Texture_DrawExt(image.texture, float(origin_x), float(origin_y), x, y, xscale, yscale,
+                                                  radians, colour, alpha);
     if (!drawn) Refused(*this);
 }
 
@@ -196,9 +196,9 @@ void CSprite::DrawPart(int32_t frame, float left, float top, float part_width, f
     if (!drawn) Refused(*this);
 }
 
-void CSprite::DrawGeneral(int32_t frame, float left, float top, float part_width, float part_height, float x,
-                          float y, float xscale, float yscale, float angle, uint32_t colour1, uint32_t colour2,
-                          uint32_t colour3, uint32_t colour4, float alpha) {
+void CSprite::DrawGeneral(int32_t frame, float left, float top, float part_width, float part_height, float x, float y,
+                          float xscale, float yscale, float angle, uint32_t colour1, uint32_t colour2, uint32_t colour3,
+                          uint32_t colour4, float alpha) {
     if (frame_count <= 0 || kind != SPRITE_KIND_BITMAP) return;
     frame = Sprite_WrapFrame(frame, frame_count);
     RefreshViewBounds();
@@ -214,11 +214,10 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float part_width
         if (!Sprite_CircleVisible(cx, cy, extent)) return;
     }
     FrameImage image = ImageOf(*this, frame);
-    bool drawn = image.entry ? GR_TPE_DrawGeneral(image.entry, left, top, part_width, part_height, x, y, xscale,
-                                                  yscale, radians, colour1, colour2, colour3, colour4, alpha)
-                             : GR_Texture_DrawGeneral(image.texture, left, top, part_width, part_height, x, y,
-                                                      xscale, yscale, radians, colour1, colour2, colour3, colour4,
-                                                      alpha);
+    bool drawn = image.entry ? GR_TPE_DrawGeneral(image.entry, left, top, part_width, part_height, x, y, xscale, yscale,
+                                                  radians, colour1, colour2, colour3, colour4, alpha)
+                             : GR_Texture_DrawGeneral(image.texture, left, top, part_width, part_height, x, y, xscale,
+                                                      yscale, radians, colour1, colour2, colour3, colour4, alpha);
     if (!drawn) Refused(*this);
 }
 
@@ -229,8 +228,8 @@ void CSprite::DrawTiled(int32_t frame, float x, float y, float xscale, float ysc
     frame = Sprite_WrapFrame(frame, frame_count);
     if (kind == SPRITE_KIND_VECTOR) {
         if (g_SpriteDrawHooks.draw_vector_tiled)
-            g_SpriteDrawHooks.draw_vector_tiled(this, frame, x, y, xscale, yscale, tile_x, tile_y, area_left,
-                                                area_top, area_width, area_height, colour, alpha);
+            g_SpriteDrawHooks.draw_vector_tiled(this, frame, x, y, xscale, yscale, tile_x, tile_y, area_left, area_top,
+                                                area_width, area_height, colour, alpha);
         return;
     }
     if (kind == SPRITE_KIND_SKELETON) return;

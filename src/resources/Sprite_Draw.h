@@ -14,14 +14,14 @@ struct Sprite_DrawHooks {
     // anyway, since the view bounds do not describe what that camera sees.
     bool (*camera_is_3d)() = nullptr;
     // Vector sprites (frame, origin x, y, x, y, scales, angle in degrees, colour, alpha).
-    void (*draw_vector)(CSprite* sprite, int32_t frame, float x_origin, float y_origin, float x, float y,
-                        float xscale, float yscale, float angle, uint32_t colour, float alpha) = nullptr;
-    void (*draw_vector_tiled)(CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale,
-                              bool tile_x, bool tile_y, float area_left, float area_top, float area_width,
-                              float area_height, uint32_t colour, float alpha) = nullptr;
+    void (*draw_vector)(CSprite* sprite, int32_t frame, float x_origin, float y_origin, float x, float y, float xscale,
+                        float yscale, float angle, uint32_t colour, float alpha) = nullptr;
+    void (*draw_vector_tiled)(CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale, bool tile_x,
+                              bool tile_y, float area_left, float area_top, float area_width, float area_height,
+                              uint32_t colour, float alpha) = nullptr;
     // Skeleton sprites (frame, x, y, scales, angle in degrees, colour, alpha).
-    void (*draw_skeleton)(CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale,
-                          float angle, uint32_t colour, float alpha) = nullptr;
+    void (*draw_skeleton)(CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
+                          uint32_t colour, float alpha) = nullptr;
 };
 extern Sprite_DrawHooks g_SpriteDrawHooks;
 

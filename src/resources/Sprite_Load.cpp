@@ -67,8 +67,8 @@ bool ReadBitmapFrames(RecordCursor* cursor, CSprite* sprite, std::string* error)
         size_t mask_bytes = row_bytes * static_cast<size_t>(sprite->height);
         if ((row_bytes != 0 && static_cast<size_t>(sprite->height) > available / row_bytes) ||
             (mask_bytes != 0 && static_cast<size_t>(mask_count) > available / mask_bytes)) {
-            *error = Format("%d masks of %d x %d pixels run past the end of the chunk", mask_count,
-                            sprite->width, sprite->height);
+            *error = Format("%d masks of %d x %d pixels run past the end of the chunk", mask_count, sprite->width,
+                            sprite->height);
             return false;
         }
         sprite->packed_mask_count = mask_count;
@@ -124,14 +124,15 @@ bool ReadSkeletonHeader(RecordCursor* cursor, CSprite* sprite, std::string* erro
     int32_t atlas_length = sprite->skeleton_values[1];
     if (skeleton_length < 0 || atlas_length < 0 ||
         static_cast<size_t>(skeleton_length) + static_cast<size_t>(atlas_length) > cursor->Remaining()) {
-        *error = Format("skeleton texts of %d and %d bytes run past the end of the chunk", skeleton_length,
-                        atlas_length);
+        *error =
+            Format("skeleton texts of %d and %d bytes run past the end of the chunk", skeleton_length, atlas_length);
         return false;
     }
     // The page image follows the two texts.
     int32_t image_length = sprite->skeleton_values[2];
-    if (image_length < 0 || static_cast<size_t>(image_length) >
-                                cursor->Remaining() - static_cast<size_t>(skeleton_length) - static_cast<size_t>(atlas_length)) {
+    if (image_length < 0 || static_cast<size_t>(image_length) > cursor->Remaining() -
+                                                                    static_cast<size_t>(skeleton_length) -
+                                                                    static_cast<size_t>(atlas_length)) {
         *error = Format("skeleton page image of %d bytes runs past the end of the chunk", image_length);
         return false;
     }
@@ -141,7 +142,7 @@ bool ReadSkeletonHeader(RecordCursor* cursor, CSprite* sprite, std::string* erro
     return true;
 }
 
-}  // namespace
+} // namespace
 
 const char* Sprite_TextAt(std::span<const uint8_t> file, uint32_t offset) {
     if (offset == 0 || offset >= file.size()) return nullptr;
@@ -213,15 +214,19 @@ bool Sprite_ReadRecord(CSprite* sprite, const ChunkInput& input, size_t record_o
         }
     }
     switch (sprite->kind) {
-        case SPRITE_KIND_BITMAP: ok = ReadBitmapFrames(&cursor, sprite, error); break;
-        case SPRITE_KIND_VECTOR:
-            ok = ReadVectorHeader(&cursor, sprite, Sprite_TextAt(file, name_offset), error);
-            break;
-        case SPRITE_KIND_SKELETON: ok = ReadSkeletonHeader(&cursor, sprite, error); break;
-        default:
-            *error = Format("unknown sprite kind %d", sprite->kind);
-            ok = false;
-            break;
+    case SPRITE_KIND_BITMAP:
+        ok = ReadBitmapFrames(&cursor, sprite, error);
+        break;
+    case SPRITE_KIND_VECTOR:
+        ok = ReadVectorHeader(&cursor, sprite, Sprite_TextAt(file, name_offset), error);
+        break;
+    case SPRITE_KIND_SKELETON:
+        ok = ReadSkeletonHeader(&cursor, sprite, error);
+        break;
+    default:
+        *error = Format("unknown sprite kind %d", sprite->kind);
+        ok = false;
+        break;
     }
     if (!ok) sprite->Clear();
     return ok;

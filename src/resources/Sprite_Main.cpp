@@ -14,9 +14,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <memory>
 #include <string>
+#include <strings.h>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -25,7 +25,7 @@ namespace {
 
 struct SpriteTable {
     std::vector<std::unique_ptr<CSprite>> sprites;
-    std::vector<std::unique_ptr<std::string>> names;  // null for a slot without a name
+    std::vector<std::unique_ptr<std::string>> names; // null for a slot without a name
     std::unordered_map<std::string, int32_t> name_index;
 };
 
@@ -124,13 +124,19 @@ uint32_t SpriteReadU32(std::span<const uint8_t> file, size_t offset) {
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-}  // namespace
+} // namespace
 
-int32_t Sprite_Count() { return static_cast<int32_t>(Sprites().sprites.size()); }
+int32_t Sprite_Count() {
+    return static_cast<int32_t>(Sprites().sprites.size());
+}
 
-bool Sprite_Exists(int32_t index) { return SpriteInRange(index) && Sprites().sprites[index] != nullptr; }
+bool Sprite_Exists(int32_t index) {
+    return SpriteInRange(index) && Sprites().sprites[index] != nullptr;
+}
 
-CSprite* Sprite_Data(int32_t index) { return SpriteInRange(index) ? Sprites().sprites[index].get() : nullptr; }
+CSprite* Sprite_Data(int32_t index) {
+    return SpriteInRange(index) ? Sprites().sprites[index].get() : nullptr;
+}
 
 const char* Sprite_GetName(int32_t index) {
     if (!Sprite_Exists(index) || !Sprites().names[index]) return "<undefined>";
@@ -229,7 +235,9 @@ bool Sprite_Delete(int32_t index) {
     return true;
 }
 
-int32_t Sprite_AddEmpty() { return AddSlot(); }
+int32_t Sprite_AddEmpty() {
+    return AddSlot();
+}
 
 int32_t Sprite_Duplicate(int32_t index) {
     if (!Sprite_Exists(index)) return -1;
@@ -314,14 +322,16 @@ int32_t Sprite_AddAlpha(const char* name, int32_t frames, bool precise, bool pre
     return index;
 }
 
-bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t frames, bool precise, bool preload,
-                         int32_t x_origin, int32_t y_origin) {
+bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t frames, bool precise, bool preload, int32_t x_origin,
+                         int32_t y_origin) {
     (void)preload;
     if (!SpriteInRange(index) || name == nullptr) return false;
     return SpriteSlotForLoad(index)->LoadFromName(name, frames, precise, true, false, x_origin, y_origin, true);
 }
 
-void Sprite_SetHttpGet(SpriteHttpGet get) { g_spriteMainHttpGet = get; }
+void Sprite_SetHttpGet(SpriteHttpGet get) {
+    g_spriteMainHttpGet = get;
+}
 
 int32_t Sprite_HttpDone(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapId) {
     const auto* details = static_cast<const SpriteRequest*>(userData);

@@ -55,8 +55,8 @@ bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precis
 // Loaded keeping the image's alpha, with the bottom-left colour not keyed out.
 int32_t Sprite_AddAlpha(const char* name, int32_t frames, bool precise, bool preload, int32_t x_origin,
                         int32_t y_origin);
-bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t frames, bool precise, bool preload,
-                         int32_t x_origin, int32_t y_origin);
+bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t frames, bool precise, bool preload, int32_t x_origin,
+                         int32_t y_origin);
 
 // How a URL is fetched: queues an HTTP GET whose finished request reaches `done` in the
 // asynchronous stage and `cleanup` afterwards. Installed by the HTTP client; false when no

@@ -39,7 +39,9 @@ struct Placement {
     }
 };
 
-float Offset(int64_t a, int64_t b) { return static_cast<float>(a - b); }
+float Offset(int64_t a, int64_t b) {
+    return static_cast<float>(a - b);
+}
 
 // Mask byte at an integer frame position; false outside the frame.
 bool MaskAt(const std::vector<uint8_t>& mask, int32_t width, int32_t height, int64_t u, int64_t v) {
@@ -72,7 +74,7 @@ float EllipseTerm(float offset, float radius) {
     return ratio * ratio;
 }
 
-}  // namespace
+} // namespace
 
 // --- masks ------------------------------------------------------------------------------------
 
@@ -158,9 +160,12 @@ void CSprite::BuildMaskFromBitmap(const std::vector<uint8_t>* source, std::vecto
                 float ex = static_cast<float>(x - cx) / rx;
                 float ey = static_cast<float>(y - cy) / ry;
                 bool solid = false;
-                if (shape == SPRITE_MASK_RECTANGLE) solid = true;
-                else if (shape == SPRITE_MASK_ELLIPSE) solid = rx > 0 && ry > 0 && ex * ex + ey * ey < 1.0f;
-                else if (shape == SPRITE_MASK_DIAMOND) solid = rx > 0 && ry > 0 && std::fabs(ex) + std::fabs(ey) < 1.0f;
+                if (shape == SPRITE_MASK_RECTANGLE)
+                    solid = true;
+                else if (shape == SPRITE_MASK_ELLIPSE)
+                    solid = rx > 0 && ry > 0 && ex * ex + ey * ey < 1.0f;
+                else if (shape == SPRITE_MASK_DIAMOND)
+                    solid = rx > 0 && ry > 0 && std::fabs(ex) + std::fabs(ey) < 1.0f;
                 if (solid) set(x, y);
             }
         }
@@ -293,8 +298,8 @@ bool CSprite::CollidePoint(int32_t frame, const Sprite_Rect*, int32_t x, int32_t
     return MaskSolid(*mask, u, v);
 }
 
-bool CSprite::CollideRectangle(int32_t frame, const Sprite_Rect& box, int32_t x, int32_t y, float xscale,
-                               float yscale, float angle, const Sprite_Rect& rect) {
+bool CSprite::CollideRectangle(int32_t frame, const Sprite_Rect& box, int32_t x, int32_t y, float xscale, float yscale,
+                               float angle, const Sprite_Rect& rect) {
     DecodeMasks(frame);
     if (!masks_ready) return true;
     if (frame_count <= 0) return false;
@@ -319,8 +324,8 @@ bool CSprite::CollideRectangle(int32_t frame, const Sprite_Rect& box, int32_t x,
     return false;
 }
 
-bool CSprite::CollideEllipse(int32_t frame, const Sprite_Rect& box, int32_t x, int32_t y, float xscale,
-                             float yscale, float angle, const Sprite_Rect& rect) {
+bool CSprite::CollideEllipse(int32_t frame, const Sprite_Rect& box, int32_t x, int32_t y, float xscale, float yscale,
+                             float angle, const Sprite_Rect& rect) {
     DecodeMasks(frame);
     if (!masks_ready) return true;
     if (frame_count <= 0) return false;

@@ -210,8 +210,7 @@ void CSprite::SetAlphaFrom(const CSprite& source) {
         return;
     }
     if (source.HasSharedPageEntries()) {
-        Error_ReportRuntime("sprite_set_alpha_from_sprite() requires the source sprite to have been duplicated",
-                            false);
+        Error_ReportRuntime("sprite_set_alpha_from_sprite() requires the source sprite to have been duplicated", false);
         return;
     }
     for (int32_t i = 0; i < frame_count && size_t(i) < bitmaps.size(); ++i) {

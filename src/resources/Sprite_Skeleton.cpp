@@ -7,7 +7,7 @@
 
 namespace {
 Sprite_SkeletonHooks g_spriteSkeletonHooks;
-}  // namespace
+} // namespace
 
 void Sprite_SetSkeletonHooks(const Sprite_SkeletonHooks& hooks) {
     g_spriteSkeletonHooks = hooks;

@@ -75,8 +75,8 @@ struct Vector_Mesh {
     int32_t fill_index = -1; // into the subshape's fills; -1 no fill
     int32_t line_index = -1; // into the subshape's line colours; -1 no stroke
     std::vector<Vector_Point> fill_points;
-    std::vector<uint16_t> index_pairs; // kept, not used
-    std::vector<uint16_t> fill_triangles;   // three indices into fill_points each
+    std::vector<uint16_t> index_pairs;    // kept, not used
+    std::vector<uint16_t> fill_triangles; // three indices into fill_points each
     std::vector<Vector_Point> stroke_points;
     std::vector<uint16_t> stroke_triangles; // three indices into stroke_points each
     std::vector<uint16_t> fill_edges;       // two indices into fill_points and fill_offsets each
@@ -113,7 +113,7 @@ struct Vector_Placement {
     int32_t draw = 0; // non-zero: drawn
     int32_t item = 0;
     int32_t depth = 0;
-    int32_t clip_depth = 0; // >= 1: a clipping shape for placements up to this depth
+    int32_t clip_depth = 0;                     // >= 1: a clipping shape for placements up to this depth
     int32_t multiply[4] = {256, 256, 256, 256}; // 256 leaves a channel unchanged
     int32_t add[4] = {0, 0, 0, 0};              // 0..255 scale, added after multiplying
     int32_t outer_add[4] = {0, 0, 0, 0};        // the add of the fringes' outer edge
@@ -127,7 +127,7 @@ struct Vector_Frame {
 };
 
 struct Vector_Frames {
-    int32_t header = 0; // kept
+    int32_t header = 0;                                         // kept
     float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f; // in pixels
     std::vector<Vector_Frame> frames;
 };

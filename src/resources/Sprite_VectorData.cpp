@@ -159,8 +159,8 @@ std::vector<uint32_t> DecodePalette(const Vector_BitmapSource& source) {
             const size_t index = source.data[size_t(y * stride + x)];
             if (index >= entries) return {};
             const uint8_t* entry = source.palette.data() + index * 4;
-            pixels[size_t(y * width + x)] = uint32_t(entry[3]) << 24 | uint32_t(entry[0]) << 16 |
-                                            uint32_t(entry[1]) << 8 | uint32_t(entry[2]);
+            pixels[size_t(y * width + x)] =
+                uint32_t(entry[3]) << 24 | uint32_t(entry[0]) << 16 | uint32_t(entry[1]) << 8 | uint32_t(entry[2]);
         }
     }
     return pixels;

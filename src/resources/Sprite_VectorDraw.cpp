@@ -115,8 +115,8 @@ bool FillPaint(const CSprite& sprite, const Vector_Fill& fill, const Vector_Shap
             const STextureEntry* page = nullptr;
             if (!PageEntry(sprite, fill.page_entry, &entry, &page)) return false;
             uv = Vector_Matrix::Multiply(uv, PageScale(*page, float(entry->width - 1), float(entry->height - 1)));
-            uv = Vector_Matrix::Multiply(
-                uv, Vector_Matrix::Translation(float(entry->x) * page->texel_width, float(entry->y) * page->texel_height));
+            uv = Vector_Matrix::Multiply(uv, Vector_Matrix::Translation(float(entry->x) * page->texel_width,
+                                                                        float(entry->y) * page->texel_height));
             paint->texture = page->texture;
         }
         paint->per_vertex_uv = true;
@@ -394,14 +394,13 @@ void Vector_DrawVectorFrame(const CSprite& sprite, const Vector_Item& item, cons
 namespace {
 
 struct FrameDraw {
-    Vector_Matrix frame;  // T
+    Vector_Matrix frame; // T
     Vector_Matrix fill_space;
     Vector_Colour colour, outer;
     Vector_DrawOptions options;
 };
 
-void DrawVectorShape(const CSprite& sprite, const Vector_Placement& placement, const FrameDraw& frame,
-                     bool antialias) {
+void DrawVectorShape(const CSprite& sprite, const Vector_Placement& placement, const FrameDraw& frame, bool antialias) {
     Vector_ShapeDraw draw;
     draw.transform = Vector_Matrix::Multiply(placement.matrix, frame.frame);
     draw.fill_space = frame.fill_space;
@@ -426,7 +425,8 @@ void CSprite::DrawVector(int32_t frame, float x_origin, float y_origin, float x,
     const int32_t address_v = g_GPUState.GetSamplerState(0, kGPUAddressV);
     const Vector_StencilStates found = Vector_StencilStates::Current();
 
-    const Vector_Frame& shown = vector_frames->frames[size_t(Sprite_WrapFrame(frame, int32_t(vector_frames->frames.size())))];
+    const Vector_Frame& shown =
+        vector_frames->frames[size_t(Sprite_WrapFrame(frame, int32_t(vector_frames->frames.size())))];
     FrameDraw draw;
     // The origin (in pixels) lands on (x, y).
     draw.frame = Vector_Matrix::Multiply(

@@ -4,9 +4,9 @@
 // shape's fill triangles.
 #include "resources/Sprite_Class.h"
 
-#include "gfx/Math_Geometry.h"
 #include "core/Console_Output.h"
 #include "gfx/GR_TPage.h"
+#include "gfx/Math_Geometry.h"
 #include "resources/Resource_Files.h"
 #include "resources/Sprite_VectorDraw.h"
 
@@ -89,7 +89,8 @@ bool CSprite::LoadVector(std::span<const uint8_t> data, int32_t x_origin, int32_
         preload = true;
     }
     if (!vector_from_game_file || precise) {
-        bbox = Sprite_Rect{Vector_Truncate(frames.left), Vector_Truncate(frames.top), Vector_Truncate(frames.right), Vector_Truncate(frames.bottom)};
+        bbox = Sprite_Rect{Vector_Truncate(frames.left), Vector_Truncate(frames.top), Vector_Truncate(frames.right),
+                           Vector_Truncate(frames.bottom)};
         origin_x = x_origin;
         origin_y = y_origin;
     }
@@ -127,8 +128,8 @@ bool CSprite::LoadFromFile(const char* file_name, int32_t x_origin, int32_t y_or
                 if (fill.kind == VECTOR_FILL_GRADIENT && fill.page_entry >= 0) ++on_pages;
     }
     if (on_pages > 0)
-        g_DebugConsole->Output("Vector sprite %s: %d bitmaps and gradients on texture pages are not drawn\n",
-                               file_name, on_pages);
+        g_DebugConsole->Output("Vector sprite %s: %d bitmaps and gradients on texture pages are not drawn\n", file_name,
+                               on_pages);
     return true;
 }
 

@@ -14,11 +14,11 @@
 namespace {
 
 constexpr uint32_t kLongHeaderBit = 0x80000000u;
-constexpr size_t kItemHeaderBytes = 8;       // type, id
-constexpr size_t kSubshapeHeaderBytes = 12;  // fill, line and mesh counts
-constexpr size_t kMeshCountWords = 8;        // before the edge counts of later versions
+constexpr size_t kItemHeaderBytes = 8;      // type, id
+constexpr size_t kSubshapeHeaderBytes = 12; // fill, line and mesh counts
+constexpr size_t kMeshCountWords = 8;       // before the edge counts of later versions
 constexpr size_t kPlacementBytes = 25 * 4;
-constexpr size_t kFrameHeaderBytes = 5 * 4;  // placement count, bounds
+constexpr size_t kFrameHeaderBytes = 5 * 4; // placement count, bounds
 
 size_t Padding4(size_t bytes) {
     return (4 - bytes % 4) % 4;
@@ -28,9 +28,7 @@ class VectorReader {
 public:
     VectorReader(std::span<const uint8_t> data, Vector_Parsed* out) : m_cursor{data, 0, data.size()}, m_out(out) {}
 
-    bool Read() {
-        return ReadHeader() && ReadItems() && ReadFrames() && ReadMasks();
-    }
+    bool Read() { return ReadHeader() && ReadItems() && ReadFrames() && ReadMasks(); }
     const std::string& Error() const { return m_error; }
 
 private:
@@ -187,8 +185,7 @@ private:
     }
     // `count` groups of `per` index words, each below `limit` (the points they name).
     bool Indices(std::vector<uint16_t>* indices, int32_t count, int32_t per, int64_t limit, const char* what) {
-        if (!m_cursor.Fits(count, size_t(per) * 4))
-            return Fail("%d %s run past the end of the data", count, what);
+        if (!m_cursor.Fits(count, size_t(per) * 4)) return Fail("%d %s run past the end of the data", count, what);
         indices->resize(size_t(count) * size_t(per));
         for (uint16_t& index : *indices) {
             uint32_t word = 0;

@@ -83,7 +83,9 @@ ZOObjectBase* JS_Array_LengthAccessor() {
     return s_lengthAccessor;
 }
 
-void JS_Array_SetCapacityLimit(uint32_t limit) { s_capacityLimit = std::min(limit, JS_ARRAY_MAX_CAPACITY); }
+void JS_Array_SetCapacityLimit(uint32_t limit) {
+    s_capacityLimit = std::min(limit, JS_ARRAY_MAX_CAPACITY);
+}
 
 void JS_Array_Create(RValue& result, CInstance*, CInstance*, int n, RValue*) {
     if (n < 0) n = 0;
@@ -110,7 +112,8 @@ void JS_Array_Create(RValue& result, CInstance*, CInstance*, int n, RValue*) {
     ZOObjectBase* prototype = JS_NewObjectBase();
     prototype->m_prototype = g_JSObjectPrototype;
     JS_SetObjectProperty(prototype, "constructor", array, JS_ATTR_HIDDEN);
-    for (const auto& [slotIndex, object] : {std::pair{JS_SLOT_PROTOTYPE, prototype}, std::pair{JS_SLOT_ELEMENTS, store}}) {
+    for (const auto& [slotIndex, object] :
+         {std::pair{JS_SLOT_PROTOTYPE, prototype}, std::pair{JS_SLOT_ELEMENTS, store}}) {
         RValue* slot = array->GetSlotRef(slotIndex);
         if (slot == nullptr) continue;
         RValue_Free(*slot);
@@ -120,9 +123,13 @@ void JS_Array_Create(RValue& result, CInstance*, CInstance*, int n, RValue*) {
     result = JS_ObjectValue(array);
 }
 
-bool JS_Array_Reserve(ZOObjectBase* store, uint32_t capacity) { return store != nullptr && Grow(store, capacity); }
+bool JS_Array_Reserve(ZOObjectBase* store, uint32_t capacity) {
+    return store != nullptr && Grow(store, capacity);
+}
 
-ZOObjectBase* JS_Array_Store(const ZOObjectBase* array) { return IsArray(array) ? JS_ElementStoreOf(array) : nullptr; }
+ZOObjectBase* JS_Array_Store(const ZOObjectBase* array) {
+    return IsArray(array) ? JS_ElementStoreOf(array) : nullptr;
+}
 
 bool JS_Array_SetElement(ZOObjectBase* store, uint32_t index, const RValue& value) {
     const uint32_t capacity = CapacityOf(store);

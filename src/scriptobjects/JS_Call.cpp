@@ -3,8 +3,8 @@
 
 #include "core/Code_Entry.h"
 #include "core/Script_Table.h"
-#include "core/vm/VM_Call.h"
 #include "core/Variable_Names.h"
+#include "core/vm/VM_Call.h"
 #include "core/vm/VM_Exec.h"
 #include "core/vm/VM_Frame.h"
 #include "scriptobjects/JS_Exceptions.h"
@@ -30,7 +30,9 @@ TRoutine NativeOf(const ZOObjectBase* function) {
     return reinterpret_cast<TRoutine>(JS_InternalPointer(function, JS_INTERNAL_CALL_CPP));
 }
 
-int Outcome() { return JS_Unwinding ? JS_CALL_UNWINDING : JS_CALL_DONE; }
+int Outcome() {
+    return JS_Unwinding ? JS_CALL_UNWINDING : JS_CALL_DONE;
+}
 
 // Runs a script function's code with self and other = `self`.
 void RunScript(ZOObjectBase* function, CScript* script, ZOObjectBase* self, RValue& result, int argc, RValue* args) {
@@ -41,8 +43,7 @@ void RunScript(ZOObjectBase* function, CScript* script, ZOObjectBase* self, RVal
     JS_ReleaseCallLocals(locals);
 }
 
-void CallNative(ZOObjectBase* function, TRoutine native, ZOObjectBase* self, RValue& result, int argc,
-                RValue* args) {
+void CallNative(ZOObjectBase* function, TRoutine native, ZOObjectBase* self, RValue& result, int argc, RValue* args) {
     CInstance* selfInstance = JS_AsSelf(self);
     CInstance* otherInstance = JS_AsSelf(self);
     if (JS_IsTableBuiltinFunction(function) && (self == nullptr || self->m_objectKind != OBJECT_KIND_INSTANCE)) {
@@ -105,7 +106,6 @@ int64_t IndexOf(const char* name) {
     return name[0] == '\0' ? 0 : std::strtoll(name, nullptr, 10);
 }
 
-
 } // namespace
 
 int32_t JS_RegisteredArgumentCount(const ZOObjectBase* function) {
@@ -119,7 +119,8 @@ ZOObjectBase* JS_NewCallLocals(ZOObjectBase* function, CCode* code, int argc, RV
     const int32_t codeLocals = code != nullptr && code->m_pCode != nullptr ? code->m_pCode->m_localCount : 0;
     ZOObjectBase* locals = VM_NewLocalsObject(std::max(gameLocals, codeLocals));
     const CVariableListNode* scope = JS_FindNode(function, JS_INTERNAL_SCOPE);
-    if (scope != nullptr && scope->value.kind == VALUE_OBJECT) locals->m_prototype = static_cast<ZOObjectBase*>(scope->value.ptr);
+    if (scope != nullptr && scope->value.kind == VALUE_OBJECT)
+        locals->m_prototype = static_cast<ZOObjectBase*>(scope->value.ptr);
     if (locals->HasSlotArray() && locals->SlotCount() >= 1) {
         RValue arguments = make_undefined();
         JS_CreateArgumentsObject(arguments, function, argc, args, false);
@@ -307,7 +308,8 @@ void JS_Arguments_PutByName(ZOObjectBase* object, const RValue& descriptor, cons
         ZOObjectBase* store = JS_ElementStoreOf(object);
         if (store != nullptr && index >= 0 && index < store->SlotCount() + kArgumentsIndexLimit) {
             // Elements past the count live in the store's slot map.
-            if (index >= store->SlotCount() && !store->HasSlotArray()) store->m_slotCount = static_cast<int32_t>(index) + 1;
+            if (index >= store->SlotCount() && !store->HasSlotArray())
+                store->m_slotCount = static_cast<int32_t>(index) + 1;
             if (RValue* element = store->GetSlotRef(static_cast<int32_t>(index))) {
                 RValue_Assign(*element, descriptor);
                 element->flags = descriptor.flags;

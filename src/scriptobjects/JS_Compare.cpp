@@ -16,7 +16,9 @@ const char* TextOf(const RValue& value) {
     return text != nullptr ? text : "";
 }
 
-bool IsPrefix(const char* prefix, const char* text) { return std::strncmp(prefix, text, std::strlen(prefix)) == 0; }
+bool IsPrefix(const char* prefix, const char* text) {
+    return std::strncmp(prefix, text, std::strlen(prefix)) == 0;
+}
 
 // 1 when x's text sorts before y's, by code points.
 double StringLess(const char* x, const char* y) {
@@ -51,7 +53,9 @@ double NumberLess(double nx, double ny) {
     return nx < ny ? 1 : 0;
 }
 
-bool IsNumberOrString(uint32_t kind) { return kind == VALUE_REAL || kind == VALUE_STRING; }
+bool IsNumberOrString(uint32_t kind) {
+    return kind == VALUE_REAL || kind == VALUE_STRING;
+}
 
 // Converts one operand into a temporary and compares again; a failed conversion throws the
 // message and answers 1.
@@ -59,7 +63,8 @@ int CompareConverted(RValue& out, const RValue& x, const RValue& y, bool convert
                      const char* failure) {
     RValue converted = make_undefined();
     const RValue& operand = convertLeft ? x : y;
-    const int code = toPrimitive ? F_JS_ToPrimitive(converted, operand, JS_HINT_NUMBER) : F_JS_ToNumber(converted, operand);
+    const int code =
+        toPrimitive ? F_JS_ToPrimitive(converted, operand, JS_HINT_NUMBER) : F_JS_ToNumber(converted, operand);
     if (code != JS_CONVERTED) {
         RValue_Free(converted);
         if (code == JS_CONVERSION_FAILED) JS_ThrowTypeError(failure);

@@ -13,7 +13,9 @@
 
 namespace {
 
-bool IsNumeric(uint32_t kind) { return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64; }
+bool IsNumeric(uint32_t kind) {
+    return kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64;
+}
 
 double NumericValue(const RValue& value) {
     switch (RValue_Kind(value)) {
@@ -283,4 +285,6 @@ int JS_IsInfinity(double value) {
     return (std::bit_cast<uint64_t>(value) & 0x7FF0000000000000ull) == 0x7FF0000000000000ull ? 1 : 0;
 }
 
-bool JS_IsPositiveSign(double value) { return (std::bit_cast<uint64_t>(value) >> 63) == 0; }
+bool JS_IsPositiveSign(double value) {
+    return (std::bit_cast<uint64_t>(value) >> 63) == 0;
+}

@@ -8,7 +8,9 @@ namespace {
 
 const double kMonthStarts[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
-bool Finite(double x) { return std::isfinite(x); }
+bool Finite(double x) {
+    return std::isfinite(x);
+}
 
 // Day within the year of t, and whether the year is a leap year.
 double DayWithinYear(double t, double* leap) {
@@ -70,7 +72,8 @@ double JS_DateFromTime(double t) {
 
 double JS_MakeTime(double hours, double minutes, double seconds, double milliseconds) {
     if (!Finite(hours) || !Finite(minutes) || !Finite(seconds) || !Finite(milliseconds)) return JS_NaN();
-    return std::floor(hours) * 3600000 + std::floor(minutes) * 60000 + std::floor(seconds) * 1000 + std::floor(milliseconds);
+    return std::floor(hours) * 3600000 + std::floor(minutes) * 60000 + std::floor(seconds) * 1000 +
+           std::floor(milliseconds);
 }
 
 double JS_MakeDay(double year, double month, double date) {

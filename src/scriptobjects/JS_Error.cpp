@@ -16,7 +16,7 @@ namespace {
 const char* const kKindNames[JS_ERROR_KIND_COUNT] = {"Error",       "EvalError", "RangeError", "ReferenceError",
                                                      "SyntaxError", "TypeError", "URIError"};
 
-const TRoutine kCreators[JS_ERROR_KIND_COUNT] = {JS_NewError,       JS_NewEvalError, JS_NewRangeError,
+const TRoutine kCreators[JS_ERROR_KIND_COUNT] = {JS_NewError,          JS_NewEvalError,   JS_NewRangeError,
                                                  JS_NewReferenceError, JS_NewSyntaxError, JS_NewTypeError,
                                                  JS_NewURIError};
 
@@ -77,22 +77,40 @@ void JS_CreateError(const char* kindName, ZOObjectBase* prototype, RValue& resul
     JS_GiveFunctionPrototype(error);
 }
 
-void JS_NewError(RValue& r, CInstance* s, CInstance* o, int n, RValue* a) { Create(JS_ERROR, r, s, o, n, a); }
-void JS_NewEvalError(RValue& r, CInstance* s, CInstance* o, int n, RValue* a) { Create(JS_EVAL_ERROR, r, s, o, n, a); }
-void JS_NewRangeError(RValue& r, CInstance* s, CInstance* o, int n, RValue* a) { Create(JS_RANGE_ERROR, r, s, o, n, a); }
+void JS_NewError(RValue& r, CInstance* s, CInstance* o, int n, RValue* a) {
+    Create(JS_ERROR, r, s, o, n, a);
+}
+void JS_NewEvalError(RValue& r, CInstance* s, CInstance* o, int n, RValue* a) {
+    Create(JS_EVAL_ERROR, r, s, o, n, a);
+}
+void JS_NewRangeError(RValue& r, CInstance* s, CInstance* o, int n, RValue* a) {
+    Create(JS_RANGE_ERROR, r, s, o, n, a);
+}
 void JS_NewReferenceError(RValue& r, CInstance* s, CInstance* o, int n, RValue* a) {
     Create(JS_REFERENCE_ERROR, r, s, o, n, a);
 }
 void JS_NewSyntaxError(RValue& r, CInstance* s, CInstance* o, int n, RValue* a) {
     Create(JS_SYNTAX_ERROR, r, s, o, n, a);
 }
-void JS_NewTypeError(RValue& r, CInstance* s, CInstance* o, int n, RValue* a) { Create(JS_TYPE_ERROR, r, s, o, n, a); }
-void JS_NewURIError(RValue& r, CInstance* s, CInstance* o, int n, RValue* a) { Create(JS_URI_ERROR, r, s, o, n, a); }
+void JS_NewTypeError(RValue& r, CInstance* s, CInstance* o, int n, RValue* a) {
+    Create(JS_TYPE_ERROR, r, s, o, n, a);
+}
+void JS_NewURIError(RValue& r, CInstance* s, CInstance* o, int n, RValue* a) {
+    Create(JS_URI_ERROR, r, s, o, n, a);
+}
 
-void JS_ThrowTypeError(const char* message) { Throw(JS_TYPE_ERROR, message); }
-void JS_ThrowSyntaxError(const char* message) { Throw(JS_SYNTAX_ERROR, message); }
-void JS_ThrowRangeError(const char* message) { Throw(JS_RANGE_ERROR, message); }
-void JS_ThrowReferenceError(const char* message) { Throw(JS_REFERENCE_ERROR, message); }
+void JS_ThrowTypeError(const char* message) {
+    Throw(JS_TYPE_ERROR, message);
+}
+void JS_ThrowSyntaxError(const char* message) {
+    Throw(JS_SYNTAX_ERROR, message);
+}
+void JS_ThrowRangeError(const char* message) {
+    Throw(JS_RANGE_ERROR, message);
+}
+void JS_ThrowReferenceError(const char* message) {
+    Throw(JS_REFERENCE_ERROR, message);
+}
 
 void JS_Error_ToString(RValue& result, CInstance* self, CInstance*, int, RValue*) {
     ZOObjectBase* object = JS_FromSelf(self);

@@ -22,8 +22,8 @@ extern ZOObjectBase* g_JSErrorPrototypes[JS_ERROR_KIND_COUNT];
 // A new error object of the kind: the message is the empty text without arguments, else the
 // first argument's text (an object gives the empty text; other kinds are the string getter's
 // runtime error).
-void JS_CreateError(const char* kindName, ZOObjectBase* prototype, RValue& result, CInstance* self,
-                    CInstance* other, int argc, RValue* args);
+void JS_CreateError(const char* kindName, ZOObjectBase* prototype, RValue& result, CInstance* self, CInstance* other,
+                    int argc, RValue* args);
 // The creators (call and construct operations of the constructors).
 void JS_NewError(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void JS_NewEvalError(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

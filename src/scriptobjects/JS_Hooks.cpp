@@ -24,7 +24,9 @@ const char* const kIteratorImbalance =
     "For-in loop stack inbalance - expecting the iterator to be on top of the stack at this point";
 
 // Argument i, or unset when the call gave fewer.
-RValue Argument(int argc, const RValue* args, int i) { return i < argc && args != nullptr ? args[i] : make_unset(); }
+RValue Argument(int argc, const RValue* args, int i) {
+    return i < argc && args != nullptr ? args[i] : make_unset();
+}
 
 // False (after a runtime error naming the hook) when script-object mode is off.
 bool NeedObjects(const char* name) {
@@ -239,7 +241,9 @@ void F_GlobalScope(RValue& result, CInstance*, CInstance*, int, RValue*) {
     SetResult(result, JS_ObjectValue(Variable_Global_ScopeHead()));
 }
 
-void F_Null(RValue& result, CInstance*, CInstance*, int, RValue*) { SetResult(result, make_null()); }
+void F_Null(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    SetResult(result, make_null());
+}
 
 void F_NewVTLArray(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue array = make_undefined();
@@ -401,6 +405,10 @@ constexpr auto kHookImplementations = [] {
 
 } // namespace
 
-std::span<const JS_Hook> JS_Hooks() { return kHooks; }
+std::span<const JS_Hook> JS_Hooks() {
+    return kHooks;
+}
 
-BuiltinImplList JS_Internals_Builtins() { return {kHookImplementations.data(), kHookImplementations.size()}; }
+BuiltinImplList JS_Internals_Builtins() {
+    return {kHookImplementations.data(), kHookImplementations.size()};
+}

@@ -10,7 +10,9 @@
 
 namespace {
 
-const RValue* PeekSlot(const ZOObjectBase* object, int32_t index) { return object->PeekSlotRef(index); }
+const RValue* PeekSlot(const ZOObjectBase* object, int32_t index) {
+    return object->PeekSlotRef(index);
+}
 
 // The element store walked in the elements phase: one with at least one slot.
 ZOObjectBase* StoreOf(const ZOObjectBase* object) {
@@ -24,14 +26,18 @@ namespace {
 int32_t s_live = 0;
 } // namespace
 
-JS_PropertyIterator::JS_PropertyIterator() { ++s_live; }
+JS_PropertyIterator::JS_PropertyIterator() {
+    ++s_live;
+}
 
 JS_PropertyIterator::~JS_PropertyIterator() {
     Finish();
     --s_live;
 }
 
-int32_t JS_PropertyIterator_LiveCount() { return s_live; }
+int32_t JS_PropertyIterator_LiveCount() {
+    return s_live;
+}
 
 void JS_PropertyIterator::Init(ZOObjectBase* start, uint32_t mask) {
     Finish();

@@ -33,7 +33,9 @@ bool s_installed = false;
 
 // ---- the interpreter's operations -------------------------------------------------------------------
 
-int ToPrimitive(RValue& out, const RValue& value) { return F_JS_ToPrimitive(out, value, JS_HINT_NONE); }
+int ToPrimitive(RValue& out, const RValue& value) {
+    return F_JS_ToPrimitive(out, value, JS_HINT_NONE);
+}
 
 // The script index behind a function object: kept by @@script_ref@@, else looked up.
 int32_t ScriptIndexOf(const ZOObjectBase* function, const CScript* script) {
@@ -72,7 +74,9 @@ VMCallable ResolveCallable(const RValue& callee) {
     return callable;
 }
 
-bool ExceptionPending() { return JS_Unwinding; }
+bool ExceptionPending() {
+    return JS_Unwinding;
+}
 
 // The object a native's call through call.v gets as this for a primitive value is held by that
 // call alone: marked so, it is given back as the call releases it, unless the native made a value
@@ -95,30 +99,12 @@ int RelationalCompare(RValue& out, const RValue& left, const RValue& right, bool
 }
 
 const VMScriptObjectLibrary kLibrary = {
-    F_JS_ToNumber,
-    ToPrimitive,
-    F_JS_ToString,
-    F_JS_ToObject,
-    JS_ToInt32,
-    JS_ToUint32,
-    JS_ToBoolean,
-    JS_AbstractEquality,
-    JS_SameValue,
-    RelationalCompare,
-    JS_Scope_HasProperty,
-    JS_Scope_GetProperty,
-    JS_Scope_PutProperty,
-    JS_Scope_GetMember,
-    JS_Scope_PutMember,
-    JS_Scope_DeleteProperty,
-    ResolveCallable,
-    JS_ThrowTypeError,
-    JS_ThrowReferenceError,
-    ExceptionPending,
-    JS_CatchException,
-    CreateArguments,
-    JS_ReleaseCallLocals,
-    ToCallThis,
+    F_JS_ToNumber,        ToPrimitive,        F_JS_ToString,          F_JS_ToObject,
+    JS_ToInt32,           JS_ToUint32,        JS_ToBoolean,           JS_AbstractEquality,
+    JS_SameValue,         RelationalCompare,  JS_Scope_HasProperty,   JS_Scope_GetProperty,
+    JS_Scope_PutProperty, JS_Scope_GetMember, JS_Scope_PutMember,     JS_Scope_DeleteProperty,
+    ResolveCallable,      JS_ThrowTypeError,  JS_ThrowReferenceError, ExceptionPending,
+    JS_CatchException,    CreateArguments,    JS_ReleaseCallLocals,   ToCallThis,
 };
 
 // ---- the other services ---------------------------------------------------------------------------------
@@ -216,4 +202,6 @@ void JS_SetScriptObjectMode(bool on) {
     Instance_SetScriptObjectSetUp(nullptr);
 }
 
-bool JS_LibraryInstalled() { return s_installed; }
+bool JS_LibraryInstalled() {
+    return s_installed;
+}

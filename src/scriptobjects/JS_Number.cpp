@@ -19,7 +19,9 @@ int64_t Truncate64(double x) {
     return static_cast<int64_t>(x);
 }
 
-bool IsZeroOrNotFinite(double x) { return x == 0 || !std::isfinite(x); }
+bool IsZeroOrNotFinite(double x) {
+    return x == 0 || !std::isfinite(x);
+}
 
 // ToNumber into a number; false (the code in *code) when none came out.
 bool Number(const RValue& value, double* number, int* code) {
@@ -82,7 +84,9 @@ int JS_ToInt32(RValue& out, const RValue& value) {
     double x;
     int code;
     if (!Number(value, &x, &code)) return code;
-    SetNumber(out, IsZeroOrNotFinite(x) ? 0.0 : static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(Truncate64(x)))));
+    SetNumber(out, IsZeroOrNotFinite(x)
+                       ? 0.0
+                       : static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(Truncate64(x)))));
     return JS_CONVERTED;
 }
 

@@ -26,7 +26,9 @@ bool Digits(double value, int32_t count, std::string* digits, int32_t* n) {
     for (; p < written.ptr && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9') digits->push_back(*p);
     if (p >= written.ptr) return false;
-    *n = static_cast<int32_t>(std::strtol(std::string(p + 1, static_cast<const char*>(written.ptr)).c_str(), nullptr, 10)) + 1;
+    *n = static_cast<int32_t>(
+             std::strtol(std::string(p + 1, static_cast<const char*>(written.ptr)).c_str(), nullptr, 10)) +
+         1;
     while (digits->size() > 1 && digits->back() == '0') digits->pop_back();
     return !digits->empty();
 }
@@ -125,4 +127,6 @@ int32_t JS_DigitValue(int32_t character, int32_t radix) {
     return -1;
 }
 
-bool JS_IsRadixDigit(int32_t character, int32_t radix) { return JS_DigitValue(character, radix) >= 0; }
+bool JS_IsRadixDigit(int32_t character, int32_t radix) {
+    return JS_DigitValue(character, radix) >= 0;
+}

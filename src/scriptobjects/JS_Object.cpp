@@ -100,7 +100,9 @@ void JS_ClearRoots() {
 
 // ---- objects and cells ---------------------------------------------------------------------------
 
-int32_t JS_StandardSlotCount() { return std::max(2, Instance_SlotCount()); }
+int32_t JS_StandardSlotCount() {
+    return std::max(2, Instance_SlotCount());
+}
 
 ZOObjectBase* JS_NewObjectBase() {
     ZOObjectBase* object = ZOObjectBase_Create(JS_StandardSlotCount(), VALUE_UNSET, false);
@@ -119,8 +121,12 @@ JS_OwnPropertyFunction JS_OwnPropertyFunctionOf(const ZOObjectBase* object) {
 void JS_SetOwnPropertyFunction(ZOObjectBase* object, JS_OwnPropertyFunction function) {
     object->m_libraryHook = reinterpret_cast<void*>(function);
 }
-ZOObjectBase* JS_ScopeLink(const ZOObjectBase* object) { return static_cast<ZOObjectBase*>(object->m_libraryPointer); }
-void JS_SetScopeLink(ZOObjectBase* object, ZOObjectBase* link) { object->m_libraryPointer = link; }
+ZOObjectBase* JS_ScopeLink(const ZOObjectBase* object) {
+    return static_cast<ZOObjectBase*>(object->m_libraryPointer);
+}
+void JS_SetScopeLink(ZOObjectBase* object, ZOObjectBase* link) {
+    object->m_libraryPointer = link;
+}
 
 CVariableListNode* JS_FindNode(const ZOObjectBase* object, const char* name) {
     if (object == nullptr) return nullptr;

@@ -70,9 +70,15 @@ inline ZOObjectBase* JS_ObjectOf(const RValue& value) {
     return RValue_Kind(value) == VALUE_OBJECT ? static_cast<ZOObjectBase*>(value.ptr) : nullptr;
 }
 // An object value (attribute bits 0).
-inline RValue JS_ObjectValue(ZOObjectBase* object) { return make_object_value(VALUE_OBJECT, object); }
-inline CInstance* JS_AsSelf(ZOObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
-inline ZOObjectBase* JS_FromSelf(CInstance* self) { return reinterpret_cast<ZOObjectBase*>(self); }
+inline RValue JS_ObjectValue(ZOObjectBase* object) {
+    return make_object_value(VALUE_OBJECT, object);
+}
+inline CInstance* JS_AsSelf(ZOObjectBase* object) {
+    return reinterpret_cast<CInstance*>(object);
+}
+inline ZOObjectBase* JS_FromSelf(CInstance* self) {
+    return reinterpret_cast<ZOObjectBase*>(self);
+}
 
 // Whether a property name is an index name: decimal digits only (the empty name counts, as 0).
 bool JS_IsIndexName(const char* name);
@@ -151,7 +157,9 @@ void JS_SetObjectProperty(ZOObjectBase* object, const char* name, ZOObjectBase* 
 // The pointer an own internal property holds (kind word exactly 3), or null.
 void* JS_InternalPointer(const ZOObjectBase* object, const char* name);
 // Whether the own named-property list has a node of that name (whatever it holds).
-inline bool JS_HasOwnNode(const ZOObjectBase* object, const char* name) { return JS_FindNode(object, name) != nullptr; }
+inline bool JS_HasOwnNode(const ZOObjectBase* object, const char* name) {
+    return JS_FindNode(object, name) != nullptr;
+}
 
 // A plain object: extensible, Object.prototype, class "Object", own-property function
 // JS_Object_GetOwnProperty, "[[Delete]]" and "[[DefineOwnProperty]]" (attribute bits 0).

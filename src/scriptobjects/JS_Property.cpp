@@ -26,7 +26,9 @@ namespace {
 // operations, but a bound costs nothing).
 constexpr int32_t kMaxChain = 1 << 20;
 
-void Release(RValue& value) { RValue_Free(value); }
+void Release(RValue& value) {
+    RValue_Free(value);
+}
 
 // out = a copy of the value, flags kept.
 void CopyInto(RValue& out, const RValue& value) {
@@ -108,7 +110,8 @@ RValue AccessorFunction(const ZOObjectBase* pair, int32_t slot) {
 // ---- descriptor list --------------------------------------------------------------------------
 
 void JS_PendingDescriptorList::Append(const RValue& name, const RValue& descriptor) {
-    auto* node = static_cast<JS_PendingDescriptorNode*>(MemoryManager::Alloc(sizeof(JS_PendingDescriptorNode), __FILE__, __LINE__, true));
+    auto* node = static_cast<JS_PendingDescriptorNode*>(
+        MemoryManager::Alloc(sizeof(JS_PendingDescriptorNode), __FILE__, __LINE__, true));
     if (node == nullptr) return;
     node->name = RValue_Copy(name);
     node->descriptor = RValue_Copy(descriptor);
@@ -172,9 +175,13 @@ ZOObjectBase* JS_AccessorPairOf(const RValue& value) {
     return object->m_objectKind == JS_CLASS_KIND_ACCESSOR ? object : nullptr;
 }
 
-bool JS_IsAccessorPair(const RValue& value) { return JS_AccessorPairOf(value) != nullptr; }
+bool JS_IsAccessorPair(const RValue& value) {
+    return JS_AccessorPairOf(value) != nullptr;
+}
 
-bool JS_IsDataValue(const RValue& value) { return RValue_Kind(value) != VALUE_UNSET && !JS_IsAccessorPair(value); }
+bool JS_IsDataValue(const RValue& value) {
+    return RValue_Kind(value) != VALUE_UNSET && !JS_IsAccessorPair(value);
+}
 
 // ---- reads ------------------------------------------------------------------------------------------
 
@@ -302,8 +309,7 @@ int32_t JS_DefineOwnProperty(ZOObjectBase* object, const char* name, const RValu
     return JS_Object_DefineOwnProperty(object, name, descriptor, throwFlag);
 }
 
-int32_t JS_Object_DefineOwnProperty(ZOObjectBase* object, const char* name, const RValue& descriptor,
-                                    bool throwFlag) {
+int32_t JS_Object_DefineOwnProperty(ZOObjectBase* object, const char* name, const RValue& descriptor, bool throwFlag) {
     const int32_t reject = throwFlag ? 2 : 0;
     RValue current = make_unset();
     OwnDescriptor(object, current, name);
@@ -319,9 +325,8 @@ int32_t JS_Object_DefineOwnProperty(ZOObjectBase* object, const char* name, cons
             return 1;
         }
         const bool configurable = (currentBits & JS_ATTR_CONFIGURABLE) != 0;
-        if (!configurable &&
-            ((attributes & JS_ATTR_CONFIGURABLE) != 0 ||
-             ((attributes & JS_ATTR_ENUMERABLE) != 0 && (currentBits & JS_ATTR_ENUMERABLE) == 0))) {
+        if (!configurable && ((attributes & JS_ATTR_CONFIGURABLE) != 0 ||
+                              ((attributes & JS_ATTR_ENUMERABLE) != 0 && (currentBits & JS_ATTR_ENUMERABLE) == 0))) {
             Release(current);
             return reject;
         }

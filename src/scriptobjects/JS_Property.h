@@ -67,8 +67,7 @@ void JS_Object_GetOwnProperty(ZOObjectBase* object, RValue& out, const char* nam
 const RValue* JS_OrdinaryOwnCell(ZOObjectBase* object, const char* name);
 // The first "[[DefineOwnProperty]]" of the object or its prototypes, else the ordinary one.
 int32_t JS_DefineOwnProperty(ZOObjectBase* object, const char* name, const RValue& descriptor, bool throwFlag);
-int32_t JS_Object_DefineOwnProperty(ZOObjectBase* object, const char* name, const RValue& descriptor,
-                                    bool throwFlag);
+int32_t JS_Object_DefineOwnProperty(ZOObjectBase* object, const char* name, const RValue& descriptor, bool throwFlag);
 // Out becomes a bool: whether the property is gone.
 void JS_Object_Delete(ZOObjectBase* object, RValue& out, const char* name, bool strict);
 // 0 done, 1 not a valid descriptor object. The out value is released first.

@@ -38,9 +38,13 @@ struct ObjectOperand {
 };
 
 // The code of an operation that ran library code: a travelling exception wins.
-int Outcome(int code) { return code == VM_CONVERTED && JS_Unwinding ? VM_EXCEPTION_PENDING : code; }
+int Outcome(int code) {
+    return code == VM_CONVERTED && JS_Unwinding ? VM_EXCEPTION_PENDING : code;
+}
 
-const char* NameOf(int32_t id) { return Variable_GetNameAny(nullptr, SCOPE_STACKTOP, id); }
+const char* NameOf(int32_t id) {
+    return Variable_GetNameAny(nullptr, SCOPE_STACKTOP, id);
+}
 
 // The text of a key (ToString); false when the conversion ended otherwise.
 int KeyText(const RValue& key, std::string* text) {
@@ -54,7 +58,9 @@ int KeyText(const RValue& key, std::string* text) {
     return code;
 }
 
-bool HasArrayStore(const ZOObjectBase* object) { return JS_Array_Store(object) != nullptr; }
+bool HasArrayStore(const ZOObjectBase* object) {
+    return JS_Array_Store(object) != nullptr;
+}
 
 } // namespace
 

@@ -11,6 +11,7 @@
 namespace {
 
 // The global object's bindings a set-up makes (and the loader's "resource").
+// clang-format off
 const char* const kGlobalBindings[] = {
     "Function",   "undefined",          "NaN",       "Infinity",      "isNaN",          "isFinite",
     "parseInt",   "parseFloat",         "decodeURI", "decodeURIComponent", "encodeURI", "encodeURIComponent",
@@ -19,6 +20,7 @@ const char* const kGlobalBindings[] = {
     "TypeError",  "URIError",           "Number",    "Date",          "RegExp",         "JSON",
     "resource",
 };
+// clang-format on
 
 // Drops what a previous set-up built: the exception it may still hold, its bindings on the
 // global object, the global object's scope link and the library's globals. The collector's next

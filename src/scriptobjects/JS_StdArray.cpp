@@ -28,7 +28,9 @@ namespace {
 
 struct IndexName {
     char text[24];
-    explicit IndexName(uint64_t index) { std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(index)); }
+    explicit IndexName(uint64_t index) {
+        std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(index));
+    }
 };
 
 // The value of element k (JS_GetValue; unset when absent).
@@ -38,7 +40,9 @@ RValue GetElement(ZOObjectBase* object, uint64_t k) {
     return value;
 }
 
-void PutElement(ZOObjectBase* object, uint64_t k, const RValue& value) { JS_Put(object, value, IndexName(k).text, false); }
+void PutElement(ZOObjectBase* object, uint64_t k, const RValue& value) {
+    JS_Put(object, value, IndexName(k).text, false);
+}
 
 void DeleteElement(ZOObjectBase* object, uint64_t k) {
     RValue answer = make_undefined();
@@ -46,7 +50,9 @@ void DeleteElement(ZOObjectBase* object, uint64_t k) {
     RValue_Free(answer);
 }
 
-void PutLength(ZOObjectBase* object, double length) { JS_Put(object, make_real(length), "length", false); }
+void PutLength(ZOObjectBase* object, double length) {
+    JS_Put(object, make_real(length), "length", false);
+}
 
 // The this-object of a member working on properties, with its "length" through the unsigned
 // argument getter (a missing or undefined "length" is 0). False after a throw.
@@ -353,7 +359,8 @@ void ArrayPrototype_Splice(RValue& result, CInstance* self, CInstance*, int argc
     if (itemCount < deleteCount) {
         for (uint64_t k = start; k < length - deleteCount && !JS_Unwinding; ++k)
             MoveElement(object, k + deleteCount, k + itemCount);
-        for (uint64_t k = length; k > length - deleteCount + itemCount && !JS_Unwinding; --k) DeleteElement(object, k - 1);
+        for (uint64_t k = length; k > length - deleteCount + itemCount && !JS_Unwinding; --k)
+            DeleteElement(object, k - 1);
     } else if (itemCount > deleteCount) {
         for (uint64_t k = length - deleteCount; k > start && !JS_Unwinding; --k)
             MoveElement(object, k + deleteCount - 1, k + itemCount - 1);
@@ -537,12 +544,18 @@ void WalkElements(RValue& result, CInstance* self, int argc, RValue* args, Walk 
     if (walk == Walk::ForEach) JS_Std_SetResult(result, make_undefined());
 }
 
-void ArrayPrototype_Every(RValue& r, CInstance* s, CInstance*, int n, RValue* a) { WalkElements(r, s, n, a, Walk::Every, "every"); }
-void ArrayPrototype_Some(RValue& r, CInstance* s, CInstance*, int n, RValue* a) { WalkElements(r, s, n, a, Walk::Some, "some"); }
+void ArrayPrototype_Every(RValue& r, CInstance* s, CInstance*, int n, RValue* a) {
+    WalkElements(r, s, n, a, Walk::Every, "every");
+}
+void ArrayPrototype_Some(RValue& r, CInstance* s, CInstance*, int n, RValue* a) {
+    WalkElements(r, s, n, a, Walk::Some, "some");
+}
 void ArrayPrototype_ForEach(RValue& r, CInstance* s, CInstance*, int n, RValue* a) {
     WalkElements(r, s, n, a, Walk::ForEach, "forEach");
 }
-void ArrayPrototype_Map(RValue& r, CInstance* s, CInstance*, int n, RValue* a) { WalkElements(r, s, n, a, Walk::Map, "map"); }
+void ArrayPrototype_Map(RValue& r, CInstance* s, CInstance*, int n, RValue* a) {
+    WalkElements(r, s, n, a, Walk::Map, "map");
+}
 void ArrayPrototype_Filter(RValue& r, CInstance* s, CInstance*, int n, RValue* a) {
     WalkElements(r, s, n, a, Walk::Filter, "filter");
 }
@@ -588,8 +601,12 @@ void Reduce(RValue& result, CInstance* self, int argc, RValue* args, bool fromRi
     JS_Std_SetResult(result, accumulator);
 }
 
-void ArrayPrototype_Reduce(RValue& r, CInstance* s, CInstance*, int n, RValue* a) { Reduce(r, s, n, a, false); }
-void ArrayPrototype_ReduceRight(RValue& r, CInstance* s, CInstance*, int n, RValue* a) { Reduce(r, s, n, a, true); }
+void ArrayPrototype_Reduce(RValue& r, CInstance* s, CInstance*, int n, RValue* a) {
+    Reduce(r, s, n, a, false);
+}
+void ArrayPrototype_ReduceRight(RValue& r, CInstance* s, CInstance*, int n, RValue* a) {
+    Reduce(r, s, n, a, true);
+}
 
 // ---- the constructor -----------------------------------------------------------------------------
 
@@ -649,6 +666,7 @@ struct ArrayMember {
     int32_t length;
 };
 
+// clang-format off
 const ArrayMember kArrayMembers[] = {
     {"toString", &ArrayPrototype_ToString, 0},   {"toLocaleString", &ArrayPrototype_ToLocaleString, 0},
     {"concat", &ArrayPrototype_Concat, 1},       {"join", &ArrayPrototype_Join, 0},
@@ -662,6 +680,7 @@ const ArrayMember kArrayMembers[] = {
     {"filter", &ArrayPrototype_Filter, 1},       {"reduce", &ArrayPrototype_Reduce, 1},
     {"reduceRight", &ArrayPrototype_ReduceRight, 1},
 };
+// clang-format on
 
 } // namespace
 

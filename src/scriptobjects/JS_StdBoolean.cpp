@@ -9,7 +9,9 @@ ZOObjectBase* g_JSBooleanPrototype = nullptr;
 
 namespace {
 
-bool FirstArgumentBoolean(int argc, RValue* args) { return argc >= 1 && JS_ToBoolean(args[0]); }
+bool FirstArgumentBoolean(int argc, RValue* args) {
+    return argc >= 1 && JS_ToBoolean(args[0]);
+}
 
 void Boolean_Call(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     JS_Std_SetResult(result, make_bool(FirstArgumentBoolean(argc, args)));

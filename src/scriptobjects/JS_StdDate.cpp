@@ -20,10 +20,14 @@ ZOObjectBase* g_JSDatePrototype = nullptr;
 
 namespace {
 
-int64_t SystemSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t SystemSeconds() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
 int64_t (*s_clock)() = &SystemSeconds;
 
-double NowMilliseconds() { return static_cast<double>(s_clock()) * 1000.0; }
+double NowMilliseconds() {
+    return static_cast<double>(s_clock()) * 1000.0;
+}
 
 // Argument i through the number getter, or the default when the call gave fewer.
 double Date_NumberArgument(int argc, RValue* args, int i, double fallback) {
@@ -31,7 +35,9 @@ double Date_NumberArgument(int argc, RValue* args, int i, double fallback) {
 }
 
 // Years 0 to 99 name the twentieth century.
-double CenturyYear(double year) { return !std::isnan(year) && year >= 0 && year <= 99 ? year + 1900 : year; }
+double CenturyYear(double year) {
+    return !std::isnan(year) && year >= 0 && year <= 99 ? year + 1900 : year;
+}
 
 // The time value of new Date(...) / Date(...).
 double ConstructedTime(int argc, RValue* args) {
@@ -121,6 +127,7 @@ const PatternStep kPattern[] = {
     {4, 0}, {0, '-'}, {2, 0}, {0, '-'}, {2, 0}, {0, 'T'}, {2, 0}, {0, ':'}, {2, 0}, {0, ':'}, {2, 0}, {0, '.'}, {3, 0},
 };
 
+// clang-format off
 const char* const kMemberNames[] = {
     "toString",        "toDateString",      "toTimeString",      "toLocaleString",    "toLocaleDateString",
     "toLocaleTimeString", "valueOf",        "getTime",           "getFullYear",       "getUTCFullYear",
@@ -132,6 +139,7 @@ const char* const kMemberNames[] = {
     "setUTCDate",      "setMonth",          "setUTCMonth",       "setFullYear",       "setUTCFullYear",
     "toUTCString",     "toISOString",       "toJSON",
 };
+// clang-format on
 
 } // namespace
 
@@ -201,7 +209,9 @@ void JS_Date_Create(RValue& result, double time) {
     JS_Std_SetResult(result, JS_ObjectValue(date));
 }
 
-void JS_Date_SetClock(int64_t (*seconds)()) { s_clock = seconds != nullptr ? seconds : &SystemSeconds; }
+void JS_Date_SetClock(int64_t (*seconds)()) {
+    s_clock = seconds != nullptr ? seconds : &SystemSeconds;
+}
 
 void JS_Date_Init() {
     JS_AddRoot(&g_JSDatePrototype);

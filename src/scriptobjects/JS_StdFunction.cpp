@@ -95,8 +95,8 @@ void FunctionPrototype_Apply(RValue& result, CInstance* self, CInstance*, int ar
         JS_ThrowRangeError("NoMessage");
         return;
     }
-    auto* arguments =
-        static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * (length > 0 ? length : 1), __FILE__, __LINE__, true));
+    auto* arguments = static_cast<RValue*>(
+        MemoryManager::Alloc(sizeof(RValue) * (length > 0 ? length : 1), __FILE__, __LINE__, true));
     if (arguments == nullptr) {
         JS_ThrowRangeError("NoMessage");
         return;

@@ -34,7 +34,9 @@ namespace {
 
 constexpr double kInfinityBits = std::bit_cast<double>(uint64_t{0x7FF0000000000000});
 
-void SetNumberResult(RValue& result, double number) { JS_Std_SetResult(result, make_real(number)); }
+void SetNumberResult(RValue& result, double number) {
+    JS_Std_SetResult(result, make_real(number));
+}
 
 // ToNumber of the first argument (undefined when there is none); NaN when it failed.
 double FirstArgumentNumber(int argc, RValue* args) {
@@ -72,7 +74,9 @@ bool ParseArgumentText(int argc, RValue* args, const char* message, std::string*
     return code == JS_CONVERTED;
 }
 
-bool StartsHexadecimal(const char* p) { return p[0] == '0' && (p[1] == 'x' || p[1] == 'X'); }
+bool StartsHexadecimal(const char* p) {
+    return p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
+}
 
 void Global_ParseInt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 1) {
@@ -120,7 +124,9 @@ void Global_ParseInt(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     SetNumberResult(result, static_cast<double>(signedValue));
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The end of the longest decimal number at p: [sign] digits [. digits] [e|E [sign] digits], at
 // least one digit before or after the point; p itself when there is none. The C library would

@@ -16,7 +16,9 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-void Math_SetNumber(RValue& result, double number) { JS_Std_SetResult(result, make_real(number)); }
+void Math_SetNumber(RValue& result, double number) {
+    JS_Std_SetResult(result, make_real(number));
+}
 
 // ToNumber of an argument; false (after the TypeError, or with an exception travelling) when no
 // number came out.
@@ -48,18 +50,42 @@ void OneArgument(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     Math_SetNumber(result, Operation(x));
 }
 
-double Abs(double x) { return std::fabs(x); }
-double Acos(double x) { return std::acos(x); }
-double Asin(double x) { return std::asin(x); }
-double Atan(double x) { return std::atan(x); }
-double Ceil(double x) { return std::ceil(x); }
-double Cos(double x) { return std::cos(x); }
-double Exp(double x) { return std::exp(x); }
-double Floor(double x) { return std::floor(x); }
-double Log(double x) { return std::log(x); }
-double Sin(double x) { return std::sin(x); }
-double Sqrt(double x) { return std::sqrt(x); }
-double Tan(double x) { return std::tan(x); }
+double Abs(double x) {
+    return std::fabs(x);
+}
+double Acos(double x) {
+    return std::acos(x);
+}
+double Asin(double x) {
+    return std::asin(x);
+}
+double Atan(double x) {
+    return std::atan(x);
+}
+double Ceil(double x) {
+    return std::ceil(x);
+}
+double Cos(double x) {
+    return std::cos(x);
+}
+double Exp(double x) {
+    return std::exp(x);
+}
+double Floor(double x) {
+    return std::floor(x);
+}
+double Log(double x) {
+    return std::log(x);
+}
+double Sin(double x) {
+    return std::sin(x);
+}
+double Sqrt(double x) {
+    return std::sqrt(x);
+}
+double Tan(double x) {
+    return std::tan(x);
+}
 
 void Math_Atan2(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc < 2) {
@@ -139,24 +165,12 @@ struct MathFunction {
 };
 
 const MathFunction kMathFunctions[] = {
-    {"abs", &OneArgument<Abs>},
-    {"acos", &OneArgument<Acos>},
-    {"asin", &OneArgument<Asin>},
-    {"atan", &OneArgument<Atan>},
-    {"atan2", &Math_Atan2},
-    {"ceil", &OneArgument<Ceil>},
-    {"cos", &OneArgument<Cos>},
-    {"exp", &OneArgument<Exp>},
-    {"floor", &OneArgument<Floor>},
-    {"log", &OneArgument<Log>},
-    {"max", &Extreme<true>},
-    {"min", &Extreme<false>},
-    {"pow", &Math_Pow},
-    {"random", &Math_Random},
-    {"round", &OneArgument<RoundTiesToEven>},
-    {"sin", &OneArgument<Sin>},
-    {"sqrt", &OneArgument<Sqrt>},
-    {"tan", &OneArgument<Tan>},
+    {"abs", &OneArgument<Abs>},   {"acos", &OneArgument<Acos>}, {"asin", &OneArgument<Asin>},
+    {"atan", &OneArgument<Atan>}, {"atan2", &Math_Atan2},       {"ceil", &OneArgument<Ceil>},
+    {"cos", &OneArgument<Cos>},   {"exp", &OneArgument<Exp>},   {"floor", &OneArgument<Floor>},
+    {"log", &OneArgument<Log>},   {"max", &Extreme<true>},      {"min", &Extreme<false>},
+    {"pow", &Math_Pow},           {"random", &Math_Random},     {"round", &OneArgument<RoundTiesToEven>},
+    {"sin", &OneArgument<Sin>},   {"sqrt", &OneArgument<Sqrt>}, {"tan", &OneArgument<Tan>},
 };
 
 struct MathConstant {
@@ -165,9 +179,9 @@ struct MathConstant {
 };
 
 const MathConstant kMathConstants[] = {
-    {"E", 2.718281828459045},           {"LN10", 2.302585092994046},   {"LN2", 0.6931471805599453},
-    {"LOG2E", 1.4426950408889634},      {"LOG10E", 0.4342944819032518}, {"PI", 3.141592653589793},
-    {"SQRT1_2", 0.7071067811865476},    {"SQRT2", 1.4142135623730951},
+    {"E", 2.718281828459045},        {"LN10", 2.302585092994046},    {"LN2", 0.6931471805599453},
+    {"LOG2E", 1.4426950408889634},   {"LOG10E", 0.4342944819032518}, {"PI", 3.141592653589793},
+    {"SQRT1_2", 0.7071067811865476}, {"SQRT2", 1.4142135623730951},
 };
 
 } // namespace
@@ -175,7 +189,9 @@ const MathConstant kMathConstants[] = {
 void JS_Math_Init() {
     ZOObjectBase* math = JS_NewPlainObject();
     math->m_className = "Math";
-    for (const MathConstant& constant : kMathConstants) JS_Std_AddNumber(math, constant.name, constant.value, JS_ATTR_NONE);
-    for (const MathFunction& function : kMathFunctions) JS_Std_AddMethod(math, function.name, function.call, 0, JS_ATTR_NONE);
+    for (const MathConstant& constant : kMathConstants)
+        JS_Std_AddNumber(math, constant.name, constant.value, JS_ATTR_NONE);
+    for (const MathFunction& function : kMathFunctions)
+        JS_Std_AddMethod(math, function.name, function.call, 0, JS_ATTR_NONE);
     JS_Std_AddGlobal("Math", math, JS_ATTR_NONE);
 }

@@ -26,7 +26,9 @@ namespace {
 // digits stop at its end.
 constexpr int32_t kRadixTextBytes = 1280;
 
-double Bits(uint64_t bits) { return std::bit_cast<double>(bits); }
+double Bits(uint64_t bits) {
+    return std::bit_cast<double>(bits);
+}
 
 void NewNumberObject(RValue& result, double value) {
     ZOObjectBase* object = JS_NewPlainObject();
@@ -212,9 +214,12 @@ struct NumberMember {
 };
 
 const NumberMember kNumberMembers[] = {
-    {"toString", &NumberPrototype_ToString, 0},       {"toLocaleString", &NumberPrototype_ToLocaleString, 0},
-    {"valueOf", &NumberPrototype_ValueOf, 0},         {"toFixed", &NumberPrototype_ToFixed, 1},
-    {"toExponential", &NumberPrototype_ToExponential, 1}, {"toPrecision", &NumberPrototype_ToPrecision, 1},
+    {"toString", &NumberPrototype_ToString, 0},
+    {"toLocaleString", &NumberPrototype_ToLocaleString, 0},
+    {"valueOf", &NumberPrototype_ValueOf, 0},
+    {"toFixed", &NumberPrototype_ToFixed, 1},
+    {"toExponential", &NumberPrototype_ToExponential, 1},
+    {"toPrecision", &NumberPrototype_ToPrecision, 1},
 };
 
 struct NumberConstant {
@@ -223,8 +228,10 @@ struct NumberConstant {
 };
 
 const NumberConstant kNumberConstants[] = {
-    {"MAX_VALUE", 0x7FEFFFFFFFFFFFFFull},         {"MIN_VALUE", 0x0000000000000001ull},
-    {"NaN", 0x7FFFFFFFFFFFFFFFull},               {"NEGATIVE_INFINITY", 0xFFF0000000000000ull},
+    {"MAX_VALUE", 0x7FEFFFFFFFFFFFFFull},
+    {"MIN_VALUE", 0x0000000000000001ull},
+    {"NaN", 0x7FFFFFFFFFFFFFFFull},
+    {"NEGATIVE_INFINITY", 0xFFF0000000000000ull},
     {"POSITIVE_INFINITY", 0x7FF0000000000000ull},
 };
 

@@ -28,7 +28,9 @@ ZOObjectBase* ObjectArgument(int argc, RValue* args) {
     return object;
 }
 
-void SetObjectResult(RValue& result, ZOObjectBase* object) { JS_Std_SetResult(result, JS_ObjectValue(object)); }
+void SetObjectResult(RValue& result, ZOObjectBase* object) {
+    JS_Std_SetResult(result, JS_ObjectValue(object));
+}
 
 // The names of the object's own properties, internal names left out; `mask` 0 lists all of them,
 // else those sharing a bit with it.
@@ -325,9 +327,13 @@ void Test(RValue& result, int argc, RValue* args, bool frozen) {
     JS_Std_SetResult(result, make_bool(answer));
 }
 
-void Object_IsSealed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { Test(result, argc, args, false); }
+void Object_IsSealed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Test(result, argc, args, false);
+}
 
-void Object_IsFrozen(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { Test(result, argc, args, true); }
+void Object_IsFrozen(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Test(result, argc, args, true);
+}
 
 void Object_IsExtensible(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     ZOObjectBase* object = ObjectArgument(argc, args);

@@ -90,7 +90,9 @@ bool ConvertedOrThrow(int code) {
     if (code == JS_CONVERSION_FAILED) JS_ThrowTypeError("NoMessage");
     return code == JS_CONVERTED;
 }
-bool ThisTextOrThrow(CInstance* self, std::string* text) { return ConvertedOrThrow(ThisText(self, text)); }
+bool ThisTextOrThrow(CInstance* self, std::string* text) {
+    return ConvertedOrThrow(ThisText(self, text));
+}
 
 // A string value a method converted (this or an argument), released as the method ends. Its
 // block, held here, keeps the units read from it.
@@ -406,7 +408,9 @@ void StringPrototype_Slice(RValue& result, CInstance* self, CInstance*, int argc
     int32_t s = 0;
     int32_t e = 0;
     if (!RangeArguments(argc, args, n, &s, &e)) return;
-    const auto clip = [n](int32_t x) { return x < 0 ? std::max(static_cast<int32_t>(static_cast<int64_t>(n) + x), 0) : std::min(x, n); };
+    const auto clip = [n](int32_t x) {
+        return x < 0 ? std::max(static_cast<int32_t>(static_cast<int64_t>(n) + x), 0) : std::min(x, n);
+    };
     RangeResult(result, units, clip(s), clip(e));
 }
 
@@ -493,7 +497,9 @@ void StringPrototype_Split(RValue& result, CInstance* self, CInstance*, int argc
 
 // The simple upper-case mapping of the Unicode character database. utf8proc gives U+00DF (ß)
 // the capital sharp s U+1E9E, which the database does not map it to: ß keeps itself.
-utf8proc_int32_t SimpleUpper(utf8proc_int32_t c) { return c == 0xDF ? c : utf8proc_toupper(c); }
+utf8proc_int32_t SimpleUpper(utf8proc_int32_t c) {
+    return c == 0xDF ? c : utf8proc_toupper(c);
+}
 
 // toLowerCase and toUpperCase: every code point with a simple mapping replaced by it.
 template <utf8proc_int32_t (*Map)(utf8proc_int32_t)>
@@ -532,8 +538,12 @@ void StringPrototype_Trim(RValue& result, CInstance* self, CInstance*, int, RVal
     JS_Std_SetText(result, trimmed);
 }
 
-bool IsHighSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool IsHighSurrogate(uint32_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLowSurrogate(uint32_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 void String_FromCharCode(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     std::string text;
@@ -643,9 +653,9 @@ bool AsWrapped(const ZOObjectBase* object, const WrappedString& wrapped) {
     const CVariableList* list = object->Variables();
     return object == wrapped.object && object->m_prototype == g_JSStringPrototype && JS_Std_IsClass(object, "String") &&
            JS_OwnPropertyFunctionOf(object) == &JS_String_GetOwnProperty &&
-           (object->m_flags & ~JS_OBJECT_FLAG_INDEX_NAMES_PENDING) == OBJECT_FLAG_EXTENSIBLE && !object->HasSlotArray() &&
-           object->m_libraryPointer == nullptr && list != nullptr && list->Head() == wrapped.newest &&
-           list->Count() == wrapped.nodes &&
+           (object->m_flags & ~JS_OBJECT_FLAG_INDEX_NAMES_PENDING) == OBJECT_FLAG_EXTENSIBLE &&
+           !object->HasSlotArray() && object->m_libraryPointer == nullptr && list != nullptr &&
+           list->Head() == wrapped.newest && list->Count() == wrapped.nodes &&
            (object->m_slotMap != nullptr ? object->m_slotMap->Count() : 0) == wrapped.slotCells;
 }
 
@@ -741,7 +751,8 @@ bool JS_String_IndexOfText(const RValue& text, const RValue& key, RValue& out) {
         index = name != nullptr ? IndexNameValue(name) : -1;
     } else if (kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64) {
         // A number's text is the index name of the same integer (-0 is "0").
-        const double number = kind == VALUE_REAL ? key.real : (kind == VALUE_INT32 ? key.i32 : static_cast<double>(key.i64));
+        const double number =
+            kind == VALUE_REAL ? key.real : (kind == VALUE_INT32 ? key.i32 : static_cast<double>(key.i64));
         if (number >= 0 && number <= INT32_MAX && number == std::floor(number)) index = static_cast<int32_t>(number);
     }
     JS_TextForm* form = index >= 0 ? JS_TextFormOf(text) : nullptr;

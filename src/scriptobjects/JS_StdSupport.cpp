@@ -22,9 +22,13 @@ void JS_Std_SetResult(RValue& result, RValue value) {
     result = value;
 }
 
-void JS_Std_SetText(RValue& result, const char* text) { RValue_SetString(result, text != nullptr ? text : ""); }
+void JS_Std_SetText(RValue& result, const char* text) {
+    RValue_SetString(result, text != nullptr ? text : "");
+}
 
-void JS_Std_SetText(RValue& result, const std::string& text) { RValue_SetString(result, text.c_str()); }
+void JS_Std_SetText(RValue& result, const std::string& text) {
+    RValue_SetString(result, text.c_str());
+}
 
 ZOObjectBase* JS_Std_AddMethod(ZOObjectBase* object, const char* name, TRoutine call, int32_t length,
                                uint32_t attributes) {
@@ -109,6 +113,7 @@ std::string JS_Std_NumberText(double value) {
 }
 
 std::string JS_Std_ObjectText(const ZOObjectBase* object) {
-    const char* className = object == nullptr ? "Undefined" : (object->m_className != nullptr ? object->m_className : "Object");
+    const char* className =
+        object == nullptr ? "Undefined" : (object->m_className != nullptr ? object->m_className : "Object");
     return std::string("[object ") + className + "]";
 }

@@ -13,16 +13,24 @@ namespace {
 
 // The units of a code point: one, or a surrogate pair above U+FFFF (code points past U+10FFFF
 // keep the pair's arithmetic, cut to 16 bits).
-int32_t UnitCount(uint32_t c) { return c > 0xFFFF ? 2 : 1; }
+int32_t UnitCount(uint32_t c) {
+    return c > 0xFFFF ? 2 : 1;
+}
 
-bool IsHigh(uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool IsLow(uint16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool IsHigh(uint16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLow(uint16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 uint64_t s_bytesMeasured = 0;
 
 } // namespace
 
-uint64_t JS_UTF16BytesMeasured() { return s_bytesMeasured; }
+uint64_t JS_UTF16BytesMeasured() {
+    return s_bytesMeasured;
+}
 
 void JS_AppendUTF8(std::string& text, uint32_t c) {
     if (c <= 0x7F) {
@@ -48,7 +56,9 @@ void JS_UTF8Reader::Init(const char* text) {
     length = static_cast<int32_t>(std::strlen(start));
 }
 
-uint32_t JS_UTF8Reader::Next() { return UTF8_DecodeNextFull(&position); }
+uint32_t JS_UTF8Reader::Next() {
+    return UTF8_DecodeNextFull(&position);
+}
 
 namespace {
 
@@ -121,7 +131,9 @@ C_UTF16String::C_UTF16String(const char* text) {
     }
 }
 
-C_UTF16String::~C_UTF16String() { MemoryManager::Free(units); }
+C_UTF16String::~C_UTF16String() {
+    MemoryManager::Free(units);
+}
 
 void C_UTF16String::CopyRangeToValue(RValue& out, int32_t start, int32_t length) const {
     JS_UnitRangeToValue(out, View(), start, length);
@@ -178,8 +190,8 @@ int32_t JS_UnitIndexOf(const JS_UnitView& view, const JS_UnitView& needle, int32
     if (view.bytes != nullptr && needle.bytes != nullptr) {
         // Both ASCII: a byte search from the start, which stops where the needle is found.
         const std::string_view text(view.bytes, static_cast<size_t>(view.count));
-        const size_t found = text.find(std::string_view(needle.bytes, static_cast<size_t>(needle.count)),
-                                       static_cast<size_t>(start));
+        const size_t found =
+            text.find(std::string_view(needle.bytes, static_cast<size_t>(needle.count)), static_cast<size_t>(start));
         return found == std::string_view::npos ? -1 : static_cast<int32_t>(found);
     }
     for (int64_t k = start; k + needle.count <= view.count; ++k)
@@ -203,7 +215,9 @@ JS_TextForm::JS_TextForm(const RefString& block) {
     count = ascii ? (length > INT32_MAX / 2 ? 0 : static_cast<int32_t>(length)) : CountUnits(block.text, length);
 }
 
-JS_TextForm::~JS_TextForm() { delete m_units; }
+JS_TextForm::~JS_TextForm() {
+    delete m_units;
+}
 
 uint16_t JS_TextForm::UnitAt(const RefString& block, int32_t index) {
     if (index < 0 || index >= count || block.text == nullptr) return 0;
@@ -251,7 +265,9 @@ JS_TextBuffer::JS_TextBuffer() {
     m_capacity = m_text != nullptr ? JS_TEXT_BUFFER_START : 0;
 }
 
-JS_TextBuffer::~JS_TextBuffer() { MemoryManager::Free(m_text); }
+JS_TextBuffer::~JS_TextBuffer() {
+    MemoryManager::Free(m_text);
+}
 
 bool JS_TextBuffer::Reserve(int64_t more) {
     const int64_t needed = static_cast<int64_t>(m_length) + more + 1;
@@ -271,7 +287,8 @@ bool JS_TextBuffer::Reserve(int64_t more) {
 int32_t JS_TextBuffer::Append(const char* text) {
     if (text == nullptr) return 1;
     const size_t length = std::strlen(text);
-    if (!Reserve(static_cast<int64_t>(length))) return static_cast<int32_t>(std::min<size_t>(length, INT32_MAX - 1)) + 1;
+    if (!Reserve(static_cast<int64_t>(length)))
+        return static_cast<int32_t>(std::min<size_t>(length, INT32_MAX - 1)) + 1;
     std::memcpy(m_text + m_length, text, length + 1);
     m_length += static_cast<int32_t>(length);
     return static_cast<int32_t>(length) + 1;

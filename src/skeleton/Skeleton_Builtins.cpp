@@ -164,7 +164,8 @@ void F_SkeletonAttachmentSet(RValue& result, CInstance* self, CInstance*, int ar
 
 void F_SkeletonAttachmentGet(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     CSkeletonInstance* state = SkeletonInstance_Of(self);
-    SkeletonBuiltin_SetString(result, state != nullptr ? state->GetAttachment(SkeletonBuiltin_Name(argc, args, 0)) : "");
+    SkeletonBuiltin_SetString(result,
+                              state != nullptr ? state->GetAttachment(SkeletonBuiltin_Name(argc, args, 0)) : "");
 }
 
 void F_SkeletonAttachmentCreate(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
@@ -281,9 +282,10 @@ struct SkeletonBuiltin_Place {
 };
 
 SkeletonBuiltin_Place SkeletonBuiltin_PlaceOf(int argc, const RValue* args, int first) {
-    return SkeletonBuiltin_Place{SkeletonBuiltin_Float(argc, args, first),     SkeletonBuiltin_Float(argc, args, first + 1),
-                                 SkeletonBuiltin_Float(argc, args, first + 2), SkeletonBuiltin_Float(argc, args, first + 3),
-                                 SkeletonBuiltin_Float(argc, args, first + 4), SkeletonBuiltin_Float(argc, args, first + 5)};
+    return SkeletonBuiltin_Place{
+        SkeletonBuiltin_Float(argc, args, first),     SkeletonBuiltin_Float(argc, args, first + 1),
+        SkeletonBuiltin_Float(argc, args, first + 2), SkeletonBuiltin_Float(argc, args, first + 3),
+        SkeletonBuiltin_Float(argc, args, first + 4), SkeletonBuiltin_Float(argc, args, first + 5)};
 }
 
 void F_DrawSkeleton(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
@@ -369,7 +371,7 @@ const BuiltinImpl kSkeletonBuiltins[] = {
     {"draw_skeleton_collision", F_DrawSkeletonCollision},
 };
 
-}  // namespace
+} // namespace
 
 BuiltinImplList Skeleton_Builtins() {
     return MakeBuiltinImplList(kSkeletonBuiltins);

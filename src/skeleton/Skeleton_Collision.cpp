@@ -8,8 +8,8 @@
 #include "skeleton/Skeleton_Context.h"
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_Bounds.h"
-#include "skeleton/Spine_Skeleton.h"
 #include "skeleton/Spine_Math.h"
+#include "skeleton/Spine_Skeleton.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,7 +44,7 @@ void SkeletonBone_ReadMap(const char* key, CDS_Map* map, float* value) {
     RValue_Free(name);
 }
 
-}  // namespace
+} // namespace
 
 bool CSkeletonInstance::GetBBox(Sprite_Rect* box, const SkeletonPose& pose) {
     if (bounds == nullptr || skeleton == nullptr) return false;

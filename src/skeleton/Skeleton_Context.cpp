@@ -1,9 +1,9 @@
 #include "skeleton/Skeleton_Context.h"
 
 #include "core/Support_Timer.h"
-#include "world/Room_Draw.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
+#include "world/Room_Draw.h"
 #include "world/Room_Main.h"
 #include "world/Run_Main.h"
 
@@ -11,7 +11,7 @@
 
 namespace {
 CInstance* g_testedInstance = nullptr;
-}  // namespace
+} // namespace
 
 CInstance* SkeletonContext_CurrentInstance() {
     if (g_testedInstance != nullptr) return g_testedInstance;

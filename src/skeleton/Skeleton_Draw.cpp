@@ -74,7 +74,7 @@ std::vector<float>& Scratch() {
     return vertices;
 }
 
-}  // namespace
+} // namespace
 
 uint32_t CSkeletonSprite::VertexColour(const spine::Skeleton* skeleton, const spine::Slot* slot, uint32_t colour,
                                        float alpha) {
@@ -112,8 +112,8 @@ void CSkeletonSprite::DrawRegion(const spine::Slot* slot, uint32_t vertexColour)
     const float z = g_GRTransform.depth;
     for (int i = 0; i < 6; ++i) {
         const int corner = kOrder[i] * 2;
-        out[i] = GR_QuadVertex{corners[corner], corners[corner + 1], z, vertexColour, region->uvs[corner],
-                               region->uvs[corner + 1]};
+        out[i] = GR_QuadVertex{corners[corner], corners[corner + 1], z,
+                               vertexColour,    region->uvs[corner], region->uvs[corner + 1]};
     }
 }
 
@@ -136,8 +136,9 @@ void CSkeletonSprite::DrawMesh(const spine::Slot* slot, uint32_t vertexColour) {
         for (size_t i = 0; i < count; ++i) {
             const size_t index = size_t(mesh->triangles[first + i]) * 2;
             const bool inside = index + 1 < worldLength && index + 1 < mesh->uvs.size();
-            out[i] = GR_QuadVertex{inside ? world[index] : 0.0f, inside ? world[index + 1] : 0.0f, z, vertexColour,
-                                   inside ? mesh->uvs[index] : 0.0f, inside ? mesh->uvs[index + 1] : 0.0f};
+            out[i] =
+                GR_QuadVertex{inside ? world[index] : 0.0f,     inside ? world[index + 1] : 0.0f,    z, vertexColour,
+                              inside ? mesh->uvs[index] : 0.0f, inside ? mesh->uvs[index + 1] : 0.0f};
         }
     }
 }
@@ -196,8 +197,8 @@ void CSkeletonSprite::DrawTime(const char* animation, const char* skin, float ti
         SetDefaultSkin(&temporary);
     }
     int32_t frame = 0;
-    const spine::TrackEntry* entry = temporary.state != nullptr ? spine::AnimationState_GetCurrent(temporary.state, 0)
-                                                                 : nullptr;
+    const spine::TrackEntry* entry =
+        temporary.state != nullptr ? spine::AnimationState_GetCurrent(temporary.state, 0) : nullptr;
     if (entry != nullptr && entry->animation != nullptr && entry->animation->duration > 0.0f)
         frame = SkeletonContext_Truncate(double(time) / entry->animation->duration * temporary.FrameCount(0) + 0.5);
     temporary.Update(SkeletonPose{frame, x, y, xscale, yscale, angle}, nullptr);
@@ -258,8 +259,8 @@ void CSkeletonSprite::DrawSpriteFrame(int32_t frame, float x, float y, float xsc
     if (state->drawCollision) DrawBounds(state->bounds);
 }
 
-void SkeletonSprite_DrawHook(CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale,
-                             float angle, uint32_t colour, float alpha) {
+void SkeletonSprite_DrawHook(CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
+                             uint32_t colour, float alpha) {
     if (sprite == nullptr || sprite->skeleton == nullptr) return;
     sprite->skeleton->DrawSpriteFrame(frame, x, y, xscale, yscale, angle, colour, alpha);
 }

@@ -36,15 +36,13 @@ bool SkeletonHooks_Test(CInstance* instance, Test test) {
 }
 
 bool SkeletonHooks_Box(CInstance* instance, Sprite_Rect* box) {
-    return SkeletonHooks_Test(instance, [box](CSkeletonInstance* s, const SkeletonPose& pose) {
-        return s->GetBBox(box, pose);
-    });
+    return SkeletonHooks_Test(instance,
+                              [box](CSkeletonInstance* s, const SkeletonPose& pose) { return s->GetBBox(box, pose); });
 }
 
 bool SkeletonHooks_Point(CInstance* instance, float px, float py) {
-    return SkeletonHooks_Test(instance, [px, py](CSkeletonInstance* s, const SkeletonPose& pose) {
-        return s->CollidePoint(pose, px, py);
-    });
+    return SkeletonHooks_Test(
+        instance, [px, py](CSkeletonInstance* s, const SkeletonPose& pose) { return s->CollidePoint(pose, px, py); });
 }
 
 bool SkeletonHooks_Rectangle(CInstance* instance, float x1, float y1, float x2, float y2) {
@@ -60,9 +58,8 @@ bool SkeletonHooks_Ellipse(CInstance* instance, const Sprite_Rect& rectangle) {
 }
 
 bool SkeletonHooks_Line(CInstance* instance, float x1, float y1, float x2, float y2) {
-    return SkeletonHooks_Test(instance, [=](CSkeletonInstance* s, const SkeletonPose& pose) {
-        return s->CollideLine(pose, x1, y1, x2, y2);
-    });
+    return SkeletonHooks_Test(
+        instance, [=](CSkeletonInstance* s, const SkeletonPose& pose) { return s->CollideLine(pose, x1, y1, x2, y2); });
 }
 
 bool SkeletonHooks_Skeletons(CInstance* instance, CInstance* other) {
@@ -83,7 +80,7 @@ bool SkeletonHooks_Sprite(CInstance* instance, CInstance* other) {
     });
 }
 
-}  // namespace
+} // namespace
 
 Sprite_SkeletonHooks Skeleton_SpriteHooks() {
     Sprite_SkeletonHooks hooks;

@@ -32,8 +32,7 @@ double SkeletonInstance_WrapFrame(double frame, double length) {
 // Poses that nest deeper than this (an event that draws its own instance again) are skipped.
 constexpr int32_t kMaxUpdateNesting = 8;
 
-void SkeletonEvent_Callback(spine::AnimationState* state, int32_t track, int32_t kind, spine::Event* event,
-                            int32_t) {
+void SkeletonEvent_Callback(spine::AnimationState* state, int32_t track, int32_t kind, spine::Event* event, int32_t) {
     if (state->userData != nullptr) static_cast<CSkeletonInstance*>(state->userData)->OnEvent(track, kind, event);
 }
 
@@ -42,7 +41,7 @@ const spine::TrackEntry* TrackOf(const spine::AnimationState* state, int32_t tra
     return spine::AnimationState_GetCurrent(state, track);
 }
 
-}  // namespace
+} // namespace
 
 SkeletonInstanceBusy::SkeletonInstanceBusy(CSkeletonInstance* instance) : instance_(instance) {
     ++instance_->busy_;
@@ -211,7 +210,8 @@ double CSkeletonInstance::GetFrame(int32_t track) const {
 }
 
 void CSkeletonInstance::SetFrame(int32_t track, double newFrame) {
-    spine::TrackEntry* entry = state != nullptr && track >= 0 ? spine::AnimationState_GetCurrent(state, track) : nullptr;
+    spine::TrackEntry* entry =
+        state != nullptr && track >= 0 ? spine::AnimationState_GetCurrent(state, track) : nullptr;
     const int32_t speed = SkeletonContext_GameSpeed();
     if (entry == nullptr || entry->animation == nullptr || speed <= 0) return;
     entry->time = float(SkeletonInstance_WrapFrame(newFrame, double(entry->animation->duration) * speed) / speed);
@@ -305,8 +305,7 @@ void CSkeletonInstance::AddCreatedAttachment(spine::RegionAttachment* attachment
 }
 
 void CSkeletonInstance::CreateSpriteAttachment(const char* name, const CSprite* sprite, int32_t spriteFrame,
-                                               float xorigin, float yorigin, float xscale, float yscale,
-                                               float angle) {
+                                               float xorigin, float yorigin, float xscale, float yscale, float angle) {
     if (sprite == nullptr) return;
     if (sprite->page_entries.empty()) {
         g_ErrorConsole->Output("ERROR: Sprite '%s' is not valid for use as an attachment\n",
@@ -326,9 +325,9 @@ void CSkeletonInstance::CreateSpriteAttachment(const char* name, const CSprite* 
                            yorigin - float(entry->target_y), xscale, yscale, angle);
 }
 
-void CSkeletonInstance::CreateRegionAttachment(const char* name, const char* pageName, int32_t textureId,
-                                               int32_t width, int32_t height, float u, float v, float u2, float v2,
-                                               float x, float y, float xscale, float yscale, float angle) {
+void CSkeletonInstance::CreateRegionAttachment(const char* name, const char* pageName, int32_t textureId, int32_t width,
+                                               int32_t height, float u, float v, float u2, float v2, float x, float y,
+                                               float xscale, float yscale, float angle) {
     auto* atlas = new spine::Atlas;
     spine::AtlasPageEntry* page = spine::AtlasPageEntry_Create(atlas, pageName);
     page->textureId = textureId;
@@ -353,9 +352,8 @@ void CSkeletonInstance::CreateRegionAttachment(const char* name, const char* pag
     spine::AttachmentLoader* loader = spine::AtlasAttachmentLoader_Create(atlas);
     const spine::Skin* firstSkin =
         skeletonData != nullptr && !skeletonData->skins.empty() ? skeletonData->skins[0] : nullptr;
-    spine::Attachment* created =
-        spine::AttachmentLoader_CreateAttachment(loader, firstSkin, spine::ATTACHMENT_REGION, region->name.c_str(),
-                                                 region->name.c_str());
+    spine::Attachment* created = spine::AttachmentLoader_CreateAttachment(loader, firstSkin, spine::ATTACHMENT_REGION,
+                                                                          region->name.c_str(), region->name.c_str());
     spine::AttachmentLoader_Dispose(loader);
     if (created == nullptr) {
         spine::Atlas_Dispose(atlas);
@@ -386,7 +384,8 @@ void CSkeletonInstance::Update(const SkeletonPose& pose, CInstance* instance) {
     if (changed) {
         const int32_t length = FrameCount(0);
         const spine::TrackEntry* entry = TrackOf(state, 0);
-        const spine::Animation* timed = animation != nullptr ? animation : (entry != nullptr ? entry->animation : nullptr);
+        const spine::Animation* timed =
+            animation != nullptr ? animation : (entry != nullptr ? entry->animation : nullptr);
         if (length > 0 && timed != nullptr) {
             const int32_t now = pose.frame % length, before = frame % length;
             int32_t delta = now - before;

@@ -34,7 +34,7 @@ struct RegionAttachment;
 struct Skeleton;
 struct SkeletonBounds;
 struct SkeletonData;
-}  // namespace spine
+} // namespace spine
 
 // What a skeleton is posed at: the instance's frame, position, scales and angle.
 struct SkeletonPose {

@@ -31,4 +31,4 @@ inline void Descramble(uint8_t* bytes, size_t length) {
     }
 }
 
-}  // namespace skeleton_scramble
+} // namespace skeleton_scramble

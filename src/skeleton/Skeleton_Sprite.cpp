@@ -148,8 +148,8 @@ CSkeletonSprite* SkeletonSprite_FromChunk(CSprite* sprite) {
     if (sprite == nullptr || sprite->skeleton_data == nullptr) return nullptr;
     auto* skeleton = new CSkeletonSprite;
     const int32_t* values = sprite->skeleton_values;
-    skeleton->FromChunk(sprite->skeleton_data, sprite->skeleton_data_bytes, values[0], values[1], values[2],
-                        values[3], values[4], sprite->name);
+    skeleton->FromChunk(sprite->skeleton_data, sprite->skeleton_data_bytes, values[0], values[1], values[2], values[3],
+                        values[4], sprite->name);
     return skeleton;
 }
 

@@ -27,7 +27,7 @@ struct SkeletonData;
 struct SkeletonJson;
 struct Skeleton;
 struct Slot;
-}  // namespace spine
+} // namespace spine
 
 struct SkeletonAsset {
     SkeletonAsset() = default;
@@ -60,8 +60,8 @@ public:
     // PNG page image, one after the other in `data` (whose `available` bytes were checked against
     // the lengths by the record reader). `spriteName` names the sprite in the log line of a
     // skeleton text that cannot be read.
-    bool FromChunk(const uint8_t* data, size_t available, int32_t jsonLength, int32_t atlasLength,
-                   int32_t imageLength, int32_t pageWidth, int32_t pageHeight, const char* spriteName);
+    bool FromChunk(const uint8_t* data, size_t available, int32_t jsonLength, int32_t atlasLength, int32_t imageLength,
+                   int32_t pageWidth, int32_t pageHeight, const char* spriteName);
     // Lets go of the asset (its records go when no skeleton instance holds them any more).
     void Free();
     bool IsValid() const;
@@ -81,8 +81,7 @@ public:
     void DrawInstance(const CSkeletonInstance* source, const char* animation, const char* skin, int32_t frame, float x,
                       float y, float xscale, float yscale, float angle, uint32_t colour, float alpha);
     // draw_skeleton_collision: the bounding polygons and their box in the current draw colour.
-    void DrawCollision(const char* animation, int32_t frame, float x, float y, float xscale, float yscale,
-                       float angle);
+    void DrawCollision(const char* animation, int32_t frame, float x, float y, float xscale, float yscale, float angle);
     // The sprite drawn as a frame (draw_sprite, draw_self, an instance without a Draw event).
     void DrawSpriteFrame(int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                          float alpha);
@@ -110,5 +109,5 @@ private:
 CSkeletonSprite* SkeletonSprite_FromChunk(CSprite* sprite);
 CSkeletonSprite* SkeletonSprite_FromFile(const char* path);
 void SkeletonSprite_Free(CSkeletonSprite* skeleton);
-void SkeletonSprite_DrawHook(CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale,
-                             float angle, uint32_t colour, float alpha);
+void SkeletonSprite_DrawHook(CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
+                             uint32_t colour, float alpha);

@@ -30,17 +30,17 @@ int32_t FramesOf(int32_t frameCount) {
 // Reals per key of each curve timeline kind (the key's time, then its values), by timeline kind;
 // 0 for the kinds that are not curve timelines.
 constexpr int32_t kCurveFrameWidths[] = {
-    3,  // scale: time, x, y
-    2,  // rotate: time, angle
-    3,  // translate: time, x, y
-    3,  // shear: time, x, y
-    5,  // color: time, r, g, b, a
+    3, // scale: time, x, y
+    2, // rotate: time, angle
+    3, // translate: time, x, y
+    3, // shear: time, x, y
+    5, // color: time, r, g, b, a
     0, 0, 0, 0,
-    3,  // IK: time, mix, bend direction
-    5,  // transform: time, rotate, translate, scale and shear mixes
-    2,  // path position: time, position
-    2,  // path spacing: time, spacing
-    3,  // path mix: time, rotate and translate mixes
+    3, // IK: time, mix, bend direction
+    5, // transform: time, rotate, translate, scale and shear mixes
+    2, // path position: time, position
+    2, // path spacing: time, spacing
+    3, // path mix: time, rotate and translate mixes
 };
 
 int32_t CurveFrameWidth(int32_t kind) {
@@ -72,7 +72,7 @@ int32_t KeyAt(const std::vector<float>& frames, float time) {
     return Timeline_SearchSingle(frames.data(), count, time) - 1;
 }
 
-}  // namespace
+} // namespace
 
 // --- animations ----------------------------------------------------------------------------------
 
@@ -235,85 +235,85 @@ void CurveTimeline::Apply(Skeleton* skeleton, float, float time, EventList*, flo
     }
 
     switch (kind) {
-        case TIMELINE_ROTATE: {
-            Bone* bone = At(skeleton->bones, targetIndex);
-            if (bone == nullptr) return;
-            float angle = previous[0];
-            if (!afterEnd) angle = previous[0] + WrapDegrees(next[0] - previous[0]) * percent;
-            const float r = WrapDegrees(bone->data->rotation + angle - bone->rotation);
-            bone->rotation += r * alpha;
-            return;
-        }
-        case TIMELINE_TRANSLATE: {
-            Bone* bone = At(skeleton->bones, targetIndex);
-            if (bone == nullptr) return;
-            bone->x += (bone->data->x + values[0] - bone->x) * alpha;
-            bone->y += (bone->data->y + values[1] - bone->y) * alpha;
-            return;
-        }
-        case TIMELINE_SCALE: {
-            Bone* bone = At(skeleton->bones, targetIndex);
-            if (bone == nullptr) return;
-            bone->scaleX += (bone->data->scaleX * values[0] - bone->scaleX) * alpha;
-            bone->scaleY += (bone->data->scaleY * values[1] - bone->scaleY) * alpha;
-            return;
-        }
-        case TIMELINE_SHEAR: {
-            Bone* bone = At(skeleton->bones, targetIndex);
-            if (bone == nullptr) return;
-            bone->shearX += (bone->data->shearX + values[0] - bone->shearX) * alpha;
-            bone->shearY += (bone->data->shearY + values[1] - bone->shearY) * alpha;
-            return;
-        }
-        case TIMELINE_COLOR: {
-            Slot* slot = At(skeleton->slots, targetIndex);
-            if (slot == nullptr) return;
-            float* channels[4] = {&slot->r, &slot->g, &slot->b, &slot->a};
-            for (int k = 0; k < 4; ++k) {
-                if (alpha < 1.0f) {
-                    *channels[k] += (values[k] - *channels[k]) * alpha;
-                } else {
-                    *channels[k] = values[k];
-                }
+    case TIMELINE_ROTATE: {
+        Bone* bone = At(skeleton->bones, targetIndex);
+        if (bone == nullptr) return;
+        float angle = previous[0];
+        if (!afterEnd) angle = previous[0] + WrapDegrees(next[0] - previous[0]) * percent;
+        const float r = WrapDegrees(bone->data->rotation + angle - bone->rotation);
+        bone->rotation += r * alpha;
+        return;
+    }
+    case TIMELINE_TRANSLATE: {
+        Bone* bone = At(skeleton->bones, targetIndex);
+        if (bone == nullptr) return;
+        bone->x += (bone->data->x + values[0] - bone->x) * alpha;
+        bone->y += (bone->data->y + values[1] - bone->y) * alpha;
+        return;
+    }
+    case TIMELINE_SCALE: {
+        Bone* bone = At(skeleton->bones, targetIndex);
+        if (bone == nullptr) return;
+        bone->scaleX += (bone->data->scaleX * values[0] - bone->scaleX) * alpha;
+        bone->scaleY += (bone->data->scaleY * values[1] - bone->scaleY) * alpha;
+        return;
+    }
+    case TIMELINE_SHEAR: {
+        Bone* bone = At(skeleton->bones, targetIndex);
+        if (bone == nullptr) return;
+        bone->shearX += (bone->data->shearX + values[0] - bone->shearX) * alpha;
+        bone->shearY += (bone->data->shearY + values[1] - bone->shearY) * alpha;
+        return;
+    }
+    case TIMELINE_COLOR: {
+        Slot* slot = At(skeleton->slots, targetIndex);
+        if (slot == nullptr) return;
+        float* channels[4] = {&slot->r, &slot->g, &slot->b, &slot->a};
+        for (int k = 0; k < 4; ++k) {
+            if (alpha < 1.0f) {
+                *channels[k] += (values[k] - *channels[k]) * alpha;
+            } else {
+                *channels[k] = values[k];
             }
-            return;
         }
-        case TIMELINE_IK: {
-            IkConstraint* constraint = At(skeleton->ikConstraints, targetIndex);
-            if (constraint == nullptr) return;
-            constraint->mix += (values[0] - constraint->mix) * alpha;
-            const float bend = previous[1];
-            constraint->bendDirection = std::isfinite(bend) && std::fabs(bend) < 2147483648.0f ? int32_t(bend) : 0;
-            return;
-        }
-        case TIMELINE_TRANSFORM: {
-            TransformConstraint* constraint = At(skeleton->transformConstraints, targetIndex);
-            if (constraint == nullptr) return;
-            constraint->rotateMix += (values[0] - constraint->rotateMix) * alpha;
-            constraint->translateMix += (values[1] - constraint->translateMix) * alpha;
-            constraint->scaleMix += (values[2] - constraint->scaleMix) * alpha;
-            constraint->shearMix += (values[3] - constraint->shearMix) * alpha;
-            return;
-        }
-        case TIMELINE_PATH_POSITION: {
-            PathConstraint* constraint = At(skeleton->pathConstraints, targetIndex);
-            if (constraint != nullptr) constraint->position += (values[0] - constraint->position) * alpha;
-            return;
-        }
-        case TIMELINE_PATH_SPACING: {
-            PathConstraint* constraint = At(skeleton->pathConstraints, targetIndex);
-            if (constraint != nullptr) constraint->spacing += (values[0] - constraint->spacing) * alpha;
-            return;
-        }
-        case TIMELINE_PATH_MIX: {
-            PathConstraint* constraint = At(skeleton->pathConstraints, targetIndex);
-            if (constraint == nullptr) return;
-            constraint->rotateMix += (values[0] - constraint->rotateMix) * alpha;
-            constraint->translateMix += (values[1] - constraint->translateMix) * alpha;
-            return;
-        }
-        default:
-            return;
+        return;
+    }
+    case TIMELINE_IK: {
+        IkConstraint* constraint = At(skeleton->ikConstraints, targetIndex);
+        if (constraint == nullptr) return;
+        constraint->mix += (values[0] - constraint->mix) * alpha;
+        const float bend = previous[1];
+        constraint->bendDirection = std::isfinite(bend) && std::fabs(bend) < 2147483648.0f ? int32_t(bend) : 0;
+        return;
+    }
+    case TIMELINE_TRANSFORM: {
+        TransformConstraint* constraint = At(skeleton->transformConstraints, targetIndex);
+        if (constraint == nullptr) return;
+        constraint->rotateMix += (values[0] - constraint->rotateMix) * alpha;
+        constraint->translateMix += (values[1] - constraint->translateMix) * alpha;
+        constraint->scaleMix += (values[2] - constraint->scaleMix) * alpha;
+        constraint->shearMix += (values[3] - constraint->shearMix) * alpha;
+        return;
+    }
+    case TIMELINE_PATH_POSITION: {
+        PathConstraint* constraint = At(skeleton->pathConstraints, targetIndex);
+        if (constraint != nullptr) constraint->position += (values[0] - constraint->position) * alpha;
+        return;
+    }
+    case TIMELINE_PATH_SPACING: {
+        PathConstraint* constraint = At(skeleton->pathConstraints, targetIndex);
+        if (constraint != nullptr) constraint->spacing += (values[0] - constraint->spacing) * alpha;
+        return;
+    }
+    case TIMELINE_PATH_MIX: {
+        PathConstraint* constraint = At(skeleton->pathConstraints, targetIndex);
+        if (constraint == nullptr) return;
+        constraint->rotateMix += (values[0] - constraint->rotateMix) * alpha;
+        constraint->translateMix += (values[1] - constraint->translateMix) * alpha;
+        return;
+    }
+    default:
+        return;
     }
 }
 
@@ -358,7 +358,7 @@ void SetCurveFrame(CurveTimeline* timeline, int32_t frame, float time, std::init
     for (float value : values) timeline->frames[k++] = value;
 }
 
-}  // namespace
+} // namespace
 
 void RotateTimeline_SetFrame(CurveTimeline* timeline, int32_t frame, float time, float angle) {
     SetCurveFrame(timeline, frame, time, {angle});
@@ -380,8 +380,7 @@ void TransformConstraintTimeline_SetFrame(CurveTimeline* timeline, int32_t frame
 void PathPositionTimeline_SetFrame(CurveTimeline* timeline, int32_t frame, float time, float value) {
     SetCurveFrame(timeline, frame, time, {value});
 }
-void PathMixTimeline_SetFrame(CurveTimeline* timeline, int32_t frame, float time, float rotateMix,
-                              float translateMix) {
+void PathMixTimeline_SetFrame(CurveTimeline* timeline, int32_t frame, float time, float rotateMix, float translateMix) {
     SetCurveFrame(timeline, frame, time, {rotateMix, translateMix});
 }
 
@@ -580,29 +579,29 @@ uint64_t Timeline_ReserveBytes(int32_t kind, int32_t frameCount, int32_t valuesP
     const uint64_t curves = (frames > 0 ? frames - 1 : 0) * kCurveSize * sizeof(float);
     uint64_t record = 0, perKey = 0;
     switch (kind) {
-        case TIMELINE_ATTACHMENT:
-            record = sizeof(AttachmentTimeline);
-            perKey = sizeof(float) + sizeof(std::optional<std::string>);
-            break;
-        case TIMELINE_EVENT:
-            record = sizeof(EventTimeline);
-            perKey = sizeof(float) + sizeof(Event*) + sizeof(Event);
-            break;
-        case TIMELINE_DRAW_ORDER:
-            record = sizeof(DrawOrderTimeline);
-            perKey = SaturatingPlus(sizeof(float) + sizeof(std::optional<std::vector<int32_t>>),
-                                    SaturatingTimes(values, sizeof(int32_t)));
-            break;
-        case TIMELINE_DEFORM:
-            record = sizeof(DeformTimeline) + curves;
-            perKey = SaturatingPlus(sizeof(float) + sizeof(std::vector<float>), SaturatingTimes(values, sizeof(float)));
-            break;
-        default:
-            record = sizeof(CurveTimeline) + curves;
-            perKey = uint64_t(CurveFrameWidth(kind)) * sizeof(float);
-            break;
+    case TIMELINE_ATTACHMENT:
+        record = sizeof(AttachmentTimeline);
+        perKey = sizeof(float) + sizeof(std::optional<std::string>);
+        break;
+    case TIMELINE_EVENT:
+        record = sizeof(EventTimeline);
+        perKey = sizeof(float) + sizeof(Event*) + sizeof(Event);
+        break;
+    case TIMELINE_DRAW_ORDER:
+        record = sizeof(DrawOrderTimeline);
+        perKey = SaturatingPlus(sizeof(float) + sizeof(std::optional<std::vector<int32_t>>),
+                                SaturatingTimes(values, sizeof(int32_t)));
+        break;
+    case TIMELINE_DEFORM:
+        record = sizeof(DeformTimeline) + curves;
+        perKey = SaturatingPlus(sizeof(float) + sizeof(std::vector<float>), SaturatingTimes(values, sizeof(float)));
+        break;
+    default:
+        record = sizeof(CurveTimeline) + curves;
+        perKey = uint64_t(CurveFrameWidth(kind)) * sizeof(float);
+        break;
     }
     return SaturatingPlus(record, SaturatingTimes(frames, perKey));
 }
 
-}  // namespace spine
+} // namespace spine

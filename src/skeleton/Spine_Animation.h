@@ -64,9 +64,9 @@ struct CurveTimeline : Timeline {
     int32_t FrameCount() const { return width > 0 ? int32_t(frames.size()) / width : 0; }
 
     int32_t width;
-    std::vector<float> curves;  // (frames - 1) x 19
-    std::vector<float> frames;  // frames x width
-    int32_t targetIndex = 0;    // bone, slot or constraint index
+    std::vector<float> curves; // (frames - 1) x 19
+    std::vector<float> frames; // frames x width
+    int32_t targetIndex = 0;   // bone, slot or constraint index
 };
 
 struct AttachmentTimeline : Timeline {
@@ -86,7 +86,7 @@ struct EventTimeline : Timeline {
     float LastFrameTime() const override;
 
     std::vector<float> frames;
-    std::vector<Event*> events;  // owned, one per frame
+    std::vector<Event*> events; // owned, one per frame
 };
 
 struct DrawOrderTimeline : Timeline {
@@ -95,7 +95,7 @@ struct DrawOrderTimeline : Timeline {
     float LastFrameTime() const override;
 
     std::vector<float> frames;
-    std::vector<std::optional<std::vector<int32_t>>> drawOrders;  // none: the setup order
+    std::vector<std::optional<std::vector<int32_t>>> drawOrders; // none: the setup order
     int32_t slotCount;
 };
 
@@ -115,7 +115,7 @@ struct DeformTimeline : Timeline {
 struct Animation {
     std::string name;
     float duration = 0;
-    std::vector<Timeline*> timelines;  // owned
+    std::vector<Timeline*> timelines; // owned
 };
 
 Animation* Animation_Create(const char* name, int32_t timelineCount);
@@ -157,8 +157,7 @@ void IkConstraintTimeline_SetFrame(CurveTimeline* timeline, int32_t frame, float
 void TransformConstraintTimeline_SetFrame(CurveTimeline* timeline, int32_t frame, float time, float rotateMix,
                                           float translateMix, float scaleMix, float shearMix);
 void PathPositionTimeline_SetFrame(CurveTimeline* timeline, int32_t frame, float time, float value);
-void PathMixTimeline_SetFrame(CurveTimeline* timeline, int32_t frame, float time, float rotateMix,
-                              float translateMix);
+void PathMixTimeline_SetFrame(CurveTimeline* timeline, int32_t frame, float time, float rotateMix, float translateMix);
 
 AttachmentTimeline* AttachmentTimeline_Create(int32_t frameCount);
 void AttachmentTimeline_SetFrame(AttachmentTimeline* timeline, int32_t frame, float time, const char* name);
@@ -182,4 +181,4 @@ uint64_t Timeline_ReserveBytes(int32_t kind, int32_t frameCount, int32_t valuesP
 int32_t Timeline_Search(const float* values, int32_t valuesLength, float target, int32_t step);
 int32_t Timeline_SearchSingle(const float* values, int32_t valuesLength, float target);
 
-}  // namespace spine
+} // namespace spine

@@ -79,7 +79,7 @@ int32_t LoopCount(float time, float endTime) {
     return int32_t(loops);
 }
 
-}  // namespace
+} // namespace
 
 // --- mix data ------------------------------------------------------------------------------------
 
@@ -291,4 +291,4 @@ void AnimationState_Apply(AnimationState* state, Skeleton* skeleton) {
     }
 }
 
-}  // namespace spine
+} // namespace spine

@@ -55,8 +55,8 @@ struct TrackEntry {
     float mixTime = 0, mixDuration = 0;
     float mix = 1;
     void* userData = nullptr;
-    bool ended = false;     // its end has been reported
-    bool disposed = false;  // let go; freed when the state is no longer busy
+    bool ended = false;    // its end has been reported
+    bool disposed = false; // let go; freed when the state is no longer busy
 };
 
 struct AnimationState {
@@ -90,4 +90,4 @@ void AnimationState_Apply(AnimationState* state, Skeleton* skeleton);
 // The entry on a track, or null.
 TrackEntry* AnimationState_GetCurrent(const AnimationState* state, int32_t index);
 
-}  // namespace spine
+} // namespace spine

@@ -1,7 +1,7 @@
 #include "skeleton/Spine_Atlas.h"
 
-#include "skeleton/Spine_Platform.h"
 #include "skeleton/Spine_NameIndex.h"
+#include "skeleton/Spine_Platform.h"
 
 #include <cerrno>
 #include <climits>
@@ -12,8 +12,8 @@
 
 namespace spine {
 
-const char* const kAtlasFormatNames[8] = {"",         "Alpha",    "Intensity", "LuminanceAlpha",
-                                          "RGB565",   "RGBA4444", "RGB888",    "RGBA8888"};
+const char* const kAtlasFormatNames[8] = {"",       "Alpha",    "Intensity", "LuminanceAlpha",
+                                          "RGB565", "RGBA4444", "RGB888",    "RGBA8888"};
 const char* const kAtlasFilterNames[8] = {"",
                                           "Nearest",
                                           "Linear",
@@ -217,7 +217,7 @@ bool ReadRegion(AtlasLines& lines, AtlasRegionEntry* region) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 AtlasPageEntry* AtlasPageEntry_Create(Atlas* atlas, const char* name) {
     auto* page = new AtlasPageEntry;
@@ -330,4 +330,4 @@ void Atlas_Dispose(Atlas* atlas) {
     delete atlas;
 }
 
-}  // namespace spine
+} // namespace spine

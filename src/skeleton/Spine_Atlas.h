@@ -21,19 +21,19 @@ struct Atlas;
 
 struct AtlasPageEntry {
     Atlas* atlas = nullptr;
-    std::string name;  // the image file name as the text writes it
+    std::string name; // the image file name as the text writes it
     int32_t format = 0;
     int32_t minFilter = 0, magFilter = 0;
-    int32_t uWrap = 1, vWrap = 1;  // 1 no repeat, 2 repeat
-    int32_t textureId = -1;        // the page's texture, -1 when it has none
-    bool sharesTexture = false;    // the texture is an earlier page's of the same image, freed with it
+    int32_t uWrap = 1, vWrap = 1; // 1 no repeat, 2 repeat
+    int32_t textureId = -1;       // the page's texture, -1 when it has none
+    bool sharesTexture = false;   // the texture is an earlier page's of the same image, freed with it
     int32_t width = 0, height = 0;
     AtlasPageEntry* next = nullptr;
 };
 
 struct AtlasRegionEntry {
     std::string name;
-    int32_t x = 0, y = 0, width = 0, height = 0;  // packed rectangle in page pixels
+    int32_t x = 0, y = 0, width = 0, height = 0; // packed rectangle in page pixels
     float u = 0, v = 0, u2 = 0, v2 = 0;
     int32_t offsetX = 0, offsetY = 0;
     int32_t originalWidth = 0, originalHeight = 0;
@@ -91,4 +91,4 @@ AtlasRegionEntry* AtlasRegionEntry_Create();
 // The folder of a path as Atlas_CreateFromFile takes it.
 std::string Atlas_FolderOf(const char* path);
 
-}  // namespace spine
+} // namespace spine

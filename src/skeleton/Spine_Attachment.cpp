@@ -1,8 +1,8 @@
 #include "skeleton/Spine_Attachment.h"
 
 #include "skeleton/Spine_AttachmentLoader.h"
-#include "skeleton/Spine_Skeleton.h"
 #include "skeleton/Spine_Math.h"
+#include "skeleton/Spine_Skeleton.h"
 
 #include <cmath>
 
@@ -21,7 +21,7 @@ void Attachment_Dispose(Attachment* attachment) {
 
 void VertexAttachment_ComputeWorldVertices(const VertexAttachment* attachment, int32_t start, int32_t count,
                                            const Slot* slot, float* output, int32_t offset) {
-    count &= ~1;  // whole x, y pairs only
+    count &= ~1; // whole x, y pairs only
     if (attachment == nullptr || slot == nullptr || slot->bone == nullptr || start < 0 || count <= 0) return;
     const Bone* bone = slot->bone;
     const Skeleton* skeleton = bone->skeleton;
@@ -188,4 +188,4 @@ PathAttachment* PathAttachment_Create(const char* name) {
     return new PathAttachment(name);
 }
 
-}  // namespace spine
+} // namespace spine

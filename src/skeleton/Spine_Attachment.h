@@ -24,7 +24,7 @@ enum AttachmentKind : int32_t {
     ATTACHMENT_REGION = 0,
     ATTACHMENT_BOUNDING_BOX = 1,
     ATTACHMENT_MESH = 2,
-    ATTACHMENT_LINKED_MESH = 3,  // only ever asked of the loader, which answers with a mesh
+    ATTACHMENT_LINKED_MESH = 3, // only ever asked of the loader, which answers with a mesh
     ATTACHMENT_PATH = 4,
 };
 
@@ -42,9 +42,9 @@ struct Attachment {
 
 struct VertexAttachment : Attachment {
     using Attachment::Attachment;
-    std::vector<int32_t> bones;    // the weight table; empty when unweighted
+    std::vector<int32_t> bones; // the weight table; empty when unweighted
     std::vector<float> vertices;
-    int32_t worldLength = 0;       // floats of a full world-vertex computation
+    int32_t worldLength = 0; // floats of a full world-vertex computation
 };
 
 struct RegionAttachment : Attachment {
@@ -72,8 +72,8 @@ struct MeshAttachment : VertexAttachment {
     float regionU = 0, regionV = 0, regionU2 = 0, regionV2 = 0;
     bool regionRotate = false;
     std::string path;
-    std::vector<float> regionUVs;  // worldLength floats, relative to the region
-    std::vector<float> uvs;        // worldLength floats, in the page
+    std::vector<float> regionUVs; // worldLength floats, relative to the region
+    std::vector<float> uvs;       // worldLength floats, in the page
     std::vector<uint16_t> triangles;
     float r = 1, g = 1, b = 1, a = 1;
     int32_t hull = 0;
@@ -89,7 +89,7 @@ struct BoundingBoxAttachment : VertexAttachment {
 
 struct PathAttachment : VertexAttachment {
     explicit PathAttachment(const char* name) : VertexAttachment(name, ATTACHMENT_PATH) {}
-    std::vector<float> lengths;  // cumulative length at the end of each curve
+    std::vector<float> lengths; // cumulative length at the end of each curve
     bool closed = false;
     bool constantSpeed = true;
 };
@@ -123,4 +123,4 @@ uint64_t MeshAttachment_ParentCopyBytes(const MeshAttachment* parent);
 BoundingBoxAttachment* BoundingBoxAttachment_Create(const char* name);
 PathAttachment* PathAttachment_Create(const char* name);
 
-}  // namespace spine
+} // namespace spine

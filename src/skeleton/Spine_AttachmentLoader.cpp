@@ -8,7 +8,7 @@
 namespace spine {
 
 void AttachmentLoader_Init(AttachmentLoader* loader, AttachmentLoaderDispose dispose, AttachmentCreate create,
-                          AttachmentConfigure configure, AttachmentConfigure disposeAttachment) {
+                           AttachmentConfigure configure, AttachmentConfigure disposeAttachment) {
     loader->operations = AttachmentLoaderOperations{create, configure, disposeAttachment, dispose};
 }
 
@@ -62,7 +62,7 @@ void AttachmentLoader_CopyRegionSize(T* attachment, const AtlasRegionEntry* regi
     attachment->regionOriginalHeight = region->originalHeight;
 }
 
-}  // namespace
+} // namespace
 
 AtlasAttachmentLoader* AtlasAttachmentLoader_Create(const Atlas* atlas) {
     auto* loader = new AtlasAttachmentLoader;
@@ -75,43 +75,43 @@ Attachment* AtlasAttachmentLoader_CreateAttachment(AttachmentLoader* loader, con
                                                    const char* name, const char* path) {
     const Atlas* atlas = static_cast<AtlasAttachmentLoader*>(loader)->atlas;
     switch (kind) {
-        case ATTACHMENT_REGION: {
-            const AtlasRegionEntry* region = Atlas_FindRegion(atlas, path);
-            if (region == nullptr) {
-                AttachmentLoader_SetError(loader, "Region not found: ", path);
-                return nullptr;
-            }
-            RegionAttachment* attachment = RegionAttachment_Create(name);
-            attachment->region = region;
-            RegionAttachment_SetUVs(attachment, region->u, region->v, region->u2, region->v2, region->rotate);
-            AttachmentLoader_CopyRegionSize(attachment, region);
-            return attachment;
-        }
-        case ATTACHMENT_BOUNDING_BOX:
-            return BoundingBoxAttachment_Create(name);
-        case ATTACHMENT_MESH:
-        case ATTACHMENT_LINKED_MESH: {
-            const AtlasRegionEntry* region = Atlas_FindRegion(atlas, path);
-            if (region == nullptr) {
-                AttachmentLoader_SetError(loader, "Region not found: ", path);
-                return nullptr;
-            }
-            MeshAttachment* attachment = MeshAttachment_Create(name);
-            attachment->region = region;
-            attachment->regionU = region->u;
-            attachment->regionV = region->v;
-            attachment->regionU2 = region->u2;
-            attachment->regionV2 = region->v2;
-            attachment->regionRotate = region->rotate;
-            AttachmentLoader_CopyRegionSize(attachment, region);
-            return attachment;
-        }
-        case ATTACHMENT_PATH:
-            return PathAttachment_Create(name);
-        default:
-            AttachmentLoader_SetUnknownTypeError(loader, kind);
+    case ATTACHMENT_REGION: {
+        const AtlasRegionEntry* region = Atlas_FindRegion(atlas, path);
+        if (region == nullptr) {
+            AttachmentLoader_SetError(loader, "Region not found: ", path);
             return nullptr;
+        }
+        RegionAttachment* attachment = RegionAttachment_Create(name);
+        attachment->region = region;
+        RegionAttachment_SetUVs(attachment, region->u, region->v, region->u2, region->v2, region->rotate);
+        AttachmentLoader_CopyRegionSize(attachment, region);
+        return attachment;
+    }
+    case ATTACHMENT_BOUNDING_BOX:
+        return BoundingBoxAttachment_Create(name);
+    case ATTACHMENT_MESH:
+    case ATTACHMENT_LINKED_MESH: {
+        const AtlasRegionEntry* region = Atlas_FindRegion(atlas, path);
+        if (region == nullptr) {
+            AttachmentLoader_SetError(loader, "Region not found: ", path);
+            return nullptr;
+        }
+        MeshAttachment* attachment = MeshAttachment_Create(name);
+        attachment->region = region;
+        attachment->regionU = region->u;
+        attachment->regionV = region->v;
+        attachment->regionU2 = region->u2;
+        attachment->regionV2 = region->v2;
+        attachment->regionRotate = region->rotate;
+        AttachmentLoader_CopyRegionSize(attachment, region);
+        return attachment;
+    }
+    case ATTACHMENT_PATH:
+        return PathAttachment_Create(name);
+    default:
+        AttachmentLoader_SetUnknownTypeError(loader, kind);
+        return nullptr;
     }
 }
 
-}  // namespace spine
+} // namespace spine

@@ -34,11 +34,11 @@ struct AttachmentLoader {
 };
 
 struct AtlasAttachmentLoader : AttachmentLoader {
-    const Atlas* atlas = nullptr;  // not owned
+    const Atlas* atlas = nullptr; // not owned
 };
 
 void AttachmentLoader_Init(AttachmentLoader* loader, AttachmentLoaderDispose dispose, AttachmentCreate create,
-                          AttachmentConfigure configure, AttachmentConfigure disposeAttachment);
+                           AttachmentConfigure configure, AttachmentConfigure disposeAttachment);
 void AttachmentLoader_Deinit(AttachmentLoader* loader);
 // The dispose operation, then the record.
 void AttachmentLoader_Dispose(AttachmentLoader* loader);
@@ -54,4 +54,4 @@ AtlasAttachmentLoader* AtlasAttachmentLoader_Create(const Atlas* atlas);
 Attachment* AtlasAttachmentLoader_CreateAttachment(AttachmentLoader* loader, const Skin* skin, int32_t kind,
                                                    const char* name, const char* path);
 
-}  // namespace spine
+} // namespace spine

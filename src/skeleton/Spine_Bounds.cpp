@@ -11,7 +11,7 @@ bool Between(float value, float a, float b) {
     return (value >= a && value <= b) || (value >= b && value <= a);
 }
 
-}  // namespace
+} // namespace
 
 SkeletonBounds* SkeletonBounds_Create() {
     return new SkeletonBounds;
@@ -112,4 +112,4 @@ const BoundingBoxAttachment* SkeletonBounds_IntersectsSegment(const SkeletonBoun
     return nullptr;
 }
 
-}  // namespace spine
+} // namespace spine

@@ -12,14 +12,14 @@ struct BoundingBoxAttachment;
 struct Skeleton;
 
 struct Polygon {
-    std::vector<float> vertices;  // x, y pairs in world coordinates; its size is the capacity
-    int32_t count = 0;            // reals in use
+    std::vector<float> vertices; // x, y pairs in world coordinates; its size is the capacity
+    int32_t count = 0;           // reals in use
 };
 
 struct SkeletonBounds {
     int32_t count = 0;
     std::vector<const BoundingBoxAttachment*> boundingBoxes;
-    std::vector<Polygon*> polygons;  // owned; entries past `count` keep stale vertices
+    std::vector<Polygon*> polygons; // owned; entries past `count` keep stale vertices
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
     int32_t capacity = 0;
 };
@@ -37,4 +37,4 @@ const BoundingBoxAttachment* SkeletonBounds_IntersectsSegment(const SkeletonBoun
 bool Polygon_ContainsPoint(const Polygon* polygon, float x, float y);
 bool Polygon_IntersectsSegment(const Polygon* polygon, float x1, float y1, float x2, float y2);
 
-}  // namespace spine
+} // namespace spine

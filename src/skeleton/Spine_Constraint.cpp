@@ -1,8 +1,8 @@
 #include "skeleton/Spine_Constraint.h"
 
 #include "skeleton/Spine_Attachment.h"
-#include "skeleton/Spine_Skeleton.h"
 #include "skeleton/Spine_Math.h"
+#include "skeleton/Spine_Skeleton.h"
 
 #include <cmath>
 
@@ -82,7 +82,7 @@ void AddCurvePosition(float p, float x1, float y1, float cx1, float cy1, float c
         out[o + 2] = std::atan2(y - (y1 * uu + cy1 * ut * 2.0f + cy2 * tt), x - (x1 * uu + cx1 * ut * 2.0f + cx2 * tt));
 }
 
-}  // namespace
+} // namespace
 
 // --- IK ------------------------------------------------------------------------------------------
 
@@ -362,9 +362,9 @@ void PathConstraint_Apply(PathConstraint* self) {
         for (int32_t i = 1; i < spacesCount; ++i) spaces[i] = spacing;
     }
 
-    const float* positions = PathConstraint_ComputeWorldPositions(
-        self, path, spacesCount, tangents, data->positionMode == POSITION_PERCENT,
-        data->spacingMode == SPACING_PERCENT);
+    const float* positions =
+        PathConstraint_ComputeWorldPositions(self, path, spacesCount, tangents, data->positionMode == POSITION_PERCENT,
+                                             data->spacingMode == SPACING_PERCENT);
     const Skeleton* skeleton = self->target->bone->skeleton;
     const float skeletonX = skeleton->x, skeletonY = skeleton->y;
     float boneX = positions[0], boneY = positions[1];
@@ -610,10 +610,10 @@ float* PathConstraint_ComputeWorldPositions(PathConstraint* self, const PathAtta
             break;
         }
         const int32_t ii = curve * 6;
-        AddCurvePosition(p * 0.1f, world[ii], world[ii + 1], world[ii + 2], world[ii + 3], world[ii + 4],
-                         world[ii + 5], world[ii + 6], world[ii + 7], out, o, tangents || (i > 0 && space == 0.0f));
+        AddCurvePosition(p * 0.1f, world[ii], world[ii + 1], world[ii + 2], world[ii + 3], world[ii + 4], world[ii + 5],
+                         world[ii + 6], world[ii + 7], out, o, tangents || (i > 0 && space == 0.0f));
     }
     return out;
 }
 
-}  // namespace spine
+} // namespace spine

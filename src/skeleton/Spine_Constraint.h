@@ -20,7 +20,7 @@ struct PathAttachment;
 
 struct IkConstraint {
     const IkConstraintData* data = nullptr;
-    std::vector<Bone*> bones;  // one or two, parent first
+    std::vector<Bone*> bones; // one or two, parent first
     Bone* target = nullptr;
     int32_t bendDirection = 1;
     float mix = 1;
@@ -49,8 +49,7 @@ IkConstraint* IkConstraint_Create(const IkConstraintData* data, Skeleton* skelet
 void IkConstraint_Dispose(IkConstraint* constraint);
 void IkConstraint_Apply(IkConstraint* constraint);
 void IkConstraint_ApplyOne(Bone* bone, float targetX, float targetY, float alpha);
-void IkConstraint_ApplyTwo(Bone* parent, Bone* child, float targetX, float targetY, int32_t bendDirection,
-                           float alpha);
+void IkConstraint_ApplyTwo(Bone* parent, Bone* child, float targetX, float targetY, int32_t bendDirection, float alpha);
 
 TransformConstraint* TransformConstraint_Create(const TransformConstraintData* data, Skeleton* skeleton);
 void TransformConstraint_Dispose(TransformConstraint* constraint);
@@ -60,8 +59,7 @@ PathConstraint* PathConstraint_Create(const PathConstraintData* data, Skeleton* 
 void PathConstraint_Dispose(PathConstraint* constraint);
 void PathConstraint_Apply(PathConstraint* constraint);
 // Fills `positions` (x, y and angle in radians for each space, and two spare reals).
-float* PathConstraint_ComputeWorldPositions(PathConstraint* constraint, const PathAttachment* path,
-                                            int32_t spacesCount, bool tangents, bool percentPosition,
-                                            bool percentSpacing);
+float* PathConstraint_ComputeWorldPositions(PathConstraint* constraint, const PathAttachment* path, int32_t spacesCount,
+                                            bool tangents, bool percentPosition, bool percentSpacing);
 
-}  // namespace spine
+} // namespace spine

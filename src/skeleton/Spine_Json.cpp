@@ -158,19 +158,36 @@ private:
                 out += *s++;
                 continue;
             }
-            if (s + 1 >= stop) break;  // a lone backslash at the end gives nothing
+            if (s + 1 >= stop) break; // a lone backslash at the end gives nothing
             const char escaped = s[1];
             switch (escaped) {
-                case 'b': out += '\b'; s += 2; break;
-                case 'f': out += '\f'; s += 2; break;
-                case 'n': out += '\n'; s += 2; break;
-                case 'r': out += '\r'; s += 2; break;
-                case 't': out += '\t'; s += 2; break;
-                case 'u': s = UnicodeEscape(out, s, stop); break;
-                default:
-                    out += escaped;
-                    s += 2;
-                    break;
+            case 'b':
+                out += '\b';
+                s += 2;
+                break;
+            case 'f':
+                out += '\f';
+                s += 2;
+                break;
+            case 'n':
+                out += '\n';
+                s += 2;
+                break;
+            case 'r':
+                out += '\r';
+                s += 2;
+                break;
+            case 't':
+                out += '\t';
+                s += 2;
+                break;
+            case 'u':
+                s = UnicodeEscape(out, s, stop);
+                break;
+            default:
+                out += escaped;
+                s += 2;
+                break;
             }
         }
         item->kind = JSON_STRING;
@@ -263,7 +280,7 @@ private:
     const char* end_;
 };
 
-}  // namespace
+} // namespace
 
 Json* Json_Create(const char* text, size_t length) {
     g_errorAt = nullptr;
@@ -321,4 +338,4 @@ int32_t Json_GetInt(const Json* object, const char* name, int32_t defaultValue) 
     return item != nullptr ? item->intValue : defaultValue;
 }
 
-}  // namespace spine
+} // namespace spine

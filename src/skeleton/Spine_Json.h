@@ -27,14 +27,14 @@ enum JsonKind : int32_t {
 constexpr int32_t kJsonMaxDepth = 256;
 
 struct Json {
-    Json* next = nullptr;   // the next element or member of the same container
-    Json* child = nullptr;  // the first element or member of an array or object
+    Json* next = nullptr;  // the next element or member of the same container
+    Json* child = nullptr; // the first element or member of an array or object
     int32_t kind = JSON_NULL;
-    int32_t size = 0;                     // elements or members of an array or object
-    const char* stringValue = nullptr;    // a string node's text, else null
-    int32_t intValue = 0;                 // a number truncated toward zero; 1 for true
+    int32_t size = 0;                  // elements or members of an array or object
+    const char* stringValue = nullptr; // a string node's text, else null
+    int32_t intValue = 0;              // a number truncated toward zero; 1 for true
     float floatValue = 0.0f;
-    const char* name = nullptr;           // a member's name, else null
+    const char* name = nullptr; // a member's name, else null
     std::string stringText;
     std::string nameText;
 };
@@ -62,4 +62,4 @@ float Json_GetFloat(const Json* object, const char* name, float defaultValue);
 // The child's integer (1 for true, 0 for other non-numbers), else the default.
 int32_t Json_GetInt(const Json* object, const char* name, int32_t defaultValue);
 
-}  // namespace spine
+} // namespace spine

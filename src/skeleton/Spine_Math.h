@@ -6,4 +6,4 @@ namespace spine {
 inline constexpr float kDegreesToRadians = 0.017453292f;
 inline constexpr float kRadiansToDegrees = 57.295776f;
 
-}  // namespace spine
+} // namespace spine

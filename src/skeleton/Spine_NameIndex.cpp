@@ -7,7 +7,7 @@ namespace {
 // Main thread only, as the whole runtime.
 uint64_t g_nameVisits = 0;
 
-}  // namespace
+} // namespace
 
 uint64_t NameIndex_Visits() {
     return g_nameVisits;
@@ -17,4 +17,4 @@ void NameIndex_CountVisits(uint64_t visits) {
     g_nameVisits += visits;
 }
 
-}  // namespace spine
+} // namespace spine

@@ -163,4 +163,4 @@ private:
     bool built_ = false;
 };
 
-}  // namespace spine
+} // namespace spine

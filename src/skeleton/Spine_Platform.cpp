@@ -95,7 +95,7 @@ bool ReadAll(int descriptor, char* block, size_t length) {
     return done == length;
 }
 
-}  // namespace
+} // namespace
 
 void* Spine_Malloc(size_t size, const char*, int) {
     return std::malloc(size);
@@ -192,4 +192,4 @@ bool SpinePlatform_SpriteRelease() {
     return g_spriteRelease;
 }
 
-}  // namespace spine
+} // namespace spine

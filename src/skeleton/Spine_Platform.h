@@ -70,4 +70,4 @@ bool SpinePlatform_HasEmbeddedPage();
 void SpinePlatform_SetSpriteRelease(bool on);
 bool SpinePlatform_SpriteRelease();
 
-}  // namespace spine
+} // namespace spine

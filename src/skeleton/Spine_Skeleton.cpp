@@ -2,8 +2,8 @@
 
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_Constraint.h"
-#include "skeleton/Spine_Platform.h"
 #include "skeleton/Spine_Math.h"
+#include "skeleton/Spine_Platform.h"
 
 #include <cmath>
 
@@ -17,7 +17,7 @@ Slot* SlotAt(Skeleton* skeleton, int32_t index) {
     return index >= 0 && size_t(index) < skeleton->slots.size() ? &skeleton->slots[size_t(index)] : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 void Bone_SetYDown(bool yDown) {
     g_yDown = yDown;
@@ -153,7 +153,8 @@ void Slot_ResetToSetup(Slot* slot) {
     slot->b = data->b;
     slot->a = data->a;
     if (data->attachmentName) {
-        Attachment* attachment = Skeleton_GetAttachment(slot->bone->skeleton, data->index, data->attachmentName->c_str());
+        Attachment* attachment =
+            Skeleton_GetAttachment(slot->bone->skeleton, data->index, data->attachmentName->c_str());
         slot->attachment = nullptr;
         Slot_SetAttachment(slot, attachment);
     } else {
@@ -234,11 +235,20 @@ void Skeleton_Dispose(Skeleton* skeleton) {
 void Skeleton_UpdateWorldTransform(Skeleton* skeleton) {
     for (const UpdateItem& item : skeleton->updateOrder) {
         switch (item.kind) {
-            case UPDATE_BONE: Bone_UpdateWorldTransform(static_cast<Bone*>(item.object)); break;
-            case UPDATE_IK: IkConstraint_Apply(static_cast<IkConstraint*>(item.object)); break;
-            case UPDATE_PATH: PathConstraint_Apply(static_cast<PathConstraint*>(item.object)); break;
-            case UPDATE_TRANSFORM: TransformConstraint_Apply(static_cast<TransformConstraint*>(item.object)); break;
-            default: break;
+        case UPDATE_BONE:
+            Bone_UpdateWorldTransform(static_cast<Bone*>(item.object));
+            break;
+        case UPDATE_IK:
+            IkConstraint_Apply(static_cast<IkConstraint*>(item.object));
+            break;
+        case UPDATE_PATH:
+            PathConstraint_Apply(static_cast<PathConstraint*>(item.object));
+            break;
+        case UPDATE_TRANSFORM:
+            TransformConstraint_Apply(static_cast<TransformConstraint*>(item.object));
+            break;
+        default:
+            break;
         }
     }
 }
@@ -307,4 +317,4 @@ int32_t Skeleton_SetSkinByName(Skeleton* skeleton, const char* name) {
     return 1;
 }
 
-}  // namespace spine
+} // namespace spine

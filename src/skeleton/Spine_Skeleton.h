@@ -36,9 +36,9 @@ struct Slot {
     const SlotData* data = nullptr;
     Bone* bone = nullptr;
     float r = 1, g = 1, b = 1, a = 1;
-    Attachment* attachment = nullptr;  // owned by a skin (or by the skeleton instance)
-    std::vector<float> deform;         // its size is the capacity
-    int32_t deformCount = 0;           // floats in use; 0 means no deform
+    Attachment* attachment = nullptr; // owned by a skin (or by the skeleton instance)
+    std::vector<float> deform;        // its size is the capacity
+    int32_t deformCount = 0;          // floats in use; 0 means no deform
     float attachmentTime = 0;
 };
 
@@ -63,9 +63,9 @@ struct UpdateItem {
 
 struct Skeleton {
     const SkeletonData* data = nullptr;
-    std::vector<Bone> bones;           // data order; never resized after creation
+    std::vector<Bone> bones; // data order; never resized after creation
     Bone* root = nullptr;
-    std::vector<Slot> slots;           // data order; never resized after creation
+    std::vector<Slot> slots; // data order; never resized after creation
     std::vector<Slot*> drawOrder;
     std::vector<IkConstraint*> ikConstraints;
     std::vector<IkConstraint*> ikOrder;
@@ -112,4 +112,4 @@ void Skeleton_SetSkin(Skeleton* skeleton, const Skin* skin);
 int32_t Skeleton_SetSkinByName(Skeleton* skeleton, const char* name);
 void Skin_ReplaceAttachments(const Skin* newSkin, Skeleton* skeleton, const Skin* oldSkin);
 
-}  // namespace spine
+} // namespace spine

@@ -20,7 +20,7 @@ T* FindNamed(const std::vector<T*>& records, NameIndex& index, const char* name)
     return at >= 0 ? records[size_t(at)] : nullptr;
 }
 
-}  // namespace
+} // namespace
 
 SkeletonData* SkeletonData_Create() {
     return new SkeletonData;
@@ -185,8 +185,7 @@ PathConstraintData* SkeletonData_FindPathConstraint(const SkeletonData* data, co
     return FindNamed(data->pathConstraints, data->pathConstraintNames, name);
 }
 
-const std::vector<int32_t>& SkeletonData_SkinsWithEntry(const SkeletonData* data, int32_t slotIndex,
-                                                       const char* name) {
+const std::vector<int32_t>& SkeletonData_SkinsWithEntry(const SkeletonData* data, int32_t slotIndex, const char* name) {
     return data->skinEntryOwners.Find(data->skins, slotIndex, name);
 }
 
@@ -202,4 +201,4 @@ int32_t SkeletonData_FindPathConstraintIndex(const SkeletonData* data, const cha
     return data->pathConstraintNames.Find(data->pathConstraints, name);
 }
 
-}  // namespace spine
+} // namespace spine

@@ -51,14 +51,14 @@ struct SlotData {
 struct SkinEntry {
     int32_t slotIndex = 0;
     std::string name;
-    Attachment* attachment = nullptr;  // owned by the skin
+    Attachment* attachment = nullptr; // owned by the skin
 };
 
 // Entries are kept in the order they were added; lookups and walks go newest first.
 struct Skin {
     std::string name;
     std::vector<SkinEntry> entries;
-    mutable SlotNameIndex entryNames;  // Skin_GetAttachment's index of `entries`
+    mutable SlotNameIndex entryNames; // Skin_GetAttachment's index of `entries`
 };
 
 struct EventData {
@@ -79,7 +79,7 @@ struct Event {
 
 struct IkConstraintData {
     std::string name;
-    std::vector<BoneData*> bones;  // one or two, parent first
+    std::vector<BoneData*> bones; // one or two, parent first
     BoneData* target = nullptr;
     int32_t bendDirection = 1;
     float mix = 1;
@@ -125,7 +125,7 @@ struct SkeletonData {
     // The finders' indexes of the arrays above.
     mutable NameIndex boneNames, slotNames, skinNames, eventNames, animationNames;
     mutable NameIndex ikConstraintNames, transformConstraintNames, pathConstraintNames;
-    mutable SlotNameOwnerIndex skinEntryOwners;  // SkeletonData_SkinsWithEntry's
+    mutable SlotNameOwnerIndex skinEntryOwners; // SkeletonData_SkinsWithEntry's
 };
 
 SkeletonData* SkeletonData_Create();
@@ -175,4 +175,4 @@ int32_t SkeletonData_FindIkConstraintIndex(const SkeletonData* data, const char*
 int32_t SkeletonData_FindTransformConstraintIndex(const SkeletonData* data, const char* name);
 int32_t SkeletonData_FindPathConstraintIndex(const SkeletonData* data, const char* name);
 
-}  // namespace spine
+} // namespace spine

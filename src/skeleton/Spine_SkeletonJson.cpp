@@ -356,24 +356,24 @@ private:
         }
         bool read = true;
         switch (attachment->kind) {
-            case ATTACHMENT_REGION:
-                read = ReadRegion(map, static_cast<RegionAttachment*>(attachment.get()), path);
-                break;
-            case ATTACHMENT_BOUNDING_BOX: {
-                auto* box = static_cast<BoundingBoxAttachment*>(attachment.get());
-                int32_t vertexCount = 0;
-                read = ReadVertexCount(map, box, &vertexCount) && ReadVertices(map, box, vertexCount * 2);
-                if (read) AttachmentLoader_ConfigureAttachment(loader, box);
-                break;
-            }
-            case ATTACHMENT_MESH:
-                read = ReadMesh(map, static_cast<MeshAttachment*>(attachment.get()), path, slotIndex);
-                break;
-            case ATTACHMENT_PATH:
-                read = ReadPath(map, static_cast<PathAttachment*>(attachment.get()));
-                break;
-            default:
-                break;
+        case ATTACHMENT_REGION:
+            read = ReadRegion(map, static_cast<RegionAttachment*>(attachment.get()), path);
+            break;
+        case ATTACHMENT_BOUNDING_BOX: {
+            auto* box = static_cast<BoundingBoxAttachment*>(attachment.get());
+            int32_t vertexCount = 0;
+            read = ReadVertexCount(map, box, &vertexCount) && ReadVertices(map, box, vertexCount * 2);
+            if (read) AttachmentLoader_ConfigureAttachment(loader, box);
+            break;
+        }
+        case ATTACHMENT_MESH:
+            read = ReadMesh(map, static_cast<MeshAttachment*>(attachment.get()), path, slotIndex);
+            break;
+        case ATTACHMENT_PATH:
+            read = ReadPath(map, static_cast<PathAttachment*>(attachment.get()));
+            break;
+        default:
+            break;
         }
         if (!read) {
             // A linked mesh listed before the failure must not outlive its attachment.
@@ -408,7 +408,8 @@ private:
             const Skin* skin = entry.skin ? SkeletonData_FindSkin(data_, entry.skin->c_str()) : data_->defaultSkin;
             if (skin == nullptr) return Fail("Skin not found: ", entry.skin ? entry.skin->c_str() : "");
             Attachment* parent = Skin_GetAttachment(skin, entry.slotIndex, entry.parent.c_str());
-            if (parent == nullptr || parent->kind != ATTACHMENT_MESH) return Fail("Parent mesh not found: ", entry.parent.c_str());
+            if (parent == nullptr || parent->kind != ATTACHMENT_MESH)
+                return Fail("Parent mesh not found: ", entry.parent.c_str());
             auto* parentMesh = static_cast<MeshAttachment*>(parent);
             if (!SkeletonJson_Reserve(json_, MeshAttachment_ParentCopyBytes(parentMesh), entry.mesh->name.c_str()))
                 return false;
@@ -447,7 +448,7 @@ private:
     SkeletonData* data_;
 };
 
-}  // namespace
+} // namespace
 
 void SkeletonJson_SetError(SkeletonJson* json, const char* message, const char* value) {
     std::string text = SkeletonJson_OrEmpty(message);
@@ -525,4 +526,4 @@ SkeletonData* SkeletonJson_ReadSkeletonDataFile(SkeletonJson* json, const char* 
     return data;
 }
 
-}  // namespace spine
+} // namespace spine

@@ -36,7 +36,7 @@ constexpr uint64_t kSkeletonJsonMaxReserve = uint64_t(128) << 20;
 
 struct LinkedMeshEntry {
     std::string parent;
-    std::optional<std::string> skin;  // none: the default skin
+    std::optional<std::string> skin; // none: the default skin
     int32_t slotIndex = -1;
     MeshAttachment* mesh = nullptr;
 };
@@ -66,4 +66,4 @@ SkeletonData* SkeletonJson_ReadSkeletonDataFile(SkeletonJson* json, const char* 
 // pair / 255; -1 for a text that is not eight characters long or a pair that is not hexadecimal.
 float SkeletonJson_ToColor(const char* text, int32_t index);
 
-}  // namespace spine
+} // namespace spine

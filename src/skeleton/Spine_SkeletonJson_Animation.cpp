@@ -288,7 +288,8 @@ private:
                 // Values that reach past the attachment's vertices are dropped.
                 int64_t at = Json_GetInt(key, "offset", 0);
                 for (const Json* v = vertices->child; v != nullptr; v = v->next, ++at) {
-                    if (at >= 0 && at < length) buffer[size_t(at)] = scale == 1.0f ? v->floatValue : v->floatValue * scale;
+                    if (at >= 0 && at < length)
+                        buffer[size_t(at)] = scale == 1.0f ? v->floatValue : v->floatValue * scale;
                 }
                 if (!weighted)
                     for (size_t i = 0; i < buffer.size(); ++i) buffer[i] += setup[i];
@@ -368,7 +369,7 @@ private:
     std::unique_ptr<Animation, AnimationDeleter> animation_;
 };
 
-}  // namespace
+} // namespace
 
 void SkeletonJson_ReadCurve(const Json* frame, std::vector<float>& curves, int32_t frameIndex) {
     const Json* curve = Json_GetItem(frame, "curve");
@@ -395,4 +396,4 @@ Animation* SkeletonJson_ReadAnimation(SkeletonJson* json, const Json* root, Skel
     return AnimationRead(json, root, data).Read();
 }
 
-}  // namespace spine
+} // namespace spine

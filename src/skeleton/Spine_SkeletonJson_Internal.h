@@ -29,4 +29,4 @@ void SkeletonJson_ReadCurve(const Json* frame, std::vector<float>& curves, int32
 // An animation of the data, or null after recording an error.
 Animation* SkeletonJson_ReadAnimation(SkeletonJson* json, const Json* root, SkeletonData* data);
 
-}  // namespace spine
+} // namespace spine

@@ -78,9 +78,7 @@ std::vector<int32_t> AncestorCounts(const Skeleton* skeleton) {
 class UpdateOrderBuilder {
 public:
     explicit UpdateOrderBuilder(Skeleton* skeleton)
-        : skeleton_(skeleton),
-          worldSteps_(WorldSteps(skeleton)),
-          markedChildren_(skeleton->bones.size()),
+        : skeleton_(skeleton), worldSteps_(WorldSteps(skeleton)), markedChildren_(skeleton->bones.size()),
           placeInParent_(skeleton->bones.size(), 0) {
         for (Bone& bone : skeleton->bones) bone.ordered = false;
     }
@@ -260,7 +258,7 @@ private:
     std::unordered_map<const Slot*, PathsOfSlot> slotPaths_;
 };
 
-}  // namespace
+} // namespace
 
 bool Skeleton_BuildUpdateOrder(Skeleton* skeleton) {
     std::vector<UpdateItem>& order = skeleton->updateOrder;
@@ -320,4 +318,4 @@ bool Skeleton_BuildUpdateOrder(Skeleton* skeleton) {
     return false;
 }
 
-}  // namespace spine
+} // namespace spine

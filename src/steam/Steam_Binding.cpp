@@ -1,13 +1,13 @@
 #include "steam/Steam_Binding.h"
 
 #include "core/Console_Output.h"
+#include "platform/File_SaveArea.h"
+#include "platform/File_System.h"
 #include "steam/Steam_Callbacks.h"
 #include "steam/Steam_Friends.h"
 #include "steam/Steam_RemoteStorage.h"
 #include "steam/Steam_UGC.h"
 #include "steam/Steam_UserStats.h"
-#include "platform/File_SaveArea.h"
-#include "platform/File_System.h"
 
 #include <cerrno>
 #include <cstdio>

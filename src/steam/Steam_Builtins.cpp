@@ -48,7 +48,8 @@ void F_SteamIsOverlayActivated(RValue& result, CInstance*, CInstance*, int, RVal
 void F_SteamGetPersonaName(RValue& result, CInstance*, CInstance*, int, RValue*) {
     if (!SteamBuiltin_On(result, SteamOff::Empty, STEAM_NEEDS_NOTHING)) return;
     ISteamFriends* friends = Steam_Api().friends;
-    SteamBuiltin_SetText(result, friends != nullptr ? Steam_Text(friends->GetPersonaName(), kBuiltinPersonaNameSize) : "Unknown");
+    SteamBuiltin_SetText(result, friends != nullptr ? Steam_Text(friends->GetPersonaName(), kBuiltinPersonaNameSize)
+                                                    : "Unknown");
 }
 
 void F_SteamInitialised(RValue& result, CInstance*, CInstance*, int, RValue*) {
@@ -398,11 +399,20 @@ bool SteamBuiltin_On(RValue& result, SteamOff off, uint32_t needs) {
                     ((needs & STEAM_NEEDS_UGC) == 0 || api.ugc != nullptr);
     if (on) return true;
     switch (off) {
-    case SteamOff::MinusOne: RValue_SetReal(result, -1); break;
-    case SteamOff::Zero: RValue_SetReal(result, 0); break;
-    case SteamOff::Empty: RValue_SetString(result, ""); break;
-    case SteamOff::Int64MinusOne: SteamBuiltin_SetInt64(result, -1); break;
-    case SteamOff::Untouched: break;
+    case SteamOff::MinusOne:
+        RValue_SetReal(result, -1);
+        break;
+    case SteamOff::Zero:
+        RValue_SetReal(result, 0);
+        break;
+    case SteamOff::Empty:
+        RValue_SetString(result, "");
+        break;
+    case SteamOff::Int64MinusOne:
+        SteamBuiltin_SetInt64(result, -1);
+        break;
+    case SteamOff::Untouched:
+        break;
     }
     return false;
 }

@@ -62,8 +62,8 @@ void F_SteamUgcSendQuery(RValue& result, CInstance*, CInstance*, int argc, RValu
 void F_SteamUgcStartItemUpdate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (!SteamBuiltin_On(result, SteamOff::Untouched, STEAM_NEEDS_UGC)) return;
     const SteamArgs a{argc, args};
-    const UGCUpdateHandle_t update =
-        UgcBuiltin_Interface()->StartItemUpdate(static_cast<AppId_t>(a.Int(0)), static_cast<PublishedFileId_t>(a.Int64(1)));
+    const UGCUpdateHandle_t update = UgcBuiltin_Interface()->StartItemUpdate(
+        static_cast<AppId_t>(a.Int(0)), static_cast<PublishedFileId_t>(a.Int64(1)));
     SteamBuiltin_SetInt64(result, static_cast<int64_t>(update));
 }
 
@@ -176,16 +176,16 @@ void F_SteamUgcCreateQueryUserEx(RValue& result, CInstance*, CInstance*, int arg
 void F_SteamUgcCreateQueryAll(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (!SteamBuiltin_On(result, SteamOff::Int64MinusOne, STEAM_NEEDS_UGC | STEAM_NEEDS_UTILS)) return;
     const SteamArgs a{argc, args};
-    SteamBuiltin_SetInt64(result,
-                          static_cast<int64_t>(SteamUGC_CreateQueryAll(a.Int(0), a.Int(1), static_cast<uint32_t>(a.Int(2)))));
+    SteamBuiltin_SetInt64(
+        result, static_cast<int64_t>(SteamUGC_CreateQueryAll(a.Int(0), a.Int(1), static_cast<uint32_t>(a.Int(2)))));
 }
 
 void F_SteamUgcCreateQueryAllEx(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (!SteamBuiltin_On(result, SteamOff::Int64MinusOne, STEAM_NEEDS_UGC)) return;
     const SteamArgs a{argc, args};
-    const UGCQueryHandle_t query =
-        UgcBuiltin_Interface()->CreateQueryAllUGCRequest(a.Int(0), a.Int(1), static_cast<AppId_t>(a.Int(3)),
-                                        static_cast<AppId_t>(a.Int(4)), static_cast<uint32_t>(a.Int(2)));
+    const UGCQueryHandle_t query = UgcBuiltin_Interface()->CreateQueryAllUGCRequest(
+        a.Int(0), a.Int(1), static_cast<AppId_t>(a.Int(3)), static_cast<AppId_t>(a.Int(4)),
+        static_cast<uint32_t>(a.Int(2)));
     SteamBuiltin_SetInt64(result, static_cast<int64_t>(query));
 }
 

@@ -30,8 +30,10 @@ SteamRequest::SteamRequest() : next_(s_liveSteamRequests) {
 }
 
 SteamRequest::~SteamRequest() {
-    if (previous_ != nullptr) previous_->next_ = next_;
-    else s_liveSteamRequests = next_;
+    if (previous_ != nullptr)
+        previous_->next_ = next_;
+    else
+        s_liveSteamRequests = next_;
     if (next_ != nullptr) next_->previous_ = previous_;
 }
 

@@ -1,12 +1,12 @@
 #include "steam/Steam_Friends.h"
 
 #include "core/Console_Output.h"
-#include "ds/DS_Map.h"
 #include "ds/Async_Requests.h"
+#include "ds/DS_Map.h"
+#include "platform/File_SaveArea.h"
 #include "steam/Steam_Binding.h"
 #include "steam/Steam_Callbacks.h"
 #include "steam/Steam_Text.h"
-#include "platform/File_SaveArea.h"
 
 #include <iterator>
 #include <string>
@@ -14,8 +14,8 @@
 namespace {
 
 constexpr size_t kFriendsPersonaNameSize = 128;
-const char* const kSteamOverlayDialogs[] = {"Friends", "Community", "Players", "Settings", "OfficialGameGroup",
-                                       "Achievements"};
+const char* const kSteamOverlayDialogs[] = {"Friends",  "Community",         "Players",
+                                            "Settings", "OfficialGameGroup", "Achievements"};
 
 class CSteamFriendsCallbacks {
 public:
@@ -101,8 +101,10 @@ double SteamScreenshots_Send(const char* file, int32_t width, int32_t height) {
     ISteamScreenshots* screenshots = Steam_Api().screenshots;
     if (screenshots == nullptr) return -1;
     std::string path;
-    if (LoadSave_SaveFileExists(file)) path = LoadSave_SavePath(file);
-    else if (LoadSave_BundleFileExists(file)) path = LoadSave_BundlePath(file);
+    if (LoadSave_SaveFileExists(file))
+        path = LoadSave_SavePath(file);
+    else if (LoadSave_BundleFileExists(file))
+        path = LoadSave_BundlePath(file);
     if (path.empty()) {
         g_DebugConsole->Output("steam_send_screenshot: failed to find file %s\n", file);
         return -1;

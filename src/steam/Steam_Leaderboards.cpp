@@ -211,12 +211,13 @@ private:
 
 // Sends an upload to a found leaderboard.
 void Leaderboard_SendUpload(SteamLeaderboard_t handle, const std::string& name, int32_t method, int32_t score,
-                const std::vector<int32_t>& details, int32_t postId) {
+                            const std::vector<int32_t>& details, int32_t postId) {
     ISteamUserStats* stats = Steam_Api().userStats;
     const SteamAPICall_t call =
-        stats != nullptr ? stats->UploadLeaderboardScore(handle, method, score, details.empty() ? nullptr : details.data(),
-                                                         static_cast<int32_t>(details.size()))
-                         : 0;
+        stats != nullptr
+            ? stats->UploadLeaderboardScore(handle, method, score, details.empty() ? nullptr : details.data(),
+                                            static_cast<int32_t>(details.size()))
+            : 0;
     if (call == 0) {
         Leaderboard_FailUpload(name, postId, score);
         return;
@@ -226,7 +227,8 @@ void Leaderboard_SendUpload(SteamLeaderboard_t handle, const std::string& name, 
 }
 
 // Sends a download to a found leaderboard.
-void Leaderboard_SendDownload(SteamLeaderboard_t handle, HTTP_REQ_CONTEXT* record, int32_t type, int32_t start, int32_t end) {
+void Leaderboard_SendDownload(SteamLeaderboard_t handle, HTTP_REQ_CONTEXT* record, int32_t type, int32_t start,
+                              int32_t end) {
     ISteamUserStats* stats = Steam_Api().userStats;
     const SteamAPICall_t call = stats != nullptr ? stats->DownloadLeaderboardEntries(handle, type, start, end) : 0;
     auto* handler = new CLeaderboardDownloadHandler(record->id);
@@ -237,7 +239,8 @@ void Leaderboard_SendRequest(const LeaderboardRequest& request, SteamLeaderboard
     if (request.isPost) {
         g_DebugConsole->Output("Sending queued LB post: %s, %d \n", Leaderboard_Name(handle).c_str(), request.score);
         // A queued upload always keeps the best score.
-        Leaderboard_SendUpload(handle, request.name, STEAM_LEADERBOARD_KEEP_BEST, request.score, request.details, request.postId);
+        Leaderboard_SendUpload(handle, request.name, STEAM_LEADERBOARD_KEEP_BEST, request.score, request.details,
+                               request.postId);
         return;
     }
     g_DebugConsole->Output("Sending queued LB get: %s, %d, %d, %d, %d \n", request.name.c_str(), request.request->id,
@@ -251,8 +254,10 @@ void Leaderboard_SendQueued() {
     s_leaderboardQueue.clear();
     for (LeaderboardRequest& request : queue) {
         SteamLeaderboard_t handle = 0;
-        if (Leaderboard_FoundHandle(request.name, &handle)) Leaderboard_SendRequest(request, handle);
-        else waiting.push_back(std::move(request));
+        if (Leaderboard_FoundHandle(request.name, &handle))
+            Leaderboard_SendRequest(request, handle);
+        else
+            waiting.push_back(std::move(request));
     }
     s_leaderboardQueue = std::move(waiting);
 }
@@ -304,7 +309,8 @@ public:
     SteamAPICall_t Call() const {
         ISteamUserStats* stats = Steam_Api().userStats;
         if (stats == nullptr) return 0;
-        return create_ ? stats->FindOrCreateLeaderboard(name_.c_str(), sort_, display_) : stats->FindLeaderboard(name_.c_str());
+        return create_ ? stats->FindOrCreateLeaderboard(name_.c_str(), sort_, display_)
+                       : stats->FindLeaderboard(name_.c_str());
     }
 
     CCallResult<CLeaderboardFindHandler, LeaderboardFindResult_t> result;
@@ -422,8 +428,8 @@ int32_t SteamStats_UploadScore(const char* name, int32_t score, int32_t bufferId
     SteamLeaderboard_t handle = 0;
     switch (Leaderboard_Find(board, &handle)) {
     case LeaderboardFindState::Found:
-        Leaderboard_SendUpload(handle, board, force ? STEAM_LEADERBOARD_FORCE_UPDATE : STEAM_LEADERBOARD_KEEP_BEST, score, details,
-                   postId);
+        Leaderboard_SendUpload(handle, board, force ? STEAM_LEADERBOARD_FORCE_UPDATE : STEAM_LEADERBOARD_KEEP_BEST,
+                               score, details, postId);
         break;
     case LeaderboardFindState::Pending: {
         LeaderboardRequest request;

@@ -2,9 +2,9 @@
 
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
+#include "platform/File_SaveArea.h"
 #include "steam/Steam_Binding.h"
 #include "steam/Steam_Callbacks.h"
-#include "platform/File_SaveArea.h"
 
 namespace {
 
@@ -37,8 +37,9 @@ public:
         ISteamUtils* utils = Steam_Api().utils;
         const SteamAPICall_t call =
             storage != nullptr && utils != nullptr
-                ? storage->PublishWorkshopFile(s_steamPublish.file.c_str(), s_steamPublish.preview.c_str(), utils->GetAppID(),
-                                               s_steamPublish.title.c_str(), s_steamPublish.description.c_str(), 0, nullptr, 0)
+                ? storage->PublishWorkshopFile(s_steamPublish.file.c_str(), s_steamPublish.preview.c_str(),
+                                               utils->GetAppID(), s_steamPublish.title.c_str(),
+                                               s_steamPublish.description.c_str(), 0, nullptr, 0)
                 : 0;
         Steam_ArmOrFail(this, publishResult_, call, &RemoteStorageCallbacks::OnPublishResult);
     }
@@ -72,9 +73,12 @@ public:
     }
 
     void OnShareResult(RemoteStorageFileShareResult_t* result, bool ioFailure) {
-        if (ioFailure) g_DebugConsole->Output("File share failed : IO Failure\n");
-        else if (result->result != STEAM_RESULT_OK) g_DebugConsole->Output("File share failed with error: %d\n", result->result);
-        else g_DebugConsole->Output("File share success\n");
+        if (ioFailure)
+            g_DebugConsole->Output("File share failed : IO Failure\n");
+        else if (result->result != STEAM_RESULT_OK)
+            g_DebugConsole->Output("File share failed with error: %d\n", result->result);
+        else
+            g_DebugConsole->Output("File share success\n");
         delete this;
     }
 
@@ -90,8 +94,10 @@ public:
         }
         --s_steamPublish.pendingShares;
         if (s_steamPublish.pendingShares <= 0) {
-            if (s_steamPublish.shareFailed) s_steamPublish.inProgress = false;
-            else if (s_remoteStorageCallbacks != nullptr) s_remoteStorageCallbacks->Publish();
+            if (s_steamPublish.shareFailed)
+                s_steamPublish.inProgress = false;
+            else if (s_remoteStorageCallbacks != nullptr)
+                s_remoteStorageCallbacks->Publish();
         }
         delete this;
     }
@@ -125,8 +131,10 @@ int32_t SteamRemoteStorage_WriteFile(const char* name, const void* data, int32_t
 
 int32_t SteamRemoteStorage_WriteLocalFile(const char* cloudName, const char* localName) {
     std::string path;
-    if (LoadSave_SaveFileExists(localName)) path = LoadSave_SavePath(localName);
-    else if (LoadSave_BundleFileExists(localName)) path = LoadSave_BundlePath(localName);
+    if (LoadSave_SaveFileExists(localName))
+        path = LoadSave_SavePath(localName);
+    else if (LoadSave_BundleFileExists(localName))
+        path = LoadSave_BundlePath(localName);
     if (path.empty()) {
         g_DebugConsole->Output("Failed to find local file %s\n", localName);
         return 0;

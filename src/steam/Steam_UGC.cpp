@@ -3,14 +3,14 @@
 #include "steam/Steam_UGC.h"
 
 #include "core/Console_Output.h"
+#include "ds/Async_Requests.h"
 #include "ds/DS_List.h"
 #include "ds/DS_Map.h"
-#include "ds/Async_Requests.h"
+#include "platform/File_SaveArea.h"
+#include "platform/File_System.h"
 #include "steam/Steam_Binding.h"
 #include "steam/Steam_Callbacks.h"
 #include "steam/Steam_Text.h"
-#include "platform/File_SaveArea.h"
-#include "platform/File_System.h"
 
 #include <algorithm>
 #include <memory>
@@ -43,13 +43,13 @@ void SteamUGC_PostItemNotice(const char* eventType, PublishedFileId_t item) {
 class CUGCCallbacks {
 public:
     CUGCCallbacks()
-        : subscribed_(this, &CUGCCallbacks::OnItemSubscribed),
-          unsubscribed_(this, &CUGCCallbacks::OnItemUnsubscribed),
+        : subscribed_(this, &CUGCCallbacks::OnItemSubscribed), unsubscribed_(this, &CUGCCallbacks::OnItemUnsubscribed),
           installed_(this, &CUGCCallbacks::OnItemInstalled) {}
 
     void OnItemSubscribed(RemoteStoragePublishedFileSubscribed_t* notice) {
         if (!SteamUGC_ForThisGame(notice->appId)) return;
-        g_DebugConsole->Output("Steam UGC - an item was subscribed (%ld)\n", static_cast<long>(SteamUGC_Low32(notice->publishedFileId)));
+        g_DebugConsole->Output("Steam UGC - an item was subscribed (%ld)\n",
+                               static_cast<long>(SteamUGC_Low32(notice->publishedFileId)));
         SteamUGC_PostItemNotice("ugc_item_subscribed", notice->publishedFileId);
     }
     void OnItemUnsubscribed(RemoteStoragePublishedFileUnsubscribed_t* notice) {
@@ -135,7 +135,7 @@ uint64_t SteamUGC_Reported(uint64_t answered, bool failed, uint64_t subject) {
 }
 
 void SteamUGC_FillDownload(int32_t map, const RemoteStorageDownloadUGCResult_t& answer, bool failed,
-                  const CUGCDownloadResultHandler& handler) {
+                           const CUGCDownloadResultHandler& handler) {
     DS_MapAddString(map, "original_filename", failed ? "" : Steam_FieldText(answer.fileName).c_str());
     DS_MapAddString(map, "dest_filename", handler.destination.c_str());
     DS_MapAddInt64(map, "ugc_handle", static_cast<int64_t>(SteamUGC_Reported(answer.file, failed, handler.subject)));
@@ -146,22 +146,25 @@ void SteamUGC_FillCreate(int32_t map, const CreateItemResult_t& answer, bool fai
     DS_MapAddInt64(map, "published_file_id", failed ? 0 : static_cast<int64_t>(answer.publishedFileId));
 }
 
-void SteamUGC_FillSubmit(int32_t map, const SubmitItemUpdateResult_t& answer, bool failed, const CSubmitItemUpdateResultHandler&) {
+void SteamUGC_FillSubmit(int32_t map, const SubmitItemUpdateResult_t& answer, bool failed,
+                         const CSubmitItemUpdateResultHandler&) {
     DS_MapAddReal(map, "legal_agreement_required", !failed && answer.userNeedsToAcceptLegalAgreement ? 1 : 0);
 }
 
 template <typename Struct>
 void SteamUGC_FillItem(int32_t map, const Struct& answer, bool failed, const CUGCRequestHandler<Struct>& handler) {
-    DS_MapAddInt64(map, "published_file_id", static_cast<int64_t>(SteamUGC_Reported(answer.publishedFileId, failed, handler.subject)));
+    DS_MapAddInt64(map, "published_file_id",
+                   static_cast<int64_t>(SteamUGC_Reported(answer.publishedFileId, failed, handler.subject)));
 }
 
 void SteamUGC_FillDetails(int32_t map, const SteamUGCRequestUGCDetailsResult_t& answer, bool failed,
-                 const CRequestUGCDetailsResultHandler&) {
+                          const CRequestUGCDetailsResultHandler&) {
     DS_MapAddReal(map, "cached_data", !failed && answer.cachedData ? 1 : 0);
     if (!failed && answer.details.result == STEAM_RESULT_OK) SteamUGC_AddDetailsToMap(answer.details, map);
 }
 
-void SteamUGC_FillQuery(int32_t map, const SteamUGCQueryCompleted_t& answer, bool failed, const CQueryUGCResultHandler& handler) {
+void SteamUGC_FillQuery(int32_t map, const SteamUGCQueryCompleted_t& answer, bool failed,
+                        const CQueryUGCResultHandler& handler) {
     const uint32_t returned = failed ? 0 : answer.resultsReturned;
     DS_MapAddReal(map, "num_results", returned);
     DS_MapAddReal(map, "total_matching", failed ? 0 : answer.totalMatching);
@@ -252,12 +255,14 @@ int32_t SteamUGC_Download(UGCHandle_t content, const char* destination) {
 
 int32_t SteamUGC_CreateItem(AppId_t consumerApp, int32_t fileType) {
     auto* handler = new CCreateItemResultHandler("ugc_create_item", SteamUGC_FillCreate, 0);
-    return handler->Start(SteamUGC_Interface() != nullptr ? SteamUGC_Interface()->CreateItem(consumerApp, fileType) : 0);
+    return handler->Start(SteamUGC_Interface() != nullptr ? SteamUGC_Interface()->CreateItem(consumerApp, fileType)
+                                                          : 0);
 }
 
 int32_t SteamUGC_SubmitItemUpdate(UGCUpdateHandle_t update, const char* changeNote) {
     auto* handler = new CSubmitItemUpdateResultHandler("ugc_update_item", SteamUGC_FillSubmit, update);
-    return handler->Start(SteamUGC_Interface() != nullptr ? SteamUGC_Interface()->SubmitItemUpdate(update, changeNote) : 0);
+    return handler->Start(SteamUGC_Interface() != nullptr ? SteamUGC_Interface()->SubmitItemUpdate(update, changeNote)
+                                                          : 0);
 }
 
 int32_t SteamUGC_SubscribeItem(PublishedFileId_t item) {
@@ -272,7 +277,8 @@ int32_t SteamUGC_UnsubscribeItem(PublishedFileId_t item) {
 
 int32_t SteamUGC_RequestItemDetails(PublishedFileId_t item, uint32_t maxAgeSeconds) {
     auto* handler = new CRequestUGCDetailsResultHandler("ugc_item_details", SteamUGC_FillDetails, item);
-    return handler->Start(SteamUGC_Interface() != nullptr ? SteamUGC_Interface()->RequestUGCDetails(item, maxAgeSeconds) : 0);
+    return handler->Start(SteamUGC_Interface() != nullptr ? SteamUGC_Interface()->RequestUGCDetails(item, maxAgeSeconds)
+                                                          : 0);
 }
 
 int32_t SteamUGC_SendQuery(UGCQueryHandle_t query) {

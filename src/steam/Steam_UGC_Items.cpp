@@ -5,10 +5,10 @@
 #include "core/Console_Output.h"
 #include "ds/DS_List.h"
 #include "ds/DS_Map.h"
-#include "steam/Steam_Binding.h"
-#include "steam/Steam_Text.h"
 #include "platform/File_SaveArea.h"
 #include "platform/File_System.h"
+#include "steam/Steam_Binding.h"
+#include "steam/Steam_Text.h"
 
 #include <algorithm>
 #include <string>
@@ -19,8 +19,8 @@ namespace {
 constexpr size_t kUgcInfoFolderSize = 512;
 constexpr uint32_t kUgcListMaxSubscribedItems = 100000;
 
-const char* const kUgcUpdateStatusNames[] = {"Invalid",         "PreparingConfig",   "PreparingContent",
-                                          "UploadingContent", "UploadingPreviewFile", "CommittingChanges"};
+const char* const kUgcUpdateStatusNames[] = {"Invalid",          "PreparingConfig",      "PreparingContent",
+                                             "UploadingContent", "UploadingPreviewFile", "CommittingChanges"};
 
 ISteamUGC* UgcItems_Interface() {
     return Steam_Api().ugc;
@@ -67,8 +67,10 @@ int32_t SteamUGC_SetItemPreview(UGCUpdateHandle_t update, const char* file) {
     ISteamUGC* ugc = UgcItems_Interface();
     if (ugc == nullptr) return 0;
     std::string path;
-    if (LoadSave_SaveFileExists(file)) path = LoadSave_SavePath(file);
-    else if (LoadSave_BundleFileExists(file)) path = LoadSave_BundlePath(file);
+    if (LoadSave_SaveFileExists(file))
+        path = LoadSave_SavePath(file);
+    else if (LoadSave_BundleFileExists(file))
+        path = LoadSave_BundlePath(file);
     if (path.empty()) {
         g_DebugConsole->Output("ERROR:failed to find preview file %s\n", file);
         return 0;

@@ -26,9 +26,12 @@ public:
 
     void OnUserStatsStored(UserStatsStored_t* result) {
         if (!SteamStats_ForThisGame(result->gameId)) return;
-        if (result->result == STEAM_RESULT_OK) g_DebugConsole->Output("StoreStats - success\n");
-        else if (result->result == STEAM_RESULT_INVALID_PARAM) g_DebugConsole->Output("StoreStats - some failed to validate\n");
-        else g_DebugConsole->Output("Error storing stats\n");
+        if (result->result == STEAM_RESULT_OK)
+            g_DebugConsole->Output("StoreStats - success\n");
+        else if (result->result == STEAM_RESULT_INVALID_PARAM)
+            g_DebugConsole->Output("StoreStats - some failed to validate\n");
+        else
+            g_DebugConsole->Output("Error storing stats\n");
     }
     void OnUserAchievementStored(UserAchievementStored_t* result) {
         if (SteamStats_ForThisGame(result->gameId)) g_DebugConsole->Output("achievement store SUCCESS\n");

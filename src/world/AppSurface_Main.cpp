@@ -18,7 +18,7 @@ GuiSettings s_gui;
 
 // The render states a raw copy switches off: cull, z test, lighting, fog, blending, alpha test,
 // stencil.
-constexpr int32_t kRawStatesOff[] = {kGPUCullMode,   kGPUZTestEnable,     kGPULighting,     kGPUFogEnable,
+constexpr int32_t kRawStatesOff[] = {kGPUCullMode,    kGPUZTestEnable,     kGPULighting,     kGPUFogEnable,
                                      kGPUBlendEnable, kGPUAlphaTestEnable, kGPUStencilEnable};
 
 // The surface's record: a surface lost with the device keeps it, without an image.
@@ -100,8 +100,9 @@ void PrepareApplicationSurface() {
                 GR_Batch_Flush();
                 s_surface.resize_pending = false;
             }
-            g_ApplicationSurface.id = sized ? GR_Surface_Create(s_surface.requested_width, s_surface.requested_height, -1)
-                                            : GR_Surface_Create(width, height, lost);
+            g_ApplicationSurface.id = sized
+                                          ? GR_Surface_Create(s_surface.requested_width, s_surface.requested_height, -1)
+                                          : GR_Surface_Create(width, height, lost);
             g_ApplicationSurface.width = sized ? s_surface.requested_width : width;
             g_ApplicationSurface.height = sized ? s_surface.requested_height : height;
             g_Display.requestWidth = width;

@@ -121,7 +121,8 @@ void F_CameraSetProjMat(RValue& result, CInstance*, CInstance*, int argc, RValue
 
 template <GR_Matrix CCamera::*Field>
 void GetMatrix(RValue& result, int argc, RValue* args, const char* name) {
-    if (CCamera* camera = CameraArgument(result, argc, args, 1, name)) SetRealArray(result, (camera->*Field).Data(), 16);
+    if (CCamera* camera = CameraArgument(result, argc, args, 1, name))
+        SetRealArray(result, (camera->*Field).Data(), 16);
 }
 void F_CameraGetViewMat(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     GetMatrix<&CCamera::view>(result, argc, args, "camera_get_view_mat");

@@ -5,11 +5,11 @@
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Value.h"
 #include "gfx/GR_Transform.h"
-#include "world/View_Follow.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
+#include "world/View_Follow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,8 +152,10 @@ void CCamera::BuildPerspective(float cx, float cy) {
 
 void CCamera::RebuildFromArea() {
     const float cx = x + width / 2.0f, cy = y + height / 2.0f;
-    if (IsPerspective()) BuildPerspective(cx, cy);
-    else BuildOrtho(cx, cy);
+    if (IsPerspective())
+        BuildPerspective(cx, cy);
+    else
+        BuildOrtho(cx, cy);
 }
 
 void CCamera::Apply() {

@@ -2,8 +2,8 @@
 #include "world/Collision_Instance.h"
 
 #include "resources/Sprite_Main.h"
-#include "world/Instance_Skeleton.h"
 #include "world/Instance_Objects.h"
+#include "world/Instance_Skeleton.h"
 #include "world/Object_Class.h"
 
 #include <cmath>
@@ -28,7 +28,9 @@ struct ListHead {
 ListHead g_refresh;
 ListHead g_tests;
 
-Spatial_Rect ToSpatial(const Sprite_Rect& r) { return Spatial_Rect{r.left, r.top, r.right, r.bottom}; }
+Spatial_Rect ToSpatial(const Sprite_Rect& r) {
+    return Spatial_Rect{r.left, r.top, r.right, r.bottom};
+}
 
 Sprite_Rect BoxOf(const CInstance* instance) {
     return Sprite_Rect{instance->bbox_left, instance->bbox_top, instance->bbox_right, instance->bbox_bottom};
@@ -43,20 +45,24 @@ void LinkAtFront(ListHead& head, InstanceListNode& node) {
     node.owner = &head.node;
 }
 
-}  // namespace
+} // namespace
 
 void Collision_SetTreeMode(bool tree_mode, bool rounding_flag) {
     g_treeMode = tree_mode;
     g_roundingFlag = rounding_flag;
 }
 
-bool Collision_TreeMode() { return g_treeMode; }
+bool Collision_TreeMode() {
+    return g_treeMode;
+}
 
 Collision_Rounding Collision_BoxRounding() {
     return g_treeMode && !g_roundingFlag ? COLLISION_ROUND_TRUNCATE : COLLISION_ROUND_NEAREST;
 }
 
-void Collision_SetEnabledTest(Collision_EnabledTest test) { g_enabledTest = test; }
+void Collision_SetEnabledTest(Collision_EnabledTest test) {
+    g_enabledTest = test;
+}
 
 CSprite* Collision_MaskSprite(const CInstance* instance) {
     return Sprite_Data(instance->mask_index >= 0 ? instance->mask_index : instance->sprite_index);
@@ -122,7 +128,7 @@ bool ShapeMissesBox(CInstance* instance, float x1, float y1, float x2, float y2)
     return !Collision_BoxMeetsShape(BoxOf(instance), x1, y1, x2, y2);
 }
 
-}  // namespace
+} // namespace
 
 Collision_Body Collision_BodyOf(CInstance* instance) {
     CInstance* skeleton = SkeletonBox(instance);
@@ -178,11 +184,10 @@ bool CollisionSkeleton(CInstance* instance, CInstance* other, bool precise) {
     return hooks.sprite != nullptr && hooks.sprite(instance, other);
 }
 
-}  // namespace
+} // namespace
 
 bool Collision_Instance(CInstance* instance, CInstance* other, bool precise) {
-    if (instance == nullptr || other == nullptr || instance == other || instance->marked || other->marked)
-        return false;
+    if (instance == nullptr || other == nullptr || instance == other || instance->marked || other->marked) return false;
     if (instance->skeleton_state != nullptr && instance->GetSkeleton() != nullptr)
         return CollisionSkeleton(instance, other, precise);
     if (other->skeleton_state != nullptr && other->GetSkeleton() != nullptr)
@@ -194,7 +199,9 @@ bool Collision_Instance(CInstance* instance, CInstance* other, bool precise) {
 
 // --- the tree ---------------------------------------------------------------------------------
 
-Collision_Index& Collision_GetIndex() { return g_index; }
+Collision_Index& Collision_GetIndex() {
+    return g_index;
+}
 
 bool Collision_MayBeFiled(const CInstance* instance) {
     if (instance->marked || instance->deactivated || instance->script_instance) return false;
@@ -259,8 +266,12 @@ void Collision_FlushMoved() {
     }
 }
 
-InstanceListNode* Collision_RefreshList() { return &g_refresh.node; }
-InstanceListNode* Collision_TestList() { return &g_tests.node; }
+InstanceListNode* Collision_RefreshList() {
+    return &g_refresh.node;
+}
+InstanceListNode* Collision_TestList() {
+    return &g_tests.node;
+}
 
 int32_t Collision_ListLength(const InstanceListNode* head) {
     int32_t n = 0;
@@ -291,7 +302,7 @@ int32_t FloorToInt(float value) {
     return static_cast<int32_t>(floored);
 }
 
-}  // namespace
+} // namespace
 
 bool Collision_QueryTree(const Sprite_Rect& box, Collision_Visit visit, void* context) {
     Collision_FlushMoved();

@@ -18,9 +18,13 @@ int32_t Saturate(double value) {
     return static_cast<int32_t>(value);
 }
 
-bool HasFrames(const CSprite* sprite) { return sprite != nullptr && sprite->frame_count > 0; }
+bool HasFrames(const CSprite* sprite) {
+    return sprite != nullptr && sprite->frame_count > 0;
+}
 
-int32_t Frame(const Collision_Body& body) { return Collision_Truncate(body.image_index); }
+int32_t Frame(const Collision_Body& body) {
+    return Collision_Truncate(body.image_index);
+}
 
 // The box test shared by the rectangle, ellipse and line: the normalised shape must reach
 // into the box's cells.
@@ -35,15 +39,19 @@ Sprite_Rect RoundedRect(float x1, float y1, float x2, float y2) {
     return Sprite_Rect{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
 }
 
-}  // namespace
+} // namespace
 
-int32_t Collision_Round(double value) { return Saturate(std::nearbyint(value)); }
+int32_t Collision_Round(double value) {
+    return Saturate(std::nearbyint(value));
+}
 
 bool Collision_BoxMeetsShape(const Sprite_Rect& box, float x1, float y1, float x2, float y2) {
     return BoxMeets(box, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
 }
 
-int32_t Collision_Truncate(double value) { return Saturate(std::trunc(value)); }
+int32_t Collision_Truncate(double value) {
+    return Saturate(std::trunc(value));
+}
 
 int32_t Collision_ToInt(double value, Collision_Rounding rounding) {
     return rounding == COLLISION_ROUND_TRUNCATE ? Collision_Truncate(value) : Collision_Round(value);
@@ -61,12 +69,12 @@ Sprite_Rect Collision_ComputeBox(const CSprite* mask, float x, float y, float xs
     if (angle == 0.0f) {
         // Single precision throughout, as the instance fields are.
         box.left = Collision_ToInt(static_cast<float>(s.left - mask->origin_x) * xscale + x, rounding);
-        box.right = Collision_ToInt(static_cast<float>(s.right - s.left + 1) * xscale + static_cast<float>(box.left),
-                                    rounding);
+        box.right =
+            Collision_ToInt(static_cast<float>(s.right - s.left + 1) * xscale + static_cast<float>(box.left), rounding);
         if (box.right < box.left) std::swap(box.left, box.right);
         box.top = Collision_ToInt(static_cast<float>(s.top - mask->origin_y) * yscale + y, rounding);
-        box.bottom = Collision_ToInt(static_cast<float>(s.bottom - s.top + 1) * yscale + static_cast<float>(box.top),
-                                     rounding);
+        box.bottom =
+            Collision_ToInt(static_cast<float>(s.bottom - s.top + 1) * yscale + static_cast<float>(box.top), rounding);
         if (box.bottom < box.top) std::swap(box.top, box.bottom);
         box.right -= 1;
         box.bottom -= 1;
@@ -174,8 +182,8 @@ bool Collision_BodyLine(const Collision_Body& body, float fx1, float fy1, float 
     if (body.skeleton != nullptr)
         return Instance_GetSkeletonHooks().line != nullptr &&
                Instance_GetSkeletonHooks().line(body.skeleton, float(x1), float(y1), float(x2), float(y2));
-    return body.mask->CollideLine(Frame(body), body.box, Collision_Round(body.x), Collision_Round(body.y),
-                                  body.xscale, body.yscale, body.angle, Collision_Round(x1), Collision_Round(y1),
+    return body.mask->CollideLine(Frame(body), body.box, Collision_Round(body.x), Collision_Round(body.y), body.xscale,
+                                  body.yscale, body.angle, Collision_Round(x1), Collision_Round(y1),
                                   Collision_Round(x2), Collision_Round(y2));
 }
 
@@ -192,7 +200,7 @@ bool Collision_BodyPair(const Collision_Body& a, const Collision_Body& b, bool p
     if (!HasFrames(a.mask) || !HasFrames(b.mask)) return false;
     if (!precise || (!a.mask->precise && !b.mask->precise)) return true;
     Collision_Rounding r = truncate_positions ? COLLISION_ROUND_TRUNCATE : COLLISION_ROUND_NEAREST;
-    return a.mask->CollideSprites(Frame(a), a.box, Collision_ToInt(a.x, r), Collision_ToInt(a.y, r), a.xscale,
-                                  a.yscale, a.angle, b.mask, Frame(b), b.box, Collision_ToInt(b.x, r),
-                                  Collision_ToInt(b.y, r), b.xscale, b.yscale, b.angle);
+    return a.mask->CollideSprites(Frame(a), a.box, Collision_ToInt(a.x, r), Collision_ToInt(a.y, r), a.xscale, a.yscale,
+                                  a.angle, b.mask, Frame(b), b.box, Collision_ToInt(b.x, r), Collision_ToInt(b.y, r),
+                                  b.xscale, b.yscale, b.angle);
 }

@@ -25,16 +25,16 @@ int32_t Collision_ToInt(double value, Collision_Rounding rounding);
 class CInstance;
 
 struct Collision_Body {
-    CSprite* mask = nullptr;  // the mask sprite: mask_index when set, else sprite_index; null none
+    CSprite* mask = nullptr; // the mask sprite: mask_index when set, else sprite_index; null none
     // The instance whose skeleton's bounding polygons make the precise tests (Instance_Skeleton.h),
     // or null for the mask's pixel tests.
     CInstance* skeleton = nullptr;
-    Sprite_Rect box;          // inclusive, up to date
+    Sprite_Rect box; // inclusive, up to date
     bool precise_mask = false;
     bool marked = false;
     float x = 0, y = 0;
     float xscale = 1, yscale = 1;
-    float angle = 0;  // degrees
+    float angle = 0; // degrees
     float image_index = 0;
 };
 

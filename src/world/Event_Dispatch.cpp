@@ -3,11 +3,11 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Script_Table.h"
-#include "world/Timeline_Table.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Objects.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
+#include "world/Timeline_Table.h"
 
 namespace {
 
@@ -43,9 +43,13 @@ void WithCurrentEvent(const CurrentEvent& event, Body&& body) {
     g_actionRelative = relative;
 }
 
-bool IsLive(const CInstance* instance) { return !instance->marked && !instance->deactivated; }
+bool IsLive(const CInstance* instance) {
+    return !instance->marked && !instance->deactivated;
+}
 
-bool RoomChangePending() { return g_newRoom != EVENT_NO_NEW_ROOM; }
+bool RoomChangePending() {
+    return g_newRoom != EVENT_NO_NEW_ROOM;
+}
 
 // The event types a persistent instance (or any instance of a persistent room) still
 // receives while a room change is pending.
@@ -111,8 +115,8 @@ EventDispatch_Answer g_eventDispatchAnswers[kEventDispatchAnswers];
 // The place of an answer: eight places per object, so that the step (type 3, subs 0-2) and draw
 // (type 8, sub 0) answers of eight objects in a row never share one.
 EventDispatch_Answer& EventDispatch_AnswerFor(int32_t objectIndex, int32_t type, int32_t sub) {
-    const uint32_t key = static_cast<uint32_t>(objectIndex) * 8u + static_cast<uint32_t>(type) * 3u +
-                         static_cast<uint32_t>(sub);
+    const uint32_t key =
+        static_cast<uint32_t>(objectIndex) * 8u + static_cast<uint32_t>(type) * 3u + static_cast<uint32_t>(sub);
     return g_eventDispatchAnswers[key % kEventDispatchAnswers];
 }
 
@@ -163,17 +167,35 @@ void PerformTableEvent(CInstance* self, CInstance* other, int32_t objectIndex, i
 
 } // namespace
 
-bool Event_ActionRelative() { return g_actionRelative; }
-void Event_SetActionRelative(bool relative) { g_actionRelative = relative; }
+bool Event_ActionRelative() {
+    return g_actionRelative;
+}
+void Event_SetActionRelative(bool relative) {
+    g_actionRelative = relative;
+}
 
-CurrentEvent Event_Current() { return g_current; }
-void Event_SetCurrent(const CurrentEvent& event) { Publish(event); }
-int32_t Event_DispatchDepth() { return g_depth; }
+CurrentEvent Event_Current() {
+    return g_current;
+}
+void Event_SetCurrent(const CurrentEvent& event) {
+    Publish(event);
+}
+int32_t Event_DispatchDepth() {
+    return g_depth;
+}
 
-void Event_SetNewRoom(int32_t code) { g_newRoom = code; }
-int32_t Event_NewRoom() { return g_newRoom; }
-void Event_SetRoomPersistent(bool persistent) { g_roomPersistent = persistent; }
-void Event_SetErrorAbort(bool on) { g_errorAbort = on; }
+void Event_SetNewRoom(int32_t code) {
+    g_newRoom = code;
+}
+int32_t Event_NewRoom() {
+    return g_newRoom;
+}
+void Event_SetRoomPersistent(bool persistent) {
+    g_roomPersistent = persistent;
+}
+void Event_SetErrorAbort(bool on) {
+    g_errorAbort = on;
+}
 
 void PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t sub) {
     IInstanceObjects* objects = Instance_Objects();
@@ -291,8 +313,12 @@ void Timeline_PerformMoment(CInstance* self, CInstance* other, int32_t timelineI
 
 // ---- collisions (list mode) -----------------------------------------------------------
 
-void Event_SetCollisionHooks(const EventCollisionHooks& hooks) { g_collision = hooks; }
-int32_t Event_CollisionPairsHandled() { return g_pairsHandled; }
+void Event_SetCollisionHooks(const EventCollisionHooks& hooks) {
+    g_collision = hooks;
+}
+int32_t Event_CollisionPairsHandled() {
+    return g_pairsHandled;
+}
 
 void Event_CollidePair(CInstance* a, CInstance* b) {
     bool solid = a->solid || b->solid;

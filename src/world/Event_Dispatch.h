@@ -16,7 +16,7 @@ class CInstance;
 class CTimeLine;
 
 constexpr int32_t EVENT_DISPATCH_DEPTH_LIMIT = 32;
-constexpr int32_t EVENT_TYPE_LIMIT = 14;       // types above this are invalid
+constexpr int32_t EVENT_TYPE_LIMIT = 14; // types above this are invalid
 constexpr int32_t EVENT_TYPE_CLEAN_UP = 12;
 constexpr int32_t EVENT_TYPE_TIMELINE = 100000; // the current event type while a moment runs
 constexpr int32_t EVENT_NO_NEW_ROOM = -1;

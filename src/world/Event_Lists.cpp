@@ -23,8 +23,7 @@ constexpr TypeRange kBuiltTypes[] = {
 };
 
 void ClearType(int type) {
-    for (std::vector<int32_t>& list : s_lists[type])
-        list.clear();
+    for (std::vector<int32_t>& list : s_lists[type]) list.clear();
 }
 
 } // namespace
@@ -50,8 +49,7 @@ void ObjectLists_BuildType(int type, int last_sub) {
     for (int sub = 0; sub <= last_sub; ++sub) {
         for (int32_t index = 0; index < count; ++index) {
             const CObject* object = Object_Lookup(index);
-            if (object != nullptr && object->FindEvent(type, sub) != nullptr)
-                s_lists[type][sub].push_back(index);
+            if (object != nullptr && object->FindEvent(type, sub) != nullptr) s_lists[type][sub].push_back(index);
         }
     }
 }
@@ -86,8 +84,7 @@ void ObjectLists_BuildCollisions(bool spatial_index) {
 }
 
 void ObjectLists_Build(bool spatial_index) {
-    for (const TypeRange& range : kBuiltTypes)
-        ObjectLists_BuildType(range.type, range.last_sub);
+    for (const TypeRange& range : kBuiltTypes) ObjectLists_BuildType(range.type, range.last_sub);
     ClearType(EVENT_COLLISION);
     ObjectLists_BuildCollisions(spatial_index);
 }

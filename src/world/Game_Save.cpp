@@ -32,8 +32,8 @@ constexpr int32_t DEBUG_TAG_KIND = 2;
 constexpr int64_t VIRTUAL_BUTTON_RECORD_BYTES = 2 * 2 + 10 * 4;
 
 GameSaveHooks g_hooks;
-int32_t g_queuedBuffer = -1;  // the buffer whose snapshot the next step applies
-int32_t g_fileBuffer = -1;    // a queued file load's own buffer, deleted once applied
+int32_t g_queuedBuffer = -1; // the buffer whose snapshot the next step applies
+int32_t g_fileBuffer = -1;   // a queued file load's own buffer, deleted once applied
 
 void DebugTag(const char* text) {
     const RunGameInfo& game = Run_GameInfo();
@@ -93,12 +93,23 @@ void HeaderWalk(A& a, Header& h) {
 
 SavedHeader CaptureHeader() {
     const GlobalVariableState& g = Variable_GlobalState();
-    return {.gameId = g.game_id, .room = Run_CurrentRoomIndex(), .newRoom = Event_NewRoom(),
-            .transition = g.transition_kind, .score = g.score, .showScore = g.show_score != 0,
-            .showScoreSet = g.show_score_set != 0, .captionScore = CaptionText(g.caption_score), .lives = g.lives,
-            .showLives = g.show_lives != 0, .captionLives = CaptionText(g.caption_lives), .health = g.health,
-            .showHealth = g.show_health != 0, .captionHealth = CaptionText(g.caption_health),
-            .cursorSprite = g.cursor_sprite, .steps = Step_Count(), .automaticDraw = Step_AutomaticDraw()};
+    return {.gameId = g.game_id,
+            .room = Run_CurrentRoomIndex(),
+            .newRoom = Event_NewRoom(),
+            .transition = g.transition_kind,
+            .score = g.score,
+            .showScore = g.show_score != 0,
+            .showScoreSet = g.show_score_set != 0,
+            .captionScore = CaptionText(g.caption_score),
+            .lives = g.lives,
+            .showLives = g.show_lives != 0,
+            .captionLives = CaptionText(g.caption_lives),
+            .health = g.health,
+            .showHealth = g.show_health != 0,
+            .captionHealth = CaptionText(g.caption_health),
+            .cursorSprite = g.cursor_sprite,
+            .steps = Step_Count(),
+            .automaticDraw = Step_AutomaticDraw()};
 }
 
 void WriteHeader(IBuffer* buffer) {
@@ -178,8 +189,7 @@ bool ReadButtonsWithoutOwner(IBuffer* buffer) {
     return r.ok;
 }
 
-bool ReadSection(IBuffer* buffer, const GameSaveSection& hooks, StagedSection& staged,
-                 bool (*withoutOwner)(IBuffer*)) {
+bool ReadSection(IBuffer* buffer, const GameSaveSection& hooks, StagedSection& staged, bool (*withoutOwner)(IBuffer*)) {
     staged.hooks = &hooks;
     if (hooks.read == nullptr) return withoutOwner(buffer);
     bool ok = true;
@@ -195,7 +205,9 @@ void WriteSection(IBuffer* buffer, const GameSaveSection& hooks, void (*withoutO
     }
 }
 
-void WriteNoCameras(IBuffer* buffer) { RecordWriter(buffer).S32(0); }
+void WriteNoCameras(IBuffer* buffer) {
+    RecordWriter(buffer).S32(0);
+}
 
 void WriteNoButtons(IBuffer* buffer) {
     RecordWriter w(buffer);
@@ -221,7 +233,8 @@ struct StagedGame {
         Variable_Global_FreeSaved(globals);
         for (CRunningRoom* room : rooms) delete room;
         for (void* record : layers)
-            if (record != nullptr && GameSave_Hooks().layers.discard != nullptr) GameSave_Hooks().layers.discard(record);
+            if (record != nullptr && GameSave_Hooks().layers.discard != nullptr)
+                GameSave_Hooks().layers.discard(record);
     }
 };
 
@@ -243,7 +256,8 @@ bool ReadRooms(IBuffer* buffer, StagedGame& game) {
         }
         auto* room = new CRunningRoom();
         game.rooms[static_cast<size_t>(slot)] = room;
-        if (!GameLoad_ReadRoom(buffer, room, slot == current, ids, &game.layers[static_cast<size_t>(slot)])) return false;
+        if (!GameLoad_ReadRoom(buffer, room, slot == current, ids, &game.layers[static_cast<size_t>(slot)]))
+            return false;
     }
     return game.rooms[static_cast<size_t>(current)] != nullptr;
 }
@@ -287,8 +301,10 @@ void Commit(StagedGame& game) {
     const GameSaveLayers& layers = g_hooks.layers;
     for (size_t slot = 0; slot < rooms.size(); ++slot) {
         void*& record = game.layers[slot];
-        if (record != nullptr && layers.apply != nullptr && rooms[slot] != nullptr) layers.apply(rooms[slot], record);
-        else if (record != nullptr && layers.discard != nullptr) layers.discard(record);
+        if (record != nullptr && layers.apply != nullptr && rooms[slot] != nullptr)
+            layers.apply(rooms[slot], record);
+        else if (record != nullptr && layers.discard != nullptr)
+            layers.discard(record);
         record = nullptr;
     }
     GameLoad_FileCurrentRoom(current);
@@ -298,8 +314,12 @@ void Commit(StagedGame& game) {
 
 } // namespace
 
-const GameSaveHooks& GameSave_Hooks() { return g_hooks; }
-void GameSave_SetHooks(const GameSaveHooks& hooks) { g_hooks = hooks; }
+const GameSaveHooks& GameSave_Hooks() {
+    return g_hooks;
+}
+void GameSave_SetHooks(const GameSaveHooks& hooks) {
+    g_hooks = hooks;
+}
 
 // ---- saving ----------------------------------------------------------------------------------
 
@@ -426,7 +446,9 @@ bool GameLoad_ProcessQueued() {
     return loaded;
 }
 
-bool GameLoad_Queued() { return g_queuedBuffer >= 0; }
+bool GameLoad_Queued() {
+    return g_queuedBuffer >= 0;
+}
 
 void GameLoad_Reset() {
     if (g_fileBuffer >= 0) Buffer_Delete(g_fileBuffer);

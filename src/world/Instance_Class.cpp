@@ -19,7 +19,9 @@ void (*g_scriptObjectSetUp)(ZOObjectBase* instance) = nullptr;
 IInstanceObjects* g_objects = Instance_ObjectTableView();
 
 // Objects are looked up through the installed table only; none installed means none exist.
-CObject* LookupObject(int32_t index) { return g_objects != nullptr ? g_objects->Lookup(index) : nullptr; }
+CObject* LookupObject(int32_t index) {
+    return g_objects != nullptr ? g_objects->Lookup(index) : nullptr;
+}
 
 void ApplySettings(CInstance* instance, const InstanceObjectSettings& settings, bool takeDepth) {
     instance->mask_index = settings.mask;
@@ -40,7 +42,9 @@ void InstanceListNode::Unlink() {
 void Instance_SetObjects(IInstanceObjects* objects) {
     g_objects = objects != nullptr ? objects : Instance_ObjectTableView();
 }
-IInstanceObjects* Instance_Objects() { return g_objects; }
+IInstanceObjects* Instance_Objects() {
+    return g_objects;
+}
 
 bool Instance_ObjectIsOrDescends(int32_t objectIndex, int32_t ancestorIndex) {
     if (objectIndex < 0 || ancestorIndex < 0) return false;
@@ -241,7 +245,9 @@ namespace {
 void (*g_activationChanged)(CInstance* instance) = nullptr;
 } // namespace
 
-void Instance_SetActivationChangedHook(void (*hook)(CInstance* instance)) { g_activationChanged = hook; }
+void Instance_SetActivationChangedHook(void (*hook)(CInstance* instance)) {
+    g_activationChanged = hook;
+}
 
 void CInstance::SetDeactivated(bool flag) {
     deactivated = flag ? 1 : 0;
@@ -260,20 +266,40 @@ void CInstance::MarkMoved() {
 
 // ---- process-wide records --------------------------------------------------------------
 
-uint64_t Instance_StampCounter() { return g_stampCounter; }
-void Instance_SetStampCounter(uint64_t value) { g_stampCounter = value; }
-uint64_t Instance_BeginStage() { return g_stampCounter++; }
+uint64_t Instance_StampCounter() {
+    return g_stampCounter;
+}
+void Instance_SetStampCounter(uint64_t value) {
+    g_stampCounter = value;
+}
+uint64_t Instance_BeginStage() {
+    return g_stampCounter++;
+}
 
-int32_t Instance_DestroyCounter() { return g_destroyCounter; }
-void Instance_SetDestroyCounter(int32_t value) { g_destroyCounter = value; }
+int32_t Instance_DestroyCounter() {
+    return g_destroyCounter;
+}
+void Instance_SetDestroyCounter(int32_t value) {
+    g_destroyCounter = value;
+}
 
-void Instance_SetSlotCount(int32_t count) { g_slotCount = count < 0 ? 0 : count; }
-int32_t Instance_SlotCount() { return g_slotCount > 0 ? g_slotCount : Variable_InstanceNameCount(); }
+void Instance_SetSlotCount(int32_t count) {
+    g_slotCount = count < 0 ? 0 : count;
+}
+int32_t Instance_SlotCount() {
+    return g_slotCount > 0 ? g_slotCount : Variable_InstanceNameCount();
+}
 
-void Instance_SetVersion2Mode(bool on) { g_version2 = on; }
-bool Instance_Version2Mode() { return g_version2; }
+void Instance_SetVersion2Mode(bool on) {
+    g_version2 = on;
+}
+bool Instance_Version2Mode() {
+    return g_version2;
+}
 
-void Instance_SetScriptObjectSetUp(void (*setUp)(ZOObjectBase* instance)) { g_scriptObjectSetUp = setUp; }
+void Instance_SetScriptObjectSetUp(void (*setUp)(ZOObjectBase* instance)) {
+    g_scriptObjectSetUp = setUp;
+}
 
 void Instance_ResetGlobals() {
     InstanceHash_Clear();

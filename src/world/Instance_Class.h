@@ -77,7 +77,9 @@ private:
 };
 
 // Instances alive whose mark is set (any room, active or not).
-inline int64_t Instance_MarkedCount() { return InstanceMark::s_count; }
+inline int64_t Instance_MarkedCount() {
+    return InstanceMark::s_count;
+}
 
 class alignas(64) CInstance : public ZOObjectBase {
 public:

@@ -114,7 +114,7 @@ int32_t StepCount(float max_distance) {
     return static_cast<int32_t>(std::lround(max_distance));
 }
 
-}  // namespace
+} // namespace
 
 // ---- creation, destruction, change -----------------------------------------------------
 
@@ -281,12 +281,16 @@ void Command_MoveWrap(CInstance* self, bool horizontal, bool vertical) {
     float room_w = static_cast<float>(room->width), room_h = static_cast<float>(room->height);
     float nx = self->x, ny = self->y;
     if (horizontal) {
-        if (self->hspeed < 0 && nx < 0) nx = room_w + nx + w;
-        else if (self->hspeed > 0 && nx >= room_w) nx = nx - room_w - w;
+        if (self->hspeed < 0 && nx < 0)
+            nx = room_w + nx + w;
+        else if (self->hspeed > 0 && nx >= room_w)
+            nx = nx - room_w - w;
     }
     if (vertical) {
-        if (self->vspeed < 0 && ny < 0) ny = room_h + ny + h;
-        else if (self->vspeed > 0 && ny >= room_h) ny = ny - room_h - h;
+        if (self->vspeed < 0 && ny < 0)
+            ny = room_h + ny + h;
+        else if (self->vspeed > 0 && ny >= room_h)
+            ny = ny - room_h - h;
     }
     self->SetPosition(nx, ny);
 }

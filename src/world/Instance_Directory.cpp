@@ -100,9 +100,8 @@ public:
         });
     }
     void ForEachDeactivatedOfObject(int32_t objectIndex, IWithVisitor& visitor) override {
-        WalkList(Instance_RoomLists().deactivated, [&](CInstance* instance) {
-            return instance->object_index != objectIndex || visitor.Visit(instance);
-        });
+        WalkList(Instance_RoomLists().deactivated,
+                 [&](CInstance* instance) { return instance->object_index != objectIndex || visitor.Visit(instance); });
     }
     WithMembership& Membership(CInstance* instance) override { return instance->with_membership; }
 };

@@ -6,8 +6,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <iterator>
 #include <initializer_list>
+#include <iterator>
 
 namespace {
 
@@ -34,13 +34,19 @@ PendingInstanceList g_pendingActivations;
 PendingInstanceList g_pendingObjectChanges;
 PendingInstanceList g_pendingDepthChanges;
 
-HashBucket& BucketOf(int32_t id) { return g_buckets[static_cast<uint32_t>(id) & (INSTANCE_HASH_BUCKETS - 1)]; }
+HashBucket& BucketOf(int32_t id) {
+    return g_buckets[static_cast<uint32_t>(id) & (INSTANCE_HASH_BUCKETS - 1)];
+}
 
 void Unchain(HashBucket& bucket, HashNode* node) {
-    if (node->previous != nullptr) node->previous->next = node->next;
-    else bucket.first = node->next;
-    if (node->next != nullptr) node->next->previous = node->previous;
-    else bucket.last = node->previous;
+    if (node->previous != nullptr)
+        node->previous->next = node->next;
+    else
+        bucket.first = node->next;
+    if (node->next != nullptr)
+        node->next->previous = node->previous;
+    else
+        bucket.last = node->previous;
     delete node;
     --g_hashCount;
 }
@@ -52,8 +58,10 @@ void Unchain(HashBucket& bucket, HashNode* node) {
 void InstanceHash_Add(int32_t id, CInstance* instance) {
     HashBucket& bucket = BucketOf(id);
     auto* node = new HashNode{bucket.last, nullptr, id, instance};
-    if (bucket.last != nullptr) bucket.last->next = node;
-    else bucket.first = node;
+    if (bucket.last != nullptr)
+        bucket.last->next = node;
+    else
+        bucket.first = node;
     bucket.last = node;
     ++g_hashCount;
 }
@@ -75,7 +83,9 @@ void InstanceHash_Clear() {
     g_hashCount = 0;
 }
 
-int32_t InstanceHash_Count() { return g_hashCount; }
+int32_t InstanceHash_Count() {
+    return g_hashCount;
+}
 
 int32_t InstanceHash_BucketLength(int32_t bucket) {
     if (bucket < 0 || bucket >= INSTANCE_HASH_BUCKETS) return 0;
@@ -139,14 +149,18 @@ void InstanceList::InsertByDepth(CInstance* instance) {
     if (after == nullptr) {
         instance->previous = nullptr;
         instance->next = first;
-        if (first != nullptr) first->previous = instance;
-        else last = instance;
+        if (first != nullptr)
+            first->previous = instance;
+        else
+            last = instance;
         first = instance;
     } else {
         instance->previous = after;
         instance->next = after->next;
-        if (after->next != nullptr) after->next->previous = instance;
-        else last = instance;
+        if (after->next != nullptr)
+            after->next->previous = instance;
+        else
+            last = instance;
         after->next = instance;
     }
     instance->sorted_depth = depth;
@@ -160,8 +174,10 @@ void InstanceList::Append(CInstance* instance) {
     depthTails.clear();
     instance->next = nullptr;
     instance->previous = last;
-    if (last != nullptr) last->next = instance;
-    else first = instance;
+    if (last != nullptr)
+        last->next = instance;
+    else
+        first = instance;
     last = instance;
     ++count;
 }
@@ -172,14 +188,20 @@ void InstanceList::Remove(CInstance* instance) {
         const auto tail = depthTails.find(instance->sorted_depth);
         if (tail != depthTails.end() && tail->second == instance) {
             CInstance* before = instance->previous;
-            if (before != nullptr && before->sorted_depth == instance->sorted_depth) tail->second = before;
-            else depthTails.erase(tail);
+            if (before != nullptr && before->sorted_depth == instance->sorted_depth)
+                tail->second = before;
+            else
+                depthTails.erase(tail);
         }
     }
-    if (instance->previous != nullptr) instance->previous->next = instance->next;
-    else first = instance->next;
-    if (instance->next != nullptr) instance->next->previous = instance->previous;
-    else last = instance->previous;
+    if (instance->previous != nullptr)
+        instance->previous->next = instance->next;
+    else
+        first = instance->next;
+    if (instance->next != nullptr)
+        instance->next->previous = instance->previous;
+    else
+        last = instance->previous;
     instance->next = nullptr;
     instance->previous = nullptr;
     --count;
@@ -207,7 +229,9 @@ void Instance_SetRoomLists(InstanceList* active, InstanceList* deactivated) {
     g_deactivatedList = deactivated;
 }
 
-InstanceRoomLists Instance_RoomLists() { return {g_activeList, g_deactivatedList}; }
+InstanceRoomLists Instance_RoomLists() {
+    return {g_activeList, g_deactivatedList};
+}
 
 // ---- pending lists -------------------------------------------------------------------
 
@@ -237,7 +261,9 @@ void PendingInstanceList::Remove(const CInstance* instance) {
     count = kept;
 }
 
-void PendingInstanceList::Clear() { count = 0; }
+void PendingInstanceList::Clear() {
+    count = 0;
+}
 
 void PendingInstanceList::Free() {
     std::free(items);
@@ -246,11 +272,19 @@ void PendingInstanceList::Free() {
     count = 0;
 }
 
-PendingInstanceList& Instance_PendingActivations() { return g_pendingActivations; }
-PendingInstanceList& Instance_PendingObjectChanges() { return g_pendingObjectChanges; }
-PendingInstanceList& Instance_PendingDepthChanges() { return g_pendingDepthChanges; }
+PendingInstanceList& Instance_PendingActivations() {
+    return g_pendingActivations;
+}
+PendingInstanceList& Instance_PendingObjectChanges() {
+    return g_pendingObjectChanges;
+}
+PendingInstanceList& Instance_PendingDepthChanges() {
+    return g_pendingDepthChanges;
+}
 
-void Instance_SetActivationApplier(ActivationApplier applier) { g_activationApplier = applier; }
+void Instance_SetActivationApplier(ActivationApplier applier) {
+    g_activationApplier = applier;
+}
 
 void Instance_ApplyObjectChanges() {
     // Entries appended while applying (none are expected) wait for the next application.
@@ -271,8 +305,10 @@ void Instance_ApplyDepthChanges() {
     if (g_activeList != nullptr) {
         for (int32_t i = 0; i < list.count; ++i) {
             CInstance* instance = list.items[i];
-            if (!instance->deactivated && g_activeList->Holds(instance)) g_activeList->Remove(instance);
-            else list.items[i] = nullptr; // not in the active list: nothing to re-sort
+            if (!instance->deactivated && g_activeList->Holds(instance))
+                g_activeList->Remove(instance);
+            else
+                list.items[i] = nullptr; // not in the active list: nothing to re-sort
         }
         for (int32_t i = 0; i < list.count; ++i) {
             if (list.items[i] != nullptr) g_activeList->InsertByDepth(list.items[i]);

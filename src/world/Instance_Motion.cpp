@@ -21,7 +21,9 @@ namespace {
 constexpr float PI_F = 3.1415927f;
 constexpr float SNAP_LIMIT = 9.9999997e-05f;
 
-float Radians(float degrees) { return degrees * PI_F / 180.0f; }
+float Radians(float degrees) {
+    return degrees * PI_F / 180.0f;
+}
 
 // Round-to-nearest with ties to even is the default rounding mode that rintf uses.
 float Snap(float v) {
@@ -126,7 +128,9 @@ void CInstance::SetDirection(float value) {
     ComputeComponentsFromSpeed();
 }
 
-void CInstance::SetPathPosition(float t) { path_position = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t); }
+void CInstance::SetPathPosition(float t) {
+    path_position = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+}
 
 void CInstance::SetPathPositionPrevious(float t) {
     path_positionprevious = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
@@ -242,8 +246,10 @@ bool CInstance::StepPath() {
             }
             break;
         case 1:
-            if (path_position < 0.0f) path_position += 1.0f;
-            else path_position -= 1.0f;
+            if (path_position < 0.0f)
+                path_position += 1.0f;
+            else
+                path_position -= 1.0f;
             break;
         case 2: {
             PathPosition end = data->GetPosition(1.0);

@@ -28,8 +28,9 @@ public:
     CObject* Lookup(int32_t index) override { return Object_Lookup(index); }
     int32_t IndexOf(const CObject* object) override { return object != nullptr ? object->Index() : -1; }
     void Settings(const CObject* object, InstanceObjectSettings& out) override {
-        out = {object->sprite,  object->mask,      static_cast<float>(object->depth), object->Solid(),
-               object->Visible(), object->Persistent(), object->uses_physics};
+        out = {object->sprite,      object->mask,      static_cast<float>(object->depth),
+               object->Solid(),     object->Visible(), object->Persistent(),
+               object->uses_physics};
     }
     void AddInstance(CObject* object, CInstance* instance) override { object->AddInstance(instance); }
     void RemoveInstance(CObject* object, CInstance* instance) override { object->RemoveInstance(instance); }
@@ -84,4 +85,6 @@ ObjectTableView g_objectTableView;
 
 } // namespace
 
-IInstanceObjects* Instance_ObjectTableView() { return &g_objectTableView; }
+IInstanceObjects* Instance_ObjectTableView() {
+    return &g_objectTableView;
+}

@@ -89,9 +89,12 @@ CInstance* TreeFirst(const Sprite_Rect& box, int32_t target, const CInstance* sk
 template <typename Test>
 CInstance* Query(int32_t target, const CInstance* skip, const Sprite_Rect& box, Test test) {
     switch (Collision_ChooseQueryMode(target)) {
-    case COLLISION_QUERY_LISTS: return WalkFirst(target, skip, test);
-    case COLLISION_QUERY_TREE: return TreeFirst(box, target, skip, TREE_NEGATIVE_NOTE, test);
-    case COLLISION_QUERY_NOTHING: break;
+    case COLLISION_QUERY_LISTS:
+        return WalkFirst(target, skip, test);
+    case COLLISION_QUERY_TREE:
+        return TreeFirst(box, target, skip, TREE_NEGATIVE_NOTE, test);
+    case COLLISION_QUERY_NOTHING:
+        break;
     }
     return nullptr;
 }
@@ -146,7 +149,7 @@ void ForEachAtPoint(float x, float y, Act act) {
     }
 }
 
-}  // namespace
+} // namespace
 
 // ---- query mode --------------------------------------------------------------------------
 
@@ -156,8 +159,7 @@ Collision_QueryMode Collision_ChooseQueryMode(int32_t target) {
     if (!QueryObjectExists(target)) return COLLISION_QUERY_NOTHING;
     Collision_Index::Tree* tree = Collision_GetIndex().GetTree();
     int32_t root_level = tree != nullptr ? tree->RootLevel() : 0;
-    return Instance_Objects()->InstanceCount(target, true) < root_level ? COLLISION_QUERY_LISTS
-                                                                         : COLLISION_QUERY_TREE;
+    return Instance_Objects()->InstanceCount(target, true) < root_level ? COLLISION_QUERY_LISTS : COLLISION_QUERY_TREE;
 }
 
 bool Collision_TreeTargetMatches(const CInstance* hit, int32_t target, const char* negative_note) {
@@ -171,8 +173,7 @@ bool Collision_TreeTargetMatches(const CInstance* hit, int32_t target, const cha
 
 CInstance* Command_CollisionPoint(CInstance* self, float x, float y, int32_t target, bool precise, bool notme) {
     if (notme && self != nullptr && target == self->id) return nullptr;
-    return WalkFirst(target, notme ? self : nullptr,
-                     [&](CInstance* i) { return Collision_Point(i, x, y, precise); });
+    return WalkFirst(target, notme ? self : nullptr, [&](CInstance* i) { return Collision_Point(i, x, y, precise); });
 }
 
 CInstance* Command_CollisionEllipse(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
@@ -189,19 +190,21 @@ CInstance* Command_CollisionRectangle(CInstance* self, float x1, float y1, float
                  [&](CInstance* i) { return Collision_Rectangle(i, x1, y1, x2, y2, precise); });
 }
 
-CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
-                                 bool precise, bool notme) {
+CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, float y2, int32_t target, bool precise,
+                                 bool notme) {
     if (notme && self != nullptr && target == self->id) return nullptr;
     const CInstance* skip = notme ? self : nullptr;
     auto test = [&](CInstance* i) { return Collision_Line(i, x1, y1, x2, y2, precise); };
     switch (Collision_ChooseQueryMode(target)) {
-    case COLLISION_QUERY_LISTS: return WalkFirst(target, skip, test);
+    case COLLISION_QUERY_LISTS:
+        return WalkFirst(target, skip, test);
     case COLLISION_QUERY_TREE: {
         TreeHits query{target, skip, TREE_NEGATIVE_NOTE, {}};
         if (!Collision_QueryTreeLine(x1, y1, x2, y2, CollectHit, &query)) return nullptr;
         return FirstHit(query, test);
     }
-    case COLLISION_QUERY_NOTHING: break;
+    case COLLISION_QUERY_NOTHING:
+        break;
     }
     return nullptr;
 }

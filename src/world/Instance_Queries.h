@@ -22,9 +22,9 @@ class CInstance;
 // ---- query mode --------------------------------------------------------------------------
 
 enum Collision_QueryMode : int32_t {
-    COLLISION_QUERY_NOTHING = 0,  // an object that does not exist: nothing is found
-    COLLISION_QUERY_LISTS = 1,    // walk the room's or the object's list, or the one instance
-    COLLISION_QUERY_TREE = 2,     // search the collision tree
+    COLLISION_QUERY_NOTHING = 0, // an object that does not exist: nothing is found
+    COLLISION_QUERY_LISTS = 1,   // walk the room's or the object's list, or the one instance
+    COLLISION_QUERY_TREE = 2,    // search the collision tree
 };
 // Lists for an id target or when tree mode is off; the tree for -3; nothing for an object that
 // does not exist (and any other negative target); for an object, the lists when it has fewer
@@ -45,8 +45,8 @@ CInstance* Command_CollisionEllipse(CInstance* self, float x1, float y1, float x
                                     bool precise, bool notme);
 CInstance* Command_CollisionRectangle(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
                                       bool precise, bool notme);
-CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, float y2, int32_t target,
-                                 bool precise, bool notme);
+CInstance* Command_CollisionLine(CInstance* self, float x1, float y1, float x2, float y2, int32_t target, bool precise,
+                                 bool notme);
 // The first instance of the target whose mask holds the point (precise).
 CInstance* Command_InstancePosition(float x, float y, int32_t target);
 // Whether Command_InstancePosition finds one (position_empty answers the opposite).

@@ -53,11 +53,15 @@ void InstanceWalk(A& a, Instance& i) {
 // the instance a record is read into included. Without script objects an instance makes one on
 // demand for values beyond its slots; the instance read back has none, so such a list is not
 // written (its values are not kept), and the record reads back.
-bool SavedVariableList(const CVariableList* list) { return ObjectBase_ScriptObjectMode() && list != nullptr; }
+bool SavedVariableList(const CVariableList* list) {
+    return ObjectBase_ScriptObjectMode() && list != nullptr;
+}
 
 } // namespace
 
-void CInstance::Serialise(IBuffer* buffer) { Serialise(buffer, layer); }
+void CInstance::Serialise(IBuffer* buffer) {
+    Serialise(buffer, layer);
+}
 
 void CInstance::Serialise(IBuffer* buffer, int32_t layer_id) {
     if (buffer == nullptr) return;
@@ -105,7 +109,8 @@ bool CInstance::Deserialise(IBuffer* buffer, bool addToLists) {
     if (m_slotCount <= 0) return true;
     int32_t stored = r.S32();
     if (!r.ok || stored < 0) return false;
-    if (stored != m_slotCount) g_DebugConsole->Output("WARNING! game_load variable mismatch - unpredictable results!\n");
+    if (stored != m_slotCount)
+        g_DebugConsole->Output("WARNING! game_load variable mismatch - unpredictable results!\n");
     for (int32_t slot = 0; slot < stored; ++slot) {
         RValue value = make_undefined();
         if (!RValue_DeSerialise(value, stream)) {

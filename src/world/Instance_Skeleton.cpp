@@ -5,7 +5,7 @@
 
 namespace {
 Instance_SkeletonHooks g_instanceSkeletonHooks;
-}  // namespace
+} // namespace
 
 void Instance_SetSkeletonHooks(const Instance_SkeletonHooks& hooks) {
     g_instanceSkeletonHooks = hooks;
@@ -24,6 +24,7 @@ void Instance_FreeSkeleton(CInstance* instance) {
 void* CInstance::GetSkeleton() {
     CSprite* sprite = Sprite_Data(sprite_index);
     if (sprite == nullptr || sprite->kind != SPRITE_KIND_SKELETON) return nullptr;
-    if (skeleton_state == nullptr && g_instanceSkeletonHooks.create != nullptr) skeleton_state = g_instanceSkeletonHooks.create(sprite);
+    if (skeleton_state == nullptr && g_instanceSkeletonHooks.create != nullptr)
+        skeleton_state = g_instanceSkeletonHooks.create(sprite);
     return skeleton_state;
 }

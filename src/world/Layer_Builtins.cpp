@@ -30,9 +30,13 @@ bool CountIs(int argc, int wanted, const char* message) {
     return false;
 }
 
-std::string WrongCount(const char* name) { return std::string(name) + "() - wrong number of arguments"; }
+std::string WrongCount(const char* name) {
+    return std::string(name) + "() - wrong number of arguments";
+}
 
-void Console(const char* text) { g_DebugConsole->Output("%s", text); }
+void Console(const char* text) {
+    g_DebugConsole->Output("%s", text);
+}
 
 CLayer* LayerArgument(CRoom* room, const RValue* args, int index) {
     if (is_string(args[index])) return Layer_FindByName(room, ZOGetString(args, index));
@@ -246,30 +250,67 @@ enum class LayerField { X, Y, HSpeed, VSpeed, BeginScript, EndScript, Shader };
 
 template <LayerField Field>
 struct LayerFieldInfo;
-template <> struct LayerFieldInfo<LayerField::X> { static constexpr const char* set = "layer_x"; static constexpr const char* get = "layer_get_x"; };
-template <> struct LayerFieldInfo<LayerField::Y> { static constexpr const char* set = "layer_y"; static constexpr const char* get = "layer_get_y"; };
-template <> struct LayerFieldInfo<LayerField::HSpeed> { static constexpr const char* set = "layer_hspeed"; static constexpr const char* get = "layer_get_hspeed"; };
-template <> struct LayerFieldInfo<LayerField::VSpeed> { static constexpr const char* set = "layer_vspeed"; static constexpr const char* get = "layer_get_vspeed"; };
-template <> struct LayerFieldInfo<LayerField::BeginScript> { static constexpr const char* set = "layer_script_begin"; static constexpr const char* get = "layer_get_script_begin"; };
-template <> struct LayerFieldInfo<LayerField::EndScript> { static constexpr const char* set = "layer_script_end"; static constexpr const char* get = "layer_get_script_end"; };
-template <> struct LayerFieldInfo<LayerField::Shader> { static constexpr const char* set = "layer_shader"; static constexpr const char* get = "layer_get_shader"; };
+template <>
+struct LayerFieldInfo<LayerField::X> {
+    static constexpr const char* set = "layer_x";
+    static constexpr const char* get = "layer_get_x";
+};
+template <>
+struct LayerFieldInfo<LayerField::Y> {
+    static constexpr const char* set = "layer_y";
+    static constexpr const char* get = "layer_get_y";
+};
+template <>
+struct LayerFieldInfo<LayerField::HSpeed> {
+    static constexpr const char* set = "layer_hspeed";
+    static constexpr const char* get = "layer_get_hspeed";
+};
+template <>
+struct LayerFieldInfo<LayerField::VSpeed> {
+    static constexpr const char* set = "layer_vspeed";
+    static constexpr const char* get = "layer_get_vspeed";
+};
+template <>
+struct LayerFieldInfo<LayerField::BeginScript> {
+    static constexpr const char* set = "layer_script_begin";
+    static constexpr const char* get = "layer_get_script_begin";
+};
+template <>
+struct LayerFieldInfo<LayerField::EndScript> {
+    static constexpr const char* set = "layer_script_end";
+    static constexpr const char* get = "layer_get_script_end";
+};
+template <>
+struct LayerFieldInfo<LayerField::Shader> {
+    static constexpr const char* set = "layer_shader";
+    static constexpr const char* get = "layer_get_shader";
+};
 
 float* FloatField(CLayer* layer, LayerField field) {
     switch (field) {
-        case LayerField::X: return &layer->x;
-        case LayerField::Y: return &layer->y;
-        case LayerField::HSpeed: return &layer->hspeed;
-        case LayerField::VSpeed: return &layer->vspeed;
-        default: return nullptr;
+    case LayerField::X:
+        return &layer->x;
+    case LayerField::Y:
+        return &layer->y;
+    case LayerField::HSpeed:
+        return &layer->hspeed;
+    case LayerField::VSpeed:
+        return &layer->vspeed;
+    default:
+        return nullptr;
     }
 }
 
 int32_t* IntField(CLayer* layer, LayerField field) {
     switch (field) {
-        case LayerField::BeginScript: return &layer->begin_script;
-        case LayerField::EndScript: return &layer->end_script;
-        case LayerField::Shader: return &layer->shader;
-        default: return nullptr;
+    case LayerField::BeginScript:
+        return &layer->begin_script;
+    case LayerField::EndScript:
+        return &layer->end_script;
+    case LayerField::Shader:
+        return &layer->shader;
+    default:
+        return nullptr;
     }
 }
 
@@ -391,8 +432,8 @@ BUILTIN_ROUTINE(F_LayerElementMove) {
     RValue_SetReal(result, -1);
     CLayer* owner = nullptr;
     CRoom* room = nullptr;
-    CLayerElement* element =
-        ElementWithMessages(argc, args, 2, "layer_element_move", "layer_element_move() - takes two parameters", &owner, &room);
+    CLayerElement* element = ElementWithMessages(argc, args, 2, "layer_element_move",
+                                                 "layer_element_move() - takes two parameters", &owner, &room);
     if (element == nullptr) return;
     CLayer* target = Layer_FindById(room, ZOGetInt32(args, 1));
     if (target == nullptr) {
@@ -429,7 +470,8 @@ BUILTIN_ROUTINE(F_InstanceLayerActivation) {
     if (Activate) {
         for (CLayerElement* e = layer->last; e != nullptr;) {
             CLayerElement* previous = e->previous;
-            CInstance* instance = e->kind == LAYER_ELEMENT_INSTANCE ? static_cast<CLayerInstanceElement*>(e)->instance : nullptr;
+            CInstance* instance =
+                e->kind == LAYER_ELEMENT_INSTANCE ? static_cast<CLayerInstanceElement*>(e)->instance : nullptr;
             if (instance != nullptr) {
                 if (!instance->deactivated) break;
                 instance->SetDeactivated(false);
@@ -440,7 +482,8 @@ BUILTIN_ROUTINE(F_InstanceLayerActivation) {
     } else {
         for (CLayerElement* e = layer->first; e != nullptr;) {
             CLayerElement* next = e->next;
-            CInstance* instance = e->kind == LAYER_ELEMENT_INSTANCE ? static_cast<CLayerInstanceElement*>(e)->instance : nullptr;
+            CInstance* instance =
+                e->kind == LAYER_ELEMENT_INSTANCE ? static_cast<CLayerInstanceElement*>(e)->instance : nullptr;
             if (instance != nullptr) {
                 if (instance->deactivated) break;
                 instance->SetDeactivated(true);
@@ -454,7 +497,8 @@ BUILTIN_ROUTINE(F_InstanceLayerActivation) {
 BUILTIN_ROUTINE(F_LayerInstanceGetInstance) {
     RValue_SetReal(result, -4);
     if (!CountIs(argc, 1, "layer_instance_get_instance() - wrong number of arguments")) return;
-    auto* element = ElementOfKind<CLayerInstanceElement>(ElementArgument(RoomActedOn(), args, 0), LAYER_ELEMENT_INSTANCE);
+    auto* element =
+        ElementOfKind<CLayerInstanceElement>(ElementArgument(RoomActedOn(), args, 0), LAYER_ELEMENT_INSTANCE);
     if (element != nullptr) result.real = element->instance_id;
 }
 

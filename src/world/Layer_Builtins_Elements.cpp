@@ -15,9 +15,12 @@ enum class Conversion { Bool, Real, Int, IntSigned, IntUnsigned };
 
 double Read(Conversion conversion, const RValue* args, int index) {
     switch (conversion) {
-        case Conversion::Bool: return ZOGetBool(args, index) ? 1 : 0;
-        case Conversion::Real: return ZOGetFloat(args, index);
-        default: return ZOGetInt32(args, index);
+    case Conversion::Bool:
+        return ZOGetBool(args, index) ? 1 : 0;
+    case Conversion::Real:
+        return ZOGetFloat(args, index);
+    default:
+        return ZOGetInt32(args, index);
     }
 }
 
@@ -51,33 +54,66 @@ const BackgroundFieldInfo& InfoOf(BackgroundField field) {
 
 void SetBackgroundField(CLayerBackgroundData* d, BackgroundField field, double value) {
     switch (field) {
-        case BackgroundField::Visible: d->visible = value != 0; break;
-        case BackgroundField::HTiled: d->htiled = value != 0; break;
-        case BackgroundField::VTiled: d->vtiled = value != 0; break;
-        case BackgroundField::Stretch: d->stretch = value != 0; break;
-        case BackgroundField::XScale: d->xscale = static_cast<float>(value); break;
-        case BackgroundField::YScale: d->yscale = static_cast<float>(value); break;
-        case BackgroundField::Blend: d->blend = static_cast<uint32_t>(static_cast<int32_t>(value)); break;
-        case BackgroundField::Alpha: d->alpha = static_cast<float>(value); break;
-        case BackgroundField::Index: d->image_index = static_cast<float>(value); break;
-        case BackgroundField::Speed: d->image_speed = static_cast<float>(value); break;
-        case BackgroundField::Sprite: d->sprite = static_cast<int32_t>(value); break;
+    case BackgroundField::Visible:
+        d->visible = value != 0;
+        break;
+    case BackgroundField::HTiled:
+        d->htiled = value != 0;
+        break;
+    case BackgroundField::VTiled:
+        d->vtiled = value != 0;
+        break;
+    case BackgroundField::Stretch:
+        d->stretch = value != 0;
+        break;
+    case BackgroundField::XScale:
+        d->xscale = static_cast<float>(value);
+        break;
+    case BackgroundField::YScale:
+        d->yscale = static_cast<float>(value);
+        break;
+    case BackgroundField::Blend:
+        d->blend = static_cast<uint32_t>(static_cast<int32_t>(value));
+        break;
+    case BackgroundField::Alpha:
+        d->alpha = static_cast<float>(value);
+        break;
+    case BackgroundField::Index:
+        d->image_index = static_cast<float>(value);
+        break;
+    case BackgroundField::Speed:
+        d->image_speed = static_cast<float>(value);
+        break;
+    case BackgroundField::Sprite:
+        d->sprite = static_cast<int32_t>(value);
+        break;
     }
 }
 
 double GetBackgroundField(const CLayerBackgroundData* d, BackgroundField field) {
     switch (field) {
-        case BackgroundField::Visible: return d->visible ? 1 : 0;
-        case BackgroundField::HTiled: return d->htiled ? 1 : 0;
-        case BackgroundField::VTiled: return d->vtiled ? 1 : 0;
-        case BackgroundField::Stretch: return d->stretch ? 1 : 0;
-        case BackgroundField::XScale: return d->xscale;
-        case BackgroundField::YScale: return d->yscale;
-        case BackgroundField::Blend: return static_cast<int32_t>(d->blend);
-        case BackgroundField::Alpha: return d->alpha;
-        case BackgroundField::Index: return d->image_index;
-        case BackgroundField::Speed: return d->image_speed;
-        case BackgroundField::Sprite: return d->sprite;
+    case BackgroundField::Visible:
+        return d->visible ? 1 : 0;
+    case BackgroundField::HTiled:
+        return d->htiled ? 1 : 0;
+    case BackgroundField::VTiled:
+        return d->vtiled ? 1 : 0;
+    case BackgroundField::Stretch:
+        return d->stretch ? 1 : 0;
+    case BackgroundField::XScale:
+        return d->xscale;
+    case BackgroundField::YScale:
+        return d->yscale;
+    case BackgroundField::Blend:
+        return static_cast<int32_t>(d->blend);
+    case BackgroundField::Alpha:
+        return d->alpha;
+    case BackgroundField::Index:
+        return d->image_index;
+    case BackgroundField::Speed:
+        return d->image_speed;
+    case BackgroundField::Sprite:
+        return d->sprite;
     }
     return 0;
 }
@@ -93,7 +129,8 @@ BUILTIN_ROUTINE(F_BackgroundSet) {
     const BackgroundFieldInfo& info = InfoOf(Field);
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 2, WrongCount(info.setter).c_str())) return;
-    if (CLayerBackgroundData* data = BackgroundDataArgument(args)) SetBackgroundField(data, Field, Read(info.conversion, args, 1));
+    if (CLayerBackgroundData* data = BackgroundDataArgument(args))
+        SetBackgroundField(data, Field, Read(info.conversion, args, 1));
 }
 
 template <BackgroundField Field>
@@ -116,8 +153,8 @@ BUILTIN_ROUTINE(F_LayerBackgroundGetId) {
 
 template <int32_t Kind>
 BUILTIN_ROUTINE(F_ElementExists) {
-    ElementExists(result, argc, args, Kind, Kind == LAYER_ELEMENT_BACKGROUND ? "layer_background_exists" : "layer_sprite_exists",
-                  nullptr);
+    ElementExists(result, argc, args, Kind,
+                  Kind == LAYER_ELEMENT_BACKGROUND ? "layer_background_exists" : "layer_sprite_exists", nullptr);
 }
 
 BUILTIN_ROUTINE(F_LayerBackgroundCreate) {
@@ -169,15 +206,24 @@ const SpriteFieldInfo& InfoOf(SpriteField field) {
 
 float* SpriteFloat(CLayerSpriteElement* s, SpriteField field) {
     switch (field) {
-        case SpriteField::Index: return &s->image_index;
-        case SpriteField::Speed: return &s->image_speed;
-        case SpriteField::XScale: return &s->xscale;
-        case SpriteField::YScale: return &s->yscale;
-        case SpriteField::Angle: return &s->angle;
-        case SpriteField::Alpha: return &s->alpha;
-        case SpriteField::X: return &s->x;
-        case SpriteField::Y: return &s->y;
-        default: return nullptr;
+    case SpriteField::Index:
+        return &s->image_index;
+    case SpriteField::Speed:
+        return &s->image_speed;
+    case SpriteField::XScale:
+        return &s->xscale;
+    case SpriteField::YScale:
+        return &s->yscale;
+    case SpriteField::Angle:
+        return &s->angle;
+    case SpriteField::Alpha:
+        return &s->alpha;
+    case SpriteField::X:
+        return &s->x;
+    case SpriteField::Y:
+        return &s->y;
+    default:
+        return nullptr;
     }
 }
 
@@ -192,9 +238,12 @@ BUILTIN_ROUTINE(F_SpriteSet) {
     if (!CountIs(argc, 2, WrongCount(info.setter).c_str())) return;
     CLayerSpriteElement* s = SpriteArgument(args);
     if (s == nullptr) return;
-    if (float* f = SpriteFloat(s, Field)) *f = ZOGetFloat(args, 1);
-    else if (Field == SpriteField::Sprite) s->sprite = ZOGetInt32(args, 1);
-    else s->blend = static_cast<uint32_t>(ZOGetInt32(args, 1));
+    if (float* f = SpriteFloat(s, Field))
+        *f = ZOGetFloat(args, 1);
+    else if (Field == SpriteField::Sprite)
+        s->sprite = ZOGetInt32(args, 1);
+    else
+        s->blend = static_cast<uint32_t>(ZOGetInt32(args, 1));
 }
 
 template <SpriteField Field>
@@ -204,9 +253,12 @@ BUILTIN_ROUTINE(F_SpriteGet) {
     if (!CountIs(argc, 1, WrongCount(info.getter).c_str())) return;
     CLayerSpriteElement* s = SpriteArgument(args);
     if (s == nullptr) return;
-    if (float* f = SpriteFloat(s, Field)) result.real = *f;
-    else if (Field == SpriteField::Sprite) result.real = s->sprite;
-    else result.real = static_cast<double>(s->blend);
+    if (float* f = SpriteFloat(s, Field))
+        result.real = *f;
+    else if (Field == SpriteField::Sprite)
+        result.real = s->sprite;
+    else
+        result.real = static_cast<double>(s->blend);
 }
 
 BUILTIN_ROUTINE(F_LayerSpriteGetId) {

@@ -67,8 +67,7 @@ void CObject::Clear() {
 void CObject::ClearEvents() {
     Object_EventsChanged();
     for (std::vector<CEvent*>& handlers : events_) {
-        for (CEvent* handler : handlers)
-            delete handler;
+        for (CEvent* handler : handlers) delete handler;
         handlers.clear();
         handlers.shrink_to_fit();
     }
@@ -142,8 +141,7 @@ CEvent* CObject::GetEvent(int type, int sub) const {
 CEvent* CObject::FindEvent(int type, int sub) const {
     const int32_t limit = ChainLimit();
     int32_t steps = 0;
-    for (const CObject* object = this; object != nullptr && steps <= limit;
-         object = Object_ParentOf(object), ++steps) {
+    for (const CObject* object = this; object != nullptr && steps <= limit; object = Object_ParentOf(object), ++steps) {
         if (CEvent* handler = object->GetEvent(type, sub)) return handler;
         if (type >= EVENT_TYPE_COUNT || type < 0 || sub < 0) return nullptr;
     }
@@ -180,8 +178,7 @@ bool CObject::ResolveHandler(int type, int sub, int32_t* owner, int32_t* code) c
     Resolved found{-1, -1};
     const int32_t limit = ChainLimit();
     int32_t steps = 0;
-    for (const CObject* object = this; object != nullptr && steps <= limit;
-         object = Object_ParentOf(object), ++steps) {
+    for (const CObject* object = this; object != nullptr && steps <= limit; object = Object_ParentOf(object), ++steps) {
         if (const CEvent* handler = object->OwnEvent(type, sub)) {
             found = {object->Index(), handler->CodeIndex()};
             break;
@@ -204,7 +201,8 @@ bool CObject::ResolveHandler(int type, int sub, int32_t* owner, int32_t* code) c
         }
     }
     if (answers != nullptr) {
-        if (static_cast<size_t>(sub) >= answers->size()) answers->resize(static_cast<size_t>(sub) + 1, Resolved{-2, -1});
+        if (static_cast<size_t>(sub) >= answers->size())
+            answers->resize(static_cast<size_t>(sub) + 1, Resolved{-2, -1});
         (*answers)[sub] = found;
     }
     *owner = found.owner;
@@ -219,8 +217,7 @@ bool CObject::HasEvent(int type, int sub) const {
     }
     const int32_t limit = ChainLimit();
     int32_t steps = 0;
-    for (const CObject* object = this; object != nullptr && steps <= limit;
-         object = Object_ParentOf(object), ++steps) {
+    for (const CObject* object = this; object != nullptr && steps <= limit; object = Object_ParentOf(object), ++steps) {
         if (object->OwnEvent(type, sub) != nullptr) return true;
     }
     return false;
@@ -264,8 +261,7 @@ void CObject::AddInstance(CInstance* instance) {
     instances_.push_back(instance);
     const int32_t limit = ChainLimit();
     int32_t steps = 0;
-    for (CObject* object = this; object != nullptr && steps <= limit;
-         object = Object_ParentOf(object), ++steps) {
+    for (CObject* object = this; object != nullptr && steps <= limit; object = Object_ParentOf(object), ++steps) {
         object->instances_recursive_.push_back(instance);
     }
 }
@@ -274,8 +270,7 @@ void CObject::RemoveInstance(CInstance* instance) {
     RemoveFrom(instances_, instance);
     const int32_t limit = ChainLimit();
     int32_t steps = 0;
-    for (CObject* object = this; object != nullptr && steps <= limit;
-         object = Object_ParentOf(object), ++steps) {
+    for (CObject* object = this; object != nullptr && steps <= limit; object = Object_ParentOf(object), ++steps) {
         RemoveFrom(object->instances_recursive_, instance);
     }
 }

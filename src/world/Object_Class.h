@@ -50,7 +50,9 @@ constexpr uint32_t OBJECT_DEFAULT_FLAGS = OBJECT_VISIBLE | OBJECT_COLLISIONS;
 // Changes whenever a handler table, a handler's code or the object table and hierarchy change:
 // what CObject::ResolveHandler keeps is valid while it stays the same.
 extern uint32_t g_ObjectEventsGeneration;
-inline void Object_EventsChanged() { ++g_ObjectEventsGeneration; }
+inline void Object_EventsChanged() {
+    ++g_ObjectEventsGeneration;
+}
 // Whether any object of the table has a handler of its own for (type, sub): when none has, no
 // instance can run the event and walks over the instances for it can be skipped.
 bool Object_AnyHandler(int type, int sub);

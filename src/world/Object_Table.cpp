@@ -67,8 +67,7 @@ bool Object_Load(const ChunkInput& input, std::string* error) {
     for (size_t i = 0; i < data.objects.size(); ++i) {
         const ObjectRecord& record = data.objects[i];
         if (!record.present) continue;
-        const std::string which =
-            "object " + std::to_string(i) + " (" + (record.name ? record.name : "") + "): ";
+        const std::string which = "object " + std::to_string(i) + " (" + (record.name ? record.name : "") + "): ";
         if (has_code) {
             for (const EventRecord& event : record.events) {
                 // -1: a handler without actions.
@@ -106,8 +105,7 @@ bool Object_Prepare() {
     g_StartupConsole->Output("Preparing %d objects:\n", static_cast<int>(s_count));
     for (const std::unique_ptr<CObject>& object : s_objects) {
         if (object == nullptr) continue;
-        g_StartupConsole->Output("\tObjects %d: %s\n", static_cast<int>(object->Index()),
-                                 Object_Name(object->Index()));
+        g_StartupConsole->Output("\tObjects %d: %s\n", static_cast<int>(object->Index()), Object_Name(object->Index()));
         if (!object->CheckEvents()) return false;
     }
     Object_LinkParents();

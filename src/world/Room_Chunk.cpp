@@ -27,8 +27,12 @@ namespace {
 RoomPartHooks g_partHooks;
 } // namespace
 
-void Room_SetPartHooks(const RoomPartHooks& hooks) { g_partHooks = hooks; }
-const RoomPartHooks& Room_PartHooks() { return g_partHooks; }
+void Room_SetPartHooks(const RoomPartHooks& hooks) {
+    g_partHooks = hooks;
+}
+const RoomPartHooks& Room_PartHooks() {
+    return g_partHooks;
+}
 
 void RoomLayerPart::Release() {
     CLayerManager* held = manager;
@@ -36,7 +40,9 @@ void RoomLayerPart::Release() {
     if (held != nullptr && release != nullptr) release(held);
 }
 
-CRoom::~CRoom() { ReleaseParts(); }
+CRoom::~CRoom() {
+    ReleaseParts();
+}
 
 void CRoom::ReleaseParts() {
     if (owns_cameras && g_partHooks.cameraDestroy != nullptr) {
@@ -73,8 +79,9 @@ void CRoom::LoadFromChunk(const RoomRecord& record, bool game_has_code) {
     // A world needs a scale it can divide by: a room whose scale is 0, negative or not a number
     // runs without one.
     if (physics && !(std::isfinite(pixels_to_metres) && pixels_to_metres > 0.0f)) {
-        g_DebugConsole->Output("Room %s: the physics scale %g is not a positive number; the room has no physics world\n",
-                               record.name != nullptr ? record.name : "", static_cast<double>(pixels_to_metres));
+        g_DebugConsole->Output(
+            "Room %s: the physics scale %g is not a positive number; the room has no physics world\n",
+            record.name != nullptr ? record.name : "", static_cast<double>(pixels_to_metres));
         physics = false;
     }
     layers = record.version >= 2 ? record.layers : 0;
@@ -95,8 +102,7 @@ void CRoom::LoadFromChunk(const RoomRecord& record, bool game_has_code) {
         int32_t background_width = 0, background_height = 0;
         if (in.stretch != 0 && g_RoomBackgroundSize != nullptr &&
             g_RoomBackgroundSize(in.index, &background_width, &background_height)) {
-            if (background_width > 0)
-                out.scale_x = static_cast<float>(static_cast<double>(width) / background_width);
+            if (background_width > 0) out.scale_x = static_cast<float>(static_cast<double>(width) / background_width);
             if (background_height > 0) {
                 out.scale_y = static_cast<float>(static_cast<double>(height) / background_height);
             }
@@ -152,8 +158,7 @@ void CRoom::CopyFrom(const CRoom& source) {
     owns_cameras = false;
     // A copy's views have no surfaces of their own; in version-2 mode each has a copy of the
     // source view's camera.
-    for (RoomView& view : views)
-        view.surface = -1;
+    for (RoomView& view : views) view.surface = -1;
     if (Instance_Version2Mode() && g_partHooks.cameraClone != nullptr) {
         for (RoomView& view : views) view.camera = view.camera != -1 ? g_partHooks.cameraClone(view.camera) : -1;
         owns_cameras = true;

@@ -16,8 +16,12 @@
 namespace {
 
 // Colour words of placed instances and tiles: blend in the low 24 bits, alpha in the top 8.
-uint32_t BlendOf(uint32_t colour) { return colour & 0xFFFFFFu; }
-float AlphaOf(uint32_t colour) { return static_cast<float>(colour >> 24) / 255.0f; }
+uint32_t BlendOf(uint32_t colour) {
+    return colour & 0xFFFFFFu;
+}
+float AlphaOf(uint32_t colour) {
+    return static_cast<float>(colour >> 24) / 255.0f;
+}
 
 CRoomTile TileFromDefinition(const RoomTileRecord& d) {
     CRoomTile t;
@@ -38,7 +42,7 @@ CRoomTile TileFromDefinition(const RoomTileRecord& d) {
     return t;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -47,10 +51,14 @@ std::unordered_map<int32_t, int32_t> g_codePositions;
 
 RoomInstanceLayerHooks g_instanceLayerHooks;
 
-}  // namespace
+} // namespace
 
-void Room_SetInstanceLayerHooks(const RoomInstanceLayerHooks& hooks) { g_instanceLayerHooks = hooks; }
-const RoomInstanceLayerHooks& Room_InstanceLayerHooks() { return g_instanceLayerHooks; }
+void Room_SetInstanceLayerHooks(const RoomInstanceLayerHooks& hooks) {
+    g_instanceLayerHooks = hooks;
+}
+const RoomInstanceLayerHooks& Room_InstanceLayerHooks() {
+    return g_instanceLayerHooks;
+}
 
 CCode* Room_CodeEntry(int32_t code_index) {
     if (code_index < 0) return nullptr;
@@ -66,9 +74,13 @@ CCode* Room_CodeEntry(int32_t code_index) {
     return entry;
 }
 
-CRunningRoom::CRunningRoom() { Reset(); }
+CRunningRoom::CRunningRoom() {
+    Reset();
+}
 
-CRunningRoom::~CRunningRoom() { Reset(); }
+CRunningRoom::~CRunningRoom() {
+    Reset();
+}
 
 void CRunningRoom::Reset() {
     // The world goes first: the instances whose bodies it holds lose their physics with it.
@@ -232,7 +244,6 @@ void CRunningRoom::ScrollBackgrounds() {
 
 namespace {
 
-
 struct TileExtent {
     float left, top, right, bottom;
 };
@@ -248,8 +259,7 @@ bool Contains(const TileExtent& e, float px, float py) {
     return e.left <= px && px < e.right && e.top <= py && py < e.bottom;
 }
 
-}  // namespace
-
+} // namespace
 
 int32_t CRunningRoom::AddTile(const CRoomTile& tile) {
     if (static_cast<int32_t>(m_tiles.size()) >= m_tileCapacity) {
@@ -359,8 +369,7 @@ void CRunningRoom::DeleteTileLayer(float depth) {
 }
 
 void CRunningRoom::DeleteTileLayerAt(float depth, float px, float py) {
-    std::erase_if(m_tiles,
-                  [=](const CRoomTile& t) { return t.depth == depth && Contains(ExtentOf(t), px, py); });
+    std::erase_if(m_tiles, [=](const CRoomTile& t) { return t.depth == depth && Contains(ExtentOf(t), px, py); });
     FreeTilesWhenEmpty();
 }
 
@@ -371,30 +380,30 @@ void Room_AnimateLayerElements(Room_LayerElementStep* elements, int32_t count, d
         Room_LayerElementStep& e = elements[k];
         if (e.frame == nullptr) continue;
         switch (e.kind) {
-            case 1:
-            case 4: {
-                if (e.speed_type == 1)
-                    *e.frame += e.speed;
-                else if (game_speed != 0)
-                    *e.frame = static_cast<float>(*e.frame + e.speed / game_speed);
-                float n = static_cast<float>(e.frame_count);
-                if (*e.frame >= n)
-                    *e.frame -= n;
-                else if (*e.frame < 0)
-                    *e.frame += n;
-                break;
-            }
-            case 5:
-                // Without a background, a frame time, frames or a game speed there is no rate.
-                if (e.frame_time_us <= 0 || e.frame_count <= 0 || game_speed == 0) break;
-                *e.frame = static_cast<float>(
-                    std::fmod(*e.frame + (1000000.0 / static_cast<double>(e.frame_time_us)) / game_speed,
-                              static_cast<double>(e.frame_count)));
-                break;
-            default:
-                // Instance elements are drawn with their instance and are not animated here;
-                // the pass goes on to the rest of the layer.
-                break;
+        case 1:
+        case 4: {
+            if (e.speed_type == 1)
+                *e.frame += e.speed;
+            else if (game_speed != 0)
+                *e.frame = static_cast<float>(*e.frame + e.speed / game_speed);
+            float n = static_cast<float>(e.frame_count);
+            if (*e.frame >= n)
+                *e.frame -= n;
+            else if (*e.frame < 0)
+                *e.frame += n;
+            break;
+        }
+        case 5:
+            // Without a background, a frame time, frames or a game speed there is no rate.
+            if (e.frame_time_us <= 0 || e.frame_count <= 0 || game_speed == 0) break;
+            *e.frame =
+                static_cast<float>(std::fmod(*e.frame + (1000000.0 / static_cast<double>(e.frame_time_us)) / game_speed,
+                                             static_cast<double>(e.frame_count)));
+            break;
+        default:
+            // Instance elements are drawn with their instance and are not animated here;
+            // the pass goes on to the rest of the layer.
+            break;
         }
     }
 }

@@ -21,7 +21,6 @@ class CCode;
 class CPhysicsWorld;
 class CRunningRoom;
 
-
 // A legacy tile of a running room.
 struct CRoomTile {
     float x = 0, y = 0;
@@ -30,7 +29,7 @@ struct CRoomTile {
     float depth = 0;
     int32_t id = 0;
     float xscale = 1, yscale = 1;
-    uint32_t blend = 0xFFFFFF;  // low 24 bits
+    uint32_t blend = 0xFFFFFF; // low 24 bits
     float alpha = 1;
     bool visible = true;
 };
@@ -58,11 +57,11 @@ CInstance* Room_CopyInstance(const CInstance* source, bool add_to_lists);
 // tile-animation frame count; other kinds stay as they are.
 struct Room_LayerElementStep {
     int32_t kind = 0;
-    float* frame = nullptr;  // frame (kinds 1 and 4) or animation position (kind 5)
+    float* frame = nullptr; // frame (kinds 1 and 4) or animation position (kind 5)
     float speed = 0;
     int32_t speed_type = 0;
-    int32_t frame_count = 0;     // sprite frames (1 for a skeleton, 0 when missing); tilemap frames
-    int64_t frame_time_us = 0;   // tilemap: the background's frame time; 0 when it does not exist
+    int32_t frame_count = 0;   // sprite frames (1 for a skeleton, 0 when missing); tilemap frames
+    int64_t frame_time_us = 0; // tilemap: the background's frame time; 0 when it does not exist
 };
 // Animates every element of one layer. An instance element never ends the pass: the elements
 // after it, deactivated instance or not, are animated too.

@@ -9,22 +9,22 @@
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Helpers.h"
-#include "world/AppSurface_Main.h"
 #include "resources/Background_Class.h"
 #include "resources/Background_Main.h"
-#include "world/Camera_Class.h"
-#include "world/Room_LayerDraw.h"
-#include "world/Room_Layers.h"
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Main.h"
-#include "world/View_Main.h"
+#include "world/AppSurface_Main.h"
+#include "world/Camera_Class.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Class.h"
 #include "world/Room_Class.h"
+#include "world/Room_LayerDraw.h"
+#include "world/Room_Layers.h"
 #include "world/Room_Main.h"
 #include "world/Step_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
+#include "world/View_Main.h"
 
 #include <cmath>
 #include <cstring>
@@ -92,8 +92,8 @@ void DrawBackgrounds(const CRunningRoom* room, bool foregrounds, const int32_t b
         if (resource == nullptr) continue;
         resource->DrawTiled(background.x, background.y, background.scale_x, background.scale_y, background.tile_x,
                             background.tile_y, static_cast<float>(box[0]), static_cast<float>(box[1]),
-                            static_cast<float>(box[2] - box[0]), static_cast<float>(box[3] - box[1]),
-                            background.blend, background.alpha);
+                            static_cast<float>(box[2] - box[0]), static_cast<float>(box[3] - box[1]), background.blend,
+                            background.alpha);
     }
 }
 
@@ -105,8 +105,8 @@ void DrawTile(const CRoomTile& tile, const int32_t box[4]) {
     const float y2 = tile.y + static_cast<float>(tile.height) * tile.yscale;
     const float minX = std::fmin(tile.x, x2), maxX = std::fmax(tile.x, x2);
     const float minY = std::fmin(tile.y, y2), maxY = std::fmax(tile.y, y2);
-    if (!(static_cast<float>(box[2]) >= minX && static_cast<float>(box[3]) >= minY && maxX >= static_cast<float>(box[0]) &&
-          maxY >= static_cast<float>(box[1]))) {
+    if (!(static_cast<float>(box[2]) >= minX && static_cast<float>(box[3]) >= minY &&
+          maxX >= static_cast<float>(box[0]) && maxY >= static_cast<float>(box[1]))) {
         return;
     }
     resource->DrawPart(static_cast<float>(tile.left), static_cast<float>(tile.top), static_cast<float>(tile.width),
@@ -134,8 +134,8 @@ void DrawDepthMerge(CRunningRoom* room, const int32_t box[4]) {
             (!tileLeft || particles >= room->Tile(tile).depth)) {
             GR_SetDepth(Room_LimitDepth(particles));
             if (systems.drawAtDepth != nullptr) systems.drawAtDepth(particles);
-            particles = systems.nextDepthBelow != nullptr ? systems.nextDepthBelow(particles)
-                                                          : ROOM_PARTICLE_DEPTH_EXHAUSTED;
+            particles =
+                systems.nextDepthBelow != nullptr ? systems.nextDepthBelow(particles) : ROOM_PARTICLE_DEPTH_EXHAUSTED;
             continue;
         }
         if (tileLeft && (!instanceLeft || room->Tile(tile).depth > instance->depth)) {

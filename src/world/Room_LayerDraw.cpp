@@ -20,14 +20,14 @@
 #include "gfx/GR_Transform.h"
 #include "resources/Background_Class.h"
 #include "resources/Background_Main.h"
-#include "world/Room_Draw.h"
-#include "world/Room_Layers.h"
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Main.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Class.h"
 #include "world/Room_Class.h"
+#include "world/Room_Draw.h"
+#include "world/Room_Layers.h"
 #include "world/Room_Main.h"
 
 #include <algorithm>
@@ -143,7 +143,8 @@ void DrawBackgroundElement(const CLayer* layer, const CLayerBackgroundData* data
         if (data->stretch) {
             if (const CRunningRoom* room = Room_Current()) {
                 xscale = sprite->width > 0 ? static_cast<float>(room->width) / static_cast<float>(sprite->width) : 1.0f;
-                yscale = sprite->height > 0 ? static_cast<float>(room->height) / static_cast<float>(sprite->height) : 1.0f;
+                yscale =
+                    sprite->height > 0 ? static_cast<float>(room->height) / static_cast<float>(sprite->height) : 1.0f;
             }
         }
         const int32_t ox = sprite->origin_x, oy = sprite->origin_y;
@@ -197,7 +198,9 @@ bool DrawableInstance(const CInstance* instance) {
 
 } // namespace
 
-TilemapDrawStats& Layer_TilemapDrawStats() { return g_tilemapStats; }
+TilemapDrawStats& Layer_TilemapDrawStats() {
+    return g_tilemapStats;
+}
 
 void Layer_RunScript(int32_t layer_id, int32_t script, int32_t type, int32_t sub) {
     if (script == -1) return;
@@ -306,8 +309,8 @@ void Layer_DrawTilemap(const CLayerTilemapElement* tilemap, float ox, float oy, 
             if (run_left == 0) {
                 close_run();
                 run_reserved = std::min(run_tiles, left_to_visit);
-                run = static_cast<GR_QuadVertex*>(
-                    GR_Batch_Alloc(kPrimTriangleList, t.texture, kTexturedLayout, static_cast<int32_t>(run_reserved * 6)));
+                run = static_cast<GR_QuadVertex*>(GR_Batch_Alloc(kPrimTriangleList, t.texture, kTexturedLayout,
+                                                                 static_cast<int32_t>(run_reserved * 6)));
                 if (run == nullptr) return;
                 run_left = run_reserved;
                 run_written = 0;
@@ -338,56 +341,56 @@ void Layer_DrawTile(int32_t tileset_index, uint32_t data, int32_t frame, float x
     TileCorners c;
     if (!TileCoordinates(*tileset, t, data, picked, &c)) return;
     auto* v = static_cast<GR_QuadVertex*>(GR_Batch_Alloc(kPrimTriangleList, t.texture, kTexturedLayout, 6));
-    if (v != nullptr)
-        WriteTile(v, x, y, static_cast<float>(set.tileWidth), static_cast<float>(set.tileHeight), z, c);
+    if (v != nullptr) WriteTile(v, x, y, static_cast<float>(set.tileWidth), static_cast<float>(set.tileHeight), z, c);
 }
 
 void Layer_DrawElement(CLayer* layer, CLayerElement* element, const int32_t box[4]) {
     switch (element->kind) {
-        case LAYER_ELEMENT_BACKGROUND:
-            DrawBackgroundElement(layer, static_cast<CLayerBackgroundElement*>(element)->data, box);
-            break;
-        case LAYER_ELEMENT_INSTANCE: {
-            CInstance* instance = static_cast<CLayerInstanceElement*>(element)->instance;
-            if (DrawableInstance(instance)) Room_DrawInstance(instance);
-            break;
-        }
-        case LAYER_ELEMENT_TILE_BATCH: {
-            auto* batch = static_cast<CLayerTileBatchElement*>(element);
-            for (const CLayerTileChunk* chunk = batch->first_chunk; chunk != nullptr; chunk = chunk->next) {
-                for (int32_t i = 0; i < chunk->count; ++i) {
-                    const LayerPreparedTile& r = chunk->tiles[i];
-                    DrawTilePartRecord(layer, r.resource, r.visible, r.x, r.y, r.left, r.top, r.width, r.height,
-                                       r.xscale, r.yscale, static_cast<uint32_t>(r.blend), r.alpha, box);
-                }
+    case LAYER_ELEMENT_BACKGROUND:
+        DrawBackgroundElement(layer, static_cast<CLayerBackgroundElement*>(element)->data, box);
+        break;
+    case LAYER_ELEMENT_INSTANCE: {
+        CInstance* instance = static_cast<CLayerInstanceElement*>(element)->instance;
+        if (DrawableInstance(instance)) Room_DrawInstance(instance);
+        break;
+    }
+    case LAYER_ELEMENT_TILE_BATCH: {
+        auto* batch = static_cast<CLayerTileBatchElement*>(element);
+        for (const CLayerTileChunk* chunk = batch->first_chunk; chunk != nullptr; chunk = chunk->next) {
+            for (int32_t i = 0; i < chunk->count; ++i) {
+                const LayerPreparedTile& r = chunk->tiles[i];
+                DrawTilePartRecord(layer, r.resource, r.visible, r.x, r.y, r.left, r.top, r.width, r.height, r.xscale,
+                                   r.yscale, static_cast<uint32_t>(r.blend), r.alpha, box);
             }
-            break;
         }
-        case LAYER_ELEMENT_SPRITE: {
-            auto* s = static_cast<CLayerSpriteElement*>(element);
-            if (CSprite* sprite = Sprite_Data(s->sprite)) {
-                sprite->Draw(static_cast<int32_t>(std::trunc(s->image_index)), s->x + layer->x, s->y + layer->y,
-                             s->xscale, s->yscale, s->angle, s->blend & 0xFFFFFFu, s->alpha);
-            }
-            break;
+        break;
+    }
+    case LAYER_ELEMENT_SPRITE: {
+        auto* s = static_cast<CLayerSpriteElement*>(element);
+        if (CSprite* sprite = Sprite_Data(s->sprite)) {
+            sprite->Draw(static_cast<int32_t>(std::trunc(s->image_index)), s->x + layer->x, s->y + layer->y, s->xscale,
+                         s->yscale, s->angle, s->blend & 0xFFFFFFu, s->alpha);
         }
-        case LAYER_ELEMENT_TILEMAP: {
-            auto* t = static_cast<CLayerTilemapElement*>(element);
-            Layer_DrawTilemap(t, t->x + layer->x, t->y + layer->y, g_GRTransform.depth, t->mask & Layer_Globals().tile_mask,
-                              box);
-            break;
-        }
-        case LAYER_ELEMENT_PARTICLE_SYSTEM:
-            if (Room_ParticleDrawing().drawIfAutomatic != nullptr)
-                Room_ParticleDrawing().drawIfAutomatic(static_cast<CLayerParticleElement*>(element)->system);
-            break;
-        case LAYER_ELEMENT_TILE: {
-            auto* t = static_cast<CLayerTileElement*>(element);
-            DrawTilePartRecord(layer, t->sprite, t->visible, t->x, t->y, t->left, t->top, t->width, t->height,
-                               t->xscale, t->yscale, t->blend, t->alpha, box);
-            break;
-        }
-        default: break;
+        break;
+    }
+    case LAYER_ELEMENT_TILEMAP: {
+        auto* t = static_cast<CLayerTilemapElement*>(element);
+        Layer_DrawTilemap(t, t->x + layer->x, t->y + layer->y, g_GRTransform.depth, t->mask & Layer_Globals().tile_mask,
+                          box);
+        break;
+    }
+    case LAYER_ELEMENT_PARTICLE_SYSTEM:
+        if (Room_ParticleDrawing().drawIfAutomatic != nullptr)
+            Room_ParticleDrawing().drawIfAutomatic(static_cast<CLayerParticleElement*>(element)->system);
+        break;
+    case LAYER_ELEMENT_TILE: {
+        auto* t = static_cast<CLayerTileElement*>(element);
+        DrawTilePartRecord(layer, t->sprite, t->visible, t->x, t->y, t->left, t->top, t->width, t->height, t->xscale,
+                           t->yscale, t->blend, t->alpha, box);
+        break;
+    }
+    default:
+        break;
     }
 }
 
@@ -433,7 +436,8 @@ void WalkLayers(CRoom* room, int32_t type, int32_t sub, bool set_depth, Visit vi
 } // namespace
 
 void Room_DrawLayers(CRoom* room, const int32_t box[4]) {
-    WalkLayers(room, kLayerDrawEvent, 0, true, [box](CLayer* layer, CLayerElement* e) { Layer_DrawElement(layer, e, box); });
+    WalkLayers(room, kLayerDrawEvent, 0, true,
+               [box](CLayer* layer, CLayerElement* e) { Layer_DrawElement(layer, e, box); });
     GR_Batch_Flush();
 }
 

@@ -25,8 +25,10 @@ int32_t TruncatedDepth(float depth) {
 // map entries stay as they are.
 void LinkByActivation(CLayer* layer, CLayerElement* element, const CInstance* instance) {
     Layer_UnlinkElement(element);
-    if (instance->deactivated) Layer_LinkElementBack(layer, element);
-    else Layer_LinkElementFront(layer, element);
+    if (instance->deactivated)
+        Layer_LinkElementBack(layer, element);
+    else
+        Layer_LinkElementFront(layer, element);
 }
 
 // Takes an element out of its list and every map and gives it back to its pool.
@@ -65,8 +67,10 @@ void Layer_AddInstance(CRoom* room, CLayer* layer, CInstance* instance) {
     instance->on_layer = 1;
     const float depth = static_cast<float>(layer->depth);
     if (instance->depth != depth) {
-        if (Layer_IsRunningRoom(room)) instance->SetDepth(depth);
-        else instance->depth = depth;
+        if (Layer_IsRunningRoom(room))
+            instance->SetDepth(depth);
+        else
+            instance->depth = depth;
     }
     element->prepared = true;
     if (fresh) {

@@ -31,7 +31,9 @@ constexpr uint32_t kTileRecordBytes = 48;
 constexpr uint32_t kSpriteRecordBytes = 44;
 constexpr uint32_t kTilemapHeadBytes = 12;
 
-float LayerLoad_Alpha(uint32_t colour) { return static_cast<float>(colour >> 24) / 255.0f; }
+float LayerLoad_Alpha(uint32_t colour) {
+    return static_cast<float>(colour >> 24) / 255.0f;
+}
 
 void Damaged(uint32_t record, const char* what) {
     g_DebugConsole->Output("Room layers: the layer record at %u %s; its elements are not loaded\n", record, what);
@@ -90,7 +92,8 @@ bool LoadInstancesLayer(CRoom* room, CLayer* layer, const GameImage& image, uint
 
 bool LoadAssetsLayer(CRoom* room, CLayer* layer, const GameImage& image, uint32_t at) {
     uint32_t tiles_at = 0, sprites_at = 0;
-    if (!image.U32(uint64_t(at) + kLayerRecordBytes, &tiles_at) || !image.U32(uint64_t(at) + kLayerRecordBytes + 4, &sprites_at))
+    if (!image.U32(uint64_t(at) + kLayerRecordBytes, &tiles_at) ||
+        !image.U32(uint64_t(at) + kLayerRecordBytes + 4, &sprites_at))
         return false;
     std::vector<uint32_t> tiles, sprites;
     if (!ReadList(image, tiles_at, &tiles) || !ReadList(image, sprites_at, &sprites)) return false;
@@ -179,81 +182,84 @@ bool LoadTilemapLayer(CRoom* room, CLayer* layer, const GameImage& image, uint32
 CLayerElement* CopyElement(const CLayerElement* source) {
     CLayerElement* copy = nullptr;
     switch (source->kind) {
-        case LAYER_ELEMENT_BACKGROUND: {
-            auto* s = static_cast<const CLayerBackgroundElement*>(source);
-            if (s->data == nullptr) return nullptr;
-            auto* e = static_cast<CLayerBackgroundElement*>(ElementPool_New(source->kind));
-            e->data = new CLayerBackgroundData(*s->data);
-            copy = e;
-            break;
+    case LAYER_ELEMENT_BACKGROUND: {
+        auto* s = static_cast<const CLayerBackgroundElement*>(source);
+        if (s->data == nullptr) return nullptr;
+        auto* e = static_cast<CLayerBackgroundElement*>(ElementPool_New(source->kind));
+        e->data = new CLayerBackgroundData(*s->data);
+        copy = e;
+        break;
+    }
+    case LAYER_ELEMENT_INSTANCE: {
+        auto* e = static_cast<CLayerInstanceElement*>(ElementPool_New(source->kind));
+        e->instance_id = static_cast<const CLayerInstanceElement*>(source)->instance_id;
+        copy = e;
+        break;
+    }
+    case LAYER_ELEMENT_TILE_BATCH: {
+        auto* s = static_cast<const CLayerTileBatchElement*>(source);
+        if (s->source == nullptr && s->first_chunk == nullptr) return nullptr;
+        auto* e = static_cast<CLayerTileBatchElement*>(ElementPool_New(source->kind));
+        if (s->source != nullptr) {
+            e->source = new LayerLegacyTile[static_cast<size_t>(s->source_count)];
+            std::memcpy(static_cast<void*>(e->source), s->source, sizeof(LayerLegacyTile) * size_t(s->source_count));
+            e->source_count = s->source_count;
         }
-        case LAYER_ELEMENT_INSTANCE: {
-            auto* e = static_cast<CLayerInstanceElement*>(ElementPool_New(source->kind));
-            e->instance_id = static_cast<const CLayerInstanceElement*>(source)->instance_id;
-            copy = e;
-            break;
+        e->prepared_count = s->prepared_count;
+        for (const CLayerTileChunk* c = s->first_chunk; c != nullptr; c = c->next) {
+            CLayerTileChunk* chunk = ChunkPool_New();
+            std::memcpy(static_cast<void*>(chunk->tiles), c->tiles, sizeof chunk->tiles);
+            chunk->count = c->count;
+            chunk->previous = e->last_chunk;
+            if (e->last_chunk != nullptr)
+                e->last_chunk->next = chunk;
+            else
+                e->first_chunk = chunk;
+            e->last_chunk = chunk;
+            ++e->chunk_count;
         }
-        case LAYER_ELEMENT_TILE_BATCH: {
-            auto* s = static_cast<const CLayerTileBatchElement*>(source);
-            if (s->source == nullptr && s->first_chunk == nullptr) return nullptr;
-            auto* e = static_cast<CLayerTileBatchElement*>(ElementPool_New(source->kind));
-            if (s->source != nullptr) {
-                e->source = new LayerLegacyTile[static_cast<size_t>(s->source_count)];
-                std::memcpy(static_cast<void*>(e->source), s->source, sizeof(LayerLegacyTile) * size_t(s->source_count));
-                e->source_count = s->source_count;
-            }
-            e->prepared_count = s->prepared_count;
-            for (const CLayerTileChunk* c = s->first_chunk; c != nullptr; c = c->next) {
-                CLayerTileChunk* chunk = ChunkPool_New();
-                std::memcpy(static_cast<void*>(chunk->tiles), c->tiles, sizeof chunk->tiles);
-                chunk->count = c->count;
-                chunk->previous = e->last_chunk;
-                if (e->last_chunk != nullptr) e->last_chunk->next = chunk;
-                else e->first_chunk = chunk;
-                e->last_chunk = chunk;
-                ++e->chunk_count;
-            }
-            e->prepared = s->first_chunk != nullptr;
-            copy = e;
-            break;
-        }
-        case LAYER_ELEMENT_SPRITE: {
-            auto* e = static_cast<CLayerSpriteElement*>(ElementPool_New(source->kind));
-            CLayerElement head = *e;
-            *e = *static_cast<const CLayerSpriteElement*>(source);
-            static_cast<CLayerElement&>(*e) = head;
-            copy = e;
-            break;
-        }
-        case LAYER_ELEMENT_TILEMAP: {
-            auto* s = static_cast<const CLayerTilemapElement*>(source);
-            auto* e = static_cast<CLayerTilemapElement*>(ElementPool_New(source->kind));
-            e->tileset = s->tileset;
-            e->x = s->x;
-            e->y = s->y;
-            e->frame = s->frame;
-            // The cells are always the copy's own; the mask starts afresh.
-            Tilemap_AllocateCells(e, s->width, s->height);
-            if (e->cells != nullptr && s->cells != nullptr)
-                std::memcpy(e->cells, s->cells, size_t(s->width) * size_t(s->height) * 4);
-            copy = e;
-            break;
-        }
-        case LAYER_ELEMENT_PARTICLE_SYSTEM: {
-            auto* e = static_cast<CLayerParticleElement*>(ElementPool_New(source->kind));
-            e->system = static_cast<const CLayerParticleElement*>(source)->system;
-            copy = e;
-            break;
-        }
-        case LAYER_ELEMENT_TILE: {
-            auto* e = static_cast<CLayerTileElement*>(ElementPool_New(source->kind));
-            CLayerElement head = *e;
-            *e = *static_cast<const CLayerTileElement*>(source);
-            static_cast<CLayerElement&>(*e) = head;
-            copy = e;
-            break;
-        }
-        default: return nullptr;
+        e->prepared = s->first_chunk != nullptr;
+        copy = e;
+        break;
+    }
+    case LAYER_ELEMENT_SPRITE: {
+        auto* e = static_cast<CLayerSpriteElement*>(ElementPool_New(source->kind));
+        CLayerElement head = *e;
+        *e = *static_cast<const CLayerSpriteElement*>(source);
+        static_cast<CLayerElement&>(*e) = head;
+        copy = e;
+        break;
+    }
+    case LAYER_ELEMENT_TILEMAP: {
+        auto* s = static_cast<const CLayerTilemapElement*>(source);
+        auto* e = static_cast<CLayerTilemapElement*>(ElementPool_New(source->kind));
+        e->tileset = s->tileset;
+        e->x = s->x;
+        e->y = s->y;
+        e->frame = s->frame;
+        // The cells are always the copy's own; the mask starts afresh.
+        Tilemap_AllocateCells(e, s->width, s->height);
+        if (e->cells != nullptr && s->cells != nullptr)
+            std::memcpy(e->cells, s->cells, size_t(s->width) * size_t(s->height) * 4);
+        copy = e;
+        break;
+    }
+    case LAYER_ELEMENT_PARTICLE_SYSTEM: {
+        auto* e = static_cast<CLayerParticleElement*>(ElementPool_New(source->kind));
+        e->system = static_cast<const CLayerParticleElement*>(source)->system;
+        copy = e;
+        break;
+    }
+    case LAYER_ELEMENT_TILE: {
+        auto* e = static_cast<CLayerTileElement*>(ElementPool_New(source->kind));
+        CLayerElement head = *e;
+        *e = *static_cast<const CLayerTileElement*>(source);
+        static_cast<CLayerElement&>(*e) = head;
+        copy = e;
+        break;
+    }
+    default:
+        return nullptr;
     }
     copy->id = source->id;
     copy->name = source->name;
@@ -305,11 +311,20 @@ void Room_LoadLayers(CRoom* room, const GameImage& image, uint32_t list) {
         }
         bool loaded = true;
         switch (type) {
-            case 1: loaded = LoadBackgroundLayer(room, layer, image, at); break;
-            case 2: loaded = LoadInstancesLayer(room, layer, image, at); break;
-            case 3: loaded = LoadAssetsLayer(room, layer, image, at); break;
-            case 4: loaded = LoadTilemapLayer(room, layer, image, at); break;
-            default: break;
+        case 1:
+            loaded = LoadBackgroundLayer(room, layer, image, at);
+            break;
+        case 2:
+            loaded = LoadInstancesLayer(room, layer, image, at);
+            break;
+        case 3:
+            loaded = LoadAssetsLayer(room, layer, image, at);
+            break;
+        case 4:
+            loaded = LoadTilemapLayer(room, layer, image, at);
+            break;
+        default:
+            break;
         }
         if (!loaded) Damaged(at, "runs past the game file or holds a bad size");
         Layer_InsertSorted(room, layer);
@@ -358,8 +373,10 @@ void Room_ClearLayers(CRoom* room) {
     while (CLayer* layer = m->first) {
         while (layer->first != nullptr) Layer_RemoveElement(room, layer, layer->first, false);
         m->first = layer->next;
-        if (m->first != nullptr) m->first->previous = nullptr;
-        else m->last = nullptr;
+        if (m->first != nullptr)
+            m->first->previous = nullptr;
+        else
+            m->last = nullptr;
         --m->count;
         layer->next = layer->previous = nullptr;
         LayerPool_Free(layer);
@@ -401,8 +418,10 @@ void Room_CopyLayers(CRoom* destination, const CRoom* source) {
             if (copy != nullptr) Layer_LinkElement(destination, layer, copy, false);
         }
         layer->previous = to->last;
-        if (to->last != nullptr) to->last->next = layer;
-        else to->first = layer;
+        if (to->last != nullptr)
+            to->last->next = layer;
+        else
+            to->first = layer;
         to->last = layer;
         ++to->count;
         to->layers.Insert(layer->id, layer);

@@ -7,9 +7,9 @@
 // refuses the load and leaves the running game as it was.
 #include "world/Room_LayerSave.h"
 
-#include "world/Room_Layers.h"
 #include "world/Game_Save_Stream.h"
 #include "world/Room_Chunk.h"
+#include "world/Room_Layers.h"
 
 #include <cstring>
 #include <optional>
@@ -313,4 +313,6 @@ void Room_ApplyLayersSave(CRoom* room, void* staged) {
     delete saved;
 }
 
-void Room_DiscardLayersSave(void* staged) { delete static_cast<SavedLayers*>(staged); }
+void Room_DiscardLayersSave(void* staged) {
+    delete static_cast<SavedLayers*>(staged);
+}

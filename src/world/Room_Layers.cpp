@@ -82,7 +82,9 @@ LayerPools& Pools() {
 
 bool g_poolsMade = false;
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameNameIgnoringCase(const char* a, const char* b) {
     if (a == nullptr || b == nullptr) return false;
@@ -104,10 +106,14 @@ char* CopyName(const char* name) {
 void LinkLayerBefore(CLayerManager* m, CLayer* layer, CLayer* before) {
     layer->next = before;
     layer->previous = before != nullptr ? before->previous : m->last;
-    if (layer->previous != nullptr) layer->previous->next = layer;
-    else m->first = layer;
-    if (before != nullptr) before->previous = layer;
-    else m->last = layer;
+    if (layer->previous != nullptr)
+        layer->previous->next = layer;
+    else
+        m->first = layer;
+    if (before != nullptr)
+        before->previous = layer;
+    else
+        m->last = layer;
     ++m->count;
 }
 
@@ -116,17 +122,21 @@ void LinkLayerAfter(CLayerManager* m, CLayer* layer, CLayer* after) {
 }
 
 void UnlinkLayer(CLayerManager* m, CLayer* layer) {
-    if (layer->previous != nullptr) layer->previous->next = layer->next;
-    else m->first = layer->next;
-    if (layer->next != nullptr) layer->next->previous = layer->previous;
-    else m->last = layer->previous;
+    if (layer->previous != nullptr)
+        layer->previous->next = layer->next;
+    else
+        m->first = layer->next;
+    if (layer->next != nullptr)
+        layer->next->previous = layer->previous;
+    else
+        m->last = layer->previous;
     layer->next = layer->previous = nullptr;
     --m->count;
 }
 
 int32_t NextLayerId() {
     int32_t base = g_globals.last_created_layer_id > g_globals.highest_room_layer_id ? g_globals.last_created_layer_id
-                                                                                    : g_globals.highest_room_layer_id;
+                                                                                     : g_globals.highest_room_layer_id;
     g_globals.last_created_layer_id = base + 1;
     return g_globals.last_created_layer_id;
 }
@@ -135,13 +145,19 @@ CInstance* g_scriptInstance = nullptr;
 
 } // namespace
 
-LayerGlobals& Layer_Globals() { return g_globals; }
+LayerGlobals& Layer_Globals() {
+    return g_globals;
+}
 
-CInstance* Layer_ScriptInstance() { return g_scriptInstance; }
+CInstance* Layer_ScriptInstance() {
+    return g_scriptInstance;
+}
 
 namespace layer_detail {
 // The layer-script instance is made at room start and deleted at room end (Room_LayerLoad.cpp).
-void SetScriptInstance(CInstance* instance) { g_scriptInstance = instance; }
+void SetScriptInstance(CInstance* instance) {
+    g_scriptInstance = instance;
+}
 } // namespace layer_detail
 
 // --- pools ------------------------------------------------------------------------------------------
@@ -156,20 +172,32 @@ void Layer_InitPools() {
 LayerPoolStats Layer_PoolStats(int32_t pool) {
     LayerPools& p = Pools();
     switch (pool) {
-        case 0: return p.layers.Stats();
-        case LAYER_ELEMENT_BACKGROUND: return p.backgrounds.Stats();
-        case LAYER_ELEMENT_INSTANCE: return p.instances.Stats();
-        case LAYER_ELEMENT_TILE_BATCH: return p.tileBatches.Stats();
-        case LAYER_ELEMENT_SPRITE: return p.sprites.Stats();
-        case LAYER_ELEMENT_TILEMAP: return p.tilemaps.Stats();
-        case LAYER_ELEMENT_PARTICLE_SYSTEM: return p.particles.Stats();
-        case LAYER_ELEMENT_TILE: return p.tiles.Stats();
-        case 8: return p.chunks.Stats();
-        default: return {};
+    case 0:
+        return p.layers.Stats();
+    case LAYER_ELEMENT_BACKGROUND:
+        return p.backgrounds.Stats();
+    case LAYER_ELEMENT_INSTANCE:
+        return p.instances.Stats();
+    case LAYER_ELEMENT_TILE_BATCH:
+        return p.tileBatches.Stats();
+    case LAYER_ELEMENT_SPRITE:
+        return p.sprites.Stats();
+    case LAYER_ELEMENT_TILEMAP:
+        return p.tilemaps.Stats();
+    case LAYER_ELEMENT_PARTICLE_SYSTEM:
+        return p.particles.Stats();
+    case LAYER_ELEMENT_TILE:
+        return p.tiles.Stats();
+    case 8:
+        return p.chunks.Stats();
+    default:
+        return {};
     }
 }
 
-int64_t Layer_PoolAllocations() { return g_poolAllocations; }
+int64_t Layer_PoolAllocations() {
+    return g_poolAllocations;
+}
 
 CLayer* LayerPool_New() {
     Layer_InitPools();
@@ -191,14 +219,22 @@ CLayerElement* ElementPool_New(int32_t kind) {
     Layer_InitPools();
     LayerPools& p = Pools();
     switch (kind) {
-        case LAYER_ELEMENT_BACKGROUND: return p.backgrounds.Take();
-        case LAYER_ELEMENT_INSTANCE: return p.instances.Take();
-        case LAYER_ELEMENT_TILE_BATCH: return p.tileBatches.Take();
-        case LAYER_ELEMENT_SPRITE: return p.sprites.Take();
-        case LAYER_ELEMENT_TILEMAP: return p.tilemaps.Take();
-        case LAYER_ELEMENT_PARTICLE_SYSTEM: return p.particles.Take();
-        case LAYER_ELEMENT_TILE: return p.tiles.Take();
-        default: return nullptr;
+    case LAYER_ELEMENT_BACKGROUND:
+        return p.backgrounds.Take();
+    case LAYER_ELEMENT_INSTANCE:
+        return p.instances.Take();
+    case LAYER_ELEMENT_TILE_BATCH:
+        return p.tileBatches.Take();
+    case LAYER_ELEMENT_SPRITE:
+        return p.sprites.Take();
+    case LAYER_ELEMENT_TILEMAP:
+        return p.tilemaps.Take();
+    case LAYER_ELEMENT_PARTICLE_SYSTEM:
+        return p.particles.Take();
+    case LAYER_ELEMENT_TILE:
+        return p.tiles.Take();
+    default:
+        return nullptr;
     }
 }
 
@@ -210,30 +246,39 @@ void ElementPool_Free(CLayerElement* element) {
     if (element == nullptr) return;
     LayerPools& p = Pools();
     switch (element->kind) {
-        case LAYER_ELEMENT_BACKGROUND: {
-            auto* e = static_cast<CLayerBackgroundElement*>(element);
-            delete e->data;
-            p.backgrounds.Give(e);
-            break;
-        }
-        case LAYER_ELEMENT_INSTANCE: p.instances.Give(static_cast<CLayerInstanceElement*>(element)); break;
-        case LAYER_ELEMENT_TILE_BATCH: {
-            auto* e = static_cast<CLayerTileBatchElement*>(element);
-            Layer_FreeTileChunks(e);
-            delete[] e->source;
-            p.tileBatches.Give(e);
-            break;
-        }
-        case LAYER_ELEMENT_SPRITE: p.sprites.Give(static_cast<CLayerSpriteElement*>(element)); break;
-        case LAYER_ELEMENT_TILEMAP: {
-            auto* e = static_cast<CLayerTilemapElement*>(element);
-            if (e->cells_owned) MemoryManager::Free(e->cells);
-            p.tilemaps.Give(e);
-            break;
-        }
-        case LAYER_ELEMENT_PARTICLE_SYSTEM: p.particles.Give(static_cast<CLayerParticleElement*>(element)); break;
-        case LAYER_ELEMENT_TILE: p.tiles.Give(static_cast<CLayerTileElement*>(element)); break;
-        default: break;
+    case LAYER_ELEMENT_BACKGROUND: {
+        auto* e = static_cast<CLayerBackgroundElement*>(element);
+        delete e->data;
+        p.backgrounds.Give(e);
+        break;
+    }
+    case LAYER_ELEMENT_INSTANCE:
+        p.instances.Give(static_cast<CLayerInstanceElement*>(element));
+        break;
+    case LAYER_ELEMENT_TILE_BATCH: {
+        auto* e = static_cast<CLayerTileBatchElement*>(element);
+        Layer_FreeTileChunks(e);
+        delete[] e->source;
+        p.tileBatches.Give(e);
+        break;
+    }
+    case LAYER_ELEMENT_SPRITE:
+        p.sprites.Give(static_cast<CLayerSpriteElement*>(element));
+        break;
+    case LAYER_ELEMENT_TILEMAP: {
+        auto* e = static_cast<CLayerTilemapElement*>(element);
+        if (e->cells_owned) MemoryManager::Free(e->cells);
+        p.tilemaps.Give(e);
+        break;
+    }
+    case LAYER_ELEMENT_PARTICLE_SYSTEM:
+        p.particles.Give(static_cast<CLayerParticleElement*>(element));
+        break;
+    case LAYER_ELEMENT_TILE:
+        p.tiles.Give(static_cast<CLayerTileElement*>(element));
+        break;
+    default:
+        break;
     }
 }
 
@@ -248,7 +293,9 @@ void ChunkPool_Free(CLayerTileChunk* chunk) {
 
 // --- rooms and layers ----------------------------------------------------------------------------
 
-CLayerManager* Layer_Manager(const CRoom* room) { return room != nullptr ? room->layer_part.manager : nullptr; }
+CLayerManager* Layer_Manager(const CRoom* room) {
+    return room != nullptr ? room->layer_part.manager : nullptr;
+}
 
 CLayerManager* Layer_EnsureManager(CRoom* room) {
     if (room == nullptr) return nullptr;
@@ -264,7 +311,8 @@ void Layer_ReleaseManager(CLayerManager* manager) {
     // Whatever the room still holds goes back to the pools; instances on its layers are let go.
     while (CLayer* layer = manager->first) {
         while (CLayerElement* element = layer->first) {
-            if (element->kind == LAYER_ELEMENT_INSTANCE) Layer_DetachInstanceElement(static_cast<CLayerInstanceElement*>(element));
+            if (element->kind == LAYER_ELEMENT_INSTANCE)
+                Layer_DetachInstanceElement(static_cast<CLayerInstanceElement*>(element));
             Layer_UnlinkElement(element);
             ElementPool_Free(element);
         }
@@ -368,8 +416,10 @@ void Layer_SetDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge) {
                 }
             }
             if (layer->first != nullptr) {
-                if (other->last != nullptr) other->last->next = layer->first;
-                else other->first = layer->first;
+                if (other->last != nullptr)
+                    other->last->next = layer->first;
+                else
+                    other->first = layer->first;
                 layer->first->previous = other->last;
                 other->last = layer->last;
                 other->count += layer->count;
@@ -406,10 +456,14 @@ void Layer_Destroy(CRoom* room, int32_t id) {
 void Layer_UnlinkElement(CLayerElement* element) {
     CLayer* layer = element->layer;
     if (layer == nullptr) return;
-    if (element->previous != nullptr) element->previous->next = element->next;
-    else layer->first = element->next;
-    if (element->next != nullptr) element->next->previous = element->previous;
-    else layer->last = element->previous;
+    if (element->previous != nullptr)
+        element->previous->next = element->next;
+    else
+        layer->first = element->next;
+    if (element->next != nullptr)
+        element->next->previous = element->previous;
+    else
+        layer->last = element->previous;
     element->next = element->previous = nullptr;
     --layer->count;
 }
@@ -417,8 +471,10 @@ void Layer_UnlinkElement(CLayerElement* element) {
 void Layer_LinkElementFront(CLayer* layer, CLayerElement* element) {
     element->previous = nullptr;
     element->next = layer->first;
-    if (layer->first != nullptr) layer->first->previous = element;
-    else layer->last = element;
+    if (layer->first != nullptr)
+        layer->first->previous = element;
+    else
+        layer->last = element;
     layer->first = element;
     element->layer = layer;
     ++layer->count;
@@ -427,8 +483,10 @@ void Layer_LinkElementFront(CLayer* layer, CLayerElement* element) {
 void Layer_LinkElementBack(CLayer* layer, CLayerElement* element) {
     element->next = nullptr;
     element->previous = layer->last;
-    if (layer->last != nullptr) layer->last->next = element;
-    else layer->first = element;
+    if (layer->last != nullptr)
+        layer->last->next = element;
+    else
+        layer->first = element;
     layer->last = element;
     element->layer = layer;
     ++layer->count;
@@ -437,8 +495,10 @@ void Layer_LinkElementBack(CLayer* layer, CLayerElement* element) {
 void Layer_LinkElement(CRoom* room, CLayer* layer, CLayerElement* element, bool at_back) {
     CLayerManager* m = Layer_EnsureManager(room);
     if (m == nullptr || layer == nullptr || element == nullptr) return;
-    if (at_back) Layer_LinkElementBack(layer, element);
-    else Layer_LinkElementFront(layer, element);
+    if (at_back)
+        Layer_LinkElementBack(layer, element);
+    else
+        Layer_LinkElementFront(layer, element);
     m->elements.Insert(element->id, element);
     if (element->kind == LAYER_ELEMENT_INSTANCE) {
         auto* e = static_cast<CLayerInstanceElement*>(element);
@@ -573,8 +633,10 @@ void Layer_PrepareTileBatch(CLayerTileBatchElement* element) {
         if (i % LAYER_TILE_CHUNK_SIZE == 0) {
             chunk = ChunkPool_New();
             chunk->previous = element->last_chunk;
-            if (element->last_chunk != nullptr) element->last_chunk->next = chunk;
-            else element->first_chunk = chunk;
+            if (element->last_chunk != nullptr)
+                element->last_chunk->next = chunk;
+            else
+                element->first_chunk = chunk;
             element->last_chunk = chunk;
             ++element->chunk_count;
         }

@@ -219,13 +219,13 @@ public:
 // --- program-wide values ---------------------------------------------------------------------
 
 struct LayerGlobals {
-    int32_t next_element_id = 0;     // every element takes it, then it goes up by one
+    int32_t next_element_id = 0; // every element takes it, then it goes up by one
     int32_t highest_room_layer_id = 0;
     int32_t last_created_layer_id = 0;
     bool depth_forced = false;
     int32_t forced_depth = 0;
     uint32_t tile_mask = TILE_DEFAULT_MASK;
-    bool in_use = false;             // version-2 mode: rooms hold their instances on layers
+    bool in_use = false; // version-2 mode: rooms hold their instances on layers
 };
 LayerGlobals& Layer_Globals();
 // The layer-script instance that layer begin and end scripts run with (null when none); made at

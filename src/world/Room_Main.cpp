@@ -35,7 +35,9 @@ void Deactivate(CInstance* instance, bool flag) {
     Instance_PendingActivations().Append(instance);
 }
 
-bool RoomMainLive(const CInstance* instance) { return instance != nullptr && !instance->marked; }
+bool RoomMainLive(const CInstance* instance) {
+    return instance != nullptr && !instance->marked;
+}
 
 // Walks both room lists; the callback may change flags but not the lists.
 template <typename Visit>
@@ -50,7 +52,7 @@ bool MatchesTarget(const CInstance* instance, int32_t target) {
     return Instance_ObjectIsOrDescends(instance->object_index, target);
 }
 
-}  // namespace
+} // namespace
 
 // --- copies -----------------------------------------------------------------------------------
 
@@ -159,8 +161,7 @@ void CRunningRoom::UpdateActivation() {
         if (instance->deactivated) {
             active.Remove(instance);
             deactivated.Append(instance);
-            if (objects != nullptr && instance->object != nullptr)
-                objects->RemoveInstance(instance->object, instance);
+            if (objects != nullptr && instance->object != nullptr) objects->RemoveInstance(instance->object, instance);
         }
         instance = next;
     }
@@ -176,7 +177,9 @@ void CRunningRoom::PerformCleanUpPersistent() {
 
 // --- the current room -------------------------------------------------------------------------
 
-CRunningRoom* Room_Current() { return g_roomMainCurrent; }
+CRunningRoom* Room_Current() {
+    return g_roomMainCurrent;
+}
 
 void Room_SetCurrent(CRunningRoom* room) {
     g_roomMainCurrent = room;
@@ -252,7 +255,9 @@ void Room_ActivateRegion(CRunningRoom* room, const Room_Region& region, bool ins
 
 // --- layers -------------------------------------------------------------------------------------
 
-void Room_SetLayerLookup(const RoomLayerLookup& lookup) { g_layerLookup = lookup; }
+void Room_SetLayerLookup(const RoomLayerLookup& lookup) {
+    g_layerLookup = lookup;
+}
 
 bool Room_FindLayerById(CRunningRoom* room, int32_t id, RoomLayerRef* out) {
     if (room == nullptr || out == nullptr || g_layerLookup.find_by_id == nullptr) return false;
@@ -272,8 +277,12 @@ CInstance* Room_CreateInstanceOnLayer(CRunningRoom* room, float x, float y, cons
 
 // --- the target room of the layer functions -----------------------------------------------------
 
-void Room_SetTargetRoom(int32_t room) { g_targetRoom = room; }
-int32_t Room_TargetRoom() { return g_targetRoom; }
+void Room_SetTargetRoom(int32_t room) {
+    g_targetRoom = room;
+}
+int32_t Room_TargetRoom() {
+    return g_targetRoom;
+}
 
 CRunningRoom* Room_GetTargetRoom() {
     if (g_targetRoom != -1) {

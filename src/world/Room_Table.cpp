@@ -149,8 +149,7 @@ int32_t Room_Previous(int32_t room) {
 int32_t Room_Next(int32_t room) {
     if (s_order.size() < 2) return -1;
     const int64_t at = OrderPosition(room);
-    return at >= 0 && static_cast<size_t>(at) + 1 < s_order.size() ? s_order[static_cast<size_t>(at + 1)]
-                                                                   : -1;
+    return at >= 0 && static_cast<size_t>(at) + 1 < s_order.size() ? s_order[static_cast<size_t>(at + 1)] : -1;
 }
 
 int32_t Room_Add() {

@@ -311,8 +311,8 @@ void Run_Start() {
     g_StartupConsole->Output("**********************************.\n");
 
     if (s_gameInfo.debug == 0) {
-        Call(Frame_Diagnostics().profilerInit, s_profileDumpFile.empty() ? static_cast<const char*>(nullptr)
-                                                                : s_profileDumpFile.c_str(),
+        Call(Frame_Diagnostics().profilerInit,
+             s_profileDumpFile.empty() ? static_cast<const char*>(nullptr) : s_profileDumpFile.c_str(),
              s_profileDumpSeconds);
     }
     if (s_services.debuggerAwaited != nullptr && s_services.debuggerAwaited()) {
@@ -498,7 +498,8 @@ void Run_EndRoom(bool game_end) {
         MakeCurrent(nullptr);
         room->Clear(false);
         delete room;
-        if (s_currentIndex >= 0 && s_currentIndex < Run_RoomTableSize()) s_runningRooms[static_cast<size_t>(s_currentIndex)] = nullptr;
+        if (s_currentIndex >= 0 && s_currentIndex < Run_RoomTableSize())
+            s_runningRooms[static_cast<size_t>(s_currentIndex)] = nullptr;
     }
     Instance_PendingActivations().Clear();
 }

@@ -85,12 +85,12 @@ const RunServices& Run_Services();
 
 // What the run reads of the loaded game; the program sets it before Run_Start.
 struct RunGameInfo {
-    bool version2 = false;       // version-2 mode of the header
-    uint8_t debug = 0;           // the header's debug byte
-    bool hasGameSpeed = false;   // the header sets a game speed
-    double gameSpeed = 0.0;      // frames per second
-    uint32_t drawColour = 0;     // the game's start draw colour
-    bool showCursor = true;      // the options show the window cursor
+    bool version2 = false;     // version-2 mode of the header
+    uint8_t debug = 0;         // the header's debug byte
+    bool hasGameSpeed = false; // the header sets a game speed
+    double gameSpeed = 0.0;    // frames per second
+    uint32_t drawColour = 0;   // the game's start draw colour
+    bool showCursor = true;    // the options show the window cursor
 };
 void Run_SetGameInfo(const RunGameInfo& info);
 const RunGameInfo& Run_GameInfo();

@@ -29,8 +29,7 @@ public:
     // Called for every entry a search reaches; returning false stops the search.
     using Callback = bool (*)(Handle handle, void* context);
 
-    explicit RTree(int nodes_per_block = 1024)
-        : m_nodesPerBlock(nodes_per_block > 0 ? nodes_per_block : 1) {
+    explicit RTree(int nodes_per_block = 1024) : m_nodesPerBlock(nodes_per_block > 0 ? nodes_per_block : 1) {
         m_root = AllocNode();
         m_root->level = 0;
     }
@@ -57,8 +56,8 @@ public:
     // returns false; returns the number of entries reached (the one that stopped included).
     int Search(const Spatial_Rect& rect, Callback callback, void* context) const {
         int found = 0;
-        SearchNode(m_root, [&rect](const Spatial_Rect& r) { return Spatial_RectOverlap(rect, r); }, callback, context,
-                   &found);
+        SearchNode(
+            m_root, [&rect](const Spatial_Rect& r) { return Spatial_RectOverlap(rect, r); }, callback, context, &found);
         return found;
     }
 
@@ -66,8 +65,8 @@ public:
     int SearchLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Callback callback, void* context) const {
         int found = 0;
         SearchNode(
-            m_root, [=](const Spatial_Rect& r) { return Spatial_SegmentCrosses(x1, y1, x2, y2, r); }, callback,
-            context, &found);
+            m_root, [=](const Spatial_Rect& r) { return Spatial_SegmentCrosses(x1, y1, x2, y2, r); }, callback, context,
+            &found);
         return found;
     }
 
@@ -94,13 +93,13 @@ private:
     struct Node;
     struct Branch {
         Spatial_Rect rect;
-        Node* child = nullptr;  // internal nodes
-        Handle handle{};        // leaves
+        Node* child = nullptr; // internal nodes
+        Handle handle{};       // leaves
     };
     struct Node {
-        Node* next_free = nullptr;  // link while the node sits on the free list
+        Node* next_free = nullptr; // link while the node sits on the free list
         int count = 0;
-        int level = -1;  // -1 while freshly handed out
+        int level = -1; // -1 while freshly handed out
         Branch branches[MaxBranches];
     };
 

@@ -48,11 +48,11 @@ bool Spatial_SegmentCrosses(int32_t x1, int32_t y1, int32_t x2, int32_t y2, cons
     float start_y = static_cast<float>(oy);
     float end_y = static_cast<float>(oy + dy);
     if (ox < min_x)
-        start_y = static_cast<float>(oy) +
-                  static_cast<float>(dy) * static_cast<float>(min_x - ox) / static_cast<float>(dx);
+        start_y =
+            static_cast<float>(oy) + static_cast<float>(dy) * static_cast<float>(min_x - ox) / static_cast<float>(dx);
     if (ox + dx > max_x)
-        end_y = static_cast<float>(oy) +
-                static_cast<float>(dy) * static_cast<float>(max_x - ox) / static_cast<float>(dx);
+        end_y =
+            static_cast<float>(oy) + static_cast<float>(dy) * static_cast<float>(max_x - ox) / static_cast<float>(dx);
 
     const float top = static_cast<float>(min_y);
     const float bottom = static_cast<float>(max_y + 1);

@@ -102,7 +102,7 @@ void Step_WalkList(const InstanceList& list, Step_ListCopy& copy, Visit&& visit)
 template <typename Visit>
 void Step_ForListedInstances(int32_t type, int32_t sub, uint64_t stage, Visit&& visit) {
     constexpr size_t kAhead = 8;
-    constexpr size_t kCellsAhead = 4;  // the heads asked for at kAhead have had time to come
+    constexpr size_t kCellsAhead = 4; // the heads asked for at kAhead have had time to come
     for (int32_t object_index : ObjectLists_Get(type, sub)) {
         CObject* object = Object_Lookup(object_index);
         if (object == nullptr) continue;

@@ -1,12 +1,12 @@
 #include "world/Step_Main.h"
 
 #include "core/Support_Timer.h"
+#include "gamefile/Game_Data.h"
+#include "gamefile/Game_Options.h"
 #include "resources/Sprite_Main.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Objects.h"
-#include "gamefile/Game_Data.h"
-#include "gamefile/Game_Options.h"
 #include "world/Room_Main.h"
 #include "world/Run_Main.h"
 #include "world/Step_Internal.h"
@@ -25,6 +25,7 @@ StepHooks s_hooks{};
 // The active list's order as the step's walks last saw it (Step_WalkList).
 Step_ListCopy s_activeCopy;
 
+// clang-format off
 const char* const kProfilerMarkerNames[STEP_PROFILER_MARKER_COUNT] = {
     "HandleCollision", "Collision_Instance", "Compute_BoundingBox", "PreciseCollision", "HandleStep",
     "HandleInstanceMovement", "PhysicsWorldUpdate", "UpdateActiveLists", "HandleAlarm", "HandleMouse",
@@ -32,6 +33,7 @@ const char* const kProfilerMarkerNames[STEP_PROFILER_MARKER_COUNT] = {
     "SpriteDrawSimple", "SoundTick", "ProcessMessages", "Mainloop_Process", "RoomSpeedSync", "DoAStep",
     "RoundTrip", "ProfileCode", "TickDebugger", "Start_Frame", "End_Frame",
 };
+// clang-format on
 
 bool RoomChangeRequested() {
     return Event_NewRoom() != EVENT_NO_NEW_ROOM;
@@ -208,7 +210,8 @@ void HandleOther() {
         bool inside;
         if (HasShape(instance)) {
             Collision_EnsureBox(instance);
-            inside = static_cast<float>(instance->bbox_right) >= 0 && static_cast<float>(instance->bbox_left) <= width &&
+            inside = static_cast<float>(instance->bbox_right) >= 0 &&
+                     static_cast<float>(instance->bbox_left) <= width &&
                      static_cast<float>(instance->bbox_bottom) >= 0 && static_cast<float>(instance->bbox_top) <= height;
         } else {
             inside = instance->x >= 0 && instance->x <= width && instance->y >= 0 && instance->y <= height;
@@ -227,8 +230,9 @@ void HandleOther() {
         bool crossing;
         if (HasShape(instance)) {
             Collision_EnsureBox(instance);
-            crossing = !(static_cast<float>(instance->bbox_left) >= 0 && static_cast<float>(instance->bbox_right) <= width &&
-                         static_cast<float>(instance->bbox_top) >= 0 && static_cast<float>(instance->bbox_bottom) <= height);
+            crossing =
+                !(static_cast<float>(instance->bbox_left) >= 0 && static_cast<float>(instance->bbox_right) <= width &&
+                  static_cast<float>(instance->bbox_top) >= 0 && static_cast<float>(instance->bbox_bottom) <= height);
         } else {
             crossing = instance->x < 0 || instance->x > width || instance->y < 0 || instance->y > height;
         }

@@ -101,13 +101,13 @@ struct StepHooks {
     // Steps the room's physics world with `speed` steps per second and the path flag; false
     // when the room has no physics world (the instances then move themselves).
     bool (*physicsStep)(CRunningRoom* room, double speed, bool any_path);
-    void (*crossThreadCalls)();     // queued cross-thread script calls (asynchronous stage)
-    void (*httpTick)();             // reaps finished HTTP threads (asynchronous stage)
-    void (*particles)();            // particle systems
+    void (*crossThreadCalls)(); // queued cross-thread script calls (asynchronous stage)
+    void (*httpTick)();         // reaps finished HTTP threads (asynchronous stage)
+    void (*particles)();        // particle systems
     // Draws the room; when null, the drawing stage performs the draw events alone.
     void (*drawRoom)();
-    void (*updateViews)();          // views follow their targets (before background scrolling)
-    void (*animateLayers)();        // the room's layer elements (after background scrolling)
+    void (*updateViews)();   // views follow their targets (before background scrolling)
+    void (*animateLayers)(); // the room's layer elements (after background scrolling)
     // Version-2 mode: the region of view `view` from its camera; false when the view has no
     // camera (the region then comes from the view's own rectangle).
     bool (*cameraViewRegion)(int32_t view, StepViewCorners* corners);

@@ -97,7 +97,8 @@ bool OutsideEdge(const ViewRegion& r, int i, float px, float py) {
     const int j = (i + 1) % 4;
     const double ex = static_cast<double>(r.corners.x[j]) - r.corners.x[i];
     const double ey = static_cast<double>(r.corners.y[j]) - r.corners.y[i];
-    const double cross = ex * (static_cast<double>(py) - r.corners.y[i]) - ey * (static_cast<double>(px) - r.corners.x[i]);
+    const double cross =
+        ex * (static_cast<double>(py) - r.corners.y[i]) - ey * (static_cast<double>(px) - r.corners.x[i]);
     return cross * r.winding < 0.0;
 }
 

@@ -11,8 +11,8 @@
 #include "gfx/GR_Transform.h"
 #include "resources/Background_Class.h"
 #include "resources/Background_Main.h"
-#include "world/Room_LayerDraw.h"
 #include "world/Instance_Class.h"
+#include "world/Room_LayerDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,9 +25,13 @@ CLayerTilemapElement* TilemapArgument(const RValue* args, CLayer** owner = nullp
 }
 
 // The mask a cell's word is tested and drawn with.
-uint32_t EffectiveMask(const CLayerTilemapElement* tilemap) { return tilemap->mask & Layer_Globals().tile_mask; }
+uint32_t EffectiveMask(const CLayerTilemapElement* tilemap) {
+    return tilemap->mask & Layer_Globals().tile_mask;
+}
 
-void SetUnsigned(RValue& result, uint32_t value) { RValue_SetReal(result, static_cast<double>(value)); }
+void SetUnsigned(RValue& result, uint32_t value) {
+    RValue_SetReal(result, static_cast<double>(value));
+}
 
 void SetBool(RValue& result, bool value) {
     RValue_Free(result);
@@ -96,9 +100,9 @@ BUILTIN_ROUTINE(F_TilemapSet) {
 
 template <TilemapField Field>
 BUILTIN_ROUTINE(F_TilemapGet) {
-    static const char* const names[] = {"tilemap_get_tileset", "tilemap_get_x",           "tilemap_get_y",
-                                        "tilemap_get_width",   "tilemap_get_height",      "tilemap_get_tile_width",
-                                        "tilemap_get_tile_height", "tilemap_get_frame",   "tilemap_get_mask"};
+    static const char* const names[] = {"tilemap_get_tileset",     "tilemap_get_x",      "tilemap_get_y",
+                                        "tilemap_get_width",       "tilemap_get_height", "tilemap_get_tile_width",
+                                        "tilemap_get_tile_height", "tilemap_get_frame",  "tilemap_get_mask"};
     const char* name = names[static_cast<int>(Field)];
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 1, WrongCount(name).c_str())) return;
@@ -108,23 +112,37 @@ BUILTIN_ROUTINE(F_TilemapGet) {
         return;
     }
     switch (Field) {
-        case TilemapField::Tileset: result.real = tilemap->tileset; break;
-        case TilemapField::X: result.real = tilemap->x; break;
-        case TilemapField::Y: result.real = tilemap->y; break;
-        case TilemapField::Width: result.real = tilemap->width; break;
-        case TilemapField::Height: result.real = tilemap->height; break;
-        case TilemapField::Frame: result.real = tilemap->frame; break;
-        case TilemapField::Mask: result.real = static_cast<double>(tilemap->mask); break;
-        case TilemapField::TileWidth:
-        case TilemapField::TileHeight: {
-            const CBackground* tileset = Background_Data(tilemap->tileset);
-            if (tileset == nullptr) {
-                Error_Display((std::string(name) + "() - could not find tileset for this map").c_str(), false);
-                return;
-            }
-            result.real = Field == TilemapField::TileWidth ? tileset->TileSet().tileWidth : tileset->TileSet().tileHeight;
-            break;
+    case TilemapField::Tileset:
+        result.real = tilemap->tileset;
+        break;
+    case TilemapField::X:
+        result.real = tilemap->x;
+        break;
+    case TilemapField::Y:
+        result.real = tilemap->y;
+        break;
+    case TilemapField::Width:
+        result.real = tilemap->width;
+        break;
+    case TilemapField::Height:
+        result.real = tilemap->height;
+        break;
+    case TilemapField::Frame:
+        result.real = tilemap->frame;
+        break;
+    case TilemapField::Mask:
+        result.real = static_cast<double>(tilemap->mask);
+        break;
+    case TilemapField::TileWidth:
+    case TilemapField::TileHeight: {
+        const CBackground* tileset = Background_Data(tilemap->tileset);
+        if (tileset == nullptr) {
+            Error_Display((std::string(name) + "() - could not find tileset for this map").c_str(), false);
+            return;
         }
+        result.real = Field == TilemapField::TileWidth ? tileset->TileSet().tileWidth : tileset->TileSet().tileHeight;
+        break;
+    }
     }
 }
 
@@ -260,7 +278,8 @@ BUILTIN_ROUTINE(F_TilemapGetAtPixel) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 3, WrongCount("tilemap_get_at_pixel").c_str())) return;
     PixelCell cell;
-    if (PixelToCell(args, 1, "tilemap_get_at_pixel", false, &cell)) SetUnsigned(result, Tilemap_Cell(cell.tilemap, CellIndex(cell)));
+    if (PixelToCell(args, 1, "tilemap_get_at_pixel", false, &cell))
+        SetUnsigned(result, Tilemap_Cell(cell.tilemap, CellIndex(cell)));
 }
 
 template <bool Column>
@@ -326,41 +345,77 @@ BUILTIN_ROUTINE(F_DrawTile) {
         Console("draw_tile() - tile index outside tile set count\n");
         return;
     }
-    Layer_DrawTile(tileset_index, data, ZOGetInt32(args, 2), ZOGetFloat(args, 3), ZOGetFloat(args, 4), CallerDepth(self));
+    Layer_DrawTile(tileset_index, data, ZOGetInt32(args, 2), ZOGetFloat(args, 3), ZOGetFloat(args, 4),
+                   CallerDepth(self));
 }
 
 // --- tile data words ---------------------------------------------------------------------------------
 
-enum class TileWord { SetEmpty, SetIndex, SetFlip, SetMirror, SetRotate, GetEmpty, GetIndex, GetFlip, GetMirror, GetRotate };
+enum class TileWord {
+    SetEmpty,
+    SetIndex,
+    SetFlip,
+    SetMirror,
+    SetRotate,
+    GetEmpty,
+    GetIndex,
+    GetFlip,
+    GetMirror,
+    GetRotate
+};
 
 template <TileWord Op>
 BUILTIN_ROUTINE(F_TileWord) {
-    static const char* const messages[] = {
-        "tile_set_empty() - wrong number of arguments",          "tile_set_index() - wrong number of arguments",
-        "tile_set_flip() - wrong number of arguments",           "tile_set_mirror() - wrong number of arguments",
-        "tile_set_rotate() - wrong number of arguments",         "tilemap_tile_get_empty() - wrong number of arguments",
-        "tilemap_tile_get_index() - wrong number of arguments",  "tilemap_tile_get_flip() - wrong number of arguments",
-        "tilemap_tile_get_mirror() - wrong number of arguments", "tilemap_tile_get_rotate() - wrong number of arguments"};
-    const int wanted = Op == TileWord::SetIndex || Op == TileWord::SetFlip || Op == TileWord::SetMirror ||
-                               Op == TileWord::SetRotate
-                           ? 2
-                           : 1;
+    static const char* const messages[] = {"tile_set_empty() - wrong number of arguments",
+                                           "tile_set_index() - wrong number of arguments",
+                                           "tile_set_flip() - wrong number of arguments",
+                                           "tile_set_mirror() - wrong number of arguments",
+                                           "tile_set_rotate() - wrong number of arguments",
+                                           "tilemap_tile_get_empty() - wrong number of arguments",
+                                           "tilemap_tile_get_index() - wrong number of arguments",
+                                           "tilemap_tile_get_flip() - wrong number of arguments",
+                                           "tilemap_tile_get_mirror() - wrong number of arguments",
+                                           "tilemap_tile_get_rotate() - wrong number of arguments"};
+    const int wanted =
+        Op == TileWord::SetIndex || Op == TileWord::SetFlip || Op == TileWord::SetMirror || Op == TileWord::SetRotate
+            ? 2
+            : 1;
     RValue_SetReal(result, -1);
     if (!CountIs(argc, wanted, messages[static_cast<int>(Op)])) return;
     const uint32_t data = static_cast<uint32_t>(ZOGetInt32(args, 0));
     const auto flag = [&](uint32_t bit) { return ZOGetReal(args, 1) > 0.5 ? data | bit : data & ~bit; };
     uint32_t word = 0;
     switch (Op) {
-        case TileWord::SetEmpty: word = data & ~TILE_INDEX_MASK; break;
-        case TileWord::SetIndex: word = static_cast<uint32_t>(ZOGetInt32(args, 1)) | (data & ~TILE_INDEX_MASK); break;
-        case TileWord::SetFlip: word = flag(TILE_FLIP); break;
-        case TileWord::SetMirror: word = flag(TILE_MIRROR); break;
-        case TileWord::SetRotate: word = flag(TILE_ROTATE); break;
-        case TileWord::GetEmpty: word = (data & TILE_INDEX_MASK) == 0 ? 1 : 0; break;
-        case TileWord::GetIndex: word = data & TILE_INDEX_MASK; break;
-        case TileWord::GetFlip: word = (data & TILE_FLIP) != 0 ? 1 : 0; break;
-        case TileWord::GetMirror: word = (data & TILE_MIRROR) != 0 ? 1 : 0; break;
-        case TileWord::GetRotate: word = (data & TILE_ROTATE) != 0 ? 1 : 0; break;
+    case TileWord::SetEmpty:
+        word = data & ~TILE_INDEX_MASK;
+        break;
+    case TileWord::SetIndex:
+        word = static_cast<uint32_t>(ZOGetInt32(args, 1)) | (data & ~TILE_INDEX_MASK);
+        break;
+    case TileWord::SetFlip:
+        word = flag(TILE_FLIP);
+        break;
+    case TileWord::SetMirror:
+        word = flag(TILE_MIRROR);
+        break;
+    case TileWord::SetRotate:
+        word = flag(TILE_ROTATE);
+        break;
+    case TileWord::GetEmpty:
+        word = (data & TILE_INDEX_MASK) == 0 ? 1 : 0;
+        break;
+    case TileWord::GetIndex:
+        word = data & TILE_INDEX_MASK;
+        break;
+    case TileWord::GetFlip:
+        word = (data & TILE_FLIP) != 0 ? 1 : 0;
+        break;
+    case TileWord::GetMirror:
+        word = (data & TILE_MIRROR) != 0 ? 1 : 0;
+        break;
+    case TileWord::GetRotate:
+        word = (data & TILE_ROTATE) != 0 ? 1 : 0;
+        break;
     }
     // Words are handed back as the signed integers they were given as.
     result.real = static_cast<int32_t>(word);
@@ -372,7 +427,9 @@ CLayerTileElement* TileArgument(const RValue* args) {
     return ElementOfKind<CLayerTileElement>(ElementArgument(RoomActedOn(), args, 0), LAYER_ELEMENT_TILE);
 }
 
-std::string QuotedWrongCount(const char* name) { return std::string("\"") + name + "\"() - wrong number of arguments"; }
+std::string QuotedWrongCount(const char* name) {
+    return std::string("\"") + name + "\"() - wrong number of arguments";
+}
 
 BUILTIN_ROUTINE(F_LayerTileExists) {
     RValue_SetReal(result, 0);
@@ -427,7 +484,8 @@ BUILTIN_ROUTINE(F_LayerTileRegion) {
 BUILTIN_ROUTINE(F_LayerTileGetRegion) {
     RValue_SetReal(result, -1);
     if (!CountIs(argc, 1, WrongCount("layer_tile_get_region").c_str())) return;
-    if (CLayerTileElement* tile = TileArgument(args)) SetIds(result, {tile->left, tile->top, tile->width, tile->height});
+    if (CLayerTileElement* tile = TileArgument(args))
+        SetIds(result, {tile->left, tile->top, tile->width, tile->height});
 }
 
 enum class TileField { Sprite, XScale, YScale, Blend, Alpha, X, Y, Visible };
@@ -440,22 +498,32 @@ struct TileFieldInfo {
 
 const TileFieldInfo& InfoOf(TileField field) {
     static const TileFieldInfo info[] = {
-        {"layer_tile_change", "layer_tile_get_sprite", -1}, {"layer_tile_xscale", "layer_tile_get_xscale", 1},
-        {"layer_tile_yscale", "layer_tile_get_yscale", 1},  {"layer_tile_blend", "layer_tile_get_blend", 0},
-        {"layer_tile_alpha", "layer_tile_get_alpha", 0},    {"layer_tile_x", "layer_tile_get_x", 0},
-        {"layer_tile_y", "layer_tile_get_y", 0},            {"layer_tile_visible", "layer_tile_get_visible", 0},
+        {"layer_tile_change", "layer_tile_get_sprite", -1},
+        {"layer_tile_xscale", "layer_tile_get_xscale", 1},
+        {"layer_tile_yscale", "layer_tile_get_yscale", 1},
+        {"layer_tile_blend", "layer_tile_get_blend", 0},
+        {"layer_tile_alpha", "layer_tile_get_alpha", 0},
+        {"layer_tile_x", "layer_tile_get_x", 0},
+        {"layer_tile_y", "layer_tile_get_y", 0},
+        {"layer_tile_visible", "layer_tile_get_visible", 0},
     };
     return info[static_cast<int>(field)];
 }
 
 float* TileFloat(CLayerTileElement* t, TileField field) {
     switch (field) {
-        case TileField::XScale: return &t->xscale;
-        case TileField::YScale: return &t->yscale;
-        case TileField::Alpha: return &t->alpha;
-        case TileField::X: return &t->x;
-        case TileField::Y: return &t->y;
-        default: return nullptr;
+    case TileField::XScale:
+        return &t->xscale;
+    case TileField::YScale:
+        return &t->yscale;
+    case TileField::Alpha:
+        return &t->alpha;
+    case TileField::X:
+        return &t->x;
+    case TileField::Y:
+        return &t->y;
+    default:
+        return nullptr;
     }
 }
 
@@ -465,10 +533,14 @@ BUILTIN_ROUTINE(F_TileSet) {
     if (!CountIs(argc, 2, QuotedWrongCount(InfoOf(Field).setter).c_str())) return;
     CLayerTileElement* tile = TileArgument(args);
     if (tile == nullptr) return;
-    if (float* f = TileFloat(tile, Field)) *f = ZOGetFloat(args, 1);
-    else if (Field == TileField::Sprite) tile->sprite = ZOGetInt32(args, 1);
-    else if (Field == TileField::Blend) tile->blend = static_cast<uint32_t>(ZOGetInt32(args, 1));
-    else tile->visible = ZOGetReal(args, 1) != 0;
+    if (float* f = TileFloat(tile, Field))
+        *f = ZOGetFloat(args, 1);
+    else if (Field == TileField::Sprite)
+        tile->sprite = ZOGetInt32(args, 1);
+    else if (Field == TileField::Blend)
+        tile->blend = static_cast<uint32_t>(ZOGetInt32(args, 1));
+    else
+        tile->visible = ZOGetReal(args, 1) != 0;
 }
 
 template <TileField Field>
@@ -477,10 +549,14 @@ BUILTIN_ROUTINE(F_TileGet) {
     if (!CountIs(argc, 1, QuotedWrongCount(InfoOf(Field).getter).c_str())) return;
     CLayerTileElement* tile = TileArgument(args);
     if (tile == nullptr) return;
-    if (float* f = TileFloat(tile, Field)) result.real = *f;
-    else if (Field == TileField::Sprite) result.real = tile->sprite;
-    else if (Field == TileField::Blend) result.real = static_cast<double>(tile->blend);
-    else result.real = tile->visible ? 1 : 0;
+    if (float* f = TileFloat(tile, Field))
+        result.real = *f;
+    else if (Field == TileField::Sprite)
+        result.real = tile->sprite;
+    else if (Field == TileField::Blend)
+        result.real = static_cast<double>(tile->blend);
+    else
+        result.real = tile->visible ? 1 : 0;
 }
 
 const BuiltinImpl kTilemapBuiltins[] = {

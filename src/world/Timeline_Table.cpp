@@ -10,7 +10,7 @@
 namespace {
 
 std::vector<std::unique_ptr<CTimeLine>> s_timelines; // null: an empty slot
-std::vector<std::string> s_timelineNames;                    // same length and index
+std::vector<std::string> s_timelineNames;            // same length and index
 int32_t s_current = -1;
 
 } // namespace

@@ -74,8 +74,7 @@ bool GetBackgroundSize(ZOObjectBase*, int32_t index, RValue& out) {
     bool (*size)(int32_t, int32_t*, int32_t*) =
         hooks.backgroundSize != nullptr ? hooks.backgroundSize : g_RoomBackgroundSize;
     if (room == nullptr || size == nullptr ||
-        !size(room->backgrounds[BuiltIn_ClampIndex(index, ROOM_BACKGROUND_COUNT)].index, &width,
-                              &height)) {
+        !size(room->backgrounds[BuiltIn_ClampIndex(index, ROOM_BACKGROUND_COUNT)].index, &width, &height)) {
         width = height = 0;
     }
     RValue_SetReal(out, Height ? height : width);

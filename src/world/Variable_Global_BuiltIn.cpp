@@ -14,6 +14,7 @@ GlobalVariableHooks s_builtInHooks{};
 int32_t s_boundary = 0;
 
 // The registration order; the theme tables hold the accessors.
+// clang-format off
 const char* const kGlobalOrder[] = {
     "argument_relative", "argument", "argument0", "argument1", "argument2", "argument3", "argument4",
     "argument5", "argument6", "argument7", "argument8", "argument9", "argument10", "argument11",
@@ -37,6 +38,7 @@ const char* const kGlobalOrder[] = {
     "current_second", "event_type", "event_number", "event_object", "event_action", "secure_mode",
     "error_occurred", "error_last", "application_surface", "font_texture_page_size",
 };
+// clang-format on
 
 } // namespace
 
@@ -96,8 +98,8 @@ void BuiltinVars_RegisterGlobal() {
     const BuiltInVariableTable tables[] = {VariableGlobal_ArgumentTable(), VariableGlobal_RoomTable(),
                                            VariableGlobal_BackgroundTable(), VariableGlobal_GameTable(),
                                            VariableGlobal_InputTable()};
-    BuiltIn_RegisterInOrder(kGlobalOrder, static_cast<int32_t>(sizeof kGlobalOrder / sizeof kGlobalOrder[0]),
-                            tables, static_cast<int32_t>(sizeof tables / sizeof tables[0]));
+    BuiltIn_RegisterInOrder(kGlobalOrder, static_cast<int32_t>(sizeof kGlobalOrder / sizeof kGlobalOrder[0]), tables,
+                            static_cast<int32_t>(sizeof tables / sizeof tables[0]));
     VariableGlobal_MarkArguments();
     if (s_builtInHooks.registerPlatform != nullptr) s_builtInHooks.registerPlatform();
 }

@@ -33,17 +33,34 @@ constexpr int32_t EVENT_OTHER_NO_MORE_HEALTH = 9;
 
 // The view variables in registration order; the view code answers for them.
 enum class ViewVariable : int32_t {
-    Enabled, Current, Visible, XView, YView, WView, HView, XPort, YPort, WPort, HPort, Angle,
-    HBorder, VBorder, HSpeed, VSpeed, Object, SurfaceId, Camera,
+    Enabled,
+    Current,
+    Visible,
+    XView,
+    YView,
+    WView,
+    HView,
+    XPort,
+    YPort,
+    WPort,
+    HPort,
+    Angle,
+    HBorder,
+    VBorder,
+    HSpeed,
+    VSpeed,
+    Object,
+    SurfaceId,
+    Camera,
 };
 
 struct GlobalVariableHooks {
     // The running room (null hook or result: none; getters give 0, setters refuse).
     CRoom* (*currentRoom)();
-    int32_t (*roomIndex)();              // null: -1
-    void (*roomGoto)(int32_t index);     // the room command: the switch happens at frame end
-    int32_t (*roomFirst)();              // null: Room_First of the room table
-    int32_t (*roomLast)();               // null: Room_Last of the room table
+    int32_t (*roomIndex)();          // null: -1
+    void (*roomGoto)(int32_t index); // the room command: the switch happens at frame end
+    int32_t (*roomFirst)();          // null: Room_First of the room table
+    int32_t (*roomLast)();           // null: Room_Last of the room table
     // Version-2 game-speed timer: while gameSpeedActive answers true, room_speed is its rate.
     bool (*gameSpeedActive)();
     double (*gameSpeedGet)();
@@ -69,7 +86,7 @@ struct GlobalVariableHooks {
     void (*setLastKey)(int32_t key);
     uint16_t (*lastChar)();
     void (*setLastChar)(int32_t byte);
-    const char* (*keyboardString)();     // UTF-8; null result: ""
+    const char* (*keyboardString)();             // UTF-8; null result: ""
     void (*setKeyboardString)(const char* text); // null text: no text
     // The calendar time the current_ variables read (null: the local time of the system clock).
     void (*currentTime)(std::tm* out);

@@ -4,9 +4,9 @@
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
 #include "core/Support_Timer.h"
-#include "world/Event_Dispatch.h"
 #include "platform/File_System.h"
 #include "platform/File_TempDirectory.h"
+#include "world/Event_Dispatch.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Global_Tables.h"
 
@@ -14,7 +14,9 @@
 
 namespace {
 
-GlobalVariableState& State() { return Variable_GlobalState(); }
+GlobalVariableState& State() {
+    return Variable_GlobalState();
+}
 
 template <int32_t GlobalVariableState::*Field>
 bool GetStateInteger(ZOObjectBase*, int32_t, RValue& out) {
@@ -97,15 +99,25 @@ bool SetString(RValue& out, const std::string& text) {
     return true;
 }
 
-bool GetGameGuid(ZOObjectBase*, int32_t, RValue& out) { return SetString(out, ""); }
-bool GetDisplayName(ZOObjectBase*, int32_t, RValue& out) { return SetString(out, State().display_name); }
-bool GetProjectName(ZOObjectBase*, int32_t, RValue& out) { return SetString(out, State().project_name); }
+bool GetGameGuid(ZOObjectBase*, int32_t, RValue& out) {
+    return SetString(out, "");
+}
+bool GetDisplayName(ZOObjectBase*, int32_t, RValue& out) {
+    return SetString(out, State().display_name);
+}
+bool GetProjectName(ZOObjectBase*, int32_t, RValue& out) {
+    return SetString(out, State().project_name);
+}
 bool GetSaveId(ZOObjectBase*, int32_t, RValue& out) {
     const GlobalVariableHooks& hooks = Variable_Global_Hooks();
     return SetString(out, hooks.saveId != nullptr ? hooks.saveId() : std::string());
 }
-bool GetWorkingDirectory(ZOObjectBase*, int32_t, RValue& out) { return SetString(out, State().working_directory); }
-bool GetTempDirectory(ZOObjectBase*, int32_t, RValue& out) { return SetString(out, TempDirectory_Get()); }
+bool GetWorkingDirectory(ZOObjectBase*, int32_t, RValue& out) {
+    return SetString(out, State().working_directory);
+}
+bool GetTempDirectory(ZOObjectBase*, int32_t, RValue& out) {
+    return SetString(out, TempDirectory_Get());
+}
 bool GetProgramDirectory(ZOObjectBase*, int32_t, RValue& out) {
     return SetString(out, Variable_Global_ProgramDirectory(File_ExecutablePath()));
 }

@@ -6,7 +6,9 @@
 
 namespace {
 
-const GlobalVariableHooks& Hooks() { return Variable_Global_Hooks(); }
+const GlobalVariableHooks& Hooks() {
+    return Variable_Global_Hooks();
+}
 
 template <ViewVariable Which>
 bool GetView(ZOObjectBase*, int32_t index, RValue& out) {

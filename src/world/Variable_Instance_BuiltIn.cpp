@@ -10,6 +10,7 @@ InstanceVariableHooks s_instanceHooks{};
 InstanceVariableState s_instanceState;
 
 // The registration order; the theme tables hold the accessors.
+// clang-format off
 const char* const kInstanceOrder[] = {
     "x", "y", "xprevious", "yprevious", "xstart", "ystart", "hspeed", "vspeed", "direction", "speed",
     "friction", "gravity", "gravity_direction", "object_index", "id", "alarm", "solid", "visible",
@@ -26,6 +27,7 @@ const char* const kInstanceOrder[] = {
     "phy_position_yprevious", "phy_collision_points", "phy_collision_x", "phy_collision_y",
     "phy_col_normal_x", "phy_col_normal_y", "display_aa", "delta_time", "webgl_enabled", "layer",
 };
+// clang-format on
 
 } // namespace
 

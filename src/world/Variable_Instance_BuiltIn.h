@@ -23,10 +23,34 @@ class ZOObjectBase;
 
 // The physics variables in registration order; the physics world answers for them.
 enum class PhysicsVariable : int32_t {
-    Rotation, PositionX, PositionY, AngularVelocity, LinearVelocityX, LinearVelocityY, SpeedX, SpeedY,
-    AngularDamping, LinearDamping, Bullet, FixedRotation, Active, Mass, Inertia, ComX, ComY, Speed,
-    Dynamic, Kinematic, Sleeping, PositionXPrevious, PositionYPrevious, CollisionPoints, CollisionX,
-    CollisionY, ColNormalX, ColNormalY,
+    Rotation,
+    PositionX,
+    PositionY,
+    AngularVelocity,
+    LinearVelocityX,
+    LinearVelocityY,
+    SpeedX,
+    SpeedY,
+    AngularDamping,
+    LinearDamping,
+    Bullet,
+    FixedRotation,
+    Active,
+    Mass,
+    Inertia,
+    ComX,
+    ComY,
+    Speed,
+    Dynamic,
+    Kinematic,
+    Sleeping,
+    PositionXPrevious,
+    PositionYPrevious,
+    CollisionPoints,
+    CollisionX,
+    CollisionY,
+    ColNormalX,
+    ColNormalY,
 };
 
 struct InstanceVariableHooks {
@@ -51,10 +75,10 @@ struct InstanceVariableHooks {
 
 // Values kept by other parts of the frame and read by the variables.
 struct InstanceVariableState {
-    int32_t async_load = -1;   // result map of the asynchronous event being performed
-    int32_t event_data = -1;   // data map the event being performed carries
-    int32_t display_aa = 0;    // anti-aliasing levels the device offers, as bit flags
-    int64_t delta_time = 0;    // microseconds between the last two frames
+    int32_t async_load = -1; // result map of the asynchronous event being performed
+    int32_t event_data = -1; // data map the event being performed carries
+    int32_t display_aa = 0;  // anti-aliasing levels the device offers, as bit flags
+    int64_t delta_time = 0;  // microseconds between the last two frames
 };
 
 void Variable_Instance_SetHooks(const InstanceVariableHooks& hooks);

@@ -6,11 +6,11 @@
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Helpers.h"
 #include "world/Camera_Class.h"
-#include "world/View_Follow.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
 #include "world/Variable_Instance_Convert.h"
+#include "world/View_Follow.h"
 
 #include <algorithm>
 
@@ -30,29 +30,47 @@ int32_t Rounded(const RValue& value) {
 // The integer fields of a view, by variable.
 int32_t* IntegerField(RoomView* view, ViewVariable which) {
     switch (which) {
-    case ViewVariable::XPort: return &view->port_x;
-    case ViewVariable::YPort: return &view->port_y;
-    case ViewVariable::WPort: return &view->port_width;
-    case ViewVariable::HPort: return &view->port_height;
-    case ViewVariable::HBorder: return &view->border_x;
-    case ViewVariable::VBorder: return &view->border_y;
-    case ViewVariable::HSpeed: return &view->speed_x;
-    case ViewVariable::VSpeed: return &view->speed_y;
-    case ViewVariable::Object: return &view->follow;
-    case ViewVariable::SurfaceId: return &view->surface;
-    case ViewVariable::Camera: return &view->camera;
-    default: return nullptr;
+    case ViewVariable::XPort:
+        return &view->port_x;
+    case ViewVariable::YPort:
+        return &view->port_y;
+    case ViewVariable::WPort:
+        return &view->port_width;
+    case ViewVariable::HPort:
+        return &view->port_height;
+    case ViewVariable::HBorder:
+        return &view->border_x;
+    case ViewVariable::VBorder:
+        return &view->border_y;
+    case ViewVariable::HSpeed:
+        return &view->speed_x;
+    case ViewVariable::VSpeed:
+        return &view->speed_y;
+    case ViewVariable::Object:
+        return &view->follow;
+    case ViewVariable::SurfaceId:
+        return &view->surface;
+    case ViewVariable::Camera:
+        return &view->camera;
+    default:
+        return nullptr;
     }
 }
 
 float* FloatField(RoomView* view, ViewVariable which) {
     switch (which) {
-    case ViewVariable::XView: return &view->x;
-    case ViewVariable::YView: return &view->y;
-    case ViewVariable::WView: return &view->width;
-    case ViewVariable::HView: return &view->height;
-    case ViewVariable::Angle: return &view->angle;
-    default: return nullptr;
+    case ViewVariable::XView:
+        return &view->x;
+    case ViewVariable::YView:
+        return &view->y;
+    case ViewVariable::WView:
+        return &view->width;
+    case ViewVariable::HView:
+        return &view->height;
+    case ViewVariable::Angle:
+        return &view->angle;
+    default:
+        return nullptr;
     }
 }
 
@@ -88,10 +106,14 @@ bool View_GetVariable(ViewVariable which, int32_t index, RValue& out) {
         value = s_currentView;
     } else if (room != nullptr) {
         RoomView* view = ViewAt(room, index);
-        if (which == ViewVariable::Enabled) value = room->views_enabled ? 1 : 0;
-        else if (which == ViewVariable::Visible) value = view->visible ? 1 : 0;
-        else if (float* f = FloatField(view, which)) value = *f;
-        else if (int32_t* n = IntegerField(view, which)) value = *n;
+        if (which == ViewVariable::Enabled)
+            value = room->views_enabled ? 1 : 0;
+        else if (which == ViewVariable::Visible)
+            value = view->visible ? 1 : 0;
+        else if (float* f = FloatField(view, which))
+            value = *f;
+        else if (int32_t* n = IntegerField(view, which))
+            value = *n;
     }
     RValue_SetReal(out, value);
     return true;
@@ -101,10 +123,14 @@ bool View_SetVariable(ViewVariable which, int32_t index, const RValue& value) {
     CRunningRoom* room = Room_Current();
     if (room == nullptr || which == ViewVariable::Current) return true;
     RoomView* view = ViewAt(room, index);
-    if (which == ViewVariable::Enabled) room->views_enabled = Rounded(value) > 0;
-    else if (which == ViewVariable::Visible) view->visible = Rounded(value) > 0;
-    else if (float* f = FloatField(view, which)) *f = static_cast<float>(BuiltIn_Number(value));
-    else if (int32_t* n = IntegerField(view, which)) *n = Rounded(value);
+    if (which == ViewVariable::Enabled)
+        room->views_enabled = Rounded(value) > 0;
+    else if (which == ViewVariable::Visible)
+        view->visible = Rounded(value) > 0;
+    else if (float* f = FloatField(view, which))
+        *f = static_cast<float>(BuiltIn_Number(value));
+    else if (int32_t* n = IntegerField(view, which))
+        *n = Rounded(value);
     return true;
 }
 
@@ -138,8 +164,10 @@ void Room_UpdateViews(CRunningRoom* room) {
     }
     // A span of zero (ports without size) would divide by zero: the scale then stays 1.
     const int32_t spanX = right - left, spanY = bottom - top;
-    g_Screen.portScaleX = spanX != 0 ? static_cast<float>(g_ApplicationSurface.width) / static_cast<float>(spanX) : 1.0f;
-    g_Screen.portScaleY = spanY != 0 ? static_cast<float>(g_ApplicationSurface.height) / static_cast<float>(spanY) : 1.0f;
+    g_Screen.portScaleX =
+        spanX != 0 ? static_cast<float>(g_ApplicationSurface.width) / static_cast<float>(spanX) : 1.0f;
+    g_Screen.portScaleY =
+        spanY != 0 ? static_cast<float>(g_ApplicationSurface.height) / static_cast<float>(spanY) : 1.0f;
 }
 
 void Room_WindowSizeFor(const CRunningRoom* room, int32_t* width, int32_t* height) {

@@ -70,7 +70,7 @@ private:
 
 WorldHashExtension s_extension = nullptr;
 
-}  // namespace
+} // namespace
 
 void World_SetHashExtension(WorldHashExtension extension) {
     s_extension = extension;

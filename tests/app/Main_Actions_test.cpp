@@ -12,11 +12,11 @@
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Text.h"
+#include "input/Input_Main.h"
+#include "input/Input_State.h"
 #include "platform/Dialog_Backend.h"
 #include "platform/File_SaveArea.h"
 #include "platform/HighScore_Table.h"
-#include "input/Input_Main.h"
-#include "input/Input_State.h"
 #include "platform/Platform_Hooks.h"
 #include "resources/Background_Class.h"
 #include "resources/Font_Main.h"
@@ -26,13 +26,13 @@
 #include "world/Run_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
 
+#include "support/Test_Values.h"
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <cstring>
 #include <unistd.h>
-#include "support/Test_Values.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ using draw_test::Numbers;
 // ---- back-end stand-ins the platform offers for tests -------------------------------------------
 
 struct DialogRecord {
-    std::vector<std::string> shown;  // "message|caption|text", "question|caption|text"
+    std::vector<std::string> shown; // "message|caption|text", "question|caption|text"
     DialogAnswer answer = DialogAnswer::Ok;
 };
 DialogRecord g_dialogs;
@@ -112,9 +112,7 @@ protected:
     }
 
     // Runs an action from whichever list registers it; the result (the caller frees it).
-    RValue Run(const char* name, std::vector<RValue> args) {
-        return CallFromLists(m_lists, name, std::move(args));
-    }
+    RValue Run(const char* name, std::vector<RValue> args) { return CallFromLists(m_lists, name, std::move(args)); }
     void Act(const char* name, std::vector<RValue> args) {
         RValue result = Run(name, std::move(args));
         RValue_Free(result);
@@ -140,7 +138,6 @@ protected:
     std::string m_root;
 };
 
-
 std::vector<RValue> With(std::vector<RValue> head, const std::vector<double>& numbers) {
     for (RValue& v : Numbers(numbers)) head.push_back(v);
     return head;
@@ -149,13 +146,14 @@ std::vector<RValue> With(std::vector<RValue> head, const std::vector<double>& nu
 struct DrawCase {
     const char* name;
     std::function<std::vector<RValue>()> args;
-    std::function<void()> direct;  // the drawing call the action stands for
+    std::function<void()> direct; // the drawing call the action stands for
 };
 
 TEST_F(ActionServicesTest, EachDrawingActionDrawsWhatItsDrawingCallDraws) {
     Variable_GlobalState().score = 12;
     Variable_GlobalState().lives = 3;
     Variable_GlobalState().health = 40;
+    // clang-format off
     const std::vector<DrawCase> cases = {
         {"action_draw_rectangle", [] { return Numbers({10, 20, 30, 40, 1}); },
          [] { GR_Draw_Rectangle(10, 20, 30, 40, 1); }},
@@ -180,6 +178,7 @@ TEST_F(ActionServicesTest, EachDrawingActionDrawsWhatItsDrawingCallDraws) {
         {"action_draw_text_transformed", [] { return With({S("Hi")}, {3, 4, 2, 1, 30}); },
          [] { Text_DrawTransformed(3, 4, "Hi", -1, -1, 2, 1, 30); }},
     };
+    // clang-format on
     for (const DrawCase& c : cases) {
         Act(c.name, c.args());
         const std::vector<Drawn> acted = Take();
@@ -239,14 +238,15 @@ TEST_F(ActionServicesTest, BackgroundsAreDrawnAndReplacedFromTheSaveArea) {
 TEST_F(ActionServicesTest, EveryServiceHasABackEnd) {
     const ActionServices& s = Action_Services();
     for (const void* entry :
-         {(const void*)s.drawText, (const void*)s.drawBackground, (const void*)s.drawRoom, (const void*)s.endFrame,
-          (const void*)s.beginFrame, (const void*)s.soundPlay, (const void*)s.soundStop, (const void*)s.soundIsPlaying,
-          (const void*)s.cdPlay, (const void*)s.cdPresent, (const void*)s.showMessage, (const void*)s.showQuestion,
-          (const void*)s.showVideo, (const void*)s.openWebPage, (const void*)s.setFullscreen,
-          (const void*)s.getFullscreen, (const void*)s.drawHighscore, (const void*)s.clearHighscore,
-          (const void*)s.mouseDown, (const void*)s.mouseReleased, (const void*)s.mouseButton, (const void*)s.fileExists,
-          (const void*)s.soundExists, (const void*)s.soundReplace, (const void*)s.backgroundExists,
-          (const void*)s.backgroundReplace, (const void*)s.spriteReplace}) {
+         {(const void*)s.drawText,         (const void*)s.drawBackground,    (const void*)s.drawRoom,
+          (const void*)s.endFrame,         (const void*)s.beginFrame,        (const void*)s.soundPlay,
+          (const void*)s.soundStop,        (const void*)s.soundIsPlaying,    (const void*)s.cdPlay,
+          (const void*)s.cdPresent,        (const void*)s.showMessage,       (const void*)s.showQuestion,
+          (const void*)s.showVideo,        (const void*)s.openWebPage,       (const void*)s.setFullscreen,
+          (const void*)s.getFullscreen,    (const void*)s.drawHighscore,     (const void*)s.clearHighscore,
+          (const void*)s.mouseDown,        (const void*)s.mouseReleased,     (const void*)s.mouseButton,
+          (const void*)s.fileExists,       (const void*)s.soundExists,       (const void*)s.soundReplace,
+          (const void*)s.backgroundExists, (const void*)s.backgroundReplace, (const void*)s.spriteReplace}) {
         EXPECT_NE(entry, nullptr);
     }
 }
@@ -287,9 +287,9 @@ TEST_F(ActionServicesTest, SleepWithRedrawPresentsAFrameAndBeginsTheNext) {
             frame.push_back(call.kind);
         }
     }
-    EXPECT_EQ(frame, (std::vector<gfx::RecordedCallKind>{gfx::RecordedCallKind::EndScene,
-                                                         gfx::RecordedCallKind::Present,
-                                                         gfx::RecordedCallKind::BeginScene}));
+    EXPECT_EQ(frame,
+              (std::vector<gfx::RecordedCallKind>{gfx::RecordedCallKind::EndScene, gfx::RecordedCallKind::Present,
+                                                  gfx::RecordedCallKind::BeginScene}));
     // Without redraw nothing reaches the device.
     m_device->ClearRecord();
     Act("action_sleep", Numbers({0, 0}));
@@ -337,11 +337,11 @@ TEST_F(ActionServicesTest, WindowHighScoreAndMouseActionsReachThePlatform) {
     EXPECT_EQ(HighScore_Value(1), 0);
 
     IO_ResetState();
-    EXPECT_EQ(ActNumber("action_if_mouse", Numbers({0})), 1.0);  // no button held
+    EXPECT_EQ(ActNumber("action_if_mouse", Numbers({0})), 1.0); // no button held
     EXPECT_EQ(ActNumber("action_if_mouse", Numbers({1})), 0.0);
     IO_SetMouseButton(1, 0);
-    IO_Current().mouseDown[0][0] = 1;      // the left button held
-    IO_Current().mouseReleased[0][2] = 1;  // the middle one released this step
+    IO_Current().mouseDown[0][0] = 1;     // the left button held
+    IO_Current().mouseReleased[0][2] = 1; // the middle one released this step
     EXPECT_EQ(ActNumber("action_if_mouse", Numbers({1})), 1.0);
     EXPECT_EQ(ActNumber("action_if_mouse", Numbers({2})), 0.0);
     EXPECT_EQ(ActNumber("action_if_mouse", Numbers({3})), 1.0);

@@ -84,41 +84,32 @@ TEST(MainCommandLineOptions, EveryOptionSetsItsSetting) {
         {"p -oldexec", [](const MainSettings& s) { return !s.newExecution; }},
         {"p -noaudio", [](const MainSettings& s) { return s.noAudio; }},
         {"p -inawindow", [](const MainSettings& s) { return s.inAWindow; }},
-        {"p -game \"a b.win\"",
-         [](const MainSettings& s) { return s.hasGameFile && s.gameFile == "a b.win"; }},
-        {"p -exit back.win",
-         [](const MainSettings& s) { return s.hasReturnGame && s.returnGame == "back.win"; }},
+        {"p -game \"a b.win\"", [](const MainSettings& s) { return s.hasGameFile && s.gameFile == "a b.win"; }},
+        {"p -exit back.win", [](const MainSettings& s) { return s.hasReturnGame && s.returnGame == "back.win"; }},
         {"p -dir /some/folder", [](const MainSettings& s) { return s.directory == "/some/folder"; }},
-        {"p -record in.rec",
-         [](const MainSettings& s) { return s.record && !s.playback && s.inputFile == "in.rec"; }},
+        {"p -record in.rec", [](const MainSettings& s) { return s.record && !s.playback && s.inputFile == "in.rec"; }},
         {"p -steam", [](const MainSettings& s) { return s.steam; }},
         {"p -software", [](const MainSettings& s) { return s.softwareVertexProcessing; }},
-        {"p -intel",
-         [](const MainSettings& s) { return s.deviceDriverWorkaround && s.batchDriverWorkaround; }},
+        {"p -intel", [](const MainSettings& s) { return s.deviceDriverWorkaround && s.batchDriverWorkaround; }},
         {"p -audiodebug", [](const MainSettings& s) { return s.debugDisplay == 0x10; }},
         {"p -networkdebug", [](const MainSettings& s) { return s.networkDebug; }},
         {"p -playback out.rec",
          [](const MainSettings& s) { return s.playback && !s.record && s.inputFile == "out.rec"; }},
-        {"p -output log.txt",
-         [](const MainSettings& s) { return s.outputToFile && s.outputFile == "log.txt"; }},
+        {"p -output log.txt", [](const MainSettings& s) { return s.outputToFile && s.outputFile == "log.txt"; }},
         {"p -debugoutput dbg.txt",
          [](const MainSettings& s) { return s.debugOutputToFile && s.debugOutputFile == "dbg.txt"; }},
         {"p -headless", [](const MainSettings& s) { return s.headless; }},
         {"p -profiledump prof.txt 120",
          [](const MainSettings& s) { return s.profileDumpFile == "prof.txt" && s.profileDumpSeconds == 120; }},
-        {"p vtplayer://launch/args/",
-         [](const MainSettings& s) { return s.launchArguments == "launch/args"; }},
-        {"p -sleepmargin 3",
-         [](const MainSettings& s) { return s.sleepMargin == 3 && s.sleepMarginFromCommandLine; }},
+        {"p vtplayer://launch/args/", [](const MainSettings& s) { return s.launchArguments == "launch/args"; }},
+        {"p -sleepmargin 3", [](const MainSettings& s) { return s.sleepMargin == 3 && s.sleepMarginFromCommandLine; }},
         {"p -multivb",
          [](const MainSettings& s) {
-             return s.vertexBufferMethod == VertexBufferMethod::MultipleBuffers &&
-                    s.vertexBufferMethodFromCommandLine;
+             return s.vertexBufferMethod == VertexBufferMethod::MultipleBuffers && s.vertexBufferMethodFromCommandLine;
          }},
         {"p -novb",
          [](const MainSettings& s) {
-             return s.vertexBufferMethod == VertexBufferMethod::NoBuffers &&
-                    s.vertexBufferMethodFromCommandLine;
+             return s.vertexBufferMethod == VertexBufferMethod::NoBuffers && s.vertexBufferMethodFromCommandLine;
          }},
         {"p -compresstextures", [](const MainSettings& s) { return s.compressTextures; }},
         {"p -manualvsync", [](const MainSettings& s) { return s.manualVsync; }},
@@ -151,16 +142,14 @@ TEST(MainCommandLineOptions, ArgumentsComeFromTheNextTokenAndLaterOptionsWin) {
         {"p -record", [](const MainSettings& s) { return s.record && s.inputFile.empty(); }},
         {"p -profiledump dump.txt",
          [](const MainSettings& s) { return s.profileDumpFile == "dump.txt" && s.profileDumpSeconds == 0; }},
-        {"p -sleepmargin",
-         [](const MainSettings& s) { return s.sleepMargin == 0 && s.sleepMarginFromCommandLine; }},
+        {"p -sleepmargin", [](const MainSettings& s) { return s.sleepMargin == 0 && s.sleepMarginFromCommandLine; }},
         {"p -sleepmargin abc", [](const MainSettings& s) { return s.sleepMargin == 0; }},
         {"p -sleepmargin 25ms", [](const MainSettings& s) { return s.sleepMargin == 25; }},
         {"p -sleepmargin -5", [](const MainSettings& s) { return s.sleepMargin == 0; }},
         {"p -sleepmargin 99999999999999", [](const MainSettings& s) { return s.sleepMargin == INT32_MAX; }},
         // The last of several wins; "-record" and "-playback" share one file name.
         {"p -game a -game b", [](const MainSettings& s) { return s.gameFile == "b"; }},
-        {"p -record r -playback q",
-         [](const MainSettings& s) { return s.record && s.playback && s.inputFile == "q"; }},
+        {"p -record r -playback q", [](const MainSettings& s) { return s.record && s.playback && s.inputFile == "q"; }},
         {"p -novb -multivb",
          [](const MainSettings& s) { return s.vertexBufferMethod == VertexBufferMethod::MultipleBuffers; }},
         {"p -debug -audiodebug", [](const MainSettings& s) { return s.debugDisplay == 0x12; }},
@@ -193,8 +182,7 @@ TEST(MainCommandLineOptions, UnknownAndMiscasedTokensAreOnlyParameters) {
     Main_ParseOptions("runner -TRACE -Game x -unknown -trace", settings, parameters);
     EXPECT_FALSE(settings.hasGameFile);
     EXPECT_TRUE(settings.trace);
-    EXPECT_EQ(parameters.tokens,
-              (std::vector<std::string>{"runner", "-TRACE", "-Game", "x", "-unknown", "-trace"}));
+    EXPECT_EQ(parameters.tokens, (std::vector<std::string>{"runner", "-TRACE", "-Game", "x", "-unknown", "-trace"}));
 }
 
 TEST(MainCommandLineOptions, EveryTokenIsAParameterOptionsAndArgumentsAlike) {
@@ -227,8 +215,7 @@ TEST(MainCommandLineOptions, LaunchArgumentForms) {
 TEST(MainCommandLineOptions, EachParseResetsOnlyTheFlagsItOwns) {
     MainSettings settings;
     MainParameters parameters;
-    Main_ParseOptions("p -debug -ext -record r -oldexec -noaudio -inawindow -trace -steam", settings,
-                      parameters);
+    Main_ParseOptions("p -debug -ext -record r -oldexec -noaudio -inawindow -trace -steam", settings, parameters);
     Main_ParseOptions("p2", settings, parameters);
     EXPECT_EQ(settings.debugDisplay, 0);
     EXPECT_FALSE(settings.extensionLogging);
@@ -277,8 +264,7 @@ TEST(MainCommandLineBounds, LongTokensAreCutToTheBufferOnACharacterBoundary) {
 
 TEST(MainCommandLineBounds, TheParameterListKeepsTheFirstHundredTokensAndOptionsStillApply) {
     std::string line = "runner";
-    for (int i = 1; i < 150; ++i)
-        line += " t" + std::to_string(i);
+    for (int i = 1; i < 150; ++i) line += " t" + std::to_string(i);
     line += " -trace -game late.win";
     MainSettings settings;
     MainParameters parameters;
@@ -309,8 +295,7 @@ TEST(MainCommandLineNumbers, DecimalReading) {
         {"2147483648", INT32_MAX},
         {"99999999999999999999999", INT32_MAX},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Main_ParseDecimal(c.text), c.value) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(Main_ParseDecimal(c.text), c.value) << c.text;
     EXPECT_EQ(Main_ParseDecimal(nullptr), 0);
 }
 

@@ -26,11 +26,11 @@
 #include "gfx/GR_Texture.h"
 #include "gfx/Window_Main.h"
 #include "gfx/device/recording/Recording_Device.h"
-#include "world/AppSurface_Main.h"
 #include "support/Builtin_ListCaller.h"
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
 #include "support/Gfx_Test_Support.h"
+#include "world/AppSurface_Main.h"
 #include "world/Step_TestGame.h"
 #include "world/Variable_Global_BuiltIn.h"
 
@@ -256,7 +256,13 @@ TEST_F(ProgramDisplayReset, EachDisplayChangeResetsTheDeviceAfterItsCountdown) {
     const Case cases[] = {
         {"a size request", "window_set_size", {800, 600}, 10, 800, 600, true, false},
         {"display_reset with vertical sync", "display_reset", {0, 1}, 1, kGameWidth, kGameHeight, true, true},
-        {"the alternate sync method", "display_set_windows_alternate_sync", {1}, 1, kGameWidth, kGameHeight, true,
+        {"the alternate sync method",
+         "display_set_windows_alternate_sync",
+         {1},
+         1,
+         kGameWidth,
+         kGameHeight,
+         true,
          true},
         // Headless there is no display whose size full screen could take.
         {"full screen", "window_set_fullscreen", {1}, 1, kGameWidth, kGameHeight, false, false},
@@ -365,8 +371,8 @@ bool ServerWindowSize(SDL_Window* window, int32_t* width, int32_t* height) {
     Window root = 0;
     int x = 0, y = 0;
     unsigned w = 0, h = 0, border = 0, depth = 0;
-    const bool read = getGeometry != nullptr &&
-                      getGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &w, &h, &border, &depth) != 0;
+    const bool read = getGeometry != nullptr && getGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y,
+                                                            &w, &h, &border, &depth) != 0;
     dlclose(library);
     *width = int32_t(w);
     *height = int32_t(h);

@@ -5,8 +5,8 @@
 #include "builtins/Builtin_WorldGame.h"
 
 #include "app/Main_World.h"
-#include "ds/Buffer_Table.h"
 #include "ds/Buffer_Object.h"
+#include "ds/Buffer_Table.h"
 #include "input/VirtualButton_Table.h"
 #include "world/Camera_Class.h"
 #include "world/Game_Save.h"
@@ -71,7 +71,8 @@ std::string ViewState() {
         const VirtualButton* b = VirtualButton_Get(i);
         if (b == nullptr || b->flags == 0) continue;
         out += " button " + std::to_string(i);
-        for (int32_t n : {int32_t(b->flags), b->x, b->y, b->right, b->bottom, b->width, b->height, b->key, b->mouseButton})
+        for (int32_t n :
+             {int32_t(b->flags), b->x, b->y, b->right, b->bottom, b->width, b->height, b->key, b->mouseButton})
             out += " " + std::to_string(n);
         out += "\n";
     }
@@ -133,7 +134,7 @@ protected:
         flat->border_y = 16;
         flat->target = 100002;
         flat->BuildOrtho(172.5f, 127.25f);
-        cameras.Destroy(cameras.Create()->id);  // id 1 is never used again
+        cameras.Destroy(cameras.Create()->id); // id 1 is never used again
         CCamera* deep = cameras.Create();
         deep->width = 400;
         deep->height = 300;

@@ -4,12 +4,12 @@
 #include "app/Main_CommandLine.h"
 #include "app/Main_Input.h"
 #include "app/Main_Services.h"
-#include "platform/Game_OptionsIni.h"
 #include "input/Gamepad_Main.h"
 #include "input/Input_Events.h"
 #include "input/Input_Main.h"
 #include "input/Input_State.h"
 #include "input/VirtualButton_Table.h"
+#include "platform/Game_OptionsIni.h"
 #include "support/Console_Capture.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
@@ -76,7 +76,7 @@ TEST_F(MainInput, OptionsButtonsAreReadWithTheGameAndNotKeptFromAnEarlierOne) {
 TEST_F(MainInput, InitMakesThePadsAndFinishingTheRunShutsTheInputDown) {
     services = Main_RunnerServices();
     EXPECT_EQ(services.IO_Init, &Main_InputInit);
-    ASSERT_NE(services.Run_Finish, nullptr);  // the input's end joins the sound back end's
+    ASSERT_NE(services.Run_Finish, nullptr); // the input's end joins the sound back end's
     Main_Settings().noDirectInput = true;
     services.IO_Init();
     EXPECT_EQ(Gamepad_Count(), 4);

@@ -1,21 +1,21 @@
 // The particle service in the program: the hooks it installs, and the drawing stage that draws
 // the automatically drawn systems among the instances' Draw events by depth.
 #include "app/Main_Particles.h"
-#include "app/Main_Views.h"
-#include "gfx/GR_Surface.h"
-#include "gfx/GR_TPage.h"
-#include "world/Room_Draw.h"
-#include "world/Room_Main.h"
 #include "app/Main_Services.h"
+#include "app/Main_Views.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
+#include "gfx/GR_Surface.h"
+#include "gfx/GR_TPage.h"
 #include "gfx/Image_Table.h"
 #include "gfx/device/recording/Recording_Device.h"
 #include "particles/Particle_Effects.h"
 #include "particles/Particle_Shapes.h"
 #include "particles/Particle_System.h"
 #include "particles/Particle_Type.h"
+#include "world/Room_Draw.h"
+#include "world/Room_Main.h"
 #include "world/Step_TestGame.h"
 
 namespace {
@@ -31,16 +31,14 @@ void FillDepthGame(gamefile::Writer& writer) {
     shallow.events = {Ev(8, 0, kDraw)};
     writer.Objects({deep, shallow});
     gamefile::RoomDef room{.name = "room_depths", .speed = 30};
-    room.instances = {{.x = 0, .y = 0, .object = 1, .id = 100001},
-                      {.x = 0, .y = 0, .object = 0, .id = 100002}};
+    room.instances = {{.x = 0, .y = 0, .object = 1, .id = 100001}, {.x = 0, .y = 0, .object = 0, .id = 100002}};
     writer.Rooms({room});
 }
 
 class DrawStageTest : public ::testing::Test {
 protected:
     DrawStageTest()
-        : game(FillDepthGame, 24,
-               gamefile::HeaderDef{.version = 16, .last_instance_id = 100010, .room_order = {0}}) {}
+        : game(FillDepthGame, 24, gamefile::HeaderDef{.version = 16, .last_instance_id = 100010, .room_order = {0}}) {}
     void SetUp() override {
         ASSERT_TRUE(game.loaded) << game.Error();
         g_Display = SDisplayState{};
@@ -61,8 +59,7 @@ protected:
         Actions()[kDraw] = [this](CInstance*) {
             GR_Batch_Flush();
             int32_t vertices = 0;
-            for (const gfx::RecordedDraw& draw : device->Draws())
-                vertices += draw.vertexCount;
+            for (const gfx::RecordedDraw& draw : device->Draws()) vertices += draw.vertexCount;
             Log().push_back("quads " + std::to_string(vertices / 6));
         };
     }
@@ -72,15 +69,14 @@ protected:
         g_EventCodeRunner = saved_runner;
         Actions().clear();
         Particle_FreeAll();
-        GR_Surface_FreeAll();  // the application surface of the room drawing pass
+        GR_Surface_FreeAll(); // the application surface of the room drawing pass
         GR_Texture_FreeAll();
         GR_Shutdown();
     }
     int32_t QuadsDrawn() {
         GR_Batch_Flush();
         int32_t vertices = 0;
-        for (const gfx::RecordedDraw& draw : device->Draws())
-            vertices += draw.vertexCount;
+        for (const gfx::RecordedDraw& draw : device->Draws()) vertices += draw.vertexCount;
         return vertices / 6;
     }
     object_test::TableGame game;
@@ -108,7 +104,7 @@ TEST_F(DrawStageTest, SystemsAreDrawnAmongTheDrawEventsByDepth) {
 TEST_F(DrawStageTest, TheInstalledHooksUpdateAndDrawTheSystemsEveryStep) {
     RunnerServices services = Main_RunnerServices();
     Main_InstallParticleHooks();
-    Main_InstallViewHooks();  // the room drawing pass, which draws the systems among the instances
+    Main_InstallViewHooks(); // the room drawing pass, which draws the systems among the instances
     EXPECT_EQ(services.shutdown[static_cast<int>(MainShutdownStep::Particles)], &Particle_FreeAll);
     EXPECT_EQ(services.Particle_CreateTextures, &ParticleShapes_CreateTextures);
     EXPECT_EQ(Run_Services().effectParticlesClear, &Effect_Clear);

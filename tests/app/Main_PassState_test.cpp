@@ -3,9 +3,9 @@
 // clean-up leaves for the next one; the forms of the start-up and the high-score strings the
 // shutdown puts back.
 #include "app/Main_World.h"
+#include "builtins/Builtin_HighScore.h"
 #include "gfx/GR_Surface.h"
 #include "platform/Dialog_Error.h"
-#include "builtins/Builtin_HighScore.h"
 #include "platform/HighScore_Table.h"
 #include "world/AppSurface_Main.h"
 #include "world/Event_Dispatch.h"
@@ -102,8 +102,8 @@ TEST(MainPassForms, EachPassCreatesItsFormsAnew) {
     Splash_CreateForm();
     EXPECT_EQ(Splash_Settings().width, 640);
     // The error dialog keeps its text and the Ignore choice in the error form.
-    ErrorDialog_SetBox([](const char*, const char*, const int*, const char* const*, int) { return ERROR_DIALOG_IGNORE; },
-                       nullptr);
+    ErrorDialog_SetBox(
+        [](const char*, const char*, const int*, const char* const*, int) { return ERROR_DIALOG_IGNORE; }, nullptr);
     EXPECT_EQ(ErrorDialog_Show("the report", true), 0);
     EXPECT_EQ(ErrorDialog_Form().text, "the report");
     EXPECT_TRUE(ErrorDialog_Form().ignoreAllowed);

@@ -18,8 +18,7 @@ TEST(MainPaths, GameDirectory) {
         {"/a/b/c.win", "/a/b/"},  {"/c.win", "/"},           {"c.win", "./"}, {"", "./"},
         {"a\\b\\c.win", "a\\b/"}, {"/x\\y/z.win", "/x\\y/"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Main_GetGameDirectory(c.path), c.directory) << c.path;
+    for (const Case& c : cases) EXPECT_EQ(Main_GetGameDirectory(c.path), c.directory) << c.path;
 }
 
 TEST(MainPaths, AbsolutePath) {

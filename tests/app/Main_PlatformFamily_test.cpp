@@ -4,18 +4,18 @@
 // starts and finalised when it ends.
 #include "app/Main_CommandLine.h"
 #include "app/Main_PlatformFamily.h"
-#include "app/Main_World.h"
 #include "app/Main_Services.h"
+#include "app/Main_World.h"
+#include "builtins/Extension_Package.h"
 #include "core/Constant_Table.h"
 #include "core/Function_Table.h"
-#include "core/vm/VM_Call.h"
 #include "core/Value_TestSupport.h"
 #include "core/Variable_BuiltIn.h"
+#include "core/vm/VM_Call.h"
+#include "input/Input_Services.h"
 #include "load/Game_Prepare.h"
 #include "platform/Achievement_Cache.h"
-#include "builtins/Extension_Package.h"
 #include "platform/External_TestFolders.h"
-#include "input/Input_Services.h"
 #include "platform/Platform_Query.h"
 #include "support/GameFile_Fixture.h"
 #include "world/Run_Main.h"
@@ -70,16 +70,20 @@ protected:
         using gamefile::ExtensionFunctionDef;
         auto fn = [](const char* name, int32_t id, const char* external, std::vector<int32_t> types = {},
                      int32_t result = 2) {
-            return ExtensionFunctionDef{.name = name, .id = id, .result_type = result, .external_name = external,
-                                        .argument_types = types};
+            return ExtensionFunctionDef{
+                .name = name, .id = id, .result_type = result, .external_name = external, .argument_types = types};
         };
         gamefile::ExtensionPackageDef package{.name = "pkg"};
-        package.files = {{.file_name = kTestLibrary, .final_function = "FinalA", .init_function = "InitA",
-                          .functions = {fn("ext_add4", 4, "Add4", {2, 2, 2, 2}), fn("InitA", 1, "InitA"),
-                                        fn("FinalA", 2, "FinalA"), fn("ext_log", 3, "CallLog", {}, 1),
-                                        fn("ext_clear", 0, "ClearLog")}},
-                         {.file_name = kTestLibrary, .final_function = "FinalB", .init_function = "InitB",
-                          .functions = {fn("InitB", 5, "InitB"), fn("FinalB", 6, "FinalB")}}};
+        package.files = {
+            {.file_name = kTestLibrary,
+             .final_function = "FinalA",
+             .init_function = "InitA",
+             .functions = {fn("ext_add4", 4, "Add4", {2, 2, 2, 2}), fn("InitA", 1, "InitA"), fn("FinalA", 2, "FinalA"),
+                           fn("ext_log", 3, "CallLog", {}, 1), fn("ext_clear", 0, "ClearLog")}},
+            {.file_name = kTestLibrary,
+             .final_function = "FinalB",
+             .init_function = "InitB",
+             .functions = {fn("InitB", 5, "InitB"), fn("FinalB", 6, "FinalB")}}};
         gamefile::Writer writer;
         writer.Header({.version = 16});
         writer.Extensions({package});

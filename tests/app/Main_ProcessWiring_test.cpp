@@ -77,7 +77,11 @@ const DialogBackend kProcessWiring_Dialogs = {
         g_processWiringBoxes.display.push_back(ProcessWiring_Display());
         return g_processWiringBoxes.answer;
     },
-    nullptr, nullptr, nullptr, nullptr, false,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    false,
 };
 
 std::string ProcessWiring_Read(const std::string& path) {
@@ -90,8 +94,8 @@ std::string ProcessWiring_Read(const std::string& path) {
 // and the error console's lines in `folder`/out.txt.
 int ProcessWiring_Run(const std::string& folder, const std::vector<uint8_t>& game, DialogAnswer answer) {
     const std::string path = folder + "/game.win";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(game.data()),
-                                                 static_cast<std::streamsize>(game.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(game.data()), static_cast<std::streamsize>(game.size()));
     setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
     setenv("ALSOFT_DRIVERS", "null", 1);
     // An earlier test of this process may have left a map service behind: the program installs its own.
@@ -110,7 +114,10 @@ int ProcessWiring_Run(const std::string& folder, const std::vector<uint8_t>& gam
 // the header's (1: full screen).
 std::vector<uint8_t> ProcessWiring_BadConstantGame(uint32_t infoFlags = 0) {
     return runner_bytecode_game::Build(
-        {.header = {.version = 16, .game_name = "wiring", .info_flags = infoFlags, .display_name = "Wired Game",
+        {.header = {.version = 16,
+                    .game_name = "wiring",
+                    .info_flags = infoFlags,
+                    .display_name = "Wired Game",
                     .room_order = {0}},
          .options = {.constants = {{"GOOD", "1"}, {"1bad", "2"}}},
          .code = {{.name = "gml_Object_obj_one_Create_0", .text = "exit.i"}},
@@ -143,14 +150,18 @@ TEST(MainProcessWiring, AFullScreenGamesMessageBoxesAreShownAfterTheGameLeftFull
     const Case cases[] = {
         {"show_message in the Create event",
          runner_bytecode_game::Build(
-             {.header = {.version = 16, .game_name = "wiring", .info_flags = 1, .display_name = "Wired Game",
+             {.header = {.version = 16,
+                         .game_name = "wiring",
+                         .info_flags = 1,
+                         .display_name = "Wired Game",
                          .room_order = {0}},
               .code = {{.name = "gml_Object_obj_one_Create_0",
                         .text = "push.s \"hello\"\nconv.s.v\ncall.i show_message 1\npopz.v\n"}},
               .objects = {{.name = "obj_one", .events = {{0, 0, {0}}}}},
               .rooms = {{.name = "rm_one", .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}}}),
          {"Wired Game|hello"}},
-        {"a failed prepare step", ProcessWiring_BadConstantGame(1),
+        {"a failed prepare step",
+         ProcessWiring_BadConstantGame(1),
          {"Wired Game|Constant name 1bad  is not valid.", "Wired Game|Failed to define the constants."}},
     };
     for (const Case& c : cases) {
@@ -160,8 +171,7 @@ TEST(MainProcessWiring, AFullScreenGamesMessageBoxesAreShownAfterTheGameLeftFull
                 ProcessWiring_Run(folder.Path(), c.game, DialogAnswer::Ok);
                 EXPECT_EQ(g_processWiringBoxes.shown, c.shown) << c.what;
                 // The first box made the one reset that leaves full screen; the next found it left.
-                EXPECT_EQ(g_processWiringBoxes.display,
-                          std::vector<std::string>(c.shown.size(), "windowed, resets 1"))
+                EXPECT_EQ(g_processWiringBoxes.display, std::vector<std::string>(c.shown.size(), "windowed, resets 1"))
                     << c.what;
                 return testing::Test::HasFailure() ? 1 : 0;
             },
@@ -190,8 +200,7 @@ TEST(MainProcessWiring, AStackOverflowInBytecodeIsShownInAMessageBoxNamingTheCod
     const std::vector<uint8_t> game = runner_bytecode_game::Build(
         {.header = {.version = 16, .game_name = "wiring", .room_order = {0}},
          .code = {{.name = "gml_Object_obj_deep_Create_0", .text = "push.d 5\nconv.d.v\ncall.i scr_deep 1\npopz.v\n"},
-                  {.name = "gml_Script_scr_deep",
-                   .text = "push.s \"held\"\nconv.s.v\ncall.i scr_deep 1\nret.v\n"}},
+                  {.name = "gml_Script_scr_deep", .text = "push.s \"held\"\nconv.s.v\ncall.i scr_deep 1\nret.v\n"}},
          .scripts = {{.name = "scr_deep", .code_id = 1}},
          .objects = {{.name = "obj_deep", .events = {{0, 0, {0}}}}},
          .rooms = {{.name = "rm_one", .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}}});

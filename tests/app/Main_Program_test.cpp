@@ -20,8 +20,7 @@ TEST_F(MainProgram, ExitCodes) {
         {"no game file", [](RunnerServices& s) { s.RunnerLoadGame = Fail; }, MAIN_EXIT_FAILURE},
         {"a damaged first pass", [](RunnerServices& s) { s.Code_Load = Fail; }, MAIN_EXIT_FAILURE},
         {"a start-up step fails",
-         [](RunnerServices& s) { s.init[static_cast<int>(MainInitStep::CameraFunctions)] = Fail; },
-         MAIN_EXIT_FAILURE},
+         [](RunnerServices& s) { s.init[static_cast<int>(MainInitStep::CameraFunctions)] = Fail; }, MAIN_EXIT_FAILURE},
         {"no window", [](RunnerServices& s) { s.Window_Create = Fail; }, MAIN_EXIT_FAILURE},
         {"no graphics", [](RunnerServices& s) { s.Main_InitGraphics = Fail; }, MAIN_EXIT_FAILURE},
         {"game data fails to load", [](RunnerServices& s) { s.LoadGameData = Fail; }, MAIN_EXIT_FAILURE},
@@ -55,9 +54,9 @@ TEST_F(MainProgram, TheMainLoopRunsFramesWhileRunningThenTearsDownInOrder) {
     };
     EXPECT_EQ(Main_Program("runner -game /games/g.win", services), MAIN_EXIT_SUCCESS);
     EXPECT_EQ(g_frames, 3);
-    std::vector<std::string> expected = {
-        "Window_Focus", "Run_Frame",         "Main_PumpMessages", "Run_Frame",  "Main_PumpMessages",
-        "Run_Frame",    "Main_PumpMessages", "Run_EndGame",       "Run_Finish", "Main_SendQuit"};
+    std::vector<std::string> expected = {"Window_Focus",      "Run_Frame",    "Main_PumpMessages", "Run_Frame",
+                                         "Main_PumpMessages", "Run_Frame",    "Main_PumpMessages", "Run_EndGame",
+                                         "Run_Finish",        "Main_SendQuit"};
     expected.insert(expected.end(), kShutdownOrder.begin(), kShutdownOrder.end());
     expected.push_back("Run_FinalCleanup");
     EXPECT_EQ(CallsBetween("Window_Focus", "Run_FinalCleanup"), expected);

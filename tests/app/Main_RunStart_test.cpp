@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "world/Frame_Diagnostics.h"
 #include "app/Main_CommandLine.h"
 #include "app/Main_Services.h"
+#include "world/Frame_Diagnostics.h"
 #include "world/Run_Main.h"
 
 #include <string>
@@ -28,7 +28,12 @@ TEST(MainRunGameInfo, TakesVersionTwoModeGameSpeedDebugByteCursorAndDrawColourFr
         {"version 2 at 50 frames, debug build, no cursor, a start draw colour",
          {.debug = 1, .version = 16, .major = 2, .game_speed = 50.0f},
          {.flags = 0x200, .constants = {{"@@DrawColour", "0xFF"}}},
-         {.version2 = true, .debug = 1, .hasGameSpeed = true, .gameSpeed = 50.0, .drawColour = 255, .showCursor = false}},
+         {.version2 = true,
+          .debug = 1,
+          .hasGameSpeed = true,
+          .gameSpeed = 50.0,
+          .drawColour = 255,
+          .showCursor = false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -121,8 +121,8 @@ TEST(MainSplashQuad, KeepsTheImageAspectWithMargins) {
     };
     for (const Case& c : cases) {
         const MainSplashQuad quad = Main_SplashQuad(c.backWidth, c.backHeight, c.imageWidth, c.imageHeight);
-        SCOPED_TRACE(testing::Message()
-                     << c.backWidth << "x" << c.backHeight << " " << c.imageWidth << "x" << c.imageHeight);
+        SCOPED_TRACE(testing::Message() << c.backWidth << "x" << c.backHeight << " " << c.imageWidth << "x"
+                                        << c.imageHeight);
         EXPECT_NEAR(quad.left, c.quad.left, 1e-3);
         EXPECT_NEAR(quad.top, c.quad.top, 1e-3);
         EXPECT_NEAR(quad.right, c.quad.right, 1e-3);

@@ -151,16 +151,16 @@ TEST_F(MainStartup, DebugFromTheOptionsFileInstallsTheFailureHookAfterTheLoad) {
 
 TEST_F(MainStartup, AFailingStepStopsTheSequence) {
     const FailureCase cases[] = {
-        {"load", [](RunnerServices& s) { s.RunnerLoadGame = Fail; }, MainStartResult::LoadFailed,
-         "RunnerLoadGame", "Code_Load", ""},
+        {"load", [](RunnerServices& s) { s.RunnerLoadGame = Fail; }, MainStartResult::LoadFailed, "RunnerLoadGame",
+         "Code_Load", ""},
         {"first pass", [](RunnerServices& s) { s.Code_Load = Fail; }, MainStartResult::LoadFailed, "Code_Load",
          "Window_Create", "Failed to load the game\n"},
-        {"window", [](RunnerServices& s) { s.Window_Create = Fail; }, MainStartResult::WindowFailed,
-         "Window_Create", "Main_InitGraphics", ""},
+        {"window", [](RunnerServices& s) { s.Window_Create = Fail; }, MainStartResult::WindowFailed, "Window_Create",
+         "Main_InitGraphics", ""},
         {"graphics", [](RunnerServices& s) { s.Main_InitGraphics = Fail; }, MainStartResult::GraphicsFailed,
          "Main_InitGraphics", "IO_Init", ""},
-        {"game data", [](RunnerServices& s) { s.LoadGameData = Fail; }, MainStartResult::GameDataFailed,
-         "LoadGameData", "PrepareGame_Steps", "Failed to load the game\n"},
+        {"game data", [](RunnerServices& s) { s.LoadGameData = Fail; }, MainStartResult::GameDataFailed, "LoadGameData",
+         "PrepareGame_Steps", "Failed to load the game\n"},
         {"prepare", [](RunnerServices& s) { s.PrepareGame_Steps = Fail; }, MainStartResult::PrepareFailed,
          "PrepareGame_Steps", "Run_Start", ""},
     };
@@ -205,8 +205,7 @@ TEST_F(MainStartup, LogFileOptionsReachTheConsoles) {
     const std::string output = folder + "/out.txt", debugOutput = folder + "/debug.txt";
     MainSettings settings;
     MainParameters parameters;
-    Main_ParseOptions(("p -headless -output " + output + " -debugoutput " + debugOutput).c_str(), settings,
-                      parameters);
+    Main_ParseOptions(("p -headless -output " + output + " -debugoutput " + debugOutput).c_str(), settings, parameters);
     Console_ResetSettings();
     Main_ApplySettings(settings, services);
     g_StartupConsole->Output("start-up line\n");
@@ -249,8 +248,7 @@ TEST(MainHeadless, ARuntimeErrorPrintsItsPlaceAndExitsWithOne) {
             dup2(STDERR_FILENO, STDOUT_FILENO);
             Main_HeadlessRuntimeError(3, "stage.cpp", 12, "vtl_Script_fire");
         },
-        ::testing::ExitedWithCode(MAIN_EXIT_FAILURE),
-        "Error type 3 at stage\\.cpp line 12 in vtl_Script_fire");
+        ::testing::ExitedWithCode(MAIN_EXIT_FAILURE), "Error type 3 at stage\\.cpp line 12 in vtl_Script_fire");
 }
 
 } // namespace
@@ -259,7 +257,8 @@ namespace {
 
 // The file a path names (device and inode), to compare paths that differ in their spelling.
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat x{}, y{};
+    struct stat x {
+    }, y{};
     return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 

@@ -2,11 +2,11 @@
 // into one event list, so tests can check both orders at once.
 #pragma once
 
-#include "core/Console_Output.h"
-#include "core/Support_Timer.h"
 #include "app/Main_CommandLine.h"
 #include "app/Main_Services.h"
 #include "app/Main_Startup.h"
+#include "core/Console_Output.h"
+#include "core/Support_Timer.h"
 
 #include <gtest/gtest.h>
 

@@ -71,9 +71,7 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     // Calls a built-in of whichever list has it.
-    RValue Result(const char* name, std::vector<RValue> args) {
-        return CallFromLists(m_lists, name, std::move(args));
-    }
+    RValue Result(const char* name, std::vector<RValue> args) { return CallFromLists(m_lists, name, std::move(args)); }
     double Number(const char* name, std::vector<RValue> args) {
         RValue result = Result(name, std::move(args));
         const double number = result.kind == VALUE_REAL || result.kind == VALUE_BOOL ? result.real : -9999.5;
@@ -169,7 +167,8 @@ TEST_F(MainVectorSprites, MembersForBitmapSpritesRefuseAVectorSprite) {
         const char* reported;
     };
     std::vector<Case> cases;
-    cases.push_back({"sprite_duplicate", draw_test::Numbers({art}), "sprite_duplicate: not supported for vector sprites"});
+    cases.push_back(
+        {"sprite_duplicate", draw_test::Numbers({art}), "sprite_duplicate: not supported for vector sprites"});
     cases.push_back({"sprite_assign", draw_test::Numbers({art, other}),
                      "sprite_assign: not supported for vector sprites - destination sprite is a vector sprite"});
     cases.push_back({"sprite_assign", draw_test::Numbers({other, art}),
@@ -179,12 +178,13 @@ TEST_F(MainVectorSprites, MembersForBitmapSpritesRefuseAVectorSprite) {
     cases.push_back({"sprite_merge", draw_test::Numbers({other, art}),
                      "sprite_merge: not supported for vector sprites - source sprite is a vector sprite"});
     cases.push_back({"sprite_save", With(file.c_str(), {art, 0}, 2), "sprite_save: not supported for vector sprites"});
-    cases.push_back({"sprite_save_strip", With(file.c_str(), {art}, 1),
-                     "sprite_save_strip: not supported for vector sprites"});
+    cases.push_back(
+        {"sprite_save_strip", With(file.c_str(), {art}, 1), "sprite_save_strip: not supported for vector sprites"});
     cases.push_back({"sprite_collision_mask", draw_test::Numbers({art, 0, 0, 0, 0, 4, 4, 0, 0}),
                      "sprite_collision_mask: not supported for vector sprites"});
-    cases.push_back({"sprite_set_precise", draw_test::Numbers({art, 1}),
-                     "sprite_set_precise: can't set precise collision on vector sprite with no collision masks generated"});
+    cases.push_back(
+        {"sprite_set_precise", draw_test::Numbers({art, 1}),
+         "sprite_set_precise: can't set precise collision on vector sprite with no collision masks generated"});
     cases.push_back({"sprite_set_alpha_from_sprite", draw_test::Numbers({art, other}),
                      "sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to change is a vector "
                      "sprite"});

@@ -14,15 +14,15 @@
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 #include "core/Support_Timer.h"
+#include "ds/Async_Requests.h"
 #include "ds/Buffer_Graphics.h"
 #include "gamefile/GameFile_Writer.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
-#include "ds/Async_Requests.h"
+#include "input/Input_Services.h"
 #include "physics/MotionPlanning_Grid.h"
 #include "platform/Dialog_Backend.h"
-#include "input/Input_Services.h"
 #include "platform/Platform_Hooks.h"
 #include "support/Child_Process.h"
 #include "world/Frame_Diagnostics.h"
@@ -56,21 +56,31 @@ struct MainWiring_Entry {
 
 // One pointer of a hook table. `table` and `field` name it; a field added to a table must be
 // listed in the table's function below (each checks the table's size against its list).
-#define MAIN_WIRING_FIELD(table, object, field) \
-    MainWiring_Entry { std::string(table) + " " + #field, (object).field != nullptr }
+#define MAIN_WIRING_FIELD(table, object, field)                                                                        \
+    MainWiring_Entry {                                                                                                 \
+        std::string(table) + " " + #field, (object).field != nullptr                                                   \
+    }
 
 std::vector<MainWiring_Entry> MainWiring_StepHooks() {
     const StepHooks& h = Step_Hooks();
     static_assert(sizeof(StepHooks) == 17 * sizeof(void*), "list every StepHooks field here");
-    return {MAIN_WIRING_FIELD("step", h, garbagePass),      MAIN_WIRING_FIELD("step", h, reapplyGraphicsState),
-            MAIN_WIRING_FIELD("step", h, loadQueuedGame),   MAIN_WIRING_FIELD("step", h, input),
-            MAIN_WIRING_FIELD("step", h, network),          MAIN_WIRING_FIELD("step", h, steamTick),
+    return {MAIN_WIRING_FIELD("step", h, garbagePass),
+            MAIN_WIRING_FIELD("step", h, reapplyGraphicsState),
+            MAIN_WIRING_FIELD("step", h, loadQueuedGame),
+            MAIN_WIRING_FIELD("step", h, input),
+            MAIN_WIRING_FIELD("step", h, network),
+            MAIN_WIRING_FIELD("step", h, steamTick),
             MAIN_WIRING_FIELD("step", h, keyboard),
-            MAIN_WIRING_FIELD("step", h, joystick),         MAIN_WIRING_FIELD("step", h, mouse),
-            MAIN_WIRING_FIELD("step", h, physicsStep),      MAIN_WIRING_FIELD("step", h, crossThreadCalls),
-            MAIN_WIRING_FIELD("step", h, httpTick),         MAIN_WIRING_FIELD("step", h, particles),
-            MAIN_WIRING_FIELD("step", h, drawRoom),         MAIN_WIRING_FIELD("step", h, updateViews),
-            MAIN_WIRING_FIELD("step", h, animateLayers),    MAIN_WIRING_FIELD("step", h, cameraViewRegion)};
+            MAIN_WIRING_FIELD("step", h, joystick),
+            MAIN_WIRING_FIELD("step", h, mouse),
+            MAIN_WIRING_FIELD("step", h, physicsStep),
+            MAIN_WIRING_FIELD("step", h, crossThreadCalls),
+            MAIN_WIRING_FIELD("step", h, httpTick),
+            MAIN_WIRING_FIELD("step", h, particles),
+            MAIN_WIRING_FIELD("step", h, drawRoom),
+            MAIN_WIRING_FIELD("step", h, updateViews),
+            MAIN_WIRING_FIELD("step", h, animateLayers),
+            MAIN_WIRING_FIELD("step", h, cameraViewRegion)};
 }
 
 std::vector<MainWiring_Entry> MainWiring_RunServices() {
@@ -143,6 +153,7 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
     const auto add = [&entries](const std::vector<MainWiring_Entry>& more) {
         entries.insert(entries.end(), more.begin(), more.end());
     };
+    // clang-format off
     {
         const GlobalVariableHooks& h = Variable_Global_Hooks();
         static_assert(sizeof(GlobalVariableHooks) == 30 * sizeof(void*), "list every field here");
@@ -162,15 +173,16 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
              MAIN_WIRING_FIELD("globals", h, currentTime),        MAIN_WIRING_FIELD("globals", h, argumentRelative),
              MAIN_WIRING_FIELD("globals", h, registerPlatform),   MAIN_WIRING_FIELD("globals", h, saveId)});
     }
+    // clang-format on
     {
         const InputServices& h = Input_Services();
         static_assert(sizeof(InputServices) == 13 * sizeof(void*), "list every field here");
-        add({MAIN_WIRING_FIELD("input", h, windowToRoom),     MAIN_WIRING_FIELD("input", h, windowToRoomView),
-             MAIN_WIRING_FIELD("input", h, viewUnder),        MAIN_WIRING_FIELD("input", h, guiInverseMatrix),
-             MAIN_WIRING_FIELD("input", h, guiSize),          MAIN_WIRING_FIELD("input", h, backBufferSize),
+        add({MAIN_WIRING_FIELD("input", h, windowToRoom), MAIN_WIRING_FIELD("input", h, windowToRoomView),
+             MAIN_WIRING_FIELD("input", h, viewUnder), MAIN_WIRING_FIELD("input", h, guiInverseMatrix),
+             MAIN_WIRING_FIELD("input", h, guiSize), MAIN_WIRING_FIELD("input", h, backBufferSize),
              MAIN_WIRING_FIELD("input", h, appSurfaceOffsets), MAIN_WIRING_FIELD("input", h, overlayBegin),
-             MAIN_WIRING_FIELD("input", h, overlayEnd),       MAIN_WIRING_FIELD("input", h, dpiX),
-             MAIN_WIRING_FIELD("input", h, dpiY),             MAIN_WIRING_FIELD("input", h, windowVisible),
+             MAIN_WIRING_FIELD("input", h, overlayEnd), MAIN_WIRING_FIELD("input", h, dpiX),
+             MAIN_WIRING_FIELD("input", h, dpiY), MAIN_WIRING_FIELD("input", h, windowVisible),
              MAIN_WIRING_FIELD("input", h, pauseEvent)});
     }
     {
@@ -201,8 +213,7 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
     {
         const FrameDiagnostics& h = Frame_Diagnostics();
         static_assert(sizeof(FrameDiagnostics) == 8 * sizeof(void*), "list every field here");
-        add({MAIN_WIRING_FIELD("diagnostics", h, profilerInit),
-             MAIN_WIRING_FIELD("diagnostics", h, profilerBeginFrame),
+        add({MAIN_WIRING_FIELD("diagnostics", h, profilerInit), MAIN_WIRING_FIELD("diagnostics", h, profilerBeginFrame),
              MAIN_WIRING_FIELD("diagnostics", h, profilerEndFrame),
              MAIN_WIRING_FIELD("diagnostics", h, profilerBeginStep),
              MAIN_WIRING_FIELD("diagnostics", h, profilerEndStep), MAIN_WIRING_FIELD("diagnostics", h, barBegin),
@@ -251,8 +262,8 @@ std::string MainWiring_WriteGame(const std::string& folder) {
     writer.Rooms({{.name = "rm_one", .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}});
     const std::vector<uint8_t> bytes = writer.Build();
     const std::string path = folder + "/wiring.win";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
@@ -275,8 +286,8 @@ TEST(MainWiring, EveryEntryTheProgramRunsIsRealButTheListedOnes) {
                 ADD_FAILURE() << "the headless pass failed";
                 return 1;
             }
-            for (const auto& table : {MainWiring_Services(), MainWiring_StepHooks(), MainWiring_RunServices(),
-                                      MainWiring_OtherTables()})
+            for (const auto& table :
+                 {MainWiring_Services(), MainWiring_StepHooks(), MainWiring_RunServices(), MainWiring_OtherTables()})
                 entries.insert(entries.end(), table.begin(), table.end());
             bool same = true;
             for (const MainWiring_Entry& entry : entries) {
@@ -287,7 +298,8 @@ TEST(MainWiring, EveryEntryTheProgramRunsIsRealButTheListedOnes) {
             }
             for (const auto& [name, reason] : kMainWiring_NullOnPurpose) {
                 bool nullNow = false;
-                for (const MainWiring_Entry& entry : entries) nullNow = nullNow || (entry.name == name && !entry.present);
+                for (const MainWiring_Entry& entry : entries)
+                    nullNow = nullNow || (entry.name == name && !entry.present);
                 if (!nullNow) {
                     ADD_FAILURE() << "\"" << name << "\" is not null (" << reason << "): take it off the list";
                     same = false;

@@ -81,8 +81,8 @@ inline void ControlStep(CInstance*, CInstance*) {
     ++seen.steps;
     if (seen.steps != StepsWanted()) return;
     if (Printing()) {
-        std::printf("physics game: steps %d box-floor %d box-box %d bob-box %d sensor %d\n", seen.steps,
-                    seen.boxFloor, seen.boxBox, seen.bobBox, seen.sensor);
+        std::printf("physics game: steps %d box-floor %d box-box %d bob-box %d sensor %d\n", seen.steps, seen.boxFloor,
+                    seen.boxBox, seen.bobBox, seen.sensor);
         std::fflush(stdout);
     }
     Event_SetNewRoom(RUN_CODE_END_GAME);
@@ -93,10 +93,18 @@ inline void ControlDraw(CInstance* self, CInstance*) {
     Call("physics_particle_draw", {0, 0, kDotSprite, 0}, self);
 }
 
-inline void BoxFloor(CInstance*, CInstance*) { ++Seen().boxFloor; }
-inline void BoxBox(CInstance*, CInstance*) { ++Seen().boxBox; }
-inline void BobBox(CInstance*, CInstance*) { ++Seen().bobBox; }
-inline void SensorBob(CInstance*, CInstance*) { ++Seen().sensor; }
+inline void BoxFloor(CInstance*, CInstance*) {
+    ++Seen().boxFloor;
+}
+inline void BoxBox(CInstance*, CInstance*) {
+    ++Seen().boxBox;
+}
+inline void BobBox(CInstance*, CInstance*) {
+    ++Seen().bobBox;
+}
+inline void SensorBob(CInstance*, CInstance*) {
+    ++Seen().sensor;
+}
 
 inline constexpr int kCodeCount = 7;
 inline const CompiledCodeEntry kCompiledTable[kCodeCount] = {

@@ -60,8 +60,7 @@ inline std::vector<gamefile::Occurrence> Occurrences(const std::vector<gamefile:
     std::vector<gamefile::Occurrence> found;
     for (size_t entry = 0; entry < code.size(); ++entry)
         if (auto at = (code[entry].*uses).find(name); at != (code[entry].*uses).end())
-            for (uint32_t byte : at->second)
-                found.push_back({static_cast<int>(entry), byte});
+            for (uint32_t byte : at->second) found.push_back({static_cast<int>(entry), byte});
     return found;
 }
 
@@ -73,9 +72,8 @@ inline gamefile::VariablesDef WireVariables(const Game& game, const std::vector<
         variable.uses = Occurrences(code, &gamefile::Bytecode::variableUses, variable.name);
     for (size_t entry = 0; entry < code.size(); ++entry)
         for (const auto& [name, uses] : code[entry].variableUses)
-            if (std::none_of(
-                    variables.variables.begin(), variables.variables.end(),
-                    [&name](const gamefile::VariableDef& variable) { return variable.name == name; }))
+            if (std::none_of(variables.variables.begin(), variables.variables.end(),
+                             [&name](const gamefile::VariableDef& variable) { return variable.name == name; }))
                 ADD_FAILURE() << game.code[entry].name << " uses the undeclared variable " << name;
     return variables;
 }
@@ -84,8 +82,7 @@ inline gamefile::VariablesDef WireVariables(const Game& game, const std::vector<
 inline gamefile::FunctionsDef WireFunctions(const std::vector<gamefile::Bytecode>& code) {
     std::set<std::string> called;
     for (const gamefile::Bytecode& entry : code)
-        for (const auto& [name, uses] : entry.functionUses)
-            called.insert(name);
+        for (const auto& [name, uses] : entry.functionUses) called.insert(name);
     gamefile::FunctionsDef functions;
     for (const std::string& name : called)
         functions.functions.push_back(
@@ -96,8 +93,8 @@ inline gamefile::FunctionsDef WireFunctions(const std::vector<gamefile::Bytecode
 // Gives the game one sprite, `name`: a white square of `size` pixels with a box over all of it, on a
 // page of its own.
 inline void AddWhiteSquareSprite(Game& game, const std::string& name, int16_t size) {
-    game.pages = {{.png = gamefile::RawTexturePage(size, size,
-                                                   std::vector<uint32_t>(size_t(size) * size, 0xFFFFFFFFu))}};
+    game.pages = {
+        {.png = gamefile::RawTexturePage(size, size, std::vector<uint32_t>(size_t(size) * size, 0xFFFFFFFFu))}};
     game.entries = {{.width = size,
                      .height = size,
                      .target_width = size,
@@ -121,8 +118,7 @@ inline std::vector<uint8_t> Build(const Game& game) {
     std::vector<gamefile::CodeDef> entries;
     for (const CodeText& entry : game.code) {
         code.push_back(gamefile::Assemble(entry.text, symbols));
-        entries.push_back(
-            {.name = entry.name, .bytecode = code.back().bytes, .start_offset = entry.start_offset});
+        entries.push_back({.name = entry.name, .bytecode = code.back().bytes, .start_offset = entry.start_offset});
     }
     writer.Header(game.header);
     writer.Options(game.options);

@@ -16,9 +16,15 @@
 namespace {
 
 // Assembly that pushes one value: a number, a text, a global variable, a call's result.
-std::string CallCounts_Number(const std::string& number) { return "push.d " + number + "\nconv.d.v\n"; }
-std::string CallCounts_Text(const std::string& text) { return "push.s \"" + text + "\"\nconv.s.v\n"; }
-std::string CallCounts_Global(const std::string& name) { return "push.v global." + name + "\n"; }
+std::string CallCounts_Number(const std::string& number) {
+    return "push.d " + number + "\nconv.d.v\n";
+}
+std::string CallCounts_Text(const std::string& text) {
+    return "push.s \"" + text + "\"\nconv.s.v\n";
+}
+std::string CallCounts_Global(const std::string& name) {
+    return "push.v global." + name + "\n";
+}
 std::string CallCounts_Call(const std::string& name, const std::vector<std::string>& args) {
     std::string code;
     for (auto arg = args.rbegin(); arg != args.rend(); ++arg) code += *arg;
@@ -70,8 +76,7 @@ std::vector<uint8_t> CallCounts_Game() {
     instances.instances = {100001};
     room.layers = {instances};
     return runner_bytecode_game::Build(
-        {.header = {.version = 16, .last_instance_id = 100001, .game_name = "e2e_calls", .major = 2,
-                    .room_order = {0}},
+        {.header = {.version = 16, .last_instance_id = 100001, .game_name = "e2e_calls", .major = 2, .room_order = {0}},
          .code = {{.name = "gml_Object_obj_calls_Create_0", .text = CallCounts_Create()}},
          .variables = {.globals = 1, .variables = {{.name = "layer", .scope = -5, .id = 0}}},
          .objects = {{.name = "obj_calls", .events = {{0, 0, {0}}}}},
@@ -89,26 +94,27 @@ TEST_F(RunnerCallCounts, BuiltInsTakeFewerExactAndMoreArgumentsAsTheyTestThemsel
         runner_process::RunRunner(program, folder, {"-headless", "-output", "out.txt", "-game", "calls.win"},
                                   {"XDG_DATA_HOME=" + folder + "/data"});
     const std::string logged = Read("out.txt");
-    EXPECT_TRUE(TextInOrder(logged, {
-                                        "sqrt(16, 1) = 4\n",
-                                        "point_distance(0, 0, 3, 4, 99) = 5\n",
-                                        "make_colour_rgb(1, 2, 3, 4) = 197121\n",
-                                        "sqrt(16) = 4\n",
-                                        "max(1, 5, 3) = 5\n",
-                                        "layer_create(100) made a layer of depth 100\n",
-                                        "layer_create(110, named) made a layer of depth 110\n",
-                                        "ds_map_create(64) made a map: 1\n",
-                                        "ERROR!!! :: layer_get_depth() - wrong number of arguments\n",
-                                        "layer_get_depth() = -1\n",
-                                        "ERROR!!! :: layer_exists() - wrong number of arguments\n",
-                                        "layer_exists(layer, 1) = 0\n",
-                                        "ERROR!!! :: layer_create() - must have at least 1 argument\n",
-                                        "layer_create() = -1\n",
-                                        "the game goes on: 1\n",
-                                        "FATAL ERROR in\naction number 1\nof Create Event\nfor object obj_calls:\n\n\n",
-                                        "make_colour_rgb argument 3 incorrect type (undefined) expecting a Number "
-                                        "(ZOGI32)",
-                                    }))
+    EXPECT_TRUE(TextInOrder(logged,
+                            {
+                                "sqrt(16, 1) = 4\n",
+                                "point_distance(0, 0, 3, 4, 99) = 5\n",
+                                "make_colour_rgb(1, 2, 3, 4) = 197121\n",
+                                "sqrt(16) = 4\n",
+                                "max(1, 5, 3) = 5\n",
+                                "layer_create(100) made a layer of depth 100\n",
+                                "layer_create(110, named) made a layer of depth 110\n",
+                                "ds_map_create(64) made a map: 1\n",
+                                "ERROR!!! :: layer_get_depth() - wrong number of arguments\n",
+                                "layer_get_depth() = -1\n",
+                                "ERROR!!! :: layer_exists() - wrong number of arguments\n",
+                                "layer_exists(layer, 1) = 0\n",
+                                "ERROR!!! :: layer_create() - must have at least 1 argument\n",
+                                "layer_create() = -1\n",
+                                "the game goes on: 1\n",
+                                "FATAL ERROR in\naction number 1\nof Create Event\nfor object obj_calls:\n\n\n",
+                                "make_colour_rgb argument 3 incorrect type (undefined) expecting a Number "
+                                "(ZOGI32)",
+                            }))
         << result.output;
     EXPECT_EQ(logged.find("not reached"), std::string::npos) << logged;
     EXPECT_EQ(logged.find("called with"), std::string::npos) << logged;

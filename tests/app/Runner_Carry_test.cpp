@@ -23,6 +23,7 @@ using runner_process::RunRunner;
 using runner_process::XvfbServer;
 
 // The program's compiled table in code-entry order (tests/app/programs/Runner_E2EGame.cpp).
+// clang-format off
 const char* const kCarryCodeNames[] = {
     "vtl_Object_obj_counter_Step_0",   "vtl_Object_obj_caller_Create_0",     "vtl_Object_obj_files_Other_2",
     "vtl_Object_obj_net_Create_0",     "vtl_Object_obj_net_Other_68",        "vtl_Object_obj_net_Other_62",
@@ -32,9 +33,21 @@ const char* const kCarryCodeNames[] = {
     "vtl_Object_obj_keeper_Other_5",   "vtl_Object_obj_director_Other_4",    "vtl_Object_obj_director_Step_1",
     "vtl_Object_obj_director_Step_2",  "vtl_Object_obj_ident_Create_0",
 };
+// clang-format on
 enum CarryCode : int32_t {
-    kKeeperCreate = 6, kKeeperBeginStep, kKeeperAlarm0, kKeeperStep, kKeeperCollision, kKeeperEndStep, kKeeperDraw,
-    kKeeperRoomStart, kKeeperRoomEnd, kDirectorRoomStart, kDirectorBeginStep, kDirectorEndStep, kIdentCreate
+    kKeeperCreate = 6,
+    kKeeperBeginStep,
+    kKeeperAlarm0,
+    kKeeperStep,
+    kKeeperCollision,
+    kKeeperEndStep,
+    kKeeperDraw,
+    kKeeperRoomStart,
+    kKeeperRoomEnd,
+    kDirectorRoomStart,
+    kDirectorBeginStep,
+    kDirectorEndStep,
+    kIdentCreate
 };
 
 void CarryCode(gamefile::Writer& writer) {
@@ -52,8 +65,13 @@ std::vector<uint8_t> CarryGame() {
     writer.Options({});
     CarryCode(writer);
     writer.TexturePages({{.png = gamefile::RawTexturePage(8, 8, std::vector<uint32_t>(64, 0xFFFFFFFFu))}});
-    writer.PageEntries({{.width = 8, .height = 8, .target_width = 8, .target_height = 8, .full_width = 8,
-                         .full_height = 8, .page = 0}});
+    writer.PageEntries({{.width = 8,
+                         .height = 8,
+                         .target_width = 8,
+                         .target_height = 8,
+                         .full_width = 8,
+                         .full_height = 8,
+                         .page = 0}});
     gamefile::SpriteDef dot{.name = "spr_dot", .width = 8, .height = 8, .precise = 0};
     dot.entries = {0};
     writer.Sprites({dot});
@@ -179,7 +197,11 @@ private:
 
 std::vector<uint8_t> IdentGame(uint8_t debug, int32_t gameId, const std::string& name, const std::string& shown) {
     gamefile::Writer writer;
-    writer.Header({.debug = debug, .version = 16, .game_id = gameId, .game_name = name, .display_name = shown,
+    writer.Header({.debug = debug,
+                   .version = 16,
+                   .game_id = gameId,
+                   .game_name = name,
+                   .display_name = shown,
                    .room_order = {0}});
     writer.Options({});
     CarryCode(writer);
@@ -212,12 +234,12 @@ TEST_F(RunnerCarry, TheHeadersIdentityIsReadByTheVariablesAndWrittenIntoASavedGa
         SCOPED_TRACE(c.name);
         Write("ident.win", IdentGame(c.debug, c.gameId, c.name, c.shown));
         const std::string data = folder + "/data_" + c.name;
-        const RunResult result = RunRunner(program, folder, {"-headless", "-game", "ident.win"},
-                                           {"XDG_DATA_HOME=" + data});
+        const RunResult result =
+            RunRunner(program, folder, {"-headless", "-game", "ident.win"}, {"XDG_DATA_HOME=" + data});
         ASSERT_EQ(result.exitCode, 0) << result.output;
-        EXPECT_EQ(CarryLines(result.output, "ident: "),
-                  "ident: game_id " + std::to_string(c.gameId) + " display " + c.shown + " project " + c.name +
-                      " debug_mode " + std::to_string(c.debugMode) + "\n");
+        EXPECT_EQ(CarryLines(result.output, "ident: "), "ident: game_id " + std::to_string(c.gameId) + " display " +
+                                                            c.shown + " project " + c.name + " debug_mode " +
+                                                            std::to_string(c.debugMode) + "\n");
 
         const std::string saved = FindFileBelow(data, "ident.sav");
         ASSERT_FALSE(saved.empty()) << "no saved game below " << data;
@@ -230,14 +252,10 @@ TEST_F(RunnerCarry, TheHeadersIdentityIsReadByTheVariablesAndWrittenIntoASavedGa
         };
         // The saved game's header, value by value: the game's start-up state in room 0.
         const Number numbers[] = {
-            {"format tag", double(r.S32()), 851},
-            {"game id", double(r.S32()), double(c.gameId)},
-            {"current room", double(r.S32()), 0},
-            {"new-room code", double(r.S32()), -1},
-            {"transition kind", double(r.S32()), 0},
-            {"score", double(r.S32()), 0},
-            {"show_score", double(r.S32()), 1},
-            {"show_score set", double(r.S32()), 0},
+            {"format tag", double(r.S32()), 851},    {"game id", double(r.S32()), double(c.gameId)},
+            {"current room", double(r.S32()), 0},    {"new-room code", double(r.S32()), -1},
+            {"transition kind", double(r.S32()), 0}, {"score", double(r.S32()), 0},
+            {"show_score", double(r.S32()), 1},      {"show_score set", double(r.S32()), 0},
         };
         for (const Number& n : numbers) EXPECT_EQ(n.value, n.want) << n.what;
         EXPECT_EQ(r.Text(), "Score: ");

@@ -14,8 +14,8 @@ namespace {
 // One room, one instance whose Create shows "first", CR LF, "second", and ends the game.
 std::vector<uint8_t> RunnerEcho_Game(int32_t major) {
     return runner_bytecode_game::Build(
-        {.header = {.version = 16, .game_name = "e2e_echo", .major = major, .width = 64, .height = 64,
-                    .room_order = {0}},
+        {.header =
+             {.version = 16, .game_name = "e2e_echo", .major = major, .width = 64, .height = 64, .room_order = {0}},
          .code = {{.name = "gml_Object_obj_echo_Create_0",
                    .text = "push.s \"first\"\nconv.s.v\n"
                            "push.d 13\nconv.d.v\ncall.i chr 1\nadd.v.v\n"
@@ -35,8 +35,7 @@ protected:
     std::string Run(int32_t major) {
         Write("echo.win", RunnerEcho_Game(major));
         const runner_process::RunResult result = runner_process::RunRunner(
-            program, folder, {"-game", "echo.win"},
-            runner_process::OffscreenRunEnvironment(folder));
+            program, folder, {"-game", "echo.win"}, runner_process::OffscreenRunEnvironment(folder));
         EXPECT_EQ(result.exitCode, 0) << result.output;
         return result.output;
     }

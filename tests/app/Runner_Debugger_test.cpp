@@ -138,8 +138,7 @@ TEST_F(RunnerDebuggerEndToEnd, AHeldGameIsInspectedAndReleasedByAnIdeOnTheLoopba
     ide.join();
     const std::string logged = result.output + Read("out.txt");
     EXPECT_EQ(result.exitCode, 0) << logged;
-    EXPECT_NE(logged.find("Debugger listening on 127.0.0.1 port " + std::to_string(port)), std::string::npos)
-        << logged;
+    EXPECT_NE(logged.find("Debugger listening on 127.0.0.1 port " + std::to_string(port)), std::string::npos) << logged;
     EXPECT_NE(logged.find("...Waiting for debugger to connect...\n"), std::string::npos) << logged;
     EXPECT_NE(logged.find("Debugger connected\n"), std::string::npos) << logged;
     EXPECT_EQ(greeting.size(), 18u);

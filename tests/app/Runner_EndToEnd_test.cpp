@@ -165,8 +165,8 @@ TEST_F(RunnerEndToEnd, NamesResolveOrEndTheRunWithTheFatalLoadError) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gamefile::Writer writer = SmallGame();
-        writer.Variables({.globals = 1, .instances = 1,
-                          .variables = {{.name = "lives", .scope = -5, .id = 0, .uses = {{0, 0}}}}});
+        writer.Variables(
+            {.globals = 1, .instances = 1, .variables = {{.name = "lives", .scope = -5, .id = 0, .uses = {{0, 0}}}}});
         writer.Functions({.functions = {{.name = c.function, .uses = {{1, 0}}}}});
         writer.Scripts({{.name = "scr_go", .code_id = 1}});
         Write("names.win", writer.Build());
@@ -211,7 +211,8 @@ TEST_F(RunnerEndToEnd, ABadGameFileEndsWithTheLoadersTextAndExitCodeOne) {
     empty.Header({.width = 0, .height = 480});
     const Case cases[] = {
         {"string list", strings.Build(), "Game file error in chunk STRG: count 255 runs past the chunk\n"},
-        {"huge window", huge.Build(), "Game file error in chunk GEN8: window size 100000 x 80000 is outside 1..16384\n"},
+        {"huge window", huge.Build(),
+         "Game file error in chunk GEN8: window size 100000 x 80000 is outside 1..16384\n"},
         {"empty window", empty.Build(), "Game file error in chunk GEN8: window size 0 x 480 is outside 1..16384\n"},
         {"parent loop", loop.Build(),
          "Game file error in chunk OBJT: object 0 (obj_a): its parent chain loops back on itself\n"},
@@ -284,13 +285,13 @@ TEST_F(CompiledGameEndToEnd, UnderAnXServerTheGameRunsFramesUntilItEndsItself) {
     if (!XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (tools/packages.txt lists it)";
     XvfbServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not report a display";
-    const RunResult result = RunRunner(game, folder,
-                                       {"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "counter.win"},
-                                       {"DISPLAY=" + server.Display(), "E2E_GAME_STEPS=20", "SDL_AUDIODRIVER=dummy",
-                                        "XDG_DATA_HOME=" + folder + "/data",
-                                        // The desktop libraries under the window (D-Bus, the GL driver) keep
-                                        // blocks until exit; leak checks stay with the headless runs.
-                                        "ASAN_OPTIONS=detect_leaks=0"});
+    const RunResult result =
+        RunRunner(game, folder, {"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "counter.win"},
+                  {"DISPLAY=" + server.Display(), "E2E_GAME_STEPS=20", "SDL_AUDIODRIVER=dummy",
+                   "XDG_DATA_HOME=" + folder + "/data",
+                   // The desktop libraries under the window (D-Bus, the GL driver) keep
+                   // blocks until exit; leak checks stay with the headless runs.
+                   "ASAN_OPTIONS=detect_leaks=0"});
     const std::string logged = result.output + Read("out.txt") + Read("debug.txt");
     EXPECT_EQ(result.exitCode, 0) << logged;
     // A window and the OpenGL device, not the headless recording device.
@@ -308,12 +309,14 @@ gamefile::Writer CallerGame() {
     writer.Options({});
     writer.Code({{.name = "vtl_Object_obj_counter_Step_0", .bytecode = {0, 0, 0, 0}},
                  {.name = "vtl_Object_obj_caller_Create_0", .bytecode = {0, 0, 0, 0}}});
+    // clang-format off
     const char* oneOfEachFamily[] = {
         "view_get_camera", "instance_create", "abs", "draw_circle", "action_move", "json_decode",
         "sprite_get_width", "keyboard_check", "d3d_start", "part_system_create", "date_current_datetime",
         "ds_list_create", "audio_play_sound", "physics_world_create", "gamepad_is_connected", "buffer_create",
         "vertex_begin", "network_create_socket", "shader_set", "vertex_format_begin", "steam_initialised",
         "push_local_notification", "achievement_login", "@@This@@", "win8_search_enable", "layer_get_id"};
+    // clang-format on
     gamefile::FunctionsDef functions;
     for (const char* name : oneOfEachFamily) functions.functions.push_back({.name = name});
     writer.Functions(functions);
@@ -330,10 +333,10 @@ TEST_F(CompiledGameEndToEnd, AGameNamingEveryFamilyLoadsAndItsCodeCallsBuiltIns)
                    "push_get_first_local_notification,game_get_speed"});
     const std::string logged = result.output + Read("out.txt") + Read("debug.txt");
     EXPECT_EQ(result.exitCode, 0) << logged;
-    EXPECT_TRUE(InOrder(result.output, {"e2e called show_debug_message\n", "e2e called date_current_datetime\n",
-                                        "e2e called ds_exists\n", "e2e called win8_search_enable\n",
-                                        "e2e called push_get_first_local_notification\n",
-                                        "e2e called game_get_speed\n"}));
+    EXPECT_TRUE(
+        InOrder(result.output, {"e2e called show_debug_message\n", "e2e called date_current_datetime\n",
+                                "e2e called ds_exists\n", "e2e called win8_search_enable\n",
+                                "e2e called push_get_first_local_notification\n", "e2e called game_get_speed\n"}));
     // show_debug_message(0) on the output console, which the start-up log shares with "-debugoutput".
     EXPECT_TRUE(InOrder(Read("out.txt"), {"Run_Start\n", "0\n"}));
     EXPECT_NE(logged.find("Windows8 functionality not supported\n"), std::string::npos) << logged;
@@ -451,15 +454,16 @@ std::vector<uint8_t> BytecodeGame(const std::string& report, const std::string& 
 TEST_F(RunnerEndToEnd, TheRunnerRunsACreateEventWrittenInBytecode) {
     Write("bytecode.win", BytecodeGame(""));
     std::remove((folder + "/debug.txt").c_str());
-    const RunResult result = RunRunner(
-        program, folder, {"-headless", "-trace", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "bytecode.win"});
+    const RunResult result =
+        RunRunner(program, folder,
+                  {"-headless", "-trace", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "bytecode.win"});
     const std::string logged = Read("out.txt") + Read("debug.txt");
     EXPECT_EQ(result.exitCode, 0) << logged;
     EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
     // The Create event ran, and called its script once for each number; the instance's and the
     // room's creation code ran after it.
-    EXPECT_TRUE(InOrder(logged, {"script = gml_Object_obj_calc_Create_0\n",
-                                 "script = gml_RoomCC_rm_calc_0_Create\n", "script = gml_Room_rm_calc_Create\n"}))
+    EXPECT_TRUE(InOrder(logged, {"script = gml_Object_obj_calc_Create_0\n", "script = gml_RoomCC_rm_calc_0_Create\n",
+                                 "script = gml_Room_rm_calc_Create\n"}))
         << logged;
     size_t calls = 0;
     for (size_t at = logged.find("script call = scr_square\n"); at != std::string::npos;
@@ -544,16 +548,15 @@ const char* const kScriptObjectsCreate = R"(
 
 // Instance variables (scope -1) name object properties (slot 0 and 1 are the reserved slots of
 // script objects); globals (scope -5) hold the program's values.
-const gamefile::VariablesDef kScriptGameVariables = {
-    .globals = 4,
-    .instances = 3,
-    .variables = {{.name = "prototype", .scope = -1, .id = 0},
-                  {.name = "arguments", .scope = -1, .id = 1},
-                  {.name = "a", .scope = -1, .id = 2},
-                  {.name = "o", .scope = -5, .id = 0},
-                  {.name = "e", .scope = -5, .id = 1},
-                  {.name = "k", .scope = -5, .id = 2},
-                  {.name = "Error", .scope = -5, .id = 3}}};
+const gamefile::VariablesDef kScriptGameVariables = {.globals = 4,
+                                                     .instances = 3,
+                                                     .variables = {{.name = "prototype", .scope = -1, .id = 0},
+                                                                   {.name = "arguments", .scope = -1, .id = 1},
+                                                                   {.name = "a", .scope = -1, .id = 2},
+                                                                   {.name = "o", .scope = -5, .id = 0},
+                                                                   {.name = "e", .scope = -5, .id = 1},
+                                                                   {.name = "k", .scope = -5, .id = 2},
+                                                                   {.name = "Error", .scope = -5, .id = 3}}};
 
 std::vector<uint8_t> ScriptObjectGame(uint32_t infoFlags, const std::string& create = kScriptObjectsCreate,
                                       const gamefile::VariablesDef& variables = kScriptGameVariables) {
@@ -588,9 +591,7 @@ std::vector<uint8_t> ScriptObjectGame(uint32_t infoFlags, const std::string& cre
          .variables = variables,
          .scripts = {{.name = "scr_throw", .code_id = 1}},
          .objects = {{.name = "obj_js", .events = {{0, 0, {0}}}}},
-         .rooms = {{.name = "rm_js",
-                    .creation_code = 2,
-                    .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}}});
+         .rooms = {{.name = "rm_js", .creation_code = 2, .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}}});
 }
 
 TEST_F(RunnerEndToEnd, AGameOfScriptObjectsRunsItsObjectsExceptionsAndForIn) {
@@ -726,8 +727,8 @@ TEST_F(RunnerEndToEnd, AGameCallsTheStandardObjectsAndTheBuiltinsThroughFunction
 
 TEST_F(CompiledGameEndToEnd, ABytecodeCreateEventComputesAndReportsItsValue) {
     Write("bytecode.win", BytecodeGame("e2e_print"));
-    const RunResult result = RunRunner(game, folder, {"-headless", "-output", "out.txt", "-game", "bytecode.win"},
-                                       {"E2E_GAME_BYTECODE=1"});
+    const RunResult result =
+        RunRunner(game, folder, {"-headless", "-output", "out.txt", "-game", "bytecode.win"}, {"E2E_GAME_BYTECODE=1"});
     EXPECT_EQ(result.exitCode, 0) << result.output << Read("out.txt");
     // 1 + 4 + 9 + ... + 100
     EXPECT_EQ(result.output, "e2e value 385\n") << Read("out.txt");

@@ -31,12 +31,10 @@ std::vector<uint8_t> RunnerFatal_Game(const std::string& create) {
          .code = {{.name = "gml_Object_obj_fatal_Create_0", .text = create},
                   {.name = "gml_Room_rm_fatal_Create", .text = "exit.i"}},
          .variables = {.globals = 2,
-                       .variables = {{.name = "u", .scope = -5, .id = 0},
-                                     {.name = "never", .scope = -5, .id = 1}}},
+                       .variables = {{.name = "u", .scope = -5, .id = 0}, {.name = "never", .scope = -5, .id = 1}}},
          .objects = {{.name = "obj_fatal", .events = {{0, 0, {0}}}}},
-         .rooms = {{.name = "rm_fatal",
-                    .creation_code = 1,
-                    .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}}});
+         .rooms = {
+             {.name = "rm_fatal", .creation_code = 1, .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}}});
 }
 
 class RunnerFatalError : public runner_process::ProgramInFolderTest {
@@ -45,12 +43,10 @@ protected:
 
     // Writes the game running `create` as `file` and runs it headless; `logged` gets what the
     // runner wrote to its output file.
-    runner_process::RunResult RunGame(const std::string& file, const std::string& create,
-                                      std::string* logged) {
+    runner_process::RunResult RunGame(const std::string& file, const std::string& create, std::string* logged) {
         Write(file, RunnerFatal_Game(create));
-        runner_process::RunResult result =
-            runner_process::RunRunner(program, folder, {"-headless", "-output", "out.txt", "-game", file},
-                                      {"XDG_DATA_HOME=" + folder + "/data"});
+        runner_process::RunResult result = runner_process::RunRunner(
+            program, folder, {"-headless", "-output", "out.txt", "-game", file}, {"XDG_DATA_HOME=" + folder + "/data"});
         *logged = Read("out.txt");
         return result;
     }
@@ -60,9 +56,9 @@ protected:
 // surfaces, vertex formats and buffers, particle systems, paths, sprites.
 std::string RunnerFatal_MakeEverything() {
     std::string create;
-    for (const char* maker : {"ds_map_create", "ds_list_create", "ds_stack_create", "ds_queue_create",
-                              "ds_priority_create", "part_system_create", "part_type_create", "path_add",
-                              "vertex_create_buffer", "vertex_format_begin"})
+    for (const char* maker :
+         {"ds_map_create", "ds_list_create", "ds_stack_create", "ds_queue_create", "ds_priority_create",
+          "part_system_create", "part_type_create", "path_add", "vertex_create_buffer", "vertex_format_begin"})
         create += RunnerFatal_Call(maker, {});
     create += RunnerFatal_Call("vertex_format_add_position", {});
     create += RunnerFatal_Call("vertex_format_end", {});
@@ -85,8 +81,7 @@ TEST_F(RunnerFatalError, EndsTheProcessAtOnceWhateverTheGameMadeAndKeepsWhatItWr
     EXPECT_NE(logged.find("FATAL ERROR in\naction number 1\nof Create Event\nfor object obj_fatal:\n\n\n"),
               std::string::npos)
         << logged;
-    EXPECT_NE(logged.find("Variable global.never(100001, -2147483648) not set before reading it.\n"),
-              std::string::npos)
+    EXPECT_NE(logged.find("Variable global.never(100001, -2147483648) not set before reading it.\n"), std::string::npos)
         << logged;
     EXPECT_EQ(result.output.find("Sanitizer"), std::string::npos) << result.output;
     const std::string kept = runner_process::FindFileBelow(folder, "kept.txt");

@@ -29,12 +29,17 @@ std::string RunnerOptions_Text(const std::string& text) {
 
 // A version-2 game of one room whose one instance (obj_box, a 16 x 16 sprite) moves to x = 10.6
 // when created, then shows "opts:", its box's left edge, what collision_rectangle finds of all
-// within (0, 0)-(6, 6) and within (12, 45)-(14, 47), and "shown"; then twice it reports an error that is not fatal and shows that it went on. The
-// headless run ends once the room is set up.
+// within (0, 0)-(6, 6) and within (12, 45)-(14, 47), and "shown"; then twice it reports an error that is not fatal and
+// shows that it went on. The headless run ends once the room is set up.
 std::vector<uint8_t> RunnerOptions_Game(uint32_t flags) {
     runner_bytecode_game::Game game{
-        .header = {.version = 16, .last_instance_id = 100001, .game_name = "e2e_options", .major = 2,
-                   .width = 320, .height = 240, .room_order = {0}},
+        .header = {.version = 16,
+                   .last_instance_id = 100001,
+                   .game_name = "e2e_options",
+                   .major = 2,
+                   .width = 320,
+                   .height = 240,
+                   .room_order = {0}},
         .options = {.flags = flags},
         .variables = {.variables = {{.name = "x", .scope = -6, .id = -6},
                                     {.name = "bbox_left", .scope = -6, .id = -6}}},
@@ -100,8 +105,9 @@ TEST_F(RunnerGameOptions, TheSpatialIndexAndItsRoundingShapeBoxesAndQueriesFindO
             << "the box's left edge, noone at 0, 0 and the instance where it stands:\n"
             << logged;
         for (const char* line : {"first report", "after the first report", "second report", "after the second report"})
-            EXPECT_NE(logged.find("\n" + std::string(line) + "\n"), std::string::npos) << "a report that is not fatal lets the game go on\n"
-                                                              << logged;
+            EXPECT_NE(logged.find("\n" + std::string(line) + "\n"), std::string::npos)
+                << "a report that is not fatal lets the game go on\n"
+                << logged;
     }
 }
 
@@ -112,7 +118,7 @@ TEST_F(RunnerGameOptions, AbortOnAllErrorsMakesAReportThatIsNotFatalAFatalOne) {
               std::string::npos)
         << logged;
     EXPECT_NE(logged.find("after the first report"), std::string::npos) << "the code runs on to the frame's end\n"
-                                                                       << logged;
+                                                                        << logged;
     EXPECT_EQ(logged.find("\nsecond report\n"), std::string::npos) << "after a fatal report no other shows\n" << logged;
 }
 

@@ -23,7 +23,9 @@ std::string RunnerKept_Number(double value) {
     text << "push.d " << value << "\nconv.d.v\n";
     return text.str();
 }
-std::string RunnerKept_Text(const std::string& text) { return "push.s \"" + text + "\"\nconv.s.v\n"; }
+std::string RunnerKept_Text(const std::string& text) {
+    return "push.s \"" + text + "\"\nconv.s.v\n";
+}
 
 // name(args...) with each argument's code given; the result is left on the stack.
 std::string RunnerKept_Call(const std::string& name, const std::vector<std::string>& args) {
@@ -39,7 +41,9 @@ std::string RunnerKept_Show(const std::string& label, const std::string& value) 
     return RunnerKept_Do("show_debug_message",
                          {RunnerKept_Text("kept: " + label + " ") + RunnerKept_Call("string", {value}) + "add.v.v\n"});
 }
-std::string RunnerKept_Sleepers() { return RunnerKept_Call("instance_number", {RunnerKept_Number(1)}); }
+std::string RunnerKept_Sleepers() {
+    return RunnerKept_Call("instance_number", {RunnerKept_Number(1)});
+}
 std::string RunnerKept_SleeperExists() {
     return RunnerKept_Call("instance_exists", {RunnerKept_Number(kRunnerKept_Sleeper)});
 }
@@ -63,8 +67,13 @@ std::string RunnerKept_Step(const std::vector<std::string>& phases) {
 // list of its phases once (a restart keeps the global variables).
 std::vector<uint8_t> RunnerKept_Game(const std::vector<std::string>& phases) {
     runner_bytecode_game::Game game{
-        .header = {.version = 16, .last_instance_id = 100010, .game_name = "e2e_kept_room", .major = 2,
-                   .width = 320, .height = 240, .room_order = {0, 1, 2}},
+        .header = {.version = 16,
+                   .last_instance_id = 100010,
+                   .game_name = "e2e_kept_room",
+                   .major = 2,
+                   .width = 320,
+                   .height = 240,
+                   .room_order = {0, 1, 2}},
         .variables = {.globals = 3,
                       .variables = {{.name = "log", .scope = -5, .id = 0},
                                     {.name = "n", .scope = -5, .id = 1},
@@ -114,9 +123,9 @@ protected:
     // Runs the game of `phases`; the game's lines, or a failure with what the run wrote.
     std::string Run(const std::string& file, const std::vector<std::string>& phases) {
         Write(file, RunnerKept_Game(phases));
-        const runner_process::RunResult result = runner_process::RunRunner(
-            program, folder, {"-manualvsync", "-output", file + ".out", "-game", file},
-            runner_process::OffscreenRunEnvironment(folder));
+        const runner_process::RunResult result =
+            runner_process::RunRunner(program, folder, {"-manualvsync", "-output", file + ".out", "-game", file},
+                                      runner_process::OffscreenRunEnvironment(folder));
         const std::string logged = Read(file + ".out");
         EXPECT_EQ(result.exitCode, 0) << result.output << logged;
         EXPECT_EQ(result.output.find("Sanitizer"), std::string::npos) << result.output;
@@ -173,10 +182,10 @@ TEST_F(RunnerKeptRoom, ADeactivatedInstanceStaysWithItsPersistentRoomThroughOthe
 // game_restart and game_end in the other room free the kept room and its deactivated instance
 // once; the restarted game starts the persistent room afresh, the sleeper active.
 TEST_F(RunnerKeptRoom, RestartingOrEndingTheGameFromTheOtherRoomEndsCleanly) {
-    EXPECT_EQ(Run("restart.win", {RunnerKept_DeactivateAndLeave(), RunnerKept_Do("game_restart"),
-                                  RunnerKept_Show("restarted: sleepers", RunnerKept_Sleepers()) +
-                                      RunnerKept_Do("game_end")}),
-              "restarted: sleepers 1\n");
+    EXPECT_EQ(
+        Run("restart.win", {RunnerKept_DeactivateAndLeave(), RunnerKept_Do("game_restart"),
+                            RunnerKept_Show("restarted: sleepers", RunnerKept_Sleepers()) + RunnerKept_Do("game_end")}),
+        "restarted: sleepers 1\n");
     EXPECT_EQ(Run("end.win", {RunnerKept_DeactivateAndLeave(),
                               RunnerKept_Show("ending: sleepers", RunnerKept_Sleepers()) + RunnerKept_Do("game_end")}),
               "ending: sleepers 0\n");

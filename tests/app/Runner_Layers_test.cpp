@@ -20,8 +20,8 @@ using runner_process::XvfbServer;
 
 std::vector<uint8_t> RunnerLayers_Game() {
     gamefile::Writer writer;
-    writer.Header({.version = 16, .last_instance_id = 100010, .game_name = "e2e_layers", .major = 2,
-                   .room_order = {0}});
+    writer.Header(
+        {.version = 16, .last_instance_id = 100010, .game_name = "e2e_layers", .major = 2, .room_order = {0}});
     writer.Options({});
     writer.Code({{.name = "vtl_Object_obj_mover_Create_0", .bytecode = {0, 0, 0, 0}},
                  {.name = "vtl_Object_obj_mover_Step_0", .bytecode = {0, 0, 0, 0}}});
@@ -75,12 +75,11 @@ TEST_F(RunnerLayers, InstancesChangeLayerAndDepthDeactivateAndComeBackFromASaved
     if (!XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (tools/packages.txt lists it)";
     XvfbServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not report a display";
-    const runner_process::RunResult loaded =
-        RunRunner(program, folder, {"-output", "out2.txt", "-game", "layers.win"},
-                  {"DISPLAY=" + server.Display(), "SDL_AUDIODRIVER=dummy", "LAYERS_LOAD=1",
-                   "XDG_DATA_HOME=" + folder + "/data",
-                   // The desktop libraries under the window keep blocks until exit.
-                   "ASAN_OPTIONS=detect_leaks=0"});
+    const runner_process::RunResult loaded = RunRunner(
+        program, folder, {"-output", "out2.txt", "-game", "layers.win"},
+        {"DISPLAY=" + server.Display(), "SDL_AUDIODRIVER=dummy", "LAYERS_LOAD=1", "XDG_DATA_HOME=" + folder + "/data",
+         // The desktop libraries under the window keep blocks until exit.
+         "ASAN_OPTIONS=detect_leaks=0"});
     const std::string loaded_log = loaded.output + Read("out2.txt");
     ASSERT_EQ(loaded.exitCode, 0) << loaded_log;
     EXPECT_NE(loaded.output.find("layers: load queued\n"), std::string::npos) << loaded.output;
@@ -88,8 +87,8 @@ TEST_F(RunnerLayers, InstancesChangeLayerAndDepthDeactivateAndComeBackFromASaved
     // A new instance at depth 40 joins the loaded dynamic layer of that depth; no id repeats.
     EXPECT_NE(loaded.output.find("layers: made 100013\n"), std::string::npos) << loaded.output;
     EXPECT_EQ(RunnerLayers_Lines(loaded.output, "after:"), " depth 100 layer 1: 100001\n"
-                                                          " depth 50 layer 2: 100011(off)\n"
-                                                          " depth 40 layer 4: 100013 100012\n")
+                                                           " depth 50 layer 2: 100011(off)\n"
+                                                           " depth 40 layer 4: 100013 100012\n")
         << loaded.output;
     EXPECT_EQ(loaded_log.find("ERROR"), std::string::npos) << loaded_log;
 }

@@ -195,9 +195,9 @@ TEST_F(RunnerMemoryLog, AnAllocationInBytecodeCarriesTheCallStackAndTheRunningCo
     }
     ASSERT_NE(row, nullptr) << "no allocation of the array's row";
     EXPECT_EQ(row->label, "gml_Object_obj_alloc_Create_0") << "the running code's name, not the array's own label";
-    EXPECT_EQ(row->frames, (std::vector<std::pair<std::string, int32_t>>{{"gml_Script_scr_alloc", 3},
-                                                                        {"gml_Script_scr_outer", 2},
-                                                                        {"gml_Object_obj_alloc_Create_0", 4}}));
+    EXPECT_EQ(row->frames,
+              (std::vector<std::pair<std::string, int32_t>>{
+                  {"gml_Script_scr_alloc", 3}, {"gml_Script_scr_outer", 2}, {"gml_Object_obj_alloc_Create_0", 4}}));
     // The game file is read before any code runs.
     ASSERT_NE(wadFile, nullptr) << "no allocation while the game file was read";
     EXPECT_TRUE(wadFile->frames.empty());

@@ -34,8 +34,7 @@ std::string RunnerMouseStage_Show(const std::string& text) {
 // step, each mouse event its text, and the third Step ends the game.
 std::vector<uint8_t> RunnerMouseStage_Game() {
     runner_bytecode_game::Game game{
-        .header =
-            {.version = 16, .game_name = "e2e_mouse_stage", .width = 320, .height = 240, .room_order = {0}},
+        .header = {.version = 16, .game_name = "e2e_mouse_stage", .width = 320, .height = 240, .room_order = {0}},
         .variables = {.globals = 1, .variables = {{.name = "steps", .scope = -5, .id = 0}}},
     };
     game.code.push_back(
@@ -54,8 +53,7 @@ std::vector<uint8_t> RunnerMouseStage_Game() {
         popz.v
     done:
     )"});
-    gamefile::ObjectDef object{
-        .name = "obj_pointed", .sprite = 0, .events = {{0, 0, {0}}, {3, 1, {1}}, {3, 0, {2}}}};
+    gamefile::ObjectDef object{.name = "obj_pointed", .sprite = 0, .events = {{0, 0, {0}}, {3, 1, {1}}, {3, 0, {2}}}};
     for (const RunnerMouseStage_Event& event : kRunnerMouseStage_Events) {
         object.events.push_back({6, event.sub, {static_cast<int32_t>(game.code.size())}});
         game.code.push_back({.name = "gml_Object_obj_pointed_Mouse_" + std::to_string(event.sub),
@@ -94,8 +92,7 @@ std::string RunnerMouseStage_GameLines(const std::string& logged) {
         if (end == std::string::npos) end = logged.size();
         const std::string line = logged.substr(start, end - start);
         bool shown = line == "step";
-        for (const RunnerMouseStage_Event& event : kRunnerMouseStage_Events)
-            shown = shown || line == event.text;
+        for (const RunnerMouseStage_Event& event : kRunnerMouseStage_Events) shown = shown || line == event.text;
         if (shown) lines += line + "\n";
         start = end + 1;
     }

@@ -15,11 +15,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <utility>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace runner_process {
@@ -37,8 +37,7 @@ inline std::string FindProgram(const char* name) {
         folder.resize(slash);
         const std::string candidate = folder + "/" + name;
         struct stat info;
-        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            access(candidate.c_str(), X_OK) == 0) {
+        if (stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }
     }
@@ -71,8 +70,8 @@ inline void KeepGameFile(const std::string& runner, const std::string& folder,
         if (arguments[i] != "-game") continue;
         const std::string bytes = ReadWholeFile((std::filesystem::path(folder) / arguments[i + 1]).string());
         if (bytes.empty()) return;
-        const std::string name = std::filesystem::path(runner).filename().string() + "." +
-                                 std::to_string(std::hash<std::string>{}(bytes));
+        const std::string name =
+            std::filesystem::path(runner).filename().string() + "." + std::to_string(std::hash<std::string>{}(bytes));
         std::ofstream(std::filesystem::path(keep) / (name + ".win"), std::ios::binary) << bytes;
         std::ofstream list(std::filesystem::path(keep) / (name + ".args"));
         for (const std::string& argument : arguments) list << argument << '\n';
@@ -110,8 +109,8 @@ inline std::vector<std::string> ChangedEnvironment(const std::vector<std::string
 // is safe in a signal handler until it starts the program (an allocation could wait forever on
 // a lock another thread held at the fork).
 inline RunResult RunRunner(const std::string& runner, const std::string& folder,
-                    const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment = {}, unsigned timeoutSeconds = 60) {
+                           const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+                           unsigned timeoutSeconds = 60) {
     KeepGameFile(runner, folder, arguments);
     RunResult result;
     std::vector<char*> argv;
@@ -137,12 +136,10 @@ inline RunResult RunRunner(const std::string& runner, const std::string& folder,
     close(pipeEnds[1]);
     char block[4096];
     ssize_t got;
-    while ((got = read(pipeEnds[0], block, sizeof block)) > 0)
-        result.output.append(block, static_cast<size_t>(got));
+    while ((got = read(pipeEnds[0], block, sizeof block)) > 0) result.output.append(block, static_cast<size_t>(got));
     close(pipeEnds[0]);
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
-        result.exitCode = WEXITSTATUS(status);
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     return result;
 }
 
@@ -211,8 +208,8 @@ public:
             const std::string fd = std::to_string(pipeEnds[1]);
             // The server may not outlive a test that hangs.
             alarm(120);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0",
-                  "800x600x24", static_cast<char*>(nullptr));
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24",
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         close(pipeEnds[1]);

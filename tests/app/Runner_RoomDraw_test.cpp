@@ -4,8 +4,8 @@
 // offscreen for the same room (tests/world/golden/room_draw.png).
 #include "Runner_Process.h"
 
-#include "world/Room_Draw_TestGame.h"
 #include "support/Gfx_Golden.h"
+#include "world/Room_Draw_TestGame.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +32,11 @@ TEST_F(RoomDrawEndToEnd, TheWindowShowsTheRoomThroughItsViewWithTheGui) {
     if (!XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (tools/packages.txt lists it)";
     XvfbServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not report a display";
-    const RunResult result = RunRunner(program, folder,
-                                       {"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "room.win"},
-                                       {"DISPLAY=" + server.Display(), "SDL_AUDIODRIVER=dummy",
-                                        "XDG_DATA_HOME=" + folder + "/data",
-                                        // The desktop libraries under the window keep blocks until exit.
-                                        "ASAN_OPTIONS=detect_leaks=0"});
+    const RunResult result =
+        RunRunner(program, folder, {"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "room.win"},
+                  {"DISPLAY=" + server.Display(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder + "/data",
+                   // The desktop libraries under the window keep blocks until exit.
+                   "ASAN_OPTIONS=detect_leaks=0"});
     const std::string logged = result.output + Read("out.txt") + Read("debug.txt");
     ASSERT_EQ(result.exitCode, 0) << logged;
     EXPECT_NE(logged.find("OpenGL 3.3 core"), std::string::npos) << logged;

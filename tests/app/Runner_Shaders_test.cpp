@@ -35,9 +35,8 @@ std::vector<uint8_t> RunnerShaders_Game(const std::string& create, const std::ve
          .variables = {.globals = 1, .variables = {{.name = "u", .scope = -5, .id = 0}}},
          .shaders = shaders,
          .objects = {{.name = "obj_shaded", .events = {{0, 0, {0}}}}},
-         .rooms = {{.name = "rm_shaded",
-                    .creation_code = 1,
-                    .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}}});
+         .rooms = {
+             {.name = "rm_shaded", .creation_code = 1, .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}}});
 }
 
 // shader_set(0); u = shader_get_uniform(0, "tint"); shader_set_uniform_f(u, 0.5, 0.25);
@@ -97,11 +96,9 @@ protected:
 
     std::string Run(const std::vector<uint8_t>& game) {
         Write("shaders.win", game);
-        const runner_process::RunResult result =
-            runner_process::RunRunner(program, folder,
-                                      {"-headless", "-output", "out.txt", "-debugoutput", "debug.txt", "-game",
-                                       "shaders.win"},
-                                      {"XDG_DATA_HOME=" + folder + "/data"});
+        const runner_process::RunResult result = runner_process::RunRunner(
+            program, folder, {"-headless", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "shaders.win"},
+            {"XDG_DATA_HOME=" + folder + "/data"});
         exitCode = result.exitCode;
         console = result.output;
         return Read("out.txt") + Read("debug.txt");
@@ -154,10 +151,8 @@ TEST_F(RunnerShaders, AGameSetsItsShaderAndUniformsAndDraws) {
     namespace src = shader_sources;
     gamefile::ShaderDef gap;
     gap.present = false;
-    const std::string logged =
-        Run(RunnerShaders_Game(kRunnerShaders_Create, {gamefile::ShaderDef::Hlsl("sh_tint", src::kPassVertex,
-                                                                                 src::kTintPixel),
-                                                       gap}));
+    const std::string logged = Run(RunnerShaders_Game(
+        kRunnerShaders_Create, {gamefile::ShaderDef::Hlsl("sh_tint", src::kPassVertex, src::kTintPixel), gap}));
     EXPECT_EQ(exitCode, 0) << logged;
     EXPECT_EQ(logged.find("FATAL"), std::string::npos) << logged;
     // u is the pixel program's tint, after the vertex program's vt_Matrices (a line of its own:
@@ -230,7 +225,8 @@ TEST_F(RunnerShaders, ProgramsPastTheCompilersBoundsAreRefusedAtLoadAndTheGameRu
                                   src::HostilePixel(src::HostileShape::DeepNesting, "runner nesting")),
         gamefile::ShaderDef::Hlsl("sh_macros_again", src::kPassVertex, macros),
     };
-    Write("hostile.win", RunnerShaders_Game(std::string(kRunnerShaders_Create) + "call.i game_end 0\npopz.v\n", shaders));
+    Write("hostile.win",
+          RunnerShaders_Game(std::string(kRunnerShaders_Create) + "call.i game_end 0\npopz.v\n", shaders));
     auto check = [&](const char* device, const runner_process::RunResult& run, long largestKilobytes) {
         const std::string logged = Read("out.txt") + Read("debug.txt") + run.output;
         EXPECT_EQ(run.exitCode, 0) << device << "\n" << logged;
@@ -239,19 +235,21 @@ TEST_F(RunnerShaders, ProgramsPastTheCompilersBoundsAreRefusedAtLoadAndTheGameRu
             EXPECT_NE(logged.find(std::string("Error in fragment shader \"") + name +
                                   "\"\n\n the HLSL compiler needed more than 64 MB for this program"),
                       std::string::npos)
-                << device << "\n" << logged;
+                << device << "\n"
+                << logged;
         EXPECT_NE(logged.find("Error in fragment shader \"sh_nesting\"\n\n the HLSL compiler stopped on this program"),
                   std::string::npos)
-            << device << "\n" << logged;
+            << device << "\n"
+            << logged;
         // u, the current shader, shader_is_compiled(1) and the current shader after the reset.
         EXPECT_NE(logged.find("\n1\n0\n0\n-1\n"), std::string::npos) << device << "\n" << logged;
         EXPECT_GT(largestKilobytes, 0) << device;
         EXPECT_LT(largestKilobytes, 384 * 1024) << device;
     };
     long largest = -1;
-    const runner_process::RunResult headless = RunMeasured(
-        {"-headless", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "hostile.win"},
-        {"XDG_DATA_HOME=" + folder + "/data"}, &largest);
+    const runner_process::RunResult headless =
+        RunMeasured({"-headless", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "hostile.win"},
+                    {"XDG_DATA_HOME=" + folder + "/data"}, &largest);
     check("recording device", headless, largest);
 
     if (!runner_process::XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (tools/packages.txt lists it)";

@@ -80,25 +80,53 @@ std::vector<uint8_t> StripPng() {
 
 std::vector<uint8_t> CopyGame() {
     gamefile::Writer writer;
-    writer.Header({.version = 16, .last_instance_id = 100010, .width = copies::kRoomWidth,
-                   .height = copies::kRoomHeight, .room_order = {0}});
+    writer.Header({.version = 16,
+                   .last_instance_id = 100010,
+                   .width = copies::kRoomWidth,
+                   .height = copies::kRoomHeight,
+                   .room_order = {0}});
     writer.Options({});
     writer.Code({{.name = "vtl_Object_obj_copy_Create_0", .bytecode = {0, 0, 0, 0}},
                  {.name = "vtl_Object_obj_copy_Draw_0", .bytecode = {0, 0, 0, 0}},
                  {.name = "vtl_Object_obj_copy_Draw_75", .bytecode = {0, 0, 0, 0}}});
     std::vector<uint32_t> page;
     for (int32_t y = 0; y < 8; ++y)
-        for (int32_t x = 0; x < 32; ++x)
-            page.push_back(0xFF000000u | PagePixel(x, y));
+        for (int32_t x = 0; x < 32; ++x) page.push_back(0xFF000000u | PagePixel(x, y));
     writer.TexturePages({{.png = gamefile::RawTexturePage(32, 8, page)}});
-    writer.PageEntries({{.x = 0, .y = 0, .width = 8, .height = 8, .target_width = 8, .target_height = 8,
-                         .full_width = 8, .full_height = 8, .page = 0},
-                        {.x = 8, .y = 0, .width = 6, .height = 6, .target_x = 1, .target_y = 1, .target_width = 6,
-                         .target_height = 6, .full_width = 8, .full_height = 8, .page = 0},
-                        {.x = 16, .y = 0, .width = 4, .height = 4, .target_width = 8, .target_height = 8,
-                         .full_width = 8, .full_height = 8, .page = 0}});
-    gamefile::SpriteDef pageSprite{.name = "spr_page", .width = copies::kFrameSize, .height = copies::kFrameSize,
-                                   .bbox_right = 7, .bbox_bottom = 7};
+    writer.PageEntries({{.x = 0,
+                         .y = 0,
+                         .width = 8,
+                         .height = 8,
+                         .target_width = 8,
+                         .target_height = 8,
+                         .full_width = 8,
+                         .full_height = 8,
+                         .page = 0},
+                        {.x = 8,
+                         .y = 0,
+                         .width = 6,
+                         .height = 6,
+                         .target_x = 1,
+                         .target_y = 1,
+                         .target_width = 6,
+                         .target_height = 6,
+                         .full_width = 8,
+                         .full_height = 8,
+                         .page = 0},
+                        {.x = 16,
+                         .y = 0,
+                         .width = 4,
+                         .height = 4,
+                         .target_width = 8,
+                         .target_height = 8,
+                         .full_width = 8,
+                         .full_height = 8,
+                         .page = 0}});
+    gamefile::SpriteDef pageSprite{.name = "spr_page",
+                                   .width = copies::kFrameSize,
+                                   .height = copies::kFrameSize,
+                                   .bbox_right = 7,
+                                   .bbox_bottom = 7};
     pageSprite.entries = {0, 1};
     gamefile::SpriteDef half = pageSprite;
     half.name = "spr_half";
@@ -137,8 +165,7 @@ TEST_F(SpriteCopyEndToEnd, CopiesOfRunTimeAndGameFileSpritesDrawTheirSourcesFram
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not report a display";
     // -noerrors: the refused merge is reported on the error console, with no dialog to wait on.
     const RunResult result = runner_process::RunRunner(
-        program, folder,
-        {"-noerrors", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "copies.win"},
+        program, folder, {"-noerrors", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "copies.win"},
         {"DISPLAY=" + server.Display(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder + "/data",
          // The desktop libraries under the window keep blocks until exit.
          "ASAN_OPTIONS=detect_leaks=0"});
@@ -155,8 +182,7 @@ TEST_F(SpriteCopyEndToEnd, CopiesOfRunTimeAndGameFileSpritesDrawTheirSourcesFram
     const std::string refusal = "sprite_merge() requires the destination sprite to have been duplicated";
     const std::string errors = Read("out.txt");
     size_t refusals = 0;
-    for (size_t at = errors.find(refusal); at != std::string::npos; at = errors.find(refusal, at + 1))
-        ++refusals;
+    for (size_t at = errors.find(refusal); at != std::string::npos; at = errors.find(refusal, at + 1)) ++refusals;
     EXPECT_EQ(refusals, 1u) << errors;
     EXPECT_EQ(logged.find("requires the source sprite"), std::string::npos) << logged;
 

@@ -61,13 +61,12 @@ protected:
         program = folder + "/runner_e2e_game";
         if (link(built.c_str(), program.c_str()) != 0) {
             std::filesystem::copy_file(built, program);
-            std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+            std::filesystem::permissions(program, std::filesystem::perms::owner_exec,
+                                         std::filesystem::perm_options::add);
         }
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(folder + "/" + name); }
-    void PlaceFakeLibrary() const {
-        std::filesystem::create_symlink(RUNNER_STEAM_FAKE, folder + "/libsteam_api.so");
-    }
+    void PlaceFakeLibrary() const { std::filesystem::create_symlink(RUNNER_STEAM_FAKE, folder + "/libsteam_api.so"); }
     // A headless run of a bytecode game: what it printed, and its debug console in `debug`.
     RunResult RunHeadless(const std::string& game) {
         RunResult result = RunRunner(program, folder, {"-headless", "-debugoutput", "debug.txt", "-game", game},
@@ -80,10 +79,14 @@ protected:
 };
 
 // Every built-in whose off value shows in what e2e_print writes, with its arguments.
-const std::vector<std::pair<std::string, int>> kSteamE2E_OffCalls = {
-    {"steam_initialised", 0},       {"steam_get_persona_name", 0}, {"steam_get_user_steam_id", 0},
-    {"steam_file_exists", 1},       {"steam_activate_overlay_store", 1}, {"steam_ugc_create_query_all_ex", 5},
-    {"steam_upload_score", 2},      {"steam_stats_ready", 0}};
+const std::vector<std::pair<std::string, int>> kSteamE2E_OffCalls = {{"steam_initialised", 0},
+                                                                     {"steam_get_persona_name", 0},
+                                                                     {"steam_get_user_steam_id", 0},
+                                                                     {"steam_file_exists", 1},
+                                                                     {"steam_activate_overlay_store", 1},
+                                                                     {"steam_ugc_create_query_all_ex", 5},
+                                                                     {"steam_upload_score", 2},
+                                                                     {"steam_stats_ready", 0}};
 const char kSteamE2E_OffOutput[] = "e2e value 0\ne2e value \ne2e value -1\ne2e value -1\ne2e value 0\ne2e value -1\n"
                                    "e2e value -1\ne2e value -1\n";
 
@@ -104,9 +107,9 @@ TEST_F(SteamEndToEnd, AGameNamingAnApplicationWithoutTheLibraryWritesTheIdAndRun
     EXPECT_EQ(result.output, kSteamE2E_OffOutput) << debug;
     EXPECT_EQ(Read("steam_appid.txt"), "7");
     EXPECT_TRUE(TextInOrder(debug, {"steamfile:" + folder + "/steam_appid.txt\n", "Steam_Init\n",
-                                         "ERROR: Failed to load libsteam_api.so error ",
-                                         "Failed LoadSteamLib() call: Error loading libsteam_api.so\n",
-                                         "SteamInit failed: Error loading libsteam_api.so\n"}));
+                                    "ERROR: Failed to load libsteam_api.so error ",
+                                    "Failed LoadSteamLib() call: Error loading libsteam_api.so\n",
+                                    "SteamInit failed: Error loading libsteam_api.so\n"}));
     EXPECT_EQ(debug.find("Steam_Shutdown"), std::string::npos) << debug;
 }
 
@@ -125,8 +128,8 @@ TEST_F(SteamEndToEnd, WithTheLibraryBesideTheProgramTheBuiltInsAnswerFromIt) {
         << debug;
     EXPECT_EQ(Read("steam_appid.txt"), "480");
     // Started at the header pass; shut down by the program's shutdown.
-    EXPECT_TRUE(TextInOrder(debug, {"Steam - SteamAPI_InitSafe\n", "LoadSteamLib and _steamInit both ok\n",
-                                         "Steam_Shutdown\n"}));
+    EXPECT_TRUE(TextInOrder(
+        debug, {"Steam - SteamAPI_InitSafe\n", "LoadSteamLib and _steamInit both ok\n", "Steam_Shutdown\n"}));
 }
 
 TEST_F(SteamEndToEnd, TheFrameLoopTicksSteamSoItsCallbacksArrive) {
@@ -145,7 +148,7 @@ TEST_F(SteamEndToEnd, TheFrameLoopTicksSteamSoItsCallbacksArrive) {
     EXPECT_NE(result.output.find("e2e steps 5\n"), std::string::npos) << result.output;
     // The stats the start-up asked for are delivered by the tick of a frame.
     EXPECT_TRUE(TextInOrder(debug, {"LoadSteamLib and _steamInit both ok\n",
-                                         "Received stats and achievements from Steam\n", "Steam_Shutdown\n"}));
+                                    "Received stats and achievements from Steam\n", "Steam_Shutdown\n"}));
 }
 
 } // namespace

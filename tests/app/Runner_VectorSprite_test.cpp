@@ -40,8 +40,12 @@ std::vector<uint8_t> VectorE2E_Game() {
     gamefile::ObjectDef art{.name = "obj_art"};
     art.events = {{.type = 0, .sub = 0, .code_ids = {0}}, {.type = 8, .sub = 75, .code_ids = {1}}};
     writer.Objects({art});
-    gamefile::RoomDef room{.name = "room_art", .width = kVectorArt_Width, .height = kVectorArt_Height, .speed = 60,
-                           .colour = 0x202020, .show_colour = 1};
+    gamefile::RoomDef room{.name = "room_art",
+                           .width = kVectorArt_Width,
+                           .height = kVectorArt_Height,
+                           .speed = 60,
+                           .colour = 0x202020,
+                           .show_colour = 1};
     room.instances = {{.x = 0, .y = 0, .object = 0, .id = 100001}};
     writer.Rooms({room});
     return writer.Build();

@@ -45,20 +45,11 @@ std::vector<uint8_t> RunnerWindowColour_Game(uint32_t windowColour) {
     gamefile::RoomDef room{
         .name = "rm_coloured", .width = 320, .height = 240, .colour = kRunnerWindowColour_Room, .flags = 0x3};
     room.views[0] = {.visible = 1, .width = 160, .height = 240, .port_width = 160, .port_height = 240};
-    room.views[1] = {.visible = 1,
-                     .width = 160,
-                     .height = 120,
-                     .port_x = 160,
-                     .port_y = 120,
-                     .port_width = 160,
-                     .port_height = 120};
+    room.views[1] = {
+        .visible = 1, .width = 160, .height = 120, .port_x = 160, .port_y = 120, .port_width = 160, .port_height = 120};
     room.instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}};
     return runner_bytecode_game::Build(
-        {.header = {.version = 16,
-                    .game_name = "e2e_window_colour",
-                    .width = 320,
-                    .height = 240,
-                    .room_order = {0}},
+        {.header = {.version = 16, .game_name = "e2e_window_colour", .width = 320, .height = 240, .room_order = {0}},
          .options = {.window_colour = windowColour},
          .code = {{.name = "gml_Object_obj_reporter_Draw_64", .text = gui}},
          .variables = {.variables = {{.name = "application_surface", .scope = -6, .id = -6}}},

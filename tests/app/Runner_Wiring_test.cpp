@@ -134,8 +134,8 @@ std::string RunnerWiring_DrawEvent() {
 // One room, one instance of obj_probe: its Create event prints constants and assets found by name
 // (and, with `fatal`, then reads a global never set); its Draw event is RunnerWiring_DrawEvent.
 std::vector<uint8_t> RunnerWiring_Game(bool fatal) {
-    std::string create =
-        RunnerWiring_PrintConstants({"c_red", "vk_escape", "obj_probe", "rm_probe", "ev_cleanup", "os_linux", "no_such_name"});
+    std::string create = RunnerWiring_PrintConstants(
+        {"c_red", "vk_escape", "obj_probe", "rm_probe", "ev_cleanup", "os_linux", "no_such_name"});
     if (fatal) create += "push.v global.never\npopz.v\n";
     return runner_bytecode_game::Build(
         {.header = {.version = 16, .game_name = "e2e_wiring", .room_order = {0}},
@@ -187,8 +187,8 @@ TEST_F(RunnerWiring, OnTheGLDeviceConstantsPixelsAndSurfaceBuffersAreThePartsVal
     WriteGame(false);
     const runner_process::RunResult result = runner_process::RunRunner(
         program, folder, {"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "wiring.win"},
-                                  {"DISPLAY=" + server->Display(), "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
-                                   "XDG_DATA_HOME=" + folder + "/data", "ASAN_OPTIONS=detect_leaks=0"});
+        {"DISPLAY=" + server->Display(), "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
+         "XDG_DATA_HOME=" + folder + "/data", "ASAN_OPTIONS=detect_leaks=0"});
     const std::string out = Read("out.txt");
     ASSERT_EQ(result.exitCode, 0) << result.output << out;
     // A window and the OpenGL device, not the recording device of headless runs.
@@ -238,8 +238,7 @@ TEST_F(RunnerWiring, AHeadlessRunLogsNoStandIn) {
     std::vector<std::string> standIns;
     for (const std::string& line : LinesFrom(out, ""))
         if (line.rfind("stand-in ", 0) == 0) standIns.push_back(line.substr(9));
-    EXPECT_EQ(standIns, std::vector<std::string>{})
-        << out;
+    EXPECT_EQ(standIns, std::vector<std::string>{}) << out;
 }
 
 } // namespace

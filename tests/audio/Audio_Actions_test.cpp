@@ -12,8 +12,8 @@
 #include "platform/File_SaveArea.h"
 #include "support/Builtin_ListCaller.h"
 
-#include <filesystem>
 #include "support/Test_Values.h"
+#include <filesystem>
 
 namespace {
 
@@ -50,7 +50,6 @@ protected:
     }
 };
 
-
 TEST_F(SoundActions, WithTheAudioSystemTheyPlayTestAndStopItsVoices) {
     ASSERT_TRUE(Start());
     ASSERT_TRUE(Audio_IsAvailable());
@@ -62,7 +61,7 @@ TEST_F(SoundActions, WithTheAudioSystemTheyPlayTestAndStopItsVoices) {
     ASSERT_NE(voice, nullptr);
     EXPECT_TRUE(voice->loop);
     Act("action_end_sound", {N(kLoop)});
-    Tick(2);  // a soft stop ends on the second tick after it
+    Tick(2); // a soft stop ends on the second tick after it
     EXPECT_FALSE(Audio_IsPlaying(kLoop));
     EXPECT_EQ(Number("action_if_sound", {N(kLoop)}), 0.0);
     // The fast entry the compiled game calls plays through the same service.

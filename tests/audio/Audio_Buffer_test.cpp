@@ -6,8 +6,8 @@
 #include "audio/Audio_Buffer.h"
 #include "audio/Audio_OggAudio.h"
 #include "audio/Audio_Queue.h"
-#include "ds/Buffer_Table.h"
 #include "ds/Async_Requests.h"
+#include "ds/Buffer_Table.h"
 
 #include <AL/al.h>
 
@@ -25,7 +25,8 @@ struct QueueEvent {
 std::vector<QueueEvent> g_events;
 
 void Record(int32_t sub, int32_t map) {
-    g_events.push_back({sub, MapNumber(map, "queue_id"), MapNumber(map, "buffer_id"), MapNumber(map, "queue_shutdown")});
+    g_events.push_back(
+        {sub, MapNumber(map, "queue_id"), MapNumber(map, "buffer_id"), MapNumber(map, "queue_shutdown")});
 }
 
 // A buffer holding the bytes.
@@ -70,14 +71,10 @@ TEST_F(BufferSounds, LengthsComeFromTheRegionTheSampleTypeTheChannelsAndTheClamp
         int32_t storedRate;
     };
     const Case cases[] = {
-        {eBuffer_S16, 44100, 0, 0, AUDIO_MONO, 0.5f, 44100},
-        {eBuffer_S16, 44100, 0, 0, AUDIO_STEREO, 0.25f, 44100},
-        {eBuffer_S16, 44100, 0, 0, AUDIO_3D, 0.5f, 44100},
-        {eBuffer_U8, 44100, 0, 0, AUDIO_MONO, 1.0f, 44100},
-        {eBuffer_U8, 44100, 22050, 0, AUDIO_MONO, 0.5f, 44100},
-        {eBuffer_U8, 44100, -5, 4410, AUDIO_MONO, 0.1f, 44100},
-        {eBuffer_U8, 500, 0, 1000, AUDIO_MONO, 1.0f, 1000},
-        {eBuffer_U8, 96000, 0, 4800, AUDIO_MONO, 0.1f, 48000},
+        {eBuffer_S16, 44100, 0, 0, AUDIO_MONO, 0.5f, 44100},    {eBuffer_S16, 44100, 0, 0, AUDIO_STEREO, 0.25f, 44100},
+        {eBuffer_S16, 44100, 0, 0, AUDIO_3D, 0.5f, 44100},      {eBuffer_U8, 44100, 0, 0, AUDIO_MONO, 1.0f, 44100},
+        {eBuffer_U8, 44100, 22050, 0, AUDIO_MONO, 0.5f, 44100}, {eBuffer_U8, 44100, -5, 4410, AUDIO_MONO, 0.1f, 44100},
+        {eBuffer_U8, 500, 0, 1000, AUDIO_MONO, 1.0f, 1000},     {eBuffer_U8, 96000, 0, 4800, AUDIO_MONO, 0.1f, 48000},
     };
     for (const Case& c : cases) {
         const int32_t id = Audio_CreateBufferSound(buffer, c.type, c.rate, c.offset, c.length, c.channels);
@@ -103,8 +100,8 @@ TEST_F(BufferSounds, RefusalsComeInTheirOrderWithTheirMessages) {
         {-7, eBuffer_S16, 3, 0, 0, "audio_create_buffer_sound: Invalid buffer id: -7\n", nullptr},
         {empty, eBuffer_S16, AUDIO_MONO, 0, 0, "not queueing data, buffer", nullptr},
         {buffer, eBuffer_S16, 3, 0, 0, nullptr, "channels should be audio_mono, audio_stereo, or audio_3d"},
-        {buffer, eBuffer_S16, AUDIO_MONO, 150, 100, "not enough data in buffer to create sound with offset 150 length 100",
-         nullptr},
+        {buffer, eBuffer_S16, AUDIO_MONO, 150, 100,
+         "not enough data in buffer to create sound with offset 150 length 100", nullptr},
         {buffer, eBuffer_S16, AUDIO_MONO, 0, -2, "not enough data in buffer", nullptr},
         {buffer, eBuffer_S16, AUDIO_MONO, 200, 0, "not queueing data", nullptr},
     };
@@ -168,8 +165,7 @@ TEST_F(BufferSounds, ABufferSoundPlaysItsRegionsSamples) {
         ASSERT_NEAR(out[static_cast<size_t>(i) * 2], scale * tone[static_cast<size_t>(i)] / 32768.0, 1e-3) << i;
         ASSERT_NEAR(out[static_cast<size_t>(i) * 2 + 1], out[static_cast<size_t>(i) * 2], 1e-6) << i;
     }
-    for (int i = 4420; i < 5000; ++i)
-        ASSERT_EQ(out[static_cast<size_t>(i) * 2], 0.0f) << i;
+    for (int i = 4420; i < 5000; ++i) ASSERT_EQ(out[static_cast<size_t>(i) * 2], 0.0f) << i;
 }
 
 // ---- queues ------------------------------------------------------------------------------

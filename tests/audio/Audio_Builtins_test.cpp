@@ -11,8 +11,8 @@
 
 #include "world/Frame_Diagnostics.h"
 
-#include <cstring>
 #include "support/Test_Values.h"
+#include <cstring>
 
 namespace {
 
@@ -108,8 +108,7 @@ class AudioBuiltins : public AudioTest {
 protected:
     static void SetUpTestSuite() {
         Function_Free();
-        for (const Registration& r : kRegistrations)
-            ASSERT_TRUE(Function_Add(r.name, Listed(r.name), r.argc, r.flag));
+        for (const Registration& r : kRegistrations) ASSERT_TRUE(Function_Add(r.name, Listed(r.name), r.argc, r.flag));
     }
     static void TearDownTestSuite() { Function_Free(); }
     void SetUp() override {
@@ -121,12 +120,10 @@ protected:
         int32_t index = -1;
         EXPECT_TRUE(Function_Find(name, &index)) << name;
         std::vector<RValue*> pointers;
-        for (RValue& arg : args)
-            pointers.push_back(&arg);
+        for (RValue& arg : args) pointers.push_back(&arg);
         RValue result = make_undefined();
         VM_CallBuiltin(nullptr, nullptr, result, static_cast<int>(args.size()), index, pointers.data());
-        for (RValue& arg : args)
-            RValue_Free(arg);
+        for (RValue& arg : args) RValue_Free(arg);
         return result;
     }
     double Call(const char* name, std::vector<RValue> args = {}) {

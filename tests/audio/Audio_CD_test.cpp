@@ -44,12 +44,9 @@ protected:
     void SetUp() override {
         g_mci = FakeMci{};
         g_mci.replies = {
-            {"status cdaudio media present", "true"},
-            {"status cdaudio number of tracks", "10"},
-            {"status cdaudio mode", "stopped"},
-            {"status cdaudio position", "03:12:34:56"},
-            {"status cdaudio length wait", "2700000"},
-            {"status cdaudio length track 4", "215000"},
+            {"status cdaudio media present", "true"},  {"status cdaudio number of tracks", "10"},
+            {"status cdaudio mode", "stopped"},        {"status cdaudio position", "03:12:34:56"},
+            {"status cdaudio length wait", "2700000"}, {"status cdaudio length track 4", "215000"},
         };
         Mci_SetCalls(&kFakeMci);
         LoadSave_SetFolders(nullptr, "/games/barrage", nullptr);
@@ -181,8 +178,8 @@ TEST_F(CdAudio, TheMusicPlayerOpensEachFileUnderTheNextAliasAndClosesItWhenStopp
     EXPECT_EQ(opened[4], "setaudio MediaFile1 volume to 1000");
     EXPECT_TRUE(MP3_IsPlaying());
     EXPECT_EQ(Sent([] { MP3_SetVolume(0.5f); }), (Commands{"setaudio MediaFile1 volume to 500"}));
-    EXPECT_EQ(Sent(MP3_Stop), (Commands{"status MediaFile1 mode", "seek MediaFile1 to start", "stop MediaFile1",
-                                        "close MediaFile1"}));
+    EXPECT_EQ(Sent(MP3_Stop),
+              (Commands{"status MediaFile1 mode", "seek MediaFile1 to start", "stop MediaFile1", "close MediaFile1"}));
     EXPECT_EQ(MP3_AliasNumber(), 0);
     // A file that played out by itself stays open, and the next one takes the next alias.
     g_mci.replies["status MediaFile1 mode"] = "stopped";

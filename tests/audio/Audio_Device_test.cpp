@@ -14,12 +14,12 @@
 
 #include <AL/al.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <fcntl.h>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/wait.h>
 #include <thread>
@@ -130,9 +130,9 @@ protected:
                                  "[wave]\nfile="
                               << capture << "\n";
         const std::string log = folder + "/" + role + "-child.log";
-        EXPECT_EQ(RunChild({std::string("RUNNER_AUDIO_CHILD=") + role, "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + config},
-                           log),
-                  0)
+        EXPECT_EQ(
+            RunChild({std::string("RUNNER_AUDIO_CHILD=") + role, "ALSOFT_DRIVERS=wave", "ALSOFT_CONF=" + config}, log),
+            0)
             << ReadText(log);
         return ReadCapture(capture);
     }

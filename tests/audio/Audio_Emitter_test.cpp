@@ -39,8 +39,7 @@ TEST_F(Emitters, AFreedEmitterComesBackWithItsSettingsAndTheTableGrowsByEight) {
     EXPECT_EQ(position[2], 3.0f);
     EXPECT_EQ(emitter->falloffFactor, 7.0f);
     EXPECT_EQ(Audio_EmitterGetGain(0), 0.5f);
-    for (int i = 1; i < 9; ++i)
-        EXPECT_EQ(Audio_EmitterCreate(), i);
+    for (int i = 1; i < 9; ++i) EXPECT_EQ(Audio_EmitterCreate(), i);
     EXPECT_EQ(Audio_State().emitters.size(), 16u);
     EXPECT_FALSE(Audio_EmitterExists(9));
     // Unfilled slots and indices beyond the table give the defaults.

@@ -103,8 +103,8 @@ TEST_F(AudioGroups, UnloadingWaitsForTheGroupsVoicesAndClearsEveryPointerIntoThe
     ASSERT_TRUE(AudioGroups_Unload(1));
     EXPECT_FALSE(AudioGroups_IsLoaded(1));
     EXPECT_EQ(Audio_PlaySimpleSound(kGroupSound, 1, 1), -1);
-    EXPECT_FALSE(Audio_IsPlaying(id));        // soft-stopped at once
-    EXPECT_TRUE(Audio_IsPlaying(other));      // other groups play on
+    EXPECT_FALSE(Audio_IsPlaying(id));   // soft-stopped at once
+    EXPECT_TRUE(Audio_IsPlaying(other)); // other groups play on
     Tick();
     EXPECT_EQ(AudioGroups_Get(1)->state, AUDIO_GROUP_UNLOADING);
     EXPECT_TRUE(alIsBuffer(buffer));

@@ -138,7 +138,8 @@ TEST_F(Mp3Music, FilesThatCannotBePlayedAreLoggedWithTheirText) {
     const std::string junk = TempFolder() + "/junk.mp3";
     std::ofstream(junk) << "this is no MP3 file, only text that a decoder cannot read as frames";
     MP3_Play(junk.c_str(), false);
-    EXPECT_NE(DebugText().find("error opening mp3 file " + junk + " - The file cannot be played on the specified "
+    EXPECT_NE(DebugText().find("error opening mp3 file " + junk +
+                               " - The file cannot be played on the specified "
                                "MCI device.\n"),
               std::string::npos)
         << DebugText();

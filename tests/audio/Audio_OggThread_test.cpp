@@ -56,12 +56,9 @@ TEST_F(OggThreads, ThreadLogLinesReachTheDebugConsoleWithTheThreadsFirstSource) 
 
 TEST_F(OggThreads, ShuttingTheManagerDownStopsAndJoinsEveryThread) {
     std::vector<int32_t> ids;
-    for (int i = 0; i < 6; ++i)
-        ids.push_back(Audio_PlaySimpleSound(i % 2 == 0 ? kStream : kCompressed, 1, 1));
-    for (int t = 0; t < AUDIO_STREAM_THREADS; ++t)
-        Audio_Ogg().Thread(t)->WaitPeriods(2);
-    for (int32_t id : ids)
-        EXPECT_EQ(SourceState(id), AL_PLAYING);
+    for (int i = 0; i < 6; ++i) ids.push_back(Audio_PlaySimpleSound(i % 2 == 0 ? kStream : kCompressed, 1, 1));
+    for (int t = 0; t < AUDIO_STREAM_THREADS; ++t) Audio_Ogg().Thread(t)->WaitPeriods(2);
+    for (int32_t id : ids) EXPECT_EQ(SourceState(id), AL_PLAYING);
     const std::vector<uint32_t> sources = Audio_State().sources;
     Audio_Ogg().Shutdown();
     EXPECT_EQ(Audio_Ogg().ThreadCount(), 0);
@@ -77,8 +74,7 @@ TEST_F(OggThreads, ShuttingTheManagerDownStopsAndJoinsEveryThread) {
 }
 
 TEST_F(OggThreads, AudioShutdownWithStreamsPlayingLeavesNoThreadBehind) {
-    for (int i = 0; i < 8; ++i)
-        Audio_PlaySimpleSound(kStream, 1, 1);
+    for (int i = 0; i < 8; ++i) Audio_PlaySimpleSound(kStream, 1, 1);
     Audio_Ogg().Thread(3)->WaitPeriods(1);
     Audio_Shutdown();
     EXPECT_EQ(Audio_Ogg().ThreadCount(), 0);

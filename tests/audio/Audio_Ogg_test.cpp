@@ -227,8 +227,7 @@ TEST_F(OggStreams, StreamedVoicesGiveWayOnlyToStreamedPlayingsAndAPendingStopIsR
     ASSERT_TRUE(Start());
     Audio_SetChannelCount(4);
     std::vector<int32_t> ids;
-    for (int i = 0; i < 4; ++i)
-        ids.push_back(Audio_PlaySimpleSound(kCompressed, 1, 1));
+    for (int i = 0; i < 4; ++i) ids.push_back(Audio_PlaySimpleSound(kCompressed, 1, 1));
     Audio_Ogg().RunPeriods();
     EXPECT_EQ(Audio_PlaySimpleSound(kLoop, 50, 1), -1);
     // A streamed start of a higher priority takes the first one.
@@ -250,8 +249,7 @@ TEST_F(OggStreams, EveryPoolSourceHasAChannelWhenThePoolIsNotAMultipleOfTheThrea
     ASSERT_TRUE(Start());
     Audio_SetChannelCount(7); // ten sources over four threads: 3, 3, 2, 2 channels
     ASSERT_EQ(Audio_SourceCount(), 10);
-    for (int i = 0; i < 8; ++i)
-        ASSERT_GT(Audio_PlaySimpleSound(kLoop, 1, 1), 0);
+    for (int i = 0; i < 8; ++i) ASSERT_GT(Audio_PlaySimpleSound(kLoop, 1, 1), 0);
     const int32_t eighth = Audio_PlaySimpleSound(kStream, 1, 1);
     const int32_t ninth = Audio_PlaySimpleSound(kCompressed, 1, 1);
     EXPECT_EQ(Voice(eighth)->sourceIndex, 8);
@@ -260,8 +258,7 @@ TEST_F(OggStreams, EveryPoolSourceHasAChannelWhenThePoolIsNotAMultipleOfTheThrea
     EXPECT_EQ(SourceState(eighth), AL_PLAYING);
     EXPECT_EQ(SourceState(ninth), AL_PLAYING);
     const int32_t counts[] = {3, 3, 0, 0}; // threads 2 and 3 never had a command
-    for (int t = 0; t < 4; ++t)
-        EXPECT_EQ(Audio_Ogg().Thread(t)->ChannelCount(), counts[t]) << t;
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(Audio_Ogg().Thread(t)->ChannelCount(), counts[t]) << t;
     EXPECT_EQ(Audio_Ogg().FindChannel(9, -1)->sourceIndex, 9);
     EXPECT_EQ(Audio_Ogg().FindChannel(2, -1), nullptr);
     EXPECT_EQ(Audio_Ogg().FindChannel(10, -1), nullptr);

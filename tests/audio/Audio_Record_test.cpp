@@ -4,9 +4,9 @@
 #include "audio/Audio_TestSupport.h"
 
 #include "audio/Audio_Record.h"
+#include "ds/Async_Requests.h"
 #include "ds/Buffer_Table.h"
 #include "ds/DS_Map.h"
-#include "ds/Async_Requests.h"
 
 #include <AL/al.h>
 
@@ -59,8 +59,7 @@ const AudioCaptureCalls kFake = {
         FakeDevice* fake = Device(device);
         EXPECT_LE(count, fake->waiting);
         auto* samples = static_cast<int16_t*>(out);
-        for (int32_t i = 0; i < count; ++i)
-            samples[i] = fake->next++;
+        for (int32_t i = 0; i < count; ++i) samples[i] = fake->next++;
         fake->waiting -= count;
     },
 };
@@ -74,7 +73,8 @@ struct RecordEvent {
 std::vector<RecordEvent> g_captureEvents;
 
 void CaptureRecord(int32_t sub, int32_t map) {
-    RecordEvent event{sub, MapNumber(map, "buffer_id"), MapNumber(map, "channel_index"), MapNumber(map, "data_len"), {}, -1};
+    RecordEvent event{sub, MapNumber(map, "buffer_id"), MapNumber(map, "channel_index"), MapNumber(map, "data_len"), {},
+                      -1};
     if (IBuffer* buffer = Buffer_Get(static_cast<int>(event.buffer))) {
         event.used = buffer->GetUsedSize();
         event.samples.resize(static_cast<size_t>(buffer->GetSize() / 2));
@@ -127,7 +127,8 @@ TEST_F(Recording, TheDeviceListIsReadWhenCountedAndDescribesEachDevice) {
         const char* startLine;
     };
     const Case cases[] = {
-        {2, "audio_get_recorder_info: device 2 no longer attached\n", "audio_start_recording: device 2 not available\n"},
+        {2, "audio_get_recorder_info: device 2 no longer attached\n",
+         "audio_start_recording: device 2 not available\n"},
         {3, "audio_get_recorder_info: device 3 not available\n", "audio_start_recording: device 3 out of range\n"},
         {-1, "audio_get_recorder_info: device -1 not available\n", "audio_start_recording: device -1 out of range\n"},
     };

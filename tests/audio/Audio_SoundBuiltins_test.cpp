@@ -11,13 +11,14 @@
 #include "ds/Buffer_Table.h"
 #include "support/Builtin_ListCaller.h"
 
-#include <cstring>
 #include "support/Test_Values.h"
+#include <cstring>
 
 namespace {
 
 using namespace audio_test;
 
+// clang-format off
 const char* const kBufferNames[] = {
     "audio_create_buffer_sound", "audio_free_buffer_sound", "audio_create_play_queue", "audio_free_play_queue",
     "audio_queue_sound", "audio_start_recording", "audio_stop_recording", "audio_get_recorder_count",
@@ -26,7 +27,9 @@ const char* const kBufferNames[] = {
     "audio_sync_group_get_track_pos", "audio_sync_group_debug", "audio_sync_group_is_playing", "audio_create_stream",
     "audio_destroy_stream",
 };
+// clang-format on
 
+// clang-format off
 const char* const kSoundNames[] = {
     "sound_play", "sound_loop", "sound_stop", "sound_stop_all", "sound_isplaying", "sound_volume", "sound_fade",
     "sound_pan", "sound_background_tempo", "sound_global_volume", "sound_set_search_directory", "sound_effect_set",
@@ -37,6 +40,7 @@ const char* const kSoundNames[] = {
     "cd_track_position", "cd_play", "cd_stop", "cd_pause", "cd_resume", "cd_set_position", "cd_set_track_position",
     "cd_open_door", "cd_close_door", "MCI_command",
 };
+// clang-format on
 
 TEST(AudioBufferAndSoundLists, HoldTheirNamesInRegistrationOrderWithAFunction) {
     struct Case {
@@ -104,13 +108,12 @@ TEST_F(SoundBuiltins, WithTheNewAudioSystemTheLegacyBuiltinsAreInertButTheThreeT
         const char* name;
         int numbers;
     };
-    const Case cases[] = {{"sound_3d_set_sound_velocity", 3}, {"sound_3d_set_sound_distance", 2},
-                          {"sound_3d_set_sound_cone", 6}};
+    const Case cases[] = {
+        {"sound_3d_set_sound_velocity", 3}, {"sound_3d_set_sound_distance", 2}, {"sound_3d_set_sound_cone", 6}};
     for (const Case& c : cases) {
         console_.error.text.clear();
         std::vector<RValue> args = {N(0)};
-        for (int i = 0; i < c.numbers; ++i)
-            args.push_back(N(i));
+        for (int i = 0; i < c.numbers; ++i) args.push_back(N(i));
         Call(c.name, std::move(args));
         EXPECT_TRUE(Reported("Sound does not exist.")) << c.name;
     }

@@ -23,9 +23,8 @@ TEST_F(SoundAssets, SondAndAudoFillTheTableAndEverySoundOfTheDefaultGroupIsPrepa
         int32_t type;
     };
     const Case cases[] = {
-        {kLoop, false, false, false, 0},       {kShort, false, false, false, 0},
-        {kStream, true, true, false, 1},       {kCompressed, false, true, false, 0},
-        {kDecoded, false, false, true, 0},     {kGroupSound, false, false, false, 0},
+        {kLoop, false, false, false, 0},      {kShort, false, false, false, 0},  {kStream, true, true, false, 1},
+        {kCompressed, false, true, false, 0}, {kDecoded, false, false, true, 0}, {kGroupSound, false, false, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -56,8 +55,11 @@ TEST_F(SoundAssets, SondAndAudoFillTheTableAndEverySoundOfTheDefaultGroupIsPrepa
 TEST_F(SoundAssets, SoundsOverOneAudioEntryShareOneBufferThatGoesWithItsLastUser) {
     const auto again = static_cast<size_t>(game_.sounds.size());
     game_.sounds.push_back({.name = "sfx_loop_again", .kind = 101, .file_name = "sfx_loop.wav", .audo_index = 0});
-    game_.sounds.push_back(
-        {.name = "sfx_decoded_again", .kind = 103, .file_type = ".ogg", .file_name = "sfx_decoded.ogg", .audo_index = 2});
+    game_.sounds.push_back({.name = "sfx_decoded_again",
+                            .kind = 103,
+                            .file_type = ".ogg",
+                            .file_name = "sfx_decoded.ogg",
+                            .audo_index = 2});
     ASSERT_TRUE(Start()) << loaded_->data.error;
     AudioSystem& audio = Audio_State();
     // Records over different entries keep their own buffers.
@@ -194,7 +196,8 @@ TEST_F(SoundAssets, AnEntryWhoseLengthRunsPastTheFileIsRefused) {
     ASSERT_TRUE(loaded_->Load()) << loaded_->data.error;
     EXPECT_EQ(Audio_State().assets[kCompressed]->audioData, nullptr);
     EXPECT_EQ(Audio_State().assets[kDecoded]->audioData, nullptr);
-    EXPECT_NE(DebugText().find("Sound mus_mem has no audio data: its entry lies outside the file\n"), std::string::npos);
+    EXPECT_NE(DebugText().find("Sound mus_mem has no audio data: its entry lies outside the file\n"),
+              std::string::npos);
 }
 
 TEST_F(SoundAssets, ASondRecordOutsideTheFileFailsTheLoadWithItsChunk) {
@@ -218,8 +221,9 @@ TEST_F(SoundAssets, ABadWavImageFailsItsSoundWithALineAndTheOthersPlay) {
     game_.audo[1].bytes = cut;
     ASSERT_TRUE(Start());
     EXPECT_EQ(Audio_State().assets[kShort]->alBuffer, 0);
-    EXPECT_NE(DebugText().find("Sound sfx_short.wav cannot be decoded: its data chunk of 200 bytes runs past the end\n"),
-              std::string::npos)
+    EXPECT_NE(
+        DebugText().find("Sound sfx_short.wav cannot be decoded: its data chunk of 200 bytes runs past the end\n"),
+        std::string::npos)
         << DebugText();
     EXPECT_GT(Audio_State().assets[kLoop]->alBuffer, 0);
     EXPECT_EQ(Audio_GetLength(kShort), -1.0f);

@@ -57,12 +57,16 @@ protected:
         shortOgg_ = OggTone(1, kShortLayerFrames, kRate, 660);
         game_.audo.push_back({shortOgg_});
         game_.audo.push_back({std::vector<uint8_t>(200, 0x55)});
-        game_.sounds.push_back({.name = "mus_layer", .kind = 102, .file_type = ".ogg", .file_name = "layer.ogg",
-                                .audo_index = 3});
-        game_.sounds.push_back({.name = "mus_broken", .kind = 102, .file_type = ".ogg", .file_name = "broken.ogg",
-                                .audo_index = 4});
-        game_.sounds.push_back({.name = "mus_grouped", .kind = 102, .file_type = ".ogg", .file_name = "grouped.ogg",
-                                .group = 1, .audo_index = 0});
+        game_.sounds.push_back(
+            {.name = "mus_layer", .kind = 102, .file_type = ".ogg", .file_name = "layer.ogg", .audo_index = 3});
+        game_.sounds.push_back(
+            {.name = "mus_broken", .kind = 102, .file_type = ".ogg", .file_name = "broken.ogg", .audo_index = 4});
+        game_.sounds.push_back({.name = "mus_grouped",
+                                .kind = 102,
+                                .file_type = ".ogg",
+                                .file_name = "grouped.ogg",
+                                .group = 1,
+                                .audo_index = 0});
         ASSERT_TRUE(Start());
         Audio_Ogg().SetManualThreads(true);
     }
@@ -90,8 +94,7 @@ TEST_F(SyncGroups, TwoLayersOfDifferentLengthsAreMixedSampleAligned) {
     EXPECT_FALSE(Audio_SyncGroupIsPlaying(group));
     Audio_StartSyncGroup(group);
     EXPECT_TRUE(Audio_SyncGroupIsPlaying(group));
-    for (int i = 0; i < 7; ++i)
-        Period();
+    for (int i = 0; i < 7; ++i) Period();
     const size_t blocks = mixed.size() / kFramesPerBlock;
     ASSERT_GE(blocks, 8u); // two at the start, one a period after
     // Both layers repeat with their own lengths: the long one after 5.4 blocks, the short one
@@ -102,8 +105,7 @@ TEST_F(SyncGroups, TwoLayersOfDifferentLengthsAreMixedSampleAligned) {
         expected[t] = static_cast<int16_t>(std::clamp(sum, -32767, 32767));
     }
     EXPECT_EQ(Checksum(mixed), Checksum(expected));
-    for (size_t t = 0; t < mixed.size(); ++t)
-        ASSERT_EQ(mixed[t], expected[t]) << "frame " << t;
+    for (size_t t = 0; t < mixed.size(); ++t) ASSERT_EQ(mixed[t], expected[t]) << "frame " << t;
     // The group's source plays what was mixed.
     std::vector<float> out;
     Render(1000, &out);
@@ -125,8 +127,7 @@ TEST_F(SyncGroups, ALayerRaisedFromSilenceFadesInOverOneBlockWhereTheTimelineIs)
     Period();
     // Silent so far: only the long layer sounds.
     ASSERT_EQ(mixed.size(), 3u * kFramesPerBlock);
-    for (size_t t = 0; t < mixed.size(); ++t)
-        ASSERT_EQ(mixed[t], longLayer[t]) << t;
+    for (size_t t = 0; t < mixed.size(); ++t) ASSERT_EQ(mixed[t], longLayer[t]) << t;
     Audio_SetGain(kShortLayer, 1.0f, 0);
     Tick(); // hands the group its layers' gains
     Period();
@@ -135,7 +136,8 @@ TEST_F(SyncGroups, ALayerRaisedFromSilenceFadesInOverOneBlockWhereTheTimelineIs)
     for (size_t i = 0; i < kFramesPerBlock; ++i) {
         const size_t t = start + i;
         const float gain = static_cast<float>(i) / static_cast<float>(kFramesPerBlock);
-        const int32_t expected = longLayer[t] + static_cast<int32_t>(gain * static_cast<float>(shortLayer[t % shortLayer.size()]));
+        const int32_t expected =
+            longLayer[t] + static_cast<int32_t>(gain * static_cast<float>(shortLayer[t % shortLayer.size()]));
         ASSERT_EQ(mixed[t], std::clamp(expected, -32767, 32767)) << i;
     }
 }
@@ -161,8 +163,7 @@ TEST_F(SyncGroups, TheFrontEndRefusesWhatCannotJoinAGroup) {
     Audio_StartSyncGroup(-3);
     EXPECT_EQ(Audio_SyncGroupGetTrackPos(9), -1.0f);
     // The group's capacity is one stream thread's channels: 32 with 128 sources.
-    for (int i = 0; i < 32; ++i)
-        ASSERT_EQ(Audio_PlayInSyncGroup(group, kStream), i);
+    for (int i = 0; i < 32; ++i) ASSERT_EQ(Audio_PlayInSyncGroup(group, kStream), i);
     EXPECT_EQ(Audio_PlayInSyncGroup(group, kStream), -1);
     EXPECT_NE(DebugText().find("Too many sounds added to sync group, not adding this one.\n"), std::string::npos);
     Audio_SetNewAudio(false);

@@ -5,8 +5,8 @@
 #include "audio/Audio_OggAudio.h"
 #include "audio/Sound_Hardware.h"
 #include "audio/Sound_Legacy.h"
-#include "ds/DS_Map.h"
 #include "ds/Async_Requests.h"
+#include "ds/DS_Map.h"
 #include "platform/File_SaveArea.h"
 #include "support/Scratch_Folder.h"
 #include "world/Frame_Diagnostics.h"
@@ -37,8 +37,7 @@ void Put16(std::vector<uint8_t>& bytes, uint16_t value) {
     bytes.push_back(static_cast<uint8_t>(value >> 8));
 }
 void Put32(std::vector<uint8_t>& bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 void PutTag(std::vector<uint8_t>& bytes, const char* tag) {
     bytes.insert(bytes.end(), tag, tag + 4);
@@ -76,8 +75,7 @@ std::vector<uint8_t> WavImage(int channels, int rate, const std::vector<int16_t>
     Put16(bytes, 16);
     PutTag(bytes, "data");
     Put32(bytes, data);
-    for (int16_t sample : samples)
-        Put16(bytes, static_cast<uint16_t>(sample));
+    for (int16_t sample : samples) Put16(bytes, static_cast<uint16_t>(sample));
     return bytes;
 }
 
@@ -119,9 +117,11 @@ AudioGame AudioGame::Standard() {
     game.sounds = {
         SoundDef{.name = "sfx_loop", .kind = 101, .file_name = "sfx_loop.wav", .volume = 0.8f, .audo_index = 0},
         SoundDef{.name = "sfx_short", .kind = 101, .file_name = "sfx_short.wav", .audo_index = 1},
-        SoundDef{.name = "mus_stream", .kind = 100, .file_type = ".ogg", .file_name = "mus_stream.ogg", .audo_index = -1},
+        SoundDef{
+            .name = "mus_stream", .kind = 100, .file_type = ".ogg", .file_name = "mus_stream.ogg", .audo_index = -1},
         SoundDef{.name = "mus_mem", .kind = 102, .file_type = ".ogg", .file_name = "mus_mem.ogg", .audo_index = 2},
-        SoundDef{.name = "sfx_decoded", .kind = 103, .file_type = ".ogg", .file_name = "sfx_decoded.ogg", .audo_index = 2},
+        SoundDef{
+            .name = "sfx_decoded", .kind = 103, .file_type = ".ogg", .file_name = "sfx_decoded.ogg", .audo_index = 2},
         SoundDef{.present = false},
         SoundDef{.name = "sfx_group", .kind = 101, .file_name = "sfx_group.wav", .group = 1, .audo_index = 0},
         SoundDef{.name = "sfx_group2", .kind = 101, .file_name = "sfx_group2.wav", .group = 1, .audo_index = 1},
@@ -151,7 +151,8 @@ void AudioTest::SetUp() {
 }
 
 bool AudioTest::Start() {
-    if (!game_.groupFile.empty()) WriteFile(TempFolder() + "/audiogroup1.dat", gamefile::AudioGroupFile(game_.groupFile));
+    if (!game_.groupFile.empty())
+        WriteFile(TempFolder() + "/audiogroup1.dat", gamefile::AudioGroupFile(game_.groupFile));
     if (!game_.streamFile.empty()) WriteFile(TempFolder() + "/mus_stream.ogg", game_.streamFile);
     loaded_ = std::make_unique<LoadedGame>(game_.Build());
     if (!loaded_->Load()) return false;
@@ -182,8 +183,7 @@ void AudioTest::TearDown() {
 }
 
 void AudioTest::Tick(int frames) {
-    for (int i = 0; i < frames; ++i)
-        Sound_Tick();
+    for (int i = 0; i < frames; ++i) Sound_Tick();
 }
 
 void AudioTest::Render(int frames, std::vector<float>* out) {

@@ -50,10 +50,10 @@ constexpr int kShortFrames = 441;
 struct AudioGame {
     bool newAudio = true;
     std::vector<gamefile::SoundDef> sounds;
-    std::vector<std::string> groups;        // AGRP names (none: no chunk)
+    std::vector<std::string> groups; // AGRP names (none: no chunk)
     std::vector<gamefile::AudioEntryDef> audo;
     std::vector<gamefile::AudioEntryDef> groupFile; // audiogroup1.dat (written when not empty)
-    std::vector<uint8_t> streamFile;               // mus_stream.ogg
+    std::vector<uint8_t> streamFile;                // mus_stream.ogg
 
     static AudioGame Standard();
     std::vector<uint8_t> Build() const;

@@ -49,8 +49,7 @@ TEST_F(Voices, AFullPoolGivesWayOnlyToAHigherPriorityAndTheFirstLowestVoiceIsTak
     ASSERT_EQ(Audio_SourceCount(), 4);
     std::vector<int32_t> ids;
     const float priorities[] = {5, 3, 3, 5};
-    for (float priority : priorities)
-        ids.push_back(Audio_PlaySimpleSound(kLoop, priority, 1));
+    for (float priority : priorities) ids.push_back(Audio_PlaySimpleSound(kLoop, priority, 1));
     EXPECT_EQ(Audio_PlaySimpleSound(kLoop, 3, 1), -1);
     const int32_t taker = Audio_PlaySimpleSound(kLoop, 4, 1);
     ASSERT_EQ(taker, ids.back() + 1);
@@ -67,8 +66,7 @@ TEST_F(Voices, AFullPoolGivesWayOnlyToAHigherPriorityAndTheFirstLowestVoiceIsTak
 
 TEST_F(Voices, AFinishedVoiceIsReleasedWhenAStartLooksForOne) {
     Audio_SetChannelCount(4);
-    for (int i = 0; i < 4; ++i)
-        Audio_PlaySimpleSound(kLoop, 9, 1);
+    for (int i = 0; i < 4; ++i) Audio_PlaySimpleSound(kLoop, 9, 1);
     const int32_t id = Audio_PlaySimpleSound(kLoop, 9, 1);
     EXPECT_EQ(id, -1);
     alSourceStop(Audio_SourceName(2));

@@ -27,7 +27,9 @@ std::string F(float v) {
 // Draws recorded as text.
 ActionServices RecordingServices() {
     ActionServices s{};
-    s.drawText = [](float x, float y, const char* text) { g_drawn.push_back("text " + F(x) + "," + F(y) + " " + text); };
+    s.drawText = [](float x, float y, const char* text) {
+        g_drawn.push_back("text " + F(x) + "," + F(y) + " " + text);
+    };
     s.drawRectangle = [](float x1, float y1, float x2, float y2, bool outline) {
         g_drawn.push_back("rectangle " + F(x1) + "," + F(y1) + "," + F(x2) + "," + F(y2) + (outline ? " outline" : ""));
     };
@@ -38,8 +40,8 @@ ActionServices RecordingServices() {
     s.drawHealthbar = [](float x1, float y1, float, float, double amount, uint32_t back, uint32_t mn, uint32_t md,
                          uint32_t mx, int32_t direction, bool showBack, bool showBorder) {
         g_drawn.push_back("health " + F(x1) + "," + F(y1) + " " + F(static_cast<float>(amount)) + " back " +
-                          std::to_string(back) + (showBack ? " shown" : " hidden") + " bar " + std::to_string(mn) + "/" +
-                          std::to_string(md) + "/" + std::to_string(mx) + " dir " + std::to_string(direction) +
+                          std::to_string(back) + (showBack ? " shown" : " hidden") + " bar " + std::to_string(mn) +
+                          "/" + std::to_string(md) + "/" + std::to_string(mx) + " dir " + std::to_string(direction) +
                           (showBorder ? " border" : ""));
     };
     return s;
@@ -90,9 +92,9 @@ TEST_F(ActionBuiltins, MoveTakesNineKeypadCharacters) {
     self->SetSpeed(4);
     self->SetDirection(10);
     Call("action_move", {S("000000000"), N(9)});
-    EXPECT_EQ(self->speed, 4.0f);  // no direction: nothing, not even the speed
+    EXPECT_EQ(self->speed, 4.0f); // no direction: nothing, not even the speed
     Call("action_move", {S("000010000"), N(9)});
-    EXPECT_EQ(self->speed, 0.0f);  // the centre stops
+    EXPECT_EQ(self->speed, 0.0f); // the centre stops
     EXPECT_EQ(self->direction, 0.0f);
     Call("action_move", {S("000000010"), N(6)});
     EXPECT_EQ(self->speed, 6.0f);
@@ -116,7 +118,7 @@ TEST_F(ActionBuiltins, MotionActions) {
     Call("action_set_gravity", {N(90), N(0.5)});
     Call("action_set_gravity", {N(0), N(0.25)});
     EXPECT_EQ(self->gravity, 0.75f);
-    EXPECT_EQ(self->gravity_direction, 360.0f);  // 270 + 90, stored as it is
+    EXPECT_EQ(self->gravity_direction, 360.0f); // 270 + 90, stored as it is
     Call("action_set_relative", {N(0)});
     Call("action_reverse_xdir");
     EXPECT_EQ(self->hspeed, -2.0f);
@@ -136,9 +138,9 @@ TEST_F(ActionBuiltins, MotionActions) {
 }
 
 TEST_F(ActionBuiltins, MoveRandomWithAnAxisExactlyAsWideAsTheBoxTakesItsLowBoundWithoutADraw) {
-    Room_Current()->width = 15;  // self's box is 16 wide: the x range is empty
+    Room_Current()->width = 15; // self's box is 16 wide: the x range is empty
     Random_SetSeed(5);
-    Random_Next();  // the y draw
+    Random_Next(); // the y draw
     const uint32_t after_one_draw = Random_Next();
     Random_SetSeed(5);
     Call("action_move_random", {N(0), N(0)});
@@ -154,10 +156,10 @@ TEST_F(ActionBuiltins, MoveRandomWithAnAxisExactlyAsWideAsTheBoxTakesItsLowBound
 TEST_F(ActionBuiltins, AlarmsTimelinesAndSprites) {
     Call("action_set_relative", {N(1)});
     Call("action_set_alarm", {N(10), N(0)});
-    EXPECT_EQ(self->alarm[0], 10);  // was -1: set, not added
+    EXPECT_EQ(self->alarm[0], 10); // was -1: set, not added
     Call("action_set_alarm", {N(10), N(0)});
     EXPECT_EQ(self->alarm[0], 20);
-    Call("action_set_alarm", {N(10), N(12)});  // no such alarm: ignored
+    Call("action_set_alarm", {N(10), N(12)}); // no such alarm: ignored
     Call("action_set_relative", {N(0)});
     Call("action_sprite_transform", {N(2), N(3), N(45), N(3)});
     EXPECT_EQ(self->image_xscale, -2.0f);

@@ -89,7 +89,7 @@ TEST_F(CollisionBuiltins, TheEllipseFastEntryAnswersAsTheBuiltIn) {
         EXPECT_EQ(direct, builtin) << c.corners[0] << " " << c.corners[1] << " target " << c.target;
         found += builtin != -4 ? 1 : 0;
     }
-    EXPECT_GE(found, 5);  // the table has hits as well as misses
+    EXPECT_GE(found, 5); // the table has hits as well as misses
 }
 
 TEST_F(CollisionBuiltins, TargetsSelfAndOtherNameNothingInTheShapeQueries) {
@@ -106,11 +106,11 @@ TEST_F(CollisionBuiltins, TargetsSelfAndOtherNameNothingInTheShapeQueries) {
 
 TEST_F(CollisionBuiltins, PlaceMeetingTranslatesSelfAndOtherAndNoone) {
     CInstance* child = CInstance::Find(100002);
-    EXPECT_EQ(Number("place_meeting", {N(200), N(100), N(-1)}), 0);  // never meets itself
+    EXPECT_EQ(Number("place_meeting", {N(200), N(100), N(-1)}), 0); // never meets itself
     EXPECT_EQ(Number("place_meeting", {N(200), N(100), N(-2)}, self, child), 1);
     EXPECT_EQ(Number("place_meeting", {N(200), N(100), N(-4)}), 0);
     EXPECT_EQ(Number("place_meeting", {N(200), N(100), N(kChild)}), 1);
-    EXPECT_EQ(self->x, 100.0f);  // put back
+    EXPECT_EQ(self->x, 100.0f); // put back
     // Against the precise mask: beside the solid half there is no meeting.
     EXPECT_EQ(Number("place_meeting", {N(308), N(100), N(kPrecise)}), 0);
     EXPECT_EQ(Number("place_meeting", {N(300), N(100), N(kPrecise)}), 1);
@@ -125,10 +125,10 @@ TEST_F(CollisionBuiltins, PlaceMeetingTranslatesSelfAndOtherAndNoone) {
 }
 
 TEST_F(CollisionBuiltins, NearestAndFurthestByPositionWithTheFirstOfEqualsWinning) {
-    CInstance* twin = Room_Current()->CreateInstance(300, 100, kParent);  // 100 from (200, 100), like self
+    CInstance* twin = Room_Current()->CreateInstance(300, 100, kParent); // 100 from (200, 100), like self
     EXPECT_EQ(Number("instance_nearest", {N(200), N(100), N(-3)}), 100002);
     EXPECT_EQ(Number("instance_furthest", {N(200), N(100), N(kParent)}), 100001);
-    EXPECT_EQ(Number("instance_nearest", {N(100), N(100), N(kParent)}), 100001);  // self is a candidate
+    EXPECT_EQ(Number("instance_nearest", {N(100), N(100), N(kParent)}), 100001); // self is a candidate
     EXPECT_EQ(Number("instance_nearest", {N(100), N(100), N(100001)}), -4);
     EXPECT_EQ(Number("instance_nearest", {N(0), N(0), N(kWall)}), -4);
     Call("instance_destroy", {N(100001)});
@@ -139,7 +139,7 @@ TEST_F(CollisionBuiltins, PlaceSnappedAllowsAThousandth) {
     struct Case {
         float x, y;
         double h, v, expected;
-    } cases[] = {{32, 48, 16, 16, 1}, {33, 48, 16, 16, 0}, {33, 48, 0, 16, 1}, {33, 47, 0, 0, 1},
+    } cases[] = {{32, 48, 16, 16, 1},       {33, 48, 16, 16, 0},     {33, 48, 0, 16, 1},    {33, 47, 0, 0, 1},
                  {32.0005f, 48, 16, 16, 1}, {32.01f, 48, 16, 16, 0}, {-16, -32, 16, 16, 1}, {24, 0, 16, 16, 0}};
     for (const Case& c : cases) {
         self->SetPosition(c.x, c.y);

@@ -39,7 +39,7 @@ TEST(ColourBuiltins, ColoursAreMadeAndSplitInSignedIntegerArithmetic) {
     };
     const Case cases[] = {
         {"make_colour_rgb", {255, 128, 0}, 33023},
-        {"make_color_rgb", {256, 0, 0}, 256},  // spills into green
+        {"make_color_rgb", {256, 0, 0}, 256}, // spills into green
         {"make_colour", {0, 0, 255}, 16711680},
         {"make_colour_hsv", {0, 0, 255}, 16777215},
         {"make_color_hsv", {300, 255, 255}, Colour("make_colour_hsv", Reals({44, 255, 255}))}, // low byte 44

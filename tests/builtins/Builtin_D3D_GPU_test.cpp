@@ -109,15 +109,13 @@ TEST_F(GPUBuiltinsTest, WrongArgumentCountsReportAndChangeNothing) {
          std::string("gpu_set_blendenable() - wrong number of parameters (takes a single true") + '\f' +
              "alse parameter)"},
         {"gpu_set_zfunc", 0, "gpu_set_zfunc() - should be passed a single parameter"},
-        {"gpu_set_fog", 3,
-         "gpu_set_fog() - wrong number of parameters (parameters are (enable, color, start, end))"},
+        {"gpu_set_fog", 3, "gpu_set_fog() - wrong number of parameters (parameters are (enable, color, start, end))"},
         {"gpu_set_texfilter_ext", 1,
          "gpu_set_texfilter_ext() - incorrect number of parameters, should be (stage,linear)"},
         {"gpu_get_blendenable", 1, "gpu_get_blendenable() - shouldn't take any arguments"},
         {"gpu_get_colorwriteenable", 2, "gpu_get_colorwriteenable_r() - shouldn't take any arguments"},
         {"gpu_get_tex_max_aniso", 1, "gpu_get_texmaxaniso() - shouldn't take any parameters"},
-        {"gpu_get_texrepeat_ext", 0,
-         "gpu_get_texrepeat_ext() - wrong number of arguments - should take stage index"},
+        {"gpu_get_texrepeat_ext", 0, "gpu_get_texrepeat_ext() - wrong number of arguments - should take stage index"},
         {"gpu_get_tex_max_mip_ext", 2, "gpu_get_texmaxmip_ext() - should take stage index"},
         {"gpu_set_state", 0, "gpu_set_state() - wrong number of arguments - should take ds_map"},
     };
@@ -127,8 +125,7 @@ TEST_F(GPUBuiltinsTest, WrongArgumentCountsReportAndChangeNothing) {
         const RValue& result = call(c.name, args);
         EXPECT_TRUE(LastReportHas(c.message.c_str())) << c.name << ": " << Error_LastText();
         EXPECT_TRUE(errors.Messages().empty()) << c.name << " is not fatal";
-        if (std::string(c.name) == "gpu_get_tex_max_aniso" ||
-            std::string(c.name) == "gpu_get_tex_max_mip_ext") {
+        if (std::string(c.name) == "gpu_get_tex_max_aniso" || std::string(c.name) == "gpu_get_tex_max_mip_ext") {
             EXPECT_EQ(result.real, -1.0) << c.name << " keeps its initial result";
         }
     }
@@ -157,12 +154,10 @@ TEST_F(GPUBuiltinsTest, SamplerSettersWriteEveryStageOrOneStage) {
     // Stages outside 0..7 do nothing and report nothing; a getter keeps its initial result.
     Error_SetLastText("");
     int32_t before[kGPUSamplerValues];
-    for (int32_t i = 0; i < kGPUSamplerValues; ++i)
-        before[i] = g_GPUState.GetSamplerState(i / 10, i % 10);
+    for (int32_t i = 0; i < kGPUSamplerValues; ++i) before[i] = g_GPUState.GetSamplerState(i / 10, i % 10);
     call("gpu_set_texfilter_ext", {N(8), make_bool(false)});
     call("gpu_set_texfilter_ext", {N(-1), make_bool(false)});
-    for (int32_t i = 0; i < kGPUSamplerValues; ++i)
-        EXPECT_EQ(g_GPUState.GetSamplerState(i / 10, i % 10), before[i]);
+    for (int32_t i = 0; i < kGPUSamplerValues; ++i) EXPECT_EQ(g_GPUState.GetSamplerState(i / 10, i % 10), before[i]);
     EXPECT_STREQ(Error_LastText(), "");
     EXPECT_EQ(call.Number("gpu_get_tex_mip_filter_ext", {N(9)}), -1.0);
 }
@@ -217,10 +212,8 @@ TEST_F(GPUBuiltinsTest, TheStateMapHoldsEveryKeyAndWritesItselfBack) {
     EXPECT_EQ(map->Find(key)->value.real, 12.75);
     RValue_Free(key);
     int32_t render[kGPURenderStates], sampler[kGPUSamplerValues];
-    for (int32_t i = 0; i < kGPURenderStates; ++i)
-        render[i] = g_GPUState.GetRenderState(i);
-    for (int32_t i = 0; i < kGPUSamplerValues; ++i)
-        sampler[i] = g_GPUState.GetSamplerState(i / 10, i % 10);
+    for (int32_t i = 0; i < kGPURenderStates; ++i) render[i] = g_GPUState.GetRenderState(i);
+    for (int32_t i = 0; i < kGPUSamplerValues; ++i) sampler[i] = g_GPUState.GetSamplerState(i / 10, i % 10);
     // Everything changed, then the map written back: every value returns, except the opaque fog
     // colour, a number of 2^31 or more, which the integer getter turns into its lowest integer.
     call("gpu_set_blendmode", {N(3)});
@@ -229,8 +222,7 @@ TEST_F(GPUBuiltinsTest, TheStateMapHoldsEveryKeyAndWritesItselfBack) {
     call("gpu_set_tex_filter", {make_bool(false)});
     EXPECT_EQ(call.Number("gpu_set_state", {N(id)}), -1.0);
     render[kGPUFogColour] = INT32_MIN;
-    for (int32_t i = 0; i < kGPURenderStates; ++i)
-        EXPECT_EQ(g_GPUState.GetRenderState(i), render[i]) << "render " << i;
+    for (int32_t i = 0; i < kGPURenderStates; ++i) EXPECT_EQ(g_GPUState.GetRenderState(i), render[i]) << "render " << i;
     for (int32_t i = 0; i < kGPUSamplerValues; ++i)
         EXPECT_EQ(g_GPUState.GetSamplerState(i / 10, i % 10), sampler[i]) << "sampler " << i;
     DS_MapDestroy(id);

@@ -23,8 +23,7 @@ protected:
 TEST_F(LightBuiltinsTest, ADirectionalLightStoresItsNegatedUnitDirection) {
     call("draw_light_define_direction", {N(2), N(0), N(0), N(2), N(0x0000FF)});
     call("draw_light_enable", {N(2), make_bool(true)});
-    EXPECT_EQ(Numbers(call("draw_light_get", {N(2)})),
-              (std::vector<double>{1, 0, 0, 0, -1, 1, 4278190335.0}));
+    EXPECT_EQ(Numbers(call("draw_light_get", {N(2)})), (std::vector<double>{1, 0, 0, 0, -1, 1, 4278190335.0}));
     // The device shines the light along the unit direction, diffuse red with alpha 0.
     const gfx::DeviceLight& light = device->Light(2);
     EXPECT_EQ(light.type, LightType::Directional);
@@ -69,9 +68,7 @@ TEST_F(LightBuiltinsTest, IndicesOutsideZeroToSevenAreRefused) {
     }
     call("draw_light_define_point", {N(9), N(1), N(1), N(1), N(1), N(1)});
     EXPECT_TRUE(LastReportHas("Light index out of range"));
-    EXPECT_EQ(device->CountCalls(RecordedCallKind::SetLight) +
-                  device->CountCalls(RecordedCallKind::LightEnable),
-              0);
+    EXPECT_EQ(device->CountCalls(RecordedCallKind::SetLight) + device->CountCalls(RecordedCallKind::LightEnable), 0);
     Error_SetLastText("");
     RValue& result = call("draw_light_get", {N(8)});
     EXPECT_TRUE(LastReportHas("draw_light_get() - light index out of range"));
@@ -83,11 +80,9 @@ TEST_F(LightBuiltinsTest, IndicesOutsideZeroToSevenAreRefused) {
 
 TEST_F(LightBuiltinsTest, ADirectionWithoutLengthStaysFinite) {
     call("draw_light_define_direction", {N(0), N(0), N(0), N(0), N(0xFFFFFF)});
-    for (double value : Numbers(call("draw_light_get", {N(0)})))
-        EXPECT_TRUE(std::isfinite(value));
+    for (double value : Numbers(call("draw_light_get", {N(0)}))) EXPECT_TRUE(std::isfinite(value));
     EXPECT_EQ(Numbers(call("draw_light_get", {N(0)}))[4], 0.0);
-    for (float d : device->Light(0).direction)
-        EXPECT_EQ(d, 0.0f);
+    for (float d : device->Light(0).direction) EXPECT_EQ(d, 0.0f);
 }
 
 } // namespace

@@ -19,9 +19,9 @@ class D3DBuiltinTest : public BuiltinTest {
 protected:
     void SetUp() override {
         BuiltinTest::SetUp();
-        RegisterBuiltinLists({GPUSetter_Builtins(), GPUGetter_Builtins(), GPUState_Builtins(),
-                              Matrix_Builtins(), VertexFormat_Builtins(), Vertex_Builtins(), D3D_Builtins(),
-                              D3DLight_Builtins(), D3DModel_Builtins()});
+        RegisterBuiltinLists({GPUSetter_Builtins(), GPUGetter_Builtins(), GPUState_Builtins(), Matrix_Builtins(),
+                              VertexFormat_Builtins(), Vertex_Builtins(), D3D_Builtins(), D3DLight_Builtins(),
+                              D3DModel_Builtins()});
         g_Display = SDisplayState{};
         GR_Batch_SetMethod(kBatchMethodShared);
         ASSERT_TRUE(GR_D3D_Init(nullptr, 64, 64, 0, true));
@@ -39,19 +39,16 @@ protected:
     // The numbers of an array result's first row ({} when the result is not an array).
     static std::vector<double> Numbers(const RValue& value) {
         std::vector<double> numbers;
-        if (RValue_Kind(value) != VALUE_ARRAY || value.arr == nullptr || value.arr->rowCount < 1)
-            return numbers;
+        if (RValue_Kind(value) != VALUE_ARRAY || value.arr == nullptr || value.arr->rowCount < 1) return numbers;
         const ArrayRow& row = value.arr->rows[0];
-        for (int32_t i = 0; i < row.length; ++i)
-            numbers.push_back(row.values[i].real);
+        for (int32_t i = 0; i < row.length; ++i) numbers.push_back(row.values[i].real);
         return numbers;
     }
     // An array value of numbers, owned by the caller.
     static RValue Array(const std::vector<double>& numbers) {
         RValue array = make_array();
         array.arr->owner = nullptr;
-        for (int32_t i = int32_t(numbers.size()) - 1; i >= 0; --i)
-            RefArray_SetValue(array, make_real(numbers[i]), i);
+        for (int32_t i = int32_t(numbers.size()) - 1; i >= 0; --i) RefArray_SetValue(array, make_real(numbers[i]), i);
         return array;
     }
     // The last fatal message ("" when none).

@@ -67,8 +67,7 @@ TEST_F(D3DLegacyTest, ModeSwitchesReachTheStateRecord) {
 TEST_F(D3DLegacyTest, PrimitivesAndShapesPassTheirArgumentsInOrder) {
     GR_Draw_SetColour(0xFFFFFF);
     call("d3d_primitive_begin", {N(4)});
-    call("d3d_vertex_normal_texture_colour",
-         {N(1), N(2), N(3), N(0), N(0), N(-1), N(0.5), N(0.25), N(0x0000FF), N(1)});
+    call("d3d_vertex_normal_texture_colour", {N(1), N(2), N(3), N(0), N(0), N(-1), N(0.5), N(0.25), N(0x0000FF), N(1)});
     call("d3d_vertex_texture", {N(4), N(5), N(6), N(1), N(1)});
     call("d3d_vertex_color", {N(7), N(8), N(9), N(0x00FF00), N(0)});
     call("d3d_primitive_end");
@@ -99,8 +98,8 @@ TEST_F(D3DLegacyTest, PrimitivesAndShapesPassTheirArgumentsInOrder) {
 }
 
 TEST_F(D3DLegacyTest, ProjectionsAndTheWorldTransform) {
-    call("d3d_set_projection_ext", {N(0), N(0), N(512), N(0), N(147.45), N(408.76), N(0), N(0), N(1), N(60),
-                                    N(640.0 / 480.0), N(1), N(32000)});
+    call("d3d_set_projection_ext",
+         {N(0), N(0), N(512), N(0), N(147.45), N(408.76), N(0), N(0), N(1), N(60), N(640.0 / 480.0), N(1), N(32000)});
     GR_Matrix view;
     GR_Matrix_LookAt(&view, {0, 0, 512}, {0, 147.45f, 408.76f}, {0, 0, 1});
     EXPECT_EQ(std::memcmp(Matrix(kMatrixView).Data(), view.Data(), sizeof view.m), 0);
@@ -127,8 +126,7 @@ TEST_F(D3DLegacyTest, ProjectionsAndTheWorldTransform) {
 
 TEST_F(D3DLegacyTest, ModelsSavedToABufferLoadBack) {
     int32_t model = int32_t(call.Number("d3d_model_create"));
-    call("d3d_model_cylinder",
-         {N(model), N(0), N(0), N(0), N(1), N(1), N(2), N(3), N(1), make_bool(true), N(24)});
+    call("d3d_model_cylinder", {N(model), N(0), N(0), N(0), N(1), N(1), N(2), N(3), N(1), make_bool(true), N(24)});
     call("d3d_model_vertex_colour", {N(model), N(1), N(2), N(3), N(16777215), N(0.5)});
     call("d3d_model_primitive_begin", {N(model), N(5)});
     int32_t buffer = Buffer_Create(64, 1, 1);

@@ -46,8 +46,7 @@ TEST_F(DateBuiltins, FieldsRoundTripInUtcAndInLocalTime) {
         for (const Case& c : cases) {
             // Local times at either end of the range may lie outside it in UTC.
             if (local && (c.y == 1970 || c.y == 2999)) continue;
-            SCOPED_TRACE(::testing::Message()
-                         << c.y << "-" << c.mo << "-" << c.d << (local ? " local" : " UTC"));
+            SCOPED_TRACE(::testing::Message() << c.y << "-" << c.mo << "-" << c.d << (local ? " local" : " UTC"));
             const double date = DateTime(c.y, c.mo, c.d, c.h, c.mi, c.s);
             EXPECT_EQ(Field("date_get_year", date), c.y);
             EXPECT_EQ(Field("date_get_month", date), c.mo);
@@ -83,8 +82,8 @@ TEST_F(DateBuiltins, CreatingNormalisesFieldsWhileValidityRefusesThem) {
     EXPECT_EQ(Call("date_valid_time", {make_real(23), make_real(59), make_real(59)}), 1);
     EXPECT_EQ(Call("date_valid_time", {make_real(24), make_real(0), make_real(0)}), 0);
     EXPECT_EQ(Call("date_valid_time", {make_real(-1), make_real(0), make_real(0)}), 0);
-    EXPECT_EQ(Call("date_valid_datetime", {make_real(2016), make_real(2), make_real(29), make_real(23),
-                                           make_real(59), make_real(60)}),
+    EXPECT_EQ(Call("date_valid_datetime",
+                   {make_real(2016), make_real(2), make_real(29), make_real(23), make_real(59), make_real(60)}),
               0);
 }
 
@@ -93,8 +92,7 @@ TEST_F(DateBuiltins, ADateBefore1970IsAFatalConversionError) {
     Call("date_create_datetime",
          {make_real(1969), make_real(12), make_real(31), make_real(0), make_real(0), make_real(0)});
     ASSERT_EQ(errors.Messages().size(), 1u);
-    EXPECT_EQ(errors.Messages()[0],
-              "invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect");
+    EXPECT_EQ(errors.Messages()[0], "invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect");
 }
 
 // The original refused every time; a time-only date is the fraction of day 0.
@@ -120,13 +118,11 @@ TEST_F(DateBuiltins, AddingCalendarAmountsNormalisesInUtc) {
         const char* getter;
         double want;
     };
-    const Case cases[] = {
-        {"date_inc_year", 4, "date_get_year", 2020},  {"date_inc_week", 1, "date_get_month", 2},
-        {"date_inc_day", -31, "date_get_month", 12},  {"date_inc_hour", 14, "date_get_day", 1},
-        {"date_inc_minute", 60, "date_get_hour", 11}, {"date_inc_second", -1, "date_get_minute", 59}};
+    const Case cases[] = {{"date_inc_year", 4, "date_get_year", 2020},  {"date_inc_week", 1, "date_get_month", 2},
+                          {"date_inc_day", -31, "date_get_month", 12},  {"date_inc_hour", 14, "date_get_day", 1},
+                          {"date_inc_minute", 60, "date_get_hour", 11}, {"date_inc_second", -1, "date_get_minute", 59}};
     for (const Case& c : cases)
-        EXPECT_EQ(Field(c.getter, Call(c.name, {make_real(january31), make_real(c.amount)})), c.want)
-            << c.name;
+        EXPECT_EQ(Field(c.getter, Call(c.name, {make_real(january31), make_real(c.amount)})), c.want) << c.name;
     EXPECT_EQ(Call("date_inc_year", {make_real(january31), make_real(2000)}), -1) << "past the year 3000";
     EXPECT_EQ(Call("date_inc_day", {make_real(20000.0), make_real(1)}), -1) << "a date before 1970";
 }
@@ -152,13 +148,11 @@ TEST_F(DateBuiltins, ADateThatCannotBeTakenApartGivesEachGettersDefault) {
         const char* name;
         double fallback;
     };
-    const Case cases[] = {
-        {"date_get_year", -1},       {"date_get_week", -1},          {"date_get_weekday", -1},
-        {"date_get_day_of_year", 0}, {"date_get_second_of_year", 0}, {"date_days_in_month", 0},
-        {"date_days_in_year", 365},  {"date_leap_year", 0},          {"date_is_today", 0}};
+    const Case cases[] = {{"date_get_year", -1},       {"date_get_week", -1},          {"date_get_weekday", -1},
+                          {"date_get_day_of_year", 0}, {"date_get_second_of_year", 0}, {"date_days_in_month", 0},
+                          {"date_days_in_year", 365},  {"date_leap_year", 0},          {"date_is_today", 0}};
     for (double date : {1000.0, 25568.9, 1e300, std::nan("")})
-        for (const Case& c : cases)
-            EXPECT_EQ(Field(c.name, date), c.fallback) << c.name << " of " << date;
+        for (const Case& c : cases) EXPECT_EQ(Field(c.name, date), c.fallback) << c.name << " of " << date;
     EXPECT_EQ(CallText(Date_Builtins(), "date_datetime_string", {make_real(1000.0)}), "invalid time");
     EXPECT_NE(CallText(Date_Builtins(), "date_date_string", {make_real(DateTime(2016, 1, 1, 0, 0, 0))}),
               "invalid time");

@@ -60,8 +60,9 @@ const DialogBackend kScripted = {
         return Next();
     },
     [](bool save, const char* filter, const char* name, const char* folder, const char* title, std::string* path) {
-        s_script.shown.push_back(std::string(save ? "save|" : "open|") + (filter ? filter : "") + "|" + (name ? name : "") +
-                                 "|" + (folder ? folder : "<none>") + "|" + (title ? title : "<none>"));
+        s_script.shown.push_back(std::string(save ? "save|" : "open|") + (filter ? filter : "") + "|" +
+                                 (name ? name : "") + "|" + (folder ? folder : "<none>") + "|" +
+                                 (title ? title : "<none>"));
         *path = s_script.chosenPath;
         return Next();
     },
@@ -104,8 +105,8 @@ protected:
 };
 
 TEST_F(DialogBuiltins, ModalDialogsShowTheirTextsAndReturnTheAnswer) {
-    s_script.answers = {DialogAnswer::Ok, DialogAnswer::Ok, DialogAnswer::Cancel, DialogAnswer::Ok,
-                        DialogAnswer::Cancel, DialogAnswer::Ok};
+    s_script.answers = {DialogAnswer::Ok, DialogAnswer::Ok,     DialogAnswer::Cancel,
+                        DialogAnswer::Ok, DialogAnswer::Cancel, DialogAnswer::Ok};
     s_script.typed = {"typed", "not kept", "12abc"};
     EXPECT_EQ(Number("show_message", {Num(0.5)}), 0);
     EXPECT_EQ(Number("show_question", {Str("a#b\\#c")}), 1);
@@ -147,24 +148,22 @@ TEST_F(DialogBuiltins, AsynchronousDialogsOpenOneAtATimeAndDeliverTheirMaps) {
 
     EXPECT_EQ(Stage(), 1);
     ASSERT_EQ(s_events.size(), 1u);
-    EXPECT_EQ(s_events[0], (Event{{"id", std::to_string(static_cast<int>(first))},
-                                  {"result", "42"},
-                                  {"value", "42"},
-                                  {"status", "1"}}));
+    EXPECT_EQ(
+        s_events[0],
+        (Event{{"id", std::to_string(static_cast<int>(first))}, {"result", "42"}, {"value", "42"}, {"status", "1"}}));
     EXPECT_EQ(s_script.shown.size(), 2u) << "the second dialog opened after the first event";
     EXPECT_EQ(Stage(), 1);
     ASSERT_EQ(s_events.size(), 2u);
-    EXPECT_EQ(s_events[1], (Event{{"id", std::to_string(static_cast<int>(second))},
-                                  {"result", ""},
-                                  {"value", "0"},
-                                  {"status", "0"}}));
+    EXPECT_EQ(
+        s_events[1],
+        (Event{{"id", std::to_string(static_cast<int>(second))}, {"result", ""}, {"value", "0"}, {"status", "0"}}));
     EXPECT_EQ(DialogQueue_Count(), 0);
     EXPECT_EQ(Stage(), 0);
 }
 
 TEST_F(DialogBuiltins, QuestionsMessagesAndLoginsHaveTheirOwnMaps) {
-    s_script.answers = {DialogAnswer::Ok, DialogAnswer::Cancel, DialogAnswer::Ok, DialogAnswer::Ok, DialogAnswer::Ok,
-                        DialogAnswer::Cancel};
+    s_script.answers = {DialogAnswer::Ok, DialogAnswer::Cancel, DialogAnswer::Ok,
+                        DialogAnswer::Ok, DialogAnswer::Ok,     DialogAnswer::Cancel};
     s_script.typed = {"ab", "cd", "", "pw", "x", "y"};
     std::vector<double> ids;
     ids.push_back(Number("show_question_async", {Str("Yes?")}));
@@ -247,8 +246,7 @@ TEST_F(DialogBuiltins, FilePickersWhitelistTheChosenPath) {
     EXPECT_EQ(Text("get_save_filename_ext", {Str("Text files|*.txt|All|*.*"), Str("n"), Str("/f"), Str("T")}),
               root + "/elsewhere/typed.txt")
         << "the filter's extension is added to a name typed without one";
-    EXPECT_EQ(s_script.shown, (std::vector<std::string>{"save|Saves|*.sav|export|<none>|<none>",
-                                                        "open||x|/start|Pick",
+    EXPECT_EQ(s_script.shown, (std::vector<std::string>{"save|Saves|*.sav|export|<none>|<none>", "open||x|/start|Pick",
                                                         "save|Text files|*.txt|All|*.*|n|/f|T"}));
     EXPECT_EQ(Dialog_DefaultExtension("Text files|*.txt|All files|*.*"), "txt");
     EXPECT_EQ(Dialog_DefaultExtension("Anything"), "");
@@ -291,8 +289,9 @@ TEST_F(DialogBuiltins, UrlsReachTheBrowserWithSingleSlashes) {
         EXPECT_TRUE(ReportedOnly("file URI protocol not support.")) << refused;
     }
     EXPECT_EQ(Number("url_open", {Str("nowhere.html")}), 0);
-    EXPECT_TRUE(ReportedOnly("Protocol missing from URL. Should start with http, https, mailto etc or reference a saved "
-                             "or included file."));
+    EXPECT_TRUE(
+        ReportedOnly("Protocol missing from URL. Should start with http, https, mailto etc or reference a saved "
+                     "or included file."));
     EXPECT_EQ(Number("url_open_ext"), 0);
     EXPECT_TRUE(ReportedOnly("Illegal argument count"));
     EXPECT_EQ(Number("url_open", {Num(3)}), 0);

@@ -64,8 +64,7 @@ TEST_F(EventBuiltins, InheritedRunsTheNearestAncestorsHandlerOfTheRunningEvent) 
     // Without a parent, or outside any event, nothing runs.
     ran.clear();
     const int32_t alone = objects.AddObject("obj_alone");
-    objects.AddHandler(alone, 3, 0,
-                       [this](CInstance* self, CInstance*) { Call("event_inherited", {}, self); });
+    objects.AddHandler(alone, 3, 0, [this](CInstance* self, CInstance*) { Call("event_inherited", {}, self); });
     Event_Perform(Spawn(alone), nullptr, 3, 0);
     Event_SetCurrent({3, 0, 99});
     Call("event_inherited", {}, self);
@@ -183,8 +182,7 @@ TEST_F(VariableBuiltins, InstanceVariablesByName) {
     EXPECT_EQ(Number("variable_instance_get", {make_real(id), Text("x")}), 10);
     EXPECT_EQ(Shape("variable_instance_get", {make_real(SCOPE_SELF), Text("x")}), "undefined");
     EXPECT_EQ(Shape("variable_instance_get", {make_real(id), Text("mana")}), "undefined");
-    EXPECT_EQ(Shape("variable_instance_get", {make_real(object), Text("hp")}), "undefined")
-        << "an object index";
+    EXPECT_EQ(Shape("variable_instance_get", {make_real(object), Text("hp")}), "undefined") << "an object index";
 
     struct Case {
         double target;
@@ -206,8 +204,7 @@ TEST_F(VariableBuiltins, InstanceVariablesByName) {
 TEST_F(VariableBuiltins, NamesOfTheVariablesKeptOutsideTheSlotArray) {
     // Eight slots, so the ninth name lives in the instance's variable list.
     const char* names[] = {"v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8"};
-    for (const char* name : names)
-        Set("variable_instance_set", {make_real(self->id), Text(name), make_real(1)});
+    for (const char* name : names) Set("variable_instance_set", {make_real(self->id), Text(name), make_real(1)});
     RValue list = Get("variable_instance_get_names", {make_real(self->id)});
     std::set<std::string> got;
     for (int32_t i = 0; i < RValue_ArrayRowLength(list, 0); ++i)

@@ -90,9 +90,12 @@ TEST_F(FileBin, BadIdsReportTheirOwnMessages) {
         const char* message;
     };
     const Case cases[] = {
-        {"file_bin_rewrite", "Trying to rewrite unopened file."}, {"file_bin_close", "Trying to close unopened file."},
-        {"file_bin_position", "File is not opened."},            {"file_bin_size", "File is not opened."},
-        {"file_bin_seek", "File is not opened."},                {"file_bin_read_byte", "File is not opened."},
+        {"file_bin_rewrite", "Trying to rewrite unopened file."},
+        {"file_bin_close", "Trying to close unopened file."},
+        {"file_bin_position", "File is not opened."},
+        {"file_bin_size", "File is not opened."},
+        {"file_bin_seek", "File is not opened."},
+        {"file_bin_read_byte", "File is not opened."},
         {"file_bin_write_byte", "File is not opened."},
     };
     for (const Case& c : cases) {
@@ -120,7 +123,8 @@ TEST_F(FileBin, AGameFolderFileChangedInModeTwoIsWrittenToTheSaveArea) {
 }
 
 TEST_F(FileBin, NamesOutsideTheAreasAreRefused) {
-    for (const std::string& name : {std::string("../escape.bin"), root + "/outside.bin", std::string("/etc/hostname")}) {
+    for (const std::string& name :
+         {std::string("../escape.bin"), root + "/outside.bin", std::string("/etc/hostname")}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Number("file_bin_open", {Str(name.c_str()), Num(1)}), -1);
         EXPECT_EQ(Number("file_bin_open", {Str(name.c_str()), Num(0)}), -1);

@@ -117,7 +117,8 @@ TEST_F(FileSystemBuiltins, SearchesGiveSaveAreaNamesFirstEachOnceThenTheEmptyTex
     Put(Game("c.sav"), "");
     std::filesystem::create_directories(Save("slots.sav"));
     std::vector<std::string> found;
-    for (std::string name = Text("file_find_first", {Str("*.sav"), Num(0)}); !name.empty(); name = Text("file_find_next")) {
+    for (std::string name = Text("file_find_first", {Str("*.sav"), Num(0)}); !name.empty();
+         name = Text("file_find_next")) {
         found.push_back(name);
     }
     EXPECT_EQ(found, (std::vector<std::string>{"a.sav", "b.sav", "c.sav"}));

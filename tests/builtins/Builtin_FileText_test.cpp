@@ -25,7 +25,8 @@ TEST_F(FileText, StringsLinesAndLineEndsAreReadInTurn) {
 }
 
 TEST_F(FileText, NumbersAreReadAcrossLineEndsAndAByteOrderMarkIsSkipped) {
-    Put(Save("numbers.txt"), "\xEF\xBB\xBF" "3.5\r\n7 x");
+    Put(Save("numbers.txt"), "\xEF\xBB\xBF"
+                             "3.5\r\n7 x");
     const double id = Number("file_text_open_read", {Str("numbers.txt")});
     EXPECT_EQ(Number("file_text_read_real", {Num(id)}), 3.5);
     EXPECT_EQ(Number("file_text_read_real", {Num(id)}), 7);

@@ -23,7 +23,8 @@ TEST_F(IniBuiltins, ConfigIniIsWrittenAndReadBackByteForByte) {
     EXPECT_EQ(Direct_ini_read_real("Settings", "bgm", -1), 80);
     EXPECT_EQ(Direct_ini_read_real("Keys", "shot", -1), 90);
     EXPECT_EQ(Text("ini_read_string", {Str("Settings"), Str("name"), Str("")}), "Player");
-    EXPECT_EQ(Text("ini_close"), "[Settings]\r\nbgm=\"80.000000\"\r\nname=\"Player\"\r\n[Keys]\r\nshot=\"90.000000\"\r\n");
+    EXPECT_EQ(Text("ini_close"),
+              "[Settings]\r\nbgm=\"80.000000\"\r\nname=\"Player\"\r\n[Keys]\r\nshot=\"90.000000\"\r\n");
     EXPECT_EQ(Get(Save("config.ini")), first);
 
     // The options menu changes a value: the whole file is written in the order read.

@@ -58,7 +58,7 @@ TEST_F(InstanceBuiltins, DestroyRunsDestroyThenCleanUpOnceAndLeavesTheInstanceRe
     Call("instance_destroy", {N(100001)});
     EXPECT_TRUE(Log().empty());
     EXPECT_EQ(Number("instance_exists", {N(100001)}), 0);
-    EXPECT_EQ(CInstance::Find(100001), self);  // removed only by the frame loop
+    EXPECT_EQ(CInstance::Find(100001), self); // removed only by the frame loop
 }
 
 TEST_F(InstanceBuiltins, DestroyWithoutTheEventRunsOnlyCleanUp) {
@@ -82,8 +82,8 @@ TEST_F(InstanceBuiltins, DestroyInsideItsOwnDestroyEventDoesNotRepeatIt) {
 
 TEST_F(InstanceBuiltins, ChangeWithEventsEndsTheOldObjectAndStartsTheNewOne) {
     Call("instance_change", {N(kWall), N(1)});
-    EXPECT_EQ(Log(), (Lines{"Destroy parent 100001", "CleanUp parent 100001", "PreCreate wall 100001",
-                            "Create wall 100001"}));
+    EXPECT_EQ(Log(),
+              (Lines{"Destroy parent 100001", "CleanUp parent 100001", "PreCreate wall 100001", "Create wall 100001"}));
     EXPECT_EQ(self->object_index, kWall);
     EXPECT_EQ(self->solid, 1);
     Log().clear();
@@ -101,9 +101,9 @@ TEST_F(InstanceBuiltins, NumberFindAndExistsSeePendingChangesButNotDestroyedOrDe
     CInstance* child = CInstance::Find(100002);
     CInstance* p2 = Create(kParent, 10, 10);
     CInstance* bare = Create(kBare, 10, 10);
-    Call("instance_change", {N(kChild), N(0)}, bare);  // a bare instance becomes a child
+    Call("instance_change", {N(kChild), N(0)}, bare); // a bare instance becomes a child
     EXPECT_EQ(Number("instance_number", {N(kChild)}), 2);
-    EXPECT_EQ(Number("instance_number", {N(kParent)}), 3);  // descendants listed; the pending change not
+    EXPECT_EQ(Number("instance_number", {N(kParent)}), 3); // descendants listed; the pending change not
     EXPECT_EQ(Number("instance_find", {N(kChild), N(1)}), bare->id);
     EXPECT_EQ(Number("instance_find", {N(kChild), N(2)}), -4);
 
@@ -157,7 +157,7 @@ TEST_F(InstanceBuiltins, RegionsCountTouchingEdgesAsInside) {
     // The region ends exactly at the child's left edge.
     Call("instance_deactivate_region", {N(0), N(0), N(200), N(200), N(1), N(0)});
     EXPECT_EQ(self->deactivated, 1);
-    EXPECT_EQ(child->deactivated, 1);  // touching counts as inside
+    EXPECT_EQ(child->deactivated, 1); // touching counts as inside
     Call("instance_activate_all");
     Call("instance_deactivate_region", {N(0), N(0), N(200), N(200), N(0), N(0)});
     EXPECT_EQ(self->deactivated, 0);
@@ -165,7 +165,7 @@ TEST_F(InstanceBuiltins, RegionsCountTouchingEdgesAsInside) {
     Call("instance_activate_all");
     UpdateActiveLists();
     Call("instance_deactivate_region", {N(0), N(0), N(150), N(150), N(1), N(1)});
-    EXPECT_EQ(self->deactivated, 0);  // not-me puts the caller back
+    EXPECT_EQ(self->deactivated, 0); // not-me puts the caller back
     EXPECT_EQ(Instance_PendingActivations().count, 2);
 
     // Activation by region tests an instance without sprite or mask by its position.
@@ -194,11 +194,10 @@ TEST_F(InstanceBuiltins, RegionSpecialForcesAndKeepsByArray) {
     Call("instance_activate_all");
     // Inside false around the child alone: forced by its parent object even though it lies inside.
     RValue by_parent = ArrayOf({kParent});
-    Call("instance_deactivate_region_special",
-         {N(190), N(90), N(40), N(40), N(0), N(1), N(0), RValue_Copy(by_parent)});
+    Call("instance_deactivate_region_special", {N(190), N(90), N(40), N(40), N(0), N(1), N(0), RValue_Copy(by_parent)});
     EXPECT_EQ(child->deactivated, 1);
-    EXPECT_EQ(self->deactivated, 0);  // forced too, then put back by not-me
-    EXPECT_EQ(wall->deactivated, 1);  // outside the region
+    EXPECT_EQ(self->deactivated, 0); // forced too, then put back by not-me
+    EXPECT_EQ(wall->deactivated, 1); // outside the region
     RValue_Free(force);
     RValue_Free(keep);
     RValue_Free(by_parent);

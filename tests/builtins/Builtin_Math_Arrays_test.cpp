@@ -34,14 +34,14 @@ TEST_F(MathArrays, TypeTestsCompareTheWholeKindWord) {
         const char* trueFor;
         const char* typeName;
     } cases[] = {
-        {make_real(1), "is_real", "number"},     {make_bool(true), "is_bool", "bool"},
-        {make_int32(1), "is_int32", "int32"},    {make_int64(1), "is_int64", "int64"},
-        {make_ptr(nullptr), "is_ptr", "ptr"},    {make_undefined(), "is_undefined", "undefined"},
-        {marked, nullptr, "number"},             {make_null(), nullptr, "null"},
+        {make_real(1), "is_real", "number"},  {make_bool(true), "is_bool", "bool"},
+        {make_int32(1), "is_int32", "int32"}, {make_int64(1), "is_int64", "int64"},
+        {make_ptr(nullptr), "is_ptr", "ptr"}, {make_undefined(), "is_undefined", "undefined"},
+        {marked, nullptr, "number"},          {make_null(), nullptr, "null"},
         {make_unset(), nullptr, "unknown"},
     };
-    const char* const tests[] = {"is_bool", "is_real", "is_string", "is_array", "is_undefined", "is_int32",
-                                 "is_int64", "is_ptr", "is_vec3", "is_vec4", "is_matrix"};
+    const char* const tests[] = {"is_bool",  "is_real", "is_string", "is_array", "is_undefined", "is_int32",
+                                 "is_int64", "is_ptr",  "is_vec3",   "is_vec4",  "is_matrix"};
     for (const auto& c : cases) {
         for (const char* test : tests) {
             const bool expected = c.trueFor != nullptr && std::strcmp(c.trueFor, test) == 0;

@@ -7,6 +7,7 @@
 #include <set>
 
 namespace {
+// clang-format off
 const char* const kMathNames[] = {
     "is_bool", "is_real", "is_string", "is_array", "is_undefined", "is_int32", "is_int64", "is_ptr", "is_vec3",
     "is_vec4", "is_matrix", "typeof", "array_length_1d", "array_length_2d", "array_height_2d", "array_get",
@@ -25,8 +26,9 @@ const char* const kMathNames[] = {
     "dot_product_normalized", "dot_product_3d", "dot_product_3d_normalised", "dot_product_3d_normalized",
     "math_set_epsilon", "math_get_epsilon", "angle_difference",
 };
+// clang-format on
 const char* const kGeometryNames[] = {
-    "point_in_rectangle", "point_in_triangle", "point_in_circle",
+    "point_in_rectangle",     "point_in_triangle",     "point_in_circle",
     "rectangle_in_rectangle", "rectangle_in_triangle", "rectangle_in_circle",
 };
 } // namespace

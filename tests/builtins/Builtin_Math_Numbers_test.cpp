@@ -18,19 +18,51 @@ protected:
 
 TEST_F(MathNumbers, Table) {
     ExpectNumbers(call, {
-        {"round", {2.5}, 2}, {"round", {3.5}, 4}, {"round", {-2.5}, -2}, {"round", {3e9}, -2147483648.0},
-        {"round", {-3e9}, -2147483648.0}, {"round", {0.49999999999999994}, 0},
-        {"sign", {0}, 0}, {"sign", {-0.0}, 0}, {"sign", {-3}, -1}, {"sign", {0.1}, 1},
-        {"floor", {-1.5}, -2}, {"ceil", {-1.5}, -1}, {"frac", {-1.25}, -0.25}, {"frac", {2.75}, 0.75},
-        {"abs", {-3}, 3}, {"sqr", {-3}, 9}, {"sqrt", {16}, 4}, {"exp", {0}, 1}, {"ln", {1}, 0},
-        {"log2", {8}, 3}, {"log10", {1000}, 3}, {"power", {2, 10}, 1024}, {"logn", {2, 8}, 3},
-        {"mean", {1, 2, 3, 4}, 2.5}, {"mean", {}, 0}, {"median", {1, 2, 3, 4}, 3}, {"median", {3, 1, 2}, 2},
-        {"median", {}, 0}, {"clamp", {5, 10, 0}, 0}, {"clamp", {5, 0, 10}, 5}, {"clamp", {-1, 0, 10}, 0},
-        {"lerp", {0, 10, 1.5}, 15}, {"lerp", {2, 4, 0.5}, 3}, {"max", {}, 0}, {"min", {}, 0},
-        {"max", {1, 3, 2}, 3}, {"min", {4, -1, 7}, -1}, {"min3", {4, -1, 7}, -1}, {"max3", {4, -1, 7}, 7},
-        // Too few arguments: the default result, nothing read past the call's own.
-        {"abs", {}, 0}, {"clamp", {1, 2}, 0}, {"power", {2}, 0}, {"lerp", {}, 0},
-    });
+                            {"round", {2.5}, 2},
+                            {"round", {3.5}, 4},
+                            {"round", {-2.5}, -2},
+                            {"round", {3e9}, -2147483648.0},
+                            {"round", {-3e9}, -2147483648.0},
+                            {"round", {0.49999999999999994}, 0},
+                            {"sign", {0}, 0},
+                            {"sign", {-0.0}, 0},
+                            {"sign", {-3}, -1},
+                            {"sign", {0.1}, 1},
+                            {"floor", {-1.5}, -2},
+                            {"ceil", {-1.5}, -1},
+                            {"frac", {-1.25}, -0.25},
+                            {"frac", {2.75}, 0.75},
+                            {"abs", {-3}, 3},
+                            {"sqr", {-3}, 9},
+                            {"sqrt", {16}, 4},
+                            {"exp", {0}, 1},
+                            {"ln", {1}, 0},
+                            {"log2", {8}, 3},
+                            {"log10", {1000}, 3},
+                            {"power", {2, 10}, 1024},
+                            {"logn", {2, 8}, 3},
+                            {"mean", {1, 2, 3, 4}, 2.5},
+                            {"mean", {}, 0},
+                            {"median", {1, 2, 3, 4}, 3},
+                            {"median", {3, 1, 2}, 2},
+                            {"median", {}, 0},
+                            {"clamp", {5, 10, 0}, 0},
+                            {"clamp", {5, 0, 10}, 5},
+                            {"clamp", {-1, 0, 10}, 0},
+                            {"lerp", {0, 10, 1.5}, 15},
+                            {"lerp", {2, 4, 0.5}, 3},
+                            {"max", {}, 0},
+                            {"min", {}, 0},
+                            {"max", {1, 3, 2}, 3},
+                            {"min", {4, -1, 7}, -1},
+                            {"min3", {4, -1, 7}, -1},
+                            {"max3", {4, -1, 7}, 7},
+                            // Too few arguments: the default result, nothing read past the call's own.
+                            {"abs", {}, 0},
+                            {"clamp", {1, 2}, 0},
+                            {"power", {2}, 0},
+                            {"lerp", {}, 0},
+                        });
     EXPECT_FALSE(std::signbit(call.Number("round", {N(-0.4)})));
     EXPECT_TRUE(errors.Messages().empty());
 }
@@ -98,7 +130,8 @@ TEST_F(MathNumbers, Conversions) {
     EXPECT_TRUE(errors.Messages().empty());
     call("real", {make_unset()});
     call("real", {make_null()});
-    EXPECT_EQ(errors.Messages(), (std::vector<std::string>{"REAL argument is unset", "REAL argument incorrect type 12"}));
+    EXPECT_EQ(errors.Messages(),
+              (std::vector<std::string>{"REAL argument is unset", "REAL argument incorrect type 12"}));
 
     RValue& big = call("int64", {S("42")});
     EXPECT_EQ(big.kind, VALUE_INT64);

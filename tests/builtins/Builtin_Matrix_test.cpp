@@ -17,13 +17,10 @@ protected:
         D3DBuiltinTest::SetUp();
         call("matrix_stack_clear");
     }
-    static std::vector<double> Values(const GR_Matrix& m) {
-        return std::vector<double>(m.Data(), m.Data() + 16);
-    }
+    static std::vector<double> Values(const GR_Matrix& m) { return std::vector<double>(m.Data(), m.Data() + 16); }
     static GR_Matrix FromValues(const std::vector<double>& v) {
         GR_Matrix m;
-        for (int i = 0; i < 16; ++i)
-            m.Data()[i] = float(v[size_t(i)]);
+        for (int i = 0; i < 16; ++i) m.Data()[i] = float(v[size_t(i)]);
         return m;
     }
     static GR_Matrix Identity() {
@@ -39,11 +36,9 @@ TEST_F(MatrixBuiltinsTest, BuildersGiveWhatTheLibraryBuilds) {
     const float args[9] = {10, -20, 30, 15, -40, 75, 2, 0.5f, 3};
     GR_Matrix expected;
     GR_Matrix_BuildTransform(&expected, args[0], args[1], args[2], -float(args[3] * kDegrees),
-                             -float(args[4] * kDegrees), -float(args[5] * kDegrees), args[6], args[7],
-                             args[8]);
+                             -float(args[4] * kDegrees), -float(args[5] * kDegrees), args[6], args[7], args[8]);
     std::vector<RValue> values;
-    for (float a : args)
-        values.push_back(N(a));
+    for (float a : args) values.push_back(N(a));
     EXPECT_EQ(Numbers(call("matrix_build", values)), Values(expected));
 
     GR_Matrix lookAt;
@@ -67,15 +62,13 @@ TEST_F(MatrixBuiltinsTest, BuildWithAZRotationTurnsLikeTheWorldRotation) {
     GR_Matrix world;
     GR_Matrix_RotationZ(&world, 90);
     ASSERT_EQ(built.size(), 16u);
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR(built[size_t(i)], world.Data()[i], 1e-6) << i;
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(built[size_t(i)], world.Data()[i], 1e-6) << i;
     EXPECT_NEAR(built[1], -1.0, 1e-6);
     EXPECT_NEAR(built[4], 1.0, 1e-6);
 }
 
 TEST_F(MatrixBuiltinsTest, DegenerateProjectionsAndTheirErrors) {
-    EXPECT_EQ(Numbers(call("matrix_build_projection_ortho", {N(0), N(100), N(1), N(10)})),
-              Values(Identity()));
+    EXPECT_EQ(Numbers(call("matrix_build_projection_ortho", {N(0), N(100), N(1), N(10)})), Values(Identity()));
     EXPECT_TRUE(errors.Messages().empty());
     struct Case {
         const char* name;
@@ -98,8 +91,7 @@ TEST_F(MatrixBuiltinsTest, DegenerateProjectionsAndTheirErrors) {
     for (const Case& c : cases) {
         errors.Clear();
         std::vector<RValue> args;
-        for (double a : c.args)
-            args.push_back(N(a));
+        for (double a : c.args) args.push_back(N(a));
         call(c.name, args);
         EXPECT_EQ(errors.Only(), c.message) << c.name;
     }
@@ -198,8 +190,7 @@ TEST_F(MatrixBuiltinsTest, FrustumRejectsEverythingUntilBuiltThenFollowsTheView)
 
 TEST_F(MatrixBuiltinsTest, StackHoldsFiftyAboveItsBase) {
     EXPECT_EQ(call.Number("matrix_stack_is_empty"), 1.0);
-    for (int i = 0; i < 50; ++i)
-        call("matrix_stack_push");
+    for (int i = 0; i < 50; ++i) call("matrix_stack_push");
     EXPECT_TRUE(errors.Messages().empty());
     call("matrix_stack_push");
     EXPECT_EQ(errors.Only(), "matrix_stack_push() - stack is full");

@@ -62,12 +62,12 @@ TEST_F(MotionBuiltins, MoveWrapUsesTheMarginNotTheSprite) {
 }
 
 TEST_F(MotionBuiltins, ContactStopsBesideASolidWallAndOutsideLeavesIt) {
-    Wall(150, 100);  // box 150..165; self's box 100..115
+    Wall(150, 100); // box 150..165; self's box 100..115
     Call("move_contact_solid", {N(0), N(100)});
     EXPECT_EQ(self->x, 134.0f);
     self->SetPosition(100, 100);
     Call("move_contact_solid", {N(0), N(10)});
-    EXPECT_EQ(self->x, 110.0f);  // limited by the distance
+    EXPECT_EQ(self->x, 110.0f); // limited by the distance
     // From inside the wall move_contact moves out along the direction.
     self->SetPosition(145, 100);
     Call("move_contact", {N(180)});
@@ -76,7 +76,7 @@ TEST_F(MotionBuiltins, ContactStopsBesideASolidWallAndOutsideLeavesIt) {
     Call("move_contact", {N(0)});
     EXPECT_EQ(self->x, 134.0f);
     // A non-solid instance stops only the _all forms.
-    CInstance* child = CInstance::Find(100002);  // box 200..215
+    CInstance* child = CInstance::Find(100002); // box 200..215
     self->SetPosition(170, 100);
     Call("move_contact_solid", {N(0), N(50)});
     EXPECT_EQ(self->x, 220.0f);
@@ -89,7 +89,7 @@ TEST_F(MotionBuiltins, ContactStopsBesideASolidWallAndOutsideLeavesIt) {
 }
 
 TEST_F(MotionBuiltins, BounceReversesTheBlockedComponent) {
-    Wall(118, 100);  // self's box is 100..115; four to the right meets the wall
+    Wall(118, 100); // self's box is 100..115; four to the right meets the wall
     self->SetHSpeed(4);
     self->SetVSpeed(1);
     self->xprevious = self->x;
@@ -97,11 +97,11 @@ TEST_F(MotionBuiltins, BounceReversesTheBlockedComponent) {
     Call("move_bounce_solid", {N(0)});
     EXPECT_EQ(self->hspeed, -4.0f);
     EXPECT_EQ(self->vspeed, 1.0f);
-    Call("move_bounce", {N(0)});  // the alias: free to the left now, nothing changes
+    Call("move_bounce", {N(0)}); // the alias: free to the left now, nothing changes
     EXPECT_EQ(self->hspeed, -4.0f);
     // The child is not solid: only move_bounce_all sees it.
     CInstance* child = CInstance::Find(100002);
-    child->SetPosition(84, 100);  // box 84..99: four to the left meets it
+    child->SetPosition(84, 100); // box 84..99: four to the left meets it
     Call("move_bounce_solid", {N(0)});
     EXPECT_EQ(self->hspeed, -4.0f);
     Call("move_bounce_all", {N(0)});
@@ -130,7 +130,7 @@ TEST_F(MotionBuiltins, DistancesFromTheBoundingBox) {
     EXPECT_EQ(Number("distance_to_point", {N(90.5), N(100)}), 9.5);
     // The child's box starts 85 to the right of self's.
     EXPECT_FLOAT_EQ(Number("distance_to_object", {N(kChild)}), 85.0);
-    EXPECT_FLOAT_EQ(Number("distance_to_object", {N(kParent)}), 85.0);  // self is passed over
+    EXPECT_FLOAT_EQ(Number("distance_to_object", {N(kParent)}), 85.0); // self is passed over
     EXPECT_EQ(Number("distance_to_object", {N(kWall)}), 1000000.0);
     Call("instance_destroy", {N(100002)});
     EXPECT_EQ(Number("distance_to_object", {N(kParent)}), 1000000.0);
@@ -166,14 +166,14 @@ TEST_F(MotionBuiltins, GridPathThroughTheBuiltinsFollowsTheDiagonalRule) {
     EXPECT_EQ(Number("mp_grid_path", {N(grid), N(path), N(5), N(5), N(15), N(15), N(1)}), 0);
     Call("mp_grid_clear_cell", {N(grid), N(0), N(1)});
     EXPECT_EQ(Number("mp_grid_path", {N(grid), N(path), N(5), N(5), N(15), N(15), N(1)}), 1);
-    EXPECT_EQ(Path_Data(path)->GetNumber(), 3);  // around the corner, not across it
+    EXPECT_EQ(Path_Data(path)->GetNumber(), 3); // around the corner, not across it
     Call("mp_grid_clear_all", {N(grid)});
     EXPECT_EQ(Number("mp_grid_path", {N(grid), N(path), N(5), N(5), N(15), N(15), N(1)}), 1);
     EXPECT_EQ(Path_Data(path)->GetNumber(), 2);
 
     // Instances block their cells.
     Call("mp_grid_add_instances", {N(grid), N(kParent), N(0)}, self);
-    EXPECT_EQ(Number("mp_grid_get_cell", {N(grid), N(0), N(0)}), 0);  // self is at (100, 100)
+    EXPECT_EQ(Number("mp_grid_get_cell", {N(grid), N(0), N(0)}), 0); // self is at (100, 100)
     CInstance* near = Create(kChild, 12, 12);
     Call("mp_grid_add_instances", {N(grid), N(near->id), N(0)});
     EXPECT_EQ(Number("mp_grid_get_cell", {N(grid), N(2), N(2)}), -1);
@@ -192,7 +192,7 @@ TEST_F(MotionBuiltins, PlannerBuiltinsPassTheirTargets) {
     EXPECT_EQ(Number("mp_linear_step", {N(200), N(100), N(10), N(0)}), 0);
     EXPECT_EQ(self->x, 120.0f);
     EXPECT_EQ(Number("mp_linear_step", {N(200), N(100), N(10), N(0)}), 0);
-    EXPECT_EQ(self->x, 120.0f);  // the wall
+    EXPECT_EQ(self->x, 120.0f); // the wall
     // The object form only minds its target.
     EXPECT_EQ(Number("mp_linear_step_object", {N(200), N(100), N(10), N(kChild)}), 0);
     EXPECT_EQ(self->x, 130.0f);

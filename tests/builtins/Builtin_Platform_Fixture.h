@@ -3,29 +3,28 @@
 // the error reports they make.
 #pragma once
 
+#include "builtins/Builtin_Dialog.h"
+#include "builtins/Builtin_HighScore.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
-#include "core/vm/VM_Call.h"
 #include "core/Value_TestSupport.h"
-#include "builtins/Builtin_Dialog.h"
+#include "core/vm/VM_Call.h"
 #include "platform/File_Builtins.h"
 #include "platform/File_TestFolders.h"
-#include "builtins/Builtin_HighScore.h"
 #include "support/Console_Capture.h"
 
+#include "support/Test_Values.h"
 #include <cmath>
 #include <memory>
 #include <vector>
-#include "support/Test_Values.h"
-
 
 class PlatformBuiltins : public FileFolders {
 protected:
     static void SetUpTestSuite() {
         Function_Free();
-        for (const BuiltinImplList list : {FileBin_Builtins(), FileText_Builtins(), FileSystem_Builtins(), Ini_Builtins(),
-                                           FileArchive_Builtins(), HighScore_Builtins(), Splash_Builtins(),
-                                           Dialog_Builtins(), Url_Builtins()}) {
+        for (const BuiltinImplList list :
+             {FileBin_Builtins(), FileText_Builtins(), FileSystem_Builtins(), Ini_Builtins(), FileArchive_Builtins(),
+              HighScore_Builtins(), Splash_Builtins(), Dialog_Builtins(), Url_Builtins()}) {
             for (size_t i = 0; i < list.count; ++i) {
                 ASSERT_TRUE(Function_Add(list.rows[i].name, list.rows[i].function, FUNCTION_ANY_ARGS, 0));
             }

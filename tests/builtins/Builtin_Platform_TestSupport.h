@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Test_Values.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-#include "support/Test_Values.h"
 
 inline std::vector<BuiltinImplList> PlatformBuiltinLists() {
     return {PlatformDevice_Builtins(), PlatformService_Builtins(), PlatformApp_Builtins(), Window_Builtins(),
@@ -40,7 +40,6 @@ inline std::string CallText(const char* name, std::vector<RValue> args = {}) {
     const char* text = RValue_GetText(result.v);
     return text != nullptr ? text : "<no text>";
 }
-
 
 // Reports collected, consoles captured, error state clean.
 class PlatformBuiltinTest : public ::testing::Test {

@@ -7,23 +7,24 @@
 #include "core/Code_Entry.h"
 #include "core/Support_Md5.h"
 #include "core/Support_Timer.h"
-#include "ds/DS_Map.h"
-#include "load/Game_Load.h"
-#include "gfx/GR_Display.h"
 #include "ds/Async_Requests.h"
-#include "platform/External_TestFolders.h"
+#include "ds/DS_Map.h"
+#include "gfx/GR_Display.h"
+#include "gfx/GR_Surface.h"
 #include "input/Input_Services.h"
 #include "input/Input_State.h"
-#include "gfx/GR_Surface.h"
-#include "world/AppSurface_Main.h"
 #include "input/VirtualButton_Table.h"
+#include "load/Game_Load.h"
+#include "platform/External_TestFolders.h"
 #include "support/Scoped_Env.h"
+#include "world/AppSurface_Main.h"
 
 #include <set>
 
 namespace {
 
 // The family's names in registration order.
+// clang-format off
 const char* const kFamilyNames[] = {
     "Ruvo_AddVirtualKey", "Ruvo_DeleteVirtualKey", "Ruvo_ShowVirtualKey", "Ruvo_HideVirtualKey", "virtual_key_add",
     "virtual_key_delete", "virtual_key_show", "virtual_key_hide", "Ruvo_LoginAchievements",
@@ -115,9 +116,10 @@ const char* const kFamilyNames[] = {
     "psn_init_trophy", "psn_np_status", "psn_show_error_dialog", "psn_check_free_space", "video_open",
     "video_close", "video_draw", "video_set_volume",
 };
+// clang-format on
 // Bound by the URL layer.
 const std::set<std::string> kUrlNames = {"Ruvo_OpenURL", "Ruvo_OpenURL_ext", "Ruvo_OpenURL_full", "url_open",
-                                         "url_open_ext", "url_open_full", "url_get_domain"};
+                                         "url_open_ext", "url_open_full",    "url_get_domain"};
 
 TEST(PlatformFamily, EveryNameOfTheFamilyHasOneFunctionHere) {
     static_assert(std::size(kFamilyNames) == 340);
@@ -150,23 +152,44 @@ TEST_F(PlatformBuiltins, ServicesWithoutABackEndGiveTheirFixedResults) {
         double number; // when text is null
         const char* text = nullptr;
     } cases[] = {
-        {"Ruvo_GetPlatform", {}, 0},         {"Ruvo_GetDevice", {}, -1},         {"Ruvo_GetCPUDetails", {}, 0},
-        {"code_is_compiled", {}, 1},         {"achievement_available", {}, 0},   {"Ruvo_AchievementsAvailable", {}, 0},
-        {"achievement_login_status", {}, 0}, {"achievement_load_progress", {}, 0}, {"ads_interstitial_available", {}, 0},
-        {"os_request_permission", {1}, 0},   {"os_check_permission", {1}, 0},    {"os_lock_orientation", {3}, 0},
-        {"device_get_tilt_x", {}, 0},        {"Ruvo_GetTiltZ", {}, 0},           {"device_is_keypad_open", {}, 0},
-        {"facebook_init", {}, 0},            {"facebook_login", {1, 2}, 0},      {"extension_stubfunc_real", {}, 0},
-        {"zow_player_restarted", {}, 0},     {"psn_tick", {}, -1},               {"video_set_volume", {1}, -1},
-        {"xboxone_get_user_count", {}, -1},  {"matchmaking_stop", {}, -1},
-        {"facebook_status", {}, 0, "IDLE"},  {"facebook_user_id", {}, 0, ""},    {"facebook_accesstoken", {}, 0, ""},
-        {"extension_stubfunc_string", {}, 0, ""}, {"Ruvo_OF_AcceptChallenge", {}, 0, ""},
-        {"openfeint_accept_challenge", {}, 0, ""}, {"zow_player_launch_args", {}, 0, ""},
+        {"Ruvo_GetPlatform", {}, 0},
+        {"Ruvo_GetDevice", {}, -1},
+        {"Ruvo_GetCPUDetails", {}, 0},
+        {"code_is_compiled", {}, 1},
+        {"achievement_available", {}, 0},
+        {"Ruvo_AchievementsAvailable", {}, 0},
+        {"achievement_login_status", {}, 0},
+        {"achievement_load_progress", {}, 0},
+        {"ads_interstitial_available", {}, 0},
+        {"os_request_permission", {1}, 0},
+        {"os_check_permission", {1}, 0},
+        {"os_lock_orientation", {3}, 0},
+        {"device_get_tilt_x", {}, 0},
+        {"Ruvo_GetTiltZ", {}, 0},
+        {"device_is_keypad_open", {}, 0},
+        {"facebook_init", {}, 0},
+        {"facebook_login", {1, 2}, 0},
+        {"extension_stubfunc_real", {}, 0},
+        {"zow_player_restarted", {}, 0},
+        {"psn_tick", {}, -1},
+        {"video_set_volume", {1}, -1},
+        {"xboxone_get_user_count", {}, -1},
+        {"matchmaking_stop", {}, -1},
+        {"facebook_status", {}, 0, "IDLE"},
+        {"facebook_user_id", {}, 0, ""},
+        {"facebook_accesstoken", {}, 0, ""},
+        {"extension_stubfunc_string", {}, 0, ""},
+        {"Ruvo_OF_AcceptChallenge", {}, 0, ""},
+        {"openfeint_accept_challenge", {}, 0, ""},
+        {"zow_player_launch_args", {}, 0, ""},
     };
     for (const Case& c : cases) {
         std::vector<RValue> args;
         for (double a : c.args) args.push_back(N(a));
-        if (c.text == nullptr) EXPECT_EQ(CallNumber(c.name, args), c.number) << c.name;
-        else EXPECT_EQ(CallText(c.name, args), c.text) << c.name;
+        if (c.text == nullptr)
+            EXPECT_EQ(CallNumber(c.name, args), c.number) << c.name;
+        else
+            EXPECT_EQ(CallText(c.name, args), c.text) << c.name;
     }
     // Every console-platform name is the -1 stub, whatever it is given.
     const std::vector<std::string> names(std::begin(kFamilyNames), std::end(kFamilyNames));
@@ -177,8 +200,8 @@ TEST_F(PlatformBuiltins, ServicesWithoutABackEndGiveTheirFixedResults) {
 }
 
 TEST_F(PlatformBuiltins, AchievementPostsNeedExactlyANameAndANumber) {
-    for (const char* name : {"achievement_post", "Ruvo_PostAchievement", "achievement_increment", "achievement_post_score",
-                             "Ruvo_PostScore"}) {
+    for (const char* name : {"achievement_post", "Ruvo_PostAchievement", "achievement_increment",
+                             "achievement_post_score", "Ruvo_PostScore"}) {
         struct Case {
             std::vector<RValue> args;
             const char* report;
@@ -192,8 +215,10 @@ TEST_F(PlatformBuiltins, AchievementPostsNeedExactlyANameAndANumber) {
         for (Case& c : cases) {
             console.error.text.clear();
             EXPECT_EQ(CallNumber(name, std::move(c.args)), 0) << name;
-            if (c.report == nullptr) EXPECT_EQ(console.error.text, "") << name;
-            else EXPECT_NE(console.error.text.find(c.report), std::string::npos) << name << ": " << console.error.text;
+            if (c.report == nullptr)
+                EXPECT_EQ(console.error.text, "") << name;
+            else
+                EXPECT_NE(console.error.text.find(c.report), std::string::npos) << name << ": " << console.error.text;
         }
     }
     console.error.text.clear();
@@ -207,8 +232,9 @@ TEST_F(PlatformBuiltins, AdvertisingSlotsAreZeroToFour) {
         std::vector<double> args;
         bool reported;
     } cases[] = {
-        {"ads_disable", {5}, true},          {"ads_disable", {-1}, true},          {"ads_disable", {4}, false},
-        {"Ruvo_DisableAds", {0}, false},     {"ads_move", {10, 20, 5}, true},      {"ads_move", {10, 20, 2}, false},
+        {"ads_disable", {5}, true},           {"ads_disable", {-1}, true},
+        {"ads_disable", {4}, false},          {"Ruvo_DisableAds", {0}, false},
+        {"ads_move", {10, 20, 5}, true},      {"ads_move", {10, 20, 2}, false},
         {"ads_get_display_width", {7}, true}, {"ads_get_display_height", {3}, false},
     };
     for (const Case& c : cases) {
@@ -216,7 +242,8 @@ TEST_F(PlatformBuiltins, AdvertisingSlotsAreZeroToFour) {
         std::vector<RValue> args;
         for (double a : c.args) args.push_back(N(a));
         EXPECT_EQ(CallNumber(c.name, args), 0) << c.name;
-        EXPECT_EQ(console.error.text.find("Illegal advertising slot number") != std::string::npos, c.reported) << c.name;
+        EXPECT_EQ(console.error.text.find("Illegal advertising slot number") != std::string::npos, c.reported)
+            << c.name;
     }
 }
 
@@ -273,8 +300,10 @@ TEST_F(PlatformBuiltins, PhoneTilesWriteTheirLines) {
     std::vector<Case> cases;
     cases.push_back({"winphone_tile_title", {S("t")}, unsupported, 0});
     cases.push_back({"winphone_tile_title", {N(5)}, "incorrect arguments to winphone_tile_title( title )\n", 0});
-    cases.push_back({"winphone_tile_small_background_image", {S("a"), S("b")},
-                     "incorrect arguments to winphone_tile_small_background_image( filename )\n", 0});
+    cases.push_back({"winphone_tile_small_background_image",
+                     {S("a"), S("b")},
+                     "incorrect arguments to winphone_tile_small_background_image( filename )\n",
+                     0});
     cases.push_back({"winphone_tile_count", {N(3)}, unsupported, 77});
     cases.push_back({"winphone_tile_background_colour", {}, unsupported, 77});
     cases.push_back({"winphone_tile_wide_content", {N(1), N(2)}, unsupported, 0});

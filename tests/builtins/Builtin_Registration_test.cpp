@@ -104,9 +104,9 @@ TEST_F(BuiltinRegistration, TheWholeTableFollowsTheWrittenListsInEveryMode) {
             const bool same = want.name == record->name && want.argCount == record->argCount &&
                               want.flag == record->flag && record->reserved == -1;
             if (!same) ++mismatches;
-            EXPECT_TRUE(same) << "id " << i << " of family " << want.family << ": expected " << want.name
-                              << " " << want.argCount << " flag " << int(want.flag) << ", registered "
-                              << record->name << " " << record->argCount << " flag " << int(record->flag);
+            EXPECT_TRUE(same) << "id " << i << " of family " << want.family << ": expected " << want.name << " "
+                              << want.argCount << " flag " << int(want.flag) << ", registered " << record->name << " "
+                              << record->argCount << " flag " << int(record->flag);
         }
     }
 }
@@ -133,8 +133,7 @@ TEST_F(BuiltinRegistration, EachFamilyHasItsDocumentedCount) {
     };
     for (const CountCase& c : cases) {
         size_t count = 0;
-        for (const RegistrationEntry& entry : Expected(c.context))
-            count += entry.family == c.family;
+        for (const RegistrationEntry& entry : Expected(c.context)) count += entry.family == c.family;
         EXPECT_EQ(count, c.count) << c.family << (c.context.version2 ? " in version-2 mode" : "");
     }
 }
@@ -142,10 +141,9 @@ TEST_F(BuiltinRegistration, EachFamilyHasItsDocumentedCount) {
 TEST_F(BuiltinRegistration, TheStartUpLogNamesEachFamilyInOrder) {
     ConsoleCapture console;
     EXPECT_TRUE(InitVTLFunctions({false, 800, 0}));
-    EXPECT_EQ(console.startup.text,
-              "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D.."
-              "Particle..Misc..DS..Sound..Physics..Gamepad..Buffers..Networking..Shaders.."
-              "Ruvo..Fini\n");
+    EXPECT_EQ(console.startup.text, "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D.."
+                                    "Particle..Misc..DS..Sound..Physics..Gamepad..Buffers..Networking..Shaders.."
+                                    "Ruvo..Fini\n");
     EXPECT_EQ(console.debug.text, "InitPushFunctions...");
 }
 
@@ -166,17 +164,15 @@ TEST_F(BuiltinRegistration, ANameIsFoundByItsFirstRecordAndASecondRegistrationAd
 TEST_F(BuiltinRegistration, EveryImplementationListNameHasAPlaceInAnOrderTable) {
     std::set<std::string> ordered;
     for (size_t f = 0; f < kExpectedFamilyCount; ++f)
-        for (const RegistrationEntry& entry : ParseFamily(kExpectedFamilies[f]))
-            ordered.insert(entry.name);
+        for (const RegistrationEntry& entry : ParseFamily(kExpectedFamilies[f])) ordered.insert(entry.name);
     const BuiltinBinder& binder = Builtin_RunnerBinder();
     EXPECT_TRUE(binder.Duplicates().empty()) << "first duplicate: " << binder.Duplicates().front();
-    for (const char* name : binder.Names())
-        EXPECT_TRUE(ordered.count(name) != 0) << name << " has no family";
+    for (const char* name : binder.Names()) EXPECT_TRUE(ordered.count(name) != 0) << name << " has no family";
     // And the registered record of each carries that function.
     Register({false, 800, 0});
     for (const char* name : binder.Names()) {
         int32_t id = -1;
-        if (!Function_Find(name, &id)) continue; // a name of another mode
+        if (!Function_Find(name, &id)) continue;        // a name of another mode
         if (id == FUNCTION_ID_SCRIPT_EXECUTE) continue; // the interpreter's own, outside compiled mode
         const RFunction* record = Function_Record(id);
         ASSERT_NE(record, nullptr) << name << " is found but has no record";
@@ -222,9 +218,8 @@ TEST_F(BuiltinRegistration, RowsTakeTheirFunctionByNameAndTheRestGetTheStub) {
 
 TEST_F(BuiltinRegistration, ARowTheTableRefusesFailsTheRegistrationWithAMessage) {
     const BuiltinBinder binder({});
-    const FamilyRow rows[] = {{"fine", 0, 0},
-                              {"a_name_of_sixty_four_bytes_is_one_byte_too_long_for_the_record_!", 0, 0},
-                              {"after", 0, 0}};
+    const FamilyRow rows[] = {
+        {"fine", 0, 0}, {"a_name_of_sixty_four_bytes_is_one_byte_too_long_for_the_record_!", 0, 0}, {"after", 0, 0}};
     ConsoleCapture console;
     EXPECT_FALSE(Builtin_RegisterTable(MakeFamilyTable("broken", rows), {}, binder));
     EXPECT_EQ(Function_Count(), 1);

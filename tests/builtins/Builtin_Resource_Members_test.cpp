@@ -46,10 +46,10 @@ TEST_F(ResourceMembers, SpriteGettersReadTheSpriteOrGiveMinusOne) {
     const struct {
         const char* name;
         double value;
-    } cases[] = {{"sprite_get_number", 2},    {"sprite_get_width", 24},      {"sprite_get_height", 12},
-                 {"sprite_get_xoffset", 5},   {"sprite_get_yoffset", 6},     {"sprite_get_bbox_left", 1},
-                 {"sprite_get_bbox_top", 2},  {"sprite_get_bbox_right", 20}, {"sprite_get_bbox_bottom", 10},
-                 {"sprite_get_precise", 0},   {"sprite_get_smooth", 1},      {"sprite_get_transparent", 1},
+    } cases[] = {{"sprite_get_number", 2},   {"sprite_get_width", 24},      {"sprite_get_height", 12},
+                 {"sprite_get_xoffset", 5},  {"sprite_get_yoffset", 6},     {"sprite_get_bbox_left", 1},
+                 {"sprite_get_bbox_top", 2}, {"sprite_get_bbox_right", 20}, {"sprite_get_bbox_bottom", 10},
+                 {"sprite_get_precise", 0},  {"sprite_get_smooth", 1},      {"sprite_get_transparent", 1},
                  {"sprite_exists", 1}};
     for (const auto& c : cases) {
         EXPECT_EQ(Number(m_sprites, c.name, {double(m_index)}), c.value) << c.name;
@@ -96,19 +96,27 @@ TEST_F(ResourceMembers, SpriteKindsAndMissingSpritesAreRefusedWithTheirTexts) {
         {"sprite_duplicate", {90}, -1, nullptr},
         {"sprite_delete", {90}, -1, nullptr},
         {"sprite_assign", {double(m_index), 90}, 0, "Cannot assign to or from non-existing sprite"},
-        {"sprite_assign", {double(skeleton), double(vector)}, 0,
+        {"sprite_assign",
+         {double(skeleton), double(vector)},
+         0,
          "sprite_assign: not supported for vector sprites - source sprite is a vector sprite"},
-        {"sprite_assign", {double(skeleton), double(m_index)}, 0,
+        {"sprite_assign",
+         {double(skeleton), double(m_index)},
+         0,
          "sprite_assign: not supported for skeleton based sprites - destination sprite is a skeleton sprite"},
-        {"sprite_set_precise", {double(vector), 1}, 0,
+        {"sprite_set_precise",
+         {double(vector), 1},
+         0,
          "sprite_set_precise: can't set precise collision on vector sprite with no collision masks generated"},
         {"sprite_collision_mask", {double(vector), 0, 0, 0, 0, 1, 1, 0, 0}, 0, nullptr}, // no frames: nothing
     };
     for (const auto& c : cases) {
         m_consoles.error.text.clear();
         EXPECT_EQ(Number(m_sprites, c.name, c.args), c.result) << c.name;
-        if (c.report != nullptr) EXPECT_TRUE(Reported(c.report)) << c.name;
-        else EXPECT_TRUE(Reports().empty()) << c.name;
+        if (c.report != nullptr)
+            EXPECT_TRUE(Reported(c.report)) << c.name;
+        else
+            EXPECT_TRUE(Reports().empty()) << c.name;
     }
     // Precise off on such a sprite is no error.
     m_consoles.error.text.clear();
@@ -210,8 +218,8 @@ TEST_F(ResourceMembers, FontDefaultsForMissingFonts) {
     const struct {
         const char* name;
         double value;
-    } cases[] = {{"font_get_size", 0}, {"font_get_bold", 0}, {"font_get_first", -1}, {"font_get_last", -1},
-                 {"font_exists", 0}};
+    } cases[] = {
+        {"font_get_size", 0}, {"font_get_bold", 0}, {"font_get_first", -1}, {"font_get_last", -1}, {"font_exists", 0}};
     for (const auto& c : cases) EXPECT_EQ(Number(m_members, c.name, {12}), c.value) << c.name;
     EXPECT_EQ(Number(m_members, "font_delete", {12}), 0);
     EXPECT_TRUE(Reported("Trying to delete non-existing font."));

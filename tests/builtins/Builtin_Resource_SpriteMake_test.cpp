@@ -34,8 +34,8 @@ protected:
     void SetUp() override {
         DrawBuiltinTest::SetUp();
         static std::atomic<int> counter{0};
-        m_folder = fs::temp_directory_path() /
-                   ("sprite_make_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+        m_folder =
+            fs::temp_directory_path() / ("sprite_make_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
         fs::create_directories(m_folder);
     }
     void TearDown() override {

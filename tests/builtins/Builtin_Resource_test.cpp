@@ -46,7 +46,10 @@ const CompiledCodeEntry kCompiled[] = {
 void FillResources(gamefile::Writer& writer) {
     writer.Objects({{.name = "obj_thing"}, {.name = "shared"}});
     writer.Scripts({{.name = "scr_args", .code_id = 0}, {.name = "scr_text", .code_id = 1}});
-    writer.Paths({{.name = "pth_square", .kind = 0, .closed = 1, .precision = 4,
+    writer.Paths({{.name = "pth_square",
+                   .kind = 0,
+                   .closed = 1,
+                   .precision = 4,
                    .points = {{0, 0, 100}, {10, 0, 100}, {10, 10, 100}, {0, 10, 100}}},
                   {.present = false},
                   {.name = "pth_line", .kind = 0, .closed = 0, .precision = 4, .points = {{0, 0, 100}, {10, 0, 50}}},
@@ -86,9 +89,9 @@ protected:
     }
     RValue& Call(const char* name, std::vector<RValue> args = {}) {
         RValue_Free(result);
-        result = CallFromLists({PathResource_Builtins(), TimelineResource_Builtins(),
-                                ScriptResource_Builtins(), AssetResource_Builtins()},
-                               name, std::move(args));
+        result = CallFromLists(
+            {PathResource_Builtins(), TimelineResource_Builtins(), ScriptResource_Builtins(), AssetResource_Builtins()},
+            name, std::move(args));
         return result;
     }
     double Number(const char* name, std::vector<RValue> args = {}) {
@@ -115,7 +118,7 @@ TEST_F(ResourceBuiltins, PathsComeFromTheGameFile) {
     EXPECT_EQ(Text("path_name", {N(0)}), "pth_square");
     EXPECT_EQ(Text("path_get_name", {N(1)}), "<undefined>");
     EXPECT_EQ(Number("path_exists", {N(1)}), 0);
-    EXPECT_EQ(Number("path_get_length", {N(0)}), 40);  // a closed square of side 10
+    EXPECT_EQ(Number("path_get_length", {N(0)}), 40); // a closed square of side 10
     EXPECT_EQ(Number("path_get_time", {N(0), N(0.5)}), 20);
     EXPECT_EQ(Number("path_get_closed", {N(0)}), 1);
     EXPECT_EQ(Number("path_get_number", {N(0)}), 4);
@@ -130,11 +133,11 @@ TEST_F(ResourceBuiltins, MissingPathsGiveTheirDefaults) {
         const char* name;
         std::vector<double> args;
         double expected;
-    } cases[] = {{"path_get_length", {1}, -1},        {"path_get_time", {9, 1}, -1},
-                 {"path_get_kind", {-1}, -1},         {"path_get_closed", {1}, 0},
-                 {"path_get_precision", {1}, -1},     {"path_get_number", {77}, -1},
-                 {"path_get_point_x", {1, 0}, -1},    {"path_get_point_speed", {2, 5}, 1},
-                 {"path_get_point_x", {2, 5}, 0},     {"path_get_y", {1, 0.5}, -1},
+    } cases[] = {{"path_get_length", {1}, -1},     {"path_get_time", {9, 1}, -1},
+                 {"path_get_kind", {-1}, -1},      {"path_get_closed", {1}, 0},
+                 {"path_get_precision", {1}, -1},  {"path_get_number", {77}, -1},
+                 {"path_get_point_x", {1, 0}, -1}, {"path_get_point_speed", {2, 5}, 1},
+                 {"path_get_point_x", {2, 5}, 0},  {"path_get_y", {1, 0.5}, -1},
                  {"path_exists", {4}, 0}};
     for (const Case& c : cases) {
         std::vector<RValue> args;
@@ -175,7 +178,7 @@ TEST_F(ResourceBuiltins, EditingAndTheTable) {
 
     EXPECT_EQ(Number("path_delete", {N(id)}), 1);
     EXPECT_EQ(Number("path_exists", {N(id)}), 0);
-    EXPECT_EQ(Number("path_add"), 5);  // ids are never reused
+    EXPECT_EQ(Number("path_add"), 5); // ids are never reused
     EXPECT_EQ(Number("path_delete", {N(id)}), 0);
     EXPECT_TRUE(Reported("Trying to delete non-existing path."));
 }
@@ -191,7 +194,7 @@ TEST_F(ResourceBuiltins, DuplicateAssignAndAppendReportMissingPaths) {
     Call("path_assign", {N(2), N(2)});
     EXPECT_TRUE(Reported("Error assigning a path."));
     Error_SetLastText("");
-    Call("path_assign", {N(1), N(0)});  // an empty slot receives a path
+    Call("path_assign", {N(1), N(0)}); // an empty slot receives a path
     EXPECT_EQ(Number("path_get_number", {N(1)}), 4);
     EXPECT_EQ(Text("path_get_name", {N(1)}), "");
     Call("path_append", {N(9), N(0)});
@@ -234,7 +237,7 @@ TEST_F(ResourceBuiltins, TimelinesAndTheirMoments) {
 TEST_F(ResourceBuiltins, ScriptExecutePassesAtMostFifteenArguments) {
     std::vector<RValue> args{N(0)};
     for (int i = 1; i < 20; ++i) args.push_back(N(i));
-    EXPECT_EQ(Number("script_execute", std::move(args)), 120);  // 1 + ... + 15
+    EXPECT_EQ(Number("script_execute", std::move(args)), 120); // 1 + ... + 15
     EXPECT_EQ(g_scriptLog, (std::vector<std::string>{"args 15 argument_count 15"}));
     EXPECT_EQ(Text("script_execute", {N(1), N(4)}), "from the script");
     EXPECT_EQ(Number("script_execute", {N(7)}), 0);
@@ -258,7 +261,8 @@ TEST_F(ResourceBuiltins, AssetLookupsSearchInTheirOwnOrders) {
     EXPECT_EQ(Number("asset_get_type", {S("pth_line")}), 5);
     EXPECT_EQ(Number("asset_get_type", {S("scr_text")}), 6);
     EXPECT_EQ(Number("asset_get_type", {S("tl_empty")}), 8);
-    Code_Constant_SetAssetFinder(AssetKind::Shader, [](const char* name) { return std::strcmp(name, "sh_glow") == 0 ? 0 : -1; });
+    Code_Constant_SetAssetFinder(AssetKind::Shader,
+                                 [](const char* name) { return std::strcmp(name, "sh_glow") == 0 ? 0 : -1; });
     EXPECT_EQ(Number("asset_get_type", {S("sh_glow")}), 10);
     EXPECT_EQ(Number("asset_get_type", {S("nothing")}), -1);
     EXPECT_EQ(Number("asset_get_index", {S("nothing")}), -1);
@@ -281,9 +285,8 @@ TEST_F(ResourceBuiltins, TheLanguageTableIsRead) {
 // ---- the readers' checks, through the loader ----------------------------------------------------
 
 TEST(ResourceChunks, ALanguageTableWithoutEntriesIsEmpty) {
-    object_test::TableGame game([](gamefile::Writer& w) {
-        w.Languages({.entries = {}, .languages = {{.name = "English", .region = "GB"}}});
-    });
+    object_test::TableGame game(
+        [](gamefile::Writer& w) { w.Languages({.entries = {}, .languages = {{.name = "English", .region = "GB"}}}); });
     ASSERT_TRUE(game.loaded) << game.Error();
     EXPECT_EQ(Language_Count(), 0);
     EXPECT_EQ(Language_Current(), -1);
@@ -302,16 +305,17 @@ TEST(ResourceChunks, DamagedPathAndLanguageChunksFailTheLoadNamingThem) {
     }
     {
         object_test::TableGame game([](gamefile::Writer& w) {
-            std::vector<uint8_t> body = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F,
-                                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+            std::vector<uint8_t> body = {1,    0,    0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0xFF,
+                                         0xFF, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    0};
             w.Raw("LANG", body);
         });
         EXPECT_FALSE(game.loaded);
-        EXPECT_NE(game.Error().find("LANG chunk: an entry name lies outside the image"), std::string::npos) << game.Error();
+        EXPECT_NE(game.Error().find("LANG chunk: an entry name lies outside the image"), std::string::npos)
+            << game.Error();
     }
     {
         object_test::TableGame game([](gamefile::Writer& w) {
-            std::vector<uint8_t> body = {9, 0, 0, 0, 4, 0, 0, 0};  // nine paths announced
+            std::vector<uint8_t> body = {9, 0, 0, 0, 4, 0, 0, 0}; // nine paths announced
             w.Raw("PATH", body);
         });
         EXPECT_FALSE(game.loaded);

@@ -15,8 +15,8 @@ TEST_F(RoomBuiltins, NeighboursInTheRoomOrder) {
     struct Case {
         const char* name;
         double room, expected;
-    } cases[] = {{"room_next", 0, 1}, {"room_next", 2, -1}, {"room_next", -5, -1}, {"room_previous", 0, -1},
-                 {"room_previous", 2, 1}, {"room_previous", 9, -1}};
+    } cases[] = {{"room_next", 0, 1},      {"room_next", 2, -1},    {"room_next", -5, -1},
+                 {"room_previous", 0, -1}, {"room_previous", 2, 1}, {"room_previous", 9, -1}};
     for (const Case& c : cases) EXPECT_EQ(Number(c.name, {N(c.room)}), c.expected) << c.name << " " << c.room;
 }
 
@@ -102,9 +102,7 @@ TEST_F(RoomBuiltins, RestartInVersionTwoTagsTheDebugger) {
     static std::vector<std::string> tags;
     tags.clear();
     RunServices services = Run_Services();
-    services.debuggerAddTag = [](int32_t kind, const char* text) {
-        tags.push_back(std::to_string(kind) + ":" + text);
-    };
+    services.debuggerAddTag = [](int32_t kind, const char* text) { tags.push_back(std::to_string(kind) + ":" + text); };
     Run_SetServices(services);
     Direct_game_restart();
     EXPECT_TRUE(tags.empty());

@@ -28,8 +28,8 @@ protected:
     void SetUp() override {
         DrawBuiltinTest::SetUp();
         std::vector<uint32_t> pixels(64 * 64, 0xFFFFFFFFu);
-        m_page = GR_Texture_CreateFromPixels(64, 64, reinterpret_cast<const uint8_t*>(pixels.data()),
-                                             pixels.size() * 4);
+        m_page =
+            GR_Texture_CreateFromPixels(64, 64, reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * 4);
         ASSERT_GE(m_page, 0);
         for (int16_t i = 0; i < 3; ++i)
             m_entries[i] = TPageEntry{int16_t(i * 16), 0, 16, 16, 0, 0, 16, 16, 16, 16, int16_t(m_page)};
@@ -234,7 +234,8 @@ TEST_F(SpriteDrawBuiltins, NumberFastEntriesDrawAsTheBuiltInsThroughTheCallTable
         GR_Batch_Flush();
         std::vector<StatedDraw> out;
         for (const gfx::RecordedDraw& d : m_device->Draws())
-            out.push_back({{int32_t(d.kind), d.primitiveCount, d.stride, d.vertices}, d.texture,
+            out.push_back({{int32_t(d.kind), d.primitiveCount, d.stride, d.vertices},
+                           d.texture,
                            std::vector<uint32_t>(std::begin(d.renderStates), std::end(d.renderStates))});
         m_device->ClearRecord();
         return out;
@@ -242,22 +243,22 @@ TEST_F(SpriteDrawBuiltins, NumberFastEntriesDrawAsTheBuiltInsThroughTheCallTable
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
     const double spr = m_index;
     const struct {
-        std::vector<double> args;  // sprite, sub-image, x, y, xscale, yscale, angle, colour, alpha
+        std::vector<double> args; // sprite, sub-image, x, y, xscale, yscale, angle, colour, alpha
         float imageIndex;
         int32_t blend;
         bool draws;
     } cases[] = {
         {{spr, 1, 30.3, 40.7, 1.5, -2, 33.3, 0x123456, 0.4}, 0, 0, true},
-        {{spr, 2.9, 1.0 / 3, 1e-40, 1, 1, 0, 0xFFFFFF, 1}, 0, 1, true},          // truncated; thirds; tiny
-        {{spr, -1, 20, 20, 2, 2, 370.5, 0x336699, 0.25}, -1.5f, 1, true},       // floored image_index: -2
-        {{spr, -0.5, 20, 20, 1, 1, -45, 0xFFFFFF, 0.5}, 2.5f, 0, true},         // truncates to 0: frame 0
-        {{spr, 1e10, inf, -inf, nan, 3, nan, 0xFF, 0.5}, 1.2f, 1, true},        // out of range: the instance's
-        {{spr, nan, 5, 6, 1, 1, 0, -1, 0.5}, 2, 0, true},                       // colour -1: all bits
-        {{spr, 4, 5, 6, 1, 1, 0, 1099511627776.0, 2}, 0, 1, true},              // colour past 32 bits
-        {{spr + 0.75, 1, 30, 5, 1, 1, 0, 0x808080, 0.5}, 0, 0, true},           // sprite index truncated
-        {{spr, 0, 1e39, 5, 1, 1, 0, 0x808080, -0.5}, 0, 0, false},              // x past float range: culled
-        {{77, 0, 1, 1, 1, 1, 0, 0, 1}, 0, 1, false},                            // no such sprite: reported
-        {{-inf, 0, 1, 1, 1, 1, 0, 0, 1}, 0, 0, spr == 0},                       // sprite 0
+        {{spr, 2.9, 1.0 / 3, 1e-40, 1, 1, 0, 0xFFFFFF, 1}, 0, 1, true},   // truncated; thirds; tiny
+        {{spr, -1, 20, 20, 2, 2, 370.5, 0x336699, 0.25}, -1.5f, 1, true}, // floored image_index: -2
+        {{spr, -0.5, 20, 20, 1, 1, -45, 0xFFFFFF, 0.5}, 2.5f, 0, true},   // truncates to 0: frame 0
+        {{spr, 1e10, inf, -inf, nan, 3, nan, 0xFF, 0.5}, 1.2f, 1, true},  // out of range: the instance's
+        {{spr, nan, 5, 6, 1, 1, 0, -1, 0.5}, 2, 0, true},                 // colour -1: all bits
+        {{spr, 4, 5, 6, 1, 1, 0, 1099511627776.0, 2}, 0, 1, true},        // colour past 32 bits
+        {{spr + 0.75, 1, 30, 5, 1, 1, 0, 0x808080, 0.5}, 0, 0, true},     // sprite index truncated
+        {{spr, 0, 1e39, 5, 1, 1, 0, 0x808080, -0.5}, 0, 0, false},        // x past float range: culled
+        {{77, 0, 1, 1, 1, 1, 0, 0, 1}, 0, 1, false},                      // no such sprite: reported
+        {{-inf, 0, 1, 1, 1, 1, 0, 0, 1}, 0, 0, spr == 0},                 // sprite 0
     };
     for (const auto& c : cases) {
         m_self->image_index = c.imageIndex;
@@ -269,7 +270,7 @@ TEST_F(SpriteDrawBuiltins, NumberFastEntriesDrawAsTheBuiltInsThroughTheCallTable
             for (double v : a) args.emplace_back(v);
             ::Call(m_self.get(), m_self.get(), result, SpriteDrawSlot::draw_set_blend_mode, mode);
             ::Call(m_self.get(), m_self.get(), result, SpriteDrawSlot::draw_sprite_ext, args[0], args[1], args[2],
-                 args[3], args[4], args[5], args[6], args[7], args[8]);
+                   args[3], args[4], args[5], args[6], args[7], args[8]);
             ::Call(m_self.get(), m_self.get(), result, SpriteDrawSlot::draw_set_blend_mode, restore);
         }
         const auto called = takeWithStates();
@@ -324,7 +325,9 @@ TEST_F(SpriteDrawBuiltins, MissingSpritesAndBackgroundsAreReportedAndDrawNothing
         {"draw_sprite", {77, 0, 1, 1}, "Trying to draw non-existing sprite."},
         {"draw_sprite_ext", {-1, 0, 1, 1, 1, 1, 0, 0, 1}, "Trying to draw non-existing sprite."},
         {"draw_sprite_pos", {77, 0, 1, 1, 2, 2, 3, 3, 4, 4, 1}, "Trying to draw non-existing sprite."},
-        {"draw_sprite_general", {77, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1}, "Trying to draw non-existing sprite."},
+        {"draw_sprite_general",
+         {77, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 1},
+         "Trying to draw non-existing sprite."},
         {"draw_sprite_tiled", {77, 0, 1, 1}, "Trying to draw non-existing sprite."},
         {"draw_self", {}, "Trying to draw non-existing sprite."},
         {"draw_background", {9, 1, 1}, "Trying to draw non-existing background."},
@@ -351,12 +354,21 @@ TEST_F(SpriteDrawBuiltins, PartBuiltinsRefuseVectorAndSkeletonSprites) {
         std::vector<double> args;
         const char* report;
     } cases[] = {
-        {SPRITE_KIND_VECTOR, "draw_sprite_part", {0, 0, 0, 0, 4, 4, 1, 1}, "draw_sprite_part: not supported for vector sprites"},
-        {SPRITE_KIND_SKELETON, "draw_sprite_part_ext", {0, 0, 0, 0, 4, 4, 1, 1, 1, 1, 0, 1},
+        {SPRITE_KIND_VECTOR,
+         "draw_sprite_part",
+         {0, 0, 0, 0, 4, 4, 1, 1},
+         "draw_sprite_part: not supported for vector sprites"},
+        {SPRITE_KIND_SKELETON,
+         "draw_sprite_part_ext",
+         {0, 0, 0, 0, 4, 4, 1, 1, 1, 1, 0, 1},
          "draw_sprite_part_ext: not supported for skeleton based sprites"},
-        {SPRITE_KIND_VECTOR, "draw_sprite_general", {0, 0, 0, 0, 4, 4, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1},
+        {SPRITE_KIND_VECTOR,
+         "draw_sprite_general",
+         {0, 0, 0, 0, 4, 4, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1},
          "draw_sprite_general: not supported for vector sprites"},
-        {SPRITE_KIND_SKELETON, "draw_sprite_pos", {0, 0, 0, 0, 4, 0, 4, 4, 0, 4, 1},
+        {SPRITE_KIND_SKELETON,
+         "draw_sprite_pos",
+         {0, 0, 0, 0, 4, 0, 4, 4, 0, 4, 1},
          "draw_sprite_pos: not supported for skeleton based sprites"},
     };
     for (const auto& c : cases) {

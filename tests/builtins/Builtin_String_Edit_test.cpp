@@ -8,7 +8,8 @@
 namespace {
 using StringEdits = BuiltinTest;
 
-const char* const kMixed = "a\xC3\xA9" "b\xE2\x82\xAC"; // a é b €
+const char* const kMixed = "a\xC3\xA9"
+                           "b\xE2\x82\xAC"; // a é b €
 
 // Sets LC_ALL for one test and puts the old value back.
 class LocaleVariable {
@@ -20,8 +21,10 @@ public:
         setenv("LC_ALL", value, 1);
     }
     ~LocaleVariable() {
-        if (had_) setenv("LC_ALL", old_.c_str(), 1);
-        else unsetenv("LC_ALL");
+        if (had_)
+            setenv("LC_ALL", old_.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
     }
 
 private:
@@ -31,6 +34,7 @@ private:
 } // namespace
 
 TEST_F(StringEdits, Table) {
+    // clang-format off
     const TextCase cases[] = {
         {"string_copy", {S("hello"), N(2), N(3)}, "ell"}, {"string_copy", {S("hello"), N(0), N(2)}, "he"},
         {"string_copy", {S("hello"), N(10), N(2)}, ""}, {"string_copy", {S("hello"), N(2), N(-1)}, ""},
@@ -55,6 +59,7 @@ TEST_F(StringEdits, Table) {
         {"string_set_byte_at", {S("abc"), N(2), N(0x158)}, "aXc"},
         {"string_lower", {S("AbC1")}, "abc1"}, {"string_upper", {S("AbC1")}, "ABC1"},
     };
+    // clang-format on
     for (const TextCase& c : cases) EXPECT_EQ(call.Text(c.name, c.args), c.expected) << c.name;
     EXPECT_TRUE(errors.Messages().empty());
     EXPECT_STREQ(Error_LastText(), "");
@@ -62,8 +67,14 @@ TEST_F(StringEdits, Table) {
 
 TEST_F(StringEdits, CaseMappingFollowsTheUserLocale) {
     LocaleVariable locale("C.UTF-8");
-    EXPECT_EQ(call.Text("string_upper", {S("\xC3\xA9" "a")}), "\xC3\x89" "A");
-    EXPECT_EQ(call.Text("string_lower", {S("\xC3\x89" "A")}), "\xC3\xA9" "a");
+    EXPECT_EQ(call.Text("string_upper", {S("\xC3\xA9"
+                                           "a")}),
+              "\xC3\x89"
+              "A");
+    EXPECT_EQ(call.Text("string_lower", {S("\xC3\x89"
+                                           "A")}),
+              "\xC3\xA9"
+              "a");
     // The process's own locale is left alone.
     EXPECT_STREQ(setlocale(LC_CTYPE, nullptr), "C");
 }

@@ -12,7 +12,8 @@ namespace {
 using Strings = BuiltinTest;
 
 // "aéb€": a, U+00E9 (two bytes), b, U+20AC (three bytes).
-const char* const kStringMixed = "a\xC3\xA9" "b\xE2\x82\xAC";
+const char* const kStringMixed = "a\xC3\xA9"
+                                 "b\xE2\x82\xAC";
 } // namespace
 
 TEST_F(Strings, TextResults) {
@@ -20,6 +21,7 @@ TEST_F(Strings, TextResults) {
     RValue_ArraySet(array, make_real(1), 0);
     ScopedValue x(make_string("x"));
     RValue_ArraySet(array, x.v, 1);
+    // clang-format off
     const TextCase cases[] = {
         {"string", {N(3)}, "3"}, {"string", {N(3.5)}, "3.50"}, {"string", {N(-0.25)}, "-0.25"},
         {"string", {make_bool(true)}, "1"}, {"string", {make_undefined()}, "undefined"},
@@ -36,6 +38,7 @@ TEST_F(Strings, TextResults) {
         {"string_char_at", {S(kStringMixed), N(2)}, "\xC3\xA9"}, {"string_char_at", {S(kStringMixed), N(4)}, "\xE2\x82\xAC"},
         {"string_char_at", {S(kStringMixed), N(5)}, ""}, {"string_char_at", {S(""), N(1)}, ""},
     };
+    // clang-format on
     for (const TextCase& c : cases) EXPECT_EQ(call.Text(c.name, c.args), c.expected) << c.name;
     EXPECT_TRUE(errors.Messages().empty());
     call("string", {make_unset()});
@@ -43,6 +46,7 @@ TEST_F(Strings, TextResults) {
 }
 
 TEST_F(Strings, NumberResults) {
+    // clang-format off
     const ValueCase cases[] = {
         {"ord", {S("\xC3\xA9" "x")}, 233}, {"ord", {S("\xE2\x82\xAC")}, 8364}, {"ord", {S("")}, 0},
         {"string_length", {S("\xC3\xA9" "ab")}, 3}, {"string_byte_length", {S("\xC3\xA9" "ab")}, 4},
@@ -60,6 +64,7 @@ TEST_F(Strings, NumberResults) {
         {"string_length", {make_object_value(VALUE_OBJECT, nullptr)}, 0}, // a null text reads as ""
         {"string_length", {}, 0}, {"string_byte_at", {S("abc")}, 0},
     };
+    // clang-format on
     for (const ValueCase& c : cases) EXPECT_EQ(call.Number(c.name, c.args), c.expected) << c.name;
     EXPECT_TRUE(errors.Messages().empty());
 }
@@ -95,7 +100,8 @@ TEST_F(Strings, HelpersForOtherFamilies) {
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "3.50");
     MEM_FREE(text);
-    const char* path = "dir\\sub/\xC3\xA9" "x";
+    const char* path = "dir\\sub/\xC3\xA9"
+                       "x";
     EXPECT_EQ(String_FindLastOfTwo(path, '\\', '/'), path + 7);
     const char* one = "a\\b";
     EXPECT_EQ(String_FindLastOfTwo(one, '\\', '/'), one + 1);

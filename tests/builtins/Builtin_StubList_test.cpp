@@ -21,8 +21,8 @@
 namespace {
 
 struct BuiltinStubList_Family {
-    const char* family;          // as the registration order names it
-    const char* issue;           // the issue that builds it
+    const char* family;             // as the registration order names it
+    const char* issue;              // the issue that builds it
     std::vector<std::string> names; // empty: every name of the family
 };
 
@@ -63,8 +63,8 @@ std::set<std::string> BuiltinStubList_Stubbed(const BuiltinContext& context) {
 
 TEST(BuiltinStubList, TheNamesBoundToTheStubAreTheOpenFamiliesOnly) {
     std::set<std::string> stubbed;
-    for (const BuiltinContext& context : {BuiltinContext{false, 800, 0}, BuiltinContext{true, 800, 0},
-                                          BuiltinContext{false, 700, 0}}) {
+    for (const BuiltinContext& context :
+         {BuiltinContext{false, 800, 0}, BuiltinContext{true, 800, 0}, BuiltinContext{false, 700, 0}}) {
         const std::set<std::string> some = BuiltinStubList_Stubbed(context);
         stubbed.insert(some.begin(), some.end());
     }

@@ -3,11 +3,11 @@
 #include "Draw_TestSupport.h"
 
 #include "builtins/Builtin_Direct_Draw.h"
-#include "world/AppSurface_Main.h"
-#include "world/Variable_Global_BuiltIn.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_Texture.h"
+#include "world/AppSurface_Main.h"
+#include "world/Variable_Global_BuiltIn.h"
 
 #include <cstdio>
 #include <fstream>
@@ -35,7 +35,9 @@ protected:
         DrawBuiltinTest::TearDown();
     }
     double Create(double w, double h) { return CallNumber(m_list, "surface_create", draw_test::Numbers({w, h})); }
-    double Number(const char* name, std::vector<double> args) { return CallNumber(m_list, name, draw_test::Numbers(args)); }
+    double Number(const char* name, std::vector<double> args) {
+        return CallNumber(m_list, name, draw_test::Numbers(args));
+    }
     // Fills a surface with one colour (bytes B, G, R, A per pixel given as 0xAARRGGBB).
     void Fill(int32_t id, const std::vector<uint32_t>& pixels, int32_t width, int32_t height) {
         STexture* texture = GR_Texture_Get(GR_Surface_GetTexture(id));
@@ -123,7 +125,8 @@ TEST_F(SurfaceBuiltins, TargetsNestEightDeep) {
     for (int i = 0; i < 8; ++i) ASSERT_EQ(Number("surface_set_target", {id}), 1) << i;
     EXPECT_TRUE(Reports().empty());
     EXPECT_EQ(Number("surface_set_target", {id}), 0);
-    EXPECT_TRUE(Reported("surface stack is full - ensure surface_reset_target() is called for each surface_set_target()."));
+    EXPECT_TRUE(
+        Reported("surface stack is full - ensure surface_reset_target() is called for each surface_set_target()."));
     for (int i = 0; i < 8; ++i) EXPECT_EQ(Number("surface_reset_target", {}), 1) << i;
     EXPECT_EQ(Number("surface_reset_target", {}), 0);
     EXPECT_TRUE(Direct_surface_set_target(int32_t(id)));
@@ -144,8 +147,12 @@ TEST_F(SurfaceBuiltins, PixelsReadBackInScriptOrder) {
     Fill(int32_t(id), pixels, 4, 2);
     const struct {
         double x, y, ext, plain;
-    } cases[] = {{1, 0, double(0x80332211u), 0x332211}, {0, 1, 4294967295.0, 16777215}, {3, 1, 0, 0},
-                 {4, 0, 0, 0}, {-1, 0, 0, 0}, {0, 2, 0, 0}};
+    } cases[] = {{1, 0, double(0x80332211u), 0x332211},
+                 {0, 1, 4294967295.0, 16777215},
+                 {3, 1, 0, 0},
+                 {4, 0, 0, 0},
+                 {-1, 0, 0, 0},
+                 {0, 2, 0, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(Number("surface_getpixel_ext", {id, c.x, c.y}), c.ext) << c.x << "," << c.y;
         EXPECT_EQ(Number("surface_getpixel", {id, c.x, c.y}), c.plain) << c.x << "," << c.y;
@@ -181,21 +188,29 @@ TEST_F(SurfaceBuiltins, DrawingVariantsDrawWhatTheSurfaceDraws) {
         std::function<void()> expected;
     } cases[] = {
         {"draw_surface", {double(id), 3.5, 4.5}, [id] { GR_Surface_Draw(id, 3.5f, 4.5f); }},
-        {"draw_surface_ext", {double(id), 3, 4, 2, 0.5, 30, 0x0000FF, 0.7},
+        {"draw_surface_ext",
+         {double(id), 3, 4, 2, 0.5, 30, 0x0000FF, 0.7},
          [id] { GR_Surface_DrawExt(id, 3, 4, 2, 0.5f, 30, 0xFF, 0.7f); }},
-        {"draw_surface_stretched", {double(id), 3, 4, 50, 60},
+        {"draw_surface_stretched",
+         {double(id), 3, 4, 50, 60},
          [id] { GR_Surface_DrawStretched(id, 3, 4, 50, 60, 0xFFFFFF, 0.4f); }},
-        {"draw_surface_stretched_ext", {double(id), 3, 4, 50, 60, 0x00FF00, 0.2},
+        {"draw_surface_stretched_ext",
+         {double(id), 3, 4, 50, 60, 0x00FF00, 0.2},
          [id] { GR_Surface_DrawStretched(id, 3, 4, 50, 60, 0xFF00, 0.2f); }},
-        {"draw_surface_part", {double(id), 1, 2, 8, 4, 30, 40},
+        {"draw_surface_part",
+         {double(id), 1, 2, 8, 4, 30, 40},
          [id] { GR_Surface_DrawPart(id, 1, 2, 8, 4, 30, 40, 1, 1, 0xFFFFFF, 0.4f); }},
-        {"draw_surface_part_ext", {double(id), 1, 2, 8, 4, 30, 40, 2, 3, 0xFF0000, 0.9},
+        {"draw_surface_part_ext",
+         {double(id), 1, 2, 8, 4, 30, 40, 2, 3, 0xFF0000, 0.9},
          [id] { GR_Surface_DrawPart(id, 1, 2, 8, 4, 30, 40, 2, 3, 0xFF0000, 0.9f); }},
-        {"draw_surface_general", {double(id), 1, 2, 8, 4, 30, 40, 2, 3, 45, 1, 2, 3, 4, 0.5},
+        {"draw_surface_general",
+         {double(id), 1, 2, 8, 4, 30, 40, 2, 3, 45, 1, 2, 3, 4, 0.5},
          [id] { GR_Surface_DrawGeneral(id, 1, 2, 8, 4, 30, 40, 2, 3, 45, 1, 2, 3, 4, 0.5f); }},
-        {"draw_surface_tiled", {double(id), 3, 4},
+        {"draw_surface_tiled",
+         {double(id), 3, 4},
          [id] { GR_Surface_DrawTiled(id, 3, 4, 1, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 0.4f); }},
-        {"draw_surface_tiled_ext", {double(id), 3, 4, 2, 2, 0xFF, 0.3},
+        {"draw_surface_tiled_ext",
+         {double(id), 3, 4, 2, 2, 0xFF, 0.3},
          [id] { GR_Surface_DrawTiled(id, 3, 4, 2, 2, true, true, 0, 0, 0, 0, 0xFF, 0.3f); }},
     };
     for (const auto& c : cases) {

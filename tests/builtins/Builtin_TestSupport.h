@@ -12,14 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Test_Values.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-#include "support/Test_Values.h"
 
 inline std::vector<BuiltinImplList> MathFamilyLists() {
-    return {MathArrays_Builtins(), Random_Builtins(),   MathNumbers_Builtins(), MathVectors_Builtins(),
+    return {MathArrays_Builtins(), Random_Builtins(),     MathNumbers_Builtins(), MathVectors_Builtins(),
             String_Builtins(),     StringEdit_Builtins(), Geometry_Builtins()};
 }
 
@@ -98,7 +98,6 @@ private:
     RValue result_ = make_undefined();
 };
 
-
 // Cleared error state, fatal errors collected, one caller.
 class BuiltinTest : public ::testing::Test {
 protected:
@@ -142,7 +141,9 @@ struct ValueCase {
 };
 
 // The last non-fatal report contains the text.
-inline bool LastReportHas(const char* text) { return std::string(Error_LastText()).find(text) != std::string::npos; }
+inline bool LastReportHas(const char* text) {
+    return std::string(Error_LastText()).find(text) != std::string::npos;
+}
 
 // Calls `name` of `list` with the arguments (which it frees afterwards) on `self`; the result.
 inline RValue CallBuiltin(const BuiltinImplList& list, const char* name, std::vector<RValue> args,

@@ -41,13 +41,16 @@ struct TextCase {
 
 TEST_F(TextBuiltins, EachVariantDrawsTheTextFormWithItsArgumentsInPlace) {
     std::vector<TextCase> cases;
-    cases.push_back({"draw_text", {make_real(10.5), make_real(20.25), make_real(5)},
-                     [] { Text_Draw(10.5f, 20.25f, "5", -1, -1); }});
-    cases.push_back({"draw_text", {make_real(10), make_real(20), make_real(2.5)},
-                     [] { Text_Draw(10, 20, "2.50", -1, -1); }});
-    cases.push_back({"draw_text", {make_real(10), make_real(20), make_string("two#lines")},
-                     [] { Text_Draw(10, 20, "two#lines", -1, -1); }});
-    cases.push_back({"draw_text_ext", {make_real(3), make_real(4), make_string("a b c d"), make_real(30), make_real(20)},
+    cases.push_back({"draw_text", {make_real(10.5), make_real(20.25), make_real(5)}, [] {
+                         Text_Draw(10.5f, 20.25f, "5", -1, -1);
+                     }});
+    cases.push_back(
+        {"draw_text", {make_real(10), make_real(20), make_real(2.5)}, [] { Text_Draw(10, 20, "2.50", -1, -1); }});
+    cases.push_back({"draw_text", {make_real(10), make_real(20), make_string("two#lines")}, [] {
+                         Text_Draw(10, 20, "two#lines", -1, -1);
+                     }});
+    cases.push_back({"draw_text_ext",
+                     {make_real(3), make_real(4), make_string("a b c d"), make_real(30), make_real(20)},
                      [] { Text_Draw(3, 4, "a b c d", 30, 20); }});
     cases.push_back({"draw_text_transformed",
                      {make_real(3), make_real(4), make_string("Ab"), make_real(2), make_real(1.5), make_real(30)},
@@ -60,23 +63,24 @@ TEST_F(TextBuiltins, EachVariantDrawsTheTextFormWithItsArgumentsInPlace) {
                      {make_real(3), make_real(4), make_string("Ab"), make_real(0x0000FF), make_real(0x00FF00),
                       make_real(0xFF0000), make_real(0x808080), make_real(0.5)},
                      [] { Text_DrawColour(3, 4, "Ab", -1, -1, 0xFF, 0xFF00, 0xFF0000, 0x808080, 0.5f); }});
-    cases.push_back({"draw_text_transformed_color",
-                     {make_real(3), make_real(4), make_string("Ab"), make_real(2), make_real(3), make_real(45),
-                      make_real(0x0000FF), make_real(0x00FF00), make_real(0xFF0000), make_real(0x808080),
-                      make_real(0.25)},
-                     [] { Text_DrawTransformedColour(3, 4, "Ab", -1, -1, 2, 3, 45, 0xFF, 0xFF00, 0xFF0000, 0x808080,
-                                                     0.25f); }});
-    cases.push_back({"draw_text_ext_colour",
-                     {make_real(3), make_real(4), make_string("Ab cd"), make_real(22), make_real(10),
-                      make_real(0x0000FF), make_real(0x00FF00), make_real(0xFF0000), make_real(0x808080),
-                      make_real(0.5)},
-                     [] { Text_DrawColour(3, 4, "Ab cd", 22, 10, 0xFF, 0xFF00, 0xFF0000, 0x808080, 0.5f); }});
+    cases.push_back(
+        {"draw_text_transformed_color",
+         {make_real(3), make_real(4), make_string("Ab"), make_real(2), make_real(3), make_real(45), make_real(0x0000FF),
+          make_real(0x00FF00), make_real(0xFF0000), make_real(0x808080), make_real(0.25)},
+         [] { Text_DrawTransformedColour(3, 4, "Ab", -1, -1, 2, 3, 45, 0xFF, 0xFF00, 0xFF0000, 0x808080, 0.25f); }});
+    cases.push_back(
+        {"draw_text_ext_colour",
+         {make_real(3), make_real(4), make_string("Ab cd"), make_real(22), make_real(10), make_real(0x0000FF),
+          make_real(0x00FF00), make_real(0xFF0000), make_real(0x808080), make_real(0.5)},
+         [] { Text_DrawColour(3, 4, "Ab cd", 22, 10, 0xFF, 0xFF00, 0xFF0000, 0x808080, 0.5f); }});
     cases.push_back({"draw_text_ext_transformed_colour",
                      {make_real(3), make_real(4), make_string("Ab cd"), make_real(22), make_real(10), make_real(2),
                       make_real(0.5), make_real(-20), make_real(0x0000FF), make_real(0x00FF00), make_real(0xFF0000),
                       make_real(0x808080), make_real(0.5)},
-                     [] { Text_DrawTransformedColour(3, 4, "Ab cd", 22, 10, 2, 0.5f, -20, 0xFF, 0xFF00, 0xFF0000,
-                                                     0x808080, 0.5f); }});
+                     [] {
+                         Text_DrawTransformedColour(3, 4, "Ab cd", 22, 10, 2, 0.5f, -20, 0xFF, 0xFF00, 0xFF0000,
+                                                    0x808080, 0.5f);
+                     }});
     for (TextCase& c : cases) {
         const size_t count = c.args.size();
         RValue r = Call(m_list, c.name, std::move(c.args));

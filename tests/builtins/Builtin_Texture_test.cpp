@@ -17,8 +17,8 @@ protected:
     void SetUp() override {
         DrawBuiltinTest::SetUp();
         std::vector<uint32_t> pixels(256 * 128, 0xFFFFFFFFu);
-        m_page = GR_Texture_CreateFromPixels(256, 128, reinterpret_cast<const uint8_t*>(pixels.data()),
-                                             pixels.size() * 4);
+        m_page =
+            GR_Texture_CreateFromPixels(256, 128, reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * 4);
         ASSERT_GE(m_page, 0);
         // Two entries in a game-file-like image at offsets 2 and 24: frame 0 untrimmed at 64, 32,
         // 32 x 16; frame 1 trimmed (a 10 x 6 cut at 4, 2 inside a 20 x 12 image) at 128, 64.
@@ -141,10 +141,7 @@ TEST_F(TextureBuiltins, OnlyValidTextureIdsExistAndHaveSizes) {
         double exists, width, height;
     };
     const Case cases[] = {
-        {id, 1, 100.0 / 128, 50.0 / 64},
-        {m_page, 1, 1, 1},
-        {-1, 0, 1, 1},
-        {id + 50, 0, 1, 1},             // no texture there
+        {id, 1, 100.0 / 128, 50.0 / 64}, {m_page, 1, 1, 1}, {-1, 0, 1, 1}, {id + 50, 0, 1, 1}, // no texture there
         {kPageEntryIdBase, 0, 1, 1},     // a page entry is not a texture id
         {kPageEntryIdBase + 9, 0, 1, 1}, // nor is an id past the table
     };
@@ -152,9 +149,8 @@ TEST_F(TextureBuiltins, OnlyValidTextureIdsExistAndHaveSizes) {
         const char* name;
         double Case::*wanted;
     };
-    const Column columns[] = {{"texture_exists", &Case::exists},
-                              {"texture_get_width", &Case::width},
-                              {"texture_get_height", &Case::height}};
+    const Column columns[] = {
+        {"texture_exists", &Case::exists}, {"texture_get_width", &Case::width}, {"texture_get_height", &Case::height}};
     for (const Case& c : cases) {
         for (const Column& column : columns) {
             std::vector<RValue> a;

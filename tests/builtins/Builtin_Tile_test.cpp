@@ -22,14 +22,16 @@ protected:
         DrawBuiltinTest::TearDown();
     }
     double Add(double x, double y, double depth, double width = 16, double height = 16) {
-        return CallNumber(m_list, "tile_add", draw_test::Numbers({double(m_background), 0, 0, width, height, x, y, depth}));
+        return CallNumber(m_list, "tile_add",
+                          draw_test::Numbers({double(m_background), 0, 0, width, height, x, y, depth}));
     }
     double Get(const char* name, double id) { return CallNumber(m_list, name, draw_test::Numbers({id})); }
     std::vector<double> Ids(const char* name, std::vector<double> args) {
         RValue value = Call(m_list, name, draw_test::Numbers(args));
         std::vector<double> out;
         if (value.kind == VALUE_REAL) out.push_back(-1000 - value.real); // a number, not an array
-        for (int32_t i = 0; i < RValue_ArrayRowLength(value, 0); ++i) out.push_back(RefArray_ElementPtr(value, i)->real);
+        for (int32_t i = 0; i < RValue_ArrayRowLength(value, 0); ++i)
+            out.push_back(RefArray_ElementPtr(value, i)->real);
         RValue_Free(value);
         return out;
     }
@@ -45,9 +47,17 @@ TEST_F(TileBuiltins, NewTileHasItsPlaceAndDefaults) {
     const struct {
         const char* name;
         double value;
-    } cases[] = {{"tile_get_x", 32},       {"tile_get_y", 48},      {"tile_get_width", 16},   {"tile_get_height", 16},
-                 {"tile_get_depth", 1000}, {"tile_get_xscale", 1},  {"tile_get_yscale", 1},   {"tile_get_alpha", 1},
-                 {"tile_get_visible", 1},  {"tile_get_blend", 0xFFFFFF}, {"tile_get_background", double(m_background)},
+    } cases[] = {{"tile_get_x", 32},
+                 {"tile_get_y", 48},
+                 {"tile_get_width", 16},
+                 {"tile_get_height", 16},
+                 {"tile_get_depth", 1000},
+                 {"tile_get_xscale", 1},
+                 {"tile_get_yscale", 1},
+                 {"tile_get_alpha", 1},
+                 {"tile_get_visible", 1},
+                 {"tile_get_blend", 0xFFFFFF},
+                 {"tile_get_background", double(m_background)},
                  {"tile_exists", 1}};
     for (const auto& c : cases) EXPECT_EQ(Get(c.name, id), c.value) << c.name;
     EXPECT_NE(Add(0, 0, 1000), id);
@@ -63,10 +73,14 @@ TEST_F(TileBuiltins, SettersChangeWhatGettersRead) {
         const char* getter;
         double read;
     } cases[] = {
-        {"tile_set_position", {7.5, 9}, "tile_get_y", 9},     {"tile_set_region", {1, 2, 3, 4}, "tile_get_top", 2},
-        {"tile_set_region", {1, 2, 3, 4}, "tile_get_height", 4}, {"tile_set_depth", {-3.5}, "tile_get_depth", -3.5},
-        {"tile_set_scale", {2, -1}, "tile_get_yscale", -1},   {"tile_set_blend", {0x123456}, "tile_get_blend", 0x123456},
-        {"tile_set_alpha", {1.5}, "tile_get_alpha", 1.5},     {"tile_set_visible", {0.4}, "tile_get_visible", 0},
+        {"tile_set_position", {7.5, 9}, "tile_get_y", 9},
+        {"tile_set_region", {1, 2, 3, 4}, "tile_get_top", 2},
+        {"tile_set_region", {1, 2, 3, 4}, "tile_get_height", 4},
+        {"tile_set_depth", {-3.5}, "tile_get_depth", -3.5},
+        {"tile_set_scale", {2, -1}, "tile_get_yscale", -1},
+        {"tile_set_blend", {0x123456}, "tile_get_blend", 0x123456},
+        {"tile_set_alpha", {1.5}, "tile_get_alpha", 1.5},
+        {"tile_set_visible", {0.4}, "tile_get_visible", 0},
         {"tile_set_background", {99}, "tile_get_background", 99},
     };
     for (const auto& c : cases) {
@@ -103,9 +117,10 @@ TEST_F(TileBuiltins, LayerFindUsesHalfOpenBoxesAndTheNearestCentre) {
     const struct {
         double depth, x, y, found;
     } cases[] = {
-        {1000, 40, 50, a},      // inside a and big; a's centre is nearer
-        {1000, 48, 50, big},    // a's right edge is outside it
-        {1000, 20, 104, mirrored}, {1000, 32, 103, big}, {1000, 20, 120, -1}, {7, 33, 49, other}, {6.999f, 33, 49, -1}, {1000, 70, 50, -1},
+        {1000, 40, 50, a},   // inside a and big; a's centre is nearer
+        {1000, 48, 50, big}, // a's right edge is outside it
+        {1000, 20, 104, mirrored}, {1000, 32, 103, big}, {1000, 20, 120, -1},
+        {7, 33, 49, other},        {6.999f, 33, 49, -1}, {1000, 70, 50, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CallNumber(m_list, "tile_layer_find", draw_test::Numbers({c.depth, c.x, c.y})), c.found)
@@ -113,7 +128,7 @@ TEST_F(TileBuiltins, LayerFindUsesHalfOpenBoxesAndTheNearestCentre) {
 }
 
 TEST_F(TileBuiltins, IdArraysAndLayerOperations) {
-    EXPECT_EQ(Ids("tile_get_ids", {}), std::vector<double>{-1000});          // no tiles: the number 0
+    EXPECT_EQ(Ids("tile_get_ids", {}), std::vector<double>{-1000});           // no tiles: the number 0
     EXPECT_EQ(Ids("tile_get_ids_at_depth", {5}), std::vector<double>{-1000}); // likewise
     const double a = Add(0, 0, 1000), b = Add(10, 0, 20), c = Add(20, 0, 1000);
     EXPECT_EQ(Ids("tile_get_ids", {}), (std::vector<double>{a, b, c}));

@@ -26,8 +26,7 @@ protected:
     // A finished format of the named adders.
     int32_t Format(std::initializer_list<const char*> adders) {
         call("vertex_format_begin");
-        for (const char* adder : adders)
-            call(adder);
+        for (const char* adder : adders) call(adder);
         return int32_t(call.Number("vertex_format_end"));
     }
     int32_t Buffer() { return int32_t(call.Number("vertex_create_buffer")); }
@@ -54,8 +53,7 @@ struct Vertex24 {
 };
 
 TEST_F(VertexBuiltinsTest, FormatLayoutOfPositionColourAndTexcoord) {
-    int32_t id =
-        Format({"vertex_format_add_position_3d", "vertex_format_add_colour", "vertex_format_add_textcoord"});
+    int32_t id = Format({"vertex_format_add_position_3d", "vertex_format_add_colour", "vertex_format_add_textcoord"});
     const SVertexFormat* format = VertexFormat_Find(id);
     ASSERT_NE(format, nullptr);
     ASSERT_EQ(format->ElementCount(), 3);
@@ -88,32 +86,25 @@ TEST_F(VertexBuiltinsTest, FormatConstructionRefusals) {
         const char* message;
     };
     std::vector<Case> cases;
-    cases.push_back(
-        {{"vertex_format_add_colour"}, {}, "vertex_format_add_colour(): haven't started a new format."});
-    cases.push_back(
-        {{"vertex_format_add_color"}, {}, "vertex_format_add_colour(): haven't started a new format."});
+    cases.push_back({{"vertex_format_add_colour"}, {}, "vertex_format_add_colour(): haven't started a new format."});
+    cases.push_back({{"vertex_format_add_color"}, {}, "vertex_format_add_colour(): haven't started a new format."});
     cases.push_back(
         {{"vertex_format_add_texcoord"}, {}, "vertex_format_add_textcoord(): haven't started a new format."});
-    cases.push_back(
-        {{"vertex_format_end"}, {}, "vertex_format_end(): Can't end format, you haven't started one yet."});
+    cases.push_back({{"vertex_format_end"}, {}, "vertex_format_end(): Can't end format, you haven't started one yet."});
     cases.push_back({{"vertex_format_begin", "vertex_format_begin"},
                      {},
                      "vertex_format_begin(): Can't start a new format, still creating another one."});
+    cases.push_back({{"vertex_format_add_custom"}, {N(7), N(1)}, "vertex_format_add_custom(): illegal types"});
+    cases.push_back({{"vertex_format_add_custom"}, {N(0), N(15)}, "vertex_format_add_custom(): illegal types"});
+    cases.push_back({{"vertex_format_add_custom"}, {N(6), N(15)}, "vertex_format_add_custom(): illegal usage"});
     cases.push_back(
-        {{"vertex_format_add_custom"}, {N(7), N(1)}, "vertex_format_add_custom(): illegal types"});
-    cases.push_back(
-        {{"vertex_format_add_custom"}, {N(0), N(15)}, "vertex_format_add_custom(): illegal types"});
-    cases.push_back(
-        {{"vertex_format_add_custom"}, {N(6), N(15)}, "vertex_format_add_custom(): illegal usage"});
-    cases.push_back({{"vertex_format_add_custom"},
-                     {N(6), N(14)},
-                     "vertex_format_add_custom(): haven't started a new format."});
+        {{"vertex_format_add_custom"}, {N(6), N(14)}, "vertex_format_add_custom(): haven't started a new format."});
     for (Case& c : cases) {
         if (VertexFormat_IsBuilding()) call("vertex_format_end");
         Error_SetLastText("");
         for (const char* name : c.calls)
-            call(name, std::string(name) == "vertex_format_add_custom" ? std::move(c.customArgs)
-                                                                       : std::vector<RValue>{});
+            call(name,
+                 std::string(name) == "vertex_format_add_custom" ? std::move(c.customArgs) : std::vector<RValue>{});
         EXPECT_TRUE(LastReportHas(c.message)) << c.message << " / " << Error_LastText();
     }
     EXPECT_TRUE(errors.Messages().empty()) << "format errors are not fatal";
@@ -123,8 +114,7 @@ TEST_F(VertexBuiltinsTest, FormatConstructionRefusals) {
 
 TEST_F(VertexBuiltinsTest, TheThirtyThirdElementIsRefusedAndTheFormatStillEnds) {
     call("vertex_format_begin");
-    for (int i = 0; i < 32; ++i)
-        call("vertex_format_add_custom", {N(1), N(5)});
+    for (int i = 0; i < 32; ++i) call("vertex_format_add_custom", {N(1), N(5)});
     EXPECT_STREQ(Error_LastText(), "");
     call("vertex_format_add_normal");
     EXPECT_TRUE(LastReportHas("vertex_format_add_normal(): Too many elements"));
@@ -136,8 +126,7 @@ TEST_F(VertexBuiltinsTest, TheThirtyThirdElementIsRefusedAndTheFormatStillEnds) 
 }
 
 TEST_F(VertexBuiltinsTest, CheckedWritersFillElementsInAnyOrderAndByTheirPlace) {
-    int32_t format =
-        Format({"vertex_format_add_texcoord", "vertex_format_add_position", "vertex_format_add_texcoord"});
+    int32_t format = Format({"vertex_format_add_texcoord", "vertex_format_add_position", "vertex_format_add_texcoord"});
     int32_t buffer = Buffer();
     call("vertex_begin", {N(buffer), N(format)});
     call("vertex_texcoord", {N(buffer), N(1), N(2)});
@@ -167,8 +156,7 @@ TEST_F(VertexBuiltinsTest, WriterMisuseIsFatalAndStoresNothing) {
                      {N(buffer), N(1), N(1)},
                      "VERTEX BUILDER: Must use vertex_begin() before writing to buffer"});
     cases.push_back({"vertex_position", {N(buffer), N(1)}, "VERTEX BUILDER: Illegal argument count"});
-    cases.push_back(
-        {"vertex_position", {N(77), N(1), N(1)}, "VERTEX BUILDER: Illegal vertex buffer specified."});
+    cases.push_back({"vertex_position", {N(77), N(1), N(1)}, "VERTEX BUILDER: Illegal vertex buffer specified."});
     for (Case& c : cases) {
         errors.Clear();
         call(c.name, std::move(c.args));
@@ -178,8 +166,7 @@ TEST_F(VertexBuiltinsTest, WriterMisuseIsFatalAndStoresNothing) {
     errors.Clear();
     call("vertex_colour", {N(buffer), N(255), N(1)});
     call("vertex_argb", {N(buffer), N(0xFF00FF00u)});
-    EXPECT_EQ(errors.Only(),
-              "VERTEX BUILDER: element already written, must write the whole vertex first\n\n");
+    EXPECT_EQ(errors.Only(), "VERTEX BUILDER: element already written, must write the whole vertex first\n\n");
     errors.Clear();
     call("vertex_normal", {N(buffer), N(0), N(0), N(1)});
     EXPECT_EQ(errors.Only(), "VERTEX BUILDER: Vertex format does not contain selected type.\n\n");
@@ -286,12 +273,10 @@ TEST_F(VertexBuiltinsTest, FrozenBuffersDrawWholeFromTheirDeviceBuffer) {
     };
     std::vector<Case> cases;
     cases.push_back({"vertex_submit", {N(buffer), N(6), N(-1)}, "vertex_submit: Primitive type error."});
-    cases.push_back(
-        {"vertex_begin", {N(buffer), N(format)}, "vertex_begin: Illegal vertex buffer specified."});
+    cases.push_back({"vertex_begin", {N(buffer), N(format)}, "vertex_begin: Illegal vertex buffer specified."});
     cases.push_back({"vertex_freeze", {N(buffer)}, "vertex_freeze: Illegal vertex buffer specified."});
-    cases.push_back({"vertex_position_3d",
-                     {N(buffer), N(0), N(0), N(0)},
-                     "VERTEX BUILDER: Illegal vertex buffer specified."});
+    cases.push_back(
+        {"vertex_position_3d", {N(buffer), N(0), N(0), N(0)}, "VERTEX BUILDER: Illegal vertex buffer specified."});
     for (Case& c : cases) {
         errors.Clear();
         call(c.name, std::move(c.args));
@@ -323,19 +308,15 @@ TEST_F(VertexBuiltinsTest, BufferLifecycleMessages) {
         const char* message;
     };
     std::vector<Case> cases;
-    cases.push_back({"vertex_submit",
-                     {N(buffer), N(4), N(-1)},
-                     "vertex_submit: Must finish with vertex_end() before submitting."});
+    cases.push_back(
+        {"vertex_submit", {N(buffer), N(4), N(-1)}, "vertex_submit: Must finish with vertex_end() before submitting."});
     cases.push_back({"vertex_submit", {N(buffer), N(4)}, "vertex_submit: Illegal argument count"});
     cases.push_back(
         {"vertex_submit", {N(buffer + 40), N(4), N(-1)}, "vertex_submit: Illegal vertex buffer specified."});
-    cases.push_back(
-        {"vertex_begin", {N(buffer), N(format + 9)}, "vertex_begin: Illegal vertex format specified."});
-    cases.push_back(
-        {"vertex_get_number", {N(-3)}, "vertex_get_number: specified vertex buffer doesn't exists"});
+    cases.push_back({"vertex_begin", {N(buffer), N(format + 9)}, "vertex_begin: Illegal vertex format specified."});
+    cases.push_back({"vertex_get_number", {N(-3)}, "vertex_get_number: specified vertex buffer doesn't exists"});
     cases.push_back({"vertex_get_buffer_size", {N(1000)}, "Vertex Buffer index is out of range"});
-    cases.push_back(
-        {"vertex_delete_buffer", {N(1000)}, "vertex_delete_buffer: Invalid vertex buffer specified"});
+    cases.push_back({"vertex_delete_buffer", {N(1000)}, "vertex_delete_buffer: Invalid vertex buffer specified"});
     cases.push_back({"vertex_create_buffer", {N(1)}, "vertex_create_buffer: Illegal argument count"});
     for (Case& c : cases) {
         errors.Clear();
@@ -360,8 +341,7 @@ TEST_F(VertexBuiltinsTest, VertexBuffersFromBinaryBuffers) {
     int32_t binary = Buffer_Create(100, 0, 1);
     IBuffer* source = Buffer_Get(binary);
     ASSERT_NE(source, nullptr);
-    for (int i = 0; i < 100; ++i)
-        source->GetData()[i] = uint8_t(i);
+    for (int i = 0; i < 100; ++i) source->GetData()[i] = uint8_t(i);
     int32_t whole = int32_t(call.Number("vertex_create_buffer_from_buffer", {N(binary), N(format)}));
     ASSERT_GE(whole, 0);
     EXPECT_EQ(call.Number("vertex_get_number", {N(whole)}), 4.0);
@@ -369,8 +349,7 @@ TEST_F(VertexBuiltinsTest, VertexBuffersFromBinaryBuffers) {
     EXPECT_EQ(VertexBuffer_Get(whole)->data[99], 99);
     EXPECT_EQ(VertexBuffer_Get(whole)->format, format);
     // Two vertices from byte 90: the copy stops at the end of a plain buffer, the rest stays zero.
-    int32_t part =
-        int32_t(call.Number("vertex_create_buffer_from_buffer_ext", {N(binary), N(format), N(90), N(2)}));
+    int32_t part = int32_t(call.Number("vertex_create_buffer_from_buffer_ext", {N(binary), N(format), N(90), N(2)}));
     ASSERT_GE(part, 0);
     EXPECT_EQ(call.Number("vertex_get_buffer_size", {N(part)}), 48.0);
     EXPECT_EQ(VertexBuffer_Get(part)->data[0], 90);
@@ -425,8 +404,7 @@ TEST_F(VertexBuiltinsTest, ReleaseModeWritersOutOfOrderStayInsideTheBuffer) {
     int32_t buffer = int32_t(call.Number("vertex_create_buffer_ext", {N(0)}));
     Vertex_SetChecked(false);
     call("vertex_begin", {N(buffer), N(format)});
-    for (int i = 0; i < 100; ++i)
-        call("vertex_position_3d", {N(buffer), N(i), N(i), N(i)});
+    for (int i = 0; i < 100; ++i) call("vertex_position_3d", {N(buffer), N(i), N(i), N(i)});
     Vertex_SetChecked(true);
     EXPECT_LE(VertexBuffer_Get(buffer)->writeOffset, VertexBuffer_Get(buffer)->capacity);
     EXPECT_EQ(VertexBuffer_Get(buffer)->writeOffset, 1200u);
@@ -437,12 +415,10 @@ TEST(VertexFormatByteSwap, ReversesEachComponentAndWrapsRoundTheBuffer) {
     format.AddElement(kVertexFloat2, kUsagePosition, 1);
     format.AddElement(kVertexColour, kUsageColour, 2); // stride 12
     uint8_t data[24];
-    for (int i = 0; i < 24; ++i)
-        data[i] = uint8_t(i);
+    for (int i = 0; i < 24; ++i) data[i] = uint8_t(i);
     // Two vertices starting at byte 18 of a 24-byte wrapping buffer: 18..29 and 6..17.
     format.ByteSwap(data, 2, 18, 24, true);
-    const uint8_t expected[24] = {23, 22, 5,  4,  3,  2,  9,  8,  7,  6,  13, 12,
-                                  11, 10, 17, 16, 15, 14, 21, 20, 19, 18, 1,  0};
+    const uint8_t expected[24] = {23, 22, 5, 4, 3, 2, 9, 8, 7, 6, 13, 12, 11, 10, 17, 16, 15, 14, 21, 20, 19, 18, 1, 0};
     EXPECT_EQ(std::vector<uint8_t>(data, data + 24), std::vector<uint8_t>(expected, expected + 24));
     // Without wrapping the vertices stop at the end; null data and an unknown size with wrapping do nothing.
     uint8_t plain[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};

@@ -46,8 +46,8 @@ enum Room : int32_t { kRoom0, kRoom1, kRoom2 };
 
 // Event codes: object * 10 + kind.
 enum EventKind : int32_t { kCreate, kPreCreate, kDestroy, kCleanUp, kStep, kUser0, kNoLives, kNoHealth, kKinds = 10 };
-inline const char* const kKindNames[] = {"Create", "PreCreate", "Destroy", "CleanUp", "Step", "User0", "NoLives",
-                                         "NoHealth"};
+inline const char* const kKindNames[] = {"Create", "PreCreate", "Destroy", "CleanUp",
+                                         "Step",   "User0",     "NoLives", "NoHealth"};
 inline const char* const kObjectNames[kObjectCount] = {"parent", "child", "wall", "precise", "bare", "other"};
 
 inline std::vector<std::string>& Log() {
@@ -59,7 +59,9 @@ inline std::map<int32_t, std::function<void(CInstance* self, CInstance* other)>>
     static std::map<int32_t, std::function<void(CInstance*, CInstance*)>> actions;
     return actions;
 }
-inline int32_t Code(int32_t object, EventKind kind) { return object * kKinds + kind; }
+inline int32_t Code(int32_t object, EventKind kind) {
+    return object * kKinds + kind;
+}
 
 inline bool RunEvent(int32_t code, CInstance* self, CInstance* other) {
     const int32_t object = code / kKinds, kind = code % kKinds;
@@ -77,13 +79,13 @@ inline gamefile::SpriteDef SquareSprite(const char* name, bool precise) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) mask[static_cast<size_t>(y * 16 + x)] = (!precise || x < 8) ? 1 : 0;
     sprite.masks = {mask};
-    sprite.entries = {0};  // one frame
+    sprite.entries = {0}; // one frame
     return sprite;
 }
 
 inline void FillWorld(gamefile::Writer& writer) {
-    writer.PageEntries({{.width = 16, .height = 16, .target_width = 16, .target_height = 16, .full_width = 16,
-                         .full_height = 16}});
+    writer.PageEntries(
+        {{.width = 16, .height = 16, .target_width = 16, .target_height = 16, .full_width = 16, .full_height = 16}});
     writer.Sprites({SquareSprite("spr_block", false), SquareSprite("spr_half", true)});
     auto events = [](int32_t object) {
         return std::vector<gamefile::EventDef>{{.type = 0, .sub = 0, .code_ids = {Code(object, kCreate)}},
@@ -115,7 +117,9 @@ inline void FillWorld(gamefile::Writer& writer) {
 constexpr int32_t kSlots = 3;
 constexpr int32_t kGlobals = 2;
 
-inline int32_t CodeEntryCount() { return static_cast<int32_t>(kObjectCount) * static_cast<int32_t>(kKinds); }
+inline int32_t CodeEntryCount() {
+    return static_cast<int32_t>(kObjectCount) * static_cast<int32_t>(kKinds);
+}
 
 class WorldGame : public ::testing::Test {
 protected:
@@ -161,11 +165,11 @@ protected:
     // undefined first, the record running. The result is kept until the next call.
     RValue& Call(const char* name, std::vector<RValue> args = {}, CInstance* as = nullptr, CInstance* other = nullptr) {
         RValue_Free(result);
-        result =
-            CallFromLists(lists, name, std::move(args), {.self = as != nullptr ? as : self, .other = other});
+        result = CallFromLists(lists, name, std::move(args), {.self = as != nullptr ? as : self, .other = other});
         return result;
     }
-    double Number(const char* name, std::vector<RValue> args = {}, CInstance* as = nullptr, CInstance* other = nullptr) {
+    double Number(const char* name, std::vector<RValue> args = {}, CInstance* as = nullptr,
+                  CInstance* other = nullptr) {
         RValue& r = Call(name, std::move(args), as, other);
         EXPECT_EQ(r.kind & KIND_MASK, static_cast<uint32_t>(VALUE_REAL)) << name;
         return r.real;

@@ -4,8 +4,8 @@
 #include "builtins/Builtin_Action.h"
 #include "builtins/Builtin_Math.h"
 #include "builtins/Builtin_Resource.h"
-#include "gfx/GR_ScreenSave.h"
 #include "builtins/Builtin_World.h"
+#include "gfx/GR_ScreenSave.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@ namespace {
 
 // The Game family in registration order, without the geometry tests (the Math lists hold them)
 // and sleep (the Misc built-ins hold it).
+// clang-format off
 const char* const kGameNames[] = {
     "move_random", "place_free", "place_empty", "place_meeting", "place_snapped", "move_snap", "move_towards_point",
     "move_contact", "move_contact_solid", "move_contact_all", "move_outside_solid", "move_outside_all", "move_bounce",
@@ -36,7 +37,9 @@ const char* const kGameNames[] = {
     "instance_deactivate_region_special", "room_goto", "room_goto_previous", "room_goto_next", "room_previous",
     "room_next", "room_restart", "game_end", "game_restart", "game_load", "game_save", "game_save_buffer",
     "game_load_buffer", "transition_define", "transition_exists"};
+// clang-format on
 
+// clang-format off
 const char* const kActionNames[] = {
     "action_path_old", "action_set_sprite", "action_draw_font", "action_draw_font_old", "action_fill_color",
     "action_fill_colour", "action_line_color", "action_line_colour", "action_highscore", "action_set_relative",
@@ -67,7 +70,9 @@ const char* const kActionNames[] = {
     "action_draw_text_transformed", "action_draw_rectangle", "action_draw_gradient_hor", "action_draw_gradient_vert",
     "action_draw_ellipse", "action_draw_ellipse_gradient", "action_draw_line", "action_draw_arrow", "action_color",
     "action_colour", "action_font", "action_fullscreen", "action_snapshot", "action_effect"};
+// clang-format on
 
+// clang-format off
 const char* const kResourceNames[] = {
     "path_name", "path_exists", "path_get_name", "path_get_length", "path_get_time", "path_get_kind",
     "path_get_closed", "path_get_precision", "path_get_number", "path_get_point_x", "path_get_point_y",
@@ -79,6 +84,7 @@ const char* const kResourceNames[] = {
     "timeline_clear", "timeline_moment_add", "timeline_moment_add_script", "timeline_size", "timeline_max_moment",
     "script_name", "script_exists", "script_get_name", "script_get_text", "script_execute", "asset_get_index",
     "asset_get_type"};
+// clang-format on
 
 std::multiset<std::string> Provided(std::initializer_list<BuiltinImplList> lists) {
     std::multiset<std::string> names;
@@ -103,9 +109,9 @@ TEST(WorldBuiltinLists, TheGameFamilyIsProvidedOnce) {
 
 TEST(WorldBuiltinLists, EveryActionIsProvidedOnce) {
     EXPECT_EQ(sizeof kActionNames / sizeof kActionNames[0], 136u);
-    EXPECT_EQ(Provided({ActionMotion_Builtins(), ActionInstance_Builtins(), ActionScore_Builtins(),
-                        ActionEffect_Builtins()}),
-              Expected(kActionNames));
+    EXPECT_EQ(
+        Provided({ActionMotion_Builtins(), ActionInstance_Builtins(), ActionScore_Builtins(), ActionEffect_Builtins()}),
+        Expected(kActionNames));
 }
 
 TEST(WorldBuiltinLists, ResourceMembersAndScreenSaves) {
@@ -117,12 +123,14 @@ TEST(WorldBuiltinLists, ResourceMembersAndScreenSaves) {
 
 TEST(WorldBuiltinLists, NoNameIsProvidedByTwoLists) {
     std::multiset<std::string> all = Provided(
-        {Motion_Builtins(), MotionPlanning_Builtins(), Collision_Builtins(), Instance_Builtins(), Room_Builtins(),
-         ActionMotion_Builtins(), ActionInstance_Builtins(), ActionScore_Builtins(), ActionEffect_Builtins(),
-         PathResource_Builtins(), TimelineResource_Builtins(), ScriptResource_Builtins(), AssetResource_Builtins(),
-         ScreenSave_Builtins(), MathArrays_Builtins(), Random_Builtins(), MathNumbers_Builtins(),
-         MathVectors_Builtins(), String_Builtins(), StringEdit_Builtins(), Geometry_Builtins()});
-    for (const std::string& name : std::set<std::string>(all.begin(), all.end())) EXPECT_EQ(all.count(name), 1u) << name;
+        {Motion_Builtins(),        MotionPlanning_Builtins(), Collision_Builtins(),        Instance_Builtins(),
+         Room_Builtins(),          ActionMotion_Builtins(),   ActionInstance_Builtins(),   ActionScore_Builtins(),
+         ActionEffect_Builtins(),  PathResource_Builtins(),   TimelineResource_Builtins(), ScriptResource_Builtins(),
+         AssetResource_Builtins(), ScreenSave_Builtins(),     MathArrays_Builtins(),       Random_Builtins(),
+         MathNumbers_Builtins(),   MathVectors_Builtins(),    String_Builtins(),           StringEdit_Builtins(),
+         Geometry_Builtins()});
+    for (const std::string& name : std::set<std::string>(all.begin(), all.end()))
+        EXPECT_EQ(all.count(name), 1u) << name;
 }
 
 } // namespace

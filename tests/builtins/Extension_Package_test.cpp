@@ -3,11 +3,11 @@
 // functions in package and file order.
 #include "platform/External_TestFolders.h"
 
+#include "builtins/Extension_Package.h"
 #include "core/Code_Entry.h"
 #include "core/Error_Runtime.h"
 #include "core/Script_Table.h"
 #include "core/Value_TestSupport.h"
-#include "builtins/Extension_Package.h"
 #include "support/Object_TestSupport.h"
 
 #include <string>
@@ -81,7 +81,10 @@ TEST_F(Extensions, TheReaderKeepsEveryRecordAndOnlyTheFirstSixteenArgumentTypes)
     twenty[15] = 1;
     twenty[16] = 1; // beyond the sixteen kept
     ExtensionPackageDef first{.name = "pkg", .text2 = "two", .text3 = "three"};
-    first.files = {{.file_name = "a.so", .final_function = "fin", .init_function = "ini", .kind = 4,
+    first.files = {{.file_name = "a.so",
+                    .final_function = "fin",
+                    .init_function = "ini",
+                    .kind = 4,
                     .functions = {Fn("wide", 7, "Wide", twenty, 1)}},
                    {.present = false}};
     game_ = std::make_unique<LoadedGame>(GameWith({first, {.present = false}}));
@@ -160,8 +163,8 @@ TEST_F(Extensions, DamagedChunksFailTheLoadWithAMessageNamingTheChunk) {
 
 TEST_F(Extensions, FunctionsAreBoundFoundByNameInPackageOrderAndCalledById) {
     ExtensionPackageDef first{.name = "first"};
-    first.files = {LibraryFile({Fn("add4", 3, "Add4", {2, 2, 2, 2}), Fn("join", 1, "Join", {1, 1}, 1),
-                                Fn("missing", 0, "NoSuchExport")})};
+    first.files = {LibraryFile(
+        {Fn("add4", 3, "Add4", {2, 2, 2, 2}), Fn("join", 1, "Join", {1, 1}, 1), Fn("missing", 0, "NoSuchExport")})};
     ExtensionPackageDef skipped{.name = "RuvoWorks"};
     skipped.files = {LibraryFile({Fn("ruvo_zero", 5, "Zero")}, "InitA")};
     ExtensionPackageDef second{.name = "second"};

@@ -45,8 +45,7 @@ TEST_F(ArrayClass, AddGrowsByTheStepAndReusesEmptySlots) {
     EXPECT_EQ(array.Add(refill), 2) << "the first empty slot below the used length";
     EXPECT_EQ(array.Length(), 6);
     EXPECT_EQ(array.GetItem(2), refill);
-    for (int i = 6; i < 8; ++i)
-        EXPECT_EQ(array.GetItem(i), nullptr) << "new slots are null";
+    for (int i = 6; i < 8; ++i) EXPECT_EQ(array.GetItem(i), nullptr) << "new slots are null";
     EXPECT_EQ(array.GetItem(8), nullptr) << "beyond the capacity";
 }
 
@@ -93,13 +92,11 @@ TEST_P(ArrayClassSetLength, ResizesAndKeepsEntries) {
     cARRAY_CLASS_NO_DELETE<int> array;
     static int values[64];
     array.SetLength(c.first);
-    for (int i = 0; i < c.first; ++i)
-        array.SetItem(i, &values[i]);
+    for (int i = 0; i < c.first; ++i) array.SetItem(i, &values[i]);
     array.SetLength(c.second);
     EXPECT_EQ(array.Capacity(), c.capacity);
     EXPECT_EQ(array.Length(), c.length);
-    for (int i = 0; i < c.capacity; ++i)
-        EXPECT_EQ(array.GetItem(i), i < c.first ? &values[i] : nullptr) << i;
+    for (int i = 0; i < c.capacity; ++i) EXPECT_EQ(array.GetItem(i), i < c.first ? &values[i] : nullptr) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ArrayClassSetLength,
@@ -112,18 +109,15 @@ TEST_F(ArrayClass, ShrinkThenGrowFindsNullEntries) {
     cARRAY_CLASS_NO_DELETE<int> array;
     static int values[8];
     array.SetLength(8);
-    for (int i = 0; i < 8; ++i)
-        array.SetItem(i, &values[i]);
+    for (int i = 0; i < 8; ++i) array.SetItem(i, &values[i]);
     array.SetLength(2);
     array.SetLength(8);
-    for (int i = 2; i < 8; ++i)
-        EXPECT_EQ(array.GetItem(i), nullptr) << i;
+    for (int i = 2; i < 8; ++i) EXPECT_EQ(array.GetItem(i), nullptr) << i;
 }
 
 TEST_F(ArrayClass, LengthZeroDeletesOwnedElements) {
     cARRAY_CLASS<Element> array;
-    for (int i = 0; i < 5; ++i)
-        array.Add(new Element(i));
+    for (int i = 0; i < 5; ++i) array.Add(new Element(i));
     array.SetItem(7, new Element(7));
     array.SetLength(0);
     EXPECT_EQ(Element::s_destroyed, 6);

@@ -24,8 +24,12 @@ CInstance* const kOther = reinterpret_cast<CInstance*>(0x2000);
 void LogEvent(const char* what, CInstance* self, CInstance* other) {
     s_log.push_back(std::string(what) + (self == kSelf ? " self" : " ?") + (other == kOther ? " other" : " ?"));
 }
-void Event_Create(CInstance* self, CInstance* other) { LogEvent("create", self, other); }
-void Event_Step(CInstance* self, CInstance* other) { LogEvent("step", self, other); }
+void Event_Create(CInstance* self, CInstance* other) {
+    LogEvent("create", self, other);
+}
+void Event_Step(CInstance* self, CInstance* other) {
+    LogEvent("step", self, other);
+}
 
 // scr_sum(a, b): a + b, and records what the arguments looked like.
 RValue& Script_Sum(CInstance*, CInstance*, RValue& result, int argc, RValue** args) {
@@ -273,8 +277,7 @@ TEST_F(CodeEntries, ScriptsWithoutACodeTableFailPreparationWithTheCompilationMes
 TEST_F(CodeEntries, BytecodeEntriesRunThroughTheInterpreter) {
     Code_SetCompiledTable(nullptr, 0);
     // push.d 8; conv.d.v; ret.v
-    static const uint8_t kCode[] = {0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x20, 0x40,
-                                    0, 0, 0x50, 0x07, 0, 0, 0x05, 0x9C};
+    static const uint8_t kCode[] = {0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x20, 0x40, 0, 0, 0x50, 0x07, 0, 0, 0x05, 0x9C};
     Code_SetBytecodeHooks({
         [] { return int32_t{2}; },
         [](int32_t index, CodeRecordInfo* out) {
@@ -282,7 +285,9 @@ TEST_F(CodeEntries, BytecodeEntriesRunThroughTheInterpreter) {
             *out = {"vtl_Script_scr", kCode, sizeof kCode, 2, 1, 0, "return 8;", nullptr, 0};
             return true;
         },
-        nullptr, 0, 0,
+        nullptr,
+        0,
+        0,
     });
     CCode code(1, 0);
     EXPECT_STREQ(code.m_name, "vtl_Script_scr");
@@ -336,10 +341,10 @@ TEST_F(CodeEntries, RunningAnEventAgreesWithExecutingItsCode) {
         bool execution;
     };
     const Case cases[] = {
-        {"compiled event", 1, false, true},       {"event flagging an error", 2, false, true},
-        {"compiled script", 0, false, true},      {"index outside the table", 1000, false, true},
-        {"no index", -1, false, true},            {"constant", -1, true, true},
-        {"execution off", 1, false, false},       {"execution off, error", 2, false, false},
+        {"compiled event", 1, false, true},  {"event flagging an error", 2, false, true},
+        {"compiled script", 0, false, true}, {"index outside the table", 1000, false, true},
+        {"no index", -1, false, true},       {"constant", -1, true, true},
+        {"execution off", 1, false, false},  {"execution off, error", 2, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

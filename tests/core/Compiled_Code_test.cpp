@@ -129,9 +129,7 @@ public:
     }
     void ForEachPendingOfObject(int32_t, IWithVisitor&) override {}
     void ForEachDeactivatedOfObject(int32_t, IWithVisitor&) override {}
-    WithMembership& Membership(CInstance* instance) override {
-        return reinterpret_cast<Enemy*>(instance)->membership;
-    }
+    WithMembership& Membership(CInstance* instance) override { return reinterpret_cast<Enemy*>(instance)->membership; }
 };
 
 std::string s_report;
@@ -185,8 +183,8 @@ TEST_F(CompiledGame, EventsAndScriptsRunThroughTheCodeTable) {
 
 TEST_F(CompiledGame, AnErrorReportShowsTheCompiledCallStack) {
     ErrorReporter previous = Error_SetReporter(&CaptureReport);
-    Error_SetNameHooks({[](int32_t, int32_t) { return "Step Event0"; },
-                        [](int32_t) { return "obj_enemy"; }, nullptr, nullptr});
+    Error_SetNameHooks(
+        {[](int32_t, int32_t) { return "Step Event0"; }, [](int32_t) { return "obj_enemy"; }, nullptr, nullptr});
     ErrorEventContext saved = g_ErrorContext;
     g_ErrorContext = {3, 0, 1, 0, nullptr, false};
     CCode step(2, 0);
@@ -194,7 +192,8 @@ TEST_F(CompiledGame, AnErrorReportShowsTheCompiledCallStack) {
     Code_Execute(nullptr, nullptr, &step, result);
     g_ErrorContext = saved;
     Error_SetReporter(previous);
-    EXPECT_NE(s_report.find("for object obj_enemy:\n\n\nmax argument 1 incorrect type (undefined) expecting a Number (ZOGR)\n"),
+    EXPECT_NE(s_report.find(
+                  "for object obj_enemy:\n\n\nmax argument 1 incorrect type (undefined) expecting a Number (ZOGR)\n"),
               std::string::npos)
         << s_report;
     EXPECT_NE(s_report.find(std::string(92, '-') + "\ncalled from - vtl_Object_obj_enemy_Step_0 (line 7)\n"),

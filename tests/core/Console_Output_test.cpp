@@ -132,11 +132,9 @@ TEST_P(ConsoleVersion2, EchoDropsTheLastCharacterAndJoinsLineEndPairs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConsoleVersion2,
-                         testing::Values(Version2Case{"plain\n", "plain\n"},
-                                         Version2Case{"a\r\nb\n", "a\nb\n"},
-                                         Version2Case{"a\n\rb\n", "a\nb\n"},
-                                         Version2Case{"no end", "no en\n"}, Version2Case{"", "\n"},
-                                         Version2Case{"x\r\n", "x\r\n"}));
+                         testing::Values(Version2Case{"plain\n", "plain\n"}, Version2Case{"a\r\nb\n", "a\nb\n"},
+                                         Version2Case{"a\n\rb\n", "a\nb\n"}, Version2Case{"no end", "no en\n"},
+                                         Version2Case{"", "\n"}, Version2Case{"x\r\n", "x\r\n"}));
 
 TEST_F(ConsoleOutput, Version2HeadlessWritesNothingOnStandardOutput) {
     Console_SetVersion2Mode(true);

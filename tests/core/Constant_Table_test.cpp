@@ -74,6 +74,7 @@ TEST_F(ConstantTable, BuiltinValues) {
         const char* name;
         double value;
     };
+    // clang-format off
     const Expect cases[] = {
         {"self", -1}, {"other", -2}, {"all", -3}, {"noone", -4}, {"global", -5}, {"local", -7},
         {"true", 1}, {"false", 0}, {"pi", 3.1415927410125732}, {"pr_trianglefan", 6},
@@ -88,6 +89,7 @@ TEST_F(ConstantTable, BuiltinValues) {
         {"pt_shape_snow", 13}, {"phy_joint_angle", 8}, {"phy_joint_motor_speed", 7},
         {"phy_joint_frequency", 18}, {"ugc_match_ControllerBindings", 11}, {"timezone_utc", 1},
     };
+    // clang-format on
     for (const Expect& e : cases) EXPECT_EQ(Resolve(e.name), e.value) << e.name;
     EXPECT_NE(3.1415927410125732, 3.141592653589793);
 }
@@ -115,15 +117,13 @@ TEST_F(ConstantTable, FindIsExactLookupIgnoresCase) {
 
 TEST_F(ConstantTable, AssetsComeFirstInKindOrderThenLaterConstantsHideEarlier) {
     Code_Constant_Init(true, false);
-    Code_Constant_SetAssetFinder(AssetKind::Sprite, [](const char* n) -> int32_t {
-        return std::strcmp(n, "c_red") == 0 ? 3 : -1;
-    });
+    Code_Constant_SetAssetFinder(AssetKind::Sprite,
+                                 [](const char* n) -> int32_t { return std::strcmp(n, "c_red") == 0 ? 3 : -1; });
     Code_Constant_SetAssetFinder(AssetKind::Object, [](const char* n) -> int32_t {
         return std::strcmp(n, "c_red") == 0 || std::strcmp(n, "obj_hero") == 0 ? 9 : -1;
     });
-    Code_Constant_SetAssetFinder(AssetKind::Shader, [](const char* n) -> int32_t {
-        return std::strcmp(n, "sh_glow") == 0 ? 0 : -1;
-    });
+    Code_Constant_SetAssetFinder(AssetKind::Shader,
+                                 [](const char* n) -> int32_t { return std::strcmp(n, "sh_glow") == 0 ? 0 : -1; });
     EXPECT_EQ(Resolve("c_red"), 3);
     EXPECT_EQ(Resolve("obj_hero"), 9);
     EXPECT_EQ(Resolve("sh_glow"), 0);
@@ -141,14 +141,14 @@ TEST_F(ConstantTable, NameValidity) {
         const char* text;
         bool valid;
     };
-    const Case cases[] = {{"", false},     {nullptr, false}, {"9lives", false}, {"max-hp", false},
-                          {"_a1", true},   {"A", true},      {"_", true},       {"big boss", false},
-                          {"hp_MAX", true}};
+    const Case cases[] = {{"", false}, {nullptr, false}, {"9lives", false},   {"max-hp", false}, {"_a1", true},
+                          {"A", true}, {"_", true},      {"big boss", false}, {"hp_MAX", true}};
     for (const Case& c : cases) EXPECT_EQ(Code_Constant_IsValidName(c.text), c.valid) << (c.text ? c.text : "null");
 }
 
 TEST_F(ConstantTable, GameConstantsAreTrimmedAndTakeTheirValues) {
     Code_Constant_Init(true, false);
+    // clang-format off
     const ConstantText constants[] = {
         {"  MAX_LIVES \t", "5"},     {"SPEED", " 2.5 "},     {"MASK", "$ff"},
         {"HEXED", "0x10"},           {"ON", "true"},         {"TITLE", "\"Star Run\""},
@@ -156,6 +156,7 @@ TEST_F(ConstantTable, GameConstantsAreTrimmedAndTakeTheirValues) {
         // Bytes of UTF-8 characters (0x80 and up) are text, not blanks: the trim keeps them.
         {"CAFE", " caf\xC3\xA9 "},
     };
+    // clang-format on
     ASSERT_TRUE(Code_Constant_Prepare(constants, sizeof constants / sizeof constants[0]));
     EXPECT_EQ(Resolve("MAX_LIVES"), 5);
     EXPECT_EQ(Resolve("SPEED"), 2.5);

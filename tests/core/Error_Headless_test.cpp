@@ -1,9 +1,9 @@
 // A headless run: a fatal runtime error is logged without a dialog and ends the process with the
 // error's own exit code (1 for compiled code, -1 for the interpreter); the C++ run-time's report
 // of an uncaught exception prints the headless hook's "Error type" line and exits with 1.
+#include "app/Main_Startup.h"
 #include "core/Error_Runtime.h"
 #include "core/vm/VM_StackTrace.h"
-#include "app/Main_Startup.h"
 
 #include <gtest/gtest.h>
 

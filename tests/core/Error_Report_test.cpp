@@ -35,12 +35,18 @@ std::string s_dialogText;
 
 const char* EventName(int32_t type, int32_t sub) {
     static char name[64];
-    if (type == 3) std::snprintf(name, sizeof name, "Step Event%d", sub);
-    else std::snprintf(name, sizeof name, "Event %d,%d", type, sub);
+    if (type == 3)
+        std::snprintf(name, sizeof name, "Step Event%d", sub);
+    else
+        std::snprintf(name, sizeof name, "Event %d,%d", type, sub);
     return name;
 }
-const char* ObjectName(int32_t index) { return index == 4 ? "obj_player" : nullptr; }
-const char* TimelineName(int32_t index) { return index == 1 ? "tl_intro" : nullptr; }
+const char* ObjectName(int32_t index) {
+    return index == 4 ? "obj_player" : nullptr;
+}
+const char* TimelineName(int32_t index) {
+    return index == 1 ? "tl_intro" : nullptr;
+}
 
 ErrorRunHooks RecordingHooks() {
     ErrorRunHooks hooks{};
@@ -97,7 +103,8 @@ TEST_F(ErrorReport, FatalErrorInAStepEventGoldenText) {
     StackTraceScope builtin("instance_create", -1);
     Error_Runtime("Variable %s not set before reading it.", "obj_player.hp");
 
-    const std::string report = kHashes + "\n"
+    const std::string report = kHashes +
+                               "\n"
                                "FATAL ERROR in\n"
                                "action number 1\n"
                                "of Step Event0\n"
@@ -162,8 +169,8 @@ TEST_F(ErrorReport, NonFatalReportsAnsweredWithIgnoreOrAbort) {
 TEST_F(ErrorReport, AbortOnAllErrorsMakesEveryReportFatal) {
     g_ErrorState.abortOnAllErrors = true;
     Error_Display("warning text", false);
-    EXPECT_EQ(s_events, (std::vector<std::string>{"leave full screen", "dialog without Ignore", "clear input",
-                                                  "end game -400"}));
+    EXPECT_EQ(s_events,
+              (std::vector<std::string>{"leave full screen", "dialog without Ignore", "clear input", "end game -400"}));
 }
 
 TEST_F(ErrorReport, HeadlessOrHiddenErrorsShowNoDialog) {
@@ -207,10 +214,10 @@ TEST_F(ErrorReport, TimelineShaderAndInterpretedForms) {
                             return true;
                         }});
     Error_BuildReport("oops", false, text, sizeof text);
-    EXPECT_EQ(std::string(text),
-              kHashes + "\nERROR in\naction number 5\nof Event 7,10\nfor object <undefined>:\n\n\noops\n"
-                        " at vtl_Object_obj_enemy_Other_10_5 (line 17) - hp -= dmg;\n" +
-                  kHashes + "\n" + kDashes + "\n");
+    EXPECT_EQ(std::string(text), kHashes +
+                                     "\nERROR in\naction number 5\nof Event 7,10\nfor object <undefined>:\n\n\noops\n"
+                                     " at vtl_Object_obj_enemy_Other_10_5 (line 17) - hp -= dmg;\n" +
+                                     kHashes + "\n" + kDashes + "\n");
 }
 
 TEST_F(ErrorReport, ReportsAreCutToTheirBuffer) {

@@ -15,13 +15,20 @@ namespace {
 enum class Getter { PtrOrInt, Bool, Int32, Uint32, Int64, Real, Float };
 const char* GetterName(Getter g) {
     switch (g) {
-    case Getter::PtrOrInt: return "ZOGetPtrOrInt";
-    case Getter::Bool: return "ZOGetBool";
-    case Getter::Int32: return "ZOGetInt32";
-    case Getter::Uint32: return "ZOGetUint32";
-    case Getter::Int64: return "ZOGetInt64";
-    case Getter::Real: return "ZOGetReal";
-    case Getter::Float: return "ZOGetFloat";
+    case Getter::PtrOrInt:
+        return "ZOGetPtrOrInt";
+    case Getter::Bool:
+        return "ZOGetBool";
+    case Getter::Int32:
+        return "ZOGetInt32";
+    case Getter::Uint32:
+        return "ZOGetUint32";
+    case Getter::Int64:
+        return "ZOGetInt64";
+    case Getter::Real:
+        return "ZOGetReal";
+    case Getter::Float:
+        return "ZOGetFloat";
     }
     return "";
 }
@@ -29,13 +36,20 @@ const char* GetterName(Getter g) {
 // The getter's result as a double (exact for every expected value below).
 double Read(Getter g, const RValue* args, int index) {
     switch (g) {
-    case Getter::PtrOrInt: return static_cast<double>(ZOGetPtrOrInt(args, index));
-    case Getter::Bool: return ZOGetBool(args, index) ? 1 : 0;
-    case Getter::Int32: return ZOGetInt32(args, index);
-    case Getter::Uint32: return ZOGetUint32(args, index);
-    case Getter::Int64: return static_cast<double>(ZOGetInt64(args, index));
-    case Getter::Real: return ZOGetReal(args, index);
-    case Getter::Float: return ZOGetFloat(args, index);
+    case Getter::PtrOrInt:
+        return static_cast<double>(ZOGetPtrOrInt(args, index));
+    case Getter::Bool:
+        return ZOGetBool(args, index) ? 1 : 0;
+    case Getter::Int32:
+        return ZOGetInt32(args, index);
+    case Getter::Uint32:
+        return ZOGetUint32(args, index);
+    case Getter::Int64:
+        return static_cast<double>(ZOGetInt64(args, index));
+    case Getter::Real:
+        return ZOGetReal(args, index);
+    case Getter::Float:
+        return ZOGetFloat(args, index);
     }
     return 0;
 }
@@ -52,8 +66,8 @@ const double kInf = std::numeric_limits<double>::infinity();
 struct Case {
     Getter getter;
     RValue (*make)();
-    double expected;       // NaN: the result must be NaN
-    const char* message;   // "" when the getter must not report
+    double expected;     // NaN: the result must be NaN
+    const char* message; // "" when the getter must not report
 };
 
 class ArgumentGetters : public ::testing::Test {

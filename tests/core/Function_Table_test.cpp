@@ -13,8 +13,12 @@
 #include <vector>
 
 namespace {
-void RoutineA(RValue& result, CInstance*, CInstance*, int, RValue*) { result = make_real(1); }
-void RoutineB(RValue& result, CInstance*, CInstance*, int, RValue*) { result = make_real(2); }
+void RoutineA(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    result = make_real(1);
+}
+void RoutineB(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    result = make_real(2);
+}
 
 struct TableRecordingConsole final : tagIConsole {
     std::string text;

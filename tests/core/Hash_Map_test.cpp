@@ -29,16 +29,13 @@ int64_t Key(uint32_t hash, uint32_t tag) {
 TEST(HashMapGrowth, DoublesOnTheInsertionThatFindsMoreThanFourFifths) {
     CNameHashMap map(128);
     std::vector<std::string> names;
-    for (int i = 0; i < 200; ++i)
-        names.push_back("name" + std::to_string(i));
-    for (int i = 0; i < 103; ++i)
-        map.Insert(names[i].c_str(), i);
+    for (int i = 0; i < 200; ++i) names.push_back("name" + std::to_string(i));
+    for (int i = 0; i < 103; ++i) map.Insert(names[i].c_str(), i);
     EXPECT_EQ(map.Capacity(), 128);
     EXPECT_EQ(map.Count(), 103);
     map.Insert(names[103].c_str(), 103); // finds 103 > 102
     EXPECT_EQ(map.Capacity(), 256);
-    for (int i = 104; i < 200; ++i)
-        map.Insert(names[i].c_str(), i);
+    for (int i = 104; i < 200; ++i) map.Insert(names[i].c_str(), i);
     for (int i = 0; i < 200; ++i) {
         const int32_t* value = map.Find(names[i].c_str());
         ASSERT_NE(value, nullptr) << names[i];
@@ -69,8 +66,7 @@ TEST(HashMapKeys, TextKeysAreComparedByContentNotPointer) {
 TEST(HashMapKeys, EqualHashesWithDifferentKeysStayApart) {
     ChosenMap map(16);
     // Twelve keys, all with hash 5: one run of entries from entry 5 on, wrapping past the end.
-    for (uint32_t tag = 0; tag < 12; ++tag)
-        map.Insert(Key(5, tag), int32_t(tag) * 10);
+    for (uint32_t tag = 0; tag < 12; ++tag) map.Insert(Key(5, tag), int32_t(tag) * 10);
     for (uint32_t tag = 0; tag < 12; ++tag) {
         const int32_t* value = map.Find(Key(5, tag));
         ASSERT_NE(value, nullptr) << tag;
@@ -140,8 +136,7 @@ TEST(HashMapRemoval, RunsWrapAroundTheEnd) {
     EXPECT_EQ(map.EntryAt(0).key, Key(7, 2));
     EXPECT_EQ(map.EntryAt(1).key, Key(8, 0));
     EXPECT_EQ(map.EntryAt(2).hash, 0u);
-    for (uint32_t tag = 1; tag < 3; ++tag)
-        EXPECT_EQ(*map.Find(Key(7, tag)), int32_t(tag));
+    for (uint32_t tag = 1; tag < 3; ++tag) EXPECT_EQ(*map.Find(Key(7, tag)), int32_t(tag));
     EXPECT_EQ(*map.Find(Key(8, 0)), 3);
 }
 
@@ -157,8 +152,7 @@ TEST(HashMapRandom, AgreesWithAReferenceMap) {
         std::unordered_map<int64_t, int32_t> reference;
         std::mt19937 random(1234);
         std::vector<int64_t> keys;
-        for (int i = 0; i < c.keySpace; ++i)
-            keys.push_back(Key(1 + uint32_t(random() % c.hashRange), uint32_t(i)));
+        for (int i = 0; i < c.keySpace; ++i) keys.push_back(Key(1 + uint32_t(random() % c.hashRange), uint32_t(i)));
         for (int step = 0; step < 20000; ++step) {
             int64_t key = keys[random() % keys.size()];
             if (random() % 3 == 0) {
@@ -189,8 +183,7 @@ TEST(HashMapRandom, TextKeysAgreeWithAReferenceMap) {
     CNameHashMap map(128);
     std::unordered_map<std::string, int32_t> reference;
     std::vector<std::string> names;
-    for (int i = 0; i < 2000; ++i)
-        names.push_back("v" + std::to_string(i * 7919));
+    for (int i = 0; i < 2000; ++i) names.push_back("v" + std::to_string(i * 7919));
     std::mt19937 random(99);
     for (int step = 0; step < 30000; ++step) {
         const std::string& name = names[random() % names.size()];

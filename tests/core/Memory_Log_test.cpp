@@ -36,8 +36,7 @@ struct Expected {
     std::vector<uint8_t> bytes;
 
     void Word(uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
     }
     void Header(const char* tag, size_t length) {
         bytes.insert(bytes.end(), tag, tag + 4);
@@ -47,8 +46,7 @@ struct Expected {
         Header(tag, std::strlen(text));
         bytes.insert(bytes.end(), text, text + std::strlen(text));
     }
-    void Alloc(const void* block, uint32_t size, int32_t label,
-               std::vector<std::pair<int32_t, int32_t>> frames = {}) {
+    void Alloc(const void* block, uint32_t size, int32_t label, std::vector<std::pair<int32_t, int32_t>> frames = {}) {
         Header("ALLC", 24 + 8 * frames.size());
         Word(0);
         Word(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block))); // low 32 bits
@@ -154,8 +152,7 @@ TEST_F(MemoryLog, NamesAreNumberedByFirstUseAndKeyedByAddress) {
     expected.Text("NAME", kSameTextElsewhere); // another address is another name
     expected.Alloc(d, 4, 2);
     EXPECT_EQ(Written(), expected.bytes);
-    for (void* block : {a, b, c, d})
-        MEM_FREE(block);
+    for (void* block : {a, b, c, d}) MEM_FREE(block);
 }
 
 TEST_F(MemoryLog, AnAddressThatNowHoldsAnotherTextIsNamedAgain) {
@@ -203,8 +200,7 @@ TEST_F(MemoryLog, NameTableGrowsPastItsFirstCapacity) {
         }
     }
     EXPECT_EQ(Written(), expected.bytes);
-    for (void* block : blocks)
-        MEM_FREE(block);
+    for (void* block : blocks) MEM_FREE(block);
 }
 
 TEST_F(MemoryLog, UnmarkedThreadsWriteNoLabel) {
@@ -230,8 +226,7 @@ TEST_F(MemoryLog, LabelsBeyondDepth31AreCountedNotStored) {
     MemoryManager::PopContext();
     MemoryManager::PopContext(); // depth 30: L29
     void* shallower = MEM_ALLOC(8);
-    for (int i = 0; i < 30; ++i)
-        MemoryManager::PopContext();
+    for (int i = 0; i < 30; ++i) MemoryManager::PopContext();
 
     Expected expected;
     expected.Text("NAME", "L30");
@@ -306,15 +301,13 @@ TEST_F(MemoryLog, OversizedNameIsDroppedWithItsMessage) {
 TEST_F(MemoryLog, FullWriteBufferIsAppendedToTheFile) {
     // 40,000 FREE-less allocation records of 32 bytes pass the 1 MB buffer once.
     std::vector<void*> blocks;
-    for (int i = 0; i < 40000; ++i)
-        blocks.push_back(MEM_ALLOC(8));
+    for (int i = 0; i < 40000; ++i) blocks.push_back(MEM_ALLOC(8));
     const size_t recordBytes = 32;
     const size_t perBuffer = (1 << 20) / recordBytes - 1; // a record may not reach the end
     EXPECT_EQ(ReadFile(path_).size(), perBuffer * recordBytes);
     EXPECT_EQ(Written().size(), 40000 * recordBytes);
     MemoryManager::CloseLog();
-    for (void* block : blocks)
-        MEM_FREE(block);
+    for (void* block : blocks) MEM_FREE(block);
 }
 
 TEST_F(MemoryLog, CloseStopsLogging) {
@@ -366,8 +359,7 @@ TEST(MemoryLogStartup, MemlogOnTheCommandLineOpensTheLogBeforeMain) {
     std::vector<std::string> args = {self, "--gtest_filter=MemoryLogChild.DISABLED_AllocatesAndExits",
                                      "--gtest_also_run_disabled_tests", "-memlog", path};
     std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
+    for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), environ), 0);
@@ -408,7 +400,7 @@ TEST(MemoryLogExit, ExitWithCode1StillFlushesTheLog) {
             static void* volatile kept;
             kept = MEM_ALLOC(30);
             (void)kept;
-            std::exit(1);  // as after a load error: no explicit flush
+            std::exit(1); // as after a load error: no explicit flush
         },
         testing::ExitedWithCode(1), "");
     const std::vector<uint8_t> bytes = ReadFile(path);

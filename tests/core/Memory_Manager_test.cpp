@@ -21,8 +21,7 @@ struct PoolsOn {
 
 int ClassIndexOf(size_t classBytes) {
     int index = 0;
-    for (size_t bytes = 8; bytes < classBytes; bytes *= 2)
-        ++index;
+    for (size_t bytes = 8; bytes < classBytes; bytes *= 2) ++index;
     return index;
 }
 
@@ -57,8 +56,7 @@ TEST_P(MemoryManagerSizeClass, RequestTakesSmallestClassThatFits) {
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(MemoryManager::PooledClassSize(block), c.classBytes);
     if (c.classBytes != 0) {
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % c.classBytes, 0u)
-            << "blocks are aligned to their class";
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % c.classBytes, 0u) << "blocks are aligned to their class";
         EXPECT_FALSE(MemoryManager::IsAllocated(block)) << "pooled blocks carry no header";
     } else {
         EXPECT_TRUE(MemoryManager::IsAllocated(block));
@@ -69,10 +67,10 @@ TEST_P(MemoryManagerSizeClass, RequestTakesSmallestClassThatFits) {
 
 INSTANTIATE_TEST_SUITE_P(Boundaries, MemoryManagerSizeClass,
                          testing::Values(SizeCase{1, 8}, SizeCase{7, 8}, SizeCase{8, 8}, SizeCase{9, 16},
-                                         SizeCase{16, 16}, SizeCase{17, 32}, SizeCase{32, 32},
-                                         SizeCase{33, 64}, SizeCase{64, 64}, SizeCase{65, 128},
-                                         SizeCase{128, 128}, SizeCase{129, 256}, SizeCase{256, 256},
-                                         SizeCase{257, 0}, SizeCase{4096, 0}, SizeCase{1 << 20, 0}));
+                                         SizeCase{16, 16}, SizeCase{17, 32}, SizeCase{32, 32}, SizeCase{33, 64},
+                                         SizeCase{64, 64}, SizeCase{65, 128}, SizeCase{128, 128}, SizeCase{129, 256},
+                                         SizeCase{256, 256}, SizeCase{257, 0}, SizeCase{4096, 0},
+                                         SizeCase{1 << 20, 0}));
 
 TEST(MemoryManager, ClearZeroesTheWholeClass) {
     PoolsOn pools;
@@ -81,13 +79,11 @@ TEST(MemoryManager, ClearZeroesTheWholeClass) {
     std::memset(dirty, 0xEE, 128);
     MEM_FREE(dirty);
     auto* block = static_cast<unsigned char*>(MEM_ALLOC_CLEAR(100));
-    for (int i = 0; i < 128; ++i)
-        ASSERT_EQ(block[i], 0) << i;
+    for (int i = 0; i < 128; ++i) ASSERT_EQ(block[i], 0) << i;
     MEM_FREE(block);
 
     auto* large = static_cast<unsigned char*>(MEM_ALLOC_CLEAR(5000));
-    for (int i = 0; i < 5000; ++i)
-        ASSERT_EQ(large[i], 0) << i;
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(large[i], 0) << i;
     MEM_FREE(large);
 }
 
@@ -122,10 +118,8 @@ TEST_P(MemoryManagerPage, NewPageHoldsTheTableCountOfBlocks) {
     EXPECT_EQ(totals.pooledFree[index], c.blocksPerPage - 1);
     // Past the free-list link the fresh block still holds the page fill.
     const auto* bytes = static_cast<const unsigned char*>(fresh);
-    for (size_t i = sizeof(void*); i < c.classBytes; ++i)
-        ASSERT_EQ(bytes[i], 0x78) << i;
-    for (void* block : blocks)
-        MEM_FREE(block);
+    for (size_t i = sizeof(void*); i < c.classBytes; ++i) ASSERT_EQ(bytes[i], 0x78) << i;
+    for (void* block : blocks) MEM_FREE(block);
     MemoryManager::ReleaseThreadCache();
     EXPECT_EQ(MemoryManager::GetTotals().pooledFree[index], totals.pooledFree[index] + blocks.size());
 }
@@ -155,10 +149,8 @@ TEST(MemoryManager, ReAllocKeepsContentsAndZeroFillsGrowth) {
     std::memset(block, 0xAB, 300);
     auto* grown = static_cast<unsigned char*>(MEM_REALLOC(block, 600));
     ASSERT_NE(grown, nullptr);
-    for (int i = 0; i < 300; ++i)
-        ASSERT_EQ(grown[i], 0xAB) << i;
-    for (int i = 300; i < 600; ++i)
-        ASSERT_EQ(grown[i], 0) << i;
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(grown[i], 0xAB) << i;
+    for (int i = 300; i < 600; ++i) ASSERT_EQ(grown[i], 0) << i;
     EXPECT_EQ(MEM_REALLOC(grown, 10), grown) << "a block never shrinks";
     MEM_FREE(grown);
 }
@@ -191,10 +183,8 @@ TEST(MemoryManager, ReAllocWithinTheClassKeepsTheBlock) {
     auto* grown = static_cast<unsigned char*>(MEM_REALLOC(block, 40));
     ASSERT_NE(grown, block);
     EXPECT_EQ(MemoryManager::PooledClassSize(grown), 64u);
-    for (int i = 0; i < 32; ++i)
-        ASSERT_EQ(grown[i], 0xC3) << i;
-    for (int i = 32; i < 64; ++i)
-        ASSERT_EQ(grown[i], 0) << i;
+    for (int i = 0; i < 32; ++i) ASSERT_EQ(grown[i], 0xC3) << i;
+    for (int i = 32; i < 64; ++i) ASSERT_EQ(grown[i], 0) << i;
     MEM_FREE(grown);
 }
 
@@ -203,22 +193,18 @@ TEST(MemoryManager, ReAllocOfNullAllocates) {
     EXPECT_EQ(MEM_REALLOC(nullptr, 0), nullptr);
     auto* block = static_cast<unsigned char*>(MemoryManager::ReAlloc(nullptr, 24, __FILE__, __LINE__, true));
     ASSERT_NE(block, nullptr);
-    for (int i = 0; i < 32; ++i)
-        ASSERT_EQ(block[i], 0) << i;
+    for (int i = 0; i < 32; ++i) ASSERT_EQ(block[i], 0) << i;
     MEM_FREE(block);
 }
 
 TEST(MemoryManager, ReAllocFromPoolToLargeBlock) {
     PoolsOn pools;
     auto* block = static_cast<unsigned char*>(MEM_ALLOC(200));
-    for (int i = 0; i < 256; ++i)
-        block[i] = static_cast<unsigned char>(i);
+    for (int i = 0; i < 256; ++i) block[i] = static_cast<unsigned char>(i);
     auto* grown = static_cast<unsigned char*>(MEM_REALLOC(block, 1000));
     EXPECT_TRUE(MemoryManager::IsAllocated(grown));
-    for (int i = 0; i < 256; ++i)
-        ASSERT_EQ(grown[i], i) << i;
-    for (int i = 256; i < 1000; ++i)
-        ASSERT_EQ(grown[i], 0) << i;
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(grown[i], i) << i;
+    for (int i = 256; i < 1000; ++i) ASSERT_EQ(grown[i], 0) << i;
     MEM_FREE(grown);
 }
 
@@ -237,13 +223,10 @@ TEST(MemoryManager, SetLengthGrowsThroughThePointer) {
     int* values = nullptr;
     MemoryManager::SetLength(values, 4 * sizeof(int), __FILE__, __LINE__);
     ASSERT_NE(values, nullptr);
-    for (int i = 0; i < 4; ++i)
-        values[i] = i + 1;
+    for (int i = 0; i < 4; ++i) values[i] = i + 1;
     MemoryManager::SetLength(values, 400 * sizeof(int), __FILE__, __LINE__);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(values[i], i + 1);
-    for (int i = 4; i < 400; ++i)
-        ASSERT_EQ(values[i], 0) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(values[i], i + 1);
+    for (int i = 4; i < 400; ++i) ASSERT_EQ(values[i], 0) << i;
     int* kept = values;
     MemoryManager::SetLength(values, 8, __FILE__, __LINE__);
     EXPECT_EQ(values, kept);
@@ -324,14 +307,12 @@ TEST(MemoryManager, ManyThreadsAllocateAndFreeUnderTheLock) {
             }
         });
     }
-    for (std::thread& thread : threads)
-        thread.join(); // their caches go back to the pools
+    for (std::thread& thread : threads) thread.join(); // their caches go back to the pools
     EXPECT_EQ(corrupted.load(), 0);
     const MemoryManager::Totals after = MemoryManager::GetTotals();
     EXPECT_EQ(after.largeBlocks, before.largeBlocks);
     EXPECT_EQ(after.largeBytesInUse, before.largeBytesInUse);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(after.pooledInUse[i], before.pooledInUse[i]) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(after.pooledInUse[i], before.pooledInUse[i]) << i;
 }
 
 TEST(MemoryManager, ThreadCacheIsBoundedAndReleased) {
@@ -339,12 +320,10 @@ TEST(MemoryManager, ThreadCacheIsBoundedAndReleased) {
     MemoryManager::ReleaseThreadCache();
     const size_t inUseBefore = MemoryManager::GetTotals().pooledInUse[2];
     std::vector<void*> blocks;
-    for (int i = 0; i < 500; ++i)
-        blocks.push_back(MEM_ALLOC(32));
+    for (int i = 0; i < 500; ++i) blocks.push_back(MEM_ALLOC(32));
     MemoryManager::ReleaseThreadCache();
     EXPECT_EQ(MemoryManager::GetTotals().pooledInUse[2], inUseBefore + 500);
-    for (void* block : blocks)
-        MEM_FREE(block);
+    for (void* block : blocks) MEM_FREE(block);
     // Frees past the cache limit went back to the pool; at most 64 stay with the thread.
     const size_t held = MemoryManager::GetTotals().pooledInUse[2] - inUseBefore;
     EXPECT_LE(held, 64u);
@@ -357,16 +336,13 @@ TEST(MemoryManager, BlocksMayBeFreedOnAnotherThread) {
     MemoryManager::ReleaseThreadCache();
     const MemoryManager::Totals before = MemoryManager::GetTotals();
     std::vector<void*> blocks;
-    for (int i = 0; i < 300; ++i)
-        blocks.push_back(MEM_ALLOC(1 + i % 256));
+    for (int i = 0; i < 300; ++i) blocks.push_back(MEM_ALLOC(1 + i % 256));
     std::thread([&] {
-        for (void* block : blocks)
-            MEM_FREE(block);
+        for (void* block : blocks) MEM_FREE(block);
     }).join(); // the freeing thread's cache goes back to the pools when it ends
     MemoryManager::ReleaseThreadCache();
     const MemoryManager::Totals after = MemoryManager::GetTotals();
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(after.pooledInUse[i], before.pooledInUse[i]) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(after.pooledInUse[i], before.pooledInUse[i]) << i;
 }
 
 namespace {

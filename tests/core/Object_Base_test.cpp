@@ -134,8 +134,7 @@ TEST(ObjectBasePool, ReusedObjectsKeepTheirLargerArray) {
     ASSERT_EQ(again, first); // from the pool
     EXPECT_EQ(again->SlotCount(), 3);
     EXPECT_EQ(again->SlotCapacity(), 10);
-    for (int32_t i = 0; i < 3; ++i)
-        EXPECT_EQ(again->GetVarRef(i)->kind, VALUE_UNDEFINED);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(again->GetVarRef(i)->kind, VALUE_UNDEFINED);
     EXPECT_EQ(again->GetVarRef(3), nullptr);
     EXPECT_EQ(again->m_prototype, nullptr);
     EXPECT_TRUE(again->Variables() == nullptr || again->Variables()->Count() == 0);
@@ -162,23 +161,19 @@ TEST(ObjectBaseRegistry, IndicesAreReusedAndTheTableGrowsByHalf) {
     // Earlier tests of the process may have grown the table already: it never shrinks.
     const int32_t capacityBefore = ObjectRegistry_Capacity();
     std::vector<ZOObjectBase*> objects;
-    for (int i = 0; i < 200; ++i)
-        objects.push_back(ZOObjectBase_Create(0, VALUE_UNSET, false));
+    for (int i = 0; i < 200; ++i) objects.push_back(ZOObjectBase_Create(0, VALUE_UNSET, false));
     EXPECT_EQ(ObjectRegistry_Count(), countBefore + 200);
     int32_t capacity = std::max(128, capacityBefore); // grows to three halves: 128, 192, 288, ...
-    while (capacity < ObjectRegistry_Count())
-        capacity = capacity * 3 / 2;
+    while (capacity < ObjectRegistry_Count()) capacity = capacity * 3 / 2;
     EXPECT_EQ(ObjectRegistry_Capacity(), capacity);
-    for (ZOObjectBase* object : objects)
-        EXPECT_EQ(ObjectRegistry_Get(object->m_registryIndex), object);
+    for (ZOObjectBase* object : objects) EXPECT_EQ(ObjectRegistry_Get(object->m_registryIndex), object);
     int32_t freed = objects[50]->m_registryIndex;
     ZOObjectBase_Release(objects[50]);
     EXPECT_EQ(ObjectRegistry_Get(freed), nullptr);
     ZOObjectBase* next = ZOObjectBase_Create(0, VALUE_UNSET, false);
     EXPECT_EQ(next->m_registryIndex, freed); // the hint points at the freed entry
     objects[50] = next;
-    for (ZOObjectBase* object : objects)
-        ZOObjectBase_Release(object);
+    for (ZOObjectBase* object : objects) ZOObjectBase_Release(object);
     EXPECT_EQ(ObjectRegistry_Count(), countBefore);
     EXPECT_EQ(ObjectRegistry_Get(-1), nullptr);
     EXPECT_EQ(ObjectRegistry_Get(1 << 30), nullptr);
@@ -196,8 +191,7 @@ static int32_t ObjectBaseTest_NextFreeEntry(int32_t hint) {
 TEST(ObjectBaseRegistry, ANewObjectTakesTheFirstNullEntryFromTheHintAcrossLongTakenRuns) {
     const int32_t countBefore = ObjectRegistry_Count();
     std::vector<ZOObjectBase*> objects;
-    for (int i = 0; i < 10000; ++i)
-        objects.push_back(ZOObjectBase_Create(0, VALUE_UNSET, false));
+    for (int i = 0; i < 10000; ++i) objects.push_back(ZOObjectBase_Create(0, VALUE_UNSET, false));
     // Holes far apart: the search from the hint passes thousands of taken entries to the next.
     const int32_t near = objects[100]->m_registryIndex;
     ZOObjectBase_Release(objects[9000]);
@@ -215,8 +209,7 @@ TEST(ObjectBaseRegistry, ANewObjectTakesTheFirstNullEntryFromTheHintAcrossLongTa
     // The hint is the last entry let go; the next search passes the taken run after it.
     EXPECT_EQ(added[0]->m_registryIndex, near);
     objects[9000] = objects[5000] = objects[100] = nullptr;
-    for (ZOObjectBase* object : added)
-        ZOObjectBase_Release(object);
+    for (ZOObjectBase* object : added) ZOObjectBase_Release(object);
     for (ZOObjectBase* object : objects)
         if (object != nullptr) ZOObjectBase_Release(object);
     EXPECT_EQ(ObjectRegistry_Count(), countBefore);
@@ -252,9 +245,9 @@ TEST_F(ObjectBaseProperties, SettersStoreTheirKindsAndFlags) {
         uint32_t kind;
         uint32_t flags;
     };
-    for (Case c : {Case{"b", VALUE_BOOL, 1}, Case{"i", VALUE_REAL, 2}, Case{"d", VALUE_REAL, 3},
-                   Case{"s", VALUE_STRING, 4}, Case{"[[Call_Cpp]]", VALUE_PTR, 5}, Case{"o", VALUE_OBJECT, 6},
-                   Case{"v", VALUE_ARRAY, 7}}) {
+    for (Case c :
+         {Case{"b", VALUE_BOOL, 1}, Case{"i", VALUE_REAL, 2}, Case{"d", VALUE_REAL, 3}, Case{"s", VALUE_STRING, 4},
+          Case{"[[Call_Cpp]]", VALUE_PTR, 5}, Case{"o", VALUE_OBJECT, 6}, Case{"v", VALUE_ARRAY, 7}}) {
         RValue* cell = object->FindNamedSlot(c.name);
         ASSERT_NE(cell, nullptr) << c.name;
         EXPECT_EQ(cell->kind, c.kind) << c.name;
@@ -330,8 +323,7 @@ TEST(ObjectBaseCollector, MarksEverythingReachableOnce) {
     root->MarkReachable(&none, 0);
     EXPECT_EQ(none, 0);
 
-    for (ZOObjectBase* object : {root, prototype, inSlot, inMap, inList, unreachable})
-        ZOObjectBase_Release(object);
+    for (ZOObjectBase* object : {root, prototype, inSlot, inMap, inList, unreachable}) ZOObjectBase_Release(object);
 }
 
 // RValue_NewObject: the value becomes an object of kind 6 holding a new plain object with the

@@ -34,8 +34,7 @@ TEST(PrintBuffer, ManyAppendsMatchAStringAndStayTerminated) {
     std::string expected;
     for (int i = 0; i < 2000; ++i) {
         buffer.Printf("line %d: %s\n", i, i % 7 == 0 ? "a somewhat longer piece of text" : "x");
-        expected += "line " + std::to_string(i) + ": " +
-                    (i % 7 == 0 ? "a somewhat longer piece of text" : "x") + "\n";
+        expected += "line " + std::to_string(i) + ": " + (i % 7 == 0 ? "a somewhat longer piece of text" : "x") + "\n";
         ASSERT_LT(buffer.length, buffer.capacity);
         ASSERT_EQ(buffer.text[buffer.length], '\0');
     }

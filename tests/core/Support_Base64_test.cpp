@@ -13,8 +13,13 @@ struct Vector {
     const char* text;
 };
 const Vector kRfc4648[] = {
-    {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-    {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+    {"", ""},
+    {"f", "Zg=="},
+    {"fo", "Zm8="},
+    {"foo", "Zm9v"},
+    {"foob", "Zm9vYg=="},
+    {"fooba", "Zm9vYmE="},
+    {"foobar", "Zm9vYmFy"},
 };
 
 std::string Encode(const void* data, size_t length) {
@@ -71,13 +76,13 @@ TEST(SupportBase64, DecodingStopsAtBadInputAndKeepsEarlierGroups) {
         const char* text;
         const char* data;
     } cases[] = {
-        {"Zm9v!YmFy", "foo"},   // a character outside the alphabet ends the text
+        {"Zm9v!YmFy", "foo"}, // a character outside the alphabet ends the text
         {"Zm9vYmFy\nZm9v", "foobar"},
         {"Zm9v YmFy", "foo"},
-        {"Zm=9v", "f"},         // the first '=' ends it, even mid-text
-        {"Zm9vYg", "foob"},     // missing padding: a final group of two characters
-        {"Zm9vYmE", "fooba"},   // and of three
-        {"Zm9vY", "foo"},       // a lone final character carries no whole byte
+        {"Zm=9v", "f"},       // the first '=' ends it, even mid-text
+        {"Zm9vYg", "foob"},   // missing padding: a final group of two characters
+        {"Zm9vYmE", "fooba"}, // and of three
+        {"Zm9vY", "foo"},     // a lone final character carries no whole byte
         {"!Zm9v", ""},
         {"", ""},
     };

@@ -27,14 +27,10 @@ TEST(SupportCommon, FloatMod) {
     const struct {
         float a, b, result;
     } cases[] = {
-        {5.5f, 2.0f, 1.5f},
-        {-5.5f, 2.0f, -1.5f},   // the sign of the dividend
-        {5.5f, -2.0f, 1.5f},
-        {-5.5f, -2.0f, -1.5f},
-        {6.0f, 3.0f, 0.0f},
-        {1.0f, 3.0f, 1.0f},
-        {3.0f, inf, 3.0f},
-        {0.7f, 0.2f, 0.099999979138374328613f}, // exact remainder of the float operands
+        {5.5f, 2.0f, 1.5f},  {-5.5f, 2.0f, -1.5f}, // the sign of the dividend
+        {5.5f, -2.0f, 1.5f}, {-5.5f, -2.0f, -1.5f},
+        {6.0f, 3.0f, 0.0f},  {1.0f, 3.0f, 1.0f},
+        {3.0f, inf, 3.0f},   {0.7f, 0.2f, 0.099999979138374328613f}, // exact remainder of the float operands
     };
     for (const auto& c : cases) EXPECT_EQ(Math_FloatMod(c.a, c.b), c.result) << c.a << " mod " << c.b;
 
@@ -49,13 +45,10 @@ TEST(SupportCommon, FloorModWrapsNegativesAndKeepsAWhenBIsNotPositive) {
     const struct {
         double a, b, result;
     } cases[] = {
-        {-1.0, 4.0, 3.0},     // the sign of the divisor
-        {9.5, 4.0, 1.5},
-        {8.0, 4.0, 0.0},
-        {-8.5, 4.0, 3.5},
-        {5.0, 0.0, 5.0},      // a divisor that is not above 0 gives a back
-        {-7.0, -2.0, -7.0},
-        {3.0, nan, 3.0},
+        {-1.0, 4.0, 3.0}, // the sign of the divisor
+        {9.5, 4.0, 1.5},    {8.0, 4.0, 0.0},
+        {-8.5, 4.0, 3.5},   {5.0, 0.0, 5.0}, // a divisor that is not above 0 gives a back
+        {-7.0, -2.0, -7.0}, {3.0, nan, 3.0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Math_FloorMod(c.a, c.b), c.result) << c.a << " mod " << c.b;

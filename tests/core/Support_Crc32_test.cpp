@@ -74,7 +74,9 @@ const KnownHash kKnownHashes[] = {
     {"123456789", 0x340BC6D9u},
     {"0123456789abcdef", 0x973B0FCCu},
     {"0123456789abcdefg", 0x4193416Fu},
-    {"caf\xC3\xA9 \xC3\xBC" "ber \xE6\x97\xA5\xE6\x9C\xAC", 0x2BF4AA82u},
+    {"caf\xC3\xA9 \xC3\xBC"
+     "ber \xE6\x97\xA5\xE6\x9C\xAC",
+     0x2BF4AA82u},
     {"getOwnPropertyDescriptor", 0xBDC9221Cu},
 };
 

@@ -28,17 +28,17 @@ const CsvCase kCsvCases[] = {
     {"a,b,c", {"a", "b", "c"}},
     {"", {""}},
     {",", {"", ""}},
-    {" a , b ", {" a ", " b "}},                       // no trimming
-    {"\"x,y\",z", {"x,y", "z"}},                       // a quoted field keeps its comma
+    {" a , b ", {" a ", " b "}}, // no trimming
+    {"\"x,y\",z", {"x,y", "z"}}, // a quoted field keeps its comma
     {"1,\"two, three\",4", {"1", "two, three", "4"}},
-    {"\"say \"\"hi\"\"\",x", {"say \"hi\"", "x"}},     // doubled quotes inside a quoted field
-    {"a\"\"b,c", {"a\"b", "c"}},                       // and outside one
-    {"a\"b\"c", {"ab\"c"}},                            // a stray quote waits for the next one
-    {"a,\"\"", {"a", ""}},                             // an empty quoted field
+    {"\"say \"\"hi\"\"\",x", {"say \"hi\"", "x"}}, // doubled quotes inside a quoted field
+    {"a\"\"b,c", {"a\"b", "c"}},                   // and outside one
+    {"a\"b\"c", {"ab\"c"}},                        // a stray quote waits for the next one
+    {"a,\"\"", {"a", ""}},                         // an empty quoted field
     {"\"unterminated,x", {"unterminated,x"}},
-    {"x\"", {"x"}},                                    // a stray quote at the end of the line
-    {"\"a\"\",b", {"a", "b"}},                         // a quote before a comma closes the field
-    {"a, \"b\"", {"a", " b\""}},                       // only a quote right after the comma opens
+    {"x\"", {"x"}},              // a stray quote at the end of the line
+    {"\"a\"\",b", {"a", "b"}},   // a quote before a comma closes the field
+    {"a, \"b\"", {"a", " b\""}}, // only a quote right after the comma opens
 };
 } // namespace
 

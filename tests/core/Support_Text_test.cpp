@@ -10,13 +10,13 @@ namespace {
 struct HashCase {
     const char* text;
     const char* result;
-    int characters;       // after the rewrite
+    int characters;         // after the rewrite
     int originalCharacters; // of the text as given
 };
 const HashCase kHashCases[] = {
     {"a#b\\#c", "a\rb#c", 5, 6},
     {"###", "\r\r\r", 3, 3},
-    {"\\\\#", "\\#", 2, 3},               // only the backslash right before '#' goes
+    {"\\\\#", "\\#", 2, 3}, // only the backslash right before '#' goes
     {"no marks \\ here", "no marks \\ here", 15, 15},
     {"\xC3\xA9#\xE2\x82\xAC\\#", "\xC3\xA9\r\xE2\x82\xAC#", 4, 5},
     {"#\\", "\r\\", 2, 2},
@@ -46,15 +46,9 @@ TEST(SupportText, CountLines) {
         const char* text;
         int lines;
     } cases[] = {
-        {"", 0},
-        {"abc", 0},
-        {"a\r\nb\nc", 2},
-        {"\n\n", 2},
-        {"\r\r", 2},
-        {"\r\n\r\n", 2},
-        {"\n\r", 2},   // LF then CR is two breaks
-        {"a\r", 1},
-        {"\na", 1},
+        {"", 0},     {"abc", 0},      {"a\r\nb\nc", 2}, {"\n\n", 2},
+        {"\r\r", 2}, {"\r\n\r\n", 2}, {"\n\r", 2}, // LF then CR is two breaks
+        {"a\r", 1},  {"\na", 1},
     };
     for (const auto& c : cases) EXPECT_EQ(Text_CountLines(c.text), c.lines) << '"' << c.text << '"';
     EXPECT_EQ(Text_CountLines(nullptr), 0);
@@ -78,9 +72,9 @@ TEST(SupportText, CutLines) {
         int count;
         std::vector<std::string> lines;
     } cases[] = {
-        {"a\r\nb\nc", 2, {"a", "b"}},                   // text after the last break gets no entry
-        {"\nxy\r\r\n", 3, {"<null>", "xy", "<null>"}},  // empty lines leave their entry null
-        {"one\ntwo\nthree\n", 2, {"one", "two"}},       // never more entries than asked for
+        {"a\r\nb\nc", 2, {"a", "b"}},                  // text after the last break gets no entry
+        {"\nxy\r\r\n", 3, {"<null>", "xy", "<null>"}}, // empty lines leave their entry null
+        {"one\ntwo\nthree\n", 2, {"one", "two"}},      // never more entries than asked for
         {"a\n", 3, {"a", "<null>", "<null>"}},
     };
     for (const auto& c : cases) {

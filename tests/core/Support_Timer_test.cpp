@@ -71,15 +71,11 @@ TEST_F(SupportTimer, SleepsTheWaitLessTheMarginThenSpins) {
         int64_t timerSleep; // 0: no timer sleep
         int64_t end;        // the clock when the wait returns (pump steps of 500)
     } cases[] = {
-        {16667, 10, 6000, 17000},     // 6 ms on the timer, 22 pump turns
-        {16667, 0, 16000, 17000},
-        {16667, -3, 16000, 17000},    // a negative margin counts as 0
-        {12500, 10, 2000, 12500},
-        {10999, 10, 0, 11000},        // less than a whole millisecond beyond the margin
-        {10000, 10, 0, 10000},
-        {1, 10, 0, 500},
-        {2999999, 10, 2989000, 3000000},
-        {5000000, 10, 2990000, 3000000}, // cut to three seconds
+        {16667, 10, 6000, 17000},                                   // 6 ms on the timer, 22 pump turns
+        {16667, 0, 16000, 17000},        {16667, -3, 16000, 17000}, // a negative margin counts as 0
+        {12500, 10, 2000, 12500},        {10999, 10, 0, 11000},     // less than a whole millisecond beyond the margin
+        {10000, 10, 0, 10000},           {1, 10, 0, 500},
+        {2999999, 10, 2989000, 3000000}, {5000000, 10, 2990000, 3000000}, // cut to three seconds
     };
     for (const auto& c : cases) {
         clock.now = 1000000;
@@ -88,8 +84,8 @@ TEST_F(SupportTimer, SleepsTheWaitLessTheMarginThenSpins) {
         Timing_Init();
         Timing_SetSleepMargin(c.margin);
         Timing_Wait(c.wait);
-        const std::vector<int64_t> expected = c.timerSleep > 0 ? std::vector<int64_t>{c.timerSleep}
-                                                               : std::vector<int64_t>{};
+        const std::vector<int64_t> expected =
+            c.timerSleep > 0 ? std::vector<int64_t>{c.timerSleep} : std::vector<int64_t>{};
         EXPECT_EQ(clock.sleeps, expected) << c.wait << " margin " << c.margin;
         EXPECT_EQ(Timing_Time(), c.end) << c.wait << " margin " << c.margin;
         EXPECT_EQ(g_Pumps, (c.end - c.timerSleep) / 500) << "the spin pumps on every turn";

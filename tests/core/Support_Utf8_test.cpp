@@ -21,7 +21,9 @@ const DecodeCase kDecodeCases[] = {
     // A four-byte sequence (U+1F600) reads as its first three bytes, cut to 16 bits.
     {"\xF0\x9F\x98\x80", 0x07D8, 3},
     // No validation: a stray continuation byte leads a sequence by its bit 5.
-    {"\x80" "A", 0x01, 2},
+    {"\x80"
+     "A",
+     0x01, 2},
     {"\xBF\x80\x80", 0xF000, 3},
     // Sequences cut short by the terminator read as the end; the cursor stops on it.
     {"\xC3", 0, 1},
@@ -105,8 +107,8 @@ TEST(SupportUtf8, Length) {
         {"", 0},
         {"abc", 3},
         {"a\xC3\xA9\xE2\x82\xAC", 3},
-        {"\xF0\x9F\x98\x80x", 2},   // three bytes, then 0x80 leading a two-byte sequence
-        {"ab\xE2\x82", 2},           // a sequence cut short is not counted
+        {"\xF0\x9F\x98\x80x", 2}, // three bytes, then 0x80 leading a two-byte sequence
+        {"ab\xE2\x82", 2},        // a sequence cut short is not counted
         {"\xC3", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(UTF8_Length(c.text), c.length) << c.text;
@@ -122,7 +124,7 @@ TEST(SupportUtf8, CompareNoCase) {
         {"Hello", "hELLO", 0},
         {"", "", 0},
         {"abc", "abd", 'c' - 'd'},
-        {"A", "b", 'A' - 'b'},      // the difference is of the code points as they stand
+        {"A", "b", 'A' - 'b'}, // the difference is of the code points as they stand
         {"abc", "ab", 'c'},
         {"ab", "ABC", -'C'},
         {"\xC3\x89", "\xC3\xA9", 0xC9 - 0xE9}, // only A-Z are lower-cased
@@ -141,11 +143,19 @@ TEST(SupportUtf8, CompareN) {
     } cases[] = {
         {"abcdef", "abcxyz", 3, 0},
         {"abcdef", "abcxyz", 4, 'd' - 'x'},
-        {"ab", "abc", 3, -'c'},     // a text that ends counts as code point 0
+        {"ab", "abc", 3, -'c'}, // a text that ends counts as code point 0
         {"ab", "ab", 10, 0},
         {"abc", "xyz", 0, 0},
-        {"\xE2\x82\xAC" "a", "\xE2\x82\xAC" "b", 1, 0},
-        {"\xE2\x82\xAC" "a", "\xE2\x82\xAC" "b", 2, -1},
+        {"\xE2\x82\xAC"
+         "a",
+         "\xE2\x82\xAC"
+         "b",
+         1, 0},
+        {"\xE2\x82\xAC"
+         "a",
+         "\xE2\x82\xAC"
+         "b",
+         2, -1},
         {"\xE2\x82\xAC", "\xC3\xA9", 1, 0x20AC - 0xE9},
         {"Ab", "ab", 2, 'A' - 'a'},
     };
@@ -161,8 +171,12 @@ TEST(SupportUtf8, Find) {
     EXPECT_EQ(UTF8_Find(hello, ""), hello);
     EXPECT_EQ(UTF8_Find("", ""), nullptr);
     EXPECT_EQ(UTF8_Find("", "a"), nullptr);
-    const char* mixed = "a\xE2\x82\xAC" "b\xE2\x82\xAC" "c";
-    EXPECT_EQ(UTF8_Find(mixed, "\xE2\x82\xAC" "c"), mixed + 5);
+    const char* mixed = "a\xE2\x82\xAC"
+                        "b\xE2\x82\xAC"
+                        "c";
+    EXPECT_EQ(UTF8_Find(mixed, "\xE2\x82\xAC"
+                               "c"),
+              mixed + 5);
     const char* cut = "ab\xE2";
     EXPECT_EQ(UTF8_Find(cut, "b"), cut + 1);
     EXPECT_EQ(UTF8_Find(cut, "c"), nullptr);

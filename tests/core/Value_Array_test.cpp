@@ -14,7 +14,9 @@ double ReadNumber(const RValue& array, int32_t row, int32_t column) {
     return element->real;
 }
 
-void Set(RValue& array, int32_t index, double number) { RValue_ArraySet(array, make_real(number), index); }
+void Set(RValue& array, int32_t index, double number) {
+    RValue_ArraySet(array, make_real(number), index);
+}
 } // namespace
 
 TEST(RValueArray, WriteOnFreshVariableGrowsOneRow) {

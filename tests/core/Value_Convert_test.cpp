@@ -38,23 +38,34 @@ TEST(RValueConvert, TableOfKinds) {
         {"string int", [] { return make_string("  -42xyz"); }, -42, "", -42, "", -42, ""},
         {"string huge", [] { return make_string("99999999999"); }, 99999999999.0, "", 99999999999LL, "", INT32_MAX, ""},
         {"null text", [] { return make_string(nullptr); }, 0, "", 0, "", 0, ""},
-        {"string past int64", [] { return make_string("20000000000000000000"); }, 2e19, "", INT64_MAX, "", INT32_MAX, ""},
-        {"string int64 lowest", [] { return make_string("-9223372036854775808"); }, -9223372036854775808.0, "", INT64_MIN, "", INT32_MIN, ""},
-        {"string below int64", [] { return make_string("-9223372036854775809"); }, -9223372036854775809.0, "", INT64_MIN, "", INT32_MIN, ""},
-        {"string int32 lowest", [] { return make_string("-2147483648"); }, -2147483648.0, "", -2147483648LL, "", INT32_MIN, ""},
-        {"string int32 highest", [] { return make_string("+2147483647"); }, 2147483647.0, "", 2147483647LL, "", INT32_MAX, ""},
+        {"string past int64", [] { return make_string("20000000000000000000"); }, 2e19, "", INT64_MAX, "", INT32_MAX,
+         ""},
+        {"string int64 lowest", [] { return make_string("-9223372036854775808"); }, -9223372036854775808.0, "",
+         INT64_MIN, "", INT32_MIN, ""},
+        {"string below int64", [] { return make_string("-9223372036854775809"); }, -9223372036854775809.0, "",
+         INT64_MIN, "", INT32_MIN, ""},
+        {"string int32 lowest", [] { return make_string("-2147483648"); }, -2147483648.0, "", -2147483648LL, "",
+         INT32_MIN, ""},
+        {"string int32 highest", [] { return make_string("+2147483647"); }, 2147483647.0, "", 2147483647LL, "",
+         INT32_MAX, ""},
         {"int32", [] { return make_int32(-9); }, -9, "", -9, "", -9, ""},
         {"int64", [] { return make_int64(0x100000005LL); }, 4294967301.0, "", 0x100000005LL, "", 5, ""},
         {"undefined", [] { return make_undefined(); }, 0, "", 0, "", 0, ""},
         {"unset", [] { return make_unset(); }, 0, "REAL argument is unset", 0, "I64 argument is unset", 0,
          "I32 argument is unset"},
-        {"ptr", [] { return make_ptr(reinterpret_cast<void*>(0x10)); }, 0, "REAL argument incorrect type 3", 16, "",
-         16, ""},
+        {"ptr", [] { return make_ptr(reinterpret_cast<void*>(0x10)); }, 0, "REAL argument incorrect type 3", 16, "", 16,
+         ""},
         {"null", [] { return Kind(VALUE_NULL); }, 0, "REAL argument incorrect type 12", 0,
          "I64 argument incorrect type 12", 0, "I32 argument incorrect type 12"},
         {"vec3", [] { return Kind(VALUE_VEC3); }, 0, "REAL argument incorrect type 4", 0,
          "I64 argument incorrect type 4", 0, "I32 argument incorrect type 4"},
-        {"marked number", [] { RValue v = make_real(3); v.kind |= KIND_MARK_DS_MAP; return v; }, 3, "", 3, "", 3, ""},
+        {"marked number",
+         [] {
+             RValue v = make_real(3);
+             v.kind |= KIND_MARK_DS_MAP;
+             return v;
+         },
+         3, "", 3, "", 3, ""},
         {"out of range", [] { return make_real(1e30); }, 1e30, "", INT64_MIN, "", INT32_MIN, ""},
         {"nan", [] { return make_real(std::nan("")); }, std::nan(""), "", INT64_MIN, "", INT32_MIN, ""},
     };
@@ -64,8 +75,10 @@ TEST(RValueConvert, TableOfKinds) {
             ErrorCapture errors;
             ScopedValue v(c.make());
             double real = RValue_AsReal(v.v);
-            if (std::isnan(c.real)) EXPECT_TRUE(std::isnan(real));
-            else EXPECT_EQ(real, c.real);
+            if (std::isnan(c.real))
+                EXPECT_TRUE(std::isnan(real));
+            else
+                EXPECT_EQ(real, c.real);
             EXPECT_EQ(errors.Only(), c.realMessage);
         }
         {
@@ -153,8 +166,8 @@ TEST(RValueConvert, BoolIsInt32AboveZero) {
         bool expected;
     };
     ScopedValue two(make_string("2"));
-    const Case cases[] = {{make_real(0.9), false}, {make_real(1), true}, {two.v, true}, {make_real(-3), false},
-                          {make_int64(5), true}};
+    const Case cases[] = {
+        {make_real(0.9), false}, {make_real(1), true}, {two.v, true}, {make_real(-3), false}, {make_int64(5), true}};
     for (Case c : cases) {
         EXPECT_EQ(RValue_AsBool(c.value), c.expected) << RValue_KindName(c.value);
         EXPECT_EQ(as_bool(c.value), c.expected);
@@ -162,8 +175,8 @@ TEST(RValueConvert, BoolIsInt32AboveZero) {
 }
 
 TEST(RValueConvert, KindNames) {
-    const char* names[] = {"number", "string", "array", "ptr", "vec3", "undefined", "object", "int32",
-                           "vec4", "vec44", "int64", "accessor", "null", "bool", "iterator"};
+    const char* names[] = {"number", "string", "array", "ptr",      "vec3", "undefined", "object",  "int32",
+                           "vec4",   "vec44",  "int64", "accessor", "null", "bool",      "iterator"};
     for (uint32_t kind = 0; kind < 15; ++kind) EXPECT_STREQ(RValue_KindName(kind), names[kind]);
     EXPECT_STREQ(RValue_KindName(15u), "unknown");
     EXPECT_STREQ(RValue_KindName(uint32_t{VALUE_UNSET}), "unknown");
@@ -216,7 +229,13 @@ TEST(RValueCompare, PairsOfKinds) {
         {"null pair", make_null(), make_null(), 1},
         {"number and string", make_real(1), text1.v, -1},
         {"string and number", text1.v, make_real(1), 1},
-        {"marked number", [] { RValue v = make_real(4); v.kind |= KIND_MARK_DS_MAP; return v; }(), make_real(4), 0},
+        {"marked number",
+         [] {
+             RValue v = make_real(4);
+             v.kind |= KIND_MARK_DS_MAP;
+             return v;
+         }(),
+         make_real(4), 0},
     };
     for (const Case& c : cases) EXPECT_EQ(RValue_Compare(c.a, c.b, 1e-10), c.expected) << c.name;
 }

@@ -33,8 +33,8 @@ TEST(RValue, SelfAssignmentChangesAndReleasesNothing) {
 }
 
 TEST(RValue, PayloadlessKindsCopyKindAndFlags) {
-    const uint32_t kinds[] = {VALUE_UNDEFINED, VALUE_NULL, VALUE_VEC3, VALUE_VEC4, VALUE_VEC44, VALUE_ACCESSOR,
-                              VALUE_UNSET};
+    const uint32_t kinds[] = {VALUE_UNDEFINED, VALUE_NULL,     VALUE_VEC3, VALUE_VEC4,
+                              VALUE_VEC44,     VALUE_ACCESSOR, VALUE_UNSET};
     for (uint32_t kind : kinds) {
         RValue source = make_undefined();
         source.kind = kind;
@@ -97,8 +97,12 @@ TEST(RValue, OwnedPointerIsDeletedOnceAndCopiesDoNotOwn) {
 namespace {
 int s_retains = 0;
 int s_releases = 0;
-void CountRetain(uint32_t, void*) { ++s_retains; }
-void CountRelease(uint32_t, void*) { ++s_releases; }
+void CountRetain(uint32_t, void*) {
+    ++s_retains;
+}
+void CountRelease(uint32_t, void*) {
+    ++s_releases;
+}
 } // namespace
 
 TEST(RValue, ObjectKindsGoThroughTheHooks) {

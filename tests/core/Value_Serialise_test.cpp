@@ -30,7 +30,9 @@ void PutF64(std::vector<uint8_t>& out, double n) {
     std::memcpy(b, &n, 8);
     out.insert(out.end(), b, b + 8);
 }
-void PutText(std::vector<uint8_t>& out, const char* text) { out.insert(out.end(), text, text + std::strlen(text) + 1); }
+void PutText(std::vector<uint8_t>& out, const char* text) {
+    out.insert(out.end(), text, text + std::strlen(text) + 1);
+}
 
 // Same kind word and same contents, arrays compared element by element.
 ::testing::AssertionResult SameValue(const RValue& a, const RValue& b) {
@@ -86,11 +88,18 @@ RValue EveryKind() {
     RValue_ArraySet(inner, s, ArrayIndex(1, 1));
     RValue marked = make_real(12);
     marked.kind |= KIND_MARK_DS_LIST;
-    const RValue row0[] = {make_real(2.5), make_bool(true), s, make_int32(INT32_MIN), make_int64(INT64_MAX),
-                           make_ptr(reinterpret_cast<void*>(uintptr_t{0xFFFFFFFF12345678})), marked};
-    const RValue row1[] = {KindValue(VALUE_UNDEFINED), KindValue(VALUE_NULL), KindValue(VALUE_VEC3),
-                           KindValue(VALUE_VEC4), KindValue(VALUE_VEC44), KindValue(VALUE_ACCESSOR),
-                           KindValue(VALUE_ITERATOR), KindValue(VALUE_OBJECT), KindValue(VALUE_UNSET), inner};
+    const RValue row0[] = {make_real(2.5),
+                           make_bool(true),
+                           s,
+                           make_int32(INT32_MIN),
+                           make_int64(INT64_MAX),
+                           make_ptr(reinterpret_cast<void*>(uintptr_t{0xFFFFFFFF12345678})),
+                           marked};
+    const RValue row1[] = {KindValue(VALUE_UNDEFINED), KindValue(VALUE_NULL),
+                           KindValue(VALUE_VEC3),      KindValue(VALUE_VEC4),
+                           KindValue(VALUE_VEC44),     KindValue(VALUE_ACCESSOR),
+                           KindValue(VALUE_ITERATOR),  KindValue(VALUE_OBJECT),
+                           KindValue(VALUE_UNSET),     inner};
     for (int32_t c = 0; c < 7; ++c) RValue_ArraySet(a, row0[c], ArrayIndex(0, c));
     for (int32_t c = 0; c < 10; ++c) RValue_ArraySet(a, row1[c], ArrayIndex(1, c));
     RValue empty = make_array();
@@ -151,8 +160,9 @@ TEST(RValueSerialise, EveryKindRoundTrips) {
 }
 
 TEST(RValueSerialise, EachScalarKindRoundTrips) {
-    const RValue values[] = {make_real(-0.1), make_bool(false), make_int32(5), make_int64(-5), make_undefined(),
-                             make_null(), make_unset(), make_ptr(reinterpret_cast<void*>(0x1000))};
+    const RValue values[] = {
+        make_real(-0.1),  make_bool(false), make_int32(5), make_int64(-5),
+        make_undefined(), make_null(),      make_unset(),  make_ptr(reinterpret_cast<void*>(0x1000))};
     for (const RValue& v : values) {
         ScopedValue back(make_string("was a string"));
         ASSERT_TRUE(ReadBack(Bytes(v), back.v)) << RValue_KindName(v);
@@ -234,7 +244,8 @@ TEST(RValueSerialise, MalformedInputFails) {
         {"negative row length", build({2, 1, -5})},
         {"row length beyond the input", build({2, 1, 0x40000000})},
         {"element kind missing", build({2, 1, 1})},
-        {"string without terminator", [] {
+        {"string without terminator",
+         [] {
              std::vector<uint8_t> out;
              PutS32(out, 1);
              out.push_back('a');

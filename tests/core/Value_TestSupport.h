@@ -11,7 +11,10 @@
 // Installs a reporter that keeps every message; restores the previous one when done.
 class ErrorCapture {
 public:
-    ErrorCapture() { messages().clear(); previous_ = Error_SetReporter(&Record); }
+    ErrorCapture() {
+        messages().clear();
+        previous_ = Error_SetReporter(&Record);
+    }
     ~ErrorCapture() { Error_SetReporter(previous_); }
     ErrorCapture(const ErrorCapture&) = delete;
     ErrorCapture& operator=(const ErrorCapture&) = delete;

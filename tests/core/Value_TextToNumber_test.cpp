@@ -1,7 +1,7 @@
 // The numeric text grammar of ToNumber, as the argument getters see it through strings.
 #include "core/Function_Args.h"
-#include "core/Value_TextToNumber.h"
 #include "core/Value_TestSupport.h"
+#include "core/Value_TextToNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +30,7 @@ void ExpectNumber(const char* text, double expected) {
 
 TEST(NumericText, DecimalFormsAndTheirBounds) {
     const double nan = JS_NaN();
+    // clang-format off
     const TextCase cases[] = {
         {"", 0}, {"   ", 0}, {"  12 ", 12}, {"12px", nan}, {"1e3", 1000}, {".5", 0.5}, {"5.", 5},
         {".", nan}, {"+", nan}, {"-", nan}, {"+.", nan}, {"-0", -0.0}, {"+7.25", 7.25},
@@ -38,15 +39,16 @@ TEST(NumericText, DecimalFormsAndTheirBounds) {
         // Words and forms the C library reads but the grammar does not.
         {"inf", nan}, {"nan", nan}, {"-inf", nan}, {"1,5", nan}, {"12abc", nan},
     };
+    // clang-format on
     for (const TextCase& c : cases) ExpectNumber(c.text, c.expected);
 }
 
 TEST(NumericText, HexadecimalWrapsInThirtyTwoBitsAndReadsSigned) {
     const double nan = JS_NaN();
     const TextCase cases[] = {
-        {"0x1A", 26}, {"0X1a", 26}, {"0x", nan}, {"0xG", nan}, {"-0x10", nan}, {"5X10", nan},
-        {"0xFFFFFFFF", -1}, {"0x80000000", -2147483648.0}, {"0x100000010", 16}, {" 0x10 ", 16},
-        {"0x1Ag", nan}, {"0x7fffffff", 2147483647},
+        {"0x1A", 26},        {"0X1a", 26},   {"0x", nan},        {"0xG", nan},
+        {"-0x10", nan},      {"5X10", nan},  {"0xFFFFFFFF", -1}, {"0x80000000", -2147483648.0},
+        {"0x100000010", 16}, {" 0x10 ", 16}, {"0x1Ag", nan},     {"0x7fffffff", 2147483647},
     };
     for (const TextCase& c : cases) ExpectNumber(c.text, c.expected);
 }
@@ -54,8 +56,13 @@ TEST(NumericText, HexadecimalWrapsInThirtyTwoBitsAndReadsSigned) {
 TEST(NumericText, InfinityIsSpelledExactly) {
     const double nan = JS_NaN();
     const TextCase cases[] = {
-        {"Infinity", kValueTextToNumberInf}, {"+Infinity", kValueTextToNumberInf}, {" -Infinity ", -kValueTextToNumberInf}, {"infinity", nan},
-        {"Infinityx", nan}, {"Inf", nan}, {"-Infinit", nan},
+        {"Infinity", kValueTextToNumberInf},
+        {"+Infinity", kValueTextToNumberInf},
+        {" -Infinity ", -kValueTextToNumberInf},
+        {"infinity", nan},
+        {"Infinityx", nan},
+        {"Inf", nan},
+        {"-Infinit", nan},
     };
     for (const TextCase& c : cases) ExpectNumber(c.text, c.expected);
 }
@@ -63,17 +70,23 @@ TEST(NumericText, InfinityIsSpelledExactly) {
 TEST(NumericText, WhiteSpaceIncludesUnicodeSpacesButNotLetters) {
     const double nan = JS_NaN();
     const TextCase cases[] = {
-        {"7\xC2\xA0", 7},           // U+00A0 no-break space
-        {"7\xE2\x80\xA8", 7},       // U+2028 line separator
-        {"\xE3\x80\x80" "7", 7},    // U+3000 ideographic space (Zs)
-        {"\xEF\xBB\xBF" "7", 7},    // U+FEFF (Cf)
+        {"7\xC2\xA0", 7},     // U+00A0 no-break space
+        {"7\xE2\x80\xA8", 7}, // U+2028 line separator
+        {"\xE3\x80\x80"
+         "7",
+         7}, // U+3000 ideographic space (Zs)
+        {"\xEF\xBB\xBF"
+         "7",
+         7}, // U+FEFF (Cf)
         {"\t\n\v\f\r 7", 7},
-        {"7\xC2\x85", nan},         // U+0085 is a control below U+00A0: not white space
-        {"7\xC3\xA9", nan},         // a letter
-        {"\xC0\x80" "7", nan},      // an overlong zero is a character, not the end
+        {"7\xC2\x85", nan}, // U+0085 is a control below U+00A0: not white space
+        {"7\xC3\xA9", nan}, // a letter
+        {"\xC0\x80"
+         "7",
+         nan}, // an overlong zero is a character, not the end
     };
     for (const TextCase& c : cases) ExpectNumber(c.text, c.expected);
-    EXPECT_TRUE(JS_IsWhiteSpace(0x0903));   // a spacing combining mark (Mc)
+    EXPECT_TRUE(JS_IsWhiteSpace(0x0903)); // a spacing combining mark (Mc)
     EXPECT_FALSE(JS_IsWhiteSpace(0x0041));
     EXPECT_FALSE(JS_IsWhiteSpace(0x110000));
 }
@@ -86,6 +99,6 @@ TEST(NumericText, GettersReadStringsThroughTheGrammar) {
     EXPECT_EQ(ZOGetInt32(args, 1), 0);
     EXPECT_EQ(ZOGetReal(args, 2), 100.0);
     EXPECT_EQ(ZOGetReal(args, 3), kValueTextToNumberInf); // the string's number as it is
-    EXPECT_EQ(ZOGetInt64(args, 3), 0);   // integer getters drop infinities
+    EXPECT_EQ(ZOGetInt64(args, 3), 0);                    // integer getters drop infinities
     for (RValue& v : args) RValue_Free(v);
 }

@@ -33,8 +33,8 @@ TEST(RValueText, Numbers) {
         // Ties of "%.2f": the exact binary value, halves to even.
         {0.125, "0.12"},
         {0.375, "0.38"},
-        {2.675, "2.67"},  // 2.67499999... in binary
-        {1.005, "1.00"},  // 1.00499999... in binary
+        {2.675, "2.67"}, // 2.67499999... in binary
+        {1.005, "1.00"}, // 1.00499999... in binary
         {-0.125, "-0.12"},
         {std::nan(""), "NaN"},
         {INFINITY, "inf"},
@@ -60,7 +60,12 @@ TEST(RValueText, OtherKinds) {
         {make_undefined(), "undefined"},
         {make_object_value(VALUE_OBJECT, nullptr), "null"},
         {make_null(), ""},
-        {[] { RValue v = make_undefined(); v.kind = VALUE_VEC3; return v; }(), ""},
+        {[] {
+             RValue v = make_undefined();
+             v.kind = VALUE_VEC3;
+             return v;
+         }(),
+         ""},
         {marked, "5"},
     };
     for (const Case& c : cases) EXPECT_EQ(ValueTextOf(c.value), c.text) << RValue_KindName(c.value);

@@ -36,8 +36,7 @@ public:
     };
 
     ~VariableAccessFakeDirectory() override {
-        for (Instance& instance : instances)
-            ZOObjectBase_Release(instance.object);
+        for (Instance& instance : instances) ZOObjectBase_Release(instance.object);
     }
 
     Instance& Add(int32_t id, int32_t objectIndex, bool further = false) {
@@ -68,8 +67,7 @@ public:
     }
     void ForEachOfObject(int32_t objectIndex, InstanceVisitor visit, void* context) override {
         for (Instance& instance : instances)
-            if (!instance.further && instance.objectIndex == objectIndex && !visit(instance.object, context))
-                return;
+            if (!instance.further && instance.objectIndex == objectIndex && !visit(instance.object, context)) return;
     }
     void ForEachFurther(InstanceVisitor visit, void* context) override {
         for (Instance& instance : instances)
@@ -87,8 +85,7 @@ public:
 
     std::vector<Instance> instances;
     std::map<int32_t, int32_t> parents{{2, 1}};
-    std::map<int32_t, std::string> names{
-        {0, "obj_player"}, {1, "obj_enemy"}, {2, "obj_boss"}, {3, "obj_empty"}};
+    std::map<int32_t, std::string> names{{0, "obj_player"}, {1, "obj_enemy"}, {2, "obj_boss"}, {3, "obj_empty"}};
 
 private:
     Instance& Of(ZOObjectBase* object) {
@@ -138,8 +135,7 @@ protected:
     // hp of every instance, in directory order.
     std::vector<double> AllHp() {
         std::vector<double> hp;
-        for (auto& instance : directory_.instances)
-            hp.push_back(instance.object->GetVarRef(kHp)->real);
+        for (auto& instance : directory_.instances) hp.push_back(instance.object->GetVarRef(kHp)->real);
         return hp;
     }
 
@@ -236,12 +232,10 @@ TEST_F(VariableAccess, WritesByEveryScope) {
         {SCOPE_NOONE, false, {1, 2, 3, 4, 5, 6}, 77},
     };
     for (const Case& c : cases) {
-        for (auto& instance : directory_.instances)
-            *instance.object->GetVarRef(kHp) = make_real(instance.id - 100000);
+        for (auto& instance : directory_.instances) *instance.object->GetVarRef(kHp) = make_real(instance.id - 100000);
         *global_->GetVarRef(0) = make_real(77);
         int32_t id = c.scope == SCOPE_GLOBAL ? VARIABLE_SLOT_BASE : kHpId;
-        EXPECT_EQ(Variable_SetValue_Scoped(self, other, c.scope, id, ARRAY_INDEX_NONE, make_real(50)),
-                  c.result)
+        EXPECT_EQ(Variable_SetValue_Scoped(self, other, c.scope, id, ARRAY_INDEX_NONE, make_real(50)), c.result)
             << "scope " << c.scope;
         EXPECT_EQ(AllHp(), c.hp) << "scope " << c.scope;
         EXPECT_EQ(global_->GetVarRef(0)->real, c.global) << "scope " << c.scope;
@@ -265,8 +259,7 @@ TEST_F(VariableAccess, WritesThatFindNoInstanceReport) {
         EXPECT_FALSE(Variable_SetValue(c.scope, kTagId, ARRAY_INDEX_NONE, make_real(1))) << c.scope;
         EXPECT_EQ(errors_.Only(), c.message);
     }
-    for (auto& instance : directory_.instances)
-        instance.deactivated = true;
+    for (auto& instance : directory_.instances) instance.deactivated = true;
     errors_.Clear();
     EXPECT_FALSE(Variable_SetValue(SCOPE_ALL, kTagId, ARRAY_INDEX_NONE, make_real(1)));
     EXPECT_EQ(errors_.Only(), "Unable to find any instance for object index '-3'");
@@ -274,8 +267,7 @@ TEST_F(VariableAccess, WritesThatFindNoInstanceReport) {
     errors_.Clear();
     EXPECT_FALSE(Variable_SetValue(100001, kTagId, ARRAY_INDEX_NONE, make_real(1)));
     EXPECT_EQ(errors_.Only(), "Unable to find any instance for object index '100001'");
-    for (auto& instance : directory_.instances)
-        EXPECT_EQ(instance.object->GetVarRef(kTag)->kind, VALUE_UNSET);
+    for (auto& instance : directory_.instances) EXPECT_EQ(instance.object->GetVarRef(kTag)->kind, VALUE_UNSET);
 }
 
 TEST_F(VariableAccess, BadIdsAndSlotsAreRefused) {
@@ -303,12 +295,10 @@ TEST_F(VariableAccess, ElementsAndTheFlagByteScope) {
     EXPECT_EQ(out.v.real, 9);
     EXPECT_FALSE(Variable_GetValue(100002, kTagId, 7, out.v)); // beyond the array
     // Scope -6 means global when the variable's flag byte is 1, else self.
-    EXPECT_TRUE(
-        Variable_GetValue_Scoped(self, nullptr, SCOPE_BUILTIN, VARIABLE_SLOT_BASE, ARRAY_INDEX_NONE, out.v));
+    EXPECT_TRUE(Variable_GetValue_Scoped(self, nullptr, SCOPE_BUILTIN, VARIABLE_SLOT_BASE, ARRAY_INDEX_NONE, out.v));
     EXPECT_EQ(out.v.real, 1); // self's hp
     Variable_SetFlags(VARIABLE_SLOT_BASE, 1);
-    EXPECT_TRUE(
-        Variable_GetValue_Scoped(self, nullptr, SCOPE_BUILTIN, VARIABLE_SLOT_BASE, ARRAY_INDEX_NONE, out.v));
+    EXPECT_TRUE(Variable_GetValue_Scoped(self, nullptr, SCOPE_BUILTIN, VARIABLE_SLOT_BASE, ARRAY_INDEX_NONE, out.v));
     EXPECT_EQ(out.v.real, 77); // the global
 }
 
@@ -330,12 +320,11 @@ TEST_F(VariableAccess, ObjectNamesForMessages) {
         int32_t scope;
         const char* name;
     };
-    for (Case c : {Case{SCOPE_ALL, "obj_player"}, Case{2, "obj_boss"}, Case{100002, "obj_enemy"},
-                   Case{100005, "<unknown_object>"}, Case{42, "<unknown_object>"},
-                   Case{SCOPE_NOONE, "<unknown_object>"}})
+    for (Case c :
+         {Case{SCOPE_ALL, "obj_player"}, Case{2, "obj_boss"}, Case{100002, "obj_enemy"},
+          Case{100005, "<unknown_object>"}, Case{42, "<unknown_object>"}, Case{SCOPE_NOONE, "<unknown_object>"}})
         EXPECT_STREQ(Variable_ScopeObjectName(c.scope), c.name) << c.scope;
-    for (auto& instance : directory_.instances)
-        instance.marked = true;
+    for (auto& instance : directory_.instances) instance.marked = true;
     g_VariableInstanceNotFound = false;
     EXPECT_STREQ(Variable_ScopeObjectName(SCOPE_ALL), "<unknown_object>");
     EXPECT_TRUE(g_VariableInstanceNotFound);

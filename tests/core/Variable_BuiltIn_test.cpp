@@ -90,10 +90,8 @@ TEST_F(VariableBuiltIn, UnknownIdsHaveNoName) {
 
 TEST_F(VariableBuiltIn, TheFiveHundredAndFirstIsRefused) {
     std::vector<std::string> names;
-    for (int i = Variable_BuiltIn_Count(); i < VARIABLE_BUILTIN_MAX; ++i)
-        names.push_back("v" + std::to_string(i));
-    for (const std::string& name : names)
-        Variable_BuiltIn_Add(name.c_str(), &GetConstant, nullptr);
+    for (int i = Variable_BuiltIn_Count(); i < VARIABLE_BUILTIN_MAX; ++i) names.push_back("v" + std::to_string(i));
+    for (const std::string& name : names) Variable_BuiltIn_Add(name.c_str(), &GetConstant, nullptr);
     EXPECT_EQ(Variable_BuiltIn_Count(), 500);
     EXPECT_TRUE(s_messages.empty());
     Variable_BuiltIn_Add("one_too_many", &GetConstant, nullptr);

@@ -84,8 +84,7 @@ TEST_F(VariableGlobal, ReadAndWriteBySlotAndById) {
 
 TEST_F(VariableGlobal, ANewGlobalGetsTheDefaultPropertyFlags) {
     Variable_Global_SetValue(Id(kScore), ARRAY_INDEX_NONE, make_real(1));
-    EXPECT_EQ(Variable_Global_Ref(kScore).flags,
-              VALUE_FLAG_ENUMERABLE | VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE);
+    EXPECT_EQ(Variable_Global_Ref(kScore).flags, VALUE_FLAG_ENUMERABLE | VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE);
     Variable_Global_Ref(kScore).flags = VALUE_FLAG_WRITABLE;
     Variable_Global_SetValue(Id(kScore), ARRAY_INDEX_NONE, make_real(2));
     EXPECT_EQ(Variable_Global_Ref(kScore).flags, VALUE_FLAG_WRITABLE); // kept
@@ -96,8 +95,7 @@ TEST_F(VariableGlobal, BadSlotsReportAndTouchNothing) {
     for (int32_t slot : {-1, int32_t(kGlobalCount), 1 << 20}) {
         errors_.Clear();
         Variable_Global_Set(slot, make_real(5));
-        EXPECT_EQ(errors_.Only(),
-                  "Variable slot " + std::to_string(slot) + " is not one of the 4 slots of the object");
+        EXPECT_EQ(errors_.Only(), "Variable slot " + std::to_string(slot) + " is not one of the 4 slots of the object");
         EXPECT_EQ(Variable_Global_Get(slot).kind, VALUE_UNDEFINED);
     }
     Variable_SetGlobalObject(nullptr);

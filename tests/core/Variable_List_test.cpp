@@ -20,8 +20,7 @@ namespace {
 
 std::vector<int32_t> IdsInAdditionOrder(const CVariableList& list) {
     std::vector<int32_t> ids;
-    for (CVariableListNode* node = list.Head(); node != nullptr; node = node->listNext)
-        ids.push_back(node->key.i32);
+    for (CVariableListNode* node = list.Head(); node != nullptr; node = node->listNext) ids.push_back(node->key.i32);
     return ids;
 }
 
@@ -61,8 +60,7 @@ TEST(VariableListNodes, IdsSharingABucketAreBothFound) {
 
 TEST(VariableListNodes, RemovalUnlinksFromBucketAndAdditionOrder) {
     CVariableList list;
-    for (int32_t id : {100001, 100002, 100065, 100003, 100004})
-        AddId(list, id, id);
+    for (int32_t id : {100001, 100002, 100065, 100003, 100004}) AddId(list, id, id);
     EXPECT_EQ(IdsInAdditionOrder(list), (std::vector<int32_t>{100004, 100003, 100065, 100002, 100001}));
 
     int32_t freeBefore = CVariableList_FreeNodeCount();

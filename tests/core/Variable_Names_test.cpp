@@ -49,8 +49,7 @@ struct LocalsFile {
     std::vector<uint8_t> bytes;
     size_t table = 0;
     void U32(uint32_t n) {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(uint8_t(n >> (8 * i)));
+        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(n >> (8 * i)));
     }
     uint32_t Text(const char* text) {
         uint32_t at = uint32_t(bytes.size());

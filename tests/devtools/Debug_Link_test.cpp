@@ -5,11 +5,11 @@
 #include "Debug_TestSupport.h"
 
 #include "core/Support_Timer.h"
+#include "devtools/Debug_Overlay.h"
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Table.h"
 #include "ds/DS_Grid.h"
 #include "ds/DS_List.h"
-#include "devtools/Debug_Overlay.h"
 
 #include <functional>
 #include <iterator>
@@ -95,7 +95,7 @@ TEST_F(DebugLink, BreakpointsAtAnythingButAnInstructionStartWriteNothing) {
     const std::vector<uint8_t> before = vm_test::Table().entries[static_cast<size_t>(main)].bytes;
     const uint64_t forged[] = {
         0,
-        0x12345678ull,                                // no entry
+        0x12345678ull,                                 // no entry
         Debug_CodeHandle(main, OffsetOf(main, 0) + 4), // inside push.d's operand
         Debug_CodeHandle(main, 2),                     // not a word
         Debug_CodeHandle(main, 0x7FFFFFF0u),           // past the end
@@ -178,10 +178,12 @@ TEST_F(DebugLink, ABufferPagePastTheEndShowsTheLastPage) {
         uint32_t page, offset, count;
     };
     // The page arithmetic is 64-bit: page 2^32 - 1 does not wrap round to a page inside.
-    const Case cases[] = {{0, 0, 1024}, {2, 2048, 452}, {3, 2048, 452}, {0x400000, 2048, 452}, {0xFFFFFFFFu, 2048, 452}};
+    const Case cases[] = {
+        {0, 0, 1024}, {2, 2048, 452}, {3, 2048, 452}, {0x400000, 2048, 452}, {0xFFFFFFFFu, 2048, 452}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
-        const std::vector<uint8_t> reply = Ask(DEBUG_BUFFERS, Request().U32(1).U32(static_cast<uint32_t>(id)).U32(c.page));
+        const std::vector<uint8_t> reply =
+            Ask(DEBUG_BUFFERS, Request().U32(1).U32(static_cast<uint32_t>(id)).U32(c.page));
         Cursor read{reply, 12};
         ASSERT_EQ(read.Word(), 1u);
         EXPECT_EQ(read.Word(), static_cast<uint32_t>(id));
@@ -257,7 +259,7 @@ TEST_F(DebugLink, FramesWhileTheGameIsHeldAreLeftOutOfTheFrameRate) {
         DebugOverlay_Draw();
     };
     Connect();
-    frame(20000); // 50 a second
+    frame(20000);                               // 50 a second
     Ask(DEBUG_UPDATE, Request().U32(1).U32(0)); // starts the count afresh
     for (int i = 0; i < 3; ++i) Debug_Tick();
     Send(DEBUG_PAUSE);

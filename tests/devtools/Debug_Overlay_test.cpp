@@ -2,6 +2,8 @@
 // and its outline, the timing bars, the tab stops of the font, the statistics, the panel's taps
 // and the per-frame counters.
 #include "core/Support_Timer.h"
+#include "devtools/Debug_Font.h"
+#include "devtools/Debug_Overlay.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
@@ -12,8 +14,6 @@
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Image_Table.h"
-#include "devtools/Debug_Font.h"
-#include "devtools/Debug_Overlay.h"
 #include "input/Input_State.h"
 #include "support/Console_Capture.h"
 #include "support/Gfx_Test_Support.h"
@@ -98,7 +98,8 @@ protected:
         const STexture* font = GR_Texture_Get(Text_DebugFontTexture());
         for (const gfx::RecordedDraw& draw : m_device->Draws()) {
             if (draw.stride != static_cast<int32_t>(sizeof(OverlayTest_Vertex))) continue;
-            for (size_t at = 0; at + sizeof(OverlayTest_Vertex) <= draw.vertices.size(); at += sizeof(OverlayTest_Vertex)) {
+            for (size_t at = 0; at + sizeof(OverlayTest_Vertex) <= draw.vertices.size();
+                 at += sizeof(OverlayTest_Vertex)) {
                 Drawn d{};
                 std::memcpy(&d.vertex, draw.vertices.data() + at, sizeof d.vertex);
                 d.textured = font != nullptr && draw.texture == font->texture;
@@ -209,7 +210,10 @@ TEST_F(DebugOverlay, ATabAtSixtyFourStaysAndAtSixtyFiveGoesToTheNextStop) {
 
 TEST_F(DebugOverlay, TextWithoutGlyphsAdvancesByItsGlyphsOnlyAndGivesBackItsReservation) {
     // Space and a character outside the font reserve vertices that go back unused.
-    const float advance = DebugFont_DrawText(10.5f, 3.9f, 2, 2, 0xFFFFFFFF, "A \x01" "B", 100);
+    const float advance = DebugFont_DrawText(10.5f, 3.9f, 2, 2, 0xFFFFFFFF,
+                                             "A \x01"
+                                             "B",
+                                             100);
     GR_Batch_Flush();
     const std::vector<Drawn> drawn = DrawnVertices();
     ASSERT_EQ(drawn.size(), 12u);
@@ -220,7 +224,10 @@ TEST_F(DebugOverlay, TextWithoutGlyphsAdvancesByItsGlyphsOnlyAndGivesBackItsRese
     const uint8_t* b = GR_BuiltinImages_DebugFontGlyphs['B' - 32];
     EXPECT_FLOAT_EQ(drawn[6].vertex.x, 10.0f + 2.0f * (a[2] + space[2]));
     EXPECT_FLOAT_EQ(advance, 2.0f * (a[2] + space[2] + b[2]));
-    EXPECT_EQ(DebugFont_TextWidth("A \x01" "B", 100), a[2] + space[2] + b[2]);
+    EXPECT_EQ(DebugFont_TextWidth("A \x01"
+                                  "B",
+                                  100),
+              a[2] + space[2] + b[2]);
     EXPECT_EQ(DebugFont_TextWidth("AB", 1), a[2]);
     EXPECT_FLOAT_EQ(DebugFont_LineHeight(), 15.0f);
     EXPECT_FLOAT_EQ(DebugFont_Printf(0, 0, 0, 0, nullptr), 0.0f);
@@ -231,8 +238,7 @@ TEST_F(DebugOverlay, TheStatisticsWaitForAHundredFramesAndLogAtTheEnd) {
     for (int frame = 0; frame < 100; ++frame) Frame(20000);
     DebugOverlay_LogFps();
     const std::string rule(63, '-');
-    EXPECT_EQ(console.debug.text,
-              rule + "\nminFPS, maxFPS, avgFPS\n2147483647, -2147483648, 30\n" + rule + "\n");
+    EXPECT_EQ(console.debug.text, rule + "\nminFPS, maxFPS, avgFPS\n2147483647, -2147483648, 30\n" + rule + "\n");
     Frame(20000); // the 101st frame is still left out
     Frame(10000); // 100 fps
     Frame(25000); // 40 fps
@@ -258,7 +264,8 @@ TEST_F(DebugOverlay, TapsOpenExtendAndCloseThePanel) {
     EXPECT_EQ(Frame_DebugDisplay(), static_cast<int32_t>(DEBUG_OVERLAY_PANEL));
     // The panel: a black band at alpha 192 over the top 100 rows.
     bool band = false;
-    for (const Drawn& d : DrawnVertices()) band |= !d.textured && d.vertex.colour == 0xC0000000u && d.vertex.y == 100.0f;
+    for (const Drawn& d : DrawnVertices())
+        band |= !d.textured && d.vertex.colour == 0xC0000000u && d.vertex.y == 100.0f;
     EXPECT_TRUE(band);
 
     // A wrong tap starts the extending sequence over.

@@ -111,8 +111,7 @@ private:
 std::vector<Listed> AskObjects(const std::vector<uint64_t>& handles) {
     std::vector<uint8_t> request;
     auto word = [&request](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            request.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i) request.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
     word(static_cast<uint32_t>(handles.size()));
     for (uint64_t handle : handles) {
@@ -192,9 +191,8 @@ TEST_F(DebugScriptObjects, AnObjectListsItsSlotsThenItsNamedPropertiesWithTheirV
         double number;
         const char* text;
     };
-    for (const Expected& e :
-         {Expected{"title", VALUE_STRING, 0, "boss"}, Expected{"hidden", VALUE_REAL, 7, ""},
-          Expected{"child", VALUE_OBJECT, 0, ""}}) {
+    for (const Expected& e : {Expected{"title", VALUE_STRING, 0, "boss"}, Expected{"hidden", VALUE_REAL, 7, ""},
+                              Expected{"child", VALUE_OBJECT, 0, ""}}) {
         SCOPED_TRACE(e.name);
         const Variable* v = listed.Find(e.name);
         ASSERT_NE(v, nullptr) << "every property, enumerable or not";
@@ -279,13 +277,11 @@ struct HeldProgram {
 };
 std::vector<HeldProgram> HeldPrograms(const std::string& builtin) {
     const std::string body = "call.i " + builtin + " 0\npopz.v\n";
-    const std::string tryHook =
-        "push.i -1\nconv.i.v\npush.i @caught\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n";
+    const std::string tryHook = "push.i -1\nconv.i.v\npush.i @caught\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n";
     const std::string unhook = "call.i @@try_unhook@@ 0\npopz.v\n";
     const std::string end = "push.s \"went on\"\nconv.s.v\nret.v\n"
                             "caught:\npop.v.v local.e\n" +
-                            unhook +
-                            "call.i @@finish_catch@@ 0\npopz.v\npush.s \"caught\"\nconv.s.v\nret.v\n";
+                            unhook + "call.i @@finish_catch@@ 0\npopz.v\npush.s \"caught\"\nconv.s.v\nret.v\n";
     return {{"held outside any try: nothing handles the throw", body + end},
             {"held inside the game's own try", tryHook + body + unhook + end}};
 }
@@ -304,8 +300,7 @@ TEST_F(DebugScriptObjects, AGetterThatThrowsAnswersUnableToEvaluateAndTheHeldCod
         s_inspection.clear();
         Held result(RunProgram(c.program));
         EXPECT_EQ(Failure(), "") << "no error report, the game's code ran on";
-        EXPECT_EQ(Text(result.v), "went on")
-            << "the game's code is neither stopped nor sent to its catch block";
+        EXPECT_EQ(Text(result.v), "went on") << "the game's code is neither stopped nor sent to its catch block";
         EXPECT_FALSE(JS_Unwinding);
         EXPECT_FALSE(JS_ExceptionPending);
         ASSERT_EQ(s_inspection.size(), 1u);
@@ -340,8 +335,7 @@ TEST_F(DebugScriptObjects, AWatchThatThrowsAnswersUnableToEvaluateAndTheHeldCode
         s_watchAnswer.clear();
         Held result(RunProgram(c.program));
         EXPECT_EQ(Failure(), "");
-        EXPECT_EQ(Text(result.v), "went on")
-            << "the game's code is neither stopped nor sent to its catch block";
+        EXPECT_EQ(Text(result.v), "went on") << "the game's code is neither stopped nor sent to its catch block";
         EXPECT_FALSE(JS_Unwinding);
         EXPECT_FALSE(JS_ExceptionPending);
         EXPECT_EQ(s_watchAnswer, "Unable to evaluate");

@@ -160,7 +160,9 @@ protected:
             if (!Readable(handle)) poll(nullptr, 0, 1);
         }
     }
-    void Send(uint32_t command, const Request& arguments = {}) { net_test::SendBytes(handle, arguments.Framed(command)); }
+    void Send(uint32_t command, const Request& arguments = {}) {
+        net_test::SendBytes(handle, arguments.Framed(command));
+    }
     std::vector<uint8_t> Ask(uint32_t command, const Request& arguments = {}) {
         Send(command, arguments);
         Serve();

@@ -53,18 +53,15 @@ protected:
         packet.U32(static_cast<uint32_t>(code.functionUses.size()));
         for (const auto& [function, uses] : code.functionUses) {
             packet.Text(function).U32(static_cast<uint32_t>(uses.size()));
-            for (uint32_t at : uses)
-                packet.U32(at);
+            for (uint32_t at : uses) packet.U32(at);
         }
         packet.U32(static_cast<uint32_t>(code.strings.size()));
-        for (const std::string& string : code.strings)
-            packet.Text(string);
+        for (const std::string& string : code.strings) packet.Text(string);
         std::vector<uint32_t> pushes;
         for (const auto& [label, at] : code.labels)
             if (label[0] == 's') pushes.push_back(at + 4); // the operand of the push
         packet.U32(static_cast<uint32_t>(pushes.size()));
-        for (uint32_t at : pushes)
-            packet.U32(at);
+        for (uint32_t at : pushes) packet.U32(at);
         return packet.bytes;
     }
 };
@@ -103,15 +100,13 @@ TEST_F(DebugWatch, AWatchsStringPushesReadTheStringsItCameWith) {
         const char* text;
     };
     const Case cases[] = {
-        {"string_length(\"abc\")", "s0:\npush.s \"abc\"\nconv.s.v\ncall.i string_length 1\nret.v", VALUE_REAL,
-         3, nullptr},
-        {"name == \"boss\"", "push.g.v name\ns0:\npush.s \"boss\"\nconv.s.v\nset.v.v eq\nret.v", VALUE_BOOL,
-         1, nullptr},
-        {"name == \"imp\"", "push.g.v name\ns0:\npush.s \"imp\"\nconv.s.v\nset.v.v eq\nret.v", VALUE_BOOL, 0,
+        {"string_length(\"abc\")", "s0:\npush.s \"abc\"\nconv.s.v\ncall.i string_length 1\nret.v", VALUE_REAL, 3,
          nullptr},
+        {"name == \"boss\"", "push.g.v name\ns0:\npush.s \"boss\"\nconv.s.v\nset.v.v eq\nret.v", VALUE_BOOL, 1,
+         nullptr},
+        {"name == \"imp\"", "push.g.v name\ns0:\npush.s \"imp\"\nconv.s.v\nset.v.v eq\nret.v", VALUE_BOOL, 0, nullptr},
         {"the second of two strings",
-         "s0:\npush.s \"first\"\nconv.s.v\npopz.v\ns1:\npush.s \"second\"\nconv.s.v\nret.v", VALUE_STRING, 0,
-         "second"},
+         "s0:\npush.s \"first\"\nconv.s.v\npopz.v\ns1:\npush.s \"second\"\nconv.s.v\nret.v", VALUE_STRING, 0, "second"},
         {"a string past the table's end", ".word 0xC0070000\n.word 5\nconv.s.v\nret.v", VALUE_STRING, 0,
          "Unable to evaluate"},
     };
@@ -149,8 +144,7 @@ TEST_F(DebugWatch, AStringTableOfMoreThanTheCapIsRefusedAndTheOneAtTheCapIsRead)
     };
     for (const uint32_t strings : {DEBUG_STRING_TABLE_CAP, DEBUG_STRING_TABLE_CAP + 1}) {
         SCOPED_TRACE(strings);
-        const std::vector<uint8_t> reply =
-            Ask(DEBUG_WATCHES, Request().U32(1).U32(5).Append(packet(strings)));
+        const std::vector<uint8_t> reply = Ask(DEBUG_WATCHES, Request().U32(1).U32(5).Append(packet(strings)));
         EXPECT_EQ(WordAt(reply, 12), strings <= DEBUG_STRING_TABLE_CAP ? 1u : 0u) << "watches answered";
     }
 }

@@ -4,9 +4,9 @@
 #include "core/Function_Table.h"
 #include "core/String_Support.h"
 #include "core/Support_Timer.h"
-#include "load/Game_Load.h"
 #include "devtools/Debug_Wire.h"
 #include "devtools/Profiler.h"
+#include "load/Game_Load.h"
 #include "platform/File_SaveArea.h"
 #include "support/Console_Capture.h"
 
@@ -86,7 +86,7 @@ TEST_F(Profiler, AMarkerUnderTwoParentsIsTwoNodesOfOneReportRow) {
     Profiler_SetEnabled(true);
     Frame(10000, [&] {
         Profiler_Begin(PROFILER_CATEGORY_RUNNER, 4); // HandleStep
-        Marker(PROFILER_CATEGORY_RUNNER, 1, 300);     // Collision_Instance
+        Marker(PROFILER_CATEGORY_RUNNER, 1, 300);    // Collision_Instance
         Advance(100);
         Profiler_End();
         Profiler_Begin(PROFILER_CATEGORY_RUNNER, 10); // HandleOther
@@ -154,14 +154,14 @@ TEST_F(Profiler, ADumpRunProfilesFromItsFirstFrameAndTheWholeReportReadsSo) {
     // Two frames of 16 ms, steps of 10 ms: the code entry 1.5 ms a frame.
     const std::string expected =
         std::string("/games/shooter.win (Win32)\n"
-        "Frame Count:                   2\n"
-        "Frame total ms:                32\n"
-        "Average frame time(ms):        16.00\n"
-        "Average step time(ms):         10.00\n"
-        "\n"
-        "CALL                                               MS/FRAME     MS/CALL      CALLS/FRAME\n"
-        "[DoAStep]                                          10.000       10.000       1.000\n"
-        "gml_Object_obj_player_Step_0                       1.500        1.500        1.000\n") +
+                    "Frame Count:                   2\n"
+                    "Frame total ms:                32\n"
+                    "Average frame time(ms):        16.00\n"
+                    "Average step time(ms):         10.00\n"
+                    "\n"
+                    "CALL                                               MS/FRAME     MS/CALL      CALLS/FRAME\n"
+                    "[DoAStep]                                          10.000       10.000       1.000\n"
+                    "gml_Object_obj_player_Step_0                       1.500        1.500        1.000\n") +
         String_Format("%-50s 1.000        1.000        1.000\n", Function_Record(0)->name) +
         String_Format("%-50s 0.500        0.500        1.000\n", Function_Record(1)->name) +
         "<?>                                                0.100        0.100        1.000\n";
@@ -202,10 +202,9 @@ TEST_F(Profiler, StreamedFramesCarryEveryNodesTimeAndLinks) {
         CProfiler::EndStep();
     });
     // frame, step, n = 3, then {id code, frame time, next sibling << 16 | first child} per node.
-    EXPECT_EQ(g_Profiler.samples, (std::vector<uint32_t>{4000, 100, 3,
-                                                         0, 0, 0xFFFF0001u,            // the root
-                                                         600021, 100, 0xFFFF0002u,     // DoAStep
-                                                         7, 30, 0xFFFFFFFFu}));        // built-in 7
+    EXPECT_EQ(g_Profiler.samples, (std::vector<uint32_t>{4000, 100, 3, 0, 0, 0xFFFF0001u, // the root
+                                                         600021, 100, 0xFFFF0002u,        // DoAStep
+                                                         7, 30, 0xFFFFFFFFu}));           // built-in 7
     // The frame times were taken: the next frame starts from 0.
     for (const ProfilerMarkerRecord& record : g_Profiler.markers) EXPECT_EQ(record.frameTime, 0u);
 }

@@ -211,8 +211,8 @@ TEST_F(AsyncRequests, InactiveRecordsArePassedOverAndStepWorkCanFinishARecord) {
     idle->active = 0;
     idle->status = ASYNC_STATUS_DONE;
     idle->stepCallback = [](HTTP_REQ_CONTEXT*) { ++s_steps; };
-    auto* worker = new HTTP_REQ_CONTEXT(nullptr, 0, [](HTTP_REQ_CONTEXT*, void*, int32_t*) { return 72; }, nullptr,
-                                        nullptr, false);
+    auto* worker = new HTTP_REQ_CONTEXT(
+        nullptr, 0, [](HTTP_REQ_CONTEXT*, void*, int32_t*) { return 72; }, nullptr, nullptr, false);
     worker->stepCallback = [](HTTP_REQ_CONTEXT* r) {
         ++s_steps;
         r->status = ASYNC_STATUS_DONE;

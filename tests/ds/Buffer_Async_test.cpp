@@ -110,8 +110,8 @@ TEST_F(BufferAsyncTest, GroupSavesIntoItsFolderAsOneRequest) {
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0].entries.at("id"), request);
     EXPECT_EQ(done[0].entries.at("status"), 1);
-    EXPECT_EQ(g_save, (std::map<std::string, std::string>{{"profile1/a", "ab"}, {"profile1/b", "cd"},
-                                                          {"profile1/c", "ef"}}));
+    EXPECT_EQ(g_save,
+              (std::map<std::string, std::string>{{"profile1/a", "ab"}, {"profile1/b", "cd"}, {"profile1/c", "ef"}}));
     // The group is closed: the next save starts its own request.
     EXPECT_GE(CallNumber("buffer_save_async", {Num(id), Str("d"), Num(0), Num(1)}), 0);
     EXPECT_TRUE(Fatal().Messages().empty());
@@ -162,11 +162,9 @@ TEST_F(BufferAsyncTest, GroupMisuseRaisesItsErrors) {
              t.CallNumber("buffer_async_group_begin", {Str("h")});
          },
          "only one buffer group at a time"},
-        {"slash in the name",
-         [](BufferAsyncTest& t, int) { t.CallNumber("buffer_async_group_begin", {Str("a/b")}); },
+        {"slash in the name", [](BufferAsyncTest& t, int) { t.CallNumber("buffer_async_group_begin", {Str("a/b")}); },
          "Group name should not contain whitespace or slash characters."},
-        {"tab in the name",
-         [](BufferAsyncTest& t, int) { t.CallNumber("buffer_async_group_begin", {Str("a\tb")}); },
+        {"tab in the name", [](BufferAsyncTest& t, int) { t.CallNumber("buffer_async_group_begin", {Str("a\tb")}); },
          "Group name should not contain whitespace or slash characters."},
         {"save after a load",
          [](BufferAsyncTest& t, int b) {

@@ -29,17 +29,16 @@ TEST_F(BufferBuiltinsTest, DigestsAndBase64OfRegions) {
     } cases[] = {
         {"buffer_md5", fox, 2, 43, "9e107d9d372bb6826bd81d3542a419d6"},
         {"buffer_sha1", fox, 2, 43, "2fd4e1c67a2d28fced849ee1bb76e7391b93eb12"},
-        {"buffer_md5", wrap, 1, 3, "900150983cd24fb0d6963f7d28e17f72"},   // "abc" across the end
+        {"buffer_md5", wrap, 1, 3, "900150983cd24fb0d6963f7d28e17f72"}, // "abc" across the end
         {"buffer_sha1", wrap, -2, 3, "a9993e364706816aba3e25717850c26c9cd0d89d"},
-        {"buffer_md5", man, 1, 0, "d41d8cd98f00b204e9800998ecf8427e"},     // the empty message
+        {"buffer_md5", man, 1, 0, "d41d8cd98f00b204e9800998ecf8427e"}, // the empty message
         {"buffer_sha1", empty, 0, -1, "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
         {"buffer_base64_encode", man, 0, -1, "TWFu"},
         {"buffer_base64_encode", man, 0, 2, "TWE="},
         {"buffer_base64_encode", man, -5, 1, "TQ=="},
         {"buffer_base64_encode", man, 2, 100, "bg=="},
-        {"buffer_base64_encode", wrap, 1, 3, "YWI="},  // no wrap-around: "ab" only
-        {"buffer_base64_encode", fox, 2, 43,
-         "VGhlIHF1aWNrIGJyb3duIGZveCBqdW1wcyBvdmVyIHRoZSBsYXp5IGRvZw=="},
+        {"buffer_base64_encode", wrap, 1, 3, "YWI="}, // no wrap-around: "ab" only
+        {"buffer_base64_encode", fox, 2, 43, "VGhlIHF1aWNrIGJyb3duIGZveCBqdW1wcyBvdmVyIHRoZSBsYXp5IGRvZw=="},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CallText(c.name, {Num(c.id), Num(c.offset), Num(c.size)}), c.expected)
@@ -200,12 +199,23 @@ const uint8_t kVertices[16] = {0, 1, 2, 3, 10, 11, 12, 13, 20, 21, 22, 23, 30, 3
 const BufferVertexAccess kVertexAccess = {
     [](int id, BufferVertexSource* out) {
         switch (id) {
-        case 0: *out = {kVertices, 4, false, 7}; return true;
-        case 1: *out = {kVertices, 4, true, 7}; return true;
-        case 2: *out = {kVertices, 0, false, 7}; return true;
-        case 3: *out = {kVertices, 4, false, -1}; return true;
-        case 4: *out = {kVertices, 4, false, 9}; return true;
-        default: return false;
+        case 0:
+            *out = {kVertices, 4, false, 7};
+            return true;
+        case 1:
+            *out = {kVertices, 4, true, 7};
+            return true;
+        case 2:
+            *out = {kVertices, 0, false, 7};
+            return true;
+        case 3:
+            *out = {kVertices, 4, false, -1};
+            return true;
+        case 4:
+            *out = {kVertices, 4, false, 9};
+            return true;
+        default:
+            return false;
         }
     },
     [](int format) { return format == 7 ? 4 : -1; },
@@ -245,8 +255,8 @@ TEST_F(BufferBuiltinsTest, VertexBuffersCheckInOrderThenCopy) {
 
     const double whole = CallNumber("buffer_create_from_vertex_buffer", {Num(0), Num(eBuffer_Fixed), Num(1)});
     EXPECT_EQ(Bytes(static_cast<int>(whole)), std::vector<uint8_t>(kVertices, kVertices + 16));
-    const double part = CallNumber("buffer_create_from_vertex_buffer_ext",
-                                   {Num(0), Num(eBuffer_Grow), Num(1), Num(2), Num(100)});
+    const double part =
+        CallNumber("buffer_create_from_vertex_buffer_ext", {Num(0), Num(eBuffer_Grow), Num(1), Num(2), Num(100)});
     EXPECT_EQ(Bytes(static_cast<int>(part)), std::vector<uint8_t>(kVertices + 8, kVertices + 16));
 
     const int destination = FixedBuffer("......");
@@ -276,62 +286,110 @@ TEST_F(BufferBuiltinsTest, BadOffsetsAndSizesStayInsideTheBuffer) {
         const char* what;
         int kind;
         std::vector<RValue> (*args)(int id, double bad);
-        bool changesNothing;  // when the bad value cannot name a place in the buffer
+        bool changesNothing; // when the bad value cannot name a place in the buffer
     } cases[] = {
         {"peek offset", eBuffer_Fixed,
-         [](int id, double bad) { return std::vector<RValue>{Num(id), Num(bad), Num(eBuffer_F64)}; }, true},
+         [](int id, double bad) {
+             return std::vector<RValue>{Num(id), Num(bad), Num(eBuffer_F64)};
+         },
+         true},
         {"poke offset", eBuffer_Fixed,
-         [](int id, double bad) { return std::vector<RValue>{Num(id), Num(bad), Num(eBuffer_U32), Num(-1)}; },
+         [](int id, double bad) {
+             return std::vector<RValue>{Num(id), Num(bad), Num(eBuffer_U32), Num(-1)};
+         },
          false},
         {"poke offset in a wrap buffer", eBuffer_Wrap,
-         [](int id, double bad) { return std::vector<RValue>{Num(id), Num(bad), Num(eBuffer_F64), Num(1)}; },
+         [](int id, double bad) {
+             return std::vector<RValue>{Num(id), Num(bad), Num(eBuffer_F64), Num(1)};
+         },
          false},
         {"fill offset", eBuffer_Fixed,
-         [](int id, double bad) { return std::vector<RValue>{Num(id), Num(bad), Num(eBuffer_U16), Num(9), Num(4)}; },
+         [](int id, double bad) {
+             return std::vector<RValue>{Num(id), Num(bad), Num(eBuffer_U16), Num(9), Num(4)};
+         },
          false},
         {"fill size", eBuffer_Fixed,
-         [](int id, double bad) { return std::vector<RValue>{Num(id), Num(3), Num(eBuffer_U8), Num(9), Num(bad)}; },
+         [](int id, double bad) {
+             return std::vector<RValue>{Num(id), Num(3), Num(eBuffer_U8), Num(9), Num(bad)};
+         },
          false},
         {"seek then write", eBuffer_Fixed,
-         [](int id, double bad) { return std::vector<RValue>{Num(id), Num(0), Num(bad)}; }, true},
+         [](int id, double bad) {
+             return std::vector<RValue>{Num(id), Num(0), Num(bad)};
+         },
+         true},
         {"copy source offset", eBuffer_Fixed,
-         [](int id, double bad) { return std::vector<RValue>{Num(id), Num(bad), Num(4), Num(id + 1), Num(0)}; },
+         [](int id, double bad) {
+             return std::vector<RValue>{Num(id), Num(bad), Num(4), Num(id + 1), Num(0)};
+         },
          true},
         {"copy size", eBuffer_Wrap,
-         [](int id, double bad) { return std::vector<RValue>{Num(id), Num(5), Num(bad), Num(id + 1), Num(6)}; },
+         [](int id, double bad) {
+             return std::vector<RValue>{Num(id), Num(5), Num(bad), Num(id + 1), Num(6)};
+         },
          true},
         {"copy destination offset", eBuffer_Fixed,
-         [](int id, double bad) { return std::vector<RValue>{Num(id), Num(0), Num(8), Num(id + 1), Num(bad)}; },
+         [](int id, double bad) {
+             return std::vector<RValue>{Num(id), Num(0), Num(8), Num(id + 1), Num(bad)};
+         },
          true},
         {"md5 region", eBuffer_Fixed,
-         [](int id, double bad) { return std::vector<RValue>{Num(id), Num(bad), Num(bad)}; }, true},
+         [](int id, double bad) {
+             return std::vector<RValue>{Num(id), Num(bad), Num(bad)};
+         },
+         true},
         {"sha1 region", eBuffer_Fixed,
-         [](int id, double bad) { return std::vector<RValue>{Num(id), Num(bad), Num(bad)}; }, true},
+         [](int id, double bad) {
+             return std::vector<RValue>{Num(id), Num(bad), Num(bad)};
+         },
+         true},
         {"base64 region", eBuffer_Fixed,
-         [](int id, double bad) { return std::vector<RValue>{Num(id), Num(bad), Num(bad)}; }, true},
+         [](int id, double bad) {
+             return std::vector<RValue>{Num(id), Num(bad), Num(bad)};
+         },
+         true},
         {"save region", eBuffer_Fixed,
-         [](int id, double bad) { return std::vector<RValue>{Num(id), Str("out.bin"), Num(bad), Num(bad)}; }, true},
+         [](int id, double bad) {
+             return std::vector<RValue>{Num(id), Str("out.bin"), Num(bad), Num(bad)};
+         },
+         true},
         {"load destination", eBuffer_Fixed,
-         [](int id, double bad) { return std::vector<RValue>{Num(id), Str("src.bin"), Num(bad)}; }, false},
+         [](int id, double bad) {
+             return std::vector<RValue>{Num(id), Str("src.bin"), Num(bad)};
+         },
+         false},
         {"load partial counts", eBuffer_Wrap,
          [](int id, double bad) {
              return std::vector<RValue>{Num(id), Str("src.bin"), Num(bad), Num(bad), Num(bad)};
-         }, false},
+         },
+         false},
         {"base64 decode destination", eBuffer_Fixed,
-         [](int id, double bad) { return std::vector<RValue>{Num(id), Str("QUJD"), Num(bad)}; }, false},
+         [](int id, double bad) {
+             return std::vector<RValue>{Num(id), Str("QUJD"), Num(bad)};
+         },
+         false},
         {"resize", eBuffer_Fixed,
-         [](int id, double bad) { return std::vector<RValue>{Num(id), Num(bad < 0 ? bad : 3)}; }, false},
+         [](int id, double bad) {
+             return std::vector<RValue>{Num(id), Num(bad < 0 ? bad : 3)};
+         },
+         false},
         {"save async region", eBuffer_Fixed,
-         [](int id, double bad) { return std::vector<RValue>{Num(id), Str("a.bin"), Num(bad), Num(bad)}; }, true},
+         [](int id, double bad) {
+             return std::vector<RValue>{Num(id), Str("a.bin"), Num(bad), Num(bad)};
+         },
+         true},
         {"load async region", eBuffer_Fixed,
-         [](int id, double bad) { return std::vector<RValue>{Num(id), Str("src.bin"), Num(bad), Num(bad)}; },
+         [](int id, double bad) {
+             return std::vector<RValue>{Num(id), Str("src.bin"), Num(bad), Num(bad)};
+         },
          false},
     };
-    const char* const names[] = {"buffer_peek", "buffer_poke", "buffer_poke", "buffer_fill", "buffer_fill",
-                                 "buffer_seek", "buffer_copy", "buffer_copy", "buffer_copy", "buffer_md5",
-                                 "buffer_sha1", "buffer_base64_encode", "buffer_save_ext", "buffer_load_ext",
-                                 "buffer_load_partial", "buffer_base64_decode_ext", "buffer_resize",
-                                 "buffer_save_async", "buffer_load_async"};
+    const char* const names[] = {
+        "buffer_peek",     "buffer_poke",       "buffer_poke",         "buffer_fill",
+        "buffer_fill",     "buffer_seek",       "buffer_copy",         "buffer_copy",
+        "buffer_copy",     "buffer_md5",        "buffer_sha1",         "buffer_base64_encode",
+        "buffer_save_ext", "buffer_load_ext",   "buffer_load_partial", "buffer_base64_decode_ext",
+        "buffer_resize",   "buffer_save_async", "buffer_load_async"};
     static_assert(std::size(names) == 19);
     for (size_t i = 0; i < std::size(cases); ++i) {
         const auto& c = cases[i];

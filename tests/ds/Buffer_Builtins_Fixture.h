@@ -5,8 +5,8 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
-#include "core/vm/VM_Call.h"
 #include "core/Value_TestSupport.h"
+#include "core/vm/VM_Call.h"
 #include "ds/Buffer_Async.h"
 #include "ds/Buffer_Builtins.h"
 #include "ds/Buffer_Table.h"
@@ -14,11 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Test_Values.h"
 #include <memory>
 #include <string>
 #include <vector>
-#include "support/Test_Values.h"
-
 
 class BufferBuiltinsTest : public ::testing::Test {
 protected:

@@ -11,17 +11,43 @@ TEST_F(BufferBuiltinsTest, RegisteredInFamilyOrder) {
         const char* name;
         int argCount;
     } expected[] = {
-        {"buffer_create", 3}, {"buffer_delete", 1}, {"buffer_write", 3}, {"buffer_read", 2},
-        {"buffer_poke", 4}, {"buffer_peek", 3}, {"buffer_seek", 3}, {"buffer_save", 2},
-        {"buffer_save_ext", 4}, {"buffer_load", 1}, {"buffer_load_ext", 3}, {"buffer_load_partial", 5},
-        {"buffer_save_async", 4}, {"buffer_load_async", 4}, {"buffer_async_group_begin", 1},
-        {"buffer_async_group_end", 0}, {"buffer_async_group_option", 2}, {"buffer_copy", 5},
-        {"buffer_exists", 1}, {"buffer_get_type", 1}, {"buffer_get_alignment", 1}, {"buffer_fill", 5},
-        {"buffer_get_size", 1}, {"buffer_tell", 1}, {"buffer_resize", 2}, {"buffer_md5", 3},
-        {"buffer_sha1", 3}, {"buffer_base64_encode", 3}, {"buffer_base64_decode", 1},
-        {"buffer_base64_decode_ext", 3}, {"buffer_sizeof", 1}, {"buffer_get_address", 1},
-        {"buffer_get_surface", 5}, {"buffer_set_surface", 5}, {"buffer_create_from_vertex_buffer", 3},
-        {"buffer_create_from_vertex_buffer_ext", 5}, {"buffer_copy_from_vertex_buffer", 5},
+        {"buffer_create", 3},
+        {"buffer_delete", 1},
+        {"buffer_write", 3},
+        {"buffer_read", 2},
+        {"buffer_poke", 4},
+        {"buffer_peek", 3},
+        {"buffer_seek", 3},
+        {"buffer_save", 2},
+        {"buffer_save_ext", 4},
+        {"buffer_load", 1},
+        {"buffer_load_ext", 3},
+        {"buffer_load_partial", 5},
+        {"buffer_save_async", 4},
+        {"buffer_load_async", 4},
+        {"buffer_async_group_begin", 1},
+        {"buffer_async_group_end", 0},
+        {"buffer_async_group_option", 2},
+        {"buffer_copy", 5},
+        {"buffer_exists", 1},
+        {"buffer_get_type", 1},
+        {"buffer_get_alignment", 1},
+        {"buffer_fill", 5},
+        {"buffer_get_size", 1},
+        {"buffer_tell", 1},
+        {"buffer_resize", 2},
+        {"buffer_md5", 3},
+        {"buffer_sha1", 3},
+        {"buffer_base64_encode", 3},
+        {"buffer_base64_decode", 1},
+        {"buffer_base64_decode_ext", 3},
+        {"buffer_sizeof", 1},
+        {"buffer_get_address", 1},
+        {"buffer_get_surface", 5},
+        {"buffer_set_surface", 5},
+        {"buffer_create_from_vertex_buffer", 3},
+        {"buffer_create_from_vertex_buffer_ext", 5},
+        {"buffer_copy_from_vertex_buffer", 5},
     };
     ASSERT_EQ(Function_Count(), 37);
     for (int i = 0; i < 37; ++i) {
@@ -84,11 +110,11 @@ struct RoundTrip {
     const char* what;
     int type;
     RValue (*input)();
-    RValueKind kind;     // of the value read back
-    double number;       // when a number
-    int64_t integer;     // when a 64-bit integer
-    const char* text;    // when a string
-    int width;           // bytes the value took
+    RValueKind kind;  // of the value read back
+    double number;    // when a number
+    int64_t integer;  // when a 64-bit integer
+    const char* text; // when a string
+    int width;        // bytes the value took
 };
 
 const RoundTrip kRoundTrips[] = {
@@ -106,11 +132,10 @@ const RoundTrip kRoundTrips[] = {
      static_cast<double>(0.1f), 0, nullptr, 4},
     {"f64", eBuffer_F64, [] { return make_real(-2.5e300); }, VALUE_REAL, -2.5e300, 0, nullptr, 8},
     {"bool", eBuffer_Bool, [] { return make_real(0.7); }, VALUE_REAL, 1, 0, nullptr, 1},
-    {"string", eBuffer_String, [] { return make_string("h\xc3\xa9llo"); }, VALUE_STRING, 0, 0,
-     "h\xc3\xa9llo", 7},
+    {"string", eBuffer_String, [] { return make_string("h\xc3\xa9llo"); }, VALUE_STRING, 0, 0, "h\xc3\xa9llo", 7},
     {"empty string", eBuffer_String, [] { return make_string(""); }, VALUE_STRING, 0, 0, "", 1},
-    {"u64", eBuffer_U64, [] { return make_int64(0x0123456789ABCDEFll); }, VALUE_INT64, 0,
-     0x0123456789ABCDEFll, nullptr, 8},
+    {"u64", eBuffer_U64, [] { return make_int64(0x0123456789ABCDEFll); }, VALUE_INT64, 0, 0x0123456789ABCDEFll, nullptr,
+     8},
     {"u64 of a negative number", eBuffer_U64, [] { return make_real(-5); }, VALUE_INT64, 0, -5, nullptr, 8},
     {"text", eBuffer_Text, [] { return make_string("abc"); }, VALUE_STRING, 0, 0, "abc", 3},
 };
@@ -214,7 +239,7 @@ TEST_F(BufferBuiltinsTest, BadIdsReportTheirMessageAndGiveTheDefault) {
         {"buffer_save_async", 4, 0, -1, "Illegal Buffer Index"},
         {"buffer_load_async", 4, 0, -1, "Illegal Buffer Index"},
     };
-    const int live = FixedBuffer("0123");  // id 0: the bad ids below must not reach it
+    const int live = FixedBuffer("0123"); // id 0: the bad ids below must not reach it
     for (double badId : {-1.0, 1.0, 64.0, 1e12, -1e12}) {
         for (const auto& c : cases) {
             ClearReports();
@@ -241,21 +266,39 @@ TEST_F(BufferBuiltinsTest, WrongArgumentKindsGoThroughTheGetters) {
         std::vector<RValue> (*args)(int id);
         const char* message;
     } cases[] = {
-        {"buffer_create", [](int) { return std::vector<RValue>{make_array(), Num(1), Num(1)}; },
+        {"buffer_create",
+         [](int) {
+             return std::vector<RValue>{make_array(), Num(1), Num(1)};
+         },
          "buffer_create argument 1 incorrect type (array) expecting a Number (ZOGI32)"},
-        {"buffer_write", [](int b) { return std::vector<RValue>{Num(b), Num(eBuffer_String), Num(5)}; },
+        {"buffer_write",
+         [](int b) {
+             return std::vector<RValue>{Num(b), Num(eBuffer_String), Num(5)};
+         },
          "buffer_write argument 3 incorrect type (number) expecting a String (ZOGS)"},
-        {"buffer_write", [](int b) { return std::vector<RValue>{Num(b), Num(eBuffer_F32), Str("1")}; },
+        {"buffer_write",
+         [](int b) {
+             return std::vector<RValue>{Num(b), Num(eBuffer_F32), Str("1")};
+         },
          "buffer_write argument 3 incorrect type (string) expecting a Number (ZOGF)"},
-        {"buffer_poke", [](int b) { return std::vector<RValue>{Num(b), make_undefined(), Num(1), Num(1)}; },
+        {"buffer_poke",
+         [](int b) {
+             return std::vector<RValue>{Num(b), make_undefined(), Num(1), Num(1)};
+         },
          "buffer_poke argument 2 incorrect type (undefined) expecting a Number (ZOGI32)"},
-        {"buffer_save", [](int b) { return std::vector<RValue>{Num(b), Num(3)}; },
+        {"buffer_save",
+         [](int b) {
+             return std::vector<RValue>{Num(b), Num(3)};
+         },
          "buffer_save argument 2 incorrect type (number) expecting a String (ZOGS)"},
         {"buffer_load", [](int) { return std::vector<RValue>{Num(3)}; },
          "buffer_load argument 1 incorrect type (number) expecting a String (ZOGS)"},
         {"buffer_base64_decode", [](int) { return std::vector<RValue>{make_null()}; },
          "buffer_base64_decode argument 1 incorrect type (null) expecting a String (ZOGS)"},
-        {"buffer_fill", [](int b) { return std::vector<RValue>{Num(b), Num(0), Num(eBuffer_Bool), make_array(), Num(2)}; },
+        {"buffer_fill",
+         [](int b) {
+             return std::vector<RValue>{Num(b), Num(0), Num(eBuffer_Bool), make_array(), Num(2)};
+         },
          "buffer_fill argument 4 incorrect type (array) expecting a Number (ZOGB)"},
     };
     for (const auto& c : cases) {
@@ -327,11 +370,13 @@ TEST_F(BufferBuiltinsTest, ExistsTypeAndAlignmentLookAtTheArgumentKind) {
         {"array", [] { return make_array(); }, false},
         {"undefined", [] { return make_undefined(); }, false},
         {"pointer", [] { return make_ptr(nullptr); }, false},
-        {"number marked as a ds_map", [] {
+        {"number marked as a ds_map",
+         [] {
              RValue v = make_real(2);
              v.kind |= KIND_MARK_DS_MAP;
              return v;
-         }, false},
+         },
+         false},
     };
     for (const auto& c : cases) {
         RValue exists = Call("buffer_exists", {c.argument()});

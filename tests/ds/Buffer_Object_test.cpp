@@ -25,8 +25,7 @@ TEST(BufferObject, AlignmentRequests) {
         EXPECT_EQ(Buffer_AlignmentFor(c.requested), c.alignment) << c.requested;
         Buffer_Standard buffer(10, eBuffer_Fixed, c.requested);
         EXPECT_EQ(buffer.GetAlignment(), c.alignment);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.GetData()) % c.alignment, 0u)
-            << "data lies on the alignment";
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.GetData()) % c.alignment, 0u) << "data lies on the alignment";
     }
 }
 
@@ -134,18 +133,15 @@ TEST(BufferObject, SeekBases) {
     const struct {
         int kind, size, alignment, start, base, offset, position, origin;
     } cases[] = {
-        {eBuffer_Fixed, 16, 1, 5, 0, -3, 0, 0},
-        {eBuffer_Fixed, 16, 1, 5, 0, 1000, 1000, 0},   // no upper bound
-        {eBuffer_Fixed, 16, 1, 5, 1, -9, 0, 0},        // below the start becomes 0
-        {eBuffer_Fixed, 16, 1, 5, 1, 4, 9, 0},
-        {eBuffer_Fixed, 16, 1, 5, 2, 4, 12, 0},        // back from the end
-        {eBuffer_Fixed, 16, 1, 5, 2, 40, 0, 0},
-        {eBuffer_Fixed, 16, 1, 5, 2, -4, 16, 0},
-        {eBuffer_Fixed, 16, 1, 5, 7, 4, 5, 0},         // unknown base
-        {eBuffer_Wrap, 6, 4, 2, 1, 5, 1, 2},           // one lap forward: origin + 6
-        {eBuffer_Wrap, 6, 4, 2, 1, -3, 5, 2},          // one lap back: origin - 6
-        {eBuffer_Wrap, 6, 4, 2, 1, 6 * 5 + 1, 3, 2},   // five laps: origin + 30
-        {eBuffer_Wrap, 6, 4, 2, 1, -6 * 4 - 1, 1, 0},  // four laps back: origin - 24
+        {eBuffer_Fixed, 16, 1, 5, 0, -3, 0, 0},       {eBuffer_Fixed, 16, 1, 5, 0, 1000, 1000, 0}, // no upper bound
+        {eBuffer_Fixed, 16, 1, 5, 1, -9, 0, 0}, // below the start becomes 0
+        {eBuffer_Fixed, 16, 1, 5, 1, 4, 9, 0},        {eBuffer_Fixed, 16, 1, 5, 2, 4, 12, 0}, // back from the end
+        {eBuffer_Fixed, 16, 1, 5, 2, 40, 0, 0},       {eBuffer_Fixed, 16, 1, 5, 2, -4, 16, 0},
+        {eBuffer_Fixed, 16, 1, 5, 7, 4, 5, 0},        // unknown base
+        {eBuffer_Wrap, 6, 4, 2, 1, 5, 1, 2},          // one lap forward: origin + 6
+        {eBuffer_Wrap, 6, 4, 2, 1, -3, 5, 2},         // one lap back: origin - 6
+        {eBuffer_Wrap, 6, 4, 2, 1, 6 * 5 + 1, 3, 2},  // five laps: origin + 30
+        {eBuffer_Wrap, 6, 4, 2, 1, -6 * 4 - 1, 1, 0}, // four laps back: origin - 24
         {eBuffer_Wrap, 6, 1, 0, 1, 2147483647, 1, 0},
     };
     for (const auto& c : cases) {
@@ -206,8 +202,8 @@ TEST(BufferObject, RawBytesByKind) {
     } cases[] = {
         {eBuffer_Fixed, 4, 2, 2, 4, 4, {0, 0, 1, 2}},
         {eBuffer_Fixed, 4, 4, 0, 4, 4, {0, 0, 0, 0}},
-        {eBuffer_Wrap, 4, 3, 6, 1, 4, {6, 3, 4, 5}},  // the last bytes win
-        {eBuffer_Grow, 4, 2, 6, 8, 8, {0, 0, 1, 2, 3, 4, 5, 6}},  // grows to exactly the end
+        {eBuffer_Wrap, 4, 3, 6, 1, 4, {6, 3, 4, 5}},             // the last bytes win
+        {eBuffer_Grow, 4, 2, 6, 8, 8, {0, 0, 1, 2, 3, 4, 5, 6}}, // grows to exactly the end
     };
     for (const auto& c : cases) {
         Buffer_Standard buffer(c.size, c.kind, 1);

@@ -163,8 +163,7 @@ TEST(BufferRegion, LoadFromSaveAreaThenGameFolder) {
     for (const auto& c : cases) {
         Buffer_Standard buffer;
         EXPECT_EQ(buffer.Load(c.name, c.sourceOffset, c.count, c.destinationOffset), c.loaded) << c.name;
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.GetData()), buffer.GetSize()), c.bytes)
-            << c.name;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.GetData()), buffer.GetSize()), c.bytes) << c.name;
     }
     Buffer_Standard buffer;
     EXPECT_FALSE(buffer.Load(nullptr, 0, -1, 0));

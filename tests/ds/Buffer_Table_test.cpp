@@ -95,7 +95,7 @@ TEST_F(BufferTable, BadIdsNameNothing) {
     Buffer_Create(4, eBuffer_Fixed, 1);
     for (int id : {-1, 1, 31, 32, INT32_MIN, INT32_MAX}) {
         EXPECT_EQ(Buffer_Get(id), nullptr) << id;
-        Buffer_Delete(id);  // out of range: nothing happens
+        Buffer_Delete(id); // out of range: nothing happens
     }
     EXPECT_NE(Buffer_Get(0), nullptr);
 }
@@ -118,5 +118,5 @@ TEST_F(BufferTable, CreateFromMemoryWrapsGivenBytes) {
     EXPECT_EQ(buffer->GetData(), bytes);
     EXPECT_EQ(buffer->GetType(), eBuffer_Fixed);
     EXPECT_EQ(buffer->GetSize(), 3);
-    Buffer_Delete(id);  // frees the owned bytes (the leak checker would see them otherwise)
+    Buffer_Delete(id); // frees the owned bytes (the leak checker would see them otherwise)
 }

@@ -112,7 +112,7 @@ TEST(BufferTypes, TextWithoutZeroRunsToTheUsedSize) {
     ASSERT_EQ(buffer.WriteBytes("abc", 1, 3), 3);
     buffer.Resize(8);
     EXPECT_EQ(buffer.GetUsedSize(), 3);
-    buffer.GetData()[5] = 'z';  // beyond the used size: not part of any text
+    buffer.GetData()[5] = 'z'; // beyond the used size: not part of any text
     buffer.Seek(0, 0);
     BufferValueOut out;
     ASSERT_EQ(buffer.Read(eBuffer_String, out), kBufferOk);
@@ -202,7 +202,7 @@ TEST(BufferTypes, PeekAndPoke) {
         int offset, type;
         double number;
     } peeks[] = {
-        {-1, eBuffer_U8, 0}, {5, eBuffer_U16, 0}, {6, eBuffer_U8, 0}, {4, eBuffer_U16, 128},
+        {-1, eBuffer_U8, 0},    {5, eBuffer_U16, 0},  {6, eBuffer_U8, 0},  {4, eBuffer_U16, 128},
         {0, eBuffer_String, 0}, {0, eBuffer_Text, 0}, {0, eBuffer_F16, 0}, {0, 0, 0},
     };
     for (const auto& p : peeks) {

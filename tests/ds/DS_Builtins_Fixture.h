@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Test_Values.h"
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
-#include "support/Test_Values.h"
 
 // A string value without text.
 inline RValue NoText() {

@@ -98,11 +98,13 @@ TEST_F(DsFamily, ExistsLooksInTheTableOfTheKindAndReportsNothing) {
         double kind;
         double want;
     };
+    // clang-format off
     const Case cases[] = {
         {0, DS_TYPE_LIST, 1},  {0, DS_TYPE_STACK, 1}, {0, DS_TYPE_MAP, 0},   {0, DS_TYPE_QUEUE, 0},
         {0, DS_TYPE_GRID, 0},  {0, DS_TYPE_PRIORITY, 0}, {0.9, DS_TYPE_LIST, 1}, // truncated to 0
         {1, DS_TYPE_LIST, 0},  {-1, DS_TYPE_LIST, 0}, {0, 7, 0},             {0, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(Call("ds_exists", {make_real(c.id), make_real(c.kind)}), c.want) << c.id << " kind " << c.kind;
     }

@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Test_Values.h"
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
-#include "support/Test_Values.h"
 
 namespace {
 
@@ -133,7 +133,10 @@ TEST_F(GridBuiltinsTest, CreateSizeAndDestroy) {
 }
 
 TEST_F(GridBuiltinsTest, UnknownIdsReportAndChangeNothing) {
-    struct Case { const char* name; std::vector<double> args; };
+    struct Case {
+        const char* name;
+        std::vector<double> args;
+    };
     DS_GridCreate(2, 2);
     DS_GridTable().Destroy(DS_GridCreate(1, 1)); // id 1: an empty slot
     const Case cases[] = {
@@ -155,9 +158,8 @@ TEST_F(GridBuiltinsTest, UnknownIdsReportAndChangeNothing) {
         ClearConsole();
         std::vector<RValue> args;
         for (double a : c.args) args.push_back(Num(a));
-        const std::string preset = c.name == std::string("ds_grid_width") || c.name == std::string("ds_grid_height")
-                                       ? "0"
-                                       : "\"kept\"";
+        const std::string preset =
+            c.name == std::string("ds_grid_width") || c.name == std::string("ds_grid_height") ? "0" : "\"kept\"";
         EXPECT_EQ(CallText(c.name, args, Str("kept")), preset) << c.name;
         EXPECT_TRUE(ReportedOnly(kMissing)) << c.name;
     }
@@ -319,7 +321,11 @@ TEST_F(GridBuiltinsTest, WriteAndReadCarryTheGrid) {
 
 TEST_F(GridBuiltinsTest, ReadTakesTheLegacyFlagAsAThirdArgument) {
     // tag 602, 1 x 1, one legacy record: kind 1, a double and the text "old".
-    const char legacyText[] = "5A0200000100000001000000" "01000000" "0000000000000000" "03000000" "6F6C64";
+    const char legacyText[] = "5A0200000100000001000000"
+                              "01000000"
+                              "0000000000000000"
+                              "03000000"
+                              "6F6C64";
     const int32_t id = DS_GridCreate(1, 1);
     Call("ds_grid_read", {Num(id), Str(legacyText), Num(1)});
     EXPECT_EQ(DescribeGrid(Grid(id)), "\"old\"");

@@ -54,7 +54,11 @@ protected:
 } // namespace
 
 TEST_F(GridCsvTest, LinesAndFieldsBecomeRowsAndCells) {
-    struct Case { const char* name; const char* text; const char* expect; };
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* expect;
+    };
     const Case cases[] = {
         {"quoted fields", "a,\"b,c\",\"d\"\"e\"\n", "3x1: \"a\" \"b,c\" \"d\"e\""},
         {"last line without break is dropped", "a,b\nc,d", "2x1: \"a\" \"b\""},

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Test_Values.h"
 #include <cctype>
 #include <functional>
 #include <string>
-#include "support/Test_Values.h"
 
 namespace {
 
@@ -45,14 +45,21 @@ TEST_F(GridTextTest, CellsAreWrittenColumnByColumn) {
     CDS_Grid grid(0, 0);
     FillNumbered(grid, 2, 3);
     EXPECT_EQ(WriteText(grid),
-              "5A020000"                  // tag 602
-              "02000000" "03000000"       // width 2, height 3
-              "00000000" "0000000000000000" // (0,0) = 0
-              "00000000" "000000000000F03F" // (0,1) = 1
-              "00000000" "0000000000000040" // (0,2) = 2
-              "00000000" "0000000000002440" // (1,0) = 10
-              "00000000" "0000000000002640" // (1,1) = 11
-              "00000000" "0000000000002840"); // (1,2) = 12
+              "5A020000" // tag 602
+              "02000000"
+              "03000000" // width 2, height 3
+              "00000000"
+              "0000000000000000" // (0,0) = 0
+              "00000000"
+              "000000000000F03F" // (0,1) = 1
+              "00000000"
+              "0000000000000040" // (0,2) = 2
+              "00000000"
+              "0000000000002440" // (1,0) = 10
+              "00000000"
+              "0000000000002640" // (1,1) = 11
+              "00000000"
+              "0000000000002840"); // (1,2) = 12
     EXPECT_EQ(WriteText(CDS_Grid(0, 0)), "5A0200000000000000000000");
 }
 
@@ -124,7 +131,13 @@ TEST_F(GridTextTest, LegacyFlagReadsKindDoubleAndTextRecords) {
 }
 
 TEST_F(GridTextTest, SizesTheTextCannotHoldAreRefusedBeforeTouchingTheGrid) {
-    struct Case { const char* name; int32_t width, height; int cellsPresent; bool taken; const char* expect; };
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        int cellsPresent;
+        bool taken;
+        const char* expect;
+    };
     const Case cases[] = {
         {"negative width", -1, 2, 2, false, "5 5"},
         {"negative height", 2, -3, 2, false, "5 5"},

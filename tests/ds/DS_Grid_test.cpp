@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Test_Values.h"
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
-#include "support/Test_Values.h"
 
 namespace {
 
@@ -51,7 +51,9 @@ TEST_F(GridTest, NewGridHoldsNumberZeroInEveryCell) {
 }
 
 TEST_F(GridTest, NegativeSizesAreTakenAsZero) {
-    struct Case { int32_t width, height, expectWidth, expectHeight; };
+    struct Case {
+        int32_t width, height, expectWidth, expectHeight;
+    };
     for (const Case& c : {Case{-2, -3, 0, 0}, Case{-1, 5, 0, 5}, Case{4, -7, 4, 0}, Case{0, 0, 0, 0}}) {
         CDS_Grid grid(c.width, c.height);
         EXPECT_EQ(grid.Width(), c.expectWidth) << c.width << "x" << c.height;
@@ -113,7 +115,13 @@ TEST_F(GridTest, ClearCopiesTheValueIntoEveryCell) {
 // ---- one cell ----------------------------------------------------------------------------------
 
 TEST_F(GridTest, ApplyCombinesCellAndValueByKind) {
-    struct Case { const char* name; int32_t op; RValue cell; RValue value; const char* expect; };
+    struct Case {
+        const char* name;
+        int32_t op;
+        RValue cell;
+        RValue value;
+        const char* expect;
+    };
     const Case cases[] = {
         {"set", DS_GRID_OP_SET, Num(3), Str("s"), "\"s\""},
         {"strings join", DS_GRID_OP_ADD, Str("ab"), Str("cd"), "\"abcd\""},
@@ -158,16 +166,18 @@ TEST_F(GridTest, ApplyCellOutsideLogsTheLineAndChangesNothing) {
     grid.ApplyCell(7, DS_GRID_OP_SET, -1, 0, Num(5));
     grid.ApplyCell(7, DS_GRID_OP_ADD, 3, 1, Num(5));
     grid.ApplyCell(7, DS_GRID_OP_SET, 2, 1, Num(5));
-    EXPECT_EQ(console_.error.text,
-              "Grid 7, index out of bounds writing [-1,0] - size is [3,2]\n"
-              "Grid 7, index out of bounds writing [3,1] - size is [3,2]\n");
+    EXPECT_EQ(console_.error.text, "Grid 7, index out of bounds writing [-1,0] - size is [3,2]\n"
+                                   "Grid 7, index out of bounds writing [3,1] - size is [3,2]\n");
     EXPECT_EQ(DescribeGrid(grid), "0 0 0 | 0 0 5");
 }
 
 // ---- areas ---------------------------------------------------------------------------------------
 
 TEST_F(GridTest, RegionCornersComeInAnyOrderAndAreClamped) {
-    struct Case { int32_t x1, y1, x2, y2; const char* expect; };
+    struct Case {
+        int32_t x1, y1, x2, y2;
+        const char* expect;
+    };
     const Case cases[] = {
         {5, 5, -3, 1, "(0,1)(0,2)(0,3)(1,1)(1,2)(1,3)(2,1)(2,2)(2,3)(3,1)(3,2)(3,3)"},
         {2, 1, 1, 0, "(1,0)(1,1)(2,0)(2,1)"},
@@ -186,7 +196,10 @@ TEST_F(GridTest, RegionCornersComeInAnyOrderAndAreClamped) {
 TEST_F(GridTest, DiskCoversCellsWithinTheRadius) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct Case { double xm, ym, r; const char* expect; };
+    struct Case {
+        double xm, ym, r;
+        const char* expect;
+    };
     const Case cases[] = {
         {1.5, 1.5, 1, "(1,1)(1,2)(2,1)(2,2)"},
         {0, 0, 1, "(0,0)(0,1)(1,0)"},
@@ -316,7 +329,11 @@ TEST_F(GridTest, SearchesScanColumnsFirstWithThePrecision) {
 // ---- grid regions ----------------------------------------------------------------------------------
 
 TEST_F(GridTest, GridRegionOntoItselfReadsBeforeWriting) {
-    struct Case { const char* name; int32_t x1, y1, x2, y2, x, y; const char* expect; };
+    struct Case {
+        const char* name;
+        int32_t x1, y1, x2, y2, x, y;
+        const char* expect;
+    };
     const Case cases[] = {
         {"right by one", 0, 0, 2, 0, 1, 0, "0 0 10 20 | 1 11 21 31"},
         {"left by one", 1, 0, 3, 0, 0, 0, "10 20 30 30 | 1 11 21 31"},

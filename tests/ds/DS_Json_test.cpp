@@ -110,7 +110,7 @@ TEST_F(JsonTest, ValueKinds) {
         {make_bool(true), "true"},
         {make_bool(false), "false"},
         {make_undefined(), "null"},
-        {make_null(), "null"},          // no JSON form: written as null
+        {make_null(), "null"}, // no JSON form: written as null
         {array, "[ 1.000000, 2.000000, 3.000000 ]"},
         {Marked(5, KIND_MARK_DS_LIST), "null"}, // names no list
     };
@@ -137,11 +137,13 @@ TEST_F(JsonTest, DoublesHaveSixDecimalsAtAnySize) {
         double value;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
         {1, "1.000000"},         {-2.5, "-2.500000"},     {0.1234567, "0.123457"}, {1e-9, "0.000000"},
         {1e20, "100000000000000000000.000000"},           {NAN, "NaN"},            {INFINITY, "Infinity"},
         {-INFINITY, "-Infinity"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const JsonTree node(JSON_NewDouble(c.value));
         EXPECT_STREQ(json_object_to_json_string(node.get()), c.text) << c.value;
@@ -217,12 +219,16 @@ TEST_F(JsonTest, NestingPastTheLimitIsCutAndTheTextStillReads) {
     // levels past the limit become null, and json-c's tokener reads the text back.
     for (const bool lists : {true, false}) {
         int32_t inner = lists ? NewList() : NewMap();
-        if (lists) Append(inner, Num(1));
-        else Put(inner, Str("n"), Num(1));
+        if (lists)
+            Append(inner, Num(1));
+        else
+            Put(inner, Str("n"), Num(1));
         for (int i = 0; i < 39; ++i) {
             const int32_t next = lists ? NewList() : NewMap();
-            if (lists) Append(next, Marked(inner, KIND_MARK_DS_LIST));
-            else Put(next, Str("m"), Marked(inner, KIND_MARK_DS_MAP));
+            if (lists)
+                Append(next, Marked(inner, KIND_MARK_DS_LIST));
+            else
+                Put(next, Str("m"), Marked(inner, KIND_MARK_DS_MAP));
             inner = next;
         }
         const int32_t map = NewMap();
@@ -283,10 +289,10 @@ TEST_F(JsonTest, DecodeWrappingRules) {
         {"", R"({ "default": "" })"},
         {"   ", R"({ "default": "   " })"},
         {"two\nlines", "{ \"default\": \"two\\nlines\" }"},
-        {"{ hello }", R"({ "default": "{ hello }" })"},        // object-shaped but not JSON
-        {"[1,,2]", nullptr},                                   // fails as array and as string
-        {"say \"hi\"", nullptr},                               // quotes break the string wrap
-        {"[1] [2]", nullptr},                                  // the second wrap holds quotes too
+        {"{ hello }", R"({ "default": "{ hello }" })"}, // object-shaped but not JSON
+        {"[1,,2]", nullptr},                            // fails as array and as string
+        {"say \"hi\"", nullptr},                        // quotes break the string wrap
+        {"[1] [2]", nullptr},                           // the second wrap holds quotes too
     };
     for (const Case& c : cases) {
         const JsonTree tree = JSON_ParseForDecode(c.text);
@@ -454,8 +460,10 @@ TEST_F(JsonTest, TextToMap) {
 TEST_F(JsonTest, MissingArgumentsGiveTheDefaults) {
     for (const char* name : {"json_encode", "json_decode"}) {
         RValue result = CallFromList(Json_Builtins(), name, {}, {.start = make_real(5)});
-        if (std::strcmp(name, "json_encode") == 0) EXPECT_EQ(TextOf(&result), "");
-        else EXPECT_EQ(result.real, -1.0);
+        if (std::strcmp(name, "json_encode") == 0)
+            EXPECT_EQ(TextOf(&result), "");
+        else
+            EXPECT_EQ(result.real, -1.0);
         RValue_Free(result);
     }
     EXPECT_EQ(DS_MapTable().Used(), 0);

@@ -45,9 +45,8 @@ TEST_F(ListBuiltins, InvalidIdsReportAndLeaveTheResult) {
         std::vector<double> args;
     };
     const Case cases[] = {
-        {"ds_list_size", {-1}},     {"ds_list_empty", {5}},          {"ds_list_clear", {2.9}},
-        {"ds_list_find_value", {3, 0}}, {"ds_list_copy", {0, 7}},   {"ds_list_copy", {7, 0}},
-        {"ds_list_write", {1}},     {"ds_list_set_pre", {4, 0, 1}},
+        {"ds_list_size", {-1}},   {"ds_list_empty", {5}},   {"ds_list_clear", {2.9}}, {"ds_list_find_value", {3, 0}},
+        {"ds_list_copy", {0, 7}}, {"ds_list_copy", {7, 0}}, {"ds_list_write", {1}},   {"ds_list_set_pre", {4, 0, 1}},
     };
     for (const Case& c : cases) {
         std::vector<RValue> args;

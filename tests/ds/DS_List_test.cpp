@@ -69,8 +69,8 @@ TEST_F(ListTest, InsertPositions) {
     list.Add(make_real(1));
     list.Add(make_real(3));
     list.Insert(1, make_real(2));
-    list.Insert(3, make_real(4));  // at the size: appends
-    list.Insert(5, make_real(9));  // past the size: nothing
+    list.Insert(3, make_real(4)); // at the size: appends
+    list.Insert(5, make_real(9)); // past the size: nothing
     list.Insert(-1, make_real(9));
     ASSERT_EQ(list.Size(), 4);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(list.GetItem(i)->real, i + 1);
@@ -183,8 +183,8 @@ TEST_F(ListTest, ClearDestroysMarkedContainersOnly) {
     CDS_List* outer = DS_ListTable().Get(list);
     outer->Add(Marked(map, KIND_MARK_DS_MAP));
     outer->Add(Marked(nested, KIND_MARK_DS_LIST));
-    outer->Add(make_real(kept));               // unmarked: just a number
-    outer->Add(Marked(99, KIND_MARK_DS_MAP));  // names nothing
+    outer->Add(make_real(kept));              // unmarked: just a number
+    outer->Add(Marked(99, KIND_MARK_DS_MAP)); // names nothing
     outer->Clear();
     EXPECT_EQ(outer->Size(), 0);
     EXPECT_EQ(DS_MapTable().Get(map), nullptr);
@@ -258,12 +258,12 @@ TEST_F(ListTest, ReadTextCases) {
     };
     const Case cases[] = {
         {"2e0100000200000000000000000000000000f03f01000000020000006162", false, true, 2},
-        {"2D010000010000000D000000", false, true, 1},           // previous: bool, no payload
-        {"66000000", false, false, 3},                           // a stack tag: refused, list kept
+        {"2D010000010000000D000000", false, true, 1}, // previous: bool, no payload
+        {"66000000", false, false, 3},                // a stack tag: refused, list kept
         {"2F01000000000000", false, false, 3},
-        {"2E010000FFFFFF7F", false, true, 0},                    // huge count, nothing behind it
-        {"2E010000FFFFFF7F0000000000000000", false, true, 2},     // cut to what 8 bytes can hold
-        {"2E01000080000000", false, true, 0},                    // negative count
+        {"2E010000FFFFFF7F", false, true, 0},                                  // huge count, nothing behind it
+        {"2E010000FFFFFF7F0000000000000000", false, true, 2},                  // cut to what 8 bytes can hold
+        {"2E01000080000000", false, true, 0},                                  // negative count
         {"2E0100000100000001000000000000000000F03F0100000078", true, true, 1}, // legacy record
     };
     for (const Case& c : cases) {
@@ -292,7 +292,8 @@ TEST_F(ListTest, MarkedValuesWriteWithoutIdAndReadAsUndefined) {
     list.Add(Marked(3, KIND_MARK_DS_LIST));
     list.Add(make_real(8));
     const std::string text = WriteText(list);
-    EXPECT_EQ(text, "2E0100000200000000000040" "000000000000000000002040");
+    EXPECT_EQ(text, "2E0100000200000000000040"
+                    "000000000000000000002040");
     CDS_List back;
     ASSERT_TRUE(back.ReadText(text.c_str(), false));
     EXPECT_EQ(back.GetItem(0)->kind, static_cast<uint32_t>(VALUE_UNDEFINED));

@@ -1,12 +1,12 @@
 #include "ds/DS_MapSecure.h"
 
 #include "core/Memory_Manager.h"
+#include "core/Platform_MachineId.h"
 #include "core/Support_Base64.h"
 #include "ds/Buffer_Table.h"
-#include "ds/DS_Json.h"
 #include "ds/DS_Builtins_Fixture.h"
+#include "ds/DS_Json.h"
 #include "ds/Stream_FileAccess.h"
-#include "core/Platform_MachineId.h"
 
 #include <cstring>
 #include <map>

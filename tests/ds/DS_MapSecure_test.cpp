@@ -1,7 +1,7 @@
 #include "ds/DS_MapSecure.h"
 
-#include "core/Support_Base64.h"
 #include "core/Platform_MachineId.h"
+#include "core/Support_Base64.h"
 
 #include <gtest/gtest.h>
 

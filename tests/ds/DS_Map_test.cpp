@@ -57,13 +57,13 @@ std::vector<double> NumberKeys(const CDS_Map& map) {
 TEST_F(MapTest, KeysAreEqualByHashAndComparison) {
     CDS_Map map;
     EXPECT_TRUE(map.Add(make_real(5), make_real(1)));
-    EXPECT_FALSE(map.Add(make_int32(5), make_real(2)));   // hashes like 5, compares equal
+    EXPECT_FALSE(map.Add(make_int32(5), make_real(2))); // hashes like 5, compares equal
     EXPECT_TRUE(map.Add(make_bool(true), make_real(6)));
-    EXPECT_EQ(map.Find(make_real(1))->value.real, 6);      // a bool key hashes like its number
+    EXPECT_EQ(map.Find(make_real(1))->value.real, 6); // a bool key hashes like its number
     EXPECT_TRUE(map.Add(make_real(0.1 + 0.2), make_real(3)));
-    EXPECT_EQ(map.Find(make_real(0.3)), nullptr);          // equal within precision, other hash
+    EXPECT_EQ(map.Find(make_real(0.3)), nullptr); // equal within precision, other hash
     EXPECT_TRUE(map.Add(make_real(0.0), make_real(4)));
-    EXPECT_TRUE(map.Add(make_real(-0.0), make_real(5)));   // another 8 bytes: another key
+    EXPECT_TRUE(map.Add(make_real(-0.0), make_real(5))); // another 8 bytes: another key
     EXPECT_EQ(map.Find(make_real(5))->value.real, 1);
     EXPECT_EQ(map.Find(make_int64(5))->value.real, 1);
     ScopedKey text(make_string("5"));
@@ -214,9 +214,9 @@ TEST_F(MapTest, ReadTextCases) {
     const Case cases[] = {
         {nullptr, false, 0},
         {"9", false, 0},
-        {"2E01000000000000", false, 0},             // a list tag: the map is still emptied
+        {"2E01000000000000", false, 0},                                          // a list tag: the map is still emptied
         {"910100000100000001000000010000006100000000000000000000F03F", true, 1}, // tag 401
-        {"92010000FFFFFF7F", true, 0},              // huge count with nothing behind it
+        {"92010000FFFFFF7F", true, 0},                                           // huge count with nothing behind it
         {"92010000FFFFFF7F0000000000000000", true, 1},
         // The first of two equal keys wins.
         {"92010000020000000000000000000000000000000000000000000000000000000000000000000000F03F", true, 1},
@@ -258,7 +258,8 @@ TEST_F(MapTest, CreateDsMapAndLookupsById) {
     const int32_t empty = CreateDsMap(0);
     ASSERT_NE(DS_MapFromIndex(empty), nullptr);
     EXPECT_TRUE(DS_MapFromIndex(empty)->Empty());
-    const int32_t id = CreateDsMap(3, "a", 1.0, static_cast<const char*>(nullptr), "a", 2.0, "second", "b", 0.0, "text");
+    const int32_t id =
+        CreateDsMap(3, "a", 1.0, static_cast<const char*>(nullptr), "a", 2.0, "second", "b", 0.0, "text");
     CDS_Map* map = DS_MapFromIndex(id);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->Size(), 2);

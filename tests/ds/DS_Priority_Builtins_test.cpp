@@ -94,8 +94,8 @@ TEST_F(DsPriorityBuiltins, CallsWithTooFewArgumentsChangeNothing) {
     const double id = Number("ds_priority_create", {});
     Call("ds_priority_add", {DsNumber(id), DsNumber(1)}); // no priority
     EXPECT_EQ(Number("ds_priority_size", {DsNumber(id)}), 0);
-    for (const char* name : {"ds_priority_destroy", "ds_priority_size", "ds_priority_add",
-                             "ds_priority_find_priority", "ds_priority_delete_min", "ds_priority_read"}) {
+    for (const char* name : {"ds_priority_destroy", "ds_priority_size", "ds_priority_add", "ds_priority_find_priority",
+                             "ds_priority_delete_min", "ds_priority_read"}) {
         RValue result = Call(name, {}, make_real(77));
         EXPECT_EQ(result.real, 77) << name;
         RValue_Free(result);

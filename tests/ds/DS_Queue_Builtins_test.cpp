@@ -77,9 +77,9 @@ TEST_F(DsQueueBuiltins, EveryLookUpReportsAnIdThatNamesNoQueue) {
 }
 
 TEST_F(DsQueueBuiltins, CallsWithoutArgumentsChangeNothing) {
-    for (const char* name : {"ds_queue_destroy", "ds_queue_clear", "ds_queue_copy", "ds_queue_size",
-                             "ds_queue_empty", "ds_queue_enqueue", "ds_queue_dequeue", "ds_queue_head",
-                             "ds_queue_tail", "ds_queue_write", "ds_queue_read"}) {
+    for (const char* name :
+         {"ds_queue_destroy", "ds_queue_clear", "ds_queue_copy", "ds_queue_size", "ds_queue_empty", "ds_queue_enqueue",
+          "ds_queue_dequeue", "ds_queue_head", "ds_queue_tail", "ds_queue_write", "ds_queue_read"}) {
         RValue result = Call(name, {}, make_real(77));
         EXPECT_EQ(result.real, 77) << name;
         RValue_Free(result);

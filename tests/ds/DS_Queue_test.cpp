@@ -56,11 +56,10 @@ TEST_P(DsQueueMove, HeadAndTailAfterDequeues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Compaction, DsQueueMove,
-                         ::testing::Values(MoveCase{20, 16, 16, 20},  // a head of 16 is not above 16
-                                           MoveCase{20, 17, 0, 3},    // 17 > 16 and > 10: moved
-                                           MoveCase{40, 17, 17, 40},  // 17 is not above 20
-                                           MoveCase{40, 20, 20, 40},
-                                           MoveCase{40, 21, 0, 19})); // 21 > 20: moved
+                         ::testing::Values(MoveCase{20, 16, 16, 20}, // a head of 16 is not above 16
+                                           MoveCase{20, 17, 0, 3},   // 17 > 16 and > 10: moved
+                                           MoveCase{40, 17, 17, 40}, // 17 is not above 20
+                                           MoveCase{40, 20, 20, 40}, MoveCase{40, 21, 0, 19})); // 21 > 20: moved
 
 TEST(DsQueue, MovedEntriesLeaveCopiesBehindAndTheLiveSlotOwnsItsArray) {
     CDS_Queue queue;

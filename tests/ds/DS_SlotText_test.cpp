@@ -114,7 +114,8 @@ TEST(DsStackText, PreviousEncodingUnderTag101) {
 }
 
 TEST(DsStackText, LegacyFlagReadsKindDoubleAndTextRecords) {
-    const std::string text = SlotRecord().Int(102).Int(2).Legacy(VALUE_REAL, 2.5, "").Legacy(VALUE_STRING, 0, "ab").Hex();
+    const std::string text =
+        SlotRecord().Int(102).Int(2).Legacy(VALUE_REAL, 2.5, "").Legacy(VALUE_STRING, 0, "ab").Hex();
     CDS_Stack stack;
     ASSERT_TRUE(stack.ReadText(text.c_str(), true));
     ASSERT_EQ(stack.Size(), 2);
@@ -195,7 +196,8 @@ TEST(DsQueueText, PreviousTagAndLegacyFlag) {
     CDS_Queue queue;
     ASSERT_TRUE(queue.ReadText(SlotRecord().Int(201).Int(1).Int(0).Int(1).Int(VALUE_UNDEFINED).Hex().c_str(), false));
     EXPECT_EQ(queue.Head()->kind, VALUE_UNDEFINED);
-    ASSERT_TRUE(queue.ReadText(SlotRecord().Int(202).Int(1).Int(0).Int(1).Legacy(VALUE_STRING, 0, "q").Hex().c_str(), true));
+    ASSERT_TRUE(
+        queue.ReadText(SlotRecord().Int(202).Int(1).Int(0).Int(1).Legacy(VALUE_STRING, 0, "q").Hex().c_str(), true));
     EXPECT_EQ(TextOf(queue.Head()), "q");
 }
 
@@ -222,12 +224,12 @@ TEST_P(DsQueueTextRefused, QueueKeepsItsEntries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadLayouts, DsQueueTextRefused,
-                         ::testing::Values(QueueLayout{1, 2, 4},           // head after tail
-                                           QueueLayout{5, 0, 4},           // tail past the slots
-                                           QueueLayout{1, -1, 4},          // negative head
-                                           QueueLayout{-2, -3, 4},         // both negative
-                                           QueueLayout{0, 0, -1},          // negative slot count
-                                           QueueLayout{1, 0, 13},          // more slots than 48 bytes hold
+                         ::testing::Values(QueueLayout{1, 2, 4},            // head after tail
+                                           QueueLayout{5, 0, 4},            // tail past the slots
+                                           QueueLayout{1, -1, 4},           // negative head
+                                           QueueLayout{-2, -3, 4},          // both negative
+                                           QueueLayout{0, 0, -1},           // negative slot count
+                                           QueueLayout{1, 0, 13},           // more slots than 48 bytes hold
                                            QueueLayout{1, 0, 0x7FFFFFFF})); // huge slot count
 
 // ---- priority ------------------------------------------------------------------------------
@@ -253,7 +255,7 @@ TEST(DsPriorityText, RoundTripKeepsStoredOrderAndSizesBothArrays) {
     EXPECT_EQ(queue.ValueCapacity(), 20);
     EXPECT_EQ(queue.PriorityCapacity(), 20);
     EXPECT_EQ(Written(queue), Written(source));
-    EXPECT_EQ(queue.FindMin()->real, 0); // the first of the priority-0 entries
+    EXPECT_EQ(queue.FindMin()->real, 0);     // the first of the priority-0 entries
     queue.Add(make_real(21), make_real(-1)); // growth from a read array
     EXPECT_EQ(queue.FindMin()->real, 21);
 }

@@ -117,8 +117,12 @@ private:
     std::unique_ptr<ErrorCapture> errors_;
 };
 
-inline RValue DsNumber(double number) { return make_real(number); }
-inline RValue DsString(const char* text) { return make_string(text); }
+inline RValue DsNumber(double number) {
+    return make_real(number);
+}
+inline RValue DsString(const char* text) {
+    return make_string(text);
+}
 
 // The hex text of a record of int32 fields and legacy value records (kind, double, text).
 class LegacyText {

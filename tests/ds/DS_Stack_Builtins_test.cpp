@@ -110,9 +110,8 @@ TEST_F(DsStackBuiltins, EveryLookUpReportsAnIdThatNamesNoStack) {
 }
 
 TEST_F(DsStackBuiltins, CallsWithoutArgumentsChangeNothing) {
-    for (const char* name : {"ds_stack_destroy", "ds_stack_clear", "ds_stack_copy", "ds_stack_size",
-                             "ds_stack_empty", "ds_stack_pop", "ds_stack_top", "ds_stack_write",
-                             "ds_stack_read"}) {
+    for (const char* name : {"ds_stack_destroy", "ds_stack_clear", "ds_stack_copy", "ds_stack_size", "ds_stack_empty",
+                             "ds_stack_pop", "ds_stack_top", "ds_stack_write", "ds_stack_read"}) {
         RValue result = Call(name, {}, make_real(77));
         EXPECT_EQ(result.real, 77) << name;
         RValue_Free(result);

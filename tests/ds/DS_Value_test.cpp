@@ -70,7 +70,7 @@ TEST(DsValueWrite, PayloadBytesPerKind) {
         {make_undefined(), "05000000"},
         {make_int32(-2), "07000000FEFFFFFF"},
         {make_int64(0x0102030405060708LL), "0A0000000807060504030201"},
-        {make_null(), "0C000000"},                // no payload of its own
+        {make_null(), "0C000000"}, // no payload of its own
     };
     for (const Case& c : cases) {
         CStream stream;
@@ -89,9 +89,13 @@ TEST(DsValueWrite, ArrayIsRowCountThenRowsOfRecords) {
     CStream stream;
     DS_WriteValue(&stream, array);
     EXPECT_EQ(HexOf(stream),
-              "02000000" "02000000"                     // array, 2 rows
-              "01000000" "000000000000000000000040"     // row 0: 2.0
-              "02000000" "0700000001000000" "05000000"); // row 1: int32 1, undefined
+              "02000000"
+              "02000000" // array, 2 rows
+              "01000000"
+              "000000000000000000000040" // row 0: 2.0
+              "02000000"
+              "0700000001000000"
+              "05000000"); // row 1: int32 1, undefined
     RValue_Free(array);
 }
 
@@ -118,9 +122,9 @@ TEST(DsValueWrite, MarkedNumbersAreBareKindWordsWithAMessage) {
 
 TEST(DsValueRoundTrip, CurrentEncodingGivesEqualValuesWithFlagsZero) {
     int anchor = 0;
-    std::vector<RValue> values = {make_real(-0.25),     make_bool(true),          make_string("h\xC3\xA9llo"),
-                                  make_string(""),      make_int32(INT32_MIN),    make_int64(INT64_MAX),
-                                  make_undefined(),     make_ptr(&anchor)};
+    std::vector<RValue> values = {make_real(-0.25), make_bool(true),       make_string("h\xC3\xA9llo"),
+                                  make_string(""),  make_int32(INT32_MIN), make_int64(INT64_MAX),
+                                  make_undefined(), make_ptr(&anchor)};
     CStream stream;
     for (RValue& v : values) {
         v.flags = VALUE_FLAG_WRITABLE;
@@ -181,7 +185,8 @@ TEST(DsValueRead, LowerCaseHexReadsTheSameRecords) {
 
 TEST(DsValueRead, MarkedKindGivesUndefinedAndTheNextRecordStillReads) {
     ConsoleCapture capture;
-    HexStream in("00000040" "000000000000000000000840");
+    HexStream in("00000040"
+                 "000000000000000000000840");
     RValue value = make_real(5.0);
     DS_ReadValue(value, &in.stream, DsValueEncoding::Current);
     EXPECT_EQ(value.kind, static_cast<uint32_t>(VALUE_UNDEFINED));
@@ -218,13 +223,13 @@ TEST(DsValueRead, PreviousEncodingKindsWithoutPayload) {
         uint32_t kind;
     };
     const Case cases[] = {
-        {"000000000000000000000840", VALUE_REAL},   // a double follows
-        {"0300000001000000", VALUE_PTR},            // null pointer, nothing consumed after the kind
+        {"000000000000000000000840", VALUE_REAL}, // a double follows
+        {"0300000001000000", VALUE_PTR},          // null pointer, nothing consumed after the kind
         {"0700000001000000", VALUE_INT32},
         {"0C000000", VALUE_NULL},
-        {"00000040", VALUE_UNDEFINED},              // a marked number would name container 0
+        {"00000040", VALUE_UNDEFINED}, // a marked number would name container 0
         {"00000080", VALUE_UNDEFINED},
-        {"06000000", VALUE_UNDEFINED},              // an object needs its pointer
+        {"06000000", VALUE_UNDEFINED}, // an object needs its pointer
         {"0E000000", VALUE_UNDEFINED},
     };
     for (const Case& c : cases) {
@@ -244,7 +249,11 @@ TEST(DsValueRead, PreviousEncodingKindsWithoutPayload) {
 
 TEST(DsValueRead, PreviousEncodingArrayElementsUseThePreviousEncoding) {
     // Array of one row: bool (no payload in this encoding), then the number 2.
-    HexStream in("02000000" "01000000" "02000000" "0D000000" "000000000000000000000040");
+    HexStream in("02000000"
+                 "01000000"
+                 "02000000"
+                 "0D000000"
+                 "000000000000000000000040");
     RValue value = make_undefined();
     DS_ReadValue(value, &in.stream, DsValueEncoding::Previous);
     ASSERT_EQ(RValue_ArrayRowLength(value, 0), 2);
@@ -279,7 +288,8 @@ TEST(DsValueRead, LegacyRecordsCarryKindDoubleAndText) {
 }
 
 TEST(DsValueRead, TextEndingEarlyGivesNumberZero) {
-    HexStream in("00000000" "0000");
+    HexStream in("00000000"
+                 "0000");
     RValue value = make_string("x");
     DS_ReadValue(value, &in.stream, DsValueEncoding::Current);
     EXPECT_EQ(value.kind, static_cast<uint32_t>(VALUE_REAL));
@@ -294,11 +304,13 @@ TEST(DsValueRead, HugeArrayCountsAreCutToTheTextLength) {
         const char* hex;
         int32_t maxRows;
     };
+    // clang-format off
     const Case cases[] = {
         {"02000000" "FFFFFF7F" "FFFFFF7F", 1},         // rows and length far past the end
         {"02000000" "00000080", 0},                    // negative row count
         {"02000000" "01000000" "FFFFFFFF", 1},         // negative row length
     };
+    // clang-format on
     for (const Case& c : cases) {
         HexStream in(c.hex);
         RValue value = make_undefined();
@@ -317,7 +329,10 @@ TEST(DsValueRead, NestedRunawayArraysShareOneBudget) {
     // its length; with it, all levels together take at most one slot per 4 bytes of text.
     std::string hex;
     const int levels = 64;
-    for (int i = 0; i < levels; ++i) hex += "02000000" "01000000" "FFFFFF7F";
+    for (int i = 0; i < levels; ++i)
+        hex += "02000000"
+               "01000000"
+               "FFFFFF7F";
     ConsoleCapture capture; // the rest of the text reads as unsupported kind words
     HexStream in(hex.c_str());
     const int64_t textSlots = in.stream.GetSize() / 4;
@@ -338,9 +353,13 @@ TEST(DsValueRead, NestedRunawayArraysShareOneBudget) {
 TEST(DsValueRead, NestingPastTheLimitEndsTheRecord) {
     std::string hex;
     const int levels = DS_VALUE_MAX_DEPTH + 20;
-    for (int i = 0; i < levels; ++i) hex += "02000000" "01000000" "01000000";
+    for (int i = 0; i < levels; ++i)
+        hex += "02000000"
+               "01000000"
+               "01000000";
     hex += "000000000000000000000840"; // the innermost element
-    hex += "07000000" "05000000";        // a record after the array
+    hex += "07000000"
+           "05000000"; // a record after the array
     HexStream in(hex.c_str());
     RValue value = make_undefined();
     DS_ReadValue(value, &in.stream, DsValueEncoding::Current);

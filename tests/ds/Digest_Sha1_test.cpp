@@ -28,8 +28,7 @@ struct Sha1Vector {
 const Sha1Vector kVectors[] = {
     {"", 1, "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
     {"abc", 1, "a9993e364706816aba3e25717850c26c9cd0d89d"},
-    {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", 1,
-     "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+    {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", 1, "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
     {"a", 1000000, "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
     {"a", 55, "c1c8bbdc22796e28c0e15163d20899b65621d65a"},
     {"a", 56, "c2db330f6083854c99d4b5bfb6e8f29f201be699"},
@@ -39,8 +38,7 @@ const Sha1Vector kVectors[] = {
 
 TEST(Sha1, StandardVectors) {
     for (const Sha1Vector& vector : kVectors) {
-        EXPECT_EQ(DigestOf(vector.message, vector.repeat), vector.digest)
-            << vector.message << " x" << vector.repeat;
+        EXPECT_EQ(DigestOf(vector.message, vector.repeat), vector.digest) << vector.message << " x" << vector.repeat;
     }
 }
 

@@ -61,14 +61,14 @@ TEST(Stream, FromHexThenTypedReads) {
 TEST(Stream, FromHexCases) {
     struct Case {
         const char* text;
-        std::string bytes;  // as upper-case hex after the call
+        std::string bytes; // as upper-case hex after the call
     };
     const Case cases[] = {
-        {"abc", "AB"},           // a last single character is ignored
-        {"aBcD", "ABCD"},        // case does not matter
-        {"zz01", "01"},          // an invalid pair is skipped
-        {"0g1f2E", "1F2E"},      // "0g" is skipped
-        {"zz", "(null)"},        // no valid pair leaves an empty stream
+        {"abc", "AB"},      // a last single character is ignored
+        {"aBcD", "ABCD"},   // case does not matter
+        {"zz01", "01"},     // an invalid pair is skipped
+        {"0g1f2E", "1F2E"}, // "0g" is skipped
+        {"zz", "(null)"},   // no valid pair leaves an empty stream
     };
     for (const Case& c : cases) {
         CStream stream(0);
@@ -131,12 +131,12 @@ TEST(Stream, ShortTypedReadsGiveZeroWithoutMoving) {
 
 TEST(Stream, StringLengthPastTheEndReadsWhatIsThere) {
     CStream stream(0);
-    stream.FromHex("FFFFFF7F414243");  // length 0x7FFFFFFF, then "ABC"
+    stream.FromHex("FFFFFF7F414243"); // length 0x7FFFFFFF, then "ABC"
     char* text = stream.ReadString();
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "ABC");
     MEM_FREE(text);
-    stream.FromHex("FFFFFFFF4142");  // negative length
+    stream.FromHex("FFFFFFFF4142"); // negative length
     EXPECT_EQ(stream.ReadString(), nullptr);
 }
 
@@ -152,11 +152,11 @@ TEST(Stream, PositionsOutsideTheBlockNeverTouchMemory) {
     CStream stream(0);
     stream.FromHex("0102030405");
     uint8_t bytes[8] = {};
-    stream.Seek(-3, 1);  // below 0
+    stream.Seek(-3, 1); // below 0
     EXPECT_EQ(stream.ReadBytes(bytes, 2), 0);
     EXPECT_EQ(stream.ReadInt32(), 0);
     EXPECT_EQ(stream.WriteBytes(bytes, 2), 0);
-    stream.Seek(-1, 0);  // taken unsigned: far past the end
+    stream.Seek(-1, 0); // taken unsigned: far past the end
     EXPECT_EQ(stream.ReadBytes(bytes, 2), 0);
     EXPECT_EQ(stream.WriteBytes(bytes, 2), 0) << "cannot grow to 4 GiB";
     EXPECT_EQ(stream.GetSize(), 5);
@@ -253,20 +253,15 @@ TEST(Stream, LoadFilePrefersSaveAreaAndSkips) {
         std::string content;
     };
     const Case cases[] = {
-        {"both.bin", 0, "SAVEDATA"},
-        {"both.bin", 4, "DATA"},
-        {"game.bin", 0, "GAMEFILE"},
-        {"game.bin", 8, ""},
-        {"game.bin", 99, ""},
-        {"missing.bin", 0, ""},
+        {"both.bin", 0, "SAVEDATA"}, {"both.bin", 4, "DATA"}, {"game.bin", 0, "GAMEFILE"},
+        {"game.bin", 8, ""},         {"game.bin", 99, ""},    {"missing.bin", 0, ""},
     };
     for (const Case& c : cases) {
         CStream stream(0);
         stream.FromHex("FFFF");
         stream.LoadFile(c.name, c.skip);
         ASSERT_EQ(stream.GetSize(), static_cast<int>(c.content.size())) << c.name << c.skip;
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(stream.GetBuffer()), c.content.size()),
-                  c.content);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(stream.GetBuffer()), c.content.size()), c.content);
     }
     DsFiles_Install(nullptr);
 }
@@ -298,5 +293,5 @@ TEST(Stream, SubstituteMapsThroughInverseWithinRange) {
     EXPECT_EQ(data[4], forward[5]) << "after the range";
     stream.Substitute(1234, 4, 0);
     EXPECT_EQ(data[4], 5) << "length 0 runs to the end";
-    stream.Substitute(1234, 3, 1000);  // a range past the end is cut
+    stream.Substitute(1234, 3, 1000); // a range past the end is cut
 }

@@ -20,8 +20,7 @@ CStream* StreamOf(const std::vector<uint8_t>& bytes) {
 }
 
 std::string Written(const CStream& stream) {
-    return std::string(reinterpret_cast<const char*>(stream.GetBuffer()),
-                       static_cast<size_t>(stream.GetPosition()));
+    return std::string(reinterpret_cast<const char*>(stream.GetBuffer()), static_cast<size_t>(stream.GetPosition()));
 }
 
 std::vector<uint8_t> Pattern(size_t size) {
@@ -29,7 +28,7 @@ std::vector<uint8_t> Pattern(size_t size) {
     uint32_t x = 12345;
     for (size_t i = 0; i < size; ++i) {
         x = x * 1103515245u + 12345u;
-        bytes[i] = static_cast<uint8_t>((x >> 16) % 7 + 'a');  // compressible, not trivial
+        bytes[i] = static_cast<uint8_t>((x >> 16) % 7 + 'a'); // compressible, not trivial
     }
     return bytes;
 }
@@ -105,7 +104,7 @@ TEST(StreamCompress, DecompressLeavesTheSourceAfterTheBlock) {
     CStream* packed = ZCompressStream(original.data(), 500);
     const int blockEnd = 4 + packed->ReadInt32();
     packed->SetPosition(blockEnd);
-    packed->WriteInt32(77);  // a record after the compressed block
+    packed->WriteInt32(77); // a record after the compressed block
     packed->SetPosition(0);
     CStream* unpacked = ZDecompressStream(packed);
     ASSERT_NE(unpacked, nullptr);

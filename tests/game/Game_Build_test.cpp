@@ -64,7 +64,7 @@ std::string LogText(const std::string& path) {
 std::string BuildInto() {
     const std::string folder = TempFolder();
     const int code = RunProgram(folder, {BARRAGE_BUILDER, folder + "/barrage.win", folder, folder + "/Game_Assets.h",
-                                  folder + "/Game_Link.cpp"});
+                                         folder + "/Game_Link.cpp"});
     EXPECT_EQ(code, 0) << Text(ReadFile(folder + "/log"));
     return folder;
 }
@@ -119,7 +119,7 @@ TEST(GameBuild, TheSoundEffectGroupFileHoldsAWaveForEachEffect) {
         EXPECT_EQ(std::string(wave.begin(), wave.begin() + 4), "RIFF");
         EXPECT_EQ(std::string(wave.begin() + 8, wave.begin() + 16), "WAVEfmt ");
         EXPECT_EQ(FileU32(wave, 4), wave.size() - 8);
-        EXPECT_EQ(FileU32(wave, 40), wave.size() - 44);  // the data chunk's length
+        EXPECT_EQ(FileU32(wave, 40), wave.size() - 44); // the data chunk's length
     }
 }
 
@@ -140,8 +140,8 @@ TEST(GameBuild, MusicFilesAreOggAndTheBassVersionMatchesTheBossTheme) {
 
 TEST(GameBuild, TheGameStartsItsEmbeddedFileHeadlessAndIgnoresGame) {
     const std::string folder = TempFolder();
-    const int code = RunProgram(folder, {BARRAGE_EXECUTABLE, "-headless", "-debugoutput", "debug.txt", "-output", "out.txt",
-                                  "-game", "missing.win"});
+    const int code = RunProgram(folder, {BARRAGE_EXECUTABLE, "-headless", "-debugoutput", "debug.txt", "-output",
+                                         "out.txt", "-game", "missing.win"});
     const std::string logged = LogText(folder + "/debug.txt") + LogText(folder + "/out.txt");
     // The game's Game Start calls built-ins of families the runner does not register or
     // implement yet; until they are there the program stops on the first of them.
@@ -162,4 +162,4 @@ TEST(GameBuild, TheGameStartsItsEmbeddedFileHeadlessAndIgnoresGame) {
     RemoveFolder(folder);
 }
 
-}  // namespace
+} // namespace

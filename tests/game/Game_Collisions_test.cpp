@@ -38,8 +38,9 @@ TEST(GameCollisions, TheCollisionStageRunsTheItemsCollisionWithTheGrazeBox) {
     game.Run(1);
     EXPECT_FALSE(Alive(touchingId)) << "collected by its collision event";
     EXPECT_TRUE(Alive(awayId));
-    EXPECT_EQ(game.BuiltinGlobal("score"), 5330) << "a point item at y 300 is worth 160/300 of the value, floored to tens";
+    EXPECT_EQ(game.BuiltinGlobal("score"), 5330)
+        << "a point item at y 300 is worth 160/300 of the value, floored to tens";
     EXPECT_TRUE(game.Errors().empty()) << game.Log();
 }
 
-}  // namespace
+} // namespace

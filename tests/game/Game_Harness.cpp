@@ -15,21 +15,21 @@
 #include "core/Variable_Access.h"
 #include "core/Variable_BuiltIn.h"
 #include "core/Variable_Slots.h"
-#include "load/Chunk_Walker.h"
 #include "gamefile/Game_Data.h"
+#include "input/Input_Builtins.h"
+#include "input/Input_State.h"
+#include "load/Chunk_Walker.h"
 #include "load/Game_Load.h"
 #include "particles/Particle_Builtins.h"
 #include "platform/File_Builtins.h"
 #include "platform/File_SaveArea.h"
-#include "input/Input_Builtins.h"
-#include "input/Input_State.h"
+#include "support/Console_Capture.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
 #include "world/Run_Main.h"
 #include "world/World_Hash.h"
-#include "support/Console_Capture.h"
 
 #include <cmath>
 #include <cstdio>
@@ -121,8 +121,8 @@ bool RegisterWithDoubles(GameData& data) {
         if (row.name != nullptr && !Function_Replace(row.name, row.function))
             Function_Add(row.name, row.function, FUNCTION_ANY_ARGS, 0);
     }
-    const BuiltinImplList lists[] = {Particle_Builtins(),    Ini_Builtins(),         FileSystem_Builtins(),
-                                     String_Builtins(),      StringEdit_Builtins(),  Random_Builtins(),
+    const BuiltinImplList lists[] = {Particle_Builtins(),    Ini_Builtins(),        FileSystem_Builtins(),
+                                     String_Builtins(),      StringEdit_Builtins(), Random_Builtins(),
                                      MathNumbers_Builtins(), MathArrays_Builtins(), Input_Builtins()};
     for (const BuiltinImplList& list : lists) {
         for (size_t i = 0; i < list.count; ++i) AddIfMissing(list.rows[i].name, list.rows[i].function);
@@ -167,7 +167,7 @@ std::string TemporaryFolder() {
     return made != nullptr ? std::string(made) : std::string();
 }
 
-}  // namespace
+} // namespace
 
 GameHarness::GameHarness(HarnessOptions options) : options_(std::move(options)) {}
 
@@ -210,14 +210,14 @@ bool GameHarness::Start() {
     s_replacedBuiltins = options_.replaced;
     s_randomizeSeed = options_.randomizeSeed;
     s_followCalls = options_.followCalls;
-    Random_SetSeed(0);  // as a new process starts, whatever an earlier run in this one left
+    Random_SetSeed(0); // as a new process starts, whatever an earlier run in this one left
     g_InitVTLFunctions = RegisterWithDoubles;
     Harness_CallLog().clear();
 
     RunnerServices& services = HarnessServices();
     MainSettings& settings = Main_Settings();
     settings = MainSettings{};
-    settings.headless = options_.headless;  // normally the recording device and no window
+    settings.headless = options_.headless; // normally the recording device and no window
     Main_ProgramState() = MainProgramState{};
     Main_ApplySettings(settings, services);
     Main_InitSubsystems(services);
@@ -379,9 +379,8 @@ uint64_t GameHarness::WorldHash() const {
 }
 
 std::string GameHarness::Log() const {
-    std::string text = consoles_ != nullptr
-                           ? consoles_->startup.text + consoles_->debug.text + consoles_->error.text
-                           : log_;
+    std::string text =
+        consoles_ != nullptr ? consoles_->startup.text + consoles_->debug.text + consoles_->error.text : log_;
     for (const std::string& error : errors_) text += "runtime error: " + error + "\n";
     return text;
 }
@@ -455,7 +454,7 @@ void InstanceDestroyDouble(RValue& result, CInstance* self, CInstance*, int, RVa
     result = make_real(0);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<BuiltinImpl> Harness_InstanceDoubles() {
     return {{"instance_create", InstanceCreateDouble},

@@ -114,7 +114,7 @@ private:
     void Stop();
 
     HarnessOptions options_;
-    std::string root_;  // the temporary folder that stands for the user's data folder
+    std::string root_; // the temporary folder that stands for the user's data folder
     std::string savedDataHome_;
     bool hadDataHome_ = false;
     // The current folder before the run: the game runs from its own folder, as when a player starts
@@ -130,8 +130,8 @@ private:
     };
     std::vector<KeyEvent> script_;
     std::vector<std::string> errors_;
-    std::unique_ptr<ConsoleCapture> consoles_;  // the run's consoles while it runs
-    std::string log_;                           // what they held when it stopped
+    std::unique_ptr<ConsoleCapture> consoles_; // the run's consoles while it runs
+    std::string log_;                          // what they held when it stopped
 };
 
 // A test double for a built-in that is not there yet: records "name(arg, ...)" into the call

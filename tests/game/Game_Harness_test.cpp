@@ -18,7 +18,7 @@ namespace {
 TEST(GameHarness, ScriptedKeysAreHeldForTheirSteps) {
     GameHarness game;
     ASSERT_TRUE(game.Start()) << game.Log();
-    game.Press(90, 2, 5);  // Z
+    game.Press(90, 2, 5); // Z
     std::vector<bool> held, pressed;
     for (int step = 0; step < 7; ++step) {
         game.Run(1);
@@ -72,7 +72,7 @@ TEST(GameHarness, TheWorldHashSeesGlobalsInstancesAndTheGenerator) {
     EXPECT_NE(game.WorldHash(), alarmed) << "a draw of the generator";
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -91,4 +91,4 @@ TEST(GameHarness, ReplacedBuiltinsTakeThePlaceOfImplementedOnes) {
     EXPECT_NE(routine, Harness_RecordCall) << "only the names asked for";
 }
 
-}  // namespace
+} // namespace

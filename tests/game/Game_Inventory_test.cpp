@@ -74,7 +74,7 @@ TEST_F(GameInventory, ObjectsStandAtTheirIndicesWithTheirParentsAndSprites) {
     const struct {
         int index;
         const char* name;
-        int parent;  // -1: none
+        int parent; // -1: none
         int sprite;
         int depth;
         bool visible;
@@ -130,13 +130,13 @@ TEST_F(GameInventory, ObjectsStandAtTheirIndicesWithTheirParentsAndSprites) {
 TEST_F(GameInventory, BulletSpritesHaveAFramePerColourAndTheLaserSixteen) {
     ASSERT_EQ(Sprite_Count(), 166);
     const char* const bullets[] = {
-        "spr_bullet_laser",     "spr_bullet_dot",      "spr_bullet_arrowhead", "spr_bullet_ball",
-        "spr_bullet_sorro",     "spr_sorro_spark",     "spr_bullet_pellet",    "spr_bullet_kunai",
-        "spr_bullet_crystal",   "spr_bullet_amulet",   "spr_bullet_darkpellet", "spr_bullet_star",
-        "spr_bullet_drop",      "spr_bullet_bullet",   "spr_bullet_ringball",  "spr_bullet_bigball",
-        "spr_bullet_fidget",    "spr_bullet_glowy",    "spr_bullet_bigstar",   "spr_bullet_bfly",
-        "spr_bullet_knife",     "spr_bullet_bigpel",   "spr_bullet_bubble",    "spr_bullet_curvy",
-        "spr_bullet_arrow",     "spr_bullet_thinpellet",
+        "spr_bullet_laser",   "spr_bullet_dot",        "spr_bullet_arrowhead",  "spr_bullet_ball",
+        "spr_bullet_sorro",   "spr_sorro_spark",       "spr_bullet_pellet",     "spr_bullet_kunai",
+        "spr_bullet_crystal", "spr_bullet_amulet",     "spr_bullet_darkpellet", "spr_bullet_star",
+        "spr_bullet_drop",    "spr_bullet_bullet",     "spr_bullet_ringball",   "spr_bullet_bigball",
+        "spr_bullet_fidget",  "spr_bullet_glowy",      "spr_bullet_bigstar",    "spr_bullet_bfly",
+        "spr_bullet_knife",   "spr_bullet_bigpel",     "spr_bullet_bubble",     "spr_bullet_curvy",
+        "spr_bullet_arrow",   "spr_bullet_thinpellet",
     };
     for (int index = 19; index <= 44; ++index) {
         SCOPED_TRACE(index);
@@ -144,7 +144,7 @@ TEST_F(GameInventory, BulletSpritesHaveAFramePerColourAndTheLaserSixteen) {
         const CSprite* sprite = Sprite_Data(index);
         ASSERT_NE(sprite, nullptr);
         if (index == 24) {
-            EXPECT_EQ(sprite->frame_count, 1);  // the spark: one frame, 24 x 24
+            EXPECT_EQ(sprite->frame_count, 1); // the spark: one frame, 24 x 24
             continue;
         }
         EXPECT_GE(sprite->frame_count, 10);
@@ -161,18 +161,18 @@ TEST_F(GameInventory, SpritesWithStatedIndicesHaveTheirSizesAndOrigins) {
         const char* name;
         int width, height, origin_x, origin_y, frames;
     } cases[] = {
-        {0, "spr_velka_hitbox", 8, 8, 4, 4, 1},        {5, "spr_velka_orb", 16, 16, 8, 8, 4},
-        {24, "spr_sorro_spark", 24, 24, 12, 12, 1},    {45, "spr_hud", 640, 480, 0, 0, 1},
-        {49, "spr_hud_bossHP_spell", 1, 8, 0, 0, 1},   {57, "spr_stage_clear", 430, 54, 215, 27, 1},
-        {59, "spr_boss_marker", 80, 32, 40, 0, 1},     {72, "spr_border", 32, 32, 0, 0, 1},
-        {78, "spr_pause_thing", 160, 160, 80, 80, 60}, {81, "spr_whitescreen", 640, 480, 0, 0, 1},
+        {0, "spr_velka_hitbox", 8, 8, 4, 4, 1},          {5, "spr_velka_orb", 16, 16, 8, 8, 4},
+        {24, "spr_sorro_spark", 24, 24, 12, 12, 1},      {45, "spr_hud", 640, 480, 0, 0, 1},
+        {49, "spr_hud_bossHP_spell", 1, 8, 0, 0, 1},     {57, "spr_stage_clear", 430, 54, 215, 27, 1},
+        {59, "spr_boss_marker", 80, 32, 40, 0, 1},       {72, "spr_border", 32, 32, 0, 0, 1},
+        {78, "spr_pause_thing", 160, 160, 80, 80, 60},   {81, "spr_whitescreen", 640, 480, 0, 0, 1},
         {82, "spr_spellcard_text", 160, 32, 157, 26, 1}, {101, "spr_enemy_orb", 32, 32, 16, 16, 1},
-        {103, "spr_enemy_pello", 48, 64, 24, 32, 4},   {117, "spr_dialog_box", 640, 280, 0, 0, 1},
-        {129, "spr_portrait_velka", 318, 445, 0, 0, 7}, {130, "spr_portrait_sorro", 281, 480, 281, 0, 1},
+        {103, "spr_enemy_pello", 48, 64, 24, 32, 4},     {117, "spr_dialog_box", 640, 280, 0, 0, 1},
+        {129, "spr_portrait_velka", 318, 445, 0, 0, 7},  {130, "spr_portrait_sorro", 281, 480, 281, 0, 1},
         {131, "spr_cutin_sorro", 512, 572, 256, 286, 1}, {132, "spr_loading", 640, 480, 0, 0, 1},
         {133, "spr_loading_logo", 360, 180, 180, 90, 1}, {157, "spell_nam1", 148, 20, 132, 18, 1},
-        {163, "spell_nam7", 350, 20, 348, 18, 1},      {165, "spr_moon", 107, 107, 53, 53, 1},
-        {89, "spr_torvi_laser", 16, 16, 0, 8, 40},     {56, "spr_unused_56", 1, 1, 0, 0, 1},
+        {163, "spell_nam7", 350, 20, 348, 18, 1},        {165, "spr_moon", 107, 107, 53, 53, 1},
+        {89, "spr_torvi_laser", 16, 16, 0, 8, 40},       {56, "spr_unused_56", 1, 1, 0, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,8 +195,8 @@ TEST_F(GameInventory, PreciseMasksFollowTheirShapes) {
     const struct {
         int x, y;
         bool solid;
-    } hud_points[] = {{10, 10, true}, {94, 200, true}, {95, 15, false}, {320, 240, false}, {544, 464, false},
-                      {545, 464, true}, {320, 465, true}, {639, 479, true}};
+    } hud_points[] = {{10, 10, true},    {94, 200, true},  {95, 15, false},  {320, 240, false},
+                      {544, 464, false}, {545, 464, true}, {320, 465, true}, {639, 479, true}};
     for (const auto& p : hud_points) {
         SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
         EXPECT_EQ(hud->CollidePoint(0, &hud->bbox, 0, 0, 1, 1, 0, p.x, p.y), p.solid);
@@ -209,8 +209,8 @@ TEST_F(GameInventory, PreciseMasksFollowTheirShapes) {
     const struct {
         int x, y;
         bool solid;
-    } hitbox_points[] = {{98, 98, true}, {100, 100, true}, {98, 100, true}, {101, 100, false}, {100, 101, false},
-                         {97, 98, false}};
+    } hitbox_points[] = {{98, 98, true},    {100, 100, true},  {98, 100, true},
+                         {101, 100, false}, {100, 101, false}, {97, 98, false}};
     for (const auto& p : hitbox_points) {
         SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
         EXPECT_EQ(hitbox->CollidePoint(0, &hitbox->bbox, 100, 100, 1, 1, 0, p.x, p.y), p.solid);
@@ -229,11 +229,11 @@ TEST_F(GameInventory, SoundsAndAudioGroupsAsTheGameExpectsThem) {
         SCOPED_TRACE(sounds[static_cast<size_t>(i)].name);
         EXPECT_EQ(sounds[static_cast<size_t>(i)].kind, 101);
         EXPECT_EQ(sounds[static_cast<size_t>(i)].group, 1);
-        EXPECT_EQ(sounds[static_cast<size_t>(i)].audo_index, i);  // its entry in audiogroup1.dat
+        EXPECT_EQ(sounds[static_cast<size_t>(i)].audo_index, i); // its entry in audiogroup1.dat
     }
     EXPECT_EQ(sounds[34].name, "sfx_thunder");
     EXPECT_EQ(sounds[34].group, 0);
-    EXPECT_EQ(sounds[34].audo_index, 0);  // the game file's own single AUDO entry
+    EXPECT_EQ(sounds[34].audo_index, 0); // the game file's own single AUDO entry
     const char* const music[] = {"mus_menu", "mus_prank", "mus_unused_37", "mus_boss_alt", "mus_bass", "mus_last"};
     for (int i = 35; i <= 40; ++i) {
         const SoundRecordView& sound = sounds[static_cast<size_t>(i)];
@@ -253,9 +253,10 @@ TEST_F(GameInventory, SoundsAndAudioGroupsAsTheGameExpectsThem) {
 
 TEST_F(GameInventory, FontsZeroToThirteen) {
     const std::vector<FontView> fonts = ReadFonts(File());
-    const char* const names[] = {"ft_hud",   "ft_multi",          "ft_hud2",            "ft_hud3",  "ft_bonus2",
-                                 "ft_pause", "ft_point",          "ft_title",           "ft_spell", "ft_spellbonus_num",
-                                 "ft_spellbonus_text", "ft_text", "ft_unused_12",       "ft_timer"};
+    const char* const names[] = {
+        "ft_hud",       "ft_multi", "ft_hud2",  "ft_hud3",           "ft_bonus2",          "ft_pause",
+        "ft_point",     "ft_title", "ft_spell", "ft_spellbonus_num", "ft_spellbonus_text", "ft_text",
+        "ft_unused_12", "ft_timer"};
     ASSERT_EQ(fonts.size(), 14u);
     for (size_t i = 0; i < fonts.size(); ++i) {
         SCOPED_TRACE(names[i]);
@@ -272,7 +273,7 @@ TEST_F(GameInventory, FontsZeroToThirteen) {
             EXPECT_EQ(fonts[i].size, sizes[i]) << names[i];
         }
     }
-    EXPECT_EQ(fonts[1].characters.back(), 'x');  // ft_multi: up to "x"
+    EXPECT_EQ(fonts[1].characters.back(), 'x'); // ft_multi: up to "x"
     // ft_text carries the language menu's non-ASCII letters.
     for (int character : {0xEA, 0x65E5, 0x672C, 0x8A9E}) {
         EXPECT_NE(std::find(fonts[11].characters.begin(), fonts[11].characters.end(), character),
@@ -301,10 +302,11 @@ TEST_F(GameInventory, RoomsAndTheirInstanceLists) {
     const struct {
         int object, x, y;
         float scale_x, scale_y;
-    } game[] = {{58, 0, 0, 1, 1},       {6, -32, 0, 1, 1},     {27, -32, 32, 1, 1},      {7, -32, 64, 1, 1},
-                {25, -32, 128, 1, 1},   {33, -192, -64, 6, 26}, {33, -256, -256, 30, 6}, {33, 640, -256, 6, 25},
-                {33, -64, 544, 30, 6.193548f}, {87, 0, -480, 1, 1}, {26, -32, 160, 1, 1},  {31, -32, 96, 1, 1},
-                {32, -32, 192, 1, 1},   {28, -32, 224, 1, 1}};
+    } game[] = {{58, 0, 0, 1, 1},        {6, -32, 0, 1, 1},      {27, -32, 32, 1, 1},
+                {7, -32, 64, 1, 1},      {25, -32, 128, 1, 1},   {33, -192, -64, 6, 26},
+                {33, -256, -256, 30, 6}, {33, 640, -256, 6, 25}, {33, -64, 544, 30, 6.193548f},
+                {87, 0, -480, 1, 1},     {26, -32, 160, 1, 1},   {31, -32, 96, 1, 1},
+                {32, -32, 192, 1, 1},    {28, -32, 224, 1, 1}};
     ASSERT_EQ(rooms[3].instances.size(), std::size(game));
     for (size_t i = 0; i < std::size(game); ++i) {
         SCOPED_TRACE(i);
@@ -362,6 +364,7 @@ TEST_F(GameInventory, TheLinkRecordNamesEverySlotAndTheScripts) {
     for (int i = 0; link.variables[i] != nullptr; ++i) slots.emplace_back(link.variables[i]->name);
     ASSERT_EQ(slots.size(), 276u);
     // Every global slot (0-92) and every instance slot whose number the game's code fixes.
+    // clang-format off
     const char* const globals[] = {
         "partEnemyExplode1", "partEnemyExplode2", "partEnemyTick", "partExplosionLight", "partExplosionMed",
         "partExplosionBit", "p_bullet", "p_system", "pwr", "mode", "control", "repCurrent", "graze",
@@ -377,25 +380,77 @@ TEST_F(GameInventory, TheLinkRecordNamesEverySlotAndTheScripts) {
         "partLeaf", "partRing", "partFlame", "partDot", "partRingEnemy", "partFlameEnemy", "partDotEnemy",
         "partNeedle", "partRocket", "hitboxShow", "pauseMenu", "menuPause",
     };
+    // clang-format on
     ASSERT_EQ(std::size(globals), 93u);
     for (size_t slot = 0; slot < std::size(globals); ++slot) EXPECT_EQ(slots[slot], globals[slot]) << "slot " << slot;
     const struct {
         int slot;
         const char* name;
     } fixed[] = {
-        {94, "angle"}, {95, "i"}, {96, "invincible"}, {99, "j"}, {100, "obj"}, {101, "Speed"},
-        {102, "HSpeed"}, {103, "VSpeed"}, {104, "accel"}, {105, "maxSpeed"}, {106, "accelX"},
-        {107, "maxSpeedX"}, {108, "accelY"}, {109, "maxSpeedY"}, {110, "accelAng"}, {111, "maxAngle"},
-        {112, "laserTime"}, {113, "deleteTime"}, {114, "width"}, {115, "length"}, {116, "yScale"},
-        {117, "timer"}, {120, "pausable"}, {126, "prev_image_speed"}, {127, "prev_vspeed"},
-        {128, "prev_hspeed"}, {129, "prev_gravity"}, {130, "prev_path_speed"}, {131, "prev_timeline_speed"},
-        {132, "amounty1"}, {133, "amountx1"}, {136, "shot"}, {149, "firedelay"}, {150, "orbPosUF"},
-        {151, "orbPosF"}, {152, "orbPos"}, {154, "angle2"}, {155, "color"}, {197, "val"}, {198, "homing"},
-        {199, "fire_x"}, {200, "fire_y"}, {201, "start1_x"}, {202, "start1_y"}, {203, "start2_x"},
-        {204, "start2_y"}, {205, "fire1_x"}, {206, "fire1_y"}, {207, "fire2_x"}, {208, "fire2_y"},
-        {211, "grazed"}, {212, "delRate"}, {213, "enemy_health"}, {214, "startHP"}, {215, "endHP"},
-        {216, "dmgModifier"}, {217, "bomModifier"}, {218, "angle3"}, {219, "bul1"}, {220, "bul2"},
-        {221, "bul3"}, {222, "idfam"}, {223, "phase"}, {229, "spawn"},
+        {94, "angle"},
+        {95, "i"},
+        {96, "invincible"},
+        {99, "j"},
+        {100, "obj"},
+        {101, "Speed"},
+        {102, "HSpeed"},
+        {103, "VSpeed"},
+        {104, "accel"},
+        {105, "maxSpeed"},
+        {106, "accelX"},
+        {107, "maxSpeedX"},
+        {108, "accelY"},
+        {109, "maxSpeedY"},
+        {110, "accelAng"},
+        {111, "maxAngle"},
+        {112, "laserTime"},
+        {113, "deleteTime"},
+        {114, "width"},
+        {115, "length"},
+        {116, "yScale"},
+        {117, "timer"},
+        {120, "pausable"},
+        {126, "prev_image_speed"},
+        {127, "prev_vspeed"},
+        {128, "prev_hspeed"},
+        {129, "prev_gravity"},
+        {130, "prev_path_speed"},
+        {131, "prev_timeline_speed"},
+        {132, "amounty1"},
+        {133, "amountx1"},
+        {136, "shot"},
+        {149, "firedelay"},
+        {150, "orbPosUF"},
+        {151, "orbPosF"},
+        {152, "orbPos"},
+        {154, "angle2"},
+        {155, "color"},
+        {197, "val"},
+        {198, "homing"},
+        {199, "fire_x"},
+        {200, "fire_y"},
+        {201, "start1_x"},
+        {202, "start1_y"},
+        {203, "start2_x"},
+        {204, "start2_y"},
+        {205, "fire1_x"},
+        {206, "fire1_y"},
+        {207, "fire2_x"},
+        {208, "fire2_y"},
+        {211, "grazed"},
+        {212, "delRate"},
+        {213, "enemy_health"},
+        {214, "startHP"},
+        {215, "endHP"},
+        {216, "dmgModifier"},
+        {217, "bomModifier"},
+        {218, "angle3"},
+        {219, "bul1"},
+        {220, "bul2"},
+        {221, "bul3"},
+        {222, "idfam"},
+        {223, "phase"},
+        {229, "spawn"},
     };
     ASSERT_EQ(std::size(fixed), 64u);
     for (const auto& s : fixed) EXPECT_EQ(slots[static_cast<size_t>(s.slot)], s.name) << "slot " << s.slot;
@@ -417,4 +472,4 @@ TEST_F(GameInventory, TheLinkRecordNamesEverySlotAndTheScripts) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -16,11 +16,12 @@ HarnessOptions GameRoom_Options() {
     // The draws, sounds and window calls the tests read from the call log are recorded in place
     // of the real ones: the tests follow the game's logic through them.
     for (const BuiltinImpl& row : Harness_Recording(
-             {"draw_sprite", "draw_sprite_part", "draw_set_alpha", "draw_vertex", "draw_rectangle",
-              "draw_set_blend_mode", "draw_set_blend_mode_ext", "draw_surface", "draw_primitive_begin",
-              "draw_primitive_end", "draw_texture_flush", "draw_set_colour", "audio_group_load", "audio_play_sound",
-              "audio_stop_all", "audio_group_unload", "audio_group_is_loaded", "display_reset", "window_set_position",
-              "window_set_size", "window_set_fullscreen", "surface_set_target", "surface_reset_target"}))
+             {"draw_sprite",           "draw_sprite_part",    "draw_set_alpha",          "draw_vertex",
+              "draw_rectangle",        "draw_set_blend_mode", "draw_set_blend_mode_ext", "draw_surface",
+              "draw_primitive_begin",  "draw_primitive_end",  "draw_texture_flush",      "draw_set_colour",
+              "audio_group_load",      "audio_play_sound",    "audio_stop_all",          "audio_group_unload",
+              "audio_group_is_loaded", "display_reset",       "window_set_position",     "window_set_size",
+              "window_set_fullscreen", "surface_set_target",  "surface_reset_target"}))
         options.builtins.push_back(row);
     return options;
 }

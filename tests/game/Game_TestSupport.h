@@ -10,7 +10,7 @@
 std::vector<uint8_t> ReadFile(const std::string& path);
 
 struct ChunkView {
-    uint32_t body = 0;  // offset of the body from the start of the file; 0 when not found
+    uint32_t body = 0; // offset of the body from the start of the file; 0 when not found
     uint32_t length = 0;
 };
 ChunkView FindChunk(const std::vector<uint8_t>& file, const char* tag);
@@ -38,7 +38,7 @@ struct FontView {
     int32_t size = 0;
     int first = 0, charset = 0, antialias = 0;
     uint32_t last = 0;
-    std::vector<int> characters;  // of the glyph records, in file order
+    std::vector<int> characters; // of the glyph records, in file order
 };
 std::vector<FontView> ReadFonts(const std::vector<uint8_t>& file);
 

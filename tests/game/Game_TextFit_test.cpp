@@ -72,8 +72,8 @@ public:
                         float) override {
         Record(x, y, text);
     }
-    void DrawTextTransformed(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
-                             uint32_t, float) override {
+    void DrawTextTransformed(float x, float y, const uint16_t* text, float xscale, float yscale, float angle, uint32_t,
+                             float) override {
         RecordTransformed(x, y, text, xscale, yscale, angle);
     }
     void DrawTextTransformedColour(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
@@ -277,9 +277,9 @@ std::string WidestTypedName() {
 struct PopupCase {
     const char* what;
     int32_t object;
-    bool typed;          // a text popup: the widest name in its field
-    double errorFlag;    // 1: the error line shown
-    double confirmFlag;  // the key capture popup: 1 asks about `key`
+    bool typed;         // a text popup: the widest name in its field
+    double errorFlag;   // 1: the error line shown
+    double confirmFlag; // the key capture popup: 1 asks about `key`
     const char* key;
 };
 
@@ -325,8 +325,8 @@ TEST_F(TextsFit, EveryPopupsTextsStayInsideItsBoxApartFromOneAnother) {
         for (size_t i = 0; i < lines.size(); ++i) {
             const DrawnLine& line = lines[i];
             EXPECT_EQ(line.font, i == 0 ? kFont_ft_hud : kFont_ft_spell) << line.text;
-            EXPECT_TRUE(line.box.Inside(inside)) << '"' << line.text << "\" at " << Describe(line.box)
-                                                 << " is not inside " << Describe(inside);
+            EXPECT_TRUE(line.box.Inside(inside))
+                << '"' << line.text << "\" at " << Describe(line.box) << " is not inside " << Describe(inside);
             for (size_t j = i + 1; j < lines.size(); ++j) {
                 EXPECT_FALSE(line.box.Intersects(lines[j].box))
                     << '"' << line.text << "\" at " << Describe(line.box) << " runs into \"" << lines[j].text
@@ -351,4 +351,4 @@ TEST_F(TextsFit, EveryPopupsTextsStayInsideItsBoxApartFromOneAnother) {
     }
 }
 
-}  // namespace
+} // namespace

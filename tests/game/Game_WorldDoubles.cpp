@@ -41,9 +41,10 @@ void InstanceFind(RValue& result, CInstance*, CInstance*, int argc, RValue* args
 void CollisionRectangle(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     CInstance* hit = nullptr;
     if (argc >= 7) {
-        hit = Command_CollisionRectangle(self, static_cast<float>(as_real(args[0])), static_cast<float>(as_real(args[1])),
-                                         static_cast<float>(as_real(args[2])), static_cast<float>(as_real(args[3])),
-                                         as_int32(args[4]), as_real(args[5]) > 0.5, as_real(args[6]) > 0.5);
+        hit =
+            Command_CollisionRectangle(self, static_cast<float>(as_real(args[0])), static_cast<float>(as_real(args[1])),
+                                       static_cast<float>(as_real(args[2])), static_cast<float>(as_real(args[3])),
+                                       as_int32(args[4]), as_real(args[5]) > 0.5, as_real(args[6]) > 0.5);
     }
     SetNumber(result, hit != nullptr ? hit->id : -4);
 }
@@ -93,12 +94,18 @@ GlobalVariableHooks s_savedHooks{};
 
 double* ViewField(ViewVariable which) {
     switch (which) {
-        case ViewVariable::XView: return &s_view.x;
-        case ViewVariable::YView: return &s_view.y;
-        case ViewVariable::WView: return &s_view.w;
-        case ViewVariable::HView: return &s_view.h;
-        case ViewVariable::Current: return &s_view.current;
-        default: return nullptr;
+    case ViewVariable::XView:
+        return &s_view.x;
+    case ViewVariable::YView:
+        return &s_view.y;
+    case ViewVariable::WView:
+        return &s_view.w;
+    case ViewVariable::HView:
+        return &s_view.h;
+    case ViewVariable::Current:
+        return &s_view.current;
+    default:
+        return nullptr;
     }
 }
 
@@ -126,7 +133,7 @@ void RecordedCall(RValue& result, CInstance* self, CInstance* other, int argc, R
     if (original != nullptr) original(result, self, other, argc, args);
 }
 
-}  // namespace
+} // namespace
 
 void WorldDoubles_RecordSounds() {
     WorldDoubles_Record({"audio_play_sound", "audio_stop_all", "audio_group_load"});

@@ -40,7 +40,8 @@ TEST(GameFileCode, OlderNumberingIsConvertedWhenTheFileLoads) {
         const bool oldFormat = version <= 14;
         gamefile::Writer writer;
         writer.Header({.version = version});
-        const std::vector<uint8_t> written = gamefile::Assemble(kProgram, oldFormat ? old : gamefile::BytecodeSymbols{}).bytes;
+        const std::vector<uint8_t> written =
+            gamefile::Assemble(kProgram, oldFormat ? old : gamefile::BytecodeSymbols{}).bytes;
         writer.Code({{.name = "first", .bytecode = written}, {.name = "second", .bytecode = written}});
         LoadedGame game(writer.Build());
         ConsoleCapture console;

@@ -1,7 +1,7 @@
 // Truncated and corrupt game files: every offset, count and length is checked, and the load
 // ends with a message naming the chunk instead of reading past the image.
-#include "support/GameFile_Fixture.h"
 #include "support/Console_Capture.h"
+#include "support/GameFile_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,8 @@ struct FullGame {
     FullGame() {
         header = writer.Header({.version = 16, .major = 2, .room_order = {0, 1, 2}});
         options = writer.Options({.constants = {{"A", "1"}, {"B", "2"}}});
-        code = writer.Code({{.name = "main", .bytecode = Bytecode({0xC0050000, 0xA0000000, 0xD9020000, 0, 0x9D000000, 0})}});
+        code = writer.Code(
+            {{.name = "main", .bytecode = Bytecode({0xC0050000, 0xA0000000, 0xD9020000, 0, 0x9D000000, 0})}});
         variables = writer.Variables({.globals = 1, .variables = {{.name = "hp", .uses = {{0, 0}}}}});
         functions = writer.Functions({.functions = {{.name = "f", .uses = {{0, 8}}}}});
         entries = writer.PageEntries({{.page = 0}});
@@ -34,7 +35,7 @@ struct FullGame {
 
 struct CorruptCase {
     const char* what;
-    const char* chunk;  // the chunk the message must name
+    const char* chunk; // the chunk the message must name
     std::function<void(FullGame&)> corrupt;
 };
 
@@ -87,7 +88,8 @@ TEST(GameFileCorrupt, BadOffsetsCountsAndLengthsNameTheirChunk) {
         LoadedGame loaded(game.bytes);
         ConsoleCapture console;
         EXPECT_FALSE(loaded.Load()) << c.what;
-        EXPECT_EQ(loaded.data.error.rfind(std::string(c.chunk) + " chunk: ", 0), 0u) << c.what << ": " << loaded.data.error;
+        EXPECT_EQ(loaded.data.error.rfind(std::string(c.chunk) + " chunk: ", 0), 0u)
+            << c.what << ": " << loaded.data.error;
         EXPECT_NE(console.error.text.find(std::string("Game file error in chunk ") + c.chunk + ": "), std::string::npos)
             << c.what << ": " << console.error.text;
     }
@@ -152,4 +154,4 @@ TEST(GameFileCorrupt, EveryByteFlipFailsCleanly) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,6 +1,6 @@
 // The options chunk in both layouts.
-#include "support/GameFile_Fixture.h"
 #include "support/Console_Capture.h"
+#include "support/GameFile_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,7 @@ struct Loaded {
     bool ok;
 };
 
-Loaded LoadOptions(const OptionsDef& def, uint8_t version = 16, bool in_a_window = false,
-                   uint32_t flags_before = 0) {
+Loaded LoadOptions(const OptionsDef& def, uint8_t version = 16, bool in_a_window = false, uint32_t flags_before = 0) {
     Writer writer;
     writer.Header({.version = version});
     writer.PageEntries({{.page = 0}, {.page = 0}});
@@ -44,8 +43,11 @@ OptionsDef Sample(int layout) {
             .priority = 1,
             .load_image = 1,
             .load_alpha = 200,
-            .constants = {{"@@SleepMargin", "25"}, {"VersionMajor", "3"}, {"@@DrawColour", "0xFF"},
-                          {"VersionMinor", "14"}, {"SCREEN", "640"}}};
+            .constants = {{"@@SleepMargin", "25"},
+                          {"VersionMajor", "3"},
+                          {"@@DrawColour", "0xFF"},
+                          {"VersionMinor", "14"},
+                          {"SCREEN", "640"}}};
 }
 
 TEST(GameFileOptions, BothLayoutsReadTheSameOptions) {
@@ -104,7 +106,7 @@ TEST(GameFileOptions, UnknownLayoutVersionLeavesTheDefaults) {
 TEST(GameFileOptions, DefaultsKeepTheOptionsTheChunkMayLeaveAlone) {
     GameOptions options;
     options.flags = OPTION_NEW_AUDIO | OPTION_SPATIAL_INDEX | OPTION_FULL_SCREEN;
-    options.show_errors = false;  // as "-noerrors" leaves it
+    options.show_errors = false; // as "-noerrors" leaves it
     Options_SetDefaults(options);
     EXPECT_TRUE(options.Has(OPTION_NEW_AUDIO));
     EXPECT_TRUE(options.Has(OPTION_SPATIAL_INDEX));
@@ -155,4 +157,4 @@ TEST(GameFileOptions, NoConstantsLeavesTheListEmpty) {
     EXPECT_EQ(loaded.options.load_image, 0u);
 }
 
-}  // namespace
+} // namespace

@@ -1,6 +1,6 @@
 // Objects, rooms and timelines written by the writer and read back by the checked readers.
-#include "support/GameFile_Fixture.h"
 #include "support/Console_Capture.h"
+#include "support/GameFile_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -131,11 +131,18 @@ gamefile::RoomDef SampleRoom() {
                            .pixels_to_metres = 0.25f};
     room.backgrounds[2] = {.visible = 1, .foreground = 1, .index = 4, .x = 5, .y = 6, .stretch = 1};
     room.views[0] = {.visible = 1, .x = 10, .y = 20, .width = 320, .height = 240, .follow = 7};
-    room.instances = {{.x = 100, .y = 200, .object = 3, .id = 100001, .creation_code = 4, .scale_x = 2,
-                       .colour = 0x80FFFFFF, .angle = 90, .pre_create_code = 5},
+    room.instances = {{.x = 100,
+                       .y = 200,
+                       .object = 3,
+                       .id = 100001,
+                       .creation_code = 4,
+                       .scale_x = 2,
+                       .colour = 0x80FFFFFF,
+                       .angle = 90,
+                       .pre_create_code = 5},
                       {.x = -1, .object = -1, .id = 100002}};
-    room.tiles = {{.x = 16, .y = 32, .background = 2, .left = 8, .top = 8, .depth = 1000, .id = 10000001,
-                   .scale_y = 0.5f}};
+    room.tiles = {
+        {.x = 16, .y = 32, .background = 2, .left = 8, .top = 8, .depth = 1000, .id = 10000001, .scale_y = 0.5f}};
     return room;
 }
 
@@ -196,7 +203,7 @@ TEST(GameFileRooms, RoundTripWithListsAndPhysicsByHeaderVersion) {
 TEST(GameFileRooms, Version2RecordPointsAtItsLayers) {
     gamefile::RoomDef room = SampleRoom();
     room.version = 2;
-    room.layers = {};  // an empty layer list
+    room.layers = {}; // an empty layer list
     Writer writer;
     writer.Header({});
     writer.Rooms({room});
@@ -231,14 +238,14 @@ TEST(GameFileRecords, CorruptRecordsNameTheirChunk) {
     struct Case {
         const char* tag;
         std::function<int(Writer&)> write;
-        uint32_t word;  // word of the first record to spoil
+        uint32_t word; // word of the first record to spoil
         uint32_t value;
     };
     const Case cases[] = {
         {"OBJT", [](Writer& w) { return w.Objects(SampleObjects()); }, 0, 0x7FFFFFF0},
-        {"OBJT", [](Writer& w) { return w.Objects(SampleObjects()); }, 16, 0x10000000},  // point count
-        {"ROOM", [](Writer& w) { return w.Rooms({SampleRoom()}); }, 12, 0x7FFFFFF0},     // instance list
-        {"ROOM", [](Writer& w) { return w.Rooms({SampleRoom()}); }, 1, 0x7FFFFFF0},      // caption
+        {"OBJT", [](Writer& w) { return w.Objects(SampleObjects()); }, 16, 0x10000000}, // point count
+        {"ROOM", [](Writer& w) { return w.Rooms({SampleRoom()}); }, 12, 0x7FFFFFF0},    // instance list
+        {"ROOM", [](Writer& w) { return w.Rooms({SampleRoom()}); }, 1, 0x7FFFFFF0},     // caption
         {"TMLN", [](Writer& w) { return w.Timelines({{.name = "t", .moments = {{.time = 1}}}}); }, 1, 0x1000000},
         {"TMLN", [](Writer& w) { return w.Timelines({{.name = "t", .moments = {{.time = 1}}}}); }, 3, 0x7FFFFFF0},
     };
@@ -256,4 +263,4 @@ TEST(GameFileRecords, CorruptRecordsNameTheirChunk) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -1,6 +1,6 @@
 // The variable and function chunks and their occurrence chains through the bytecode.
-#include "support/GameFile_Fixture.h"
 #include "support/Console_Capture.h"
+#include "support/GameFile_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,10 @@ using gamefile::Writer;
 
 // Two code entries; variable operands carry flag bits in their top nibble.
 std::vector<gamefile::CodeDef> VariablesTwoEntries() {
-    return {{.name = "a",
-             .bytecode = Bytecode({0xC0050000, 0xA0000000, 0x45550000, 0xB0000000, 0xD9020000, 0, 0xC0050000,
-                                   0xC0000000})},
-            {.name = "b", .bytecode = Bytecode({0xC0050000, 0xA0000000, 0xD9020000, 0, 0x9D000000})}};
+    return {
+        {.name = "a",
+         .bytecode = Bytecode({0xC0050000, 0xA0000000, 0x45550000, 0xB0000000, 0xD9020000, 0, 0xC0050000, 0xC0000000})},
+        {.name = "b", .bytecode = Bytecode({0xC0050000, 0xA0000000, 0xD9020000, 0, 0x9D000000})}};
 }
 
 struct ChainCase {
@@ -109,7 +109,7 @@ TEST(GameFileChains, DistanceWidthDependsOnTheFormat) {
     ASSERT_TRUE(OccurrenceChain_Walk(image, 0, 2, ChainKind::VariableNew, &sites, &error)) << error;
     EXPECT_EQ(sites, (std::vector<uint32_t>{0, 16}));
     sites.clear();
-    uint32_t negative = 0x1FFFFFF8u;  // -8 in 29 bits
+    uint32_t negative = 0x1FFFFFF8u; // -8 in 29 bits
     std::memcpy(bytes.data() + 20, &negative, 4);
     ASSERT_TRUE(OccurrenceChain_Walk(image, 16, 2, ChainKind::VariableOld, &sites, &error)) << error;
     EXPECT_EQ(sites, (std::vector<uint32_t>{16, 8}));
@@ -119,7 +119,7 @@ TEST(GameFileChains, BadChainIsNotPatchedAtAll) {
     std::vector<uint8_t> bytes(32, 0);
     uint32_t operand = 8;
     std::memcpy(bytes.data() + 4, &operand, 4);
-    operand = 100;  // second use points past the image
+    operand = 100; // second use points past the image
     std::memcpy(bytes.data() + 12, &operand, 4);
     std::vector<uint8_t> before = bytes;
     GameImage image(bytes.data(), bytes.size());
@@ -176,4 +176,4 @@ TEST(GameFileVariables, OldFormatTakesAsManyRecordsAsFit) {
     EXPECT_EQ(console.startup.text.find("got "), std::string::npos) << "the old format has no counts";
 }
 
-}  // namespace
+} // namespace

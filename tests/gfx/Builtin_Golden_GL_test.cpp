@@ -12,9 +12,7 @@
 #include "builtins/Builtin_Families.h"
 #include "core/Function_Table.h"
 #include "core/vm/VM_Call.h"
-#include "load/Chunk_Walker.h"
 #include "gamefile/GameFile_Writer.h"
-#include "load/Game_Load.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
@@ -27,12 +25,14 @@
 #include "gfx/GR_Text.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Main.h"
+#include "load/Chunk_Walker.h"
+#include "load/Game_Load.h"
 #include "resources/Font_Main.h"
 #include "resources/Sprite_Draw.h"
 #include "resources/Sprite_Main.h"
 #include "support/Console_Capture.h"
-#include "support/Gfx_Test_Support.h"
 #include "support/Gfx_Golden.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <gtest/gtest.h>
 
@@ -126,8 +126,8 @@ protected:
         std::vector<uint32_t> pixels(32 * 32);
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x)
-                pixels[size_t(y * 32 + x)] = y < 16 ? (x < 16 ? 0xFFFF0000u : 0xFF00FF00u)
-                                                    : (x < 16 ? 0xFF0000FFu : 0xFFFFFFFFu);
+                pixels[size_t(y * 32 + x)] =
+                    y < 16 ? (x < 16 ? 0xFFFF0000u : 0xFF00FF00u) : (x < 16 ? 0xFF0000FFu : 0xFFFFFFFFu);
         return pixels;
     }
 
@@ -137,8 +137,15 @@ protected:
         gamefile::Writer writer;
         writer.Header({.major = 1});
         writer.TexturePages({{.png = gamefile::RawTexturePage(32, 32, pixels)}});
-        writer.PageEntries({{.x = 0, .y = 0, .width = 32, .height = 32, .target_width = 32, .target_height = 32,
-                             .full_width = 32, .full_height = 32, .page = 0}});
+        writer.PageEntries({{.x = 0,
+                             .y = 0,
+                             .width = 32,
+                             .height = 32,
+                             .target_width = 32,
+                             .target_height = 32,
+                             .full_width = 32,
+                             .full_height = 32,
+                             .page = 0}});
         gamefile::SpriteDef quad;
         quad.name = "spr_quad";
         quad.width = quad.height = 32;
@@ -248,8 +255,8 @@ void SpritesDraw(int32_t sprite) {
     Call("draw_sprite_ext", {s, 0, 16, 16, 0.5, 0.5, 0, 0xFFFFFF, 1});
     ASSERT_EQ(CallNumber("surface_reset_target", {}), 1);
     Call("draw_surface_ext", {surface, 60, 50, 1, 1, 20, 0xFFFFFF, 1});
-    Call("draw_surface_general", {surface, 8, 8, 16, 16, 100, 60, 1.5, 1.5, 0, 0xFFFFFF, 0x0000FF, 0x00FF00,
-                                  0xFF0000, 1});
+    Call("draw_surface_general",
+         {surface, 8, 8, 16, 16, 100, 60, 1.5, 1.5, 0, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000, 1});
 }
 
 // The same scene through the sprite and surface code of the back end.
@@ -272,7 +279,8 @@ TEST_F(BuiltinGoldenTest, ShapesMatchTheBackEndGoldens) {
     const struct {
         const char* golden;
         void (*draw)();
-    } scenes[] = {{"circles", CirclesDraw}, {"thick_lines", ThickLinesDraw}, {"rounded_rectangles", RoundedRectanglesDraw}};
+    } scenes[] = {
+        {"circles", CirclesDraw}, {"thick_lines", ThickLinesDraw}, {"rounded_rectangles", RoundedRectanglesDraw}};
     for (const auto& scene : scenes) {
         GR_Draw_Clear(0xFF202020u);
         GR_Draw_SetCirclePrecision(24);

@@ -19,7 +19,7 @@ void ExpectTriple(const GR_Triple& actual, const GR_Triple& expected, const char
     EXPECT_EQ(actual.byte[2], expected.byte[2]) << what;
 }
 
-}  // namespace
+} // namespace
 
 // ---- packing -----------------------------------------------------------------------------------
 
@@ -28,11 +28,8 @@ TEST(ColourConvert, MakeColourPacksLowBytesRedFirst) {
         int32_t red, green, blue;
         uint32_t expected;
     } cases[] = {
-        {255, 0, 0, 0x0000FF},
-        {0, 255, 0, 0x00FF00},
-        {0, 0, 255, 0xFF0000},
-        {0x12, 0x34, 0x56, 0x563412},
-        {0x1FF, -1, 0x100, 0x00FFFF},
+        {255, 0, 0, 0x0000FF},        {0, 255, 0, 0x00FF00},        {0, 0, 255, 0xFF0000},
+        {0x12, 0x34, 0x56, 0x563412}, {0x1FF, -1, 0x100, 0x00FFFF},
     };
     for (const Case& c : cases) EXPECT_EQ(GR_MakeColour(c.red, c.green, c.blue), c.expected) << c.red;
 }
@@ -42,7 +39,7 @@ TEST(ColourConvert, AlphaToByteTruncatesAndClamps) {
         float alpha;
         uint8_t expected;
     } cases[] = {
-        {1.5f, 255}, {1.0f, 255}, {0.999f, 254}, {0.5f, 127}, {0.2f, 51},
+        {1.5f, 255}, {1.0f, 255}, {0.999f, 254}, {0.5f, 127},  {0.2f, 51},
         {0.0f, 0},   {-0.1f, 0},  {-1e30f, 0},   {1e30f, 255}, {kNaN, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(GR_Alpha_ToByte(c.alpha), c.expected) << c.alpha;
@@ -60,15 +57,9 @@ TEST(ColourConvert, ToARGBfTruncatesThenClampsTheAlpha) {
         float alpha;
         uint32_t expected;
     } cases[] = {
-        {0x0000FF, 0.5f, 0x7FFF0000},
-        {0x00FF00, 1.0f, 0xFF00FF00},
-        {0x00FF00, 2.0f, 0xFF00FF00},
-        {0x00FF00, 1e30f, 0xFF00FF00},
-        {0xFF0000, 0.0f, 0x000000FF},
-        {0xFF0000, -0.5f, 0x000000FF},
-        {0xFF0000, -1e30f, 0x000000FF},
-        {0xFF0000, kNaN, 0x000000FF},
-        {0x563412, 0.999f, 0xFE123456},
+        {0x0000FF, 0.5f, 0x7FFF0000},          {0x00FF00, 1.0f, 0xFF00FF00}, {0x00FF00, 2.0f, 0xFF00FF00},
+        {0x00FF00, 1e30f, 0xFF00FF00},         {0xFF0000, 0.0f, 0x000000FF}, {0xFF0000, -0.5f, 0x000000FF},
+        {0xFF0000, -1e30f, 0x000000FF},        {0xFF0000, kNaN, 0x000000FF}, {0x563412, 0.999f, 0xFE123456},
         {0x563412, 1.0f / 255.0f, 0x01123456},
     };
     for (const Case& c : cases) EXPECT_EQ(GR_Colour_ToARGBf(c.colour, c.alpha), c.expected) << c.alpha;
@@ -112,19 +103,14 @@ TEST(ColourConvert, MergeMixesEachChannelAndRoundsToEven) {
 TEST(ColourConvert, ToHSVOfKnownColours) {
     struct Case {
         const char* name;
-        uint32_t rgb;  // red in bits 16..23
+        uint32_t rgb; // red in bits 16..23
         GR_Triple expected;
     } cases[] = {
-        {"red", 0xFF0000, Triple(0, 255, 255)},
-        {"green", 0x00FF00, Triple(85, 255, 255)},
-        {"blue", 0x0000FF, Triple(170, 255, 255)},
-        {"magenta (negative hue)", 0xFF00FF, Triple(213, 255, 255)},
-        {"black", 0x000000, Triple(0, 0, 0)},
-        {"white", 0xFFFFFF, Triple(0, 0, 255)},
-        {"grey", 0x808080, Triple(0, 0, 128)},
-        {"dark red", 0x800000, Triple(0, 255, 128)},
-        {"orange", 0xFF8000, Triple(21, 255, 255)},
-        {"pale", 0xFF8080, Triple(0, 127, 255)},
+        {"red", 0xFF0000, Triple(0, 255, 255)},     {"green", 0x00FF00, Triple(85, 255, 255)},
+        {"blue", 0x0000FF, Triple(170, 255, 255)},  {"magenta (negative hue)", 0xFF00FF, Triple(213, 255, 255)},
+        {"black", 0x000000, Triple(0, 0, 0)},       {"white", 0xFFFFFF, Triple(0, 0, 255)},
+        {"grey", 0x808080, Triple(0, 0, 128)},      {"dark red", 0x800000, Triple(0, 255, 128)},
+        {"orange", 0xFF8000, Triple(21, 255, 255)}, {"pale", 0xFF8080, Triple(0, 127, 255)},
     };
     for (const Case& c : cases) ExpectTriple(GR_Colour_ToHSV(c.rgb), c.expected, c.name);
 }

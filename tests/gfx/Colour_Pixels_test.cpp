@@ -16,7 +16,7 @@ std::vector<uint8_t> Block() {
     return pixels;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ColourPixels, SwapRedBlueExchangesBytesZeroAndTwo) {
     std::vector<uint8_t> pixels = Block();

@@ -4,13 +4,13 @@
 // run. The back buffer must match the golden images (tests/gfx/golden).
 #include "app/Main_CommandLine.h"
 #include "core/Support_Timer.h"
+#include "devtools/Debug_Overlay.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_FrameStats.h"
 #include "gfx/GR_Primitive.h"
 #include "gfx/GR_Text.h"
 #include "gfx/Image_Table.h"
-#include "devtools/Debug_Overlay.h"
 #include "support/Gfx_Golden.h"
 #include "world/Frame_Diagnostics.h"
 

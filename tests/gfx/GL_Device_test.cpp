@@ -52,14 +52,12 @@ void ExpectPixel(const std::vector<uint8_t>& pixels, int32_t width, int32_t x, i
 } // namespace
 
 TEST_F(GLDeviceTest, FilledTriangleIsDrawnAndCounterClockwiseOnesAreCulled) {
-    const ColourVertex clockwise[3] = {
-        {4, 4, 0, 0xFF00FF00u}, {60, 4, 0, 0xFF00FF00u}, {4, 60, 0, 0xFF00FF00u}};
+    const ColourVertex clockwise[3] = {{4, 4, 0, 0xFF00FF00u}, {60, 4, 0, 0xFF00FF00u}, {4, 60, 0, 0xFF00FF00u}};
     const ColourVertex counterClockwise[3] = {
         {60, 60, 0, 0xFFFF0000u}, {60, 10, 0, 0xFFFF0000u}, {10, 60, 0, 0xFFFF0000u}};
     m_device->SetFvf(kFvfPositionColour);
     ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, clockwise, sizeof(ColourVertex)));
-    ASSERT_TRUE(
-        m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, counterClockwise, sizeof(ColourVertex)));
+    ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, counterClockwise, sizeof(ColourVertex)));
     auto pixels = ReadBack();
     ExpectPixel(pixels, kSize, 10, 10, 0, 255, 0);
     ExpectPixel(pixels, kSize, 6, 50, 0, 255, 0);
@@ -68,8 +66,7 @@ TEST_F(GLDeviceTest, FilledTriangleIsDrawnAndCounterClockwiseOnesAreCulled) {
     ExpectPixel(pixels, kSize, 40, 40, 0, 0, 0);
 
     m_device->SetRenderState(RenderState::CullMode, uint32_t(CullMode::None));
-    ASSERT_TRUE(
-        m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, counterClockwise, sizeof(ColourVertex)));
+    ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, counterClockwise, sizeof(ColourVertex)));
     ExpectPixel(ReadBack(), kSize, 55, 55, 255, 0, 0);
 }
 
@@ -97,8 +94,8 @@ TEST_F(GLDeviceTest, UploadsTakeRowsWithAPitchAndLocksWriteOnlyTheirArea) {
         std::vector<uint8_t> expected(size_t(width) * size_t(height) * 4u);
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width * 4; ++x)
-                expected[size_t(y) * size_t(width) * 4u + size_t(x)] =
-                    rows[size_t(y) * size_t(pitch) + size_t(x)] = uint8_t(x * 7 + y * 13);
+                expected[size_t(y) * size_t(width) * 4u + size_t(x)] = rows[size_t(y) * size_t(pitch) + size_t(x)] =
+                    uint8_t(x * 7 + y * 13);
         ASSERT_TRUE(texture->Upload(0, rows.data(), pitch));
         EXPECT_EQ(TextureBytes(m_device, texture), expected) << width;
 
@@ -107,11 +104,9 @@ TEST_F(GLDeviceTest, UploadsTakeRowsWithAPitchAndLocksWriteOnlyTheirArea) {
         LockedRect locked;
         ASSERT_TRUE(texture->Lock(0, &area, &locked, kLockNone));
         EXPECT_GE(locked.pitch, 8);
-        for (int32_t y = 0; y < 2; ++y)
-            std::memset(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, 0x40 + y, 8);
+        for (int32_t y = 0; y < 2; ++y) std::memset(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, 0x40 + y, 8);
         ASSERT_TRUE(texture->Unlock(0));
-        for (int32_t y = 1; y < 3; ++y)
-            std::memset(&expected[(size_t(y) * size_t(width) + 1) * 4u], 0x40 + y - 1, 8);
+        for (int32_t y = 1; y < 3; ++y) std::memset(&expected[(size_t(y) * size_t(width) + 1) * 4u], 0x40 + y - 1, 8);
         EXPECT_EQ(TextureBytes(m_device, texture), expected) << width;
 
         // A whole-level lock hands out memory for the whole level again after the mapped one went back.
@@ -128,14 +123,12 @@ TEST_F(GLDeviceTest, UploadsTakeRowsWithAPitchAndLocksWriteOnlyTheirArea) {
 
 TEST_F(GLDeviceTest, TexturedAlphaBlendedRotatedQuad) {
     // 2 x 2 texture: red, green / blue, half-transparent white (bytes B, G, R, A).
-    DeviceTexture* texture =
-        m_device->CreateTexture(2, 2, 1, false, PixelFormat::A8R8G8B8, MemoryPool::Managed);
+    DeviceTexture* texture = m_device->CreateTexture(2, 2, 1, false, PixelFormat::A8R8G8B8, MemoryPool::Managed);
     ASSERT_NE(texture, nullptr);
     LockedRect locked;
     ASSERT_TRUE(texture->Lock(0, nullptr, &locked, kLockNone));
     const uint8_t rows[2][8] = {{0, 0, 255, 255, 0, 255, 0, 255}, {255, 0, 0, 255, 255, 255, 255, 128}};
-    for (int y = 0; y < 2; ++y)
-        std::memcpy(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, rows[y], 8);
+    for (int y = 0; y < 2; ++y) std::memcpy(static_cast<uint8_t*>(locked.bits) + y * locked.pitch, rows[y], 8);
     ASSERT_TRUE(texture->Unlock(0));
 
     m_device->SetTexture(0, texture);
@@ -184,8 +177,7 @@ TEST_F(GLDeviceTest, AlphaTestDiscardsFragmentsBelowTheReference) {
     m_device->SetRenderState(RenderState::AlphaFunction, uint32_t(CompareFunction::Greater));
     m_device->SetRenderState(RenderState::AlphaReference, 100);
     const ColourVertex faint[3] = {{0, 0, 0, 0x40FF0000u}, {64, 0, 0, 0x40FF0000u}, {0, 64, 0, 0x40FF0000u}};
-    const ColourVertex solid[3] = {
-        {64, 64, 0, 0xC000FF00u}, {64, 0, 0, 0xC000FF00u}, {0, 64, 0, 0xC000FF00u}};
+    const ColourVertex solid[3] = {{64, 64, 0, 0xC000FF00u}, {64, 0, 0, 0xC000FF00u}, {0, 64, 0, 0xC000FF00u}};
     m_device->SetFvf(kFvfPositionColour);
     ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, faint, sizeof(ColourVertex)));
     ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 1, solid, sizeof(ColourVertex)));
@@ -195,8 +187,7 @@ TEST_F(GLDeviceTest, AlphaTestDiscardsFragmentsBelowTheReference) {
 }
 
 TEST_F(GLDeviceTest, RenderTargetIsDrawnIntoThenOntoTheBackBuffer) {
-    DeviceTexture* target =
-        m_device->CreateTexture(32, 32, 1, true, PixelFormat::A8R8G8B8, MemoryPool::Default);
+    DeviceTexture* target = m_device->CreateTexture(32, 32, 1, true, PixelFormat::A8R8G8B8, MemoryPool::Default);
     ASSERT_NE(target, nullptr);
     DeviceSurface* surface = target->GetSurfaceLevel(0);
     DeviceSurface* backBuffer = m_device->GetRenderTarget(0);
@@ -243,8 +234,7 @@ TEST_F(GLDeviceTest, RenderTargetIsDrawnIntoThenOntoTheBackBuffer) {
 }
 
 TEST_F(GLDeviceTest, VertexBufferStreamDrawsFromItsOffset) {
-    DeviceVertexBuffer* buffer =
-        m_device->CreateVertexBuffer(6 * sizeof(ColourVertex), true, 0, MemoryPool::Default);
+    DeviceVertexBuffer* buffer = m_device->CreateVertexBuffer(6 * sizeof(ColourVertex), true, 0, MemoryPool::Default);
     ASSERT_NE(buffer, nullptr);
     auto* vertices = static_cast<ColourVertex*>(buffer->Lock(0, 0, kLockDiscard));
     ASSERT_NE(vertices, nullptr);
@@ -275,8 +265,7 @@ TEST_F(GLDeviceTest, LinearFogMixesTowardsTheFogColourByDepth) {
     m_device->SetRenderState(RenderState::FogStart, bits);
     std::memcpy(&bits, &end, 4);
     m_device->SetRenderState(RenderState::FogEnd, bits);
-    const ColourVertex near[3] = {
-        {0, 0, 0.0f, 0xFFFFFFFFu}, {32, 0, 0.0f, 0xFFFFFFFFu}, {0, 64, 0.0f, 0xFFFFFFFFu}};
+    const ColourVertex near[3] = {{0, 0, 0.0f, 0xFFFFFFFFu}, {32, 0, 0.0f, 0xFFFFFFFFu}, {0, 64, 0.0f, 0xFFFFFFFFu}};
     const ColourVertex middle[3] = {
         {64, 64, 0.5f, 0xFFFFFFFFu}, {64, 0, 0.5f, 0xFFFFFFFFu}, {32, 64, 0.5f, 0xFFFFFFFFu}};
     m_device->SetFvf(kFvfPositionColour);
@@ -359,7 +348,7 @@ TEST_F(GLDeviceTest, ClearsOfTextureTargetsShowWhereverTheyAreUsedNext) {
 
     ASSERT_TRUE(m_device->SetRenderTarget(0, a));
     ASSERT_TRUE(m_device->Clear(kClearTarget, 0xFFFFFF00u, 1.0f, 0));
-    a->Release();  // the held-back clear outlives no surface
+    a->Release(); // the held-back clear outlives no surface
     ASSERT_TRUE(m_device->SetRenderTarget(0, b));
     ExpectPixel(ReadBack(b), 32, 30, 30, 255, 0, 0);
     b->Release();
@@ -381,16 +370,18 @@ std::vector<TexturedVertex> GLDeviceTest_QuadVertices(int32_t quads) {
         const float xs[4] = {-half, half, half, -half}, ys[4] = {-half, -half, half, half};
         TexturedVertex corners[4];
         for (int k = 0; k < 4; ++k)
-            corners[k] = TexturedVertex{cx + xs[k] * c - ys[k] * s, cy + xs[k] * s + ys[k] * c, 0.0f,
+            corners[k] = TexturedVertex{cx + xs[k] * c - ys[k] * s,
+                                        cy + xs[k] * s + ys[k] * c,
+                                        0.0f,
                                         0x80000000u | (uint32_t(40 * k + 13 * q) & 0xFFu) << (8 * (k % 3)),
-                                        0.0f, 0.0f};
+                                        0.0f,
+                                        0.0f};
         if (q == quads - 1) {
             const float square[4][2] = {{50, 50}, {62, 50}, {62, 62}, {50, 62}};
             for (int k = 0; k < 4; ++k)
                 corners[k] = TexturedVertex{square[k][0], square[k][1], 0.0f, 0xFF20C040u, 0.0f, 0.0f};
         }
-        for (int k : {0, 1, 2, 2, 3, 0})
-            vertices.push_back(corners[k]);
+        for (int k : {0, 1, 2, 2, 3, 0}) vertices.push_back(corners[k]);
     }
     return vertices;
 }
@@ -413,8 +404,8 @@ TEST_F(GLDeviceTest, QuadListDrawsExactlyWhatTheTriangleListDraws) {
         {1, 0, 0, ShadeMode::Gouraud},
         {12, 0, 0, ShadeMode::Gouraud},
         {12, 5 * stride, 0, ShadeMode::Gouraud},
-        {12, 8, 6, ShadeMode::Gouraud},          // an offset of no whole vertex
-        {12, 3 * stride, 12, ShadeMode::Flat},  // the first vertex of each triangle colours it
+        {12, 8, 6, ShadeMode::Gouraud},            // an offset of no whole vertex
+        {12, 3 * stride, 12, ShadeMode::Flat},     // the first vertex of each triangle colours it
         {8193, 2 * stride, 0, ShadeMode::Gouraud}, // more quads than one indexed draw takes
     };
     for (const Case& test : cases) {
@@ -427,7 +418,8 @@ TEST_F(GLDeviceTest, QuadListDrawsExactlyWhatTheTriangleListDraws) {
         auto* target = static_cast<uint8_t*>(buffer->Lock(0, 0, kLockDiscard));
         ASSERT_NE(target, nullptr);
         std::memset(target, 0, size_t(bytes));
-        std::memcpy(target + test.offsetBytes + test.firstVertex * stride, quads.data(), quads.size() * sizeof quads[0]);
+        std::memcpy(target + test.offsetBytes + test.firstVertex * stride, quads.data(),
+                    quads.size() * sizeof quads[0]);
         ASSERT_TRUE(buffer->Unlock());
         m_device->SetRenderState(RenderState::ShadeMode, uint32_t(test.shade));
         m_device->SetStreamSource(buffer, test.offsetBytes, stride);
@@ -454,8 +446,7 @@ std::vector<ColourVertex> GLDeviceTest_CoveringQuads(int32_t quads, uint32_t col
     std::vector<ColourVertex> vertices;
     const float corners[4][2] = {{0, 0}, {64, 0}, {64, 64}, {0, 64}};
     for (int32_t q = 0; q < quads; ++q)
-        for (int k : {0, 1, 2, 2, 3, 0})
-            vertices.push_back(ColourVertex{corners[k][0], corners[k][1], 0.0f, colour});
+        for (int k : {0, 1, 2, 2, 3, 0}) vertices.push_back(ColourVertex{corners[k][0], corners[k][1], 0.0f, colour});
     return vertices;
 }
 
@@ -480,7 +471,8 @@ TEST_F(GLDeviceTest, ATargetsDrawingIsFlushedInGrowingPartsAndDrawnInOrder) {
     auto draw = [&](int32_t calls) {
         for (int32_t n = 0; n < calls; ++n, ++call) {
             const std::vector<ColourVertex> quads = GLDeviceTest_CoveringQuads(100, GLDeviceTest_CallColour(call));
-            ASSERT_TRUE(m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 200, quads.data(), sizeof(ColourVertex)));
+            ASSERT_TRUE(
+                m_device->DrawPrimitiveUp(PrimitiveKind::TriangleList, 200, quads.data(), sizeof(ColourVertex)));
         }
     };
     auto lastColour = [&](const std::vector<uint8_t>& pixels) {

@@ -36,8 +36,7 @@ double D3D(const char* name, std::vector<double> numbers) {
     static const BuiltinImplList kLists[] = {D3D_Builtins(), D3DLight_Builtins(), Vertex_Builtins(),
                                              VertexFormat_Builtins()};
     std::vector<RValue> args;
-    for (double number : numbers)
-        args.push_back(make_real(number));
+    for (double number : numbers) args.push_back(make_real(number));
     RValue result = CallFromLists(kLists, name, std::move(args));
     const double number = result.kind == VALUE_REAL ? result.real : -9999.5;
     RValue_Free(result);
@@ -54,8 +53,7 @@ int32_t CheckerTexture(int32_t size, int32_t cells, uint32_t colourA, uint32_t c
             const bool frame = x == 0 || y == 0 || x == size - 1 || y == size - 1;
             const uint32_t argb = frame ? 0xFFFFFFFFu : (((x / cell) + (y / cell)) % 2 ? colourA : colourB);
             uint8_t* p = pixels.data() + (size_t(y) * size_t(size) + size_t(x)) * 4u;
-            p[0] = uint8_t(argb), p[1] = uint8_t(argb >> 8), p[2] = uint8_t(argb >> 16),
-            p[3] = uint8_t(argb >> 24);
+            p[0] = uint8_t(argb), p[1] = uint8_t(argb >> 8), p[2] = uint8_t(argb >> 16), p[3] = uint8_t(argb >> 24);
         }
     }
     return GR_Texture_CreateFromPixels(size, size, pixels.data(), pixels.size());
@@ -71,8 +69,7 @@ protected:
         if (!g_Display.device) return;
         D3D("d3d_set_lighting", {0});
         D3D("d3d_set_fog", {0, 0, 0, 0});
-        for (int i = 0; i < kLightCount; ++i)
-            D3D("d3d_light_enable", {double(i), 0});
+        for (int i = 0; i < kLightCount; ++i) D3D("d3d_light_enable", {double(i), 0});
         D3D("d3d_end", {});
         CloseDrawingOnGL();
     }
@@ -161,10 +158,9 @@ TEST_F(D3DOnGLTest, VertexBufferOfAUserFormatWithATexture) {
         D3D("vertex_end", {buffer});
         return buffer;
     };
-    const double strip = fill(
-        {{0, 0, 8, 8, 0xFFFFFF}, {2, 0, 72, 8, 0x8080FF}, {0, 2, 8, 88, 0xFF8080}, {2, 2, 72, 88, 0xFFFFFF}});
-    const double list =
-        fill({{0, 0, 84, 16, 0x80FF80}, {1, 0, 120, 16, 0x80FF80}, {0.5, 1, 102, 80, 0xFFFFFF}});
+    const double strip =
+        fill({{0, 0, 8, 8, 0xFFFFFF}, {2, 0, 72, 8, 0x8080FF}, {0, 2, 8, 88, 0xFF8080}, {2, 2, 72, 88, 0xFFFFFF}});
+    const double list = fill({{0, 0, 84, 16, 0x80FF80}, {1, 0, 120, 16, 0x80FF80}, {0.5, 1, 102, 80, 0xFFFFFF}});
     EXPECT_EQ(D3D("vertex_get_number", {strip}), 4.0);
     D3D("vertex_freeze", {list});
     D3D("vertex_submit", {strip, 5, double(texture)});

@@ -1,7 +1,6 @@
 // 3D primitives and shapes on the recording device: long primitives cut into seamless pieces,
 // the colour marking of draw-colour and own-colour vertices, texture coordinates mapped into a
 // page, illegal texture values, and the geometry of the shapes with their repeat frame.
-#include "support/Gfx_Test_Support.h"
 #include "core/Value_TestSupport.h"
 #include "gfx/GR_3D.h"
 #include "gfx/GR_Batch.h"
@@ -10,6 +9,7 @@
 #include "gfx/GR_Primitive.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Texture.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <cstring>
 #include <vector>
@@ -46,8 +46,7 @@ protected:
 
 TEST_F(Prim3DTest, ALongStripContinuesWithItsLastTwoVerticesInOrder) {
     GR_3D_PrimBegin(5, -1);
-    for (int i = 1; i <= 1001; ++i)
-        GR_3D_Vertex(float(i), 0, 0);
+    for (int i = 1; i <= 1001; ++i) GR_3D_Vertex(float(i), 0, 0);
     GR_3D_PrimEnd();
     const auto& draws = Draws();
     ASSERT_EQ(draws.size(), 2u);
@@ -75,8 +74,7 @@ TEST_F(Prim3DTest, ContinuationKeepsWhatEachKindNeeds) {
     for (const Case& c : cases) {
         m_device->ClearRecord();
         GR_3D_PrimBegin(c.kind, -1);
-        for (int i = 1; i <= c.count; ++i)
-            GR_3D_Vertex(float(i), 0, 0);
+        for (int i = 1; i <= c.count; ++i) GR_3D_Vertex(float(i), 0, 0);
         GR_3D_PrimContinue();
         ASSERT_EQ(GR_3D_PrimCount(), int32_t(c.kept.size())) << c.kind << "/" << c.count;
         GR_3D_PrimEnd(); // submits the kept vertices on their own
@@ -84,16 +82,14 @@ TEST_F(Prim3DTest, ContinuationKeepsWhatEachKindNeeds) {
         ASSERT_FALSE(draws.empty()) << c.kind;
         if (c.kept.size() >= 3 || (c.kind == 3 && c.kept.size() >= 2)) {
             auto last = Vertices(draws.back());
-            for (size_t i = 0; i < c.kept.size(); ++i)
-                EXPECT_EQ(last[i].x, c.kept[i]) << c.kind << " vertex " << i;
+            for (size_t i = 0; i < c.kept.size(); ++i) EXPECT_EQ(last[i].x, c.kept[i]) << c.kind << " vertex " << i;
         }
     }
 }
 
 TEST_F(Prim3DTest, ATriangleListIsCutAfterWholeTriangles) {
     GR_3D_PrimBegin(4, -1);
-    for (int i = 0; i < 999; ++i)
-        GR_3D_Vertex(float(i), 0, 0);
+    for (int i = 0; i < 999; ++i) GR_3D_Vertex(float(i), 0, 0);
     EXPECT_EQ(GR_3D_PrimCount(), 999);
     GR_3D_Vertex(999, 0, 0); // the 1000th starts a new piece
     EXPECT_EQ(GR_3D_PrimCount(), 1);
@@ -231,8 +227,7 @@ TEST_F(Prim3DTest, ABlockIsThirtySixVerticesFaceByFace) {
     auto v = Vertices(draws[0]);
     ASSERT_EQ(v.size(), 36u);
     // The first face, z = z1, through (x1,y1), (x1,y2), (x2,y2), (x2,y1).
-    const float first[6][5] = {{1, 2, 0, 0}, {1, 5, 0, 3}, {4, 5, 2, 3},
-                               {4, 5, 2, 3}, {4, 2, 2, 0}, {1, 2, 0, 0}};
+    const float first[6][5] = {{1, 2, 0, 0}, {1, 5, 0, 3}, {4, 5, 2, 3}, {4, 5, 2, 3}, {4, 2, 2, 0}, {1, 2, 0, 0}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(v[i].x, first[i][0]) << i;
         EXPECT_EQ(v[i].y, first[i][1]) << i;
@@ -247,9 +242,7 @@ TEST_F(Prim3DTest, ABlockIsThirtySixVerticesFaceByFace) {
             const GR_Vertex36& p = v[size_t(face * 6 + i)];
             float along = p.nx != 0 ? p.x : p.ny != 0 ? p.y : p.z;
             float normal = p.nx + p.ny + p.nz;
-            float expected = p.nx != 0   ? (normal > 0 ? 4 : 1)
-                             : p.ny != 0 ? (normal > 0 ? 5 : 2)
-                                         : (normal > 0 ? 6 : 3);
+            float expected = p.nx != 0 ? (normal > 0 ? 4 : 1) : p.ny != 0 ? (normal > 0 ? 5 : 2) : (normal > 0 ? 6 : 3);
             EXPECT_EQ(along, expected) << "face " << face;
         }
 }
@@ -274,8 +267,7 @@ TEST_F(Prim3DTest, RoundShapesClampTheirStepsAndCloseTheirEnds) {
             GR_3D_DrawCylinder(-1, -1, 0, 1, 1, 2, -1, 1, 1, c.closed, c.steps);
         const auto& draws = Draws();
         ASSERT_EQ(draws.size(), c.counts.size()) << c.steps;
-        for (size_t i = 0; i < draws.size(); ++i)
-            EXPECT_EQ(draws[i].vertexCount, c.counts[i]) << c.steps << "/" << i;
+        for (size_t i = 0; i < draws.size(); ++i) EXPECT_EQ(draws[i].vertexCount, c.counts[i]) << c.steps << "/" << i;
     }
     // An ellipsoid of 6 steps: 3 rings of 7 pairs, every point on the unit sphere.
     m_device->ClearRecord();
@@ -284,8 +276,7 @@ TEST_F(Prim3DTest, RoundShapesClampTheirStepsAndCloseTheirEnds) {
     ASSERT_EQ(draws.size(), 3u);
     for (const RecordedDraw& draw : draws) {
         EXPECT_EQ(draw.vertexCount, 14);
-        for (const GR_Vertex36& p : Vertices(draw))
-            EXPECT_NEAR(p.x * p.x + p.y * p.y + p.z * p.z, 1.0f, 1e-5f);
+        for (const GR_Vertex36& p : Vertices(draw)) EXPECT_NEAR(p.x * p.x + p.y * p.y + p.z * p.z, 1.0f, 1e-5f);
     }
 }
 

@@ -1,6 +1,5 @@
 // The whole path on real pixels: start-up on a window, the batch, the state record and a
 // render target, drawn by the OpenGL device and read back.
-#include "support/Gfx_Test_Support.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
@@ -10,6 +9,7 @@
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Main.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <cstdlib>
 #include <vector>

@@ -1,11 +1,11 @@
 // Batching on the recording device: what merges into one draw call and what splits it.
-#include "support/Gfx_Test_Support.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/device/recording/Recording_Device.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <cstring>
 
@@ -33,8 +33,7 @@ protected:
     void Quad(STexture* page, float tag) {
         auto* vertices = static_cast<TexturedVertex*>(GR_Batch_Alloc(4, page, 24, 6));
         ASSERT_NE(vertices, nullptr);
-        for (int i = 0; i < 6; ++i)
-            vertices[i] = TexturedVertex{float(i), 0, 0, 0xFFFFFFFFu, tag, 0};
+        for (int i = 0; i < 6; ++i) vertices[i] = TexturedVertex{float(i), 0, 0, 0xFFFFFFFFu, tag, 0};
     }
     STexture* m_pageA = nullptr;
     STexture* m_pageB = nullptr;
@@ -90,8 +89,7 @@ TEST_F(BatchTest, AStateChangeSplitsAndTheFirstBatchIsDrawnWithTheOldState) {
     GR_Batch_Flush();
     const auto& draws = m_device->Draws();
     ASSERT_EQ(draws.size(), 2u);
-    EXPECT_EQ(draws[0].renderStates[int32_t(RenderState::DestinationBlend)],
-              uint32_t(BlendFactor::InverseSourceAlpha));
+    EXPECT_EQ(draws[0].renderStates[int32_t(RenderState::DestinationBlend)], uint32_t(BlendFactor::InverseSourceAlpha));
     EXPECT_EQ(draws[1].renderStates[int32_t(RenderState::DestinationBlend)], uint32_t(BlendFactor::One));
 }
 
@@ -169,6 +167,5 @@ TEST(BatchColour, ScriptColourAndAlphaToDeviceColour) {
         {0x0000FF, 0.5, 0x7FFF0000u},  {0xFF0000, 1.0, 0xFF0000FFu}, {0x00FF00, 2.0, 0xFF00FF00u},
         {0x123456, -1.0, 0x00563412u}, {0xFFFFFF, 0.0, 0x00FFFFFFu},
     };
-    for (const Case& test : cases)
-        EXPECT_EQ(GR_Colour_ToARGBf(test.colour, test.alpha), test.device) << test.alpha;
+    for (const Case& test : cases) EXPECT_EQ(GR_Colour_ToARGBf(test.colour, test.alpha), test.device) << test.alpha;
 }

@@ -1,8 +1,8 @@
 // Device creation and the frame steps of the display, on the recording device.
-#include "support/Gfx_Test_Support.h"
 #include "gfx/GR_Display.h"
 #include "gfx/Window_Main.h"
 #include "gfx/device/recording/Recording_Device.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <gtest/gtest.h>
 

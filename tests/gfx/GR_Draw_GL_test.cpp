@@ -23,8 +23,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 using namespace gfx;
 using namespace gfx::test;
@@ -152,7 +152,8 @@ TEST_F(DrawOnGLTest, ASurfaceDrawnIntoThenDrawnAndSavedAsPng) {
     ASSERT_TRUE(GR_Surface_DrawStretched(surface, 4, 50, 24, 40, 0x80FF80, 1));
     GR_Batch_Flush();
     // Saved through the PNG writer, then read back from the file.
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / ("runner_surface_shot_" + std::to_string(::getpid())) / "snapshot.png";
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("runner_surface_shot_" + std::to_string(::getpid())) / "snapshot.png";
     std::filesystem::remove_all(file.parent_path());
     std::vector<uint8_t> rgba = BackBuffer();
     ASSERT_TRUE(write_png_file(file.c_str(), rgba.data(), kDrawWidth, kDrawHeight));

@@ -1,8 +1,8 @@
 // The state record: dirty tracking, translation to device values, the state stack, setters.
-#include "support/Gfx_Test_Support.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_GPUState.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <cstring>
 
@@ -23,8 +23,7 @@ TEST_F(GPUStateTest, OnlyChangedValuesReachTheDeviceAtApply) {
     g_GPUState.SetRenderState(kGPUAlphaTestRef, 40);
     g_GPUState.SetRenderState(kGPUAlphaTestRef, 0); // back to what the device has
     EXPECT_TRUE(g_GPUState.anyDirty);
-    EXPECT_EQ(m_device->CountCalls(RecordedCallKind::SetRenderState), 0)
-        << "nothing is sent before the flush";
+    EXPECT_EQ(m_device->CountCalls(RecordedCallKind::SetRenderState), 0) << "nothing is sent before the flush";
     GR_Batch_Flush();
     ASSERT_EQ(m_device->CountCalls(RecordedCallKind::SetRenderState), 1);
     EXPECT_EQ(m_device->GetRenderState(RenderState::CullMode), uint32_t(CullMode::CounterClockwise));

@@ -1,7 +1,6 @@
 // The fixed-function lights as the OpenGL device's shaders emulate them, on real pixels: quads of
 // known normals lit by directional and point lights, the ambient term, lights switched off, and
 // lighting off. Each colour is worked out from the lighting formula and read back.
-#include "support/Gfx_Test_Support.h"
 #include "gfx/GR_3D.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
@@ -10,6 +9,7 @@
 #include "gfx/GR_Light.h"
 #include "gfx/GR_Target.h"
 #include "gfx/Window_Main.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -69,16 +69,16 @@ void ExpectGrey(const Pixel& p, double expected, const char* what) {
 
 TEST_F(LightOnGLTest, DirectionalLightFollowsTheAngleOfEachFace) {
     // The 2D view looks along +z; a light shining along +z lights faces whose normal is -z fully.
-    GR_Light_DefineAmbient(0x404040);           // 64 / 255 everywhere
+    GR_Light_DefineAmbient(0x404040); // 64 / 255 everywhere
     GR_Light_DefineDirection(0, 0, 0, 1, 0xFFFFFF);
     GR_Light_Enable(0, true);
     GR_SetLighting(true);
-    const uint32_t grey = 0xFF808080u;                           // diffuse 128 / 255
-    Quad(0, 0, 0, 0, -1, grey);                                  // facing the light
+    const uint32_t grey = 0xFF808080u;                                 // diffuse 128 / 255
+    Quad(0, 0, 0, 0, -1, grey);                                        // facing the light
     Quad(16, 0, 0, std::sin(1.0471976f), -std::cos(1.0471976f), grey); // turned by 60 degrees
-    Quad(32, 0, 0, 0, 1, grey);                                  // facing away
-    Quad(48, 0, 0, 0, -5, grey);                                 // an unnormalised normal
-    Quad(0, 16, 0, 0, 0, grey);                                  // no normal: ambient only
+    Quad(32, 0, 0, 0, 1, grey);                                        // facing away
+    Quad(48, 0, 0, 0, -5, grey);                                       // an unnormalised normal
+    Quad(0, 16, 0, 0, 0, grey);                                        // no normal: ambient only
     const double ambient = 64, diffuse = 128;
     ExpectGrey(Read(8, 8), diffuse + ambient, "facing");
     ExpectGrey(Read(24, 8), diffuse * 0.5 + ambient, "60 degrees");

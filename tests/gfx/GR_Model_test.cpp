@@ -2,7 +2,6 @@
 // into lists, drawing from device buffers made once per colouring, the offset applied before the
 // world matrix, recolouring, recorders per texture, the model table, and the text format read
 // from untrusted bytes.
-#include "support/Gfx_Test_Support.h"
 #include "core/Value_TestSupport.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_GPUState.h"
@@ -11,6 +10,7 @@
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Math_Matrix.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <bit>
 #include <cstring>
@@ -28,8 +28,7 @@ GR_Vertex36 At(float x, uint32_t colour = 0xFF00FF00u) {
 
 std::vector<float> Xs(const RecordedList& list) {
     std::vector<float> xs;
-    for (int32_t i = 0; i < list.count; ++i)
-        xs.push_back(list.vertices[i].x);
+    for (int32_t i = 0; i < list.count; ++i) xs.push_back(list.vertices[i].x);
     return xs;
 }
 
@@ -173,13 +172,11 @@ TEST_F(RecorderDrawTest, ModelIdsReuseTheFirstEmptySlot) {
 TEST_F(RecorderDrawTest, AModelKeepsItsPictureUntilClearedAndOneRecorderPerTexture) {
     CModel3D* model = Model3D_Get(Model3D_Create());
     model->AddCommand(Command(kModelPrimBegin, {4}));
-    for (float x : {0.0f, 1.0f, 2.0f})
-        model->AddCommand(Command(kModelVertex, {x, 0, 0}));
+    for (float x : {0.0f, 1.0f, 2.0f}) model->AddCommand(Command(kModelVertex, {x, 0, 0}));
     model->AddCommand(Command(kModelPrimEnd, {}));
     model->Draw(0, 0, 0, -1);
     model->AddCommand(Command(kModelPrimBegin, {4}));
-    for (float x : {5.0f, 6.0f, 7.0f})
-        model->AddCommand(Command(kModelVertex, {x, 0, 0}));
+    for (float x : {5.0f, 6.0f, 7.0f}) model->AddCommand(Command(kModelVertex, {x, 0, 0}));
     model->AddCommand(Command(kModelPrimEnd, {}));
     model->Draw(0, 0, 0, -1);
     ASSERT_EQ(m_device->Draws().size(), 2u);
@@ -199,8 +196,7 @@ TEST_F(RecorderDrawTest, UntintedModelsFollowTheDrawColourAndColouredOnesKeepThe
     plain->AddCommand(Command(kModelWall, {0, 0, 0, 1, 0, 1, 1, 1}));
     CModel3D* coloured = Model3D_Get(Model3D_Create());
     coloured->AddCommand(Command(kModelPrimBegin, {4}));
-    for (float x : {0.0f, 1.0f, 2.0f})
-        coloured->AddCommand(Command(kModelVertexColour, {x, 0, 0, 0x00FFFF, 1}));
+    for (float x : {0.0f, 1.0f, 2.0f}) coloured->AddCommand(Command(kModelVertexColour, {x, 0, 0, 0x00FFFF, 1}));
     coloured->AddCommand(Command(kModelPrimEnd, {}));
     auto firstColour = [&] {
         GR_Vertex36 v;
@@ -238,9 +234,8 @@ TEST(ModelText, ABlockIsWrittenWithTenRightAlignedNumbers) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "100\r\n");
     EXPECT_EQ(lines[1], "1\r\n");
-    EXPECT_EQ(lines[2],
-              "10     1.0000     2.0000     3.0000     4.5000    -5.0000     6.0000     1.0000     2.0000"
-              "     0.0000     0.0000\r\n");
+    EXPECT_EQ(lines[2], "10     1.0000     2.0000     3.0000     4.5000    -5.0000     6.0000     1.0000     2.0000"
+                        "     0.0000     0.0000\r\n");
     auto buffer = model.TextLines(false);
     EXPECT_EQ(buffer[2], "10 1.0000 2.0000 3.0000 4.5000 -5.0000 6.0000 1.0000 2.0000 0.0000 0.0000\n");
     CModel3D colours;
@@ -254,8 +249,7 @@ TEST(ModelText, WhatIsWrittenReadsBack) {
     model.AddCommand(Command(kModelCylinder, {-1, -2, 0, 1, 2, 5, 3, 1, 1, 24}));
     model.AddCommand(Command(kModelVertexNormalTextureColour, {1, 2, 3, 0, 0, 1, 0.5f, 0.25f, 255, 0.75f}));
     std::string text;
-    for (const std::string& line : model.TextLines(true))
-        text += line;
+    for (const std::string& line : model.TextLines(true)) text += line;
     CModel3D read;
     ASSERT_TRUE(read.Parse(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     ASSERT_EQ(read.Commands().size(), 2u);
@@ -292,8 +286,7 @@ TEST(ModelText, UntrustedTextReadsSafely) {
     for (const Case& c : cases) {
         CModel3D model;
         model.AddCommand(Command(kModelVertex, {9, 9, 9}));
-        EXPECT_EQ(model.Parse(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size()), c.accepted)
-            << c.name;
+        EXPECT_EQ(model.Parse(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size()), c.accepted) << c.name;
         EXPECT_EQ(model.Commands().size(), c.commands) << c.name;
     }
     // Missing numbers read as 0; huge and non-numbers in integer places are clamped.

@@ -1,5 +1,4 @@
 // Untextured shapes and the user primitive, checked vertex by vertex on the recording device.
-#include "support/Gfx_Test_Support.h"
 #include "core/Error_Runtime.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Frame.h"
@@ -8,6 +7,7 @@
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <cmath>
 #include <cstring>
@@ -52,8 +52,11 @@ protected:
         GR_Batch_Flush();
         std::vector<Draw> draws;
         for (const RecordedDraw& recorded : m_device->Draws()) {
-            Draw draw{recorded.kind, recorded.primitiveCount, recorded.stride,
-                      recorded.texture == GR_WhiteTexture()->texture, {}};
+            Draw draw{recorded.kind,
+                      recorded.primitiveCount,
+                      recorded.stride,
+                      recorded.texture == GR_WhiteTexture()->texture,
+                      {}};
             for (int32_t i = 0; i < recorded.vertexCount; ++i) {
                 const uint8_t* at = recorded.vertices.data() + size_t(i) * size_t(recorded.stride);
                 Vertex v;
@@ -93,9 +96,7 @@ TEST_F(PrimitiveTest, ColourAndAlphaKeepEachOther) {
 // --- circle precision -------------------------------------------------------------------------------
 
 TEST_F(PrimitiveTest, CirclePrecisionIsClampedToMultiplesOfFour) {
-    const struct {
-        int32_t asked, given;
-    } cases[] = {{3, 4}, {4, 4}, {30, 28}, {24, 24}, {64, 64}, {100, 64}, {-7, 4}};
+    const struct { int32_t asked, given; } cases[] = {{3, 4}, {4, 4}, {30, 28}, {24, 24}, {64, 64}, {100, 64}, {-7, 4}};
     for (const auto& c : cases) {
         GR_Draw_SetCirclePrecision(c.asked);
         EXPECT_EQ(GR_Draw_GetCirclePrecision(), c.given) << c.asked;
@@ -256,17 +257,17 @@ TEST_F(PrimitiveTest, HealthBarFillsByAmountInTheMixedColour) {
     struct Case {
         float amount;
         int32_t direction;
-        size_t draws;     // back, border, bar, border
+        size_t draws; // back, border, bar, border
         float left, right, top, bottom;
         uint32_t colour;
     };
     const Case cases[] = {
-        {0, 0, 2, 0, 0, 0, 0, 0},                           // back and border only
-        {150, 0, 4, 0, 101.01f, 0, 11.01f, 0xFF0000FFu},    // clamped to 100: the maximum colour
-        {50, 0, 4, 0, 51.01f, 0, 11.01f, 0xFF00FF00u},      // from the left, the middle colour
-        {25, 1, 4, 75, 101.01f, 0, 11.01f, 0xFF808000u},    // from the right, half way to the middle
-        {50, 2, 4, 0, 101.01f, 0, 6.01f, 0xFF00FF00u},      // from the top
-        {50, 3, 4, 0, 101.01f, 5, 11.01f, 0xFF00FF00u},     // from the bottom
+        {0, 0, 2, 0, 0, 0, 0, 0},                        // back and border only
+        {150, 0, 4, 0, 101.01f, 0, 11.01f, 0xFF0000FFu}, // clamped to 100: the maximum colour
+        {50, 0, 4, 0, 51.01f, 0, 11.01f, 0xFF00FF00u},   // from the left, the middle colour
+        {25, 1, 4, 75, 101.01f, 0, 11.01f, 0xFF808000u}, // from the right, half way to the middle
+        {50, 2, 4, 0, 101.01f, 0, 6.01f, 0xFF00FF00u},   // from the top
+        {50, 3, 4, 0, 101.01f, 5, 11.01f, 0xFF00FF00u},  // from the bottom
     };
     for (const Case& c : cases) {
         GR_Draw_Healthbar(0, 0, 100, 10, c.amount, 0x404040, 0x0000FF, 0x00FF00, 0xFF0000, c.direction, true, true);

@@ -2,19 +2,18 @@
 // (blue, green, red, alpha bytes) and write real PNG files, which are decoded again to check that
 // red stays red and blue stays blue; the empty name, and a back end that cannot read.
 #include "builtins/Builtin_Action.h"
-#include "gfx/GR_ScreenSave.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Value_TestSupport.h"
+#include "gfx/GR_ScreenSave.h"
 #include "support/Builtin_ListCaller.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -31,9 +30,9 @@ struct FakeBackBuffer {
         return pixels;
     }
     static void Fill() {
-        const uint8_t bgra[kWidth * kHeight][4] = {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255},
-                                                   {255, 255, 255, 255}, {0, 0, 0, 128}, {0, 0, 0, 128},
-                                                   {0, 0, 0, 128}, {0, 0, 0, 128}};
+        const uint8_t bgra[kWidth * kHeight][4] = {{0, 0, 255, 255},     {0, 255, 0, 255}, {255, 0, 0, 255},
+                                                   {255, 255, 255, 255}, {0, 0, 0, 128},   {0, 0, 0, 128},
+                                                   {0, 0, 0, 128},       {0, 0, 0, 128}};
         Pixels().assign(&bgra[0][0], &bgra[0][0] + sizeof bgra);
     }
     static void Size(int32_t* w, int32_t* h) {
@@ -118,14 +117,14 @@ TEST_F(ScreenSave, SnapshotWritesRedAsRedAndKeepsAlpha) {
     ASSERT_EQ(png.height, 2);
     const std::vector<uint8_t> top(png.rgba.begin(), png.rgba.begin() + 16);
     EXPECT_EQ(top, (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}));
-    EXPECT_EQ(png.rgba[19], 128);  // the snapshot keeps the read alpha
+    EXPECT_EQ(png.rgba[19], 128); // the snapshot keeps the read alpha
 }
 
 TEST_F(ScreenSave, ScreenSaveMakesEveryPixelOpaqueAndPartCutsToTheScreen) {
     Call(ScreenSave_Builtins(), "screen_save", {make_string(Path("all.png").c_str())});
     ScreenSaveDecoded png = ReadPng(Path("all.png"));
     ASSERT_EQ(png.width, 4);
-    EXPECT_EQ(png.rgba[0], 255);  // red
+    EXPECT_EQ(png.rgba[0], 255); // red
     EXPECT_EQ(png.rgba[19], 255);
     Call(ScreenSave_Builtins(), "screen_save_part",
          {make_string(Path("part.png").c_str()), make_real(-2), make_real(0), make_real(5), make_real(9)});

@@ -1,6 +1,5 @@
 // The application surface's place in the window, window-to-room mapping through the view ports,
 // pixel reads, writes and copies on the recording device, and PNG files.
-#include "support/Gfx_Test_Support.h"
 #include "core/Memory_Manager.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
@@ -12,15 +11,16 @@
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <vector>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 using namespace gfx;
 using namespace gfx::test;
@@ -127,8 +127,8 @@ TEST_F(ScreenMappingTest, PointsThatAreNoNumbersMapNothing) {
         const char* what;
         float viewX, viewWidth, angle;
     };
-    const Case cases[] = {{"no-number width", 0, nan, 0}, {"huge position", huge, 320, 0},
-                          {"turned, no-number width", 0, nan, 30}};
+    const Case cases[] = {
+        {"no-number width", 0, nan, 0}, {"huge position", huge, 320, 0}, {"turned, no-number width", 0, nan, 30}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         GR_ViewPort_Set(0, 0, 0, 320, 240, c.viewX, 0, c.viewWidth, 240, c.angle, -1, -1);
@@ -262,7 +262,8 @@ TEST_F(ScreenPixelTest, WritingIntoARenderTargetLandsWhereAsked) {
 // --- PNG files --------------------------------------------------------------------------------------------
 
 TEST(ScreenPngTest, WritingMakesMissingFoldersAndReadsBackTheSamePixels) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("runner_png_test_" + std::to_string(::getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("runner_png_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     const std::filesystem::path file = folder / "a" / "b" / "shot.png";
     const uint8_t rgba[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 10, 20, 30, 40};

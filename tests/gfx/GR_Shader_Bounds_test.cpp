@@ -48,12 +48,8 @@ protected:
         return std::string(test->test_suite_name()) + "." + test->name() + " " + std::to_string(m_marks++);
     }
     std::string Marked(const char* program) { return "// " + Mark() + "\n" + program; }
-    void Load(const std::vector<gamefile::ShaderDef>& shaders) {
-        ASSERT_TRUE(src::LoadShaderChunk(shaders, &m_image));
-    }
-    double IsCompiled(int32_t id) {
-        return NumberFromList(Shader_Builtins(), "shader_is_compiled", {make_real(id)});
-    }
+    void Load(const std::vector<gamefile::ShaderDef>& shaders) { ASSERT_TRUE(src::LoadShaderChunk(shaders, &m_image)); }
+    double IsCompiled(int32_t id) { return NumberFromList(Shader_Builtins(), "shader_is_compiled", {make_real(id)}); }
     uint64_t Parses() const { return gfx::HLSL_TranslatorCounts().parses; }
     uint64_t Refusals() const { return gfx::HLSL_TranslatorCounts().refusals; }
     // The GLSL both stages of a program translate to, in bytes.
@@ -79,8 +75,7 @@ TEST_F(ShaderBoundsTest, EachHostileProgramIsRefusedForItsBoundAndTheShadersBesi
         const char* name;
         const char* reason;
     } cases[] = {
-        {src::HostileShape::MacroDoubling, "sh_macros",
-         "the HLSL compiler needed more than 64 MB for this program"},
+        {src::HostileShape::MacroDoubling, "sh_macros", "the HLSL compiler needed more than 64 MB for this program"},
         {src::HostileShape::FunctionMacro, "sh_function_macro",
          "the HLSL compiler needed more than 64 MB for this program"},
         {src::HostileShape::StatementMacro, "sh_statements",
@@ -102,8 +97,7 @@ TEST_F(ShaderBoundsTest, EachHostileProgramIsRefusedForItsBoundAndTheShadersBesi
         EXPECT_EQ(hostile->errorStage, 1) << c.name;
         EXPECT_NE(hostile->error.find(c.reason), std::string::npos) << c.name << ": " << hostile->error;
         EXPECT_EQ(IsCompiled(1), 0.0) << c.name;
-        EXPECT_NE(console.debug.text.find(std::string("Error in fragment shader \"") + c.name + "\"\n\n " +
-                                          c.reason),
+        EXPECT_NE(console.debug.text.find(std::string("Error in fragment shader \"") + c.name + "\"\n\n " + c.reason),
                   std::string::npos)
             << console.debug.text;
         EXPECT_EQ(Refusals() - refusals, 1u) << c.name;
@@ -194,8 +188,7 @@ TEST_F(ShaderBoundsTest, AProgramStillParsingWhenTheLoadsTimeEndsIsStoppedAndThe
     EXPECT_LT(used, 500 * 1000);
     for (int32_t id : {0, 1}) {
         ASSERT_NE(Shader_Data(id), nullptr) << id;
-        EXPECT_EQ(Shader_Data(id)->error, "the game's shaders have used the time their translation may take")
-            << id;
+        EXPECT_EQ(Shader_Data(id)->error, "the game's shaders have used the time their translation may take") << id;
         EXPECT_EQ(IsCompiled(id), 0.0) << id;
     }
 }
@@ -205,8 +198,8 @@ TEST_F(ShaderBoundsTest, AProgramStillParsingWhenTheLoadsTimeEndsIsStoppedAndThe
 TEST_F(ShaderBoundsTest, ALoadBuildsTheCompilersTablesOnceForAllItsPrograms) {
     std::vector<gamefile::ShaderDef> shaders;
     for (int i = 0; i < 4; ++i)
-        shaders.push_back(gamefile::ShaderDef::Hlsl("sh_" + std::to_string(i), Marked(src::kPassVertex),
-                                                    Marked(src::kTintPixel)));
+        shaders.push_back(
+            gamefile::ShaderDef::Hlsl("sh_" + std::to_string(i), Marked(src::kPassVertex), Marked(src::kTintPixel)));
     const uint64_t parses = Parses(), builds = gfx::HLSL_TranslatorCounts().frontEndBuilds;
     Load(shaders);
     EXPECT_EQ(Parses() - parses, 2 * shaders.size());
@@ -217,8 +210,8 @@ TEST_F(ShaderBoundsTest, ALoadBuildsTheCompilersTablesOnceForAllItsPrograms) {
 
 TEST_F(ShaderBoundsTest, TheLoadsTextBudgetEndsWithTheFirstProgramThatDoesNotFit) {
     const std::string vertex = Marked(src::kPassVertex);
-    const std::vector<std::string> pixels = {Marked(src::kTintPixel), Marked(src::kTintPixel),
-                                             Marked(src::kTintPixel), Marked(src::kPassPixel)};
+    const std::vector<std::string> pixels = {Marked(src::kTintPixel), Marked(src::kTintPixel), Marked(src::kTintPixel),
+                                             Marked(src::kPassPixel)};
     const size_t one = TranslatedBytes(vertex, pixels[0]);
     const uint64_t parses = Parses();
     {
@@ -232,9 +225,7 @@ TEST_F(ShaderBoundsTest, TheLoadsTextBudgetEndsWithTheFirstProgramThatDoesNotFit
     EXPECT_EQ(IsCompiled(0), 1.0) << Shader_Data(0)->error;
     for (int32_t id : {1, 2, 3}) {
         ASSERT_NE(Shader_Data(id), nullptr) << id;
-        EXPECT_EQ(Shader_Data(id)->error,
-                  "the game's shaders have come to as much translated text as they may")
-            << id;
+        EXPECT_EQ(Shader_Data(id)->error, "the game's shaders have come to as much translated text as they may") << id;
         EXPECT_EQ(IsCompiled(id), 0.0) << id;
     }
     // The first program was translated before, and is kept; the second was parsed and did not fit.
@@ -251,8 +242,8 @@ TEST_F(ShaderBoundsTest, AChunkOfLongValidProgramsStopsAtTheTextBudgetOfItsLoad)
     ASSERT_LT(fit, 12);
     std::vector<gamefile::ShaderDef> shaders;
     for (int i = 0; i < 12; ++i)
-        shaders.push_back(gamefile::ShaderDef::Hlsl(
-            "sh_long_" + std::to_string(i), src::kPositionAsTexcoordVertex, src::LongPixel(9, Mark())));
+        shaders.push_back(gamefile::ShaderDef::Hlsl("sh_long_" + std::to_string(i), src::kPositionAsTexcoordVertex,
+                                                    src::LongPixel(9, Mark())));
     Load(shaders);
     int32_t compiled = 0;
     for (int32_t id = 0; id < Shader_Count(); ++id) {
@@ -261,13 +252,10 @@ TEST_F(ShaderBoundsTest, AChunkOfLongValidProgramsStopsAtTheTextBudgetOfItsLoad)
             ++compiled;
             continue;
         }
-        EXPECT_EQ(Shader_Data(id)->error,
-                  "the game's shaders have come to as much translated text as they may")
-            << id;
+        EXPECT_EQ(Shader_Data(id)->error, "the game's shaders have come to as much translated text as they may") << id;
     }
     EXPECT_EQ(compiled, fit) << "the load's children used "
-                             << (gfx::HLSL_TranslatorCounts().childCpuMicroseconds - cpu) / 1000
-                             << " ms of CPU time";
+                             << (gfx::HLSL_TranslatorCounts().childCpuMicroseconds - cpu) / 1000 << " ms of CPU time";
 }
 
 // --- wall time is not the translation's time -------------------------------------------------------
@@ -281,10 +269,10 @@ TEST_F(ShaderBoundsTest, ALoadWhoseChildrenAreSlowedInWallTimeOnlyCompilesEveryV
     gfx::HLSL_SetSlowing({.wallMilliseconds = 2 * gfx::kHLSLStageMilliseconds});
     std::vector<gamefile::ShaderDef> shaders;
     for (const char* pixel : {src::kTintPixel, src::kPassPixel, src::kColourPixel})
-        shaders.push_back(gamefile::ShaderDef::Hlsl("sh_" + std::to_string(shaders.size()),
-                                                    Marked(src::kPassVertex), Marked(pixel)));
-    shaders.push_back(gamefile::ShaderDef::Hlsl("sh_long", Marked(src::kPositionAsTexcoordVertex),
-                                                src::LongPixel(9, Mark())));
+        shaders.push_back(
+            gamefile::ShaderDef::Hlsl("sh_" + std::to_string(shaders.size()), Marked(src::kPassVertex), Marked(pixel)));
+    shaders.push_back(
+        gamefile::ShaderDef::Hlsl("sh_long", Marked(src::kPositionAsTexcoordVertex), src::LongPixel(9, Mark())));
     ConsoleCapture console;
     const uint64_t parses = Parses(), refusals = Refusals();
     Load(shaders);
@@ -304,10 +292,9 @@ TEST_F(ShaderBoundsTest, ChildrenTheMachineDoesNotRunAreStoppedByTheWallClockAnd
     std::vector<gamefile::ShaderDef> shaders;
     const std::string timeSpent = "the game's shaders have used the time their translation may take";
     for (int i = 0; i < 5; ++i)
-        shaders.push_back(gamefile::ShaderDef::Hlsl("sh_" + std::to_string(i), Marked(src::kPassVertex),
-                                                    Marked(src::kTintPixel)));
-    const std::string stopped = "the HLSL compiler took more than " +
-                                std::to_string(gfx::kHLSLStageWallMilliseconds) +
+        shaders.push_back(
+            gamefile::ShaderDef::Hlsl("sh_" + std::to_string(i), Marked(src::kPassVertex), Marked(src::kTintPixel)));
+    const std::string stopped = "the HLSL compiler took more than " + std::to_string(gfx::kHLSLStageWallMilliseconds) +
                                 " ms of wall time on this program";
     // Each such child counts as a stage's whole CPU time: the load's time is spent after a few.
     const int32_t charged = gfx::kHLSLLoadMilliseconds / gfx::kHLSLStageMilliseconds;
@@ -322,8 +309,7 @@ TEST_F(ShaderBoundsTest, ChildrenTheMachineDoesNotRunAreStoppedByTheWallClockAnd
             EXPECT_EQ(Shader_Data(id)->error, id < charged ? stopped : timeSpent) << id;
             EXPECT_EQ(IsCompiled(id), 0.0) << id;
         }
-        EXPECT_NE(console.debug.text.find("Error in vertex shader \"sh_0\":\n\n " + stopped),
-                  std::string::npos)
+        EXPECT_NE(console.debug.text.find("Error in vertex shader \"sh_0\":\n\n " + stopped), std::string::npos)
             << console.debug.text;
     }
     // A child the machine did not run says nothing of its program: run, they all compile.
@@ -354,8 +340,7 @@ TEST_F(ShaderBoundsTest, AChildIsHeldToItsCpuTimeWhenTheRunnerDoesNotLookInTime)
     EXPECT_LE(used, 3 * 1000 * 1000);
     for (int32_t id : {0, 1}) {
         ASSERT_NE(Shader_Data(id), nullptr) << id;
-        EXPECT_EQ(Shader_Data(id)->error, "the game's shaders have used the time their translation may take")
-            << id;
+        EXPECT_EQ(Shader_Data(id)->error, "the game's shaders have used the time their translation may take") << id;
         EXPECT_EQ(IsCompiled(id), 0.0) << id;
     }
 }
@@ -383,10 +368,8 @@ float4 main(PixelInput input) : COLOR0 {
         const char* program;
         bool translates;
     } cases[] = {
-        {gfx::ShaderStage::Vertex, src::kPassVertex, true},
-        {gfx::ShaderStage::Vertex, src::kRegistersVertex, true},
-        {gfx::ShaderStage::Pixel, src::kTintPixel, true},
-        {gfx::ShaderStage::Pixel, kShapesPixel, true},
+        {gfx::ShaderStage::Vertex, src::kPassVertex, true},  {gfx::ShaderStage::Vertex, src::kRegistersVertex, true},
+        {gfx::ShaderStage::Pixel, src::kTintPixel, true},    {gfx::ShaderStage::Pixel, kShapesPixel, true},
         {gfx::ShaderStage::Pixel, src::kBrokenPixel, false},
     };
     gfx::HLSL_TranslatorAcquire();

@@ -15,8 +15,8 @@
 #include "gfx/GR_PageItem.h"
 #include "gfx/GR_Shader.h"
 #include "gfx/GR_Surface.h"
-#include "gfx/GR_Target.h"
 #include "gfx/GR_TPage.h"
+#include "gfx/GR_Target.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/device/gl/GL_Shader.h"
 
@@ -67,14 +67,12 @@ protected:
     }
     // A size x size quad of the texture at (x, y) in the vertex colour (0xAARRGGBB).
     void Quad(float x, float y, float size, uint32_t colour = 0xFFFFFFFFu, STexture* texture = nullptr) {
-        auto* v = static_cast<GR_QuadVertex*>(
-            GR_Batch_Alloc(4, texture ? texture : GR_Texture_Get(m_texture), 24, 6));
+        auto* v = static_cast<GR_QuadVertex*>(GR_Batch_Alloc(4, texture ? texture : GR_Texture_Get(m_texture), 24, 6));
         ASSERT_NE(v, nullptr);
         const float xs[6] = {x, x + size, x, x + size, x + size, x};
         const float ys[6] = {y, y, y + size, y, y + size, y + size};
         const float us[6] = {0, 1, 0, 1, 1, 0}, vs[6] = {0, 0, 1, 0, 1, 1};
-        for (int i = 0; i < 6; ++i)
-            v[i] = GR_QuadVertex{xs[i], ys[i], 0.0f, colour, us[i], vs[i]};
+        for (int i = 0; i < 6; ++i) v[i] = GR_QuadVertex{xs[i], ys[i], 0.0f, colour, us[i], vs[i]};
     }
     std::vector<uint8_t> Frame() {
         GR_Batch_Flush();
@@ -246,10 +244,10 @@ VertexOutput main(VertexInput input) {
 }
 )";
     Load({gamefile::ShaderDef::Hlsl("sh_lights", vertex, src::kColourPixel)});
-    Light_SetAmbient(0x000040);                     // red 0x40
-    Light_SetPoint(0, 0, 0, 0, 100, 0x008000);      // green 0x80, on
+    Light_SetAmbient(0x000040);                // red 0x40
+    Light_SetPoint(0, 0, 0, 0, 100, 0x008000); // green 0x80, on
     Light_SetEnabled(0, true);
-    Light_SetPoint(3, 0, 0, 0, 100, 0xFF0000);      // blue, off
+    Light_SetPoint(3, 0, 0, 0, 100, 0xFF0000); // blue, off
     Light_SetEnabled(3, false);
     Light_SetLighting(true);
     Call("shader_set", {make_real(0)});

@@ -83,8 +83,10 @@ TEST_F(ShaderSeedsTest, TranslationSeedsTranslateOrSayWhyNot) {
         const bool ok = gfx::HLSL_Translate(text.substr(0, zero),
                                             zero == std::string_view::npos ? std::string_view() : text.substr(zero + 1),
                                             &translation);
-        if (ok) ++translated;
-        else EXPECT_FALSE(translation.failure.messages.empty());
+        if (ok)
+            ++translated;
+        else
+            EXPECT_FALSE(translation.failure.messages.empty());
     }
     EXPECT_GE(translated, 3);
 }

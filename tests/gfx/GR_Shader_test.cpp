@@ -7,6 +7,7 @@
 
 #include "builtins/Builtin_Draw.h"
 #include "core/Error_Runtime.h"
+#include "gamefile/GameFile_Writer.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
@@ -17,7 +18,6 @@
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/device/gl/GL_ShaderTranslate.h"
-#include "gamefile/GameFile_Writer.h"
 
 #include <cstring>
 #include <string>
@@ -46,7 +46,9 @@ std::string ShaderTest_VertexWith(const std::string& declarations, const std::st
            "\nVertexOutput main(VertexInput input) {\n"
            "    VertexOutput output;\n"
            "    output.position = input.position;\n"
-           "    output.colour = " + use + ";\n"
+           "    output.colour = " +
+           use +
+           ";\n"
            "    return output;\n}\n";
 }
 
@@ -72,9 +74,7 @@ protected:
         RecordingGraphics::TearDown();
     }
     // Writes the shaders into a game file and reads its SHDR chunk.
-    void Load(const std::vector<gamefile::ShaderDef>& shaders) {
-        ASSERT_TRUE(src::LoadShaderChunk(shaders, &m_image));
-    }
+    void Load(const std::vector<gamefile::ShaderDef>& shaders) { ASSERT_TRUE(src::LoadShaderChunk(shaders, &m_image)); }
     void LoadOne(const std::string& vertex, const std::string& pixel, int32_t kind = 3) {
         gamefile::ShaderDef shader = gamefile::ShaderDef::Hlsl("sh_test", vertex, pixel);
         shader.kind = kind;
@@ -86,9 +86,7 @@ protected:
         RValue_Free(result);
         return value;
     }
-    int32_t Uniform(const char* name) {
-        return int32_t(Call("shader_get_uniform", {make_real(0), make_string(name)}));
-    }
+    int32_t Uniform(const char* name) { return int32_t(Call("shader_get_uniform", {make_real(0), make_string(name)})); }
     const SShaderUniform& Entry(const char* name) {
         const SShader* shader = Shader_Data(0);
         static const SShaderUniform kNone;
@@ -246,8 +244,9 @@ TEST_F(ShaderTest, ExtendedEntriesReadTheirBlobs) {
 // --- compiling ------------------------------------------------------------------------------------
 
 TEST_F(ShaderTest, ACompilerRefusalIsKeptWithItsStage) {
-    Load({gamefile::ShaderDef::Hlsl("sh_broken", src::kPassVertex, src::kBrokenPixel),
-          gamefile::ShaderDef::Hlsl("sh_badvertex", "float4 main() : POSITION { return nothing; }", src::kColourPixel)});
+    Load(
+        {gamefile::ShaderDef::Hlsl("sh_broken", src::kPassVertex, src::kBrokenPixel),
+         gamefile::ShaderDef::Hlsl("sh_badvertex", "float4 main() : POSITION { return nothing; }", src::kColourPixel)});
     const SShader* pixel = Shader_Data(0);
     ASSERT_TRUE(pixel->failed);
     EXPECT_EQ(pixel->errorStage, 1);
@@ -308,13 +307,11 @@ TEST_F(ShaderTest, ProgramsTheCompilerFaultsOnAreRefusedAndTheRunnerGoesOn) {
         EXPECT_EQ(shader->failed, e.failed) << e.id;
         if (!e.failed) continue;
         EXPECT_EQ(shader->errorStage, e.stage) << e.id;
-        EXPECT_NE(shader->error.find("the HLSL compiler stopped on this program"), std::string::npos)
-            << shader->error;
+        EXPECT_NE(shader->error.find("the HLSL compiler stopped on this program"), std::string::npos) << shader->error;
     }
     // The device's own translator goes on working after the faults.
     gfx::HLSLTranslation translation;
-    ASSERT_TRUE(gfx::HLSL_Translate(src::kPassVertex, src::kPassPixel, &translation))
-        << translation.failure.messages;
+    ASSERT_TRUE(gfx::HLSL_Translate(src::kPassVertex, src::kPassPixel, &translation)) << translation.failure.messages;
     EXPECT_NE(translation.vertexGLSL.find("vt_HlslMain"), std::string::npos);
     ASSERT_FALSE(gfx::HLSL_Translate(src::kFaultingMulVertex, src::kPassPixel, &translation));
     EXPECT_EQ(translation.failure.stage, gfx::ShaderStage::Vertex);
@@ -410,11 +407,11 @@ TEST_F(ShaderTest, TextureSetStageBindsResolvesAndUnbinds) {
 }
 
 TEST_F(ShaderTest, ApplyUploadsTheFiveMatricesAmbientAndTheLights) {
-    const std::string vertex = ShaderTest_VertexWith(
-        "float4x4 vt_Matrices[5]; float4 vt_AmbientColour; float4 vt_Lights_Direction[8];"
-        "float4 vt_Lights_PosRange[8]; float4 vt_Lights_Colour[8]; bool vt_LightingEnabled;",
-        "mul(vt_Matrices[4], input.position) + vt_AmbientColour + vt_Lights_Direction[7] + "
-        "vt_Lights_PosRange[7] + vt_Lights_Colour[7] + (vt_LightingEnabled ? 1.0 : 0.0)");
+    const std::string vertex =
+        ShaderTest_VertexWith("float4x4 vt_Matrices[5]; float4 vt_AmbientColour; float4 vt_Lights_Direction[8];"
+                              "float4 vt_Lights_PosRange[8]; float4 vt_Lights_Colour[8]; bool vt_LightingEnabled;",
+                              "mul(vt_Matrices[4], input.position) + vt_AmbientColour + vt_Lights_Direction[7] + "
+                              "vt_Lights_PosRange[7] + vt_Lights_Colour[7] + (vt_LightingEnabled ? 1.0 : 0.0)");
     LoadOne(vertex, src::kColourPixel);
     ASSERT_FALSE(Shader_Data(0)->failed) << Shader_Data(0)->error;
     g_Lights.ambient = int32_t(0x80FF4020u);
@@ -450,8 +447,7 @@ TEST_F(ShaderTest, ApplyUploadsTheFiveMatricesAmbientAndTheLights) {
                     << matrix << " " << row << " " << column;
     EXPECT_FLOAT_EQ(f(regs(h[kShaderMatrices], 2 * 4 + 3), 0), 7.0f);
     const float ambient[4] = {0x20 / 255.0f, 0x40 / 255.0f, 0xFF / 255.0f, 0x80 / 255.0f};
-    for (int32_t c = 0; c < 4; ++c)
-        EXPECT_FLOAT_EQ(f(regs(h[kShaderAmbientColour], 0), c), ambient[c]);
+    for (int32_t c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(f(regs(h[kShaderAmbientColour], 0), c), ambient[c]);
     EXPECT_FLOAT_EQ(f(regs(h[kShaderLightDirections], 7), 3), 31.0f);
     EXPECT_FLOAT_EQ(f(regs(h[kShaderLightPositions], 5), 1), 121.0f);
     EXPECT_FLOAT_EQ(f(regs(h[kShaderLightColours], 2), 0), 0.5f);
@@ -511,8 +507,8 @@ TEST_F(ShaderTest, OneValueSettersFillTheFirstRegisterAndZeroTheRest) {
     EXPECT_EQ(matrix.Float(0, 2), 0.0f);
     EXPECT_EQ(matrix.Float(3, 3), 0.0f);
     // integers truncated; booleans 0 or 1; more than four values keep four.
-    Call("shader_set_uniform_i", {make_real(Uniform("i4")), make_real(3.9), make_real(-2.7), make_real(5),
-                                  make_real(6), make_real(7)});
+    Call("shader_set_uniform_i",
+         {make_real(Uniform("i4")), make_real(3.9), make_real(-2.7), make_real(5), make_real(6), make_real(7)});
     EXPECT_EQ(LastWrite().set, gfx::ShaderRegisterSet::Integer);
     EXPECT_EQ(LastWrite().count, 1);
     EXPECT_EQ(LastWrite().Int(0, 0), 3);
@@ -536,8 +532,8 @@ TEST_F(ShaderTest, OneValueSettersFillTheFirstRegisterAndZeroTheRest) {
 TEST_F(ShaderTest, MatricesAreTransposedOnlyForKindOneAndFourByFour) {
     const float values[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     for (const int32_t kind : {1, 3}) {
-        LoadOne(ShaderTest_VertexWith("float4x4 m; float4 after;", "mul(m, input.position) + after"),
-                src::kColourPixel, kind);
+        LoadOne(ShaderTest_VertexWith("float4x4 m; float4 after;", "mul(m, input.position) + after"), src::kColourPixel,
+                kind);
         Apply();
         ASSERT_TRUE(Shader_SetUniformMatrix(Uniform("m"), 1, values));
         const gfx::RecordedConstants& write = LastWrite();
@@ -582,8 +578,8 @@ TEST_F(ShaderTest, ArraySettersLayValuesOverTheUniformsShape) {
         const char* uniform;
         int32_t kind;
         std::vector<float> values;
-        int32_t count;                    // registers written
-        std::vector<float> expected;      // the registers' words in order
+        int32_t count;               // registers written
+        std::vector<float> expected; // the registers' words in order
     };
     const Case cases[] = {
         // four columns, one row, a multiple of 4: straight, the rest of the entry zeroed

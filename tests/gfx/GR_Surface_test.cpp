@@ -1,6 +1,5 @@
 // Surfaces on the recording device: ids, the application surface, the target stack and its
 // limits, loss with the device, grabs, and the refusal to draw freed or lost surfaces.
-#include "support/Gfx_Test_Support.h"
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 #include "gfx/GR_Batch.h"
@@ -12,6 +11,7 @@
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Transform.h"
 #include "support/Console_Capture.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <cstring>
 #include <string>
@@ -39,9 +39,7 @@ protected:
         Error_ResetState();
         RecordingGraphics::TearDown();
     }
-    static bool Refused() {
-        return std::string(Error_LastText()).find(kNoSurface) != std::string::npos;
-    }
+    static bool Refused() { return std::string(Error_LastText()).find(kNoSurface) != std::string::npos; }
 };
 
 TEST_F(SurfaceTest, IdsAreNeverReused) {

@@ -1,18 +1,18 @@
 // Sprites drawn by the OpenGL device and read back: scale, rotation, colour and alpha, part
 // and tiled forms, compared with the expected colour at probe points inside each drawn region
 // (away from edges, so filtering and rasterisation rules do not matter).
-#include "support/Gfx_Test_Support.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_PageItem.h"
-#include "gfx/GR_Target.h"
 #include "gfx/GR_TPage.h"
+#include "gfx/GR_Target.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Main.h"
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Draw.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <cstdlib>
 #include <vector>
@@ -113,7 +113,7 @@ TEST_F(SpriteOnGLTest, ScaledTurnedTintedPartAndTiledSpritesLandOnTheirPixels) {
         {"turned white", 52, 12, 255, 255, 255},
         {"part tinted at half alpha", 12, 40, 127, 0, 0},
         {"part ends at its size", 20, 40, 0, 0, 0},
-        {"blue tint keeps blue", 42, 38, 0, 0, 0},   // red x blue tint
+        {"blue tint keeps blue", 42, 38, 0, 0, 0}, // red x blue tint
         {"blue tint on white", 52, 41, 0, 0, 255},
         {"tile at 2, red", 4, 55, 255, 0, 0},
         {"tile at 2, white", 8, 59, 255, 255, 255},

@@ -1,7 +1,5 @@
 // Texture ids, page-entry ids and the page-item quads, checked vertex by vertex on the
 // recording device.
-#include "support/Chunk_Input_Fixture.h"
-#include "support/Gfx_Test_Support.h"
 #include "core/Error_Runtime.h"
 #include "gamefile/GameFile_Writer.h"
 #include "gfx/GR_Batch.h"
@@ -9,6 +7,8 @@
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
+#include "support/Chunk_Input_Fixture.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <cmath>
 #include <cstring>
@@ -36,8 +36,8 @@ protected:
         RecordingGraphics::SetUp();
         GR_Texture_DeleteAll();
         std::vector<uint32_t> pixels(64 * 64, 0xFFFFFFFFu);
-        m_page = GR_Texture_CreateFromPixels(64, 64, reinterpret_cast<const uint8_t*>(pixels.data()),
-                                             pixels.size() * 4);
+        m_page =
+            GR_Texture_CreateFromPixels(64, 64, reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * 4);
         ASSERT_TRUE(GR_Texture_Exists(m_page));
         // A 20 x 12 image trimmed to 16 x 8 at (2, 3), stored at (8, 16) on the page.
         m_entry = TPageEntry{8, 16, 16, 8, 2, 3, 16, 8, 20, 12, int16_t(m_page)};
@@ -101,12 +101,13 @@ TEST_F(PageItemTest, FreedIdIsHandedOutAgainAndInvalidIdsAnswerDefaults) {
         EXPECT_EQ(GR_Texture_GetWidth(id), 1.0f) << id;
         EXPECT_FALSE(GR_TPE_Draw(&m_entry, 0, 0)) << "entry on a freed page";
     }
-    GR_Texture_Free(12345);  // out of range: nothing
+    GR_Texture_Free(12345); // out of range: nothing
 }
 
 TEST_F(PageItemTest, TextureWidthIsTheCoveredPartOfThePowerOfTwoTexture) {
     std::vector<uint32_t> pixels(20 * 12, 0xFF00FF00u);
-    int32_t id = GR_Texture_CreateFromPixels(20, 12, reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * 4);
+    int32_t id =
+        GR_Texture_CreateFromPixels(20, 12, reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * 4);
     EXPECT_FLOAT_EQ(GR_Texture_GetWidth(id), 20.0f / 32.0f);
     EXPECT_FLOAT_EQ(GR_Texture_GetHeight(id), 12.0f / 16.0f);
 }
@@ -132,7 +133,7 @@ TEST_F(PageItemTest, CoverageBecomesWhitePixelsWithThatAlpha) {
 TEST_F(PageItemTest, ScriptValuesAreTextureIdsOrCheckedPageEntryIds) {
     std::vector<uint8_t> image(64, 0);
     std::memcpy(image.data() + 8, &m_entry, sizeof m_entry);
-    const uint32_t offsets[] = {8, 0, 9};  // a listed entry, no entry, an odd (unusable) offset
+    const uint32_t offsets[] = {8, 0, 9}; // a listed entry, no entry, an odd (unusable) offset
     GR_PageEntry_SetTable(image.data(), image.size(), offsets);
     ErrorReporter previous = Error_SetReporter(TPageCollectError);
     g_tPageErrors.clear();
@@ -150,12 +151,12 @@ TEST_F(PageItemTest, ScriptValuesAreTextureIdsOrCheckedPageEntryIds) {
     const Case cases[] = {
         {m_page, TextureValueKind::Texture},
         {-1, TextureValueKind::None},
-        {7, TextureValueKind::Illegal},               // small number that is no texture
+        {7, TextureValueKind::Illegal}, // small number that is no texture
         {kPageEntryIdBase, TextureValueKind::PageEntry},
-        {kPageEntryIdBase + 1, TextureValueKind::Illegal},  // listed slot without an entry
-        {kPageEntryIdBase + 2, TextureValueKind::Illegal},  // odd offset was left out
-        {kPageEntryIdBase + 3, TextureValueKind::Illegal},  // past the table
-        {int64_t(reinterpret_cast<uintptr_t>(listed)), TextureValueKind::Illegal},  // an address is not an id
+        {kPageEntryIdBase + 1, TextureValueKind::Illegal},                         // listed slot without an entry
+        {kPageEntryIdBase + 2, TextureValueKind::Illegal},                         // odd offset was left out
+        {kPageEntryIdBase + 3, TextureValueKind::Illegal},                         // past the table
+        {int64_t(reinterpret_cast<uintptr_t>(listed)), TextureValueKind::Illegal}, // an address is not an id
         {-2, TextureValueKind::Illegal},
     };
     for (const Case& c : cases) {
@@ -219,16 +220,16 @@ TEST_F(PageItemTest, ExtScalesAboutTheOriginAndTurnsAnticlockwise) {
     ASSERT_TRUE(GR_TPE_DrawExt(&m_entry, 2, 3, 40, 40, 1.0f, 1.0f, quarter, 0xFFFFFF, 1.0f));
     vertices = Drawn();
     ASSERT_EQ(vertices.size(), 6u);
-    EXPECT_NEAR(vertices[1].x, 40.0f, 1e-4f);  // top-right (16, 0) -> (40, 24)
+    EXPECT_NEAR(vertices[1].x, 40.0f, 1e-4f); // top-right (16, 0) -> (40, 24)
     EXPECT_NEAR(vertices[1].y, 24.0f, 1e-4f);
-    EXPECT_NEAR(vertices[2].x, 48.0f, 1e-4f);  // bottom-right (16, 8) -> (48, 24)
+    EXPECT_NEAR(vertices[2].x, 48.0f, 1e-4f); // bottom-right (16, 8) -> (48, 24)
     EXPECT_NEAR(vertices[2].y, 24.0f, 1e-4f);
 }
 
 TEST_F(PageItemTest, SmallAngleIsIgnoredByExtButNotByGeneral) {
     ASSERT_TRUE(GR_TPE_DrawExt(&m_entry, 0, 0, 0, 0, 1, 1, 0.0005f, 0xFFFFFF, 1.0f));
-    ASSERT_TRUE(GR_TPE_DrawGeneral(&m_entry, 0, 0, 20, 12, 0, 0, 1, 1, 0.0005f, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
-                                   0xFFFFFF, 1.0f));
+    ASSERT_TRUE(
+        GR_TPE_DrawGeneral(&m_entry, 0, 0, 20, 12, 0, 0, 1, 1, 0.0005f, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1.0f));
     std::vector<GR_QuadVertex> vertices = Drawn();
     ASSERT_EQ(vertices.size(), 12u);
     EXPECT_EQ(vertices[1].y, vertices[0].y) << "Ext: top edge stays level";
@@ -243,6 +244,7 @@ TEST_F(PageItemTest, PartIsClippedToTheTrimmedRectangle) {
         Expected corners[4];
     };
     // Entry: trimmed rectangle (2, 3) 16 x 8 inside a 20 x 12 image; source at (8, 16), scale 1.
+    // clang-format off
     const Case cases[] = {
         {"inside", 4, 5, 6, 4, true, {{10, 20, 10 * kTexel, 18 * kTexel}, {16, 20, 16 * kTexel, 18 * kTexel},
                                        {16, 24, 16 * kTexel, 22 * kTexel}, {10, 24, 10 * kTexel, 22 * kTexel}}},
@@ -251,6 +253,7 @@ TEST_F(PageItemTest, PartIsClippedToTheTrimmedRectangle) {
                                                   {28, 31, 24 * kTexel, 24 * kTexel}, {12, 31, 8 * kTexel, 24 * kTexel}}},
         {"wholly in the border", 18, 0, 2, 12, false, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         m_device->ClearRecord();
         ASSERT_TRUE(GR_TPE_DrawPart(&m_entry, c.left, c.top, c.width, c.height, 10, 20, 1, 1, 0, 0xFFFFFF, 1.0f))
@@ -267,8 +270,7 @@ TEST_F(PageItemTest, PartIsClippedToTheTrimmedRectangle) {
 }
 
 TEST_F(PageItemTest, GeneralTakesOneColourPerCornerWithRoundedAlpha) {
-    ASSERT_TRUE(GR_TPE_DrawGeneral(&m_entry, 2, 3, 16, 8, 0, 0, 1, 1, 0, 0x0000FF, 0x00FF00, 0xFF0000, 0x123456,
-                                   0.5f));
+    ASSERT_TRUE(GR_TPE_DrawGeneral(&m_entry, 2, 3, 16, 8, 0, 0, 1, 1, 0, 0x0000FF, 0x00FF00, 0xFF0000, 0x123456, 0.5f));
     std::vector<GR_QuadVertex> vertices = Drawn();
     ASSERT_EQ(vertices.size(), 6u);
     // 0.5 x 255 = 127.5 rounds to 128 here (the plain forms truncate to 127).
@@ -300,9 +302,10 @@ TEST_F(PageItemTest, TiledEntryCoversTheViewRowByRow) {
     ASSERT_EQ(vertices.size(), 4u * 4u * 6u);
     // Tile 0: bottom-left, top-left, top-right, top-right, bottom-right, bottom-left.
     const float left = -22 + 2, top = -12 + 3;
-    const Expected order[6] = {{left, top + 8, 8 * kTexel, 24 * kTexel},      {left, top, 8 * kTexel, 16 * kTexel},
-                               {left + 16, top, 24 * kTexel, 16 * kTexel},    {left + 16, top, 24 * kTexel, 16 * kTexel},
-                               {left + 16, top + 8, 24 * kTexel, 24 * kTexel}, {left, top + 8, 8 * kTexel, 24 * kTexel}};
+    const Expected order[6] = {
+        {left, top + 8, 8 * kTexel, 24 * kTexel},       {left, top, 8 * kTexel, 16 * kTexel},
+        {left + 16, top, 24 * kTexel, 16 * kTexel},     {left + 16, top, 24 * kTexel, 16 * kTexel},
+        {left + 16, top + 8, 24 * kTexel, 24 * kTexel}, {left, top + 8, 8 * kTexel, 24 * kTexel}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_FLOAT_EQ(vertices[size_t(i)].x, order[i].x) << i;
         EXPECT_FLOAT_EQ(vertices[size_t(i)].y, order[i].y) << i;

@@ -1,8 +1,8 @@
 // The render-target stack and clears on the recording device.
-#include "support/Gfx_Test_Support.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Texture.h"
+#include "support/Gfx_Test_Support.h"
 
 using namespace gfx;
 
@@ -22,8 +22,7 @@ protected:
 } // namespace
 
 TEST_F(TargetTest, EightFramesAreSavedAndANinthIsRefused) {
-    for (int32_t i = 0; i < kTargetStackFrames; ++i)
-        ASSERT_TRUE(GR_Target_Push()) << i;
+    for (int32_t i = 0; i < kTargetStackFrames; ++i) ASSERT_TRUE(GR_Target_Push()) << i;
     EXPECT_FALSE(GR_Target_Push());
     EXPECT_EQ(GR_Target_Depth(), 8);
     GR_Target_PopAll();

@@ -138,7 +138,7 @@ TEST_F(TextLayoutTest, AlignmentShiftsLinesByWholePixels) {
     Text_SetVAlign(1);
     // Three lines of separation 9: up by 27 / 2 = 13.
     Text_Draw(100, 50, "w\n\nab", 9, -1);
-    ASSERT_EQ(m_font.lines.size(), 2u); // the empty line draws nothing but takes its place
+    ASSERT_EQ(m_font.lines.size(), 2u);  // the empty line draws nothing but takes its place
     EXPECT_EQ(m_font.lines[0].x, 93.0f); // 15 / 2 = 7, not 7.5
     EXPECT_EQ(m_font.lines[0].y, 37.0f);
     EXPECT_EQ(m_font.lines[1].x, 94.0f);

@@ -1,12 +1,12 @@
 // Texture records: sizes, pixel blocks, image files, failures, render-target bookkeeping.
-#include "support/Console_Capture.h"
-#include "support/Gfx_Test_Support.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_ImageDecode.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Texture.h"
+#include "support/Console_Capture.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <png.h>
 
@@ -23,17 +23,14 @@ class TextureTest : public gfx::test::RecordingGraphics {};
 
 int32_t CountRecords() {
     int32_t count = 0;
-    for (STexture* record = GR_Tex_ListHead(); record; record = record->next)
-        ++count;
+    for (STexture* record = GR_Tex_ListHead(); record; record = record->next) ++count;
     return count;
 }
 
-std::vector<uint8_t> RawBlock(uint32_t width, uint32_t height, uint32_t kind,
-                              const std::vector<uint8_t>& pixels) {
+std::vector<uint8_t> RawBlock(uint32_t width, uint32_t height, uint32_t kind, const std::vector<uint8_t>& pixels) {
     std::vector<uint8_t> block = {'R', 'A', 'W', ' '};
     for (uint32_t value : {width, height, kind})
-        for (int i = 0; i < 4; ++i)
-            block.push_back(uint8_t(value >> (8 * i)));
+        for (int i = 0; i < 4; ++i) block.push_back(uint8_t(value >> (8 * i)));
     block.insert(block.end(), pixels.begin(), pixels.end());
     return block;
 }
@@ -49,8 +46,8 @@ std::vector<uint8_t> SmallPng() {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, AppendPng, nullptr);
-    png_set_IHDR(png, info, 2, 2, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, 2, 2, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     uint8_t rows[2][8] = {{255, 0, 0, 255, 0, 255, 0, 255}, {0, 0, 255, 255, 255, 255, 255, 0}};
     png_write_row(png, rows[0]);
@@ -183,8 +180,7 @@ TEST_F(TextureTest, PngFilesDecodeAndCorruptOnesFailCleanly) {
         EXPECT_FALSE(GR_DecodePNG(png.data(), cut, &image)) << cut;
     }
     std::vector<uint8_t> garbled = png;
-    for (size_t i = 40; i < garbled.size(); i += 3)
-        garbled[i] ^= 0x5A;
+    for (size_t i = 40; i < garbled.size(); i += 3) garbled[i] ^= 0x5A;
     EXPECT_FALSE(GR_DecodePNG(garbled.data(), garbled.size(), &image));
     EXPECT_EQ(GR_Tex_CreateFromMemory(garbled.data(), 30, nullptr, 0), nullptr);
 }
@@ -247,8 +243,7 @@ TEST_F(TextureTest, PngImagesAreOnTheDeviceWhenTheirRecordIsMadeOrFailThereAndTh
     // texture, told at once, and no device object is left behind.
     const std::vector<uint8_t> png = PatternPng(64, 48, 3);
     std::vector<uint8_t> garbled = png;
-    for (size_t i = 60; i + 12 < garbled.size(); i += 7)
-        garbled[i] ^= 0x5A;
+    for (size_t i = 60; i + 12 < garbled.size(); i += 7) garbled[i] ^= 0x5A;
     struct Failure {
         const char* what;
         const std::vector<uint8_t>* file;

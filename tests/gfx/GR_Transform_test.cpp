@@ -1,8 +1,8 @@
 // Transform state, projections, the world-matrix stack and the frame steps.
-#include "support/Gfx_Test_Support.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Transform.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <cmath>
 
@@ -13,8 +13,7 @@ class TransformTest : public gfx::test::RecordingGraphics {};
 } // namespace
 
 TEST_F(TransformTest, WorldStackHoldsFiftyOneMatrices) {
-    for (int i = 0; i < 51; ++i)
-        ASSERT_TRUE(GR_Transform_StackPush()) << i;
+    for (int i = 0; i < 51; ++i) ASSERT_TRUE(GR_Transform_StackPush()) << i;
     EXPECT_FALSE(GR_Transform_StackPush());
     GR_Transform_StackClear();
     EXPECT_TRUE(GR_Transform_StackEmpty());
@@ -24,8 +23,7 @@ TEST_F(TransformTest, WorldStackHoldsFiftyOneMatrices) {
     GR_Transform_SetIdentity();
     ASSERT_TRUE(GR_Transform_StackTop());
     EXPECT_EQ(g_GRTransform.matrices[kMatrixWorld].m[3][1], 6.0f);
-    EXPECT_EQ(m_device->GetTransform(TransformKind::World).m[3][2], 7.0f)
-        << "the device has the world matrix";
+    EXPECT_EQ(m_device->GetTransform(TransformKind::World).m[3][2], 7.0f) << "the device has the world matrix";
     ASSERT_TRUE(GR_Transform_StackDiscard());
     EXPECT_TRUE(GR_Transform_StackEmpty());
 }

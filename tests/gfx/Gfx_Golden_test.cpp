@@ -26,7 +26,9 @@ std::vector<uint8_t> Filled(uint8_t r, uint8_t g, uint8_t b) {
     return rgba;
 }
 
-bool GoldenDump_RefuseEverything(const char*, std::string*) { return false; }
+bool GoldenDump_RefuseEverything(const char*, std::string*) {
+    return false;
+}
 
 // Runs the check with the working folder set to `folder` for its length.
 std::string CompareIn(const std::filesystem::path& folder, const std::filesystem::path& golden,
@@ -68,4 +70,4 @@ TEST(GoldenImages, ADrawingThatDiffersIsWrittenIntoTheBuildFolderAndNotTheWorkin
     }
 }
 
-}  // namespace
+} // namespace

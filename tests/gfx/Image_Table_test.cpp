@@ -10,8 +10,8 @@
 namespace {
 
 uint32_t Read32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
 }
 
 const uint8_t* ImageData(uint32_t n) {
@@ -71,7 +71,7 @@ std::vector<uint8_t> DdsFile(uint32_t width, uint32_t height, const std::vector<
     return file;
 }
 
-}  // namespace
+} // namespace
 
 // ---- table layout --------------------------------------------------------------------------------
 
@@ -176,9 +176,9 @@ struct TableProbe {
 struct ShapeCase {
     const char* name;
     std::vector<TableProbe> probes;
-    int max_alpha;             // no pixel brighter
-    int min_count, max_count;  // pixels with alpha above 16
-    float clear_beyond;        // every pixel centred this far from the centre is clear
+    int max_alpha;            // no pixel brighter
+    int min_count, max_count; // pixels with alpha above 16
+    float clear_beyond;       // every pixel centred this far from the centre is clear
 };
 
 const ShapeCase kShapes[14] = {
@@ -186,10 +186,16 @@ const ShapeCase kShapes[14] = {
     {"disk", {{32, 32, 250, 255}, {32, 6, 250, 255}, {32, 4, 100, 200}, {32, 2, 0, 0}}, 255, 2200, 2700, 29.5f},
     {"square",
      {{32, 32, 255, 255}, {4, 4, 255, 255}, {59, 59, 255, 255}, {3, 32, 0, 0}, {32, 60, 0, 0}},
-     255, 3136, 3136, 40.0f},
+     255,
+     3136,
+     3136,
+     40.0f},
     {"line",
      {{32, 32, 255, 255}, {4, 28, 255, 255}, {59, 35, 255, 255}, {32, 27, 0, 0}, {32, 36, 0, 0}, {3, 32, 0, 0}},
-     255, 448, 448, 28.5f},
+     255,
+     448,
+     448,
+     28.5f},
     {"star", {{32, 32, 220, 232}, {32, 6, 220, 232}, {43, 15, 0, 0}, {20, 15, 0, 0}}, 232, 700, 1300, 30.5f},
     {"circle", {{32, 4, 250, 255}, {32, 32, 0, 0}, {32, 10, 0, 0}, {32, 2, 0, 0}}, 255, 250, 500, 29.5f},
     {"ring", {{32, 32, 0, 0}, {32, 5, 250, 255}, {32, 12, 120, 230}, {32, 1, 0, 16}}, 255, 1800, 2700, 31.0f},
@@ -202,7 +208,7 @@ const ShapeCase kShapes[14] = {
     {"snow", {{32, 32, 255, 255}, {32, 21, 150, 255}, {37, 23, 0, 0}}, 255, 150, 500, 17.0f},
 };
 
-}  // namespace
+} // namespace
 
 TEST(ImageTable, ParticleShapesHaveTheirCharacter) {
     for (int shape = 0; shape < 14; ++shape) {
@@ -241,7 +247,8 @@ TEST(ImageTable, ExplosionAndCloudAreIrregular) {
         int low = 255, high = 0;
         for (int step = 0; step < 64; ++step) {
             const float angle = static_cast<float>(step) * 6.2831853f / 64.0f;
-            const int a = d.Alpha(static_cast<int>(32 + radius * std::cos(angle)), static_cast<int>(32 + radius * std::sin(angle)));
+            const int a = d.Alpha(static_cast<int>(32 + radius * std::cos(angle)),
+                                  static_cast<int>(32 + radius * std::sin(angle)));
             low = std::min(low, a);
             high = std::max(high, a);
         }
@@ -307,7 +314,8 @@ TEST(ImageTable, DebugFontGlyphsAreDistinctAndLegible) {
         return bits;
     };
     for (int a = 33; a <= 126; ++a)
-        for (int b = a + 1; b <= 126; ++b) EXPECT_NE(bitmap(a), bitmap(b)) << static_cast<char>(a) << " vs " << static_cast<char>(b);
+        for (int b = a + 1; b <= 126; ++b)
+            EXPECT_NE(bitmap(a), bitmap(b)) << static_cast<char>(a) << " vs " << static_cast<char>(b);
 
     // '|' is one full-height column; '-' one row across the middle; '.' a single dot on the baseline.
     const uint8_t* bar = GR_BuiltinImages_DebugFontGlyphs['|' - 32];
@@ -343,11 +351,11 @@ TEST(ImageTableDds, DecodesBothAlphaModesAndTheColourPalette) {
     for (int i = 0; i < 8; ++i) alpha_bits |= static_cast<uint64_t>(i) << (3 * i);
     std::vector<uint8_t> block(16, 0);
     for (int i = 0; i < 6; ++i) block[2 + i] = static_cast<uint8_t>(alpha_bits >> (8 * i));
-    block[8] = 0x00;  // red in RGB565: 0xF800
+    block[8] = 0x00; // red in RGB565: 0xF800
     block[9] = 0xF8;
-    block[10] = 0x1F;  // blue: 0x001F
+    block[10] = 0x1F; // blue: 0x001F
     block[11] = 0x00;
-    for (int i = 12; i < 16; ++i) block[i] = 0xE4;  // indices 0, 1, 2, 3 per row
+    for (int i = 12; i < 16; ++i) block[i] = 0xE4; // indices 0, 1, 2, 3 per row
 
     struct Case {
         const char* name;
@@ -376,7 +384,8 @@ TEST(ImageTableDds, DecodesBothAlphaModesAndTheColourPalette) {
     const std::vector<uint8_t> file = DdsFile(4, 4, block);
     ASSERT_TRUE(GR_DDS_DecodeDXT5(file.data(), file.size(), &w, &h, &rgba));
     for (int i = 0; i < 16; ++i)
-        for (int ch = 0; ch < 3; ++ch) EXPECT_EQ(rgba[i * 4 + ch], colours[i % 4][ch]) << "pixel " << i << " channel " << ch;
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_EQ(rgba[i * 4 + ch], colours[i % 4][ch]) << "pixel " << i << " channel " << ch;
 }
 
 TEST(ImageTableDds, PartialBlocksAreClippedToTheImage) {

@@ -18,11 +18,9 @@ GR_Matrix Identity() {
     return m;
 }
 
-void ExpectMatrixNear(const GR_Matrix& actual, const GR_Matrix& expected, float tolerance,
-                      const char* what) {
+void ExpectMatrixNear(const GR_Matrix& actual, const GR_Matrix& expected, float tolerance, const char* what) {
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], tolerance) << what << " m" << r << c;
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], tolerance) << what << " m" << r << c;
 }
 
 void ExpectMatrixEq(const GR_Matrix& actual, const GR_Matrix& expected, const char* what) {
@@ -45,7 +43,7 @@ GR_Vec3 Project(const GR_Matrix& m, const GR_Vec3& p) {
 const float kSequence[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 const float kSparse[16] = {2, 0, 1, 0, 0, 1, 0, 3, 1, 0, 0, 1, 0, 2, 1, 0};
 
-}  // namespace
+} // namespace
 
 // ---- products and their order ---------------------------------------------------------------
 
@@ -119,16 +117,11 @@ TEST(MathMatrix, RotationsMapAxesToKnownDirections) {
     GR_Matrix_RotationAxis(&axis_y90, &ay, 90);
     GR_Matrix_RotationAxis(&axis_z90, &az, 90);
     const Case cases[] = {
-        {"RotationZ 90", z90, {1, 0, 0}, {0, -1, 0}},
-        {"RotationZ 90, y", z90, {0, 1, 0}, {1, 0, 0}},
-        {"RotationZ -90", z_minus90, {1, 0, 0}, {0, 1, 0}},
-        {"RotationZ 180", z180, {1, 2, 3}, {-1, -2, 3}},
-        {"RotationX 90", x90, {0, 1, 0}, {0, 0, -1}},
-        {"RotationX 90, z", x90, {0, 0, 1}, {0, 1, 0}},
-        {"RotationY 90", y90, {1, 0, 0}, {0, 0, 1}},
-        {"RotationY 90, z", y90, {0, 0, 1}, {-1, 0, 0}},
-        {"axis z 90", axis_z90, {1, 0, 0}, {0, 1, 0}},
-        {"axis x 90", axis_x90, {0, 1, 0}, {0, 0, 1}},
+        {"RotationZ 90", z90, {1, 0, 0}, {0, -1, 0}},       {"RotationZ 90, y", z90, {0, 1, 0}, {1, 0, 0}},
+        {"RotationZ -90", z_minus90, {1, 0, 0}, {0, 1, 0}}, {"RotationZ 180", z180, {1, 2, 3}, {-1, -2, 3}},
+        {"RotationX 90", x90, {0, 1, 0}, {0, 0, -1}},       {"RotationX 90, z", x90, {0, 0, 1}, {0, 1, 0}},
+        {"RotationY 90", y90, {1, 0, 0}, {0, 0, 1}},        {"RotationY 90, z", y90, {0, 0, 1}, {-1, 0, 0}},
+        {"axis z 90", axis_z90, {1, 0, 0}, {0, 1, 0}},      {"axis x 90", axis_x90, {0, 1, 0}, {0, 0, 1}},
         {"axis y 90", axis_y90, {1, 0, 0}, {0, 0, -1}},
     };
     for (const Case& c : cases) ExpectVecNear(GR_Matrix_TransformPoint(c.matrix, c.input), c.expected, 1e-6f, c.name);
@@ -255,7 +248,7 @@ TEST(MathMatrix, DegenerateProjectionsGiveTheIdentity) {
         {"ortho near = far", [](GR_Matrix* m) { GR_Matrix_Ortho(m, 1, 1, 3, 3); }},
     };
     for (const Case& c : cases) {
-        GR_Matrix m = Make(kSequence);  // every element must be overwritten
+        GR_Matrix m = Make(kSequence); // every element must be overwritten
         c.build(&m);
         ExpectMatrixEq(m, Identity(), c.name);
     }
@@ -297,8 +290,8 @@ TEST(MathMatrix, TransformEqualsRotateYXZThenScaleThenTranslate) {
     for (const Case& c : cases) {
         GR_Matrix built;
         GR_Matrix_BuildTransform(&built, c.x, c.y, c.z, -GR_Degrees_ToRadians(c.degrees_x),
-                                 -GR_Degrees_ToRadians(c.degrees_y), -GR_Degrees_ToRadians(c.degrees_z), c.sx,
-                                 c.sy, c.sz);
+                                 -GR_Degrees_ToRadians(c.degrees_y), -GR_Degrees_ToRadians(c.degrees_z), c.sx, c.sy,
+                                 c.sz);
         GR_Matrix rx, ry, rz, scale, move, composed;
         GR_Matrix_RotationX(&rx, c.degrees_x);
         GR_Matrix_RotationY(&ry, c.degrees_y);
@@ -348,7 +341,7 @@ TEST(MathMatrix, InverseOfTranslationAndScaleIsExact) {
 TEST(MathMatrix, SingularMatrixIsLeftUnchanged) {
     GR_Matrix flat;
     GR_Matrix_Scaling(&flat, 1, 0, 1);
-    GR_Matrix sequence = Make(kSequence);  // rows in arithmetic progression: determinant 0
+    GR_Matrix sequence = Make(kSequence); // rows in arithmetic progression: determinant 0
     for (GR_Matrix* m : {&flat, &sequence}) {
         const GR_Matrix before = *m;
         EXPECT_FALSE(GR_Matrix_Inverse(m));

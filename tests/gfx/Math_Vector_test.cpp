@@ -45,7 +45,7 @@ TEST(MathVector, VectorsWithoutADirectionNormaliseToZero) {
         EXPECT_EQ(v.y, 0.0f);
         EXPECT_EQ(v.z, 0.0f);
     }
-    GR_Vec3 tiny{3e-20f, 4e-20f, 0};  // squared length is a (small) float: still normalised
+    GR_Vec3 tiny{3e-20f, 4e-20f, 0}; // squared length is a (small) float: still normalised
     GR_Vec3_Normalise(&tiny);
     EXPECT_NEAR(tiny.x, 0.6f, 1e-4f);
 }

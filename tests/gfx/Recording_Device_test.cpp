@@ -60,9 +60,8 @@ TEST(RecordingDevice, PrimitiveCountsFollowTheKind) {
         PrimitiveKind kind;
         int32_t vertices, primitives;
     } cases[] = {
-        {PrimitiveKind::PointList, 5, 5},    {PrimitiveKind::LineList, 3, 1},
-        {PrimitiveKind::LineStrip, 4, 3},    {PrimitiveKind::TriangleList, 2, 0},
-        {PrimitiveKind::TriangleList, 7, 2}, {PrimitiveKind::TriangleStrip, 6, 4},
+        {PrimitiveKind::PointList, 5, 5},    {PrimitiveKind::LineList, 3, 1},     {PrimitiveKind::LineStrip, 4, 3},
+        {PrimitiveKind::TriangleList, 2, 0}, {PrimitiveKind::TriangleList, 7, 2}, {PrimitiveKind::TriangleStrip, 6, 4},
         {PrimitiveKind::TriangleFan, 2, 0},
     };
     for (const Case& test : cases)
@@ -75,14 +74,12 @@ TEST(RecordingDevice, PrimitiveCountsFollowTheKind) {
 
 TEST(RecordingDevice, StreamDrawsCopyFromTheBufferAtItsOffsetAndRejectOverruns) {
     RecordingDevice device;
-    DeviceVertexBuffer* buffer =
-        device.CreateVertexBuffer(6 * 16, true, kFvfPositionColour, MemoryPool::Default);
+    DeviceVertexBuffer* buffer = device.CreateVertexBuffer(6 * 16, true, kFvfPositionColour, MemoryPool::Default);
     ASSERT_NE(buffer, nullptr);
     auto* vertices = static_cast<Vertex16*>(buffer->Lock(0, 0, kLockDiscard));
     ASSERT_NE(vertices, nullptr);
     EXPECT_EQ(buffer->Lock(0, 0, kLockNone), nullptr) << "a locked buffer cannot be locked again";
-    for (int i = 0; i < 6; ++i)
-        vertices[i] = Vertex16{float(i), 0, 0, uint32_t(i)};
+    for (int i = 0; i < 6; ++i) vertices[i] = Vertex16{float(i), 0, 0, uint32_t(i)};
     ASSERT_TRUE(buffer->Unlock());
     device.SetFvf(kFvfPositionColour);
     device.SetStreamSource(buffer, 3 * 16, 16);
@@ -183,8 +180,7 @@ TEST(RecordingDevice, InjectedCreationFailuresAndSizeLimits) {
     EXPECT_EQ(device.CreateTexture(5000, 16, 1, false, PixelFormat::A8R8G8B8, MemoryPool::Managed), nullptr);
     device.FailTextureCreations(1);
     EXPECT_EQ(device.CreateTexture(16, 16, 1, false, PixelFormat::A8R8G8B8, MemoryPool::Managed), nullptr);
-    DeviceTexture* texture =
-        device.CreateTexture(16, 16, 0, false, PixelFormat::A8R8G8B8, MemoryPool::Managed);
+    DeviceTexture* texture = device.CreateTexture(16, 16, 0, false, PixelFormat::A8R8G8B8, MemoryPool::Managed);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->Levels(), 5) << "0 levels asks for the full chain";
     texture->Release();

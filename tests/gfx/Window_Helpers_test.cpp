@@ -23,9 +23,8 @@ protected:
 TEST_F(WindowHelpersTest, CursorKindsSelectTheirTableEntries) {
     const struct {
         int32_t kind, entry;
-    } cases[] = {{0, 0},    {-1, 1},   {-2, 0},   {-3, 2},   {-4, 3},   {-5, 1},   {-9, 7},   {-10, 8},
-                 {-12, 10}, {-13, 11}, {-18, 11}, {-19, 12}, {-20, 13}, {-21, 10}, {-22, 14}, {-23, -1},
-                 {1, -1}};
+    } cases[] = {{0, 0},    {-1, 1},   {-2, 0},   {-3, 2},   {-4, 3},   {-5, 1},   {-9, 7},   {-10, 8}, {-12, 10},
+                 {-13, 11}, {-18, 11}, {-19, 12}, {-20, 13}, {-21, 10}, {-22, 14}, {-23, -1}, {1, -1}};
     for (const auto& c : cases) EXPECT_EQ(Window_CursorEntryFor(c.kind), c.entry) << c.kind;
     Window_SetCursor(-20); // cr_help
     EXPECT_EQ(Window_GetCursor(), -20);

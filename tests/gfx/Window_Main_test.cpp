@@ -21,12 +21,8 @@ public:
     void MouseMove(int32_t x, int32_t y) override {
         events.push_back("move " + std::to_string(x) + "," + std::to_string(y));
     }
-    void MouseDown(int32_t button, int32_t, int32_t) override {
-        events.push_back("press " + std::to_string(button));
-    }
-    void MouseUp(int32_t button, int32_t, int32_t) override {
-        events.push_back("release " + std::to_string(button));
-    }
+    void MouseDown(int32_t button, int32_t, int32_t) override { events.push_back("press " + std::to_string(button)); }
+    void MouseUp(int32_t button, int32_t, int32_t) override { events.push_back("release " + std::to_string(button)); }
     void WheelUp() override { events.push_back("wheel up"); }
     void WheelDown() override { events.push_back("wheel down"); }
     void ClearInput() override { events.push_back("clear"); }
@@ -83,12 +79,10 @@ TEST_F(WindowProcTest, KeyTableCoversTheMainKeys) {
     struct Case {
         SDL_Scancode scancode;
         int32_t virtualKey;
-    } cases[] = {{SDL_SCANCODE_Z, 'Z'},    {SDL_SCANCODE_0, '0'},   {SDL_SCANCODE_9, '9'},
-                 {SDL_SCANCODE_F1, 112},   {SDL_SCANCODE_F12, 123}, {SDL_SCANCODE_LEFT, 37},
-                 {SDL_SCANCODE_SPACE, 32}, {SDL_SCANCODE_KP_0, 96}, {SDL_SCANCODE_ESCAPE, 27},
-                 {SDL_SCANCODE_UNKNOWN, 0}};
-    for (const Case& test : cases)
-        EXPECT_EQ(Window_VirtualKeyFor(test.scancode), test.virtualKey) << test.scancode;
+    } cases[] = {{SDL_SCANCODE_Z, 'Z'},     {SDL_SCANCODE_0, '0'},    {SDL_SCANCODE_9, '9'},    {SDL_SCANCODE_F1, 112},
+                 {SDL_SCANCODE_F12, 123},   {SDL_SCANCODE_LEFT, 37},  {SDL_SCANCODE_SPACE, 32}, {SDL_SCANCODE_KP_0, 96},
+                 {SDL_SCANCODE_ESCAPE, 27}, {SDL_SCANCODE_UNKNOWN, 0}};
+    for (const Case& test : cases) EXPECT_EQ(Window_VirtualKeyFor(test.scancode), test.virtualKey) << test.scancode;
 }
 
 TEST_F(WindowProcTest, AltEnterTogglesFullScreenOnlyWhenAllowedAndAltF4Quits) {

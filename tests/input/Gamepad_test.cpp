@@ -27,10 +27,9 @@ TEST(GamepadMapping, ConstantsByPadLayout) {
     struct Case {
         int32_t constant, controller, pool;
     } cases[] = {
-        {32769, 12, 0},  {32770, 13, 1},  {32771, 14, 2},      {32772, 15, 3},      {32773, 8, 4},
-        {32774, 9, 5},   {32775, 10, 6},  {32776, 11, 7},      {32777, 5, 8},       {32778, 4, 9},
-        {32779, 6, 10},  {32780, 7, 11},  {32781, 0, 0x1021},  {32782, 1, 0x3021},  {32783, 2, 0x3020},
-        {32784, 3, 0x1020},
+        {32769, 12, 0},     {32770, 13, 1},     {32771, 14, 2},     {32772, 15, 3},     {32773, 8, 4},  {32774, 9, 5},
+        {32775, 10, 6},     {32776, 11, 7},     {32777, 5, 8},      {32778, 4, 9},      {32779, 6, 10}, {32780, 7, 11},
+        {32781, 0, 0x1021}, {32782, 1, 0x3021}, {32783, 2, 0x3020}, {32784, 3, 0x1020},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Gamepad_MapButton(0, c.constant), c.controller) << c.constant;
@@ -70,9 +69,8 @@ TEST_F(GamepadRecord, AxisValuesThroughTheDeadZone) {
     struct Case {
         float deadZone, value, expected;
     } cases[] = {
-        {0.0f, 0.3f, 0.3f},  {0.2f, 0.1f, 0.0f},  {0.2f, 0.6f, 0.5f},   {0.2f, -1.0f, -1.0f},
-        {0.2f, -0.6f, -0.5f}, {0.2f, 0.2f, 0.0f}, {1.0f, 0.999f, 0.0f}, {1.0f, 1.0f, 1.0f},
-        {1.0f, -1.0f, -1.0f},
+        {0.0f, 0.3f, 0.3f}, {0.2f, 0.1f, 0.0f},   {0.2f, 0.6f, 0.5f}, {0.2f, -1.0f, -1.0f}, {0.2f, -0.6f, -0.5f},
+        {0.2f, 0.2f, 0.0f}, {1.0f, 0.999f, 0.0f}, {1.0f, 1.0f, 1.0f}, {1.0f, -1.0f, -1.0f},
     };
     for (const Case& c : cases) {
         pad.axisDeadZone = c.deadZone;
@@ -93,8 +91,8 @@ TEST_F(GamepadRecord, ButtonsAgainstTheThreshold) {
         float before, now;
         bool check, pressed, released;
     } cases[] = {
-        {0.3f, 0.6f, true, true, false},  {0.6f, 0.7f, true, false, false}, {0.6f, 0.2f, false, false, true},
-        {0.0f, 0.5f, true, true, false},  {0.49f, 0.3f, false, false, false},
+        {0.3f, 0.6f, true, true, false}, {0.6f, 0.7f, true, false, false},   {0.6f, 0.2f, false, false, true},
+        {0.0f, 0.5f, true, true, false}, {0.49f, 0.3f, false, false, false},
     };
     for (const Case& c : cases) {
         Poll({c.before}, {});
@@ -113,11 +111,11 @@ TEST_F(GamepadRecord, AxisSidesUsedAsButtons) {
     Poll({}, {});
     Poll({}, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
               0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, -0.2f});
-    EXPECT_TRUE(pad.ButtonPressed(0x1020));   // axis 32 positive: a hat pushed right
+    EXPECT_TRUE(pad.ButtonPressed(0x1020)); // axis 32 positive: a hat pushed right
     EXPECT_FALSE(pad.ButtonCheck(0x3020));
     EXPECT_FLOAT_EQ(pad.ButtonValue(0x3021), 0.0f); // -0.2 is inside the dead zone
-    EXPECT_TRUE(pad.ButtonPressed(0x5020));   // 0x4000 is dropped
-    EXPECT_FALSE(pad.ButtonCheck(0x1000 | 40)); // no axis 40
+    EXPECT_TRUE(pad.ButtonPressed(0x5020));         // 0x4000 is dropped
+    EXPECT_FALSE(pad.ButtonCheck(0x1000 | 40));     // no axis 40
 }
 
 TEST_F(GamepadRecord, DisconnectingZeroesTheValuesAndVibrationIsClamped) {
@@ -161,7 +159,9 @@ protected:
         EXPECT_GE(index, 0) << SDL_GetError();
         return index;
     }
-    static SDL_Joystick* Opened(int index) { return SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index)); }
+    static SDL_Joystick* Opened(int index) {
+        return SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+    }
 
     // The notices posted since the last call, as "<event> <pad>".
     std::vector<std::string> Posted() {
@@ -331,12 +331,14 @@ protected:
 };
 
 TEST_F(GamepadBuiltins, NamesInRegistrationOrder) {
+    // clang-format off
     const char* const names[] = {
         "gamepad_is_supported", "gamepad_get_device_count", "gamepad_is_connected", "gamepad_get_description",
         "gamepad_get_button_threshold", "gamepad_set_button_threshold", "gamepad_get_axis_deadzone",
         "gamepad_set_axis_deadzone", "gamepad_button_count", "gamepad_button_check", "gamepad_button_check_pressed",
         "gamepad_button_check_released", "gamepad_button_value", "gamepad_axis_count", "gamepad_axis_value",
         "gamepad_set_vibration", "gamepad_set_color", "gamepad_set_colour"};
+    // clang-format on
     const BuiltinImplList list = Gamepad_Builtins();
     ASSERT_EQ(list.count, std::size(names));
     for (size_t i = 0; i < list.count; ++i) EXPECT_STREQ(list.rows[i].name, names[i]);

@@ -66,8 +66,8 @@ using Lines = std::vector<std::string>;
 TEST_F(Gestures, AQuickClickTapsTheStepAfterTheRelease) {
     EXPECT_EQ(Touch(true, 205, 205), Lines{});
     EXPECT_EQ(Touch(false, 205, 205), Lines{});
-    EXPECT_EQ(Touch(false, 205, 205),
-              (Lines{"tap 100005  map tapcount=1 rawposX=205 rawdiffX=0", "global tap 100005  map tapcount=1 rawposX=205 rawdiffX=0"}));
+    EXPECT_EQ(Touch(false, 205, 205), (Lines{"tap 100005  map tapcount=1 rawposX=205 rawdiffX=0",
+                                             "global tap 100005  map tapcount=1 rawposX=205 rawdiffX=0"}));
     EXPECT_EQ(Touch(false, 205, 205), Lines{});
     EXPECT_EQ(Variable_InstanceState().event_data, -1);
 }
@@ -79,8 +79,8 @@ TEST_F(Gestures, ASecondClickCountsAndDoubleTaps) {
     EXPECT_EQ(Touch(true, 206, 205), Lines{});
     // The tap's points are the press (206) and the position before it (205).
     EXPECT_EQ(Touch(false, 206, 205), (Lines{"tap 100005  map tapcount=2 rawposX=206 rawdiffX=1",
-                                            "global tap 100005  map tapcount=2 rawposX=206 rawdiffX=1",
-                                            "double tap 100005  map rawposX=206 rawdiffX=0"}));
+                                             "global tap 100005  map tapcount=2 rawposX=206 rawdiffX=1",
+                                             "double tap 100005  map rawposX=206 rawdiffX=0"}));
 }
 
 TEST_F(Gestures, HoldingStillStartsADragThatReportsOnlyMoves) {
@@ -104,7 +104,7 @@ TEST_F(Gestures, MovingFastStartsADragAndAFastReleaseFlicks) {
     EXPECT_EQ(Touch(true, 300, 201), Lines{"dragging 100005  map rawposX=300 rawdiffX=40"});
     // 40 px (0.42 in) in the last 16.7 ms: far above 2 inches per second.
     EXPECT_EQ(Touch(false, 300, 201), (Lines{"drag end 100005  map isflick=1 rawposX=300 rawdiffX=40",
-                                            "flick 100005  map rawposX=300 rawdiffX=40"}));
+                                             "flick 100005  map rawposX=300 rawdiffX=40"}));
 }
 
 TEST_F(Gestures, NothingOutsideVersionTwoMode) {

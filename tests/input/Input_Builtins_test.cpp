@@ -138,8 +138,8 @@ TEST_F(InputBuiltins, WaitsEndWithTheInputTheyWaitFor) {
 }
 
 TEST_F(InputBuiltins, FeaturesThisPlatformLacksGiveZero) {
-    for (const char* name : {"gpio_set", "gpio_clear", "gpio_get", "gpio_set_mode", "F_GPIO_Set_Function",
-                             "browser_input_capture"})
+    for (const char* name :
+         {"gpio_set", "gpio_clear", "gpio_get", "gpio_set_mode", "F_GPIO_Set_Function", "browser_input_capture"})
         EXPECT_EQ(Call(name, {3, 1}), 0) << name;
     EXPECT_TRUE(Input_DoubleClickEnabled());
     Call("device_mouse_dbclick_enable", {0});

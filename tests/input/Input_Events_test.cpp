@@ -19,8 +19,8 @@ TEST_F(InputEvents, KeyPressedHeldAndReleasedOverThreeSteps) {
     Events first = Step();
     first.resize(5);
     // Within a key: the keyboard event first, then the press; then the any/none events.
-    EXPECT_EQ(first, (Events{"kbd Z 100001", "press Z 100001", "kbd any 100001", "press any 100001",
-                             "release none 100001"}));
+    EXPECT_EQ(first,
+              (Events{"kbd Z 100001", "press Z 100001", "kbd any 100001", "press any 100001", "release none 100001"}));
     Events held = Step();
     held.resize(4);
     EXPECT_EQ(held, (Events{"kbd Z 100001", "kbd any 100001", "press none 100001", "release none 100001"}));
@@ -50,7 +50,8 @@ TEST_F(InputEvents, AnInstanceMadeByAKeyEventWaitsForTheNextDispatch) {
 Events MouseOnly(const Events& events) {
     Events mouse;
     for (const std::string& line : events)
-        if (line.find("kbd") != 0 && line.find("press none") != 0 && line.find("release none") != 0) mouse.push_back(line);
+        if (line.find("kbd") != 0 && line.find("press none") != 0 && line.find("release none") != 0)
+            mouse.push_back(line);
     return mouse;
 }
 
@@ -62,9 +63,9 @@ TEST_F(InputEvents, LeftClickAtAnInstanceInVersionOneOrder) {
                                          "left press 100002", "global press 100002", "global press 100003",
                                          "global left press 100002", "global left press 100003"}));
     PushButton(false, SDL_BUTTON_LEFT, 104, 104);
-    EXPECT_EQ(MouseOnly(Step()), (Events{"no button 100002", "left release 100002", "global release 100002",
-                                         "global release 100003", "global left release 100002",
-                                         "global left release 100003"}));
+    EXPECT_EQ(MouseOnly(Step()),
+              (Events{"no button 100002", "left release 100002", "global release 100002", "global release 100003",
+                      "global left release 100002", "global left release 100003"}));
 }
 
 TEST_F(InputEvents, VersionTwoRaisesThePressBeforeTheHeldButton) {

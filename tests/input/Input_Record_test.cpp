@@ -23,7 +23,8 @@ Record Encode(const IOCurrentState& state) {
 }
 
 int32_t I32At(const Record& r, size_t at) {
-    return static_cast<int32_t>(r[at] | (r[at + 1] << 8) | (r[at + 2] << 16) | (static_cast<uint32_t>(r[at + 3]) << 24));
+    return static_cast<int32_t>(r[at] | (r[at + 1] << 8) | (r[at + 2] << 16) |
+                                (static_cast<uint32_t>(r[at + 3]) << 24));
 }
 
 class InputRecord : public InputTest {

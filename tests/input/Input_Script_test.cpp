@@ -10,10 +10,10 @@
 #include "core/Variable_Names.h"
 #include "core/Variable_Slots.h"
 #include "gfx/GR_Display.h"
-#include "world/Run_Main.h"
-#include "world/Step_Main.h"
 #include "support/Scoped_Env.h"
 #include "support/Scratch_Folder.h"
+#include "world/Run_Main.h"
+#include "world/Step_Main.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -94,8 +94,7 @@ TEST(InputScript, TheFirstBadLineIsNamedAndNothingIsKept) {
 }
 
 TEST(InputScript, TheNamedGlobalsFollowEachHashWithTheirValues) {
-    EXPECT_EQ(InputScript_GlobalNames(" graze, ,score,,lives "),
-              (std::vector<std::string>{"graze", "score", "lives"}));
+    EXPECT_EQ(InputScript_GlobalNames(" graze, ,score,,lives "), (std::vector<std::string>{"graze", "score", "lives"}));
     EXPECT_TRUE(InputScript_GlobalNames("").empty());
 
     Variable_SetUseGameFileTables(true);
@@ -111,8 +110,7 @@ TEST(InputScript, TheNamedGlobalsFollowEachHashWithTheirValues) {
     Variable_Global_Set(1, text);
     RValue_Free(text);
     Variable_Global_Set(2, make_int32(7));
-    EXPECT_EQ(InputScript_GlobalValues({"graze", "name", "count", "missing"}),
-              " graze=12.5 name=? count=7 missing=?");
+    EXPECT_EQ(InputScript_GlobalValues({"graze", "name", "count", "missing"}), " graze=12.5 name=? count=7 missing=?");
     EXPECT_EQ(InputScript_GlobalValues({}), "");
     Variable_SetGlobalObject(nullptr);
     ZOObjectBase_Release(global);

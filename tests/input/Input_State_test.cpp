@@ -64,7 +64,8 @@ TEST_F(InputState, LongTypingRestartsTheTextWithItsLastCharacter) {
     IO_Update();
     // After 1,023 characters the next one restarts the text with the 1,023rd before it.
     EXPECT_EQ(IO_TextLength(), 1100 - 1022);
-    for (int32_t i = 0; i < IO_TextLength(); ++i) ASSERT_EQ(IO_Current().text[i], typed[static_cast<size_t>(1022 + i)]) << i;
+    for (int32_t i = 0; i < IO_TextLength(); ++i)
+        ASSERT_EQ(IO_Current().text[i], typed[static_cast<size_t>(1022 + i)]) << i;
     EXPECT_EQ(IO_Current().text[IO_TextLength()], 0);
 }
 

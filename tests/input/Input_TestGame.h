@@ -27,17 +27,49 @@
 namespace input_test {
 
 enum Code : int32_t {
-    kKbdZ, kKbdA, kKbdNone, kKbdAny, kPressZ, kPressNone, kPressAny, kReleaseZ, kReleaseNone, kReleaseAny,
-    kLeftButton, kNoButton, kLeftPress, kLeftRelease, kEnter, kLeave, kGlobalPress, kGlobalRelease,
-    kGlobalLeftButton, kGlobalLeftPress, kGlobalLeftRelease, kWheelUp, kWheelDown, kJoyLeft, kJoyButton2,
-    kJoyButton5, kTap, kDoubleTap, kDragStart, kDragging, kDragEnd, kFlick, kGlobalTap, kCodeCount
+    kKbdZ,
+    kKbdA,
+    kKbdNone,
+    kKbdAny,
+    kPressZ,
+    kPressNone,
+    kPressAny,
+    kReleaseZ,
+    kReleaseNone,
+    kReleaseAny,
+    kLeftButton,
+    kNoButton,
+    kLeftPress,
+    kLeftRelease,
+    kEnter,
+    kLeave,
+    kGlobalPress,
+    kGlobalRelease,
+    kGlobalLeftButton,
+    kGlobalLeftPress,
+    kGlobalLeftRelease,
+    kWheelUp,
+    kWheelDown,
+    kJoyLeft,
+    kJoyButton2,
+    kJoyButton5,
+    kTap,
+    kDoubleTap,
+    kDragStart,
+    kDragging,
+    kDragEnd,
+    kFlick,
+    kGlobalTap,
+    kCodeCount
 };
+// clang-format off
 inline const char* const kCodeNames[kCodeCount] = {
     "kbd Z", "kbd A", "kbd none", "kbd any", "press Z", "press none", "press any", "release Z", "release none",
     "release any", "left button", "no button", "left press", "left release", "enter", "leave", "global press",
     "global release", "global left button", "global left press", "global left release", "wheel up",
     "wheel down", "joy left", "joy button2", "joy button5", "tap", "double tap", "drag start", "dragging",
     "drag end", "flick", "global tap"};
+// clang-format on
 
 inline std::vector<std::string>& EventLog() {
     static std::vector<std::string> log;
@@ -62,18 +94,26 @@ inline gamefile::EventDef On(int type, int sub, int32_t code) {
 
 inline void FillInputGame(gamefile::Writer& writer, bool joystick) {
     gamefile::ObjectDef keys{.name = "obj_keys"};
-    keys.events = {On(5, 'Z', kKbdZ),       On(5, 'A', kKbdA),      On(5, 0, kKbdNone),     On(5, 1, kKbdAny),
-                   On(9, 'Z', kPressZ),     On(9, 0, kPressNone),   On(9, 1, kPressAny),    On(10, 'Z', kReleaseZ),
+    keys.events = {On(5, 'Z', kKbdZ),       On(5, 'A', kKbdA),     On(5, 0, kKbdNone),  On(5, 1, kKbdAny),
+                   On(9, 'Z', kPressZ),     On(9, 0, kPressNone),  On(9, 1, kPressAny), On(10, 'Z', kReleaseZ),
                    On(10, 0, kReleaseNone), On(10, 1, kReleaseAny)};
     gamefile::ObjectDef mouse{.name = "obj_mouse"};
-    mouse.events = {On(6, 0, kLeftButton),        On(6, 3, kNoButton),         On(6, 4, kLeftPress),
-                    On(6, 7, kLeftRelease),       On(6, 10, kEnter),           On(6, 11, kLeave),
-                    On(6, 12, kGlobalPress),      On(6, 13, kGlobalRelease),   On(6, 50, kGlobalLeftButton),
-                    On(6, 53, kGlobalLeftPress),  On(6, 56, kGlobalLeftRelease), On(6, 60, kWheelUp),
+    mouse.events = {On(6, 0, kLeftButton),
+                    On(6, 3, kNoButton),
+                    On(6, 4, kLeftPress),
+                    On(6, 7, kLeftRelease),
+                    On(6, 10, kEnter),
+                    On(6, 11, kLeave),
+                    On(6, 12, kGlobalPress),
+                    On(6, 13, kGlobalRelease),
+                    On(6, 50, kGlobalLeftButton),
+                    On(6, 53, kGlobalLeftPress),
+                    On(6, 56, kGlobalLeftRelease),
+                    On(6, 60, kWheelUp),
                     On(6, 61, kWheelDown)};
     gamefile::ObjectDef touch{.name = "obj_touch", .event_types = 14};
-    touch.events = {On(13, 0, kTap),      On(13, 1, kDoubleTap), On(13, 2, kDragStart), On(13, 3, kDragging),
-                    On(13, 4, kDragEnd),  On(13, 5, kFlick),     On(13, 64, kGlobalTap)};
+    touch.events = {On(13, 0, kTap),     On(13, 1, kDoubleTap), On(13, 2, kDragStart), On(13, 3, kDragging),
+                    On(13, 4, kDragEnd), On(13, 5, kFlick),     On(13, 64, kGlobalTap)};
     std::vector<gamefile::ObjectDef> objects = {keys, mouse, touch};
     gamefile::RoomDef room{.name = "room_input", .speed = 60};
     room.instances = {{.x = 0, .y = 0, .object = 0, .id = 100001},

@@ -18,6 +18,7 @@ struct GameKey {
 };
 
 // Every key the game's controls and menus read.
+// clang-format off
 const GameKey kGameKeys[] = {
     {"left", SDL_SCANCODE_LEFT, 37, 0},         {"up", SDL_SCANCODE_UP, 38, 0},
     {"right", SDL_SCANCODE_RIGHT, 39, 0},       {"down", SDL_SCANCODE_DOWN, 40, 0},
@@ -29,6 +30,7 @@ const GameKey kGameKeys[] = {
     {"F1", SDL_SCANCODE_F1, 112, 0},            {"F2", SDL_SCANCODE_F2, 113, 0},
     {"F5", SDL_SCANCODE_F5, 116, 0},            {"F12", SDL_SCANCODE_F12, 123, 0},
 };
+// clang-format on
 
 TEST_F(InputWindow, EveryGameKeyIsPressedHeldAndReleasedUnderItsVirtualKey) {
     for (const GameKey& key : kGameKeys) {
@@ -63,10 +65,9 @@ TEST_F(InputWindow, LettersFollowTheLayoutOtherKeysThePosition) {
         SDL_Keycode keycode;
         int32_t virtualKey;
     } cases[] = {
-        {SDL_SCANCODE_Y, SDLK_z, 'Z'},      // a layout with Z where US has Y
-        {SDL_SCANCODE_Q, SDLK_a, 'A'},      // A where US has Q
-        {SDL_SCANCODE_SEMICOLON, SDLK_m, 'M'},
-        {SDL_SCANCODE_1, SDLK_AMPERSAND, '1'}, // the digit row stays digits
+        {SDL_SCANCODE_Y, SDLK_z, 'Z'},                                                // a layout with Z where US has Y
+        {SDL_SCANCODE_Q, SDLK_a, 'A'},                                                // A where US has Q
+        {SDL_SCANCODE_SEMICOLON, SDLK_m, 'M'}, {SDL_SCANCODE_1, SDLK_AMPERSAND, '1'}, // the digit row stays digits
         {SDL_SCANCODE_LEFT, SDLK_LEFT, 37},
     };
     for (const Case& c : cases) {

@@ -53,14 +53,13 @@ protected:
 
 TEST_F(VirtualButtons, ReadFromOptionsIni) {
     IniFile ini;
-    ini.OpenFromString(
-        "[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=6\nTEXTURE=pad.png\n"
-        "[IO_BUTTON_0]\nX=10\nY=20\nW=30\nH=40\nU=5\nV=6\nKEY=VK_LEFT\n"
-        "[IO_BUTTON_1]\nKEY=a\n"
-        "[IO_BUTTON_2]\nKEY=MB_LEFT\nBUTTON=MB_RIGHT\n"
-        "[IO_BUTTON_3]\nKEY=Zed\n"
-        "[IO_BUTTON_4]\nKEY=VK_NOSUCHKEY\nBUTTON=left\n"
-        "[IO_BUTTON_5]\nKEY=vk_space\n");
+    ini.OpenFromString("[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=6\nTEXTURE=pad.png\n"
+                       "[IO_BUTTON_0]\nX=10\nY=20\nW=30\nH=40\nU=5\nV=6\nKEY=VK_LEFT\n"
+                       "[IO_BUTTON_1]\nKEY=a\n"
+                       "[IO_BUTTON_2]\nKEY=MB_LEFT\nBUTTON=MB_RIGHT\n"
+                       "[IO_BUTTON_3]\nKEY=Zed\n"
+                       "[IO_BUTTON_4]\nKEY=VK_NOSUCHKEY\nBUTTON=left\n"
+                       "[IO_BUTTON_5]\nKEY=vk_space\n");
     VirtualButton_ReadIni(ini);
     struct Expected {
         int32_t key, mouse;
@@ -135,7 +134,7 @@ TEST_F(VirtualButtons, PointersAreConsumedAndMappedThroughTheGuiMatrix) {
     InputServices services{};
     services.guiInverseMatrix = [](float m[16]) {
         for (int i = 0; i < 16; ++i) m[i] = i % 5 == 0 ? 1.0f : 0.0f;
-        m[0] = 0.5f;  // GUI x = window x / 2
+        m[0] = 0.5f; // GUI x = window x / 2
         m[5] = 0.5f;
         m[12] = 10.0f; // then 10 to the right
     };
@@ -165,7 +164,7 @@ TEST_F(VirtualButtons, RealKeysHeldAtTheSameTimeStaySet) {
 
 TEST_F(VirtualButtons, VisibleButtonsAreWhiteRectanglesScaledToTheWindow) {
     Place(0, 0, 0, 100, 50, 'A', 0, VIRTUAL_BUTTON_IN_USE | VIRTUAL_BUTTON_VISIBLE);
-    Place(1, 500, 500, 10, 10, 'B');                 // in use, hidden: not drawn
+    Place(1, 500, 500, 10, 10, 'B');                            // in use, hidden: not drawn
     Place(5, 100, 100, 100, 100, 0, 0, VIRTUAL_BUTTON_VISIBLE); // visible although free
     // A GUI of 400 x 300 shown in an 800 x 600 back buffer with 40-pixel letterbox bars.
     const std::vector<VirtualButtonVertex> v = VirtualButton_Vertices(800, 600, 400, 300, 40, 0);
@@ -272,10 +271,8 @@ TEST_F(VirtualButtonSave, SectionsThatAreNotAButtonTableChangeNothing) {
         const char* name;
         int32_t tag, count, slots;
     } cases[] = {
-        {"wrong tag", 850, 128, 128},
-        {"more slots than the table holds", 851, 129, 129},
-        {"a huge count", 851, 0x7FFFFFFF, 2},
-        {"a negative count", 851, -1, 0},
+        {"wrong tag", 850, 128, 128},         {"more slots than the table holds", 851, 129, 129},
+        {"a huge count", 851, 0x7FFFFFFF, 2}, {"a negative count", 851, -1, 0},
         {"ends inside the slots", 851, 3, 1},
     };
     for (const Case& c : cases) {

@@ -36,10 +36,7 @@ std::vector<uint8_t> OneChunk(const char* tag, const std::vector<uint8_t>& body)
 TEST(GameFileChunkReaders, ADamagedChunkFailsTheLoadWithItsReadersMessageNamedOnce) {
     const ReaderCase cases[] = {
         {"OPTN", false, kFiveInNone, "too short for its layout"},
-        {"LANG",
-         false,
-         {1, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0},
-         "3 languages of 2 entries do not fit in 12 bytes"},
+        {"LANG", false, {1, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0}, "3 languages of 2 entries do not fit in 12 bytes"},
         {"EXTN", false, kFiveInNone, "package count runs past the chunk"},
         {"SOND", false, kFiveInNone, "its list runs past the chunk"},
         {"SOND", true, kFiveInNone, "count 5 runs past the chunk"},
@@ -64,8 +61,7 @@ TEST(GameFileChunkReaders, ADamagedChunkFailsTheLoadWithItsReadersMessageNamedOn
         EXPECT_FALSE(game.Load());
         EXPECT_TRUE(game.first);
         EXPECT_EQ(game.data.error, std::string(c.tag) + " chunk: " + c.detail);
-        EXPECT_EQ(console.error.text,
-                  std::string("Game file error in chunk ") + c.tag + ": " + c.detail + "\n");
+        EXPECT_EQ(console.error.text, std::string("Game file error in chunk ") + c.tag + ": " + c.detail + "\n");
     }
 }
 
@@ -83,8 +79,7 @@ TEST(GameFileChunkReaders, TheSpriteChunkFailsTheLoadOnceTheWalkIsOver) {
     ASSERT_TRUE(game.Load()) << game.data.error;
     EXPECT_FALSE(Game_LoadPageResources(game.data));
     EXPECT_EQ(game.data.error, "SPRT chunk: record count 5 runs past the end of the chunk");
-    EXPECT_EQ(console.error.text,
-              "Game file error in chunk SPRT: record count 5 runs past the end of the chunk\n");
+    EXPECT_EQ(console.error.text, "Game file error in chunk SPRT: record count 5 runs past the end of the chunk\n");
     GR_PageEntry_ClearTable();
 }
 

@@ -1,9 +1,9 @@
 // Finding and reading the game file: from a named file, from the link record, and the
 // debug-information file beside it.
-#include "support/GameFile_Fixture.h"
-#include "support/Console_Capture.h"
 #include "load/Game_Load.h"
 #include "platform/Game_OptionsIni.h"
+#include "support/Console_Capture.h"
+#include "support/GameFile_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +93,7 @@ TEST(GameFileLoad, EmbeddedImageComesThroughTheLinkRecordAsAWritableCopy) {
     g_GameCodeFillLink = nullptr;
     ASSERT_TRUE(loaded);
     EXPECT_EQ(console.startup.text.find("RunnerLoadGame() - "), std::string::npos);
-    EXPECT_NE(console.startup.text.find("Reading File " + game.data.file_name + "\nIFF wad found\n"),
-              std::string::npos)
+    EXPECT_NE(console.startup.text.find("Reading File " + game.data.file_name + "\nIFF wad found\n"), std::string::npos)
         << console.startup.text;
     EXPECT_NE(game.data.file_name, "ignored.win") << "the executable's own path";
     ASSERT_NE(game.data.image, embedded.data());
@@ -168,4 +167,4 @@ TEST(GameFileLoad, FileNamesBesideTheGame) {
     }
 }
 
-}  // namespace
+} // namespace

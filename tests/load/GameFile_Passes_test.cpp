@@ -1,7 +1,7 @@
 // The two chunk passes: their exact log lines, the header of every version, empty and unknown
 // chunks.
-#include "support/GameFile_Fixture.h"
 #include "support/Console_Capture.h"
+#include "support/GameFile_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,22 +21,21 @@ TEST(GameFilePasses, BothPassesLogEveryStepInOrder) {
     ConsoleCapture console;
     ASSERT_TRUE(game.Load()) << game.data.error;
 
-    EXPECT_EQ(console.startup.text,
-              "Get Header Information\n"
-              "InitVTLFunctions\n"
-              "Code_Load()\n"
-              "VARI_Load()\n"
-              "got 1 global variables\n"
-              "got 2 instance variables\n"
-              "got 2 local variables\n"
-              "ID_STRG\n"
-              "initialise everything!\n"
-              "Process Chunk: GEN8   136\n"
-              "Process Chunk: OPTN   64\n"
-              "Process Chunk: CODE   44\n"
-              "Process Chunk: VARI   32\n"
-              "Process Chunk: SPRT   0\n"
-              "Process Chunk: STRG   80\n");
+    EXPECT_EQ(console.startup.text, "Get Header Information\n"
+                                    "InitVTLFunctions\n"
+                                    "Code_Load()\n"
+                                    "VARI_Load()\n"
+                                    "got 1 global variables\n"
+                                    "got 2 instance variables\n"
+                                    "got 2 local variables\n"
+                                    "ID_STRG\n"
+                                    "initialise everything!\n"
+                                    "Process Chunk: GEN8   136\n"
+                                    "Process Chunk: OPTN   64\n"
+                                    "Process Chunk: CODE   44\n"
+                                    "Process Chunk: VARI   32\n"
+                                    "Process Chunk: SPRT   0\n"
+                                    "Process Chunk: STRG   80\n");
     EXPECT_EQ(console.debug.text, "");
     EXPECT_EQ(console.error.text, "");
     EXPECT_EQ(game.data.format_number, 800);
@@ -214,8 +213,8 @@ TEST(GameFileHeader, WindowSizesADeviceCannotMakeFailTheLoadNamingTheHeader) {
         int32_t width, height;
         bool loads;
     };
-    const Case cases[] = {{640, 480, true},      {1, 1, true},         {16384, 16384, true}, {0, 480, false},
-                          {640, 0, false},       {-5, 480, false},     {16385, 480, false},  {100000, 80000, false}};
+    const Case cases[] = {{640, 480, true}, {1, 1, true},     {16384, 16384, true}, {0, 480, false},
+                          {640, 0, false},  {-5, 480, false}, {16385, 480, false},  {100000, 80000, false}};
     for (const Case& c : cases) {
         Writer writer;
         writer.Header({.width = c.width, .height = c.height});
@@ -245,4 +244,4 @@ TEST(GameFilePasses, FormMagicInEitherByteOrder) {
     EXPECT_TRUE(game.Load()) << game.data.error;
 }
 
-}  // namespace
+} // namespace

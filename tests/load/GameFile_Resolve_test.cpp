@@ -2,9 +2,10 @@
 // with their occurrence chains patched in the bytecode, the link record's reference lists and
 // call table, the compiled function table and the global-scope instance, and the fatal report
 // of a name that nothing knows.
-#include "support/GameFile_Fixture.h"
 #include "support/Console_Capture.h"
+#include "support/GameFile_Fixture.h"
 
+#include "app/Main_Services.h"
 #include "core/Code_Entry.h"
 #include "core/Compiled_Code.h"
 #include "core/Error_Runtime.h"
@@ -14,10 +15,9 @@
 #include "core/Variable_BuiltIn.h"
 #include "core/Variable_Global.h"
 #include "core/Variable_Names.h"
-#include "world/Event_Lists.h"
 #include "load/Game_Load.h"
 #include "load/Game_Resolve.h"
-#include "app/Main_Services.h"
+#include "world/Event_Lists.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
@@ -41,8 +41,7 @@ bool TestGetter(ZOObjectBase*, int32_t, RValue&) {
 void RegisterTestBuiltins() {
     int32_t id;
     if (!Function_Find("resolve_test_fn", &id)) Function_Add("resolve_test_fn", TestRoutine, 0, 0);
-    if (Variable_BuiltIn_Find("resolve_test_var") < 0)
-        Variable_BuiltIn_Add("resolve_test_var", TestGetter, nullptr);
+    if (Variable_BuiltIn_Find("resolve_test_var") < 0) Variable_BuiltIn_Add("resolve_test_var", TestGetter, nullptr);
 }
 
 int32_t g_endGameCode = 0;
@@ -173,10 +172,9 @@ TEST_F(GameResolve, AMissingNameIsFatalWithItsTextAndStopsTheLoad) {
         if (c.function) {
             writer.Functions({.functions = {{.name = "no_such_function", .uses = {{0, 0}}}}});
         } else {
-            writer.Variables(
-                {.globals = 1,
-                 .instances = 1,
-                 .variables = {{.name = "no_such_variable", .scope = -1, .id = -6, .uses = {{0, 0}}}}});
+            writer.Variables({.globals = 1,
+                              .instances = 1,
+                              .variables = {{.name = "no_such_variable", .scope = -1, .id = -6, .uses = {{0, 0}}}}});
         }
         EXPECT_FALSE(Load(writer.Build()));
         EXPECT_STREQ(Error_LastText(), c.text);
@@ -227,8 +225,8 @@ TEST_F(GameResolve, AChildRunEndsTheGameAndGoesOnLoading) {
     Writer writer;
     writer.Header({.version = 16});
     writer.Code(TwoEntries());
-    writer.Functions({.functions = {{.name = "no_such_function", .uses = {{0, 0}}},
-                                    {.name = "resolve_test_fn", .uses = {{1, 0}}}}});
+    writer.Functions(
+        {.functions = {{.name = "no_such_function", .uses = {{0, 0}}}, {.name = "resolve_test_fn", .uses = {{1, 0}}}}});
     std::vector<uint8_t> bytes = writer.Build();
     const uint32_t code1 = writer.BytecodeOffset(1);
     EXPECT_TRUE(Load(std::move(bytes))) << data_.error;

@@ -2,8 +2,8 @@
 // the header pass of the second chunk pass builds the standard objects over the global object,
 // and once every asset table is filled the "resource" object names the assets; a game file
 // without the bit switches it all off again.
-#include "support/GameFile_Fixture.h"
 #include "support/Console_Capture.h"
+#include "support/GameFile_Fixture.h"
 #include "support/Shader_Sources.h"
 
 #include "core/Error_Runtime.h"
@@ -14,9 +14,9 @@
 #include "core/Variable_Names.h"
 #include "core/vm/VM_Garbage.h"
 #include "core/vm/VM_ScriptObjects.h"
+#include "gfx/GR_Shader.h"
 #include "load/Chunk_Walker.h"
 #include "load/Game_Load.h"
-#include "gfx/GR_Shader.h"
 #include "scriptobjects/JS_Convert.h"
 #include "scriptobjects/JS_Library.h"
 #include "scriptobjects/JS_Object.h"
@@ -125,8 +125,12 @@ TEST_F(GameScriptObjects, AGameFileWithoutTheBitSwitchesTheLibraryOff) {
 namespace {
 
 // Registers one built-in as the header pass registers the families.
-void GameScriptObjects_Probe(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(result, 1); }
-bool GameScriptObjects_Register(GameData&) { return Function_Add("probe_builtin", &GameScriptObjects_Probe, 2, 0); }
+void GameScriptObjects_Probe(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_SetReal(result, 1);
+}
+bool GameScriptObjects_Register(GameData&) {
+    return Function_Add("probe_builtin", &GameScriptObjects_Probe, 2, 0);
+}
 
 // The global object's own binding of that name (a node: this file has no global variables).
 const RValue* GameScriptObjects_Binding(const char* name) {
@@ -134,12 +138,14 @@ const RValue* GameScriptObjects_Binding(const char* name) {
     return node != nullptr ? &node->value : nullptr;
 }
 
+// clang-format off
 const char* const kGameScriptObjects_Bindings[] = {
     "Function", "undefined",  "NaN",         "Infinity",       "isNaN",          "isFinite",
     "parseInt", "parseFloat", "decodeURI",   "decodeURIComponent", "encodeURI",  "encodeURIComponent",
     "vt",       "global",     "Object",      "Array",          "String",         "Math",
     "Boolean",  "Error",      "EvalError",   "RangeError",     "ReferenceError", "SyntaxError",
     "TypeError", "URIError",  "Number",      "Date",           "RegExp",         "JSON"};
+// clang-format on
 
 } // namespace
 

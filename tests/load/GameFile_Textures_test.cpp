@@ -1,8 +1,4 @@
 // Texture pages and the page-entry bookkeeping of the texture chunk.
-#include "support/GameFile_Fixture.h"
-#include "support/Console_Capture.h"
-#include "load/Game_Load.h"
-#include "load/Game_PageDecode.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
@@ -10,6 +6,10 @@
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Texture.h"
+#include "load/Game_Load.h"
+#include "load/Game_PageDecode.h"
+#include "support/Console_Capture.h"
+#include "support/GameFile_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ protected:
         g_CreateTexturePage = [](const uint8_t* png, uint32_t limit, const TexturePageRecord& page) {
             EXPECT_EQ(std::memcmp(png, "\x89PNG", 4), 0);
             EXPECT_GE(limit, 33u);
-            return static_cast<int32_t>(0x10000 + 40 + page.flags);  // only the low 16 bits are kept
+            return static_cast<int32_t>(0x10000 + 40 + page.flags); // only the low 16 bits are kept
         };
     }
     void TearDown() override { g_CreateTexturePage = nullptr; }
@@ -167,7 +167,8 @@ TEST_F(PageTextures, PagesOverTheSameBytesShareOneTextureDecodedOnce) {
     const std::vector<uint8_t> first = PatternPng(32, 16, 7), second = PatternPng(16, 16, 8);
     Writer writer;
     writer.Header({.major = 1});
-    const int chunk = writer.TexturePages({{.png = first}, {.png = second}, {.png = second}, {.flags = 3, .png = first}});
+    const int chunk =
+        writer.TexturePages({{.png = first}, {.png = second}, {.png = second}, {.flags = 3, .png = first}});
     std::vector<uint8_t> image = writer.Build();
     // Records 2 and 3 are made to name the bytes of records 0 and 1 (each record: flags, data).
     const auto word = [&image](size_t at) {
@@ -245,4 +246,4 @@ TEST_F(PageTextures, PagesDecodedAheadGiveWhatTheBytesAtLoadTimeGive) {
     }
 }
 
-}  // namespace
+} // namespace

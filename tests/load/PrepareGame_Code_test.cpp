@@ -1,7 +1,7 @@
 // The prepare steps that need the game's code: the game constants of the options chunk and the
 // script table (bound to the compiled functions, the global start-up code run once).
-#include "support/GameFile_Fixture.h"
 #include "support/Console_Capture.h"
+#include "support/GameFile_Fixture.h"
 
 #include "core/Code_Entry.h"
 #include "core/Compiled_Code.h"
@@ -11,9 +11,9 @@
 #include "core/Script_Table.h"
 #include "core/Value_RValue.h"
 #include "core/Variable_Names.h"
-#include "world/Event_Lists.h"
 #include "load/Game_Load.h"
 #include "load/Game_Prepare.h"
+#include "world/Event_Lists.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Timeline_Table.h"
@@ -111,8 +111,7 @@ protected:
 TEST_F(PrepareGameCode, TheGameConstantsAreDefinedInOrder) {
     Writer writer;
     writer.Header({});
-    writer.Options(
-        {.constants = {{"MAX_LIVES", "3"}, {" TITLE ", "\"Shmup\""}, {"LIVES_AGAIN", "MAX_LIVES"}}});
+    writer.Options({.constants = {{"MAX_LIVES", "3"}, {" TITLE ", "\"Shmup\""}, {"LIVES_AGAIN", "MAX_LIVES"}}});
     ASSERT_TRUE(Load(writer.Build(), false)) << data_.error;
     ASSERT_TRUE(PrepareGame_Steps());
     const struct {

@@ -1,9 +1,9 @@
 // What loading a game hands to the rest of the runner: the allocation log's context labels
 // (the game file's block, each chunk's loader) and the options that set runner-wide state.
-#include "support/Object_TestSupport.h"
 #include "core/Memory_Manager.h"
 #include "core/Support_Timer.h"
 #include "load/Game_Load.h"
+#include "support/Object_TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +31,7 @@ std::string ReadFile(const std::string& path) {
 std::string NameRecord(const std::string& label) {
     std::string record = "NAME";
     const auto length = static_cast<uint32_t>(label.size());
-    for (int i = 0; i < 4; ++i)
-        record += static_cast<char>((length >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i) record += static_cast<char>((length >> (8 * i)) & 0xFF);
     return record + label;
 }
 

@@ -1,8 +1,8 @@
 // The prepare steps after the second chunk pass: their order and log lines, and the message a
 // failing step shows before the preparation stops.
-#include "support/Object_TestSupport.h"
 #include "core/Console_Output.h"
 #include "load/Game_Prepare.h"
+#include "support/Object_TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -26,11 +26,12 @@ namespace {
 // in-between phase lasts 180 steps.
 struct Link {
     int32_t object;
-    int steps;  // until the next link appears; 0 where the game fixes no length
+    int steps; // until the next link appears; 0 where the game fixes no length
 };
 
 constexpr int kAttack = 121 * 60, kInBetween = 180;
 
+// clang-format off
 const Link kFight[] = {
     {kObject_obj_test_sorro, kAttack},          {kObject_obj_ninae_inbetw_n1, kInBetween},
     {kObject_obj_test_sorro2, kAttack},         {kObject_obj_sorro_inbetw_sp1, kInBetween},
@@ -46,13 +47,15 @@ const Link kFight[] = {
     {kObject_obj_test_sorro_last, 61 * 60},     {kObject_obj_last_boss_explosion, 0},
     {kObject_obj_menu_gameOver, 0},
 };
+// clang-format on
 
 // The boss's entry and the phase before its first attack, which a game from the title goes through.
 const int32_t kEntry[] = {kObject_obj_ninae_prefight, kObject_obj_ninae_inbetw_pre};
 
 bool Watched(int32_t object) {
     return std::find(std::begin(kEntry), std::end(kEntry), object) != std::end(kEntry) ||
-           std::any_of(std::begin(kFight), std::end(kFight), [object](const Link& link) { return link.object == object; });
+           std::any_of(std::begin(kFight), std::end(kFight),
+                       [object](const Link& link) { return link.object == object; });
 }
 
 struct Seen {
@@ -68,7 +71,7 @@ public:
 
     void RunToTheEnd(int limit) {
         const auto started = std::chrono::steady_clock::now();
-        Watch();  // what is there before the first step (a boss placed by the test)
+        Watch(); // what is there before the first step (a boss placed by the test)
         for (int step = 0; step < limit && game_.Running(); ++step) {
             game_.Run(1);
             // The harness keeps the text calls it observes; nothing here reads them.
@@ -117,8 +120,8 @@ void ExpectTheWholeFight(const std::vector<Seen>& links) {
     ASSERT_EQ(objects, expected);
     for (size_t i = 0; i + 1 < expected.size(); ++i) {
         if (kFight[i].steps == 0) continue;
-        EXPECT_EQ(first[i + 1].step - first[i].step, kFight[i].steps) << "link " << i << " (object "
-                                                                      << kFight[i].object << ")";
+        EXPECT_EQ(first[i + 1].step - first[i].step, kFight[i].steps)
+            << "link " << i << " (object " << kFight[i].object << ")";
     }
 }
 
@@ -185,4 +188,4 @@ TEST(FullFight, AGameStartedFromTheTitleRunsTheWholeFightToTheGameOverMenu) {
     EXPECT_EQ(game.WorldHash(), 0x88d9b965967d5f6bull) << "golden world at the last step";
 }
 
-}  // namespace
+} // namespace

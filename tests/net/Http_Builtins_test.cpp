@@ -38,7 +38,9 @@ protected:
         for (int32_t id : dsMaps) DS_MapDestroy(id);
         HttpFixture::TearDown();
     }
-    double Call(const char* name, std::vector<RValue> args) { return NumberFromList(Http_Builtins(), name, std::move(args)); }
+    double Call(const char* name, std::vector<RValue> args) {
+        return NumberFromList(Http_Builtins(), name, std::move(args));
+    }
     RValue Url(const std::string& path) { return make_string(server.Url(path).c_str()); }
     int32_t MakeBuffer(const std::string& bytes, int32_t kind, int32_t position) {
         const int32_t id = Buffer_Create(static_cast<int>(bytes.size()), kind, 1);

@@ -180,7 +180,8 @@ TEST_F(HttpClient, FailedTransfersReportStatusMinusOneAndTheirErrorText) {
         EXPECT_EQ(done.Get("status"), "-1") << c.url;
         EXPECT_EQ(done.Get("http_status"), c.httpStatus) << c.url;
         EXPECT_NE(consoles.debug.text.find(std::string("HttpError:") + c.operation), std::string::npos)
-            << c.url << "\n" << consoles.debug.text;
+            << c.url << "\n"
+            << consoles.debug.text;
     }
 }
 
@@ -324,9 +325,10 @@ TEST_F(HttpClient, EachVerbSendsItsOwnLines) {
     ASSERT_TRUE(Http_Post(server.Url("/echo").c_str(), big.c_str(), &Http_OnTextResult, nullptr, nullptr));
     ASSERT_TRUE(Http_Request(server.Url("/echo").c_str(), "PUT", "X-One: 1\r\nContent-Length: 3\r\n", "put body",
                              &Http_OnTextResult, nullptr, nullptr, -1));
-    ASSERT_TRUE(Http_Request(server.Url("/echo").c_str(), "HEAD", "", nullptr, &Http_OnTextResult, nullptr, nullptr, -1));
-    ASSERT_TRUE(Http_Request(server.Url("/echo").c_str(), "DELETE", "Accept: text/plain\r\n", nullptr, &Http_OnTextResult,
-                             nullptr, nullptr, -1));
+    ASSERT_TRUE(
+        Http_Request(server.Url("/echo").c_str(), "HEAD", "", nullptr, &Http_OnTextResult, nullptr, nullptr, -1));
+    ASSERT_TRUE(Http_Request(server.Url("/echo").c_str(), "DELETE", "Accept: text/plain\r\n", nullptr,
+                             &Http_OnTextResult, nullptr, nullptr, -1));
     RunUntilCompleted(5);
     std::map<std::string, HttpTestServer::Request> byMethod;
     for (const HttpTestServer::Request& request : server.Requests()) byMethod[request.method] = request;

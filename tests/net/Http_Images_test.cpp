@@ -6,9 +6,9 @@
 #include "support/Gfx_Test_Support.h"
 #include "support/Http_TestServer.h"
 
+#include "ds/Async_Requests.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_TPage.h"
-#include "ds/Async_Requests.h"
 #include "net/Http_Client.h"
 #include "net/Net_Main.h"
 #include "resources/Background_Main.h"

@@ -61,7 +61,8 @@ protected:
         async_test::FakeMaps* maps = async_test::FakeMaps::Current();
         if (maps != nullptr && async_test::FakeMaps::Valid(map)) {
             const auto& values = maps->maps[static_cast<size_t>(map)];
-            for (const std::string& key : maps->order[static_cast<size_t>(map)]) event.entries.emplace_back(key, values.at(key));
+            for (const std::string& key : maps->order[static_cast<size_t>(map)])
+                event.entries.emplace_back(key, values.at(key));
         }
         Seen()->push_back(event);
     }

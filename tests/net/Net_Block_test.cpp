@@ -45,9 +45,9 @@ TEST_F(NetBlockBudget, GrowthIsChargedAndComesBackWhenTheBlockShrinksOrGoes) {
 TEST_F(NetBlockBudget, IdleBlocksYieldOldestFirstAndBlocksInUseNever) {
     NetBlock older, newer, busy, growing;
     for (NetBlock* block : {&older, &newer, &busy, &growing}) ASSERT_TRUE(block->Reset(10));
-    ASSERT_EQ(older.GrowTo(40), NetGrow::Grown);  // 30
-    ASSERT_EQ(newer.GrowTo(40), NetGrow::Grown);  // 30
-    ASSERT_EQ(busy.GrowTo(40), NetGrow::Grown);   // 30
+    ASSERT_EQ(older.GrowTo(40), NetGrow::Grown); // 30
+    ASSERT_EQ(newer.GrowTo(40), NetGrow::Grown); // 30
+    ASSERT_EQ(busy.GrowTo(40), NetGrow::Grown);  // 30
     older.SetIdle(true);
     newer.SetIdle(true);
     EXPECT_EQ(Net_PendingBytes(), 90);

@@ -16,7 +16,9 @@ using namespace net_test;
 
 class NetBuiltins : public NetFixture {
 protected:
-    double Call(const char* name, std::vector<RValue> args) { return NumberFromList(Network_Builtins(), name, std::move(args)); }
+    double Call(const char* name, std::vector<RValue> args) {
+        return NumberFromList(Network_Builtins(), name, std::move(args));
+    }
     bool Reported(const std::string& message) const {
         for (const std::string& error : world.errors) {
             if (error == message) return true;

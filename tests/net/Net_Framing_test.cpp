@@ -59,7 +59,8 @@ TEST_F(NetFraming, AFrameSplitOverThreeStepsIsOneEventInTheStepOfItsLastByte) {
     const std::vector<size_t> cuts = {5, 17, frame.size()};
     size_t from = 0;
     for (size_t i = 0; i < cuts.size(); ++i) {
-        SendBytes(peer, std::vector<uint8_t>(frame.begin() + static_cast<long>(from), frame.begin() + static_cast<long>(cuts[i])));
+        SendBytes(peer, std::vector<uint8_t>(frame.begin() + static_cast<long>(from),
+                                             frame.begin() + static_cast<long>(cuts[i])));
         from = cuts[i];
         Network_Process();
         EXPECT_EQ(DataTexts().size(), i + 1 == cuts.size() ? 1u : 0u) << "after step " << i;
@@ -98,7 +99,8 @@ TEST_F(NetFraming, SendsFrameOrPassBytesAndRefuseSizesOutsideTheBuffer) {
     // A size past the buffer, a negative size, an unknown buffer or slot send nothing.
     const struct {
         int32_t slot, buffer, size;
-    } refused[] = {{slot, buffer, 9}, {slot, buffer, -1}, {slot, 999, 1}, {7, buffer, 1}, {-1, buffer, 1}, {1024, buffer, 1}};
+    } refused[] = {{slot, buffer, 9}, {slot, buffer, -1}, {slot, 999, 1},
+                   {7, buffer, 1},    {-1, buffer, 1},    {1024, buffer, 1}};
     for (const auto& c : refused) {
         EXPECT_EQ(Network_SendStream(c.slot, c.buffer, c.size, true), -1) << c.slot << " " << c.buffer << " " << c.size;
         EXPECT_EQ(Network_SendStream(c.slot, c.buffer, c.size, false), -1);
@@ -110,10 +112,10 @@ TEST_F(NetFraming, AFrameHeaderAnnouncingTooMuchClosesTheConnectionWithALine) {
     const struct {
         std::vector<uint8_t> header;
     } refused[] = {
-        {Words({0xDEADC0DEu, 12, 0xFFFFFFF8u})},          // n + 12 would wrap in 32 bits
-        {Words({0xDEADC0DEu, 12, 64u * 1024 * 1024})},    // over the largest frame
-        {Words({0xBE11C0DEu, 44, 12})},                   // a debugger request smaller than its header
-        {Words({0xBE11C0DEu, 44, 0x7FFFFFFFu})},          // a huge debugger request
+        {Words({0xDEADC0DEu, 12, 0xFFFFFFF8u})},       // n + 12 would wrap in 32 bits
+        {Words({0xDEADC0DEu, 12, 64u * 1024 * 1024})}, // over the largest frame
+        {Words({0xBE11C0DEu, 44, 12})},                // a debugger request smaller than its header
+        {Words({0xBE11C0DEu, 44, 0x7FFFFFFFu})},       // a huge debugger request
     };
     for (const auto& c : refused) {
         // A new connection for each case: the refusal closes the last one.

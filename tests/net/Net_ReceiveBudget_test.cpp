@@ -76,7 +76,8 @@ protected:
         int count = 0;
         for (int32_t slot = 0; slot < NET_SOCKET_SLOTS; ++slot) {
             const NetSlot* entry = Net_Slot(slot);
-            if (entry->used && entry->accepted && entry->socket != nullptr && entry->socket->expectedSize == size) ++count;
+            if (entry->used && entry->accepted && entry->socket != nullptr && entry->socket->expectedSize == size)
+                ++count;
         }
         return count;
     }

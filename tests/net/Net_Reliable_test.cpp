@@ -115,8 +115,9 @@ TEST_F(NetReliable, ADuplicateRaisesOneEvent) {
     SendDatagram(peer, port, packet);
     ProcessUntil([this] { return consoles.debug.text.find("Already received") != std::string::npos; });
     EXPECT_EQ(DataTexts(), (std::vector<std::string>{"once"}));
-    EXPECT_NE(consoles.debug.text.find("Already received packet 5 from 127.0.0.1:" + std::to_string(LocalPort(peer)) + "\n"),
-              std::string::npos);
+    EXPECT_NE(
+        consoles.debug.text.find("Already received packet 5 from 127.0.0.1:" + std::to_string(LocalPort(peer)) + "\n"),
+        std::string::npos);
 }
 
 TEST_F(NetReliable, AnAcknowledgementOfFiveAndSevenLeavesSix) {

@@ -3,10 +3,10 @@
 // and scripts that destroy sockets or servers inside the events they are raising.
 #include "net/Net_TestSupport.h"
 
+#include "ds/Buffer_Object.h"
 #include "net/Net_Functions.h"
 #include "net/Net_Server.h"
 #include "net/Net_Socket.h"
-#include "ds/Buffer_Object.h"
 
 #include <gtest/gtest.h>
 
@@ -215,7 +215,8 @@ TEST_F(NetServer, ADebuggerServerOutsideTheTableHandsRequestsToItsHooks) {
         [](zoServer*, zoSocket* client) { g_debugger.push_back("connected " + std::to_string(client->id)); },
         [](zoServer*, zoSocket*) { g_debugger.push_back("disconnected"); },
         [](zoServer*, zoSocket* client, const uint8_t* data, int length) {
-            g_debugger.push_back("packet " + std::to_string(length) + " " + std::string(reinterpret_cast<const char*>(data) + 16, 4));
+            g_debugger.push_back("packet " + std::to_string(length) + " " +
+                                 std::string(reinterpret_cast<const char*>(data) + 16, 4));
             EXPECT_EQ(std::memcmp(client->packetBuffer->GetData(), data, static_cast<size_t>(length)), 0);
         },
     });

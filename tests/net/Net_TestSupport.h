@@ -69,7 +69,8 @@ struct NetWorld {
         SeenEvent seen;
         if (maps != nullptr && async_test::FakeMaps::Valid(map)) {
             const auto& values = maps->maps[static_cast<size_t>(map)];
-            for (const std::string& key : maps->order[static_cast<size_t>(map)]) seen.entries.emplace_back(key, values.at(key));
+            for (const std::string& key : maps->order[static_cast<size_t>(map)])
+                seen.entries.emplace_back(key, values.at(key));
         }
         const std::string buffer = seen.Get("buffer");
         if (buffer != "<none>") {

@@ -25,8 +25,8 @@ TEST_F(BirthTest, EveryRangeIsDrawnInTheFixedOrderThenFrameAndSeed) {
     random.Reals({0.5, 0.25, 0.5, 0.95, 0.5});
     random.Ints({1234, 5678});
     ParticleSystem_CreateParticles(system, 7.5f, -3.25f, type, 1);
-    EXPECT_EQ(random.log, (std::vector<std::string>{"real 1", "real 1", "real 1", "real 1", "real 1",
-                                                    "int 10000", "int 100000"}));
+    EXPECT_EQ(random.log,
+              (std::vector<std::string>{"real 1", "real 1", "real 1", "real 1", "real 1", "int 10000", "int 100000"}));
     const Particle& p = ParticleAt(system, 0);
     EXPECT_TRUE(p.alive);
     EXPECT_EQ(p.type, type);
@@ -90,8 +90,7 @@ TEST_F(BirthTest, RandomRangeFollowsItsDistribution) {
     };
     for (const RangeCase& c : cases) {
         random.Reset();
-        for (double f : c.fractions)
-            random.Reals({f});
+        for (double f : c.fractions) random.Reals({f});
         const float value = Particle_RandomRange(c.min, c.max, c.distribution);
         EXPECT_FLOAT_EQ(value, c.expected) << c.name;
         if (c.max > c.min) {
@@ -129,17 +128,9 @@ TEST_F(BirthTest, BirthColourOfEveryMode) {
          15 | 150 << 8 | 127 << 16,
          3},
         // Only the channel bytes count: 300 lies above a byte and keeps its low 8 bits (44).
-        {"random RGB wraps to bytes",
-         [](int32_t t) { ParticleType_SetColorRGB(t, 300, 300, 0, 0, 0, 0); },
-         {},
-         44,
-         0},
+        {"random RGB wraps to bytes", [](int32_t t) { ParticleType_SetColorRGB(t, 300, 300, 0, 0, 0, 0); }, {}, 44, 0},
         // Hue 85 of 255 is 120 degrees: full saturation and value give pure green.
-        {"random HSV",
-         [](int32_t t) { ParticleType_SetColorHSV(t, 80, 90, 255, 255, 255, 255); },
-         {0.5},
-         0x00FF00,
-         1},
+        {"random HSV", [](int32_t t) { ParticleType_SetColorHSV(t, 80, 90, 255, 255, 255, 255); }, {0.5}, 0x00FF00, 1},
         {"mix", [](int32_t t) { ParticleType_SetColorMix(t, 0x0000FF, 0xFF0000); }, {0.5}, 0x800080, 1},
     };
     for (const ColourCase& c : cases) {
@@ -147,8 +138,7 @@ TEST_F(BirthTest, BirthColourOfEveryMode) {
         random.Reset();
         const int32_t system = NewSystem(), type = NewType();
         c.setUp(type);
-        for (double f : c.fractions)
-            random.Reals({f});
+        for (double f : c.fractions) random.Reals({f});
         ParticleSystem_CreateParticles(system, 0, 0, type, 1);
         EXPECT_EQ(ParticleAt(system, 0).colour, c.expected) << c.name;
         EXPECT_EQ(random.log.size(), c.draws + 1) << c.name; // and the seed
@@ -160,8 +150,7 @@ TEST_F(BirthTest, CreationWithAColourOverridesTheBirthColour) {
     ParticleType_SetColorMix(type, 0x0000FF, 0xFF0000);
     ParticleSystem_CreateParticlesColor(system, 1, 2, type, 0x00FF00, 3);
     ASSERT_EQ(ParticleSystem_Count(system), 3);
-    for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(ParticleAt(system, i).colour, 0x00FF00);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(ParticleAt(system, i).colour, 0x00FF00);
     EXPECT_EQ(random.log.size(), 6u); // the mix is still drawn, then the seed, for each
 }
 

@@ -5,16 +5,16 @@
 #include "particles/Particle_TestSupport.h"
 
 #include "core/Function_Table.h"
-#include "core/vm/VM_Call.h"
 #include "core/Value_TestSupport.h"
+#include "core/vm/VM_Call.h"
 #include "particles/Particle_Builtins.h"
 #include "particles/Particle_Effects.h"
 #include "support/Builtin_ListCaller.h"
 #include "world/Room_Main.h"
 
+#include "support/Test_Values.h"
 #include <cstring>
 #include <strings.h>
-#include "support/Test_Values.h"
 
 namespace {
 
@@ -118,8 +118,7 @@ protected:
         RValue result = make_undefined();
         VM_CallBuiltinFromBytecode(nullptr, nullptr, result, static_cast<int>(args.size()), index,
                                    args.empty() ? nullptr : args.data());
-        for (RValue& arg : args)
-            RValue_Free(arg);
+        for (RValue& arg : args) RValue_Free(arg);
         const double number = RValue_Kind(result) == VALUE_REAL ? result.real : __builtin_nan("");
         RValue_Free(result);
         return number;
@@ -250,13 +249,11 @@ TEST_F(BuiltinsTest, WrongArgumentKindsAreReportedByTheGettersAndReadAsZero) {
     const double type = Call("part_type_create", {});
     Call("part_type_shape", {Num(type), make_array()});
     ASSERT_EQ(errors_->Messages().size(), 1u);
-    EXPECT_EQ(errors_->Messages()[0],
-              "part_type_shape argument 2 incorrect type (array) expecting a Number (ZOGI32)");
+    EXPECT_EQ(errors_->Messages()[0], "part_type_shape argument 2 incorrect type (array) expecting a Number (ZOGI32)");
     EXPECT_EQ(ParticleType_Get(static_cast<int32_t>(type))->shape, 0);
     Call("part_type_size", {Num(type), Num(1), Num(2), make_string("3"), Num(4)});
     ASSERT_EQ(errors_->Messages().size(), 2u);
-    EXPECT_EQ(errors_->Messages()[1],
-              "part_type_size argument 4 incorrect type (string) expecting a Number (ZOGF)");
+    EXPECT_EQ(errors_->Messages()[1], "part_type_size argument 4 incorrect type (string) expecting a Number (ZOGF)");
     EXPECT_EQ(ParticleType_Get(static_cast<int32_t>(type))->sizeIncrease, 0.0f);
 }
 
@@ -295,16 +292,15 @@ protected:
                                                 *out = RoomLayerRef{nullptr, 4, 25};
                                                 return true;
                                             }});
-        Particle_SetLayerElements(
-            ParticleLayerElements{[](CRunningRoom*, const RoomLayerRef& layer, int32_t) {
-                                      g_placed.push_back("layer " + std::to_string(layer.id));
-                                      return static_cast<int32_t>(g_placed.size());
-                                  },
-                                  [](CRunningRoom*, int32_t depth, int32_t) {
-                                      g_placed.push_back("depth " + std::to_string(depth));
-                                      return static_cast<int32_t>(g_placed.size());
-                                  },
-                                  [](CRunningRoom*, int32_t) {}});
+        Particle_SetLayerElements(ParticleLayerElements{[](CRunningRoom*, const RoomLayerRef& layer, int32_t) {
+                                                            g_placed.push_back("layer " + std::to_string(layer.id));
+                                                            return static_cast<int32_t>(g_placed.size());
+                                                        },
+                                                        [](CRunningRoom*, int32_t depth, int32_t) {
+                                                            g_placed.push_back("depth " + std::to_string(depth));
+                                                            return static_cast<int32_t>(g_placed.size());
+                                                        },
+                                                        [](CRunningRoom*, int32_t) {}});
     }
     void TearDown() override {
         Particle_Init();

@@ -173,8 +173,7 @@ TEST_F(DrawTest, BlendingSwitchesBetweenNeighboursAndEndsNormal) {
     const int32_t system = NewSystem();
     const int32_t normal = ShapeType(PT_SHAPE_PIXEL), additive = ShapeType(PT_SHAPE_PIXEL);
     ParticleType_SetBlend(additive, true);
-    for (int32_t type : {normal, additive, additive, normal})
-        Add(system, type, 0, 0);
+    for (int32_t type : {normal, additive, additive, normal}) Add(system, type, 0, 0);
     ParticleSystem_Draw(system);
     const std::vector<gfx::RecordedDraw>& draws = Draws();
     ASSERT_EQ(draws.size(), 3u);
@@ -274,8 +273,7 @@ protected:
     void SetUp() override {
         DrawTest::SetUp();
         std::vector<uint32_t> pixels(64 * 64, 0xFFFFFFFFu);
-        page_ = GR_Texture_CreateFromPixels(64, 64, reinterpret_cast<const uint8_t*>(pixels.data()),
-                                            pixels.size() * 4);
+        page_ = GR_Texture_CreateFromPixels(64, 64, reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * 4);
         ASSERT_TRUE(GR_Texture_Exists(page_));
         // Five 8 x 8 frames side by side at the top of the page.
         for (int16_t i = 0; i < 5; ++i)
@@ -313,8 +311,7 @@ TEST_F(SpriteParticleTest, FramesFollowTheAgeWithOrWithoutStretching) {
     ParticleType_SetSprite(type, sprite_, true, true, false);
     ParticleSystem_CreateParticles(system, 20, 20, type, 1);
     const int32_t stretched[5] = {0, 0, 1, 1, 2};
-    for (int32_t age = 0; age < 5; ++age)
-        EXPECT_EQ(FrameShown(system, age), stretched[age]) << age;
+    for (int32_t age = 0; age < 5; ++age) EXPECT_EQ(FrameShown(system, age), stretched[age]) << age;
 
     ParticleType_SetSprite(type, sprite_, true, false, false);
     EXPECT_EQ(FrameShown(system, 7), 2); // frame offset + age, modulo 5
@@ -329,8 +326,8 @@ TEST_F(SpriteParticleTest, FramesFollowTheAgeWithOrWithoutStretching) {
 // A game file's embedded image whose name contains a shape's name replaces that shape.
 TEST_F(DrawTest, AnEmbeddedImageReplacesItsShape) {
     std::vector<uint32_t> pixels(64 * 64, 0xFFFFFFFFu);
-    const int32_t page = GR_Texture_CreateFromPixels(64, 64, reinterpret_cast<const uint8_t*>(pixels.data()),
-                                                     pixels.size() * 4);
+    const int32_t page =
+        GR_Texture_CreateFromPixels(64, 64, reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * 4);
     // Chunk: version 1, one image {name offset 16, entry offset 40}; the name; the entry.
     std::vector<uint8_t> image(64, 0);
     const uint32_t header[4] = {1, 1, 16, 40};
@@ -394,8 +391,7 @@ TEST_F(DrawTest, TheDepthMergeDrawsSystemsBeforeShallowerInstances) {
     std::vector<float> drawn;
     auto collect = [&] { // the centre of every quad drawn
         const std::vector<GR_QuadVertex> v = Drawn();
-        for (size_t i = 0; i < v.size(); i += 6)
-            drawn.push_back(v[i].x + 32);
+        for (size_t i = 0; i < v.size(); i += 6) drawn.push_back(v[i].x + 32);
         device_->ClearRecord();
     };
     std::vector<std::vector<float>> afterInstance;

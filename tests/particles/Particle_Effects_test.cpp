@@ -29,15 +29,12 @@ protected:
         Variable_GlobalState().fps = measured;
     }
     static const ParticleType& EffectType(int32_t n) { return *ParticleType_Get(Effect_Type(n)); }
-    static const std::vector<Particle>& Above() {
-        return ParticleSystem_Get(Effect_AboveSystem())->particles;
-    }
+    static const std::vector<Particle>& Above() { return ParticleSystem_Get(Effect_AboveSystem())->particles; }
     CRunningRoom room_;
 };
 
 TEST_F(EffectTest, TheFirstEffectMakesTwoSystemsAndThirtyFiveTypesAfterTheScriptsOnes) {
-    for (int i = 0; i < 3; ++i)
-        ParticleType_Create();
+    for (int i = 0; i < 3; ++i) ParticleType_Create();
     Effect_Create(false, EF_RING, 0, 0, 1, 0xFFFFFF);
     EXPECT_EQ(ParticleSystem_TableLength(), 2);
     EXPECT_EQ(ParticleSystem_Get(Effect_BelowSystem())->depth, EFFECT_BELOW_DEPTH);
@@ -160,8 +157,7 @@ TEST_F(EffectTest, AnExplosionIsTwentyParticlesInTheColourThenOneBlack) {
     Rates(60, 60);
     Effect_Create(false, EF_EXPLOSION, 50, 60, 2, 0x3366CC);
     ASSERT_EQ(Above().size(), 21u);
-    for (size_t i = 0; i < 20; ++i)
-        EXPECT_EQ(Above()[i].colour, 0x3366CC) << i;
+    for (size_t i = 0; i < 20; ++i) EXPECT_EQ(Above()[i].colour, 0x3366CC) << i;
     EXPECT_EQ(Above()[20].colour, 0);
     EXPECT_EQ(Above()[20].type, Effect_Type(5));
     const ParticleType& first = EffectType(4);

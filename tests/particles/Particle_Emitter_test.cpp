@@ -93,12 +93,7 @@ TEST_F(EmitterTest, BurstsPlaceParticlesByShapeAndDistribution) {
          {0.75, 0.2, 0.25, 0.2, 0.5, 0.1},
          25,
          20},
-        {"inverse gaussian line draws no coin",
-         PS_SHAPE_LINE,
-         PS_DISTR_INVGAUSSIAN,
-         {0.75, 0.2, 0.25, 0.2},
-         25,
-         50},
+        {"inverse gaussian line draws no coin", PS_SHAPE_LINE, PS_DISTR_INVGAUSSIAN, {0.75, 0.2, 0.25, 0.2}, 25, 50},
         // The first point (0, 0.25) after its coin lies outside the ellipse and is drawn again.
         {"inverse gaussian ellipse still refuses",
          PS_SHAPE_ELLIPSE,
@@ -116,8 +111,7 @@ TEST_F(EmitterTest, BurstsPlaceParticlesByShapeAndDistribution) {
         const int32_t system = NewSystem(), type = NewType();
         const int32_t emitter = ParticleEmitter_Create(system);
         ParticleEmitter_SetRegion(system, emitter, 0, 100, 0, 200, c.shape, c.distribution);
-        for (double f : c.fractions)
-            random.Reals({f});
+        for (double f : c.fractions) random.Reals({f});
         ParticleEmitter_Burst(system, emitter, type, 1);
         ASSERT_EQ(ParticleSystem_Count(system), 1) << c.name;
         EXPECT_FLOAT_EQ(ParticleAt(system, 0).x, c.x) << c.name;

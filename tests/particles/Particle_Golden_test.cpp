@@ -59,8 +59,7 @@ void BuildDemo() {
         const float y = kind < 6 ? 140.0f : 200.0f;
         Effect_Create(kind % 2 == 0, kind, x, y, 1, kEffectColours[kind % 4]);
     }
-    for (int step = 0; step < 6; ++step)
-        ParticleSystem_UpdateAll();
+    for (int step = 0; step < 6; ++step) ParticleSystem_UpdateAll();
 }
 
 // The child's work: 0 when the drawing matches the golden image, kSkipped without OpenGL.
@@ -93,9 +92,8 @@ int RenderAndCompare() {
     gfx::test::GoldenCheck check;
     check.outlierShare = 1.0 / 500;
     check.background = 0x182030;
-    const std::string problem =
-        gfx::test::CompareWithGolden(kGolden, gfx::test::RGBAFromBGRA(bgra.data(), kWidth, kHeight), kWidth, kHeight,
-                                     check);
+    const std::string problem = gfx::test::CompareWithGolden(
+        kGolden, gfx::test::RGBAFromBGRA(bgra.data(), kWidth, kHeight), kWidth, kHeight, check);
     if (!problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;

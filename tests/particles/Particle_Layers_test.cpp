@@ -21,8 +21,7 @@ std::vector<std::string> g_calls;
 int32_t g_nextElement = 1;
 bool g_layersRefuse = false;
 
-bool Find(CRunningRoom* room, bool (*match)(const FakeLayer&, const void*), const void* key,
-          RoomLayerRef* out) {
+bool Find(CRunningRoom* room, bool (*match)(const FakeLayer&, const void*), const void* key, RoomLayerRef* out) {
     for (const FakeLayer& layer : g_layers) {
         if (layer.room == room && match(layer, key)) {
             *out = RoomLayerRef{nullptr, layer.id, layer.depth};
@@ -67,8 +66,7 @@ protected:
         Room_SetLayerLookup(RoomLayerLookup{
             [](CRunningRoom* room, int32_t id, RoomLayerRef* out) {
                 return Find(
-                    room,
-                    [](const FakeLayer& l, const void* k) { return l.id == *static_cast<const int32_t*>(k); },
+                    room, [](const FakeLayer& l, const void* k) { return l.id == *static_cast<const int32_t*>(k); },
                     &id, out);
             },
             [](CRunningRoom* room, const char* name, RoomLayerRef* out) {
@@ -156,9 +154,8 @@ TEST_F(LayerTest, DepthLayerAndClearMoveOrDropTheElement) {
     const ParticleSystem* s = ParticleSystem_Get(system);
     EXPECT_EQ(s->layerElement, -1);
     EXPECT_EQ(s->layerId, -1);
-    EXPECT_EQ(g_calls,
-              (std::vector<std::string>{"layer 7 system 0", "remove 1", "depth -12 system 0", "remove 2",
-                                        "layer 7 system 0", "remove 3", "depth -12 system 0", "remove 4"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"layer 7 system 0", "remove 1", "depth -12 system 0", "remove 2",
+                                                 "layer 7 system 0", "remove 3", "depth -12 system 0", "remove 4"}));
 }
 
 TEST_F(LayerTest, RoomEndDropsElementsAndNonPersistentSystemsRoomStartReattaches) {

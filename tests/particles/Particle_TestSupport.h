@@ -57,9 +57,7 @@ protected:
     // A system and a type whose every range is fixed, so that birth draws only the seed.
     static int32_t NewSystem() { return ParticleSystem_Create(-1, true); }
     static int32_t NewType() { return ParticleType_Create(); }
-    static Particle& ParticleAt(int32_t system, size_t i) {
-        return ParticleSystem_Get(system)->particles.at(i);
-    }
+    static Particle& ParticleAt(int32_t system, size_t i) { return ParticleSystem_Get(system)->particles.at(i); }
 
 private:
     std::unique_ptr<ConsoleCapture> console_;

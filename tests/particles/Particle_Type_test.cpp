@@ -18,8 +18,7 @@ TEST_F(TypeTest, IndicesAreReusedLowestFirstAndTheTableOnlyGrowsWhenFull) {
     EXPECT_EQ(ParticleType_Create(), 1);
     EXPECT_EQ(ParticleType_TableLength(), 3);
 
-    for (int i = 0; i < 5; ++i)
-        ParticleType_Create(); // 3 .. 7
+    for (int i = 0; i < 5; ++i) ParticleType_Create(); // 3 .. 7
     ParticleType_Destroy(6);
     ParticleType_Destroy(2);
     ParticleType_Destroy(4);
@@ -121,10 +120,8 @@ TEST_F(TypeTest, ColourSettersChooseTheModeAndKeepWhatTheyDoNotSet) {
     ParticleType_SetColorHSV(type, 10, 20, 30, 40, 50, 60);
     EXPECT_EQ(t->colourMode, PARTICLE_COLOUR_HSV);
     const int32_t expected[6] = {10, 20, 30, 40, 50, 60};
-    const int32_t stored[6] = {t->colour[0], t->colour[1], t->colour[2],
-                               t->extra[0],  t->extra[1],  t->extra[2]};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(stored[i], expected[i]) << i;
+    const int32_t stored[6] = {t->colour[0], t->colour[1], t->colour[2], t->extra[0], t->extra[1], t->extra[2]};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(stored[i], expected[i]) << i;
 }
 
 // Every operation given an index that names no type changes nothing and makes no type.
@@ -146,8 +143,7 @@ TEST_F(TypeTest, IndicesThatNameNoTypeAreIgnored) {
         [](int32_t t) { ParticleType_Destroy(t); },
     };
     for (int32_t index : {-1, destroyed, 2, 1000000, INT32_MIN}) {
-        for (const auto& operation : operations)
-            operation(index);
+        for (const auto& operation : operations) operation(index);
         EXPECT_FALSE(ParticleType_Exists(index)) << index;
     }
     EXPECT_TRUE(ParticleType_Exists(kept));

@@ -2,8 +2,8 @@
 // and which systems the frame's particle stage updates.
 #include "particles/Particle_TestSupport.h"
 
-#include "gfx/Colour_Convert.h"
 #include "devtools/Profiler.h"
+#include "gfx/Colour_Convert.h"
 #include "world/Frame_Diagnostics.h"
 #include "world/Step_Main.h"
 
@@ -20,8 +20,7 @@ int32_t TypeWithLife(int32_t life) {
 }
 
 void UpdateTimes(int32_t system, int times) {
-    for (int i = 0; i < times; ++i)
-        ParticleSystem_Update(system);
+    for (int i = 0; i < times; ++i) ParticleSystem_Update(system);
 }
 
 TEST_F(UpdateTest, AParticleOfLifeOneDiesAndItsDeathSpawnsAreAgedAndMovedInTheSameUpdate) {
@@ -55,8 +54,7 @@ TEST_F(UpdateTest, SurvivorsKeepTheirOrderAndTheArrayItsCapacity) {
     const int32_t system = NewSystem();
     const int32_t shortLived = TypeWithLife(1), longLived = TypeWithLife(5);
     const int32_t order[5] = {shortLived, longLived, shortLived, longLived, longLived};
-    for (int i = 0; i < 5; ++i)
-        ParticleSystem_CreateParticles(system, static_cast<float>(i), 0, order[i], 1);
+    for (int i = 0; i < 5; ++i) ParticleSystem_CreateParticles(system, static_cast<float>(i), 0, order[i], 1);
     ParticleSystem_Update(system);
     ASSERT_EQ(ParticleSystem_Count(system), 3);
     EXPECT_EQ(ParticleAt(system, 0).x, 1.0f);
@@ -126,8 +124,7 @@ TEST_F(UpdateTest, SpawnChainsWithinOneUpdateEnd) {
     ParticleSystem_CreateParticles(system, 0, 0, a, 1);
     ParticleSystem_Update(system);
     EXPECT_EQ(ParticleSystem_Count(system), 1 + PARTICLE_SPAWN_GENERATIONS);
-    EXPECT_EQ(ParticleAt(system, PARTICLE_SPAWN_GENERATIONS).type,
-              PARTICLE_SPAWN_GENERATIONS % 2 == 0 ? a : b);
+    EXPECT_EQ(ParticleAt(system, PARTICLE_SPAWN_GENERATIONS).type, PARTICLE_SPAWN_GENERATIONS % 2 == 0 ? a : b);
 
     const int32_t instant = TypeWithLife(1);
     ParticleType_SetDeath(instant, 1, instant);
@@ -186,8 +183,7 @@ TEST_F(UpdateTest, GravityGivesTheCombinedSpeedAndDirection) {
     ParticleSystem_CreateParticles(system, 0, 0, type, 1);
     ParticleType_SetGravity(type, 4, 270); // (2, 0) + (0, +4 down): 297 degrees or so
     ParticleSystem_Update(system);
-    EXPECT_NEAR(ParticleAt(system, 0).direction, 360.0f - std::atan2(4.0f, 2.0f) * 180.0f / 3.14159265f,
-                1e-3);
+    EXPECT_NEAR(ParticleAt(system, 0).direction, 360.0f - std::atan2(4.0f, 2.0f) * 180.0f / 3.14159265f, 1e-3);
 }
 
 TEST_F(UpdateTest, IncreasesAddToDirectionAngleAndSize) {

@@ -63,11 +63,12 @@ TEST_F(MotionGrid, TableReusesTheFirstEmptySlotAndGrowsByOne) {
 TEST_F(MotionGrid, CellsOutsideTheGridOrABadIndexReadBlocked) {
     int32_t g = MotionGrid_Create(0, 0, 3, 2, 10, 10);
     MotionGrid_AddCell(g, 1, 1);
-    MotionGrid_AddCell(g, 3, 0);   // outside: ignored
+    MotionGrid_AddCell(g, 3, 0); // outside: ignored
     MotionGrid_ClearCell(g, -1, 0);
     struct Case {
         int32_t grid, h, v, expected;
-    } cases[] = {{g, 0, 0, 0}, {g, 1, 1, -1}, {g, 2, 1, 0}, {g, 3, 0, -1}, {g, 0, 2, -1}, {g, -1, 0, -1}, {7, 0, 0, -1}};
+    } cases[] = {{g, 0, 0, 0},  {g, 1, 1, -1},  {g, 2, 1, 0}, {g, 3, 0, -1},
+                 {g, 0, 2, -1}, {g, -1, 0, -1}, {7, 0, 0, -1}};
     for (const Case& c : cases) EXPECT_EQ(MotionGrid_GetCell(c.grid, c.h, c.v), c.expected) << c.h << "," << c.v;
     MotionGrid_ClearCell(g, 1, 1);
     EXPECT_EQ(MotionGrid_GetCell(g, 1, 1), 0);
@@ -139,15 +140,18 @@ TEST_F(MotionGrid, RouteRunsThroughCellCentresFromStartToGoal) {
 
 TEST_F(MotionGrid, FailedSearchesLeaveThePathAndReportFalse) {
     int32_t g = MotionGrid_Create(0, 0, 3, 3, 10, 10);
-    MotionGrid_AddRectangle(g, 10, 0, 10, 29);  // the middle column is a wall
+    MotionGrid_AddRectangle(g, 10, 0, 10, 29); // the middle column is a wall
     MotionGrid_AddCell(g, 2, 2);
     CPath path;
     path.AddPoint(7, 7, 50);
     struct Case {
         const char* name;
         int32_t xs, ys, xg, yg;
-    } cases[] = {{"wall between", 5, 5, 25, 5},    {"goal blocked", 5, 5, 25, 25}, {"start blocked", 15, 5, 5, 5},
-                 {"start outside", -1, 5, 5, 15},  {"goal past the edge", 5, 5, 30, 5}};
+    } cases[] = {{"wall between", 5, 5, 25, 5},
+                 {"goal blocked", 5, 5, 25, 25},
+                 {"start blocked", 15, 5, 5, 5},
+                 {"start outside", -1, 5, 5, 15},
+                 {"goal past the edge", 5, 5, 30, 5}};
     for (const Case& c : cases) {
         EXPECT_FALSE(MotionGrid_Path(g, &path, c.xs, c.ys, c.xg, c.yg, true)) << c.name;
         EXPECT_EQ(path.GetNumber(), 1) << c.name;
@@ -213,7 +217,8 @@ TEST_F(MotionGrid, TheSharedQueueStartsAt4096AndDoublesForLargeSearches) {
     EXPECT_EQ(path.GetNumber(), 200);
     // A long corridor (a snake) keeps the queue small but the route long.
     int32_t snake = MotionGrid_Create(0, 0, 41, 41, 1, 1);
-    for (int32_t h = 1; h < 41; h += 2) MotionGrid_AddRectangle(snake, h, (h / 2) % 2 == 0 ? 0 : 1, h, (h / 2) % 2 == 0 ? 39 : 40);
+    for (int32_t h = 1; h < 41; h += 2)
+        MotionGrid_AddRectangle(snake, h, (h / 2) % 2 == 0 ? 0 : 1, h, (h / 2) % 2 == 0 ? 39 : 40);
     ASSERT_TRUE(MotionGrid_Path(snake, &path, 0, 0, 40, 40, false));
     // 21 free columns of 41 cells and the 20 gaps between them, every cell once.
     EXPECT_EQ(path.GetNumber(), 21 * 41 + 20);
@@ -228,7 +233,7 @@ TEST_F(MotionGrid, TheSharedQueueStartsAt4096AndDoublesForLargeSearches) {
 TEST_F(MotionGrid, InstancesBlockTheirBoxOrOnlyTheirMaskWhenPrecise) {
     int32_t g = MotionGrid_Create(0, 0, 4, 2, 8, 8);
     int32_t precise = Object(half);
-    CInstance* i = Make(precise, 0, 0);  // mask covers x 0..7 of its 16 x 16 box
+    CInstance* i = Make(precise, 0, 0); // mask covers x 0..7 of its 16 x 16 box
     MotionGrid_AddInstance(g, i, true);
     EXPECT_EQ(Picture(g), "#...\n#...\n");
     MotionGrid_AddInstance(g, i, false);
@@ -382,12 +387,9 @@ TEST_F(MotionGridBuiltins, PathsStartAndEndOnlyInsideTheGridWhateverItsPlace) {
         int32_t dxs, dys, dxg, dyg;
         bool found;
     } cases[] = {
-        {"corner to corner", 0, 0, 39, 29, true},
-        {"start 1 left", -1, 0, 39, 29, false},
-        {"start 1 above", 0, -1, 39, 29, false},
-        {"goal 1 left", 0, 0, -1, 29, false},
-        {"goal 1 above", 0, 0, 39, -1, false},
-        {"goal 1 right", 0, 0, 40, 29, false},
+        {"corner to corner", 0, 0, 39, 29, true}, {"start 1 left", -1, 0, 39, 29, false},
+        {"start 1 above", 0, -1, 39, 29, false},  {"goal 1 left", 0, 0, -1, 29, false},
+        {"goal 1 above", 0, 0, 39, -1, false},    {"goal 1 right", 0, 0, 40, 29, false},
         {"goal 1 below", 0, 0, 39, 30, false},
     };
     for (const auto& [left, top] : kOrigins) {
@@ -395,10 +397,11 @@ TEST_F(MotionGridBuiltins, PathsStartAndEndOnlyInsideTheGridWhateverItsPlace) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " of the grid at " + std::to_string(left) + "," + std::to_string(top));
             Path_Data(path)->ClearPoints();
-            const double found = Number("mp_grid_path", {N(g), N(path), N(left + c.dxs), N(top + c.dys), N(left + c.dxg),
-                                                         N(top + c.dyg), N(0)});
+            const double found = Number("mp_grid_path", {N(g), N(path), N(left + c.dxs), N(top + c.dys),
+                                                         N(left + c.dxg), N(top + c.dyg), N(0)});
             EXPECT_EQ(found, c.found ? 1 : 0);
-            EXPECT_EQ(Path_Data(path)->GetNumber(), c.found ? 6 : 0) << "start, the centres of the four cells between, goal";
+            EXPECT_EQ(Path_Data(path)->GetNumber(), c.found ? 6 : 0)
+                << "start, the centres of the four cells between, goal";
         }
         // The route runs through the centres of the cells the coordinates name.
         ASSERT_EQ(Number("mp_grid_path", {N(g), N(path), N(left + 1), N(top + 1), N(left + 25), N(top + 1), N(0)}), 1);

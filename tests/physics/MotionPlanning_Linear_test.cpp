@@ -23,7 +23,7 @@ protected:
 TEST(MotionAngles, PointDirectionMeasuresCounterClockwiseWithYDown) {
     struct Case {
         float x1, y1, x2, y2, expected;
-    } cases[] = {{0, 0, 0, 0, 0},  {0, 0, 0, -5, 90}, {0, 0, -3, 0, 180}, {0, 0, 0, 2, 270},
+    } cases[] = {{0, 0, 0, 0, 0},   {0, 0, 0, -5, 90}, {0, 0, -3, 0, 180}, {0, 0, 0, 2, 270},
                  {0, 0, 1, -1, 45}, {0, 0, 4, 0, 0},   {2, 2, 1, 3, 225}};
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(Motion_PointDirection(c.x1, c.y1, c.x2, c.y2), c.expected) << c.x2 << "," << c.y2;
@@ -70,7 +70,7 @@ TEST_F(MotionLinear, LinearStepStaysPutWhenBlockedButReportsAReachableGoal) {
     CInstance* self = Make(mover, 0, 0);
     Make(wall, 20, 0);
     self->SetDirection(90);
-    EXPECT_TRUE(Motion_LinearStep(self, 10, 0, 50, -3, false));  // the goal overlaps the wall
+    EXPECT_TRUE(Motion_LinearStep(self, 10, 0, 50, -3, false)); // the goal overlaps the wall
     EXPECT_EQ(self->x, 0);
     EXPECT_EQ(self->direction, 90.0f);
     // A step of 0 away from the goal tests the own place: free, so the direction becomes 0.
@@ -81,14 +81,14 @@ TEST_F(MotionLinear, LinearStepStaysPutWhenBlockedButReportsAReachableGoal) {
 
 TEST_F(MotionLinear, TargetsChooseWhatBlocks) {
     CInstance* self = Make(mover, 0, 0);
-    CInstance* other = Make(post, 20, 0);  // not solid
+    CInstance* other = Make(post, 20, 0); // not solid
     EXPECT_TRUE(Motion_IsPlaceFree(self, 10, 0, -3, false));
     EXPECT_FALSE(Motion_IsPlaceFree(self, 10, 0, -3, true));
     EXPECT_FALSE(Motion_IsPlaceFree(self, 10, 0, post, true));
     EXPECT_FALSE(Motion_IsPlaceFree(self, 10, 0, other->id, true));
     EXPECT_TRUE(Motion_IsPlaceFree(self, 10, 0, wall, true));
     EXPECT_TRUE(Motion_IsPlaceFree(self, 40, 0, -3, true));
-    EXPECT_EQ(self->x, 0);  // the tests put it back
+    EXPECT_EQ(self->x, 0); // the tests put it back
 }
 
 TEST_F(MotionLinear, PotentialStepTurnsOnlyWithinTheMaxRotation) {
@@ -108,7 +108,7 @@ TEST_F(MotionLinear, PotentialStepTurnsOnlyWithinTheMaxRotation) {
     CInstance* lone = Make(mover, 400, 400);
     lone->SetDirection(0);
     Motion_PotentialSettings(30, 10, 3, false);
-    EXPECT_FALSE(Motion_PotentialStep(lone, 400, 300, 4, -3, false));  // straight up: 90 degrees
+    EXPECT_FALSE(Motion_PotentialStep(lone, 400, 300, 4, -3, false)); // straight up: 90 degrees
     EXPECT_FLOAT_EQ(lone->direction, 30);
     EXPECT_LT(lone->y, 400.0f);
     EXPECT_GT(lone->x, 400.0f);

@@ -46,9 +46,9 @@ TEST_F(PhysicsAdapterTest, FilteringUsesAllThirtyTwoBitsAndTheGroup) {
         {{1u << 31, 1u << 20}, 0, {1u << 20, 1u << 31}, 0, true},  // bits above 16
         {{1u << 31, 1u << 20}, 0, {1u << 20, 1u << 30}, 0, false}, // one mask lacks the other
         {{0, 0}, 0, {1, 0xFFFFFFFFu}, 0, false},                   // no category: nothing
-        {{0, 0}, 3, {0, 0}, 3, true},                               // a positive shared group wins
-        {{1, 1}, -2, {1, 1}, -2, false},                            // a negative one never collides
-        {{1, 1}, 2, {1, 1}, -2, true},                              // different groups: the masks
+        {{0, 0}, 3, {0, 0}, 3, true},                              // a positive shared group wins
+        {{1, 1}, -2, {1, 1}, -2, false},                           // a negative one never collides
+        {{1, 1}, 2, {1, 1}, -2, true},                             // different groups: the masks
     };
     for (const auto& c : cases)
         EXPECT_EQ(PhysicsFilter_ShouldCollide(c.a, c.groupA, c.b, c.groupB), c.collide)
@@ -80,14 +80,14 @@ TEST_F(PhysicsAdapterTest, PolygonsTheLibraryWouldRefuseAreRefusedFirst) {
         {{{0, 0}, {1, 0}, {2, 0}}, false, "the polygon is degenerate: its hull has fewer than 3 points"},
         {{{0, 0}, {0.001f, 0}, {0, 0.001f}}, false, "the polygon is degenerate: its hull has fewer than 3 points"},
         {{{0, 0}, {1, 0}, {0.5f, 0.0000001f}}, false, "area > b2_epsilon"},
-        {{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5f, 0.5f}}, false,
+        {{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}, {1, 0}, {1, 1}, {0, 1}, {0.5f, 0.5f}},
+         false,
          "3 <= count && count <= b2_maxPolygonVertices"},
         {{{0, 0}, {1, 0}, {NAN, 1}}, false, "v.IsValid()"},
     };
     for (const auto& c : cases) {
         Heard().clear();
-        EXPECT_EQ(PhysicsCheck_Polygon(c.points.data(), static_cast<int32_t>(c.points.size())), c.accepted)
-            << c.check;
+        EXPECT_EQ(PhysicsCheck_Polygon(c.points.data(), static_cast<int32_t>(c.points.size())), c.accepted) << c.check;
         if (!c.accepted) {
             ASSERT_EQ(Heard().size(), 1u);
             EXPECT_EQ(Heard()[0], c.check);
@@ -116,13 +116,11 @@ TEST_F(PhysicsAdapterTest, MassDataMustLeaveAnInertiaAboutTheCentre) {
         float mass, cx, cy, inertia;
         bool fixedRotation, accepted;
     } cases[] = {
-        {2, 0, 0, 1, false, true},
-        {2, 1, 0, 1, false, false},   // 1 - 2 x 1 <= 0
-        {2, 1, 0, 2, false, false},   // exactly 0
-        {2, 1, 0, 2.5f, false, true},
-        {0, 1, 0, 0.5f, false, false}, // a mass of 0 counts as 1
-        {2, 1, 0, 1, true, true},      // fixed rotation: the inertia is not used
-        {2, 5, 0, 0, false, true},     // no inertia given
+        {2, 0, 0, 1, false, true},    {2, 1, 0, 1, false, false},    // 1 - 2 x 1 <= 0
+        {2, 1, 0, 2, false, false},                                  // exactly 0
+        {2, 1, 0, 2.5f, false, true}, {0, 1, 0, 0.5f, false, false}, // a mass of 0 counts as 1
+        {2, 1, 0, 1, true, true},                                    // fixed rotation: the inertia is not used
+        {2, 5, 0, 0, false, true},                                   // no inertia given
     };
     for (const auto& c : cases) {
         b2MassData data;

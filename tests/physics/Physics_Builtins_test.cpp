@@ -94,7 +94,8 @@ TEST_F(PhysicsBuiltins, ScalesAndArgumentsThatAreNotFiniteNumbersAreRefused) {
         {"physics_world_create", {std::nan("")}, "physics_world_create: argument is not a finite number"},
         {"physics_world_gravity", {0, kInf}, "physics_world_gravity: argument is not a finite number"},
         {"physics_world_gravity", {1e300, 0}, "physics_world_gravity: argument is not a finite number"},
-        {"physics_particle_create", {0, std::nan(""), 0, 0, 0, 0, 1, 0},
+        {"physics_particle_create",
+         {0, std::nan(""), 0, 0, 0, 0, 1, 0},
          "physics_particle_create: argument is not a finite number"},
         {"physics_joint_set_value", {1, 7, -kInf}, "physics_joint_set_value: argument is not a finite number"},
     };
@@ -143,13 +144,20 @@ TEST_F(PhysicsBuiltins, ValuesBeyondTheWorldsLimitsAreRefused) {
 }
 
 TEST_F(PhysicsBuiltins, FixtureDefinitionsNeedTheirIdAndForShapesTheWorld) {
-    const char* const setters[] = {"physics_fixture_set_kinematic",     "physics_fixture_set_awake",
-                                   "physics_fixture_set_density",       "physics_fixture_set_restitution",
-                                   "physics_fixture_set_friction",      "physics_fixture_set_collision_group",
-                                   "physics_fixture_set_sensor",        "physics_fixture_set_linear_damping",
-                                   "physics_fixture_set_angular_damping", "physics_fixture_set_circle_shape",
-                                   "physics_fixture_set_box_shape",     "physics_fixture_set_edge_shape",
-                                   "physics_fixture_set_polygon_shape", "physics_fixture_set_chain_shape",
+    const char* const setters[] = {"physics_fixture_set_kinematic",
+                                   "physics_fixture_set_awake",
+                                   "physics_fixture_set_density",
+                                   "physics_fixture_set_restitution",
+                                   "physics_fixture_set_friction",
+                                   "physics_fixture_set_collision_group",
+                                   "physics_fixture_set_sensor",
+                                   "physics_fixture_set_linear_damping",
+                                   "physics_fixture_set_angular_damping",
+                                   "physics_fixture_set_circle_shape",
+                                   "physics_fixture_set_box_shape",
+                                   "physics_fixture_set_edge_shape",
+                                   "physics_fixture_set_polygon_shape",
+                                   "physics_fixture_set_chain_shape",
                                    "physics_fixture_add_point"};
     for (const char* name : setters) {
         ClearReports();
@@ -165,7 +173,8 @@ TEST_F(PhysicsBuiltins, FixtureDefinitionsNeedTheirIdAndForShapesTheWorld) {
     Call("physics_fixture_set_circle_shape", {N(id), N(20)});
     EXPECT_FLOAT_EQ(PhysicsFixture_Find(static_cast<int32_t>(id))->Shape()->m_radius, 2.0f);
     Call("physics_fixture_add_point", {N(id), N(1), N(1)});
-    EXPECT_TRUE(ReportedOnly("The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points"));
+    EXPECT_TRUE(
+        ReportedOnly("The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points"));
     PhysicsBuiltins_GoToPlainRoom();
     for (const char* name : {"physics_fixture_set_circle_shape", "physics_fixture_set_box_shape",
                              "physics_fixture_set_edge_shape", "physics_fixture_add_point"}) {
@@ -205,11 +214,11 @@ TEST_F(PhysicsBuiltins, BodyBuiltinsNeedABodyAndSomeAWorld) {
         const char* name;
         double result;
     } cases[] = {
-        {"physics_apply_force", 0},         {"physics_apply_impulse", 0},    {"physics_apply_angular_impulse", 0},
-        {"physics_apply_local_force", 0},   {"physics_apply_local_impulse", 0}, {"physics_apply_torque", 0},
-        {"physics_mass_properties", 0},     {"physics_test_overlap", 0},     {"physics_get_friction", -1},
-        {"physics_get_density", -1},        {"physics_get_restitution", -1}, {"physics_set_friction", 0},
-        {"physics_set_density", 0},         {"physics_set_restitution", 0},
+        {"physics_apply_force", 0},       {"physics_apply_impulse", 0},       {"physics_apply_angular_impulse", 0},
+        {"physics_apply_local_force", 0}, {"physics_apply_local_impulse", 0}, {"physics_apply_torque", 0},
+        {"physics_mass_properties", 0},   {"physics_test_overlap", 0},        {"physics_get_friction", -1},
+        {"physics_get_density", -1},      {"physics_get_restitution", -1},    {"physics_set_friction", 0},
+        {"physics_set_density", 0},       {"physics_set_restitution", 0},
     };
     for (const auto& c : cases) {
         ClearReports();
@@ -279,10 +288,10 @@ TEST_F(PhysicsBuiltins, JointCreatorsFindTheirInstancesInOrder) {
         const char* name;
         int args;
     } creators[] = {
-        {"physics_joint_distance_create", 7}, {"physics_joint_rope_create", 8},
+        {"physics_joint_distance_create", 7},  {"physics_joint_rope_create", 8},
         {"physics_joint_revolute_create", 11}, {"physics_joint_prismatic_create", 13},
-        {"physics_joint_pulley_create", 12},  {"physics_joint_wheel_create", 12},
-        {"physics_joint_gear_create", 5},     {"physics_joint_weld_create", 8},
+        {"physics_joint_pulley_create", 12},   {"physics_joint_wheel_create", 12},
+        {"physics_joint_gear_create", 5},      {"physics_joint_weld_create", 8},
         {"physics_joint_friction_create", 7},
     };
     for (const auto& c : creators) {
@@ -302,8 +311,8 @@ TEST_F(PhysicsBuiltins, JointCreatorsFindTheirInstancesInOrder) {
         args[0] = N(ball->id);
         args[1] = N(plain->id);
         EXPECT_EQ(Number(c.name, args), -1) << c.name;
-        const std::string name = std::string(c.name) == "physics_joint_rope_create" ? "physics_rope_distance_create"
-                                                                                     : c.name;
+        const std::string name =
+            std::string(c.name) == "physics_joint_rope_create" ? "physics_rope_distance_create" : c.name;
         EXPECT_TRUE(ReportedOnly(name + ": An instance does not have an associated physics representation")) << c.name;
     }
     ClearReports();
@@ -329,7 +338,8 @@ TEST_F(PhysicsBuiltins, EveryParticleMemberWithoutAWorldSaysItsNameAndTheValueOn
         if (name == "physics_particle_draw" || name == "physics_particle_draw_ext") reported = "physics_particles_draw";
         if (name == "physics_particle_get_data") reported = "physics_particle_data";
         for (const char* setting : {"max_count", "radius", "density", "damping", "gravity_scale"}) {
-            if (name == std::string("physics_particle_get_") + setting) reported = std::string("physics_particle_") + setting;
+            if (name == std::string("physics_particle_get_") + setting)
+                reported = std::string("physics_particle_") + setting;
         }
         const bool returns = name == "physics_particle_create" || name == "physics_particle_get_group_flags" ||
                              name == "physics_particle_count" || name.find("_get_data") != std::string::npos ||
@@ -337,9 +347,11 @@ TEST_F(PhysicsBuiltins, EveryParticleMemberWithoutAWorldSaysItsNameAndTheValueOn
                              name.rfind("physics_particle_group_get_", 0) == 0 ||
                              name.rfind("physics_particle_get_", 0) == 0;
         ClearReports();
-        const double value = Number(name.c_str(), std::vector<RValue>(static_cast<size_t>(family.rows[i].argCount), N(1)));
+        const double value =
+            Number(name.c_str(), std::vector<RValue>(static_cast<size_t>(family.rows[i].argCount), N(1)));
         EXPECT_EQ(value, returns ? -1.0 : 0.0) << name;
-        EXPECT_TRUE(ReportedOnly(reported + "() The current room does not have a physics world representation")) << name;
+        EXPECT_TRUE(ReportedOnly(reported + "() The current room does not have a physics world representation"))
+            << name;
     }
     EXPECT_EQ(particleMembers, 44);
 }

@@ -79,9 +79,9 @@ TEST_F(PhysicsDebugDrawing, FlagsSelectWhatTheLibraryDraws) {
         uint32_t flags;
         bool drawn;
     } cases[] = {
-        {PHYSICS_DEBUG_SHAPES, true},          {PHYSICS_DEBUG_SHAPES | PHYSICS_DEBUG_COMS, true},
-        {PHYSICS_DEBUG_AABB, true},            {PHYSICS_DEBUG_OBB, false},
-        {PHYSICS_DEBUG_CORE_SHAPES, false},    {0, false},
+        {PHYSICS_DEBUG_SHAPES, true},       {PHYSICS_DEBUG_SHAPES | PHYSICS_DEBUG_COMS, true},
+        {PHYSICS_DEBUG_AABB, true},         {PHYSICS_DEBUG_OBB, false},
+        {PHYSICS_DEBUG_CORE_SHAPES, false}, {0, false},
     };
     size_t shapesOnly = 0;
     for (const auto& c : cases) {

@@ -32,7 +32,8 @@ struct PhysicsDeterminism_Scene {
         Add(b2_staticBody, 0, 30, floor);
         b2PolygonShape box;
         box.SetAsBox(1, 1);
-        for (int i = 0; i < 6; ++i) Add(b2_dynamicBody, 0.1f * static_cast<float>(i), 28 - 2.05f * static_cast<float>(i), box);
+        for (int i = 0; i < 6; ++i)
+            Add(b2_dynamicBody, 0.1f * static_cast<float>(i), 28 - 2.05f * static_cast<float>(i), box);
         b2CircleShape ball;
         ball.m_radius = 1;
         CPhysicsObject* anchor = Add(b2_staticBody, -10, 10, ball);

@@ -32,29 +32,28 @@ protected:
         case PHYSICS_JOINT_DISTANCE:
             return Number("physics_joint_distance_create", {N(ia), N(ib), N(100), N(100), N(200), N(100), N(0)});
         case PHYSICS_JOINT_ROPE:
-            return Number("physics_joint_rope_create",
-                          {N(ia), N(ib), N(100), N(100), N(200), N(100), N(150), N(0)});
+            return Number("physics_joint_rope_create", {N(ia), N(ib), N(100), N(100), N(200), N(100), N(150), N(0)});
         case PHYSICS_JOINT_REVOLUTE:
-            return Number("physics_joint_revolute_create", {N(ia), N(ib), N(150), N(100), N(-45), N(45), N(1), N(10),
-                                                            N(2), N(1), N(0)});
+            return Number("physics_joint_revolute_create",
+                          {N(ia), N(ib), N(150), N(100), N(-45), N(45), N(1), N(10), N(2), N(1), N(0)});
         case PHYSICS_JOINT_PRISMATIC:
-            return Number("physics_joint_prismatic_create", {N(ia), N(ib), N(150), N(100), N(1), N(0), N(-10), N(10),
-                                                             N(1), N(10), N(2), N(1), N(0)});
+            return Number("physics_joint_prismatic_create",
+                          {N(ia), N(ib), N(150), N(100), N(1), N(0), N(-10), N(10), N(1), N(10), N(2), N(1), N(0)});
         case PHYSICS_JOINT_PULLEY:
-            return Number("physics_joint_pulley_create", {N(ia), N(ib), N(100), N(0), N(200), N(0), N(0), N(0), N(0),
-                                                          N(0), N(1), N(0)});
+            return Number("physics_joint_pulley_create",
+                          {N(ia), N(ib), N(100), N(0), N(200), N(0), N(0), N(0), N(0), N(0), N(1), N(0)});
         case PHYSICS_JOINT_WHEEL:
-            return Number("physics_joint_wheel_create", {N(ia), N(ib), N(150), N(100), N(0), N(1), N(1), N(10),
-                                                         N(2), N(3), N(0.5), N(0)});
+            return Number("physics_joint_wheel_create",
+                          {N(ia), N(ib), N(150), N(100), N(0), N(1), N(1), N(10), N(2), N(3), N(0.5), N(0)});
         case PHYSICS_JOINT_WELD:
             return Number("physics_joint_weld_create", {N(ia), N(ib), N(150), N(100), N(90), N(3), N(0.5), N(0)});
         case PHYSICS_JOINT_FRICTION:
             return Number("physics_joint_friction_create", {N(ia), N(ib), N(150), N(100), N(4), N(5), N(0)});
         case PHYSICS_JOINT_GEAR: {
-            const double one = Number("physics_joint_revolute_create", {N(ground->id), N(ia), N(100), N(100), N(0),
-                                                                         N(0), N(0), N(0), N(0), N(0), N(0)});
-            const double two = Number("physics_joint_revolute_create", {N(ground->id), N(ib), N(200), N(100), N(0),
-                                                                         N(0), N(0), N(0), N(0), N(0), N(0)});
+            const double one = Number("physics_joint_revolute_create",
+                                      {N(ground->id), N(ia), N(100), N(100), N(0), N(0), N(0), N(0), N(0), N(0), N(0)});
+            const double two = Number("physics_joint_revolute_create",
+                                      {N(ground->id), N(ib), N(200), N(100), N(0), N(0), N(0), N(0), N(0), N(0), N(0)});
             return Number("physics_joint_gear_create", {N(ia), N(ib), N(one), N(two), N(2)});
         }
         }
@@ -146,7 +145,7 @@ TEST_F(PhysicsJoints, ValueCodesSetOnlyWhatTheirKindsHave) {
         {7, {{PHYSICS_JOINT_REVOLUTE, PHYSICS_JOINT_PRISMATIC, PHYSICS_JOINT_WHEEL}, 1.5, 1.5}},
         {10, {{PHYSICS_JOINT_REVOLUTE, PHYSICS_JOINT_WHEEL}, 7, 7}},
         {14, {{PHYSICS_JOINT_PRISMATIC}, 6, 6}},
-        {15, {{PHYSICS_JOINT_DISTANCE}, 5, 50}},  // metres in, pixels out
+        {15, {{PHYSICS_JOINT_DISTANCE}, 5, 50}}, // metres in, pixels out
         {17, {{PHYSICS_JOINT_DISTANCE, PHYSICS_JOINT_WHEEL, PHYSICS_JOINT_WELD}, 0.25, 0.25}},
         {18, {{PHYSICS_JOINT_DISTANCE, PHYSICS_JOINT_WHEEL, PHYSICS_JOINT_WELD}, 4, 4}},
         {19, {{PHYSICS_JOINT_REVOLUTE}, -90, -90}},
@@ -227,8 +226,8 @@ TEST_F(PhysicsJoints, ADistanceJointIsRigidWithoutAFrequencyAndSpringyWithOne) {
 
 TEST_F(PhysicsJoints, ARopeLetsItsBodiesNoFurtherApartThanItsLength) {
     World()->SetGravity(0, 10);
-    const double id = Number("physics_joint_rope_create",
-                             {N(ground->id), N(a->id), N(300), N(300), N(100), N(100), N(250), N(0)});
+    const double id =
+        Number("physics_joint_rope_create", {N(ground->id), N(a->id), N(300), N(300), N(100), N(100), N(250), N(0)});
     ASSERT_GT(id, 0);
     // a hangs from the ground on a 25 metre rope; it starts 28 metres away and swings in.
     Steps(180);
@@ -276,8 +275,8 @@ TEST_F(PhysicsJoints, GearJointsNeedRevoluteOrPrismaticJointsAndGoBeforeThem) {
 TEST_F(PhysicsJoints, JointsLeaveWithTheirBodiesAndTheirWorld) {
     const double one = Create(PHYSICS_JOINT_DISTANCE);
     const double two = Create(PHYSICS_JOINT_WELD);
-    const double other = Number("physics_joint_distance_create",
-                                {N(ground->id), N(b->id), N(300), N(300), N(200), N(100), N(0)});
+    const double other =
+        Number("physics_joint_distance_create", {N(ground->id), N(b->id), N(300), N(300), N(200), N(100), N(0)});
     Command_InstanceDestroy(a);
     Room_Current()->RemoveMarkedInstances();
     EXPECT_EQ(PhysicsJoint_Find(static_cast<int32_t>(one)), nullptr);

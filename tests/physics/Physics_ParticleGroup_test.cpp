@@ -116,11 +116,17 @@ TEST_F(PhysicsParticleGroups, AGroupHoldsTheGridPointsOfItsShapeInRowOrderWithTh
         {"box", 0.3f, GroupShape::kBox, 0, {{7.3f, 2.2f}}},
         {"one column", 0.5f, GroupShape::kBox, 0, {{0.1f, 40.0f}}},
         {"triangle", 0.25f, GroupShape::kPolygon, 0, {{0, 0}, {10, 1}, {3, 7}}},
-        {"octagon", 0.2f, GroupShape::kPolygon, 0,
+        {"octagon",
+         0.2f,
+         GroupShape::kPolygon,
+         0,
          {{5, 0}, {3.5f, 3.5f}, {0, 5}, {-3.5f, 3.5f}, {-5, 0}, {-3.5f, -3.5f}, {0, -5}, {3.5f, -3.5f}}},
         {"diagonal strip", 0.5f, GroupShape::kPolygon, 0, {{0, 0}, {30, 29.6f}, {30.3f, 30}, {0.3f, 0.4f}}},
         {"nearly level strip", 0.5f, GroupShape::kPolygon, 0, {{-50, 0}, {50, 0.3f}, {50, 1.3f}, {-50, 1}}},
-        {"far from the origin", 0.05f, GroupShape::kPolygon, 0,
+        {"far from the origin",
+         0.05f,
+         GroupShape::kPolygon,
+         0,
          {{5000, -3000}, {5002, -3000}, {5002, -2998.5f}, {5000.5f, -2998}}},
     };
     for (const GroupShape& shape : shapes) {
@@ -198,7 +204,10 @@ TEST_F(PhysicsParticleGroups, ASpringGroupOfManyParticlesPairsOnlyGridNeighbours
 // Far from the shape's origin single precision holds fewer values than the grid has points:
 // each point it can tell apart is made once, and the pair search stays small.
 TEST_F(PhysicsParticleGroups, GridPointsSinglePrecisionCannotTellApartAreMadeOnce) {
-    const GroupShape far{"far", 0.005f, GroupShape::kPolygon, 0,
+    const GroupShape far{"far",
+                         0.005f,
+                         GroupShape::kPolygon,
+                         0,
                          {{2e6f, 2e6f}, {2e6f + 0.5f, 2e6f}, {2e6f + 0.5f, 2e6f + 0.5f}, {2e6f, 2e6f + 0.5f}}};
     const int32_t slot = Make(far, PHYSICS_PARTICLE_SPRING);
     const PhysicsParticleGroup& group = GroupOf(slot);
@@ -215,9 +224,12 @@ TEST_F(PhysicsParticleGroups, GridPointsSinglePrecisionCannotTellApartAreMadeOnc
 TEST_F(PhysicsParticleGroups, AShapeBetweenTheGridPointsGivesUpAfterItsLimit) {
     // A strip 0.02 wide along y = x + 0.75: grid points (multiples of the pitch 1.5) are at least
     // 0.53 from its middle.
-    const GroupShape strip{"strip", 1.0f, GroupShape::kPolygon, 0,
-                           {{-1e5f, -1e5f + 0.74f}, {1e5f, 1e5f + 0.74f}, {1e5f, 1e5f + 0.76f},
-                            {-1e5f, -1e5f + 0.76f}}};
+    const GroupShape strip{
+        "strip",
+        1.0f,
+        GroupShape::kPolygon,
+        0,
+        {{-1e5f, -1e5f + 0.74f}, {1e5f, 1e5f + 0.74f}, {1e5f, 1e5f + 0.76f}, {-1e5f, -1e5f + 0.76f}}};
     P().fillMissLimit = 20000;
     const int32_t slot = Make(strip);
     ASSERT_GE(slot, 0);

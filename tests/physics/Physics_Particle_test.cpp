@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -194,7 +194,8 @@ TEST_F(PhysicsParticles, RegionsOfFewerThanThreePointsDeleteNothingAndOnlyEightP
     const float line[] = {-1, 0, 2, 0, 5, 0};
     EXPECT_EQ(world->DeleteParticlesInPolygon(line, 3), 0);
     // Nine points: the ninth would take in particles 3 and 4, but only eight are used.
-    const float nine[] = {-0.5f, -1, 2.5f, -1, 2.5f, 1, -0.5f, 1, -0.5f, 0.9f, -0.5f, 0.8f, -0.5f, 0.7f, -0.5f, 0.6f, 10, 5};
+    const float nine[] = {-0.5f, -1,    2.5f, -1,    2.5f, 1,     -0.5f, 1,  -0.5f,
+                          0.9f,  -0.5f, 0.8f, -0.5f, 0.7f, -0.5f, 0.6f,  10, 5};
     EXPECT_EQ(world->DeleteParticlesInPolygon(nine, 9), 3);
     EXPECT_EQ(world->DeleteParticlesInBox(4, 0, 0.5f, 0.5f), 1);
 }
@@ -367,7 +368,8 @@ TEST_F(PhysicsParticles, RigidGroupsKeepTheirShapeAndReportTheirPlace) {
     ASSERT_NE(group, nullptr);
     std::vector<float> distances;
     for (int32_t i = 0; i < group->count; ++i)
-        for (int32_t j = i + 1; j < group->count; ++j) distances.push_back((P().Position(i) - P().Position(j)).Length());
+        for (int32_t j = i + 1; j < group->count; ++j)
+            distances.push_back((P().Position(i) - P().Position(j)).Length());
     Frames(300);
     size_t k = 0;
     for (int32_t i = 0; i < group->count; ++i)

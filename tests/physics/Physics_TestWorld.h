@@ -52,7 +52,9 @@ enum Room : int32_t { kPhysicsRoom, kPlainRoom };
 inline const char* const kObjectNames[kObjectCount] = {"ball", "box", "floor", "sensor", "child", "loner", "plain"};
 
 // Collision handler codes: 100 + self object x 10 + other object.
-inline int32_t CollisionCode(int32_t self, int32_t other) { return 100 + self * 10 + other; }
+inline int32_t CollisionCode(int32_t self, int32_t other) {
+    return 100 + self * 10 + other;
+}
 
 inline std::vector<std::string>& Log() {
     static std::vector<std::string> log;
@@ -73,9 +75,17 @@ inline bool RunEvent(int32_t code, CInstance* self, CInstance* other) {
 
 inline gamefile::ObjectDef PhysicsObject(const char* name, std::vector<std::pair<float, float>> points, int32_t shape,
                                          float density, std::vector<int32_t> collidesWith, int32_t self) {
-    gamefile::ObjectDef object{.name = name, .sprite = 0, .physics = true, .shape = shape, .density = density,
-                               .restitution = 0.0f, .linear_damping = 0.0f, .angular_damping = 0.0f,
-                               .friction = 0.5f, .points = std::move(points), .event_types = 15};
+    gamefile::ObjectDef object{.name = name,
+                               .sprite = 0,
+                               .physics = true,
+                               .shape = shape,
+                               .density = density,
+                               .restitution = 0.0f,
+                               .linear_damping = 0.0f,
+                               .angular_damping = 0.0f,
+                               .friction = 0.5f,
+                               .points = std::move(points),
+                               .event_types = 15};
     for (int32_t other : collidesWith)
         object.events.push_back({.type = 4, .sub = other, .code_ids = {CollisionCode(self, other)}});
     return object;
@@ -84,8 +94,8 @@ inline gamefile::ObjectDef PhysicsObject(const char* name, std::vector<std::pair
 inline const std::vector<std::pair<float, float>> kSquare = {{0, 0}, {16, 0}, {16, 16}, {0, 16}};
 
 inline void FillWorld(gamefile::Writer& writer) {
-    writer.PageEntries({{.width = 16, .height = 16, .target_width = 16, .target_height = 16, .full_width = 16,
-                         .full_height = 16}});
+    writer.PageEntries(
+        {{.width = 16, .height = 16, .target_width = 16, .target_height = 16, .full_width = 16, .full_height = 16}});
     gamefile::SpriteDef block{.name = "spr_block", .width = 16, .height = 16, .bbox_right = 15, .bbox_bottom = 15};
     block.masks = {std::vector<uint8_t>(16 * 16, 1)};
     block.entries = {0};
@@ -111,7 +121,9 @@ inline void FillWorld(gamefile::Writer& writer) {
     writer.Paths({{.name = "path_right", .kind = 0, .closed = 0, .points = {{0, 0, 100}, {100, 0, 100}}}});
 }
 
-inline int32_t CodeEntryCount() { return 200; }
+inline int32_t CodeEntryCount() {
+    return 200;
+}
 
 class PhysicsWorldTest : public ::testing::Test {
 protected:
@@ -171,13 +183,15 @@ protected:
     // ---- built-ins ---------------------------------------------------------------------------------
     // Calls a built-in as the call table does (the result starts as the number 0); the result is
     // kept until the next call.
-    RValue& Call(const char* name, std::vector<RValue> args = {}, CInstance* self = nullptr, CInstance* other = nullptr) {
+    RValue& Call(const char* name, std::vector<RValue> args = {}, CInstance* self = nullptr,
+                 CInstance* other = nullptr) {
         RValue_Free(result);
-        result = CallFromLists({PhysicsWorld_Builtins(), PhysicsJoint_Builtins(), PhysicsParticle_Builtins()},
-                               name, std::move(args), {.self = self, .other = other, .start = make_real(0)});
+        result = CallFromLists({PhysicsWorld_Builtins(), PhysicsJoint_Builtins(), PhysicsParticle_Builtins()}, name,
+                               std::move(args), {.self = self, .other = other, .start = make_real(0)});
         return result;
     }
-    double Number(const char* name, std::vector<RValue> args = {}, CInstance* self = nullptr, CInstance* other = nullptr) {
+    double Number(const char* name, std::vector<RValue> args = {}, CInstance* self = nullptr,
+                  CInstance* other = nullptr) {
         RValue& r = Call(name, std::move(args), self, other);
         return RValue_Kind(r) == VALUE_REAL ? r.real : -12345.0;
     }

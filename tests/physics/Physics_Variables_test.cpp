@@ -42,8 +42,9 @@ TEST_F(PhysicsVariables, WithoutABodyOrAWorldNothingIsProduced) {
     CRunningRoom* room = Room_Current();
     CPhysicsWorld* world = room->physics_world;
     room->physics_world = nullptr;
-    const P needsWorld[] = {P::PositionX, P::PositionY, P::LinearVelocityX, P::LinearVelocityY, P::SpeedX,
-                            P::SpeedY, P::ComX, P::ComY, P::Speed, P::PositionXPrevious, P::PositionYPrevious};
+    const P needsWorld[] = {
+        P::PositionX, P::PositionY, P::LinearVelocityX, P::LinearVelocityY,   P::SpeedX,           P::SpeedY,
+        P::ComX,      P::ComY,      P::Speed,           P::PositionXPrevious, P::PositionYPrevious};
     for (P which : needsWorld) EXPECT_TRUE(std::isnan(Get(box, which))) << static_cast<int>(which);
     EXPECT_FALSE(Set(box, P::PositionX, 5));
     EXPECT_FALSE(std::isnan(Get(box, P::Rotation)));
@@ -110,8 +111,8 @@ TEST_F(PhysicsVariables, ThePreviousPositionIsWhereTheBodyWasBeforeTheStep) {
 TEST_F(PhysicsVariables, WritesThatAreNotFiniteNumbersOrNegativeDampingsAreRefused) {
     const double kNaN = std::nan(""), kInf = std::numeric_limits<double>::infinity();
     const b2Vec2 position = Body()->GetPosition();
-    for (P which : {P::Rotation, P::PositionX, P::PositionY, P::AngularVelocity, P::LinearVelocityX,
-                    P::LinearVelocityY, P::SpeedX, P::SpeedY, P::AngularDamping, P::LinearDamping}) {
+    for (P which : {P::Rotation, P::PositionX, P::PositionY, P::AngularVelocity, P::LinearVelocityX, P::LinearVelocityY,
+                    P::SpeedX, P::SpeedY, P::AngularDamping, P::LinearDamping}) {
         EXPECT_FALSE(Set(box, which, kNaN)) << static_cast<int>(which);
         EXPECT_FALSE(Set(box, which, kInf)) << static_cast<int>(which);
         EXPECT_FALSE(Set(box, which, 1e300)) << static_cast<int>(which);

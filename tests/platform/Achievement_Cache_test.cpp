@@ -264,10 +264,10 @@ TEST_F(ScriptCalls, WithoutAQueueTheDrainDoesNothing) {
 
 TEST_F(ScriptCalls, QueuedCallsRunInOrderForNoInstanceAndBadIndicesAreSkipped) {
     ScriptCallbackQueue_Attach(queue_);
-    Queue({make_real(0), make_real(2), make_string("a"), make_real(5),  // record("a", 5)
-           make_string("not an index"), make_real(-1),                  // both skipped
-           make_real(0), make_real(0),                                  // record()
-           make_real(0), make_real(5), make_string("only one")});       // no more than the queue holds
+    Queue({make_real(0), make_real(2), make_string("a"), make_real(5), // record("a", 5)
+           make_string("not an index"), make_real(-1),                 // both skipped
+           make_real(0), make_real(0),                                 // record()
+           make_real(0), make_real(5), make_string("only one")});      // no more than the queue holds
     ScriptCallbackQueue_Run();
     EXPECT_EQ(g_calls, (std::vector<std::string>{"call a 5.000000", "call", "call only one"}));
     EXPECT_EQ(DS_QueueSize(queue_), 0);

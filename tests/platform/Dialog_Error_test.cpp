@@ -41,8 +41,8 @@ TEST_F(ErrorDialog, CopyAndClearKeepTheDialogOpen) {
     EXPECT_EQ(ErrorDialog_Show("the report", true), 0);
     ASSERT_EQ(s_shown.size(), 4u);
     EXPECT_EQ(s_shown[0].text, "the report");
-    EXPECT_EQ(s_shown[0].buttons, (std::vector<int>{ERROR_DIALOG_ABORT, ERROR_DIALOG_IGNORE, ERROR_DIALOG_COPY,
-                                                    ERROR_DIALOG_CLEAR}));
+    EXPECT_EQ(s_shown[0].buttons,
+              (std::vector<int>{ERROR_DIALOG_ABORT, ERROR_DIALOG_IGNORE, ERROR_DIALOG_COPY, ERROR_DIALOG_CLEAR}));
     EXPECT_EQ(s_shown[2].text, " ") << "cleared";
     EXPECT_EQ(s_clipboard, std::vector<std::string>{"the report"}) << "after Clear, Copy does nothing";
 }

@@ -4,9 +4,9 @@
 #include "External_TestFolders.h"
 
 #include "core/Value_TestSupport.h"
+#include "ds/Async_Requests.h"
 #include "ds/Buffer_Async.h"
 #include "ds/DS_Map.h"
-#include "ds/Async_Requests.h"
 #include "support/Console_Capture.h"
 
 #include <cmath>
@@ -63,9 +63,11 @@ TEST_F(ExternalCalls, DefinitionsThatCannotBeBoundGiveMinusOneWithTheirLine) {
         const char* library;
         const char* line; // "" for no line
     } cases[] = {
-        {{"Sum16", std::vector<bool>(17, false)}, kTestLibrary,
+        {{"Sum16", std::vector<bool>(17, false)},
+         kTestLibrary,
          "ERROR :: DLL_Define :: function Sum16 has too many parameters (limit 16) - has 17\n"},
-        {{"Five", {false, false, true, false, false}}, kTestLibrary,
+        {{"Five", {false, false, true, false, false}},
+         kTestLibrary,
          "ERROR :: DLL_Define :: function Five has more than 4 parameters and they are not all numbers\n"},
         {{"NoSuchExport", kNumbers4}, kTestLibrary, ""},
         {{"Add4", kNumbers4}, "libno_such_library.so", "LoadLibraryA failed with error code"},
@@ -74,8 +76,10 @@ TEST_F(ExternalCalls, DefinitionsThatCannotBeBoundGiveMinusOneWithTheirLine) {
         ConsoleCapture console;
         EXPECT_EQ(Define(c.definition, c.library), -1) << c.definition.exportName;
         const std::string lines = console.debug.text + console.error.text;
-        if (c.line[0] == '\0') EXPECT_EQ(lines, "") << c.definition.exportName;
-        else EXPECT_NE(lines.find(c.line), std::string::npos) << lines;
+        if (c.line[0] == '\0')
+            EXPECT_EQ(lines, "") << c.definition.exportName;
+        else
+            EXPECT_NE(lines.find(c.line), std::string::npos) << lines;
     }
     EXPECT_EQ(External_Count(), 0);
     // Sixteen numbers and four texts are the limits that still bind.

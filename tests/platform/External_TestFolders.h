@@ -1,5 +1,5 @@
-// A temporary save area and game folder (with error reports logged, not shown), and copies of the project's test library placed in them
-// (tests/platform/programs/External_TestLibrary.c). The copy renames the placeholder exports
+// A temporary save area and game folder (with error reports logged, not shown), and copies of the project's test
+// library placed in them (tests/platform/programs/External_TestLibrary.c). The copy renames the placeholder exports
 // "_Sub1a16" and "_Botga16" to the decorated names "_Sub2@16" and "_Both@16", which the toolchain
 // cannot produce itself; each pair has the same GNU hash, so the library's symbol table stays valid.
 #pragma once

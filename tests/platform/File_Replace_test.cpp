@@ -53,10 +53,10 @@ TEST_F(FileReplace, PiecesArriveInOrderAndAFailingSourceLeavesTheOldFile) {
         size_t next = 0;
         const bool written = File_WriteReplacingPieces(path.c_str(), [&](std::span<const unsigned char>* piece) {
             if (fails && next == 2) return false;
-            *piece = next < pieces.size() ? std::span<const unsigned char>(
-                                                reinterpret_cast<const unsigned char*>(pieces[next].data()),
-                                                pieces[next].size())
-                                          : std::span<const unsigned char>();
+            *piece = next < pieces.size()
+                         ? std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(pieces[next].data()),
+                                                          pieces[next].size())
+                         : std::span<const unsigned char>();
             ++next;
             return true;
         });

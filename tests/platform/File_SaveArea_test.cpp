@@ -54,10 +54,10 @@ TEST_F(SaveArea, NamesMapIntoTheSaveAreaForWritingAndTheGameFolderForReading) {
         {"save.dat", save + "/save.dat", game + "/save.dat"},
         {"data\\levels.txt", save + "/data/levels.txt", game + "/data/levels.txt"},
         {"data/./x//y.txt", save + "/data/x/y.txt", game + "/data/x/y.txt"},
-        {game + "/x.ini", save + "/x.ini", game + "/x.ini"},                // the working directory
+        {game + "/x.ini", save + "/x.ini", game + "/x.ini"}, // the working directory
         {game + "\\sub\\x.ini", save + "/sub/x.ini", game + "/sub/x.ini"},
-        {save + "/inside.bin", save + "/inside.bin", ""},                  // already in the save area
-        {save + "x/sibling.bin", "", ""},                                    // shares only a prefix
+        {save + "/inside.bin", save + "/inside.bin", ""}, // already in the save area
+        {save + "x/sibling.bin", "", ""},                 // shares only a prefix
         {"/etc/passwd", "", ""},
         {"..", "", ""},
         {"../outside.bin", "", ""},

@@ -132,8 +132,10 @@ TEST_F(Folders, TheTemporaryFolderIsOursAndOnlyItIsDeleted) {
     TempDirectory_Init();
     EXPECT_EQ(TempDirectory_Get(), root + "/missing/");
     TempDirectory_Delete();
-    if (previous != nullptr) ::setenv("TMPDIR", saved.c_str(), 1);
-    else ::unsetenv("TMPDIR");
+    if (previous != nullptr)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 TEST(FileEnvironment, VariablesAreReadOrMissing) {
@@ -152,12 +154,9 @@ TEST(ShellCommandLines, SplitLikeWindowsPrograms) {
         std::vector<std::string> parts;
     };
     const Case cases[] = {
-        {"prog a b", {"prog", "a", "b"}},
-        {"  prog   \"two words\" x", {"prog", "two words", "x"}},
-        {"prog \"\" end", {"prog", "", "end"}},
-        {"prog say\\\"hi\\\"", {"prog", "say\"hi\""}},
-        {"prog a\"b c\"d", {"prog", "ab cd"}},
-        {"", {}},
+        {"prog a b", {"prog", "a", "b"}},       {"  prog   \"two words\" x", {"prog", "two words", "x"}},
+        {"prog \"\" end", {"prog", "", "end"}}, {"prog say\\\"hi\\\"", {"prog", "say\"hi\""}},
+        {"prog a\"b c\"d", {"prog", "ab cd"}},  {"", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(Shell_SplitCommandLine(c.line), c.parts) << c.line;
 }

@@ -1,10 +1,10 @@
 // options.ini beside the game file, read while the game file is found and loaded.
-#include "support/GameFile_Fixture.h"
+#include "app/Main_CommandLine.h"
 #include "core/Support_Timer.h"
-#include "support/Console_Capture.h"
 #include "load/Game_Load.h"
 #include "platform/Game_OptionsIni.h"
-#include "app/Main_CommandLine.h"
+#include "support/Console_Capture.h"
+#include "support/GameFile_Fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,7 @@ protected:
         Main_Settings() = MainSettings();
         Options_Windows() = WindowsOptions();
         Timing_SetSleepMargin(MAIN_DEFAULT_SLEEP_MARGIN);
-        folder_ = testing::TempDir() + "options_ini_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder_ = testing::TempDir() + "options_ini_" + testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         game_ = folder_ + "/game.win";
@@ -62,7 +61,9 @@ protected:
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
     }
-    void PutIni(const std::string& text) { Put(folder_ + "/options.ini", std::vector<uint8_t>(text.begin(), text.end())); }
+    void PutIni(const std::string& text) {
+        Put(folder_ + "/options.ini", std::vector<uint8_t>(text.begin(), text.end()));
+    }
     bool Load() { return RunnerLoadGame(data_, {.game_file_name = game_}); }
 
     std::string folder_, game_;
@@ -143,27 +144,27 @@ TEST_P(OptionsIniSettings, CommandLineAndFileCombine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptionsIniSettings,
-    testing::Values(
-        SettingsCase{"MarginFromFile", "[Windows]\nSleepMargin=4\n", false, false, false, 4,
-                     VertexBufferMethod::SharedBuffer, false, 0, false},
-        SettingsCase{"MarginOnCommandLineWins", "[Windows]\nSleepMargin=4\n", true, false, false, 20,
-                     VertexBufferMethod::SharedBuffer, false, 0, false},
-        SettingsCase{"NegativeMarginIsZero", "[Windows]\nSleepMargin=-8\n", false, false, false, 0,
-                     VertexBufferMethod::SharedBuffer, false, 0, false},
-        SettingsCase{"MethodOnCommandLineWins", "[Windows]\nVertexBufferMethod=1\n", false, true, false,
-                     MAIN_DEFAULT_SLEEP_MARGIN, VertexBufferMethod::SharedBuffer, false, 0, false},
-        SettingsCase{"MethodOutOfRangeIgnored", "[Windows]\nVertexBufferMethod=3\n", false, false, false,
-                     MAIN_DEFAULT_SLEEP_MARGIN, VertexBufferMethod::SharedBuffer, false, 0, false},
-        SettingsCase{"FileCannotSwitchManualVsyncOff", "[Windows]\nAlternateSyncMethod=0\n", false, false, true,
-                     MAIN_DEFAULT_SLEEP_MARGIN, VertexBufferMethod::SharedBuffer, true, 0, false},
-        SettingsCase{"ZeroDebugAndTraceLeaveFlags", "[DEFAULT]\nDebug=0\nTrace=0\n", false, false, false,
-                     MAIN_DEFAULT_SLEEP_MARGIN, VertexBufferMethod::SharedBuffer, false, 0, false},
-        SettingsCase{"KeysInAnotherSectionIgnored", "[Other]\nDebug=1\nTrace=1\nSleepMargin=2\n", false, false,
-                     false, MAIN_DEFAULT_SLEEP_MARGIN, VertexBufferMethod::SharedBuffer, false, 0, false},
-        SettingsCase{"DebugOnly", "[DEFAULT]\nDebug=7\n", false, false, false, MAIN_DEFAULT_SLEEP_MARGIN,
-                     VertexBufferMethod::SharedBuffer, false, 2, false},
-        SettingsCase{"MalformedFileReadsWhatSurvives", "[Windows\nSleepMargin=4\n", false, false, false,
-                     MAIN_DEFAULT_SLEEP_MARGIN, VertexBufferMethod::SharedBuffer, false, 0, false}),
+    testing::Values(SettingsCase{"MarginFromFile", "[Windows]\nSleepMargin=4\n", false, false, false, 4,
+                                 VertexBufferMethod::SharedBuffer, false, 0, false},
+                    SettingsCase{"MarginOnCommandLineWins", "[Windows]\nSleepMargin=4\n", true, false, false, 20,
+                                 VertexBufferMethod::SharedBuffer, false, 0, false},
+                    SettingsCase{"NegativeMarginIsZero", "[Windows]\nSleepMargin=-8\n", false, false, false, 0,
+                                 VertexBufferMethod::SharedBuffer, false, 0, false},
+                    SettingsCase{"MethodOnCommandLineWins", "[Windows]\nVertexBufferMethod=1\n", false, true, false,
+                                 MAIN_DEFAULT_SLEEP_MARGIN, VertexBufferMethod::SharedBuffer, false, 0, false},
+                    SettingsCase{"MethodOutOfRangeIgnored", "[Windows]\nVertexBufferMethod=3\n", false, false, false,
+                                 MAIN_DEFAULT_SLEEP_MARGIN, VertexBufferMethod::SharedBuffer, false, 0, false},
+                    SettingsCase{"FileCannotSwitchManualVsyncOff", "[Windows]\nAlternateSyncMethod=0\n", false, false,
+                                 true, MAIN_DEFAULT_SLEEP_MARGIN, VertexBufferMethod::SharedBuffer, true, 0, false},
+                    SettingsCase{"ZeroDebugAndTraceLeaveFlags", "[DEFAULT]\nDebug=0\nTrace=0\n", false, false, false,
+                                 MAIN_DEFAULT_SLEEP_MARGIN, VertexBufferMethod::SharedBuffer, false, 0, false},
+                    SettingsCase{"KeysInAnotherSectionIgnored", "[Other]\nDebug=1\nTrace=1\nSleepMargin=2\n", false,
+                                 false, false, MAIN_DEFAULT_SLEEP_MARGIN, VertexBufferMethod::SharedBuffer, false, 0,
+                                 false},
+                    SettingsCase{"DebugOnly", "[DEFAULT]\nDebug=7\n", false, false, false, MAIN_DEFAULT_SLEEP_MARGIN,
+                                 VertexBufferMethod::SharedBuffer, false, 2, false},
+                    SettingsCase{"MalformedFileReadsWhatSurvives", "[Windows\nSleepMargin=4\n", false, false, false,
+                                 MAIN_DEFAULT_SLEEP_MARGIN, VertexBufferMethod::SharedBuffer, false, 0, false}),
     [](const testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.label); });
 
-}  // namespace
+} // namespace

@@ -1,7 +1,7 @@
 // The high-score table: insertion order, the file layout of hiscore.dat, reading damaged files
 // without reading past them, and when the file is written.
-#include "platform/HighScore_Table.h"
 #include "platform/File_TestFolders.h"
+#include "platform/HighScore_Table.h"
 
 namespace {
 

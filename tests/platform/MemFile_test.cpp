@@ -1,7 +1,7 @@
 // Files held in memory: open modes, the byte-order mark, seeking, reading numbers and lines,
 // writing text with CR LF, and the write-back at close.
-#include "platform/MemFile.h"
 #include "platform/File_TestFolders.h"
+#include "platform/MemFile.h"
 
 namespace {
 
@@ -40,9 +40,9 @@ TEST_F(MemFiles, ModesDecideWhatIsLoadedWhereThePositionStandsAndWhatIsWritten) 
         std::string afterWritingXY; // "" when the file is not written back
     };
     const Case cases[] = {
-        {"rb", true, 0, "abc", ""},      {"r", true, 0, "abc", ""},        {"wb", true, 0, "", "XY"},
-        {"a", true, 3, "abc", "abcXY"},  {"a+", true, 3, "abc", "abcXY"},  {"r+", true, 0, "abc", "XYc"},
-        {"rw", true, 0, "abc", "XYc"},   {"bqr", true, 0, "abc", ""},
+        {"rb", true, 0, "abc", ""},     {"r", true, 0, "abc", ""},       {"wb", true, 0, "", "XY"},
+        {"a", true, 3, "abc", "abcXY"}, {"a+", true, 3, "abc", "abcXY"}, {"r+", true, 0, "abc", "XYc"},
+        {"rw", true, 0, "abc", "XYc"},  {"bqr", true, 0, "abc", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -94,8 +94,8 @@ TEST(MemFileBytes, SeekingClampsAsThePartsOfTheFileAllow) {
         int32_t expected;
     };
     const Case cases[] = {
-        {4, 0, 4}, {-5, 0, 0}, {200, 0, 200}, {3, 1, 203}, {-1000, 1, 0}, {0, 2, 10},
-        {3, 2, 7},  {-3, 2, 10}, {50, 2, 0},   {7, 9, 0},
+        {4, 0, 4},  {-5, 0, 0}, {200, 0, 200}, {3, 1, 203}, {-1000, 1, 0},
+        {0, 2, 10}, {3, 2, 7},  {-3, 2, 10},   {50, 2, 0},  {7, 9, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MemFile_Seek(file, c.offset, c.origin), c.expected) << c.offset << " from " << c.origin;

@@ -1,6 +1,6 @@
 // Parsing ini text into sections and keys, reading, writing and saving.
-#include "platform/Platform_Ini.h"
 #include "platform/File_SaveArea.h"
+#include "platform/Platform_Ini.h"
 
 #include <gtest/gtest.h>
 
@@ -40,40 +40,39 @@ const std::string kLong(100000, 'v');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IniParse,
-    testing::Values(
-        ParseCase{"Empty", "", ""}, ParseCase{"OnlyBlanks", " \r\n\t\n", ""},
-        ParseCase{"NoSection", "k=1\nj=2\n", ""},
-        ParseCase{"KeysBeforeFirstSectionIgnored", "k=1\n[A]\nj=2\n", "[A]j=2|"},
-        ParseCase{"LaterKeyFirst", "[A]\nk=1\nk=2\n", "[A]k=2|k=1|"},
-        ParseCase{"DuplicateSections", "[A]\nk=1\n[A]\nk=2\n", "[A]k=2|[A]k=1|"},
-        ParseCase{"CaseMatters", "[a]\nk=1\n[A]\nK=2\n", "[A]K=2|[a]k=1|"},
-        ParseCase{"BlanksAndCommentCut", "[A]\n  k = value ; note\n", "[A]k=value|"},
-        ParseCase{"HashComment", "[A]\n# whole line\nk=v # tail\n", "[A]k=v|"},
-        ParseCase{"QuotedKeepsCommentChars", "[A]\nk = \"a;b\"\n", "[A]k=a;b|"},
-        ParseCase{"SingleQuoteEndsAtSecond", "[A]\nk='it''s'\nj=2\n", "[A]j=2|k=it|"},
-        ParseCase{"UnclosedQuoteEndsAtLine", "[A]\nk=\"open\nj=2\n", "[A]j=2|k=open|"},
-        ParseCase{"UnclosedQuoteAtEnd", "[A]\nk=\"open", "[A]k=open|"},
-        ParseCase{"EmptyValueDropped", "[A]\nk=\nj=2\n", "[A]j=2|"},
-        ParseCase{"EmptyValueAtEndDropped", "[A]\nk=", "[A]"},
-        ParseCase{"CommentOnlyValueDropped", "[A]\nk= ; nothing\nj=2", "[A]j=2|"},
-        ParseCase{"EmptyQuotedKept", "[A]\nk=\"\"\n", "[A]k=|"},
-        ParseCase{"LineWithoutEqualsJoinsNext", "[A]\nx\nk=1\n", "[A]x\nk=1|"},
-        ParseCase{"LineWithoutEqualsAtEnd", "[A]\nk=1\nlonely", "[A]k=1|"},
-        ParseCase{"MissingCloseBracket", "[A]\nk=1\n[B\nj=2\n", "[A]k=1|"},
-        ParseCase{"FirstSectionUnclosed", "[A\nk=1\n", ""},
-        ParseCase{"CrLf", "[A]\r\n; c\r\n[B]\r\nk=1\r\nj = 2 \r\n", "[B]j=2|k=1|[A]"},
-        ParseCase{"LoneCrEndsEmptyValue", "[A]\rk=\rj=2\r", "[A]j=2|"},
-        ParseCase{"CommentBeforeSectionLf", "[A]\n; c\n[B]\nk=1\n", "[B]k=1|[A]"},
-        ParseCase{"NoTrailingNewline", "[A]\nk=1", "[A]k=1|"},
-        ParseCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF[A]\nk=1\n", "[A]k=1|"},
-        ParseCase{"ByteOrderMarkInsideKept", "[A]\nk=\xEF\xBB\xBFx\n", "[A]k=\xEF\xBB\xBFx|"},
-        ParseCase{"TruncatedByteOrderMark", "\xEF\xBB", ""},
-        ParseCase{"SectionNameUntrimmed", "[ A b ]\nk=1\n", "[ A b ]k=1|"},
-        ParseCase{"EmbeddedZero", std::string("[A]\nk=a\0b\n", 10), std::string("[A]k=a\0b|", 9)},
-        ParseCase{"ZeroEndingAName", std::string("[A]\nk\0=1\n", 10), std::string("[A]k\0=1|", 8)},
-        ParseCase{"VeryLongLine", "[A]\nk=" + kLong + "\n", "[A]k=" + kLong + "|"},
-        ParseCase{"VeryLongUnterminatedName", "[" + kLong, ""},
-        ParseCase{"EqualsOnly", "[A]\n=\n=v\n", "[A]=v|"}),
+    testing::Values(ParseCase{"Empty", "", ""}, ParseCase{"OnlyBlanks", " \r\n\t\n", ""},
+                    ParseCase{"NoSection", "k=1\nj=2\n", ""},
+                    ParseCase{"KeysBeforeFirstSectionIgnored", "k=1\n[A]\nj=2\n", "[A]j=2|"},
+                    ParseCase{"LaterKeyFirst", "[A]\nk=1\nk=2\n", "[A]k=2|k=1|"},
+                    ParseCase{"DuplicateSections", "[A]\nk=1\n[A]\nk=2\n", "[A]k=2|[A]k=1|"},
+                    ParseCase{"CaseMatters", "[a]\nk=1\n[A]\nK=2\n", "[A]K=2|[a]k=1|"},
+                    ParseCase{"BlanksAndCommentCut", "[A]\n  k = value ; note\n", "[A]k=value|"},
+                    ParseCase{"HashComment", "[A]\n# whole line\nk=v # tail\n", "[A]k=v|"},
+                    ParseCase{"QuotedKeepsCommentChars", "[A]\nk = \"a;b\"\n", "[A]k=a;b|"},
+                    ParseCase{"SingleQuoteEndsAtSecond", "[A]\nk='it''s'\nj=2\n", "[A]j=2|k=it|"},
+                    ParseCase{"UnclosedQuoteEndsAtLine", "[A]\nk=\"open\nj=2\n", "[A]j=2|k=open|"},
+                    ParseCase{"UnclosedQuoteAtEnd", "[A]\nk=\"open", "[A]k=open|"},
+                    ParseCase{"EmptyValueDropped", "[A]\nk=\nj=2\n", "[A]j=2|"},
+                    ParseCase{"EmptyValueAtEndDropped", "[A]\nk=", "[A]"},
+                    ParseCase{"CommentOnlyValueDropped", "[A]\nk= ; nothing\nj=2", "[A]j=2|"},
+                    ParseCase{"EmptyQuotedKept", "[A]\nk=\"\"\n", "[A]k=|"},
+                    ParseCase{"LineWithoutEqualsJoinsNext", "[A]\nx\nk=1\n", "[A]x\nk=1|"},
+                    ParseCase{"LineWithoutEqualsAtEnd", "[A]\nk=1\nlonely", "[A]k=1|"},
+                    ParseCase{"MissingCloseBracket", "[A]\nk=1\n[B\nj=2\n", "[A]k=1|"},
+                    ParseCase{"FirstSectionUnclosed", "[A\nk=1\n", ""},
+                    ParseCase{"CrLf", "[A]\r\n; c\r\n[B]\r\nk=1\r\nj = 2 \r\n", "[B]j=2|k=1|[A]"},
+                    ParseCase{"LoneCrEndsEmptyValue", "[A]\rk=\rj=2\r", "[A]j=2|"},
+                    ParseCase{"CommentBeforeSectionLf", "[A]\n; c\n[B]\nk=1\n", "[B]k=1|[A]"},
+                    ParseCase{"NoTrailingNewline", "[A]\nk=1", "[A]k=1|"},
+                    ParseCase{"ByteOrderMarkSkipped", "\xEF\xBB\xBF[A]\nk=1\n", "[A]k=1|"},
+                    ParseCase{"ByteOrderMarkInsideKept", "[A]\nk=\xEF\xBB\xBFx\n", "[A]k=\xEF\xBB\xBFx|"},
+                    ParseCase{"TruncatedByteOrderMark", "\xEF\xBB", ""},
+                    ParseCase{"SectionNameUntrimmed", "[ A b ]\nk=1\n", "[ A b ]k=1|"},
+                    ParseCase{"EmbeddedZero", std::string("[A]\nk=a\0b\n", 10), std::string("[A]k=a\0b|", 9)},
+                    ParseCase{"ZeroEndingAName", std::string("[A]\nk\0=1\n", 10), std::string("[A]k\0=1|", 8)},
+                    ParseCase{"VeryLongLine", "[A]\nk=" + kLong + "\n", "[A]k=" + kLong + "|"},
+                    ParseCase{"VeryLongUnterminatedName", "[" + kLong, ""},
+                    ParseCase{"EqualsOnly", "[A]\n=\n=v\n", "[A]=v|"}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.label); });
 
 struct IntCase {
@@ -82,10 +81,17 @@ struct IntCase {
 };
 
 TEST(IniReadInt, ReadsLeadingDecimalAndClamps) {
-    const IntCase cases[] = {{"12", 12},         {"  -7x", -7},          {"+3", 3},
-                             {"abc", 0},         {"", 0},                {"-", 0},
-                             {"2147483647", INT32_MAX}, {"2147483648", INT32_MAX}, {"-2147483648", INT32_MIN},
-                             {"-99999999999999999999", INT32_MIN}, {"1.9", 1}};
+    const IntCase cases[] = {{"12", 12},
+                             {"  -7x", -7},
+                             {"+3", 3},
+                             {"abc", 0},
+                             {"", 0},
+                             {"-", 0},
+                             {"2147483647", INT32_MAX},
+                             {"2147483648", INT32_MAX},
+                             {"-2147483648", INT32_MIN},
+                             {"-99999999999999999999", INT32_MIN},
+                             {"1.9", 1}};
     for (const IntCase& c : cases) EXPECT_EQ(Ini_ParseInt(c.text), c.expected) << c.text;
 }
 
@@ -192,4 +198,4 @@ TEST_F(IniFiles, RefusedNameFailsSilentlyAndClearsTheChangeFlag) {
     EXPECT_FALSE(std::filesystem::exists(root_ + "/outside.ini"));
 }
 
-}  // namespace
+} // namespace

@@ -23,9 +23,14 @@ TEST(PlatformQuery, TheOsVersionIsTheKernelsMajorAndMinor) {
         const char* release;
         double version;
     } cases[] = {
-        {"6.1.0-18-amd64", 6 * 65536 + 1}, {"5.15.0", 5 * 65536 + 15}, {"4.19", 4 * 65536 + 19},
-        {"6", -1},                         {"", -1},                   {"linux-6.1", -1},
-        {"99999.1", -1},                   {"1.99999", -1},
+        {"6.1.0-18-amd64", 6 * 65536 + 1},
+        {"5.15.0", 5 * 65536 + 15},
+        {"4.19", 4 * 65536 + 19},
+        {"6", -1},
+        {"", -1},
+        {"linux-6.1", -1},
+        {"99999.1", -1},
+        {"1.99999", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(Platform_OSVersionFromRelease(c.release), c.version) << c.release;
     EXPECT_EQ(Platform_OSVersionFromRelease(nullptr), -1);
@@ -43,10 +48,9 @@ TEST(PlatformQuery, TheLanguageIsTheFirstTableRowOfTheLocalesPrimaryLanguage) {
         const char* code;
     } cases[] = {
         {"da_DK.UTF-8", "da"}, {"cs_CZ", "cs"},       {"hsb_DE.UTF-8", "dsb"}, // Sorbian: the first 0x2E row
-        {"dsb_DE", "dsb"},     {"sr_RS@latin", "hr"}, {"bs_BA", "hr"},        {"nb_NO.UTF-8", "no"},
-        {"nn_NO", "no"},       {"ca_ES", "ca"},       {"en_GB.UTF-8", "en"},  {"de-AT", "de"},
-        {"DA_dk", "da"},       {"C", "en"},           {"POSIX", "en"},        {"C.UTF-8", "en"},
-        {"fa_IR", "--"},       {"xx_YY", "--"},       {"", "--"},
+        {"dsb_DE", "dsb"},     {"sr_RS@latin", "hr"}, {"bs_BA", "hr"},         {"nb_NO.UTF-8", "no"}, {"nn_NO", "no"},
+        {"ca_ES", "ca"},       {"en_GB.UTF-8", "en"}, {"de-AT", "de"},         {"DA_dk", "da"},       {"C", "en"},
+        {"POSIX", "en"},       {"C.UTF-8", "en"},     {"fa_IR", "--"},         {"xx_YY", "--"},       {"", "--"},
     };
     for (const Case& c : cases) EXPECT_EQ(Platform_LanguageFromLocale(c.locale), c.code) << c.locale;
 }
@@ -77,11 +81,21 @@ TEST(PlatformQuery, ConstantsAreAddedInOrderAndOsPspOnlyOutsideVersionTwoMode) {
         const char* name;
         double value;
     } cases[] = {
-        {"os_unknown", -1},         {"os_windows", 0},           {"os_win32", 0},
-        {"os_linux", 6},            {"os_amazon", 19},           {"os_llvm_linux", 65542},
-        {"os_llvm_winphone", 65543}, {"device_emulator", 256},   {"device_tablet", 2},
-        {"browser_not_a_browser", -1}, {"browser_ie_mobile", 10}, {"achievement_challenge_launched", 1011},
-        {"asset_timeline", 8},      {"ds_type_priority", 6},     {"fb_login_forcing_safari", 5},
+        {"os_unknown", -1},
+        {"os_windows", 0},
+        {"os_win32", 0},
+        {"os_linux", 6},
+        {"os_amazon", 19},
+        {"os_llvm_linux", 65542},
+        {"os_llvm_winphone", 65543},
+        {"device_emulator", 256},
+        {"device_tablet", 2},
+        {"browser_not_a_browser", -1},
+        {"browser_ie_mobile", 10},
+        {"achievement_challenge_launched", 1011},
+        {"asset_timeline", 8},
+        {"ds_type_priority", 6},
+        {"fb_login_forcing_safari", 5},
         {"leaderboard_type_time_mins_secs", 1},
     };
     for (bool version2 : {false, true}) {
@@ -146,10 +160,11 @@ TEST(PlatformQuery, APauseNoticeMakesExactlyTheNextStepPaused) {
               "Pause event has been registered for this frame\nPause event has been unregistered\n");
 }
 
-const char* const kTwoCoresFourThreads = "processor\t: 0\nphysical id\t: 0\ncore id\t\t: 0\nmodel name\t: Test CPU 9000\n\n"
-                                         "processor\t: 1\nphysical id\t: 0\ncore id\t\t: 1\n\n"
-                                         "processor\t: 2\nphysical id\t: 0\ncore id\t\t: 0\n\n"
-                                         "processor\t: 3\nphysical id\t: 0\ncore id\t\t: 1\n";
+const char* const kTwoCoresFourThreads =
+    "processor\t: 0\nphysical id\t: 0\ncore id\t\t: 0\nmodel name\t: Test CPU 9000\n\n"
+    "processor\t: 1\nphysical id\t: 0\ncore id\t\t: 1\n\n"
+    "processor\t: 2\nphysical id\t: 0\ncore id\t\t: 0\n\n"
+    "processor\t: 3\nphysical id\t: 0\ncore id\t\t: 1\n";
 
 TEST(PlatformQuery, ProcessorCountsComeFromTheProcessorAndCoreEntries) {
     struct Case {

@@ -170,9 +170,8 @@ TEST(ThreadOutOfMemory, TheProgramEndsWithItsMessageAndExitCodeMinusOne) {
 
     // The message box shows unless headless; the installed handler ends object allocations.
     const auto [boxCode, boxOutput] = RunInChild([] {
-        Thread_SetOutOfMemoryBox([](const char* text, const char* caption) {
-            std::printf("box %s|%s\n", text, caption);
-        });
+        Thread_SetOutOfMemoryBox(
+            [](const char* text, const char* caption) { std::printf("box %s|%s\n", text, caption); });
         Thread_InstallOutOfMemoryHandler();
         std::get_new_handler()();
     });

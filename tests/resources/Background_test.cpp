@@ -2,6 +2,7 @@
 // run time, copies that take their own pixels, the drawing back ends and URL loads.
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
+#include "ds/Async_Requests.h"
 #include "gamefile/GameFile_Writer.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_PageItem.h"
@@ -9,7 +10,6 @@
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Texture.h"
 #include "imageseeds/ImageSeeds_Encoders.h"
-#include "ds/Async_Requests.h"
 #include "resources/Background_Main.h"
 #include "support/Chunk_Input_Fixture.h"
 #include "support/Console_Capture.h"
@@ -23,8 +23,8 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -39,8 +39,17 @@ BuiltBackgrounds Build(const std::vector<gamefile::BackgroundDef>& backgrounds, 
     gamefile::Writer writer;
     writer.Header({.major = version2 ? 2 : 1});
     const int section = writer.Backgrounds(backgrounds);
-    writer.PageEntries({{.x = 2, .y = 2, .width = 6, .height = 4, .target_x = 1, .target_y = 2, .target_width = 6,
-                         .target_height = 4, .full_width = 10, .full_height = 8, .page = 0}});
+    writer.PageEntries({{.x = 2,
+                         .y = 2,
+                         .width = 6,
+                         .height = 4,
+                         .target_x = 1,
+                         .target_y = 2,
+                         .target_width = 6,
+                         .target_height = 4,
+                         .full_width = 10,
+                         .full_height = 8,
+                         .page = 0}});
     writer.Strings();
     BuiltBackgrounds built;
     built.image = writer.Build();
@@ -268,7 +277,8 @@ protected:
     }
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         const std::filesystem::path path = m_folder / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         return path.string();
     }
     static std::vector<uint8_t> Png(int width, int height, uint32_t argb) {

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -27,7 +27,9 @@ Pixels Of(const CBitmap32& bitmap) {
     return Pixels(bitmap.GetData(), bitmap.GetData() + bitmap.GetWidth() * bitmap.GetHeight());
 }
 
-uint32_t Alpha(uint32_t pixel) { return pixel >> 24; }
+uint32_t Alpha(uint32_t pixel) {
+    return pixel >> 24;
+}
 
 } // namespace
 
@@ -91,15 +93,15 @@ TEST(CBitmap32, FillEdgeColourPrefersLeftRightAboveBelow) {
         Pixels in, out;
     } cases[] = {
         // Middle of a 3 x 3: left wins over the others.
-        {{0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u, 0x00000000u, 0xFF000006u,
-          0xFF000007u, 0xFF000008u, 0xFF000009u},
-         {0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u, 0x00000004u, 0xFF000006u,
-          0xFF000007u, 0xFF000008u, 0xFF000009u}},
+        {{0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u, 0x00000000u, 0xFF000006u, 0xFF000007u, 0xFF000008u,
+          0xFF000009u},
+         {0xFF000001u, 0xFF000002u, 0xFF000003u, 0xFF000004u, 0x00000004u, 0xFF000006u, 0xFF000007u, 0xFF000008u,
+          0xFF000009u}},
         // Left and right transparent: above serves.
-        {{0xFF000001u, 0xFF000002u, 0xFF000003u, 0x00000000u, 0x00000000u, 0x00000000u,
-          0xFF000007u, 0xFF000008u, 0xFF000009u},
-         {0xFF000001u, 0xFF000002u, 0xFF000003u, 0x00000001u, 0x00000002u, 0x00000003u,
-          0xFF000007u, 0xFF000008u, 0xFF000009u}},
+        {{0xFF000001u, 0xFF000002u, 0xFF000003u, 0x00000000u, 0x00000000u, 0x00000000u, 0xFF000007u, 0xFF000008u,
+          0xFF000009u},
+         {0xFF000001u, 0xFF000002u, 0xFF000003u, 0x00000001u, 0x00000002u, 0x00000003u, 0xFF000007u, 0xFF000008u,
+          0xFF000009u}},
     };
     for (const Case& c : cases) {
         CBitmap32 bitmap = Make(3, 3, c.in);
@@ -115,7 +117,9 @@ TEST(CBitmap32, SmoothEdgesTakesThirtyTwoPerTransparentNeighbour) {
         std::vector<uint32_t> alphas;
     } cases[] = {
         // Every neighbour of a transparent centre loses 32.
-        {3, 3, {0xFFu << 24, 0xFFu << 24, 0xFFu << 24, 0xFFu << 24, 0, 0xFFu << 24, 0xFFu << 24, 0xFFu << 24, 0xFFu << 24},
+        {3,
+         3,
+         {0xFFu << 24, 0xFFu << 24, 0xFFu << 24, 0xFFu << 24, 0, 0xFFu << 24, 0xFFu << 24, 0xFFu << 24, 0xFFu << 24},
          {223, 223, 223, 223, 0, 223, 223, 223, 223}},
         // Between two transparent pixels: 64.
         {3, 1, {0, 0xFFu << 24, 0}, {0, 191, 0}},

@@ -63,8 +63,8 @@ std::vector<ReadCase> ReadCases() {
                      {0xFF060504u, 0xFF030201u, 0xFF030201u}});
     cases.push_back({"1bitPalette",
                      {9, 1, 1, 0, 40, 0, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0}, {0x80, 0x80, 0, 0}},
-                     {0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
-                      0xFF000000u, 0xFF000000u, 0xFFFFFFFFu}});
+                     {0xFFFFFFFFu, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u,
+                      0xFF000000u, 0xFFFFFFFFu}});
     // A larger information header: the table follows it.
     cases.push_back({"infoHeader108", {1, 1, 8, 0, 108, 1, {7, 8, 9, 0}, {0, 0, 0, 0}}, {0xFF090807u}});
     return cases;
@@ -143,8 +143,8 @@ TEST(TBitmap, StridesFollowTheFormatTable) {
         uint32_t format;
         int width;
         int stride;
-    } cases[] = {{kBitmapFormat1, 5, 0},  {kBitmapFormat1, 17, 2}, {kBitmapFormat4, 5, 2},
-                 {kBitmapFormat8, 5, 5},  {kBitmapFormat15, 3, 6}, {kBitmapFormat16, 3, 6},
+    } cases[] = {{kBitmapFormat1, 5, 0},  {kBitmapFormat1, 17, 2},  {kBitmapFormat4, 5, 2},
+                 {kBitmapFormat8, 5, 5},  {kBitmapFormat15, 3, 6},  {kBitmapFormat16, 3, 6},
                  {kBitmapFormat24, 3, 9}, {kBitmapFormat32, 3, 12}, {99, 3, 12}};
     for (const Case& c : cases) {
         TBitmap bitmap;

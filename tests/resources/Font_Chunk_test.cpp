@@ -25,8 +25,15 @@ BuiltFonts Build(const std::vector<gamefile::FontDef>& fonts,
     gamefile::Writer writer;
     writer.Header({});
     const int section = writer.Fonts(fonts, table);
-    writer.PageEntries({{.x = 4, .y = 6, .width = 32, .height = 16, .target_width = 32, .target_height = 16,
-                         .full_width = 32, .full_height = 16, .page = 0}});
+    writer.PageEntries({{.x = 4,
+                         .y = 6,
+                         .width = 32,
+                         .height = 16,
+                         .target_width = 32,
+                         .target_height = 16,
+                         .full_width = 32,
+                         .full_height = 16,
+                         .page = 0}});
     writer.Strings();
     BuiltFonts built;
     built.image = writer.Build();
@@ -117,16 +124,15 @@ TEST_F(FontChunkTest, ChunksThatLieAreRefusedAndLeaveNoFonts) {
         {"count past the chunk", [](BuiltFonts& b) { SetWord(b, b.body, 0x40000000u); }, "runs past the chunk"},
         {"record outside the chunk", [](BuiltFonts& b) { SetWord(b, b.body + 4, b.body + b.length - 8); },
          "runs past the chunk"},
-        {"glyph count past the chunk",
-         [](BuiltFonts& b) { SetWord(b, Word(b, b.body + 4) + 40, 0x10000000u); }, "glyph count"},
+        {"glyph count past the chunk", [](BuiltFonts& b) { SetWord(b, Word(b, b.body + 4) + 40, 0x10000000u); },
+         "glyph count"},
         {"glyph outside the chunk", [](BuiltFonts& b) { SetWord(b, Word(b, b.body + 4) + 44, 2); },
          "lies outside the chunk"},
         {"name outside the image", [](BuiltFonts& b) { SetWord(b, Word(b, b.body + 4), 0xFFFFFF00u); },
          "does not name a text"},
         {"page entry at an odd offset", [](BuiltFonts& b) { SetWord(b, Word(b, b.body + 4) + 28, b.entry + 1); },
          "does not hold an entry"},
-        {"too short for the character table", [](BuiltFonts& b) { b.length = 4 + 4 + 100; },
-         "character table"},
+        {"too short for the character table", [](BuiltFonts& b) { b.length = 4 + 4 + 100; }, "character table"},
         {"chunk past the image", [](BuiltFonts& b) { b.length = uint32_t(b.image.size()); },
          "past the end of the game file"},
     };

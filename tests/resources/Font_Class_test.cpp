@@ -1,7 +1,6 @@
 // Fonts: sprite fonts and their added space, glyph lookup with the U+25AF fallback, measuring,
 // the font table, and the glyph quads of bitmap fonts and the built-in font on the recording
 // device.
-#include "support/Gfx_Test_Support.h"
 #include "gfx/Colour_Convert.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_PageItem.h"
@@ -12,6 +11,7 @@
 #include "resources/Font_Class.h"
 #include "resources/Font_Main.h"
 #include "resources/Sprite_Main.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +54,9 @@ protected:
         sprite->height = 12;
         m_entries.resize(size_t(frames));
         for (int32_t i = 0; i < frames && size_t(i) < columns.size(); ++i) {
-            m_entries[size_t(i)] = TPageEntry{0, 0, columns[size_t(i)].second, 12, columns[size_t(i)].first, 0,
-                                             columns[size_t(i)].second, 12, 10, 12, 0};
+            m_entries[size_t(i)] = TPageEntry{
+                0,  0, columns[size_t(i)].second, 12, columns[size_t(i)].first, 0, columns[size_t(i)].second, 12, 10,
+                12, 0};
             sprite->page_entries.push_back(&m_entries[size_t(i)]);
         }
         return index;
@@ -144,7 +145,8 @@ SFontRecord Record(std::vector<SGlyph> glyphs, float scale = 1.0f) {
 
 TEST(FontLookupTest, MissingCharactersFallBackToTheWhiteRectangle) {
     CFontVT with, without;
-    with.LoadFromChunk(Record({{'a', 0, 0, 5, 9, 7, 0, 0}, {0x25AF, 8, 0, 6, 9, 11, 1, 0}, {'b', 16, 0, 7, 10, 9, 0, 0}}));
+    with.LoadFromChunk(
+        Record({{'a', 0, 0, 5, 9, 7, 0, 0}, {0x25AF, 8, 0, 6, 9, 11, 1, 0}, {'b', 16, 0, 7, 10, 9, 0, 0}}));
     without.LoadFromChunk(Record({{'b', 16, 0, 7, 10, 9, 0, 0}, {'a', 0, 0, 5, 9, 7, 0, 0}}, 3.0f));
     EXPECT_EQ(with.FindGlyph('z')->character, 0x25AF);
     EXPECT_EQ(with.TextWidth(U(u"az")), 7 + 11);
@@ -168,7 +170,8 @@ protected:
     void SetUp() override {
         RecordingGraphics::SetUp();
         std::vector<uint32_t> pixels(64 * 64, 0xFFFFFFFFu);
-        m_page = GR_Texture_CreateFromPixels(64, 64, reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * 4);
+        m_page =
+            GR_Texture_CreateFromPixels(64, 64, reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * 4);
         m_entry = TPageEntry{16, 8, 32, 16, 0, 0, 32, 16, 32, 16, int16_t(m_page)};
         g_GRTransform.depth = 0.0f;
         GR_SetCornerIds(false);
@@ -197,16 +200,16 @@ TEST_F(FontDrawTest, BitmapGlyphsArePlacedByOffsetAndAdvancedByShift) {
     font.LoadFromChunk(record);
     font.DrawText(100, 50, U(u"azb"), 0x0000FF, 1.01f);
     std::vector<GR_QuadVertex> v = Drawn();
-    ASSERT_EQ(v.size(), 12u); // 'z' is skipped without a gap
-    EXPECT_FLOAT_EQ(v[0].x, 102.0f);      // offset 1 x scale 2
+    ASSERT_EQ(v.size(), 12u);        // 'z' is skipped without a gap
+    EXPECT_FLOAT_EQ(v[0].x, 102.0f); // offset 1 x scale 2
     EXPECT_FLOAT_EQ(v[0].y, 50.0f);
-    EXPECT_FLOAT_EQ(v[2].x, 112.0f);      // + width 5 x 2
-    EXPECT_FLOAT_EQ(v[2].y, 68.0f);       // + height 9 x 2
-    EXPECT_FLOAT_EQ(v[6].x, 114.0f);      // pen moved by shift 7 x 2
-    EXPECT_FLOAT_EQ(v[0].u, 18.0f / 64);  // entry x 16 + glyph x 2
+    EXPECT_FLOAT_EQ(v[2].x, 112.0f);     // + width 5 x 2
+    EXPECT_FLOAT_EQ(v[2].y, 68.0f);      // + height 9 x 2
+    EXPECT_FLOAT_EQ(v[6].x, 114.0f);     // pen moved by shift 7 x 2
+    EXPECT_FLOAT_EQ(v[0].u, 18.0f / 64); // entry x 16 + glyph x 2
     EXPECT_FLOAT_EQ(v[0].v, 11.0f / 64);
     EXPECT_FLOAT_EQ(v[2].u, 23.0f / 64);
-    EXPECT_EQ(v[0].colour, 0xFFFF0000u);  // alpha 1.01 gives 255
+    EXPECT_EQ(v[0].colour, 0xFFFF0000u); // alpha 1.01 gives 255
     font.DrawText(0, 0, U(u"a"), 0, -0.5f);
     EXPECT_EQ(Drawn()[0].colour, 0x00000000u);
 }
@@ -273,8 +276,8 @@ TEST_F(FontDrawTest, GradientsRunDownEachGlyphOrAlongTheLine) {
     font->DrawTextColour(0, 0, U(u"ab"), red, blue, blue, red, 1);
     v = Drawn();
     ASSERT_EQ(v.size(), 12u);
-    EXPECT_EQ(v[0].colour, 0xFFFF0000u);  // the line's left edge: red
-    EXPECT_EQ(v[7].colour, 0xFF0000FFu);  // its right edge: blue
+    EXPECT_EQ(v[0].colour, 0xFFFF0000u); // the line's left edge: red
+    EXPECT_EQ(v[7].colour, 0xFF0000FFu); // its right edge: blue
     // Where 'a' ends (7 of 15) both glyphs share the mixed colour.
     EXPECT_EQ(v[1].colour, v[6].colour);
     EXPECT_EQ(v[1].colour, GR_Colour_ToARGB(GR_MergeColour(red, blue, 7.0f / 15.0f), 255));

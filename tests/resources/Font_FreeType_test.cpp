@@ -25,8 +25,8 @@
 #include <map>
 #include <set>
 #include <string>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -202,7 +202,8 @@ TEST_F(DynamicFontTest, AFileThatCannotBeOpenedGivesAnEmptyFontAndALogLine) {
     EXPECT_EQ(font->TextWidth(FreeTypeU(u"abc")), 0);
     font->DrawText(0, 0, FreeTypeU(u"abc"), 0xFFFFFF, 1);
 
-    const std::filesystem::path garbage = std::filesystem::temp_directory_path() / ("runner_not_a_font_" + std::to_string(::getpid()) + ".ttf");
+    const std::filesystem::path garbage =
+        std::filesystem::temp_directory_path() / ("runner_not_a_font_" + std::to_string(::getpid()) + ".ttf");
     std::FILE* file = std::fopen(garbage.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fputs("this is not a font file at all", file);
@@ -269,7 +270,8 @@ ENDFONT
 )";
 
 TEST_F(DynamicFontTest, AGlyphLargerThanItsCellIsCutToTheCell) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("runner_tall_glyph_" + std::to_string(::getpid()) + ".bdf");
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("runner_tall_glyph_" + std::to_string(::getpid()) + ".bdf");
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fputs(kTallBdf, file);

@@ -13,10 +13,13 @@ using image_encoders::GIFImage;
 
 namespace {
 
-const std::vector<GifColorType> kColours = {{0x10, 0x20, 0x30}, {0x40, 0x50, 0x60}, {0x70, 0x80, 0x90}, {0xA0, 0xB0, 0xC0}};
+const std::vector<GifColorType> kColours = {
+    {0x10, 0x20, 0x30}, {0x40, 0x50, 0x60}, {0x70, 0x80, 0x90}, {0xA0, 0xB0, 0xC0}};
 
 // A graphic control block: flags, delay (2 bytes), transparent index.
-Bytes Control(uint8_t flags, uint8_t index) { return {flags, 0, 0, index}; }
+Bytes Control(uint8_t flags, uint8_t index) {
+    return {flags, 0, 0, index};
+}
 
 GIFImage Base() {
     GIFImage image;
@@ -57,7 +60,8 @@ std::vector<GIFCase> Cases() {
     cases.push_back({"laterBlockWins", twoBlocks, {0xFF102030u, 0xFF405060u, 0xFF708090u, 0x00A0B0C0u}});
     GIFImage laterClear = Base();
     laterClear.extensions = {Control(1, 1), Control(0, 3)};
-    cases.push_back({"clearBlockKeepsEarlier", laterClear, {0xFF102030u, 0xFF405060u ^ 0xFF000000u, 0xFF708090u, 0xFFA0B0C0u}});
+    cases.push_back(
+        {"clearBlockKeepsEarlier", laterClear, {0xFF102030u, 0xFF405060u ^ 0xFF000000u, 0xFF708090u, 0xFFA0B0C0u}});
     // A 1 x 1 frame at (1, 0) on a 2 x 2 screen: the rest is transparent black.
     GIFImage small = Base();
     small.left = 1;

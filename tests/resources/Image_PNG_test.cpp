@@ -67,18 +67,23 @@ struct FormatCase {
 
 std::vector<FormatCase> FormatCases() {
     std::vector<FormatCase> cases;
-    cases.push_back({"grey8", {2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0x00, 0x80}, {}, {}},
-                     {0xFF000000u, 0xFF808080u}});
+    cases.push_back({"grey8", {2, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0x00, 0x80}, {}, {}}, {0xFF000000u, 0xFF808080u}});
     // 1-bit grey: bits 1,0,1 expand to white, black, white.
-    cases.push_back({"grey1", {3, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0xA0}, {}, {}},
-                     {0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu}});
-    cases.push_back({"greyAlpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {0x40, 0x7F}, {}, {}},
-                     {0x7F404040u}});
-    cases.push_back({"rgb", {2, 1, PNG_COLOR_TYPE_RGB, 8, false, {0x11, 0x22, 0x33, 0xAA, 0xBB, 0xCC}, {}, {}},
+    cases.push_back(
+        {"grey1", {3, 1, PNG_COLOR_TYPE_GRAY, 1, false, {0xA0}, {}, {}}, {0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu}});
+    cases.push_back({"greyAlpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {0x40, 0x7F}, {}, {}}, {0x7F404040u}});
+    cases.push_back({"rgb",
+                     {2, 1, PNG_COLOR_TYPE_RGB, 8, false, {0x11, 0x22, 0x33, 0xAA, 0xBB, 0xCC}, {}, {}},
                      {0xFF112233u, 0xFFAABBCCu}});
     cases.push_back({"paletteWithTransparency",
-                     {3, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {0, 1, 2},
-                      {{0x10, 0x20, 0x30}, {0x40, 0x50, 0x60}, {0x70, 0x80, 0x90}}, {0x00, 0x80}},
+                     {3,
+                      1,
+                      PNG_COLOR_TYPE_PALETTE,
+                      8,
+                      false,
+                      {0, 1, 2},
+                      {{0x10, 0x20, 0x30}, {0x40, 0x50, 0x60}, {0x70, 0x80, 0x90}},
+                      {0x00, 0x80}},
                      {0x00102030u, 0x80405060u, 0xFF708090u}});
     cases.push_back({"paletteOpaque",
                      {2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {1, 0}, {{1, 2, 3}, {4, 5, 6}}, {}},
@@ -87,12 +92,14 @@ std::vector<FormatCase> FormatCases() {
     cases.push_back({"palette4",
                      {2, 1, PNG_COLOR_TYPE_PALETTE, 4, false, {0x10}, {{1, 2, 3}, {4, 5, 6}}, {}},
                      {0xFF040506u, 0xFF010203u}});
-    cases.push_back({"rgba", RGBA(2, 2, {0x00000000u, 0x7F123456u, 0xFFFFFFFFu, 0x01ABCDEFu}),
+    cases.push_back({"rgba",
+                     RGBA(2, 2, {0x00000000u, 0x7F123456u, 0xFFFFFFFFu, 0x01ABCDEFu}),
                      {0x00000000u, 0x7F123456u, 0xFFFFFFFFu, 0x01ABCDEFu}});
     // 16-bit channels come out as 8-bit ones (the high byte), 4 bytes per pixel.
-    cases.push_back({"rgba16", {1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, false,
-                                {0x12, 0xFF, 0x34, 0x00, 0x56, 0x80, 0x9A, 0x01}, {}, {}},
-                     {0x9A123456u}});
+    cases.push_back(
+        {"rgba16",
+         {1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, false, {0x12, 0xFF, 0x34, 0x00, 0x56, 0x80, 0x9A, 0x01}, {}, {}},
+         {0x9A123456u}});
     PNGImage interlaced = RGBA(3, 3, {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 0xFF000009u});
     interlaced.interlaced = true;
     cases.push_back({"interlaced", interlaced, {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 0xFF000009u}});
@@ -152,7 +159,9 @@ TEST(ImagePNG, GlobalScaleHalvesWhileBothSidesAllow) {
     // 4 x 4: each 2 x 2 block averages to a known value.
     std::vector<uint32_t> argb(16);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) argb[size_t(y * 4 + x)] = uint32_t(((x / 2) * 2 + (y / 2)) * 0x10 + (x % 2) * 4 + (y % 2) * 8) * 0x01010101u;
+        for (int x = 0; x < 4; ++x)
+            argb[size_t(y * 4 + x)] =
+                uint32_t(((x / 2) * 2 + (y / 2)) * 0x10 + (x % 2) * 4 + (y % 2) * 8) * 0x01010101u;
     Bytes data = EncodePNG(RGBA(4, 4, argb));
     struct Case {
         int scale;

@@ -181,11 +181,8 @@ TEST(PathClass, SmoothCornerSubdivision) {
     EXPECT_FLOAT_EQ(path.GetLength(), leg + leg);
 
     path.SetPrecision(2);
-    ExpectPoints(ComputedXYS(path), {{0, 0, 100},
-                                     {71.875f, 3.125f, 45},
-                                     {87.5f, 12.5f, 40},
-                                     {96.875f, 28.125f, 45},
-                                     {100, 100, 100}});
+    ExpectPoints(ComputedXYS(path),
+                 {{0, 0, 100}, {71.875f, 3.125f, 45}, {87.5f, 12.5f, 40}, {96.875f, 28.125f, 45}, {100, 100, 100}});
     path.SetPrecision(8);
     EXPECT_GT(path.Computed().size(), 9u);
     // Every computed point of the curve stays inside the corner's triangle.
@@ -212,9 +209,9 @@ TEST(PathClass, SmoothClosedPathEndsWhereItBegins) {
     Fill(&path, kSquare);
     // One curve point per corner, starting at the corner of the second point, then the first
     // computed point again.
-    ExpectPoints(ComputedXYS(path),
-                 {{8.75f, 1.25f, 100}, {8.75f, 8.75f, 100}, {1.25f, 8.75f, 100}, {1.25f, 1.25f, 100},
-                  {8.75f, 1.25f, 100}});
+    ExpectPoints(
+        ComputedXYS(path),
+        {{8.75f, 1.25f, 100}, {8.75f, 8.75f, 100}, {1.25f, 8.75f, 100}, {1.25f, 1.25f, 100}, {8.75f, 1.25f, 100}});
     EXPECT_FLOAT_EQ(path.GetLength(), 4 * 7.5f);
     ExpectPositions(path, {{0.0, 8.75f, 1.25f, 100}, {1.0, 8.75f, 1.25f, 100}, {0.125, 8.75f, 5, 100}});
 
@@ -253,8 +250,8 @@ TEST(PathClass, SettersLimitTheirValues) {
     struct PrecisionCase {
         int32_t set, stored;
     };
-    for (const PrecisionCase& c : {PrecisionCase{12, 8}, PrecisionCase{-3, 0}, PrecisionCase{8, 8},
-                                   PrecisionCase{0, 0}, PrecisionCase{5, 5}}) {
+    for (const PrecisionCase& c :
+         {PrecisionCase{12, 8}, PrecisionCase{-3, 0}, PrecisionCase{8, 8}, PrecisionCase{0, 0}, PrecisionCase{5, 5}}) {
         CPath path;
         path.SetPrecision(c.set);
         EXPECT_EQ(path.GetPrecision(), c.stored) << c.set;
@@ -318,7 +315,7 @@ TEST(PathClass, AppendAndAssign) {
     ExpectPoints(ControlPoints(a), {{0, 0, 100}, {10, 0, 100}, {10, 10, 50}});
     EXPECT_FLOAT_EQ(a.GetLength(), 20.0f);
 
-    a.Append(&a);  // doubles the list
+    a.Append(&a); // doubles the list
     EXPECT_EQ(a.GetNumber(), 6);
     EXPECT_EQ(a.GetPoint(3).x, 0.0f);
     EXPECT_EQ(a.GetPoint(5).speed, 50.0f);
@@ -402,7 +399,7 @@ TEST(PathClass, TransformsOfAnEmptyOrSinglePointPath) {
 TEST(PathClass, DrawVertices) {
     CPath path;
     path.SetClosed(false);
-    Fill(&path, {{10, 20, 100}, {110, 20, 100}});  // length 100: 25 segments
+    Fill(&path, {{10, 20, 100}, {110, 20, 100}}); // length 100: 25 segments
     std::vector<PathPosition> strip = path.DrawVertices(0, 0, false);
     ASSERT_EQ(strip.size(), 26u);
     EXPECT_FLOAT_EQ(strip[0].x, 0.0f);
@@ -416,9 +413,9 @@ TEST(PathClass, DrawVertices) {
     EXPECT_FLOAT_EQ(strip[0].y, 22.0f);
     EXPECT_FLOAT_EQ(strip[25].x, 111.0f);
 
-    Fill(&path, {{0, 0, 100}, {1, 0, 100}});  // length 1: no segment
+    Fill(&path, {{0, 0, 100}, {1, 0, 100}}); // length 1: no segment
     EXPECT_TRUE(path.DrawVertices(0, 0, false).empty());
-    Fill(&path, {{0, 0, 100}, {6, 0, 100}});  // 1.5 segments: ties go to the even count
+    Fill(&path, {{0, 0, 100}, {6, 0, 100}}); // 1.5 segments: ties go to the even count
     EXPECT_EQ(path.DrawVertices(0, 0, false).size(), 3u);
 
     // 10000 long: 2500 segments, of which the primitive keeps the first 1000.
@@ -428,4 +425,4 @@ TEST(PathClass, DrawVertices) {
     EXPECT_FLOAT_EQ(strip.back().x, 4000.0f);
 }
 
-}  // namespace
+} // namespace

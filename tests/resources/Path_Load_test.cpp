@@ -15,7 +15,9 @@ namespace {
 
 std::vector<std::string> g_reports;
 
-void CaptureReport(const char* message) { g_reports.emplace_back(message); }
+void CaptureReport(const char* message) {
+    g_reports.emplace_back(message);
+}
 
 class PathTableTest : public ::testing::Test {
 protected:
@@ -95,7 +97,7 @@ TEST_F(PathTableTest, LoadsAFixtureChunk) {
 
     EXPECT_EQ(Path_Find("pth_curve"), 2);
     EXPECT_EQ(Path_Find("PTH_CURVE"), -1);
-    EXPECT_EQ(Path_Find(""), -1);  // the nameless slot is never found
+    EXPECT_EQ(Path_Find(""), -1); // the nameless slot is never found
     EXPECT_EQ(Path_Find(nullptr), -1);
 
     for (int32_t id : {-1, 5, INT_MAX}) {
@@ -128,7 +130,7 @@ TEST_F(PathTableTest, StoredKindIsKept) {
     Path_Chunk_Image image = Path_Chunk_Builder().Add(f).Build();
     ASSERT_TRUE(Path_Load(image.Input(), nullptr));
     EXPECT_EQ(Path_Data(0)->GetKind(), 5u);
-    EXPECT_EQ(Path_Data(0)->Computed().size(), 2u);  // anything but smooth computes straight
+    EXPECT_EQ(Path_Data(0)->Computed().size(), 2u); // anything but smooth computes straight
 }
 
 struct DamageCase {
@@ -140,35 +142,27 @@ struct DamageCase {
 
 TEST_F(PathTableTest, MalformedChunksFailCleanly) {
     const DamageCase cases[] = {
-        {"count past the chunk",
-         [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset, 1000); },
+        {"count past the chunk", [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset, 1000); },
          "path count 1000 runs past the end of the chunk"},
-        {"count reaching into the records",
-         [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset, 6); },
+        {"count reaching into the records", [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset, 6); },
          "path 5: record offset 8 lies outside the chunk"},
-        {"huge count",
-         [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset, 0xFFFFFFFFu); },
+        {"huge count", [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset, 0xFFFFFFFFu); },
          "path count 4294967295 runs past the end of the chunk"},
-        {"record before the chunk",
-         [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset + 4, 8); },
+        {"record before the chunk", [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset + 4, 8); },
          "path 0: record offset 8 lies outside the chunk"},
-        {"record past the chunk",
-         [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset + 4, 0xFFFFFFF0u); },
+        {"record past the chunk", [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset + 4, 0xFFFFFFF0u); },
          "path 0: record offset 4294967280 lies outside the chunk"},
         {"record header crossing the chunk end",
          [](Path_Chunk_Image* i) {
              i->Poke32(i->chunk_offset + 4, static_cast<uint32_t>(i->chunk_offset + i->chunk_size - 12));
          },
          nullptr},
-        {"point count one too many",
-         [](Path_Chunk_Image* i) { i->Poke32(i->record_offsets[4] + 16, 2); },
+        {"point count one too many", [](Path_Chunk_Image* i) { i->Poke32(i->record_offsets[4] + 16, 2); },
          "path 4: point count 2 runs past the end of the chunk"},
-        {"huge point count",
-         [](Path_Chunk_Image* i) { i->Poke32(i->record_offsets[0] + 16, 0x15555556u); },
+        {"huge point count", [](Path_Chunk_Image* i) { i->Poke32(i->record_offsets[0] + 16, 0x15555556u); },
          "path 0: point count 357913942 runs past the end of the chunk"},
         {"name outside the image",
-         [](Path_Chunk_Image* i) { i->Poke32(i->record_offsets[2], static_cast<uint32_t>(i->bytes.size())); },
-         nullptr},
+         [](Path_Chunk_Image* i) { i->Poke32(i->record_offsets[2], static_cast<uint32_t>(i->bytes.size())); }, nullptr},
         {"name without an end",
          [](Path_Chunk_Image* i) {
              // The last bytes of the image are the float speed 3 of slot 4 (0x40400000): no
@@ -229,7 +223,7 @@ TEST_F(PathTableTest, EveryTruncationFailsCleanly) {
             EXPECT_EQ(Path_Count(), 0);
         }
     }
-    EXPECT_EQ(loaded, 1);  // only the whole chunk
+    EXPECT_EQ(loaded, 1); // only the whole chunk
 }
 
 TEST_F(PathTableTest, EncodedBodyPlacedElsewhere) {
@@ -266,7 +260,7 @@ TEST_F(PathTableTest, AddDeleteAndReuse) {
     EXPECT_FALSE(Path_Delete(0));
     EXPECT_FALSE(Path_Delete(1));
     EXPECT_FALSE(Path_Delete(99));
-    EXPECT_EQ(Path_Add(), 6);  // ids are never reused
+    EXPECT_EQ(Path_Add(), 6); // ids are never reused
     EXPECT_EQ(Path_Count(), 7);
 }
 
@@ -279,7 +273,7 @@ TEST_F(PathTableTest, Duplicate) {
     EXPECT_EQ(Path_Data(copy)->GetKind(), PATH_KIND_SMOOTH);
     EXPECT_EQ(Path_Data(copy)->GetLength(), Path_Data(2)->GetLength());
     Path_Data(copy)->AddPoint(0, 100, 100);
-    EXPECT_EQ(Path_Data(2)->GetNumber(), 3);  // a copy, not a share
+    EXPECT_EQ(Path_Data(2)->GetNumber(), 3); // a copy, not a share
 
     EXPECT_EQ(Path_Duplicate(1), -1);
     EXPECT_EQ(Path_Duplicate(-1), -1);
@@ -307,11 +301,11 @@ TEST_F(PathTableTest, Assign) {
     ASSERT_EQ(g_reports.size(), 1u);
     EXPECT_EQ(g_reports[0], "ERROR: Can not assign a path to itself!");
 
-    EXPECT_FALSE(Path_Assign(5, 0));   // target out of range
-    EXPECT_FALSE(Path_Assign(-1, 0));  // target out of range
+    EXPECT_FALSE(Path_Assign(5, 0));  // target out of range
+    EXPECT_FALSE(Path_Assign(-1, 0)); // target out of range
     ASSERT_TRUE(Path_Delete(4));
-    EXPECT_FALSE(Path_Assign(0, 4));   // deleted source
-    EXPECT_FALSE(Path_Assign(4, 4));   // deleted source: no report
+    EXPECT_FALSE(Path_Assign(0, 4)); // deleted source
+    EXPECT_FALSE(Path_Assign(4, 4)); // deleted source: no report
     EXPECT_EQ(g_reports.size(), 1u);
 }
 
@@ -325,4 +319,4 @@ TEST_F(PathTableTest, InitEmptiesTheTable) {
     EXPECT_STREQ(Path_GetName(0), "__newpath0");
 }
 
-}  // namespace
+} // namespace

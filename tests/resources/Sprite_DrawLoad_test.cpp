@@ -10,12 +10,12 @@
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/device/recording/Recording_Device.h"
+#include "load/Chunk_Walker.h"
+#include "load/Game_Load.h"
 #include "resources/Bitmap_Grab.h"
 #include "resources/Bitmap_TBitmap.h"
 #include "resources/Sprite_Main.h"
 #include "support/Console_Capture.h"
-#include "load/Chunk_Walker.h"
-#include "load/Game_Load.h"
 
 #include <gtest/gtest.h>
 
@@ -55,10 +55,24 @@ protected:
         gamefile::Writer writer;
         writer.Header({.major = 1});
         writer.TexturePages({{.png = gamefile::RawTexturePage(8, 8, pixels)}});
-        writer.PageEntries({{.x = 0, .y = 0, .width = 4, .height = 8, .target_width = 4, .target_height = 8,
-                             .full_width = 4, .full_height = 8, .page = 0},
-                            {.x = 4, .y = 0, .width = 4, .height = 8, .target_width = 4, .target_height = 8,
-                             .full_width = 4, .full_height = 8, .page = 0},
+        writer.PageEntries({{.x = 0,
+                             .y = 0,
+                             .width = 4,
+                             .height = 8,
+                             .target_width = 4,
+                             .target_height = 8,
+                             .full_width = 4,
+                             .full_height = 8,
+                             .page = 0},
+                            {.x = 4,
+                             .y = 0,
+                             .width = 4,
+                             .height = 8,
+                             .target_width = 4,
+                             .target_height = 8,
+                             .full_width = 4,
+                             .full_height = 8,
+                             .page = 0},
                             {.x = 0, .y = 0, .width = 8, .height = 8, .page = 0}});
         gamefile::SpriteDef walk;
         walk.name = "spr_walk";
@@ -180,10 +194,17 @@ protected:
         writer.TexturePages({{.png = gamefile::RawTexturePage(16, 8, pixels)}});
         std::vector<gamefile::PageEntryDef> entries;
         for (const CutFrame& f : kCutFrames)
-            entries.push_back({.x = f.x, .y = f.y, .width = f.width, .height = f.height,
-                               .target_x = int16_t(f.target_x * f.scale), .target_y = int16_t(f.target_y * f.scale),
-                               .target_width = int16_t(f.width * f.scale), .target_height = int16_t(f.height * f.scale),
-                               .full_width = 4, .full_height = 4, .page = 0});
+            entries.push_back({.x = f.x,
+                               .y = f.y,
+                               .width = f.width,
+                               .height = f.height,
+                               .target_x = int16_t(f.target_x * f.scale),
+                               .target_y = int16_t(f.target_y * f.scale),
+                               .target_width = int16_t(f.width * f.scale),
+                               .target_height = int16_t(f.height * f.scale),
+                               .full_width = 4,
+                               .full_height = 4,
+                               .page = 0});
         writer.PageEntries(entries);
         gamefile::SpriteDef cut;
         cut.name = "spr_cut";
@@ -251,8 +272,8 @@ TEST_F(SpriteGameFileCopy, ADuplicateReadsEachFrameBackFromItsPageAtThePagesScal
         ASSERT_EQ(bitmap->height, 4 / f.scale) << "frame " << i;
         for (int32_t y = 0; y < bitmap->height; ++y)
             for (int32_t x = 0; x < bitmap->width; ++x) {
-                const bool inside = x >= f.target_x && x < f.target_x + f.width && y >= f.target_y &&
-                                    y < f.target_y + f.height;
+                const bool inside =
+                    x >= f.target_x && x < f.target_x + f.width && y >= f.target_y && y < f.target_y + f.height;
                 const uint32_t expected = inside ? CopyPagePixel(f.x + x - f.target_x, f.y + y - f.target_y) : 0u;
                 EXPECT_EQ(bitmap->pixels[size_t(y * bitmap->width + x)], expected)
                     << "frame " << i << " pixel " << x << ", " << y;
@@ -351,7 +372,8 @@ TEST_F(SpriteGameFileCopy, OnlyADuplicatedGameFileSpriteTakesMoreFrames) {
     EXPECT_EQ(m_console.error.text.find("requires the destination sprite to have been duplicated",
                                         m_console.error.text.find("duplicated") + 1),
               std::string::npos)
-        << "only the assigned copy was refused:\n" << m_console.error.text;
+        << "only the assigned copy was refused:\n"
+        << m_console.error.text;
 }
 
 } // namespace

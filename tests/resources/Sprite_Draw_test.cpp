@@ -32,8 +32,8 @@ protected:
         ASSERT_NE(m_device, nullptr);
         GR_Texture_DeleteAll();
         std::vector<uint32_t> pixels(64 * 64, 0xFFFFFFFFu);
-        m_page = GR_Texture_CreateFromPixels(64, 64, reinterpret_cast<const uint8_t*>(pixels.data()),
-                                             pixels.size() * 4);
+        m_page =
+            GR_Texture_CreateFromPixels(64, 64, reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * 4);
         ASSERT_TRUE(GR_Texture_Exists(m_page));
         // Three 32 x 32 frames stored side by side at y 0 of the page, untrimmed.
         for (int16_t i = 0; i < 3; ++i)
@@ -45,7 +45,7 @@ protected:
         m_sprite.origin_y = 16;
         m_sprite.frame_count = 3;
         m_sprite.page_entries = {&m_entries[0], &m_entries[1], &m_entries[2]};
-        m_sprite.bounding_radius = m_sprite.ComputeBoundingRadius();  // 23: ceil(16 x sqrt 2)
+        m_sprite.bounding_radius = m_sprite.ComputeBoundingRadius(); // 23: ceil(16 x sqrt 2)
         SetView(0, 0, 200, 200);
         g_GRTransform.mode3D = false;
         g_GRTransform.depth = 0.0f;
@@ -201,14 +201,13 @@ TEST_F(SpriteDrawTest, GeneralCullsAtThePartsMirroredCentre) {
         float x, y, scale;
         bool drawn;
     } cases[] = {
-        {130, 130, -1, true},   // centre (114, 114): 14 past the view
-        {130, 130, 1, false},   // centre (146, 146): 46 past
-        {-20, -20, 1, true},    // centre (-4, -4)
-        {-20, -20, -1, false},  // centre (-36, -36)
+        {130, 130, -1, true},  // centre (114, 114): 14 past the view
+        {130, 130, 1, false},  // centre (146, 146): 46 past
+        {-20, -20, 1, true},   // centre (-4, -4)
+        {-20, -20, -1, false}, // centre (-36, -36)
     };
     for (const auto& c : cases) {
-        m_sprite.DrawGeneral(0, 0, 0, 32, 32, c.x, c.y, c.scale, c.scale, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF,
-                             0xFFFFFF, 1);
+        m_sprite.DrawGeneral(0, 0, 0, 32, 32, c.x, c.y, c.scale, c.scale, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1);
         EXPECT_EQ(Drawn().size(), c.drawn ? 6u : 0u) << c.x << " scale " << c.scale;
     }
 }
@@ -222,7 +221,7 @@ TEST_F(SpriteDrawTest, TiledCoversTheViewArea) {
     // Across: int((64 + 31) / 32 + 2) = 4 columns, one row.
     std::vector<GR_QuadVertex> v = Drawn();
     ASSERT_EQ(v.size(), 24u);
-    EXPECT_FLOAT_EQ(v[1].x, -32);  // top-left of the first tile
+    EXPECT_FLOAT_EQ(v[1].x, -32); // top-left of the first tile
     EXPECT_FLOAT_EQ(v[1].y, 0);
     m_sprite.kind = SPRITE_KIND_SKELETON;
     m_sprite.DrawTiled(0, 0, 0, 1, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 1);

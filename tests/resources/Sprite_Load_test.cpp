@@ -30,7 +30,8 @@ Sprite_Fixture Player() {
     s.bbox_left = 2, s.bbox_right = 13, s.bbox_bottom = 14, s.bbox_top = 1;
     s.origin_x = 8, s.origin_y = 8;
     s.frames = 4;
-    for (int f = 0; f < 4; ++f) s.masks.push_back(MakeMask(16, 16, [f](int x, int y) { return x == f && y == 15 - f; }));
+    for (int f = 0; f < 4; ++f)
+        s.masks.push_back(MakeMask(16, 16, [f](int x, int y) { return x == f && y == 15 - f; }));
     return s;
 }
 
@@ -126,7 +127,8 @@ TEST_F(SpriteLoad, FramesReferToTheirOwnPageEntries) {
     ASSERT_EQ(player->page_entries.size(), 4u);
     EXPECT_TRUE(player->HasSharedPageEntries());
     for (int f = 0; f < 4; ++f) {
-        EXPECT_EQ(reinterpret_cast<const uint8_t*>(player->page_entries[f]), image.bytes.data() + image.frame_entries[1][f]);
+        EXPECT_EQ(reinterpret_cast<const uint8_t*>(player->page_entries[f]),
+                  image.bytes.data() + image.frame_entries[1][f]);
         EXPECT_EQ(Sprite_Fixture_EntrySlot(player->page_entries[f]), 1);
         EXPECT_EQ(Sprite_Fixture_EntryFrame(player->page_entries[f]), f);
     }
@@ -293,8 +295,8 @@ TEST_F(SpriteLoad, SkeletonRecordKeepsItsDataBlock) {
     fixture.extended = true;
     fixture.kind = SPRITE_KIND_SKELETON;
     // Version, text length 3, atlas length 2, image length 0, page 32 x 9.
-    fixture.kind_data = {1, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0, 9, 0, 0, 0,
-                         '{', '}', '\n', 'a', 't'};
+    fixture.kind_data = {1, 0,  0, 0, 3, 0, 0, 0, 2, 0,   0,   0,    0,   0,  0,
+                         0, 32, 0, 0, 0, 9, 0, 0, 0, '{', '}', '\n', 'a', 't'};
     Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(fixture).Build();
     ASSERT_TRUE(Load(&image)) << error;
     CSprite* sprite = Sprite_Data(0);
@@ -333,24 +335,26 @@ TEST_P(SpriteLoadDamaged, FailsWithItsMessageAndLeavesTheTableEmpty) {
     EXPECT_EQ(Sprite_Find("spr_plain"), -1);
 }
 
-uint32_t Record(const Sprite_Chunk_Image* image) { return image->record_offsets[0]; }
+uint32_t Record(const Sprite_Chunk_Image* image) {
+    return image->record_offsets[0];
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpriteLoadDamaged,
     ::testing::Values(
-        Damage{"chunk past file", [](auto*, auto* s) { s->chunk.length += 1; },
-               "runs past the end of the game file"},
-        Damage{"chunk too short", [](auto*, auto* s) { s->chunk.length = 3; },
-               "too short for its record count"},
+        Damage{"chunk past file", [](auto*, auto* s) { s->chunk.length += 1; }, "runs past the end of the game file"},
+        Damage{"chunk too short", [](auto*, auto* s) { s->chunk.length = 3; }, "too short for its record count"},
         Damage{"record count", [](auto* i, auto*) { i->Poke32(i->chunk_offset, 1000); },
                "record count 1000 runs past the end of the chunk"},
         Damage{"record before chunk", [](auto* i, auto*) { i->Poke32(i->chunk_offset + 4, 8); },
                "sprite 0 \"\": record offset 8 lies outside the chunk"},
         Damage{"record past chunk", [](auto* i, auto*) { i->Poke32(i->chunk_offset + 4, 0xFFFFFFF0u); },
                "sprite 0 \"\": record offset 4294967280 lies outside the chunk"},
-        Damage{"record at the top of the offset range", [](auto* i, auto*) { i->Poke32(i->chunk_offset + 4, 0xFFFFFFFEu); },
+        Damage{"record at the top of the offset range",
+               [](auto* i, auto*) { i->Poke32(i->chunk_offset + 4, 0xFFFFFFFEu); },
                "sprite 0 \"\": record offset 4294967294 lies outside the chunk"},
-        Damage{"record cut short", [](auto* i, auto*) {
+        Damage{"record cut short",
+               [](auto* i, auto*) {
                    size_t last = i->chunk_offset + i->chunk_size - 8;
                    i->Poke32(last, 0);
                    i->Poke32(i->chunk_offset + 4, static_cast<uint32_t>(last));
@@ -372,7 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
                "sprite 0 \"spr_player\": 4 masks of 16 x 1000 pixels run past the end of the chunk"},
         Damage{"mask row size", [](auto* i, auto*) { i->Poke32(Record(i) + 4, 0x7FFFFFFF); },
                "sprite 0 \"spr_player\": 4 masks of 2147483647 x 16 pixels run past the end of the chunk"},
-        Damage{"mask count missing", [](auto* i, auto* s) { s->chunk.length = static_cast<uint32_t>(Record(i) + 60 + 16 - i->chunk_offset); },
+        Damage{"mask count missing",
+               [](auto* i, auto* s) { s->chunk.length = static_cast<uint32_t>(Record(i) + 60 + 16 - i->chunk_offset); },
                "sprite 0 \"spr_player\": mask count runs past the end of the chunk"},
         Damage{"unknown kind",
                [](auto* i, auto*) {
@@ -426,7 +431,8 @@ TEST_F(SpriteLoad, PageEntriesOutsideTheEntryTableFail) {
 TEST_F(SpriteLoad, EveryTruncationOfAChunkLoadsOrFailsCleanly) {
     Sprite_Fixture extended = Player();
     extended.extended = true;
-    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(Player()).AddEmptySlot().Add(Bullet()).Add(extended).Build(true);
+    Sprite_Chunk_Image image =
+        Sprite_Chunk_Builder().Add(Player()).AddEmptySlot().Add(Bullet()).Add(extended).Build(true);
     size_t full = image.chunk_size;
     // Truncated copies in buffers of their own size, so that a read past the chunk is a read
     // past the buffer that the address sanitizer reports.
@@ -447,4 +453,4 @@ TEST_F(SpriteLoad, EveryTruncationOfAChunkLoadsOrFailsCleanly) {
     EXPECT_EQ(Sprite_Count(), 4);
 }
 
-}  // namespace
+} // namespace

@@ -89,10 +89,10 @@ TEST(SpriteMapping, MirroredSpriteReachesLeftOfItsPosition) {
     }
     CSprite dot;
     SetMask(&dot, {"#"});
-    EXPECT_TRUE(sprite.CollideSprites(0, kEverywhere, 10, 0, -1.0f, 1.0f, 0.0f, &dot, 0, Sprite_Rect{8, 0, 8, 0}, 8,
-                                      0, 1.0f, 1.0f, 0.0f));
-    EXPECT_FALSE(sprite.CollideSprites(0, kEverywhere, 10, 0, -1.0f, 1.0f, 0.0f, &dot, 0, Sprite_Rect{9, 0, 9, 0}, 9,
-                                       0, 1.0f, 1.0f, 0.0f));
+    EXPECT_TRUE(sprite.CollideSprites(0, kEverywhere, 10, 0, -1.0f, 1.0f, 0.0f, &dot, 0, Sprite_Rect{8, 0, 8, 0}, 8, 0,
+                                      1.0f, 1.0f, 0.0f));
+    EXPECT_FALSE(sprite.CollideSprites(0, kEverywhere, 10, 0, -1.0f, 1.0f, 0.0f, &dot, 0, Sprite_Rect{9, 0, 9, 0}, 9, 0,
+                                       1.0f, 1.0f, 0.0f));
 }
 
 TEST(SpriteMapping, QuarterTurnPointsTheFrameUp) {
@@ -105,15 +105,14 @@ TEST(SpriteMapping, QuarterTurnPointsTheFrameUp) {
     };
     for (Case c : {Case{10, 10, true}, Case{10, 7, true}, Case{10, 6, false}, Case{10, 11, false}, Case{13, 10, false},
                    Case{11, 8, false}}) {
-        EXPECT_EQ(sprite.CollidePoint(0, nullptr, 10, 10, 1.0f, 1.0f, 90.0f, c.px, c.py), c.hit)
-            << c.px << "," << c.py;
+        EXPECT_EQ(sprite.CollidePoint(0, nullptr, 10, 10, 1.0f, 1.0f, 90.0f, c.px, c.py), c.hit) << c.px << "," << c.py;
     }
     CSprite dot;
     SetMask(&dot, {"#"});
     EXPECT_TRUE(sprite.CollideSprites(0, kEverywhere, 10, 10, 1.0f, 1.0f, 90.0f, &dot, 0, Sprite_Rect{10, 8, 10, 8}, 10,
                                       8, 1.0f, 1.0f, 0.0f));
-    EXPECT_FALSE(sprite.CollideSprites(0, kEverywhere, 10, 10, 1.0f, 1.0f, 90.0f, &dot, 0,
-                                       Sprite_Rect{12, 10, 12, 10}, 12, 10, 1.0f, 1.0f, 0.0f));
+    EXPECT_FALSE(sprite.CollideSprites(0, kEverywhere, 10, 10, 1.0f, 1.0f, 90.0f, &dot, 0, Sprite_Rect{12, 10, 12, 10},
+                                       12, 10, 1.0f, 1.0f, 0.0f));
 }
 
 TEST(SpriteMapping, TinyAnglesUseTheUnrotatedFormula) {
@@ -183,14 +182,14 @@ TEST_F(SpriteTests, LineWalksTheLongerAxis) {
         bool hit;
     };
     const Case cases[] = {
-        {0, 10, 20, 10, true},   // horizontal, through the pixel
-        {0, 11, 20, 11, false},  // horizontal, one row below
-        {11, 0, 11, 20, true},   // vertical
-        {9, 8, 13, 12, true},    // diagonal through (11, 10)
-        {9, 9, 13, 13, false},   // diagonal one row lower
-        {11, 6, 12, 14, true},   // steep: at row 10 x = 11.5, column 2
-        {12, 6, 13, 14, false},  // steep, one column right
-        {3, 14, 19, 6, true},    // falling from left to right, through (11, 10)
+        {0, 10, 20, 10, true},  // horizontal, through the pixel
+        {0, 11, 20, 11, false}, // horizontal, one row below
+        {11, 0, 11, 20, true},  // vertical
+        {9, 8, 13, 12, true},   // diagonal through (11, 10)
+        {9, 9, 13, 13, false},  // diagonal one row lower
+        {11, 6, 12, 14, true},  // steep: at row 10 x = 11.5, column 2
+        {12, 6, 13, 14, false}, // steep, one column right
+        {3, 14, 19, 6, true},   // falling from left to right, through (11, 10)
     };
     for (const Case& c : cases)
         EXPECT_EQ(sprite.CollideLine(0, kEverywhere, 10, 10, 1.0f, 1.0f, 0.0f, c.x1, c.y1, c.x2, c.y2), c.hit)
@@ -217,8 +216,8 @@ TEST_F(SpriteTests, SpriteAgainstSpriteNeedsSolidPixelsOnBothSides) {
     plain.width = 3, plain.height = 3, plain.frame_count = 1;
     EXPECT_TRUE(sprite.CollideSprites(0, kEverywhere, 10, 10, 1.0f, 1.0f, 0.0f, &plain, 0, Sprite_Rect{10, 9, 12, 11},
                                       10, 9, 1.0f, 1.0f, 0.0f));
-    EXPECT_FALSE(sprite.CollideSprites(0, kEverywhere, 10, 10, 1.0f, 1.0f, 0.0f, &plain, 0,
-                                       Sprite_Rect{12, 9, 14, 11}, 12, 9, 1.0f, 1.0f, 0.0f));
+    EXPECT_FALSE(sprite.CollideSprites(0, kEverywhere, 10, 10, 1.0f, 1.0f, 0.0f, &plain, 0, Sprite_Rect{12, 9, 14, 11},
+                                       12, 9, 1.0f, 1.0f, 0.0f));
     // No frames on either side: no collision.
     CSprite empty;
     EXPECT_FALSE(sprite.CollideSprites(0, kEverywhere, 10, 10, 1.0f, 1.0f, 0.0f, &empty, 0, kEverywhere, 10, 10, 1.0f,
@@ -370,8 +369,8 @@ TEST(SpriteMasks, PreciseShapeComparesTheToleranceWithTheAlphaWord) {
 // --- collision-mask set-up and bounding boxes -----------------------------------------------
 
 CSprite* TwoFrames(CSprite* sprite) {
-    sprite->SetBitmapFrames({Bitmap({"......", "..#...", "......", "......"}),
-                             Bitmap({"......", "......", "....1.", "......"})});
+    sprite->SetBitmapFrames(
+        {Bitmap({"......", "..#...", "......", "......"}), Bitmap({"......", "......", "....1.", "......"})});
     return sprite;
 }
 
@@ -383,11 +382,10 @@ TEST(SpriteCollisionMask, ModesSetTheBox) {
         Sprite_Rect expected;
     };
     const Case cases[] = {
-        {0, {}, 0, {2, 1, 4, 2}},               // union of both frames' pixels
-        {0, {}, 0x01000000u, {2, 1, 2, 1}},     // the alpha-1 pixel no longer passes
-        {0, {}, 0xFF000000u, {0, 0, 0, 0}},     // nothing passes
-        {1, {}, 0, {0, 0, 5, 3}},
-        {2, {-5, -5, 100, 100}, 0, {0, 0, 5, 3}},
+        {0, {}, 0, {2, 1, 4, 2}},           // union of both frames' pixels
+        {0, {}, 0x01000000u, {2, 1, 2, 1}}, // the alpha-1 pixel no longer passes
+        {0, {}, 0xFF000000u, {0, 0, 0, 0}}, // nothing passes
+        {1, {}, 0, {0, 0, 5, 3}},           {2, {-5, -5, 100, 100}, 0, {0, 0, 5, 3}},
         {2, {1, 2, 3, 2}, 0, {1, 2, 3, 2}},
     };
     for (const Case& c : cases) {
@@ -445,10 +443,10 @@ TEST(SpriteBBox, ComputeFollowsTheMode) {
         Sprite_Rect expected;
     };
     const Case cases[] = {
-        {0, true, {2, 1, 4, 2}},   // union of the opaque bounds
-        {0, false, {0, 0, 5, 3}},  // opaque sprite: the whole frame
+        {0, true, {2, 1, 4, 2}},  // union of the opaque bounds
+        {0, false, {0, 0, 5, 3}}, // opaque sprite: the whole frame
         {1, true, {0, 0, 5, 3}},
-        {2, true, {9, 9, 9, 9}},   // manual: kept
+        {2, true, {9, 9, 9, 9}}, // manual: kept
     };
     for (const Case& c : cases) {
         CSprite sprite;
@@ -486,7 +484,7 @@ TEST(SpriteBBox, ComputeAlsoRefreshesTheRadius) {
     sprite.origin_x = 3, sprite.origin_y = 2;
     sprite.bbox_mode = 2;
     sprite.ComputeBBox();
-    EXPECT_EQ(sprite.bounding_radius, 4);  // ceil(sqrt(13))
+    EXPECT_EQ(sprite.bounding_radius, 4); // ceil(sqrt(13))
 }
 
 TEST(SpriteBBox, ModeAndManualBoxSetters) {
@@ -511,4 +509,4 @@ TEST(SpriteBBox, ModeAndManualBoxSetters) {
     EXPECT_EQ(sprite.bbox, (Sprite_Rect{2, 1, 4, 2}));
 }
 
-}  // namespace
+} // namespace

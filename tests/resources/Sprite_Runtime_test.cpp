@@ -48,10 +48,9 @@ TEST_F(SpriteRuntime, AStripIsCutIntoEqualFramesFromTheLeft) {
         int32_t imageWidth, frames;
         int32_t frameCount, frameWidth;
     } cases[] = {
-        {100, 3, 3, 33}, // the last column is not used
-        {12, 0, 1, 12},  // below 1 counts as 1
-        {12, -4, 1, 12},
-        {3, 5, 3, 1},    // never more frames than columns
+        {100, 3, 3, 33},               // the last column is not used
+        {12, 0, 1, 12},                // below 1 counts as 1
+        {12, -4, 1, 12}, {3, 5, 3, 1}, // never more frames than columns
         {8, 4, 4, 2},
     };
     for (const auto& c : cases) {
@@ -62,7 +61,8 @@ TEST_F(SpriteRuntime, AStripIsCutIntoEqualFramesFromTheLeft) {
         EXPECT_EQ(sprite.height, 2);
         const Sprite_FrameBitmap* last = sprite.GetFrameBitmap(c.frameCount - 1);
         ASSERT_NE(last, nullptr);
-        EXPECT_EQ(last->pixels[0] & 0xFF, uint32_t((c.frameCount - 1) * c.frameWidth)) << "first column of the last frame";
+        EXPECT_EQ(last->pixels[0] & 0xFF, uint32_t((c.frameCount - 1) * c.frameWidth))
+            << "first column of the last frame";
         EXPECT_EQ(sprite.GetFrameBitmap(c.frameCount), nullptr);
         EXPECT_EQ(sprite.bbox, (Sprite_Rect{0, 0, c.frameWidth - 1, 1})) << "an opaque image fills its box";
     }

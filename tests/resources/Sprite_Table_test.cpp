@@ -43,8 +43,8 @@ TEST(SpriteFrameWrap, IndicesWrapIntoTheFrameRange) {
     struct Case {
         int32_t frame, count, expected;
     };
-    const Case cases[] = {{-1, 4, 3}, {9, 4, 1},  {4, 4, 0},        {0, 4, 0},      {3, 4, 3},
-                          {-4, 4, 0}, {-5, 4, 3}, {INT_MIN, 3, 1},  {INT_MAX, 3, 1}, {-7, 1, 0}};
+    const Case cases[] = {{-1, 4, 3}, {9, 4, 1},  {4, 4, 0},       {0, 4, 0},       {3, 4, 3},
+                          {-4, 4, 0}, {-5, 4, 3}, {INT_MIN, 3, 1}, {INT_MAX, 3, 1}, {-7, 1, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(Sprite_WrapFrame(c.frame, c.count), c.expected) << c.frame << " of " << c.count;
 }
@@ -146,8 +146,8 @@ TEST_F(SpriteTable, DuplicateOfAVectorSpriteIsAnEmptyBitmapSprite) {
 }
 
 TEST_F(SpriteTable, AssignFillsAnEmptySlotAndChecksItsIndices) {
-    EXPECT_FALSE(Sprite_Assign(0, 2));  // empty source
-    EXPECT_FALSE(Sprite_Assign(9, 0));  // destination outside the table
+    EXPECT_FALSE(Sprite_Assign(0, 2)); // empty source
+    EXPECT_FALSE(Sprite_Assign(9, 0)); // destination outside the table
     ASSERT_TRUE(Sprite_Assign(2, 3));
     ASSERT_TRUE(Sprite_Exists(2));
     EXPECT_EQ(Sprite_Data(2)->frame_count, 2);
@@ -211,8 +211,8 @@ TEST(SpriteBoundingRadius, LargestCornerDistanceRoundedUp) {
     struct Case {
         int32_t width, height, origin_x, origin_y, radius;
     };
-    const Case cases[] = {{16, 16, 8, 8, 12}, {16, 16, 0, 0, 23}, {4, 3, 0, 0, 5}, {1, 1, 0, 0, 2},
-                          {10, 10, -10, 0, 23}, {0, 0, 0, 0, 0}};
+    const Case cases[] = {{16, 16, 8, 8, 12}, {16, 16, 0, 0, 23},   {4, 3, 0, 0, 5},
+                          {1, 1, 0, 0, 2},    {10, 10, -10, 0, 23}, {0, 0, 0, 0, 0}};
     for (const Case& c : cases) {
         CSprite sprite;
         sprite.width = c.width, sprite.height = c.height, sprite.origin_x = c.origin_x, sprite.origin_y = c.origin_y;
@@ -244,4 +244,4 @@ TEST(SpriteClear, ResetsFieldsToTheirDefaults) {
     EXPECT_EQ(sprite.playback_speed, 5.0f);
 }
 
-}  // namespace
+} // namespace

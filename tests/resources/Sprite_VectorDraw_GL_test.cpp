@@ -124,8 +124,9 @@ int VectorGL_Render(VectorGL_Mode mode) {
     }
     const std::vector<uint8_t> rgba = gfx::test::ReadBackBufferRGBA(kVectorGL_Width, kVectorGL_Height);
     int status = VectorGL_CheckPixels(rgba, squares) == 0 ? 0 : 1;
-    const std::string problem = gfx::test::CompareWithGolden(squares ? kVectorGL_Golden : kVectorGL_InstanceGolden, rgba,
-                                                             kVectorGL_Width, kVectorGL_Height, {}, !into_surface);
+    const std::string problem =
+        gfx::test::CompareWithGolden(squares ? kVectorGL_Golden : kVectorGL_InstanceGolden, rgba, kVectorGL_Width,
+                                     kVectorGL_Height, {}, !into_surface);
     if (!problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         status = 1;
@@ -137,13 +138,13 @@ int VectorGL_Render(VectorGL_Mode mode) {
 }
 
 TEST(VectorSpritesGolden, FillsClipsAndFringesInTheBackBufferMatchTheGoldenImage) {
-    test_support::RunInChildProcess([] { return VectorGL_Render(VectorGL_Mode::BackBuffer); }, "no OpenGL 3.3 context can be made here",
-                                    "the drawing process");
+    test_support::RunInChildProcess([] { return VectorGL_Render(VectorGL_Mode::BackBuffer); },
+                                    "no OpenGL 3.3 context can be made here", "the drawing process");
 }
 
 TEST(VectorSpritesGolden, TheSameSceneDrawnIntoASurfaceWithItsOwnStencilMatchesIt) {
-    test_support::RunInChildProcess([] { return VectorGL_Render(VectorGL_Mode::Surface); }, "no OpenGL 3.3 context can be made here",
-                                    "the drawing process");
+    test_support::RunInChildProcess([] { return VectorGL_Render(VectorGL_Mode::Surface); },
+                                    "no OpenGL 3.3 context can be made here", "the drawing process");
 }
 
 // The golden image of the runner's end-to-end drawing of the art by an instance.

@@ -34,8 +34,8 @@ using gamefile::VectorPlacementDef;
 
 // Item i's solid colour, told apart in the drawn vertices (fully opaque, so the draw colour
 // white and multiply 256 give 254 per channel of 255: the byte values below are what is drawn).
-constexpr uint32_t kVectorDrawTest_Colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u,
-                                                0xFF00FFFFu, 0xFFFF00FFu};
+constexpr uint32_t kVectorDrawTest_Colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
+                                                0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu};
 
 uint32_t VectorDrawTest_Drawn(uint32_t colour) {
     // Each channel c becomes (256 x ((c x 255) / 256)) / 256 under white at alpha 1.
@@ -159,8 +159,9 @@ protected:
 
 TEST_F(VectorDrawTest, AClipOfDepthFiveClipsDepthsThreeAndFiveAndIsTakenOffBeforeSix) {
     VectorDef vector = VectorDrawTest_Items();
-    vector.frames.push_back({{}, {VectorDrawTest_Place(0, 1, 5), VectorDrawTest_Place(1, 3), VectorDrawTest_Place(2, 5),
-                                  VectorDrawTest_Place(3, 6)}});
+    vector.frames.push_back({{},
+                             {VectorDrawTest_Place(0, 1, 5), VectorDrawTest_Place(1, 3), VectorDrawTest_Place(2, 5),
+                              VectorDrawTest_Place(3, 6)}});
     CSprite* sprite = Load(vector);
     sprite->DrawVector(0, 0, 0, 10, 10, 1, 1, 0, 0xFFFFFF, 1, kNoAntialias);
 
@@ -201,7 +202,8 @@ TEST_F(VectorDrawTest, AClipOfDepthFiveClipsDepthsThreeAndFiveAndIsTakenOffBefor
 
 TEST_F(VectorDrawTest, NestedClipsCountUpAndClipsLeftAtTheEndComeOff) {
     VectorDef vector = VectorDrawTest_Items();
-    vector.frames.push_back({{}, {VectorDrawTest_Place(0, 1, 10), VectorDrawTest_Place(1, 2, 8), VectorDrawTest_Place(2, 3)}});
+    vector.frames.push_back(
+        {{}, {VectorDrawTest_Place(0, 1, 10), VectorDrawTest_Place(1, 2, 8), VectorDrawTest_Place(2, 3)}});
     CSprite* sprite = Load(vector);
     sprite->DrawVector(0, 0, 0, 0, 0, 1, 1, 0, 0xFFFFFF, 1, kNoAntialias);
     const std::vector<const gfx::RecordedDraw*> inner = DrawsOfItem(2);
@@ -480,7 +482,8 @@ protected:
 constexpr uint32_t kVectorDrawTest_Wrap = 1, kVectorDrawTest_Clamp = 3;
 
 TEST_F(VectorFillDrawTest, AGradientUsesItsLookupTextureOverTheGradientSquare) {
-    const VectorFillDef fill = gamefile::VectorGradientFill(0, {{0, 0xFF000000u}, {255, 0xFFFFFFFFu}}, GradientSquare());
+    const VectorFillDef fill =
+        gamefile::VectorGradientFill(0, {{0, 0xFF000000u}, {255, 0xFFFFFFFFu}}, GradientSquare());
     CSprite* sprite = LoadFill(fill, 6, false);
     const int32_t lookup = sprite->vector_items[1].subshapes[0].fills[0].texture;
     // 0..200 units map onto 0..1 in both directions.
@@ -579,7 +582,8 @@ struct VectorDrawTest_Wanted {
 TEST_F(VectorDrawTest, EveryDrawLeavesTheStatesAsItFoundThem) {
     VectorDef vector = VectorDrawTest_Items();
     vector.items[2].subshapes[0].fills[0] = gamefile::VectorGradientFill(0, {{0, 0xFF000000u}});
-    vector.frames.push_back({{}, {VectorDrawTest_Place(0, 1, 5), VectorDrawTest_Place(2, 3), VectorDrawTest_Place(1, 9)}});
+    vector.frames.push_back(
+        {{}, {VectorDrawTest_Place(0, 1, 5), VectorDrawTest_Place(2, 3), VectorDrawTest_Place(1, 9)}});
     CSprite* sprite = Load(vector);
     g_GPUState.SetRenderState(kGPUStencilRef, 7);
     g_GPUState.SetRenderState(kGPUStencilEnable, 1);

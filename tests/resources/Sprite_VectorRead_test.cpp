@@ -28,8 +28,8 @@ using gamefile::VectorPlacementDef;
 VectorDef VectorReadTest_OneRectangle(int32_t version = 6) {
     VectorDef vector;
     vector.version = version;
-    vector.items.push_back(
-        gamefile::VectorShapeItem(7, gamefile::VectorSolidFill(0xFFFF0000u), gamefile::VectorRectangleMesh(20, 40, 220, 140)));
+    vector.items.push_back(gamefile::VectorShapeItem(7, gamefile::VectorSolidFill(0xFFFF0000u),
+                                                     gamefile::VectorRectangleMesh(20, 40, 220, 140)));
     vector.bounds = {20, 220, 40, 140};
     vector.frames.push_back({{20, 220, 40, 140}, {VectorPlacementDef{}}});
     return vector;
@@ -172,9 +172,14 @@ struct VectorReadTest_Damage {
 TEST(VectorRead, BadIndicesAndLengthsRefuseTheWholeData) {
     const VectorReadTest_Damage cases[] = {
         {"triangle names a missing point",
-         [](VectorDef& v) { v.items[0].subshapes[0].meshes[0].fill_triangles[1] = {0, 2, 4}; }, "fill triangle index 4"},
+         [](VectorDef& v) {
+             v.items[0].subshapes[0].meshes[0].fill_triangles[1] = {0, 2, 4};
+         },
+         "fill triangle index 4"},
         {"triangle index beyond 16 bits",
-         [](VectorDef& v) { v.items[0].subshapes[0].meshes[0].fill_triangles[0] = {0, 1, 65536 + 2}; },
+         [](VectorDef& v) {
+             v.items[0].subshapes[0].meshes[0].fill_triangles[0] = {0, 1, 65536 + 2};
+         },
          "fill triangle index 65538"},
         {"edge names a point without an offset",
          [](VectorDef& v) {
@@ -277,7 +282,7 @@ TEST(VectorGradient, ColoursBetweenStopsFollowTheIntegerBlend) {
 
     Vector_Fill inner;
     inner.stops = {{100, 0xFF112233u}, {100, 0xFF445566u}, {200, 0xFF778899u}};
-    EXPECT_EQ(Vector_GradientColour(inner, 50), 0xFF112233u); // below the first stop
+    EXPECT_EQ(Vector_GradientColour(inner, 50), 0xFF112233u);  // below the first stop
     EXPECT_EQ(Vector_GradientColour(inner, 100), 0xFF112233u); // equal ratios: t = 0 keeps the earlier stop
     EXPECT_EQ(Vector_GradientColour(inner, 250), 0xFF778899u); // past the last stop
     EXPECT_EQ(Vector_GradientColour(Vector_Fill{}, 10), 0u);
@@ -402,9 +407,8 @@ TEST(VectorBitmap, EveryFormatGivesItsPixels) {
         source.alpha = c.alpha;
         source.palette = c.palette;
         int32_t width = 0, height = 0;
-        const std::vector<uint32_t> pixels =
-            Vector_DecodeBitmap(source, c.with_tables ? std::span<const uint8_t>(tables) : std::span<const uint8_t>(),
-                                &width, &height);
+        const std::vector<uint32_t> pixels = Vector_DecodeBitmap(
+            source, c.with_tables ? std::span<const uint8_t>(tables) : std::span<const uint8_t>(), &width, &height);
         ASSERT_EQ(pixels.size(), c.expected.size());
         EXPECT_EQ(size_t(width) * size_t(height), c.expected.size());
         for (size_t i = 0; i < pixels.size(); ++i)
@@ -525,7 +529,8 @@ TEST_F(VectorSpriteLoad, AGameFileSpriteKeepsItsRecordBoxUnlessPrecise) {
 
 TEST_F(VectorSpriteLoad, GradientAndBitmapTexturesAreMadeAtLoadAndFreedWithTheData) {
     VectorDef vector = VectorReadTest_OneRectangle();
-    vector.items[0].subshapes[0].fills.push_back(gamefile::VectorGradientFill(1, {{0, 0xFF000000u}, {255, 0xFFFFFFFFu}}));
+    vector.items[0].subshapes[0].fills.push_back(
+        gamefile::VectorGradientFill(1, {{0, 0xFF000000u}, {255, 0xFFFFFFFFu}}));
     VectorItemDef bitmap;
     bitmap.type = 2;
     bitmap.id = 3;
@@ -574,8 +579,8 @@ protected:
         RecordingGraphics::SetUp();
         // Item 5: a square of 0..200 twentieths (10 pixels) with a stroke around the outside.
         VectorDef vector;
-        VectorItemDef square =
-            gamefile::VectorShapeItem(5, gamefile::VectorSolidFill(0xFFFFFFFFu), gamefile::VectorRectangleMesh(0, 0, 200, 200));
+        VectorItemDef square = gamefile::VectorShapeItem(5, gamefile::VectorSolidFill(0xFFFFFFFFu),
+                                                         gamefile::VectorRectangleMesh(0, 0, 200, 200));
         VectorMeshDef& mesh = square.subshapes[0].meshes[0];
         square.subshapes[0].line_colours = {0xFF000000u};
         mesh.line = 0;

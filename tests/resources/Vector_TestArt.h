@@ -31,8 +31,8 @@ inline std::vector<uint8_t> Data(bool square_frame) {
     const float to_gradient = 32768.0f / square;
     gamefile::VectorDef vector;
     // 0: red square.
-    vector.items.push_back(
-        gamefile::VectorShapeItem(0, gamefile::VectorSolidFill(0xFFE02020u), gamefile::VectorRectangleMesh(0, 0, square, square)));
+    vector.items.push_back(gamefile::VectorShapeItem(0, gamefile::VectorSolidFill(0xFFE02020u),
+                                                     gamefile::VectorRectangleMesh(0, 0, square, square)));
     // 1: linear gradient, black to white left to right.
     const gamefile::VectorFillDef linear = gamefile::VectorGradientFill(
         0, {{0, 0xFF000000u}, {255, 0xFFFFFFFFu}}, {to_gradient, 0, -16384, 0, to_gradient, -16384, 0, 0, 1});
@@ -61,21 +61,20 @@ inline std::vector<uint8_t> Data(bool square_frame) {
     pattern.matrix = {1.0f / (5 * kUnit), 0, 0, 0, 1.0f / (5 * kUnit), 0, 0, 0, 1};
     vector.items.push_back(gamefile::VectorShapeItem(4, pattern, gamefile::VectorRectangleMesh(0, 0, square, square)));
     // 5: the clip disc; 6: a green square; 7: a yellow bar.
-    vector.items.push_back(
-        gamefile::VectorShapeItem(5, gamefile::VectorSolidFill(0xFFFFFFFFu), gamefile::VectorPolygonMesh(0, 0, 15 * kUnit, 32)));
-    vector.items.push_back(
-        gamefile::VectorShapeItem(6, gamefile::VectorSolidFill(0xFF20C040u), gamefile::VectorRectangleMesh(0, 0, square, square)));
-    vector.items.push_back(gamefile::VectorShapeItem(
-        7, gamefile::VectorSolidFill(0xFFE0E020u), gamefile::VectorRectangleMesh(0, 0, 44 * kUnit, 6 * kUnit)));
+    vector.items.push_back(gamefile::VectorShapeItem(5, gamefile::VectorSolidFill(0xFFFFFFFFu),
+                                                     gamefile::VectorPolygonMesh(0, 0, 15 * kUnit, 32)));
+    vector.items.push_back(gamefile::VectorShapeItem(6, gamefile::VectorSolidFill(0xFF20C040u),
+                                                     gamefile::VectorRectangleMesh(0, 0, square, square)));
+    vector.items.push_back(gamefile::VectorShapeItem(7, gamefile::VectorSolidFill(0xFFE0E020u),
+                                                     gamefile::VectorRectangleMesh(0, 0, 44 * kUnit, 6 * kUnit)));
     // 8: the white square about its centre.
-    vector.items.push_back(gamefile::VectorShapeItem(
-        8, gamefile::VectorSolidFill(0xFFFFFFFFu),
-        gamefile::VectorRectangleMesh(-10 * kUnit, -10 * kUnit, 10 * kUnit, 10 * kUnit)));
+    vector.items.push_back(
+        gamefile::VectorShapeItem(8, gamefile::VectorSolidFill(0xFFFFFFFFu),
+                                  gamefile::VectorRectangleMesh(-10 * kUnit, -10 * kUnit, 10 * kUnit, 10 * kUnit)));
     vector.bounds = {0, kVectorArt_Width * kUnit, 0, kVectorArt_Height * kUnit};
     vector.frames.push_back({{},
-                             {Place(0, 1, 10, 10), Place(1, 2, 50, 10), Place(2, 3, 105, 25),
-                              Place(4, 4, 10, 50), Place(5, 5, 65, 65, 6), Place(6, 6, 50, 50),
-                              Place(7, 7, 43, 62)}});
+                             {Place(0, 1, 10, 10), Place(1, 2, 50, 10), Place(2, 3, 105, 25), Place(4, 4, 10, 50),
+                              Place(5, 5, 65, 65, 6), Place(6, 6, 50, 50), Place(7, 7, 43, 62)}});
     if (square_frame) vector.frames.push_back({{}, {Place(8, 1, 0, 0)}});
     return gamefile::EncodeVectorData(vector);
 }

@@ -128,7 +128,8 @@ TEST_F(ScriptArrays, TheDefaultComparisonSortsTextsWithUndefinedLast) {
     for (Case& c : cases) {
         Held array(NewArray({}));
         for (size_t i = 0; i < c.values.size(); ++i) JS_Array_SetElement(Store(array.v), i, c.values[i]);
-        EXPECT_EQ(JS_Array_SortStore(Store(array.v), Store(array.v)->SlotCount(), nullptr, &JS_Array_DefaultCompare), 0);
+        EXPECT_EQ(JS_Array_SortStore(Store(array.v), Store(array.v)->SlotCount(), nullptr, &JS_Array_DefaultCompare),
+                  0);
         EXPECT_EQ(Elements(array.v), c.sorted);
     }
 }
@@ -199,7 +200,8 @@ TEST_F(ScriptArrays, JsonValuesBecomeObjectsAndArraysAndBack) {
     EXPECT_EQ(Store(list.v)->m_slots[0].flags, JS_ATTR_HIDDEN);
     std::vector<std::string> order;
     for (CVariableListNode* node = object->Variables()->Head(); node != nullptr; node = node->listNext)
-        if (node->key.kind == VALUE_STRING && vm_test::TextOf(node->key)[0] != '[') order.insert(order.begin(), vm_test::TextOf(node->key));
+        if (node->key.kind == VALUE_STRING && vm_test::TextOf(node->key)[0] != '[')
+            order.insert(order.begin(), vm_test::TextOf(node->key));
     EXPECT_EQ(order, (std::vector<std::string>{"zz", "yy"})) << "added in the members' order (\"b\" is a slot)";
     const RValue* b = JS_PropertyCell(object, "b", false);
     ASSERT_NE(b, nullptr) << "\"b\" is an instance-variable name: its slot";

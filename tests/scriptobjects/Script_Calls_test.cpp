@@ -156,7 +156,8 @@ TEST_F(ScriptCalls, CallValueGivesAScriptItsArgumentsObject) {
     Held object(NewObject());
     JS_SetProperty(global, "f", function.v, JS_ATTR_ALL);
     JS_SetProperty(global, "o", object.v, JS_ATTR_ALL);
-    Held result(RunProgram("push.d 6\nconv.d.v\npush.d 5\nconv.d.v\npush.v global.o\npush.v global.f\ncall.v 2\nret.v"));
+    Held result(
+        RunProgram("push.d 6\nconv.d.v\npush.d 5\nconv.d.v\npush.v global.o\npush.v global.f\ncall.v 2\nret.v"));
     EXPECT_EQ(Failure(), "");
     EXPECT_EQ(result.v.real, 6);
 }
@@ -186,11 +187,11 @@ TEST_F(ScriptCalls, TheRelationalResultIsANumberTheInterpreterReads) {
         const char* kind;
         bool truth;
     } cases[] = {
-        {"push.s \"10\"\nconv.s.v", "push.s \"9\"\nconv.s.v", "7", true},  // "10" < "9" as texts
+        {"push.s \"10\"\nconv.s.v", "push.s \"9\"\nconv.s.v", "7", true}, // "10" < "9" as texts
         {"push.d 10\nconv.d.v", "push.s \"9\"\nconv.s.v", "7", false},
         {"push.d 1\nconv.d.v", "push.v -14.a\ncall.i @@typeof@@ 1\ncall.i @@delete@@ 1", "7", false}, // NaN
-        {"push.d 5\nconv.d.v", "push.d 5\nconv.d.v", "9", true},         // <=
-        {"push.d 6\nconv.d.v", "push.d 5\nconv.d.v", "8", true},         // >
+        {"push.d 5\nconv.d.v", "push.d 5\nconv.d.v", "9", true},                                      // <=
+        {"push.d 6\nconv.d.v", "push.d 5\nconv.d.v", "8", true},                                      // >
     };
     for (const Case& c : cases) {
         Held result(RunProgram(std::string(c.left) + "\n" + c.right + "\nset.v.v " + c.kind + "\nconv.b.v\nret.v"));
@@ -205,9 +206,10 @@ TEST_F(ScriptCalls, AFailedComparisonIsThrownOnce) {
     bare->m_prototype = nullptr;
     RValue_Assign(*global->GetSlotRef(script_test::IdOf("o") - vm_test::kSlot0), JS_ObjectValue(bare));
     Held result(RunProgram("push.v global.o\npush.d 1\nconv.d.v\nset.v.v 7\nconv.b.v\nret.v"));
-    EXPECT_EQ(Failure(),
-              "Unable to find a handler for exception TypeError: Comparison failed to convert left argument to primitive "
-              "value.");
+    EXPECT_EQ(
+        Failure(),
+        "Unable to find a handler for exception TypeError: Comparison failed to convert left argument to primitive "
+        "value.");
 }
 
 namespace {
@@ -228,7 +230,8 @@ double ScriptCalls_Run(const RValue& function, std::vector<double> numbers) {
     std::vector<RValue> args;
     for (double number : numbers) args.push_back(make_real(number));
     Held result(make_undefined());
-    JS_Call(nullptr, result.v, JS_ObjectOf(function), static_cast<int>(args.size()), args.empty() ? nullptr : args.data());
+    JS_Call(nullptr, result.v, JS_ObjectOf(function), static_cast<int>(args.size()),
+            args.empty() ? nullptr : args.data());
     return RValue_Kind(result.v) == VALUE_REAL ? result.v.real : -1e300;
 }
 
@@ -247,12 +250,14 @@ TEST_F(ScriptCalls, AnArgumentsObjectNothingKeptGoesBackWhenItsCallEnds) {
     // Through call.v from bytecode the same: the interpreter releases the locals, and with them
     // the arguments object.
     JS_SetProperty(global, "f", function.v, JS_ATTR_ALL);
-    Held called(RunProgram("push.d 3\nconv.d.v\npush.d 10\nconv.d.v\npush.v global.f\npush.v global.f\ncall.v 2\nret.v"));
+    Held called(
+        RunProgram("push.d 3\nconv.d.v\npush.d 10\nconv.d.v\npush.v global.f\npush.v global.f\ncall.v 2\nret.v"));
     EXPECT_EQ(Failure(), "");
     EXPECT_EQ(called.v.real, 7);
     const int32_t afterOne = ObjectRegistry_Count();
     for (int i = 0; i < 50; ++i) {
-        Held again(RunProgram("push.d 3\nconv.d.v\npush.d 10\nconv.d.v\npush.v global.f\npush.v global.f\ncall.v 2\nret.v"));
+        Held again(
+            RunProgram("push.d 3\nconv.d.v\npush.d 10\nconv.d.v\npush.v global.f\npush.v global.f\ncall.v 2\nret.v"));
         ASSERT_EQ(again.v.real, 7);
     }
     EXPECT_LE(ObjectRegistry_Count(), afterOne + 2);

@@ -32,7 +32,9 @@ protected:
     }
 };
 
-void ScriptCompare_ValueOfOne(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(result, 1); }
+void ScriptCompare_ValueOfOne(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_SetReal(result, 1);
+}
 void ScriptCompare_ReturnObject(RValue& result, CInstance*, CInstance*, int, RValue*) {
     RValue_Free(result);
     result = JS_ObjectValue(JS_NewPlainObject());

@@ -90,10 +90,17 @@ TEST_F(ScriptConversions, ToStringOfEveryKind) {
         RValue value;
         const char* expected;
     } cases[] = {
-        {make_real(-0.0), "0"},         {make_real(NAN), "NaN"},       {make_int32(7), "7"},
-        {make_int64(-12), "-12"},       {make_undefined(), "undefined"}, {make_null(), "null"},
-        {make_bool(true), "true"},      {make_bool(false), "false"},   {text.v, "abc"},
-        {make_real(1e21), "1e+21"},     {make_ptr(nullptr), "[[unknown]]"},
+        {make_real(-0.0), "0"},
+        {make_real(NAN), "NaN"},
+        {make_int32(7), "7"},
+        {make_int64(-12), "-12"},
+        {make_undefined(), "undefined"},
+        {make_null(), "null"},
+        {make_bool(true), "true"},
+        {make_bool(false), "false"},
+        {text.v, "abc"},
+        {make_real(1e21), "1e+21"},
+        {make_ptr(nullptr), "[[unknown]]"},
     };
     for (const Case& c : cases) EXPECT_EQ(Text(c.value), c.expected);
 }
@@ -105,14 +112,38 @@ TEST_F(ScriptConversions, NumericTextsFollowTheGrammar) {
         const char* text;
         double expected;
     } cases[] = {
-        {"", 0},          {"   ", 0},          {"  12 ", 12},        {"12px", nan},      {"1e3", 1000},
-        {".5", 0.5},      {"5.", 5},           {".", nan},           {"0x1A", 26},       {"0X1a", 26},
-        {"0x", nan},      {"0xG", nan},        {"-0x10", nan},       {"5X10", nan},      {"Infinity", inf},
-        {"+Infinity", inf}, {" -Infinity ", -inf}, {"infinity", nan}, {"Infinityx", nan}, {"1e400", inf},
-        {"1d3", 1000},    {"1D3", 1000},       {"1e", nan},          {"0xFFFFFFFF", -1}, {"0x80000000", -2147483648.0},
-        {"0x100000010", 16}, {"12\xC2\xA0", 12}, {"12\xE2\x80\xA8", 12}, {"12a", nan},
+        {"", 0},
+        {"   ", 0},
+        {"  12 ", 12},
+        {"12px", nan},
+        {"1e3", 1000},
+        {".5", 0.5},
+        {"5.", 5},
+        {".", nan},
+        {"0x1A", 26},
+        {"0X1a", 26},
+        {"0x", nan},
+        {"0xG", nan},
+        {"-0x10", nan},
+        {"5X10", nan},
+        {"Infinity", inf},
+        {"+Infinity", inf},
+        {" -Infinity ", -inf},
+        {"infinity", nan},
+        {"Infinityx", nan},
+        {"1e400", inf},
+        {"1d3", 1000},
+        {"1D3", 1000},
+        {"1e", nan},
+        {"0xFFFFFFFF", -1},
+        {"0x80000000", -2147483648.0},
+        {"0x100000010", 16},
+        {"12\xC2\xA0", 12},
+        {"12\xE2\x80\xA8", 12},
+        {"12a", nan},
         // A four-byte sequence cut short by the end is no white space, and is never read past.
-        {"1\xF0\x9F", nan}, {"\xF0", nan},
+        {"1\xF0\x9F", nan},
+        {"\xF0", nan},
     };
     for (const Case& c : cases) {
         Held value(make_string(c.text));
@@ -190,7 +221,6 @@ TEST_F(ScriptConversions, ObjectsConvertThroughValueOfAndToString) {
     JS_ObjectOf(seven.v)->m_className = "Date";
     EXPECT_EQ(F_JS_ToPrimitive(primitive.v, seven.v, JS_HINT_NONE), 0);
     EXPECT_EQ(vm_test::TextOf(primitive.v), "text") << "a Date without a hint calls toString first";
-
 }
 
 TEST_F(ScriptConversions, BooleansIdentityAndCallables) {
@@ -236,8 +266,10 @@ TEST_F(ScriptConversions, ToObjectCopiesObjectsWrapsPrimitivesAndRefusesTheRest)
         RValue value;
         const char* className;
         const char* asText;
-    } wrapped[] = {{make_real(1.5), "Number", "1.5"}, {make_int32(7), "Number", "7"},
-                   {make_bool(true), "Boolean", "true"}, {text.v, "String", "ab"}};
+    } wrapped[] = {{make_real(1.5), "Number", "1.5"},
+                   {make_int32(7), "Number", "7"},
+                   {make_bool(true), "Boolean", "true"},
+                   {text.v, "String", "ab"}};
     for (const auto& c : wrapped) {
         ASSERT_EQ(F_JS_ToObject(out.v, c.value), 0) << c.className;
         EXPECT_STREQ(JS_ObjectOf(out.v)->m_className, c.className);
@@ -298,8 +330,7 @@ TEST_F(ScriptConversions, ToObjectFormsPartOnInt64MarkedNumbersAndUnhandledKinds
         else if (RValue_Kind(out.v) == VALUE_OBJECT)
             outcome.made = JS_ObjectOf(out.v)->m_className;
         else
-            EXPECT_EQ(RValue_Kind(out.v), static_cast<uint32_t>(VALUE_UNDEFINED))
-                << "a refusal leaves out alone";
+            EXPECT_EQ(RValue_Kind(out.v), static_cast<uint32_t>(VALUE_UNDEFINED)) << "a refusal leaves out alone";
         return outcome;
     };
     const auto toObject = [](const RValue& value, RValue& out) { return F_JS_ToObject(out, value); };

@@ -15,8 +15,8 @@ TEST(ScriptDates, YearsMonthsAndDatesOfTimeValues) {
     } cases[] = {
         {0, 1970, 0, 1},
         {-1, 1969, 11, 31},
-        {951782400000.0, 2000, 1, 29},      // 29 February 2000
-        {951868800000.0, 2000, 2, 1},       // the day after
+        {951782400000.0, 2000, 1, 29},       // 29 February 2000
+        {951868800000.0, 2000, 2, 1},        // the day after
         {1356998400000.0 - 1, 2012, 11, 31}, // the last millisecond of 2012
         {-2208988800000.0, 1900, 0, 1},
     };

@@ -22,7 +22,8 @@ protected:
         Held constructor(make_undefined());
         JS_GetValue(global, constructor.v, kind);
         RValue result = make_undefined();
-        auto construct = reinterpret_cast<TRoutine>(JS_InternalPointer(JS_ObjectOf(constructor.v), JS_INTERNAL_CONSTRUCT));
+        auto construct =
+            reinterpret_cast<TRoutine>(JS_InternalPointer(JS_ObjectOf(constructor.v), JS_INTERNAL_CONSTRUCT));
         construct(result, JS_AsSelf(JS_ObjectOf(constructor.v)), nullptr, argument != nullptr ? 1 : 0,
                   const_cast<RValue*>(argument));
         return result;

@@ -3,10 +3,10 @@
 // by a throw, an exception nothing handles, and handler offsets that are no instruction.
 #include "Script_TestSupport.h"
 
+#include "core/vm/VM_Exec.h"
 #include "scriptobjects/JS_Call.h"
 #include "scriptobjects/JS_Exceptions.h"
 #include "scriptobjects/JS_Iterator.h"
-#include "core/vm/VM_Exec.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +43,8 @@ protected:
 
 // The program's try: handler (catch, finally) pushed for the body between the two markers.
 std::string ScriptExceptions_Try(const std::string& catchLabel, const std::string& finallyLabel) {
-    return "push.i " + finallyLabel + "\nconv.i.v\npush.i " + catchLabel + "\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n";
+    return "push.i " + finallyLabel + "\nconv.i.v\npush.i " + catchLabel +
+           "\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n";
 }
 const char* const kScriptExceptions_Unhook = "call.i @@try_unhook@@ 0\npopz.v\n";
 const char* const kScriptExceptions_FinishCatch = "call.i @@finish_catch@@ 0\npopz.v\n";
@@ -78,7 +79,8 @@ TEST_F(ScriptExceptions, AThrowIsCaughtTwoScriptCallsUp) {
     Held result(RunProgram(ScriptExceptions_Try("@caught", "-1") + R"(
             call.i middle 0
             popz.v
-        )" + ScriptExceptions_BodyEnd() + ScriptExceptions_CatchReturning("caught")));
+        )" + ScriptExceptions_BodyEnd() +
+                           ScriptExceptions_CatchReturning("caught")));
     EXPECT_EQ(Failure(), "");
     EXPECT_EQ(Text(result.v), "Error: boom");
     EXPECT_FALSE(JS_Unwinding);
@@ -94,7 +96,8 @@ TEST_F(ScriptExceptions, AThrowTravelsThroughANativesJSCall) {
             call.i @@script_ref@@ 1
             call.i call_back 1
             popz.v
-        )" + ScriptExceptions_BodyEnd() + ScriptExceptions_CatchReturning("caught")));
+        )" + ScriptExceptions_BodyEnd() +
+                           ScriptExceptions_CatchReturning("caught")));
     EXPECT_EQ(Failure(), "");
     EXPECT_EQ(s_exceptionsCallCode, JS_CALL_UNWINDING);
     EXPECT_EQ(Text(result.v), "Error: boom") << "middle() (script 1) threw inside the native's call";
@@ -109,7 +112,8 @@ TEST_F(ScriptExceptions, AFinallyBlockWithoutCatchRunsAndRethrows) {
             ret.v
         cleanup:
             pop.v.v local.e
-        )" + kScriptExceptions_Unhook + R"(
+        )" + kScriptExceptions_Unhook +
+                           R"(
             push.d 1
             pop.v.d global.a
             call.i @@finish_finally@@ 0
@@ -132,7 +136,8 @@ TEST_F(ScriptExceptions, AThrowInsideACatchBlockGoesToTheOuterHandler) {
             ret.v
         inner:
             pop.v.v local.e
-        )" + kScriptExceptions_Unhook + R"(
+        )" + kScriptExceptions_Unhook +
+                           R"(
             push.s "second"
             conv.s.v
             call.i @@throw@@ 1
@@ -163,7 +168,8 @@ TEST_F(ScriptExceptions, AForInLeftByAThrowFreesItsIterator) {
             b next
         caught:
             pop.v.v local.e
-        )" + kScriptExceptions_Unhook + kScriptExceptions_FinishCatch + R"(
+        )" + kScriptExceptions_Unhook +
+                           kScriptExceptions_FinishCatch + R"(
             push.l.v k
             ret.v
         )"));
@@ -202,7 +208,8 @@ TEST_F(ScriptExceptions, ALevelWithoutHandlerIsLeftForItsCaller) {
             ret.v
         caught:
             pop.v.v local.e
-        )" + kScriptExceptions_Unhook + kScriptExceptions_FinishCatch + R"(
+        )" + kScriptExceptions_Unhook +
+                                 kScriptExceptions_FinishCatch + R"(
             push.s "guarded caught it"
             conv.s.v
             ret.v

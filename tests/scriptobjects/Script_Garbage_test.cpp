@@ -30,8 +30,8 @@ TEST_F(ScriptGarbage, TheStandardObjectsAndTheLastExceptionSurviveAPass) {
     ASSERT_GE(orphan->m_registryIndex, 0);
     VM_CollectGarbage(nullptr);
     EXPECT_EQ(orphan->m_registryIndex, -1) << "nothing held it";
-    for (ZOObjectBase* kept : {g_JSObjectPrototype, g_JSFunctionPrototype, g_JSArrayPrototype, exception,
-                               g_JSErrorPrototypes[JS_URI_ERROR]})
+    for (ZOObjectBase* kept :
+         {g_JSObjectPrototype, g_JSFunctionPrototype, g_JSArrayPrototype, exception, g_JSErrorPrototypes[JS_URI_ERROR]})
         EXPECT_GE(kept->m_registryIndex, 0);
     EXPECT_EQ(ExceptionText(), "TypeError: kept");
 }

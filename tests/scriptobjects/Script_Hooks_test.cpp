@@ -24,7 +24,9 @@ using script_test::ScriptTest;
 
 class ScriptHooks : public ScriptTest {};
 
-void ScriptHooks_Native(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(result, 1); }
+void ScriptHooks_Native(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_SetReal(result, 1);
+}
 
 } // namespace
 
@@ -52,14 +54,10 @@ TEST_F(ScriptHooks, TypeofNamesEveryKind) {
         const char* push;
         const char* expected;
     } cases[] = {
-        {"push.d 1\nconv.d.v", "number"},
-        {"push.s \"x\"\nconv.s.v", "string"},
-        {"push.v -14.a", "undefined"},
-        {"call.i @@NewObject@@ 0", "object"},
-        {"push.v global.f", "function"},
-        {"call.i @@Null@@ 0", "object"},
-        {"push.b true\nconv.b.v", "boolean"},
-        {"call.i @@NewVTLArray@@ 0", "[[unknown]]"},
+        {"push.d 1\nconv.d.v", "number"},     {"push.s \"x\"\nconv.s.v", "string"},
+        {"push.v -14.a", "undefined"},        {"call.i @@NewObject@@ 0", "object"},
+        {"push.v global.f", "function"},      {"call.i @@Null@@ 0", "object"},
+        {"push.b true\nconv.b.v", "boolean"}, {"call.i @@NewVTLArray@@ 0", "[[unknown]]"},
     };
     for (const Case& c : cases) {
         Held result(RunProgram(std::string(c.push) + "\ncall.i @@typeof@@ 1\nret.v"));
@@ -127,9 +125,8 @@ TEST_F(ScriptHooks, NewAndInstanceofThrowTheirErrors) {
     };
     for (const Case& c : cases) {
         Held result(RunProgram(std::string(c.program) + "\nret.v"));
-        const std::string expected = c.exception[0] != '\0'
-                                         ? std::string("Unable to find a handler for exception ") + c.exception
-                                         : "";
+        const std::string expected =
+            c.exception[0] != '\0' ? std::string("Unable to find a handler for exception ") + c.exception : "";
         EXPECT_EQ(Failure(), expected) << c.program;
     }
 }
@@ -243,13 +240,15 @@ TEST_F(ScriptHooks, ForInWalksEnumerableNamesAndRefusesWhatIsNoIterator) {
     Held undefinedSource(RunProgram("call.i @@Null@@ 0\ncall.i @@ForInIterator@@ 1\nret.v"));
     EXPECT_EQ(RValue_Kind(undefinedSource.v), VALUE_UNDEFINED);
     Held unset(RunProgram("push.v -14.a\ncall.i @@ForInIterator@@ 1\nret.v"));
-    EXPECT_EQ(Failure(), "Unable to find a handler for exception TypeError: Cannot convert argument of for-in loop to an "
-                       "object");
+    EXPECT_EQ(Failure(),
+              "Unable to find a handler for exception TypeError: Cannot convert argument of for-in loop to an "
+              "object");
     Held number(RunProgram("push.d 1\nconv.d.v\ncall.i @@ForInIterator@@ 1\nret.v"));
     EXPECT_EQ(Failure(), "") << "a number is wrapped: a Number object to walk";
     EXPECT_EQ(RValue_Kind(number.v), VALUE_ITERATOR);
     Held imbalance(RunProgram("push.d 1\nconv.d.v\ncall.i @@ForInIteratorGetNext@@ 1\nret.v"));
-    EXPECT_EQ(Failure(), "For-in loop stack inbalance - expecting the iterator to be on top of the stack at this point");
+    EXPECT_EQ(Failure(),
+              "For-in loop stack inbalance - expecting the iterator to be on top of the stack at this point");
     Held noArgument(RunProgram("call.i @@ForInIteratorDelete@@ 0\nret.v"));
     EXPECT_EQ(Failure(), "") << "nothing given: undefined, nothing to end";
 }
@@ -279,7 +278,7 @@ TEST_F(ScriptHooks, WithoutScriptObjectModeAHookNeedingObjectsNamesItselfAndTheB
     JS_SetScriptObjectMode(false);
     Held result(RunProgram("call.i @@NewObject@@ 0\nret.v"));
     EXPECT_EQ(Failure(), "@@NewObject@@: script objects are off: bit 15 (0x8000) of the game file header's info flags "
-                       "is clear");
+                         "is clear");
     Held typeOf(RunProgram("push.d 1\nconv.d.v\ncall.i @@typeof@@ 1\nret.v"));
     EXPECT_EQ(Failure(), "");
     EXPECT_EQ(vm_test::TextOf(typeOf.v), "number") << "typeof needs no objects";

@@ -4,8 +4,8 @@
 #include "support/Shader_Sources.h"
 
 #include "core/Variable_Global.h"
-#include "load/Game_ResourceObject.h"
 #include "gfx/GR_Shader.h"
+#include "load/Game_ResourceObject.h"
 #include "scriptobjects/JS_Call.h"
 #include "scriptobjects/JS_Convert.h"
 #include "scriptobjects/JS_Error.h"
@@ -95,11 +95,13 @@ TEST_F(ScriptObjects, HasInstanceComparesThePrototypesOfTheValueNotTheValue) {
 }
 
 TEST_F(ScriptObjects, AccessorPairsOfBuiltInVariablesLeaveAMissingHalfUnset) {
-    ZOObjectBase* pair = JS_CreateAccessorObject([](ZOObjectBase*, int32_t, RValue& out) {
-        RValue_Free(out);
-        out = make_real(7);
-        return true;
-    }, nullptr);
+    ZOObjectBase* pair = JS_CreateAccessorObject(
+        [](ZOObjectBase*, int32_t, RValue& out) {
+            RValue_Free(out);
+            out = make_real(7);
+            return true;
+        },
+        nullptr);
     EXPECT_EQ(pair->m_objectKind, JS_CLASS_KIND_ACCESSOR);
     EXPECT_EQ(pair->GetSlotRef(0)->kind, VALUE_ACCESSOR);
     EXPECT_EQ(pair->GetSlotRef(1)->kind, VALUE_UNSET);
@@ -193,7 +195,7 @@ TEST_F(ScriptObjects, DefineOwnPropertyRejectsWhatTheAttributesForbid) {
         {ScriptObjects_WithBits(make_real(1), JS_ATTR_ENUMERABLE), false, 1}, // equal value and bits
         {ScriptObjects_WithBits(make_real(2), JS_ATTR_ENUMERABLE), false, 0}, // other value
         {ScriptObjects_WithBits(make_real(2), JS_ATTR_ENUMERABLE), true, 2},
-        {ScriptObjects_WithBits(make_real(1), JS_ATTR_ALL), false, 0},        // configurable
+        {ScriptObjects_WithBits(make_real(1), JS_ATTR_ALL), false, 0}, // configurable
         {ScriptObjects_WithBits(make_real(1), JS_ATTR_ENUMERABLE | JS_ATTR_WRITABLE), false, 0},
         {make_unset(), false, 1},
     };

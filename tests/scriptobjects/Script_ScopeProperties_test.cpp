@@ -86,8 +86,10 @@ TEST_F(ScriptScopeProperties, PrimitivesAreReadAsTheirObjectsAndNullOrUndefinedA
         Held out(make_undefined());
         Held value(make_real(1));
         bool deleted = false;
-        EXPECT_EQ(JS_Scope_GetProperty(row.operand, IdOf("a"), ARRAY_INDEX_NONE, out.v), VM_CONVERSION_FAILED) << row.what;
-        EXPECT_EQ(JS_Scope_PutProperty(row.operand, IdOf("a"), ARRAY_INDEX_NONE, value.v), VM_CONVERSION_FAILED) << row.what;
+        EXPECT_EQ(JS_Scope_GetProperty(row.operand, IdOf("a"), ARRAY_INDEX_NONE, out.v), VM_CONVERSION_FAILED)
+            << row.what;
+        EXPECT_EQ(JS_Scope_PutProperty(row.operand, IdOf("a"), ARRAY_INDEX_NONE, value.v), VM_CONVERSION_FAILED)
+            << row.what;
         EXPECT_EQ(JS_Scope_GetMember(row.operand, one.v, out.v), VM_CONVERSION_FAILED) << row.what;
         EXPECT_EQ(JS_Scope_PutMember(row.operand, one.v, value.v), VM_CONVERSION_FAILED) << row.what;
         EXPECT_EQ(JS_Scope_DeleteProperty(row.operand, IdOf("a"), nullptr, &deleted), VM_CONVERSION_FAILED) << row.what;

@@ -47,7 +47,8 @@ protected:
         return array;
     }
     // A member of Array.prototype called with this = `self`.
-    static std::string CallPrototypeMember(const RValue& self, const char* member, std::initializer_list<RValue> arguments) {
+    static std::string CallPrototypeMember(const RValue& self, const char* member,
+                                           std::initializer_list<RValue> arguments) {
         Held function(MakeValue(G((std::string("Array.prototype.") + member).c_str())));
         std::vector<RValue> values(arguments);
         Held result(make_undefined());
@@ -202,8 +203,8 @@ TEST_F(ScriptStdArray, SortPutsUndefinedLastAndRefusesWhatIsNotAFunction) {
     const std::string sorted = CallMemberOf(numbers.v, "sort", {difference.v});
     EXPECT_TRUE(sorted == "[1|1.5|3|5]" || sorted == "[1.5|1|3|5]") << sorted;
     Held plain(NewObject());
-    for (const char* member : {"sort", "unshift", "indexOf", "lastIndexOf", "every", "some", "forEach", "map",
-                               "filter", "reduce", "reduceRight"})
+    for (const char* member : {"sort", "unshift", "indexOf", "lastIndexOf", "every", "some", "forEach", "map", "filter",
+                               "reduce", "reduceRight"})
         EXPECT_EQ(CallPrototypeMember(plain.v, member, {difference.v}), "throws TypeError: NoMessage") << member;
 }
 

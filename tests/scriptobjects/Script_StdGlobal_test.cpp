@@ -81,7 +81,10 @@ TEST_F(ScriptStdGlobal, ValuesAndTheFourGlobalFunctions) {
         {"parseInt", {S("2147483648")}, "-2147483648"},
         {"parseInt", {S("")}, "NaN"},
         {"parseInt", {S("\v1")}, "NaN"},
-        {"parseInt", {S("\xE2\x80\xA8" "7z")}, "7"},
+        {"parseInt",
+         {S("\xE2\x80\xA8"
+            "7z")},
+         "7"},
         {"parseInt", {S("z"), N(36)}, "35"},
         {"parseInt", {}, "NaN"},
         {"parseInt", {N(12.9)}, "12"},
@@ -98,7 +101,7 @@ TEST_F(ScriptStdGlobal, ValuesAndTheFourGlobalFunctions) {
     };
     for (const auto& row : rows) {
         const std::vector<JsArg>& a = row.arguments;
-        const std::string text = a.empty()        ? CallMember(G("global"), row.member, {})
+        const std::string text = a.empty()       ? CallMember(G("global"), row.member, {})
                                  : a.size() == 1 ? CallMember(G("global"), row.member, {a[0]})
                                                  : CallMember(G("global"), row.member, {a[0], a[1]});
         EXPECT_EQ(text, row.expected) << row.member << " " << (a.empty() || a[0].text == nullptr ? "" : a[0].text);
@@ -126,13 +129,19 @@ TEST_F(ScriptStdGlobal, EveryUnimplementedMemberThrowsTheReferenceError) {
         const char* receiver;
         const char* member;
     } members[] = {
-        {"Function.prototype", "bind"},     {"String.prototype", "match"},
-        {"String.prototype", "search"},     {"String.prototype", "toLocaleLowerCase"},
+        {"Function.prototype", "bind"},
+        {"String.prototype", "match"},
+        {"String.prototype", "search"},
+        {"String.prototype", "toLocaleLowerCase"},
         {"String.prototype", "toLocaleUpperCase"},
-        {"RegExp.prototype", "toString"},   {"RegExp.prototype", "exec"},
-        {"RegExp.prototype", "test"},       {"global", "RegExp"},
-        {"global", "decodeURI"},            {"global", "decodeURIComponent"},
-        {"global", "encodeURI"},            {"global", "encodeURIComponent"},
+        {"RegExp.prototype", "toString"},
+        {"RegExp.prototype", "exec"},
+        {"RegExp.prototype", "test"},
+        {"global", "RegExp"},
+        {"global", "decodeURI"},
+        {"global", "decodeURIComponent"},
+        {"global", "encodeURI"},
+        {"global", "encodeURIComponent"},
     };
     for (const auto& m : members)
         EXPECT_EQ(CallMember(G(m.receiver), m.member, {}), "throws ReferenceError: unimplemented function")
@@ -147,9 +156,11 @@ TEST_F(ScriptStdGlobal, EveryUnimplementedMemberThrowsTheReferenceError) {
     // And the 42 Date members (toISOString aside).
     Held datePrototype(MakeValue(G("Date.prototype")));
     int stubs = 0;
-    for (CVariableListNode* node = JS_ObjectOf(datePrototype.v)->Variables()->Head(); node != nullptr; node = node->listNext) {
+    for (CVariableListNode* node = JS_ObjectOf(datePrototype.v)->Variables()->Head(); node != nullptr;
+         node = node->listNext) {
         const ZOObjectBase* member = JS_ObjectOf(node->value);
-        if (member != nullptr && JS_InternalPointer(member, JS_INTERNAL_CALL_CPP) == reinterpret_cast<void*>(&JS_Unimplemented))
+        if (member != nullptr &&
+            JS_InternalPointer(member, JS_INTERNAL_CALL_CPP) == reinterpret_cast<void*>(&JS_Unimplemented))
             ++stubs;
     }
     EXPECT_EQ(stubs, 42);
@@ -164,12 +175,14 @@ TEST_F(ScriptStdGlobal, TheSetUpsBindingsInOrderWithTheirBits) {
         names.insert(names.begin(), name);
         bits.insert(bits.begin(), node->value.flags);
     }
+    // clang-format off
     const std::vector<std::string> expected = {
         "Function",  "undefined",      "NaN",         "Infinity",  "isNaN",     "isFinite",
         "parseInt",  "parseFloat",     "decodeURI",   "decodeURIComponent", "encodeURI", "encodeURIComponent",
         "vt",        "global",         "Object",      "Array",     "String",    "Math",
         "Boolean",   "EvalError",      "RangeError",  "ReferenceError", "SyntaxError", "URIError",
         "Number",    "Date",           "RegExp",      "JSON"};
+    // clang-format on
     // "Error" and "TypeError" are variables of the test's programs: they live in their slots.
     EXPECT_EQ(names, expected);
     for (size_t i = 0; i < names.size() && i < bits.size(); ++i) {

@@ -52,7 +52,9 @@ protected:
     }
 };
 
-int64_t ScriptStdJsonDate_Clock() { return 1234567890; }
+int64_t ScriptStdJsonDate_Clock() {
+    return 1234567890;
+}
 
 // A plain object whose one enumerable property "x" is an accessor with the function as getter.
 RValue ScriptStdJsonDate_ObjectWithGetter(const RValue& getter) {
@@ -106,7 +108,8 @@ TEST_F(ScriptStdJsonDate, ParseMakesObjectsArraysAndScalars) {
 TEST_F(ScriptStdJsonDate, ParseFailuresAreTheSyntaxErrorsOfTheirKind) {
     EXPECT_EQ(CallMember(G("JSON"), "parse", {S("{")}), "throws SyntaxError: JSON.parse - error parsing input data");
     EXPECT_EQ(CallMember(G("JSON"), "parse", {S("")}), "throws SyntaxError: JSON.parse - error parsing input data");
-    EXPECT_EQ(CallMember(G("JSON"), "parse", {S("\"abc")}), "throws SyntaxError: JSON.parse - error parsing input data");
+    EXPECT_EQ(CallMember(G("JSON"), "parse", {S("\"abc")}),
+              "throws SyntaxError: JSON.parse - error parsing input data");
     EXPECT_EQ(CallMember(G("JSON"), "parse", {S("1 2")}),
               "throws SyntaxError: JSON.parse - unexpected non-whitespace character at pos 2 of input");
     EXPECT_EQ(CallMember(G("JSON"), "parse", {S("x")}),
@@ -116,7 +119,8 @@ TEST_F(ScriptStdJsonDate, ParseFailuresAreTheSyntaxErrorsOfTheirKind) {
         << "undefined reads as its text";
     // Deeper than json-c's 32 levels.
     const std::string deep = std::string(40, '[') + std::string(40, ']');
-    EXPECT_EQ(CallMember(G("JSON"), "parse", {S(deep.c_str())}), "throws SyntaxError: JSON.parse - error parsing input data");
+    EXPECT_EQ(CallMember(G("JSON"), "parse", {S(deep.c_str())}),
+              "throws SyntaxError: JSON.parse - error parsing input data");
     const std::string shallow = std::string(30, '[') + std::string(30, ']');
     EXPECT_NE(CallMember(G("JSON"), "parse", {S(shallow.c_str())}).find("[[[["), std::string::npos);
     Held bare(NewObject());
@@ -249,14 +253,48 @@ TEST_F(ScriptStdJsonDate, EveryOtherDateMemberIsUnimplemented) {
     Held date(make_undefined());
     JS_Date_Create(date.v, 0);
     int unimplemented = 0;
-    for (const char* member :
-         {"toString", "toDateString", "toTimeString", "toLocaleString", "toLocaleDateString", "toLocaleTimeString",
-          "valueOf", "getTime", "getFullYear", "getUTCFullYear", "getMonth", "getUTCMonth", "getDate", "getUTCDate",
-          "getDay", "getUTCDay", "getHours", "getUTCHours", "getMinutes", "getUTCMinutes", "getSeconds",
-          "getUTCSeconds", "getMilliseconds", "getUTCMilliseconds", "getTimezoneOffset", "setTime",
-          "setMilliseconds", "setUTCMilliseconds", "setSeconds", "setUTCSeconds", "setMinutes", "setUTCMinutes",
-          "setHours", "setUTCHours", "setDate", "setUTCDate", "setMonth", "setUTCMonth", "setFullYear",
-          "setUTCFullYear", "toUTCString", "toJSON"}) {
+    for (const char* member : {"toString",
+                               "toDateString",
+                               "toTimeString",
+                               "toLocaleString",
+                               "toLocaleDateString",
+                               "toLocaleTimeString",
+                               "valueOf",
+                               "getTime",
+                               "getFullYear",
+                               "getUTCFullYear",
+                               "getMonth",
+                               "getUTCMonth",
+                               "getDate",
+                               "getUTCDate",
+                               "getDay",
+                               "getUTCDay",
+                               "getHours",
+                               "getUTCHours",
+                               "getMinutes",
+                               "getUTCMinutes",
+                               "getSeconds",
+                               "getUTCSeconds",
+                               "getMilliseconds",
+                               "getUTCMilliseconds",
+                               "getTimezoneOffset",
+                               "setTime",
+                               "setMilliseconds",
+                               "setUTCMilliseconds",
+                               "setSeconds",
+                               "setUTCSeconds",
+                               "setMinutes",
+                               "setUTCMinutes",
+                               "setHours",
+                               "setUTCHours",
+                               "setDate",
+                               "setUTCDate",
+                               "setMonth",
+                               "setUTCMonth",
+                               "setFullYear",
+                               "setUTCFullYear",
+                               "toUTCString",
+                               "toJSON"}) {
         EXPECT_EQ(CallMemberOf(date.v, member, {}), "throws ReferenceError: unimplemented function") << member;
         ++unimplemented;
     }
@@ -333,7 +371,8 @@ TEST_F(ScriptStdJsonDate, AGetterThatGrowsTheArrayBeingWrittenLeavesTheWalkOnIts
     RValue_ArraySet(*a, object.v, 1);
     RValue_ArraySet(*a, make_real(3), 2);
     Held copy(RValue_Copy(*a));
-    EXPECT_EQ(CallMemberOf(MakeValue(G("JSON")), "stringify", {copy.v}), R"([ 1.000000, { "x": 5.000000 }, 3.000000 ])");
+    EXPECT_EQ(CallMemberOf(MakeValue(G("JSON")), "stringify", {copy.v}),
+              R"([ 1.000000, { "x": 5.000000 }, 3.000000 ])");
     EXPECT_EQ(RValue_ArrayRowCount(*a), 4) << "the getter did grow the array";
     s_scriptStdJsonDateGrown = nullptr;
 }

@@ -54,7 +54,8 @@ std::string ScriptStdNumbers_Call(const ScriptStdNumbers_Row& row) {
 void ScriptStdNumbers_RunRows(const std::vector<ScriptStdNumbers_Row>& rows) {
     for (const ScriptStdNumbers_Row& row : rows) {
         std::string arguments;
-        for (const JsArg& arg : row.arguments) arguments += (arg.text != nullptr ? arg.text : std::to_string(arg.number)) + " ";
+        for (const JsArg& arg : row.arguments)
+            arguments += (arg.text != nullptr ? arg.text : std::to_string(arg.number)) + " ";
         EXPECT_EQ(ScriptStdNumbers_Call(row), row.expected) << row.member << "(" << arguments << ")";
     }
 }
@@ -77,11 +78,20 @@ TEST_F(ScriptStdNumbers, NumberTextsInRadixesFixedExponentialAndPrecision) {
         {N(255), "toString", {N(10)}, "255"},
         {N(255), "toString", {kUndefined}, "255"},
         {N(255), "toString", {N(16), N(1)}, "255"},
-        {N(255), "toString", {N(1)}, "throws RangeError: Number.prototype.toString radix must be between 2 and 36 inclusive."},
-        {N(255), "toString", {N(37)}, "throws RangeError: Number.prototype.toString radix must be between 2 and 36 inclusive."},
+        {N(255),
+         "toString",
+         {N(1)},
+         "throws RangeError: Number.prototype.toString radix must be between 2 and 36 inclusive."},
+        {N(255),
+         "toString",
+         {N(37)},
+         "throws RangeError: Number.prototype.toString radix must be between 2 and 36 inclusive."},
         {N(1e21), "toFixed", {N(2)}, "1e+21"},
         {N(-1e21), "toFixed", {N(2)}, "-1e+21"},
-        {N(1.005), "toFixed", {N(21)}, "throws RangeError: Number.prototype.toFixed fraction digits should be >= 1 and <= 20"},
+        {N(1.005),
+         "toFixed",
+         {N(21)},
+         "throws RangeError: Number.prototype.toFixed fraction digits should be >= 1 and <= 20"},
         {N(123.456), "toFixed", {N(0)}, "123"},
         {N(123.456), "toFixed", {}, "123"},
         {N(2.5), "toFixed", {N(1)}, "2.5"},
@@ -90,13 +100,19 @@ TEST_F(ScriptStdNumbers, NumberTextsInRadixesFixedExponentialAndPrecision) {
         {N(1500), "toExponential", {N(5)}, "1.50000e+003"},
         {N(1e-7), "toExponential", {N(1)}, "1.0e-007"},
         {N(1e300), "toExponential", {N(0)}, "1e+300"},
-        {N(1), "toExponential", {N(21)}, "throws RangeError: Number.prototype.toExponential fraction digits should be >= 1 and <= 20"},
+        {N(1),
+         "toExponential",
+         {N(21)},
+         "throws RangeError: Number.prototype.toExponential fraction digits should be >= 1 and <= 20"},
         {N(123), "toPrecision", {N(5)}, "123.00"},
         {N(-123), "toPrecision", {N(5)}, "-123.0"},
         {N(123), "toPrecision", {N(1)}, "1e+002"},
         {N(0.000123), "toPrecision", {N(2)}, "0.00012"},
         {N(123), "toPrecision", {kUndefined}, "123"},
-        {N(123), "toPrecision", {N(0)}, "throws RangeError: Number.prototype.toPrecision fraction digits should be > 1 and <= 20"},
+        {N(123),
+         "toPrecision",
+         {N(0)},
+         "throws RangeError: Number.prototype.toPrecision fraction digits should be > 1 and <= 20"},
         {N(1.5), "toLocaleString", {}, "1.5"},
         {N(1.5), "valueOf", {}, "1.5"},
         {G("Number.prototype"), "toString", {}, "0"},

@@ -202,7 +202,8 @@ TEST_F(ScriptStdObject, TheConstructorWrapsPrimitivesAndMakesPlainObjects) {
     EXPECT_EQ(CallMember(G("global"), "Object", {kUndefined}), "[object Object]");
     EXPECT_EQ(CallMember(G("global"), "Object", {}), "[object Object]");
     Held objectConstructor(MakeValue(G("Object")));
-    auto construct = reinterpret_cast<TRoutine>(JS_InternalPointer(JS_ObjectOf(objectConstructor.v), JS_INTERNAL_CONSTRUCT));
+    auto construct =
+        reinterpret_cast<TRoutine>(JS_InternalPointer(JS_ObjectOf(objectConstructor.v), JS_INTERNAL_CONSTRUCT));
     ASSERT_NE(construct, nullptr);
     Held made(make_undefined());
     Held abc(make_string("abc"));

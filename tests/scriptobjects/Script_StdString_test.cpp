@@ -49,7 +49,8 @@ struct ScriptStdString_Row {
 };
 
 // "a", U+1F600, "b": four code units.
-const char* const kScriptStdString_Emoji = "a\xF0\x9F\x98\x80" "b";
+const char* const kScriptStdString_Emoji = "a\xF0\x9F\x98\x80"
+                                           "b";
 
 std::string ScriptStdString_Call(const ScriptStdString_Row& row) {
     switch (row.arguments.size()) {
@@ -95,13 +96,18 @@ TEST_F(ScriptStdString, MembersGiveTheTextsOfTheEdgeCases) {
         {S("hello"), "slice", {N(3), N(1)}, ""},
         {S("hello"), "substring", {N(3), N(1)}, "el"},
         {S("hello"), "substring", {N(-5), kUndefined}, "hello"},
-        {S("\xC3\x9F"), "toUpperCase", {}, "\xC3\x9F"},           // ß keeps itself: no simple mapping
-        {S("\xC3\x84" "B"), "toLowerCase", {}, "\xC3\xA4" "b"},   // ÄB
+        {S("\xC3\x9F"), "toUpperCase", {}, "\xC3\x9F"}, // ß keeps itself: no simple mapping
+        {S("\xC3\x84"
+           "B"),
+         "toLowerCase",
+         {},
+         "\xC3\xA4"
+         "b"}, // ÄB
         {S("\xC3\xA4z"), "toUpperCase", {}, "\xC3\x84Z"},
         {S(""), "toUpperCase", {}, ""},
         {S(""), "toLowerCase", {}, ""},
         {S("\v ab \t"), "trim", {}, "\v ab"},
-        {S("\xE2\x80\xA9 ab\xC2\xA0"), "trim", {}, "ab"},         // U+2029 and U+00A0
+        {S("\xE2\x80\xA9 ab\xC2\xA0"), "trim", {}, "ab"}, // U+2029 and U+00A0
         {S("  \n"), "trim", {}, ""},
         {G("String"), "fromCharCode", {N(0xD83D), N(0xDE00)}, "\xF0\x9F\x98\x80"},
         {G("String"), "fromCharCode", {N(0xD83D), N(0x41)}, "A"},
@@ -110,7 +116,7 @@ TEST_F(ScriptStdString, MembersGiveTheTextsOfTheEdgeCases) {
         {G("String"), "fromCharCode", {N(65), N(0)}, "A"},
         {G("String"), "fromCharCode", {N(0xE000)}, "\xEE\x80\x80"},
         {G("String"), "fromCharCode", {N(0x7F)}, "\x7F"},
-        {G("String"), "fromCharCode", {N(65601)}, "A"},           // ToUint16: 65601 - 65536
+        {G("String"), "fromCharCode", {N(65601)}, "A"}, // ToUint16: 65601 - 65536
         {G("String"), "fromCharCode", {}, ""},
         {S("aXbXc"), "replace", {S("X"), S("$&$&")}, "aXXbXc"},
         {S("abc"), "replace", {S("b"), S("[$`|$']")}, "a[a|c]c"},
@@ -126,23 +132,23 @@ TEST_F(ScriptStdString, MembersGiveTheTextsOfTheEdgeCases) {
         {S(""), "split", {S("")}, "[]"},
         {S("abc"), "split", {}, "['abc']"},
         {S("ab"), "split", {S("")}, "['a'|'b']"},
-        {S("\xC3\xA4"), "split", {S("")}, "['\xC3'|'\xA4']"},      // an empty separator cuts bytes
+        {S("\xC3\xA4"), "split", {S("")}, "['\xC3'|'\xA4']"}, // an empty separator cuts bytes
         {S("a--b"), "split", {S("--")}, "['a'|'b']"},
         {S("abc"), "valueOf", {}, "abc"},
         {G("String.prototype"), "toString", {}, "throws TypeError: NoMessage"},
         {G("Object.prototype"), "charAt", {N(0)}, "<no member charAt>"},
     };
     for (const ScriptStdString_Row& row : rows)
-        EXPECT_EQ(ScriptStdString_Call(row), row.expected) << (row.receiver.text != nullptr ? row.receiver.text : "")
-                                                           << "." << row.member;
+        EXPECT_EQ(ScriptStdString_Call(row), row.expected)
+            << (row.receiver.text != nullptr ? row.receiver.text : "") << "." << row.member;
 }
 
 TEST_F(ScriptStdString, ACodePointAboveTheBasicPlaneCountsAsTwoUnits) {
     const ScriptStdString_Row rows[] = {
         {S(kScriptStdString_Emoji), "indexOf", {S("b")}, "3"},
         {S(kScriptStdString_Emoji), "slice", {N(1), N(3)}, "\xF0\x9F\x98\x80"},
-        {S(kScriptStdString_Emoji), "charAt", {N(1)}, "\xED\xA0\xBD"},   // a lone high surrogate
-        {S(kScriptStdString_Emoji), "charCodeAt", {N(2)}, "56832"},       // 0xDE00
+        {S(kScriptStdString_Emoji), "charAt", {N(1)}, "\xED\xA0\xBD"}, // a lone high surrogate
+        {S(kScriptStdString_Emoji), "charCodeAt", {N(2)}, "56832"},    // 0xDE00
         {S(kScriptStdString_Emoji), "substring", {N(3)}, "b"},
     };
     for (const ScriptStdString_Row& row : rows) EXPECT_EQ(ScriptStdString_Call(row), row.expected) << row.member;
@@ -162,8 +168,8 @@ TEST_F(ScriptStdString, PartsAndSearchesCountUnitsFromAnyPosition) {
         // slice: negative positions count from the end; NaN is 0; huge ones stop at the ends.
         {S(m), "slice", {N(1), N(3)}, "\xC3\xA9y"},
         {S(m), "slice", {N(-3)}, "\xF0\x9F\x98\x80z"},
-        {S(m), "slice", {N(-2)}, "\xED\xB8\x80z"},                 // a lone low surrogate
-        {S(m), "slice", {N(3), N(4)}, "\xED\xA0\xBD"},             // a lone high surrogate
+        {S(m), "slice", {N(-2)}, "\xED\xB8\x80z"},     // a lone low surrogate
+        {S(m), "slice", {N(3), N(4)}, "\xED\xA0\xBD"}, // a lone high surrogate
         {S(m), "slice", {N(2), N(5)}, "y\xF0\x9F\x98\x80"},
         {S(m), "slice", {N(NAN)}, m},
         {S(m), "slice", {N(1e10)}, ""},
@@ -173,7 +179,11 @@ TEST_F(ScriptStdString, PartsAndSearchesCountUnitsFromAnyPosition) {
         {S(m), "slice", {N(4), N(3)}, ""},
         {S(m), "slice", {N(1), N(NAN)}, ""},
         {S(""), "slice", {N(0), N(1)}, ""},
-        {S("\xED\xA0\xBD" "a"), "slice", {N(0)}, "a"},               // a high surrogate before no low one
+        {S("\xED\xA0\xBD"
+           "a"),
+         "slice",
+         {N(0)},
+         "a"}, // a high surrogate before no low one
         {S("hello"), "slice", {N(-3), N(-1)}, "ll"},
         // substring: both ends kept in [0, n] and put in order.
         {S(m), "substring", {N(4), N(1)}, "\xC3\xA9y\xED\xA0\xBD"},
@@ -188,7 +198,7 @@ TEST_F(ScriptStdString, PartsAndSearchesCountUnitsFromAnyPosition) {
         // indexOf from a position kept in [0, n].
         {S(m), "indexOf", {S("z")}, "5"},
         {S(m), "indexOf", {S("\xF0\x9F\x98\x80")}, "3"},
-        {S(m), "indexOf", {S("\xED\xB8\x80")}, "4"},                 // the low half of the pair
+        {S(m), "indexOf", {S("\xED\xB8\x80")}, "4"}, // the low half of the pair
         {S(m), "indexOf", {S("y"), N(-5)}, "2"},
         {S(m), "indexOf", {S("\xC3\xA9"), N(NAN)}, "1"},
         {S(m), "indexOf", {S(""), N(1e10)}, "6"},
@@ -212,9 +222,9 @@ TEST_F(ScriptStdString, PartsAndSearchesCountUnitsFromAnyPosition) {
         {S(m), "lastIndexOf", {S(""), N(-3)}, "-1"},
         {S(m), "lastIndexOf", {S("\xF0\x9F\x98\x80"), N(3)}, "3"},
         {S(m), "lastIndexOf", {S("\xF0\x9F\x98\x80"), N(2)}, "-1"},
-        {S(m), "lastIndexOf", {S("\xED\xA0\xBD")}, "3"},             // the high half of the pair
+        {S(m), "lastIndexOf", {S("\xED\xA0\xBD")}, "3"}, // the high half of the pair
         {S("abcabc"), "lastIndexOf", {S("c"), N(4)}, "2"},
-        {S("abcabc"), "lastIndexOf", {S("c"), kUndefined}, "-1"},       // undefined is position 0
+        {S("abcabc"), "lastIndexOf", {S("c"), kUndefined}, "-1"}, // undefined is position 0
         {S("abcabc"), "lastIndexOf", {S("abcabcd")}, "-1"},
         {S("abc"), "lastIndexOf", {S("\xC3\xA9")}, "-1"},
         {S(""), "lastIndexOf", {S("")}, "0"},
@@ -224,13 +234,14 @@ TEST_F(ScriptStdString, PartsAndSearchesCountUnitsFromAnyPosition) {
         {S("ab"), "localeCompare", {S("abc")}, "-1"},
         {S("abc"), "localeCompare", {S("ab")}, "1"},
         {S(""), "localeCompare", {S("")}, "0"},
-        {S("a"), "localeCompare", {}, "-1"},                            // against "undefined"
+        {S("a"), "localeCompare", {}, "-1"}, // against "undefined"
         {S(m), "localeCompare", {S(m)}, "0"},
     };
     for (const ScriptStdString_Row& row : rows) {
         std::string arguments;
         for (const JsArg& argument : row.arguments) arguments += Text(Held(MakeValue(argument)).v) + ",";
-        EXPECT_EQ(ScriptStdString_Call(row), row.expected) << row.receiver.text << "." << row.member << "(" << arguments << ")";
+        EXPECT_EQ(ScriptStdString_Call(row), row.expected)
+            << row.receiver.text << "." << row.member << "(" << arguments << ")";
     }
 }
 
@@ -239,7 +250,8 @@ TEST_F(ScriptStdString, PartsOfALongTextReadItsUnitsOnceForEveryCall) {
     // member that reads a part of them, called at 120 positions on the same string, measures the
     // text once (before, every call copied it and counted its units again: 480 passes).
     std::string mixed;
-    while (mixed.size() < 20000) mixed += (mixed.size() % 97 == 0) ? "\xC3\xA9" : ((mixed.size() % 389 == 5) ? "\xF0\x9F\x98\x80" : "x");
+    while (mixed.size() < 20000)
+        mixed += (mixed.size() % 97 == 0) ? "\xC3\xA9" : ((mixed.size() % 389 == 5) ? "\xF0\x9F\x98\x80" : "x");
     std::string ascii;
     while (ascii.size() < 20000) ascii += (ascii.size() % 89 == 0) ? "ab" : "x";
     constexpr int32_t kCalls = 120;
@@ -247,7 +259,8 @@ TEST_F(ScriptStdString, PartsOfALongTextReadItsUnitsOnceForEveryCall) {
         const std::vector<uint16_t> units = script_test::UnitsByReader(text->c_str());
         const auto count = static_cast<int32_t>(units.size());
         // The needles: é (a unit only the mixed text has) and "ab" (only the ASCII one).
-        const std::vector<uint16_t> needle = text == &mixed ? std::vector<uint16_t>{0xE9} : std::vector<uint16_t>{'a', 'b'};
+        const std::vector<uint16_t> needle =
+            text == &mixed ? std::vector<uint16_t>{0xE9} : std::vector<uint16_t>{'a', 'b'};
         Held search(make_string(text == &mixed ? "\xC3\xA9" : "ab"));
         // The parts as a UTF-16 form of the whole text gives them, made before counting.
         const C_UTF16String reference(text->c_str());
@@ -382,18 +395,18 @@ TEST_F(ScriptStdString, AWrappedTextAnswersIndexNamesWithoutMakingThem) {
     const int32_t nodes = string->Variables()->Count();
     struct Row {
         const char* name;
-        uint32_t kind;     // of the own property (unset: none)
-        const char* read;  // JS_GetValue's text ("[[unknown]]": nothing on the chain has it)
-        uint32_t bits;     // attribute bits of the own property
+        uint32_t kind;    // of the own property (unset: none)
+        const char* read; // JS_GetValue's text ("[[unknown]]": nothing on the chain has it)
+        uint32_t bits;    // attribute bits of the own property
     };
     const Row rows[] = {
         {"0", VALUE_STRING, "a", JS_ATTR_ENUMERABLE},
-        {"1", VALUE_STRING, "\xED\xA0\xBD", JS_ATTR_ENUMERABLE},  // a lone high surrogate
-        {"2", VALUE_STRING, "\xED\xB8\x80", JS_ATTR_ENUMERABLE},  // and its low one
+        {"1", VALUE_STRING, "\xED\xA0\xBD", JS_ATTR_ENUMERABLE}, // a lone high surrogate
+        {"2", VALUE_STRING, "\xED\xB8\x80", JS_ATTR_ENUMERABLE}, // and its low one
         {"3", VALUE_STRING, "b", JS_ATTR_ENUMERABLE},
         {"4", VALUE_STRING, "\xD0\x96", JS_ATTR_ENUMERABLE},
-        {"5", VALUE_UNDEFINED, "undefined", 0},                   // past the text: own, undefined
-        {"4294967296", VALUE_UNSET, "[[unknown]]", 0},           // ToInteger is clamped: not an index
+        {"5", VALUE_UNDEFINED, "undefined", 0},        // past the text: own, undefined
+        {"4294967296", VALUE_UNSET, "[[unknown]]", 0}, // ToInteger is clamped: not an index
         {"01", VALUE_UNSET, "[[unknown]]", 0},
         {"-1", VALUE_UNSET, "[[unknown]]", 0},
         {"1.0", VALUE_UNSET, "[[unknown]]", 0},

@@ -6,13 +6,13 @@
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
 #include "core/vm/VM_Garbage.h"
+#include "scriptobjects/JS_Array.h"
 #include "scriptobjects/JS_Call.h"
 #include "scriptobjects/JS_Convert.h"
 #include "scriptobjects/JS_Exceptions.h"
 #include "scriptobjects/JS_Library.h"
 #include "scriptobjects/JS_Property.h"
 #include "scriptobjects/JS_Setup.h"
-#include "scriptobjects/JS_Array.h"
 #include "scriptobjects/JS_UTF16.h"
 
 #include <algorithm>
@@ -102,7 +102,9 @@ void ScriptTest::TearDown() {
     VMTest::TearDown();
 }
 
-RValue ScriptTest::NewObject() { return JS_ObjectValue(JS_NewPlainObject()); }
+RValue ScriptTest::NewObject() {
+    return JS_ObjectValue(JS_NewPlainObject());
+}
 
 RValue ScriptTest::NewArray(std::initializer_list<double> numbers) {
     RValue array = make_undefined();
@@ -213,7 +215,8 @@ std::string ScriptTest_Call(const RValue& receiver, const char* member, std::vec
 }
 } // namespace
 
-std::string ScriptTest::CallMemberOf(const RValue& receiver, const char* member, std::initializer_list<RValue> arguments) {
+std::string ScriptTest::CallMemberOf(const RValue& receiver, const char* member,
+                                     std::initializer_list<RValue> arguments) {
     std::vector<RValue> values(arguments);
     return ScriptTest_Call(receiver, member, values);
 }
@@ -238,10 +241,12 @@ std::string ScriptTest::WithOffsets(const std::string& program) const {
                 continue;
             }
             size_t end = at + 1;
-            while (end < program.size() && (std::isalnum(static_cast<unsigned char>(program[end])) || program[end] == '_'))
+            while (end < program.size() &&
+                   (std::isalnum(static_cast<unsigned char>(program[end])) || program[end] == '_'))
                 ++end;
             const std::string label = program.substr(at + 1, end - at - 1);
-            const auto found = labels != nullptr ? labels->find(label) : std::map<std::string, uint32_t>::const_iterator();
+            const auto found =
+                labels != nullptr ? labels->find(label) : std::map<std::string, uint32_t>::const_iterator();
             text += labels != nullptr && found != labels->end() ? std::to_string(found->second) : "0";
             at = end;
         }

@@ -15,7 +15,8 @@
 namespace script_test {
 
 // Names of slots 2 onwards.
-inline constexpr const char* kNames[] = {"a", "b", "c", "f", "g", "o", "e", "i", "k", "n", "s", "v", "Error", "TypeError"};
+inline constexpr const char* kNames[] = {"a", "b", "c", "f", "g", "o",     "e",
+                                         "i", "k", "n", "s", "v", "Error", "TypeError"};
 // The slot id of a name of kNames.
 int32_t IdOf(const char* name);
 // The UTF-16 code units of a text as the UTF-8 reader gives its code points, one at a time.
@@ -28,10 +29,18 @@ struct JsArg {
     double number;
     const char* text;
 };
-inline JsArg N(double number) { return {JsArg::Number, number, nullptr}; }
-inline JsArg S(const char* text) { return {JsArg::Text, 0, text}; }
-inline JsArg B(bool b) { return {JsArg::Bool, b ? 1.0 : 0.0, nullptr}; }
-inline JsArg G(const char* path) { return {JsArg::Path, 0, path}; }
+inline JsArg N(double number) {
+    return {JsArg::Number, number, nullptr};
+}
+inline JsArg S(const char* text) {
+    return {JsArg::Text, 0, text};
+}
+inline JsArg B(bool b) {
+    return {JsArg::Bool, b ? 1.0 : 0.0, nullptr};
+}
+inline JsArg G(const char* path) {
+    return {JsArg::Path, 0, path};
+}
 inline constexpr JsArg kUndefined{JsArg::Undefined, 0, nullptr};
 inline constexpr JsArg kNull{JsArg::Null, 0, nullptr};
 
@@ -62,7 +71,8 @@ public:
     // "[1|'text'|<hole>]"), or "throws " and the exception's text.
     static std::string CallMember(const JsArg& receiver, const char* member, std::initializer_list<JsArg> arguments);
     // The same with a receiver value of the test's own.
-    static std::string CallMemberOf(const RValue& receiver, const char* member, std::initializer_list<RValue> arguments);
+    static std::string CallMemberOf(const RValue& receiver, const char* member,
+                                    std::initializer_list<RValue> arguments);
     // The text CallMember gives of a value.
     static std::string Shown(const RValue& value);
     // Registers a script that runs the program (code entry and script of that name); gives its
@@ -84,6 +94,5 @@ private:
 
 // A value released at the end of the scope.
 using vm_test::Held;
-
 
 } // namespace script_test

@@ -28,9 +28,8 @@ using script_test::ScriptTest;
 
 // Property names the programs read, named as a game's variables after the fixture's own (so that
 // "length" lives in a variable slot of the String objects, as in a game that reads s.length).
-constexpr const char* kScriptTextReads_Names[] = {"length", "charCodeAt", "charAt",  "member",
-                                                  "x",      "substring",  "slice",   "indexOf",
-                                                  "lastIndexOf"};
+constexpr const char* kScriptTextReads_Names[] = {"length",    "charCodeAt", "charAt",  "member",     "x",
+                                                  "substring", "slice",      "indexOf", "lastIndexOf"};
 constexpr int32_t kScriptTextReads_FirstSlot = 16;
 
 class ScriptTextReads : public ScriptTest {
@@ -60,8 +59,14 @@ protected:
 // The texts of the tables: empty, ASCII, a code point above U+FFFF (two units), two-byte
 // letters, a lone surrogate written as its three bytes, a byte that starts no sequence (read as
 // U+FFFD).
-const char* const kScriptTextReads_Texts[] = {"", "abc", "a\xF0\x9F\x98\x80" "b", "\xD0\x96x\xD0\x96",
-                                              "\xED\xA0\xBD" "z", "q\xFFq"};
+const char* const kScriptTextReads_Texts[] = {"",
+                                              "abc",
+                                              "a\xF0\x9F\x98\x80"
+                                              "b",
+                                              "\xD0\x96x\xD0\x96",
+                                              "\xED\xA0\xBD"
+                                              "z",
+                                              "q\xFFq"};
 
 // The text of one unit as charAt gives it ("" for 0).
 std::string ScriptTextReads_UnitText(uint16_t unit) {
@@ -121,16 +126,24 @@ TEST_F(ScriptTextReads, AnIndexReadAnswersAsTheStringObjectWould) {
         RValue key;
         const char* read;
     } rows[] = {
-        {"a\xF0\x9F\x98\x80" "b", make_real(1), "\xED\xA0\xBD"},  // the high surrogate alone
-        {"a\xF0\x9F\x98\x80" "b", make_real(2), "\xED\xB8\x80"},  // and the low one
-        {"a\xF0\x9F\x98\x80" "b", make_real(3), "b"},
-        {"a\xF0\x9F\x98\x80" "b", make_real(4), "undefined"},     // past the end
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         make_real(1), "\xED\xA0\xBD"}, // the high surrogate alone
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         make_real(2), "\xED\xB8\x80"}, // and the low one
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         make_real(3), "b"},
+        {"a\xF0\x9F\x98\x80"
+         "b",
+         make_real(4), "undefined"}, // past the end
         {"\xD0\x96x\xD0\x96", make_real(2), "\xD0\x96"},
         {"abc", make_real(-0.0), "a"},
-        {"abc", make_real(1.5), "proto 1.5"},                    // no index: String.prototype's
+        {"abc", make_real(1.5), "proto 1.5"}, // no index: String.prototype's
         {"abc", make_real(-1), "proto -1"},
         {"abc", make_real(2147483648.0), "proto 2147483648"},
-        {"abc", make_real(2147483647.0), "undefined"},           // an index past the text
+        {"abc", make_real(2147483647.0), "undefined"}, // an index past the text
         {"abc", make_real(nan), "proto NaN"},
     };
     for (const Row& row : rows) {
@@ -187,10 +200,12 @@ TEST_F(ScriptTextReads, MemberCallsGiveEveryUnitOfTheText) {
             const uint16_t unit = position >= 0 && index < static_cast<int32_t>(units.size()) ? units[index] : 0;
             Held at(make_real(position));
             SetGlobal("k", at.v);
-            Held code(RunOn(value.v, "push.v global.k\npush.v global.s\ndup.v 0\npush.v stacktop.charCodeAt\ncall.v 1\nret.v"));
+            Held code(RunOn(value.v,
+                            "push.v global.k\npush.v global.s\ndup.v 0\npush.v stacktop.charCodeAt\ncall.v 1\nret.v"));
             ASSERT_EQ(Failure(), "");
             EXPECT_EQ(ScriptTest::Shown(code.v), std::to_string(unit)) << text << " at " << position;
-            Held character(RunOn(value.v, "push.v global.k\npush.v global.s\ndup.v 0\npush.v stacktop.charAt\ncall.v 1\nret.v"));
+            Held character(
+                RunOn(value.v, "push.v global.k\npush.v global.s\ndup.v 0\npush.v stacktop.charAt\ncall.v 1\nret.v"));
             EXPECT_EQ(ScriptTest::Shown(character.v), ScriptTextReads_UnitText(unit)) << text << " at " << position;
         }
     }
@@ -242,7 +257,8 @@ TEST_F(ScriptTextReads, ALoopOverALongTextMeasuresItOnce) {
     // reads give and search for (before, every read measured the whole text again: 4,000 times
     // as much).
     std::string text;
-    while (text.size() < 4000) text += (text.size() % 100 == 0) ? "\xD0\x96" : ((text.size() % 250 == 1) ? "\xF0\x9F\x98\x80" : "x");
+    while (text.size() < 4000)
+        text += (text.size() % 100 == 0) ? "\xD0\x96" : ((text.size() % 250 == 1) ? "\xF0\x9F\x98\x80" : "x");
     const std::vector<uint16_t> units = script_test::UnitsByReader(text.c_str());
     double unitSum = 0;
     for (uint16_t unit : units) unitSum += unit;
@@ -270,10 +286,12 @@ TEST_F(ScriptTextReads, ALoopOverALongTextMeasuresItOnce) {
         double expected;
     } rows[] = {
         {"charCodeAt", "push.l.v i\npush.v global.s\ndup.v 0\npush.v stacktop.charCodeAt\ncall.v 1", unitSum},
-        {"index", "push.v global.s\npush.l.v i\npush.v -10.x\npush.v stacktop.length", static_cast<double>(units.size())},
+        {"index", "push.v global.s\npush.l.v i\npush.v -10.x\npush.v stacktop.length",
+         static_cast<double>(units.size())},
         {"charAt", "push.l.v i\npush.v global.s\ndup.v 0\npush.v stacktop.charAt\ncall.v 1\npush.v stacktop.length",
          static_cast<double>(units.size())},
-        {"substring", twoArguments(i, nextOne, "substring", "\npush.v stacktop.length"), static_cast<double>(units.size())},
+        {"substring", twoArguments(i, nextOne, "substring", "\npush.v stacktop.length"),
+         static_cast<double>(units.size())},
         {"slice", twoArguments(i, nextOne, "slice", "\npush.v stacktop.length"), static_cast<double>(units.size())},
         {"indexOf", twoArguments(theX, i, "indexOf", ""), nextSum},
         {"lastIndexOf", twoArguments(theX, i, "lastIndexOf", ""), lastSum},

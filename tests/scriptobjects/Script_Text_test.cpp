@@ -103,11 +103,13 @@ TEST(ScriptText, CountsUnitsAndCodeUnitsAgreeWithTheReader) {
         ascii,
         ascii + "\xC3\xA4" + ascii,
         "\xF0\x9F\x98\x80" + ascii + "\xF0\x9F\x98\x80",
-        "1234567\xD0\x96" "12345678\xD0\x96" "123456789",
-        ascii + "\x80" + ascii,                   // a stray continuation byte
-        ascii + "\xE2\x80",                      // cut short by the end
-        ascii + "\xC0\x80" + ascii,              // an overlong zero ends the units
-        "\xFF\xFE" + ascii,                      // bytes that start no sequence
+        "1234567\xD0\x96"
+        "12345678\xD0\x96"
+        "123456789",
+        ascii + "\x80" + ascii,     // a stray continuation byte
+        ascii + "\xE2\x80",         // cut short by the end
+        ascii + "\xC0\x80" + ascii, // an overlong zero ends the units
+        "\xFF\xFE" + ascii,         // bytes that start no sequence
         std::string(1000, 'x') + "\xEF\xBF\xBF" + std::string(13, 'y'),
     };
     for (const std::string& text : texts) {

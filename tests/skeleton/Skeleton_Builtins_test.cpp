@@ -1,12 +1,12 @@
 // The skeleton built-ins called as compiled code calls them, on an instance whose sprite is the
 // fixture skeleton added with sprite_add, and on one whose sprite is not a skeleton.
+#include "Skeleton_TestSupport.h"
 #include "builtins/Draw_TestSupport.h"
 #include "ds/DS_List.h"
 #include "ds/DS_Map.h"
 #include "skeleton/Skeleton_Builtins.h"
 #include "skeleton/Skeleton_Instance.h"
 #include "skeleton/Spine_AnimationState.h"
-#include "Skeleton_TestSupport.h"
 #include "world/Instance_Class.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +30,8 @@ protected:
                                  R"({"bones": [{"name": "root"}], "animations": {
                                      "two": {"bones": {"root": {"rotate": [{"time": 2}]}}},
                                      "almost": {"bones": {"root": {"rotate": [{"time": 1.99}]}}}}})");
-        skeleton_test::WriteFile(folder.path + "/timing.atlas", "none.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n");
+        skeleton_test::WriteFile(folder.path + "/timing.atlas",
+                                 "none.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n");
         hero = Sprite_Add((folder.path + "/hero.json").c_str(), 1, true, false, false, true, 0, 0);
         timing = Sprite_Add((folder.path + "/timing.json").c_str(), 1, true, false, false, true, 0, 0);
         ASSERT_GE(hero, 0) << m_consoles.debug.text;
@@ -110,7 +111,8 @@ TEST_F(SkeletonBuiltins, AnInstanceWithoutASkeletonGetsTheNoStateAnswers) {
     EXPECT_EQ(Number("skeleton_skin_set", {S("red"), N(0)}, bare.get()), -1);
     EXPECT_EQ(Number("skeleton_bone_data_get", {S("root"), N(0)}, bare.get()), -1);
     EXPECT_EQ(Number("skeleton_collision_draw_set", {N(1)}, bare.get()), -1);
-    EXPECT_EQ(Number("skeleton_attachment_create", {S("a"), N(plain), N(0), N(0), N(0), N(1), N(1), N(0)}, bare.get()), -1);
+    EXPECT_EQ(Number("skeleton_attachment_create", {S("a"), N(plain), N(0), N(0), N(0), N(1), N(1), N(0)}, bare.get()),
+              -1);
 }
 
 TEST_F(SkeletonBuiltins, AnimationsTracksAndFrames) {
@@ -121,20 +123,20 @@ TEST_F(SkeletonBuiltins, AnimationsTracksAndFrames) {
     EXPECT_EQ(String("skeleton_animation_get", {}), "idle");
     self->image_index = 3;
     EXPECT_EQ(Number("skeleton_animation_set_ext", {S("walk"), N(2)}), 1);
-    EXPECT_EQ(self->image_index, 3.0f);  // only track 0 restarts the image index
+    EXPECT_EQ(self->image_index, 3.0f); // only track 0 restarts the image index
     EXPECT_EQ(String("skeleton_animation_get_ext", {N(2)}), "walk");
     EXPECT_EQ(Number("skeleton_animation_clear", {N(2)}), 0);
     EXPECT_EQ(String("skeleton_animation_get_ext", {N(2)}), "");
-    EXPECT_EQ(Number("skeleton_animation_get_frames", {S("walk")}), 30);  // room speed 30 without a room
+    EXPECT_EQ(Number("skeleton_animation_get_frames", {S("walk")}), 30); // room speed 30 without a room
     EXPECT_EQ(Number("skeleton_animation_get_duration", {S("idle")}), 0.5);
     EXPECT_EQ(Number("skeleton_animation_mix", {S("idle"), S("walk"), N(0.25)}), 1);
-    EXPECT_EQ(self->GetImageNumber(), 15);  // idle's frames
+    EXPECT_EQ(self->GetImageNumber(), 15); // idle's frames
 }
 
 TEST_F(SkeletonBuiltins, FramesComeFromDurationsAtTheRoomSpeed) {
     self->SetSprite(timing);
     EXPECT_EQ(Number("skeleton_animation_get_frames", {S("two")}), 60);
-    EXPECT_EQ(Number("skeleton_animation_get_frames", {S("almost")}), 60);  // 59.7 rounded
+    EXPECT_EQ(Number("skeleton_animation_get_frames", {S("almost")}), 60); // 59.7 rounded
     m_consoles.debug.text.clear();
     EXPECT_EQ(Number("skeleton_animation_get_frames", {S("walk")}), 0);
     EXPECT_EQ(m_consoles.debug.text, "WARNING: Could not find animation \"walk\"\n");
@@ -158,7 +160,7 @@ TEST_F(SkeletonBuiltins, SkinsAndAttachments) {
     EXPECT_EQ(String("skeleton_attachment_get", {S("extra"), N(0)}), sprite->name);
     EXPECT_EQ(State()->createdAttachments.size(), 1u);
     EXPECT_EQ(Number("skeleton_attachment_set", {S("head"), N(plain)}), 1);
-    EXPECT_EQ(State()->createdAttachments.size(), 1u);  // made once, found the second time
+    EXPECT_EQ(State()->createdAttachments.size(), 1u); // made once, found the second time
     // An index that names no sprite clears the slot.
     EXPECT_EQ(Number("skeleton_attachment_set", {S("extra"), N(999)}), 1);
     EXPECT_EQ(String("skeleton_attachment_get", {S("extra"), N(0)}), "");
@@ -182,7 +184,7 @@ TEST_F(SkeletonBuiltins, BoundsAndTheirPolygons) {
     EXPECT_EQ(bounds[1], "hitbox");
     const std::vector<std::string> minmax = Array("skeleton_get_minmax", {});
     ASSERT_EQ(minmax.size(), 4u);
-    EXPECT_EQ(minmax[0], bounds[2]);  // the first corner is the polygon's least x
+    EXPECT_EQ(minmax[0], bounds[2]); // the first corner is the polygon's least x
     EXPECT_EQ(Array("skeleton_get_bounds", {N(1)}), (std::vector<std::string>{"0", ""}));
     EXPECT_EQ(Number("skeleton_collision_draw_set", {N(1)}), 1);
     EXPECT_TRUE(State()->drawCollision);
@@ -226,10 +228,10 @@ TEST_F(SkeletonBuiltins, DrawSkeletonUsesTheCallersOwnStateOrATemporaryOne) {
     CSkeletonInstance* state = State();
     const spine::TrackEntry* entry = spine::AnimationState_GetCurrent(state->state, 0);
     const float before = entry->time;
-    EXPECT_EQ(Number("draw_skeleton", {N(hero), S("walk"), S("default"), N(6), N(10), N(10), N(1), N(1), N(0),
-                                       N(0xFFFFFF), N(1)}),
+    EXPECT_EQ(Number("draw_skeleton",
+                     {N(hero), S("walk"), S("default"), N(6), N(10), N(10), N(1), N(1), N(0), N(0xFFFFFF), N(1)}),
               -1);
-    EXPECT_GT(spine::AnimationState_GetCurrent(state->state, 0)->time, before);  // advanced to frame 6
+    EXPECT_GT(spine::AnimationState_GetCurrent(state->state, 0)->time, before); // advanced to frame 6
     EXPECT_EQ(state->frame, 6);
     EXPECT_EQ(TakeQuads().size(), 30u);
     // Without a skeleton of its own the caller draws a temporary one and keeps nothing.
@@ -239,8 +241,8 @@ TEST_F(SkeletonBuiltins, DrawSkeletonUsesTheCallersOwnStateOrATemporaryOne) {
     EXPECT_EQ(bare->skeleton_state, nullptr);
     EXPECT_EQ(TakeQuads().size(), 30u);
     EXPECT_EQ(Number("draw_skeleton", {N(plain), N(0), N(0), N(0), N(0), N(0), N(1), N(1), N(0), N(0), N(1)}), -1);
-    EXPECT_EQ(Number("draw_skeleton_time", {N(hero), S("idle"), N(0), N(0.25), N(10), N(10), N(1), N(1), N(0),
-                                            N(0xFFFFFF), N(1)}),
+    EXPECT_EQ(Number("draw_skeleton_time",
+                     {N(hero), S("idle"), N(0), N(0.25), N(10), N(10), N(1), N(1), N(0), N(0xFFFFFF), N(1)}),
               -1);
     EXPECT_EQ(TakeQuads().size(), 24u);
     EXPECT_EQ(Number("draw_skeleton_collision", {N(hero), N(0), N(0), N(10), N(10), N(1), N(1), N(0), N(0)}), -1);
@@ -248,14 +250,14 @@ TEST_F(SkeletonBuiltins, DrawSkeletonUsesTheCallersOwnStateOrATemporaryOne) {
 }
 
 TEST_F(SkeletonBuiltins, DrawSkeletonInstanceDrawsACopyAndNamesWhatItLacks) {
-    Number("skeleton_attachment_set", {S("head"), N(999)});  // the source shows no head
-    EXPECT_EQ(Number("draw_skeleton_instance", {N(100001), N(0), N(0), N(3), N(10), N(10), N(1), N(1), N(0),
-                                                N(0xFFFFFF), N(1)}),
+    Number("skeleton_attachment_set", {S("head"), N(999)}); // the source shows no head
+    EXPECT_EQ(Number("draw_skeleton_instance",
+                     {N(100001), N(0), N(0), N(3), N(10), N(10), N(1), N(1), N(0), N(0xFFFFFF), N(1)}),
               -1);
     // The copy shows what the source shows: no head, and nothing on "extra" although the copy's
     // animation puts a region there: cape, body and arm.
     EXPECT_EQ(TakeQuads().size(), 18u);
-    EXPECT_EQ(State()->frame, 0);  // the source is not posed
+    EXPECT_EQ(State()->frame, 0); // the source is not posed
     m_consoles.debug.text.clear();
     Number("draw_skeleton_instance", {N(100099), N(0), N(0), N(0), N(0), N(0), N(1), N(1), N(0), N(0), N(1)});
     Number("draw_skeleton_instance", {N(-3), N(0), N(0), N(0), N(0), N(0), N(1), N(1), N(0), N(0), N(1)});
@@ -265,4 +267,4 @@ TEST_F(SkeletonBuiltins, DrawSkeletonInstanceDrawsACopyAndNamesWhatItLacks) {
                                      "skeleton_draw_instance: specified instance 100002 does not have skeleton data\n");
 }
 
-}  // namespace
+} // namespace

@@ -1,10 +1,10 @@
 // Collisions of skeleton instances by their bounding polygons: the box, points, lines, rectangles,
 // ellipses, other skeletons and sprite pixels; and the bone maps of the bone built-ins.
+#include "Skeleton_TestSupport.h"
 #include "core/Value_Convert.h"
 #include "ds/DS_Map.h"
 #include "skeleton/Skeleton_Instance.h"
 #include "skeleton/Spine_Bounds.h"
-#include "Skeleton_TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,13 @@ namespace {
 const char* const kSkeletonCollision_U = R"({
     "bones": [{"name": "root"}, {"name": "arm", "parent": "root", "x": 3, "rotation": 90, "length": 7}],
     "slots": [{"name": "hit", "bone": "root", "attachment": "u"}, {"name": "other", "bone": "root"}],
+    // clang-format off
     "skins": {"default": {
         "hit": {"u": {"type": "boundingbox", "vertexCount": 8,
                       "vertices": [0, 0, 30, 0, 30, 30, 20, 30, 20, 10, 10, 10, 10, 30, 0, 30]},
                 "odd": {"type": "boundingbox", "vertexCount": 4,
                         "vertices": [-2.7, 1.2, 10.4, 1.2, 10.4, 8.5, -2.7, 8.5]}}}}
+                        // clang-format on
 })";
 
 class SkeletonCollision : public ::testing::Test {
@@ -57,18 +59,18 @@ TEST_F(SkeletonCollision, NoPolygonAtTheLastPoseMeansNoBoxWithoutPosingAgain) {
     instance->SetAttachment("hit", nullptr, false);
     Sprite_Rect box;
     EXPECT_FALSE(instance->GetBBox(&box, SkeletonPose{4, 0, 0, 1, 1, 0}));
-    EXPECT_EQ(instance->frame, 4);  // the first time it is posed
+    EXPECT_EQ(instance->frame, 4); // the first time it is posed
     instance->SetAttachment("hit", "u", false);
     EXPECT_FALSE(instance->GetBBox(&box, SkeletonPose{6, 0, 0, 1, 1, 0}));
-    EXPECT_EQ(instance->frame, 4);  // not posed: the last pose had no polygon
-    EXPECT_EQ(instance->GetNumBounds(), 1);  // the bounds brought up to date without posing
+    EXPECT_EQ(instance->frame, 4);          // not posed: the last pose had no polygon
+    EXPECT_EQ(instance->GetNumBounds(), 1); // the bounds brought up to date without posing
     EXPECT_TRUE(instance->GetBBox(&box, SkeletonPose{6, 0, 0, 1, 1, 0}));
     EXPECT_FALSE(instance->CollidePoint(SkeletonPose{6, 0, 0, 1, 1, 0}, 500, 500));
 }
 
 TEST_F(SkeletonCollision, PointsCountInsideThePolygonNotJustInsideTheBox) {
-    EXPECT_TRUE(instance->CollidePoint(At(), 105, 215));   // in the left arm
-    EXPECT_FALSE(instance->CollidePoint(At(), 115, 225));  // between the arms, inside the box
+    EXPECT_TRUE(instance->CollidePoint(At(), 105, 215));  // in the left arm
+    EXPECT_FALSE(instance->CollidePoint(At(), 115, 225)); // between the arms, inside the box
     EXPECT_FALSE(instance->CollidePoint(At(), 95, 215));
     // Scaled and turned with the pose.
     EXPECT_TRUE(instance->CollidePoint(SkeletonPose{0, 100, 200, 2, 2, 0}, 115, 230));
@@ -83,9 +85,9 @@ TEST_F(SkeletonCollision, LinesCrossEdgesAndALineWhollyInsideDoesNot) {
 
 TEST_F(SkeletonCollision, RectanglesTestTheirDiagonalAndEdges) {
     EXPECT_TRUE(instance->CollideRectangle(At(), 95, 212, 105, 218));   // across the left edge
-    EXPECT_FALSE(instance->CollideRectangle(At(), 102, 212, 108, 218));  // wholly inside an arm
-    EXPECT_FALSE(instance->CollideRectangle(At(), 50, 150, 200, 240));   // the polygon wholly inside it
-    EXPECT_FALSE(instance->CollideRectangle(At(), 112, 215, 118, 225));  // in the gap
+    EXPECT_FALSE(instance->CollideRectangle(At(), 102, 212, 108, 218)); // wholly inside an arm
+    EXPECT_FALSE(instance->CollideRectangle(At(), 50, 150, 200, 240));  // the polygon wholly inside it
+    EXPECT_FALSE(instance->CollideRectangle(At(), 112, 215, 118, 225)); // in the gap
 }
 
 TEST_F(SkeletonCollision, EllipsesTestThePointsTheyHoldInsideTheBox) {
@@ -197,7 +199,7 @@ TEST_F(SkeletonBones, SettersCopyOnlyTheKeysTheMapHolds) {
     const spine::BoneData* data = spine::SkeletonData_FindBone(asset->data, "arm");
     EXPECT_FLOAT_EQ(data->x, 12.0f);
     EXPECT_FLOAT_EQ(data->rotation, 45.0f);
-    EXPECT_FLOAT_EQ(data->length, 7.0f);  // no "length": unchanged
+    EXPECT_FLOAT_EQ(data->length, 7.0f); // no "length": unchanged
     // Shared by every skeleton of the sprite.
     CSkeletonInstance other(asset);
     EXPECT_FLOAT_EQ(spine::Skeleton_FindBone(other.skeleton, "arm")->x, 12.0f);
@@ -208,4 +210,4 @@ TEST_F(SkeletonBones, SettersCopyOnlyTheKeysTheMapHolds) {
     EXPECT_FALSE(instance->SetBoneState("nobody", map));
 }
 
-}  // namespace
+} // namespace

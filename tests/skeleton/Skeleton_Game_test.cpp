@@ -3,17 +3,17 @@
 // Create event adds from the fixture files. Each draws itself; the skeletons animate with the
 // instances' frames, their Animation Update and Animation Event events arrive (the event's map
 // carrying the event's own values), and collision_point answers by the bounding polygons.
+#include "Skeleton_TestSupport.h"
 #include "builtins/Builtin_Direct_Draw.h"
 #include "core/Support_Timer.h"
 #include "ds/DS_Map.h"
 #include "gamefile/GameFile_Sprites.h"
-#include "load/Game_Load.h"
 #include "gfx/GR_TPage.h"
+#include "load/Game_Load.h"
 #include "resources/Sprite_Draw.h"
 #include "resources/Sprite_Main.h"
 #include "skeleton/Skeleton_Instance.h"
 #include "skeleton/Spine_AnimationState.h"
-#include "Skeleton_TestSupport.h"
 #include "support/Gfx_Test_Support.h"
 #include "support/Object_TestSupport.h"
 #include "world/Instance_Class.h"
@@ -44,7 +44,7 @@ enum SkeletonGame_Code : int32_t { kCreate, kStep, kDraw, kAnimationUpdate, kAni
 
 struct SkeletonGame_Record {
     std::vector<std::string> log;
-    std::map<int32_t, int32_t> updates;  // instance id -> Animation Update events
+    std::map<int32_t, int32_t> updates; // instance id -> Animation Update events
     std::function<void(CInstance*)> onStep;
     std::string folder;
 };
@@ -70,33 +70,33 @@ std::string SkeletonGame_MapText(int32_t map, const char* key) {
 bool SkeletonGame_Run(int32_t code, CInstance* self, CInstance*) {
     SkeletonGame_Record& record = SkeletonGame_State();
     switch (code) {
-        case kCreate: {
-            // obj_added takes the fixture skeleton added from its files.
-            const int32_t sprite = Sprite_Add((record.folder + "/hero.json").c_str(), 1, true, false, false, true, 0, 0);
-            record.log.push_back("added " + std::to_string(sprite));
-            self->SetSprite(sprite);
-            return true;
-        }
-        case kStep:
-            if (record.onStep) record.onStep(self);
-            return true;
-        case kDraw:
-            Direct_draw_self(self);
-            return true;
-        case kAnimationUpdate:
-            ++record.updates[self->id];
-            return true;
-        case kAnimationEvent: {
-            const int32_t map = Variable_InstanceState().event_data;
-            record.log.push_back(std::to_string(self->id) + " event " + SkeletonGame_MapText(map, "name") + " integer " +
-                                 SkeletonGame_MapText(map, "integer") + " float " + SkeletonGame_MapText(map, "float") +
-                                 " string " + SkeletonGame_MapText(map, "string") + " track " +
-                                 SkeletonGame_MapText(map, "track") + " at frame " +
-                                 std::to_string(int32_t(self->image_index)));
-            return true;
-        }
-        default:
-            return false;
+    case kCreate: {
+        // obj_added takes the fixture skeleton added from its files.
+        const int32_t sprite = Sprite_Add((record.folder + "/hero.json").c_str(), 1, true, false, false, true, 0, 0);
+        record.log.push_back("added " + std::to_string(sprite));
+        self->SetSprite(sprite);
+        return true;
+    }
+    case kStep:
+        if (record.onStep) record.onStep(self);
+        return true;
+    case kDraw:
+        Direct_draw_self(self);
+        return true;
+    case kAnimationUpdate:
+        ++record.updates[self->id];
+        return true;
+    case kAnimationEvent: {
+        const int32_t map = Variable_InstanceState().event_data;
+        record.log.push_back(std::to_string(self->id) + " event " + SkeletonGame_MapText(map, "name") + " integer " +
+                             SkeletonGame_MapText(map, "integer") + " float " + SkeletonGame_MapText(map, "float") +
+                             " string " + SkeletonGame_MapText(map, "string") + " track " +
+                             SkeletonGame_MapText(map, "track") + " at frame " +
+                             std::to_string(int32_t(self->image_index)));
+        return true;
+    }
+    default:
+        return false;
     }
 }
 
@@ -109,13 +109,13 @@ void SkeletonGame_Fill(gamefile::Writer& writer) {
     gamefile::SpriteDef hero{.name = "spr_hero_stored"};
     hero.extended = true;
     hero.kind = 2;
-    hero.kind_data = gamefile::SkeletonKindData(skeleton_test::ReadFixture("hero.json"),
-                                                skeleton_test::ReadFixture("hero.atlas"),
-                                                std::vector<uint8_t>(png.begin(), png.end()), 64, 64);
+    hero.kind_data =
+        gamefile::SkeletonKindData(skeleton_test::ReadFixture("hero.json"), skeleton_test::ReadFixture("hero.atlas"),
+                                   std::vector<uint8_t>(png.begin(), png.end()), 64, 64);
     writer.Sprites({hero});
-    const std::vector<gamefile::EventDef> events = {
-        SkeletonGame_Event(3, 0, kStep), SkeletonGame_Event(8, 0, kDraw), SkeletonGame_Event(7, 58, kAnimationUpdate),
-        SkeletonGame_Event(7, 59, kAnimationEvent)};
+    const std::vector<gamefile::EventDef> events = {SkeletonGame_Event(3, 0, kStep), SkeletonGame_Event(8, 0, kDraw),
+                                                    SkeletonGame_Event(7, 58, kAnimationUpdate),
+                                                    SkeletonGame_Event(7, 59, kAnimationEvent)};
     gamefile::ObjectDef stored{.name = "obj_stored", .sprite = 0};
     stored.events = events;
     gamefile::ObjectDef added{.name = "obj_added"};
@@ -140,7 +140,7 @@ protected:
         SkeletonGame_State() = SkeletonGame_Record{};
         SkeletonGame_State().folder = folder.path;
         ASSERT_TRUE(Game_LoadPageResources(game.game->data)) << game.Error();
-        Sprite_InitTextures();  // the stored skeleton is built once the device exists
+        Sprite_InitTextures(); // the stored skeleton is built once the device exists
         Timing_SetSource(&clock);
         Timing_Init();
         savedRunner = g_EventCodeRunner;
@@ -184,7 +184,7 @@ TEST_F(SkeletonGame, BothSkeletonsLoadAndTheirInstancesGetSkeletonStates) {
     ASSERT_NE(StateOf(100001), nullptr);
     ASSERT_NE(StateOf(100002), nullptr);
     EXPECT_EQ(StateOf(100002)->Asset(), Sprite_Data(1)->skeleton->Asset());
-    EXPECT_EQ(CInstance::Find(100001)->GetImageNumber(), 30);  // walk: 1 s at room speed 30
+    EXPECT_EQ(CInstance::Find(100001)->GetImageNumber(), 30); // walk: 1 s at room speed 30
 }
 
 TEST_F(SkeletonGame, InstancesAnimateAndRaiseTheirAnimationEvents) {
@@ -237,4 +237,4 @@ TEST_F(SkeletonGame, CollisionPointHitsInsideTheBoundingPolygonOnly) {
     EXPECT_NEAR(stored->bbox_bottom, 70, 2);
 }
 
-}  // namespace
+} // namespace

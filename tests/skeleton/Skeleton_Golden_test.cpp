@@ -6,6 +6,7 @@
 // The drawing runs in a child process that leaves with _exit (Mesa's worker threads would make
 // the leak checker's tracer crash at the end of the process). RUNNER_WRITE_GOLDEN=1 writes the
 // golden image instead (look at it before committing it).
+#include "Skeleton_TestSupport.h"
 #include "app/Runner_Process.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
@@ -18,7 +19,6 @@
 #include "gfx/Window_Main.h"
 #include "resources/Sprite_Main.h"
 #include "skeleton/Skeleton_Builtins.h"
-#include "Skeleton_TestSupport.h"
 #include "support/Builtin_ListCaller.h"
 #include "support/Child_Process.h"
 #include "support/Console_Capture.h"
@@ -74,11 +74,13 @@ int SkeletonGolden_Render(const std::string& display, const std::string& folder)
     // Frame 12 of 30 of the walk: the hip turned and moved, the cape deformed, the draw order
     // changed at half way not yet; the red skin's head and linked cape.
     const BuiltinImplList list = Skeleton_Builtins();
-    RValue drawn = CallFromList(list, "draw_skeleton",
-                                SkeletonGolden_Args({double(hero), 0, 0, 12, 100, 160, 1.2, 1.2, 0, 0xFFFFFF, 1}, 1, "walk"));
+    RValue drawn =
+        CallFromList(list, "draw_skeleton",
+                     SkeletonGolden_Args({double(hero), 0, 0, 12, 100, 160, 1.2, 1.2, 0, 0xFFFFFF, 1}, 1, "walk"));
     RValue_Free(drawn);
-    RValue red = CallFromList(list, "draw_skeleton",
-                              SkeletonGolden_Args({double(hero), 0, 0, 12, 160, 150, 0.8, 0.8, 20, 0x80FFFF, 0.75}, 2, "red"));
+    RValue red =
+        CallFromList(list, "draw_skeleton",
+                     SkeletonGolden_Args({double(hero), 0, 0, 12, 160, 150, 0.8, 0.8, 20, 0x80FFFF, 0.75}, 2, "red"));
     RValue_Free(red);
     GR_Draw_SetColour(0x40FF40);
     RValue overlay = CallFromList(list, "draw_skeleton_collision",
@@ -93,7 +95,7 @@ int SkeletonGolden_Render(const std::string& display, const std::string& folder)
     back->Release();
     if (!read) return 3;
     gfx::test::GoldenCheck check;
-    check.outlierShare = 1.0 / 200;  // edges of triangles and lines may round differently elsewhere
+    check.outlierShare = 1.0 / 200; // edges of triangles and lines may round differently elsewhere
     check.background = 0x202020;
     const std::string problem = gfx::test::CompareWithGolden(
         std::string(SKELETON_GOLDEN_DIR) + "/skeleton_draw.png",
@@ -116,4 +118,4 @@ TEST(SkeletonGolden, DrawSkeletonWithItsCollisionOverlayDrawsAsTheGoldenImage) {
                                     "no OpenGL 3.3 context can be made here", "the drawing process");
 }
 
-}  // namespace
+} // namespace

@@ -143,9 +143,9 @@ inline Text SetupAttachments(int32_t n) {
 // serve: every pose looks the attachment up among them.
 inline Text AttachmentTimelines(int32_t n) {
     return {R"({"bones":[{"name":"r"}],"slots":[{"name":"s0","bone":"r"},{"name":"s1","bone":"r"}],)"
-            R"("skins":{"default":{"s0":{)" + Repeat(R"("b#":{"type":"boundingbox"})", n) +
-                R"(}}},"animations":{"a":{"slots":{)" + Repeat(R"("s1":{"attachment":[{"name":"x"}]})", n) +
-                "}}}}",
+            R"("skins":{"default":{"s0":{)" +
+                Repeat(R"("b#":{"type":"boundingbox"})", n) + R"(}}},"animations":{"a":{"slots":{)" +
+                Repeat(R"("s1":{"attachment":[{"name":"x"}]})", n) + "}}}}",
             OneRegionAtlas()};
 }
 
@@ -196,7 +196,7 @@ enum Stage { STAGE_READ, STAGE_CREATE, STAGE_POSE };
 struct Pattern {
     const char* name;
     Text (*make)(int32_t n);
-    int32_t fullCount;  // the count at which each text fills about 1 MiB
+    int32_t fullCount; // the count at which each text fills about 1 MiB
     Stage stage;
     // The cost is in name lookups: the finders visit about as many names as the text has.
     bool nameLookups;
@@ -223,4 +223,4 @@ inline constexpr Pattern kPatterns[] = {
     {"path_vertices", PathVertices, 16500, STAGE_POSE, false},
 };
 
-}  // namespace skeleton_hostile
+} // namespace skeleton_hostile

@@ -1,16 +1,16 @@
 // Skeleton instances: their start, posing from frame numbers, animation tracks and frames, skins
 // and attachments (those made from sprites at run time included), copies, and release while in use.
+#include "Skeleton_HostileTexts.h"
+#include "Skeleton_TestSupport.h"
 #include "core/Support_Timer.h"
 #include "gfx/GR_TPage.h"
 #include "skeleton/Skeleton_Instance.h"
 #include "skeleton/Skeleton_Sprite.h"
 #include "skeleton/Spine_AnimationState.h"
-#include "skeleton/Spine_Bounds.h"
 #include "skeleton/Spine_Attachment.h"
+#include "skeleton/Spine_Bounds.h"
 #include "skeleton/Spine_NameIndex.h"
 #include "skeleton/Spine_Skeleton.h"
-#include "Skeleton_HostileTexts.h"
-#include "Skeleton_TestSupport.h"
 #include "support/Console_Capture.h"
 #include "support/Gfx_Test_Support.h"
 #include "world/Instance_Class.h"
@@ -25,7 +25,8 @@
 namespace {
 
 // The fixture skeleton (or another text against the fixture's atlas) as a sprite's asset.
-std::shared_ptr<SkeletonAsset> SkeletonInstanceTest_Hero(const std::string& text = skeleton_test::ReadFixture("hero.json")) {
+std::shared_ptr<SkeletonAsset>
+SkeletonInstanceTest_Hero(const std::string& text = skeleton_test::ReadFixture("hero.json")) {
     return skeleton_test::AssetFromJson(text, skeleton_test::ReadFixture("hero.atlas"));
 }
 
@@ -59,7 +60,7 @@ TEST_F(SkeletonInstanceTest, StartsWithTheFirstAnimationAndTheDefaultSkin) {
     EXPECT_EQ(instance->animation, asset->data->animations[0]);
     EXPECT_STREQ(instance->GetSkin(), "default");
     EXPECT_EQ(instance->frame, 0);
-    EXPECT_EQ(instance->FrameCount(0), 30);  // 1 s at 30 frames a second without a room
+    EXPECT_EQ(instance->FrameCount(0), 30); // 1 s at 30 frames a second without a room
     EXPECT_FLOAT_EQ(instance->baseScaleX, 1.0f);
     EXPECT_STREQ(Shown("head"), "head");
 }
@@ -69,7 +70,7 @@ TEST_F(SkeletonInstanceTest, PosingTwiceAlikeWithoutAnInstanceDoesNoWorkTheSecon
     instance->Update(pose, nullptr);
     const float time = TrackTime();
     EXPECT_FLOAT_EQ(instance->skeleton->x, 20.0f);
-    EXPECT_FLOAT_EQ(instance->skeleton->root->worldX, 0.0f);  // the skeleton's x is added to vertices
+    EXPECT_FLOAT_EQ(instance->skeleton->root->worldX, 0.0f); // the skeleton's x is added to vertices
     instance->skeleton->root->worldX = 999;
     instance->Update(pose, nullptr);
     EXPECT_FLOAT_EQ(instance->skeleton->root->worldX, 999.0f);
@@ -82,11 +83,11 @@ TEST_F(SkeletonInstanceTest, PosingTwiceAlikeWithoutAnInstanceDoesNoWorkTheSecon
 TEST_F(SkeletonInstanceTest, FramesAdvanceTheStateByTheirDistanceAroundTheAnimation) {
     instance->Update(SkeletonPose{29, 0, 0, 1, 1, 0}, nullptr);
     EXPECT_NEAR(TrackTime(), 29.0f / 30.0f, 1e-5f);
-    instance->Update(SkeletonPose{0, 0, 0, 1, 1, 0}, nullptr);  // the last frame to the first: one on
+    instance->Update(SkeletonPose{0, 0, 0, 1, 1, 0}, nullptr); // the last frame to the first: one on
     EXPECT_NEAR(TrackTime(), 1.0f, 1e-5f);
     instance->Update(SkeletonPose{3, 0, 0, 1, 1, 0}, nullptr);
     EXPECT_NEAR(TrackTime(), 1.1f, 1e-5f);
-    instance->Update(SkeletonPose{1, 0, 0, 1, 1, 0}, nullptr);  // a few back runs the state backwards
+    instance->Update(SkeletonPose{1, 0, 0, 1, 1, 0}, nullptr); // a few back runs the state backwards
     EXPECT_NEAR(TrackTime(), 31.0f / 30.0f, 1e-5f);
     EXPECT_NEAR(instance->GetFrame(0), 1.0, 1e-3);
 }
@@ -101,7 +102,7 @@ TEST_F(SkeletonInstanceTest, ANegativeScaleFlipsWhileTheRootKeepsAPositiveScale)
 
 TEST_F(SkeletonInstanceTest, SettingAFrameMovesTheTrackAndForcesTheNextPose) {
     instance->Update(SkeletonPose{5, 0, 0, 1, 1, 0}, nullptr);
-    instance->SetFrame(0, 75);  // 75 frames on a 30-frame animation: frame 15
+    instance->SetFrame(0, 75); // 75 frames on a 30-frame animation: frame 15
     EXPECT_NEAR(instance->GetFrame(0), 15.0, 1e-4);
     EXPECT_EQ(instance->frame, 5);
     EXPECT_TRUE(instance->dirty);
@@ -118,7 +119,8 @@ TEST_F(SkeletonInstanceTest, SettingAFrameMovesTheTrackAndForcesTheNextPose) {
 }
 
 TEST_F(SkeletonInstanceTest, AnAnimationWithoutDurationHasOnlyFrameZero) {
-    const std::string text = R"({"bones": [{"name": "root"}], "animations": {"still": {}, "long": {"bones": {"root": {"rotate": [{"time": 1.5}]}}}}})";
+    const std::string text =
+        R"({"bones": [{"name": "root"}], "animations": {"still": {}, "long": {"bones": {"root": {"rotate": [{"time": 1.5}]}}}}})";
     instance = std::make_unique<CSkeletonInstance>(SkeletonInstanceTest_Hero(text));
     EXPECT_STREQ(instance->GetAnimation(0), "still");
     EXPECT_EQ(instance->FrameCount(0), 0);
@@ -131,7 +133,8 @@ TEST_F(SkeletonInstanceTest, AnAnimationWithoutDurationHasOnlyFrameZero) {
 
 TEST_F(SkeletonInstanceTest, KeysBeforeTheStartLeaveAnAnimationOnFrameZeroWhateverFrameIsSet) {
     // Keys only at negative times leave the duration at 0, so frames wrap into no length at all.
-    const std::string text = R"({"bones": [{"name": "root"}], "animations": {"early": {"bones": {"root": {"rotate": [{"time": -2.5}, {"time": -1}]}}}}})";
+    const std::string text =
+        R"({"bones": [{"name": "root"}], "animations": {"early": {"bones": {"root": {"rotate": [{"time": -2.5}, {"time": -1}]}}}}})";
     instance = std::make_unique<CSkeletonInstance>(SkeletonInstanceTest_Hero(text));
     ASSERT_STREQ(instance->GetAnimation(0), "early");
     EXPECT_EQ(instance->GetDuration("early"), 0.0f);
@@ -144,7 +147,8 @@ TEST_F(SkeletonInstanceTest, KeysBeforeTheStartLeaveAnAnimationOnFrameZeroWhatev
 }
 
 TEST_F(SkeletonInstanceTest, TheGameSpeedOfVersionTwoGamesIsTheGameTimersRate) {
-    const std::string text = R"({"bones": [{"name": "root"}], "animations": {"long": {"bones": {"root": {"rotate": [{"time": 1.5}]}}}}})";
+    const std::string text =
+        R"({"bones": [{"name": "root"}], "animations": {"long": {"bones": {"root": {"rotate": [{"time": 1.5}]}}}}})";
     instance = std::make_unique<CSkeletonInstance>(SkeletonInstanceTest_Hero(text));
     const double rate = Run_GameSpeedTimer().rate;
     Instance_SetVersion2Mode(true);
@@ -159,7 +163,7 @@ TEST_F(SkeletonInstanceTest, TheGameSpeedOfVersionTwoGamesIsTheGameTimersRate) {
 TEST_F(SkeletonInstanceTest, TracksPlayNamedAnimationsAndUnknownNamesChangeNothing) {
     instance->SetAnimation("idle", 1);
     EXPECT_STREQ(instance->GetAnimation(1), "idle");
-    EXPECT_EQ(instance->animation, asset->data->animations[0]);  // only track 0 is the main animation
+    EXPECT_EQ(instance->animation, asset->data->animations[0]); // only track 0 is the main animation
     instance->SetAnimation("nothing", 0);
     instance->SetAnimation(nullptr, 1);
     EXPECT_STREQ(instance->GetAnimation(0), "walk");
@@ -194,7 +198,7 @@ TEST_F(SkeletonInstanceTest, SkinsAndAttachmentsByName) {
     EXPECT_STREQ(instance->GetSkin(), "red");
     EXPECT_EQ(instance->skeleton->slots[4].attachment,
               spine::Skin_GetAttachment(spine::SkeletonData_FindSkin(asset->data, "red"), 4, "head"));
-    instance->SetSkin("missing");  // unknown: the skin stays, the slots go back to their setup
+    instance->SetSkin("missing"); // unknown: the skin stays, the slots go back to their setup
     EXPECT_STREQ(instance->GetSkin(), "red");
     instance->SetSkin(nullptr);
     EXPECT_STREQ(instance->GetSkin(), "default");
@@ -207,7 +211,7 @@ TEST_F(SkeletonInstanceTest, SkinsAndAttachmentsByName) {
     instance->SetSkin("red");
     instance->SetAttachment("extra", "spark", false);
     EXPECT_STREQ(Shown("extra"), "spark");
-    instance->SetAttachment("extra", "spark", true);  // run-time attachments only: none of that name
+    instance->SetAttachment("extra", "spark", true); // run-time attachments only: none of that name
     EXPECT_STREQ(Shown("extra"), "spark");
     instance->SetAttachment("no slot", "head", false);
     EXPECT_STREQ(instance->FindAttachment("head", "head"), "head");
@@ -225,9 +229,12 @@ std::shared_ptr<SkeletonAsset> SkeletonInstanceTest_FourSkins() {
     };
     return skeleton_test::AssetFromJson(
         R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}, {"name": "t", "bone": "root"}],
-            "skins": {"a": {"s": {"y": )" + box(1) + R"(}, "ghost": {"g": )" + box(1) + R"(}},
-                      "b": {"s": {"x": )" + box(2) + R"(}}, "c": {"s": {"x": )" + box(3) + R"(}},
-                      "d": {"s": {"x": )" + box(4) + R"(}}}})");
+            "skins": {"a": {"s": {"y": )" +
+        box(1) + R"(}, "ghost": {"g": )" + box(1) + R"(}},
+                      "b": {"s": {"x": )" +
+        box(2) + R"(}}, "c": {"s": {"x": )" + box(3) + R"(}},
+                      "d": {"s": {"x": )" +
+        box(4) + R"(}}}})");
 }
 
 TEST_F(SkeletonInstanceTest, AnAttachmentOfAnotherSkinComesFromTheFirstSkinInDataOrderThatHasIt) {
@@ -243,15 +250,13 @@ TEST_F(SkeletonInstanceTest, AnAttachmentOfAnotherSkinComesFromTheFirstSkinInDat
         const char* skin;
         const char* slot;
         const char* attachment;
-        int32_t vertices;  // of the box shown after, 0 for none
+        int32_t vertices; // of the box shown after, 0 for none
     };
     const Case cases[] = {
-        {"a", "s", "x", 2},  // not in the current skin: b's
-        {"b", "s", "x", 2},  // the current skin's
-        {"c", "s", "x", 3},
-        {"d", "s", "x", 4},
-        {"d", "s", "y", 1},  // only a has it
-        {"b", "t", "x", 0},  // no skin has it on t: t stays empty
+        {"a", "s", "x", 2},                                         // not in the current skin: b's
+        {"b", "s", "x", 2},                                         // the current skin's
+        {"c", "s", "x", 3}, {"d", "s", "x", 4}, {"d", "s", "y", 1}, // only a has it
+        {"b", "t", "x", 0},                                         // no skin has it on t: t stays empty
     };
     for (const Case& c : cases) {
         four.SetSkin(c.skin);
@@ -269,7 +274,8 @@ TEST_F(SkeletonInstanceTest, AnAttachmentOfAnotherSkinComesFromTheFirstSkinInDat
 
 TEST_F(SkeletonInstanceTest, AttachingLooksUpOnlyTheSkinsThatHaveTheName) {
     auto many = skeleton_test::AssetFromJson(R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}],
-        "skins": {)" + skeleton_hostile::Repeat(R"("k#": {"s": {"a#": {"type": "boundingbox"}}})", 2000) + "}}");
+        "skins": {)" + skeleton_hostile::Repeat(R"("k#": {"s": {"a#": {"type": "boundingbox"}}})", 2000) +
+                                             "}}");
     CSkeletonInstance instance(many);
     instance.SetAttachment("s", "missing", false);
     instance.SetAttachment("s", "a1999", false);
@@ -288,7 +294,7 @@ TEST_F(SkeletonInstanceTest, ReleasingAnInstanceInUseWaitsUntilItIsFree) {
     {
         SkeletonInstanceBusy busy(released);
         CSkeletonInstance::Release(released);
-        released->Update(SkeletonPose{3, 0, 0, 1, 1, 0}, nullptr);  // still whole
+        released->Update(SkeletonPose{3, 0, 0, 1, 1, 0}, nullptr); // still whole
         EXPECT_EQ(released->frame, 3);
     }
     // Freed when the guard went (the leak and use checkers see it).
@@ -304,8 +310,9 @@ protected:
         page = GR_Texture_CreateFromPixels(128, 64, reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size() * 4);
         // Three 16 x 16 frames side by side, the second trimmed by (2, 3).
         for (int16_t i = 0; i < 3; ++i)
-            entries[i] = TPageEntry{int16_t(i * 16), 0, 16, 16, int16_t(i == 1 ? 2 : 0), int16_t(i == 1 ? 3 : 0),
-                                    16, 16, 20, 20, int16_t(page)};
+            entries[i] =
+                TPageEntry{int16_t(i * 16), 0, 16, 16, int16_t(i == 1 ? 2 : 0), int16_t(i == 1 ? 3 : 0), 16, 16, 20, 20,
+                           int16_t(page)};
         sprite.name = "spr_sword";
         sprite.frame_count = 3;
         sprite.page_entries = {&entries[0], &entries[1], &entries[2]};
@@ -325,16 +332,16 @@ protected:
 
 TEST_F(SkeletonInstanceAttachments, ASpriteFrameBecomesARunTimeRegion) {
     CSkeletonInstance instance(asset);
-    instance.CreateSpriteAttachment("sword", &sprite, 4, 8, 8, 2, 1, 45);  // frame 4 of 3: frame 1
+    instance.CreateSpriteAttachment("sword", &sprite, 4, 8, 8, 2, 1, 45); // frame 4 of 3: frame 1
     ASSERT_EQ(instance.createdAttachments.size(), 1u);
     const spine::RegionAttachment* sword = instance.createdAttachments[0];
     EXPECT_EQ(sword->name, "sword");
-    EXPECT_FLOAT_EQ(sword->x, 6.0f);  // the origin less the frame's trim
+    EXPECT_FLOAT_EQ(sword->x, 6.0f); // the origin less the frame's trim
     EXPECT_FLOAT_EQ(sword->y, 5.0f);
     EXPECT_FLOAT_EQ(sword->scaleX, 2.0f);
     EXPECT_FLOAT_EQ(sword->rotation, 45.0f);
     EXPECT_FLOAT_EQ(sword->width, 16.0f);
-    EXPECT_FLOAT_EQ(sword->uvs[2], 16.0f / 128.0f);  // the frame's left edge
+    EXPECT_FLOAT_EQ(sword->uvs[2], 16.0f / 128.0f); // the frame's left edge
     const spine::AtlasPageEntry* atlasPage = instance.createdAtlases[0]->pages;
     EXPECT_EQ(atlasPage->name, "spr_sword");
     EXPECT_EQ(atlasPage->textureId, page);
@@ -372,8 +379,9 @@ TEST_F(SkeletonInstanceAttachments, ACopyTakesTheStateOfItsSource) {
     EXPECT_STREQ(copy->GetAttachment("extra"), "sword");
     EXPECT_NE(copy->createdAttachments[0], source.createdAttachments[0]);
     EXPECT_TRUE(copy->drawCollision);
-    EXPECT_FLOAT_EQ(spine::AnimationStateData_GetMix(copy->stateData, asset->data->animations[1], asset->data->animations[0]),
-                    0.25f);
+    EXPECT_FLOAT_EQ(
+        spine::AnimationStateData_GetMix(copy->stateData, asset->data->animations[1], asset->data->animations[0]),
+        0.25f);
     EXPECT_EQ(copy->frame, 7);
     EXPECT_FLOAT_EQ(copy->skeleton->x, 50.0f);
     EXPECT_TRUE(copy->skeleton->flipX);
@@ -383,4 +391,4 @@ TEST_F(SkeletonInstanceAttachments, ACopyTakesTheStateOfItsSource) {
     spine::Bone_SetYDown(false);
 }
 
-}  // namespace
+} // namespace

@@ -3,10 +3,10 @@
 // stored kind-2 sprite and a sprite_add of the fixture files load, the instances animate as they
 // are drawn, their Animation Events carry the events' maps, and collision_point answers by the
 // bounding polygon.
+#include "Skeleton_TestSupport.h"
 #include "app/Runner_Process.h"
 #include "gamefile/GameFile_Sprites.h"
 #include "gamefile/GameFile_Writer.h"
-#include "Skeleton_TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +26,9 @@ std::vector<uint8_t> SkeletonRunner_Game() {
     gamefile::SpriteDef stored{.name = "spr_hero_stored"};
     stored.extended = true;
     stored.kind = 2;
-    stored.kind_data = gamefile::SkeletonKindData(skeleton_test::ReadFixture("hero.json"),
-                                                  skeleton_test::ReadFixture("hero.atlas"),
-                                                  std::vector<uint8_t>(png.begin(), png.end()), 64, 64);
+    stored.kind_data =
+        gamefile::SkeletonKindData(skeleton_test::ReadFixture("hero.json"), skeleton_test::ReadFixture("hero.atlas"),
+                                   std::vector<uint8_t>(png.begin(), png.end()), 64, 64);
     writer.Sprites({stored});
     writer.Objects({{.name = "obj_hero", .sprite = 0, .events = {{7, 58, {0}}, {7, 59, {1}}}},
                     {.name = "obj_driver", .events = {{0, 0, {2}}}}});
@@ -53,25 +53,25 @@ TEST(SkeletonRunner, AHeadlessRunAnimatesSkeletonsAndHitsTheirPolygons) {
     const std::string logged = result.output + skeleton_test::ReadFile(folder.path + "/out.txt") +
                                skeleton_test::ReadFile(folder.path + "/debug.txt");
     ASSERT_EQ(result.exitCode, 0) << logged;
-    const std::vector<std::string> expected = {
-        "e2e added 1 kind 2",
-        "e2e event 100001 footstep integer 5 string left",
-        "e2e event 100001 footstep integer 5 string left",
-        "e2e event 100001 shout integer 0 string ",
-        "e2e 100001 frame 0 updates 30",
-        "e2e event 100002 footstep integer 5 string left",
-        "e2e event 100002 footstep integer 5 string left",
-        "e2e event 100002 shout integer 0 string ",
-        "e2e 100002 frame 0 updates 30",
-        "e2e point 100 40 100001",
-        "e2e point 112 60 100001",
-        "e2e point 118 40 -4",
-        "e2e point 100 90 -4"};
+    const std::vector<std::string> expected = {"e2e added 1 kind 2",
+                                               "e2e event 100001 footstep integer 5 string left",
+                                               "e2e event 100001 footstep integer 5 string left",
+                                               "e2e event 100001 shout integer 0 string ",
+                                               "e2e 100001 frame 0 updates 30",
+                                               "e2e event 100002 footstep integer 5 string left",
+                                               "e2e event 100002 footstep integer 5 string left",
+                                               "e2e event 100002 shout integer 0 string ",
+                                               "e2e 100002 frame 0 updates 30",
+                                               "e2e point 100 40 100001",
+                                               "e2e point 112 60 100001",
+                                               "e2e point 118 40 -4",
+                                               "e2e point 100 90 -4"};
     std::vector<std::string> lines;
     size_t start = 0;
     while (start < result.output.size()) {
         const size_t end = result.output.find('\n', start);
-        const std::string line = result.output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string line =
+            result.output.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (line.rfind("e2e ", 0) == 0) lines.push_back(line);
         if (end == std::string::npos) break;
         start = end + 1;
@@ -81,4 +81,4 @@ TEST(SkeletonRunner, AHeadlessRunAnimatesSkeletonsAndHitsTheirPolygons) {
     EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
 }
 
-}  // namespace
+} // namespace

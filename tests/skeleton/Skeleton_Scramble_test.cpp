@@ -2,10 +2,10 @@
 // every game file already written with skeleton sprites: the literals below were taken once from
 // the key as files were written with it, and a change of the seed or of the step shows here
 // instead of leaving those files unreadable.
+#include "Skeleton_TestSupport.h"
 #include "gamefile/GameFile_Sprites.h"
 #include "skeleton/Skeleton_Scramble.h"
 #include "skeleton/Skeleton_Sprite.h"
-#include "Skeleton_TestSupport.h"
 #include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +38,8 @@ TEST(SkeletonScramble, TheKeyScheduleOfFilesAlreadyWritten) {
     skeleton_scramble::Scramble(zeros.data(), zeros.size());
     EXPECT_EQ(std::vector<uint8_t>(zeros.begin() + 254, zeros.begin() + 262),
               (std::vector<uint8_t>{0xF3, 0x92, 0xA5, 0x9C, 0x27, 0x36, 0xF9, 0xE0}));
-    EXPECT_EQ(std::vector<uint8_t>(zeros.begin(), zeros.begin() + 32), std::vector<uint8_t>(kFirstKeys, kFirstKeys + 32));
+    EXPECT_EQ(std::vector<uint8_t>(zeros.begin(), zeros.begin() + 32),
+              std::vector<uint8_t>(kFirstKeys, kFirstKeys + 32));
 }
 
 TEST(SkeletonScramble, HidesAKnownTextAsFilesHoldIt) {
@@ -75,4 +76,4 @@ TEST(SkeletonScramble, UnhidingUndoesHidingOverMoreThanOnePeriod) {
     EXPECT_EQ(bytes, plain);
 }
 
-}  // namespace
+} // namespace

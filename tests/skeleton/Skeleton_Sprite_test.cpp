@@ -1,5 +1,6 @@
 // Skeleton sprites on the recording device: loading from files and from kind-2 records (hidden
 // texts, embedded page), the lines they log, what they queue in the batch, and their queries.
+#include "Skeleton_TestSupport.h"
 #include "ds/DS_List.h"
 #include "ds/DS_Map.h"
 #include "gamefile/GameFile_Sprites.h"
@@ -9,7 +10,6 @@
 #include "skeleton/Skeleton_Instance.h"
 #include "skeleton/Skeleton_Sprite.h"
 #include "skeleton/Spine_Bounds.h"
-#include "Skeleton_TestSupport.h"
 #include "support/Console_Capture.h"
 #include "support/Gfx_Test_Support.h"
 
@@ -58,7 +58,7 @@ TEST_F(SkeletonSpriteTest, LoadsFromItsFilesAndLogsWhatItRead) {
     const spine::AtlasPageEntry* page = sprite->Asset()->atlas->pages;
     ASSERT_TRUE(GR_Texture_Exists(page->textureId));
     ASSERT_TRUE(GR_Texture_Exists(page->next->textureId));
-    EXPECT_EQ(page->next->width, 32);  // the decoded size of a page without a size line
+    EXPECT_EQ(page->next->width, 32); // the decoded size of a page without a size line
     const int32_t texture = page->textureId;
     sprite->Free();
     EXPECT_FALSE(GR_Texture_Exists(texture));
@@ -149,9 +149,9 @@ TEST_F(SkeletonSpriteTest, ASkeletonAskingForTooMuchIsRefusedAndTheGameGoesOn) {
 struct ChunkBlock {
     ChunkBlock(bool scramble, int32_t pageWidth, int32_t pageHeight) {
         const std::string png = skeleton_test::PagePng(64, 64);
-        bytes = gamefile::SkeletonKindData(ReadFixture("hero.json"), ReadFixture("hero.atlas"),
-                                           std::vector<uint8_t>(png.begin(), png.end()), pageWidth, pageHeight,
-                                           scramble);
+        bytes =
+            gamefile::SkeletonKindData(ReadFixture("hero.json"), ReadFixture("hero.atlas"),
+                                       std::vector<uint8_t>(png.begin(), png.end()), pageWidth, pageHeight, scramble);
         sprite.kind = SPRITE_KIND_SKELETON;
         sprite.name = "spr_hero";
         sprite.skeleton_data = bytes.data() + 24;
@@ -165,13 +165,13 @@ struct ChunkBlock {
 TEST_F(SkeletonSpriteTest, AKindTwoRecordUnhidesItsTextsIntoCopies) {
     ChunkBlock block(true, 128, 96);
     const std::vector<uint8_t> before = block.bytes;
-    EXPECT_NE(std::string(block.bytes.begin() + 24, block.bytes.begin() + 25), "{");  // stored hidden
+    EXPECT_NE(std::string(block.bytes.begin() + 24, block.bytes.begin() + 25), "{"); // stored hidden
     std::unique_ptr<CSkeletonSprite> skeleton(SkeletonSprite_FromChunk(&block.sprite));
     ASSERT_NE(skeleton, nullptr);
     ASSERT_NE(skeleton->Data(), nullptr) << console.debug.text;
     EXPECT_TRUE(skeleton->IsValid());
     EXPECT_EQ(skeleton->Data()->animations.size(), 2u);
-    EXPECT_EQ(block.bytes, before);  // the game file image stays as it was
+    EXPECT_EQ(block.bytes, before); // the game file image stays as it was
     // Every page is the embedded image, at the page size the record states.
     const spine::AtlasPageEntry* page = skeleton->Asset()->atlas->pages;
     EXPECT_TRUE(GR_Texture_Exists(page->textureId));
@@ -219,7 +219,7 @@ TEST_F(SkeletonSpriteTest, ThousandsOfPagesOverOneImageFileDecodeItOnce) {
     int32_t pages = 0;
     for (const spine::AtlasPageEntry* page = atlas->pages; page != nullptr; page = page->next, ++pages) {
         EXPECT_EQ(page->textureId, texture);
-        EXPECT_EQ(page->width, 64);  // the decoded size
+        EXPECT_EQ(page->width, 64); // the decoded size
     }
     EXPECT_EQ(pages, 2000);
     spine::SpinePlatform_SetSpriteRelease(true);
@@ -229,7 +229,7 @@ TEST_F(SkeletonSpriteTest, ThousandsOfPagesOverOneImageFileDecodeItOnce) {
 }
 
 TEST_F(SkeletonSpriteTest, ARecordThatDoesNotUnhideToASkeletonDrawsNothing) {
-    ChunkBlock block(false, 64, 64);  // stored by a tool without this runner's key
+    ChunkBlock block(false, 64, 64); // stored by a tool without this runner's key
     std::unique_ptr<CSkeletonSprite> skeleton(SkeletonSprite_FromChunk(&block.sprite));
     ASSERT_NE(skeleton, nullptr);
     EXPECT_EQ(skeleton->Data(), nullptr);
@@ -247,13 +247,13 @@ TEST_F(SkeletonSpriteTest, DrawingQueuesRegionsAndMeshesInDrawOrder) {
     // cape (mesh, 2 triangles), body (region), arm (mesh, 2 triangles), head (region), and the
     // region "walk" shows on "extra" at its start.
     ASSERT_EQ(drawn.size(), 30u);
-    EXPECT_EQ(drawn[0].colour >> 24, 0xC0u);   // the cape slot's alpha
-    EXPECT_EQ(drawn[6].colour, 0xFFFFFFFFu);   // white on white at alpha 1
+    EXPECT_EQ(drawn[0].colour >> 24, 0xC0u); // the cape slot's alpha
+    EXPECT_EQ(drawn[6].colour, 0xFFFFFFFFu); // white on white at alpha 1
     for (const GR_QuadVertex& vertex : drawn) EXPECT_TRUE(std::isfinite(vertex.x) && std::isfinite(vertex.y));
     sprite->Draw(nullptr, nullptr, 0, 100, 100, 1, 1, 0, 0x000080, 0.5f, nullptr);
     const std::vector<GR_QuadVertex> faded = Drawn();
     ASSERT_EQ(faded.size(), 30u);
-    EXPECT_EQ(faded[6].colour, 0x7F800000u);  // alpha 127, red 128, no green or blue
+    EXPECT_EQ(faded[6].colour, 0x7F800000u); // alpha 127, red 128, no green or blue
 }
 
 TEST_F(SkeletonSpriteTest, ARegionIsTwoTrianglesOverItsCorners) {
@@ -352,7 +352,7 @@ TEST_F(SkeletonSpriteTest, TheListQueriesNameAnimationsSkinsAndSlots) {
     }
     EXPECT_EQ(described.front(), "tail root tail");
     EXPECT_EQ(described.back(), "extra root (none)");
-    sprite->AnimationList(nullptr);  // nothing without a list
+    sprite->AnimationList(nullptr); // nothing without a list
 }
 
 TEST_F(SkeletonSpriteTest, DrawingAtATimeWithoutTheAnimationShowsTheSetupPose) {
@@ -380,8 +380,8 @@ TEST_F(SkeletonSpriteTest, TheCollisionDrawingOutlinesTheBoxAndThePolygons) {
     int32_t lines = 0;
     for (const gfx::RecordedDraw& draw : m_device->Draws())
         if (draw.kind == gfx::PrimitiveKind::LineList) lines += draw.vertexCount / 2;
-    EXPECT_EQ(lines, 8);  // the box and the hitbox's four edges
+    EXPECT_EQ(lines, 8); // the box and the hitbox's four edges
     m_device->ClearRecord();
 }
 
-}  // namespace
+} // namespace

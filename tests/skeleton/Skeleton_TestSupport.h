@@ -9,8 +9,8 @@
 #include "skeleton/Skeleton_Sprite.h"
 #include "skeleton/Spine_Atlas.h"
 #include "skeleton/Spine_Attachment.h"
-#include "skeleton/Spine_Skeleton.h"
 #include "skeleton/Spine_Platform.h"
+#include "skeleton/Spine_Skeleton.h"
 #include "skeleton/Spine_SkeletonData.h"
 #include "skeleton/Spine_SkeletonJson.h"
 #include "support/Console_Capture.h"
@@ -105,7 +105,8 @@ public:
         const char* path = std::getenv("LOCPATH");
         hadPath_ = path != nullptr;
         if (hadPath_) savedPath_ = path;
-        active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
+        active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr ||
+                 std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
         if (!active && !folder_.path.empty()) {
             const std::string command = "localedef -i de_DE -f ISO-8859-1 " + folder_.path + "/de_DE >/dev/null 2>&1";
             if (std::system(command.c_str()) == 0) {
@@ -154,8 +155,8 @@ public:
         int32_t width, height;
     };
     std::vector<Size> sizes;
-    std::vector<std::string> created;  // the paths, in order
-    std::vector<int32_t> freed;        // the ids, in order
+    std::vector<std::string> created; // the paths, in order
+    std::vector<int32_t> freed;       // the ids, in order
     int32_t next = 1000;
 
 private:
@@ -236,8 +237,9 @@ struct SkeletonTextRead {
 // by animation "a" with `keys` empty keys: three bytes of text per key, each key a copy of all the
 // box's values once read.
 inline std::string DeformedBoxSkeleton(int32_t floats, int32_t keys) {
-    std::string text = R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}], "skins": {"default": {"s": {"box": {"type": "boundingbox", "vertexCount": )" +
-                       std::to_string(floats / 2) + R"(, "vertices": [)";
+    std::string text =
+        R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}], "skins": {"default": {"s": {"box": {"type": "boundingbox", "vertexCount": )" +
+        std::to_string(floats / 2) + R"(, "vertices": [)";
     for (int32_t i = 0; i < floats; ++i) text += i > 0 ? ",0" : "0";
     text += R"(]}}}}, "animations": {"a": {"deform": {"default": {"s": {"box": [)";
     for (int32_t i = 0; i < keys; ++i) text += i > 0 ? ",{}" : "{}";
@@ -294,8 +296,9 @@ struct BuiltData {
     BuiltData(const BuiltData&) = delete;
     BuiltData& operator=(const BuiltData&) = delete;
     spine::BoneData* Bone(const char* name, const char* parent = nullptr) {
-        spine::BoneData* bone = spine::BoneData_Create(int32_t(data->bones.size()), name,
-                                                       parent != nullptr ? spine::SkeletonData_FindBone(data, parent) : nullptr);
+        spine::BoneData* bone =
+            spine::BoneData_Create(int32_t(data->bones.size()), name,
+                                   parent != nullptr ? spine::SkeletonData_FindBone(data, parent) : nullptr);
         data->bones.push_back(bone);
         return bone;
     }
@@ -317,4 +320,4 @@ struct SkeletonOf {
     spine::Skeleton* skeleton;
 };
 
-}  // namespace skeleton_test
+} // namespace skeleton_test

@@ -1,8 +1,8 @@
 // The animation state: replacing and cross-fading animations on tracks, the notices listeners
 // receive (start, end, completion with loop counts, key events) and listeners that change the
 // state while it reports to them.
-#include "skeleton/Spine_AnimationState.h"
 #include "Skeleton_TestSupport.h"
+#include "skeleton/Spine_AnimationState.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ using skeleton_test::SkeletonOf;
 struct Notice {
     int32_t track;
     int32_t kind;
-    std::string what;  // the animation for start/end/complete, the event's name for events
+    std::string what; // the animation for start/end/complete, the event's name for events
     int32_t loops;
     bool operator==(const Notice&) const = default;
 };
@@ -118,14 +118,14 @@ TEST_F(SpineAnimationState, AMixFadesFromTheOldAnimation) {
     spine::AnimationStateData_SetMixByName(stateData, "walk", "nothing", 9.0f);
     EXPECT_EQ(stateData->mixes.size(), 1u);
     spine::AnimationState_SetAnimation(state, 0, walk, false);
-    Step(1.0f);                                       // walk at its end: x 10
+    Step(1.0f); // walk at its end: x 10
     spine::AnimationState_SetAnimation(state, 0, run, false);
     const spine::TrackEntry* entry = spine::AnimationState_GetCurrent(state, 0);
     ASSERT_NE(entry->previous, nullptr);
     EXPECT_EQ(entry->previous->animation, walk);
-    Step(0.25f);  // walk held at 10, run at 1.25, half way mixed
+    Step(0.25f); // walk held at 10, run at 1.25, half way mixed
     EXPECT_FLOAT_EQ(X(), 5.625f);
-    Step(0.25f);  // the fade is complete: only run
+    Step(0.25f); // the fade is complete: only run
     EXPECT_FLOAT_EQ(X(), 2.5f);
     EXPECT_EQ(spine::AnimationState_GetCurrent(state, 0)->previous, nullptr);
 }
@@ -161,20 +161,21 @@ TEST_F(SpineAnimationState, LoopsCompleteOncePerWrapWithTheLoopCount) {
     spine::AnimationState_SetAnimation(state, 0, walk, true);
     Step(0.0f);
     notices.clear();
-    for (int i = 0; i < 10; ++i) Step(0.25f);  // to 2.5 s
+    for (int i = 0; i < 10; ++i) Step(0.25f); // to 2.5 s
     std::vector<Notice> completions;
     for (const Notice& notice : notices)
         if (notice.kind == spine::TRACK_COMPLETE) completions.push_back(notice);
-    EXPECT_EQ(completions, (std::vector<Notice>{{0, spine::TRACK_COMPLETE, "walk", 1}, {0, spine::TRACK_COMPLETE, "walk", 2}}));
+    EXPECT_EQ(completions,
+              (std::vector<Notice>{{0, spine::TRACK_COMPLETE, "walk", 1}, {0, spine::TRACK_COMPLETE, "walk", 2}}));
 }
 
 TEST_F(SpineAnimationState, AnEntryThatDoesNotLoopCompletesOnceAndIsClearedAfter) {
     spine::AnimationState_SetAnimation(state, 0, walk, false);
     Step(0.75f);
     notices.clear();
-    Step(0.5f);  // crosses the end
+    Step(0.5f); // crosses the end
     EXPECT_EQ(notices, (std::vector<Notice>{{0, spine::TRACK_COMPLETE, "walk", 1}}));
-    EXPECT_FLOAT_EQ(X(), 10.0f);  // held at its end
+    EXPECT_FLOAT_EQ(X(), 10.0f); // held at its end
     notices.clear();
     spine::AnimationState_Update(state, 0.1f);
     EXPECT_EQ(notices, (std::vector<Notice>{{0, spine::TRACK_END, "walk", 0}}));
@@ -192,7 +193,7 @@ TEST_F(SpineAnimationState, AListenerSettingAnAnimationStopsTheTracksRemainingEv
             spine::AnimationState_SetAnimation(state, track, walk, true);
         }
     };
-    Step(0.5f);  // two keys at 0.5: only the first is handed out
+    Step(0.5f); // two keys at 0.5: only the first is handed out
     ASSERT_GE(notices.size(), 1u);
     EXPECT_EQ(notices.front(), (Notice{0, spine::TRACK_EVENT, "ping", 0}));
     int32_t events = 0;
@@ -234,4 +235,4 @@ TEST_F(SpineAnimationState, TracksGrowOnDemandUpToTheLimit) {
     EXPECT_EQ(spine::AnimationState_GetCurrent(state, 3), nullptr);
 }
 
-}  // namespace
+} // namespace

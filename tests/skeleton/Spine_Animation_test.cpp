@@ -1,10 +1,10 @@
 // Timelines: frame search, curves, what each kind writes (weighted by alpha), key events, draw
 // orders and deform keys, and the wrapping of looped animations.
+#include "Skeleton_TestSupport.h"
 #include "skeleton/Spine_Animation.h"
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_Constraint.h"
 #include "skeleton/Spine_Skeleton.h"
-#include "Skeleton_TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -97,10 +97,10 @@ TEST_F(SpineTimelines, KeysBeforeTheFirstFrameDoNothingAndAfterTheLastHold) {
     Apply(translate.get(), 0.5f);
     EXPECT_FLOAT_EQ(Bone().x, 99.0f);
     Apply(translate.get(), 1.5f);
-    EXPECT_FLOAT_EQ(Bone().x, 6.0f);  // setup x 1 + 5
+    EXPECT_FLOAT_EQ(Bone().x, 6.0f); // setup x 1 + 5
     EXPECT_FLOAT_EQ(Bone().y, 9.0f);
     Apply(translate.get(), 30.0f, 0.5f);
-    EXPECT_FLOAT_EQ(Bone().x, 6.5f);  // half way from 6 to 7
+    EXPECT_FLOAT_EQ(Bone().x, 6.5f); // half way from 6 to 7
     // A stepped frame holds until the next key.
     spine::CurveTimeline_SetStepped(translate.get(), 0);
     Apply(translate.get(), 1.99f);
@@ -163,7 +163,7 @@ TEST(SpineIkTimeline, TheBendDirectionIsSetAtOnceAndTheMixIsBlended) {
     spine::IkConstraintTimeline_SetFrame(ik.get(), 1, 1, 1, 1);
     ik->Apply(skeleton.skeleton, -1, 0.25f, nullptr, 0.5f);
     EXPECT_EQ(reach->bendDirection, -1);
-    EXPECT_FLOAT_EQ(reach->mix, 0.625f);  // 1 + (0.25 - 1) x 0.5
+    EXPECT_FLOAT_EQ(reach->mix, 0.625f); // 1 + (0.25 - 1) x 0.5
     ik->Apply(skeleton.skeleton, -1, 2.0f, nullptr, 1.0f);
     EXPECT_EQ(reach->bendDirection, 1);
     EXPECT_FLOAT_EQ(reach->mix, 1.0f);
@@ -186,7 +186,7 @@ TEST(SpineEventTimeline, FiresKeysInTheHalfOpenRangeAndSharedTimesTogether) {
         for (const spine::Event* event : events) ids.push_back(event->intValue);
         return ids;
     };
-    EXPECT_EQ(fired(-1, 0), std::vector<int32_t>{0});  // a fresh track fires its keys at 0
+    EXPECT_EQ(fired(-1, 0), std::vector<int32_t>{0}); // a fresh track fires its keys at 0
     EXPECT_EQ(fired(0, 0.4f), std::vector<int32_t>{});
     EXPECT_EQ(fired(0.4f, 0.5f), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(fired(0.5f, 0.9f), std::vector<int32_t>{});
@@ -221,7 +221,7 @@ TEST_F(SpineTimelines, AttachmentKeysSwapWhatTheSlotShows) {
     Owned<spine::AttachmentTimeline> timeline(spine::AttachmentTimeline_Create(2));
     spine::AttachmentTimeline_SetFrame(timeline.get(), 0, 0, "box");
     spine::AttachmentTimeline_SetFrame(timeline.get(), 1, 1, nullptr);
-    Apply(timeline.get(), 0.5f, 0.0f);  // alpha does not weigh attachments
+    Apply(timeline.get(), 0.5f, 0.0f); // alpha does not weigh attachments
     EXPECT_EQ(Slot().attachment, spine::Skin_GetAttachment(skin, 0, "box"));
     Apply(timeline.get(), 1.0f);
     EXPECT_EQ(Slot().attachment, nullptr);
@@ -246,7 +246,7 @@ TEST_F(SpineTimelines, DeformKeysWriteTheSlotsDeformOfTheirAttachment) {
     EXPECT_EQ(Slot().deformCount, 0);
     // A linked mesh that inherits deforms takes its parent's keys.
     linked.inheritDeform = true;
-    Apply(deform.get(), 0.5f, 0.25f);  // a new count: nothing to mix from, applied whole
+    Apply(deform.get(), 0.5f, 0.25f); // a new count: nothing to mix from, applied whole
     EXPECT_EQ(Slot().deformCount, 4);
     EXPECT_EQ(std::vector<float>(Slot().deform.begin(), Slot().deform.end()), (std::vector<float>{2, 4, 6, 8}));
     Apply(deform.get(), 2.0f, 0.5f);
@@ -266,7 +266,7 @@ TEST_F(SpineTimelines, LoopedAnimationsWrapTheirTimesUnlessTheyLastNoTime) {
     animation->timelines.push_back(translate);
     animation->duration = 2;
     spine::Animation_Apply(animation.get(), skeleton->skeleton, -1, 5.0f, true, nullptr);
-    EXPECT_FLOAT_EQ(Bone().x, 6.0f);  // 5 wraps to 1: half way, plus setup x 1
+    EXPECT_FLOAT_EQ(Bone().x, 6.0f); // 5 wraps to 1: half way, plus setup x 1
     spine::Animation_Apply(animation.get(), skeleton->skeleton, -1, 5.0f, false, nullptr);
     EXPECT_FLOAT_EQ(Bone().x, 11.0f);
     animation->duration = 0;
@@ -274,4 +274,4 @@ TEST_F(SpineTimelines, LoopedAnimationsWrapTheirTimesUnlessTheyLastNoTime) {
     EXPECT_FLOAT_EQ(Bone().x, 6.0f);
 }
 
-}  // namespace
+} // namespace

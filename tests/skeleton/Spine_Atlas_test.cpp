@@ -2,9 +2,9 @@
 // name tables, flags), region lookup, the folder of page paths, and malformed texts, which fail
 // whole and free the textures made for their pages, and pages over one image, which share one
 // texture made once.
+#include "Skeleton_TestSupport.h"
 #include "skeleton/Spine_Atlas.h"
 #include "skeleton/Spine_Platform.h"
-#include "Skeleton_TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +14,10 @@
 
 namespace {
 
+using skeleton_test::FakeTextures;
 using spine::Atlas;
 using spine::AtlasPageEntry;
 using spine::AtlasRegionEntry;
-using skeleton_test::FakeTextures;
 
 struct AtlasParse {
     AtlasParse(const std::string& text, const char* folder = "") {
@@ -40,7 +40,7 @@ TEST(SpineAtlas, ReadsTheFixturesPagesAndRegions) {
     const AtlasPageEntry* first = parse.atlas->pages;
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->name, "hero.png");
-    EXPECT_EQ(first->format, 7);  // RGBA8888
+    EXPECT_EQ(first->format, 7); // RGBA8888
     EXPECT_EQ(first->minFilter, 2);
     EXPECT_EQ(first->magFilter, 2);
     EXPECT_EQ(first->uWrap, 1);
@@ -50,11 +50,11 @@ TEST(SpineAtlas, ReadsTheFixturesPagesAndRegions) {
     const AtlasPageEntry* second = first->next;
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->name, "hero2.png");
-    EXPECT_EQ(second->minFilter, 7);  // "MipMap" matches MipMapLinearLinear first
+    EXPECT_EQ(second->minFilter, 7); // "MipMap" matches MipMapLinearLinear first
     EXPECT_EQ(second->magFilter, 7);
     EXPECT_EQ(second->uWrap, 2);
     EXPECT_EQ(second->vWrap, 1);
-    EXPECT_EQ(second->width, 32);  // no size line: the texture's size
+    EXPECT_EQ(second->width, 32); // no size line: the texture's size
     EXPECT_EQ(second->next, nullptr);
 
     // A rotated region swaps width and height in u2 and v2 only.
@@ -130,8 +130,9 @@ class SpineAtlasValues : public ::testing::TestWithParam<ValueCase> {};
 TEST_P(SpineAtlasValues, FlagsRepeatsAndNamesFollowTheirPrefixRules) {
     const ValueCase& c = GetParam();
     FakeTextures textures;
-    const std::string text = std::string("p.png\nformat: ") + c.format + "\nfilter: Linear,Linear\nrepeat: " + c.repeat +
-                             "\nr\nrotate: " + c.rotate + "\nxy: 0, 0\nsize: 1, 1\norig: 1, 1\noffset: 0, 0\nindex: 0\n";
+    const std::string text = std::string("p.png\nformat: ") + c.format +
+                             "\nfilter: Linear,Linear\nrepeat: " + c.repeat + "\nr\nrotate: " + c.rotate +
+                             "\nxy: 0, 0\nsize: 1, 1\norig: 1, 1\noffset: 0, 0\nindex: 0\n";
     AtlasParse parse(text);
     ASSERT_NE(parse.atlas, nullptr);
     EXPECT_EQ(parse.Region("r")->rotate, c.rotated);
@@ -154,7 +155,7 @@ TEST(SpineAtlas, FindRegionTriesTheWholeNameThenThePartAfterTheLastSlash) {
                      region + "parts/" + region);
     ASSERT_NE(parse.atlas, nullptr);
     const AtlasRegionEntry* first = parse.atlas->regions;
-    EXPECT_EQ(parse.Region("parts/head"), first);  // "head" comes first in file order
+    EXPECT_EQ(parse.Region("parts/head"), first); // "head" comes first in file order
     EXPECT_EQ(parse.Region("head"), first);
     EXPECT_EQ(parse.Region("parts/"), first->next->next);
     EXPECT_EQ(parse.Region("other/head"), first);
@@ -165,7 +166,8 @@ TEST(SpineAtlas, FindRegionTriesTheWholeNameThenThePartAfterTheLastSlash) {
 TEST(SpineAtlas, ARegionNameWithANulByteIsFoundByThePartBeforeIt) {
     FakeTextures textures;
     const std::string region = "\nrotate: false\nxy: 0, 0\nsize: 1, 1\norig: 1, 1\noffset: 0, 0\nindex: 0\n";
-    AtlasParse parse("p.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n" + std::string("arm\0x", 5) + region);
+    AtlasParse parse("p.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n" + std::string("arm\0x", 5) +
+                     region);
     ASSERT_NE(parse.atlas, nullptr);
     EXPECT_EQ(parse.Region("arm"), parse.atlas->regions);
 }
@@ -200,9 +202,9 @@ TEST_P(SpineAtlasMalformed, FailsWholeAndFreesThePageTextures) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, SpineAtlasMalformed,
-    ::testing::Values("r\nrotate: false\nxy: 0, 0, 0\nsize: 1, 1\norig: 1, 1\noffset: 0, 0\nindex: 0\n",  // 3 values
+    ::testing::Values("r\nrotate: false\nxy: 0, 0, 0\nsize: 1, 1\norig: 1, 1\noffset: 0, 0\nindex: 0\n", // 3 values
                       "r\nrotate: false\nxy: 0, 0\nsize: 1\norig: 1, 1\noffset: 0, 0\nindex: 0\n",
-                      "r\nrotate false\nxy: 0, 0\nsize: 1, 1\norig: 1, 1\noffset: 0, 0\nindex: 0\n",  // no colon
+                      "r\nrotate false\nxy: 0, 0\nsize: 1, 1\norig: 1, 1\noffset: 0, 0\nindex: 0\n", // no colon
                       "r\nrotate: false\nxy: 0, 0\nsize: 1, 1\norig: 1, 1\n",                        // cut short
                       "r\n"));
 
@@ -217,7 +219,7 @@ TEST(SpineAtlas, PagesWithoutRegionsAndTheEndOfTheTextAreFine) {
     ASSERT_NE(twoPages.atlas, nullptr);
     const AtlasRegionEntry* region = twoPages.Region("r");
     ASSERT_NE(region, nullptr);
-    EXPECT_EQ(region->page->name, "b.png");  // the line after the repeat line belongs to that page
+    EXPECT_EQ(region->page->name, "b.png"); // the line after the repeat line belongs to that page
     EXPECT_FLOAT_EQ(region->u2, 1.0f);
 }
 
@@ -290,10 +292,12 @@ TEST(SpineAtlasPages, EachImageIsMadeOnceInTheOrderFirstNamed) {
     ASSERT_NE(parse.atlas, nullptr);
     EXPECT_EQ(textures.created, (std::vector<std::string>{"a.png", "b.png", "c.png"}));
     std::vector<int32_t> ids;
-    for (const AtlasPageEntry* page = parse.atlas->pages; page != nullptr; page = page->next) ids.push_back(page->textureId);
+    for (const AtlasPageEntry* page = parse.atlas->pages; page != nullptr; page = page->next)
+        ids.push_back(page->textureId);
     EXPECT_EQ(ids, (std::vector<int32_t>{1000, 1001, 1000, 1002, 1001}));
     // A text that fails after them frees each texture once.
-    const std::string failing = text + "d.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nr\nrotate: false\nxy: 0\n";
+    const std::string failing =
+        text + "d.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nr\nrotate: false\nxy: 0\n";
     EXPECT_EQ(spine::Atlas_Create(failing.data(), failing.size(), "", 0), nullptr);
     EXPECT_EQ(textures.freed, (std::vector<int32_t>{1003, 1004, 1005, 1006}));
 }
@@ -307,7 +311,8 @@ void AtlasTest_FreeNothing(AtlasPageEntry*) {}
 
 TEST(SpineAtlasPages, AnImageThatGaveNoTextureIsNotTriedAgain) {
     g_atlasMissingImageRequests = 0;
-    const spine::SpineTextureHooks saved = spine::SpinePlatform_SetTextureHooks({AtlasTest_MissingImage, AtlasTest_FreeNothing});
+    const spine::SpineTextureHooks saved =
+        spine::SpinePlatform_SetTextureHooks({AtlasTest_MissingImage, AtlasTest_FreeNothing});
     AtlasParse parse("gone.png\nsize: 8,4\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n\n"
                      "gone.png\nsize: 16,2\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n");
     spine::SpinePlatform_SetTextureHooks(saved);
@@ -335,4 +340,4 @@ TEST(SpineAtlasPages, WithAnEmbeddedImageEveryPageIsThatOneTexture) {
         EXPECT_EQ(page->textureId, 1000) << page->name;
 }
 
-}  // namespace
+} // namespace

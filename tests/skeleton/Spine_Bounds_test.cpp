@@ -1,7 +1,7 @@
 // Skeleton bounds: the polygons of the bounding boxes slots show, the box around them, and the
 // point (even-odd) and segment tests.
-#include "skeleton/Spine_Bounds.h"
 #include "Skeleton_TestSupport.h"
+#include "skeleton/Spine_Bounds.h"
 
 #include <gtest/gtest.h>
 
@@ -54,10 +54,10 @@ TEST(SpinePolygon, AConcaveShapeHasItsHoleOutside) {
 TEST(SpinePolygon, SegmentsCrossEdgesEndsIncluded) {
     const spine::Polygon square = Square(0, 0, 10, 10);
     EXPECT_TRUE(spine::Polygon_IntersectsSegment(&square, -5, 5, 5, 5));
-    EXPECT_TRUE(spine::Polygon_IntersectsSegment(&square, -5, 5, 0, 5));   // ends on the edge
-    EXPECT_FALSE(spine::Polygon_IntersectsSegment(&square, 2, 2, 8, 8));   // wholly inside
+    EXPECT_TRUE(spine::Polygon_IntersectsSegment(&square, -5, 5, 0, 5)); // ends on the edge
+    EXPECT_FALSE(spine::Polygon_IntersectsSegment(&square, 2, 2, 8, 8)); // wholly inside
     EXPECT_FALSE(spine::Polygon_IntersectsSegment(&square, -5, -5, -1, 20));
-    EXPECT_FALSE(spine::Polygon_IntersectsSegment(&square, 0, -5, 10, -5));  // parallel, beside
+    EXPECT_FALSE(spine::Polygon_IntersectsSegment(&square, 0, -5, 10, -5)); // parallel, beside
 }
 
 TEST(SpineSkeletonBounds, CollectTheShownBoxesInSlotOrder) {
@@ -83,7 +83,7 @@ TEST(SpineSkeletonBounds, CollectTheShownBoxesInSlotOrder) {
     SkeletonOf skeleton(built.data);
     spine::Skeleton_UpdateWorldTransform(skeleton.skeleton);
     std::unique_ptr<spine::SkeletonBounds, void (*)(spine::SkeletonBounds*)> bounds(spine::SkeletonBounds_Create(),
-                                                                                   spine::SkeletonBounds_Dispose);
+                                                                                    spine::SkeletonBounds_Dispose);
 
     // Nothing shown: no polygon and the box at its start values.
     spine::SkeletonBounds_Update(bounds.get(), skeleton.skeleton, true);
@@ -97,12 +97,12 @@ TEST(SpineSkeletonBounds, CollectTheShownBoxesInSlotOrder) {
     spine::Slot_SetAttachment(&skeleton->slots[2], spine::Skin_GetAttachment(skin, 2, "region"));
     spine::SkeletonBounds_Update(bounds.get(), skeleton.skeleton, true);
     ASSERT_EQ(bounds->count, 2);
-    EXPECT_EQ(bounds->boundingBoxes[0], big);  // slot order, not the order shown
+    EXPECT_EQ(bounds->boundingBoxes[0], big); // slot order, not the order shown
     EXPECT_EQ(bounds->boundingBoxes[1], small);
     EXPECT_EQ(bounds->polygons[1]->count, 6);
     EXPECT_FLOAT_EQ(bounds->minX, 90.0f);
     EXPECT_FLOAT_EQ(bounds->maxX, 110.0f);
-    EXPECT_EQ(spine::SkeletonBounds_ContainsPoint(bounds.get(), 102, 1), big);  // the first in slot order
+    EXPECT_EQ(spine::SkeletonBounds_ContainsPoint(bounds.get(), 102, 1), big); // the first in slot order
     EXPECT_EQ(spine::SkeletonBounds_IntersectsSegment(bounds.get(), 80, 0, 95, 0), big);
     EXPECT_EQ(spine::SkeletonBounds_ContainsPoint(bounds.get(), 150, 0), nullptr);
 
@@ -112,7 +112,7 @@ TEST(SpineSkeletonBounds, CollectTheShownBoxesInSlotOrder) {
     spine::SkeletonBounds_Update(bounds.get(), skeleton.skeleton, false);
     EXPECT_EQ(bounds->count, 1);
     EXPECT_EQ(bounds->boundingBoxes[0], small);
-    EXPECT_EQ(bounds->polygons[0], kept);  // reused
+    EXPECT_EQ(bounds->polygons[0], kept); // reused
     EXPECT_EQ(bounds->minX, 2147483648.0f);
 }
 
@@ -130,7 +130,7 @@ TEST(SpineSkeletonBounds, GrowingToMoreSlotsKeepsThePolygonsMade) {
     SkeletonOf one(small.data);
     spine::Slot_SetAttachment(&one->slots[0], box);
     std::unique_ptr<spine::SkeletonBounds, void (*)(spine::SkeletonBounds*)> bounds(spine::SkeletonBounds_Create(),
-                                                                                   spine::SkeletonBounds_Dispose);
+                                                                                    spine::SkeletonBounds_Dispose);
     spine::SkeletonBounds_Update(bounds.get(), one.skeleton, true);
     const spine::Polygon* first = bounds->polygons[0];
     BuiltData large;
@@ -143,4 +143,4 @@ TEST(SpineSkeletonBounds, GrowingToMoreSlotsKeepsThePolygonsMade) {
     EXPECT_EQ(bounds->count, 0);
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,8 @@
 // Constraints against hand-worked poses: one- and two-bone IK (reachable and unreachable targets,
 // bend direction, mix 0, a bone without a parent), transform constraints, and bones laid along a
 // path.
-#include "skeleton/Spine_Constraint.h"
 #include "Skeleton_TestSupport.h"
+#include "skeleton/Spine_Constraint.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST_F(SpineConstraints, OneBoneIkTurnsTheBoneTowardTheTarget) {
     SkeletonOf skeleton(built.data);
     spine::Skeleton_UpdateWorldTransform(skeleton.skeleton);
     EXPECT_NEAR(spine::Bone_GetWorldAngleX(&skeleton->bones[1]), 90.0f, kConstraintNear);
-    EXPECT_FLOAT_EQ(skeleton->bones[1].rotation, 0.0f);  // local values stay
+    EXPECT_FLOAT_EQ(skeleton->bones[1].rotation, 0.0f); // local values stay
     skeleton->ikConstraints[0]->mix = 0.5f;
     spine::Skeleton_UpdateWorldTransform(skeleton.skeleton);
     EXPECT_NEAR(spine::Bone_GetWorldAngleX(&skeleton->bones[1]), 45.0f, kConstraintNear);
@@ -123,7 +123,7 @@ TEST_F(SpineTwoBoneIk, MixZeroLeavesTheParentAndTheParentsShearIsDropped) {
     EXPECT_NEAR(Parent().a * Parent().b + Parent().c * Parent().d, 0.0f, kConstraintNear);
     (*skeleton)->ikConstraints[0]->mix = 0;
     spine::Skeleton_UpdateWorldTransform(skeleton->skeleton);
-    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&Parent()), 20.0f, kConstraintNear);  // its own sheared pose
+    EXPECT_NEAR(spine::Bone_GetWorldAngleX(&Parent()), 20.0f, kConstraintNear); // its own sheared pose
     EXPECT_NEAR(Child().worldX, Parent().a * 10 + Parent().worldX, kConstraintNear);
 }
 
@@ -154,7 +154,7 @@ TEST_F(SpineConstraints, TranslateOnlyMovesEachOriginOntoTheTargetsOffsetPoint) 
     spine::Skeleton_UpdateWorldTransform(skeleton.skeleton);
     const spine::Bone& a = skeleton->bones[1];
     EXPECT_NEAR(a.worldX, 50.0f, kConstraintNear);
-    EXPECT_NEAR(a.worldY, 4.0f, kConstraintNear);  // 4 along the target's turned x axis
+    EXPECT_NEAR(a.worldY, 4.0f, kConstraintNear); // 4 along the target's turned x axis
     EXPECT_NEAR(spine::Bone_GetWorldAngleX(&a), 30.0f, kConstraintNear);
 }
 
@@ -281,4 +281,4 @@ TEST_F(SpineConstraints, TheFixturesConstraintsPoseToFiniteValues) {
     EXPECT_NEAR(tail1->worldX, 4.0f, 0.1f);
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,8 @@
 // The skeleton reader's own JSON parser: values, strings and escapes, containers, lookups that
 // ignore letter case and keep the first duplicate, and texts it refuses or reads only up to
 // their length.
-#include "skeleton/Spine_Json.h"
 #include "Skeleton_TestSupport.h"
+#include "skeleton/Spine_Json.h"
 
 #include <gtest/gtest.h>
 
@@ -107,12 +107,12 @@ TEST(SpineJson, LookupsIgnoreLetterCaseAndFindTheFirstDuplicate) {
 TEST(SpineJson, GettersGiveDefaultsOnlyForAbsentMembers) {
     JsonParse parse(R"({"text": "5", "yes": true, "no": false, "n": 4.5})");
     ASSERT_NE(parse.root, nullptr);
-    EXPECT_FLOAT_EQ(spine::Json_GetFloat(parse.root, "text", 9.0f), 0.0f);  // present: not a number
+    EXPECT_FLOAT_EQ(spine::Json_GetFloat(parse.root, "text", 9.0f), 0.0f); // present: not a number
     EXPECT_FLOAT_EQ(spine::Json_GetFloat(parse.root, "missing", 9.0f), 9.0f);
     EXPECT_EQ(spine::Json_GetInt(parse.root, "yes", 7), 1);
     EXPECT_EQ(spine::Json_GetInt(parse.root, "no", 7), 0);
     EXPECT_EQ(spine::Json_GetInt(parse.root, "n", 7), 4);
-    EXPECT_EQ(spine::Json_GetString(parse.root, "n", "d"), nullptr);  // present: not a string
+    EXPECT_EQ(spine::Json_GetString(parse.root, "n", "d"), nullptr); // present: not a string
     EXPECT_STREQ(spine::Json_GetString(parse.root, "missing", "d"), "d");
     EXPECT_EQ(spine::Json_GetItem(parse.root, nullptr), nullptr);
 }
@@ -132,18 +132,19 @@ TEST_P(SpineJsonStrings, DecodeTheirEscapes) {
     EXPECT_EQ(parse.root->stringText, c.expected) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Escapes, SpineJsonStrings,
-    ::testing::Values(StringCase{R"("")", ""}, StringCase{R"("a\tb\nc\rd\be\ff")", "a\tb\nc\rd\be\ff"},
-                      StringCase{R"("\u00e9")", "\xC3\xA9"}, StringCase{R"("\u20AC")", "\xE2\x82\xAC"},
-                      StringCase{R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
-                      // \u0000 and lone halves of a surrogate pair give nothing.
-                      StringCase{R"("a\u0000b")", "ab"}, StringCase{R"("a\ude00b")", "ab"},
-                      StringCase{R"("a\ud83db")", "ab"}, StringCase{R"("a\ud83d\u0041b")", "ab"},
-                      StringCase{R"("\"\\\/\q")", "\"\\/q"},
-                      // Cut off by the end of the text: the string ends there.
-                      StringCase{"\"unterminated", "unterminated"}, StringCase{"\"ends in \\", "ends in "},
-                      StringCase{"\"\\u12", "\x12"}));
+INSTANTIATE_TEST_SUITE_P(Escapes, SpineJsonStrings,
+                         ::testing::Values(StringCase{R"("")", ""},
+                                           StringCase{R"("a\tb\nc\rd\be\ff")", "a\tb\nc\rd\be\ff"},
+                                           StringCase{R"("\u00e9")", "\xC3\xA9"},
+                                           StringCase{R"("\u20AC")", "\xE2\x82\xAC"},
+                                           StringCase{R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+                                           // \u0000 and lone halves of a surrogate pair give nothing.
+                                           StringCase{R"("a\u0000b")", "ab"}, StringCase{R"("a\ude00b")", "ab"},
+                                           StringCase{R"("a\ud83db")", "ab"}, StringCase{R"("a\ud83d\u0041b")", "ab"},
+                                           StringCase{R"("\"\\\/\q")", "\"\\/q"},
+                                           // Cut off by the end of the text: the string ends there.
+                                           StringCase{"\"unterminated", "unterminated"},
+                                           StringCase{"\"ends in \\", "ends in "}, StringCase{"\"\\u12", "\x12"}));
 
 TEST(SpineJson, ReadsOnlyTheGivenLength) {
     // The bytes after the length would complete the array: the parser must not see them.
@@ -181,4 +182,4 @@ TEST(SpineJson, NumbersUseTheDecimalPointWhateverTheLocale) {
     EXPECT_FLOAT_EQ(parse.root->child->next->floatValue, -2.5f);
 }
 
-}  // namespace
+} // namespace

@@ -3,6 +3,8 @@
 // order by its whole name or its part after the last "/"), also for records appended after a
 // lookup; the readers resolve repeated names the same way; and reading or posing a hostile text
 // visits names in proportion to its size, not to its size squared.
+#include "Skeleton_HostileTexts.h"
+#include "Skeleton_TestSupport.h"
 #include "skeleton/Spine_Animation.h"
 #include "skeleton/Spine_Atlas.h"
 #include "skeleton/Spine_Attachment.h"
@@ -10,8 +12,6 @@
 #include "skeleton/Spine_Skeleton.h"
 #include "skeleton/Spine_SkeletonData.h"
 #include "skeleton/Spine_SkeletonJson.h"
-#include "Skeleton_HostileTexts.h"
-#include "Skeleton_TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ void PrintTo(const Pattern& pattern, std::ostream* out) {
     *out << pattern.name;
 }
 
-}  // namespace skeleton_hostile
+} // namespace skeleton_hostile
 
 namespace {
 
@@ -62,19 +62,27 @@ struct RepeatedNames : BuiltData {
 
 struct FinderCase {
     const char* what;
-    std::function<int32_t(const spine::SkeletonData*, const char*)> find;  // a position, or -1
+    std::function<int32_t(const spine::SkeletonData*, const char*)> find; // a position, or -1
     const char* name;
     int32_t position;
 };
 
 std::vector<FinderCase> FinderCases() {
     using spine::SkeletonData;
-    auto bone = [](const SkeletonData* d, const char* n) { return PositionOf(d->bones, spine::SkeletonData_FindBone(d, n)); };
+    auto bone = [](const SkeletonData* d, const char* n) {
+        return PositionOf(d->bones, spine::SkeletonData_FindBone(d, n));
+    };
     auto boneIndex = [](const SkeletonData* d, const char* n) { return spine::SkeletonData_FindBoneIndex(d, n); };
-    auto slot = [](const SkeletonData* d, const char* n) { return PositionOf(d->slots, spine::SkeletonData_FindSlot(d, n)); };
+    auto slot = [](const SkeletonData* d, const char* n) {
+        return PositionOf(d->slots, spine::SkeletonData_FindSlot(d, n));
+    };
     auto slotIndex = [](const SkeletonData* d, const char* n) { return spine::SkeletonData_FindSlotIndex(d, n); };
-    auto skin = [](const SkeletonData* d, const char* n) { return PositionOf(d->skins, spine::SkeletonData_FindSkin(d, n)); };
-    auto event = [](const SkeletonData* d, const char* n) { return PositionOf(d->events, spine::SkeletonData_FindEvent(d, n)); };
+    auto skin = [](const SkeletonData* d, const char* n) {
+        return PositionOf(d->skins, spine::SkeletonData_FindSkin(d, n));
+    };
+    auto event = [](const SkeletonData* d, const char* n) {
+        return PositionOf(d->events, spine::SkeletonData_FindEvent(d, n));
+    };
     auto animation = [](const SkeletonData* d, const char* n) {
         return PositionOf(d->animations, spine::SkeletonData_FindAnimation(d, n));
     };
@@ -91,7 +99,10 @@ std::vector<FinderCase> FinderCases() {
     auto path = [](const SkeletonData* d, const char* n) {
         return PositionOf(d->pathConstraints, spine::SkeletonData_FindPathConstraint(d, n));
     };
-    auto pathIndex = [](const SkeletonData* d, const char* n) { return spine::SkeletonData_FindPathConstraintIndex(d, n); };
+    auto pathIndex = [](const SkeletonData* d, const char* n) {
+        return spine::SkeletonData_FindPathConstraintIndex(d, n);
+    };
+    // clang-format off
     return {
         {"bone repeated", bone, "a", 0},          {"bone", bone, "b", 1},
         {"bone empty name", bone, "", 3},         {"bone other case", bone, "A", -1},
@@ -109,6 +120,7 @@ std::vector<FinderCase> FinderCases() {
         {"transform index absent", transformIndex, "w", -1}, {"path repeated", path, "p", 0},
         {"path index", pathIndex, "q", 1},        {"path index absent", pathIndex, "r", -1},
     };
+    // clang-format on
 }
 
 TEST(SpineNameIndex, DataFindersAnswerTheFirstRecordOfEachName) {
@@ -155,13 +167,14 @@ TEST(SpineNameIndex, ASkinAnswersTheNewestEntryOfASlotAndName) {
     struct Case {
         int32_t slot;
         const char* name;
-        int32_t added;  // which attachment, or -1
+        int32_t added; // which attachment, or -1
     };
-    const Case cases[] = {{0, "a", 2}, {1, "a", 1}, {0, "b", 3}, {1, "b", -1}, {2, "a", -1},
-                          {-1, "a", -1}, {0, "A", -1}, {0, nullptr, -1}};
+    const Case cases[] = {{0, "a", 2},  {1, "a", 1},   {0, "b", 3},  {1, "b", -1},
+                          {2, "a", -1}, {-1, "a", -1}, {0, "A", -1}, {0, nullptr, -1}};
     for (const Case& c : cases) {
         spine::Attachment* expected = c.added >= 0 ? added[size_t(c.added)] : nullptr;
-        EXPECT_EQ(spine::Skin_GetAttachment(skin, c.slot, c.name), expected) << c.slot << " " << (c.name ? c.name : "null");
+        EXPECT_EQ(spine::Skin_GetAttachment(skin, c.slot, c.name), expected)
+            << c.slot << " " << (c.name ? c.name : "null");
     }
     // A newer entry of a key found before takes its place; others keep theirs.
     add(0, "a");
@@ -197,10 +210,10 @@ TEST(SpineNameIndex, AtlasRegionsAreFoundInFileOrderByTheirWholeNameOrTheLastPar
         const spine::AtlasRegionEntry* region;
     };
     const Case cases[] = {
-        {"parts/head", partsHead},  // the whole name comes first in file order
-        {"head", head},             // the first of two
-        {"other/head", head},       // the part after the last "/"
-        {"a/b/", slashEnd},         // a name that ends with "/" is only whole
+        {"parts/head", partsHead}, // the whole name comes first in file order
+        {"head", head},            // the first of two
+        {"other/head", head},      // the part after the last "/"
+        {"a/b/", slashEnd},        // a name that ends with "/" is only whole
         {"b/", nullptr},
         {"x/parts/head", head},
         {"", nullptr},
@@ -272,12 +285,14 @@ TEST(SpineNameIndex, TheReaderResolvesRepeatedNamesAsAScanWould) {
 
 TEST(SpineNameIndex, ALinkedMeshLooksItsParentUpInTheFirstSkinOfItsName) {
     const std::string mesh = R"({"type": "mesh", "path": "r", "uvs": [0, 0], "vertices": [0, 0], "triangles": []})";
-    const std::string skins = R"("skins": {"k": {"s": {"first": )" + mesh + R"(}}, "k": {"s": {"second": )" + mesh +
-                              R"(}}, "default": {"s": {"m": {"type": "linkedmesh", "path": "r", "skin": "k", "parent": ")";
+    const std::string skins =
+        R"("skins": {"k": {"s": {"first": )" + mesh + R"(}}, "k": {"s": {"second": )" + mesh +
+        R"(}}, "default": {"s": {"m": {"type": "linkedmesh", "path": "r", "skin": "k", "parent": ")";
     const std::string head = R"({"bones": [{"name": "root"}], "slots": [{"name": "s", "bone": "root"}], )";
     SkeletonTextRead found(head + skins + R"(first"}}}}})");
     ASSERT_NE(found.data, nullptr) << found.Error();
-    const auto* linked = static_cast<const spine::MeshAttachment*>(spine::Skin_GetAttachment(found.data->defaultSkin, 0, "m"));
+    const auto* linked =
+        static_cast<const spine::MeshAttachment*>(spine::Skin_GetAttachment(found.data->defaultSkin, 0, "m"));
     ASSERT_NE(linked, nullptr);
     EXPECT_EQ(linked->parentMesh, spine::Skin_GetAttachment(found.data->skins[0], 0, "first"));
     SkeletonTextRead missing(head + skins + R"(second"}}}}})");
@@ -324,4 +339,4 @@ INSTANTIATE_TEST_SUITE_P(Patterns, SpineNameIndexHostile, ::testing::ValuesIn(Na
                              return skeleton_test::CaseName(info.param.name);
                          });
 
-}  // namespace
+} // namespace

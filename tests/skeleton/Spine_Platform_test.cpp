@@ -1,8 +1,8 @@
 // The whole-file hook of the skeleton runtime: which files it reads, and that a file larger than
 // the readers accept is refused from its size before a byte of it is read.
+#include "Skeleton_TestSupport.h"
 #include "platform/File_SaveArea.h"
 #include "skeleton/Spine_Platform.h"
-#include "Skeleton_TestSupport.h"
 #include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ bool MakeSparseFile(const std::string& path, uint64_t size) {
 struct HostFile {
     char* block = nullptr;
     int32_t length = -1;
-    uint64_t bytesRead = 0;  // by this read
+    uint64_t bytesRead = 0; // by this read
 };
 
 HostFile ReadHostFile(const std::string& path) {
@@ -71,13 +71,12 @@ TEST_P(SpinePlatformFileSizes, AreCheckedBeforeReading) {
     spine::Spine_Free(file.block);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, SpinePlatformFileSizes,
-    ::testing::Values(SizeCase{"OneByte", 1, true}, SizeCase{"Empty", 0, false},
-                      SizeCase{"TheLargestAccepted", spine::kSpineMaxFileBytes, true},
-                      SizeCase{"OneByteTooLarge", spine::kSpineMaxFileBytes + 1, false},
-                      SizeCase{"PastTheThirtyTwoBitSizes", uint64_t(8) << 30, false}),
-    [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Sizes, SpinePlatformFileSizes,
+                         ::testing::Values(SizeCase{"OneByte", 1, true}, SizeCase{"Empty", 0, false},
+                                           SizeCase{"TheLargestAccepted", spine::kSpineMaxFileBytes, true},
+                                           SizeCase{"OneByteTooLarge", spine::kSpineMaxFileBytes + 1, false},
+                                           SizeCase{"PastTheThirtyTwoBitSizes", uint64_t(8) << 30, false}),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.what); });
 
 TEST(SpinePlatformFiles, ReadsTheBytesOfAPlainFile) {
     TemporaryFolder folder;
@@ -138,4 +137,4 @@ TEST_F(SpinePlatformFileAreas, TheSaveAreaFirstThenTheGameFolderAndNothingElse) 
     EXPECT_EQ(Read(game + "/../outside.json"), "(none)");
 }
 
-}  // namespace
+} // namespace

@@ -1,10 +1,10 @@
 // What one skeleton read may reserve: every timeline, vertex array and linked-mesh copy is counted
 // before it is made, and a read whose total would pass kSkeletonJsonMaxReserve is refused with a
 // reader error, however few bytes of text ask for it. A skeleton of a real size reads as before.
+#include "Skeleton_TestSupport.h"
 #include "skeleton/Spine_Animation.h"
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_SkeletonJson.h"
-#include "Skeleton_TestSupport.h"
 #include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
@@ -79,29 +79,27 @@ uint64_t ParentMeshBytes() {
 }
 
 const HostileCase kHostileCases[] = {
-    {"deform keys over a large box",
-     [] { return skeleton_test::DeformedBoxSkeleton(kDeformFloats, kDeformKeys); },
+    {"deform keys over a large box", [] { return skeleton_test::DeformedBoxSkeleton(kDeformFloats, kDeformKeys); },
      [] { return spine::Timeline_ReserveBytes(spine::TIMELINE_DEFORM, kDeformKeys, kDeformFloats); }, uint64_t(4) << 30,
      "Skeleton data too large: a"},
     {"draw-order keys over many slots",
      [] {
          return SkeletonText(Repeated(R"({"name": "s#", "bone": "root"})", kOrderSlots),
-                             R"(, "animations": {"order": {"drawOrder": [)" + Repeated(R"({"offsets": []})", kOrderKeys) +
-                                 "]}}");
+                             R"(, "animations": {"order": {"drawOrder": [)" +
+                                 Repeated(R"({"offsets": []})", kOrderKeys) + "]}}");
      },
      [] { return spine::Timeline_ReserveBytes(spine::TIMELINE_DRAW_ORDER, kOrderKeys, kOrderSlots); }, 256 * kMiB,
      "Skeleton data too large: order"},
     {"linked meshes of a large parent",
      [] {
-         return SkeletonText(kSlotS, R"(, "skins": {"default": {"s": {"p": {"type": "mesh", "path": "r", "uvs": [)" +
-                                         Repeated("0", kParentFloats) + R"(], "vertices": [)" +
-                                         Repeated("0", kParentFloats) + R"(], "triangles": [0, 1, 2]}, )" +
-                                         Repeated(R"("l#": {"type": "linkedmesh", "path": "r", "parent": "p"})",
-                                                  kLinkedMeshes) +
-                                         "}}}");
+         return SkeletonText(
+             kSlotS, R"(, "skins": {"default": {"s": {"p": {"type": "mesh", "path": "r", "uvs": [)" +
+                         Repeated("0", kParentFloats) + R"(], "vertices": [)" + Repeated("0", kParentFloats) +
+                         R"(], "triangles": [0, 1, 2]}, )" +
+                         Repeated(R"("l#": {"type": "linkedmesh", "path": "r", "parent": "p"})", kLinkedMeshes) +
+                         "}}}");
      },
-     [] { return ParentMeshBytes() * kLinkedMeshes; }, 768 * kMiB,
-     "Skeleton data too large: l"},
+     [] { return ParentMeshBytes() * kLinkedMeshes; }, 768 * kMiB, "Skeleton data too large: l"},
     // Each animation alone is well within the bound; together they are not.
     {"many animations deforming one box",
      [] {
@@ -180,27 +178,31 @@ TEST(SpineSkeletonJsonReserve, ARefusedReadLeavesTheReaderUsable) {
 
 struct CountCase {
     const char* what;
-    std::string members;  // root members added to a skeleton of slots s and t with a box on s
+    std::string members; // root members added to a skeleton of slots s and t with a box on s
     std::function<uint64_t()> bytes;
-    std::string skins = "";  // skins added after the default skin
+    std::string skins = ""; // skins added after the default skin
 };
 
 const std::string kTwoSlots = kSlotS + R"(, {"name": "t", "bone": "root"})";
 
 std::string CountedSkeleton(const std::string& skins, const std::string& members) {
-    return SkeletonText(kTwoSlots, R"(, "skins": {"default": {"s": {"box": {"type": "boundingbox", "vertexCount": 3, "vertices": [0,0,1,0,1,1]}}})" +
-                                       skins + "}" + members);
+    return SkeletonText(
+        kTwoSlots,
+        R"(, "skins": {"default": {"s": {"box": {"type": "boundingbox", "vertexCount": 3, "vertices": [0,0,1,0,1,1]}}})" +
+            skins + "}" + members);
 }
 
 const CountCase kCountCases[] = {
     {"rotate keys", R"(, "animations": {"a": {"bones": {"root": {"rotate": [{}, {}, {}]}}}})",
      [] { return spine::Timeline_ReserveBytes(spine::TIMELINE_ROTATE, 3, 0); }},
-    {"translate and scale keys", R"(, "animations": {"a": {"bones": {"root": {"translate": [{}, {}], "scale": [{}]}}}})",
+    {"translate and scale keys",
+     R"(, "animations": {"a": {"bones": {"root": {"translate": [{}, {}], "scale": [{}]}}}})",
      [] {
          return spine::Timeline_ReserveBytes(spine::TIMELINE_TRANSLATE, 2, 0) +
                 spine::Timeline_ReserveBytes(spine::TIMELINE_SCALE, 1, 0);
      }},
-    {"colour and attachment keys", R"(, "animations": {"a": {"slots": {"s": {"color": [{}, {}], "attachment": [{}]}}}})",
+    {"colour and attachment keys",
+     R"(, "animations": {"a": {"slots": {"s": {"color": [{}, {}], "attachment": [{}]}}}})",
      [] {
          return spine::Timeline_ReserveBytes(spine::TIMELINE_COLOR, 2, 0) +
                 spine::Timeline_ReserveBytes(spine::TIMELINE_ATTACHMENT, 1, 0);
@@ -276,12 +278,14 @@ TEST(SpineTimelineReserve, IsWhatEachKindHoldsOnceEveryKeyIsSet) {
     };
     for (const Kind& kind : curveKinds) {
         std::unique_ptr<spine::CurveTimeline, ReserveTimelineDeleter> timeline(kind.create(kFrames));
-        const uint64_t held = sizeof(spine::CurveTimeline) + (timeline->frames.size() + timeline->curves.size()) * sizeof(float);
+        const uint64_t held =
+            sizeof(spine::CurveTimeline) + (timeline->frames.size() + timeline->curves.size()) * sizeof(float);
         EXPECT_EQ(spine::Timeline_ReserveBytes(kind.kind, kFrames, 0), held) << "kind " << kind.kind;
         EXPECT_EQ(timeline->FrameCount(), kFrames);
     }
 
-    std::unique_ptr<spine::AttachmentTimeline, ReserveTimelineDeleter> attachments(spine::AttachmentTimeline_Create(kFrames));
+    std::unique_ptr<spine::AttachmentTimeline, ReserveTimelineDeleter> attachments(
+        spine::AttachmentTimeline_Create(kFrames));
     EXPECT_EQ(spine::Timeline_ReserveBytes(spine::TIMELINE_ATTACHMENT, kFrames, 0),
               sizeof(spine::AttachmentTimeline) + attachments->frames.size() * sizeof(float) +
                   attachments->attachmentNames.size() * sizeof(std::optional<std::string>));
@@ -293,7 +297,8 @@ TEST(SpineTimelineReserve, IsWhatEachKindHoldsOnceEveryKeyIsSet) {
               sizeof(spine::EventTimeline) + events->frames.size() * sizeof(float) +
                   events->events.size() * (sizeof(spine::Event*) + sizeof(spine::Event)));
 
-    std::unique_ptr<spine::DrawOrderTimeline, ReserveTimelineDeleter> orders(spine::DrawOrderTimeline_Create(kFrames, kValues));
+    std::unique_ptr<spine::DrawOrderTimeline, ReserveTimelineDeleter> orders(
+        spine::DrawOrderTimeline_Create(kFrames, kValues));
     uint64_t orderValues = 0;
     for (int32_t frame = 0; frame < kFrames; ++frame) {
         spine::DrawOrderTimeline_SetFrame(orders.get(), frame, float(frame), order.data());
@@ -301,9 +306,11 @@ TEST(SpineTimelineReserve, IsWhatEachKindHoldsOnceEveryKeyIsSet) {
     }
     EXPECT_EQ(spine::Timeline_ReserveBytes(spine::TIMELINE_DRAW_ORDER, kFrames, kValues),
               sizeof(spine::DrawOrderTimeline) + orders->frames.size() * sizeof(float) +
-                  orders->drawOrders.size() * sizeof(std::optional<std::vector<int32_t>>) + orderValues * sizeof(int32_t));
+                  orders->drawOrders.size() * sizeof(std::optional<std::vector<int32_t>>) +
+                  orderValues * sizeof(int32_t));
 
-    std::unique_ptr<spine::DeformTimeline, ReserveTimelineDeleter> deform(spine::DeformTimeline_Create(kFrames, kValues));
+    std::unique_ptr<spine::DeformTimeline, ReserveTimelineDeleter> deform(
+        spine::DeformTimeline_Create(kFrames, kValues));
     uint64_t deformValues = 0;
     for (int32_t frame = 0; frame < kFrames; ++frame) {
         spine::DeformTimeline_SetFrame(deform.get(), frame, float(frame), vertices.data());
@@ -336,11 +343,14 @@ std::string RealSizedSkeleton() {
     std::string bones = R"({"name": "b0"})";
     std::string slots, regions;
     for (int32_t i = 1; i < kBones; ++i)
-        bones += R"(, {"name": "b)" + std::to_string(i) + R"(", "parent": "b)" + std::to_string(i - 1) + R"(", "length": 10, "x": 3})";
+        bones += R"(, {"name": "b)" + std::to_string(i) + R"(", "parent": "b)" + std::to_string(i - 1) +
+                 R"(", "length": 10, "x": 3})";
     for (int32_t i = 0; i < kBones; ++i) {
         const std::string n = std::to_string(i);
-        slots += std::string(i > 0 ? ", " : "") + R"({"name": "s)" + n + R"(", "bone": "b)" + n + R"(", "attachment": "r"})";
-        regions += std::string(i >= kMeshes ? ", " : "") + (i >= kMeshes ? R"("s)" + n + R"(": {"r": {"width": 8, "height": 8}})" : "");
+        slots +=
+            std::string(i > 0 ? ", " : "") + R"({"name": "s)" + n + R"(", "bone": "b)" + n + R"(", "attachment": "r"})";
+        regions += std::string(i >= kMeshes ? ", " : "") +
+                   (i >= kMeshes ? R"("s)" + n + R"(": {"r": {"width": 8, "height": 8}})" : "");
     }
     std::string meshes;
     for (int32_t m = 0; m < kMeshes; ++m) {
@@ -354,8 +364,9 @@ std::string RealSizedSkeleton() {
                 triangles += std::string(v > 0 ? "," : "") + std::to_string(v) + "," + std::to_string(v + 1) + "," +
                              std::to_string(v + 2);
         }
-        meshes += std::string(m > 0 ? ", " : "") + R"("s)" + std::to_string(m) + R"(": {"r": {"type": "mesh", "uvs": [)" +
-                  uvs + R"(], "vertices": [)" + vertices + R"(], "triangles": [)" + triangles + "], \"hull\": 40}}";
+        meshes += std::string(m > 0 ? ", " : "") + R"("s)" + std::to_string(m) +
+                  R"(": {"r": {"type": "mesh", "uvs": [)" + uvs + R"(], "vertices": [)" + vertices +
+                  R"(], "triangles": [)" + triangles + "], \"hull\": 40}}";
     }
     std::string animations;
     for (int32_t a = 0; a < kAnimations; ++a) {
@@ -364,8 +375,8 @@ std::string RealSizedSkeleton() {
             std::string rotate, translate;
             for (int32_t k = 0; k < kKeys; ++k) {
                 const std::string time = std::to_string(k) + ".25";
-                rotate += std::string(k > 0 ? ", " : "") + R"({"time": )" + time + R"(, "angle": )" + std::to_string(k * 7 - 40) +
-                          R"(, "curve": [0.25, 0, 0.75, 1]})";
+                rotate += std::string(k > 0 ? ", " : "") + R"({"time": )" + time + R"(, "angle": )" +
+                          std::to_string(k * 7 - 40) + R"(, "curve": [0.25, 0, 0.75, 1]})";
                 translate += std::string(k > 0 ? ", " : "") + R"({"time": )" + time + R"(, "x": )" + std::to_string(k) +
                              R"(, "y": -2.5, "curve": "stepped"})";
             }
@@ -389,8 +400,8 @@ std::string RealSizedSkeleton() {
                       R"(], "events": [)" + eventKeys + "]}";
     }
     return R"({"skeleton": {"spine": "3.4.02"}, "bones": [)" + bones + R"(], "slots": [)" + slots +
-           R"(], "skins": {"default": {)" + meshes + ", " + regions.substr(2) + R"(}}, "events": {"step": {"int": 1}}, "animations": {)" +
-           animations + "}}";
+           R"(], "skins": {"default": {)" + meshes + ", " + regions.substr(2) +
+           R"(}}, "events": {"step": {"int": 1}}, "animations": {)" + animations + "}}";
 }
 
 TEST(SpineSkeletonJsonReserve, ARealSizedSkeletonReads) {
@@ -411,4 +422,4 @@ TEST(SpineSkeletonJsonReserve, ARealSizedSkeletonReads) {
     EXPECT_TRUE(read.console.debug.text.empty()) << read.console.debug.text;
 }
 
-}  // namespace
+} // namespace

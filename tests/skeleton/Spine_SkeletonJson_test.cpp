@@ -1,10 +1,10 @@
 // The skeleton JSON reader: the fixture read whole (every attachment kind, timeline kind and
 // constraint), the errors it names, and data it refuses rather than letting later steps read
 // outside an array.
+#include "Skeleton_TestSupport.h"
 #include "skeleton/Spine_Animation.h"
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_SkeletonJson.h"
-#include "Skeleton_TestSupport.h"
 #include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +140,7 @@ TEST(SpineSkeletonJson, FillsEveryAttachmentKind) {
     EXPECT_TRUE(linked->inheritDeform);
     EXPECT_EQ(linked->vertices, cape->vertices);
     EXPECT_EQ(linked->region->name, "cape-red");
-    EXPECT_FLOAT_EQ(linked->uvs[2], 0.5f);  // cape-red spans half of its page's width
+    EXPECT_FLOAT_EQ(linked->uvs[2], 0.5f); // cape-red spans half of its page's width
 
     const auto* hitbox = AttachmentIn<spine::BoundingBoxAttachment>(data, "default", "hitbox", "hitbox");
     EXPECT_EQ(hitbox->kind, spine::ATTACHMENT_BOUNDING_BOX);
@@ -171,7 +171,7 @@ TEST(SpineSkeletonJson, ReadsEveryTimelineKindInSectionOrder) {
     const auto* rotate = static_cast<const spine::CurveTimeline*>(walk->timelines[2]);
     EXPECT_FLOAT_EQ(rotate->curves[spine::kCurveSize], float(spine::CURVE_BEZIER));
     const auto* ik = static_cast<const spine::CurveTimeline*>(walk->timelines[6]);
-    EXPECT_EQ(ik->targetIndex, 1);  // "reach" is the data's second IK constraint
+    EXPECT_EQ(ik->targetIndex, 1); // "reach" is the data's second IK constraint
     EXPECT_FLOAT_EQ(ik->frames[2], -1.0f);
 
     const auto* deform = static_cast<const spine::DeformTimeline*>(walk->timelines[11]);
@@ -188,7 +188,7 @@ TEST(SpineSkeletonJson, ReadsEveryTimelineKindInSectionOrder) {
     const auto* events = static_cast<const spine::EventTimeline*>(walk->timelines[13]);
     ASSERT_EQ(events->events.size(), 3u);
     EXPECT_EQ(events->events[0]->intValue, 7);
-    EXPECT_EQ(events->events[1]->intValue, 5);  // the key leaves it out: the event's own value
+    EXPECT_EQ(events->events[1]->intValue, 5); // the key leaves it out: the event's own value
     EXPECT_EQ(events->events[1]->stringValue, "left");
     EXPECT_EQ(events->events[2]->stringValue, "hey");
     EXPECT_FLOAT_EQ(events->frames[2], 0.75f);
@@ -212,7 +212,7 @@ struct SmallRead : skeleton_test::SkeletonTextRead {
 struct ErrorCase {
     const char* members;
     const char* error;
-    bool slots = true;  // the reader's own four slots come before the members
+    bool slots = true; // the reader's own four slots come before the members
 };
 
 class SpineSkeletonJsonErrors : public ::testing::TestWithParam<ErrorCase> {};
@@ -238,40 +238,53 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{R"(, "path": [{"name": "k", "bones": ["b"], "target": "x"}])", "Target slot not found: x"},
         ErrorCase{R"(, "skins": {"default": {"s": {"a": {"type": "weird"}}}})", "Unknown attachment type: weird"},
         ErrorCase{R"(, "skins": {"default": {"s": {"a": {"path": "nowhere"}}}})", "Region not found: nowhere"},
-        ErrorCase{R"(, "skins": {"default": {"s": {"a": {"type": "linkedmesh", "path": "r", "parent": "p", "skin": "ghost"}}}})",
-                  "Skin not found: ghost"},
+        ErrorCase{
+            R"(, "skins": {"default": {"s": {"a": {"type": "linkedmesh", "path": "r", "parent": "p", "skin": "ghost"}}}})",
+            "Skin not found: ghost"},
         ErrorCase{R"(, "skins": {"default": {"s": {"a": {"type": "linkedmesh", "path": "r", "parent": "nope"}}}})",
                   "Parent mesh not found: nope"},
         // A linked mesh's parent must be a mesh.
-        ErrorCase{R"(, "skins": {"default": {"s": {"p": {"path": "r"}, "a": {"type": "linkedmesh", "path": "r", "parent": "p"}}}})",
-                  "Parent mesh not found: p"},
+        ErrorCase{
+            R"(, "skins": {"default": {"s": {"p": {"path": "r"}, "a": {"type": "linkedmesh", "path": "r", "parent": "p"}}}})",
+            "Parent mesh not found: p"},
         ErrorCase{R"(, "animations": {"a": {"slots": {"x": {}}}})", "Slot not found: x"},
-        ErrorCase{R"(, "animations": {"a": {"slots": {"s": {"wobble": []}}}})", "Invalid timeline type for a slot: wobble"},
+        ErrorCase{R"(, "animations": {"a": {"slots": {"s": {"wobble": []}}}})",
+                  "Invalid timeline type for a slot: wobble"},
         ErrorCase{R"(, "animations": {"a": {"bones": {"x": {}}}})", "Bone not found: x"},
-        ErrorCase{R"(, "animations": {"a": {"bones": {"b": {"wobble": []}}}})", "Invalid timeline type for a bone: wobble"},
+        ErrorCase{R"(, "animations": {"a": {"bones": {"b": {"wobble": []}}}})",
+                  "Invalid timeline type for a bone: wobble"},
         ErrorCase{R"(, "animations": {"a": {"paths": {"x": {}}}})", "Path constraint not found: x"},
         ErrorCase{R"(, "animations": {"a": {"deform": {"default": {"s": {"x": []}}}}})", "Skin not found: default"},
         ErrorCase{R"(, "skins": {"default": {}}, "animations": {"a": {"deform": {"default": {"s": {"x": []}}}}})",
                   "Attachment not found: x"},
         // Deform keys are only for attachments with vertices.
-        ErrorCase{R"(, "skins": {"default": {"s": {"x": {"path": "r"}}}}, "animations": {"a": {"deform": {"default": {"s": {"x": []}}}}})",
-                  "Attachment not found: x"},
+        ErrorCase{
+            R"(, "skins": {"default": {"s": {"x": {"path": "r"}}}}, "animations": {"a": {"deform": {"default": {"s": {"x": []}}}}})",
+            "Attachment not found: x"},
         ErrorCase{R"(, "animations": {"a": {"events": [{"name": "x"}]}})", "Event not found: x"},
         ErrorCase{R"(, "animations": {"a": {"drawOrder": [{"offsets": [{"slot": "x"}]}]}})", "Slot not found: x"},
         // Data that would send later steps outside their arrays.
-        ErrorCase{R"(, "skins": {"default": {"s": {"a": {"type": "boundingbox", "vertexCount": 2, "vertices": [1, 9, 0, 0, 1]}}}})",
+        ErrorCase{
+            R"(, "skins": {"default": {"s": {"a": {"type": "boundingbox", "vertexCount": 2, "vertices": [1, 9, 0, 0, 1]}}}})",
+            "Invalid vertices: a"},
+        ErrorCase{
+            R"(, "skins": {"default": {"s": {"a": {"type": "boundingbox", "vertexCount": 3, "vertices": [1, 0, 0, 0, 1]}}}})",
+            "Invalid vertices: a"},
+        ErrorCase{R"(, "skins": {"default": {"s": {"a": {"type": "boundingbox", "vertexCount": -4}}}})",
                   "Invalid vertices: a"},
-        ErrorCase{R"(, "skins": {"default": {"s": {"a": {"type": "boundingbox", "vertexCount": 3, "vertices": [1, 0, 0, 0, 1]}}}})",
-                  "Invalid vertices: a"},
-        ErrorCase{R"(, "skins": {"default": {"s": {"a": {"type": "boundingbox", "vertexCount": -4}}}})", "Invalid vertices: a"},
-        ErrorCase{R"(, "skins": {"default": {"s": {"a": {"type": "mesh", "path": "r", "uvs": [0,0,1,0,1,1], "triangles": [0,1,3], "vertices": [0,0,1,0,1,1]}}}})",
-                  "Invalid triangles: a"},
-        ErrorCase{R"(, "skins": {"default": {"s": {"a": {"type": "mesh", "path": "r", "uvs": [0,0,1], "vertices": [0,0,1]}}}})",
-                  "Invalid uvs: a"},
-        ErrorCase{R"(, "animations": {"a": {"drawOrder": [{"offsets": [{"slot": "u", "offset": 5}]}]}})", "Invalid draw order: u"},
-        ErrorCase{R"(, "animations": {"a": {"drawOrder": [{"offsets": [{"slot": "u", "offset": -1}, {"slot": "v", "offset": -2}]}]}})",
-                  "Invalid draw order: v"},
-        ErrorCase{R"(, "animations": {"a": {"drawOrder": [{"offsets": [{"slot": "u"}, {"slot": "s"}]}]}})", "Invalid draw order: s"}));
+        ErrorCase{
+            R"(, "skins": {"default": {"s": {"a": {"type": "mesh", "path": "r", "uvs": [0,0,1,0,1,1], "triangles": [0,1,3], "vertices": [0,0,1,0,1,1]}}}})",
+            "Invalid triangles: a"},
+        ErrorCase{
+            R"(, "skins": {"default": {"s": {"a": {"type": "mesh", "path": "r", "uvs": [0,0,1], "vertices": [0,0,1]}}}})",
+            "Invalid uvs: a"},
+        ErrorCase{R"(, "animations": {"a": {"drawOrder": [{"offsets": [{"slot": "u", "offset": 5}]}]}})",
+                  "Invalid draw order: u"},
+        ErrorCase{
+            R"(, "animations": {"a": {"drawOrder": [{"offsets": [{"slot": "u", "offset": -1}, {"slot": "v", "offset": -2}]}]}})",
+            "Invalid draw order: v"},
+        ErrorCase{R"(, "animations": {"a": {"drawOrder": [{"offsets": [{"slot": "u"}, {"slot": "s"}]}]}})",
+                  "Invalid draw order: s"}));
 
 TEST(SpineSkeletonJson, BonesListedBeforeTheirParentFail) {
     ConsoleCapture console;
@@ -346,7 +359,8 @@ TEST(SpineSkeletonJson, ADrawOrderKeyMovingTheThirdOfFourSlotsBackTwo) {
 }
 
 TEST(SpineSkeletonJson, DeformValuesPastTheVerticesAreDropped) {
-    SmallRead read(R"(, "skins": {"default": {"t": {"box": {"type": "boundingbox", "vertexCount": 2, "vertices": [0,0,4,4]}}}},
+    SmallRead read(
+        R"(, "skins": {"default": {"t": {"box": {"type": "boundingbox", "vertexCount": 2, "vertices": [0,0,4,4]}}}},
         "animations": {"a": {"deform": {"default": {"t": {"box": [{"offset": 3, "vertices": [1, 2, 3]},
                                                                {"offset": -1, "vertices": [5, 6]}]}}}}})");
     ASSERT_NE(read.data, nullptr) << read.Error();
@@ -355,4 +369,4 @@ TEST(SpineSkeletonJson, DeformValuesPastTheVerticesAreDropped) {
     EXPECT_EQ(deform->frameVertices[1], (std::vector<float>{6, 0, 4, 4}));
 }
 
-}  // namespace
+} // namespace

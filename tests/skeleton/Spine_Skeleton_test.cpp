@@ -1,10 +1,10 @@
 // Poses: bone world matrices against hand-worked values (flips, y-down, the three inheritance
 // forms), the update order that interleaves bones and constraints, skins and attachment lookup,
 // and the world vertices of attachments.
+#include "Skeleton_TestSupport.h"
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_Constraint.h"
 #include "skeleton/Spine_Skeleton.h"
-#include "Skeleton_TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -120,15 +120,15 @@ TEST_P(SpinePoseInherit, AChildTakesWhatItsFlagsSayOfAParentTurnedAndScaled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, SpinePoseInherit,
-                         ::testing::Values(InheritCase{1, 1, 0, -2, 2, 0},    // turned and doubled
-                                           InheritCase{1, 0, 0, -1, 1, 0},    // turned only
-                                           InheritCase{0, 1, 2, 0, 0, 2},     // doubled only
-                                           InheritCase{0, 0, 1, 0, 0, 1}));   // neither
+                         ::testing::Values(InheritCase{1, 1, 0, -2, 2, 0},  // turned and doubled
+                                           InheritCase{1, 0, 0, -1, 1, 0},  // turned only
+                                           InheritCase{0, 1, 2, 0, 0, 2},   // doubled only
+                                           InheritCase{0, 0, 1, 0, 0, 1})); // neither
 
 TEST_F(SpinePose, ShearedAndScaledLocalMatrix) {
     BuiltData built;
     spine::BoneData* root = built.Bone("root");
-    root->shearX = 90;  // the x axis turns, the y axis stays
+    root->shearX = 90; // the x axis turns, the y axis stays
     root->scaleY = 2;
     SkeletonOf skeleton(built.data);
     spine::Skeleton_UpdateWorldTransform(skeleton.skeleton);
@@ -146,12 +146,18 @@ std::vector<std::string> OrderOf(const spine::Skeleton* skeleton) {
     std::vector<std::string> order;
     for (const spine::UpdateItem& item : skeleton->updateOrder) {
         switch (item.kind) {
-            case spine::UPDATE_BONE: order.push_back(static_cast<const spine::Bone*>(item.object)->data->name); break;
-            case spine::UPDATE_IK:
-                order.push_back("ik " + static_cast<const spine::IkConstraint*>(item.object)->data->name);
-                break;
-            case spine::UPDATE_PATH: order.push_back("path"); break;
-            default: order.push_back("transform"); break;
+        case spine::UPDATE_BONE:
+            order.push_back(static_cast<const spine::Bone*>(item.object)->data->name);
+            break;
+        case spine::UPDATE_IK:
+            order.push_back("ik " + static_cast<const spine::IkConstraint*>(item.object)->data->name);
+            break;
+        case spine::UPDATE_PATH:
+            order.push_back("path");
+            break;
+        default:
+            order.push_back("transform");
+            break;
         }
     }
     return order;
@@ -216,9 +222,9 @@ TEST_F(SpinePose, TheFixturesOrderCoversEveryConstraint) {
     SkeletonOf skeleton(hero.data);
     const std::vector<std::string> order = OrderOf(skeleton.skeleton);
     // Both IK chains start at depth 3: the later one in the data is solved first.
-    EXPECT_EQ(order, (std::vector<std::string>{"root", "armTarget", "hip", "torso", "upperArm", "ik reach",
-                                               "neckTarget", "head", "ik lookAt", "tail1", "tail2", "path", "cape",
-                                               "transform"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"root", "armTarget", "hip", "torso", "upperArm", "ik reach", "neckTarget",
+                                        "head", "ik lookAt", "tail1", "tail2", "path", "cape", "transform"}));
 }
 
 TEST_F(SpinePose, SkinsReplaceWhatTheSlotsShow) {
@@ -396,4 +402,4 @@ TEST_F(SpinePose, MeshUvsFollowTheRegionAndItsRotation) {
     EXPECT_EQ(mesh->uvs, (std::vector<float>{0.5f, 0.75f, 0.75f, 0.25f}));
 }
 
-}  // namespace
+} // namespace

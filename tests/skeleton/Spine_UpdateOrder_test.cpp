@@ -2,11 +2,11 @@
 // depth with equal depths in reverse data order, the path bones of every skin's entries for a
 // path constraint's slot), over generated skeletons and the hostile shapes of
 // Skeleton_HostileTexts.h; and the bound on the steps of a pose, past which a skeleton is refused.
+#include "Skeleton_HostileTexts.h"
+#include "Skeleton_TestSupport.h"
 #include "skeleton/Spine_Attachment.h"
 #include "skeleton/Spine_Constraint.h"
 #include "skeleton/Spine_Skeleton.h"
-#include "Skeleton_HostileTexts.h"
-#include "Skeleton_TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -259,20 +259,19 @@ TEST_P(SpinePoseBound, ASkeletonWhosePosePassesTheBoundIsRefused) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, SpinePoseBound,
-    ::testing::Values(
-        // n IK constraints over a chain of n bones: n * n bone items and n IK items of two steps,
-        // n * n + 2 n steps: 1,048,575 for 1,023 bones, 1,050,624 for 1,024.
-        BoundCase{"IK chain", skeleton_hostile::IkChain, 1023, true},
-        BoundCase{"IK chain", skeleton_hostile::IkChain, 1024, false},
-        // A chain of n bones that do not inherit scale: bone i walks its i ancestors, n (n + 1) / 2
-        // steps: 1,047,628 for 1,447 bones, 1,049,076 for 1,448.
-        BoundCase{"chain without scale", skeleton_hostile::InheritChain, 1447, true},
-        BoundCase{"chain without scale", skeleton_hostile::InheritChain, 1448, false},
-        // n path constraints of one bone over a path of 16 n values and 8 n / 3 lengths, and the
-        // bone: 1 + n (2 + 16 n + 8 n / 3) steps: 1,040,053 for 236, 1,048,963 for 237.
-        BoundCase{"paths", skeleton_hostile::PathVertices, 236, true},
-        BoundCase{"paths", skeleton_hostile::PathVertices, 237, false}));
+INSTANTIATE_TEST_SUITE_P(Shapes, SpinePoseBound,
+                         ::testing::Values(
+                             // n IK constraints over a chain of n bones: n * n bone items and n IK items of two steps,
+                             // n * n + 2 n steps: 1,048,575 for 1,023 bones, 1,050,624 for 1,024.
+                             BoundCase{"IK chain", skeleton_hostile::IkChain, 1023, true},
+                             BoundCase{"IK chain", skeleton_hostile::IkChain, 1024, false},
+                             // A chain of n bones that do not inherit scale: bone i walks its i ancestors, n (n + 1) /
+                             // 2 steps: 1,047,628 for 1,447 bones, 1,049,076 for 1,448.
+                             BoundCase{"chain without scale", skeleton_hostile::InheritChain, 1447, true},
+                             BoundCase{"chain without scale", skeleton_hostile::InheritChain, 1448, false},
+                             // n path constraints of one bone over a path of 16 n values and 8 n / 3 lengths, and the
+                             // bone: 1 + n (2 + 16 n + 8 n / 3) steps: 1,040,053 for 236, 1,048,963 for 237.
+                             BoundCase{"paths", skeleton_hostile::PathVertices, 236, true},
+                             BoundCase{"paths", skeleton_hostile::PathVertices, 237, false}));
 
-}  // namespace
+} // namespace

@@ -42,11 +42,11 @@ TEST_F(SteamWithoutLibrary, ApplicationIdZeroOrLessWritesNothingLoadsNothingAndL
 TEST_F(SteamWithoutLibrary, AMissingLibraryIsLoggedInOrderAndSteamStaysOffForGood) {
     Steam_Init(7);
     EXPECT_EQ(SteamBindingTest_ReadFile(folder + "/steam_appid.txt"), "7");
-    EXPECT_TRUE(TextInOrder(console.debug.text,
-                                         {"steamfile:" + folder + "/steam_appid.txt\n", "Steam_Init\n",
-                                          "ERROR: Failed to load libsteam_api.so error ", "\n", "libsteam_api.so",
-                                          "Failed LoadSteamLib() call: Error loading libsteam_api.so\n",
-                                          "SteamInit failed: Error loading libsteam_api.so\n"}));
+    EXPECT_TRUE(
+        TextInOrder(console.debug.text, {"steamfile:" + folder + "/steam_appid.txt\n", "Steam_Init\n",
+                                         "ERROR: Failed to load libsteam_api.so error ", "\n", "libsteam_api.so",
+                                         "Failed LoadSteamLib() call: Error loading libsteam_api.so\n",
+                                         "SteamInit failed: Error loading libsteam_api.so\n"}));
     EXPECT_FALSE(Steam_IsInitialised());
     EXPECT_TRUE(Steam_StartupFailed());
     // The failed start-up is not tried again.
@@ -63,7 +63,7 @@ TEST_F(SteamWithoutLibrary, AnIdFileThatCannotBeWrittenIsLoggedAndTheStartUpGoes
     steam_test::ExecutableFolder() = folder + "/missing/folder";
     Steam_Init(9);
     EXPECT_TRUE(TextInOrder(console.debug.text, {"Failed to open " + folder + "/missing/folder/steam_appid.txt\n",
-                                                              "Steam_Init\n", "SteamInit failed: "}));
+                                                 "Steam_Init\n", "SteamInit failed: "}));
 }
 
 class SteamLibraryVariant : public SteamTest {
@@ -80,10 +80,10 @@ TEST_F(SteamWithoutAnEntryPoint, EachMissingEntryPointIsOneLineAndTheBindingFail
     Steam_Init(480);
     EXPECT_FALSE(Steam_IsInitialised());
     EXPECT_EQ(Count(console.debug.text, "ERROR: Failed to find function "), 1) << console.debug.text;
-    EXPECT_TRUE(TextInOrder(console.debug.text,
-                                         {"Steam_Init\n", "ERROR: Failed to find function SteamAPI_RunCallbacks error ",
-                                          "Failed LoadSteamLib() call: Failed to find steam api functions\n",
-                                          "SteamInit failed: Failed to find steam api functions\n"}));
+    EXPECT_TRUE(
+        TextInOrder(console.debug.text, {"Steam_Init\n", "ERROR: Failed to find function SteamAPI_RunCallbacks error ",
+                                         "Failed LoadSteamLib() call: Failed to find steam api functions\n",
+                                         "SteamInit failed: Failed to find steam api functions\n"}));
     EXPECT_EQ(fake->initCalls, 0);
 }
 
@@ -95,9 +95,9 @@ protected:
 TEST_F(SteamWithoutOurInterface, ALibraryWithoutTheVersionEntryIsRefusedBeforeAnythingIsCalled) {
     Steam_Init(480);
     EXPECT_FALSE(Steam_IsInitialised());
-    EXPECT_TRUE(TextInOrder(
-        console.debug.text, {"ERROR: Failed to find function SteamAPI_RunnerInterfaceVersion error ",
-                             "SteamInit failed: Failed to find steam api functions\n"}));
+    EXPECT_TRUE(
+        TextInOrder(console.debug.text, {"ERROR: Failed to find function SteamAPI_RunnerInterfaceVersion error ",
+                                         "SteamInit failed: Failed to find steam api functions\n"}));
     // No other entry point was even looked up, and nothing was called.
     EXPECT_EQ(Count(console.debug.text, "ERROR: Failed to find function "), 1);
     EXPECT_TRUE(fake->calls.empty());
@@ -109,8 +109,9 @@ TEST_F(SteamTest, ALibraryServingAnotherInterfaceVersionIsRefused) {
     Steam_Init(480);
     EXPECT_FALSE(Steam_IsInitialised());
     EXPECT_TRUE(TextInOrder(
-        console.debug.text, {"ERROR: libsteam_api.so serves interface RunnerSteamInterface000, expected RunnerSteamInterface001\n",
-                             "SteamInit failed: Failed to find steam api functions\n"}));
+        console.debug.text,
+        {"ERROR: libsteam_api.so serves interface RunnerSteamInterface000, expected RunnerSteamInterface001\n",
+         "SteamInit failed: Failed to find steam api functions\n"}));
     EXPECT_TRUE(fake->calls.empty());
 }
 
@@ -118,14 +119,13 @@ TEST_F(SteamTest, ASuccessfulStartLogsEveryStepAndStartsTheModules) {
     Steam_Init(480);
     ASSERT_TRUE(Steam_IsInitialised());
     EXPECT_EQ(SteamBindingTest_ReadFile(folder + "/steam_appid.txt"), "480");
-    EXPECT_TRUE(TextInOrder(console.debug.text,
-                                         {"steamfile:", "Steam_Init\n", "Steam - SteamAPI_InitSafe\n",
-                                          "Steam - SteamClient()->SetWarningMessageHook()\n",
-                                          "Steam - Steam_UserStats_Init()\n", "Steam - Steam_RemoteStorage_Init()\n",
-                                          "Steam - Steam_Screenshots_Init()\n", "Steam - Steam_Friends_Init()\n",
-                                          "Steam - Steam_UGC_Init()\n", "Logged in steam user id 66\n",
-                                          "Found 0 subscribed items\n", "g_bSteamInitialised being set to true",
-                                          "Steam_Init\n", "LoadSteamLib and _steamInit both ok\n"}));
+    EXPECT_TRUE(TextInOrder(
+        console.debug.text,
+        {"steamfile:", "Steam_Init\n", "Steam - SteamAPI_InitSafe\n",
+         "Steam - SteamClient()->SetWarningMessageHook()\n", "Steam - Steam_UserStats_Init()\n",
+         "Steam - Steam_RemoteStorage_Init()\n", "Steam - Steam_Screenshots_Init()\n", "Steam - Steam_Friends_Init()\n",
+         "Steam - Steam_UGC_Init()\n", "Logged in steam user id 66\n", "Found 0 subscribed items\n",
+         "g_bSteamInitialised being set to true", "Steam_Init\n", "LoadSteamLib and _steamInit both ok\n"}));
     // The modules asked for the stats and hooked the screenshots; SteamAPI_Init is never called.
     EXPECT_EQ(fake->CallsStartingWith("RequestCurrentStats").size(), 1u);
     EXPECT_EQ(fake->CallsStartingWith("HookScreenshots 1").size(), 1u);
@@ -151,7 +151,7 @@ TEST_F(SteamTest, InitSafeFalseMeansNoClientAndSteamStaysOff) {
     EXPECT_TRUE(Steam_StartupFailed());
     const std::string why = "Steam must be running to play this game (SteamAPI_InitSafe() failed)";
     EXPECT_TRUE(TextInOrder(console.debug.text, {"Steam - SteamAPI_InitSafe\n", "SteamAPI_InitSafe() failed\n",
-                                                              "Steam_Init\n", "SteamInit failed: " + why + "\n"}));
+                                                 "Steam_Init\n", "SteamInit failed: " + why + "\n"}));
     EXPECT_EQ(console.debug.text.find("Steam - Steam_UserStats_Init()"), std::string::npos);
     EXPECT_TRUE(fake->callbacks.empty());
 }

@@ -23,7 +23,6 @@ struct SteamBuiltinsTest_Row {
     double real = -1; // the number of a Real answer
 };
 
-
 // Every name of the family, its registered argument count and its off value.
 const SteamBuiltinsTest_Row kSteamBuiltinsTest_Table[] = {
     {"steam_activate_overlay", 1, SteamBuiltinsTest_Off::Real},
@@ -232,10 +231,19 @@ TEST_F(SteamBuiltinsOff, BuiltInsWhoseInterfaceIsMissingAnswerTheirOffValue) {
         SCOPED_TRACE(c.name);
         RValue result = SteamBuiltinsTest_Call(c.name, c.argc, make_real(12345));
         switch (c.off) {
-        case SteamBuiltinsTest_Off::Real: EXPECT_EQ(result.real, c.real); break;
-        case SteamBuiltinsTest_Off::Int64: EXPECT_EQ(result.i64, -1); EXPECT_EQ(result.kind, VALUE_INT64); break;
-        case SteamBuiltinsTest_Off::Text: EXPECT_STREQ(RValue_GetText(result), ""); break;
-        case SteamBuiltinsTest_Off::Untouched: EXPECT_EQ(result.real, 12345); break;
+        case SteamBuiltinsTest_Off::Real:
+            EXPECT_EQ(result.real, c.real);
+            break;
+        case SteamBuiltinsTest_Off::Int64:
+            EXPECT_EQ(result.i64, -1);
+            EXPECT_EQ(result.kind, VALUE_INT64);
+            break;
+        case SteamBuiltinsTest_Off::Text:
+            EXPECT_STREQ(RValue_GetText(result), "");
+            break;
+        case SteamBuiltinsTest_Off::Untouched:
+            EXPECT_EQ(result.real, 12345);
+            break;
         }
         RValue_Free(result);
     }

@@ -39,9 +39,9 @@ TEST_F(SteamFriends, TheOverlayOpensOnlyOnTheSixDialogs) {
     EXPECT_EQ(SteamFriendsTest_Number("steam_activate_overlay_browser", {make_string("https://example.invalid")}), 1);
     EXPECT_EQ(SteamFriendsTest_Number("steam_activate_overlay_user", {make_string("steamid"), make_int64(77)}), 1);
     EXPECT_EQ(SteamFriendsTest_Number("steam_activate_overlay_store", {make_real(480)}), 1);
-    EXPECT_EQ(fake->calls, (std::vector<std::string>{"ActivateGameOverlayToWebPage https://example.invalid",
-                                                     "ActivateGameOverlayToUser steamid 77",
-                                                     "ActivateGameOverlayToStore 480 0"}));
+    EXPECT_EQ(fake->calls,
+              (std::vector<std::string>{"ActivateGameOverlayToWebPage https://example.invalid",
+                                        "ActivateGameOverlayToUser steamid 77", "ActivateGameOverlayToStore 480 0"}));
 }
 
 TEST_F(SteamFriends, TheOverlayFlagFollowsSteamsNotices) {
@@ -71,11 +71,14 @@ TEST_F(SteamFriends, AScreenshotFileIsFoundInTheSaveAreaFirst) {
     std::ofstream(folder + "/save/shot.png") << "png";
     std::ofstream(folder + "/game/shot.png") << "png";
     std::ofstream(folder + "/game/title.png") << "png";
-    EXPECT_EQ(SteamFriendsTest_Number("steam_send_screenshot", {make_string("shot.png"), make_real(640), make_real(480)}), 1);
-    EXPECT_EQ(SteamFriendsTest_Number("steam_send_screenshot", {make_string("title.png"), make_real(32), make_real(16)}), 2);
+    EXPECT_EQ(
+        SteamFriendsTest_Number("steam_send_screenshot", {make_string("shot.png"), make_real(640), make_real(480)}), 1);
+    EXPECT_EQ(
+        SteamFriendsTest_Number("steam_send_screenshot", {make_string("title.png"), make_real(32), make_real(16)}), 2);
     EXPECT_EQ(fake->calls, (std::vector<std::string>{"AddScreenshotToLibrary " + folder + "/save/shot.png - 640 480",
                                                      "AddScreenshotToLibrary " + folder + "/game/title.png - 32 16"}));
-    EXPECT_EQ(SteamFriendsTest_Number("steam_send_screenshot", {make_string("none.png"), make_real(1), make_real(1)}), -1);
+    EXPECT_EQ(SteamFriendsTest_Number("steam_send_screenshot", {make_string("none.png"), make_real(1), make_real(1)}),
+              -1);
     EXPECT_EQ(console.debug.text, "steam_send_screenshot: failed to find file none.png\n");
     LoadSave_SetFolders(nullptr, nullptr, nullptr);
 }
@@ -107,7 +110,8 @@ TEST_F(SteamFriends, UserAndApplicationQueries) {
     EXPECT_EQ(SteamFriendsTest_Number("steam_get_user_account_id", {}), 66);
     EXPECT_EQ(SteamFriendsTest_Number("steam_get_app_id", {}), 480);
     EXPECT_EQ(steam_test::TextFromList(Steam_Builtins(), "steam_current_game_language", {make_real(0)}), "english");
-    EXPECT_EQ(steam_test::TextFromList(Steam_Builtins(), "steam_available_languages", {make_real(0)}), "english,french");
+    EXPECT_EQ(steam_test::TextFromList(Steam_Builtins(), "steam_available_languages", {make_real(0)}),
+              "english,french");
     RValue id = CallFromList(Steam_Builtins(), "steam_get_user_steam_id", {});
     EXPECT_EQ(id.kind, VALUE_INT64);
     EXPECT_EQ(static_cast<uint64_t>(id.i64), fake->steamId);

@@ -49,11 +49,14 @@ TEST_F(SteamCloud, AWriteStoresAtMostTheTextAndForgetsTheOldFileFirst) {
     for (const Case c : {Case{3, "abc"}, Case{5, "abcde"}, Case{500, "abcde"}, Case{-2, ""}}) {
         SCOPED_TRACE(c.size);
         fake->calls.clear();
-        EXPECT_EQ(SteamCloudTest_Number("steam_file_write", {make_string("save.txt"), make_string("abcde"), make_real(c.size)}), 1);
+        EXPECT_EQ(SteamCloudTest_Number("steam_file_write",
+                                        {make_string("save.txt"), make_string("abcde"), make_real(c.size)}),
+                  1);
         EXPECT_EQ(fake->files["save.txt"], c.stored);
-        EXPECT_EQ(fake->calls, (std::vector<std::string>{"FileForget save.txt",
-                                                          "FileWrite save.txt " + std::to_string(std::string(c.stored).size()),
-                                                          "SetSyncPlatforms save.txt ffffffff"}));
+        EXPECT_EQ(fake->calls,
+                  (std::vector<std::string>{"FileForget save.txt",
+                                            "FileWrite save.txt " + std::to_string(std::string(c.stored).size()),
+                                            "SetSyncPlatforms save.txt ffffffff"}));
     }
     fake->fileWriteSucceeds = false;
     fake->calls.clear();
@@ -127,15 +130,16 @@ TEST_F(SteamCloud, ASharedFileAnswersOnlyInTheLog) {
 }
 
 double SteamCloudTest_Publish(const char* file, const char* preview) {
-    return SteamCloudTest_Number("steam_publish_workshop_file", {make_string(file), make_string(preview),
-                                                                 make_string("Title"), make_string("About")});
+    return SteamCloudTest_Number("steam_publish_workshop_file",
+                                 {make_string(file), make_string(preview), make_string("Title"), make_string("About")});
 }
 
 TEST_F(SteamCloud, APublishSharesTheFileAndPreviewThenPublishesThem) {
     fake->files["level.dat"] = "x";
     fake->files["shot.png"] = "y";
     EXPECT_EQ(SteamCloudTest_Publish("level.dat", "shot.png"), 1);
-    EXPECT_EQ(fake->CallsStartingWith("FileShare"), (std::vector<std::string>{"FileShare level.dat", "FileShare shot.png"}));
+    EXPECT_EQ(fake->CallsStartingWith("FileShare"),
+              (std::vector<std::string>{"FileShare level.dat", "FileShare shot.png"}));
     EXPECT_EQ(SteamCloudTest_Publish("level.dat", ""), 0);
     EXPECT_NE(console.debug.text.find("Workshop publish already in progress...\n"), std::string::npos);
     Step();

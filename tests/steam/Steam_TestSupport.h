@@ -7,12 +7,12 @@
 #include "support/Console_Capture.h"
 #include "support/steam_fake/Steam_FakeControl.h"
 
+#include "ds/Async_Requests.h"
 #include "ds/DS_List.h"
 #include "ds/DS_Map.h"
-#include "ds/Async_Requests.h"
+#include "platform/File_SaveArea.h"
 #include "steam/Steam_Binding.h"
 #include "steam/Steam_Callbacks.h"
-#include "platform/File_SaveArea.h"
 
 #include <gtest/gtest.h>
 

@@ -31,7 +31,10 @@ int64_t SteamUgcTest_Int64(const char* name, std::vector<RValue> args) {
 std::vector<std::string> SteamUgcTest_Keys(const EventMap& map) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : map.values) {
-        const char kind = value.text.rfind("i64:", 0) == 0 ? 'i' : value.text[0] == '"' ? 's' : value.text == "[list]" ? 'l' : 'r';
+        const char kind = value.text.rfind("i64:", 0) == 0 ? 'i'
+                          : value.text[0] == '"'           ? 's'
+                          : value.text == "[list]"         ? 'l'
+                                                           : 'r';
         keys.push_back(key + ":" + kind);
     }
     std::sort(keys.begin(), keys.end());
@@ -44,22 +47,32 @@ std::vector<std::string> SteamUgcTest_Sorted(std::vector<std::string> keys) {
 }
 
 // The item record's keys, as the details of an item add them.
+// clang-format off
 const std::vector<std::string> kSteamUgcTest_DetailKeys = {
     "published_file_id:i", "result:r", "file_type:r", "creator_app_id:r", "consumer_app_id:r", "title:s",
     "description:s", "steam_id_owner:i", "time_created:r", "time_updated:r", "time_added_to_user_list:r",
     "visibility:r", "banned:r", "accepted_for_use:r", "tags_truncated:r", "tags:s", "handle_file:i",
     "handle_preview_file:i", "filename:s", "file_size:r", "preview_file_size:r", "url:s", "votes_up:r",
     "votes_down:r", "score:r", "num_children:r", "account_id_owner:r"};
+// clang-format on
 
 class SteamUgc : public SteamTest {
 protected:
     void SetUp() override {
         SteamTest::SetUp();
-        fake->items = {{.id = 11, .state = STEAM_ITEM_SUBSCRIBED | STEAM_ITEM_INSTALLED, .folder = "/workshop/11",
-                        .sizeOnDisk = 300, .downloaded = 5, .total = 9, .title = "First", .description = "One",
+        fake->items = {{.id = 11,
+                        .state = STEAM_ITEM_SUBSCRIBED | STEAM_ITEM_INSTALLED,
+                        .folder = "/workshop/11",
+                        .sizeOnDisk = 300,
+                        .downloaded = 5,
+                        .total = 9,
+                        .title = "First",
+                        .description = "One",
                         .tags = "a,b"},
-                       {.id = 12, .state = STEAM_ITEM_LEGACY | STEAM_ITEM_NEEDS_UPDATE | STEAM_ITEM_DOWNLOADING,
-                        .folder = "/workshop/legacy/12/file.bin", .title = "Second"}};
+                       {.id = 12,
+                        .state = STEAM_ITEM_LEGACY | STEAM_ITEM_NEEDS_UPDATE | STEAM_ITEM_DOWNLOADING,
+                        .folder = "/workshop/legacy/12/file.bin",
+                        .title = "Second"}};
     }
     // The one event of the next stage (a failure when there is not exactly one).
     EventMap OneEvent() {
@@ -92,7 +105,8 @@ TEST_F(SteamUgc, AnInstalledNoticePermitsTheFolderOnceAndBecomesAnEvent) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]["event_type"], "\"ugc_item_installed\"");
     EXPECT_EQ(events[0]["published_file_id"], "i64:11");
-    EXPECT_EQ(console.debug.text, "SteamUGC - an item was installed (b)\nAdding Workshop Item to whitelist: /workshop/11/\n");
+    EXPECT_EQ(console.debug.text,
+              "SteamUGC - an item was installed (b)\nAdding Workshop Item to whitelist: /workshop/11/\n");
     // Installed again: covered already, nothing is logged but the notice.
     console.debug.text.clear();
     fake->QueueNotice(ItemInstalled_t{fake->appId, 11});
@@ -105,8 +119,9 @@ TEST_F(SteamUgc, AnInstalledNoticePermitsTheFolderOnceAndBecomesAnEvent) {
     EXPECT_EQ(events[0]["event_type"], "\"ugc_item_subscribed\"");
     EXPECT_EQ(events[0]["published_file_id"], "i64:12");
     EXPECT_EQ(events[1]["event_type"], "\"ugc_item_unsubscribed\"");
-    EXPECT_NE(console.debug.text.find("Steam UGC - an item was subscribed (12)\nSteam UGC - an item was unsubscribed (11)\n"),
-              std::string::npos);
+    EXPECT_NE(
+        console.debug.text.find("Steam UGC - an item was subscribed (12)\nSteam UGC - an item was unsubscribed (11)\n"),
+        std::string::npos);
 }
 
 TEST_F(SteamUgc, EachRequestAnswersItsIdAndLaterAnEventWithItsKeys) {
@@ -120,16 +135,22 @@ TEST_F(SteamUgc, EachRequestAnswersItsIdAndLaterAnEventWithItsKeys) {
         std::vector<std::string> keys; // beside "id", "event_type" and "result"
     };
     std::vector<Case> cases;
-    cases.push_back({"steam_ugc_download", {make_int64(501), make_string("items/got.dat")}, "ugc_download",
+    cases.push_back({"steam_ugc_download",
+                     {make_int64(501), make_string("items/got.dat")},
+                     "ugc_download",
                      {"original_filename:s", "dest_filename:s", "ugc_handle:i"}});
-    cases.push_back({"steam_ugc_create_item", {make_real(480), make_real(0)}, "ugc_create_item",
+    cases.push_back({"steam_ugc_create_item",
+                     {make_real(480), make_real(0)},
+                     "ugc_create_item",
                      {"legal_agreement_required:r", "published_file_id:i"}});
-    cases.push_back({"steam_ugc_submit_item_update", {make_int64(0x500b), make_string("notes")}, "ugc_update_item",
+    cases.push_back({"steam_ugc_submit_item_update",
+                     {make_int64(0x500b), make_string("notes")},
+                     "ugc_update_item",
                      {"legal_agreement_required:r"}});
     cases.push_back({"steam_ugc_subscribe_item", {make_int64(11)}, "ugc_subscribe_item", {"published_file_id:i"}});
     cases.push_back({"steam_ugc_unsubscribe_item", {make_int64(11)}, "ugc_unsubscribe_item", {"published_file_id:i"}});
-    cases.push_back({"steam_ugc_request_item_details", {make_int64(404), make_real(60)}, "ugc_item_details",
-                     {"cached_data:r"}});
+    cases.push_back(
+        {"steam_ugc_request_item_details", {make_int64(404), make_real(60)}, "ugc_item_details", {"cached_data:r"}});
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         const double id = SteamUgcTest_Number(c.name, std::move(c.args));
@@ -201,7 +222,8 @@ TEST_F(SteamUgc, AQueryListsItsResultsAndReleasesItsHandle) {
 TEST_F(SteamUgc, AQueryThatFailsHasNoResultListAndIsReleasedAllTheSame) {
     fake->queryResult = 2;
     StartSettled();
-    const int64_t query = SteamUgcTest_Int64("steam_ugc_create_query_user", {make_real(1), make_real(2), make_real(3), make_real(4)});
+    const int64_t query =
+        SteamUgcTest_Int64("steam_ugc_create_query_user", {make_real(1), make_real(2), make_real(3), make_real(4)});
     EXPECT_EQ(fake->calls.back(), "CreateQueryUserUGCRequest 66 1 2 3 0 480 4");
     SteamUgcTest_Number("steam_ugc_send_query", {make_int64(query)});
     Steam_Tick();
@@ -210,10 +232,11 @@ TEST_F(SteamUgc, AQueryThatFailsHasNoResultListAndIsReleasedAllTheSame) {
     EXPECT_FALSE(event.Has("results_list"));
     EXPECT_EQ(fake->releasedQueries.count(static_cast<UGCQueryHandle_t>(query)), 1u);
     // The _ex forms pass the script's values through.
-    SteamUgcTest_Int64("steam_ugc_create_query_user_ex",
-                       {make_real(1), make_real(2), make_real(3), make_real(4), make_real(5), make_real(6), make_real(7)});
+    SteamUgcTest_Int64("steam_ugc_create_query_user_ex", {make_real(1), make_real(2), make_real(3), make_real(4),
+                                                          make_real(5), make_real(6), make_real(7)});
     EXPECT_EQ(fake->calls.back(), "CreateQueryUserUGCRequest 5 1 2 3 6 7 4");
-    SteamUgcTest_Int64("steam_ugc_create_query_all_ex", {make_real(1), make_real(2), make_real(3), make_real(4), make_real(5)});
+    SteamUgcTest_Int64("steam_ugc_create_query_all_ex",
+                       {make_real(1), make_real(2), make_real(3), make_real(4), make_real(5)});
     EXPECT_EQ(fake->calls.back(), "CreateQueryAllUGCRequest 1 2 4 5 3");
 }
 
@@ -323,9 +346,12 @@ TEST_F(SteamUgc, ItemUpdatesPassTheirValuesAndFindTheirFiles) {
               (std::vector<std::string>{"SetItemTitle 20491 Name", "SetItemVisibility 20491 2",
                                         "SetItemContent 20491 " + folder + "/save/content",
                                         "SetItemPreview 20491 " + folder + "/game/preview.png"}));
-    EXPECT_EQ(console.debug.text, "Found content directory: " + folder + "/save/content\nSetItemContent result=1\n"
-                                  "found preview file: " + folder + "/game/preview.png\nSetItemPreview result=1\n"
-                                  "ERROR:failed to find content directory nowhere\n");
+    EXPECT_EQ(console.debug.text, "Found content directory: " + folder +
+                                      "/save/content\nSetItemContent result=1\n"
+                                      "found preview file: " +
+                                      folder +
+                                      "/game/preview.png\nSetItemPreview result=1\n"
+                                      "ERROR:failed to find content directory nowhere\n");
 
     // Tags: the strings of the array's first row; an array without one, or no array, gives 0.
     RValue tags = make_array();

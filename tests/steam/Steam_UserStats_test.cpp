@@ -145,7 +145,8 @@ protected:
 TEST_F(SteamLeaderboards, TwoUploadsDuringAFindWaitNewestFirstAndAreSentKeepingTheBest) {
     AddBoard("hiscores");
     StartReady();
-    EXPECT_EQ(SteamStatsTest_Call("steam_upload_score_ext", {make_string("hiscores"), make_real(100), make_real(1)}), 1);
+    EXPECT_EQ(SteamStatsTest_Call("steam_upload_score_ext", {make_string("hiscores"), make_real(100), make_real(1)}),
+              1);
     EXPECT_EQ(SteamStatsTest_Call("steam_upload_score", {make_string("hiscores"), make_real(200)}), 2);
     EXPECT_EQ(CallCount("FindLeaderboard hiscores"), 1u);
     EXPECT_EQ(SteamStats_QueuedCount(), 2);
@@ -153,7 +154,7 @@ TEST_F(SteamLeaderboards, TwoUploadsDuringAFindWaitNewestFirstAndAreSentKeepingT
 
     EXPECT_TRUE(Step().empty());
     EXPECT_EQ(Uploads(), (std::vector<std::string>{"UploadLeaderboardScore hiscores method 1 score 200 details 0",
-                                                    "UploadLeaderboardScore hiscores method 1 score 100 details 0"}));
+                                                   "UploadLeaderboardScore hiscores method 1 score 100 details 0"}));
     EXPECT_NE(console.debug.text.find("found leaderboard: hiscores\nSending queued LB post: hiscores, 200 \n"
                                       "Sending queued LB post: hiscores, 100 \n"),
               std::string::npos)
@@ -185,7 +186,8 @@ TEST_F(SteamLeaderboards, CreatingALeaderboardTwiceWhileItIsBeingCreatedAsksOnce
     StartReady();
     EXPECT_EQ(SteamStatsTest_Call("steam_create_leaderboard", {make_string("new"), make_real(1), make_real(2)}), 1);
     EXPECT_EQ(SteamStatsTest_Call("steam_create_leaderboard", {make_string("new"), make_real(1), make_real(2)}), 1);
-    EXPECT_EQ(fake->CallsStartingWith("FindOrCreateLeaderboard"), std::vector<std::string>{"FindOrCreateLeaderboard new 1 2"});
+    EXPECT_EQ(fake->CallsStartingWith("FindOrCreateLeaderboard"),
+              std::vector<std::string>{"FindOrCreateLeaderboard new 1 2"});
     Step();
     EXPECT_NE(console.debug.text.find("found leaderboard: new\n"), std::string::npos);
     // Found: nothing more is asked.
@@ -200,8 +202,9 @@ TEST_F(SteamLeaderboards, WithoutALoggedOnUserNothingIsAskedAndEachRequestSaysWh
     EXPECT_EQ(SteamStatsTest_Call("steam_create_leaderboard", {make_string("b"), make_real(1), make_real(1)}), 0);
     EXPECT_EQ(SteamStatsTest_Call("steam_upload_score", {make_string("b"), make_real(1)}), -1);
     EXPECT_EQ(SteamStatsTest_Call("steam_download_scores", {make_string("b"), make_real(1), make_real(10)}), -1);
-    EXPECT_EQ(console.debug.text, "Create leaderboard failed: must be logged on\nUpload score failed: must be logged on\n"
-                                  "Download scores failed: must be logged on\n");
+    EXPECT_EQ(console.debug.text,
+              "Create leaderboard failed: must be logged on\nUpload score failed: must be logged on\n"
+              "Download scores failed: must be logged on\n");
     EXPECT_TRUE(fake->calls.empty());
     EXPECT_EQ(Async_PendingCount(), 0);
 }
@@ -222,7 +225,8 @@ TEST_F(SteamLeaderboards, BufferDetailsAreSentAsLittleEndianWordsAtMostSixtyFour
     EXPECT_NE(console.debug.text.find(
                   "steam_upload_score_buffer: requested upload of 300 bytes was truncated to max of 256 bytes\n"),
               std::string::npos);
-    SteamStatsTest_Call("steam_upload_score_buffer_ext", {make_string("b"), make_real(8), make_real(small), make_real(1)});
+    SteamStatsTest_Call("steam_upload_score_buffer_ext",
+                        {make_string("b"), make_real(8), make_real(small), make_real(1)});
     SteamStatsTest_Call("steam_upload_score_buffer", {make_string("b"), make_real(9), make_real(9999)});
     const std::vector<std::string> uploads = Uploads();
     ASSERT_EQ(uploads.size(), 3u);
@@ -230,7 +234,8 @@ TEST_F(SteamLeaderboards, BufferDetailsAreSentAsLittleEndianWordsAtMostSixtyFour
     EXPECT_NE(uploads[0].find(" fffefdfc"), std::string::npos) << "the 64th word holds bytes 252 to 255";
     EXPECT_EQ(uploads[1], "UploadLeaderboardScore b method 2 score 8 details 2 04030201 00000005");
     EXPECT_EQ(uploads[2], "UploadLeaderboardScore b method 1 score 9 details 0");
-    EXPECT_NE(console.debug.text.find("buffer index 9999 does not exist - no data will be uploaded\n"), std::string::npos);
+    EXPECT_NE(console.debug.text.find("buffer index 9999 does not exist - no data will be uploaded\n"),
+              std::string::npos);
     Buffer_Delete(big);
     Buffer_Delete(small);
 }
@@ -246,8 +251,9 @@ TEST_F(SteamLeaderboards, ADownloadReportsAtMostAHundredEntriesAsJsonText) {
     EXPECT_TRUE(Step().empty());
     EXPECT_EQ(fake->CallsStartingWith("DownloadLeaderboardEntries"),
               std::vector<std::string>{"DownloadLeaderboardEntries b 0 1 150"});
-    EXPECT_NE(console.debug.text.find("Sending queued LB get: b, " + std::to_string(static_cast<int>(id)) + ", 0, 1, 150 \n"),
-              std::string::npos);
+    EXPECT_NE(
+        console.debug.text.find("Sending queued LB get: b, " + std::to_string(static_cast<int>(id)) + ", 0, 1, 150 \n"),
+        std::string::npos);
     const std::vector<EventMap> events = Step();
     ASSERT_EQ(events.size(), 1u);
     const EventMap& event = events[0];
@@ -261,10 +267,11 @@ TEST_F(SteamLeaderboards, ADownloadReportsAtMostAHundredEntriesAsJsonText) {
 
     const std::string quoted = event["entries"];
     const std::string text = quoted.substr(1, quoted.size() - 2);
-    EXPECT_EQ(text.rfind("{\n\"entries\": [\n{ \"name\":\"Ana \\\"Ace\\\" \\\\ B\\u0001\" , \"score\":100000 , \"rank\":1, "
-                         "\"data\":\"AQAAAAQDAgE=\" },\n{ \"name\":\"Bo\" , \"score\":99999 , \"rank\":2 },\n",
-                         0),
-              0u)
+    EXPECT_EQ(
+        text.rfind("{\n\"entries\": [\n{ \"name\":\"Ana \\\"Ace\\\" \\\\ B\\u0001\" , \"score\":100000 , \"rank\":1, "
+                   "\"data\":\"AQAAAAQDAgE=\" },\n{ \"name\":\"Bo\" , \"score\":99999 , \"rank\":2 },\n",
+                   0),
+        0u)
         << text.substr(0, 300);
     EXPECT_EQ(text.substr(text.size() - 3), "\n]}");
     const JsonTree parsed(json_tokener_parse(text.c_str()));
@@ -282,7 +289,8 @@ TEST_F(SteamLeaderboards, ADownloadReportsAtMostAHundredEntriesAsJsonText) {
 
 TEST_F(SteamLeaderboards, AMissingLeaderboardFailsItsDownloadsAndDropsItsUploads) {
     StartReady();
-    const double id = SteamStatsTest_Call("steam_download_scores_around_user", {make_string("nope"), make_real(-5), make_real(5)});
+    const double id =
+        SteamStatsTest_Call("steam_download_scores_around_user", {make_string("nope"), make_real(-5), make_real(5)});
     SteamStatsTest_Call("steam_upload_score", {make_string("nope"), make_real(10)});
     const std::vector<EventMap> events = Step();
     EXPECT_NE(console.debug.text.find("Failed to find leaderboard \"nope\"\n"), std::string::npos);

@@ -13,7 +13,7 @@
 #if defined(RUNNER_ALLOCATION_HOOKS)
 // The sanitizer runtime's own entry point (GCC ships no header for it).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*allocate)(const volatile void*, size_t),
-                                                          void (*release)(const volatile void*));
+                                                         void (*release)(const volatile void*));
 #endif
 
 namespace {
@@ -38,7 +38,9 @@ bool InstallHooks() {
     return installed;
 }
 #else
-bool InstallHooks() { return false; }
+bool InstallHooks() {
+    return false;
+}
 #endif
 
 } // namespace
@@ -50,10 +52,18 @@ ScopedAllocationCount::ScopedAllocationCount() {
     s_recording.store(true);
 }
 
-ScopedAllocationCount::~ScopedAllocationCount() { s_recording.store(false); }
+ScopedAllocationCount::~ScopedAllocationCount() {
+    s_recording.store(false);
+}
 
-bool ScopedAllocationCount::Available() { return InstallHooks(); }
+bool ScopedAllocationCount::Available() {
+    return InstallHooks();
+}
 
-size_t ScopedAllocationCount::Largest() const { return s_largest.load(); }
+size_t ScopedAllocationCount::Largest() const {
+    return s_largest.load();
+}
 
-size_t ScopedAllocationCount::Total() const { return s_total.load(); }
+size_t ScopedAllocationCount::Total() const {
+    return s_total.load();
+}

@@ -14,9 +14,9 @@ namespace async_test {
 
 struct FakeMaps {
     std::vector<std::map<std::string, std::string>> maps; // by id
-    std::vector<bool> alive;                               // by id
-    std::vector<int32_t> destroyed;                        // ids, in destruction order
-    std::vector<std::vector<std::string>> order;           // by id: the keys in the order added
+    std::vector<bool> alive;                              // by id
+    std::vector<int32_t> destroyed;                       // ids, in destruction order
+    std::vector<std::vector<std::string>> order;          // by id: the keys in the order added
 
     static FakeMaps*& Current() {
         static FakeMaps* current = nullptr;
@@ -24,7 +24,8 @@ struct FakeMaps {
     }
     static bool Valid(int32_t id) {
         FakeMaps* m = Current();
-        return m != nullptr && id >= 0 && id < static_cast<int32_t>(m->alive.size()) && m->alive[static_cast<size_t>(id)];
+        return m != nullptr && id >= 0 && id < static_cast<int32_t>(m->alive.size()) &&
+               m->alive[static_cast<size_t>(id)];
     }
     static bool Add(int32_t id, const char* key, const std::string& value) {
         if (!Valid(id)) return false;

@@ -50,21 +50,20 @@ inline void RunBuiltinNamed(TRoutine routine, const char* name, RValue& result, 
 }
 
 // Calls `name` from the first of the lists that has it (a failure when none has it).
-inline RValue CallFromLists(std::span<const BuiltinImplList> lists, const char* name,
-                            std::vector<RValue> args, const BuiltinCallOn& on = {}) {
+inline RValue CallFromLists(std::span<const BuiltinImplList> lists, const char* name, std::vector<RValue> args,
+                            const BuiltinCallOn& on = {}) {
     RValue result = on.start;
     const TRoutine routine = FindInLists(lists, name);
     EXPECT_NE(routine, nullptr) << "no built-in " << name;
     if (routine != nullptr)
-        RunBuiltinNamed(routine, name, result, static_cast<int>(args.size()),
-                        args.empty() ? nullptr : args.data(), on.self, on.other);
+        RunBuiltinNamed(routine, name, result, static_cast<int>(args.size()), args.empty() ? nullptr : args.data(),
+                        on.self, on.other);
     for (RValue& arg : args) RValue_Free(arg);
     return result;
 }
-inline RValue CallFromLists(std::initializer_list<BuiltinImplList> lists, const char* name,
-                            std::vector<RValue> args, const BuiltinCallOn& on = {}) {
-    return CallFromLists(std::span<const BuiltinImplList>(lists.begin(), lists.size()), name, std::move(args),
-                         on);
+inline RValue CallFromLists(std::initializer_list<BuiltinImplList> lists, const char* name, std::vector<RValue> args,
+                            const BuiltinCallOn& on = {}) {
+    return CallFromLists(std::span<const BuiltinImplList>(lists.begin(), lists.size()), name, std::move(args), on);
 }
 inline RValue CallFromList(const BuiltinImplList& list, const char* name, std::vector<RValue> args,
                            const BuiltinCallOn& on = {}) {

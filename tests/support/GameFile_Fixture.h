@@ -2,9 +2,9 @@
 #pragma once
 
 #include "gamefile/GameFile_Writer.h"
+#include "gamefile/Game_Data.h"
 #include "load/Chunk_Walker.h"
 #include "load/Game_Load.h"
-#include "gamefile/Game_Data.h"
 
 #include <cstdint>
 #include <cstring>

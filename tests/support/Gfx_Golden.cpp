@@ -123,8 +123,8 @@ std::string CompareWithGolden(const std::filesystem::path& path, const std::vect
     for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
         const uint8_t* drawn = rgba.data() + i * 4;
         const uint8_t* expected = golden.data() + i * 4;
-        const int difference = std::max({std::abs(drawn[0] - expected[0]), std::abs(drawn[1] - expected[1]),
-                                         std::abs(drawn[2] - expected[2])});
+        const int difference = std::max(
+            {std::abs(drawn[0] - expected[0]), std::abs(drawn[1] - expected[1]), std::abs(drawn[2] - expected[2])});
         outliers += difference > check.tolerance;
         painted += expected[0] != backR || expected[1] != backG || expected[2] != backB;
     }
@@ -132,8 +132,9 @@ std::string CompareWithGolden(const std::filesystem::path& path, const std::vect
     if (double(outliers) <= check.outlierShare * double(width) * double(height)) return "";
     // Written into the build folder, so that the source tree keeps only golden images.
     const std::filesystem::path actual = TestOutput_Path(name + "_actual.png");
-    const std::string where = WritePngFile(actual, rgba, width, height) ? "the drawing is in " + actual.string()
-                                                                        : "the drawing could not be written to " + actual.string();
+    const std::string where = WritePngFile(actual, rgba, width, height)
+                                  ? "the drawing is in " + actual.string()
+                                  : "the drawing could not be written to " + actual.string();
     return name + ": " + std::to_string(outliers) + " pixels differ; " + where;
 }
 

@@ -27,8 +27,7 @@ namespace {
 // Pins every library loaded so far, so that the drivers stay mapped until the process ends and
 // the leak report can name them (and the suppressions above can match them).
 int PinLibrary(dl_phdr_info* info, size_t, void*) {
-    if (info->dlpi_name && info->dlpi_name[0])
-        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     return 0;
 }
 } // namespace

@@ -2,8 +2,8 @@
 // and the test skips), pixel projections and vertex builders.
 #pragma once
 
-#include "gfx/device/Device_Interface.h"
 #include "gfx/GR_PageItem.h"
+#include "gfx/device/Device_Interface.h"
 #include "gfx/device/recording/Recording_Device.h"
 
 #include <gtest/gtest.h>

@@ -40,7 +40,8 @@ bool HttpTestServer_MakeCertificate(SSL_CTX* context, const std::string& pemFile
         X509_gmtime_adj(X509_getm_notAfter(certificate), 7 * 24 * 3600);
         X509_set_pubkey(certificate, key);
         X509_NAME* name = X509_get_subject_name(certificate);
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
+                                   -1, 0);
         X509_set_issuer_name(certificate, name);
         X509V3_CTX extensions;
         X509V3_set_ctx_nodb(&extensions);

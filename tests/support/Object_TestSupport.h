@@ -2,8 +2,8 @@
 // chunk (so that handlers have code) loaded through both passes, and the tables freed after.
 #pragma once
 
-#include "support/GameFile_Fixture.h"
 #include "support/Console_Capture.h"
+#include "support/GameFile_Fixture.h"
 #include "world/Event_Lists.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"

@@ -16,13 +16,15 @@ void PutFloat(std::vector<uint8_t>* out, float value) {
     PutWord(out, bits);
 }
 
-void PutTag(std::vector<uint8_t>* out, const char* tag) { out->insert(out->end(), tag, tag + 4); }
+void PutTag(std::vector<uint8_t>* out, const char* tag) {
+    out->insert(out->end(), tag, tag + 4);
+}
 
 void SetWord(std::vector<uint8_t>* out, size_t offset, uint32_t value) {
     for (int i = 0; i < 4; ++i) (*out)[offset + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-}  // namespace
+} // namespace
 
 void Path_Chunk_Image::Poke32(size_t offset, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes.at(offset + static_cast<size_t>(i)) = static_cast<uint8_t>(value >> (8 * i));

@@ -16,7 +16,7 @@
 #include <vector>
 
 struct Path_Fixture {
-    std::optional<std::string> name = "pth_fixture";  // none: name offset 0
+    std::optional<std::string> name = "pth_fixture"; // none: name offset 0
     uint32_t kind = PATH_KIND_STRAIGHT;
     uint32_t closed = 0;
     uint32_t precision = 4;
@@ -24,10 +24,10 @@ struct Path_Fixture {
 };
 
 struct Path_Chunk_Image {
-    std::vector<uint8_t> bytes;            // the whole image
-    size_t chunk_offset = 0;               // start of the PATH body
-    size_t chunk_size = 0;                 // size of the PATH body
-    std::vector<uint32_t> record_offsets;  // per slot, 0 for an empty slot
+    std::vector<uint8_t> bytes;           // the whole image
+    size_t chunk_offset = 0;              // start of the PATH body
+    size_t chunk_size = 0;                // size of the PATH body
+    std::vector<uint32_t> record_offsets; // per slot, 0 for an empty slot
 
     // Writes a little-endian word at an image offset (for damaging a record in a test).
     void Poke32(size_t offset, uint32_t value);

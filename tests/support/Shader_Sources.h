@@ -97,12 +97,12 @@ inline constexpr const char* kFaultingGlobalPixel = "struct{}m;float m";
 // translation is answered from an earlier one. A table of them, with the reason each is refused
 // for, is in tests/gfx/GR_Shader_Bounds_test.cpp.
 enum class HostileShape {
-    MacroDoubling,    // "#define A0 + 1.0", each macro the one before twice, 30 deep: 2^30 terms
-    FunctionMacro,    // "#define D(x) x x" applied 30 deep: 2^30 terms from one line
-    StatementMacro,   // macros doubling a statement 30 deep
-    StructDoubling,   // a structure holding two of the one before, 30 deep: 2^30 members, little memory
-    DeepNesting,      // 200,000 brackets deep
-    LongTranslation,  // a valid program of 1,024 statements whose translation passes the text bound
+    MacroDoubling,   // "#define A0 + 1.0", each macro the one before twice, 30 deep: 2^30 terms
+    FunctionMacro,   // "#define D(x) x x" applied 30 deep: 2^30 terms from one line
+    StatementMacro,  // macros doubling a statement 30 deep
+    StructDoubling,  // a structure holding two of the one before, 30 deep: 2^30 members, little memory
+    DeepNesting,     // 200,000 brackets deep
+    LongTranslation, // a valid program of 1,024 statements whose translation passes the text bound
 };
 
 inline std::string Doubling(int depth, const std::string& first) {
@@ -138,8 +138,7 @@ inline std::string HostilePixel(HostileShape shape, const std::string& mark) {
         for (int i = 0; i < 30; ++i) text += ")";
         return text + "); }\n";
     case HostileShape::StatementMacro:
-        return text + Doubling(30, "c = c * 0.5 + 0.25;") +
-               "float4 main() : COLOR0 { float4 c = 1; A30 return c; }\n";
+        return text + Doubling(30, "c = c * 0.5 + 0.25;") + "float4 main() : COLOR0 { float4 c = 1; A30 return c; }\n";
     case HostileShape::StructDoubling:
         text += "struct S0 { float4 a; };\n";
         for (int i = 1; i <= 30; ++i) {

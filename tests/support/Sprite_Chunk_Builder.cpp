@@ -10,12 +10,14 @@ namespace {
 void Put32(std::vector<uint8_t>* out, uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<uint8_t>(value >> shift));
 }
-void SpriteChunkPutTag(std::vector<uint8_t>* out, const char* tag) { out->insert(out->end(), tag, tag + 4); }
+void SpriteChunkPutTag(std::vector<uint8_t>* out, const char* tag) {
+    out->insert(out->end(), tag, tag + 4);
+}
 void Pad4(std::vector<uint8_t>* out) {
     while (out->size() % 4 != 0) out->push_back(0);
 }
 
-}  // namespace
+} // namespace
 
 void Sprite_Chunk_Image::Poke32(size_t offset, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes.at(offset + i) = static_cast<uint8_t>(value >> (8 * i));
@@ -37,8 +39,12 @@ static int32_t EntryField(const TPageEntry* entry, int field) {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(entry) + 2 * field;
     return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
 }
-int32_t Sprite_Fixture_EntrySlot(const TPageEntry* entry) { return EntryField(entry, 0); }
-int32_t Sprite_Fixture_EntryFrame(const TPageEntry* entry) { return EntryField(entry, 1); }
+int32_t Sprite_Fixture_EntrySlot(const TPageEntry* entry) {
+    return EntryField(entry, 0);
+}
+int32_t Sprite_Fixture_EntryFrame(const TPageEntry* entry) {
+    return EntryField(entry, 1);
+}
 
 Sprite_Chunk_Builder& Sprite_Chunk_Builder::Add(const Sprite_Fixture& sprite) {
     slots_.emplace_back(sprite);
@@ -50,16 +56,14 @@ Sprite_Chunk_Builder& Sprite_Chunk_Builder::AddEmptySlot() {
     return *this;
 }
 
-std::vector<uint8_t> Sprite_Chunk_Builder::PackMask(const std::vector<uint8_t>& mask, int32_t width,
-                                                    int32_t height) {
+std::vector<uint8_t> Sprite_Chunk_Builder::PackMask(const std::vector<uint8_t>& mask, int32_t width, int32_t height) {
     return gamefile::PackSpriteMask(mask, width, height);
 }
 
 // The records are placed at known image offsets, so every pointer word is written as the offset
 // it was given: each reference is local to a section starting at image offset 0.
 std::vector<uint8_t> Sprite_Chunk_Builder::EncodeRecord(const Sprite_Fixture& sprite, uint32_t name_offset,
-                                                        const std::vector<uint32_t>& page_entries,
-                                                        bool version2) {
+                                                        const std::vector<uint32_t>& page_entries, bool version2) {
     using gamefile::Ref;
     gamefile::Blob record;
     std::vector<Ref> frames;

@@ -6,8 +6,8 @@
 // Offsets inside the body are measured from the start of the image, as in a real game file.
 #pragma once
 
-#include "gamefile/GameFile_Sprites.h"
 #include "gamefile/Chunk_Input.h"
+#include "gamefile/GameFile_Sprites.h"
 #include "resources/Sprite_Load.h"
 
 #include <cstddef>
@@ -20,13 +20,13 @@
 using Sprite_Fixture = gamefile::SpriteDef;
 
 struct Sprite_Chunk_Image {
-    std::vector<uint8_t> bytes;       // the whole image
-    size_t chunk_offset = 0;          // start of the SPRT body
-    size_t chunk_size = 0;            // size of the SPRT body
-    std::vector<uint32_t> record_offsets;  // per slot, 0 for an empty slot
-    std::vector<uint32_t> page_entry_offsets;  // every page entry written, in order
+    std::vector<uint8_t> bytes;               // the whole image
+    size_t chunk_offset = 0;                  // start of the SPRT body
+    size_t chunk_size = 0;                    // size of the SPRT body
+    std::vector<uint32_t> record_offsets;     // per slot, 0 for an empty slot
+    std::vector<uint32_t> page_entry_offsets; // every page entry written, in order
 
-    std::vector<std::vector<uint32_t>> frame_entries;  // per slot, the entries of its frames
+    std::vector<std::vector<uint32_t>> frame_entries; // per slot, the entries of its frames
 
     // Writes a little-endian word at an image offset (for damaging a record in a test).
     void Poke32(size_t offset, uint32_t value);

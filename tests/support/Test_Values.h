@@ -4,7 +4,15 @@
 
 #include "core/Value_RValue.h"
 
-inline RValue Num(double number) { return make_real(number); }
-inline RValue Str(const char* text) { return make_string(text); }
-inline RValue N(double number) { return make_real(number); }
-inline RValue S(const char* text) { return make_string(text); }
+inline RValue Num(double number) {
+    return make_real(number);
+}
+inline RValue Str(const char* text) {
+    return make_string(text);
+}
+inline RValue N(double number) {
+    return make_real(number);
+}
+inline RValue S(const char* text) {
+    return make_string(text);
+}

@@ -5,9 +5,9 @@
 #include "Build_Pages.h"
 #include "Build_Synth.h"
 #include "gamefile/Chunk_Records.h"
+#include "gamefile/Game_Data.h"
 #include "load/Chunk_Walker.h"
 #include "load/Game_Load.h"
-#include "gamefile/Game_Data.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -92,8 +92,8 @@ struct ReadBack {
 TEST(GameBuilder, ScriptsComeFirstThenEachObjectsEventsByTypeAndSubNumber) {
     const BuildResult built = BuildGame(SmallGame());
     const std::vector<std::string> expected = {
-        "vtl_Script_scr_one",           "vtl_Script_scr_two",         "vtl_Object_obj_a_Create_0",
-        "vtl_Object_obj_a_Step_0",      "vtl_Object_obj_a_Step_2",    "vtl_Object_obj_a_Draw_0",
+        "vtl_Script_scr_one",           "vtl_Script_scr_two",       "vtl_Object_obj_a_Create_0",
+        "vtl_Object_obj_a_Step_0",      "vtl_Object_obj_a_Step_2",  "vtl_Object_obj_a_Draw_0",
         "vtl_Object_obj_c_Collision_1", "vtl_Object_obj_c_Other_4",
     };
     EXPECT_EQ(built.compiled_functions, expected);
@@ -130,14 +130,18 @@ TEST(GameBuilder, BrokenDescriptionsEndTheBuildNamingTheFault) {
     } cases[] = {
         {"index out of place", [](GameDescription& g) { g.objects[1].index = 5; },
          "object \"obj_b\" says index 5 but stands at 1"},
-        {"name used twice", [](GameDescription& g) { g.objects[2].name = "obj_a"; }, "object name \"obj_a\" is used twice"},
+        {"name used twice", [](GameDescription& g) { g.objects[2].name = "obj_a"; },
+         "object name \"obj_a\" is used twice"},
         {"unknown parent", [](GameDescription& g) { g.objects[1].parent = "obj_z"; },
          "object \"obj_b\" names the object \"obj_z\", which does not exist"},
         {"unknown sprite", [](GameDescription& g) { g.objects[1].sprite = "spr_z"; },
          "object \"obj_b\" names the sprite \"spr_z\", which does not exist"},
         {"collision with nothing", [](GameDescription& g) { g.objects[2].events[0].sub = 9; },
          "object \"obj_c\" collides with object 9, which does not exist"},
-        {"event twice", [](GameDescription& g) { g.objects[0].events.push_back({kEventStep, 0}); },
+        {"event twice",
+         [](GameDescription& g) {
+             g.objects[0].events.push_back({kEventStep, 0});
+         },
          "lists the event vtl_Object_obj_a_Step_0 twice"},
         {"unknown room instance", [](GameDescription& g) { g.rooms[0].instances[0].object = "obj_z"; },
          "room \"rm_only\" names the object \"obj_z\""},
@@ -159,12 +163,12 @@ TEST(GameBuilder, BoxesComeFromTheOpaquePixelsOfEveryFrameAndPreciseSpritesGetAM
     const ChunkRange sprites = file.Chunk("SPRT");
     const uint32_t square = file.U32(sprites.offset + 4), exact = file.U32(sprites.offset + 8);
     // Frame 0 covers columns 2-4, frame 1 columns 3-5, rows 3-4: the box spans both.
-    EXPECT_EQ(file.U32(square + 12), 2u);  // left
-    EXPECT_EQ(file.U32(square + 16), 5u);  // right
-    EXPECT_EQ(file.U32(square + 20), 4u);  // bottom
-    EXPECT_EQ(file.U32(square + 24), 3u);  // top
-    EXPECT_EQ(file.U32(square + 44), 0u);  // not precise
-    EXPECT_EQ(file.U32(square + 56), 2u);  // frames
+    EXPECT_EQ(file.U32(square + 12), 2u); // left
+    EXPECT_EQ(file.U32(square + 16), 5u); // right
+    EXPECT_EQ(file.U32(square + 20), 4u); // bottom
+    EXPECT_EQ(file.U32(square + 24), 3u); // top
+    EXPECT_EQ(file.U32(square + 44), 0u); // not precise
+    EXPECT_EQ(file.U32(square + 56), 2u); // frames
     EXPECT_EQ(file.U32(square + 60 + 8), 0u) << "no masks for a box sprite";
     EXPECT_EQ(file.U32(exact + 44), 1u);
     ASSERT_EQ(file.U32(exact + 56), 1u);
@@ -223,11 +227,12 @@ TEST(GameBuilder, PagesAreUnfilteredPngAtTheStrongestLevelHoldingTheirCanvas) {
     };
     EXPECT_EQ(u32(16), 40u);
     EXPECT_EQ(u32(20), 30u);
-    EXPECT_EQ(png[24], 8);  // bits per channel
-    EXPECT_EQ(png[25], 6);  // RGBA
+    EXPECT_EQ(png[24], 8); // bits per channel
+    EXPECT_EQ(png[25], 6); // RGBA
     std::vector<uint8_t> stream;
     for (size_t at = 8; at + 12 <= png.size(); at += 12 + u32(at)) {
-        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) stream.insert(stream.end(), &png[at + 8], &png[at + 8] + u32(at));
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
+            stream.insert(stream.end(), &png[at + 8], &png[at + 8] + u32(at));
     }
     ASSERT_GE(stream.size(), 2u);
     EXPECT_EQ(stream[1] >> 6, 3) << "the zlib header names the strongest compression";
@@ -246,11 +251,11 @@ TEST(GameBuilder, TheGeneratedSourcesNameIndicesSlotsAndCallSlots) {
     const GameDescription game = SmallGame();
     const BuildResult built = BuildGame(game);
     const std::string header = GenerateHeader(game, built);
-    for (const char* line : {"kObject_obj_c = 2,", "kSprite_spr_exact = 1,", "kScript_scr_two = 1,",
-                             "kGlobal_score_total = 0,", "kSelf_hp = 1,", "kSelf_speed_max = 2,",
-                             "show_debug_message = 0,", "get_timer = 1,", "kCompiledFunctionCount = 8;",
-                             "void vtl_Object_obj_c_Other_4(CInstance* self, CInstance* other);",
-                             "RValue& vtl_Script_scr_one(CInstance* self"}) {
+    for (const char* line :
+         {"kObject_obj_c = 2,", "kSprite_spr_exact = 1,", "kScript_scr_two = 1,", "kGlobal_score_total = 0,",
+          "kSelf_hp = 1,", "kSelf_speed_max = 2,", "show_debug_message = 0,", "get_timer = 1,",
+          "kCompiledFunctionCount = 8;", "void vtl_Object_obj_c_Other_4(CInstance* self, CInstance* other);",
+          "RValue& vtl_Script_scr_one(CInstance* self"}) {
         EXPECT_NE(header.find(line), std::string::npos) << line;
     }
     const std::string link = GenerateLinkSource(game, built, "/some/where/small.win");
@@ -280,4 +285,4 @@ TEST(GameBuilder, EffectsGoToTheirGroupsAudioListsInIndexOrder) {
     EXPECT_EQ(file.U32(file.Chunk("AUDO").offset), 1u);
 }
 
-}  // namespace
+} // namespace

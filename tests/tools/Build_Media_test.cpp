@@ -21,8 +21,15 @@ const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kCjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 TEST(BuildFont, GlyphsAreSortedOneLineHighInsideTheImageAndApart) {
-    const FontAsset asset{.index = 0, .name = "ft", .face_name = "DejaVu Sans", .file = kSans, .size = 12,
-                          .first = 32, .last = 127, .extra = {U'語', U'ê'}, .fallback_file = kCjk};
+    const FontAsset asset{.index = 0,
+                          .name = "ft",
+                          .face_name = "DejaVu Sans",
+                          .file = kSans,
+                          .size = 12,
+                          .first = 32,
+                          .last = 127,
+                          .extra = {U'語', U'ê'},
+                          .fallback_file = kCjk};
     const RasterFont font = RasteriseFont(asset);
     // 32-126 (the face has no glyph for the control character 127) and the two extras.
     ASSERT_EQ(font.glyphs.size(), 95u + 2u);
@@ -52,8 +59,8 @@ TEST(BuildFont, GlyphsAreSortedOneLineHighInsideTheImageAndApart) {
         for (size_t j = i + 1; j < font.glyphs.size(); ++j) {
             const auto& a = font.glyphs[i];
             const auto& b = font.glyphs[j];
-            const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y ||
-                               b.y + b.height <= a.y;
+            const bool apart =
+                a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
             EXPECT_TRUE(apart) << a.character << " and " << b.character;
         }
     }
@@ -79,12 +86,12 @@ TEST(BuildSound, WaveImagesCarryTheirFormatAndSamples) {
     EXPECT_EQ(u32(4), 46u);
     EXPECT_EQ(std::string(wave.begin() + 8, wave.begin() + 16), "WAVEfmt ");
     EXPECT_EQ(u32(16), 16u);
-    EXPECT_EQ(u16(20), 1);       // PCM
-    EXPECT_EQ(u16(22), 1);       // mono
-    EXPECT_EQ(u32(24), 22050u);  // rate
-    EXPECT_EQ(u32(28), 44100u);  // bytes per second
-    EXPECT_EQ(u16(32), 2);       // block
-    EXPECT_EQ(u16(34), 16);      // bits
+    EXPECT_EQ(u16(20), 1);      // PCM
+    EXPECT_EQ(u16(22), 1);      // mono
+    EXPECT_EQ(u32(24), 22050u); // rate
+    EXPECT_EQ(u32(28), 44100u); // bytes per second
+    EXPECT_EQ(u16(32), 2);      // block
+    EXPECT_EQ(u16(34), 16);     // bits
     EXPECT_EQ(std::string(wave.begin() + 36, wave.begin() + 40), "data");
     EXPECT_EQ(u32(40), 10u);
     EXPECT_EQ(static_cast<int16_t>(u16(44 + 2 * 3)), 32767);
@@ -104,8 +111,8 @@ size_t ReadMemory(void* out, size_t size, size_t count, void* source) {
 }
 
 TEST(BuildSound, VorbisImagesDecodeToTheSameLengthAndRate) {
-    const Samples tone = RenderVoices({{.wave = Wave::Sine, .length = 1.5, .from = 330, .to = 330, .volume = 0.5}},
-                                      1.5, 1.0, 1, 44100);
+    const Samples tone =
+        RenderVoices({{.wave = Wave::Sine, .length = 1.5, .from = 330, .to = 330, .volume = 0.5}}, 1.5, 1.0, 1, 44100);
     const std::vector<uint8_t> ogg = EncodeVorbis(tone, 0.3f);
     EXPECT_TRUE(ogg == EncodeVorbis(tone, 0.3f)) << "the same samples give the same bytes";
     MemoryStream stream{&ogg};
@@ -146,11 +153,11 @@ TEST(BuildCanvas, ShapesCoverTheirPixelsAndBlendOver) {
     EXPECT_EQ(canvas.At(3, 3).a, 255);
     EXPECT_NEAR(canvas.At(3, 3).r, 127, 1);
     EXPECT_NEAR(canvas.At(3, 3).b, 128, 1);
-    canvas.Blend(-1, 3, kWhite, 1.0);  // outside: nothing
+    canvas.Blend(-1, 3, kWhite, 1.0); // outside: nothing
     canvas.Blend(8, 3, kWhite, 1.0);
     EXPECT_EQ(FromBgr(0x0080FF).r, 255);
     EXPECT_EQ(FromBgr(0x0080FF).g, 128);
     EXPECT_EQ(FromBgr(0x0080FF).b, 0);
 }
 
-}  // namespace
+} // namespace

@@ -45,8 +45,9 @@ TEST(GameFileMedia, BackgroundRecordsAreTwentyBytesNamingTheirPageEntry) {
     Writer writer;
     writer.Header({});
     writer.PageEntries({{.x = 4, .y = 8, .width = 16, .height = 32, .page = 0}});
-    const int chunk = writer.Backgrounds({{.name = "bg_a", .transparent = true, .smooth = false, .preload = true, .entry = 0},
-                                          {.name = "bg_none", .preload = false}});
+    const int chunk =
+        writer.Backgrounds({{.name = "bg_a", .transparent = true, .smooth = false, .preload = true, .entry = 0},
+                            {.name = "bg_none", .preload = false}});
     const Image image{writer.Build()};
     const uint32_t body = writer.BodyOffset(chunk);
     ASSERT_EQ(image.U32(body), 2u);
@@ -57,7 +58,7 @@ TEST(GameFileMedia, BackgroundRecordsAreTwentyBytesNamingTheirPageEntry) {
     EXPECT_EQ(image.U32(a + 8), 0u);
     EXPECT_EQ(image.U32(a + 12), 1u);
     EXPECT_EQ(image.U32(a + 16), writer.PageEntryOffset(0));
-    EXPECT_EQ(image.I16(image.U32(a + 16)), 4);  // the entry's x
+    EXPECT_EQ(image.I16(image.U32(a + 16)), 4); // the entry's x
     EXPECT_EQ(image.U32(b + 12), 0u);
     EXPECT_EQ(image.U32(b + 16), 0u) << "no entry: offset 0";
 }
@@ -66,8 +67,18 @@ TEST(GameFileMedia, FontRecordsPackTheRangeWordAndEndWithTheCharacterTable) {
     Writer writer;
     writer.Header({});
     writer.PageEntries({{.width = 64, .height = 16}});
-    FontDef font{.name = "ft_a", .face = "Face", .size = 14, .bold = true, .italic = false, .first = 32,
-                 .charset = 1, .antialias = 2, .last = 126, .entry = 0, .scale_x = 1.0f, .scale_y = 0.5f};
+    FontDef font{.name = "ft_a",
+                 .face = "Face",
+                 .size = 14,
+                 .bold = true,
+                 .italic = false,
+                 .first = 32,
+                 .charset = 1,
+                 .antialias = 2,
+                 .last = 126,
+                 .entry = 0,
+                 .scale_x = 1.0f,
+                 .scale_y = 0.5f};
     font.glyphs = {{.character = 'A', .x = 1, .y = 2, .width = 7, .height = 15, .shift = 8, .offset = -1},
                    {.character = 0x65E5, .x = 10, .y = 0, .width = 14, .height = 15, .shift = 15, .offset = 0}};
     const int chunk = writer.Fonts({font});
@@ -104,10 +115,17 @@ TEST(GameFileMedia, FontRecordsPackTheRangeWordAndEndWithTheCharacterTable) {
 TEST(GameFileMedia, SoundRecordsAreThirtySixBytes) {
     Writer writer;
     writer.Header({});
-    const int chunk = writer.Sounds({{.name = "sfx_a", .kind = 101, .file_type = ".wav", .file_name = "sfx_a.wav",
-                                      .effects = 0, .volume = 0.75f, .pitch = 1.0f, .group = 1, .audo_index = 3},
-                                     {.name = "mus_a", .kind = 100, .file_type = ".ogg", .file_name = "mus_a.ogg",
-                                      .group = 0, .audo_index = -1}});
+    const int chunk = writer.Sounds(
+        {{.name = "sfx_a",
+          .kind = 101,
+          .file_type = ".wav",
+          .file_name = "sfx_a.wav",
+          .effects = 0,
+          .volume = 0.75f,
+          .pitch = 1.0f,
+          .group = 1,
+          .audo_index = 3},
+         {.name = "mus_a", .kind = 100, .file_type = ".ogg", .file_name = "mus_a.ogg", .group = 0, .audo_index = -1}});
     const Image image{writer.Build()};
     const uint32_t body = writer.BodyOffset(chunk);
     ASSERT_EQ(image.U32(body), 2u);
@@ -139,7 +157,8 @@ TEST(GameFileMedia, AudioGroupsAreNamedRecordsAndAudioEntriesLengthPrefixed) {
     ASSERT_EQ(image.U32(a), 2u);
     const uint32_t entry = image.Record(a, 0);
     EXPECT_EQ(image.U32(entry), wave.size());
-    EXPECT_EQ(std::vector<uint8_t>(image.bytes.begin() + entry + 4, image.bytes.begin() + entry + 4 + wave.size()), wave);
+    EXPECT_EQ(std::vector<uint8_t>(image.bytes.begin() + entry + 4, image.bytes.begin() + entry + 4 + wave.size()),
+              wave);
     EXPECT_EQ(image.U32(image.Record(a, 1)), 0u) << "an empty entry has length 0";
 }
 
@@ -159,4 +178,4 @@ TEST(GameFileMedia, AnAudioGroupFileIsAFormWhoseOnlyChunkIsAudo) {
     EXPECT_EQ(file.U32(file.U32(20)), 5u);
 }
 
-}  // namespace
+} // namespace

@@ -81,16 +81,16 @@ TEST_F(AsyncStage, AFinishedBufferLoadRaisesTheSaveLoadEventWithItsResultMap) {
     ASSERT_EQ(Log().size(), 1u);
     EXPECT_EQ(Log()[0].rfind("Async72 100001 map ", 0), 0u) << Log()[0];
     // The file does not exist: status 0.
-    EXPECT_EQ(s_seen, (std::map<std::string, std::string>{{"id", std::to_string(request)}, {"status", "0"},
-                                                           {"error", "0"}}));
+    EXPECT_EQ(s_seen,
+              (std::map<std::string, std::string>{{"id", std::to_string(request)}, {"status", "0"}, {"error", "0"}}));
     EXPECT_EQ(maps.destroyed.size(), 1u);
     EXPECT_EQ(BufferAsync_PendingCount(), 0);
     Buffer_Delete(buffer);
 }
 
 TEST_F(AsyncStage, ATransferInProgressRaisesTheHttpEventEveryStep) {
-    auto* record = new HTTP_REQ_CONTEXT("http://host/a", 0, [](HTTP_REQ_CONTEXT*, void*, int32_t*) { return 62; },
-                                        nullptr, nullptr, false);
+    auto* record = new HTTP_REQ_CONTEXT(
+        "http://host/a", 0, [](HTTP_REQ_CONTEXT*, void*, int32_t*) { return 62; }, nullptr, nullptr, false);
     record->status = ASYNC_STATUS_PROGRESS;
     Run_AsyncStage();
     Run_AsyncStage();

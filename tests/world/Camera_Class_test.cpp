@@ -8,9 +8,9 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Transform.h"
+#include "support/Builtin_ListCaller.h"
 #include "world/Camera_Builtins.h"
 #include "world/Camera_Class.h"
-#include "support/Builtin_ListCaller.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
@@ -103,8 +103,8 @@ TEST_F(CameraTest, DestroyingTheActiveCameraLeavesNoneActive) {
 }
 
 TEST_F(CameraTest, AnOrthographicCameraShowsItsAreaWhenApplied) {
-    const int32_t id = static_cast<int32_t>(Number(
-        "camera_create_view", {make_real(40), make_real(30), make_real(160), make_real(120)}));
+    const int32_t id = static_cast<int32_t>(
+        Number("camera_create_view", {make_real(40), make_real(30), make_real(160), make_real(120)}));
     CCamera* camera = Camera_Manager().Get(id);
     ASSERT_NE(camera, nullptr);
     EXPECT_TRUE(camera->is_2d);
@@ -203,14 +203,16 @@ TEST_F(CameraTest, WrongCountsAndBadMatricesAreReportedAndChangeNothing) {
     shortArray.arr->owner = nullptr;
     std::vector<Case> cases;
     cases.push_back({"camera_create", {make_real(1)}, "camera_create() - doesn't take any arguments"});
-    cases.push_back({"camera_create_view", {make_real(1), make_real(2), make_real(3)},
+    cases.push_back({"camera_create_view",
+                     {make_real(1), make_real(2), make_real(3)},
                      "camera_create_view() - must have at least 4 arguments"});
-    cases.push_back({"camera_set_view_pos", {make_real(id), make_real(5)},
-                     "camera_set_view_pos() - wrong number of arguments"});
-    cases.push_back({"camera_set_view_mat", {make_real(id), make_real(3)},
+    cases.push_back(
+        {"camera_set_view_pos", {make_real(id), make_real(5)}, "camera_set_view_pos() - wrong number of arguments"});
+    cases.push_back({"camera_set_view_mat",
+                     {make_real(id), make_real(3)},
                      "camera_set_view_mat() - array invalid (has it been created properly?)"});
-    cases.push_back({"camera_set_proj_mat", {make_real(id), shortArray},
-                     "camera_set_proj_mat() - must be 16 entries in array"});
+    cases.push_back(
+        {"camera_set_proj_mat", {make_real(id), shortArray}, "camera_set_proj_mat() - must be 16 entries in array"});
     const int32_t before = Camera_Manager().Count();
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,8 +287,8 @@ TEST_F(CameraTest, AdoptingAStagedTableTakesItsCamerasAndKeepsIdsUnique) {
     cameras.Write(&buffer);
 
     struct Case {
-        int32_t runningCreated;  // cameras the running table made before the load
-        int32_t nextId;          // the first id after the adoption
+        int32_t runningCreated; // cameras the running table made before the load
+        int32_t nextId;         // the first id after the adoption
     };
     for (const Case c : {Case{6, 6}, Case{1, 3}}) {
         cameras.Reset();

@@ -10,7 +10,7 @@ TEST_F(CollisionInstance, BoxFollowsMaskOriginScaleAndAngle) {
     int32_t square = AddSprite(16, 16, 8, 8);
     int32_t wide = AddSprite(32, 16, 0, 0);
     int32_t plain = table.Add(square);
-    int32_t masked = table.Add(square, 0, wide);  // drawn with the square, tested with the wide mask
+    int32_t masked = table.Add(square, 0, wide); // drawn with the square, tested with the wide mask
     CRunningRoom* room = NewRoom();
     struct Case {
         const char* name;
@@ -47,10 +47,10 @@ TEST_F(CollisionInstance, InstancePairsWithPreciseMasks) {
     int32_t object = table.Add(half);
     CRunningRoom* room = NewRoom();
     CInstance* a = room->CreateInstance(100, 100, object);
-    CInstance* b = room->CreateInstance(112, 100, object);  // solid halves 92..99 and 104..111
+    CInstance* b = room->CreateInstance(112, 100, object); // solid halves 92..99 and 104..111
     EXPECT_FALSE(Collision_Instance(a, b, true));
     EXPECT_TRUE(Collision_Instance(a, b, false));
-    b->SetPosition(105, 100);  // solid 97..104
+    b->SetPosition(105, 100); // solid 97..104
     EXPECT_TRUE(Collision_Instance(a, b, true));
     EXPECT_TRUE(Collision_Instance(b, a, true));
     EXPECT_FALSE(Collision_Instance(a, a, false));
@@ -79,7 +79,7 @@ TEST_F(CollisionInstance, ShapeTestsThroughTheInstanceGiveTheBodyTestsAnswers) {
         for (float a : edges) {
             for (float b : edges) {
                 for (bool precise : {false, true}) {
-                    i->SetPosition(100.25f, 100);  // the box is made again at the next test
+                    i->SetPosition(100.25f, 100); // the box is made again at the next test
                     i->SetPosition(100, 100);
                     const Collision_Body body = Collision_BodyOf(i);
                     i->SetPosition(100.25f, 100);
@@ -99,7 +99,7 @@ TEST_F(CollisionInstance, ShapeTestsThroughTheInstanceGiveTheBodyTestsAnswers) {
             }
         }
     }
-    EXPECT_GT(hits, 20);  // the table reaches both answers
+    EXPECT_GT(hits, 20); // the table reaches both answers
     EXPECT_GT(misses, 20);
 }
 
@@ -154,7 +154,7 @@ TEST_F(CollisionTree, CreatedInstancesAreFiledUnderTheirBoxes) {
     EXPECT_EQ(TreeIds(), Live());
     EXPECT_EQ(TreeEntryCount(), 40);
     EXPECT_EQ(At(Sprite_Rect{200, 50, 200, 50}), (std::set<int32_t>{made[10]->id}));
-    EXPECT_EQ(At(Sprite_Rect{207, 57, 212, 60}), (std::set<int32_t>{made[10]->id}));  // touching corner
+    EXPECT_EQ(At(Sprite_Rect{207, 57, 212, 60}), (std::set<int32_t>{made[10]->id})); // touching corner
     EXPECT_TRUE(At(Sprite_Rect{208, 0, 211, 100}).empty());
     EXPECT_EQ(Collision_ListLength(Collision_TestList()), 40);
 }
@@ -176,7 +176,7 @@ TEST_F(CollisionTree, MovedInstancesAreRefreshedBeforeTheNextQuery) {
     Collision_MarkMoved(a);
     b->SetPosition(510, 500);
     Collision_MarkMoved(b);
-    Collision_MarkMoved(a);  // filed again: moves to the front, listed once
+    Collision_MarkMoved(a); // filed again: moves to the front, listed once
     ASSERT_EQ(Collision_ListLength(Collision_RefreshList()), 2);
     EXPECT_EQ(Collision_RefreshList()->next->instance, a);
     EXPECT_EQ(Collision_RefreshList()->next->next->instance, b);
@@ -197,7 +197,7 @@ TEST_F(CollisionTree, ManyMovesKeepExactlyOneEntryPerInstance) {
             i->SetPosition(i->x + static_cast<float>((k * 13 + step) % 9) - 4.0f, i->y + 3.0f);
             Collision_MarkMoved(i);
         }
-        if (step % 3 == 0) At(Sprite_Rect{0, 0, 0, 0});  // a query flushes
+        if (step % 3 == 0) At(Sprite_Rect{0, 0, 0, 0}); // a query flushes
     }
     Collision_FlushMoved();
     EXPECT_EQ(TreeEntryCount(), 100);
@@ -222,7 +222,7 @@ TEST_F(CollisionTree, DestroyedInstancesLeaveTheTree) {
         Instance_SetDestroyCounter(Instance_DestroyCounter() + 1);
     }
     room->RemoveMarkedInstances();
-    EXPECT_EQ(Collision_GetIndex().GetTree(), tree);  // few destroys: entries removed one by one
+    EXPECT_EQ(Collision_GetIndex().GetTree(), tree); // few destroys: entries removed one by one
     EXPECT_EQ(TreeIds(), Live());
     EXPECT_EQ(TreeEntryCount(), 7);
     EXPECT_EQ(Instance_DestroyCounter(), 0);
@@ -260,8 +260,8 @@ TEST_F(CollisionTree, RemovalPassRebuildsAfterMoreThan250Destroys) {
         Collision_ResetIndex();
         std::vector<CInstance*> made;
         for (int k = 0; k < 300; ++k)
-            made.push_back(room->CreateInstance(static_cast<float>(k % 30) * 9, static_cast<float>(k / 30) * 9,
-                                                object));
+            made.push_back(
+                room->CreateInstance(static_cast<float>(k % 30) * 9, static_cast<float>(k / 30) * 9, object));
         for (int k = 0; k < c.destroys; ++k) made[static_cast<size_t>(k)]->marked = 1;
         Instance_SetDestroyCounter(c.destroys);
         // A survivor that moved without being refreshed is filed under its new box.
@@ -276,4 +276,4 @@ TEST_F(CollisionTree, RemovalPassRebuildsAfterMoreThan250Destroys) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -41,12 +41,12 @@ Collision_Body Place(CSprite* sprite, float x, float y, float xscale = 1, float 
 TEST(CollisionBox, OriginScaleAndAngle) {
     CSprite square;
     MakeSprite(&square, false);
-    CSprite wide;  // 32 x 16, origin at the top left
+    CSprite wide; // 32 x 16, origin at the top left
     MakeSprite(&wide, false);
     wide.width = 32;
     wide.bbox = Sprite_Rect{0, 0, 31, 15};
     wide.origin_x = wide.origin_y = 0;
-    CSprite inset;  // box (2, 3, 9, 12), origin (4, 4)
+    CSprite inset; // box (2, 3, 9, 12), origin (4, 4)
     MakeSprite(&inset, false);
     inset.bbox = Sprite_Rect{2, 3, 9, 12};
     inset.origin_x = inset.origin_y = 4;
@@ -74,14 +74,13 @@ TEST(CollisionBox, OriginScaleAndAngle) {
         bool precise = true;
         Sprite_Rect box =
             Collision_ComputeBox(c.sprite, c.x, c.y, c.xscale, c.yscale, c.angle, COLLISION_ROUND_NEAREST, &precise);
-        EXPECT_EQ(box, c.box) << c.name << ": " << box.left << "," << box.top << "," << box.right << ","
-                              << box.bottom;
+        EXPECT_EQ(box, c.box) << c.name << ": " << box.left << "," << box.top << "," << box.right << "," << box.bottom;
         EXPECT_FALSE(precise) << c.name;
     }
 }
 
 TEST(CollisionBox, RoundingModes) {
-    CSprite dot;  // a one-pixel box at the origin
+    CSprite dot; // a one-pixel box at the origin
     MakeSprite(&dot, true);
     dot.bbox = Sprite_Rect{0, 0, 0, 0};
     dot.origin_x = dot.origin_y = 0;
@@ -91,10 +90,10 @@ TEST(CollisionBox, RoundingModes) {
         int32_t left;
     };
     const Case cases[] = {
-        {100.5f, COLLISION_ROUND_NEAREST, 100}, {101.5f, COLLISION_ROUND_NEAREST, 102},
+        {100.5f, COLLISION_ROUND_NEAREST, 100},  {101.5f, COLLISION_ROUND_NEAREST, 102},
         {101.5f, COLLISION_ROUND_TRUNCATE, 101}, {-2.5f, COLLISION_ROUND_NEAREST, -2},
-        {-3.5f, COLLISION_ROUND_NEAREST, -4},   {-3.5f, COLLISION_ROUND_TRUNCATE, -3},
-        {7.6f, COLLISION_ROUND_TRUNCATE, 7},    {7.6f, COLLISION_ROUND_NEAREST, 8},
+        {-3.5f, COLLISION_ROUND_NEAREST, -4},    {-3.5f, COLLISION_ROUND_TRUNCATE, -3},
+        {7.6f, COLLISION_ROUND_TRUNCATE, 7},     {7.6f, COLLISION_ROUND_NEAREST, 8},
     };
     for (const Case& c : cases) {
         bool precise = false;
@@ -117,7 +116,7 @@ TEST(CollisionBox, NoSpriteIsThePixelAtTheTruncatedPosition) {
 }
 
 TEST(CollisionBox, PointInEllipse) {
-    const Sprite_Rect e{0, 0, 20, 10};  // centre (10, 5), radii (10, 5)
+    const Sprite_Rect e{0, 0, 20, 10}; // centre (10, 5), radii (10, 5)
     EXPECT_TRUE(Collision_PointInEllipse(e, 10, 5));
     EXPECT_TRUE(Collision_PointInEllipse(e, 20, 5));
     EXPECT_TRUE(Collision_PointInEllipse(e, 10, 0));
@@ -136,17 +135,21 @@ struct ShapeCase {
     const char* name;
     Shape shape;
     float x1, y1, x2, y2;
-    bool rect_mask;       // the result against the full (non-precise) mask, precise asked
-    bool precise_mask;    // against the half-solid precise mask, precise asked
-    bool precise_coarse;  // against the precise mask, precise not asked
+    bool rect_mask;      // the result against the full (non-precise) mask, precise asked
+    bool precise_mask;   // against the half-solid precise mask, precise asked
+    bool precise_coarse; // against the precise mask, precise not asked
 };
 
 bool RunShape(const Collision_Body& body, const ShapeCase& c, bool precise) {
     switch (c.shape) {
-        case POINT: return Collision_BodyPoint(body, c.x1, c.y1, precise);
-        case RECTANGLE: return Collision_BodyRectangle(body, c.x1, c.y1, c.x2, c.y2, precise);
-        case ELLIPSE: return Collision_BodyEllipse(body, c.x1, c.y1, c.x2, c.y2, precise);
-        case LINE: return Collision_BodyLine(body, c.x1, c.y1, c.x2, c.y2, precise);
+    case POINT:
+        return Collision_BodyPoint(body, c.x1, c.y1, precise);
+    case RECTANGLE:
+        return Collision_BodyRectangle(body, c.x1, c.y1, c.x2, c.y2, precise);
+    case ELLIPSE:
+        return Collision_BodyEllipse(body, c.x1, c.y1, c.x2, c.y2, precise);
+    case LINE:
+        return Collision_BodyLine(body, c.x1, c.y1, c.x2, c.y2, precise);
     }
     return false;
 }
@@ -215,15 +218,15 @@ TEST(CollisionShapes, MarkedOrFramelessBodiesMeetNothing) {
     half.frame_count = 0;
     EXPECT_FALSE(Collision_BodyPoint(b, 95, 100, false));
     EXPECT_FALSE(Collision_BodyRectangle(b, 0, 0, 200, 200, true));
-    EXPECT_TRUE(Collision_BodyRectangle(b, 0, 0, 200, 200, false));  // box answer without the mask
+    EXPECT_TRUE(Collision_BodyRectangle(b, 0, 0, 200, 200, false)); // box answer without the mask
 }
 
 TEST(CollisionShapes, PairsOfBodies) {
     CSprite full, half;
     MakeSprite(&full, false);
     MakeSprite(&half, true);
-    Collision_Body a = Place(&full, 100, 100);  // 92..107
-    Collision_Body p = Place(&half, 100, 100);  // 92..107, solid 92..99
+    Collision_Body a = Place(&full, 100, 100); // 92..107
+    Collision_Body p = Place(&half, 100, 100); // 92..107, solid 92..99
     struct Case {
         const char* name;
         bool first_precise;
@@ -231,10 +234,10 @@ TEST(CollisionShapes, PairsOfBodies) {
         bool precise_result, coarse_result;
     };
     const Case cases[] = {
-        {"boxes share one column", false, 115, true, true},    // 107..122
+        {"boxes share one column", false, 115, true, true}, // 107..122
         {"boxes apart by one column", false, 116, false, false},
         {"precise solid halves apart", true, 112, false, true},  // other solid 104..111
-        {"precise solid halves overlap", true, 105, true, true},  // other solid 97..104
+        {"precise solid halves overlap", true, 105, true, true}, // other solid 97..104
     };
     for (const Case& c : cases) {
         const Collision_Body& first = c.first_precise ? p : a;
@@ -249,4 +252,4 @@ TEST(CollisionShapes, PairsOfBodies) {
     EXPECT_FALSE(Collision_BodyPair(a, marked, false, false));
 }
 
-}  // namespace
+} // namespace

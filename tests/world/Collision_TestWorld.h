@@ -26,11 +26,11 @@ public:
         int32_t parent = -1;
         bool collisions = true;
         std::vector<CInstance*> instances;
-        std::vector<std::pair<int32_t, int32_t>> handlers;  // (type, sub) with code = index * 100 + type
+        std::vector<std::pair<int32_t, int32_t>> handlers; // (type, sub) with code = index * 100 + type
     };
     // A deque keeps the records' addresses (the opaque CObject pointers) stable.
     std::deque<Object> objects;
-    std::vector<std::string> runs;  // "code:instance id" for every code run
+    std::vector<std::string> runs; // "code:instance id" for every code run
 
     int32_t Add(int32_t sprite, float depth = 0, int32_t mask = -1) {
         Object o;
@@ -91,9 +91,8 @@ protected:
         Sprite_Init();
         Instance_SetObjects(&table);
         s_table = &table;
-        Collision_SetEnabledTest([](const CInstance* i) {
-            return s_table->objects[static_cast<size_t>(i->object_index)].collisions;
-        });
+        Collision_SetEnabledTest(
+            [](const CInstance* i) { return s_table->objects[static_cast<size_t>(i->object_index)].collisions; });
         Collision_ResetIndex();
         Collision_SetTreeMode(false, false);
         Room_SetLastInstanceID(INSTANCE_ID_FIRST);

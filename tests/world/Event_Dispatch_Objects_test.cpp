@@ -206,7 +206,8 @@ TEST_F(DispatchOverObjects, FoundEventFunctionsRunInPlaceOfTheirRunner) {
     Code_SetExecution(true);
     // Another runner installed after the function was kept: that runner runs the code.
     g_EventCodeRunner = &DispatchObjectsTest_OtherRunner;
-    EXPECT_EQ(perform(w, w, EVENT_STEP, 0), Runs{"other runner 14 self 100000 other 100000 event 3/0 object 0 depth 1"});
+    EXPECT_EQ(perform(w, w, EVENT_STEP, 0),
+              Runs{"other runner 14 self 100000 other 100000 event 3/0 object 0 depth 1"});
     g_EventCodeRunner = &RecordRun;
     // No finder: the runner again, once the answers are retired.
     g_EventFunctionFinder = nullptr;
@@ -223,10 +224,10 @@ TEST_F(DispatchOverObjects, PerformingOwnEventsAgreesWithEventPerform) {
     Object_Lookup(player)->AddEvent(EVENT_CREATE, 0)->SetCode(12);
     struct Case {
         const char* what;
-        bool finder;            // functions are found for codes 11 and 14
-        bool otherRunner;       // the finder belongs to another runner
-        bool roomChange;        // a room change is pending
-        bool persistent;        // the instance is persistent
+        bool finder;      // functions are found for codes 11 and 14
+        bool otherRunner; // the finder belongs to another runner
+        bool roomChange;  // a room change is pending
+        bool persistent;  // the instance is persistent
         bool errorAbort;
     };
     const Case cases[] = {

@@ -14,7 +14,9 @@
 namespace {
 
 std::vector<std::string> s_errors;
-void CollectError(const char* message) { s_errors.emplace_back(message); }
+void CollectError(const char* message) {
+    s_errors.emplace_back(message);
+}
 
 class EventDispatch : public InstanceWorld {
 protected:
@@ -37,7 +39,8 @@ TEST_F(EventDispatch, RoomChangeFilter) {
     int32_t obj = objects.AddObject("obj");
     const int32_t types[] = {0, 1, 2, 3, 5, 7, 8, 12, 14};
     std::vector<int32_t> ran;
-    for (int32_t type : types) objects.AddHandler(obj, type, 0, [&ran, type](CInstance*, CInstance*) { ran.push_back(type); });
+    for (int32_t type : types)
+        objects.AddHandler(obj, type, 0, [&ran, type](CInstance*, CInstance*) { ran.push_back(type); });
     CInstance* i = Spawn(obj);
 
     struct Case {
@@ -89,7 +92,8 @@ TEST_F(EventDispatch, RecursionStopsAtDepth33WithTheReport) {
     EXPECT_EQ(runs, EVENT_DISPATCH_DEPTH_LIMIT);
     EXPECT_EQ(deepest, 32);
     ASSERT_EQ(s_errors.size(), 1u);
-    EXPECT_EQ(s_errors[0], "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
+    EXPECT_EQ(s_errors[0],
+              "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting");
     EXPECT_EQ(Event_DispatchDepth(), 0);
 }
 
@@ -130,7 +134,8 @@ TEST_F(EventDispatch, InheritedHandlersRunWithTheAncestorAsEventObject) {
     CInstance* i = Spawn(leaf);
     Event_SetCurrent({8, 0, 77});
     Event_Perform(i, i, 3, 1);
-    EXPECT_EQ(seen, (std::vector<std::string>{"middle 3/1 object 1", "base 3/1 object 0", "middle again 3/1 object 1"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"middle 3/1 object 1", "base 3/1 object 0", "middle again 3/1 object 1"}));
     CurrentEvent after = Event_Current();
     EXPECT_EQ(after.type, 8);
     EXPECT_EQ(after.object, 77);
@@ -167,7 +172,9 @@ struct PairTable {
         return true;
     }
     // Axis-aligned 10x10 boxes at the instances' positions.
-    static bool Overlap(CInstance* a, CInstance* b) { return std::fabs(a->x - b->x) < 10.0f && std::fabs(a->y - b->y) < 10.0f; }
+    static bool Overlap(CInstance* a, CInstance* b) {
+        return std::fabs(a->x - b->x) < 10.0f && std::fabs(a->y - b->y) < 10.0f;
+    }
 };
 std::vector<std::pair<int32_t, int32_t>> PairTable::pairs;
 
@@ -178,7 +185,8 @@ TEST_F(EventDispatch, CollisionHandlerAgainstTheOthersParentAndSolidPutBack) {
     objects.objects[static_cast<size_t>(wall)].settings.solid = true;
     std::vector<std::string> ran;
     objects.AddHandler(player, 4, solidBase, [&](CInstance* self, CInstance* other) {
-        ran.push_back("player hits " + std::to_string(other->object_index) + " at " + std::to_string(static_cast<int>(self->x)));
+        ran.push_back("player hits " + std::to_string(other->object_index) + " at " +
+                      std::to_string(static_cast<int>(self->x)));
     });
     CInstance* p = Spawn(player, 0.0f, 0.0f);
     CInstance* w = Spawn(wall, 12.0f, 0.0f);
@@ -201,7 +209,8 @@ TEST_F(EventDispatch, SameObjectPairsMeetOnceInEachOrder) {
     int32_t bullet = objects.AddObject("obj_bullet");
     std::vector<std::string> ran;
     objects.AddHandler(bullet, 4, bullet, [&](CInstance* self, CInstance* other) {
-        ran.push_back(std::to_string(self->id - INSTANCE_ID_FIRST) + "-" + std::to_string(other->id - INSTANCE_ID_FIRST));
+        ran.push_back(std::to_string(self->id - INSTANCE_ID_FIRST) + "-" +
+                      std::to_string(other->id - INSTANCE_ID_FIRST));
     });
     Spawn(bullet, 0.0f, 0.0f);
     Spawn(bullet, 3.0f, 0.0f);
@@ -215,7 +224,9 @@ TEST_F(EventDispatch, SameObjectPairsMeetOnceInEachOrder) {
 }
 
 CTimeLine* s_timeline = nullptr;
-CTimeLine* LookupTimeline(int32_t index) { return index == 4 ? s_timeline : nullptr; }
+CTimeLine* LookupTimeline(int32_t index) {
+    return index == 4 ? s_timeline : nullptr;
+}
 
 std::vector<std::string> s_scriptRuns;
 RValue& MomentScript(CInstance*, CInstance*, RValue& result, int argc, RValue**) {
@@ -231,7 +242,8 @@ TEST_F(EventDispatch, TimelineMomentsRunEventsAndScripts) {
     std::vector<std::string> ran;
     int32_t code = objects.AddCode([&](CInstance*, CInstance*) {
         CurrentEvent e = Event_Current();
-        ran.push_back("event " + std::to_string(e.type) + "/" + std::to_string(e.number) + " object " + std::to_string(e.object));
+        ran.push_back("event " + std::to_string(e.type) + "/" + std::to_string(e.number) + " object " +
+                      std::to_string(e.object));
     });
     CTimeLine timeline;
     timeline.moments.resize(2);
@@ -251,12 +263,12 @@ TEST_F(EventDispatch, TimelineMomentsRunEventsAndScripts) {
     CInstance* i = Spawn(obj);
     Event_SetCurrent({3, 0, obj});
     Timeline_PerformMoment(i, i, 4, 0);
-    Timeline_PerformMoment(i, i, 4, 1);  // no entry
-    Timeline_PerformMoment(i, i, 4, 2);  // the script
-    Timeline_PerformMoment(i, i, 4, 7);  // no such moment
-    Timeline_PerformMoment(i, i, 5, 0);  // no such timeline
+    Timeline_PerformMoment(i, i, 4, 1); // no entry
+    Timeline_PerformMoment(i, i, 4, 2); // the script
+    Timeline_PerformMoment(i, i, 4, 7); // no such moment
+    Timeline_PerformMoment(i, i, 5, 0); // no such timeline
     Event_SetNewRoom(1);
-    Timeline_PerformMoment(i, i, 4, 0);  // a room change is pending
+    Timeline_PerformMoment(i, i, 4, 0); // a room change is pending
     Event_SetNewRoom(EVENT_NO_NEW_ROOM);
 
     EXPECT_EQ(ran, std::vector<std::string>{"event 100000/5 object 4"});

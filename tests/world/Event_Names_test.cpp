@@ -53,10 +53,10 @@ TEST(EventNames, KeyNames) {
         const char* name;
     };
     const Case cases[] = {
-        {0, "<no key>"},   {1, "<any key>"},   {13, "<Enter>"},   {33, "<Page Up>"},  {46, "<Delete>"},
-        {48, "0-key"},     {57, "9-key"},      {65, "A-key"},     {90, "Z-key"},      {96, "Keypad-0"},
+        {0, "<no key>"},   {1, "<any key>"},   {13, "<Enter>"},    {33, "<Page Up>"}, {46, "<Delete>"},
+        {48, "0-key"},     {57, "9-key"},      {65, "A-key"},      {90, "Z-key"},     {96, "Keypad-0"},
         {105, "Keypad-9"}, {106, "Keypad *"},  {108, "<unknown>"}, {111, "Keypad /"}, {112, "F1"},
-        {123, "F12"},      {124, "<unknown>"}, {2, "<unknown>"},  {-5, "<unknown>"},  {97 + 256, "<unknown>"},
+        {123, "F12"},      {124, "<unknown>"}, {2, "<unknown>"},   {-5, "<unknown>"}, {97 + 256, "<unknown>"},
     };
     for (const Case& c : cases) EXPECT_STREQ(Event_KeyName(c.key).c_str(), c.name) << c.key;
 }
@@ -67,6 +67,7 @@ TEST(EventNames, MouseOtherAndAsyncTablesAtTheirEdges) {
         int32_t sub;
         const char* name;
     };
+    // clang-format off
     const Case cases[] = {
         {Event_MouseName, 11, "Mouse Leave"},          {Event_MouseName, 12, "<unknown>"},
         {Event_MouseName, 16, "Joystick 1 Left"},      {Event_MouseName, 20, "<unknown>"},
@@ -83,12 +84,14 @@ TEST(EventNames, MouseOtherAndAsyncTablesAtTheirEdges) {
         {Event_AsyncName, 67, "Cloud"},                {Event_AsyncName, 68, "Networking"},
         {Event_AsyncName, 75, "System Event"},         {Event_AsyncName, 76, "<unknown>"},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_STREQ(c.table(c.sub), c.name) << c.sub;
 }
 
 TEST(EventNames, ALongObjectNameIsCutToTheNameSize) {
     const std::string long_name(700, 'o');
-    object_test::TableGame game([&](gamefile::Writer& writer) { writer.Objects({gamefile::ObjectDef{.name = long_name}}); });
+    object_test::TableGame game(
+        [&](gamefile::Writer& writer) { writer.Objects({gamefile::ObjectDef{.name = long_name}}); });
     ASSERT_TRUE(game.loaded) << game.Error();
     const EventName name = Event_GetName(4, 0);
     EXPECT_EQ(std::string(name.c_str()), " Step Event" + long_name.substr(0, EVENT_NAME_SIZE - 1 - 11));

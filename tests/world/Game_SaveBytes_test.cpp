@@ -33,8 +33,7 @@ constexpr uint64_t kSaveBytesHash = 0xECC52538FD2EA012ull;
 constexpr int32_t kSaveBytesSlots = 2;
 
 std::string SaveBytes_Of(IBuffer* buffer) {
-    return std::string(reinterpret_cast<const char*>(buffer->GetData()),
-                       static_cast<size_t>(buffer->GetPosition()));
+    return std::string(reinterpret_cast<const char*>(buffer->GetData()), static_cast<size_t>(buffer->GetPosition()));
 }
 
 class GameSaveBytes : public layer_test::RunningGameTest {
@@ -45,8 +44,7 @@ protected:
         RunningGameTest::SetUp();
     }
     void TearDown() override {
-        for (int32_t id : buffers)
-            Buffer_Delete(id);
+        for (int32_t id : buffers) Buffer_Delete(id);
         RunningGameTest::TearDown();
         Instance_SetSlotCount(0);
     }
@@ -158,8 +156,8 @@ protected:
 
         // The current room: the carried instance, and a deactivated one made here.
         CRunningRoom* second = Room_Current();
-        const RValue made = CallFromList(Instance_Builtins(), "instance_create_depth",
-                                         {N(12), N(14), N(-20), N(layer_test::kObjectB)});
+        const RValue made =
+            CallFromList(Instance_Builtins(), "instance_create_depth", {N(12), N(14), N(-20), N(layer_test::kObjectB)});
         CInstance* resting = CInstance::Find(static_cast<int32_t>(made.real));
         ASSERT_NE(resting, nullptr);
         resting->image_alpha = 0.5f;

@@ -29,21 +29,18 @@ inline std::string HashText(uint64_t hash) {
 
 // Empty when `bytes` are the pinned ones; else what differs, with the bytes written to the test
 // folder as `name` for a look.
-inline std::string Differences(const std::string& bytes, size_t size, uint64_t hash,
-                               const std::string& name) {
+inline std::string Differences(const std::string& bytes, size_t size, uint64_t hash, const std::string& name) {
     if (bytes.size() == size && Hash(bytes) == hash) return std::string();
     const std::string path = ::testing::TempDir() + name;
     std::ofstream(path, std::ios::binary) << bytes;
-    return "the saved bytes (" + std::to_string(bytes.size()) + ", hash " + HashText(Hash(bytes)) +
-           ", written to " + path + ") are not the pinned ones (" + std::to_string(size) + ", hash " +
-           HashText(hash) + ")";
+    return "the saved bytes (" + std::to_string(bytes.size()) + ", hash " + HashText(Hash(bytes)) + ", written to " +
+           path + ") are not the pinned ones (" + std::to_string(size) + ", hash " + HashText(hash) + ")";
 }
 
 // Where two byte strings first differ (their common length when one is the other's start).
 inline size_t FirstDifference(const std::string& a, const std::string& b) {
     size_t at = 0;
-    while (at < a.size() && at < b.size() && a[at] == b[at])
-        ++at;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
     return at;
 }
 

@@ -32,26 +32,51 @@ std::string ValueText(const RValue& v) {
     std::string out = std::to_string(v.kind) + ":";
     switch (v.kind & KIND_MASK) {
     case VALUE_REAL:
-    case VALUE_BOOL: return out + Hex(v.real);
-    case VALUE_STRING: return out + (RValue_GetText(v) != nullptr ? RValue_GetText(v) : "<null>");
-    case VALUE_INT32: return out + std::to_string(v.i32);
-    case VALUE_INT64: return out + std::to_string(v.i64);
-    default: return out;
+    case VALUE_BOOL:
+        return out + Hex(v.real);
+    case VALUE_STRING:
+        return out + (RValue_GetText(v) != nullptr ? RValue_GetText(v) : "<null>");
+    case VALUE_INT32:
+        return out + std::to_string(v.i32);
+    case VALUE_INT64:
+        return out + std::to_string(v.i64);
+    default:
+        return out;
     }
 }
 
 std::string InstanceText(CInstance* i) {
     std::string out = "  instance " + std::to_string(i->id) + " object " + std::to_string(i->object_index);
-    for (float f : {i->x, i->y, i->xstart, i->ystart, i->xprevious, i->yprevious, i->direction, i->speed, i->hspeed,
-                    i->vspeed, i->friction, i->gravity, i->gravity_direction, i->image_index, i->image_speed,
-                    i->image_xscale, i->image_yscale, i->image_angle, i->image_alpha, i->depth, i->path_position,
-                    i->path_speed, i->timeline_position, i->timeline_speed}) {
+    for (float f : {i->x,
+                    i->y,
+                    i->xstart,
+                    i->ystart,
+                    i->xprevious,
+                    i->yprevious,
+                    i->direction,
+                    i->speed,
+                    i->hspeed,
+                    i->vspeed,
+                    i->friction,
+                    i->gravity,
+                    i->gravity_direction,
+                    i->image_index,
+                    i->image_speed,
+                    i->image_xscale,
+                    i->image_yscale,
+                    i->image_angle,
+                    i->image_alpha,
+                    i->depth,
+                    i->path_position,
+                    i->path_speed,
+                    i->timeline_position,
+                    i->timeline_speed}) {
         out += " " + Hex(f);
     }
-    for (int32_t n : {i->sprite_index, i->mask_index, static_cast<int32_t>(i->image_blend), i->path_index,
-                      i->timeline_index, i->layer, static_cast<int32_t>(i->visible), static_cast<int32_t>(i->solid),
-                      static_cast<int32_t>(i->persistent), static_cast<int32_t>(i->deactivated),
-                      static_cast<int32_t>(i->marked)}) {
+    for (int32_t n :
+         {i->sprite_index, i->mask_index, static_cast<int32_t>(i->image_blend), i->path_index, i->timeline_index,
+          i->layer, static_cast<int32_t>(i->visible), static_cast<int32_t>(i->solid),
+          static_cast<int32_t>(i->persistent), static_cast<int32_t>(i->deactivated), static_cast<int32_t>(i->marked)}) {
         out += " " + std::to_string(n);
     }
     for (int32_t a : i->alarm) out += " a" + std::to_string(a);
@@ -60,10 +85,11 @@ std::string InstanceText(CInstance* i) {
 }
 
 std::string RoomText(CRunningRoom* room) {
-    std::string out = "room '" + room->caption + "' " + std::to_string(room->width) + "x" + std::to_string(room->height) +
-                      " speed " + std::to_string(room->speed) + " persistent " + std::to_string(room->persistent) +
-                      " colour " + std::to_string(room->colour) + " show " + std::to_string(room->show_colour) +
-                      " views " + std::to_string(room->views_enabled) + " code '" + room->creation_code_text + "'\n";
+    std::string out = "room '" + room->caption + "' " + std::to_string(room->width) + "x" +
+                      std::to_string(room->height) + " speed " + std::to_string(room->speed) + " persistent " +
+                      std::to_string(room->persistent) + " colour " + std::to_string(room->colour) + " show " +
+                      std::to_string(room->show_colour) + " views " + std::to_string(room->views_enabled) + " code '" +
+                      room->creation_code_text + "'\n";
     for (const RoomView& v : room->views) {
         out += "  view " + std::to_string(v.visible);
         for (float f : {v.x, v.y, v.width, v.height, v.angle}) out += " " + Hex(f);
@@ -94,14 +120,16 @@ std::string WorldState() {
     const GlobalVariableState& g = Variable_GlobalState();
     // An absent caption reads as the empty text, as the caption variables give it.
     auto caption = [](const RefString* s) { return std::string(s != nullptr && s->text != nullptr ? s->text : ""); };
-    std::string out = "current " + std::to_string(Run_CurrentRoomIndex()) + " rooms " + std::to_string(Run_RoomTableSize()) +
-                      " ids " + std::to_string(Room_LastInstanceID()) + " tiles " + std::to_string(Room_LastTileID()) +
-                      " steps " + std::to_string(Step_Count()) + " draw " + std::to_string(Step_AutomaticDraw()) + "\n";
+    std::string out = "current " + std::to_string(Run_CurrentRoomIndex()) + " rooms " +
+                      std::to_string(Run_RoomTableSize()) + " ids " + std::to_string(Room_LastInstanceID()) +
+                      " tiles " + std::to_string(Room_LastTileID()) + " steps " + std::to_string(Step_Count()) +
+                      " draw " + std::to_string(Step_AutomaticDraw()) + "\n";
     out += "score " + std::to_string(g.score) + " lives " + std::to_string(g.lives) + " health " + Hex(g.health) +
            " shows " + std::to_string(g.show_score) + std::to_string(g.show_lives) + std::to_string(g.show_health) +
            std::to_string(g.show_score_set) + " captions " + caption(g.caption_score) + "|" + caption(g.caption_lives) +
            "|" + caption(g.caption_health) + " cursor " + std::to_string(g.cursor_sprite) + "\n";
-    for (int32_t s = 0; s < Variable_GlobalCount(); ++s) out += "global " + ValueText(*Variable_GlobalObject()->GetSlotRef(s)) + "\n";
+    for (int32_t s = 0; s < Variable_GlobalCount(); ++s)
+        out += "global " + ValueText(*Variable_GlobalObject()->GetSlotRef(s)) + "\n";
     for (int32_t slot = 0; slot < Run_RoomTableSize(); ++slot) {
         CRunningRoom* room = Run_RoomSlot(slot);
         out += "slot " + std::to_string(slot) + (room == nullptr ? " empty\n" : ": " + RoomText(room));
@@ -114,7 +142,9 @@ std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
-void WriteFile(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
 
 class GameSave : public WorldGame {
 protected:
@@ -165,7 +195,7 @@ protected:
         *extra->GetSlotRef(0) = make_real(-1);
         CInstance* resting = Create(kOther, 40, 40);
         Call("instance_deactivate_object", {N(resting->id)});
-        UpdateActiveLists();  // the lists follow the depth and the deactivation
+        UpdateActiveLists(); // the lists follow the depth and the deactivation
         CRunningRoom* room = Room_Current();
         room->views_enabled = true;
         room->views[0].visible = true;
@@ -225,8 +255,8 @@ TEST_F(GameSave, SavedThenLoadedInALaterRoomComesBackExactly) {
     EXPECT_EQ(Room_Current()->width, 640);
     EXPECT_EQ(Number("instance_number", {N(kWall)}), 1);
     EXPECT_EQ(Number("instance_number", {N(kParent)}), 2);
-    EXPECT_EQ(Number("instance_number", {N(kOther)}), 0);  // deactivated
-    EXPECT_EQ(Buffer_TableLength() > 0 ? Buffer_Get(0) : nullptr, nullptr);  // the file's buffer is gone
+    EXPECT_EQ(Number("instance_number", {N(kOther)}), 0);                   // deactivated
+    EXPECT_EQ(Buffer_TableLength() > 0 ? Buffer_Get(0) : nullptr, nullptr); // the file's buffer is gone
 }
 
 // The bytes of the decorated game's save (a game without layers: header, global variables,
@@ -325,7 +355,7 @@ TEST_F(GameSave, DamagedSavesChangeNothing) {
     }
     // An instance naming an object the game does not have: the parent's record is the first
     // instance; its object index follows its id and deactivated flag.
-    const std::string marker = std::string("\xA1\x86\x01\x00", 4);  // 100001 little-endian
+    const std::string marker = std::string("\xA1\x86\x01\x00", 4); // 100001 little-endian
     const size_t at = bytes.find(marker);
     ASSERT_NE(at, std::string::npos);
     std::string foreign = bytes;
@@ -383,7 +413,7 @@ TEST_F(GameSave, QueueRules) {
     Variable_GlobalState().score = 0;
     EXPECT_TRUE(GameLoad_ProcessQueued());
     EXPECT_EQ(Variable_GlobalState().score, 6);
-    EXPECT_NE(Buffer_Get(second), nullptr);  // the game's own buffer stays
+    EXPECT_NE(Buffer_Get(second), nullptr); // the game's own buffer stays
     Buffer_Get(first)->Seek(0, 0);
     Call("game_load_buffer", {N(first)});
     Buffer_Delete(first);

@@ -21,6 +21,7 @@ TEST_F(InstanceClass, ConstructorDefaults) {
         float value;
         float expected;
     };
+    // clang-format off
     const FloatField floats[] = {
         {"image_index", i->image_index, 0.0f},   {"image_speed", i->image_speed, 1.0f},
         {"image_xscale", i->image_xscale, 1.0f}, {"image_yscale", i->image_yscale, 1.0f},
@@ -37,6 +38,7 @@ TEST_F(InstanceClass, ConstructorDefaults) {
         {"timeline_position", i->timeline_position, 0.0f},
         {"timeline_speed", i->timeline_speed, 1.0f},
     };
+    // clang-format on
     for (const FloatField& f : floats) EXPECT_EQ(f.value, f.expected) << f.name;
 
     struct IntField {
@@ -128,11 +130,11 @@ TEST_F(InstanceClass, ChangingTwiceRemembersTheFirstObjectUntilRefiled) {
     i->ChangeObject(c);
     EXPECT_EQ(i->object_index, c);
     EXPECT_EQ(i->previous_object, objects.Lookup(a));
-    EXPECT_EQ(i->solid, 1);     // settings at once
-    EXPECT_EQ(i->depth, 40.0f); // depth at once, re-sorted later
+    EXPECT_EQ(i->solid, 1);                              // settings at once
+    EXPECT_EQ(i->depth, 40.0f);                          // depth at once, re-sorted later
     EXPECT_EQ(Instance_PendingObjectChanges().count, 1); // listed once
-    EXPECT_EQ(Instance_PendingDepthChanges().count, 1); // listed once
-    EXPECT_TRUE(objects.log.empty());                   // lists untouched until applied
+    EXPECT_EQ(Instance_PendingDepthChanges().count, 1);  // listed once
+    EXPECT_TRUE(objects.log.empty());                    // lists untouched until applied
 
     Instance_ApplyPendingLists();
     EXPECT_EQ(objects.log, (std::vector<std::string>{"remove obj_a 100000", "add obj_c 100000"}));

@@ -120,7 +120,7 @@ TEST_F(InstanceCommands, ChangeObjectWithAndWithoutEvents) {
         bool perform;
         bool destroyed;
         int32_t target;
-        std::vector<std::pair<int32_t, int32_t>> runs;  // (object, event type)
+        std::vector<std::pair<int32_t, int32_t>> runs; // (object, event type)
         int32_t object_after;
     };
     const Case cases[] = {
@@ -198,8 +198,8 @@ TEST_F(InstanceCommands, CreateOnALayerTakesItsDepthAndRunsTheCreationEvents) {
     CInstance* by_name = Command_InstanceCreateLayerName(o, 3, 4, "FOREGROUND");
     ASSERT_NE(by_id, nullptr);
     ASSERT_NE(by_name, nullptr);
-    EXPECT_EQ(table.runs, (std::vector<std::string>{Run(o, 14, by_id), Run(o, 0, by_id), Run(o, 14, by_name),
-                                                    Run(o, 0, by_name)}));
+    EXPECT_EQ(table.runs,
+              (std::vector<std::string>{Run(o, 14, by_id), Run(o, 0, by_id), Run(o, 14, by_name), Run(o, 0, by_name)}));
     for (CInstance* i : {by_id, by_name}) {
         EXPECT_EQ(i->depth, -100.0f);
         EXPECT_EQ(i->layer, 5);
@@ -237,7 +237,7 @@ TEST_F(InstanceCommands, RoomGotoThroughTheRoomOrder) {
         Kind kind;
         int32_t argument;
         int32_t code;
-        const char* report;  // null: no report
+        const char* report; // null: no report
     };
     const Case cases[] = {
         {"goto", Goto, 1, 1, nullptr},
@@ -256,10 +256,18 @@ TEST_F(InstanceCommands, RoomGotoThroughTheRoomOrder) {
         Variable_GlobalState().transition_kind = 3;
         const std::string text_before = Error_LastText();
         switch (c.kind) {
-        case Goto: Command_RoomGoto(c.argument); break;
-        case Previous: Command_RoomGotoPreviousFrom(c.argument); break;
-        case Next: Command_RoomGotoNextFrom(c.argument); break;
-        case Restart: Command_RoomRestartFrom(c.argument); break;
+        case Goto:
+            Command_RoomGoto(c.argument);
+            break;
+        case Previous:
+            Command_RoomGotoPreviousFrom(c.argument);
+            break;
+        case Next:
+            Command_RoomGotoNextFrom(c.argument);
+            break;
+        case Restart:
+            Command_RoomRestartFrom(c.argument);
+            break;
         }
         EXPECT_EQ(Event_NewRoom(), c.code) << c.name;
         if (c.report != nullptr) {
@@ -277,13 +285,13 @@ TEST_F(InstanceCommands, RoomGotoThroughTheRoomOrder) {
 
 TEST_F(InstanceCommands, MoveContactStopsBeforeTheFirstCollision) {
     int32_t mover = table.Add(block);
-    int32_t ghost = table.Add(block);  // not solid
+    int32_t ghost = table.Add(block); // not solid
     struct Case {
         const char* name;
         float start_x;
         float max_distance;
         bool all;
-        int32_t obstacle;  // object at x = 50, or -1
+        int32_t obstacle; // object at x = 50, or -1
         float end_x;
     };
     const Case cases[] = {
@@ -297,8 +305,10 @@ TEST_F(InstanceCommands, MoveContactStopsBeforeTheFirstCollision) {
     };
     for (const Case& c : cases) {
         room->RemoveAllInstances();
-        if (c.obstacle == -2) Solid(50, 100);
-        else if (c.obstacle >= 0) room->CreateInstance(50, 100, c.obstacle);
+        if (c.obstacle == -2)
+            Solid(50, 100);
+        else if (c.obstacle >= 0)
+            room->CreateInstance(50, 100, c.obstacle);
         CInstance* i = room->CreateInstance(c.start_x, 100, mover);
         Command_MoveContact(i, 0, c.max_distance, c.all);
         EXPECT_EQ(i->x, c.end_x) << c.name;
@@ -310,11 +320,11 @@ TEST_F(InstanceCommands, MoveContactUpwardsAndMoveOutside) {
     int32_t mover = table.Add(block);
     Solid(100, 0);
     CInstance* i = room->CreateInstance(100, 40, mover);
-    Command_MoveContact(i, 90, 0, false);  // up: y decreases
+    Command_MoveContact(i, 90, 0, false); // up: y decreases
     EXPECT_FLOAT_EQ(i->x, 100.0f);
     EXPECT_NEAR(i->y, 16.0f, 0.01f);
     i->SetPosition(100, 10);
-    EXPECT_TRUE(Command_MoveOutside(i, 270, 0, false));  // down until clear of the wall
+    EXPECT_TRUE(Command_MoveOutside(i, 270, 0, false)); // down until clear of the wall
     EXPECT_NEAR(i->y, 16.0f, 0.5f);
     i->SetPosition(100, 0);
     EXPECT_FALSE(Command_MoveOutside(i, 270, 3, false));
@@ -375,9 +385,9 @@ TEST_F(InstanceCommands, SnapRoundsToTheGridTiesToEven) {
         float x, y, h, v, x_after, y_after;
     };
     const Case cases[] = {
-        {24.5f, 0, 1, 0, 24, 0},    {25.5f, 0, 1, 0, 26, 0},  {13.3f, 7.7f, 0, 0, 13.3f, 7.7f},
-        {37, 0, 16, 0, 32, 0},      {41, 0, 16, 0, 48, 0},    {0, 15, 0, 10, 0, 20},
-        {0, 25, 0, 10, 0, 20},      {-24, -3, 16, -2, -32, -3},
+        {24.5f, 0, 1, 0, 24, 0}, {25.5f, 0, 1, 0, 26, 0},    {13.3f, 7.7f, 0, 0, 13.3f, 7.7f},
+        {37, 0, 16, 0, 32, 0},   {41, 0, 16, 0, 48, 0},      {0, 15, 0, 10, 0, 20},
+        {0, 25, 0, 10, 0, 20},   {-24, -3, 16, -2, -32, -3},
     };
     for (const Case& c : cases) {
         CInstance* i = room->CreateInstance(c.x, c.y, o);
@@ -521,7 +531,7 @@ TEST_F(InstanceCommands, TargetRoomIsTheSetRoomWhileItRuns) {
     Room_SetCurrent(room);
     Room_SetTargetRoom(-1);
     EXPECT_EQ(Room_GetTargetRoom(), room);
-    Room_SetTargetRoom(1);  // no running copy yet
+    Room_SetTargetRoom(1); // no running copy yet
     EXPECT_EQ(Room_GetTargetRoom(), room);
     // Rooms 1 and 2 get running copies; room 2 is current.
     Run_StartRoom(1, true);
@@ -546,4 +556,4 @@ TEST_F(InstanceCommands, TargetRoomIsTheSetRoomWhileItRuns) {
     Room_SetCurrent(room);
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,9 @@ constexpr int32_t kHp = 2;
 constexpr int32_t kHpId = VARIABLE_SLOT_BASE + kHp;
 
 std::vector<std::string> s_directoryErrors;
-void DirectoryCollectError(const char* message) { s_directoryErrors.emplace_back(message); }
+void DirectoryCollectError(const char* message) {
+    s_directoryErrors.emplace_back(message);
+}
 
 class InstanceDirectory : public InstanceWorld {
 protected:
@@ -53,12 +55,9 @@ TEST_F(InstanceDirectory, ReadsByIdAndObject) {
         double hp;
     };
     const Case cases[] = {
-        {"instance id", 100001, true, 2},
-        {"boss by id", 100002, true, 3},
-        {"unknown id", 100077, false, 0},
-        {"object: first of its list", 0, true, 1},
-        {"object without instances", 2, false, 0},
-        {"object that does not exist", 9, false, 0},
+        {"instance id", 100001, true, 2},          {"boss by id", 100002, true, 3},
+        {"unknown id", 100077, false, 0},          {"object: first of its list", 0, true, 1},
+        {"object without instances", 2, false, 0}, {"object that does not exist", 9, false, 0},
         {"all: first active", SCOPE_ALL, true, 1},
     };
     for (const Case& c : cases) {
@@ -94,8 +93,9 @@ TEST_F(InstanceDirectory, WritesReachEveryMatchingInstance) {
 
     EXPECT_FALSE(Variable_SetValue(100050, kHpId, ARRAY_INDEX_NONE, make_real(1)));
     EXPECT_FALSE(Variable_SetValue(empty, kHpId, ARRAY_INDEX_NONE, make_real(1)));
-    EXPECT_EQ(s_directoryErrors, (std::vector<std::string>{"Unable to find any instance for object index '100050'",
-                                                  "Unable to find any instance for object index '2' name 'obj_empty'"}));
+    EXPECT_EQ(s_directoryErrors,
+              (std::vector<std::string>{"Unable to find any instance for object index '100050'",
+                                        "Unable to find any instance for object index '2' name 'obj_empty'"}));
 }
 
 TEST_F(InstanceDirectory, WithBlocksVisitRealInstances) {
@@ -105,14 +105,10 @@ TEST_F(InstanceDirectory, WithBlocksVisitRealInstances) {
         std::vector<int32_t> visited; // ids - 100000, in body order
     };
     const Case cases[] = {
-        {"all", WITH_ALL, {2, 1, 0}},
-        {"object with its descendants", 0, {2, 1, 0}},
-        {"child object", 1, {2}},
-        {"instance id", 100001, {1}},
-        {"unknown id", 100099, {}},
-        {"object without instances", 2, {}},
-        {"noone", WITH_NOONE, {}},
-        {"missing object", 40, {}},
+        {"all", WITH_ALL, {2, 1, 0}}, {"object with its descendants", 0, {2, 1, 0}},
+        {"child object", 1, {2}},     {"instance id", 100001, {1}},
+        {"unknown id", 100099, {}},   {"object without instances", 2, {}},
+        {"noone", WITH_NOONE, {}},    {"missing object", 40, {}},
     };
     CInstance* outerSelf = e1;
     CInstance* outerOther = e2;
@@ -134,7 +130,8 @@ TEST_F(InstanceDirectory, WithBlocksVisitRealInstances) {
     std::vector<int32_t> visited;
     CInstance* self = outerSelf;
     CInstance* other = outerOther;
-    for (WithBlock with(self, other, WITH_ALL); with.Running(); with.Next()) visited.push_back(self->id - INSTANCE_ID_FIRST);
+    for (WithBlock with(self, other, WITH_ALL); with.Running(); with.Next())
+        visited.push_back(self->id - INSTANCE_ID_FIRST);
     EXPECT_EQ(visited, std::vector<int32_t>{0});
 }
 

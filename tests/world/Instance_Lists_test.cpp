@@ -93,7 +93,7 @@ TEST_F(InstanceLists, IndexedInsertionKeepsThePlainOrderThroughAnySequence) {
     std::vector<std::unique_ptr<CInstance>> pool;
     for (int32_t k = 0; k < 64; ++k) pool.push_back(std::make_unique<CInstance>(0.0f, 0.0f, k, 0, false));
     InstanceList list;
-    std::vector<CInstance*> expected;  // the plain rule's order
+    std::vector<CInstance*> expected; // the plain rule's order
     std::vector<bool> listed(pool.size(), false);
     int nanSeen = 0;
     for (int round = 0; round < 20000; ++round) {
@@ -118,7 +118,7 @@ TEST_F(InstanceLists, IndexedInsertionKeepsThePlainOrderThroughAnySequence) {
             expected.insert(after, instance);
             listed[k] = true;
         }
-        if (action >= 99) {  // now and then the room empties
+        if (action >= 99) { // now and then the room empties
             while (list.first != nullptr) list.Remove(list.first);
             expected.clear();
             std::fill(listed.begin(), listed.end(), false);
@@ -201,15 +201,21 @@ TEST_F(InstanceLists, InstanceCreatedDuringStepGetsEndStepNotStep) {
         runs.push_back("step spawner " + std::to_string(self->id));
         Spawn(bullet);
     });
-    objects.AddHandler(bullet, 3, 0, [&](CInstance* self, CInstance*) { runs.push_back("step bullet " + std::to_string(self->id)); });
-    objects.AddHandler(bullet, 3, 2, [&](CInstance* self, CInstance*) { runs.push_back("end step bullet " + std::to_string(self->id)); });
-    objects.AddHandler(spawner, 3, 2, [&](CInstance* self, CInstance*) { runs.push_back("end step spawner " + std::to_string(self->id)); });
+    objects.AddHandler(bullet, 3, 0,
+                       [&](CInstance* self, CInstance*) { runs.push_back("step bullet " + std::to_string(self->id)); });
+    objects.AddHandler(bullet, 3, 2, [&](CInstance* self, CInstance*) {
+        runs.push_back("end step bullet " + std::to_string(self->id));
+    });
+    objects.AddHandler(spawner, 3, 2, [&](CInstance* self, CInstance*) {
+        runs.push_back("end step spawner " + std::to_string(self->id));
+    });
     objects.objects[static_cast<size_t>(bullet)].settings.depth = 10.0f; // placed after the spawner
     Spawn(spawner);
 
     Event_PerformStage(3, 0);
     Event_PerformStage(3, 2);
-    EXPECT_EQ(runs, (std::vector<std::string>{"step spawner 100000", "end step spawner 100000", "end step bullet 100001"}));
+    EXPECT_EQ(runs,
+              (std::vector<std::string>{"step spawner 100000", "end step spawner 100000", "end step bullet 100001"}));
 }
 
 } // namespace

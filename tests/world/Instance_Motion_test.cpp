@@ -37,13 +37,8 @@ TEST_F(InstanceMotion, SpeedAndDirectionFromComponents) {
         float direction, speed;
     };
     const Case cases[] = {
-        {3, -4, 53.130102f, 5},
-        {3, 4, 306.869898f, 5},
-        {-2, 0, 180, 2},
-        {0, 5, 270, 5},
-        {0, -5, 90, 5},
-        {0, 0, 0, 0},
-        {1, -1, 45, 1.4142135f},
+        {3, -4, 53.130102f, 5}, {3, 4, 306.869898f, 5}, {-2, 0, 180, 2},         {0, 5, 270, 5},
+        {0, -5, 90, 5},         {0, 0, 0, 0},           {1, -1, 45, 1.4142135f},
     };
     for (const Case& c : cases) {
         CInstance* i = Spawn(0);
@@ -82,7 +77,8 @@ TEST_F(InstanceMotion, ComponentsFromSpeedAndDirectionAreSnapped) {
 }
 
 TEST_F(InstanceMotion, DirectionIsWrappedInto0To360) {
-    const std::pair<float, float> cases[] = {{-30, 330}, {720, 0}, {360, 0}, {400, 40}, {-360, 0}, {-720.5f, 359.5f}, {90, 90}};
+    const std::pair<float, float> cases[] = {{-30, 330}, {720, 0},          {360, 0}, {400, 40},
+                                             {-360, 0},  {-720.5f, 359.5f}, {90, 90}};
     for (auto [in, out] : cases) {
         CInstance* i = Spawn(0);
         i->SetDirection(in);

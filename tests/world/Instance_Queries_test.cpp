@@ -20,7 +20,7 @@ namespace {
 // and event code that can act (not only log).
 class QueriesFamilyTable : public TestObjectTable {
 public:
-    std::map<int32_t, std::function<void(CInstance*)>> actions;  // by code (object * 100 + type)
+    std::map<int32_t, std::function<void(CInstance*)>> actions; // by code (object * 100 + type)
 
     std::vector<CInstance*> Members(int32_t index) {
         std::vector<CInstance*> out;
@@ -36,9 +36,8 @@ public:
     CInstance* InstanceAt(int32_t index, bool with_descendants, int32_t position) override {
         if (!with_descendants) return TestObjectTable::InstanceAt(index, false, position);
         std::vector<CInstance*> members = Members(index);
-        return position >= 0 && position < static_cast<int32_t>(members.size())
-                   ? members[static_cast<size_t>(position)]
-                   : nullptr;
+        return position >= 0 && position < static_cast<int32_t>(members.size()) ? members[static_cast<size_t>(position)]
+                                                                                : nullptr;
     }
     bool RunCode(int32_t code, CInstance* self, CInstance* other) override {
         TestObjectTable::RunCode(code, self, other);
@@ -49,7 +48,9 @@ public:
 };
 
 enum class Mode { Lists, Tree };
-const char* Name(Mode mode) { return mode == Mode::Lists ? "lists" : "tree"; }
+const char* Name(Mode mode) {
+    return mode == Mode::Lists ? "lists" : "tree";
+}
 
 class InstanceQueries : public CollisionWorld {
 protected:
@@ -63,7 +64,7 @@ protected:
         room = NewRoom();
         Room_SetCurrent(room);
         block = AddSprite(16, 16, 0, 0);
-        half = AddSprite(16, 16, 0, 0, true);  // precise: solid in its left half only
+        half = AddSprite(16, 16, 0, 0, true); // precise: solid in its left half only
     }
     void TearDown() override {
         Event_SetNewRoom(EVENT_NO_NEW_ROOM);
@@ -215,7 +216,7 @@ TEST_F(SceneQueries, InstancePlaceAnswersTheSameInBothModesAndPutsTheCallerBack)
     struct Case {
         const char* name;
         float x, y;
-        int32_t Scene::*target;  // null: -3
+        int32_t Scene::*target; // null: -3
         const char* expected;
     };
     const Case cases[] = {
@@ -287,7 +288,7 @@ TEST_F(SceneQueries, PointEllipseAndPositionWalkTheLists) {
     int32_t precise = Object(half);
     for (Mode mode : {Mode::Lists, Mode::Tree}) {
         Build(mode);
-        CInstance* p = Make(precise, 700, 0);  // solid in x 700..707 only
+        CInstance* p = Make(precise, 700, 0); // solid in x 700..707 only
         struct Case {
             const char* name;
             float x, y;
@@ -323,8 +324,7 @@ TEST_F(SceneQueries, PointEllipseAndPositionWalkTheLists) {
         EXPECT_EQ(Command_CollisionEllipse(s.self, 10, 10, 30, 30, -3, false, false), s.a) << Name(mode);
         // Zero width: tested as a rectangle.
         EXPECT_EQ(Command_CollisionEllipse(s.self, 15, -10, 15, 40, -3, false, false), s.a) << Name(mode);
-        EXPECT_EQ(Command_CollisionEllipse(s.self, 490, -10, 520, 20, s.self->id, false, true), nullptr)
-            << Name(mode);
+        EXPECT_EQ(Command_CollisionEllipse(s.self, 490, -10, 520, 20, s.self->id, false, true), nullptr) << Name(mode);
     }
 }
 
@@ -431,7 +431,7 @@ TEST_F(InstanceQueries, TreeInstancePlaceLeavesTheCallersEntryWhereItWas) {
     Collision_SetTreeMode(true, true);
     CInstance* target = Make(o, 200, 200);
     CInstance* mover = Make(o, 0, 0);
-    mover->SetPosition(40, 0);  // moved earlier: filed at 40 by the query's refresh
+    mover->SetPosition(40, 0); // moved earlier: filed at 40 by the query's refresh
     EXPECT_EQ(Command_InstancePlace(mover, 205, 205, o), target);
     EXPECT_TRUE(TreeHoldsAt(mover, Sprite_Rect{40, 0, 55, 15}));
     EXPECT_FALSE(TreeHoldsAt(mover, Sprite_Rect{190, 190, 230, 230}));
@@ -547,7 +547,7 @@ TEST_F(InstanceQueries, PositionDestroyDestroysEachInstanceAtThePointOnce) {
     CInstance* hit = Make(o, 0, 0);
     CInstance* done = Make(o, 2, 0);
     done->destroy_done = 1;
-    CInstance* empty_half = Make(o, -10, 0);  // the point lies in its empty half
+    CInstance* empty_half = Make(o, -10, 0); // the point lies in its empty half
     CInstance* off = Make(o, 0, 0);
     Deactivate(off);
     CInstance* spawned = nullptr;
@@ -584,4 +584,4 @@ TEST_F(InstanceQueries, PositionChangeChangesEachInstanceAtThePoint) {
     EXPECT_EQ(family.runs, (std::vector<std::string>{std::to_string(to * 100) + ":" + std::to_string(hit->id)}));
 }
 
-}  // namespace
+} // namespace

@@ -41,12 +41,12 @@ TEST_F(InstanceSave, RecordStartsWithTheFieldsInOrder) {
         double value;
     };
     const Item items[] = {
-        {"id", eBuffer_S32, 100000}, {"deactivated", eBuffer_S32, 0}, {"object_index", eBuffer_S32, 0},
-        {"sprite_index", eBuffer_S32, 4}, {"image_index", eBuffer_F32, 0}, {"image_speed", eBuffer_F32, 1},
-        {"image_xscale", eBuffer_F32, 1}, {"image_yscale", eBuffer_F32, 1}, {"image_angle", eBuffer_F32, 0},
-        {"image_alpha", eBuffer_F32, 1}, {"image_blend", eBuffer_U32, 0x123456}, {"mask_index", eBuffer_S32, -1},
-        {"depth", eBuffer_F32, -7}, {"precise_mask", eBuffer_S32, 0}, {"x", eBuffer_F32, 3.5},
-        {"y", eBuffer_F32, -2}, {"xstart", eBuffer_F32, 3.5},
+        {"id", eBuffer_S32, 100000},      {"deactivated", eBuffer_S32, 0},        {"object_index", eBuffer_S32, 0},
+        {"sprite_index", eBuffer_S32, 4}, {"image_index", eBuffer_F32, 0},        {"image_speed", eBuffer_F32, 1},
+        {"image_xscale", eBuffer_F32, 1}, {"image_yscale", eBuffer_F32, 1},       {"image_angle", eBuffer_F32, 0},
+        {"image_alpha", eBuffer_F32, 1},  {"image_blend", eBuffer_U32, 0x123456}, {"mask_index", eBuffer_S32, -1},
+        {"depth", eBuffer_F32, -7},       {"precise_mask", eBuffer_S32, 0},       {"x", eBuffer_F32, 3.5},
+        {"y", eBuffer_F32, -2},           {"xstart", eBuffer_F32, 3.5},
     };
     for (const Item& item : items) EXPECT_EQ(ReadNumber(item.type), item.value) << item.name;
     for (int k = 0; k < 10; ++k) ReadNumber(eBuffer_F32); // ystart .. vspeed
@@ -171,7 +171,7 @@ TEST_F(InstanceSave, RecordNamingAMissingObjectIsRefused) {
     int32_t obj = objects.AddObject("obj");
     CInstance* source = Spawn(obj);
     source->Serialise(buffer.get());
-    buffer->Poke(8, eBuffer_S32, BufferNumber(57));  // the object index follows id and flag
+    buffer->Poke(8, eBuffer_S32, BufferNumber(57)); // the object index follows id and flag
     auto loaded = std::make_unique<CInstance>(0.0f, 0.0f, 1, obj, false);
     buffer->Seek(0, 0);
     EXPECT_FALSE(loaded->Deserialise(buffer.get(), true));

@@ -109,7 +109,8 @@ public:
             return out;
         }
         for (TestObject& o : objects) {
-            if (Instance_ObjectIsOrDescends(o.index, index)) out.insert(out.end(), o.instances.begin(), o.instances.end());
+            if (Instance_ObjectIsOrDescends(o.index, index))
+                out.insert(out.end(), o.instances.begin(), o.instances.end());
         }
         return out;
     }

@@ -70,10 +70,14 @@ TEST_F(LayerBuiltinsTest, SettersAnswerMinusOneEvenOnSuccess) {
         const char* getter;
         double value;
     } cases[] = {
-        {"layer_x", "layer_get_x", 12.5},           {"layer_y", "layer_get_y", -3},
-        {"layer_hspeed", "layer_get_hspeed", 2},    {"layer_vspeed", "layer_get_vspeed", 0.25},
-        {"layer_script_begin", "layer_get_script_begin", 7}, {"layer_script_end", "layer_get_script_end", 8},
-        {"layer_shader", "layer_get_shader", 3},    {"layer_set_visible", "layer_get_visible", 0},
+        {"layer_x", "layer_get_x", 12.5},
+        {"layer_y", "layer_get_y", -3},
+        {"layer_hspeed", "layer_get_hspeed", 2},
+        {"layer_vspeed", "layer_get_vspeed", 0.25},
+        {"layer_script_begin", "layer_get_script_begin", 7},
+        {"layer_script_end", "layer_get_script_end", 8},
+        {"layer_shader", "layer_get_shader", 3},
+        {"layer_set_visible", "layer_get_visible", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setter);

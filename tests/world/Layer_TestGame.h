@@ -20,15 +20,15 @@
 #include "core/Function_Table.h"
 #include "gfx/GR_Transform.h"
 #include "particles/Particle_Layers.h"
-#include "world/Camera_Class.h"
-#include "world/Layer_Builtins.h"
-#include "world/Room_LayerDraw.h"
-#include "world/Room_Layers.h"
 #include "support/Builtin_ListCaller.h"
+#include "world/Camera_Class.h"
 #include "world/Game_Save.h"
 #include "world/Instance_Class.h"
+#include "world/Layer_Builtins.h"
 #include "world/Room_Chunk.h"
 #include "world/Room_Class.h"
+#include "world/Room_LayerDraw.h"
+#include "world/Room_Layers.h"
 #include "world/Room_Main.h"
 #include "world/Variable_Instance_BuiltIn.h"
 
@@ -62,8 +62,8 @@ inline bool RunCode(int32_t code, CInstance* self, CInstance*) {
 inline std::vector<gamefile::LayerDef> RoomLayers() {
     using namespace gamefile;
     LayerDef background{.name = "Background", .id = 1, .type = kLayerBackground, .depth = 1000};
-    background.background = {.sprite = kSpriteBlue, .htiled = true, .vtiled = true, .colour = 0x80FFFFFF,
-                             .image_speed = 1, .speed_type = 1};
+    background.background = {
+        .sprite = kSpriteBlue, .htiled = true, .vtiled = true, .colour = 0x80FFFFFF, .image_speed = 1, .speed_type = 1};
     LayerDef tiles{.name = "Tiles", .id = 2, .type = kLayerTilemap, .depth = 500, .x = 20};
     tiles.tileset = kTileset;
     tiles.width = 10;
@@ -99,15 +99,19 @@ struct GameOptions {
 inline std::vector<uint8_t> BuildGame(const GameOptions& options) {
     gamefile::Writer writer;
     room_test::WriteGameStart(writer,
-                              {.version = 16, .last_instance_id = 100010, .major = 2, .width = kRoomWidth,
-                               .height = kRoomHeight, .room_order = {0, 1}},
+                              {.version = 16,
+                               .last_instance_id = 100010,
+                               .major = 2,
+                               .width = kRoomWidth,
+                               .height = kRoomHeight,
+                               .room_order = {0, 1}},
                               kCodeNames, true, {.flags = options.option_flags});
     using room_test::PageEntry;
     // Entry 4 holds the top row trimmed: its image begins 2 pixels into the untrimmed one.
     gamefile::PageEntryDef trimmed = PageEntry(0, 0, 64, 16);
     trimmed.target_x = 2;
-    writer.PageEntries(
-        {PageEntry(0, 0, 16, 16), PageEntry(16, 0, 16, 16), PageEntry(32, 0, 16, 16), PageEntry(0, 0, 64, 16), trimmed});
+    writer.PageEntries({PageEntry(0, 0, 16, 16), PageEntry(16, 0, 16, 16), PageEntry(32, 0, 16, 16),
+                        PageEntry(0, 0, 64, 16), trimmed});
     writer.Sprites({room_test::BlockSprite("spr_red", {0, 1}, 0), room_test::BlockSprite("spr_blue", {2}, 0)});
     gamefile::BackgroundDef tileset{.name = "bg_tiles", .entry = 3, .tileset = true};
     tileset.tile_width = 16;
@@ -249,19 +253,27 @@ inline std::vector<std::string> Elements(const CLayer* layer) {
     if (layer == nullptr) return out;
     for (const CLayerElement* e = layer->first; e != nullptr; e = e->next) {
         switch (e->kind) {
-            case LAYER_ELEMENT_INSTANCE:
-                out.push_back("i" + std::to_string(static_cast<const CLayerInstanceElement*>(e)->instance_id));
-                break;
-            case LAYER_ELEMENT_TILE:
-                out.push_back("t" + std::to_string(static_cast<int>(static_cast<const CLayerTileElement*>(e)->x)));
-                break;
-            case LAYER_ELEMENT_SPRITE: out.push_back(std::string("s") + (e->name != nullptr ? e->name : "")); break;
-            case LAYER_ELEMENT_BACKGROUND: out.push_back("b"); break;
-            case LAYER_ELEMENT_TILEMAP: out.push_back("m"); break;
-            case LAYER_ELEMENT_PARTICLE_SYSTEM:
-                out.push_back("p" + std::to_string(static_cast<const CLayerParticleElement*>(e)->system));
-                break;
-            default: out.push_back("?"); break;
+        case LAYER_ELEMENT_INSTANCE:
+            out.push_back("i" + std::to_string(static_cast<const CLayerInstanceElement*>(e)->instance_id));
+            break;
+        case LAYER_ELEMENT_TILE:
+            out.push_back("t" + std::to_string(static_cast<int>(static_cast<const CLayerTileElement*>(e)->x)));
+            break;
+        case LAYER_ELEMENT_SPRITE:
+            out.push_back(std::string("s") + (e->name != nullptr ? e->name : ""));
+            break;
+        case LAYER_ELEMENT_BACKGROUND:
+            out.push_back("b");
+            break;
+        case LAYER_ELEMENT_TILEMAP:
+            out.push_back("m");
+            break;
+        case LAYER_ELEMENT_PARTICLE_SYSTEM:
+            out.push_back("p" + std::to_string(static_cast<const CLayerParticleElement*>(e)->system));
+            break;
+        default:
+            out.push_back("?");
+            break;
         }
     }
     return out;
@@ -270,8 +282,7 @@ inline std::vector<std::string> Elements(const CLayer* layer) {
 // --- calling the layer family's built-ins -------------------------------------------------------
 
 inline RValue Call(const char* name, std::vector<RValue> args = {}) {
-    return CallFromLists({Layer_Builtins(), LayerElement_Builtins(), Tilemap_Builtins()}, name,
-                         std::move(args));
+    return CallFromLists({Layer_Builtins(), LayerElement_Builtins(), Tilemap_Builtins()}, name, std::move(args));
 }
 
 // The number a call gives (a bool counts as its number).
@@ -297,8 +308,12 @@ inline std::vector<double> Numbers(const char* name, std::vector<RValue> args = 
     return out;
 }
 
-inline RValue N(double value) { return make_real(value); }
-inline RValue S(const char* text) { return make_string(text); }
+inline RValue N(double value) {
+    return make_real(value);
+}
+inline RValue S(const char* text) {
+    return make_string(text);
+}
 
 // The layer game started with its first room running: the fixtures of the layer tests derive
 // from it and add what they read.

@@ -108,9 +108,7 @@ TEST(ObjectEvents, RecordFieldsReachTheObject) {
 }
 
 TEST(ObjectEvents, ASecondRecordOfTheSameSubEventRefillsTheSameHandler) {
-    TableGame game([](Writer& writer) {
-        writer.Objects({{.name = "obj", .events = {{3, 2, {5}}, {3, 2, {9}}}}});
-    });
+    TableGame game([](Writer& writer) { writer.Objects({{.name = "obj", .events = {{3, 2, {5}}, {3, 2, {9}}}}}); });
     ASSERT_TRUE(game.loaded) << game.Error();
     const CObject* object = Object_Lookup(0);
     EXPECT_EQ(object->EventCount(3), 3) << "the step table grew to hold sub 2";
@@ -128,14 +126,9 @@ TEST(ObjectEvents, WithoutCodeInTheGameHandlersCountAsAbsent) {
 }
 
 TEST(ObjectEvents, AHandlerNamingAMissingCodeEntryFailsTheLoad) {
-    TableGame game(
-        [](Writer& writer) {
-            writer.Objects({{.name = "obj_bad", .events = {{3, 0, {16}}}}});
-        },
-        16);
+    TableGame game([](Writer& writer) { writer.Objects({{.name = "obj_bad", .events = {{3, 0, {16}}}}}); }, 16);
     EXPECT_FALSE(game.loaded);
-    EXPECT_EQ(game.Error(),
-              "OBJT chunk: object 0 (obj_bad): event 3,0 names code entry 16, which does not exist");
+    EXPECT_EQ(game.Error(), "OBJT chunk: object 0 (obj_bad): event 3,0 names code entry 16, which does not exist");
 }
 
 TEST(ObjectEvents, ParentLoopsInTheFileAreRefused) {
@@ -323,9 +316,7 @@ TEST(ObjectEvents, InstanceListsFollowTheAncestors) {
 }
 
 TEST(ObjectEvents, PrepareLogsEveryObjectInIndexOrder) {
-    TableGame game([](Writer& writer) {
-        writer.Objects({{.name = "obj_a"}, {.present = false}, {.name = "obj_c"}});
-    });
+    TableGame game([](Writer& writer) { writer.Objects({{.name = "obj_a"}, {.present = false}, {.name = "obj_c"}}); });
     ASSERT_TRUE(game.loaded) << game.Error();
     game.console.startup.text.clear();
     EXPECT_TRUE(Object_Prepare());

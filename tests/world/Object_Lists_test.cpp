@@ -23,9 +23,7 @@ std::vector<ObjectDef> Objects() {
         {.name = "obj_parent",
          .events = {{3, 0, {1}}, {2, 3, {2}}, {7, 10, {3}}, {11, 0, {4}}, {8, 0, {5}}, {9, 200, {6}}}},
         {.name = "obj_child", .parent = 0, .events = {{0, 0, {7}}}},
-        {.name = "obj_plain",
-         .event_types = 15,
-         .events = {{3, 0, {8}}, {3, 17, {9}}, {5, 128, {10}}, {14, 0, {11}}}},
+        {.name = "obj_plain", .event_types = 15, .events = {{3, 0, {8}}, {3, 17, {9}}, {5, 128, {10}}, {14, 0, {11}}}},
         {.present = false},
         {.name = "obj_grandchild", .parent = 1, .events = {{8, 0, {12}}}},
     };
@@ -126,8 +124,7 @@ TEST(ObjectLists, CollisionPairsComeFromTheLookupAndAreHeldOnce) {
         const bool takes_part = index != 6;
         EXPECT_EQ((Object_Lookup(index)->flags & OBJECT_COLLISION_EVENTS) != 0, takes_part);
     }
-    for (int sub = 0; sub < EVENT_SUB_COUNT; ++sub)
-        EXPECT_TRUE(ObjectLists_Get(4, sub).empty());
+    for (int sub = 0; sub < EVENT_SUB_COUNT; ++sub) EXPECT_TRUE(ObjectLists_Get(4, sub).empty());
 }
 
 TEST(ObjectLists, WithTheSpatialIndexOnlyTheFlagsAreSetUnlessEveryObjectUsesPhysics) {

@@ -14,9 +14,25 @@ using layer_test::LayerGame;
 layer_test::GameOptions RoomCamerasTest_Options() {
     layer_test::GameOptions options;
     options.views_enabled = true;
-    options.views = {{.visible = 1, .x = 16, .y = 8, .width = 160, .height = 120, .port_width = 320,
-                      .port_height = 240, .border_x = 40, .border_y = 30, .speed_x = 5, .speed_y = -1, .follow = 1},
-                     {.visible = 1, .x = 100, .y = 50, .width = 80, .height = 60, .port_x = 320, .port_width = 160,
+    options.views = {{.visible = 1,
+                      .x = 16,
+                      .y = 8,
+                      .width = 160,
+                      .height = 120,
+                      .port_width = 320,
+                      .port_height = 240,
+                      .border_x = 40,
+                      .border_y = 30,
+                      .speed_x = 5,
+                      .speed_y = -1,
+                      .follow = 1},
+                     {.visible = 1,
+                      .x = 100,
+                      .y = 50,
+                      .width = 80,
+                      .height = 60,
+                      .port_x = 320,
+                      .port_width = 160,
                       .port_height = 120}};
     return options;
 }

@@ -63,9 +63,8 @@ void MakeResource(CRoom* room, int32_t object_a, int32_t object_b) {
     r.views.assign(8, RoomViewRecord{1, 5, 6, 320, 240, 0, 0, 640, 480, 16, 16, 4, 4, -1});
     // Creation order is definition order: b (depth 10) before a (depth -5), and the negative
     // object makes nothing.
-    r.instances = {InstanceDef(10, 20, object_b, 100010, 2.0f, 0x80FF0000, 45.0f),
-                   InstanceDef(30, 40, -1, 100011), InstanceDef(50, 60, object_a, 100012),
-                   InstanceDef(70, 80, object_b, 100013)};
+    r.instances = {InstanceDef(10, 20, object_b, 100010, 2.0f, 0x80FF0000, 45.0f), InstanceDef(30, 40, -1, 100011),
+                   InstanceDef(50, 60, object_a, 100012), InstanceDef(70, 80, object_b, 100013)};
     r.tiles = {TileDef(0, 0, 100, 10000001, 0x40123456), TileDef(16, 0, 50, 10000002)};
     room->LoadFromChunk(r, false);
 }
@@ -100,7 +99,7 @@ TEST_F(RoomCopy, RunningRoomTakesSettingsAndMakesPlacedInstancesInOrder) {
     EXPECT_EQ(running->instances.size(), 4u);
 
     EXPECT_EQ(running->creation_list, (std::vector<int32_t>{100010, 100012, 100013}));
-    EXPECT_EQ(Ids(running->active), (std::vector<int32_t>{100012, 100010, 100013}));  // by depth
+    EXPECT_EQ(Ids(running->active), (std::vector<int32_t>{100012, 100010, 100013})); // by depth
     CInstance* first = CInstance::Find(100010);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->object_index, b);
@@ -122,8 +121,10 @@ TEST_F(RoomCopy, RunningRoomTakesSettingsAndMakesPlacedInstancesInOrder) {
 }
 
 void NoCode(CInstance*, CInstance*) {}
-const CompiledCodeEntry kRoomCode[] = {{"room_code", NoCode, nullptr}, {"create_a", NoCode, nullptr},
-                                       {"create_b", NoCode, nullptr}, {"pre_b", NoCode, nullptr}};
+const CompiledCodeEntry kRoomCode[] = {{"room_code", NoCode, nullptr},
+                                       {"create_a", NoCode, nullptr},
+                                       {"create_b", NoCode, nullptr},
+                                       {"pre_b", NoCode, nullptr}};
 
 TEST_F(RoomCopy, CreationCodesFollowTheirDefinitions) {
     Code_SetCompiledTable(kRoomCode, 4);
@@ -143,7 +144,7 @@ TEST_F(RoomCopy, CreationCodesFollowTheirDefinitions) {
     again->CopyFrom(&resource, false);
     ASSERT_NE(running->creation_code_entry, nullptr);
     EXPECT_EQ(running->creation_code_entry->m_index, 0);
-    EXPECT_EQ(again->creation_code_entry, running->creation_code_entry);  // one entry, shared
+    EXPECT_EQ(again->creation_code_entry, running->creation_code_entry); // one entry, shared
     EXPECT_TRUE(again->creation_list.empty());
     EXPECT_EQ(running->creation_list, (std::vector<int32_t>{100020, 100021, 100022}));
     struct Expect {
@@ -260,7 +261,7 @@ TEST(RoomTiles, ArrayGrowsByTenAndIsFreedWhenEmpty) {
     EXPECT_EQ(room.Tile(10).id, 10000011);
     for (int k = 10; k >= 1; --k) room.DeleteTile(k);
     EXPECT_EQ(room.TileCount(), 1);
-    room.DeleteTile(5);   // out of range: nothing
+    room.DeleteTile(5); // out of range: nothing
     room.DeleteTile(-1);
     EXPECT_EQ(room.TileCount(), 1);
     room.DeleteTile(0);
@@ -277,27 +278,26 @@ TEST(RoomTiles, FindTileByIdUsesAndSetsTheCache) {
     EXPECT_EQ(room.FindTile(501), 0);
     EXPECT_EQ(room.FindTile(503), 2);
     EXPECT_EQ(room.FindTile(999), -1);
-    room.DeleteTile(0);  // the cached index now names another tile
+    room.DeleteTile(0); // the cached index now names another tile
     EXPECT_EQ(room.FindTile(503), 1);
     EXPECT_EQ(room.FindTile(502), 0);
 }
 
 TEST(RoomTiles, FindTileAtPoint) {
     CRunningRoom room;
-    room.AddTile(Tile(0, 0, 5));                  // 0: [0, 10) x [0, 10)
-    room.AddTile(Tile(4, 4, 5));                  // 1: [4, 14) x [4, 14)
-    room.AddTile(Tile(0, 0, 6));                  // 2: other depth
-    room.AddTile(Tile(40, 0, 5, 10, 10, -1, 1));  // 3: [30, 40) x [0, 10)
-    room.AddTile(Tile(4, 4, 5));                  // 4: same as 1, later
+    room.AddTile(Tile(0, 0, 5));                 // 0: [0, 10) x [0, 10)
+    room.AddTile(Tile(4, 4, 5));                 // 1: [4, 14) x [4, 14)
+    room.AddTile(Tile(0, 0, 6));                 // 2: other depth
+    room.AddTile(Tile(40, 0, 5, 10, 10, -1, 1)); // 3: [30, 40) x [0, 10)
+    room.AddTile(Tile(4, 4, 5));                 // 4: same as 1, later
     struct Case {
         float depth, px, py;
         int32_t index;
     };
     const Case cases[] = {
-        {5, 1, 1, 0},     {5, 9, 9, 1},      // nearest centre wins; the earlier of equals
-        {5, 10, 5, 1},    {5, 5, 10, 1},     // right and bottom edges are outside tile 0
-        {5, 14, 5, -1},   {6, 1, 1, 2},  {7, 1, 1, -1},
-        {5, 30, 0, 3},    {5, 40, 0, -1},    {5, 29.9f, 0, -1},
+        {5, 1, 1, 0},   {5, 9, 9, 1},  // nearest centre wins; the earlier of equals
+        {5, 10, 5, 1},  {5, 5, 10, 1}, // right and bottom edges are outside tile 0
+        {5, 14, 5, -1}, {6, 1, 1, 2},  {7, 1, 1, -1}, {5, 30, 0, 3}, {5, 40, 0, -1}, {5, 29.9f, 0, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(room.FindTileAt(c.depth, c.px, c.py), c.index) << c.px << "," << c.py;
 }
@@ -348,12 +348,12 @@ TEST(RoomTiles, LayerOperationsActOnOneDepth) {
 TEST(RoomLayerAnimation, InstanceElementsDoNotEndThePass) {
     float f[5] = {0, 3.5f, 0, 9, 0.5f};
     std::vector<Room_LayerElementStep> layer(6);
-    layer[0] = {4, &f[0], 1, 1, 4, 0};       // per step
-    layer[1] = {2, nullptr, 0, 0, 0, 0};     // an instance element (deactivated or not)
-    layer[2] = {1, &f[1], 1, 1, 4, 0};       // 4.5 wraps to 0.5
-    layer[3] = {4, &f[2], 15, 0, 4, 0};      // per second at 30: +0.5
-    layer[4] = {4, &f[3], -1, 1, 0, 0};      // a missing sprite (n = 0): moves, never wraps
-    layer[5] = {5, &f[4], 0, 0, 3, 100000};  // 10 frames a second at 30: +1/3, modulo 3
+    layer[0] = {4, &f[0], 1, 1, 4, 0};      // per step
+    layer[1] = {2, nullptr, 0, 0, 0, 0};    // an instance element (deactivated or not)
+    layer[2] = {1, &f[1], 1, 1, 4, 0};      // 4.5 wraps to 0.5
+    layer[3] = {4, &f[2], 15, 0, 4, 0};     // per second at 30: +0.5
+    layer[4] = {4, &f[3], -1, 1, 0, 0};     // a missing sprite (n = 0): moves, never wraps
+    layer[5] = {5, &f[4], 0, 0, 3, 100000}; // 10 frames a second at 30: +1/3, modulo 3
     Room_AnimateLayerElements(layer.data(), static_cast<int32_t>(layer.size()), 30.0);
     EXPECT_FLOAT_EQ(f[0], 1.0f);
     EXPECT_FLOAT_EQ(f[1], 0.5f);
@@ -491,7 +491,7 @@ TEST_F(RoomActivation, ByObjectTakesDescendantsAndById) {
     EXPECT_EQ(Active(), (std::vector<int32_t>{Id(3)}));
     Room_ActivateObject(room, Id(0));
     Instance_ApplyPendingLists();
-    EXPECT_EQ(Active(), (std::vector<int32_t>{Id(3), Id(0)}));  // equal depths: the newest last
+    EXPECT_EQ(Active(), (std::vector<int32_t>{Id(3), Id(0)})); // equal depths: the newest last
     // Marked instances are left alone.
     made[1]->marked = 1;
     Room_ActivateObject(room, -3);
@@ -509,4 +509,4 @@ TEST_F(RoomActivation, DeactivatedInstancesAreRemovedFromTheirList) {
     EXPECT_EQ(CInstance::Find(Id(1)), made[1]);
 }
 
-}  // namespace
+} // namespace

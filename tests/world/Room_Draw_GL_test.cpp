@@ -12,10 +12,10 @@
 #include "gfx/GR_Primitive.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/Window_Main.h"
-#include "world/AppSurface_Main.h"
-#include "world/Room_Draw.h"
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
+#include "world/AppSurface_Main.h"
+#include "world/Room_Draw.h"
 
 #include <gtest/gtest.h>
 

@@ -36,10 +36,10 @@ inline bool RunCode(int32_t code, CInstance* self, CInstance*) {
 
 inline std::vector<uint8_t> BuildGame() {
     gamefile::Writer writer;
-    room_test::WriteGameStart(writer,
-                              {.version = 16, .last_instance_id = 100010, .width = kRoomWidth, .height = kRoomHeight,
-                               .room_order = {0}},
-                              kCodeNames, false);
+    room_test::WriteGameStart(
+        writer,
+        {.version = 16, .last_instance_id = 100010, .width = kRoomWidth, .height = kRoomHeight, .room_order = {0}},
+        kCodeNames, false);
     using room_test::PageEntry;
     writer.PageEntries({PageEntry(0, 0, 16, 16), PageEntry(16, 0, 16, 16), PageEntry(32, 0, 16, 16),
                         PageEntry(0, 0, 64, 16), PageEntry(0, 16, 16, 16)});
@@ -55,19 +55,47 @@ inline std::vector<uint8_t> BuildGame() {
                     {.name = "obj_green", .sprite = 1, .depth = 0},
                     {.name = "obj_blue", .sprite = 2, .depth = -10},
                     gui});
-    gamefile::RoomDef room{.name = "room_draw", .width = kRoomWidth, .height = kRoomHeight, .speed = 60,
-                           .colour = kRoomColour, .show_colour = 1};
+    gamefile::RoomDef room{.name = "room_draw",
+                           .width = kRoomWidth,
+                           .height = kRoomHeight,
+                           .speed = 60,
+                           .colour = kRoomColour,
+                           .show_colour = 1};
     room.flags = 1; // views enabled
     room.backgrounds[0] = {.visible = 1, .index = 0};
-    room.views[0] = {.visible = 1, .x = 0, .y = 0, .width = 160, .height = 120, .port_x = 0, .port_y = 0,
-                     .port_width = 320, .port_height = 240, .border_x = 40, .border_y = 40, .follow = 1};
+    room.views[0] = {.visible = 1,
+                     .x = 0,
+                     .y = 0,
+                     .width = 160,
+                     .height = 120,
+                     .port_x = 0,
+                     .port_y = 0,
+                     .port_width = 320,
+                     .port_height = 240,
+                     .border_x = 40,
+                     .border_y = 40,
+                     .follow = 1};
     room.instances = {{.x = 190, .y = 140, .object = 0, .id = 100001},
                       {.x = 200, .y = 150, .object = 1, .id = 100002},
                       {.x = 210, .y = 160, .object = 2, .id = 100003},
                       {.x = 0, .y = 0, .object = 3, .id = 100004}};
-    room.tiles = {{.x = 180, .y = 150, .background = 1, .left = 48, .top = 0, .width = 16, .height = 16, .depth = 5,
+    room.tiles = {{.x = 180,
+                   .y = 150,
+                   .background = 1,
+                   .left = 48,
+                   .top = 0,
+                   .width = 16,
+                   .height = 16,
+                   .depth = 5,
                    .id = 10000001},
-                  {.x = 196, .y = 136, .background = 1, .left = 0, .top = 0, .width = 16, .height = 16, .depth = 0,
+                  {.x = 196,
+                   .y = 136,
+                   .background = 1,
+                   .left = 0,
+                   .top = 0,
+                   .width = 16,
+                   .height = 16,
+                   .depth = 0,
                    .id = 10000002}};
     writer.Rooms({room});
     return writer.Build();

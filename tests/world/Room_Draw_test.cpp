@@ -11,13 +11,13 @@
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Helpers.h"
-#include "world/AppSurface_Main.h"
-#include "world/Room_Draw.h"
-#include "world/View_Main.h"
 #include "support/Gfx_Test_Support.h"
+#include "world/AppSurface_Main.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
+#include "world/Room_Draw.h"
 #include "world/Room_Main.h"
+#include "world/View_Main.h"
 
 #include <gtest/gtest.h>
 
@@ -63,14 +63,19 @@ protected:
                 right = std::max(right, vertices[i].x);
             }
             std::string thing = "?";
-            if (right - left >= kRoomWidth - 1) thing = "surface";
-            else if (vertices[quad].v >= 0.5f) thing = "checker";
+            if (right - left >= kRoomWidth - 1)
+                thing = "surface";
+            else if (vertices[quad].v >= 0.5f)
+                thing = "checker";
             else {
                 const struct {
                     float x, y;
                     const char* name;
-                } known[] = {{182, 132, "red"}, {192, 142, "green"}, {202, 152, "blue"},
-                             {180, 150, "tile depth 5"}, {196, 136, "tile depth 0"}};
+                } known[] = {{182, 132, "red"},
+                             {192, 142, "green"},
+                             {202, 152, "blue"},
+                             {180, 150, "tile depth 5"},
+                             {196, 136, "tile depth 0"}};
                 for (const auto& k : known) {
                     if (std::fabs(left - k.x) < 1.0f && std::fabs(top - k.y) < 1.0f) thing = k.name;
                 }
@@ -87,8 +92,8 @@ protected:
 TEST_F(RoomDrawTest, BackgroundsThenInstancesAndTilesFromTheGreatestDepthThenTheSurfaceCopy) {
     DrawRoom();
     // Red 10, tile 5, green 0 before the tile at 0 (an instance comes first at a tie), blue -10.
-    EXPECT_EQ(DrawnThings(), (std::vector<std::string>{"checker", "red", "tile depth 5", "green", "tile depth 0",
-                                                       "blue", "surface"}));
+    EXPECT_EQ(DrawnThings(),
+              (std::vector<std::string>{"checker", "red", "tile depth 5", "green", "tile depth 0", "blue", "surface"}));
     EXPECT_EQ(Log(), (std::vector<std::string>{"PreDraw", "Draw", "DrawGUI", "DrawGUIEnd"}));
 }
 
@@ -112,8 +117,8 @@ TEST_F(RoomDrawTest, ALaterDepthChangeOrHiddenInstanceChangesTheOrder) {
     blue->SetDepth(20);
     Instance_ApplyPendingLists();
     DrawRoom();
-    EXPECT_EQ(DrawnThings(), (std::vector<std::string>{"checker", "blue", "tile depth 5", "green", "tile depth 0",
-                                                       "surface"}));
+    EXPECT_EQ(DrawnThings(),
+              (std::vector<std::string>{"checker", "blue", "tile depth 5", "green", "tile depth 0", "surface"}));
 }
 
 TEST_F(RoomDrawTest, AnUnbalancedSurfaceStackSuppressesTheGuiForOneFrame) {
@@ -145,8 +150,8 @@ TEST_F(RoomDrawTest, WithViewsOffTheRoomIsDrawnOnceThroughItsOwnRectangle) {
     // The GUI's viewport is the last one set: the whole back buffer.
     EXPECT_EQ(viewport.width, kRoomWidth);
     EXPECT_EQ(room->views[0].x, 0); // no follow with views off
-    EXPECT_EQ(DrawnThings(), (std::vector<std::string>{"checker", "red", "tile depth 5", "green", "tile depth 0",
-                                                       "blue", "surface"}));
+    EXPECT_EQ(DrawnThings(),
+              (std::vector<std::string>{"checker", "red", "tile depth 5", "green", "tile depth 0", "blue", "surface"}));
 }
 
 TEST_F(RoomDrawTest, TheGuiEventsRunInGuiSpaceWithTheirFlagSet) {

@@ -105,7 +105,8 @@ protected:
         buffers.push_back(id);
         IBuffer* buffer = Buffer_Get(id);
         GameSave_Write(buffer);
-        return std::string(reinterpret_cast<const char*>(buffer->GetData()), static_cast<size_t>(buffer->GetPosition()));
+        return std::string(reinterpret_cast<const char*>(buffer->GetData()),
+                           static_cast<size_t>(buffer->GetPosition()));
     }
     bool Load(const std::string& bytes) {
         const int32_t id = Buffer_Create(256, eBuffer_Grow, 1);
@@ -196,8 +197,8 @@ TEST_F(KeptInstancesTest, ALoadInTheOtherRoomFreesEveryRoomOnceAndTheLoadedKeptR
         bool other_persistent;
         bool revisit;
     };
-    for (const Path& path : {Path{"other room not persistent", false, false},
-                             Path{"other room persistent, visited twice", true, true}}) {
+    for (const Path& path :
+         {Path{"other room not persistent", false, false}, Path{"other room persistent, visited twice", true, true}}) {
         SCOPED_TRACE(path.what);
         Room_Data(1)->persistent = path.other_persistent;
         DeactivateAndLeave();
@@ -244,7 +245,7 @@ TEST_F(KeptInstancesTest, ALoadInTheOtherRoomFreesEveryRoomOnceAndTheLoadedKeptR
 TEST_F(KeptInstancesTest, AGameSavedInTheOtherRoomGivesTheKeptRoomsInstancesBackOnTheirOwnLayers) {
     for (const bool deactivate : {false, true}) {
         SCOPED_TRACE(deactivate ? "100002 deactivated" : "all active");
-        std::map<int32_t, int32_t> layers;  // instance id -> its layer in room 0
+        std::map<int32_t, int32_t> layers; // instance id -> its layer in room 0
         for (CInstance* i = room->active.first; i != nullptr; i = i->next) layers[i->id] = i->layer;
         ASSERT_EQ(layers.at(kKeptSleeper), kKeptLayer);
         ASSERT_TRUE(Layer_FindById(room, layers.at(100004))->dynamic);
@@ -311,7 +312,7 @@ TEST_F(KeptInstancesTest, InTreeModeTheKeptRoomsInstancesAreInTheCollisionTreeOn
             Collision_ResetIndex();
         }
     } tree_mode(room);
-    const Sprite_Rect corner{37, 37, 40, 40};  // 100003 and 100004 (at 30, 30 and 40, 40) meet it
+    const Sprite_Rect corner{37, 37, 40, 40}; // 100003 and 100004 (at 30, 30 and 40, 40) meet it
     ASSERT_EQ(CollisionTree_IdsIn(corner), (std::vector<int32_t>{100003, 100004}));
     DeactivateAndLeave();
     EXPECT_EQ(CollisionTree_IdsIn(corner), std::vector<int32_t>{});
@@ -326,12 +327,17 @@ TEST_F(KeptInstancesTest, LeavingTheOtherRoomRestartingOrEndingTheGameFreesTheKe
     struct Path {
         const char* what;
         std::function<void()> run;
-        int32_t hashed_after;  // -1: the current room's instances
+        int32_t hashed_after; // -1: the current room's instances
     };
     const Path paths[] = {
         {"back to room 0", [] { SwitchRoom(0); }, -1},
         {"room 1 again", [] { SwitchRoom(1); }, -1},
-        {"game restart", [] { Run_EndGame(); Run_StartGame(); }, -1},
+        {"game restart",
+         [] {
+             Run_EndGame();
+             Run_StartGame();
+         },
+         -1},
         {"game end", [] { Run_EndGame(); }, 0},
     };
     for (const Path& path : paths) {

@@ -14,11 +14,11 @@
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/Window_Main.h"
-#include "world/AppSurface_Main.h"
-#include "world/Room_Draw.h"
 #include "resources/Sprite_Class.h"
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
+#include "world/AppSurface_Main.h"
+#include "world/Room_Draw.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +37,19 @@ layer_test::GameOptions LayerGolden_Options() {
     tiles.tileset = layer_test::kTileset;
     tiles.width = 8;
     tiles.height = 2;
-    const uint32_t turns[8] = {0,         TILE_MIRROR, TILE_FLIP, TILE_MIRROR | TILE_FLIP, TILE_ROTATE,
-                               TILE_MIRROR | TILE_ROTATE, TILE_FLIP | TILE_ROTATE, TILE_MIRROR | TILE_FLIP | TILE_ROTATE};
+    const uint32_t turns[8] = {0,
+                               TILE_MIRROR,
+                               TILE_FLIP,
+                               TILE_MIRROR | TILE_FLIP,
+                               TILE_ROTATE,
+                               TILE_MIRROR | TILE_ROTATE,
+                               TILE_FLIP | TILE_ROTATE,
+                               TILE_MIRROR | TILE_FLIP | TILE_ROTATE};
     for (uint32_t turn : turns) tiles.cells.push_back(1 | turn);
     for (uint32_t i = 0; i < 8; ++i) tiles.cells.push_back(i % 4);
     LayerDef assets{.name = "Assets", .id = 3, .type = kLayerAssets, .depth = 200};
-    assets.tiles = {{.x = 20, .y = 60, .sprite = layer_test::kSpriteRed, .left = 0, .top = 0, .width = 16, .height = 8}};
+    assets.tiles = {
+        {.x = 20, .y = 60, .sprite = layer_test::kSpriteRed, .left = 0, .top = 0, .width = 16, .height = 8}};
     assets.sprites = {{.name = "big", .sprite = layer_test::kSpriteBlue, .x = 40, .y = 90, .scale_x = 2, .scale_y = 2}};
     LayerDef instances{.name = "Instances", .id = 4, .type = kLayerInstances, .depth = 100};
     instances.instances = {100001};
@@ -50,7 +57,13 @@ layer_test::GameOptions LayerGolden_Options() {
     options.instances = {{.x = 100, .y = 70, .object = layer_test::kObjectA, .id = 100001}};
     options.views_enabled = true;
     options.views = {{.visible = 1, .x = 0, .y = 0, .width = 160, .height = 240, .port_width = 160, .port_height = 240},
-                     {.visible = 1, .x = 0, .y = 0, .width = 80, .height = 120, .port_x = 160, .port_width = 160,
+                     {.visible = 1,
+                      .x = 0,
+                      .y = 0,
+                      .width = 80,
+                      .height = 120,
+                      .port_x = 160,
+                      .port_width = 160,
                       .port_height = 240}};
     return options;
 }
@@ -78,8 +91,8 @@ int LayerGolden_RenderAndCompare() {
     const bool read = g_Display.device->ReadPixels(back, 0, 0, width, height, bgra.data());
     back->Release();
     if (!read) return 3;
-    const std::string problem = gfx::test::CompareWithGolden(
-        kLayersGolden, gfx::test::RGBAFromBGRA(bgra.data(), width, height), width, height);
+    const std::string problem =
+        gfx::test::CompareWithGolden(kLayersGolden, gfx::test::RGBAFromBGRA(bgra.data(), width, height), width, height);
     if (!problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;

@@ -12,9 +12,9 @@
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Shader.h"
 #include "gfx/device/recording/Recording_Device.h"
+#include "support/Shader_Sources.h"
 #include "world/AppSurface_Main.h"
 #include "world/Room_Draw.h"
-#include "support/Shader_Sources.h"
 
 #include <gtest/gtest.h>
 
@@ -120,9 +120,9 @@ TEST_F(LayerDrawTest, LayersDrawFromTheGreatestDepthWithTheirInstancesDrawEvents
     // background (1000), the tilemap (500) and the assets (200). The instances' Draw events draw
     // nothing themselves.
     EXPECT_EQ(Depths(), (std::vector<std::string>{"fill", "1000", "500", "200"}));
-    EXPECT_EQ(layer_test::Log(), (std::vector<std::string>{
-                                     "vtl_Object_obj_a_Draw_0 100001", "vtl_Object_obj_a_Draw_0 100002",
-                                     "vtl_Object_obj_b_Draw_0 100003", "vtl_Object_obj_b_Draw_0 100004"}));
+    EXPECT_EQ(layer_test::Log(),
+              (std::vector<std::string>{"vtl_Object_obj_a_Draw_0 100001", "vtl_Object_obj_a_Draw_0 100002",
+                                        "vtl_Object_obj_b_Draw_0 100003", "vtl_Object_obj_b_Draw_0 100004"}));
 }
 
 TEST_F(LayerDrawTest, ForcedDepthDrawsEveryLayerAtOneDepth) {
@@ -143,15 +143,16 @@ TEST_F(LayerDrawTest, InvisibleLayersAreNotDrawnAndADeactivatedInstanceEndsItsLa
     layer_test::Log().clear();
     Room_DrawLayers(room, box);
     EXPECT_EQ(Depths(), (std::vector<std::string>{"fill", "1000"}));
-    EXPECT_EQ(layer_test::Log(), (std::vector<std::string>{"vtl_Object_obj_a_Draw_0 100001",
-                                                           "vtl_Object_obj_b_Draw_0 100003",
-                                                           "vtl_Object_obj_b_Draw_0 100004"}));
+    EXPECT_EQ(layer_test::Log(),
+              (std::vector<std::string>{"vtl_Object_obj_a_Draw_0 100001", "vtl_Object_obj_b_Draw_0 100003",
+                                        "vtl_Object_obj_b_Draw_0 100004"}));
 }
 
 TEST_F(LayerDrawTest, ALayersShaderIsSetBeforeItsElementsAndResetAfterThem) {
     std::vector<uint8_t> shader_image;
     ASSERT_TRUE(shader_sources::LoadShaderChunk(
-        {gamefile::ShaderDef::Hlsl("sh_layer", shader_sources::kPassVertex, shader_sources::kPassPixel)}, &shader_image));
+        {gamefile::ShaderDef::Hlsl("sh_layer", shader_sources::kPassVertex, shader_sources::kPassPixel)},
+        &shader_image));
     Number("layer_shader", {S("Tiles"), N(0)});
     Room_DrawLayers(room, box);
     // The tilemap's draws (depth 500) go through the shader, and only those.
@@ -312,8 +313,9 @@ TEST_F(LayerDrawTest, EmptyCellsAndCellsWithoutAFrameGiveTheirReservedVerticesBa
     CBackground* tileset = Background_Data(layer_test::kTileset);
     SBackgroundRecord& set = const_cast<SBackgroundRecord&>(tileset->TileSet());
     const SBackgroundRecord saved = set;
-    for (auto change : {+[](SBackgroundRecord& s) { s.tileColumns = 0; }, +[](SBackgroundRecord& s) { s.tileWidth = 0; },
-                        +[](SBackgroundRecord& s) { s.tileHeight = -4; }}) {
+    for (auto change :
+         {+[](SBackgroundRecord& s) { s.tileColumns = 0; }, +[](SBackgroundRecord& s) { s.tileWidth = 0; },
+          +[](SBackgroundRecord& s) { s.tileHeight = -4; }}) {
         change(set);
         Layer_DrawTilemap(map, 0, 0, 0, TILE_DEFAULT_MASK, box);
         Layer_DrawTile(layer_test::kTileset, 1, 0, 0, 0, 0);
@@ -412,8 +414,15 @@ TEST(LayerDrawViews, EachVisibleViewDrawsThroughItsOwnCameraAndNoCameraIsActiveA
     layer_test::GameOptions options;
     options.views_enabled = true;
     options.views = {{.visible = 1, .x = 0, .y = 0, .width = 160, .height = 120, .port_width = 160, .port_height = 120},
-                     {.visible = 1, .x = 80, .y = 60, .width = 160, .height = 120, .port_x = 160, .port_y = 120,
-                      .port_width = 160, .port_height = 120}};
+                     {.visible = 1,
+                      .x = 80,
+                      .y = 60,
+                      .width = 160,
+                      .height = 120,
+                      .port_x = 160,
+                      .port_y = 120,
+                      .port_width = 160,
+                      .port_height = 120}};
     {
         LayerGame game(options);
         ASSERT_TRUE(game.Start()) << game.data.error;

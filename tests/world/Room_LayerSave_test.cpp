@@ -37,7 +37,8 @@ std::string LayerSaveTest_Describe() {
     for (int32_t id : {100001, 100002, 100003}) {
         const CInstance* instance = CInstance::Find(id);
         if (instance == nullptr) continue;
-        out += std::to_string(id) + " on " + std::to_string(instance->layer) + (instance->deactivated ? " off" : "") + "\n";
+        out += std::to_string(id) + " on " + std::to_string(instance->layer) + (instance->deactivated ? " off" : "") +
+               "\n";
     }
     return out;
 }
@@ -119,7 +120,8 @@ TEST_F(LayerSaveTest, ASavedAndLoadedRoomKeepsItsLayersElementsAndChangedMask) {
         ASSERT_NE(expected.find(from), std::string::npos) << expected;
         expected.replace(expected.find(from), from.size(), to);
     };
-    replace(std::to_string(dynamic_id) + ":<none>:8:dynamic [? p3 ]\n", std::to_string(dynamic_id) + ":<none>:8:dynamic []\n");
+    replace(std::to_string(dynamic_id) + ":<none>:8:dynamic [? p3 ]\n",
+            std::to_string(dynamic_id) + ":<none>:8:dynamic []\n");
     replace("3:Assets:200 [t10 t30 sspr_one sspr_two ]", "3:Assets:200 [s s t10 t30 ]");
     EXPECT_EQ(LayerSaveTest_Describe(), expected);
 

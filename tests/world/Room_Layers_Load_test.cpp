@@ -154,10 +154,10 @@ TEST(LayerLoadFormats, ARoomOfRecordFormat1HasNoLayers) {
 
 struct LayerLoad_Damage {
     const char* what;
-    int32_t layer;                       // record index in room 0
+    int32_t layer; // record index in room 0
     std::function<void(std::vector<uint8_t>&, uint32_t record)> apply;
-    std::vector<int32_t> layers;         // the layer ids that load (in list order)
-    int32_t emptied;                     // a layer that loads without elements (-1 none)
+    std::vector<int32_t> layers; // the layer ids that load (in list order)
+    int32_t emptied;             // a layer that loads without elements (-1 none)
 };
 
 class LayerDamageTest : public ::testing::TestWithParam<LayerLoad_Damage> {};
@@ -187,33 +187,39 @@ const std::vector<int32_t> kLayerLoad_AllLayers = {1000, 4, 5, 3, 2, 1, 6};
 INSTANTIATE_TEST_SUITE_P(
     Records, LayerDamageTest,
     ::testing::Values(
-        LayerLoad_Damage{"huge instance count", 3, [](std::vector<uint8_t>& i, uint32_t r) { layer_test::SetImageWord(i, r + 36, 0x40000000); },
-               kLayerLoad_AllLayers, 4},
+        LayerLoad_Damage{"huge instance count", 3,
+                         [](std::vector<uint8_t>& i, uint32_t r) { layer_test::SetImageWord(i, r + 36, 0x40000000); },
+                         kLayerLoad_AllLayers, 4},
         LayerLoad_Damage{"tilemap wider than the file", 1,
-               [](std::vector<uint8_t>& i, uint32_t r) { layer_test::SetImageWord(i, r + 40, 100000); }, kLayerLoad_AllLayers, 2},
+                         [](std::vector<uint8_t>& i, uint32_t r) { layer_test::SetImageWord(i, r + 40, 100000); },
+                         kLayerLoad_AllLayers, 2},
         LayerLoad_Damage{"tilemap of negative height", 1,
-               [](std::vector<uint8_t>& i, uint32_t r) { layer_test::SetImageWord(i, r + 44, 0xFFFFFFFF); }, kLayerLoad_AllLayers, 2},
+                         [](std::vector<uint8_t>& i, uint32_t r) { layer_test::SetImageWord(i, r + 44, 0xFFFFFFFF); },
+                         kLayerLoad_AllLayers, 2},
         LayerLoad_Damage{"tilemap whose cell count overflows", 1,
-               [](std::vector<uint8_t>& i, uint32_t r) {
-                   layer_test::SetImageWord(i, r + 40, 0x10000);
-                   layer_test::SetImageWord(i, r + 44, 0x10001);
-               },
-               kLayerLoad_AllLayers, 2},
+                         [](std::vector<uint8_t>& i, uint32_t r) {
+                             layer_test::SetImageWord(i, r + 40, 0x10000);
+                             layer_test::SetImageWord(i, r + 44, 0x10001);
+                         },
+                         kLayerLoad_AllLayers, 2},
         LayerLoad_Damage{"tile list outside the file", 2,
-               [](std::vector<uint8_t>& i, uint32_t r) { layer_test::SetImageWord(i, r + 36, 0xFFFFFF00); }, kLayerLoad_AllLayers, 3},
+                         [](std::vector<uint8_t>& i, uint32_t r) { layer_test::SetImageWord(i, r + 36, 0xFFFFFF00); },
+                         kLayerLoad_AllLayers, 3},
         LayerLoad_Damage{"sprite record name outside the file", 2,
-               [](std::vector<uint8_t>& i, uint32_t r) {
-                   const uint32_t sprites = layer_test::ImageWord(i, r + 40);
-                   const uint32_t sprite = layer_test::ImageWord(i, sprites + 4);
-                   layer_test::SetImageWord(i, sprite, static_cast<uint32_t>(i.size() + 10));
-               },
-               kLayerLoad_AllLayers, 3},
-        LayerLoad_Damage{"layer record outside the file", 4,
-               [](std::vector<uint8_t>& i, uint32_t) {
-                   layer_test::SetImageWord(i, layer_test::LayerListOffset(i, 0) + 4 + 4 * 4,
-                                            static_cast<uint32_t>(i.size() - 8));
-               },
-               {1000, 4, 3, 2, 1, 6}, -1}),
+                         [](std::vector<uint8_t>& i, uint32_t r) {
+                             const uint32_t sprites = layer_test::ImageWord(i, r + 40);
+                             const uint32_t sprite = layer_test::ImageWord(i, sprites + 4);
+                             layer_test::SetImageWord(i, sprite, static_cast<uint32_t>(i.size() + 10));
+                         },
+                         kLayerLoad_AllLayers, 3},
+        LayerLoad_Damage{"layer record outside the file",
+                         4,
+                         [](std::vector<uint8_t>& i, uint32_t) {
+                             layer_test::SetImageWord(i, layer_test::LayerListOffset(i, 0) + 4 + 4 * 4,
+                                                      static_cast<uint32_t>(i.size() - 8));
+                         },
+                         {1000, 4, 3, 2, 1, 6},
+                         -1}),
     [](const ::testing::TestParamInfo<LayerLoad_Damage>& info) {
         std::string name = info.param.what;
         for (char& c : name)

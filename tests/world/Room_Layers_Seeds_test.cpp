@@ -24,7 +24,9 @@ std::filesystem::path LayerSeeds_Corpus(const char* target) {
     return std::filesystem::path(RUNNER_SOURCE_DIR) / "fuzz" / "corpus" / target;
 }
 
-bool LayerSeeds_Writing() { return std::getenv("RUNNER_WRITE_SEEDS") != nullptr; }
+bool LayerSeeds_Writing() {
+    return std::getenv("RUNNER_WRITE_SEEDS") != nullptr;
+}
 
 void LayerSeeds_Write(const char* target, const std::string& name, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(LayerSeeds_Corpus(target));
@@ -90,8 +92,10 @@ bool LayerSeeds_ReadSection(const std::vector<uint8_t>& bytes, CRoom* room) {
     buffer->Seek(0, 0);
     bool ok = false;
     void* staged = Room_ReadLayersSaveStaged(buffer, &ok);
-    if (ok) Room_ApplyLayersSave(room, staged);
-    else Room_DiscardLayersSave(staged);
+    if (ok)
+        Room_ApplyLayersSave(room, staged);
+    else
+        Room_DiscardLayersSave(staged);
     Buffer_Delete(id);
     return ok;
 }
@@ -139,7 +143,8 @@ TEST(LayerSeeds, LayerSaveSeedsReadBackWholeAndACutOneIsRefused) {
         Layer_CreateNamed(room, 7, nullptr);
         const std::vector<uint8_t> changed = LayerSeeds_Section(room);
         LayerSeeds_Write("layer_save", "changed", changed);
-        LayerSeeds_Write("layer_save", "cut", std::vector<uint8_t>(changed.begin(), changed.begin() + changed.size() / 2));
+        LayerSeeds_Write("layer_save", "cut",
+                         std::vector<uint8_t>(changed.begin(), changed.begin() + changed.size() / 2));
         CRoom empty;
         LayerSeeds_Write("layer_save", "no_layers", LayerSeeds_Section(&empty));
     }

@@ -27,21 +27,16 @@ std::vector<RoomDef> FourRooms() {
                   .gravity_x = 2.9f,
                   .gravity_y = -9.8f,
                   .pixels_to_metres = 0.5f};
-    intro.backgrounds[1] = {
-        .visible = 1, .foreground = 1, .index = 4, .x = 10, .y = 20, .tile_x = 0, .speed_x = -3};
+    intro.backgrounds[1] = {.visible = 1, .foreground = 1, .index = 4, .x = 10, .y = 20, .tile_x = 0, .speed_x = -3};
     intro.views[2] = {.visible = 1, .x = 5, .width = 320, .port_width = 960, .follow = 7};
-    intro.instances = {
-        {.x = 16, .y = 32, .object = 2, .id = 100001, .creation_code = 5, .pre_create_code = 6},
-        {.x = -8, .y = 0, .object = 1, .id = 100002, .colour = 0x80FF0000, .angle = 90}};
+    intro.instances = {{.x = 16, .y = 32, .object = 2, .id = 100001, .creation_code = 5, .pre_create_code = 6},
+                       {.x = -8, .y = 0, .object = 1, .id = 100002, .colour = 0x80FF0000, .angle = 90}};
     intro.tiles = {{.x = 1, .y = 2, .background = 4, .width = 32, .depth = 1000, .id = 10000001}};
     return {intro, {.present = false}, {.name = "rm_game", .speed = 30}, {.name = "rm_end"}};
 }
 
 gamefile::HeaderDef Header(std::vector<int32_t> order, uint8_t version = 16) {
-    return {.version = version,
-            .last_instance_id = 100002,
-            .last_tile_id = 10000001,
-            .room_order = std::move(order)};
+    return {.version = version, .last_instance_id = 100002, .last_tile_id = 10000001, .room_order = std::move(order)};
 }
 
 TEST(RoomTable, RoomRecordsFillTheTable) {

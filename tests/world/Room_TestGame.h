@@ -4,13 +4,13 @@
 // block sprites cut from it, and a game loaded with its first room started, then ended and freed.
 #pragma once
 
-#include "load/Game_Load.h"
 #include "gamefile/GameFile_Writer.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_PageItem.h"
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Texture.h"
+#include "load/Game_Load.h"
 #include "resources/Background_Main.h"
 #include "resources/Sprite_Main.h"
 #include "support/Console_Capture.h"
@@ -68,8 +68,15 @@ inline std::vector<uint32_t> PagePixels(bool cornerMarks) {
 
 // An untrimmed page entry of page 0.
 inline gamefile::PageEntryDef PageEntry(int16_t x, int16_t y, int16_t w, int16_t h) {
-    return gamefile::PageEntryDef{.x = x, .y = y, .width = w, .height = h, .target_width = w, .target_height = h,
-                                  .full_width = w, .full_height = h, .page = 0};
+    return gamefile::PageEntryDef{.x = x,
+                                  .y = y,
+                                  .width = w,
+                                  .height = h,
+                                  .target_width = w,
+                                  .target_height = h,
+                                  .full_width = w,
+                                  .full_height = h,
+                                  .page = 0};
 }
 
 // A 16 x 16 sprite of the page entries given, its origin at (origin, origin).

@@ -5,18 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Main_Startup.h"
 #include "core/Code_Entry.h"
 #include "core/Error_Runtime.h"
 #include "core/Support_Random.h"
 #include "core/Support_RuntimeRandom.h"
 #include "core/Support_Timer.h"
+#include "devtools/Profiler.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Frame_Diagnostics.h"
-#include "devtools/Profiler.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Queries.h"
-#include "app/Main_Startup.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
 #include "world/Room_Main.h"
@@ -25,11 +25,11 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,12 +52,26 @@ void PumpOneMicrosecond() {
 
 // Code indices of the handlers, and their names in the log.
 enum FrameCode : int32_t {
-    kFrameCreate, kFrameBeginStep, kFrameAlarm0, kFrameAlarm1, kFrameStep, kFrameEndStep, kFrameDraw, kFrameGameStart, kFrameRoomStart, kFrameRoomEnd,
-    kFrameGameEnd, kFrameKeeperCreate, kFrameKeeperStep, kFrameKeeperCleanUp, kFrameRoomCreation, kFrameCodeCount
+    kFrameCreate,
+    kFrameBeginStep,
+    kFrameAlarm0,
+    kFrameAlarm1,
+    kFrameStep,
+    kFrameEndStep,
+    kFrameDraw,
+    kFrameGameStart,
+    kFrameRoomStart,
+    kFrameRoomEnd,
+    kFrameGameEnd,
+    kFrameKeeperCreate,
+    kFrameKeeperStep,
+    kFrameKeeperCleanUp,
+    kFrameRoomCreation,
+    kFrameCodeCount
 };
-const char* const kFrameCodeNames[kFrameCodeCount] = {"Create", "BeginStep", "Alarm0", "Alarm1", "Step", "EndStep", "Draw",
-                                            "GameStart", "RoomStart", "RoomEnd", "GameEnd", "KeeperCreate",
-                                            "KeeperStep", "KeeperCleanUp", "RoomCreation"};
+const char* const kFrameCodeNames[kFrameCodeCount] = {
+    "Create",    "BeginStep", "Alarm0",  "Alarm1",       "Step",       "EndStep",       "Draw",        "GameStart",
+    "RoomStart", "RoomEnd",   "GameEnd", "KeeperCreate", "KeeperStep", "KeeperCleanUp", "RoomCreation"};
 
 std::vector<std::string> g_log;
 // Extra work of a handler, by code index (a test sets what it needs).
@@ -80,7 +94,8 @@ template <int32_t... Index>
 constexpr std::array<CompiledCodeEntry, sizeof...(Index)> FrameCompiledTable(std::integer_sequence<int32_t, Index...>) {
     return {{{kFrameCodeNames[Index], &FrameCompiledLog<Index>, nullptr}...}};
 }
-const std::array<CompiledCodeEntry, kFrameCodeCount> kCompiled = FrameCompiledTable(std::make_integer_sequence<int32_t, kFrameCodeCount>{});
+const std::array<CompiledCodeEntry, kFrameCodeCount> kCompiled =
+    FrameCompiledTable(std::make_integer_sequence<int32_t, kFrameCodeCount>{});
 
 // Compiled-code mode for the life of the fixture's game (set before the game loads, so the
 // rooms' creation code binds to the table).
@@ -97,11 +112,13 @@ gamefile::EventDef FrameEv(int type, int sub, int32_t code) {
 // (speed 30, persistent, with creation code): a logging instance 100003.
 void FillFrameGame(gamefile::Writer& writer) {
     gamefile::ObjectDef logger{.name = "obj_log"};
-    logger.events = {FrameEv(0, 0, kFrameCreate),    FrameEv(3, 1, kFrameBeginStep), FrameEv(2, 0, kFrameAlarm0),    FrameEv(2, 1, kFrameAlarm1),
-                     FrameEv(3, 0, kFrameStep),      FrameEv(3, 2, kFrameEndStep),   FrameEv(8, 0, kFrameDraw),      FrameEv(7, 2, kFrameGameStart),
-                     FrameEv(7, 4, kFrameRoomStart), FrameEv(7, 5, kFrameRoomEnd),   FrameEv(7, 3, kFrameGameEnd)};
+    logger.events = {FrameEv(0, 0, kFrameCreate),  FrameEv(3, 1, kFrameBeginStep), FrameEv(2, 0, kFrameAlarm0),
+                     FrameEv(2, 1, kFrameAlarm1),  FrameEv(3, 0, kFrameStep),      FrameEv(3, 2, kFrameEndStep),
+                     FrameEv(8, 0, kFrameDraw),    FrameEv(7, 2, kFrameGameStart), FrameEv(7, 4, kFrameRoomStart),
+                     FrameEv(7, 5, kFrameRoomEnd), FrameEv(7, 3, kFrameGameEnd)};
     gamefile::ObjectDef keeper{.name = "obj_keeper", .persistent = true};
-    keeper.events = {FrameEv(0, 0, kFrameKeeperCreate), FrameEv(3, 0, kFrameKeeperStep), FrameEv(12, 0, kFrameKeeperCleanUp)};
+    keeper.events = {FrameEv(0, 0, kFrameKeeperCreate), FrameEv(3, 0, kFrameKeeperStep),
+                     FrameEv(12, 0, kFrameKeeperCleanUp)};
     writer.Objects({logger, keeper});
     gamefile::RoomDef first{.name = "room_first", .speed = 60};
     first.instances = {{.x = 10, .y = 10, .object = 0, .id = 100001}, {.x = 20, .y = 20, .object = 1, .id = 100002}};
@@ -324,9 +341,11 @@ TEST_F(RunFrame, RestartReRunsGameStartAndReseedsTheRandomGenerator) {
     EXPECT_EQ(Run_GetRunning(), 1);
     EXPECT_EQ(Run_CurrentRoomIndex(), 0);
     const std::vector<std::string> log = LogFrom(before);
-    const std::vector<std::string> want = {"RoomEnd 100001", "KeeperCleanUp 100002", "GameEnd 100001", "Create 100001",
-                                           "KeeperCreate 100002", "GameStart 100001", "RoomStart 100001"};
-    EXPECT_NE(std::search(log.begin(), log.end(), want.begin(), want.end()), log.end()) << ::testing::PrintToString(log);
+    const std::vector<std::string> want = {"RoomEnd 100001",  "KeeperCleanUp 100002", "GameEnd 100001",
+                                           "Create 100001",   "KeeperCreate 100002",  "GameStart 100001",
+                                           "RoomStart 100001"};
+    EXPECT_NE(std::search(log.begin(), log.end(), want.begin(), want.end()), log.end())
+        << ::testing::PrintToString(log);
 }
 
 TEST_F(RunFrame, EndCodesStopTheRunAtOnce) {
@@ -377,9 +396,9 @@ TEST_F(RunFrame, AnInstanceMadeDuringBeginStepWaitsForTheNextStage) {
     Run_Frame();
     ASSERT_GE(made_id, 0);
     const std::string made = std::to_string(made_id);
-    EXPECT_EQ(LogFrom(before), (std::vector<std::string>{"BeginStep 100001", "Step 100001", "Step " + made,
-                                                         "KeeperStep 100002", "EndStep 100001", "EndStep " + made,
-                                                         "Draw 100001", "Draw " + made}));
+    EXPECT_EQ(LogFrom(before),
+              (std::vector<std::string>{"BeginStep 100001", "Step 100001", "Step " + made, "KeeperStep 100002",
+                                        "EndStep 100001", "EndStep " + made, "Draw 100001", "Draw " + made}));
 }
 
 TEST_F(RunFrame, WithoutARoomTheFrameDoesNotStepAndTheRunEnds) {
@@ -472,7 +491,9 @@ RunServices RecordingServices() {
     s.switchPending = Main_IsSwitchPending;
     s.debuggerAwaited = [] { return g_awaitDebugger; };
     s.debuggerTick = [] { Svc("debuggerTick"); };
-    s.debuggerAddTag = [](int32_t kind, const char* text) { Svc("debuggerAddTag " + std::to_string(kind) + " " + text); };
+    s.debuggerAddTag = [](int32_t kind, const char* text) {
+        Svc("debuggerAddTag " + std::to_string(kind) + " " + text);
+    };
     s.soundTick = [] { Svc("soundTick"); };
     s.soundStopAll = [] { Svc("soundStopAll"); };
     s.displayCheckResize = [] { Svc("displayCheckResize"); };
@@ -537,8 +558,9 @@ protected:
         g_extensionsInitialise = true;
         g_extensionsFinalise = true;
         InstallRecording();
-        Run_SetFrameHooks([] { g_log.push_back("frameBegin"); },
-                          [](bool present) { g_log.push_back(std::string("frameEnd present=") + (present ? "1" : "0")); });
+        Run_SetFrameHooks(
+            [] { g_log.push_back("frameBegin"); },
+            [](bool present) { g_log.push_back(std::string("frameEnd present=") + (present ? "1" : "0")); });
     }
     void TearDown() override {
         Run_SetFrameHooks(nullptr, nullptr);
@@ -585,11 +607,10 @@ TEST_F(RunServicesTest, AFrameCallsItsServicesAroundTheStepInOrder) {
     EXPECT_NE(std::find(markers.begin(), markers.end(), "[HandleStep]"), markers.end());
     EXPECT_TRUE(g_Profiler.stack.empty());
     EXPECT_EQ(frame, (std::vector<std::string>{
-                            "svc profilerBeginFrame", "svc debugBarBegin FF804040 TimingWait",
-                            "svc debugBarEnd", "svc soundTick", "frameBegin", "svc profilerBeginStep",
-                            "BeginStep 100001", "Step 100001", "KeeperStep 100002", "EndStep 100001", "Draw 100001",
-                            "svc profilerEndStep", "svc virtualButtonsDraw", "frameEnd present=1",
-                            "svc profilerEndFrame", "svc debuggerTick"}));
+                         "svc profilerBeginFrame", "svc debugBarBegin FF804040 TimingWait", "svc debugBarEnd",
+                         "svc soundTick", "frameBegin", "svc profilerBeginStep", "BeginStep 100001", "Step 100001",
+                         "KeeperStep 100002", "EndStep 100001", "Draw 100001", "svc profilerEndStep",
+                         "svc virtualButtonsDraw", "frameEnd present=1", "svc profilerEndFrame", "svc debuggerTick"}));
 }
 
 TEST_F(RunServicesTest, ARoomSwitchEndsAndStartsTheRoomsPartsAroundTheRoomEvents) {
@@ -597,13 +618,16 @@ TEST_F(RunServicesTest, ARoomSwitchEndsAndStartsTheRoomsPartsAroundTheRoomEvents
     g_actions[kFrameStep] = [](CInstance*) { Event_SetNewRoom(1); };
     Run_Frame();
     const std::vector<std::string> log = Logged();
+    // clang-format off
     const std::vector<std::string> want = {
         "frameEnd present=0", "svc debuggerAddTag 2 Room switch from room_first to room_second",
         "svc layersResetElements", "svc cameraFreeScriptInstance", "RoomEnd 100001", "svc particlesDetachFromLayers",
         "svc virtualButtonsClearAll", "svc effectParticlesClear", "svc cameraCreateScriptInstance",
         "svc layersPrepare", "svc particlesAttachToLayers", "svc windowSizeToRoom", "Create 100003",
         "RoomCreation 0", "RoomStart 100003", "svc profilerEndFrame", "svc debuggerTick"};
-    EXPECT_NE(std::search(log.begin(), log.end(), want.begin(), want.end()), log.end()) << ::testing::PrintToString(log);
+    // clang-format on
+    EXPECT_NE(std::search(log.begin(), log.end(), want.begin(), want.end()), log.end())
+        << ::testing::PrintToString(log);
     // Only the game's first room clears the input.
     EXPECT_EQ(std::count(log.begin(), log.end(), "svc inputClear"), 0);
 }
@@ -617,7 +641,9 @@ TEST_F(RunServicesTest, VersionOneGamesAndDebugBuildsTagNoRoomSwitchAndMakeNoCam
         Run_Frame();
         g_actions.clear();
         const std::vector<std::string> log = Logged();
-        EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("debuggerAddTag") != std::string::npos; }), 0);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string& l) { return l.find("debuggerAddTag") != std::string::npos; }),
+                  0);
         EXPECT_EQ(std::count(log.begin(), log.end(), "svc cameraCreateScriptInstance"), info.version2 ? 1 : 0);
         EXPECT_EQ(Run_CurrentRoomIndex(), 1);
     }
@@ -744,10 +770,17 @@ TEST_F(RunServicesTest, StartingTheGameSetsUpTheWindowBeforeTheFirstRoom) {
     Run_SetProfileDump("dump.txt", 120);
     Run_SetGameInfo({.version2 = true, .drawColour = 255, .showCursor = false});
     Run_Start();
-    const std::vector<std::string> want = {
-        "svc setDrawColour 255", "svc extensionsInitialise", "svc setCursor -1", "svc textureApplyInterpolation",
-        "svc inputClear", "svc effectParticlesClear", "svc cameraCreateScriptInstance", "svc layersPrepare",
-        "svc particlesAttachToLayers", "svc windowSizeToRoom", "Create 100001"};
+    const std::vector<std::string> want = {"svc setDrawColour 255",
+                                           "svc extensionsInitialise",
+                                           "svc setCursor -1",
+                                           "svc textureApplyInterpolation",
+                                           "svc inputClear",
+                                           "svc effectParticlesClear",
+                                           "svc cameraCreateScriptInstance",
+                                           "svc layersPrepare",
+                                           "svc particlesAttachToLayers",
+                                           "svc windowSizeToRoom",
+                                           "Create 100001"};
     EXPECT_NE(std::search(g_log.begin(), g_log.end(), want.begin(), want.end()), g_log.end())
         << ::testing::PrintToString(g_log);
     // Entering the main loop pumps the messages, then the profiler starts with the dump asked for.
@@ -761,7 +794,9 @@ TEST_F(RunServicesTest, StartingTheGameSetsUpTheWindowBeforeTheFirstRoom) {
 TEST_F(RunServicesTest, ADebugGameStartsNoProfilerAndShowsTheArrowCursor) {
     Run_SetGameInfo({.debug = 1, .showCursor = true});
     Run_Start();
-    EXPECT_EQ(std::count_if(g_log.begin(), g_log.end(), [](const std::string& l) { return l.find("profilerInit") != std::string::npos; }), 0);
+    EXPECT_EQ(std::count_if(g_log.begin(), g_log.end(),
+                            [](const std::string& l) { return l.find("profilerInit") != std::string::npos; }),
+              0);
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "svc setCursor -2"), 1);
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "svc setDrawColour 0"), 0); // version 1
 }
@@ -844,10 +879,11 @@ TEST_F(RunServicesTest, RestartPostsTheGamepadsBetweenEndingAndStartingTheGame) 
     g_actions[kFrameStep] = [](CInstance*) { Event_SetNewRoom(RUN_CODE_RESTART_GAME); };
     Run_Frame();
     const std::vector<std::string> log = Logged();
-    const std::vector<std::string> want = {"svc extensionsFinalise", "svc setCursor 0",
-                                           "svc soundStopAll", "svc textReset", "svc gpuReset", "svc garbagePass",
-                                           "svc gamepadPostDiscovered", "svc extensionsInitialise"};
-    EXPECT_NE(std::search(log.begin(), log.end(), want.begin(), want.end()), log.end()) << ::testing::PrintToString(log);
+    const std::vector<std::string> want = {
+        "svc extensionsFinalise", "svc setCursor 0", "svc soundStopAll",          "svc textReset",
+        "svc gpuReset",           "svc garbagePass", "svc gamepadPostDiscovered", "svc extensionsInitialise"};
+    EXPECT_NE(std::search(log.begin(), log.end(), want.begin(), want.end()), log.end())
+        << ::testing::PrintToString(log);
 }
 
 TEST_F(RunServicesTest, EndingTheGameSkipsTheResetsWhenTheExtensionsFailToFinalise) {

@@ -59,7 +59,8 @@ TEST(SpatialIndex, BoxesAreNormalised) {
 TEST(SpatialIndex, MovesWithStaleBoxesNeverDuplicate) {
     Spatial_Index<int> index;
     for (int i = 0; i < 100; ++i) index.Add(i, Spatial_Rect{i * 5, 0, i * 5 + 4, 4});
-    for (int i = 0; i < 100; ++i) index.Update(i, Spatial_Rect{9000, 9000, 9001, 9001}, Spatial_Rect{0, i * 5, 4, i * 5 + 4});
+    for (int i = 0; i < 100; ++i)
+        index.Update(i, Spatial_Rect{9000, 9000, 9001, 9001}, Spatial_Rect{0, i * 5, 4, i * 5 + 4});
     std::set<int> expected;
     for (int i = 0; i < 100; ++i) expected.insert(i);
     EXPECT_EQ(All(index), expected);
@@ -88,7 +89,7 @@ TEST(SpatialIndex, RebuildAfterManyDestroysHoldsTheSurvivors) {
     std::shuffle(items.begin(), items.end(), rng);
     EXPECT_TRUE(index.BeginRemovalPass(251));
     EXPECT_EQ(index.GetTree(), nullptr);
-    EXPECT_FALSE(index.Remove(items[0].handle, items[0].box));  // no tree: nothing to take out
+    EXPECT_FALSE(index.Remove(items[0].handle, items[0].box)); // no tree: nothing to take out
     items.erase(items.begin(), items.begin() + 251);
     index.Rebuild(items);
 
@@ -99,4 +100,4 @@ TEST(SpatialIndex, RebuildAfterManyDestroysHoldsTheSurvivors) {
     EXPECT_TRUE(index.GetTree()->Validate());
 }
 
-}  // namespace
+} // namespace

@@ -54,7 +54,9 @@ std::multiset<int> BruteLine(const std::vector<Entry>& entries, int x1, int y1, 
     return out;
 }
 
-Spatial_Rect Box(int x, int y, int w, int h) { return Spatial_Rect{x, y, x + w, y + h}; }
+Spatial_Rect Box(int x, int y, int w, int h) {
+    return Spatial_Rect{x, y, x + w, y + h};
+}
 
 TEST(SpatialRTree, SeventhEntrySplitsTheRoot) {
     Tree tree;
@@ -141,7 +143,7 @@ TEST(SpatialRTree, UnderfullLeafIsDissolved) {
     for (int i = 0; i < 7; ++i) tree.Insert(Box(xs[i], 0, 2, 2), i);
     ASSERT_EQ(tree.NodesInUse(), 3);
     EXPECT_TRUE(tree.Remove(Box(0, 0, 2, 2), 0, false));
-    EXPECT_EQ(tree.NodesInUse(), 3);  // the left leaf still holds two
+    EXPECT_EQ(tree.NodesInUse(), 3); // the left leaf still holds two
     EXPECT_TRUE(tree.Remove(Box(3, 0, 2, 2), 2, false));
     // The left leaf fell to one branch: its entry joined the right leaf, and the root with a
     // single branch gave way to that leaf.
@@ -205,7 +207,7 @@ struct SegmentCase {
 };
 
 TEST(SpatialRTree, SegmentCrossingTable) {
-    const Spatial_Rect r{10, 10, 19, 19};  // cells 10..19 in both axes
+    const Spatial_Rect r{10, 10, 19, 19}; // cells 10..19 in both axes
     const SegmentCase cases[] = {
         {0, 15, 30, 15, r, true},    // straight through
         {30, 15, 0, 15, r, true},    // the same, drawn right to left
@@ -247,9 +249,9 @@ TEST(SpatialRTree, RandomOperationsMatchBruteForce) {
     auto random_box = [&]() {
         const int kind = uniform(0, 9);
         const int x = uniform(-500, 500), y = uniform(-500, 500);
-        if (kind == 0) return Spatial_Rect{x, y, x, y};                    // a point
-        if (kind == 1) return Spatial_Rect{x, y, x + uniform(0, 80), y};   // a flat box
-        if (kind == 2) return Spatial_Rect{x, y, x, y + uniform(0, 80)};   // a thin box
+        if (kind == 0) return Spatial_Rect{x, y, x, y};                  // a point
+        if (kind == 1) return Spatial_Rect{x, y, x + uniform(0, 80), y}; // a flat box
+        if (kind == 2) return Spatial_Rect{x, y, x, y + uniform(0, 80)}; // a thin box
         return Spatial_Rect{x, y, x + uniform(0, 60), y + uniform(0, 60)};
     };
 
@@ -311,4 +313,4 @@ TEST(SpatialRTree, RandomOperationsMatchBruteForce) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -39,9 +39,9 @@ TEST_F(StepAnimation, ThePlaybackSpeedScalesTheImageSpeedOnlyInVersionTwoMode) {
         float playback, image_speed, expected;
     };
     const Case cases[] = {
-        {false, 1, 2.0f, 0.5f, 0.5f},   // version 1: the image speed alone
-        {true, 1, 2.0f, 0.5f, 1.0f},    // frames per game frame
-        {true, 0, 30.0f, 0.5f, 0.25f},  // frames per second at 60 steps per second
+        {false, 1, 2.0f, 0.5f, 0.5f},  // version 1: the image speed alone
+        {true, 1, 2.0f, 0.5f, 1.0f},   // frames per game frame
+        {true, 0, 30.0f, 0.5f, 0.25f}, // frames per second at 60 steps per second
         {true, 0, 15.0f, -1.0f, -0.25f},
     };
     for (const Case& c : cases) {
@@ -72,7 +72,10 @@ TEST_F(StepAnimation, PassingEitherEndWrapsOnceAndPerformsAnimationEnd) {
         bool ends;
     };
     const Case cases[] = {
-        {3.5f, 1.0f, 0.5f, true}, {0.0f, -1.0f, 3.0f, true}, {2.0f, 1.5f, 3.5f, false}, {3.0f, 9.0f, 8.0f, true},
+        {3.5f, 1.0f, 0.5f, true},
+        {0.0f, -1.0f, 3.0f, true},
+        {2.0f, 1.5f, 3.5f, false},
+        {3.0f, 9.0f, 8.0f, true},
     };
     for (const Case& c : cases) {
         Log().clear();

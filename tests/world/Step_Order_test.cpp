@@ -3,11 +3,11 @@
 // window is inactive; the scrolling stage and the profiler markers.
 #include "Step_TestGame.h"
 
-#include "ds/Async_Requests.h"
-#include "world/Frame_Diagnostics.h"
 #include "devtools/Profiler.h"
-#include "load/Game_Load.h"
+#include "ds/Async_Requests.h"
 #include "gamefile/Game_Options.h"
+#include "load/Game_Load.h"
+#include "world/Frame_Diagnostics.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -102,15 +102,39 @@ TEST_F(StepOrder, EveryStageAndHookRunsInItsPlaceInsideItsBar) {
     Async_PostEvent(-1, 63);
 
     DoAStep();
-    EXPECT_EQ(Log(), (std::vector<std::string>{
-                         "bar Garbage Collector FF808080", "garbagePass", "bar end",
-                         "reapplyGraphicsState", "loadQueuedGame",
-                         "bar IO&Ruvo FF00FF00", "input", "bar end",
-                         "bar Update FF0000FF", "BeginStep 100001", "network", "steamTick", "Moment0 100001", "Alarm0 100001",
-                         "keyboard", "joystick", "mouse", "Step 100001", "physicsStep", "crossThreadCalls", "httpTick",
-                         "Async63 100001 map -1", "collisions", "EndStep 100001", "particles", "bar end",
-                         "bar Draw FF00FFFF", "drawRoom", "bar end",
-                         "bar Scroll FF008080", "updateViews", "animateLayers", "bar end"}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"bar Garbage Collector FF808080",
+                                               "garbagePass",
+                                               "bar end",
+                                               "reapplyGraphicsState",
+                                               "loadQueuedGame",
+                                               "bar IO&Ruvo FF00FF00",
+                                               "input",
+                                               "bar end",
+                                               "bar Update FF0000FF",
+                                               "BeginStep 100001",
+                                               "network",
+                                               "steamTick",
+                                               "Moment0 100001",
+                                               "Alarm0 100001",
+                                               "keyboard",
+                                               "joystick",
+                                               "mouse",
+                                               "Step 100001",
+                                               "physicsStep",
+                                               "crossThreadCalls",
+                                               "httpTick",
+                                               "Async63 100001 map -1",
+                                               "collisions",
+                                               "EndStep 100001",
+                                               "particles",
+                                               "bar end",
+                                               "bar Draw FF00FFFF",
+                                               "drawRoom",
+                                               "bar end",
+                                               "bar Scroll FF008080",
+                                               "updateViews",
+                                               "animateLayers",
+                                               "bar end"}));
     EXPECT_EQ(Step_Count(), 1);
     EXPECT_EQ(g_physicsSpeed, 60.0);
     EXPECT_FALSE(g_physicsAnyPath);

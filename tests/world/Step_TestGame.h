@@ -30,14 +30,32 @@ public:
 };
 
 enum Code : int32_t {
-    kBeginStep, kStep, kEndStep, kAlarm0, kDraw, kAnimationEnd, kOutsideView0, kBoundaryView0, kOutsideView1,
-    kAsync62, kAsync63, kAsync68, kAsync72, kMoment0, kMoment1, kMoment2, kMoment3, kMoment4, kOutsideRoom,
-    kIntersectBoundary, kCodeCount
+    kBeginStep,
+    kStep,
+    kEndStep,
+    kAlarm0,
+    kDraw,
+    kAnimationEnd,
+    kOutsideView0,
+    kBoundaryView0,
+    kOutsideView1,
+    kAsync62,
+    kAsync63,
+    kAsync68,
+    kAsync72,
+    kMoment0,
+    kMoment1,
+    kMoment2,
+    kMoment3,
+    kMoment4,
+    kOutsideRoom,
+    kIntersectBoundary,
+    kCodeCount
 };
 inline const char* const kCodeNames[kCodeCount] = {
-    "BeginStep", "Step", "EndStep", "Alarm0", "Draw", "AnimationEnd", "OutsideView0", "BoundaryView0", "OutsideView1",
-    "Async62", "Async63", "Async68", "Async72", "Moment0", "Moment1", "Moment2", "Moment3", "Moment4",
-    "OutsideRoom", "IntersectBoundary"};
+    "BeginStep",     "Step",         "EndStep", "Alarm0",  "Draw",        "AnimationEnd",     "OutsideView0",
+    "BoundaryView0", "OutsideView1", "Async62", "Async63", "Async68",     "Async72",          "Moment0",
+    "Moment1",       "Moment2",      "Moment3", "Moment4", "OutsideRoom", "IntersectBoundary"};
 
 inline std::vector<std::string>& Log() {
     static std::vector<std::string> log;

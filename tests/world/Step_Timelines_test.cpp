@@ -84,8 +84,9 @@ TEST_F(StepTimelines, ALoopingTimelineWrapsToZeroPastItsLastMoment) {
 TEST_F(StepTimelines, NegativeSpeedFiresDownwardAndLoopsToTheLastMoment) {
     SetMoments({0, 1, 2, 3});
     Start(3, -1, true);
-    EXPECT_EQ(Steps(5), (Fired{{"Moment3 100001"}, {"Moment2 100001"}, {"Moment1 100001"}, {"Moment0 100001"},
-                               {"Moment3 100001"}}));
+    EXPECT_EQ(
+        Steps(5),
+        (Fired{{"Moment3 100001"}, {"Moment2 100001"}, {"Moment1 100001"}, {"Moment0 100001"}, {"Moment3 100001"}}));
     // Moments in (p + s, p]: a fast backward step fires several, highest first.
     Start(3, -2.5f, false);
     EXPECT_EQ(Steps(1), (Fired{{"Moment3 100001", "Moment2 100001", "Moment1 100001"}}));

@@ -64,9 +64,8 @@ TEST_F(StepOtherRoom, OutsideRoomFiresOncePerExitAndAgainOnlyAfterComingBackIn) 
         Events events;
     };
     const Case path[] = {
-        {10, 10, kNone},        {640, 480, kNone},      {-5, 10, out},     {-50, 10, still_out},
-        {700, 10, still_out},   {0, 0, kNone},          {10, 480.5f, out}, {10, 481, still_out},
-        {320, 240, kNone},      {320, -1, out},
+        {10, 10, kNone}, {640, 480, kNone}, {-5, 10, out},        {-50, 10, still_out}, {700, 10, still_out},
+        {0, 0, kNone},   {10, 480.5f, out}, {10, 481, still_out}, {320, 240, kNone},    {320, -1, out},
     };
     for (const Case& c : path) EXPECT_EQ(StepAt(c.x, c.y), c.events) << c.x << "," << c.y;
 }
@@ -80,10 +79,10 @@ TEST_F(StepOtherRoom, ABoxIsInsideWhileItTouchesTheRoomAndCrossesTheBoundaryWhil
     };
     const Case cases[] = {
         {10, 10, 30, 30, kNone},
-        {-5, 10, 10, 30, {"IntersectBoundary 100001"}},       // across the left edge, still in the room
-        {630, 470, 650, 490, {"IntersectBoundary 100001"}},   // across the corner
+        {-5, 10, 10, 30, {"IntersectBoundary 100001"}},     // across the left edge, still in the room
+        {630, 470, 650, 490, {"IntersectBoundary 100001"}}, // across the corner
         {-30, 10, -1, 30, {"OutsideRoom 100001", "IntersectBoundary 100001"}},
-        {-30, 10, 0, 30, {"IntersectBoundary 100001"}},       // touching the room again: back inside
+        {-30, 10, 0, 30, {"IntersectBoundary 100001"}}, // touching the room again: back inside
         {641, 10, 660, 30, {"OutsideRoom 100001", "IntersectBoundary 100001"}},
         {641, 10, 660, 30, {"IntersectBoundary 100001"}},
     };
@@ -107,8 +106,8 @@ TEST_F(StepViews, AnInstanceWithoutShapeIsTestedByItsPositionOnEveryStep) {
         Events events;
     };
     const Case cases[] = {
-        {50, 150, kOutsideBoth}, {150, 150, kNone}, {300, 200, kNone}, {100, 100, kNone},
-        {300.5f, 150, kOutsideBoth}, {150, 99, kOutsideBoth},
+        {50, 150, kOutsideBoth}, {150, 150, kNone},           {300, 200, kNone},
+        {100, 100, kNone},       {300.5f, 150, kOutsideBoth}, {150, 99, kOutsideBoth},
     };
     for (const Case& c : cases) EXPECT_EQ(EventsAt(c.x, c.y), c.events) << c.x << "," << c.y;
     // Performed again on the next step: there is no once-per-exit flag.
@@ -143,9 +142,9 @@ TEST_F(StepViews, AnInstanceWithABoxIsTestedByItsBox) {
     };
     const Case cases[] = {
         {90, 140, 110, 160, {"BoundaryView0 100001"}}, // across the left edge
-        {120, 140, 140, 160, kNone},                     // inside
-        {20, 140, 99, 160, kOutsideBoth},                // wholly outside
-        {20, 140, 100, 160, {"BoundaryView0 100001"}},  // touching counts as inside the region
+        {120, 140, 140, 160, kNone},                   // inside
+        {20, 140, 99, 160, kOutsideBoth},              // wholly outside
+        {20, 140, 100, 160, {"BoundaryView0 100001"}}, // touching counts as inside the region
     };
     for (const Case& c : cases) {
         self->bbox_left = c.left;

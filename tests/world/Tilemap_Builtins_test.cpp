@@ -141,27 +141,63 @@ TEST_F(TilemapBuiltinsTest, MessagesOfMissingTilemapsCellsAndTileSets) {
         {"tilemap_get", {empty, 0, 0}, nullptr, "tilemap_get() - tilemap element corrupted", -1},
         {"tilemap_clear", {empty, 0}, nullptr, "tilemap_clear() - tilemap element corrupted", -1},
         {"tilemap_get_frame", {sprite}, "tilemap_get_frame() - couldn't find specified tilemap\n", nullptr, -1},
-        {"tilemap_get_at_pixel", {sprite, 0, 0}, "tilemap_get_at_pixel() - couldn't find specified tilemap\n", nullptr, -1},
+        {"tilemap_get_at_pixel",
+         {sprite, 0, 0},
+         "tilemap_get_at_pixel() - couldn't find specified tilemap\n",
+         nullptr,
+         -1},
         {"tilemap_get_at_pixel", {empty, 0, 0}, nullptr, "tilemap_get_at_pixel() - tilemap element corrupted", -1},
-        {"tilemap_get_at_pixel", {orphan, 0, 0}, nullptr, "tilemap_get_at_pixel() - could not find tileset for this map", -1},
-        {"tilemap_get_cell_x_at_pixel", {orphan, 0, 0}, nullptr,
-         "tilemap_get_cell_x_at_pixel() - could not find tileset for this map", -1},
-        {"tilemap_get_cell_y_at_pixel", {empty, 0, 0}, nullptr, "tilemap_get_cell_y_at_pixel() - tilemap element corrupted", -1},
+        {"tilemap_get_at_pixel",
+         {orphan, 0, 0},
+         nullptr,
+         "tilemap_get_at_pixel() - could not find tileset for this map",
+         -1},
+        {"tilemap_get_cell_x_at_pixel",
+         {orphan, 0, 0},
+         nullptr,
+         "tilemap_get_cell_x_at_pixel() - could not find tileset for this map",
+         -1},
+        {"tilemap_get_cell_y_at_pixel",
+         {empty, 0, 0},
+         nullptr,
+         "tilemap_get_cell_y_at_pixel() - tilemap element corrupted",
+         -1},
         {"tilemap_set_at_pixel", {empty, 1, 0, 0}, nullptr, "tilemap_set_at_pixel() - tilemap element corrupted\n", 0},
-        {"tilemap_set_at_pixel", {orphan, 1, 0, 0}, nullptr,
-         "tilemap_set_at_pixel() - could not find tileset for this map\n", 0},
-        {"tilemap_get_tile_width", {orphan}, nullptr, "tilemap_get_tile_width() - could not find tileset for this map", -1},
-        {"tilemap_get_tile_height", {orphan}, nullptr, "tilemap_get_tile_height() - could not find tileset for this map", -1},
+        {"tilemap_set_at_pixel",
+         {orphan, 1, 0, 0},
+         nullptr,
+         "tilemap_set_at_pixel() - could not find tileset for this map\n",
+         0},
+        {"tilemap_get_tile_width",
+         {orphan},
+         nullptr,
+         "tilemap_get_tile_width() - could not find tileset for this map",
+         -1},
+        {"tilemap_get_tile_height",
+         {orphan},
+         nullptr,
+         "tilemap_get_tile_height() - could not find tileset for this map",
+         -1},
         {"draw_tilemap", {sprite, 0, 0}, "draw_tilemap() - couldn't find specified tilemap\n", nullptr, -1},
         {"draw_tilemap", {empty, 0, 0}, nullptr, "draw_tilemap() - tilemap element corrupted", -1},
         {"draw_tile", {77, 1, 0, 0, 0}, "draw_tile() - couldn't find specified tilemap\n", nullptr, -1},
         {"draw_tile", {0, 4, 0, 0, 0}, "draw_tile() - tile index outside tile set count\n", nullptr, -1},
         {"layer_tilemap_get_id", {77}, "layer_tilemap_get_id() - specified tilemap not found\n", nullptr, -1},
-        {"layer_tilemap_exists", {77, double(loaded)}, "layer_tilemap_exists() - specified tilemap not found\n", nullptr, 0},
-        {"layer_tilemap_create", {77, 0, 0, 0, 1, 1},
-         "layer_tilemap_create() - could not find specified layer in current room\n", nullptr, -1},
-        {"layer_tile_create", {77, 0, 0, 0, 0, 0, 1, 1},
-         "layer_tile_create() - could not find specified layer in current room\n", nullptr, -1},
+        {"layer_tilemap_exists",
+         {77, double(loaded)},
+         "layer_tilemap_exists() - specified tilemap not found\n",
+         nullptr,
+         0},
+        {"layer_tilemap_create",
+         {77, 0, 0, 0, 1, 1},
+         "layer_tilemap_create() - could not find specified layer in current room\n",
+         nullptr,
+         -1},
+        {"layer_tile_create",
+         {77, 0, 0, 0, 0, 0, 1, 1},
+         "layer_tile_create() - could not find specified layer in current room\n",
+         nullptr,
+         -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + (c.console ? c.console : c.dialog));
@@ -201,7 +237,8 @@ TEST_F(TilemapBuiltinsTest, ImpossibleTilemapSizesAreRefusedWithAConsoleLine) {
 }
 
 TEST_F(TilemapBuiltinsTest, TileElementsAndTheirFields) {
-    const double tile = Number("layer_tile_create", {N(5), N(1), N(2), N(layer_test::kSpriteRed), N(3), N(4), N(8), N(9)});
+    const double tile =
+        Number("layer_tile_create", {N(5), N(1), N(2), N(layer_test::kSpriteRed), N(3), N(4), N(8), N(9)});
     ASSERT_GE(tile, 0);
     EXPECT_EQ(Numbers("layer_tile_get_region", {N(tile)}), (std::vector<double>{3, 4, 8, 9}));
     EXPECT_EQ(Number("layer_tile_region", {N(tile), N(0), N(1), N(2), N(3)}), -1);
@@ -219,9 +256,9 @@ TEST_F(TilemapBuiltinsTest, TileElementsAndTheirFields) {
         const char* setter;
         const char* getter;
         double value;
-    } cases[] = {{"layer_tile_change", "layer_tile_get_sprite", 1}, {"layer_tile_xscale", "layer_tile_get_xscale", 2},
+    } cases[] = {{"layer_tile_change", "layer_tile_get_sprite", 1},  {"layer_tile_xscale", "layer_tile_get_xscale", 2},
                  {"layer_tile_yscale", "layer_tile_get_yscale", -1}, {"layer_tile_alpha", "layer_tile_get_alpha", 0.25},
-                 {"layer_tile_x", "layer_tile_get_x", 99},          {"layer_tile_y", "layer_tile_get_y", -4}};
+                 {"layer_tile_x", "layer_tile_get_x", 99},           {"layer_tile_y", "layer_tile_get_y", -4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setter);
         EXPECT_EQ(Number(c.setter, {N(tile), N(c.value)}), -1);

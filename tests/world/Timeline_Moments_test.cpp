@@ -73,8 +73,8 @@ TEST(TimelineMoments, MomentSelectionByPosition) {
         int32_t firstFrom, lastUpTo, find;
     };
     const Case cases[] = {
-        {0, 0, -1, -1},    {10, 0, 0, 0},  {10.5, 1, 0, -1}, {20, 1, 1, 1},
-        {29.99, 2, 1, -1}, {30, 2, 2, 2},  {30.5, 3, 2, -1}, {-5, 0, -1, -1},
+        {0, 0, -1, -1},    {10, 0, 0, 0}, {10.5, 1, 0, -1}, {20, 1, 1, 1},
+        {29.99, 2, 1, -1}, {30, 2, 2, 2}, {30.5, 3, 2, -1}, {-5, 0, -1, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(t.FirstMomentFrom(c.x), c.firstFrom) << c.x;

@@ -42,8 +42,7 @@ TEST(TimelineTable, LoadedTimelinesKeepTheirNamesAndMoments) {
 }
 
 TEST(TimelineTable, AMomentNamingAMissingCodeEntryFailsTheLoad) {
-    TableGame game(
-        [](Writer& writer) { writer.Timelines({{.name = "tl", .moments = {{.code_ids = {16}}}}}); }, 16);
+    TableGame game([](Writer& writer) { writer.Timelines({{.name = "tl", .moments = {{.code_ids = {16}}}}}); }, 16);
     EXPECT_FALSE(game.loaded);
     EXPECT_EQ(game.Error(), "TMLN chunk: timeline 0: moment 0 names a code entry that does not exist");
 }

@@ -59,9 +59,8 @@ TEST_F(GlobalRoom, TransitionKindLogsAndStaysZero) {
     ConsoleCapture capture;
     EXPECT_TRUE(Set("transition_kind", 3.0));
     EXPECT_EQ(GetNumber("transition_kind"), 0.0);
-    EXPECT_EQ(capture.debug.text,
-              "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn "
-              "SV_TransitionKind() .\n");
+    EXPECT_EQ(capture.debug.text, "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn "
+                                  "SV_TransitionKind() .\n");
     EXPECT_TRUE(Set("transition_steps", 9.0));
     EXPECT_EQ(GetNumber("transition_steps"), 0.0);
 }
@@ -167,8 +166,8 @@ TEST_F(GlobalScore, LivesRunningOutPerformsNoMoreLivesOnce) {
         double from, to;
         bool performed;
         int32_t stored;
-    } cases[] = {{1, 0, true, 0}, {0, -1, false, -1}, {1, 0.4, true, 0},
-                 {3, 2, false, 2}, {0, 5, false, 5},  {2, 0.5, true, 0}};
+    } cases[] = {{1, 0, true, 0},  {0, -1, false, -1}, {1, 0.4, true, 0},
+                 {3, 2, false, 2}, {0, 5, false, 5},   {2, 0.5, true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
         Variable_GlobalState().lives = static_cast<int32_t>(c.from);
@@ -288,10 +287,16 @@ TEST_F(GlobalScore, EventVariablesReadTheEventBeingPerformed) {
 using GlobalInput = GlobalVariableTest;
 
 int32_t s_lastChar = -1;
-void KeepLastChar(int32_t byte) { s_lastChar = byte; }
-uint16_t LastCharE() { return 0xE9; }
+void KeepLastChar(int32_t byte) {
+    s_lastChar = byte;
+}
+uint16_t LastCharE() {
+    return 0xE9;
+}
 std::string s_keyboard;
-void KeepKeyboard(const char* text) { s_keyboard = text != nullptr ? text : "<none>"; }
+void KeepKeyboard(const char* text) {
+    s_keyboard = text != nullptr ? text : "<none>";
+}
 
 TEST_F(GlobalInput, LastCharWritesTheFirstByteOfAStringOnly) {
     GlobalVariableHooks hooks = Global_TestHooks();
@@ -400,7 +405,7 @@ TEST_F(GlobalFolders, CalendarVariablesReadTheCurrentTime) {
     struct Case {
         const char* name;
         double value;
-    } cases[] = {{"current_year", 2026}, {"current_month", 12}, {"current_day", 12}, {"current_weekday", 6},
+    } cases[] = {{"current_year", 2026}, {"current_month", 12},  {"current_day", 12},   {"current_weekday", 6},
                  {"current_hour", 5},    {"current_minute", 30}, {"current_second", 59}};
     for (const Case& c : cases) EXPECT_EQ(GetNumber(c.name), c.value) << c.name;
 }

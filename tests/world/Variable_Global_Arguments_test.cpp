@@ -39,8 +39,8 @@ TEST_F(GlobalArguments, ArgumentIndexReadsWithinTheCallAndReportsOutsideIt) {
         log.errors.clear();
         RValue out = Get("argument", index);
         EXPECT_EQ(RValue_Kind(out), VALUE_UNDEFINED);
-        EXPECT_EQ(log.errors, std::vector<std::string>{
-                                  "illegal access of argument, argument is not provided to script"});
+        EXPECT_EQ(log.errors,
+                  std::vector<std::string>{"illegal access of argument, argument is not provided to script"});
     }
 }
 

@@ -1,18 +1,31 @@
 // The global-variable fixture's hooks: each records its call in the shared log.
 #include "world/Variable_Global_TestSupport.h"
 
-
 namespace {
 
 GlobalHookLog s_log;
 
-CRoom* CurrentRoom() { return s_log.roomRunning ? &s_log.room : nullptr; }
-int32_t RoomIndex() { return 3; }
-void RoomGoto(int32_t index) { s_log.calls.push_back("goto " + std::to_string(index)); }
-int32_t RoomFirst() { return 0; }
-int32_t RoomLast() { return 5; }
-bool GameSpeedActive() { return s_log.gameSpeed; }
-double GameSpeedGet() { return s_log.gameSpeedRate; }
+CRoom* CurrentRoom() {
+    return s_log.roomRunning ? &s_log.room : nullptr;
+}
+int32_t RoomIndex() {
+    return 3;
+}
+void RoomGoto(int32_t index) {
+    s_log.calls.push_back("goto " + std::to_string(index));
+}
+int32_t RoomFirst() {
+    return 0;
+}
+int32_t RoomLast() {
+    return 5;
+}
+bool GameSpeedActive() {
+    return s_log.gameSpeed;
+}
+double GameSpeedGet() {
+    return s_log.gameSpeedRate;
+}
 void GameSpeedSet(double rate) {
     s_log.gameSpeedRate = rate;
     s_log.calls.push_back("speed " + std::to_string(rate));
@@ -26,11 +39,15 @@ bool BackgroundSize(int32_t index, int32_t* width, int32_t* height) {
     *height = 32;
     return true;
 }
-void KeepError(const char* message) { s_log.errors.emplace_back(message); }
+void KeepError(const char* message) {
+    s_log.errors.emplace_back(message);
+}
 
 } // namespace
 
-GlobalHookLog& Global_TestLog() { return s_log; }
+GlobalHookLog& Global_TestLog() {
+    return s_log;
+}
 
 GlobalVariableHooks Global_TestHooks() {
     GlobalVariableHooks hooks{};

@@ -5,10 +5,10 @@
 #include "core/Error_Runtime.h"
 #include "core/Variable_Access.h"
 #include "core/Variable_BuiltIn.h"
-#include "world/Instance_TestObjects.h"
-#include "world/Variable_Global_BuiltIn.h"
 #include "gamefile/Game_Data.h"
+#include "world/Instance_TestObjects.h"
 #include "world/Room_Chunk.h"
+#include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Instance_BuiltIn.h"
 
 #include <gtest/gtest.h>

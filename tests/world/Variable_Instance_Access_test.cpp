@@ -26,8 +26,12 @@ void ComputeBoxFromPosition(CInstance* instance) {
     instance->bbox_dirty = 0;
     s_hookLog.push_back("box");
 }
-void DepthChanged(CInstance* instance) { s_hookLog.push_back("depth " + std::to_string(instance->id)); }
-void LayerRemove(CInstance*) { s_hookLog.push_back("remove"); }
+void DepthChanged(CInstance* instance) {
+    s_hookLog.push_back("depth " + std::to_string(instance->id));
+}
+void LayerRemove(CInstance*) {
+    s_hookLog.push_back("remove");
+}
 bool LayerAdd(CInstance* instance, int32_t layerId) {
     s_hookLog.push_back("add " + std::to_string(layerId));
     if (layerId != 7) return false;
@@ -35,7 +39,9 @@ bool LayerAdd(CInstance* instance, int32_t layerId) {
     return true;
 }
 // Layer 7 is a layer of the room; layer 9 was made for a depth.
-bool LayerSeen(int32_t layerId) { return layerId == 7; }
+bool LayerSeen(int32_t layerId) {
+    return layerId == 7;
+}
 
 class VariableInstance : public InstanceWorld {
 protected:
@@ -132,7 +138,7 @@ TEST_F(VariableInstance, InstanceFlagsAreSetByAnyNonZeroRoundedValue) {
             EXPECT_TRUE(Set(name, c.value));
             uint8_t field = std::string(name) == "visible" ? instance->visible
                             : std::string(name) == "solid" ? instance->solid
-                                                            : instance->persistent;
+                                                           : instance->persistent;
             EXPECT_EQ(field, c.flag);
             EXPECT_EQ(GetNumber(name), c.flag);
         }
@@ -155,9 +161,9 @@ TEST_F(VariableInstance, PlainFlagsNeedARoundedValueOfAtLeastOne) {
 
 TEST_F(VariableInstance, PlainFieldsAreNarrowedOrRounded) {
     const double third = 1.0 / 3.0;
-    for (const char* name : {"xprevious", "yprevious", "xstart", "ystart", "friction", "gravity",
-                             "gravity_direction", "image_index", "image_alpha", "image_speed", "path_scale",
-                             "path_orientation", "timeline_position", "timeline_speed"}) {
+    for (const char* name :
+         {"xprevious", "yprevious", "xstart", "ystart", "friction", "gravity", "gravity_direction", "image_index",
+          "image_alpha", "image_speed", "path_scale", "path_orientation", "timeline_position", "timeline_speed"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(Set(name, third));
         EXPECT_EQ(GetNumber(name), static_cast<double>(static_cast<float>(third)));

@@ -12,6 +12,7 @@
 
 namespace {
 
+// clang-format off
 const std::vector<std::string> kInstanceNames = {
     "x", "y", "xprevious", "yprevious", "xstart", "ystart", "hspeed", "vspeed", "direction", "speed",
     "friction", "gravity", "gravity_direction", "object_index", "id", "alarm", "solid", "visible",
@@ -27,7 +28,9 @@ const std::vector<std::string> kInstanceNames = {
     "phy_speed", "phy_dynamic", "phy_kinematic", "phy_sleeping", "phy_position_xprevious",
     "phy_position_yprevious", "phy_collision_points", "phy_collision_x", "phy_collision_y",
     "phy_col_normal_x", "phy_col_normal_y", "display_aa", "delta_time", "webgl_enabled", "layer"};
+// clang-format on
 
+// clang-format off
 const std::set<std::string> kInstanceReadOnly = {
     "object_index", "id", "bbox_left", "bbox_right", "bbox_top", "bbox_bottom", "image_number",
     "sprite_width", "sprite_height", "sprite_xoffset", "sprite_yoffset", "path_index", "async_load",
@@ -35,7 +38,9 @@ const std::set<std::string> kInstanceReadOnly = {
     "phy_kinematic", "phy_sleeping", "phy_position_xprevious", "phy_position_yprevious",
     "phy_collision_points", "phy_collision_x", "phy_collision_y", "phy_col_normal_x", "phy_col_normal_y",
     "display_aa", "delta_time", "webgl_enabled"};
+// clang-format on
 
+// clang-format off
 const std::vector<std::string> kGlobalNames = {
     "argument_relative", "argument", "argument0", "argument1", "argument2", "argument3", "argument4",
     "argument5", "argument6", "argument7", "argument8", "argument9", "argument10", "argument11",
@@ -58,15 +63,21 @@ const std::vector<std::string> kGlobalNames = {
     "current_month", "current_day", "current_weekday", "current_hour", "current_minute",
     "current_second", "event_type", "event_number", "event_object", "event_action", "secure_mode",
     "error_occurred", "error_last", "application_surface", "font_texture_page_size"};
+// clang-format on
 
-const std::set<std::string> kGlobalReadOnly = {
-    "argument_relative", "argument_count", "debug_mode", "pointer_invalid", "pointer_null", "undefined",
-    "room_first", "room_last", "game_id", "game_guid", "game_display_name", "game_project_name",
-    "game_save_id", "working_directory", "temp_directory", "program_directory", "instance_count",
-    "instance_id", "background_width", "background_height", "view_current", "mouse_x", "mouse_y", "fps",
-    "fps_real", "current_time", "current_year", "current_month", "current_day", "current_weekday",
-    "current_hour", "current_minute", "current_second", "event_type", "event_number", "event_object",
-    "event_action", "secure_mode", "application_surface"};
+const std::set<std::string> kGlobalReadOnly = {"argument_relative", "argument_count",    "debug_mode",
+                                               "pointer_invalid",   "pointer_null",      "undefined",
+                                               "room_first",        "room_last",         "game_id",
+                                               "game_guid",         "game_display_name", "game_project_name",
+                                               "game_save_id",      "working_directory", "temp_directory",
+                                               "program_directory", "instance_count",    "instance_id",
+                                               "background_width",  "background_height", "view_current",
+                                               "mouse_x",           "mouse_y",           "fps",
+                                               "fps_real",          "current_time",      "current_year",
+                                               "current_month",     "current_day",       "current_weekday",
+                                               "current_hour",      "current_minute",    "current_second",
+                                               "event_type",        "event_number",      "event_object",
+                                               "event_action",      "secure_mode",       "application_surface"};
 
 int s_platformRegistrations = 0;
 void RegisterPlatform() {
@@ -141,8 +152,7 @@ TEST_F(VariableRegistration, ThePlatformRegistersItsVariablesAfterTheGlobals) {
     s_platformRegistrations = 0;
     Variable_BuiltIn_Init();
     EXPECT_EQ(s_platformRegistrations, 1);
-    EXPECT_EQ(Variable_BuiltIn_Find("os_type"),
-              static_cast<int32_t>(kInstanceNames.size() + kGlobalNames.size()));
+    EXPECT_EQ(Variable_BuiltIn_Find("os_type"), static_cast<int32_t>(kInstanceNames.size() + kGlobalNames.size()));
 }
 
 } // namespace

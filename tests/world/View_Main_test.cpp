@@ -7,10 +7,10 @@
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
-#include "world/View_Main.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
+#include "world/View_Main.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +53,9 @@ TEST_F(ViewTest, IntegerVariablesRoundHalvesToEvenAndFlagsNeedMoreThanAHalf) {
         double read;
     };
     const Case cases[] = {
-        {ViewVariable::XPort, 10.5, 10},  {ViewVariable::XPort, 11.5, 12},   {ViewVariable::HBorder, -2.5, -2},
-        {ViewVariable::HSpeed, 3.49, 3},  {ViewVariable::Visible, 0.5, 0},   {ViewVariable::Visible, 0.6, 1},
-        {ViewVariable::Visible, 1.4, 1},  {ViewVariable::XView, 10.25, 10.25}, {ViewVariable::Angle, 0.1, 0.1f},
+        {ViewVariable::XPort, 10.5, 10}, {ViewVariable::XPort, 11.5, 12},     {ViewVariable::HBorder, -2.5, -2},
+        {ViewVariable::HSpeed, 3.49, 3}, {ViewVariable::Visible, 0.5, 0},     {ViewVariable::Visible, 0.6, 1},
+        {ViewVariable::Visible, 1.4, 1}, {ViewVariable::XView, 10.25, 10.25}, {ViewVariable::Angle, 0.1, 0.1f},
         {ViewVariable::Enabled, 0.4, 0},
     };
     for (const Case& c : cases) {

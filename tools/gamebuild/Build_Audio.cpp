@@ -10,8 +10,8 @@
 namespace gamebuild {
 namespace {
 
-constexpr int kVorbisSerial = 0x42617272;  // fixed: the same input gives the same file
-constexpr int kBlock = 1024;               // sample frames handed to the encoder at a time
+constexpr int kVorbisSerial = 0x42617272; // fixed: the same input gives the same file
+constexpr int kBlock = 1024;              // sample frames handed to the encoder at a time
 
 void Put16(std::vector<uint8_t>& out, uint32_t value) {
     out.push_back(static_cast<uint8_t>(value));
@@ -30,7 +30,7 @@ void AppendPage(std::vector<uint8_t>& out, const ogg_page& page) {
     out.insert(out.end(), page.body, page.body + page.body_len);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<uint8_t> EncodeWav(const Samples& samples) {
     const uint32_t data_bytes = static_cast<uint32_t>(samples.data.size() * 2);
@@ -41,7 +41,7 @@ std::vector<uint8_t> EncodeWav(const Samples& samples) {
     PutTag(out, "WAVE");
     PutTag(out, "fmt ");
     Put32(out, 16);
-    Put16(out, 1);  // PCM
+    Put16(out, 1); // PCM
     Put16(out, channels);
     Put32(out, static_cast<uint32_t>(samples.rate));
     Put32(out, static_cast<uint32_t>(samples.rate) * channels * 2);
@@ -93,9 +93,10 @@ std::vector<uint8_t> EncodeVorbis(const Samples& samples, float quality) {
         float** buffer = vorbis_analysis_buffer(&dsp, count);
         for (int i = 0; i < count; ++i) {
             for (int c = 0; c < channels; ++c) {
-                buffer[c][i] = samples.data[(at + static_cast<size_t>(i)) * static_cast<size_t>(channels) +
-                                            static_cast<size_t>(c)] /
-                               32768.0f;
+                buffer[c][i] =
+                    samples
+                        .data[(at + static_cast<size_t>(i)) * static_cast<size_t>(channels) + static_cast<size_t>(c)] /
+                    32768.0f;
             }
         }
         vorbis_analysis_wrote(&dsp, count);
@@ -113,4 +114,4 @@ std::vector<uint8_t> EncodeVorbis(const Samples& samples, float quality) {
     return out;
 }
 
-}  // namespace gamebuild
+} // namespace gamebuild

@@ -15,4 +15,4 @@ std::vector<uint8_t> EncodeWav(const Samples& samples);
 // An Ogg Vorbis file image at variable bit rate of the given quality (-0.1 .. 1).
 std::vector<uint8_t> EncodeVorbis(const Samples& samples, float quality);
 
-}  // namespace gamebuild
+} // namespace gamebuild

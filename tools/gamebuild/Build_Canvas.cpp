@@ -6,7 +6,7 @@
 namespace gamebuild {
 namespace {
 
-constexpr int kSamples = 4;  // per axis, per pixel
+constexpr int kSamples = 4; // per axis, per pixel
 constexpr double kPi = 3.14159265358979323846;
 
 uint8_t ToByte(double value) {
@@ -32,7 +32,7 @@ double SegmentDistance(double px, double py, double x0, double y0, double x1, do
     return std::sqrt(ex * ex + ey * ey);
 }
 
-}  // namespace
+} // namespace
 
 Rgba WithAlpha(Rgba colour, double alpha) {
     colour.a = ToByte(255.0 * alpha);
@@ -92,18 +92,19 @@ void Canvas::FillRegion(double left, double top, double right, double bottom, co
 }
 
 void Canvas::FillRect(double x0, double y0, double x1, double y1, Rgba colour) {
-    FillRegion(x0, y0, x1, y1, [=](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; },
-               colour);
+    FillRegion(
+        x0, y0, x1, y1, [=](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; }, colour);
 }
 
 void Canvas::FillEllipse(double cx, double cy, double rx, double ry, Rgba colour) {
     if (rx <= 0 || ry <= 0) return;
-    FillRegion(cx - rx, cy - ry, cx + rx, cy + ry,
-               [=](double x, double y) {
-                   const double dx = (x - cx) / rx, dy = (y - cy) / ry;
-                   return dx * dx + dy * dy <= 1;
-               },
-               colour);
+    FillRegion(
+        cx - rx, cy - ry, cx + rx, cy + ry,
+        [=](double x, double y) {
+            const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+            return dx * dx + dy * dy <= 1;
+        },
+        colour);
 }
 
 void Canvas::FillRadial(double cx, double cy, double rx, double ry, Rgba centre, Rgba edge) {
@@ -112,17 +113,19 @@ void Canvas::FillRadial(double cx, double cy, double rx, double ry, Rgba centre,
         const double dx = (x - cx) / rx, dy = (y - cy) / ry;
         return std::sqrt(dx * dx + dy * dy);
     };
-    FillRegion(cx - rx, cy - ry, cx + rx, cy + ry, [=](double x, double y) { return distance(x, y) <= 1; }, centre,
-               [=](double x, double y) { return Mix(centre, edge, std::min(distance(x, y), 1.0)); });
+    FillRegion(
+        cx - rx, cy - ry, cx + rx, cy + ry, [=](double x, double y) { return distance(x, y) <= 1; }, centre,
+        [=](double x, double y) { return Mix(centre, edge, std::min(distance(x, y), 1.0)); });
 }
 
 void Canvas::FillRing(double cx, double cy, double outer, double inner, Rgba colour) {
-    FillRegion(cx - outer, cy - outer, cx + outer, cy + outer,
-               [=](double x, double y) {
-                   const double d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-                   return d <= outer * outer && d >= inner * inner;
-               },
-               colour);
+    FillRegion(
+        cx - outer, cy - outer, cx + outer, cy + outer,
+        [=](double x, double y) {
+            const double d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            return d <= outer * outer && d >= inner * inner;
+        },
+        colour);
 }
 
 void Canvas::FillPolygon(const std::vector<Point>& points, Rgba colour) {
@@ -134,20 +137,22 @@ void Canvas::FillPolygon(const std::vector<Point>& points, Rgba colour) {
         top = std::min(top, p.y);
         bottom = std::max(bottom, p.y);
     }
-    FillRegion(left, top, right, bottom, [&points](double x, double y) { return InsidePolygon(points, x, y); },
-               colour);
+    FillRegion(
+        left, top, right, bottom, [&points](double x, double y) { return InsidePolygon(points, x, y); }, colour);
 }
 
 void Canvas::Line(double x0, double y0, double x1, double y1, double width, Rgba colour) {
     const double r = width / 2;
-    FillRegion(std::min(x0, x1) - r, std::min(y0, y1) - r, std::max(x0, x1) + r, std::max(y0, y1) + r,
-               [=](double x, double y) { return SegmentDistance(x, y, x0, y0, x1, y1) <= r; }, colour);
+    FillRegion(
+        std::min(x0, x1) - r, std::min(y0, y1) - r, std::max(x0, x1) + r, std::max(y0, y1) + r,
+        [=](double x, double y) { return SegmentDistance(x, y, x0, y0, x1, y1) <= r; }, colour);
 }
 
 void Canvas::VerticalGradient(double x0, double y0, double x1, double y1, Rgba top, Rgba bottom) {
     const double height = y1 - y0;
-    FillRegion(x0, y0, x1, y1, [=](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; }, top,
-               [=](double, double y) { return Mix(top, bottom, height > 0 ? (y - y0) / height : 0); });
+    FillRegion(
+        x0, y0, x1, y1, [=](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; }, top,
+        [=](double, double y) { return Mix(top, bottom, height > 0 ? (y - y0) / height : 0); });
 }
 
 void Canvas::FillStar(double cx, double cy, double outer, double inner, int points, double turn, Rgba colour) {
@@ -177,4 +182,4 @@ double Noise::Unit() {
     return (Next() >> 8) / 16777216.0;
 }
 
-}  // namespace gamebuild
+} // namespace gamebuild

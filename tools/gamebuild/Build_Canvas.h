@@ -79,11 +79,11 @@ class Noise {
 public:
     explicit Noise(uint32_t seed) : state_(seed != 0 ? seed : 0x9E3779B9u) {}
     uint32_t Next();
-    double Unit();  // 0 <= value < 1
+    double Unit(); // 0 <= value < 1
     double Range(double low, double high) { return low + (high - low) * Unit(); }
 
 private:
     uint32_t state_;
 };
 
-}  // namespace gamebuild
+} // namespace gamebuild

@@ -43,7 +43,7 @@ std::string Quoted(const std::string& text) {
     return out + "\"";
 }
 
-}  // namespace
+} // namespace
 
 std::string GenerateHeader(const GameDescription& game, const BuildResult& built) {
     std::ostringstream out;
@@ -61,7 +61,8 @@ std::string GenerateHeader(const GameDescription& game, const BuildResult& built
     NameEnum(out, "ScriptIndex", "kScript_", game.scripts, 0);
     NameEnum(out, "GlobalSlot", "kGlobal_", game.globals, 0);
     NameEnum(out, "InstanceSlot", "kSelf_", game.instances, game.globals.size());
-    out << "// Slots of the built-in call table, in the order of the reference list.\nenum class CallSlot : int32_t {\n";
+    out << "// Slots of the built-in call table, in the order of the reference list.\nenum class CallSlot : int32_t "
+           "{\n";
     for (size_t i = 0; i < game.calls.size(); ++i) out << "    " << game.calls[i] << " = " << i << ",\n";
     out << "};\n\n";
     out << "constexpr int32_t kCompiledFunctionCount = " << built.compiled_functions.size() << ";\n\n";
@@ -109,7 +110,8 @@ std::string GenerateLinkSource(const GameDescription& game, const BuildResult& b
         << "    Error_Runtime(\"the compiled function %s is not written yet\", name);\n}\n\n";
     for (size_t i = 0; i < functions.size(); ++i) {
         if (IsScript(functions[i])) {
-            out << "RValue& Missing" << i << "(CInstance*, CInstance*, RValue& result, int, RValue**) {\n    NotWritten(" << Quoted(functions[i])
+            out << "RValue& Missing" << i
+                << "(CInstance*, CInstance*, RValue& result, int, RValue**) {\n    NotWritten(" << Quoted(functions[i])
                 << ");\n    return result;\n}\n";
         } else {
             out << "void Missing" << i << "(CInstance*, CInstance*) {\n    NotWritten(" << Quoted(functions[i])
@@ -160,4 +162,4 @@ std::string GenerateLinkSource(const GameDescription& game, const BuildResult& b
     return out.str();
 }
 
-}  // namespace gamebuild
+} // namespace gamebuild

@@ -26,9 +26,9 @@ struct SpriteAsset {
     int origin_x = 0, origin_y = 0;
     int frames = 1;
     BoxMode box = BoxMode::Automatic;
-    int box_left = 0, box_top = 0, box_right = 0, box_bottom = 0;  // Manual only
-    bool precise = false;  // per-pixel masks (one per frame) instead of the bounding box
-    PaintFunction paint = nullptr;  // null: nothing drawn (a transparent frame)
+    int box_left = 0, box_top = 0, box_right = 0, box_bottom = 0; // Manual only
+    bool precise = false;          // per-pixel masks (one per frame) instead of the bounding box
+    PaintFunction paint = nullptr; // null: nothing drawn (a transparent frame)
     // Draws the collision mask when it is not the frame's own opaque pixels (null: the frame).
     PaintFunction mask = nullptr;
 };
@@ -38,7 +38,7 @@ struct BackgroundAsset {
     std::string name{};
     int width = 1, height = 1;
     PaintFunction paint = nullptr;
-    bool own_page = false;  // alone on a texture page, so that repeating it repeats only itself
+    bool own_page = false; // alone on a texture page, so that repeating it repeats only itself
 };
 
 // A font rasterised from a font file; `extra` adds characters beyond first..last, drawn from
@@ -46,9 +46,9 @@ struct BackgroundAsset {
 struct FontAsset {
     int index = 0;
     std::string name{};
-    std::string face_name{};  // the family name stored in the record
-    std::string file{};       // font file to rasterise
-    int size = 12;            // points, at 96 dots per inch
+    std::string face_name{}; // the family name stored in the record
+    std::string file{};      // font file to rasterise
+    int size = 12;           // points, at 96 dots per inch
     bool bold = false, italic = false;
     int first = 32, last = 127;
     std::vector<char32_t> extra{};
@@ -59,7 +59,7 @@ struct FontAsset {
 struct Samples {
     int rate = 44100;
     int channels = 1;
-    std::vector<int16_t> data{};  // interleaved when stereo
+    std::vector<int16_t> data{}; // interleaved when stereo
 };
 using SynthFunction = Samples (*)();
 
@@ -99,8 +99,8 @@ struct EventAsset {
 struct ObjectAsset {
     int index = 0;
     std::string name{};
-    std::string parent{};  // empty: none
-    std::string sprite{};  // empty: none
+    std::string parent{}; // empty: none
+    std::string sprite{}; // empty: none
     int depth = 0;
     bool visible = true;
     bool solid = false, persistent = false;
@@ -118,7 +118,7 @@ struct ViewAsset {
     int x = 0, y = 0, width = 640, height = 480;
     int port_x = 0, port_y = 0, port_width = 640, port_height = 480;
     int border_x = 0, border_y = 0, speed_x = 0, speed_y = 0;
-    std::string follow{};  // object name, empty: none
+    std::string follow{}; // object name, empty: none
 };
 
 struct RoomAsset {
@@ -127,11 +127,11 @@ struct RoomAsset {
     std::string caption{};
     int width = 640, height = 480, speed = 60;
     bool persistent = false;
-    uint32_t colour = 0;  // blue-green-red
+    uint32_t colour = 0; // blue-green-red
     bool show_colour = true;
     bool views_enabled = false;
-    std::vector<ViewAsset> views{};  // up to 8; missing views are invisible
-    std::vector<InstanceAsset> instances{};  // in creation order
+    std::vector<ViewAsset> views{};         // up to 8; missing views are invisible
+    std::vector<InstanceAsset> instances{}; // in creation order
 };
 
 struct GameSettings {
@@ -144,7 +144,7 @@ struct GameSettings {
     uint32_t option_flags = 0;
     uint32_t window_colour = 0;
     int first_instance_id = 100001;
-    int texture_page_size = 2048;  // side of the square texture pages
+    int texture_page_size = 2048; // side of the square texture pages
 };
 
 struct GameDescription {
@@ -152,14 +152,14 @@ struct GameDescription {
     std::vector<SpriteAsset> sprites{};
     std::vector<BackgroundAsset> backgrounds{};
     std::vector<FontAsset> fonts{};
-    std::vector<std::string> audio_groups{};  // entry 0 the default group
+    std::vector<std::string> audio_groups{}; // entry 0 the default group
     std::vector<SoundAsset> sounds{};
-    std::vector<std::string> scripts{};  // code entries 0.. in this order
+    std::vector<std::string> scripts{}; // code entries 0.. in this order
     std::vector<ObjectAsset> objects{};
-    std::vector<RoomAsset> rooms{};  // the room order is the table order
-    std::vector<std::string> globals{};    // global variable slots 0..
-    std::vector<std::string> instances{};  // instance variable slots, after the globals
-    std::vector<std::string> calls{};      // built-ins compiled code calls through the call table
+    std::vector<RoomAsset> rooms{};       // the room order is the table order
+    std::vector<std::string> globals{};   // global variable slots 0..
+    std::vector<std::string> instances{}; // instance variable slots, after the globals
+    std::vector<std::string> calls{};     // built-ins compiled code calls through the call table
 };
 
-}  // namespace gamebuild
+} // namespace gamebuild

@@ -10,4 +10,4 @@ void Fail(const std::string& message) {
     std::exit(1);
 }
 
-}  // namespace gamebuild
+} // namespace gamebuild

@@ -8,4 +8,4 @@ namespace gamebuild {
 
 [[noreturn]] void Fail(const std::string& message);
 
-}  // namespace gamebuild
+} // namespace gamebuild

@@ -22,9 +22,8 @@ constexpr uint16_t kRoomViewsEnabled = 0x1;
 constexpr float kMusicQuality = 0.3f;
 
 // Event type names as they appear in compiled function names.
-const char* const kEventTypeNames[] = {"Create",   "Destroy",  "Alarm",    "Step",       "Collision",
-                                       "Keyboard", "Mouse",    "Other",    "Draw",       "KeyPress",
-                                       "KeyRelease", "Trigger", "CleanUp"};
+const char* const kEventTypeNames[] = {"Create", "Destroy", "Alarm",    "Step",       "Collision", "Keyboard", "Mouse",
+                                       "Other",  "Draw",    "KeyPress", "KeyRelease", "Trigger",   "CleanUp"};
 constexpr int kEventTypes = static_cast<int>(std::size(kEventTypeNames));
 
 // Every table's rows must carry their own position as index, and names must be unique.
@@ -50,8 +49,7 @@ void CheckNames(const std::vector<std::string>& names, const std::string& what) 
 
 // Index of the row named `name`, -1 for an empty name; an unknown name ends the build.
 template <typename Row>
-int32_t Find(const std::vector<Row>& rows, const std::string& name, const std::string& what,
-             const std::string& user) {
+int32_t Find(const std::vector<Row>& rows, const std::string& name, const std::string& what, const std::string& user) {
     if (name.empty()) return -1;
     for (const Row& row : rows) {
         if (row.name == name) return row.index;
@@ -61,7 +59,7 @@ int32_t Find(const std::vector<Row>& rows, const std::string& name, const std::s
 
 struct SpritePictures {
     std::vector<std::unique_ptr<Canvas>> frames;
-    std::vector<std::vector<uint8_t>> masks;  // precise sprites: one per frame
+    std::vector<std::vector<uint8_t>> masks; // precise sprites: one per frame
     int box_left = 0, box_top = 0, box_right = 0, box_bottom = 0;
 };
 
@@ -96,22 +94,22 @@ SpritePictures DrawSprite(const SpriteAsset& sprite) {
         out.frames.push_back(std::move(canvas));
     }
     switch (sprite.box) {
-        case BoxMode::Automatic:
-            if (right < 0) {
-                // Nothing solid: the box is the whole frame.
-                left = top = 0;
-                right = sprite.width - 1;
-                bottom = sprite.height - 1;
-            }
-            out.box_left = left, out.box_top = top, out.box_right = right, out.box_bottom = bottom;
-            break;
-        case BoxMode::Full:
-            out.box_right = sprite.width - 1, out.box_bottom = sprite.height - 1;
-            break;
-        case BoxMode::Manual:
-            out.box_left = sprite.box_left, out.box_top = sprite.box_top;
-            out.box_right = sprite.box_right, out.box_bottom = sprite.box_bottom;
-            break;
+    case BoxMode::Automatic:
+        if (right < 0) {
+            // Nothing solid: the box is the whole frame.
+            left = top = 0;
+            right = sprite.width - 1;
+            bottom = sprite.height - 1;
+        }
+        out.box_left = left, out.box_top = top, out.box_right = right, out.box_bottom = bottom;
+        break;
+    case BoxMode::Full:
+        out.box_right = sprite.width - 1, out.box_bottom = sprite.height - 1;
+        break;
+    case BoxMode::Manual:
+        out.box_left = sprite.box_left, out.box_top = sprite.box_top;
+        out.box_right = sprite.box_right, out.box_bottom = sprite.box_bottom;
+        break;
     }
     return out;
 }
@@ -147,9 +145,11 @@ CodeLayout LayOutCode(const GameDescription& game) {
                 Fail("object \"" + object.name + "\" has an event of type " + std::to_string(event.type));
             }
             if (i > 0 && events[i - 1].type == event.type && events[i - 1].sub == event.sub) {
-                Fail("object \"" + object.name + "\" lists the event " + EventFunctionName(object.name, event) + " twice");
+                Fail("object \"" + object.name + "\" lists the event " + EventFunctionName(object.name, event) +
+                     " twice");
             }
-            if (event.type == kEventCollision && (event.sub < 0 || event.sub >= static_cast<int>(game.objects.size()))) {
+            if (event.type == kEventCollision &&
+                (event.sub < 0 || event.sub >= static_cast<int>(game.objects.size()))) {
                 Fail("object \"" + object.name + "\" collides with object " + std::to_string(event.sub) +
                      ", which does not exist");
             }
@@ -178,7 +178,8 @@ gamefile::RoomDef RoomFor(const GameDescription& game, const RoomAsset& room, in
     if (room.views.size() > kRoomViews) Fail("room \"" + room.name + "\" has more than 8 views");
     def.views.clear();
     for (int v = 0; v < kRoomViews; ++v) {
-        const ViewAsset view = v < static_cast<int>(room.views.size()) ? room.views[static_cast<size_t>(v)] : ViewAsset{};
+        const ViewAsset view =
+            v < static_cast<int>(room.views.size()) ? room.views[static_cast<size_t>(v)] : ViewAsset{};
         def.views.push_back({view.visible ? 1 : 0, view.x, view.y, view.width, view.height, view.port_x, view.port_y,
                              view.port_width, view.port_height, view.border_x, view.border_y, view.speed_x,
                              view.speed_y, Find(game.objects, view.follow, "object", "room \"" + room.name + "\"")});
@@ -196,7 +197,7 @@ gamefile::RoomDef RoomFor(const GameDescription& game, const RoomAsset& room, in
     return def;
 }
 
-}  // namespace
+} // namespace
 
 std::string EventFunctionName(const std::string& object, const EventAsset& event) {
     const char* type = event.type >= 0 && event.type < kEventTypes ? kEventTypeNames[event.type] : "Unknown";
@@ -260,11 +261,12 @@ BuildResult BuildGame(const GameDescription& game) {
     for (const Canvas& page : packer.Pages()) pages.push_back({0, 0, EncodePng(page)});
 
     // ---- sounds ---------------------------------------------------------------------------
-    std::map<int, std::vector<gamefile::AudioEntryDef>> audio_lists;  // group -> AUDO entries
+    std::map<int, std::vector<gamefile::AudioEntryDef>> audio_lists; // group -> AUDO entries
     std::vector<gamefile::SoundDef> sounds;
     for (const SoundAsset& sound : game.sounds) {
         if (sound.group < 0 || sound.group >= static_cast<int>(std::max<size_t>(game.audio_groups.size(), 1))) {
-            Fail("sound \"" + sound.name + "\" is in audio group " + std::to_string(sound.group) + ", which does not exist");
+            Fail("sound \"" + sound.name + "\" is in audio group " + std::to_string(sound.group) +
+                 ", which does not exist");
         }
         if (sound.synth == nullptr) Fail("sound \"" + sound.name + "\" has no synthesis");
         const Samples samples = sound.synth();
@@ -276,7 +278,7 @@ BuildResult BuildGame(const GameDescription& game) {
         if (sound.kind == SoundKind::Music) {
             def.file_type = ".ogg";
             def.file_name = sound.name + ".ogg";
-            def.audo_index = -1;  // streamed from its own file: no audio data
+            def.audo_index = -1; // streamed from its own file: no audio data
             result.side_files.push_back({def.file_name, EncodeVorbis(samples, kMusicQuality)});
         } else {
             def.file_type = ".wav";
@@ -315,7 +317,7 @@ BuildResult BuildGame(const GameDescription& game) {
     options.flags = game.settings.option_flags;
     options.window_colour = game.settings.window_colour;
     writer.Options(options);
-    writer.Raw("LANG", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // version 1, no languages, no entries
+    writer.Raw("LANG", {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}); // version 1, no languages, no entries
     writer.Raw("EXTN", {0, 0, 0, 0});
     writer.Sounds(sounds);
     writer.AudioGroups(game.audio_groups);
@@ -412,4 +414,4 @@ BuildResult BuildGame(const GameDescription& game) {
     return result;
 }
 
-}  // namespace gamebuild
+} // namespace gamebuild

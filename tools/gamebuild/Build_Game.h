@@ -23,14 +23,14 @@
 namespace gamebuild {
 
 struct BuiltFile {
-    std::string name;  // file name, no folder
+    std::string name; // file name, no folder
     std::vector<uint8_t> bytes;
 };
 
 struct BuildResult {
     std::vector<uint8_t> game_file;
     std::vector<BuiltFile> side_files;
-    std::vector<std::string> compiled_functions;  // names in code-entry order
+    std::vector<std::string> compiled_functions; // names in code-entry order
 };
 
 // Checks the description (indices, names, references) and builds the game file and side files.
@@ -40,10 +40,9 @@ BuildResult BuildGame(const GameDescription& game);
 // The compiled code's sources. `header_name` is how the link source includes the header;
 // `image_path` is the game file that the link source embeds.
 std::string GenerateHeader(const GameDescription& game, const BuildResult& built);
-std::string GenerateLinkSource(const GameDescription& game, const BuildResult& built,
-                               const std::string& image_path);
+std::string GenerateLinkSource(const GameDescription& game, const BuildResult& built, const std::string& image_path);
 
 // The compiled function name of an object's event: vtl_Object_<object>_<Type>_<sub>.
 std::string EventFunctionName(const std::string& object, const EventAsset& event);
 
-}  // namespace gamebuild
+} // namespace gamebuild

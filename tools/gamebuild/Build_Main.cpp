@@ -17,7 +17,7 @@
 namespace gamebuild {
 // The description of the game this builder is linked with.
 GameDescription Game_Description();
-}  // namespace gamebuild
+} // namespace gamebuild
 
 namespace {
 
@@ -38,7 +38,7 @@ void WriteIfChanged(const std::string& path, const std::string& text) {
     WriteIfChanged(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 5) {

@@ -19,7 +19,7 @@ void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
 
 void NoFlush(png_structp) {}
 
-}  // namespace
+} // namespace
 
 int PagePacker::Add(const Canvas& picture, bool own_page) {
     pictures_.push_back(&picture);
@@ -32,9 +32,8 @@ void PagePacker::Pack() {
     pages_.clear();
     std::vector<size_t> order(pictures_.size());
     std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
-        return pictures_[a]->Height() > pictures_[b]->Height();
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [this](size_t a, size_t b) { return pictures_[a]->Height() > pictures_[b]->Height(); });
 
     // Shelf state of the page being filled.
     int page = -1, shelf_x = 0, shelf_y = 0, shelf_height = 0;
@@ -86,16 +85,16 @@ std::vector<uint8_t> EncodePng(const Canvas& canvas) {
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 9);
     png_set_IHDR(png, info, static_cast<png_uint_32>(canvas.Width()), static_cast<png_uint_32>(canvas.Height()), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     static_assert(sizeof(Rgba) == 4, "RGBA pixels are written as they are stored");
     for (int y = 0; y < canvas.Height(); ++y) {
-        png_write_row(png, reinterpret_cast<png_const_bytep>(&canvas.Pixels()[static_cast<size_t>(y) * canvas.Width()]));
+        png_write_row(png,
+                      reinterpret_cast<png_const_bytep>(&canvas.Pixels()[static_cast<size_t>(y) * canvas.Width()]));
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
 }
 
-}  // namespace gamebuild
+} // namespace gamebuild

@@ -39,4 +39,4 @@ private:
 // A canvas as a PNG file image (8-bit RGBA, no time stamp, unfiltered rows, deflate level 9).
 std::vector<uint8_t> EncodePng(const Canvas& canvas);
 
-}  // namespace gamebuild
+} // namespace gamebuild

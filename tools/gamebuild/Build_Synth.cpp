@@ -13,16 +13,21 @@ constexpr double kTwoPi = 6.28318530717958647692;
 double Oscillate(Wave wave, double phase, double duty, Noise& noise) {
     const double cycle = phase - std::floor(phase);
     switch (wave) {
-        case Wave::Sine: return std::sin(kTwoPi * cycle);
-        case Wave::Square: return cycle < duty ? 1.0 : -1.0;
-        case Wave::Triangle: return cycle < 0.5 ? 4 * cycle - 1 : 3 - 4 * cycle;
-        case Wave::Saw: return 2 * cycle - 1;
-        case Wave::Noise: return noise.Unit() * 2 - 1;
+    case Wave::Sine:
+        return std::sin(kTwoPi * cycle);
+    case Wave::Square:
+        return cycle < duty ? 1.0 : -1.0;
+    case Wave::Triangle:
+        return cycle < 0.5 ? 4 * cycle - 1 : 3 - 4 * cycle;
+    case Wave::Saw:
+        return 2 * cycle - 1;
+    case Wave::Noise:
+        return noise.Unit() * 2 - 1;
     }
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 Samples RenderVoices(const std::vector<Voice>& voices, double seconds, double gain, uint32_t seed, int rate) {
     const size_t count = static_cast<size_t>(std::ceil(seconds * rate));
@@ -36,7 +41,8 @@ Samples RenderVoices(const std::vector<Voice>& voices, double seconds, double ga
             const double t = static_cast<double>(i) / rate;
             const double through = t / voice.length;
             double frequency = voice.from * std::pow(voice.to / voice.from, through);
-            if (voice.vibrato_depth != 0) frequency *= 1 + voice.vibrato_depth * std::sin(kTwoPi * voice.vibrato_rate * t);
+            if (voice.vibrato_depth != 0)
+                frequency *= 1 + voice.vibrato_depth * std::sin(kTwoPi * voice.vibrato_rate * t);
             double envelope;
             if (t < voice.attack) {
                 envelope = t / voice.attack;
@@ -79,4 +85,4 @@ std::vector<Voice> Sequence(const std::vector<Part>& parts, double tempo) {
     return voices;
 }
 
-}  // namespace gamebuild
+} // namespace gamebuild

@@ -15,16 +15,16 @@ enum class Wave { Sine, Square, Triangle, Saw, Noise };
 
 struct Voice {
     Wave wave = Wave::Sine;
-    double start = 0;       // seconds
-    double length = 0.1;    // seconds
-    double from = 440;      // Hz at the start
-    double to = 440;        // Hz at the end (exponential glide)
-    double volume = 0.5;    // peak, 0..1
-    double attack = 0.005;  // seconds to reach the peak
-    double decay = 1.0;     // how fast it fades after the attack (1: linearly to 0 at the end)
-    double vibrato_depth = 0;  // fraction of the pitch
-    double vibrato_rate = 0;   // Hz
-    double duty = 0.5;         // square waves
+    double start = 0;         // seconds
+    double length = 0.1;      // seconds
+    double from = 440;        // Hz at the start
+    double to = 440;          // Hz at the end (exponential glide)
+    double volume = 0.5;      // peak, 0..1
+    double attack = 0.005;    // seconds to reach the peak
+    double decay = 1.0;       // how fast it fades after the attack (1: linearly to 0 at the end)
+    double vibrato_depth = 0; // fraction of the pitch
+    double vibrato_rate = 0;  // Hz
+    double duty = 0.5;        // square waves
 };
 
 // Renders the voices into `seconds` of mono samples at `rate`; the mix is scaled by `gain` and
@@ -57,4 +57,4 @@ double KeyFrequency(int key);
 // Turns parts into voices at `tempo` beats per minute.
 std::vector<Voice> Sequence(const std::vector<Part>& parts, double tempo);
 
-}  // namespace gamebuild
+} // namespace gamebuild

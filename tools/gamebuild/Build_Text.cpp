@@ -25,7 +25,7 @@ FT_Library Library() {
 constexpr int kDotsPerInch = 96;
 constexpr int kFontImageWidth = 256;
 
-}  // namespace
+} // namespace
 
 struct FontFace::Handle {
     FT_Face face = nullptr;
@@ -180,4 +180,4 @@ RasterFont RasteriseFont(const FontAsset& font) {
     return out;
 }
 
-}  // namespace gamebuild
+} // namespace gamebuild

@@ -23,7 +23,7 @@ public:
 
     bool HasGlyph(char32_t character) const;
     int Ascender() const { return ascender_; }
-    int Descender() const { return descender_; }  // below the baseline, negative
+    int Descender() const { return descender_; } // below the baseline, negative
     // Width in pixels of a text (sum of advances).
     int TextWidth(const std::u32string& text) const;
     // Draws a text with its baseline at `baseline`, starting at pen position x.
@@ -31,7 +31,7 @@ public:
 
     struct Glyph {
         int width = 0, rows = 0, left = 0, top = 0, advance = 0;
-        std::vector<uint8_t> coverage;  // width x rows
+        std::vector<uint8_t> coverage; // width x rows
     };
     Glyph Render(char32_t character) const;
 
@@ -56,4 +56,4 @@ std::u32string Utf32(const std::string& text);
 // Draws `text` centred in the canvas (horizontally and on the font's line box vertically).
 void DrawCentredText(Canvas& canvas, const FontFace& face, const std::string& text, Rgba colour);
 
-}  // namespace gamebuild
+} // namespace gamebuild

@@ -12,7 +12,7 @@ void SetU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
     std::memcpy(bytes.data() + at, &value, 4);
 }
 
-}  // namespace
+} // namespace
 
 void BuildSounds(Blob& body, ChunkContext& context, const std::vector<SoundDef>& sounds) {
     Writer& writer = context.writer;
@@ -84,4 +84,4 @@ std::vector<uint8_t> AudioGroupFile(const std::vector<AudioEntryDef>& entries) {
     return file;
 }
 
-}  // namespace gamefile
+} // namespace gamefile

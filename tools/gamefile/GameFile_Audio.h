@@ -12,15 +12,15 @@ namespace gamefile {
 
 struct SoundDef {
     std::string name{};
-    int32_t kind = 101;  // 100 streamed file, 101 WAV, 102 compressed, 103 decompressed on load
+    int32_t kind = 101; // 100 streamed file, 101 WAV, 102 compressed, 103 decompressed on load
     std::string file_type = ".wav";
     std::string file_name{};
     int32_t effects = 0;
     float volume = 1.0f;
-    float pitch = 1.0f;    // the legacy table's pan
-    int32_t group = 0;     // the legacy table's preload flag
+    float pitch = 1.0f; // the legacy table's pan
+    int32_t group = 0;  // the legacy table's preload flag
     int32_t audo_index = 0;
-    bool present = true;   // false writes a 0 offset for this entry
+    bool present = true; // false writes a 0 offset for this entry
 };
 
 // One AUDO entry: a WAV or Ogg file image; `present` false writes a 0 offset.
@@ -33,4 +33,4 @@ struct AudioEntryDef {
 // from the start of the file.
 std::vector<uint8_t> AudioGroupFile(const std::vector<AudioEntryDef>& entries);
 
-}  // namespace gamefile
+} // namespace gamefile

@@ -56,4 +56,4 @@ uint32_t Blob::GetU32(size_t at) const {
     return value;
 }
 
-}  // namespace gamefile
+} // namespace gamefile

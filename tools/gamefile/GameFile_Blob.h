@@ -14,9 +14,9 @@ namespace gamefile {
 struct Ref {
     enum class Kind { None, Local, String, CodeSite, PageEntry };
     Kind kind = Kind::None;
-    int section = -1;     // Local: index of the chunk in the writer
-    uint32_t offset = 0;  // Local: byte inside that chunk's body; CodeSite: byte inside the bytecode
-    int index = 0;        // String: string number; CodeSite: code entry; PageEntry: TPAG entry
+    int section = -1;    // Local: index of the chunk in the writer
+    uint32_t offset = 0; // Local: byte inside that chunk's body; CodeSite: byte inside the bytecode
+    int index = 0;       // String: string number; CodeSite: code entry; PageEntry: TPAG entry
 
     static Ref Null() { return {}; }
     static Ref Local(int section, uint32_t offset) { return {Kind::Local, section, offset, 0}; }
@@ -62,4 +62,4 @@ private:
     std::vector<Fixup> fixups_;
 };
 
-}  // namespace gamefile
+} // namespace gamefile

@@ -22,6 +22,7 @@ struct MnemonicDef {
 };
 
 // Opcode bytes by name; the types follow as suffixes.
+// clang-format off
 constexpr MnemonicDef kMnemonics[] = {
     {"push", OP_PUSH},   {"push.l", OP_PUSHLOC}, {"push.g", OP_PUSHGLB}, {"push.b", OP_PUSHBLTN},
     {"push.i", OP_PUSHIMM}, {"pop", OP_POP},     {"dup", OP_DUP},        {"conv", OP_CONV},
@@ -32,21 +33,22 @@ constexpr MnemonicDef kMnemonics[] = {
     {"bf", OP_BF},       {"call", OP_CALL},      {"pushenv", OP_PUSHENV}, {"popenv", OP_POPENV},
     {"ret", OP_RET},     {"exit", OP_EXIT},      {"popz", OP_POPZ},      {"break", OP_BREAK},
 };
+// clang-format on
 
 struct TypeDef {
     const char* suffix;
     uint8_t type;
 };
-constexpr TypeDef kTypes[] = {{"d", VM_TYPE_DOUBLE}, {"f", VM_TYPE_FLOAT}, {"i", VM_TYPE_INT},
-                              {"l", VM_TYPE_LONG},   {"b", VM_TYPE_BOOL},  {"v", VM_TYPE_VAR},
+constexpr TypeDef kTypes[] = {{"d", VM_TYPE_DOUBLE}, {"f", VM_TYPE_FLOAT},         {"i", VM_TYPE_INT},
+                              {"l", VM_TYPE_LONG},   {"b", VM_TYPE_BOOL},          {"v", VM_TYPE_VAR},
                               {"s", VM_TYPE_STRING}, {"ds", VM_TYPE_DEBUG_STRING}, {"e", VM_TYPE_IMM}};
 
 struct ScopeDef {
     const char* name;
     int32_t scope;
 };
-constexpr ScopeDef kScopes[] = {{"self", -1},    {"other", -2},  {"all", -3},      {"noone", -4},
-                                {"global", -5},  {"builtin", -6}, {"local", -7},   {"stacktop", -9}};
+constexpr ScopeDef kScopes[] = {{"self", -1},   {"other", -2},   {"all", -3},   {"noone", -4},
+                                {"global", -5}, {"builtin", -6}, {"local", -7}, {"stacktop", -9}};
 
 constexpr const char* kCompares[] = {"", "lt", "le", "eq", "ne", "ge", "gt"};
 
@@ -244,8 +246,8 @@ private:
         std::vector<std::string> parts = Split(mnemonic, '.');
         std::string name = parts[0];
         size_t firstType = 1;
-        if (parts.size() == 3 && name == "push" && (parts[1] == "l" || parts[1] == "g" || parts[1] == "b" ||
-                                                    parts[1] == "i")) {
+        if (parts.size() == 3 && name == "push" &&
+            (parts[1] == "l" || parts[1] == "g" || parts[1] == "b" || parts[1] == "i")) {
             name += "." + parts[1];
             firstType = 2;
         }
@@ -300,9 +302,9 @@ private:
                 break;
             }
             case VM_TYPE_BOOL:
-                operand = Operand(tokens, 1) == "true" ? 1 : Operand(tokens, 1) == "false"
-                                                                 ? 0
-                                                                 : static_cast<uint32_t>(Integer(Operand(tokens, 1)));
+                operand = Operand(tokens, 1) == "true"    ? 1
+                          : Operand(tokens, 1) == "false" ? 0
+                                                          : static_cast<uint32_t>(Integer(Operand(tokens, 1)));
                 break;
             case VM_TYPE_VAR: {
                 uint32_t ref;
@@ -366,8 +368,8 @@ private:
                 immediate = static_cast<uint16_t>(Integer(Operand(tokens, 1)));
             } else {
                 hasOperand = true;
-                operand = static_cast<uint32_t>(
-                    Resolve(Operand(tokens, 1), symbols_.functions, out_.functionUses, position));
+                operand =
+                    static_cast<uint32_t>(Resolve(Operand(tokens, 1), symbols_.functions, out_.functionUses, position));
                 immediate = static_cast<uint16_t>(Integer(Operand(tokens, 2)));
             }
             break;
@@ -406,7 +408,7 @@ private:
     std::string text_;
 };
 
-}  // namespace
+} // namespace
 
 Bytecode Assemble(const std::string& text, const BytecodeSymbols& symbols) {
     Bytecode out;
@@ -417,4 +419,4 @@ Bytecode Assemble(const std::string& text, const BytecodeSymbols& symbols) {
     return out;
 }
 
-}  // namespace gamefile
+} // namespace gamefile

@@ -61,4 +61,4 @@ struct Bytecode {
 // (tests and tools only).
 Bytecode Assemble(const std::string& text, const BytecodeSymbols& symbols = {});
 
-}  // namespace gamefile
+} // namespace gamefile

@@ -55,4 +55,4 @@ std::string SampleFibScript(const std::string& script) {
     )";
 }
 
-}  // namespace gamefile
+} // namespace gamefile

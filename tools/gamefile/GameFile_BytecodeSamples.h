@@ -14,4 +14,4 @@ std::string SampleSumLoop(int32_t n);
 // built-in variable "argument0" and calls itself as `script`.
 std::string SampleFibScript(const std::string& script);
 
-}  // namespace gamefile
+} // namespace gamefile

@@ -127,7 +127,7 @@ const Seed kSeeds[] = {
     )"},
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

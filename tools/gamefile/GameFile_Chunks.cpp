@@ -28,16 +28,16 @@ void WriteEventRecord(Blob& body, ChunkContext& context, int sub, const std::vec
         body.I32(action.library);
         body.I32(action.action);
         body.I32(action.kind);
-        body.I32(0);  // use relative
-        body.I32(0);  // is question
-        body.I32(1);  // use apply to
-        body.I32(2);  // execution type: code
+        body.I32(0); // use relative
+        body.I32(0); // is question
+        body.I32(1); // use apply to
+        body.I32(2); // execution type: code
         body.Pointer(context.writer.Text(""));
         body.I32(code_ids[i]);
-        body.I32(1);     // argument count
-        body.I32(-1);    // who: self
-        body.I32(0);     // relative
-        body.I32(0);     // is not
+        body.I32(1);  // argument count
+        body.I32(-1); // who: self
+        body.I32(0);  // relative
+        body.I32(0);  // is not
         body.I32(0);
     }
 }
@@ -53,18 +53,18 @@ struct Layout1Word {
     uint32_t flag;
 };
 const Layout1Word kLayout1[] = {
-    {Layout1Word::Flag, 0x1},       {Layout1Word::Flag, 0x2},        {Layout1Word::Flag, 0x4},
-    {Layout1Word::Flag, 0x8},       {Layout1Word::Flag, 0x10},       {Layout1Word::Scale, 0},
-    {Layout1Word::Flag, 0x20},      {Layout1Word::Flag, 0x40},       {Layout1Word::Colour, 0},
-    {Layout1Word::Flag, 0x80},      {Layout1Word::Depth, 0},         {Layout1Word::Resolution, 0},
-    {Layout1Word::Refresh, 0},      {Layout1Word::Flag, 0x100},      {Layout1Word::Sync, 0},
-    {Layout1Word::Flag, 0x200},     {Layout1Word::Flag, 0x400},      {Layout1Word::Flag, 0x800},
-    {Layout1Word::Flag, 0x1000},    {Layout1Word::Flag, 0x2000},     {Layout1Word::Flag, 0x4000},
-    {Layout1Word::Priority, 0},     {Layout1Word::Flag, 0x8000},     {Layout1Word::Flag, 0x10000},
-    {Layout1Word::Unused, 0},       {Layout1Word::Unused, 0},        {Layout1Word::LoadImage, 0},
-    {Layout1Word::Flag, 0x20000},   {Layout1Word::LoadAlpha, 0},     {Layout1Word::Flag, 0x40000},
-    {Layout1Word::Unused, 0},       {Layout1Word::Flag, 0x100000},   {Layout1Word::Flag, 0x200000},
-    {Layout1Word::Flag, 0x400000},  {Layout1Word::Flag, 0x800000},
+    {Layout1Word::Flag, 0x1},      {Layout1Word::Flag, 0x2},      {Layout1Word::Flag, 0x4},
+    {Layout1Word::Flag, 0x8},      {Layout1Word::Flag, 0x10},     {Layout1Word::Scale, 0},
+    {Layout1Word::Flag, 0x20},     {Layout1Word::Flag, 0x40},     {Layout1Word::Colour, 0},
+    {Layout1Word::Flag, 0x80},     {Layout1Word::Depth, 0},       {Layout1Word::Resolution, 0},
+    {Layout1Word::Refresh, 0},     {Layout1Word::Flag, 0x100},    {Layout1Word::Sync, 0},
+    {Layout1Word::Flag, 0x200},    {Layout1Word::Flag, 0x400},    {Layout1Word::Flag, 0x800},
+    {Layout1Word::Flag, 0x1000},   {Layout1Word::Flag, 0x2000},   {Layout1Word::Flag, 0x4000},
+    {Layout1Word::Priority, 0},    {Layout1Word::Flag, 0x8000},   {Layout1Word::Flag, 0x10000},
+    {Layout1Word::Unused, 0},      {Layout1Word::Unused, 0},      {Layout1Word::LoadImage, 0},
+    {Layout1Word::Flag, 0x20000},  {Layout1Word::LoadAlpha, 0},   {Layout1Word::Flag, 0x40000},
+    {Layout1Word::Unused, 0},      {Layout1Word::Flag, 0x100000}, {Layout1Word::Flag, 0x200000},
+    {Layout1Word::Flag, 0x400000}, {Layout1Word::Flag, 0x800000},
 };
 
 [[noreturn]] void ChunksMisuse(const char* what) {
@@ -72,7 +72,7 @@ const Layout1Word kLayout1[] = {
     std::abort();
 }
 
-}  // namespace
+} // namespace
 
 void BuildHeader(Blob& body, ChunkContext& context, const HeaderDef& header) {
     Writer& writer = context.writer;
@@ -130,17 +130,39 @@ void BuildOptions(Blob& body, ChunkContext& context, const OptionsDef& options) 
     } else {
         for (const Layout1Word& word : kLayout1) {
             switch (word.kind) {
-                case Layout1Word::Flag: body.U32((options.flags & word.flag) ? 1 : 0); break;
-                case Layout1Word::Scale: body.I32(options.scale); break;
-                case Layout1Word::Colour: body.U32(options.window_colour); break;
-                case Layout1Word::Depth: body.I32(options.colour_depth); break;
-                case Layout1Word::Resolution: body.I32(options.resolution); break;
-                case Layout1Word::Refresh: body.I32(options.refresh); break;
-                case Layout1Word::Sync: body.I32(options.sync); break;
-                case Layout1Word::Priority: body.I32(options.priority); break;
-                case Layout1Word::LoadImage: body.Pointer(load_image); break;
-                case Layout1Word::LoadAlpha: body.I32(options.load_alpha); break;
-                case Layout1Word::Unused: body.U32(0); break;
+            case Layout1Word::Flag:
+                body.U32((options.flags & word.flag) ? 1 : 0);
+                break;
+            case Layout1Word::Scale:
+                body.I32(options.scale);
+                break;
+            case Layout1Word::Colour:
+                body.U32(options.window_colour);
+                break;
+            case Layout1Word::Depth:
+                body.I32(options.colour_depth);
+                break;
+            case Layout1Word::Resolution:
+                body.I32(options.resolution);
+                break;
+            case Layout1Word::Refresh:
+                body.I32(options.refresh);
+                break;
+            case Layout1Word::Sync:
+                body.I32(options.sync);
+                break;
+            case Layout1Word::Priority:
+                body.I32(options.priority);
+                break;
+            case Layout1Word::LoadImage:
+                body.Pointer(load_image);
+                break;
+            case Layout1Word::LoadAlpha:
+                body.I32(options.load_alpha);
+                break;
+            case Layout1Word::Unused:
+                body.U32(0);
+                break;
             }
         }
     }
@@ -224,7 +246,7 @@ void BuildCode(Blob& body, ChunkContext& context, const std::vector<CodeDef>& en
         body.U16(entries[i].arguments);
         body.RelativeAt(body.Size(), Ref::Local(context.section, context.bytecode_locals[i]));
         body.U32(0);
-        body.U32(entries[i].start_offset);  // offset inside its block: every entry owns its block
+        body.U32(entries[i].start_offset); // offset inside its block: every entry owns its block
     }
 }
 
@@ -301,8 +323,8 @@ void BuildAssetLists(Blob& body, ChunkContext& context, const LayerDef& layer, s
         for (size_t t = 0; t < layer.tiles.size(); ++t) {
             PointListSlot(body, context, list, t);
             const LayerTileDef& tile = layer.tiles[t];
-            for (int32_t word : {tile.x, tile.y, tile.sprite, tile.left, tile.top, tile.width, tile.height, tile.depth,
-                                 tile.id}) {
+            for (int32_t word :
+                 {tile.x, tile.y, tile.sprite, tile.left, tile.top, tile.width, tile.height, tile.depth, tile.id}) {
                 body.I32(word);
             }
             body.F32(tile.scale_x);
@@ -331,7 +353,7 @@ void BuildAssetLists(Blob& body, ChunkContext& context, const LayerDef& layer, s
     }
 }
 
-}  // namespace
+} // namespace
 
 void BuildRoomLayers(Blob& body, ChunkContext& context, const std::vector<LayerDef>& layers) {
     size_t list = BeginList(body, layers.size());
@@ -348,36 +370,36 @@ void BuildRoomLayers(Blob& body, ChunkContext& context, const std::vector<LayerD
         body.F32(layer.vspeed);
         body.U32(layer.visible ? 1 : 0);
         switch (layer.type) {
-            case kLayerBackground: {
-                const LayerBackgroundDef& b = layer.background;
-                for (bool flag : {b.visible, b.foreground}) body.U32(flag ? 1 : 0);
-                body.I32(b.sprite);
-                for (bool flag : {b.htiled, b.vtiled, b.stretch}) body.U32(flag ? 1 : 0);
-                body.U32(b.colour);
-                body.F32(b.image_index);
-                body.F32(b.image_speed);
-                body.I32(b.speed_type);
-                break;
-            }
-            case kLayerInstances:
-                body.U32(static_cast<uint32_t>(layer.instances.size()));
-                for (int32_t id : layer.instances) body.I32(id);
-                break;
-            case kLayerAssets: {
-                const size_t words = body.Size();
-                body.U32(0);
-                body.U32(0);
-                BuildAssetLists(body, context, layer, words);
-                break;
-            }
-            case kLayerTilemap:
-                body.I32(layer.tileset);
-                body.I32(layer.width);
-                body.I32(layer.height);
-                for (uint32_t cell : layer.cells) body.U32(cell);
-                break;
-            default:
-                break;
+        case kLayerBackground: {
+            const LayerBackgroundDef& b = layer.background;
+            for (bool flag : {b.visible, b.foreground}) body.U32(flag ? 1 : 0);
+            body.I32(b.sprite);
+            for (bool flag : {b.htiled, b.vtiled, b.stretch}) body.U32(flag ? 1 : 0);
+            body.U32(b.colour);
+            body.F32(b.image_index);
+            body.F32(b.image_speed);
+            body.I32(b.speed_type);
+            break;
+        }
+        case kLayerInstances:
+            body.U32(static_cast<uint32_t>(layer.instances.size()));
+            for (int32_t id : layer.instances) body.I32(id);
+            break;
+        case kLayerAssets: {
+            const size_t words = body.Size();
+            body.U32(0);
+            body.U32(0);
+            BuildAssetLists(body, context, layer, words);
+            break;
+        }
+        case kLayerTilemap:
+            body.I32(layer.tileset);
+            body.I32(layer.width);
+            body.I32(layer.height);
+            for (uint32_t cell : layer.cells) body.U32(cell);
+            break;
+        default:
+            break;
         }
     }
 }
@@ -402,7 +424,7 @@ void BuildRooms(Blob& body, ChunkContext& context, const std::vector<RoomDef>& r
         body.U16(room.flags);
         body.U16(static_cast<uint16_t>(room.version));
         size_t list_words = body.Size();
-        for (int w = 0; w < 4; ++w) body.U32(0);  // background, view, instance, tile lists
+        for (int w = 0; w < 4; ++w) body.U32(0); // background, view, instance, tile lists
         body.I32(room.physics);
         for (int32_t word : room.unused) body.I32(word);
         body.F32(room.gravity_x);
@@ -418,8 +440,8 @@ void BuildRooms(Blob& body, ChunkContext& context, const std::vector<RoomDef>& r
         for (size_t b = 0; b < room.backgrounds.size(); ++b) {
             PointListSlot(body, context, list, b);
             const RoomBackgroundDef& bg = room.backgrounds[b];
-            for (int32_t word : {bg.visible, bg.foreground, bg.index, bg.x, bg.y, bg.tile_x, bg.tile_y,
-                                 bg.speed_x, bg.speed_y, bg.stretch}) {
+            for (int32_t word : {bg.visible, bg.foreground, bg.index, bg.x, bg.y, bg.tile_x, bg.tile_y, bg.speed_x,
+                                 bg.speed_y, bg.stretch}) {
                 body.I32(word);
             }
         }
@@ -428,9 +450,9 @@ void BuildRooms(Blob& body, ChunkContext& context, const std::vector<RoomDef>& r
         for (size_t n = 0; n < room.views.size(); ++n) {
             PointListSlot(body, context, list, n);
             const RoomViewDef& view = room.views[n];
-            for (int32_t word : {view.visible, view.x, view.y, view.width, view.height, view.port_x, view.port_y,
-                                 view.port_width, view.port_height, view.border_x, view.border_y,
-                                 view.speed_x, view.speed_y, view.follow}) {
+            for (int32_t word :
+                 {view.visible, view.x, view.y, view.width, view.height, view.port_x, view.port_y, view.port_width,
+                  view.port_height, view.border_x, view.border_y, view.speed_x, view.speed_y, view.follow}) {
                 body.I32(word);
             }
         }
@@ -455,8 +477,8 @@ void BuildRooms(Blob& body, ChunkContext& context, const std::vector<RoomDef>& r
         for (size_t n = 0; n < room.tiles.size(); ++n) {
             PointListSlot(body, context, list, n);
             const RoomTileDef& tile = room.tiles[n];
-            for (int32_t word : {tile.x, tile.y, tile.background, tile.left, tile.top, tile.width, tile.height,
-                                 tile.depth, tile.id}) {
+            for (int32_t word :
+                 {tile.x, tile.y, tile.background, tile.left, tile.top, tile.width, tile.height, tile.depth, tile.id}) {
                 body.I32(word);
             }
             body.F32(tile.scale_x);
@@ -576,8 +598,10 @@ void BuildPaths(Blob& body, ChunkContext& context, const std::vector<PathDef>& p
 void BuildShaders(Blob& body, ChunkContext& context, const std::vector<ShaderDef>& shaders) {
     Writer& writer = context.writer;
     auto text = [&](const std::string& value) {
-        if (value.empty()) body.U32(0);
-        else body.Pointer(writer.Text(value));
+        if (value.empty())
+            body.U32(0);
+        else
+            body.Pointer(writer.Text(value));
     };
     size_t slots = BeginList(body, shaders.size());
     for (size_t i = 0; i < shaders.size(); ++i) {
@@ -622,8 +646,10 @@ void BuildLanguages(Blob& body, ChunkContext& context, const LanguagesDef& langu
         body.Pointer(writer.Text(language.name));
         body.Pointer(writer.Text(language.region));
         for (size_t e = 0; e < languages.entries.size(); ++e) {
-            if (e < language.texts.size()) body.Pointer(writer.Text(language.texts[e]));
-            else body.U32(0);
+            if (e < language.texts.size())
+                body.Pointer(writer.Text(language.texts[e]));
+            else
+                body.U32(0);
         }
     }
 }
@@ -647,4 +673,4 @@ void BuildStrings(Blob& body, int section, const std::vector<std::string>& strin
     for (size_t i = 0; i < strings.size(); ++i) body.PointerAt(slots + 4 * i, Ref::Local(section, record_locals[i]));
 }
 
-}  // namespace gamefile
+} // namespace gamefile

@@ -46,7 +46,6 @@ void BuildShaders(Blob& body, ChunkContext& context, const std::vector<ShaderDef
 void BuildLanguages(Blob& body, ChunkContext& context, const LanguagesDef& languages);
 void BuildExtensions(Blob& body, ChunkContext& context, const std::vector<ExtensionPackageDef>& packages);
 // Strings: a list of records {length, text bytes, NUL}; texts are referred to by their first byte.
-void BuildStrings(Blob& body, int section, const std::vector<std::string>& strings,
-                  std::vector<uint32_t>& text_locals);
+void BuildStrings(Blob& body, int section, const std::vector<std::string>& strings, std::vector<uint32_t>& text_locals);
 
-}  // namespace gamefile
+} // namespace gamefile

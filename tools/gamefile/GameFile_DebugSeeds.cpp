@@ -70,7 +70,9 @@ struct Seed {
     std::string name;
     Bytes bytes;
     Seed& Request(uint8_t command, const Bytes& arguments) {
-        bytes.U8(command).U8(static_cast<uint8_t>(arguments.b.size())).U8(static_cast<uint8_t>(arguments.b.size() >> 8));
+        bytes.U8(command)
+            .U8(static_cast<uint8_t>(arguments.b.size()))
+            .U8(static_cast<uint8_t>(arguments.b.size() >> 8));
         bytes.Append(arguments.b);
         return *this;
     }
@@ -94,9 +96,25 @@ std::vector<Seed> Seeds() {
         .Request(12, Bytes().U32(2).U64(kFirstValueHandle).U32(0xFFFFFFFFu).U64(kFirstValueHandle).U32(5))
         .Request(12, Bytes().U32(1).U64(kFirstValueHandle).U32(0x7FFFFFFFu));
     add("data_structures", 1)
-        .Request(13, Bytes().U32(3).U32(0).U32(0).U32(0xFFFFFFFFu).U32(0).U32(0).U32(100).U32(5).U32(0).U32(0xFFFFFFFFu))
-        .Request(13, Bytes().U32(5).U32(5).U32(0).U32(29).U32(5).U32(0).U32(30).U32(1).U32(0).U32(0).U32(2).U32(0).U32(0)
-                         .U32(3).U32(0).U32(0))
+        .Request(13,
+                 Bytes().U32(3).U32(0).U32(0).U32(0xFFFFFFFFu).U32(0).U32(0).U32(100).U32(5).U32(0).U32(0xFFFFFFFFu))
+        .Request(13, Bytes()
+                         .U32(5)
+                         .U32(5)
+                         .U32(0)
+                         .U32(29)
+                         .U32(5)
+                         .U32(0)
+                         .U32(30)
+                         .U32(1)
+                         .U32(0)
+                         .U32(0)
+                         .U32(2)
+                         .U32(0)
+                         .U32(0)
+                         .U32(3)
+                         .U32(0)
+                         .U32(0))
         .Request(13, Bytes().U32(2).U32(4).U32(0).U32(0xFFFFFFFFu).U32(9).U32(0).U32(0));
     add("buffers", 1).Request(16, Bytes().U32(4).U32(0).U32(0).U32(0).U32(2).U32(0).U32(0xFFFFFFFFu).U32(7).U32(0));
     add("set_entries", 1)
@@ -106,13 +124,23 @@ std::vector<Seed> Seeds() {
         .Request(17, Bytes().U32(5).U32(0).U32(30).U32(0).U32(0).F64(1))
         .Request(13, Bytes().U32(1).U32(0).U32(0).U32(0));
     add("watches", 1)
-        .Request(10, Bytes().U32(3).U32(1).Append(Packet(fortyTwo, false)).U32(2).Append(Packet(fortyTwo, true))
-                         .U32(3).Append(Packet(loop, false)));
+        .Request(10, Bytes()
+                         .U32(3)
+                         .U32(1)
+                         .Append(Packet(fortyTwo, false))
+                         .U32(2)
+                         .Append(Packet(fortyTwo, true))
+                         .U32(3)
+                         .Append(Packet(loop, false)));
     add("breakpoint_run", 3)
         .Request(9, Bytes().U32(2).U64(kMain | 16).U32(1).U32(0).U64(kSeven).U32(1).U32(0))
         .Request(6, Bytes().U32(0));
     add("breakpoint_condition", 3)
-        .Request(9, Bytes().U32(1).U64(kMain | 16).U32(1).U32(static_cast<uint32_t>(Packet(fortyTwo, true).size()))
+        .Request(9, Bytes()
+                        .U32(1)
+                        .U64(kMain | 16)
+                        .U32(1)
+                        .U32(static_cast<uint32_t>(Packet(fortyTwo, true).size()))
                         .Append(Packet(fortyTwo, true)))
         .Request(9, Bytes().U32(1).U64(kMain | 12).U32(1).U32(0))
         .Request(9, Bytes().U32(1).U64(kMain | 12).U32(0).U32(0));
@@ -142,13 +170,27 @@ std::vector<Seed> Seeds() {
         .Request(7, Bytes().U32(2).U32(100000).U32(0xFFFFFFFFu))
         .Request(8, Bytes().U32(2).U64(kFirstValueHandle).U64(kMain))
         .Request(18, Bytes().U32(2).U32(0).U32(1).U32(0).U32(0));
-    add("batch", 1).Request(19, Bytes()
-                                    .U32(5)
-                                    .U32(1).U32(9).U32(1)
-                                    .U32(11).U32(8)
-                                    .U32(12).U32(1).U64(kFirstValueHandle).U32(0)
-                                    .U32(13).U32(1).U32(0).U32(0).U32(110)
-                                    .U32(16).U32(1).U32(0).U32(1));
+    add("batch", 1)
+        .Request(19, Bytes()
+                         .U32(5)
+                         .U32(1)
+                         .U32(9)
+                         .U32(1)
+                         .U32(11)
+                         .U32(8)
+                         .U32(12)
+                         .U32(1)
+                         .U64(kFirstValueHandle)
+                         .U32(0)
+                         .U32(13)
+                         .U32(1)
+                         .U32(0)
+                         .U32(0)
+                         .U32(110)
+                         .U32(16)
+                         .U32(1)
+                         .U32(0)
+                         .U32(1));
     {
         Bytes lying;
         lying.U32(0xBE11C0DEu).U32(44).U32(0xFFFFFFF0u).U32(19).U32(2).U32(11);

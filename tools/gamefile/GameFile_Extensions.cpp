@@ -38,7 +38,7 @@ void WriteFile(Blob& body, ChunkContext& context, const ExtensionFileDef& file) 
     }
 }
 
-}  // namespace
+} // namespace
 
 void BuildExtensions(Blob& body, ChunkContext& context, const std::vector<ExtensionPackageDef>& packages) {
     const size_t packageSlots = OffsetSlots(body, packages.size());
@@ -58,4 +58,4 @@ void BuildExtensions(Blob& body, ChunkContext& context, const std::vector<Extens
     }
 }
 
-}  // namespace gamefile
+} // namespace gamefile

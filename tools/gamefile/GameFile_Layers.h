@@ -17,7 +17,7 @@ struct LayerBackgroundDef {
     bool visible = true, foreground = false;
     int32_t sprite = -1;
     bool htiled = false, vtiled = false, stretch = false;
-    uint32_t colour = 0xFFFFFFFF;  // blend in the low 24 bits, alpha in the top byte
+    uint32_t colour = 0xFFFFFFFF; // blend in the low 24 bits, alpha in the top byte
     float image_index = 0, image_speed = 1;
     int32_t speed_type = 0;
 };
@@ -44,19 +44,19 @@ struct LayerSpriteDef {
 constexpr int32_t kLayerBackground = 1, kLayerInstances = 2, kLayerAssets = 3, kLayerTilemap = 4;
 
 struct LayerDef {
-    std::optional<std::string> name{};  // none: a 0 name offset
+    std::optional<std::string> name{}; // none: a 0 name offset
     int32_t id = 0;
     int32_t type = kLayerInstances;
     int32_t depth = 0;
     float x = 0, y = 0, hspeed = 0, vspeed = 0;
     bool visible = true;
-    LayerBackgroundDef background{};      // type 1
-    std::vector<int32_t> instances{};     // type 2: instance ids in record order
-    std::vector<LayerTileDef> tiles{};    // type 3; an empty list is written as a 0 offset
+    LayerBackgroundDef background{};   // type 1
+    std::vector<int32_t> instances{};  // type 2: instance ids in record order
+    std::vector<LayerTileDef> tiles{}; // type 3; an empty list is written as a 0 offset
     std::vector<LayerSpriteDef> sprites{};
-    int32_t tileset = -1;                 // type 4: background index
-    int32_t width = 0, height = 0;        // in cells
-    std::vector<uint32_t> cells{};        // width x height words, row after row
+    int32_t tileset = -1;          // type 4: background index
+    int32_t width = 0, height = 0; // in cells
+    std::vector<uint32_t> cells{}; // width x height words, row after row
 };
 
-}  // namespace gamefile
+} // namespace gamefile

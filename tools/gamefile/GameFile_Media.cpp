@@ -1,5 +1,5 @@
-#include "gamefile/GameFile_Chunks.h"
 #include "gamefile/GameFile_Media.h"
+#include "gamefile/GameFile_Chunks.h"
 
 namespace gamefile {
 
@@ -56,8 +56,8 @@ void BuildFonts(Blob& body, ChunkContext& context, const std::vector<FontDef>& f
             PointListSlot(body, context, glyphs, g);
             const GlyphDef& glyph = font.glyphs[g];
             body.U16(glyph.character);
-            for (int16_t field : {glyph.x, glyph.y, glyph.width, glyph.height, glyph.shift, glyph.offset,
-                                  glyph.kerning}) {
+            for (int16_t field :
+                 {glyph.x, glyph.y, glyph.width, glyph.height, glyph.shift, glyph.offset, glyph.kerning}) {
                 body.U16(static_cast<uint16_t>(field));
             }
         }
@@ -67,8 +67,7 @@ void BuildFonts(Blob& body, ChunkContext& context, const std::vector<FontDef>& f
 }
 
 int Writer::Backgrounds(const std::vector<BackgroundDef>& backgrounds) {
-    return AddSection("BGND",
-                      [backgrounds](Blob& body, ChunkContext& c) { BuildBackgrounds(body, c, backgrounds); });
+    return AddSection("BGND", [backgrounds](Blob& body, ChunkContext& c) { BuildBackgrounds(body, c, backgrounds); });
 }
 
 int Writer::Fonts(const std::vector<FontDef>& fonts, const std::array<uint16_t, 256>& characters) {
@@ -76,4 +75,4 @@ int Writer::Fonts(const std::vector<FontDef>& fonts, const std::array<uint16_t, 
                       [fonts, characters](Blob& body, ChunkContext& c) { BuildFonts(body, c, fonts, characters); });
 }
 
-}  // namespace gamefile
+} // namespace gamefile

@@ -39,20 +39,20 @@ struct GlyphDef {
 // 16-23) and the anti-alias level plus one (bits 24-31).
 struct FontDef {
     std::string name{};
-    std::string face{};  // the font family name
+    std::string face{}; // the font family name
     int32_t size = 12;
     bool bold = false, italic = false;
     uint16_t first = 32;
     uint8_t charset = 1;
     uint8_t antialias = 2;
     uint32_t last = 127;
-    int entry = -1;  // TPAG entry of the font's image
+    int entry = -1; // TPAG entry of the font's image
     float scale_x = 1.0f, scale_y = 1.0f;
-    std::vector<GlyphDef> glyphs{};  // in ascending character order
+    std::vector<GlyphDef> glyphs{}; // in ascending character order
 };
 
 // The 256-entry character table at the end of the FONT chunk: the identity for 0-127 and '?' for
 // 128-255 unless a game says otherwise.
 std::array<uint16_t, 256> DefaultCharacterTable();
 
-}  // namespace gamefile
+} // namespace gamefile

@@ -140,8 +140,11 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::create_directories(root / "font_chunk", error);
     std::filesystem::create_directories(root / "background_chunk", error);
-    const std::vector<Glyph> ascii = {{' ', 0, 0, 1, 1, 4, 0}, {'A', 1, 0, 7, 9, 8, 0}, {'B', 9, 0, 7, 9, 8, 1},
-                                      {'g', 17, 0, 6, 11, 7, 0}, {0x25AF, 24, 0, 6, 9, 7, 1}};
+    const std::vector<Glyph> ascii = {{' ', 0, 0, 1, 1, 4, 0},
+                                      {'A', 1, 0, 7, 9, 8, 0},
+                                      {'B', 9, 0, 7, 9, 8, 1},
+                                      {'g', 17, 0, 6, 11, 7, 0},
+                                      {0x25AF, 24, 0, 6, 9, 7, 1}};
     bool ok = Write(root / "font_chunk" / "one_font", FontChunk(1, ascii, 1.0f));
     ok = Write(root / "font_chunk" / "two_fonts_scaled", FontChunk(2, ascii, 2.0f)) && ok;
     ok = Write(root / "font_chunk" / "no_glyphs", FontChunk(1, {}, 1.0f)) && ok;

@@ -25,20 +25,26 @@ std::vector<uint8_t> FullGame(uint8_t version, int32_t major, int options_layout
     writer.Code({{.name = "vtl_Object_obj_a_Create_0",
                   .bytecode = Words({0xC0050000, 0xA0000000, 0xD9020001, 0, 0xC0050000, 0xA0000000, 0x9D000000})},
                  {.name = "vtl_Script_s", .bytecode = Words({0xD9020000, 0, 0x9D000000})}});
-    writer.Variables({.globals = 1, .instances = 1, .locals = 0,
+    writer.Variables({.globals = 1,
+                      .instances = 1,
+                      .locals = 0,
                       .variables = {{.name = "hp", .scope = -1, .id = 0, .uses = {{0, 0}, {0, 16}}}}});
     writer.Functions({.functions = {{.name = "instance_create", .uses = {{0, 8}, {1, 0}}}}});
     writer.Objects({{.name = "obj_a", .events = {{0, 0, {0}}}}, {.name = "obj_b", .parent = 0}});
-    writer.Rooms({{.name = "rm_a", .instances = {{.x = 4, .y = 8, .object = 0, .id = 100001}},
-                   .tiles = {{.id = 10000001}}}});
+    writer.Rooms(
+        {{.name = "rm_a", .instances = {{.x = 4, .y = 8, .object = 0, .id = 100001}}, .tiles = {{.id = 10000001}}}});
     writer.Timelines({{.name = "tl", .moments = {{.time = 5, .code_ids = {1}}}}});
     writer.PageEntries({{.width = 4, .height = 4, .page = 0}, {.page = 3}});
     writer.TexturePages({{.png = FakePng(4, 4)}});
     writer.Extensions({{.name = "pkg",
-                        .files = {{.file_name = "ext.so", .init_function = "ext_init",
+                        .files = {{.file_name = "ext.so",
+                                   .init_function = "ext_init",
                                    .functions = {{.name = "ext_init", .id = 0, .external_name = "Init"},
-                                                 {.name = "ext_text", .id = 2, .result_type = 1,
-                                                  .external_name = "Text", .argument_types = {1, 2}}}},
+                                                 {.name = "ext_text",
+                                                  .id = 2,
+                                                  .result_type = 1,
+                                                  .external_name = "Text",
+                                                  .argument_types = {1, 2}}}},
                                   {.present = false}}},
                        {.present = false}});
     writer.Raw("GLOB", Words({1, 1}));
@@ -55,7 +61,7 @@ bool Save(const std::string& folder, const char* name, const std::vector<uint8_t
     return std::fclose(file) == 0 && ok;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -33,11 +33,12 @@ std::vector<uint8_t> SkeletonSeeds_Seed(bool version2, const std::vector<uint8_t
     std::vector<uint8_t> body;
     SkeletonSeeds_Word(body, 1);
     SkeletonSeeds_Word(body, 8);
-    SkeletonSeeds_Word(body, 0);  // no name
-    for (int32_t word : {64, 64, 0, 63, 63, 0, 1, 0, 1, 0, 1, 32, 60}) SkeletonSeeds_Word(body, static_cast<uint32_t>(word));
-    SkeletonSeeds_Word(body, static_cast<uint32_t>(-1));  // the extended layout
+    SkeletonSeeds_Word(body, 0); // no name
+    for (int32_t word : {64, 64, 0, 63, 63, 0, 1, 0, 1, 0, 1, 32, 60})
+        SkeletonSeeds_Word(body, static_cast<uint32_t>(word));
+    SkeletonSeeds_Word(body, static_cast<uint32_t>(-1)); // the extended layout
     SkeletonSeeds_Word(body, 1);
-    SkeletonSeeds_Word(body, 2);  // kind 2
+    SkeletonSeeds_Word(body, 2); // kind 2
     if (version2) {
         float speed = 30.0f;
         uint32_t bits = 0;
@@ -56,7 +57,7 @@ bool SkeletonSeeds_Write(const std::filesystem::path& path, const std::vector<ui
     return static_cast<bool>(file);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -68,12 +69,21 @@ int main(int argc, char** argv) {
     const std::string json = SkeletonSeeds_ReadText(std::filesystem::path(argv[2]) / "hero.json");
     const std::string atlas = SkeletonSeeds_ReadText(std::filesystem::path(argv[2]) / "hero.atlas");
     const std::vector<uint8_t> page = gamefile::FakePng(64, 64);
-    const std::string small = R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root","attachment":"b"}],)"
-                              R"("skins":{"default":{"s":{"b":{"type":"boundingbox","vertexCount":3,"vertices":[0,0,9,0,0,9]}}}},)"
-                              R"("animations":{"a":{"bones":{"root":{"rotate":[{"time":0},{"time":1,"angle":90}]}}}}})";
-    bool ok = SkeletonSeeds_Write(folder / "kind2_fixture_v1", SkeletonSeeds_Seed(false, gamefile::SkeletonKindData(json, atlas, page, 64, 64)));
-    ok = SkeletonSeeds_Write(folder / "kind2_fixture_v2", SkeletonSeeds_Seed(true, gamefile::SkeletonKindData(json, atlas, page, 128, 64))) && ok;
-    ok = SkeletonSeeds_Write(folder / "kind2_small", SkeletonSeeds_Seed(false, gamefile::SkeletonKindData(small, "", {}, 0, 0))) && ok;
-    ok = SkeletonSeeds_Write(folder / "kind2_unhidden", SkeletonSeeds_Seed(false, gamefile::SkeletonKindData(small, atlas, page, 64, 64, false))) && ok;
+    const std::string small =
+        R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root","attachment":"b"}],)"
+        R"("skins":{"default":{"s":{"b":{"type":"boundingbox","vertexCount":3,"vertices":[0,0,9,0,0,9]}}}},)"
+        R"("animations":{"a":{"bones":{"root":{"rotate":[{"time":0},{"time":1,"angle":90}]}}}}})";
+    bool ok = SkeletonSeeds_Write(folder / "kind2_fixture_v1",
+                                  SkeletonSeeds_Seed(false, gamefile::SkeletonKindData(json, atlas, page, 64, 64)));
+    ok = SkeletonSeeds_Write(folder / "kind2_fixture_v2",
+                             SkeletonSeeds_Seed(true, gamefile::SkeletonKindData(json, atlas, page, 128, 64))) &&
+         ok;
+    ok = SkeletonSeeds_Write(folder / "kind2_small",
+                             SkeletonSeeds_Seed(false, gamefile::SkeletonKindData(small, "", {}, 0, 0))) &&
+         ok;
+    ok =
+        SkeletonSeeds_Write(folder / "kind2_unhidden",
+                            SkeletonSeeds_Seed(false, gamefile::SkeletonKindData(small, atlas, page, 64, 64, false))) &&
+        ok;
     return ok ? 0 : 1;
 }

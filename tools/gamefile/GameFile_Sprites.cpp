@@ -21,7 +21,7 @@ std::vector<uint8_t> SkeletonKindData(const std::string& json, const std::string
     auto word = [&data](int32_t value) {
         for (int i = 0; i < 4; ++i) data.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
     };
-    word(1);  // version
+    word(1); // version
     word(static_cast<int32_t>(json.size()));
     word(static_cast<int32_t>(atlas.size()));
     word(static_cast<int32_t>(png.size()));
@@ -42,7 +42,8 @@ std::vector<uint8_t> PackSpriteMask(const std::vector<uint8_t>& mask, int32_t wi
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) {
             size_t at = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-            if (at < mask.size() && mask[at] != 0) packed[static_cast<size_t>(y) * row_bytes + x / 8] |= 0x80 >> (x % 8);
+            if (at < mask.size() && mask[at] != 0)
+                packed[static_cast<size_t>(y) * row_bytes + x / 8] |= 0x80 >> (x % 8);
         }
     return packed;
 }
@@ -57,7 +58,7 @@ void EncodeSpriteRecord(Blob& out, const SpriteDef& sprite, const Ref& name, con
     const bool bitmap = !sprite.extended || sprite.kind == 0;
     if (sprite.extended) {
         out.I32(-1);
-        out.I32(1);  // layout version
+        out.I32(1); // layout version
         out.I32(sprite.kind);
         if (version2) {
             out.F32(sprite.playback_speed);
@@ -86,4 +87,4 @@ void EncodeSpriteRecord(Blob& out, const SpriteDef& sprite, const Ref& name, con
     out.Align(4);
 }
 
-}  // namespace gamefile
+} // namespace gamefile

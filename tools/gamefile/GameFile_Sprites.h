@@ -66,4 +66,4 @@ std::vector<uint8_t> SkeletonKindData(const std::string& json, const std::string
 // Packs one mask: rows of (width + 7) / 8 bytes, bit 7 the leftmost pixel.
 std::vector<uint8_t> PackSpriteMask(const std::vector<uint8_t>& mask, int32_t width, int32_t height);
 
-}  // namespace gamefile
+} // namespace gamefile

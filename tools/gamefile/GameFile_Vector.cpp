@@ -57,9 +57,9 @@ void Fill(Blob& out, const VectorFillDef& fill, int32_t version) {
 
 void Mesh(Blob& out, const VectorMeshDef& mesh, int32_t version) {
     auto count = [](size_t n) { return static_cast<int32_t>(n); };
-    for (int32_t word : {mesh.header, mesh.fill, mesh.line, count(mesh.fill_points.size()),
-                         count(mesh.index_pairs.size()), count(mesh.fill_triangles.size()),
-                         count(mesh.stroke_points.size()), count(mesh.stroke_triangles.size())})
+    for (int32_t word :
+         {mesh.header, mesh.fill, mesh.line, count(mesh.fill_points.size()), count(mesh.index_pairs.size()),
+          count(mesh.fill_triangles.size()), count(mesh.stroke_points.size()), count(mesh.stroke_triangles.size())})
         out.I32(word);
     const bool fill_edges = version >= 5, stroke_edges = version >= 6;
     if (fill_edges) {
@@ -125,7 +125,7 @@ void Placement(Blob& out, const VectorPlacementDef& placement) {
     Matrix(out, placement.matrix);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<uint8_t> EncodeVectorData(const VectorDef& vector) {
     Blob out;
@@ -231,4 +231,4 @@ VectorMatrix VectorTranslation(float x, float y) {
     return {1, 0, x, 0, 1, y, 0, 0, 1};
 }
 
-}  // namespace gamefile
+} // namespace gamefile

@@ -27,7 +27,7 @@ struct VectorStopDef {
 };
 
 struct VectorFillDef {
-    int32_t kind = 1; // 1 solid, 2 gradient, 3 bitmap; others are written as a bare kind
+    int32_t kind = 1;              // 1 solid, 2 gradient, 3 bitmap; others are written as a bare kind
     uint32_t colour = 0xFFFFFFFFu; // solid, 0xAARRGGBB
     int32_t gradient_kind = 0;     // 0 linear, 1 radial
     int32_t page_entry = -1;       // written from version 8 on
@@ -123,4 +123,4 @@ VectorFillDef VectorGradientFill(int32_t kind, std::vector<VectorStopDef> stops,
 // A matrix translating by (x, y) twentieths.
 VectorMatrix VectorTranslation(float x, float y);
 
-}  // namespace gamefile
+} // namespace gamefile

@@ -37,7 +37,8 @@ gamefile::VectorDef Seed(int32_t version) {
     palette.palette = {255, 255, 0, 255, 0, 0, 0, 0};
     vector.items.push_back(palette);
     // 2: a square with solid, gradient and bitmap fills in three meshes and a stroke.
-    gamefile::VectorItemDef shape = gamefile::VectorShapeItem(10, gamefile::VectorSolidFill(0xFFFF8000u), gamefile::VectorRectangleMesh(0, 0, 200, 200));
+    gamefile::VectorItemDef shape = gamefile::VectorShapeItem(10, gamefile::VectorSolidFill(0xFFFF8000u),
+                                                              gamefile::VectorRectangleMesh(0, 0, 200, 200));
     gamefile::VectorSubshapeDef& subshape = shape.subshapes[0];
     subshape.fills.push_back(Gradient(0, -1));
     subshape.fills.push_back(Gradient(1, 0));
@@ -61,7 +62,8 @@ gamefile::VectorDef Seed(int32_t version) {
     stroked.stroke_offsets = {{0, -1}, {0, -1}, {0, 1}, {0, 1}};
     vector.items.push_back(shape);
     // 3: a disc used as a clip; 4: an unknown item type.
-    vector.items.push_back(gamefile::VectorShapeItem(11, gamefile::VectorSolidFill(0xFFFFFFFFu), gamefile::VectorPolygonMesh(100, 100, 80, 12)));
+    vector.items.push_back(gamefile::VectorShapeItem(11, gamefile::VectorSolidFill(0xFFFFFFFFu),
+                                                     gamefile::VectorPolygonMesh(100, 100, 80, 12)));
     gamefile::VectorItemDef unknown;
     unknown.type = 9;
     unknown.id = 12;

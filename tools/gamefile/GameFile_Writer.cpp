@@ -13,7 +13,7 @@ namespace {
     std::abort();
 }
 
-}  // namespace
+} // namespace
 
 int Writer::AddSection(const std::string& tag, std::function<void(Blob&, ChunkContext&)> build) {
     if (tag.size() != 4) Misuse("chunk tags are four characters");
@@ -65,8 +65,7 @@ int Writer::TexturePages(const std::vector<TexturePageDef>& pages) {
 
 int Writer::PageEntries(const std::vector<PageEntryDef>& entries) {
     if (pages_section_ >= 0) Misuse("only one page entry chunk");
-    pages_section_ =
-        AddSection("TPAG", [entries](Blob& body, ChunkContext& c) { BuildPageEntries(body, c, entries); });
+    pages_section_ = AddSection("TPAG", [entries](Blob& body, ChunkContext& c) { BuildPageEntries(body, c, entries); });
     return pages_section_;
 }
 
@@ -83,8 +82,8 @@ int Writer::Sprites(const std::vector<SpriteDef>& sprites) {
 }
 
 int Writer::EmbeddedImages(const std::vector<EmbeddedImageDef>& images, uint32_t version) {
-    return AddSection("EMBI",
-                      [images, version](Blob& body, ChunkContext& c) { BuildEmbeddedImages(body, c, images, version); });
+    return AddSection(
+        "EMBI", [images, version](Blob& body, ChunkContext& c) { BuildEmbeddedImages(body, c, images, version); });
 }
 
 int Writer::Scripts(const std::vector<ScriptDef>& scripts) {
@@ -125,15 +124,18 @@ Ref Writer::Text(const std::string& text) {
 
 uint32_t Writer::Resolve(const Ref& ref) const {
     switch (ref.kind) {
-        case Ref::Kind::None: return 0;
-        case Ref::Kind::Local: return BodyOffset(ref.section) + ref.offset;
-        case Ref::Kind::String: return BodyOffset(strings_section_) + string_locals_.at(ref.index);
-        case Ref::Kind::CodeSite:
-            if (code_section_ < 0) Misuse("an occurrence names code but there is no code chunk");
-            return BodyOffset(code_section_) + bytecode_locals_.at(ref.index) + ref.offset;
-        case Ref::Kind::PageEntry:
-            if (pages_section_ < 0) Misuse("a page entry is named but there is no page entry chunk");
-            return BodyOffset(pages_section_) + page_locals_.at(ref.index);
+    case Ref::Kind::None:
+        return 0;
+    case Ref::Kind::Local:
+        return BodyOffset(ref.section) + ref.offset;
+    case Ref::Kind::String:
+        return BodyOffset(strings_section_) + string_locals_.at(ref.index);
+    case Ref::Kind::CodeSite:
+        if (code_section_ < 0) Misuse("an occurrence names code but there is no code chunk");
+        return BodyOffset(code_section_) + bytecode_locals_.at(ref.index) + ref.offset;
+    case Ref::Kind::PageEntry:
+        if (pages_section_ < 0) Misuse("a page entry is named but there is no page entry chunk");
+        return BodyOffset(pages_section_) + page_locals_.at(ref.index);
     }
     return 0;
 }
@@ -230,11 +232,11 @@ std::vector<uint8_t> FakePng(uint32_t width, uint32_t height) {
     big_endian(height);
     const uint8_t rest[] = {8, 6, 0, 0, 0};
     png.Raw(rest, sizeof rest);
-    big_endian(0);  // checksum left out: callers only keep the bytes
+    big_endian(0); // checksum left out: callers only keep the bytes
     return png.Bytes();
 }
 
-}  // namespace gamefile
+} // namespace gamefile
 
 namespace gamefile {
 
@@ -254,4 +256,4 @@ std::vector<uint8_t> RawTexturePage(uint32_t width, uint32_t height, const std::
     return page.Bytes();
 }
 
-}  // namespace gamefile
+} // namespace gamefile

@@ -14,9 +14,9 @@
 
 #include "gamefile/GameFile_Audio.h"
 #include "gamefile/GameFile_Blob.h"
-#include "gamefile/GameFile_Media.h"
 #include "gamefile/GameFile_Extensions.h"
 #include "gamefile/GameFile_Layers.h"
+#include "gamefile/GameFile_Media.h"
 #include "gamefile/GameFile_Sprites.h"
 
 #include <array>
@@ -45,45 +45,45 @@ struct HeaderDef {
     uint64_t value1 = 0, value2 = 0;
     std::string game_name = "game";
     int32_t major = 1;
-    int32_t width = 640, height = 480;   // version 8+
-    uint32_t info_flags = 0;             // version 8+
-    std::string display_name = "Game";   // version 10+
-    uint64_t value3 = 0;                 // version 11+
-    uint64_t function_mask = ~0ull;      // version 12+
-    int32_t steam_id = 0;                // version 13+
-    int32_t debugger_port = 6502;        // version 14+
+    int32_t width = 640, height = 480; // version 8+
+    uint32_t info_flags = 0;           // version 8+
+    std::string display_name = "Game"; // version 10+
+    uint64_t value3 = 0;               // version 11+
+    uint64_t function_mask = ~0ull;    // version 12+
+    int32_t steam_id = 0;              // version 13+
+    int32_t debugger_port = 6502;      // version 14+
     std::vector<int32_t> room_order{};
-    float game_speed = 60.0f;            // version-2 mode, version 14+
+    float game_speed = 60.0f; // version-2 mode, version 14+
 };
 
 // Options chunk, in either layout. Flags use the layout-2 bit numbering; layout 1 spreads them
 // over its one-word-per-option table.
 struct OptionsDef {
     int layout = 2;
-    int32_t layout_version = 2;  // layout 2 only; anything but 2 is ignored by the reader
+    int32_t layout_version = 2; // layout 2 only; anything but 2 is ignored by the reader
     uint32_t flags = 0x10 | 0x200;
     int32_t scale = 100;
     uint32_t window_colour = 0xFFFFFF;
     int32_t colour_depth = 0, resolution = 0, refresh = 0;
     int32_t sync = 0, priority = 0;
-    int load_image = -1;  // TPAG entry index, -1 none
+    int load_image = -1; // TPAG entry index, -1 none
     int32_t load_alpha = 255;
     std::vector<std::pair<std::string, std::string>> constants{};
 };
 
 // One variable or function and the places in the bytecode that use it.
 struct Occurrence {
-    int entry = 0;      // code entry index
-    uint32_t byte = 0;  // byte position of the instruction inside that entry's bytecode
+    int entry = 0;     // code entry index
+    uint32_t byte = 0; // byte position of the instruction inside that entry's bytecode
 };
 struct VariableDef {
     std::string name{};
-    int32_t scope = -1;  // new format only
-    int32_t id = 0;      // new format only
+    int32_t scope = -1; // new format only
+    int32_t id = 0;     // new format only
     std::vector<Occurrence> uses{};
 };
 struct VariablesDef {
-    int32_t globals = 0, instances = 0, locals = 0;  // new format only
+    int32_t globals = 0, instances = 0, locals = 0; // new format only
     std::vector<VariableDef> variables{};
 };
 struct FunctionDef {
@@ -92,15 +92,15 @@ struct FunctionDef {
 };
 struct FunctionsDef {
     std::vector<FunctionDef> functions{};
-    std::vector<uint8_t> local_tables{};  // new format: raw bytes after the records
+    std::vector<uint8_t> local_tables{}; // new format: raw bytes after the records
 };
 
 struct CodeDef {
     std::string name{};
-    std::vector<uint8_t> bytecode{};  // whole instruction words; operands of occurrences are filled in
+    std::vector<uint8_t> bytecode{}; // whole instruction words; operands of occurrences are filled in
     uint16_t locals = 0, arguments = 0;
-    bool present = true;  // false writes a 0 offset for this entry
-    uint32_t start_offset = 0;  // new format: where the entry starts inside its block (bytes)
+    bool present = true;       // false writes a 0 offset for this entry
+    uint32_t start_offset = 0; // new format: where the entry starts inside its block (bytes)
 };
 
 struct ActionDef {
@@ -110,7 +110,7 @@ struct ActionDef {
 struct EventDef {
     int type = 0;
     int sub = 0;
-    std::vector<int32_t> code_ids{};  // one action per id; the handler takes the first
+    std::vector<int32_t> code_ids{}; // one action per id; the handler takes the first
 };
 struct ObjectDef {
     std::string name{};
@@ -119,11 +119,11 @@ struct ObjectDef {
     int32_t depth = 0;
     int32_t parent = -100;
     int32_t mask = -1;
-    bool physics = false, sensor = false;           // version 6+
+    bool physics = false, sensor = false; // version 6+
     int32_t shape = 1, group = 0;
     float density = 0.5f, restitution = 0.1f, linear_damping = 0.1f, angular_damping = 0.1f;
-    float friction = 0.2f;                          // version 9+
-    bool awake = true, kinematic = false;           // version 9+
+    float friction = 0.2f;                // version 9+
+    bool awake = true, kinematic = false; // version 9+
     std::vector<std::pair<float, float>> points{};
     int event_types = 13;
     std::vector<EventDef> events{};
@@ -167,13 +167,13 @@ struct RoomDef {
     std::vector<RoomViewDef> views = std::vector<RoomViewDef>(8);
     std::vector<RoomInstanceDef> instances{};
     std::vector<RoomTileDef> tiles{};
-    std::vector<LayerDef> layers{};  // version 2+: the layer list, pointed at by the record
+    std::vector<LayerDef> layers{}; // version 2+: the layer list, pointed at by the record
     bool present = true;
 };
 
 struct TexturePageDef {
     uint32_t flags = 0;
-    int32_t extra = 0;  // version-2 mode only
+    int32_t extra = 0; // version-2 mode only
     std::vector<uint8_t> png{};
 };
 struct PageEntryDef {
@@ -253,7 +253,7 @@ public:
     // Chunks appear in the file in the order these are called. Each returns the chunk's number.
     int Header(const HeaderDef& header);
     int Options(const OptionsDef& options);
-    int Strings();  // places the strings chunk here (else it is appended at the end when needed)
+    int Strings(); // places the strings chunk here (else it is appended at the end when needed)
     int Variables(const VariablesDef& variables);
     int Functions(const FunctionsDef& functions);
     int Code(const std::vector<CodeDef>& entries);
@@ -268,8 +268,7 @@ public:
     int Scripts(const std::vector<ScriptDef>& scripts);
     // Backgrounds and fonts name their images by TPAG entry index.
     int Backgrounds(const std::vector<BackgroundDef>& backgrounds);
-    int Fonts(const std::vector<FontDef>& fonts,
-              const std::array<uint16_t, 256>& characters = DefaultCharacterTable());
+    int Fonts(const std::vector<FontDef>& fonts, const std::array<uint16_t, 256>& characters = DefaultCharacterTable());
     // Sounds ("SOND"), audio groups ("AGRP", names in group order) and audio data ("AUDO"):
     // GameFile_Audio.h.
     int Sounds(const std::vector<SoundDef>& sounds);
@@ -324,9 +323,9 @@ private:
     int strings_section_ = -1;
     int code_section_ = -1;
     int pages_section_ = -1;
-    std::vector<uint32_t> string_locals_;    // text start inside the strings body
-    std::vector<uint32_t> bytecode_locals_;  // bytecode start inside the code body
-    std::vector<uint32_t> page_locals_;      // entry start inside the TPAG body
+    std::vector<uint32_t> string_locals_;   // text start inside the strings body
+    std::vector<uint32_t> bytecode_locals_; // bytecode start inside the code body
+    std::vector<uint32_t> page_locals_;     // entry start inside the TPAG body
     std::vector<uint32_t> chunk_offsets_;
     // Occurrence chains to write into the bytecode: (is variable, uses).
     std::vector<std::pair<bool, std::vector<Occurrence>>> chains_;
@@ -340,4 +339,4 @@ std::vector<uint8_t> FakePng(uint32_t width, uint32_t height);
 // then per pixel the bytes red, green, blue, alpha of each 0xAARRGGBB word, rows top-down.
 std::vector<uint8_t> RawTexturePage(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb);
 
-}  // namespace gamefile
+} // namespace gamefile

@@ -87,7 +87,7 @@ void Dxt5Put32(std::vector<uint8_t>* out, size_t offset, uint32_t value) {
     for (int i = 0; i < 4; ++i) (*out)[offset + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-}  // namespace
+} // namespace
 
 std::vector<uint8_t> EncodeDdsDxt5(const AlphaImage& image) {
     const int blocks_x = image.width / 4;
@@ -97,15 +97,15 @@ std::vector<uint8_t> EncodeDdsDxt5(const AlphaImage& image) {
 
     // DDS header: magic, then the 124-byte surface description.
     std::memcpy(file.data(), "DDS ", 4);
-    Dxt5Put32(&file, 4, 124);                               // header size
-    Dxt5Put32(&file, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000);  // caps, height, width, pixel format, linear size
+    Dxt5Put32(&file, 4, 124);                                // header size
+    Dxt5Put32(&file, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000); // caps, height, width, pixel format, linear size
     Dxt5Put32(&file, 12, static_cast<uint32_t>(image.height));
     Dxt5Put32(&file, 16, static_cast<uint32_t>(image.width));
-    Dxt5Put32(&file, 20, block_bytes);                      // linear size of the top level
-    Dxt5Put32(&file, 76, 32);                               // pixel format size
-    Dxt5Put32(&file, 80, 0x4);                              // pixel format holds a four-character code
+    Dxt5Put32(&file, 20, block_bytes); // linear size of the top level
+    Dxt5Put32(&file, 76, 32);          // pixel format size
+    Dxt5Put32(&file, 80, 0x4);         // pixel format holds a four-character code
     std::memcpy(file.data() + 84, "DXT5", 4);
-    Dxt5Put32(&file, 108, 0x1000);                          // a plain texture
+    Dxt5Put32(&file, 108, 0x1000); // a plain texture
 
     uint8_t* block = file.data() + 128;
     for (int by = 0; by < blocks_y; ++by) {

@@ -8,7 +8,7 @@
 struct AlphaImage {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> alpha;  // row by row, top row first
+    std::vector<uint8_t> alpha; // row by row, top row first
 
     AlphaImage(int w, int h) : width(w), height(h), alpha(static_cast<size_t>(w) * h, 0) {}
     uint8_t& At(int x, int y) { return alpha[static_cast<size_t>(y) * width + x]; }

@@ -50,7 +50,7 @@ bool WriteSource(const char* path, const std::vector<uint8_t>& table, const Font
     return std::fclose(file) == 0 && ok;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -163,8 +163,7 @@ float Flare(float x, float y) {
 float Spark(float x, float y) {
     const float r = Radius(x, y);
     float alpha = r < 3.0f ? 1.0f : 0.0f;
-    static const float kRays[8][2] = {{0, -28},  {28, 0},   {0, 28},   {-28, 0},
-                                      {13, -13}, {13, 13},  {-13, 13}, {-13, -13}};
+    static const float kRays[8][2] = {{0, -28}, {28, 0}, {0, 28}, {-28, 0}, {13, -13}, {13, 13}, {-13, 13}, {-13, -13}};
     for (const auto& ray : kRays) {
         float along = 0.0f;
         if (SegmentDistance(x, y, ray[0], ray[1], &along) < 0.75f) alpha = std::max(alpha, 1.0f - along);
@@ -224,7 +223,7 @@ float Snow(float x, float y) {
     return 0.0f;
 }
 
-}  // namespace
+} // namespace
 
 AlphaImage DrawParticleShape(int shape) {
     static const ShapeFunction kShapes[kShapeCount] = {

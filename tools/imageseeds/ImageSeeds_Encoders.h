@@ -3,9 +3,9 @@
 // the seed program of this folder makes the fuzz targets' seed corpora.
 #pragma once
 
-#include <png.h>
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <png.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -43,11 +43,10 @@ inline Bytes EncodePNG(const PNGImage& image) {
         return {};
     }
     png_set_write_fn(png, &out, PNGWrite, PNGFlush);
-    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), image.bitDepth,
-                 image.colourType, image.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!image.palette.empty())
-        png_set_PLTE(png, info, image.palette.data(), int(image.palette.size()));
+    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), image.bitDepth, image.colourType,
+                 image.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!image.palette.empty()) png_set_PLTE(png, info, image.palette.data(), int(image.palette.size()));
     if (!image.paletteAlpha.empty())
         png_set_tRNS(png, info, image.paletteAlpha.data(), int(image.paletteAlpha.size()), nullptr);
     png_write_info(png, info);
@@ -62,8 +61,7 @@ inline Bytes EncodePNG(const PNGImage& image) {
 }
 
 // components 1 (grey), 3 (RGB) or 4 (CMYK, stored without transform); samples top-down.
-inline Bytes EncodeJPEG(int width, int height, int components, const Bytes& samples,
-                        bool progressive = false) {
+inline Bytes EncodeJPEG(int width, int height, int components, const Bytes& samples, bool progressive = false) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr error;
     cinfo.err = jpeg_std_error(&error);
@@ -80,7 +78,8 @@ inline Bytes EncodeJPEG(int width, int height, int components, const Bytes& samp
     if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(samples.data() + size_t(cinfo.next_scanline) * size_t(width) * size_t(components));
+        JSAMPROW row =
+            const_cast<JSAMPROW>(samples.data() + size_t(cinfo.next_scanline) * size_t(width) * size_t(components));
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -122,8 +121,8 @@ inline Bytes EncodeGIF(const GIFImage& image) {
     bool ok = EGifPutScreenDesc(gif, image.screenWidth, image.screenHeight, 8, 0, global) != GIF_ERROR;
     for (const Bytes& block : image.extensions)
         ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(block.size()), block.data()) != GIF_ERROR;
-    ok = ok && EGifPutImageDesc(gif, image.left, image.top, image.width, image.height, image.interlaced,
-                                local) != GIF_ERROR;
+    ok = ok &&
+         EGifPutImageDesc(gif, image.left, image.top, image.width, image.height, image.interlaced, local) != GIF_ERROR;
     std::vector<int> order;
     if (image.interlaced) {
         const int starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};

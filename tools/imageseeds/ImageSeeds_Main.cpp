@@ -143,7 +143,8 @@ bool WriteBmpSeeds(const std::filesystem::path& folder) {
     uint32_t seed = 200;
     for (int bits : {1, 4, 8}) {
         const int entries = 1 << bits;
-        BMPImage bmp{5, 3, bits, 0, 40, uint32_t(entries), Pattern(size_t(entries) * 4, seed++), BmpRows(5, 3, bits, seed++)};
+        BMPImage bmp{
+            5, 3, bits, 0, 40, uint32_t(entries), Pattern(size_t(entries) * 4, seed++), BmpRows(5, 3, bits, seed++)};
         ok = Write(folder, "palette_" + std::to_string(bits) + ".bmp", EncodeBMP(bmp)) && ok;
     }
     for (int bits : {16, 24, 32}) {
@@ -156,10 +157,15 @@ bool WriteBmpSeeds(const std::filesystem::path& folder) {
     Bytes masks16, masks32;
     for (uint32_t mask : {0xF800u, 0x07E0u, 0x001Fu}) PutU32(masks16, mask);
     for (uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu}) PutU32(masks32, mask);
-    ok = Write(folder, "bitfields_16.bmp", EncodeBMP(BMPImage{4, 2, 16, 3, 40, 0, masks16, BmpRows(4, 2, 16, seed++)})) && ok;
-    ok = Write(folder, "bitfields_32.bmp", EncodeBMP(BMPImage{4, 2, 32, 3, 40, 0, masks32, BmpRows(4, 2, 32, seed++)})) && ok;
+    ok = Write(folder, "bitfields_16.bmp",
+               EncodeBMP(BMPImage{4, 2, 16, 3, 40, 0, masks16, BmpRows(4, 2, 16, seed++)})) &&
+         ok;
+    ok = Write(folder, "bitfields_32.bmp",
+               EncodeBMP(BMPImage{4, 2, 32, 3, 40, 0, masks32, BmpRows(4, 2, 32, seed++)})) &&
+         ok;
     // A version-5 information header (124 bytes).
-    ok = Write(folder, "v5_header_32.bmp", EncodeBMP(BMPImage{3, 3, 32, 0, 124, 0, {}, BmpRows(3, 3, 32, seed++)})) && ok;
+    ok = Write(folder, "v5_header_32.bmp", EncodeBMP(BMPImage{3, 3, 32, 0, 124, 0, {}, BmpRows(3, 3, 32, seed++)})) &&
+         ok;
     return ok;
 }
 

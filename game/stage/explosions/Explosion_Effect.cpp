@@ -17,7 +17,8 @@ void Particles(CInstance* self, CInstance* other, double x, double y, GlobalSlot
 void Ring(CInstance* self, CInstance* other, const ExplosionKind& kind, double timer) {
     Particles(self, other, self->x, self->y + 2, kind.flame, 1);
     SetSelf(self, kSelf_angle, 135 + timer * 10);
-    for (SetSelf(self, kSelf_i, 0); Below(Self(self, kSelf_i), 36 - timer * 2); SetSelf(self, kSelf_i, SelfNumber(self, kSelf_i) + 1)) {
+    for (SetSelf(self, kSelf_i, 0); Below(Self(self, kSelf_i), 36 - timer * 2);
+         SetSelf(self, kSelf_i, SelfNumber(self, kSelf_i) + 1)) {
         const float angle = static_cast<float>(SelfNumber(self, kSelf_angle));
         const double x = self->x + Direct_lengthdir_x(static_cast<float>(kind.ringRadius), angle);
         const double y = self->y - kind.ringRise + Direct_lengthdir_y(static_cast<float>(kind.ringRadius), angle);
@@ -26,7 +27,7 @@ void Ring(CInstance* self, CInstance* other, const ExplosionKind& kind, double t
     }
 }
 
-}  // namespace
+} // namespace
 
 void Explosion_Create(CInstance* self) {
     SetSelf(self, kSelf_pausable, 0);
@@ -51,4 +52,4 @@ void Explosion_Step(CInstance* self, CInstance* other, const ExplosionKind& kind
     }
 }
 
-}  // namespace game
+} // namespace game

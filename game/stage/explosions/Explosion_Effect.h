@@ -11,13 +11,13 @@ namespace game {
 
 struct ExplosionKind {
     int32_t sound;
-    double pitch;  // 0: the sound keeps its pitch
+    double pitch; // 0: the sound keeps its pitch
     bool slowMotion;
     GlobalSlot dot, flame, ring;
     double dots;
     double ringRadius, ringRise;
     double lastStep;
-    void (*end)(CInstance* self, CInstance* other);  // at the last step, before the instance goes
+    void (*end)(CInstance* self, CInstance* other); // at the last step, before the instance goes
 };
 
 // `pausable` 0, `timer` 0.
@@ -25,4 +25,4 @@ void Explosion_Create(CInstance* self);
 // One unpaused step of the effect.
 void Explosion_Step(CInstance* self, CInstance* other, const ExplosionKind& kind);
 
-}  // namespace game
+} // namespace game

@@ -4,10 +4,18 @@
 using namespace game;
 
 namespace {
-const ExplosionKind kBossExplosionKind{.sound = kSound_sfx_explosion, .pitch = 0, .slowMotion = false, .dot = kGlobal_partDot,
-                          .flame = kGlobal_partFlame, .ring = kGlobal_partRing, .dots = 35, .ringRadius = 32,
-                          .ringRise = 4, .lastStep = 16, .end = nullptr};
-}  // namespace
+const ExplosionKind kBossExplosionKind{.sound = kSound_sfx_explosion,
+                                       .pitch = 0,
+                                       .slowMotion = false,
+                                       .dot = kGlobal_partDot,
+                                       .flame = kGlobal_partFlame,
+                                       .ring = kGlobal_partRing,
+                                       .dots = 35,
+                                       .ringRadius = 32,
+                                       .ringRise = 4,
+                                       .lastStep = 16,
+                                       .end = nullptr};
+} // namespace
 
 void vtl_Object_obj_boss_explosion_Create_0(CInstance* self, CInstance*) {
     FunctionFrame frame("vtl_Object_obj_boss_explosion_Create_0", 1);

@@ -12,11 +12,19 @@ void EndRun(CInstance* self, CInstance*) {
     SetBuiltinVariable(self, "lives", Local(-1.0));
 }
 
-const ExplosionKind kLastBossExplosionKind{.sound = kSound_sfx_explosion, .pitch = 0.166666666666667, .slowMotion = true,
-                          .dot = kGlobal_partDot, .flame = kGlobal_partFlame, .ring = kGlobal_partRing, .dots = 35,
-                          .ringRadius = 32, .ringRise = 4, .lastStep = 75, .end = EndRun};
+const ExplosionKind kLastBossExplosionKind{.sound = kSound_sfx_explosion,
+                                           .pitch = 0.166666666666667,
+                                           .slowMotion = true,
+                                           .dot = kGlobal_partDot,
+                                           .flame = kGlobal_partFlame,
+                                           .ring = kGlobal_partRing,
+                                           .dots = 35,
+                                           .ringRadius = 32,
+                                           .ringRise = 4,
+                                           .lastStep = 75,
+                                           .end = EndRun};
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_last_boss_explosion_Create_0(CInstance* self, CInstance*) {
     FunctionFrame frame("vtl_Object_obj_last_boss_explosion_Create_0", 1);

@@ -14,13 +14,12 @@ struct FamiliarCommonShotDamage {
     double damage;
 };
 constexpr FamiliarCommonShotDamage kFamiliarShotDamage[] = {
-    {kObject_obj_velka_shot, 0.3},         {kObject_obj_velka_shot_orb, 0.2},
-    {kObject_obj_velkaA_shot2, 0.2},       {kObject_obj_velka_shot_homing, 0.6},
-    {kObject_obj_velka_buster, 0.505},     {kObject_obj_velka_needle, 0.32},
+    {kObject_obj_velka_shot, 0.3},        {kObject_obj_velka_shot_orb, 0.2}, {kObject_obj_velkaA_shot2, 0.2},
+    {kObject_obj_velka_shot_homing, 0.6}, {kObject_obj_velka_buster, 0.505}, {kObject_obj_velka_needle, 0.32},
     {kObject_obj_velka_shot_laser, 0.5},
 };
 
-}  // namespace
+} // namespace
 
 void Familiar_SetUpHealth(CInstance* self, double damageFactor) {
     SetSelf(self, kSelf_enemy_health, 100);
@@ -82,4 +81,4 @@ double Familiar_RandomFloor(double a, double b) {
     return std::floor(Direct_random_range(a, b));
 }
 
-}  // namespace game
+} // namespace game

@@ -36,7 +36,8 @@ double Familiar_Count(CInstance* self);
 // left at `count`.
 template <typename Body>
 void Familiar_Repeat(CInstance* self, int count, Body body) {
-    for (SetSelf(self, kSelf_i, 0); Below(Self(self, kSelf_i), count); SetSelf(self, kSelf_i, SelfNumber(self, kSelf_i) + 1)) {
+    for (SetSelf(self, kSelf_i, 0); Below(Self(self, kSelf_i), count);
+         SetSelf(self, kSelf_i, SelfNumber(self, kSelf_i) + 1)) {
         body(SelfNumber(self, kSelf_i));
     }
 }
@@ -48,4 +49,4 @@ void Familiar_Orbit(CInstance* self, CInstance* other, int32_t attackObject);
 // floor(random_range(a, b)).
 double Familiar_RandomFloor(double a, double b);
 
-}  // namespace game
+} // namespace game

@@ -26,8 +26,8 @@ void LastSpellOrb_Step(CInstance* self, CInstance* other, void (*volley)(CInstan
     const double speed = Direct_random_range(2, 6);
     const double direction = Direct_random_range(0, 360);
     const double colour = Familiar_RandomFloor(0, 9);
-    Script(vtl_Script_CreateShotA1, self, other, self->x, self->y, speed, direction, kSprite_spr_bullet_sorro, 5, colour,
-           kObject_obj_bullet_basic);
+    Script(vtl_Script_CreateShotA1, self, other, self->x, self->y, speed, direction, kSprite_spr_bullet_sorro, 5,
+           colour, kObject_obj_bullet_basic);
 }
 
-}  // namespace game
+} // namespace game

@@ -16,4 +16,4 @@ void LastSpellOrb_Create(CInstance* self, float orbitAngle);
 // bullets.
 void LastSpellOrb_Step(CInstance* self, CInstance* other, void (*volley)(CInstance*, CInstance*));
 
-}  // namespace game
+} // namespace game

@@ -15,7 +15,7 @@ void LeaderPosition(CInstance* self, float* x, float* y) {
     *y = present ? leader->y : 0.0f;
 }
 
-}  // namespace
+} // namespace
 
 void Rider_Create(CInstance* self) {
     SetSelf(self, kSelf_pausable, 1);
@@ -42,4 +42,4 @@ void Rider_OutsideRoom(CInstance* self, CInstance* other) {
     Builtin(self, other, CallSlot::instance_destroy);
 }
 
-}  // namespace game
+} // namespace game

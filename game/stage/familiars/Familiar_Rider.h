@@ -19,4 +19,4 @@ bool Rider_Ride(CInstance* self, double* timer);
 // Outside the room: destroyed, unless paused.
 void Rider_OutsideRoom(CInstance* self, CInstance* other);
 
-}  // namespace game
+} // namespace game

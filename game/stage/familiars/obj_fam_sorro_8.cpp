@@ -25,7 +25,7 @@ void Aim(CInstance* self, CInstance* other) {
     self->SetDirection(static_cast<float>(Number(Script(vtl_Script_getAngleToPlayer, self, other, self->x, self->y))));
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_fam_sorro_8_Create_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_fam_sorro_8_Create_0", 1);

@@ -21,7 +21,7 @@ void FamSorroLast1Volley(CInstance* self, CInstance* other) {
     SetSelf(self, kSelf_angle2, Value(Self(self, kSelf_angle2)) - Local(7.0));
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_fam_sorro_last1_Create_0(CInstance* self, CInstance*) {
     FunctionFrame frame("vtl_Object_obj_fam_sorro_last1_Create_0", 1);

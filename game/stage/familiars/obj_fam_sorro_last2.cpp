@@ -11,13 +11,14 @@ namespace {
 
 void FamSorroLast2Volley(CInstance* self, CInstance* other) {
     Familiar_Repeat(self, 15, [&](double i) {
-        Script(vtl_Script_CreateShotC1, self, other, self->x, self->y, 3.5, Value(Self(self, kSelf_angle)) + Local(24 * i),
-               -0.8, -1, kSprite_spr_bullet_bigball, 5, 7, kObject_obj_bullet_basic);
+        Script(vtl_Script_CreateShotC1, self, other, self->x, self->y, 3.5,
+               Value(Self(self, kSelf_angle)) + Local(24 * i), -0.8, -1, kSprite_spr_bullet_bigball, 5, 7,
+               kObject_obj_bullet_basic);
     });
     SetSelf(self, kSelf_angle, Value(Self(self, kSelf_angle)) + Local(Direct_random_range(1, 3)));
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_fam_sorro_last2_Create_0(CInstance* self, CInstance*) {
     FunctionFrame frame("vtl_Object_obj_fam_sorro_last2_Create_0", 1);

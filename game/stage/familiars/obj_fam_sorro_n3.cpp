@@ -23,7 +23,7 @@ void VolleyAndTurn(CInstance* self, CInstance* other, double turn) {
     SetSelf(self, kSelf_angle, Value(Self(self, kSelf_angle)) + Local(turn));
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_fam_sorro_n3_Create_0(CInstance* self, CInstance*) {
     FunctionFrame frame("vtl_Object_obj_fam_sorro_n3_Create_0", 1);
@@ -39,7 +39,8 @@ void vtl_Object_obj_fam_sorro_n3_Step_0(CInstance* self, CInstance* other) {
     if (Equals(timer, 120)) FamSorroN3Aim(self, other);
     if (Within(timer, 120, 240) && tenth) VolleyAndTurn(self, other, 1);
     if (Within(timer, 120, 240) || Within(timer, 600, 840)) {
-        Script(vtl_Script_effect_laser, self, other, self->x, self->y, Script(vtl_Script_bc_transform, self, other, 8), 6);
+        Script(vtl_Script_effect_laser, self, other, self->x, self->y, Script(vtl_Script_bc_transform, self, other, 8),
+               6);
     }
     if (Equals(timer, 600)) FamSorroN3Aim(self, other);
     if (Within(timer, 600, 840) && tenth) VolleyAndTurn(self, other, -1);

@@ -15,18 +15,18 @@ void Fire(CInstance* self, CInstance* other) {
     const double direction = self->direction;
     const double bar = GlobalNumber(kGlobal_bossHealth);
     if (Above(bar, 66)) {
-        Script(vtl_Script_CreateShotA1, self, other, self->x, self->y, speed, direction, kSprite_spr_bullet_fidget, 1, 0,
-               kObject_obj_bullet_basic);
+        Script(vtl_Script_CreateShotA1, self, other, self->x, self->y, speed, direction, kSprite_spr_bullet_fidget, 1,
+               0, kObject_obj_bullet_basic);
     } else if (Above(bar, 33)) {
-        Script(vtl_Script_CreateShotC1, self, other, self->x, self->y, speed, direction, Direct_random_range(-0.5, 0.5), -1,
-               kSprite_spr_bullet_fidget, 1, 1, kObject_obj_bullet_basic);
+        Script(vtl_Script_CreateShotC1, self, other, self->x, self->y, speed, direction, Direct_random_range(-0.5, 0.5),
+               -1, kSprite_spr_bullet_fidget, 1, 1, kObject_obj_bullet_basic);
     } else {
         Script(vtl_Script_CreateShotA2, self, other, self->x, self->y, speed, direction, 0.01, speed + Local(1.0),
                kSprite_spr_bullet_fidget, 1, 2, kObject_obj_bullet_basic);
     }
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_fam_sorro_n4_Create_0(CInstance* self, CInstance*) {
     FunctionFrame frame("vtl_Object_obj_fam_sorro_n4_Create_0", 1);

@@ -24,7 +24,8 @@ void vtl_Object_obj_fam_sorro_n4_2_Step_0(CInstance* self, CInstance* other) {
     Familiar_Orbit(self, other, kObject_obj_test_sorro9);
     // A `rotate` of 0 turns as 1 does.
     const double turn = Equals(Self(self, kSelf_rotate), -1) ? 1 : -1;
-    if (Equals(timer, 120)) SetSelf(self, kSelf_angle, Script(vtl_Script_getAngleToPlayer, self, other, self->x, self->y));
+    if (Equals(timer, 120))
+        SetSelf(self, kSelf_angle, Script(vtl_Script_getAngleToPlayer, self, other, self->x, self->y));
     if (AtLeast(timer, 120) && Below(timer, 240) && Equals(std::fmod(timer, 20), 0)) {
         Familiar_LaserVolley(self, other);
         SetSelf(self, kSelf_angle, Value(Self(self, kSelf_angle)) + Local(turn));

@@ -13,8 +13,8 @@ namespace {
 
 void Ring(CInstance* self, CInstance* other, double speed, int32_t sprite) {
     Familiar_Repeat(self, 15, [&](double i) {
-        Script(vtl_Script_CreateShotA1, self, other, self->x, self->y, speed, Value(Self(self, kSelf_angle)) + Local(24 * i),
-               sprite, 10, 4, kObject_obj_bullet_basic);
+        Script(vtl_Script_CreateShotA1, self, other, self->x, self->y, speed,
+               Value(Self(self, kSelf_angle)) + Local(24 * i), sprite, 10, 4, kObject_obj_bullet_basic);
     });
 }
 
@@ -28,7 +28,7 @@ void FamSorroSp2Volley(CInstance* self, CInstance* other) {
     Ring(self, other, 1.7, kSprite_spr_bullet_dot);
 }
 
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_fam_sorro_sp2_Create_0(CInstance* self, CInstance*) {
     FunctionFrame frame("vtl_Object_obj_fam_sorro_sp2_Create_0", 1);

@@ -13,7 +13,7 @@ using namespace game;
 namespace {
 constexpr int32_t kFamSorroSurvivalBlendNormal = 0;
 constexpr int32_t kFamSorroSurvivalBlendAdd = 1;
-}  // namespace
+} // namespace
 
 void vtl_Object_obj_fam_sorro_survival_Create_0(CInstance* self, CInstance*) {
     FunctionFrame frame("vtl_Object_obj_fam_sorro_survival_Create_0", 1);

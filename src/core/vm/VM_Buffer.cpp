@@ -29,8 +29,8 @@ VMInstruction VariableInstruction(VMInstruction in, VMHandler handler) {
 }
 
 VMInstruction PreparePush(VMInstruction in) {
-    static constexpr VMHandler kByType[8] = {VMH_PUSH_DOUBLE, VMH_PUSH_FLOAT,  VMH_PUSH_INT,    VMH_PUSH_LONG,
-                                             VMH_PUSH_BOOL,   VMH_PUSH_VAR,    VMH_PUSH_STRING, VMH_PUSH_DEBUG_STRING};
+    static constexpr VMHandler kByType[8] = {VMH_PUSH_DOUBLE, VMH_PUSH_FLOAT, VMH_PUSH_INT,    VMH_PUSH_LONG,
+                                             VMH_PUSH_BOOL,   VMH_PUSH_VAR,   VMH_PUSH_STRING, VMH_PUSH_DEBUG_STRING};
     if (in.type1 == VM_TYPE_IMM) {
         in.handler = VMH_PUSH_IMMEDIATE;
         return in;
@@ -245,9 +245,10 @@ void Fuse(VMInstruction* code, int32_t count) {
         const uint8_t rightType = FusedOperandType(second);
         if (rightType == VM_TYPE_IMM || op.type1 != rightType || op.type2 != VM_TYPE_VAR) continue;
         const VMInstruction* after = n + 3 < count ? &code[n + 3] : nullptr;
-        if (op.handler == VMH_ARITH && (op.extra == VM_ADD || op.extra == VM_SUB || op.extra == VM_MUL ||
-                                        op.extra == VM_DIV)) {
-            if (after != nullptr && after->handler == VMH_POP_LOCAL && (after->operand.u & kPlainStore) == kPlainStore) {
+        if (op.handler == VMH_ARITH &&
+            (op.extra == VM_ADD || op.extra == VM_SUB || op.extra == VM_MUL || op.extra == VM_DIV)) {
+            if (after != nullptr && after->handler == VMH_POP_LOCAL &&
+                (after->operand.u & kPlainStore) == kPlainStore) {
                 first.handler = local ? VMH_FUSED_ARITH_STORE_L : VMH_FUSED_ARITH_STORE_A;
                 n += 3;
             } else {
@@ -333,8 +334,7 @@ void VMBuffer::BuildDispatch() {
     }
 
     const size_t mapEntries = length / 4 + 1;
-    m_offsetMap = static_cast<int32_t*>(
-        MemoryManager::Alloc(sizeof(int32_t) * mapEntries, __FILE__, __LINE__, false));
+    m_offsetMap = static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * mapEntries, __FILE__, __LINE__, false));
     m_instructions = static_cast<VMInstruction*>(
         MemoryManager::Alloc(sizeof(VMInstruction) * (static_cast<size_t>(count) + 1), __FILE__, __LINE__, true));
     for (size_t i = 0; i < mapEntries; ++i) m_offsetMap[i] = -1;

@@ -55,15 +55,15 @@ enum VMHandler : uint8_t {
     VMH_POPZ,
     VMH_BREAK,
     // Specialisations chosen by what surrounds or what the operand names:
-    VMH_SET_BRANCH,     // set followed by bt or bf: both at once when the operands are numbers
+    VMH_SET_BRANCH,         // set followed by bt or bf: both at once when the operands are numbers
     VMH_PUSH_BUILTIN_SCOPE, // push.v of a built-in variable in scope -6 (word scope, no index);
                             // extra: for argument0..N, the argument number plus one
-    VMH_END,            // the spare entry after the last instruction: the end of the code
+    VMH_END,                // the spare entry after the last instruction: the end of the code
     // Fused forms, on the first instruction of a sequence whose instructions all stay in place
     // (code that jumps into the sequence runs them one by one, and so does the sequence when
     // an operand is not a plain number). The sequence starts with the push of a local (_L) or
     // of an argument (_A), then the push of a local, an argument or a number constant:
-    VMH_FUSED_ARITH_L,  // ... then add, sub, mul or div
+    VMH_FUSED_ARITH_L, // ... then add, sub, mul or div
     VMH_FUSED_ARITH_A,
     VMH_FUSED_ARITH_STORE_L, // ... then add, sub, mul or div, then the store of the result into a local
     VMH_FUSED_ARITH_STORE_A,
@@ -86,7 +86,7 @@ struct VMInstruction {
     VMHandler handler;
     uint8_t type1;
     uint8_t type2;
-    uint8_t extra;   // operator index (arithmetic), comparison kind (set)
+    uint8_t extra; // operator index (arithmetic), comparison kind (set)
     uint32_t word;
     uint32_t offset; // byte position of the word
     int32_t target;  // branch forms: instruction number of the target, -1 when there is none

@@ -70,8 +70,8 @@ private:
 }
 
 // The common case (a call that gives the registered count or more) goes straight through.
-inline void CallWithAtLeast(TRoutine routine, RValue& result, CInstance* self, CInstance* other, int argc,
-                            RValue* args, int registered) {
+inline void CallWithAtLeast(TRoutine routine, RValue& result, CInstance* self, CInstance* other, int argc, RValue* args,
+                            int registered) {
     if (registered <= argc) [[likely]]
         routine(result, self, other, argc, args);
     else
@@ -151,7 +151,9 @@ RValue& VM_CallFunctionId(CInstance* self, CInstance* other, RValue& result, int
     return result;
 }
 
-void VM_SetExtensionCaller(ExtensionCaller caller) { s_extensionCaller = caller; }
+void VM_SetExtensionCaller(ExtensionCaller caller) {
+    s_extensionCaller = caller;
+}
 
 bool VM_CallExtensionFunction(int32_t extensionIndex, RValue& result, int argc, RValue* args) {
     if (s_extensionCaller == nullptr) return false;

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/Function_Table.h"
-#include "core/vm/VM_StackTrace.h"
 #include "core/Value_RValue.h"
+#include "core/vm/VM_StackTrace.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 #include "core/vm/VM_CallStack.h"
 
 #include "core/String_Support.h"
-#include "core/vm/VM_StackTrace.h"
 #include "core/Value_RValue.h"
+#include "core/vm/VM_StackTrace.h"
 
 namespace {
 

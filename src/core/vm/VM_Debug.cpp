@@ -18,7 +18,9 @@ constexpr size_t kSourceLineMax = 255;
 constexpr size_t kBytesColumn = 36;
 constexpr size_t kOperandColumn = 46;
 
-bool IsContinuation(unsigned char c) { return c >= 0x80 && c <= 0xBF; }
+bool IsContinuation(unsigned char c) {
+    return c >= 0x80 && c <= 0xBF;
+}
 
 // Reads "#line <word> <number>" at `marker`; false when it is not such a line.
 bool ReadMarker(const char* marker, std::string* word, int32_t* number) {
@@ -143,9 +145,8 @@ uint32_t VM_DumpInstruction(const char* codeName, const VMBuffer& buffer, uint32
         }
         case 2: {
             const int32_t value = static_cast<int32_t>(low);
-            const RFunction* record = opcode == OP_CALL && value >= 0 && value < FUNCTION_ID_SCRIPT_BASE
-                                          ? Function_Record(value)
-                                          : nullptr;
+            const RFunction* record =
+                opcode == OP_CALL && value >= 0 && value < FUNCTION_ID_SCRIPT_BASE ? Function_Record(value) : nullptr;
             line += record != nullptr ? String_Format("%s", record->name) : String_Format("%d", value);
             break;
         }
@@ -158,7 +159,7 @@ uint32_t VM_DumpInstruction(const char* codeName, const VMBuffer& buffer, uint32
         case 5:
             if ((low & VM_REF_WORD_SCOPE) != 0)
                 line += String_Format("$%s$", Variable_GetNameAny(codeName, VM_WordImmediate(word),
-                                                            static_cast<int32_t>(low & VM_REF_ID_MASK)));
+                                                                  static_cast<int32_t>(low & VM_REF_ID_MASK)));
             else
                 line += "$unknown$";
             break;
@@ -180,7 +181,8 @@ uint32_t VM_DumpInstruction(const char* codeName, const VMBuffer& buffer, uint32
             break;
         }
     } else if (VM_WordIsBranch(word)) {
-        line += String_Format("0x%08x", static_cast<uint32_t>(offset + 4u * static_cast<uint32_t>(VM_WordBranchOffset(word))));
+        line += String_Format("0x%08x",
+                              static_cast<uint32_t>(offset + 4u * static_cast<uint32_t>(VM_WordBranchOffset(word))));
     }
     line += "\n";
     if (console != nullptr) console->Output("%s", line.c_str());

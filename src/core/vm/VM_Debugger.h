@@ -30,14 +30,14 @@ struct VMDebugState {
 extern VMDebugState g_VMDebug;
 
 struct VMDebuggerHooks {
-    bool (*attached)();          // the debug loop runs while true
-    void (*tick)();              // the debugger's service
+    bool (*attached)();           // the debug loop runs while true
+    void (*tick)();               // the debugger's service
     int64_t (*lastServiceTime)(); // when it was last served (clock microseconds)
-    bool (*runPausedLoop)();     // holds the game until it is released; true when a step was asked
+    bool (*runPausedLoop)();      // holds the game until it is released; true when a step was asked
     // A breakpoint word met at `offset` of `buffer`: whether the debugger had one there. When it
     // had, it has disarmed every breakpoint (and held the game when the breakpoint broke).
     bool (*breakpoint)(const VMFrame& frame, uint32_t offset);
-    void (*arm)();               // arms every breakpoint again
+    void (*arm)(); // arms every breakpoint again
 };
 // Installs the hooks (copied); VM_SetDebuggerHooks({}) removes them.
 void VM_SetDebuggerHooks(const VMDebuggerHooks& hooks);

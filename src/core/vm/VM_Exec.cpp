@@ -16,10 +16,10 @@
 #include "core/Profiler_Marker.h"
 #include "core/Script_Table.h"
 #include "core/Support_Timer.h"
-#include "core/vm/VM_Call.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
+#include "core/vm/VM_Call.h"
 #include "core/vm/VM_Debug.h"
 #include "core/vm/VM_Debugger.h"
 #include "core/vm/VM_Frame.h"
@@ -207,7 +207,9 @@ void ReleaseLocals(ZOObjectBase* locals, bool given) {
 
 } // namespace
 
-void VM_PopCallFrame(VMFrame& f) { PopCallFrame(f); }
+void VM_PopCallFrame(VMFrame& f) {
+    PopCallFrame(f);
+}
 
 void VM_FreeTryHandlers(VMTryHandler* list) {
     while (list != nullptr) {
@@ -250,7 +252,9 @@ void VM_RunningInstances(const VMFrame& f, CInstance** self, CInstance** other) 
 namespace {
 
 // The compiler's internal functions ("@@...@@") take a plain script object as self.
-bool IsCompilerHook(const RFunction& record) { return record.name[0] == '@' && record.name[1] == '@'; }
+bool IsCompilerHook(const RFunction& record) {
+    return record.name[0] == '@' && record.name[1] == '@';
+}
 
 // ---- calls -------------------------------------------------------------------------------
 
@@ -300,12 +304,11 @@ void CallExtension(VMFrame& f, int32_t id, int32_t argc) {
 
 // Switches the frame to a called script whose checks have passed: the caller's state goes into
 // a call record, the `argc` items on top become the callee's arguments.
-[[gnu::always_inline]] inline void EnterScript(VMFrame& f, CCode* code, VMBuffer* buffer, int32_t start,
-                                               int32_t argc, ZOObjectBase* localsPrototype,
-                                               ZOObjectBase* thisObject) {
-    f.calls.push_back(VMCallRecord{f.ip, f.buffer, f.code, f.self, f.other, f.locals, f.localsGiven,
-                                   f.localsPending, f.floor, argc, g_pArgumentValues, g_ArgumentCount,
-                                   f.argIndex, f.thisObject, f.handlers});
+[[gnu::always_inline]] inline void EnterScript(VMFrame& f, CCode* code, VMBuffer* buffer, int32_t start, int32_t argc,
+                                               ZOObjectBase* localsPrototype, ZOObjectBase* thisObject) {
+    f.calls.push_back(VMCallRecord{f.ip, f.buffer, f.code, f.self, f.other, f.locals, f.localsGiven, f.localsPending,
+                                   f.floor, argc, g_pArgumentValues, g_ArgumentCount, f.argIndex, f.thisObject,
+                                   f.handlers});
     f.handlers = nullptr;
     ++f.depth;
     SetCode(f, code, buffer);
@@ -520,8 +523,7 @@ void InvalidInstruction(VMFrame& f, const VMInstruction& in) {
         VM_Fail(f, "%s :: instruction at 0x%08x has no operand", VM_OpcodeName(VM_WordOpcode(in.word)), in.offset);
         break;
     default:
-        VM_Fail(f, "%s :: Execution Error - type %d not supported", VM_OpcodeName(VM_WordOpcode(in.word)),
-                in.type1);
+        VM_Fail(f, "%s :: Execution Error - type %d not supported", VM_OpcodeName(VM_WordOpcode(in.word)), in.type1);
         break;
     }
 }
@@ -531,8 +533,8 @@ void InvalidInstruction(VMFrame& f, const VMInstruction& in) {
 // large the compiler left these as calls, which cost the fused sequences a third of their gain.
 
 // The local a push.l reads, when it holds a number.
-[[gnu::always_inline]] inline bool LocalNumber(const VMInstruction& push, const RValue* localSlots,
-                                               uint32_t localCount, double* out) {
+[[gnu::always_inline]] inline bool LocalNumber(const VMInstruction& push, const RValue* localSlots, uint32_t localCount,
+                                               double* out) {
     const uint32_t slot = (push.operand.u & VM_REF_ID_MASK) - static_cast<uint32_t>(VARIABLE_SLOT_BASE);
     if (slot >= localCount || localSlots[slot].kind != VALUE_REAL) return false;
     *out = localSlots[slot].real;
@@ -540,8 +542,8 @@ void InvalidInstruction(VMFrame& f, const VMInstruction& in) {
 }
 
 // The argument an argument read pushes, when it is a number.
-[[gnu::always_inline]] inline bool ArgumentNumber(const VMInstruction& push, const RValue* args,
-                                                  uint32_t argCount, double* out) {
+[[gnu::always_inline]] inline bool ArgumentNumber(const VMInstruction& push, const RValue* args, uint32_t argCount,
+                                                  double* out) {
     const uint32_t n = push.extra - 1u;
     if (n >= argCount || args[n].kind != VALUE_REAL) return false;
     *out = args[n].real;
@@ -550,9 +552,8 @@ void InvalidInstruction(VMFrame& f, const VMInstruction& in) {
 
 // The number the second push of a fused sequence pushes, when it pushes a number: a local, an
 // argument, or the constant preparation put into the operator.
-[[gnu::always_inline]] inline bool FusedNumber(const VMInstruction* pc, const RValue* localSlots,
-                                               uint32_t localCount, const RValue* args, uint32_t argCount,
-                                               double* out) {
+[[gnu::always_inline]] inline bool FusedNumber(const VMInstruction* pc, const RValue* localSlots, uint32_t localCount,
+                                               const RValue* args, uint32_t argCount, double* out) {
     if (pc[1].handler == VMH_PUSH_LOCAL) return LocalNumber(pc[1], localSlots, localCount, out);
     if (pc[1].handler == VMH_PUSH_BUILTIN_SCOPE) return ArgumentNumber(pc[1], args, argCount, out);
     *out = pc[2].operand.d;
@@ -640,6 +641,7 @@ bool BreakInstruction(VMFrame& f, const VMInstruction& in, bool debugLoop) {
 // place a step or a breakpoint can stop at.
 template <bool kDebug>
 void Execute(VMFrame& f) {
+    // clang-format off
     static const void* const kLabels[VMH_COUNT] = {
         &&op_invalid,     &&op_push_double, &&op_push_float,  &&op_push_int,      &&op_push_long,
         &&op_push_bool,   &&op_push_string, &&op_push_string, &&op_push_immediate, &&op_push_var,
@@ -651,6 +653,8 @@ void Execute(VMFrame& f) {
         &&op_exit,        &&op_popz,        &&op_break,       &&op_set_branch,    &&op_push_builtin_scope,
         &&op_end,         &&op_fused_arith_l, &&op_fused_arith_a, &&op_fused_arith_store_l,
         &&op_fused_arith_store_a, &&op_fused_compare_l, &&op_fused_compare_a};
+    // clang-format on
+    // clang-format off
     static const void* const kDebugLabels[VMH_COUNT] = {
         &&op_invalid,     &&op_push_double, &&op_push_float,  &&op_push_int,      &&op_push_long,
         &&op_push_bool,   &&op_push_string, &&op_push_string, &&op_push_immediate, &&op_push_var,
@@ -662,6 +666,7 @@ void Execute(VMFrame& f) {
         &&op_exit,        &&op_popz,        &&op_break,       &&op_set,           &&op_push_builtin_scope,
         &&op_end,         &&op_push_local,  &&op_push_builtin_scope, &&op_push_local,
         &&op_push_builtin_scope, &&op_push_local, &&op_push_builtin_scope};
+    // clang-format on
     static_assert(VMH_BREAK == 37 && VMH_SET_BRANCH == 38 && VMH_END == 40 && VMH_FUSED_COMPARE_A == 46 &&
                       VMH_COUNT == 47,
                   "the label table follows the handler numbering");
@@ -680,45 +685,45 @@ void Execute(VMFrame& f) {
 
 // Hands the registers to the frame before a call out of the loop: the running instruction is
 // f.current, the next one f.ip.
-#define VM_EXEC_SYNC()                                                                                           \
-    do {                                                                                                         \
-        f.current = static_cast<uint32_t>(pc - base);                                                           \
-        f.ip = f.current + 1;                                                                                   \
-        f.sp = sp;                                                                                              \
+#define VM_EXEC_SYNC()                                                                                                 \
+    do {                                                                                                               \
+        f.current = static_cast<uint32_t>(pc - base);                                                                  \
+        f.ip = f.current + 1;                                                                                          \
+        f.sp = sp;                                                                                                     \
     } while (0)
 // Runs a handler of another file for the running instruction, then goes on where the frame says.
-#define VM_EXEC_SLOW(call)                                                                                       \
-    do {                                                                                                         \
-        VM_EXEC_SYNC();                                                                                         \
-        call;                                                                                                   \
-        goto resume;                                                                                            \
+#define VM_EXEC_SLOW(call)                                                                                             \
+    do {                                                                                                               \
+        VM_EXEC_SYNC();                                                                                                \
+        call;                                                                                                          \
+        goto resume;                                                                                                   \
     } while (0)
-#define VM_EXEC_DISPATCH()                                                                                       \
-    do {                                                                                                         \
-        if (__builtin_expect(sp < VM_STACK_HEADROOM, 0)) goto grow;                                              \
-        if constexpr (kDebug) goto debug_turn;                                                                  \
-        goto* kLabels[pc->handler];                                                                              \
+#define VM_EXEC_DISPATCH()                                                                                             \
+    do {                                                                                                               \
+        if (__builtin_expect(sp < VM_STACK_HEADROOM, 0)) goto grow;                                                    \
+        if constexpr (kDebug) goto debug_turn;                                                                         \
+        goto* kLabels[pc->handler];                                                                                    \
     } while (0)
-#define VM_EXEC_NEXT()                                                                                           \
-    do {                                                                                                         \
-        ++pc;                                                                                                   \
-        VM_EXEC_DISPATCH();                                                                                     \
+#define VM_EXEC_NEXT()                                                                                                 \
+    do {                                                                                                               \
+        ++pc;                                                                                                          \
+        VM_EXEC_DISPATCH();                                                                                            \
     } while (0)
 // A taken or untaken branch counts towards the message pump and the step limit.
-#define VM_EXEC_COUNT_BRANCH()                                                                                   \
-    do {                                                                                                         \
-        if (__builtin_expect((s_branches & 0xFFF) == 0xFFF, 0) && s_pump != nullptr) {                          \
-            VM_EXEC_SYNC();                                                                                     \
-            s_pump();                                                                                           \
-        }                                                                                                       \
-        ++s_branches;                                                                                           \
-        if (__builtin_expect(s_stepLimit > 0, 0) && ++s_steps > s_stepLimit) VM_EXEC_SLOW(CountStepFailed(f));  \
+#define VM_EXEC_COUNT_BRANCH()                                                                                         \
+    do {                                                                                                               \
+        if (__builtin_expect((s_branches & 0xFFF) == 0xFFF, 0) && s_pump != nullptr) {                                 \
+            VM_EXEC_SYNC();                                                                                            \
+            s_pump();                                                                                                  \
+        }                                                                                                              \
+        ++s_branches;                                                                                                  \
+        if (__builtin_expect(s_stepLimit > 0, 0) && ++s_steps > s_stepLimit) VM_EXEC_SLOW(CountStepFailed(f));         \
     } while (0)
-#define VM_EXEC_JUMP()                                                                                           \
-    do {                                                                                                         \
-        if (__builtin_expect(pc->target < 0, 0)) VM_EXEC_SLOW(Branch(f, *pc));                                   \
-        pc = base + pc->target;                                                                                 \
-        VM_EXEC_DISPATCH();                                                                                     \
+#define VM_EXEC_JUMP()                                                                                                 \
+    do {                                                                                                               \
+        if (__builtin_expect(pc->target < 0, 0)) VM_EXEC_SLOW(Branch(f, *pc));                                         \
+        pc = base + pc->target;                                                                                        \
+        VM_EXEC_DISPATCH();                                                                                            \
     } while (0)
 
     goto top;
@@ -759,7 +764,8 @@ reload:
     }
     goto* kLabels[pc->handler];
 
-debug_turn: __attribute__((unused));
+debug_turn:
+    __attribute__((unused));
     // The debugger's turn before the instruction at pc: it may pause the game, change values or
     // move the breakpoints, so the registers are read back from the frame afterwards.
     if constexpr (kDebug) {
@@ -844,7 +850,7 @@ op_push_builtin_scope:
     }
     VM_EXEC_SLOW(VM_DoPushBuiltinScope(f, *pc));
 
-op_push_local: {
+op_push_local : {
     // A local holding a plain value: copied straight onto the stack.
     const uint32_t slot = (pc->operand.u & VM_REF_ID_MASK) - static_cast<uint32_t>(VARIABLE_SLOT_BASE);
     if (slot < localCount) {
@@ -868,7 +874,7 @@ op_push_builtin:
 op_pop:
     VM_EXEC_SLOW(VM_DoPop(f, *pc));
 
-op_pop_local: {
+op_pop_local : {
     // A plain value into a local that holds none: stored straight from the stack.
     constexpr uint32_t kPlain = VM_REF_NO_INDEX | VM_REF_WORD_SCOPE;
     const uint32_t operand = pc->operand.u;
@@ -902,11 +908,12 @@ op_conv_int_to_var:
     }
     VM_EXEC_SLOW(VM_Expect(f, 1, VM_TYPE_INT));
 
-op_arith: {
+op_arith : {
     double left, right;
     uint8_t itemType;
     const uint8_t op = pc->extra;
-    if (op <= VM_SUB && op != VM_REM && op != VM_MOD && VM_FastPairAt(stack, types, sp, floor, *pc, &left, &right, &itemType)) {
+    if (op <= VM_SUB && op != VM_REM && op != VM_MOD &&
+        VM_FastPairAt(stack, types, sp, floor, *pc, &left, &right, &itemType)) {
         ++sp;
         stack[sp] = make_real(Arithmetic(op, left, right));
         types[sp] = itemType;
@@ -921,7 +928,7 @@ op_neg:
 op_not:
     VM_EXEC_SLOW(VM_DoNot(f, *pc));
 
-op_set: {
+op_set : {
     double left, right;
     uint8_t itemType;
     if (VM_FastPairAt(stack, types, sp, floor, *pc, &left, &right, &itemType)) {
@@ -933,7 +940,7 @@ op_set: {
     VM_EXEC_SLOW(VM_DoSet(f, *pc));
 }
 
-op_set_branch: {
+op_set_branch : {
     // set, then the bt or bf after it, without the truth value going through the stack.
     double left, right;
     uint8_t itemType;
@@ -979,7 +986,7 @@ op_script_object_op:
         if (!ArgumentNumber(pc[0], args, argCount, &left) ||
             !FusedNumber(pc, localSlots, localCount, args, argCount, &right))
             goto op_push_builtin_scope;
-    fused_store: {
+    fused_store : {
         const uint32_t slot = (pc[3].operand.u & VM_REF_ID_MASK) - static_cast<uint32_t>(VARIABLE_SLOT_BASE);
         if (slot >= localCount || RValue_HoldsReference(localSlots[slot].kind)) {
             if (pc->handler == VMH_FUSED_ARITH_STORE_L) goto op_push_local;
@@ -999,7 +1006,7 @@ op_script_object_op:
         if (!ArgumentNumber(pc[0], args, argCount, &left) ||
             !FusedNumber(pc, localSlots, localCount, args, argCount, &right))
             goto op_push_builtin_scope;
-    fused_compare: {
+    fused_compare : {
         const bool truth = VM_CompareDifference(pc[2].extra, left - right, g_MathEpsilon);
         pc += 3;
         VM_EXEC_COUNT_BRANCH();
@@ -1013,7 +1020,7 @@ op_b:
     VM_EXEC_JUMP();
 
 op_bt:
-op_bf: {
+op_bf : {
     if (floor - sp < 1 || (types[sp] != VM_TYPE_BOOL && types[sp] != VM_TYPE_INT)) {
         VM_EXEC_SLOW(bool ignored; PopCondition(f, &ignored));
     }
@@ -1027,7 +1034,7 @@ op_bf: {
 op_call_builtin:
     VM_EXEC_SLOW(CallBuiltin(f, pc->operand.i, pc->word & 0xFFFF));
 
-op_call_script: {
+op_call_script : {
     // A script with prepared bytecode, called with value arguments and no step limit, trace or
     // script-object mode: entered here; everything else through VM_CallScript.
     const int32_t argc = pc->word & 0xFFFF;
@@ -1246,7 +1253,9 @@ const char* VM_FrameName(const VMFrame& f) {
     return f.code != nullptr && f.code->m_name != nullptr ? f.code->m_name : "";
 }
 
-const VMBuffer* VM_FrameDebug(const VMFrame& f) { return f.code != nullptr ? f.code->m_pDebug : nullptr; }
+const VMBuffer* VM_FrameDebug(const VMFrame& f) {
+    return f.code != nullptr ? f.code->m_pDebug : nullptr;
+}
 
 const char* VM_FrameText(const VMFrame& f) {
     return f.code != nullptr && f.code->m_text != nullptr ? f.code->m_text : "";
@@ -1293,18 +1302,32 @@ int VM_MemoryCallStack(const char** names, int* lines, int max) {
     return count;
 }
 
-void VM_SetTrace(bool on) { s_trace = on; }
-bool VM_TraceOn() { return s_trace; }
-void VM_SetDumpCode(bool on) { s_dumpCode = on; }
-void VM_SetMessagePump(void (*pump)()) { s_pump = pump; }
+void VM_SetTrace(bool on) {
+    s_trace = on;
+}
+bool VM_TraceOn() {
+    return s_trace;
+}
+void VM_SetDumpCode(bool on) {
+    s_dumpCode = on;
+}
+void VM_SetMessagePump(void (*pump)()) {
+    s_pump = pump;
+}
 void VM_SetStepLimit(int64_t steps) {
     s_stepLimit = steps;
     s_steps = 0;
 }
-uint64_t VM_BranchCount() { return s_branches; }
-int64_t VM_StepLimit() { return s_stepLimit; }
+uint64_t VM_BranchCount() {
+    return s_branches;
+}
+int64_t VM_StepLimit() {
+    return s_stepLimit;
+}
 
-const char* VM_RunningCodeName() { return g_pCurrentVMFrame != nullptr ? VM_FrameName(*g_pCurrentVMFrame) : nullptr; }
+const char* VM_RunningCodeName() {
+    return g_pCurrentVMFrame != nullptr ? VM_FrameName(*g_pCurrentVMFrame) : nullptr;
+}
 
 bool VM_InterpretedPosition(ErrorCodePosition* out) {
     const VMFrame* f = g_pCurrentVMFrame;

@@ -26,8 +26,8 @@ public:
     // `args` given, the `argc` values are copied for the run; without, the run keeps the
     // argument globals of its caller (a script started by Script_Perform). `thisObject`:
     // the this-object of script-object mode (null when none).
-    static void Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, ZOObjectBase* locals,
-                     int argc, RValue* args, ZOObjectBase* thisObject);
+    static void Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, ZOObjectBase* locals, int argc,
+                     RValue* args, ZOObjectBase* thisObject);
 };
 
 // Start-up ("VM Init"): clears the counters and installs the interpreter's hooks into the

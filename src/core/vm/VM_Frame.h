@@ -111,10 +111,10 @@ struct VMFrame {
     VMBuffer* buffer = nullptr;
     CCode* code = nullptr;
     const VMInstruction* instructions = nullptr;
-    uint32_t count = 0; // instructions; ip == count is the end
-    uint32_t ip = 0;      // next instruction
-    uint32_t current = 0; // the instruction running
-    int32_t depth = 0;    // nested script calls in this frame
+    uint32_t count = 0;               // instructions; ip == count is the end
+    uint32_t ip = 0;                  // next instruction
+    uint32_t current = 0;             // the instruction running
+    int32_t depth = 0;                // nested script calls in this frame
     VMTryHandler* handlers = nullptr; // try handlers of the running call level
     std::vector<VMCallRecord> calls;
     std::vector<VMWithEnv> envs;
@@ -150,24 +150,33 @@ void VM_StackOverflow(VMFrame& f);
 
 // ---- stack items ------------------------------------------------------------------------
 
-inline int32_t VM_Available(const VMFrame& f) { return f.floor - f.sp; }
+inline int32_t VM_Available(const VMFrame& f) {
+    return f.floor - f.sp;
+}
 
 // The item type an instruction's type names on the stack (the immediate is an int).
-inline uint8_t VM_ItemType(uint8_t type) { return type == 15 ? 2 : (type == 7 ? 6 : type); }
+inline uint8_t VM_ItemType(uint8_t type) {
+    return type == 15 ? 2 : (type == 7 ? 6 : type);
+}
 
 inline void VM_PushValue(VMFrame& f, const RValue& value, uint8_t type) {
     --f.sp;
     RValue_CopyBits(f.stack[f.sp], value);
     f.types[f.sp] = type;
 }
-inline void VM_PushReal(VMFrame& f, double number, uint8_t type) { VM_PushValue(f, make_real(number), type); }
-inline void VM_PushInt(VMFrame& f, int32_t number, uint8_t type) { VM_PushValue(f, make_int32(number), type); }
-inline void VM_PushLong(VMFrame& f, int64_t number, uint8_t type) { VM_PushValue(f, make_int64(number), type); }
+inline void VM_PushReal(VMFrame& f, double number, uint8_t type) {
+    VM_PushValue(f, make_real(number), type);
+}
+inline void VM_PushInt(VMFrame& f, int32_t number, uint8_t type) {
+    VM_PushValue(f, make_int32(number), type);
+}
+inline void VM_PushLong(VMFrame& f, int64_t number, uint8_t type) {
+    VM_PushValue(f, make_int64(number), type);
+}
 
 // The number of a stack item for the inline arithmetic and comparisons: a number value, a double
 // or an int item, pushed as the type the instruction names. False for anything else.
-inline bool VM_FastNumberAt(const RValue* stack, const uint8_t* types, int32_t at, uint8_t declared,
-                            double* number) {
+inline bool VM_FastNumberAt(const RValue* stack, const uint8_t* types, int32_t at, uint8_t declared, double* number) {
     const uint8_t type = types[at];
     if (type != declared) return false;
     const RValue& item = stack[at];
@@ -189,16 +198,15 @@ inline bool VM_FastNumberAt(const RValue* stack, const uint8_t* types, int32_t a
 // Both operands of a binary instruction as numbers, when at least one of them is a double or a
 // number value (two ints keep their integer arithmetic), and the item type of the result. The
 // stack is given as its parts (the interpreter loop keeps them in locals).
-inline bool VM_FastPairAt(const RValue* stack, const uint8_t* types, int32_t sp, int32_t floor,
-                          const VMInstruction& in, double* left, double* right, uint8_t* resultType) {
+inline bool VM_FastPairAt(const RValue* stack, const uint8_t* types, int32_t sp, int32_t floor, const VMInstruction& in,
+                          double* left, double* right, uint8_t* resultType) {
     if (floor - sp < 2 || (in.type1 == 2 && in.type2 == 2)) return false;
     if (!VM_FastNumberAt(stack, types, sp, in.type1, right) || !VM_FastNumberAt(stack, types, sp + 1, in.type2, left))
         return false;
     *resultType = in.type1 == 5 || in.type2 == 5 ? 5 : 0;
     return true;
 }
-inline bool VM_FastPair(const VMFrame& f, const VMInstruction& in, double* left, double* right,
-                        uint8_t* resultType) {
+inline bool VM_FastPair(const VMFrame& f, const VMInstruction& in, double* left, double* right, uint8_t* resultType) {
     return VM_FastPairAt(f.stack, f.types, f.sp, f.floor, in, left, right, resultType);
 }
 
@@ -247,11 +255,17 @@ inline bool VM_Expect(VMFrame& f, int32_t n, uint8_t itemType) {
 
 // The frame's locals object, made now when it is still due; null when the frame has none.
 ZOObjectBase* VM_MakeLocals(VMFrame& f);
-inline ZOObjectBase* VM_Locals(VMFrame& f) { return f.locals != nullptr ? f.locals : VM_MakeLocals(f); }
+inline ZOObjectBase* VM_Locals(VMFrame& f) {
+    return f.locals != nullptr ? f.locals : VM_MakeLocals(f);
+}
 
 // The instance pointer of a ZOObjectBase (instances are object bases at offset 0) and back.
-inline ZOObjectBase* VM_Object(CInstance* instance) { return reinterpret_cast<ZOObjectBase*>(instance); }
-inline CInstance* VM_Instance(ZOObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
+inline ZOObjectBase* VM_Object(CInstance* instance) {
+    return reinterpret_cast<ZOObjectBase*>(instance);
+}
+inline CInstance* VM_Instance(ZOObjectBase* object) {
+    return reinterpret_cast<CInstance*>(object);
+}
 
 // A script call inside the frame: the callee's locals get `localsPrototype` as their prototype
 // (null: none) and `thisObject` (null: the caller's) as the this-object.

@@ -12,6 +12,7 @@ namespace {
 VMGarbageRoots s_roots = {};
 void (*s_libraryRoot)(uint8_t* marks, int32_t length) = nullptr;
 
+// clang-format off
 constexpr const char* kGlobalBuiltIns[] = {
     "application_surface", "argument", "argument0", "argument1", "argument10", "argument11", "argument12",
     "argument13", "argument14", "argument15", "argument2", "argument3", "argument4", "argument5", "argument6",
@@ -34,6 +35,7 @@ constexpr const char* kGlobalBuiltIns[] = {
     "view_surface_id", "view_camera", "view_vborder", "view_visible", "view_vspeed", "view_wport", "view_wview",
     "view_xport", "view_xview", "view_yport", "view_yview",
 };
+// clang-format on
 
 // What the running interpreter holds: locals objects and stack values of every frame.
 void MarkRunningFrames(uint8_t* marks, int32_t length) {
@@ -48,8 +50,12 @@ void MarkRunningFrames(uint8_t* marks, int32_t length) {
 
 } // namespace
 
-void VM_SetGarbageRoots(const VMGarbageRoots& roots) { s_roots = roots; }
-void VM_SetLibraryGarbageRoot(void (*mark)(uint8_t* marks, int32_t length)) { s_libraryRoot = mark; }
+void VM_SetGarbageRoots(const VMGarbageRoots& roots) {
+    s_roots = roots;
+}
+void VM_SetLibraryGarbageRoot(void (*mark)(uint8_t* marks, int32_t length)) {
+    s_libraryRoot = mark;
+}
 
 bool VM_CollectGarbage(ZOObjectBase* object) {
     if (!ObjectBase_ScriptObjectMode()) return false;

@@ -7,6 +7,7 @@ struct OpcodeName {
     const char* name;
 };
 
+// clang-format off
 constexpr OpcodeName kOpcodeNames[] = {
     {OP_PUSH, "push"},     {OP_PUSHLOC, "push.l"}, {OP_PUSHGLB, "push.g"},   {OP_PUSHBLTN, "push.b"},
     {OP_PUSHIMM, "push.i"}, {OP_POP, "pop"},        {OP_DUP, "dup"},         {OP_CONV, "conv"},
@@ -18,10 +19,10 @@ constexpr OpcodeName kOpcodeNames[] = {
     {OP_POPENV, "popenv"}, {OP_RET, "ret"},        {OP_EXIT, "exit"},       {OP_POPZ, "popz"},
     {OP_BREAK, "break"},   {5, "popv"},            {128, "pushv"},
 };
+// clang-format on
 
 constexpr const char* kTypeNames[16] = {".d", ".f", ".i", ".l", ".b", ".v", ".s", ".ds",
                                         "",   "",   "",   "",   "",   "",   "",   ".e"};
-
 
 uint32_t WordStep(uint32_t word) {
     return 4u + (VM_WordHasOperand(word) ? static_cast<uint32_t>(VM_OperandSize(VM_WordType1(word))) : 0u);
@@ -53,9 +54,13 @@ const char* VM_OpcodeName(uint8_t opcode) {
     return "unknown";
 }
 
-const char* VM_TypeName(uint8_t type) { return kTypeNames[type & 0xF]; }
+const char* VM_TypeName(uint8_t type) {
+    return kTypeNames[type & 0xF];
+}
 
-uint8_t VM_OldIndexToRunner(uint8_t oldLowBits) { return kVMOldToRunner[oldLowBits & 0x1F]; }
+uint8_t VM_OldIndexToRunner(uint8_t oldLowBits) {
+    return kVMOldToRunner[oldLowBits & 0x1F];
+}
 
 uint32_t Code_WalkInstructions(const uint8_t* bytecode, uint32_t length) {
     uint32_t at = 0;

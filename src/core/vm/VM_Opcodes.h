@@ -35,8 +35,8 @@ enum VMIndex : uint8_t {
     VM_AND = 14,
     VM_OR = 15,
     VM_XOR = 16,
-    VM_NEG = 17,     // one type
-    VM_NOT = 18,     // one type; bits 8-11: 1 logical, 2 bitwise (script-object mode)
+    VM_NEG = 17, // one type
+    VM_NOT = 18, // one type; bits 8-11: 1 logical, 2 bitwise (script-object mode)
     VM_SHL = 19,
     VM_SHR = 20,     // bit 15: clear the top bit of the result
     VM_SET = 21,     // comparison kind in bits 8-11
@@ -125,23 +125,43 @@ enum VMCompare : uint8_t {
 };
 
 // Bits of a variable reference operand.
-constexpr uint32_t VM_REF_NO_INDEX = 0x80000000u;    // no array index on the stack
-constexpr uint32_t VM_REF_ADD_ID_BASE = 0x40000000u; // the scope is an instance id less 100000
-constexpr uint32_t VM_REF_WORD_SCOPE = 0x20000000u;  // the scope is the word's immediate
+constexpr uint32_t VM_REF_NO_INDEX = 0x80000000u;         // no array index on the stack
+constexpr uint32_t VM_REF_ADD_ID_BASE = 0x40000000u;      // the scope is an instance id less 100000
+constexpr uint32_t VM_REF_WORD_SCOPE = 0x20000000u;       // the scope is the word's immediate
 constexpr uint32_t VM_REF_NOT_CONFIGURABLE = 0x10000000u; // pop: clear the configurable flag
 constexpr uint32_t VM_REF_ID_MASK = 0x0FFFFFFFu;
 
 // Fields of a word.
-inline uint8_t VM_WordOpcode(uint32_t word) { return static_cast<uint8_t>(word >> 24); }
-inline VMIndex VM_WordIndex(uint32_t word) { return static_cast<VMIndex>((word >> 24) & 0x1F); }
-inline bool VM_WordIsBranch(uint32_t word) { return (word & 0x20000000u) != 0; }
-inline bool VM_WordHasOperand(uint32_t word) { return (word & 0x40000000u) != 0; }
-inline bool VM_WordIsOneType(uint32_t word) { return (word & 0xA0000000u) == 0x80000000u; }
-inline bool VM_WordIsTwoType(uint32_t word) { return (word & 0xA0000000u) == 0; }
-inline uint8_t VM_WordType1(uint32_t word) { return static_cast<uint8_t>((word >> 16) & 0xF); }
-inline uint8_t VM_WordType2(uint32_t word) { return static_cast<uint8_t>((word >> 20) & 0xF); }
-inline int16_t VM_WordImmediate(uint32_t word) { return static_cast<int16_t>(word & 0xFFFF); }
-inline uint8_t VM_WordCompare(uint32_t word) { return static_cast<uint8_t>((word >> 8) & 0xF); }
+inline uint8_t VM_WordOpcode(uint32_t word) {
+    return static_cast<uint8_t>(word >> 24);
+}
+inline VMIndex VM_WordIndex(uint32_t word) {
+    return static_cast<VMIndex>((word >> 24) & 0x1F);
+}
+inline bool VM_WordIsBranch(uint32_t word) {
+    return (word & 0x20000000u) != 0;
+}
+inline bool VM_WordHasOperand(uint32_t word) {
+    return (word & 0x40000000u) != 0;
+}
+inline bool VM_WordIsOneType(uint32_t word) {
+    return (word & 0xA0000000u) == 0x80000000u;
+}
+inline bool VM_WordIsTwoType(uint32_t word) {
+    return (word & 0xA0000000u) == 0;
+}
+inline uint8_t VM_WordType1(uint32_t word) {
+    return static_cast<uint8_t>((word >> 16) & 0xF);
+}
+inline uint8_t VM_WordType2(uint32_t word) {
+    return static_cast<uint8_t>((word >> 20) & 0xF);
+}
+inline int16_t VM_WordImmediate(uint32_t word) {
+    return static_cast<int16_t>(word & 0xFFFF);
+}
+inline uint8_t VM_WordCompare(uint32_t word) {
+    return static_cast<uint8_t>((word >> 8) & 0xF);
+}
 // The branch offset in words, sign-extended from 23 bits.
 inline int32_t VM_WordBranchOffset(uint32_t word) {
     return static_cast<int32_t>(word << 9) >> 9;
@@ -150,7 +170,8 @@ inline int32_t VM_WordBranchOffset(uint32_t word) {
 // Operand bytes after a word with bit 30 set, as the loader's conversion and the dump count
 // them: 8 for types 0 and 3, 4 for types 1, 2, 4, 5 and 6, 0 for every other type.
 constexpr int32_t VM_OperandSize(uint8_t type) {
-    return type == VM_TYPE_DOUBLE || type == VM_TYPE_LONG ? 8 : (type >= VM_TYPE_FLOAT && type <= VM_TYPE_STRING ? 4 : 0);
+    return type == VM_TYPE_DOUBLE || type == VM_TYPE_LONG ? 8
+                                                          : (type >= VM_TYPE_FLOAT && type <= VM_TYPE_STRING ? 4 : 0);
 }
 // Operand bytes as preparation counts them: as VM_OperandSize, and 4 for the debugger's
 // string type 7.
@@ -167,8 +188,8 @@ const char* VM_TypeName(uint8_t type);
 
 // Little-endian words of the bytecode.
 inline uint32_t VM_ReadWord(const uint8_t* at) {
-    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
+           static_cast<uint32_t>(at[3]) << 24;
 }
 inline void VM_WriteWord(uint8_t* at, uint32_t word) {
     at[0] = static_cast<uint8_t>(word);
@@ -185,9 +206,9 @@ uint32_t Code_WalkInstructions(const uint8_t* bytecode, uint32_t length);
 // (four places further on), 17-22 the old compares (all set), then the branches, call,
 // with-blocks, ret, exit, and the discard.
 inline constexpr uint8_t kVMOldToRunner[32] = {
-    VM_PUSH, VM_POP,  VM_DUP, 7,  8,  9,  10,   11,    12,    13,      14,         15,        16,     17,      18, 19,
-    20,      VM_SET, VM_SET, VM_SET, VM_SET, VM_SET, VM_SET, VM_B, VM_BT, VM_BF, VM_CALL, VM_PUSHENV, VM_POPENV, VM_RET,
-    VM_EXIT, VM_BREAK,
+    VM_PUSH, VM_POP, VM_DUP, 7,     8,       9,          10,        11,     12,      13,       14,
+    15,      16,     17,     18,    19,      20,         VM_SET,    VM_SET, VM_SET,  VM_SET,   VM_SET,
+    VM_SET,  VM_B,   VM_BT,  VM_BF, VM_CALL, VM_PUSHENV, VM_POPENV, VM_RET, VM_EXIT, VM_BREAK,
 };
 
 // Converts code of the older numbering in place (stepping as the walk does): each word takes

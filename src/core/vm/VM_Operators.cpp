@@ -227,9 +227,13 @@ void Store(VMFrame& f, int32_t operands, Result& result, bool asValue) {
     }
 }
 
-bool IsNumber(Eff eff) { return eff == Eff::Double || eff == Eff::Int || eff == Eff::Long; }
+bool IsNumber(Eff eff) {
+    return eff == Eff::Double || eff == Eff::Int || eff == Eff::Long;
+}
 
-int64_t AsLong(const Operand& o) { return o.eff == Eff::Long ? o.l : o.i; }
+int64_t AsLong(const Operand& o) {
+    return o.eff == Eff::Long ? o.l : o.i;
+}
 double AsDouble(const Operand& o) {
     switch (o.eff) {
     case Eff::Int:
@@ -466,7 +470,9 @@ Outcome Shift(uint8_t index, const Operand& left, const Operand& right, bool cle
 
 } // namespace
 
-bool VM_CompareNumbers(uint8_t kind, double d) { return VM_CompareDifference(kind, d, g_MathEpsilon); }
+bool VM_CompareNumbers(uint8_t kind, double d) {
+    return VM_CompareDifference(kind, d, g_MathEpsilon);
+}
 
 void VM_DoArith(VMFrame& f, const VMInstruction& in) {
     const OperatorInfo& info = InfoOf(in.extra);
@@ -607,7 +613,9 @@ bool CompareOperand(VMFrame& f, int32_t at, uint8_t type, int side, Operand* out
     }
 }
 
-bool Test(uint8_t kind, double d, double e) { return VM_CompareDifference(kind, d, e); }
+bool Test(uint8_t kind, double d, double e) {
+    return VM_CompareDifference(kind, d, e);
+}
 
 // The difference of two numbers as the comparison sees it. Integers are subtracted exactly
 // (wider than their width), so that a large difference never wraps into the wrong sign.
@@ -632,7 +640,9 @@ int CompareTexts(const char* a, const char* b) {
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
-bool IsNumeric(Eff eff) { return eff == Eff::Double || eff == Eff::Float || eff == Eff::Int || eff == Eff::Long; }
+bool IsNumeric(Eff eff) {
+    return eff == Eff::Double || eff == Eff::Float || eff == Eff::Int || eff == Eff::Long;
+}
 
 } // namespace
 
@@ -709,7 +719,9 @@ int32_t LeadingInt(const char* text) {
     return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
 }
 
-bool IsTrueText(const char* text) { return text != nullptr && std::strcmp(text, "true") == 0; }
+bool IsTrueText(const char* text) {
+    return text != nullptr && std::strcmp(text, "true") == 0;
+}
 
 } // namespace
 

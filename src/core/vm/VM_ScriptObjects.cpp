@@ -3,10 +3,10 @@
 #include "core/vm/VM_ScriptObjects.h"
 
 #include "core/Object_Base.h"
-#include "core/vm/VM_Call.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
+#include "core/vm/VM_Call.h"
 #include "core/vm/VM_Frame.h"
 #include "core/vm/VM_Opcodes.h"
 
@@ -15,7 +15,6 @@
 #include <string>
 
 const VMScriptObjectLibrary* g_pVMScriptObjectLibrary = nullptr;
-
 
 namespace {
 
@@ -49,7 +48,9 @@ RValue LoadOperand(const VMFrame& f, int32_t at) {
     }
 }
 
-bool IsUnset(const RValue& value) { return RValue_Kind(value) == VALUE_UNSET; }
+bool IsUnset(const RValue& value) {
+    return RValue_Kind(value) == VALUE_UNSET;
+}
 
 // Converts through a library conversion; raises `failure` as a type error when it fails.
 bool Convert(VMFrame& f, int (*conversion)(RValue&, const RValue&), RValue& out, const RValue& value,
@@ -62,7 +63,9 @@ bool Convert(VMFrame& f, int (*conversion)(RValue&, const RValue&), RValue& out,
     return false;
 }
 
-double NumberOf(const RValue& value) { return RValue_Kind(value) == VALUE_REAL ? value.real : 0.0; }
+double NumberOf(const RValue& value) {
+    return RValue_Kind(value) == VALUE_REAL ? value.real : 0.0;
+}
 // The 32-bit integer a ToInt32 or ToUint32 result holds (wrapped into 32 bits).
 int32_t IntOf(const RValue& value) {
     if (RValue_Kind(value) == VALUE_INT32) return value.i32;
@@ -118,30 +121,40 @@ struct OperatorTexts {
     BinaryTexts texts;
 };
 constexpr OperatorTexts kOperatorTexts[] = {
-    {VM_SUB, {"could not find variable before '-'", "could not find variable after '-'",
-              "Could not convert left-hand-side of subtraction operator to a number",
-              "Could not convert right-hand-side of subtraction operator to a number"}},
-    {VM_MUL, {"could not find lhs variable on multiply", "could not find rhs variable on multiply",
-              "Could not convert left-hand-side of '*' operator to a number",
-              "Could not convert right-hand-side of '*' operator to a number"}},
-    {VM_DIV, {"could not find lhs variable on div", "could not find rhs variable on div",
-              "DoDiv - could not convert lhs expr to a number", "DoDiv - could not convert rhs expr to a number"}},
-    {VM_MOD, {"could not find lhs variable on mod", "could not find rhs variable on mod",
-              "Could not convert left-hand-side of '%' operator to a number",
-              "Could not convert right-hand-side of '%' operator to a number"}},
-    {VM_ADD, {"could not find variable before '+'", "could not find variable after '+'",
-              "Could not convert left-hand-side of add operator to a number # 2",
-              "Could not convert right-hand-side of add operator to a number # 2"}},
-    {VM_AND, {"could not find variable before '&'", "could not find variable after '&'",
-              "DoAnd - could not convert lhs expr to a number", "DoAnd - could not convert rhs expr to a number"}},
-    {VM_OR, {"could not find variable before '|'", "could not find variable after '|'",
-             "DoOr - could not convert lhs expr to a number", "DoOr - could not convert rhs expr to a number"}},
-    {VM_XOR, {"could not find variable before '^'", "could not find variable after '^'",
-              "DoXor - could not convert lhs expr to a number", "DoXor - could not convert rhs expr to a number"}},
-    {VM_SHL, {"could not find variable before '<<'", "could not find variable after '<<'",
-              "DoShl - could not convert lhs expr to a number", "DoShl - could not convert rhs expr to a number"}},
-    {VM_SHR, {"could not find variable before '>>'", "could not find variable after '>>'",
-              "DoShr - could not convert lhs expr to a number", "DoShr - could not convert rhs expr to a number"}},
+    {VM_SUB,
+     {"could not find variable before '-'", "could not find variable after '-'",
+      "Could not convert left-hand-side of subtraction operator to a number",
+      "Could not convert right-hand-side of subtraction operator to a number"}},
+    {VM_MUL,
+     {"could not find lhs variable on multiply", "could not find rhs variable on multiply",
+      "Could not convert left-hand-side of '*' operator to a number",
+      "Could not convert right-hand-side of '*' operator to a number"}},
+    {VM_DIV,
+     {"could not find lhs variable on div", "could not find rhs variable on div",
+      "DoDiv - could not convert lhs expr to a number", "DoDiv - could not convert rhs expr to a number"}},
+    {VM_MOD,
+     {"could not find lhs variable on mod", "could not find rhs variable on mod",
+      "Could not convert left-hand-side of '%' operator to a number",
+      "Could not convert right-hand-side of '%' operator to a number"}},
+    {VM_ADD,
+     {"could not find variable before '+'", "could not find variable after '+'",
+      "Could not convert left-hand-side of add operator to a number # 2",
+      "Could not convert right-hand-side of add operator to a number # 2"}},
+    {VM_AND,
+     {"could not find variable before '&'", "could not find variable after '&'",
+      "DoAnd - could not convert lhs expr to a number", "DoAnd - could not convert rhs expr to a number"}},
+    {VM_OR,
+     {"could not find variable before '|'", "could not find variable after '|'",
+      "DoOr - could not convert lhs expr to a number", "DoOr - could not convert rhs expr to a number"}},
+    {VM_XOR,
+     {"could not find variable before '^'", "could not find variable after '^'",
+      "DoXor - could not convert lhs expr to a number", "DoXor - could not convert rhs expr to a number"}},
+    {VM_SHL,
+     {"could not find variable before '<<'", "could not find variable after '<<'",
+      "DoShl - could not convert lhs expr to a number", "DoShl - could not convert rhs expr to a number"}},
+    {VM_SHR,
+     {"could not find variable before '>>'", "could not find variable after '>>'",
+      "DoShr - could not convert lhs expr to a number", "DoShr - could not convert rhs expr to a number"}},
 };
 
 const BinaryTexts& TextsOf(uint8_t index) {
@@ -190,7 +203,8 @@ void AddPrimitive(VMFrame& f) {
     RValue result = make_undefined();
     if (RValue_Kind(left) == VALUE_STRING || RValue_Kind(right) == VALUE_STRING) {
         RValue l, r;
-        if (Convert(f, g_pVMScriptObjectLibrary->toString, l, left, "Could not convert left-hand-side of add operator to a string")) {
+        if (Convert(f, g_pVMScriptObjectLibrary->toString, l, left,
+                    "Could not convert left-hand-side of add operator to a string")) {
             if (Convert(f, g_pVMScriptObjectLibrary->toString, r, right,
                         "Could not convert right-hand-side of add operator to a string")) {
                 const char* a = RValue_GetText(l);
@@ -203,7 +217,8 @@ void AddPrimitive(VMFrame& f) {
         }
     } else {
         RValue l, r;
-        if (Convert(f, g_pVMScriptObjectLibrary->toNumber, l, left, "Could not convert left-hand-side of add operator to a number")) {
+        if (Convert(f, g_pVMScriptObjectLibrary->toNumber, l, left,
+                    "Could not convert left-hand-side of add operator to a number")) {
             if (Convert(f, g_pVMScriptObjectLibrary->toNumber, r, right,
                         "Could not convert right-hand-side of add operator to a number")) {
                 result = make_real(NumberOf(l) + NumberOf(r));
@@ -227,7 +242,9 @@ void BitwiseBinary(VMFrame& f, uint8_t index, const VMInstruction& in) {
     RValue l, r;
     if (!LoadBoth(f, *texts, &l, &r)) return;
     RValue left, right;
-    if (!Convert(f, logicalShift ? g_pVMScriptObjectLibrary->toUint32 : g_pVMScriptObjectLibrary->toInt32, left, l, texts->convertLeft)) return;
+    if (!Convert(f, logicalShift ? g_pVMScriptObjectLibrary->toUint32 : g_pVMScriptObjectLibrary->toInt32, left, l,
+                 texts->convertLeft))
+        return;
     if (!Convert(f, g_pVMScriptObjectLibrary->toInt32, right, r, texts->convertRight)) {
         RValue_Free(left);
         return;
@@ -268,10 +285,12 @@ void Unary(VMFrame& f, uint8_t index, const VMInstruction& in) {
     };
     Texts texts{"could not find lhs variable in unary-", "Unary - could not convert expr to a number"};
     if (index == VM_NEG && bits == 2) texts = {"could not find lhs variable in unary - #2", texts.convert};
-    if (index == VM_NOT) texts = bits == 1 ? Texts{"could not find lhs variable in logical not", ""}
-                                           : Texts{"could not find lhs variable in binary not",
-                                                   "Unary ~ could not convert expr to a number"};
-    if (index == VM_CONV) texts = {"could not find lhs variable on conv", "DoConv - could not convert expr to a number"};
+    if (index == VM_NOT)
+        texts = bits == 1
+                    ? Texts{"could not find lhs variable in logical not", ""}
+                    : Texts{"could not find lhs variable in binary not", "Unary ~ could not convert expr to a number"};
+    if (index == VM_CONV)
+        texts = {"could not find lhs variable on conv", "DoConv - could not convert expr to a number"};
     if (IsUnset(operand)) {
         VM_ScriptObjects_ReferenceError(f, "%s", texts.unset);
         return;
@@ -310,7 +329,8 @@ void Compare(VMFrame& f, const VMInstruction& in) {
     if (kind == VM_CMP_IN) texts = {"could not find variable before 'in'", "could not find variable after 'in'"};
     if (kind == VM_CMP_EQUALS || kind == VM_CMP_NOT_EQUALS)
         texts = {"could not find variable before comparison", "could not find variable after comparison"};
-    if (kind == VM_CMP_STRICT_EQUALS) texts = {"could not find variable before '==='", "could not find variable after '==='"};
+    if (kind == VM_CMP_STRICT_EQUALS)
+        texts = {"could not find variable before '==='", "could not find variable after '==='"};
     if (kind == VM_CMP_STRICT_NOT_EQUALS)
         texts = {"could not find variable before '!=='", "could not find variable after '!=='"};
     if (IsUnset(left) || IsUnset(right)) {
@@ -342,7 +362,8 @@ void Compare(VMFrame& f, const VMInstruction& in) {
             return;
         }
         RValue name;
-        if (!Convert(f, g_pVMScriptObjectLibrary->toString, name, left, "could not convert left-hand side of in operator to a string"))
+        if (!Convert(f, g_pVMScriptObjectLibrary->toString, name, left,
+                     "could not convert left-hand side of in operator to a string"))
             return;
         const char* text = RValue_GetText(name);
         truth = g_pVMScriptObjectLibrary->hasProperty(right, text != nullptr ? text : "");
@@ -366,7 +387,9 @@ void Compare(VMFrame& f, const VMInstruction& in) {
 
 } // namespace
 
-void VM_SetScriptObjectLibrary(const VMScriptObjectLibrary* library) { g_pVMScriptObjectLibrary = library; }
+void VM_SetScriptObjectLibrary(const VMScriptObjectLibrary* library) {
+    g_pVMScriptObjectLibrary = library;
+}
 
 bool VM_ScriptObjects_Catch(VMFrame& f) {
     if (g_pVMScriptObjectLibrary->catchException == nullptr) return false;
@@ -381,7 +404,8 @@ bool VM_ScriptObjects_Catch(VMFrame& f) {
             if (position < f.sp || position > f.floor || target < 0) {
                 RValue_Free(exception);
                 if (target < 0)
-                    VM_Fail(f, "the catch or finally block at offset %d is not an instruction of %s", offset, VM_FrameName(f));
+                    VM_Fail(f, "the catch or finally block at offset %d is not an instruction of %s", offset,
+                            VM_FrameName(f));
                 else
                     VM_Fail(f, "the catch position %d lies outside the stack of the catching code", position);
                 return false;
@@ -458,8 +482,8 @@ bool VM_ScriptObjects_ReadScope(VMFrame& f, int32_t scope, int32_t id, int32_t i
     if (scope == -10) {
         if (RValue_Kind(object) == VALUE_UNDEFINED || IsUnset(object)) {
             char message[512];
-            std::snprintf(message, sizeof message, "Variable %s.%s(%d, %d) cannot be resolved.", "<container>", name, id,
-                          index);
+            std::snprintf(message, sizeof message, "Variable %s.%s(%d, %d) cannot be resolved.", "<container>", name,
+                          id, index);
             if (IsUnset(object))
                 VM_ScriptObjects_ReferenceError(f, "%s", message);
             else
@@ -488,8 +512,8 @@ bool VM_ScriptObjects_WriteScope(VMFrame& f, int32_t scope, int32_t id, int32_t 
         VM_Fail(f, "Pop :: Execution Error - scope %d needs script objects, which are not available", scope);
         return false;
     }
-    const int status =
-        scope == -10 ? g_pVMScriptObjectLibrary->putMember(object, key, value) : g_pVMScriptObjectLibrary->putProperty(object, id, index, value);
+    const int status = scope == -10 ? g_pVMScriptObjectLibrary->putMember(object, key, value)
+                                    : g_pVMScriptObjectLibrary->putProperty(object, id, index, value);
     if (status == VM_CONVERSION_FAILED) VM_ScriptObjects_TypeError(f, "unable to convert to object");
     return status == VM_CONVERTED;
 }

@@ -3,18 +3,20 @@
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 #include "core/Object_Base.h"
-#include "core/vm/VM_With.h"
 #include "core/Variable_Ids.h"
 #include "core/vm/VM_Frame.h"
 #include "core/vm/VM_Opcodes.h"
 #include "core/vm/VM_ScriptObjects.h"
+#include "core/vm/VM_With.h"
 
 #include <algorithm>
 
 namespace {
 
 // Bytes an item takes (a with-environment item cannot be measured or moved).
-int32_t ItemBytes(uint8_t type) { return type == VM_ITEM_ENV ? -1 : VM_StackSize(type); }
+int32_t ItemBytes(uint8_t type) {
+    return type == VM_ITEM_ENV ? -1 : VM_StackSize(type);
+}
 
 void Restore(VMFrame& f, const VMWithEnv& env) {
     f.self = env.savedSelf;

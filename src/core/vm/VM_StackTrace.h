@@ -8,7 +8,7 @@
 struct StackTraceFrame {
     StackTraceFrame* previous; // null at the bottom
     const char* name;
-    int32_t line;              // -1: no line (built-ins, interpreted calls)
+    int32_t line; // -1: no line (built-ins, interpreted calls)
 };
 
 extern StackTraceFrame* g_pStackTraceHead;

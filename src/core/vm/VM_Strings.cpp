@@ -21,7 +21,9 @@ void VM_ResetStringCache() {
     s_cachedTable = nullptr;
 }
 
-int32_t VM_StringCount() { return Code_BytecodeHooks().strings != nullptr ? Code_BytecodeHooks().stringCount : 0; }
+int32_t VM_StringCount() {
+    return Code_BytecodeHooks().strings != nullptr ? Code_BytecodeHooks().stringCount : 0;
+}
 
 bool VM_String(int32_t index, RValue& out) {
     const BytecodeHooks& hooks = Code_BytecodeHooks();

@@ -118,7 +118,9 @@ bool WriteLocal(ZOObjectBase* locals, int32_t id, int32_t index, const RValue& v
 }
 
 // Scope -6 (and -8 when writing): the global when the variable's flag byte is 1, else self.
-bool FlaggedGlobal(int32_t id) { return Variable_GetFlags(id) == 1; }
+bool FlaggedGlobal(int32_t id) {
+    return Variable_GetFlags(id) == 1;
+}
 
 // The object in the slot of an object, or null.
 ZOObjectBase* ObjectInSlot(ZOObjectBase* object, int32_t slot) {
@@ -161,7 +163,7 @@ ReadOutcome ReadVariable(VMFrame& f, const VariableRef& ref, RValue& out) {
         return Variable_GetValue_Direct(self, ref.id, ref.index, out) ? ReadOutcome::Done : ReadOutcome::Failed;
     case SCOPE_OTHER:
         return Variable_GetValue_Direct(VM_Object(f.other), ref.id, ref.index, out) ? ReadOutcome::Done
-                                                                                     : ReadOutcome::Failed;
+                                                                                    : ReadOutcome::Failed;
     case SCOPE_GLOBAL:
         return Variable_Global_GetValue(ref.id, ref.index, out) ? ReadOutcome::Done : ReadOutcome::Failed;
     case SCOPE_BUILTIN:
@@ -185,8 +187,7 @@ ReadOutcome ReadVariable(VMFrame& f, const VariableRef& ref, RValue& out) {
         return Variable_Global_GetScoped(ref.id, ref.index, out) ? ReadOutcome::Done : ReadOutcome::Failed;
     case SCOPE_STATIC: {
         ZOObjectBase* scope = StaticScopeOf(f, ref.id);
-        return scope != nullptr && ReadLocal(scope, ref.id, ref.index, out) ? ReadOutcome::Done
-                                                                            : ReadOutcome::Failed;
+        return scope != nullptr && ReadLocal(scope, ref.id, ref.index, out) ? ReadOutcome::Done : ReadOutcome::Failed;
     }
     case -13: {
         RValue* slot = ArgumentScopeSlot(f, ref.id);
@@ -203,7 +204,9 @@ ReadOutcome ReadVariable(VMFrame& f, const VariableRef& ref, RValue& out) {
 
 enum class WriteOutcome { Done, Failed, Invalid, Stopped };
 
-WriteOutcome Written(bool ok) { return ok ? WriteOutcome::Done : WriteOutcome::Failed; }
+WriteOutcome Written(bool ok) {
+    return ok ? WriteOutcome::Done : WriteOutcome::Failed;
+}
 
 WriteOutcome WriteVariable(VMFrame& f, const VariableRef& ref, const RValue& value) {
     ZOObjectBase* self = VM_Object(f.self);
@@ -249,8 +252,8 @@ WriteOutcome WriteVariable(VMFrame& f, const VariableRef& ref, const RValue& val
 
 void IndexError(VMFrame& f, const char* which, const VariableRef& ref) {
     VM_Fail(f, "%s :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)", which,
-            ArrayIndexError.row, ArrayIndexError.column, ArrayIndexError.rowCount, ArrayIndexError.rowLength,
-            ref.scope, VariableName(f, ref.scope, ref.id), ref.id, ref.index);
+            ArrayIndexError.row, ArrayIndexError.column, ArrayIndexError.rowCount, ArrayIndexError.rowLength, ref.scope,
+            VariableName(f, ref.scope, ref.id), ref.id, ref.index);
 }
 
 // The value of a popped source item of type `source` (the item is taken off the stack).
@@ -309,8 +312,7 @@ void VM_DoPushString(VMFrame& f, const VMInstruction& in) {
         return;
     }
     if (!VM_String(in.operand.i, value)) {
-        VM_Fail(f, "Push :: Execution Error - string index %d out of range max is %d", in.operand.i,
-                VM_StringCount());
+        VM_Fail(f, "Push :: Execution Error - string index %d out of range max is %d", in.operand.i, VM_StringCount());
         return;
     }
     VM_PushValue(f, value, VM_TYPE_STRING);
@@ -333,8 +335,8 @@ void VM_DoPushGlobal(VMFrame& f, const VMInstruction& in) {
     ZOObjectBase* global = Variable_GlobalObject();
     RValue* slot = global != nullptr && Variable_IsGameId(id) ? global->GetSlotRef(Variable_SlotOf(id)) : nullptr;
     if (slot == nullptr || RValue_Kind(*slot) == VALUE_UNSET) {
-        VM_Fail(f, "global variable name '%s' index (%d) not set before reading it.",
-                VariableName(f, SCOPE_GLOBAL, id), id);
+        VM_Fail(f, "global variable name '%s' index (%d) not set before reading it.", VariableName(f, SCOPE_GLOBAL, id),
+                id);
         return;
     }
     VM_PushValue(f, RValue_Copy(*slot), VM_TYPE_VAR);

@@ -34,8 +34,7 @@ public:
     int32_t Finish(WithIterator& it, CInstance*& self, CInstance*& other) {
         size_t n = items_.size() - holes_;
         if (n == 0) return 0;
-        auto* list = static_cast<CInstance**>(
-            MemoryManager::Alloc(sizeof(CInstance*) * n, __FILE__, __LINE__, false));
+        auto* list = static_cast<CInstance**>(MemoryManager::Alloc(sizeof(CInstance*) * n, __FILE__, __LINE__, false));
         if (list == nullptr) return 0;
         list[0] = nullptr;
         size_t k = 1;
@@ -74,7 +73,9 @@ int32_t SingleInstance(WithIterator& it, CInstance*& self, CInstance*& other, CI
 }
 } // namespace
 
-void VM_SetInstanceDirectory(IWithDirectory* directory) { s_directory = directory; }
+void VM_SetInstanceDirectory(IWithDirectory* directory) {
+    s_directory = directory;
+}
 
 int32_t VM_WithBegin(WithIterator& it, CInstance*& self, CInstance*& other, int32_t target) {
     it = {self, other, nullptr, nullptr};

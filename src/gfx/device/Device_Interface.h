@@ -176,10 +176,8 @@ public:
                                                      int32_t multisample) = 0;
     virtual DeviceSurface* CreateDepthStencilSurface(int32_t width, int32_t height, PixelFormat format,
                                                      int32_t multisample) = 0;
-    virtual DeviceVertexBuffer* CreateVertexBuffer(int32_t bytes, bool dynamic, uint32_t fvf,
-                                                   MemoryPool pool) = 0;
-    virtual DeviceVertexDeclaration* CreateVertexDeclaration(const VertexElement* elements,
-                                                             int32_t count) = 0;
+    virtual DeviceVertexBuffer* CreateVertexBuffer(int32_t bytes, bool dynamic, uint32_t fvf, MemoryPool pool) = 0;
+    virtual DeviceVertexDeclaration* CreateVertexDeclaration(const VertexElement* elements, int32_t count) = 0;
 
     // Render targets: slot 0 .. caps.simultaneousRenderTargets - 1. Null unsets a slot above 0.
     virtual bool SetRenderTarget(int32_t slot, DeviceSurface* surface) = 0;
@@ -213,8 +211,7 @@ public:
         return DrawPrimitive(PrimitiveKind::TriangleList, firstVertex, 2 * quadCount);
     }
     // Draws from caller memory with the current format or declaration.
-    virtual bool DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount, const void* vertices,
-                                 int32_t stride) = 0;
+    virtual bool DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount, const void* vertices, int32_t stride) = 0;
 
     // Programmable shaders. A program is made from HLSL vertex and pixel sources whose entry
     // points are "main"; null on failure, with the failing stage and the messages in `failure`.
@@ -227,8 +224,8 @@ public:
     // others) into a stage's constant file from `firstRegister`. The file belongs to the device,
     // not to a program: values stay for whatever program reads those registers next. Registers
     // outside the file are dropped.
-    virtual void SetShaderConstants(ShaderStage stage, ShaderRegisterSet set, int32_t firstRegister,
-                                    const void* values, int32_t count) = 0;
+    virtual void SetShaderConstants(ShaderStage stage, ShaderRegisterSet set, int32_t firstRegister, const void* values,
+                                    int32_t count) = 0;
 };
 
 } // namespace gfx

@@ -78,8 +78,7 @@ int32_t VertexElementSize(VertexElementType type) {
 
 DeviceMatrix DeviceMatrix::Identity() {
     DeviceMatrix result{};
-    for (int i = 0; i < 4; ++i)
-        result.m[i][i] = 1.0f;
+    for (int i = 0; i < 4; ++i) result.m[i][i] = 1.0f;
     return result;
 }
 

@@ -164,8 +164,8 @@ enum VertexFormatBits : uint32_t {
     kFvfDiffuse = 0x040,
     kFvfTex1 = 0x100,
 };
-constexpr uint32_t kFvfPositionColour = kFvfXyz | kFvfDiffuse;                   // 16 bytes
-constexpr uint32_t kFvfPositionColourTexture = kFvfXyz | kFvfDiffuse | kFvfTex1; // 24 bytes
+constexpr uint32_t kFvfPositionColour = kFvfXyz | kFvfDiffuse;                                      // 16 bytes
+constexpr uint32_t kFvfPositionColourTexture = kFvfXyz | kFvfDiffuse | kFvfTex1;                    // 24 bytes
 constexpr uint32_t kFvfPositionNormalColourTexture = kFvfXyz | kFvfNormal | kFvfDiffuse | kFvfTex1; // 36
 // Bytes per vertex of a flexible vertex format (position, normal, colour, one uv pair).
 int32_t FvfStride(uint32_t fvf);

@@ -27,18 +27,18 @@
 //
 // With E2E_GAME_BYTECODE set the compiled table stays out (the game file's bytecode runs) and
 // the built-in e2e_print(value) prints "e2e value <text form of value>" on standard output.
+#include "app/Main_Startup.h"
 #include "core/Code_Entry.h"
 #include "core/Function_Table.h"
 #include "core/String_Support.h"
+#include "core/Value_Text.h"
 #include "core/Variable_Access.h"
 #include "core/Variable_BuiltIn.h"
 #include "core/vm/VM_Call.h"
-#include "core/Value_Text.h"
+#include "platform/File_Builtins.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Table.h"
-#include "app/Main_Startup.h"
-#include "platform/File_Builtins.h"
 #include "world/Run_Main.h"
 #include "world/Variable_Instance_BuiltIn.h"
 
@@ -130,7 +130,8 @@ double AsyncNumber(const char* key) {
 void NetCreate(CInstance*, CInstance*) {
     const char* port = std::getenv("E2E_NET_PORT");
     RValue socket = Call("network_create_socket", {make_real(0)});
-    RValue connected = Call("network_connect_raw", {socket, make_string("127.0.0.1"), make_real(port ? std::atoi(port) : 0)});
+    RValue connected =
+        Call("network_connect_raw", {socket, make_string("127.0.0.1"), make_real(port ? std::atoi(port) : 0)});
     std::printf("e2e net connect %g\n", RValue_Kind(connected) == VALUE_REAL ? connected.real : -99);
     std::fflush(stdout);
     RValue_Free(connected);
@@ -184,8 +185,8 @@ std::string BuiltInVariable(const char* name, CInstance* self) {
     return TextOf(value);
 }
 
-const char* const kKeeperEventNames[] = {"create", "begin step", "alarm 0", "step", "collision wall",
-                                         "end step", "draw", "room start", "room end"};
+const char* const kKeeperEventNames[] = {"create",   "begin step", "alarm 0",    "step",    "collision wall",
+                                         "end step", "draw",       "room start", "room end"};
 
 template <int Event>
 void KeeperEvent(CInstance* self, CInstance*) {
@@ -200,9 +201,7 @@ size_t g_carryVisit = 0;
 
 void DirectorRoomStart(CInstance* self, CInstance*) {
     g_carryFramesInRoom = 0;
-    auto count = [](const char* name) {
-        return TextOf(Call("instance_number", {make_real(Object_Find(name))}));
-    };
+    auto count = [](const char* name) { return TextOf(Call("instance_number", {make_real(Object_Find(name))})); };
     std::printf("carry: r%d counts keeper %s parent %s all %s\n", Run_CurrentRoomIndex(), count("obj_keeper").c_str(),
                 count("obj_parent").c_str(), BuiltInVariable("instance_count", self).c_str());
     std::fflush(stdout);

@@ -66,8 +66,8 @@ void PrintLayers(const char* prefix) {
     for (int32_t depth : {100, 50, 40, 30}) {
         for (double layer : Numbers("layer_get_id_at_depth", {make_real(depth)})) {
             if (layer < 0) continue;
-            std::string line = std::string(prefix) + " depth " + std::to_string(depth) + " layer " +
-                               std::to_string(int(layer)) + ":";
+            std::string line =
+                std::string(prefix) + " depth " + std::to_string(depth) + " layer " + std::to_string(int(layer)) + ":";
             for (double element : Numbers("layer_get_all_elements", {make_real(layer)})) {
                 const int32_t instance = int32_t(Number("layer_instance_get_instance", {make_real(element)}));
                 if (instance < 0) continue;
@@ -87,8 +87,10 @@ void MoverCreate(CInstance*, CInstance*) {
         std::fflush(stdout);
         return;
     }
-    const double a = Number("instance_create_depth", {make_real(0), make_real(0), make_real(30), make_real(kObjectThing)});
-    const double b = Number("instance_create_depth", {make_real(0), make_real(0), make_real(30), make_real(kObjectThing)});
+    const double a =
+        Number("instance_create_depth", {make_real(0), make_real(0), make_real(30), make_real(kObjectThing)});
+    const double b =
+        Number("instance_create_depth", {make_real(0), make_real(0), make_real(30), make_real(kObjectThing)});
     std::printf("layers: made %d and %d\n", int(a), int(b));
     // The depth variable of the second: a dynamic layer of its own.
     CInstance* second = CInstance::Find(int32_t(b));
@@ -101,7 +103,8 @@ void MoverCreate(CInstance*, CInstance*) {
 
 void MoverStep(CInstance*, CInstance*) {
     PrintLayers("loaded:");
-    const double c = Number("instance_create_depth", {make_real(0), make_real(0), make_real(40), make_real(kObjectThing)});
+    const double c =
+        Number("instance_create_depth", {make_real(0), make_real(0), make_real(40), make_real(kObjectThing)});
     std::printf("layers: made %d\n", int(c));
     PrintLayers("after:");
     Event_SetNewRoom(RUN_CODE_END_GAME);

@@ -30,9 +30,8 @@ double Call(CInstance* self, const char* name, std::initializer_list<RValue> arg
 }
 
 double AddStrip(CInstance* self, int32_t frames) {
-    return Call(
-        self, "sprite_add",
-        {make_string(kStripFile), make_real(frames), make_real(0), make_real(0), make_real(0), make_real(0)});
+    return Call(self, "sprite_add",
+                {make_string(kStripFile), make_real(frames), make_real(0), make_real(0), make_real(0), make_real(0)});
 }
 
 void CopyCreate(CInstance* self, CInstance*) {
@@ -59,19 +58,16 @@ void CopyCreate(CInstance* self, CInstance*) {
     Call(self, "sprite_delete", {make_real(kPageSprite)});
 
     std::printf("sprite copies");
-    for (double sprite : g_sprites)
-        std::printf(" %d", int(sprite));
+    for (double sprite : g_sprites) std::printf(" %d", int(sprite));
     std::printf("\nsprite frames");
-    for (double sprite : g_sprites)
-        std::printf(" %d", int(Call(self, "sprite_get_number", {make_real(sprite)})));
+    for (double sprite : g_sprites) std::printf(" %d", int(Call(self, "sprite_get_number", {make_real(sprite)})));
     std::printf("\n");
 }
 
 void CopyDraw(CInstance* self, CInstance*) {
     for (const Cell& cell : kCells)
-        Call(
-            self, "draw_sprite",
-            {make_real(g_sprites[cell.sprite]), make_real(cell.frame), make_real(cell.x), make_real(cell.y)});
+        Call(self, "draw_sprite",
+             {make_real(g_sprites[cell.sprite]), make_real(cell.frame), make_real(cell.x), make_real(cell.y)});
 }
 
 void CopyGuiEnd(CInstance* self, CInstance*) {
@@ -92,7 +88,6 @@ const CompiledCodeEntry kCompiledTable[] = {
 } // namespace
 
 int main(int argc, char** argv) {
-    Code_SetCompiledTable(kCompiledTable,
-                          static_cast<int32_t>(sizeof kCompiledTable / sizeof kCompiledTable[0]));
+    Code_SetCompiledTable(kCompiledTable, static_cast<int32_t>(sizeof kCompiledTable / sizeof kCompiledTable[0]));
     return Main_Entry(argc, argv);
 }

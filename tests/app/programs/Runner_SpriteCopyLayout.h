@@ -35,10 +35,10 @@ struct Cell {
     int32_t frame, x, y;
 };
 inline constexpr Cell kCells[] = {
-    {kStrip, 0, 2, 2}, {kStrip, 1, 14, 2}, {kStripCopy, 0, 26, 2}, {kStripCopy, 1, 38, 2},
+    {kStrip, 0, 2, 2},          {kStrip, 1, 14, 2},          {kStripCopy, 0, 26, 2},     {kStripCopy, 1, 38, 2},
     {kStripAssigned, 0, 2, 14}, {kStripAssigned, 1, 14, 14}, {kPageAssigned, 0, 26, 14}, {kPageAssigned, 1, 38, 14},
-    {kPageCopy, 0, 2, 26}, {kPageCopy, 1, 14, 26}, {kPageCopy, 2, 26, 26}, {kPageCopy, 3, 38, 26},
-    {kHalf, 0, 2, 38}, {kHalfCopy, 0, 14, 38},
+    {kPageCopy, 0, 2, 26},      {kPageCopy, 1, 14, 26},      {kPageCopy, 2, 26, 26},     {kPageCopy, 3, 38, 26},
+    {kHalf, 0, 2, 38},          {kHalfCopy, 0, 14, 38},
 };
 
 } // namespace sprite_copy_game

@@ -21,9 +21,9 @@ using runner_game_calls::CallBuiltin;
 int g_frames = 0;
 
 void ArtCreate(CInstance* self, CInstance* other) {
-    const double sprite = CallBuiltin(self, other, "sprite_add",
-                                      {make_string("art.ZOS"), make_real(1), make_real(0), make_real(0), make_real(0),
-                                       make_real(0)});
+    const double sprite =
+        CallBuiltin(self, other, "sprite_add",
+                    {make_string("art.ZOS"), make_real(1), make_real(0), make_real(0), make_real(0), make_real(0)});
     std::printf("vector sprite %d\n", int(sprite));
     if (sprite >= 0) {
         self->SetSprite(int32_t(sprite));

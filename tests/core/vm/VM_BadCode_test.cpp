@@ -14,7 +14,9 @@ using namespace vm_test;
 
 namespace {
 
-void Builtin_One(RValue& result, CInstance*, CInstance*, int, RValue*) { RValue_SetReal(result, 1); }
+void Builtin_One(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_SetReal(result, 1);
+}
 
 class BadCode : public VMTest {
 protected:
@@ -53,8 +55,10 @@ TEST_F(BadCode, MalformedProgramsStopWithAMessage) {
         {".word 0x9C090000", "ret :: Execution Error - type 9 not supported"},
         {"popenv exit", "popenv :: stack underflow: 1 items needed, 0 on the stack"},
         {"push.e 1\npopenv exit", "popenv :: there is no with-environment on the stack"},
-        {"push.v self.9000000\nret.v", "Push :: Execution Error - Variable Get -1.<unknown variable>(9000000, -2147483648)"},
-        {"push.d 1\nconv.d.v\npop.v.v -20.a", "Pop :: Execution Error - Variable references invalid object (-20).<unknown variable>"},
+        {"push.v self.9000000\nret.v",
+         "Push :: Execution Error - Variable Get -1.<unknown variable>(9000000, -2147483648)"},
+        {"push.d 1\nconv.d.v\npop.v.v -20.a",
+         "Pop :: Execution Error - Variable references invalid object (-20).<unknown variable>"},
         {"push.e 1\ndup.i 200", "dup :: stack underflow: 201 items needed, 1 on the stack"},
         {"push.e 1\npush.d 1\npop.e.i 1 0", "Pop :: Execution Error - Instruction malformed"},
         {"push.e 1\npush.e 2\npop.e.i 0 3", "Pop :: Execution Error - Instruction malformed"},

@@ -16,8 +16,7 @@ struct Prepared {
     gamefile::Bytecode code;
     VMBuffer buffer;
     explicit Prepared(const std::string& text)
-        : code(gamefile::Assemble(text)),
-          buffer(code.bytes.data(), static_cast<int32_t>(code.bytes.size()), 0, 0) {
+        : code(gamefile::Assemble(text)), buffer(code.bytes.data(), static_cast<int32_t>(code.bytes.size()), 0, 0) {
         buffer.BuildDispatch();
     }
 };

@@ -40,7 +40,7 @@ TEST_F(CallCounts, EveryCountReachesTheBuiltInAndMissingPositionsAreUndefined) {
         int registered;
         int given;
     } cases[] = {
-        {"probe3", 3, 0}, {"probe3", 3, 1},  {"probe3", 3, 2},   {"probe3", 3, 3},   {"probe3", 3, 5},
+        {"probe3", 3, 0},   {"probe3", 3, 1},    {"probe3", 3, 2},    {"probe3", 3, 3},    {"probe3", 3, 5},
         {"probe40", 40, 1}, {"probe40", 40, 39}, {"probe40", 40, 41}, {"probe_any", 0, 0}, {"probe_any", 0, 4},
     };
     for (const auto& c : cases) {

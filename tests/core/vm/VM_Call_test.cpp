@@ -5,9 +5,9 @@
 #include "core/Compiled_Code.h"
 #include "core/Function_Table.h"
 #include "core/Script_Table.h"
-#include "core/vm/VM_Call.h"
 #include "core/Value_Model.h"
 #include "core/Value_TestSupport.h"
+#include "core/vm/VM_Call.h"
 #include "core/vm/VM_CallProbe.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ void Builtin_Untouched(RValue&, CInstance*, CInstance*, int, RValue*) {
     s_vmCallCalls.push_back(std::string("untouched in ") + (g_pCurrentBuiltin ? g_pCurrentBuiltin->name : "-"));
     if (g_pStackTraceHead != nullptr)
         s_vmCallCalls.push_back(std::string("frame ") + g_pStackTraceHead->name + " line " +
-                          std::to_string(g_pStackTraceHead->line));
+                                std::to_string(g_pStackTraceHead->line));
 }
 // string_concat: joins its arguments' texts; writes into the argument copies to show they
 // are copies.

@@ -58,8 +58,8 @@ TEST(VMDebug, LineNumbersCountFromTheStartOrTheLastLineMarker) {
     };
     const Case cases[] = {
         {&plain, 0, 1},
-        {&plain, 7, 2},  // the first character of the second line
-        {&plain, 6, 1},  // the newline itself still belongs to the first line
+        {&plain, 7, 2}, // the first character of the second line
+        {&plain, 6, 1}, // the newline itself still belongs to the first line
         {&plain, 15, 3},
         {&plain, 1000, 3}, // beyond the text: the last character
         {&marked, static_cast<uint32_t>(sixth), 41},
@@ -113,13 +113,12 @@ TEST(VMDebug, TheDumpShowsOffsetsBytesNamesAndOperands) {
     VMBuffer buffer(code.bytes.data(), static_cast<int32_t>(code.bytes.size()), 0, 0);
     VM_DumpCode("vtl_test", buffer, &console.debug);
     Function_Free();
-    const std::string expected =
-        "00000000 : 000000c00000000000000440 push.d    2.500000\n"
-        "0000000c : 000002c007000000         push.i    7\n"
-        "00000014 : 000004c001000000         push.b    true\n"
-        "0000001c : 010002d900000000         call.i    show_debug_message\n"
-        "00000024 : 00035015                 set.d.v   \n"
-        "00000028 : 010000b8                 bf        0x0000002c\n"
-        "0000002c : 0000059e                 popz.v    \n";
+    const std::string expected = "00000000 : 000000c00000000000000440 push.d    2.500000\n"
+                                 "0000000c : 000002c007000000         push.i    7\n"
+                                 "00000014 : 000004c001000000         push.b    true\n"
+                                 "0000001c : 010002d900000000         call.i    show_debug_message\n"
+                                 "00000024 : 00035015                 set.d.v   \n"
+                                 "00000028 : 010000b8                 bf        0x0000002c\n"
+                                 "0000002c : 0000059e                 popz.v    \n";
     EXPECT_EQ(console.debug.text, expected);
 }

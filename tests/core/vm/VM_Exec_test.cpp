@@ -1,8 +1,8 @@
 // The execution loop: branches and loops, script and built-in calls, returns and exit, the
 // argument variables, tracing and the message pump.
+#include "core/Value_Model.h"
 #include "core/vm/VM_Call.h"
 #include "core/vm/VM_StackTrace.h"
-#include "core/Value_Model.h"
 #include "core/vm/VM_TestSupport.h"
 #include "gamefile/GameFile_BytecodeSamples.h"
 
@@ -31,7 +31,9 @@ void Builtin_Record(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     RValue_SetReal(result, argc);
 }
 // untouched(): leaves its result alone.
-void Builtin_ExecUntouched(RValue&, CInstance*, CInstance*, int, RValue*) { s_vmExecCalls.push_back("untouched"); }
+void Builtin_ExecUntouched(RValue&, CInstance*, CInstance*, int, RValue*) {
+    s_vmExecCalls.push_back("untouched");
+}
 // argument_count(): the running script call's argument count.
 void Builtin_ArgumentCount(RValue& result, CInstance*, CInstance*, int, RValue*) {
     RValue_SetReal(result, g_ArgumentCount);
@@ -44,7 +46,8 @@ void Builtin_Argument(RValue& result, CInstance*, CInstance*, int, RValue* args)
 }
 // trace(): the innermost stack-trace frame's name and line.
 void Builtin_Trace(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    RValue_SetString(result, (std::string(g_pStackTraceHead->name) + "/" + std::to_string(g_pStackTraceHead->line)).c_str());
+    RValue_SetString(result,
+                     (std::string(g_pStackTraceHead->name) + "/" + std::to_string(g_pStackTraceHead->line)).c_str());
 }
 
 class Exec : public VMTest {

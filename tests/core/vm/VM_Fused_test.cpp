@@ -125,8 +125,8 @@ TEST_F(Fused, NumbersGiveWhatTheInstructionsOneByOneGive) {
         {"push.l.v b\npush.l.v a\nset.v.v lt\nbt yes\npush.e 0\nconv.i.v\nret.v\nyes:\npush.e 1\nconv.i.v\nret.v", "1"},
     };
     for (const Case& c : cases) {
-        const std::string program = "push.d 7\nconv.d.v\npop.v.v local.a\npush.d 2\nconv.d.v\npop.v.v local.b\n" +
-                                    std::string(c.program);
+        const std::string program =
+            "push.d 7\nconv.d.v\npop.v.v local.a\npush.d 2\nconv.d.v\npop.v.v local.b\n" + std::string(c.program);
         EXPECT_EQ(Outcome(program), c.outcome) << c.program;
     }
 }
@@ -152,7 +152,8 @@ TEST_F(Fused, OperandsThatAreNotPlainNumbersRunInstructionByInstruction) {
          "push.e 1\nconv.i.v\nret.v\nno:\npush.e 0\nconv.i.v\nret.v",
          "1"},
         // A local never set fails as the push would.
-        {"push.l.v a\npush.e 1\nadd.i.v\nret.v", "error: local variable <unknown variable>(100000, -2147483648) not set before reading it."},
+        {"push.l.v a\npush.e 1\nadd.i.v\nret.v",
+         "error: local variable <unknown variable>(100000, -2147483648) not set before reading it."},
         // A string against a number.
         {"push.s \"ab\"\nconv.s.v\npop.v.v local.a\npush.l.v a\npush.e 1\nsub.i.v\nret.v",
          "error: DoSub :: Execution Engine - Cannot operate on string type"},

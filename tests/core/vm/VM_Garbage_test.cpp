@@ -1,10 +1,10 @@
 // The garbage pass of script-object mode, the table of global built-in variable names, and the
 // interpreter's built-in debug_get_callstack.
 #include "core/Object_Base.h"
-#include "core/vm/VM_StackTrace.h"
 #include "core/Value_Model.h"
 #include "core/vm/VM_CallStack.h"
 #include "core/vm/VM_Garbage.h"
+#include "core/vm/VM_StackTrace.h"
 #include "core/vm/VM_TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -18,7 +18,9 @@ std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
     return bytes;
 }
 
-uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at) { return VM_ReadWord(bytes.data() + at); }
+uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at) {
+    return VM_ReadWord(bytes.data() + at);
+}
 
 } // namespace
 

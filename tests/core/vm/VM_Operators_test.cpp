@@ -17,18 +17,30 @@ namespace {
 
 // What a run (or a compiled operator) must give.
 struct Outcome {
-    uint32_t kind;        // VALUE_UNSET: an error
-    double number;        // number and bool kinds
-    int64_t integer;      // int32 and int64 kinds
-    const char* text;     // strings
-    const char* error;    // the message
+    uint32_t kind;     // VALUE_UNSET: an error
+    double number;     // number and bool kinds
+    int64_t integer;   // int32 and int64 kinds
+    const char* text;  // strings
+    const char* error; // the message
 };
-Outcome Num(double n) { return {VALUE_REAL, n, 0, nullptr, nullptr}; }
-Outcome I32(int32_t n) { return {VALUE_INT32, 0, n, nullptr, nullptr}; }
-Outcome I64(int64_t n) { return {VALUE_INT64, 0, n, nullptr, nullptr}; }
-Outcome Boolean(double n) { return {VALUE_BOOL, n, 0, nullptr, nullptr}; }
-Outcome Str(const char* text) { return {VALUE_STRING, 0, 0, text, nullptr}; }
-Outcome Fails(const char* message) { return {VALUE_UNSET, 0, 0, nullptr, message}; }
+Outcome Num(double n) {
+    return {VALUE_REAL, n, 0, nullptr, nullptr};
+}
+Outcome I32(int32_t n) {
+    return {VALUE_INT32, 0, n, nullptr, nullptr};
+}
+Outcome I64(int64_t n) {
+    return {VALUE_INT64, 0, n, nullptr, nullptr};
+}
+Outcome Boolean(double n) {
+    return {VALUE_BOOL, n, 0, nullptr, nullptr};
+}
+Outcome Str(const char* text) {
+    return {VALUE_STRING, 0, 0, text, nullptr};
+}
+Outcome Fails(const char* message) {
+    return {VALUE_UNSET, 0, 0, nullptr, message};
+}
 
 ::testing::AssertionResult Matches(const RValue& value, const std::string& error, const Outcome& expected) {
     if (expected.kind == VALUE_UNSET) {
@@ -52,7 +64,8 @@ Outcome Fails(const char* message) { return {VALUE_UNSET, 0, 0, nullptr, message
         return ::testing::AssertionFailure() << "int64 " << value.i64 << ", expected " << expected.integer;
     default:
         if (TextOf(value) == expected.text) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "text \"" << TextOf(value) << "\", expected \"" << expected.text << "\"";
+        return ::testing::AssertionFailure()
+               << "text \"" << TextOf(value) << "\", expected \"" << expected.text << "\"";
     }
 }
 
@@ -61,9 +74,9 @@ class Operators : public VMTest {
 protected:
     void SetUp() override {
         VMTest::SetUp();
-        const RValue values[] = {make_real(7.5),    make_int32(7), make_int64(7), make_string("ab"),
-                                 make_bool(true),   make_undefined(), make_array(), make_real(2),
-                                 make_int32(2),     make_int64(2), make_string("cd"), make_real(2.5)};
+        const RValue values[] = {make_real(7.5),  make_int32(7),    make_int64(7),     make_string("ab"),
+                                 make_bool(true), make_undefined(), make_array(),      make_real(2),
+                                 make_int32(2),   make_int64(2),    make_string("cd"), make_real(2.5)};
         for (int i = 0; i < 12; ++i) {
             RValue_Assign(*global->GetSlotRef(i), values[i]);
             RValue copy = values[i];
@@ -131,8 +144,8 @@ TEST_F(Operators, ValueOperandsThroughBothOperatorFamilies) {
         EXPECT_TRUE(Matches(compiled, errors.Messages().empty() ? "" : errors.Messages().front(), c.compiled));
         RValue_Free(compiled);
         // Bytecode.
-        Held result(RunText("push.g.v g" + std::to_string(c.left) + "\npush.g.v g" + std::to_string(c.right) +
-                            "\n" + op + ".v.v\nret.v"));
+        Held result(RunText("push.g.v g" + std::to_string(c.left) + "\npush.g.v g" + std::to_string(c.right) + "\n" +
+                            op + ".v.v\nret.v"));
         EXPECT_TRUE(Matches(result.v, Error(), c.bytecode));
     }
 }
@@ -166,15 +179,17 @@ TEST_F(Operators, TypedOperandsGiveTheirPairsWidth) {
         {"push.i 2147483647\npush.e 1\nadd.i.i\nconv.i.v\nret.v", Num(-2147483648.0)},
         {"push.i -2147483648\npush.e -1\ndiv.i.i\nconv.i.v\nret.v", Num(-2147483648.0)},
         {"push.e 7\npush.d 2\nsub.d.i\nconv.d.v\nret.v", Num(5)},
-        {"push.l 9223372036854775807\npush.e 1\nadd.i.l\npop.v.l global.g0\npush.g.v g0\nret.v",
-         I64(INT64_MIN)},
+        {"push.l 9223372036854775807\npush.e 1\nadd.i.l\npop.v.l global.g0\npush.g.v g0\nret.v", I64(INT64_MIN)},
         {"push.e 7\npush.v global.g11\nmul.v.i\nret.v", Num(17.5)},
         {"push.b true\npush.d 1\nadd.d.b\nret.v", Fails("DoAdd :: Execution Error")},
         {"push.f 1.5\npush.d 1\nadd.d.f\nret.v", Fails("DoAdd :: Execution Error")},
         {"push.d 1\npush.s \"x\"\nsub.s.d\nret.v", Fails("DoSub :: Execution Engine - Cannot operate on string type")},
-        {"push.v global.g3\npush.d 1\nsub.d.v\nret.v", Fails("DoSub :: Execution Engine - Cannot operate on string type")},
-        {"push.v global.g3\npush.d 1\ndiv.d.v\nret.v", Fails("DoDiv :2: Execution Engine - Cannot operate on string type")},
-        {"push.d 1\npush.v global.g3\ndiv.v.d\nret.v", Fails("DoDiv :1: Execution Engine - Cannot operate on string type")},
+        {"push.v global.g3\npush.d 1\nsub.d.v\nret.v",
+         Fails("DoSub :: Execution Engine - Cannot operate on string type")},
+        {"push.v global.g3\npush.d 1\ndiv.d.v\nret.v",
+         Fails("DoDiv :2: Execution Engine - Cannot operate on string type")},
+        {"push.d 1\npush.v global.g3\ndiv.v.d\nret.v",
+         Fails("DoDiv :1: Execution Engine - Cannot operate on string type")},
         {"push.s \"ab\"\npush.s \"cd\"\nadd.s.s\nconv.s.v\nret.v", Str("abcd")},
         {"push.e 3\npush.s \"ab\"\nmul.s.i\nconv.s.v\nret.v", Str("ababab")},
         {"push.d 0.9\npush.s \"ab\"\nmul.s.d\nconv.s.v\nret.v", Str("")},
@@ -227,7 +242,8 @@ TEST_F(Operators, BitwiseAndShifts) {
         {"push.b true\npush.d 3\nand.d.b\nconv.d.v\nret.v", Num(1)},
         {"push.b true\npush.d 3\nxor.d.b\nret.v", Fails("DoXor :: Execution Error")},
         {"push.b true\npush.e 3\nand.i.b\nret.v", Fails("DoAnd :: Execution Error")},
-        {"push.v global.g3\npush.e 3\nand.i.v\nret.v", Fails("DoAnd :2: Execution Engine - Cannot operate on string type")},
+        {"push.v global.g3\npush.e 3\nand.i.v\nret.v",
+         Fails("DoAnd :2: Execution Engine - Cannot operate on string type")},
         {"push.e 1\npush.e 33\nshl.i.i\nconv.i.v\nret.v", Num(2)},
         {"push.e -8\npush.e 1\nshr.i.i\nconv.i.v\nret.v", Num(-4)},
         {"push.e -8\npush.e 1\nshr.i.i top\nconv.i.v\nret.v", Num(2147483644)},
@@ -288,10 +304,10 @@ TEST_F(Operators, ComparisonsUseTheEpsilonAndOrderTexts) {
     const char* const kinds[] = {"lt", "le", "eq", "ne", "ge", "gt"};
     for (const Case& c : cases) {
         for (const char* kind : kinds) {
-            const bool expected = std::string(" ") .append(c.kinds).append(" ").find(std::string(" ") + kind + " ") !=
-                                  std::string::npos;
-            const std::string program = std::string(c.left) + "\n" + c.right + "\nset." + c.types + " " + kind +
-                                        "\nconv.b.v\nret.v";
+            const bool expected =
+                std::string(" ").append(c.kinds).append(" ").find(std::string(" ") + kind + " ") != std::string::npos;
+            const std::string program =
+                std::string(c.left) + "\n" + c.right + "\nset." + c.types + " " + kind + "\nconv.b.v\nret.v";
             Check(program, Boolean(expected ? 1 : 0));
         }
     }

@@ -92,7 +92,9 @@ void Throw(const char* message) {
     s_pending = true;
     s_thrown = message;
 }
-bool Pending() { return s_pending; }
+bool Pending() {
+    return s_pending;
+}
 // Catches at the top level of the run, going on at the code's last instruction (ret.v).
 bool CatchAtTop(const VMFrame& f, int32_t* position, RValue* exception, int32_t* offset) {
     if (!s_catchAtTop || f.depth != 0) return false;
@@ -113,13 +115,17 @@ VMCallable Resolve(const RValue& callee) {
     }
     return callable;
 }
-int ToObject(RValue&, const RValue&) { return VM_CONVERSION_FAILED; }
+int ToObject(RValue&, const RValue&) {
+    return VM_CONVERSION_FAILED;
+}
 
+// clang-format off
 const VMScriptObjectLibrary kLibrary = {
     ToNumber,  ToPrimitive, ToString, ToObject,  ToInt32, ToInt32, ToBoolean, AbstractEquality,
     ScriptObjectsSameValue, Relational,  nullptr,  nullptr,   nullptr, nullptr, nullptr,   nullptr,
     Resolve,   Throw,       Throw,    Pending,   CatchAtTop, nullptr,   nullptr, nullptr,
 };
+// clang-format on
 
 class ScriptObjects : public VMTest {
 protected:
@@ -180,19 +186,18 @@ TEST_F(ScriptObjects, ComparisonKindsOfTheLibrary) {
         bool truth;
     };
     const Case cases[] = {
-        {"push.s \"1\"", "push.d 1", "12", true},  // ==
-        {"push.s \"1\"", "push.d 1", "14", false}, // ===
-        {"push.d 1", "push.d 1", "14", true},
-        {"push.s \"1\"", "push.d 1", "15", true},  // !==
-        {"push.d 1", "push.d 2", "7", true},       // <
-        {"push.d 1", "push.d 2", "8", false},      // >
-        {"push.d 2", "push.d 2", "9", true},       // <=
-        {"push.s \"x\"", "push.d 2", "10", false}, // >= with NaN: false
-        {"push.s \"x\"", "push.d 2", "9", false},  // <= with NaN: false
+        {"push.s \"1\"", "push.d 1", "12", true},                                            // ==
+        {"push.s \"1\"", "push.d 1", "14", false},                                           // ===
+        {"push.d 1", "push.d 1", "14", true},      {"push.s \"1\"", "push.d 1", "15", true}, // !==
+        {"push.d 1", "push.d 2", "7", true},                                                 // <
+        {"push.d 1", "push.d 2", "8", false},                                                // >
+        {"push.d 2", "push.d 2", "9", true},                                                 // <=
+        {"push.s \"x\"", "push.d 2", "10", false},                                           // >= with NaN: false
+        {"push.s \"x\"", "push.d 2", "9", false},                                            // <= with NaN: false
     };
     for (const Case& c : cases) {
-        const std::string program = std::string(c.left) + "\nconv.s.v\n" + c.right + "\nconv.d.v\nset.v.v " + c.kind +
-                                    "\nconv.b.v\nret.v";
+        const std::string program =
+            std::string(c.left) + "\nconv.s.v\n" + c.right + "\nconv.d.v\nset.v.v " + c.kind + "\nconv.b.v\nret.v";
         // Numbers are pushed as doubles: make the first conv fit them.
         std::string fixed = program;
         if (std::string(c.left).rfind("push.d", 0) == 0) fixed.replace(fixed.find("conv.s.v"), 8, "conv.d.v");

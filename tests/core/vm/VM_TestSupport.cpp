@@ -19,7 +19,9 @@ std::list<std::string>& ScriptNames() {
     return names;
 }
 
-int32_t CodeCount() { return static_cast<int32_t>(Table().entries.size()); }
+int32_t CodeCount() {
+    return static_cast<int32_t>(Table().entries.size());
+}
 
 bool Describe(int32_t index, CodeRecordInfo* out) {
     if (index < 0 || index >= CodeCount()) return false;

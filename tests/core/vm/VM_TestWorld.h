@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/Object_Base.h"
-#include "core/vm/VM_With.h"
 #include "core/Variable_Access.h"
+#include "core/vm/VM_With.h"
 
 #include <memory>
 #include <string>
@@ -62,9 +62,7 @@ public:
         return nullptr;
     }
     bool IsMarked(ZOObjectBase* object) override { return Find(object) == nullptr || Find(object)->marked; }
-    bool IsDeactivated(ZOObjectBase* object) override {
-        return Find(object) == nullptr || Find(object)->deactivated;
-    }
+    bool IsDeactivated(ZOObjectBase* object) override { return Find(object) == nullptr || Find(object)->deactivated; }
     int32_t ObjectIndexOf(ZOObjectBase* object) override {
         const Instance* entry = Find(object);
         return entry != nullptr ? entry->objectIndex : -1;
@@ -100,8 +98,7 @@ public:
     }
     void ForEachOfObject(int32_t objectIndex, IWithVisitor& visitor) override {
         for (Instance& entry : instances)
-            if (entry.objectIndex == objectIndex && !visitor.Visit(reinterpret_cast<CInstance*>(entry.object)))
-                return;
+            if (entry.objectIndex == objectIndex && !visitor.Visit(reinterpret_cast<CInstance*>(entry.object))) return;
     }
     void ForEachPendingOfObject(int32_t, IWithVisitor&) override {}
     void ForEachDeactivatedOfObject(int32_t, IWithVisitor&) override {}

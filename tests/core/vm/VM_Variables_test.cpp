@@ -194,7 +194,8 @@ TEST_F(Variables, ReadsThatFindNothingStopTheRun) {
          "Pop :: Execution Error - Variable Index [0,-1] out of range [1,2] - -5.<unknown variable>(100000,-1)"},
         {"push.d 1\nconv.d.v\npop.v.v builtin.room_width",
          "Pop :: Execution Error - Variable set failed room_width - read only variable?"},
-        {"push.d 1\nconv.d.v\npop.v.v noone.a", "Pop :: Execution Error - Variable references invalid object (-4).<unknown variable>"},
+        {"push.d 1\nconv.d.v\npop.v.v noone.a",
+         "Pop :: Execution Error - Variable references invalid object (-4).<unknown variable>"},
         {".word 0xC3050000\n.word 0xA0000063\nret.v", "DoPushBuiltin :: variable index is out of range 99 max is 2"},
     };
     RValue array = make_undefined();
@@ -213,8 +214,8 @@ TEST_F(Variables, ArrayIndexChecksOfBreak) {
         const char* index;
         const char* message;
     };
-    const Case cases[] = {{"-1", "Array index must be positive"}, {"32000", "Array index must be < 32000"},
-                          {"31999", ""}, {"0", ""}};
+    const Case cases[] = {
+        {"-1", "Array index must be positive"}, {"32000", "Array index must be < 32000"}, {"31999", ""}, {"0", ""}};
     for (const Case& c : cases) {
         Held result(RunText(std::string("push.i ") + c.index + "\nbreak -1\npopz.i\nbreak 0\nbreak 5"));
         EXPECT_EQ(Error(), c.message) << c.index;

@@ -17,8 +17,12 @@ struct FakeInstance {
     WithMembership membership{};
 };
 
-CInstance* AsInstance(FakeInstance* fake) { return reinterpret_cast<CInstance*>(fake); }
-FakeInstance* AsFake(CInstance* instance) { return reinterpret_cast<FakeInstance*>(instance); }
+CInstance* AsInstance(FakeInstance* fake) {
+    return reinterpret_cast<CInstance*>(fake);
+}
+FakeInstance* AsFake(CInstance* instance) {
+    return reinterpret_cast<FakeInstance*>(instance);
+}
 
 // Objects: 0 obj_enemy, 1 obj_boss (child of 0), 2 obj_bullet, 3 obj_empty.
 class FakeDirectory final : public IWithDirectory {
@@ -111,8 +115,7 @@ TEST_F(WithBlocks, OrderOverEveryKindOfTarget) {
         {"all, last first",
          WITH_ALL,
          6,
-         {"100013/100001", "100012/100001", "100002/100001", "100011/100001", "100010/100001",
-          "100001/100001"}},
+         {"100013/100001", "100012/100001", "100002/100001", "100011/100001", "100010/100001", "100001/100001"}},
         {"noone", WITH_NOONE, -1, {}},
         {"global", -5, -1, {}},
         {"local", -7, -1, {}},

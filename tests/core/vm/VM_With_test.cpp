@@ -99,13 +99,13 @@ TEST_F(With, TargetsOfOneInstanceOrNone) {
         std::vector<std::string> seen;
     };
     const Case cases[] = {
-        {"push.e -1", {"7/7"}},     // self: other is the old self
-        {"push.e -2", {"8/7"}},     // other: self and other swapped
-        {"push.e -4", {}},          // noone
-        {"push.i 100005", {}},      // no such instance
-        {"push.i 100003", {}},      // an instance marked for destruction
-        {"push.i 100002", {"8/7"}}, // an instance id
-        {"push.e 2", {}},           // an object whose only instance is marked
+        {"push.e -1", {"7/7"}},        // self: other is the old self
+        {"push.e -2", {"8/7"}},        // other: self and other swapped
+        {"push.e -4", {}},             // noone
+        {"push.i 100005", {}},         // no such instance
+        {"push.i 100003", {}},         // an instance marked for destruction
+        {"push.i 100002", {"8/7"}},    // an instance id
+        {"push.e 2", {}},              // an object whose only instance is marked
         {"push.e -3", {"7/7", "8/7"}}, // all: two runnable instances, in the order found
     };
     for (const Case& c : cases) {

@@ -20,7 +20,7 @@ struct CreateRow {
     int32_t attack;
     double health, endHP, dmg, bom, lives, lifeType, countdown, hudX;
     std::vector<InstanceSlot> zeroed;
-    std::vector<InstanceSlot> kept;  // pattern variables the row does not name: left as they were
+    std::vector<InstanceSlot> kept; // pattern variables the row does not name: left as they were
 };
 
 const std::vector<InstanceSlot> kNonSpell = {kSelf_angle2, kSelf_angle3, kSelf_bul1, kSelf_bul2,
@@ -51,7 +51,7 @@ TEST_F(BossFrame, CreateSetsTheBarTheFactorsThePatternVariablesTheCountdownAndOn
         CInstance* boss = Game().Create(kObject_obj_ninae_inbetw_n1, 300, 90);
         for (InstanceSlot slot : patternSlots) SetVar(boss, slot, 7);
         SetVar(boss, kSelf_enemy_health, 3);
-        Game().Create(kObject_obj_boss_drawhud, 106, 16);  // the display of the attack before
+        Game().Create(kObject_obj_boss_drawhud, 106, 16); // the display of the attack before
         Command_InstanceChange(boss, row.attack, true);
         EXPECT_EQ(Game().GlobalNumber(kGlobal_bossHealth), row.health);
         EXPECT_EQ(Var(boss, kSelf_startHP), row.health);
@@ -105,12 +105,12 @@ TEST_F(BossFrame, APausedStepChangesNothingAndTheAttackEndsInTheFirstUnpausedSte
 // The fight's chain and what each end block calls, in order, as the call log shows it.
 struct ChainRow {
     int32_t attack;
-    int32_t card;  // -1: none
+    int32_t card; // -1: none
     bool restoresSpeed;
     int points, powers;
     bool itemsFirst;
-    int32_t next;       // -1: the boss is destroyed
-    int32_t explosion;  // -1: none
+    int32_t next;      // -1: the boss is destroyed
+    int32_t explosion; // -1: none
 };
 
 const ChainRow kFight[] = {
@@ -193,9 +193,9 @@ TEST_F(BossFrame, TheFightWalksItsElevenAttacksThroughCountdownTimeOuts) {
 struct HitCase {
     int32_t attack;
     int32_t hitter;
-    double health;  // bossHealth before the hit
+    double health; // bossHealth before the hit
     double after;
-    int32_t sound;  // -1: none
+    int32_t sound; // -1: none
 };
 
 TEST_F(BossFrame, ShotsAndBombsLowerTheBarByTheirFactorsWithTheHitSounds) {
@@ -280,4 +280,4 @@ TEST_F(BossFrame, ShotsAndBombsLowerTheBarByTheirFactorsWithTheHitSounds) {
     }
 }
 
-}  // namespace
+} // namespace

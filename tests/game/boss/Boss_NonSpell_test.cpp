@@ -30,8 +30,8 @@ protected:
 
 TEST_F(BossNonSpell, FirstNonSpellFiresItsVolleysOnItsScheduleInAlternatingColours) {
     struct Case {
-        double timer;   // the step's timer
-        double colour;  // -1: no volley
+        double timer;  // the step's timer
+        double colour; // -1: no volley
     };
     const Case cases[] = {{1, -1}, {59, -1}, {60, 7}, {120, 8}, {540, 7}, {599, -1}, {600, 8}, {615, -1}, {630, 7}};
     for (const Case& c : cases) {
@@ -156,7 +156,7 @@ TEST_F(BossNonSpell, FourthNonSpellQuickensWithTheBossHealthAndAddsACirclingFami
         bool volley, circling;
     };
     const Case cases[] = {
-        {100, 19, false, false}, {100, 20, true, false}, {95, 19, true, false}, {9.99, 10, true, false},
+        {100, 19, false, false}, {100, 20, true, false}, {95, 19, true, false},  {9.99, 10, true, false},
         {10, 10, false, false},  {10, 11, true, false},  {95, 300, false, true}, {100, 300, true, true},
     };
     for (const Case& c : cases) {
@@ -222,4 +222,4 @@ TEST_F(BossNonSpell, EveryNonSpellStopsAtTheFiringPositionWithinFourPixels) {
     }
 }
 
-}  // namespace
+} // namespace

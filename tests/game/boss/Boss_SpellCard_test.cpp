@@ -20,8 +20,8 @@ protected:
         PlacePlayer(320, 400);
     }
     static size_t WithSprite(const std::vector<CInstance*>& bullets, int32_t sprite) {
-        return static_cast<size_t>(std::count_if(bullets.begin(), bullets.end(),
-                                                 [&](CInstance* b) { return b->sprite_index == sprite; }));
+        return static_cast<size_t>(
+            std::count_if(bullets.begin(), bullets.end(), [&](CInstance* b) { return b->sprite_index == sprite; }));
     }
 };
 
@@ -148,7 +148,7 @@ TEST_F(BossSpellCard, CardThreeFiresTwoLaserTriadsOnEitherSideOfThePlayer) {
     ASSERT_EQ(first.size(), 3u);
     ASSERT_EQ(second.size(), 3u);
     EXPECT_EQ(SoundsPlayed(kSound_sfx_shot_laser), 1u);
-    const double aim = 270;  // the player is straight below
+    const double aim = 270; // the player is straight below
     const double offset = Wrapped(first[0]->direction - aim);
     EXPECT_GE(offset, 5 - 1e-3);
     EXPECT_LE(offset, 30 + 1e-3);
@@ -304,4 +304,4 @@ TEST_F(BossSpellCard, CardFiveCallsItsFamiliarOnceAndFiresOffsetAndSideRings) {
     EXPECT_EQ(Exactly(kObject_obj_fam_sorro_8).size(), 1u) << "called only at timer 1";
 }
 
-}  // namespace
+} // namespace

@@ -36,7 +36,7 @@ double LengthY(double length, double direction) {
 TEST_F(BossSurvival, PhaseZeroFiresOneButterflyRingAtEachOfItsFirstFiveSteps) {
     struct Case {
         double timer;
-        double colour;  // -1: none
+        double colour; // -1: none
     };
     const Case cases[] = {{5, 1}, {10, 8}, {15, 1}, {20, 8}, {25, 1}, {30, -1}, {7, -1}};
     for (const Case& c : cases) {
@@ -83,7 +83,7 @@ TEST_F(BossSurvival, PhaseZeroVolleysComeFromOneRandomPointAndArrowheadsTurnBoth
     EXPECT_LE(volley[0]->y, 96);
     ClearFieldOf({kObject_bullet_parent});
     const double colour = Var(boss, kSelf_color);
-    SetVar(boss, kSelf_timer, 155);  // 156: a volley and the arrowheads
+    SetVar(boss, kSelf_timer, 155); // 156: a volley and the arrowheads
     Game().Run(1);
     std::vector<CInstance*> arrowheads;
     for (CInstance* bullet : Basic()) {
@@ -139,7 +139,7 @@ TEST_F(BossSurvival, ABurstLaysOneHundredAndEightyKnivesAlongTwoTrianglesTurning
         int count;
     };
     // The first burst's direction is 90; the inner triangle uses 270.
-    const Line lines[] = {{80, 90, 240, 40},  {80, 90, 300, 40},  {80, 210, 0, 40},
+    const Line lines[] = {{80, 90, 240, 40}, {80, 90, 300, 40},  {80, 210, 0, 40},
                           {40, 270, 60, 20}, {40, 270, 120, 20}, {40, 30, 180, 20}};
     size_t k = 0;
     for (const Line& line : lines) {
@@ -249,4 +249,4 @@ TEST_F(BossSurvival, TheLastSpellPlacesItsTwoFamiliarsOnceAndDrawsHalfTransparen
     EXPECT_FLOAT_EQ(boss->image_alpha, 0.5f);
 }
 
-}  // namespace
+} // namespace

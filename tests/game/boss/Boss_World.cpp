@@ -1,10 +1,10 @@
 #include "game/boss/Boss_World.h"
 
 #include "Game_Code.h"
+#include "core/Function_Table.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
 #include "world/Instance_Commands.h"
-#include "core/Function_Table.h"
 
 #include <cmath>
 #include <map>
@@ -14,13 +14,24 @@
 namespace {
 
 // What the tests and the attacks leave behind.
-constexpr int32_t kBossWorldCleared[] = {kObject_enemy_parent,     kObject_bullet_parent,       kObject_familiar_parent,
-                                kObject_item_parent,      kObject_obj_item_cancel,     kObject_obj_timer_boss,
-                                kObject_obj_boss_drawhud, kObject_obj_spellcard,       kObject_player_parent,
-                                kObject_obj_main_boss_explosion, kObject_obj_last_boss_explosion,
-                                kObject_obj_item_point,   kObject_obj_item_power,      kObject_obj_item_piv,
-                                kObject_obj_item_1up,     kObject_obj_item_bomb,       kObject_obj_item_bombPiece,
-                                kObject_obj_item_lifePiece};
+constexpr int32_t kBossWorldCleared[] = {kObject_enemy_parent,
+                                         kObject_bullet_parent,
+                                         kObject_familiar_parent,
+                                         kObject_item_parent,
+                                         kObject_obj_item_cancel,
+                                         kObject_obj_timer_boss,
+                                         kObject_obj_boss_drawhud,
+                                         kObject_obj_spellcard,
+                                         kObject_player_parent,
+                                         kObject_obj_main_boss_explosion,
+                                         kObject_obj_last_boss_explosion,
+                                         kObject_obj_item_point,
+                                         kObject_obj_item_power,
+                                         kObject_obj_item_piv,
+                                         kObject_obj_item_1up,
+                                         kObject_obj_item_bomb,
+                                         kObject_obj_item_bombPiece,
+                                         kObject_obj_item_lifePiece};
 
 // The calls an end-of-attack block makes, as kinds: "destroy <object of the destroyed>",
 // "change <object>", "create <object>" for the items and defeat effects.
@@ -71,7 +82,7 @@ void EndLog_Install() {
     }
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::string>& BossSuite::EndLog() {
     return s_endLog;

@@ -27,9 +27,9 @@ protected:
     // CreateShotA1 with the given motion at (x, y).
     static CInstance* ShotA1(double x, double y, double speed, double direction, int sprite, double layer,
                              int32_t object = kObject_obj_bullet_basic) {
-        const Local id = world_->Call(vtl_Script_CreateShotA1, {Local(x), Local(y), Local(speed), Local(direction),
-                                                                 Local(double(sprite)), Local(layer), Local(3.0),
-                                                                 Local(double(object))});
+        const Local id = world_->Call(vtl_Script_CreateShotA1,
+                                      {Local(x), Local(y), Local(speed), Local(direction), Local(double(sprite)),
+                                       Local(layer), Local(3.0), Local(double(object))});
         return world_->Find(id);
     }
 };
@@ -55,7 +55,7 @@ TEST_F(BulletStep, WaitsOutItsSpawnDelayInDepthThenLaunchesAndMovesInTheSameFram
 TEST_F(BulletStep, SpeedStepsTowardItsLimitWithoutAClamp) {
     struct Case {
         double speed, accel, maxSpeed;
-        std::vector<double> after;  // speed after each moving step
+        std::vector<double> after; // speed after each moving step
     };
     const Case cases[] = {
         {1, 0.3, 2, {1.3, 1.6, 1.9, 2.2, 2.2}},
@@ -104,10 +104,10 @@ TEST_F(BulletStep, TurnsTowardMaxAngleThroughTheHeldDirection) {
     }
     // The unwrapped limit keeps turning: 200 more steps of 2 degrees, wrapped.
     world_->Clear();
-    const Local id = world_->Call(vtl_Script_CreateShotC1,
-                                  {Local(320.0), Local(240.0), Local(0.0), Local(0.0), Local(2.0), Local(400.0),
-                                   Local(double(kSprite_spr_bullet_dot)), Local(0.0), Local(1.0),
-                                   Local(double(kObject_obj_bullet_basic))});
+    const Local id =
+        world_->Call(vtl_Script_CreateShotC1, {Local(320.0), Local(240.0), Local(0.0), Local(0.0), Local(2.0),
+                                               Local(400.0), Local(double(kSprite_spr_bullet_dot)), Local(0.0),
+                                               Local(1.0), Local(double(kObject_obj_bullet_basic))});
     Game().Run(200);
     EXPECT_NEAR(world_->Find(id)->direction, 40, 1e-3);
 }
@@ -117,7 +117,7 @@ struct CollisionCase {
     const char* name;
     int32_t object;
     int sprite;
-    std::function<void(BulletWorld&)> place;  // the player's side
+    std::function<void(BulletWorld&)> place; // the player's side
     double bulletX, bulletY;
     int steps;
     bool bulletLeft;
@@ -216,9 +216,12 @@ TEST_F(BulletStep, ImageAngleRulesDifferOnlyForTheFidgetSpinner) {
     };
     // Direction 30: spinning gives 6, facing gives 30, holding keeps 0.
     const Case cases[] = {
-        {kObject_obj_bullet_basic, kSprite_spr_bullet_fidget, 6},   {kObject_obj_bullet_sorro_sp3, kSprite_spr_bullet_fidget, 30},
-        {kObject_obj_bullet_curvyLaser, kSprite_spr_bullet_fidget, 30}, {kObject_obj_bullet_basic, kSprite_spr_bullet_bubble, 0},
-        {kObject_obj_bullet_basic, kSprite_spr_bullet_sorro, 30},   {kObject_obj_bullet_stage0, kSprite_spr_bullet_bigstar, 6},
+        {kObject_obj_bullet_basic, kSprite_spr_bullet_fidget, 6},
+        {kObject_obj_bullet_sorro_sp3, kSprite_spr_bullet_fidget, 30},
+        {kObject_obj_bullet_curvyLaser, kSprite_spr_bullet_fidget, 30},
+        {kObject_obj_bullet_basic, kSprite_spr_bullet_bubble, 0},
+        {kObject_obj_bullet_basic, kSprite_spr_bullet_sorro, 30},
+        {kObject_obj_bullet_stage0, kSprite_spr_bullet_bigstar, 6},
     };
     for (const Case& c : cases) {
         world_->Clear();
@@ -239,9 +242,9 @@ TEST_F(BulletStep, StageBulletsUpscaleAndWobble) {
     Game().Run(1);
     EXPECT_FLOAT_EQ(upscale->image_xscale, 3);
     EXPECT_FLOAT_EQ(upscale->image_yscale, 3);
-    Game().Run(43);  // timer 45
+    Game().Run(43); // timer 45
     EXPECT_NEAR(wobbly->speed, 1.7, 1e-5);
-    Game().Run(135);  // timer 180: 89 up, 89 down
+    Game().Run(135); // timer 180: 89 up, 89 down
     EXPECT_NEAR(wobbly->direction, 90, 1e-3);
 }
 
@@ -258,15 +261,17 @@ TEST_F(BulletStep, TurningBulletsKeepStationAroundTheirAnchorAndGoWithIt) {
     CInstance* loose = ShotA1(100, 100, 0, 0, kSprite_spr_bullet_ball, 0, kObject_obj_bullet_sorro_1);
     Game().Run(120);
     EXPECT_FLOAT_EQ(group[0]->y, 320) << "plain flight for 120 steps";
-    Game().Run(200);  // chase at 3 pixels a step, then snap
+    Game().Run(200); // chase at 3 pixels a step, then snap
     const double phases[] = {0, 120, 240};
     const double timer = Var(group[0], kSelf_timer);
     for (int k = 0; k < 3; ++k) {
         const double angle = std::fmod(timer - 180, 360.0) + phases[k];
         // Snapped onto the point in the step, then moved on by its speed along its direction.
         const double heading = group[k]->direction * M_PI / 180;
-        const double dx = group[k]->x - group[k]->speed * std::cos(heading) - (anchor->x + 8 * std::cos(angle * M_PI / 180));
-        const double dy = group[k]->y + group[k]->speed * std::sin(heading) - (anchor->y - 8 * std::sin(angle * M_PI / 180));
+        const double dx =
+            group[k]->x - group[k]->speed * std::cos(heading) - (anchor->x + 8 * std::cos(angle * M_PI / 180));
+        const double dy =
+            group[k]->y + group[k]->speed * std::sin(heading) - (anchor->y - 8 * std::sin(angle * M_PI / 180));
         EXPECT_LT(std::hypot(dx, dy), 1e-3) << k;
     }
     EXPECT_TRUE(Alive(loose->id));
@@ -285,19 +290,20 @@ TEST_F(BulletStep, TheCapStopsCreationAndDestroysBulletsMadeAnotherWay) {
     Variable_Global_Set(kGlobal_instcount, make_real(3000));
     Harness_CallLog().clear();
     const size_t before = Game().Instances(kObject_bullet_parent).size();
-    const Local refused = world_->Call(vtl_Script_CreateShotC1,
-                                       {Local(320.0), Local(100.0), Local(1.0), Local(0.0), Local(1.0), Local(10.0),
-                                        Local(double(kSprite_spr_bullet_dot)), Local(0.0), Local(1.0),
-                                        Local(double(kObject_obj_bullet_basic))});
+    const Local refused =
+        world_->Call(vtl_Script_CreateShotC1, {Local(320.0), Local(100.0), Local(1.0), Local(0.0), Local(1.0),
+                                               Local(10.0), Local(double(kSprite_spr_bullet_dot)), Local(0.0),
+                                               Local(1.0), Local(double(kObject_obj_bullet_basic))});
     EXPECT_EQ(refused.real(), -4);
     EXPECT_EQ(as_real(GameHarness::Variable(world_->Caller(), kSelf_obj)), kObject_obj_bullet_basic);
     EXPECT_EQ(Game().Instances(kObject_bullet_parent).size(), before);
-    EXPECT_EQ(world_->Call(vtl_Script_CreateStraightLaserA1,
-                           {Local(0.0), Local(0.0), Local(0.0), Local(10.0), Local(1.0), Local(1.0), Local(10.0),
-                            Local(double(kSprite_spr_bullet_laser)), Local(1.0), Local(10.0),
-                            Local(double(kObject_obj_sorro_laser))})
-                  .real(),
-              -4);
+    EXPECT_EQ(
+        world_
+            ->Call(vtl_Script_CreateStraightLaserA1, {Local(0.0), Local(0.0), Local(0.0), Local(10.0), Local(1.0),
+                                                      Local(1.0), Local(10.0), Local(double(kSprite_spr_bullet_laser)),
+                                                      Local(1.0), Local(10.0), Local(double(kObject_obj_sorro_laser))})
+            .real(),
+        -4);
     CInstance* direct = world_->Place(kObject_obj_bullet_basic, 10, 10);
     EXPECT_TRUE(direct->marked) << "the Create event destroys a bullet over the cap";
 }
@@ -319,9 +325,9 @@ TEST(BulletShapes, TheLookUpFindsTheShapeTheScanFinds) {
         }
     }
     g_MathEpsilon = saved;
-    EXPECT_GT(shaped, 22 * 6);  // every shaped sprite is found
+    EXPECT_GT(shaped, 22 * 6); // every shaped sprite is found
     EXPECT_EQ(game::BulletShape_Of(kSprite_spr_bullet_glowy)->above, 7);
     EXPECT_EQ(game::BulletShape_Of(kSprite_spr_bullet_laser), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -13,18 +13,18 @@ float Arg(RValue* args, int i) {
 }
 
 void CollisionEllipseDouble(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    CInstance* found = argc >= 7 ? Command_CollisionEllipse(self, Arg(args, 0), Arg(args, 1), Arg(args, 2), Arg(args, 3),
-                                                            as_int32(args[4]), as_real(args[5]) > 0.5,
-                                                            as_real(args[6]) > 0.5)
-                                 : nullptr;
+    CInstance* found = argc >= 7
+                           ? Command_CollisionEllipse(self, Arg(args, 0), Arg(args, 1), Arg(args, 2), Arg(args, 3),
+                                                      as_int32(args[4]), as_real(args[5]) > 0.5, as_real(args[6]) > 0.5)
+                           : nullptr;
     result = make_real(found != nullptr ? found->id : -4);
 }
 
 void CollisionLineDouble(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    CInstance* found = argc >= 7 ? Command_CollisionLine(self, Arg(args, 0), Arg(args, 1), Arg(args, 2), Arg(args, 3),
-                                                         as_int32(args[4]), as_real(args[5]) > 0.5,
-                                                         as_real(args[6]) > 0.5)
-                                 : nullptr;
+    CInstance* found = argc >= 7
+                           ? Command_CollisionLine(self, Arg(args, 0), Arg(args, 1), Arg(args, 2), Arg(args, 3),
+                                                   as_int32(args[4]), as_real(args[5]) > 0.5, as_real(args[6]) > 0.5)
+                           : nullptr;
     result = make_real(found != nullptr ? found->id : -4);
 }
 
@@ -40,7 +40,7 @@ constexpr int32_t kMadeObjects[] = {kObject_bullet_parent,      kObject_item_par
                                     kObject_bomb_parent,        kObject_obj_border_bullet, kObject_familiar_parent,
                                     kObject_obj_fam_sorro_non,  kObject_obj_intro};
 
-}  // namespace
+} // namespace
 
 std::vector<BuiltinImpl> BulletWorld_Doubles() {
     std::vector<BuiltinImpl> doubles = Harness_InstanceDoubles();

@@ -96,7 +96,7 @@ TEST_F(LaserAndCancel, AShieldedPlayerOnTheBeamIsNotHitButStillGrazes) {
     world_->PlacePlayer(320, 300);
     world_->Place(kObject_obj_shield_start, 320, 300);
     Laser(270, 3, 1, 60, 8, 1, kObject_obj_sorro_laser);
-    Game().Run(4);  // laserTime 0 to -3: two grazes (0 and -3)
+    Game().Run(4); // laserTime 0 to -3: two grazes (0 and -3)
     EXPECT_EQ(Game().GlobalNumber(kGlobal_playerDead), 0);
     EXPECT_EQ(Game().GlobalNumber(kGlobal_graze), 2);
 }
@@ -104,7 +104,7 @@ TEST_F(LaserAndCancel, AShieldedPlayerOnTheBeamIsNotHitButStillGrazes) {
 TEST_F(LaserAndCancel, ALaserWhoseTimesAreNotWholeStillGoesAway) {
     CInstance* laser = Laser(0, 3, 1, 10.5, 8, 2.25, kObject_obj_bullet_laser);
     const int32_t id = laser->id;
-    Game().Run(14);  // laserTime 2.25 - 13 = -10.75 is past the delete time -10.5
+    Game().Run(14); // laserTime 2.25 - 13 = -10.75 is past the delete time -10.5
     EXPECT_EQ(CInstance::Find(id), nullptr);
 }
 
@@ -112,23 +112,28 @@ TEST_F(LaserAndCancel, BeamsAndBulletsDrawInTheirVariants) {
     struct Case {
         int32_t object;
         int sprite;
-        std::string call;  // the draw call, alpha at the end; blend mode calls around it or not
+        std::string call; // the draw call, alpha at the end; blend mode calls around it or not
         bool additive;
     };
     const Case cases[] = {
-        {kObject_obj_bullet_basic, kSprite_spr_bullet_sorro, "draw_sprite_ext(23, 3, 320, 240, 1, 1, 0, 16777215, 0.7)", true},
-        {kObject_obj_bullet_sorro_1, kSprite_spr_bullet_sorro, "draw_sprite_ext(23, 3, 320, 240, 1, 1, 0, 16777215, 0.5)", true},
-        {kObject_obj_bullet_basic, kSprite_spr_bullet_ball, "draw_sprite_ext(22, 3, 320, 240, 1, 1, 0, 16777215, 1)", false},
-        {kObject_obj_bullet_looseLaser, kSprite_spr_bullet_ball, "draw_sprite_ext(22, 3, 320, 240, 1, 1, 0, 16777215, 1)", true},
+        {kObject_obj_bullet_basic, kSprite_spr_bullet_sorro, "draw_sprite_ext(23, 3, 320, 240, 1, 1, 0, 16777215, 0.7)",
+         true},
+        {kObject_obj_bullet_sorro_1, kSprite_spr_bullet_sorro,
+         "draw_sprite_ext(23, 3, 320, 240, 1, 1, 0, 16777215, 0.5)", true},
+        {kObject_obj_bullet_basic, kSprite_spr_bullet_ball, "draw_sprite_ext(22, 3, 320, 240, 1, 1, 0, 16777215, 1)",
+         false},
+        {kObject_obj_bullet_looseLaser, kSprite_spr_bullet_ball,
+         "draw_sprite_ext(22, 3, 320, 240, 1, 1, 0, 16777215, 1)", true},
         // Still waiting (alpha 0), so that its wobble has not moved it; drawn at scale 1.
-        {kObject_obj_bullet_stage0, kSprite_spr_bullet_ball, "draw_sprite_ext(22, 3, 320, 240, 1, 1, 0, 16777215, 0)", false},
+        {kObject_obj_bullet_stage0, kSprite_spr_bullet_ball, "draw_sprite_ext(22, 3, 320, 240, 1, 1, 0, 16777215, 0)",
+         false},
     };
     for (const Case& c : cases) {
         world_->Clear();
-        const Local id = world_->Call(vtl_Script_CreateShotA1, {Local(320.0), Local(240.0), Local(0.0), Local(0.0),
-                                                                Local(double(c.sprite)),
-                                                                Local(c.object == kObject_obj_bullet_stage0 ? 1.0 : 0.0),
-                                                                Local(3.0), Local(double(c.object))});
+        const Local id = world_->Call(vtl_Script_CreateShotA1,
+                                      {Local(320.0), Local(240.0), Local(0.0), Local(0.0), Local(double(c.sprite)),
+                                       Local(c.object == kObject_obj_bullet_stage0 ? 1.0 : 0.0), Local(3.0),
+                                       Local(double(c.object))});
         CInstance* bullet = world_->Find(id);
         bullet->SetImageXScale(2);
         Game().Run(1);
@@ -162,10 +167,10 @@ TEST_F(LaserAndCancel, BeamsAndBulletsDrawInTheirVariants) {
 TEST_F(LaserAndCancel, DeleteShotAllTurnsBulletsIntoItemsKeepingTheirIdsAndRemovesFamiliars) {
     std::vector<std::pair<int32_t, float>> bullets;
     for (int k = 0; k < 20; ++k) {
-        const Local id = world_->Call(vtl_Script_CreateShotA1, {Local(100.0 + k * 10), Local(200.0), Local(1.0),
-                                                                Local(0.0), Local(double(kSprite_spr_bullet_dot)),
-                                                                Local(0.0), Local(1.0),
-                                                                Local(double(kObject_obj_bullet_basic))});
+        const Local id =
+            world_->Call(vtl_Script_CreateShotA1, {Local(100.0 + k * 10), Local(200.0), Local(1.0), Local(0.0),
+                                                   Local(double(kSprite_spr_bullet_dot)), Local(0.0), Local(1.0),
+                                                   Local(double(kObject_obj_bullet_basic))});
         bullets.push_back({RValue_TruncateInt32(id.real()), 100.0f + k * 10});
     }
     Laser(0, 3, 1, 60, 8, 60, kObject_obj_sorro_laser);
@@ -217,4 +222,4 @@ TEST_F(LaserAndCancel, CreatePointsDrawsTwoOffsetsPerItemWithinTheSpread) {
     EXPECT_FLOAT_EQ(Game().Instances(kObject_obj_item_bombPiece)[0]->x, 320);
 }
 
-}  // namespace
+} // namespace

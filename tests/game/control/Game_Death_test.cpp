@@ -5,9 +5,9 @@
 #include "Game_Assets.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
+#include "game/Game_Keys.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
-#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,6 @@
 #include <vector>
 
 namespace {
-
 
 size_t Count(const std::string& prefix) {
     return CallsStarting(prefix).size();
@@ -115,14 +114,18 @@ TEST_F(GameDeath, TheChosenPlayerComesBackAtItsPlace) {
     struct Case {
         double choice;
         bool visible;
-        int32_t player;  // -1: none
+        int32_t player; // -1: none
         float x;
     };
     const Case cases[] = {
-        {0, true, kObject_obj_player_velkaA, 320}, {1, true, kObject_obj_player_velkaB, 320},
-        {2, true, kObject_obj_player_velkaC, 320}, {3, true, kObject_obj_player_torvi, 320},
-        {2, false, kObject_obj_player_velkaC, 236}, {3, false, kObject_obj_player_torvi, 236},
-        {7, true, -1, 0},                           {-1, false, -1, 0},
+        {0, true, kObject_obj_player_velkaA, 320},
+        {1, true, kObject_obj_player_velkaB, 320},
+        {2, true, kObject_obj_player_velkaC, 320},
+        {3, true, kObject_obj_player_torvi, 320},
+        {2, false, kObject_obj_player_velkaC, 236},
+        {3, false, kObject_obj_player_torvi, 236},
+        {7, true, -1, 0},
+        {-1, false, -1, 0},
     };
     for (const Case& c : cases) {
         for (CInstance* instance : game.Instances(kObject_player_parent)) Command_InstanceDestroy(instance);
@@ -183,4 +186,4 @@ TEST_F(GameDeath, AtGameOverTheSequenceWaitsForTheContinue) {
     EXPECT_DOUBLE_EQ(game.GlobalNumber(kGlobal_multiplier), 1);
 }
 
-}  // namespace
+} // namespace

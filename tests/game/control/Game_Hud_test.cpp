@@ -87,8 +87,9 @@ TEST_F(GameHud, TheMultiplierIsItsWholePartAndTwoFlooredHundredths) {
         const char* whole;
         const char* hundredths;
     };
-    for (const Case& c : {Case{1, "x1.", "00"}, Case{1.25, "x1.", "25"}, Case{10, "x10.", "00"}, Case{1.15, "x1.", "14"},
-                          Case{1.005, "x1.", "00"}, Case{2.5, "x2.", "50"}, Case{3.07, "x3.", "06"}}) {
+    for (const Case& c :
+         {Case{1, "x1.", "00"}, Case{1.25, "x1.", "25"}, Case{10, "x10.", "00"}, Case{1.15, "x1.", "14"},
+          Case{1.005, "x1.", "00"}, Case{2.5, "x2.", "50"}, Case{3.07, "x3.", "06"}}) {
         SetGlobalNumber(kGlobal_multiplier, c.multiplier);
         Frame();
         // The outline's centre copy stands at the anchor itself.
@@ -129,8 +130,9 @@ TEST_F(GameHud, AMarkerUnderEachBoss) {
     game_->Create(kObject_obj_test_sorro_survival, 200, 100);
     game_->Create(kObject_obj_test_sorro_last, 412.5f, 50);
     Frame();
-    EXPECT_EQ(CallsStarting("draw_sprite(59,"), (std::vector<std::string>{Sprite(kSprite_spr_boss_marker, 200, 468),
-                                                                     Sprite(kSprite_spr_boss_marker, 412.5, 468)}));
+    EXPECT_EQ(CallsStarting("draw_sprite(59,"),
+              (std::vector<std::string>{Sprite(kSprite_spr_boss_marker, 200, 468),
+                                        Sprite(kSprite_spr_boss_marker, 412.5, 468)}));
 }
 
 TEST_F(GameHud, TheBossBarIsFourPixelsAPointInItsColours) {
@@ -138,10 +140,10 @@ TEST_F(GameHud, TheBossBarIsFourPixelsAPointInItsColours) {
     struct Case {
         double health, lifeType;
         int spell, normal;
-        double leftmost;  // x of the last column drawn
+        double leftmost; // x of the last column drawn
     };
     const Case cases[] = {
-        {100, 1, 0, 400, 137}, {30, 0, 119, 1, 137}, {20, 0, 80, 0, 137}, {0.1, 1, 0, 1, 137},
+        {100, 1, 0, 400, 137}, {30, 0, 119, 1, 137},  {20, 0, 80, 0, 137}, {0.1, 1, 0, 1, 137},
         {0, 1, 0, 0, 0},       {100, 2, 400, 0, 137}, {50, 5, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -185,7 +187,8 @@ TEST_F(GameHud, BossLivesInRowsOfSixAndHalfAlphaNearTheTop) {
         float y;
         const char* alpha;
     };
-    for (const Case& c : {Case{63.9f, "draw_set_alpha(0.5)"}, Case{64, "draw_set_alpha(1)"}, Case{300, "draw_set_alpha(1)"}}) {
+    for (const Case& c :
+         {Case{63.9f, "draw_set_alpha(0.5)"}, Case{64, "draw_set_alpha(1)"}, Case{300, "draw_set_alpha(1)"}}) {
         player->y = c.y;
         Frame();
         const std::vector<std::string> alphas = CallsStarting("draw_set_alpha(");
@@ -208,8 +211,9 @@ TEST_F(GameHud, TheSpellTimerShowsSecondsAndHundredths) {
         const char* seconds;
         const char* hundredths;
     };
-    for (const Case& c : {Case{53, "120.", "10"}, Case{54, "120.", "08"}, Case{55, "120.", "07"}, Case{56, "120.", "05"},
-                          Case{57, "120.", "03"}, Case{58, "120.", "02"}, Case{59, "119.", "100"}}) {
+    for (const Case& c :
+         {Case{53, "120.", "10"}, Case{54, "120.", "08"}, Case{55, "120.", "07"}, Case{56, "120.", "05"},
+          Case{57, "120.", "03"}, Case{58, "120.", "02"}, Case{59, "119.", "100"}}) {
         timer->SetImageAngle(120);
         Variable_Instance_Set(timer, kSelf_timer, make_real(c.timerBefore));
         Frame();
@@ -222,7 +226,7 @@ TEST_F(GameHud, TheSpellTimerShowsSecondsAndHundredths) {
     timer->SetPosition(player->x - 30, player->y - 20);
     Frame();
     EXPECT_EQ(CallsStarting("draw_set_alpha(").front(), "draw_set_alpha(0.5)");
-    Command_InstanceDestroy(timer);  // the suite's later tests start without a running timer
+    Command_InstanceDestroy(timer); // the suite's later tests start without a running timer
 }
 
 TEST_F(GameHud, TheTimeRunsOutAfterItsSecondsPlusOneAndPausingDelaysIt) {
@@ -276,4 +280,4 @@ TEST_F(GameHud, AnAttacksTwoMinutesRunOutAtStep7260WithTheTicksOfTheLastTenSecon
     EXPECT_EQ(sounds, expected);
 }
 
-}  // namespace
+} // namespace

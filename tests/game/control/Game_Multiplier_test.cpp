@@ -35,9 +35,9 @@ protected:
         ASSERT_TRUE(game_->Instances(kObject_transition_parent).empty());
         // A boss a case made leaves its attack's countdown and its health bar behind, so they go
         // with the boss.
-        for (int32_t object : {kObject_boss_parent, kObject_dialogue_parent, kObject_bullet_parent,
-                               kObject_familiar_parent, kObject_obj_item_point, kObject_obj_timer_boss,
-                               kObject_obj_boss_drawhud}) {
+        for (int32_t object :
+             {kObject_boss_parent, kObject_dialogue_parent, kObject_bullet_parent, kObject_familiar_parent,
+              kObject_obj_item_point, kObject_obj_timer_boss, kObject_obj_boss_drawhud}) {
             for (CInstance* instance : game_->Instances(object)) Command_InstanceDestroy(instance);
         }
         SetScore(0);
@@ -51,7 +51,7 @@ TEST_F(GameMultiplier, TheTimerRunsDownThenTheMultiplierSinksWithinItsBounds) {
     struct Case {
         const char* what;
         double multTimer, multiplier;
-        int32_t present;  // an instance of this object during the step, or -1
+        int32_t present; // an instance of this object during the step, or -1
         double timerAfter, multiplierAfter;
     };
     const Case cases[] = {
@@ -113,7 +113,8 @@ TEST_F(GameMultiplier, EachScoreThresholdPaysOneBombOncePerStep) {
         SetFlags(c.paidBefore);
         game.Run(c.steps);
         EXPECT_EQ(game.GlobalNumber(kGlobal_bombs), c.bombsAfter) << c.what;
-        for (int n = 0; n < 6; ++n) EXPECT_EQ(game.GlobalElement(kGlobal_extendFlag, n), c.flagsAfter[n]) << c.what << " " << n;
+        for (int n = 0; n < 6; ++n)
+            EXPECT_EQ(game.GlobalElement(kGlobal_extendFlag, n), c.flagsAfter[n]) << c.what << " " << n;
     }
     // Paused, nothing is paid; the first running step pays.
     SetScore(10000000);
@@ -136,7 +137,7 @@ TEST_F(GameMultiplier, TheBulletCounterCountsBulletsAndFamiliarsAtTheStartOfTheS
     for (int n = 0; n < 5; ++n) game.Create(kObject_obj_bullet_basic, 100 + n, 100);
     for (int n = 0; n < 2; ++n) game.Create(kObject_obj_bullet_stage0, 100, 200 + n);
     game.Create(kObject_obj_fam_sorro_non, 300, 100);
-    game.Create(kObject_obj_fam_sorro_sp2, 300, 200);  // through familiar_hitbox_parent
+    game.Create(kObject_obj_fam_sorro_sp2, 300, 200); // through familiar_hitbox_parent
     for (int n = 0; n < 4; ++n) game.Create(kObject_obj_item_point, 200, 100 + n);
     EXPECT_NE(game.GlobalNumber(kGlobal_instcount), 9) << "counted only at the next Begin Step";
     game.Run(1);
@@ -166,8 +167,9 @@ TEST_F(GameMultiplier, TheBulletCounterSetsTheDebugDrawStateOnlyInDebugMode) {
             if (call.rfind("draw_", 0) == 0) draws.push_back(call);
         }
         const std::vector<std::string> expected =
-            debug == 1 ? std::vector<std::string>{"draw_set_halign(1)", "draw_set_font(11)", "draw_set_colour(16777215)"}
-                       : std::vector<std::string>{};
+            debug == 1
+                ? std::vector<std::string>{"draw_set_halign(1)", "draw_set_font(11)", "draw_set_colour(16777215)"}
+                : std::vector<std::string>{};
         EXPECT_EQ(draws, expected) << "debugM " << debug;
     }
     for (CInstance* box : game.Instances(kObject_obj_graze_hitbox)) box->visible = 1;
@@ -175,4 +177,4 @@ TEST_F(GameMultiplier, TheBulletCounterSetsTheDebugDrawStateOnlyInDebugMode) {
     game.Create(kObject_obj_hud, 0, 0);
 }
 
-}  // namespace
+} // namespace

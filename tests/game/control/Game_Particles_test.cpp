@@ -167,4 +167,4 @@ TEST(GameParticles, RestartsFreeAndRebuildTheSetUpWithFlatTables) {
     EXPECT_TRUE(game.Errors().empty()) << game.Log();
 }
 
-}  // namespace
+} // namespace

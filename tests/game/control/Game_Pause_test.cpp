@@ -5,9 +5,9 @@
 #include "Game_Assets.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
+#include "game/Game_Keys.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
-#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,6 @@
 #include <vector>
 
 namespace {
-
 
 // The motion the freeze parks, as the instance holds it.
 struct Motion {
@@ -77,7 +76,7 @@ TEST_F(GamePause, ThePauseKeyFreezesPausableInstancesAndTheMenuRestoresThemExact
     // Parked and zeroed; in the step of the key the item has not moved.
     EXPECT_EQ(MotionOf(item_), (Motion{0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(item_->speed, 0);
-    const InstanceSlot parked[] = {kSelf_prev_image_speed, kSelf_prev_vspeed,    kSelf_prev_hspeed,
+    const InstanceSlot parked[] = {kSelf_prev_image_speed, kSelf_prev_vspeed,     kSelf_prev_hspeed,
                                    kSelf_prev_gravity,     kSelf_prev_path_speed, kSelf_prev_timeline_speed};
     const double expected[] = {0.25, -2, 3, 0, 1.5, 2};
     for (int n = 0; n < 6; ++n) EXPECT_EQ(InstanceNumber(item_, parked[n]), expected[n]) << n;
@@ -170,4 +169,4 @@ TEST_F(GamePause, ThePauseKeyInTheFirstStepOfGameOverOpensThePauseMenuFirst) {
     EXPECT_EQ(game.Instances(kObject_obj_menu_gameOver).size(), 1u) << "opened in the step of the resume";
 }
 
-}  // namespace
+} // namespace

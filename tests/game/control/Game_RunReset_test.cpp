@@ -78,4 +78,4 @@ TEST(GameRunReset, TheKeeperAsksForTheEffectsGroupInEveryStepItIsNotLoaded) {
     EXPECT_NE(std::find(log.begin(), log.end(), "audio_group_unload(1)"), log.end());
 }
 
-}  // namespace
+} // namespace

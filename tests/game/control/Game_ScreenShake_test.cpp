@@ -91,14 +91,15 @@ TEST_F(GameScreenShake, FourWallsCloseTheFieldOnEverySide) {
         bool wall;
     };
     const Case cases[] = {
-        {-10, 200, true},  {-1, 200, true},   {1, 200, false},    {320, 240, false},  {638, 200, false},
-        {641, 200, true},  {830, 0, true},    {320, -63, false},  {320, -65, true},   {320, 542, false},
-        {320, 546, true},  {-190, 760, true}, {890, 700, true},   {-250, -250, true}, {700, -250, true},
+        {-10, 200, true}, {-1, 200, true},   {1, 200, false},   {320, 240, false},  {638, 200, false},
+        {641, 200, true}, {830, 0, true},    {320, -63, false}, {320, -65, true},   {320, 542, false},
+        {320, 546, true}, {-190, 760, true}, {890, 700, true},  {-250, -250, true}, {700, -250, true},
     };
     for (const Case& c : cases) {
-        const bool hit = Command_CollisionRectangle(nullptr, c.x, c.y, c.x, c.y, kObject_obj_border_bullet, false, false) != nullptr;
+        const bool hit =
+            Command_CollisionRectangle(nullptr, c.x, c.y, c.x, c.y, kObject_obj_border_bullet, false, false) != nullptr;
         EXPECT_EQ(hit, c.wall) << c.x << ", " << c.y;
     }
 }
 
-}  // namespace
+} // namespace

@@ -68,18 +68,18 @@ TEST(GameStart, WithoutASettingsFileEveryGlobalTakesItsStartValue) {
         GlobalSlot slot;
         double value;
     } numbers[] = {
-        {kGlobal_pwr, 128},          {kGlobal_graze, 0},         {kGlobal_multTimer, 0},    {kGlobal_value, 10000},
-        {kGlobal_vol_sfx, 0.8},      {kGlobal_gameMode, 0},      {kGlobal_stage, 0},        {kGlobal_instcount, 0},
-        {kGlobal_pause, 0},          {kGlobal_multiplier, 1},    {kGlobal_controller, 0},   {kGlobal_replayTimer, 0},
-        {kGlobal_highScore, 0},      {kGlobal_bombs, 3},         {kGlobal_difficulty, 1},   {kGlobal_playerChoice, 0},
-        {kGlobal_bossHealth, 100},   {kGlobal_bossLifeType, 0},  {kGlobal_bossLives, 1},    {kGlobal_lifePiece, 0},
-        {kGlobal_bombPiece, 0},      {kGlobal_bonus, 0},         {kGlobal_bonusPt, 0},      {kGlobal_bonusPw, 0},
-        {kGlobal_bonusPiece, 0},     {kGlobal_bonusNext, 0},     {kGlobal_replayEnd, 0},    {kGlobal_vol_mus, 1},
-        {kGlobal_screenShake, 0},    {kGlobal_resoH, 480},       {kGlobal_resoW, 640},      {kGlobal_fs, 0},
-        {kGlobal_bonusTimer, 0},     {kGlobal_comboNo, 0},       {kGlobal_playerDead, 0},   {kGlobal_debugM, 0},
-        {kGlobal_lifePieceNum, 3},   {kGlobal_bombPieceNum, 3},  {kGlobal_scriptEnd, 0},    {kGlobal_vsync, 0},
-        {kGlobal_musicOption, 0},    {kGlobal_repSpeedUp, 240},  {kGlobal_repNameByte, 7},  {kGlobal_lang, 0},
-        {kGlobal_counter, 0},        {kGlobal_musicFlag, 0},     {kGlobal_hitboxShow, 1},
+        {kGlobal_pwr, 128},        {kGlobal_graze, 0},        {kGlobal_multTimer, 0},   {kGlobal_value, 10000},
+        {kGlobal_vol_sfx, 0.8},    {kGlobal_gameMode, 0},     {kGlobal_stage, 0},       {kGlobal_instcount, 0},
+        {kGlobal_pause, 0},        {kGlobal_multiplier, 1},   {kGlobal_controller, 0},  {kGlobal_replayTimer, 0},
+        {kGlobal_highScore, 0},    {kGlobal_bombs, 3},        {kGlobal_difficulty, 1},  {kGlobal_playerChoice, 0},
+        {kGlobal_bossHealth, 100}, {kGlobal_bossLifeType, 0}, {kGlobal_bossLives, 1},   {kGlobal_lifePiece, 0},
+        {kGlobal_bombPiece, 0},    {kGlobal_bonus, 0},        {kGlobal_bonusPt, 0},     {kGlobal_bonusPw, 0},
+        {kGlobal_bonusPiece, 0},   {kGlobal_bonusNext, 0},    {kGlobal_replayEnd, 0},   {kGlobal_vol_mus, 1},
+        {kGlobal_screenShake, 0},  {kGlobal_resoH, 480},      {kGlobal_resoW, 640},     {kGlobal_fs, 0},
+        {kGlobal_bonusTimer, 0},   {kGlobal_comboNo, 0},      {kGlobal_playerDead, 0},  {kGlobal_debugM, 0},
+        {kGlobal_lifePieceNum, 3}, {kGlobal_bombPieceNum, 3}, {kGlobal_scriptEnd, 0},   {kGlobal_vsync, 0},
+        {kGlobal_musicOption, 0},  {kGlobal_repSpeedUp, 240}, {kGlobal_repNameByte, 7}, {kGlobal_lang, 0},
+        {kGlobal_counter, 0},      {kGlobal_musicFlag, 0},    {kGlobal_hitboxShow, 1},
     };
     for (const auto& n : numbers) EXPECT_EQ(game.GlobalNumber(n.slot), n.value) << "global " << n.slot;
 
@@ -130,8 +130,8 @@ TEST(GameStart, TheFilesNumberTextsReadBackThroughTheNumericGrammar) {
     const struct {
         const char* text;
         double number;
-    } cases[] = {{"480.000000", 480}, {"0.800000", 0.8}, {"27.000000", 27}, {" 240.000000 ", 240},
-                 {"-1.000000", -1}, {"7", 7}};
+    } cases[] = {{"480.000000", 480},   {"0.800000", 0.8}, {"27.000000", 27},
+                 {" 240.000000 ", 240}, {"-1.000000", -1}, {"7", 7}};
     for (const auto& c : cases) EXPECT_EQ(JS_TextToNumber(c.text), c.number) << c.text;
     EXPECT_TRUE(std::isnan(JS_TextToNumber("No Name")));
 }
@@ -139,13 +139,12 @@ TEST(GameStart, TheFilesNumberTextsReadBackThroughTheNumericGrammar) {
 TEST(GameStart, AnExistingSettingsFileIsReadAndLeftAsItIs) {
     // Quoted and bare values, a value with trailing text (its leading number counts), one that
     // is no number (0), a debug key that no writer writes, and a name with a UTF-8 letter.
-    const std::string config =
-        "[reso]\r\nheight=\"720.000000\"\r\nwidth=1280 ; wide\r\n"
-        "[volume]\r\nsfx=\"0.25\"\r\nmus='0.5'\r\n"
-        "[control]\r\nleft=\"65.000000\"\r\nshot=\"75px\"\r\n"
-        "[debug]\r\ndebug=\"1.000000\"\r\n"
-        "[vsync]\r\nvsync=\"2.000000\"\r\n"
-        "[replay]\r\nname=\"J\xC3\xBCrgen\"\r\nspeedfps=\"120\"\r\n";
+    const std::string config = "[reso]\r\nheight=\"720.000000\"\r\nwidth=1280 ; wide\r\n"
+                               "[volume]\r\nsfx=\"0.25\"\r\nmus='0.5'\r\n"
+                               "[control]\r\nleft=\"65.000000\"\r\nshot=\"75px\"\r\n"
+                               "[debug]\r\ndebug=\"1.000000\"\r\n"
+                               "[vsync]\r\nvsync=\"2.000000\"\r\n"
+                               "[replay]\r\nname=\"J\xC3\xBCrgen\"\r\nspeedfps=\"120\"\r\n";
     GameHarness game(OnAFullHdDisplay({{"config.ini", config}}));
     ASSERT_TRUE(game.Start()) << game.Log();
     EXPECT_EQ(game.GlobalNumber(kGlobal_resoH), 720);
@@ -215,8 +214,12 @@ TEST(GameStart, TheWindowIsSizedCentredAndTheDisplayResetInOrder) {
     const std::string surface = Harness_ValueText(make_real(game.BuiltinGlobal("application_surface")));
     // draw_texture_flush, called last, is the runner's own and so is not in the call log.
     const std::vector<std::string> expected = {
-        "surface_resize(" + surface + ", 640, 480)",   "window_set_size(640, 480)", "window_set_fullscreen(0)",
-        "room_restart()",                "window_set_position(640, 300)", "display_reset(0, 0)",
+        "surface_resize(" + surface + ", 640, 480)",
+        "window_set_size(640, 480)",
+        "window_set_fullscreen(0)",
+        "room_restart()",
+        "window_set_position(640, 300)",
+        "display_reset(0, 0)",
         "audio_group_load(1)",
     };
     EXPECT_EQ(CallsNamed({"surface_resize", "window_set_size", "window_set_fullscreen", "room_restart",
@@ -231,8 +234,8 @@ TEST(GameStart, OnlyAVsyncOfOneTurnsItOnAndAWindowLargerThanTheDisplayStaysOnIt)
     } cases[] = {{"1", "display_reset(0, 1)"}, {"1.00000000001", "display_reset(0, 1)"}, {"2", "display_reset(0, 0)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.vsync);
-        const std::string config = std::string("[vsync]\r\nvsync=\"") + c.vsync +
-                                   "\"\r\n[reso]\r\nwidth=\"2560\"\r\nheight=\"720\"\r\n";
+        const std::string config =
+            std::string("[vsync]\r\nvsync=\"") + c.vsync + "\"\r\n[reso]\r\nwidth=\"2560\"\r\nheight=\"720\"\r\n";
         GameHarness game(OnAFullHdDisplay({{"config.ini", config}}));
         ASSERT_TRUE(game.Start()) << game.Log();
         // (1920 - 2560) / 2 would be -320: the window keeps its left edge on the display.
@@ -250,4 +253,4 @@ TEST(GameStart, TheEndStepCreatesAnIntroControllerOnEveryStep) {
               (std::vector<std::string>(3, "instance_create(0, 0, " + std::to_string(kObject_obj_intro) + ")")));
 }
 
-}  // namespace
+} // namespace

@@ -169,8 +169,8 @@ TEST_F(GameLoadingScreen, TheLogoSlidesInHoldsAndSlidesOut) {
         int step;
         double logoPos;
     };
-    for (const Case& c : {Case{1, -155}, Case{20, 320}, Case{21, 320}, Case{99, 320}, Case{100, 345}, Case{119, 820},
-                          Case{149, 820}}) {
+    for (const Case& c :
+         {Case{1, -155}, Case{20, 320}, Case{21, 320}, Case{99, 320}, Case{100, 345}, Case{119, 820}, Case{149, 820}}) {
         EXPECT_EQ(At(c.step).logoPos, c.logoPos) << "step " << c.step;
     }
     EXPECT_TRUE(Has(At(20), "draw_sprite(133, 0, 320, 240)"));
@@ -181,8 +181,8 @@ TEST_F(GameLoadingScreen, EachLoadIsAnnouncedOnTheFrameBeforeAndTheFrameOfItsSte
         const char* text;
         int first;
     };
-    for (const Case& c : {Case{"Loading Music...", 23}, Case{"Loading Textures...", 33},
-                          Case{"Loading Backgrounds...", 93}}) {
+    for (const Case& c :
+         {Case{"Loading Music...", 23}, Case{"Loading Textures...", 33}, Case{"Loading Backgrounds...", 93}}) {
         const std::string call = std::string("draw_text(320, 350, \"") + c.text + "\")";
         for (int n = c.first - 2; n <= c.first + 2; ++n) {
             const bool shown = n == c.first || n == c.first + 1;
@@ -199,16 +199,17 @@ TEST_F(GameLoadingScreen, ThePictureIsErasedByARectangleGrowingFromTheCorner) {
         int step;
         const char* rectangle;
     };
-    for (const Case& c : {Case{120, "draw_rectangle(0, 0, 0, 0, 0)"}, Case{121, "draw_rectangle(0, 0, 24, 16, 0)"},
-                          Case{149, "draw_rectangle(0, 0, 696, 464, 0)"}, Case{150, "draw_rectangle(0, 0, 720, 480, 0)"}}) {
+    for (const Case& c :
+         {Case{120, "draw_rectangle(0, 0, 0, 0, 0)"}, Case{121, "draw_rectangle(0, 0, 24, 16, 0)"},
+          Case{149, "draw_rectangle(0, 0, 696, 464, 0)"}, Case{150, "draw_rectangle(0, 0, 720, 480, 0)"}}) {
         const std::vector<std::string>& calls = At(c.step).calls;
         auto erase = std::find(calls.begin(), calls.end(), std::string(c.rectangle));
         ASSERT_NE(erase, calls.end()) << c.step;
         // Into the surface: the picture, then white subtracted over the rectangle.
-        const std::vector<std::string> expected = {"surface_set_target(1)", "draw_set_blend_mode(0)",
+        const std::vector<std::string> expected = {"surface_set_target(1)",     "draw_set_blend_mode(0)",
                                                    "draw_sprite(132, 0, 0, 0)", "draw_set_blend_mode(3)",
                                                    "draw_set_colour(16777215)", c.rectangle,
-                                                   "draw_set_blend_mode(0)", "surface_reset_target()"};
+                                                   "draw_set_blend_mode(0)",    "surface_reset_target()"};
         ASSERT_GE(erase - calls.begin(), 5) << c.step;
         EXPECT_EQ(std::vector<std::string>(erase - 5, std::min(calls.end(), erase + 3)), expected) << c.step;
     }
@@ -226,7 +227,8 @@ TEST(GameTransitionsStages, TransitionsDrawOnlyInViewZero) {
     game.Run(1);
     WorldDoubles_InstallViews();
     CInstance* wipe = game.Create(kObject_obj_transition_next, 0, 0);
-    const std::string draw = "draw_surface(" + std::to_string(static_cast<int>(InstanceNumber(wipe, kSelf_surf))) + ", 0, 0)";
+    const std::string draw =
+        "draw_surface(" + std::to_string(static_cast<int>(InstanceNumber(wipe, kSelf_surf))) + ", 0, 0)";
     for (double view : {1.0, 0.0}) {
         WorldDoubles_View().current = view;
         Harness_CallLog().clear();
@@ -247,10 +249,10 @@ TEST(GameTransitionsStages, LaterStagesLoadTheirAudioGroupAndCreateNoStageObject
     const size_t controls = game.Instances(kObject_obj_stage0_control).size();
     struct Case {
         double stage;
-        const char* load;  // nullptr: none
+        const char* load; // nullptr: none
     };
-    for (const Case& c : {Case{1, "audio_group_load(2)"}, Case{2, "audio_group_load(3)"}, Case{3, "audio_group_load(4)"},
-                          Case{7, nullptr}}) {
+    for (const Case& c : {Case{1, "audio_group_load(2)"}, Case{2, "audio_group_load(3)"},
+                          Case{3, "audio_group_load(4)"}, Case{7, nullptr}}) {
         Variable_Global_Set(kGlobal_stage, make_real(c.stage));
         game.Create(kObject_obj_transition, 5, 7);
         std::vector<std::string> loads;
@@ -294,4 +296,4 @@ TEST(GameTransitionsStages, TheNextStageTransitionClearsTheStageAndStartsALoadin
     EXPECT_TRUE(game.Errors().empty()) << game.Log();
 }
 
-}  // namespace
+} // namespace

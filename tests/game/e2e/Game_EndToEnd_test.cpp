@@ -60,7 +60,7 @@ struct FrameHash {
     int64_t frame = 0;
     int room = -1;
     uint64_t hash = 0;
-    std::string globals;  // " graze=.. value=.." as the program wrote them
+    std::string globals; // " graze=.. value=.." as the program wrote them
 };
 
 // The alpha bytes of a PNG file as written (the golden-image reader makes every pixel opaque).
@@ -319,7 +319,8 @@ TEST_F(GameEndToEnd, AThreeMinuteRunWithGrazesPlaysBackAlikeInThisProgramAndInOn
     ASSERT_EQ(result.exitCode, 0) << result.output << logs;
     std::vector<std::string> errors = RuntimeErrors(logs);
     EXPECT_TRUE(errors.empty()) << errors.front();
-    ASSERT_FALSE(runner_process::ReadWholeFile(SaveArea() + "long.rpy").empty()) << "no replay file long.rpy in " << SaveArea();
+    ASSERT_FALSE(runner_process::ReadWholeFile(SaveArea() + "long.rpy").empty())
+        << "no replay file long.rpy in " << SaveArea();
 
     const std::vector<FrameHash> hashes = Hashes("recorded.txt");
     ASSERT_FALSE(hashes.empty());
@@ -367,4 +368,4 @@ TEST_F(GameEndToEnd, AThreeMinuteRunWithGrazesPlaysBackAlikeInThisProgramAndInOn
         << "the other program's playback leaves the recording at game-room frame " << first;
 }
 
-}  // namespace
+} // namespace

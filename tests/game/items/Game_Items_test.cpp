@@ -30,11 +30,13 @@ std::vector<int> SoundsPlayed() {
 struct Fall {
     int32_t object;
     double launch, step;
-    int sound;  // at creation, or -1
+    int sound; // at creation, or -1
 };
 const Fall kFalls[] = {
-    {kObject_obj_item_point, -1.7, 0.02, -1},     {kObject_obj_item_power, -1.7, 0.02, -1},
-    {kObject_obj_item_cancel, -0.5, 0.015, -1},   {kObject_obj_item_bombPiece, -1.7, 0.015, kSound_sfx_bonus_bomb},
+    {kObject_obj_item_point, -1.7, 0.02, -1},
+    {kObject_obj_item_power, -1.7, 0.02, -1},
+    {kObject_obj_item_cancel, -0.5, 0.015, -1},
+    {kObject_obj_item_bombPiece, -1.7, 0.015, kSound_sfx_bonus_bomb},
     {kObject_obj_item_bomb, -1.7, 0.02, kSound_sfx_bonus_bomb},
     {kObject_obj_item_lifePiece, -1.5, 0.015, kSound_sfx_bonus_life},
     {kObject_obj_item_1up, -1.5, 0.02, kSound_sfx_bonus_life},
@@ -53,8 +55,8 @@ protected:
         GameRoomSuite::TearDownTestSuite();
     }
     void SetUp() override {
-        for (int32_t object : {kObject_player_parent, kObject_obj_graze_hitbox, kObject_obj_text_point,
-                               kObject_obj_text_piv}) {
+        for (int32_t object :
+             {kObject_player_parent, kObject_obj_graze_hitbox, kObject_obj_text_point, kObject_obj_text_piv}) {
             for (CInstance* instance : game_->Instances(object)) Command_InstanceDestroy(instance);
         }
         for (int32_t object = kObject_obj_item_bombPiece; object <= kObject_obj_item_power; ++object) {
@@ -78,7 +80,7 @@ TEST_F(GameItems, ItemsAreThrownUpAndFallAtMostTwoAndAHalf) {
         EXPECT_EQ(InstanceNumber(item, kSelf_homing), 0);
         EXPECT_EQ(InstanceNumber(item, kSelf_val), 0);
         EXPECT_EQ(SoundsPlayed(), fall.sound < 0 ? std::vector<int>{} : std::vector<int>{fall.sound}) << fall.object;
-        item->SetHSpeed(4);  // a bullet's sideways speed is dropped in the first step
+        item->SetHSpeed(4); // a bullet's sideways speed is dropped in the first step
         const float y = item->y;
         game_->Run(1);
         EXPECT_EQ(item->hspeed, 0) << fall.object;
@@ -204,51 +206,68 @@ TEST_F(GameItems, ScoreItemsGivePointsValueMultiplierAndTheChain) {
         double homing, value, multiplier, pwr, bonusPt, counter;
         // afterwards
         double score, valueAfter, multiplierAfter, multTimer, pwrAfter, bonusPtAfter, bonusPwAfter, bonusTimer;
-        int32_t text;  // -1: none
+        int32_t text; // -1: none
         double shown;
-        float playerDy = 0;  // the player's place below the item
+        float playerDy = 0; // the player's place below the item
     };
     const Case cases[] = {
-        {"point above the line", kObject_obj_item_point, 100, 0, 10000, 1, 128, 0, 0,
-         10000, 10000, 1, 50, 128, 1, 0, 120, kObject_obj_text_point, 10000},
-        {"point low in the field", kObject_obj_item_point, 320, 0, 10000, 1, 128, 0, 0,
-         5000, 10000, 1, 50, 128, 0, 0, 120, kObject_obj_text_point, 5000},
-        {"point at the bottom", kObject_obj_item_point, 480, 0, 10000, 1, 128, 0, 0,
-         3330, 10000, 1, 50, 128, 0, 0, 120, kObject_obj_text_point, 3330},
-        {"point on the line", kObject_obj_item_point, 160, 0, 10000, 1, 128, 0, 0,
-         10000, 10000, 1, 50, 128, 1, 0, 120, kObject_obj_text_point, 10000},
-        {"point homing", kObject_obj_item_point, 320, 1, 10000, 1, 128, 0, 0,
-         10000, 10000, 1, 50, 128, 1, 0, 120, kObject_obj_text_point, 10000},
-        {"point with a chain running", kObject_obj_item_point, 320, 0, 10000, 1, 128, 1, 0,
-         5000, 10000, 1, 50, 128, 2, 0, 120, kObject_obj_text_point, 5000},
-        {"point at x1.25", kObject_obj_item_point, 100, 0, 10000, 1.25, 128, 0, 0,
-         12500, 10000, 1.25, 50, 128, 1, 0, 120, kObject_obj_text_point, 12500},
-        {"power below full", kObject_obj_item_power, 300, 0, 10000, 1, 64, 0, 0,
-         10, 10000, 1, 50, 64.32, 0, 0, 120, kObject_obj_text_point, 10},
-        {"power bringing full power", kObject_obj_item_power, 300, 0, 10000, 1, 127.9, 0, 0,
-         10, 10000, 1, 50, 128.22, 0, 0, 120, kObject_obj_text_point, 10},
-        {"power past full power", kObject_obj_item_power, 300, 0, 10000, 1, 128.22, 0, 0,
-         10, 10000, 1, 50, 128.22, 0, 0, 120, kObject_obj_text_point, 10},
-        {"power at full power", kObject_obj_item_power, 100, 0, 10000, 1, 128, 0, 0,
-         0, 10010, 1, 50, 128, 0, 1, 120, kObject_obj_text_piv, 10},
+        {"point above the line", kObject_obj_item_point, 100, 0, 10000, 1, 128, 0, 0, 10000, 10000, 1, 50, 128, 1, 0,
+         120, kObject_obj_text_point, 10000},
+        {"point low in the field", kObject_obj_item_point, 320, 0, 10000, 1, 128, 0, 0, 5000, 10000, 1, 50, 128, 0, 0,
+         120, kObject_obj_text_point, 5000},
+        {"point at the bottom", kObject_obj_item_point, 480, 0, 10000, 1, 128, 0, 0, 3330, 10000, 1, 50, 128, 0, 0, 120,
+         kObject_obj_text_point, 3330},
+        {"point on the line", kObject_obj_item_point, 160, 0, 10000, 1, 128, 0, 0, 10000, 10000, 1, 50, 128, 1, 0, 120,
+         kObject_obj_text_point, 10000},
+        {"point homing", kObject_obj_item_point, 320, 1, 10000, 1, 128, 0, 0, 10000, 10000, 1, 50, 128, 1, 0, 120,
+         kObject_obj_text_point, 10000},
+        {"point with a chain running", kObject_obj_item_point, 320, 0, 10000, 1, 128, 1, 0, 5000, 10000, 1, 50, 128, 2,
+         0, 120, kObject_obj_text_point, 5000},
+        {"point at x1.25", kObject_obj_item_point, 100, 0, 10000, 1.25, 128, 0, 0, 12500, 10000, 1.25, 50, 128, 1, 0,
+         120, kObject_obj_text_point, 12500},
+        {"power below full", kObject_obj_item_power, 300, 0, 10000, 1, 64, 0, 0, 10, 10000, 1, 50, 64.32, 0, 0, 120,
+         kObject_obj_text_point, 10},
+        {"power bringing full power", kObject_obj_item_power, 300, 0, 10000, 1, 127.9, 0, 0, 10, 10000, 1, 50, 128.22,
+         0, 0, 120, kObject_obj_text_point, 10},
+        {"power past full power", kObject_obj_item_power, 300, 0, 10000, 1, 128.22, 0, 0, 10, 10000, 1, 50, 128.22, 0,
+         0, 120, kObject_obj_text_point, 10},
+        {"power at full power", kObject_obj_item_power, 100, 0, 10000, 1, 128, 0, 0, 0, 10010, 1, 50, 128, 0, 1, 120,
+         kObject_obj_text_piv, 10},
         // The player just below the line: the item on the line does not home.
-        {"power on the line: strict", kObject_obj_item_power, 160, 0, 10000, 1, 128, 0, 0,
-         0, 10010, 1, 50, 128, 0, 0, 120, kObject_obj_text_piv, 10, 0.5f},
-        {"power on the line, chain running", kObject_obj_item_power, 160, 0, 10000, 1, 128, 2, 0,
-         0, 10010, 1, 50, 128, 2, 1, 120, kObject_obj_text_piv, 10},
-        {"cancel", kObject_obj_item_cancel, 300, 0, 10000, 1, 128, 0, 0,
-         100, 10000, 1.0001, 51, 128, 0, 0, 7, -1, 0},
-        {"cancel at x1.25", kObject_obj_item_cancel, 300, 0, 10000, 1.25, 128, 0, 0,
-         120, 10000, 1.2501, 51, 128, 0, 0, 7, -1, 0},
-        {"the 20th cancel", kObject_obj_item_cancel, 300, 0, 10000, 1, 128, 0, 19,
-         100, 10010, 1.0001, 51, 128, 0, 0, 7, -1, 0},
-        {"piv", kObject_obj_item_piv, 300, 0, 10000, 1, 128, 0, 0,
-         1000, 10010, 1.005, 60, 128, 0, 0, 7, kObject_obj_text_piv, 10},
+        {"power on the line: strict",
+         kObject_obj_item_power,
+         160,
+         0,
+         10000,
+         1,
+         128,
+         0,
+         0,
+         0,
+         10010,
+         1,
+         50,
+         128,
+         0,
+         0,
+         120,
+         kObject_obj_text_piv,
+         10,
+         0.5f},
+        {"power on the line, chain running", kObject_obj_item_power, 160, 0, 10000, 1, 128, 2, 0, 0, 10010, 1, 50, 128,
+         2, 1, 120, kObject_obj_text_piv, 10},
+        {"cancel", kObject_obj_item_cancel, 300, 0, 10000, 1, 128, 0, 0, 100, 10000, 1.0001, 51, 128, 0, 0, 7, -1, 0},
+        {"cancel at x1.25", kObject_obj_item_cancel, 300, 0, 10000, 1.25, 128, 0, 0, 120, 10000, 1.2501, 51, 128, 0, 0,
+         7, -1, 0},
+        {"the 20th cancel", kObject_obj_item_cancel, 300, 0, 10000, 1, 128, 0, 19, 100, 10010, 1.0001, 51, 128, 0, 0, 7,
+         -1, 0},
+        {"piv", kObject_obj_item_piv, 300, 0, 10000, 1, 128, 0, 0, 1000, 10010, 1.005, 60, 128, 0, 0, 7,
+         kObject_obj_text_piv, 10},
         // 1000 x 2.005 / 10 is just below 200.5 in double precision.
-        {"piv at x2", kObject_obj_item_piv, 300, 0, 10000, 2, 128, 0, 0,
-         2000, 10010, 2.005, 60, 128, 0, 0, 7, kObject_obj_text_piv, 10},
-        {"piv at x2.5", kObject_obj_item_piv, 300, 0, 10000, 2.5, 128, 0, 0,
-         2500, 10010, 2.505, 60, 128, 0, 0, 7, kObject_obj_text_piv, 10},
+        {"piv at x2", kObject_obj_item_piv, 300, 0, 10000, 2, 128, 0, 0, 2000, 10010, 2.005, 60, 128, 0, 0, 7,
+         kObject_obj_text_piv, 10},
+        {"piv at x2.5", kObject_obj_item_piv, 300, 0, 10000, 2.5, 128, 0, 0, 2500, 10010, 2.505, 60, 128, 0, 0, 7,
+         kObject_obj_text_piv, 10},
     };
     for (const Case& c : cases) {
         SetBuiltinGlobal("score", 0);
@@ -341,7 +360,7 @@ TEST_F(GameItems, AnItemTouchedWhilePausedIsCollectedOnTheFirstRunningStep) {
     SetBuiltinGlobal("score", 0);
     SetGlobalNumber(kGlobal_value, 10000);
     SetGlobalNumber(kGlobal_multiplier, 1);
-    game_->Create(kObject_player_parent, 200, 100);  // holds the graze box where the item is
+    game_->Create(kObject_player_parent, 200, 100); // holds the graze box where the item is
     game_->Create(kObject_obj_graze_hitbox, 200, 100);
     CInstance* item = game_->Create(kObject_obj_item_point, 200, 100);
     item->SetVSpeed(0);
@@ -390,4 +409,4 @@ TEST(GameItemsRuns, TwoRunsOfTheGameRoomHashAlikeStepByStep) {
     EXPECT_NE(first.front(), first.back());
 }
 
-}  // namespace
+} // namespace

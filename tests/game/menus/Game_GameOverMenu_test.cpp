@@ -7,14 +7,13 @@
 
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
+#include "game/Game_Keys.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
-#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
 
 class GameOverMenu : public testing::Test {
 protected:
@@ -188,4 +187,4 @@ TEST_F(GameOverMenu, DrawsTheLayoutOfTheMode) {
     EXPECT_TRUE(CallsStartingWith("draw_text_colour(206, 256, \"Continue\"").empty());
 }
 
-}  // namespace
+} // namespace

@@ -7,15 +7,14 @@
 #include "Game_Code.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
-#include "world/Instance_Class.h"
 #include "game/Game_Keys.h"
+#include "world/Instance_Class.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
-
 
 // The keys of the road from the title entry `entry` (0 "Game Start", 2 "Practice Start"); each
 // step's world hash when `hashes` is given.
@@ -28,10 +27,10 @@ void DriveTheRoad(GameHarness& game, std::vector<uint64_t>* hashes, int entry = 
     };
     const int start = game.StepCount();
     for (int i = 0; i < entry; ++i) game.Press(kDown, start + 1 + 2 * i, start + 2 + 2 * i);
-    game.Press(kZ, start + 5, start + 6);     // the title entry
-    game.Press(kUp, start + 10, start + 11);  // EASY -> LUNATIC, one swing
-    game.Press(kZ, start + 45, start + 46);   // LUNATIC
-    game.Press(kZ, start + 50, start + 51);   // the player
+    game.Press(kZ, start + 5, start + 6);    // the title entry
+    game.Press(kUp, start + 10, start + 11); // EASY -> LUNATIC, one swing
+    game.Press(kZ, start + 45, start + 46);  // LUNATIC
+    game.Press(kZ, start + 50, start + 51);  // the player
     run(60);
 }
 
@@ -98,15 +97,15 @@ TEST(MenuRoad, TwoRunsOfTheSameKeysHashAlike) {
     EXPECT_NE(first.front(), first.back()) << "the road changes the world";
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 TEST(TitleEntries, StartEntriesSetTheModeAndOptionsReplacesTheMenu) {
     struct Case {
         double entry;
-        int32_t room;      // the room after the confirm
-        double gameMode;   // NaN: unchanged
+        int32_t room;    // the room after the confirm
+        double gameMode; // NaN: unchanged
     };
     const Case cases[] = {
         {0, kRoom_rm_menu2, 0},
@@ -136,9 +135,10 @@ TEST(TitleEntries, StartEntriesSetTheModeAndOptionsReplacesTheMenu) {
             EXPECT_EQ(game->GlobalNumber(kGlobal_gameMode), c.gameMode);
             EXPECT_EQ(game->GlobalText(kGlobal_mode), "write");
         }
-        EXPECT_TRUE(game->Instances(kObject_obj_menu_beta).empty()) << "left by the room change or removed for the options";
+        EXPECT_TRUE(game->Instances(kObject_obj_menu_beta).empty())
+            << "left by the room change or removed for the options";
         EXPECT_TRUE(game->Errors().empty()) << game->Log();
     }
 }
 
-}  // namespace
+} // namespace

@@ -9,16 +9,15 @@
 
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
+#include "game/Game_Keys.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
-#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
 
 // A file that lacks most keys and holds two the options never write.
 const char kOldConfig[] =
@@ -83,9 +82,9 @@ TEST_F(OptionsMenu, EveryOptionAndExitWriteTheSettingsFileAndTheRestartReadsItBa
     ASSERT_NE(OpenEntry(0, kObject_obj_menu_resol), nullptr);
     Release({kDown});
     Release({kDown});
-    Release({kZ});  // 960x720
+    Release({kZ}); // 960x720
     ASSERT_NE(OpenEntry(1, kObject_obj_menu_fs), nullptr);
-    Release({kZ});  // Fullscreen On
+    Release({kZ}); // Fullscreen On
     ASSERT_NE(OpenEntry(2, kObject_obj_menu_volume), nullptr);
     game->Press(kLeft, game->StepCount(), game->StepCount() + 10);
     game->Run(10);
@@ -93,30 +92,30 @@ TEST_F(OptionsMenu, EveryOptionAndExitWriteTheSettingsFileAndTheRestartReadsItBa
     game->Press(kLeft, game->StepCount(), game->StepCount() + 5);
     game->Run(5);
     Release({kDown});
-    Release({kZ});  // Back
+    Release({kZ}); // Back
     ASSERT_NE(OpenEntry(3, kObject_obj_menu_lang), nullptr);
     Release({kUp});
-    Release({kZ});  // Português Brasileiro
+    Release({kZ}); // Português Brasileiro
     ASSERT_NE(OpenEntry(4, kObject_obj_menu_hitbox), nullptr);
     Release({kDown});
-    Release({kZ});  // Don't Show Hitbox
+    Release({kZ}); // Don't Show Hitbox
     ASSERT_NE(OpenEntry(5, kObject_obj_menu_vsync), nullptr);
-    Release({kZ});  // Vsync On
+    Release({kZ}); // Vsync On
     CInstance* capture = OpenCapture(0);
     ASSERT_NE(capture, nullptr);
     Release({kJ});
-    Release({kZ});  // yes
+    Release({kZ}); // yes
     game->Run(10);
     CInstance* keys = Only(*game, kObject_obj_menu_keyConfig);
     ASSERT_NE(keys, nullptr);
     Release({kUp});
-    Release({kZ});  // Exit
+    Release({kZ}); // Exit
     CInstance* options = Options();
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->y, 288) << "back in its place after the key configuration";
     Release({kUp});
     Release({kUp});
-    Release({kZ});  // Replay Name
+    Release({kZ}); // Replay Name
     CInstance* name = Only(*game, kObject_obj_popup_replayName);
     ASSERT_NE(name, nullptr);
     ASSERT_TRUE(RunUntilOpen(*game, name));
@@ -125,7 +124,7 @@ TEST_F(OptionsMenu, EveryOptionAndExitWriteTheSettingsFileAndTheRestartReadsItBa
     EXPECT_EQ(Number(options, kSelf_menuPos), 7);
     Release({kDown});
     game->Press(kZ, game->StepCount(), game->StepCount() + 1);
-    game->Run(2);  // Exit: the file is written and the game restarts at the end of the step
+    game->Run(2); // Exit: the file is written and the game restarts at the end of the step
 
     // The ini service writes the sections and their keys newest first; the order carries no meaning.
     EXPECT_EQ(game->ReadSaveFile("config.ini"),
@@ -177,7 +176,7 @@ TEST_F(OptionsMenu, ChoiceMenusTable) {
     struct Case {
         int entry;
         int32_t object;
-        std::initializer_list<int> keys;  // before the confirm
+        std::initializer_list<int> keys; // before the confirm
         GlobalSlot global;
         double value;
     };
@@ -231,7 +230,7 @@ TEST_F(OptionsMenu, VolumeMovesByAHundredthPerHeldStepWithinZeroAndOne) {
         int key;
         int steps;
         double to;
-        const char* shown;  // the percentage drawn after
+        const char* shown; // the percentage drawn after
     };
     const Case cases[] = {
         {"sfx down to 0 and no further", 0, kGlobal_vol_sfx, 0.8, kLeft, 90, 0, "  0"},
@@ -293,9 +292,9 @@ TEST_F(OptionsMenu, KeyCaptureTable) {
     struct Case {
         const char* name;
         int control;
-        std::initializer_list<int> keys;  // released one after another
-        const char* shown;                // `key` after the first
-        double stored;                    // control element afterwards
+        std::initializer_list<int> keys; // released one after another
+        const char* shown;               // `key` after the first
+        double stored;                   // control element afterwards
         bool closed;
     };
     const Case cases[] = {
@@ -378,16 +377,20 @@ TEST_F(OptionsMenu, CaptureIgnoresKeysWhileGrowingAndDrawsItsQuestion) {
 
 TEST_F(OptionsMenu, ListsAreDrawnTwentyPixelsApart) {
     struct Case {
-        int entry;  // of the options menu; -1: the options menu itself
+        int entry; // of the options menu; -1: the options menu itself
         int32_t object;
         double y;
         std::vector<std::string> texts;
     };
     const Case cases[] = {
-        {-1, kObject_obj_menu_options, 288,
+        {-1,
+         kObject_obj_menu_options,
+         288,
          {"Resolution", "Fullscreen", "Volume", "Language", "Hitbox Visible", "Vsync", "Key Config", "Replay Name",
           "Exit"}},
-        {6, kObject_obj_menu_keyConfig, 268,
+        {6,
+         kObject_obj_menu_keyConfig,
+         268,
          {"Left", "Right", "Up", "Down", "Shot", "Bomb", "Focus", "Skip Dialogue", "Pause", "Exit"}},
         {3, kObject_obj_menu_lang, 288, {"English", "\u65e5\u672c\u8a9e", "Portugu\u00eas Brasileiro"}},
         {0, kObject_obj_menu_resol, 288, {"640x480", "800x600", "960x720", "1280x960"}},
@@ -435,4 +438,4 @@ TEST_F(OptionsMenu, AReboundKeyMovesThePlayer) {
     EXPECT_LT(players[0]->x, x);
 }
 
-}  // namespace
+} // namespace

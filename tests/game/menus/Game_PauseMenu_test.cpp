@@ -7,14 +7,13 @@
 
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
+#include "game/Game_Keys.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
-#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
 
 class PauseMenu : public testing::Test {
 protected:
@@ -78,15 +77,17 @@ TEST_F(PauseMenu, DrawsFourEntriesWhileRecordingAndThreeWhileReplaying) {
 TEST_F(PauseMenu, HighlightPulsesBetweenRedAndWhite) {
     CInstance* menu = Pause("write");
     struct Case {
-        double timer;  // when drawn
+        double timer; // when drawn
         const char* amount;
     };
-    const Case cases[] = {{1, "1"}, {79, "1"}, {80, "1"}, {100, "0.8"}, {159, "0.21"}, {160, "0.2"}, {239, "0.99"}, {240, "1"}};
+    const Case cases[] = {{1, "1"},      {79, "1"},    {80, "1"},     {100, "0.8"},
+                          {159, "0.21"}, {160, "0.2"}, {239, "0.99"}, {240, "1"}};
     for (const Case& c : cases) {
         Variable_Instance_Set(menu, kSelf_timer, make_real(c.timer - 1));
         Harness_CallLog().clear();
         game->Run(1);
-        EXPECT_EQ(CallsStartingWith("merge_colour("), std::vector<std::string>{std::string("merge_colour(16777215, 255, ") + c.amount + ")"})
+        EXPECT_EQ(CallsStartingWith("merge_colour("),
+                  std::vector<std::string>{std::string("merge_colour(16777215, 255, ") + c.amount + ")"})
             << c.timer;
     }
 }
@@ -177,7 +178,7 @@ TEST_F(RetryPopup, HidesTheMenuWhileOpenAndIgnoresKeysUntilFullyOpen) {
 }
 
 TEST_F(RetryPopup, OpeningSquareGrowsFromTheCentre) {
-    Open("write");  // created in the menu's step, the popup steps from the next one
+    Open("write"); // created in the menu's step, the popup steps from the next one
     const char* const squares[] = {"draw_rectangle_colour(307.2, 227.2, 332.8, 252.8, 58367, 35583, 58367, 35583, 1)",
                                    "draw_rectangle_colour(294.4, 214.4, 345.6, 265.6, 58367, 35583, 58367, 35583, 1)"};
     for (const char* square : squares) {
@@ -190,7 +191,7 @@ TEST_F(RetryPopup, OpeningSquareGrowsFromTheCentre) {
 TEST_F(RetryPopup, YesRestartsTheRunAsARecordedGame) {
     Open("read");
     RunUntilOpen();
-    ReleaseKeys(*game, {kZ, kX});  // shot and bomb together: the yes stands
+    ReleaseKeys(*game, {kZ, kX}); // shot and bomb together: the yes stands
     EXPECT_EQ(game->GlobalNumber(kGlobal_menuPause), 0);
     EXPECT_EQ(game->Instances(kObject_obj_transition_next).size(), 1u);
     EXPECT_EQ(Number(popup, kSelf_closeFlag), 1);
@@ -222,4 +223,4 @@ TEST_F(RetryPopup, NoKeepsTheGamePausedAndAReplayPlayingOn) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -19,7 +19,7 @@ constexpr int kShot = 90, kBomb = 88;
 // A replay file: its 61 header bytes and a few frames of input.
 std::string ReplayFile() {
     std::string bytes(61, '\0');
-    bytes[0] = 3;  // not shown
+    bytes[0] = 3; // not shown
     bytes[1] = 'A';
     bytes[2] = 'n';
     bytes[3] = 'n';
@@ -31,14 +31,14 @@ std::string ReplayFile() {
     bytes[41] = 7;    // never written by the game; not part of the power
     bytes[42] = 3;    // life pieces
     bytes[43] = 1;    // bomb pieces
-    bytes[44] = 0x39;  // graze 12345
+    bytes[44] = 0x39; // graze 12345
     bytes[45] = 0x30;
-    bytes[49] = 0x40;  // score 1000000
+    bytes[49] = 0x40; // score 1000000
     bytes[50] = 0x42;
     bytes[51] = 0x0F;
-    bytes[54] = 1;  // game mode
-    bytes[55] = 0;  // starting stage
-    bytes[58] = 2;  // last stage reached
+    bytes[54] = 1; // game mode
+    bytes[55] = 0; // starting stage
+    bytes[58] = 2; // last stage reached
     return bytes + std::string("\x01\x02\x10", 3);
 }
 
@@ -95,17 +95,18 @@ TEST_F(ReplayPage, HeaderRestoresTheRunsSetUp) {
 TEST_F(ReplayPage, ShowsTheHeadersTexts) {
     Open(ReplayFile());
     const std::string owner = " Ann" + std::string(28, ' ');
-    EXPECT_EQ(PageTexts(), (std::vector<std::string>{
-                               "draw_text(96, 96, \"Replay Filename: run.rpy\")",
-                               "draw_text(96, 116, \"Replay Owner: " + owner + "\")",
-                               "draw_text(96, 136, \"Player: NULL\")",
-                               "draw_text(96, 156, \"Game Mode: Practice Mode\")",
-                               "draw_text(96, 176, \"Difficulty: Bonus\")",
-                               "draw_text(96, 196, \"Stage: St0 -> St2\")",
-                               "draw_text(96, 216, \"Score: 1,000,000\")",
-                               "draw_text(96, 236, \"Graze: 12,345\")",
-                               "draw_text(16, 280, \"Press SHOT button to load the replay#Press BOMB button to go back\")",
-                           }));
+    EXPECT_EQ(PageTexts(),
+              (std::vector<std::string>{
+                  "draw_text(96, 96, \"Replay Filename: run.rpy\")",
+                  "draw_text(96, 116, \"Replay Owner: " + owner + "\")",
+                  "draw_text(96, 136, \"Player: NULL\")",
+                  "draw_text(96, 156, \"Game Mode: Practice Mode\")",
+                  "draw_text(96, 176, \"Difficulty: Bonus\")",
+                  "draw_text(96, 196, \"Stage: St0 -> St2\")",
+                  "draw_text(96, 216, \"Score: 1,000,000\")",
+                  "draw_text(96, 236, \"Graze: 12,345\")",
+                  "draw_text(16, 280, \"Press SHOT button to load the replay#Press BOMB button to go back\")",
+              }));
     EXPECT_EQ(CountCalls("draw_sprite(87, 0, 16, 16)"), 1);
 }
 
@@ -117,7 +118,7 @@ TEST_F(ReplayPage, NameTablesCoverEveryValue) {
         const char* line;
     };
     const Case cases[] = {
-        {kGlobal_playerChoice, 0, "Player: VelkaA"},  {kGlobal_playerChoice, 3, "Player: Torvi"},
+        {kGlobal_playerChoice, 0, "Player: VelkaA"},   {kGlobal_playerChoice, 3, "Player: Torvi"},
         {kGlobal_gameMode, 0, "Game Mode: Main Game"}, {kGlobal_gameMode, 3, "Game Mode: Boss Practice Mode"},
         {kGlobal_gameMode, 4, "Game Mode: NULL"},      {kGlobal_difficulty, 3, "Difficulty: Lunatic"},
         {kGlobal_difficulty, 4, "Difficulty: Extra"},  {kGlobal_difficulty, 6, "Difficulty: NULL"},
@@ -126,8 +127,10 @@ TEST_F(ReplayPage, NameTablesCoverEveryValue) {
         ::game::SetGlobal(c.slot, c.value);
         const std::vector<std::string> texts = PageTexts();
         EXPECT_EQ(CountCalls(std::string("draw_text(96, ") +
-                             (c.slot == kGlobal_playerChoice ? "136" : c.slot == kGlobal_gameMode ? "156" : "176") + ", \"" +
-                             c.line + "\")"),
+                             (c.slot == kGlobal_playerChoice ? "136"
+                              : c.slot == kGlobal_gameMode   ? "156"
+                                                             : "176") +
+                             ", \"" + c.line + "\")"),
                   1)
             << c.line;
     }
@@ -167,4 +170,4 @@ TEST(ReplayRoom, WithoutAReplayTheRoomSetsUpANewGame) {
     EXPECT_TRUE(game->Errors().empty()) << game->Log();
 }
 
-}  // namespace
+} // namespace

@@ -7,13 +7,13 @@
 
 #include "Game_Code.h"
 
+#include "core/Memory_Manager.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
-#include "core/Memory_Manager.h"
+#include "game/Game_Keys.h"
 #include "platform/File_SaveArea.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
-#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,6 @@ std::string SavedFile(const std::string& name) {
     MemoryManager::Free(data);
     return bytes;
 }
-
 
 class SavePopup : public testing::Test {
 protected:
@@ -119,4 +118,4 @@ TEST_F(SavePopup, ASavedReplayLoadsThroughTheTitleMenu) {
     EXPECT_EQ(game->Instances(kObject_obj_replay_show).size(), 1u) << "the replay page shows the file";
 }
 
-}  // namespace
+} // namespace

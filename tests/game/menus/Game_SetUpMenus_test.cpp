@@ -4,16 +4,15 @@
 
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
+#include "game/Game_Keys.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
-#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
-
 
 class SetUpMenus : public testing::Test {
 protected:
@@ -52,7 +51,7 @@ TEST_F(SetUpMenus, UpOnEasySwingsUpToLunaticAndLocksKeysForThirtySteps) {
     // depth 5 from step 7, 3 from 23.
     double expected = 0;
     for (int k = 1; k <= 30; ++k) {
-        if (k == 2) game->Press(kDown, game->StepCount(), game->StepCount() + 1);  // released at swing step 3
+        if (k == 2) game->Press(kDown, game->StepCount(), game->StepCount() + 1); // released at swing step 3
         game->Run(1);
         expected -= 40 * std::cos(12 * k * M_PI / 180);
         if (k < 30) {
@@ -130,7 +129,8 @@ TEST_F(SetUpMenus, DifficultyTextsAreDrawnOnlyAtRest) {
     Harness_CallLog().clear();
     game->Run(1);
     EXPECT_EQ(CallsStartingWith("draw_text_colour(320, 240, \"hooman level\", 16711680"),
-              std::vector<std::string>{"draw_text_colour(320, 240, \"hooman level\", 16711680, 16711680, 16711680, 16711680, 1)"});
+              std::vector<std::string>{
+                  "draw_text_colour(320, 240, \"hooman level\", 16711680, 16711680, 16711680, 16711680, 1)"});
     EXPECT_EQ(CountCalls("draw_text(320, 264, \"slightly better than#scrub\")"), 1);
     ReleaseKeys(*game, {kDown});
     game->Run(1);
@@ -159,7 +159,6 @@ TEST_F(SetUpMenus, PlayerPanelSwingsInPlaceAndBackGoesToANewDifficultyPanel) {
     EXPECT_EQ(Number(again, kSelf_menuPos), 0);
     EXPECT_TRUE(game->Instances(kObject_obj_transition_next).empty());
 }
-
 
 TEST_F(SetUpMenus, PlayerConfirmStartsAGameOnlyInGameModesZeroAndTwo) {
     // 0 from "Game Start", 1 from "Practice Start"; 2 and 3 only from elsewhere (a replay's
@@ -217,4 +216,4 @@ TEST_F(SetUpMenus, PlayerConfirmWithXInTheSameStepAlsoGoesBackToTheDifficulty) {
     }
 }
 
-}  // namespace
+} // namespace

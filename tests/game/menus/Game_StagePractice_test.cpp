@@ -8,14 +8,13 @@
 
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
+#include "game/Game_Keys.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
-#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
 
 class StagePractice : public TitleRoomSuite {
 protected:
@@ -47,7 +46,7 @@ TEST_F(StagePractice, KeysAreReadOnlyWhenOpenAndTheCursorWraps) {
     struct Case {
         int key;
         double row, column;
-        int scrolls;  // a wrap is two moves, each with its sound
+        int scrolls; // a wrap is two moves, each with its sound
     };
     const Case moves[] = {{kUp, 2, 0, 2},   {kDown, 0, 0, 2},  {kDown, 1, 0, 1},
                           {kLeft, 1, 1, 2}, {kRight, 1, 0, 2}, {kRight, 1, 1, 1}};
@@ -102,4 +101,4 @@ TEST_F(StagePractice, BombGivesTheOpenerBackAtOnce) {
     EXPECT_EQ(CountCalls("draw_text(200, 120, \"Stage Select\")"), 0) << "closing: only the square";
 }
 
-}  // namespace
+} // namespace

@@ -8,16 +8,15 @@
 
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
+#include "game/Game_Keys.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
-#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
 
 std::string Text(CInstance* instance, InstanceSlot slot) {
     const RValue& value = GameHarness::Variable(instance, slot);
@@ -60,7 +59,7 @@ TEST_F(NamePopup, TextEntryTable) {
     struct Case {
         const char* name;
         const char* before;
-        int modifier;  // 0: none
+        int modifier; // 0: none
         std::initializer_list<int> keys;
         const char* after;
     };
@@ -175,7 +174,6 @@ TEST_F(NamePopup, DrawsTheTitleHelpAndTypedText) {
               1);
     EXPECT_EQ(CountCalls("draw_text(201, 301, \"a\")"), 1);
     EXPECT_EQ(CallsStartingWith("draw_text(200, 280").size(), 0u) << "no error line";
-
 }
 
 // The load popup opened from the title menu's "Replay".
@@ -230,4 +228,4 @@ TEST_F(LoadPopup, ANameWithoutAFileShowsTheErrorAndStays) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -5,22 +5,20 @@
 
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
+#include "game/Game_Keys.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
-#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
 
 class TitleMenu : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         // The program's end is recorded, not carried out: the suite's game goes on.
         HarnessOptions options = MenuHarnessOptions();
-        for (const BuiltinImpl& row : Harness_Recording({"game_end"}))
-            options.replaced.push_back(row);
+        for (const BuiltinImpl& row : Harness_Recording({"game_end"})) options.replaced.push_back(row);
         game = StartInRoom(kRoom_rm_menu, options).release();
     }
     static void TearDownTestSuite() {
@@ -45,7 +43,7 @@ struct MoveCase {
     double from;
     std::initializer_list<int> keys;
     double to;
-    int scrolls;  // starts of the scroll sound in the step
+    int scrolls; // starts of the scroll sound in the step
 };
 
 TEST_F(TitleMenu, KeyModelMovesWrapsAndJumpsBack) {
@@ -104,7 +102,7 @@ TEST_F(TitleMenu, BackAndConfirmInOneStepEndTheProgram) {
 
 TEST_F(TitleMenu, DrawsSpinningCursorsBesideTheSelectedEntry) {
     Variable_Instance_Set(menu, kSelf_menuPos, make_real(2));
-    Variable_Instance_Set(menu, kSelf_timer, make_real(34));  // 35 when drawn: (35 mod 30) * 12 = 60 degrees
+    Variable_Instance_Set(menu, kSelf_timer, make_real(34)); // 35 when drawn: (35 mod 30) * 12 = 60 degrees
     Harness_CallLog().clear();
     game->Run(1);
     const std::vector<std::string> cursors = CallsStartingWith("draw_sprite_ext(5, 0, ");
@@ -113,10 +111,10 @@ TEST_F(TitleMenu, DrawsSpinningCursorsBesideTheSelectedEntry) {
     // either side of the centre, 3 pixels further out on the left and 19 on the right.
     const double half = Player_Element(menu, kSelf_textWidth, 2) / 2;
     EXPECT_GT(half, 0) << "the entry's text has a width";
-    EXPECT_EQ(cursors[0], "draw_sprite_ext(5, 0, " + Harness_ValueText(make_real(317 - half)) +
-                              ", 350, 1, 1, 60, 16777215, 1)");
-    EXPECT_EQ(cursors[1], "draw_sprite_ext(5, 0, " + Harness_ValueText(make_real(339 + half)) +
-                              ", 352, 1, 1, 60, 16777215, 1)");
+    EXPECT_EQ(cursors[0],
+              "draw_sprite_ext(5, 0, " + Harness_ValueText(make_real(317 - half)) + ", 350, 1, 1, 60, 16777215, 1)");
+    EXPECT_EQ(cursors[1],
+              "draw_sprite_ext(5, 0, " + Harness_ValueText(make_real(339 + half)) + ", 352, 1, 1, 60, 16777215, 1)");
     // Seven outlined entries, each text drawn last in the colour then in force: the grey fill is
     // set before "Extra Start" and "Music Room", white before "Replay" and "Options", and the
     // entries without a fill of their own keep the colour of the entry above.
@@ -140,4 +138,4 @@ TEST_F(TitleMenu, DrawsSpinningCursorsBesideTheSelectedEntry) {
     EXPECT_EQ(CallsStartingWith("string_width(").size(), 7u);
 }
 
-}  // namespace
+} // namespace

@@ -5,16 +5,15 @@
 #include "Game_Code.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
+#include "game/Game_Keys.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
-#include "game/Game_Keys.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 namespace {
-
 
 class TitleRoom : public testing::Test {
 protected:
@@ -41,8 +40,9 @@ TEST_F(TitleRoom, TitleMusicRestartsAtTheMusicVolumeAndClearsThePause) {
     const std::vector<std::string> audio = CallsStartingWith("audio_");
     ASSERT_GE(audio.size(), 3u);
     // The recording double gives every sound the id 0.
-    EXPECT_EQ(std::vector<std::string>(audio.begin(), audio.begin() + 3),
-              (std::vector<std::string>{"audio_stop_all()", "audio_play_sound(35, 20, 1)", "audio_sound_gain(0, 0.25, 0)"}));
+    EXPECT_EQ(
+        std::vector<std::string>(audio.begin(), audio.begin() + 3),
+        (std::vector<std::string>{"audio_stop_all()", "audio_play_sound(35, 20, 1)", "audio_sound_gain(0, 0.25, 0)"}));
     EXPECT_EQ(game->GlobalNumber(kGlobal_pause), 0);
     CInstance* music = Only(*game, kObject_obj_menu_music);
     ASSERT_NE(music, nullptr);
@@ -65,7 +65,8 @@ TEST_F(TitleRoom, WhiteSheetFadesOutOverNinetySteps) {
     EXPECT_EQ(Number(music, kSelf_timer), 91);
     EXPECT_EQ(sheets[1], "draw_sprite_ext(81, 0, 0, 0, 1, 1, 0, 16777215, 1)");
     EXPECT_EQ(sheets[46], "draw_sprite_ext(81, 0, 0, 0, 1, 1, 0, 16777215, 0.5)");
-    EXPECT_EQ(sheets[89], "draw_sprite_ext(81, 0, 0, 0, 1, 1, 0, 16777215, " + Harness_ValueText(make_real(2.0 / 90)) + ")");
+    EXPECT_EQ(sheets[89],
+              "draw_sprite_ext(81, 0, 0, 0, 1, 1, 0, 16777215, " + Harness_ValueText(make_real(2.0 / 90)) + ")");
     EXPECT_EQ(sheets[90], "") << "nothing from timer 90 on";
     EXPECT_EQ(sheets[91], "");
 }
@@ -87,7 +88,8 @@ TEST_F(TitleRoom, LogoBobsFourPixelsDownAndBackEvery128Steps) {
             EXPECT_EQ(logo->y, 96);
         }
     }
-    EXPECT_EQ(moves, (std::vector<int>{15, 31, 47, 63, -79, -95, -111, -127, 143, 159, 175, 191, -207, -223, -239, -255}));
+    EXPECT_EQ(moves,
+              (std::vector<int>{15, 31, 47, 63, -79, -95, -111, -127, 143, 159, 175, 191, -207, -223, -239, -255}));
     EXPECT_EQ(Number(logo, kSelf_start_y), 96);
     Harness_CallLog().clear();
     game->Run(1);
@@ -135,4 +137,4 @@ TEST_F(TitleRoom, TestMenuNeedsDebugModeAndStartsOneTransitionPerStep) {
     EXPECT_EQ(game->GlobalText(kGlobal_mode), "write");
 }
 
-}  // namespace
+} // namespace

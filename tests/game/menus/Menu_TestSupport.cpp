@@ -36,7 +36,7 @@ void ActivateDouble(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     SetActivation(argc, args, true);
 }
 
-}  // namespace
+} // namespace
 
 HarnessOptions MenuHarnessOptions() {
     HarnessOptions options;
@@ -51,8 +51,8 @@ HarnessOptions MenuHarnessOptions() {
 }
 
 void FollowMenuDrawing() {
-    Player_Spy({"draw_sprite", "draw_sprite_ext", "draw_rectangle_colour", "merge_colour", "draw_set_colour",
-                "string_width"});
+    Player_Spy(
+        {"draw_sprite", "draw_sprite_ext", "draw_rectangle_colour", "merge_colour", "draw_set_colour", "string_width"});
 }
 
 std::unique_ptr<GameHarness> StartInRoom(int32_t room, HarnessOptions options) {
@@ -70,13 +70,11 @@ void SetMode(const char* mode) {
     constexpr int32_t kControls = 9;
     constexpr int32_t kFramesAhead = 4096;
     // A playback under way has passed its first frame (the counter starts at -1 before it).
-    const int32_t frame =
-        std::max(0, static_cast<int32_t>(as_real(Variable_Global_Get(kGlobal_replayTimer))));
+    const int32_t frame = std::max(0, static_cast<int32_t>(as_real(Variable_Global_Get(kGlobal_replayTimer))));
     Variable_Global_Set(kGlobal_replayTimer, make_real(frame));
     ::game::ReplayArrays_Store(Variable_Global_Ref(kGlobal_repSave),
                                std::vector<uint8_t>(static_cast<size_t>(frame + kFramesAhead), 0));
-    for (int32_t control = 0; control < kControls; ++control)
-        ::game::SetGlobalAt(kGlobal_repCurrent, control, 0);
+    for (int32_t control = 0; control < kControls; ++control) ::game::SetGlobalAt(kGlobal_repCurrent, control, 0);
 }
 
 void ReleaseKeys(GameHarness& game, std::initializer_list<int> keys) {

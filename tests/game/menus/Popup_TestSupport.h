@@ -11,7 +11,6 @@
 
 class CInstance;
 
-
 // Each key held for one step and released in the next.
 void TypeKeys(GameHarness& game, std::initializer_list<int> keys);
 // The same with `modifier` held from before the first key until after the last.

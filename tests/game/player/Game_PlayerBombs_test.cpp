@@ -39,8 +39,7 @@ TEST_F(PlayerBombs, TheABombReleasesEightMissilesInOrderAndDrops1320Explosions) 
     CInstance* spawner = Make(kObject_obj_velkaA_bomb_control, 320, 240);
     const std::vector<int32_t> before = Player_Ids();
     Steps(1);
-    const std::vector<Made> missiles =
-        MadeOf(before, {kObject_obj_velkaA_bomb_1_l, kObject_obj_velkaA_bomb_1_r});
+    const std::vector<Made> missiles = MadeOf(before, {kObject_obj_velkaA_bomb_1_l, kObject_obj_velkaA_bomb_1_r});
     ASSERT_EQ(missiles.size(), 8u);
     const float directions[8] = {0, 0, 90, 90, 180, 180, 270, 270};
     for (size_t k = 0; k < 8; ++k) {
@@ -143,8 +142,7 @@ TEST_F(PlayerBombs, AnExplosionIsStoppedAndCountedByEnemiesButNotByFamiliars) {
 TEST_F(PlayerBombs, TheASpawnerStaysWhileAnyClockwiseMissileExists) {
     CInstance* spawner = Make(kObject_obj_velkaA_bomb_control, 320, 240);
     Steps(1);
-    for (CInstance* missile : Of(kObject_obj_velkaA_bomb_1_l))
-        Command_InstanceDestroy(missile);
+    for (CInstance* missile : Of(kObject_obj_velkaA_bomb_1_l)) Command_InstanceDestroy(missile);
     EXPECT_EQ(Of(kObject_obj_velkaA_bomb_1_r).size(), 4u);
     Steps(1);
     EXPECT_FALSE(Alive(spawner)) << "counterclockwise ones do not keep it";
@@ -306,8 +304,7 @@ TEST_F(PlayerBombs, AnyBombPartBlocksANewBombAndCancelsEnemyBullets) {
     for (int32_t part : {kObject_obj_velkaA_bomb_2, kObject_obj_velkaB_bomb, kObject_obj_velkaC_bomb}) {
         SetUp();
         CInstance* player = Make(kObject_obj_player_velkaA, 320, 416);
-        for (CInstance* shield : Of(kObject_obj_shield_bomb))
-            Command_InstanceDestroy(shield);
+        for (CInstance* shield : Of(kObject_obj_shield_bomb)) Command_InstanceDestroy(shield);
         Steps(1);
         CInstance* bomb = Make(part, 200, 200, 0, 0);
         if (part == kObject_obj_velkaC_bomb) {

@@ -9,10 +9,10 @@ namespace {
 
 const std::string kWhite = "16777215";
 
-std::string Sprite(int sprite, int frame, const std::string& x, const std::string& y,
-                   const std::string& scale, const std::string& angle, const std::string& alpha) {
-    return "draw_sprite_ext(" + std::to_string(sprite) + ", " + std::to_string(frame) + ", " + x + ", " + y +
-           ", " + scale + ", " + scale + ", " + angle + ", " + kWhite + ", " + alpha + ")";
+std::string Sprite(int sprite, int frame, const std::string& x, const std::string& y, const std::string& scale,
+                   const std::string& angle, const std::string& alpha) {
+    return "draw_sprite_ext(" + std::to_string(sprite) + ", " + std::to_string(frame) + ", " + x + ", " + y + ", " +
+           scale + ", " + scale + ", " + angle + ", " + kWhite + ", " + alpha + ")";
 }
 
 class PlayerDraw : public PlayerFixture {
@@ -40,17 +40,13 @@ TEST_F(PlayerDraw, GoldenFramesAtFullPowerFocused) {
     };
     auto orbs = [](int frame, std::vector<std::pair<const char*, const char*>> at) {
         std::vector<std::string> lines;
-        for (const auto& [x, y] : at)
-            lines.push_back(Sprite(kSprite_spr_velka_orb, frame, x, y, "1", "30", "1"));
+        for (const auto& [x, y] : at) lines.push_back(Sprite(kSprite_spr_velka_orb, frame, x, y, "1", "30", "1"));
         return lines;
     };
     std::vector<Golden> goldens = {
-        {kObject_obj_player_velkaA,
-         orbs(2, {{"296", "416"}, {"344", "416"}, {"304", "440"}, {"336", "440"}})},
-        {kObject_obj_player_velkaB,
-         orbs(3, {{"296", "416"}, {"344", "416"}, {"320", "440"}, {"320", "392"}})},
-        {kObject_obj_player_velkaC,
-         orbs(0, {{"304", "392"}, {"336", "392"}, {"328", "384"}, {"312", "384"}})},
+        {kObject_obj_player_velkaA, orbs(2, {{"296", "416"}, {"344", "416"}, {"304", "440"}, {"336", "440"}})},
+        {kObject_obj_player_velkaB, orbs(3, {{"296", "416"}, {"344", "416"}, {"320", "440"}, {"320", "392"}})},
+        {kObject_obj_player_velkaC, orbs(0, {{"304", "392"}, {"336", "392"}, {"328", "384"}, {"312", "384"}})},
     };
     for (Golden& golden : goldens) {
         golden.frame.insert(golden.frame.begin(), indicator.begin(), indicator.end());
@@ -93,19 +89,15 @@ TEST_F(PlayerDraw, TheFocusIndicatorRampsThroughSevenStagesBothWays) {
         const std::string angle = std::to_string(static_cast<int>(player->image_angle));
         const Stage& s = stages[stage - 1];
         EXPECT_EQ(frame[1], Sprite(kSprite_spr_velka_graze, 0, "320", "416", "1", angle, s.ring)) << stage;
-        EXPECT_EQ(frame[2], Sprite(kSprite_spr_velka_graze, 0, "320", "416", "1", "-" + angle, s.ring))
-            << stage;
-        EXPECT_EQ(frame[3], Sprite(kSprite_spr_velka_hitbox, 0, "320", "416", s.scale, "0", s.alpha))
-            << stage;
+        EXPECT_EQ(frame[2], Sprite(kSprite_spr_velka_graze, 0, "320", "416", "1", "-" + angle, s.ring)) << stage;
+        EXPECT_EQ(frame[3], Sprite(kSprite_spr_velka_hitbox, 0, "320", "416", s.scale, "0", s.alpha)) << stage;
     };
     Hold({kShift});
-    for (int stage = 1; stage <= 7; ++stage)
-        check(stage);
+    for (int stage = 1; stage <= 7; ++stage) check(stage);
     check(7);
     check(7);
     Hold({});
-    for (int stage = 7; stage >= 1; --stage)
-        check(stage);
+    for (int stage = 7; stage >= 1; --stage) check(stage);
     EXPECT_EQ(Frame().size(), 1u);
 
     Player_SetGlobal(kGlobal_hitboxShow, 0);
@@ -167,8 +159,7 @@ TEST_F(PlayerDraw, OrbsDrawnByPowerWithTheFramesOfEachShotType) {
         for (const std::string& call : frame) {
             if (call.rfind(orb, 0) != 0) continue;
             ++drawn;
-            EXPECT_EQ(call.substr(orb.size(), 2), std::to_string(c.frame) + ",")
-                << c.object << " at " << c.pwr;
+            EXPECT_EQ(call.substr(orb.size(), 2), std::to_string(c.frame) + ",") << c.object << " at " << c.pwr;
         }
         EXPECT_EQ(drawn, c.orbs) << c.object << " at " << c.pwr;
     }

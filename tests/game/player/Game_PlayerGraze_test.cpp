@@ -99,9 +99,8 @@ TEST_F(PlayerGraze, TheBarShowsTheWindowFromTwentyOn) {
     Ready();
     Chain(25, 0, 61);
     Steps(1);
-    EXPECT_EQ(
-        Player_Calls({"draw_healthbar("}),
-        std::vector<std::string>{"draw_healthbar(276, 350, 324, 354, 50, 0, 16777215, 16777215, 180, 0, 0)"});
+    EXPECT_EQ(Player_Calls({"draw_healthbar("}),
+              std::vector<std::string>{"draw_healthbar(276, 350, 324, 354, 50, 0, 16777215, 16777215, 180, 0, 0)"});
     EXPECT_EQ(Player_Calls({"draw_text("}).back(), "draw_text(300, 334, \"25 / 20\")");
 }
 

@@ -13,12 +13,9 @@ namespace {
 class PlayerLife : public PlayerFixture {
 protected:
     static size_t Count(const char* prefix) { return Player_Calls({prefix}).size(); }
-    static double Flag(int row, int control) {
-        return game->GlobalElement(kGlobal_replay, ArrayIndex(row, control));
-    }
+    static double Flag(int row, int control) { return game->GlobalElement(kGlobal_replay, ArrayIndex(row, control)); }
     static void ClearRow(int row) {
-        for (int k = 0; k < 8; ++k)
-            Player_SetGlobalAt(kGlobal_replay, ArrayIndex(row, k), 0);
+        for (int k = 0; k < 8; ++k) Player_SetGlobalAt(kGlobal_replay, ArrayIndex(row, k), 0);
         Player_SetGlobal(kGlobal_replayTimer, row);
     }
 };
@@ -60,8 +57,7 @@ TEST_F(PlayerLife, LivePlayRecordsTheControlsThatActedIntoTheFramesRow) {
     Hold({kLeft, kDown, kShift, kZ, kX});
     Steps(1);
     const double expected[8] = {1, 0, 0, 1, 1, 1, 1, 0};
-    for (int k = 0; k < 8; ++k)
-        EXPECT_EQ(Flag(7, k), expected[k]) << "control " << k;
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(Flag(7, k), expected[k]) << "control " << k;
 
     // A bomb held while one runs is not a bomb started: no flag.
     ClearRow(8);
@@ -73,8 +69,7 @@ TEST_F(PlayerLife, LivePlayRecordsTheControlsThatActedIntoTheFramesRow) {
     SetMode("read");
     ClearRow(9);
     Steps(1);
-    for (int k = 0; k < 8; ++k)
-        EXPECT_EQ(Flag(9, k), 0) << "control " << k;
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(Flag(9, k), 0) << "control " << k;
     SetMode("write");
 }
 
@@ -206,8 +201,7 @@ TEST_F(PlayerLife, InvincibleFollowsTheShieldsAndTheSecondTestOfBAndCSeesTheEndA
         Steps(119);
         EXPECT_EQ(Player_Number(player, kSelf_invincible), 1);
         Steps(1); // the start shield ends in its Step, before the player's
-        EXPECT_EQ(Player_Number(player, kSelf_invincible), object == kObject_obj_player_velkaA ? 1 : 0)
-            << object;
+        EXPECT_EQ(Player_Number(player, kSelf_invincible), object == kObject_obj_player_velkaA ? 1 : 0) << object;
         Steps(1);
         EXPECT_EQ(Player_Number(player, kSelf_invincible), 0) << object;
     }
@@ -254,8 +248,7 @@ TEST_F(PlayerLife, ReleasingF1WritesTheSnapshotAlsoWhilePaused) {
         EXPECT_TRUE(Player_Calls({"action_snapshot("}).empty()) << "not on the press";
         game->KeyUp(kF1);
         Steps(1);
-        EXPECT_EQ(Player_Calls({"action_snapshot("}),
-                  std::vector<std::string>{"action_snapshot(\"snapshot.png\")"})
+        EXPECT_EQ(Player_Calls({"action_snapshot("}), std::vector<std::string>{"action_snapshot(\"snapshot.png\")"})
             << object;
         Player_SetGlobal(kGlobal_pause, 0);
     }

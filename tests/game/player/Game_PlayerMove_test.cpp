@@ -123,8 +123,7 @@ TEST_F(PlayerMove, ThePositionStaysInsideTheRectangleOfItsShotType) {
         EXPECT_EQ(player->x, c.boundX) << "object " << c.object << " key " << c.key;
         EXPECT_EQ(player->y, c.boundY) << "object " << c.object << " key " << c.key;
         const InstanceSlot axis = c.key == kLeft || c.key == kRight ? kSelf_hori : kSelf_vert;
-        EXPECT_NEAR(std::fabs(Player_Number(player, axis)), c.object == kObject_obj_player_velkaA ? 4.7 : 4.2,
-                    1e-9)
+        EXPECT_NEAR(std::fabs(Player_Number(player, axis)), c.object == kObject_obj_player_velkaA ? 4.7 : 4.2, 1e-9)
             << "the displacement is kept at the bound";
     }
 }
@@ -154,28 +153,16 @@ TEST_F(PlayerMove, OrbsSettleOnTheFormationOfThePowerBandAndFocus) {
         {"A one orb", kObject_obj_player_velkaA, 32, false, {{0, 24}}},
         {"A two orbs", kObject_obj_player_velkaA, 64, true, {{-24, 0}, {24, 0}}},
         {"A three orbs", kObject_obj_player_velkaA, 96, false, {{-24, 0}, {24, 0}, {0, 24}}},
-        {"A four orbs, focused",
-         kObject_obj_player_velkaA,
-         128,
-         true,
-         {{-24, 0}, {24, 0}, {-16, 24}, {16, 24}}},
+        {"A four orbs, focused", kObject_obj_player_velkaA, 128, true, {{-24, 0}, {24, 0}, {-16, 24}, {16, 24}}},
         {"B three orbs, focused", kObject_obj_player_velkaB, 127.5, true, {{-24, 0}, {24, 0}, {0, 24}}},
         {"B four orbs", kObject_obj_player_velkaB, 128, false, {{-24, 0}, {24, 0}, {-16, 24}, {16, 24}}},
-        {"B four orbs, focused",
-         kObject_obj_player_velkaB,
-         128,
-         true,
-         {{-24, 0}, {24, 0}, {0, 24}, {0, -24}}},
+        {"B four orbs, focused", kObject_obj_player_velkaB, 128, true, {{-24, 0}, {24, 0}, {0, 24}, {0, -24}}},
         {"C one orb, focused", kObject_obj_player_velkaC, 32, true, {{0, -24}}},
         {"C two orbs", kObject_obj_player_velkaC, 64, false, {{-24, 0}, {24, 0}}},
         {"C two orbs, focused", kObject_obj_player_velkaC, 64, true, {{-8, -24}, {8, -24}}},
         {"C three orbs, focused", kObject_obj_player_velkaC, 96, true, {{-16, -24}, {16, -24}, {0, -32}}},
         {"C four orbs", kObject_obj_player_velkaC, 128, false, {{-24, 0}, {24, 0}, {-16, -24}, {16, -24}}},
-        {"C four orbs, focused",
-         kObject_obj_player_velkaC,
-         128,
-         true,
-         {{-16, -24}, {16, -24}, {8, -32}, {-8, -32}}},
+        {"C four orbs, focused", kObject_obj_player_velkaC, 128, true, {{-16, -24}, {16, -24}, {8, -32}, {-8, -32}}},
     };
     for (const OrbCase& c : cases) {
         CInstance* player = Spawn(c.object);
@@ -193,8 +180,7 @@ TEST_F(PlayerMove, OrbsSettleOnTheFormationOfThePowerBandAndFocus) {
 
 TEST_F(PlayerMove, OrbsFlyStraightAtEightPixelsAStepAndUnusedOrbsStay) {
     CInstance* player = Spawn(kObject_obj_player_velkaA, 320, 416, false);
-    EXPECT_EQ(Player_Element(player, kSelf_orbPos, ArrayIndex(3, 0)), 16)
-        << "created in the four-orb formation";
+    EXPECT_EQ(Player_Element(player, kSelf_orbPos, ArrayIndex(3, 0)), 16) << "created in the four-orb formation";
     Player_SetGlobal(kGlobal_pwr, 32);
     Steps(8);
     ASSERT_EQ(Player_Element(player, kSelf_orbPos, ArrayIndex(0, 0)), 0);

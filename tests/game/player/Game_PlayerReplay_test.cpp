@@ -64,8 +64,7 @@ uint64_t ComparableHash(const GameHarness& game) {
         Player_SetGlobal(slot, 0);
     }
     const uint64_t hash = game.WorldHash();
-    for (int i = 0; i < 4; ++i)
-        Variable_Global_Set(own[i], kept[i].rv());
+    for (int i = 0; i < 4; ++i) Variable_Global_Set(own[i], kept[i].rv());
     return hash;
 }
 
@@ -100,8 +99,7 @@ std::vector<Step> Record(int32_t object, int count, float& leftmost) {
             if (!wanted && down.erase(key) > 0) game.KeyUp(key);
         }
         Player_SetGlobal(kGlobal_replayTimer, step);
-        for (int k = 0; k < 8; ++k)
-            Player_SetGlobalAt(kGlobal_replay, ArrayIndex(step, k), 0);
+        for (int k = 0; k < 8; ++k) Player_SetGlobalAt(kGlobal_replay, ArrayIndex(step, k), 0);
         game.Run(1);
         RemoveShotsAbove(game);
         uint8_t flags = 0;
@@ -123,8 +121,7 @@ void PlayBack(int32_t object, const std::vector<Step>& recorded) {
     Variable_Global_Set(kGlobal_mode, read.rv());
     for (int step = 0; step < static_cast<int>(recorded.size()); ++step) {
         Player_SetGlobal(kGlobal_replayTimer, step);
-        for (int k = 0; k < 8; ++k)
-            Player_SetGlobalAt(kGlobal_repCurrent, k, (recorded[step].flags >> k) & 1);
+        for (int k = 0; k < 8; ++k) Player_SetGlobalAt(kGlobal_repCurrent, k, (recorded[step].flags >> k) & 1);
         game.Run(1);
         RemoveShotsAbove(game);
         ASSERT_EQ(player->x, recorded[step].x) << "step " << step;
@@ -148,8 +145,7 @@ TEST_P(PlayerReplay, RecordedStepsPlayBackToTheSameWorld) {
     ASSERT_EQ(recorded.size(), static_cast<size_t>(GetParam().steps));
     // The recording is worth playing: every control acted, and the player met its left bound.
     uint8_t seen = 0;
-    for (const Step& step : recorded)
-        seen |= step.flags;
+    for (const Step& step : recorded) seen |= step.flags;
     EXPECT_EQ(seen, 0x7f) << "left, right, up, down, shot, bomb and focus all recorded";
     EXPECT_EQ(leftmost, object == kObject_obj_player_velkaC ? 100 : 31);
     PlayBack(object, recorded);

@@ -97,8 +97,7 @@ TEST_F(PlayerShotHits, TargetKindsScoreOnceAndOnlyEnemiesAndHittableFamiliarsCou
     for (int32_t object : {kObject_obj_velka_shot, kObject_obj_velka_needle, kObject_obj_torvi_shot}) {
         for (const Case& c : cases) {
             SetUp();
-            for (int32_t target : c.targets)
-                Make(target, kBossX, kBossY);
+            for (int32_t target : c.targets) Make(target, kBossX, kBossY);
             CInstance* shot = Make(object, kBossX, kBossY, 90, 0);
             Steps(1);
             EXPECT_EQ(Score(), c.score) << object << " " << c.name;
@@ -209,8 +208,8 @@ TEST_F(PlayerShotHits, TheBusterDrawsFrameZeroForElevenStepsThenFrameOne) {
         Steps(1);
         const std::vector<std::string> drawn = Player_Calls({"draw_sprite_ext(14, "});
         ASSERT_EQ(drawn.size(), 1u) << step;
-        EXPECT_EQ(drawn[0], std::string("draw_sprite_ext(14, ") + (step < 12 ? "0" : "1") +
-                                ", 200, 470, 1, 1, 90, 16777215, 1)")
+        EXPECT_EQ(drawn[0],
+                  std::string("draw_sprite_ext(14, ") + (step < 12 ? "0" : "1") + ", 200, 470, 1, 1, 90, 16777215, 1)")
             << step;
     }
 }

@@ -4,8 +4,8 @@
 #include "game/player/Player_TestSupport.h"
 
 #include "Game_Code.h"
-#include "world/Instance_Class.h"
 #include "game/Game_Keys.h"
+#include "world/Instance_Class.h"
 
 #include <gtest/gtest.h>
 
@@ -67,9 +67,7 @@ protected:
         game->Run(1);
         Player_SetGlobal(kGlobal_pwr, c.pwr);
         Player_SetGlobalAt(kGlobal_repCurrent, 6, c.repFocus);
-        Local mode = c.mode == Mode::Live     ? Local("write")
-                     : c.mode == Mode::Replay ? Local("read")
-                                              : Local(5.0);
+        Local mode = c.mode == Mode::Live ? Local("write") : c.mode == Mode::Replay ? Local("read") : Local(5.0);
         Variable_Global_Set(kGlobal_mode, mode.rv());
 
         const std::vector<int32_t> before = Player_Ids();
@@ -105,8 +103,7 @@ protected:
     }
 
     static void Check(CompiledScript script, const std::vector<ShotCase>& cases) {
-        for (const ShotCase& c : cases)
-            EXPECT_EQ(Fire(script, c), c.made) << c.name;
+        for (const ShotCase& c : cases) EXPECT_EQ(Fire(script, c), c.made) << c.name;
     }
 
     static inline GameHarness* game = nullptr;
@@ -118,8 +115,7 @@ const std::string kSound = "audio_play_sound(21, 10, 0)";
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
-    for (const auto& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 
@@ -131,38 +127,37 @@ TEST_F(PlayerShots, ShotTypeAMainVolleyByLevelAndOrbFanByFocusAndMode) {
                                             "44 (220, 306) 95", "44 (220, 306) 96", "44 (220, 306) 97"};
     const std::vector<std::string> fanOut = {"44 (180, 304) 105", "44 (180, 304) 110", "44 (180, 304) 115",
                                              "44 (220, 306) 75",  "44 (220, 306) 70",  "44 (220, 306) 65"};
-    Check(vtl_Script_player_shot_velkaA,
-          {
-              {"level 0", 31.5, 0, false, Mode::Live, 0, {kSound, "34 (200, 300) 88", "34 (200, 300) 92"}},
-              {"a hair under 32 is level 1",
-               32 - 1e-11,
-               0,
-               false,
-               Mode::Live,
-               0,
-               {kSound, "34 (200, 300) 83", "34 (200, 300) 88", "34 (200, 300) 92", "34 (200, 300) 97"}},
-              {"level 2",
-               64,
-               0,
-               false,
-               Mode::Live,
-               0,
-               {kSound, "34 (200, 300) 78", "34 (200, 300) 83", "43 (192, 300) 90", "43 (208, 300) 90",
-                "34 (200, 300) 98", "34 (200, 300) 103"}},
-              {"level 3 never fires an orb volley", 127.5, 8, true, Mode::Live, 0, {}},
-              {"level 3 main volley", 127.5, 0, false, Mode::Live, 0, Join({{kSound}, main8})},
-              {"full power, focused: main then orb volley", 128, 0, true, Mode::Live, 0,
-               Join({{kSound}, main8, fanIn})},
-              {"full power, counter 8: orb volley alone, no sound", 128, 8, false, Mode::Live, 0, fanOut},
-              {"full power, counter 6: main volley alone", 128, 6, true, Mode::Live, 0,
-               Join({{kSound}, main8})},
-              {"replay: the recorded focus, not the key", 128, 24, false, Mode::Replay, 1,
-               Join({{kSound}, main8, fanIn})},
-              {"replay: a held key does not focus", 128, 8, true, Mode::Replay, 0, fanOut},
-              {"a mode that is no text is live play", 128, 8, true, Mode::NotText, 0, fanIn},
-              {"power -1 fires nothing", -1, 0, true, Mode::Live, 0, {}},
-              {"power above 128 fires nothing", 129, 0, true, Mode::Live, 0, {}},
-          });
+    Check(
+        vtl_Script_player_shot_velkaA,
+        {
+            {"level 0", 31.5, 0, false, Mode::Live, 0, {kSound, "34 (200, 300) 88", "34 (200, 300) 92"}},
+            {"a hair under 32 is level 1",
+             32 - 1e-11,
+             0,
+             false,
+             Mode::Live,
+             0,
+             {kSound, "34 (200, 300) 83", "34 (200, 300) 88", "34 (200, 300) 92", "34 (200, 300) 97"}},
+            {"level 2",
+             64,
+             0,
+             false,
+             Mode::Live,
+             0,
+             {kSound, "34 (200, 300) 78", "34 (200, 300) 83", "43 (192, 300) 90", "43 (208, 300) 90",
+              "34 (200, 300) 98", "34 (200, 300) 103"}},
+            {"level 3 never fires an orb volley", 127.5, 8, true, Mode::Live, 0, {}},
+            {"level 3 main volley", 127.5, 0, false, Mode::Live, 0, Join({{kSound}, main8})},
+            {"full power, focused: main then orb volley", 128, 0, true, Mode::Live, 0, Join({{kSound}, main8, fanIn})},
+            {"full power, counter 8: orb volley alone, no sound", 128, 8, false, Mode::Live, 0, fanOut},
+            {"full power, counter 6: main volley alone", 128, 6, true, Mode::Live, 0, Join({{kSound}, main8})},
+            {"replay: the recorded focus, not the key", 128, 24, false, Mode::Replay, 1,
+             Join({{kSound}, main8, fanIn})},
+            {"replay: a held key does not focus", 128, 8, true, Mode::Replay, 0, fanOut},
+            {"a mode that is no text is live play", 128, 8, true, Mode::NotText, 0, fanIn},
+            {"power -1 fires nothing", -1, 0, true, Mode::Live, 0, {}},
+            {"power above 128 fires nothing", 129, 0, true, Mode::Live, 0, {}},
+        });
 }
 
 TEST_F(PlayerShots, ShotTypeBVolleysByLevelCounterAndFocus) {
@@ -189,15 +184,8 @@ TEST_F(PlayerShots, ShotTypeBVolleysByLevelCounterAndFocus) {
              false,
              Mode::Live,
              0,
-             {kSound, "34 (200, 300) 90", "34 (200, 300) 85", "34 (200, 300) 95",
-              "46 (180, 304) still hspeed 0"}},
-            {"level 1 counter 8: homing alone",
-             32,
-             8,
-             false,
-             Mode::Live,
-             0,
-             {"46 (180, 304) still hspeed 0"}},
+             {kSound, "34 (200, 300) 90", "34 (200, 300) 85", "34 (200, 300) 95", "46 (180, 304) still hspeed 0"}},
+            {"level 1 counter 8: homing alone", 32, 8, false, Mode::Live, 0, {"46 (180, 304) still hspeed 0"}},
             {"level 1 counter 12: main alone",
              32,
              12,
@@ -218,11 +206,8 @@ TEST_F(PlayerShots, ShotTypeBVolleysByLevelCounterAndFocus) {
             {"level 3 counter 60, not focused", 127.5, 60, false, Mode::Live, 0,
              Join({{kSound}, fan, homing2, busters(2, {-3, -1, 1, 3})})},
             {"full power, focused", 128, 0, true, Mode::Live, 0,
-             Join({{kSound},
-                   fan,
-                   homing2,
-                   busters(2, {-0.75, -0.4, 0.4, 0.75}),
-                   busters(3, {-0.75, -0.4, 0.4, 0.75})})},
+             Join(
+                 {{kSound}, fan, homing2, busters(2, {-0.75, -0.4, 0.4, 0.75}), busters(3, {-0.75, -0.4, 0.4, 0.75})})},
             {"replay focus flag, key up", 128, 20, false, Mode::Replay, 1,
              Join({homing2, busters(2, {-0.75, -0.4, 0.4, 0.75}), busters(3, {-0.75, -0.4, 0.4, 0.75})})},
             {"power 130 fires nothing", 130, 0, true, Mode::Live, 0, {}},
@@ -251,22 +236,14 @@ TEST_F(PlayerShots, ShotTypeCPairsLasersAndNeedlesByLevelCounterAndFocus) {
               {"level 1 counter 0: sound, pair, needles", 32, 0, false, Mode::Live, 0,
                Join({{kSound}, pair, needles({90, 90})})},
               {"level 2 counter 6: the sound alone", 64, 6, false, Mode::Live, 0, {kSound}},
-              {"level 2 counter 30: sound and one laser",
-               64,
-               30,
-               false,
-               Mode::Live,
-               0,
-               {kSound, "51 (200, 300) 90"}},
+              {"level 2 counter 30: sound and one laser", 64, 30, false, Mode::Live, 0, {kSound, "51 (200, 300) 90"}},
               {"level 2 counter 0, not focused", 64, 0, false, Mode::Live, 0,
                Join({{kSound, "51 (200, 300) 90"}, needles({93, 90, 90, 87})})},
-              {"level 3 counter 4, not focused", 127.5, 4, false, Mode::Live, 0,
-               needles({93, 90, 90, 87, 93, 87})},
+              {"level 3 counter 4, not focused", 127.5, 4, false, Mode::Live, 0, needles({93, 90, 90, 87, 93, 87})},
               {"full power focused", 128, 0, true, Mode::Live, 0,
                Join({{kSound, "51 (200, 300) 90"}, needles({90, 90, 90, 90, 90, 90, 90, 90})})},
               {"full power not focused", 128, 0, false, Mode::Live, 0,
-               Join({{kSound, "51 (196, 300) 90", "51 (204, 300) 90"},
-                     needles({95, 93, 87, 85, 90, 90, 90, 90})})},
+               Join({{kSound, "51 (196, 300) 90", "51 (204, 300) 90"}, needles({95, 93, 87, 85, 90, 90, 90, 90})})},
               {"replay focus flag with the key up", 128, 60, false, Mode::Replay, 1,
                Join({{kSound, "51 (200, 300) 90"}, needles({90, 90, 90, 90, 90, 90, 90, 90})})},
               {"replay without the flag, key held", 128, 4, true, Mode::Replay, 0,

@@ -3,9 +3,9 @@
 // growth, scoring and fading), the fixed X bomb, the hit and the death freeze, and its drawing.
 #include "game/player/Shot_Fixture.h"
 
+#include "game/Game_Keys.h"
 #include "scripts/Effect_Sparks.h"
 #include "world/Instance_Commands.h"
-#include "game/Game_Keys.h"
 
 #include <cmath>
 
@@ -20,8 +20,7 @@ protected:
     static CInstance* Spawn(float x = kX0, float y = kY0, bool settle = true) {
         CInstance* torvi = Known(game->Create(kObject_obj_player_torvi, x, y));
         if (settle) {
-            for (CInstance* shield : Of(kObject_obj_shield_bomb))
-                Command_InstanceDestroy(shield);
+            for (CInstance* shield : Of(kObject_obj_shield_bomb)) Command_InstanceDestroy(shield);
             Steps(1);
         }
         Harness_CallLog().clear();
@@ -216,8 +215,7 @@ TEST_F(Torvi, FullPowerMakesFourBeamsOnTheFirstHeldStepAndSteersThemAfter) {
     // Steered from the second step: follows the character, leans by focus, sparks at the root.
     Hold({kZ, kShift});
     Steps(1);
-    for (const Expect& e : beams)
-        EXPECT_EQ(ById(Var(torvi, e.slot))->direction, e.focused) << e.slot;
+    for (const Expect& e : beams) EXPECT_EQ(ById(Var(torvi, e.slot))->direction, e.focused) << e.slot;
     EXPECT_EQ(Calls("part_particles_create("), 4) << "four sparks, one burst per beam";
     const size_t types = game::EffectSparks_TypeCount();
     Hold({kZ, kRight});
@@ -324,8 +322,7 @@ TEST_F(Torvi, AHitFreezesTheCharacterForThirteenStepsThenItBecomesTheDeathSequen
     EXPECT_EQ(game->GlobalNumber(kGlobal_playerDead), 1);
     EXPECT_EQ(Var(torvi, kSelf_deathTimer), 1);
     EXPECT_EQ(Player_Calls({"audio_play_sound(17"}), std::vector<std::string>{"audio_play_sound(17, 10, 0)"});
-    for (CInstance* familiar : Of(kFamiliar))
-        Command_InstanceDestroy(familiar);
+    for (CInstance* familiar : Of(kFamiliar)) Command_InstanceDestroy(familiar);
     Hold({kLeft, kZ, kX});
     for (int count = 2; count <= 13; ++count) {
         const float x = torvi->x;
@@ -378,8 +375,7 @@ TEST_F(Torvi, DrawingFollowsTheTables) {
                ", 320, 416, 1, 1, 0, 16777215, 1)";
     };
     auto option = [](int x, int y) {
-        return "draw_sprite_ext(96, 0, " + std::to_string(x) + ", " + std::to_string(y) +
-               ", 1, 1, 30, 16777215, 1)";
+        return "draw_sprite_ext(96, 0, " + std::to_string(x) + ", " + std::to_string(y) + ", 1, 1, 30, 16777215, 1)";
     };
     set(0, -1, -1, 13, 0, 0);
     EXPECT_EQ(Draw(torvi), std::vector<std::string>{body(91, 2)});
@@ -393,8 +389,8 @@ TEST_F(Torvi, DrawingFollowsTheTables) {
     EXPECT_EQ(Draw(torvi),
               (std::vector<std::string>{body(91, 0), option(296, 416), option(344, 416), option(320, 440)}));
     set(0, -1, -1, 0, 0, 128);
-    EXPECT_EQ(Draw(torvi), (std::vector<std::string>{body(91, 0), option(296, 416), option(344, 416),
-                                                     option(308, 392), option(332, 392)}));
+    EXPECT_EQ(Draw(torvi), (std::vector<std::string>{body(91, 0), option(296, 416), option(344, 416), option(308, 392),
+                                                     option(332, 392)}));
     set(0, -1, -1, 0, 3, 0);
     EXPECT_EQ(Draw(torvi),
               (std::vector<std::string>{body(91, 0), "draw_sprite_ext(7, 0, 320, 416, 1, 1, 30, 16777215, 0.15)",

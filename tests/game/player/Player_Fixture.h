@@ -5,8 +5,8 @@
 #include "game/player/Player_TestSupport.h"
 
 #include "Game_Code.h"
-#include "world/Instance_Class.h"
 #include "game/Game_Keys.h"
+#include "world/Instance_Class.h"
 
 #include <gtest/gtest.h>
 

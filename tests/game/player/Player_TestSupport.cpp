@@ -36,8 +36,7 @@ bool IsA(const CInstance* instance, int32_t target) {
 void InstanceNumberDouble(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     int count = 0;
     if (argc >= 1) {
-        for (CInstance* instance : Live())
-            count += IsA(instance, as_int32(args[0])) ? 1 : 0;
+        for (CInstance* instance : Live()) count += IsA(instance, as_int32(args[0])) ? 1 : 0;
     }
     result = make_real(count);
 }
@@ -48,8 +47,7 @@ void PlaceMeetingDouble(RValue& result, CInstance* self, CInstance*, int argc, R
         const float x = self->x, y = self->y;
         self->SetPosition(static_cast<float>(as_real(args[0])), static_cast<float>(as_real(args[1])));
         for (CInstance* instance : Live()) {
-            if (instance != self && IsA(instance, as_int32(args[2])))
-                hit |= Collision_Instance(self, instance, true);
+            if (instance != self && IsA(instance, as_int32(args[2]))) hit |= Collision_Instance(self, instance, true);
         }
         self->SetPosition(x, y);
     }
@@ -69,8 +67,7 @@ std::map<std::string, TRoutine>& Originals() {
 void SpyRoutine(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     const std::string name = g_pCurrentBuiltin != nullptr ? g_pCurrentBuiltin->name : "?";
     std::string call = name + "(";
-    for (int i = 0; i < argc; ++i)
-        call += (i > 0 ? ", " : "") + Harness_ValueText(args[i]);
+    for (int i = 0; i < argc; ++i) call += (i > 0 ? ", " : "") + Harness_ValueText(args[i]);
     Harness_CallLog().push_back(call + ")");
     const auto found = Originals().find(name);
     if (found != Originals().end() && found->second != nullptr) {
@@ -87,8 +84,7 @@ void PadCheck(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 void PadPressed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    const bool pressed =
-        argc >= 2 && as_int32(args[0]) == 0 && Player_Pad().pressed.count(as_int32(args[1])) > 0;
+    const bool pressed = argc >= 2 && as_int32(args[0]) == 0 && Player_Pad().pressed.count(as_int32(args[1])) > 0;
     result = make_real(pressed ? 1 : 0);
 }
 
@@ -114,8 +110,7 @@ HarnessOptions Player_Options() {
 
 void Player_KeepFirstRoom(GameHarness& game) {
     for (int32_t object : {kObject_obj_globalize, kObject_obj_intro}) {
-        for (CInstance* instance : game.Instances(object))
-            Command_InstanceDestroy(instance);
+        for (CInstance* instance : game.Instances(object)) Command_InstanceDestroy(instance);
     }
     game.Run(1);
 }
@@ -125,8 +120,7 @@ void Player_Spy(std::initializer_list<const char*> names) {
         int32_t id = -1;
         if (!Function_Find(name, &id)) continue;
         const RFunction* record = Function_Record(id);
-        if (record == nullptr || record->function == SpyRoutine || record->function == Harness_RecordCall)
-            continue;
+        if (record == nullptr || record->function == SpyRoutine || record->function == Harness_RecordCall) continue;
         Originals()[name] = record->function;
         Function_Replace(name, SpyRoutine);
     }
@@ -158,8 +152,7 @@ void Player_InstallPad() {
 
 std::vector<int32_t> Player_Ids() {
     std::vector<int32_t> ids;
-    for (CInstance* instance : Live())
-        ids.push_back(instance->id);
+    for (CInstance* instance : Live()) ids.push_back(instance->id);
     return ids;
 }
 
@@ -178,8 +171,8 @@ std::vector<Made> Player_MadeSince(const std::vector<int32_t>& before) {
 
 std::string Player_Text(const Made& made) {
     char text[160];
-    std::snprintf(text, sizeof text, "object %d at (%g, %g) direction %g speed %g angle %g hspeed %g",
-                  made.object, made.x, made.y, made.direction, made.speed, made.imageAngle, made.hspeed);
+    std::snprintf(text, sizeof text, "object %d at (%g, %g) direction %g speed %g angle %g hspeed %g", made.object,
+                  made.x, made.y, made.direction, made.speed, made.imageAngle, made.hspeed);
     return text;
 }
 

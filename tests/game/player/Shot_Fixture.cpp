@@ -11,14 +11,22 @@
 namespace {
 
 // What a test leaves behind.
-constexpr int32_t kShotFixtureCleared[] = {kObject_player_parent,         kObject_shot_parent,
-                                kObject_bomb_parent,           kObject_obj_graze_hitbox,
-                                kObject_obj_velkaA_bomb_control, kObject_obj_velkaB_bomb_control,
-                                kObject_enemy_parent,          kObject_familiar_parent,
-                                kObject_dialogue_parent,       kObject_obj_torvi_shot,
-                                kObject_obj_torvi_laser,       kObject_obj_torvi_laser_hitbox,
-                                kObject_bullet_parent,         kObject_obj_death_control,
-                                kObject_item_parent,           kObject_obj_item_cancel};
+constexpr int32_t kShotFixtureCleared[] = {kObject_player_parent,
+                                           kObject_shot_parent,
+                                           kObject_bomb_parent,
+                                           kObject_obj_graze_hitbox,
+                                           kObject_obj_velkaA_bomb_control,
+                                           kObject_obj_velkaB_bomb_control,
+                                           kObject_enemy_parent,
+                                           kObject_familiar_parent,
+                                           kObject_dialogue_parent,
+                                           kObject_obj_torvi_shot,
+                                           kObject_obj_torvi_laser,
+                                           kObject_obj_torvi_laser_hitbox,
+                                           kObject_bullet_parent,
+                                           kObject_obj_death_control,
+                                           kObject_item_parent,
+                                           kObject_obj_item_cancel};
 
 constexpr int32_t kCounted[] = {kObject_obj_velka_shot,        kObject_obj_velka_shot_orb, kObject_obj_velkaA_shot2,
                                 kObject_obj_velka_shot_homing, kObject_obj_velka_buster,   kObject_obj_velka_needle,
@@ -53,8 +61,8 @@ void ShotSuite::SetUpTestSuite() {
     game = new GameHarness(HarnessOptions{});
     started = game->Start();
     if (!started) return;
-    Player_Spy({"part_particles_create", "audio_play_sound", "draw_sprite_ext", "draw_set_blend_mode",
-                "instance_create"});
+    Player_Spy(
+        {"part_particles_create", "audio_play_sound", "draw_sprite_ext", "draw_set_blend_mode", "instance_create"});
     game->RequestRoom(kRoom_rm_game);
     game->Run(151);
     started = game->Room() == kRoom_rm_game;
@@ -71,8 +79,7 @@ void ShotSuite::SetUp() {
     ASSERT_TRUE(started) << game->Log();
     Hold({});
     for (int32_t cleared : kShotFixtureCleared) {
-        for (CInstance* instance : game->Instances(cleared))
-            Command_InstanceDestroy(instance);
+        for (CInstance* instance : game->Instances(cleared)) Command_InstanceDestroy(instance);
     }
     Player_SetGlobal(kGlobal_pause, 0);
     Player_SetGlobal(kGlobal_pwr, 0);
@@ -81,8 +88,7 @@ void ShotSuite::SetUp() {
     Player_SetGlobal(kGlobal_controller, 0);
     Player_SetGlobal(kGlobal_screenShake, 0);
     static constexpr double kDefaultControls[9] = {37, 39, 38, 40, 90, 88, 16, 17, 27};
-    for (int k = 0; k < 9; ++k)
-        Player_SetGlobalAt(kGlobal_control, k, kDefaultControls[k]);
+    for (int k = 0; k < 9; ++k) Player_SetGlobalAt(kGlobal_control, k, kDefaultControls[k]);
     game->Run(1); // the keys go up and the cleared instances leave
     game::SetBuiltinVariable(nullptr, "score", Local(0.0));
     s_contacts.clear();
@@ -141,8 +147,7 @@ int ShotSuite::Contacts(int32_t id) {
 
 int ShotSuite::AllContacts() {
     int all = 0;
-    for (const auto& entry : s_contacts)
-        all += entry.second;
+    for (const auto& entry : s_contacts) all += entry.second;
     return all;
 }
 

@@ -16,10 +16,10 @@
 
 #include <array>
 #include <cstring>
-#include <string>
-#include <vector>
 #include <fstream>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -56,7 +56,8 @@ protected:
     }
     static Local Array(const std::vector<double>& values) {
         Local array(0.0);
-        for (size_t i = values.size(); i-- > 0;) game::SetElementOf(array.rv(), static_cast<int32_t>(i), Local(values[i]));
+        for (size_t i = values.size(); i-- > 0;)
+            game::SetElementOf(array.rv(), static_cast<int32_t>(i), Local(values[i]));
         return array;
     }
     static std::vector<uint8_t> File() {
@@ -75,7 +76,7 @@ TEST_F(Replay, SavedFilesHoldTheHeaderTheInputsAGapAndTheEndMarker) {
         const char* name;
         Local inputs;
         double graze, score;
-        std::vector<std::pair<size_t, uint8_t>> bytes;  // offset, byte
+        std::vector<std::pair<size_t, uint8_t>> bytes; // offset, byte
         size_t size;
     };
     const std::vector<Case> cases = {
@@ -132,7 +133,7 @@ TEST_F(Replay, TheOwnerNameAndSeedFollowTheFileLayout) {
         for (int k = 0; k < 4; ++k) seed[k] = static_cast<uint8_t>(game_->GlobalElement(kGlobal_header, 32 + k));
         EXPECT_EQ(Random_GetSeed(), static_cast<uint32_t>(game::ReplayFile_Seed(seed)));
     }
-    const uint8_t example[4] = {120, 86, 52, 18};  // R = 305419896
+    const uint8_t example[4] = {120, 86, 52, 18}; // R = 305419896
     EXPECT_EQ(game::ReplayFile_Seed(example), 302077612);
     EXPECT_EQ(game::ReplayFile_Byte(-1), 255);
     EXPECT_EQ(game::ReplayFile_Byte(300), 44);
@@ -141,7 +142,7 @@ TEST_F(Replay, TheOwnerNameAndSeedFollowTheFileLayout) {
 TEST_F(Replay, UnplayableFilesEndThePlaybackWithAMessageAndGoToTheMenu) {
     struct Case {
         const char* name;
-        std::string contents;  // "" writes no file
+        std::string contents; // "" writes no file
     };
     const Case cases[] = {
         {"missing.rpy", ""},
@@ -190,7 +191,7 @@ TEST_F(Replay, AFileLongerThanAnyReplayIsRefusedUnread) {
 // The controls held in frame t of the long run: a pattern that changes every few frames.
 uint8_t HeldIn(int t) {
     const uint32_t mixed = static_cast<uint32_t>(t) * 2654435761u;
-    return static_cast<uint8_t>((mixed >> 24) & 0x7F);  // never 255
+    return static_cast<uint8_t>((mixed >> 24) & 0x7F); // never 255
 }
 
 TEST_F(Replay, ALongRunPlaysBackWithTheSameInputsAndGeneratorAtEveryFrame) {
@@ -204,7 +205,7 @@ TEST_F(Replay, ALongRunPlaysBackWithTheSameInputsAndGeneratorAtEveryFrame) {
         for (int k = 0; k < 8; ++k) {
             if (HeldIn(t) & (1 << k)) game::Replay_MarkHeld(k);
         }
-        Random_Next();  // the frame's own draws
+        Random_Next(); // the frame's own draws
         vtl_Object_obj_control_replay_Step_2(recorder, recorder);
         states.push_back(Random_GetState());
     }
@@ -234,4 +235,4 @@ TEST_F(Replay, ALongRunPlaysBackWithTheSameInputsAndGeneratorAtEveryFrame) {
     EXPECT_EQ(game_->GlobalElement(kGlobal_repCurrent, 7), 1);
 }
 
-}  // namespace
+} // namespace

@@ -3,8 +3,8 @@
 #include "game/Game_Harness.h"
 
 #include "Game_Assets.h"
-#include "core/Variable_Slots.h"
 #include "core/Value_Convert.h"
+#include "core/Variable_Slots.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
 
@@ -70,7 +70,7 @@ TEST_F(FloatingText, PointTextRisesInYellowForAFullValueAndBlinksOutAtItsEnd) {
     EXPECT_EQ(as_real(GameHarness::Variable(full, kSelf_pausable)), 1);
     const std::string yellow = "65535, 65535, 65535, 65535";
     EXPECT_EQ(Step(), (std::vector<std::string>{"draw_text_colour(100, " + Number(200 + (1.0 / 30) * -2) +
-                                               ", \"10000\", " + yellow + ", 1)"}));
+                                                ", \"10000\", " + yellow + ", 1)"}));
     EXPECT_EQ(full->image_xscale, 0) << "the full-value flag";
     game->Run(88);
     EXPECT_EQ(as_real(GameHarness::Variable(full, kSelf_timer)), 89);
@@ -95,8 +95,9 @@ TEST_F(FloatingText, PointTextOfAnotherNumberIsWhiteAndPivTextIsGreen) {
     EXPECT_NE(std::find(draws.begin(), draws.end(),
                         "draw_text_colour(10, " + y + ", \"10\", 16777215, 16777215, 16777215, 16777215, 1)"),
               draws.end());
-    EXPECT_NE(std::find(draws.begin(), draws.end(), "draw_text_colour(20, " + y + ", \"10\", 65280, 65280, 65280, 65280, 1)"),
-              draws.end());
+    EXPECT_NE(
+        std::find(draws.begin(), draws.end(), "draw_text_colour(20, " + y + ", \"10\", 65280, 65280, 65280, 65280, 1)"),
+        draws.end());
     EXPECT_EQ(reduced->image_xscale, 1);
 }
 
@@ -138,8 +139,9 @@ TEST_F(FloatingText, SpellTextFadesInAndSetsTheAlignmentBack) {
     CInstance* won = Make(kObject_obj_text_spell, 320, 112, 123456);
     draws = Step("draw_text_colour(");
     ASSERT_EQ(draws.size(), 18u);
-    EXPECT_EQ(draws[8], "draw_text_colour(320, 112, \"Get Spell Card Bonus!!\", 16777215, 16776960, 16776960, 16777215, " +
-                            Number(1.0 / 30) + ")");
+    EXPECT_EQ(draws[8],
+              "draw_text_colour(320, 112, \"Get Spell Card Bonus!!\", 16777215, 16776960, 16776960, 16777215, " +
+                  Number(1.0 / 30) + ")");
     EXPECT_EQ(draws[17], "draw_text_colour(320, 132, \"+123456\", 16777215, 16777215, 16777215, 16777215, " +
                              Number(1.0 / 30) + ")");
     game->Run(148);
@@ -163,4 +165,4 @@ TEST_F(FloatingText, APausedTextKeepsItsCountAndStillDraws) {
     EXPECT_FALSE(Alive(piv));
 }
 
-}  // namespace
+} // namespace

@@ -4,10 +4,10 @@
 #include "game/Game_Harness.h"
 
 #include "Game_Assets.h"
-#include "core/Value_Convert.h"
-#include "core/Variable_Slots.h"
 #include "core/Compiled_Code.h"
 #include "core/Support_Random.h"
+#include "core/Value_Convert.h"
+#include "core/Variable_Slots.h"
 #include "particles/Particle_System.h"
 #include "particles/Particle_Type.h"
 #include "world/Instance_Class.h"
@@ -90,8 +90,8 @@ TEST_F(GameScripts, StringThousandsPutsACommaBeforeEveryThirdDigit) {
     const struct {
         double n;
         const char* text;
-    } cases[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {100000, "100,000"}, {1234567, "1,234,567"},
-                 {10000000, "10,000,000"}};
+    } cases[] = {
+        {0, "0"}, {999, "999"}, {1000, "1,000"}, {100000, "100,000"}, {1234567, "1,234,567"}, {10000000, "10,000,000"}};
     for (const auto& c : cases) EXPECT_EQ(Text(Run(vtl_Script_string_thousands, c.n)), c.text) << c.n;
     // Its walk runs over the caller's `i`: 7 digits start at 5 and stop at -1.
     Run(vtl_Script_string_thousands, 1234567);
@@ -101,10 +101,10 @@ TEST_F(GameScripts, StringThousandsPutsACommaBeforeEveryThirdDigit) {
 TEST_F(GameScripts, OutlinedTextDrawsEightNeighboursThenTheTextInTheSavedColour) {
     Run(vtl_Script_draw_text_outline, 100, 50, "Hi");
     const std::vector<std::string> black = {
-        "draw_get_colour()",          "draw_set_colour(0)",        "draw_text(99, 49, \"Hi\")",
+        "draw_get_colour()",          "draw_set_colour(0)",         "draw_text(99, 49, \"Hi\")",
         "draw_text(100, 49, \"Hi\")", "draw_text(101, 49, \"Hi\")", "draw_text(99, 50, \"Hi\")",
         "draw_text(101, 50, \"Hi\")", "draw_text(99, 51, \"Hi\")",  "draw_text(100, 51, \"Hi\")",
-        "draw_text(101, 51, \"Hi\")", "draw_set_colour(255)",      "draw_text(100, 50, \"Hi\")",
+        "draw_text(101, 51, \"Hi\")", "draw_set_colour(255)",       "draw_text(100, 50, \"Hi\")",
     };
     EXPECT_EQ(Harness_CallLog(), black);
     EXPECT_EQ(as_real(GameHarness::Variable(self_, kSelf_c1)), 0);
@@ -132,9 +132,9 @@ TEST_F(GameScripts, BulletColoursByIndexWithinTheEpsilon) {
     const struct {
         double index;
         double colour;
-    } cases[] = {{0, 16777215}, {1, 255}, {1.00000000001, 255}, {2, 1602815}, {3, 65535}, {4, 1965853},
-                 {5, 32768},    {6, 16776960}, {7, 16711680}, {8, 8388736}, {9, 0},     {10, 16777215},
-                 {-1, 16777215}, {2.5, 16777215}};
+    } cases[] = {{0, 16777215}, {1, 255},       {1.00000000001, 255}, {2, 1602815},   {3, 65535},
+                 {4, 1965853},  {5, 32768},     {6, 16776960},        {7, 16711680},  {8, 8388736},
+                 {9, 0},        {10, 16777215}, {-1, 16777215},       {2.5, 16777215}};
     for (const auto& c : cases) EXPECT_EQ(Run(vtl_Script_bc_transform, c.index).real(), c.colour) << c.index;
     EXPECT_EQ(Run(vtl_Script_bc_transform, "1").real(), 16777215) << "a text is no index";
 }
@@ -160,8 +160,8 @@ TEST_F(GameScripts, CheckExtendsFindsTheFirstExtendNotGranted) {
 TEST_F(GameScripts, StopAtNumberStepsWithoutPassingTheTarget) {
     const struct {
         double value, target, step, result;
-    } cases[] = {{0, 10, 3, 3}, {9, 10, 3, 10}, {10, 10, 3, 10}, {10, 0, -3, 7}, {1, 0, -3, 0}, {10, 0, 3, 13},
-                 {10 + 1e-11, 10, 3, 10}};
+    } cases[] = {{0, 10, 3, 3}, {9, 10, 3, 10}, {10, 10, 3, 10},        {10, 0, -3, 7},
+                 {1, 0, -3, 0}, {10, 0, 3, 13}, {10 + 1e-11, 10, 3, 10}};
     for (const auto& c : cases) {
         EXPECT_EQ(Run(vtl_Script_stop_at_number, c.value, c.target, c.step).real(), c.result)
             << c.value << " to " << c.target << " by " << c.step;
@@ -242,10 +242,9 @@ TEST_F(GameScripts, SfxPlayCutsAPlayingCopyOutsideTransitionsAndPlaysAtTheEffect
     const Local voice = Run(vtl_Script_sfx_play, kSound_sfx_graze);
     EXPECT_EQ(voice.real(), 7);
     const std::string sound = std::to_string(kSound_sfx_graze);
-    EXPECT_EQ(Harness_CallLog(), (std::vector<std::string>{"audio_is_playing(" + sound + ")",
-                                                          "audio_stop_sound(" + sound + ")",
-                                                          "audio_play_sound(" + sound + ", 10, 0)",
-                                                          "audio_sound_gain(7, 0.64, 0)"}));
+    EXPECT_EQ(Harness_CallLog(),
+              (std::vector<std::string>{"audio_is_playing(" + sound + ")", "audio_stop_sound(" + sound + ")",
+                                        "audio_play_sound(" + sound + ", 10, 0)", "audio_sound_gain(7, 0.64, 0)"}));
     Harness_CallLog().clear();
     CInstance* fade = game_->Create(kObject_obj_transition_menu, 0, 0);
     ASSERT_NE(fade, nullptr);
@@ -300,4 +299,4 @@ TEST_F(GameScripts, OneOffSparksShareATypePerScriptColourAndLife) {
     EXPECT_EQ(laser->alpha[0], 1) << "and keep the alpha of a new type";
 }
 
-}  // namespace
+} // namespace

@@ -60,8 +60,7 @@ gfx::test::GoldenCheck CorridorCheck() {
 void ExpectStoneEverywhere(const std::vector<uint8_t>& rgba) {
     ASSERT_EQ(rgba.size(), size_t(kWidth) * kHeight * 4);
     int64_t stone = 0;
-    for (size_t i = 0; i < rgba.size(); i += 4)
-        stone += rgba[i + 2] > rgba[i] && rgba[i] > rgba[i + 1];
+    for (size_t i = 0; i < rgba.size(); i += 4) stone += rgba[i + 2] > rgba[i] && rgba[i] > rgba[i + 1];
     EXPECT_GT(stone, int64_t(kWidth) * kHeight * 95 / 100) << "pixels of the stone texture";
 }
 
@@ -76,8 +75,7 @@ CInstance* StartWithTheCorridorAlone(GameHarness& game) {
     game.RequestRoom(kRoom_rm_menu);
     game.Run(2);
     EXPECT_EQ(game.Room(), kRoom_rm_menu);
-    for (CInstance* instance : game.AllInstances())
-        Command_InstanceDestroy(instance);
+    for (CInstance* instance : game.AllInstances()) Command_InstanceDestroy(instance);
     CInstance* background = game.Create(kObject_obj_stage0_background, 0, 0);
     SetGlobalNumber(kGlobal_pause, 1);
     s_endFrame = Run_FrameEndHook();
@@ -152,10 +150,8 @@ void SurviveLostSurfaces() {
         void (*lose)(int32_t surface);
     };
     const Loss losses[] = {
-        {"the surface freed behind the instance's back",
-         [](int32_t surface) { GR_Surface_Free(surface, true); }},
-        {"a device reset, which loses every surface's image",
-         [](int32_t) { EXPECT_TRUE(GR_Display_Reset()); }},
+        {"the surface freed behind the instance's back", [](int32_t surface) { GR_Surface_Free(surface, true); }},
+        {"a device reset, which loses every surface's image", [](int32_t) { EXPECT_TRUE(GR_Display_Reset()); }},
     };
     for (const Loss& loss : losses) {
         SCOPED_TRACE(loss.name);

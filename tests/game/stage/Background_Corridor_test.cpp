@@ -22,7 +22,7 @@ namespace {
 using gfx::RecordedDraw;
 using gfx::RecordingDevice;
 
-constexpr int32_t kVertex3D = 36;  // position, normal, colour, texture coordinates
+constexpr int32_t kVertex3D = 36; // position, normal, colour, texture coordinates
 
 struct Vertex {
     float x, y, z, nx, ny, nz;
@@ -92,7 +92,7 @@ TEST_F(BackgroundCorridor, TheCameraGlidesTwoUnitsAStepAndJumpsBackByTwoThousand
 
 TEST_F(BackgroundCorridor, TheCorridorIsDrawnInPerspectiveIntoItsSurfaceAndTheSurfaceOverTheRoom) {
     CInstance* background = world_->Place(kObject_obj_stage0_background, 0, 0);
-    SetGlobalNumber(kGlobal_pause, 1);  // the camera stays at y 0
+    SetGlobalNumber(kGlobal_pause, 1); // the camera stays at y 0
     std::vector<RecordedDraw> corridor, flat;
     Frame(&corridor, &flat);
     ASSERT_FALSE(corridor.empty());
@@ -116,9 +116,8 @@ TEST_F(BackgroundCorridor, TheCorridorIsDrawnInPerspectiveIntoItsSurfaceAndTheSu
         }
     }
     const std::set<std::tuple<float, float, float>> expected = {
-        {-512, 0, 512},   {-512, 20480, 512},   {-512, 0, 0},   {-512, 20480, 0},
-        {512, 0, 512},    {512, 20480, 512},    {512, 0, 0},    {512, 20480, 0},
-        {-1024, 0, -25},  {1024, 0, -25},       {-1024, 20480, -25}, {1024, 20480, -25}};
+        {-512, 0, 512}, {-512, 20480, 512}, {-512, 0, 0},    {-512, 20480, 0}, {512, 0, 512},       {512, 20480, 512},
+        {512, 0, 0},    {512, 20480, 0},    {-1024, 0, -25}, {1024, 0, -25},   {-1024, 20480, -25}, {1024, 20480, -25}};
     EXPECT_EQ(corners, expected);
     EXPECT_FLOAT_EQ(wallU, 40);
     EXPECT_FLOAT_EQ(wallV, 1);
@@ -206,4 +205,4 @@ TEST_F(BackgroundCorridor, TheSurfaceIsFreedWhenTheRoomEndsOrTheInstanceGoes) {
     EXPECT_FALSE(GR_Surface_Exists(other));
 }
 
-}  // namespace
+} // namespace

@@ -65,7 +65,8 @@ TEST_F(ExplosionEffect, EachStepShowsAFlameAndARingOfThirtySixLessTwicetheStepTu
     const Case cases[] = {
         {kObject_obj_enemy_explosion, 16, 2, 25, "audio_play_sound(7, 10, 0)", "audio_sound_pitch(0, 2)", 16},
         {kObject_obj_boss_explosion, 32, 4, 35, "audio_play_sound(6, 10, 0)", "", 16},
-        {kObject_obj_main_boss_explosion, 32, 4, 35, "audio_play_sound(6, 10, 0)", "audio_sound_pitch(0, 0.1666666667)", 75},
+        {kObject_obj_main_boss_explosion, 32, 4, 35, "audio_play_sound(6, 10, 0)", "audio_sound_pitch(0, 0.1666666667)",
+         75},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.object);
@@ -130,4 +131,4 @@ TEST_F(ExplosionEffect, NothingHappensWhilePausedAndAPauseDoesNotStopTheSlowMoti
     EXPECT_EQ(RoomSpeed(), 60);
 }
 
-}  // namespace
+} // namespace

@@ -27,10 +27,10 @@ TEST_F(FamiliarHealth, EachShotObjectDealsItsDamageTimesTheModifier) {
         bool sound;
     };
     const Case cases[] = {
-        {kObject_obj_velka_shot, 0.3, true},         {kObject_obj_velka_shot_orb, 0.2, false},
-        {kObject_obj_velkaA_shot2, 0.2, true},       {kObject_obj_velka_shot_homing, 0.6, true},
-        {kObject_obj_velka_buster, 0.505, true},     {kObject_obj_velka_needle, 0.32, true},
-        {kObject_obj_velka_shot_laser, 0.5, true},   {kObject_obj_torvi_shot, 0.0, true},
+        {kObject_obj_velka_shot, 0.3, true},       {kObject_obj_velka_shot_orb, 0.2, false},
+        {kObject_obj_velkaA_shot2, 0.2, true},     {kObject_obj_velka_shot_homing, 0.6, true},
+        {kObject_obj_velka_buster, 0.505, true},   {kObject_obj_velka_needle, 0.32, true},
+        {kObject_obj_velka_shot_laser, 0.5, true}, {kObject_obj_torvi_shot, 0.0, true},
     };
     struct Familiar {
         int32_t object;
@@ -65,8 +65,11 @@ TEST_F(FamiliarHealth, TheLowHealthSoundIsChosenBeforeTheHitTakesItsDamage) {
         double health;
         int32_t sound;
     };
-    const Case cases[] = {{10.2, kSound_sfx_hit}, {10.0, kSound_sfx_hit_lowHP}, {9.7, kSound_sfx_hit_lowHP},
-                          {-40, kSound_sfx_hit_lowHP}, {100, kSound_sfx_hit}};
+    const Case cases[] = {{10.2, kSound_sfx_hit},
+                          {10.0, kSound_sfx_hit_lowHP},
+                          {9.7, kSound_sfx_hit_lowHP},
+                          {-40, kSound_sfx_hit_lowHP},
+                          {100, kSound_sfx_hit}};
     CInstance* target = world_->Place(kObject_obj_fam_sorro_sp2, 320, 200);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.health);
@@ -149,4 +152,4 @@ TEST_F(FamiliarHealth, TheRunnersCollisionStageHitsOncePerStepOfOverlap) {
     EXPECT_TRUE(world_->TakeCalls("audio_play_sound").empty()) << "the orb shot damages silently";
 }
 
-}  // namespace
+} // namespace

@@ -18,8 +18,9 @@ class FamiliarRiders : public StageWorldSuite {
 protected:
     // A bullet made by the creation script as an attack makes it (the caller stands for the attack).
     CInstance* Shot(CInstance* caller, float x, float y, double speed, double direction, int32_t object) {
-        std::vector<Local> args = {Local(x), Local(y), Local(speed), Local(direction), Local(double(kSprite_spr_bullet_dot)),
-                                   Local(0.0), Local(0.0), Local(double(object))};
+        std::vector<Local> args = {
+            Local(x),   Local(y),   Local(speed),         Local(direction), Local(double(kSprite_spr_bullet_dot)),
+            Local(0.0), Local(0.0), Local(double(object))};
         std::vector<RValue*> pointers;
         for (Local& value : args) pointers.push_back(&value.rv());
         Local result(0.0);
@@ -60,7 +61,8 @@ TEST_F(FamiliarRiders, ARiderFollowsItsLeaderThenDriftsWithItsTrioKeepingStation
     Game().Run(60);
     ASSERT_EQ(Game().Instances(kObject_obj_fam_sorro_non).size(), 1u);
     for (CInstance* bullet : trio) {
-        EXPECT_LT(std::hypot(bullet->x - rider->x, bullet->y - rider->y), 8 + 3 + 3) << "keeps station 8 px from its rider";
+        EXPECT_LT(std::hypot(bullet->x - rider->x, bullet->y - rider->y), 8 + 3 + 3)
+            << "keeps station 8 px from its rider";
     }
 }
 
@@ -183,4 +185,4 @@ TEST_F(FamiliarRiders, TheMoonTouchingTheFrameWhileWaitingFiresNothingButReaimsA
     EXPECT_NEAR(moon->direction, std::atan2(-(440 - 240.0), 320 - 120.0) * 180 / M_PI + 360, 1e-3);
 }
 
-}  // namespace
+} // namespace

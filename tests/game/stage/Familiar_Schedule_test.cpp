@@ -138,4 +138,4 @@ TEST_F(FamiliarSchedule, TheLastSpellsIntervalShrinksAndLateStepsAddARandomBulle
     }
 }
 
-}  // namespace
+} // namespace

@@ -85,18 +85,17 @@ TEST_F(StageBonus, TheBannerIsTheClearSpriteUpToStage4AndAt7) {
         double stage;
         int32_t sprite;
     };
-    const Case cases[] = {{0, kSprite_spr_stage_clear}, {4, kSprite_spr_stage_clear},
-                          {5, kSprite_spr_all_clear},   {6, kSprite_spr_all_clear},
-                          {7, kSprite_spr_stage_clear}, {8, kSprite_spr_all_clear}};
+    const Case cases[] = {{0, kSprite_spr_stage_clear}, {4, kSprite_spr_stage_clear}, {5, kSprite_spr_all_clear},
+                          {6, kSprite_spr_all_clear},   {7, kSprite_spr_stage_clear}, {8, kSprite_spr_all_clear}};
     Game().Create(kObject_obj_stage_bonus, 320, 128);
     Game().Run(10);
     for (const Case& c : cases) {
         SetGlobalNumber(kGlobal_stage, c.stage);
         Harness_CallLog().clear();
         Game().Run(1);
-        EXPECT_EQ(Stage_CallCount("draw_sprite_ext(" + std::to_string(c.sprite) +
-                                  ", 0, 320, 128, 0.75, 0.75, 0, 16777215, "),
-                  1)
+        EXPECT_EQ(
+            Stage_CallCount("draw_sprite_ext(" + std::to_string(c.sprite) + ", 0, 320, 128, 0.75, 0.75, 0, 16777215, "),
+            1)
             << "stage " << c.stage;
     }
 }

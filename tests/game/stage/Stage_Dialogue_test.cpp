@@ -77,8 +77,7 @@ TEST_F(StageDialogue, AMessageRevealsThreeCharactersAStepAndFourWithShotHeld) {
         Game().Run(1);
         EXPECT_EQ(Characters(), expected);
     }
-    EXPECT_TRUE(
-        game::EqualsText(GameHarness::Variable(CInstance::Find(id_), kSelf_message_draw), "Who goes?!"));
+    EXPECT_TRUE(game::EqualsText(GameHarness::Variable(CInstance::Find(id_), kSelf_message_draw), "Who goes?!"));
     Game().Run(30);
     EXPECT_EQ(Message(), 0) << "a complete message waits for shot";
     Hold(kShotKey, 1);
@@ -155,9 +154,9 @@ TEST_F(StageDialogue, TheBoxOpensTwelveRowsAStepThenShowsPortraitsNameAndText) {
     id_ = Only(kObject_obj_stage0_dialogue)->id;
     EXPECT_EQ(InstanceNumber(Only(kObject_obj_stage0_dialogue), kSelf_spritePro), kSprite_spr_portrait_velka);
     Game().Run(3);
-    EXPECT_EQ(Stage_CallCount("draw_sprite_part(" + std::to_string(kSprite_spr_dialog_box) +
-                              ", 0, 0, 0, 640, 36, 0, 360)"),
-              1);
+    EXPECT_EQ(
+        Stage_CallCount("draw_sprite_part(" + std::to_string(kSprite_spr_dialog_box) + ", 0, 0, 0, 640, 36, 0, 360)"),
+        1);
     Game().Run(11);
     Harness_CallLog().clear();
     Game().Run(1);
@@ -189,8 +188,7 @@ protected:
         game::SetGlobal(kGlobal_mode, "read");
     }
     static void Frame(double shot, double skip) {
-        for (int column = 0; column < 9; ++column)
-            game::SetGlobalAt(kGlobal_repCurrent, column, 0);
+        for (int column = 0; column < 9; ++column) game::SetGlobalAt(kGlobal_repCurrent, column, 0);
         game::SetGlobalAt(kGlobal_repCurrent, 4, shot);
         game::SetGlobalAt(kGlobal_repCurrent, 7, skip);
     }

@@ -87,12 +87,11 @@ protected:
     }
     void TearDown() override {
         StageSuite::TearDown();
-        for (const BuiltinImpl& original : saved_)
-            Function_Replace(original.name, original.function);
+        for (const BuiltinImpl& original : saved_) Function_Replace(original.name, original.function);
     }
     static std::string Gain(double sound, double gain) {
-        return "audio_sound_gain(" + Harness_ValueText(make_real(sound)) + ", " +
-               Harness_ValueText(make_real(gain)) + ", 0)";
+        return "audio_sound_gain(" + Harness_ValueText(make_real(sound)) + ", " + Harness_ValueText(make_real(gain)) +
+               ", 0)";
     }
 
     std::vector<BuiltinImpl> saved_;

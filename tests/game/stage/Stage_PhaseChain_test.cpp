@@ -145,8 +145,7 @@ TEST_F(StagePhaseChain, StandInAttacksThatEndAtOnceVisitAll25LinksInOrder) {
     }
     EXPECT_EQ(visited, std::vector<int32_t>(std::begin(kFightOrder), std::end(kFightOrder)));
     EXPECT_EQ(phaseSteps.size(), 11u);
-    for (size_t i = 1; i < phaseSteps.size(); ++i)
-        EXPECT_EQ(phaseSteps[i], 180) << "phase " << i;
+    for (size_t i = 1; i < phaseSteps.size(); ++i) EXPECT_EQ(phaseSteps[i], 180) << "phase " << i;
     EXPECT_EQ(Count(kObject_obj_lastspell_music), 1) << "the last phase starts the last spell's music";
     EXPECT_EQ(Count(kObject_obj_stg0_card7), 1);
     EXPECT_TRUE(Game().Errors().empty()) << Game().Log();

@@ -106,9 +106,9 @@ TEST_F(StageScript, FlaresSparkleEveryTenStepsFrom80UntilTheCardGoesAt330) {
     ASSERT_EQ(flares.size(), 26u) << "the last flare comes in the step the card goes";
     for (const std::string& flare : flares) {
         double kind = 0, x = 0, y = 0, size = -1, colour = 0;
-        ASSERT_EQ(std::sscanf(flare.c_str(), "effect_create_above(%lf, %lf, %lf, %lf, %lf)", &kind, &x, &y,
-                              &size, &colour),
-                  5)
+        ASSERT_EQ(
+            std::sscanf(flare.c_str(), "effect_create_above(%lf, %lf, %lf, %lf, %lf)", &kind, &x, &y, &size, &colour),
+            5)
             << flare;
         EXPECT_EQ(kind, 8);
         EXPECT_TRUE(x >= 270 && x <= 370) << flare;

@@ -103,8 +103,7 @@ TEST_F(StageSpellCard, ABombBeforeTheAttackOrDuringAPauseCostsNothing) {
     Command_InstanceDestroy(bomb);
     Stage_SetPaused(false);
     EXPECT_EQ(InstanceNumber(declaration, kSelf_fail), 0);
-    EXPECT_EQ(InstanceNumber(declaration, kSelf_bonusSc), kFullBonus - 2 * 1110)
-        << "paused steps do not count";
+    EXPECT_EQ(InstanceNumber(declaration, kSelf_bonusSc), kFullBonus - 2 * 1110) << "paused steps do not count";
 }
 
 TEST_F(StageSpellCard, TheRunDownStopsAtZeroAndACardWorthNothingShowsAFailure) {

@@ -9,8 +9,7 @@ void Stage_Clear(GameHarness& game) {
     // declarations, familiars, the stage script, music, background, bonus and cut-in. The
     // bullets, the spell timer, results, bombs, deaths and menus go too, so that no leftover
     // changes what a test sees.
-    for (int32_t object = 103; object <= 162; ++object)
-        DestroyAll(game, object);
+    for (int32_t object = 103; object <= 162; ++object) DestroyAll(game, object);
     DestroyAll(game, kObject_bullet_parent);
     DestroyAll(game, kObject_obj_timer_boss);
     DestroyAll(game, kObject_obj_text_spell);

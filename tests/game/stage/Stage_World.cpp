@@ -4,9 +4,9 @@
 
 #include "core/Support_Random.h"
 #include "core/Variable_Slots.h"
-#include "world/Instance_Class.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
+#include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
 
 #include <cmath>
@@ -15,6 +15,7 @@
 
 namespace {
 
+// clang-format off
 constexpr int32_t kStageWorldMadeObjects[] = {
     kObject_bullet_parent,         kObject_item_parent,           kObject_player_parent,
     kObject_obj_graze_hitbox,      kObject_familiar_parent,       kObject_shot_parent,
@@ -22,6 +23,7 @@ constexpr int32_t kStageWorldMadeObjects[] = {
     kObject_obj_last_boss_explosion, kObject_obj_stage_bonus,     kObject_obj_stage0_background,
     kObject_obj_hud,               kObject_boss_parent,           kObject_obj_intro,
 };
+// clang-format on
 
 // The collision stage's pairs while the runner leaves its pair table unset: each familiar with a
 // shot-hit event against each of the player's shots, and the frame-touching ones with the HUD frame.
@@ -32,7 +34,7 @@ std::vector<Pair> s_pairs;
 
 void MakePairs() {
     s_pairs.clear();
-    const int32_t hittable[] = {kObject_obj_fam_sorro_sp2, kObject_obj_fam_sorro_n3, kObject_obj_fam_sorro_n4_2,
+    const int32_t hittable[] = {kObject_obj_fam_sorro_sp2,   kObject_obj_fam_sorro_n3,    kObject_obj_fam_sorro_n4_2,
                                 kObject_obj_fam_sorro_last1, kObject_obj_fam_sorro_last2, kObject_obj_fam_sorro_8};
     const int32_t shots[] = {kObject_obj_velka_shot,        kObject_obj_velka_shot_orb, kObject_obj_velkaA_shot2,
                              kObject_obj_velka_shot_homing, kObject_obj_velka_buster,   kObject_obj_velka_needle,
@@ -60,7 +62,7 @@ bool StageWorldOverlap(CInstance* a, CInstance* b) {
     return Collision_Instance(a, b, true);
 }
 
-}  // namespace
+} // namespace
 
 StageWorld::~StageWorld() {
     Event_SetCollisionHooks({nullptr, nullptr, nullptr});
@@ -143,8 +145,8 @@ std::vector<TracedBullet> TraceBullets(GameHarness& game, int steps) {
         for (CInstance* bullet : game.Instances(kObject_bullet_parent)) {
             if (seen[bullet->id]) continue;
             seen[bullet->id] = true;
-            bullets.push_back({step, bullet->object_index, bullet->sprite_index, static_cast<int32_t>(bullet->image_index),
-                               bullet->x, bullet->y, bullet->direction});
+            bullets.push_back({step, bullet->object_index, bullet->sprite_index,
+                               static_cast<int32_t>(bullet->image_index), bullet->x, bullet->y, bullet->direction});
         }
     }
     return bullets;

@@ -69,8 +69,9 @@ void HeroAnimationEvent(CInstance* self, CInstance*) {
 }
 
 void DriverCreate(CInstance* self, CInstance*) {
-    const int32_t added = static_cast<int32_t>(Number(
-        "sprite_add", {make_string("hero.json"), make_real(1), make_real(0), make_real(0), make_real(0), make_real(0)}));
+    const int32_t added =
+        static_cast<int32_t>(Number("sprite_add", {make_string("hero.json"), make_real(1), make_real(0), make_real(0),
+                                                   make_real(0), make_real(0)}));
     const CSprite* sprite = Sprite_Data(added);
     std::printf("e2e added %d kind %d\n", added, sprite != nullptr ? sprite->kind : -1);
     CInstance* first = CInstance::Find(100001);
@@ -84,12 +85,14 @@ void DriverCreate(CInstance* self, CInstance*) {
             RValue_Free(drawn);
         }
         std::printf("e2e %d frame %d updates %d\n", hero->id,
-                    static_cast<int>(Number("skeleton_animation_get_frame", {make_real(0)}, hero)), g_updates[hero->id]);
+                    static_cast<int>(Number("skeleton_animation_get_frame", {make_real(0)}, hero)),
+                    g_updates[hero->id]);
     }
     const double hero = first->object_index;
     for (const auto& point : std::vector<std::pair<double, double>>{{100, 40}, {112, 60}, {118, 40}, {100, 90}}) {
-        const double found = Number("collision_point", {make_real(point.first), make_real(point.second),
-                                                        make_real(hero), make_real(1), make_real(0)}, self);
+        const double found = Number(
+            "collision_point",
+            {make_real(point.first), make_real(point.second), make_real(hero), make_real(1), make_real(0)}, self);
         std::printf("e2e point %d %d %d\n", static_cast<int>(point.first), static_cast<int>(point.second),
                     static_cast<int>(found));
     }
@@ -102,7 +105,7 @@ const CompiledCodeEntry kCompiledTable[] = {
     {"vtl_Object_obj_driver_Create_0", DriverCreate, nullptr},
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     Code_SetCompiledTable(kCompiledTable, static_cast<int32_t>(sizeof kCompiledTable / sizeof kCompiledTable[0]));

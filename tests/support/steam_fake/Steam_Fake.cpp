@@ -118,8 +118,12 @@ public:
     void ActivateGameOverlayToUser(const char* dialog, CSteamID user) override {
         Log("ActivateGameOverlayToUser %s %llu", Text(dialog), static_cast<unsigned long long>(user));
     }
-    void ActivateGameOverlayToWebPage(const char* address) override { Log("ActivateGameOverlayToWebPage %s", Text(address)); }
-    void ActivateGameOverlayToStore(AppId_t app, int32_t flag) override { Log("ActivateGameOverlayToStore %u %d", app, flag); }
+    void ActivateGameOverlayToWebPage(const char* address) override {
+        Log("ActivateGameOverlayToWebPage %s", Text(address));
+    }
+    void ActivateGameOverlayToStore(AppId_t app, int32_t flag) override {
+        Log("ActivateGameOverlayToStore %u %d", app, flag);
+    }
     bool RequestUserInformation(CSteamID user, bool nameOnly) override {
         Log("RequestUserInformation %llu %d", static_cast<unsigned long long>(user), nameOnly ? 1 : 0);
         return S().unknownUsers.count(user) != 0;
@@ -212,7 +216,8 @@ public:
     SteamAPICall_t FindLeaderboard(const char* name) override {
         Log("FindLeaderboard %s", name);
         const SteamFakeLeaderboard* board = BoardByName(name);
-        return Answer(LeaderboardFindResult_t{board != nullptr ? board->handle : 0, board != nullptr ? uint8_t{1} : uint8_t{0}});
+        return Answer(
+            LeaderboardFindResult_t{board != nullptr ? board->handle : 0, board != nullptr ? uint8_t{1} : uint8_t{0}});
     }
     const char* GetLeaderboardName(SteamLeaderboard_t leaderboard) override {
         const SteamFakeLeaderboard* board = BoardByHandle(leaderboard);
@@ -221,12 +226,14 @@ public:
     SteamAPICall_t DownloadLeaderboardEntries(SteamLeaderboard_t leaderboard, int32_t request, int32_t start,
                                               int32_t end) override {
         const SteamFakeLeaderboard* board = BoardByHandle(leaderboard);
-        Log("DownloadLeaderboardEntries %s %d %d %d", board != nullptr ? board->name.c_str() : "?", request, start, end);
+        Log("DownloadLeaderboardEntries %s %d %d %d", board != nullptr ? board->name.c_str() : "?", request, start,
+            end);
         LeaderboardScoresDownloaded_t answer{};
         answer.leaderboard = leaderboard;
         answer.entries = leaderboard;
-        answer.entryCount = S().entriesToReport >= 0 ? S().entriesToReport
-                                                     : static_cast<int32_t>(board != nullptr ? board->entries.size() : 0);
+        answer.entryCount = S().entriesToReport >= 0
+                                ? S().entriesToReport
+                                : static_cast<int32_t>(board != nullptr ? board->entries.size() : 0);
         return Answer(answer);
     }
     bool GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t entries, int32_t index, LeaderboardEntry_t* entry,
@@ -318,11 +325,11 @@ public:
     }
     bool IsCloudEnabledForAccount() override { return S().cloudForAccount; }
     bool IsCloudEnabledForApp() override { return S().cloudForApp; }
-    SteamAPICall_t PublishWorkshopFile(const char* file, const char* previewFile, AppId_t consumerApp, const char* title,
-                                       const char* description, int32_t visibility, const SteamParamStringArray_t* tags,
-                                       int32_t fileType) override {
-        Log("PublishWorkshopFile %s [%s] %u %s %s %d %d %d", file, previewFile, consumerApp, title, description, visibility,
-            tags != nullptr ? tags->count : -1, fileType);
+    SteamAPICall_t PublishWorkshopFile(const char* file, const char* previewFile, AppId_t consumerApp,
+                                       const char* title, const char* description, int32_t visibility,
+                                       const SteamParamStringArray_t* tags, int32_t fileType) override {
+        Log("PublishWorkshopFile %s [%s] %u %s %s %d %d %d", file, previewFile, consumerApp, title, description,
+            visibility, tags != nullptr ? tags->count : -1, fileType);
         RemoteStoragePublishFileResult_t answer{};
         answer.result = S().publishResult;
         answer.publishedFileId = 5000;
@@ -343,7 +350,8 @@ public:
 
 class FakeScreenshots final : public ISteamScreenshots {
 public:
-    ScreenshotHandle AddScreenshotToLibrary(const char* file, const char* thumbnail, int32_t width, int32_t height) override {
+    ScreenshotHandle AddScreenshotToLibrary(const char* file, const char* thumbnail, int32_t width,
+                                            int32_t height) override {
         Log("AddScreenshotToLibrary %s %s %d %d", file, thumbnail != nullptr ? thumbnail : "-", width, height);
         return ++handles_;
     }
@@ -386,8 +394,12 @@ public:
         S().releasedQueries.insert(query);
         return true;
     }
-    bool AddRequiredTag(UGCQueryHandle_t query, const char* tag) override { return Setting("AddRequiredTag", query, tag); }
-    bool AddExcludedTag(UGCQueryHandle_t query, const char* tag) override { return Setting("AddExcludedTag", query, tag); }
+    bool AddRequiredTag(UGCQueryHandle_t query, const char* tag) override {
+        return Setting("AddRequiredTag", query, tag);
+    }
+    bool AddExcludedTag(UGCQueryHandle_t query, const char* tag) override {
+        return Setting("AddExcludedTag", query, tag);
+    }
     bool SetReturnLongDescription(UGCQueryHandle_t query, bool on) override {
         return Setting("SetReturnLongDescription", query, on ? "1" : "0");
     }
@@ -400,16 +412,22 @@ public:
     bool SetCloudFileNameFilter(UGCQueryHandle_t query, const char* name) override {
         return Setting("SetCloudFileNameFilter", query, name);
     }
-    bool SetMatchAnyTag(UGCQueryHandle_t query, bool on) override { return Setting("SetMatchAnyTag", query, on ? "1" : "0"); }
-    bool SetSearchText(UGCQueryHandle_t query, const char* text) override { return Setting("SetSearchText", query, text); }
+    bool SetMatchAnyTag(UGCQueryHandle_t query, bool on) override {
+        return Setting("SetMatchAnyTag", query, on ? "1" : "0");
+    }
+    bool SetSearchText(UGCQueryHandle_t query, const char* text) override {
+        return Setting("SetSearchText", query, text);
+    }
     bool SetRankedByTrendDays(UGCQueryHandle_t query, uint32_t days) override {
         return Setting("SetRankedByTrendDays", query, std::to_string(days).c_str());
     }
     SteamAPICall_t RequestUGCDetails(PublishedFileId_t item, uint32_t maxAge) override {
         Log("RequestUGCDetails %llu %u", static_cast<unsigned long long>(item), maxAge);
         auto answer = std::make_unique<SteamUGCRequestUGCDetailsResult_t>();
-        if (const SteamFakeItem* found = ItemById(item)) FillDetails(*found, &answer->details);
-        else answer->details.result = 9;
+        if (const SteamFakeItem* found = ItemById(item))
+            FillDetails(*found, &answer->details);
+        else
+            answer->details.result = 9;
         answer->cachedData = true;
         return Answer(*answer);
     }
@@ -425,7 +443,9 @@ public:
         Log("StartItemUpdate %u %llu", consumerApp, static_cast<unsigned long long>(item));
         return 0x5000 + item;
     }
-    bool SetItemTitle(UGCUpdateHandle_t update, const char* title) override { return Setting("SetItemTitle", update, title); }
+    bool SetItemTitle(UGCUpdateHandle_t update, const char* title) override {
+        return Setting("SetItemTitle", update, title);
+    }
     bool SetItemDescription(UGCUpdateHandle_t update, const char* text) override {
         return Setting("SetItemDescription", update, text);
     }
@@ -443,7 +463,9 @@ public:
     bool SetItemContent(UGCUpdateHandle_t update, const char* folder) override {
         return Setting("SetItemContent", update, folder);
     }
-    bool SetItemPreview(UGCUpdateHandle_t update, const char* file) override { return Setting("SetItemPreview", update, file); }
+    bool SetItemPreview(UGCUpdateHandle_t update, const char* file) override {
+        return Setting("SetItemPreview", update, file);
+    }
     SteamAPICall_t SubmitItemUpdate(UGCUpdateHandle_t update, const char* note) override {
         Log("SubmitItemUpdate %llu %s", static_cast<unsigned long long>(update), note);
         SubmitItemUpdateResult_t answer{};

@@ -35,7 +35,7 @@ struct SteamFakeLeaderboard {
 
 struct SteamFakeItem {
     PublishedFileId_t id = 0;
-    uint32_t state = 0; // STEAM_ITEM_* bits
+    uint32_t state = 0;   // STEAM_ITEM_* bits
     std::string folder{}; // install folder (a file for a legacy item); none when empty
     uint64_t sizeOnDisk = 0;
     uint64_t downloaded = 0;
@@ -58,24 +58,24 @@ struct SteamFakeState {
     // ---- controls ----
     std::string interfaceVersion = STEAM_RUNNER_INTERFACE; // what the version entry answers
     bool initSafe = true;
-    bool nullClient = false;                 // SteamClient answers null
-    std::set<std::string> nullInterfaces;     // version texts answered with null
+    bool nullClient = false;              // SteamClient answers null
+    std::set<std::string> nullInterfaces; // version texts answered with null
     bool loggedOn = true;
     AppId_t appId = 480;
     CSteamID steamId = 0x0110000100000042ull;
-    bool zeroCallHandles = false;             // asynchronous calls answer 0 and queue nothing
-    int32_t failNextResults = 0;              // that many next results carry the I/O failure
-    uint64_t statsGameId = 0;                 // the game id of received stats (0: appId)
+    bool zeroCallHandles = false; // asynchronous calls answer 0 and queue nothing
+    int32_t failNextResults = 0;  // that many next results carry the I/O failure
+    uint64_t statsGameId = 0;     // the game id of received stats (0: appId)
     int32_t statsResult = STEAM_RESULT_OK;
-    bool setStatsSucceed = true;              // the stat and achievement setters
+    bool setStatsSucceed = true; // the stat and achievement setters
     bool storeStatsResult = true;
     bool overlayEnabled = true;
     std::string personaName = "Player";
     std::map<CSteamID, std::string> personaNames;
-    std::set<CSteamID> unknownUsers;          // RequestUserInformation answers true for them
+    std::set<CSteamID> unknownUsers; // RequestUserInformation answers true for them
     std::string language = "english";
     std::string languages = "english,french";
-    int32_t entriesToReport = -1;             // a download's entry count (-1: the board's size)
+    int32_t entriesToReport = -1; // a download's entry count (-1: the board's size)
     int32_t shareResult = STEAM_RESULT_OK;
     int32_t publishResult = STEAM_RESULT_OK;
     bool fileWriteSucceeds = true;
@@ -84,7 +84,7 @@ struct SteamFakeState {
     bool cloudForApp = true;
     bool cloudForAccount = true;
     int32_t queryResult = STEAM_RESULT_OK;
-    std::set<uint32_t> failingQueryIndices;   // GetQueryUGCResult fails for them
+    std::set<uint32_t> failingQueryIndices; // GetQueryUGCResult fails for them
     bool legalAgreementRequired = false;
     bool itemSettersSucceed = true;
     int32_t updateStatus = 3;
@@ -97,14 +97,14 @@ struct SteamFakeState {
     std::map<std::string, bool> achievements;
     std::vector<SteamFakeLeaderboard> leaderboards;
     std::map<std::string, std::string> files;
-    std::vector<SteamFakeItem> items;          // the workshop (also the query results)
+    std::vector<SteamFakeItem> items; // the workshop (also the query results)
     std::vector<PublishedFileId_t> subscribed;
     std::set<UGCQueryHandle_t> releasedQueries;
 
     // ---- record ----
     std::vector<std::string> calls;
     std::vector<SteamFakeDelivery> queue;
-    std::vector<CCallbackBase*> callbacks;                 // registered notice objects
+    std::vector<CCallbackBase*> callbacks;                // registered notice objects
     std::map<SteamAPICall_t, CCallbackBase*> callResults; // registered result objects
     SteamAPICall_t lastCall = 0;
     SteamAPIWarningMessageHook_t warningHook = nullptr;

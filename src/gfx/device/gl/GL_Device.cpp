@@ -132,8 +132,7 @@ DeviceMatrix Multiply(const DeviceMatrix& a, const DeviceMatrix& b) {
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column) {
             float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += a.m[row][k] * b.m[k][column];
+            for (int k = 0; k < 4; ++k) sum += a.m[row][k] * b.m[k][column];
             r.m[row][column] = sum;
         }
     return r;
@@ -220,8 +219,7 @@ bool GLDevice::Initialise(std::string* error) {
     glGenFramebuffers(1, &m_readFramebuffer);
     glGenFramebuffers(1, &m_drawFramebuffer);
     glGenSamplers(kSamplerStageCount, m_samplers);
-    for (int32_t stage = 0; stage < kSamplerStageCount; ++stage)
-        glBindSampler(GLuint(stage), m_samplers[stage]);
+    for (int32_t stage = 0; stage < kSamplerStageCount; ++stage) glBindSampler(GLuint(stage), m_samplers[stage]);
     glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
 
     int width = 0, height = 0;
@@ -239,8 +237,7 @@ bool GLDevice::Initialise(std::string* error) {
 GLDevice::~GLDevice() {
     SDL_GL_MakeCurrent(m_window, m_context);
     m_pendingClear = PendingClear{}; // nothing is drawn any more
-    for (auto*& texture : m_textures)
-        HoldReference(texture, static_cast<GLTexture*>(nullptr));
+    for (auto*& texture : m_textures) HoldReference(texture, static_cast<GLTexture*>(nullptr));
     HoldReference(m_target, static_cast<GLSurface*>(nullptr));
     HoldReference(m_depth, static_cast<GLSurface*>(nullptr));
     HoldReference(m_stream, static_cast<GLVertexBuffer*>(nullptr));
@@ -316,8 +313,7 @@ void GLDevice::ApplyDefaultStates() {
         SetTexture(stage, nullptr);
     }
     m_combine = TextureCombine::Modulate;
-    for (auto& transform : m_transforms)
-        transform = DeviceMatrix::Identity();
+    for (auto& transform : m_transforms) transform = DeviceMatrix::Identity();
     for (int32_t i = 0; i < kDeviceLights; ++i) {
         m_lights[i] = DeviceLight{};
         m_lightEnabled[i] = false;
@@ -407,8 +403,8 @@ bool GLDevice::BindTargets() {
                            ? m_depth->Renderbuffer()
                            : 0;
         glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               m_target->Texture()->Name(), m_target->Level());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_target->Texture()->Name(),
+                               m_target->Level());
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
         m_boundDepth = depth;
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -468,8 +464,7 @@ bool GLDevice::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t stenci
     return true;
 }
 
-void GLDevice::IssueClear(GLbitfield mask, const float colour[4], float depth, GLint stencil,
-                          const GLint scissor[4]) {
+void GLDevice::IssueClear(GLbitfield mask, const float colour[4], float depth, GLint stencil, const GLint scissor[4]) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
     if (mask & GL_COLOR_BUFFER_BIT) {
@@ -727,8 +722,7 @@ DeviceTexture* GLDevice::CreateTexture(int32_t width, int32_t height, int32_t le
     return GLTexture::Create(this, width, height, levels, renderTarget, format);
 }
 
-DeviceSurface* GLDevice::CreateRenderTargetSurface(int32_t width, int32_t height, PixelFormat format,
-                                                   int32_t) {
+DeviceSurface* GLDevice::CreateRenderTargetSurface(int32_t width, int32_t height, PixelFormat format, int32_t) {
     GLTexture* texture = GLTexture::Create(this, width, height, 1, true, format);
     if (!texture) return nullptr;
     auto* surface = new GLSurface(this, GLSurface::Kind::TextureLevel, width, height, format);
@@ -736,8 +730,7 @@ DeviceSurface* GLDevice::CreateRenderTargetSurface(int32_t width, int32_t height
     return surface;
 }
 
-DeviceSurface* GLDevice::CreateDepthStencilSurface(int32_t width, int32_t height, PixelFormat format,
-                                                   int32_t) {
+DeviceSurface* GLDevice::CreateDepthStencilSurface(int32_t width, int32_t height, PixelFormat format, int32_t) {
     if (width <= 0 || height <= 0) return nullptr;
     auto* surface = new GLSurface(this, GLSurface::Kind::DepthStencil, width, height, format);
     if (!surface->Valid()) {
@@ -798,16 +791,14 @@ void GLDevice::BindFramebufferFor(GLenum target, GLSurface* surface, GLuint scra
         return;
     }
     glBindFramebuffer(target, scratch);
-    glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->Texture()->Name(),
-                           surface->Level());
+    glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->Texture()->Name(), surface->Level());
 }
 
 bool GLDevice::StretchRect(DeviceSurface* source, const Rect* sourceArea, DeviceSurface* destination,
                            const Rect* destinationArea) {
     auto* from = static_cast<GLSurface*>(source);
     auto* to = static_cast<GLSurface*>(destination);
-    if (!from || !to || from->IsDepthStencil() || to->IsDepthStencil() || !from->Valid() || !to->Valid())
-        return false;
+    if (!from || !to || from->IsDepthStencil() || to->IsDepthStencil() || !from->Valid() || !to->Valid()) return false;
     const Rect in = sourceArea ? *sourceArea : Rect{0, 0, from->Width(), from->Height()};
     const Rect out = destinationArea ? *destinationArea : Rect{0, 0, to->Width(), to->Height()};
     auto inside = [](const GLSurface* surface, const Rect& r) {
@@ -841,8 +832,7 @@ bool GLDevice::ReadPixels(DeviceSurface* surface, int32_t x, int32_t y, int32_t 
                           uint8_t* outBgra) {
     auto* from = static_cast<GLSurface*>(surface);
     if (!from || !outBgra || from->IsDepthStencil() || !from->Valid()) return false;
-    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > from->Width() - width ||
-        y > from->Height() - height)
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > from->Width() - width || y > from->Height() - height)
         return false;
     ResolvePendingClear();
     BindFramebufferFor(GL_READ_FRAMEBUFFER, from, m_readFramebuffer);
@@ -886,8 +876,7 @@ bool GLDevice::PrepareDraw() {
         // A draw into the held-back clear's target, or one that samples it, sees it cleared.
         bool needed = ClearNeedsPending(m_target, m_boundDepth);
         const GLTexture* cleared = m_pendingClear.target->Texture();
-        for (const GLTexture* texture : m_textures)
-            needed = needed || texture == cleared;
+        for (const GLTexture* texture : m_textures) needed = needed || texture == cleared;
         if (needed) {
             ResolvePendingClear();
             if (!BindTargets()) return false;
@@ -898,9 +887,9 @@ bool GLDevice::PrepareDraw() {
         m_uniformsDirty = false;
         ++m_uniformVersion;
         GLFixedFunction& values = m_uniforms;
-        DeviceMatrix product = Multiply(
-            Multiply(m_transforms[int32_t(TransformKind::World)], m_transforms[int32_t(TransformKind::View)]),
-            m_transforms[int32_t(TransformKind::Projection)]);
+        DeviceMatrix product =
+            Multiply(Multiply(m_transforms[int32_t(TransformKind::World)], m_transforms[int32_t(TransformKind::View)]),
+                     m_transforms[int32_t(TransformKind::Projection)]);
         // Row-vector m[row][column] read column-major is the transpose GL needs for M * v.
         std::memcpy(values.worldViewProjection, product.m, sizeof values.worldViewProjection);
         // The old device put pixel centres on whole coordinates: shift by half a pixel to match.
@@ -1040,8 +1029,7 @@ void GLDevice::SetupAttributes(GLuint buffer, intptr_t base) {
     uint32_t extra = 0;
     auto attribute = [&](GLuint location, GLint size, GLenum type, GLboolean normalised, int32_t offset) {
         glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, size, type, normalised, stride,
-                              reinterpret_cast<const void*>(base + offset));
+        glVertexAttribPointer(location, size, type, normalised, stride, reinterpret_cast<const void*>(base + offset));
     };
     if (m_declaration) {
         for (int32_t i = 0; i < m_declaration->ElementCount(); ++i) {
@@ -1049,8 +1037,8 @@ void GLDevice::SetupAttributes(GLuint buffer, intptr_t base) {
             // Colours are bytes B, G, R, A scaled to 0..1; four bytes are read as 0..255.
             bool bytes = element.type == VertexElementType::Colour || element.type == VertexElementType::UByte4;
             GLint size = element.type == VertexElementType::Colour ? GL_BGRA
-                         : bytes                                    ? 4
-                                                                    : VertexElementSize(element.type) / 4;
+                         : bytes                                   ? 4
+                                                                   : VertexElementSize(element.type) / 4;
             GLenum type = bytes ? GL_UNSIGNED_BYTE : GL_FLOAT;
             GLboolean normalised = element.type == VertexElementType::Colour ? GL_TRUE : GL_FALSE;
             GLint components = size == GL_BGRA ? 4 : size;
@@ -1185,8 +1173,8 @@ bool GLDevice::DrawQuadList(int32_t firstVertex, int32_t quadCount) {
         std::vector<uint16_t> indices(size_t(kQuadsPerIndexedDraw) * 6u);
         for (int32_t quad = 0; quad < kQuadsPerIndexedDraw; ++quad) {
             const auto first = uint16_t(quad * 6);
-            const uint16_t corners[6] = {first, uint16_t(first + 1), uint16_t(first + 2),
-                                         uint16_t(first + 2), uint16_t(first + 4), first};
+            const uint16_t corners[6] = {
+                first, uint16_t(first + 1), uint16_t(first + 2), uint16_t(first + 2), uint16_t(first + 4), first};
             std::memcpy(&indices[size_t(quad) * 6u], corners, sizeof corners);
         }
         glGenBuffers(1, &m_quadIndexBuffer);
@@ -1206,15 +1194,13 @@ bool GLDevice::DrawQuadList(int32_t firstVertex, int32_t quadCount) {
     return true;
 }
 
-bool GLDevice::DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount, const void* vertices,
-                               int32_t stride) {
+bool GLDevice::DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount, const void* vertices, int32_t stride) {
     if (!vertices || primitiveCount <= 0 || stride <= 0) return false;
     if (!PrepareDraw()) return false;
     int32_t bytes = VertexCountFor(kind, primitiveCount) * stride;
     glBindBuffer(GL_ARRAY_BUFFER, m_streamBuffer);
     if (bytes > m_streamBufferSize) {
-        while (m_streamBufferSize < bytes)
-            m_streamBufferSize *= 2;
+        while (m_streamBufferSize < bytes) m_streamBufferSize *= 2;
         m_streamBufferUsed = m_streamBufferSize;
     }
     GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
@@ -1249,8 +1235,8 @@ void GLDevice::SetShader(DeviceShader* shader) {
     HoldReference(m_shader, static_cast<GLShaderProgram*>(shader));
 }
 
-void GLDevice::SetShaderConstants(ShaderStage stage, ShaderRegisterSet set, int32_t firstRegister,
-                                  const void* values, int32_t count) {
+void GLDevice::SetShaderConstants(ShaderStage stage, ShaderRegisterSet set, int32_t firstRegister, const void* values,
+                                  int32_t count) {
     const int32_t file = int32_t(stage);
     if ((file != 0 && file != 1) || !values || count <= 0) return;
     const auto* words = static_cast<const uint32_t*>(values);

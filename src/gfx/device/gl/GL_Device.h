@@ -61,14 +61,13 @@ public:
     void SetLight(int32_t index, const DeviceLight& light) override;
     void LightEnable(int32_t index, bool on) override;
     void SetMaterial(const DeviceMaterial& material) override;
-    DeviceTexture* CreateTexture(int32_t width, int32_t height, int32_t levels, bool renderTarget,
-                                 PixelFormat format, MemoryPool pool) override;
+    DeviceTexture* CreateTexture(int32_t width, int32_t height, int32_t levels, bool renderTarget, PixelFormat format,
+                                 MemoryPool pool) override;
     DeviceSurface* CreateRenderTargetSurface(int32_t width, int32_t height, PixelFormat format,
                                              int32_t multisample) override;
     DeviceSurface* CreateDepthStencilSurface(int32_t width, int32_t height, PixelFormat format,
                                              int32_t multisample) override;
-    DeviceVertexBuffer* CreateVertexBuffer(int32_t bytes, bool dynamic, uint32_t fvf,
-                                           MemoryPool pool) override;
+    DeviceVertexBuffer* CreateVertexBuffer(int32_t bytes, bool dynamic, uint32_t fvf, MemoryPool pool) override;
     DeviceVertexDeclaration* CreateVertexDeclaration(const VertexElement* elements, int32_t count) override;
     bool SetRenderTarget(int32_t slot, DeviceSurface* surface) override;
     DeviceSurface* GetRenderTarget(int32_t slot) override;
@@ -86,8 +85,7 @@ public:
     bool DrawPrimitive(PrimitiveKind kind, int32_t firstVertex, int32_t primitiveCount) override;
     // Quads are drawn indexed, four of each quad's six vertices fetched and shaded.
     bool DrawQuadList(int32_t firstVertex, int32_t quadCount) override;
-    bool DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount, const void* vertices,
-                         int32_t stride) override;
+    bool DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount, const void* vertices, int32_t stride) override;
     DeviceShader* CreateShader(std::string_view vertexSource, std::string_view pixelSource,
                                ShaderFailure* failure) override;
     void SetShader(DeviceShader* shader) override;
@@ -192,14 +190,14 @@ private:
     int32_t m_streamBufferSize = 0;
     int32_t m_streamBufferUsed = 0;
     GLuint m_quadIndexBuffer = 0; // DrawQuadList's indices, made on first use
-    GLuint m_framebuffer = 0; // the framebuffer object for texture targets
+    GLuint m_framebuffer = 0;     // the framebuffer object for texture targets
     GLuint m_readFramebuffer = 0;
     GLuint m_drawFramebuffer = 0;
     GLuint m_samplers[kSamplerStageCount] = {};
     GLProgram m_programs[kProgramVariants]; // built on first use
     GLProgram* m_currentProgram = nullptr;
-    GLShaderProgram* m_shader = nullptr; // a program of the game's, referenced; null: fixed function
-    GLuint m_usedProgram = 0;            // what glUseProgram was last given
+    GLShaderProgram* m_shader = nullptr;       // a program of the game's, referenced; null: fixed function
+    GLuint m_usedProgram = 0;                  // what glUseProgram was last given
     GLShaderRegisterFile m_shaderRegisters[2]; // by ShaderStage
     uint64_t m_shaderConstantVersion = 1;
     uint32_t m_extraAttributes = 0; // attribute locations above the fixed four that are enabled

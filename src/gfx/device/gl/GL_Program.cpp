@@ -167,12 +167,14 @@ enum UniformSlot {
     kLightAttenuation,
 };
 
+// clang-format off
 const char* const kUniformNames[kGLUniformCount] = {
     "uWorldViewProjection", "uPixelOffset",   "uFlipY",        "uFogUsesW",          "uAlphaFunction",
     "uAlphaReference",      "uFogMode",       "uFogColour",    "uFogStart",          "uFogEnd",
     "uFogDensity",          "uTexture",       "uWorld",        "uNormalMatrix",      "uAmbient",
     "uLightKind",           "uLightDiffuse",  "uLightVector",  "uLightRange",        "uLightAttenuation",
     "",                     ""};
+// clang-format on
 
 } // namespace
 

@@ -52,16 +52,14 @@ GLTexture::GLTexture(GLDevice* device, int32_t width, int32_t height, int32_t le
     : m_device(device), m_width(width), m_height(height), m_levels(levels), m_renderTarget(renderTarget),
       m_format(format), m_glFormat(glFormat), m_name(name), m_locks(size_t(levels)) {}
 
-GLTexture* GLTexture::Create(GLDevice* device, int32_t width, int32_t height, int32_t levels,
-                             bool renderTarget, PixelFormat format) {
+GLTexture* GLTexture::Create(GLDevice* device, int32_t width, int32_t height, int32_t levels, bool renderTarget,
+                             PixelFormat format) {
     GLFormat glFormat;
     if (width <= 0 || height <= 0 || !GLFormatFor(format, &glFormat)) return nullptr;
-    if (format == PixelFormat::D24S8 || format == PixelFormat::D16 || format == PixelFormat::D32)
-        return nullptr;
+    if (format == PixelFormat::D24S8 || format == PixelFormat::D16 || format == PixelFormat::D32) return nullptr;
     if (renderTarget || levels <= 0) {
         int32_t full = 1;
-        for (int32_t w = width, h = height; w > 1 || h > 1; w >>= 1, h >>= 1)
-            ++full;
+        for (int32_t w = width, h = height; w > 1 || h > 1; w >>= 1, h >>= 1) ++full;
         levels = renderTarget ? 1 : full;
     }
     ClearErrors();
@@ -123,8 +121,8 @@ bool GLTexture::Unlock(int32_t level) {
         glBindTexture(GL_TEXTURE_2D, m_name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexSubImage2D(GL_TEXTURE_2D, level, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                        m_glFormat.format, m_glFormat.type, lock.staging.Bits());
+        glTexSubImage2D(GL_TEXTURE_2D, level, r.left, r.top, r.right - r.left, r.bottom - r.top, m_glFormat.format,
+                        m_glFormat.type, lock.staging.Bits());
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     lock.staging.Free();
@@ -132,12 +130,10 @@ bool GLTexture::Unlock(int32_t level) {
 }
 
 bool GLTexture::Upload(int32_t level, const uint8_t* pixels, int32_t pitch) {
-    if (!pixels || level < 0 || level >= m_levels || m_renderTarget || m_locks[size_t(level)].locked)
-        return false;
+    if (!pixels || level < 0 || level >= m_levels || m_renderTarget || m_locks[size_t(level)].locked) return false;
     const int32_t bytes = BytesPerPixel(m_format);
     const int32_t width = LevelWidth(level), height = LevelHeight(level);
-    if (bytes <= 0 || pitch < width * bytes || pitch % bytes != 0)
-        return DeviceTexture::Upload(level, pixels, pitch);
+    if (bytes <= 0 || pitch < width * bytes || pitch % bytes != 0) return DeviceTexture::Upload(level, pixels, pitch);
     m_device->TextureTouched(this);
     glActiveTexture(kScratchUnit);
     glBindTexture(GL_TEXTURE_2D, m_name);
@@ -175,8 +171,8 @@ GLSurface::GLSurface(GLDevice* device, Kind kind, int32_t width, int32_t height,
 
 GLSurface::GLSurface(GLDevice* device, GLTexture* texture, int32_t level)
     : m_device(device), m_kind(Kind::TextureLevel), m_width(texture->LevelWidth(level)),
-      m_height(texture->LevelHeight(level)), m_format(texture->Format()), m_texture(texture),
-      m_ownerIsTexture(true), m_level(level) {
+      m_height(texture->LevelHeight(level)), m_format(texture->Format()), m_texture(texture), m_ownerIsTexture(true),
+      m_level(level) {
     texture->AddRef();
 }
 

@@ -30,8 +30,8 @@ bool GLFormatFor(PixelFormat format, GLFormat* out);
 class GLTexture final : public DeviceTexture {
 public:
     // Null when the GL texture cannot be made (size, format or out of memory).
-    static GLTexture* Create(GLDevice* device, int32_t width, int32_t height, int32_t levels,
-                             bool renderTarget, PixelFormat format);
+    static GLTexture* Create(GLDevice* device, int32_t width, int32_t height, int32_t levels, bool renderTarget,
+                             PixelFormat format);
     ~GLTexture() override;
 
     int32_t Width() const override { return m_width; }
@@ -50,8 +50,8 @@ public:
     int32_t LevelHeight(int32_t level) const { return m_height >> level > 0 ? m_height >> level : 1; }
 
 private:
-    GLTexture(GLDevice* device, int32_t width, int32_t height, int32_t levels, bool renderTarget,
-              PixelFormat format, GLFormat glFormat, GLuint name);
+    GLTexture(GLDevice* device, int32_t width, int32_t height, int32_t levels, bool renderTarget, PixelFormat format,
+              GLFormat glFormat, GLuint name);
 
     // A lock hands out staging memory of the locked area's size, whose rows are uploaded at the
     // unlock and which is freed then: GL holds the pixels, so no copy of a level outlives its lock.
@@ -136,8 +136,7 @@ private:
 
 class GLVertexDeclaration final : public DeviceVertexDeclaration {
 public:
-    GLVertexDeclaration(const VertexElement* elements, int32_t count)
-        : m_elements(elements, elements + count) {}
+    GLVertexDeclaration(const VertexElement* elements, int32_t count) : m_elements(elements, elements + count) {}
     int32_t ElementCount() const override { return int32_t(m_elements.size()); }
     const VertexElement& Element(int32_t index) const override { return m_elements[size_t(index)]; }
 

@@ -102,13 +102,15 @@ GLShaderProgram* GLShaderProgram::Create(std::string_view vertexSource, std::str
         Member member{i, translation.uniforms[i], {}};
         if (member.uniform.kind == GLSLValueKind::Unsupported) continue;
         for (int32_t e = 0; e < constant.elements; ++e) {
-            const std::string name =
-                member.uniform.isArray ? member.uniform.glslName + "[" + std::to_string(e) + "]" : member.uniform.glslName;
+            const std::string name = member.uniform.isArray ? member.uniform.glslName + "[" + std::to_string(e) + "]"
+                                                            : member.uniform.glslName;
             member.locations.push_back(glGetUniformLocation(program, name.c_str()));
         }
         // Samplers read the texture stage of their register.
-        if (member.uniform.kind == GLSLValueKind::Sampler) glUniform1i(member.locations[0], constant.registerIndex);
-        else made->m_members.push_back(std::move(member));
+        if (member.uniform.kind == GLSLValueKind::Sampler)
+            glUniform1i(member.locations[0], constant.registerIndex);
+        else
+            made->m_members.push_back(std::move(member));
     }
     made->m_fixup = glGetUniformLocation(program, kGLSLFixupUniform);
     made->m_alphaFunction = glGetUniformLocation(program, kGLSLAlphaFunctionUniform);
@@ -121,8 +123,7 @@ GLShaderProgram::~GLShaderProgram() {
 }
 
 void GLShaderProgram::UploadConstants(const GLShaderRegisterFile* files) {
-    for (const Member& member : m_members)
-        UploadMember(member, files[int32_t(m_constants[member.constant].stage)]);
+    for (const Member& member : m_members) UploadMember(member, files[int32_t(m_constants[member.constant].stage)]);
 }
 
 void GLShaderProgram::UploadMember(const Member& member, const GLShaderRegisterFile& file) {
@@ -151,10 +152,14 @@ void GLShaderProgram::UploadMember(const Member& member, const GLShaderRegisterF
         case GLSLValueKind::Float: {
             float v[4];
             for (int32_t c = 0; c < 4; ++c) v[c] = AsFloat(file, base, c);
-            if (components == 1) glUniform1fv(location, 1, v);
-            else if (components == 2) glUniform2fv(location, 1, v);
-            else if (components == 3) glUniform3fv(location, 1, v);
-            else glUniform4fv(location, 1, v);
+            if (components == 1)
+                glUniform1fv(location, 1, v);
+            else if (components == 2)
+                glUniform2fv(location, 1, v);
+            else if (components == 3)
+                glUniform3fv(location, 1, v);
+            else
+                glUniform4fv(location, 1, v);
             break;
         }
         case GLSLValueKind::Int:
@@ -164,10 +169,14 @@ void GLShaderProgram::UploadMember(const Member& member, const GLShaderRegisterF
                 v[c] = AsInt(file, base, c);
                 if (uniform.kind == GLSLValueKind::Bool) v[c] = v[c] != 0;
             }
-            if (components == 1) glUniform1iv(location, 1, v);
-            else if (components == 2) glUniform2iv(location, 1, v);
-            else if (components == 3) glUniform3iv(location, 1, v);
-            else glUniform4iv(location, 1, v);
+            if (components == 1)
+                glUniform1iv(location, 1, v);
+            else if (components == 2)
+                glUniform2iv(location, 1, v);
+            else if (components == 3)
+                glUniform3iv(location, 1, v);
+            else
+                glUniform4iv(location, 1, v);
             break;
         }
         case GLSLValueKind::Uint: {
@@ -176,10 +185,14 @@ void GLShaderProgram::UploadMember(const Member& member, const GLShaderRegisterF
                 const int32_t value = AsInt(file, base, c);
                 v[c] = constant.type == ShaderConstantType::Bool ? GLuint(value != 0) : GLuint(value);
             }
-            if (components == 1) glUniform1uiv(location, 1, v);
-            else if (components == 2) glUniform2uiv(location, 1, v);
-            else if (components == 3) glUniform3uiv(location, 1, v);
-            else glUniform4uiv(location, 1, v);
+            if (components == 1)
+                glUniform1uiv(location, 1, v);
+            else if (components == 2)
+                glUniform2uiv(location, 1, v);
+            else if (components == 3)
+                glUniform3uiv(location, 1, v);
+            else
+                glUniform4uiv(location, 1, v);
             break;
         }
         default:

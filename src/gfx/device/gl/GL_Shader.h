@@ -21,8 +21,7 @@ struct GLShaderRegisterFile {
 class GLShaderProgram final : public DeviceShader {
 public:
     // Translates and links; null with the failing stage and its messages on failure.
-    static GLShaderProgram* Create(std::string_view vertexSource, std::string_view pixelSource,
-                                   ShaderFailure* failure);
+    static GLShaderProgram* Create(std::string_view vertexSource, std::string_view pixelSource, ShaderFailure* failure);
     ~GLShaderProgram() override;
 
     const std::vector<ShaderConstant>& Constants() const override { return m_constants; }

@@ -33,11 +33,16 @@ struct AttributeSlot {
     int32_t firstLocation;
 };
 const AttributeSlot kAttributeSlots[] = {
-    {VertexUsage::Position, 0, 1, 0},    {VertexUsage::Normal, 0, 1, 1},
-    {VertexUsage::Colour, 0, 1, 2},      {VertexUsage::TextureCoordinate, 0, 1, 3},
-    {VertexUsage::TextureCoordinate, 1, 7, 4}, {VertexUsage::Colour, 1, 1, 11},
-    {VertexUsage::BlendWeight, 0, 1, 12}, {VertexUsage::BlendIndices, 0, 1, 13},
-    {VertexUsage::Tangent, 0, 1, 14},    {VertexUsage::Binormal, 0, 1, 15},
+    {VertexUsage::Position, 0, 1, 0},
+    {VertexUsage::Normal, 0, 1, 1},
+    {VertexUsage::Colour, 0, 1, 2},
+    {VertexUsage::TextureCoordinate, 0, 1, 3},
+    {VertexUsage::TextureCoordinate, 1, 7, 4},
+    {VertexUsage::Colour, 1, 1, 11},
+    {VertexUsage::BlendWeight, 0, 1, 12},
+    {VertexUsage::BlendIndices, 0, 1, 13},
+    {VertexUsage::Tangent, 0, 1, 14},
+    {VertexUsage::Binormal, 0, 1, 15},
 };
 
 struct SemanticUsage {
@@ -45,10 +50,14 @@ struct SemanticUsage {
     VertexUsage usage;
 };
 const SemanticUsage kSemanticUsages[] = {
-    {"POSITION", VertexUsage::Position},        {"NORMAL", VertexUsage::Normal},
-    {"COLOR", VertexUsage::Colour},             {"TEXCOORD", VertexUsage::TextureCoordinate},
-    {"BLENDWEIGHT", VertexUsage::BlendWeight},  {"BLENDINDICES", VertexUsage::BlendIndices},
-    {"TANGENT", VertexUsage::Tangent},          {"BINORMAL", VertexUsage::Binormal},
+    {"POSITION", VertexUsage::Position},
+    {"NORMAL", VertexUsage::Normal},
+    {"COLOR", VertexUsage::Colour},
+    {"TEXCOORD", VertexUsage::TextureCoordinate},
+    {"BLENDWEIGHT", VertexUsage::BlendWeight},
+    {"BLENDINDICES", VertexUsage::BlendIndices},
+    {"TANGENT", VertexUsage::Tangent},
+    {"BINORMAL", VertexUsage::Binormal},
 };
 
 // A semantic split into its name and index: "TEXCOORD2" is ("TEXCOORD", 2), "COLOR" is ("COLOR", 0).
@@ -61,11 +70,9 @@ struct Semantic {
 Semantic ParseSemantic(const char* text) {
     Semantic semantic;
     std::string upper;
-    for (const char* c = text ? text : ""; *c; ++c)
-        upper += char(std::toupper(static_cast<unsigned char>(*c)));
+    for (const char* c = text ? text : ""; *c; ++c) upper += char(std::toupper(static_cast<unsigned char>(*c)));
     size_t digits = upper.size();
-    while (digits > 0 && std::isdigit(static_cast<unsigned char>(upper[digits - 1])))
-        --digits;
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(upper[digits - 1]))) --digits;
     if (upper.size() - digits > 2) digits = upper.size(); // no semantic index has three digits
     semantic.name = upper.substr(0, digits);
     if (semantic.name.compare(0, 3, "SV_") == 0) semantic.name.erase(0, 3);
@@ -114,7 +121,9 @@ bool CompileToSpirv(EShLanguage language, std::string_view source, std::vector<u
     glslang::TProgram program;
     program.addShader(shader.get());
     if (!program.link(messages)) return Fail(result, std::string(program.getInfoLog()) + program.getInfoDebugLog());
-    if (!program.mapIO()) return Fail(result, std::string(program.getInfoLog()) + "the program's inputs and resources could not be mapped");
+    if (!program.mapIO())
+        return Fail(result,
+                    std::string(program.getInfoLog()) + "the program's inputs and resources could not be mapped");
     glslang::TIntermediate* intermediate = program.getIntermediate(language);
     if (!intermediate) return Fail(result, "the program has no code for this stage");
     spv::SpvBuildLogger logger;
@@ -255,7 +264,8 @@ bool DescribeMember(CrossCompiler& cross, spvc_type block, spvc_type_id blockId,
             constant.columns = vectorSize;
             const bool rowMajorPacking =
                 spvc_compiler_has_member_decoration(compiler, blockId, index, SpvDecorationColMajor);
-            constant.constantClass = rowMajorPacking ? ShaderConstantClass::MatrixRows : ShaderConstantClass::MatrixColumns;
+            constant.constantClass =
+                rowMajorPacking ? ShaderConstantClass::MatrixRows : ShaderConstantClass::MatrixColumns;
             registersPerElement = rowMajorPacking ? constant.rows : constant.columns;
         } else {
             constant.rows = 1;

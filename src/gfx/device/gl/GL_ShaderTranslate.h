@@ -43,7 +43,7 @@ enum class GLSLValueKind : uint8_t {
 
 // Where one constant lives in the GLSL program.
 struct TranslatedUniform {
-    std::string glslName;  // "vt_VertexGlobals.c3"; for an array the name of element 0 is glslName + "[0]"
+    std::string glslName; // "vt_VertexGlobals.c3"; for an array the name of element 0 is glslName + "[0]"
     bool isArray = false;
     GLSLValueKind kind = GLSLValueKind::Float;
     int32_t glslColumns = 1; // the GLSL type's columns (1 for scalars and vectors)
@@ -55,7 +55,7 @@ struct HLSLTranslation {
     ShaderFailure failure;
     std::string vertexGLSL;
     std::string pixelGLSL;
-    std::vector<ShaderConstant> constants;  // vertex program's first, then pixel program's
+    std::vector<ShaderConstant> constants;   // vertex program's first, then pixel program's
     std::vector<TranslatedUniform> uniforms; // one per constant, in the same order
 };
 

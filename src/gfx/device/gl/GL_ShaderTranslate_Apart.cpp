@@ -44,8 +44,7 @@ namespace {
 
 constexpr const char* kCompilerStopped = "the HLSL compiler stopped on this program";
 constexpr const char* kBudgetTimeSpent = "the game's shaders have used the time their translation may take";
-constexpr const char* kBudgetTextSpent =
-    "the game's shaders have come to as much translated text as they may";
+constexpr const char* kBudgetTextSpent = "the game's shaders have come to as much translated text as they may";
 
 constexpr int64_t kStageMemoryBytes = int64_t(kHLSLStageMegabytes) << 20;
 constexpr int64_t kStageCpuMicroseconds = int64_t(kHLSLStageMilliseconds) * 1000;
@@ -69,8 +68,7 @@ HLSLSlowing g_Slowing;
 int64_t g_WallShift = 0;
 
 int64_t WallMilliseconds() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
                .count() +
            g_WallShift;
 }
@@ -173,8 +171,8 @@ std::string EncodeAnswer(AnswerKind kind, const HLSLStageResult& result) {
         writer.Byte(uint8_t(constant.set));
         writer.Byte(uint8_t(constant.constantClass));
         writer.Byte(uint8_t(constant.type));
-        for (int32_t number : {constant.registerIndex, constant.registerCount, constant.bytes,
-                               constant.columns, constant.rows, constant.elements})
+        for (int32_t number : {constant.registerIndex, constant.registerCount, constant.bytes, constant.columns,
+                               constant.rows, constant.elements})
             writer.Number(number);
         const TranslatedUniform& uniform = result.uniforms[i];
         writer.Text(uniform.glslName);
@@ -188,8 +186,8 @@ std::string EncodeAnswer(AnswerKind kind, const HLSLStageResult& result) {
 
 bool KnownType(uint8_t type) {
     for (ShaderConstantType known :
-         {ShaderConstantType::Void, ShaderConstantType::Bool, ShaderConstantType::Int,
-          ShaderConstantType::Float, ShaderConstantType::Sampler, ShaderConstantType::Sampler2D})
+         {ShaderConstantType::Void, ShaderConstantType::Bool, ShaderConstantType::Int, ShaderConstantType::Float,
+          ShaderConstantType::Sampler, ShaderConstantType::Sampler2D})
         if (type == uint8_t(known)) return true;
     return false;
 }
@@ -201,8 +199,8 @@ bool DecodeAnswer(const std::string& bytes, AnswerKind* kind, HLSLStageResult* r
     int32_t count = 0;
     if (!reader.Byte(&kindByte) || kindByte > kAnswerOverBound) return false;
     *kind = AnswerKind(kindByte);
-    if (!reader.Text(&result->messages) || !reader.Text(&result->glsl) || !reader.Number(&count) ||
-        count < 0 || size_t(count) > bytes.size())
+    if (!reader.Text(&result->messages) || !reader.Text(&result->glsl) || !reader.Number(&count) || count < 0 ||
+        size_t(count) > bytes.size())
         return false;
     for (int32_t i = 0; i < count; ++i) {
         ShaderConstant constant;
@@ -211,8 +209,8 @@ bool DecodeAnswer(const std::string& bytes, AnswerKind* kind, HLSLStageResult* r
         if (!reader.Text(&constant.name) || !reader.Byte(&stage) || !reader.Byte(&set) ||
             !reader.Byte(&constantClass) || !reader.Byte(&type))
             return false;
-        for (int32_t* number : {&constant.registerIndex, &constant.registerCount, &constant.bytes,
-                                &constant.columns, &constant.rows, &constant.elements})
+        for (int32_t* number : {&constant.registerIndex, &constant.registerCount, &constant.bytes, &constant.columns,
+                                &constant.rows, &constant.elements})
             if (!reader.Number(number)) return false;
         if (!reader.Text(&uniform.glslName) || !reader.Byte(&isArray) || !reader.Byte(&valueKind) ||
             !reader.Number(&uniform.glslColumns) || !reader.Number(&uniform.glslRows))
@@ -318,18 +316,15 @@ void ChildOutOfMemory() {
 // The bound of what a child hands back: the device compiles the text in the runner.
 bool WithinTextBound(HLSLStageResult* result) {
     if (result->glsl.size() <= size_t(kHLSLStageTextBytes)) return true;
-    return Refuse(result, "the translated program is longer than " +
-                              std::to_string(kHLSLStageTextBytes >> 10) + " KB");
+    return Refuse(result, "the translated program is longer than " + std::to_string(kHLSLStageTextBytes >> 10) + " KB");
 }
 
-[[noreturn]] void StageChild(int answer, ShaderStage stage, std::string_view source,
-                             int64_t cpuMicroseconds) {
+[[noreturn]] void StageChild(int answer, ShaderStage stage, std::string_view source, int64_t cpuMicroseconds) {
     // A fault ends this process only, without a core file and without a report on the runner's
     // console; the runner reads the silence.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    for (int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGPIPE, SIGXCPU})
-        std::signal(fault, SIG_DFL);
+    for (int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGPIPE, SIGXCPU}) std::signal(fault, SIG_DFL);
     const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (quiet >= 0) {
         dup2(quiet, STDOUT_FILENO);
@@ -482,8 +477,8 @@ ChildRun RunChild(ShaderStage stage, std::string_view source, int64_t cpuMicrose
     case Stop::Memory:
         break;
     case Stop::Length:
-        *why = "the HLSL compiler's answer for this program is longer than " +
-               std::to_string(kAnswerBytes >> 10) + " KB";
+        *why =
+            "the HLSL compiler's answer for this program is longer than " + std::to_string(kAnswerBytes >> 10) + " KB";
         return run;
     case Stop::None:
         if (whole && kind == kAnswerOutOfMemory) break;
@@ -505,8 +500,7 @@ ChildRun RunChild(ShaderStage stage, std::string_view source, int64_t cpuMicrose
             *why += " (its answer was cut short)";
         return run;
     }
-    *why =
-        "the HLSL compiler needed more than " + std::to_string(kHLSLStageMegabytes) + " MB for this program";
+    *why = "the HLSL compiler needed more than " + std::to_string(kHLSLStageMegabytes) + " MB for this program";
     return run;
 }
 
@@ -564,8 +558,7 @@ bool HLSL_BudgetTakeText(size_t bytes, std::string* why) {
 bool HLSL_TranslateStageApart(ShaderStage stage, std::string_view source, HLSLStageResult* result) {
     std::string key(1, stage == ShaderStage::Vertex ? 'v' : 'p');
     key.append(source);
-    if (const auto refused = g_Refused.find(key); refused != g_Refused.end())
-        return Refuse(result, refused->second);
+    if (const auto refused = g_Refused.find(key); refused != g_Refused.end()) return Refuse(result, refused->second);
     if (g_Budget.cpuLeft <= 0) return Refuse(result, kBudgetTimeSpent);
     if (g_Budget.textLeft == 0) return Refuse(result, kBudgetTextSpent);
     if (const auto kept = g_Kept.find(key); kept != g_Kept.end()) {
@@ -577,8 +570,7 @@ bool HLSL_TranslateStageApart(ShaderStage stage, std::string_view source, HLSLSt
     std::string why;
     *result = HLSLStageResult{};
     const ChildRun run = RunChild(stage, source, limit, limit < kStageCpuMicroseconds, result, &ok, &why);
-    if (g_Budget.cpuLeft != kNoEnd)
-        g_Budget.cpuLeft = std::max<int64_t>(g_Budget.cpuLeft - run.cpuMicroseconds, 0);
+    if (g_Budget.cpuLeft != kNoEnd) g_Budget.cpuLeft = std::max<int64_t>(g_Budget.cpuLeft - run.cpuMicroseconds, 0);
     switch (run.end) {
     case ChildEnd::NotStarted:
         return Refuse(result, why);

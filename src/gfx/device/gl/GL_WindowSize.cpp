@@ -12,8 +12,7 @@ namespace gfx {
 bool GL_WindowDrawableSize(int32_t* width, int32_t* height) {
     // Only SDL's X11 driver makes GLX contexts; asking GLX elsewhere would load its library.
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::strcmp(driver, "x11") != 0 || glXGetCurrentContext() == nullptr)
-        return false;
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0 || glXGetCurrentContext() == nullptr) return false;
     ::Display* display = glXGetCurrentDisplay();
     const GLXDrawable drawable = glXGetCurrentDrawable();
     if (display == nullptr || drawable == 0) return false;

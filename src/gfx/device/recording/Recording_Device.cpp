@@ -47,8 +47,7 @@ public:
         : m_device(device), m_width(width), m_height(height), m_target(target), m_format(format) {
         if (levels <= 0) {
             levels = 1;
-            for (int32_t w = width, h = height; w > 1 || h > 1; w >>= 1, h >>= 1)
-                ++levels;
+            for (int32_t w = width, h = height; w > 1 || h > 1; w >>= 1, h >>= 1) ++levels;
         }
         m_levels.resize(size_t(levels));
         for (int32_t level = 0; level < levels; ++level)
@@ -225,10 +224,8 @@ RecordingDevice::RecordingDevice(const PresentParameters& parameters, const Devi
 }
 
 RecordingDevice::~RecordingDevice() {
-    for (auto*& texture : m_textures)
-        HoldReference(texture, static_cast<DeviceTexture*>(nullptr));
-    for (auto*& target : m_targets)
-        HoldReference(target, static_cast<DeviceSurface*>(nullptr));
+    for (auto*& texture : m_textures) HoldReference(texture, static_cast<DeviceTexture*>(nullptr));
+    for (auto*& target : m_targets) HoldReference(target, static_cast<DeviceSurface*>(nullptr));
     HoldReference(m_depth, static_cast<DeviceSurface*>(nullptr));
     HoldReference(m_stream, static_cast<DeviceVertexBuffer*>(nullptr));
     HoldReference(m_declaration, static_cast<DeviceVertexDeclaration*>(nullptr));
@@ -266,10 +263,8 @@ void RecordingDevice::SetDefaultStates() {
         stage[int32_t(SamplerState::AddressU)] = uint32_t(TextureAddress::Wrap);
         stage[int32_t(SamplerState::AddressV)] = uint32_t(TextureAddress::Wrap);
     }
-    for (auto& combine : m_combine)
-        combine = TextureCombine::Modulate;
-    for (auto& transform : m_transforms)
-        transform = DeviceMatrix::Identity();
+    for (auto& combine : m_combine) combine = TextureCombine::Modulate;
+    for (auto& transform : m_transforms) transform = DeviceMatrix::Identity();
     for (int32_t i = 0; i < kDeviceLights; ++i) {
         m_lights[i] = DeviceLight{};
         m_lightEnabled[i] = false;
@@ -278,14 +273,13 @@ void RecordingDevice::SetDefaultStates() {
     m_viewport = Viewport{0, 0, m_parameters.backBufferWidth, m_parameters.backBufferHeight, 0.0f, 1.0f};
 }
 
-void RecordingDevice::Record(RecordedCallKind kind, int32_t first, uint32_t second, float number,
-                             const void* object) {
+void RecordingDevice::Record(RecordedCallKind kind, int32_t first, uint32_t second, float number, const void* object) {
     m_calls.push_back(RecordedCall{kind, first, second, number, object});
 }
 
 int32_t RecordingDevice::CountCalls(RecordedCallKind kind) const {
-    return int32_t(std::count_if(m_calls.begin(), m_calls.end(),
-                                 [kind](const RecordedCall& call) { return call.kind == kind; }));
+    return int32_t(
+        std::count_if(m_calls.begin(), m_calls.end(), [kind](const RecordedCall& call) { return call.kind == kind; }));
 }
 
 void RecordingDevice::ClearRecord() {
@@ -297,8 +291,7 @@ void RecordingDevice::ClearRecord() {
 bool RecordingDevice::Reset(const PresentParameters& parameters) {
     Record(RecordedCallKind::Reset, parameters.backBufferWidth, uint32_t(parameters.backBufferHeight));
     m_parameters = parameters;
-    for (auto*& target : m_targets)
-        HoldReference(target, static_cast<DeviceSurface*>(nullptr));
+    for (auto*& target : m_targets) HoldReference(target, static_cast<DeviceSurface*>(nullptr));
     HoldReference(m_depth, static_cast<DeviceSurface*>(nullptr));
     m_backBuffer->Release();
     m_defaultDepth->Release();
@@ -308,8 +301,7 @@ bool RecordingDevice::Reset(const PresentParameters& parameters) {
                                           parameters.depthStencilFormat, true);
     HoldReference(m_targets[0], m_backBuffer);
     HoldReference(m_depth, m_defaultDepth);
-    for (auto*& texture : m_textures)
-        HoldReference(texture, static_cast<DeviceTexture*>(nullptr));
+    for (auto*& texture : m_textures) HoldReference(texture, static_cast<DeviceTexture*>(nullptr));
     SetDefaultStates();
     m_status = DeviceStatus::Ok;
     m_sceneOpen = false;
@@ -353,8 +345,7 @@ bool RecordingDevice::Clear(uint32_t flags, uint32_t argb, float depth, uint32_t
             // One row is filled pixel by pixel, the others are copies of it.
             uint8_t* first = bits + size_t(y0) * pitch + size_t(x0) * 4u;
             const size_t rowBytes = size_t(x1 - x0) * 4u;
-            for (size_t at = 0; at < rowBytes; at += 4)
-                std::memcpy(first + at, &argb, 4);
+            for (size_t at = 0; at < rowBytes; at += 4) std::memcpy(first + at, &argb, 4);
             for (int32_t y = y0 + 1; y < y1; ++y)
                 std::memcpy(bits + size_t(y) * pitch + size_t(x0) * 4u, first, rowBytes);
         }
@@ -437,8 +428,8 @@ void RecordingDevice::SetMaterial(const DeviceMaterial& material) {
     m_material = material;
 }
 
-DeviceTexture* RecordingDevice::CreateTexture(int32_t width, int32_t height, int32_t levels,
-                                              bool renderTarget, PixelFormat format, MemoryPool) {
+DeviceTexture* RecordingDevice::CreateTexture(int32_t width, int32_t height, int32_t levels, bool renderTarget,
+                                              PixelFormat format, MemoryPool) {
     if (m_failTextures > 0) {
         --m_failTextures;
         return nullptr;
@@ -449,20 +440,17 @@ DeviceTexture* RecordingDevice::CreateTexture(int32_t width, int32_t height, int
     return new RecordingTexture(this, width, height, levels, renderTarget, format);
 }
 
-DeviceSurface* RecordingDevice::CreateRenderTargetSurface(int32_t width, int32_t height, PixelFormat format,
-                                                          int32_t) {
+DeviceSurface* RecordingDevice::CreateRenderTargetSurface(int32_t width, int32_t height, PixelFormat format, int32_t) {
     if (width <= 0 || height <= 0 || BytesPerPixel(format) == 0) return nullptr;
     return new RecordingSurface(this, width, height, format, false);
 }
 
-DeviceSurface* RecordingDevice::CreateDepthStencilSurface(int32_t width, int32_t height, PixelFormat format,
-                                                          int32_t) {
+DeviceSurface* RecordingDevice::CreateDepthStencilSurface(int32_t width, int32_t height, PixelFormat format, int32_t) {
     if (width <= 0 || height <= 0 || BytesPerPixel(format) == 0) return nullptr;
     return new RecordingSurface(this, width, height, format, true);
 }
 
-DeviceVertexBuffer* RecordingDevice::CreateVertexBuffer(int32_t bytes, bool dynamic, uint32_t fvf,
-                                                        MemoryPool) {
+DeviceVertexBuffer* RecordingDevice::CreateVertexBuffer(int32_t bytes, bool dynamic, uint32_t fvf, MemoryPool) {
     if (m_failVertexBuffers > 0) {
         --m_failVertexBuffers;
         return nullptr;
@@ -471,8 +459,7 @@ DeviceVertexBuffer* RecordingDevice::CreateVertexBuffer(int32_t bytes, bool dyna
     return new RecordingVertexBuffer(this, bytes, dynamic, fvf);
 }
 
-DeviceVertexDeclaration* RecordingDevice::CreateVertexDeclaration(const VertexElement* elements,
-                                                                  int32_t count) {
+DeviceVertexDeclaration* RecordingDevice::CreateVertexDeclaration(const VertexElement* elements, int32_t count) {
     if (!elements || count <= 0) return nullptr;
     return new RecordingDeclaration(this, elements, count);
 }
@@ -552,14 +539,12 @@ bool RecordingDevice::StretchRect(DeviceSurface* source, const Rect* sourceArea,
 bool RecordingDevice::ReadPixels(DeviceSurface* surface, int32_t x, int32_t y, int32_t width, int32_t height,
                                  uint8_t* outBgra) {
     if (!surface || !outBgra || surface->Format() != PixelFormat::A8R8G8B8) return false;
-    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > surface->Width() - width ||
-        y > surface->Height() - height)
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > surface->Width() - width || y > surface->Height() - height)
         return false;
     auto* from = static_cast<RecordingSurface*>(surface);
     for (int32_t row = 0; row < height; ++row)
         std::memcpy(outBgra + size_t(row) * size_t(width) * 4u,
-                    from->Bits() + size_t(y + row) * size_t(from->Pitch()) + size_t(x) * 4u,
-                    size_t(width) * 4u);
+                    from->Bits() + size_t(y + row) * size_t(from->Pitch()) + size_t(x) * 4u, size_t(width) * 4u);
     return true;
 }
 
@@ -609,13 +594,12 @@ void RecordingDevice::RecordDraw(PrimitiveKind kind, int32_t primitiveCount, int
 bool RecordingDevice::DrawPrimitive(PrimitiveKind kind, int32_t firstVertex, int32_t primitiveCount) {
     if (!m_stream || primitiveCount <= 0 || m_streamStride <= 0 || firstVertex < 0) return false;
     auto* stream = static_cast<RecordingVertexBuffer*>(m_stream);
-    int64_t end = int64_t(m_streamOffset) +
-                  int64_t(firstVertex + VertexCountFor(kind, primitiveCount)) * int64_t(m_streamStride);
+    int64_t end =
+        int64_t(m_streamOffset) + int64_t(firstVertex + VertexCountFor(kind, primitiveCount)) * int64_t(m_streamStride);
     if (end > stream->Length()) return false;
     Record(RecordedCallKind::DrawPrimitive, int32_t(kind), uint32_t(primitiveCount));
     RecordDraw(kind, primitiveCount, firstVertex,
-               stream->Bytes() + m_streamOffset + int64_t(firstVertex) * m_streamStride, m_streamStride,
-               false);
+               stream->Bytes() + m_streamOffset + int64_t(firstVertex) * m_streamStride, m_streamStride, false);
     return true;
 }
 

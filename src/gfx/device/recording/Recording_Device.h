@@ -67,7 +67,7 @@ struct RecordedDraw {
     DeviceMatrix transforms[3];
     DeviceSurface* target; // slot 0, not referenced
     Viewport viewport;
-    DeviceShader* shader; // not referenced; null for the fixed-function pipeline
+    DeviceShader* shader;                        // not referenced; null for the fixed-function pipeline
     DeviceTexture* textures[kSamplerStageCount]; // every stage, not referenced
 };
 
@@ -141,14 +141,13 @@ public:
     void SetLight(int32_t index, const DeviceLight& light) override;
     void LightEnable(int32_t index, bool on) override;
     void SetMaterial(const DeviceMaterial& material) override;
-    DeviceTexture* CreateTexture(int32_t width, int32_t height, int32_t levels, bool renderTarget,
-                                 PixelFormat format, MemoryPool pool) override;
+    DeviceTexture* CreateTexture(int32_t width, int32_t height, int32_t levels, bool renderTarget, PixelFormat format,
+                                 MemoryPool pool) override;
     DeviceSurface* CreateRenderTargetSurface(int32_t width, int32_t height, PixelFormat format,
                                              int32_t multisample) override;
     DeviceSurface* CreateDepthStencilSurface(int32_t width, int32_t height, PixelFormat format,
                                              int32_t multisample) override;
-    DeviceVertexBuffer* CreateVertexBuffer(int32_t bytes, bool dynamic, uint32_t fvf,
-                                           MemoryPool pool) override;
+    DeviceVertexBuffer* CreateVertexBuffer(int32_t bytes, bool dynamic, uint32_t fvf, MemoryPool pool) override;
     DeviceVertexDeclaration* CreateVertexDeclaration(const VertexElement* elements, int32_t count) override;
     bool SetRenderTarget(int32_t slot, DeviceSurface* surface) override;
     DeviceSurface* GetRenderTarget(int32_t slot) override;
@@ -164,8 +163,7 @@ public:
     void SetVertexDeclaration(DeviceVertexDeclaration* declaration) override;
     void SetStreamSource(DeviceVertexBuffer* buffer, int32_t offset, int32_t stride) override;
     bool DrawPrimitive(PrimitiveKind kind, int32_t firstVertex, int32_t primitiveCount) override;
-    bool DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount, const void* vertices,
-                         int32_t stride) override;
+    bool DrawPrimitiveUp(PrimitiveKind kind, int32_t primitiveCount, const void* vertices, int32_t stride) override;
     DeviceShader* CreateShader(std::string_view vertexSource, std::string_view pixelSource,
                                ShaderFailure* failure) override;
     void SetShader(DeviceShader* shader) override;
