@@ -17,13 +17,11 @@ namespace {
 const char* const kSkeletonCollision_U = R"({
     "bones": [{"name": "root"}, {"name": "arm", "parent": "root", "x": 3, "rotation": 90, "length": 7}],
     "slots": [{"name": "hit", "bone": "root", "attachment": "u"}, {"name": "other", "bone": "root"}],
-    // clang-format off
     "skins": {"default": {
         "hit": {"u": {"type": "boundingbox", "vertexCount": 8,
                       "vertices": [0, 0, 30, 0, 30, 30, 20, 30, 20, 10, 10, 10, 10, 30, 0, 30]},
                 "odd": {"type": "boundingbox", "vertexCount": 4,
                         "vertices": [-2.7, 1.2, 10.4, 1.2, 10.4, 8.5, -2.7, 8.5]}}}}
-                        // clang-format on
 })";
 
 class SkeletonCollision : public ::testing::Test {
