@@ -345,6 +345,21 @@ TEST_F(ShaderBoundsTest, AChildIsHeldToItsCpuTimeWhenTheRunnerDoesNotLookInTime)
     }
 }
 
+TEST_F(ShaderBoundsTest, AChildIsHeldToItsMemoryWhenTheRunnerDoesNotLookInTime) {
+    Load({gamefile::ShaderDef::Hlsl("sh_warm", src::kPassVertex, src::kPassPixel)});
+    // The runner looks at the child only after it has run into the kernel's bound on its data
+    // (where the sanitizers' allocator would report for longer than the wall-clock bound); the
+    // program is refused for its memory at that look, not for the wall clock.
+    gfx::HLSL_SetSlowing({.lookMilliseconds = gfx::kHLSLStageMilliseconds});
+    ConsoleCapture console;
+    Load({gamefile::ShaderDef::Hlsl("sh_macros", src::kPassVertex,
+                                    src::HostilePixel(src::HostileShape::MacroDoubling, Mark()))});
+    ASSERT_NE(Shader_Data(0), nullptr);
+    EXPECT_EQ(Shader_Data(0)->error, "the HLSL compiler needed more than " + std::to_string(gfx::kHLSLStageMegabytes) +
+                                         " MB for this program");
+    EXPECT_EQ(IsCompiled(0), 0.0);
+}
+
 // --- the child's answer -----------------------------------------------------------------------------
 
 TEST_F(ShaderBoundsTest, AChildsAnswerIsTheTranslationThisProcessMakes) {

@@ -406,6 +406,11 @@ ChildRun RunChild(ShaderStage stage, std::string_view source, int64_t cpuMicrose
     // The child starts with the resident pages it was given by the fork (shared with this process
     // until either writes one); what it adds to them is its own.
     const int64_t base = StatmBytes(statm, kStatmResident);
+    // Its data too: a child the runner did not look at in time may have run into the kernel's
+    // bound on its data, with less resident than the bound; the sanitizers' allocator then
+    // reports and symbolizes for many seconds of wall time before it ends. Data past one and a
+    // half times the bound is at the kernel's bound (twice the bound) or on its way there.
+    const int64_t baseData = StatmBytes(statm, kStatmData);
     enum class Stop { None, Time, Memory, Length, Wall } stop = Stop::None;
     std::string answer;
     char block[4096];
@@ -435,6 +440,11 @@ ChildRun RunChild(ShaderStage stage, std::string_view source, int64_t cpuMicrose
             stop = Stop::Memory;
             break;
         }
+        const int64_t data = baseData > 0 ? StatmBytes(statm, kStatmData) : -1;
+        if (data > 0 && data - baseData > kStageMemoryBytes + kStageMemoryBytes / 2) {
+            stop = Stop::Memory;
+            break;
+        }
         const int64_t waited = WallMilliseconds() - started;
         const int64_t ranFor = std::max<int64_t>(cpu, 0) / 1000;
         if (waited >= kHLSLStageWallMilliseconds && waited > kHLSLStageWallPerCpu * ranFor) {
@@ -460,6 +470,10 @@ ChildRun RunChild(ShaderStage stage, std::string_view source, int64_t cpuMicrose
     // bound (SIGXCPU, or the kill a second after it), the runner not having looked in time.
     const bool overTime = (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) || childCpu >= cpuMicroseconds;
     if (stop == Stop::None && !whole && overTime) stop = Stop::Time;
+    // One that ended so after its resident size went past the bound between two looks ran into
+    // its memory bound (the kernel's bound on its data, where its allocator gave up).
+    const bool overMemory = base > 0 && int64_t(usage.ru_maxrss) * 1024 - base > kStageMemoryBytes;
+    if (stop == Stop::None && !whole && overMemory) stop = Stop::Memory;
     run.end = ChildEnd::Refused;
     switch (stop) {
     case Stop::Time:
