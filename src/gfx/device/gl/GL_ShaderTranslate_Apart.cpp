@@ -265,16 +265,22 @@ int64_t NumberAt(const char* text, int index) {
     return number;
 }
 
-// Fields of a process's statm file, in pages.
-enum StatmField { kStatmResident = 1, kStatmData = 5 };
-
-// A field of a process's statm file, in bytes, or -1.
-int64_t StatmBytes(const char* statm, StatmField wanted) {
+// A process's resident size and its data (private writable mappings), in bytes, from one read of
+// its statm file; -1 for what could not be read.
+struct StatmSizes {
+    int64_t resident = -1;
+    int64_t data = -1;
+};
+StatmSizes ReadStatm(const char* statm) {
+    StatmSizes sizes;
     char text[256];
-    if (!ReadProcFile(statm, text, sizeof text)) return -1;
-    // size resident shared text lib data dt
-    const int64_t pages = NumberAt(text, int(wanted));
-    return pages < 0 ? -1 : pages * int64_t(sysconf(_SC_PAGESIZE));
+    if (!ReadProcFile(statm, text, sizeof text)) return sizes;
+    // size resident shared text lib data dt, in pages
+    const int64_t page = int64_t(sysconf(_SC_PAGESIZE));
+    const int64_t resident = NumberAt(text, 1), data = NumberAt(text, 5);
+    if (resident >= 0) sizes.resident = resident * page;
+    if (data >= 0) sizes.data = data * page;
+    return sizes;
 }
 
 int64_t Microseconds(const timeval& time) {
@@ -330,7 +336,7 @@ bool WithinTextBound(HLSLStageResult* result) {
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
     }
-    const int64_t data = StatmBytes("/proc/self/statm", kStatmData);
+    const int64_t data = ReadStatm("/proc/self/statm").data;
     if (data > 0) {
         const rlim_t limit = rlim_t(data + 2 * kStageMemoryBytes);
         const rlimit bound{limit, limit};
@@ -405,12 +411,12 @@ ChildRun RunChild(ShaderStage stage, std::string_view source, int64_t cpuMicrose
     std::snprintf(stat, sizeof stat, "/proc/%d/stat", int(child));
     // The child starts with the resident pages it was given by the fork (shared with this process
     // until either writes one); what it adds to them is its own.
-    const int64_t base = StatmBytes(statm, kStatmResident);
     // Its data too: a child the runner did not look at in time may have run into the kernel's
     // bound on its data, with less resident than the bound; the sanitizers' allocator then
     // reports and symbolizes for many seconds of wall time before it ends. Data past one and a
     // half times the bound is at the kernel's bound (twice the bound) or on its way there.
-    const int64_t baseData = StatmBytes(statm, kStatmData);
+    const StatmSizes start = ReadStatm(statm);
+    const int64_t base = start.resident;
     enum class Stop { None, Time, Memory, Length, Wall } stop = Stop::None;
     std::string answer;
     char block[4096];
@@ -435,13 +441,11 @@ ChildRun RunChild(ShaderStage stage, std::string_view source, int64_t cpuMicrose
             stop = Stop::Time;
             break;
         }
-        const int64_t resident = base > 0 ? StatmBytes(statm, kStatmResident) : -1;
-        if (resident > 0 && resident - base > kStageMemoryBytes) {
-            stop = Stop::Memory;
-            break;
-        }
-        const int64_t data = baseData > 0 ? StatmBytes(statm, kStatmData) : -1;
-        if (data > 0 && data - baseData > kStageMemoryBytes + kStageMemoryBytes / 2) {
+        const StatmSizes now = ReadStatm(statm);
+        const bool residentOver = base > 0 && now.resident > 0 && now.resident - base > kStageMemoryBytes;
+        const bool dataOver =
+            start.data > 0 && now.data > 0 && now.data - start.data > kStageMemoryBytes + kStageMemoryBytes / 2;
+        if (residentOver || dataOver) {
             stop = Stop::Memory;
             break;
         }
