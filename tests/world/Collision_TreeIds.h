@@ -1,5 +1,5 @@
 // The ids of the instances the collision tree finds in a box, in ascending order (the tree's
-// own order depends on its shape).
+// own order depends on its shape), and tree mode for a test's scope.
 #pragma once
 
 #include "world/Collision_Instance.h"
@@ -21,3 +21,19 @@ inline std::vector<int32_t> CollisionTree_IdsIn(const Sprite_Rect& box) {
     std::sort(ids.begin(), ids.end());
     return ids;
 }
+
+// Tree mode for a test's scope: switched on when `on` (with the instances of `filed` put in a new
+// tree when given), and off with the index thrown away at the end, whoever switched it on.
+class CollisionTreeModeScope {
+public:
+    explicit CollisionTreeModeScope(bool on = true, const InstanceList* filed = nullptr) {
+        if (on) Collision_SetTreeMode(true, false);
+        if (filed != nullptr) Collision_RebuildTree(*filed);
+    }
+    ~CollisionTreeModeScope() {
+        Collision_SetTreeMode(false, false);
+        Collision_ResetIndex();
+    }
+    CollisionTreeModeScope(const CollisionTreeModeScope&) = delete;
+    CollisionTreeModeScope& operator=(const CollisionTreeModeScope&) = delete;
+};

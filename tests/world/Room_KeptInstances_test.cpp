@@ -302,16 +302,7 @@ TEST_F(KeptInstancesTest, ALoadInThePersistentRoomPutsItsDeactivatedInstanceBack
 // In tree mode the kept room's active instances leave the collision tree with the room and come
 // back with it: a query of the other room finds nothing of room 0 where its instances stand.
 TEST_F(KeptInstancesTest, InTreeModeTheKeptRoomsInstancesAreInTheCollisionTreeOnlyWhileItRuns) {
-    struct TreeModeScope {
-        explicit TreeModeScope(CRunningRoom* room) {
-            Collision_SetTreeMode(true, false);
-            Collision_RebuildTree(room->active);
-        }
-        ~TreeModeScope() {
-            Collision_SetTreeMode(false, false);
-            Collision_ResetIndex();
-        }
-    } tree_mode(room);
+    CollisionTreeModeScope tree_mode(true, &room->active);
     const Sprite_Rect corner{37, 37, 40, 40}; // 100003 and 100004 (at 30, 30 and 40, 40) meet it
     ASSERT_EQ(CollisionTree_IdsIn(corner), (std::vector<int32_t>{100003, 100004}));
     DeactivateAndLeave();

@@ -251,12 +251,7 @@ TEST_F(LayerInstancesTest, ACarriedInstanceBackInTheRoomThatPlacesItKeepsItsLaye
 // with stand at 0, 0 with object 0 and its sprite, but belong to no room: the tree holds neither
 // there, nor after a script moved them, and the collision stage's list never holds them.
 TEST(LayerScriptInstances, InTreeModeTheScriptInstancesAreNeverFiledForCollisions) {
-    struct TreeModeScope {
-        ~TreeModeScope() {
-            Collision_SetTreeMode(false, false);
-            Collision_ResetIndex();
-        }
-    } tree_mode;
+    CollisionTreeModeScope tree_mode(false); // the game's options switch it on
     layer_test::GameOptions options;
     options.option_flags |= OPTION_SPATIAL_INDEX;
     options.instances = {{.x = 100, .y = 100, .object = layer_test::kObjectA, .id = 100001}};

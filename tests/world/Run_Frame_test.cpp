@@ -303,13 +303,7 @@ TEST_F(RunFrame, APersistentInstanceBackInTheRoomThatPlacesItIsFiledOnceAndKeeps
 // In tree mode the room's own instance that takes the carried state is found in the tree where
 // the carried instance stands, no longer where the room placed it.
 TEST_F(RunFrame, InTreeModeAPersistentInstanceBackInTheRoomThatPlacesItIsFiledWhereItStands) {
-    struct TreeModeScope {
-        TreeModeScope() { Collision_SetTreeMode(true, false); }
-        ~TreeModeScope() {
-            Collision_SetTreeMode(false, false);
-            Collision_ResetIndex();
-        }
-    } treeMode;
+    CollisionTreeModeScope treeMode;
     Run_Start();
     CInstance::Find(100002)->SetPosition(123.0f, 20.0f);
     // The tree takes the move (its box made anew) before the keeper leaves the room.
