@@ -1,6 +1,5 @@
 #include "gamefile/Game_Options.h"
 
-#include "core/Support_Timer.h"
 #include "gamefile/Game_Data.h"
 
 #include <cstdlib>
@@ -179,10 +178,5 @@ bool Options_Load(const ChunkInput& input, std::string* error) {
         options.constants.push_back({name, value});
     }
     options.read = true;
-    Options_Apply(options);
     return true;
-}
-
-void Options_Apply(const GameOptions& options) {
-    if (options.sleep_margin_given) Timing_SetSleepMargin(options.sleep_margin);
 }

@@ -60,12 +60,8 @@ struct GameOptions {
 void Options_SetDefaults(GameOptions& options);
 
 // The options chunk reader: reads the chunk into the game's options (input.game) in the layout of
-// the header's bytecode version, "-inawindow" forcing full screen off, then applies them
-// (Options_Apply). A layout version it does not know leaves the chunk unread and the options as
-// they were; false when the chunk is corrupt (`error` says how).
+// the header's bytecode version, "-inawindow" forcing full screen off. A layout version it does not
+// know leaves the chunk unread and the options as they were; false when the chunk is corrupt
+// (`error` says how). The load hands the options that set runner-wide state to their owners once
+// the whole file is read.
 bool Options_Load(const ChunkInput& input, std::string* error);
-
-// Hands the options that set runner-wide state to their owners: "@@SleepMargin" sets the frame
-// sleep margin (after options.ini and the command line, so it wins over both). The other
-// options are read where they are used, from the game data.
-void Options_Apply(const GameOptions& options);

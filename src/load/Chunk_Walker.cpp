@@ -8,6 +8,7 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
+#include "core/Support_Timer.h"
 #include "core/Variable_List.h"
 #include "gfx/GR_Shader.h"
 #include "gfx/Window_Helpers.h"
@@ -107,14 +108,16 @@ bool Code_LoadHeader(const ChunkInput& input, std::string* error) {
 // What follows the game's options once the walk is over (their defaults when the file has no
 // options chunk): the collision spatial index and its box rounding, the missing-variable rule,
 // whether every error is fatal, whether error dialogs show (which undoes "-noerrors") and whether
-// Alt+Enter switches full screen; and, once a chunk was read, the window colour, which clears
-// show until a script sets another. (The chunk's reader applies its sleep margin itself.)
+// Alt+Enter switches full screen; the "@@SleepMargin" constant (read after options.ini and the
+// command line, so it wins over both); and, once a chunk was read, the window colour, which
+// clears show until a script sets another.
 void HandOnOptions(const GameOptions& options) {
     Collision_SetTreeMode(options.Has(OPTION_SPATIAL_INDEX), options.Has(OPTION_BOX_ROUNDING));
     VariableList_SetMissingIsError(options.Has(OPTION_MISSING_VARIABLES_ARE_ERRORS));
     g_ErrorState.abortOnAllErrors = options.Has(OPTION_ABORT_ON_ALL_ERRORS);
     g_ErrorState.showErrors = options.show_errors;
     g_Window.allowFullscreenToggle = options.Has(OPTION_ALT_ENTER);
+    if (options.sleep_margin_given) Timing_SetSleepMargin(options.sleep_margin);
     if (options.read) Window_SetColour(options.window_colour);
 }
 
