@@ -179,6 +179,57 @@ TEST_F(ResourceMembers, PrefetchLoadsAndFlushReleasesDeferredTextures) {
     Sprite_Data(m_index)->page_entries.clear();
 }
 
+// A copy of a sprite whose frames lie on a page reads the page back even when the page has no
+// device texture yet (made on first use, or flushed): the read makes it, and the copy owns its
+// frames with the page's pixels.
+TEST_F(ResourceMembers, CopiesOfSpritesOnPagesNotMadeYetOwnThePagesPixels) {
+    g_TextureOptions.deferred = true;
+    std::vector<uint8_t> rgba;
+    for (uint32_t i = 0; i < 16 * 8; ++i) rgba.insert(rgba.end(), {uint8_t(i), uint8_t(2 * i), 0x40, 0xFF});
+    std::string png;
+    ASSERT_TRUE(GR_EncodePNG(rgba.data(), 16, 8, &png));
+    std::vector<uint8_t> data(png.begin(), png.end());
+    const int32_t id = GR_Texture_CreateFromPage(data.data(), data.size());
+    ASSERT_GE(id, 0);
+    STexture* texture = GR_Texture_Get(id);
+    ASSERT_NE(texture, nullptr);
+    // Frame f is the page's 8 x 8 square at (8 f, 0).
+    TPageEntry entries[2] = {{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, int16_t(id)}, {8, 0, 8, 8, 0, 0, 8, 8, 8, 8, int16_t(id)}};
+    CSprite* source = Sprite_Data(m_index);
+    source->width = source->height = 8;
+    source->page_entries = {&entries[0], &entries[1]};
+    for (const char* state : {"never made", "flushed"}) {
+        SCOPED_TRACE(state);
+        if (std::string(state) == "flushed") {
+            Number(m_sprites, "sprite_prefetch", {double(m_index)});
+            ASSERT_NE(texture->texture, nullptr);
+            Number(m_sprites, "sprite_flush", {double(m_index)});
+        }
+        ASSERT_EQ(texture->texture, nullptr);
+        const double copy = Number(m_sprites, "sprite_duplicate", {double(m_index)});
+        EXPECT_NE(texture->texture, nullptr) << "the read made the page";
+        const CSprite* made = Sprite_Data(int32_t(copy));
+        ASSERT_NE(made, nullptr);
+        EXPECT_FALSE(made->HasSharedPageEntries());
+        for (int32_t frame = 0; frame < 2; ++frame) {
+            const Sprite_FrameBitmap* bitmap = made->GetFrameBitmap(frame);
+            ASSERT_NE(bitmap, nullptr) << "frame " << frame;
+            ASSERT_EQ(bitmap->pixels.size(), 64u);
+            int32_t wrong = 0;
+            for (int32_t y = 0; y < 8; ++y)
+                for (int32_t x = 0; x < 8; ++x) {
+                    const uint32_t i = uint32_t(y * 16 + 8 * frame + x);
+                    // B, G, R, A bytes in memory: 0xAARRGGBB.
+                    const uint32_t expected = 0xFF000000u | (i & 0xFF) << 16 | (2 * i & 0xFF) << 8 | 0x40u;
+                    if (bitmap->pixels[size_t(y * 8 + x)] != expected) ++wrong;
+                }
+            EXPECT_EQ(wrong, 0) << "frame " << frame;
+        }
+        Number(m_sprites, "sprite_flush", {double(m_index)});
+    }
+    source->page_entries.clear();
+}
+
 TEST_F(ResourceMembers, BackgroundsMadeByScriptsAndTheirFlush) {
     const double a = Number(m_backgrounds, "background_create_gradient", {30, 20, 0xFF, 0xFF00, 1});
     const double b = Number(m_backgrounds, "background_create_gradient", {30, 20, 0xFF, 0xFF00, 1});
