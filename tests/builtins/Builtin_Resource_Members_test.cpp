@@ -36,6 +36,16 @@ protected:
     double Number(const BuiltinImplList& list, const char* name, std::vector<double> args) {
         return CallNumber(list, name, draw_test::Numbers(args));
     }
+    // A texture page of the R, G, B, A pixels, with textures made on first use: its texture id,
+    // whose record has no device texture yet (it reads the page's PNG, kept here, when made).
+    int32_t DeferredPage(const std::vector<uint8_t>& rgba, int32_t width, int32_t height) {
+        g_TextureOptions.deferred = true;
+        std::string png;
+        EXPECT_TRUE(GR_EncodePNG(rgba.data(), width, height, &png));
+        m_page.assign(png.begin(), png.end());
+        return GR_Texture_CreateFromPage(m_page.data(), m_page.size());
+    }
+    std::vector<uint8_t> m_page;
     const BuiltinImplList m_sprites = ResourceSprite_Builtins();
     const BuiltinImplList m_backgrounds = ResourceBackground_Builtins();
     const BuiltinImplList m_members = ResourceMembers_Builtins();
@@ -131,12 +141,7 @@ TEST_F(ResourceMembers, SpriteKindsAndMissingSpritesAreRefusedWithTheirTexts) {
 }
 
 TEST_F(ResourceMembers, PrefetchLoadsAndFlushReleasesDeferredTextures) {
-    g_TextureOptions.deferred = true;
-    std::vector<uint8_t> rgba(8 * 8 * 4, 0xFF);
-    std::string png;
-    ASSERT_TRUE(GR_EncodePNG(rgba.data(), 8, 8, &png));
-    std::vector<uint8_t> data(png.begin(), png.end());
-    const int32_t id = GR_Texture_CreateFromPage(data.data(), data.size());
+    const int32_t id = DeferredPage(std::vector<uint8_t>(8 * 8 * 4, 0xFF), 8, 8);
     ASSERT_GE(id, 0);
     STexture* texture = GR_Texture_Get(id);
     ASSERT_NE(texture, nullptr);
@@ -183,13 +188,9 @@ TEST_F(ResourceMembers, PrefetchLoadsAndFlushReleasesDeferredTextures) {
 // device texture yet (made on first use, or flushed): the read makes it, and the copy owns its
 // frames with the page's pixels.
 TEST_F(ResourceMembers, CopiesOfSpritesOnPagesNotMadeYetOwnThePagesPixels) {
-    g_TextureOptions.deferred = true;
     std::vector<uint8_t> rgba;
     for (uint32_t i = 0; i < 16 * 8; ++i) rgba.insert(rgba.end(), {uint8_t(i), uint8_t(2 * i), 0x40, 0xFF});
-    std::string png;
-    ASSERT_TRUE(GR_EncodePNG(rgba.data(), 16, 8, &png));
-    std::vector<uint8_t> data(png.begin(), png.end());
-    const int32_t id = GR_Texture_CreateFromPage(data.data(), data.size());
+    const int32_t id = DeferredPage(rgba, 16, 8);
     ASSERT_GE(id, 0);
     STexture* texture = GR_Texture_Get(id);
     ASSERT_NE(texture, nullptr);
