@@ -30,6 +30,22 @@ bool DialogProcess_OnMainThread() {
     return ::gettid() == ::getpid();
 }
 
+// Whether RUNNER_NO_DIALOGS turns dialogs off.
+bool DialogProcess_TurnedOff() {
+    std::string value;
+    return Platform_GetEnv("RUNNER_NO_DIALOGS", &value) && !value.empty() && value != "0";
+}
+
+// Whether the runner was asked to quit: SDL's queue holds a quit event, which is left there for
+// the main loop. Only the main thread looks (other threads always get false); the keyboard, mouse
+// and touch events that came meanwhile are dropped, as a dialog's end clears the input anyway.
+bool DialogProcess_QuitAsked() {
+    if (!DialogProcess_OnMainThread() || SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
+    return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+}
+
 // The input as a file in memory, read from its start: the dialog reads it at its own pace, and
 // a dialog that ends early cannot leave the runner writing into a closed pipe.
 int DialogProcess_InputFile(const std::string& input) {
@@ -60,22 +76,10 @@ std::vector<char*> DialogProcess_Pointers(std::vector<std::string>& texts) {
 
 } // namespace
 
-bool Dialog_TurnedOff() {
-    std::string value;
-    return Platform_GetEnv("RUNNER_NO_DIALOGS", &value) && !value.empty() && value != "0";
-}
-
-bool Dialog_QuitAsked() {
-    if (!DialogProcess_OnMainThread() || SDL_WasInit(SDL_INIT_EVENTS) == 0) return false;
-    SDL_PumpEvents();
-    SDL_FlushEvents(SDL_KEYDOWN, SDL_MULTIGESTURE);
-    return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
-}
-
 DialogProcessRun Dialog_RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                                    const std::vector<std::string>& environment, const std::string& input) {
     DialogProcessRun run;
-    if (Dialog_TurnedOff() || Dialog_QuitAsked()) return run;
+    if (DialogProcess_TurnedOff() || DialogProcess_QuitAsked()) return run;
     const std::string path = Process_Find(program.c_str());
     if (path.empty()) return run;
     // Everything the child needs is made before the fork: the runner has threads, and the child
@@ -147,7 +151,7 @@ DialogProcessRun Dialog_RunProcess(const std::string& program, const std::vector
             if (got > 0 && run.output.size() < kDialogOutputLimit)
                 run.output.append(block, std::min(size_t(got), kDialogOutputLimit - run.output.size()));
         }
-        if (look && Dialog_QuitAsked()) {
+        if (look && DialogProcess_QuitAsked()) {
             ::kill(-child, SIGKILL);
             run.ended = true;
             break;

@@ -27,11 +27,3 @@ struct DialogProcessRun {
 // be started.
 DialogProcessRun Dialog_RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                                    const std::vector<std::string>& environment, const std::string& input);
-
-// Whether the runner was asked to quit: SDL's queue holds a quit event, which is left there. Only
-// the main thread looks (other threads always get false); the keyboard, mouse and touch events
-// that came meanwhile are dropped, as a dialog's end clears the input anyway.
-bool Dialog_QuitAsked();
-
-// Whether RUNNER_NO_DIALOGS turns dialogs off.
-bool Dialog_TurnedOff();

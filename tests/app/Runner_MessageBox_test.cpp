@@ -1,6 +1,7 @@
 // The runner's message boxes end to end through the runner executable. Under an X server of the
 // test's own, a runner whose error box is open ends when it gets SIGTERM and when the window
-// system closes its window: the box goes with it, and its text is left on stderr. Headless, every
+// system closes its window: the box goes with it, and its text is left on stderr; a killed runner
+// takes its box with it too. Headless, every
 // box the runner cannot show (the built-ins' messages, questions and input boxes, the error
 // dialog, the runner's own boxes) leaves its text on stderr.
 #include "Runner_Boxes.h"
@@ -41,8 +42,8 @@ protected:
     RunnerMessageBox() : ProgramInFolderTest("runner", "runner_message_box") {}
 };
 
-// How the runner is asked to end while its box is open.
-enum class RunnerBox_End { Sigterm, WindowClosed };
+// How the runner is asked to end while its box is open, or is killed.
+enum class RunnerBox_End { Sigterm, WindowClosed, Killed };
 
 TEST_F(RunnerMessageBox, TheRunnerEndsOnSigtermAndOnTheWindowSystemsCloseWhileItsErrorBoxIsOpen) {
     if (!runner_process::XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (tools/packages.txt lists it)";
@@ -54,8 +55,10 @@ TEST_F(RunnerMessageBox, TheRunnerEndsOnSigtermAndOnTheWindowSystemsCloseWhileIt
     Write("box.win", RunnerBox_Game(RunnerBox_Number(0) + RunnerBox_Text("held open") +
                                     "call.i show_error 2\npopz.v\ncall.i game_end 0\npopz.v\n"));
     const std::string title = "Code Error";
-    for (const RunnerBox_End end : {RunnerBox_End::Sigterm, RunnerBox_End::WindowClosed}) {
-        SCOPED_TRACE(end == RunnerBox_End::Sigterm ? "SIGTERM" : "the window closed");
+    for (const RunnerBox_End end : {RunnerBox_End::Sigterm, RunnerBox_End::WindowClosed, RunnerBox_End::Killed}) {
+        SCOPED_TRACE(end == RunnerBox_End::Sigterm        ? "SIGTERM"
+                     : end == RunnerBox_End::WindowClosed ? "the window closed"
+                                                          : "SIGKILL");
         runner_boxes::BackgroundRunner runner(program, folder, {"-output", "out.txt", "-game", "box.win"},
                                               {"DISPLAY=" + server.Display(), "SDL_AUDIODRIVER=dummy",
                                                "ALSOFT_DRIVERS=null", "XDG_DATA_HOME=" + folder + "/data",
@@ -72,10 +75,15 @@ TEST_F(RunnerMessageBox, TheRunnerEndsOnSigtermAndOnTheWindowSystemsCloseWhileIt
         }
         if (end == RunnerBox_End::Sigterm) {
             runner.Signal(SIGTERM);
-        } else {
+        } else if (end == RunnerBox_End::WindowClosed) {
             const std::vector<unsigned long> game = windows.OtherWindows(title);
             ASSERT_EQ(game.size(), 1u) << "the game's window beside its box";
             windows.Close(game[0]);
+        } else {
+            runner.Signal(SIGKILL);
+            ASSERT_TRUE(runner.WaitForExit(20000));
+            EXPECT_TRUE(windows.WaitUntilGone(title, 10000)) << "the box outlived the killed runner";
+            continue;
         }
         ASSERT_TRUE(runner.WaitForExit(20000)) << "the runner still runs 20 s after it was asked to end\n"
                                                << Read("console.txt");
