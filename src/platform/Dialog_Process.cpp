@@ -153,6 +153,7 @@ DialogProcessRun Dialog_RunProcess(const std::string& program, const std::vector
         }
         if (look && DialogProcess_QuitAsked()) {
             ::kill(-child, SIGKILL);
+            ::kill(child, SIGKILL); // should its group not have been made
             run.ended = true;
             break;
         }
