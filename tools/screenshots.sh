@@ -55,7 +55,8 @@ cat > "$work/script.txt" << 'SCRIPT'
 3600 quit
 SCRIPT
 
-(cd "$work" && DISPLAY="$display" SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/data" \
+# No message box may wait for a player here: a box's text goes to the log instead.
+(cd "$work" && DISPLAY="$display" SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$work/data" RUNNER_NO_DIALOGS=1 \
     ASAN_OPTIONS=detect_leaks=0 RUNNER_INPUT_SCRIPT="$work/script.txt" "$program" > "$work/log.txt" 2>&1) ||
     { cat "$work/log.txt" >&2; exit 1; }
 

@@ -32,6 +32,7 @@
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Text.h"
 #include "platform/File_SaveArea.h"
+#include "platform/Game_OptionsIni.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Resource_Files.h"
@@ -52,6 +53,9 @@ bool Graphics_CreateMainWindow() {
 
 bool Graphics_Init() {
     const GameData& game = Game_Data();
+    // options.ini's "CreateTexturesOnDemand": the game file's pages (and the run's images) get
+    // their device textures when first used, not at load.
+    g_TextureOptions.deferred = Options_Windows().create_textures_on_demand;
     g_StartupConsole->Output("GR_D3D_Init()\n");
     if (!GR_D3D_Init(g_Window.window, game.header.width, game.header.height, game.header.info_flags,
                      Headless() || g_Window.window == nullptr)) {

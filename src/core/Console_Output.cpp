@@ -174,9 +174,18 @@ ConsoleMessageBox Console_MessageBox() {
     return s_messageBox;
 }
 
+void Console_WriteUnshownBox(const char* caption, const char* text) {
+    if (caption != nullptr) std::fprintf(stderr, "%s\n", caption);
+    std::fprintf(stderr, "%s\n", text != nullptr ? text : "");
+    std::fflush(stderr);
+}
+
 void Console_ShowMessageBox(const char* caption, const char* text) {
     if (text == nullptr) text = "";
-    if (s_messageBox != nullptr && s_messageBox(caption, text)) return;
+    if (s_messageBox == nullptr)
+        Console_WriteUnshownBox(caption, text);
+    else if (s_messageBox(caption, text))
+        return;
     if (caption != nullptr)
         g_ErrorConsole->Output("%s\n%s\n", caption, text);
     else

@@ -67,15 +67,23 @@ void Console_SetCapture(void (*capture)(const char* text));
 // Restores the defaults above and the three console pointers (for tests and restarts).
 void Console_ResetSettings();
 
+// The text of a box the runner could not show (no display, a headless run, dialogs turned off,
+// the program ending while it was open): on standard error, on a line of its own after the
+// caption when there is one. Every message box, question, input box and error dialog that is not
+// shown leaves its text here, so that none is lost.
+void Console_WriteUnshownBox(const char* caption, const char* text);
+
 // The runner's own message boxes: a failed prepare step, a constant name that is not valid, a
 // full built-in variable table, an interpreter stack overflow. The program installs the box (the
 // dialogs of the platform layer): true when it showed the text, false when it could not (no
-// display, a headless run). A null caption asks for the game's own. Not reset with the settings.
+// display, a headless run), having then left the text on standard error (Console_WriteUnshownBox).
+// A null caption asks for the game's own. Not reset with the settings.
 using ConsoleMessageBox = bool (*)(const char* caption, const char* text);
 void Console_SetMessageBox(ConsoleMessageBox show);
 ConsoleMessageBox Console_MessageBox();
-// Shows the text in the installed box; without one, or when it cannot be shown, the text goes to
-// the error console, on a line of its own after the caption when there is one.
+// Shows the text in the installed box. Without one the text is left on standard error; without
+// one, or when it cannot be shown, it is also logged on the error console, on a line of its own
+// after the caption when there is one.
 void Console_ShowMessageBox(const char* caption, const char* text);
 // At exit: the three consoles stop writing (Static_Defaults.cpp calls it in its order).
 void Console_Teardown();

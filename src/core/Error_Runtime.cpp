@@ -204,6 +204,10 @@ void Error_Display(const char* text, bool fatal) {
             bool abort = s_run.showDialog(dialog.c_str(), !fatal);
             if (abort) fatal = true;
         }
+    } else if (g_ErrorState.showErrors) {
+        // A headless run shows no dialog: the report is left where the dialog's text goes when no
+        // dialog can be shown.
+        Console_WriteUnshownBox(nullptr, text);
     }
     if (s_run.clearInput != nullptr) s_run.clearInput();
     LastText() = text;

@@ -2,8 +2,9 @@
 // login and the file pickers. A back end shows them and waits for the answer.
 //
 // The desktop back end uses zenity when it is installed (any dialog) and SDL message boxes
-// otherwise (messages and questions only); headless runs and machines without a display show
-// nothing. Tests install their own back end.
+// otherwise (messages and questions only), each in a process of its own (Dialog_Process.h);
+// headless runs, machines without a display and runs with dialogs turned off show nothing, and
+// the dialog's text goes to stderr (Dialog_Input.h). Tests install their own back end.
 #pragma once
 
 #include <string>

@@ -1,12 +1,12 @@
-// The desktop's dialogs: zenity when it is installed, SDL message boxes otherwise. zenity runs
-// as a program of its own, so its dialogs may be shown from a worker thread.
+// The desktop's dialogs: zenity when it is installed, SDL message boxes otherwise. Both run as
+// processes of their own (Dialog_Process.h), so any dialog may be shown from a worker thread.
 #include "platform/Dialog_Backend.h"
 
+#include "platform/Dialog_Box.h"
+#include "platform/Dialog_Process.h"
 #include "platform/File_System.h"
 #include "platform/Platform_Hooks.h"
 #include "platform/Shell_Process.h"
-
-#include <SDL.h>
 
 #include <cstring>
 
@@ -16,15 +16,14 @@ namespace {
 
 const DialogBackend* s_installed = nullptr;
 
-// zenity's exit code: 0 confirmed, 1 cancelled or closed; anything else (or no zenity) means
-// the dialog was not shown.
-DialogAnswer RunZenity(std::vector<std::string> arguments, std::string* output) {
-    arguments.insert(arguments.begin(), "zenity");
-    std::string captured;
-    int code = -1;
-    if (!Process_Capture(arguments, &captured, &code)) return DialogAnswer::Unavailable;
-    if (code == 1) return DialogAnswer::Cancel;
-    if (code != 0) return DialogAnswer::Unavailable;
+// zenity's exit code: 0 confirmed, 1 cancelled or closed; anything else (or no zenity, or a
+// dialog ended by a quit) means the dialog was not shown.
+DialogAnswer RunZenity(const std::vector<std::string>& arguments, std::string* output) {
+    const DialogProcessRun run = Dialog_RunProcess("zenity", arguments, {}, "");
+    if (!run.started || run.ended) return DialogAnswer::Unavailable;
+    if (run.exitCode == 1) return DialogAnswer::Cancel;
+    if (run.exitCode != 0) return DialogAnswer::Unavailable;
+    std::string captured = run.output;
     if (!captured.empty() && captured.back() == '\n') captured.pop_back();
     if (output != nullptr) *output = captured;
     return DialogAnswer::Ok;
@@ -43,9 +42,9 @@ DialogAnswer Message(const char* caption, const char* text) {
     if (!Dialog_HasDisplay()) return DialogAnswer::Unavailable;
     if (HasZenity())
         return RunZenity({"--info", "--no-markup", "--title=" + Text(caption), "--text=" + Text(text)}, nullptr);
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, Text(caption).c_str(), Text(text).c_str(), nullptr) == 0
-               ? DialogAnswer::Ok
-               : DialogAnswer::Unavailable;
+    const DialogBoxButton ok = {0, "OK", true, true};
+    return Dialog_ShowBox(false, caption, text, &ok, 1) == DIALOG_BOX_NOT_SHOWN ? DialogAnswer::Unavailable
+                                                                                : DialogAnswer::Ok;
 }
 
 DialogAnswer Question(const char* caption, const char* text) {
@@ -55,20 +54,9 @@ DialogAnswer Question(const char* caption, const char* text) {
                           "--title=" + Text(caption), "--text=" + Text(text)},
                          nullptr);
     }
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
-        {0, 0, "No"},
-    };
-    const std::string title = Text(caption);
-    const std::string message = Text(text);
-    SDL_MessageBoxData box{};
-    box.flags = SDL_MESSAGEBOX_INFORMATION;
-    box.title = title.c_str();
-    box.message = message.c_str();
-    box.numbuttons = 2;
-    box.buttons = buttons;
-    int chosen = 0;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0) return DialogAnswer::Unavailable;
+    const DialogBoxButton buttons[] = {{1, "Yes", true, false}, {0, "No", false, false}};
+    const int chosen = Dialog_ShowBox(false, caption, text, buttons, 2);
+    if (chosen == DIALOG_BOX_NOT_SHOWN) return DialogAnswer::Unavailable;
     return chosen == 1 ? DialogAnswer::Ok : DialogAnswer::Cancel;
 }
 
@@ -117,13 +105,10 @@ DialogAnswer File(bool save, const char* filter, const char* name, const char* f
 
 const DialogBackend kDesktop = {&Message, &Question, &Input, &Login, &File, true};
 
-// Without zenity the SDL boxes must run on the main thread.
-const DialogBackend kDesktopMainThread = {&Message, &Question, &Input, &Login, &File, false};
-
 } // namespace
 
 const DialogBackend& Dialog_DesktopBackend() {
-    return HasZenity() ? kDesktop : kDesktopMainThread;
+    return kDesktop;
 }
 
 const DialogBackend& Dialog_Backend() {

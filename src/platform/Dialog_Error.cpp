@@ -1,27 +1,20 @@
 #include "platform/Dialog_Error.h"
 
-#include "platform/Dialog_Backend.h"
+#include "core/Console_Output.h"
+#include "platform/Dialog_Box.h"
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
 
+// Return and Escape choose the first button (Abort).
 int SdlBox(const char* title, const char* text, const int* ids, const char* const* labels, int count) {
-    if (!Dialog_HasDisplay()) return -1;
-    SDL_MessageBoxButtonData buttons[4];
-    for (int i = 0; i < count && i < 4; ++i) buttons[i] = {0, ids[i], labels[i]};
-    buttons[0].flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    SDL_MessageBoxData box{};
-    box.flags = SDL_MESSAGEBOX_ERROR;
-    box.title = title;
-    box.message = text;
-    box.numbuttons = count;
-    box.buttons = buttons;
-    int chosen = -1;
-    return SDL_ShowMessageBox(&box, &chosen) == 0 ? chosen : -1;
+    DialogBoxButton buttons[4];
+    for (int i = 0; i < count && i < 4; ++i) buttons[i] = {ids[i], labels[i], i == 0, i == 0};
+    const int chosen = Dialog_ShowBox(true, title, text, buttons, count < 4 ? count : 4);
+    return chosen >= 0 ? chosen : -1;
 }
 
 void SdlClipboard(const char* text) {
@@ -65,8 +58,7 @@ int ErrorDialog_Show(const char* text, bool canIgnore) {
             return 0;
         } else {
             // No box: the text goes where it can be read.
-            std::fprintf(stderr, "%s\n", shown.c_str());
-            std::fflush(stderr);
+            Console_WriteUnshownBox(nullptr, shown.c_str());
             return 0;
         }
     }

@@ -1,6 +1,7 @@
 // The runtime error dialog ("Code Error"): the report's text with Abort, Ignore (when the error
 // allows going on), Copy (the text to the clipboard) and Clear (forget the text). Copy and Clear
-// keep the dialog open. Shown as an SDL message box; without a display the text goes to stderr.
+// keep the dialog open. Shown as an SDL message box (Dialog_Box.h); when it cannot be shown the
+// text goes to stderr (Console_WriteUnshownBox).
 #pragma once
 
 #include <string>

@@ -74,13 +74,31 @@ namespace {
 std::deque<int32_t> s_queue;
 std::shared_ptr<DialogJob> s_openJob;
 
+// The back end's message, question and input boxes; a box that cannot be shown leaves its text
+// on stderr.
+DialogAnswer MessageAnswer(const DialogBackend& backend, const char* caption, const char* text) {
+    const DialogAnswer answer = backend.message != nullptr ? backend.message(caption, text) : DialogAnswer::Unavailable;
+    if (answer == DialogAnswer::Unavailable) Console_WriteUnshownBox(caption, text);
+    return answer;
+}
+
 DialogAnswer QuestionAnswer(const DialogBackend& backend, const char* caption, const char* prompt) {
     const DialogAnswer answer =
         backend.question != nullptr ? backend.question(caption, prompt) : DialogAnswer::Unavailable;
     if (answer != DialogAnswer::Unavailable) {
         g_DebugConsole->Output(answer == DialogAnswer::Ok ? "Finished dialog - IDOK\n"
                                                           : "Finished dialog - IDCANCEL\n");
+    } else {
+        Console_WriteUnshownBox(caption, prompt);
     }
+    return answer;
+}
+
+DialogAnswer InputAnswer(const DialogBackend& backend, const char* caption, const char* prompt, const char* defaultText,
+                         std::string* typed) {
+    const DialogAnswer answer =
+        backend.input != nullptr ? backend.input(caption, prompt, defaultText, typed) : DialogAnswer::Unavailable;
+    if (answer == DialogAnswer::Unavailable) Console_WriteUnshownBox(caption, prompt);
     return answer;
 }
 
@@ -90,19 +108,15 @@ DialogResult RunDialog(DialogKind kind, const std::string& text1, const std::str
     switch (kind) {
     case DialogKind::String: {
         std::string typed;
-        if (backend.input != nullptr &&
-            backend.input(text1.c_str(), text2.c_str(), text3.c_str(), &typed) == DialogAnswer::Ok) {
+        if (InputAnswer(backend, text1.c_str(), text2.c_str(), text3.c_str(), &typed) == DialogAnswer::Ok)
             result = {1, typed, ""};
-        }
         break;
     }
     case DialogKind::Question:
         if (QuestionAnswer(backend, text1.c_str(), text2.c_str()) == DialogAnswer::Ok) result = {1, "1", ""};
         break;
     case DialogKind::Message:
-        if (backend.message != nullptr && backend.message(text1.c_str(), text2.c_str()) != DialogAnswer::Unavailable) {
-            result = {1, "OK", ""};
-        }
+        if (MessageAnswer(backend, text1.c_str(), text2.c_str()) != DialogAnswer::Unavailable) result = {1, "OK", ""};
         break;
     case DialogKind::Login: {
         std::string user;
@@ -240,10 +254,8 @@ int32_t ProcessLogin(HTTP_REQ_CONTEXT* record, void*, int32_t* mapId) {
 
 bool Dialog_InputQuery(const char* caption, const char* prompt, const char* defaultText, std::string* result) {
     Platform_LeaveFullScreen();
-    const DialogBackend& backend = Dialog_Backend();
     std::string typed;
-    const DialogAnswer answer =
-        backend.input != nullptr ? backend.input(caption, prompt, defaultText, &typed) : DialogAnswer::Unavailable;
+    const DialogAnswer answer = InputAnswer(Dialog_Backend(), caption, prompt, defaultText, &typed);
     if (answer == DialogAnswer::Cancel) return false;
     if (result != nullptr) *result = answer == DialogAnswer::Ok ? typed : (defaultText != nullptr ? defaultText : "");
     return true;
@@ -257,8 +269,7 @@ bool Dialog_Question(const char* caption, const char* prompt) {
 
 bool Platform_ShowMessage(const char* caption, const char* text) {
     Platform_LeaveFullScreen();
-    const DialogBackend& backend = Dialog_Backend();
-    return backend.message != nullptr && backend.message(caption, text) != DialogAnswer::Unavailable;
+    return MessageAnswer(Dialog_Backend(), caption, text) != DialogAnswer::Unavailable;
 }
 
 int32_t AsyncDialog_GetString(const char* caption, const char* prompt, const char* defaultText) {

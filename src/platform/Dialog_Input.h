@@ -22,12 +22,16 @@ enum class DialogKind : int32_t { String = 0, Question = 1, Message = 2, Login =
 // Each modal dialog first leaves full screen (the platform hook), so that it shows over the
 // window.
 //
+// A message, question or input box that cannot be shown (no display, a headless run, dialogs
+// turned off, the program ending) leaves its caption and text on stderr (Console_WriteUnshownBox),
+// the asynchronous ones too; a login's texts are never written.
+//
 // Modal: true on OK, the answer replacing `result`; false on Cancel (`result` unchanged). A
 // dialog that cannot be shown counts as OK with the default text.
 bool Dialog_InputQuery(const char* caption, const char* prompt, const char* defaultText, std::string* result);
 // True for Yes; a dialog that cannot be shown counts as Yes.
 bool Dialog_Question(const char* caption, const char* prompt);
-// A message with OK: false when it cannot be shown (nothing is shown then).
+// A message with OK: false when it cannot be shown.
 bool Platform_ShowMessage(const char* caption, const char* text);
 
 // Asynchronous: each queues a request and gives its id.

@@ -127,64 +127,24 @@ bool Process_Start(const std::vector<std::string>& argv, const char* folder, boo
     return started;
 }
 
-bool Process_Capture(const std::vector<std::string>& argv, std::string* output, int* exitCode, size_t limit) {
-    if (exitCode != nullptr) *exitCode = -1;
-    if (output != nullptr) output->clear();
-    if (argv.empty() || argv[0].empty()) return false;
-    std::vector<char*> pointers;
-    for (const std::string& part : argv) pointers.push_back(const_cast<char*>(part.c_str()));
-    pointers.push_back(nullptr);
-    int report[2];
-    int captured[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return false;
-    if (::pipe2(captured, O_CLOEXEC) != 0) {
-        ::close(report[0]);
-        ::close(report[1]);
-        return false;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(report[0]);
-        ::dup2(captured[1], STDOUT_FILENO);
-        ExecOrReport(pointers, nullptr, report[1]);
-    }
-    ::close(report[1]);
-    ::close(captured[1]);
-    if (child < 0) {
-        ::close(report[0]);
-        ::close(captured[0]);
-        return false;
-    }
-    const bool started = ReadExecReport(report[0]);
-    char block[4096];
-    ssize_t got;
-    while ((got = ::read(captured[0], block, sizeof block)) != 0) {
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (output != nullptr && output->size() < limit) {
-            output->append(block, std::min(static_cast<size_t>(got), limit - output->size()));
-        }
-    }
-    ::close(captured[0]);
-    const int code = WaitFor(child, false);
-    if (exitCode != nullptr && started) *exitCode = code;
-    return started;
-}
-
-bool Process_IsInPath(const char* program) {
+std::string Process_Find(const char* program) {
+    if (program == nullptr || program[0] == '\0') return "";
+    if (std::strchr(program, '/') != nullptr) return IsExecutableFile(program) ? program : "";
     std::string path;
-    if (program == nullptr || program[0] == '\0' || !Platform_GetEnv("PATH", &path)) return false;
+    if (!Platform_GetEnv("PATH", &path)) return "";
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find(':', start);
         if (end == std::string::npos) end = path.size();
-        const std::string folder = end > start ? path.substr(start, end - start) : ".";
-        if (IsExecutableFile((folder + "/" + program).c_str())) return true;
+        const std::string candidate = (end > start ? path.substr(start, end - start) : ".") + "/" + program;
+        if (IsExecutableFile(candidate.c_str())) return candidate;
         start = end + 1;
     }
-    return false;
+    return "";
+}
+
+bool Process_IsInPath(const char* program) {
+    return program != nullptr && std::strchr(program, '/') == nullptr && !Process_Find(program).empty();
 }
 
 bool Shell_RunProgram(const char* program, const char* arguments, const char* folder, bool wait) {

@@ -19,10 +19,9 @@ std::vector<std::string> Shell_SplitCommandLine(const std::string& line);
 // and stores its exit code (-1 when it did not exit normally). False when it could not start.
 bool Process_Start(const std::vector<std::string>& argv, const char* folder, bool wait, int* exitCode = nullptr);
 
-// Starts argv[0] (searched in PATH), waits for it and gives its standard output (at most
-// `limit` bytes are kept) and exit code (-1 when it did not exit normally). False when it could
-// not start.
-bool Process_Capture(const std::vector<std::string>& argv, std::string* output, int* exitCode, size_t limit = 1 << 20);
+// The path of a program: itself when it names a folder and may be run, else the first match in
+// PATH; "" when there is none.
+std::string Process_Find(const char* program);
 // Whether a program of that name is found in PATH.
 bool Process_IsInPath(const char* program);
 

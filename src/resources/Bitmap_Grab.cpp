@@ -59,6 +59,9 @@ int32_t Bitmap_PageScale(const TPageEntry& entry) {
 
 CBitmap32* Bitmap_FromPageEntry(const TPageEntry& entry) {
     STexture* texture = GR_Texture_Get(entry.texture);
+    // A page not made yet (kept for its first use, or flushed) is decoded and given to the device
+    // now: what is read back is always the page's image.
+    GR_Tex_EnsureCreated(texture);
     uint8_t* pixels = texture && entry.width > 0 && entry.height > 0
                           ? GR_ReadTexture2(texture, entry.x, entry.y, entry.width, entry.height)
                           : nullptr;

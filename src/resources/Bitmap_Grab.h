@@ -22,6 +22,7 @@ TBitmap* Bitmap_FromPixels(const uint8_t* pixels, int32_t width, int32_t height)
 int32_t Bitmap_PageScale(const TPageEntry& entry);
 // The image a page entry stands for, read back from its texture page at the page's scale: a
 // bitmap of the untrimmed size divided by the scale (at least 1 x 1), transparent black where the
-// entry was trimmed, the read rectangle at the target offset divided by the scale. Null when the
-// page cannot be read.
+// entry was trimmed, the read rectangle at the target offset divided by the scale. A page that has
+// no device texture yet (made on first use, or flushed) is made first. Null when the page cannot
+// be read.
 CBitmap32* Bitmap_FromPageEntry(const TPageEntry& entry);

@@ -130,8 +130,8 @@ TEST_F(RunnerCarry, APersistentInstanceGetsEveryEventInEveryRoomItIsCarriedTo) {
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not report a display";
     Write("carry.win", CarryGame());
     const RunResult result = RunRunner(program, folder, {"-manualvsync", "-output", "out.txt", "-game", "carry.win"},
-                                       {"DISPLAY=" + server.Display(), "SDL_AUDIODRIVER=dummy", "CARRY_ROOMS=1,0,2,0,2",
-                                        "XDG_DATA_HOME=" + folder + "/data",
+                                       {"DISPLAY=" + server.Display(), "RUNNER_NO_DIALOGS=1", "SDL_AUDIODRIVER=dummy",
+                                        "CARRY_ROOMS=1,0,2,0,2", "XDG_DATA_HOME=" + folder + "/data",
                                         // The desktop libraries under the window keep blocks until exit.
                                         "ASAN_OPTIONS=detect_leaks=0"});
     const std::string logged = result.output + Read("out.txt");

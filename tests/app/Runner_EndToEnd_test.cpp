@@ -287,7 +287,7 @@ TEST_F(CompiledGameEndToEnd, UnderAnXServerTheGameRunsFramesUntilItEndsItself) {
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not report a display";
     const RunResult result =
         RunRunner(game, folder, {"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "counter.win"},
-                  {"DISPLAY=" + server.Display(), "E2E_GAME_STEPS=20", "SDL_AUDIODRIVER=dummy",
+                  {"DISPLAY=" + server.Display(), "RUNNER_NO_DIALOGS=1", "E2E_GAME_STEPS=20", "SDL_AUDIODRIVER=dummy",
                    "XDG_DATA_HOME=" + folder + "/data",
                    // The desktop libraries under the window (D-Bus, the GL driver) keep
                    // blocks until exit; leak checks stay with the headless runs.

@@ -75,11 +75,12 @@ TEST_F(RunnerLayers, InstancesChangeLayerAndDepthDeactivateAndComeBackFromASaved
     if (!XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (tools/packages.txt lists it)";
     XvfbServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not report a display";
-    const runner_process::RunResult loaded = RunRunner(
-        program, folder, {"-output", "out2.txt", "-game", "layers.win"},
-        {"DISPLAY=" + server.Display(), "SDL_AUDIODRIVER=dummy", "LAYERS_LOAD=1", "XDG_DATA_HOME=" + folder + "/data",
-         // The desktop libraries under the window keep blocks until exit.
-         "ASAN_OPTIONS=detect_leaks=0"});
+    const runner_process::RunResult loaded =
+        RunRunner(program, folder, {"-output", "out2.txt", "-game", "layers.win"},
+                  {"DISPLAY=" + server.Display(), "RUNNER_NO_DIALOGS=1", "SDL_AUDIODRIVER=dummy", "LAYERS_LOAD=1",
+                   "XDG_DATA_HOME=" + folder + "/data",
+                   // The desktop libraries under the window keep blocks until exit.
+                   "ASAN_OPTIONS=detect_leaks=0"});
     const std::string loaded_log = loaded.output + Read("out2.txt");
     ASSERT_EQ(loaded.exitCode, 0) << loaded_log;
     EXPECT_NE(loaded.output.find("layers: load queued\n"), std::string::npos) << loaded.output;

@@ -151,9 +151,9 @@ TEST_F(RunnerNetworkEndToEnd, AGameTalksToTheTestOverASocketAndHttp) {
 
     const runner_process::RunResult result = runner_process::RunRunner(
         program, folder, {"-output", "out.txt", "-game", "net.win"},
-        {"DISPLAY=" + display.Display(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder + "/data",
-         "E2E_NET_PORT=" + std::to_string(loopback::BoundPort(listener)), "E2E_HTTP_URL=" + server.Url("/hello"),
-         "ASAN_OPTIONS=detect_leaks=0"});
+        {"DISPLAY=" + display.Display(), "RUNNER_NO_DIALOGS=1", "SDL_AUDIODRIVER=dummy",
+         "XDG_DATA_HOME=" + folder + "/data", "E2E_NET_PORT=" + std::to_string(loopback::BoundPort(listener)),
+         "E2E_HTTP_URL=" + server.Url("/hello"), "ASAN_OPTIONS=detect_leaks=0"});
     peer.join();
     close(listener);
     const std::string logged = result.output + Read("out.txt");

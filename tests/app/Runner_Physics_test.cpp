@@ -32,13 +32,13 @@ TEST_F(PhysicsEndToEnd, TheDebugViewAndTheParticlesMatchTheGoldenImage) {
     if (!XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (tools/packages.txt lists it)";
     XvfbServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not report a display";
-    const RunResult result =
-        RunRunner(program, folder, {"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "physics.win"},
-                  {"DISPLAY=" + server.Display(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder + "/data",
-                   "RUNNER_INPUT_SCRIPT=" + folder + "/script.txt", "PHYSICS_GAME_STEPS=260",
-                   // The desktop libraries under the window keep blocks until exit.
-                   "ASAN_OPTIONS=detect_leaks=0"},
-                  180);
+    const RunResult result = RunRunner(
+        program, folder, {"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "physics.win"},
+        {"DISPLAY=" + server.Display(), "RUNNER_NO_DIALOGS=1", "SDL_AUDIODRIVER=dummy",
+         "XDG_DATA_HOME=" + folder + "/data", "RUNNER_INPUT_SCRIPT=" + folder + "/script.txt", "PHYSICS_GAME_STEPS=260",
+         // The desktop libraries under the window keep blocks until exit.
+         "ASAN_OPTIONS=detect_leaks=0"},
+        180);
     const std::string logged = result.output + Read("out.txt") + Read("debug.txt");
     ASSERT_EQ(result.exitCode, 0) << logged;
     EXPECT_NE(logged.find("OpenGL 3.3 core"), std::string::npos) << logged;

@@ -34,7 +34,8 @@ TEST_F(RoomDrawEndToEnd, TheWindowShowsTheRoomThroughItsViewWithTheGui) {
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not report a display";
     const RunResult result =
         RunRunner(program, folder, {"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "room.win"},
-                  {"DISPLAY=" + server.Display(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder + "/data",
+                  {"DISPLAY=" + server.Display(), "RUNNER_NO_DIALOGS=1", "SDL_AUDIODRIVER=dummy",
+                   "XDG_DATA_HOME=" + folder + "/data",
                    // The desktop libraries under the window keep blocks until exit.
                    "ASAN_OPTIONS=detect_leaks=0"});
     const std::string logged = result.output + Read("out.txt") + Read("debug.txt");

@@ -259,7 +259,8 @@ TEST_F(RunnerShaders, ProgramsPastTheCompilersBoundsAreRefusedAtLoadAndTheGameRu
     Write("debug.txt", std::string());
     const runner_process::RunResult drawn =
         RunMeasured({"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "hostile.win"},
-                    {"DISPLAY=" + server.Display(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder + "/data",
+                    {"DISPLAY=" + server.Display(), "RUNNER_NO_DIALOGS=1", "SDL_AUDIODRIVER=dummy",
+                     "XDG_DATA_HOME=" + folder + "/data",
                      // The desktop libraries under the window keep blocks until exit.
                      "ASAN_OPTIONS=detect_leaks=0"},
                     &largest);

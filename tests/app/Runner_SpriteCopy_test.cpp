@@ -3,7 +3,8 @@
 // copies made with sprite_duplicate and sprite_assign of a sprite added at run time and of
 // sprites whose frames lie on the game file's texture page, some after their source was deleted,
 // one with frames merged in. The window saved through screen_save shows every frame with the
-// pixels of the image it was copied from.
+// pixels of the image it was copied from, also when the game file's pages get their textures
+// only when first used (options.ini's CreateTexturesOnDemand).
 #include "Runner_Process.h"
 #include "programs/Runner_SpriteCopyLayout.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -157,19 +159,41 @@ protected:
         Write("copies.win", CopyGame());
         Write(copies::kStripFile, StripPng());
     }
+    // Runs the game on the display and checks what it printed, logged and drew.
+    void CheckCopies(const std::string& display, bool onDemand);
 };
 
+// Twice: with the game file's pages made into textures at load, and with options.ini holding them
+// back until their first use, so that the copies made in the first Create read pages that have no
+// texture yet.
 TEST_F(SpriteCopyEndToEnd, CopiesOfRunTimeAndGameFileSpritesDrawTheirSourcesFrames) {
     if (!XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (tools/packages.txt lists it)";
     XvfbServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not report a display";
-    // -noerrors: the refused merge is reported on the error console, with no dialog to wait on.
+    for (const bool onDemand : {false, true}) {
+        SCOPED_TRACE(onDemand ? "pages made on first use" : "pages made at load");
+        std::filesystem::remove_all(folder + "/data");
+        std::filesystem::remove(folder + "/out.txt");
+        std::filesystem::remove(folder + "/debug.txt");
+        if (onDemand)
+            Write("options.ini", std::string("[Windows]\nCreateTexturesOnDemand=1\n"));
+        else
+            std::filesystem::remove(folder + "/options.ini");
+        CheckCopies(server.Display(), onDemand);
+    }
+}
+
+void SpriteCopyEndToEnd::CheckCopies(const std::string& display, bool onDemand) {
+    // No dialogs: the game's options turn error dialogs on once it is loaded ("-noerrors" holds
+    // only until then), and the refused merge would wait in an open box; without one its report
+    // goes to the error console, its text to stderr.
     const RunResult result = runner_process::RunRunner(
-        program, folder, {"-noerrors", "-output", "out.txt", "-debugoutput", "debug.txt", "-game", "copies.win"},
-        {"DISPLAY=" + server.Display(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder + "/data",
+        program, folder, {"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "copies.win"},
+        {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder + "/data", "RUNNER_NO_DIALOGS=1",
          // The desktop libraries under the window keep blocks until exit.
          "ASAN_OPTIONS=detect_leaks=0"});
     const std::string logged = result.output + Read("out.txt") + Read("debug.txt");
+    EXPECT_EQ(logged.find("options.ini Exists") != std::string::npos, onDemand) << logged;
     ASSERT_EQ(result.exitCode, 0) << logged;
     EXPECT_NE(logged.find("OpenGL 3.3 core"), std::string::npos) << logged;
     // Slots 0 and 1 are the game file's; the strip's two loads, the copies and the deleted copies

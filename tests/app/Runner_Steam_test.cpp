@@ -139,8 +139,8 @@ TEST_F(SteamEndToEnd, TheFrameLoopTicksSteamSoItsCallbacksArrive) {
     PlaceFakeLibrary();
     Write("frames.win", SteamE2E_CounterGame(480));
     const RunResult result = RunRunner(program, folder, {"-debugoutput", "debug.txt", "-game", "frames.win"},
-                                       {"DISPLAY=" + server.Display(), "E2E_GAME_STEPS=5", "SDL_AUDIODRIVER=dummy",
-                                        "XDG_DATA_HOME=" + folder + "/data",
+                                       {"DISPLAY=" + server.Display(), "RUNNER_NO_DIALOGS=1", "E2E_GAME_STEPS=5",
+                                        "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder + "/data",
                                         // The desktop libraries under the window keep blocks until exit.
                                         "ASAN_OPTIONS=detect_leaks=0"});
     debug = Read("debug.txt");

@@ -187,7 +187,7 @@ TEST_F(RunnerWiring, OnTheGLDeviceConstantsPixelsAndSurfaceBuffersAreThePartsVal
     WriteGame(false);
     const runner_process::RunResult result = runner_process::RunRunner(
         program, folder, {"-output", "out.txt", "-debugoutput", "debug.txt", "-game", "wiring.win"},
-        {"DISPLAY=" + server->Display(), "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
+        {"DISPLAY=" + server->Display(), "RUNNER_NO_DIALOGS=1", "SDL_AUDIODRIVER=dummy", "ALSOFT_DRIVERS=null",
          "XDG_DATA_HOME=" + folder + "/data", "ASAN_OPTIONS=detect_leaks=0"});
     const std::string out = Read("out.txt");
     ASSERT_EQ(result.exitCode, 0) << result.output << out;

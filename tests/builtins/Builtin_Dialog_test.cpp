@@ -197,6 +197,34 @@ TEST_F(DialogBuiltins, ADialogThatCannotBeShownAnswersAsCancelledAndTheQueueMove
     EXPECT_EQ(s_events[1].at("result"), "next");
 }
 
+// Every box that cannot be shown leaves its caption and text on stderr, the asynchronous ones as
+// they open; a login's user name and password are never written.
+TEST_F(DialogBuiltins, BoxesThatCannotBeShownLeaveTheirTextOnStderr) {
+    struct Case {
+        const char* builtin;
+        std::vector<RValue> args;
+        const char* onStderr;
+    };
+    const Case cases[] = {
+        {"show_message", {Str("a#b")}, "Shooter\na\rb\n"},
+        {"show_question", {Num(12)}, "Shooter\n12\n"},
+        {"get_string", {Str("Name?"), Str("anon")}, "Shooter\nName?\n"},
+        {"get_integer", {Str("Count?"), Num(3)}, "Shooter\nCount?\n"},
+        {"show_message_async", {Str("later")}, "Shooter\nlater\n"},
+        {"show_question_async", {Str("sure?")}, "Shooter\nsure?\n"},
+        {"get_string_async", {Str("Who?"), Str("me")}, "Shooter\nWho?\n"},
+        {"get_login_async", {Str("user"), Str("secret")}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.builtin);
+        testing::internal::CaptureStderr();
+        Call(c.builtin, c.args);
+        Stage();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.onStderr);
+    }
+    EXPECT_EQ(s_script.shown.size(), 8u) << "each box was asked for";
+}
+
 // A back end that runs on a worker thread: the game goes on while the dialog is open.
 std::mutex s_release;
 std::condition_variable s_released;

@@ -36,6 +36,16 @@ protected:
     double Number(const BuiltinImplList& list, const char* name, std::vector<double> args) {
         return CallNumber(list, name, draw_test::Numbers(args));
     }
+    // A texture page of the R, G, B, A pixels, with textures made on first use: its texture id,
+    // whose record has no device texture yet (it reads the page's PNG, kept here, when made).
+    int32_t DeferredPage(const std::vector<uint8_t>& rgba, int32_t width, int32_t height) {
+        g_TextureOptions.deferred = true;
+        std::string png;
+        EXPECT_TRUE(GR_EncodePNG(rgba.data(), width, height, &png));
+        m_page.assign(png.begin(), png.end());
+        return GR_Texture_CreateFromPage(m_page.data(), m_page.size());
+    }
+    std::vector<uint8_t> m_page;
     const BuiltinImplList m_sprites = ResourceSprite_Builtins();
     const BuiltinImplList m_backgrounds = ResourceBackground_Builtins();
     const BuiltinImplList m_members = ResourceMembers_Builtins();
@@ -131,12 +141,7 @@ TEST_F(ResourceMembers, SpriteKindsAndMissingSpritesAreRefusedWithTheirTexts) {
 }
 
 TEST_F(ResourceMembers, PrefetchLoadsAndFlushReleasesDeferredTextures) {
-    g_TextureOptions.deferred = true;
-    std::vector<uint8_t> rgba(8 * 8 * 4, 0xFF);
-    std::string png;
-    ASSERT_TRUE(GR_EncodePNG(rgba.data(), 8, 8, &png));
-    std::vector<uint8_t> data(png.begin(), png.end());
-    const int32_t id = GR_Texture_CreateFromPage(data.data(), data.size());
+    const int32_t id = DeferredPage(std::vector<uint8_t>(8 * 8 * 4, 0xFF), 8, 8);
     ASSERT_GE(id, 0);
     STexture* texture = GR_Texture_Get(id);
     ASSERT_NE(texture, nullptr);
@@ -177,6 +182,53 @@ TEST_F(ResourceMembers, PrefetchLoadsAndFlushReleasesDeferredTextures) {
     EXPECT_EQ(Number(m_sprites, "sprite_prefetch_multi", {3}), -1);
     EXPECT_EQ(m_consoles.debug.text, "sprite_prefetch_multi: parameter should be array of sprite indices\n");
     Sprite_Data(m_index)->page_entries.clear();
+}
+
+// A copy of a sprite whose frames lie on a page reads the page back even when the page has no
+// device texture yet (made on first use, or flushed): the read makes it, and the copy owns its
+// frames with the page's pixels.
+TEST_F(ResourceMembers, CopiesOfSpritesOnPagesNotMadeYetOwnThePagesPixels) {
+    std::vector<uint8_t> rgba;
+    for (uint32_t i = 0; i < 16 * 8; ++i) rgba.insert(rgba.end(), {uint8_t(i), uint8_t(2 * i), 0x40, 0xFF});
+    const int32_t id = DeferredPage(rgba, 16, 8);
+    ASSERT_GE(id, 0);
+    STexture* texture = GR_Texture_Get(id);
+    ASSERT_NE(texture, nullptr);
+    // Frame f is the page's 8 x 8 square at (8 f, 0).
+    TPageEntry entries[2] = {{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, int16_t(id)}, {8, 0, 8, 8, 0, 0, 8, 8, 8, 8, int16_t(id)}};
+    CSprite* source = Sprite_Data(m_index);
+    source->width = source->height = 8;
+    source->page_entries = {&entries[0], &entries[1]};
+    for (const char* state : {"never made", "flushed"}) {
+        SCOPED_TRACE(state);
+        if (std::string(state) == "flushed") {
+            Number(m_sprites, "sprite_prefetch", {double(m_index)});
+            ASSERT_NE(texture->texture, nullptr);
+            Number(m_sprites, "sprite_flush", {double(m_index)});
+        }
+        ASSERT_EQ(texture->texture, nullptr);
+        const double copy = Number(m_sprites, "sprite_duplicate", {double(m_index)});
+        EXPECT_NE(texture->texture, nullptr) << "the read made the page";
+        const CSprite* made = Sprite_Data(int32_t(copy));
+        ASSERT_NE(made, nullptr);
+        EXPECT_FALSE(made->HasSharedPageEntries());
+        for (int32_t frame = 0; frame < 2; ++frame) {
+            const Sprite_FrameBitmap* bitmap = made->GetFrameBitmap(frame);
+            ASSERT_NE(bitmap, nullptr) << "frame " << frame;
+            ASSERT_EQ(bitmap->pixels.size(), 64u);
+            int32_t wrong = 0;
+            for (int32_t y = 0; y < 8; ++y)
+                for (int32_t x = 0; x < 8; ++x) {
+                    const uint32_t i = uint32_t(y * 16 + 8 * frame + x);
+                    // B, G, R, A bytes in memory: 0xAARRGGBB.
+                    const uint32_t expected = 0xFF000000u | (i & 0xFF) << 16 | (2 * i & 0xFF) << 8 | 0x40u;
+                    if (bitmap->pixels[size_t(y * 8 + x)] != expected) ++wrong;
+                }
+            EXPECT_EQ(wrong, 0) << "frame " << frame;
+        }
+        Number(m_sprites, "sprite_flush", {double(m_index)});
+    }
+    source->page_entries.clear();
 }
 
 TEST_F(ResourceMembers, BackgroundsMadeByScriptsAndTheirFlush) {

@@ -240,30 +240,39 @@ bool ConsoleBox_CannotShow(const char* caption, const char* text) {
 }
 } // namespace
 
+// Without a box the text is also left on stderr; a box that cannot show it leaves it there itself.
 TEST(ConsoleMessageBox, TheTextGoesToTheErrorConsoleUnlessTheBoxShowedIt) {
     struct Case {
         ConsoleMessageBox box;
         const char* caption;
         std::vector<std::string> asked;
         const char* logged;
+        const char* onStderr;
     };
     const Case cases[] = {
-        {nullptr, "Stack overflow...", {}, "Stack overflow...\nscr_deep\n"},
-        {nullptr, nullptr, {}, "scr_deep\n"},
-        {ConsoleBox_Shows, "Stack overflow...", {"Stack overflow...|scr_deep"}, ""},
-        {ConsoleBox_Shows, nullptr, {"(game)|scr_deep"}, ""},
-        {ConsoleBox_CannotShow, "Stack overflow...", {"Stack overflow...|scr_deep"}, "Stack overflow...\nscr_deep\n"},
-        {ConsoleBox_CannotShow, nullptr, {"(game)|scr_deep"}, "scr_deep\n"},
+        {nullptr, "Stack overflow...", {}, "Stack overflow...\nscr_deep\n", "Stack overflow...\nscr_deep\n"},
+        {nullptr, nullptr, {}, "scr_deep\n", "scr_deep\n"},
+        {ConsoleBox_Shows, "Stack overflow...", {"Stack overflow...|scr_deep"}, "", ""},
+        {ConsoleBox_Shows, nullptr, {"(game)|scr_deep"}, "", ""},
+        {ConsoleBox_CannotShow,
+         "Stack overflow...",
+         {"Stack overflow...|scr_deep"},
+         "Stack overflow...\nscr_deep\n",
+         ""},
+        {ConsoleBox_CannotShow, nullptr, {"(game)|scr_deep"}, "scr_deep\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption != nullptr ? c.caption : "no caption");
         ConsoleCapture console;
         s_consoleBoxes.clear();
         Console_SetMessageBox(c.box);
+        testing::internal::CaptureStderr();
         Console_ShowMessageBox(c.caption, "scr_deep");
+        const std::string onStderr = testing::internal::GetCapturedStderr();
         Console_SetMessageBox(nullptr);
         EXPECT_EQ(s_consoleBoxes, c.asked);
         EXPECT_EQ(console.error.text, c.logged);
+        EXPECT_EQ(onStderr, c.onStderr);
     }
 }
 

@@ -173,16 +173,25 @@ TEST_F(ErrorReport, AbortOnAllErrorsMakesEveryReportFatal) {
               (std::vector<std::string>{"leave full screen", "dialog without Ignore", "clear input", "end game -400"}));
 }
 
+// Headless, the dialog's text is left on stderr instead; with error dialogs off nothing is.
 TEST_F(ErrorReport, HeadlessOrHiddenErrorsShowNoDialog) {
     g_ErrorState.headless = true;
+    testing::internal::CaptureStderr();
     Error_Display("logged only", false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "logged only\n");
     EXPECT_EQ(s_events, std::vector<std::string>{"clear input"});
     EXPECT_EQ(console_.text, "ERROR!!! :: logged only\n");
     g_ErrorState.headless = false;
     g_ErrorState.showErrors = false;
     s_events.clear();
+    testing::internal::CaptureStderr();
     Error_Display("still logged", false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(s_events, (std::vector<std::string>{"leave full screen", "clear input"}));
+    g_ErrorState.headless = true;
+    testing::internal::CaptureStderr();
+    Error_Display("hidden headless too", false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(ErrorReport, TheCatchFlagOnlyFlagsTheError) {

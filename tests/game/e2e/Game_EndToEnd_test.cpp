@@ -134,9 +134,9 @@ protected:
     runner_process::RunResult Play(const Script& script, const std::string& hashFile, const std::string& runWith) {
         Write("script.txt", script.Text());
         const std::vector<std::string> environment = {
-            "DISPLAY=" + server_->Display(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder + "/data",
-            "RUNNER_INPUT_SCRIPT=" + folder + "/script.txt", "RUNNER_FRAME_HASHES=" + folder + "/" + hashFile,
-            std::string("RUNNER_FRAME_GLOBALS=") + kFrameGlobals,
+            "DISPLAY=" + server_->Display(), "RUNNER_NO_DIALOGS=1", "SDL_AUDIODRIVER=dummy",
+            "XDG_DATA_HOME=" + folder + "/data", "RUNNER_INPUT_SCRIPT=" + folder + "/script.txt",
+            "RUNNER_FRAME_HASHES=" + folder + "/" + hashFile, std::string("RUNNER_FRAME_GLOBALS=") + kFrameGlobals,
             // The desktop libraries under the window keep blocks until exit.
             "ASAN_OPTIONS=detect_leaks=0"};
         // A run of several minutes under the sanitizers on a busy two-core machine may take many
