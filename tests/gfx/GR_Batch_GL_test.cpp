@@ -8,10 +8,8 @@
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
-#include "gfx/Window_Main.h"
 #include "support/Gfx_Test_Support.h"
 
-#include <cstdlib>
 #include <vector>
 
 using namespace gfx;
@@ -22,25 +20,15 @@ namespace {
 class BatchOnGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        g_Display = SDisplayState{};
-        if (!Window_Create(64, 64, 0, false)) GTEST_SKIP() << "no window can be made here";
-        if (!GR_D3D_Init(g_Window.window, 64, 64, 0, false)) {
-            Window_Destroy();
-            GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
-        }
-        PinDriverLibraries();
+        const std::string skip = OpenWindowOnGL(64, 64);
+        if (!skip.empty()) GTEST_SKIP() << skip;
         ASSERT_TRUE(GR_BeginFrame());
         GR_Clear(0, 1.0f, 7);
         // The tests count their own draw calls only.
         GR_Batch_Flush();
         GR_Batch_ResetStatistics();
     }
-    void TearDown() override {
-        if (!g_Display.device) return;
-        GR_Shutdown();
-        Window_Destroy();
-    }
+    void TearDown() override { CloseWindowOnGL(); }
     // An axis-aligned quad of the white texture in a device colour.
     void Rectangle(STexture* texture, float x0, float y0, float x1, float y1, uint32_t colour) {
         auto* v = static_cast<TexturedVertex*>(GR_Batch_Alloc(4, texture, 24, 6));

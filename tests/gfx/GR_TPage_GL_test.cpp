@@ -9,12 +9,10 @@
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Transform.h"
-#include "gfx/Window_Main.h"
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Draw.h"
 #include "support/Gfx_Test_Support.h"
 
-#include <cstdlib>
 #include <vector>
 
 using namespace gfx;
@@ -27,14 +25,8 @@ constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu
 class SpriteOnGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        g_Display = SDisplayState{};
-        if (!Window_Create(64, 64, 0, false)) GTEST_SKIP() << "no window can be made here";
-        if (!GR_D3D_Init(g_Window.window, 64, 64, 0, false)) {
-            Window_Destroy();
-            GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
-        }
-        PinDriverLibraries();
+        const std::string skip = OpenWindowOnGL(64, 64);
+        if (!skip.empty()) GTEST_SKIP() << skip;
         ASSERT_TRUE(GR_BeginFrame());
         GR_Clear(0xFF000000u, 1.0f, 7);
         GR_SetViewProjection(0, 0, 64, 64, 0);
@@ -61,8 +53,7 @@ protected:
         m_sprite.page_entries.clear();
         if (!g_Display.device) return;
         GR_Texture_FreeAll();
-        GR_Shutdown();
-        Window_Destroy();
+        CloseWindowOnGL();
     }
     std::vector<uint8_t> ReadBack() {
         GR_Batch_Flush();

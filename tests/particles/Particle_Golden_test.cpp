@@ -12,7 +12,6 @@
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Target.h"
 #include "gfx/Image_Table.h"
-#include "gfx/Window_Main.h"
 #include "particles/Particle_Draw.h"
 #include "particles/Particle_Effects.h"
 #include "particles/Particle_Shapes.h"
@@ -20,6 +19,7 @@
 #include "particles/Particle_Type.h"
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
+#include "support/Gfx_Test_Support.h"
 #include "world/Room_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
 
@@ -65,8 +65,7 @@ void BuildDemo() {
 // The child's work: 0 when the drawing matches the golden image, kSkipped without OpenGL.
 int RenderAndCompare() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (!Window_Create(kWidth, kHeight, 0, false)) return kSkipped;
-    if (!GR_D3D_Init(g_Window.window, kWidth, kHeight, 0, false)) return kSkipped;
+    if (!gfx::test::OpenWindowOnGL(kWidth, kHeight).empty()) return kSkipped;
     if (!GR_BuiltinImages_Set(GR_BuiltinImages_Table, GR_BuiltinImages_TableSize)) return 3;
     CRunningRoom room;
     room.width = kWidth;

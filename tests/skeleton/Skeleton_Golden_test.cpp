@@ -16,13 +16,13 @@
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Image_Table.h"
-#include "gfx/Window_Main.h"
 #include "resources/Sprite_Main.h"
 #include "skeleton/Skeleton_Builtins.h"
 #include "support/Builtin_ListCaller.h"
 #include "support/Child_Process.h"
 #include "support/Console_Capture.h"
 #include "support/Gfx_Golden.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +52,7 @@ std::vector<RValue> SkeletonGolden_Args(std::initializer_list<double> numbers, i
 int SkeletonGolden_Render(const std::string& display, const std::string& folder) {
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    g_Display = SDisplayState{};
-    if (!Window_Create(kSkeletonGolden_Width, kSkeletonGolden_Height, 0, false)) return kSkeletonGolden_Skipped;
-    if (!GR_D3D_Init(g_Window.window, kSkeletonGolden_Width, kSkeletonGolden_Height, 0, false))
+    if (!gfx::test::OpenWindowOnGL(kSkeletonGolden_Width, kSkeletonGolden_Height).empty())
         return kSkeletonGolden_Skipped;
     if (!GR_BuiltinImages_Set(GR_BuiltinImages_Table, GR_BuiltinImages_TableSize)) return 3;
     ConsoleCapture console;

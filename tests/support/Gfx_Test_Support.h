@@ -26,6 +26,13 @@ struct GLFixture {
     void Close();
 };
 
+// The program's main window with the OpenGL device on it, made as the start-up makes them, on SDL's
+// offscreen driver unless SDL_VIDEODRIVER names another, the display state reset first: "" when
+// both are made, else why the test is skipped (nothing is then left open).
+std::string OpenWindowOnGL(int32_t width, int32_t height);
+// Shuts the device and the window down; nothing when no device was made.
+void CloseWindowOnGL();
+
 // Graphics started headless on the recording device (state record, batch, white texture), and
 // shut down again at the end of the test, texture table included.
 class RecordingGraphics : public ::testing::Test {

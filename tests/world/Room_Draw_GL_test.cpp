@@ -11,9 +11,9 @@
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Primitive.h"
 #include "gfx/GR_Screen.h"
-#include "gfx/Window_Main.h"
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
+#include "support/Gfx_Test_Support.h"
 #include "world/AppSurface_Main.h"
 #include "world/Room_Draw.h"
 
@@ -37,8 +37,7 @@ void DrawGuiBar(CInstance*) {
 
 int RenderAndCompare() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (!Window_Create(kRoomWidth, kRoomHeight, 0, false)) return kSkipped;
-    if (!GR_D3D_Init(g_Window.window, kRoomWidth, kRoomHeight, 0, false)) return kSkipped;
+    if (!gfx::test::OpenWindowOnGL(kRoomWidth, kRoomHeight).empty()) return kSkipped;
     GR_ViewPort_Init();
     AppSurface_ResetForGame(kRoomWidth, kRoomHeight);
     DrawGame game;

@@ -13,10 +13,10 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Screen.h"
-#include "gfx/Window_Main.h"
 #include "resources/Sprite_Class.h"
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
+#include "support/Gfx_Test_Support.h"
 #include "world/AppSurface_Main.h"
 #include "world/Room_Draw.h"
 
@@ -71,8 +71,7 @@ layer_test::GameOptions LayerGolden_Options() {
 int LayerGolden_RenderAndCompare() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     const int32_t width = layer_test::kRoomWidth, height = layer_test::kRoomHeight;
-    if (!Window_Create(width, height, 0, false)) return test_support::kChildSkipped;
-    if (!GR_D3D_Init(g_Window.window, width, height, 0, false)) return test_support::kChildSkipped;
+    if (!gfx::test::OpenWindowOnGL(width, height).empty()) return test_support::kChildSkipped;
     GR_ViewPort_Init();
     AppSurface_ResetForGame(width, height);
     layer_test::LayerGame game(LayerGolden_Options());
