@@ -1,7 +1,6 @@
 // The whole path on real pixels: start-up on a window, the batch, the state record and a
 // render target, drawn by the OpenGL device and read back.
 #include "gfx/GR_Batch.h"
-#include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_PageItem.h"
@@ -40,14 +39,6 @@ protected:
         v[4] = {x1, y1, 0, colour, 1, 1};
         v[5] = {x0, y1, 0, colour, 0, 1};
     }
-    std::vector<uint8_t> ReadBack() {
-        GR_Batch_Flush();
-        std::vector<uint8_t> pixels(64 * 64 * 4);
-        DeviceSurface* backBuffer = g_Display.device->GetBackBuffer();
-        EXPECT_TRUE(g_Display.device->ReadPixels(backBuffer, 0, 0, 64, 64, pixels.data()));
-        backBuffer->Release();
-        return pixels;
-    }
 };
 
 void Expect(const std::vector<uint8_t>& pixels, int32_t x, int32_t y, int r, int g, int b) {
@@ -66,7 +57,7 @@ TEST_F(BatchOnGLTest, TintedQuadsThroughTheBatchLandOnTheirPixels) {
     Rectangle(white, 32, 32, 64, 64, GR_Colour_ToARGBf(0x00FF00, 1.0)); // green
     GR_SetBlendMode(1);                                                 // additive from here
     Rectangle(white, 16, 16, 48, 48, GR_Colour_ToARGBf(0xFF0000, 0.5)); // half blue, added
-    auto pixels = ReadBack();
+    auto pixels = ReadBackBufferBGRA(64, 64);
     Expect(pixels, 4, 4, 255, 0, 0);
     Expect(pixels, 60, 60, 0, 255, 0);
     Expect(pixels, 20, 20, 255, 0, 128);
@@ -92,7 +83,7 @@ TEST_F(BatchOnGLTest, ASurfaceDrawnIntoIsDrawnOnTheScreen) {
     GR_SetViewProjection(0, 0, 64, 64, 0);
     GR_SetBlendMode(0);
     Rectangle(surface, 0, 0, 64, 64, 0xFFFFFFFFu);
-    auto pixels = ReadBack();
+    auto pixels = ReadBackBufferBGRA(64, 64);
     Expect(pixels, 8, 30, 255, 0, 0);
     Expect(pixels, 56, 30, 0, 255, 255);
     EXPECT_FALSE(surface->flags & kTexDirtyTarget);
@@ -121,7 +112,7 @@ TEST_F(BatchOnGLTest, QuadRunsAndRunsMixingQuadsWithOtherTrianglesDrawTheirOwnPi
             Rectangle(white, 0, 32, 32, 64, blue);
             quad(32, 32, 64, 64, red);
         }
-        auto pixels = ReadBack();
+        auto pixels = ReadBackBufferBGRA(64, 64);
         EXPECT_EQ(GR_Batch_Statistics().drawCalls, 1);
         Expect(pixels, 4, 4, 255, 0, 0);
         Expect(pixels, 60, 4, 0, 255, 0);

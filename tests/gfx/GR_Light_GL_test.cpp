@@ -43,12 +43,7 @@ protected:
         for (int i = 0; i < 6; ++i) v[i] = GR_Vertex36{xs[i], ys[i], 0, nx, ny, nz, colour, 0, 0};
     }
     Pixel Read(int32_t x, int32_t y) {
-        GR_Batch_Flush();
-        std::vector<uint8_t> pixels(kLightSize * kLightSize * 4);
-        DeviceSurface* backBuffer = g_Display.device->GetBackBuffer();
-        EXPECT_TRUE(g_Display.device->ReadPixels(backBuffer, 0, 0, kLightSize, kLightSize, pixels.data()));
-        backBuffer->Release();
-        return PixelAt(pixels.data(), kLightSize, x, y);
+        return PixelAt(ReadBackBufferBGRA(kLightSize, kLightSize).data(), kLightSize, x, y);
     }
 };
 

@@ -1,7 +1,6 @@
 // Sprites drawn by the OpenGL device and read back: scale, rotation, colour and alpha, part
 // and tiled forms, compared with the expected colour at probe points inside each drawn region
 // (away from edges, so filtering and rasterisation rules do not matter).
-#include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_GPUState.h"
@@ -55,14 +54,6 @@ protected:
         GR_Texture_FreeAll();
         CloseWindowOnGL();
     }
-    std::vector<uint8_t> ReadBack() {
-        GR_Batch_Flush();
-        std::vector<uint8_t> pixels(64 * 64 * 4);
-        DeviceSurface* backBuffer = g_Display.device->GetBackBuffer();
-        EXPECT_TRUE(g_Display.device->ReadPixels(backBuffer, 0, 0, 64, 64, pixels.data()));
-        backBuffer->Release();
-        return pixels;
-    }
     int32_t m_page = -1;
     TPageEntry m_entry{};
     CSprite m_sprite;
@@ -91,7 +82,7 @@ TEST_F(SpriteOnGLTest, ScaledTurnedTintedPartAndTiledSpritesLandOnTheirPixels) {
     g_GRTransform.viewBox[2] = 64;
     g_GRTransform.viewBox[3] = 64;
     m_sprite.DrawTiled(0, 2, 54, 1, 1, true, false, 0, 0, 64, 64, 0xFFFFFF, 1);
-    std::vector<uint8_t> pixels = ReadBack();
+    std::vector<uint8_t> pixels = ReadBackBufferBGRA(64, 64);
 
     const Probe probes[] = {
         {"scaled red", 12, 12, 255, 0, 0},

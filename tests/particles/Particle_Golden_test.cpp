@@ -7,8 +7,6 @@
 // tests keep their leak checks. Without a golden image (or with RUNNER_UPDATE_GOLDEN set) the
 // child writes one and the test fails, asking for it to be looked at.
 #include "core/Support_Random.h"
-#include "gfx/GR_Batch.h"
-#include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Target.h"
 #include "gfx/Image_Table.h"
@@ -80,13 +78,7 @@ int RenderAndCompare() {
     BuildDemo();
     ParticleDepthMerge merge;
     merge.DrawRest();
-    GR_Batch_Flush();
-
-    std::vector<uint8_t> bgra(size_t(kWidth) * kHeight * 4);
-    gfx::DeviceSurface* back = g_Display.device->GetBackBuffer();
-    const bool read = g_Display.device->ReadPixels(back, 0, 0, kWidth, kHeight, bgra.data());
-    back->Release();
-    if (!read) return 3;
+    const std::vector<uint8_t> bgra = gfx::test::ReadBackBufferBGRA(kWidth, kHeight);
     // Another build of the software renderer may round a few edges differently.
     gfx::test::GoldenCheck check;
     check.outlierShare = 1.0 / 500;

@@ -8,8 +8,6 @@
 // golden image instead (look at it before committing it).
 #include "Skeleton_TestSupport.h"
 #include "app/Runner_Process.h"
-#include "gfx/GR_Batch.h"
-#include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_Primitive.h"
@@ -84,14 +82,7 @@ int SkeletonGolden_Render(const std::string& display, const std::string& folder)
     RValue overlay = CallFromList(list, "draw_skeleton_collision",
                                   SkeletonGolden_Args({double(hero), 0, 12, 100, 160, 1.2, 1.2, 0, 0}, 1, "walk"));
     RValue_Free(overlay);
-    GR_Batch_Flush();
-
-    std::vector<uint8_t> bgra(size_t(kSkeletonGolden_Width) * kSkeletonGolden_Height * 4);
-    gfx::DeviceSurface* back = g_Display.device->GetBackBuffer();
-    const bool read =
-        g_Display.device->ReadPixels(back, 0, 0, kSkeletonGolden_Width, kSkeletonGolden_Height, bgra.data());
-    back->Release();
-    if (!read) return 3;
+    const std::vector<uint8_t> bgra = gfx::test::ReadBackBufferBGRA(kSkeletonGolden_Width, kSkeletonGolden_Height);
     gfx::test::GoldenCheck check;
     check.outlierShare = 1.0 / 200; // edges of triangles and lines may round differently elsewhere
     check.background = 0x202020;

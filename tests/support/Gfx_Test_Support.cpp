@@ -51,6 +51,15 @@ void CloseWindowOnGL() {
     Window_Destroy();
 }
 
+std::vector<uint8_t> ReadBackBufferBGRA(int32_t width, int32_t height) {
+    GR_Batch_Flush();
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4u);
+    DeviceSurface* backBuffer = g_Display.device->GetBackBuffer();
+    EXPECT_TRUE(g_Display.device->ReadPixels(backBuffer, 0, 0, width, height, pixels.data()));
+    backBuffer->Release();
+    return pixels;
+}
+
 void RecordingGraphics::SetUp() {
     g_Display = SDisplayState{};
     GR_Batch_SetMethod(kBatchMethodShared);

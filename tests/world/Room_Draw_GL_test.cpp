@@ -7,7 +7,6 @@
 // meet the leak checker at the end of the test process.
 #include "Room_Draw_TestGame.h"
 
-#include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Primitive.h"
 #include "gfx/GR_Screen.h"
@@ -48,11 +47,7 @@ int RenderAndCompare() {
     Actions()[kGuiDraw] = DrawGuiBar;
     if (!GR_BeginFrame()) return 3;
     DrawRoom();
-    std::vector<uint8_t> bgra(size_t(kRoomWidth) * kRoomHeight * 4);
-    gfx::DeviceSurface* back = g_Display.device->GetBackBuffer();
-    const bool read = g_Display.device->ReadPixels(back, 0, 0, kRoomWidth, kRoomHeight, bgra.data());
-    back->Release();
-    if (!read) return 3;
+    const std::vector<uint8_t> bgra = gfx::test::ReadBackBufferBGRA(kRoomWidth, kRoomHeight);
     const std::string problem = gfx::test::CompareWithGolden(
         kGolden, gfx::test::RGBAFromBGRA(bgra.data(), kRoomWidth, kRoomHeight), kRoomWidth, kRoomHeight);
     if (!problem.empty()) {

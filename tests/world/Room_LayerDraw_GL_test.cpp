@@ -10,7 +10,6 @@
 // meet the leak checker at the end of the test process.
 #include "Layer_TestGame.h"
 
-#include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Screen.h"
 #include "resources/Sprite_Class.h"
@@ -85,11 +84,7 @@ int LayerGolden_RenderAndCompare() {
     };
     if (!GR_BeginFrame()) return 3;
     DrawRoom();
-    std::vector<uint8_t> bgra(size_t(width) * size_t(height) * 4);
-    gfx::DeviceSurface* back = g_Display.device->GetBackBuffer();
-    const bool read = g_Display.device->ReadPixels(back, 0, 0, width, height, bgra.data());
-    back->Release();
-    if (!read) return 3;
+    const std::vector<uint8_t> bgra = gfx::test::ReadBackBufferBGRA(width, height);
     const std::string problem =
         gfx::test::CompareWithGolden(kLayersGolden, gfx::test::RGBAFromBGRA(bgra.data(), width, height), width, height);
     if (!problem.empty()) {
