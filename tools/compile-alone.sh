@@ -51,7 +51,7 @@ root, build, kinds = sys.argv[1], sys.argv[2], sys.argv[3]
 named = set(sys.argv[4:])
 def wanted(path):
     return not named or path in named
-folders = ("src", "tests", "game", "tools", "fuzz", "assets", "bench")
+folders = ("src", "tests", "game", "tools", "fuzz", "bench")
 
 def in_repository(path):
     relative = os.path.relpath(path, root)

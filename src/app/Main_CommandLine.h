@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-// A token is cut to this many bytes less one (the last byte of the original buffer held the
+// A token is cut to this many bytes less one (the size of a token's buffer with its
 // terminator); the cut never splits a UTF-8 sequence.
 constexpr size_t MAIN_TOKEN_BUFFER_SIZE = 4096;
 // The parameter list keeps at most this many tokens; later tokens are still read as options.

@@ -3,10 +3,9 @@
 // in UTC. Conversions accept the seconds of 1970 to the year 3000; outside that range a date
 // cannot be taken apart and the built-ins give their defaults.
 //
-// Unlike the original conversion, a date is always turned into seconds from its difference to
-// 1970-01-01: dates within a few seconds of that day no longer become dates of 2040. And a
-// time-only date (date_create_time) is the time of day as a fraction of day 0, where the
-// original refused every time as a date before 1970.
+// A date is always turned into seconds from its difference to 1970-01-01, so dates within a few
+// seconds of that day stay dates of 1970. A time-only date (date_create_time) is the time of day
+// as a fraction of day 0, made without a conversion, so it is never refused as a date before 1970.
 #include "builtins/Builtin_Dates.h"
 
 #include "builtins/Builtin_Arguments.h"

@@ -299,7 +299,7 @@ MemoryManager::CallStackProvider MemoryManager::GetCallStackProvider() {
 namespace {
 // The file name after "-memlog" in the process's command line (/proc/self/cmdline, whose
 // arguments are separated by NUL bytes), or null. An argument "-memlog <file>" in one piece
-// (the original's wide command line) is accepted too.
+// (a command line passed on as one quoted text) is accepted too.
 const char* FindMemlogPath(char* commandLine, size_t length) {
     static constexpr char kOption[] = "-memlog";
     constexpr size_t kOptionLength = sizeof(kOption) - 1;

@@ -389,7 +389,7 @@ void* MemoryManager::Alloc(size_t size, const char*, int, bool clear) {
     }
     if (block == nullptr) return nullptr;
     if (clear) std::memset(block, 0, clearBytes);
-    // Unlike the original, the record is written under the lock: the log buffer is shared.
+    // The record is written under the lock: the log buffer is shared by every thread.
     if (g_logActive && !g_logBusy) Log_Alloc(block, size);
     return block;
 }

@@ -1,6 +1,7 @@
 #include "Main_TestSupport.h"
 
 #include "app/Main_Paths.h"
+#include "support/Scoped_Env.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -36,26 +37,11 @@ TEST(MainPaths, ExecutablePathIsThisProgram) {
     EXPECT_EQ(access(path.c_str(), X_OK), 0);
 }
 
+// The tests change HOME and XDG_DATA_HOME; both are put back afterwards.
 class MainSaveArea : public MainProgramTest {
 protected:
-    std::string savedHome, savedData;
-    bool hadHome = false, hadData = false;
-    void SetUp() override {
-        MainProgramTest::SetUp();
-        if (const char* home = std::getenv("HOME")) hadHome = true, savedHome = home;
-        if (const char* data = std::getenv("XDG_DATA_HOME")) hadData = true, savedData = data;
-    }
-    void TearDown() override {
-        if (hadHome)
-            setenv("HOME", savedHome.c_str(), 1);
-        else
-            unsetenv("HOME");
-        if (hadData)
-            setenv("XDG_DATA_HOME", savedData.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-        MainProgramTest::TearDown();
-    }
+    ScopedEnv home_{"HOME"};
+    ScopedEnv dataHome_{"XDG_DATA_HOME"};
 };
 
 TEST_F(MainSaveArea, FollowsTheDataHomeOfTheUser) {

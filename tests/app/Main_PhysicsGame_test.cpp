@@ -18,6 +18,7 @@
 #include "physics/PhysicsObject_Class.h"
 #include "physics/Physics_Instance.h"
 #include "support/Console_Capture.h"
+#include "support/Scoped_Env.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Main.h"
 #include "world/Run_Main.h"
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,10 +81,7 @@ public:
     }
 
     bool Start() {
-        const char* home = std::getenv("XDG_DATA_HOME");
-        hadHome_ = home != nullptr;
-        if (hadHome_) savedHome_ = home;
-        setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);
+        dataHome_.emplace("XDG_DATA_HOME", (folder_ + "/data").c_str());
         setenv("ALSOFT_DRIVERS", "null", 0);
         consoles_ = std::make_unique<ConsoleCapture>();
         Error_ResetState();
@@ -129,11 +128,7 @@ public:
         Code_SetCompiledTable(nullptr, 0);
         log = consoles_->error.text + consoles_->debug.text;
         consoles_.reset();
-        if (hadHome_) {
-            setenv("XDG_DATA_HOME", savedHome_.c_str(), 1);
-        } else {
-            unsetenv("XDG_DATA_HOME");
-        }
+        dataHome_.reset();
     }
 
     std::vector<std::string> errors;
@@ -141,8 +136,7 @@ public:
 
 private:
     std::string folder_, file_;
-    std::string savedHome_;
-    bool hadHome_ = false;
+    std::optional<ScopedEnv> dataHome_; // the run's save area, while it runs
     bool started_ = false;
     std::unique_ptr<ConsoleCapture> consoles_;
 };

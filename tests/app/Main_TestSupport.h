@@ -5,14 +5,12 @@
 #include "app/Main_CommandLine.h"
 #include "app/Main_Services.h"
 #include "app/Main_Startup.h"
-#include "core/Console_Output.h"
 #include "core/Support_Timer.h"
+#include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,26 +22,11 @@ inline void RecordCall(const char* name) {
     g_events.emplace_back(name);
 }
 
-// Collects its text; the start-up console also adds each line to the event list (stand-ins'
-// own "stand-in" lines are left out: the recorded hook names already show those calls).
-class MainCapturingConsole final : public tagIConsole {
-public:
-    explicit MainCapturingConsole(bool intoEvents) : intoEvents_(intoEvents) {}
-    std::string text;
-    void Output(const char* format, ...) override {
-        char buffer[8192];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(buffer, sizeof buffer, format, args);
-        va_end(args);
-        text += buffer;
-        const std::string line = buffer;
-        if (intoEvents_ && line.rfind("stand-in ", 0) != 0) g_events.push_back("log:" + line);
-    }
-
-private:
-    bool intoEvents_;
-};
+// A start-up log line as an event (stand-ins' own "stand-in" lines are left out: the recorded
+// hook names already show those calls).
+inline void RecordStartupLine(const std::string& line) {
+    if (line.rfind("stand-in ", 0) != 0) g_events.push_back("log:" + line);
+}
 
 inline bool Succeed() {
     return true;
@@ -53,23 +36,17 @@ inline bool Fail() {
 }
 inline void Nothing() {}
 
+// The three consoles keep their text; the start-up console's lines go into the event list too.
 class MainProgramTest : public ::testing::Test {
 protected:
-    MainCapturingConsole startup{true};
-    MainCapturingConsole debug{false};
-    MainCapturingConsole error{false};
-    tagIConsole* savedStartup = nullptr;
-    tagIConsole* savedDebug = nullptr;
-    tagIConsole* savedError = nullptr;
+    ConsoleCapture consoles;
+    CapturingConsole& startup = consoles.startup;
+    CapturingConsole& debug = consoles.debug;
+    CapturingConsole& error = consoles.error;
     RunnerServices services{};
 
     void SetUp() override {
-        savedStartup = g_StartupConsole;
-        savedDebug = g_DebugConsole;
-        savedError = g_ErrorConsole;
-        g_StartupConsole = &startup;
-        g_DebugConsole = &debug;
-        g_ErrorConsole = &error;
+        startup.onOutput = RecordStartupLine;
         ResetProcessState();
         services = Main_StandInServices();
         services.recordCall = RecordCall;
@@ -81,9 +58,6 @@ protected:
     }
 
     void TearDown() override {
-        g_StartupConsole = savedStartup;
-        g_DebugConsole = savedDebug;
-        g_ErrorConsole = savedError;
         ResetProcessState();
         Timing_SetSleepMargin(MAIN_DEFAULT_SLEEP_MARGIN);
     }

@@ -58,7 +58,7 @@ TEST_F(DateBuiltins, FieldsRoundTripInUtcAndInLocalTime) {
     }
 }
 
-// The original turned dates within 0.0001 days of 1970-01-01 into dates of 2040.
+// Dates within 0.0001 days of 1970-01-01 (the first 8.64 seconds) are dates of 1970.
 TEST_F(DateBuiltins, DatesInTheFirstSecondsOf1970StayIn1970) {
     for (double date : {25569.0, 25569.00000578704, 25569.00005, 25569.0000999}) {
         EXPECT_EQ(Field("date_get_year", date), 1970) << date;
@@ -95,7 +95,7 @@ TEST_F(DateBuiltins, ADateBefore1970IsAFatalConversionError) {
     EXPECT_EQ(errors.Messages()[0], "invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect");
 }
 
-// The original refused every time; a time-only date is the fraction of day 0.
+// A time-only date is the fraction of day 0, made without the conversion error of dates before 1970.
 TEST_F(DateBuiltins, ATimeOnlyDateIsTheFractionOfItsDay) {
     ErrorCollector errors;
     const double time = Call("date_create_time", {make_real(5), make_real(30), make_real(0)});

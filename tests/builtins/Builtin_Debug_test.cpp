@@ -99,7 +99,7 @@ TEST_F(DebugBuiltins, TheOverlayBitFollowsTheArgumentAndKeepsTheOthers) {
     EXPECT_EQ(Frame_DebugDisplay(), 0x10);
 }
 
-// The original compared only six characters, so any text beginning "DumpMe" dumped.
+// A text dumps when it begins with the whole word "DumpMemory"; a shorter start such as "DumpMe" does not.
 TEST_F(DebugBuiltins, OnlyTheWholeWordDumpMemoryLogsTheTotal) {
     const struct {
         const char* text;
@@ -124,7 +124,8 @@ public:
     }
 };
 
-// The original multiplied in 32 bits: a sleep of 3,000,000 ms became a negative wait.
+// The wait in microseconds is computed without overflow: a sleep of 3,000,000 ms waits the three seconds
+// of the bound, not a negative time.
 TEST_F(DebugBuiltins, SleepWaitsItsMillisecondsUpToThreeSeconds) {
     FakeClock clock;
     Timing_SetSource(&clock);

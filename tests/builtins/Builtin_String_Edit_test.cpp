@@ -2,8 +2,7 @@
 // replace, case mapping in the user's locale, filters, repetition, '#' line breaks and byte
 // replacement.
 #include "builtins/Builtin_TestSupport.h"
-
-#include <cstdlib>
+#include "support/Scoped_Env.h"
 
 namespace {
 using StringEdits = BuiltinTest;
@@ -11,26 +10,6 @@ using StringEdits = BuiltinTest;
 const char* const kMixed = "a\xC3\xA9"
                            "b\xE2\x82\xAC"; // a é b €
 
-// Sets LC_ALL for one test and puts the old value back.
-class LocaleVariable {
-public:
-    explicit LocaleVariable(const char* value) {
-        const char* old = std::getenv("LC_ALL");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        setenv("LC_ALL", value, 1);
-    }
-    ~LocaleVariable() {
-        if (had_)
-            setenv("LC_ALL", old_.c_str(), 1);
-        else
-            unsetenv("LC_ALL");
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
 } // namespace
 
 TEST_F(StringEdits, Table) {
@@ -66,7 +45,7 @@ TEST_F(StringEdits, Table) {
 }
 
 TEST_F(StringEdits, CaseMappingFollowsTheUserLocale) {
-    LocaleVariable locale("C.UTF-8");
+    ScopedEnv locale("LC_ALL", "C.UTF-8");
     EXPECT_EQ(call.Text("string_upper", {S("\xC3\xA9"
                                            "a")}),
               "\xC3\x89"

@@ -2,7 +2,7 @@
 // as the start-up runs it, in every mode, and the names whose function is the stub are compared
 // with the list below, family by family: the families whose issues are open. A name whose
 // implementation is missing or misspelt (its row then takes the stub) fails the test, and so does
-// a name on the list that has an implementation now: the list only shrinks. When a family's
+// a name on the list that has an implementation: the list only shrinks. When a family's
 // issue lands only in part, its "whole family" entry becomes the list of names still missing.
 #include "builtins/Builtin_Expected.h"
 #include "builtins/Builtin_Families.h"
@@ -27,7 +27,7 @@ struct BuiltinStubList_Family {
 };
 
 // The built-ins that answer "<name>: not implemented" today.
-// Every family is implemented now: the list is empty and a name that takes the stub fails.
+// Every family is implemented: the list is empty and a name that takes the stub fails.
 const std::vector<BuiltinStubList_Family> kBuiltinStubList_StillStubs = {};
 
 // Every family's names from the written lists (all modes).

@@ -2,16 +2,14 @@
 // code-entry index, the execution switch, constants, the code-entry table, the script
 // table's look-ups and the argument hand-over of script calls.
 #include "core/Code_Entry.h"
-#include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Script_Table.h"
 #include "core/Value_Model.h"
+#include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -252,24 +250,11 @@ TEST_F(CodeEntries, ScriptsWithoutACodeTableFailPreparationWithTheCompilationMes
     Code_SetCompiledTable(nullptr, 0);
     ScriptRecord scripts[] = {{"scr_lost", 0}};
     ASSERT_TRUE(Script_LoadRecords(scripts, 1));
-    struct Console final : tagIConsole {
-        std::string text;
-        void Output(const char* format, ...) override {
-            char line[2048];
-            va_list args;
-            va_start(args, format);
-            std::vsnprintf(line, sizeof line, format, args);
-            va_end(args);
-            text += line;
-        }
-    } console;
-    tagIConsole* saved = g_ErrorConsole;
-    g_ErrorConsole = &console;
+    ConsoleCapture console;
     g_ErrorState.headless = true;
     EXPECT_FALSE(Script_Prepare());
-    g_ErrorConsole = saved;
     g_ErrorState.headless = false;
-    EXPECT_EQ(console.text, "ERROR!!! :: COMPILATION ERROR in Script: scr_lost\nno code table\n");
+    EXPECT_EQ(console.error.text, "ERROR!!! :: COMPILATION ERROR in Script: scr_lost\nno code table\n");
     EXPECT_TRUE(g_ErrorState.fatalLatch);
     Error_ResetState();
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -162,10 +163,28 @@ TEST_F(ConsoleOutput, NullFormatWritesNothing) {
     EXPECT_FALSE(Exists(output_));
 }
 
+// A line whose file cannot be opened is dropped from the file alone, without a report: the other
+// destinations still take it, and the file is tried again for the next line.
 TEST_F(ConsoleOutput, UnopenableFileIsSkipped) {
-    Console_SetOutputFile("/nonexistent-folder/output.txt");
+    const std::filesystem::path folder = output_ + "_folder";
+    const std::string path = (folder / "output.txt").string();
+    std::filesystem::remove_all(folder);
+    Console_SetOutputFile(path.c_str());
     Console_SetHeadless(true);
-    g_ErrorConsole->Output("lost\n"); // no crash, nothing reported
+    static std::string captured;
+    captured.clear();
+    Console_SetCapture([](const char* text) { captured += text; });
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    g_ErrorConsole->Output("lost\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(Exists(path));
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    g_ErrorConsole->Output("kept\n");
+    EXPECT_EQ(ReadText(path), "kept\n");
+    EXPECT_EQ(captured, "lost\nkept\n");
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ConsoleOutput, CaptureReceivesEveryFormattedLine) {

@@ -1,34 +1,17 @@
 // The runtime error report: its exact text with the call stack, the dialog and its
 // answers, the latch, the catch flag and the ending of the run through the hooks.
-#include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/vm/VM_StackTrace.h"
+#include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-struct RecordingConsole final : tagIConsole {
-    std::string text;
-    void Output(const char* format, ...) override {
-        va_list args;
-        va_start(args, format);
-        int n = std::vsnprintf(nullptr, 0, format, args);
-        va_end(args);
-        std::string line(static_cast<size_t>(n) + 1, '\0');
-        va_start(args, format);
-        std::vsnprintf(line.data(), line.size(), format, args);
-        va_end(args);
-        line.resize(static_cast<size_t>(n));
-        text += line;
-    }
-};
-
 std::vector<std::string> s_events; // what the hooks were asked
 bool s_answerAbort = false;
 std::string s_dialogText;
@@ -74,19 +57,15 @@ protected:
         g_ErrorContext = {3, 0, 4, 0, nullptr, false};
         Error_SetNameHooks({&EventName, &ObjectName, &TimelineName, nullptr});
         savedHooks_ = Error_SetRunHooks(RecordingHooks());
-        savedConsole_ = g_ErrorConsole;
-        g_ErrorConsole = &console_;
     }
     void TearDown() override {
-        g_ErrorConsole = savedConsole_;
         Error_SetRunHooks(savedHooks_);
         Error_SetNameHooks({});
         g_ErrorContext = savedContext_;
         g_ErrorState = savedState_;
         Error_ResetState();
     }
-    RecordingConsole console_;
-    tagIConsole* savedConsole_ = nullptr;
+    ConsoleCapture consoles_;
     ErrorRunHooks savedHooks_{};
     ErrorState savedState_{};
     ErrorEventContext savedContext_{};
@@ -115,7 +94,7 @@ TEST_F(ErrorReport, FatalErrorInAStepEventGoldenText) {
                                "called from - instance_create\n"
                                "called from - vtl_Script_scr_fire (line 3)\n"
                                "called from - vtl_Object_obj_player_Step_0 (line 12)\n";
-    EXPECT_EQ(console_.text, "ERROR!!! :: " + report + "\n");
+    EXPECT_EQ(consoles_.error.text, "ERROR!!! :: " + report + "\n");
     EXPECT_EQ(Error_LastText(), report);
     EXPECT_STREQ(Error_LastMessage(), "Variable obj_player.hp not set before reading it.");
     EXPECT_EQ(s_events, (std::vector<std::string>{"leave full screen", "dialog without Ignore", "clear input",
@@ -126,16 +105,16 @@ TEST_F(ErrorReport, FatalErrorInAStepEventGoldenText) {
 
 TEST_F(ErrorReport, TheLatchDropsLaterReports) {
     Error_Runtime("first");
-    console_.text.clear();
+    consoles_.error.text.clear();
     s_events.clear();
     Error_Runtime("second");
     Error_Display("third", false);
-    EXPECT_EQ(console_.text, "");
+    EXPECT_EQ(consoles_.error.text, "");
     EXPECT_EQ(s_events, std::vector<std::string>{"exit 1"});
     EXPECT_NE(std::string(Error_LastText()).find("first"), std::string::npos);
     Error_ResetState();
     Error_Runtime("after a game switch");
-    EXPECT_NE(console_.text.find("after a game switch"), std::string::npos);
+    EXPECT_NE(consoles_.error.text.find("after a game switch"), std::string::npos);
 }
 
 TEST_F(ErrorReport, AChildRunEndsItsGameInsteadOfTheProcess) {
@@ -180,7 +159,7 @@ TEST_F(ErrorReport, HeadlessOrHiddenErrorsShowNoDialog) {
     Error_Display("logged only", false);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "logged only\n");
     EXPECT_EQ(s_events, std::vector<std::string>{"clear input"});
-    EXPECT_EQ(console_.text, "ERROR!!! :: logged only\n");
+    EXPECT_EQ(consoles_.error.text, "ERROR!!! :: logged only\n");
     g_ErrorState.headless = false;
     g_ErrorState.showErrors = false;
     s_events.clear();
@@ -199,7 +178,7 @@ TEST_F(ErrorReport, TheCatchFlagOnlyFlagsTheError) {
     Error_Runtime("caught");
     EXPECT_TRUE(g_ErrorState.errorOccurred);
     EXPECT_TRUE(s_events.empty());
-    EXPECT_EQ(console_.text, "");
+    EXPECT_EQ(consoles_.error.text, "");
 }
 
 TEST_F(ErrorReport, TimelineShaderAndInterpretedForms) {
@@ -258,7 +237,7 @@ TEST_F(ErrorReport, InterpreterErrorsEndWithMinusOneOrStopTheCodeWhenCaught) {
     Error_RuntimeVM(nullptr, "stack overflow at %d", 3);
     EXPECT_EQ(s_events.back(), "exit -1");
     EXPECT_TRUE(g_ErrorState.errorOccurred);
-    EXPECT_NE(console_.text.find("stack overflow at 3\n"), std::string::npos);
+    EXPECT_NE(consoles_.error.text.find("stack overflow at 3\n"), std::string::npos);
 
     Error_ResetState();
     s_events.clear();

@@ -1,12 +1,9 @@
 // The runtime-error routine: formatting, the replaceable reporter and the default one.
 #include "core/Error_Runtime.h"
-
-#include "core/Console_Output.h"
+#include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -17,17 +14,6 @@ void Capture(const char* message) {
     ++s_calls;
 }
 
-struct ErrorRecordingConsole final : tagIConsole {
-    std::string text;
-    void Output(const char* format, ...) override {
-        char line[4096];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-};
 } // namespace
 
 TEST(ErrorRuntime, FormatsAndHandsTheMessageToTheReporter) {
@@ -48,14 +34,11 @@ TEST(ErrorRuntime, MessagesAreCutAt1024Bytes) {
 }
 
 TEST(ErrorRuntime, DefaultReporterLogsAndKeepsTheMessage) {
-    ErrorRecordingConsole console;
-    tagIConsole* saved = g_ErrorConsole;
-    g_ErrorConsole = &console;
+    ConsoleCapture console;
     ErrorReporter previous = Error_SetReporter(nullptr); // the default
     Error_Runtime("unable to add a number to string");
-    g_ErrorConsole = saved;
     Error_SetReporter(previous);
     EXPECT_STREQ(Error_LastMessage(), "unable to add a number to string");
-    EXPECT_NE(console.text.find("FATAL ERROR"), std::string::npos);
-    EXPECT_NE(console.text.find("unable to add a number to string\n"), std::string::npos);
+    EXPECT_NE(console.error.text.find("FATAL ERROR"), std::string::npos);
+    EXPECT_NE(console.error.text.find("unable to add a number to string\n"), std::string::npos);
 }

@@ -1,13 +1,12 @@
 // The built-in function table: registration, growth, look-up by name and id, replacement
 // and the family registration with its duplicate check.
 #include "core/Code_Entry.h"
-#include "core/Console_Output.h"
 #include "core/Function_Table.h"
 #include "core/Script_Table.h"
+#include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,18 +19,6 @@ void RoutineB(RValue& result, CInstance*, CInstance*, int, RValue*) {
     result = make_real(2);
 }
 
-struct TableRecordingConsole final : tagIConsole {
-    std::string text;
-    void Output(const char* format, ...) override {
-        char line[4096];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-};
-
 class FunctionTable : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -39,18 +26,14 @@ protected:
         Script_Free();
         Code_SetCompiledTable(nullptr, 0);
         Function_SetExtensionFinder(nullptr);
-        saved_ = g_ErrorConsole;
-        g_ErrorConsole = &console_;
     }
     void TearDown() override {
-        g_ErrorConsole = saved_;
         Function_Free();
         Script_Free();
         Code_SetCompiledTable(nullptr, 0);
         Function_SetExtensionFinder(nullptr);
     }
-    TableRecordingConsole console_;
-    tagIConsole* saved_ = nullptr;
+    ConsoleCapture consoles_;
 };
 
 int32_t IdOf(const char* name) {
@@ -145,8 +128,8 @@ TEST_F(FunctionTable, NamesThatDoNotFitTheRecordAreRefusedWithAMessage) {
     EXPECT_EQ(Function_Count(), 1);
     EXPECT_EQ(IdOf(longest.c_str()), 0);
     EXPECT_EQ(IdOf(tooLong.c_str()), -1);
-    EXPECT_NE(console_.text.find("Built-in name refused"), std::string::npos);
-    EXPECT_NE(console_.text.find(tooLong), std::string::npos);
+    EXPECT_NE(consoles_.error.text.find("Built-in name refused"), std::string::npos);
+    EXPECT_NE(consoles_.error.text.find(tooLong), std::string::npos);
 }
 
 TEST_F(FunctionTable, DuplicatesAreFoundFirstAndReplacedFirst) {
@@ -261,6 +244,6 @@ TEST_F(FunctionTable, AnEntryTheTableRefusesEndsTheRegistrationWithAMessage) {
     const FunctionFamily families[] = {{"unfit", unfit, 3}};
     EXPECT_FALSE(Function_RegisterFamilies(families, 1));
     EXPECT_EQ(Function_Count(), 1);
-    EXPECT_NE(console_.text.find("Built-in family unfit: entry 1 could not be registered"), std::string::npos)
-        << console_.text;
+    EXPECT_NE(consoles_.error.text.find("Built-in family unfit: entry 1 could not be registered"), std::string::npos)
+        << consoles_.error.text;
 }

@@ -109,6 +109,7 @@ TEST_F(MemoryLog, GoldenScriptedSequence) {
     MemoryManager::PopContext();
     MEM_FREE(first);
     MEM_FREE(second);
+    MEM_FREE(nullptr); // writes no record
     MemoryManager::LogEvent("SwitchRoom to %s", "rm_stage_1");
     MEM_FREE(third);
     void* fourth = MEM_ALLOC(40); // no label pushed any more

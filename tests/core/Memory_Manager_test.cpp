@@ -37,8 +37,28 @@ TEST(MemoryManager, OversizedRequestGivesNull) {
     EXPECT_EQ(MEM_ALLOC(SIZE_MAX), nullptr);
 }
 
+// A free of null touches no block and no count, in the pools and among the large blocks.
 TEST(MemoryManager, FreeOfNullIsIgnored) {
+    PoolsOn pools;
+    void* pooled = MEM_ALLOC(16);
+    void* large = MEM_ALLOC(4096);
+    MemoryManager::ReleaseThreadCache();
+    const MemoryManager::Totals before = MemoryManager::GetTotals();
     MemoryManager::Free(nullptr);
+    MEM_FREE(nullptr);
+    MemoryManager::ReleaseThreadCache();
+    const MemoryManager::Totals after = MemoryManager::GetTotals();
+    EXPECT_EQ(after.largeBlocks, before.largeBlocks);
+    EXPECT_EQ(after.largeBytesInUse, before.largeBytesInUse);
+    EXPECT_EQ(after.largeBytesTotal, before.largeBytesTotal);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(after.pooledInUse[i], before.pooledInUse[i]) << "class " << i;
+        EXPECT_EQ(after.pooledFree[i], before.pooledFree[i]) << "class " << i;
+    }
+    EXPECT_TRUE(MemoryManager::IsAllocated(large));
+    EXPECT_EQ(MemoryManager::PooledClassSize(pooled), 16u);
+    MEM_FREE(pooled);
+    MEM_FREE(large);
 }
 
 // Request size -> class (0 = large block).

@@ -1,8 +1,8 @@
 // Variable lists: adding, finding, removing and the addition order; the missing-variable rule;
 // copies; saving and loading through the variable name tables.
 #include "core/Variable_List.h"
+#include "support/Console_Capture.h"
 
-#include "core/Console_Output.h"
 #include "core/Support_Crc32.h"
 #include "core/Value_Serialise.h"
 #include "core/Value_TestSupport.h"
@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,18 +28,6 @@ CVariableListNode* AddId(CVariableList& list, int32_t id, double value) {
     list.Add(node);
     return node;
 }
-
-struct VariableListRecordingConsole final : tagIConsole {
-    std::string text;
-    void Output(const char* format, ...) override {
-        char line[1024];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof line, format, args);
-        va_end(args);
-        text += line;
-    }
-};
 
 } // namespace
 
@@ -192,16 +178,12 @@ protected:
         Variable_SetName("hp", SCOPE_SELF, 0);
         Variable_SetName("speed", SCOPE_SELF, 1);
         Variable_SetName("label", SCOPE_SELF, 2);
-        saved_ = g_DebugConsole;
-        g_DebugConsole = &console_;
     }
     void TearDown() override {
-        g_DebugConsole = saved_;
         Variable_Names_Clear();
         Variable_SetUseGameFileTables(true);
     }
-    VariableListRecordingConsole console_;
-    tagIConsole* saved_ = nullptr;
+    ConsoleCapture consoles_;
 };
 
 TEST_F(VariableListSave, NamesSurviveARoundTrip) {
@@ -228,7 +210,7 @@ TEST_F(VariableListSave, NamesSurviveARoundTrip) {
     EXPECT_EQ(value.v.real, 2.5);
     ASSERT_TRUE(loaded.GetValue(100002, ARRAY_INDEX_NONE, value.v));
     EXPECT_STREQ(RValue_GetText(value.v), "boss");
-    EXPECT_EQ(console_.text, "");
+    EXPECT_EQ(consoles_.debug.text, "");
 }
 
 TEST_F(VariableListSave, LegacyNamesSurviveARoundTrip) {
@@ -256,7 +238,7 @@ TEST_F(VariableListSave, UnknownNamesAreLoggedAndSkipped) {
     CVariableList loaded;
     ValueByteStream in(out.Data(), out.Size());
     ASSERT_TRUE(loaded.DeSerialise(in));
-    EXPECT_EQ(console_.text, "WARNING: Load game failed to find variable \"no_such_variable\"\n");
+    EXPECT_EQ(consoles_.debug.text, "WARNING: Load game failed to find variable \"no_such_variable\"\n");
     EXPECT_EQ(loaded.Count(), 1);
     ScopedValue value;
     loaded.GetValue(100001, ARRAY_INDEX_NONE, value.v);

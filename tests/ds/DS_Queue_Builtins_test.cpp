@@ -1,5 +1,6 @@
-// The ds_queue_ built-ins through the function table: enqueueing several values, head, tail
-// and dequeue, copies, and the look-up report for ids that name no queue.
+// The ds_queue_ built-ins through the function table, where a queue differs from the other kinds
+// (DS_Slot_Builtins_test.cpp): enqueueing several values, head, tail and dequeue, the written
+// text, and the operations the host calls by id.
 #include "DS_Slot_Builtins_Fixture.h"
 
 namespace {
@@ -32,65 +33,6 @@ TEST_F(DsQueueBuiltins, EnqueueWithTheIdAloneIsNoError) {
     EXPECT_EQ(TakeMissingReports(), 1);
 }
 
-TEST_F(DsQueueBuiltins, DequeueKeepsMarksAndText) {
-    const double id = Number("ds_queue_create", {});
-    RValue marked = make_real(2);
-    marked.kind |= KIND_MARK_DS_MAP;
-    Call("ds_queue_enqueue", {DsNumber(id), marked, DsString("second")});
-    EXPECT_EQ(Kind("ds_queue_dequeue", {DsNumber(id)}), VALUE_REAL | KIND_MARK_DS_MAP);
-    EXPECT_EQ(Text("ds_queue_tail", {DsNumber(id)}), "second");
-    EXPECT_EQ(Text("ds_queue_dequeue", {DsNumber(id)}), "second");
-}
-
-TEST_F(DsQueueBuiltins, CopyClearAndDestroy) {
-    const double source = Number("ds_queue_create", {});
-    const double destination = Number("ds_queue_create", {});
-    Call("ds_queue_enqueue", {DsNumber(source), DsNumber(1), DsNumber(2)});
-    Call("ds_queue_copy", {DsNumber(destination), DsNumber(source)});
-    EXPECT_EQ(Number("ds_queue_dequeue", {DsNumber(destination)}), 1);
-    EXPECT_EQ(Number("ds_queue_size", {DsNumber(source)}), 2);
-    Call("ds_queue_clear", {DsNumber(source)});
-    EXPECT_EQ(Number("ds_queue_size", {DsNumber(source)}), 0);
-    Call("ds_queue_destroy", {DsNumber(source)});
-    EXPECT_EQ(TakeMissingReports(), 0);
-    EXPECT_EQ(Number("ds_queue_create", {}), source);
-}
-
-TEST_F(DsQueueBuiltins, EveryLookUpReportsAnIdThatNamesNoQueue) {
-    const double id = Number("ds_queue_create", {});
-    Call("ds_queue_destroy", {DsNumber(id)});
-    for (const double missing : {id, 5.0, -1.0}) {
-        ExpectEachReportsMissing({
-            {"ds_queue_destroy", {DsNumber(missing)}},
-            {"ds_queue_clear", {DsNumber(missing)}},
-            {"ds_queue_copy", {DsNumber(missing), DsNumber(missing)}},
-            {"ds_queue_size", {DsNumber(missing)}},
-            {"ds_queue_empty", {DsNumber(missing)}},
-            {"ds_queue_enqueue", {DsNumber(missing), DsNumber(1)}},
-            {"ds_queue_dequeue", {DsNumber(missing)}},
-            {"ds_queue_head", {DsNumber(missing)}},
-            {"ds_queue_tail", {DsNumber(missing)}},
-            {"ds_queue_write", {DsNumber(missing)}},
-            {"ds_queue_read", {DsNumber(missing), DsString("CA00000000000000000000000000000000")}},
-        });
-    }
-}
-
-TEST_F(DsQueueBuiltins, CallsWithoutArgumentsChangeNothing) {
-    for (const char* name :
-         {"ds_queue_destroy", "ds_queue_clear", "ds_queue_copy", "ds_queue_size", "ds_queue_empty", "ds_queue_enqueue",
-          "ds_queue_dequeue", "ds_queue_head", "ds_queue_tail", "ds_queue_write", "ds_queue_read"}) {
-        RValue result = Call(name, {}, make_real(77));
-        EXPECT_EQ(result.real, 77) << name;
-        RValue_Free(result);
-    }
-    EXPECT_EQ(TakeMissingReports(), 0);
-}
-
-} // namespace
-
-namespace {
-
 TEST_F(DsQueueBuiltins, WriteAndReadCarryHeadTailAndSlots) {
     const double source = Number("ds_queue_create", {});
     Call("ds_queue_enqueue", {DsNumber(source), DsNumber(1), DsString("two"), DsNumber(3)});
@@ -104,20 +46,6 @@ TEST_F(DsQueueBuiltins, WriteAndReadCarryHeadTailAndSlots) {
     EXPECT_EQ(Text("ds_queue_dequeue", {DsNumber(copy)}), "two");
     EXPECT_EQ(Text("ds_queue_write", {DsNumber(source)}), text);
 }
-
-TEST_F(DsQueueBuiltins, ReadWithTheLegacyFlag) {
-    const double id = Number("ds_queue_create", {});
-    LegacyText legacy;
-    legacy.Int(202).Int(1).Int(0).Int(1).Value(VALUE_STRING, 0, "q");
-    Call("ds_queue_read", {DsNumber(id), legacy.Text(), DsNumber(2)});
-    EXPECT_EQ(Text("ds_queue_head", {DsNumber(id)}), "q");
-    Call("ds_queue_read", {DsNumber(id), legacy.Text(), DsNumber(0.7)});
-    EXPECT_NE(Text("ds_queue_head", {DsNumber(id)}), "q");
-}
-
-} // namespace
-
-namespace {
 
 TEST_F(DsQueueBuiltins, HostOperationsReachAQueueById) {
     const int32_t id = DS_QueueCreate();

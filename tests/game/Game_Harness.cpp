@@ -182,10 +182,7 @@ bool GameHarness::Start() {
     }
     root_ = TemporaryFolder();
     if (root_.empty()) return false;
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    hadDataHome_ = dataHome != nullptr;
-    if (hadDataHome_) savedDataHome_ = dataHome;
-    setenv("XDG_DATA_HOME", root_.c_str(), 1);
+    dataHome_.emplace("XDG_DATA_HOME", root_.c_str());
     std::error_code folderError;
     savedCurrentFolder_ = std::filesystem::current_path(folderError);
     std::filesystem::current_path(std::filesystem::path(Main_GetExecutablePath()).parent_path(), folderError);
@@ -255,11 +252,7 @@ void GameHarness::Stop() {
     Error_ResetState();
     log_ = Log();
     consoles_.reset();
-    if (hadDataHome_) {
-        setenv("XDG_DATA_HOME", savedDataHome_.c_str(), 1);
-    } else {
-        unsetenv("XDG_DATA_HOME");
-    }
+    dataHome_.reset();
     std::error_code ignored;
     if (!savedCurrentFolder_.empty()) std::filesystem::current_path(savedCurrentFolder_, ignored);
     savedCurrentFolder_.clear();

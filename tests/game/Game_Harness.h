@@ -19,11 +19,13 @@
 
 #include "core/Function_Table.h"
 #include "core/Value_RValue.h"
+#include "support/Scoped_Env.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,9 +116,8 @@ private:
     void Stop();
 
     HarnessOptions options_;
-    std::string root_; // the temporary folder that stands for the user's data folder
-    std::string savedDataHome_;
-    bool hadDataHome_ = false;
+    std::string root_;                  // the temporary folder that stands for the user's data folder
+    std::optional<ScopedEnv> dataHome_; // XDG_DATA_HOME naming root_, while the game runs
     // The current folder before the run: the game runs from its own folder, as when a player starts
     // it, so that paths built on working_directory map into the save area the same way wherever the
     // tests were started.

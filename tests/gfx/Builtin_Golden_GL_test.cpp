@@ -24,7 +24,6 @@
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Text.h"
 #include "gfx/GR_Transform.h"
-#include "gfx/Window_Main.h"
 #include "load/Chunk_Walker.h"
 #include "load/Game_Load.h"
 #include "resources/Font_Main.h"
@@ -81,14 +80,8 @@ double CallNumber(const char* name, std::initializer_list<Arg> args) {
 class BuiltinGoldenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        g_Display = SDisplayState{};
-        if (!Window_Create(kWidth, kHeight, 0, false)) GTEST_SKIP() << "no window can be made here";
-        if (!GR_D3D_Init(g_Window.window, kWidth, kHeight, 0, false)) {
-            Window_Destroy();
-            GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
-        }
-        gfx::test::PinDriverLibraries();
+        const std::string skip = gfx::test::OpenWindowOnGL(kWidth, kHeight);
+        if (!skip.empty()) GTEST_SKIP() << skip;
         GR_Texture_DeleteAll();
         Font_Init();
         Text_ResetDrawState();
@@ -117,8 +110,7 @@ protected:
         EmbeddedImage_Clear();
         GameData_Free(m_data);
         GR_Texture_FreeAll();
-        GR_Shutdown();
-        Window_Destroy();
+        gfx::test::CloseWindowOnGL();
     }
 
     // 32 x 32 pixels of four quadrants: red, green, blue, white.

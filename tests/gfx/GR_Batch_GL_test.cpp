@@ -1,17 +1,14 @@
 // The whole path on real pixels: start-up on a window, the batch, the state record and a
 // render target, drawn by the OpenGL device and read back.
 #include "gfx/GR_Batch.h"
-#include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_PageItem.h"
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
-#include "gfx/Window_Main.h"
 #include "support/Gfx_Test_Support.h"
 
-#include <cstdlib>
 #include <vector>
 
 using namespace gfx;
@@ -22,25 +19,15 @@ namespace {
 class BatchOnGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        g_Display = SDisplayState{};
-        if (!Window_Create(64, 64, 0, false)) GTEST_SKIP() << "no window can be made here";
-        if (!GR_D3D_Init(g_Window.window, 64, 64, 0, false)) {
-            Window_Destroy();
-            GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
-        }
-        PinDriverLibraries();
+        const std::string skip = OpenWindowOnGL(64, 64);
+        if (!skip.empty()) GTEST_SKIP() << skip;
         ASSERT_TRUE(GR_BeginFrame());
         GR_Clear(0, 1.0f, 7);
         // The tests count their own draw calls only.
         GR_Batch_Flush();
         GR_Batch_ResetStatistics();
     }
-    void TearDown() override {
-        if (!g_Display.device) return;
-        GR_Shutdown();
-        Window_Destroy();
-    }
+    void TearDown() override { CloseWindowOnGL(); }
     // An axis-aligned quad of the white texture in a device colour.
     void Rectangle(STexture* texture, float x0, float y0, float x1, float y1, uint32_t colour) {
         auto* v = static_cast<TexturedVertex*>(GR_Batch_Alloc(4, texture, 24, 6));
@@ -51,14 +38,6 @@ protected:
         v[3] = {x1, y0, 0, colour, 1, 0};
         v[4] = {x1, y1, 0, colour, 1, 1};
         v[5] = {x0, y1, 0, colour, 0, 1};
-    }
-    std::vector<uint8_t> ReadBack() {
-        GR_Batch_Flush();
-        std::vector<uint8_t> pixels(64 * 64 * 4);
-        DeviceSurface* backBuffer = g_Display.device->GetBackBuffer();
-        EXPECT_TRUE(g_Display.device->ReadPixels(backBuffer, 0, 0, 64, 64, pixels.data()));
-        backBuffer->Release();
-        return pixels;
     }
 };
 
@@ -78,7 +57,7 @@ TEST_F(BatchOnGLTest, TintedQuadsThroughTheBatchLandOnTheirPixels) {
     Rectangle(white, 32, 32, 64, 64, GR_Colour_ToARGBf(0x00FF00, 1.0)); // green
     GR_SetBlendMode(1);                                                 // additive from here
     Rectangle(white, 16, 16, 48, 48, GR_Colour_ToARGBf(0xFF0000, 0.5)); // half blue, added
-    auto pixels = ReadBack();
+    auto pixels = ReadBackBufferBGRA(64, 64);
     Expect(pixels, 4, 4, 255, 0, 0);
     Expect(pixels, 60, 60, 0, 255, 0);
     Expect(pixels, 20, 20, 255, 0, 128);
@@ -104,7 +83,7 @@ TEST_F(BatchOnGLTest, ASurfaceDrawnIntoIsDrawnOnTheScreen) {
     GR_SetViewProjection(0, 0, 64, 64, 0);
     GR_SetBlendMode(0);
     Rectangle(surface, 0, 0, 64, 64, 0xFFFFFFFFu);
-    auto pixels = ReadBack();
+    auto pixels = ReadBackBufferBGRA(64, 64);
     Expect(pixels, 8, 30, 255, 0, 0);
     Expect(pixels, 56, 30, 0, 255, 255);
     EXPECT_FALSE(surface->flags & kTexDirtyTarget);
@@ -133,7 +112,7 @@ TEST_F(BatchOnGLTest, QuadRunsAndRunsMixingQuadsWithOtherTrianglesDrawTheirOwnPi
             Rectangle(white, 0, 32, 32, 64, blue);
             quad(32, 32, 64, 64, red);
         }
-        auto pixels = ReadBack();
+        auto pixels = ReadBackBufferBGRA(64, 64);
         EXPECT_EQ(GR_Batch_Statistics().drawCalls, 1);
         Expect(pixels, 4, 4, 255, 0, 0);
         Expect(pixels, 60, 4, 0, 255, 0);

@@ -8,11 +8,9 @@
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_Light.h"
 #include "gfx/GR_Target.h"
-#include "gfx/Window_Main.h"
 #include "support/Gfx_Test_Support.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 using namespace gfx;
@@ -25,14 +23,8 @@ constexpr int32_t kLightSize = 64;
 class LightOnGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        g_Display = SDisplayState{};
-        if (!Window_Create(kLightSize, kLightSize, 0, false)) GTEST_SKIP() << "no window can be made here";
-        if (!GR_D3D_Init(g_Window.window, kLightSize, kLightSize, 0, false)) {
-            Window_Destroy();
-            GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
-        }
-        PinDriverLibraries();
+        const std::string skip = OpenWindowOnGL(kLightSize, kLightSize);
+        if (!skip.empty()) GTEST_SKIP() << skip;
         ASSERT_TRUE(GR_BeginFrame());
         GR_Clear(0, 1.0f, 7);
         GR_SetCulling(false);
@@ -41,8 +33,7 @@ protected:
         if (!g_Display.device) return;
         GR_SetLighting(false);
         for (int i = 0; i < kLightCount; ++i) GR_Light_Enable(i, false);
-        GR_Shutdown();
-        Window_Destroy();
+        CloseWindowOnGL();
     }
     // A 16 x 16 quad at (x, y) in the screen's pixels, at depth 0, with one normal and colour.
     void Quad(float x, float y, float nx, float ny, float nz, uint32_t colour) {
@@ -52,12 +43,7 @@ protected:
         for (int i = 0; i < 6; ++i) v[i] = GR_Vertex36{xs[i], ys[i], 0, nx, ny, nz, colour, 0, 0};
     }
     Pixel Read(int32_t x, int32_t y) {
-        GR_Batch_Flush();
-        std::vector<uint8_t> pixels(kLightSize * kLightSize * 4);
-        DeviceSurface* backBuffer = g_Display.device->GetBackBuffer();
-        EXPECT_TRUE(g_Display.device->ReadPixels(backBuffer, 0, 0, kLightSize, kLightSize, pixels.data()));
-        backBuffer->Release();
-        return PixelAt(pixels.data(), kLightSize, x, y);
+        return PixelAt(ReadBackBufferBGRA(kLightSize, kLightSize).data(), kLightSize, x, y);
     }
 };
 

@@ -228,7 +228,7 @@ TEST_F(ShaderBoundsTest, TheLoadsTextBudgetEndsWithTheFirstProgramThatDoesNotFit
         EXPECT_EQ(Shader_Data(id)->error, "the game's shaders have come to as much translated text as they may") << id;
         EXPECT_EQ(IsCompiled(id), 0.0) << id;
     }
-    // The first program was translated before, and is kept; the second was parsed and did not fit.
+    // The first program was translated earlier in the test and is kept; the second was parsed and did not fit.
     EXPECT_EQ(Parses() - parses, 1u);
 }
 

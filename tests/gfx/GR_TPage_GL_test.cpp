@@ -1,7 +1,6 @@
 // Sprites drawn by the OpenGL device and read back: scale, rotation, colour and alpha, part
 // and tiled forms, compared with the expected colour at probe points inside each drawn region
 // (away from edges, so filtering and rasterisation rules do not matter).
-#include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_GPUState.h"
@@ -9,12 +8,10 @@
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Transform.h"
-#include "gfx/Window_Main.h"
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Draw.h"
 #include "support/Gfx_Test_Support.h"
 
-#include <cstdlib>
 #include <vector>
 
 using namespace gfx;
@@ -27,14 +24,8 @@ constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu
 class SpriteOnGLTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        g_Display = SDisplayState{};
-        if (!Window_Create(64, 64, 0, false)) GTEST_SKIP() << "no window can be made here";
-        if (!GR_D3D_Init(g_Window.window, 64, 64, 0, false)) {
-            Window_Destroy();
-            GTEST_SKIP() << "no OpenGL 3.3 context can be made here";
-        }
-        PinDriverLibraries();
+        const std::string skip = OpenWindowOnGL(64, 64);
+        if (!skip.empty()) GTEST_SKIP() << skip;
         ASSERT_TRUE(GR_BeginFrame());
         GR_Clear(0xFF000000u, 1.0f, 7);
         GR_SetViewProjection(0, 0, 64, 64, 0);
@@ -61,16 +52,7 @@ protected:
         m_sprite.page_entries.clear();
         if (!g_Display.device) return;
         GR_Texture_FreeAll();
-        GR_Shutdown();
-        Window_Destroy();
-    }
-    std::vector<uint8_t> ReadBack() {
-        GR_Batch_Flush();
-        std::vector<uint8_t> pixels(64 * 64 * 4);
-        DeviceSurface* backBuffer = g_Display.device->GetBackBuffer();
-        EXPECT_TRUE(g_Display.device->ReadPixels(backBuffer, 0, 0, 64, 64, pixels.data()));
-        backBuffer->Release();
-        return pixels;
+        CloseWindowOnGL();
     }
     int32_t m_page = -1;
     TPageEntry m_entry{};
@@ -100,7 +82,7 @@ TEST_F(SpriteOnGLTest, ScaledTurnedTintedPartAndTiledSpritesLandOnTheirPixels) {
     g_GRTransform.viewBox[2] = 64;
     g_GRTransform.viewBox[3] = 64;
     m_sprite.DrawTiled(0, 2, 54, 1, 1, true, false, 0, 0, 64, 64, 0xFFFFFF, 1);
-    std::vector<uint8_t> pixels = ReadBack();
+    std::vector<uint8_t> pixels = ReadBackBufferBGRA(64, 64);
 
     const Probe probes[] = {
         {"scaled red", 12, 12, 255, 0, 0},

@@ -7,12 +7,9 @@
 // tests keep their leak checks. Without a golden image (or with RUNNER_UPDATE_GOLDEN set) the
 // child writes one and the test fails, asking for it to be looked at.
 #include "core/Support_Random.h"
-#include "gfx/GR_Batch.h"
-#include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Target.h"
 #include "gfx/Image_Table.h"
-#include "gfx/Window_Main.h"
 #include "particles/Particle_Draw.h"
 #include "particles/Particle_Effects.h"
 #include "particles/Particle_Shapes.h"
@@ -20,6 +17,7 @@
 #include "particles/Particle_Type.h"
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
+#include "support/Gfx_Test_Support.h"
 #include "world/Room_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
 
@@ -65,8 +63,7 @@ void BuildDemo() {
 // The child's work: 0 when the drawing matches the golden image, kSkipped without OpenGL.
 int RenderAndCompare() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (!Window_Create(kWidth, kHeight, 0, false)) return kSkipped;
-    if (!GR_D3D_Init(g_Window.window, kWidth, kHeight, 0, false)) return kSkipped;
+    if (!gfx::test::OpenWindowOnGL(kWidth, kHeight).empty()) return kSkipped;
     if (!GR_BuiltinImages_Set(GR_BuiltinImages_Table, GR_BuiltinImages_TableSize)) return 3;
     CRunningRoom room;
     room.width = kWidth;
@@ -81,13 +78,7 @@ int RenderAndCompare() {
     BuildDemo();
     ParticleDepthMerge merge;
     merge.DrawRest();
-    GR_Batch_Flush();
-
-    std::vector<uint8_t> bgra(size_t(kWidth) * kHeight * 4);
-    gfx::DeviceSurface* back = g_Display.device->GetBackBuffer();
-    const bool read = g_Display.device->ReadPixels(back, 0, 0, kWidth, kHeight, bgra.data());
-    back->Release();
-    if (!read) return 3;
+    const std::vector<uint8_t> bgra = gfx::test::ReadBackBufferBGRA(kWidth, kHeight);
     // Another build of the software renderer may round a few edges differently.
     gfx::test::GoldenCheck check;
     check.outlierShare = 1.0 / 500;

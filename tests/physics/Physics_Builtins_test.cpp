@@ -113,8 +113,8 @@ TEST_F(PhysicsBuiltins, ScalesAndArgumentsThatAreNotFiniteNumbersAreRefused) {
     EXPECT_EQ(Number("physics_particle_create", {N(0), N(kInf), N(0), N(0), N(0), N(0), N(1), N(0)}), -1);
 }
 
-// Finite values the library cannot compute with are refused too: a scale of 1e30 put bodies at
-// 1e32 metres, where the library's time-of-impact check failed and ended the process.
+// Finite values the library cannot compute with are refused too: a scale of 1e30 would put bodies
+// at 1e32 metres, where the library's time-of-impact check fails and ends the process.
 TEST_F(PhysicsBuiltins, ValuesBeyondTheWorldsLimitsAreRefused) {
     CInstance* box = Make(kLoner, 100, 100);
     ClearReports();

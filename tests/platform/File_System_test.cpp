@@ -4,6 +4,7 @@
 #include "platform/File_TestFolders.h"
 #include "platform/Platform_Hooks.h"
 #include "platform/Shell_Process.h"
+#include "support/Scoped_Env.h"
 
 #include <sys/stat.h>
 
@@ -113,9 +114,7 @@ TEST_F(Folders, SearchesListEachNameOnceSaveAreaFirstInNameOrder) {
 }
 
 TEST_F(Folders, TheTemporaryFolderIsOursAndOnlyItIsDeleted) {
-    const char* previous = std::getenv("TMPDIR");
-    const std::string saved = previous != nullptr ? previous : "";
-    ::setenv("TMPDIR", root.c_str(), 1);
+    ScopedEnv temporary("TMPDIR", root.c_str());
     Put(root + "/others.tmp", "not ours");
     TempDirectory_Init();
     const std::string folder = TempDirectory_Get();
@@ -132,10 +131,6 @@ TEST_F(Folders, TheTemporaryFolderIsOursAndOnlyItIsDeleted) {
     TempDirectory_Init();
     EXPECT_EQ(TempDirectory_Get(), root + "/missing/");
     TempDirectory_Delete();
-    if (previous != nullptr)
-        ::setenv("TMPDIR", saved.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
 }
 
 TEST(FileEnvironment, VariablesAreReadOrMissing) {

@@ -1,12 +1,10 @@
-#include "core/Console_Output.h"
 #include "resources/Image_Decode.h"
+#include "support/Console_Capture.h"
 
 #include "imageseeds/ImageSeeds_Encoders.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 using image_encoders::Bytes;
@@ -14,22 +12,6 @@ using image_encoders::EncodePNG;
 using image_encoders::PNGImage;
 
 namespace {
-
-// Collects the debug console's lines while alive.
-struct CapturedConsole final : tagIConsole {
-    CapturedConsole() : previous(g_DebugConsole) { g_DebugConsole = this; }
-    ~CapturedConsole() override { g_DebugConsole = previous; }
-    void Output(const char* format, ...) override {
-        char line[512];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(line, sizeof(line), format, args);
-        va_end(args);
-        text += line;
-    }
-    tagIConsole* previous;
-    std::string text;
-};
 
 struct ScaleGuard {
     ~ScaleGuard() {
@@ -235,17 +217,17 @@ TEST(ImagePNG, FailuresAreLoggedOnTheDebugConsole) {
         {&good, ""},
     };
     for (const Case& c : cases) {
-        CapturedConsole console;
+        ConsoleCapture console;
         int w = 0, h = 0;
         PNG_Release();
         PNG_Decode(c.data->data(), c.data->size(), &w, &h, false);
-        EXPECT_EQ(console.text, c.log);
+        EXPECT_EQ(console.debug.text, c.log);
     }
 }
 
 TEST(ImagePNG, EveryTruncationFailsCleanly) {
     ScaleGuard guard;
-    CapturedConsole console;
+    ConsoleCapture console;
     std::vector<uint32_t> argb(64);
     for (size_t i = 0; i < argb.size(); ++i) argb[i] = uint32_t(i * 0x01030507u);
     Bytes data = EncodePNG(RGBA(8, 8, argb));

@@ -239,8 +239,8 @@ double ScriptCalls_Run(const RValue& function, std::vector<double> numbers) {
 
 TEST_F(ScriptCalls, AnArgumentsObjectNothingKeptGoesBackWhenItsCallEnds) {
     // function (x, y) { return x - y; }: its arguments object and element store are read only
-    // through the arguments scope, so each call gives them back (before, every call left both to
-    // the next collection).
+    // through the arguments scope, so each call gives them back at once: 200 calls leave at most
+    // two objects more than there were, none waiting for the next collection.
     const int32_t id = AddScriptCode("difference", "push.v -13.0\npush.v -13.1\nsub.v.v\nret.v", 2);
     Held function(ScriptTest::ScriptFunction(id));
     EXPECT_EQ(ScriptCalls_Run(function.v, {9, 4}), 5);
@@ -353,15 +353,15 @@ const char* const kScriptCallsCallF =
 
 TEST_F(ScriptCalls, ABytecodeCallGivesItsArgumentsObjectToTheNextCall) {
     // function (x, y) { g(); return x - y; }, g noting the arguments object, called through
-    // call.v: the object its call gives back serves the next call, from bytecode or from JS_Call
-    // (before, every bytecode call made a new one and released it as the call ended).
+    // call.v: the object its call gives back serves the next call, from bytecode or from JS_Call,
+    // so a bytecode call does not make a new one of its own.
     ScriptCalls_GivesArgumentsBack();
 }
 
 TEST_F(ScriptCalls, AnArgumentsObjectWithItsNamesInVariableSlotsIsGivenBackToo) {
     // A game with "length" and "callee" among its variable names: the arguments object holds them
-    // in its variable slots, not in nodes (before, such an object was never kept for the next
-    // call, from bytecode or from JS_Call).
+    // in its variable slots, not in nodes, and is still kept for the next call, from bytecode or
+    // from JS_Call.
     Variable_SetName("length", SCOPE_SELF, 16);
     Variable_SetName("callee", SCOPE_SELF, 17);
     ScriptCalls_GivesArgumentsBack();

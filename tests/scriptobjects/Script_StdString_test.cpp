@@ -248,7 +248,7 @@ TEST_F(ScriptStdString, PartsAndSearchesCountUnitsFromAnyPosition) {
 TEST_F(ScriptStdString, PartsOfALongTextReadItsUnitsOnceForEveryCall) {
     // Two texts of about 20,000 bytes, one ASCII, one with two-byte letters and pairs: every
     // member that reads a part of them, called at 120 positions on the same string, measures the
-    // text once (before, every call copied it and counted its units again: 480 passes).
+    // text once for all 480 calls, not once a call.
     std::string mixed;
     while (mixed.size() < 20000)
         mixed += (mixed.size() % 97 == 0) ? "\xC3\xA9" : ((mixed.size() % 389 == 5) ? "\xF0\x9F\x98\x80" : "x");

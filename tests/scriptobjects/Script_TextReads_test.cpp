@@ -254,8 +254,7 @@ TEST_F(ScriptTextReads, ALoopOverALongTextMeasuresItOnce) {
     // pairs) read by charCodeAt, by index, by charAt, by substring(i, i + 1), by slice(i, i + 1)
     // and by a search for "x" from i either way: the text is measured once and its UTF-16 form
     // built once, whatever the number of reads; what else is measured is the short texts the
-    // reads give and search for (before, every read measured the whole text again: 4,000 times
-    // as much).
+    // reads give and search for, far less than measuring the whole text for every read.
     std::string text;
     while (text.size() < 4000)
         text += (text.size() % 100 == 0) ? "\xD0\x96" : ((text.size() % 250 == 1) ? "\xF0\x9F\x98\x80" : "x");

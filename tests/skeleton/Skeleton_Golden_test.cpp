@@ -8,21 +8,19 @@
 // golden image instead (look at it before committing it).
 #include "Skeleton_TestSupport.h"
 #include "app/Runner_Process.h"
-#include "gfx/GR_Batch.h"
-#include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_Primitive.h"
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Image_Table.h"
-#include "gfx/Window_Main.h"
 #include "resources/Sprite_Main.h"
 #include "skeleton/Skeleton_Builtins.h"
 #include "support/Builtin_ListCaller.h"
 #include "support/Child_Process.h"
 #include "support/Console_Capture.h"
 #include "support/Gfx_Golden.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +50,7 @@ std::vector<RValue> SkeletonGolden_Args(std::initializer_list<double> numbers, i
 int SkeletonGolden_Render(const std::string& display, const std::string& folder) {
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
-    g_Display = SDisplayState{};
-    if (!Window_Create(kSkeletonGolden_Width, kSkeletonGolden_Height, 0, false)) return kSkeletonGolden_Skipped;
-    if (!GR_D3D_Init(g_Window.window, kSkeletonGolden_Width, kSkeletonGolden_Height, 0, false))
+    if (!gfx::test::OpenWindowOnGL(kSkeletonGolden_Width, kSkeletonGolden_Height).empty())
         return kSkeletonGolden_Skipped;
     if (!GR_BuiltinImages_Set(GR_BuiltinImages_Table, GR_BuiltinImages_TableSize)) return 3;
     ConsoleCapture console;
@@ -86,14 +82,7 @@ int SkeletonGolden_Render(const std::string& display, const std::string& folder)
     RValue overlay = CallFromList(list, "draw_skeleton_collision",
                                   SkeletonGolden_Args({double(hero), 0, 12, 100, 160, 1.2, 1.2, 0, 0}, 1, "walk"));
     RValue_Free(overlay);
-    GR_Batch_Flush();
-
-    std::vector<uint8_t> bgra(size_t(kSkeletonGolden_Width) * kSkeletonGolden_Height * 4);
-    gfx::DeviceSurface* back = g_Display.device->GetBackBuffer();
-    const bool read =
-        g_Display.device->ReadPixels(back, 0, 0, kSkeletonGolden_Width, kSkeletonGolden_Height, bgra.data());
-    back->Release();
-    if (!read) return 3;
+    const std::vector<uint8_t> bgra = gfx::test::ReadBackBufferBGRA(kSkeletonGolden_Width, kSkeletonGolden_Height);
     gfx::test::GoldenCheck check;
     check.outlierShare = 1.0 / 200; // edges of triangles and lines may round differently elsewhere
     check.background = 0x202020;

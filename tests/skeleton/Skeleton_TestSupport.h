@@ -14,6 +14,7 @@
 #include "skeleton/Spine_SkeletonData.h"
 #include "skeleton/Spine_SkeletonJson.h"
 #include "support/Console_Capture.h"
+#include "support/Scoped_Env.h"
 
 #include <gtest/gtest.h>
 
@@ -102,9 +103,6 @@ public:
     CommaLocaleScope() {
         const char* current = std::setlocale(LC_NUMERIC, nullptr);
         saved_ = current != nullptr ? current : "C";
-        const char* path = std::getenv("LOCPATH");
-        hadPath_ = path != nullptr;
-        if (hadPath_) savedPath_ = path;
         active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr ||
                  std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
         if (!active && !folder_.path.empty()) {
@@ -116,14 +114,7 @@ public:
         }
         if (active) active = std::strtod("2.5", nullptr) == 2.0;
     }
-    ~CommaLocaleScope() {
-        std::setlocale(LC_NUMERIC, saved_.c_str());
-        if (hadPath_) {
-            setenv("LOCPATH", savedPath_.c_str(), 1);
-        } else {
-            unsetenv("LOCPATH");
-        }
-    }
+    ~CommaLocaleScope() { std::setlocale(LC_NUMERIC, saved_.c_str()); }
     CommaLocaleScope(const CommaLocaleScope&) = delete;
     CommaLocaleScope& operator=(const CommaLocaleScope&) = delete;
     bool active = false;
@@ -131,8 +122,7 @@ public:
 private:
     TemporaryFolder folder_;
     std::string saved_;
-    std::string savedPath_;
-    bool hadPath_ = false;
+    ScopedEnv locPath_{"LOCPATH"};
 };
 
 // Texture hooks that record what they are asked: each page gets the next id from 1000 and the

@@ -57,7 +57,7 @@ using ReserveRead = skeleton_test::SkeletonTextRead;
 struct HostileCase {
     const char* what;
     std::function<std::string()> text;
-    // What the text asks for: the part that used to be reserved without a bound.
+    // What the text asks the reader to reserve, which the reader bounds before reserving.
     std::function<uint64_t()> asked;
     uint64_t askedAtLeast;
     const char* errorPrefix;

@@ -15,6 +15,7 @@ void CapturingConsole::Output(const char* format, ...) {
         std::vsnprintf(line.data(), line.size(), format, args);
         line.pop_back();
         text += line;
+        if (onOutput != nullptr) onOutput(line);
     }
     va_end(args);
 }

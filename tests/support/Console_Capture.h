@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+// Keeps every output's text; `onOutput`, when set, is handed each output's text as well.
 class CapturingConsole final : public tagIConsole {
 public:
     void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)));
     std::string text;
+    void (*onOutput)(const std::string& output) = nullptr;
 };
 
 class ConsoleCapture {

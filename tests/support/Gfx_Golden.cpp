@@ -10,7 +10,6 @@
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Transform.h"
-#include "gfx/Window_Main.h"
 #include "support/Gfx_Test_Support.h"
 #include "support/Test_Output.h"
 
@@ -49,14 +48,8 @@ bool WritePngFile(const std::filesystem::path& path, const std::vector<uint8_t>&
 } // namespace
 
 std::string OpenDrawingOnGL(int32_t width, int32_t height) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    g_Display = SDisplayState{};
-    if (!Window_Create(width, height, 0, false)) return "no window can be made here";
-    if (!GR_D3D_Init(g_Window.window, width, height, 0, false)) {
-        Window_Destroy();
-        return "no OpenGL 3.3 context can be made here";
-    }
-    PinDriverLibraries();
+    const std::string skip = OpenWindowOnGL(width, height);
+    if (!skip.empty()) return skip;
     GR_Texture_DeleteAll();
     if (!GR_BeginFrame()) return "no frame can be begun";
     GR_SetViewport(0, 0, width, height);
@@ -70,8 +63,7 @@ void CloseDrawingOnGL() {
     if (!g_Display.device) return;
     GR_EndFrame(false);
     GR_Texture_FreeAll();
-    GR_Shutdown();
-    Window_Destroy();
+    CloseWindowOnGL();
 }
 
 std::vector<uint8_t> ReadBackBufferRGBA(int32_t width, int32_t height) {

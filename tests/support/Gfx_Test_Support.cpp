@@ -4,6 +4,7 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_TPage.h"
+#include "gfx/Window_Main.h"
 #include "gfx/device/gl/GL_Device.h"
 #include "gfx/device/recording/Recording_Device.h"
 
@@ -31,6 +32,33 @@ int PinLibrary(dl_phdr_info* info, size_t, void*) {
     return 0;
 }
 } // namespace
+
+std::string OpenWindowOnGL(int32_t width, int32_t height) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    g_Display = SDisplayState{};
+    if (!Window_Create(width, height, 0, false)) return "no window can be made here";
+    if (!GR_D3D_Init(g_Window.window, width, height, 0, false)) {
+        Window_Destroy();
+        return "no OpenGL 3.3 context can be made here";
+    }
+    PinDriverLibraries();
+    return "";
+}
+
+void CloseWindowOnGL() {
+    if (!g_Display.device) return;
+    GR_Shutdown();
+    Window_Destroy();
+}
+
+std::vector<uint8_t> ReadBackBufferBGRA(int32_t width, int32_t height) {
+    GR_Batch_Flush();
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4u);
+    DeviceSurface* backBuffer = g_Display.device->GetBackBuffer();
+    EXPECT_TRUE(g_Display.device->ReadPixels(backBuffer, 0, 0, width, height, pixels.data()));
+    backBuffer->Release();
+    return pixels;
+}
 
 void RecordingGraphics::SetUp() {
     g_Display = SDisplayState{};

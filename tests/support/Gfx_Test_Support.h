@@ -26,6 +26,16 @@ struct GLFixture {
     void Close();
 };
 
+// The program's main window with the OpenGL device on it, made as the start-up makes them, on SDL's
+// offscreen driver unless SDL_VIDEODRIVER names another, the display state reset first: "" when
+// both are made, else why the test is skipped (nothing is then left open).
+std::string OpenWindowOnGL(int32_t width, int32_t height);
+// Shuts the device and the window down; nothing when no device was made.
+void CloseWindowOnGL();
+// What the batch holds drawn, then the top-left width x height pixels of the main device's back
+// buffer as B, G, R, A bytes (a failed read is a test failure, and leaves them 0).
+std::vector<uint8_t> ReadBackBufferBGRA(int32_t width, int32_t height);
+
 // Graphics started headless on the recording device (state record, batch, white texture), and
 // shut down again at the end of the test, texture table included.
 class RecordingGraphics : public ::testing::Test {

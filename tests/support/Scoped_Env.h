@@ -1,5 +1,6 @@
-// Sets an environment variable (null: unsets it) for the lifetime of the object and puts the old
-// value back afterwards.
+// Keeps an environment variable for the lifetime of the object and puts the old value back
+// afterwards (unset when it was unset): set to a value (null: unset) at once, or as it stands, for
+// a test that changes it meanwhile.
 #pragma once
 
 #include <cstdlib>
@@ -7,14 +8,16 @@
 
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
+    ScopedEnv(const char* name, const char* value) : ScopedEnv(name) {
         if (value != nullptr)
             ::setenv(name, value, 1);
         else
             ::unsetenv(name);
+    }
+    explicit ScopedEnv(const char* name) : name_(name) {
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
     }
     ~ScopedEnv() {
         if (had_)

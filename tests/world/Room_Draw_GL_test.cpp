@@ -7,13 +7,12 @@
 // meet the leak checker at the end of the test process.
 #include "Room_Draw_TestGame.h"
 
-#include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Primitive.h"
 #include "gfx/GR_Screen.h"
-#include "gfx/Window_Main.h"
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
+#include "support/Gfx_Test_Support.h"
 #include "world/AppSurface_Main.h"
 #include "world/Room_Draw.h"
 
@@ -37,8 +36,7 @@ void DrawGuiBar(CInstance*) {
 
 int RenderAndCompare() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (!Window_Create(kRoomWidth, kRoomHeight, 0, false)) return kSkipped;
-    if (!GR_D3D_Init(g_Window.window, kRoomWidth, kRoomHeight, 0, false)) return kSkipped;
+    if (!gfx::test::OpenWindowOnGL(kRoomWidth, kRoomHeight).empty()) return kSkipped;
     GR_ViewPort_Init();
     AppSurface_ResetForGame(kRoomWidth, kRoomHeight);
     DrawGame game;
@@ -49,11 +47,7 @@ int RenderAndCompare() {
     Actions()[kGuiDraw] = DrawGuiBar;
     if (!GR_BeginFrame()) return 3;
     DrawRoom();
-    std::vector<uint8_t> bgra(size_t(kRoomWidth) * kRoomHeight * 4);
-    gfx::DeviceSurface* back = g_Display.device->GetBackBuffer();
-    const bool read = g_Display.device->ReadPixels(back, 0, 0, kRoomWidth, kRoomHeight, bgra.data());
-    back->Release();
-    if (!read) return 3;
+    const std::vector<uint8_t> bgra = gfx::test::ReadBackBufferBGRA(kRoomWidth, kRoomHeight);
     const std::string problem = gfx::test::CompareWithGolden(
         kGolden, gfx::test::RGBAFromBGRA(bgra.data(), kRoomWidth, kRoomHeight), kRoomWidth, kRoomHeight);
     if (!problem.empty()) {

@@ -10,13 +10,12 @@
 // meet the leak checker at the end of the test process.
 #include "Layer_TestGame.h"
 
-#include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Screen.h"
-#include "gfx/Window_Main.h"
 #include "resources/Sprite_Class.h"
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
+#include "support/Gfx_Test_Support.h"
 #include "world/AppSurface_Main.h"
 #include "world/Room_Draw.h"
 
@@ -71,8 +70,7 @@ layer_test::GameOptions LayerGolden_Options() {
 int LayerGolden_RenderAndCompare() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     const int32_t width = layer_test::kRoomWidth, height = layer_test::kRoomHeight;
-    if (!Window_Create(width, height, 0, false)) return test_support::kChildSkipped;
-    if (!GR_D3D_Init(g_Window.window, width, height, 0, false)) return test_support::kChildSkipped;
+    if (!gfx::test::OpenWindowOnGL(width, height).empty()) return test_support::kChildSkipped;
     GR_ViewPort_Init();
     AppSurface_ResetForGame(width, height);
     layer_test::LayerGame game(LayerGolden_Options());
@@ -86,11 +84,7 @@ int LayerGolden_RenderAndCompare() {
     };
     if (!GR_BeginFrame()) return 3;
     DrawRoom();
-    std::vector<uint8_t> bgra(size_t(width) * size_t(height) * 4);
-    gfx::DeviceSurface* back = g_Display.device->GetBackBuffer();
-    const bool read = g_Display.device->ReadPixels(back, 0, 0, width, height, bgra.data());
-    back->Release();
-    if (!read) return 3;
+    const std::vector<uint8_t> bgra = gfx::test::ReadBackBufferBGRA(width, height);
     const std::string problem =
         gfx::test::CompareWithGolden(kLayersGolden, gfx::test::RGBAFromBGRA(bgra.data(), width, height), width, height);
     if (!problem.empty()) {

@@ -3,12 +3,16 @@
 // the seed program of this folder makes the fuzz targets' seed corpora.
 #pragma once
 
+// jpeglib.h uses size_t and FILE without declaring them: they come first, in a group of their own
+// so that sorting the includes cannot put jpeglib.h before them.
+#include <cstddef>
+#include <cstdio>
+
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>

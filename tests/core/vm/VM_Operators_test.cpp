@@ -152,9 +152,9 @@ TEST_F(Operators, ValueOperandsThroughBothOperatorFamilies) {
 
 TEST_F(Operators, ARepeatedTextIsBuiltInTheBlockItsStringKeeps) {
     // 2,000,000 times "ab" is built in one block of the memory manager; when no block of that
-    // size can be made the instruction stops with its error (before, the text was built outside
-    // the memory manager and then copied into a block, so that it was held twice at once, and a
-    // copy that could not be made gave an empty text as though the product had been made).
+    // size can be made the instruction stops with its error: the text is never held twice at
+    // once, and a block that cannot be made never gives an empty text as though the product had
+    // been made.
     const std::string program = "push.i 2000000\npush.s \"ab\"\nmul.s.i\nconv.s.v\nret.v";
     Held made(RunText(program));
     ASSERT_EQ(Error(), "");
