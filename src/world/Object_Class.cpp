@@ -59,7 +59,6 @@ void CObject::Clear() {
     flags = OBJECT_DEFAULT_FLAGS;
     depth = 0;
     parent = nullptr;
-    name_.clear();
     ClearEvents();
     ClearInstanceLists();
 }
@@ -73,13 +72,8 @@ void CObject::ClearEvents() {
     }
 }
 
-void CObject::SetName(const char* name) {
-    name_ = name != nullptr ? name : "";
-}
-
 bool CObject::LoadFromChunk(const ObjectRecord& record, bool game_has_code) {
     Clear();
-    SetName(record.name);
     sprite = record.sprite;
     flags = (record.visible ? OBJECT_VISIBLE : 0) | (record.solid ? OBJECT_SOLID : 0) |
             (record.persistent ? OBJECT_PERSISTENT : 0) | OBJECT_COLLISIONS;

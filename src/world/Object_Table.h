@@ -1,10 +1,10 @@
 // The object table: every object by index, built from the object chunk ("OBJT").
 //
 // Indices are handed out in order (the chunk's record count, then one per object_add) and a
-// slot may be empty (an absent record or a deleted object), so the table is a vector of slots
-// walked in ascending index. Parent chains are kept free of loops: the loader refuses a file
-// whose parents loop and Object_SetParent refuses a parent that would close a loop, and every
-// walk up a chain stops after as many steps as there are indices.
+// slot may be empty (an absent record or a deleted object), so the table is an AssetTable (which
+// holds the objects' names) walked in ascending index. Parent chains are kept free of loops: the
+// loader refuses a file whose parents loop and Object_SetParent refuses a parent that would close
+// a loop, and every walk up a chain stops after as many steps as there are indices.
 #pragma once
 
 #include "world/Object_Class.h"
