@@ -269,6 +269,25 @@ void CObject::RemoveInstance(CInstance* instance) {
     }
 }
 
+void CObject::LeaveAncestors() {
+    const int32_t limit = ChainLimit();
+    int32_t steps = 0;
+    for (CObject* object = Object_ParentOf(this); object != nullptr && steps <= limit;
+         object = Object_ParentOf(object), ++steps) {
+        for (CInstance* instance : instances_recursive_) RemoveFrom(object->instances_recursive_, instance);
+    }
+}
+
+void CObject::JoinAncestors() {
+    const int32_t limit = ChainLimit();
+    int32_t steps = 0;
+    for (CObject* object = Object_ParentOf(this); object != nullptr && steps <= limit;
+         object = Object_ParentOf(object), ++steps) {
+        ObjectInstanceList& list = object->instances_recursive_;
+        list.insert(list.end(), instances_recursive_.begin(), instances_recursive_.end());
+    }
+}
+
 void CObject::ClearInstanceLists() {
     instances_.clear();
     instances_recursive_.clear();

@@ -166,6 +166,11 @@ public:
     void AddInstance(CInstance* instance);
     void RemoveInstance(CInstance* instance);
     void ClearInstanceLists();
+    // The instances of this object and its descendants leave (join) the lists of this object's
+    // ancestors: run around a change of the parent chain above it, and before it is deleted, so
+    // that no ancestor keeps an instance its chain no longer leads to.
+    void LeaveAncestors();
+    void JoinAncestors();
     const ObjectInstanceList& Instances() const { return instances_; }
     const ObjectInstanceList& InstancesWithDescendants() const { return instances_recursive_; }
 

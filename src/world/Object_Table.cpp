@@ -4,6 +4,7 @@
 #include "core/Console_Output.h"
 #include "gamefile/Chunk_Readers.h"
 #include "gamefile/Game_Data.h"
+#include "world/Instance_Class.h"
 
 #include <memory>
 #include <string>
@@ -135,6 +136,10 @@ int32_t Object_Add() {
 bool Object_Delete(int32_t index) {
     CObject* object = Object_Lookup(index);
     if (object == nullptr) return true;
+    // Its instances and its descendants' leave its ancestors' lists, and every instance that
+    // names it, on its lists or not, lets go of it before it is freed.
+    object->LeaveAncestors();
+    Instance_ForgetObject(object);
     s_objects.Delete(index);
     Object_LinkParents();
     return true;
@@ -148,8 +153,10 @@ bool Object_SetParent(int32_t index, int32_t parent) {
         const CObject* candidate = Object_Lookup(parent);
         if (candidate != nullptr && (candidate->HasAncestor(index))) return false;
     }
+    object->LeaveAncestors();
     object->parent_index = parent;
     object->parent = Object_ParentOf(object);
+    object->JoinAncestors();
     Object_EventsChanged();
     return true;
 }

@@ -37,10 +37,12 @@ int32_t Object_Count();
 
 // object_add: a new empty object "__newobject<index>" at the next index; returns the index.
 int32_t Object_Add();
-// object_delete: takes the object out of the table and frees it; true.
+// object_delete: takes the object out of the table and frees it; true. Its instances stay,
+// with no object (Instance_ForgetObject), and leave the lists of its ancestors.
 bool Object_Delete(int32_t index);
 // object_set_parent: -1 (or any index outside 0..99999) for none. False, with nothing changed,
-// for a missing object or a parent that is the object itself or one of its descendants.
+// for a missing object or a parent that is the object itself or one of its descendants. The
+// instances of the object and its descendants move from the old ancestors' lists to the new ones'.
 bool Object_SetParent(int32_t index, int32_t parent);
 // The parent object of `object` or null (the index is checked against the table).
 CObject* Object_ParentOf(const CObject* object);
