@@ -15,9 +15,10 @@ namespace {
 
 // A name shared by several paths answers the first of them.
 using PathTable = AssetTable<CPath>;
+constexpr AssetNameOrder kPathNames = AssetNameOrder::First;
 
 PathTable& Table() {
-    static PathTable table(AssetNameOrder::First);
+    static PathTable table(kPathNames);
     return table;
 }
 
@@ -120,7 +121,7 @@ bool Path_Load(const ChunkInput& input, std::string* error) {
     }
 
     // Built aside; the table takes the paths only once every record has been read.
-    PathTable loaded(AssetNameOrder::First);
+    PathTable loaded(kPathNames);
     loaded.Resize(static_cast<int32_t>(count));
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t record_offset = PathReadU32(file, chunk_offset + 4 + static_cast<size_t>(i) * 4);

@@ -26,9 +26,10 @@ namespace {
 // replaces the index's entry. Deleting that sprite leaves the name to the one that took it
 // before.
 using SpriteTable = AssetTable<CSprite>;
+constexpr AssetNameOrder kSpriteNames = AssetNameOrder::Last;
 
 SpriteTable& Sprites() {
-    static SpriteTable table(AssetNameOrder::Last);
+    static SpriteTable table(kSpriteNames);
     return table;
 }
 
@@ -165,7 +166,7 @@ bool Sprite_Load(const ChunkInput& input, std::string* error) {
     }
 
     // The table is built aside and only takes the records once every one of them has been read.
-    SpriteTable loaded(AssetNameOrder::Last);
+    SpriteTable loaded(kSpriteNames);
     loaded.Resize(static_cast<int32_t>(count));
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t record_offset = SpriteReadU32(file, chunk_offset + 4 + static_cast<size_t>(i) * 4);
