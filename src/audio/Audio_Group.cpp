@@ -132,14 +132,15 @@ void AudioGroups_AssignSounds() {
         group->sounds.clear();
     }
     const auto& assets = Audio_State().assets;
-    for (const auto& sound : assets)
-        if (CAudioGroup* group = sound ? Group(sound->group) : nullptr) ++group->soundCount;
-    for (const auto& sound : assets) {
-        CAudioGroup* group = sound ? Group(sound->group) : nullptr;
-        if (group == nullptr || group->listed >= group->soundCount) continue;
-        group->sounds.push_back(sound.get());
+    assets.ForEach([](int32_t, CAudioSound& sound) {
+        if (CAudioGroup* group = Group(sound.group)) ++group->soundCount;
+    });
+    assets.ForEach([](int32_t, CAudioSound& sound) {
+        CAudioGroup* group = Group(sound.group);
+        if (group == nullptr || group->listed >= group->soundCount) return;
+        group->sounds.push_back(&sound);
         ++group->listed;
-    }
+    });
 }
 
 bool AudioGroups_Load(int32_t index) {
@@ -252,7 +253,7 @@ void Audio_GroupStopAll(int32_t index) {
 }
 
 void Audio_GroupSetGain(int32_t index, float gain, int32_t milliseconds) {
-    const auto& assets = Audio_State().assets;
-    for (size_t i = 0; i < assets.size(); ++i)
-        if (assets[i] && assets[i]->group == index) Audio_SetGain(static_cast<int32_t>(i), gain, milliseconds);
+    Audio_State().assets.ForEach([&](int32_t id, const CAudioSound& sound) {
+        if (sound.group == index) Audio_SetGain(id, gain, milliseconds);
+    });
 }

@@ -169,7 +169,7 @@ void Audio_Tick() {
     Audio_CheckError("Audio_Tick Start");
     Audio_Ogg().Tick(audio.voices);
     // Streams do not fade.
-    StepFades(audio.assets);
+    audio.assets.ForEach([](int32_t, CAudioSound& sound) { StepSoundFade(sound); });
     StepFades(audio.bufferSounds);
     StepFades(audio.queues);
     const size_t count = audio.voices.size();
@@ -191,9 +191,9 @@ void Audio_Shutdown() {
     AudioGroups_Destroy();
     DetachAllVoices(audio);
     DeleteSources(audio);
-    FreeTable(audio.assets);
+    audio.assets.ForEach([](int32_t, CAudioSound& sound) { sound.Free(); });
+    audio.assets.Clear();
     audio.voices.clear();
-    audio.names.clear();
     Audio_FreeAllBufferSounds();
     FreeTable(audio.queues);
     FreeTable(audio.streams);
@@ -214,8 +214,7 @@ int32_t Audio_CheckError(const char* context) {
 
 CAudioSound* Audio_GetSound(int32_t id) {
     AudioSystem& audio = Audio_State();
-    const int64_t assets = static_cast<int64_t>(audio.assets.size());
-    if (id >= 0 && id <= assets) return Audio_TableSlot(audio.assets, id);
+    if (id >= 0 && id <= audio.assets.Count()) return audio.assets.Data(id);
     if (CAudioSound* sound = Audio_TableSlot(audio.bufferSounds, static_cast<int64_t>(id) - AUDIO_BUFFER_SOUND_BASE))
         return sound;
     if (CAudioSound* sound = Audio_TableSlot(audio.queues, static_cast<int64_t>(id) - AUDIO_QUEUE_BASE)) return sound;

@@ -13,10 +13,10 @@
 #include "audio/Audio_Emitter.h"
 #include "audio/Audio_Sound.h"
 #include "audio/Audio_Voice.h"
+#include "core/Asset_Table.h"
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,9 +37,10 @@ struct AudioSystem {
     std::vector<uint32_t> sources; // OpenAL source names; voice i plays on source i
     int32_t voiceLimit = AUDIO_FIRST_VOICE_LIMIT;
     std::vector<std::unique_ptr<CAudioVoice>> voices;
-    std::vector<std::unique_ptr<CAudioSound>> assets; // null for an empty SOND record
+    // The sound assets and their names (an empty SOND record is an empty slot). A name shared
+    // by several sounds answers the last of them.
+    AssetTable<CAudioSound> assets{AssetNameOrder::Last};
     std::vector<std::unique_ptr<CAudioSound>> bufferSounds, queues, streams;
-    std::vector<std::optional<std::string>> names; // index = asset index
     std::vector<std::unique_ptr<CAudioEmitter>> emitters;
     int32_t nextInstanceId = 400001;
     uint32_t listenerMask = 1;

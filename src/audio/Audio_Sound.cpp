@@ -137,9 +137,7 @@ void PrepareWav(CAudioSound* sound) {
 
 // The sound at an asset id (no buffer sounds, queues or streams), or null.
 CAudioSound* Asset(int32_t id) {
-    AudioSystem& audio = Audio_State();
-    return id >= 0 && id < static_cast<int32_t>(audio.assets.size()) ? audio.assets[static_cast<size_t>(id)].get()
-                                                                     : nullptr;
+    return Audio_State().assets.Data(id);
 }
 
 // An instance id stands for its voice's sound (-1 when no voice is found).
@@ -196,13 +194,10 @@ bool Audio_Load(const GameImage& image, uint32_t body, uint32_t length, std::str
     uint32_t count;
     if (!ReadListCount(image, body, length, &count, error)) return false;
     AudioSystem& audio = Audio_State();
-    for (auto& sound : audio.assets)
-        if (sound) sound->Free();
+    audio.assets.ForEach([](int32_t, CAudioSound& sound) { sound.Free(); });
     SharedBuffers() = SharedBuffer();
-    audio.assets.clear();
-    audio.names.clear();
-    audio.assets.resize(count);
-    audio.names.resize(count);
+    audio.assets.Clear();
+    audio.assets.Resize(static_cast<int32_t>(count));
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t at;
         image.U32(body + 4ull + 4ull * i, &at);
@@ -220,8 +215,7 @@ bool Audio_Load(const GameImage& image, uint32_t body, uint32_t length, std::str
         }
         auto sound = std::make_unique<CAudioSound>();
         sound->Load(file, kind, volume, group, audoIndex);
-        audio.assets[i] = std::move(sound);
-        audio.names[i] = name != nullptr ? std::optional<std::string>(name) : std::optional<std::string>("");
+        audio.assets.Place(static_cast<int32_t>(i), std::move(sound), name != nullptr ? name : "");
     }
     return true;
 }
@@ -232,8 +226,8 @@ bool Audio_WAVs(const GameImage& image, uint32_t body, uint32_t length, int32_t 
     if (!ReadListCount(image, body, length, &count, error)) return false;
     AudioSystem& audio = Audio_State();
     const bool groups = AudioGroups_Count() > 0;
-    for (size_t i = 0; i < audio.assets.size(); ++i) {
-        CAudioSound* sound = audio.assets[i].get();
+    for (int32_t i = 0; i < audio.assets.Count(); ++i) {
+        CAudioSound* sound = audio.assets.Data(i);
         if (sound == nullptr) continue;
         if (!groups) sound->group = 0;
         if (sound->group != group) continue;
@@ -291,41 +285,35 @@ void Audio_PrepareSound(CAudioSound* sound, int32_t group) {
 void Audio_PrepareAll() {
     if (Audio_NoAudio() || !Audio_IsAvailable()) return;
     AudioGroups_AssignSounds();
-    for (auto& sound : Audio_State().assets) Audio_PrepareSound(sound.get(), 0);
+    Audio_State().assets.ForEach([](int32_t, CAudioSound& sound) { Audio_PrepareSound(&sound, 0); });
 }
 
 void Audio_PrepareGroup(int32_t group) {
     CAudioGroup* owner = AudioGroups_Get(group);
-    for (auto& sound : Audio_State().assets) {
-        if (!sound || sound->group != group) continue;
-        Audio_PrepareSound(sound.get(), group);
+    Audio_State().assets.ForEach([group, owner](int32_t, CAudioSound& sound) {
+        if (sound.group != group) return;
+        Audio_PrepareSound(&sound, group);
         if (owner != nullptr) owner->CountLoaded();
-    }
+    });
 }
 
 int32_t Audio_FindByName(const char* name) {
-    if (name == nullptr) return -1;
-    const auto& names = Audio_State().names;
-    for (size_t i = names.size(); i-- > 0;)
-        if (names[i] && *names[i] == name) return static_cast<int32_t>(i);
-    return -1;
+    return Audio_State().assets.Find(name);
 }
 
 int32_t Audio_GetNameCount() {
-    return static_cast<int32_t>(Audio_State().names.size());
+    return Audio_State().assets.Count();
 }
 
 const char* Audio_GetNameAt(int32_t index) {
-    const auto& names = Audio_State().names;
-    if (index < 0 || index >= static_cast<int32_t>(names.size())) return nullptr;
-    const auto& name = names[static_cast<size_t>(index)];
-    return name ? name->c_str() : nullptr;
+    return Audio_State().assets.NameText(index);
 }
 
 std::string Audio_GetName(int32_t id) {
     if (!Audio_IsAvailable()) return "<undefined>";
     id = SoundIdOf(id);
-    if (id < 0 || id >= Audio_GetNameCount()) return "<undefined>";
+    // Every slot of the table answers with its name: an empty record with "".
+    if (!Audio_State().assets.InRange(id)) return "<undefined>";
     const char* name = Audio_GetNameAt(id);
     return name != nullptr ? name : "";
 }

@@ -2,12 +2,12 @@
 
 #include "audio/Audio_Main.h"
 #include "audio/Sound_Hardware.h"
+#include "core/Asset_Table.h"
 #include "core/Console_Output.h"
 #include "ds/Stream_Byte.h"
 #include "gamefile/Game_Image.h"
 
 #include <cstring>
-#include <optional>
 #include <strings.h>
 #include <vector>
 
@@ -22,8 +22,8 @@ struct SoundSlot {
 };
 
 struct LegacyTable {
-    std::vector<std::unique_ptr<CSound>> sounds;
-    std::vector<std::optional<std::string>> names;
+    // A name shared by several sounds answers the first of them.
+    AssetTable<CSound> sounds{AssetNameOrder::First};
     std::vector<SoundSlot> slots;
     std::string lastMusic; // the file last handed to the music player; empty for none
 };
@@ -158,10 +158,8 @@ bool Sound_Init(const GameImage& image, uint32_t body, uint32_t length, std::str
     uint32_t count;
     if (!ListCount(image, body, length, &count, error)) return false;
     LegacyTable& table = T();
-    table.sounds.clear();
-    table.names.clear();
-    table.sounds.resize(count);
-    table.names.resize(count);
+    table.sounds.Clear();
+    table.sounds.Resize(static_cast<int32_t>(count));
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t at, nameAt, extensionAt, fileAt;
         int32_t kind, effects, preload, audoIndex;
@@ -181,8 +179,7 @@ bool Sound_Init(const GameImage& image, uint32_t body, uint32_t length, std::str
         }
         auto sound = std::make_unique<CSound>();
         sound->LoadFromRecord(kind, extension, file, effects, volume, pan, preload != 0, audoIndex);
-        table.sounds[i] = std::move(sound);
-        table.names[i] = std::string(name != nullptr ? name : "");
+        table.sounds.Place(static_cast<int32_t>(i), std::move(sound), name != nullptr ? name : "");
     }
     return true;
 }
@@ -191,8 +188,8 @@ bool Wave_Init(const GameImage& image, uint32_t body, uint32_t length, std::stri
     g_StartupConsole->Output("Wave_Init()\n");
     uint32_t count;
     if (!ListCount(image, body, length, &count, error)) return false;
-    for (size_t i = 0; i < T().sounds.size(); ++i) {
-        CSound* sound = T().sounds[i].get();
+    for (int32_t i = 0; i < T().sounds.Count(); ++i) {
+        CSound* sound = T().sounds.Data(i);
         if (sound == nullptr) continue;
         sound->audoData = nullptr;
         sound->audoLength = 0;
@@ -202,7 +199,7 @@ bool Wave_Init(const GameImage& image, uint32_t body, uint32_t length, std::stri
         if (at == 0) continue;
         if (!image.U32(at, &bytes) || !image.Contains(at + 4ull, bytes)) {
             g_DebugConsole->Output("Sound %s has no audio data: its entry lies outside the file\n",
-                                   Sound_GetName(static_cast<int32_t>(i)).c_str());
+                                   Sound_GetName(i).c_str());
             continue;
         }
         sound->audoData = image.Data() + at + 4;
@@ -212,19 +209,15 @@ bool Wave_Init(const GameImage& image, uint32_t body, uint32_t length, std::stri
 }
 
 void SoundTable_Reset() {
-    T().sounds.clear();
-    T().names.clear();
+    T().sounds.Clear();
 }
 
 void SoundTable_SetLength(int32_t length) {
-    const size_t count = length > 0 ? static_cast<size_t>(length) : 0;
-    T().sounds.resize(count);
-    T().names.resize(count);
+    T().sounds.Resize(length);
 }
 
 bool Sound_PreloadAll() {
-    for (auto& sound : T().sounds)
-        if (sound) sound->Preload();
+    T().sounds.ForEach([](int32_t, CSound& sound) { sound.Preload(); });
     return true;
 }
 
@@ -234,50 +227,39 @@ void Sound_FreeAll() {
 }
 
 int32_t Sound_Count() {
-    return static_cast<int32_t>(T().sounds.size());
+    return T().sounds.Count();
 }
 
 CSound* Sound_Get(int32_t index) {
-    return index >= 0 && index < Sound_Count() ? T().sounds[static_cast<size_t>(index)].get() : nullptr;
+    return T().sounds.Data(index);
 }
 
 bool Sound_Exists(int32_t index) {
-    return Sound_Get(index) != nullptr;
+    return T().sounds.Exists(index);
 }
 
 std::string Sound_GetName(int32_t index) {
-    if (index < 0 || index >= Sound_Count()) return "<undefined>";
-    const auto& name = T().names[static_cast<size_t>(index)];
-    return name ? *name : "<undefined>";
+    return T().sounds.Name(index);
 }
 
 int32_t Sound_FindByName(const char* name) {
-    if (name == nullptr) return -1;
-    for (size_t i = 0; i < T().sounds.size(); ++i)
-        if (T().sounds[i] && T().names[i] && *T().names[i] == name) return static_cast<int32_t>(i);
-    return -1;
+    return T().sounds.Find(name);
 }
 
 int32_t Sound_Add(const char* fileName, int32_t kind, bool preload) {
     LegacyTable& table = T();
-    table.sounds.push_back(std::make_unique<CSound>());
-    table.names.emplace_back(std::string(fileName != nullptr ? fileName : ""));
-    const int32_t index = Sound_Count() - 1;
-    return table.sounds.back()->LoadFromFile(fileName, kind, preload) ? index : -1;
+    const int32_t index = table.sounds.Append(std::make_unique<CSound>(), fileName != nullptr ? fileName : "");
+    return table.sounds.Data(index)->LoadFromFile(fileName, kind, preload) ? index : -1;
 }
 
 bool Sound_Replace(int32_t index, const char* fileName, int32_t kind, bool preload) {
-    if (index < 0 || index >= Sound_Count()) return false;
-    auto& sound = T().sounds[static_cast<size_t>(index)];
-    sound = std::make_unique<CSound>();
-    return sound->LoadFromFile(fileName, kind, preload);
+    if (!T().sounds.InRange(index)) return false;
+    T().sounds.Replace(index, std::make_unique<CSound>());
+    return T().sounds.Data(index)->LoadFromFile(fileName, kind, preload);
 }
 
 bool Sound_Delete(int32_t index) {
-    if (!Sound_Exists(index)) return false;
-    T().sounds[static_cast<size_t>(index)].reset();
-    T().names[static_cast<size_t>(index)].reset();
-    return true;
+    return T().sounds.Delete(index);
 }
 
 // ---- slots -------------------------------------------------------------------------------

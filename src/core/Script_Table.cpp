@@ -1,48 +1,24 @@
 #include "core/Script_Table.h"
 
+#include "core/Asset_Table.h"
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
-#include "core/String_Support.h"
 #include "core/Value_Model.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 RValue* g_pArgumentValues = nullptr;
 int32_t g_ArgumentCount = 0;
 
 namespace {
-CScript** s_scripts = nullptr;
-char** s_scriptNames = nullptr;
-int32_t s_scriptCount = 0;
+// A name shared by several scripts answers the last of them.
+AssetTable<CScript> s_scripts(AssetNameOrder::Last);
 ScriptPrepareContext s_prepare = {};
 
 // Most arguments a compiled script is passed without a heap block for the pointers.
 constexpr int kStackArguments = 32;
-
-void DeleteAll(bool freeNames) {
-    for (int32_t i = 0; i < s_scriptCount; ++i) {
-        delete s_scripts[i];
-        if (freeNames && s_scriptNames != nullptr) MemoryManager::Free(s_scriptNames[i]);
-    }
-    MemoryManager::Free(s_scripts);
-    MemoryManager::Free(s_scriptNames);
-    s_scripts = nullptr;
-    s_scriptNames = nullptr;
-    s_scriptCount = 0;
-}
-
-bool Grow(int32_t count) {
-    auto* scripts = static_cast<CScript**>(
-        MemoryManager::ReAlloc(s_scripts, sizeof(CScript*) * static_cast<size_t>(count), __FILE__, __LINE__, true));
-    if (scripts == nullptr) return false;
-    s_scripts = scripts;
-    auto* names = static_cast<char**>(
-        MemoryManager::ReAlloc(s_scriptNames, sizeof(char*) * static_cast<size_t>(count), __FILE__, __LINE__, true));
-    if (names == nullptr) return false;
-    s_scriptNames = names;
-    return true;
-}
 
 bool ReadU32(const uint8_t* file, size_t fileSize, size_t at, uint32_t* out) {
     if (at > fileSize || fileSize - at < 4) return false;
@@ -85,20 +61,18 @@ bool CScript::PrepareCode() {
 }
 
 void Script_Init() {
-    DeleteAll(true);
+    s_scripts.Clear();
 }
 
 bool Script_LoadRecords(const ScriptRecord* records, int32_t count) {
-    DeleteAll(true);
+    s_scripts.Clear();
     if (count <= 0) return true;
-    if (!Grow(count)) return false;
-    s_scriptCount = count;
+    s_scripts.Resize(count);
     for (int32_t i = 0; i < count; ++i) {
         if (records[i].name == nullptr) continue;
-        auto* script = new CScript();
+        auto script = std::make_unique<CScript>();
         script->LoadFromChunk(records[i]);
-        s_scripts[i] = script;
-        s_scriptNames[i] = String_Duplicate(records[i].name);
+        s_scripts.Place(i, std::move(script), records[i].name);
     }
     return true;
 }
@@ -129,7 +103,7 @@ bool Script_Load(const uint8_t* file, size_t fileSize, size_t chunkOffset, size_
     }
     if (ok) ok = Script_LoadRecords(records, static_cast<int32_t>(count));
     MemoryManager::Free(records);
-    if (!ok) DeleteAll(true);
+    if (!ok) s_scripts.Clear();
     return ok;
 }
 
@@ -138,11 +112,11 @@ void Script_SetPrepareContext(const ScriptPrepareContext& context) {
 }
 
 bool Script_Prepare() {
-    for (int32_t i = 0; i < s_scriptCount; ++i) {
-        CScript* script = s_scripts[i];
+    for (int32_t i = 0; i < s_scripts.Count(); ++i) {
+        CScript* script = s_scripts.Data(i);
         if (script == nullptr || script->PrepareCode()) continue;
         char text[ERROR_MESSAGE_MAX];
-        std::snprintf(text, sizeof text, "COMPILATION ERROR in Script: %s\n%s", s_scriptNames[i], Error_LastText());
+        std::snprintf(text, sizeof text, "COMPILATION ERROR in Script: %s\n%s", Script_Name(i), Error_LastText());
         Error_Display(text, true);
         return false;
     }
@@ -153,8 +127,8 @@ bool Script_Prepare() {
         RValue_Free(result);
     }
     if (s_prepare.scriptObjectMode) {
-        for (int32_t i = 0; i < s_scriptCount; ++i) {
-            CScript* script = s_scripts[i];
+        for (int32_t i = 0; i < s_scripts.Count(); ++i) {
+            CScript* script = s_scripts.Data(i);
             if (script == nullptr || script->m_pCode == nullptr || script->m_pCode->m_startOffset != 0) continue;
             RValue result = make_undefined();
             Script_Perform(i, s_prepare.globalObject, s_prepare.globalObject, 0, result, nullptr);
@@ -165,39 +139,33 @@ bool Script_Prepare() {
 }
 
 void Script_Free() {
-    DeleteAll(true);
+    s_scripts.Clear();
 }
 void Script_FreeAll() {
     Script_Free();
 }
 int32_t Script_Number() {
-    return s_scriptCount;
+    return s_scripts.Count();
 }
 bool Script_Exists(int32_t index) {
-    return index >= 0 && index < s_scriptCount && s_scripts[index] != nullptr;
+    return s_scripts.Exists(index);
 }
 
 const char* Script_Name(int32_t index) {
-    if (!Script_Exists(index)) return "<undefined>";
-    return s_scriptNames[index];
+    return s_scripts.Name(index);
 }
 
 int32_t Script_Find(const char* name) {
-    if (name == nullptr) return -1;
-    for (int32_t i = s_scriptCount - 1; i >= 0; --i)
-        if (s_scripts[i] != nullptr && s_scriptNames[i] != nullptr && std::strcmp(s_scriptNames[i], name) == 0)
-            return i;
-    return -1;
+    return s_scripts.Find(name);
 }
 
 CScript* Script_Data(int32_t index) {
-    if (index < 0 || index >= s_scriptCount) return nullptr;
-    return s_scripts[index];
+    return s_scripts.Data(index);
 }
 
 bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int argc, RValue& result, RValue* args) {
     if (!Script_Exists(index)) return false;
-    CScript* script = s_scripts[index];
+    CScript* script = s_scripts.Data(index);
     CCode* code = script->m_pCode;
     if (code != nullptr && (code->m_pCompiled != nullptr || code->m_pCode == nullptr || code->m_pCode->m_length == 0))
         return true;

@@ -1,8 +1,8 @@
 // Scripts: named resources bound to code entries, found by name and run by index.
 //
-// The table is two parallel arrays (scripts and copies of their names) with empty slots
-// allowed. A compiled script is called with pointers to its arguments and consumes them:
-// after the call every argument value is released and left undefined.
+// The table is an AssetTable of scripts and copies of their names, with empty slots allowed. A compiled script is
+// called with pointers to its arguments and consumes them: after the call every argument value is released and left
+// undefined.
 #pragma once
 
 #include "core/Code_Entry.h"
@@ -64,6 +64,7 @@ void Script_FreeAll();
 int32_t Script_Number();
 bool Script_Exists(int32_t index);
 const char* Script_Name(int32_t index);
+// Of the scripts that hold the name, the one of the highest index; -1 when none does.
 int32_t Script_Find(const char* name);
 CScript* Script_Data(int32_t index);
 // Runs script `index` with `argc` argument values (consumed: released after the call).

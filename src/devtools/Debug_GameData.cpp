@@ -83,7 +83,7 @@ void WriteObjectSection(DebugWriter& w) {
         w.U32(static_cast<uint32_t>(object->mask));
         w.U32(static_cast<uint32_t>(object->depth));
         w.U32(static_cast<uint32_t>(object->parent_index));
-        w.Text(object->Name());
+        w.Text(Object_Name(index));
         for (int type = 0; type < EVENT_TYPE_COUNT; ++type) {
             const size_t handlersAt = w.BeginCount();
             uint32_t handlers = 0;

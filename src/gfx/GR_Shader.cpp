@@ -1,6 +1,7 @@
 // The shader table, the SHDR chunk reader, compiling, and the current shader.
 #include "gfx/GR_Shader.h"
 
+#include "core/Asset_Table.h"
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "gamefile/Chunk_Input.h"
@@ -13,7 +14,8 @@
 
 namespace {
 
-std::vector<std::unique_ptr<SShader>> g_Shaders; // null for an empty slot
+// A name shared by several shaders answers the first of them.
+AssetTable<SShader> g_Shaders(AssetNameOrder::First);
 
 struct SShaderCurrent {
     SShader* wanted = nullptr;
@@ -137,16 +139,14 @@ void SNativeShader::Release() {
 void Shader_FreeAll() {
     if (g_Current.applied && g_Display.device) g_Display.device->SetShader(nullptr);
     g_Current = SShaderCurrent{};
-    for (auto& shader : g_Shaders)
-        if (shader) FreeNative(shader.get());
-    g_Shaders.clear();
+    g_Shaders.ForEach([](int32_t, SShader& shader) { FreeNative(&shader); });
+    g_Shaders.Clear();
 }
 
 void Shader_ReleaseNative() {
     if (g_Display.device) g_Display.device->SetShader(nullptr);
     g_Current = SShaderCurrent{};
-    for (auto& shader : g_Shaders)
-        if (shader) FreeNative(shader.get());
+    g_Shaders.ForEach([](int32_t, SShader& shader) { FreeNative(&shader); });
 }
 
 static bool ReadShaderChunk(const uint8_t* image, size_t size, size_t chunkOffset, size_t chunkSize) {
@@ -167,11 +167,11 @@ static bool ReadShaderChunk(const uint8_t* image, size_t size, size_t chunkOffse
         uint32_t offset = 0;
         view.Word(chunkOffset + 4 + uint64_t(i) * 4, &offset);
         if (offset == 0) {
-            g_Shaders.emplace_back(); // an empty slot keeps the later ids
+            g_Shaders.Append(nullptr, nullptr); // an empty slot keeps the later ids
             continue;
         }
         auto shader = std::make_unique<SShader>();
-        shader->index = int32_t(g_Shaders.size());
+        shader->index = g_Shaders.Count();
         const bool read = ReadEntry(view, offset, shader.get());
         if (!read) {
             SShader bad;
@@ -179,7 +179,7 @@ static bool ReadShaderChunk(const uint8_t* image, size_t size, size_t chunkOffse
             *shader = std::move(bad);
         }
         SShader* record = shader.get();
-        g_Shaders.push_back(std::move(shader));
+        g_Shaders.Append(std::move(shader), record->name);
         if (!read || !Shader_Compile(record)) {
             if (!record->failed) {
                 LogInvalid(record);
@@ -195,23 +195,19 @@ bool Shader_Load(const ChunkInput& input, std::string*) {
 }
 
 int32_t Shader_Count() {
-    return int32_t(g_Shaders.size());
+    return g_Shaders.Count();
 }
 
 SShader* Shader_Data(int32_t index) {
-    if (index < 0 || index >= int32_t(g_Shaders.size())) return nullptr;
-    return g_Shaders[size_t(index)].get();
+    return g_Shaders.Data(index);
 }
 
 bool Shader_Exists(int32_t index) {
-    return Shader_Data(index) != nullptr;
+    return g_Shaders.Exists(index);
 }
 
 int32_t Shader_Find(const char* name) {
-    if (!name) return -1;
-    for (const auto& shader : g_Shaders)
-        if (shader && std::strcmp(shader->name, name) == 0) return shader->index;
-    return -1;
+    return g_Shaders.Find(name);
 }
 
 bool Shader_Compile(SShader* shader) {

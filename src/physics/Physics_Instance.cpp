@@ -21,7 +21,7 @@
 namespace {
 
 const char* NameOf(const CObject* object) {
-    return object != nullptr && object->Name() != nullptr ? object->Name() : "<undefined>";
+    return object != nullptr ? Object_Name(object->Index()) : "<undefined>";
 }
 
 void ReportDisplay(const char* format, const char* name) {

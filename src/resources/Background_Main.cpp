@@ -1,11 +1,11 @@
 // The background table, the BGND chunk reader and backgrounds added at run time.
 #include "resources/Background_Main.h"
 
+#include "core/Asset_Table.h"
 #include "core/Console_Output.h"
 #include "ds/Async_Requests.h"
 #include "resources/Resource_Chunk.h"
 #include "resources/Resource_Files.h"
-#include "resources/Resource_Table.h"
 
 #include <cstring>
 
@@ -14,7 +14,8 @@ namespace {
 constexpr char kNewBackground[] = "__newbackground%d";
 constexpr int32_t kImageLoadedEvent = 60;
 
-ResourceTable<CBackground> g_Backgrounds;
+// A name shared by several backgrounds answers the first of them.
+AssetTable<CBackground> g_Backgrounds(AssetNameOrder::First);
 BackgroundHttpGet g_HttpGet = nullptr;
 
 // The request record of a URL load.
@@ -151,14 +152,14 @@ bool Background_LoadChunk(const ChunkInput& input, std::string* error) {
 }
 
 void Background_InitTextures() {
-    g_Backgrounds.ForEach([](CBackground& background) {
+    g_Backgrounds.ForEach([](int32_t, CBackground& background) {
         background.CreateTexture();
         background.MakePageEntry();
     });
 }
 
 void Background_Shutdown() {
-    g_Backgrounds.ForEach([](CBackground& background) { background.FreeTexture(); });
+    g_Backgrounds.ForEach([](int32_t, CBackground& background) { background.FreeTexture(); });
     g_Backgrounds.Clear();
 }
 
@@ -183,7 +184,7 @@ int32_t Background_Find(const char* name) {
 }
 
 int32_t Background_AddEmpty() {
-    return g_Backgrounds.Append(std::make_unique<CBackground>(), kNewBackground);
+    return g_Backgrounds.AppendNumbered(std::make_unique<CBackground>(), kNewBackground);
 }
 
 int32_t Background_Add(const char* name, bool removeBack, bool smooth, bool preload) {

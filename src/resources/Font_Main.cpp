@@ -1,10 +1,10 @@
 // The font table, the FONT chunk reader and the ways fonts are added at run time.
 #include "resources/Font_Main.h"
 
+#include "core/Asset_Table.h"
 #include "core/Support_Utf8.h"
 #include "resources/Font_FreeType.h"
 #include "resources/Resource_Chunk.h"
-#include "resources/Resource_Table.h"
 #include "resources/Sprite_Main.h"
 
 #include <algorithm>
@@ -17,7 +17,8 @@ constexpr char kNewFont[] = "__newfont%d";
 constexpr size_t kRecordBytes = 44;
 constexpr size_t kCharacterTableBytes = 512;
 
-ResourceTable<CFontVT> g_Fonts;
+// A name shared by several fonts answers the first of them.
+AssetTable<CFontVT> g_Fonts(AssetNameOrder::First);
 
 // Until a FONT chunk gives one, each index stands for itself.
 struct CharacterTable {
@@ -170,11 +171,11 @@ bool Font_LoadChunk(const ChunkInput& input, std::string* error) {
 
 void Font_InitTextures() {
     Font_InstallTextHooks();
-    g_Fonts.ForEach([](CFontVT& font) { font.CreateTexture(); });
+    g_Fonts.ForEach([](int32_t, CFontVT& font) { font.CreateTexture(); });
 }
 
 void Font_FreeAllTextures() {
-    g_Fonts.ForEach([](CFontVT& font) { font.FreeTexture(); });
+    g_Fonts.ForEach([](int32_t, CFontVT& font) { font.FreeTexture(); });
 }
 
 void Font_DeleteAll() {
@@ -216,16 +217,16 @@ int32_t Font_Add(const char* file, int32_t size, bool bold, bool italic, int32_t
     if (!FontFreeType_Library()) FontFreeType_Start();
     auto font = std::make_unique<CFontVT>();
     font->CreateFreeType(file, size, bold, italic, first, last);
-    return g_Fonts.Append(std::move(font), kNewFont);
+    return g_Fonts.AppendNumbered(std::move(font), kNewFont);
 }
 
 int32_t Font_AddSprite(int32_t sprite, int32_t first, bool proportional, int32_t separation) {
     const std::string text = FrameCharacters(sprite, [first](int32_t i) { return Font_TableCharacter(first + i); });
-    return g_Fonts.Append(SpriteFont(sprite, text.c_str(), proportional, separation), kNewFont);
+    return g_Fonts.AppendNumbered(SpriteFont(sprite, text.c_str(), proportional, separation), kNewFont);
 }
 
 int32_t Font_AddSpriteExt(int32_t sprite, const char* text, bool proportional, int32_t separation) {
-    return g_Fonts.Append(SpriteFont(sprite, text, proportional, separation), kNewFont);
+    return g_Fonts.AppendNumbered(SpriteFont(sprite, text, proportional, separation), kNewFont);
 }
 
 bool Font_ReplaceSprite(int32_t index, int32_t sprite, int32_t first, bool proportional, int32_t separation) {

@@ -1,31 +1,25 @@
-// The path table: parallel slots of paths and names, each owned by the table.
+// The path table: an AssetTable of paths and their names.
 #include "resources/Path_Main.h"
 
+#include "core/Asset_Table.h"
 #include "core/Error_Runtime.h"
 #include "gamefile/Chunk_Input.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace {
 
-struct PathTable {
-    std::vector<std::unique_ptr<CPath>> paths;
-    std::vector<std::optional<std::string>> names; // empty for a slot without a name
-};
+// A name shared by several paths answers the first of them.
+using PathTable = AssetTable<CPath>;
+constexpr AssetNameOrder kPathNames = AssetNameOrder::First;
 
 PathTable& Table() {
-    static PathTable table;
+    static PathTable table(kPathNames);
     return table;
-}
-
-bool InRange(int32_t id) {
-    return id >= 0 && static_cast<size_t>(id) < Table().paths.size();
 }
 
 constexpr size_t kRecordHeaderSize = 20;
@@ -86,23 +80,15 @@ bool ReadRecord(const ChunkInput& input, uint32_t record_offset, CPath* path, st
     return true;
 }
 
-// Appends an empty slot named "__newpath<id>"; returns its id.
+// Appends a slot named "__newpath<id>" holding the path; returns its id.
 int32_t AppendNamedSlot(std::unique_ptr<CPath> path) {
-    PathTable& table = Table();
-    const int32_t id = static_cast<int32_t>(table.paths.size());
-    char name[32];
-    std::snprintf(name, sizeof name, "__newpath%d", id);
-    table.paths.push_back(std::move(path));
-    table.names.emplace_back(name);
-    return id;
+    return Table().AppendNumbered(std::move(path), "__newpath%d");
 }
 
 } // namespace
 
 void Path_Reset() {
-    PathTable& table = Table();
-    table.paths.clear();
-    table.names.clear();
+    Table().Clear();
 }
 
 void Path_Init() {
@@ -110,11 +96,7 @@ void Path_Init() {
 }
 
 void Path_Free() {
-    PathTable& table = Table();
-    table.paths.clear();
-    table.paths.shrink_to_fit();
-    table.names.clear();
-    table.names.shrink_to_fit();
+    Table().Clear();
 }
 
 bool Path_Load(const ChunkInput& input, std::string* error) {
@@ -139,50 +121,42 @@ bool Path_Load(const ChunkInput& input, std::string* error) {
     }
 
     // Built aside; the table takes the paths only once every record has been read.
-    PathTable loaded;
-    loaded.paths.resize(count);
-    loaded.names.resize(count);
+    PathTable loaded(kPathNames);
+    loaded.Resize(static_cast<int32_t>(count));
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t record_offset = PathReadU32(file, chunk_offset + 4 + static_cast<size_t>(i) * 4);
         if (record_offset == 0) continue;
         auto path = std::make_unique<CPath>();
+        std::optional<std::string> name;
         std::string what;
-        if (!ReadRecord(input, record_offset, path.get(), &loaded.names[i], &what)) {
+        if (!ReadRecord(input, record_offset, path.get(), &name, &what)) {
             *error = PathMainChunkError(i, what);
             return false;
         }
-        loaded.paths[i] = std::move(path);
+        loaded.Place(static_cast<int32_t>(i), std::move(path), name.has_value() ? name->c_str() : nullptr);
     }
     Table() = std::move(loaded);
     return true;
 }
 
 int32_t Path_Count() {
-    return static_cast<int32_t>(Table().paths.size());
+    return Table().Count();
 }
 
 bool Path_Exists(int32_t id) {
-    return InRange(id) && Table().paths[static_cast<size_t>(id)] != nullptr;
+    return Table().Exists(id);
 }
 
 CPath* Path_Data(int32_t id) {
-    return InRange(id) ? Table().paths[static_cast<size_t>(id)].get() : nullptr;
+    return Table().Data(id);
 }
 
 const char* Path_GetName(int32_t id) {
-    if (!Path_Exists(id)) return "<undefined>";
-    const std::optional<std::string>& name = Table().names[static_cast<size_t>(id)];
-    return name.has_value() ? name->c_str() : "";
+    return Table().Name(id);
 }
 
 int32_t Path_Find(const char* name) {
-    if (name == nullptr) return -1;
-    const PathTable& table = Table();
-    for (size_t i = 0; i < table.paths.size(); ++i) {
-        if (table.paths[i] == nullptr || !table.names[i].has_value()) continue;
-        if (*table.names[i] == name) return static_cast<int32_t>(i);
-    }
-    return -1;
+    return Table().Find(name);
 }
 
 int32_t Path_Add() {
@@ -198,22 +172,16 @@ int32_t Path_Duplicate(int32_t id) {
 }
 
 bool Path_Assign(int32_t target, int32_t source) {
-    if (!Path_Exists(source) || !InRange(target)) return false;
+    if (!Path_Exists(source) || !Table().InRange(target)) return false;
     if (target == source) {
         Error_Runtime("ERROR: Can not assign a path to itself!");
         return false;
     }
-    PathTable& table = Table();
-    std::unique_ptr<CPath>& slot = table.paths[static_cast<size_t>(target)];
-    if (slot == nullptr) slot = std::make_unique<CPath>();
-    slot->Assign(*table.paths[static_cast<size_t>(source)]);
+    if (!Path_Exists(target)) Table().Replace(target, std::make_unique<CPath>());
+    Path_Data(target)->Assign(*Path_Data(source));
     return true;
 }
 
 bool Path_Delete(int32_t id) {
-    if (!Path_Exists(id)) return false;
-    PathTable& table = Table();
-    table.paths[static_cast<size_t>(id)].reset();
-    table.names[static_cast<size_t>(id)].reset();
-    return true;
+    return Table().Delete(id);
 }

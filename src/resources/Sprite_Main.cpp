@@ -1,10 +1,10 @@
 // The sprite table. Names are held by the table (each in its own block, so a sprite's name
-// pointer stays valid while the table grows); the name index maps a name to the first slot
-// that took it.
+// pointer stays valid while the table grows).
 #include "resources/Sprite_Main.h"
 
 #include "resources/Sprite_Skeleton.h"
 
+#include "core/Asset_Table.h"
 #include "core/Console_Output.h"
 #include "ds/Async_Requests.h"
 #include "gamefile/Chunk_Input.h"
@@ -17,58 +17,40 @@
 #include <memory>
 #include <string>
 #include <strings.h>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace {
 
-struct SpriteTable {
-    std::vector<std::unique_ptr<CSprite>> sprites;
-    std::vector<std::unique_ptr<std::string>> names; // null for a slot without a name
-    std::unordered_map<std::string, int32_t> name_index;
-};
+// The name index answers a name with the sprite that took it last: entering a name again
+// replaces the index's entry. Deleting that sprite leaves the name to the one that took it
+// before.
+using SpriteTable = AssetTable<CSprite>;
+constexpr AssetNameOrder kSpriteNames = AssetNameOrder::Last;
 
 SpriteTable& Sprites() {
-    static SpriteTable table;
+    static SpriteTable table(kSpriteNames);
     return table;
 }
 
-bool SpriteInRange(int32_t index) {
-    return index >= 0 && static_cast<size_t>(index) < Sprites().sprites.size();
+// The sprite takes its slot's index and name.
+void NameSprite(int32_t index) {
+    CSprite* sprite = Sprites().Data(index);
+    sprite->index = index;
+    sprite->name = Sprites().NameText(index);
 }
 
-void PlaceSprite(int32_t index, std::unique_ptr<CSprite> sprite) {
-    SpriteTable& table = Sprites();
-    sprite->index = index;
-    sprite->name = table.names[index] ? table.names[index]->c_str() : nullptr;
-    table.sprites[index] = std::move(sprite);
+// Puts a new empty sprite into an empty slot in range; it keeps the slot's (missing) name.
+void PlaceSprite(int32_t index) {
+    Sprites().Replace(index, std::make_unique<CSprite>());
+    NameSprite(index);
 }
 
 // Appends a slot named "__newsprite<index>" with an empty sprite.
 int32_t AddSlot() {
-    SpriteTable& table = Sprites();
-    int32_t index = static_cast<int32_t>(table.sprites.size());
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, "__newsprite%d", index);
-    table.sprites.emplace_back();
-    table.names.push_back(std::make_unique<std::string>(buffer));
-    table.name_index.emplace(buffer, index);
-    PlaceSprite(index, std::make_unique<CSprite>());
+    const int32_t index = Sprites().AppendNumbered(std::make_unique<CSprite>(), "__newsprite%d");
+    NameSprite(index);
     return index;
-}
-
-// Gives back the last slot (an add that failed): its sprite, name and name-index entry go.
-void RemoveLastSlot() {
-    SpriteTable& table = Sprites();
-    if (table.sprites.empty()) return;
-    const int32_t index = static_cast<int32_t>(table.sprites.size()) - 1;
-    if (table.names[index]) {
-        auto found = table.name_index.find(*table.names[index]);
-        if (found != table.name_index.end() && found->second == index) table.name_index.erase(found);
-    }
-    table.sprites.pop_back();
-    table.names.pop_back();
 }
 
 constexpr int32_t kSpriteMainImageLoadedEvent = 60;
@@ -104,8 +86,8 @@ uint32_t RequestFlags(bool precise, bool transparent, bool smooth, bool preload)
 
 // The slot a load fills, made when empty; the sprite keeps the slot's index and name.
 CSprite* SpriteSlotForLoad(int32_t index) {
-    if (!Sprites().sprites[index]) PlaceSprite(index, std::make_unique<CSprite>());
-    return Sprites().sprites[index].get();
+    if (!Sprites().Exists(index)) PlaceSprite(index);
+    return Sprites().Data(index);
 }
 
 // A message is cut at 371 characters.
@@ -127,45 +109,36 @@ uint32_t SpriteReadU32(std::span<const uint8_t> file, size_t offset) {
 } // namespace
 
 int32_t Sprite_Count() {
-    return static_cast<int32_t>(Sprites().sprites.size());
+    return Sprites().Count();
 }
 
 bool Sprite_Exists(int32_t index) {
-    return SpriteInRange(index) && Sprites().sprites[index] != nullptr;
+    return Sprites().Exists(index);
 }
 
 CSprite* Sprite_Data(int32_t index) {
-    return SpriteInRange(index) ? Sprites().sprites[index].get() : nullptr;
+    return Sprites().Data(index);
 }
 
 const char* Sprite_GetName(int32_t index) {
-    if (!Sprite_Exists(index) || !Sprites().names[index]) return "<undefined>";
-    return Sprites().names[index]->c_str();
+    return Sprites().Name(index);
 }
 
 int32_t Sprite_Find(const char* name) {
-    if (name == nullptr) return -1;
-    auto found = Sprites().name_index.find(name);
-    return found == Sprites().name_index.end() ? -1 : found->second;
+    return Sprites().Find(name);
 }
 
 void Sprite_FreeAll() {
-    SpriteTable& table = Sprites();
-    table.sprites.clear();
-    table.names.resize(0);
+    Sprites().Clear();
 }
 
 void Sprite_Init() {
     Sprite_FreeAll();
-    Sprites().name_index.clear();
 }
 
 void Sprite_Shutdown() {
-    // Names go first; the sprites that point at them are deleted right after.
-    for (auto& sprite : Sprites().sprites)
-        if (sprite) sprite->name = nullptr;
-    Sprites().names.clear();
-    Sprites().name_index.clear();
+    // The sprites let go of their names before the table frees the names and then the sprites.
+    Sprites().ForEach([](int32_t, CSprite& sprite) { sprite.name = nullptr; });
     Sprite_FreeAll();
 }
 
@@ -193,9 +166,8 @@ bool Sprite_Load(const ChunkInput& input, std::string* error) {
     }
 
     // The table is built aside and only takes the records once every one of them has been read.
-    SpriteTable loaded;
-    loaded.sprites.resize(count);
-    loaded.names.resize(count);
+    SpriteTable loaded(kSpriteNames);
+    loaded.Resize(static_cast<int32_t>(count));
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t record_offset = SpriteReadU32(file, chunk_offset + 4 + static_cast<size_t>(i) * 4);
         if (record_offset == 0) continue;
@@ -211,28 +183,19 @@ bool Sprite_Load(const ChunkInput& input, std::string* error) {
             return false;
         }
         const char* name = Sprite_TextAt(file, SpriteReadU32(file, record_offset));
-        loaded.names[i] = std::make_unique<std::string>(name ? name : "");
-        if (name != nullptr) loaded.name_index.emplace(name, static_cast<int32_t>(i));
-        sprite->index = static_cast<int32_t>(i);
-        sprite->name = loaded.names[i]->c_str();
-        loaded.sprites[i] = std::move(sprite);
+        loaded.Place(static_cast<int32_t>(i), std::move(sprite), name);
     }
     Sprites() = std::move(loaded);
     // The skeletons of kind-2 records, once every record has been read and named.
-    for (const std::unique_ptr<CSprite>& sprite : Sprites().sprites) Sprite_BuildSkeleton(sprite.get());
+    Sprites().ForEach([](int32_t index, CSprite& sprite) {
+        NameSprite(index);
+        Sprite_BuildSkeleton(&sprite);
+    });
     return true;
 }
 
 bool Sprite_Delete(int32_t index) {
-    if (!Sprite_Exists(index)) return false;
-    SpriteTable& table = Sprites();
-    table.sprites[index].reset();
-    if (table.names[index]) {
-        auto found = table.name_index.find(*table.names[index]);
-        if (found != table.name_index.end() && found->second == index) table.name_index.erase(found);
-        table.names[index].reset();
-    }
-    return true;
+    return Sprites().Delete(index);
 }
 
 int32_t Sprite_AddEmpty() {
@@ -242,8 +205,8 @@ int32_t Sprite_AddEmpty() {
 int32_t Sprite_Duplicate(int32_t index) {
     if (!Sprite_Exists(index)) return -1;
     int32_t copy = AddSlot();
-    CSprite* sprite = Sprites().sprites[copy].get();
-    sprite->Assign(*Sprites().sprites[index]);
+    CSprite* sprite = Sprites().Data(copy);
+    sprite->Assign(*Sprites().Data(index));
     // A copy of a sprite whose frames lie on the game file's texture pages gets frames of its own,
     // read back from the pages, so that it can be changed like any sprite made at run time.
     if (sprite->bitmaps.empty() && sprite->HasSharedPageEntries() && sprite->BitmapsFromPages()) {
@@ -260,20 +223,15 @@ int32_t Sprite_Duplicate(int32_t index) {
             entry.target_height = entry.untrimmed_height = int16_t(entry.target_height * scale);
         }
     }
-    sprite->index = copy;
-    sprite->name = Sprites().names[copy]->c_str();
+    NameSprite(copy);
     return copy;
 }
 
 bool Sprite_Assign(int32_t destination, int32_t source) {
-    if (!Sprite_Exists(source) || !SpriteInRange(destination)) return false;
+    if (!Sprite_Exists(source) || !Sprites().InRange(destination)) return false;
     if (destination == source) return true;
-    SpriteTable& table = Sprites();
-    if (!table.sprites[destination]) PlaceSprite(destination, std::make_unique<CSprite>());
-    CSprite* sprite = table.sprites[destination].get();
-    sprite->Assign(*table.sprites[source]);
-    sprite->index = destination;
-    sprite->name = table.names[destination] ? table.names[destination]->c_str() : nullptr;
+    SpriteSlotForLoad(destination)->Assign(*Sprites().Data(source));
+    NameSprite(destination);
     return true;
 }
 
@@ -285,23 +243,22 @@ int32_t Sprite_Add(const char* name, int32_t frames, bool precise, bool transpar
         QueueUrl(name, {index, frames, x_origin, y_origin, RequestFlags(precise, transparent, smooth, preload)});
         return index;
     }
-    CSprite* sprite = Sprites().sprites[index].get();
+    CSprite* sprite = Sprites().Data(index);
     // A ".zos" file (any case) holds vector data; anything else is an image.
     const bool loaded = IsVectorFile(name) ? sprite->LoadFromFile(name, x_origin, y_origin)
                                            : sprite->LoadFromName(name, frames, precise, transparent, smooth, x_origin,
                                                                   y_origin, !transparent);
     if (!loaded) {
-        RemoveLastSlot();
+        Sprites().RemoveLast(); // the add failed: its slot goes
         return -1;
     }
-    sprite->index = index;
-    sprite->name = Sprites().names[index]->c_str();
+    NameSprite(index);
     return index;
 }
 
 bool Sprite_Replace(int32_t index, const char* name, int32_t frames, bool precise, bool transparent, bool smooth,
                     bool preload, int32_t x_origin, int32_t y_origin) {
-    if (!SpriteInRange(index) || name == nullptr) return false;
+    if (!Sprites().InRange(index) || name == nullptr) return false;
     CSprite* sprite = SpriteSlotForLoad(index);
     if (SpriteMainIsUrl(name)) {
         QueueUrl(name, {index, frames, x_origin, y_origin, RequestFlags(precise, transparent, smooth, preload)});
@@ -315,8 +272,8 @@ int32_t Sprite_AddAlpha(const char* name, int32_t frames, bool precise, bool pre
     (void)preload; // a loaded image is always preloaded
     if (name == nullptr) return -1;
     const int32_t index = AddSlot();
-    if (!Sprites().sprites[index]->LoadFromName(name, frames, precise, true, false, x_origin, y_origin, true)) {
-        RemoveLastSlot();
+    if (!Sprites().Data(index)->LoadFromName(name, frames, precise, true, false, x_origin, y_origin, true)) {
+        Sprites().RemoveLast(); // the add failed: its slot goes
         return -1;
     }
     return index;
@@ -325,7 +282,7 @@ int32_t Sprite_AddAlpha(const char* name, int32_t frames, bool precise, bool pre
 bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t frames, bool precise, bool preload, int32_t x_origin,
                          int32_t y_origin) {
     (void)preload;
-    if (!SpriteInRange(index) || name == nullptr) return false;
+    if (!Sprites().InRange(index) || name == nullptr) return false;
     return SpriteSlotForLoad(index)->LoadFromName(name, frames, precise, true, false, x_origin, y_origin, true);
 }
 

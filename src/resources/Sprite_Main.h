@@ -1,5 +1,5 @@
-// The program's sprite table: one slot per sprite index, a name per slot and a name index.
-// Indices are never renumbered or reused: deleting a sprite leaves its slot empty.
+// The program's sprite table (an AssetTable): one slot per sprite index, a name per slot and a
+// name index. Indices are never renumbered or reused: deleting a sprite leaves its slot empty.
 // Main thread only.
 #pragma once
 
@@ -17,7 +17,7 @@ bool Sprite_Exists(int32_t index);
 CSprite* Sprite_Data(int32_t index);
 // "<undefined>" for an index out of range or an empty slot.
 const char* Sprite_GetName(int32_t index);
-// The index the name index holds for the name, or -1.
+// Of the sprites that hold the name, the one that took it last; -1 when none does.
 int32_t Sprite_Find(const char* name);
 
 // Deletes every sprite and name and empties the name index; run before the chunk pass.

@@ -188,6 +188,17 @@ CInstance* Instance_NewScriptInstance() {
     return instance;
 }
 
+void Instance_ForgetObject(const CObject* object) {
+    if (object == nullptr) return;
+    for (int32_t i = 0; i < ObjectRegistry_Capacity(); ++i) {
+        ZOObjectBase* entry = ObjectRegistry_Get(i);
+        if (entry == nullptr || entry->m_objectKind != OBJECT_KIND_INSTANCE) continue;
+        auto* instance = static_cast<CInstance*>(entry);
+        if (instance->object == object) instance->object = nullptr;
+        if (instance->previous_object == object) instance->previous_object = nullptr;
+    }
+}
+
 void CInstance::SetObject(int32_t objectIndex, bool addToLists) {
     object_index = objectIndex;
     if (object != nullptr && g_objects != nullptr) g_objects->RemoveInstance(object, this);

@@ -253,6 +253,12 @@ constexpr size_t INSTANCE_DEPTH_LINE = 576;
 // collisions (a query near 0, 0 in tree mode must not find it).
 CInstance* Instance_NewScriptInstance();
 
+// Every instance that names the object (as its object or as the one it is changing from) lets go
+// of it: run before the object is freed. Instances outlive their object (those of the room,
+// a kept room's, the carried ones, script and temporary instances); each then holds its object
+// index and no object, as an instance of an index that names no object does.
+void Instance_ForgetObject(const CObject* object);
+
 // ---- the id hash ----------------------------------------------------------------------
 
 void InstanceHash_Add(int32_t id, CInstance* instance);

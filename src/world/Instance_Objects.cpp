@@ -38,10 +38,7 @@ public:
         const CObject* parent = Object_ParentOf(Object_Lookup(index));
         return parent != nullptr ? parent->Index() : -1;
     }
-    const char* Name(int32_t index) override {
-        const CObject* object = Object_Lookup(index);
-        return object != nullptr ? object->Name() : nullptr;
-    }
+    const char* Name(int32_t index) override { return Object_Exists(index) ? Object_Name(index) : nullptr; }
     bool FindHandler(int32_t index, int32_t type, int32_t sub, EventHandlerRef& out) override {
         const CObject* object = Object_Lookup(index);
         if (object == nullptr) return false;

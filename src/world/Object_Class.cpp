@@ -59,7 +59,6 @@ void CObject::Clear() {
     flags = OBJECT_DEFAULT_FLAGS;
     depth = 0;
     parent = nullptr;
-    name_.clear();
     ClearEvents();
     ClearInstanceLists();
 }
@@ -73,13 +72,8 @@ void CObject::ClearEvents() {
     }
 }
 
-void CObject::SetName(const char* name) {
-    name_ = name != nullptr ? name : "";
-}
-
 bool CObject::LoadFromChunk(const ObjectRecord& record, bool game_has_code) {
     Clear();
-    SetName(record.name);
     sprite = record.sprite;
     flags = (record.visible ? OBJECT_VISIBLE : 0) | (record.solid ? OBJECT_SOLID : 0) |
             (record.persistent ? OBJECT_PERSISTENT : 0) | OBJECT_COLLISIONS;
@@ -272,6 +266,25 @@ void CObject::RemoveInstance(CInstance* instance) {
     int32_t steps = 0;
     for (CObject* object = this; object != nullptr && steps <= limit; object = Object_ParentOf(object), ++steps) {
         RemoveFrom(object->instances_recursive_, instance);
+    }
+}
+
+void CObject::LeaveAncestors() {
+    const int32_t limit = ChainLimit();
+    int32_t steps = 0;
+    for (CObject* object = Object_ParentOf(this); object != nullptr && steps <= limit;
+         object = Object_ParentOf(object), ++steps) {
+        for (CInstance* instance : instances_recursive_) RemoveFrom(object->instances_recursive_, instance);
+    }
+}
+
+void CObject::JoinAncestors() {
+    const int32_t limit = ChainLimit();
+    int32_t steps = 0;
+    for (CObject* object = Object_ParentOf(this); object != nullptr && steps <= limit;
+         object = Object_ParentOf(object), ++steps) {
+        ObjectInstanceList& list = object->instances_recursive_;
+        list.insert(list.end(), instances_recursive_.begin(), instances_recursive_.end());
     }
 }
 

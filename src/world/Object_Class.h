@@ -112,13 +112,12 @@ public:
     CObject& operator=(const CObject&) = delete;
 
     // Back to the defaults: no sprite, parent or mask, flags visible and collisions, depth 0,
-    // no name, no handlers, both instance lists empty (the instances themselves untouched).
+    // no handlers, both instance lists empty (the instances themselves untouched). The object's
+    // name is the object table's (Object_Name).
     void Clear();
     // Fills the object from a checked record of the object chunk.
     bool LoadFromChunk(const ObjectRecord& record, bool game_has_code);
 
-    void SetName(const char* name);
-    const char* Name() const { return name_.empty() ? nullptr : name_.c_str(); }
     int32_t Index() const { return index_; }
 
     uint32_t flags = OBJECT_DEFAULT_FLAGS;
@@ -167,6 +166,11 @@ public:
     void AddInstance(CInstance* instance);
     void RemoveInstance(CInstance* instance);
     void ClearInstanceLists();
+    // The instances of this object and its descendants leave (join) the lists of this object's
+    // ancestors: run around a change of the parent chain above it, and before it is deleted, so
+    // that no ancestor keeps an instance its chain no longer leads to.
+    void LeaveAncestors();
+    void JoinAncestors();
     const ObjectInstanceList& Instances() const { return instances_; }
     const ObjectInstanceList& InstancesWithDescendants() const { return instances_recursive_; }
 
@@ -177,7 +181,6 @@ private:
     CEvent* OwnEvent(int type, int sub) const;
 
     int32_t index_;
-    std::string name_;
     std::vector<CEvent*> events_[EVENT_TYPE_COUNT];
     // ResolveHandler's answers by type and sub: owner -2 not asked yet, -1 no handler.
     struct Resolved {

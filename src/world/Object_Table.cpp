@@ -1,35 +1,28 @@
 #include "world/Object_Table.h"
 
+#include "core/Asset_Table.h"
 #include "core/Console_Output.h"
 #include "gamefile/Chunk_Readers.h"
 #include "gamefile/Game_Data.h"
+#include "world/Instance_Class.h"
 
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
-std::vector<std::unique_ptr<CObject>> s_objects; // by index; null for an empty slot
-int32_t s_count = 0;                             // indices handed out
+// A name shared by several objects answers the first of them.
+AssetTable<CObject> s_objects(AssetNameOrder::First);
 
 bool InRange(int32_t index) {
     return index >= 0 && index < OBJECT_INDEX_LIMIT;
-}
-
-void Store(int32_t index, std::unique_ptr<CObject> object) {
-    if (static_cast<size_t>(index) >= s_objects.size()) s_objects.resize(static_cast<size_t>(index) + 1);
-    s_objects[index] = std::move(object);
-    Object_EventsChanged();
 }
 
 // Whether following parents from `start` comes back to it. A chain that runs into a loop
 // without `start` on it is left to the objects of that loop.
 bool ChainLoops(const CObject* start) {
     const CObject* object = start;
-    for (int32_t steps = 0; steps <= s_count; ++steps) {
+    for (int32_t steps = 0; steps <= s_objects.Count(); ++steps) {
         object = Object_ParentOf(object);
         if (object == nullptr) return false;
         if (object == start) return true;
@@ -60,9 +53,7 @@ bool Object_Load(const ChunkInput& input, std::string* error) {
     if (data.objects.size() > static_cast<size_t>(OBJECT_INDEX_LIMIT)) {
         return Chunk_Refuse(error, "more than 100000 objects");
     }
-    s_count = static_cast<int32_t>(data.objects.size());
-    s_objects.clear();
-    s_objects.resize(data.objects.size());
+    s_objects.Resize(static_cast<int32_t>(data.objects.size()));
     Object_EventsChanged();
     for (size_t i = 0; i < data.objects.size(); ++i) {
         const ObjectRecord& record = data.objects[i];
@@ -82,79 +73,74 @@ bool Object_Load(const ChunkInput& input, std::string* error) {
         if (!object->LoadFromChunk(record, has_code)) {
             return Chunk_Refuse(error, which + "an event does not fit the event tables");
         }
-        Store(static_cast<int32_t>(i), std::move(object));
+        s_objects.Place(static_cast<int32_t>(i), std::move(object), record.name);
+        Object_EventsChanged();
     }
-    for (const std::unique_ptr<CObject>& object : s_objects) {
-        if (object != nullptr && ChainLoops(object.get())) {
-            return Chunk_Refuse(error, "object " + std::to_string(object->Index()) + " (" +
-                                           Object_Name(object->Index()) + "): its parent chain loops back on itself");
-        }
+    int32_t looping = -1;
+    s_objects.ForEach([&looping](int32_t index, const CObject& object) {
+        if (looping < 0 && ChainLoops(&object)) looping = index;
+    });
+    if (looping >= 0) {
+        return Chunk_Refuse(error, "object " + std::to_string(looping) + " (" + Object_Name(looping) +
+                                       "): its parent chain loops back on itself");
     }
     Object_LinkParents();
     return true;
 }
 
 void Object_LinkParents() {
-    for (const std::unique_ptr<CObject>& object : s_objects) {
-        if (object != nullptr) object->parent = Object_ParentOf(object.get());
-    }
+    s_objects.ForEach([](int32_t, CObject& object) { object.parent = Object_ParentOf(&object); });
     Object_EventsChanged();
 }
 
 bool Object_Prepare() {
-    g_StartupConsole->Output("Preparing %d objects:\n", static_cast<int>(s_count));
-    for (const std::unique_ptr<CObject>& object : s_objects) {
-        if (object == nullptr) continue;
-        g_StartupConsole->Output("\tObjects %d: %s\n", static_cast<int>(object->Index()), Object_Name(object->Index()));
-        if (!object->CheckEvents()) return false;
-    }
+    g_StartupConsole->Output("Preparing %d objects:\n", static_cast<int>(s_objects.Count()));
+    bool checked = true;
+    s_objects.ForEach([&checked](int32_t index, const CObject& object) {
+        if (!checked) return;
+        g_StartupConsole->Output("\tObjects %d: %s\n", static_cast<int>(index), Object_Name(index));
+        checked = object.CheckEvents();
+    });
+    if (!checked) return false;
     Object_LinkParents();
     return true;
 }
 
 CObject* Object_Lookup(int32_t index) {
-    if (index < 0 || static_cast<size_t>(index) >= s_objects.size()) return nullptr;
-    return s_objects[index].get();
+    return s_objects.Data(index);
 }
 
 bool Object_Exists(int32_t index) {
-    return Object_Lookup(index) != nullptr;
+    return s_objects.Exists(index);
 }
 
 const char* Object_Name(int32_t index) {
-    const CObject* object = Object_Lookup(index);
-    return object != nullptr && object->Name() != nullptr ? object->Name() : "<undefined>";
+    return s_objects.Name(index);
 }
 
 int32_t Object_Find(const char* name) {
-    if (name == nullptr) return -1;
-    for (const std::unique_ptr<CObject>& object : s_objects) {
-        if (object != nullptr && object->Name() != nullptr && std::strcmp(object->Name(), name) == 0) {
-            return object->Index();
-        }
-    }
-    return -1;
+    return s_objects.Find(name);
 }
 
 int32_t Object_Count() {
-    return s_count;
+    return s_objects.Count();
 }
 
 int32_t Object_Add() {
-    if (s_count >= OBJECT_INDEX_LIMIT) return -1;
-    const int32_t index = s_count;
-    auto object = std::make_unique<CObject>(index);
-    char name[32];
-    std::snprintf(name, sizeof name, "__newobject%d", static_cast<int>(index));
-    object->SetName(name);
-    Store(index, std::move(object));
-    ++s_count;
+    if (s_objects.Count() >= OBJECT_INDEX_LIMIT) return -1;
+    const int32_t index = s_objects.AppendNumbered(std::make_unique<CObject>(s_objects.Count()), "__newobject%d");
+    Object_EventsChanged();
     return index;
 }
 
 bool Object_Delete(int32_t index) {
-    if (Object_Lookup(index) == nullptr) return true;
-    s_objects[index].reset();
+    CObject* object = Object_Lookup(index);
+    if (object == nullptr) return true;
+    // Its instances and its descendants' leave its ancestors' lists, and every instance that
+    // names it, on its lists or not, lets go of it before it is freed.
+    object->LeaveAncestors();
+    Instance_ForgetObject(object);
+    s_objects.Delete(index);
     Object_LinkParents();
     return true;
 }
@@ -167,8 +153,10 @@ bool Object_SetParent(int32_t index, int32_t parent) {
         const CObject* candidate = Object_Lookup(parent);
         if (candidate != nullptr && (candidate->HasAncestor(index))) return false;
     }
+    object->LeaveAncestors();
     object->parent_index = parent;
     object->parent = Object_ParentOf(object);
+    object->JoinAncestors();
     Object_EventsChanged();
     return true;
 }
@@ -179,13 +167,10 @@ CObject* Object_ParentOf(const CObject* object) {
 }
 
 void Object_ClearInstanceLists() {
-    for (const std::unique_ptr<CObject>& object : s_objects) {
-        if (object != nullptr) object->ClearInstanceLists();
-    }
+    s_objects.ForEach([](int32_t, CObject& object) { object.ClearInstanceLists(); });
 }
 
 void Object_Free() {
-    s_objects.clear();
+    s_objects.Clear();
     Object_EventsChanged();
-    s_count = 0;
 }

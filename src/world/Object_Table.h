@@ -1,10 +1,10 @@
 // The object table: every object by index, built from the object chunk ("OBJT").
 //
 // Indices are handed out in order (the chunk's record count, then one per object_add) and a
-// slot may be empty (an absent record or a deleted object), so the table is a vector of slots
-// walked in ascending index. Parent chains are kept free of loops: the loader refuses a file
-// whose parents loop and Object_SetParent refuses a parent that would close a loop, and every
-// walk up a chain stops after as many steps as there are indices.
+// slot may be empty (an absent record or a deleted object), so the table is an AssetTable (which
+// holds the objects' names) walked in ascending index. Parent chains are kept free of loops: the
+// loader refuses a file whose parents loop and Object_SetParent refuses a parent that would close
+// a loop, and every walk up a chain stops after as many steps as there are indices.
 #pragma once
 
 #include "world/Object_Class.h"
@@ -37,10 +37,12 @@ int32_t Object_Count();
 
 // object_add: a new empty object "__newobject<index>" at the next index; returns the index.
 int32_t Object_Add();
-// object_delete: takes the object out of the table and frees it; true.
+// object_delete: takes the object out of the table and frees it; true. Its instances stay,
+// with no object (Instance_ForgetObject), and leave the lists of its ancestors.
 bool Object_Delete(int32_t index);
 // object_set_parent: -1 (or any index outside 0..99999) for none. False, with nothing changed,
-// for a missing object or a parent that is the object itself or one of its descendants.
+// for a missing object or a parent that is the object itself or one of its descendants. The
+// instances of the object and its descendants move from the old ancestors' lists to the new ones'.
 bool Object_SetParent(int32_t index, int32_t parent);
 // The parent object of `object` or null (the index is checked against the table).
 CObject* Object_ParentOf(const CObject* object);

@@ -1,17 +1,16 @@
 #include "world/Room_Table.h"
 
+#include "core/Asset_Table.h"
 #include "gamefile/Chunk_Readers.h"
 #include "gamefile/Game_Data.h"
 
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
 namespace {
 
-std::vector<std::unique_ptr<CRoom>> s_rooms; // null: an empty slot
-std::vector<std::string> s_names;            // same index; empty for an empty slot
+// A name shared by several rooms answers the first of them.
+AssetTable<CRoom> s_rooms(AssetNameOrder::First);
 std::vector<int32_t> s_order;
 int32_t s_last_instance_id = 0;
 int32_t s_last_tile_id = 0;
@@ -24,12 +23,6 @@ int64_t OrderPosition(int32_t room) {
     return -1;
 }
 
-std::string NewRoomName(size_t index) {
-    char name[128];
-    std::snprintf(name, sizeof name, "__newroom%d", static_cast<int>(index));
-    return name;
-}
-
 bool CodeIndexValid(int32_t code, int64_t entries) {
     return code >= -1 && code < entries;
 }
@@ -37,8 +30,7 @@ bool CodeIndexValid(int32_t code, int64_t entries) {
 } // namespace
 
 void Room_InitTables() {
-    s_rooms.clear();
-    s_names.clear();
+    s_rooms.Clear();
     s_order.clear();
 }
 
@@ -47,13 +39,11 @@ bool Room_LoadChunk(const ChunkInput& input, std::string* error) {
     if (!Room_ReadChunk(input, &data.rooms, error)) return false;
     data.kept.push_back(input.chunk);
     // The room order came with the header; only the rooms are replaced.
-    s_rooms.clear();
-    s_names.clear();
+    s_rooms.Clear();
     const bool has_code = data.has_code || (data.link != nullptr && data.link->function_count > 0);
     int64_t entries = static_cast<int64_t>(data.code.size());
     if (data.link != nullptr && data.link->function_count > entries) entries = data.link->function_count;
-    s_rooms.resize(data.rooms.size());
-    s_names.resize(data.rooms.size());
+    s_rooms.Resize(static_cast<int32_t>(data.rooms.size()));
     for (size_t i = 0; i < data.rooms.size(); ++i) {
         const RoomRecord& record = data.rooms[i];
         if (!record.present) continue;
@@ -75,8 +65,7 @@ bool Room_LoadChunk(const ChunkInput& input, std::string* error) {
         // Rooms of record format 2 and above carry layers.
         if (room->layers != 0 && Room_PartHooks().loadLayers != nullptr)
             Room_PartHooks().loadLayers(room.get(), data.Image(), room->layers);
-        s_rooms[i] = std::move(room);
-        s_names[i] = record.name != nullptr ? record.name : "";
+        s_rooms.Place(static_cast<int32_t>(i), std::move(room), record.name);
     }
     return true;
 }
@@ -109,27 +98,23 @@ int32_t Room_NextTileID() {
 }
 
 int32_t Room_Count() {
-    return static_cast<int32_t>(s_rooms.size());
+    return s_rooms.Count();
 }
 
 bool Room_Exists(int32_t index) {
-    return index >= 0 && static_cast<size_t>(index) < s_rooms.size() && s_rooms[index] != nullptr;
+    return s_rooms.Exists(index);
 }
 
 CRoom* Room_Data(int32_t index) {
-    return Room_Exists(index) ? s_rooms[index].get() : nullptr;
+    return s_rooms.Data(index);
 }
 
 const char* Room_GetName(int32_t index) {
-    return Room_Exists(index) ? s_names[index].c_str() : "<undefined>";
+    return s_rooms.Name(index);
 }
 
 int32_t Room_Find(const char* name) {
-    if (name == nullptr) return -1;
-    for (size_t i = 0; i < s_rooms.size(); ++i) {
-        if (s_rooms[i] != nullptr && s_names[i] == name) return static_cast<int32_t>(i);
-    }
-    return -1;
+    return s_rooms.Find(name);
 }
 
 int32_t Room_First() {
@@ -153,27 +138,17 @@ int32_t Room_Next(int32_t room) {
 }
 
 int32_t Room_Add() {
-    const size_t index = s_names.size();
     auto room = std::make_unique<CRoom>();
     room->CreateEmptyRecord();
-    s_rooms.resize(index + 1);
-    s_names.resize(index + 1);
-    s_rooms[index] = std::move(room);
-    s_names[index] = NewRoomName(index);
-    return static_cast<int32_t>(index);
+    return s_rooms.AppendNumbered(std::move(room), "__newroom%d");
 }
 
 int32_t Room_Duplicate(int32_t index) {
     if (!Room_Exists(index)) return -1;
-    const size_t added = s_names.size();
     auto room = std::make_unique<CRoom>();
     room->owns_record = true;
-    room->CopyFrom(*s_rooms[index]);
-    s_rooms.resize(added + 1);
-    s_names.resize(added + 1);
-    s_rooms[added] = std::move(room);
-    s_names[added] = NewRoomName(added);
-    return static_cast<int32_t>(added);
+    room->CopyFrom(*s_rooms.Data(index));
+    return s_rooms.AppendNumbered(std::move(room), "__newroom%d");
 }
 
 bool Room_Assign(int32_t index, int32_t source) {
@@ -181,8 +156,8 @@ bool Room_Assign(int32_t index, int32_t source) {
     // The copy is made before the slot is replaced, so that a room assigned to itself is
     // copied from what it held rather than from the new, empty room.
     auto room = std::make_unique<CRoom>();
-    room->CopyFrom(*s_rooms[source]);
-    s_rooms[index] = std::move(room);
+    room->CopyFrom(*s_rooms.Data(source));
+    s_rooms.Replace(index, std::move(room));
     return true;
 }
 

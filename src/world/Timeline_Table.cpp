@@ -1,16 +1,16 @@
 #include "world/Timeline_Table.h"
 
+#include "core/Asset_Table.h"
 #include "gamefile/Chunk_Readers.h"
 #include "gamefile/Game_Data.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
 namespace {
 
-std::vector<std::unique_ptr<CTimeLine>> s_timelines; // null: an empty slot
-std::vector<std::string> s_timelineNames;            // same length and index
+// A name shared by several timelines answers the first of them.
+AssetTable<CTimeLine> s_timelines(AssetNameOrder::First);
 int32_t s_current = -1;
 
 } // namespace
@@ -93,8 +93,7 @@ void CTimeLine::Clear() {
 }
 
 void TimeLine_Init() {
-    s_timelines.clear();
-    s_timelineNames.clear();
+    s_timelines.Clear();
     s_current = -1;
 }
 
@@ -106,8 +105,7 @@ bool TimeLine_Load(const ChunkInput& input, std::string* error) {
     const bool has_code = data.has_code || (data.link != nullptr && data.link->function_count > 0);
     int64_t entries = static_cast<int64_t>(data.code.size());
     if (data.link != nullptr && data.link->function_count > entries) entries = data.link->function_count;
-    s_timelines.resize(data.timelines.size());
-    s_timelineNames.resize(data.timelines.size());
+    s_timelines.Resize(static_cast<int32_t>(data.timelines.size()));
     for (size_t i = 0; i < data.timelines.size(); ++i) {
         const TimelineRecord& record = data.timelines[i];
         if (!record.present) continue;
@@ -122,20 +120,20 @@ bool TimeLine_Load(const ChunkInput& input, std::string* error) {
             timeline->moments[m].time = record.moments[m].time;
             timeline->moments[m].event.LoadFromChunk(code, has_code);
         }
-        s_timelines[i] = std::move(timeline);
-        s_timelineNames[i] = record.name != nullptr ? record.name : "";
+        s_timelines.Place(static_cast<int32_t>(i), std::move(timeline), record.name);
     }
     return true;
 }
 
 bool TimeLine_Prepare() {
-    for (size_t i = 0; i < s_timelines.size(); ++i) {
-        if (s_timelines[i] == nullptr) continue;
-        s_current = static_cast<int32_t>(i);
-        if (!s_timelines[i]->Prepare()) return false;
-    }
-    s_current = -1;
-    return true;
+    bool prepared = true;
+    s_timelines.ForEach([&prepared](int32_t index, const CTimeLine& timeline) {
+        if (!prepared) return;
+        s_current = index;
+        prepared = timeline.Prepare();
+    });
+    if (prepared) s_current = -1;
+    return prepared;
 }
 
 int32_t TimeLine_Current() {
@@ -143,43 +141,31 @@ int32_t TimeLine_Current() {
 }
 
 int32_t TimeLine_Count() {
-    return static_cast<int32_t>(s_timelines.size());
+    return s_timelines.Count();
 }
 
 bool TimeLine_Exists(int32_t index) {
-    return index >= 0 && static_cast<size_t>(index) < s_timelines.size() && s_timelines[index] != nullptr;
+    return s_timelines.Exists(index);
 }
 
 const char* TimeLine_GetName(int32_t index) {
-    return TimeLine_Exists(index) ? s_timelineNames[index].c_str() : "<undefined>";
+    return s_timelines.Name(index);
 }
 
 int32_t TimeLine_Find(const char* name) {
-    if (name == nullptr) return -1;
-    for (size_t i = 0; i < s_timelines.size(); ++i) {
-        if (s_timelines[i] != nullptr && s_timelineNames[i] == name) return static_cast<int32_t>(i);
-    }
-    return -1;
+    return s_timelines.Find(name);
 }
 
 CTimeLine* TimeLine_Data(int32_t index) {
-    return TimeLine_Exists(index) ? s_timelines[index].get() : nullptr;
+    return s_timelines.Data(index);
 }
 
 int32_t TimeLine_Add() {
-    const size_t index = s_timelines.size();
-    char name[64];
-    std::snprintf(name, sizeof name, "__newtimeline%d", static_cast<int>(index));
-    s_timelines.push_back(std::make_unique<CTimeLine>());
-    s_timelineNames.emplace_back(name);
-    return static_cast<int32_t>(index);
+    return s_timelines.AppendNumbered(std::make_unique<CTimeLine>(), "__newtimeline%d");
 }
 
 bool TimeLine_Delete(int32_t index) {
-    if (!TimeLine_Exists(index)) return false;
-    s_timelines[index].reset();
-    s_timelineNames[index].clear();
-    return true;
+    return s_timelines.Delete(index);
 }
 
 void TimeLine_Free() {

@@ -1,7 +1,7 @@
-// The timeline table: timelines by index next to a table of their names.
+// The timeline table: an AssetTable of timelines and their names.
 //
-// Both tables always have the same length: adding a timeline appends to both, and deleting one
-// empties its slot in both, so an index never names one timeline and another's name.
+// Adding a timeline appends a slot; deleting one empties its slot and frees its name, so an index
+// never names one timeline and another's name.
 #pragma once
 
 #include "world/Object_Class.h"
@@ -60,7 +60,7 @@ public:
     void Clear();
 };
 
-// Empties both tables (start of the second chunk pass).
+// Empties the table (start of the second chunk pass).
 void TimeLine_Init();
 // The timeline chunk reader: reads the chunk into checked records kept in the game data
 // (input.game), keeps the chunk, and builds a timeline per present record; false with a message
@@ -83,8 +83,8 @@ CTimeLine* TimeLine_Data(int32_t index);
 // timeline_add: appends an empty timeline named "__newtimeline<index>"; returns the index.
 int32_t TimeLine_Add();
 // timeline_delete: false unless the timeline exists; else frees it and its name, leaving the
-// slot empty in both tables.
+// slot empty.
 bool TimeLine_Delete(int32_t index);
 
-// Frees both tables (shutdown).
+// Frees the table (shutdown).
 void TimeLine_Free();

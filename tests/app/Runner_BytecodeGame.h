@@ -4,7 +4,7 @@
 // use of a variable or a function in any entry is wired into its record, so that the loader's
 // occurrence chains reach each instruction that names it. The rest of the file is as the test
 // says, in the order header, options, code, variables, functions, scripts, shaders, texture pages,
-// page entries, sprites, objects, rooms.
+// page entries, sprites, sounds, backgrounds, paths, fonts, timelines, objects, rooms.
 //
 //     const std::vector<uint8_t> image = runner_bytecode_game::Build({
 //         .header = {.game_name = "e2e_demo", .room_order = {0}},
@@ -48,9 +48,36 @@ struct Game {
     std::vector<gamefile::TexturePageDef> pages{};
     std::vector<gamefile::PageEntryDef> entries{};
     std::vector<gamefile::SpriteDef> sprites{};
+    // No chunk for a kind without any.
+    std::vector<gamefile::SoundDef> sounds{};
+    std::vector<gamefile::BackgroundDef> backgrounds{};
+    std::vector<gamefile::PathDef> paths{};
+    std::vector<gamefile::FontDef> fonts{};
+    std::vector<gamefile::TimelineDef> timelines{};
     std::vector<gamefile::ObjectDef> objects{};
     std::vector<gamefile::RoomDef> rooms{};
 };
+
+// Assembly that pushes one value: a number, a text, a global variable, the result of a call (its
+// arguments are pushed last first, as the call takes them).
+inline std::string PushNumber(const std::string& number) {
+    return "push.d " + number + "\nconv.d.v\n";
+}
+inline std::string PushText(const std::string& text) {
+    return "push.s \"" + text + "\"\nconv.s.v\n";
+}
+inline std::string PushGlobal(const std::string& name) {
+    return "push.v global." + name + "\n";
+}
+inline std::string Call(const std::string& name, const std::vector<std::string>& args) {
+    std::string code;
+    for (auto arg = args.rbegin(); arg != args.rend(); ++arg) code += *arg;
+    return code + "call.i " + name + " " + std::to_string(args.size()) + "\n";
+}
+// show_debug_message(label + string(value)).
+inline std::string Show(const std::string& label, const std::string& value) {
+    return PushText(label) + value + "call.i string 1\nadd.v.v\ncall.i show_debug_message 1\npopz.v\n";
+}
 
 using Uses = std::map<std::string, std::vector<uint32_t>> gamefile::Bytecode::*;
 
@@ -133,6 +160,11 @@ inline std::vector<uint8_t> Build(const Game& game) {
         writer.PageEntries(game.entries);
         writer.Sprites(game.sprites);
     }
+    if (!game.sounds.empty()) writer.Sounds(game.sounds);
+    if (!game.backgrounds.empty()) writer.Backgrounds(game.backgrounds);
+    if (!game.paths.empty()) writer.Paths(game.paths);
+    if (!game.fonts.empty()) writer.Fonts(game.fonts);
+    if (!game.timelines.empty()) writer.Timelines(game.timelines);
     writer.Objects(game.objects);
     writer.Rooms(game.rooms);
     return writer.Build();

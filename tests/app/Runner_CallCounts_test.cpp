@@ -15,33 +15,14 @@
 
 namespace {
 
-// Assembly that pushes one value: a number, a text, a global variable, a call's result.
-std::string CallCounts_Number(const std::string& number) {
-    return "push.d " + number + "\nconv.d.v\n";
-}
-std::string CallCounts_Text(const std::string& text) {
-    return "push.s \"" + text + "\"\nconv.s.v\n";
-}
-std::string CallCounts_Global(const std::string& name) {
-    return "push.v global." + name + "\n";
-}
-std::string CallCounts_Call(const std::string& name, const std::vector<std::string>& args) {
-    std::string code;
-    for (auto arg = args.rbegin(); arg != args.rend(); ++arg) code += *arg;
-    return code + "call.i " + name + " " + std::to_string(args.size()) + "\n";
-}
-// show_debug_message(label + string(value)).
-std::string CallCounts_Show(const std::string& label, const std::string& value) {
-    return CallCounts_Text(label) + value + "call.i string 1\nadd.v.v\ncall.i show_debug_message 1\npopz.v\n";
-}
-
 // The cases, each shown as "<label><value>" (the label says what was called), then the short call
 // that ends the game.
 std::string CallCounts_Create() {
-    const auto num = CallCounts_Number;
-    const auto text = CallCounts_Text;
-    const auto call = CallCounts_Call;
-    const auto show = CallCounts_Show;
+    const auto num = runner_bytecode_game::PushNumber;
+    const auto text = runner_bytecode_game::PushText;
+    const auto call = runner_bytecode_game::Call;
+    const auto show = runner_bytecode_game::Show;
+    const auto global = runner_bytecode_game::PushGlobal;
     std::string code;
     // More arguments than registered: the extra ones are ignored.
     code += show("sqrt(16, 1) = ", call("sqrt", {num("16"), num("1")}));
@@ -54,13 +35,13 @@ std::string CallCounts_Create() {
     // Fewer than registered where the built-in takes optional arguments: layer_create(depth[, name])
     // (registered with 2) and ds_map_create([buckets]) (registered with 0, one more given).
     code += call("layer_create", {num("100")}) + "pop.v.v global.layer\n";
-    code += show("layer_create(100) made a layer of depth ", call("layer_get_depth", {CallCounts_Global("layer")}));
+    code += show("layer_create(100) made a layer of depth ", call("layer_get_depth", {global("layer")}));
     code += call("layer_create", {num("110"), text("named")}) + "popz.v\n";
     code += show("layer_create(110, named) made a layer of depth ", call("layer_get_depth", {text("named")}));
     code += show("ds_map_create(64) made a map: ", call("ds_exists", {call("ds_map_create", {num("64")}), num("1")}));
     // A wrong count where the built-in insists on its count: its own message, its default result.
     code += show("layer_get_depth() = ", call("layer_get_depth", {}));
-    code += show("layer_exists(layer, 1) = ", call("layer_exists", {CallCounts_Global("layer"), num("1")}));
+    code += show("layer_exists(layer, 1) = ", call("layer_exists", {global("layer"), num("1")}));
     code += show("layer_create() = ", call("layer_create", {}));
     code += show("the game goes on: ", num("1"));
     // make_colour_rgb(255, 0) with a number under the call on the stack: the missing blue is undefined.

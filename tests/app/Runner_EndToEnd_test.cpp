@@ -2,6 +2,7 @@
 // its exit code and what it prints.
 #include "Runner_BytecodeGame.h"
 #include "Runner_Process.h"
+#include "support/Text_InOrder.h"
 
 #include "gamefile/GameFile_Bytecode.h"
 #include "gamefile/GameFile_Writer.h"
@@ -723,6 +724,32 @@ TEST_F(RunnerEndToEnd, AGameCallsTheStandardObjectsAndTheBuiltinsThroughFunction
               std::string::npos)
         << logged;
     EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
+}
+
+// The room's creation code runs with a temporary instance of object 0 that is on no object's
+// lists; deleting object 0 there leaves that instance and the room's instance of it without an
+// object, and the temporary instance's end touches no freed object (the sanitizers watch).
+TEST_F(RunnerEndToEnd, RoomCreationCodeMayDeleteTheObjectOfItsTemporaryInstance) {
+    using runner_bytecode_game::Call;
+    using runner_bytecode_game::PushNumber;
+    using runner_bytecode_game::Show;
+    const std::string creation = Show("object 0 deleted: ", Call("object_delete", {PushNumber("0")})) +
+                                 Show("object_exists(0) = ", Call("object_exists", {PushNumber("0")})) +
+                                 Show("object_get_name(0) = ", Call("object_get_name", {PushNumber("0")})) + "exit.i\n";
+    Write("delete.win",
+          runner_bytecode_game::Build({.header = {.version = 16, .game_name = "e2e_delete", .room_order = {0}},
+                                       .code = {{.name = "gml_Object_obj_zero_Create_0",
+                                                 .text = Show("created ", PushNumber("1")) + "exit.i\n"},
+                                                {.name = "gml_Room_rm_delete_Create", .text = creation}},
+                                       .objects = {{.name = "obj_zero", .events = {{0, 0, {0}}}}},
+                                       .rooms = {{.name = "rm_delete",
+                                                  .creation_code = 1,
+                                                  .instances = {{.x = 8, .y = 8, .object = 0, .id = 100001}}}}}));
+    const std::string logged = RunLogged("delete.win", false);
+    EXPECT_EQ(lastExitCode, 0) << logged;
+    EXPECT_TRUE(TextInOrder(Read("out.txt"), {"created 1\n", "object 0 deleted: 1\n", "object_exists(0) = 0\n",
+                                              "object_get_name(0) = <undefined>\n"}))
+        << logged;
 }
 
 TEST_F(CompiledGameEndToEnd, ABytecodeCreateEventComputesAndReportsItsValue) {

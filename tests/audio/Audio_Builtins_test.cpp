@@ -245,7 +245,7 @@ TEST_F(AudioBuiltins, TheSourceDebugRowsShowThePlayingSources) {
     const std::vector<AudioDebugSourceRow> rows = Audio_DebugSourceRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].source, Audio_SourceName(Audio_FindVoice(static_cast<int32_t>(id))->sourceIndex));
-    EXPECT_EQ(rows[0].buffer, Audio_State().assets[kLoop]->alBuffer);
+    EXPECT_EQ(rows[0].buffer, Audio_State().assets.Data(kLoop)->alBuffer);
     EXPECT_EQ(rows[0].gain65536, static_cast<int32_t>(0.8f * 65536.0f));
 }
 

@@ -75,7 +75,7 @@ TEST_F(AudioGroups, AGroupLoadsOnItsThreadAndRaisesEvent72WithItsMap) {
     EXPECT_EQ(g_raised[0].type, "audiogroup_load");
     EXPECT_EQ(g_raised[0].group, 1.0);
     // Its sounds now have their buffers and play.
-    EXPECT_GT(Audio_State().assets[kGroupSound]->alBuffer, 0);
+    EXPECT_GT(Audio_State().assets.Data(kGroupSound)->alBuffer, 0);
     EXPECT_FLOAT_EQ(Audio_GetLength(kGroupSound), 1.0f);
     const int32_t id = Audio_PlaySimpleSound(kGroupSound, 1, 1);
     EXPECT_TRUE(Audio_IsPlaying(id));
@@ -99,7 +99,7 @@ TEST_F(AudioGroups, UnloadingWaitsForTheGroupsVoicesAndClearsEveryPointerIntoThe
     LoadGroup();
     const int32_t id = Audio_PlaySimpleSound(kGroupSound, 1, 1);
     const int32_t other = Audio_PlaySimpleSound(kLoop, 1, 1);
-    const ALuint buffer = static_cast<ALuint>(Audio_State().assets[kGroupSound]->alBuffer);
+    const ALuint buffer = static_cast<ALuint>(Audio_State().assets.Data(kGroupSound)->alBuffer);
     ASSERT_TRUE(AudioGroups_Unload(1));
     EXPECT_FALSE(AudioGroups_IsLoaded(1));
     EXPECT_EQ(Audio_PlaySimpleSound(kGroupSound, 1, 1), -1);
@@ -112,14 +112,14 @@ TEST_F(AudioGroups, UnloadingWaitsForTheGroupsVoicesAndClearsEveryPointerIntoThe
     Tick(); // ... and the next tick finds the group silent
     EXPECT_EQ(AudioGroups_Get(1)->state, AUDIO_GROUP_UNLOADED);
     EXPECT_FALSE(alIsBuffer(buffer));
-    const CAudioSound* sound = Audio_State().assets[kGroupSound].get();
+    const CAudioSound* sound = Audio_State().assets.Data(kGroupSound);
     EXPECT_EQ(sound->alBuffer, AUDIO_NO_BUFFER);
     EXPECT_EQ(sound->audioData, nullptr);
     EXPECT_EQ(AudioGroups_Get(1)->fileImage, nullptr);
     // And it loads again.
     LoadGroup();
     EXPECT_TRUE(AudioGroups_IsLoaded(1));
-    EXPECT_GT(Audio_State().assets[kGroupSound]->alBuffer, 0);
+    EXPECT_GT(Audio_State().assets.Data(kGroupSound)->alBuffer, 0);
 }
 
 TEST_F(AudioGroups, AGroupFileThatIsMissingOrNotAnAudioChunkIsRefused) {
@@ -161,8 +161,8 @@ TEST_F(AudioGroups, ABadEntryFailsItsSoundAndTheGroupStillLoads) {
     ASSERT_TRUE(Start());
     LoadGroup();
     EXPECT_TRUE(AudioGroups_IsLoaded(1));
-    EXPECT_EQ(Audio_State().assets[kGroupSound]->alBuffer, 0);
-    EXPECT_GT(Audio_State().assets[kGroupOther]->alBuffer, 0);
+    EXPECT_EQ(Audio_State().assets.Data(kGroupSound)->alBuffer, 0);
+    EXPECT_GT(Audio_State().assets.Data(kGroupOther)->alBuffer, 0);
     EXPECT_NE(DebugText().find("Sound sfx_group.wav cannot be decoded"), std::string::npos);
 }
 
@@ -189,7 +189,7 @@ TEST_F(AudioGroups, ShutdownWaitsForALoaderThatStillRuns) {
     ASSERT_TRUE(AudioGroups_Load(1));
     Audio_Shutdown();
     EXPECT_EQ(AudioGroups_Count(), 0);
-    EXPECT_TRUE(Audio_State().assets.empty());
+    EXPECT_EQ(Audio_State().assets.Count(), 0);
 }
 
 } // namespace

@@ -42,7 +42,7 @@ protected:
 
 TEST_F(LegacySounds, TheChunksFillTheLegacyTableAndPreloadGivesSlots) {
     ASSERT_TRUE(Start()) << loaded_->data.error;
-    EXPECT_TRUE(Audio_State().assets.empty());
+    EXPECT_EQ(Audio_State().assets.Count(), 0);
     ASSERT_EQ(Sound_Count(), kSoundCount);
     EXPECT_EQ(Sound_GetName(kLoop), "sfx_loop");
     EXPECT_EQ(Sound_GetName(kSoundCount), "<undefined>");

@@ -45,7 +45,7 @@ TEST_F(OggThreads, AThreadTakesAPlayWithinAPeriodAndRefillsWhatTheDeviceConsumed
 TEST_F(OggThreads, ThreadLogLinesReachTheDebugConsoleWithTheThreadsFirstSource) {
     // Source 1 belongs to thread 1. The sound's data is cut before any thread reads it.
     ASSERT_GT(Audio_PlaySimpleSound(kLoop, 1, 1), 0);
-    Audio_State().assets[kCompressed]->oggLength = 20; // a cut stream the decoder refuses
+    Audio_State().assets.Data(kCompressed)->oggLength = 20; // a cut stream the decoder refuses
     const int32_t id = Audio_PlaySimpleSound(kCompressed, 1, 1);
     ASSERT_EQ(Voice(id)->sourceIndex, 1);
     ThreadOf(id)->WaitPeriods(2);

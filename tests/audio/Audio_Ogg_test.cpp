@@ -104,7 +104,7 @@ TEST_F(OggStreams, AFileWithoutFramesNeitherLoopsForEverNorPlays) {
         Tick();
         EXPECT_FALSE(Voice(voice)->inUse);
     }
-    EXPECT_EQ(Audio_State().assets[static_cast<size_t>(id) + 1]->alBuffer, 0);
+    EXPECT_EQ(Audio_State().assets.Data(id + 1)->alBuffer, 0);
     EXPECT_NE(DebugText().find("ERROR: failed to allocate buffer of 0 bytes for sound silence\n"), std::string::npos)
         << DebugText();
     EXPECT_EQ(Audio_GetLength(id), 0.0f);
@@ -118,7 +118,7 @@ TEST_F(OggStreams, EveryChannelCountDecodesOrIsRefusedWithoutReadingPastItsData)
     for (int channels = 1; channels <= 8; ++channels) {
         SCOPED_TRACE(channels);
         const int32_t id = ids[static_cast<size_t>(channels - 1)];
-        const CAudioSound* decoded = Audio_State().assets[static_cast<size_t>(id) + 1].get();
+        const CAudioSound* decoded = Audio_State().assets.Data(id + 1);
         const int32_t voice = Audio_PlaySimpleSound(id, 1, 1);
         Play(4096);
         Tick();
@@ -286,8 +286,8 @@ TEST_F(OggStreams, DataThatIsNotOggFailsItsSoundAndTheThreadSaysSo) {
     const int32_t truncated = AddOgg(cut, "cut");
     const int32_t garbage = AddOgg(std::vector<uint8_t>(300, 0x4F), "garbage");
     ASSERT_TRUE(Start());
-    EXPECT_GE(Audio_State().assets[static_cast<size_t>(truncated) + 1]->alBuffer, 0);
-    EXPECT_EQ(Audio_State().assets[static_cast<size_t>(garbage) + 1]->alBuffer, 0);
+    EXPECT_GE(Audio_State().assets.Data(truncated + 1)->alBuffer, 0);
+    EXPECT_EQ(Audio_State().assets.Data(garbage + 1)->alBuffer, 0);
     EXPECT_NE(DebugText().find("opening ogg stream for garbage\n"), std::string::npos) << DebugText();
     const int32_t id = Audio_PlaySimpleSound(garbage, 1, 1);
     Audio_Ogg().RunPeriods();

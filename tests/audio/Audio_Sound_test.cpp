@@ -16,7 +16,7 @@ class SoundAssets : public AudioTest {};
 TEST_F(SoundAssets, SondAndAudoFillTheTableAndEverySoundOfTheDefaultGroupIsPrepared) {
     ASSERT_TRUE(Start()) << loaded_->data.error;
     AudioSystem& audio = Audio_State();
-    ASSERT_EQ(audio.assets.size(), static_cast<size_t>(kSoundCount));
+    ASSERT_EQ(audio.assets.Count(), kSoundCount);
     struct Case {
         int32_t id;
         bool streamed, compressed, decompressOnLoad;
@@ -28,7 +28,7 @@ TEST_F(SoundAssets, SondAndAudoFillTheTableAndEverySoundOfTheDefaultGroupIsPrepa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        const CAudioSound* sound = audio.assets[static_cast<size_t>(c.id)].get();
+        const CAudioSound* sound = audio.assets.Data(c.id);
         ASSERT_NE(sound, nullptr);
         EXPECT_EQ(sound->streamed, c.streamed);
         EXPECT_EQ(sound->compressed, c.compressed);
@@ -36,17 +36,17 @@ TEST_F(SoundAssets, SondAndAudoFillTheTableAndEverySoundOfTheDefaultGroupIsPrepa
         EXPECT_EQ(sound->pitch, 1.0f);
         EXPECT_EQ(Audio_GetType(c.id), c.type);
     }
-    EXPECT_FLOAT_EQ(audio.assets[kLoop]->gain, 0.8f);
+    EXPECT_FLOAT_EQ(audio.assets.Data(kLoop)->gain, 0.8f);
     // WAV sounds have buffers, the compressed one its data, the decoded one a buffer of PCM.
-    EXPECT_GT(audio.assets[kLoop]->alBuffer, 0);
-    EXPECT_TRUE(alIsBuffer(static_cast<ALuint>(audio.assets[kShort]->alBuffer)));
-    EXPECT_NE(audio.assets[kCompressed]->oggData, nullptr);
-    EXPECT_EQ(audio.assets[kCompressed]->alBuffer, 0);
-    EXPECT_GT(audio.assets[kDecoded]->alBuffer, 0);
+    EXPECT_GT(audio.assets.Data(kLoop)->alBuffer, 0);
+    EXPECT_TRUE(alIsBuffer(static_cast<ALuint>(audio.assets.Data(kShort)->alBuffer)));
+    EXPECT_NE(audio.assets.Data(kCompressed)->oggData, nullptr);
+    EXPECT_EQ(audio.assets.Data(kCompressed)->alBuffer, 0);
+    EXPECT_GT(audio.assets.Data(kDecoded)->alBuffer, 0);
     // The sound of group 1 waits for its group: no data, the buffer value of a fresh record.
-    EXPECT_EQ(audio.assets[kGroupSound]->audioData, nullptr);
-    EXPECT_EQ(audio.assets[kGroupSound]->alBuffer, 0);
-    EXPECT_EQ(audio.assets[kEmpty], nullptr);
+    EXPECT_EQ(audio.assets.Data(kGroupSound)->audioData, nullptr);
+    EXPECT_EQ(audio.assets.Data(kGroupSound)->alBuffer, 0);
+    EXPECT_EQ(audio.assets.Data(kEmpty), nullptr);
     EXPECT_EQ(DebugText().find("cannot be decoded"), std::string::npos) << DebugText();
 }
 
@@ -63,14 +63,14 @@ TEST_F(SoundAssets, SoundsOverOneAudioEntryShareOneBufferThatGoesWithItsLastUser
     ASSERT_TRUE(Start()) << loaded_->data.error;
     AudioSystem& audio = Audio_State();
     // Records over different entries keep their own buffers.
-    EXPECT_NE(audio.assets[kShort]->alBuffer, audio.assets[kLoop]->alBuffer);
+    EXPECT_NE(audio.assets.Data(kShort)->alBuffer, audio.assets.Data(kLoop)->alBuffer);
     struct Pair {
         size_t first, second;
     };
     for (const Pair& pair : {Pair{kLoop, again}, Pair{kDecoded, again + 1}}) {
         SCOPED_TRACE(pair.first);
-        CAudioSound& first = *audio.assets[pair.first];
-        CAudioSound& second = *audio.assets[pair.second];
+        CAudioSound& first = *audio.assets.Data(pair.first);
+        CAudioSound& second = *audio.assets.Data(pair.second);
         ASSERT_GT(first.alBuffer, 0);
         EXPECT_EQ(second.alBuffer, first.alBuffer);
         const auto buffer = static_cast<ALuint>(first.alBuffer);
@@ -81,7 +81,7 @@ TEST_F(SoundAssets, SoundsOverOneAudioEntryShareOneBufferThatGoesWithItsLastUser
         second.Free();
         EXPECT_FALSE(alIsBuffer(buffer)) << "the last user's buffer was kept";
     }
-    EXPECT_TRUE(alIsBuffer(static_cast<ALuint>(audio.assets[kShort]->alBuffer)));
+    EXPECT_TRUE(alIsBuffer(static_cast<ALuint>(audio.assets.Data(kShort)->alBuffer)));
 }
 
 TEST_F(SoundAssets, NamesAreFoundExactlyAndTheLaterOfTwoEqualNamesWins) {
@@ -121,13 +121,13 @@ TEST_F(SoundAssets, LengthsComeFromTheBufferOrTheOggHeaderAndAreRefusedForAnUnlo
     EXPECT_FLOAT_EQ(Audio_GetLength(kLoop), 1.0f);
     EXPECT_FLOAT_EQ(Audio_GetLength(kShort), 0.01f);
     EXPECT_FLOAT_EQ(Audio_GetLength(kCompressed), 1.0f);
-    EXPECT_EQ(Audio_State().assets[kCompressed]->sampleRate, kRate);
-    EXPECT_EQ(Audio_State().assets[kCompressed]->sampleFrames, kRate);
+    EXPECT_EQ(Audio_State().assets.Data(kCompressed)->sampleRate, kRate);
+    EXPECT_EQ(Audio_State().assets.Data(kCompressed)->sampleFrames, kRate);
     EXPECT_FLOAT_EQ(Audio_GetLength(kStream), 2.0f);
-    EXPECT_EQ(Audio_State().assets[kStream]->channels, 2);
+    EXPECT_EQ(Audio_State().assets.Data(kStream)->channels, 2);
     EXPECT_FLOAT_EQ(Audio_GetLength(kDecoded), 1.0f);
     EXPECT_EQ(Audio_GetLength(kGroupSound), -1.0f);
-    EXPECT_EQ(Audio_State().assets[kGroupSound]->length, -1.0f);
+    EXPECT_EQ(Audio_State().assets.Data(kGroupSound)->length, -1.0f);
     EXPECT_EQ(Audio_GetLength(kEmpty), -1.0f);
 }
 
@@ -136,8 +136,8 @@ TEST_F(SoundAssets, AudoEntriesOutsideTheListOrTheFileLeaveTheirSoundWithoutData
     game_.sounds[kShort].audo_index = 7;
     game_.sounds[kCompressed].audo_index = -2;
     ASSERT_TRUE(Start());
-    EXPECT_EQ(Audio_State().assets[kShort]->audioData, nullptr);
-    EXPECT_EQ(Audio_State().assets[kCompressed]->audioData, nullptr);
+    EXPECT_EQ(Audio_State().assets.Data(kShort)->audioData, nullptr);
+    EXPECT_EQ(Audio_State().assets.Data(kCompressed)->audioData, nullptr);
     EXPECT_NE(DebugText().find("Sound sfx_short has no audio data: its entry 7 lies outside the 3 entries\n"),
               std::string::npos)
         << DebugText();
@@ -194,8 +194,8 @@ TEST_F(SoundAssets, AnEntryWhoseLengthRunsPastTheFileIsRefused) {
     SetImageU32(image, entry, static_cast<uint32_t>(image.size() - entry));
     loaded_ = std::make_unique<LoadedGame>(image);
     ASSERT_TRUE(loaded_->Load()) << loaded_->data.error;
-    EXPECT_EQ(Audio_State().assets[kCompressed]->audioData, nullptr);
-    EXPECT_EQ(Audio_State().assets[kDecoded]->audioData, nullptr);
+    EXPECT_EQ(Audio_State().assets.Data(kCompressed)->audioData, nullptr);
+    EXPECT_EQ(Audio_State().assets.Data(kDecoded)->audioData, nullptr);
     EXPECT_NE(DebugText().find("Sound mus_mem has no audio data: its entry lies outside the file\n"),
               std::string::npos);
 }
@@ -220,12 +220,12 @@ TEST_F(SoundAssets, ABadWavImageFailsItsSoundWithALineAndTheOthersPlay) {
     cut.resize(cut.size() - 10);
     game_.audo[1].bytes = cut;
     ASSERT_TRUE(Start());
-    EXPECT_EQ(Audio_State().assets[kShort]->alBuffer, 0);
+    EXPECT_EQ(Audio_State().assets.Data(kShort)->alBuffer, 0);
     EXPECT_NE(
         DebugText().find("Sound sfx_short.wav cannot be decoded: its data chunk of 200 bytes runs past the end\n"),
         std::string::npos)
         << DebugText();
-    EXPECT_GT(Audio_State().assets[kLoop]->alBuffer, 0);
+    EXPECT_GT(Audio_State().assets.Data(kLoop)->alBuffer, 0);
     EXPECT_EQ(Audio_GetLength(kShort), -1.0f);
 }
 
@@ -233,8 +233,8 @@ TEST_F(SoundAssets, WithoutAudioGroupsEverySoundIsInTheDefaultGroupAndPreparedAt
     game_.groups.clear();
     ASSERT_TRUE(Start());
     EXPECT_EQ(AudioGroups_Count(), 0);
-    EXPECT_EQ(Audio_State().assets[kGroupSound]->group, 0);
-    EXPECT_GT(Audio_State().assets[kGroupSound]->alBuffer, 0);
+    EXPECT_EQ(Audio_State().assets.Data(kGroupSound)->group, 0);
+    EXPECT_GT(Audio_State().assets.Data(kGroupSound)->alBuffer, 0);
     EXPECT_FALSE(AudioGroups_Load(1));
     EXPECT_TRUE(AudioGroups_IsLoaded(0));
 }
@@ -242,7 +242,7 @@ TEST_F(SoundAssets, WithoutAudioGroupsEverySoundIsInTheDefaultGroupAndPreparedAt
 TEST_F(SoundAssets, WithoutTheNewAudioOptionTheLegacyTableTakesTheSounds) {
     game_.newAudio = false;
     ASSERT_TRUE(Start());
-    EXPECT_TRUE(Audio_State().assets.empty());
+    EXPECT_EQ(Audio_State().assets.Count(), 0);
     EXPECT_FALSE(Audio_IsAvailable());
     EXPECT_EQ(Audio_PlaySimpleSound(0, 1, 0), -1);
     EXPECT_EQ(Audio_GetName(0), "<undefined>");
@@ -259,7 +259,7 @@ TEST_F(SoundAssets, NoAudioClearsTheNewAudioSwitchAtStartAndLeavesEverythingAtIt
     Audio_PrepareAll();
     EXPECT_FALSE(Audio_IsAvailable());
     EXPECT_TRUE(Audio_State().sources.empty());
-    EXPECT_EQ(Audio_State().assets[kLoop]->alBuffer, 0);
+    EXPECT_EQ(Audio_State().assets.Data(kLoop)->alBuffer, 0);
     EXPECT_EQ(Audio_GetType(kLoop), -1);
     EXPECT_FALSE(Audio_Exists(kLoop));
     EXPECT_EQ(Audio_PlaySimpleSound(kLoop, 1, 1), -1);

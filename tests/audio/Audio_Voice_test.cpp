@@ -119,8 +119,8 @@ TEST_F(Voices, FadeFramesFollowTheRoomSpeedAndAreAtLeastOne) {
     Room_SetCurrent(&room);
     EXPECT_EQ(Audio_FadeFrames(1000), 62);
     Audio_SetGain(kLoop, 0.5f, 1000);
-    EXPECT_EQ(Audio_State().assets[kLoop]->fadeFrames, 62);
-    EXPECT_FLOAT_EQ(Audio_State().assets[kLoop]->fadeStep, (0.5f - 0.8f) / 62);
+    EXPECT_EQ(Audio_State().assets.Data(kLoop)->fadeFrames, 62);
+    EXPECT_FLOAT_EQ(Audio_State().assets.Data(kLoop)->fadeStep, (0.5f - 0.8f) / 62);
     room.speed = 2000;
     EXPECT_EQ(Audio_FadeFrames(1000), 1000);
     EXPECT_EQ(Audio_FadeFrames(0), 1);

@@ -175,15 +175,23 @@ TEST_F(SpriteTable, AssignCopiesBitmapsAndBuildsMasks) {
     EXPECT_STREQ(copy->name, "spr_b");
 }
 
-TEST(SpriteTableNames, DuplicateNamesFindTheFirstSlotAndSurviveDeletingTheOther) {
-    Sprite_Init();
-    Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(Named("spr_twin", 1)).Add(Named("spr_twin", 1)).Build();
-    std::string error;
-    ASSERT_TRUE(Sprite_Load(image.Input(), &error)) << error;
-    EXPECT_EQ(Sprite_Find("spr_twin"), 0);
-    ASSERT_TRUE(Sprite_Delete(1));
-    EXPECT_EQ(Sprite_Find("spr_twin"), 0);
-    Sprite_Shutdown();
+// The name index keeps the sprite that took a name last; deleting either sprite leaves the name to
+// the other.
+TEST(SpriteTableNames, DuplicateNamesFindTheLastSlotAndSurviveDeletingEither) {
+    for (const int32_t deleted : {0, 1}) {
+        SCOPED_TRACE(deleted);
+        Sprite_Init();
+        Sprite_Chunk_Image image = Sprite_Chunk_Builder().Add(Named("spr_twin", 1)).Add(Named("spr_twin", 1)).Build();
+        std::string error;
+        ASSERT_TRUE(Sprite_Load(image.Input(), &error)) << error;
+        EXPECT_EQ(Sprite_Find("spr_twin"), 1);
+        ASSERT_TRUE(Sprite_Delete(deleted));
+        EXPECT_EQ(Sprite_Find("spr_twin"), 1 - deleted);
+        EXPECT_STREQ(Sprite_Data(1 - deleted)->name, "spr_twin");
+        ASSERT_TRUE(Sprite_Delete(1 - deleted));
+        EXPECT_EQ(Sprite_Find("spr_twin"), -1);
+        Sprite_Shutdown();
+    }
 }
 
 TEST(SpriteTableNames, RecordWithoutANameLoadsUnnamed) {

@@ -315,6 +315,36 @@ TEST(ObjectEvents, InstanceListsFollowTheAncestors) {
     EXPECT_TRUE(Object_Lookup(4)->Instances().empty());
 }
 
+// The lists of an object's instances with its descendants' follow the parent chain as it changes:
+// a new parent takes the instances of the object and its descendants from the old ancestors, and a
+// deleted parent takes them from its own ancestors, so that no ancestor keeps an instance its chain
+// no longer leads to.
+TEST(ObjectEvents, AChangedOrBrokenParentChainTakesItsInstancesAlong) {
+    TableGame game([](Writer& writer) { writer.Objects(Hierarchy()); });
+    ASSERT_TRUE(game.loaded) << game.Error();
+    int storage[2];
+    CInstance* leaf = reinterpret_cast<CInstance*>(&storage[0]);
+    CInstance* middle = reinterpret_cast<CInstance*>(&storage[1]);
+    Object_Lookup(2)->AddInstance(leaf);
+    Object_Lookup(1)->AddInstance(middle);
+    const auto withDescendants = [](int32_t index) { return Object_Lookup(index)->InstancesWithDescendants(); };
+
+    ASSERT_TRUE(Object_SetParent(2, 4)); // obj_leaf under obj_orphan
+    EXPECT_EQ(withDescendants(0), (ObjectInstanceList{middle}));
+    EXPECT_EQ(withDescendants(1), (ObjectInstanceList{middle}));
+    EXPECT_EQ(withDescendants(4), (ObjectInstanceList{leaf}));
+    ASSERT_TRUE(Object_SetParent(2, 1)); // and back under obj_middle
+    EXPECT_EQ(withDescendants(0), (ObjectInstanceList{middle, leaf}));
+    EXPECT_EQ(withDescendants(1), (ObjectInstanceList{middle, leaf}));
+    EXPECT_TRUE(withDescendants(4).empty());
+
+    ASSERT_TRUE(Object_Delete(1)); // the chain from obj_leaf now ends at it
+    EXPECT_TRUE(withDescendants(0).empty());
+    EXPECT_EQ(withDescendants(2), (ObjectInstanceList{leaf}));
+    Object_Lookup(2)->RemoveInstance(leaf);
+    EXPECT_TRUE(withDescendants(2).empty());
+}
+
 TEST(ObjectEvents, PrepareLogsEveryObjectInIndexOrder) {
     TableGame game([](Writer& writer) { writer.Objects({{.name = "obj_a"}, {.present = false}, {.name = "obj_c"}}); });
     ASSERT_TRUE(game.loaded) << game.Error();

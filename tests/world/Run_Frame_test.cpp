@@ -157,6 +157,15 @@ protected:
         g_actions.clear();
     }
 
+    // One frame whose Step of instance `stepper` (of any instance: 0) asks for room `room`.
+    static void StepIntoRoom(int32_t room, int32_t stepper = 0) {
+        g_actions[kFrameStep] = [room, stepper](CInstance* self) {
+            if (stepper == 0 || self->id == stepper) Event_SetNewRoom(room);
+        };
+        Run_Frame();
+        g_actions.clear();
+    }
+
     // The log from `from` on.
     std::vector<std::string> LogFrom(size_t from) const {
         return std::vector<std::string>(g_log.begin() + static_cast<std::ptrdiff_t>(from), g_log.end());
@@ -405,9 +414,7 @@ TEST_F(RunFrame, WithoutARoomTheFrameDoesNotStepAndTheRunEnds) {
 
 TEST_F(RunFrame, ReturningToAPersistentRoomRestoresItsInstancesWithoutCreateOrCreationCode) {
     Run_Start();
-    g_actions[kFrameStep] = [](CInstance*) { Event_SetNewRoom(1); };
-    Run_Frame();
-    g_actions.clear();
+    StepIntoRoom(1);
     ASSERT_EQ(Run_CurrentRoomIndex(), 1);
     const std::vector<std::string> first_visit = g_log;
     EXPECT_EQ(std::count(first_visit.begin(), first_visit.end(), "Create 100003"), 1);
@@ -415,21 +422,13 @@ TEST_F(RunFrame, ReturningToAPersistentRoomRestoresItsInstancesWithoutCreateOrCr
     CInstance::Find(100003)->x = 77.0f;
 
     // Leaving keeps the room's copy, its instance out of the id hash.
-    g_actions[kFrameStep] = [](CInstance* self) {
-        if (self->id == 100003) Event_SetNewRoom(0);
-    };
-    Run_Frame();
-    g_actions.clear();
+    StepIntoRoom(0, 100003);
     ASSERT_EQ(Run_CurrentRoomIndex(), 0);
     EXPECT_NE(Run_RoomSlot(1), nullptr);
     EXPECT_EQ(CInstance::Find(100003), nullptr);
 
     const size_t before = g_log.size();
-    g_actions[kFrameStep] = [](CInstance* self) {
-        if (self->id == 100001) Event_SetNewRoom(1);
-    };
-    Run_Frame();
-    g_actions.clear();
+    StepIntoRoom(1, 100001);
     ASSERT_EQ(Run_CurrentRoomIndex(), 1);
     const std::vector<std::string> return_visit = LogFrom(before);
     EXPECT_EQ(std::count(return_visit.begin(), return_visit.end(), "Create 100003"), 0);
@@ -442,6 +441,59 @@ TEST_F(RunFrame, ReturningToAPersistentRoomRestoresItsInstancesWithoutCreateOrCr
     // The carried keeper is in the room too, still without a second Create.
     ASSERT_NE(CInstance::Find(100002), nullptr);
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "KeeperCreate 100002"), 1);
+}
+
+// Room 1's creation code runs with a temporary instance of obj_log, on no object's lists, and
+// deletes obj_log: the temporary instance, the room's instance 100003 and a script instance (of
+// object 0 too) are left without an object, none of them reaches the freed object when it goes
+// (the sanitizers watch), and the frames run on.
+TEST_F(RunFrame, RoomCreationCodeDeletingTheObjectOfItsTemporaryInstanceLeavesEveryInstanceOfItWithoutIt) {
+    Run_Start();
+    CInstance* script = Instance_NewScriptInstance();
+    ASSERT_EQ(script->object, Object_Lookup(0));
+    g_actions[kFrameRoomCreation] = [](CInstance* self) {
+        EXPECT_EQ(self->object, Object_Lookup(0));
+        EXPECT_TRUE(Object_Delete(0));
+        EXPECT_EQ(self->object, nullptr);
+    };
+    StepIntoRoom(1);
+    ASSERT_EQ(Run_CurrentRoomIndex(), 1);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "RoomCreation 0"), 1);
+    EXPECT_FALSE(Object_Exists(0));
+    EXPECT_EQ(script->object, nullptr);
+    delete script;
+    CInstance* orphan = CInstance::Find(100003);
+    ASSERT_NE(orphan, nullptr);
+    EXPECT_EQ(orphan->object, nullptr);
+    EXPECT_EQ(orphan->object_index, 0);
+    const size_t before = g_log.size();
+    Run_Frame();
+    EXPECT_EQ(LogFrom(before), (std::vector<std::string>{"KeeperStep 100002"}));
+}
+
+// A kept room's instances are on no object's lists while another room runs. Their object deleted
+// there, they hold none, and entering the room again files them under none.
+TEST_F(RunFrame, AnObjectDeletedWhileAKeptRoomHoldsItsInstancesLeavesThemWithoutIt) {
+    Run_Start();
+    StepIntoRoom(1);
+    StepIntoRoom(0, 100003);
+    ASSERT_EQ(Run_CurrentRoomIndex(), 0);
+    ASSERT_NE(Run_RoomSlot(1), nullptr);
+    CInstance* kept = Run_RoomSlot(1)->active.first;
+    while (kept != nullptr && kept->id != 100003) kept = kept->next;
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(kept->object, Object_Lookup(0));
+
+    EXPECT_TRUE(Object_Delete(0));
+    EXPECT_EQ(kept->object, nullptr);
+    EXPECT_EQ(CInstance::Find(100001)->object, nullptr);
+    g_actions[kFrameKeeperStep] = [](CInstance*) { Event_SetNewRoom(1); };
+    Run_Frame();
+    g_actions.clear();
+    ASSERT_EQ(Run_CurrentRoomIndex(), 1);
+    EXPECT_EQ(CInstance::Find(100003), kept);
+    EXPECT_EQ(kept->object, nullptr);
+    EXPECT_EQ(Object_Lookup(1)->Instances(), (ObjectInstanceList{CInstance::Find(100002)}));
 }
 
 TEST_F(RunFrame, EndingTheGameRunsRoomEndThenCleanUpOfPersistentInstancesThenGameEnd) {
