@@ -21,7 +21,8 @@ inline std::vector<JsonEscapeCase> JsonEscapeCases() {
     };
     // clang-format on
     std::vector<JsonEscapeCase> cases;
-    for (int byte = 1; byte < 32; ++byte) cases.push_back({std::string(1, static_cast<char>(byte)), kControlBytes[byte]});
+    for (int byte = 1; byte < 32; ++byte)
+        cases.push_back({std::string(1, static_cast<char>(byte)), kControlBytes[byte]});
     cases.push_back({"\"", "\\\""});
     cases.push_back({"/", "\\/"});
     cases.push_back({"\\", "\\\\"});

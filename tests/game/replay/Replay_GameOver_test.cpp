@@ -49,6 +49,17 @@ protected:
         return RunUntil([&] { return game.Room() == room; }, 600);
     }
     bool MenuOpen() const { return !game.Instances(kObject_obj_menu_gameOver).empty(); }
+    // Moves a menu's cursor down to the entry, confirms it, and types the name "in" and Enter into
+    // the replay popup that opens; false when no popup opened.
+    bool ChooseAndName(int entry, int32_t popupObject) {
+        for (int i = 0; i < entry; ++i) ReleaseKeys(game, {kDown});
+        ReleaseKeys(game, {kZ});
+        CInstance* popup = Only(game, popupObject);
+        if (popup == nullptr || !RunUntilOpen(game, popup)) return false;
+        game.Run(1);
+        TypeKeys(game, {kI, kN, kEnter});
+        return true;
+    }
 
     // From the game room's first step to the step the game-over menu opened: the explosion placed
     // at kExplosionAt, the controls pressed from `play` (steps counted from the room's start).
@@ -60,8 +71,8 @@ protected:
             if (i == kExplosionAt) game.Create(kObject_obj_last_boss_explosion, 320, 160);
             game.Run(1);
             Harness_CallLog().clear();
-            steps.push_back({World_Hash({.instanceIds = false, .globalSlots = 0}), game.BuiltinGlobal("lives"),
-                             MenuOpen()});
+            steps.push_back(
+                {World_Hash({.instanceIds = false, .globalSlots = 0}), game.BuiltinGlobal("lives"), MenuOpen()});
         }
         return steps;
     }
@@ -91,26 +102,12 @@ TEST_F(ReplayGameOver, APlaybackReachesTheGameOverMenuAtTheRecordedStepWithTheSa
     EXPECT_TRUE(ended.lives == -1 && !ended.menu) << "the explosion ends the run a step before the menu opens";
 
     // "Save to Replay" (the second entry), the name "in", Enter: back to the title.
-    ReleaseKeys(game, {kDown});
-    ReleaseKeys(game, {kZ});
-    CInstance* save = Only(game, kObject_obj_popup_replaySave);
-    ASSERT_NE(save, nullptr);
-    ASSERT_TRUE(RunUntilOpen(game, save));
-    game.Run(1);
-    TypeKeys(game, {kI, kN, kEnter});
+    ASSERT_TRUE(ChooseAndName(1, kObject_obj_popup_replaySave));
     ASSERT_TRUE(InRoom(kRoom_rm_menu));
 
     // "Replay" (the fourth entry of the title), the name, Enter; the replay page; Z plays it.
     game.Run(60);
-    ReleaseKeys(game, {kDown});
-    ReleaseKeys(game, {kDown});
-    ReleaseKeys(game, {kDown});
-    ReleaseKeys(game, {kZ});
-    CInstance* load = Only(game, kObject_obj_popup_replay);
-    ASSERT_NE(load, nullptr);
-    ASSERT_TRUE(RunUntilOpen(game, load));
-    game.Run(1);
-    TypeKeys(game, {kI, kN, kEnter});
+    ASSERT_TRUE(ChooseAndName(3, kObject_obj_popup_replay));
     ASSERT_TRUE(InRoom(kRoom_rm_menu2));
     game.Run(10);
     game.Press(kZ, game.StepCount(), game.StepCount() + 2);
