@@ -125,12 +125,12 @@ std::vector<std::string> InputScript_GlobalNames(const std::string& list) {
 
 namespace {
 
-// Reads a global built-in variable (lives, score, room) through its getter; false for a name
-// that is none (the instance built-ins have no value without an instance).
-bool GlobalBuiltInValue(const char* name, RValue& out) {
+// Reads a global built-in variable (lives, score, room) through its getter into `out`, which a
+// name that is none leaves as it is (the instance built-ins have no value without an instance).
+void ReadGlobalBuiltIn(const char* name, RValue& out) {
     const int32_t id = Variable_BuiltIn_Find(name);
     const RVariableRoutine* routine = id >= BuiltinVars_GlobalBoundary() ? Variable_BuiltIn_Get(id) : nullptr;
-    return routine != nullptr && routine->getter != nullptr && routine->getter(nullptr, ARRAY_INDEX_NONE, out);
+    if (routine != nullptr && routine->getter != nullptr) routine->getter(nullptr, ARRAY_INDEX_NONE, out);
 }
 
 } // namespace
@@ -144,7 +144,7 @@ std::string InputScript_GlobalValues(const std::vector<std::string>& names) {
         if (slot >= 0 && slot < Variable_GlobalCount())
             value = RValue_Copy(Variable_Global_Get(slot));
         else
-            GlobalBuiltInValue(name.c_str(), value);
+            ReadGlobalBuiltIn(name.c_str(), value);
         char number[40] = "?";
         const uint32_t kind = RValue_Kind(value);
         const bool numeric = kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
