@@ -2,13 +2,15 @@
 # Makes the README's screenshots of the real game: runs barrage in a window under an X server of
 # its own (Xvfb), driven by an input script (see src/input/Input_Script.h), and saves three
 # frames through the game's screen_save into docs/: the title, the game room in play, the pause
-# menu. Usage: tools/screenshots.sh [path/to/barrage]  (default: build/release/barrage, else
-# build/test/barrage).
+# menu. The run is paced to the room speed from its first frame, so that the frame rate the game
+# shows is the one a player sees: take them with an optimised build on a machine that is not busy.
+# Usage: tools/screenshots.sh [path/to/barrage]  (default: build/release/barrage, else
+# build/test/optimised/barrage, else build/test/barrage).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=${1:-}
 if [ -z "$program" ]; then
-    for candidate in "$root/build/release/barrage" "$root/build/test/barrage"; do
+    for candidate in "$root/build/release/barrage" "$root/build/test/optimised/barrage" "$root/build/test/barrage"; do
         if [ -x "$candidate" ]; then program=$candidate; break; fi
     done
 fi
@@ -40,6 +42,7 @@ display=":$(head -n 1 "$work/display")"
 # 3450: the game seeds its random numbers from the clock, so runs differ a little); a bomb; the
 # pause menu.
 cat > "$work/script.txt" << 'SCRIPT'
+0 paced
 199 screenshot title.png
 200 tap Z
 240 tap Up

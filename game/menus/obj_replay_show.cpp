@@ -3,9 +3,11 @@
 // the owner, score, graze and last stage for the page; the shot control starts the playback and
 // the bomb control returns to the title room.
 //
-// The page reads the power from byte 40 alone, as the run start of the replay does, so the page
-// shows the set-up the replay will run with. A missing file, or one shorter than its header,
-// reads as zeros past its end instead of failing a read per byte.
+// The page reads the power from bytes 40 and 41 as one big-endian number in hundredths (a
+// recorded full power, 128 and 0, gives 327.68); the replay's run start reads byte 40 alone and
+// its room start resets the power, so the page's value does not reach the run. A missing file,
+// or one shorter than its header, reads as zeros past its end instead of failing a read per
+// byte.
 #include "Game_Code.h"
 #include "input/Input_Builtins.h"
 #include "menus/Menu_Keys.h"
@@ -98,7 +100,10 @@ void vtl_Object_obj_replay_show_Create_0(CInstance* self, CInstance* other) {
     SetGlobal(kGlobal_bombs, HeaderByte(37));
     SetGlobal(kGlobal_playerChoice, HeaderByte(38));
     SetGlobal(kGlobal_difficulty, HeaderByte(39));
-    SetGlobal(kGlobal_pwr, HeaderByte(40));
+    frame.SetLine(9);
+    const auto high = static_cast<int64_t>(HeaderByte(40)), low = static_cast<int64_t>(HeaderByte(41));
+    SetGlobal(kGlobal_pwr, static_cast<double>((high << 8) | low) / 100);
+    frame.SetLine(10);
     SetGlobal(kGlobal_lifePiece, HeaderByte(42));
     SetGlobal(kGlobal_bombPiece, HeaderByte(43));
     SetGlobal(kGlobal_gameMode, HeaderByte(54));

@@ -3,11 +3,12 @@
 // `mode` "write" records: the Create fills the header and seeds the generator, each unpaused
 // Begin Step advances the frame counter and clears the frame's flags, the player objects set
 // the flags of the controls they read, and the End Step packs them into the frame's input byte
-// (255 once the stage script has ended). `mode` "read" plays back: the Create loads the file,
-// restores the run's start and seeds the generator alike, and every Begin Step unpacks the
-// frame's byte into `repCurrent` (255 ends the playback). A replay that cannot be played (no
-// file, a file shorter than its header, one without an end marker, or running out of input)
-// ends the playback with a message and returns to the menu.
+// (once the stage script has ended, the end marker 255 follows the frame in which it ended).
+// `mode` "read" plays back: the Create loads the file, restores the run's start and seeds the
+// generator alike, and every Begin Step unpacks the frame's byte into `repCurrent` (255 ends the
+// playback). A replay that cannot be played (no file, a file shorter than its header, one
+// without an end marker, or running out of input) ends the playback with a message and returns
+// to the menu.
 #include "Game_Code.h"
 #include "Game_Colours.h"
 #include "replay/Replay_Arrays.h"
@@ -108,6 +109,13 @@ int32_t Frame() {
     return RValue_TruncateInt32(GlobalNumber(kGlobal_replayTimer));
 }
 
+// Entry `index` of `repSave`; null while it is no array or holds no such entry.
+const RValue* RepSaveEntry(int32_t index) {
+    return RValue_Kind(Global(kGlobal_repSave)) == VALUE_ARRAY && index >= 0
+               ? RefArray_ElementPtr(Global(kGlobal_repSave), index)
+               : nullptr;
+}
+
 } // namespace
 
 void vtl_Object_obj_control_replay_Create_0(CInstance* self, CInstance* other) {
@@ -133,9 +141,7 @@ void vtl_Object_obj_control_replay_Step_1(CInstance* self, CInstance* other) {
     }
     if (ControlReplayReading()) {
         // Past the loaded input (a file cut short) the playback ends instead of reading on.
-        const RValue* entry = RValue_Kind(Global(kGlobal_repSave)) == VALUE_ARRAY && Frame() >= 0
-                                  ? RefArray_ElementPtr(Global(kGlobal_repSave), Frame())
-                                  : nullptr;
+        const RValue* entry = RepSaveEntry(Frame());
         if (entry == nullptr) {
             if (!Equals(Global(kGlobal_scriptEnd), 1)) AbandonPlayback(self, other, "it ran out of input");
             return;
@@ -174,13 +180,18 @@ void vtl_Object_obj_control_replay_Step_2(CInstance* self, CInstance* other) {
         const int32_t index = Replay_FlagIndex(k);
         SetGlobalAt(kGlobal_replay, index, GlobalAt(kGlobal_replay, index) * Local(std::pow(2.0, k)));
     }
+    // The frame in which the stage script ends keeps its input byte, and the end marker goes into
+    // the entry after it: a playback then runs that frame as it was recorded, and what ended the
+    // script (the last explosion setting `lives` to -1) ends the playback in the same frame. The
+    // counter stands still from then on, so a later unpaused End Step (after a Continue) finds
+    // the marker in place and leaves both entries as they are.
     if (Equals(Global(kGlobal_scriptEnd), 1)) {
-        SetGlobalAt(kGlobal_repSave, frameIndex, 255);
-        return;
+        const RValue* next = RepSaveEntry(frameIndex + 1);
+        const bool marked = next != nullptr && Equals(as_real(*next), kReplayEndMarker);
+        SetGlobalAt(kGlobal_repSave, frameIndex + 1, kReplayEndMarker);
+        if (marked) return;
     }
-    const RValue* existing = RValue_Kind(Global(kGlobal_repSave)) == VALUE_ARRAY
-                                 ? RefArray_ElementPtr(Global(kGlobal_repSave), frameIndex)
-                                 : nullptr;
+    const RValue* existing = RepSaveEntry(frameIndex);
     Local sum(existing != nullptr ? as_real(*existing) : 0.0);
     for (int32_t i = 0; i < kControls; ++i) sum += GlobalAt(kGlobal_replay, Replay_FlagIndex(i));
     SetGlobalAt(kGlobal_repSave, frameIndex, sum);
@@ -190,9 +201,7 @@ void vtl_Object_obj_control_replay_Step_2(CInstance* self, CInstance* other) {
 void vtl_Object_obj_control_replay_Draw_0(CInstance* self, CInstance* other) {
     FunctionFrame frame("vtl_Object_obj_control_replay_Draw_0", 1);
     if (!Equals(Global(kGlobal_debugM), 1) || !ControlReplayReading()) return;
-    const RValue* entry = RValue_Kind(Global(kGlobal_repSave)) == VALUE_ARRAY && Frame() >= 0
-                              ? RefArray_ElementPtr(Global(kGlobal_repSave), Frame())
-                              : nullptr;
+    const RValue* entry = RepSaveEntry(Frame());
     const Local byte = Builtin(self, other, CallSlot::string, entry != nullptr ? Local::Copy(*entry) : Local(0.0));
     Builtin(self, other, CallSlot::draw_set_halign, 1);
     Builtin(self, other, CallSlot::draw_set_font, kFont_ft_text);

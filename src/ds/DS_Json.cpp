@@ -256,9 +256,106 @@ bool JSON_MapToText(int32_t id, std::string* text) {
     const CDS_Map* map = DS_MapTable().Get(id);
     if (map == nullptr) return false;
     const JsonTree tree(MapToJson(*map, id, 0));
-    const char* written = json_object_to_json_string(tree.get());
-    text->assign(written != nullptr ? written : "");
+    *text = JSON_TreeText(tree.get());
     return true;
+}
+
+// ---- JSON text -----------------------------------------------------------------------------
+
+void JSON_AppendEscaped(std::string& out, std::string_view text, JsonEscapes escapes) {
+    struct LetterEscape {
+        char byte;
+        char letter;
+        bool inEveryForm;
+    };
+    static constexpr LetterEscape kLetters[] = {
+        {'\b', 'b', false}, {'\t', 't', false}, {'\n', 'n', false}, {'\r', 'r', false},
+        {'"', '"', true},   {'/', '/', false},  {'\\', '\\', true},
+    };
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.reserve(out.size() + text.size());
+    for (const char c : text) {
+        const LetterEscape* letter = nullptr;
+        for (const LetterEscape& candidate : kLetters) {
+            if (candidate.byte != c) continue;
+            if (candidate.inEveryForm || escapes == JsonEscapes::Letters) letter = &candidate;
+            break;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        if (letter != nullptr) {
+            out += '\\';
+            out += letter->letter;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        } else {
+            out += c;
+        }
+    }
+}
+
+namespace {
+
+void AppendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    JSON_AppendEscaped(out, text, JsonEscapes::Letters);
+    out += '"';
+}
+
+// Trees come from the encoders, which keep them within kJsonMaxDepth levels, so the recursion
+// is bounded.
+void AppendTree(std::string& out, json_object* node) {
+    switch (json_object_get_type(node)) {
+    case json_type_object: {
+        out += '{';
+        bool first = true;
+        json_object_iterator member = json_object_iter_begin(node);
+        const json_object_iterator end = json_object_iter_end(node);
+        for (; !json_object_iter_equal(&member, &end); json_object_iter_next(&member)) {
+            if (!first) out += ',';
+            first = false;
+            out += ' ';
+            AppendQuoted(out, json_object_iter_peek_name(&member));
+            out += ": ";
+            AppendTree(out, json_object_iter_peek_value(&member));
+        }
+        out += " }";
+        return;
+    }
+    case json_type_array: {
+        out += '[';
+        const size_t length = json_object_array_length(node);
+        for (size_t i = 0; i < length; ++i) {
+            out += i == 0 ? " " : ", ";
+            AppendTree(out, json_object_array_get_idx(node, i));
+        }
+        out += " ]";
+        return;
+    }
+    case json_type_string:
+        AppendQuoted(
+            out, std::string_view(json_object_get_string(node), static_cast<size_t>(json_object_get_string_len(node))));
+        return;
+    case json_type_null:
+        out += "null";
+        return;
+    case json_type_boolean:
+    case json_type_double:
+    case json_type_int: {
+        const char* text = json_object_to_json_string_ext(node, JSON_C_TO_STRING_SPACED);
+        out += text != nullptr ? text : "null";
+        return;
+    }
+    }
+}
+
+} // namespace
+
+std::string JSON_TreeText(json_object* tree) {
+    std::string text;
+    AppendTree(text, tree);
+    return text;
 }
 
 // ---- JSON to values ------------------------------------------------------------------------

@@ -2,10 +2,11 @@
 // a JSON object, and a JSON object becomes a new ds_map whose nested objects are new ds_maps
 // and whose arrays are new ds_lists (their ids stored with the map and list marks).
 //
-// JSON trees are json-c's reference-counted nodes; json-c writes their text (its spaced form)
-// and its tokener reads text into them. JSON null is json-c's null pointer. Every tree made here
-// is released with json_object_put by the operation that made it; a tree handed to a caller is
-// the caller's to release (JsonTree does it).
+// JSON trees are json-c's reference-counted nodes; JSON_TreeText writes their text (json-c's
+// spaced form, with the runner's string escapes) and json-c's tokener reads text into them.
+// JSON null is json-c's null pointer. Every tree made here is released with json_object_put by
+// the operation that made it; a tree handed to a caller is the caller's to release (JsonTree
+// does it).
 //
 // Encoding follows marked ids through the map and list tables under DsMutex. A map or list
 // that is already being converted further out (a map holding its own id, directly or through
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CDS_Map;
 class CDS_List;
@@ -61,6 +63,29 @@ void JSON_SetObjectConverter(JsonObjectConverter converter);
 
 // The JSON text of the map with that id, or false (text untouched) when the id names no map.
 bool JSON_MapToText(int32_t id, std::string* text);
+
+// ---- JSON text -----------------------------------------------------------------------------
+
+// Which bytes a JSON string's writer puts as a backslash and a letter. Every other byte below
+// 0x20 becomes \u00 and two lower-case hex digits, and every byte from 0x20 up (UTF-8 included)
+// is written as it is, in both forms.
+enum class JsonEscapes {
+    // The runner's JSON text: backspace \b, tab \t, line feed \n, carriage return \r, the
+    // quote \", the slash \/ and the backslash \\ (a form feed is \u000c).
+    Letters,
+    // Only the quote \" and the backslash \\ (the leaderboard entries' names).
+    QuoteAndBackslash,
+};
+// Appends the text's bytes as the contents of a JSON string, without the quotes around them.
+void JSON_AppendEscaped(std::string& out, std::string_view text, JsonEscapes escapes);
+
+// The spaced text of a tree, every string and member name escaped with JsonEscapes::Letters. An
+// object is "{", each member as a comma (before all but the first), a blank, the quoted name,
+// a colon, a blank and the value, then " }" ("{ }" when empty); an array is "[", each element
+// after a blank (the first) or ", " (the others), then " ]" ("[ ]" when empty). Doubles,
+// integers, booleans and null are written as json-c writes them (a double node made by
+// JSON_NewDouble with six decimals); no node is null.
+std::string JSON_TreeText(json_object* tree);
 
 // ---- JSON to values ----------------------------------------------------------------------
 

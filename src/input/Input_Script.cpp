@@ -1,11 +1,13 @@
 #include "input/Input_Script.h"
 
+#include "core/Variable_BuiltIn.h"
 #include "core/Variable_Names.h"
 #include "core/Variable_Slots.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_ScreenSave.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
+#include "world/Variable_Global_BuiltIn.h"
 #include "world/World_Hash.h"
 
 #include <SDL.h>
@@ -67,6 +69,11 @@ void ScriptedInput() {
         case InputScriptAction::Kind::KeyUp:
             PushKey(action.key, action.kind == InputScriptAction::Kind::KeyDown);
             break;
+        case InputScriptAction::Kind::Paced:
+            // From the next frame's start on: this frame's wait is already over.
+            s_script.paced = true;
+            Run_SetFramePacing(true);
+            break;
         case InputScriptAction::Kind::Quit:
             PushQuit();
             break;
@@ -116,16 +123,33 @@ std::vector<std::string> InputScript_GlobalNames(const std::string& list) {
     return names;
 }
 
+namespace {
+
+// Reads a global built-in variable (lives, score, room) through its getter into `out`, which a
+// name that is none leaves as it is (the instance built-ins have no value without an instance).
+void ReadGlobalBuiltIn(const char* name, RValue& out) {
+    const int32_t id = Variable_BuiltIn_Find(name);
+    const RVariableRoutine* routine = id >= BuiltinVars_GlobalBoundary() ? Variable_BuiltIn_Get(id) : nullptr;
+    if (routine != nullptr && routine->getter != nullptr) routine->getter(nullptr, ARRAY_INDEX_NONE, out);
+}
+
+} // namespace
+
 std::string InputScript_GlobalValues(const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& name : names) {
         // Looked up every time: the game file that names the globals loads after the script.
         const int32_t slot = g_GlobalObject != nullptr ? Variable_Global_Find(name.c_str()) : -1;
-        const RValue* value = slot >= 0 && slot < Variable_GlobalCount() ? &Variable_Global_Get(slot) : nullptr;
+        RValue value = make_undefined();
+        if (slot >= 0 && slot < Variable_GlobalCount())
+            value = RValue_Copy(Variable_Global_Get(slot));
+        else
+            ReadGlobalBuiltIn(name.c_str(), value);
         char number[40] = "?";
-        const uint32_t kind = value != nullptr ? RValue_Kind(*value) : VALUE_UNDEFINED;
+        const uint32_t kind = RValue_Kind(value);
         const bool numeric = kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
-        if (numeric) std::snprintf(number, sizeof number, "%.17g", as_real(*value));
+        if (numeric) std::snprintf(number, sizeof number, "%.17g", as_real(value));
+        RValue_Free(value);
         text += " " + name + "=" + number;
     }
     return text;
@@ -157,9 +181,9 @@ InputScriptParse InputScript_Parse(const std::string& text) {
         rest = Trim(rest);
         InputScriptAction action;
         action.frame = frame;
-        if (verb == "quit") {
-            if (!rest.empty()) return fail("quit takes nothing more");
-            action.kind = InputScriptAction::Kind::Quit;
+        if (verb == "quit" || verb == "paced") {
+            if (!rest.empty()) return fail(verb + " takes nothing more");
+            action.kind = verb == "quit" ? InputScriptAction::Kind::Quit : InputScriptAction::Kind::Paced;
             result.actions.push_back(action);
             continue;
         }

@@ -9,17 +9,20 @@
 //   <frame> tap <key>           down at the frame, up at the next one
 //   <frame> hold <count> <key>  down at the frame, up <count> frames later
 //   <frame> screenshot <file>   the frame's drawing is saved as PNG (screen_save's file rules)
+//   <frame> paced               from this frame on, frames follow the room speed as in play
 //   <frame> quit                the window is asked to close: the run ends
 // Keys are named as the window system names them: "Z", "X", "Left Shift", "Left Ctrl", "Up",
 // "Return", "Escape".
 //
 // RUNNER_INPUT_SCRIPT names the script. RUNNER_FRAME_HASHES names a file that gets one line per
 // frame, "<frame> <room> <hash>" (hash in hex), the world's hash after the frame's step without
-// instance ids or globals, written once the frame has been shown, so that a replay reached through other menus than its
-// recording compares alike. RUNNER_FRAME_GLOBALS, a comma-separated list of global variable names, adds their values to
-// each line: "<frame> <room> <hash> graze=12 score=3400" ("name=?" while a name is not a global or holds no number). A
-// script run is not paced to the room speed: frames follow each other at once. With neither RUNNER_INPUT_SCRIPT nor
-// RUNNER_FRAME_HASHES set nothing is installed.
+// instance ids or globals, written once the frame has been shown, so that a replay reached
+// through other menus than its recording compares alike. RUNNER_FRAME_GLOBALS, a comma-separated
+// list of names of the game's globals or of the runner's global built-in variables (lives,
+// score), adds their values to each line: "<frame> <room> <hash> graze=12 lives=10" ("name=?"
+// while a name is neither or holds no number). A script run is not paced to the room speed
+// until a "paced" line says so: frames follow each other at once. With neither
+// RUNNER_INPUT_SCRIPT nor RUNNER_FRAME_HASHES set nothing is installed.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +30,7 @@
 #include <vector>
 
 struct InputScriptAction {
-    enum class Kind { KeyDown, KeyUp, Screenshot, Quit };
+    enum class Kind { KeyDown, KeyUp, Screenshot, Paced, Quit };
     int64_t frame = 0;
     Kind kind = Kind::KeyDown;
     int32_t key = 0;  // the window system's key code

@@ -1,5 +1,6 @@
-// The JSON object: parse and stringify over json-c, with the runner's own conversions between
-// values and JSON trees (JSON_FromValue, JS_ValueFromJSON). No reviver, replacer or indentation.
+// The JSON object: parse over json-c's tokener and stringify through the runner's JSON text
+// writer, with the runner's own conversions between values and JSON trees (JSON_FromValue,
+// JS_ValueFromJSON). No reviver, replacer or indentation.
 #include "scriptobjects/JS_Standard.h"
 
 #include "ds/DS_Json.h"
@@ -64,8 +65,7 @@ void JSON_Stringify(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     json_object* tree = nullptr;
     JSON_FromValue(JS_Std_Argument(argc, args, 0), &tree);
     const JsonTree owned(tree);
-    const char* text = json_object_to_json_string_ext(tree, JSON_C_TO_STRING_SPACED);
-    JS_Std_SetText(result, text != nullptr ? text : "null");
+    JS_Std_SetText(result, JSON_TreeText(tree));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "steam/Steam_LeaderboardText.h"
 
 #include "core/Support_Base64.h"
+#include "ds/DS_Json.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -30,20 +31,7 @@ std::string LeaderboardText_Details(const LeaderboardDetails& details) {
 
 std::string Leaderboard_EscapeText(const std::string& text) {
     std::string escaped;
-    escaped.reserve(text.size() + 8);
-    for (const char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            escaped += '\\';
-            escaped += c;
-        } else if (byte < 0x20) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\u%04x", byte);
-            escaped += code;
-        } else {
-            escaped += c;
-        }
-    }
+    JSON_AppendEscaped(escaped, text, JsonEscapes::QuoteAndBackslash);
     return escaped;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ds/DS_Builtins_Fixture.h"
 #include "support/Builtin_ListCaller.h"
+#include "support/Json_Escapes.h"
 
 #include <cmath>
 #include <cstring>
@@ -157,9 +158,34 @@ TEST_F(JsonTest, DoublesHaveSixDecimalsAtAnySize) {
 }
 
 TEST_F(JsonTest, StringsAndNamesAreEscaped) {
-    const int32_t map = NewMap();
-    Put(map, Str("a\"b/"), Str("\b\t\n\r\"/\\\x01\x1f\f\x7f\xC3\xA9"));
-    EXPECT_EQ(Encode(map), "{ \"a\\\"b\\/\": \"\\b\\t\\n\\r\\\"\\/\\\\\\u0001\\u001f\\f\x7f\xC3\xA9\" }");
+    for (const JsonEscapeCase& c : JsonEscapeCases()) {
+        const int32_t map = NewMap();
+        Put(map, Str(c.text.c_str()), Str(c.text.c_str()));
+        EXPECT_EQ(Encode(map), "{ \"" + c.written + "\": \"" + c.written + "\" }") << testing::PrintToString(c.text);
+        DS_MapTable().Destroy(map);
+    }
+}
+
+TEST_F(JsonTest, TheTwoEscapeFormsDifferOnlyInTheLetters) {
+    struct Case {
+        std::string text;
+        const char* letters;
+        const char* quoteAndBackslash;
+    };
+    const Case cases[] = {
+        {std::string("\0", 1), "\\u0000", "\\u0000"}, // a zero byte inside the text is kept
+        {"\b\t\n\r", "\\b\\t\\n\\r", "\\u0008\\u0009\\u000a\\u000d"},
+        {"\f\x1b", "\\u000c\\u001b", "\\u000c\\u001b"},
+        {"\"/\\", "\\\"\\/\\\\", "\\\"/\\\\"},
+        {"\xC3\xA9\x7f", "\xC3\xA9\x7f", "\xC3\xA9\x7f"},
+    };
+    for (const Case& c : cases) {
+        std::string letters = "<", quoted = "<";
+        JSON_AppendEscaped(letters, c.text, JsonEscapes::Letters);
+        JSON_AppendEscaped(quoted, c.text, JsonEscapes::QuoteAndBackslash);
+        EXPECT_EQ(letters, std::string("<") + c.letters) << "appended after what the text held";
+        EXPECT_EQ(quoted, std::string("<") + c.quoteAndBackslash);
+    }
 }
 
 TEST_F(JsonTest, MarkedIdsNestAndUnmarkedOnesStayNumbers) {

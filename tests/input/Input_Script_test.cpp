@@ -5,6 +5,7 @@
 
 #include "core/Object_Base.h"
 #include "core/Value_RValue.h"
+#include "core/Variable_BuiltIn.h"
 #include "core/Variable_Global.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
@@ -14,6 +15,8 @@
 #include "support/Scratch_Folder.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
+#include "world/Variable_Global_BuiltIn.h"
+#include "world/Variable_Instance_BuiltIn.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -55,12 +58,14 @@ TEST(InputScript, ActionsComeInFrameOrderWithTapsAndHoldsAsDownAndUp) {
                              "12 down Up\n"
                              "300 up Up\n"
                              "15 screenshot shots/paused.png\n"
+                             "20 paced\n"
                              "400 quit\n";
     ExpectActions(InputScript_Parse(text), {
                                                {10, Kind::KeyDown, SDLK_LSHIFT, ""},
                                                {12, Kind::KeyDown, SDLK_UP, ""},
                                                {15, Kind::KeyUp, SDLK_LSHIFT, ""},
                                                {15, Kind::Screenshot, 0, "shots/paused.png"},
+                                               {20, Kind::Paced, 0, ""},
                                                {200, Kind::KeyDown, SDLK_z, ""},
                                                {201, Kind::KeyUp, SDLK_z, ""},
                                                {300, Kind::KeyUp, SDLK_UP, ""},
@@ -84,6 +89,7 @@ TEST(InputScript, TheFirstBadLineIsNamedAndNothingIsKept) {
         {"5 hold Z\n", "line 1: hold needs a frame count of 1 or more"},
         {"5 screenshot\n", "line 1: screenshot needs a file name"},
         {"5 quit now\n", "line 1: quit takes nothing more"},
+        {"5 paced 60\n", "line 1: paced takes nothing more"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -112,6 +118,14 @@ TEST(InputScript, TheNamedGlobalsFollowEachHashWithTheirValues) {
     Variable_Global_Set(2, make_int32(7));
     EXPECT_EQ(InputScript_GlobalValues({"graze", "name", "count", "missing"}), " graze=12.5 name=? count=7 missing=?");
     EXPECT_EQ(InputScript_GlobalValues({}), "");
+    // The runner's global built-in variables by their names; an instance one has no value here.
+    BuiltinVars_InstallRegistrars();
+    Variable_BuiltIn_Init();
+    Variable_GlobalState().lives = 3;
+    Variable_GlobalState().score = 120;
+    EXPECT_EQ(InputScript_GlobalValues({"lives", "score", "x", "graze"}), " lives=3 score=120 x=? graze=12.5");
+    Variable_GlobalState_Reset();
+    Variable_BuiltIn_Free();
     Variable_SetGlobalObject(nullptr);
     ZOObjectBase_Release(global);
     Variable_Names_Clear();

@@ -152,7 +152,7 @@ TEST(FullFight, TheBossPlacedInItsFirstAttackRunsEveryAttackToItsTimeOutAndEndsT
     ExpectTheRunEnded(game);
     std::printf("[ fight    ] %d steps in %.1f s\n", game.StepCount(), fight.Seconds());
     EXPECT_EQ(game.StepCount(), 75312);
-    EXPECT_EQ(game.WorldHash(), 0xea1f898b362f7478ull) << "golden world at the last step";
+    EXPECT_EQ(game.WorldHash(), 0x8e670938c3f8cf7bull) << "golden world at the last step";
 }
 
 // Keys by their Windows codes.
@@ -185,7 +185,7 @@ TEST(FullFight, AGameStartedFromTheTitleRunsTheWholeFightToTheGameOverMenu) {
     ExpectTheRunEnded(game);
     std::printf("[ fight    ] %d steps in %.1f s\n", game.StepCount(), fight.Seconds());
     EXPECT_EQ(game.StepCount(), 76063);
-    EXPECT_EQ(game.WorldHash(), 0x88d9b965967d5f6bull) << "golden world at the last step";
+    EXPECT_EQ(game.WorldHash(), 0xdb00d61e6f842f3eull) << "golden world at the last step";
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "scriptobjects/JS_Exceptions.h"
 #include "scriptobjects/JS_Property.h"
 #include "scriptobjects/JS_Standard.h"
+#include "support/Json_Escapes.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,17 @@ TEST_F(ScriptStdJsonDate, StringifyWritesJsonCsSpacedText) {
     // An Array is written as an object of its enumerable properties; parsed elements are stored
     // as every store by index stores them, not enumerable.
     EXPECT_EQ(CallMemberOf(json.v, "stringify", {parsed.v}), R"({ "k": { } })");
+}
+
+TEST_F(ScriptStdJsonDate, StringifyEscapesStringsAndMemberNames) {
+    for (const JsonEscapeCase& c : JsonEscapeCases()) {
+        EXPECT_EQ(CallMember(G("JSON"), "stringify", {S(c.text.c_str())}), "\"" + c.written + "\"")
+            << testing::PrintToString(c.text);
+    }
+    // A member name is written by the same rules: the form feed as \u000c, the slash as \/.
+    Held object(NewObject());
+    Put(object.v, "\f/", make_real(1));
+    EXPECT_EQ(CallMemberOf(MakeValue(G("JSON")), "stringify", {object.v}), R"({ "\u000c\/": 1.000000 })");
 }
 
 TEST_F(ScriptStdJsonDate, ParseReadsTheFieldsOfItsPattern) {

@@ -244,7 +244,8 @@ TEST_F(SteamLeaderboards, ADownloadReportsAtMostAHundredEntriesAsJsonText) {
     AddBoard("b", 150);
     SteamFakeLeaderboard& board = fake->leaderboards.back();
     board.entries[0].details = {1, 0x01020304};
-    fake->personaNames[board.entries[0].user] = "Ana \"Ace\" \\ B\x01";
+    // Only the quote and the backslash by letter: the slash as it is, control bytes by number.
+    fake->personaNames[board.entries[0].user] = "Ana \"Ace\" \\ B\x01/\n\f";
     fake->personaNames[board.entries[1].user] = "Bo";
     StartReady();
     const double id = SteamStatsTest_Call("steam_download_scores", {make_string("b"), make_real(1), make_real(150)});
@@ -267,11 +268,11 @@ TEST_F(SteamLeaderboards, ADownloadReportsAtMostAHundredEntriesAsJsonText) {
 
     const std::string quoted = event["entries"];
     const std::string text = quoted.substr(1, quoted.size() - 2);
-    EXPECT_EQ(
-        text.rfind("{\n\"entries\": [\n{ \"name\":\"Ana \\\"Ace\\\" \\\\ B\\u0001\" , \"score\":100000 , \"rank\":1, "
-                   "\"data\":\"AQAAAAQDAgE=\" },\n{ \"name\":\"Bo\" , \"score\":99999 , \"rank\":2 },\n",
-                   0),
-        0u)
+    EXPECT_EQ(text.rfind("{\n\"entries\": [\n{ \"name\":\"Ana \\\"Ace\\\" \\\\ B\\u0001/\\u000a\\u000c\" , "
+                         "\"score\":100000 , \"rank\":1, "
+                         "\"data\":\"AQAAAAQDAgE=\" },\n{ \"name\":\"Bo\" , \"score\":99999 , \"rank\":2 },\n",
+                         0),
+              0u)
         << text.substr(0, 300);
     EXPECT_EQ(text.substr(text.size() - 3), "\n]}");
     const JsonTree parsed(json_tokener_parse(text.c_str()));
@@ -282,7 +283,7 @@ TEST_F(SteamLeaderboards, ADownloadReportsAtMostAHundredEntriesAsJsonText) {
     json_object* first = json_object_array_get_idx(entries, 0);
     json_object* field = nullptr;
     ASSERT_TRUE(json_object_object_get_ex(first, "name", &field));
-    EXPECT_STREQ(json_object_get_string(field), "Ana \"Ace\" \\ B\x01");
+    EXPECT_STREQ(json_object_get_string(field), "Ana \"Ace\" \\ B\x01/\n\f");
     ASSERT_TRUE(json_object_object_get_ex(json_object_array_get_idx(entries, 99), "score", &field));
     EXPECT_EQ(json_object_get_int(field), 100000 - 99);
 }

@@ -77,8 +77,8 @@ std::vector<uint8_t> PngAlpha(const std::string& path) {
 }
 
 // The globals written beside each hash: the graze count, the point value, the multiplier, the
-// bombs in stock and the boss's health.
-constexpr const char* kFrameGlobals = "graze,value,multiplier,bombs,bossHealth";
+// bombs in stock, the boss's health, and the runner's score and lives.
+constexpr const char* kFrameGlobals = "graze,value,multiplier,bombs,bossHealth,score,lives";
 
 // A global's value on a hash line's tail; NaN when the line does not have it.
 double GlobalOf(const FrameHash& entry, const std::string& name) {
@@ -345,6 +345,8 @@ TEST_F(GameEndToEnd, AThreeMinuteRunWithGrazesPlaysBackAlikeInThisProgramAndInOn
     }
     EXPECT_GE(bombsUsed, 2);
     EXPECT_LT(lowestBossHealth, 100) << "the shots hurt the boss";
+    EXPECT_GT(GlobalOf(paused, "score"), 0) << paused.globals;
+    EXPECT_EQ(GlobalOf(paused, "lives"), 10) << "the run's lives, which losing a life does not lower";
 
     // Every frame the recording ran before its pause, in the playback's frames from its start.
     int64_t first = -1;

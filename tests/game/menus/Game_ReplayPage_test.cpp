@@ -27,8 +27,8 @@ std::string ReplayFile() {
     bytes[37] = 2;    // bombs
     bytes[38] = 4;    // player choice: no name
     bytes[39] = 5;    // difficulty "Bonus"
-    bytes[40] = 100;  // power
-    bytes[41] = 7;    // never written by the game; not part of the power
+    bytes[40] = 100;  // power, high byte
+    bytes[41] = 7;    // power, low byte (never written by the game)
     bytes[42] = 3;    // life pieces
     bytes[43] = 1;    // bomb pieces
     bytes[44] = 0x39; // graze 12345
@@ -79,7 +79,7 @@ TEST_F(ReplayPage, HeaderRestoresTheRunsSetUp) {
     EXPECT_EQ(game->GlobalNumber(kGlobal_bombs), 2);
     EXPECT_EQ(game->GlobalNumber(kGlobal_playerChoice), 4);
     EXPECT_EQ(game->GlobalNumber(kGlobal_difficulty), 5);
-    EXPECT_EQ(game->GlobalNumber(kGlobal_pwr), 100) << "byte 40 alone, as the replay's run reads it";
+    EXPECT_DOUBLE_EQ(game->GlobalNumber(kGlobal_pwr), 256.07) << "(100 x 256 + 7) / 100";
     EXPECT_EQ(game->GlobalNumber(kGlobal_lifePiece), 3);
     EXPECT_EQ(game->GlobalNumber(kGlobal_bombPiece), 1);
     EXPECT_EQ(game->GlobalNumber(kGlobal_gameMode), 1);
@@ -90,6 +90,21 @@ TEST_F(ReplayPage, HeaderRestoresTheRunsSetUp) {
     EXPECT_EQ(game->GlobalElement(kGlobal_header, 0), 3);
     EXPECT_EQ(game->GlobalElement(kGlobal_header, 60), 0);
     EXPECT_EQ(game->GlobalText(kGlobal_mode), "read");
+}
+
+TEST_F(ReplayPage, ThePowerIsBytes40And41InHundredths) {
+    struct Case {
+        uint8_t high, low;
+        double power;
+    };
+    // A recorded full power (128, and byte 41 left 0), and the low byte alone.
+    for (const Case& c : {Case{128, 0, 327.68}, Case{0, 255, 2.55}}) {
+        std::string file = ReplayFile();
+        file[40] = static_cast<char>(c.high);
+        file[41] = static_cast<char>(c.low);
+        Open(file);
+        EXPECT_DOUBLE_EQ(game->GlobalNumber(kGlobal_pwr), c.power) << int(c.high) << ", " << int(c.low);
+    }
 }
 
 TEST_F(ReplayPage, ShowsTheHeadersTexts) {

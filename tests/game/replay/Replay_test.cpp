@@ -8,12 +8,14 @@
 #include "core/Support_Random.h"
 #include "core/Variable_Slots.h"
 #include "platform/File_SaveArea.h"
+#include "replay/Replay_Arrays.h"
 #include "replay/Replay_File.h"
 #include "replay/Replay_Input.h"
 #include "world/Instance_Class.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -186,6 +188,50 @@ TEST_F(Replay, AFileLongerThanAnyReplayIsRefusedUnread) {
     const std::vector<uint8_t> tooLong(static_cast<size_t>(game::kReplayMostBytes) + 1, 0);
     EXPECT_EQ(game::ReplayFile_Parse(tooLong.data(), tooLong.size()).problem, "the file is longer than any replay");
     EXPECT_FALSE(game::ReplayFile_Save("endless.rpy", tooLong));
+}
+
+// The stage script ends during a frame's Step (the last explosion sets `scriptEnd`): that frame
+// keeps the input byte of what was held in it, and the end marker goes into the entry after it,
+// so that a playback runs the frame as recorded. The counter stands still from then on; End
+// Steps after a Continue leave both entries alone.
+TEST_F(Replay, TheFrameInWhichTheStageEndsKeepsItsInputAndTheEndMarkerFollowsIt) {
+    CInstance* recorder = game_->Create(kObject_obj_control_replay, -32, 0);
+    const uint8_t held[] = {17, 0, 3};
+    for (int t = 0; t < 3; ++t) {
+        vtl_Object_obj_control_replay_Step_1(recorder, recorder);
+        for (int k = 0; k < 8; ++k) {
+            if (held[t] & (1 << k)) game::Replay_MarkHeld(k);
+        }
+        if (t == 2) Variable_Global_Set(kGlobal_scriptEnd, make_real(1));
+        vtl_Object_obj_control_replay_Step_2(recorder, recorder);
+    }
+    const std::vector<double> expected = {17, 0, 3, 255};
+    EXPECT_EQ(game::ReplayArrays_All(Variable_Global_Get(kGlobal_repSave)), expected);
+    // A Continue: play goes on unpaused with other controls held; the counter stays at frame 2.
+    for (int t = 0; t < 3; ++t) {
+        vtl_Object_obj_control_replay_Step_1(recorder, recorder);
+        game::Replay_MarkHeld(5);
+        vtl_Object_obj_control_replay_Step_2(recorder, recorder);
+    }
+    EXPECT_EQ(game_->GlobalNumber(kGlobal_replayTimer), 2);
+    EXPECT_EQ(game::ReplayArrays_All(Variable_Global_Get(kGlobal_repSave)), expected);
+
+    // The playback: frame 2 gives what was held in it; the script ends in that frame as it did in
+    // the recording, and the next Begin Step stays on frame 2 without reading the marker.
+    ASSERT_EQ(Save(Local::Copy(Variable_Global_Get(kGlobal_header)), Local::Copy(Variable_Global_Get(kGlobal_repSave)))
+                  .real(),
+              1);
+    Variable_Global_Set(kGlobal_scriptEnd, make_real(0));
+    Variable_Global_Set(kGlobal_mode, Local("read").rv());
+    CInstance* player = game_->Create(kObject_obj_control_replay, -32, 0);
+    for (int t = 0; t < 4; ++t) {
+        vtl_Object_obj_control_replay_Step_1(player, player);
+        uint8_t unpacked = 0;
+        for (int k = 0; k < 8; ++k) unpacked |= static_cast<uint8_t>(game_->GlobalElement(kGlobal_repCurrent, k)) << k;
+        EXPECT_EQ(unpacked, held[std::min(t, 2)]) << "frame " << t;
+        if (t == 2) Variable_Global_Set(kGlobal_scriptEnd, make_real(1));
+    }
+    EXPECT_EQ(game_->GlobalNumber(kGlobal_replayTimer), 2);
 }
 
 // The controls held in frame t of the long run: a pattern that changes every few frames.
