@@ -394,6 +394,7 @@ void ChildSanitizerError() {
     if (g_ChildAnswer < 0) return;
     if (MemoryReport(__asan_get_report_description()) || ChildPastItsMemory()) ChildOutOfMemory();
     raise(SIGABRT);
+    _exit(1);
 }
 
 // The sanitizer ends the child without a report where its own mapping fails; past the memory
