@@ -3,8 +3,9 @@
 // 0 to shader_is_compiled and leaves the shaders beside it compiled; a refused program is not
 // parsed again; a load's budget of CPU time and of translated text refuses the programs after it
 // is spent; time on the wall clock that is not the children's CPU time refuses no valid program,
-// and a child the machine does not run at all is stopped; and a child's answer carries the whole
-// translation.
+// a child the machine does not run at all is stopped, and one that is blocked is not taken for
+// it; a child past its memory bound is refused for its memory however soon it got there and
+// however late the runner looked; and a child's answer carries the whole translation.
 #include "support/Builtin_ListCaller.h"
 #include "support/Console_Capture.h"
 #include "support/Gfx_Test_Support.h"
@@ -16,9 +17,15 @@
 #include "gfx/device/gl/GL_ShaderTranslate.h"
 #include "gfx/device/gl/GL_ShaderTranslate_Apart.h"
 
+#include <link.h>
 #include <sys/resource.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -358,6 +365,128 @@ TEST_F(ShaderBoundsTest, AChildIsHeldToItsMemoryWhenTheRunnerDoesNotLookInTime) 
     EXPECT_EQ(Shader_Data(0)->error, "the HLSL compiler needed more than " + std::to_string(gfx::kHLSLStageMegabytes) +
                                          " MB for this program");
     EXPECT_EQ(IsCompiled(0), 0.0);
+}
+
+// --- memory past the bound between two looks --------------------------------------------------------
+
+// A thread inside the dynamic loader's lock for as long as it lives (as one loading a library
+// holds it): a child forked meanwhile starts with the lock held by a thread it does not have, and
+// waits for good on anything that lists the loaded objects, as a sanitizer report does.
+class LoaderLockHolder {
+public:
+    LoaderLockHolder()
+        : m_thread([this] {
+              dl_iterate_phdr(
+                  [](dl_phdr_info*, size_t, void* self) {
+                      static_cast<LoaderLockHolder*>(self)->Hold();
+                      return 1;
+                  },
+                  this);
+          }) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_holding = m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_inside; });
+    }
+    ~LoaderLockHolder() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    bool Holding() const { return m_holding; }
+
+private:
+    // Called inside the lock; waits there until the holder goes, 60 s at most.
+    void Hold() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_inside = true;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::seconds(60), [this] { return m_done; });
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_inside = false, m_done = false, m_holding = false;
+    std::thread m_thread;
+};
+
+// Each child takes memory in one allocation as it starts, before the runner's first look: past
+// the kernel's bound on its data (the allocation fails), or within that and past its own bound
+// (written, and then the child translates and answers); with the runner looking as it does, or
+// only after the child has ended; and with another thread holding the loader's lock as the child
+// is forked. Each way the program, which compiles without it, is refused for its memory.
+TEST_F(ShaderBoundsTest, AChildWhoseMemoryJumpsPastItsBoundBeforeALookIsRefusedForItsMemory) {
+    Load({gamefile::ShaderDef::Hlsl("sh_warm", src::kPassVertex, src::kPassPixel)});
+    constexpr int32_t bound = gfx::kHLSLStageMegabytes, late = gfx::kHLSLStageMilliseconds;
+    const struct {
+        int32_t megabytes;
+        int32_t lookMilliseconds;
+        bool loaderLockHeld;
+    } cases[] = {
+        {3 * bound, 0, false},         {3 * bound, late, false},         {3 * bound, 0, true},
+        {bound + bound / 2, 0, false}, {bound + bound / 2, late, false}, {bound + bound / 2, late, true},
+    };
+    const std::string memory =
+        "the HLSL compiler needed more than " + std::to_string(gfx::kHLSLStageMegabytes) + " MB for this program";
+    for (const auto& c : cases) {
+        const std::string label = std::to_string(c.megabytes) + " MB, look " + std::to_string(c.lookMilliseconds) +
+                                  " ms" + (c.loaderLockHeld ? ", loader's lock held" : "");
+        const std::string pixel = Marked(src::kTintPixel);
+        const uint64_t parses = Parses(), refusals = Refusals();
+        {
+            std::optional<LoaderLockHolder> holder;
+            if (c.loaderLockHeld) {
+                ASSERT_TRUE(holder.emplace().Holding()) << label;
+            }
+            gfx::HLSL_SetSlowing({.childrenAllocateMegabytes = c.megabytes, .lookMilliseconds = c.lookMilliseconds});
+            Load({gamefile::ShaderDef::Hlsl("sh_taker", src::kPassVertex, pixel)});
+            gfx::HLSL_SetSlowing({});
+        }
+        EXPECT_EQ(Parses() - parses, 1u) << label;
+        EXPECT_EQ(Refusals() - refusals, 1u) << label;
+        ASSERT_NE(Shader_Data(0), nullptr) << label;
+        EXPECT_EQ(Shader_Data(0)->error, memory) << label;
+        EXPECT_EQ(IsCompiled(0), 0.0) << label;
+        // The same program compiles in a child that takes no more than it needs.
+        Load({gamefile::ShaderDef::Hlsl("sh_taker", src::kPassVertex, pixel + "// again\n")});
+        EXPECT_EQ(IsCompiled(0), 1.0) << label << ": " << Shader_Data(0)->error;
+    }
+}
+
+// --- not run, or blocked ------------------------------------------------------------------------------
+
+// With the runner's bounds shortened: a child stopped is not run, and the wall clock ends it; a
+// child asleep is blocked, which the wall clock does not end however long it sleeps, and which
+// ends it only past a bound of its own. Neither refusal says anything of the program: the next
+// load compiles it.
+TEST_F(ShaderBoundsTest, TheWallClockEndsAChildThatIsNotRunAndNotOneThatIsBlocked) {
+    Load({gamefile::ShaderDef::Hlsl("sh_warm", src::kPassVertex, src::kPassPixel)});
+    const std::string notRun = "the HLSL compiler took more than 300 ms of wall time on this program";
+    const std::string blocked = "the HLSL compiler was blocked for more than 300 ms on this program";
+    const struct {
+        const char* what;
+        gfx::HLSLSlowing slowing;
+        std::string error; // empty: it compiles
+    } cases[] = {
+        {"stopped", {.childrenStop = true, .notRunBoundMilliseconds = 300}, notRun},
+        {"asleep past the wall clock's bound", {.childrenSleepMilliseconds = 600, .notRunBoundMilliseconds = 300}, ""},
+        {"asleep for good", {.childrenSleepMilliseconds = 60000, .blockedBoundMilliseconds = 300}, blocked},
+    };
+    for (const auto& c : cases) {
+        const std::vector<gamefile::ShaderDef> shaders = {
+            gamefile::ShaderDef::Hlsl("sh_slowed", src::kPassVertex, Marked(src::kTintPixel))};
+        const uint64_t parses = Parses();
+        gfx::HLSL_SetSlowing(c.slowing);
+        Load(shaders);
+        gfx::HLSL_SetSlowing({});
+        EXPECT_EQ(Parses() - parses, 1u) << c.what;
+        ASSERT_NE(Shader_Data(0), nullptr) << c.what;
+        EXPECT_EQ(Shader_Data(0)->error, c.error) << c.what;
+        EXPECT_EQ(IsCompiled(0), c.error.empty() ? 1.0 : 0.0) << c.what;
+        Load(shaders);
+        EXPECT_EQ(IsCompiled(0), 1.0) << c.what << ": " << Shader_Data(0)->error;
+    }
 }
 
 // --- the child's answer -----------------------------------------------------------------------------

@@ -11,7 +11,20 @@
 // bound, its data (its private writable mappings) to twice the memory bound past what it started
 // with; an address-space limit would not do, as the sanitizers' shadow memory is address space the
 // child never touches. A child that faults, or ends without a whole answer, refuses its program
-// too; so does one that has not answered after kHLSLStageWallMilliseconds on the wall clock.
+// too.
+//
+// A child that runs out of memory says so in its answer at once, whatever ran out: the allocator's
+// new handler, or in the sanitizer build the sanitizer's error hook and its death callback, which
+// end the child before the sanitizer writes a report (a report would symbolize a stack, for
+// seconds of CPU or of waiting on the disk, into /dev/null). So a program past its memory bound
+// is refused for its memory however late the runner looked: by the answer, by the child's data
+// at a look, or by the peak of its resident size in wait4's account, even beside a whole answer.
+//
+// The wall clock ends only a child the machine does not run: the time between two looks counts
+// against kHLSLStageWallMilliseconds when the child is runnable or stopped at the look (and has
+// had under a kHLSLStageWallPerCpu-th of it in CPU time), and against a bound of its own when the
+// child is blocked (asleep or waiting on the disk), which no translation does for long. Neither
+// says anything of the program, so neither refusal is remembered.
 //
 // What a child cost comes from wait4's account of it at its end, so that the budget is charged
 // what the child used, whenever the runner looked.
@@ -24,6 +37,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +51,18 @@
 #include <limits>
 #include <new>
 #include <unordered_map>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RUNNER_HLSL_CHILD_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RUNNER_HLSL_CHILD_ASAN 1
+#endif
+#endif
+#if defined(RUNNER_HLSL_CHILD_ASAN)
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace gfx {
 
@@ -104,8 +130,11 @@ size_t ResultBytes(const HLSLStageResult& result) {
 }
 
 // --- the answer ------------------------------------------------------------------------------------
-// A kind byte, the messages, the GLSL, then the constants with their uniforms: 32-bit counts and
-// numbers, texts as a count and the bytes.
+// Before it, as soon as it starts, the child writes its resident size and its data (two 64-bit
+// numbers of bytes), so that the runner measures what the child adds from where it really started,
+// however late the runner first looks. Then a kind byte, the messages, the GLSL, then the
+// constants with their uniforms: 32-bit counts and numbers, texts as a count and the bytes.
+constexpr size_t kStartBytes = 2 * sizeof(int64_t);
 enum AnswerKind : uint8_t {
     kAnswerFailed = 0, // the compiler's messages
     kAnswerTranslated = 1,
@@ -294,30 +323,86 @@ int64_t ThreadCpuMicroseconds() {
     return Microseconds(usage.ru_utime) + Microseconds(usage.ru_stime);
 }
 
-// The CPU time a process has used (user and system) from its stat file, in microseconds, or -1.
-int64_t StatCpuMicroseconds(const char* stat) {
+// A process's state and the CPU time it has used (user and system, in microseconds) from one
+// read of its stat file; '?' and -1 for what could not be read.
+struct StatSample {
+    char state = '?';
+    int64_t cpuMicroseconds = -1;
+};
+StatSample ReadStat(const char* stat) {
+    StatSample sample;
     char text[1024];
-    if (!ReadProcFile(stat, text, sizeof text)) return -1;
+    if (!ReadProcFile(stat, text, sizeof text)) return sample;
     // pid (name) state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime:
     // the name may hold spaces and brackets, so the fields are counted from its last bracket, and
     // the numbers from after the state (a letter).
     const char* name = std::strrchr(text, ')');
     const char* state = name ? std::strchr(name, ' ') : nullptr;
     const char* numbers = state ? std::strchr(state + 1, ' ') : nullptr;
-    if (!numbers) return -1;
+    if (!numbers) return sample;
+    sample.state = state[1];
     const int64_t user = NumberAt(numbers, 10), system = NumberAt(numbers, 11);
     const long perSecond = sysconf(_SC_CLK_TCK);
-    if (user < 0 || system < 0 || perSecond <= 0) return -1;
-    return (user + system) * 1000000 / perSecond;
+    if (user >= 0 && system >= 0 && perSecond > 0) sample.cpuMicroseconds = (user + system) * 1000000 / perSecond;
+    return sample;
 }
 
-int g_ChildAnswer = -1;
+// How the runner finds a child at a look: running or waiting for a CPU ('R'), or stopped ('T',
+// 't'), which is not run unless its CPU time says it ran; or blocked, asleep or waiting on the
+// disk ('S', 'D'), which no machine's load explains.
+bool RunnableOrStopped(char state) {
+    return state == 'R' || state == 'T' || state == 't';
+}
+bool Blocked(char state) {
+    return state == 'S' || state == 'D';
+}
 
-// A child's allocation that fails ends it with the answer that says so.
-void ChildOutOfMemory() {
+// In a child only: where its answer goes (-1 in the runner) and its data when it started.
+int g_ChildAnswer = -1;
+int64_t g_ChildStartData = -1;
+// The allocation the slowing makes, kept so that it is made.
+char* volatile g_ChildTaken = nullptr;
+
+// Ends the child with the answer that says it ran out of memory.
+[[noreturn]] void ChildOutOfMemory() {
     WriteAll(g_ChildAnswer, kOutOfMemoryAnswer, sizeof kOutOfMemoryAnswer);
     _exit(0);
 }
+
+#if defined(RUNNER_HLSL_CHILD_ASAN)
+// True when the child's data has grown past its memory bound (where an allocation, or the
+// sanitizer's own mapping for one, fails).
+bool ChildPastItsMemory() {
+    const int64_t data = ReadStatm("/proc/self/statm").data;
+    return g_ChildStartData > 0 && data > 0 && data - g_ChildStartData > kStageMemoryBytes;
+}
+
+// The sanitizer's names of the errors that are a want of memory: an allocation that failed, or
+// one larger than any the allocator makes.
+bool MemoryReport(const char* description) {
+    if (description == nullptr) return false;
+    for (const char* memory : {"out-of-memory", "allocation-size-too-big", "calloc-overflow", "reallocarray-overflow",
+                               "pvalloc-overflow", "rss-limit-exceeded"})
+        if (std::strcmp(description, memory) == 0) return true;
+    return false;
+}
+
+// A child ends as soon as the sanitizer finds an error, before its report: a want of memory with
+// the answer that says so, any other error as a fault (SIGABRT, which the child leaves at its
+// default).
+void ChildSanitizerError() {
+    if (g_ChildAnswer < 0) return;
+    if (MemoryReport(__asan_get_report_description()) || ChildPastItsMemory()) ChildOutOfMemory();
+    raise(SIGABRT);
+    _exit(1);
+}
+
+// The sanitizer ends the child without a report where its own mapping fails; past the memory
+// bound that is a want of memory too.
+void ChildSanitizerDeath() {
+    if (g_ChildAnswer >= 0 && ChildPastItsMemory()) ChildOutOfMemory();
+}
+#endif
 
 // The bound of what a child hands back: the device compiles the text in the runner.
 bool WithinTextBound(HLSLStageResult* result) {
@@ -336,9 +421,12 @@ bool WithinTextBound(HLSLStageResult* result) {
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
     }
-    const int64_t data = ReadStatm("/proc/self/statm").data;
-    if (data > 0) {
-        const rlim_t limit = rlim_t(data + 2 * kStageMemoryBytes);
+    const StatmSizes start = ReadStatm("/proc/self/statm");
+    const int64_t startSizes[2] = {start.resident, start.data};
+    WriteAll(answer, reinterpret_cast<const char*>(startSizes), sizeof startSizes);
+    g_ChildStartData = start.data;
+    if (g_ChildStartData > 0) {
+        const rlim_t limit = rlim_t(g_ChildStartData + 2 * kStageMemoryBytes);
         const rlimit bound{limit, limit};
         setrlimit(RLIMIT_DATA, &bound);
     }
@@ -351,7 +439,21 @@ bool WithinTextBound(HLSLStageResult* result) {
     setrlimit(RLIMIT_CPU, &cpu);
     g_ChildAnswer = answer;
     std::set_new_handler(ChildOutOfMemory);
+#if defined(RUNNER_HLSL_CHILD_ASAN)
+    __sanitizer_set_death_callback(ChildSanitizerDeath);
+#endif
     if (g_Slowing.childrenStop) raise(SIGSTOP);
+    if (g_Slowing.childrenSleepMilliseconds > 0) {
+        timespec left{g_Slowing.childrenSleepMilliseconds / 1000,
+                      (g_Slowing.childrenSleepMilliseconds % 1000) * 1000000L};
+        while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+        }
+    }
+    if (g_Slowing.childrenAllocateMegabytes > 0) {
+        const size_t bytes = size_t(g_Slowing.childrenAllocateMegabytes) << 20;
+        g_ChildTaken = new char[bytes];
+        std::memset(g_ChildTaken, 1, bytes);
+    }
     HLSLStageResult result;
     AnswerKind kind = kAnswerFailed;
     if (HLSL_TranslateStage(stage, source, &result))
@@ -374,7 +476,7 @@ enum class ChildEnd {
 struct ChildRun {
     ChildEnd end = ChildEnd::NotStarted;
     int64_t cpuMicroseconds = 0;
-    bool notRun = false; // refused for the wall clock: the machine did not run it
+    bool notRun = false; // refused for the wall clock: the machine did not run it, or held it up
 };
 
 // Translates the stage in a child that may use `cpuMicroseconds` of CPU time (the stage's bound,
@@ -403,21 +505,25 @@ ChildRun RunChild(ShaderStage stage, std::string_view source, int64_t cpuMicrose
     }
     close(ends[1]);
     ++g_Counts.parses;
-    const int64_t started = WallMilliseconds();
+    int64_t lastLook = WallMilliseconds();
     g_WallShift += g_Slowing.wallMilliseconds;
     const int look = g_Slowing.lookMilliseconds > 0 ? g_Slowing.lookMilliseconds : kLookMilliseconds;
+    const int64_t notRunBound =
+        g_Slowing.notRunBoundMilliseconds > 0 ? g_Slowing.notRunBoundMilliseconds : kHLSLStageWallMilliseconds;
+    const int64_t blockedBound =
+        g_Slowing.blockedBoundMilliseconds > 0 ? g_Slowing.blockedBoundMilliseconds : kHLSLStageWallMilliseconds;
     char statm[64], stat[64];
     std::snprintf(statm, sizeof statm, "/proc/%d/statm", int(child));
     std::snprintf(stat, sizeof stat, "/proc/%d/stat", int(child));
     // The child starts with the resident pages it was given by the fork (shared with this process
-    // until either writes one); what it adds to them is its own.
-    // Its data too: a child the runner did not look at in time may have run into the kernel's
-    // bound on its data, with less resident than the bound; the sanitizers' allocator then
-    // reports and symbolizes for many seconds of wall time before it ends. Data past one and a
-    // half times the bound is at the kernel's bound (twice the bound) or on its way there.
-    const StatmSizes start = ReadStatm(statm);
-    const int64_t base = start.resident;
-    enum class Stop { None, Time, Memory, Length, Wall } stop = Stop::None;
+    // until either writes one); what it adds to them is its own. Its data too: a child may have
+    // mapped much more than it has written yet. Data past one and a half times the bound is at
+    // the kernel's bound (twice the bound) or on its way there. Both as the child found them at
+    // its start, unknown (-1) until its first words come.
+    StatmSizes start;
+    enum class Stop { None, Time, Memory, Length, NotRun, Blocked } stop = Stop::None;
+    // The wall time (milliseconds) the child spent not run and blocked, look by look.
+    int64_t notRunFor = 0, blockedFor = 0;
     std::string answer;
     char block[4096];
     for (;;) {
@@ -429,30 +535,46 @@ ChildRun RunChild(ShaderStage stage, std::string_view source, int64_t cpuMicrose
             const ssize_t got = read(ends[0], block, sizeof block);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
+            const bool knewStart = answer.size() >= kStartBytes;
             answer.append(block, size_t(got));
-            if (answer.size() > kAnswerBytes) {
+            if (!knewStart && answer.size() >= kStartBytes) {
+                int64_t sizes[2];
+                std::memcpy(sizes, answer.data(), sizeof sizes);
+                start.resident = sizes[0];
+                start.data = sizes[1];
+            }
+            if (answer.size() > kStartBytes + kAnswerBytes) {
                 stop = Stop::Length;
                 break;
             }
             continue;
         }
-        const int64_t cpu = StatCpuMicroseconds(stat);
-        if (cpu >= cpuMicroseconds) {
+        const StatSample sample = ReadStat(stat);
+        if (sample.cpuMicroseconds >= cpuMicroseconds) {
             stop = Stop::Time;
             break;
         }
         const StatmSizes now = ReadStatm(statm);
-        const bool residentOver = base > 0 && now.resident > 0 && now.resident - base > kStageMemoryBytes;
+        const bool residentOver =
+            start.resident > 0 && now.resident > 0 && now.resident - start.resident > kStageMemoryBytes;
         const bool dataOver =
             start.data > 0 && now.data > 0 && now.data - start.data > kStageMemoryBytes + kStageMemoryBytes / 2;
         if (residentOver || dataOver) {
             stop = Stop::Memory;
             break;
         }
-        const int64_t waited = WallMilliseconds() - started;
-        const int64_t ranFor = std::max<int64_t>(cpu, 0) / 1000;
-        if (waited >= kHLSLStageWallMilliseconds && waited > kHLSLStageWallPerCpu * ranFor) {
-            stop = Stop::Wall;
+        // The time since the last look goes to what the child is doing now.
+        const int64_t at = WallMilliseconds();
+        if (RunnableOrStopped(sample.state)) notRunFor += at - lastLook;
+        if (Blocked(sample.state)) blockedFor += at - lastLook;
+        lastLook = at;
+        const int64_t ranFor = std::max<int64_t>(sample.cpuMicroseconds, 0) / 1000;
+        if (notRunFor >= notRunBound && notRunFor > kHLSLStageWallPerCpu * ranFor) {
+            stop = Stop::NotRun;
+            break;
+        }
+        if (blockedFor >= blockedBound) {
+            stop = Stop::Blocked;
             break;
         }
     }
@@ -469,15 +591,19 @@ ChildRun RunChild(ShaderStage stage, std::string_view source, int64_t cpuMicrose
     run.cpuMicroseconds = childCpu + std::max<int64_t>(ThreadCpuMicroseconds() - runnerCpu, 0);
 
     AnswerKind kind = kAnswerFailed;
+    answer.erase(0, kStartBytes);
     const bool whole = stop == Stop::None && DecodeAnswer(answer, &kind, result);
+    if (whole && kind == kAnswerOutOfMemory) stop = Stop::Memory;
     // A child that ended without a whole answer after using its CPU time was ended by the kernel's
     // bound (SIGXCPU, or the kill a second after it), the runner not having looked in time.
     const bool overTime = (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) || childCpu >= cpuMicroseconds;
     if (stop == Stop::None && !whole && overTime) stop = Stop::Time;
-    // One that ended so after its resident size went past the bound between two looks ran into
-    // its memory bound (the kernel's bound on its data, where its allocator gave up).
-    const bool overMemory = base > 0 && int64_t(usage.ru_maxrss) * 1024 - base > kStageMemoryBytes;
-    if (stop == Stop::None && !whole && overMemory) stop = Stop::Memory;
+    // A child whose resident size went past the bound between two looks went past its memory
+    // bound, whatever it came to after: an answer, the kernel's bound on its data where its
+    // allocator gave up, a fault on the allocation that failed, or the runner's kill for the wall
+    // clock.
+    const bool overMemory = start.resident > 0 && int64_t(usage.ru_maxrss) * 1024 - start.resident > kStageMemoryBytes;
+    if ((stop == Stop::None || stop == Stop::NotRun || stop == Stop::Blocked) && overMemory) stop = Stop::Memory;
     run.end = ChildEnd::Refused;
     switch (stop) {
     case Stop::Time:
@@ -486,11 +612,16 @@ ChildRun RunChild(ShaderStage stage, std::string_view source, int64_t cpuMicrose
                              : "the HLSL compiler took more than " + std::to_string(kHLSLStageMilliseconds) +
                                    " ms of CPU time on this program";
         return run;
-    case Stop::Wall:
+    case Stop::NotRun:
+    case Stop::Blocked:
+        // Neither says anything of the program; each counts as a stage's whole CPU time, so that a
+        // machine that runs no child ends the load after a few.
         run.cpuMicroseconds = std::max(run.cpuMicroseconds, kStageCpuMicroseconds);
         run.notRun = true;
-        *why = "the HLSL compiler took more than " + std::to_string(kHLSLStageWallMilliseconds) +
-               " ms of wall time on this program";
+        *why =
+            stop == Stop::NotRun
+                ? "the HLSL compiler took more than " + std::to_string(notRunBound) + " ms of wall time on this program"
+                : "the HLSL compiler was blocked for more than " + std::to_string(blockedBound) + " ms on this program";
         return run;
     case Stop::Memory:
         break;
@@ -499,7 +630,6 @@ ChildRun RunChild(ShaderStage stage, std::string_view source, int64_t cpuMicrose
             "the HLSL compiler's answer for this program is longer than " + std::to_string(kAnswerBytes >> 10) + " KB";
         return run;
     case Stop::None:
-        if (whole && kind == kAnswerOutOfMemory) break;
         if (whole && kind == kAnswerOverBound) {
             *why = result->messages;
             return run;
@@ -605,3 +735,10 @@ bool HLSL_TranslateStageApart(ShaderStage stage, std::string_view source, HLSLSt
 }
 
 } // namespace gfx
+
+#if defined(RUNNER_HLSL_CHILD_ASAN)
+// The sanitizer calls this as it finds an error, before it reports it; in the runner it returns.
+extern "C" void __asan_on_error() {
+    gfx::ChildSanitizerError();
+}
+#endif
