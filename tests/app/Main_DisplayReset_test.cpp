@@ -8,8 +8,8 @@
 //
 // On a real window (an X server of the test's own, OpenGL through the X driver): the window, as
 // the X server has it, and the back buffer take the requested size, and the frame after the
-// reset covers the whole new back buffer. (Full screen is left to the recording device: without a
-// window manager the X server never makes a window full screen.) That run happens in a child
+// reset covers the whole new back buffer; in full screen, which no window manager grants there,
+// the window covers the X server's screen and the picture fills it. That run happens in a child
 // process that leaves with _exit: the graphics driver's threads would make the leak checker's
 // tracer crash at the end of the process, and this way the program's other tests keep their
 // leak checks.
@@ -358,9 +358,10 @@ void ReadThenEndFrame(bool present) {
     s_endFrame(present);
 }
 
-// The window's size as the X server has it (through the X library the video driver loaded), or
-// false when it cannot be asked.
-bool ServerWindowSize(SDL_Window* window, int32_t* width, int32_t* height) {
+// The window's place and size as the X server has it (through the X library the video driver
+// loaded), or false when it cannot be asked. Without a window manager the window is a child of
+// the root, so its place is its place on the screen.
+bool ServerWindowGeometry(SDL_Window* window, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
@@ -369,11 +370,13 @@ bool ServerWindowSize(SDL_Window* window, int32_t* width, int32_t* height) {
     using GetGeometry = int (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
     auto getGeometry = reinterpret_cast<GetGeometry>(dlsym(library, "XGetGeometry"));
     Window root = 0;
-    int x = 0, y = 0;
+    int left = 0, top = 0;
     unsigned w = 0, h = 0, border = 0, depth = 0;
-    const bool read = getGeometry != nullptr && getGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y,
-                                                            &w, &h, &border, &depth) != 0;
+    const bool read = getGeometry != nullptr && getGeometry(info.info.x11.display, info.info.x11.window, &root, &left,
+                                                            &top, &w, &h, &border, &depth) != 0;
     dlclose(library);
+    *x = left;
+    *y = top;
     *width = int32_t(w);
     *height = int32_t(h);
     return read;
@@ -396,8 +399,8 @@ void ExpectTheFrameFilledWithTheRoom(int32_t width, int32_t height) {
 // The window, as the X server has it, the back buffer, the window's size as the built-ins read it
 // and the last frame all at one size.
 void ExpectThePictureLaidOutFor(int32_t width, int32_t height) {
-    int32_t serverWidth = 0, serverHeight = 0;
-    EXPECT_TRUE(ServerWindowSize(g_Window.window, &serverWidth, &serverHeight));
+    int32_t serverX = 0, serverY = 0, serverWidth = 0, serverHeight = 0;
+    EXPECT_TRUE(ServerWindowGeometry(g_Window.window, &serverX, &serverY, &serverWidth, &serverHeight));
     EXPECT_EQ(serverWidth, width);
     EXPECT_EQ(serverHeight, height);
     EXPECT_EQ(g_Display.backBufferWidth, width);
@@ -480,28 +483,53 @@ bool ResizeOnTheServer(SDL_Window* window, int32_t width, int32_t height) {
     return done;
 }
 
-// A full-screen request on an X server without a window manager.
+// The window's place on the screen as the X server has it.
+void ExpectTheWindowAt(int32_t x, int32_t y) {
+    int32_t serverX = 0, serverY = 0, width = 0, height = 0;
+    ASSERT_TRUE(ServerWindowGeometry(g_Window.window, &serverX, &serverY, &width, &height));
+    EXPECT_EQ(serverX, x);
+    EXPECT_EQ(serverY, y);
+}
+
+// A full-screen request on an X server without a window manager (its screen 800 x 600): nothing
+// makes the window full screen, so the runner makes it cover the screen itself, with no border,
+// and the picture fills it; leaving full screen gives back the windowed size, centred.
 void FullScreenWithoutAWindowManager(DisplayProgram& program) {
     ExpectThePictureLaidOutFor(kGameWidth, kGameHeight);
+    ExpectTheWindowAt(80, 60);
 
-    // Nothing grants the screen: the window keeps its size, and so does the picture.
     Apply("window_set_fullscreen", {1});
     EXPECT_EQ(program.FramesUntilReset(2), 1);
     EXPECT_EQ(Query("window_get_fullscreen"), 1);
-    ExpectThePictureLaidOutFor(kGameWidth, kGameHeight);
+    ExpectThePictureLaidOutFor(800, 600);
+    ExpectTheWindowAt(0, 0);
+    EXPECT_TRUE(g_Display.coveringDisplay);
+    EXPECT_NE(SDL_GetWindowFlags(g_Window.window) & SDL_WINDOW_BORDERLESS, 0u);
     ExpectTheApplicationSurfaceMadeAgain(program.surface);
     EXPECT_EQ(program.FramesUntilReset(3), -1) << "the window at the back buffer's size starts no reset";
-
-    // The screen granted late (the X server's screen is 800 x 600): the next frame resets the
-    // device for the window's new size.
-    EXPECT_TRUE(ResizeOnTheServer(g_Window.window, 800, 600));
-    EXPECT_EQ(program.FramesUntilReset(3), 2) << "one frame sees the new size, the next resets";
+    // The game places its window as it sets itself up: the window covering the screen stays.
+    Apply("window_set_position", {50, 40});
     program.RunFrame();
+    ExpectTheWindowAt(0, 0);
+
+    // The window taking another size later (as when a window manager changes it): the next frame
+    // resets the device, which covers the screen again.
+    EXPECT_TRUE(ResizeOnTheServer(g_Window.window, 700, 500));
+    EXPECT_EQ(program.FramesUntilReset(3), 2) << "one frame sees the new size, the next resets";
     ExpectThePictureLaidOutFor(800, 600);
     EXPECT_EQ(program.FramesUntilReset(3), -1);
+
+    Apply("window_set_fullscreen", {0});
+    EXPECT_EQ(program.FramesUntilReset(2), 1);
+    EXPECT_EQ(Query("window_get_fullscreen"), 0);
+    ExpectTheWindowAndBackBufferAt(kGameWidth, kGameHeight);
+    ExpectTheWindowAt(80, 60);
+    EXPECT_FALSE(g_Display.coveringDisplay);
+    EXPECT_EQ(SDL_GetWindowFlags(g_Window.window) & SDL_WINDOW_BORDERLESS, 0u);
+    ExpectTheApplicationSurfaceMadeAgain(program.surface);
 }
 
-TEST(ProgramDisplayResetOnAWindow, FullScreenWithoutAWindowManagerLaysThePictureOutForTheWindow) {
+TEST(ProgramDisplayResetOnAWindow, FullScreenWithoutAWindowManagerCoversTheScreenWithThePicture) {
     if (!XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (tools/packages.txt lists it)";
     XvfbServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not report a display";

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <poll.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -107,10 +109,12 @@ inline std::vector<std::string> ChangedEnvironment(const std::vector<std::string
 // minute unless given). The arguments and the environment are made before the fork: a test may
 // have threads of its own running, and the child of a process with threads may only call what
 // is safe in a signal handler until it starts the program (an allocation could wait forever on
-// a lock another thread held at the fork).
-inline RunResult RunRunner(const std::string& runner, const std::string& folder,
-                           const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
-                           unsigned timeoutSeconds = 60) {
+// a lock another thread held at the fork). While the program runs, `onReadable` is called each
+// time `watched` (a file descriptor of the test's, -1 for none) has something to read.
+inline RunResult RunRunnerWatched(const std::string& runner, const std::string& folder,
+                                  const std::vector<std::string>& arguments,
+                                  const std::vector<std::string>& environment, unsigned timeoutSeconds, int watched,
+                                  const std::function<void()>& onReadable) {
     KeepGameFile(runner, folder, arguments);
     RunResult result;
     std::vector<char*> argv;
@@ -134,13 +138,31 @@ inline RunResult RunRunner(const std::string& runner, const std::string& folder,
         _exit(127);
     }
     close(pipeEnds[1]);
+    // The program's output ends when it does (its alarm ends a program that hangs).
     char block[4096];
-    ssize_t got;
-    while ((got = read(pipeEnds[0], block, sizeof block)) > 0) result.output.append(block, static_cast<size_t>(got));
+    for (;;) {
+        pollfd ends[2] = {{pipeEnds[0], POLLIN, 0}, {watched, POLLIN, 0}};
+        if (poll(ends, watched >= 0 ? 2 : 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (watched >= 0 && (ends[1].revents & POLLIN) != 0) onReadable();
+        if (watched >= 0 && (ends[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) watched = -1;
+        if (ends[0].revents == 0) continue;
+        const ssize_t got = read(pipeEnds[0], block, sizeof block);
+        if (got <= 0) break;
+        result.output.append(block, static_cast<size_t>(got));
+    }
     close(pipeEnds[0]);
     int status = 0;
     if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     return result;
+}
+
+inline RunResult RunRunner(const std::string& runner, const std::string& folder,
+                           const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+                           unsigned timeoutSeconds = 60) {
+    return RunRunnerWatched(runner, folder, arguments, environment, timeoutSeconds, -1, {});
 }
 
 // The one file of that name below the folder (a save area may lie there), or "" when there is
@@ -198,7 +220,8 @@ private:
 // An X server of our own on a free display; stopped when the object goes.
 class XvfbServer {
 public:
-    XvfbServer() {
+    // `screen` is the screen's width x height x depth.
+    explicit XvfbServer(const std::string& screen = "800x600x24") {
         if (access("/usr/bin/Xvfb", X_OK) != 0) return;
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0) return;
@@ -208,7 +231,7 @@ public:
             const std::string fd = std::to_string(pipeEnds[1]);
             // The server may not outlive a test that hangs.
             alarm(120);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24",
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen.c_str(),
                   static_cast<char*>(nullptr));
             _exit(127);
         }
