@@ -6,7 +6,8 @@
 // as every other frame does, and its drawing pass makes the lost application surface again under
 // its id and stretches it over the new back buffer.
 //
-// On a real window (an X server of the test's own, OpenGL through the X driver): the window, as
+// On a real window (an X server of the test's own, OpenGL through the X driver): the window is
+// named by the caption kept before it was made, and by window_set_caption; the window, as
 // the X server has it, and the back buffer take the requested size, and the frame after the
 // reset covers the whole new back buffer; in full screen, which no window manager grants there,
 // the window covers the X server's screen and the picture fills it. That run happens in a child
@@ -24,6 +25,7 @@
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Texture.h"
+#include "gfx/Window_Helpers.h"
 #include "gfx/Window_Main.h"
 #include "gfx/device/recording/Recording_Device.h"
 #include "support/Builtin_ListCaller.h"
@@ -36,6 +38,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 // X11's headers (through SDL_syswm.h) define short macros; later files of a unity batch use the
 // names Always (FamilyMode::Always of the built-in families) and None (IORecordMode::None).
 #undef Always
@@ -382,6 +385,28 @@ bool ServerWindowGeometry(SDL_Window* window, int32_t* x, int32_t* y, int32_t* w
     return read;
 }
 
+// The window's name as the X server has it, or "?" when it cannot be asked.
+std::string ServerWindowName(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return "?";
+    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) return "?";
+    using GetName = int (*)(Display*, Window, XTextProperty*);
+    using Free = int (*)(void*);
+    auto getName = reinterpret_cast<GetName>(dlsym(library, "XGetWMName"));
+    auto release = reinterpret_cast<Free>(dlsym(library, "XFree"));
+    std::string name = "?";
+    XTextProperty property{};
+    if (getName != nullptr && release != nullptr &&
+        getName(info.info.x11.display, info.info.x11.window, &property) != 0 && property.value != nullptr) {
+        name.assign(reinterpret_cast<const char*>(property.value), property.nitems);
+        release(property.value);
+    }
+    dlclose(library);
+    return name;
+}
+
 // Every pixel of the last frame shows the room's colour (the application surface stretched over
 // the whole back buffer).
 void ExpectTheFrameFilledWithTheRoom(int32_t width, int32_t height) {
@@ -422,9 +447,13 @@ void ExpectTheWindowAndBackBufferAt(int32_t width, int32_t height) {
 // A child's run of the program on a window of the X server `display`, its first frame made and
 // read: 0 when the expectations of `body` held, kChildSkipped without an OpenGL 3.3 context,
 // else 1.
+// The caption the program keeps when it makes its window (the game's display name).
+constexpr const char* kCaption = "The display test";
+
 int RunOnTheWindow(const std::string& display, const std::function<void(DisplayProgram&)>& body) {
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    Window_SetCaption(kCaption);
     DisplayProgram program;
     const std::string failed = program.Open(true);
     if (!failed.empty()) {
@@ -444,6 +473,12 @@ int RunOnTheWindow(const std::string& display, const std::function<void(DisplayP
 // Size requests on the window.
 void ResizeOnTheWindow(DisplayProgram& program) {
     ExpectTheWindowAndBackBufferAt(kGameWidth, kGameHeight);
+    // The window is made with the kept caption as its name; window_set_caption renames it.
+    EXPECT_EQ(ServerWindowName(g_Window.window), kCaption);
+    RValue renamed = CallFromList(Display_Builtins(), "window_set_caption", {make_string("Stage 2")});
+    RValue_Free(renamed);
+    program.RunFrame();
+    EXPECT_EQ(ServerWindowName(g_Window.window), "Stage 2");
 
     // As the game sizes its window: the application surface and the window alike.
     AppSurface_RequestResize(720, 540);
@@ -538,7 +573,7 @@ TEST(ProgramDisplayResetOnAWindow, FullScreenWithoutAWindowManagerCoversTheScree
                                     "no OpenGL 3.3 context can be made here", "the program's process");
 }
 
-TEST(ProgramDisplayResetOnAWindow, TheWindowAndTheBackBufferTakeTheRequestedSize) {
+TEST(ProgramDisplayResetOnAWindow, TheWindowTakesItsCaptionAndWithTheBackBufferTheRequestedSize) {
     if (!XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (tools/packages.txt lists it)";
     XvfbServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not report a display";
