@@ -408,6 +408,16 @@ void SwitchFullScreen(Script& script, int entry) {
     script.Tap(400, "Z");
 }
 
+// A screenshot of the title, the switch to the full-screen list's entry `entry` and the
+// restart, a screenshot of the restarted title, the end.
+Script SwitchBetweenScreenshots(int entry, const char* before, const char* after) {
+    Script script;
+    script.Screenshot(150, before);
+    SwitchFullScreen(script, entry);
+    script.Screenshot(kRestartedTitle + 40, after).Quit(kRestartedTitle + 50);
+    return script;
+}
+
 // The box of the title's near-white pixels (the logo, its subtitle and the lightest entries),
 // in pixels of the picture; empty when there are none.
 struct Box {
@@ -457,6 +467,13 @@ protected:
         }
     }
 
+    // The window took the place and size of `first`, later those of `last`, and kept them.
+    void ExpectTheWindowToGo(const test_support::XWindowShape& first, const test_support::XWindowShape& last) const {
+        const int from = Taken(first), to = Taken(last);
+        EXPECT_GE(from, 0) << Shapes();
+        EXPECT_GT(to, from) << Shapes();
+        EXPECT_EQ(to, static_cast<int>(shapes.size()) - 1) << "kept to the end" << Shapes();
+    }
     // Where the shape stands among those the window took; -1 when it never took it.
     int Taken(const test_support::XWindowShape& wanted) const {
         for (size_t i = 0; i < shapes.size(); ++i) {
@@ -501,35 +518,22 @@ protected:
 };
 
 TEST_F(GameOnALargeScreen, FullScreenFromTheOptionsCoversTheScreenWithThePicture) {
-    Script script;
-    script.Screenshot(150, "windowed.png");
-    SwitchFullScreen(script, 0);
-    script.Screenshot(kRestartedTitle + 40, "fullscreen.png").Quit(kRestartedTitle + 50);
-    Play(script);
+    Play(SwitchBetweenScreenshots(0, "windowed.png", "fullscreen.png"));
     if (HasFatalFailure()) return;
     // The window centred at the game's size, then over the whole screen.
-    const int windowed = Taken({.x = 320, .y = 272, .width = 640, .height = 480});
-    const int full = Taken({.x = 0, .y = 0, .width = kScreenWidth, .height = kScreenHeight});
-    EXPECT_GE(windowed, 0) << Shapes();
-    EXPECT_GT(full, windowed) << Shapes();
-    EXPECT_EQ(full, static_cast<int>(shapes.size()) - 1) << "the window stays over the screen" << Shapes();
+    ExpectTheWindowToGo({.x = 320, .y = 272, .width = 640, .height = 480},
+                        {.x = 0, .y = 0, .width = kScreenWidth, .height = kScreenHeight});
     ExpectTheSamePictureStretched("windowed.png", 640, 480, "fullscreen.png");
 }
 
 TEST_F(GameOnALargeScreen, AFullScreenStartAt800x600CoversTheScreenAndFullScreenOffGivesTheWindowBack) {
     std::filesystem::create_directories(folder + "/data/Barrage");
     Write("data/Barrage/config.ini", "[reso]\nheight=\"600.000000\"\nwidth=\"800.000000\"\n[fs]\nvalue=\"1.000000\"\n");
-    Script script;
-    script.Screenshot(150, "fullscreen.png");
-    SwitchFullScreen(script, 1);
-    script.Screenshot(kRestartedTitle + 40, "windowed.png").Quit(kRestartedTitle + 50);
-    Play(script);
+    Play(SwitchBetweenScreenshots(1, "fullscreen.png", "windowed.png"));
     if (HasFatalFailure()) return;
-    const int full = Taken({.x = 0, .y = 0, .width = kScreenWidth, .height = kScreenHeight});
-    const int windowed = Taken({.x = 240, .y = 212, .width = 800, .height = 600});
-    EXPECT_GE(full, 0) << Shapes();
-    EXPECT_GT(windowed, full) << Shapes();
-    EXPECT_EQ(windowed, static_cast<int>(shapes.size()) - 1) << "the chosen size, centred, to the end" << Shapes();
+    // Over the whole screen, then at the chosen size, centred.
+    ExpectTheWindowToGo({.x = 0, .y = 0, .width = kScreenWidth, .height = kScreenHeight},
+                        {.x = 240, .y = 212, .width = 800, .height = 600});
     ExpectTheSamePictureStretched("windowed.png", 800, 600, "fullscreen.png");
     const std::string settings = Read("data/Barrage/config.ini");
     const size_t section = settings.find("[fs]");
