@@ -420,11 +420,11 @@ Script SwitchBetweenScreenshots(int entry, const char* before, const char* after
 
 // The box of the title's near-white pixels (the logo, its subtitle and the lightest entries),
 // in pixels of the picture; empty when there are none.
-struct Box {
+struct LightBox {
     double left = 0, top = 0, right = 0, bottom = 0;
 };
-Box LightPixels(const std::vector<uint8_t>& pixels, int32_t width, int32_t height) {
-    Box box{1e9, 1e9, -1, -1};
+LightBox LightPixels(const std::vector<uint8_t>& pixels, int32_t width, int32_t height) {
+    LightBox box{1e9, 1e9, -1, -1};
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
@@ -505,7 +505,7 @@ protected:
         const std::vector<uint8_t> small = Screenshot(windowed, width, height);
         const std::vector<uint8_t> large = Screenshot(fullScreen, kScreenWidth, kScreenHeight);
         if (small.empty() || large.empty()) return;
-        const Box from = LightPixels(small, width, height), to = LightPixels(large, kScreenWidth, kScreenHeight);
+        const LightBox from = LightPixels(small, width, height), to = LightPixels(large, kScreenWidth, kScreenHeight);
         ASSERT_GT(from.right, from.left) << "no light pixels in " << windowed;
         const double sx = double(kScreenWidth) / width, sy = double(kScreenHeight) / height;
         EXPECT_NEAR(to.left, from.left * sx, sx + 2);
