@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -110,7 +111,10 @@ inline std::vector<std::string> ChangedEnvironment(const std::vector<std::string
 // have threads of its own running, and the child of a process with threads may only call what
 // is safe in a signal handler until it starts the program (an allocation could wait forever on
 // a lock another thread held at the fork). While the program runs, `onReadable` is called each
-// time `watched` (a file descriptor of the test's, -1 for none) has something to read.
+// time `watched` (a file descriptor of the test's, -1 for none) has something to read. The
+// program runs in a process group of its own: once it has ended and its output is read, what is
+// left of the group and still holds the output open (a dialog's process that outlived it) is
+// ended too, so the wait ends with the program.
 inline RunResult RunRunnerWatched(const std::string& runner, const std::string& folder,
                                   const std::vector<std::string>& arguments,
                                   const std::vector<std::string>& environment, unsigned timeoutSeconds, int watched,
@@ -133,26 +137,40 @@ inline RunResult RunRunnerWatched(const std::string& runner, const std::string& 
         dup2(pipeEnds[1], STDOUT_FILENO);
         dup2(pipeEnds[1], STDERR_FILENO);
         if (chdir(folder.c_str()) != 0) _exit(127);
+        setpgid(0, 0);
         alarm(timeoutSeconds);
         execve(runner.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(pipeEnds[1]);
-    // The program's output ends when it does (its alarm ends a program that hangs).
+    // Readable once the program has ended (its alarm ends a program that hangs); -1 where the
+    // system cannot tell, and then the output's end is the program's.
+    int ended = child > 0 ? static_cast<int>(syscall(SYS_pidfd_open, child, 0)) : -1;
+    bool programEnded = false, outputEnded = false;
     char block[4096];
     for (;;) {
-        pollfd ends[2] = {{pipeEnds[0], POLLIN, 0}, {watched, POLLIN, 0}};
-        if (poll(ends, watched >= 0 ? 2 : 1, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
+        pollfd ends[3] = {{pipeEnds[0], POLLIN, 0}, {ended, POLLIN, 0}, {watched, POLLIN, 0}};
+        // Once the program has ended, only what its output already holds is read.
+        const int ready = poll(ends, 3, programEnded ? 0 : -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        if ((ends[2].revents & POLLIN) != 0) onReadable();
+        if ((ends[2].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) watched = -1;
+        if ((ends[1].revents & POLLIN) != 0) {
+            programEnded = true;
+            close(ended);
+            ended = -1;
         }
-        if (watched >= 0 && (ends[1].revents & POLLIN) != 0) onReadable();
-        if (watched >= 0 && (ends[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) watched = -1;
         if (ends[0].revents == 0) continue;
         const ssize_t got = read(pipeEnds[0], block, sizeof block);
-        if (got <= 0) break;
+        if (got <= 0) {
+            outputEnded = true;
+            break;
+        }
         result.output.append(block, static_cast<size_t>(got));
     }
+    if (ended >= 0) close(ended);
+    if (programEnded && !outputEnded) kill(-child, SIGKILL);
     close(pipeEnds[0]);
     int status = 0;
     if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
