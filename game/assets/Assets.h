@@ -24,5 +24,7 @@ std::vector<std::string> Scripts();
 std::vector<std::string> GlobalVariables();
 std::vector<std::string> InstanceVariables();
 std::vector<std::string> BuiltinCalls();
+// The texts drawn in fixed places and what each must keep clear of (Assets_Texts.cpp).
+void TextPlaces(std::vector<gamebuild::TextBoxFit>& boxes, std::vector<gamebuild::TextColumnFit>& columns);
 
 } // namespace barrage

@@ -7,6 +7,10 @@
 // card's "Bonus: " with a seven-digit bonus in the 85 pixels before its "History: " line, and
 // ft_spell (11 points) the popups' help lines in their box, 240 pixels from the text's left edge
 // to the text field's right edge.
+//
+// ft_pause is the stage title card's "STAGE 0": at 17 points it ends a clear pixel above the
+// card's second line, drawn 20 pixels below it in ft_text. The builder checks these and every
+// other text drawn in a fixed place (Assets_Texts.cpp).
 #include "Art.h"
 #include "Assets.h"
 
@@ -22,7 +26,7 @@ std::vector<FontAsset> Fonts() {
         {.index = 2, .name = "ft_hud2", .face_name = "DejaVu Sans", .file = kFontSans, .size = 10},
         {.index = 3, .name = "ft_hud3", .face_name = "DejaVu Sans", .file = kFontSansBold, .size = 18, .bold = true},
         {.index = 4, .name = "ft_bonus2", .face_name = "DejaVu Sans Condensed", .file = kFontSansCondensed, .size = 8},
-        {.index = 5, .name = "ft_pause", .face_name = "DejaVu Serif", .file = kFontSerifBold, .size = 24, .bold = true},
+        {.index = 5, .name = "ft_pause", .face_name = "DejaVu Serif", .file = kFontSerifBold, .size = 17, .bold = true},
         {.index = 6, .name = "ft_point", .face_name = "DejaVu Sans", .file = kFontSansBold, .size = 10, .bold = true},
         {.index = 7, .name = "ft_title", .face_name = "DejaVu Serif", .file = kFontSerif, .size = 16},
         {.index = 8, .name = "ft_spell", .face_name = "DejaVu Sans Condensed", .file = kFontSansCondensed, .size = 11},

@@ -101,6 +101,7 @@ GameDescription Game_Description() {
     game.globals = barrage::GlobalVariables();
     game.instances = barrage::InstanceVariables();
     game.calls = barrage::BuiltinCalls();
+    barrage::TextPlaces(game.text_boxes, game.text_columns);
     return game;
 }
 

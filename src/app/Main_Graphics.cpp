@@ -48,6 +48,8 @@ bool Headless() {
 
 bool Graphics_CreateMainWindow() {
     const GameData& game = Game_Data();
+    // The header's display name is the window's caption; the window takes it as its title.
+    Window_SetCaption(game.header.display_name);
     return Window_Create(game.header.width, game.header.height, game.header.info_flags, Headless());
 }
 

@@ -31,6 +31,28 @@ int32_t BitsOf(uint32_t format) {
     return SDL_BYTESPERPIXEL(format) * 8;
 }
 
+// Asks the window system to make the window full screen. SDL takes the request as granted; the
+// size the window system really gave is read back through the device, and when it is not the
+// display's (no window manager answers the request) the window covers the display itself: no
+// border, at the display's bounds. Without a way to read the size back, SDL's answer stands.
+void EnterFullscreen() {
+    SDL_Window* window = g_Display.window;
+    if (!g_Display.coveringDisplay) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (g_Display.adapters.empty() || g_Display.device == nullptr) return;
+    const SAdapterInfo& display = g_Display.adapters[0];
+    int32_t width = 0, height = 0;
+    if (!g_Display.device->WindowDrawableSize(&width, &height)) return;
+    if (width == display.width && height == display.height) return;
+    if (!g_Display.coveringDisplay) {
+        SDL_SetWindowFullscreen(window, 0);
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        g_Display.coveringDisplay = true;
+        Log(g_StartupConsole, "The window system did not make the window full screen: it covers the display itself\n");
+    }
+    SDL_SetWindowPosition(window, display.x, display.y);
+    SDL_SetWindowSize(window, display.width, display.height);
+}
+
 } // namespace
 
 void GR_EnumerateAdapters() {
@@ -113,6 +135,7 @@ bool GR_CreateDevice(SDL_Window* window, int32_t width, int32_t height, uint32_t
     parameters.waitForVerticalSync = g_Display.verticalSync || g_Display.manualVerticalSync;
     parameters.backBufferCount = g_Display.manualVerticalSync ? 2 : 1;
     g_Display.fullScreen = !parameters.windowed;
+    g_Display.coveringDisplay = false;
     g_Display.multisample = 0;
 
     gfx::DeviceBackEnd backEnd = gfx::ChooseDeviceBackEnd(headless, window);
@@ -160,9 +183,13 @@ bool GR_D3D_Reset() {
     bool pending = g_Display.requestWidth != -1;
     int32_t width = pending ? g_Display.requestWidth : g_Display.backBufferWidth;
     int32_t height = pending ? g_Display.requestHeight : g_Display.backBufferHeight;
-    if (g_Display.window) {
-        SDL_SetWindowFullscreen(g_Display.window, g_Display.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        if (returning) SDL_SetWindowBordered(g_Display.window, Window_IsBorderless() ? SDL_FALSE : SDL_TRUE);
+    if (g_Display.window && g_Display.fullScreen) {
+        EnterFullscreen();
+    } else if (g_Display.window) {
+        SDL_SetWindowFullscreen(g_Display.window, 0);
+        if (returning || g_Display.coveringDisplay)
+            SDL_SetWindowBordered(g_Display.window, Window_IsBorderless() ? SDL_FALSE : SDL_TRUE);
+        g_Display.coveringDisplay = false;
     }
     if (g_Display.fullScreen) {
         parameters.windowed = false;

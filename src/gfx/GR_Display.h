@@ -48,6 +48,9 @@ struct SDisplayState {
     SDL_Window* window = nullptr;
     bool headless = false;
     bool fullScreen = false;
+    // In full screen: the window system left the window as it was (no window manager answered the
+    // request), so the window covers the display itself, without its border.
+    bool coveringDisplay = false;
     bool verticalSync = false;
     bool manualVerticalSync = false;
     bool interpolation = false;

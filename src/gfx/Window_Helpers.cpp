@@ -38,8 +38,10 @@ void Window_ApplyCaption() {
 }
 
 void Window_SetPosition(int32_t x, int32_t y) {
-    // SDL places the client area itself: the frame and caption sit outside it.
-    if (g_Window.window) SDL_SetWindowPosition(g_Window.window, x, y);
+    // SDL places the client area itself: the frame and caption sit outside it. A full-screen
+    // window stays where it is (SDL keeps one that the window system made full screen in place,
+    // and the runner keeps one that covers the display itself).
+    if (g_Window.window && !g_Display.coveringDisplay) SDL_SetWindowPosition(g_Window.window, x, y);
 }
 
 int32_t Window_GetX() {

@@ -2,6 +2,7 @@
 
 #include "core/Console_Output.h"
 #include "gfx/GR_Display.h"
+#include "gfx/Window_Helpers.h"
 #include "gfx/device/gl/GL_Device.h"
 
 #include <SDL.h>
@@ -206,6 +207,8 @@ bool Window_Create(int32_t width, int32_t height, uint32_t infoFlags, bool headl
         if (g_ErrorConsole) g_ErrorConsole->Output("Failed to create mainwindow: %s\n", SDL_GetError());
         return false;
     }
+    // The title is the caption kept so far: the game's display name, or what the game set.
+    Window_ApplyCaption();
     int top = 0, left = 0, bottom = 0, right = 0;
     if (SDL_GetWindowBordersSize(g_Window.window, &top, &left, &bottom, &right) == 0) {
         g_Display.outerWidth = width + left + right;

@@ -6,10 +6,11 @@
 // as every other frame does, and its drawing pass makes the lost application surface again under
 // its id and stretches it over the new back buffer.
 //
-// On a real window (an X server of the test's own, OpenGL through the X driver): the window, as
+// On a real window (an X server of the test's own, OpenGL through the X driver): the window is
+// named by the caption kept before it was made, and by window_set_caption; the window, as
 // the X server has it, and the back buffer take the requested size, and the frame after the
-// reset covers the whole new back buffer. (Full screen is left to the recording device: without a
-// window manager the X server never makes a window full screen.) That run happens in a child
+// reset covers the whole new back buffer; in full screen, which no window manager grants there,
+// the window covers the X server's screen and the picture fills it. That run happens in a child
 // process that leaves with _exit: the graphics driver's threads would make the leak checker's
 // tracer crash at the end of the process, and this way the program's other tests keep their
 // leak checks.
@@ -24,6 +25,7 @@
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Texture.h"
+#include "gfx/Window_Helpers.h"
 #include "gfx/Window_Main.h"
 #include "gfx/device/recording/Recording_Device.h"
 #include "support/Builtin_ListCaller.h"
@@ -36,6 +38,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xutil.h>
 // X11's headers (through SDL_syswm.h) define short macros; later files of a unity batch use the
 // names Always (FamilyMode::Always of the built-in families) and None (IORecordMode::None).
 #undef Always
@@ -358,9 +361,10 @@ void ReadThenEndFrame(bool present) {
     s_endFrame(present);
 }
 
-// The window's size as the X server has it (through the X library the video driver loaded), or
-// false when it cannot be asked.
-bool ServerWindowSize(SDL_Window* window, int32_t* width, int32_t* height) {
+// The window's place and size as the X server has it (through the X library the video driver
+// loaded), or false when it cannot be asked. Without a window manager the window is a child of
+// the root, so its place is its place on the screen.
+bool ServerWindowGeometry(SDL_Window* window, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
@@ -369,14 +373,38 @@ bool ServerWindowSize(SDL_Window* window, int32_t* width, int32_t* height) {
     using GetGeometry = int (*)(Display*, Drawable, Window*, int*, int*, unsigned*, unsigned*, unsigned*, unsigned*);
     auto getGeometry = reinterpret_cast<GetGeometry>(dlsym(library, "XGetGeometry"));
     Window root = 0;
-    int x = 0, y = 0;
+    int left = 0, top = 0;
     unsigned w = 0, h = 0, border = 0, depth = 0;
-    const bool read = getGeometry != nullptr && getGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y,
-                                                            &w, &h, &border, &depth) != 0;
+    const bool read = getGeometry != nullptr && getGeometry(info.info.x11.display, info.info.x11.window, &root, &left,
+                                                            &top, &w, &h, &border, &depth) != 0;
     dlclose(library);
+    *x = left;
+    *y = top;
     *width = int32_t(w);
     *height = int32_t(h);
     return read;
+}
+
+// The window's name as the X server has it, or "?" when it cannot be asked.
+std::string ServerWindowName(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return "?";
+    void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) return "?";
+    using GetName = int (*)(Display*, Window, XTextProperty*);
+    using Free = int (*)(void*);
+    auto getName = reinterpret_cast<GetName>(dlsym(library, "XGetWMName"));
+    auto release = reinterpret_cast<Free>(dlsym(library, "XFree"));
+    std::string name = "?";
+    XTextProperty property{};
+    if (getName != nullptr && release != nullptr &&
+        getName(info.info.x11.display, info.info.x11.window, &property) != 0 && property.value != nullptr) {
+        name.assign(reinterpret_cast<const char*>(property.value), property.nitems);
+        release(property.value);
+    }
+    dlclose(library);
+    return name;
 }
 
 // Every pixel of the last frame shows the room's colour (the application surface stretched over
@@ -396,8 +424,8 @@ void ExpectTheFrameFilledWithTheRoom(int32_t width, int32_t height) {
 // The window, as the X server has it, the back buffer, the window's size as the built-ins read it
 // and the last frame all at one size.
 void ExpectThePictureLaidOutFor(int32_t width, int32_t height) {
-    int32_t serverWidth = 0, serverHeight = 0;
-    EXPECT_TRUE(ServerWindowSize(g_Window.window, &serverWidth, &serverHeight));
+    int32_t serverX = 0, serverY = 0, serverWidth = 0, serverHeight = 0;
+    EXPECT_TRUE(ServerWindowGeometry(g_Window.window, &serverX, &serverY, &serverWidth, &serverHeight));
     EXPECT_EQ(serverWidth, width);
     EXPECT_EQ(serverHeight, height);
     EXPECT_EQ(g_Display.backBufferWidth, width);
@@ -419,9 +447,13 @@ void ExpectTheWindowAndBackBufferAt(int32_t width, int32_t height) {
 // A child's run of the program on a window of the X server `display`, its first frame made and
 // read: 0 when the expectations of `body` held, kChildSkipped without an OpenGL 3.3 context,
 // else 1.
+// The caption the program keeps when it makes its window (the game's display name).
+constexpr const char* kCaption = "The display test";
+
 int RunOnTheWindow(const std::string& display, const std::function<void(DisplayProgram&)>& body) {
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    Window_SetCaption(kCaption);
     DisplayProgram program;
     const std::string failed = program.Open(true);
     if (!failed.empty()) {
@@ -441,6 +473,12 @@ int RunOnTheWindow(const std::string& display, const std::function<void(DisplayP
 // Size requests on the window.
 void ResizeOnTheWindow(DisplayProgram& program) {
     ExpectTheWindowAndBackBufferAt(kGameWidth, kGameHeight);
+    // The window is made with the kept caption as its name; window_set_caption renames it.
+    EXPECT_EQ(ServerWindowName(g_Window.window), kCaption);
+    RValue renamed = CallFromList(Display_Builtins(), "window_set_caption", {make_string("Stage 2")});
+    RValue_Free(renamed);
+    program.RunFrame();
+    EXPECT_EQ(ServerWindowName(g_Window.window), "Stage 2");
 
     // As the game sizes its window: the application surface and the window alike.
     AppSurface_RequestResize(720, 540);
@@ -480,28 +518,53 @@ bool ResizeOnTheServer(SDL_Window* window, int32_t width, int32_t height) {
     return done;
 }
 
-// A full-screen request on an X server without a window manager.
+// The window's place on the screen as the X server has it.
+void ExpectTheWindowAt(int32_t x, int32_t y) {
+    int32_t serverX = 0, serverY = 0, width = 0, height = 0;
+    ASSERT_TRUE(ServerWindowGeometry(g_Window.window, &serverX, &serverY, &width, &height));
+    EXPECT_EQ(serverX, x);
+    EXPECT_EQ(serverY, y);
+}
+
+// A full-screen request on an X server without a window manager (its screen 800 x 600): nothing
+// makes the window full screen, so the runner makes it cover the screen itself, with no border,
+// and the picture fills it; leaving full screen gives back the windowed size, centred.
 void FullScreenWithoutAWindowManager(DisplayProgram& program) {
     ExpectThePictureLaidOutFor(kGameWidth, kGameHeight);
+    ExpectTheWindowAt(80, 60);
 
-    // Nothing grants the screen: the window keeps its size, and so does the picture.
     Apply("window_set_fullscreen", {1});
     EXPECT_EQ(program.FramesUntilReset(2), 1);
     EXPECT_EQ(Query("window_get_fullscreen"), 1);
-    ExpectThePictureLaidOutFor(kGameWidth, kGameHeight);
+    ExpectThePictureLaidOutFor(800, 600);
+    ExpectTheWindowAt(0, 0);
+    EXPECT_TRUE(g_Display.coveringDisplay);
+    EXPECT_NE(SDL_GetWindowFlags(g_Window.window) & SDL_WINDOW_BORDERLESS, 0u);
     ExpectTheApplicationSurfaceMadeAgain(program.surface);
     EXPECT_EQ(program.FramesUntilReset(3), -1) << "the window at the back buffer's size starts no reset";
-
-    // The screen granted late (the X server's screen is 800 x 600): the next frame resets the
-    // device for the window's new size.
-    EXPECT_TRUE(ResizeOnTheServer(g_Window.window, 800, 600));
-    EXPECT_EQ(program.FramesUntilReset(3), 2) << "one frame sees the new size, the next resets";
+    // The game places its window as it sets itself up: the window covering the screen stays.
+    Apply("window_set_position", {50, 40});
     program.RunFrame();
+    ExpectTheWindowAt(0, 0);
+
+    // The window taking another size later (as when a window manager changes it): the next frame
+    // resets the device, which covers the screen again.
+    EXPECT_TRUE(ResizeOnTheServer(g_Window.window, 700, 500));
+    EXPECT_EQ(program.FramesUntilReset(3), 2) << "one frame sees the new size, the next resets";
     ExpectThePictureLaidOutFor(800, 600);
     EXPECT_EQ(program.FramesUntilReset(3), -1);
+
+    Apply("window_set_fullscreen", {0});
+    EXPECT_EQ(program.FramesUntilReset(2), 1);
+    EXPECT_EQ(Query("window_get_fullscreen"), 0);
+    ExpectTheWindowAndBackBufferAt(kGameWidth, kGameHeight);
+    ExpectTheWindowAt(80, 60);
+    EXPECT_FALSE(g_Display.coveringDisplay);
+    EXPECT_EQ(SDL_GetWindowFlags(g_Window.window) & SDL_WINDOW_BORDERLESS, 0u);
+    ExpectTheApplicationSurfaceMadeAgain(program.surface);
 }
 
-TEST(ProgramDisplayResetOnAWindow, FullScreenWithoutAWindowManagerLaysThePictureOutForTheWindow) {
+TEST(ProgramDisplayResetOnAWindow, FullScreenWithoutAWindowManagerCoversTheScreenWithThePicture) {
     if (!XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (tools/packages.txt lists it)";
     XvfbServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not report a display";
@@ -510,7 +573,7 @@ TEST(ProgramDisplayResetOnAWindow, FullScreenWithoutAWindowManagerLaysThePicture
                                     "no OpenGL 3.3 context can be made here", "the program's process");
 }
 
-TEST(ProgramDisplayResetOnAWindow, TheWindowAndTheBackBufferTakeTheRequestedSize) {
+TEST(ProgramDisplayResetOnAWindow, TheWindowTakesItsCaptionAndWithTheBackBufferTheRequestedSize) {
     if (!XvfbServer::Installed()) GTEST_SKIP() << "Xvfb is not installed (tools/packages.txt lists it)";
     XvfbServer server;
     ASSERT_FALSE(server.Display().empty()) << "Xvfb did not report a display";

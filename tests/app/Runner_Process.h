@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,9 +14,11 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <poll.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
@@ -107,10 +110,15 @@ inline std::vector<std::string> ChangedEnvironment(const std::vector<std::string
 // minute unless given). The arguments and the environment are made before the fork: a test may
 // have threads of its own running, and the child of a process with threads may only call what
 // is safe in a signal handler until it starts the program (an allocation could wait forever on
-// a lock another thread held at the fork).
-inline RunResult RunRunner(const std::string& runner, const std::string& folder,
-                           const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
-                           unsigned timeoutSeconds = 60) {
+// a lock another thread held at the fork). While the program runs, `onReadable` is called each
+// time `watched` (a file descriptor of the test's, -1 for none) has something to read. The
+// program runs in a process group of its own: once it has ended and its output is read, what is
+// left of the group and still holds the output open (a dialog's process that outlived it) is
+// ended too, so the wait ends with the program.
+inline RunResult RunRunnerWatched(const std::string& runner, const std::string& folder,
+                                  const std::vector<std::string>& arguments,
+                                  const std::vector<std::string>& environment, unsigned timeoutSeconds, int watched,
+                                  const std::function<void()>& onReadable) {
     KeepGameFile(runner, folder, arguments);
     RunResult result;
     std::vector<char*> argv;
@@ -129,18 +137,50 @@ inline RunResult RunRunner(const std::string& runner, const std::string& folder,
         dup2(pipeEnds[1], STDOUT_FILENO);
         dup2(pipeEnds[1], STDERR_FILENO);
         if (chdir(folder.c_str()) != 0) _exit(127);
+        setpgid(0, 0);
         alarm(timeoutSeconds);
         execve(runner.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(pipeEnds[1]);
+    // Readable once the program has ended (its alarm ends a program that hangs); -1 where the
+    // system cannot tell, and then the output's end is the program's.
+    int ended = child > 0 ? static_cast<int>(syscall(SYS_pidfd_open, child, 0)) : -1;
+    bool programEnded = false, outputEnded = false;
     char block[4096];
-    ssize_t got;
-    while ((got = read(pipeEnds[0], block, sizeof block)) > 0) result.output.append(block, static_cast<size_t>(got));
+    for (;;) {
+        pollfd ends[3] = {{pipeEnds[0], POLLIN, 0}, {ended, POLLIN, 0}, {watched, POLLIN, 0}};
+        // Once the program has ended, only what its output already holds is read.
+        const int ready = poll(ends, 3, programEnded ? 0 : -1);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
+        if ((ends[2].revents & POLLIN) != 0) onReadable();
+        if ((ends[2].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) watched = -1;
+        if ((ends[1].revents & POLLIN) != 0) {
+            programEnded = true;
+            close(ended);
+            ended = -1;
+        }
+        if (ends[0].revents == 0) continue;
+        const ssize_t got = read(pipeEnds[0], block, sizeof block);
+        if (got <= 0) {
+            outputEnded = true;
+            break;
+        }
+        result.output.append(block, static_cast<size_t>(got));
+    }
+    if (ended >= 0) close(ended);
+    if (programEnded && !outputEnded) kill(-child, SIGKILL);
     close(pipeEnds[0]);
     int status = 0;
     if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     return result;
+}
+
+inline RunResult RunRunner(const std::string& runner, const std::string& folder,
+                           const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+                           unsigned timeoutSeconds = 60) {
+    return RunRunnerWatched(runner, folder, arguments, environment, timeoutSeconds, -1, {});
 }
 
 // The one file of that name below the folder (a save area may lie there), or "" when there is
@@ -198,7 +238,8 @@ private:
 // An X server of our own on a free display; stopped when the object goes.
 class XvfbServer {
 public:
-    XvfbServer() {
+    // `screen` is the screen's width x height x depth.
+    explicit XvfbServer(const std::string& screen = "800x600x24") {
         if (access("/usr/bin/Xvfb", X_OK) != 0) return;
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0) return;
@@ -208,7 +249,7 @@ public:
             const std::string fd = std::to_string(pipeEnds[1]);
             // The server may not outlive a test that hangs.
             alarm(120);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24",
+            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen.c_str(),
                   static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -55,6 +55,45 @@ struct FontAsset {
     std::string fallback_file{};
 };
 
+// Where the game draws a text and what it must keep clear of, checked against the fonts at build
+// time (Build_TextFit.h). Pixels are room pixels; a rectangle excludes its right and bottom edges.
+struct TextRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Texts drawn at one point whose ink must stay inside a rectangle: every text that can be drawn
+// there (UTF-8; '#' breaks a line, as the runner's text drawing does).
+struct TextBoxFit {
+    std::string what{}; // the place, named in a failure
+    std::string font{};
+    std::vector<std::string> texts{};
+    int x = 0, y = 0;
+    int halign = 0, valign = 0; // 0 left or top, 1 centre or middle, 2 right or bottom
+    int outline = 0;            // pixels of outline drawn around every glyph (draw_text_outline: 1)
+    TextRect box{};
+};
+
+// Lines drawn one below the other at a fixed gap (a menu's entries, a title and its subtitle),
+// line i at (x + its dx, y + i * gap): no two of them may touch, so a clear pixel stays between
+// any two lines' ink, and all of them stay inside `box` (unless it is empty). A tight column's
+// lines stand closer than their font's lines: there a descender may meet the ascenders of the
+// line below, but no line's ink may reach across the baseline of the line above or below it.
+struct TextLine {
+    std::string font{};
+    std::string text{};
+    int halign = 0, valign = 0;
+    int outline = 0;
+    int dx = 0;
+};
+struct TextColumnFit {
+    std::string what{};
+    int x = 0, y = 0;
+    int gap = 0;
+    std::vector<TextLine> lines{};
+    TextRect box{};
+    bool tight = false;
+};
+
 // Sound data made at build time: mono 16-bit samples at `rate` per second.
 struct Samples {
     int rate = 44100;
@@ -160,6 +199,8 @@ struct GameDescription {
     std::vector<std::string> globals{};   // global variable slots 0..
     std::vector<std::string> instances{}; // instance variable slots, after the globals
     std::vector<std::string> calls{};     // built-ins compiled code calls through the call table
+    std::vector<TextBoxFit> text_boxes{};
+    std::vector<TextColumnFit> text_columns{};
 };
 
 } // namespace gamebuild

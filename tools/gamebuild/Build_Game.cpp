@@ -5,6 +5,7 @@
 #include "Build_Fail.h"
 #include "Build_Pages.h"
 #include "Build_Text.h"
+#include "Build_TextFit.h"
 #include "gamefile/GameFile_Writer.h"
 
 #include <algorithm>
@@ -243,6 +244,7 @@ BuildResult BuildGame(const GameDescription& game) {
     }
     std::vector<RasterFont> fonts;
     for (const FontAsset& font : game.fonts) fonts.push_back(RasteriseFont(font));
+    CheckTextsFit(game, fonts);
     std::vector<int> font_entries;
     for (const RasterFont& font : fonts) font_entries.push_back(packer.Add(font.image));
     packer.Pack();

@@ -156,7 +156,7 @@ RasterFont RasteriseFont(const FontAsset& font) {
         places.push_back({static_cast<double>(x), static_cast<double>(y)});
         x += width + 1;
     }
-    RasterFont out{Canvas(kFontImageWidth, y + line), {}};
+    RasterFont out{Canvas(kFontImageWidth, y + line), {}, face.Ascender() - top};
     for (size_t i = 0; i < rendered.size(); ++i) {
         const Rendered& r = rendered[i];
         const int gx = static_cast<int>(places[i].x), gy = static_cast<int>(places[i].y);

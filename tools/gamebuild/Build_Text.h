@@ -47,6 +47,7 @@ private:
 struct RasterFont {
     Canvas image{1, 1};
     std::vector<gamefile::GlyphDef> glyphs;
+    int baseline = 0; // the row of every glyph image the glyphs stand on
 };
 RasterFont RasteriseFont(const FontAsset& font);
 

@@ -6,8 +6,14 @@
 // against the boss, with grazes and bombs, saves its replay from the pause menu and plays it back
 // from the title's replay entry: the playback's world equals the recorded run's frame by frame,
 // in the same program and in a second one built apart (the optimised build folder).
+//
+// On a 1280 x 1024 screen with no window manager, full screen chosen in the options (or read from
+// config.ini at the start) makes the window cover the screen, as the X server reports it, with the
+// game's picture stretched over it; full screen off gives back the chosen size, centred. The
+// window is named after the game all along.
 #include "app/Runner_Process.h"
 #include "support/Gfx_Golden.h"
+#include "support/X_Windows.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -17,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -110,11 +117,36 @@ Script RoadAndPlay() {
     return script;
 }
 
-class GameEndToEnd : public runner_process::ProgramInFolderTest {
+// The logs of a run, in its folder.
+const std::vector<std::string> kLogArguments = {"-output", "out.txt", "-debugoutput", "debug.txt"};
+
+// A scripted run on the X server `display` (script.txt in `folder`, the save area below it),
+// its frame hashes and globals written to `hashFile`.
+std::vector<std::string> PlayEnvironment(const std::string& display, const std::string& folder,
+                                         const std::string& hashFile) {
+    return {"DISPLAY=" + display, "RUNNER_NO_DIALOGS=1", "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder + "/data",
+            "RUNNER_INPUT_SCRIPT=" + folder + "/script.txt", "RUNNER_FRAME_HASHES=" + folder + "/" + hashFile,
+            std::string("RUNNER_FRAME_GLOBALS=") + kFrameGlobals,
+            // The desktop libraries under the window keep blocks until exit.
+            "ASAN_OPTIONS=detect_leaks=0"};
+}
+
+// The runtime errors the logs report.
+std::vector<std::string> RuntimeErrors(const std::string& logs) {
+    std::vector<std::string> errors;
+    for (size_t at = logs.find("ERROR in"); at != std::string::npos; at = logs.find("ERROR in", at + 1))
+        errors.push_back(logs.substr(at, logs.find("####", at) - at));
+    return errors;
+}
+
+// A suite of runs of the game on an X server of its own, started once for the suite with the
+// screen `Suite::kScreen` (width x height x depth); each test runs in a folder of its own.
+template <typename Suite>
+class GameOnAServer : public runner_process::ProgramInFolderTest {
 protected:
-    GameEndToEnd() : ProgramInFolderTest("barrage", "barrage_e2e") {}
+    explicit GameOnAServer(const char* folderPrefix) : ProgramInFolderTest("barrage", folderPrefix) {}
     static void SetUpTestSuite() {
-        if (XvfbServer::Installed()) server_ = new XvfbServer();
+        if (XvfbServer::Installed()) server_ = new XvfbServer(Suite::kScreen);
     }
     static void TearDownTestSuite() {
         delete server_;
@@ -126,6 +158,16 @@ protected:
         ProgramInFolderTest::SetUp();
     }
 
+    static inline XvfbServer* server_ = nullptr;
+};
+
+class GameEndToEnd : public GameOnAServer<GameEndToEnd> {
+protected:
+    friend class GameOnAServer<GameEndToEnd>;
+    static constexpr const char* kScreen = "800x600x24";
+
+    GameEndToEnd() : GameOnAServer("barrage_e2e") {}
+
     // Runs the program (this build's unless another is named) with the script; its frame hashes go
     // to `hashFile`. The save area lies in the test's folder.
     runner_process::RunResult Play(const Script& script, const std::string& hashFile) {
@@ -133,16 +175,10 @@ protected:
     }
     runner_process::RunResult Play(const Script& script, const std::string& hashFile, const std::string& runWith) {
         Write("script.txt", script.Text());
-        const std::vector<std::string> environment = {
-            "DISPLAY=" + server_->Display(), "RUNNER_NO_DIALOGS=1", "SDL_AUDIODRIVER=dummy",
-            "XDG_DATA_HOME=" + folder + "/data", "RUNNER_INPUT_SCRIPT=" + folder + "/script.txt",
-            "RUNNER_FRAME_HASHES=" + folder + "/" + hashFile, std::string("RUNNER_FRAME_GLOBALS=") + kFrameGlobals,
-            // The desktop libraries under the window keep blocks until exit.
-            "ASAN_OPTIONS=detect_leaks=0"};
         // A run of several minutes under the sanitizers on a busy two-core machine may take many
         // times that; the limit only stops a program that hangs.
-        return runner_process::RunRunner(runWith, folder, {"-output", "out.txt", "-debugoutput", "debug.txt"},
-                                         environment, 1800);
+        return runner_process::RunRunner(runWith, folder, kLogArguments,
+                                         PlayEnvironment(server_->Display(), folder, hashFile), 1800);
     }
 
     std::string Logs() const { return Read("out.txt") + Read("debug.txt"); }
@@ -180,19 +216,7 @@ protected:
         }
         return -1;
     }
-
-    // The runtime errors the logs report.
-    static std::vector<std::string> RuntimeErrors(const std::string& logs) {
-        std::vector<std::string> errors;
-        for (size_t at = logs.find("ERROR in"); at != std::string::npos; at = logs.find("ERROR in", at + 1))
-            errors.push_back(logs.substr(at, logs.find("####", at) - at));
-        return errors;
-    }
-
-    static XvfbServer* server_;
 };
-
-XvfbServer* GameEndToEnd::server_ = nullptr;
 
 TEST_F(GameEndToEnd, APlayedRunReachesTheGameRoomPausesAndReturnsToTheTitle) {
     Script script = RoadAndPlay();
@@ -368,6 +392,157 @@ TEST_F(GameEndToEnd, AThreeMinuteRunWithGrazesPlaysBackAlikeInThisProgramAndInOn
     ASSERT_LT(replayed + frames, static_cast<int64_t>(second.size()));
     EXPECT_EQ(Differences(hashes, recorded, second, replayed, frames, &first), 0)
         << "the other program's playback leaves the recording at game-room frame " << first;
+}
+
+// --- Full screen on a screen larger than the game, with no window manager ------------------------
+
+// The title (shown from frame 107) to the options' full-screen list, the entry `entry` of it
+// ("Fullscreen On" 0, "Fullscreen Off" 1), back in the options to "Exit", which writes the
+// settings and restarts the game with them: the restart's title shows from frame kRestartedTitle.
+constexpr int kRestartedTitle = 410 + 107;
+
+void SwitchFullScreen(Script& script, int entry) {
+    for (int down = 0; down < 5; ++down) script.Tap(200 + 10 * down, "Down");
+    script.Tap(250, "Z").Tap(270, "Down").Tap(280, "Z");
+    if (entry == 1) script.Tap(290, "Down");
+    script.Tap(300, "Z");
+    for (int down = 0; down < 8; ++down) script.Tap(320 + 10 * down, "Down");
+    script.Tap(400, "Z");
+}
+
+// A screenshot of the title, the switch to the full-screen list's entry `entry` and the
+// restart, a screenshot of the restarted title, the end.
+Script SwitchBetweenScreenshots(int entry, const char* before, const char* after) {
+    Script script;
+    script.Screenshot(150, before);
+    SwitchFullScreen(script, entry);
+    script.Screenshot(kRestartedTitle + 40, after).Quit(kRestartedTitle + 50);
+    return script;
+}
+
+// The box of the title's near-white pixels (the logo, its subtitle and the lightest entries),
+// in pixels of the picture; empty when there are none.
+struct LightBox {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+LightBox LightPixels(const std::vector<uint8_t>& pixels, int32_t width, int32_t height) {
+    LightBox box{1e9, 1e9, -1, -1};
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+            if (p[0] < 230 || p[1] < 200 || p[2] < 230) continue;
+            box = {std::min(box.left, double(x)), std::min(box.top, double(y)), std::max(box.right, double(x + 1)),
+                   std::max(box.bottom, double(y + 1))};
+        }
+    }
+    return box;
+}
+
+class GameOnALargeScreen : public GameOnAServer<GameOnALargeScreen> {
+protected:
+    friend class GameOnAServer<GameOnALargeScreen>;
+    static constexpr const char* kScreen = "1280x1024x24";
+    static constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
+
+    GameOnALargeScreen() : GameOnAServer("barrage_screen") {}
+
+    // Runs the game with the script, watching its window as the X server has it.
+    void Play(const Script& script) {
+        test_support::XWindowWatch watch(server_->Display());
+        ASSERT_TRUE(watch.Open()) << "no connection to " << server_->Display();
+        ASSERT_EQ(watch.ScreenWidth(), kScreenWidth);
+        ASSERT_EQ(watch.ScreenHeight(), kScreenHeight);
+        Write("script.txt", script.Text());
+        const runner_process::RunResult result = runner_process::RunRunnerWatched(
+            program, folder, kLogArguments, PlayEnvironment(server_->Display(), folder, "hashes.txt"), 600,
+            watch.Descriptor(), [&watch] { watch.Read(); });
+        watch.Read();
+        const std::string logs = Read("out.txt") + Read("debug.txt");
+        ASSERT_EQ(result.exitCode, 0) << result.output << logs;
+        const std::vector<std::string> errors = RuntimeErrors(logs);
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        shapes = watch.Shapes();
+        ASSERT_FALSE(shapes.empty()) << "the X server saw no window of the game";
+        for (const test_support::XWindowShape& shape : shapes) {
+            EXPECT_EQ(shape.window, shapes.front().window) << "a second window: " << test_support::Describe(shape);
+            EXPECT_EQ(shape.name, "Barrage") << "the window's name as the X server has it";
+        }
+    }
+
+    // The window took the place and size of `first`, later those of `last`, and kept them.
+    void ExpectTheWindowToGo(const test_support::XWindowShape& first, const test_support::XWindowShape& last) const {
+        const int from = Taken(first), to = Taken(last);
+        EXPECT_GE(from, 0) << Shapes();
+        EXPECT_GT(to, from) << Shapes();
+        EXPECT_EQ(to, static_cast<int>(shapes.size()) - 1) << "kept to the end" << Shapes();
+    }
+    // Where the shape stands among those the window took; -1 when it never took it.
+    int Taken(const test_support::XWindowShape& wanted) const {
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            if (shapes[i].x == wanted.x && shapes[i].y == wanted.y && shapes[i].width == wanted.width &&
+                shapes[i].height == wanted.height)
+                return static_cast<int>(i);
+        }
+        return -1;
+    }
+    std::string Shapes() const {
+        std::string list;
+        for (const test_support::XWindowShape& shape : shapes) list += "\n  " + test_support::Describe(shape);
+        return list;
+    }
+
+    // The screenshot in the save area at its size; its light pixels' box scaled to the other.
+    std::vector<uint8_t> Screenshot(const std::string& name, int32_t width, int32_t height) const {
+        int32_t w = 0, h = 0;
+        std::vector<uint8_t> pixels = gfx::test::ReadPngRGBA(folder + "/data/Barrage/" + name, &w, &h);
+        EXPECT_EQ(w, width) << name;
+        EXPECT_EQ(h, height) << name;
+        if (w != width || h != height) pixels.clear();
+        return pixels;
+    }
+    // The full-screen picture is the windowed one stretched over the whole screen: the title's
+    // light pixels stand where the windowed picture's would, scaled to the screen.
+    void ExpectTheSamePictureStretched(const std::string& windowed, int32_t width, int32_t height,
+                                       const std::string& fullScreen) const {
+        const std::vector<uint8_t> small = Screenshot(windowed, width, height);
+        const std::vector<uint8_t> large = Screenshot(fullScreen, kScreenWidth, kScreenHeight);
+        if (small.empty() || large.empty()) return;
+        const LightBox from = LightPixels(small, width, height), to = LightPixels(large, kScreenWidth, kScreenHeight);
+        ASSERT_GT(from.right, from.left) << "no light pixels in " << windowed;
+        const double sx = double(kScreenWidth) / width, sy = double(kScreenHeight) / height;
+        EXPECT_NEAR(to.left, from.left * sx, sx + 2);
+        EXPECT_NEAR(to.right, from.right * sx, sx + 2);
+        EXPECT_NEAR(to.top, from.top * sy, sy + 2);
+        EXPECT_NEAR(to.bottom, from.bottom * sy, sy + 2);
+    }
+
+    std::vector<test_support::XWindowShape> shapes;
+};
+
+TEST_F(GameOnALargeScreen, FullScreenFromTheOptionsCoversTheScreenWithThePicture) {
+    Play(SwitchBetweenScreenshots(0, "windowed.png", "fullscreen.png"));
+    if (HasFatalFailure()) return;
+    // The window centred at the game's size, then over the whole screen.
+    ExpectTheWindowToGo({.x = 320, .y = 272, .width = 640, .height = 480},
+                        {.x = 0, .y = 0, .width = kScreenWidth, .height = kScreenHeight});
+    ExpectTheSamePictureStretched("windowed.png", 640, 480, "fullscreen.png");
+}
+
+TEST_F(GameOnALargeScreen, AFullScreenStartAt800x600CoversTheScreenAndFullScreenOffGivesTheWindowBack) {
+    std::filesystem::create_directories(folder + "/data/Barrage");
+    Write("data/Barrage/config.ini", "[reso]\nheight=\"600.000000\"\nwidth=\"800.000000\"\n[fs]\nvalue=\"1.000000\"\n");
+    Play(SwitchBetweenScreenshots(1, "fullscreen.png", "windowed.png"));
+    if (HasFatalFailure()) return;
+    // Over the whole screen, then at the chosen size, centred.
+    ExpectTheWindowToGo({.x = 0, .y = 0, .width = kScreenWidth, .height = kScreenHeight},
+                        {.x = 240, .y = 212, .width = 800, .height = 600});
+    ExpectTheSamePictureStretched("windowed.png", 800, 600, "fullscreen.png");
+    const std::string settings = Read("data/Barrage/config.ini");
+    const size_t section = settings.find("[fs]");
+    ASSERT_NE(section, std::string::npos) << settings;
+    EXPECT_EQ(settings.find("value=\"0.000000\"", section), settings.find_first_not_of("[fs]\r\n", section))
+        << "full screen off kept in config.ini:\n"
+        << settings;
 }
 
 } // namespace
