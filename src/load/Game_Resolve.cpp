@@ -52,7 +52,7 @@ void DescribeDebugInfo(const GameData& data, int32_t index, CodeRecordInfo* out)
     const uint64_t slot = 4ull * static_cast<uint64_t>(index);
     uint32_t at = 0, words = 0;
     if (slot + 4 <= data.debug_info.length && debug.U32(data.debug_info.offset + slot, &at) && at != 0 &&
-        debug.U32(at, &words) && words <= (data.debug_size - at - 4) / 4) {
+        debug.Count(at, 4, &words, nullptr)) {
         out->debugTable = data.debug_image + at + 4;
         out->debugWords = static_cast<int32_t>(words);
     }
