@@ -25,7 +25,7 @@ struct BackgroundRequest {
 };
 
 std::string ChunkError(int32_t index, const std::string& what) {
-    return index < 0 ? what : "background " + std::to_string(index) + ": " + what;
+    return "background " + std::to_string(index) + ": " + what;
 }
 
 bool IsUrl(const char* name) {

@@ -31,8 +31,7 @@ bool InRange(int32_t id) {
 constexpr size_t kRecordHeaderSize = 20;
 constexpr size_t kPointSize = 12;
 
-std::string PathMainChunkError(int64_t index, const std::string& what) {
-    if (index < 0) return what;
+std::string PathMainChunkError(uint32_t index, const std::string& what) {
     return "path " + std::to_string(index) + ": " + what;
 }
 

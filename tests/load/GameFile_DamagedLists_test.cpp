@@ -89,6 +89,14 @@ std::vector<ListedChunk> Chunks() {
     const gamefile::ExtensionPackageDef package{
         .name = "pkg", .files = {{.file_name = "lib.so", .functions = {{.name = "f", .external_name = "f"}}}}};
     return {
+        // Lists of numbers or of fixed-size records: only their counts can be damaged.
+        {"GEN8 room order", [](Writer&) { return 0; },
+         // Version 16: the room order's count is word 32 of the header.
+         [](const std::vector<uint8_t>&, uint32_t body) { return body + 4 * 32; }, "room order: ", nullptr, true,
+         false},
+        {"OPTN constants", [](Writer& w) { return w.Options({}); },
+         [](const std::vector<uint8_t>&, uint32_t body) { return body + 60; }, "constants: ", nullptr, true, false},
+        {"FUNC", [](Writer& w) { return w.Functions({}); }, nullptr, "functions: ", nullptr, true, false},
         {"STRG", [](Writer& w) { return w.Strings(); }, nullptr, "",
          [](const GameData& d) { return !d.strings.empty(); }},
         {"CODE",
