@@ -43,8 +43,8 @@ constexpr uint32_t kCount = 0x10000;
 // How a reader answers a damaged list.
 enum class Answer {
     FailsTheLoad, // the load fails with "<tag> chunk: <where><text>"
-    LogsAndLoads, // the load goes on; `line` (with "%s" for "<where><text>") is on the debug console
-    Loads,        // the load goes on without what the list names
+    LogsAndLoads, // the load goes on without what the list names; `line` (with "%s" for
+                  // "<where><text>") is on the debug console
 };
 
 struct ListedChunk {
@@ -223,7 +223,7 @@ std::vector<ListedChunk> Chunks() {
          },
          // After the version word: the count, then {name, page entry} pairs.
          [](const std::vector<uint8_t>&, uint32_t body) { return body + 4; }, "",
-         [](const GameData&) { return EmbeddedImage_Count() == 1; }, true, false, Answer::Loads},
+         [](const GameData&) { return EmbeddedImage_Count() == 1; }, true, false, Answer::LogsAndLoads, "EMBI: %s\n"},
     };
 }
 
@@ -330,10 +330,6 @@ TEST_F(GameFileDamagedLists, EveryListIsRefusedWithOneTextWhicheverChunkItLiesIn
                 EXPECT_NE(console.debug.text.find(line), std::string::npos) << console.debug.text;
                 break;
             }
-            case Answer::Loads:
-                EXPECT_TRUE(loaded) << game.data.error;
-                EXPECT_FALSE(chunk.read(game.data)) << "the damaged list names nothing";
-                break;
             }
             FreeTables();
         }
