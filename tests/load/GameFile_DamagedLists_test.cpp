@@ -7,12 +7,8 @@
 #include "audio/Audio_Main.h"
 #include "audio/Sound_Legacy.h"
 #include "builtins/Extension_Package.h"
-#include "core/Code_Entry.h"
-#include "core/Compiled_Code.h"
-#include "core/Constant_Table.h"
 #include "core/Error_Runtime.h"
 #include "core/Script_Table.h"
-#include "core/Variable_Names.h"
 #include "gamefile/Chunk_Readers.h"
 #include "gfx/GR_Shader.h"
 #include "gfx/GR_TPage.h"
@@ -23,10 +19,7 @@
 #include "resources/Sprite_Main.h"
 #include "support/Console_Capture.h"
 #include "support/GameFile_Fixture.h"
-#include "world/Event_Lists.h"
-#include "world/Object_Table.h"
-#include "world/Room_Table.h"
-#include "world/Timeline_Table.h"
+#include "support/Loaded_Tables.h"
 
 #include <gtest/gtest.h>
 
@@ -255,7 +248,7 @@ protected:
         g_CreateTexturePage = [](const uint8_t*, uint32_t, const TexturePageRecord&) { return int32_t{0}; };
     }
     void TearDown() override {
-        FreeTables();
+        LoadedTables_Free();
         g_CreateTexturePage = nullptr;
         Error_ResetState();
         g_ErrorState = savedState_;
@@ -264,27 +257,6 @@ protected:
     static bool Load(LoadedGame& game) {
         return Code_Load(game.data, game.image.data(), game.image.size()) && LoadGameData(game.data);
     }
-    static void FreeTables() {
-        Code_Constant_FreeAll();
-        Code_SetCompiledTable(nullptr, 0);
-        Script_Free();
-        ObjectLists_Free();
-        Object_Free();
-        Room_FreeAll();
-        TimeLine_Free();
-        Variable_Names_Clear();
-        Sprite_Shutdown();
-        Background_Reset();
-        Font_DeleteAll();
-        Path_Free();
-        Shader_FreeAll();
-        Extension_FreeAll();
-        Sound_FreeAll();
-        AudioGroups_Destroy();
-        EmbeddedImage_Clear();
-        GR_PageEntry_ClearTable();
-    }
-
     ErrorState savedState_{};
 };
 
@@ -305,7 +277,7 @@ TEST_F(GameFileDamagedLists, EveryListIsRefusedWithOneTextWhicheverChunkItLiesIn
             if (chunk.read) {
                 EXPECT_TRUE(chunk.read(game.data)) << "the intact list is read";
             }
-            FreeTables();
+            LoadedTables_Free();
         }
         for (const Damage& damage : kDamages) {
             if (damage.offsets ? !chunk.offsets : !chunk.count) continue;
@@ -331,7 +303,7 @@ TEST_F(GameFileDamagedLists, EveryListIsRefusedWithOneTextWhicheverChunkItLiesIn
                 break;
             }
             }
-            FreeTables();
+            LoadedTables_Free();
         }
     }
 }
