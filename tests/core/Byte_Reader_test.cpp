@@ -13,14 +13,14 @@
 namespace {
 
 // 32 bytes: words 0, 1, ..., 7 (little-endian), then the file is read as a part [8, 24).
-std::vector<uint8_t> Words() {
+std::vector<uint8_t> CountingWords() {
     std::vector<uint8_t> bytes(32);
     for (uint32_t i = 0; i < 8; ++i) std::memcpy(bytes.data() + 4 * i, &i, 4);
     return bytes;
 }
 
 TEST(ByteReader, ReadsSucceedOnlyWhollyInsideThePart) {
-    const std::vector<uint8_t> bytes = Words();
+    const std::vector<uint8_t> bytes = CountingWords();
     const ByteReader part = ByteReader(bytes.data(), bytes.size()).Part(8, 16);
     constexpr uint64_t kFar = std::numeric_limits<uint64_t>::max() - 1;
     struct Case {
@@ -63,7 +63,7 @@ TEST(ByteReader, ReadsSucceedOnlyWhollyInsideThePart) {
 }
 
 TEST(ByteReader, APartOutsideItsReaderReadsNothing) {
-    const std::vector<uint8_t> bytes = Words();
+    const std::vector<uint8_t> bytes = CountingWords();
     const ByteReader file(bytes.data(), bytes.size());
     const ByteReader part = file.Part(8, 16);
     uint32_t word = 0;
@@ -80,7 +80,7 @@ TEST(ByteReader, APartOutsideItsReaderReadsNothing) {
 }
 
 TEST(ByteReader, TextsAreFoundAnywhereInTheFileAndMustEndInIt) {
-    std::vector<uint8_t> bytes = Words();
+    std::vector<uint8_t> bytes = CountingWords();
     std::memcpy(bytes.data() + 26, "name", 5);
     bytes.back() = 'x'; // the last byte: a text from there has no terminator
     const ByteReader part = ByteReader(bytes.data(), bytes.size()).Part(8, 8);
@@ -157,7 +157,7 @@ TEST(ByteReader, TheCountWordItselfMustLieInThePart) {
 }
 
 TEST(ByteCursor, ReadsMoveOnAndAFailedReadStaysPut) {
-    const std::vector<uint8_t> bytes = Words();
+    const std::vector<uint8_t> bytes = CountingWords();
     ByteCursor cursor(ByteReader(bytes.data(), bytes.size()).Part(8, 10), 8);
     uint32_t word = 0;
     float real = 0;
